@@ -1,0 +1,39 @@
+#pragma once
+// A set of enumeration values (enumerators 0..63), the one set type of the
+// code base.
+#include <cstdint>
+#include <initializer_list>
+
+namespace kesto::platform {
+
+template <typename E> class EnumSet {
+public:
+    constexpr EnumSet() = default;
+    constexpr EnumSet(std::initializer_list<E> values) {
+        for (E v : values) insert(v);
+    }
+    static constexpr EnumSet fromBits(uint64_t bits) {
+        EnumSet s;
+        s.FBits = bits;
+        return s;
+    }
+    constexpr bool contains(E v) const { return (FBits & bit(v)) != 0; }
+    constexpr void insert(E v) { FBits |= bit(v); }
+    constexpr void erase(E v) { FBits &= ~bit(v); }
+    constexpr void clear() { FBits = 0; }
+    constexpr bool empty() const { return FBits == 0; }
+    constexpr uint64_t bits() const { return FBits; }
+    constexpr EnumSet operator|(EnumSet o) const { return fromBits(FBits | o.FBits); }
+    constexpr EnumSet operator&(EnumSet o) const { return fromBits(FBits & o.FBits); }
+    constexpr EnumSet operator-(EnumSet o) const { return fromBits(FBits & ~o.FBits); }
+    constexpr EnumSet& operator|=(EnumSet o) { FBits |= o.FBits; return *this; }
+    constexpr EnumSet& operator&=(EnumSet o) { FBits &= o.FBits; return *this; }
+    constexpr EnumSet& operator-=(EnumSet o) { FBits &= ~o.FBits; return *this; }
+    constexpr bool operator==(const EnumSet&) const = default;
+
+private:
+    static constexpr uint64_t bit(E v) { return uint64_t(1) << static_cast<unsigned>(v); }
+    uint64_t FBits = 0;
+};
+
+} // namespace kesto::platform
