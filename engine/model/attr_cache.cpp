@@ -29,11 +29,14 @@ uint64_t CharAttrLookupKey(const TWPCharAttr& attr) {
     static_assert(sizeof(words) == sizeof(attr.Values));
     std::memcpy(words, attr.Values, sizeof(words));
     uint64_t h = (uint64_t(attr.Mask()) + 1) * 0x9E3779B97F4A7C15ull;
-    for (uint64_t w : words) h = Mix(h, w);
+    for (uint64_t w : words)
+        h = Mix(h, w);
     return h;
 }
 
-TWPAttrCache::TWPAttrCache(TWPRTFProps* rtfProps) : FRTFProps(rtfProps) { Reset(); }
+TWPAttrCache::TWPAttrCache(TWPRTFProps* rtfProps) : FRTFProps(rtfProps) {
+    Reset();
+}
 
 void TWPAttrCache::Reset() {
     FCacheMax = CacheBlock;
@@ -54,7 +57,9 @@ void TWPAttrCache::Clear() {
     FUsedFontList.clear();
 }
 
-void TWPAttrCache::IndexRecord(int32_t index, uint64_t key) { FLookup.emplace(key, index); }
+void TWPAttrCache::IndexRecord(int32_t index, uint64_t key) {
+    FLookup.emplace(key, index);
+}
 
 void TWPAttrCache::UnindexRecord(int32_t index, uint64_t key) {
     auto [it, end] = FLookup.equal_range(key);
@@ -71,8 +76,7 @@ int32_t TWPAttrCache::FindStored(const TWPCharAttr& attr, uint64_t key) const {
     auto [it, end] = FLookup.equal_range(key);
     for (; it != end; ++it) {
         const int32_t index = it->second;
-        if ((best == 0 || index < best) && SameCharAttr(FCache[size_t(index)], attr))
-            best = index;
+        if ((best == 0 || index < best) && SameCharAttr(FCache[size_t(index)], attr)) best = index;
     }
     return best;
 }
@@ -167,9 +171,8 @@ bool TWPAttrCache::MergeCharAttr(const TWPCharAttr& base, const TWPCharAttr& sou
         result.MaskHash |= StyleCodeBits;
         result.Values[StyleMaskIndex] = uint16_t(result.Values[StyleMaskIndex] | styleMask);
         // With styleOn = -1 this switches every bit of the mask on.
-        result.Values[StyleOnIndex] = uint16_t((result.Values[StyleOnIndex] &
-                                                ~(styleMask & ~styleOn)) |
-                                               (styleOn & styleMask));
+        result.Values[StyleOnIndex] = uint16_t(
+            (result.Values[StyleOnIndex] & ~(styleMask & ~styleOn)) | (styleOn & styleMask));
     }
     return true;
 }
@@ -206,7 +209,8 @@ void TWPAttrCache::RemoveDifferentProps(TWPCharAttr& source, const TWPCharAttr& 
 }
 
 void TWPAttrCache::RemoveDifferentProps(TWPCharAttr& source, uint32_t otherCharAttr) const {
-    if (const TWPCharAttr* other = StoredRecord(otherCharAttr)) RemoveDifferentProps(source, *other);
+    if (const TWPCharAttr* other = StoredRecord(otherCharAttr))
+        RemoveDifferentProps(source, *other);
 }
 
 void TWPAttrCache::EnumCharAttr(void* param, const TWPEnumCharAttrProc& proc) {

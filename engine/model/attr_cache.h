@@ -21,8 +21,7 @@ inline constexpr uint32_t WPCharAttrIndexBits = 0x00FFFFFF;
 inline constexpr uint32_t WPCharAttrFlagBits = 0xFF000000;
 
 // Called for every stored record; the record may be changed in place.
-using TWPEnumCharAttrProc =
-    std::function<void(int32_t index, TWPCharAttr& attr, void* param)>;
+using TWPEnumCharAttrProc = std::function<void(int32_t index, TWPCharAttr& attr, void* param)>;
 
 class TWPAttrCache {
 public:
@@ -53,8 +52,7 @@ public:
     // False (and result = base) when the source defines nothing.
     bool MergeCharAttr(const TWPCharAttr& base, const TWPCharAttr& source,
                        TWPCharAttr& result) const;
-    bool MergeCharAttr(const TWPCharAttr& base, uint32_t sourceCharAttr,
-                       TWPCharAttr& result) const;
+    bool MergeCharAttr(const TWPCharAttr& base, uint32_t sourceCharAttr, TWPCharAttr& result) const;
 
     // Narrows source to what it has in common with other.
     void RemoveDifferentProps(TWPCharAttr& source, const TWPCharAttr& other) const;

@@ -17,12 +17,15 @@ constexpr uint32_t Deleted = 0x80000000u, WebLink = 0x40000000u, Hyphen = 0x0100
 
 TWPCharAttr Rec(std::initializer_list<std::pair<int, int32_t>> codes) {
     TWPCharAttr a;
-    for (auto [code, value] : codes) a.SetCode(code, value);
+    for (auto [code, value] : codes)
+        a.SetCode(code, value);
     return a;
 }
 
 // A record nobody else uses: font and size vary with n.
-TWPCharAttr Distinct(int n) { return Rec({{Font, n % 50}, {Size, 800 + n / 50}}); }
+TWPCharAttr Distinct(int n) {
+    return Rec({{Font, n % 50}, {Size, 800 + n / 50}});
+}
 
 ::testing::AssertionResult SameRecord(const TWPCharAttr& a, const TWPCharAttr& b) {
     if (SameCharAttr(a, b)) return ::testing::AssertionSuccess();
@@ -34,7 +37,8 @@ TWPCharAttr Distinct(int n) { return Rec({{Font, n % 50}, {Size, 800 + n / 50}})
 }
 
 TEST(CharAttrRecord, MaskBitsFollowCodesAndValuesKeepLow16Bits) {
-    for (int c = 1; c <= 16; ++c) EXPECT_EQ(WPCharAttrMaskBits[c - 1], 1u << (c - 1));
+    for (int c = 1; c <= 16; ++c)
+        EXPECT_EQ(WPCharAttrMaskBits[c - 1], 1u << (c - 1));
     TWPCharAttr a = Rec({{Level, -2}, {Size, 0x12345}});
     EXPECT_EQ(a.Mask(), WPCharAttrMaskBits[Level - 1] | WPCharAttrMaskBits[Size - 1]);
     EXPECT_EQ(a.Value(Level), 0xFFFE);
@@ -90,7 +94,8 @@ TEST_F(AttrCacheTest, EqualRecordsShareOneIndexInOrderOfArrival) {
 TEST_F(AttrCacheTest, GrowsPastFirstBlockKeepingEarlierIndexes) {
     EXPECT_EQ(cache.CacheMax(), 1000);
     EXPECT_EQ(cache.CacheEntries(), 1001);
-    for (int n = 0; n < 1000; ++n) ASSERT_EQ(cache.GetIndex(Distinct(n)), n + 1);
+    for (int n = 0; n < 1000; ++n)
+        ASSERT_EQ(cache.GetIndex(Distinct(n)), n + 1);
     EXPECT_EQ(cache.CacheEntries(), 1001);
 
     EXPECT_EQ(cache.GetIndex(Distinct(1000)), 1001);
@@ -108,7 +113,8 @@ TEST_F(AttrCacheTest, GrowsPastFirstBlockKeepingEarlierIndexes) {
 }
 
 TEST_F(AttrCacheTest, SetCharAttrReplacesIndexKeepsFlagByte) {
-    for (int n = 0; n < 9; ++n) cache.GetIndex(Distinct(n));
+    for (int n = 0; n < 9; ++n)
+        cache.GetIndex(Distinct(n));
     const TWPCharAttr ninth = Distinct(8);
     struct Case {
         uint32_t word;
@@ -152,7 +158,8 @@ TEST_F(AttrCacheTest, GetCharAttrAnswersForStoredZeroAndUnknownIndexes) {
 
 TEST_F(AttrCacheTest, GetNewIndexChangesOneCodeAndKeepsFlags) {
     const TWPCharAttr base = Rec({{Font, 2}, {Size, 1200}});
-    for (int n = 0; n < 4; ++n) cache.GetIndex(Distinct(n));
+    for (int n = 0; n < 4; ++n)
+        cache.GetIndex(Distinct(n));
     ASSERT_EQ(cache.GetIndex(base), 5);
     const uint32_t word = Deleted | Hyphen | 5;
 
@@ -192,9 +199,8 @@ TEST_F(AttrCacheTest, MergeCharAttrCases) {
         {"empty source keeps base", Rec({{Font, 1}}), TWPCharAttr{}, false, Rec({{Font, 1}})},
         {"source codes win and are added", Rec({{Font, 1}, {Color, 4}}),
          Rec({{Font, 3}, {Size, 1000}}), true, Rec({{Font, 3}, {Color, 4}, {Size, 1000}})},
-        {"bold mask with code 7 zero switches bold off",
-         Rec({{StyleMask, 1}, {StyleOn, 1}}), Rec({{StyleMask, 1}, {StyleOn, 0}}), true,
-         Rec({{StyleMask, 1}, {StyleOn, 0}})},
+        {"bold mask with code 7 zero switches bold off", Rec({{StyleMask, 1}, {StyleOn, 1}}),
+         Rec({{StyleMask, 1}, {StyleOn, 0}}), true, Rec({{StyleMask, 1}, {StyleOn, 0}})},
         {"code 7 alone adds italic to codes 6 and 7", Rec({{Font, 1}}), Rec({{StyleOn, 2}}), true,
          Rec({{Font, 1}, {StyleMask, 2}, {StyleOn, 2}})},
         {"code 7 alone keeps other style bits", Rec({{StyleMask, 5}, {StyleOn, 1}}),
@@ -312,7 +318,8 @@ TEST_F(AttrCacheTest, OverrideMakingRecordsEqualLowerIndexWins) {
 TEST_F(AttrCacheTest, OverrideIgnoresIndexesNotStored) {
     const TWPCharAttr a = Rec({{Font, 1}});
     cache.GetIndex(a);
-    for (int32_t index : {0, -1, 2, 1000, 5000}) cache.OverrideCharAttr(index, Rec({{Font, 7}}));
+    for (int32_t index : {0, -1, 2, 1000, 5000})
+        cache.OverrideCharAttr(index, Rec({{Font, 7}}));
     EXPECT_EQ(cache.CacheCount(), 2);
     TWPCharAttr out;
     EXPECT_FALSE(cache.GetCharAttr(2, out));
@@ -321,7 +328,8 @@ TEST_F(AttrCacheTest, OverrideIgnoresIndexesNotStored) {
 }
 
 TEST_F(AttrCacheTest, EnumCharAttrChangesKeepLookupsRight) {
-    for (int n = 0; n < 1500; ++n) ASSERT_EQ(cache.GetIndex(Distinct(n)), n + 1);
+    for (int n = 0; n < 1500; ++n)
+        ASSERT_EQ(cache.GetIndex(Distinct(n)), n + 1);
     const TWPCharAttr moved = Rec({{Color, 12}});
     int calls = 0;
     int tag = 42;
@@ -355,7 +363,8 @@ TEST_F(AttrCacheTest, EnumCharAttrChangesKeepLookupsRight) {
 }
 
 TEST_F(AttrCacheTest, EnumCharAttrSurvivesProcedureThatStoresRecords) {
-    for (int n = 0; n < 999; ++n) cache.GetIndex(Distinct(n));
+    for (int n = 0; n < 999; ++n)
+        cache.GetIndex(Distinct(n));
     // Each call stores a new record, growing the array under the enumeration.
     cache.EnumCharAttr(nullptr, [&](int32_t index, TWPCharAttr& attr, void*) {
         const int32_t added = cache.GetIndex(Rec({{Color, index}, {Font, 1}}));
@@ -377,7 +386,8 @@ TEST_F(AttrCacheTest, EnumCharAttrSurvivesProcedureThatStoresRecords) {
 }
 
 TEST_F(AttrCacheTest, ClearForgetsEveryRecord) {
-    for (int n = 0; n < 1200; ++n) cache.GetIndex(Distinct(n));
+    for (int n = 0; n < 1200; ++n)
+        cache.GetIndex(Distinct(n));
     cache.Clear();
     EXPECT_EQ(cache.CacheCount(), 1);
     EXPECT_EQ(cache.CacheMax(), 1000);

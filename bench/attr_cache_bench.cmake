@@ -1,0 +1,1 @@
+kesto_bench(attr_cache DEPS verbora_model)
