@@ -1,0 +1,452 @@
+#include "engine/model/rtf_props.h"
+
+#include "engine/model/attr_cache.h"
+#include "engine/model/document_link.h"
+#include "engine/model/style_sheet.h"
+#include "platform/ascii_case.h"
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+namespace verbora {
+
+using kesto::platform::AsciiSameText;
+using kesto::platform::AsciiStartsWithText;
+
+const TColor WPDefaultColors[16] = {
+    0x000000, // standard text colour (automatic)
+    0x0000FF, // red
+    0x008000, // green
+    0xFF0000, // blue
+    0x00FFFF, // yellow
+    0xFF00FF, // fuchsia
+    0x800080, // purple
+    0x000080, // maroon
+    0x00FF00, // lime
+    0xFFFF00, // aqua
+    0x808000, // teal
+    0x800000, // navy
+    0xFFFFFF, // white
+    0xC0C0C0, // silver
+    0x808080, // grey
+    0x000000, // black
+};
+
+namespace {
+// Caches elsewhere compare this number to notice that tables were rebuilt.
+std::atomic<int32_t> gFormatTablesStateCounter{0};
+
+// The store cannot hold #0; it is kept as this character instead.
+constexpr char16_t kStoredNul = 0x26C0;
+constexpr int kDefaultPaletteSize = 256;
+constexpr int kMaxCharsets = 11;
+
+const QString kArial = QStringLiteral("Arial");
+const QString kAttachedAssign =
+    QStringLiteral("Cannot assign format tables while documents are attached to them");
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TWPCacheList
+
+void TWPCacheList::Add(std::unique_ptr<TWPCacheObject> object) {
+    if (!object) return;
+    object->FUsedLast = ++FUsageNr;
+    FItems.push_back(std::move(object));
+}
+
+TWPCacheObject* TWPCacheList::Lookup(TWPCacheObject* key) {
+    for (auto& item : FItems) {
+        if (item->Matches(key)) {
+            if (item->FUsedLast < FUsageNr) item->FUsedLast = ++FUsageNr;
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+TWPRTFProps::TWPRTFProps()
+    : FParStyles(std::make_unique<TWPRTFStyleCollection>(this)),
+      FNumStyles(std::make_unique<TWPRTFNumberStyleCollection>(this)),
+      FAttributes(std::make_unique<TWPAttrCache>(this)) {
+    FAllStrings.append(QString()); // entry 0: the empty text
+    ResetColorTable();
+    Init();
+}
+
+TWPRTFProps::~TWPRTFProps() {
+    FDestroyAllObjects = true;
+    FAttachedRTFDataCollections.clear();
+    // The collections hold attribute sets that point back here: free them
+    // while the tables they point at still exist.
+    FNumStyles.reset();
+    FParStyles.reset();
+}
+
+void TWPRTFProps::Init(const QString& defaultFontName, bool alwaysScreenRes) {
+    FStateID = ++gFormatTablesStateCounter;
+    ClearFonts();
+    AddFontName(defaultFontName.isEmpty() ? kArial : defaultFontName);
+    ResetColorTable();
+    UpdatePixelsPerInch(alwaysScreenRes);
+}
+
+void TWPRTFProps::UpdatePixelsPerInch(bool alwaysScreenRes) {
+    FWPFAlwaysFormatWithScreenRes = alwaysScreenRes;
+    // Layout measures at the fixed screen resolution; a printer reference
+    // replaces it once the engine environment provides one.
+    FXPixelsPerInchCache = 96;
+    FYPixelsPerInchCache = 96;
+}
+
+void TWPRTFProps::Assign(TWPRTFProps* source) {
+    if (!source || source == this) return;
+    if (!FAttachedRTFDataCollections.empty()) throw EWPException(kAttachedAssign);
+    FFonts.clear();
+    for (auto& f : source->FFonts) {
+        if (f->CharSetCount > kMaxCharsets) f->CharSetCount = kMaxCharsets;
+        auto copy = std::make_unique<TWPRTFFont>();
+        copy->Name = f->Name;
+        copy->Family = f->Family;
+        std::copy(std::begin(f->Charsets), std::end(f->Charsets), std::begin(copy->Charsets));
+        copy->CharSetCount = f->CharSetCount;
+        FFonts.push_back(std::move(copy));
+    }
+    const size_t len = source->FPaletteEntries.size();
+    const TColor keep0 = FPaletteEntries.empty() ? 0 : FPaletteEntries[0];
+    const bool keepUsed0 = FPaletteEntriesUsed.empty() ? true : bool(FPaletteEntriesUsed[0]);
+    FPaletteEntries.assign(len, clNoColor);
+    FPaletteEntriesUsed.assign(len, false);
+    if (len > 0) {
+        FPaletteEntries[0] = keep0;
+        FPaletteEntriesUsed[0] = keepUsed0;
+    }
+    for (size_t i = 1; i < len; ++i) {
+        FPaletteEntries[i] = source->FPaletteEntries[i];
+        FPaletteEntriesUsed[i] = source->FPaletteEntriesUsed[i];
+    }
+    NumPaletteEntries = int32_t(len) - 1;
+    BlackColorIndex = source->BlackColorIndex;
+    FNumStyles->Assign(source->FNumStyles.get());
+    FParStyles->Assign(source->FParStyles.get());
+    FAllStrings = source->FAllStrings;
+    FStringIndex = source->FStringIndex;
+    FAttributes->Clear();
+    FFontCache.Clear();
+    FStateID = ++gFormatTablesStateCounter;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+bool TWPRTFProps::AcceptPreselected(QString& name) const {
+    if (FPreselectedFonts.isEmpty()) return true;
+    for (const QString& entry : FPreselectedFonts) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            if (AsciiSameText(QStringView(entry).left(eq), name)) {
+                name = entry.mid(eq + 1);
+                return true;
+            }
+        } else if (AsciiSameText(entry, name)) {
+            name = entry;
+            return true;
+        }
+    }
+    // A single entry stands for every font.
+    if (FPreselectedFonts.size() == 1) {
+        name = FPreselectedFonts.first();
+        return true;
+    }
+    return false;
+}
+
+int TWPRTFProps::AddFontName(const QString& fontName, bool* wasAdded) {
+    if (wasAdded) *wasAdded = false;
+    QString name = fontName.trimmed();
+    if (name.contains(QLatin1Char(','))) {
+        bool accepted = false;
+        for (const QString& part : name.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QString candidate = part.trimmed();
+            if (candidate.isEmpty()) continue;
+            if (AcceptPreselected(candidate)) {
+                name = candidate;
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) return -1;
+    } else if (!AcceptPreselected(name)) {
+        return -1;
+    }
+    if (name.isEmpty()) return -1;
+    for (size_t i = 0; i < FFonts.size(); ++i)
+        if (AsciiSameText(FFonts[i]->Name, name)) return int(i);
+    if (wasAdded) *wasAdded = true;
+    for (size_t i = 0; i < FFonts.size(); ++i) {
+        if (FFonts[i]->Name.isEmpty()) {
+            FFonts[i]->Name = name;
+            FFonts[i]->CharSetCount = 0;
+            return int(i);
+        }
+    }
+    auto font = std::make_unique<TWPRTFFont>();
+    font->Name = name;
+    FFonts.push_back(std::move(font));
+    return int(FFonts.size()) - 1;
+}
+
+TWPRTFFont* TWPRTFProps::Font(int index) const {
+    return (index >= 0 && index < int(FFonts.size())) ? FFonts[index].get() : nullptr;
+}
+
+QString TWPRTFProps::GetFontName(int index) const {
+    const TWPRTFFont* f = Font(index);
+    if (!f) return QString();
+    if (AsciiSameText(f->Name, u"System") || AsciiSameText(f->Name, u"ArialMT")) return kArial;
+    return f->Name;
+}
+
+void TWPRTFProps::SetFontName(int index, const QString& name) {
+    if (TWPRTFFont* f = Font(index)) {
+        f->Name = name;
+        f->IsSymbol = tsIgnore;
+    }
+}
+
+int32_t TWPRTFProps::GetFontFamily(int index) const {
+    const TWPRTFFont* f = Font(index);
+    return f ? f->Family : 0;
+}
+
+void TWPRTFProps::SetFontFamily(int index, int32_t family) {
+    if (TWPRTFFont* f = Font(index)) f->Family = family;
+}
+
+void TWPRTFProps::ClearFonts() {
+    if (FLocked) return;
+    FFonts.clear();
+}
+
+bool TWPRTFProps::_FontIsSymbol(const QString& fontName) {
+    return AsciiSameText(fontName, u"Symbol") || AsciiStartsWithText(fontName, u"Wingdings") ||
+           AsciiStartsWithText(fontName, u"Webdings") ||
+           AsciiStartsWithText(fontName, u"Textil-Symbole");
+}
+
+bool TWPRTFProps::GetFontIsSymbol(int index) {
+    TWPRTFFont* f = Font(index);
+    if (!f) return false;
+    if (f->IsSymbol == tsIgnore) f->IsSymbol = _FontIsSymbol(f->Name) ? tsTRUE : tsFALSE;
+    return f->IsSymbol == tsTRUE;
+}
+
+void TWPRTFProps::SetFontIsSymbol(int index, bool isSymbol) {
+    if (TWPRTFFont* f = Font(index)) f->IsSymbol = isSymbol ? tsTRUE : tsFALSE;
+}
+
+void TWPRTFProps::SetPreselectedFonts(const QStringList& fonts) {
+    FPreselectedFonts = fonts;
+    std::sort(FPreselectedFonts.begin(), FPreselectedFonts.end(),
+              [](const QString& a, const QString& b) {
+                  return kesto::platform::AsciiCompareText(a, b) < 0;
+              });
+    if (FPreselectedFonts.isEmpty()) return;
+    // Fonts outside the list become Arial; their indexes stay.
+    for (auto& f : FFonts) {
+        bool listed = false;
+        for (const QString& entry : FPreselectedFonts) {
+            const qsizetype eq = entry.indexOf(QLatin1Char('='));
+            if (AsciiSameText(eq >= 0 ? QStringView(entry).left(eq) : QStringView(entry), f->Name)) {
+                listed = true;
+                break;
+            }
+        }
+        if (!listed) {
+            f->Name = kArial;
+            f->IsSymbol = tsIgnore;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+void TWPRTFProps::ResetColorTable() {
+    NumPaletteEntries = kDefaultPaletteSize - 1;
+    FPaletteEntries.assign(kDefaultPaletteSize, clNoColor);
+    FPaletteEntriesUsed.assign(kDefaultPaletteSize, false);
+    for (int i = 0; i < 16; ++i) {
+        FPaletteEntries[i] = WPDefaultColors[i];
+        FPaletteEntriesUsed[i] = true;
+    }
+    BlackColorIndex = 15;
+}
+
+int TWPRTFProps::NearestUsedColor(TColor color) const {
+    int best = 0;
+    int64_t bestDistance = std::numeric_limits<int64_t>::max();
+    for (int i = 1; i <= NumPaletteEntries; ++i) {
+        if (!FPaletteEntriesUsed[i]) continue;
+        const TColor c = FPaletteEntries[i];
+        const int64_t dr = int64_t(c & 0xFF) - (color & 0xFF);
+        const int64_t dg = int64_t((c >> 8) & 0xFF) - ((color >> 8) & 0xFF);
+        const int64_t db = int64_t((c >> 16) & 0xFF) - ((color >> 16) & 0xFF);
+        const int64_t d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool TWPRTFProps::FindMatchingColor(TColor color, bool /*add*/, int& index) {
+    if (color == 0 || color == FStandardTextColor) {
+        index = 0;
+        FPaletteEntriesUsed[0] = true;
+        return true;
+    }
+    for (int i = 1; i <= NumPaletteEntries; ++i) {
+        if (FPaletteEntriesUsed[i] && FPaletteEntries[i] == color) {
+            index = i;
+            return true;
+        }
+    }
+    for (int i = 1; i <= NumPaletteEntries; ++i) {
+        if (!FPaletteEntriesUsed[i]) {
+            FPaletteEntries[i] = color;
+            FPaletteEntriesUsed[i] = true;
+            index = i;
+            return true;
+        }
+    }
+    // Full: grow in steps of 100 up to the highest index a character record
+    // can carry; beyond that the nearest colour in the table stands in.
+    if (NumPaletteEntries >= MaxPaletteIndex) {
+        index = NearestUsedColor(color);
+        return false;
+    }
+    const int next = NumPaletteEntries + 1;
+    NumPaletteEntries = std::min(NumPaletteEntries + PaletteGrowth, MaxPaletteIndex);
+    FPaletteEntries.resize(NumPaletteEntries + 1, clNoColor);
+    FPaletteEntriesUsed.resize(NumPaletteEntries + 1, false);
+    FPaletteEntries[next] = color;
+    FPaletteEntriesUsed[next] = true;
+    index = next;
+    return true;
+}
+
+int TWPRTFProps::AddColor(TColor color) {
+    int index = 0;
+    FindMatchingColor(color, true, index);
+    return index;
+}
+
+int TWPRTFProps::AddColor(uint8_t red, uint8_t green, uint8_t blue) {
+    return AddColor(TColor(red) | (TColor(green) << 8) | (TColor(blue) << 16));
+}
+
+TColor TWPRTFProps::GetColorTable(int index) const {
+    if (index < 0 || index >= int(FPaletteEntries.size())) return clNoColor;
+    return FPaletteEntries[index];
+}
+
+void TWPRTFProps::SetColorTable(int index, TColor color) {
+    if (index < 0 || index >= int(FPaletteEntries.size())) return;
+    FPaletteEntries[index] = color;
+    // An entry given a colour is in use: AddColor must not hand it out again
+    // for another colour while attributes point at it.
+    if (color != clNoColor) FPaletteEntriesUsed[index] = true;
+}
+
+bool TWPRTFProps::ColorUsed(int index) const {
+    return index >= 0 && index < int(FPaletteEntriesUsed.size()) && FPaletteEntriesUsed[index];
+}
+
+int TWPRTFProps::ColorTableCount() const {
+    for (int i = NumPaletteEntries - 1; i >= 0; --i)
+        if (FPaletteEntriesUsed[i]) return i + 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// String store
+
+int32_t TWPRTFProps::AStringToNumber(const QString& text) {
+    if (text.isEmpty()) return 0;
+    QString stored = text;
+    stored.replace(QChar(0), QChar(kStoredNul));
+    // Exact match: "Teil " and "TEIL " are different texts.
+    const auto it = FStringIndex.constFind(stored);
+    if (it != FStringIndex.constEnd()) return it.value();
+    const int32_t index = int32_t(FAllStrings.size());
+    FAllStrings.append(stored);
+    FStringIndex.insert(stored, index);
+    return index;
+}
+
+int32_t TWPRTFProps::AAnsiStringToNumber(const QByteArray& text) {
+    return AStringToNumber(kesto::platform::FromCp1252(text));
+}
+
+QString TWPRTFProps::ANumberToString(int32_t index) const {
+    if (index < 1 || index >= FAllStrings.size()) return QString();
+    QString text = FAllStrings[index];
+    text.replace(QChar(kStoredNul), QChar(0));
+    return text;
+}
+
+QByteArray TWPRTFProps::ANumberToAnsiString(int32_t index) const {
+    return kesto::platform::ToCp1252(ANumberToString(index));
+}
+
+// ---------------------------------------------------------------------------
+// Attached documents
+
+uint32_t TWPRTFProps::RegisterDataCollection(TWPDocumentLink* document) {
+    if (!document) return 0;
+    if (std::find(FAttachedRTFDataCollections.begin(), FAttachedRTFDataCollections.end(),
+                  document) == FAttachedRTFDataCollections.end())
+        FAttachedRTFDataCollections.push_back(document);
+    for (size_t s = 0; s < FRTFDataCollections.size(); ++s)
+        if (FRTFDataCollections[s] == document) return 1u << s;
+    for (size_t s = 0; s < FRTFDataCollections.size(); ++s) {
+        if (!FRTFDataCollections[s]) {
+            FRTFDataCollections[s] = document;
+            return 1u << s;
+        }
+    }
+    return 0; // attached without a slot
+}
+
+void TWPRTFProps::DetachRTFData(TWPDocumentLink* document) {
+    std::erase(FAttachedRTFDataCollections, document);
+    for (auto& slot : FRTFDataCollections)
+        if (slot == document) slot = nullptr;
+    if (_UNDO_RTF_DATA == document) _UNDO_RTF_DATA = nullptr;
+}
+
+TWPDocumentLink* TWPRTFProps::AttachedRTFData(int index) const {
+    return (index >= 0 && index < int(FAttachedRTFDataCollections.size()))
+               ? FAttachedRTFDataCollections[index]
+               : nullptr;
+}
+
+void TWPRTFProps::ReformatAll() {
+    for (TWPDocumentLink* doc : FAttachedRTFDataCollections) {
+        doc->MarkAllForReformat();
+        doc->BroadcastToEngines(WPBROADCAST_REFORMAT);
+    }
+}
+
+void TWPRTFProps::BroadcastToEngines(int msg) {
+    for (TWPDocumentLink* doc : FAttachedRTFDataCollections) doc->BroadcastToEngines(msg);
+}
+
+} // namespace verbora

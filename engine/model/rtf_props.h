@@ -1,0 +1,161 @@
+#pragma once
+// TWPRTFProps: the format tables that attribute values point into (fonts,
+// colours, strings, character attribute records, styles). Documents and
+// editors that share one TWPRTFProps can exchange paragraphs as they are.
+#include "engine/model/wp_types.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace verbora {
+
+class TWPDocumentLink;
+class TWPRTFStyleCollection;
+class TWPRTFNumberStyleCollection;
+class TWPAttrCache;
+
+// The 16 colours every colour table starts with ($00BBGGRR); black is 15.
+extern const TColor WPDefaultColors[16];
+
+class TWPRTFFont {
+public:
+    TThreeState IsSymbol = tsIgnore;
+    QString Name;
+    int32_t Family = 0;
+    uint8_t Charsets[11] = {};
+    uint8_t CharSetCount = 0;
+    int32_t UseCount = 0;
+};
+
+// A small usage-stamped list; the formatter keeps font metrics in it.
+class TWPCacheObject {
+public:
+    virtual ~TWPCacheObject() = default;
+    virtual bool Matches(TWPCacheObject* key) = 0;
+    int32_t FUsedLast = 0;
+};
+
+class TWPCacheList {
+public:
+    void Clear() { FItems.clear(); }
+    void Add(std::unique_ptr<TWPCacheObject> object);
+    TWPCacheObject* Lookup(TWPCacheObject* key);
+    int Count() const { return int(FItems.size()); }
+
+    std::vector<std::unique_ptr<TWPCacheObject>> FItems;
+    int32_t FLimitToElementCount = 0; // kept for callers; not enforced
+    int32_t FUsageNr = 0;
+};
+
+class TWPRTFProps {
+public:
+    TWPRTFProps();
+    virtual ~TWPRTFProps();
+    TWPRTFProps(const TWPRTFProps&) = delete;
+    TWPRTFProps& operator=(const TWPRTFProps&) = delete;
+
+    virtual void Init(const QString& defaultFontName = QString(), bool alwaysScreenRes = false);
+    // Copies the tables of another TWPRTFProps. Raises while documents are
+    // attached: their indexes would point at wrong entries afterwards.
+    void Assign(TWPRTFProps* source);
+    void UpdatePixelsPerInch(bool alwaysScreenRes);
+
+    // --- fonts ---------------------------------------------------------
+    int AddFontName(const QString& fontName, bool* wasAdded = nullptr);
+    QString GetFontName(int index) const;
+    void SetFontName(int index, const QString& name);
+    int32_t GetFontFamily(int index) const;
+    void SetFontFamily(int index, int32_t family);
+    int FontMaxAnz() const { return int(FFonts.size()); }
+    TWPRTFFont* Font(int index) const;
+    void ClearFonts();
+    static bool _FontIsSymbol(const QString& fontName);
+    bool GetFontIsSymbol(int index);
+    void SetFontIsSymbol(int index, bool isSymbol);
+    const QStringList& PreselectedFonts() const { return FPreselectedFonts; }
+    void SetPreselectedFonts(const QStringList& fonts);
+
+    // --- colours -------------------------------------------------------
+    int AddColor(TColor color);
+    int AddColor(uint8_t red, uint8_t green, uint8_t blue);
+    int AddBGRColor(TColor color) { return AddColor(TColor(color & 0xFFFFFF)); }
+    bool FindMatchingColor(TColor color, bool add, int& index);
+    TColor GetColorTable(int index) const;
+    TColor GetColor(int index) const { return GetColorTable(index); }
+    void SetColorTable(int index, TColor color);
+    int ColorTableCount() const;
+    bool ColorUsed(int index) const;
+
+    // --- string store --------------------------------------------------
+    int32_t AStringToNumber(const QString& text);
+    int32_t AAnsiStringToNumber(const QByteArray& text);
+    QString ANumberToString(int32_t index) const;
+    QByteArray ANumberToAnsiString(int32_t index) const;
+    int StringCount() const { return int(FAllStrings.size()); }
+
+    int32_t NewOutlineGroup() { return ++FNumStyleGroup; }
+
+    // --- attached documents -------------------------------------------
+    uint32_t RegisterDataCollection(TWPDocumentLink* document);
+    void DetachRTFData(TWPDocumentLink* document);
+    int AttachedRTFDataCount() const { return int(FAttachedRTFDataCollections.size()); }
+    TWPDocumentLink* AttachedRTFData(int index) const;
+    void ReformatAll();
+    void BroadcastToEngines(int msg);
+
+    // --- collections ---------------------------------------------------
+    TWPRTFStyleCollection* ParStyles() const { return FParStyles.get(); }
+    TWPRTFNumberStyleCollection* NumberStyles() const { return FNumStyles.get(); }
+    TWPCacheList* FontCache() { return &FFontCache; }
+    TWPAttrCache* Attributes() const { return FAttributes.get(); }
+
+    bool FLocked = false;
+    int32_t FStateID = 0;
+    bool FRoundTabs = true;
+    int32_t FRoundTabsDivForInch = 90;
+    int32_t FRoundTabsDivForCm = 144;
+    int32_t FXPixelsPerInchCache = 96;
+    int32_t FYPixelsPerInchCache = 96;
+    TColor FStandardTextColor = 0;
+    bool FDestroyAllObjects = false;
+    int32_t FNumStyleGroup = 0;
+    QString FCurrentWPCSS;
+    bool FFormatToPrinter = false;
+    bool FWPFAlwaysFormatWithScreenRes = false;
+    // The document that receives undo entries for attribute changes.
+    TWPDocumentLink* _UNDO_RTF_DATA = nullptr;
+    int32_t NumPaletteEntries = 255;
+    int32_t BlackColorIndex = 15;
+    bool NoAttrUse = false;
+
+    // The highest colour index a table may reach: character records hold
+    // 16-bit values and the underline colour stores index + 1.
+    static constexpr int MaxPaletteIndex = 65534;
+    static constexpr int PaletteGrowth = 100;
+
+private:
+    bool AcceptPreselected(QString& name) const;
+    void ResetColorTable();
+    int NearestUsedColor(TColor color) const;
+
+    std::vector<std::unique_ptr<TWPRTFFont>> FFonts;
+    std::vector<TColor> FPaletteEntries;
+    std::vector<bool> FPaletteEntriesUsed;
+    QStringList FAllStrings;
+    QHash<QString, int32_t> FStringIndex;
+    QStringList FPreselectedFonts;
+    std::unique_ptr<TWPRTFStyleCollection> FParStyles;
+    std::unique_ptr<TWPRTFNumberStyleCollection> FNumStyles;
+    std::unique_ptr<TWPAttrCache> FAttributes;
+    TWPCacheList FFontCache;
+    std::array<TWPDocumentLink*, 31> FRTFDataCollections{};
+    std::vector<TWPDocumentLink*> FAttachedRTFDataCollections;
+};
+
+} // namespace verbora

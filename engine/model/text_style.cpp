@@ -1,0 +1,775 @@
+#include "engine/model/text_style.h"
+
+#include "engine/model/attr_hash.h"
+#include "engine/model/document_link.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace verbora {
+
+namespace {
+const QString kTextstructureProblem = QStringLiteral("Textstructure problem");
+const QString kNameCannotBeModified = QStringLiteral("Name cannot be modified");
+const QString kNotAStringProperty = QStringLiteral(" is is not a string property number!");
+constexpr int kMaxCopiedWords = 256;
+constexpr int kInheritedSaveDepth = 10;
+} // namespace
+
+TWPTextStyle::TWPTextStyle(TWPRTFProps* RTFProps) : FRTFProps(RTFProps) {
+    FStyleProps.insert(wpstyNeedAUpdate);
+}
+
+TWPTextStyle::~TWPTextStyle() = default;
+
+// ---------------------------------------------------------------------------
+// Lookup, template rule and undo
+
+int TWPTextStyle::FindWord(uint8_t code) const {
+    // From the end: when a reader appended a code twice, the later word wins.
+    for (int i = int(FParAttrVal.size()) - 1; i >= 0; --i)
+        if (WPAttrCode(FParAttrVal[i]) == code) return i;
+    return -1;
+}
+
+bool TWPTextStyle::OwnGet(uint8_t code, int32_t& value) const {
+    const int i = FindWord(code);
+    if (i < 0) return false;
+    value = WPAttrValue(FParAttrVal[i]);
+    return true;
+}
+
+TWPTextStyle* TWPTextStyle::TemplateFor(uint8_t code) {
+    if (!FSourceTemplate || FStyleProps.contains(wpstyIgnoreTemplate) ||
+        !WPAttrFollowsTemplate(code))
+        return nullptr;
+    if (FSourceTemplate == this) {
+        // A set that is its own template would recurse forever.
+        FSourceTemplate = nullptr;
+        throw EWPException(kTextstructureProblem);
+    }
+    return FSourceTemplate;
+}
+
+TWPTextStyle* TWPTextStyle::AnyTemplate() {
+    if (FSourceTemplate == this) {
+        FSourceTemplate = nullptr;
+        throw EWPException(kTextstructureProblem);
+    }
+    return FSourceTemplate;
+}
+
+void TWPTextStyle::RecordUndo() {
+    if (FRTFProps && FRTFProps->_UNDO_RTF_DATA)
+        FRTFProps->_UNDO_RTF_DATA->UndoBufferSaveTo(this, wpuUpdateAttr, wputChangeAttributes);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool TWPTextStyle::AGet(uint8_t code, int32_t& value) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AGet(code, value);
+    bool found = OwnGet(code, value);
+    // The parent chain (used by the border dialog to show the values from
+    // before editing) overrides the own value. Parents ask their own chains;
+    // a set already being asked further up is not asked again, so a chain
+    // that leads back to where it started ends.
+    static thread_local std::vector<const TWPTextStyle*> asking;
+    if (std::find(asking.begin(), asking.end(), this) != asking.end()) return found;
+    asking.push_back(this);
+    struct Pop {
+        ~Pop() { asking.pop_back(); }
+    } pop;
+    TWPTextStyle* current = this;
+    QSet<TWPTextStyle*> visited;
+    while (current && current->FOnTextStyleGetParent) {
+        TWPTextStyle* parent = nullptr;
+        current->FOnTextStyleGetParent(current, code, parent);
+        if (!parent || parent == current || visited.contains(parent) ||
+            std::find(asking.begin(), asking.end(), parent) != asking.end())
+            break;
+        visited.insert(parent);
+        int32_t pv = 0;
+        if (parent->AGet(code, pv)) {
+            value = pv;
+            return true;
+        }
+        current = parent;
+    }
+    return found;
+}
+
+int32_t TWPTextStyle::AGetDef(uint8_t code, int32_t defaultValue) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AGetDef(code, defaultValue);
+    int32_t v = 0;
+    return OwnGet(code, v) ? v : defaultValue;
+}
+
+bool TWPTextStyle::AHasAttrib(uint8_t code) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AHasAttrib(code);
+    return FindWord(code) >= 0;
+}
+
+bool TWPTextStyle::AGetInherited(uint8_t code, int32_t& value) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AGetInherited(code, value);
+    if (AGet(code, value)) return true;
+    if (FStyle > 0 && FRTFProps && FRTFProps->ParStyles()) {
+        TWPTextStyle* base = FRTFProps->ParStyles()->GetTextStyle(FStyle);
+        if (base && base != this) {
+            int depth = kInheritedSaveDepth;
+            return base->AGetInheritedSave(code, value, depth);
+        }
+    }
+    return false;
+}
+
+bool TWPTextStyle::AGetInheritedSave(uint8_t code, int32_t& value, int& maxDepth) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AGetInheritedSave(code, value, maxDepth);
+    TWPTextStyle* style = this;
+    while (style && maxDepth > 0) {
+        --maxDepth;
+        if (style->AGet(code, value)) return true;
+        if (style->FStyle <= 0 || !style->FRTFProps || !style->FRTFProps->ParStyles()) break;
+        TWPTextStyle* base = style->FRTFProps->ParStyles()->GetTextStyle(style->FStyle);
+        if (base == style) break;
+        style = base;
+    }
+    return false;
+}
+
+int32_t TWPTextStyle::AGetDefInherited(uint8_t code, int32_t defaultValue) {
+    int32_t v = 0;
+    return AGetInherited(code, v) ? v : defaultValue;
+}
+
+int32_t TWPTextStyle::AGetDefOrStyle(uint8_t code, int32_t defaultValue) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AGetDefOrStyle(code, defaultValue);
+    int32_t v = 0;
+    if (OwnGet(code, v)) return v;
+    // Base styles without a depth limit, but a loop ends the walk.
+    QSet<TWPTextStyle*> visited{this};
+    TWPTextStyle* base = ABaseStyle();
+    while (base && !visited.contains(base)) {
+        visited.insert(base);
+        if (base->OwnGet(code, v)) return code == WPAT_BorderFlags ? (v | 0x400000) : v;
+        base = base->ABaseStyle();
+    }
+    return defaultValue;
+}
+
+bool TWPTextStyle::AGetAllInheritedFlags(uint8_t code, int32_t& value) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AGetAllInheritedFlags(code, value);
+    int32_t own = 0;
+    const bool hasOwn = AGet(code, own);
+    int32_t fromBase = 0;
+    bool hasBase = false;
+    if (TWPTextStyle* base = ABaseStyle()) hasBase = base->AGet(code, fromBase);
+    value = (hasOwn ? own : 0) | (hasBase ? fromBase : 0);
+    return hasOwn || hasBase;
+}
+
+TThreeState TWPTextStyle::AGetFlag(uint8_t code, int32_t mask) {
+    int32_t v = 0;
+    if (!AGet(code, v)) return tsIgnore;
+    return (v & mask) ? tsTRUE : tsFALSE;
+}
+
+TThreeState TWPTextStyle::AGetFlagInherited(uint8_t code, int32_t mask) {
+    TThreeState r = AGetFlag(code, mask);
+    QSet<TWPTextStyle*> visited{this};
+    TWPTextStyle* base = ABaseStyle();
+    while (r == tsIgnore && base && !visited.contains(base)) {
+        visited.insert(base);
+        r = base->AGetFlag(code, mask);
+        base = base->ABaseStyle();
+    }
+    return r;
+}
+
+bool TWPTextStyle::AGetParKeep(bool WithNext) {
+    return AGetDefInherited(WithNext ? WPAT_ParKeepN : WPAT_ParKeep, 0) != 0;
+}
+
+TThreeState TWPTextStyle::AGetCharStyle(uint16_t styleBits) {
+    int32_t mask = 0, on = 0;
+    AGet(WPAT_CharStyleMask, mask);
+    if ((mask & styleBits) == 0) return tsIgnore;
+    AGet(WPAT_CharStyleON, on);
+    return (on & styleBits) == styleBits ? tsTRUE : tsFALSE;
+}
+
+bool TWPTextStyle::AGetStylesEx(uint16_t& onBits, uint16_t& mask) {
+    int32_t on = 0;
+    if (!AGet(WPAT_CharStyleON, on)) return false;
+    int32_t decided = 0;
+    const bool hasMask = AGet(WPAT_CharStyleMask, decided);
+    uint16_t add = uint16_t(on) & ~mask;
+    if (hasMask) add &= uint16_t(decided);
+    onBits |= add;
+    mask |= uint16_t(hasMask ? decided : on);
+    return true;
+}
+
+TColor TWPTextStyle::AGetColor(uint8_t code) {
+    int32_t index = 0;
+    if (!FRTFProps || !AGet(code, index)) return clNoColor;
+    return FRTFProps->GetColorTable(index);
+}
+
+QString TWPTextStyle::AGetFontName() {
+    int32_t index = 0;
+    if (!FRTFProps || !AGetInherited(WPAT_CharFont, index)) return QString();
+    return FRTFProps->GetFontName(index);
+}
+
+bool TWPTextStyle::IsStringCode(uint8_t code) const {
+    // Codes from 179 on carry names (181, 182) and are taken as strings.
+    if (code >= 179) return true;
+    const TWPCodeNameRec* rec = WPCodeNameRec(code);
+    return rec && rec->exp == wpexSTRING;
+}
+
+bool TWPTextStyle::AGetStringProp(uint8_t code, QString& text) {
+    if (!IsStringCode(code)) throw EWPException(QString::number(code) + kNotAStringProperty);
+    int32_t index = 0;
+    if (!AGet(code, index)) return false;
+    text = ANumberToString(index);
+    return true;
+}
+
+QString TWPTextStyle::AGetDefStringProp(uint8_t code, const QString& defaultText) {
+    QString text;
+    return AGetStringProp(code, text) ? text : defaultText;
+}
+
+bool TWPTextStyle::_AGetWPAT_GetValue(int index, uint8_t& code, int32_t& value) const {
+    if (index < 0 || index >= int(FParAttrVal.size())) return false;
+    code = WPAttrCode(FParAttrVal[index]);
+    value = WPAttrValue(FParAttrVal[index]);
+    return true;
+}
+
+bool TWPTextStyle::AIsEqual(TWPTextStyle* other) {
+    if (!other || other->FParAttrVal.size() != FParAttrVal.size()) return false;
+    for (uint32_t word : FParAttrVal) {
+        const uint8_t code = WPAttrCode(word);
+        const int j = other->FindWord(code);
+        if (j < 0) return false;
+        const uint32_t otherWord = other->FParAttrVal[j];
+        if (otherWord == word) continue;
+        const TWPCodeNameRec* rec = WPCodeNameRec(code);
+        if (!rec || rec->exp != wpexSTRING) return false;
+        if (ANumberToString(WPAttrValue(word)) != other->ANumberToString(WPAttrValue(otherWord)))
+            return false;
+    }
+    return true;
+}
+
+void TWPTextStyle::SetName(const QString& value) {
+    if (FStyleProps.contains(wpstyDontChangeName)) throw EWPException(kNameCannotBeModified);
+    FName = value;
+}
+
+QString TWPTextStyle::NameFirstPart() const {
+    const qsizetype p = FName.indexOf(QLatin1Char('='));
+    return p < 0 ? FName : FName.left(p);
+}
+
+QString TWPTextStyle::WPATName() { return AGetDefStringProp(WPAT_PAR_NAME, QString()); }
+
+void TWPTextStyle::SetWPATName(const QString& value) {
+    if (value.isEmpty())
+        ADel(WPAT_PAR_NAME);
+    else
+        ASetStringProp(WPAT_PAR_NAME, value);
+}
+
+QString TWPTextStyle::WPATCaption() { return AGetDefStringProp(WPAT_ParCaption, QString()); }
+
+void TWPTextStyle::SetWPATCaption(const QString& value) {
+    if (value.isEmpty())
+        ADel(WPAT_ParCaption);
+    else
+        ASetStringProp(WPAT_ParCaption, value);
+}
+
+// ---------------------------------------------------------------------------
+// Base style
+
+TWPTextStyle* TWPTextStyle::ABaseStyle() {
+    if (FStyle == 0 || !FRTFProps || !FRTFProps->ParStyles()) return nullptr;
+    TWPTextStyle* base = FRTFProps->ParStyles()->GetTextStyle(FStyle);
+    if (base == this) {
+        FStyle = 0;
+        return nullptr;
+    }
+    return base;
+}
+
+TWPRTFStyleElement* TWPTextStyle::ABaseStyleElement() {
+    if (FStyle == 0 || !FRTFProps || !FRTFProps->ParStyles()) return nullptr;
+    return FRTFProps->ParStyles()->GetStyle(FStyle);
+}
+
+QString TWPTextStyle::ABaseStyleName() {
+    TWPRTFStyleElement* e = ABaseStyleElement();
+    return e ? e->Name() : QString();
+}
+
+void TWPTextStyle::SetABaseStyle(TWPTextStyle* style) {
+    TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
+    FStyle = (styles && style) ? styles->GetID(style) : 0;
+    if (styles && styles->CheckStyleIntegrity(this, FStyle) != wpStyleOk) FStyle = 0;
+    BaseStyleChanged();
+}
+
+int32_t TWPTextStyle::FindBaseStyleID(const QString& name) {
+    TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
+    if (!styles) return 0;
+    TWPRTFStyleElement* e = styles->FindStyle(name);
+    return e ? e->id() : 0;
+}
+
+void TWPTextStyle::SetABaseStyleName(const QString& name) {
+    FStyle = name.isEmpty() ? 0 : FindBaseStyleID(name);
+    TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
+    if (styles && styles->CheckStyleIntegrity(this, FStyle) != wpStyleOk) FStyle = 0;
+    BaseStyleChanged();
+}
+
+void TWPTextStyle::ASetBaseStyle(int32_t styleNr) {
+    FStyle = styleNr;
+    AUpdateProps();
+}
+
+// ---------------------------------------------------------------------------
+// Changing single codes
+
+int32_t TWPTextStyle::ASet(uint8_t code, int32_t value) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->ASet(code, value);
+    // Recorded before looking at the words, even when nothing changes.
+    RecordUndo();
+    const int i = FindWord(code);
+    if (i < 0) {
+        FParAttrVal.push_back(WPAttrWord(code, value));
+        ANeedUpdateProps();
+        return 0;
+    }
+    const uint32_t old = FParAttrVal[i] & 0xFFFFFFu;
+    // A negative value never equals the unsigned old value: it is written again.
+    if (value >= 0 && uint32_t(value) == old) return 0;
+    FParAttrVal[i] = WPAttrWord(code, value);
+    ANeedUpdateProps();
+    return int32_t(old);
+}
+
+void TWPTextStyle::ASetNeutral(uint8_t code, int32_t value) {
+    if (value != 0)
+        ASet(code, value);
+    else
+        ADel(code);
+}
+
+void TWPTextStyle::ADel(uint8_t code) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->ADel(code);
+    RecordUndo();
+    const int i = FindWord(code);
+    if (i < 0) return;
+    FParAttrVal.erase(FParAttrVal.begin() + i);
+    if (FParAttrVal.empty()) std::vector<uint32_t>().swap(FParAttrVal);
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::ASetAdd(uint8_t code, int32_t bits) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->ASetAdd(code, bits);
+    RecordUndo();
+    const int i = FindWord(code);
+    if (i < 0)
+        FParAttrVal.push_back(WPAttrWord(code, bits));
+    else
+        FParAttrVal[i] |= uint32_t(bits) & 0xFFFFFFu;
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::ASetDel(uint8_t code, int32_t bits) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->ASetDel(code, bits);
+    RecordUndo();
+    const int i = FindWord(code);
+    if (i < 0) return;
+    FParAttrVal[i] &= ~(uint32_t(bits) & 0xFFFFFFu);
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::AInc(uint8_t code, int32_t offset, int32_t minimum) {
+    if (TWPTextStyle* t = TemplateFor(code)) return t->AInc(code, offset, minimum);
+    int32_t v = 0;
+    OwnGet(code, v);
+    ASet(code, std::max(v + offset, minimum));
+}
+
+void TWPTextStyle::ASetFlag(uint8_t code, int32_t mask, TThreeState state) {
+    if (state == tsTRUE)
+        ASet(code, AGetDef(code, 0) | mask);
+    else if (state == tsFALSE)
+        ASet(code, AGetDef(code, 0) & ~mask);
+}
+
+void TWPTextStyle::ASetAddCharStyle(uint16_t styleBits) {
+    ASetAdd(WPAT_CharStyleMask, styleBits);
+    ASetAdd(WPAT_CharStyleON, styleBits);
+}
+
+void TWPTextStyle::ASetDelCharStyle(uint16_t styleBits) {
+    ASetAdd(WPAT_CharStyleMask, styleBits);
+    ASetDel(WPAT_CharStyleON, styleBits);
+}
+
+void TWPTextStyle::ASetCharStyle(TThreeState state, uint16_t styleBits) {
+    switch (state) {
+    case tsTRUE: ASetAddCharStyle(styleBits); break;
+    case tsFALSE: ASetDelCharStyle(styleBits); break;
+    case tsIgnore:
+        ASetDel(WPAT_CharStyleMask, styleBits);
+        ASetDel(WPAT_CharStyleON, styleBits);
+        break;
+    }
+}
+
+void TWPTextStyle::ASetColor(uint8_t code, TColor color) {
+    if (color == clNoColor) {
+        ADel(code);
+    } else if (color == 0) {
+        ASet(code, FRTFProps ? FRTFProps->BlackColorIndex : 15);
+    } else if (FRTFProps) {
+        ASet(code, FRTFProps->AddColor(color));
+    }
+}
+
+void TWPTextStyle::ASetFontName(const QString& fontName) {
+    if (fontName.isEmpty()) {
+        ADel(WPAT_CharFont);
+    } else if (FRTFProps) {
+        // A font the preselection rejects is stored as -1, read as unknown.
+        ASet(WPAT_CharFont, FRTFProps->AddFontName(fontName));
+    }
+}
+
+void TWPTextStyle::ASetStringProp(uint8_t code, const QString& text) {
+    if (!IsStringCode(code)) throw EWPException(QString::number(code) + kNotAStringProperty);
+    ASet(code, AStringToNumber(text));
+}
+
+int32_t TWPTextStyle::AStringToNumber(const QString& text) {
+    return FRTFProps ? FRTFProps->AStringToNumber(text) : 0;
+}
+
+QString TWPTextStyle::ANumberToString(int32_t index) {
+    return FRTFProps ? FRTFProps->ANumberToString(index) : QString();
+}
+
+QByteArray TWPTextStyle::ANumberToAnsiString(int32_t index) {
+    return FRTFProps ? FRTFProps->ANumberToAnsiString(index) : QByteArray();
+}
+
+// ---------------------------------------------------------------------------
+// Changing groups of codes
+
+void TWPTextStyle::ADelAllIn(std::initializer_list<uint8_t> codes) {
+    RecordUndo();
+    bool removed = false;
+    for (uint8_t code : codes) {
+        const int i = FindWord(code);
+        if (i >= 0) {
+            FParAttrVal.erase(FParAttrVal.begin() + i);
+            removed = true;
+        }
+    }
+    if (!removed) return;
+    if (FParAttrVal.empty()) std::vector<uint32_t>().swap(FParAttrVal);
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::ADelAllFromTo(uint8_t firstCode, uint8_t lastCode) {
+    RecordUndo();
+    if (FParAttrVal.empty()) return;
+    std::erase_if(FParAttrVal, [&](uint32_t w) {
+        const uint8_t c = WPAttrCode(w);
+        return c >= firstCode && c <= lastCode;
+    });
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::AClearCharAttr() { ADelAllFromTo(1, 16); }
+
+void TWPTextStyle::ClearCharAttributes(bool WithParagraph) {
+    ADelAllFromTo(1, WithParagraph ? 59 : 16);
+}
+
+void TWPTextStyle::ACopy(TWPTextStyle* source, uint8_t fromCode, uint8_t toCode) {
+    if (!source) return;
+    RecordUndo();
+    const uint8_t from = fromCode == 0 ? 1 : fromCode;
+    std::vector<uint32_t> words;
+    for (uint32_t w : source->FParAttrVal) {
+        const uint8_t c = WPAttrCode(w);
+        if (c >= from && c <= toCode) {
+            words.push_back(w);
+            if (int(words.size()) >= kMaxCopiedWords) break;
+        }
+    }
+    FParAttrVal = std::move(words);
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::AMerge(TWPTextStyle* source, bool overwrite, uint8_t toCode, uint8_t fromCode) {
+    if (!source) return;
+    RecordUndo();
+    if (FParAttrVal.empty() && fromCode <= 1 && toCode >= 255) {
+        // An empty set takes the source whole but keeps its own tab stops.
+        const bool wasProtected = FState.contains(wpstystateProtectTabs);
+        FState.insert(wpstystateProtectTabs);
+        Assign(source);
+        if (!wasProtected) FState.erase(wpstystateProtectTabs);
+        return;
+    }
+    int32_t own6 = 0;
+    OwnGet(WPAT_CharStyleMask, own6);
+    const uint32_t m = uint32_t(own6) & 0xFFFFFFu;
+    int missing = 0;
+    for (uint32_t sw : source->FParAttrVal) {
+        const uint8_t c = WPAttrCode(sw);
+        if (c < fromCode || c > toCode) continue;
+        const int i = FindWord(c);
+        if (i < 0) {
+            ++missing;
+        } else if (overwrite) {
+            FParAttrVal[i] = sw;
+        } else if (c == WPAT_CharStyleON) {
+            FParAttrVal[i] |= (sw & 0xFFFFFFu) & ~m;
+        } else if (c == WPAT_CharStyleMask) {
+            FParAttrVal[i] |= sw & 0xFFFFFFu;
+        }
+    }
+    if (missing > 0) {
+        FParAttrVal.reserve(FParAttrVal.size() + missing);
+        for (uint32_t sw : source->FParAttrVal) {
+            const uint8_t c = WPAttrCode(sw);
+            if (c < fromCode || c > toCode) continue;
+            if (FindWord(c) < 0) FParAttrVal.push_back(sw);
+        }
+    }
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::ADelAllDefinedIn(TWPTextStyle* source) {
+    if (!source || FParAttrVal.empty() || source->FParAttrVal.empty()) return;
+    RecordUndo();
+    std::erase_if(FParAttrVal, [&](uint32_t w) { return source->FindWord(WPAttrCode(w)) >= 0; });
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::ADeleteEqualSettings(TWPTextStyle* source) {
+    if (!source) return;
+    const auto& other = source->FParAttrVal;
+    const size_t before = FParAttrVal.size();
+    std::erase_if(FParAttrVal, [&](uint32_t w) {
+        return std::find(other.begin(), other.end(), w) != other.end();
+    });
+    if (FParAttrVal.size() != before) ANeedUpdateProps();
+}
+
+void TWPTextStyle::ADeleteDifferentSettings(TWPTextStyle* source) {
+    if (TWPTextStyle* t = AnyTemplate()) return t->ADeleteDifferentSettings(source);
+    const std::vector<uint32_t> none;
+    const auto& other = source ? source->FParAttrVal : none;
+    const size_t before = FParAttrVal.size();
+    std::erase_if(FParAttrVal, [&](uint32_t w) {
+        return std::find(other.begin(), other.end(), w) == other.end();
+    });
+    if (FParAttrVal.size() != before) ANeedUpdateProps();
+}
+
+void TWPTextStyle::ASetUndefinedParSettingsToNull(TWPTextStyle* source, int fromCode, int toCode) {
+    if (!source) return;
+    bool added = false;
+    for (uint32_t sw : source->FParAttrVal) {
+        const int c = WPAttrCode(sw);
+        if (fromCode >= 0 && c < fromCode) continue;
+        if (toCode >= 0 && c > toCode) continue;
+        if (FindWord(uint8_t(c)) < 0) {
+            FParAttrVal.push_back(WPAttrWord(uint8_t(c), 0));
+            added = true;
+        }
+    }
+    if (added) ANeedUpdateProps();
+}
+
+void TWPTextStyle::AClear() {
+    std::vector<uint32_t>().swap(FParAttrVal);
+    std::vector<uint32_t>().swap(FParTabs);
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::Clear() {
+    std::vector<uint32_t>().swap(FParAttrVal);
+    if (!FState.contains(wpstystateProtectTabs)) std::vector<uint32_t>().swap(FParTabs);
+    ANeedUpdateProps();
+}
+
+// ---------------------------------------------------------------------------
+// Styles
+
+void TWPTextStyle::SetStyle(int32_t styleNr, bool ClearParAttr, bool ClearCharAttr) {
+    if (TWPTextStyle* t = AnyTemplate()) return t->SetStyle(styleNr, ClearParAttr, ClearCharAttr);
+    TWPRTFStyleElement* e = nullptr;
+    if (styleNr > 0 && FRTFProps && FRTFProps->ParStyles())
+        e = FRTFProps->ParStyles()->GetStyle(styleNr);
+    SetStyle(e, ClearParAttr, ClearCharAttr);
+}
+
+void TWPTextStyle::SetStyle(const QString& styleName, bool ClearParAttr, bool ClearCharAttr) {
+    if (TWPTextStyle* t = AnyTemplate()) return t->SetStyle(styleName, ClearParAttr, ClearCharAttr);
+    TWPRTFStyleElement* e = nullptr;
+    if (!styleName.isEmpty() && FRTFProps && FRTFProps->ParStyles())
+        e = FRTFProps->ParStyles()->GetStyle(styleName);
+    SetStyle(e, ClearParAttr, ClearCharAttr);
+}
+
+void TWPTextStyle::SetStyle(TWPRTFStyleElement* style, bool ClearParAttr, bool ClearCharAttr) {
+    if (!style) {
+        FStyle = 0;
+        return;
+    }
+    FStyle = style->id();
+    TWPTextStyle* ts = style->TextStyle();
+    if (!ts || FParAttrVal.empty() || ts->FParAttrVal.empty() || !(ClearParAttr || ClearCharAttr))
+        return;
+    // What the style itself defines is dropped here, so the style shows.
+    std::erase_if(FParAttrVal, [&](uint32_t w) {
+        const uint8_t c = WPAttrCode(w);
+        if (ts->FindWord(c) < 0) return false;
+        return c < 16 ? ClearCharAttr : ClearParAttr;
+    });
+    ANeedUpdateProps();
+}
+
+// ---------------------------------------------------------------------------
+// Cached properties
+
+void TWPTextStyle::ANeedUpdateProps() { FStyleProps.insert(wpstyNeedAUpdate); }
+
+void TWPTextStyle::AUpdateProps() {
+    uint32_t words[4] = {0, 0, 0, 0};
+    const uint8_t codes[4] = {WPAT_BorderFlags, WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst};
+    for (uint32_t w : FParAttrVal)
+        for (int k = 0; k < 4; ++k)
+            if (WPAttrCode(w) == codes[k]) words[k] = w;
+    if (words[0] & 0x7F) {
+        uint8_t bytes[16];
+        for (int k = 0; k < 4; ++k)
+            for (int b = 0; b < 4; ++b) bytes[k * 4 + b] = uint8_t(words[k] >> (8 * b));
+        FBrdHash = AttrValuesHash(bytes, 16);
+    } else {
+        FBrdHash = 0;
+    }
+    FStyleProps.erase(wpstyNeedAUpdate);
+}
+
+int32_t TWPTextStyle::ABorderHash() {
+    AUpdateProps();
+    return FBrdHash;
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+void TWPTextStyle::TabstopAssign(TWPTextStyle* source) {
+    if (TWPTextStyle* t = AnyTemplate()) return t->TabstopAssign(source);
+    if (!source) {
+        std::vector<uint32_t>().swap(FParTabs);
+        return;
+    }
+    TWPTextStyle* from = source->FSourceTemplate && source->FSourceTemplate != source
+                             ? source->FSourceTemplate
+                             : source;
+    FParTabs = from->FParTabs;
+}
+
+void TWPTextStyle::AssignAcrossTables(TWPTextStyle* source) {
+    // Fonts, colours and strings are indexes into the source's tables: carry
+    // them over by name, colour value and text so the target's tables hold
+    // them under their own indexes. Like a reload from text, the target is
+    // cleared first and takes the source's name and base style.
+    TWPRTFProps* src = source->FRTFProps;
+    Clear();
+    FName = source->FName;
+    for (uint32_t w : source->FParAttrVal) {
+        const uint8_t c = WPAttrCode(w);
+        int32_t v = WPAttrValue(w);
+        const TWPCodeNameRec* rec = WPCodeNameRec(c);
+        const TWPExpectedValueForCode kind =
+            rec ? rec->exp : ((c == WPAT_STYLE_NEXT || c == WPAT_STYLE_BASE_NAME) ? wpexSTRING : wpexInteger);
+        switch (kind) {
+        case wpexFONT:
+            v = v < 0 ? v : FRTFProps->AddFontName(src->GetFontName(v));
+            break;
+        case wpexCOLOR:
+            if (c == WPAT_UnderlineColor) {
+                // 0 is the text colour, anything else the index + 1.
+                if (v > 0) v = FRTFProps->AddColor(src->GetColorTable(v - 1)) + 1;
+            } else {
+                const TColor color = src->GetColorTable(v);
+                if (color == clNoColor) break;
+                // Black and the automatic text colour share the value 0.
+                if (color == 0 && v == src->BlackColorIndex)
+                    v = FRTFProps->BlackColorIndex;
+                else
+                    v = FRTFProps->AddColor(color);
+            }
+            break;
+        case wpexSTRING:
+            v = FRTFProps->AStringToNumber(src->ANumberToString(v));
+            break;
+        default:
+            break;
+        }
+        FParAttrVal.push_back(WPAttrWord(c, v));
+    }
+    FStyle = 0;
+    if (TWPRTFStyleCollection* srcStyles = src->ParStyles()) {
+        if (TWPRTFStyleElement* base = source->FStyle > 0 ? srcStyles->GetStyle(source->FStyle) : nullptr)
+            SetABaseStyleName(base->Name());
+    }
+    ANeedUpdateProps();
+}
+
+void TWPTextStyle::Assign(TWPTextStyle* source) {
+    if (!source || source == this) return;
+    if (FRTFProps && source->FRTFProps && FRTFProps != source->FRTFProps) {
+        AssignAcrossTables(source);
+    } else if (source->FParAttrVal.empty()) {
+        std::vector<uint32_t>().swap(FParAttrVal);
+        ANeedUpdateProps();
+    } else {
+        FParAttrVal = source->FParAttrVal;
+        ANeedUpdateProps();
+    }
+    if (!FState.contains(wpstystateProtectTabs)) TabstopAssign(source);
+}
+
+std::unique_ptr<TWPTextStyle> TWPTextStyle::CreateStyleCopy() {
+    auto copy = std::make_unique<TWPTextStyle>(FRTFProps);
+    copy->FStyleProps = FStyleProps - TWPTextStylePropsSet{wpstyDontFree};
+    copy->FParAttrVal = FParAttrVal;
+    copy->FParTabs = FParTabs;
+    return copy;
+}
+
+void TWPTextStyle::SetRTFProps(TWPRTFProps* props) {
+    Clear();
+    FRTFProps = props;
+}
+
+} // namespace verbora

@@ -1,0 +1,245 @@
+#pragma once
+// TWPTextStyle: an attribute set. Each attribute is one 32-bit word, the code
+// in the top byte and a signed 24-bit value below. Paragraphs, row styles and
+// named styles all descend from it, and every part of the engine reads and
+// changes formatting through the "A" operations declared here.
+#include "engine/model/attr_codes.h"
+#include "engine/model/wp_types.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace verbora {
+
+class TWPRTFProps;
+class TWPRTFDataBlock;
+class TWPRTFStyleElement;
+class TWPObject;
+struct TWPCharAttr;
+
+enum TWPTextStyleProps : int {
+    wpstyDontFree,
+    wpstyDontChangeName,
+    wpstyTabsIgnore,
+    wpstyNeedAUpdate,
+    wpstyIgnoreTemplate,
+};
+using TWPTextStylePropsSet = EnumSet<TWPTextStyleProps>;
+
+enum TParOneParState : int {
+    wpstystateProtectTabs,
+    wpstystateMarked,
+    wpstystateDebugLock,
+    wpstLevelBegin,
+    wpstLevelEnd,
+    wpstParIsBand,
+    wpstParError,
+    wpstParWarning,
+    wpstHidden,
+    wpstHidden2,
+    wpstUserState1,
+    wpstUserState2,
+    wpstUserState3,
+    wpstUserState4,
+    wpstAdjustBoxWidth,
+    wpstCellAutoWidth,
+    wpstIgnoreAlign,
+    wpstHasArabicText,
+    wpstBordersIncludeIndentRight,
+    wpstRowMergeLast,
+    wpstTableHasHeaderOrFooter,
+    wpstLoadedFromHTML,
+    wpstStartingComment,
+};
+using TParOneParStateSet = EnumSet<TParOneParState>;
+
+enum TWPBackgroundImageMode : int {
+    wpbkTile,
+    wpbkScaleAspectRatio,
+    wpbkStretchW,
+    wpbkStretchH,
+    wpbkHCenter,
+    wpbkRight,
+    wpbkBottom,
+    wpbkVCenter,
+    wpbkPaintCellRect,
+    wpbkFillAllLines,
+};
+using TWPBackgroundImageModeSet = EnumSet<TWPBackgroundImageMode>;
+
+enum TParAlign : int { paralLeft = 0, paralCenter = 1, paralRight = 2, paralBlock = 3 };
+enum TParVertAlign : int { paralVertTop, paralVertCenter, paralVertBottom, paprVertJustified };
+
+// The operation byte of a queued attribute change; its values belong to the
+// queued change lists.
+enum TWPTextStyleApplyRecOp : uint8_t;
+
+class TWPTextStyle;
+using TWPRecordTextStyleChange = std::function<void(TWPTextStyle* Sender, TWPTextStyleApplyRecOp Op,
+                                                    int32_t AValue, uint32_t BValue, int32_t CValue)>;
+using TWPTextStyleGetParentEvent =
+    std::function<void(TWPTextStyle* Sender, int Code, TWPTextStyle*& ParentStyle)>;
+
+// Value helpers of the attribute word.
+constexpr uint32_t WPAttrWord(uint8_t code, int32_t value) {
+    return (uint32_t(code) << 24) | (uint32_t(value) & 0xFFFFFFu);
+}
+constexpr uint8_t WPAttrCode(uint32_t word) { return uint8_t(word >> 24); }
+constexpr int32_t WPAttrValue(uint32_t word) {
+    const uint32_t v = word & 0xFFFFFFu;
+    return (v & 0x800000u) ? int32_t(v | 0xFF000000u) : int32_t(v);
+}
+
+class TWPTextStyle {
+public:
+    explicit TWPTextStyle(TWPRTFProps* RTFProps);
+    virtual ~TWPTextStyle();
+    TWPTextStyle(const TWPTextStyle&) = delete;
+    TWPTextStyle& operator=(const TWPTextStyle&) = delete;
+
+    // --- reading -------------------------------------------------------
+    bool AGet(uint8_t code, int32_t& value);
+    int32_t AGetDef(uint8_t code, int32_t defaultValue);
+    bool AHasAttrib(uint8_t code);
+    virtual bool AGetInherited(uint8_t code, int32_t& value);
+    bool AGetInheritedSave(uint8_t code, int32_t& value, int& maxDepth);
+    int32_t AGetDefInherited(uint8_t code, int32_t defaultValue);
+    int32_t AGetDefOrStyle(uint8_t code, int32_t defaultValue);
+    virtual bool AGetAllInheritedFlags(uint8_t code, int32_t& value);
+    TThreeState AGetFlag(uint8_t code, int32_t mask);
+    TThreeState AGetFlagInherited(uint8_t code, int32_t mask);
+    virtual bool AGetParKeep(bool WithNext);
+    TThreeState AGetCharStyle(uint16_t styleBits);
+    bool AGetStylesEx(uint16_t& onBits, uint16_t& mask);
+    TColor AGetColor(uint8_t code);
+    QString AGetFontName();
+    bool AGetStringProp(uint8_t code, QString& text);
+    bool AGetStringPropW(uint8_t code, QString& text) { return AGetStringProp(code, text); }
+    QString AGetDefStringProp(uint8_t code, const QString& defaultText);
+    int _AGetWPAT_Count() const { return int(FParAttrVal.size()); }
+    bool _AGetWPAT_GetValue(int index, uint8_t& code, int32_t& value) const;
+    bool AIsEqual(TWPTextStyle* other);
+
+    const QString& Name() const { return FName; }
+    void SetName(const QString& value);
+    QString NameFirstPart() const;
+    QString WPATName();
+    void SetWPATName(const QString& value);
+    QString WPATCaption();
+    void SetWPATCaption(const QString& value);
+
+    TWPTextStyle* ABaseStyle();
+    void SetABaseStyle(TWPTextStyle* style);
+    TWPRTFStyleElement* ABaseStyleElement();
+    QString ABaseStyleName();
+    void SetABaseStyleName(const QString& name);
+    void ASetBaseStyle(int32_t styleNr);
+
+    // --- changing ------------------------------------------------------
+    int32_t ASet(uint8_t code, int32_t value);
+    virtual void ASetNeutral(uint8_t code, int32_t value);
+    void ADel(uint8_t code);
+    void ASetAdd(uint8_t code, int32_t bits);
+    void ASetDel(uint8_t code, int32_t bits);
+    void AInc(uint8_t code, int32_t offset, int32_t minimum);
+    void ASetFlag(uint8_t code, int32_t mask, TThreeState state);
+    void ASetAddCharStyle(uint16_t styleBits);
+    void ASetDelCharStyle(uint16_t styleBits);
+    void ASetCharStyle(TThreeState state, uint16_t styleBits);
+    void ASetCharStyle(bool on, uint16_t styleBits) { ASetCharStyle(on ? tsTRUE : tsFALSE, styleBits); }
+    void ASetColor(uint8_t code, TColor color);
+    void ASetFontName(const QString& fontName);
+    void ASetStringProp(uint8_t code, const QString& text);
+    void ASetStringPropW(uint8_t code, const QString& text) { ASetStringProp(code, text); }
+    int32_t AStringToNumber(const QString& text);
+    QString ANumberToString(int32_t index);
+    QByteArray ANumberToAnsiString(int32_t index);
+
+    void ADelAllIn(std::initializer_list<uint8_t> codes);
+    void ADelAllFromTo(uint8_t firstCode, uint8_t lastCode);
+    void AClearCharAttr();
+    virtual void ClearCharAttributes(bool WithParagraph);
+    void ACopy(TWPTextStyle* source, uint8_t fromCode, uint8_t toCode);
+    void AMerge(TWPTextStyle* source, bool overwrite = false) { AMerge(source, overwrite, 255, 0); }
+    void AMerge(TWPTextStyle* source, bool overwrite, uint8_t toCode, uint8_t fromCode);
+    void ADelAllDefinedIn(TWPTextStyle* source);
+    virtual void ADeleteEqualSettings(TWPTextStyle* source);
+    void ADeleteDifferentSettings(TWPTextStyle* source);
+    void ASetUndefinedParSettingsToNull(TWPTextStyle* source, int fromCode, int toCode);
+    void AClear();
+    virtual void Clear();
+
+    virtual void SetStyle(int32_t styleNr, bool ClearParAttr = false, bool ClearCharAttr = false);
+    virtual void SetStyle(TWPRTFStyleElement* style, bool ClearParAttr = false, bool ClearCharAttr = false);
+    virtual void SetStyle(const QString& styleName, bool ClearParAttr = false, bool ClearCharAttr = false);
+    int32_t Style() const { return FStyle; }
+
+    virtual void Refresh() {}
+    virtual void AUpdateProps();
+    virtual void ANeedUpdateProps();
+    void AIgnoreTemplateProp() { FStyleProps.insert(wpstyIgnoreTemplate); }
+    int32_t ABorderHash();
+
+    void Assign(TWPTextStyle* source);
+    std::unique_ptr<TWPTextStyle> CreateStyleCopy();
+    void SetRTFProps(TWPRTFProps* props);
+    TWPRTFProps* RTFProps() const { return FRTFProps; }
+
+    // Character attribute records (codes 1..16).
+    bool AGetCharProps(TWPCharAttr& record, bool useInherited, bool overwrite);
+    bool AGetStyleCharAttr(TWPCharAttr& record, bool useInherited, bool clear);
+    virtual uint32_t GetCharAttrEquivalent();
+    virtual void SetCharAttrEquivalent(uint32_t charAttr);
+
+    // Tab stops: the raw tab-stop words.
+    void TabstopAssign(TWPTextStyle* source);
+    const std::vector<uint32_t>& TabWords() const { return FParTabs; }
+
+    TParOneParStateSet State() const { return FState; }
+    void SetState(TParOneParStateSet state) { FState = state; }
+    TWPTextStylePropsSet StyleProps() const { return FStyleProps; }
+    void SetStyleProps(TWPTextStylePropsSet props) { FStyleProps = props; }
+    TWPTextStyle* SourceTemplate() const { return FSourceTemplate; }
+    void SetSourceTemplate(TWPTextStyle* source) { FSourceTemplate = source; }
+    TWPRTFDataBlock* RTFDataBlock() const { return FRTFDataBlock; }
+
+    TWPRecordTextStyleChange FDoRecordChange;
+    TWPTextStyleGetParentEvent FOnTextStyleGetParent;
+    TWPObject* FBackgroundImage = nullptr;
+    TWPBackgroundImageModeSet FBackgroundImageMode;
+
+protected:
+    // Id of the style a name resolves to when set as base style. Paragraphs
+    // look up by the element kind that fits them.
+    virtual int32_t FindBaseStyleID(const QString& name);
+    // Called after the base style changed; paragraphs reformat.
+    virtual void BaseStyleChanged() {}
+    // Records an undo entry for this set before a change, when the format
+    // tables have an undo document.
+    void RecordUndo();
+    // The template that an operation on `code` goes to, or nullptr.
+    TWPTextStyle* TemplateFor(uint8_t code);
+    // The wider template rule of tab stops and style assignment.
+    TWPTextStyle* AnyTemplate();
+    int FindWord(uint8_t code) const;
+    bool OwnGet(uint8_t code, int32_t& value) const;
+    bool IsStringCode(uint8_t code) const;
+    void AssignAcrossTables(TWPTextStyle* source);
+
+    TWPRTFProps* FRTFProps = nullptr;
+    TWPRTFDataBlock* FRTFDataBlock = nullptr;
+    int32_t FStyle = 0;
+    int32_t FBrdHash = 0;
+    TWPTextStylePropsSet FStyleProps;
+    std::vector<uint32_t> FParAttrVal;
+    std::vector<uint32_t> FParTabs;
+    QString FName;
+    TParOneParStateSet FState;
+    TWPTextStyle* FSourceTemplate = nullptr;
+};
+
+} // namespace verbora
