@@ -28,8 +28,7 @@ bool ReadBytes(QIODevice& device, qint64 count, QByteArray& out) {
         const qint64 want = std::min(kChunk, count - out.size());
         const qsizetype old = out.size();
         out.resize(old + want);
-        qint64 got = device.read(out.data() + old, want);
-        if (got == 0 && device.waitForReadyRead(0)) got = device.read(out.data() + old, want);
+        const qint64 got = device.read(out.data() + old, want);
         if (got <= 0) {
             out.clear();
             return false;
