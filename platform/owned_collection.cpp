@@ -1,5 +1,6 @@
 #include "platform/owned_collection.h"
 
+#include "platform/list_errors.h"
 #include "platform/wp_exception.h"
 
 #include <cxxabi.h>
@@ -11,8 +12,6 @@
 namespace kesto::platform {
 
 namespace {
-
-constexpr const char* kAssignError = "Cannot assign a %1 to a %2";
 
 // The unqualified class name of an object, for the assignment error.
 QString ClassNameOf(const std::type_info& type) {
@@ -74,8 +73,7 @@ CollectionItem* OwnedCollectionBase::ItemAt(int index) const {
 }
 
 CollectionItem* OwnedCollectionBase::InsertItem(int index) {
-    if (index < 0 || index > Count())
-        throw EWPException(QString::fromLatin1(kListIndexError).arg(index));
+    if (index < 0 || index > Count()) RaiseListIndexError(index);
     std::unique_ptr<CollectionItem> item = CreateItem();
     if (!item) return nullptr;
     CollectionItem* raw = item.get();
@@ -88,8 +86,7 @@ CollectionItem* OwnedCollectionBase::InsertItem(int index) {
 }
 
 void OwnedCollectionBase::Delete(int index) {
-    if (index < 0 || index >= Count())
-        throw EWPException(QString::fromLatin1(kListIndexError).arg(index));
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     Notify(FItems[size_t(index)].get(), CollectionNotification::Deleting);
     // Freeing the item takes it out of the list (its destructor does).
     std::unique_ptr<CollectionItem> item = std::move(FItems[size_t(index)]);

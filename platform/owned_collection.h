@@ -56,8 +56,6 @@ enum class CollectionNotification { Added, Extracting, Deleting };
 
 class OwnedCollectionBase {
 public:
-    static constexpr const char* kListIndexError = "List index out of bounds (%1)";
-
     OwnedCollectionBase() = default;
     OwnedCollectionBase(const OwnedCollectionBase&) = delete;
     OwnedCollectionBase& operator=(const OwnedCollectionBase&) = delete;

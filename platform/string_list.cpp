@@ -1,6 +1,7 @@
 #include "platform/string_list.h"
 
 #include "platform/ascii_case.h"
+#include "platform/list_errors.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -46,8 +47,7 @@ StringList& StringList::operator=(const StringList& other) {
 }
 
 void StringList::CheckIndex(int index) const {
-    if (index < 0 || index >= Count())
-        throw EWPException(QString::fromLatin1(kListIndexError).arg(index));
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
 }
 
 void StringList::Changing() {
@@ -112,7 +112,7 @@ int StringList::AddEntry(const QString& s, void* object, std::shared_ptr<void> o
     int index = Count();
     if (FSorted && Find(s, index)) {
         if (FDuplicates == dupIgnore) return index;
-        if (FDuplicates == dupError) throw EWPException(QString::fromLatin1(kDuplicateError));
+        if (FDuplicates == dupError) throw EWPException(QString::fromLatin1(kDuplicateStringError));
         // dupAccept: after the equal entries, so equal strings keep the
         // order in which they were added.
         while (index < Count() && CompareStrings(FItems[size_t(index)].str, s) == 0)
@@ -142,8 +142,7 @@ void StringList::AddStrings(const StringList& other) {
 
 void StringList::InsertObject(int index, const QString& s, void* object) {
     if (FSorted) throw EWPException(QString::fromLatin1(kSortedListError));
-    if (index < 0 || index > Count())
-        throw EWPException(QString::fromLatin1(kListIndexError).arg(index));
+    if (index < 0 || index > Count()) RaiseListIndexError(index);
     InsertEntry(index, Entry{s, object, nullptr});
 }
 
@@ -167,8 +166,8 @@ void StringList::Clear() {
     Changed();
 }
 
-int StringList::CompareStrings(const QString& a, const QString& b) const {
-    if (FCaseSensitive) return QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+int StringList::CompareStrings(QStringView a, QStringView b) const {
+    if (FCaseSensitive) return a.compare(b, Qt::CaseSensitive);
     return AsciiCompareText(a, b);
 }
 
@@ -246,7 +245,7 @@ int StringList::IndexOfName(const QString& name) const {
     for (int i = 0; i < Count(); ++i) {
         const QString& s = FItems[size_t(i)].str;
         const int p = SeparatorPos(s);
-        if (p >= 0 && CompareStrings(s.left(p), name) == 0) return i;
+        if (p >= 0 && CompareStrings(QStringView(s).left(p), name) == 0) return i;
     }
     return -1;
 }

@@ -11,6 +11,7 @@
 // EWPException "List index out of bounds (N)".
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
@@ -24,10 +25,6 @@ enum TDuplicates : int { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 class StringList {
 public:
-    static constexpr const char* kListIndexError = "List index out of bounds (%1)";
-    static constexpr const char* kDuplicateError = "String list does not allow duplicates";
-    static constexpr const char* kSortedListError = "Operation not allowed on sorted list";
-
     StringList() = default;
     StringList(const StringList& other);
     StringList& operator=(const StringList& other);
@@ -84,7 +81,7 @@ public:
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool value);
     // <0, 0, >0 under the list's case rule.
-    int CompareStrings(const QString& a, const QString& b) const;
+    int CompareStrings(QStringView a, QStringView b) const;
 
     // Name=value lines.
     QChar NameValueSeparator() const { return FNameValueSeparator; }
