@@ -30,7 +30,9 @@ public:
     StringList& operator=(const StringList& other);
     StringList(StringList&&) noexcept = default;
     StringList& operator=(StringList&&) noexcept = default;
-    ~StringList() = default;
+    // Lists with extra behaviour (value lists, tag parameter lists) derive
+    // from this class and may be owned through a StringList pointer.
+    virtual ~StringList() = default;
 
     int Count() const { return int(FItems.size()); }
 
