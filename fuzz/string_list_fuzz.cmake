@@ -1,0 +1,1 @@
+kesto_fuzzer(string_list DEPS kesto_platform)

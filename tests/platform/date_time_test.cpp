@@ -1,0 +1,105 @@
+#include "platform/clock.h"
+#include "platform/date_time.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kesto::platform;
+
+TEST(DateTime, DayNumbersToDatesAndBack) {
+    struct Case {
+        double value;
+        QDate date;
+        QTime time;
+    } cases[] = {
+        {0, {1899, 12, 30}, {0, 0}},
+        {1, {1899, 12, 31}, {0, 0}},
+        {2, {1900, 1, 1}, {0, 0}},
+        {-1, {1899, 12, 29}, {0, 0}},
+        {1.5, {1899, 12, 31}, {12, 0}},
+        {-1.25, {1899, 12, 29}, {6, 0}}, // the fraction counts forward below day 0
+        {-2.75, {1899, 12, 28}, {18, 0}},
+        {60, {1900, 2, 28}, {0, 0}},
+        {61, {1900, 3, 1}, {0, 0}}, // 1900 is no leap year
+        {36526, {2000, 1, 1}, {0, 0}},
+        {36585, {2000, 2, 29}, {0, 0}}, // 2000 is one
+        {36586, {2000, 3, 1}, {0, 0}},
+        {45351.75, {2024, 2, 29}, {18, 0}},
+        {46368 + 0.5 / 86400.0, {2026, 12, 12}, {0, 0, 0, 500}},
+        {-693593, {1, 1, 1}, {0, 0}},
+        {-693593.5, {1, 1, 1}, {12, 0}},
+        {2958465, {9999, 12, 31}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DateTimeToDate(c.value), c.date) << c.value;
+        EXPECT_EQ(DateTimeToTime(c.value), c.time) << c.value;
+        EXPECT_EQ(DateTimeToQDateTime(c.value), QDateTime(c.date, c.time)) << c.value;
+        EXPECT_NEAR(QDateTimeToDateTime(QDateTime(c.date, c.time)), c.value, 1e-9) << c.value;
+        EXPECT_EQ(DateToDateTime(c.date), std::trunc(c.value)) << c.value;
+    }
+}
+
+TEST(DateTime, NegativeZeroDayAndRounding) {
+    // -0.5 and 0.5 name the same moment: day 0 at noon.
+    EXPECT_EQ(DateTimeToQDateTime(-0.5), QDateTime(QDate(1899, 12, 30), QTime(12, 0)));
+    EXPECT_EQ(QDateTimeToDateTime(QDateTime(QDate(1899, 12, 30), QTime(12, 0))), 0.5);
+    // A time that rounds up to midnight belongs to the next day, also below 0.
+    EXPECT_EQ(DateTimeToQDateTime(1 - 1e-10), QDateTime(QDate(1899, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(DateTimeToQDateTime(-1 - (1 - 1e-10)), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(DateTimeToTime(2958465.99999999), QTime(23, 59, 59, 999));
+    EXPECT_EQ(TimeToDateTime(QTime(6, 0)), 0.25);
+}
+
+TEST(DateTime, ValuesOutsideTheRangeAreInvalid) {
+    const double bad[] = {-693594,
+                          2958466,
+                          1e300,
+                          -1e300,
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()};
+    for (double v : bad) {
+        EXPECT_FALSE(DateTimeToDate(v).isValid()) << v;
+        EXPECT_FALSE(DateTimeToTime(v).isValid()) << v;
+        EXPECT_FALSE(DateTimeToQDateTime(v).isValid()) << v;
+    }
+    EXPECT_EQ(DateToDateTime(QDate()), 0);
+    EXPECT_EQ(TimeToDateTime(QTime()), 0);
+    EXPECT_EQ(QDateTimeToDateTime(QDateTime()), 0);
+}
+
+TEST(DateTime, MillisecondsSurviveARoundTrip) {
+    const QDate dates[] = {{1899, 12, 29}, {1899, 12, 30}, {1952, 2, 29},
+                           {2026, 12, 12}, {1, 1, 1},      {9999, 12, 31}};
+    const QTime times[] = {{0, 0}, {0, 0, 0, 1}, {12, 34, 56, 789}, {23, 59, 59, 999}};
+    for (const QDate& d : dates) {
+        for (const QTime& t : times) {
+            const QDateTime value(d, t);
+            EXPECT_EQ(DateTimeToQDateTime(QDateTimeToDateTime(value)), value)
+                << value.toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
+}
+
+TEST(Clock, ManualClockReplacesTheSystemTick) {
+    const int64_t before = TickCount();
+    {
+        ManualClock clock(1000);
+        EXPECT_EQ(TickCount(), 1000);
+        clock.Advance(250);
+        EXPECT_EQ(TickCount(), 1250);
+        clock.Advance(-100); // never backwards
+        EXPECT_EQ(TickCount(), 1250);
+        {
+            ManualClock inner(5);
+            EXPECT_EQ(TickCount(), 5);
+        }
+        EXPECT_EQ(TickCount(), 1250); // the outer clock is back
+        clock.Set(42);
+        EXPECT_EQ(TickCount(), 42);
+    }
+    const int64_t after = TickCount();
+    EXPECT_GE(after, before); // the system tick again, monotonic
+    EXPECT_GT(before, 1250);
+}
