@@ -7,7 +7,8 @@
 namespace verbora {
 
 void TWPUndoStack::ClearAppliedMarks() {
-    for (const auto& link : FUndoLinks) link->FApplied = false;
+    for (const auto& link : FUndoLinks)
+        link->FApplied = false;
 }
 
 void TWPUndoStack::NotifyBeforeApply(void* Source) {
@@ -82,9 +83,13 @@ void TWPUndoStack::RunWhileApplying(bool& Running, bool Nested, const std::funct
     if (!Nested) NotifyAfterApply();
 }
 
-bool TWPUndoStack::Undo() { return ApplyLevel(ApplyDirection::Undo); }
+bool TWPUndoStack::Undo() {
+    return ApplyLevel(ApplyDirection::Undo);
+}
 
-bool TWPUndoStack::Redo() { return ApplyLevel(ApplyDirection::Redo); }
+bool TWPUndoStack::Redo() {
+    return ApplyLevel(ApplyDirection::Redo);
+}
 
 bool TWPUndoStack::ApplyLevel(ApplyDirection Direction) {
     const bool redo = Direction == ApplyDirection::Redo;

@@ -82,8 +82,7 @@ void TWPUndoStack::SaveString(bool RedoStack, void* Source, void* Element, const
     if (Locked(Source)) return;
     TWPUndoObject* last = Saved(RedoStack);
     if (Len != 0 && SameTarget(last, undoReplaceString, Source, Element) && last->FID == ID &&
-        int64_t(Pos) == int64_t(last->FPos) + last->FLen &&
-        FitsInt32(int64_t(last->FLen) + Len)) {
+        int64_t(Pos) == int64_t(last->FPos) + last->FLen && FitsInt32(int64_t(last->FLen) + Len)) {
         last->FLen += Len;
         return;
     }
@@ -114,8 +113,7 @@ void TWPUndoStack::SaveInt(bool RedoStack, void* Source, void* Element, int32_t 
                            bool Modified) {
     if (Locked(Source)) return;
     const TWPUndoObject* last = Saved(RedoStack);
-    if (ID != 0 && SameTarget(last, undoReplaceInteger, Source, Element) && last->FID == ID)
-        return;
+    if (ID != 0 && SameTarget(last, undoReplaceInteger, Source, Element) && last->FID == ID) return;
     auto entry = NewEntry(undoReplaceInteger, Source, Element, Modified);
     entry->FID = ID;
     entry->FValue = Value;

@@ -18,7 +18,9 @@ TWPUndoStack::~TWPUndoStack() {
     Clear();
 }
 
-void TWPUndoStack::Loaded() { Changed(); }
+void TWPUndoStack::Loaded() {
+    Changed();
+}
 
 void TWPUndoStack::Notification(void* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent) DeleteUndoLink(AComponent);
@@ -88,8 +90,7 @@ TWPUndoObject* TWPUndoStack::Saved(bool RedoStack) const {
 bool TWPUndoStack::Save(bool RedoStack, std::unique_ptr<TWPUndoObject> NewUndoObject) {
     if (!NewUndoObject) return false;
     const TWPUndoObject* last = Saved(RedoStack);
-    if (last && last != NewUndoObject.get() && last->CanCombine(NewUndoObject.get()))
-        return false;
+    if (last && last != NewUndoObject.get() && last->CanCombine(NewUndoObject.get())) return false;
     return InternSave(RedoStack, std::move(NewUndoObject));
 }
 
@@ -109,7 +110,8 @@ bool TWPUndoStack::InternSave(bool RedoStack, std::unique_ptr<TWPUndoObject> New
     return true;
 }
 
-void TWPUndoStack::SaveObjectDirectly(bool RedoStack, std::unique_ptr<TWPUndoObject> NewUndoObject) {
+void TWPUndoStack::SaveObjectDirectly(bool RedoStack,
+                                      std::unique_ptr<TWPUndoObject> NewUndoObject) {
     if (!NewUndoObject) return;
     TWPUndoObject* entry = NewUndoObject.get();
     if (entry->FOwner) entry->FOwner->DetachEntry(entry);
@@ -155,8 +157,7 @@ void TWPUndoStack::DisposeEntry(TWPUndoObject* Entry) {
 void TWPUndoStack::FreeEntry(TWPUndoObject* Entry) {
     if (!Entry) return;
     if (Entry->FOwner != this || !Contains(ListOf(Entry->FIsRedo), Entry))
-        throw EWPException(
-            QString::fromUtf16(Entry->FIsRedo ? kErrorRedostack : kErrorUndostack));
+        throw EWPException(QString::fromUtf16(Entry->FIsRedo ? kErrorRedostack : kErrorUndostack));
     DisposeEntry(Entry);
 }
 
@@ -177,7 +178,8 @@ void TWPUndoStack::FreeAllOf(std::deque<TWPUndoObject*>& List) {
         else
             delete entry;
     }
-    for (const auto& object : released) ReleaseStackObject(object);
+    for (const auto& object : released)
+        ReleaseStackObject(object);
 }
 
 // ---- stack objects --------------------------------------------------------
@@ -188,7 +190,9 @@ void TWPUndoStack::AdoptStackObject(const std::shared_ptr<UndoPayload>& Object) 
 }
 
 bool TWPUndoStack::IsReferenced(const UndoPayload* Object) const {
-    const auto refers = [Object](const TWPUndoObject* e) { return e->FStackObject.get() == Object; };
+    const auto refers = [Object](const TWPUndoObject* e) {
+        return e->FStackObject.get() == Object;
+    };
     return std::any_of(FUndoList.begin(), FUndoList.end(), refers) ||
            std::any_of(FRedoList.begin(), FRedoList.end(), refers);
 }
@@ -200,7 +204,9 @@ void TWPUndoStack::ReleaseStackObject(const std::shared_ptr<UndoPayload>& Object
 
 // ---- levels ---------------------------------------------------------------
 
-void TWPUndoStack::NewUndoBreak() { FUndoBreak = true; }
+void TWPUndoStack::NewUndoBreak() {
+    FUndoBreak = true;
+}
 
 void TWPUndoStack::NewUndoBreakTopLevel() {
     if (FLevelsDepth == 0) FUndoBreak = true;
@@ -288,7 +294,8 @@ void TWPUndoStack::ClearSource(void* Source) {
         auto& list = ListOf(redo);
         std::deque<TWPUndoObject*> removed;
         std::deque<TWPUndoObject*> kept;
-        for (TWPUndoObject* e : list) (e->FSource == Source ? removed : kept).push_back(e);
+        for (TWPUndoObject* e : list)
+            (e->FSource == Source ? removed : kept).push_back(e);
         if (removed.empty()) continue;
         list.swap(kept);
         // FreeAllOf detaches without searching the list again.
@@ -332,9 +339,8 @@ void TWPUndoStack::GetCheckpoints(QStringList& List) const {
         if (e->FOperation == undoCheckpoint) List.append(e->FText);
 }
 
-std::vector<TWPUndoStack::EntryRef>
-TWPUndoStack::EntriesOf(const std::deque<TWPUndoObject*>& List, void* Source,
-                        bool AnySource) const {
+std::vector<TWPUndoStack::EntryRef> TWPUndoStack::EntriesOf(const std::deque<TWPUndoObject*>& List,
+                                                            void* Source, bool AnySource) const {
     std::vector<EntryRef> refs;
     for (TWPUndoObject* e : List)
         if (AnySource || e->FSource == Source) refs.push_back({e, e->FSerial});

@@ -10,6 +10,8 @@
 // that lies in a list takes it out of that list first, so `delete` is safe at
 // any time except on the entry that is being applied right now (use the
 // stack's operations for that one; they wait until its `Apply` has returned).
+#include "platform/wp_exception.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -57,16 +59,13 @@ using TWPUndoActionEvent =
     std::function<void(TWPUndoStack* Stack, void* Source, TWPUndoObject*& UndoObj)>;
 // (Stack, Source): before and after the entries of a source are applied.
 using TWPUndoManagerNotifyEvent = std::function<void(TWPUndoStack* Stack, void* Source)>;
-using TWPApplyStringUndoEvent = std::function<void(TWPUndoStack* Stack, void* Source,
-                                                   TWPUndoObject*& UndoObj, int32_t ID,
-                                                   const QString& Value)>;
-using TWPApplyIntegerUndoEvent = std::function<void(TWPUndoStack* Stack, void* Source,
-                                                    TWPUndoObject*& UndoObj, int32_t ID,
-                                                    int32_t Value)>;
+using TWPApplyStringUndoEvent = std::function<void(
+    TWPUndoStack* Stack, void* Source, TWPUndoObject*& UndoObj, int32_t ID, const QString& Value)>;
+using TWPApplyIntegerUndoEvent = std::function<void(
+    TWPUndoStack* Stack, void* Source, TWPUndoObject*& UndoObj, int32_t ID, int32_t Value)>;
 // The stream is positioned at its start.
-using TWPApplyStreamUndoEvent = std::function<void(TWPUndoStack* Stack, void* Source,
-                                                   TWPUndoObject*& UndoObj, int32_t ID,
-                                                   QIODevice* Stream)>;
+using TWPApplyStreamUndoEvent = std::function<void(
+    TWPUndoStack* Stack, void* Source, TWPUndoObject*& UndoObj, int32_t ID, QIODevice* Stream)>;
 using TWPUndoStackNotifyEvent = std::function<void(TWPUndoStack* Sender)>;
 
 // Texts that `GetDescription` returns: they name what undoing an entry does.
@@ -276,9 +275,7 @@ public:
     // The lists, oldest entry first.
     const std::deque<TWPUndoObject*>& UndoObjects() const { return FUndoList; }
     const std::deque<TWPUndoObject*>& RedoObjects() const { return FRedoList; }
-    const std::vector<std::unique_ptr<TWPUndoManagerLink>>& UndoLinks() const {
-        return FUndoLinks;
-    }
+    const std::vector<std::unique_ptr<TWPUndoManagerLink>>& UndoLinks() const { return FUndoLinks; }
     // The current level number and the number of checkpoints kept.
     int32_t CurrentLevel() const { return FLevel; }
     int32_t CheckpointCount() const { return FCheckCount; }
