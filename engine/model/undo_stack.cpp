@@ -11,6 +11,16 @@
 
 namespace verbora {
 
+namespace {
+
+// Whether an entry opens a level of the undo list, given the level of the
+// entry before it (0 for the first).
+bool StartsCountedLevel(const TWPUndoObject* e, int32_t previousLevel) {
+    return (e->Operation() != undoCheckpoint && e->Level() == 0) || e->Level() != previousLevel;
+}
+
+} // namespace
+
 TWPUndoStack::TWPUndoStack() = default;
 
 TWPUndoStack::~TWPUndoStack() {
@@ -70,6 +80,9 @@ void TWPUndoStack::UnlockSaving(void* Source) {
 // ---- storing --------------------------------------------------------------
 
 void TWPUndoStack::Append(bool RedoStack, TWPUndoObject* Entry) {
+    if (!RedoStack && FLevelCountValid &&
+        StartsCountedLevel(Entry, FUndoList.empty() ? 0 : FUndoList.back()->FLevel))
+        ++FLevelCount;
     ListOf(RedoStack).push_back(Entry);
     Entry->FOwner = this;
     Entry->FIsRedo = RedoStack;
@@ -136,6 +149,19 @@ bool TWPUndoStack::DetachEntry(TWPUndoObject* Entry) {
     else
         it = std::find(list.begin(), list.end(), Entry);
     if (it == list.end()) return false;
+    if (!Entry->FIsRedo && FLevelCountValid) {
+        if (it == list.end() - 1) {
+            const int32_t previousLevel = list.size() > 1 ? (*(it - 1))->FLevel : 0;
+            if (StartsCountedLevel(Entry, previousLevel)) --FLevelCount;
+        } else if (it == list.begin()) {
+            if (StartsCountedLevel(Entry, 0)) --FLevelCount;
+            const TWPUndoObject* next = *(it + 1);
+            FLevelCount += int32_t(StartsCountedLevel(next, 0)) -
+                           int32_t(StartsCountedLevel(next, Entry->FLevel));
+        } else {
+            FLevelCountValid = false;
+        }
+    }
     list.erase(it);
     ++FRemovals;
     if (Entry->FOperation == undoCheckpoint && FCheckCount > 0) --FCheckCount;
@@ -165,6 +191,10 @@ void TWPUndoStack::FreeAllOf(std::deque<TWPUndoObject*>& List) {
     if (List.empty()) return;
     std::deque<TWPUndoObject*> entries;
     entries.swap(List);
+    if (&List == &FUndoList) {
+        FLevelCount = 0;
+        FLevelCountValid = true;
+    }
     std::vector<std::shared_ptr<UndoPayload>> released;
     for (TWPUndoObject* entry : entries) {
         entry->FOwner = nullptr;
@@ -231,14 +261,17 @@ bool TWPUndoStack::EndUndoLevel() {
 }
 
 int32_t TWPUndoStack::Count() const {
-    int32_t count = 0;
-    int32_t previousLevel = 0;
-    for (const TWPUndoObject* e : FUndoList) {
-        if ((e->FOperation != undoCheckpoint && e->FLevel == 0) || e->FLevel != previousLevel)
-            ++count;
-        previousLevel = e->FLevel;
+    if (!FLevelCountValid) {
+        int32_t count = 0;
+        int32_t previousLevel = 0;
+        for (const TWPUndoObject* e : FUndoList) {
+            if (StartsCountedLevel(e, previousLevel)) ++count;
+            previousLevel = e->FLevel;
+        }
+        FLevelCount = count;
+        FLevelCountValid = true;
     }
-    return count;
+    return FLevelCount;
 }
 
 void TWPUndoStack::SetMaxCount(int32_t Value) {
@@ -298,6 +331,7 @@ void TWPUndoStack::ClearSource(void* Source) {
             (e->FSource == Source ? removed : kept).push_back(e);
         if (removed.empty()) continue;
         list.swap(kept);
+        if (!redo) FLevelCountValid = false;
         // FreeAllOf detaches without searching the list again.
         FreeAllOf(removed);
     }

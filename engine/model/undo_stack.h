@@ -354,6 +354,11 @@ private:
     // Grows whenever an entry leaves a list, so that walks over a copy of a
     // list know whether they must check that an entry is still there.
     uint64_t FRemovals = 0;
+    // `Count` kept up to date while entries come and go at the ends of the
+    // undo list (recording and undoing a large action must not walk the
+    // whole list for every entry); recounted after other removals.
+    mutable int32_t FLevelCount = 0;
+    mutable bool FLevelCountValid = true;
     // Every entry gets a serial number when it enters a list, so that a
     // remembered entry is not confused with a later one at the same address.
     uint64_t FNextSerial = 0;

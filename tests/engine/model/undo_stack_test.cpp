@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -768,6 +769,66 @@ TEST_F(UndoStackTest, UndoSourceUndoesOneSourceOnly) {
     };
     EXPECT_THROW(stack.UndoSource(&srcB), std::runtime_error);
     EXPECT_FALSE(stack.WhileUndo());
+}
+
+} // namespace
+
+namespace {
+
+// Levels counted from scratch, the way Count defines them.
+int32_t RecountLevels(const TWPUndoStack& stack) {
+    int32_t count = 0, previous = 0;
+    for (const TWPUndoObject* e : stack.UndoObjects()) {
+        if ((e->Operation() != undoCheckpoint && e->Level() == 0) || e->Level() != previous)
+            ++count;
+        previous = e->Level();
+    }
+    return count;
+}
+
+TEST(UndoStackCountTest, StaysRightThroughMixedOperations) {
+    TWPUndoStack stack;
+    IntModel::Attach(stack);
+    IntModel model(stack);
+    IntModel other(stack);
+    std::mt19937 random(1234);
+    for (int step = 0; step < 3000; ++step) {
+        switch (random() % 10) {
+        case 0:
+            stack.StartUndoLevel();
+            break;
+        case 1:
+            stack.EndUndoLevel();
+            break;
+        case 2:
+            stack.SaveCheckpoint(QStringLiteral("cp"));
+            break;
+        case 3:
+            stack.Undo();
+            break;
+        case 4:
+            stack.Redo();
+            break;
+        case 5:
+            stack.SetMaxCount(int32_t(random() % 12) - 2);
+            break;
+        case 6:
+            // Out of the middle of the list.
+            if (stack.UndoObjects().size() > 2)
+                delete stack.UndoObjects()[random() % stack.UndoObjects().size()];
+            break;
+        case 7:
+            other.Set(step);
+            break;
+        default:
+            model.Set(step);
+            break;
+        }
+        ASSERT_EQ(stack.Count(), RecountLevels(stack)) << "step " << step;
+        if (stack.MaxCount() > 0 && step % 10 == 7) {
+            ASSERT_LE(stack.Count(), stack.MaxCount()) << "step " << step;
+        }
+    }
 }
 
 } // namespace
