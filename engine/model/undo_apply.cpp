@@ -135,7 +135,7 @@ bool TWPUndoStack::UndoSource(void* Source) {
     RunWhileApplying(FWhileUndo, nested, [&] {
         // The entries of the source now in the list, newest first; entries the
         // sources record or free meanwhile are neither applied nor touched.
-        const std::vector<EntryRef> refs = EntriesOf(FUndoList, Source, false);
+        const std::vector<EntryRef> refs = EntriesOf(FUndoList, Source);
         const uint64_t removals = FRemovals;
         for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
             if (!StillIn(FUndoList, *it, removals)) continue;

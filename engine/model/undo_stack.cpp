@@ -374,10 +374,10 @@ void TWPUndoStack::GetCheckpoints(QStringList& List) const {
 }
 
 std::vector<TWPUndoStack::EntryRef> TWPUndoStack::EntriesOf(const std::deque<TWPUndoObject*>& List,
-                                                            void* Source, bool AnySource) const {
+                                                            void* Source) const {
     std::vector<EntryRef> refs;
     for (TWPUndoObject* e : List)
-        if (AnySource || e->FSource == Source) refs.push_back({e, e->FSerial});
+        if (e->FSource == Source) refs.push_back({e, e->FSerial});
     return refs;
 }
 
@@ -396,7 +396,7 @@ void TWPUndoStack::EnumStackObjects(
         const auto& list = ListOf(redo);
         const uint64_t removals = FRemovals;
         // The callback may free entries: only those still in the list are visited.
-        for (const EntryRef& ref : EntriesOf(list, Source, false))
+        for (const EntryRef& ref : EntriesOf(list, Source))
             if (StillIn(list, ref, removals)) EnumCallback(this, ref.Entry);
     }
 }

@@ -329,8 +329,7 @@ private:
         TWPUndoObject* Entry;
         uint64_t Serial;
     };
-    std::vector<EntryRef> EntriesOf(const std::deque<TWPUndoObject*>& List, void* Source,
-                                    bool AnySource) const;
+    std::vector<EntryRef> EntriesOf(const std::deque<TWPUndoObject*>& List, void* Source) const;
     bool StillIn(const std::deque<TWPUndoObject*>& List, const EntryRef& Ref,
                  uint64_t RemovalsBefore) const;
     std::unique_ptr<TWPUndoObject> NewEntry(TWPUndoObjectBaseOperations Operation, void* Source,
