@@ -463,6 +463,17 @@ TEST_F(UndoStackTest, CheckpointsAreCountedListedAndSkipped) {
     EXPECT_TRUE(titles.isEmpty());
 }
 
+TEST_F(UndoStackTest, RedoDoesNotSkipCheckpoints) {
+    auto checkpoint = Entry("cp");
+    checkpoint->SetOperation(undoCheckpoint);
+    stack.SaveObjectDirectly(true, Entry("a"));
+    stack.SaveObjectDirectly(true, std::move(checkpoint));
+    EXPECT_TRUE(stack.Redo()) << "the checkpoint alone was redone";
+    EXPECT_TRUE(applied.empty());
+    EXPECT_FALSE(stack.Redo());
+    EXPECT_EQ(applied, (std::vector<std::string>{"a"}));
+}
+
 TEST_F(UndoStackTest, UndoToCheckpointUndoesEverythingAfterIt) {
     int before = 0, after = 0;
     TWPUndoManagerLink* link = stack.AddUndoLink(&srcA);
