@@ -1,0 +1,1 @@
+kesto_bench(undo_stack DEPS verbora_model)
