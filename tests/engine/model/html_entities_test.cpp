@@ -1,5 +1,7 @@
 #include "engine/model/html_entities.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace verbora;

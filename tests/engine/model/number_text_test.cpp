@@ -1,5 +1,7 @@
 #include "engine/model/number_text.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace verbora;

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace verbora;

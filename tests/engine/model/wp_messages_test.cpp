@@ -1,5 +1,7 @@
 #include "engine/model/wp_messages.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,5 +1,7 @@
 #include "engine/model/wp_units.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace verbora;

@@ -1,6 +1,8 @@
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace kesto::platform;
