@@ -84,7 +84,7 @@ int HexToBytes(QStringView text, int start, uint8_t* buf, int bufSize, int count
 bool HexDecodeStream(QBuffer& stream) {
     QByteArray& data = stream.buffer();
     if (data.size() < 2) {
-        stream.seek(0);
+        if (stream.isOpen()) stream.seek(0);
         return true;
     }
     const qsizetype pairs = data.size() / 2;
@@ -298,18 +298,22 @@ void DrawPatternLine(Canvas& canvas, int pixelsPerInch, QPoint from, int pattern
         if (verticalLine) y = dy > 0 ? std::min(y, double(to.y())) : std::max(y, double(to.y()));
     };
     const QColor color = canvas.pen().color;
-    for (int64_t i = 0; i <= count; ++i) {
+    // `i` counts the steps walked, `round` the marks drawn (dash-dot
+    // alternates by mark, whatever the gaps).
+    int64_t round = 0;
+    for (int64_t i = 0; i <= count; ++round) {
         const QPoint p(int(RoundHalfEven(x)), int(RoundHalfEven(y)));
         canvas.moveTo(p);
-        const bool dot = pattern == 1 || (pattern == 2 && i % 2 == 1);
+        const bool dot = pattern == 1 || (pattern == 2 && round % 2 == 1);
         if (dot) {
             canvas.setPixel(p, color);
             advance(1);
+            i += 1;
         } else {
             advance(1);
             canvas.lineTo(QPoint(int(RoundHalfEven(x)), int(RoundHalfEven(y))));
             advance(gap);
-            i += gap;
+            i += 1 + gap;
         }
     }
 }
