@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     verbora::TWPStringBuilder noBracket;
     noBracket.Append(u"v:[[");
-    noBracket.AppendNoBracket(QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size)));
+    noBracket.AppendNoBracket(
+        QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size)));
     noBracket.Append(u"]];n:1");
     noBracket.InitCSS();
     if (noBracket.NextCSSType() != verbora::WPCSSString) __builtin_trap();

@@ -14,8 +14,8 @@ using kesto::platform::BrushStyle;
 using kesto::platform::Pen;
 using kesto::platform::PenStyle;
 
-const int WPBorderLineMinWidths[WPBorderLineTypeCount] = {10, 0,  60, 30, 30, 10, 10, 2,  5,  10,
-                                                          10, 10, 5,  50, 40, 40, 40, 60, 60, 70,
+const int WPBorderLineMinWidths[WPBorderLineTypeCount] = {10, 0,  60,  30, 30,  10,  10, 2,  5,  10,
+                                                          10, 10, 5,   50, 40,  40,  40, 60, 60, 70,
                                                           90, 90, 110, 60, 100, 100, 40, 40, 10};
 
 namespace {
@@ -33,27 +33,35 @@ const DashPattern kDashPatterns[] = {
     {11, {1, 1, 1, 1, 2, 3, 2}},
 };
 
-bool Vertical(WPBorderSide side) { return side == WPBorderSide::Left || side == WPBorderSide::Right; }
+bool Vertical(WPBorderSide side) {
+    return side == WPBorderSide::Left || side == WPBorderSide::Right;
+}
 
 // A band `thickness` pixels thick, `offset` pixels in from the side.
 QRect Band(const QRect& r, WPBorderSide side, int offset, int thickness) {
     const int right = r.left() + r.width(), bottom = r.top() + r.height();
     switch (side) {
-    case WPBorderSide::Left: return QRect(r.left() + offset, r.top(), thickness, r.height());
-    case WPBorderSide::Top: return QRect(r.left(), r.top() + offset, r.width(), thickness);
-    case WPBorderSide::Right: return QRect(right - offset - thickness, r.top(), thickness, r.height());
-    case WPBorderSide::Bottom: return QRect(r.left(), bottom - offset - thickness, r.width(), thickness);
+    case WPBorderSide::Left:
+        return QRect(r.left() + offset, r.top(), thickness, r.height());
+    case WPBorderSide::Top:
+        return QRect(r.left(), r.top() + offset, r.width(), thickness);
+    case WPBorderSide::Right:
+        return QRect(right - offset - thickness, r.top(), thickness, r.height());
+    case WPBorderSide::Bottom:
+        return QRect(r.left(), bottom - offset - thickness, r.width(), thickness);
     }
     return QRect();
 }
 
-void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, const std::vector<int>& pattern, const QColor& color) {
+void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, const std::vector<int>& pattern,
+            const QColor& color) {
     const bool vertical = Vertical(side);
     const int thickness = std::max(1, std::min(r.width(), r.height()));
     const int start = vertical ? r.top() : r.left();
     const int end = start + (vertical ? r.height() : r.width());
     int cycle = 0;
-    for (int s : pattern) cycle += s * thickness;
+    for (int s : pattern)
+        cycle += s * thickness;
     if (cycle <= 0) return;
     // Begin with the first cycle that reaches the visible area, so that a
     // long side outside the clip costs nothing.
@@ -68,7 +76,8 @@ void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, const std::vector
         const int len = pattern[i % pattern.size()] * thickness;
         if (i % 2 == 1) {
             const int a = int(pos), b = int(std::min<int64_t>(pos + len, end));
-            const QRect dash = vertical ? QRect(r.left(), a, r.width(), b - a) : QRect(a, r.top(), b - a, r.height());
+            const QRect dash = vertical ? QRect(r.left(), a, r.width(), b - a)
+                                        : QRect(a, r.top(), b - a, r.height());
             canvas.fillRect(dash, color);
         }
         pos += len;
@@ -80,7 +89,8 @@ void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, const std::vector
 
 int BorderLineMinWidth(int lineType, int width) {
     if (lineType == 1) return 0;
-    if (lineType >= 2 && lineType < WPBorderLineTypeCount) return std::max(width, 2 * WPBorderLineMinWidths[lineType]);
+    if (lineType >= 2 && lineType < WPBorderLineTypeCount)
+        return std::max(width, 2 * WPBorderLineMinWidths[lineType]);
     return width;
 }
 
@@ -96,15 +106,24 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
         const Pen saved = canvas.pen();
         Pen pen;
         pen.color = qcolor;
-        pen.width = (printing && lineType == 0) ? 0 : MulDivTrunc(width, resolution.x, WPTwipsPerInch);
+        pen.width =
+            (printing && lineType == 0) ? 0 : MulDivTrunc(width, resolution.x, WPTwipsPerInch);
         pen.style = lineType == 5 ? PenStyle::Dot : PenStyle::Solid;
         canvas.setPen(pen);
         const int right = r.left() + r.width() - 1, bottom = r.top() + r.height() - 1;
         switch (side) {
-        case WPBorderSide::Left: canvas.line({r.left(), r.top()}, {r.left(), bottom + 1}); break;
-        case WPBorderSide::Top: canvas.line({r.left(), r.top()}, {right + 1, r.top()}); break;
-        case WPBorderSide::Right: canvas.line({right, r.top()}, {right, bottom + 1}); break;
-        case WPBorderSide::Bottom: canvas.line({r.left(), bottom}, {right + 1, bottom}); break;
+        case WPBorderSide::Left:
+            canvas.line({r.left(), r.top()}, {r.left(), bottom + 1});
+            break;
+        case WPBorderSide::Top:
+            canvas.line({r.left(), r.top()}, {right + 1, r.top()});
+            break;
+        case WPBorderSide::Right:
+            canvas.line({right, r.top()}, {right, bottom + 1});
+            break;
+        case WPBorderSide::Bottom:
+            canvas.line({r.left(), bottom}, {right + 1, bottom});
+            break;
         }
         Pen back = saved;
         back.style = PenStyle::Solid;
@@ -113,7 +132,8 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
     }
 
     const int res = Vertical(side) ? resolution.x : resolution.y;
-    const int o = std::max(1, MulDivTrunc(BorderLineMinWidth(lineType, width), res, WPTwipsPerInch));
+    const int o =
+        std::max(1, MulDivTrunc(BorderLineMinWidth(lineType, width), res, WPTwipsPerInch));
     const int t = std::max(1, o / 3), u = std::max(1, o / 5), v = o - t - u;
     auto band = [&](int offset, int thickness, const QColor& c) {
         if (thickness > 0) canvas.fillRect(Band(r, side, offset, thickness), c);
@@ -137,7 +157,11 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
         }
         break;
     }
-    case 4: case 13: case 16: case 19: case 22:
+    case 4:
+    case 13:
+    case 16:
+    case 19:
+    case 22:
         band(0, u, qcolor);
         band(o - u, u, qcolor);
         break;
@@ -145,7 +169,10 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
         band(0, t, qcolor);
         band(t + (o - 2 * u), u, qcolor);
         break;
-    case 15: case 17: case 18: case 21:
+    case 15:
+    case 17:
+    case 18:
+    case 21:
         band(0, u, qcolor);
         band(u + v, t, qcolor);
         break;
@@ -153,20 +180,28 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
         band(0, t, qcolor);
         band(t + v, u, qcolor);
         break;
-    case 5: case 6: case 10: case 11:
+    case 5:
+    case 6:
+    case 10:
+    case 11:
         for (const DashPattern& p : kDashPatterns)
             if (p.type == lineType) Dashes(canvas, r, side, p.segments, qcolor);
         break;
-    default: band(0, o, qcolor); break;
+    default:
+        band(0, o, qcolor);
+        break;
     }
 }
 
-void PaintTextObjFrame(Canvas& canvas, QPoint position, QSize size, bool inside, TColor color, int resolution,
-                       TWPTextObjFrames frames) {
+void PaintTextObjFrame(Canvas& canvas, QPoint position, QSize size, bool inside, TColor color,
+                       int resolution, TWPTextObjFrames frames) {
     int points = 0;
-    if (frames.contains(wpframe1pt) && frames.contains(wpframe2pt)) points = 3;
-    else if (frames.contains(wpframe1pt)) points = 1;
-    else if (frames.contains(wpframe2pt)) points = 2;
+    if (frames.contains(wpframe1pt) && frames.contains(wpframe2pt))
+        points = 3;
+    else if (frames.contains(wpframe1pt))
+        points = 1;
+    else if (frames.contains(wpframe2pt))
+        points = 2;
     const int thickness = MulDivTrunc(resolution, points, 72);
     const QRect r(position, size);
     const Pen savedPen = canvas.pen();
@@ -179,7 +214,8 @@ void PaintTextObjFrame(Canvas& canvas, QPoint position, QSize size, bool inside,
         canvas.fillRect(QRect(right, r.top() + w, w, r.height()), shadow);
         canvas.fillRect(QRect(r.left() + w, bottom, r.width(), w), shadow);
     }
-    if (frames.contains(wpframeFine) || frames.contains(wpframe1pt) || frames.contains(wpframe2pt)) {
+    if (frames.contains(wpframeFine) || frames.contains(wpframe1pt) ||
+        frames.contains(wpframe2pt)) {
         int grow = thickness / 2;
         if (inside) grow = std::max(grow, 1);
         canvas.setPen(Pen{ColorToQColor(color), thickness, PenStyle::Solid});

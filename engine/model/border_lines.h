@@ -37,7 +37,7 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
                     WPResolution resolution, int width, TColor color);
 
 // Paints the frame of a text object at `position` with `size`.
-void PaintTextObjFrame(Canvas& canvas, QPoint position, QSize size, bool inside, TColor color, int resolution,
-                       TWPTextObjFrames frames);
+void PaintTextObjFrame(Canvas& canvas, QPoint position, QSize size, bool inside, TColor color,
+                       int resolution, TWPTextObjFrames frames);
 
 } // namespace verbora

@@ -9,15 +9,28 @@
 namespace verbora {
 
 const WPColorName WPColorNames[WPColorNameCount] = {
-    {"aqua", 0xFFFF00},   {"navy", 0x800000},    {"black", 0x000000},  {"blue", 0xFF0000},
-    {"olive", 0x008080},  {"purple", 0x800080},  {"fuchsia", 0xFF00FF}, {"red", 0x0000FF},
-    {"gray", 0x808080},   {"silver", 0xC0C0C0},  {"green", 0x008000},  {"teal", 0x808000},
-    {"lime", 0x00FF00},   {"white", 0xFFFFFF},   {"maroon", 0x000080}, {"yellow", 0x00FFFF},
+    {"aqua", 0xFFFF00},
+    {"navy", 0x800000},
+    {"black", 0x000000},
+    {"blue", 0xFF0000},
+    {"olive", 0x008080},
+    {"purple", 0x800080},
+    {"fuchsia", 0xFF00FF},
+    {"red", 0x0000FF},
+    {"gray", 0x808080},
+    {"silver", 0xC0C0C0},
+    {"green", 0x008000},
+    {"teal", 0x808000},
+    {"lime", 0x00FF00},
+    {"white", 0xFFFFFF},
+    {"maroon", 0x000080},
+    {"yellow", 0x00FFFF},
     {"windowtext", TColor(0xFF000008)},
 };
 
 const char* const WPThemeColors[WPThemeColorCount] = {
-    "#FFFFFF", "#000000", "#504429", "#1f507d", "#4f82bd", "#4bacc7", "#8164a2", "#67863c", "#f79647", "#c0514d",
+    "#FFFFFF", "#000000", "#504429", "#1f507d", "#4f82bd",
+    "#4bacc7", "#8164a2", "#67863c", "#f79647", "#c0514d",
 };
 
 namespace {
@@ -95,15 +108,23 @@ constexpr uint32_t kSystemRGB[31] = {
     0xFFFFE1, 0xB5B5B5, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0,
 };
 
-int Red(TColor c) { return c & 0xFF; }
-int Green(TColor c) { return (c >> 8) & 0xFF; }
-int Blue(TColor c) { return (c >> 16) & 0xFF; }
+int Red(TColor c) {
+    return c & 0xFF;
+}
+int Green(TColor c) {
+    return (c >> 8) & 0xFF;
+}
+int Blue(TColor c) {
+    return (c >> 16) & 0xFF;
+}
 
 bool IsHex(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-bool AllHex(QStringView s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return IsHex(c.unicode()); }); }
+bool AllHex(QStringView s) {
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return IsHex(c.unicode()); });
+}
 
 // The byte of the pair at 1-based position `pos`.
 int PairAt(QStringView s, qsizetype pos) {
@@ -111,7 +132,9 @@ int PairAt(QStringView s, qsizetype pos) {
     return HexPairValue(s[pos - 1].unicode(), s[pos].unicode());
 }
 
-bool IsSystemColor(TColor c) { return (uint32_t(c) & 0xFF000000u) == 0xFF000000u; }
+bool IsSystemColor(TColor c) {
+    return (uint32_t(c) & 0xFF000000u) == 0xFF000000u;
+}
 
 } // namespace
 
@@ -155,17 +178,20 @@ uint8_t HexPairValue(char16_t hi, char16_t lo) {
 
 TColor ColorStringToColor(QStringView text, TColor defaultColor) {
     QString s = text.trimmed().toString();
-    if (s.isEmpty() || kesto::platform::AsciiSameText(s, QString::fromLatin1(kTransparent))) return defaultColor;
+    if (s.isEmpty() || kesto::platform::AsciiSameText(s, QString::fromLatin1(kTransparent)))
+        return defaultColor;
     if (s.size() >= 3 && kesto::platform::AsciiStartsWithText(s, u"cl")) {
         TColor c;
         if (IdentToColor(s, c)) return c;
     }
     for (int i = 0; i < WPBasicColorNameCount; ++i)
-        if (kesto::platform::AsciiSameText(s, QString::fromLatin1(WPColorNames[i].name))) return WPColorNames[i].color;
+        if (kesto::platform::AsciiSameText(s, QString::fromLatin1(WPColorNames[i].name)))
+            return WPColorNames[i].color;
     if (s.startsWith(u"0x") || s.startsWith(u"0X")) s = u'$' + s.mid(2);
     const qsizetype n = s.size();
     if (n == 7 && s[0] == u'#') return MakeColorValue(PairAt(s, 2), PairAt(s, 4), PairAt(s, 6));
-    if (n == 9 && (s[0] == u'#' || s[0] == u'$')) return MakeColorValue(PairAt(s, 8), PairAt(s, 6), PairAt(s, 4));
+    if (n == 9 && (s[0] == u'#' || s[0] == u'$'))
+        return MakeColorValue(PairAt(s, 8), PairAt(s, 6), PairAt(s, 4));
     if (n == 7 && s[0] == u'$') return MakeColorValue(PairAt(s, 6), PairAt(s, 4), PairAt(s, 2));
     // Bare digits only when they are hexadecimal: a six-letter word such as
     // "orange" is an unknown name, not a colour.
@@ -180,10 +206,13 @@ TColor ColorStringToColor(QByteArrayView text, TColor defaultColor) {
 
 TColor ShadeColor(TColor color, int percent) {
     if (color == 0xFFFFFF) return color;
-    if (color == clNoColor || (!IsSystemColor(color) && (uint32_t(color) & 0xFF000000u) != 0)) return color;
+    if (color == clNoColor || (!IsSystemColor(color) && (uint32_t(color) & 0xFF000000u) != 0))
+        return color;
     const TColor rgb = ColorToRGB(color);
     percent = std::clamp(percent, 0, 100);
-    auto channel = [percent](int c) { return 255 - kesto::platform::MulDiv(percent, 255 - c, 100); };
+    auto channel = [percent](int c) {
+        return 255 - kesto::platform::MulDiv(percent, 255 - c, 100);
+    };
     return MakeColorValue(channel(Red(rgb)), channel(Green(rgb)), channel(Blue(rgb)));
 }
 

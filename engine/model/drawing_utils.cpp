@@ -19,13 +19,23 @@ using kesto::platform::RoundHalfEven;
 
 namespace {
 
-int Red(TColor c) { return c & 0xFF; }
-int Green(TColor c) { return (c >> 8) & 0xFF; }
-int Blue(TColor c) { return (c >> 16) & 0xFF; }
+int Red(TColor c) {
+    return c & 0xFF;
+}
+int Green(TColor c) {
+    return (c >> 8) & 0xFF;
+}
+int Blue(TColor c) {
+    return (c >> 16) & 0xFF;
+}
 
-TColor FromQRgb(QRgb p) { return MakeColorValue(qRed(p), qGreen(p), qBlue(p)); }
+TColor FromQRgb(QRgb p) {
+    return MakeColorValue(qRed(p), qGreen(p), qBlue(p));
+}
 
-bool IsHexDigit(char16_t c) { return c < 256 && WPHexDigits().isDigit[c]; }
+bool IsHexDigit(char16_t c) {
+    return c < 256 && WPHexDigits().isDigit[c];
+}
 
 // Stripe indexes [first, last) of `n` stripes starting at `origin` that the
 // clip box shows; a huge rectangle costs only what is visible.
@@ -108,7 +118,8 @@ bool HexDecodeStream(QBuffer& stream) {
     return complete;
 }
 
-void GradientFillRect(Canvas& canvas, const QRect& rect, TColor color1, bool horizontal, TColor color2) {
+void GradientFillRect(Canvas& canvas, const QRect& rect, TColor color1, bool horizontal,
+                      TColor color2) {
     const QRect r = rect.normalized();
     if (r.isEmpty()) return;
     const TColor c1 = ColorToRGB(color1), c2 = ColorToRGB(color2);
@@ -119,7 +130,8 @@ void GradientFillRect(Canvas& canvas, const QRect& rect, TColor color1, bool hor
     for (int64_t k = first; k < last; ++k) {
         const int64_t i = k + 1;
         auto channel = [&](int a, int b) { return int(a + int64_t(b - a) * i / n); };
-        const QColor c(channel(Red(c1), Red(c2)), channel(Green(c1), Green(c2)), channel(Blue(c1), Blue(c2)));
+        const QColor c(channel(Red(c1), Red(c2)), channel(Green(c1), Green(c2)),
+                       channel(Blue(c1), Blue(c2)));
         const QRect stripe = horizontal ? QRect(r.left() + int(k), r.top(), 1, r.height())
                                         : QRect(r.left(), r.top() + int(k), r.width(), 1);
         canvas.fillRect(stripe, c);
@@ -141,14 +153,17 @@ void TileBitmap(Canvas& canvas, const QRect& rect, const QImage& bitmap, double 
     // clip box shows are drawn.
     const QRect clip = canvas.clipBox().intersected(r);
     if (clip.isEmpty()) return;
-    const int64_t col0 = (int64_t(clip.left()) - r.left()) / w, col1 = (int64_t(clip.right()) - r.left()) / w;
-    const int64_t row0 = (int64_t(clip.top()) - r.top()) / h, row1 = (int64_t(clip.bottom()) - r.top()) / h;
+    const int64_t col0 = (int64_t(clip.left()) - r.left()) / w,
+                  col1 = (int64_t(clip.right()) - r.left()) / w;
+    const int64_t row0 = (int64_t(clip.top()) - r.top()) / h,
+                  row1 = (int64_t(clip.bottom()) - r.top()) / h;
     for (int64_t row = row0; row <= row1; ++row)
         for (int64_t col = col0; col <= col1; ++col)
             canvas.drawImage(QRect(int(r.left() + col * w), int(r.top() + row * h), w, h), bitmap);
 }
 
-TColor PaintPageShade(Canvas& canvas, const QRect& rect, bool fillBackground, const QImage* graphic, bool selected) {
+TColor PaintPageShade(Canvas& canvas, const QRect& rect, bool fillBackground, const QImage* graphic,
+                      bool selected) {
     QImage bitmap;
     bool useRightGrid = false;
     if (graphic && !graphic->isNull()) {
@@ -185,19 +200,21 @@ TColor PaintPageShade(Canvas& canvas, const QRect& rect, bool fillBackground, co
         // Edges between the corners, alternately as they are and mirrored
         // so that the repetition does not show; only the visible part.
         const QRect clip = canvas.clipBox();
-        auto runVertical = [&](int x, const QImage (&img)[2]) {
+        auto runVertical = [&](int x, const QImage(&img)[2]) {
             const int from = top + th, to = bottom;
             const int64_t k0 = std::max<int64_t>(0, (int64_t(clip.top()) - from) / th);
-            for (int64_t k = k0; from + k * th < std::min<int64_t>(to, int64_t(clip.top()) + clip.height()); ++k) {
+            for (int64_t k = k0;
+                 from + k * th < std::min<int64_t>(to, int64_t(clip.top()) + clip.height()); ++k) {
                 const int y = int(from + k * th);
                 const int hgt = std::min(th, to - y);
                 canvas.drawImage(QRect(x, y, tw, hgt), img[k % 2], QRect(0, 0, tw, hgt));
             }
         };
-        auto runHorizontal = [&](int y, const QImage (&img)[2]) {
+        auto runHorizontal = [&](int y, const QImage(&img)[2]) {
             const int from = left + tw, to = right;
             const int64_t k0 = std::max<int64_t>(0, (int64_t(clip.left()) - from) / tw);
-            for (int64_t k = k0; from + k * tw < std::min<int64_t>(to, int64_t(clip.left()) + clip.width()); ++k) {
+            for (int64_t k = k0;
+                 from + k * tw < std::min<int64_t>(to, int64_t(clip.left()) + clip.width()); ++k) {
                 const int x = int(from + k * tw);
                 const int wid = std::min(tw, to - x);
                 canvas.drawImage(QRect(x, y, wid, th), img[k % 2], QRect(0, 0, wid, th));
@@ -260,7 +277,8 @@ void PaintShade(Canvas& canvas, const QRect& rect, int depth, bool reverse, TCol
             pos = std::min<int64_t>(k, n - 1 - k);
             count = std::max<int64_t>(1, n / 2);
         }
-        const int grey = std::max<int64_t>(0, 192 - RoundHalfEven(double(pos) / double(count) * depth));
+        const int grey =
+            std::max<int64_t>(0, 192 - RoundHalfEven(double(pos) / double(count) * depth));
         const QRect band = horizontal ? QRect(r.left() + int(k), r.top(), 1, r.height())
                                       : QRect(r.left(), r.top() + int(k), r.width(), 1);
         canvas.fillRect(band, QColor(grey, grey, grey));
@@ -277,7 +295,8 @@ void FrameRectangle(Canvas& canvas, int x, int y, int w, int h, int width, TColo
     canvas.setBrush(savedBrush);
 }
 
-void DrawPatternLine(Canvas& canvas, int pixelsPerInch, QPoint from, int pattern, int divisor, QPoint to) {
+void DrawPatternLine(Canvas& canvas, int pixelsPerInch, QPoint from, int pattern, int divisor,
+                     QPoint to) {
     const double step = std::max(2.0, divisor > 0 ? double(pixelsPerInch) / divisor : 2.0);
     const double dx = to.x() - from.x(), dy = to.y() - from.y();
     const double length = std::hypot(dx, dy);

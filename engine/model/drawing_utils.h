@@ -31,7 +31,8 @@ int HexToBytes(QStringView text, int start, uint8_t* buf, int bufSize, int count
 bool HexDecodeStream(QBuffer& stream);
 
 // One-pixel stripes (columns when horizontal, rows otherwise) from color1 to color2.
-void GradientFillRect(Canvas& canvas, const QRect& rect, TColor color1, bool horizontal, TColor color2);
+void GradientFillRect(Canvas& canvas, const QRect& rect, TColor color1, bool horizontal,
+                      TColor color2);
 
 // Copies of `bitmap` from the top-left corner until the right and bottom
 // edges are reached; scaled unless `scale` is within 0.01 of 1.
@@ -40,7 +41,8 @@ void TileBitmap(Canvas& canvas, const QRect& rect, const QImage& bitmap, double 
 // The shadow frame round a page rectangle; returns the desk colour (the
 // frame bitmap's top-left pixel). Without a graphic the built-in frames are
 // used.
-TColor PaintPageShade(Canvas& canvas, const QRect& rect, bool fillBackground, const QImage* graphic, bool selected);
+TColor PaintPageShade(Canvas& canvas, const QRect& rect, bool fillBackground, const QImage* graphic,
+                      bool selected);
 
 // A background: the graphic tiled (aligned to the canvas origin) or
 // stretched, or without one grey bands ramping by `depth`.
@@ -52,7 +54,8 @@ void PaintShade(Canvas& canvas, const QRect& rect, int depth, bool reverse, TCol
 void FrameRectangle(Canvas& canvas, int x, int y, int w, int h, int width, TColor color);
 
 // Dotted (pattern 1), dashed (0) or dash-dotted (2) line in the canvas pen.
-void DrawPatternLine(Canvas& canvas, int pixelsPerInch, QPoint from, int pattern, int divisor, QPoint to);
+void DrawPatternLine(Canvas& canvas, int pixelsPerInch, QPoint from, int pattern, int divisor,
+                     QPoint to);
 
 // The built-in page frames (a 3 x 3 grid of tiles each).
 QImage WPPageShadeBitmap(bool selected);

@@ -11,9 +11,13 @@ namespace verbora {
 
 namespace {
 
-void PutInt(QByteArray& buf, int offset, int32_t v) { qToLittleEndian<int32_t>(v, buf.data() + offset); }
+void PutInt(QByteArray& buf, int offset, int32_t v) {
+    qToLittleEndian<int32_t>(v, buf.data() + offset);
+}
 
-int32_t GetInt(QByteArrayView buf, int offset) { return qFromLittleEndian<int32_t>(buf.data() + offset); }
+int32_t GetInt(QByteArrayView buf, int offset) {
+    return qFromLittleEndian<int32_t>(buf.data() + offset);
+}
 
 template <typename View> View Unquoted(View s) {
     if (!s.isEmpty() && s.front() == '"') s = s.sliced(1);
@@ -31,7 +35,8 @@ void Emit(Canvas& canvas, int32_t Comm, const WPGdiRect& r, const QByteArray& re
 
 } // namespace
 
-QByteArray MakeGdiCommentRecord(int32_t Comm, int32_t magic, const WPGdiRect& r, QByteArrayView data) {
+QByteArray MakeGdiCommentRecord(int32_t Comm, int32_t magic, const WPGdiRect& r,
+                                QByteArrayView data) {
     const qsizetype n = std::min(data.size(), kMaxData);
     QByteArray buf(WPGdiCommentHeaderSize + n, '\0');
     PutInt(buf, 0, Comm);
@@ -45,8 +50,8 @@ QByteArray MakeGdiCommentRecord(int32_t Comm, int32_t magic, const WPGdiRect& r,
     return buf;
 }
 
-QByteArray MakeGdiCommentTagRecord(int32_t Comm, int32_t value, int32_t ownId, int32_t parentId, const WPGdiRect& r,
-                                   QByteArrayView tag, QByteArrayView text) {
+QByteArray MakeGdiCommentTagRecord(int32_t Comm, int32_t value, int32_t ownId, int32_t parentId,
+                                   const WPGdiRect& r, QByteArrayView tag, QByteArrayView text) {
     const qsizetype n = std::min(text.size(), kMaxData);
     QByteArray buf(WPGdiCommentTagHeaderSize + n, '\0');
     PutInt(buf, 0, Comm);
@@ -69,18 +74,21 @@ QByteArray MakeGdiCommentTagRecord(int32_t Comm, int32_t value, int32_t ownId, i
 
 void WriteGdiComment(Canvas& canvas, int32_t Comm, const QRect& r, QByteArrayView text) {
     const WPGdiRect rect = WPGdiRect::FromQRect(r);
-    Emit(canvas, Comm, rect, MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect, Unquoted(text)));
+    Emit(canvas, Comm, rect,
+         MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect, Unquoted(text)));
 }
 
 void WriteGdiCommentW(Canvas& canvas, int32_t Comm, const QRect& r, QStringView text) {
     const WPGdiRect rect = WPGdiRect::FromQRect(r);
-    Emit(canvas, Comm, rect, MakeGdiCommentRecord(Comm, WPGdiCommentMagicUTF8, rect, Unquoted(text).toUtf8()));
+    Emit(canvas, Comm, rect,
+         MakeGdiCommentRecord(Comm, WPGdiCommentMagicUTF8, rect, Unquoted(text).toUtf8()));
 }
 
-void WriteGdiCommentTag(Canvas& canvas, int32_t Comm, int32_t value, int32_t ownId, int32_t parentId, const QRect& r,
-                        QByteArrayView tag, QByteArrayView text) {
+void WriteGdiCommentTag(Canvas& canvas, int32_t Comm, int32_t value, int32_t ownId,
+                        int32_t parentId, const QRect& r, QByteArrayView tag, QByteArrayView text) {
     const WPGdiRect rect = WPGdiRect::FromQRect(r);
-    Emit(canvas, Comm, rect, MakeGdiCommentTagRecord(Comm, value, ownId, parentId, rect, tag, text));
+    Emit(canvas, Comm, rect,
+         MakeGdiCommentTagRecord(Comm, value, ownId, parentId, rect, tag, text));
 }
 
 void WriteGdiCommentData(Canvas& canvas, int32_t Comm, const QRect& r, QByteArrayView data) {
@@ -88,10 +96,11 @@ void WriteGdiCommentData(Canvas& canvas, int32_t Comm, const QRect& r, QByteArra
     Emit(canvas, Comm, rect, MakeGdiCommentRecord(Comm, WPGdiCommentMagicAnsi, rect, data));
 }
 
-void WriteGdiCommentImageData(Canvas& canvas, int32_t imageNumber, int32_t colorSpace, int32_t pixelWidth,
-                              int32_t pixelHeight, QByteArrayView jpeg) {
+void WriteGdiCommentImageData(Canvas& canvas, int32_t imageNumber, int32_t colorSpace,
+                              int32_t pixelWidth, int32_t pixelHeight, QByteArrayView jpeg) {
     const WPGdiRect fields{imageNumber, colorSpace, pixelWidth, pixelHeight};
-    canvas.comment(gcImageData, QRect(), MakeGdiCommentRecord(gcImageData, WPGdiCommentMagicAnsi, fields, jpeg));
+    canvas.comment(gcImageData, QRect(),
+                   MakeGdiCommentRecord(gcImageData, WPGdiCommentMagicAnsi, fields, jpeg));
 }
 
 bool ReadGdiCommentRecord(QByteArrayView bytes, WPGdiCommentRecord& record) {

@@ -34,24 +34,24 @@ constexpr int WPGdiCommentTagMaxLength = 11;
 
 // The record kinds the system writes.
 enum WPGdiCommentKind : int32_t {
-    gcHyperlink = 501,         // link target; rectangle in device units
-    gcBookmark = 502,          // bookmark name
-    gcBookmarkGlobal = 507,    // bookmark name, while the painter's global bookmark option is set
-    gcCheckBox = 515,          // "name=1" or "name=0"
-    gcFieldFont = 516,         // font short name
-    gcFieldAlignment = 517,    // "2" right, "1" centred
-    gcFieldProperty = 518,     // "RESET=1", "BORDER=1", "MULTI=1", "SIZE=..", "CODEPAGE=.."
-    gcField = 519,             // "@name=text" [+ "@@HINT@@" + hint]
-    gcSaveDC = 520,            // device state saved; the clip box
-    gcRestoreDC = 521,         // device state restored; the saved clip box
-    gcFieldFontName = 530,     // the font's full name
+    gcHyperlink = 501,      // link target; rectangle in device units
+    gcBookmark = 502,       // bookmark name
+    gcBookmarkGlobal = 507, // bookmark name, while the painter's global bookmark option is set
+    gcCheckBox = 515,       // "name=1" or "name=0"
+    gcFieldFont = 516,      // font short name
+    gcFieldAlignment = 517, // "2" right, "1" centred
+    gcFieldProperty = 518,  // "RESET=1", "BORDER=1", "MULTI=1", "SIZE=..", "CODEPAGE=.."
+    gcField = 519,          // "@name=text" [+ "@@HINT@@" + hint]
+    gcSaveDC = 520,         // device state saved; the clip box
+    gcRestoreDC = 521,      // device state restored; the saved clip box
+    gcFieldFontName = 530,  // the font's full name
     gcCharSpacingBegin = 604,
     gcCharSpacingEnd = 605,
-    gcPageStart = 606,         // the engine's version text
-    gcImagePlacement = 2001,   // "VerboraJIF_" + image number
-    gcHyperlinkPoints = 2501,  // link target; rectangle in 1/72 inch
-    gcImageData = 3001,        // JPEG bytes; see WriteGdiCommentImageData
-    gcStructElement = 3013,    // tag record
+    gcPageStart = 606,           // the engine's version text
+    gcImagePlacement = 2001,     // "VerboraJIF_" + image number
+    gcHyperlinkPoints = 2501,    // link target; rectangle in 1/72 inch
+    gcImageData = 3001,          // JPEG bytes; see WriteGdiCommentImageData
+    gcStructElement = 3013,      // tag record
     gcBeginMarkedContent = 3014, // tag record
     gcEndMarkedContent = 3015,
 };
@@ -66,27 +66,30 @@ struct WPGdiRect {
     int32_t Right = 0;
     int32_t Bottom = 0;
     static WPGdiRect FromQRect(const QRect& r) {
-        return r.isNull() ? WPGdiRect{} : WPGdiRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        return r.isNull()
+                   ? WPGdiRect{}
+                   : WPGdiRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     }
     QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
 };
 
 // The record bytes themselves.
-QByteArray MakeGdiCommentRecord(int32_t Comm, int32_t magic, const WPGdiRect& r, QByteArrayView data);
-QByteArray MakeGdiCommentTagRecord(int32_t Comm, int32_t value, int32_t ownId, int32_t parentId, const WPGdiRect& r,
-                                   QByteArrayView tag, QByteArrayView text);
+QByteArray MakeGdiCommentRecord(int32_t Comm, int32_t magic, const WPGdiRect& r,
+                                QByteArrayView data);
+QByteArray MakeGdiCommentTagRecord(int32_t Comm, int32_t value, int32_t ownId, int32_t parentId,
+                                   const WPGdiRect& r, QByteArrayView tag, QByteArrayView text);
 
 // Writers. Text is given without its enclosing double quotes (one leading
 // and one trailing quote are removed).
 void WriteGdiComment(Canvas& canvas, int32_t Comm, const QRect& r, QByteArrayView text);
 void WriteGdiCommentW(Canvas& canvas, int32_t Comm, const QRect& r, QStringView text);
-void WriteGdiCommentTag(Canvas& canvas, int32_t Comm, int32_t value, int32_t ownId, int32_t parentId, const QRect& r,
-                        QByteArrayView tag, QByteArrayView text);
+void WriteGdiCommentTag(Canvas& canvas, int32_t Comm, int32_t value, int32_t ownId,
+                        int32_t parentId, const QRect& r, QByteArrayView tag, QByteArrayView text);
 void WriteGdiCommentData(Canvas& canvas, int32_t Comm, const QRect& r, QByteArrayView data);
 // Kind 3001: the rectangle fields carry the image number, the colour space
 // (2 colour, 7 grey), and the pixel width and height; the data is the JPEG.
-void WriteGdiCommentImageData(Canvas& canvas, int32_t imageNumber, int32_t colorSpace, int32_t pixelWidth,
-                              int32_t pixelHeight, QByteArrayView jpeg);
+void WriteGdiCommentImageData(Canvas& canvas, int32_t imageNumber, int32_t colorSpace,
+                              int32_t pixelWidth, int32_t pixelHeight, QByteArrayView jpeg);
 
 // Reads a record back (the PDF bridge and tests do); false when `bytes` is
 // not a complete record.

@@ -11,9 +11,9 @@ struct RomanDigit {
 };
 
 constexpr RomanDigit kRoman[13] = {
-    {1, "I", "i"},     {4, "IV", "iv"},   {5, "V", "v"},     {9, "IX", "ix"},     {10, "X", "x"},
-    {40, "XL", "xl"},  {50, "L", "l"},    {90, "XC", "xc"},  {100, "C", "c"},     {400, "CD", "cd"},
-    {500, "D", "d"},   {900, "CM", "cm"}, {1000, "M", "m"},
+    {1, "I", "i"},    {4, "IV", "iv"},   {5, "V", "v"},    {9, "IX", "ix"}, {10, "X", "x"},
+    {40, "XL", "xl"}, {50, "L", "l"},    {90, "XC", "xc"}, {100, "C", "c"}, {400, "CD", "cd"},
+    {500, "D", "d"},  {900, "CM", "cm"}, {1000, "M", "m"},
 };
 
 constexpr int kLetterCycle = 26 + 26 * 26; // a..z, aa..zz
@@ -54,7 +54,8 @@ void AppendRoman(int number, bool lowerCase, QString& text) {
 
 QString NumberToText(int number, int mode) {
     switch (mode) {
-    case 1: return QString::number(number);
+    case 1:
+        return QString::number(number);
     case 2:
     case 3: {
         QString s;
@@ -62,9 +63,12 @@ QString NumberToText(int number, int mode) {
         return s;
     }
     case 4:
-    case 5: return LetterText(number, mode == 4);
-    case 23: return QStringLiteral("0") + QString::number(number);
-    default: return QString();
+    case 5:
+        return LetterText(number, mode == 4);
+    case 23:
+        return QStringLiteral("0") + QString::number(number);
+    default:
+        return QString();
     }
 }
 

@@ -38,7 +38,8 @@ bool ParseInteger(QStringView s, int& value) {
 } // namespace
 
 TWPStringBuilder::TWPStringBuilder(int Capacity, int Codepage)
-    : FCodePage(Codepage), FMaxCount(Capacity > 0 ? std::min(Capacity, kMaxUnits) : kDefaultCapacity) {
+    : FCodePage(Codepage),
+      FMaxCount(Capacity > 0 ? std::min(Capacity, kMaxUnits) : kDefaultCapacity) {
     WCharArray.resize(size_t(FMaxCount));
 }
 
@@ -56,7 +57,8 @@ char16_t TWPStringBuilder::At(int index) const {
 }
 
 void TWPStringBuilder::Reserve(int n) {
-    if (n < 0 || n > kMaxUnits - FCount - kGrowStep) throw std::length_error("TWPStringBuilder: content too large");
+    if (n < 0 || n > kMaxUnits - FCount - kGrowStep)
+        throw std::length_error("TWPStringBuilder: content too large");
     if (FCount + n >= FMaxCount) {
         FMaxCount = FCount + n + kGrowStep;
         WCharArray.resize(size_t(FMaxCount));
@@ -67,7 +69,8 @@ void TWPStringBuilder::Reserve(int n) {
 void TWPStringBuilder::AppendChar(char16_t C) {
     if (C == 0) return;
     if (FCount + 1 >= FMaxCount) {
-        if (FMaxCount > kMaxUnits - 256) throw std::length_error("TWPStringBuilder: content too large");
+        if (FMaxCount > kMaxUnits - 256)
+            throw std::length_error("TWPStringBuilder: content too large");
         FMaxCount += 256;
         WCharArray.resize(size_t(FMaxCount));
     }
@@ -94,17 +97,28 @@ void TWPStringBuilder::Append(QStringView s) {
         if (c.unicode() != 0) WCharArray[size_t(FCount++)] = c.unicode();
 }
 
-void TWPStringBuilder::AppendW(QChar w) { Append(QStringView(&w, 1)); }
+void TWPStringBuilder::AppendW(QChar w) {
+    Append(QStringView(&w, 1));
+}
 
-void TWPStringBuilder::Append(int value) { Append(QString::number(value)); }
+void TWPStringBuilder::Append(int value) {
+    Append(QString::number(value));
+}
 
 void TWPStringBuilder::AppendHTMLSAVE(QStringView s) {
     for (QChar c : s) {
         switch (c.unicode()) {
-        case u'&': Append(u"&amp;"); break;
-        case u'<': Append(u"&lt;"); break;
-        case u'>': Append(u"&gt;"); break;
-        default: AppendChar(c.unicode());
+        case u'&':
+            Append(u"&amp;");
+            break;
+        case u'<':
+            Append(u"&lt;");
+            break;
+        case u'>':
+            Append(u"&gt;");
+            break;
+        default:
+            AppendChar(c.unicode());
         }
     }
 }
@@ -136,8 +150,10 @@ void TWPStringBuilder::AppendNoBracket(QStringView s) {
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         const char16_t prev = i > 0 ? s[i - 1].unicode() : 0;
-        if (c == u'[' && (i == 0 || prev == u'[')) AppendChar(u' ');
-        else if (c == u']' && prev == u']') AppendChar(u' ');
+        if (c == u'[' && (i == 0 || prev == u'['))
+            AppendChar(u' ');
+        else if (c == u']' && prev == u']')
+            AppendChar(u' ');
         AppendChar(c);
         if (c == u']' && i == s.size() - 1) AppendChar(u' ');
     }
@@ -168,15 +184,21 @@ QString TWPStringBuilder::GetString() const {
     return QString(reinterpret_cast<const QChar*>(WCharArray.data()), FCount);
 }
 
-QByteArray TWPStringBuilder::GetStringA() const { return Copy(0, FCount); }
+QByteArray TWPStringBuilder::GetStringA() const {
+    return Copy(0, FCount);
+}
 
 QString TWPStringBuilder::GetStringDequoted() const {
     int first = 0, last = FCount - 1;
-    while (first <= last && WCharArray[size_t(first)] < 33) ++first;
-    while (last >= first && WCharArray[size_t(last)] < 33) --last;
+    while (first <= last && WCharArray[size_t(first)] < 33)
+        ++first;
+    while (last >= first && WCharArray[size_t(last)] < 33)
+        --last;
     if (first <= last && WCharArray[size_t(first)] == u'"') {
-        while (first <= last && WCharArray[size_t(first)] == u'"') ++first;
-        while (last >= first && WCharArray[size_t(last)] == u'"') --last;
+        while (first <= last && WCharArray[size_t(first)] == u'"')
+            ++first;
+        while (last >= first && WCharArray[size_t(last)] == u'"')
+            --last;
     }
     return CopyW(first, last - first + 1);
 }
@@ -184,7 +206,8 @@ QString TWPStringBuilder::GetStringDequoted() const {
 bool TWPStringBuilder::GetInteger(int& value) const {
     value = 0;
     int i = 0;
-    while (i < FCount && WCharArray[size_t(i)] <= 32) ++i;
+    while (i < FCount && WCharArray[size_t(i)] <= 32)
+        ++i;
     bool negative = false;
     if (i < FCount && WCharArray[size_t(i)] == u'-') {
         negative = true;
@@ -212,7 +235,8 @@ QByteArray TWPStringBuilder::Copy(int FromIndex, int aCount) const {
     if (FromIndex < 0 || FromIndex >= FCount || aCount <= 0) return QByteArray();
     const int n = std::min(aCount, FCount - FromIndex);
     QByteArray r(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i) r[i] = char(WCharArray[size_t(FromIndex + i)] & 0xFF);
+    for (int i = 0; i < n; ++i)
+        r[i] = char(WCharArray[size_t(FromIndex + i)] & 0xFF);
     return r;
 }
 
@@ -250,28 +274,33 @@ bool TWPStringBuilder::Write(QIODevice& Dest) const {
 
 QString TWPStringBuilder::GetFirstWord() {
     int i = 0;
-    while (i < FCount && WCharArray[size_t(i)] < 33) ++i;
+    while (i < FCount && WCharArray[size_t(i)] < 33)
+        ++i;
     const int start = i;
-    while (i < FCount && WCharArray[size_t(i)] > 32) ++i;
+    while (i < FCount && WCharArray[size_t(i)] > 32)
+        ++i;
     FFromPos = i;
     return CopyW(start, i - start);
 }
 
 QString TWPStringBuilder::GetNext() {
     int i = std::clamp(FFromPos, 0, FCount);
-    while (i < FCount && WCharArray[size_t(i)] <= 32) ++i;
+    while (i < FCount && WCharArray[size_t(i)] <= 32)
+        ++i;
     if (i >= FCount) {
         FFromPos = FCount;
         return QString();
     }
     if (WCharArray[size_t(i)] == u'"') {
         const int start = ++i;
-        while (i < FCount && WCharArray[size_t(i)] != u'"') ++i;
+        while (i < FCount && WCharArray[size_t(i)] != u'"')
+            ++i;
         FFromPos = std::min(i + 1, FCount);
         return CopyW(start, i - start);
     }
     const int start = i;
-    while (i < FCount && WCharArray[size_t(i)] > 32) ++i;
+    while (i < FCount && WCharArray[size_t(i)] > 32)
+        ++i;
     FFromPos = std::min(i + 1, FCount);
     return CopyW(start, i - start);
 }
@@ -285,9 +314,11 @@ QString TWPStringBuilder::GetSecondParam() {
     }
     const int start = i;
     if (quoted) {
-        while (i < FCount && WCharArray[size_t(i)] != u'"') ++i;
+        while (i < FCount && WCharArray[size_t(i)] != u'"')
+            ++i;
     } else {
-        while (i < FCount && WCharArray[size_t(i)] > 32) ++i;
+        while (i < FCount && WCharArray[size_t(i)] > 32)
+            ++i;
     }
     FFromPos = i;
     return CopyW(start, i - start);
@@ -295,7 +326,8 @@ QString TWPStringBuilder::GetSecondParam() {
 
 QString TWPStringBuilder::GetRest() {
     int i = std::clamp(FFromPos, 0, FCount);
-    while (i < FCount && WCharArray[size_t(i)] <= 32) ++i;
+    while (i < FCount && WCharArray[size_t(i)] <= 32)
+        ++i;
     FFromPos = FCount;
     return CopyW(i, FCount - i);
 }
@@ -314,18 +346,22 @@ TWPStringBuilderCSSElement TWPStringBuilder::NextCSSType() {
     int i = std::clamp(FCSSIndex, 0, FCount);
     // Every pass of this loop moves past at least one colon, so it ends.
     for (;;) {
-        while (i < FCount && WCharArray[size_t(i)] < 33) ++i;
+        while (i < FCount && WCharArray[size_t(i)] < 33)
+            ++i;
         if (IsUnit(i, u';')) ++i;
-        while (i < FCount && WCharArray[size_t(i)] < 33) ++i;
+        while (i < FCount && WCharArray[size_t(i)] < 33)
+            ++i;
         const int nameStart = i;
-        while (i < FCount && WCharArray[size_t(i)] != u':') ++i;
+        while (i < FCount && WCharArray[size_t(i)] != u':')
+            ++i;
         if (i >= FCount) {
             FCSSIndex = FCount;
             return wpcssNone;
         }
         FCSSName = Copy(nameStart, i - nameStart);
         ++i; // behind the colon
-        while (i < FCount && WCharArray[size_t(i)] < 33) ++i;
+        while (i < FCount && WCharArray[size_t(i)] < 33)
+            ++i;
         if (i >= FCount) {
             FCSSIndex = FCount;
             return wpcssNone;
@@ -337,7 +373,8 @@ TWPStringBuilderCSSElement TWPStringBuilder::NextCSSType() {
     if (first == u'"' || first == u'\'') {
         const int start = i + 1;
         int end = start;
-        while (end < FCount && WCharArray[size_t(end)] != first) ++end;
+        while (end < FCount && WCharArray[size_t(end)] != first)
+            ++end;
         FStdString = CopyW(start, end - start);
         FCSSString = Copy(start, end - start);
         FCSSIndex = std::min(end + 1, FCount);
@@ -374,7 +411,8 @@ TWPStringBuilderCSSElement TWPStringBuilder::NextCSSType() {
         return WPCSSString;
     }
     int end = i;
-    while (end < FCount && WCharArray[size_t(end)] != u';') ++end;
+    while (end < FCount && WCharArray[size_t(end)] != u';')
+        ++end;
     const QString value = CopyW(i, end - i);
     FCSSIndex = end;
     if ((first >= u'0' && first <= u'9') || first == u'-') {

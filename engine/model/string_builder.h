@@ -18,7 +18,12 @@ class QIODevice;
 namespace verbora {
 
 // What NextCSSType found.
-enum TWPStringBuilderCSSElement : int { wpcssNone = 0, wpcssColor = 1, WPCSSString = 2, wpcssValue = 3 };
+enum TWPStringBuilderCSSElement : int {
+    wpcssNone = 0,
+    wpcssColor = 1,
+    WPCSSString = 2,
+    wpcssValue = 3
+};
 
 class TWPStringBuilder {
 public:
@@ -97,7 +102,9 @@ public:
 
 protected:
     void Reserve(int n);
-    bool IsUnit(int index, char16_t c) const { return index >= 0 && index < FCount && WCharArray[size_t(index)] == c; }
+    bool IsUnit(int index, char16_t c) const {
+        return index >= 0 && index < FCount && WCharArray[size_t(index)] == c;
+    }
 
     int FCodePage = 0;
     int FCount = 0;

@@ -11,10 +11,15 @@ namespace {
 // Most values a parameter list may hold; transforms need six.
 constexpr int kMaxParams = 4096;
 
-char16_t At(QStringView text, int pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1].unicode() : 0; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+char16_t At(QStringView text, int pos) {
+    return pos >= 1 && pos <= text.size() ? text[pos - 1].unicode() : 0;
+}
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 void SkipBlanks(QStringView text, int& pos) {
-    while (pos >= 1 && pos <= text.size() && text[pos - 1].unicode() < 33) ++pos;
+    while (pos >= 1 && pos <= text.size() && text[pos - 1].unicode() < 33)
+        ++pos;
 }
 void SkipSeparator(QStringView text, int& pos) {
     SkipBlanks(text, pos);
@@ -145,8 +150,8 @@ int SvgReadFunctParams(QStringView text, int& pos, int MinCount, TWPSvgFunctPara
     return count;
 }
 
-WPSvgArc SvgArcToCenter(bool largeArc, bool sweep, double x1, double y1, double rx, double ry, double rotation,
-                        double x2, double y2) {
+WPSvgArc SvgArcToCenter(bool largeArc, bool sweep, double x1, double y1, double rx, double ry,
+                        double rotation, double x2, double y2) {
     rx = std::abs(rx);
     ry = std::abs(ry);
     const double phi = rotation * std::numbers::pi / 180.0;
@@ -156,7 +161,8 @@ WPSvgArc SvgArcToCenter(bool largeArc, bool sweep, double x1, double y1, double 
     const double y1p = -sphi * hx + cphi * hy;
     if (rx == 0 || ry == 0) {
         // No ellipse to speak of: the chord as a flat box, no sweep.
-        const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)), QPointF(std::max(x1, x2), std::max(y1, y2)));
+        const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
+                         QPointF(std::max(x1, x2), std::max(y1, y2)));
         return {box, 0.0f, 0.0f};
     }
     const double lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
@@ -179,9 +185,12 @@ WPSvgArc SvgArcToCenter(bool largeArc, bool sweep, double x1, double y1, double 
     const double vx = (-x1p - cxp) / rx, vy = (-y1p - cyp) / ry;
     const double start = AngleBetween(1, 0, ux, uy) * 180.0 / std::numbers::pi;
     double delta = std::fmod(AngleBetween(ux, uy, vx, vy) * 180.0 / std::numbers::pi, 360.0);
-    if (!sweep && delta > 0) delta -= 360;
-    else if (sweep && delta < 0) delta += 360;
-    return {QRectF(QPointF(cx - rx, cy - ry), QPointF(cx + rx, cy + ry)), float(start), float(delta)};
+    if (!sweep && delta > 0)
+        delta -= 360;
+    else if (sweep && delta < 0)
+        delta += 360;
+    return {QRectF(QPointF(cx - rx, cy - ry), QPointF(cx + rx, cy + ry)), float(start),
+            float(delta)};
 }
 
 } // namespace verbora

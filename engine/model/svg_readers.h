@@ -19,12 +19,12 @@ bool SvgReadIdent(QStringView text, int& pos, QString& ident);
 int SvgReadFunctParams(QStringView text, int& pos, int MinCount, TWPSvgFunctParams& params);
 
 struct WPSvgArc {
-    QRectF bounds;     // the whole ellipse
-    float startAngle;  // degrees
-    float sweepAngle;  // degrees
+    QRectF bounds;    // the whole ellipse
+    float startAngle; // degrees
+    float sweepAngle; // degrees
 };
 // An SVG elliptical arc from end-point to centre form.
-WPSvgArc SvgArcToCenter(bool largeArc, bool sweep, double x1, double y1, double rx, double ry, double rotation,
-                        double x2, double y2);
+WPSvgArc SvgArcToCenter(bool largeArc, bool sweep, double x1, double y1, double rx, double ry,
+                        double rotation, double x2, double y2);
 
 } // namespace verbora

@@ -5,7 +5,13 @@
 
 namespace verbora {
 
-enum TWPTextObjFrame : int { wpframeFine = 0, wpframe1pt = 1, wpframe2pt = 2, wpframeShadow = 3, wpframeCrossedOut = 4 };
+enum TWPTextObjFrame : int {
+    wpframeFine = 0,
+    wpframe1pt = 1,
+    wpframe2pt = 2,
+    wpframeShadow = 3,
+    wpframeCrossedOut = 4
+};
 using TWPTextObjFrames = kesto::platform::EnumSet<TWPTextObjFrame>;
 
 } // namespace verbora

@@ -85,15 +85,19 @@ void FillTables(UtilUnit& u) {
     u.screenResolution = WPScreenPixelsPerInch;
     for (int c = 0; c < 256; ++c) {
         int v = -1;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
         u.hex.isDigit[c] = v >= 0 ? 1 : 0;
         u.hex.value[c] = uint8_t(v >= 0 ? v : 0);
         u.hex.highNibble[c] = uint8_t(v >= 0 ? v << 4 : 0);
     }
     u.charsetCodePage.fill(kAnsiCodePage);
-    for (const CharsetCodePage& e : kCharsetCodePages) u.charsetCodePage[size_t(e.charset)] = e.codePage;
+    for (const CharsetCodePage& e : kCharsetCodePages)
+        u.charsetCodePage[size_t(e.charset)] = e.codePage;
     u.filled = true;
 }
 
@@ -104,7 +108,8 @@ const UtilUnit& Tables() {
 }
 
 bool InRanges(uint32_t cp, const CodePointRange* first, const CodePointRange* last) {
-    return std::any_of(first, last, [cp](const CodePointRange& r) { return cp >= r.first && cp <= r.last; });
+    return std::any_of(first, last,
+                       [cp](const CodePointRange& r) { return cp >= r.first && cp <= r.last; });
 }
 
 int ClampToInt(int64_t v) {
@@ -113,15 +118,29 @@ int ClampToInt(int64_t v) {
 
 } // namespace
 
-int CmToTwips(double cm) { return ClampToInt(RoundHalfEven(double(cm * WPTwipsPerCm))); }
-int InchToTwips(double inch) { return ClampToInt(RoundHalfEven(inch * WPTwipsPerInch)); }
-double TwipsToCm(int twips) { return double(twips / WPTwipsPerCm); }
-double TwipsToInch(int twips) { return double(twips) / WPTwipsPerInch; }
+int CmToTwips(double cm) {
+    return ClampToInt(RoundHalfEven(double(cm * WPTwipsPerCm)));
+}
+int InchToTwips(double inch) {
+    return ClampToInt(RoundHalfEven(inch * WPTwipsPerInch));
+}
+double TwipsToCm(int twips) {
+    return double(twips / WPTwipsPerCm);
+}
+double TwipsToInch(int twips) {
+    return double(twips) / WPTwipsPerInch;
+}
 
-int TwipsToPixels(int twips, int pixelsPerInch) { return MulDivTrunc(twips, pixelsPerInch, WPTwipsPerInch); }
-int PixelsToTwips(int pixels, int pixelsPerInch) { return MulDivTrunc(pixels, WPTwipsPerInch, pixelsPerInch); }
+int TwipsToPixels(int twips, int pixelsPerInch) {
+    return MulDivTrunc(twips, pixelsPerInch, WPTwipsPerInch);
+}
+int PixelsToTwips(int pixels, int pixelsPerInch) {
+    return MulDivTrunc(pixels, WPTwipsPerInch, pixelsPerInch);
+}
 
-int WPScreenResolution() { return Tables().screenResolution; }
+int WPScreenResolution() {
+    return Tables().screenResolution;
+}
 
 double ScaleToFit(int& width, int& height, int maxWidth, int maxHeight) {
     if (width <= 0 || height <= 0) return 1;
@@ -136,7 +155,8 @@ double ScaleToFit(int& width, int& height, int maxWidth, int maxHeight) {
 QString CodePointToUTF16(uint32_t cp) {
     if (cp < 0x10000) return QString(QChar(char16_t(cp)));
     const uint32_t v = cp - 0x10000;
-    const char16_t pair[2] = {char16_t(0xD800 + ((v >> 10) & 0x3FF)), char16_t(0xDC00 + (cp & 0x3FF))};
+    const char16_t pair[2] = {char16_t(0xD800 + ((v >> 10) & 0x3FF)),
+                              char16_t(0xDC00 + (cp & 0x3FF))};
     return QString(reinterpret_cast<const QChar*>(pair), 2);
 }
 
@@ -147,7 +167,8 @@ uint32_t SurrogatesToCodePoint(char16_t high, char16_t low) {
 
 bool IsEmojiCodePoint(uint32_t cp) {
     const UtilUnit& u = Tables();
-    if (cp >= u.rangeLow && cp <= u.rangeHigh) return InRanges(cp, std::begin(kEmojiRanges), std::end(kEmojiRanges));
+    if (cp >= u.rangeLow && cp <= u.rangeHigh)
+        return InRanges(cp, std::begin(kEmojiRanges), std::end(kEmojiRanges));
     if (cp >= u.symbolLow && cp <= u.symbolHigh)
         return InRanges(cp, std::begin(kEmojiSymbols), std::end(kEmojiSymbols));
     return false;
@@ -185,9 +206,13 @@ char16_t ChangeCharCase(char16_t c, bool toUpper) {
     return r;
 }
 
-void ExchangeIntegers(int& a, int& b) { std::swap(a, b); }
+void ExchangeIntegers(int& a, int& b) {
+    std::swap(a, b);
+}
 
-const WPHexTables& WPHexDigits() { return Tables().hex; }
+const WPHexTables& WPHexDigits() {
+    return Tables().hex;
+}
 
 void WPUtilStartup() {
     UtilUnit& u = Unit();

@@ -76,7 +76,9 @@ void Canvas::line(QPoint from, QPoint to) {
     lineTo(to);
 }
 
-void Canvas::setPixel(QPoint p, const QColor& color) { doPixel(p, color); }
+void Canvas::setPixel(QPoint p, const QColor& color) {
+    doPixel(p, color);
+}
 
 void Canvas::ellipse(const QRect& r) {
     const QRect n = r.normalized();
@@ -92,6 +94,8 @@ void Canvas::drawImage(const QRect& target, const QImage& image, const QRect& so
     doImage(target, image, src);
 }
 
-void Canvas::comment(int kind, const QRect& r, const QByteArray& bytes) { doComment(kind, r, bytes); }
+void Canvas::comment(int kind, const QRect& r, const QByteArray& bytes) {
+    doComment(kind, r, bytes);
+}
 
 } // namespace kesto::platform

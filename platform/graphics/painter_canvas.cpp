@@ -37,7 +37,9 @@ void PainterCanvas::applyPen(const Pen& pen) {
     FPainter->setPen(p);
 }
 
-void PainterCanvas::doFillRect(const QRect& r, const QColor& color) { FPainter->fillRect(r, color); }
+void PainterCanvas::doFillRect(const QRect& r, const QColor& color) {
+    FPainter->fillRect(r, color);
+}
 
 void PainterCanvas::doRectangle(const QRect& r, const Pen& pen, const Brush& brush) {
     if (brush.style == BrushStyle::Solid) FPainter->fillRect(r, brush.color);
@@ -55,11 +57,14 @@ void PainterCanvas::doLine(QPoint from, QPoint to, const Pen& pen) {
     FPainter->drawLine(from, to);
 }
 
-void PainterCanvas::doPixel(QPoint p, const QColor& color) { FPainter->fillRect(QRect(p, QSize(1, 1)), color); }
+void PainterCanvas::doPixel(QPoint p, const QColor& color) {
+    FPainter->fillRect(QRect(p, QSize(1, 1)), color);
+}
 
 void PainterCanvas::doEllipse(const QRect& r, const Pen& pen, const Brush& brush) {
     applyPen(pen);
-    FPainter->setBrush(brush.style == BrushStyle::Solid ? QBrush(brush.color) : QBrush(Qt::NoBrush));
+    FPainter->setBrush(brush.style == BrushStyle::Solid ? QBrush(brush.color)
+                                                        : QBrush(Qt::NoBrush));
     FPainter->drawEllipse(r.adjusted(0, 0, -1, -1));
 }
 
@@ -72,8 +77,10 @@ void PainterCanvas::doComment(int kind, const QRect& r, const QByteArray& bytes)
 }
 
 void PainterCanvas::clipChanged(const std::optional<QRegion>& clip) {
-    if (clip) FPainter->setClipRegion(*clip);
-    else FPainter->setClipping(false);
+    if (clip)
+        FPainter->setClipRegion(*clip);
+    else
+        FPainter->setClipping(false);
 }
 
 } // namespace kesto::platform

@@ -26,7 +26,8 @@ QString BrushText(const Brush& b) {
 
 QString CanvasRecord::text() const {
     switch (op) {
-    case CanvasOp::FillRect: return QStringLiteral("fill %1 %2").arg(RectText(rect), ColorText(color));
+    case CanvasOp::FillRect:
+        return QStringLiteral("fill %1 %2").arg(RectText(rect), ColorText(color));
     case CanvasOp::Rectangle:
         return QStringLiteral("rect %1 %2 %3").arg(RectText(rect), PenText(pen), BrushText(brush));
     case CanvasOp::Line:
@@ -36,27 +37,41 @@ QString CanvasRecord::text() const {
             .arg(to.x())
             .arg(to.y())
             .arg(PenText(pen));
-    case CanvasOp::Pixel: return QStringLiteral("pixel %1,%2 %3").arg(from.x()).arg(from.y()).arg(ColorText(color));
+    case CanvasOp::Pixel:
+        return QStringLiteral("pixel %1,%2 %3").arg(from.x()).arg(from.y()).arg(ColorText(color));
     case CanvasOp::Ellipse:
-        return QStringLiteral("ellipse %1 %2 %3").arg(RectText(rect), PenText(pen), BrushText(brush));
+        return QStringLiteral("ellipse %1 %2 %3")
+            .arg(RectText(rect), PenText(pen), BrushText(brush));
     case CanvasOp::Image:
-        return QStringLiteral("image %1 from %2x%3").arg(RectText(rect)).arg(image.width()).arg(image.height());
+        return QStringLiteral("image %1 from %2x%3")
+            .arg(RectText(rect))
+            .arg(image.width())
+            .arg(image.height());
     case CanvasOp::Comment:
-        return QStringLiteral("comment %1 %2 %3 bytes").arg(kind).arg(RectText(rect)).arg(bytes.size());
+        return QStringLiteral("comment %1 %2 %3 bytes")
+            .arg(kind)
+            .arg(RectText(rect))
+            .arg(bytes.size());
     case CanvasOp::Clip:
-        return clip ? QStringLiteral("clip %1 in %2 rects").arg(RectText(clip->boundingRect())).arg(clip->rectCount())
+        return clip ? QStringLiteral("clip %1 in %2 rects")
+                          .arg(RectText(clip->boundingRect()))
+                          .arg(clip->rectCount())
                     : QStringLiteral("clip none");
-    case CanvasOp::Save: return QStringLiteral("save");
-    case CanvasOp::Restore: return QStringLiteral("restore");
+    case CanvasOp::Save:
+        return QStringLiteral("save");
+    case CanvasOp::Restore:
+        return QStringLiteral("restore");
     }
     return QString();
 }
 
-RecordingCanvas::RecordingCanvas(QSize deviceSize, int dpiX, int dpiY) : Canvas(deviceSize, dpiX, dpiY) {}
+RecordingCanvas::RecordingCanvas(QSize deviceSize, int dpiX, int dpiY)
+    : Canvas(deviceSize, dpiX, dpiY) {}
 
 QStringList RecordingCanvas::dump() const {
     QStringList lines;
-    for (const CanvasRecord& r : FRecords) lines << r.text();
+    for (const CanvasRecord& r : FRecords)
+        lines << r.text();
     return lines;
 }
 
@@ -71,7 +86,9 @@ QStringList RecordingCanvas::dump(std::initializer_list<CanvasOp> ops) const {
 void RecordingCanvas::replay(Canvas& target) const {
     for (const CanvasRecord& r : FRecords) {
         switch (r.op) {
-        case CanvasOp::FillRect: target.fillRect(r.rect, r.color); break;
+        case CanvasOp::FillRect:
+            target.fillRect(r.rect, r.color);
+            break;
         case CanvasOp::Rectangle:
             target.setPen(r.pen);
             target.setBrush(r.brush);
@@ -81,19 +98,29 @@ void RecordingCanvas::replay(Canvas& target) const {
             target.setPen(r.pen);
             target.line(r.from, r.to);
             break;
-        case CanvasOp::Pixel: target.setPixel(r.from, r.color); break;
+        case CanvasOp::Pixel:
+            target.setPixel(r.from, r.color);
+            break;
         case CanvasOp::Ellipse:
             target.setPen(r.pen);
             target.setBrush(r.brush);
             target.ellipse(r.rect);
             break;
-        case CanvasOp::Image: target.drawImage(r.rect, r.image); break;
-        case CanvasOp::Comment: target.comment(r.kind, r.rect, r.bytes); break;
+        case CanvasOp::Image:
+            target.drawImage(r.rect, r.image);
+            break;
+        case CanvasOp::Comment:
+            target.comment(r.kind, r.rect, r.bytes);
+            break;
         case CanvasOp::Clip:
             target.setClip(r.clip);
             break;
-        case CanvasOp::Save: target.save(); break;
-        case CanvasOp::Restore: target.restore(); break;
+        case CanvasOp::Save:
+            target.save();
+            break;
+        case CanvasOp::Restore:
+            target.restore();
+            break;
         }
     }
 }

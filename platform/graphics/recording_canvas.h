@@ -9,7 +9,18 @@
 
 namespace kesto::platform {
 
-enum class CanvasOp { FillRect, Rectangle, Line, Pixel, Ellipse, Image, Comment, Clip, Save, Restore };
+enum class CanvasOp {
+    FillRect,
+    Rectangle,
+    Line,
+    Pixel,
+    Ellipse,
+    Image,
+    Comment,
+    Clip,
+    Save,
+    Restore
+};
 
 struct CanvasRecord {
     CanvasOp op = CanvasOp::FillRect;
@@ -18,8 +29,8 @@ struct CanvasRecord {
     QColor color;    // fill, pixel
     Pen pen;
     Brush brush;
-    QImage image;    // image (the part drawn)
-    int kind = 0;    // comment
+    QImage image; // image (the part drawn)
+    int kind = 0; // comment
     QByteArray bytes;
     std::optional<QRegion> clip;
     // One line such as "fill 0,0 10x2 #7f7f7f".

@@ -15,9 +15,10 @@ TEST(BorderLines, MinWidth) {
     struct Case {
         int type, width, result;
     };
-    const Case cases[] = {{2, 20, 120}, {2, 200, 200}, {1, 50, 0},  {30, 50, 50}, {0, 5, 5},
-                          {-1, 7, 7},   {24, 0, 200},  {7, 3, 4},   {28, 25, 25}, {22, 100, 220}};
-    for (const Case& c : cases) EXPECT_EQ(BorderLineMinWidth(c.type, c.width), c.result) << c.type << "/" << c.width;
+    const Case cases[] = {{2, 20, 120}, {2, 200, 200}, {1, 50, 0}, {30, 50, 50}, {0, 5, 5},
+                          {-1, 7, 7},   {24, 0, 200},  {7, 3, 4},  {28, 25, 25}, {22, 100, 220}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BorderLineMinWidth(c.type, c.width), c.result) << c.type << "/" << c.width;
 }
 
 TEST(BorderLines, BandsPerType) {
@@ -34,7 +35,10 @@ TEST(BorderLines, BandsPerType) {
         {0, WPBorderSide::Left, 30, {"fill 100,200 30x50 #ff0000", "fill 115,200 1x50 #ff0000"}},
         {2, WPBorderSide::Top, 30, {"fill 100,200 300x40 #ff0000", "fill 100,280 300x40 #ff0000"}},
         {4, WPBorderSide::Right, 100, {"fill 380,200 20x50 #ff0000", "fill 300,200 20x50 #ff0000"}},
-        {3, WPBorderSide::Bottom, 80, {"fill 100,210 300x40 #a0a0a0", "fill 100,170 300x40 #ff0000"}},
+        {3,
+         WPBorderSide::Bottom,
+         80,
+         {"fill 100,210 300x40 #a0a0a0", "fill 100,170 300x40 #ff0000"}},
         {3, WPBorderSide::Top, 80, {"fill 100,200 300x40 #ff0000"}},
         {15, WPBorderSide::Left, 100, {"fill 100,200 20x50 #ff0000", "fill 167,200 33x50 #ff0000"}},
         {20, WPBorderSide::Left, 120, {"fill 100,200 60x50 #ff0000", "fill 244,200 36x50 #ff0000"}},
@@ -66,7 +70,8 @@ TEST(BorderLines, DashedSidesFollowTheirPattern) {
     EXPECT_EQ(canvas.dump(), QStringList({"fill 8,0 12x4 #000000", "fill 28,0 12x4 #000000"}));
     // A side far longer than the visible area only costs what is visible.
     RecordingCanvas big(QSize(100, 100), 1440, 1440);
-    DrawBorderLine(big, false, 5, WPBorderSide::Left, QRect(0, -2000000000, 2, 2100000000), {1440, 1440}, 30, 0);
+    DrawBorderLine(big, false, 5, WPBorderSide::Left, QRect(0, -2000000000, 2, 2100000000),
+                   {1440, 1440}, 30, 0);
     EXPECT_LT(big.records().size(), 60u);
     EXPECT_GT(big.records().size(), 10u);
 }
@@ -83,8 +88,11 @@ TEST(BorderLines, TextObjectFrames) {
         {{wpframe1pt, wpframe2pt}, false, {"rect 9,9 22x12 pen #ff0000 w3 solid brush clear"}},
         {{wpframe2pt, wpframeShadow},
          false,
-         {"fill 30,12 2x10 #a0a0a0", "fill 12,20 20x2 #a0a0a0", "rect 9,9 22x12 pen #ff0000 w2 solid brush clear"}},
-        {{wpframeCrossedOut}, false, {"line 10,10 30,20 pen #ff0000 w1 solid", "line 10,20 30,10 pen #ff0000 w1 solid"}},
+         {"fill 30,12 2x10 #a0a0a0", "fill 12,20 20x2 #a0a0a0",
+          "rect 9,9 22x12 pen #ff0000 w2 solid brush clear"}},
+        {{wpframeCrossedOut},
+         false,
+         {"line 10,10 30,20 pen #ff0000 w1 solid", "line 10,20 30,10 pen #ff0000 w1 solid"}},
         {{}, false, {}},
     };
     for (const Case& c : cases) {

@@ -41,19 +41,34 @@ TEST(ColorsText, ColorStringToColorRulesInOrder) {
         TColor color;
     };
     const Case cases[] = {
-        {"", def}, {"transparent", def}, {"TRANSPARENT", def},            // rule 1
-        {"clRed", 0x0000FF}, {"clbtnface", clBtnFace}, {"clNoSuch", def},   // rule 2
+        {"", def},
+        {"transparent", def},
+        {"TRANSPARENT", def}, // rule 1
+        {"clRed", 0x0000FF},
+        {"clbtnface", clBtnFace},
+        {"clNoSuch", def}, // rule 2
         {"cl", def},
-        {"red", 0x0000FF}, {"RED", 0x0000FF}, {"Navy", 0x800000},           // rule 3
-        {"windowtext", def},                                                 // only the 16 names
-        {"#ff0000", 0x0000FF}, {"#00FF80", 0x80FF00},                        // rule 5
-        {"#zz0000", 0x0000FF},                                               // a bad pair gives 255
-        {"$00FF0000", 0xFF0000}, {"#00010203", 0x010203},                   // rule 6
-        {"0x00FF0000", 0xFF0000}, {"0x0000FF", 0x0000FF},                    // rule 4, then 6 / 7
-        {"$FF0000", 0xFF0000}, {"$0000ff", 0x0000FF},                        // rule 7
-        {"ff8000", 0x0080FF}, {"00ff8000", 0x0080FF},                        // rule 8
-        {"violet", def}, {"orange", def}, {"abcdeg", def}, {"purpleXY", def}, // rule 8 needs hex digits
-        {"xyz", def}, {"#fff", def},                                         // rule 9
+        {"red", 0x0000FF},
+        {"RED", 0x0000FF},
+        {"Navy", 0x800000},  // rule 3
+        {"windowtext", def}, // only the 16 names
+        {"#ff0000", 0x0000FF},
+        {"#00FF80", 0x80FF00}, // rule 5
+        {"#zz0000", 0x0000FF}, // a bad pair gives 255
+        {"$00FF0000", 0xFF0000},
+        {"#00010203", 0x010203}, // rule 6
+        {"0x00FF0000", 0xFF0000},
+        {"0x0000FF", 0x0000FF}, // rule 4, then 6 / 7
+        {"$FF0000", 0xFF0000},
+        {"$0000ff", 0x0000FF}, // rule 7
+        {"ff8000", 0x0080FF},
+        {"00ff8000", 0x0080FF}, // rule 8
+        {"violet", def},
+        {"orange", def},
+        {"abcdeg", def},
+        {"purpleXY", def}, // rule 8 needs hex digits
+        {"xyz", def},
+        {"#fff", def}, // rule 9
         {"  red ", 0x0000FF},
     };
     for (const Case& c : cases)
@@ -72,11 +87,12 @@ TEST(ColorsText, HexPairAndShade) {
         TColor result;
     };
     const Case cases[] = {
-        {0x000000, 50, 0x7F7F7F}, {0x000000, 100, 0x000000}, {0x000000, 0, 0xFFFFFF},
-        {0xFFFFFF, 30, 0xFFFFFF}, {0x000000, 150, 0x000000}, {0x000000, -5, 0xFFFFFF},
+        {0x000000, 50, 0x7F7F7F}, {0x000000, 100, 0x000000},  {0x000000, 0, 0xFFFFFF},
+        {0xFFFFFF, 30, 0xFFFFFF}, {0x000000, 150, 0x000000},  {0x000000, -5, 0xFFFFFF},
         {0x0000FF, 50, 0x7F7FFF}, {clNoColor, 50, clNoColor},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShadeColor(c.color, c.percent), c.result) << c.color << " " << c.percent;
+    for (const Case& c : cases)
+        EXPECT_EQ(ShadeColor(c.color, c.percent), c.result) << c.color << " " << c.percent;
     EXPECT_EQ(MakeColorValue(0x112, 0x34, 0x56), 0x563412);
     EXPECT_EQ(ColorToQColor(0x0000FF), QColor(255, 0, 0));
     EXPECT_EQ(ColorToQColor(clNoColor).alpha(), 0);

@@ -60,7 +60,8 @@ TEST(DrawingUtils, GradientStripes) {
     }
     RecordingCanvas h(QSize(100, 100));
     GradientFillRect(h, QRect(0, 0, 3, 5), 0x0000FF, true, 0x000000);
-    EXPECT_EQ(h.dump(), QStringList({"fill 0,0 1x5 #aa0000", "fill 1,0 1x5 #550000", "fill 2,0 1x5 #000000"}));
+    EXPECT_EQ(h.dump(), QStringList({"fill 0,0 1x5 #aa0000", "fill 1,0 1x5 #550000",
+                                     "fill 2,0 1x5 #000000"}));
     // A huge rectangle paints only the visible stripes.
     RecordingCanvas big(QSize(50, 20));
     GradientFillRect(big, QRect(0, -1000000000, 10, 2000000000), 0, false, 0xFFFFFF);
@@ -72,9 +73,9 @@ TEST(DrawingUtils, TileBitmap) {
     tile.fill(Qt::red);
     RecordingCanvas c(QSize(100, 100));
     TileBitmap(c, QRect(10, 10, 9, 5), tile, 1.005);
-    EXPECT_EQ(c.dump(), QStringList({"image 10,10 4x3 from 4x3", "image 14,10 4x3 from 4x3", "image 18,10 4x3 from 4x3",
-                                     "image 10,13 4x3 from 4x3", "image 14,13 4x3 from 4x3",
-                                     "image 18,13 4x3 from 4x3"}));
+    EXPECT_EQ(c.dump(), QStringList({"image 10,10 4x3 from 4x3", "image 14,10 4x3 from 4x3",
+                                     "image 18,10 4x3 from 4x3", "image 10,13 4x3 from 4x3",
+                                     "image 14,13 4x3 from 4x3", "image 18,13 4x3 from 4x3"}));
     c.clear();
     TileBitmap(c, QRect(0, 0, 10, 6), tile, 2.5);
     EXPECT_EQ(c.dump(), QStringList({"image 0,0 10x8 from 4x3"}));
@@ -86,16 +87,16 @@ TEST(DrawingUtils, TileBitmap) {
 TEST(DrawingUtils, ShadeBands) {
     RecordingCanvas c(QSize(100, 100));
     PaintShade(c, QRect(0, 0, 4, 2), 100, false, 0, false, nullptr, false, true);
-    EXPECT_EQ(c.dump(), QStringList({"fill 0,0 1x2 #c0c0c0", "fill 1,0 1x2 #a7a7a7", "fill 2,0 1x2 #8e8e8e",
-                                     "fill 3,0 1x2 #757575"}));
+    EXPECT_EQ(c.dump(), QStringList({"fill 0,0 1x2 #c0c0c0", "fill 1,0 1x2 #a7a7a7",
+                                     "fill 2,0 1x2 #8e8e8e", "fill 3,0 1x2 #757575"}));
     c.clear();
     PaintShade(c, QRect(0, 0, 2, 4), 100, true, 0, false, nullptr, false, false);
-    EXPECT_EQ(c.dump(), QStringList({"fill 0,0 2x1 #757575", "fill 0,1 2x1 #8e8e8e", "fill 0,2 2x1 #a7a7a7",
-                                     "fill 0,3 2x1 #c0c0c0"}));
+    EXPECT_EQ(c.dump(), QStringList({"fill 0,0 2x1 #757575", "fill 0,1 2x1 #8e8e8e",
+                                     "fill 0,2 2x1 #a7a7a7", "fill 0,3 2x1 #c0c0c0"}));
     c.clear();
     PaintShade(c, QRect(0, 0, 4, 1), 300, false, 0, false, nullptr, true, true);
-    EXPECT_EQ(c.dump(), QStringList({"fill 0,0 1x1 #c0c0c0", "fill 1,0 1x1 #2a2a2a", "fill 2,0 1x1 #2a2a2a",
-                                     "fill 3,0 1x1 #c0c0c0"}));
+    EXPECT_EQ(c.dump(), QStringList({"fill 0,0 1x1 #c0c0c0", "fill 1,0 1x1 #2a2a2a",
+                                     "fill 2,0 1x1 #2a2a2a", "fill 3,0 1x1 #c0c0c0"}));
     QImage img(8, 8, QImage::Format_RGB32);
     img.fill(Qt::blue);
     c.clear();
@@ -103,7 +104,8 @@ TEST(DrawingUtils, ShadeBands) {
     EXPECT_EQ(c.dump(), QStringList({"image 10,10 20x5 from 8x8"}));
     c.clear();
     PaintShade(c, QRect(10, 10, 10, 5), 0, false, 0, true, &img, false, false);
-    EXPECT_EQ(c.dump({CanvasOp::Image}), QStringList({"image 8,8 8x8 from 8x8", "image 16,8 8x8 from 8x8"}));
+    EXPECT_EQ(c.dump({CanvasOp::Image}),
+              QStringList({"image 8,8 8x8 from 8x8", "image 16,8 8x8 from 8x8"}));
 }
 
 TEST(DrawingUtils, FrameRectangleRestoresPenAndBrush) {
@@ -118,15 +120,17 @@ TEST(DrawingUtils, FrameRectangleRestoresPenAndBrush) {
 TEST(DrawingUtils, PatternLines) {
     RecordingCanvas dots;
     DrawPatternLine(dots, 96, {0, 5}, 1, 24, {12, 5}); // step 4
-    EXPECT_EQ(dots.dump(), QStringList({"pixel 0,5 #000000", "pixel 4,5 #000000", "pixel 8,5 #000000",
-                                        "pixel 12,5 #000000"}));
+    EXPECT_EQ(dots.dump(), QStringList({"pixel 0,5 #000000", "pixel 4,5 #000000",
+                                        "pixel 8,5 #000000", "pixel 12,5 #000000"}));
     RecordingCanvas dashes;
     DrawPatternLine(dashes, 96, {0, 0}, 0, 24, {0, 20}); // vertical, gap 2 steps
-    EXPECT_EQ(dashes.dump(), QStringList({"line 0,0 0,4 pen #000000 w0 solid", "line 0,12 0,16 pen #000000 w0 solid"}));
+    EXPECT_EQ(dashes.dump(), QStringList({"line 0,0 0,4 pen #000000 w0 solid",
+                                          "line 0,12 0,16 pen #000000 w0 solid"}));
     RecordingCanvas mixed;
     DrawPatternLine(mixed, 96, {20, 0}, 2, 48, {0, 0}); // leftwards, step 2, gap 3 steps
-    EXPECT_EQ(mixed.dump(), QStringList({"line 20,0 18,0 pen #000000 w0 solid", "pixel 12,0 #000000",
-                                         "line 10,0 8,0 pen #000000 w0 solid", "pixel 2,0 #000000"}));
+    EXPECT_EQ(mixed.dump(),
+              QStringList({"line 20,0 18,0 pen #000000 w0 solid", "pixel 12,0 #000000",
+                           "line 10,0 8,0 pen #000000 w0 solid", "pixel 2,0 #000000"}));
     RecordingCanvas huge;
     DrawPatternLine(huge, 96, {0, 0}, 1, 48, {2000000000, 0});
     EXPECT_LE(huge.records().size(), 70000u);
@@ -146,8 +150,9 @@ TEST(DrawingUtils, PageShadeFrameAroundThePage) {
     }
     EXPECT_EQ(desk, 0xA0A0A0);
     EXPECT_EQ(img.pixelColor(10, 10), QColor(0xA0, 0xA0, 0xA0)); // desk filled
-    EXPECT_EQ(img.pixelColor(100, 100), QColor(0xA0, 0xA0, 0xA0)); // the page was excluded from the frame, not the fill
-    EXPECT_EQ(img.pixelColor(50, 100), QColor(Qt::black));          // the outline
+    EXPECT_EQ(img.pixelColor(100, 100),
+              QColor(0xA0, 0xA0, 0xA0)); // the page was excluded from the frame, not the fill
+    EXPECT_EQ(img.pixelColor(50, 100), QColor(Qt::black)); // the outline
     EXPECT_EQ(img.pixelColor(149, 100), QColor(Qt::black));
     EXPECT_NE(img.pixelColor(152, 100), QColor(0xA0, 0xA0, 0xA0)); // shadow beside the page
     EXPECT_EQ(img.pixelColor(165, 100), QColor(0xA0, 0xA0, 0xA0));
@@ -162,9 +167,9 @@ TEST(DrawingUtils, PageShadeFrameAroundThePage) {
     ASSERT_FALSE(d.isEmpty());
     EXPECT_EQ(d.front(), "save");
     EXPECT_EQ(d.back(), "clip none");
-    EXPECT_TRUE(d.contains("image 36,36 8x8 from 8x8"));   // top-left corner
-    EXPECT_TRUE(d.contains("image 56,56 8x8 from 8x8"));   // bottom-right corner
-    EXPECT_TRUE(d.contains("image 36,44 8x8 from 8x8"));   // left edge
-    EXPECT_TRUE(d.contains("image 36,52 8x4 from 8x4"));   // last piece cut to the corner
+    EXPECT_TRUE(d.contains("image 36,36 8x8 from 8x8"));  // top-left corner
+    EXPECT_TRUE(d.contains("image 56,56 8x8 from 8x8"));  // bottom-right corner
+    EXPECT_TRUE(d.contains("image 36,44 8x8 from 8x8"));  // left edge
+    EXPECT_TRUE(d.contains("image 36,52 8x4 from 8x4"));  // last piece cut to the corner
     EXPECT_EQ(rec.dump({CanvasOp::Rectangle}).size(), 0); // a clear pen draws no outline
 }

@@ -13,7 +13,9 @@ using kesto::platform::CanvasOp;
 using kesto::platform::RecordingCanvas;
 
 namespace {
-int32_t IntAt(const QByteArray& b, int offset) { return qFromLittleEndian<int32_t>(b.constData() + offset); }
+int32_t IntAt(const QByteArray& b, int offset) {
+    return qFromLittleEndian<int32_t>(b.constData() + offset);
+}
 
 QByteArray LastRecord(const RecordingCanvas& c) {
     EXPECT_FALSE(c.records().empty());
@@ -27,8 +29,14 @@ TEST(GdiComments, TextRecordsByteForByte) {
     RecordingCanvas c;
     WriteGdiComment(c, gcHyperlink, QRect(10, 20, 30, 40), "\"abc\"");
     const QByteArray r = LastRecord(c);
-    const QByteArray expected = QByteArray::fromHex("f5010000" "cdd50100" "0a000000" "14000000"
-                                                    "28000000" "3c000000" "03000000") + "abc";
+    const QByteArray expected = QByteArray::fromHex("f5010000"
+                                                    "cdd50100"
+                                                    "0a000000"
+                                                    "14000000"
+                                                    "28000000"
+                                                    "3c000000"
+                                                    "03000000") +
+                                "abc";
     EXPECT_EQ(r, expected);
     EXPECT_EQ(r.size(), 31);
     EXPECT_EQ(c.records().back().kind, 501);
@@ -39,7 +47,8 @@ TEST(GdiComments, TextRecordsByteForByte) {
     EXPECT_EQ(IntAt(w, 0), 519);
     EXPECT_EQ(IntAt(w, 4), 120270);
     EXPECT_EQ(IntAt(w, 24), 13);
-    EXPECT_EQ(w.mid(28), QByteArray("@Name=Gr\xc3\xbc\xc3\x9f" "e"));
+    EXPECT_EQ(w.mid(28), QByteArray("@Name=Gr\xc3\xbc\xc3\x9f"
+                                    "e"));
 
     WriteGdiComment(c, gcCharSpacingBegin, QRect(), "");
     const QByteArray e = LastRecord(c);
@@ -72,7 +81,8 @@ TEST(GdiComments, TagRecords) {
     ASSERT_EQ(t.size(), 60 + 9);
     EXPECT_EQ(IntAt(t, 24), 32 + 9);
     EXPECT_EQ(IntAt(t, 36), 8);
-    EXPECT_EQ(t.mid(44, 16), QByteArray("ABCDEFGHIJK\0\0\0\0\0", 16)); // 11 characters, zero-terminated
+    EXPECT_EQ(t.mid(44, 16),
+              QByteArray("ABCDEFGHIJK\0\0\0\0\0", 16)); // 11 characters, zero-terminated
     EXPECT_EQ(t.mid(60), QByteArray("/StyNo 5;"));
 }
 
@@ -90,7 +100,8 @@ TEST(GdiComments, ImageAndDataRecords) {
     EXPECT_EQ(IntAt(r, 24), jpeg.size());
     EXPECT_EQ(r.mid(28), jpeg);
 
-    WriteGdiComment(c, gcImagePlacement, QRect(-5, 1, 10, 10), QByteArray(WPGdiImagePlacementPrefix) + "4");
+    WriteGdiComment(c, gcImagePlacement, QRect(-5, 1, 10, 10),
+                    QByteArray(WPGdiImagePlacementPrefix) + "4");
     WPGdiCommentRecord rec;
     ASSERT_TRUE(ReadGdiCommentRecord(LastRecord(c), rec));
     EXPECT_EQ(rec.Comm, 2001);

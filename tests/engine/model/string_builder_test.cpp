@@ -12,7 +12,8 @@ TEST(StringBuilder, GrowsInStepsAndKeepsCapacity) {
     TWPStringBuilder b(0, 1252);
     EXPECT_EQ(b.Capacity(), 255);
     EXPECT_FALSE(b.Modified());
-    for (int i = 0; i < 254; ++i) b.AppendChar(u'x');
+    for (int i = 0; i < 254; ++i)
+        b.AppendChar(u'x');
     EXPECT_EQ(b.Capacity(), 255);
     b.AppendChar(u'x');
     EXPECT_EQ(b.Capacity(), 511); // grew once
@@ -41,21 +42,44 @@ TEST(StringBuilder, AppendForms) {
         {"brackets", [](TWPStringBuilder& b) { b.AppendNoBracket(u"[[x]]"); }, u" [ [x] ] "},
         {"bracket inside", [](TWPStringBuilder& b) { b.AppendNoBracket(u"a[b]c"); }, u"a[b]c"},
         {"number", [](TWPStringBuilder& b) { b.Append(-123); }, u"-123"},
-        {"zero skipped", [](TWPStringBuilder& b) { b.AppendChar(0); b.Append(QByteArrayView("a\0b", 3)); }, u"ab"},
-        {"delimited", [](TWPStringBuilder& b) {
+        {"zero skipped",
+         [](TWPStringBuilder& b) {
+             b.AppendChar(0);
+             b.Append(QByteArrayView("a\0b", 3));
+         },
+         u"ab"},
+        {"delimited",
+         [](TWPStringBuilder& b) {
              b.AppendDelimited(u"one", u'"', u",");
              b.AppendDelimited(u"two", 0, u",");
-         }, u"\"one\",two"},
-        {"no quotes", [](TWPStringBuilder& b) { b.AppendNoQuotes(u"\"a'b\""); b.AppendNoSingleQuotes(u"'c\"'"); },
+         },
+         u"\"one\",two"},
+        {"no quotes",
+         [](TWPStringBuilder& b) {
+             b.AppendNoQuotes(u"\"a'b\"");
+             b.AppendNoSingleQuotes(u"'c\"'");
+         },
          u"a'bc\""},
-        {"hex", [](TWPStringBuilder& b) { b.AppendHexEncoded(u"41"); b.AppendHexEncoded(u"20ac"); }, u"A€"},
-        {"bad hex", [](TWPStringBuilder& b) {
+        {"hex",
+         [](TWPStringBuilder& b) {
+             b.AppendHexEncoded(u"41");
+             b.AppendHexEncoded(u"20ac");
+         },
+         u"A€"},
+        {"bad hex",
+         [](TWPStringBuilder& b) {
              b.AppendHexEncoded(u"zz");
              b.AppendHexEncoded(u"");
              b.AppendHexEncoded(u"12345");
-         }, u""},
+         },
+         u""},
         {"css value", [](TWPStringBuilder& b) { b.AppendCSSValue(u"size", 12); }, u"size:12;"},
-        {"wide", [](TWPStringBuilder& b) { b.AppendW(QChar(0x263A)); b.Append("\xe4"); }, u"\u263a\u00e4"},
+        {"wide",
+         [](TWPStringBuilder& b) {
+             b.AppendW(QChar(0x263A));
+             b.Append("\xe4");
+         },
+         u"\u263a\u00e4"},
     };
     for (const Case& c : cases) {
         TWPStringBuilder b;
@@ -108,7 +132,8 @@ TEST(StringBuilder, ReadsContent) {
 TEST(StringBuilder, WriteGivesTheCollectedBytes) {
     TWPStringBuilder b;
     const unsigned char bytes[] = {0x00, 0xFF, 0x41, 0x80, 0x00};
-    for (unsigned char c : bytes) b.AppendByte(c);
+    for (unsigned char c : bytes)
+        b.AppendByte(c);
     QByteArray out;
     QBuffer dev(&out);
     dev.open(QIODevice::WriteOnly);
@@ -153,7 +178,9 @@ TEST(StringBuilder, CssDeclarations) {
     };
     const Case cases[] = {
         {u"color: red; font: 'Arial'; size: 12",
-         {{wpcssColor, "color", u"red", 0x0000FF, 0}, {WPCSSString, "font", u"Arial", 0, 0}, {wpcssValue, "size", u"", 0, 12}}},
+         {{wpcssColor, "color", u"red", 0x0000FF, 0},
+          {WPCSSString, "font", u"Arial", 0, 0},
+          {wpcssValue, "size", u"", 0, 12}}},
         {u"text: [[a [[b]] c]]", {{WPCSSString, "text", u"a [[b]] c", 0, 0}}},
         {u"t:[[x]]];n:1", {{WPCSSString, "t", u"x]", 0, 0}, {wpcssValue, "n", u"", 0, 1}}},
         {u"t:[[open", {{WPCSSString, "t", u"open", 0, 0}}},
@@ -163,7 +190,8 @@ TEST(StringBuilder, CssDeclarations) {
           {wpcssColor, "fg", u"$00FF0000", 0xFF0000, 0},
           {wpcssColor, "c", u"violet", clNoColor, 0},
           {wpcssValue, "n", u"", 0, 0}}},
-        {u"name :  \"x\" ; empty:; next:5", {{WPCSSString, "name ", u"x", 0, 0}, {wpcssValue, "next", u"", 0, 5}}},
+        {u"name :  \"x\" ; empty:; next:5",
+         {{WPCSSString, "name ", u"x", 0, 0}, {wpcssValue, "next", u"", 0, 5}}},
         {u"novalue", {}},
         {u"", {}},
     };
@@ -172,7 +200,8 @@ TEST(StringBuilder, CssDeclarations) {
         b.Append(QStringView(c.text));
         EXPECT_EQ(b.InitCSS(), !c.items.empty() || b.Size() > 0);
         for (const Item& it : c.items) {
-            ASSERT_EQ(b.NextCSSType(), it.kind) << QString::fromUtf16(c.text).toStdString() << " " << it.name;
+            ASSERT_EQ(b.NextCSSType(), it.kind)
+                << QString::fromUtf16(c.text).toStdString() << " " << it.name;
             EXPECT_EQ(b.CSSName(), QByteArray(it.name));
             if (it.kind == WPCSSString) {
                 EXPECT_EQ(b.StdString(), QString::fromUtf16(it.string));

@@ -16,15 +16,15 @@ TEST(SvgReaders, Numbers) {
         int nextPos;
     };
     const Case cases[] = {
-        {u"  12.5, 3", true, 12.5, 9}, {u"-3e2 x", true, -300, 6},   {u"+ .5", true, 0.5, 5},
-        {u"- 4", true, -4, 4},          {u"1.5em", true, 1.5, 4},     {u"abc", false, 0, 1},
-        {u"7E-1", true, 0.7, 5},        {u"1e99999", true, HUGE_VAL, 8},
-        {u"", false, 0, 1},
+        {u"  12.5, 3", true, 12.5, 9}, {u"-3e2 x", true, -300, 6},      {u"+ .5", true, 0.5, 5},
+        {u"- 4", true, -4, 4},         {u"1.5em", true, 1.5, 4},        {u"abc", false, 0, 1},
+        {u"7E-1", true, 0.7, 5},       {u"1e99999", true, HUGE_VAL, 8}, {u"", false, 0, 1},
     };
     for (const Case& c : cases) {
         int pos = 1;
         double v = 0;
-        EXPECT_EQ(SvgReadFloat(QStringView(c.text), pos, v), c.ok) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(SvgReadFloat(QStringView(c.text), pos, v), c.ok)
+            << QString::fromUtf16(c.text).toStdString();
         if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << QString::fromUtf16(c.text).toStdString();
         }

@@ -10,7 +10,9 @@ using namespace verbora;
 
 namespace {
 std::vector<int> gCalls;
-template <int N> void Proc() { gCalls.push_back(N); }
+template <int N> void Proc() {
+    gCalls.push_back(N);
+}
 
 class LanguageNotify : public ::testing::Test {
 protected:
@@ -20,8 +22,9 @@ protected:
     }
     void TearDown() override { Clear(); }
     static void Clear() {
-        for (TWPLanguageNotifyProc p : {&Proc<0>, &Proc<1>, &Proc<2>, &Proc<3>, &Proc<4>, &Proc<5>,
-                                        &Proc<6>, &Proc<7>, &Proc<8>, &Proc<9>, &Proc<10>, &Proc<11>})
+        for (TWPLanguageNotifyProc p :
+             {&Proc<0>, &Proc<1>, &Proc<2>, &Proc<3>, &Proc<4>, &Proc<5>, &Proc<6>, &Proc<7>,
+              &Proc<8>, &Proc<9>, &Proc<10>, &Proc<11>})
             RegisterLanguageNotify(p, false);
     }
 };
@@ -49,7 +52,8 @@ TEST(EngineMessages, TableHoldsTheLiteralTexts) {
         {wpZoom100, "100%"},
         {wpThumbnails, "Thumbnails"},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetEngineMessage(c.id), QString::fromUtf8(c.text)) << int(c.id);
+    for (const Case& c : cases)
+        EXPECT_EQ(GetEngineMessage(c.id), QString::fromUtf8(c.text)) << int(c.id);
     EXPECT_EQ(int(wpThumbnails) + 1, WPVCLStringCount);
     EXPECT_EQ(GetEngineMessage(TWPVCLString(115)), QString());
     EXPECT_EQ(GetEngineMessage(TWPVCLString(-1)), QString());
@@ -91,7 +95,9 @@ TEST_F(LanguageNotify, CallsInSlotOrderAndKeepsAtMostElevenProcedures) {
     gCalls.clear();
     TWPLanguageNotifyProc all[] = {&Proc<0>, &Proc<1>, &Proc<2>, &Proc<3>, &Proc<4>,  &Proc<5>,
                                    &Proc<6>, &Proc<7>, &Proc<8>, &Proc<9>, &Proc<10>, &Proc<11>};
-    for (TWPLanguageNotifyProc p : all) EXPECT_EQ(RegisterLanguageNotify(p, true), p);
+    for (TWPLanguageNotifyProc p : all)
+        EXPECT_EQ(RegisterLanguageNotify(p, true), p);
     NotifyLanguageLoaded();
-    EXPECT_EQ(gCalls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})); // the twelfth is not stored
+    EXPECT_EQ(gCalls,
+              (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})); // the twelfth is not stored
 }

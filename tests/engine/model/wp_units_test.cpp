@@ -12,8 +12,8 @@ TEST(Units, LengthConversions) {
         int cm, inch;
     };
     const Case cases[] = {
-        {2.54, 1440, 3658}, {1, 567, 1440}, {0.5, 283, 720}, {0, 0, 0}, {-1, -567, -1440},
-        {21.0, 11906, 30240},
+        {2.54, 1440, 3658}, {1, 567, 1440},    {0.5, 283, 720},
+        {0, 0, 0},          {-1, -567, -1440}, {21.0, 11906, 30240},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CmToTwips(c.value), c.cm) << c.value;
@@ -33,8 +33,11 @@ TEST(Units, TwipsAndPixelsBothWays) {
         int twips, dpi, pixels, back;
     };
     const Case cases[] = {
-        {1440, 96, 96, 1440}, {1439, 96, 95, 1425}, {-1440, 96, -96, -1440},
-        {11906, 600, 4960, 11904}, {2000000, 2400, 3333333, 1999999}, // 64-bit product
+        {1440, 96, 96, 1440},
+        {1439, 96, 95, 1425},
+        {-1440, 96, -96, -1440},
+        {11906, 600, 4960, 11904},
+        {2000000, 2400, 3333333, 1999999}, // 64-bit product
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips;
@@ -76,11 +79,14 @@ TEST(Units, SurrogatesAndCodePoints) {
 }
 
 TEST(Units, EmojiRanges) {
-    const uint32_t yes[] = {0x1F600, 0x2600, 0x1F9D0, 0x1F9E6, 0x3299, 0x1F004, 0x1F910, 0x1F96B,
-                            0x1F9B9, 0x267F, 0x2B55, 0x1F1E6};
-    const uint32_t no[] = {0x1F9BA, 0x1F9E7, 0x3298, 0x41, 0x1F003, 0x1F641, 0x2604, 0x25FF, 0x1F96C, 0x10FFFF};
-    for (uint32_t cp : yes) EXPECT_TRUE(IsEmojiCodePoint(cp)) << std::hex << cp;
-    for (uint32_t cp : no) EXPECT_FALSE(IsEmojiCodePoint(cp)) << std::hex << cp;
+    const uint32_t yes[] = {0x1F600, 0x2600,  0x1F9D0, 0x1F9E6, 0x3299, 0x1F004,
+                            0x1F910, 0x1F96B, 0x1F9B9, 0x267F,  0x2B55, 0x1F1E6};
+    const uint32_t no[] = {0x1F9BA, 0x1F9E7, 0x3298, 0x41,    0x1F003,
+                           0x1F641, 0x2604,  0x25FF, 0x1F96C, 0x10FFFF};
+    for (uint32_t cp : yes)
+        EXPECT_TRUE(IsEmojiCodePoint(cp)) << std::hex << cp;
+    for (uint32_t cp : no)
+        EXPECT_FALSE(IsEmojiCodePoint(cp)) << std::hex << cp;
     EXPECT_STREQ(WPEmojiFontName, "Segoe UI Emoji");
 }
 
@@ -88,11 +94,12 @@ TEST(Units, CharsetCodePageTable) {
     struct Case {
         int charset, codePage;
     };
-    const Case cases[] = {{0, 1252},   {1, 1252},   {2, 1252},   {77, 2},     {128, 932},  {129, 949},
-                          {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
-                          {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 1252},
-                          {256, 1252}, {300, 1252}, {-4, 1252}};
-    for (const Case& c : cases) EXPECT_EQ(CharsetToCodePage(c.charset), c.codePage) << c.charset;
+    const Case cases[] = {
+        {0, 1252},   {1, 1252},   {2, 1252},   {77, 2},     {128, 932},  {129, 949},  {134, 936},
+        {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+        {204, 1251}, {222, 874},  {238, 1250}, {255, 1252}, {256, 1252}, {300, 1252}, {-4, 1252}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CharsetToCodePage(c.charset), c.codePage) << c.charset;
     EXPECT_EQ(CodePageToCharset(1252), 0);
     EXPECT_EQ(CodePageToCharset(1251), 204);
     EXPECT_EQ(CodePageToCharset(932), 128);

@@ -13,7 +13,9 @@ QImage WhiteImage(int w, int h) {
     img.fill(Qt::white);
     return img;
 }
-QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+QRgb At(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFF;
+}
 } // namespace
 
 TEST(RecordingCanvas, RecordsPrimitivesWithTheStateInForce) {
