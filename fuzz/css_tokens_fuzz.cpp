@@ -1,8 +1,11 @@
 // Walks declaration lists ("name: value;") through the string builder's
 // tokenizer, plus the word readers over the same content. The input is taken
 // once as 8-bit bytes and once as UTF-16 units.
+#include "engine/model/colors_text.h"
+#include "engine/model/html_entities.h"
 #include "engine/model/string_builder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,5 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     noBracket.Append(u"]];n:1");
     noBracket.InitCSS();
     if (noBracket.NextCSSType() != verbora::WPCSSString) __builtin_trap();
+
+    // The small readers the declaration values go through.
+    const QByteArrayView view(reinterpret_cast<const char*>(data), qsizetype(size));
+    const int code = verbora::HtmlEntityToCode(view.first(std::min<qsizetype>(view.size(), 64)));
+    if (code > 0x10FFFF || code < -1) __builtin_trap();
+    (void)verbora::ColorStringToColor(view.first(std::min<qsizetype>(view.size(), 64)),
+                                      verbora::clNoColor);
     return 0;
 }
