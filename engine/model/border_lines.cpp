@@ -53,31 +53,34 @@ QRect Band(const QRect& r, WPBorderSide side, int offset, int thickness) {
     return QRect();
 }
 
-void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, const std::vector<int>& pattern,
-            const QColor& color) {
+void Dashes(Canvas& canvas, const QRect& r, WPBorderSide side, int lineThickness,
+            const std::vector<int>& pattern, const QColor& color) {
     const bool vertical = Vertical(side);
-    const int thickness = std::max(1, std::min(r.width(), r.height()));
-    const int start = vertical ? r.top() : r.left();
-    const int end = start + (vertical ? r.height() : r.width());
-    int cycle = 0;
+    // The rectangle is normally the border's own strip; a larger one (a
+    // whole cell) still gets a line no thicker than the border.
+    const int thickness = std::max(1, std::min({lineThickness, r.width(), r.height()}));
+    const QRect strip = Band(r, side, 0, thickness);
+    const int64_t start = vertical ? r.top() : r.left();
+    const int64_t end = start + (vertical ? r.height() : r.width());
+    int64_t cycle = 0;
     for (int s : pattern)
-        cycle += s * thickness;
+        cycle += int64_t(s) * thickness;
     if (cycle <= 0) return;
     // Begin with the first cycle that reaches the visible area, so that a
     // long side outside the clip costs nothing.
     const QRect clip = canvas.clipBox();
-    const int visibleStart = vertical ? clip.top() : clip.left();
-    const int visibleEnd = visibleStart + (vertical ? clip.height() : clip.width());
+    const int64_t visibleStart = vertical ? clip.top() : clip.left();
+    const int64_t visibleEnd = visibleStart + (vertical ? clip.height() : clip.width());
     int64_t pos = start;
-    if (visibleStart > start) pos += int64_t(visibleStart - start) / cycle * cycle;
+    if (visibleStart > start) pos += (visibleStart - start) / cycle * cycle;
     const int64_t limit = std::min(end, visibleEnd);
     size_t i = 0;
     while (pos < limit) {
-        const int len = pattern[i % pattern.size()] * thickness;
+        const int64_t len = int64_t(pattern[i % pattern.size()]) * thickness;
         if (i % 2 == 1) {
-            const int a = int(pos), b = int(std::min<int64_t>(pos + len, end));
-            const QRect dash = vertical ? QRect(r.left(), a, r.width(), b - a)
-                                        : QRect(a, r.top(), b - a, r.height());
+            const int a = int(pos), b = int(std::min(pos + len, end));
+            const QRect dash = vertical ? QRect(strip.left(), a, thickness, b - a)
+                                        : QRect(a, strip.top(), b - a, thickness);
             canvas.fillRect(dash, color);
         }
         pos += len;
@@ -132,8 +135,11 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
     }
 
     const int res = Vertical(side) ? resolution.x : resolution.y;
-    const int o =
-        std::max(1, MulDivTrunc(BorderLineMinWidth(lineType, width), res, WPTwipsPerInch));
+    // The bands lie inside the rectangle: a width from a damaged document
+    // cannot make them reach beyond it.
+    const int extent = std::max(1, Vertical(side) ? r.width() : r.height());
+    const int o = std::clamp(MulDivTrunc(BorderLineMinWidth(lineType, width), res, WPTwipsPerInch),
+                             1, extent);
     const int t = std::max(1, o / 3), u = std::max(1, o / 5), v = o - t - u;
     auto band = [&](int offset, int thickness, const QColor& c) {
         if (thickness > 0) canvas.fillRect(Band(r, side, offset, thickness), c);
@@ -185,7 +191,7 @@ void DrawBorderLine(Canvas& canvas, bool printing, int lineType, WPBorderSide si
     case 10:
     case 11:
         for (const DashPattern& p : kDashPatterns)
-            if (p.type == lineType) Dashes(canvas, r, side, p.segments, qcolor);
+            if (p.type == lineType) Dashes(canvas, r, side, o, p.segments, qcolor);
         break;
     default:
         band(0, o, qcolor);

@@ -33,16 +33,21 @@ TEST(BorderLines, BandsPerType) {
     const Case cases[] = {
         {1, WPBorderSide::Left, 40, {}},
         {0, WPBorderSide::Left, 30, {"fill 100,200 30x50 #ff0000", "fill 115,200 1x50 #ff0000"}},
-        {2, WPBorderSide::Top, 30, {"fill 100,200 300x40 #ff0000", "fill 100,280 300x40 #ff0000"}},
+        {2, WPBorderSide::Left, 30, {"fill 100,200 40x50 #ff0000", "fill 180,200 40x50 #ff0000"}},
+        {2,
+         WPBorderSide::Top,
+         10,
+         {"fill 100,200 300x16 #ff0000", "fill 100,234 300x16 #ff0000"}}, // cut to 50
         {4, WPBorderSide::Right, 100, {"fill 380,200 20x50 #ff0000", "fill 300,200 20x50 #ff0000"}},
-        {3,
-         WPBorderSide::Bottom,
-         80,
-         {"fill 100,210 300x40 #a0a0a0", "fill 100,170 300x40 #ff0000"}},
-        {3, WPBorderSide::Top, 80, {"fill 100,200 300x40 #ff0000"}},
+        {3, WPBorderSide::Right, 80, {"fill 360,200 40x50 #a0a0a0", "fill 320,200 40x50 #ff0000"}},
+        {3, WPBorderSide::Left, 80, {"fill 100,200 40x50 #ff0000"}},
         {15, WPBorderSide::Left, 100, {"fill 100,200 20x50 #ff0000", "fill 167,200 33x50 #ff0000"}},
         {20, WPBorderSide::Left, 120, {"fill 100,200 60x50 #ff0000", "fill 244,200 36x50 #ff0000"}},
         {9, WPBorderSide::Left, 20, {"fill 100,200 20x50 #ff0000"}},
+        {9,
+         WPBorderSide::Bottom,
+         2000000000,
+         {"fill 100,200 300x50 #ff0000"}}, // never beyond the rectangle
     };
     for (const Case& c : cases) {
         RecordingCanvas canvas(QSize(1000, 1000), 1440, 1440);
@@ -68,6 +73,11 @@ TEST(BorderLines, DashedSidesFollowTheirPattern) {
     // Type 6 is wider than 15 twips: bands 4 pixels thick (the short side), gap 2, dash 3, ...
     DrawBorderLine(canvas, false, 6, WPBorderSide::Top, QRect(0, 0, 40, 4), {1440, 1440}, 30, 0);
     EXPECT_EQ(canvas.dump(), QStringList({"fill 8,0 12x4 #000000", "fill 28,0 12x4 #000000"}));
+    // Given a whole cell, the dashes keep to a strip of the line's thickness at that side.
+    canvas.clear();
+    DrawBorderLine(canvas, false, 5, WPBorderSide::Bottom, QRect(0, 0, 100, 50), {1440, 1440}, 20,
+                   0);
+    EXPECT_EQ(canvas.dump(), QStringList({"fill 20,30 20x20 #000000", "fill 60,30 20x20 #000000"}));
     // A side far longer than the visible area only costs what is visible.
     RecordingCanvas big(QSize(100, 100), 1440, 1440);
     DrawBorderLine(big, false, 5, WPBorderSide::Left, QRect(0, -2000000000, 2, 2100000000),
