@@ -118,3 +118,18 @@ TEST(RecordingCanvas, ReplayPaintsTheSamePixels) {
     EXPECT_EQ(At(replayed, 7, 0), QColor(Qt::yellow).rgb() & 0xFFFFFF);
     EXPECT_EQ(At(replayed, 11, 11), QColor(Qt::magenta).rgb() & 0xFFFFFF);
 }
+
+TEST(PainterCanvas, EllipseAndClearPen) {
+    QImage img = WhiteImage(20, 20);
+    {
+        PainterCanvas c(img, 96, 96);
+        c.setPen({Qt::black, 0, PenStyle::Clear});
+        c.setBrush({Qt::red, BrushStyle::Solid});
+        c.ellipse(QRect(0, 0, 20, 20));
+        c.line({0, 19}, {19, 19}); // a clear pen draws nothing
+        EXPECT_EQ(c.penPos(), QPoint(19, 19));
+    }
+    EXPECT_EQ(At(img, 10, 10), 0xFF0000u);
+    EXPECT_EQ(At(img, 0, 0), 0xFFFFFFu); // outside the ellipse
+    EXPECT_EQ(At(img, 10, 19), 0xFFFFFFu);
+}
