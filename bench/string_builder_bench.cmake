@@ -1,0 +1,1 @@
+kesto_bench(string_builder DEPS verbora_model)

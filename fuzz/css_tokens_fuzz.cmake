@@ -1,0 +1,1 @@
+kesto_fuzzer(css_tokens DEPS verbora_model)

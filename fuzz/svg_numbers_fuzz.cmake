@@ -1,0 +1,1 @@
+kesto_fuzzer(svg_numbers DEPS verbora_model)

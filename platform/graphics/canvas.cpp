@@ -1,0 +1,101 @@
+#include "platform/graphics/canvas.h"
+
+namespace kesto::platform {
+
+Canvas::Canvas(QSize deviceSize, int dpiX, int dpiY)
+    : FDeviceSize(deviceSize), FDpiX(dpiX > 0 ? dpiX : 96), FDpiY(dpiY > 0 ? dpiY : 96) {}
+
+Canvas::~Canvas() = default;
+
+void Canvas::save() {
+    FSaved.push_back(FState);
+    stateSaved();
+}
+
+bool Canvas::restore() {
+    if (FSaved.empty()) return false;
+    FState = std::move(FSaved.back());
+    FSaved.pop_back();
+    stateRestored();
+    clipChanged(FState.clip);
+    return true;
+}
+
+QRect Canvas::clipBox() const {
+    const QRect device(QPoint(0, 0), FDeviceSize);
+    if (!FState.clip) return device;
+    return FState.clip->boundingRect();
+}
+
+void Canvas::intersectClip(const QRect& r) {
+    const QRegion current = FState.clip ? *FState.clip : QRegion(QRect(QPoint(0, 0), FDeviceSize));
+    FState.clip = current.intersected(r.normalized());
+    clipChanged(FState.clip);
+}
+
+void Canvas::excludeClip(const QRect& r) {
+    const QRegion current = FState.clip ? *FState.clip : QRegion(QRect(QPoint(0, 0), FDeviceSize));
+    FState.clip = current.subtracted(r.normalized());
+    clipChanged(FState.clip);
+}
+
+void Canvas::resetClip() {
+    FState.clip.reset();
+    clipChanged(FState.clip);
+}
+
+void Canvas::setClip(const std::optional<QRegion>& clip) {
+    FState.clip = clip;
+    clipChanged(FState.clip);
+}
+
+void Canvas::fillRect(const QRect& r) {
+    if (FState.brush.style == BrushStyle::Clear) return;
+    fillRect(r, FState.brush.color);
+}
+
+void Canvas::fillRect(const QRect& r, const QColor& color) {
+    const QRect n = r.normalized();
+    if (n.isEmpty()) return;
+    doFillRect(n, color);
+}
+
+void Canvas::rectangle(const QRect& r) {
+    const QRect n = r.normalized();
+    if (n.isEmpty()) return;
+    doRectangle(n, FState.pen, FState.brush);
+}
+
+void Canvas::lineTo(QPoint p) {
+    if (p != FState.pos && FState.pen.style != PenStyle::Clear) doLine(FState.pos, p, FState.pen);
+    FState.pos = p;
+}
+
+void Canvas::line(QPoint from, QPoint to) {
+    moveTo(from);
+    lineTo(to);
+}
+
+void Canvas::setPixel(QPoint p, const QColor& color) {
+    doPixel(p, color);
+}
+
+void Canvas::ellipse(const QRect& r) {
+    const QRect n = r.normalized();
+    if (n.isEmpty()) return;
+    doEllipse(n, FState.pen, FState.brush);
+}
+
+void Canvas::drawImage(const QRect& target, const QImage& image, const QRect& source) {
+    if (image.isNull() || target.isEmpty()) return;
+    const QRect whole = image.rect();
+    const QRect src = source.isEmpty() ? whole : source.intersected(whole);
+    if (src.isEmpty()) return;
+    doImage(target, image, src);
+}
+
+void Canvas::comment(int kind, const QRect& r, const QByteArray& bytes) {
+    doComment(kind, r, bytes);
+}
+
+} // namespace kesto::platform

@@ -1,0 +1,68 @@
+#pragma once
+// Canvas backend that records every call. Tests assert on the recorded
+// calls or on their text dump; a recorded page can be replayed onto any
+// other canvas.
+#include "platform/graphics/canvas.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kesto::platform {
+
+enum class CanvasOp {
+    FillRect,
+    Rectangle,
+    Line,
+    Pixel,
+    Ellipse,
+    Image,
+    Comment,
+    Clip,
+    Save,
+    Restore
+};
+
+struct CanvasRecord {
+    CanvasOp op = CanvasOp::FillRect;
+    QRect rect;      // fill, rectangle, ellipse, image target, comment
+    QPoint from, to; // line; pixel in `from`
+    QColor color;    // fill, pixel
+    Pen pen;
+    Brush brush;
+    QImage image; // image (the part drawn)
+    int kind = 0; // comment
+    QByteArray bytes;
+    std::optional<QRegion> clip;
+    // One line such as "fill 0,0 10x2 #7f7f7f".
+    QString text() const;
+};
+
+class RecordingCanvas : public Canvas {
+public:
+    explicit RecordingCanvas(QSize deviceSize = QSize(1000, 1000), int dpiX = 96, int dpiY = 96);
+
+    const std::vector<CanvasRecord>& records() const { return FRecords; }
+    // The text of every record, optionally only of the given kinds.
+    QStringList dump() const;
+    QStringList dump(std::initializer_list<CanvasOp> ops) const;
+    void clear() { FRecords.clear(); }
+    // Draws the recorded calls onto another canvas, in order.
+    void replay(Canvas& target) const;
+
+protected:
+    void doFillRect(const QRect& r, const QColor& color) override;
+    void doRectangle(const QRect& r, const Pen& pen, const Brush& brush) override;
+    void doLine(QPoint from, QPoint to, const Pen& pen) override;
+    void doPixel(QPoint p, const QColor& color) override;
+    void doEllipse(const QRect& r, const Pen& pen, const Brush& brush) override;
+    void doImage(const QRect& target, const QImage& image, const QRect& source) override;
+    void doComment(int kind, const QRect& r, const QByteArray& bytes) override;
+    void clipChanged(const std::optional<QRegion>& clip) override;
+    void stateSaved() override;
+    void stateRestored() override;
+
+private:
+    std::vector<CanvasRecord> FRecords;
+};
+
+} // namespace kesto::platform
