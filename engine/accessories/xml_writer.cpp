@@ -113,8 +113,10 @@ QByteArray TWPCustomXMLInterface::EncodeParams(const TWPXMLParams* params) const
             continue;
         }
         QStringView value = QStringView(entry).mid(eq + 1);
-        if (value.startsWith(QLatin1Char('"'))) value = value.mid(1);
-        if (value.endsWith(QLatin1Char('"'))) value.chop(1);
+        // Values may be stored in quotes; only a surrounding pair is taken
+        // off, so that a value that merely ends in a quote keeps it.
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
         out.append(XMLTextToBytes(QStringView(entry).left(eq)));
         out.append("=\"");
         out.append(EscapeAttribute(XMLTextToBytes(value)));
