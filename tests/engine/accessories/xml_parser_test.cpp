@@ -256,3 +256,27 @@ TEST(XmlParser, DeepNestingIsBoundedWithAnError) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A megabyte full of references and of ampersands that a blank ends: each
+// kind decodes in one pass (a quadratic decoder would not finish here).
+TEST(XmlParser, MegabyteOfEntities) {
+    const QString piece = QStringLiteral("&amp;&lt;&#65;&auml;x");
+    QString text;
+    qsizetype pieces = 0;
+    for (; text.size() < 1024 * 1024; ++pieces) text += piece;
+    TWPCustomXMLInterface x;
+    x.DecodeEntities(text);
+    EXPECT_EQ(text.size(), pieces * 5);
+    EXPECT_EQ(text.left(10), QStringLiteral("&<A\u00E4x&<A\u00E4x"));
+
+    QString run = QString(1024 * 1024, QLatin1Char('&')) + QStringLiteral(" &amp;");
+    x.DecodeEntities(run);
+    EXPECT_EQ(run.size(), 1024 * 1024 + 2);
+    EXPECT_TRUE(run.endsWith(QStringLiteral("& &")));
+}
+
+} // namespace
+} // namespace verbora
