@@ -261,6 +261,55 @@ TEST(XmlTree, FindText) {
     EXPECT_EQ(found.size(), 2);
 }
 
+TEST(XmlTree, HtmlStyleBlocksBecomeStyleSheets) {
+    TWPXMLTree t;
+    t.HTMLMode = true;
+    t.LoadFromString("<html><head><style type=\"text/css\"><!-- p { color: red } --></style></head>"
+                     "<body><!-- kept --><p>a<br>b</p></body></html>");
+    ASSERT_EQ(t.StyleSheets().Count(), 1);
+    EXPECT_EQ(t.StyleSheets().Items(0)->Mode, wpcssEmbedInHTML);
+    EXPECT_EQ(t.StyleSheets().Items(0)->Sheet, QByteArray("p { color: red }"));
+    EXPECT_TRUE(t.StyleSheets().Items(0)->URL.isEmpty());
+    EXPECT_EQ(t.Find("html/body/p")->Comment(), QStringLiteral("kept"));
+    EXPECT_TRUE(t.Find("html/body/p/br")->IsClosed());
+    // A new load starts without the old sheets.
+    t.LoadFromString("<a/>");
+    EXPECT_EQ(t.StyleSheets().Count(), 0);
+}
+
+TEST(XmlTree, ParamSearches) {
+    TWPXMLTree t;
+    t.LoadFromString("<a><g id=\"1\"><i k=\"x\"/></g><g id=\"2\"><i k=\"Y\"/></g><i k=\"z\"/></a>");
+    TWPXMLOneLevel* a = t.Find("a");
+    TWPXMLOneLevel* iy = a->GetSubElement(1)->GetSubElement(0);
+    EXPECT_EQ(a->FindParamRecursive("I", QStringLiteral("k"), QStringLiteral("y")), iy);
+    EXPECT_EQ(a->FindParamRecursive("i", QStringLiteral("k"), QStringLiteral("none")), nullptr);
+    // From "Y" upwards: its own children, then its parent's, then "a"'s.
+    EXPECT_EQ(iy->FindParamInherited("g", QStringLiteral("id"), QStringLiteral("1")), a->GetSubElement(0));
+    EXPECT_EQ(iy->FindParamInherited("i", QStringLiteral("k"), QStringLiteral("z")), a->GetSubElement(2));
+    EXPECT_EQ(a->AppendTagIfNeeded("g", QStringLiteral("id"), QStringLiteral("2")), a->GetSubElement(1));
+    TWPXMLOneLevel* g3 = a->AppendTagIfNeeded("g", QStringLiteral("id"), QStringLiteral("3"));
+    EXPECT_EQ(a->IndexOf(g3), 3);
+    EXPECT_EQ(g3->GetParamValue(QStringLiteral("id")), QStringLiteral("3"));
+    EXPECT_EQ(a->AppendTagIfNeeded("G"), a->GetSubElement(0));
+    EXPECT_EQ(t.FindParamNameValue("a", QStringLiteral("K"), QStringLiteral("Z")), a->GetSubElement(2));
+}
+
+TEST(XmlTree, SelectedNodesOnly) {
+    TWPXMLTree t;
+    t.LoadFromString("<a><b><c/></b><d/></a>");
+    t.Find("a")->SetSelected(true);
+    t.Find("a/d")->SetSelected(false);
+    EXPECT_TRUE(t.Find("a/b/c")->Selected());
+    t.SaveSelected = true;
+    t.Tree()->SetSelected(true);
+    t.Find("a/d")->SetSelected(false);
+    EXPECT_EQ(t.AsString(), QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<a><b><c/></b>\r\n</a>\r\n"));
+    t.Find("a/b")->ClearContent();
+    EXPECT_EQ(t.Find("a/b")->Name(), QByteArray("b"));
+    EXPECT_EQ(t.Find("a/b")->Count(), 0);
+}
+
 TEST(XmlTree, DeepTreeIsFreedWithoutRecursion) {
     TWPXMLTree t;
     TWPXMLOneLevel* n = t.Tree();
