@@ -14,11 +14,12 @@ QByteArray MakeDocument() {
     while (doc.size() < 1024 * 1024) {
         doc += " <DE>\r\n  <WPString>";
         for (int k = 0; k < 20; ++k, ++i) {
-            doc += "<me" + QByteArray::number(i) + " C=\"Seiten Layout &amp; R\xE4nder\" CS=\"1\">Text " +
-                   QByteArray::number(i) + " &lt;b&gt; f\xFCr &apos;Sch\xFCler&apos;</me" + QByteArray::number(i) +
-                   ">\r\n";
+            doc += "<me" + QByteArray::number(i) +
+                   " C=\"Seiten Layout &amp; R\xE4nder\" CS=\"1\">Text " + QByteArray::number(i) +
+                   " &lt;b&gt; f\xFCr &apos;Sch\xFCler&apos;</me" + QByteArray::number(i) + ">\r\n";
         }
-        doc += "  </WPString>\r\n  <VRBDlg><Orientation C=\"Ausrichtung\" I0=\"Normal\" I1=\"Querformat\"/></VRBDlg>\r\n";
+        doc += "  </WPString>\r\n  <VRBDlg><Orientation C=\"Ausrichtung\" I0=\"Normal\" "
+               "I1=\"Querformat\"/></VRBDlg>\r\n";
         doc += " </DE>\r\n";
     }
     doc += "</loc>\r\n";
@@ -72,7 +73,8 @@ BENCHMARK(BM_WriteTree)->Unit(benchmark::kMillisecond);
 // decoding must stay linear.
 void BM_DecodeEntities(benchmark::State& state) {
     QString text;
-    while (text.size() < 1024 * 1024) text += QStringLiteral("&amp;&lt;&#65;&#x20AC;&auml;&&&&&&&&&& x ");
+    while (text.size() < 1024 * 1024)
+        text += QStringLiteral("&amp;&lt;&#65;&#x20AC;&auml;&&&&&&&&&& x ");
     verbora::TWPCustomXMLInterface reader;
     reader.SetUTF8(true);
     for (auto _ : state) {

@@ -27,7 +27,8 @@ constexpr char kEncodingParam[] = "encoding";
 constexpr char kHrefParam[] = "href";
 
 // Names that HTML leaves without end tag.
-constexpr const char* kHtmlVoidNames[] = {"HR", "BR", "META", "BASEFONT", "IMG", "INPUT", "!DOCTYPE", "PARAM"};
+constexpr const char* kHtmlVoidNames[] = {"HR",  "BR",    "META",     "BASEFONT",
+                                          "IMG", "INPUT", "!DOCTYPE", "PARAM"};
 
 // One counter for the IDs of all stack entries of the process.
 int g_NextStackId = 0;
@@ -38,7 +39,9 @@ int NextStackId() {
     return g_NextStackId;
 }
 
-inline bool IsBlank(char16_t c) { return c <= 32; }
+inline bool IsBlank(char16_t c) {
+    return c <= 32;
+}
 
 // ASCII case-insensitive compare with a constant name.
 bool SameName(QStringView a, const char* b) {
@@ -119,8 +122,12 @@ void AppendUtf8AsBytes(QString& out, char32_t cp) {
 
 } // namespace
 
-QString XMLBytesToText(QByteArrayView bytes) { return kesto::platform::FromCp1252(bytes); }
-QByteArray XMLTextToBytes(QStringView text) { return kesto::platform::ToCp1252(text); }
+QString XMLBytesToText(QByteArrayView bytes) {
+    return kesto::platform::FromCp1252(bytes);
+}
+QByteArray XMLTextToBytes(QStringView text) {
+    return kesto::platform::ToCp1252(text);
+}
 
 // ---------------------------------------------------------------------------
 // TWPXMLInterfaceData
@@ -208,7 +215,8 @@ void TWPCustomXMLInterface::PopTags(const QString& tag) {
         return;
     }
     if (tag == QLatin1String(kAllTags)) {
-        while (!FStack.empty()) PopOne();
+        while (!FStack.empty())
+            PopOne();
         return;
     }
     while (!FStack.empty()) {
@@ -249,7 +257,8 @@ void TWPCustomXMLInterface::LoadFromStream(QIODevice* stream) {
 
 void TWPCustomXMLInterface::LoadFromFile(const QString& filename) {
     QFile f(filename);
-    if (!f.open(QIODevice::ReadOnly)) throw EWPException(QString::fromLatin1(kCannotOpen).arg(filename));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EWPException(QString::fromLatin1(kCannotOpen).arg(filename));
     LoadFromStream(&f);
 }
 
@@ -275,8 +284,10 @@ void TWPCustomXMLInterface::ParseData() {
 
     auto flush = [&](State kind, qsizetype from, qsizetype to) {
         if (kind == State::Comment) {
-            while (to > from && (p[to - 1] == '-' || p[to - 1] <= 32)) --to;
-            while (from < to && p[from] <= 32) ++from;
+            while (to > from && (p[to - 1] == '-' || p[to - 1] <= 32))
+                --to;
+            while (from < to && p[from] <= 32)
+                ++from;
         }
         if (to <= from) return;
         FPosInData = int(from);
@@ -301,7 +312,8 @@ void TWPCustomXMLInterface::ParseData() {
         if (state == State::Text && c == '<') {
             flush(State::Text, start, i);
             ++i;
-            while (i < end && (p[i] == '\r' || p[i] == '\n')) ++i;
+            while (i < end && (p[i] == '\r' || p[i] == '\n'))
+                ++i;
             const qsizetype docLen = qsizetype(sizeof(kDocType) - 1);
             if (end - i >= docLen && std::equal(kDocType, kDocType + docLen, p + i)) {
                 // The declaration and its internal subset produce no event.
@@ -324,7 +336,8 @@ void TWPCustomXMLInterface::ParseData() {
             }
             if (i < end && p[i] == '!') {
                 ++i;
-                while (i < end && p[i] == '-') ++i;
+                while (i < end && p[i] == '-')
+                    ++i;
                 state = State::Comment;
                 last = '-';
                 start = i;
@@ -350,7 +363,8 @@ void TWPCustomXMLInterface::ParseData() {
         // Every pass closes the innermost element; a handler that keeps
         // opening tags cannot make this loop forever.
         qsizetype guard = qsizetype(FStack.size()) * 2 + 16;
-        while (!FStack.empty() && guard-- > 0) ProcessTag(QLatin1Char('/') + FStack.back()->Tag);
+        while (!FStack.empty() && guard-- > 0)
+            ProcessTag(QLatin1Char('/') + FStack.back()->Tag);
     }
 }
 
@@ -384,7 +398,8 @@ void TWPCustomXMLInterface::ProcessTag(const QString& tagText) {
         text.chop(1);
     }
     qsizetype cut = 0;
-    while (cut < text.size() && !IsBlank(text[cut].unicode())) ++cut;
+    while (cut < text.size() && !IsBlank(text[cut].unicode()))
+        ++cut;
     const QString name = text.left(cut).trimmed().toString();
     std::unique_ptr<TWPXMLParams> params;
     if (cut < text.size()) params = ParseTagParams(text.mid(cut + 1));
@@ -395,7 +410,9 @@ void TWPCustomXMLInterface::ProcessTag(const QString& tagText) {
         const QString enc = FindParam(params.get(), kEncodingParam);
         if (!enc.isEmpty()) {
             Encoding = AsciiLower(enc);
-            if (Encoding.contains(QLatin1String("utf8")) || Encoding.contains(QLatin1String("utf-8"))) FUTF8 = true;
+            if (Encoding.contains(QLatin1String("utf8")) ||
+                Encoding.contains(QLatin1String("utf-8")))
+                FUTF8 = true;
         }
         return;
     }
@@ -429,7 +446,8 @@ std::unique_ptr<TWPXMLParams> TWPCustomXMLInterface::ParseTagParams(QStringView 
         }
 
     auto addItem = [&](QStringView item) {
-        while (!item.isEmpty() && IsBlank(item.front().unicode())) item = item.mid(1);
+        while (!item.isEmpty() && IsBlank(item.front().unicode()))
+            item = item.mid(1);
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq < 0) return;
         const QStringView name = item.left(eq);
@@ -442,7 +460,8 @@ std::unique_ptr<TWPXMLParams> TWPCustomXMLInterface::ParseTagParams(QStringView 
             value = raw.toString();
             if (value.contains(QLatin1Char('&'))) DecodeEntities(value);
         }
-        if (!value.isEmpty() || LoadEmptyParams) result->append(name.toString() + QLatin1Char('=') + value);
+        if (!value.isEmpty() || LoadEmptyParams)
+            result->append(name.toString() + QLatin1Char('=') + value);
     };
 
     bool inQuote = false;
@@ -493,7 +512,8 @@ void TWPCustomXMLInterface::DecodeEntities(QString& text) {
             continue;
         }
         qsizetype j = i + 1;
-        while (j < n && s[j] != QLatin1Char(';') && !IsBlank(s[j].unicode())) ++j;
+        while (j < n && s[j] != QLatin1Char(';') && !IsBlank(s[j].unicode()))
+            ++j;
         if (j < n && s[j] != QLatin1Char(';')) {
             // A blank or control character ends the name: the "&" is an
             // ordinary character, and so is every "&" up to that character,
@@ -529,7 +549,8 @@ void TWPCustomXMLInterface::DecodeEntities(QString& text) {
 // ---------------------------------------------------------------------------
 // Events
 
-void TWPCustomXMLInterface::DoStartTag(const QString& tagName, std::unique_ptr<TWPXMLParams>& params, bool isClosed) {
+void TWPCustomXMLInterface::DoStartTag(const QString& tagName,
+                                       std::unique_ptr<TWPXMLParams>& params, bool isClosed) {
     if (OnStartTag) OnStartTag(this, tagName, params, isClosed);
 }
 

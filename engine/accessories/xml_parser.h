@@ -40,7 +40,7 @@ class TWPXMLInterfaceStack {
 public:
     QString Tag;
     TWPXMLInterfaceStack* Next = nullptr; // the enclosing entry
-    std::vector<uint8_t> Data;             // DataSize bytes of caller data
+    std::vector<uint8_t> Data;            // DataSize bytes of caller data
     int ID = 0;
     void* Obj = nullptr;
 };
@@ -65,7 +65,8 @@ public:
                                              std::unique_ptr<TWPXMLParams>& params, bool isClosed)>;
     using TReadTagEnd = std::function<void(TWPCustomXMLInterface* sender, const QString& tagName)>;
     using TReadText = std::function<void(TWPCustomXMLInterface* sender, const QString& text)>;
-    using TReadError = std::function<void(TWPCustomXMLInterface* sender, TWPXMLError error, int position)>;
+    using TReadError =
+        std::function<void(TWPCustomXMLInterface* sender, TWPXMLError error, int position)>;
     using TNotify = std::function<void(TWPCustomXMLInterface* sender)>;
 
     // The deepest nesting the reader accepts by default.
@@ -133,7 +134,9 @@ public:
     int Depth() const { return int(FStack.size()); }
     // The innermost entry's data block, or nullptr.
     uint8_t* Stack();
-    TWPXMLInterfaceStack* StackTop() const { return FStack.empty() ? nullptr : FStack.back().get(); }
+    TWPXMLInterfaceStack* StackTop() const {
+        return FStack.empty() ? nullptr : FStack.back().get();
+    }
     void* ObjectStack() const;
     void SetObjectStack(void* obj);
     int PosInData() const { return FPosInData; }
@@ -167,7 +170,8 @@ public:
 
     // --- overridable ----------------------------------------------------
     virtual void ParseData();
-    virtual void DoStartTag(const QString& tagName, std::unique_ptr<TWPXMLParams>& params, bool isClosed);
+    virtual void DoStartTag(const QString& tagName, std::unique_ptr<TWPXMLParams>& params,
+                            bool isClosed);
     virtual void DoEndTag(const QString& tagName);
     virtual void DoComment(const QString& text);
     virtual void DoText(const QString& text);

@@ -67,7 +67,8 @@ TWPXMLOneLevel::~TWPXMLOneLevel() {
     // exhaust the stack.
     std::vector<std::unique_ptr<TWPXMLOneLevel>> work = std::move(FItems);
     FItems.clear();
-    for (auto& c : work) c->FOwner = nullptr;
+    for (auto& c : work)
+        c->FOwner = nullptr;
     while (!work.empty()) {
         std::unique_ptr<TWPXMLOneLevel> n = std::move(work.back());
         work.pop_back();
@@ -94,7 +95,8 @@ int TWPXMLOneLevel::IndexOf(const TWPXMLOneLevel* child) const {
 }
 
 void TWPXMLOneLevel::CheckAdd() const {
-    if (FParent && FParent->DontAllowMultTagsOnFirstLevel && FParent->FFirst.get() == this && !FItems.empty())
+    if (FParent && FParent->DontAllowMultTagsOnFirstLevel && FParent->FFirst.get() == this &&
+        !FItems.empty())
         throw EWPXMLMultipleEntriesOnFirstLevelError(
             QStringLiteral("On first XML level only one element is allowed!"));
 }
@@ -150,12 +152,14 @@ void TWPXMLOneLevel::MarkModified() {
 void TWPXMLOneLevel::SetSelected(bool v) {
     FSelected = v;
     std::vector<TWPXMLOneLevel*> work;
-    for (auto& c : FItems) work.push_back(c.get());
+    for (auto& c : FItems)
+        work.push_back(c.get());
     while (!work.empty()) {
         TWPXMLOneLevel* n = work.back();
         work.pop_back();
         n->FSelected = v;
-        for (auto& c : n->FItems) work.push_back(c.get());
+        for (auto& c : n->FItems)
+            work.push_back(c.get());
     }
 }
 
@@ -166,7 +170,9 @@ void TWPXMLOneLevel::SetName(const QByteArray& value) {
     FIsText = value.isEmpty();
 }
 
-bool TWPXMLOneLevel::UTF8() const { return FParent && FParent->UTF8(); }
+bool TWPXMLOneLevel::UTF8() const {
+    return FParent && FParent->UTF8();
+}
 
 QString TWPXMLOneLevel::ContentW() const {
     if (FContentIsUTF8 || UTF8()) return QString::fromUtf8(FContent);
@@ -191,7 +197,8 @@ void TWPXMLOneLevel::TakeParams(std::unique_ptr<TWPXMLParams>& params) {
 
 QByteArray TWPXMLOneLevel::Path() const {
     QList<const TWPXMLOneLevel*> chain;
-    for (const TWPXMLOneLevel* p = FOwner; p; p = p->FOwner) chain.prepend(p);
+    for (const TWPXMLOneLevel* p = FOwner; p; p = p->FOwner)
+        chain.prepend(p);
     QByteArray r;
     for (const TWPXMLOneLevel* p : chain) {
         r.append(p->FName);
@@ -210,7 +217,8 @@ void TWPXMLOneLevel::SetPath(const QByteArray& path) {
 
 int TWPXMLOneLevel::Depth() const {
     int d = 0;
-    for (const TWPXMLOneLevel* p = FOwner; p; p = p->FOwner) ++d;
+    for (const TWPXMLOneLevel* p = FOwner; p; p = p->FOwner)
+        ++d;
     return d;
 }
 
@@ -232,7 +240,8 @@ bool TWPXMLOneLevel::SwapWithNext() {
 
 std::unique_ptr<TWPXMLOneLevel> TWPXMLOneLevel::Duplicate(TWPCustomXMLTree* newParent) const {
     TWPCustomXMLTree* tree = newParent ? newParent : FParent;
-    std::unique_ptr<TWPXMLOneLevel> d = tree ? tree->NewItem() : std::make_unique<TWPXMLOneLevel>(nullptr);
+    std::unique_ptr<TWPXMLOneLevel> d =
+        tree ? tree->NewItem() : std::make_unique<TWPXMLOneLevel>(nullptr);
     d->FParams = FParams;
     d->FIsText = FIsText;
     d->FIsClosed = FIsClosed;
@@ -287,7 +296,8 @@ void TWPXMLOneLevel::Clear() {
     // search this list.
     std::vector<std::unique_ptr<TWPXMLOneLevel>> children = std::move(FItems);
     FItems.clear();
-    for (auto& c : children) c->FOwner = nullptr;
+    for (auto& c : children)
+        c->FOwner = nullptr;
     children.clear();
     FIsClosed = false;
     FIsText = false;
@@ -308,7 +318,8 @@ void TWPXMLOneLevel::ClearContent() {
 TWPXMLOneLevel* TWPXMLOneLevel::Find(QByteArrayView tagName) const {
     const QByteArray lower = AsciiLowerBytes(tagName);
     for (const auto& c : FItems)
-        if (!c->FIsText && c->FNameLen == lower.size() && c->FLowercaseName == lower) return c.get();
+        if (!c->FIsText && c->FNameLen == lower.size() && c->FLowercaseName == lower)
+            return c.get();
     return nullptr;
 }
 
@@ -326,14 +337,17 @@ namespace {
 // Depth-first in document order over the descendants of `from`; stops at
 // the first node for which `test` is true.
 template <typename Test>
-TWPXMLOneLevel* FindDepthFirst(const std::vector<std::unique_ptr<TWPXMLOneLevel>>& items, Test test) {
+TWPXMLOneLevel* FindDepthFirst(const std::vector<std::unique_ptr<TWPXMLOneLevel>>& items,
+                               Test test) {
     std::vector<TWPXMLOneLevel*> work;
-    for (auto it = items.rbegin(); it != items.rend(); ++it) work.push_back(it->get());
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        work.push_back(it->get());
     while (!work.empty()) {
         TWPXMLOneLevel* n = work.back();
         work.pop_back();
         if (test(n)) return n;
-        for (int i = n->Count() - 1; i >= 0; --i) work.push_back(n->GetSubElement(i));
+        for (int i = n->Count() - 1; i >= 0; --i)
+            work.push_back(n->GetSubElement(i));
     }
     return nullptr;
 }
@@ -341,8 +355,8 @@ TWPXMLOneLevel* FindDepthFirst(const std::vector<std::unique_ptr<TWPXMLOneLevel>
 
 TWPXMLOneLevel* TWPXMLOneLevel::FindRecursive(QByteArrayView tagName) const {
     const QByteArray lower = AsciiLowerBytes(tagName);
-    return FindDepthFirst(FItems,
-                          [&](TWPXMLOneLevel* n) { return !n->IsText() && n->LowercaseName() == lower; });
+    return FindDepthFirst(
+        FItems, [&](TWPXMLOneLevel* n) { return !n->IsText() && n->LowercaseName() == lower; });
 }
 
 TWPXMLOneLevel* TWPXMLOneLevel::FindPath(QByteArrayView tagPathName) const {
@@ -381,12 +395,14 @@ TWPXMLOneLevel* TWPXMLOneLevel::FindText(const QString& text, bool caseSensitive
         const QString content = n->ContentW();
         if (!content.isEmpty()) return content.contains(text, cs);
         QList<QByteArray> items;
-        for (const QString& p : n->FParams) items.append(p.toUtf8());
+        for (const QString& p : n->FParams)
+            items.append(p.toUtf8());
         return QString::fromUtf8(CommaQuoted(items)).contains(text, cs);
     };
     TWPXMLOneLevel* first = nullptr;
     std::vector<TWPXMLOneLevel*> work;
-    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) work.push_back(it->get());
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
+        work.push_back(it->get());
     while (!work.empty()) {
         TWPXMLOneLevel* n = work.back();
         work.pop_back();
@@ -396,7 +412,8 @@ TWPXMLOneLevel* TWPXMLOneLevel::FindText(const QString& text, bool caseSensitive
             list->append(n);
         }
         if (recursive)
-            for (int i = n->Count() - 1; i >= 0; --i) work.push_back(n->GetSubElement(i));
+            for (int i = n->Count() - 1; i >= 0; --i)
+                work.push_back(n->GetSubElement(i));
     }
     return first;
 }
@@ -405,15 +422,17 @@ int TWPXMLOneLevel::GetEValue(QByteArrayView tagName, int defValue) const {
     const TWPXMLOneLevel* n = tagName.isEmpty() ? this : Find(tagName);
     if (!n) return defValue;
     bool ok = false;
-    const int v = n->HasParam(QStringLiteral("value")) ? n->GetParamValue(QStringLiteral("value")).toInt(&ok)
-                                                         : n->ContentW().trimmed().toInt(&ok);
+    const int v = n->HasParam(QStringLiteral("value"))
+                      ? n->GetParamValue(QStringLiteral("value")).toInt(&ok)
+                      : n->ContentW().trimmed().toInt(&ok);
     return ok ? v : defValue;
 }
 
 QByteArray TWPXMLOneLevel::GetSValue(QByteArrayView tagName) const {
     const TWPXMLOneLevel* n = tagName.isEmpty() ? this : Find(tagName);
     if (!n) return {};
-    if (n->HasParam(QStringLiteral("value"))) return XMLTextToBytes(n->GetParamValue(QStringLiteral("value")));
+    if (n->HasParam(QStringLiteral("value")))
+        return XMLTextToBytes(n->GetParamValue(QStringLiteral("value")));
     return n->FContent;
 }
 
@@ -466,7 +485,9 @@ TWPXMLOneLevel* TWPXMLOneLevel::AddTagValue(QByteArrayView tagPathName, int valu
     return AddTagValue(tagPathName, QByteArray::number(value));
 }
 
-TWPXMLOneLevel* TWPXMLOneLevel::AddTag(QByteArrayView tagPathName) { return AddTagValue(tagPathName, QByteArray()); }
+TWPXMLOneLevel* TWPXMLOneLevel::AddTag(QByteArrayView tagPathName) {
+    return AddTagValue(tagPathName, QByteArray());
+}
 
 TWPXMLOneLevel* TWPXMLOneLevel::AddTag(QByteArrayView tagPathName, bool& added) {
     TWPXMLOneLevel* n = WalkPath(tagPathName, added);
@@ -476,7 +497,8 @@ TWPXMLOneLevel* TWPXMLOneLevel::AddTag(QByteArrayView tagPathName, bool& added) 
 }
 
 TWPXMLOneLevel* TWPXMLOneLevel::AppendTag(const QByteArray& name) {
-    std::unique_ptr<TWPXMLOneLevel> n = FParent ? FParent->NewItem() : std::make_unique<TWPXMLOneLevel>(nullptr);
+    std::unique_ptr<TWPXMLOneLevel> n =
+        FParent ? FParent->NewItem() : std::make_unique<TWPXMLOneLevel>(nullptr);
     n->SetName(name);
     return Add(std::move(n));
 }
@@ -490,7 +512,8 @@ TWPXMLOneLevel* TWPXMLOneLevel::AppendTagIfNeeded(const QByteArray& name, const 
                                                   const QString& paramValue) {
     const QByteArray lower = AsciiLowerBytes(name);
     for (const auto& c : FItems)
-        if (!c->FIsText && c->FLowercaseName == lower && c->ParamvalueIs(paramName, paramValue)) return c.get();
+        if (!c->FIsText && c->FLowercaseName == lower && c->ParamvalueIs(paramName, paramValue))
+            return c.get();
     TWPXMLOneLevel* n = AppendTag(name);
     n->AddParam(paramName, paramValue);
     return n;

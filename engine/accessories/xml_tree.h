@@ -126,7 +126,8 @@ public:
     TWPXMLOneLevel* AddTag(QByteArrayView tagPathName, bool& added);
     TWPXMLOneLevel* AppendTag(const QByteArray& name);
     TWPXMLOneLevel* AppendTagIfNeeded(const QByteArray& name);
-    TWPXMLOneLevel* AppendTagIfNeeded(const QByteArray& name, const QString& paramName, const QString& paramValue);
+    TWPXMLOneLevel* AppendTagIfNeeded(const QByteArray& name, const QString& paramName,
+                                      const QString& paramValue);
     void SaveToFile(const QString& fileName, bool withPath);
     void SaveToStream(QIODevice* stream, bool withPath);
 
@@ -156,8 +157,8 @@ public:
     void MergeParamsDontFree(const TWPXMLParams& source);
     void ReadParams(const TWPXMLOneLevel* source, bool all, const QString& neutralString,
                     const QStringList& exceptList);
-    void WriteParams(TWPXMLOneLevel* dest, const QString& neutralString, const QStringList& exceptList,
-                     bool onlyOverwrite) const;
+    void WriteParams(TWPXMLOneLevel* dest, const QString& neutralString,
+                     const QStringList& exceptList, bool onlyOverwrite) const;
 
     // --- hooks for derived node classes ---------------------------------
     // Takes over the list (the caller's pointer becomes null).
@@ -245,7 +246,8 @@ public:
     QString ValueOf(QByteArrayView tagName, const QString& paramName);
     TWPXMLOneLevel* TagByName(QByteArrayView tagPathName);
     QByteArray AsANSIString(QByteArrayView path = {});
-    QByteArray AsCommaText(bool prefixFields, const QByteArray& prefixSeparator, QByteArrayView path = {});
+    QByteArray AsCommaText(bool prefixFields, const QByteArray& prefixSeparator,
+                           QByteArrayView path = {});
     void GetList(QStringList& list);
     bool SaveForUndo(const QString& why, bool dontOverwriteSameState);
     bool Undo(QString& why);
@@ -257,7 +259,8 @@ public:
 
     // --- reading and writing --------------------------------------------
     void ParseData() override;
-    void DoStartTag(const QString& tagName, std::unique_ptr<TWPXMLParams>& params, bool isClosed) override;
+    void DoStartTag(const QString& tagName, std::unique_ptr<TWPXMLParams>& params,
+                    bool isClosed) override;
     void DoEndTag(const QString& tagName) override;
     void DoComment(const QString& text) override;
     void DoText(const QString& text) override;

@@ -104,7 +104,8 @@ QString TWPXMLOneLevel::GetParamValue(const QString& name) const {
     const int i = ParamIndex(name);
     if (i < 0) return {};
     QString v = EntryValue(FParams[i]);
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        v = v.mid(1, v.size() - 2);
     return v;
 }
 
@@ -138,7 +139,8 @@ double TWPXMLOneLevel::ParamValueDef(const QString& name, double defValue) const
     double result = double(n);
     if (end > 0 && end + 1 < v.size() && v[end] == QLatin1Char('.')) {
         double scale = 0.1;
-        for (qsizetype i = end + 1; i < v.size() && v[i] >= QLatin1Char('0') && v[i] <= QLatin1Char('9'); ++i) {
+        for (qsizetype i = end + 1;
+             i < v.size() && v[i] >= QLatin1Char('0') && v[i] <= QLatin1Char('9'); ++i) {
             result += scale * (v[i].unicode() - u'0');
             scale /= 10;
         }
@@ -159,10 +161,13 @@ void TWPXMLOneLevel::GetParamFValueDef(const QString& name, double& value) const
     if (ok) value = v;
 }
 
-bool TWPXMLOneLevel::HasParam(const QString& name) const { return ParamIndex(name) >= 0; }
+bool TWPXMLOneLevel::HasParam(const QString& name) const {
+    return ParamIndex(name) >= 0;
+}
 
 void TWPXMLOneLevel::ParamDelete(const QString& name) {
-    FParams.removeIf([&](const QString& e) { return kesto::platform::AsciiSameText(EntryName(e), name); });
+    FParams.removeIf(
+        [&](const QString& e) { return kesto::platform::AsciiSameText(EntryName(e), name); });
 }
 
 bool TWPXMLOneLevel::ParamvalueIs(const QString& name, const QString& value) const {
@@ -171,7 +176,8 @@ bool TWPXMLOneLevel::ParamvalueIs(const QString& name, const QString& value) con
     return v.compare(value, Qt::CaseInsensitive) == 0;
 }
 
-void TWPXMLOneLevel::ParamvalueToggle(const QString& name, const QString& value1, const QString& value2) {
+void TWPXMLOneLevel::ParamvalueToggle(const QString& name, const QString& value1,
+                                      const QString& value2) {
     if (!HasParam(name)) return;
     SetParamValue(name, ParamvalueIs(name, value2) ? value1 : value2);
 }
@@ -197,8 +203,8 @@ void TWPXMLOneLevel::MergeParamsDontFree(const TWPXMLParams& source) {
     }
 }
 
-void TWPXMLOneLevel::ReadParams(const TWPXMLOneLevel* source, bool all, const QString& neutralString,
-                                const QStringList& exceptList) {
+void TWPXMLOneLevel::ReadParams(const TWPXMLOneLevel* source, bool all,
+                                const QString& neutralString, const QStringList& exceptList) {
     if (!source) return;
     for (const QString& e : source->FParams) {
         const QStringView n = EntryName(e);

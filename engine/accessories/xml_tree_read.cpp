@@ -53,7 +53,8 @@ QByteArray CommaJoin(const QList<QByteArray>& items) {
 
 TWPCustomXMLTree::TWPCustomXMLTree() : TWPCustomXMLTree(nullptr) {}
 
-TWPCustomXMLTree::TWPCustomXMLTree(TWPXMLLevelClass itemClass) : FItemClass(itemClass ? itemClass : &NewPlainLevel) {
+TWPCustomXMLTree::TWPCustomXMLTree(TWPXMLLevelClass itemClass)
+    : FItemClass(itemClass ? itemClass : &NewPlainLevel) {
     Tree();
 }
 
@@ -91,7 +92,9 @@ void TWPCustomXMLTree::Assign(TWPCustomXMLTree* source) {
     FModified = false;
 }
 
-void TWPCustomXMLTree::LoadFromString(const QByteArray& s) { SetAsString(s); }
+void TWPCustomXMLTree::LoadFromString(const QByteArray& s) {
+    SetAsString(s);
+}
 
 void TWPCustomXMLTree::AppendFromFile(const QString& filename) {
     AppendScope scope(FAppendMode);
@@ -108,9 +111,13 @@ void TWPCustomXMLTree::AppendFromString(const QByteArray& s) {
     SetAsString(s);
 }
 
-void TWPCustomXMLTree::AppendFromString(const QString& s) { AppendFromString(XMLTextToBytes(s)); }
+void TWPCustomXMLTree::AppendFromString(const QString& s) {
+    AppendFromString(XMLTextToBytes(s));
+}
 
-TWPXMLOneLevel* TWPCustomXMLTree::Find(QByteArrayView tagPathName) { return Tree()->FindPath(tagPathName); }
+TWPXMLOneLevel* TWPCustomXMLTree::Find(QByteArrayView tagPathName) {
+    return Tree()->FindPath(tagPathName);
+}
 
 bool TWPCustomXMLTree::DeleteTag(QByteArrayView tagPathName) {
     if (!FFirst) return false;
@@ -124,11 +131,13 @@ bool TWPCustomXMLTree::DeleteTag(QByteArrayView tagPathName) {
     return true;
 }
 
-TWPXMLOneLevel* TWPCustomXMLTree::FindParName(QByteArrayView tagPathName, const QString& paramName) {
+TWPXMLOneLevel* TWPCustomXMLTree::FindParName(QByteArrayView tagPathName,
+                                              const QString& paramName) {
     return FindParamNameValue(tagPathName, QLatin1String(kNameParam), paramName);
 }
 
-TWPXMLOneLevel* TWPCustomXMLTree::FindParamNameValue(QByteArrayView tagPathName, const QString& paramName,
+TWPXMLOneLevel* TWPCustomXMLTree::FindParamNameValue(QByteArrayView tagPathName,
+                                                     const QString& paramName,
                                                      const QString& paramValue) {
     TWPXMLOneLevel* n = Find(tagPathName);
     if (!n) return nullptr;
@@ -146,7 +155,9 @@ QString TWPCustomXMLTree::ValueOf(QByteArrayView tagName, const QString& paramNa
     return paramName.isEmpty() ? n->ContentW() : n->GetParamValue(paramName);
 }
 
-TWPXMLOneLevel* TWPCustomXMLTree::TagByName(QByteArrayView tagPathName) { return Tree()->AddTag(tagPathName); }
+TWPXMLOneLevel* TWPCustomXMLTree::TagByName(QByteArrayView tagPathName) {
+    return Tree()->AddTag(tagPathName);
+}
 
 QByteArray TWPCustomXMLTree::AsANSIString(QByteArrayView path) {
     if (path.isEmpty()) {
@@ -160,12 +171,14 @@ QByteArray TWPCustomXMLTree::AsANSIString(QByteArrayView path) {
     return n ? n->AsString() : QByteArray();
 }
 
-QByteArray TWPCustomXMLTree::AsCommaText(bool prefixFields, const QByteArray& prefixSeparator, QByteArrayView path) {
+QByteArray TWPCustomXMLTree::AsCommaText(bool prefixFields, const QByteArray& prefixSeparator,
+                                         QByteArrayView path) {
     TWPXMLOneLevel* top = Find(path);
     if (!top) return {};
     QList<QByteArray> names;
     std::vector<TWPXMLOneLevel*> work;
-    for (int i = top->Count() - 1; i >= 0; --i) work.push_back(top->GetSubElement(i));
+    for (int i = top->Count() - 1; i >= 0; --i)
+        work.push_back(top->GetSubElement(i));
     while (!work.empty()) {
         TWPXMLOneLevel* n = work.back();
         work.pop_back();
@@ -180,7 +193,8 @@ QByteArray TWPCustomXMLTree::AsCommaText(bool prefixFields, const QByteArray& pr
                 names.append(n->Name());
             continue;
         }
-        for (int i = n->Count() - 1; i >= 0; --i) work.push_back(n->GetSubElement(i));
+        for (int i = n->Count() - 1; i >= 0; --i)
+            work.push_back(n->GetSubElement(i));
     }
     return CommaJoin(names);
 }
@@ -188,13 +202,15 @@ QByteArray TWPCustomXMLTree::AsCommaText(bool prefixFields, const QByteArray& pr
 void TWPCustomXMLTree::GetList(QStringList& list) {
     TWPXMLOneLevel* root = Tree();
     std::vector<std::pair<TWPXMLOneLevel*, int>> work;
-    for (int i = root->Count() - 1; i >= 0; --i) work.push_back({root->GetSubElement(i), 1});
+    for (int i = root->Count() - 1; i >= 0; --i)
+        work.push_back({root->GetSubElement(i), 1});
     while (!work.empty()) {
         auto [n, level] = work.back();
         work.pop_back();
         if (n->IsText()) continue;
         list.append(QString(level, QLatin1Char('*')) + XMLBytesToText(n->Path() + n->Name()));
-        for (int i = n->Count() - 1; i >= 0; --i) work.push_back({n->GetSubElement(i), level + 1});
+        for (int i = n->Count() - 1; i >= 0; --i)
+            work.push_back({n->GetSubElement(i), level + 1});
     }
 }
 
@@ -238,7 +254,8 @@ void TWPCustomXMLTree::ParseData() {
     FCurrentItem = nullptr;
 }
 
-void TWPCustomXMLTree::DoStartTag(const QString& tagName, std::unique_ptr<TWPXMLParams>& params, bool isClosed) {
+void TWPCustomXMLTree::DoStartTag(const QString& tagName, std::unique_ptr<TWPXMLParams>& params,
+                                  bool isClosed) {
     ++FReadCount;
     if (HTMLMode && !isClosed && IsStyleTag(tagName)) FReadingStyle = true;
     TWPXMLOneLevel* root = Tree();

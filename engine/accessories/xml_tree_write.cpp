@@ -22,9 +22,11 @@ void TWPCustomXMLTree::DoWriteStart() {
     QList<const TWPXMLOneLevel*> ancestors;
     for (const TWPXMLOneLevel* p = FSaveItem->Parent(); p; p = p->Parent())
         if (!p->Name().isEmpty()) ancestors.prepend(p);
-    for (const TWPXMLOneLevel* p : ancestors) WriteNative("<" + p->Name() + ">");
+    for (const TWPXMLOneLevel* p : ancestors)
+        WriteNative("<" + p->Name() + ">");
     WriteNode(FSaveItem);
-    for (qsizetype i = ancestors.size() - 1; i >= 0; --i) WriteNative("</" + ancestors[i]->Name() + ">");
+    for (qsizetype i = ancestors.size() - 1; i >= 0; --i)
+        WriteNative("</" + ancestors[i]->Name() + ">");
 }
 
 void TWPCustomXMLTree::WriteNode(TWPXMLOneLevel* node) {
@@ -65,7 +67,8 @@ void TWPCustomXMLTree::WriteNode(TWPXMLOneLevel* node) {
         }
         writeContent();
         try {
-            for (int i = 0; i < node->Count(); ++i) WriteNode(node->GetSubElement(i));
+            for (int i = 0; i < node->Count(); ++i)
+                WriteNode(node->GetSubElement(i));
         } catch (...) {
             if (named) CloseTagsDownTo(id, true);
             throw;

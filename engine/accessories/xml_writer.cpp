@@ -86,10 +86,13 @@ QByteArray TWPCustomXMLInterface::EscapeAttribute(QByteArrayView s) const {
     return out;
 }
 
-void TWPCustomXMLInterface::WriteNative(QByteArrayView s) { FData.append(s); }
+void TWPCustomXMLInterface::WriteNative(QByteArrayView s) {
+    FData.append(s);
+}
 
-void TWPCustomXMLInterface::Write(QByteArrayView s) { FData.append(EscapeText(s)); }
-
+void TWPCustomXMLInterface::Write(QByteArrayView s) {
+    FData.append(EscapeText(s));
+}
 
 void TWPCustomXMLInterface::Writeln(QByteArrayView s) {
     if (!s.isEmpty()) Write(s);
@@ -115,7 +118,8 @@ QByteArray TWPCustomXMLInterface::EncodeParams(const TWPXMLParams* params) const
         QStringView value = QStringView(entry).mid(eq + 1);
         // Values may be stored in quotes; only a surrounding pair is taken
         // off, so that a value that merely ends in a quote keeps it.
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+            value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
         out.append(XMLTextToBytes(QStringView(entry).left(eq)));
         out.append("=\"");
@@ -176,9 +180,13 @@ void TWPCustomXMLInterface::CloseTagsDownTo(int id, bool indent) {
     }
 }
 
-void TWPCustomXMLInterface::CloseTagID(int id) { CloseTagsDownTo(id, false); }
+void TWPCustomXMLInterface::CloseTagID(int id) {
+    CloseTagsDownTo(id, false);
+}
 
-void TWPCustomXMLInterface::CloseAllTags() { CloseTag(QLatin1String(kAllTags)); }
+void TWPCustomXMLInterface::CloseAllTags() {
+    CloseTag(QLatin1String(kAllTags));
+}
 
 QString TWPCustomXMLInterface::CurrentTag() const {
     const TWPXMLInterfaceStack* top = StackTop();
@@ -190,7 +198,8 @@ TWPXMLParams* TWPCustomXMLInterface::MakeStyleParam(const QString& s) {
     if (!s.isEmpty()) {
         QString v = s;
         v.replace(QLatin1Char('"'), QLatin1Char('\''));
-        WorkStringList.append(QLatin1String(kStyleParam) + QLatin1String("=\"") + v + QLatin1Char('"'));
+        WorkStringList.append(QLatin1String(kStyleParam) + QLatin1String("=\"") + v +
+                              QLatin1Char('"'));
     }
     return &WorkStringList;
 }
@@ -209,7 +218,8 @@ void TWPCustomXMLInterface::DoWriteStart() {
                 DoError(wpxmlStyleSheetHasNoURL);
                 continue;
             }
-            FData.append("<?xml-stylesheet type=\"text/css\" href=\"" + XMLTextToBytes(sheet->URL) + "\"?>");
+            FData.append("<?xml-stylesheet type=\"text/css\" href=\"" + XMLTextToBytes(sheet->URL) +
+                         "\"?>");
             WriteNative(kLineBreak);
         }
     }

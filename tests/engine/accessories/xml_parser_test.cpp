@@ -13,16 +13,22 @@ namespace {
 struct EventLog {
     QStringList lines;
     void Attach(TWPCustomXMLInterface& x) {
-        x.OnStartTag = [this](TWPCustomXMLInterface*, const QString& name, std::unique_ptr<TWPXMLParams>& p,
-                              bool closed) {
+        x.OnStartTag = [this](TWPCustomXMLInterface*, const QString& name,
+                              std::unique_ptr<TWPXMLParams>& p, bool closed) {
             QString line = QStringLiteral("S:") + name;
             if (p) line += QLatin1Char('[') + p->join(QLatin1Char('|')) + QLatin1Char(']');
             if (closed) line += QLatin1Char('/');
             lines << line;
         };
-        x.OnEndTag = [this](TWPCustomXMLInterface*, const QString& name) { lines << QStringLiteral("E:") + name; };
-        x.OnComment = [this](TWPCustomXMLInterface*, const QString& t) { lines << QStringLiteral("C:") + t; };
-        x.OnText = [this](TWPCustomXMLInterface*, const QString& t) { lines << QStringLiteral("T:") + t; };
+        x.OnEndTag = [this](TWPCustomXMLInterface*, const QString& name) {
+            lines << QStringLiteral("E:") + name;
+        };
+        x.OnComment = [this](TWPCustomXMLInterface*, const QString& t) {
+            lines << QStringLiteral("C:") + t;
+        };
+        x.OnText = [this](TWPCustomXMLInterface*, const QString& t) {
+            lines << QStringLiteral("T:") + t;
+        };
         x.OnError = [this](TWPCustomXMLInterface*, TWPXMLError e, int pos) {
             lines << QStringLiteral("!%1@%2").arg(int(e)).arg(pos);
         };
@@ -59,7 +65,9 @@ TEST_P(XmlParserCases, Events) {
 }
 
 // Text expected as the characters the 8-bit bytes stand for.
-QString Bytes(const char* s) { return XMLBytesToText(QByteArray(s)); }
+QString Bytes(const char* s) {
+    return XMLBytesToText(QByteArray(s));
+}
 
 const ParseCase kParseCases[] = {
     {"named entity", "<a>x &amp; y</a>", {}, "S:a T:x & y E:a"},
@@ -67,7 +75,10 @@ const ParseCase kParseCases[] = {
     {"hex reference", "<a>&#x42;</a>", {}, "S:a T:B E:a"},
     {"euro without UTF8", "<a>&#8364;</a>", {}, "S:a T:? E:a"},
     {"euro with UTF8", "<a>&#8364;</a>", {true}, "S:a T:" + Bytes("\xE2\x82\xAC") + " E:a"},
-    {"beyond 16 bits with UTF8", "<a>&#128512;</a>", {true}, "S:a T:" + Bytes("\xF0\x9F\x98\x80") + " E:a"},
+    {"beyond 16 bits with UTF8",
+     "<a>&#128512;</a>",
+     {true},
+     "S:a T:" + Bytes("\xF0\x9F\x98\x80") + " E:a"},
     {"unknown entity", "<a>&euro;</a>", {}, "S:a T:? E:a"},
     {"ndash without UTF8", "<a>&ndash;</a>", {}, QStringLiteral("S:a T:\u2013 E:a")},
     {"ndash with UTF8", "<a>&ndash;</a>", {true}, QStringLiteral("S:a T:\u2013 E:a")},
@@ -76,8 +87,7 @@ const ParseCase kParseCases[] = {
     {"reference cut by the end", "x &amp", {}, "T:x &"},
     {"line breaks and tabs vanish", "<a>a\r\n\tb</a>", {}, "S:a T:ab E:a"},
     {"line break reference", "<a>a&#10;b</a>", {}, "S:a T:a\nb E:a"},
-    {"gt inside a quoted value", "<a href=\"x>y\">", {},
-     "S:a[href=x] T:y\"> !2@14 E:a"},
+    {"gt inside a quoted value", "<a href=\"x>y\">", {}, "S:a[href=x] T:y\"> !2@14 E:a"},
     {"end tag ignores case", "<A></a>", {}, "S:A E:A"},
     {"end tag not open", "<a></b></a>", {}, "S:a !1@4 E:a"},
     {"missing end tags", "<a><b></a>", {}, "S:a S:b !0@7 E:b E:a"},
@@ -101,7 +111,9 @@ const ParseCase kParseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlParserCases, ::testing::ValuesIn(kParseCases),
-                         [](const ::testing::TestParamInfo<ParseCase>& i) { return std::to_string(i.index); });
+                         [](const ::testing::TestParamInfo<ParseCase>& i) {
+                             return std::to_string(i.index);
+                         });
 
 TEST(XmlParser, DeclarationSetsEncodingAndUtf8) {
     TWPCustomXMLInterface x;
@@ -142,7 +154,8 @@ TEST(XmlParser, DecodeEntitiesDirect) {
         bool hasUtf8;
     } cases[] = {
         {QStringLiteral("&ndash;"), QStringLiteral("\u2013"), false},
-        {QStringLiteral("&#150;"), QStringLiteral("\u2013"), false}, // the byte 150 of the 8-bit text
+        {QStringLiteral("&#150;"), QStringLiteral("\u2013"),
+         false}, // the byte 150 of the 8-bit text
         {QStringLiteral("&#0;&#-1;&#99999999999;"), QStringLiteral("???"), false},
         {QStringLiteral("&&&& x"), QStringLiteral("&&&& x"), false},
         {QStringLiteral("&;"), QStringLiteral("?"), false},
@@ -208,9 +221,8 @@ TEST(XmlParser, LoadedRunsAfterAnException) {
     TWPCustomXMLInterface x;
     int loaded = 0;
     x.OnLoaded = [&](TWPCustomXMLInterface*) { ++loaded; };
-    x.OnStartTag = [](TWPCustomXMLInterface*, const QString&, std::unique_ptr<TWPXMLParams>&, bool) {
-        throw EWPException(QStringLiteral("boom"));
-    };
+    x.OnStartTag = [](TWPCustomXMLInterface*, const QString&, std::unique_ptr<TWPXMLParams>&,
+                      bool) { throw EWPException(QStringLiteral("boom")); };
     EXPECT_THROW(x.SetAsString("<a>"), EWPException);
     EXPECT_EQ(loaded, 1);
     // The next load starts with an empty stack.
@@ -236,11 +248,14 @@ TEST(XmlParser, LoadFromStreamReadsFromPosition) {
 TEST(XmlParser, DeepNestingIsBoundedWithAnError) {
     const int depth = 100000;
     QByteArray doc;
-    for (int i = 0; i < depth; ++i) doc += "<a>";
-    for (int i = 0; i < depth; ++i) doc += "</a>";
+    for (int i = 0; i < depth; ++i)
+        doc += "<a>";
+    for (int i = 0; i < depth; ++i)
+        doc += "</a>";
     TWPCustomXMLInterface x;
     int starts = 0, ends = 0, tooDeep = 0, ignored = 0;
-    x.OnStartTag = [&](TWPCustomXMLInterface*, const QString&, std::unique_ptr<TWPXMLParams>&, bool) { ++starts; };
+    x.OnStartTag = [&](TWPCustomXMLInterface*, const QString&, std::unique_ptr<TWPXMLParams>&,
+                       bool) { ++starts; };
     x.OnEndTag = [&](TWPCustomXMLInterface*, const QString&) { ++ends; };
     x.OnError = [&](TWPCustomXMLInterface*, TWPXMLError e, int) {
         if (e == wpxmlErrTooDeeplyNested) ++tooDeep;
@@ -266,7 +281,8 @@ TEST(XmlParser, MegabyteOfEntities) {
     const QString piece = QStringLiteral("&amp;&lt;&#65;&auml;x");
     QString text;
     qsizetype pieces = 0;
-    for (; text.size() < 1024 * 1024; ++pieces) text += piece;
+    for (; text.size() < 1024 * 1024; ++pieces)
+        text += piece;
     TWPCustomXMLInterface x;
     x.DecodeEntities(text);
     EXPECT_EQ(text.size(), pieces * 5);

@@ -106,12 +106,14 @@ TEST(XmlTree, ParamValueDef) {
     struct {
         const char* value; // nullptr: attribute missing
         int expected;
-    } cases[] = {{"12px", 12}, {"-3", 0}, {nullptr, 7}, {"$FF", 255}, {"", 7}, {"$ZZ", 7}, {"99999999999", 7}};
+    } cases[] = {{"12px", 12}, {"-3", 0},  {nullptr, 7},      {"$FF", 255},
+                 {"", 7},      {"$ZZ", 7}, {"99999999999", 7}};
     for (auto& c : cases) {
         TWPXMLTree t;
         TWPXMLOneLevel* n = t.Tree()->AppendTag("n");
         if (c.value) n->SetParamValue(QStringLiteral("w"), QString::fromLatin1(c.value));
-        EXPECT_EQ(n->ParamValueDef(QStringLiteral("W"), 7), c.expected) << (c.value ? c.value : "missing");
+        EXPECT_EQ(n->ParamValueDef(QStringLiteral("W"), 7), c.expected)
+            << (c.value ? c.value : "missing");
     }
     TWPXMLTree t;
     TWPXMLOneLevel* n = t.Tree()->AppendTag("n");
@@ -285,14 +287,18 @@ TEST(XmlTree, ParamSearches) {
     EXPECT_EQ(a->FindParamRecursive("I", QStringLiteral("k"), QStringLiteral("y")), iy);
     EXPECT_EQ(a->FindParamRecursive("i", QStringLiteral("k"), QStringLiteral("none")), nullptr);
     // From "Y" upwards: its own children, then its parent's, then "a"'s.
-    EXPECT_EQ(iy->FindParamInherited("g", QStringLiteral("id"), QStringLiteral("1")), a->GetSubElement(0));
-    EXPECT_EQ(iy->FindParamInherited("i", QStringLiteral("k"), QStringLiteral("z")), a->GetSubElement(2));
-    EXPECT_EQ(a->AppendTagIfNeeded("g", QStringLiteral("id"), QStringLiteral("2")), a->GetSubElement(1));
+    EXPECT_EQ(iy->FindParamInherited("g", QStringLiteral("id"), QStringLiteral("1")),
+              a->GetSubElement(0));
+    EXPECT_EQ(iy->FindParamInherited("i", QStringLiteral("k"), QStringLiteral("z")),
+              a->GetSubElement(2));
+    EXPECT_EQ(a->AppendTagIfNeeded("g", QStringLiteral("id"), QStringLiteral("2")),
+              a->GetSubElement(1));
     TWPXMLOneLevel* g3 = a->AppendTagIfNeeded("g", QStringLiteral("id"), QStringLiteral("3"));
     EXPECT_EQ(a->IndexOf(g3), 3);
     EXPECT_EQ(g3->GetParamValue(QStringLiteral("id")), QStringLiteral("3"));
     EXPECT_EQ(a->AppendTagIfNeeded("G"), a->GetSubElement(0));
-    EXPECT_EQ(t.FindParamNameValue("a", QStringLiteral("K"), QStringLiteral("Z")), a->GetSubElement(2));
+    EXPECT_EQ(t.FindParamNameValue("a", QStringLiteral("K"), QStringLiteral("Z")),
+              a->GetSubElement(2));
 }
 
 TEST(XmlTree, SelectedNodesOnly) {
@@ -304,7 +310,10 @@ TEST(XmlTree, SelectedNodesOnly) {
     t.SaveSelected = true;
     t.Tree()->SetSelected(true);
     t.Find("a/d")->SetSelected(false);
-    EXPECT_EQ(t.AsString(), QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<a><b><c/></b>\r\n</a>\r\n"));
+    EXPECT_EQ(
+        t.AsString(),
+        QByteArray(
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<a><b><c/></b>\r\n</a>\r\n"));
     t.Find("a/b")->ClearContent();
     EXPECT_EQ(t.Find("a/b")->Name(), QByteArray("b"));
     EXPECT_EQ(t.Find("a/b")->Count(), 0);
@@ -313,7 +322,8 @@ TEST(XmlTree, SelectedNodesOnly) {
 TEST(XmlTree, DeepTreeIsFreedWithoutRecursion) {
     TWPXMLTree t;
     TWPXMLOneLevel* n = t.Tree();
-    for (int i = 0; i < 200000; ++i) n = n->AppendTag("a");
+    for (int i = 0; i < 200000; ++i)
+        n = n->AppendTag("a");
     EXPECT_EQ(n->Depth(), 200000);
     t.Clear();
     EXPECT_EQ(t.Tree()->Count(), 0);
@@ -323,15 +333,18 @@ TEST(XmlTree, DeepFileReadsWithinTheDepthLimit) {
     const int depth = 100000;
     QByteArray doc;
     doc.reserve(depth * 7);
-    for (int i = 0; i < depth; ++i) doc += "<a>";
-    for (int i = 0; i < depth; ++i) doc += "</a>";
+    for (int i = 0; i < depth; ++i)
+        doc += "<a>";
+    for (int i = 0; i < depth; ++i)
+        doc += "</a>";
     TWPXMLTree t;
     int errors = 0;
     t.OnError = [&](TWPCustomXMLInterface*, TWPXMLError, int) { ++errors; };
     t.LoadFromString(doc);
     EXPECT_GT(errors, 0);
     int levels = 0;
-    for (const TWPXMLOneLevel* n = t.Tree(); n->Count(); n = n->GetSubElement(0)) ++levels;
+    for (const TWPXMLOneLevel* n = t.Tree(); n->Count(); n = n->GetSubElement(0))
+        ++levels;
     // The innermost open tag takes the too-deep ones as empty children.
     EXPECT_EQ(levels, t.MaxDepth + 1);
     // Writing stays within the stack, too.

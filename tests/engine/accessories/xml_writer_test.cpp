@@ -49,7 +49,8 @@ TEST(XmlWriter, ContentReadsBackUnchanged) {
         const QByteArray text = t.AsString();
         TWPXMLTree back;
         back.LoadFromString(text);
-        EXPECT_EQ(back.Find("a")->Content(), QByteArray("1 < 2 & \"q\" / \xE4")) << text.toStdString();
+        EXPECT_EQ(back.Find("a")->Content(), QByteArray("1 < 2 & \"q\" / \xE4"))
+            << text.toStdString();
     }
     t.UseOnlyXMLEntities = true;
     TWPXMLTree t2;
@@ -138,10 +139,13 @@ TEST(XmlWriter, HeaderAndStyleSheets) {
     TWPXMLStyleSheet* ignored = t.StyleSheets().Add();
     ignored->Mode = wpcssIgnore;
     int errors = 0;
-    t.OnError = [&](TWPCustomXMLInterface*, TWPXMLError e, int) { errors += e == wpxmlStyleSheetHasNoURL; };
+    t.OnError = [&](TWPCustomXMLInterface*, TWPXMLError e, int) {
+        errors += e == wpxmlStyleSheetHasNoURL;
+    };
     t.Tree()->AppendTag("a")->SetIsClosed(true);
-    EXPECT_EQ(t.AsString(), QByteArray("<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/css\" "
-                                       "href=\"s.css\"?>\r\n<a/>"));
+    EXPECT_EQ(t.AsString(),
+              QByteArray("<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/css\" "
+                         "href=\"s.css\"?>\r\n<a/>"));
     EXPECT_EQ(errors, 1);
     t.HTMLMode = true;
     EXPECT_EQ(t.AsString(), QByteArray("<a/>"));
@@ -156,8 +160,9 @@ TEST(XmlWriter, HtmlStyleSheets) {
     embedded->Mode = wpcssEmbedInHTML;
     embedded->Sheet = "p{}";
     x.WriteStylesheets();
-    EXPECT_EQ(x.MemoryStream(), QByteArray("<link rel=\"stylesheet\" type=\"text/css\"  media=\"print\" "
-                                           "href=\"a.css\">\r\n<style type=\"text/css\"><!--\r\np{}--></style>\r\n"));
+    EXPECT_EQ(x.MemoryStream(),
+              QByteArray("<link rel=\"stylesheet\" type=\"text/css\"  media=\"print\" "
+                         "href=\"a.css\">\r\n<style type=\"text/css\"><!--\r\np{}--></style>\r\n"));
 }
 
 TEST(XmlWriter, CommentsAndLineBreakFlag) {
@@ -169,12 +174,13 @@ TEST(XmlWriter, CommentsAndLineBreakFlag) {
 
 // Read, write, read again: the trees are equal.
 TEST(XmlWriter, RoundTrip) {
-    const QByteArray doc = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
-                           "<!-- Hinweis -->\r\n"
-                           "<loc>\r\n <DE>\r\n  <WPString>   <meUnitCm>CM</meUnitCm>\r\n"
-                           "   <x>a &amp; b &lt; c &apos;q&apos; \xE4</x>\r\n  </WPString>\r\n"
-                           "  <WPAction><wpaZoomOut C=\"Zoom -\" H=\"Zoom &amp; mehr\"/></WPAction>\r\n"
-                           " </DE>\r\n</loc>\r\n";
+    const QByteArray doc =
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+        "<!-- Hinweis -->\r\n"
+        "<loc>\r\n <DE>\r\n  <WPString>   <meUnitCm>CM</meUnitCm>\r\n"
+        "   <x>a &amp; b &lt; c &apos;q&apos; \xE4</x>\r\n  </WPString>\r\n"
+        "  <WPAction><wpaZoomOut C=\"Zoom -\" H=\"Zoom &amp; mehr\"/></WPAction>\r\n"
+        " </DE>\r\n</loc>\r\n";
     TWPXMLTree first;
     first.LoadFromString(doc);
     const QByteArray written = first.AsString();
