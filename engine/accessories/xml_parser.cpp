@@ -21,6 +21,8 @@ constexpr char kAllTags[] = "$ALL$";
 constexpr char kStackInUse[] = "Stack currently in use!";
 constexpr char kCannotOpen[] = "Cannot open file \"%1\"";
 constexpr char kDocType[] = "!DOCTYPE";
+constexpr char kCDataStart[] = "![CDATA[";
+constexpr char kCDataEnd[] = "]]>";
 constexpr char kXmlDecl[] = "?xml";
 constexpr char kXmlStyleSheet[] = "?xml-stylesheet";
 constexpr char kEncodingParam[] = "encoding";
@@ -330,6 +332,24 @@ void TWPCustomXMLInterface::ParseData() {
                     ++i;
                 }
                 if (i < end) ++i;
+                start = i;
+                last = '>';
+                continue;
+            }
+            const qsizetype cdataLen = qsizetype(sizeof(kCDataStart) - 1);
+            if (end - i >= cdataLen && std::equal(kCDataStart, kCDataStart + cdataLen, p + i)) {
+                // Character data taken as it stands, up to "]]>" (or the
+                // end of the input). Without this a CDATA section would run
+                // as a comment over the rest of the document.
+                i += cdataLen;
+                qsizetype close = QByteArrayView(input.constData(), end).indexOf(kCDataEnd, i);
+                if (close < 0) close = end;
+                if (close > i) {
+                    FPosInData = int(i);
+                    FHasUTF8 = false;
+                    DoText(XMLBytesToText(QByteArrayView(input.constData() + i, close - i)));
+                }
+                i = close < end ? close + 3 : end;
                 start = i;
                 last = '>';
                 continue;

@@ -39,9 +39,12 @@ void TWPCustomXMLTree::WriteNode(TWPXMLOneLevel* node) {
     auto writeContent = [&] {
         const QByteArray& content = node->Content();
         if (WriteIndented && content.trimmed().isEmpty()) return;
-        if (node->IsCDDATA())
-            WriteNative("<![CDATA[" + content + "]]>");
-        else
+        if (node->IsCDDATA()) {
+            // "]]>" inside is split over two sections.
+            QByteArray body = content;
+            body.replace("]]>", "]]]]><![CDATA[>");
+            WriteNative("<![CDATA[" + body + "]]>");
+        } else
             Write(content);
     };
 

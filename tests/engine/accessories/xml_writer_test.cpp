@@ -205,6 +205,19 @@ TEST(XmlWriter, RoundTrip) {
     EXPECT_TRUE(a->GetSubElement(1)->Content().isEmpty());
 }
 
+TEST(XmlWriter, CDataSectionsReadBack) {
+    TWPXMLTree t;
+    TWPXMLOneLevel* a = t.Tree()->AddTagValue("a", QByteArray("if (a < b && c]]>d) {}\r\n"));
+    a->SetIsCDDATA(true);
+    t.Tree()->AddTagValue("z", QByteArray("after"));
+    const QByteArray text = t.AsString();
+    EXPECT_TRUE(text.contains("<a><![CDATA[if (a < b && c]]]]><![CDATA[>d) {}\r\n]]></a>"));
+    TWPXMLTree back;
+    back.LoadFromString(text);
+    EXPECT_EQ(back.Find("a")->Content(), QByteArray("if (a < b && c]]>d) {}\r\n"));
+    EXPECT_EQ(back.Find("z")->Content(), QByteArray("after"));
+}
+
 TEST(XmlWriter, SaveAndLoadFiles) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.xml"));
