@@ -172,6 +172,39 @@ TEST(XmlWriter, CommentsAndLineBreakFlag) {
     EXPECT_EQ(t.AsString(), kHeader + "<!-- c--><a><b/>\r\n</a>\r\n");
 }
 
+// Everything a read tree holds, for comparing two trees. (ContentIsUTF8 is
+// left out: it marks contents that got UTF-8 from a reference, and the
+// written text holds those bytes directly.)
+QByteArray FullDump(const TWPXMLOneLevel* n) {
+    QByteArray r = n->IsText() ? "'" + n->Content() + "'" : n->Name() + "{" + n->Content() + "}";
+    r += "[" + n->Params().join(QLatin1Char('|')).toUtf8() + "]";
+    if (!n->Comment().isEmpty()) r += "<!" + n->Comment().toUtf8() + ">";
+    if (n->IsClosed()) r += "/";
+    r += "(";
+    for (int i = 0; i < n->Count(); ++i)
+        r += FullDump(n->GetSubElement(i)) + " ";
+    return r + ")";
+}
+
+TEST(XmlWriter, ReadWriteReadGivesAnEqualTree) {
+    const QByteArray docs[] = {
+        "<a x=\"1\"><b/></a>",
+        "<r><a>1 &lt; 2 &amp; &apos;q&apos;</a><b k=\"v &amp; w\" e=\"\">\xE4&frasl;&auml;</b></r>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>&#8364; \xC3\xA4</a>",
+        "<!-- one --><!-- two --><a><!-- c --><b>t</b><c></c></a>",
+        "<a>  <b> x </b>  <c>&#10;&#13;</c></a>",
+        "<a><b>unclosed<c>deeper</a>",
+        "<a t=\"1&#10;2\"/>",
+    };
+    for (const QByteArray& doc : docs) {
+        TWPXMLTree first;
+        first.LoadFromString(doc);
+        TWPXMLTree second;
+        second.LoadFromString(first.AsString());
+        EXPECT_EQ(FullDump(second.Tree()), FullDump(first.Tree())) << doc.toStdString();
+    }
+}
+
 // Read, write, read again: the trees are equal.
 TEST(XmlWriter, RoundTrip) {
     const QByteArray doc =
