@@ -251,6 +251,9 @@ void TWPCustomXMLInterface::LoadFromStream(QIODevice* stream) {
     try {
         ParseData();
     } catch (...) {
+        // Tags left open by the failed parse would otherwise be closed by
+        // the next write.
+        PopTags(QLatin1String(kAllTags));
         DoLoaded();
         throw;
     }
@@ -424,6 +427,9 @@ void TWPCustomXMLInterface::ProcessTag(const QString& tagText) {
     std::unique_ptr<TWPXMLParams> params;
     if (cut < text.size()) params = ParseTagParams(text.mid(cut + 1));
 
+    // A tag without a name ("< a>", "<>") would make a nameless node, which
+    // a tree takes for text and whose children it could never write.
+    if (name.isEmpty()) return;
     if (!IgnoredTags.isEmpty() && IgnoredTags.contains(AsciiLower(name))) return;
     if (HTMLMode && IsHtmlVoidName(name)) closed = true;
     if (SameName(name, kXmlDecl)) {

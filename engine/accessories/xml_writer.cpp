@@ -23,6 +23,16 @@ void AppendEntity(QByteArray& out, const char* name) {
     out.append(';');
 }
 
+// Control characters the reader would drop are written as numeric
+// references, which it reads back; tabs and the like survive a round trip.
+bool AppendControl(QByteArray& out, unsigned char b) {
+    if (b >= 32 || XMLEntityNameOfByte(b)) return false;
+    out.append("&#");
+    out.append(QByteArray::number(int(b)));
+    out.append(';');
+    return true;
+}
+
 // Clears the buffer when leaving, also by an exception.
 struct BufferReset {
     QByteArray& buffer;
@@ -37,6 +47,7 @@ QByteArray TWPCustomXMLInterface::EscapeText(QByteArrayView s) const {
     for (qsizetype i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b == 0) break;
+        if (AppendControl(out, b)) continue;
         if (UseOnlyXMLEntities) {
             switch (b) {
             case '<':
@@ -70,6 +81,7 @@ QByteArray TWPCustomXMLInterface::EscapeAttribute(QByteArrayView s) const {
     out.reserve(s.size() + 8);
     for (qsizetype i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
+        if (b != 0 && AppendControl(out, b)) continue;
         switch (b) {
         case '<':
         case '>':

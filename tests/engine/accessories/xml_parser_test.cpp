@@ -108,6 +108,7 @@ const ParseCase kParseCases[] = {
     {"line breaks after lt", "<\r\na/>", {}, "S:a/"},
     {"zero byte ends the input", QByteArray("<a/>\0<b/>", 9), {}, "S:a/"},
     {"unterminated tag at the end", "<a", {}, "S:a !2@2 E:a"},
+    {"tag without a name", "<a>< b x=\"1\">t</ b></a>", {}, "S:a T:t !1@15 E:a"},
     {"cdata as it stands", "<a><![CDATA[x<&amp;>]]>y</a>", {}, "S:a T:x<&amp;> T:y E:a"},
     {"cdata up to the end", "<a><![CDATA[x", {}, "S:a T:x !2@13 E:a"},
 };

@@ -181,6 +181,12 @@ TEST(XmlTree, OnlyOneElementOnFirstLevel) {
         EXPECT_EQ(e.Message(), QStringLiteral("On first XML level only one element is allowed!"));
     }
     EXPECT_EQ(Dump(t.Tree()), QByteArray("(a)"));
+    // Nothing of the failed read is left open for the next write.
+    EXPECT_EQ(t.Depth(), 0);
+    EXPECT_THROW(t.LoadFromString("<a/><b>"), EWPXMLMultipleEntriesOnFirstLevelError);
+    EXPECT_EQ(t.Depth(), 0);
+    EXPECT_EQ(t.AsString(),
+              QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<a/>"));
     EXPECT_THROW(t.Tree()->AppendTag("c"), EWPXMLMultipleEntriesOnFirstLevelError);
     EXPECT_EQ(t.Tree()->Count(), 1);
     // Moving a node up to the first level fails and leaves it where it was.

@@ -32,6 +32,7 @@ TEST(XmlWriter, ContentEscaping) {
         {false, false, "\xE4/x", "&auml;&frasl;x"},
         {false, true, "\"\xA0", "&apos;&nbsp;"},
         {true, false, QByteArray("ab\0cd", 5), "ab"},
+        {true, false, "a\tb\x01", "a&#9;b&#1;"},
     };
     for (auto& c : cases) {
         TWPXMLTree t;
@@ -195,6 +196,7 @@ TEST(XmlWriter, ReadWriteReadGivesAnEqualTree) {
         "<a>  <b> x </b>  <c>&#10;&#13;</c></a>",
         "<a><b>unclosed<c>deeper</a>",
         "<a t=\"1&#10;2\"/>",
+        "<a t=\"1&#9;2\">&#9;x&#1;<![CDATA[\x02\t]]></a>",
     };
     for (const QByteArray& doc : docs) {
         TWPXMLTree first;
