@@ -1,0 +1,1 @@
+kesto_bench(xml DEPS verbora_accessories)

@@ -1,0 +1,1 @@
+kesto_fuzzer(xml DEPS verbora_accessories)
