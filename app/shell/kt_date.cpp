@@ -286,11 +286,17 @@ TDateTime ParseDateShort(const QString& text) {
 
 QString AgeText(TDateTime birth, TDateTime reference) {
     if (!(birth > 0) || !(reference > 0)) return {};
-    const double diffDays = std::fabs(reference - (birth - 1.0));
-    if (!std::isfinite(diffDays) || diffDays > 4.0e6) return QStringLiteral("###");
-    const int64_t ms = int64_t(std::llround(diffDays * kMsPerDay));
-    const int64_t msPerYear = int64_t(365.25 * kMsPerDay);
-    return QString::number(ms / msPerYear);
+    QDate from = DateTimeToDate(birth);
+    QDate to = DateTimeToDate(reference);
+    if (!from.isValid() || !to.isValid()) return QStringLiteral("###");
+    if (to < from) std::swap(from, to);
+    // Whole calendar years. An average year of 365.25 days would make a
+    // child a year older a day early in some years (born 16.03.2000: 24 on
+    // 15.03.2024); counting calendar years is exact on every day.
+    int years = to.year() - from.year();
+    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day()))
+        --years;
+    return QString::number(years);
 }
 
 QString AgeInYear(TDateTime birth, int year) {
