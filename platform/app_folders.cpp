@@ -11,7 +11,8 @@ namespace {
 QString Clean(const QString& path) {
     if (path.isEmpty()) return {};
     QString p = QDir::cleanPath(path);
-    while (p.size() > 1 && p.endsWith(u'/')) p.chop(1);
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
     return p;
 }
 
@@ -21,7 +22,9 @@ QString AbsoluteEnv(const char* name) {
     return QDir::isAbsolutePath(v) ? Clean(v) : QString();
 }
 
-QString Home() { return AbsoluteEnv("HOME"); }
+QString Home() {
+    return AbsoluteEnv("HOME");
+}
 
 } // namespace
 
@@ -58,7 +61,9 @@ QString UserDesktopDir() {
     return home.isEmpty() ? QString() : home + QStringLiteral("/Desktop");
 }
 
-QString SystemTempDir() { return Clean(QDir::tempPath()); }
+QString SystemTempDir() {
+    return Clean(QDir::tempPath());
+}
 
 ProcessTempDir::ProcessTempDir(QString prefix) : FPrefix(std::move(prefix)) {
     // A prefix is a name, never a path.
@@ -80,8 +85,12 @@ QString ProcessTempDir::Path() {
     return FDir->path();
 }
 
-bool ProcessTempDir::Exists() const { return FDir && QDir(FDir->path()).exists(); }
+bool ProcessTempDir::Exists() const {
+    return FDir && QDir(FDir->path()).exists();
+}
 
-void ProcessTempDir::Remove() { FDir.reset(); }
+void ProcessTempDir::Remove() {
+    FDir.reset();
+}
 
 } // namespace kesto::platform

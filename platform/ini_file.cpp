@@ -12,9 +12,13 @@ namespace kesto::platform {
 
 namespace {
 
-bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-bool IsBlank(QStringView s) { return s.trimmed().isEmpty(); }
+bool IsBlank(QStringView s) {
+    return s.trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -60,12 +64,13 @@ void IniFile::LoadFromBytes(QByteArrayView bytes) {
         text = FromCp1252(bytes);
     }
     FLineBreak = text.contains(u"\r\n") || !text.contains(u'\n') ? QStringLiteral("\r\n")
-                                                                  : QStringLiteral("\n");
+                                                                 : QStringLiteral("\n");
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
         qsizetype end = start;
-        while (end < n && text[end] != u'\n' && text[end] != u'\r') ++end;
+        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
         FLines.push_back(ParseLine(text.mid(start, end - start)));
         if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ++end;
         start = end + 1;
@@ -134,7 +139,8 @@ qsizetype IniFile::FindSection(QStringView section) const {
 
 qsizetype IniFile::SectionEnd(qsizetype start) const {
     qsizetype i = start + 1;
-    while (i < qsizetype(FLines.size()) && FLines[size_t(i)].Kind != LineKind::Section) ++i;
+    while (i < qsizetype(FLines.size()) && FLines[size_t(i)].Kind != LineKind::Section)
+        ++i;
     return i;
 }
 
@@ -146,7 +152,9 @@ qsizetype IniFile::FindKey(qsizetype start, QStringView key) const {
     return -1;
 }
 
-bool IniFile::SectionExists(QStringView section) const { return FindSection(section) >= 0; }
+bool IniFile::SectionExists(QStringView section) const {
+    return FindSection(section) >= 0;
+}
 
 bool IniFile::ValueExists(QStringView section, QStringView key) const {
     const qsizetype s = FindSection(section);
@@ -198,9 +206,12 @@ bool IniFile::ParseInteger(QStringView text, int32_t& value) {
     for (QChar qc : t) {
         const char16_t c = qc.unicode();
         int d = -1;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
         if (d < 0 || d >= base) return false;
         v = v * base + d;
         if (v > int64_t(UINT32_MAX)) return false;
@@ -252,7 +263,8 @@ void IniFile::WriteString(QStringView section, QStringView key, const QString& v
     }
     // After the last non-blank line of the section.
     qsizetype at = SectionEnd(s);
-    while (at > s + 1 && IsBlank(FLines[size_t(at - 1)].Raw)) --at;
+    while (at > s + 1 && IsBlank(FLines[size_t(at - 1)].Raw))
+        --at;
     FLines.insert(FLines.begin() + at, line);
 }
 

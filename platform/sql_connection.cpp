@@ -23,8 +23,7 @@ QString StripColon(const QString& name) {
 
 // Prepares the next statement of `sql` starting at `pos`. Returns the result
 // code; *stmt is null when only blanks or comments remained.
-int PrepareNext(sqlite3* db, const QByteArray& sql, int& pos, sqlite3_stmt** stmt,
-                QString* text) {
+int PrepareNext(sqlite3* db, const QByteArray& sql, int& pos, sqlite3_stmt** stmt, QString* text) {
     const char* start = sql.constData() + pos;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, start, int(sql.size() - pos), stmt, &tail);
@@ -58,7 +57,8 @@ void SqlConnection::RaiseError(int rc) {
     e.ExtendedCode = FDb ? sqlite3_extended_errcode(FDb) : rc;
     e.Code = (FDb ? e.ExtendedCode : rc) & 0xFF;
     if (e.Code == 0) e.Code = rc & 0xFF;
-    e.Message = FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(rc));
+    e.Message =
+        FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(rc));
     SqlErrorAction action = SqlErrorAction::Fail;
     if (OnError) OnError(e, action);
     if (action == SqlErrorAction::Abort) throw ESqlAbort(e.Code, e.Message);
@@ -79,8 +79,8 @@ void SqlConnection::Open(const QString& fileName, const QByteArray& key, SqlOpen
         e.ExtendedCode = db ? sqlite3_extended_errcode(db) : code;
         e.Code = e.ExtendedCode & 0xFF;
         if (e.Code == 0) e.Code = code & 0xFF;
-        e.Message = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                       : QString::fromUtf8(sqlite3_errstr(code));
+        e.Message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
         if (db) sqlite3_close_v2(db);
         FDb = nullptr;
         SqlErrorAction action = SqlErrorAction::Fail;
@@ -118,7 +118,9 @@ void SqlConnection::Close() {
     if (AfterDisconnect) AfterDisconnect();
 }
 
-bool SqlConnection::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
+bool SqlConnection::InTransaction() const {
+    return FDb && sqlite3_get_autocommit(FDb) == 0;
+}
 
 void SqlConnection::ExecSQL(const QString& sql) {
     if (!FDb) RaiseError(SQLITE_MISUSE);
@@ -146,7 +148,8 @@ QStringList SqlConnection::TableNames() {
     SqlQuery q(this);
     q.SetSQL(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     q.Open();
-    for (; !q.Eof(); q.Next()) names.append(q.FieldAsString(QStringLiteral("name")));
+    for (; !q.Eof(); q.Next())
+        names.append(q.FieldAsString(QStringLiteral("name")));
     q.Close();
     return names;
 }
@@ -155,7 +158,9 @@ QStringList SqlConnection::TableNames() {
 
 SqlQuery::SqlQuery(SqlConnection* connection) : FConnection(connection) {}
 
-SqlQuery::~SqlQuery() { Close(); }
+SqlQuery::~SqlQuery() {
+    Close();
+}
 
 void SqlQuery::SetConnection(SqlConnection* connection) {
     Close();
@@ -189,12 +194,24 @@ void SqlQuery::Bind(const QString& name, QVariant value, bool isNull) {
 void SqlQuery::BindText(const QString& name, const QString& value) {
     Bind(name, QVariant(value.isNull() ? QStringLiteral("") : value));
 }
-void SqlQuery::BindInteger(const QString& name, int64_t value) { Bind(name, QVariant(qlonglong(value))); }
-void SqlQuery::BindFloat(const QString& name, double value) { Bind(name, QVariant(value)); }
-void SqlQuery::BindBool(const QString& name, bool value) { Bind(name, QVariant(value)); }
-void SqlQuery::BindDateTime(const QString& name, const QDateTime& value) { Bind(name, QVariant(value)); }
-void SqlQuery::BindBlob(const QString& name, const QByteArray& value) { Bind(name, QVariant(value)); }
-void SqlQuery::BindNull(const QString& name) { Bind(name, QVariant(), true); }
+void SqlQuery::BindInteger(const QString& name, int64_t value) {
+    Bind(name, QVariant(qlonglong(value)));
+}
+void SqlQuery::BindFloat(const QString& name, double value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindBool(const QString& name, bool value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindDateTime(const QString& name, const QDateTime& value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindBlob(const QString& name, const QByteArray& value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindNull(const QString& name) {
+    Bind(name, QVariant(), true);
+}
 
 void SqlQuery::BindAll(sqlite3_stmt* stmt) {
     const int count = sqlite3_bind_parameter_count(stmt);
@@ -325,13 +342,16 @@ void SqlQuery::Close() {
     FEof = true;
 }
 
-int SqlQuery::FieldCount() const { return FStmt ? sqlite3_column_count(FStmt) : 0; }
+int SqlQuery::FieldCount() const {
+    return FStmt ? sqlite3_column_count(FStmt) : 0;
+}
 
 int SqlQuery::FieldIndex(const QString& name) const {
     if (!FStmt) return -1;
     const int n = sqlite3_column_count(FStmt);
     for (int i = 0; i < n; ++i)
-        if (QString::fromUtf8(sqlite3_column_name(FStmt, i)).compare(name, Qt::CaseInsensitive) == 0)
+        if (QString::fromUtf8(sqlite3_column_name(FStmt, i)).compare(name, Qt::CaseInsensitive) ==
+            0)
             return i;
     return -1;
 }

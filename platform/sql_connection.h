@@ -46,9 +46,9 @@ public:
 };
 
 struct SqlError {
-    int Code = 0;          // primary result code (SQLITE_BUSY = 5, ...)
-    int ExtendedCode = 0;  // extended result code
-    QString Message;       // the engine's reason
+    int Code = 0;         // primary result code (SQLITE_BUSY = 5, ...)
+    int ExtendedCode = 0; // extended result code
+    QString Message;      // the engine's reason
 };
 
 enum class SqlErrorAction { Fail, Abort };

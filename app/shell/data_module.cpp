@@ -31,12 +31,20 @@ void SetDBOpenFlag(bool open) {
 
 } // namespace
 
-bool DBClosing() { return g_closing; }
+bool DBClosing() {
+    return g_closing;
+}
 
-TQuietDatabaseErrors::TQuietDatabaseErrors() : FOld(g_quiet) { g_quiet = true; }
-TQuietDatabaseErrors::~TQuietDatabaseErrors() { g_quiet = FOld; }
+TQuietDatabaseErrors::TQuietDatabaseErrors() : FOld(g_quiet) {
+    g_quiet = true;
+}
+TQuietDatabaseErrors::~TQuietDatabaseErrors() {
+    g_quiet = FOld;
+}
 
-void SetTextModuleSetup(std::function<void()> setup) { TextModuleSetup() = std::move(setup); }
+void SetTextModuleSetup(std::function<void()> setup) {
+    TextModuleSetup() = std::move(setup);
+}
 
 QString DatabaseErrorText(int code) {
     const QString head = kErrorPrefix + QString::number(code);
@@ -73,13 +81,19 @@ TdmData::TdmData() : QY(&DBConnection) {
 
 TdmData::~TdmData() {
     QY.Close();
+    // The settings store's query must not keep pointing at a connection
+    // that is gone.
+    if (TKtOptions* options = KtOptions(); options && options->QY.Connection() == &DBConnection)
+        options->QY.SetConnection(nullptr);
     g_closing = true; // nothing is reported while the module goes
     DBClose();
     g_closing = false;
     if (g_instance == this) g_instance = nullptr;
 }
 
-TdmData* TdmData::Instance() { return g_instance; }
+TdmData* TdmData::Instance() {
+    return g_instance;
+}
 
 QString TdmData::DatabaseFileName() const {
     const TKtProg* p = KtProg();
@@ -92,8 +106,10 @@ void TdmData::OnError(const kp::SqlError& error, kp::SqlErrorAction& action) {
         action = kp::SqlErrorAction::Abort;
         return;
     }
-    if (error.Code == 5) ShowNumberedNotice(130);
-    else KtUi().ShowPlainMessage(DatabaseErrorText(error.Code));
+    if (error.Code == 5)
+        ShowNumberedNotice(130);
+    else
+        KtUi().ShowPlainMessage(DatabaseErrorText(error.Code));
     action = kp::SqlErrorAction::Fail;
     SetDBOpenFlag(DBConnection.IsOpen());
 }

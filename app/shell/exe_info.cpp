@@ -35,9 +35,9 @@ const TVersionResource& ProgramVersionResource() {
 }
 
 TExeInfo::TExeInfo(const TVersionResource* resource) {
-    for (QString* s : {&CompanyName, &FileDescription, &FileVersion, &InternalName,
-                       &LegalCopyright, &LegalTradeMark, &OriginalFileName, &ProductName,
-                       &ProductVersion, &Comments})
+    for (QString* s :
+         {&CompanyName, &FileDescription, &FileVersion, &InternalName, &LegalCopyright,
+          &LegalTradeMark, &OriginalFileName, &ProductName, &ProductVersion, &Comments})
         *s = kUnread;
     GetVersionInfoOfApp(resource);
 }
@@ -56,7 +56,9 @@ void TExeInfo::GetVersionInfoOfApp(const TVersionResource* r) {
     Comments = r->Comments;
 }
 
-QString TExeInfo::ComputerName() const { return QSysInfo::machineHostName(); }
+QString TExeInfo::ComputerName() const {
+    return QSysInfo::machineHostName();
+}
 
 QString TExeInfo::UserName() const {
     QString u = qEnvironmentVariable("USER");
@@ -66,12 +68,15 @@ QString TExeInfo::UserName() const {
     return u;
 }
 
-QString TExeInfo::TempDir() const { return GetTempDir(); }
+QString TExeInfo::TempDir() const {
+    return GetTempDir();
+}
 
 QString TExeInfo::MyDocumentsDir() const {
     const QString d = GetMyDocumentsDir();
     if (d.isEmpty())
-        throw kesto::platform::EWPException(QStringLiteral("Could not find MyDocuments folder location."));
+        throw kesto::platform::EWPException(
+            QStringLiteral("Could not find MyDocuments folder location."));
     return d;
 }
 

@@ -11,8 +11,8 @@ namespace kesto {
 
 // The string values a version resource holds.
 struct TVersionResource {
-    QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright,
-        LegalTradeMark, OriginalFileName, ProductName, ProductVersion, Comments;
+    QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTradeMark,
+        OriginalFileName, ProductName, ProductVersion, Comments;
 };
 
 // The program's own version record.
@@ -29,8 +29,8 @@ public:
 
     void GetVersionInfoOfApp(const TVersionResource* resource);
 
-    QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright,
-        LegalTradeMark, OriginalFileName, ProductName, ProductVersion, Comments;
+    QString CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTradeMark,
+        OriginalFileName, ProductName, ProductVersion, Comments;
 
     QString ComputerName() const;
     QString UserName() const;

@@ -7,7 +7,7 @@ TGermanFormatSettings Make() {
     TGermanFormatSettings s;
     s.ShortMonthNames = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
                          "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-    s.LongMonthNames = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+    s.LongMonthNames = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                         "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     s.ShortDayNames = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
     s.LongDayNames = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",

@@ -15,7 +15,7 @@ struct TGermanFormatSettings {
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
     QStringList ShortMonthNames; // 12, January first
     QStringList LongMonthNames;
-    QStringList ShortDayNames;   // 7, Sunday first (as the date formatter counts)
+    QStringList ShortDayNames; // 7, Sunday first (as the date formatter counts)
     QStringList LongDayNames;
     // Two-digit years lie within this many years before today's year ... and
     // the rest of the century after it.

@@ -94,7 +94,9 @@ void TfrmKtWaitInfo::SetText(const QString& text) {
     if (isVisible()) repaint();
 }
 
-QString TfrmKtWaitInfo::Text() const { return FText->text(); }
+QString TfrmKtWaitInfo::Text() const {
+    return FText->text();
+}
 
 void TfrmKtWaitInfo::ShowNow() {
     if (QWidget* main = QApplication::activeWindow(); main && main != this) {

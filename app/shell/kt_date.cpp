@@ -108,7 +108,9 @@ QDate KtToday() {
     return p ? p() : QDate::currentDate();
 }
 
-void SetTodayProvider(std::function<QDate()> provider) { TodayProvider() = std::move(provider); }
+void SetTodayProvider(std::function<QDate()> provider) {
+    TodayProvider() = std::move(provider);
+}
 
 QString FormatDateTime(const QString& pattern, TDateTime value) {
     const TGermanFormatSettings& fs = GermanFormatSettings();
@@ -123,7 +125,8 @@ QString FormatDateTime(const QString& pattern, TDateTime value) {
     qsizetype i = 0;
     auto run = [&](QChar c) {
         qsizetype k = i;
-        while (k < n && pattern[k].toLower() == c) ++k;
+        while (k < n && pattern[k].toLower() == c)
+            ++k;
         return k - i;
     };
     auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, u'0'); };
@@ -140,19 +143,31 @@ QString FormatDateTime(const QString& pattern, TDateTime value) {
         qsizetype len = 1;
         if (lc == u'd') {
             len = run(u'd');
-            if (len == 1) out += QString::number(d.day());
-            else if (len == 2) out += pad(d.day(), 2);
-            else if (len == 3) out += fs.ShortDayNames[dow];
-            else { out += fs.LongDayNames[dow]; len = std::min<qsizetype>(len, 4); }
+            if (len == 1)
+                out += QString::number(d.day());
+            else if (len == 2)
+                out += pad(d.day(), 2);
+            else if (len == 3)
+                out += fs.ShortDayNames[dow];
+            else {
+                out += fs.LongDayNames[dow];
+                len = std::min<qsizetype>(len, 4);
+            }
             lastWasHour = false;
         } else if (lc == u'm') {
             len = run(u'm');
             if (lastWasHour && len <= 2) {
                 out += len == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-            } else if (len == 1) out += QString::number(d.month());
-            else if (len == 2) out += pad(d.month(), 2);
-            else if (len == 3) out += fs.ShortMonthNames[d.month() - 1];
-            else { out += fs.LongMonthNames[d.month() - 1]; len = std::min<qsizetype>(len, 4); }
+            } else if (len == 1)
+                out += QString::number(d.month());
+            else if (len == 2)
+                out += pad(d.month(), 2);
+            else if (len == 3)
+                out += fs.ShortMonthNames[d.month() - 1];
+            else {
+                out += fs.LongMonthNames[d.month() - 1];
+                len = std::min<qsizetype>(len, 4);
+            }
             lastWasHour = false;
         } else if (lc == u'y') {
             len = run(u'y');
@@ -294,8 +309,7 @@ QString AgeText(TDateTime birth, TDateTime reference) {
     // child a year older a day early in some years (born 16.03.2000: 24 on
     // 15.03.2024); counting calendar years is exact on every day.
     int years = to.year() - from.year();
-    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day()))
-        --years;
+    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day())) --years;
     return QString::number(years);
 }
 

@@ -20,10 +20,12 @@ constexpr const char* kMakerFolder = "Kestel Software";
 const QString kProgramNotFound = QStringLiteral("Das ausgewählte Programm wurde nicht gefunden.");
 const QString kCannotStart = QStringLiteral("Kann Programm : ");
 const QString kCannotStartEnd = QStringLiteral(" nicht starten !!! ");
-const QString kAlsoDesktop = QStringLiteral("Möchten Sie auch ein Symbol auf dem Desktop einfügen?");
+const QString kAlsoDesktop =
+    QStringLiteral("Möchten Sie auch ein Symbol auf dem Desktop einfügen?");
 
 QString StripTrailingDelim(QString p) {
-    while (p.size() > 1 && p.endsWith(kPathDelim)) p.chop(1);
+    while (p.size() > 1 && p.endsWith(kPathDelim))
+        p.chop(1);
     return p;
 }
 
@@ -73,11 +75,17 @@ QString GetSpecialFolder(int folder) {
     }
 }
 
-QString GetWindowsFolder() { return QStringLiteral("/usr/bin/"); }
+QString GetWindowsFolder() {
+    return QStringLiteral("/usr/bin/");
+}
 
-QString GetTempDir() { return kp::SystemTempDir(); }
+QString GetTempDir() {
+    return kp::SystemTempDir();
+}
 
-QString GetAppDataDir() { return GetSpecialFolder(CSIDL_APPDATA); }
+QString GetAppDataDir() {
+    return GetSpecialFolder(CSIDL_APPDATA);
+}
 
 QString GetCommonDataDir() {
     const QString d = GetSpecialFolder(CSIDL_COMMON_APPDATA);
@@ -120,7 +128,8 @@ QString JoinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty()) return name;
     if (name.isEmpty()) return folder;
     QString n = name;
-    while (n.startsWith(kPathDelim)) n.remove(0, 1);
+    while (n.startsWith(kPathDelim))
+        n.remove(0, 1);
     return StripTrailingDelim(folder) + kPathDelim + n;
 }
 
@@ -130,17 +139,15 @@ QString ResolveFileName(const QString& path) {
     const QDir dir = info.dir();
     if (!dir.exists()) return path;
     const QString wanted = info.fileName();
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name);
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& e : entries)
         if (e.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(e);
     return path;
 }
 
 bool HasExtension(const QString& fileName, const QString& extension) {
-    return fileName.endsWith(extension, Qt::CaseInsensitive) &&
-           fileName.size() > extension.size();
+    return fileName.endsWith(extension, Qt::CaseInsensitive) && fileName.size() > extension.size();
 }
 
 namespace {
@@ -154,17 +161,16 @@ void FindFilesLevel(const QString& root, const QString& pattern, QStringList& li
     const QString mask = cut < 0 ? pattern : pattern.mid(cut + 1);
     const QDir base(root + folderPart);
     if (!base.exists()) return;
-    for (const QString& sub : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                             QDir::Name)) {
+    for (const QString& sub :
+         base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         if (sub.startsWith(u'.')) continue;
         if (QFileInfo(base.filePath(sub)).isSymLink()) continue;
         FindFilesLevel(root, folderPart + sub + kPathDelim + mask, list, false, relative,
                        depth + 1);
     }
     // No QDir::CaseSensitive flag: masks match without regard to case.
-    for (const QString& file : base.entryList(QStringList{mask}, QDir::Files | QDir::Hidden |
-                                                                     QDir::System,
-                                              QDir::Name)) {
+    for (const QString& file :
+         base.entryList(QStringList{mask}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         QString name = file;
         if (stripExtension) {
             const qsizetype dot = name.lastIndexOf(u'.');
@@ -175,8 +181,8 @@ void FindFilesLevel(const QString& root, const QString& pattern, QStringList& li
 }
 } // namespace
 
-void FindFiles(const QString& root, const QString& pattern, QStringList& list,
-               bool stripExtension, bool relative) {
+void FindFiles(const QString& root, const QString& pattern, QStringList& list, bool stripExtension,
+               bool relative) {
     FindFilesLevel(AddPathDelimiter(root), pattern, list, stripExtension, relative, 0);
 }
 
@@ -219,7 +225,8 @@ bool CreateShortcut(const QString& target, const QString& workingFolder, const Q
         described = QStringLiteral("Desktop");
     }
     if (folder.isEmpty() || !ForceDir(folder)) {
-        KtUi().ShowPlainMessage(QStringLiteral("Could not determine where to create new shortcut!"));
+        KtUi().ShowPlainMessage(
+            QStringLiteral("Could not determine where to create new shortcut!"));
         return false;
     }
     QString report;
@@ -252,8 +259,9 @@ bool CreateShortcut(const QString& target, const QString& workingFolder, const Q
         const bool ok = ForceDir(desktop) &&
                         WriteDesktopEntry(JoinPath(desktop, linkName + QStringLiteral(".desktop")),
                                           linkName, target, workDir);
-        const QString line = ok ? QStringLiteral("Desktop shortcut to %1 successfully created!").arg(target)
-                                : QStringLiteral("Could not create desktop shortcut to ") + target;
+        const QString line =
+            ok ? QStringLiteral("Desktop shortcut to %1 successfully created!").arg(target)
+               : QStringLiteral("Could not create desktop shortcut to ") + target;
         if (!ok || !quiet) KtUi().ShowPlainMessage(line);
     }
     return saved;

@@ -11,8 +11,8 @@ constexpr QChar kPathDelim = u'/';
 // The numbers of the shell folders the program asks for.
 enum TSpecialFolder : int {
     CSIDL_DESKTOPDIRECTORY = 16,
-    CSIDL_PERSONAL = 5,      // documents
-    CSIDL_APPDATA = 26,      // roaming application data
+    CSIDL_PERSONAL = 5, // documents
+    CSIDL_APPDATA = 26, // roaming application data
     CSIDL_COMMON_APPDATA = 35,
 };
 
@@ -50,15 +50,21 @@ bool HasExtension(const QString& fileName, const QString& extension);
 // name matches the pattern's mask (ignoring case: "*.stv" finds "A.STV").
 // Each hit is inserted at the front of `list`, relative to root or with the
 // root; the extension is dropped at the top level when asked.
-void FindFiles(const QString& root, const QString& pattern, QStringList& list,
-               bool stripExtension, bool relative);
+void FindFiles(const QString& root, const QString& pattern, QStringList& list, bool stripExtension,
+               bool relative);
 
 // Starts a program with its parameters (split like a shell would, but
 // never run through one). Tells the user when it is missing or fails.
 void RunProgram(const QString& file, const QString& parameters);
 
 // Where CreateShortcut puts the shortcut.
-enum class TShortcutPlace : int { QuickLaunch = 1, SendTo = 2, StartMenu = 3, Programs = 4, Desktop = 0 };
+enum class TShortcutPlace : int {
+    QuickLaunch = 1,
+    SendTo = 2,
+    StartMenu = 3,
+    Programs = 4,
+    Desktop = 0
+};
 // Writes a desktop entry ("<name>.desktop") that starts `target`.
 bool CreateShortcut(const QString& target, const QString& workingFolder, const QString& name,
                     bool quiet, TShortcutPlace place, const QString& subFolder);

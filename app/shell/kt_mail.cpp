@@ -25,7 +25,9 @@ QString MailProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
-void SetMailProgram(const QString& path) { MailProgramOverride() = path; }
+void SetMailProgram(const QString& path) {
+    MailProgramOverride() = path;
+}
 
 int SendMailMapi(const TMailMessage& mail) {
     int result = -1;
@@ -44,9 +46,12 @@ int SendMailMapi(const TMailMessage& mail) {
         p.start();
         // The mail program has read the attachment once xdg-email returns;
         // the caller may remove the file afterwards.
-        if (!p.waitForStarted()) result = -1;
-        else if (!p.waitForFinished(kMailTimeoutMs)) result = 1;
-        else result = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
+        if (!p.waitForStarted())
+            result = -1;
+        else if (!p.waitForFinished(kMailTimeoutMs))
+            result = 1;
+        else
+            result = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
     }
     if (result != 0) KtUi().ShowErrorMessage(kMailError + QString::number(result) + u'.');
     return result;

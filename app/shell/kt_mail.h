@@ -7,9 +7,9 @@ namespace kesto {
 
 struct TMailMessage {
     QString Subject;
-    QString Note;        // the mail's text
-    QString Attachment;  // a file path; may hold blanks
-    QString SenderName, SenderAddress;       // the mail program fills the sender itself
+    QString Note;                      // the mail's text
+    QString Attachment;                // a file path; may hold blanks
+    QString SenderName, SenderAddress; // the mail program fills the sender itself
     QString RecipientName, RecipientAddress;
     bool ShowDialog = true; // the user completes the mail in the mail program
 };

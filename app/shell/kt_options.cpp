@@ -42,8 +42,15 @@ const QString kImportInsert = QStringLiteral(
     "INSERT INTO Einstellungen (Kategorie, Name, VS, Aktiv, Statistik, \"POS\") VALUES "
     "(:Kategorie, :Name, :VS, :Aktiv, :Statistik, :%1)");
 
-enum TSettingType : int { typString = 0, typInteger = 1, typBool = 2, typFloat = 3,
-                          typDateTime = 4, typText = 6, typBlob = 7 };
+enum TSettingType : int {
+    typString = 0,
+    typInteger = 1,
+    typBool = 2,
+    typFloat = 3,
+    typDateTime = 4,
+    typText = 6,
+    typBlob = 7
+};
 
 // Files stored in the table are read whole; a settings row is no place
 // for anything larger.
@@ -83,7 +90,9 @@ QStringList ResourceLines(const QByteArray& bytes) {
 
 } // namespace
 
-void SetSelectionListDialogs(TSelectionListDialogs dialogs) { Dialogs() = std::move(dialogs); }
+void SetSelectionListDialogs(TSelectionListDialogs dialogs) {
+    Dialogs() = std::move(dialogs);
+}
 
 TKtOptions::TKtOptions() = default;
 TKtOptions::~TKtOptions() = default;
@@ -145,19 +154,23 @@ void TKtOptions::WriteValue(const QString& kategorie, const QString& name, int t
 }
 
 void TKtOptions::WriteDBString(const QString& k, const QString& n, const QString& v) {
-    WriteValue(k, n, typString, kVS, QStringLiteral("S"), [&](kp::SqlQuery& q) { q.BindText(kVS, v); });
+    WriteValue(k, n, typString, kVS, QStringLiteral("S"),
+               [&](kp::SqlQuery& q) { q.BindText(kVS, v); });
 }
 
 void TKtOptions::WriteDBInteger(const QString& k, const QString& n, int32_t v) {
-    WriteValue(k, n, typInteger, kVI, QStringLiteral("I"), [&](kp::SqlQuery& q) { q.BindInteger(kVI, v); });
+    WriteValue(k, n, typInteger, kVI, QStringLiteral("I"),
+               [&](kp::SqlQuery& q) { q.BindInteger(kVI, v); });
 }
 
 void TKtOptions::WriteDBBool(const QString& k, const QString& n, bool v) {
-    WriteValue(k, n, typBool, kVB, QStringLiteral("B"), [&](kp::SqlQuery& q) { q.BindBool(kVB, v); });
+    WriteValue(k, n, typBool, kVB, QStringLiteral("B"),
+               [&](kp::SqlQuery& q) { q.BindBool(kVB, v); });
 }
 
 void TKtOptions::WriteDBFloat(const QString& k, const QString& n, double v) {
-    WriteValue(k, n, typFloat, kVF, QStringLiteral("F"), [&](kp::SqlQuery& q) { q.BindFloat(kVF, v); });
+    WriteValue(k, n, typFloat, kVF, QStringLiteral("F"),
+               [&](kp::SqlQuery& q) { q.BindFloat(kVF, v); });
 }
 
 void TKtOptions::WriteDBDateTime(const QString& k, const QString& n, TDateTime v) {
@@ -166,11 +179,13 @@ void TKtOptions::WriteDBDateTime(const QString& k, const QString& n, TDateTime v
 }
 
 void TKtOptions::WriteDBTXT(const QString& k, const QString& n, const QString& v) {
-    WriteValue(k, n, typText, kVTXT, QStringLiteral("TXT"), [&](kp::SqlQuery& q) { q.BindText(kVTXT, v); });
+    WriteValue(k, n, typText, kVTXT, QStringLiteral("TXT"),
+               [&](kp::SqlQuery& q) { q.BindText(kVTXT, v); });
 }
 
 void TKtOptions::WriteDBBLB(const QString& k, const QString& n, const QByteArray& v) {
-    WriteValue(k, n, typBlob, kVBLB, QStringLiteral("BLB"), [&](kp::SqlQuery& q) { q.BindBlob(kVBLB, v); });
+    WriteValue(k, n, typBlob, kVBLB, QStringLiteral("BLB"),
+               [&](kp::SqlQuery& q) { q.BindBlob(kVBLB, v); });
 }
 
 void TKtOptions::WriteDBFileToBLB(const QString& k, const QString& n, const QString& fileName) {
@@ -188,8 +203,10 @@ void TKtOptions::WriteDBFileToBLB(const QString& k, const QString& n, const QStr
     }
     WriteValue(k, n, typBlob, kVS + u',' + kVBLB, QStringLiteral("FILE"), [&](kp::SqlQuery& q) {
         q.BindText(kVS, info.fileName());
-        if (content) q.BindBlob(kVBLB, *content);
-        else q.BindNull(kVBLB);
+        if (content)
+            q.BindBlob(kVBLB, *content);
+        else
+            q.BindNull(kVBLB);
     });
 }
 
@@ -432,7 +449,8 @@ void TKtOptions::FillList(QStringList& list, const QString& sql, const QString& 
     QY.BindText(kKategorie, kategorie);
     try {
         QY.Open();
-        for (; !QY.Eof(); QY.Next()) list.append(line(QY));
+        for (; !QY.Eof(); QY.Next())
+            list.append(line(QY));
     } catch (...) {
         QY.Close();
         throw;
@@ -532,8 +550,8 @@ void TKtOptions::AuswahldatenImportFromResTXT(const QString& resourceName, const
     }
 }
 
-void TKtOptions::AuswahldatenImportFromStringList(const QStringList& list,
-                                                  const QString& kategorie, int maxKZLength) {
+void TKtOptions::AuswahldatenImportFromStringList(const QStringList& list, const QString& kategorie,
+                                                  int maxKZLength) {
     TWaitCursor wait;
     TKtProg* prog = KtProg();
     if (prog) prog->ShowWaitInfo(kImportWait + kategorie);
@@ -569,7 +587,9 @@ void TKtOptions::AuswahldatenImportFromStringList(const QStringList& list,
 
 // --- start-up --------------------------------------------------------------------------
 
-TKtOptions* KtOptions() { return Instance().get(); }
+TKtOptions* KtOptions() {
+    return Instance().get();
+}
 
 void KtOptionsStartup() {
     if (!Instance()) Instance() = std::make_unique<TKtOptions>();

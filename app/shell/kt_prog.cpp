@@ -45,8 +45,8 @@ const QString kReadOnlyContent =
 const QString kUpdatesContent = QStringLiteral(
     "Möchten Sie im Internet nach aktuellen Informationen und neuen Programmversionen suchen?");
 const QString kIconCreated = QStringLiteral("Programmsymbol angelegt");
-const QString kIconFailed = QStringLiteral(
-    "Programmsymbol auf dem Desktop konnte nicht angelegt werden.");
+const QString kIconFailed =
+    QStringLiteral("Programmsymbol auf dem Desktop konnte nicht angelegt werden.");
 const QString kPlacementValueFormat = QStringLiteral("%1,%2,%3,%4,%5");
 
 std::unique_ptr<TKtProg>& Instance() {
@@ -54,12 +54,15 @@ std::unique_ptr<TKtProg>& Instance() {
     return prog;
 }
 
-QString WithDelim(const QString& folder) { return AddPathDelimiter(folder); }
+QString WithDelim(const QString& folder) {
+    return AddPathDelimiter(folder);
+}
 
 QString ReplaceExtension(const QString& file, const QString& ext) {
     const QFileInfo info(file);
     const QString dir = info.path();
-    const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString base =
+        info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
     return JoinPath(dir, base + ext);
 }
 
@@ -81,14 +84,28 @@ QString TKtProg::ProgDir() const {
     return dir.isEmpty() ? QString() : WithDelim(dir);
 }
 
-void TKtProg::SetDataDir(const QString& folder) { FDataDir = WithDelim(folder); }
-void TKtProg::SetTemplateDir(const QString& folder) { FTemplateDir = WithDelim(folder); }
-void TKtProg::SetTemplateImageDir(const QString& folder) { FTemplateImageDir = WithDelim(folder); }
-void TKtProg::SetProofDir(const QString& folder) { FProofDir = WithDelim(folder); }
-void TKtProg::SetADir(const QString& folder) { FADir = WithDelim(folder); }
-void TKtProg::SetBackupDir(const QString& folder) { FBackupDir = WithDelim(folder); }
+void TKtProg::SetDataDir(const QString& folder) {
+    FDataDir = WithDelim(folder);
+}
+void TKtProg::SetTemplateDir(const QString& folder) {
+    FTemplateDir = WithDelim(folder);
+}
+void TKtProg::SetTemplateImageDir(const QString& folder) {
+    FTemplateImageDir = WithDelim(folder);
+}
+void TKtProg::SetProofDir(const QString& folder) {
+    FProofDir = WithDelim(folder);
+}
+void TKtProg::SetADir(const QString& folder) {
+    FADir = WithDelim(folder);
+}
+void TKtProg::SetBackupDir(const QString& folder) {
+    FBackupDir = WithDelim(folder);
+}
 
-QString TKtProg::DefDataDir() const { return WithDelim(ProgDir() + kDataFolder); }
+QString TKtProg::DefDataDir() const {
+    return WithDelim(ProgDir() + kDataFolder);
+}
 
 QString TKtProg::DefaultDataDir() const {
     if (PPortableVersion) return WithDelim(ProgDir() + kDataFolder);
@@ -134,7 +151,9 @@ QString TKtProg::ADir() const {
     return WithDelim(GetSpecialFolder(CSIDL_PERSONAL));
 }
 
-QString TKtProg::GetProgIniFile() const { return ReplaceExtension(FProgramFile, QStringLiteral(".ini")); }
+QString TKtProg::GetProgIniFile() const {
+    return ReplaceExtension(FProgramFile, QStringLiteral(".ini"));
+}
 
 QString TKtProg::PasswordFile() const {
     return ResolveFileName(ReplaceExtension(FProgramFile, QStringLiteral(".ktl")));
@@ -152,7 +171,9 @@ QString TKtProg::TMPDir() {
     return FTempDir->Path();
 }
 
-void TKtProg::RemoveTMPDir() { FTempDir.reset(); }
+void TKtProg::RemoveTMPDir() {
+    FTempDir.reset();
+}
 
 // --- version, variant, passwords ---------------------------------------------
 
@@ -273,7 +294,9 @@ void TKtProg::ShowWaitInfo(const QString& text) {
     FWaitInfo->ShowNow();
 }
 
-TfrmKtWaitInfo* TKtProg::WaitInfo() const { return FWaitInfo.data(); }
+TfrmKtWaitInfo* TKtProg::WaitInfo() const {
+    return FWaitInfo.data();
+}
 
 void TKtProg::WaitInfoSetText(const QString& text) {
     if (FWaitInfo) FWaitInfo->SetText(text);
@@ -293,10 +316,9 @@ void TKtProg::StartURL(const QString& url) {
 }
 
 void TKtProg::UpdatesInternet() {
-    const int choice = AskTaskChoice(
-        nullptr, QStringLiteral("Internetseite von ") + kMakerName,
-        kUpdatesContent + QStringLiteral("<br><br>") + kMakerHomePage, QStringLiteral("Weiter"),
-        QStringLiteral("Abbrechen"));
+    const int choice = AskTaskChoice(nullptr, QStringLiteral("Internetseite von ") + kMakerName,
+                                     kUpdatesContent + QStringLiteral("<br><br>") + kMakerHomePage,
+                                     QStringLiteral("Weiter"), QStringLiteral("Abbrechen"));
     if (choice == 1) StartURL(kMakerHomePage);
 }
 
@@ -309,15 +331,16 @@ void TKtProg::ShowInfoVorversion() {
 }
 
 bool TKtProg::CreateDesktopIcon() {
-    const bool ok = CreateShortcut(FProgramFile, ProgDir(), PName, true, TShortcutPlace::Desktop,
-                                   kMakerFolder);
+    const bool ok =
+        CreateShortcut(FProgramFile, ProgDir(), PName, true, TShortcutPlace::Desktop, kMakerFolder);
     if (ok)
-        ShowTaskMessage(nullptr, kIconCreated,
-                        QStringLiteral("Auf dem Desktop wurde ein Programmsymbol mit dem Namen <b>") +
-                            PName + QStringLiteral("</b> angelegt.<br><br>") +
-                            QStringLiteral("Zukünftig können Sie das Programm durch Klick auf "
-                                           "dieses Symbol starten."),
-                        QStringLiteral("I"));
+        ShowTaskMessage(
+            nullptr, kIconCreated,
+            QStringLiteral("Auf dem Desktop wurde ein Programmsymbol mit dem Namen <b>") + PName +
+                QStringLiteral("</b> angelegt.<br><br>") +
+                QStringLiteral("Zukünftig können Sie das Programm durch Klick auf "
+                               "dieses Symbol starten."),
+            QStringLiteral("I"));
     else
         ShowTaskMessage(nullptr, QStringLiteral("Fehler"), kIconFailed, QStringLiteral("W"));
     return ok;
@@ -330,15 +353,15 @@ QString TKtProg::TrimIniFileName(const QString& name) const {
     if (PPortableVersion || name == QStringLiteral("prog")) return GetProgIniFile();
     if (name == QStringLiteral("commonappdata")) {
         const QString common = GetSpecialFolder(CSIDL_COMMON_APPDATA);
-        return common.isEmpty() ? QString()
-                                : common + kPathDelim + kMakerFolder + kPathDelim + PName +
-                                      kPathDelim + iniName;
+        return common.isEmpty()
+                   ? QString()
+                   : common + kPathDelim + kMakerFolder + kPathDelim + PName + kPathDelim + iniName;
     }
     if (name.isEmpty()) {
         const QString data = GetSpecialFolder(CSIDL_APPDATA);
-        return data.isEmpty() ? QString()
-                              : data + kPathDelim + kMakerFolder + kPathDelim + PName +
-                                    kPathDelim + iniName;
+        return data.isEmpty()
+                   ? QString()
+                   : data + kPathDelim + kMakerFolder + kPathDelim + PName + kPathDelim + iniName;
     }
     return {};
 }
@@ -364,9 +387,13 @@ QString TKtProg::INIReadString(const QString& iniName, const QString& section, c
 
 // --- system --------------------------------------------------------------------
 
-QString TKtProg::KtGetWinVersion() const { return WinVersionName(); }
+QString TKtProg::KtGetWinVersion() const {
+    return WinVersionName();
+}
 
-bool TKtProg::KtIsAdmin() const { return UserIsAdmin(); }
+bool TKtProg::KtIsAdmin() const {
+    return UserIsAdmin();
+}
 
 bool TKtProg::CheckDataDir(bool showMessage) {
     const bool ok = ForceDir(FDataDir);
@@ -375,7 +402,8 @@ bool TKtProg::CheckDataDir(bool showMessage) {
 }
 
 bool TKtProg::RestartAfterUpdate(const QStringList& arguments) {
-    if (!KtIsAdmin() || arguments.isEmpty() || !arguments.first().contains(QStringLiteral("UPDATE")))
+    if (!KtIsAdmin() || arguments.isEmpty() ||
+        !arguments.first().contains(QStringLiteral("UPDATE")))
         return false;
     ShowTaskMessage(nullptr, QStringLiteral("Update ausgeführt"),
                     QStringLiteral("<b>Programmversion ") + PVersion +
@@ -403,7 +431,9 @@ bool TKtProg::InstallFileExt(const QString&, const QString&, int, const QString&
 
 // --- start-up and shut-down ----------------------------------------------------
 
-TKtProg* KtProg() { return Instance().get(); }
+TKtProg* KtProg() {
+    return Instance().get();
+}
 
 bool KtProgStartup(std::unique_ptr<TKtProg> prog) {
     Instance() = std::move(prog);
@@ -431,8 +461,10 @@ namespace {
 void PrepareMessage(const QString& sound) {
     if (TKtProg* p = KtProg()) p->HideWaitInfo();
     RestoreDefaultCursor();
-    if (!sound.isEmpty()) PlayWaveResource(sound);
-    else KtUi().Beep();
+    if (!sound.isEmpty())
+        PlayWaveResource(sound);
+    else
+        KtUi().Beep();
 }
 
 QString ProgramTitle() {
@@ -540,7 +572,7 @@ void ShowTaskMessage(QWidget* owner, const QString& instruction, const QString& 
     m.Content = text;
     m.Kind = kind == QStringLiteral("W")   ? TTaskKind::Warning
              : kind == QStringLiteral("E") ? TTaskKind::Error
-                                            : TTaskKind::Information;
+                                           : TTaskKind::Information;
     KtUi().ShowTask(owner, m);
 }
 
@@ -592,12 +624,12 @@ void SaveWindowPlacement(QWidget* form, const QString& key) {
     if (!ForceDir(QFileInfo(file).absolutePath())) return;
     kp::IniFile ini(file);
     if (ini.Load() == kp::IniLoadResult::Unreadable) return;
-    const QRect g = form->isMaximized() || form->isMinimized() ? form->normalGeometry()
-                                                                 : form->geometry();
+    const QRect g =
+        form->isMaximized() || form->isMinimized() ? form->normalGeometry() : form->geometry();
     const int state = form->isMinimized() ? 2 : form->isMaximized() ? 1 : 0;
-    ini.WriteString(PlacementSection(key), form->objectName(),
-                    kPlacementValueFormat.arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                        .arg(state));
+    ini.WriteString(
+        PlacementSection(key), form->objectName(),
+        kPlacementValueFormat.arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(state));
     ini.Save();
 }
 
@@ -606,13 +638,13 @@ void RestoreWindowPlacement(QWidget* form, const QString& key) {
     if (!form || !p || p->PPortableVersion) return;
     kp::IniFile ini(p->RegistryFile());
     ini.Load();
-    const QStringList parts =
-        ini.ReadString(PlacementSection(key), form->objectName()).split(u',');
+    const QStringList parts = ini.ReadString(PlacementSection(key), form->objectName()).split(u',');
     int state = 0;
     if (parts.size() == 5) {
         int32_t v[5];
         bool ok = true;
-        for (int i = 0; i < 5; ++i) ok = ok && kp::IniFile::ParseInteger(parts[i], v[i]);
+        for (int i = 0; i < 5; ++i)
+            ok = ok && kp::IniFile::ParseInteger(parts[i], v[i]);
         if (ok) {
             form->setGeometry(v[0], v[1], v[2], v[3]);
             state = v[4];

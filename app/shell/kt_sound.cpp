@@ -10,8 +10,12 @@ namespace {
 std::atomic<bool> g_soundEnabled{true};
 }
 
-bool SoundEnabled() { return g_soundEnabled.load(); }
-void SetSoundEnabled(bool on) { g_soundEnabled.store(on); }
+bool SoundEnabled() {
+    return g_soundEnabled.load();
+}
+void SetSoundEnabled(bool on) {
+    g_soundEnabled.store(on);
+}
 
 bool PlayWaveResource(const QString& name, bool loop) {
     (void)loop;

@@ -61,9 +61,8 @@ QString SingularPlural(int64_t number, const QString& singular, const QString& p
 }
 
 QString FontToText(const TKtFontText& font) {
-    return font.Name + u',' + QString::number(font.Charset) + u',' +
-           QString::number(font.Color) + u',' + QString::number(font.Size) + u',' +
-           QString::number(font.Style);
+    return font.Name + u',' + QString::number(font.Charset) + u',' + QString::number(font.Color) +
+           u',' + QString::number(font.Size) + u',' + QString::number(font.Style);
 }
 
 void TextToFont(const QString& text, TKtFontText& font) {
@@ -72,7 +71,8 @@ void TextToFont(const QString& text, TKtFontText& font) {
         if (i >= parts.size()) return;
         bool ok = false;
         const qlonglong v = parts[i].trimmed().toLongLong(&ok);
-        if (ok && v >= lo && v <= hi) field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+        if (ok && v >= lo && v <= hi)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(v);
     };
     if (!parts.isEmpty() && !parts[0].trimmed().isEmpty()) font.Name = parts[0].trimmed();
     number(1, font.Charset, 0, 255);

@@ -25,10 +25,10 @@ QString SingularPlural(int64_t number, const QString& singular, const QString& p
 // A font as the text form stores it: name, charset, colour, size, style.
 struct TKtFontText {
     QString Name;
-    uint8_t Charset = 1;  // DEFAULT_CHARSET
-    int32_t Color = 0;    // signed: system colours are negative
-    int32_t Size = 10;    // points
-    uint8_t Style = 0;    // bold 1, italic 2, underline 4, strike-out 8
+    uint8_t Charset = 1; // DEFAULT_CHARSET
+    int32_t Color = 0;   // signed: system colours are negative
+    int32_t Size = 10;   // points
+    uint8_t Style = 0;   // bold 1, italic 2, underline 4, strike-out 8
 };
 // "name,charset,colour,size,style" with the numbers in decimal.
 QString FontToText(const TKtFontText& font);

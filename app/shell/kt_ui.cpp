@@ -74,7 +74,9 @@ TKtUi& KtUi() {
     return dialogs;
 }
 
-void SetKtUi(TKtUi* ui) { g_installed = ui; }
+void SetKtUi(TKtUi* ui) {
+    g_installed = ui;
+}
 
 TWaitCursor::TWaitCursor() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -89,8 +91,8 @@ TWaitCursor::~TWaitCursor() {
 
 void RestoreDefaultCursor() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 } // namespace kesto
-

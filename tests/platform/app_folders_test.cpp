@@ -11,14 +11,18 @@ namespace {
 // Sets an environment variable for one scope.
 class EnvGuard {
 public:
-    EnvGuard(const char* name, const QByteArray& value) : FName(name), FOld(qgetenv(name)),
-          FHad(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value);
+    EnvGuard(const char* name, const QByteArray& value)
+        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
     ~EnvGuard() {
-        if (FHad) qputenv(FName, FOld);
-        else qunsetenv(FName);
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
     }
 
 private:
@@ -29,12 +33,15 @@ private:
 } // namespace
 
 TEST(AppFolders, XdgBaseDirectoriesFollowTheRules) {
-    struct Case { QByteArray xdg, home; QString data; };
+    struct Case {
+        QByteArray xdg, home;
+        QString data;
+    };
     const Case cases[] = {
         {"/x/data/", "/home/u", "/x/data"},
         {"relative/data", "/home/u", "/home/u/.local/share"}, // relative values are ignored
         {QByteArray(), "/home/u", "/home/u/.local/share"},
-        {QByteArray(), QByteArray(), QString()},               // no answer at all
+        {QByteArray(), QByteArray(), QString()}, // no answer at all
     };
     for (const Case& c : cases) {
         EnvGuard a("XDG_DATA_HOME", c.xdg);

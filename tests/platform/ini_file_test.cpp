@@ -23,12 +23,16 @@ TEST(IniFile, ReadsValuesWithTheWindowsRules) {
     IniFile ini;
     ini.LoadFromBytes("; comment\r\n[SETUP]\r\nPV = 1 \r\nPfad=C:\\Daten\\n\\x\r\n"
                       "Quoted=\"  a b \"\r\nSingle='x'\r\nnoequals\r\n[Other]\r\nPV=7\r\n");
-    struct Case { const char16_t* section; const char16_t* key; QString expected; };
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        QString expected;
+    };
     const Case cases[] = {
         {u"SETUP", u"PV", QStringLiteral("1")},
-        {u"setup", u"pv", QStringLiteral("1")},           // names ignore case
+        {u"setup", u"pv", QStringLiteral("1")},                 // names ignore case
         {u"SETUP", u"Pfad", QStringLiteral("C:\\Daten\\n\\x")}, // backslashes literal
-        {u"SETUP", u"Quoted", QStringLiteral("  a b ")},  // one pair of quotes dropped
+        {u"SETUP", u"Quoted", QStringLiteral("  a b ")},        // one pair of quotes dropped
         {u"SETUP", u"Single", QStringLiteral("x")},
         {u"SETUP", u"noequals", QStringLiteral("<none>")},
         {u"Other", u"PV", QStringLiteral("7")},
@@ -42,12 +46,28 @@ TEST(IniFile, ReadsValuesWithTheWindowsRules) {
 }
 
 TEST(IniFile, GarbageIntegersGiveTheDefault) {
-    struct Case { const char* text; int32_t expected; };
+    struct Case {
+        const char* text;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {"1", 1},       {" 1 ", 1},    {"-5", -5},       {"$10", 16},     {"0x1f", 31},
-        {"$FFFFFFFF", -1}, {"abc", 99}, {"1a", 99},      {"", 99},        {"1.5", 99},
-        {"99999999999", 99}, {"-", 99}, {"$", 99},       {"2147483647", INT32_MAX},
-        {"2147483648", 99}, {"-2147483648", INT32_MIN},  {"\xef\xbc\x91", 99}, // full-width 1
+        {"1", 1},
+        {" 1 ", 1},
+        {"-5", -5},
+        {"$10", 16},
+        {"0x1f", 31},
+        {"$FFFFFFFF", -1},
+        {"abc", 99},
+        {"1a", 99},
+        {"", 99},
+        {"1.5", 99},
+        {"99999999999", 99},
+        {"-", 99},
+        {"$", 99},
+        {"2147483647", INT32_MAX},
+        {"2147483648", 99},
+        {"-2147483648", INT32_MIN},
+        {"\xef\xbc\x91", 99}, // full-width 1
     };
     for (const Case& c : cases) {
         IniFile ini;
@@ -76,10 +96,10 @@ TEST(IniFile, WritingKeepsOrderCommentsAndUnknownLines) {
     const QByteArray original = "; Kopf\r\n[A]\r\nx=1\r\n?? kaputt ??\r\n\r\n[B]\r\ny=2\r\n";
     IniFile ini;
     ini.LoadFromBytes(original);
-    EXPECT_EQ(ini.ToBytes(), original); // unchanged file round-trips byte for byte
-    ini.WriteString(u"a", u"X", QStringLiteral("5"));     // existing key keeps its spelling
+    EXPECT_EQ(ini.ToBytes(), original);               // unchanged file round-trips byte for byte
+    ini.WriteString(u"a", u"X", QStringLiteral("5")); // existing key keeps its spelling
     ini.WriteString(u"A", u"neu", QStringLiteral("C:\\t")); // after the section's last line
-    ini.WriteString(u"C", u"z", QStringLiteral("3"));     // new section at the end
+    ini.WriteString(u"C", u"z", QStringLiteral("3"));       // new section at the end
     EXPECT_EQ(ini.ToBytes(), QByteArray("; Kopf\r\n[A]\r\nx=5\r\n?? kaputt ??\r\nneu=C:\\t\r\n\r\n"
                                         "[B]\r\ny=2\r\n\r\n[C]\r\nz=3\r\n"));
     ini.DeleteKey(u"B", u"Y");

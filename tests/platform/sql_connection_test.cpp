@@ -56,7 +56,7 @@ TEST_F(SqlConnectionTest, TypedBindsAndReadsRoundTrip) {
     q.SetSQL(QStringLiteral("INSERT INTO t VALUES (:S, :I, :F, :B, :D, :X, :N)"));
     const QDateTime when(QDate(2024, 3, 15), QTime(8, 30, 5, 250));
     const QByteArray blob("\x00\x01\xff", 3);
-    q.BindText(QStringLiteral("s"), QStringLiteral("Grüße"));  // names ignore case
+    q.BindText(QStringLiteral("s"), QStringLiteral("Grüße")); // names ignore case
     q.BindInteger(QStringLiteral(":I"), int64_t(1) << 40);
     q.BindFloat(QStringLiteral("F"), 2.5);
     q.BindBool(QStringLiteral("B"), true);
@@ -124,16 +124,22 @@ TEST_F(SqlConnectionTest, HostileFilesAreRefusedAtOpenAndKeptIntact) {
     MakeKeyed(Path("keyed.db"), "geheim");
     QByteArray random(8192, '\0');
     QRandomGenerator gen(7);
-    for (char& ch : random) ch = char(gen.bounded(256));
+    for (char& ch : random)
+        ch = char(gen.bounded(256));
     WriteAll(Path("random.db"), random);
     WriteAll(Path("text.db"), "Dies ist keine Datenbank, sondern ein Brief.\r\n");
-    struct Case { const char* file; QByteArray key; SqlOpenMode mode; int code; };
+    struct Case {
+        const char* file;
+        QByteArray key;
+        SqlOpenMode mode;
+        int code;
+    };
     const Case cases[] = {
         {"random.db", {}, SqlOpenMode::ReadWriteCreate, 26},
         {"text.db", {}, SqlOpenMode::ReadWriteCreate, 26},
-        {"keyed.db", {}, SqlOpenMode::ReadWriteCreate, 26},      // key missing
+        {"keyed.db", {}, SqlOpenMode::ReadWriteCreate, 26},       // key missing
         {"keyed.db", "falsch", SqlOpenMode::ReadWriteCreate, 26}, // wrong key
-        {"missing.db", {}, SqlOpenMode::ReadWrite, 14},          // not created
+        {"missing.db", {}, SqlOpenMode::ReadWrite, 14},           // not created
     };
     for (const Case& k : cases) {
         const QByteArray before = ReadAll(Path(k.file));

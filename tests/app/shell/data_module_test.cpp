@@ -3,6 +3,8 @@
 
 #include <QRandomGenerator>
 
+#include <unistd.h>
+
 using namespace kesto;
 using namespace kesto::test;
 namespace kp = kesto::platform;
@@ -33,7 +35,8 @@ void MakeKeyed(const QString& file, const QByteArray& key) {
 QByteArray RandomBytes(int size, quint32 seed) {
     QByteArray b(size, '\0');
     QRandomGenerator gen(seed);
-    for (char& c : b) c = char(gen.bounded(256));
+    for (char& c : b)
+        c = char(gen.bounded(256));
     return b;
 }
 
@@ -56,14 +59,30 @@ TEST_F(DataModuleTest, FreshDatabaseGetsTheSettingsTableAndKeepsRows) {
     q.SetSQL("PRAGMA table_info(\"Einstellungen\")");
     q.Open();
     QStringList columns;
-    for (; !q.Eof(); q.Next()) columns << q.FieldAsString("name") + u' ' + q.FieldAsString("type");
+    for (; !q.Eof(); q.Next())
+        columns << q.FieldAsString("name") + u' ' + q.FieldAsString("type");
     q.Close();
-    EXPECT_EQ(columns, QStringList({"ID INTEGER", "ParentID INTEGER", "Nr INTEGER",
-                                    "Kategorie VARCHAR(40)", "Name VARCHAR(150)", "TYP INTEGER",
-                                    "POS INTEGER", "Statistik INTEGER", "Aktiv BOOLEAN",
-                                    "Standard BOOLEAN", "Feldname VARCHAR(60)", "VS VARCHAR(250)",
-                                    "VI BIGINT", "VB BOOLEAN", "VF FLOAT", "VD DATE", "VT TIME",
-                                    "VDT TIMESTAMP", "VC MONEY", "VTXT TEXT", "VBLB BLOB"}));
+    EXPECT_EQ(columns, QStringList({"ID INTEGER",
+                                    "ParentID INTEGER",
+                                    "Nr INTEGER",
+                                    "Kategorie VARCHAR(40)",
+                                    "Name VARCHAR(150)",
+                                    "TYP INTEGER",
+                                    "POS INTEGER",
+                                    "Statistik INTEGER",
+                                    "Aktiv BOOLEAN",
+                                    "Standard BOOLEAN",
+                                    "Feldname VARCHAR(60)",
+                                    "VS VARCHAR(250)",
+                                    "VI BIGINT",
+                                    "VB BOOLEAN",
+                                    "VF FLOAT",
+                                    "VD DATE",
+                                    "VT TIME",
+                                    "VDT TIMESTAMP",
+                                    "VC MONEY",
+                                    "VTXT TEXT",
+                                    "VBLB BLOB"}));
 
     KtOptions()->WriteDBString("Programm", "Schule", "Gymnasium");
     Trace.clear();
@@ -94,7 +113,8 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
         // An encrypted file without its key cannot be told from random bytes.
         {"encrypted", [](const QString& f) { MakeKeyed(f, "geheim"); },
          QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei")},
-        {"damaged", [](const QString& f) {
+        {"damaged",
+         [](const QString& f) {
              {
                  kp::SqlConnection c;
                  c.Open(f);
@@ -116,7 +136,8 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
         EXPECT_FALSE(KtProg()->DBOpen);
         EXPECT_FALSE(Data->DBConnection.IsOpen());
         EXPECT_EQ(Ui.Plain, QStringList({c.message}));
-        EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "Vorgabe"), QStringLiteral("Vorgabe"));
+        EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "Vorgabe"),
+                  QStringLiteral("Vorgabe"));
         EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 7), 7);
         KtOptions()->WriteDBString("Programm", "Schule", "x");
         Data->DBClose();
@@ -178,7 +199,8 @@ TEST_F(DataModuleTest, ReadOnlyFileReadsAndReportsWrites) {
     EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
     KtOptions()->WriteDBString("Programm", "Schule", "Gymnasium");
     ASSERT_FALSE(Ui.Plain.isEmpty());
-    EXPECT_EQ(Ui.Plain[0], QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei."));
+    EXPECT_EQ(Ui.Plain[0],
+              QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei."));
     EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
 }
 
@@ -241,8 +263,11 @@ TEST_F(DataModuleTest, ResourceScripts) {
     Data->DBOpen();
     EXPECT_THROW(RunResourceSQL("SQL_Gibt_Es_Nicht"), kp::EWPException);
     SetDBDataResourceProvider([](const QString& name) -> std::optional<QByteArray> {
-        if (name == "Test_Gut") return QByteArray("BEGIN TRANSACTION;\nCREATE TABLE IF NOT EXISTS \"Probe\" (x);\nCOMMIT;\n");
-        if (name == "Test_Kaputt") return QByteArray("BEGIN TRANSACTION;\nCREATE TABLE Probe2 (x);\nKAPUTT;\nCOMMIT;\n");
+        if (name == "Test_Gut")
+            return QByteArray(
+                "BEGIN TRANSACTION;\nCREATE TABLE IF NOT EXISTS \"Probe\" (x);\nCOMMIT;\n");
+        if (name == "Test_Kaputt")
+            return QByteArray("BEGIN TRANSACTION;\nCREATE TABLE Probe2 (x);\nKAPUTT;\nCOMMIT;\n");
         return std::nullopt;
     });
     RunResourceSQL("Test_Gut");
@@ -253,14 +278,45 @@ TEST_F(DataModuleTest, ResourceScripts) {
     EXPECT_FALSE(Data->QY.Active());
     // The compiled script is there as well.
     ASSERT_TRUE(LoadDBDataResource("SQL_SQLite_CreateTables_Einstellungen").has_value());
-    EXPECT_TRUE(LoadDBDataResource("SQL_SQLite_CreateTables_Einstellungen")->startsWith("BEGIN TRANSACTION;\n\n"));
+    EXPECT_TRUE(LoadDBDataResource("SQL_SQLite_CreateTables_Einstellungen")
+                    ->startsWith("BEGIN TRANSACTION;\n\n"));
     SetDBDataResourceProvider({});
 }
 
 TEST(DatabaseErrorText, ByCode) {
-    EXPECT_EQ(DatabaseErrorText(11), QStringLiteral("Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt."));
-    EXPECT_EQ(DatabaseErrorText(8), QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei."));
-    EXPECT_EQ(DatabaseErrorText(26), QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei"));
+    EXPECT_EQ(DatabaseErrorText(11),
+              QStringLiteral("Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt."));
+    EXPECT_EQ(DatabaseErrorText(8),
+              QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei."));
+    EXPECT_EQ(DatabaseErrorText(26),
+              QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei"));
     EXPECT_EQ(DatabaseErrorText(19), QStringLiteral("Datenbankfehler 19"));
     EXPECT_EQ(DatabaseErrorText(5), QString()); // notice 130 instead
+}
+
+// Permissions only bind other users than root; as root the same paths are
+// covered by the forced read-only mode and the blocked data folder above.
+TEST_F(DataModuleTest, PermissionsOfFileAndFolder) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    Prepare();
+    Data->DBOpen();
+    KtOptions()->WriteDBString("Programm", "Schule", "Realschule");
+    Data->DBClose();
+    QFile::setPermissions(DatabaseFile(), QFileDevice::ReadOwner);
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen);
+    EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
+    KtOptions()->WriteDBString("Programm", "Schule", "x");
+    ASSERT_FALSE(Ui.Plain.isEmpty());
+    EXPECT_TRUE(Ui.Plain[0].startsWith("Datenbankfehler 8"));
+    Data->DBClose();
+    QFile::remove(DatabaseFile());
+    QFile::setPermissions(KtProg()->DataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Ui.Plain.clear();
+    Data->DBOpen();
+    EXPECT_FALSE(KtProg()->DBOpen);
+    EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
+                                     "angelegt werden."}));
+    QFile::setPermissions(KtProg()->DataDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

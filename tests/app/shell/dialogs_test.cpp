@@ -27,9 +27,12 @@ void WhenShown(QDialog& d, std::function<void()> act) {
 } // namespace
 
 TEST(Dialogs, PasswordPromptAnswersEntryOrNothing) {
-    struct Case { const char* text; bool ok; QString expected; };
-    const Case cases[] = {{"Geheim", true, QStringLiteral("Geheim")},
-                          {"Geheim", false, QString()}};
+    struct Case {
+        const char* text;
+        bool ok;
+        QString expected;
+    };
+    const Case cases[] = {{"Geheim", true, QStringLiteral("Geheim")}, {"Geheim", false, QString()}};
     for (const Case& c : cases) {
         TfrmKtGetKennwort d;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Bitte Kennwort eingeben"));
@@ -37,12 +40,15 @@ TEST(Dialogs, PasswordPromptAnswersEntryOrNothing) {
             EXPECT_TRUE(d.PasswordEdit()->text().isEmpty());
             EXPECT_EQ(d.PasswordEdit()->echoMode(), QLineEdit::Password);
             d.PasswordEdit()->setText(c.text);
-            if (c.ok) d.OkButton()->click();
-            else d.reject(); // the window's close box
+            if (c.ok)
+                d.OkButton()->click();
+            else
+                d.reject(); // the window's close box
         });
         EXPECT_EQ(d.execute("Programmkennwort", QString()), c.expected);
         EXPECT_EQ(d.TitleLabel()->text(), QStringLiteral("Programmkennwort"));
-        EXPECT_TRUE(d.TextLabel()->text().startsWith("Die gewünschte Funktion ist nur für Personen"));
+        EXPECT_TRUE(
+            d.TextLabel()->text().startsWith("Die gewünschte Funktion ist nur für Personen"));
     }
 }
 
@@ -74,8 +80,12 @@ TEST(Dialogs, DatabasePromptShowsTheDatabase) {
 
 TEST(Dialogs, PasswordChangeSavesOnlyAgreeingEntries) {
     TfrmKtKennwortChange d;
-    struct Case { const char* first; const char* second; bool enabled; };
-    const Case cases[] = {{"", "", false}, {"abc", "", false}, {"abc", "abd", false},
+    struct Case {
+        const char* first;
+        const char* second;
+        bool enabled;
+    };
+    const Case cases[] = {{"", "", false},      {"abc", "", false}, {"abc", "abd", false},
                           {"abc", "abc", true}, {"", "abc", false}, {"Abc", "abc", false}};
     for (const Case& c : cases) {
         d.NewEdit()->setText(c.first);

@@ -5,11 +5,15 @@
 using namespace kesto;
 
 namespace {
-TDateTime D(int y, int m, int d) { return DateToDateTime(QDate(y, m, d)); }
+TDateTime D(int y, int m, int d) {
+    return DateToDateTime(QDate(y, m, d));
+}
 
 class KtDate : public ::testing::Test {
 protected:
-    void SetUp() override { SetTodayProvider([] { return QDate(2024, 3, 15); }); }
+    void SetUp() override {
+        SetTodayProvider([] { return QDate(2024, 3, 15); });
+    }
     void TearDown() override { SetTodayProvider({}); }
 };
 } // namespace
@@ -25,14 +29,29 @@ TEST_F(KtDate, DayNumbersMatchTheStoredForm) {
 }
 
 TEST_F(KtDate, ParseDateShortTable) {
-    struct Case { const char* entry; TDateTime expected; };
+    struct Case {
+        const char* entry;
+        TDateTime expected;
+    };
     const Case cases[] = {
-        {"02", D(2024, 3, 2)},     {"0504", D(2024, 4, 5)},   {"050424", D(2024, 4, 5)},
-        {"05042023", D(2023, 4, 5)}, {"+", D(2024, 3, 16)},   {"-", D(2024, 3, 14)},
-        {"3102", 0},               {"0", D(2024, 3, 15)},     {" ", D(2024, 3, 15)},
-        {"1.2.2020", D(2020, 2, 1)}, {"1,2,2020", D(2020, 2, 1)}, {"31.02.2020", 0},
-        {"123", 0},                {"ab", 0},                 {"", 0},
-        {"0a04", 0},               {"00", 0},                 {"1.2.", 0},
+        {"02", D(2024, 3, 2)},
+        {"0504", D(2024, 4, 5)},
+        {"050424", D(2024, 4, 5)},
+        {"05042023", D(2023, 4, 5)},
+        {"+", D(2024, 3, 16)},
+        {"-", D(2024, 3, 14)},
+        {"3102", 0},
+        {"0", D(2024, 3, 15)},
+        {" ", D(2024, 3, 15)},
+        {"1.2.2020", D(2020, 2, 1)},
+        {"1,2,2020", D(2020, 2, 1)},
+        {"31.02.2020", 0},
+        {"123", 0},
+        {"ab", 0},
+        {"", 0},
+        {"0a04", 0},
+        {"00", 0},
+        {"1.2.", 0},
     };
     for (const Case& c : cases) {
         TDateEntry entry(QDate(2024, 3, 15));
@@ -95,7 +114,10 @@ TEST_F(KtDate, AgesSchoolYearsAndHalfYears) {
     EXPECT_EQ(SchoolYearText(D(2024, 8, 1), "/"), QStringLiteral("2024/2025"));
     EXPECT_EQ(SchoolYearText(D(2024, 7, 31), "/"), QStringLiteral("2023/2024"));
     EXPECT_EQ(SchoolYearText(0.5, "/"), QString());
-    struct Case { int month; int half; };
+    struct Case {
+        int month;
+        int half;
+    };
     for (const Case c : {Case{1, 1}, Case{2, 2}, Case{7, 2}, Case{8, 1}, Case{12, 1}})
         EXPECT_EQ(HalfYear(D(2024, c.month, 10)), c.half) << c.month;
     EXPECT_EQ(HalfYear(0), 0);

@@ -9,7 +9,10 @@ using namespace kesto;
 using namespace kesto::test;
 
 TEST(KtFile, PathRoutines) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     for (const Case c : {Case{"/x", "/x/"}, Case{"/x/", "/x/"}, Case{"", ""}})
         EXPECT_EQ(AddPathDelimiter(c.in), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(JoinPath("/a/", "/b.txt"), QStringLiteral("/a/b.txt"));
@@ -79,8 +82,11 @@ TEST(KtMail, XdgEmailGetsAnArgumentListEvenForBlanks) {
     const QString log = dir.path() + "/args.txt";
     const QString recorder = dir.path() + "/xdg-email";
     // Records each argument on its own line.
-    WriteFile(recorder, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n"
-                                       "exit 0\n").arg(log).toUtf8());
+    WriteFile(recorder,
+              QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n"
+                             "exit 0\n")
+                  .arg(log)
+                  .toUtf8());
     QFile::setPermissions(recorder, QFile::permissions(recorder) | QFileDevice::ExeOwner);
     const QString attachment = dir.path() + "/mit Leerzeichen/Brief an \"Eltern\"; rm -rf.pdf";
     WriteFile(attachment, "%PDF");
@@ -104,5 +110,34 @@ TEST(KtMail, XdgEmailGetsAnArgumentListEvenForBlanks) {
     EXPECT_EQ(ui.Errors, QStringList({"Fehler beim Sendern der E-Mail (-1.",
                                       "Fehler beim Sendern der E-Mail (3."}));
     SetMailProgram(QString());
+    SetKtUi(nullptr);
+}
+
+TEST(KtFile, ShortcutsAreDesktopEntries) {
+    QTemporaryDir dir;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
+    TRecordingUi ui;
+    SetKtUi(&ui);
+    const QString target = dir.path() + "/Programme/Kesto Text/kesto";
+    EXPECT_TRUE(CreateShortcut(target, dir.path(), "Kesto/Text.exe", true, TShortcutPlace::Programs,
+                               "Kestel Software"));
+    const QString entry = dir.path() + "/data/applications/Kesto-Text.desktop";
+    const QString text = QString::fromUtf8(ReadFile(entry));
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\nName=Kesto-Text\n"));
+    EXPECT_TRUE(text.contains("Exec=\"" + target + "\"\n"));
+    ASSERT_EQ(ui.Plain.size(), 0); // quiet, and the sub-folder note only when not quiet
+    EXPECT_TRUE(CreateShortcut(target, "", "x", false, TShortcutPlace::Programs, ""));
+    EXPECT_TRUE(ui.Plain.last().startsWith("Added shortcut \"x\" to the"));
+    SetKtUi(nullptr);
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+TEST(KtFile, RunProgramTellsWhenTheProgramIsMissing) {
+    TRecordingUi ui;
+    SetKtUi(&ui);
+    RunProgram("/no/such/program", "--x");
+    EXPECT_EQ(ui.Plain,
+              QStringList({"Das ausgewählte Programm wurde nicht gefunden.\r\r/no/such/program"}));
     SetKtUi(nullptr);
 }

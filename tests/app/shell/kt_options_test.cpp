@@ -46,7 +46,10 @@ TEST_F(KtOptionsTest, TypedValuesRoundTripAndOverwriteOneRow) {
     EXPECT_EQ(O->ReadDBTXT("K", "t", "-"), QString(5000, u'ä'));
     EXPECT_EQ(O->ReadDBBLB("K", "x", {}), QByteArray("\x00\x01\xff", 3));
 
-    struct TypeCase { const char* name; int typ; };
+    struct TypeCase {
+        const char* name;
+        int typ;
+    };
     for (const TypeCase c : {TypeCase{"s", 0}, TypeCase{"i", 1}, TypeCase{"b", 2}, TypeCase{"f", 3},
                              TypeCase{"dt", 4}, TypeCase{"t", 6}, TypeCase{"x", 7}})
         EXPECT_EQ(Rows(QStringLiteral("Name='%1' AND TYP=%2").arg(c.name).arg(c.typ)), 1) << c.name;
@@ -63,7 +66,11 @@ TEST_F(KtOptionsTest, TypedValuesRoundTripAndOverwriteOneRow) {
 
 TEST_F(KtOptionsTest, ReadsGiveDefaultsOrNeutralValues) {
     O->WriteDBString("K", "s", "12");
-    struct Case { const char* name; int32_t def; int32_t expected; };
+    struct Case {
+        const char* name;
+        int32_t def;
+        int32_t expected;
+    };
     // Missing row: the default; a row of another kind: its NULL column, 0.
     for (const Case c : {Case{"fehlt", 42, 42}, Case{"s", 42, 0}})
         EXPECT_EQ(O->ReadDBInteger("K", c.name, c.def), c.expected) << c.name;
@@ -97,15 +104,17 @@ TEST_F(KtOptionsTest, FilesInBlobs) {
     EXPECT_EQ(Rows("Name='weg' AND VBLB IS NULL AND VS='gibt-es-nicht.txt'"), 1);
 
     // A stored name from elsewhere never leads out of the target folder.
-    Data->DBConnection.ExecSQL("UPDATE Einstellungen SET VS = '../../boese.sh' WHERE Name = 'Logo'");
+    Data->DBConnection.ExecSQL(
+        "UPDATE Einstellungen SET VS = '../../boese.sh' WHERE Name = 'Logo'");
     EXPECT_EQ(O->ReadDBBLBToFile("DATEI", "Logo", Root() + "/out", ""), Root() + "/out/boese.sh");
-    Data->DBConnection.ExecSQL("UPDATE Einstellungen SET VS = '..\\..\\boese2.sh' WHERE Name = 'Logo'");
+    Data->DBConnection.ExecSQL(
+        "UPDATE Einstellungen SET VS = '..\\..\\boese2.sh' WHERE Name = 'Logo'");
     EXPECT_EQ(O->ReadDBBLBToFile("DATEI", "Logo", Root() + "/out", ""), Root() + "/out/boese2.sh");
 }
 
 TEST_F(KtOptionsTest, CountsDeletesAndDescriptions) {
-    O->AuswahldatenImportFromStringList({"GY=Gymnasium", "RS=Realschule", "HS=HS", "=leer", "GS=Grund=schule"},
-                                        "SCHULFORM", 2);
+    O->AuswahldatenImportFromStringList(
+        {"GY=Gymnasium", "RS=Realschule", "HS=HS", "=leer", "GS=Grund=schule"}, "SCHULFORM", 2);
     EXPECT_EQ(O->GetBezeichnungFromName("SCHULFORM", "RS"), QStringLiteral("Realschule"));
     EXPECT_EQ(O->GetBezeichnungFromName("SCHULFORM", "XX"), QStringLiteral("XX"));
     EXPECT_EQ(O->GetBezeichnungFromName("SCHULFORM", "HS"), QString()); // same as its code: empty
@@ -145,7 +154,9 @@ TEST_F(KtOptionsTest, SelectionListsAsStringLists) {
 
 TEST_F(KtOptionsTest, ImportFromTextResource) {
     SetDBDataResourceProvider([](const QString& name) -> std::optional<QByteArray> {
-        if (name == "TXT_Noten") return QByteArray("1;sehr gut#x#7\r\n2;gut\r\nlang;lang\r\n;ohne\r\n3;\r\n4;ausreichend\r\n");
+        if (name == "TXT_Noten")
+            return QByteArray(
+                "1;sehr gut#x#7\r\n2;gut\r\nlang;lang\r\n;ohne\r\n3;\r\n4;ausreichend\r\n");
         return std::nullopt;
     });
     O->WriteDBString("NOTEN", "alt", "weg");
@@ -181,7 +192,8 @@ TEST_F(KtOptionsTest, DialogEntryPointsAndPrintout) {
                            q.FieldAsString("Bezeichnung");
     };
     SetSelectionListDialogs(d);
-    EXPECT_EQ(O->DLGAuswahldatenToString("SCHULFORM", "GY,RS", false), QStringLiteral("SCHULFORM:GY,RS-"));
+    EXPECT_EQ(O->DLGAuswahldatenToString("SCHULFORM", "GY,RS", false),
+              QStringLiteral("SCHULFORM:GY,RS-"));
     O->DLGAuswahldatenEdit("LISTE", "Meine Liste");
     EXPECT_EQ(edited, QStringLiteral("LISTE/Meine Liste"));
     EXPECT_TRUE(O->AuswahldatenPrint("LISTE"));
@@ -192,4 +204,12 @@ TEST_F(KtOptionsTest, DialogEntryPointsAndPrintout) {
     printed.clear();
     EXPECT_TRUE(O->AuswahldatenPrint("LEER"));
     EXPECT_TRUE(printed.isEmpty()); // no rows: no preview
+}
+
+TEST_F(KtOptionsTest, LookupsAfterTheDataModuleIsGoneRaiseInsteadOfCrashing) {
+    O->WriteDBString("K", "s", "x");
+    Data.reset();
+    EXPECT_EQ(O->ReadDBString("K", "s", "Vorgabe"), QStringLiteral("Vorgabe"));
+    EXPECT_THROW(O->GetIDFromName("K", "s"), kp::ESqlError);
+    EXPECT_THROW(O->GetBezeichnungFromName("K", "s"), kp::ESqlError);
 }

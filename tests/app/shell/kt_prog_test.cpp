@@ -14,15 +14,19 @@ class KtProgTest : public ShellFixture {};
 } // namespace
 
 TEST_F(KtProgTest, FoldersOfTheInstalledAndThePortableVariant) {
-    struct Case { const char* setup; bool portable; QString dataDir; };
+    struct Case {
+        const char* setup;
+        bool portable;
+        QString dataDir;
+    };
     const QString installed = Root() + "/home/data/Kestel Software/Kesto Text/";
     const QString portable = ProgDir() + "Daten/";
     const Case cases[] = {
-        {nullptr, false, installed},                          // no setup.ini
+        {nullptr, false, installed}, // no setup.ini
         {"[SETUP]\r\nPV=1\r\n", true, portable},
-        {"[setup]\r\npv = 1\r\n", true, portable},            // names ignore case
+        {"[setup]\r\npv = 1\r\n", true, portable}, // names ignore case
         {"[SETUP]\r\nPV=2\r\n", false, installed},
-        {"[SETUP]\r\nPV=ja\r\n", false, installed},           // garbage: installed
+        {"[SETUP]\r\nPV=ja\r\n", false, installed}, // garbage: installed
         {"\xff\xfe\x00[\x01garbage", false, installed},
     };
     for (const Case& c : cases) {
@@ -37,8 +41,9 @@ TEST_F(KtProgTest, FoldersOfTheInstalledAndThePortableVariant) {
         EXPECT_EQ(p.DefaultImgDir(), c.dataDir + "_Bilder/");
         EXPECT_EQ(p.ProgIniFile(), ProgDir() + "kesto.ini");
         EXPECT_EQ(p.PasswordFile(), ProgDir() + "kesto.ktl");
-        EXPECT_EQ(p.RegistryFile(), c.portable ? ProgDir() + "kesto.ini"
-                                               : Root() + "/home/config/Kestel Software/Kesto Text.ini");
+        EXPECT_EQ(p.RegistryFile(), c.portable
+                                        ? ProgDir() + "kesto.ini"
+                                        : Root() + "/home/config/Kestel Software/Kesto Text.ini");
         KtProgShutdown();
     }
 }
@@ -87,13 +92,18 @@ TEST_F(KtProgTest, EachInstanceHasItsOwnTemporaryFolder) {
 }
 
 TEST_F(KtProgTest, ProgramPasswordDecidesTheStart) {
-    struct Case { const char* file; std::vector<QString> answers; bool starts; int prompts; };
+    struct Case {
+        const char* file;
+        std::vector<QString> answers;
+        bool starts;
+        int prompts;
+    };
     const Case cases[] = {
-        {nullptr, {}, true, 0},                                         // no password file
-        {"[Kennwort]\r\nPWProg=\r\n", {}, true, 0},                     // empty password
+        {nullptr, {}, true, 0},                                             // no password file
+        {"[Kennwort]\r\nPWProg=\r\n", {}, true, 0},                         // empty password
         {"[Daten]\r\nx=1\r\nPWProg=Geheim\\1\r\n", {"Geheim\\1"}, true, 1}, // any section, literal
-        {"[Daten]\r\nPWProg=Geheim\r\n", {"geheim"}, false, 1},          // case matters
-        {"[Daten]\r\nPWProg=Geheim\r\n", {}, false, 1},                  // cancelled
+        {"[Daten]\r\nPWProg=Geheim\r\n", {"geheim"}, false, 1},             // case matters
+        {"[Daten]\r\nPWProg=Geheim\r\n", {}, false, 1},                     // cancelled
     };
     for (const Case& c : cases) {
         QFile::remove(ProgDir() + "kesto.ktl");
@@ -164,7 +174,10 @@ TEST_F(KtProgTest, MessageRoutines) {
     EXPECT_EQ(Ui.Tasks[1].Kind, TTaskKind::Error);
     EXPECT_EQ(Ui.Tasks[2].Kind, TTaskKind::Information);
 
-    struct Case { int answer; int result; };
+    struct Case {
+        int answer;
+        int result;
+    };
     for (const Case c : {Case{100, 1}, Case{101, 2}, Case{kTaskClosed, kTaskClosed - 99}}) {
         Ui.TaskAnswer = c.answer;
         EXPECT_EQ(AskTaskChoice(nullptr, "Frage", "<AB>DBISAM", "Weiter", "Abbrechen"), c.result);
@@ -177,7 +190,10 @@ TEST_F(KtProgTest, MessageRoutines) {
 
 TEST_F(KtProgTest, NumberedNotices) {
     ASSERT_TRUE(StartProgram());
-    struct Case { int number; const char* instruction; };
+    struct Case {
+        int number;
+        const char* instruction;
+    };
     const Case cases[] = {{130, "Dateneingabe gesperrt (Hinweis 130)"},
                           {510, "Kennwort ungültig"},
                           {201, "Datenordner kann nicht angelegt werden (Fehler 201)"},
@@ -235,13 +251,18 @@ TEST_F(KtProgTest, WindowPlacementIsPulledBackOnScreen) {
     RestoreWindowPlacement(&back, key);
     EXPECT_EQ(back.geometry(), QRect(100, 120, 400, 300));
 
-    struct Case { const char* stored; bool maximised; QPoint pos; };
+    struct Case {
+        const char* stored;
+        bool maximised;
+        QPoint pos;
+    };
     const Case cases[] = {{"-500,-20,400,300,0", false, QPoint(0, 0)},
                           {"100,100,30,300,0", true, QPoint(0, 0)},  // too small
                           {"100,100,400,300,2", true, QPoint(0, 0)}, // minimised
                           {"garbage", false, QPoint(10, 10)}};
     for (const Case& c : cases) {
-        WriteFile(KtProg()->RegistryFile(), QByteArray("[Ansicht]\r\nfrmMain=") + c.stored + "\r\n");
+        WriteFile(KtProg()->RegistryFile(),
+                  QByteArray("[Ansicht]\r\nfrmMain=") + c.stored + "\r\n");
         QWidget f;
         f.setObjectName("frmMain");
         f.setGeometry(10, 10, 200, 200);

@@ -5,12 +5,16 @@
 using namespace kesto;
 
 TEST(KtText, Tokens) {
-    struct Case { const char* text; char sep; int n; const char* part; };
+    struct Case {
+        const char* text;
+        char sep;
+        int n;
+        const char* part;
+    };
     const Case cases[] = {
-        {"a;b", ';', 1, "a"}, {"a;b", ';', 2, "b"},   {"a;b", ';', 3, ""},
-        {"a;b", ';', 0, ""},  {"a;b", ';', -1, ""},   {"", ';', 1, ""},
-        {"a;;c", ';', 2, ""}, {"a;;c", ';', 3, "c"},  {"a=b=c", '=', 2, "b"},
-        {"a,b,", ',', 3, ""}, {"abc", ';', 1, "abc"},
+        {"a;b", ';', 1, "a"},   {"a;b", ';', 2, "b"}, {"a;b", ';', 3, ""},    {"a;b", ';', 0, ""},
+        {"a;b", ';', -1, ""},   {"", ';', 1, ""},     {"a;;c", ';', 2, ""},   {"a;;c", ';', 3, "c"},
+        {"a=b=c", '=', 2, "b"}, {"a,b,", ',', 3, ""}, {"abc", ';', 1, "abc"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetToken(QString::fromUtf8(c.text), QChar(c.sep), c.n), QString::fromUtf8(c.part))
