@@ -123,7 +123,7 @@ bool SqlConnection::InTransaction() const {
 }
 
 void SqlConnection::ExecSQL(const QString& sql) {
-    if (!FDb) RaiseError(SQLITE_MISUSE);
+    if (!FDb) throw ESqlError(SQLITE_MISUSE, QStringLiteral("Connection is not open"));
     const QByteArray bytes = sql.toUtf8();
     int pos = 0;
     while (pos < bytes.size()) {
@@ -168,8 +168,11 @@ void SqlQuery::SetConnection(SqlConnection* connection) {
 }
 
 SqlConnection& SqlQuery::RequireConnection() const {
+    // Using a query without an open connection is a caller's mistake, not
+    // an engine failure: it raises without going through the error callback.
     if (!FConnection) throw ESqlError(SQLITE_MISUSE, QStringLiteral("Query has no connection"));
-    if (!FConnection->IsOpen()) FConnection->RaiseError(SQLITE_MISUSE);
+    if (!FConnection->IsOpen())
+        throw ESqlError(SQLITE_MISUSE, QStringLiteral("Connection is not open"));
     return *FConnection;
 }
 

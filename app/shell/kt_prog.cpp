@@ -436,6 +436,7 @@ TKtProg* KtProg() {
 }
 
 bool KtProgStartup(std::unique_ptr<TKtProg> prog) {
+    if (!prog) return false;
     Instance() = std::move(prog);
     TKtProg& p = *Instance();
     p.PPortableVersion = p.CheckPPortableVersion();

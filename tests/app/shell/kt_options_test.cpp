@@ -213,3 +213,11 @@ TEST_F(KtOptionsTest, LookupsAfterTheDataModuleIsGoneRaiseInsteadOfCrashing) {
     EXPECT_THROW(O->GetIDFromName("K", "s"), kp::ESqlError);
     EXPECT_THROW(O->GetBezeichnungFromName("K", "s"), kp::ESqlError);
 }
+
+TEST_F(KtOptionsTest, LookupsOnAClosedDatabaseRaiseWithoutAMessage) {
+    Data->DBClose();
+    EXPECT_THROW(O->GetBezeichnungFromName("K", "s"), kp::ESqlError);
+    EXPECT_THROW(O->CountEinstellungenKategorie("K"), kp::ESqlError);
+    EXPECT_FALSE(O->AuswahldatenPrint("K"));
+    EXPECT_TRUE(Ui.AllShown().isEmpty());
+}
