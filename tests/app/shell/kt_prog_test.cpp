@@ -39,6 +39,12 @@ TEST_F(KtProgTest, FoldersOfTheInstalledAndThePortableVariant) {
         EXPECT_EQ(p.DefaultDataDir(), c.dataDir);
         p.SetDataDir(p.DefaultDataDir());
         EXPECT_EQ(p.DefaultImgDir(), c.dataDir + "_Bilder/");
+        p.SetTemplateDir(p.DataDir() + "Vorlagen");
+        EXPECT_EQ(p.TemplateImageDir(), c.dataDir + "Vorlagen/Bilder/");
+        EXPECT_EQ(p.ADir(), AddPathDelimiter(GetMyDocumentsDir()));
+        const QString tmp = p.TMPDir();
+        EXPECT_TRUE(QFileInfo(tmp).isDir());
+        EXPECT_TRUE(QFileInfo(tmp).fileName().startsWith("Kesto Text-"));
         EXPECT_EQ(p.ProgIniFile(), ProgDir() + "kesto.ini");
         EXPECT_EQ(p.PasswordFile(), ProgDir() + "kesto.ktl");
         EXPECT_EQ(p.RegistryFile(), c.portable
@@ -289,4 +295,42 @@ TEST_F(KtProgTest, WaitWindowIsOneAtATime) {
     EXPECT_EQ(KtProg()->WaitInfo(), nullptr);
     KtProg()->WaitInfoSetText("nichts"); // no window: nothing
     EXPECT_EQ(KtProg()->WaitInfo(), nullptr);
+}
+
+TEST_F(KtProgTest, VersionAndCommonDataFolder) {
+    const TKtProg none(ProgramFile(), nullptr); // a program without version record
+    EXPECT_EQ(none.PName, QStringLiteral("Updated at run-time"));
+    EXPECT_EQ(none.PCode, QStringLiteral("Updated at run-time"));
+    EXPECT_EQ(none.RegKeyUser, QStringLiteral("Software\\Kestel Software\\Updated at run-time"));
+
+    ASSERT_TRUE(StartProgram());
+    TKtProg& p = *KtProg();
+    const QByteArray oldDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", (Root() + "/etc").toUtf8());
+    EXPECT_EQ(p.DataDirCommon(), QString());
+    WriteFile(Root() + "/etc/Kestel Software/Kesto Text/setup.ini",
+              "[SETUP]\r\nDatenordnerF=\\\\server\\daten\r\n");
+    EXPECT_EQ(p.DataDirCommon(), QStringLiteral("\\\\server\\daten")); // no delimiter added
+    WriteFile(ProgDir() + "setup.ini", "[SETUP]\r\nDatenordnerF=/srv/kesto\r\n");
+    EXPECT_EQ(p.DataDirCommon(), QStringLiteral("/srv/kesto")); // the program's own comes first
+    qputenv("XDG_CONFIG_DIRS", oldDirs);
+}
+
+TEST_F(KtProgTest, SoundsBeepsAndRestartAfterUpdate) {
+    ASSERT_TRUE(StartProgram());
+    ShowTaskMessage(nullptr, "a", "b", "I", "Ding"); // a named sound that does not exist
+    EXPECT_EQ(Ui.Beeps, 0);
+    ShowTaskMessage(nullptr, "a", "b", "I");
+    EXPECT_EQ(Ui.Beeps, 1);
+    EXPECT_FALSE(KtProg()->RestartAfterUpdate({}));
+    EXPECT_FALSE(KtProg()->RestartAfterUpdate({"update"})); // case matters
+    if (KtProg()->KtIsAdmin()) {
+        EXPECT_TRUE(KtProg()->RestartAfterUpdate({"/UPDATE"}));
+        EXPECT_EQ(Ui.Instructions.last(), QStringLiteral("Update ausgeführt"));
+    }
+    KtProg()->ReadOnly = true;
+    EXPECT_TRUE(KtProg()->CheckReadOnly(true));
+    EXPECT_EQ(Ui.Instructions.last(), QStringLiteral("Schreibschutz aktiv"));
+    EXPECT_EQ(Ui.Contents.last(),
+              QStringLiteral("Sie haben keine Berechtigung zum Ändern der Daten."));
 }
