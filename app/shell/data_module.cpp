@@ -1,0 +1,180 @@
+#include "app/shell/data_module.h"
+
+#include "app/shell/kt_options.h"
+#include "app/shell/kt_prog.h"
+#include "app/shell/kt_ui.h"
+
+#include <QFileInfo>
+
+namespace kesto {
+
+namespace kp = kesto::platform;
+
+namespace {
+
+const QString kLockingModeNormal = QStringLiteral("PRAGMA locking_mode = NORMAL");
+const QString kOptimize = QStringLiteral("PRAGMA optimize");
+const QString kErrorPrefix = QStringLiteral("Datenbankfehler ");
+
+TdmData* g_instance = nullptr;
+bool g_closing = false;
+bool g_quiet = false;
+
+std::function<void()>& TextModuleSetup() {
+    static std::function<void()> setup;
+    return setup;
+}
+
+void SetDBOpenFlag(bool open) {
+    if (TKtProg* p = KtProg()) p->DBOpen = open;
+}
+
+} // namespace
+
+bool DBClosing() {
+    return g_closing;
+}
+
+TQuietDatabaseErrors::TQuietDatabaseErrors() : FOld(g_quiet) {
+    g_quiet = true;
+}
+TQuietDatabaseErrors::~TQuietDatabaseErrors() {
+    g_quiet = FOld;
+}
+
+void SetTextModuleSetup(std::function<void()> setup) {
+    TextModuleSetup() = std::move(setup);
+}
+
+QString DatabaseErrorText(int code) {
+    const QString head = kErrorPrefix + QString::number(code);
+    switch (code) {
+    case 5:
+        return {};
+    case 8:
+        return head + QStringLiteral(": Sie haben keine Zugriffsrechte auf die Datei.");
+    case 11:
+        return head + QStringLiteral(": Dateikennwort ungültig oder Datei defekt.");
+    case 14:
+        return head + QStringLiteral(": Die Datei kann nicht geöffnet oder angelegt werden.");
+    case 26:
+        return head + QStringLiteral(": Keine gültige Datenbankdatei");
+    default:
+        return head;
+    }
+}
+
+TdmData::TdmData() : QY(&DBConnection) {
+    g_instance = this;
+    DBConnection.OnError = [this](const kp::SqlError& e, kp::SqlErrorAction& a) { OnError(e, a); };
+    DBConnection.AfterConnect = [this] { SetDBOpenFlag(DBConnection.IsOpen()); };
+    DBConnection.AfterDisconnect = [] { SetDBOpenFlag(false); };
+    DBConnection.BeforeDisconnect = [this] {
+        TWaitCursor wait;
+        try {
+            DBConnection.ExecSQL(kOptimize);
+        } catch (const kp::ESqlError&) {
+            // reported by OnError unless closing; the disconnect goes on
+        }
+    };
+}
+
+TdmData::~TdmData() {
+    QY.Close();
+    // The settings store's query must not keep pointing at a connection
+    // that is gone.
+    if (TKtOptions* options = KtOptions(); options && options->QY.Connection() == &DBConnection)
+        options->QY.SetConnection(nullptr);
+    g_closing = true; // nothing is reported while the module goes
+    DBClose();
+    g_closing = false;
+    if (g_instance == this) g_instance = nullptr;
+}
+
+TdmData* TdmData::Instance() {
+    return g_instance;
+}
+
+QString TdmData::DatabaseFileName() const {
+    const TKtProg* p = KtProg();
+    if (!p) return {};
+    return p->DataDir() + p->PCode + kDatabaseSuffix;
+}
+
+void TdmData::OnError(const kp::SqlError& error, kp::SqlErrorAction& action) {
+    if (g_closing || g_quiet) {
+        action = kp::SqlErrorAction::Abort;
+        return;
+    }
+    if (error.Code == 5)
+        ShowNumberedNotice(130);
+    else
+        KtUi().ShowPlainMessage(DatabaseErrorText(error.Code));
+    action = kp::SqlErrorAction::Fail;
+    SetDBOpenFlag(DBConnection.IsOpen());
+}
+
+void TdmData::DBOpen(const QString& password) {
+    (void)password; // the settings database is always a plain file
+    QY.Close();
+    DBConnection.Close();
+    TKtProg* prog = KtProg();
+    if (!prog) return;
+    const QString file = DatabaseFileName();
+    prog->Password.clear();
+    const QFileInfo info(file);
+    const kp::SqlOpenMode mode = FForceReadOnly || (info.exists() && !info.isWritable())
+                                     ? kp::SqlOpenMode::ReadOnly
+                                     : kp::SqlOpenMode::ReadWriteCreate;
+    try {
+        DBConnection.Open(file, {}, mode);
+        DBConnection.ExecSQL(kLockingModeNormal);
+    } catch (const kp::ESqlError&) {
+        // Reported by OnError. A connection whose pragma failed is not
+        // usable either: close it so the stores see a closed database.
+        if (DBConnection.IsOpen()) {
+            g_closing = true;
+            DBConnection.Close();
+            g_closing = false;
+        }
+        prog->DBOpen = false;
+        return;
+    }
+    TWaitCursor wait;
+    QY.SetConnection(&DBConnection);
+    try {
+        if (TKtOptions* options = KtOptions()) options->Setup();
+        if (TextModuleSetup()) TextModuleSetup()();
+    } catch (const kp::ESqlError&) {
+        // reported by OnError
+    } catch (const kp::EWPException& e) {
+        KtUi().ShowPlainMessage(e.Message());
+    }
+}
+
+void TdmData::DBClose() {
+    if (!DBConnection.IsOpen()) return;
+    const bool wasClosing = g_closing;
+    g_closing = true;
+    QY.Close();
+    // Every failure here is silent, and the connection is closed in any
+    // case: a failing BEGIN (a transaction left open) must not keep the
+    // file open, so the open transaction is committed instead.
+    try {
+        if (!DBConnection.InTransaction()) DBConnection.StartTransaction();
+    } catch (const kp::ESqlError&) {
+    }
+    try {
+        DBConnection.Commit();
+    } catch (const kp::ESqlError&) {
+        try {
+            DBConnection.Rollback();
+        } catch (const kp::ESqlError&) {
+        }
+    }
+    DBConnection.Close();
+    SetDBOpenFlag(false);
+    g_closing = wasClosing;
+}
+
+} // namespace kesto

@@ -1,0 +1,98 @@
+#include "app/shell/kt_ui.h"
+
+#include "app/shell/password_dialogs.h"
+#include "app/shell/task_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kesto {
+
+namespace {
+
+// The presenter that shows the program's own dialogs.
+class TDialogUi final : public TKtUi {
+public:
+    int ShowTask(QWidget* owner, const TTaskMessage& message) override {
+        TKtTaskDialog d(owner);
+        d.SetMessage(message);
+        return d.Execute();
+    }
+    void ShowPlainMessage(const QString& text) override {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Ok);
+        box.exec();
+    }
+    void ShowErrorMessage(const QString& text) override {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Ok);
+        box.exec();
+    }
+    bool AskYesNo(const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Question,
+                        title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
+                        QMessageBox::NoButton);
+        QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
+    QString GetKennwort(const QString& title, const QString& text) override {
+        TfrmKtGetKennwort d;
+        return d.execute(title, text);
+    }
+    QString GetSQLitePassword(const QString& programName, const QString& fileName) override {
+        TfrmKtPasswordGetSQLite d;
+        return d.execute(programName, fileName);
+    }
+    QString GetDBPassword(const QString& programName, const QString& database) override {
+        TfrmKtPasswordGetDB d;
+        d.ProgramName = programName;
+        d.DatabaseName = database;
+        return d.execute();
+    }
+    QString KennwortChange(const QString& programName, const QString& title,
+                           const QString& database) override {
+        TfrmKtKennwortChange d;
+        d.ProgramName = programName;
+        d.TitleLabel()->setText(title);
+        d.DatabaseLabel()->setText(database);
+        return d.execute();
+    }
+    void Beep() override { QApplication::beep(); }
+};
+
+TKtUi* g_installed = nullptr;
+
+} // namespace
+
+TKtUi& KtUi() {
+    if (g_installed) return *g_installed;
+    static TDialogUi dialogs;
+    return dialogs;
+}
+
+void SetKtUi(TKtUi* ui) {
+    g_installed = ui;
+}
+
+TWaitCursor::TWaitCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FActive = true;
+    }
+}
+
+TWaitCursor::~TWaitCursor() {
+    if (FActive) QApplication::restoreOverrideCursor();
+}
+
+void RestoreDefaultCursor() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace kesto

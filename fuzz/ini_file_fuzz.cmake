@@ -1,0 +1,1 @@
+kesto_fuzzer(ini_file DEPS kesto_platform)

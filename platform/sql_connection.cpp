@@ -1,0 +1,457 @@
+#include "platform/sql_connection.h"
+
+// sqlite3_key is declared only with the codec switched on.
+#ifndef SQLITE_HAS_CODEC
+#define SQLITE_HAS_CODEC 1
+#endif
+#include <sqlcipher/sqlite3.h>
+
+#include <QTimeZone>
+
+namespace kesto::platform {
+
+namespace {
+
+// The statement that proves a fresh connection: it reads page 1, which is
+// where SQLCipher finds out whether the key fits and SQLite whether the file
+// is a database at all.
+constexpr const char* kProofSql = "SELECT count(*) FROM sqlite_master";
+
+QString StripColon(const QString& name) {
+    return name.startsWith(u':') || name.startsWith(u'@') ? name.mid(1) : name;
+}
+
+// Prepares the next statement of `sql` starting at `pos`. Returns the result
+// code; *stmt is null when only blanks or comments remained.
+int PrepareNext(sqlite3* db, const QByteArray& sql, int& pos, sqlite3_stmt** stmt, QString* text) {
+    const char* start = sql.constData() + pos;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, start, int(sql.size() - pos), stmt, &tail);
+    const int used = tail ? int(tail - start) : int(sql.size() - pos);
+    if (text) *text = QString::fromUtf8(start, used).trimmed();
+    pos += used;
+    return rc;
+}
+
+} // namespace
+
+// --- SqlConnection -----------------------------------------------------------
+
+SqlConnection::SqlConnection() = default;
+
+SqlConnection::~SqlConnection() {
+    // Destruction must not raise or call back into owners that may be gone.
+    BeforeDisconnect = nullptr;
+    AfterDisconnect = nullptr;
+    if (FDb) sqlite3_close_v2(FDb);
+    FDb = nullptr;
+}
+
+void SqlConnection::SetBusyTimeout(int ms) {
+    FBusyTimeout = ms < 0 ? 0 : ms;
+    if (FDb) sqlite3_busy_timeout(FDb, FBusyTimeout);
+}
+
+void SqlConnection::RaiseError(int rc) {
+    SqlError e;
+    e.ExtendedCode = FDb ? sqlite3_extended_errcode(FDb) : rc;
+    e.Code = (FDb ? e.ExtendedCode : rc) & 0xFF;
+    if (e.Code == 0) e.Code = rc & 0xFF;
+    e.Message =
+        FDb ? QString::fromUtf8(sqlite3_errmsg(FDb)) : QString::fromUtf8(sqlite3_errstr(rc));
+    SqlErrorAction action = SqlErrorAction::Fail;
+    if (OnError) OnError(e, action);
+    if (action == SqlErrorAction::Abort) throw ESqlAbort(e.Code, e.Message);
+    throw ESqlError(e.Code, e.Message);
+}
+
+void SqlConnection::Open(const QString& fileName, const QByteArray& key, SqlOpenMode mode) {
+    Close();
+    if (BeforeConnect) BeforeConnect();
+    int flags = SQLITE_OPEN_READWRITE;
+    if (mode == SqlOpenMode::ReadWriteCreate) flags |= SQLITE_OPEN_CREATE;
+    if (mode == SqlOpenMode::ReadOnly) flags = SQLITE_OPEN_READONLY;
+    sqlite3* db = nullptr;
+    const QByteArray path = fileName.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+    SqlError e;
+    auto fail = [&](int code) {
+        e.ExtendedCode = db ? sqlite3_extended_errcode(db) : code;
+        e.Code = e.ExtendedCode & 0xFF;
+        if (e.Code == 0) e.Code = code & 0xFF;
+        e.Message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+        if (db) sqlite3_close_v2(db);
+        FDb = nullptr;
+        SqlErrorAction action = SqlErrorAction::Fail;
+        if (OnError) OnError(e, action);
+        if (action == SqlErrorAction::Abort) throw ESqlAbort(e.Code, e.Message);
+        throw ESqlError(e.Code, e.Message);
+    };
+    if (rc != SQLITE_OK) fail(rc);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, FBusyTimeout);
+    if (!key.isEmpty()) {
+        rc = sqlite3_key(db, key.constData(), int(key.size()));
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    Trace(QString::fromLatin1(kProofSql));
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, kProofSql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK) fail(rc);
+    FDb = db;
+    FFileName = fileName;
+    if (AfterConnect) AfterConnect();
+}
+
+void SqlConnection::Close() {
+    if (!FDb) return;
+    if (BeforeDisconnect) BeforeDisconnect();
+    // Statements a caller left open must not keep the file busy.
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    if (AfterDisconnect) AfterDisconnect();
+}
+
+bool SqlConnection::InTransaction() const {
+    return FDb && sqlite3_get_autocommit(FDb) == 0;
+}
+
+void SqlConnection::ExecSQL(const QString& sql) {
+    if (!FDb) throw ESqlError(SQLITE_MISUSE, QStringLiteral("Connection is not open"));
+    const QByteArray bytes = sql.toUtf8();
+    int pos = 0;
+    while (pos < bytes.size()) {
+        sqlite3_stmt* stmt = nullptr;
+        QString text;
+        int rc = PrepareNext(FDb, bytes, pos, &stmt, &text);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            RaiseError(rc);
+        }
+        if (!stmt) continue;
+        Trace(text);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) RaiseError(rc);
+    }
+}
+
+QStringList SqlConnection::TableNames() {
+    QStringList names;
+    SqlQuery q(this);
+    q.SetSQL(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        names.append(q.FieldAsString(QStringLiteral("name")));
+    q.Close();
+    return names;
+}
+
+// --- SqlQuery ----------------------------------------------------------------
+
+SqlQuery::SqlQuery(SqlConnection* connection) : FConnection(connection) {}
+
+SqlQuery::~SqlQuery() {
+    Close();
+}
+
+void SqlQuery::SetConnection(SqlConnection* connection) {
+    Close();
+    FConnection = connection;
+}
+
+SqlConnection& SqlQuery::RequireConnection() const {
+    // Using a query without an open connection is a caller's mistake, not
+    // an engine failure: it raises without going through the error callback.
+    if (!FConnection) throw ESqlError(SQLITE_MISUSE, QStringLiteral("Query has no connection"));
+    if (!FConnection->IsOpen())
+        throw ESqlError(SQLITE_MISUSE, QStringLiteral("Connection is not open"));
+    return *FConnection;
+}
+
+void SqlQuery::SetSQL(const QString& sql) {
+    Close();
+    FSQL = sql;
+    FParams.clear();
+    FRowsAffected = -1;
+}
+
+void SqlQuery::Bind(const QString& name, QVariant value, bool isNull) {
+    const QString n = StripColon(name);
+    for (Param& p : FParams)
+        if (p.Name.compare(n, Qt::CaseInsensitive) == 0) {
+            p.Value = std::move(value);
+            p.IsNull = isNull;
+            return;
+        }
+    FParams.push_back(Param{n, std::move(value), isNull});
+}
+
+void SqlQuery::BindText(const QString& name, const QString& value) {
+    Bind(name, QVariant(value.isNull() ? QStringLiteral("") : value));
+}
+void SqlQuery::BindInteger(const QString& name, int64_t value) {
+    Bind(name, QVariant(qlonglong(value)));
+}
+void SqlQuery::BindFloat(const QString& name, double value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindBool(const QString& name, bool value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindDateTime(const QString& name, const QDateTime& value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindBlob(const QString& name, const QByteArray& value) {
+    Bind(name, QVariant(value));
+}
+void SqlQuery::BindNull(const QString& name) {
+    Bind(name, QVariant(), true);
+}
+
+void SqlQuery::BindAll(sqlite3_stmt* stmt) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(stmt, i);
+        if (!raw) continue;
+        const QString name = StripColon(QString::fromUtf8(raw));
+        const Param* found = nullptr;
+        for (const Param& p : FParams)
+            if (p.Name.compare(name, Qt::CaseInsensitive) == 0) found = &p;
+        int rc = SQLITE_OK;
+        if (!found || found->IsNull) {
+            rc = sqlite3_bind_null(stmt, i);
+        } else {
+            const QVariant& v = found->Value;
+            switch (v.typeId()) {
+            case QMetaType::QString: {
+                const QByteArray b = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+                break;
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, i, v.toDouble());
+                break;
+            case QMetaType::QDateTime: {
+                const QByteArray b = SqlDateTimeText(v.toDateTime()).toUtf8();
+                rc = sqlite3_bind_text(stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                // A zero-length blob is still a blob, not NULL.
+                rc = b.isEmpty() ? sqlite3_bind_zeroblob(stmt, i, 0)
+                                 : sqlite3_bind_blob(stmt, i, b.constData(), int(b.size()),
+                                                     SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                rc = sqlite3_bind_null(stmt, i);
+            }
+        }
+        if (rc != SQLITE_OK) FConnection->RaiseError(rc);
+    }
+}
+
+void SqlQuery::ExecSQL() {
+    Close();
+    SqlConnection& c = RequireConnection();
+    const QByteArray bytes = FSQL.toUtf8();
+    int pos = 0;
+    FRowsAffected = -1;
+    while (pos < bytes.size()) {
+        sqlite3_stmt* stmt = nullptr;
+        QString text;
+        int rc = PrepareNext(c.Handle(), bytes, pos, &stmt, &text);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            c.RaiseError(rc);
+        }
+        if (!stmt) continue;
+        c.Trace(text);
+        try {
+            BindAll(stmt);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
+        const int before = sqlite3_total_changes(c.Handle());
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        const bool changes = sqlite3_stmt_readonly(stmt) == 0;
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) c.RaiseError(rc);
+        FRowsAffected = changes ? sqlite3_total_changes(c.Handle()) - before : -1;
+    }
+}
+
+void SqlQuery::Open() {
+    Close();
+    SqlConnection& c = RequireConnection();
+    const QByteArray bytes = FSQL.toUtf8();
+    int pos = 0;
+    sqlite3_stmt* stmt = nullptr;
+    QString text;
+    const int rc = PrepareNext(c.Handle(), bytes, pos, &stmt, &text);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        c.RaiseError(rc);
+    }
+    if (!stmt) throw ESqlError(SQLITE_MISUSE, QStringLiteral("Query has no statement"));
+    c.Trace(text);
+    FStmt = stmt;
+    try {
+        BindAll(stmt);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    FEof = false;
+    Step();
+}
+
+void SqlQuery::Step() {
+    if (!FStmt) return;
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return;
+    FEof = true;
+    if (rc != SQLITE_DONE) {
+        Close();
+        FConnection->RaiseError(rc);
+    }
+}
+
+void SqlQuery::Next() {
+    if (!FStmt || FEof) return;
+    Step();
+}
+
+void SqlQuery::Close() {
+    if (FStmt) sqlite3_finalize(FStmt);
+    FStmt = nullptr;
+    FEof = true;
+}
+
+int SqlQuery::FieldCount() const {
+    return FStmt ? sqlite3_column_count(FStmt) : 0;
+}
+
+int SqlQuery::FieldIndex(const QString& name) const {
+    if (!FStmt) return -1;
+    const int n = sqlite3_column_count(FStmt);
+    for (int i = 0; i < n; ++i)
+        if (QString::fromUtf8(sqlite3_column_name(FStmt, i)).compare(name, Qt::CaseInsensitive) ==
+            0)
+            return i;
+    return -1;
+}
+
+bool SqlQuery::FieldIsNull(const QString& name) const {
+    const int i = FieldIndex(name);
+    return i < 0 || FEof || sqlite3_column_type(FStmt, i) == SQLITE_NULL;
+}
+
+QVariant SqlQuery::Field(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0 || FEof) return {};
+    switch (sqlite3_column_type(FStmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(FStmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(FStmt, i));
+    case SQLITE_TEXT:
+        return QVariant(FieldAsString(name));
+    case SQLITE_BLOB:
+        return QVariant(FieldAsBlob(name));
+    default:
+        return {};
+    }
+}
+
+QString SqlQuery::FieldAsString(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0 || FEof) return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, i));
+    const int len = sqlite3_column_bytes(FStmt, i);
+    return text ? QString::fromUtf8(text, len) : QString();
+}
+
+int64_t SqlQuery::FieldAsInteger(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0 || FEof) return 0;
+    return sqlite3_column_int64(FStmt, i);
+}
+
+double SqlQuery::FieldAsFloat(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0 || FEof) return 0.0;
+    return sqlite3_column_double(FStmt, i);
+}
+
+bool SqlQuery::FieldAsBool(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0 || FEof) return false;
+    if (sqlite3_column_type(FStmt, i) == SQLITE_TEXT) {
+        const QString t = FieldAsString(name).trimmed();
+        if (t.compare(u"true", Qt::CaseInsensitive) == 0) return true;
+        if (t.compare(u"false", Qt::CaseInsensitive) == 0) return false;
+        return t.toLongLong() != 0;
+    }
+    return sqlite3_column_int64(FStmt, i) != 0;
+}
+
+QDateTime SqlQuery::FieldAsDateTime(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0 || FEof) return {};
+    switch (sqlite3_column_type(FStmt, i)) {
+    case SQLITE_TEXT:
+        return SqlDateTimeFromText(FieldAsString(name));
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        // A number is a day count from 30 Dec 1899 with the time as fraction.
+        const double days = sqlite3_column_double(FStmt, i);
+        if (!(days > -700000.0 && days < 3000000.0)) return {};
+        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+        return base.addMSecs(qint64(days * 86400000.0 + (days >= 0 ? 0.5 : -0.5)));
+    }
+    default:
+        return {};
+    }
+}
+
+QByteArray SqlQuery::FieldAsBlob(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0 || FEof) return {};
+    const void* data = sqlite3_column_blob(FStmt, i);
+    const int len = sqlite3_column_bytes(FStmt, i);
+    return data && len > 0 ? QByteArray(static_cast<const char*>(data), len) : QByteArray();
+}
+
+QString SqlDateTimeText(const QDateTime& value) {
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) : QString();
+}
+
+QDateTime SqlDateTimeFromText(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* f : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss",
+                          "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
+        QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+} // namespace kesto::platform

@@ -1,0 +1,322 @@
+#include "app/shell/kt_db.h"
+#include "shell_test_support.h"
+
+#include <QRandomGenerator>
+
+#include <unistd.h>
+
+using namespace kesto;
+using namespace kesto::test;
+namespace kp = kesto::platform;
+
+namespace {
+
+class DataModuleTest : public ShellFixture {
+protected:
+    // Program, settings store and data module; the database not yet open.
+    void Prepare() {
+        ASSERT_TRUE(StartProgram());
+        KtProg()->SetDataDir(Root() + "/data");
+        QDir().mkpath(KtProg()->DataDir());
+        KtOptionsStartup();
+        Data = std::make_unique<TdmData>();
+        Data->DBConnection.SetBusyTimeout(0);
+        Data->DBConnection.OnTrace = [this](const QString& sql) { Trace << sql; };
+    }
+    QStringList Trace;
+};
+
+void MakeKeyed(const QString& file, const QByteArray& key) {
+    kp::SqlConnection c;
+    c.Open(file, key);
+    c.ExecSQL("CREATE TABLE Textbausteine (KZ TEXT); INSERT INTO Textbausteine VALUES ('a');");
+}
+
+QByteArray RandomBytes(int size, quint32 seed) {
+    QByteArray b(size, '\0');
+    QRandomGenerator gen(seed);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+} // namespace
+
+TEST_F(DataModuleTest, FreshDatabaseGetsTheSettingsTableAndKeepsRows) {
+    Prepare();
+    bool hookSawTable = false;
+    SetTextModuleSetup([&] { hookSawTable = TableExists(Data->DBConnection, "einstellungen"); });
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen);
+    EXPECT_TRUE(hookSawTable); // the settings store was set up first
+    EXPECT_EQ(QFileInfo(DatabaseFile()).fileName(), QStringLiteral("KestoText_Einstellungen.db"));
+    ASSERT_GE(Trace.size(), 2);
+    EXPECT_EQ(Trace[0], QStringLiteral("SELECT count(*) FROM sqlite_master")); // the proof read
+    EXPECT_EQ(Trace[1], QStringLiteral("PRAGMA locking_mode = NORMAL"));
+
+    // The table exactly as the script reads.
+    kp::SqlQuery q(&Data->DBConnection);
+    q.SetSQL("PRAGMA table_info(\"Einstellungen\")");
+    q.Open();
+    QStringList columns;
+    for (; !q.Eof(); q.Next())
+        columns << q.FieldAsString("name") + u' ' + q.FieldAsString("type");
+    q.Close();
+    EXPECT_EQ(columns, QStringList({"ID INTEGER",
+                                    "ParentID INTEGER",
+                                    "Nr INTEGER",
+                                    "Kategorie VARCHAR(40)",
+                                    "Name VARCHAR(150)",
+                                    "TYP INTEGER",
+                                    "POS INTEGER",
+                                    "Statistik INTEGER",
+                                    "Aktiv BOOLEAN",
+                                    "Standard BOOLEAN",
+                                    "Feldname VARCHAR(60)",
+                                    "VS VARCHAR(250)",
+                                    "VI BIGINT",
+                                    "VB BOOLEAN",
+                                    "VF FLOAT",
+                                    "VD DATE",
+                                    "VT TIME",
+                                    "VDT TIMESTAMP",
+                                    "VC MONEY",
+                                    "VTXT TEXT",
+                                    "VBLB BLOB"}));
+
+    KtOptions()->WriteDBString("Programm", "Schule", "Gymnasium");
+    Trace.clear();
+    Data->DBClose();
+    EXPECT_FALSE(KtProg()->DBOpen);
+    EXPECT_EQ(Trace, QStringList({"BEGIN TRANSACTION", "COMMIT", "PRAGMA optimize"}));
+
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen);
+    EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Gymnasium"));
+    EXPECT_TRUE(Ui.AllShown().isEmpty());
+}
+
+// Files the settings database must not be: each gives one clear message,
+// leaves the store closed (reads give their defaults, writes do nothing)
+// and the file exactly as it was.
+TEST_F(DataModuleTest, HostileDatabaseFiles) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString message;
+    };
+    const Case cases[] = {
+        {"random bytes", [](const QString& f) { WriteFile(f, RandomBytes(16384, 1)); },
+         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei")},
+        {"foreign file", [](const QString& f) { WriteFile(f, "%PDF-1.4\n%\xe2\xe3\n1 0 obj\n"); },
+         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei")},
+        // An encrypted file without its key cannot be told from random bytes.
+        {"encrypted", [](const QString& f) { MakeKeyed(f, "geheim"); },
+         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei")},
+        {"damaged",
+         [](const QString& f) {
+             {
+                 kp::SqlConnection c;
+                 c.Open(f);
+                 c.ExecSQL("CREATE TABLE t (x); CREATE TABLE u (y);");
+             }
+             QByteArray bytes = ReadFile(f);
+             bytes.replace(100, 400, RandomBytes(400, 2)); // the schema page behind the header
+             WriteFile(f, bytes);
+         },
+         QStringLiteral("Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        QFile::remove(DatabaseFile());
+        c.make(DatabaseFile());
+        const QByteArray before = ReadFile(DatabaseFile());
+        Data->DBOpen();
+        EXPECT_FALSE(KtProg()->DBOpen);
+        EXPECT_FALSE(Data->DBConnection.IsOpen());
+        EXPECT_EQ(Ui.Plain, QStringList({c.message}));
+        EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "Vorgabe"),
+                  QStringLiteral("Vorgabe"));
+        EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 7), 7);
+        KtOptions()->WriteDBString("Programm", "Schule", "x");
+        Data->DBClose();
+        EXPECT_EQ(ReadFile(DatabaseFile()), before);
+        EXPECT_EQ(Ui.Plain.size(), 1);
+        TearDown();
+        Ui = TRecordingUi();
+        SetUp();
+    }
+}
+
+TEST_F(DataModuleTest, DataFolderThatCannotHoldTheFile) {
+    Prepare();
+    WriteFile(Root() + "/blocked", "x");
+    KtProg()->SetDataDir(Root() + "/blocked/Daten"); // a file stands where the folder should be
+    Data->DBOpen();
+    EXPECT_FALSE(KtProg()->DBOpen);
+    EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
+                                     "angelegt werden."}));
+}
+
+TEST_F(DataModuleTest, FileLockedByAnotherProgramGivesNotice130) {
+    Prepare();
+    kp::SqlConnection other;
+    other.Open(DatabaseFile());
+    other.ExecSQL("BEGIN EXCLUSIVE");
+    Data->DBOpen();
+    EXPECT_FALSE(KtProg()->DBOpen);
+    EXPECT_EQ(Ui.Instructions, QStringList({"Dateneingabe gesperrt (Hinweis 130)"}));
+    EXPECT_TRUE(Ui.Plain.isEmpty());
+    other.Rollback();
+}
+
+TEST_F(DataModuleTest, WritesWhileAnotherInstanceWritesAreReportedAndSwallowed) {
+    Prepare();
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen);
+    KtOptions()->WriteDBInteger("Programm", "Zahl", 1);
+    kp::SqlConnection other; // a second running instance: NORMAL locking lets it in
+    other.Open(DatabaseFile());
+    other.ExecSQL("BEGIN IMMEDIATE");
+    KtOptions()->WriteDBInteger("Programm", "Zahl", 2);
+    EXPECT_EQ(Ui.Instructions, QStringList({"Dateneingabe gesperrt (Hinweis 130)"}));
+    EXPECT_EQ(Ui.Plain, QStringList({"database is locked"}));
+    other.Rollback();
+    EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 0), 1);
+    KtOptions()->WriteDBInteger("Programm", "Zahl", 3);
+    EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 0), 3);
+}
+
+TEST_F(DataModuleTest, ReadOnlyFileReadsAndReportsWrites) {
+    Prepare();
+    Data->DBOpen();
+    KtOptions()->WriteDBString("Programm", "Schule", "Realschule");
+    Data->DBClose();
+    Data->SetForceReadOnly(true);
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen);
+    EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
+    KtOptions()->WriteDBString("Programm", "Schule", "Gymnasium");
+    ASSERT_FALSE(Ui.Plain.isEmpty());
+    EXPECT_EQ(Ui.Plain[0],
+              QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei."));
+    EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
+}
+
+TEST_F(DataModuleTest, ClosingIsSilentEvenWhenTheCommitFails) {
+    Prepare();
+    Data->DBOpen();
+    KtOptions()->WriteDBString("Programm", "A", "1");
+    kp::SqlConnection reader;
+    reader.Open(DatabaseFile());
+    reader.ExecSQL("BEGIN; SELECT count(*) FROM Einstellungen;"); // holds a shared lock
+    kp::SqlQuery hold(&reader);
+    hold.SetSQL("SELECT * FROM Einstellungen");
+    hold.Open();
+    Data->DBConnection.ExecSQL("BEGIN; INSERT INTO Einstellungen (Kategorie) VALUES ('offen');");
+    Trace.clear();
+    Data->DBClose();
+    EXPECT_FALSE(Data->DBConnection.IsOpen());
+    EXPECT_FALSE(KtProg()->DBOpen);
+    EXPECT_TRUE(Trace.contains("COMMIT"));
+    EXPECT_TRUE(Trace.contains("ROLLBACK"));
+    EXPECT_EQ(Trace.last(), QStringLiteral("PRAGMA optimize"));
+    EXPECT_TRUE(Ui.AllShown().isEmpty());
+    EXPECT_FALSE(DBClosing());
+}
+
+TEST_F(DataModuleTest, SQLitePasswordPrompt) {
+    Prepare();
+    const QString plain = Root() + "/plain.kttbs";
+    {
+        kp::SqlConnection c;
+        c.Open(plain);
+        c.ExecSQL("CREATE TABLE t (x)");
+    }
+    const QString keyed = Root() + "/keyed.kttbs";
+    MakeKeyed(keyed, QStringLiteral("Schlüssel").toUtf8());
+    EXPECT_EQ(GetSQLitePassword(plain), QString());
+    EXPECT_EQ(GetSQLitePassword(Root() + "/missing.kttbs"), QString());
+    EXPECT_TRUE(Ui.Prompts.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Root() + "/missing.kttbs")); // not created
+
+    Ui.Answers = {"Schlüssel"};
+    const QString key = GetSQLitePassword(keyed);
+    EXPECT_EQ(key, QStringLiteral("Schlüssel"));
+    EXPECT_EQ(Ui.Prompts, QStringList({"sqlite:" + keyed}));
+    EXPECT_EQ(GetSQLitePassword(keyed), QStringLiteral("***Cancel***"));
+    EXPECT_TRUE(Ui.Plain.isEmpty()); // the test connection reports nothing
+
+    kp::SqlConnection right;
+    right.Open(keyed, key.toUtf8());
+    EXPECT_TRUE(TableExists(right, "TEXTBAUSTEINE"));
+    kp::SqlConnection wrong;
+    int code = 0;
+    wrong.OnError = [&](const kp::SqlError& e, kp::SqlErrorAction&) { code = e.Code; };
+    EXPECT_THROW(wrong.Open(keyed, "falsch"), kp::ESqlError);
+    EXPECT_EQ(code, 26);
+}
+
+TEST_F(DataModuleTest, ResourceScripts) {
+    Prepare();
+    Data->DBOpen();
+    EXPECT_THROW(RunResourceSQL("SQL_Gibt_Es_Nicht"), kp::EWPException);
+    SetDBDataResourceProvider([](const QString& name) -> std::optional<QByteArray> {
+        if (name == "Test_Gut")
+            return QByteArray(
+                "BEGIN TRANSACTION;\nCREATE TABLE IF NOT EXISTS \"Probe\" (x);\nCOMMIT;\n");
+        if (name == "Test_Kaputt")
+            return QByteArray("BEGIN TRANSACTION;\nCREATE TABLE Probe2 (x);\nKAPUTT;\nCOMMIT;\n");
+        return std::nullopt;
+    });
+    RunResourceSQL("Test_Gut");
+    EXPECT_TRUE(TableExists(Data->DBConnection, "probe"));
+    EXPECT_THROW(RunResourceSQL("Test_Kaputt"), kp::ESqlError);
+    EXPECT_FALSE(Data->DBConnection.InTransaction()); // no half script left open
+    EXPECT_FALSE(TableExists(Data->DBConnection, "Probe2"));
+    EXPECT_FALSE(Data->QY.Active());
+    // The compiled script is there as well.
+    ASSERT_TRUE(LoadDBDataResource("SQL_SQLite_CreateTables_Einstellungen").has_value());
+    EXPECT_TRUE(LoadDBDataResource("SQL_SQLite_CreateTables_Einstellungen")
+                    ->startsWith("BEGIN TRANSACTION;\n\n"));
+    SetDBDataResourceProvider({});
+}
+
+TEST(DatabaseErrorText, ByCode) {
+    EXPECT_EQ(DatabaseErrorText(11),
+              QStringLiteral("Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt."));
+    EXPECT_EQ(DatabaseErrorText(8),
+              QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei."));
+    EXPECT_EQ(DatabaseErrorText(26),
+              QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei"));
+    EXPECT_EQ(DatabaseErrorText(19), QStringLiteral("Datenbankfehler 19"));
+    EXPECT_EQ(DatabaseErrorText(5), QString()); // notice 130 instead
+}
+
+// Permissions only bind other users than root; as root the same paths are
+// covered by the forced read-only mode and the blocked data folder above.
+TEST_F(DataModuleTest, PermissionsOfFileAndFolder) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    Prepare();
+    Data->DBOpen();
+    KtOptions()->WriteDBString("Programm", "Schule", "Realschule");
+    Data->DBClose();
+    QFile::setPermissions(DatabaseFile(), QFileDevice::ReadOwner);
+    Data->DBOpen();
+    ASSERT_TRUE(KtProg()->DBOpen);
+    EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
+    KtOptions()->WriteDBString("Programm", "Schule", "x");
+    ASSERT_FALSE(Ui.Plain.isEmpty());
+    EXPECT_TRUE(Ui.Plain[0].startsWith("Datenbankfehler 8"));
+    Data->DBClose();
+    QFile::remove(DatabaseFile());
+    QFile::setPermissions(KtProg()->DataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Ui.Plain.clear();
+    Data->DBOpen();
+    EXPECT_FALSE(KtProg()->DBOpen);
+    EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
+                                     "angelegt werden."}));
+    QFile::setPermissions(KtProg()->DataDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}

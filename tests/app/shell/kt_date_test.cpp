@@ -1,0 +1,124 @@
+#include "app/shell/kt_date.h"
+
+#include <gtest/gtest.h>
+
+using namespace kesto;
+
+namespace {
+TDateTime D(int y, int m, int d) {
+    return DateToDateTime(QDate(y, m, d));
+}
+
+class KtDate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTodayProvider([] { return QDate(2024, 3, 15); });
+    }
+    void TearDown() override { SetTodayProvider({}); }
+};
+} // namespace
+
+TEST_F(KtDate, DayNumbersMatchTheStoredForm) {
+    EXPECT_EQ(D(1899, 12, 30), 0.0);
+    EXPECT_EQ(D(1900, 1, 1), 2.0);
+    EXPECT_EQ(D(2024, 3, 15), 45366.0);
+    EXPECT_EQ(DateTimeToDate(45366.75), QDate(2024, 3, 15));
+    EXPECT_EQ(DateTimeToQDateTime(45366.75).time(), QTime(18, 0));
+    EXPECT_FALSE(DateTimeToDate(1e300).isValid());
+    EXPECT_FALSE(DateTimeToDate(std::numeric_limits<double>::quiet_NaN()).isValid());
+}
+
+TEST_F(KtDate, ParseDateShortTable) {
+    struct Case {
+        const char* entry;
+        TDateTime expected;
+    };
+    const Case cases[] = {
+        {"02", D(2024, 3, 2)},
+        {"0504", D(2024, 4, 5)},
+        {"050424", D(2024, 4, 5)},
+        {"05042023", D(2023, 4, 5)},
+        {"+", D(2024, 3, 16)},
+        {"-", D(2024, 3, 14)},
+        {"3102", 0},
+        {"0", D(2024, 3, 15)},
+        {" ", D(2024, 3, 15)},
+        {"1.2.2020", D(2020, 2, 1)},
+        {"1,2,2020", D(2020, 2, 1)},
+        {"31.02.2020", 0},
+        {"123", 0},
+        {"ab", 0},
+        {"", 0},
+        {"0a04", 0},
+        {"00", 0},
+        {"1.2.", 0},
+    };
+    for (const Case& c : cases) {
+        TDateEntry entry(QDate(2024, 3, 15));
+        EXPECT_EQ(entry.ParseDateShort(QString::fromUtf8(c.entry)), c.expected) << c.entry;
+    }
+}
+
+TEST_F(KtDate, ParseDateShortRemembersTheLastRealDate) {
+    TDateEntry entry(QDate(2024, 3, 31));
+    EXPECT_EQ(entry.ParseDateShort("+"), 0.0); // beyond the month's end
+    EXPECT_EQ(entry.LastDate(), QDate(2024, 3, 31));
+    EXPECT_EQ(entry.ParseDateShort("1002"), D(2024, 2, 10));
+    EXPECT_EQ(entry.ParseDateShort("05"), D(2024, 2, 5)); // month from the last date
+    EXPECT_EQ(entry.ParseDateShort("-"), D(2024, 2, 4));
+    TDateEntry first(QDate(2024, 3, 1));
+    EXPECT_EQ(first.ParseDateShort("-"), 0.0);
+}
+
+TEST_F(KtDate, LooseDatesAndValidity) {
+    EXPECT_EQ(ParseDateLoose("2024-05-17"), D(2024, 5, 17));
+    EXPECT_EQ(ParseDateLoose("2024"), D(2024, 1, 1));
+    EXPECT_EQ(ParseDateLoose("17.05.2024"), D(2024, 5, 17));
+    EXPECT_EQ(ParseDateLoose("17.5."), 0.0);
+    EXPECT_EQ(ParseDateLoose("17.5"), D(2024, 5, 17)); // this year
+    EXPECT_EQ(ParseDateLoose("1.1.24"), D(2024, 1, 1));
+    EXPECT_EQ(ParseDateLoose("1.1.80"), D(1980, 1, 1)); // two-digit years: 50-year window
+    EXPECT_EQ(ParseDateLoose("2024-13-01"), 0.0);
+    EXPECT_EQ(ParseDateLoose("0"), 0.0);
+    EXPECT_EQ(ParseDateLoose(""), 0.0);
+    EXPECT_EQ(ParseDateLoose("Montag"), 0.0);
+    EXPECT_TRUE(IsValidDateTime("15.03.2024 08:30"));
+    EXPECT_TRUE(IsValidDateTime("08:30:15"));
+    EXPECT_FALSE(IsValidDateTime("15.03.2024 25:00"));
+    EXPECT_FALSE(IsValidDateTime("29.02.2023"));
+}
+
+TEST_F(KtDate, FormattingUsesGermanNamesWhateverTheLocale) {
+    const TDateTime t = D(2024, 3, 15) + 0.5 + 1.0 / 1440.0 * 5;
+    EXPECT_EQ(FormatDateOrEmpty(t), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(FormatDateOrEmpty(0), QString());
+    EXPECT_EQ(FormatDateOrEmpty(-3), QString());
+    EXPECT_EQ(FormatDateTime("dddd, d. mmmm yyyy", t), QStringLiteral("Freitag, 15. März 2024"));
+    EXPECT_EQ(FormatDateTime("ddd dd/mm/yy hh:nn", t), QStringLiteral("Fr 15.03.24 12:05"));
+    EXPECT_EQ(FormatDateTime("h:mm 'Uhr' mmm", t), QStringLiteral("12:05 Uhr Mrz"));
+}
+
+TEST_F(KtDate, AgesSchoolYearsAndHalfYears) {
+    EXPECT_EQ(AgeText(D(2000, 3, 15), D(2024, 3, 15)), QStringLiteral("24"));
+    EXPECT_EQ(AgeText(D(2000, 3, 16), D(2024, 3, 15)), QStringLiteral("23"));
+    EXPECT_EQ(AgeText(0, D(2024, 3, 15)), QString());
+    EXPECT_EQ(AgeText(D(2008, 2, 29), D(2023, 2, 28)), QStringLiteral("14"));
+    EXPECT_EQ(AgeText(D(2008, 2, 29), D(2023, 3, 1)), QStringLiteral("15"));
+    EXPECT_EQ(AgeText(D(2024, 3, 15), D(2000, 3, 15)), QStringLiteral("24")); // either order
+    EXPECT_EQ(AgeInYear(D(2000, 1, 31), 2024), QStringLiteral("24"));
+    EXPECT_EQ(AgeInYear(D(2000, 1, 31), 0), QStringLiteral("24")); // this year
+    EXPECT_EQ(AgeInYear(D(2008, 2, 29), 2023), QStringLiteral("15"));
+    EXPECT_EQ(AddYearsText(D(2020, 2, 29), 4), QStringLiteral("29.02.2024"));
+    EXPECT_EQ(AddYearsText(D(2020, 2, 29), 1), QString());
+    EXPECT_EQ(AddYearsText(D(2020, 5, 1), 0), QString());
+    EXPECT_EQ(SchoolYearText(D(2024, 8, 1), "/"), QStringLiteral("2024/2025"));
+    EXPECT_EQ(SchoolYearText(D(2024, 7, 31), "/"), QStringLiteral("2023/2024"));
+    EXPECT_EQ(SchoolYearText(0.5, "/"), QString());
+    struct Case {
+        int month;
+        int half;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{7, 2}, Case{8, 1}, Case{12, 1}})
+        EXPECT_EQ(HalfYear(D(2024, c.month, 10)), c.half) << c.month;
+    EXPECT_EQ(HalfYear(0), 0);
+}

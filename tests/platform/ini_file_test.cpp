@@ -1,0 +1,158 @@
+#include "platform/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kesto::platform;
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+TEST(IniFile, ReadsValuesWithTheWindowsRules) {
+    IniFile ini;
+    ini.LoadFromBytes("; comment\r\n[SETUP]\r\nPV = 1 \r\nPfad=C:\\Daten\\n\\x\r\n"
+                      "Quoted=\"  a b \"\r\nSingle='x'\r\nnoequals\r\n[Other]\r\nPV=7\r\n");
+    struct Case {
+        const char16_t* section;
+        const char16_t* key;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"SETUP", u"PV", QStringLiteral("1")},
+        {u"setup", u"pv", QStringLiteral("1")},                 // names ignore case
+        {u"SETUP", u"Pfad", QStringLiteral("C:\\Daten\\n\\x")}, // backslashes literal
+        {u"SETUP", u"Quoted", QStringLiteral("  a b ")},        // one pair of quotes dropped
+        {u"SETUP", u"Single", QStringLiteral("x")},
+        {u"SETUP", u"noequals", QStringLiteral("<none>")},
+        {u"Other", u"PV", QStringLiteral("7")},
+        {u"Missing", u"PV", QStringLiteral("<none>")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, QStringLiteral("<none>")), c.expected)
+            << QString::fromUtf16(c.key).toStdString();
+    EXPECT_EQ(ini.ReadSections(), QStringList({"SETUP", "Other"}));
+    EXPECT_EQ(ini.ReadSection(u"setup"), QStringList({"PV", "Pfad", "Quoted", "Single"}));
+}
+
+TEST(IniFile, GarbageIntegersGiveTheDefault) {
+    struct Case {
+        const char* text;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"1", 1},
+        {" 1 ", 1},
+        {"-5", -5},
+        {"$10", 16},
+        {"0x1f", 31},
+        {"$FFFFFFFF", -1},
+        {"abc", 99},
+        {"1a", 99},
+        {"", 99},
+        {"1.5", 99},
+        {"99999999999", 99},
+        {"-", 99},
+        {"$", 99},
+        {"2147483647", INT32_MAX},
+        {"2147483648", 99},
+        {"-2147483648", INT32_MIN},
+        {"\xef\xbc\x91", 99}, // full-width 1
+    };
+    for (const Case& c : cases) {
+        IniFile ini;
+        ini.LoadFromBytes(QByteArray("\xEF\xBB\xBF[S]\nK=") + c.text + "\n");
+        EXPECT_EQ(ini.ReadInteger(u"S", u"K", 99), c.expected) << c.text;
+    }
+}
+
+TEST(IniFile, DecodesCp1252Utf8AndUtf16) {
+    IniFile a;
+    a.LoadFromBytes("[S]\r\nK=Gr\xfc\xdf \x80\r\n");
+    EXPECT_EQ(a.ReadString(u"S", u"K"), QStringLiteral("Grüß €"));
+    EXPECT_EQ(a.Encoding(), IniEncoding::Cp1252);
+    IniFile b;
+    b.LoadFromBytes("\xEF\xBB\xBF[S]\nK=Gr\xc3\xbc\xc3\x9f\n");
+    EXPECT_EQ(b.ReadString(u"S", u"K"), QStringLiteral("Grüß"));
+    EXPECT_EQ(b.Encoding(), IniEncoding::Utf8Bom);
+    IniFile c;
+    const QString text = QStringLiteral("[S]\r\nK=\u00e4\r\n");
+    c.LoadFromBytes(QByteArray("\xFF\xFE") +
+                    QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    EXPECT_EQ(c.ReadString(u"S", u"K"), QStringLiteral("ä"));
+}
+
+TEST(IniFile, WritingKeepsOrderCommentsAndUnknownLines) {
+    const QByteArray original = "; Kopf\r\n[A]\r\nx=1\r\n?? kaputt ??\r\n\r\n[B]\r\ny=2\r\n";
+    IniFile ini;
+    ini.LoadFromBytes(original);
+    EXPECT_EQ(ini.ToBytes(), original);               // unchanged file round-trips byte for byte
+    ini.WriteString(u"a", u"X", QStringLiteral("5")); // existing key keeps its spelling
+    ini.WriteString(u"A", u"neu", QStringLiteral("C:\\t")); // after the section's last line
+    ini.WriteString(u"C", u"z", QStringLiteral("3"));       // new section at the end
+    EXPECT_EQ(ini.ToBytes(), QByteArray("; Kopf\r\n[A]\r\nx=5\r\n?? kaputt ??\r\nneu=C:\\t\r\n\r\n"
+                                        "[B]\r\ny=2\r\n\r\n[C]\r\nz=3\r\n"));
+    ini.DeleteKey(u"B", u"Y");
+    ini.EraseSection(u"c");
+    EXPECT_FALSE(ini.ValueExists(u"B", u"y"));
+    EXPECT_FALSE(ini.SectionExists(u"C"));
+    EXPECT_TRUE(ini.ValueExists(u"A", u"neu"));
+}
+
+TEST(IniFile, ValuesCp1252CannotHoldSwitchTheFileToUtf8) {
+    IniFile ini;
+    ini.LoadFromBytes("[S]\r\nK=\xe4\r\n");
+    ini.WriteString(u"S", u"PW", QStringLiteral("\u03b1\u03b2"));
+    ini.WriteString(u"S", u"Two", QStringLiteral("a\r\nb")); // no line split
+    const QByteArray bytes = ini.ToBytes();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    IniFile back;
+    back.LoadFromBytes(bytes);
+    EXPECT_EQ(back.ReadString(u"S", u"PW"), QStringLiteral("\u03b1\u03b2"));
+    EXPECT_EQ(back.ReadString(u"S", u"K"), QStringLiteral("ä"));
+    EXPECT_EQ(back.ReadString(u"S", u"Two"), QStringLiteral("a  b"));
+}
+
+TEST(IniFile, LoadAndSaveOnDisk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    IniFile missing(dir.filePath("none.ini"));
+    EXPECT_EQ(missing.Load(), IniLoadResult::Missing);
+    IniFile folder(dir.path()); // a folder is no INI file
+    EXPECT_EQ(folder.Load(), IniLoadResult::Unreadable);
+
+    const QString path = dir.filePath("setup.ini");
+    ASSERT_TRUE(WriteAll(path, "[SETUP]\r\nPV=1\r\n"));
+    IniFile ini(path);
+    ASSERT_EQ(ini.Load(), IniLoadResult::Ok);
+    EXPECT_EQ(ini.ReadInteger(u"Setup", u"pv", 0), 1);
+    ini.WriteInteger(u"SETUP", u"PV", 0);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadAll(path), QByteArray("[SETUP]\r\nPV=0\r\n"));
+
+    IniFile nowhere(dir.filePath("no/such/folder/x.ini"));
+    nowhere.WriteString(u"S", u"K", QStringLiteral("v"));
+    EXPECT_FALSE(nowhere.Save());
+}
+
+TEST(IniFile, OversizedFileIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(IniFile::kMaxFileSize + 1));
+    f.close();
+    IniFile ini(path);
+    EXPECT_EQ(ini.Load(), IniLoadResult::Unreadable);
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+}

@@ -1,0 +1,221 @@
+#include "platform/sql_connection.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kesto::platform;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class SqlConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+    QString Path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
+    // Opens, records errors and returns the error code (0 on success).
+    int TryOpen(SqlConnection& c, const QString& file, const QByteArray& key = {},
+                SqlOpenMode mode = SqlOpenMode::ReadWriteCreate) {
+        try {
+            c.Open(file, key, mode);
+            return 0;
+        } catch (const ESqlError& e) {
+            return e.Code();
+        }
+    }
+    void MakeKeyed(const QString& file, const QByteArray& key) {
+        SqlConnection c;
+        c.Open(file, key);
+        c.ExecSQL(QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (42);"));
+        c.Close();
+    }
+    QTemporaryDir FDir;
+};
+
+} // namespace
+
+TEST_F(SqlConnectionTest, TypedBindsAndReadsRoundTrip) {
+    SqlConnection c;
+    c.Open(Path("a.db"));
+    ASSERT_TRUE(c.IsOpen());
+    c.ExecSQL(QStringLiteral("CREATE TABLE t (s TEXT, i BIGINT, f FLOAT, b BOOLEAN, d TIMESTAMP, "
+                             "x BLOB, n TEXT);"));
+    SqlQuery q(&c);
+    q.SetSQL(QStringLiteral("INSERT INTO t VALUES (:S, :I, :F, :B, :D, :X, :N)"));
+    const QDateTime when(QDate(2024, 3, 15), QTime(8, 30, 5, 250));
+    const QByteArray blob("\x00\x01\xff", 3);
+    q.BindText(QStringLiteral("s"), QStringLiteral("Grüße")); // names ignore case
+    q.BindInteger(QStringLiteral(":I"), int64_t(1) << 40);
+    q.BindFloat(QStringLiteral("F"), 2.5);
+    q.BindBool(QStringLiteral("B"), true);
+    q.BindDateTime(QStringLiteral("D"), when);
+    q.BindBlob(QStringLiteral("X"), blob);
+    q.BindNull(QStringLiteral("N"));
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+
+    q.SetSQL(QStringLiteral("SELECT * FROM t"));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldAsString(QStringLiteral("S")), QStringLiteral("Grüße"));
+    EXPECT_EQ(q.FieldAsInteger(QStringLiteral("i")), int64_t(1) << 40);
+    EXPECT_DOUBLE_EQ(q.FieldAsFloat(QStringLiteral("f")), 2.5);
+    EXPECT_TRUE(q.FieldAsBool(QStringLiteral("b")));
+    EXPECT_EQ(q.FieldAsDateTime(QStringLiteral("d")), when);
+    EXPECT_EQ(q.FieldAsBlob(QStringLiteral("x")), blob);
+    EXPECT_TRUE(q.FieldIsNull(QStringLiteral("n")));
+    EXPECT_EQ(q.FieldIndex(QStringLiteral("nope")), -1);
+    EXPECT_EQ(q.FieldAsString(QStringLiteral("nope")), QString());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+    EXPECT_EQ(c.TableNames(), QStringList({"t"}));
+}
+
+TEST_F(SqlConnectionTest, ScriptsRunEveryStatementAndTransactionsRollBack) {
+    SqlConnection c;
+    QStringList trace;
+    c.OnTrace = [&](const QString& sql) { trace << sql; };
+    c.Open(Path("b.db"));
+    c.ExecSQL(QStringLiteral("BEGIN TRANSACTION;\n\nCREATE TABLE a (x);\nCREATE TABLE b (y);\n"
+                             "COMMIT;\n"));
+    EXPECT_EQ(c.TableNames(), QStringList({"a", "b"}));
+    EXPECT_TRUE(trace.contains(QStringLiteral("CREATE TABLE b (y);")));
+    EXPECT_EQ(trace.first(), QStringLiteral("SELECT count(*) FROM sqlite_master"));
+
+    c.StartTransaction();
+    EXPECT_TRUE(c.InTransaction());
+    c.ExecSQL(QStringLiteral("INSERT INTO a VALUES (1)"));
+    c.Rollback();
+    SqlQuery q(&c);
+    q.SetSQL(QStringLiteral("SELECT count(*) AS n FROM a"));
+    q.Open();
+    EXPECT_EQ(q.FieldAsInteger(QStringLiteral("n")), 0);
+}
+
+TEST_F(SqlConnectionTest, FailuresGoThroughTheErrorCallback) {
+    SqlConnection c;
+    std::vector<int> codes;
+    c.OnError = [&](const SqlError& e, SqlErrorAction&) { codes.push_back(e.Code); };
+    c.Open(Path("c.db"));
+    EXPECT_THROW(c.ExecSQL(QStringLiteral("SELECT * FROM missing")), ESqlError);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0], 1); // SQLITE_ERROR
+
+    c.OnError = [&](const SqlError&, SqlErrorAction& a) { a = SqlErrorAction::Abort; };
+    EXPECT_THROW(c.ExecSQL(QStringLiteral("nonsense")), ESqlAbort);
+}
+
+// Files that must not look connected: each is refused by the proof read,
+// reported once, and left exactly as it was.
+TEST_F(SqlConnectionTest, HostileFilesAreRefusedAtOpenAndKeptIntact) {
+    MakeKeyed(Path("keyed.db"), "geheim");
+    QByteArray random(8192, '\0');
+    QRandomGenerator gen(7);
+    for (char& ch : random)
+        ch = char(gen.bounded(256));
+    WriteAll(Path("random.db"), random);
+    WriteAll(Path("text.db"), "Dies ist keine Datenbank, sondern ein Brief.\r\n");
+    struct Case {
+        const char* file;
+        QByteArray key;
+        SqlOpenMode mode;
+        int code;
+    };
+    const Case cases[] = {
+        {"random.db", {}, SqlOpenMode::ReadWriteCreate, 26},
+        {"text.db", {}, SqlOpenMode::ReadWriteCreate, 26},
+        {"keyed.db", {}, SqlOpenMode::ReadWriteCreate, 26},       // key missing
+        {"keyed.db", "falsch", SqlOpenMode::ReadWriteCreate, 26}, // wrong key
+        {"missing.db", {}, SqlOpenMode::ReadWrite, 14},           // not created
+    };
+    for (const Case& k : cases) {
+        const QByteArray before = ReadAll(Path(k.file));
+        SqlConnection c;
+        int reported = 0;
+        c.OnError = [&](const SqlError& e, SqlErrorAction&) {
+            reported = e.Code;
+            EXPECT_FALSE(e.Message.contains(QStringLiteral("falsch"))); // no key in messages
+        };
+        EXPECT_EQ(TryOpen(c, Path(k.file), k.key, k.mode), k.code) << k.file;
+        EXPECT_EQ(reported, k.code) << k.file;
+        EXPECT_FALSE(c.IsOpen());
+        EXPECT_EQ(ReadAll(Path(k.file)), before) << k.file;
+    }
+    EXPECT_FALSE(QFile::exists(Path("missing.db")));
+}
+
+TEST_F(SqlConnectionTest, RightKeyReads) {
+    MakeKeyed(Path("keyed.db"), "geheim");
+    EXPECT_FALSE(ReadAll(Path("keyed.db")).startsWith("SQLite format 3"));
+    SqlConnection c;
+    ASSERT_EQ(TryOpen(c, Path("keyed.db"), "geheim"), 0);
+    SqlQuery q(&c);
+    q.SetSQL(QStringLiteral("SELECT x FROM t"));
+    q.Open();
+    EXPECT_EQ(q.FieldAsInteger(QStringLiteral("x")), 42);
+}
+
+TEST_F(SqlConnectionTest, ReadOnlyConnectionReportsWrites) {
+    {
+        SqlConnection c;
+        c.Open(Path("ro.db"));
+        c.ExecSQL(QStringLiteral("CREATE TABLE t (x)"));
+    }
+    SqlConnection c;
+    int reported = 0;
+    c.OnError = [&](const SqlError& e, SqlErrorAction&) { reported = e.Code; };
+    c.Open(Path("ro.db"), {}, SqlOpenMode::ReadOnly);
+    EXPECT_THROW(c.ExecSQL(QStringLiteral("INSERT INTO t VALUES (1)")), ESqlError);
+    EXPECT_EQ(reported, 8); // SQLITE_READONLY
+}
+
+TEST_F(SqlConnectionTest, LockedFileIsBusy) {
+    SqlConnection holder;
+    holder.Open(Path("lock.db"));
+    holder.ExecSQL(QStringLiteral("CREATE TABLE t (x)"));
+    holder.ExecSQL(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);"));
+    SqlConnection other;
+    other.SetBusyTimeout(0);
+    int reported = 0;
+    other.OnError = [&](const SqlError& e, SqlErrorAction&) { reported = e.Code; };
+    EXPECT_THROW(other.Open(Path("lock.db")), ESqlError);
+    EXPECT_EQ(reported, 5); // SQLITE_BUSY
+    holder.Commit();
+}
+
+TEST_F(SqlConnectionTest, ConnectionEventsRunInOrder) {
+    SqlConnection c;
+    QStringList events;
+    c.BeforeConnect = [&] { events << "before-connect"; };
+    c.AfterConnect = [&] { events << QStringLiteral("after-connect %1").arg(c.IsOpen()); };
+    c.BeforeDisconnect = [&] { events << QStringLiteral("before-disconnect %1").arg(c.IsOpen()); };
+    c.AfterDisconnect = [&] { events << QStringLiteral("after-disconnect %1").arg(c.IsOpen()); };
+    c.Open(Path("e.db"));
+    c.Close();
+    c.Close(); // closed: nothing
+    EXPECT_EQ(events, QStringList({"before-connect", "after-connect 1", "before-disconnect 1",
+                                   "after-disconnect 0"}));
+}
+
+TEST_F(SqlConnectionTest, QueriesWithoutOpenConnectionRaise) {
+    SqlQuery none;
+    none.SetSQL(QStringLiteral("SELECT 1"));
+    EXPECT_THROW(none.Open(), ESqlError);
+    SqlConnection closed;
+    SqlQuery q(&closed);
+    q.SetSQL(QStringLiteral("SELECT 1"));
+    EXPECT_THROW(q.ExecSQL(), ESqlError);
+}
