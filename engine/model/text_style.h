@@ -199,6 +199,13 @@ public:
     void TabstopAssign(TWPTextStyle* source);
     const std::vector<uint32_t>& TabWords() const { return FParTabs; }
 
+    // --- tab stops, borders, numbering level, queued changes ------------
+    // (text_style_tabs.cpp, text_style_borders.cpp)
+    // --- end tab stops, borders, numbering level, queued changes --------
+
+    // --- text forms: short codes, INI, CSS (text_style_forms.cpp) -------
+    // --- end text forms --------------------------------------------------
+
     TParOneParStateSet State() const { return FState; }
     void SetState(TParOneParStateSet state) { FState = state; }
     TWPTextStylePropsSet StyleProps() const { return FStyleProps; }
