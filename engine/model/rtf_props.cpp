@@ -1,6 +1,7 @@
 #include "engine/model/rtf_props.h"
 
 #include "engine/model/attr_cache.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
 #include "engine/model/style_sheet.h"
 #include "platform/ascii_case.h"
@@ -132,6 +133,7 @@ void TWPRTFProps::Assign(TWPRTFProps* source) {
     }
     NumPaletteEntries = int32_t(len) - 1;
     BlackColorIndex = source->BlackColorIndex;
+    FColorIndexDirty = true;
     FNumStyles->Assign(source->FNumStyles.get());
     FParStyles->Assign(source->FParStyles.get());
     FAllStrings = source->FAllStrings;
@@ -286,6 +288,7 @@ void TWPRTFProps::ResetColorTable() {
         FPaletteEntriesUsed[i] = true;
     }
     BlackColorIndex = 15;
+    FColorIndexDirty = true;
 }
 
 int TWPRTFProps::NearestUsedColor(TColor color) const {
@@ -306,39 +309,49 @@ int TWPRTFProps::NearestUsedColor(TColor color) const {
     return best;
 }
 
+void TWPRTFProps::RebuildColorIndex() {
+    FColorIndex.clear();
+    FFirstFreeColor = NumPaletteEntries + 1;
+    for (int i = NumPaletteEntries; i >= 1; --i) {
+        if (FPaletteEntriesUsed[i])
+            FColorIndex[FPaletteEntries[i]] = i; // downwards: the lowest index stays
+        else
+            FFirstFreeColor = i;
+    }
+    FColorIndexDirty = false;
+}
+
 bool TWPRTFProps::FindMatchingColor(TColor color, bool /*add*/, int& index) {
     if (color == 0 || color == FStandardTextColor) {
         index = 0;
         FPaletteEntriesUsed[0] = true;
         return true;
     }
-    for (int i = 1; i <= NumPaletteEntries; ++i) {
-        if (FPaletteEntriesUsed[i] && FPaletteEntries[i] == color) {
-            index = i;
-            return true;
+    if (FColorIndexDirty) RebuildColorIndex();
+    // The first used index holding exactly this colour.
+    const auto hit = FColorIndex.find(color);
+    if (hit != FColorIndex.end()) {
+        index = hit->second;
+        return true;
+    }
+    // Otherwise the first unused index.
+    while (FFirstFreeColor <= NumPaletteEntries && FPaletteEntriesUsed[FFirstFreeColor])
+        ++FFirstFreeColor;
+    if (FFirstFreeColor > NumPaletteEntries) {
+        // Full: grow in steps of 100 up to the highest index a character
+        // record can carry; beyond that the nearest colour stands in.
+        if (NumPaletteEntries >= MaxPaletteIndex) {
+            index = NearestUsedColor(color);
+            return false;
         }
+        NumPaletteEntries = std::min(NumPaletteEntries + PaletteGrowth, MaxPaletteIndex);
+        FPaletteEntries.resize(NumPaletteEntries + 1, clNoColor);
+        FPaletteEntriesUsed.resize(NumPaletteEntries + 1, false);
     }
-    for (int i = 1; i <= NumPaletteEntries; ++i) {
-        if (!FPaletteEntriesUsed[i]) {
-            FPaletteEntries[i] = color;
-            FPaletteEntriesUsed[i] = true;
-            index = i;
-            return true;
-        }
-    }
-    // Full: grow in steps of 100 up to the highest index a character record
-    // can carry; beyond that the nearest colour in the table stands in.
-    if (NumPaletteEntries >= MaxPaletteIndex) {
-        index = NearestUsedColor(color);
-        return false;
-    }
-    const int next = NumPaletteEntries + 1;
-    NumPaletteEntries = std::min(NumPaletteEntries + PaletteGrowth, MaxPaletteIndex);
-    FPaletteEntries.resize(NumPaletteEntries + 1, clNoColor);
-    FPaletteEntriesUsed.resize(NumPaletteEntries + 1, false);
-    FPaletteEntries[next] = color;
-    FPaletteEntriesUsed[next] = true;
-    index = next;
+    index = FFirstFreeColor++;
+    FPaletteEntries[index] = color;
+    FPaletteEntriesUsed[index] = true;
+    FColorIndex.emplace(color, index);
     return true;
 }
 
@@ -352,6 +365,15 @@ int TWPRTFProps::AddColor(uint8_t red, uint8_t green, uint8_t blue) {
     return AddColor(TColor(red) | (TColor(green) << 8) | (TColor(blue) << 16));
 }
 
+int TWPRTFProps::AddColor(const QString& colorName) {
+    const TColor color = ColorStringToColor(QStringView(colorName), clNoColor);
+    return color == clNoColor ? 0 : AddColor(color);
+}
+
+QString TWPRTFProps::GetColorName(int index) const {
+    return ColorToHTML(GetColorTable(index));
+}
+
 TColor TWPRTFProps::GetColorTable(int index) const {
     if (index < 0 || index >= int(FPaletteEntries.size())) return clNoColor;
     return FPaletteEntries[index];
@@ -360,6 +382,7 @@ TColor TWPRTFProps::GetColorTable(int index) const {
 void TWPRTFProps::SetColorTable(int index, TColor color) {
     if (index < 0 || index >= int(FPaletteEntries.size())) return;
     FPaletteEntries[index] = color;
+    FColorIndexDirty = true;
     // An entry given a colour is in use: AddColor must not hand it out again
     // for another colour while attributes point at it.
     if (color != clNoColor) FPaletteEntriesUsed[index] = true;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace verbora {
@@ -84,6 +85,10 @@ public:
     // --- colours -------------------------------------------------------
     int AddColor(TColor color);
     int AddColor(uint8_t red, uint8_t green, uint8_t blue);
+    // A colour text ("red", "#FF0000", "$0000FF" ...); 0 for a text that
+    // names no colour.
+    int AddColor(const QString& colorName);
+    QString GetColorName(int index) const;
     int AddBGRColor(TColor color) { return AddColor(TColor(color & 0xFFFFFF)); }
     bool FindMatchingColor(TColor color, bool add, int& index);
     TColor GetColorTable(int index) const;
@@ -143,10 +148,16 @@ private:
     bool AcceptPreselected(QString& name) const;
     void ResetColorTable();
     int NearestUsedColor(TColor color) const;
+    void RebuildColorIndex();
 
     std::vector<std::unique_ptr<TWPRTFFont>> FFonts;
     std::vector<TColor> FPaletteEntries;
     std::vector<bool> FPaletteEntriesUsed;
+    // Look-up aids for large tables: the lowest used index of each colour
+    // and the lowest index that may still be free.
+    std::unordered_map<TColor, int> FColorIndex;
+    int FFirstFreeColor = 1;
+    bool FColorIndexDirty = true;
     QStringList FAllStrings;
     QHash<QString, int32_t> FStringIndex;
     QStringList FPreselectedFonts;

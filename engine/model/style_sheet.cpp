@@ -111,6 +111,8 @@ TWPRTFStyleElement* TWPRTFStyleCollection::Add(const QString& StyleName, uint32_
     TWPRTFStyleElement* e = name.isEmpty() ? nullptr : FindStyle(name, QString(), UsedByMask);
     if (!e) {
         e = AppendElement(name, UsedByMask);
+        // The look-up above noted the name as missing; it exists now.
+        FNotAvailableStyles.clear();
         if (FStyleRTFProps) FStyleRTFProps->BroadcastToEngines(WPBROADCAST_STYLES_CHANGED);
     }
     FSelectedStyle = e;
@@ -121,7 +123,10 @@ TWPTextStyle* TWPRTFStyleCollection::AddStyle(const QString& StyleName, uint32_t
     const QString name = TrimControls(StyleName);
     FNotAvailableStyles.clear();
     TWPRTFStyleElement* e = name.isEmpty() ? nullptr : FindStyle(name, QString(), UsedByMask);
-    if (!e) e = AppendElement(name, UsedByMask);
+    if (!e) {
+        e = AppendElement(name, UsedByMask);
+        FNotAvailableStyles.clear();
+    }
     FSelectedStyle = e;
     return e->TextStyle();
 }

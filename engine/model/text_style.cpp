@@ -1,6 +1,7 @@
 #include "engine/model/text_style.h"
 
 #include "engine/model/attr_hash.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -445,6 +446,15 @@ void TWPTextStyle::ASetColor(uint8_t code, TColor color) {
     } else if (FRTFProps) {
         ASet(code, FRTFProps->AddColor(color));
     }
+}
+
+void TWPTextStyle::ASetColorString(uint8_t code, const QString& colorName) {
+    if (colorName.isEmpty()) {
+        ADel(code);
+        return;
+    }
+    // An unknown text gives "no colour", which deletes the code.
+    ASetColor(code, ColorStringToColor(QStringView(colorName), clNoColor));
 }
 
 void TWPTextStyle::ASetFontName(const QString& fontName) {

@@ -152,6 +152,7 @@ public:
     void ASetCharStyle(TThreeState state, uint16_t styleBits);
     void ASetCharStyle(bool on, uint16_t styleBits) { ASetCharStyle(on ? tsTRUE : tsFALSE, styleBits); }
     void ASetColor(uint8_t code, TColor color);
+    void ASetColorString(uint8_t code, const QString& colorName);
     void ASetFontName(const QString& fontName);
     void ASetStringProp(uint8_t code, const QString& text);
     void ASetStringPropW(uint8_t code, const QString& text) { ASetStringProp(code, text); }

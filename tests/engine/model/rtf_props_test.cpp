@@ -1,0 +1,376 @@
+#include "engine/model/attr_cache.h"
+#include "engine/model/document_link.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_style.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace verbora;
+
+namespace {
+
+class FakeDocument : public TWPDocumentLink {
+public:
+    void UndoBufferSaveTo(TWPTextStyle*, TWPUndoType, TWPUndoKind, int, bool) override {}
+    void MarkAllForReformat() override { ++reformats; }
+    void BroadcastToEngines(int Msg) override { messages.push_back(Msg); }
+    int reformats = 0;
+    std::vector<int> messages;
+};
+
+class KeyObject : public TWPCacheObject {
+public:
+    explicit KeyObject(int k) : key(k) {}
+    bool Matches(TWPCacheObject* other) override {
+        auto* o = dynamic_cast<KeyObject*>(other);
+        return o && o->key == key;
+    }
+    int key;
+};
+
+} // namespace
+
+TEST(FormatTables, FontNames) {
+    TWPRTFProps props;
+    EXPECT_EQ(props.GetFontName(0), QStringLiteral("Arial"));
+    bool added = false;
+    EXPECT_EQ(props.AddFontName(QStringLiteral("Times New Roman"), &added), 1);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(props.AddFontName(QStringLiteral("times new roman"), &added), 1);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(props.GetFontName(1), QStringLiteral("Times New Roman"));
+    // Alternatives: the first accepted name, trimmed.
+    EXPECT_EQ(props.AddFontName(QStringLiteral("  Verdana , Tahoma ")), 2);
+    EXPECT_EQ(props.GetFontName(2), QStringLiteral("Verdana"));
+    // Names the program maps.
+    const int sys = props.AddFontName(QStringLiteral("System"));
+    const int mt = props.AddFontName(QStringLiteral("ArialMT"));
+    EXPECT_EQ(props.GetFontName(sys), QStringLiteral("Arial"));
+    EXPECT_EQ(props.GetFontName(mt), QStringLiteral("Arial"));
+    // Out of range answers neutrally.
+    EXPECT_EQ(props.GetFontName(-1), QString());
+    EXPECT_EQ(props.GetFontName(99), QString());
+    EXPECT_EQ(props.GetFontFamily(99), 0);
+    props.SetFontFamily(99, 5); // ignored
+    props.SetFontFamily(1, 2);
+    EXPECT_EQ(props.GetFontFamily(1), 2);
+    EXPECT_EQ(props.AddFontName(QString()), -1);
+
+    TWPRTFProps other;
+    other.Init(QStringLiteral("Calibri"));
+    EXPECT_EQ(other.GetFontName(0), QStringLiteral("Calibri"));
+    EXPECT_EQ(other.FontMaxAnz(), 1);
+}
+
+TEST(FormatTables, PreselectedFonts) {
+    TWPRTFProps props;
+    props.AddFontName(QStringLiteral("Comic Sans MS"));
+    props.SetPreselectedFonts({QStringLiteral("Arial")});
+    // Fonts outside the list are renamed; their indexes stay.
+    EXPECT_EQ(props.GetFontName(1), QStringLiteral("Arial"));
+    // The only entry accepts every name.
+    EXPECT_EQ(props.AddFontName(QStringLiteral(" Garamond , Times ")), 0);
+
+    TWPRTFProps mapped;
+    mapped.SetPreselectedFonts(
+        {QStringLiteral("Arial"), QStringLiteral("Helvetica=Arial"), QStringLiteral("Courier New")});
+    EXPECT_EQ(mapped.AddFontName(QStringLiteral("helvetica")), 0);
+    EXPECT_EQ(mapped.AddFontName(QStringLiteral("courier new")), 1);
+    EXPECT_EQ(mapped.GetFontName(1), QStringLiteral("Courier New"));
+    EXPECT_EQ(mapped.AddFontName(QStringLiteral("Wingdings")), -1);
+    EXPECT_EQ(mapped.AddFontName(QStringLiteral("Wingdings, Courier New")), 1);
+
+    TWPTextStyle s(&mapped);
+    s.ASetFontName(QStringLiteral("Wingdings"));
+    EXPECT_EQ(s.AGetDef(WPAT_CharFont, 0), -1); // unknown font
+}
+
+TEST(FormatTables, SymbolFonts) {
+    struct Case { const char* name; bool symbol; };
+    const Case cases[] = {{"Symbol", true},        {"symbol", true},
+                          {"Wingdings 2", true},   {"WEBDINGS", true},
+                          {"Textil-Symbole A", true}, {"Symbolic", false},
+                          {"Arial", false},        {"My Wingdings", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TWPRTFProps::_FontIsSymbol(QString::fromLatin1(c.name)), c.symbol) << c.name;
+    TWPRTFProps props;
+    const int w = props.AddFontName(QStringLiteral("Wingdings"));
+    EXPECT_TRUE(props.GetFontIsSymbol(w));
+    props.SetFontIsSymbol(w, false);
+    EXPECT_FALSE(props.GetFontIsSymbol(w));
+    EXPECT_FALSE(props.GetFontIsSymbol(42));
+}
+
+TEST(FormatTables, DefaultColoursAndAddColor) {
+    TWPRTFProps props;
+    const TColor expected[16] = {0x000000, 0x0000FF, 0x008000, 0xFF0000, 0x00FFFF, 0xFF00FF,
+                                 0x800080, 0x000080, 0x00FF00, 0xFFFF00, 0x808000, 0x800000,
+                                 0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(props.GetColorTable(i), expected[i]) << i;
+    EXPECT_EQ(props.BlackColorIndex, 15);
+    EXPECT_EQ(props.GetColorTable(16), clNoColor);
+    EXPECT_EQ(props.GetColorTable(256), clNoColor);
+    EXPECT_EQ(props.GetColorTable(-1), clNoColor);
+    EXPECT_EQ(props.ColorTableCount(), 16);
+
+    EXPECT_EQ(props.AddColor(0), 0);
+    props.FStandardTextColor = 0x0A0B0C;
+    EXPECT_EQ(props.AddColor(0x0A0B0C), 0);
+    EXPECT_EQ(props.AddColor(0x0000FF), 1);
+    EXPECT_EQ(props.AddColor(0x123456), 16);
+    EXPECT_EQ(props.AddColor(0x123456), 16);
+    EXPECT_EQ(props.AddColor(uint8_t(0x56), uint8_t(0x34), uint8_t(0x12)), 16);
+    EXPECT_EQ(props.AddBGRColor(0x7F123456), 16);
+    EXPECT_EQ(props.AddColor(QStringLiteral("red")), 1);
+    EXPECT_EQ(props.AddColor(QStringLiteral("#00ff00")), 8);
+    EXPECT_EQ(props.AddColor(QStringLiteral("no such colour")), 0);
+    EXPECT_EQ(props.GetColorName(1), QStringLiteral("red"));
+    EXPECT_EQ(props.ColorTableCount(), 17);
+
+    // A colour given to an unused slot keeps that slot from being reused.
+    props.SetColorTable(40, 0x010203);
+    EXPECT_EQ(props.AddColor(0x010203), 40);
+    EXPECT_NE(props.AddColor(0x040506), 40);
+    props.SetColorTable(5000, 0x111111); // outside: ignored
+    EXPECT_EQ(props.GetColorTable(5000), clNoColor);
+}
+
+TEST(FormatTables, FullColourTableGrowsAndNeverLosesAColour) {
+    TWPRTFProps props;
+    // Fill indexes 16..255.
+    for (int i = 0; i < 240; ++i) ASSERT_EQ(props.AddColor(0x100000 + i), 16 + i);
+    EXPECT_EQ(props.NumPaletteEntries, 255);
+    // The next colour gets the next index, the table grows by 100.
+    EXPECT_EQ(props.AddColor(0x200000), 256);
+    EXPECT_EQ(props.NumPaletteEntries, 355);
+    EXPECT_EQ(props.GetColorTable(256), 0x200000);
+    EXPECT_EQ(props.AddColor(0x200001), 257);
+
+    TWPTextStyle s(&props);
+    s.ASetColor(WPAT_CharColor, 0x200002);
+    EXPECT_EQ(s.AGetColor(WPAT_CharColor), 0x200002);
+}
+
+TEST(FormatTables, ColourTableStopsAtTheHighestIndexARecordCanHold) {
+    TWPRTFProps props;
+    int last = 0;
+    for (int i = 1; i <= TWPRTFProps::MaxPaletteIndex; ++i) {
+        last = props.AddColor(0x010000 + i * 7);
+        if (props.NumPaletteEntries == TWPRTFProps::MaxPaletteIndex && last == TWPRTFProps::MaxPaletteIndex)
+            break;
+    }
+    ASSERT_EQ(props.NumPaletteEntries, TWPRTFProps::MaxPaletteIndex);
+    ASSERT_EQ(last, TWPRTFProps::MaxPaletteIndex);
+    // Beyond the cap the nearest colour in the table stands in.
+    const int pure = props.AddColor(0x0000FF);
+    EXPECT_EQ(pure, 1); // red was there from the start
+    const int near = props.AddColor(0x0000FE);
+    EXPECT_EQ(props.GetColorTable(near), 0x0000FF);
+    EXPECT_EQ(props.NumPaletteEntries, TWPRTFProps::MaxPaletteIndex);
+}
+
+TEST(FormatTables, StringStore) {
+    TWPRTFProps props;
+    EXPECT_EQ(props.AStringToNumber(QString()), 0);
+    const int32_t teil = props.AStringToNumber(QStringLiteral("Teil "));
+    EXPECT_GT(teil, 0);
+    // Texts that differ only in case stay apart.
+    const int32_t upper = props.AStringToNumber(QStringLiteral("TEIL "));
+    EXPECT_NE(upper, teil);
+    EXPECT_EQ(props.ANumberToString(teil), QStringLiteral("Teil "));
+    EXPECT_EQ(props.ANumberToString(upper), QStringLiteral("TEIL "));
+    EXPECT_EQ(props.AStringToNumber(QStringLiteral("Teil ")), teil);
+
+    QString withNul = QStringLiteral("a");
+    withNul.append(QChar(0)).append(QStringLiteral("b"));
+    const int32_t n = props.AStringToNumber(withNul);
+    EXPECT_EQ(props.ANumberToString(n), withNul);
+
+    EXPECT_EQ(props.ANumberToString(0), QString());
+    EXPECT_EQ(props.ANumberToString(-3), QString());
+    EXPECT_EQ(props.ANumberToString(9999), QString());
+    const int32_t ae = props.AAnsiStringToNumber(QByteArray("\xE4rger"));
+    EXPECT_EQ(props.ANumberToString(ae), QStringLiteral("ärger"));
+    EXPECT_EQ(props.ANumberToAnsiString(ae), QByteArray("\xE4rger"));
+}
+
+TEST(FormatTables, DocumentSlots) {
+    TWPRTFProps props;
+    std::vector<std::unique_ptr<FakeDocument>> docs;
+    for (int i = 0; i < 32; ++i) docs.push_back(std::make_unique<FakeDocument>());
+    for (int i = 0; i < 31; ++i) EXPECT_EQ(props.RegisterDataCollection(docs[i].get()), 1u << i);
+    EXPECT_EQ(props.RegisterDataCollection(docs[5].get()), 1u << 5); // already there
+    EXPECT_EQ(props.RegisterDataCollection(docs[31].get()), 0u);     // attached without a slot
+    EXPECT_EQ(props.AttachedRTFDataCount(), 32);
+    props.DetachRTFData(docs[3].get());
+    EXPECT_EQ(props.AttachedRTFDataCount(), 31);
+    EXPECT_EQ(props.RegisterDataCollection(docs[3].get()), 1u << 3);
+
+    props.ReformatAll();
+    props.BroadcastToEngines(1042);
+    EXPECT_EQ(docs[0]->reformats, 1);
+    EXPECT_EQ(docs[0]->messages, (std::vector<int>{WPBROADCAST_REFORMAT, 1042}));
+    EXPECT_EQ(props.AttachedRTFData(99), nullptr);
+    for (auto& d : docs) props.DetachRTFData(d.get());
+}
+
+TEST(FormatTables, AssignCopiesTablesOnlyWithoutAttachedDocuments) {
+    TWPRTFProps source;
+    source.AddFontName(QStringLiteral("Courier New"));
+    source.AddColor(0x123456);
+    const int32_t str = source.AStringToNumber(QStringLiteral("Kapitel"));
+    source.ParStyles()->Add(QStringLiteral("Normal"))->TextStyle()->ASet(17, 5);
+    source.ParStyles()->Add(QStringLiteral("Zitat"))->TextStyle()->ASetBaseStyle(101);
+
+    TWPRTFProps target;
+    target.AddFontName(QStringLiteral("Times New Roman"));
+    target.AStringToNumber(QStringLiteral("eigen"));
+    TWPCharAttr rec;
+    rec.SetCode(3, 1200);
+    ASSERT_EQ(target.Attributes()->GetIndex(rec), 1);
+
+    // With a document attached, nothing may change: its indexes point here.
+    FakeDocument doc;
+    target.RegisterDataCollection(&doc);
+    const int32_t stateBefore = target.FStateID;
+    try {
+        target.Assign(&source);
+        FAIL() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(target.GetFontName(1), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(target.ANumberToString(1), QStringLiteral("eigen"));
+    EXPECT_EQ(target.Attributes()->CacheCount(), 2);
+    EXPECT_EQ(target.FStateID, stateBefore);
+    target.DetachRTFData(&doc);
+
+    target.Assign(&source);
+    EXPECT_EQ(target.GetFontName(1), QStringLiteral("Courier New"));
+    EXPECT_EQ(target.GetColorTable(16), 0x123456);
+    EXPECT_EQ(target.ANumberToString(str), QStringLiteral("Kapitel"));
+    EXPECT_EQ(target.Attributes()->CacheCount(), 1); // cleared
+    EXPECT_NE(target.FStateID, stateBefore);
+    ASSERT_EQ(target.ParStyles()->Count(), 2);
+    EXPECT_EQ(target.ParStyles()->Items(1)->TextStyle()->ABaseStyleName(), QStringLiteral("Normal"));
+    EXPECT_EQ(target.ParStyles()->Items(0)->TextStyle()->AGetDef(17, 0), 5);
+}
+
+TEST(FormatTables, InitResetsFontsAndColoursOnly) {
+    TWPRTFProps props;
+    props.AddFontName(QStringLiteral("Courier New"));
+    props.AddColor(0x123456);
+    const int32_t s = props.AStringToNumber(QStringLiteral("bleibt"));
+    const int32_t before = props.FStateID;
+    props.Init(QStringLiteral("Verdana"));
+    EXPECT_EQ(props.FontMaxAnz(), 1);
+    EXPECT_EQ(props.GetFontName(0), QStringLiteral("Verdana"));
+    EXPECT_EQ(props.GetColorTable(16), clNoColor);
+    EXPECT_EQ(props.ANumberToString(s), QStringLiteral("bleibt"));
+    EXPECT_GT(props.FStateID, before);
+
+    // Locked tables keep their fonts.
+    props.FLocked = true;
+    props.AddFontName(QStringLiteral("Courier New"));
+    props.Init();
+    EXPECT_EQ(props.GetFontName(1), QStringLiteral("Courier New"));
+}
+
+TEST(FormatTables, CacheList) {
+    TWPCacheList list;
+    list.Add(nullptr);
+    EXPECT_EQ(list.Count(), 0);
+    list.Add(std::make_unique<KeyObject>(1));
+    list.Add(std::make_unique<KeyObject>(2));
+    EXPECT_EQ(list.FItems[0]->FUsedLast, 1);
+    EXPECT_EQ(list.FItems[1]->FUsedLast, 2);
+    KeyObject key1(1), key3(3);
+    TWPCacheObject* hit = list.Lookup(&key1);
+    ASSERT_EQ(hit, list.FItems[0].get());
+    EXPECT_EQ(hit->FUsedLast, 3); // refreshed
+    EXPECT_EQ(list.Lookup(&key3), nullptr);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(StyleCollection, IdsNamesAndLookups) {
+    TWPRTFProps props;
+    FakeDocument doc;
+    props.RegisterDataCollection(&doc);
+    TWPRTFStyleCollection* styles = props.ParStyles();
+    TWPRTFStyleElement* heading = styles->Add(QStringLiteral("Heading 1"));
+    TWPRTFStyleElement* intro = styles->Add(QStringLiteral(".Intro"));
+    TWPRTFStyleElement* body = styles->Add(QStringLiteral("Body"));
+    TWPRTFStyleElement* pBody = styles->Add(QStringLiteral("p.body"));
+    EXPECT_EQ(heading->id(), 101);
+    EXPECT_EQ(intro->id(), 102);
+    EXPECT_EQ(doc.messages, (std::vector<int>(4, WPBROADCAST_STYLES_CHANGED)));
+    EXPECT_EQ(heading->LowercaseName(), QStringLiteral("heading"));
+    EXPECT_EQ(heading->CSSClassName(), QStringLiteral("1"));
+    EXPECT_EQ(intro->LowercaseName(), QStringLiteral("intro"));
+    EXPECT_EQ(pBody->LowercaseName(), QStringLiteral("p.body"));
+
+    struct Case { const char* name; const char* cls; TWPRTFStyleElement* expected; };
+    const Case cases[] = {
+        {"Heading 1", "", heading}, {"heading 1", "", heading}, {".Intro", "", intro},
+        {"intro", "", intro},       {"Body", "p", pBody},       {"Body", "", body},
+        {"BODY", "div", body},      {"Nothing", "", nullptr},   {"", "", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(styles->FindStyle(QString::fromLatin1(c.name), QString::fromLatin1(c.cls)), c.expected)
+            << c.name << "/" << c.cls;
+    EXPECT_EQ(styles->CurrID(), 0);
+
+    // The same name gives the same element.
+    EXPECT_EQ(styles->Add(QStringLiteral("  Body ")), body);
+    EXPECT_EQ(styles->GetStyle(QStringLiteral("BODY")), body);
+    EXPECT_EQ(styles->GetID(QStringLiteral("body")), body->id());
+    EXPECT_EQ(styles->GetID(body->TextStyle()), body->id());
+    EXPECT_EQ(styles->GetStyleName(102), QStringLiteral(".Intro"));
+    EXPECT_EQ(styles->GetTextStyle(103), body->TextStyle());
+    EXPECT_EQ(styles->GetTextStyle(999), nullptr);
+    props.DetachRTFData(&doc);
+}
+
+TEST(StyleCollection, FailedLookupCacheIsEmptiedByAdd) {
+    TWPRTFProps props;
+    TWPRTFStyleCollection* styles = props.ParStyles();
+    styles->Set_OptimizedSearch(true);
+    EXPECT_EQ(styles->FindStyle(QStringLiteral("Later")), nullptr);
+    TWPRTFStyleElement* later = styles->AddStyle(QStringLiteral("Later")) ? styles->SelectedStyle() : nullptr;
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(styles->FindStyle(QStringLiteral("Later")), later);
+    EXPECT_EQ(styles->FindStyle(QStringLiteral("Missing")), nullptr);
+    styles->Set_OptimizedSearch(false);
+    EXPECT_EQ(styles->FindStyle(QStringLiteral("Missing")), nullptr);
+}
+
+TEST(StyleCollection, IntegrityOfBaseStyleChains) {
+    TWPRTFProps props;
+    TWPRTFStyleCollection* styles = props.ParStyles();
+    TWPRTFStyleElement* a = styles->Add(QStringLiteral("A"));
+    TWPRTFStyleElement* b = styles->Add(QStringLiteral("B"));
+    TWPRTFStyleElement* c = styles->Add(QStringLiteral("C"));
+    b->TextStyle()->ASetBaseStyle(a->id());
+    c->TextStyle()->ASetBaseStyle(b->id());
+    TWPTextStyle par(&props);
+    EXPECT_EQ(styles->CheckStyleIntegrity(&par, 0), wpStyleOk);
+    EXPECT_EQ(styles->CheckStyleIntegrity(&par, c->id()), wpStyleOk);
+    EXPECT_EQ(styles->CheckStyleIntegrity(&par, 4711), wpStyleUnknown);
+    EXPECT_EQ(styles->CheckStyleIntegrity(a->TextStyle(), a->id()), wpStyleCircularReference);
+    // A taking C would close A <- B <- C <- A.
+    EXPECT_EQ(styles->CheckStyleIntegrity(a->TextStyle(), c->id()), wpStyleCircularReference);
+    a->TextStyle()->SetABaseStyleName(QStringLiteral("C"));
+    EXPECT_EQ(a->TextStyle()->Style(), 0);
+    // A loop made behind the check's back still ends every walk.
+    a->TextStyle()->ASetBaseStyle(c->id());
+    EXPECT_EQ(styles->CheckStyleIntegrity(&par, c->id()), wpStyleCircularReference);
+    int32_t v = 0;
+    EXPECT_FALSE(c->TextStyle()->AGetInherited(17, v));
+    EXPECT_EQ(c->TextStyle()->AGetDefOrStyle(17, -7), -7);
+    EXPECT_EQ(c->TextStyle()->AGetFlagInherited(90, 1), tsIgnore);
+}
