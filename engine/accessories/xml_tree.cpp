@@ -1,4 +1,5 @@
 // Nodes of the XML tree: structure, lookups and creation by path.
+#include "engine/accessories/xml_comma_text.h"
 #include "engine/accessories/xml_tree.h"
 
 #include "platform/ascii_case.h"
@@ -27,28 +28,6 @@ QList<QByteArrayView> PathSegments(QByteArrayView path) {
         }
     }
     return parts;
-}
-
-QByteArray CommaQuoted(const QList<QByteArray>& items) {
-    QByteArray out;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i) out.append(',');
-        const QByteArray& s = items[i];
-        bool quote = s.isEmpty() && items.size() > 1;
-        for (char c : s)
-            if (static_cast<unsigned char>(c) <= 32 || c == ',' || c == '"') quote = true;
-        if (!quote) {
-            out.append(s);
-            continue;
-        }
-        out.append('"');
-        for (char c : s) {
-            if (c == '"') out.append('"');
-            out.append(c);
-        }
-        out.append('"');
-    }
-    return out;
 }
 
 } // namespace
@@ -397,7 +376,7 @@ TWPXMLOneLevel* TWPXMLOneLevel::FindText(const QString& text, bool caseSensitive
         QList<QByteArray> items;
         for (const QString& p : n->FParams)
             items.append(p.toUtf8());
-        return QString::fromUtf8(CommaQuoted(items)).contains(text, cs);
+        return QString::fromUtf8(XmlCommaText(items, true)).contains(text, cs);
     };
     TWPXMLOneLevel* first = nullptr;
     std::vector<TWPXMLOneLevel*> work;

@@ -1,4 +1,5 @@
 // The XML tree: reading documents into nodes, tree-wide lookups and undo.
+#include "engine/accessories/xml_comma_text.h"
 #include "engine/accessories/xml_tree.h"
 
 #include "platform/ascii_case.h"
@@ -26,28 +27,6 @@ struct AppendScope {
     explicit AppendScope(bool& f) : flag(f) { flag = true; }
     ~AppendScope() { flag = false; }
 };
-
-QByteArray CommaJoin(const QList<QByteArray>& items) {
-    QByteArray out;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i) out.append(',');
-        const QByteArray& s = items[i];
-        bool quote = false;
-        for (char c : s)
-            if (static_cast<unsigned char>(c) <= 32 || c == ',' || c == '"') quote = true;
-        if (!quote) {
-            out.append(s);
-            continue;
-        }
-        out.append('"');
-        for (char c : s) {
-            if (c == '"') out.append('"');
-            out.append(c);
-        }
-        out.append('"');
-    }
-    return out;
-}
 
 } // namespace
 
@@ -196,7 +175,7 @@ QByteArray TWPCustomXMLTree::AsCommaText(bool prefixFields, const QByteArray& pr
         for (int i = n->Count() - 1; i >= 0; --i)
             work.push_back(n->GetSubElement(i));
     }
-    return CommaJoin(names);
+    return XmlCommaText(names, false);
 }
 
 void TWPCustomXMLTree::GetList(QStringList& list) {

@@ -108,16 +108,6 @@ constexpr uint32_t kSystemRGB[31] = {
     0xFFFFE1, 0xB5B5B5, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0,
 };
 
-int Red(TColor c) {
-    return c & 0xFF;
-}
-int Green(TColor c) {
-    return (c >> 8) & 0xFF;
-}
-int Blue(TColor c) {
-    return (c >> 16) & 0xFF;
-}
-
 bool IsHex(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
@@ -164,9 +154,9 @@ QString ColorToHTML(TColor color) {
         if (WPColorNames[i].color == color) return QString::fromLatin1(WPColorNames[i].name);
     const TColor rgb = ColorToRGB(color);
     return QStringLiteral("#%1%2%3")
-        .arg(Red(rgb), 2, 16, QLatin1Char('0'))
-        .arg(Green(rgb), 2, 16, QLatin1Char('0'))
-        .arg(Blue(rgb), 2, 16, QLatin1Char('0'));
+        .arg(ColorRed(rgb), 2, 16, QLatin1Char('0'))
+        .arg(ColorGreen(rgb), 2, 16, QLatin1Char('0'))
+        .arg(ColorBlue(rgb), 2, 16, QLatin1Char('0'));
 }
 
 uint8_t HexPairValue(char16_t hi, char16_t lo) {
@@ -213,7 +203,7 @@ TColor ShadeColor(TColor color, int percent) {
     auto channel = [percent](int c) {
         return 255 - kesto::platform::MulDiv(percent, 255 - c, 100);
     };
-    return MakeColorValue(channel(Red(rgb)), channel(Green(rgb)), channel(Blue(rgb)));
+    return MakeColorValue(channel(ColorRed(rgb)), channel(ColorGreen(rgb)), channel(ColorBlue(rgb)));
 }
 
 TColor ColorToRGB(TColor color) {
@@ -227,7 +217,7 @@ TColor ColorToRGB(TColor color) {
 QColor ColorToQColor(TColor color) {
     if (color == clNoColor) return QColor(0, 0, 0, 0);
     const TColor rgb = ColorToRGB(color) & 0xFFFFFF;
-    return QColor(Red(rgb), Green(rgb), Blue(rgb));
+    return QColor(ColorRed(rgb), ColorGreen(rgb), ColorBlue(rgb));
 }
 
 } // namespace verbora

@@ -19,16 +19,6 @@ using kesto::platform::RoundHalfEven;
 
 namespace {
 
-int Red(TColor c) {
-    return c & 0xFF;
-}
-int Green(TColor c) {
-    return (c >> 8) & 0xFF;
-}
-int Blue(TColor c) {
-    return (c >> 16) & 0xFF;
-}
-
 TColor FromQRgb(QRgb p) {
     return MakeColorValue(qRed(p), qGreen(p), qBlue(p));
 }
@@ -130,8 +120,8 @@ void GradientFillRect(Canvas& canvas, const QRect& rect, TColor color1, bool hor
     for (int64_t k = first; k < last; ++k) {
         const int64_t i = k + 1;
         auto channel = [&](int a, int b) { return int(a + int64_t(b - a) * i / n); };
-        const QColor c(channel(Red(c1), Red(c2)), channel(Green(c1), Green(c2)),
-                       channel(Blue(c1), Blue(c2)));
+        const QColor c(channel(ColorRed(c1), ColorRed(c2)), channel(ColorGreen(c1), ColorGreen(c2)),
+                       channel(ColorBlue(c1), ColorBlue(c2)));
         const QRect stripe = horizontal ? QRect(r.left() + int(k), r.top(), 1, r.height())
                                         : QRect(r.left(), r.top() + int(k), r.width(), 1);
         canvas.fillRect(stripe, c);

@@ -297,9 +297,9 @@ int TWPRTFProps::NearestUsedColor(TColor color) const {
     for (int i = 1; i <= NumPaletteEntries; ++i) {
         if (!FPaletteEntriesUsed[i]) continue;
         const TColor c = FPaletteEntries[i];
-        const int64_t dr = int64_t(c & 0xFF) - (color & 0xFF);
-        const int64_t dg = int64_t((c >> 8) & 0xFF) - ((color >> 8) & 0xFF);
-        const int64_t db = int64_t((c >> 16) & 0xFF) - ((color >> 16) & 0xFF);
+        const int64_t dr = ColorRed(c) - ColorRed(color);
+        const int64_t dg = ColorGreen(c) - ColorGreen(color);
+        const int64_t db = ColorBlue(c) - ColorBlue(color);
         const int64_t d = dr * dr + dg * dg + db * db;
         if (d < bestDistance) {
             bestDistance = d;

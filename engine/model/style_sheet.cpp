@@ -105,30 +105,31 @@ TWPRTFStyleElement* TWPRTFStyleCollection::AppendElement(const QString& name, ui
     return e;
 }
 
-TWPRTFStyleElement* TWPRTFStyleCollection::Add(const QString& StyleName, uint32_t UsedByMask) {
+TWPRTFStyleElement* TWPRTFStyleCollection::FindOrAppend(const QString& StyleName,
+                                                        uint32_t UsedByMask, bool& appended) {
     const QString name = TrimControls(StyleName);
     FNotAvailableStyles.clear();
     TWPRTFStyleElement* e = name.isEmpty() ? nullptr : FindStyle(name, QString(), UsedByMask);
-    if (!e) {
+    appended = !e;
+    if (appended) {
         e = AppendElement(name, UsedByMask);
         // The look-up above noted the name as missing; it exists now.
         FNotAvailableStyles.clear();
-        if (FStyleRTFProps) FStyleRTFProps->BroadcastToEngines(WPBROADCAST_STYLES_CHANGED);
     }
     FSelectedStyle = e;
     return e;
 }
 
+TWPRTFStyleElement* TWPRTFStyleCollection::Add(const QString& StyleName, uint32_t UsedByMask) {
+    bool appended = false;
+    TWPRTFStyleElement* e = FindOrAppend(StyleName, UsedByMask, appended);
+    if (appended && FStyleRTFProps) FStyleRTFProps->BroadcastToEngines(WPBROADCAST_STYLES_CHANGED);
+    return e;
+}
+
 TWPTextStyle* TWPRTFStyleCollection::AddStyle(const QString& StyleName, uint32_t UsedByMask) {
-    const QString name = TrimControls(StyleName);
-    FNotAvailableStyles.clear();
-    TWPRTFStyleElement* e = name.isEmpty() ? nullptr : FindStyle(name, QString(), UsedByMask);
-    if (!e) {
-        e = AppendElement(name, UsedByMask);
-        FNotAvailableStyles.clear();
-    }
-    FSelectedStyle = e;
-    return e->TextStyle();
+    bool appended = false;
+    return FindOrAppend(StyleName, UsedByMask, appended)->TextStyle();
 }
 
 TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,

@@ -117,6 +117,7 @@ public:
 
 protected:
     TWPRTFStyleElement* AppendElement(const QString& name, uint32_t UsedByMask);
+    TWPRTFStyleElement* FindOrAppend(const QString& StyleName, uint32_t UsedByMask, bool& appended);
 
 private:
     friend class TWPRTFStyleElement;
