@@ -49,7 +49,9 @@ enum TOneBorderType : int {
 using TBorderType = EnumSet<TOneBorderType>;
 
 // The element of LineType that belongs to a line (same order).
-constexpr TOneBorderType WPBrdLineElement(TWPBrdLine line) { return TOneBorderType(int(line)); }
+constexpr TOneBorderType WPBrdLineElement(TWPBrdLine line) {
+    return TOneBorderType(int(line));
+}
 
 // The expanded view of a set's borders, used by the formatter and the border
 // dialog. Colours are colour-table indexes as stored in the set.
@@ -84,7 +86,7 @@ enum TTabFill : int {
 constexpr int32_t WPTabPosOffset = 14400;
 constexpr int32_t WPTabMinPos = -WPTabPosOffset;
 constexpr int32_t WPTabMaxPos = int32_t(0x3FFFF) - WPTabPosOffset; // 247,743
-constexpr uint32_t WPTabFlagMask = 0x3FFF;                           // kind, fill, colour
+constexpr uint32_t WPTabFlagMask = 0x3FFF;                         // kind, fill, colour
 // The right tab that TabstopAddRightMost places.
 constexpr int32_t WPTabRightMostPos = 61439;
 
@@ -94,17 +96,28 @@ constexpr int32_t WPTabClampPos(int64_t pos) {
     return pos < WPTabMinPos ? WPTabMinPos : (pos > WPTabMaxPos ? WPTabMaxPos : int32_t(pos));
 }
 constexpr uint32_t WPTabFlags(int kind, int fill, int fillColor) {
-    return (uint32_t(kind) & 7u) | ((uint32_t(fill) & 7u) << 3) | ((uint32_t(fillColor) & 0xFFu) << 6);
+    return (uint32_t(kind) & 7u) | ((uint32_t(fill) & 7u) << 3) |
+           ((uint32_t(fillColor) & 0xFFu) << 6);
 }
 constexpr uint32_t WPTabWord(int64_t pos, uint32_t flags) {
     return (uint32_t(WPTabClampPos(pos) + WPTabPosOffset) << 14) | (flags & WPTabFlagMask);
 }
-constexpr int32_t WPTabPos(uint32_t word) { return int32_t(word >> 14) - WPTabPosOffset; }
-constexpr TTabKind WPTabKind(uint32_t word) { return TTabKind(word & 7u); }
-constexpr TTabFill WPTabFill(uint32_t word) { return TTabFill((word >> 3) & 7u); }
-constexpr int32_t WPTabFillColor(uint32_t word) { return int32_t((word >> 6) & 0xFFu); }
+constexpr int32_t WPTabPos(uint32_t word) {
+    return int32_t(word >> 14) - WPTabPosOffset;
+}
+constexpr TTabKind WPTabKind(uint32_t word) {
+    return TTabKind(word & 7u);
+}
+constexpr TTabFill WPTabFill(uint32_t word) {
+    return TTabFill((word >> 3) & 7u);
+}
+constexpr int32_t WPTabFillColor(uint32_t word) {
+    return int32_t((word >> 6) & 0xFFu);
+}
 // Bar tabs, and every kind with bit 2 set, are no stops for the text.
-constexpr bool WPTabIsBar(uint32_t word) { return (word & 4u) != 0; }
+constexpr bool WPTabIsBar(uint32_t word) {
+    return (word & 4u) != 0;
+}
 
 // --- queued changes ---------------------------------------------------------
 

@@ -15,8 +15,9 @@ bool TWPRTFNumberStyleCollection::IsAbstract(TWPRTFStyleElement* style) {
     return ts && (ts->AGetDef(WPAT_NumberFLAGS, 0) & kNumberFlagIsAbstract) != 0;
 }
 
-TWPRTFStyleElement* TWPRTFNumberStyleCollection::FindParNumberStyle(TWPTextStyle* Par, int32_t& numlevel,
-                                                                   bool& SkipNumber) {
+TWPRTFStyleElement* TWPRTFNumberStyleCollection::FindParNumberStyle(TWPTextStyle* Par,
+                                                                    int32_t& numlevel,
+                                                                    bool& SkipNumber) {
     SkipNumber = false;
     numlevel = 0;
     if (!Par) return nullptr;
@@ -37,7 +38,8 @@ TWPRTFStyleElement* TWPRTFNumberStyleCollection::FindParNumberStyle(TWPTextStyle
     return result;
 }
 
-TWPRTFStyleElement* TWPRTFNumberStyleCollection::FindNumberStyle(int32_t number_id, int32_t numlevel) {
+TWPRTFStyleElement* TWPRTFNumberStyleCollection::FindNumberStyle(int32_t number_id,
+                                                                 int32_t numlevel) {
     int32_t group = 0;
     if (numlevel > 0) {
         for (int i = 0; i < Count(); ++i) {
@@ -73,7 +75,8 @@ TWPRTFStyleElement* TWPRTFNumberStyleCollection::FindNumberStyle(int32_t number_
 }
 
 int TWPRTFNumberStyleCollection::InitGroupArray(int32_t GroupNr) {
-    for (auto& slot : FGroupItems) slot = nullptr;
+    for (auto& slot : FGroupItems)
+        slot = nullptr;
     if (GroupNr == -1) GroupNr = _DefaultGroupNr > 0 ? _DefaultGroupNr : 1;
     int filled = 0;
     for (int i = 0; i < Count(); ++i) {
@@ -105,8 +108,8 @@ bool TWPRTFNumberStyleCollection::ApplyIndents(TWPRTFStyleElement* style, TWPTex
         // levels above it.
         for (int i = 0; i < Count(); ++i) {
             TWPRTFStyleElement* e = Items(i);
-            if (e == style || e->Group() != style->Group() || e->LevelInGroup() >= style->LevelInGroup() ||
-                IsAbstract(e))
+            if (e == style || e->Group() != style->Group() ||
+                e->LevelInGroup() >= style->LevelInGroup() || IsAbstract(e))
                 continue;
             left += e->TextStyle()->AGetDef(WPAT_NumberINDENT, 0);
         }

@@ -24,19 +24,23 @@ constexpr int kMaxBaseStyleDepth = 32;
 // TabstopGetNext's answer when the stop found is a default stop.
 constexpr int kDefaultStopResult = 10000;
 
-bool ValidCode(int64_t code) { return code >= 1 && code <= 255; }
+bool ValidCode(int64_t code) {
+    return code >= 1 && code <= 255;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Document, layout queries
 
 TWPDocumentLink* TWPTextStyle::OwnerDocument() {
-    return (FRTFProps && FRTFProps->AttachedRTFDataCount() > 0) ? FRTFProps->AttachedRTFData(0) : nullptr;
+    return (FRTFProps && FRTFProps->AttachedRTFDataCount() > 0) ? FRTFProps->AttachedRTFData(0)
+                                                                : nullptr;
 }
 
 int32_t TWPTextStyle::TextAreaWidth() {
-    TWPDocumentLink* doc =
-        (FRTFProps && FRTFProps->AttachedRTFDataCount() > 0) ? FRTFProps->AttachedRTFData(0) : nullptr;
+    TWPDocumentLink* doc = (FRTFProps && FRTFProps->AttachedRTFDataCount() > 0)
+                               ? FRTFProps->AttachedRTFData(0)
+                               : nullptr;
     return doc ? doc->PageTextAreaWidth() : INT32_MAX;
 }
 
@@ -61,11 +65,13 @@ void TWPTextStyle::Frm_CalcIndent(int32_t& first, int32_t left) {
 // ---------------------------------------------------------------------------
 // Numbering
 
-TWPTextStyle* TWPTextStyle::GetNumberStyleEx(int32_t& level, bool& skipNumber, TWPRTFStyleElement*& element) {
+TWPTextStyle* TWPTextStyle::GetNumberStyleEx(int32_t& level, bool& skipNumber,
+                                             TWPRTFStyleElement*& element) {
     level = 0;
     skipNumber = false;
     element = nullptr;
-    TWPDocumentLink* doc = OwnerDocument();
+    // Only a paragraph belongs to a document whose options count here.
+    TWPDocumentLink* doc = IsParagraphSet() ? OwnerDocument() : nullptr;
     if (doc && doc->NumberingControlledByStyles()) {
         // Numbering by paragraph styles: the nearest set with a numbering mode.
         TWPTextStyle* style = this;
@@ -119,7 +125,8 @@ void TWPTextStyle::SetNumberingLevel(int32_t level) {
     TWPRTFNumberStyleCollection* numbers = FRTFProps ? FRTFProps->NumberStyles() : nullptr;
     if (level > 0 && current == 0 && numbers) {
         numbers->InitGroupArray(-1);
-        if (TWPRTFStyleElement* item = numbers->GetGroupItem(level)) ASet(WPAT_NumberStyle, item->id());
+        if (TWPRTFStyleElement* item = numbers->GetGroupItem(level))
+            ASet(WPAT_NumberStyle, item->id());
     }
     ASet(WPAT_NumberLevel, level);
     if (IsParagraphSet()) {
@@ -138,7 +145,8 @@ void TWPTextStyle::SetBackgroundImage(TWPObject* image) {
     if (TWPDocumentLink* doc = OwnerDocument()) doc->RegisterReferencedObject(image);
 }
 
-int TWPTextStyle::BackgroundImageLoad(TWPCustomTextReader* reader, const QString& loadPath, const QString& url) {
+int TWPTextStyle::BackgroundImageLoad(TWPCustomTextReader* reader, const QString& loadPath,
+                                      const QString& url) {
     if (!FRTFDataBlock) return 0;
     TWPDocumentLink* doc = OwnerDocument();
     if (!doc) return 0;
@@ -149,8 +157,8 @@ int TWPTextStyle::BackgroundImageLoad(TWPCustomTextReader* reader, const QString
 // ---------------------------------------------------------------------------
 // Queued changes
 
-void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes, int highIndex, bool charAttr,
-                                int count) {
+void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes, int highIndex,
+                                bool charAttr, int count) {
     int n = std::min<int64_t>(int64_t(highIndex) + 1, int64_t(changes.size()));
     if (count >= 0) n = std::min(n, count);
     if (n <= 0) return;
@@ -167,7 +175,8 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
 
     // Takes left and first indent from a numbering style that holds both.
     auto takeNumberIndents = [&](TWPTextStyle* numStyle) {
-        if (!numStyle || !numStyle->AHasAttrib(WPAT_IndentLeft) || !numStyle->AHasAttrib(WPAT_IndentFirst))
+        if (!numStyle || !numStyle->AHasAttrib(WPAT_IndentLeft) ||
+            !numStyle->AHasAttrib(WPAT_IndentFirst))
             return false;
         ASetNeutral(WPAT_IndentFirst, numStyle->AGetDef(WPAT_IndentFirst, 0));
         ASetNeutral(WPAT_IndentLeft, numStyle->AGetDef(WPAT_IndentLeft, 0));
@@ -185,7 +194,9 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
             std::vector<uint32_t>().swap(FParAttrVal);
             ANeedUpdateProps();
             break;
-        case wpStyleASetBaseStyle: ASetBaseStyle(A); break;
+        case wpStyleASetBaseStyle:
+            ASetBaseStyle(A);
+            break;
         case wpStyleASet:
             if (ValidCode(C)) ASet(uint8_t(C), A);
             break;
@@ -202,7 +213,8 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
             if (B == WPAT_NumberLevel) {
                 int32_t level = std::max(AGetDefInherited(WPAT_NumberLevel, 0) + A, C);
                 TWPRTFStyleElement* e = GetNumberStyleEle();
-                if ((!e || e->Group() == 0) && level > 0 && numbers && numbers->InitGroupArray(-1) > 0)
+                if ((!e || e->Group() == 0) && level > 0 && numbers &&
+                    numbers->InitGroupArray(-1) > 0)
                     if (TWPRTFStyleElement* item = numbers->GetGroupItem(level))
                         ASet(WPAT_NumberStyle, item->id());
                 if (level < 1) {
@@ -217,7 +229,8 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
                     if (TWPDocumentLink* d = OwnerDocument()) {
                         int32_t size = 0;
                         if (!d->ANSITextAttrFontSize(size))
-                            size = int32_t(kesto::platform::RoundHalfEven(d->DefaultFontSizePt() * 100.0));
+                            size = int32_t(
+                                kesto::platform::RoundHalfEven(d->DefaultFontSizePt() * 100.0));
                         if (size > 0) ASet(WPAT_CharFontSize, size);
                     }
                 }
@@ -252,14 +265,26 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
                 ASet(WPAT_CharStyleON, C);
             }
             break;
-        case wpCharAIncrement: break;
-        case wpTabClear: TabstopClear(); break;
-        case wpTabSet: TabstopSet(A, B); break;
-        case wpTabMove: TabstopMove(A, C); break;
-        case wpTabDel: TabstopDelete(A); break;
-        case wpSetStyle: SetStyle(A, (B & 1u) != 0, (B & 2u) != 0); break;
+        case wpCharAIncrement:
+            break;
+        case wpTabClear:
+            TabstopClear();
+            break;
+        case wpTabSet:
+            TabstopSet(A, B);
+            break;
+        case wpTabMove:
+            TabstopMove(A, C);
+            break;
+        case wpTabDel:
+            TabstopDelete(A);
+            break;
+        case wpSetStyle:
+            SetStyle(A, (B & 1u) != 0, (B & 2u) != 0);
+            break;
         case wpAddCAFS:
-        case wpDelCAFS: break;
+        case wpDelCAFS:
+            break;
         case wpSetNumberIndent:
             if (numbers)
                 if (TWPRTFStyleElement* e = GetNumberStyleEle()) numbers->ApplyIndents(e, this);
@@ -288,8 +313,9 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
                     pos = L;
                     TabstopGetNext(L, INT32_MAX, q, kind, pos);
                     if (int64_t(pos) - L > 3 * int64_t(q)) pos = L + q;
-                    const int64_t limit =
-                        int64_t(TextAreaWidth()) - AGetDefInherited(WPAT_IndentRight, 0) - kRightIndentReserve;
+                    const int64_t limit = int64_t(TextAreaWidth()) -
+                                          AGetDefInherited(WPAT_IndentRight, 0) -
+                                          kRightIndentReserve;
                     if (pos > limit) {
                         // Already at the right: the indent stays as it is.
                     } else if (pos < 1) {
@@ -333,13 +359,21 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
                 if (int64_t(P) - L > 4 * int64_t(q)) P = L + q;
                 ASet(WPAT_IndentLeft, P);
             }
-            ASet(WPAT_IndentFirst, int32_t(std::clamp<int64_t>(int64_t(L) - P, INT32_MIN, INT32_MAX)));
+            ASet(WPAT_IndentFirst,
+                 int32_t(std::clamp<int64_t>(int64_t(L) - P, INT32_MIN, INT32_MAX)));
             break;
         }
-        case wpClearParAttr: ADelAllFromTo(WPAT_IndentLeft, WPAT_GROUPLEVEL); break;
-        case wpClearCharAttr: ADelAllFromTo(WPAT_CharFont, WPAT_CharStyleSheet); break;
-        case wpClearParAttrOverride: ADelAllDefinedIn(ABaseStyle()); break;
-        case wpClearCharAttrOverride: break;
+        case wpClearParAttr:
+            ADelAllFromTo(WPAT_IndentLeft, WPAT_GROUPLEVEL);
+            break;
+        case wpClearCharAttr:
+            ADelAllFromTo(WPAT_CharFont, WPAT_CharStyleSheet);
+            break;
+        case wpClearParAttrOverride:
+            ADelAllDefinedIn(ABaseStyle());
+            break;
+        case wpClearCharAttrOverride:
+            break;
         case wpParSetWPCSS:
             // Reads FRTFProps->FCurrentWPCSS through the short-code text form
             // (cleared first: no merge, no keep) once that form is available.

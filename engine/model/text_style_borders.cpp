@@ -8,18 +8,42 @@
 
 namespace verbora {
 
-const uint8_t WPBrdLineTypeCodes[12] = {WPAT_BorderTypeL, WPAT_BorderTypeT,      WPAT_BorderTypeR,
-                                        WPAT_BorderTypeB, WPAT_BorderTypeV,      WPAT_BorderTypeH,
-                                        WPAT_BorderTypeDiaTLBR, WPAT_BorderTypeDiaTRBL, WPAT_BorderTypeBar,
-                                        0,                0,                     WPAT_BorderType};
-const uint8_t WPBrdLineColorCodes[12] = {WPAT_BorderColorL, WPAT_BorderColorT,      WPAT_BorderColorR,
-                                         WPAT_BorderColorB, WPAT_BorderColorV,      WPAT_BorderColorH,
-                                         WPAT_BorderColorDiaTLBR, WPAT_BorderColorDiaTRBL, WPAT_BorderColorBar,
-                                         0,                 0,                      WPAT_BorderColor};
-const uint8_t WPBrdLineWidthCodes[12] = {WPAT_BorderWidthL, WPAT_BorderWidthT,      WPAT_BorderWidthR,
-                                         WPAT_BorderWidthB, WPAT_BorderWidthV,      WPAT_BorderWidthH,
-                                         WPAT_BorderWidthDiaTLBR, WPAT_BorderWidthDiaTRBL, WPAT_BorderWidthBar,
-                                         0,                 0,                      WPAT_BorderWidth};
+const uint8_t WPBrdLineTypeCodes[12] = {WPAT_BorderTypeL,
+                                        WPAT_BorderTypeT,
+                                        WPAT_BorderTypeR,
+                                        WPAT_BorderTypeB,
+                                        WPAT_BorderTypeV,
+                                        WPAT_BorderTypeH,
+                                        WPAT_BorderTypeDiaTLBR,
+                                        WPAT_BorderTypeDiaTRBL,
+                                        WPAT_BorderTypeBar,
+                                        0,
+                                        0,
+                                        WPAT_BorderType};
+const uint8_t WPBrdLineColorCodes[12] = {WPAT_BorderColorL,
+                                         WPAT_BorderColorT,
+                                         WPAT_BorderColorR,
+                                         WPAT_BorderColorB,
+                                         WPAT_BorderColorV,
+                                         WPAT_BorderColorH,
+                                         WPAT_BorderColorDiaTLBR,
+                                         WPAT_BorderColorDiaTRBL,
+                                         WPAT_BorderColorBar,
+                                         0,
+                                         0,
+                                         WPAT_BorderColor};
+const uint8_t WPBrdLineWidthCodes[12] = {WPAT_BorderWidthL,
+                                         WPAT_BorderWidthT,
+                                         WPAT_BorderWidthR,
+                                         WPAT_BorderWidthB,
+                                         WPAT_BorderWidthV,
+                                         WPAT_BorderWidthH,
+                                         WPAT_BorderWidthDiaTLBR,
+                                         WPAT_BorderWidthDiaTRBL,
+                                         WPAT_BorderWidthBar,
+                                         0,
+                                         0,
+                                         WPAT_BorderWidth};
 const int32_t WPBrdLineFlags[WPBrdLineCount] = {0x001, 0x002, 0x004, 0x008, 0x080,
                                                 0x100, 0x010, 0x020, 0x040};
 
@@ -32,7 +56,9 @@ constexpr int32_t kMinBorderWidth = 10;
 constexpr uint8_t kBorderEqualCodes[] = {WPAT_BorderWidthT, WPAT_BorderWidthB, WPAT_BorderWidth,
                                          WPAT_BorderColor,  WPAT_BorderColorT, WPAT_BorderColorB};
 
-bool ValidLine(TWPBrdLine line) { return int(line) >= 0 && int(line) < WPBrdLineCount; }
+bool ValidLine(TWPBrdLine line) {
+    return int(line) >= 0 && int(line) < WPBrdLineCount;
+}
 
 // The set that decides a line: the first of the set and its base styles
 // whose code 90 has the line's flag; nullptr when none does.
@@ -90,7 +116,8 @@ bool TWPTextStyle::AGetBorder(TBorder& border, bool tableMode, bool clear, bool 
     int32_t all = 0;
     if (AGet(WPAT_BorderType, all)) {
         border.AllBorderType = all;
-        for (int l = 0; l < WPBrdLineCount; ++l) put(border.BorderType[l], all);
+        for (int l = 0; l < WPBrdLineCount; ++l)
+            put(border.BorderType[l], all);
     } else {
         for (int l = 0; l < WPBrdLineCount; ++l) {
             int32_t v = 0;
@@ -109,8 +136,10 @@ bool TWPTextStyle::AGetBorder(TBorder& border, bool tableMode, bool clear, bool 
         }
         return hasAll;
     };
-    const bool hasAllColor = readGroup(WPBrdLineColorCodes, border.BorderColor, border.AllBorderColor);
-    const bool hasAllWidth = readGroup(WPBrdLineWidthCodes, border.BorderWidth, border.AllBorderWidth);
+    const bool hasAllColor =
+        readGroup(WPBrdLineColorCodes, border.BorderColor, border.AllBorderColor);
+    const bool hasAllWidth =
+        readGroup(WPBrdLineWidthCodes, border.BorderWidth, border.AllBorderWidth);
     if (AHasAttrib(WPAT_BorderType) && hasAllColor && hasAllWidth) border.UseAllBorder = true;
 
     if (!border.LineType.contains(BlEnabled)) {
@@ -131,11 +160,13 @@ void TWPTextStyle::ASetBorder(const TBorder& border) {
     int32_t flags = 0;
     if (border.LineType.contains(BlEnabled))
         for (int l = 0; l < WPBrdLineCount; ++l)
-            if (border.LineType.contains(WPBrdLineElement(TWPBrdLine(l)))) flags |= WPBrdLineFlags[l];
+            if (border.LineType.contains(WPBrdLineElement(TWPBrdLine(l))))
+                flags |= WPBrdLineFlags[l];
     ASetNeutral(WPAT_BorderFlags, flags);
     if (flags == 0) {
         for (const uint8_t* codes : {WPBrdLineTypeCodes, WPBrdLineColorCodes, WPBrdLineWidthCodes})
-            for (int l = 0; l < WPBrdLineCount; ++l) ADel(codes[l]);
+            for (int l = 0; l < WPBrdLineCount; ++l)
+                ADel(codes[l]);
         ADel(WPAT_BorderType);
         ADel(WPAT_BorderColor);
         ADel(WPAT_BorderWidth);
@@ -145,7 +176,8 @@ void TWPTextStyle::ASetBorder(const TBorder& border) {
         const bool allEqual = std::all_of(entries, entries + WPBrdLineCount,
                                           [&](int32_t v) { return v == entries[0]; });
         if (border.UseAllBorder || allEqual) {
-            for (int l = 0; l < WPBrdLineCount; ++l) ADel(codes[l]);
+            for (int l = 0; l < WPBrdLineCount; ++l)
+                ADel(codes[l]);
             ASetNeutral(codes[WPBrdAllLinesEntry], border.UseAllBorder ? allValue : entries[0]);
             return;
         }
@@ -167,7 +199,8 @@ void TWPTextStyle::ASetBorder(const TBorder& border) {
 bool TWPTextStyle::ABorderEqual(TWPTextStyle* other, int32_t minimumFlags) {
     if (!other) return false;
     const int32_t flags = AGetDef(WPAT_BorderFlags, 0);
-    if ((flags & minimumFlags) != minimumFlags || flags != other->AGetDef(WPAT_BorderFlags, 0)) return false;
+    if ((flags & minimumFlags) != minimumFlags || flags != other->AGetDef(WPAT_BorderFlags, 0))
+        return false;
     for (uint8_t code : kBorderEqualCodes)
         if (AGetDef(code, 0) != other->AGetDef(code, 0)) return false;
     return true;
@@ -185,7 +218,8 @@ void TWPTextStyle::ADelAttr(bool parAttr, bool charAttr, bool borderAttr) {
     std::erase_if(FParAttrVal, [&](uint32_t w) {
         const uint8_t c = WPAttrCode(w);
         return (parAttr && c >= WPAT_IndentLeft && c <= WPAT_ParKeepN) ||
-               (charAttr && c >= WPAT_CharFont && c <= WPAT_CharStyleSheet) || (borderAttr && isBorderCode(c));
+               (charAttr && c >= WPAT_CharFont && c <= WPAT_CharStyleSheet) ||
+               (borderAttr && isBorderCode(c));
     });
     if (FParAttrVal.size() == before) return;
     if (FParAttrVal.empty()) std::vector<uint32_t>().swap(FParAttrVal);

@@ -33,7 +33,8 @@ int TWPTextStyle::TabstopCount() {
 
 bool TWPTextStyle::TabstopGet(int index, int32_t& position, int32_t& fillColor, TTabFill& fill,
                               TTabKind& kind) {
-    if (TWPTextStyle* t = AnyTemplate()) return t->TabstopGet(index, position, fillColor, fill, kind);
+    if (TWPTextStyle* t = AnyTemplate())
+        return t->TabstopGet(index, position, fillColor, fill, kind);
     if (index < 0 || index >= int(FParTabs.size())) {
         position = 0;
         fillColor = 0;
@@ -64,13 +65,14 @@ bool TWPTextStyle::TabstopEqual(TWPTextStyle* other) {
     return FParTabs == other->FParTabs;
 }
 
-int TWPTextStyle::TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t defaultTabstop, TTabKind& kind,
-                                 int32_t& position) {
+int TWPTextStyle::TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t defaultTabstop,
+                                 TTabKind& kind, int32_t& position) {
     if (TWPTextStyle* t = AnyTemplate())
         return t->TabstopGetNext(afterPos, untilPos, defaultTabstop, kind, position);
     // A set without stops of its own uses those of its base style.
     TWPTextStyle* style = this;
-    for (int depth = 0; style->FParTabs.empty() && style->FStyle > 0 && depth < kMaxBaseStyleDepth; ++depth) {
+    for (int depth = 0; style->FParTabs.empty() && style->FStyle > 0 && depth < kMaxBaseStyleDepth;
+         ++depth) {
         TWPTextStyle* base = style->ABaseStyle();
         if (!base || base == style) break;
         if (TWPTextStyle* t = base->AnyTemplate()) base = t;
@@ -114,7 +116,8 @@ int TWPTextStyle::TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t def
 
 int TWPTextStyle::TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t defaultTabstop,
                                  TTabKind& kind) {
-    if (TWPTextStyle* t = AnyTemplate()) return t->TabstopGetPrev(beforePos, position, defaultTabstop, kind);
+    if (TWPTextStyle* t = AnyTemplate())
+        return t->TabstopGetPrev(beforePos, position, defaultTabstop, kind);
     int found = -1;
     int32_t foundPos = 0;
     bool anyStop = false;

@@ -27,7 +27,8 @@ Words WordsOf(TWPTextStyle& s) {
 }
 
 void SetWords(TWPTextStyle& s, const Words& words) {
-    for (auto [code, value] : words) s.ASet(uint8_t(code), value);
+    for (auto [code, value] : words)
+        s.ASet(uint8_t(code), value);
 }
 
 TWPTextStyleApplyRec Rec(TWPTextStyleApplyRecOp op, int32_t a = 0, uint32_t b = 0, int32_t c = 0) {
@@ -58,7 +59,8 @@ public:
         registered.push_back(object);
         return true;
     }
-    TWPObject* RequestImageObject(TWPCustomTextReader*, const QString&, const QString& url) override {
+    TWPObject* RequestImageObject(TWPCustomTextReader*, const QString&,
+                                  const QString& url) override {
         lastUrl = url;
         return loaded;
     }
@@ -86,7 +88,9 @@ protected:
 };
 
 // An opaque object address: the set stores and passes it, never uses it.
-TWPObject* FakeObject(int& slot) { return reinterpret_cast<TWPObject*>(&slot); }
+TWPObject* FakeObject(int& slot) {
+    return reinterpret_cast<TWPObject*>(&slot);
+}
 
 } // namespace
 
@@ -98,10 +102,13 @@ TEST(ApplyChanges, SingleOperationsOnAPlainSet) {
         bool charAttr;
         Words expected;
     };
-    auto with = [&](std::initializer_list<std::pair<const int, int32_t>> changes, std::vector<int> removed = {}) {
+    auto with = [&](std::initializer_list<std::pair<const int, int32_t>> changes,
+                    std::vector<int> removed = {}) {
         Words w = start;
-        for (int c : removed) w.erase(c);
-        for (auto& [c, v] : changes) w[c] = v;
+        for (int c : removed)
+            w.erase(c);
+        for (auto& [c, v] : changes)
+            w[c] = v;
         return w;
     };
     const Case cases[] = {
@@ -141,15 +148,19 @@ TEST(ApplyChanges, SingleOperationsOnAPlainSet) {
 
 TEST(ApplyChanges, ListBoundsTabsStylesAndShortCodeText) {
     TWPRTFProps props;
-    const std::vector<TWPTextStyleApplyRec> list{Rec(wpStyleASet, 1, 0, 20), Rec(wpStyleASet, 2, 0, 21),
-                                                 Rec(wpStyleASet, 3, 0, 22)};
+    const std::vector<TWPTextStyleApplyRec> list{
+        Rec(wpStyleASet, 1, 0, 20), Rec(wpStyleASet, 2, 0, 21), Rec(wpStyleASet, 3, 0, 22)};
     struct Case {
         int high, count;
         Words expected;
     };
     const Case cases[] = {
-        {2, -1, {{20, 1}, {21, 2}, {22, 3}}}, {1, -1, {{20, 1}, {21, 2}}}, {2, 1, {{20, 1}}},
-        {100, -1, {{20, 1}, {21, 2}, {22, 3}}}, {-1, -1, {}}, {2, 0, {}},
+        {2, -1, {{20, 1}, {21, 2}, {22, 3}}},
+        {1, -1, {{20, 1}, {21, 2}}},
+        {2, 1, {{20, 1}}},
+        {100, -1, {{20, 1}, {21, 2}, {22, 3}}},
+        {-1, -1, {}},
+        {2, 0, {}},
     };
     for (const Case& c : cases) {
         TWPTextStyle s(&props);
@@ -184,7 +195,8 @@ TEST(ApplyChanges, ListBoundsTabsStylesAndShortCodeText) {
     TWPTextStyle css(&props);
     props.FCurrentWPCSS = QStringLiteral("IL:720;");
     try {
-        css.ApplyChanges({Rec(wpStyleASet, 5, 0, 21), Rec(wpParSetWPCSS), Rec(wpStyleASet, 6, 0, 22)}, 2, false);
+        css.ApplyChanges(
+            {Rec(wpStyleASet, 5, 0, 21), Rec(wpParSetWPCSS), Rec(wpStyleASet, 6, 0, 22)}, 2, false);
         ADD_FAILURE() << "no exception";
     } catch (const EWPException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Short-code text form not available"));
@@ -205,16 +217,40 @@ TEST(ApplyChanges, IncIndentCases) {
     const Case cases[] = {
         {"increase to the next default stop", true, 720, {{17, 1000}}, {}, 1, {{17, 1440}}},
         {"decrease to the previous default stop", true, 720, {{17, 1440}}, {}, -1, {{17, 720}}},
-        {"a default stop after the tab stop comes first", true, 720, {{17, 5000}}, {4000}, -1, {{17, 4320}}},
+        {"a default stop after the tab stop comes first",
+         true,
+         720,
+         {{17, 5000}},
+         {4000},
+         -1,
+         {{17, 4320}}},
         {"far tab stop: one step", true, 720, {{17, 1000}}, {5000}, 1, {{17, 1720}}},
         {"near tab stop", true, 720, {{17, 1000}}, {2000}, 1, {{17, 2000}}},
         {"at the right edge the indent stays", true, 720, {{17, 8640}}, {}, 1, {{17, 8640}}},
-        {"right indent narrows the text", true, 720, {{17, 7200}, {18, 1000}}, {}, 1, {{17, 7200}, {18, 1000}}},
+        {"right indent narrows the text",
+         true,
+         720,
+         {{17, 7200}, {18, 1000}},
+         {},
+         1,
+         {{17, 7200}, {18, 1000}}},
         {"no document tab stop: 360", true, 0, {{17, 1000}}, {}, 1, {{17, 1080}}},
         {"plain set: 360", false, 720, {{17, 1000}}, {}, 1, {{17, 1080}}},
         {"hanging indent kept", true, 720, {{19, -500}}, {}, 1, {{17, 720}, {19, -500}}},
-        {"hanging indent limited", true, 720, {{17, 1440}, {19, -1000}}, {}, -1, {{17, 720}, {19, -720}}},
-        {"nothing to take away keeps the first indent", true, 720, {{19, -500}, {17, 0}}, {}, -1, {{19, -500}}},
+        {"hanging indent limited",
+         true,
+         720,
+         {{17, 1440}, {19, -1000}},
+         {},
+         -1,
+         {{17, 720}, {19, -720}}},
+        {"nothing to take away keeps the first indent",
+         true,
+         720,
+         {{19, -500}, {17, 0}},
+         {},
+         -1,
+         {{19, -500}}},
         {"nothing left to take away", true, 720, {{17, 360}}, {}, -1, {}},
     };
     for (const Case& c : cases) {
@@ -226,7 +262,8 @@ TEST(ApplyChanges, IncIndentCases) {
         TWPTextStyle plain(&props);
         TWPTextStyle& s = c.paragraph ? static_cast<TWPTextStyle&>(par) : plain;
         SetWords(s, c.start);
-        for (int32_t p : c.stops) s.TabstopAdd(p, tkLeft);
+        for (int32_t p : c.stops)
+            s.TabstopAdd(p, tkLeft);
         s.ApplyChanges({Rec(wpIncIndent, c.a)}, 0, false);
         EXPECT_EQ(WordsOf(s), c.expected) << c.name;
         props.DetachRTFData(&doc);
@@ -249,8 +286,8 @@ TEST(ApplyChanges, DroppedIndentStepDoesNotLoseTheLaterEntries) {
     props.RegisterDataCollection(&doc);
     TestParagraph par(&props);
     par.ASet(WPAT_IndentLeft, 360);
-    par.ApplyChanges({Rec(wpIncIndent, -1), Rec(wpStyleASet, 240, 0, WPAT_SpaceAfter), Rec(wpTabSet, 1000, 0),
-                      Rec(wpIncIndent, 1)},
+    par.ApplyChanges({Rec(wpIncIndent, -1), Rec(wpStyleASet, 240, 0, WPAT_SpaceAfter),
+                      Rec(wpTabSet, 1000, 0), Rec(wpIncIndent, 1)},
                      3, false);
     // The indent went, and everything after it was still applied.
     EXPECT_EQ(WordsOf(par), (Words{{WPAT_SpaceAfter, 240}, {WPAT_IndentLeft, 1000}}));
@@ -279,7 +316,8 @@ TEST(ApplyChanges, AutoIndentCases) {
         props.RegisterDataCollection(&doc);
         TestParagraph par(&props);
         SetWords(par, c.start);
-        for (int32_t p : c.stops) par.TabstopAdd(p, tkLeft);
+        for (int32_t p : c.stops)
+            par.TabstopAdd(p, tkLeft);
         par.ApplyChanges({Rec(wpAutoIndent, c.a)}, 0, false);
         EXPECT_EQ(WordsOf(par), c.expected) << c.name;
         props.DetachRTFData(&doc);
@@ -303,7 +341,9 @@ TEST(ApplyChanges, FontSizeStepStartsFromTheDocumentDefault) {
         int32_t expected;
     };
     const Case cases[] = {
-        {0, 1100, 0, true, 1300}, {0, 0, 11.5, true, 1350}, {1000, 1100, 0, true, 1200},
+        {0, 1100, 0, true, 1300},
+        {0, 0, 11.5, true, 1350},
+        {1000, 1100, 0, true, 1200},
         {0, 0, 0, false, 600}, // nothing to start from: the minimum
     };
     for (const Case& c : cases) {
@@ -315,7 +355,8 @@ TEST(ApplyChanges, FontSizeStepStartsFromTheDocumentDefault) {
         TestParagraph par(&props);
         if (c.own) par.ASet(WPAT_CharFontSize, c.own);
         par.ApplyChanges({Rec(wpStyleAInc, 200, WPAT_CharFontSize, 600)}, 0, false);
-        EXPECT_EQ(par.AGetDef(WPAT_CharFontSize, -1), c.expected) << c.own << " " << c.ansi << " " << c.pt;
+        EXPECT_EQ(par.AGetDef(WPAT_CharFontSize, -1), c.expected)
+            << c.own << " " << c.ansi << " " << c.pt;
         props.DetachRTFData(&doc);
     }
 }
@@ -354,7 +395,8 @@ TEST(Numbering, FindNumberStyleAndParagraphLookup) {
         {o.level[2]->id(), 0, o.level[1]}, {o.single->id(), 0, o.single}, {9999, 0, nullptr},
         {o.level[1]->id(), 7, nullptr},
     };
-    for (const Case& c : cases) EXPECT_EQ(numbers->FindNumberStyle(c.id, c.level), c.expected) << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(numbers->FindNumberStyle(c.id, c.level), c.expected) << c.id;
 
     EXPECT_EQ(numbers->InitGroupArray(-1), 3);
     EXPECT_EQ(numbers->GetGroupItem(2), o.level[2]);
@@ -389,8 +431,15 @@ TEST(Numbering, ByParagraphStylesWhenTheDocumentSaysSo) {
     TWPTextStyle* heading = props.ParStyles()->AddStyle(QStringLiteral("Heading"));
     heading->ASet(WPAT_NumberMode, 3);
     heading->ASet(WPAT_NumberLevel, 2);
-    TWPTextStyle par(&props);
+    TestParagraph par(&props);
     par.ASetBaseStyle(props.ParStyles()->GetID(heading));
+    // A style is no paragraph of the document: it asks the numbering styles.
+    TWPTextStyle style(&props);
+    style.ASetBaseStyle(props.ParStyles()->GetID(heading));
+    int32_t styleLevel = 0;
+    bool styleSkip = false;
+    EXPECT_EQ(style.GetNumberStyle(styleLevel, styleSkip), nullptr);
+    EXPECT_FALSE(styleSkip);
     int32_t level = 0;
     bool skip = true;
     TWPRTFStyleElement* element = reinterpret_cast<TWPRTFStyleElement*>(&level);
@@ -414,7 +463,8 @@ TEST(Numbering, LevelPropertyAndLevelSteps) {
     par.SetNumberingLevel(2);
     EXPECT_EQ(WordsOf(par), (Words{{31, o.level[2]->id()}, {32, 2}, {17, 720}, {19, -360}}));
     EXPECT_EQ(par.reformats, 1);
-    for (int ignored : {2, 10, -1}) par.SetNumberingLevel(ignored);
+    for (int ignored : {2, 10, -1})
+        par.SetNumberingLevel(ignored);
     EXPECT_EQ(par.reformats, 1);
     EXPECT_EQ(par.NumberingLevel(), 2);
 
@@ -438,8 +488,9 @@ TEST(Numbering, LevelPropertyAndLevelSteps) {
     doc.indentsOff = true;
     TestParagraph p3(&o.props);
     p3.ASet(WPAT_IndentFirst, -360);
-    p3.ApplyChanges({Rec(wpStyleAInc, 1, WPAT_NumberLevel, 0), Rec(wpStyleAInc, -1, WPAT_NumberLevel, 0)}, 1,
-                    false);
+    p3.ApplyChanges(
+        {Rec(wpStyleAInc, 1, WPAT_NumberLevel, 0), Rec(wpStyleAInc, -1, WPAT_NumberLevel, 0)}, 1,
+        false);
     EXPECT_EQ(WordsOf(p3), (Words{{19, -360}}));
     o.props.DetachRTFData(&doc);
 }
@@ -475,8 +526,8 @@ TEST(LayoutQueries, TextAreaWidthAndIndentCalculation) {
         int32_t first, left, expected;
     };
     const Case cases[] = {
-        {{}, -5, 0, 0},           {{{44, 720}}, 10, 0, 58}, {{{19, 360}}, 0, 500, 24},
-        {{}, 0, 500, -500},       {{}, 0, 0, 24},           {{{44, 720}, {19, 360}}, 0, 0, 48},
+        {{}, -5, 0, 0},     {{{44, 720}}, 10, 0, 58}, {{{19, 360}}, 0, 500, 24},
+        {{}, 0, 500, -500}, {{}, 0, 0, 24},           {{{44, 720}, {19, 360}}, 0, 0, 48},
     };
     for (const Case& c : cases) {
         TWPTextStyle t(&props);
@@ -503,7 +554,8 @@ TEST(BackgroundImage, RegisteredWithTheDocumentOfABlockOnly) {
     par.SetBackgroundImage(FakeObject(a));
     EXPECT_EQ(doc.registered, std::vector<TWPObject*>{FakeObject(a)});
     doc.loaded = FakeObject(b);
-    EXPECT_EQ(par.BackgroundImageLoad(nullptr, QStringLiteral("/tmp"), QStringLiteral("bg.png")), 0);
+    EXPECT_EQ(par.BackgroundImageLoad(nullptr, QStringLiteral("/tmp"), QStringLiteral("bg.png")),
+              0);
     EXPECT_EQ(doc.lastUrl, QStringLiteral("bg.png"));
     EXPECT_EQ(par.BackgroundImage(), FakeObject(b));
     doc.loaded = nullptr;

@@ -39,9 +39,11 @@ TEST(Borders, CodeTablesAndFlagBits) {
         int32_t flag;
     };
     const Row rows[] = {
-        {brdLeft, 60, 72, 66, 0x001},    {brdTop, 61, 73, 67, 0x002},   {brdRight, 62, 74, 68, 0x004},
-        {brdBottom, 63, 75, 69, 0x008},  {brdInsideV, 81, 83, 82, 0x080}, {brdInsideH, 78, 80, 79, 0x100},
-        {brdDiagLB, 64, 76, 70, 0x010},  {brdDiagRB, 65, 77, 71, 0x020}, {brdBar, 84, 86, 85, 0x040},
+        {brdLeft, 60, 72, 66, 0x001},    {brdTop, 61, 73, 67, 0x002},
+        {brdRight, 62, 74, 68, 0x004},   {brdBottom, 63, 75, 69, 0x008},
+        {brdInsideV, 81, 83, 82, 0x080}, {brdInsideH, 78, 80, 79, 0x100},
+        {brdDiagLB, 64, 76, 70, 0x010},  {brdDiagRB, 65, 77, 71, 0x020},
+        {brdBar, 84, 86, 85, 0x040},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(WPBrdLineTypeCodes[r.line], r.type);
@@ -82,8 +84,8 @@ TEST(Borders, SingleLineQueriesThroughCodesBitsAndBaseStyle) {
         TColor color;
     };
     const Row rows[] = {
-        {brdLeft, 1, 0, clNoColor},      // own type; width 10 reads 0; no colour code at all
-        {brdTop, 3, 30, 0},              // all-lines type and width; colour index 0 is 0
+        {brdLeft, 1, 0, clNoColor}, // own type; width 10 reads 0; no colour code at all
+        {brdTop, 3, 30, 0},         // all-lines type and width; colour index 0 is 0
         {brdBar, 3, 30, clNoColor},
         {brdRight, 5, 0, 0x0000FF},      // from the base style
         {brdBottom, 0, 40, clNoColor},   // base style has the bit but no type
@@ -125,8 +127,18 @@ TEST(Borders, WriteCollapsesEqualLinesAndReadsBack) {
 
     const Case cases[] = {
         {"box", box, {{90, 0x00F}, {87, 1}, {89, 4}, {88, 20}}},
-        {"mixed", mixed,
-         {{90, 0x00F}, {60, 1}, {61, 2}, {62, 1}, {63, 1}, {89, 4}, {66, 20}, {67, 20}, {68, 20}, {69, 60}}},
+        {"mixed",
+         mixed,
+         {{90, 0x00F},
+          {60, 1},
+          {61, 2},
+          {62, 1},
+          {63, 1},
+          {89, 4},
+          {66, 20},
+          {67, 20},
+          {68, 20},
+          {69, 60}}},
         // Forced to all lines; a zero colour is no colour code.
         {"forcedAll", forcedAll, {{90, 0x00F}, {87, 7}, {88, 15}}},
         {"notEnabled", notEnabled, {}},
@@ -147,8 +159,10 @@ TEST(Borders, WriteCollapsesEqualLinesAndReadsBack) {
         if (!enabled) continue;
         EXPECT_EQ(back.LineType, c.border.LineType) << c.name;
         for (int l = 0; l < 4; ++l) {
-            const int32_t type = c.border.UseAllBorder ? c.border.AllBorderType : c.border.BorderType[l];
-            const int32_t width = c.border.UseAllBorder ? c.border.AllBorderWidth : c.border.BorderWidth[l];
+            const int32_t type =
+                c.border.UseAllBorder ? c.border.AllBorderType : c.border.BorderType[l];
+            const int32_t width =
+                c.border.UseAllBorder ? c.border.AllBorderWidth : c.border.BorderWidth[l];
             EXPECT_EQ(back.BorderType[l], type) << c.name << " line " << l;
             EXPECT_EQ(back.BorderWidth[l], width) << c.name << " line " << l;
         }

@@ -16,7 +16,8 @@ struct Stop {
 };
 
 void AddStops(TWPTextStyle& s, const std::vector<Stop>& stops) {
-    for (const Stop& st : stops) s.TabstopAdd(st.pos, st.kind);
+    for (const Stop& st : stops)
+        s.TabstopAdd(st.pos, st.kind);
 }
 
 std::vector<int32_t> Positions(TWPTextStyle& s) {
@@ -49,7 +50,8 @@ TEST(TabStops, PackedWordHoldsKindFillColourAndPosition) {
         {-14400, tkLeft, tkNoFill, 0, 0u, -14400, 0},
         {247743, tkDecimal, tkArrow, 255, 4294967291u, 247743, 255},
         // Only the low eight bits of the colour fit.
-        {100, tkCenter, tkHyphen, 0x1FF, WPTabWord(100, WPTabFlags(tkCenter, tkHyphen, 0xFF)), 100, 255},
+        {100, tkCenter, tkHyphen, 0x1FF, WPTabWord(100, WPTabFlags(tkCenter, tkHyphen, 0xFF)), 100,
+         255},
         // Positions outside the storable range are clamped, not wrapped.
         {300000, tkLeft, tkNoFill, 0, WPTabWord(247743, 0), 247743, 0},
         {-20000, tkLeft, tkNoFill, 0, 0u, -14400, 0},
@@ -165,13 +167,15 @@ TEST(TabStops, GetNextCases) {
         {{{3000, tkRight}}, 0, 2000, 720, 0, 2000, tkRight},
         {{{3000, tkRight}, {5000, tkRight}, {2000, tkRight}}, 0, 2000, 0, 2, 2000, tkRight},
         {{{3000, tkLeft}}, 0, 2000, 0, -1, -99, tkDecimal},
-        {{{3000, TTabKind(tkBarTab | tkRight)}}, 0, 2000, 0, -1, -99, tkDecimal}, // kind 5: bar bit set
+        {{{3000, TTabKind(tkBarTab | tkRight)}}, 0, 2000, 0, -1, -99, tkDecimal}, // kind 5: bar bit
+                                                                                  // set
     };
     int row = 0;
     for (const Case& c : cases) {
         TWPRTFProps props;
         TWPTextStyle s(&props);
-        for (const Stop& st : c.stops) s.TabstopSet(st.pos, uint32_t(st.kind));
+        for (const Stop& st : c.stops)
+            s.TabstopSet(st.pos, uint32_t(st.kind));
         TTabKind kind = tkDecimal;
         int32_t pos = -99;
         EXPECT_EQ(s.TabstopGetNext(c.after, c.until, c.step, kind, pos), c.result) << "row " << row;
@@ -210,7 +214,8 @@ TEST(TabStops, GetPrevCases) {
     for (const Case& c : cases) {
         TWPRTFProps props;
         TWPTextStyle s(&props);
-        for (const Stop& st : c.stops) s.TabstopSet(st.pos, uint32_t(st.kind));
+        for (const Stop& st : c.stops)
+            s.TabstopSet(st.pos, uint32_t(st.kind));
         TTabKind kind = tkDecimal;
         int32_t pos = -99;
         EXPECT_EQ(s.TabstopGetPrev(c.before, pos, c.step, kind), c.result) << "row " << row;
