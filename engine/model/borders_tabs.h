@@ -87,6 +87,9 @@ constexpr int32_t WPTabPosOffset = 14400;
 constexpr int32_t WPTabMinPos = -WPTabPosOffset;
 constexpr int32_t WPTabMaxPos = int32_t(0x3FFFF) - WPTabPosOffset; // 247,743
 constexpr uint32_t WPTabFlagMask = 0x3FFF;                         // kind, fill, colour
+// What TabstopGetNext and TabstopGetPrev answer instead of an index when the
+// stop found is a default stop.
+constexpr int WPTabDefaultStopResult = 10000;
 // The right tab that TabstopAddRightMost places.
 constexpr int32_t WPTabRightMostPos = 61439;
 

@@ -21,8 +21,6 @@ constexpr int32_t kRightIndentReserve = 360;
 constexpr int32_t kDefaultNumberStep = 360;
 constexpr int kMaxLevel = 9;
 constexpr int kMaxBaseStyleDepth = 32;
-// TabstopGetNext's answer when the stop found is a default stop.
-constexpr int kDefaultStopResult = 10000;
 
 bool ValidCode(int64_t code) {
     return code >= 1 && code <= 255;

@@ -109,7 +109,7 @@ int TWPTextStyle::TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t def
     if (defaultTabstop > 0) {
         position = DefaultStopAfter(afterPos, defaultTabstop);
         kind = tkLeft;
-        return position < untilPos ? 10000 : 0;
+        return position < untilPos ? WPTabDefaultStopResult : 0;
     }
     return -1;
 }
@@ -140,7 +140,7 @@ int TWPTextStyle::TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t d
             if (d > foundPos) {
                 position = d;
                 kind = tkLeft;
-                return 10000;
+                return WPTabDefaultStopResult;
             }
         }
         return found;
@@ -149,7 +149,7 @@ int TWPTextStyle::TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t d
     position = anyStop ? 0 : DefaultStopBefore(beforePos, defaultTabstop);
     if (position > 0) {
         kind = tkLeft;
-        return 10000;
+        return WPTabDefaultStopResult;
     }
     return -1;
 }
