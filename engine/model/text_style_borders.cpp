@@ -144,7 +144,7 @@ bool TWPTextStyle::AGetBorder(TBorder& border, bool tableMode, bool clear, bool 
 
     if (!border.LineType.contains(BlEnabled)) {
         TWPTextStyle* base = ABaseStyle();
-        // A loop of base styles ends at the set it started from.
+        // A loop of base styles ends after a bounded number of steps.
         static thread_local int depth = 0;
         if (base && depth < kMaxBaseStyleDepth) {
             ++depth;
