@@ -4,9 +4,14 @@
 // model does not depend on the document layer.
 #include "engine/model/undo_types.h"
 
+#include <QString>
+#include <cstdint>
+
 namespace verbora {
 
 class TWPTextStyle;
+class TWPObject;
+class TWPCustomTextReader;
 
 class TWPDocumentLink {
 public:
@@ -18,6 +23,45 @@ public:
     virtual void MarkAllForReformat() = 0;
     // Sends a numbered engine message to every engine attached to the document.
     virtual void BroadcastToEngines(int Msg) = 0;
+
+    // What attribute sets read of their document when they apply queued
+    // changes, borders and numbering. The answers given here are those of a
+    // document without sections, options or default attributes; the document
+    // class answers from its page defaults, options and ANSI attributes.
+
+    // The distance of the default tab stops, twips; 0 or less when unknown.
+    virtual int32_t DefaultTabstop() { return 0; }
+    // Page width minus left and right margin of the page defaults, twips.
+    virtual int32_t PageTextAreaWidth() { return INT32_MAX; }
+    // The font size (1/100 pt, code 3) of the ANSI text attributes, when they
+    // define one.
+    virtual bool ANSITextAttrFontSize(int32_t& size) {
+        (void)size;
+        return false;
+    }
+    // The engine's default font size in points; 0 when none is set.
+    virtual double DefaultFontSizePt() { return 0.0; }
+    // Paragraphs are numbered by their paragraph styles (code 33 of the
+    // style) rather than through the numbering styles.
+    virtual bool NumberingControlledByStyles() { return false; }
+    // The document's engine has switched numbering indents off.
+    virtual bool NumberingIndentsOff() { return false; }
+    // Registers an embedded object (a background image) with the document, or
+    // with its format tables when the document keeps its objects there; the
+    // list's owner becomes the object's owner. False when not registered.
+    virtual bool RegisterReferencedObject(TWPObject* object) {
+        (void)object;
+        return false;
+    }
+    // Loads the image at url through a temporary text object of the document
+    // (the document's image request); the embedded object, or nullptr.
+    virtual TWPObject* RequestImageObject(TWPCustomTextReader* reader, const QString& loadPath,
+                                          const QString& url) {
+        (void)reader;
+        (void)loadPath;
+        (void)url;
+        return nullptr;
+    }
 };
 
 // Engine messages the model sends.

@@ -140,6 +140,26 @@ class TWPRTFNumberStyleCollection : public TWPRTFStyleCollection {
 public:
     explicit TWPRTFNumberStyleCollection(TWPRTFProps* RTFProps)
         : TWPRTFStyleCollection(RTFProps, wpIsNumberStyle) {}
+
+    // The numbering lookups that attribute sets use (number_styles.cpp).
+    // The numbering style of a paragraph (or any set), with its level and
+    // whether the paragraph shows no number.
+    TWPRTFStyleElement* FindParNumberStyle(TWPTextStyle* Par, int32_t& numlevel, bool& SkipNumber);
+    TWPRTFStyleElement* FindNumberStyle(int32_t number_id, int32_t numlevel);
+    // Fills the level slots 1..9 with the elements of an outline group (-1:
+    // the default group); the number of slots filled.
+    int InitGroupArray(int32_t GroupNr);
+    TWPRTFStyleElement* GetGroupItem(int Index) const;
+    // Gives DestStyle the indents of a numbering style; without a style the
+    // indents are removed. False without DestStyle.
+    bool ApplyIndents(TWPRTFStyleElement* style, TWPTextStyle* DestStyle);
+    static bool IsAbstract(TWPRTFStyleElement* style);
+
+    // The outline group that the group number -1 means.
+    int32_t _DefaultGroupNr = 0;
+
+private:
+    TWPRTFStyleElement* FGroupItems[10] = {};
 };
 
 } // namespace verbora

@@ -695,18 +695,6 @@ int32_t TWPTextStyle::ABorderHash() {
 // ---------------------------------------------------------------------------
 // Copies
 
-void TWPTextStyle::TabstopAssign(TWPTextStyle* source) {
-    if (TWPTextStyle* t = AnyTemplate()) return t->TabstopAssign(source);
-    if (!source) {
-        std::vector<uint32_t>().swap(FParTabs);
-        return;
-    }
-    TWPTextStyle* from = source->FSourceTemplate && source->FSourceTemplate != source
-                             ? source->FSourceTemplate
-                             : source;
-    FParTabs = from->FParTabs;
-}
-
 void TWPTextStyle::AssignAcrossTables(TWPTextStyle* source) {
     // Fonts, colours and strings are indexes into the source's tables: carry
     // them over by name, colour value and text so the target's tables hold

@@ -4,6 +4,7 @@
 // named styles all descend from it, and every part of the engine reads and
 // changes formatting through the "A" operations declared here.
 #include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
 #include "engine/model/wp_types.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ class TWPRTFProps;
 class TWPRTFDataBlock;
 class TWPRTFStyleElement;
 class TWPObject;
+class TWPDocumentLink;
+class TWPCustomTextReader;
 struct TWPCharAttr;
 
 enum TWPTextStyleProps : int {
@@ -197,11 +200,74 @@ public:
     virtual void SetCharAttrEquivalent(uint32_t charAttr);
 
     // Tab stops: the raw tab-stop words.
-    void TabstopAssign(TWPTextStyle* source);
     const std::vector<uint32_t>& TabWords() const { return FParTabs; }
 
     // --- tab stops, borders, numbering level, queued changes ------------
-    // (text_style_tabs.cpp, text_style_borders.cpp)
+    // (text_style_tabs.cpp, text_style_borders.cpp, text_style_apply.cpp)
+
+    // Tab stops. Set, add, delete and clear work on the source template and
+    // then on the set itself; find and equal answer from the set itself; the
+    // other operations work on the template only.
+    int TabstopCount();
+    bool TabstopGet(int index, int32_t& position, int32_t& fillColor, TTabFill& fill, TTabKind& kind);
+    int TabstopFind(int32_t position);
+    int32_t TabstopGetFirstPos();
+    int TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t defaultTabstop, TTabKind& kind,
+                       int32_t& position);
+    int TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t defaultTabstop, TTabKind& kind);
+    bool TabstopEqual(TWPTextStyle* other);
+    bool TabstopSet(int32_t position, uint32_t flags);
+    bool TabstopAdd(int32_t position, TTabKind kind, TTabFill fill = tkNoFill, int32_t fillColor = 0);
+    bool TabstopAddRightMost(TTabFill fill = tkNoFill);
+    bool TabstopDelete(int32_t position);
+    bool TabstopMove(int32_t oldPosition, int32_t newPosition);
+    void TabstopClear();
+    int TabStopSort();
+    void TabstopAssign(TWPTextStyle* source);
+
+    // Borders.
+    bool ABorderEqual(TWPTextStyle* other, int32_t minimumFlags);
+    int32_t AGetBorderType(TWPBrdLine line);
+    int32_t AGetBorderWidth(TWPBrdLine line);
+    TColor AGetBorderColor(TWPBrdLine line);
+    bool AGetBorder(TBorder& border, bool tableMode, bool clear, bool overwrite);
+    void ASetBorderFlags(int32_t flags) { ASet(WPAT_BorderFlags, flags); }
+    void ASetBorder(const TBorder& border);
+    void ADelAttr(bool parAttr, bool charAttr, bool borderAttr);
+
+    // Numbering. The element is the numbering style element, the returned
+    // set its visual attribute set.
+    virtual TWPTextStyle* GetNumberStyleEx(int32_t& level, bool& skipNumber, TWPRTFStyleElement*& element);
+    TWPTextStyle* GetNumberStyle(int32_t& level, bool& skipNumber);
+    TWPRTFStyleElement* GetNumberStyleEle();
+    bool IsNumbered();
+    int32_t NumberingLevel();
+    void SetNumberingLevel(int32_t level);
+
+    // Layout queries.
+    virtual int32_t TextAreaWidth();
+    void Frm_CalcIndent(int32_t& first, int32_t left);
+
+    // Queued changes, applied in list order: entries 0..highIndex, at most
+    // `count` of them (all when negative).
+    void ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes, int highIndex, bool charAttr,
+                      int count = -1);
+
+    TWPObject* BackgroundImage() const { return FBackgroundImage; }
+    void SetBackgroundImage(TWPObject* image);
+    int BackgroundImageLoad(TWPCustomTextReader* reader, const QString& loadPath, const QString& url);
+
+protected:
+    // The document this set belongs to: the first document attached to the
+    // format tables. Paragraphs answer with the document of their block.
+    virtual TWPDocumentLink* OwnerDocument();
+    // Whether the set is a paragraph: one that a text block holds.
+    virtual bool IsParagraphSet() const { return FRTFDataBlock != nullptr; }
+    // Called after a queued change or a numbering level changed a paragraph,
+    // so that it is laid out again.
+    virtual void MarkForReformat() {}
+
+public:
     // --- end tab stops, borders, numbering level, queued changes --------
 
     // --- text forms: short codes, INI, CSS (text_style_forms.cpp) -------
