@@ -5,6 +5,7 @@
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
 
 #include "qt_printers.h"
