@@ -14,6 +14,7 @@
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/table_row_style.h"
 #include "engine/model/text_style.h"
 #include "engine/model/undo_types.h"
 #include "platform/string_list.h"
@@ -28,7 +29,6 @@ namespace verbora {
 
 class TWPBlockLink;
 class TCustomParagraphObj;
-class TWPTableRowStyle;
 // The frame object of a table. It has no behaviour; nothing creates one.
 class TWPTableFrame {
 public:
