@@ -3,6 +3,7 @@
 // nodes: plain paragraphs with every fifth followed by a 3 x 3 table whose
 // cells sometimes hold a further paragraph. Each walk starts right after a
 // change of the tree links, so the cached numbers are rebuilt once per walk.
+// The Time column is the time of one whole walk.
 #include "engine/model/block_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -76,8 +77,6 @@ void BM_WalkAskingParNr(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.counters["nodes"] = nodes;
-    state.counters["ms_per_walk"] =
-        benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["paragraphs_per_s"] =
         benchmark::Counter(double(nodes) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
