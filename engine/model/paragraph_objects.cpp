@@ -123,7 +123,7 @@ void TParagraph::MoveChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestInd
         DeleteChar(SourceIndex);
         return;
     }
-    const QString c(QChar(CharItem[size_t(SourceIndex)]));
+    const QString c{QChar(CharItem[size_t(SourceIndex)])};
     const uint32_t word = SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
     const uint16_t objIndex = GetObjectIndex(SourceIndex);
     // Cleared first so that the deletion does not free the object.
