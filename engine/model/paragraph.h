@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,26 @@ struct TLine {
     int32_t StartPos = 0;
     int32_t Len = 0;
 };
+
+// Options of the property sheet builders.
+enum TAppendPropertyGridOption : int {
+    wpapBorder,
+    wpapLine,
+    wpapDontProtectSpacerCell,
+    wpapDontProtectName,
+    wpapDontProtectData,
+    wpapShaded,
+    wpapInverse,
+    wpapCollapsed,
+    wpapNotCollapsable,
+    wpapCreateInplaceEditor,
+    wpapAppendInThisCell,
+    wpapColumnWidthForDataColumn,
+};
+using TAppendPropertyGridOptions = EnumSet<TAppendPropertyGridOption>;
+enum TAppendPropertyGridMode : int { wpSameLevel, wpNested, wpLevelUp, wpLevelUp2, wpLevelUp3 };
+// Called with every cell a property sheet builder makes, its column and row.
+using TWPAppendGridCallback = std::function<void(TParagraph* Cell, int32_t ColNr, int32_t RowNr)>;
 
 // Misuse texts of the tree operations.
 inline constexpr char WPMsgAssignNil[] = "Cannot assign <nil>!";
@@ -460,6 +481,20 @@ public:
     // Width of a cell in twips as the table layout sees it: its own
     // COLWIDTH, else 0 until the width computation provides more.
     int32_t _IsWidthTw() const;
+
+    TParagraph* RowUpXLog() const;
+    TParagraph* RowDownXLog() const;
+
+    // Property sheets built from tables (paragraph_property_grid.cpp). Both
+    // must be called on a cell or a node inside one. AppendPropertyRow
+    // returns the new row, AppendPropertyGrid the value cell of its value
+    // row (where the nested properties go).
+    TParagraph* AppendPropertyRow(const QString& aCaption, const QString& aName, TAppendPropertyGridOptions Options,
+                                  const QString& InplaceClass, const QString& FieldCommand, int32_t ColumnWidth,
+                                  const TWPAppendGridCallback& ModifyCellCallback, int32_t PropertyColCount = 1);
+    TParagraph* AppendPropertyGrid(TAppendPropertyGridMode Level, const QString& aTitle, const QString& aName,
+                                   TAppendPropertyGridOptions Options, int32_t ColumnWidth,
+                                   const QString& InplaceClass, const TWPAppendGridCallback& ModifyCellCallback);
 
     // Percentage normalisation of a row's cells.
     void CorrectColWidthPC();

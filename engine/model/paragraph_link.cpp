@@ -96,6 +96,8 @@ void TParagraph::SetPrevPar(TParagraph* v) {
     if (FPrevPar) {
         FPrevPar->FNextPar = v;
         v->FPrevPar = FPrevPar;
+    } else if (FParentPar && FParentPar->FTemplatePar == this) {
+        FParentPar->FTemplatePar = v;
     } else if (FParentPar) {
         FParentPar->FChildPar = v;
     } else if (FBlock && FBlock->FirstPar() == this) {

@@ -603,6 +603,52 @@ TParagraph* TParagraph::RowDown() const {
     return nullptr;
 }
 
+namespace {
+
+// Start of each cell in points (twips / 20, rounded down, summed per cell).
+int32_t StartInPoints(const TParagraph* cell) {
+    int32_t x = 0;
+    for (TParagraph* c = cell->PrevPar(); c; c = c->PrevPar()) x += c->_IsWidthTw() / 20;
+    return x;
+}
+
+// The cell of `row` whose start lies closest to `x`; the first on a tie.
+TParagraph* BestByPosition(const TParagraph* row, int32_t x) {
+    TParagraph* best = nullptr;
+    int32_t bestDistance = 0;
+    int32_t pos = 0;
+    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar()) {
+        const int32_t d = std::abs(pos - x);
+        if (!best || d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+        pos += c->_IsWidthTw() / 20;
+    }
+    return best;
+}
+
+} // namespace
+
+TParagraph* TParagraph::RowUpXLog() const {
+    TParagraph* start = StartSpan();
+    if (!start) return nullptr;
+    TParagraph* row = PrevRow(start->FParentPar);
+    return row ? BestByPosition(row, StartInPoints(start)) : nullptr;
+}
+
+TParagraph* TParagraph::RowDownXLog() const {
+    TParagraph* start = StartSpan();
+    if (!start) return nullptr;
+    const int32_t x = StartInPoints(start);
+    for (TParagraph* r = NextRow(start->FParentPar); r; r = NextRow(r)) {
+        TParagraph* c = BestByPosition(r, x);
+        if (c && c->prop.contains(paprRowMerge)) continue;
+        return c;
+    }
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Widths
 

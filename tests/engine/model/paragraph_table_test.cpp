@@ -346,6 +346,28 @@ TEST_F(ParagraphTable, ColumnsByNameAndPosition) {
     EXPECT_EQ(row->ColCount(), 0);
 }
 
+TEST_F(ParagraphTable, RowsAboveAndBelowByPosition) {
+    // Row 0: 3 cells of 1000 twips (50 pt); row 1: 2 cells of 1500 (75 pt);
+    // row 2: 3 cells of 1000 with the middle one merged into the cell above.
+    TParagraph* t = Grid(3, 3);
+    t->rows(1)->cols(2)->DeleteParagraph();
+    for (int r = 0; r < 3; ++r)
+        for (TParagraph* c = t->rows(r)->ChildPar(); c; c = c->NextPar())
+            c->ASet(WPAT_COLWIDTH, r == 1 ? 1500 : 1000);
+    t->rows(2)->cols(1)->prop.insert(paprRowMerge);
+    auto at = [&](int r, int c) { return CellOf(t, r, c); };
+    EXPECT_EQ(at(1, 1)->RowUpXLog(), at(0, 1));   // 75 pt: 50 is closer than 100
+    EXPECT_EQ(at(0, 2)->RowDownXLog(), at(1, 1)); // 100 pt: 75 is the closest
+    EXPECT_EQ(at(0, 1)->RowDownXLog(), at(1, 1));
+    // 75 pt lies between 50 and 100: the tie goes to the first, the merged
+    // cell, whose row is skipped; no row is left.
+    EXPECT_EQ(at(1, 1)->RowDownXLog(), nullptr);
+    EXPECT_EQ(at(2, 1)->RowUpXLog(), at(0, 1)); // from the start of its span
+    EXPECT_EQ(at(1, 0)->RowDownXLog(), at(2, 0));
+    EXPECT_EQ(at(0, 0)->RowUpXLog(), nullptr);
+    EXPECT_EQ(t->RowDownXLog(), nullptr);
+}
+
 TEST_F(ParagraphTable, PercentagesAddUpToTheWhole) {
     TParagraph* row = Grid(1, 3)->rows(0);
     struct Case { int a, b, c; int ea, eb, ec; } cases[] = {
