@@ -11,6 +11,7 @@
 //   paragraph_table.cpp    building tables, row and cell queries
 //   paragraph_kind.cpp     node kinds, their tags and AClass
 //   paragraph_attr.cpp     paragraph-level attribute rules
+//   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
 #include "engine/model/text_obj.h"

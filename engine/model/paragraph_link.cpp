@@ -235,7 +235,7 @@ void TParagraph::AppendTree(TParagraph*& SourceParagraphs) {
 // Unlinking
 
 TParagraph* TParagraph::UnlinkParagraph() {
-    if (FBlock) {
+    if (FBlock && IsLinkedSomewhere()) {
         FBlock->ParagraphLeaving(this, NextAfterSubtree(), TWPParagraphLeave::Unlinked);
         RecordParUndo(wpuInsertPar, wputInput);
     }

@@ -52,13 +52,11 @@ void TParagraph::InitNew(TWPBlockLink* RTFData) {
 TParagraph::~TParagraph() {
     // The cursor lets go of this node before anything is freed.
     if (FBlock) FBlock->ParagraphLeaving(this, Next(), TWPParagraphLeave::Destroyed);
-    // Paragraph objects: a failing one must not keep the others alive.
+    // Paragraph objects, one by one (destructors do not throw, so one
+    // object cannot keep the others alive).
     while (TCustomParagraphObj* obj = FCustomParagraphObjects) {
         FCustomParagraphObjects = obj->FNext;
-        try {
-            delete obj;
-        } catch (...) {
-        }
+        delete obj;
     }
     FreeTextObjectsOnDestroy();
     RTLCursorPos.clear();
@@ -78,11 +76,7 @@ void TParagraph::FreeTextObjectsOnDestroy() {
     for (auto& slot : FTextObjectRefs) {
         if (!slot) continue;
         slot->FParentParObj = nullptr;
-        try {
-            slot.reset();
-        } catch (...) {
-            (void)slot.release();
-        }
+        slot.reset();
     }
     FTextObjectRefs.clear();
     _CharObjectIndex.clear();

@@ -282,3 +282,34 @@ TEST(ParagraphTreeDestroy, DestroyingTellsTheBlockAboutEveryNode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParagraphTreeDestroy, FreesObjectsTemplatesAndChildren) {
+    static int objectsGone = 0, textObjectsGone = 0;
+    struct Obj : TCustomParagraphObj {
+        Obj() : TCustomParagraphObj(1) {}
+        ~Obj() override { ++objectsGone; }
+    };
+    struct Text : TWPTextObj {
+        ~Text() override { ++textObjectsGone; }
+    };
+    objectsGone = textObjectsGone = 0;
+    TestBlock block;
+    auto* p = new TParagraph(&block);
+    p->AppendParagraphObject(std::make_unique<Obj>());
+    p->AppendParagraphObject(std::make_unique<Obj>());
+    p->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
+    auto* t = new Text();
+    p->SetObjectRef(0, t);
+    TParagraph* child = p->AppendChild();
+    child->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
+    child->SetObjectRef(0, new Text());
+    p->SetTemplatePar(new TParagraph(&block));
+    p->CustomParameters()->Add("a=b");
+    delete p;
+    EXPECT_EQ(objectsGone, 2);
+    EXPECT_EQ(textObjectsGone, 2);
+}
+
+} // namespace
