@@ -73,7 +73,9 @@ TEST(ParagraphTree, NextAndPrevAreInverseOnGeneratedTrees) {
         ASSERT_EQ(seen.size(), walk.size()) << "a node visited twice, seed " << seed;
         for (size_t i = 0; i < walk.size(); ++i) {
             EXPECT_NE(walk[i]->Text(), "template") << seed;
-            if (i + 1 < walk.size()) EXPECT_EQ(walk[i + 1]->prev(), walk[i]) << "seed " << seed << " #" << i;
+            if (i + 1 < walk.size()) {
+                EXPECT_EQ(walk[i + 1]->prev(), walk[i]) << "seed " << seed << " #" << i;
+            }
             EXPECT_EQ(walk[i]->ParNr(), int32_t(i));
         }
         EXPECT_EQ(block.FirstPar()->prev(), nullptr);
