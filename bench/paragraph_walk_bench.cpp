@@ -37,8 +37,10 @@ int Build(BenchBlock& block) {
     int nodes = 0;
     TParagraph* last = nullptr;
     auto top = [&](TParagraph* p) {
-        if (last) last->SetNextPar(p);
-        else block.SetFirstPar(p);
+        if (last)
+            last->SetNextPar(p);
+        else
+            block.SetFirstPar(p);
         last = p;
     };
     for (int i = 0; nodes < NodeCount; ++i) {
@@ -73,7 +75,8 @@ void BM_WalkAskingParNr(benchmark::State& state) {
     int64_t sum = 0;
     for (auto _ : state) {
         TParagraph::TreeChanged(); // as after an edit
-        for (TParagraph* p = block.FirstPar(); p; p = p->Next()) sum += p->ParNr();
+        for (TParagraph* p = block.FirstPar(); p; p = p->Next())
+            sum += p->ParNr();
         benchmark::DoNotOptimize(sum);
     }
     state.counters["nodes"] = nodes;
@@ -87,7 +90,8 @@ void BM_WalkOnly(benchmark::State& state) {
     const int nodes = Build(block);
     int64_t count = 0;
     for (auto _ : state) {
-        for (TParagraph* p = block.FirstPar(); p; p = p->Next()) ++count;
+        for (TParagraph* p = block.FirstPar(); p; p = p->Next())
+            ++count;
         benchmark::DoNotOptimize(count);
     }
     state.counters["nodes"] = nodes;
@@ -112,7 +116,8 @@ void BM_WalkWithEdits(benchmark::State& state) {
             if (++i % 1000 == 0 && !p->ParentPar()) added.push_back(p->AppendNewPar(true));
         }
         state.PauseTiming();
-        for (TParagraph* p : added) p->DeleteParagraph();
+        for (TParagraph* p : added)
+            p->DeleteParagraph();
         state.ResumeTiming();
         benchmark::DoNotOptimize(sum);
     }

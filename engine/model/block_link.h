@@ -69,12 +69,20 @@ public:
     }
     // Creates the in-place editor of class `className` for `cell` through
     // the environment's editor registry.
-    virtual void CreateInplaceEditor(TParagraph* cell, const QString& className) { (void)cell, (void)className; }
+    virtual void CreateInplaceEditor(TParagraph* cell, const QString& className) {
+        (void)cell, (void)className;
+    }
     // Font size of the document's default attributes, in points.
     virtual double DefaultFontSize() const { return 11.0; }
     // Class names registered with the document (0 = none).
-    virtual QString ClassNameOf(int32_t nr) const { (void)nr; return QString(); }
-    virtual int32_t RegisterClassName(const QString& name) { (void)name; return 0; }
+    virtual QString ClassNameOf(int32_t nr) const {
+        (void)nr;
+        return QString();
+    }
+    virtual int32_t RegisterClassName(const QString& name) {
+        (void)name;
+        return 0;
+    }
 
 protected:
     TParagraph* FFirstPar = nullptr;

@@ -14,8 +14,8 @@
 //   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
-#include "engine/model/text_obj.h"
 #include "engine/model/table_row_style.h"
+#include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "engine/model/undo_types.h"
 #include "platform/string_list.h"
@@ -186,7 +186,8 @@ inline constexpr char WPMsgCircular[] = "Circular reference!";
 inline constexpr char WPMsgDifferentProps[] = "The paragraphs must not use different RTFDataProps!";
 inline constexpr char WPMsgPrevPar[] = "wrong operation for prevpar";
 inline constexpr char WPMsgCreateTableNil[] = "CreateTable - AfterPar may not be nil";
-inline constexpr char WPMsgBeginRow[] = "Execute BeginRow only for paragraphs created by CreateTable";
+inline constexpr char WPMsgBeginRow[] =
+    "Execute BeginRow only for paragraphs created by CreateTable";
 inline constexpr char WPMsgAppendNewRow[] = "AppendNewRow requires a table or row paragraph!";
 inline constexpr char WPMsgAppendNewCell[] = "AppendNewCell requires a cell or row paragraph!";
 inline constexpr char WPMsgNeedCell[] = "Function must be called with table cell";
@@ -286,9 +287,10 @@ public:
     bool IsEmpty(bool IgnoreWhiteSpace, TWPTextObjTypes IgnoredOpenObjectTypes,
                  TWPTextObjTypes IgnoredClosingObjectTypes) const;
     bool IsEmptyWithEmptyChildren() const;
-    bool Empty(TWPTextObjTypes ExceptForObjects, bool ExceptForWhiteSpace, bool IgnoreClosingTagsOnly) const;
-    static bool Empty(const TParagraph* par, TWPTextObjTypes ExceptForObjects, bool ExceptForWhiteSpace,
-                      bool IgnoreClosingTagsOnly) {
+    bool Empty(TWPTextObjTypes ExceptForObjects, bool ExceptForWhiteSpace,
+               bool IgnoreClosingTagsOnly) const;
+    static bool Empty(const TParagraph* par, TWPTextObjTypes ExceptForObjects,
+                      bool ExceptForWhiteSpace, bool IgnoreClosingTagsOnly) {
         return !par || par->Empty(ExceptForObjects, ExceptForWhiteSpace, IgnoreClosingTagsOnly);
     }
     bool IsNonSpace(TWPTextObjTypes IgnoredObjTypes, bool IgnoreChildren) const;
@@ -378,8 +380,8 @@ public:
     bool IsHeaderRow() const;
     bool paprIsLeftPar() const;
     bool paprIsRightPar() const;
-    void GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list, TParagraph* LastChildPar = nullptr,
-                    const QString& RequiredName = QString());
+    void GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list,
+                    TParagraph* LastChildPar = nullptr, const QString& RequiredName = QString());
 
     TParagraph* Next() const;
     TParagraph* prev();
@@ -490,12 +492,15 @@ public:
     // must be called on a cell or a node inside one. AppendPropertyRow
     // returns the new row, AppendPropertyGrid the value cell of its value
     // row (where the nested properties go).
-    TParagraph* AppendPropertyRow(const QString& aCaption, const QString& aName, TAppendPropertyGridOptions Options,
-                                  const QString& InplaceClass, const QString& FieldCommand, int32_t ColumnWidth,
-                                  const TWPAppendGridCallback& ModifyCellCallback, int32_t PropertyColCount = 1);
-    TParagraph* AppendPropertyGrid(TAppendPropertyGridMode Level, const QString& aTitle, const QString& aName,
-                                   TAppendPropertyGridOptions Options, int32_t ColumnWidth,
-                                   const QString& InplaceClass, const TWPAppendGridCallback& ModifyCellCallback);
+    TParagraph* AppendPropertyRow(const QString& aCaption, const QString& aName,
+                                  TAppendPropertyGridOptions Options, const QString& InplaceClass,
+                                  const QString& FieldCommand, int32_t ColumnWidth,
+                                  const TWPAppendGridCallback& ModifyCellCallback,
+                                  int32_t PropertyColCount = 1);
+    TParagraph* AppendPropertyGrid(TAppendPropertyGridMode Level, const QString& aTitle,
+                                   const QString& aName, TAppendPropertyGridOptions Options,
+                                   int32_t ColumnWidth, const QString& InplaceClass,
+                                   const TWPAppendGridCallback& ModifyCellCallback);
 
     // Percentage normalisation of a row's cells.
     void CorrectColWidthPC();
@@ -529,7 +534,8 @@ private:
     void InitNew(TWPBlockLink* RTFData);
     // Undo recording of this paragraph when the block has undo active.
     void RecordParUndo(TWPUndoType type, TWPUndoKind kind);
-    void CheckLinkable(TParagraph* c, const char* nilText, const char* circularText, const char* propsText) const;
+    void CheckLinkable(TParagraph* c, const char* nilText, const char* circularText,
+                       const char* propsText) const;
     TParagraph* NextAfterSubtree() const;
     void ClearSpellMarks(int32_t from, int32_t to);
     void CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);

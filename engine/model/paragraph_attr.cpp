@@ -25,11 +25,14 @@ public:
         if (index == FLastIndex) return (word & WPCharAttrFlagBits) | FLastResult;
         uint32_t result = 0;
         TWPCharAttr rec;
-        if (FFrom && FTo && FFrom->Attributes() && FTo->Attributes() && FFrom->Attributes()->GetCharAttr(index, rec)) {
+        if (FFrom && FTo && FFrom->Attributes() && FTo->Attributes() &&
+            FFrom->Attributes()->GetCharAttr(index, rec)) {
             if (rec.HasCode(WPAT_CharFont))
-                rec.SetCode(WPAT_CharFont, FTo->AddFontName(FFrom->GetFontName(rec.Value(WPAT_CharFont))));
+                rec.SetCode(WPAT_CharFont,
+                            FTo->AddFontName(FFrom->GetFontName(rec.Value(WPAT_CharFont))));
             for (int code : {int(WPAT_CharColor), int(WPAT_CharBGColor)})
-                if (rec.HasCode(code)) rec.SetCode(code, FTo->AddColor(FFrom->GetColor(rec.Value(code))));
+                if (rec.HasCode(code))
+                    rec.SetCode(code, FTo->AddColor(FFrom->GetColor(rec.Value(code))));
             // The underline colour is stored as colour index + 1.
             if (rec.HasCode(WPAT_UnderlineColor) && rec.Value(WPAT_UnderlineColor) > 0)
                 rec.SetCode(WPAT_UnderlineColor,

@@ -14,9 +14,12 @@ using DelimiterTable = std::array<uint8_t, 256>;
 // The table as the document unit sets it up at start-up.
 constexpr DelimiterTable StartupDelimiters() {
     DelimiterTable t{};
-    for (int c = 0; c <= 47; ++c) t[size_t(c)] = 1;
-    for (int c = 58; c <= 64; ++c) t[size_t(c)] = 1;
-    for (int c : {91, 92, 93, 95, 123, 125, 126, 130, 132, 133, 139, 145, 146, 147, 148, 155, 160, 171, 187})
+    for (int c = 0; c <= 47; ++c)
+        t[size_t(c)] = 1;
+    for (int c = 58; c <= 64; ++c)
+        t[size_t(c)] = 1;
+    for (int c : {91, 92, 93, 95, 123, 125, 126, 130, 132, 133, 139, 145, 146, 147, 148, 155, 160,
+                  171, 187})
         t[size_t(c)] = 1;
     return t;
 }
@@ -24,19 +27,25 @@ constexpr DelimiterTable StartupDelimiters() {
 // Built at compile time, so the table is right before any start-up code runs.
 DelimiterTable gWordDelimiters = StartupDelimiters();
 
-bool InText(const TParagraph* par, int32_t p) { return p >= 0 && p < par->CharCount; }
+bool InText(const TParagraph* par, int32_t p) {
+    return p >= 0 && p < par->CharCount;
+}
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
-bool IsRTLLetter(char16_t c) { return (c >= 0x05B0 && c <= 0x05F4) || (c >= 0x060C && c <= 0x0650); }
+bool IsRTLLetter(char16_t c) {
+    return (c >= 0x05B0 && c <= 0x05F4) || (c >= 0x060C && c <= 0x0650);
+}
 
 bool InForwardSet(char16_t c) {
     return c <= 32 || c == u'(' || c == u'+' || c == u'-' || c == u'=' || c == u'[' || c == u'{';
 }
 
 bool InBackwardSet(char16_t c) {
-    return c <= 34 || c == u'$' || c == u'\'' || (c >= u'+' && c <= u'/') || c == u'=' || c == u'?' ||
-           (c >= u'[' && c <= u']') || c == 128;
+    return c <= 34 || c == u'$' || c == u'\'' || (c >= u'+' && c <= u'/') || c == u'=' ||
+           c == u'?' || (c >= u'[' && c <= u']') || c == 128;
 }
 
 // Case forms: above Latin-1 the Unicode simple mapping; within it an 8-bit
@@ -63,7 +72,9 @@ bool IsWordDelimiterChar(char16_t c) {
     return c == 0x02DD || (c >= 0x2013 && c <= 0x2044);
 }
 
-void SetWordDelimiter(char16_t c, bool IsDelimiter) { SetWordDelimiterCode(int32_t(c), IsDelimiter); }
+void SetWordDelimiter(char16_t c, bool IsDelimiter) {
+    SetWordDelimiterCode(int32_t(c), IsDelimiter);
+}
 
 void SetWordDelimiterCode(int32_t code, bool IsDelimiter) {
     if (code < 0 || code > 254) return;
@@ -78,7 +89,9 @@ bool TParagraph::IsSpace(int32_t p) const {
     return c == 9 || c == 10 || c == 32 || c == 160;
 }
 
-bool TParagraph::IsNonABC(int32_t p) const { return !InText(this, p) || CharItem[size_t(p)] < u'A'; }
+bool TParagraph::IsNonABC(int32_t p) const {
+    return !InText(this, p) || CharItem[size_t(p)] < u'A';
+}
 
 bool TParagraph::IsNum(int32_t p) const {
     if (!InText(this, p)) return false;
@@ -106,8 +119,18 @@ bool TParagraph::IsLowercase(int32_t p) const {
 bool TParagraph::IsPunctation(int32_t p) const {
     if (p <= 0 || p >= CharCount) return false;
     switch (CharItem[size_t(p)]) {
-    case u'!': case u'(': case u')': case u',': case u'.': case u':': case u';': case u'?':
-    case u'[': case u']': case u'{': case u'}':
+    case u'!':
+    case u'(':
+    case u')':
+    case u',':
+    case u'.':
+    case u':':
+    case u';':
+    case u'?':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
         return true;
     default:
         return false;
@@ -118,8 +141,8 @@ bool TParagraph::IsWordDelimiter(int32_t p) const {
     if (!InText(this, p)) return true;
     const char16_t c = CharItem[size_t(p)];
     // A decimal separator inside a number belongs to the number.
-    if ((c == u'.' || c == u',') && p >= 1 && p < CharCount - 1 && IsDigit(CharItem[size_t(p - 1)]) &&
-        IsDigit(CharItem[size_t(p + 1)]))
+    if ((c == u'.' || c == u',') && p >= 1 && p < CharCount - 1 &&
+        IsDigit(CharItem[size_t(p - 1)]) && IsDigit(CharItem[size_t(p + 1)]))
         return false;
     // The apostrophe of "n't" endings stays inside the word.
     if (c == u'\'' && p < CharCount - 1 && CharItem[size_t(p + 1)] == u't') {
@@ -131,7 +154,16 @@ bool TParagraph::IsWordDelimiter(int32_t p) const {
 bool TParagraph::IsLinkDelimiter(int32_t p) const {
     if (!InText(this, p)) return true;
     switch (CharItem[size_t(p)]) {
-    case 9: case 10: case 32: case 160: case u'(': case u')': case u'[': case u']': case u'{': case u'}':
+    case 9:
+    case 10:
+    case 32:
+    case 160:
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
         return true;
     case u'.':
         // A final point belongs to the link.
@@ -142,7 +174,8 @@ bool TParagraph::IsLinkDelimiter(int32_t p) const {
 }
 
 bool TParagraph::IsRTL(int32_t p, bool DefaultValue, bool MixRTLText) const {
-    if (prop.contains(paprRightToLeft) && !MixRTLText) return !(InText(this, p) && IsDigit(CharItem[size_t(p)]));
+    if (prop.contains(paprRightToLeft) && !MixRTLText)
+        return !(InText(this, p) && IsDigit(CharItem[size_t(p)]));
     if (!InText(this, p)) return DefaultValue;
     if (CharItem[size_t(p)] == WPObjCharOpening && p < CharCount - 1) ++p;
     const char16_t c = CharItem[size_t(p)];

@@ -21,7 +21,8 @@ QString TParagraph::CheckCharArrays() const {
     if (qsizetype(CharAttr.size()) != CharMax && !(noAttr && CharAttr.empty()))
         return fail("CharAttr length differs from CharMax");
     // 3. Layout metrics absent or exactly CharMax long.
-    if (!CharPos.empty() && qsizetype(CharPos.size()) != CharMax) return fail("CharPos length differs from CharMax");
+    if (!CharPos.empty() && qsizetype(CharPos.size()) != CharMax)
+        return fail("CharPos length differs from CharMax");
     // 4. The object index array is at most CharMax + 1 long.
     if (qsizetype(_CharObjectIndex.size()) > qsizetype(CharMax) + 1)
         return fail("_CharObjectIndex longer than CharMax + 1");

@@ -11,14 +11,17 @@ namespace verbora {
 
 namespace {
 
-bool NoAttrUse(const TWPRTFProps* props) { return props && props->NoAttrUse; }
+bool NoAttrUse(const TWPRTFProps* props) {
+    return props && props->NoAttrUse;
+}
 
 } // namespace
 
 void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
     from = std::max<int32_t>(from, 0);
     to = std::min<int32_t>(to, std::min<int32_t>(CharCount, int32_t(CharAttr.size())) - 1);
-    for (int32_t i = from; i <= to; ++i) CharAttr[i] &= ~WPCharFlagSpellMarks;
+    for (int32_t i = from; i <= to; ++i)
+        CharAttr[i] &= ~WPCharFlagSpellMarks;
 }
 
 void TParagraph::SetCapacity(int32_t max) {
@@ -68,12 +71,14 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     SetCapacity(CharCount + n);
     const bool withAttr = int32_t(CharAttr.size()) == CharMax;
     // Shift the tail up; all arrays move together.
-    std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount, CharItem.begin() + CharCount + n);
+    std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
+                       CharItem.begin() + CharCount + n);
     if (withAttr)
         std::copy_backward(CharAttr.begin() + Index, CharAttr.begin() + CharCount,
                            CharAttr.begin() + CharCount + n);
     if (!CharPos.empty())
-        std::copy_backward(CharPos.begin() + Index, CharPos.begin() + CharCount, CharPos.begin() + CharCount + n);
+        std::copy_backward(CharPos.begin() + Index, CharPos.begin() + CharCount,
+                           CharPos.begin() + CharCount + n);
     if (int32_t(_CharObjectIndex.size()) > Index) {
         const int32_t oldSize = int32_t(_CharObjectIndex.size());
         const int32_t newSize = std::min<int32_t>(oldSize + n, CharMax + 1);
@@ -102,7 +107,8 @@ int32_t TParagraph::Insert(int32_t Index, const QString& text, uint32_t CharAttr
     if (text.isEmpty()) return Index;
     // The neighbours of the insertion point are checked again.
     ClearSpellMarks(Index - 1, Index);
-    if (FBlock && prop.contains(paprHasDroppedMarker)) FBlock->MoveMarkers(this, Index, int32_t(text.size()));
+    if (FBlock && prop.contains(paprHasDroppedMarker))
+        FBlock->MoveMarkers(this, Index, int32_t(text.size()));
     const int32_t result = InsertQuickly(Index, text, CharAttrIndex);
     NotifyChanged();
     return result;
@@ -126,11 +132,13 @@ bool TParagraph::DeleteChar(int32_t Index) {
     std::copy(CharItem.begin() + Index + 1, CharItem.begin() + CharCount, CharItem.begin() + Index);
     CharItem[last] = 0;
     if (int32_t(CharAttr.size()) > last) {
-        std::copy(CharAttr.begin() + Index + 1, CharAttr.begin() + CharCount, CharAttr.begin() + Index);
+        std::copy(CharAttr.begin() + Index + 1, CharAttr.begin() + CharCount,
+                  CharAttr.begin() + Index);
         CharAttr[last] = 0;
     }
     if (int32_t(CharPos.size()) > last) {
-        std::copy(CharPos.begin() + Index + 1, CharPos.begin() + CharCount, CharPos.begin() + Index);
+        std::copy(CharPos.begin() + Index + 1, CharPos.begin() + CharCount,
+                  CharPos.begin() + Index);
         CharPos[last] = TWPCharPos{};
     }
     const int32_t oiSize = int32_t(_CharObjectIndex.size());
@@ -182,7 +190,8 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
     if (oiSize > Index) {
         for (int32_t i = Index; i < oiSize; ++i) {
             const int32_t from = i + Count;
-            _CharObjectIndex[i] = (from < std::min(oiSize, CharCount)) ? _CharObjectIndex[from] : uint16_t(0);
+            _CharObjectIndex[i] =
+                (from < std::min(oiSize, CharCount)) ? _CharObjectIndex[from] : uint16_t(0);
         }
     }
     CharCount -= Count;
@@ -279,10 +288,12 @@ void AppendParText(TParagraph* P, TParagraph* Q) {
     const int32_t start = P->CharCount;
     QString text;
     text.reserve(Q->CharCount);
-    for (int32_t i = 0; i < Q->CharCount; ++i) text.append(QChar(Q->CharItem[i]));
+    for (int32_t i = 0; i < Q->CharCount; ++i)
+        text.append(QChar(Q->CharItem[i]));
     P->CharPos.clear();
     P->InsertQuickly(start, text, 0);
-    const bool bothAttr = int32_t(P->CharAttr.size()) == P->CharMax && int32_t(Q->CharAttr.size()) >= Q->CharCount;
+    const bool bothAttr =
+        int32_t(P->CharAttr.size()) == P->CharMax && int32_t(Q->CharAttr.size()) >= Q->CharCount;
     for (int32_t i = 0; i < Q->CharCount; ++i) {
         if (bothAttr) P->CharAttr[start + i] = Q->CharAttr[i];
         if (TWPTextObj* obj = Q->GetObjectRef(i)) {
@@ -300,7 +311,8 @@ void AppendParText(TParagraph* P, TParagraph* Q) {
 
 bool TParagraph::DeleteParagraphEnd() {
     const bool isCell = prop.contains(paprIsTable);
-    if ((isCell || (FParagraphType == wpIsSTDPar && FChildPar)) && FChildPar && !FChildPar->IsTable()) {
+    if ((isCell || (FParagraphType == wpIsSTDPar && FChildPar)) && FChildPar &&
+        !FChildPar->IsTable()) {
         TParagraph* C = FChildPar;
         RecordParUndo(wpuReplaceParText, wputDeleteText);
         C->RecordParUndo(wpuInsertPar, wputInput);

@@ -11,9 +11,8 @@ namespace {
 
 // Indexed by the kind. "trgrop" is the tag files carry.
 constexpr const char* kKindTags[WPParagraphTypeCount] = {
-    "div",    "p",      "li",     "code",   "tag",    "com",    "table",
-    "tr",     "alevel", "blevel", "clevel", "group",  "header", "data",
-    "footer", "ol",     "parbox", "trgrop", "template"};
+    "div",    "p",     "li",     "code", "tag",    "com", "table",  "tr",     "alevel",  "blevel",
+    "clevel", "group", "header", "data", "footer", "ol",  "parbox", "trgrop", "template"};
 
 constexpr char kClassLi[] = "li";
 constexpr char kClassCode[] = "CODE";
@@ -35,7 +34,9 @@ constexpr char kClassSubPar[] = "SUBPAR";
 constexpr int32_t kBulletModeA = 19;
 constexpr int32_t kBulletModeB = 24;
 
-bool Same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool Same(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -51,40 +52,55 @@ int WPParagraphTypeFromTag(const QString& tag) {
 }
 
 QString TParagraph::AClass() const {
-    auto registered = [this]() { return FBlock && FAClassNr ? FBlock->ClassNameOf(FAClassNr) : QString(); };
+    auto registered = [this]() {
+        return FBlock && FAClassNr ? FBlock->ClassNameOf(FAClassNr) : QString();
+    };
     switch (FParagraphType) {
-    case wpIsHTML_LI: return QString::fromLatin1(kClassLi);
+    case wpIsHTML_LI:
+        return QString::fromLatin1(kClassLi);
     case wpIsHTML_CODE: {
         const QString s = registered();
         return s.isEmpty() ? QString::fromLatin1(kClassCode) : s;
     }
-    case wpIsXMLComment: return QString::fromLatin1(kClassComment);
-    case wpIsTable: return QString::fromLatin1(kClassTable);
-    case wpIsTableRow: return QString::fromLatin1(kClassRow);
+    case wpIsXMLComment:
+        return QString::fromLatin1(kClassComment);
+    case wpIsTable:
+        return QString::fromLatin1(kClassTable);
+    case wpIsTableRow:
+        return QString::fromLatin1(kClassRow);
     case wpIsXMLTopLevel:
     case wpIsXMLSubLevel:
     case wpIsXMLDataLevel: {
         const QString s = registered();
         return s.isEmpty() ? Name() : s;
     }
-    case wpIsReportGroup: return QString::fromLatin1(kClassRepGroup);
-    case wpIsReportHeaderBand: return QString::fromLatin1(kClassRepHeader);
-    case wpIsReportDataBand: return QString::fromLatin1(kClassRepData);
-    case wpIsReportFooterBand: return QString::fromLatin1(kClassRepFooter);
+    case wpIsReportGroup:
+        return QString::fromLatin1(kClassRepGroup);
+    case wpIsReportHeaderBand:
+        return QString::fromLatin1(kClassRepHeader);
+    case wpIsReportDataBand:
+        return QString::fromLatin1(kClassRepData);
+    case wpIsReportFooterBand:
+        return QString::fromLatin1(kClassRepFooter);
     case wpIsHTML_UOL: {
         auto* self = const_cast<TParagraph*>(this);
         int32_t styleNr = 0;
         TWPTextStyle* numStyle = nullptr;
-        if (self->AGetInherited(WPAT_NumberStyle, styleNr) && styleNr > 0 && FRTFProps && FRTFProps->NumberStyles())
+        if (self->AGetInherited(WPAT_NumberStyle, styleNr) && styleNr > 0 && FRTFProps &&
+            FRTFProps->NumberStyles())
             numStyle = FRTFProps->NumberStyles()->GetTextStyle(styleNr);
         if (!numStyle) return QString::fromLatin1(kClassDIR);
         const int32_t mode = numStyle->AGetDef(WPAT_NumberMode, 0);
-        return QString::fromLatin1(mode == kBulletModeA || mode == kBulletModeB ? kClassUL : kClassOL);
+        return QString::fromLatin1(mode == kBulletModeA || mode == kBulletModeB ? kClassUL
+                                                                                : kClassOL);
     }
-    case wpIsTextBoxPar: return QString::fromLatin1(kClassSubPar);
+    case wpIsTextBoxPar:
+        return QString::fromLatin1(kClassSubPar);
     case wpIsTableRowGroup:
-    case wpIsTableTemplateList: return QString();
-    default: break;
+    case wpIsTableTemplateList:
+        return QString();
+    default:
+        break;
     }
     if (FParagraphType == wpIsSTDPar && prop.contains(paprIsTable) && FParentPar &&
         FParentPar->FParagraphType == wpIsTableRow)

@@ -9,10 +9,13 @@ namespace verbora {
 
 namespace {
 
-[[noreturn]] void Raise(const char* text) { throw EWPException(QString::fromLatin1(text)); }
+[[noreturn]] void Raise(const char* text) {
+    throw EWPException(QString::fromLatin1(text));
+}
 
 TParagraph* LastOfChain(TParagraph* p) {
-    while (p && p->NextPar()) p = p->NextPar();
+    while (p && p->NextPar())
+        p = p->NextPar();
     return p;
 }
 
@@ -58,15 +61,19 @@ void TParagraph::SetBlockOfSubtree(TWPBlockLink* block, TWPRTFProps* props) {
     FBlock = block;
     FRTFDataBlock = block ? block->AsRTFDataBlock() : nullptr;
     FRTFProps = props;
-    for (TParagraph* c = FChildPar; c; c = c->FNextPar) c->SetBlockOfSubtree(block, props);
-    for (TParagraph* t = FTemplatePar; t; t = t->FNextPar) t->SetBlockOfSubtree(block, props);
+    for (TParagraph* c = FChildPar; c; c = c->FNextPar)
+        c->SetBlockOfSubtree(block, props);
+    for (TParagraph* t = FTemplatePar; t; t = t->FNextPar)
+        t->SetBlockOfSubtree(block, props);
 }
 
 void TParagraph::SetRTFData(TWPBlockLink* NewRTFData, TWPRTFProps* NewRTFProps) {
     SetBlockOfSubtree(NewRTFData, NewRTFProps);
 }
 
-TParagraph* TParagraph::NewNodeLike() const { return new TParagraph(FRTFProps, FBlock); }
+TParagraph* TParagraph::NewNodeLike() const {
+    return new TParagraph(FRTFProps, FBlock);
+}
 
 // ---------------------------------------------------------------------------
 // Sibling links
@@ -171,8 +178,10 @@ void TParagraph::SetLastChild(TParagraph* v) {
 }
 
 TParagraph* TParagraph::AppendChild(TParagraph* Par) {
-    if (!Par) Par = NewNodeLike();
-    else CheckLinkable(Par, WPMsgAssignNil, WPMsgCircular, WPMsgDifferentProps);
+    if (!Par)
+        Par = NewNodeLike();
+    else
+        CheckLinkable(Par, WPMsgAssignNil, WPMsgCircular, WPMsgDifferentProps);
     if (Par->IsLinkedSomewhere()) Par->UnlinkParagraph();
     SetLastChild(Par);
     return Par;
@@ -293,7 +302,8 @@ TParagraph* TParagraph::SplitParListBefore() {
     // The ancestors from the innermost out, each copied as an empty node of
     // the same kind, attributes and flags.
     std::vector<TParagraph*> ancestors;
-    for (TParagraph* a = start->FParentPar; a; a = a->FParentPar) ancestors.push_back(a);
+    for (TParagraph* a = start->FParentPar; a; a = a->FParentPar)
+        ancestors.push_back(a);
     std::vector<TParagraph*> copies;
     for (TParagraph* a : ancestors) {
         TParagraph* c = a->NewNodeLike();

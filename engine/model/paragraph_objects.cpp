@@ -29,7 +29,9 @@ TWPTextObj* TParagraph::ObjectSlot(int32_t slot) const {
     return FTextObjectRefs[size_t(slot - 1)].get();
 }
 
-TWPTextObj* TParagraph::GetObjectRef(int32_t p) const { return ObjectSlot(GetObjectIndex(p)); }
+TWPTextObj* TParagraph::GetObjectRef(int32_t p) const {
+    return ObjectSlot(GetObjectIndex(p));
+}
 
 void TParagraph::SetObjectRef(int32_t p, TWPTextObj* obj) {
     const int32_t slot = obj ? obj->Attach(this) : 0;
@@ -75,7 +77,8 @@ void TParagraph::FreeObjectRefs() {
 void TParagraph::CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex) {
     if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount) return;
     DestIndex = std::clamp<int32_t>(DestIndex, 0, Dest->CharCount);
-    const uint32_t word = SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
+    const uint32_t word =
+        SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
     TWPTextObj* source = GetObjectRef(SourceIndex);
     Dest->Insert(DestIndex, QString(QChar(CharItem[size_t(SourceIndex)])), word);
     if (source) {
@@ -105,7 +108,8 @@ void TParagraph::CopyChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, 
         scratch.CopyChar(0, Count, this, DestIndex);
         return;
     }
-    for (int32_t i = 0; i < Count; ++i) CopyCharTo(SourceIndex + i, Dest, DestIndex + i);
+    for (int32_t i = 0; i < Count; ++i)
+        CopyCharTo(SourceIndex + i, Dest, DestIndex + i);
 }
 
 void TParagraph::CopyText(TParagraph* Dest, int32_t DestIndex) {
@@ -124,7 +128,8 @@ void TParagraph::MoveChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestInd
         return;
     }
     const QString c{QChar(CharItem[size_t(SourceIndex)])};
-    const uint32_t word = SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
+    const uint32_t word =
+        SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
     const uint16_t objIndex = GetObjectIndex(SourceIndex);
     // Cleared first so that the deletion does not free the object.
     if (objIndex) _CharObjectIndex[size_t(SourceIndex)] = 0;
@@ -139,16 +144,19 @@ void TParagraph::MoveChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, 
     if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount || Count < 1) return;
     Count = std::min<int32_t>(Count, CharCount - SourceIndex);
     if (Dest != this) {
-        for (int32_t i = Count - 1; i >= 0; --i) MoveChar(SourceIndex + i, Dest, DestIndex);
+        for (int32_t i = Count - 1; i >= 0; --i)
+            MoveChar(SourceIndex + i, Dest, DestIndex);
         return;
     }
     // Within one paragraph every single move shifts the rest of the range;
     // pick the end of the range that stays put so the order is kept.
     if (DestIndex >= SourceIndex && DestIndex <= SourceIndex + Count) return;
     if (DestIndex > SourceIndex) {
-        for (int32_t i = 0; i < Count; ++i) MoveChar(SourceIndex, this, DestIndex);
+        for (int32_t i = 0; i < Count; ++i)
+            MoveChar(SourceIndex, this, DestIndex);
     } else {
-        for (int32_t i = 0; i < Count; ++i) MoveChar(SourceIndex + Count - 1, this, DestIndex);
+        for (int32_t i = 0; i < Count; ++i)
+            MoveChar(SourceIndex + Count - 1, this, DestIndex);
     }
 }
 

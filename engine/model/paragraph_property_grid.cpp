@@ -23,11 +23,13 @@ constexpr TColor kWhite = 16777215;
 constexpr TColor kSilver = 12632256;
 
 bool IsRowCell(const TParagraph* p) {
-    return p && p->prop.contains(paprIsTable) && p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
+    return p && p->prop.contains(paprIsTable) && p->ParentPar() &&
+           p->ParentPar()->ParagraphType() == wpIsTableRow;
 }
 
 TParagraph* EnclosingCell(TParagraph* p) {
-    while (p && !IsRowCell(p)) p = p->ParentPar();
+    while (p && !IsRowCell(p))
+        p = p->ParentPar();
     if (!p) throw EWPException(QString::fromLatin1(WPMsgNeedCell));
     return p;
 }
@@ -36,8 +38,11 @@ enum class SheetKind { PropertyRow, Grid };
 
 // Borders of every cell; the first cell of a row also gets the row's look.
 void Decorate(TParagraph* row, TAppendPropertyGridOptions Options, SheetKind kind) {
-    const int32_t borders = Options.contains(wpapBorder) ? kBordersAll : Options.contains(wpapLine) ? kBorderBottom : 0;
-    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar()) c->ASet(WPAT_BorderFlags, borders);
+    const int32_t borders = Options.contains(wpapBorder) ? kBordersAll
+                            : Options.contains(wpapLine) ? kBorderBottom
+                                                         : 0;
+    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+        c->ASet(WPAT_BorderFlags, borders);
     TParagraph* first = row->ChildPar();
     if (!first) return;
     if (Options.contains(wpapLine)) first->ASet(WPAT_BorderFlags, borders | kBorderTop);
@@ -55,12 +60,14 @@ void Decorate(TParagraph* row, TAppendPropertyGridOptions Options, SheetKind kin
 void Report(TParagraph* row, const TWPAppendGridCallback& callback) {
     if (!callback) return;
     int32_t col = 0;
-    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar()) callback(c, col++, row->rownr());
+    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+        callback(c, col++, row->rownr());
 }
 
 // The fixed width goes to the caption cell (or to the value cells), the
 // other cells take the full width.
-void Widths(TParagraph* caption, TParagraph* row, TAppendPropertyGridOptions Options, int32_t ColumnWidth) {
+void Widths(TParagraph* caption, TParagraph* row, TAppendPropertyGridOptions Options,
+            int32_t ColumnWidth) {
     const bool toData = Options.contains(wpapColumnWidthForDataColumn);
     for (TParagraph* c = row->ChildPar(); c; c = c->NextPar()) {
         if ((c == caption) != toData)
@@ -73,15 +80,19 @@ void Widths(TParagraph* caption, TParagraph* row, TAppendPropertyGridOptions Opt
 } // namespace
 
 TParagraph* TParagraph::AppendPropertyRow(const QString& aCaption, const QString& aName,
-                                          TAppendPropertyGridOptions Options, const QString& InplaceClass,
-                                          const QString& FieldCommand, int32_t ColumnWidth,
+                                          TAppendPropertyGridOptions Options,
+                                          const QString& InplaceClass, const QString& FieldCommand,
+                                          int32_t ColumnWidth,
                                           const TWPAppendGridCallback& ModifyCellCallback,
                                           int32_t PropertyColCount) {
     TParagraph* cell = EnclosingCell(this);
     TParagraph* table = cell->FParentPar->FParentPar;
-    if (Options.contains(wpapAppendInThisCell) || (cell->AGetDef(WPAT_ParFlags, 0) & kNestedSheetFlag)) {
+    if (Options.contains(wpapAppendInThisCell) ||
+        (cell->AGetDef(WPAT_ParFlags, 0) & kNestedSheetFlag)) {
         TParagraph* only = cell->FChildPar;
-        table = (only && only->FParagraphType == wpIsTable && !only->FNextPar) ? only : cell->AppendNewTable(true);
+        table = (only && only->FParagraphType == wpIsTable && !only->FNextPar)
+                    ? only
+                    : cell->AppendNewTable(true);
     }
     TParagraph* row = table->AppendNewRow(true);
     row->SetName(aName);
@@ -97,7 +108,8 @@ TParagraph* TParagraph::AppendPropertyRow(const QString& aCaption, const QString
             value->ADel(WPAT_PAR_COMMAND);
         else
             value->ASetStringProp(WPAT_PAR_COMMAND, FieldCommand);
-        if (Options.contains(wpapCreateInplaceEditor) && FBlock) FBlock->CreateInplaceEditor(value, InplaceClass);
+        if (Options.contains(wpapCreateInplaceEditor) && FBlock)
+            FBlock->CreateInplaceEditor(value, InplaceClass);
     }
     Widths(caption, row, Options, ColumnWidth);
     Decorate(row, Options, SheetKind::PropertyRow);
@@ -117,7 +129,8 @@ TParagraph* TParagraph::AppendPropertyGrid(TAppendPropertyGridMode Level, const 
         // One to three row levels out; the outermost table ends the climb.
         for (int up = Level - wpLevelUp + 1; up > 0; --up) {
             TParagraph* outer = table->FParentPar;
-            while (outer && !IsRowCell(outer)) outer = outer->FParentPar;
+            while (outer && !IsRowCell(outer))
+                outer = outer->FParentPar;
             if (!outer) break;
             table = outer->FParentPar->FParentPar;
         }
@@ -132,7 +145,8 @@ TParagraph* TParagraph::AppendPropertyGrid(TAppendPropertyGridMode Level, const 
     TParagraph* label = titleRow->AppendNewCell(true);
     titleRow->AppendNewCell(true)->InsertQuickly(0, aTitle, 0);
     if (!Options.contains(wpapNotCollapsable))
-        label->ASet(WPAT_CellUIOpt, Options.contains(wpapCollapsed) ? kCollapsibleClosed : kCollapsibleOpen);
+        label->ASet(WPAT_CellUIOpt,
+                    Options.contains(wpapCollapsed) ? kCollapsibleClosed : kCollapsibleOpen);
     Widths(label, titleRow, Options, ColumnWidth);
     Decorate(titleRow, Options, SheetKind::Grid);
     Report(titleRow, ModifyCellCallback);

@@ -11,9 +11,13 @@ namespace verbora {
 
 namespace {
 
-[[noreturn]] void Raise(const char* text) { throw EWPException(QString::fromLatin1(text)); }
+[[noreturn]] void Raise(const char* text) {
+    throw EWPException(QString::fromLatin1(text));
+}
 
-bool IsRow(const TParagraph* p) { return p && p->ParagraphType() == wpIsTableRow; }
+bool IsRow(const TParagraph* p) {
+    return p && p->ParagraphType() == wpIsTableRow;
+}
 
 bool IsRowCell(const TParagraph* p) {
     return p && p->prop.contains(paprIsTable) && IsRow(p->ParentPar());
@@ -121,7 +125,8 @@ TParagraph* TParagraph::EndRow(std::unique_ptr<TWPTableRowStyle> row) {
     }
     if (last && last->ColCount() == band->ColCount() && (inserted || row->FRowsUseSameWidthPC)) {
         TParagraph* above = last->FChildPar;
-        for (TParagraph* c = band->FChildPar; c && above; c = c->FNextPar, above = above->FNextPar) {
+        for (TParagraph* c = band->FChildPar; c && above;
+             c = c->FNextPar, above = above->FNextPar) {
             int32_t pc = 0;
             if (above->AGet(WPAT_COLWIDTH_PC, pc))
                 c->ASet(WPAT_COLWIDTH_PC, pc);
@@ -140,7 +145,8 @@ TParagraph* TParagraph::AppendNewTable(bool DontCopyStyle) {
     table->FParagraphType = wpIsTable;
     if (IsRowCell(this))
         SetLastChild(table);
-    else if (FParagraphType == wpIsTableRow && FParentPar && FParentPar->FParagraphType == wpIsTable)
+    else if (FParagraphType == wpIsTableRow && FParentPar &&
+             FParentPar->FParagraphType == wpIsTable)
         FParentPar->SetNextPar(table);
     else
         SetNextPar(table);
@@ -180,7 +186,8 @@ TParagraph* TParagraph::AppendNewCell(bool DontCopyStyle, int32_t colspan) {
             PrependChildren(first);
     } else {
         TParagraph* cell = this;
-        while (cell && !IsRowCell(cell)) cell = cell->FParentPar;
+        while (cell && !IsRowCell(cell))
+            cell = cell->FParentPar;
         if (!cell) {
             delete first;
             Raise(WPMsgAppendNewCell);
@@ -296,7 +303,9 @@ TParagraph* TParagraph::ParentParentRow() const {
     return found;
 }
 
-bool TParagraph::IsNestedTable() const { return TableDepth() > 1; }
+bool TParagraph::IsNestedTable() const {
+    return TableDepth() > 1;
+}
 
 TParagraph* TParagraph::ParentGroup() {
     for (TParagraph* p = this; p; p = p->FParentPar)
@@ -359,7 +368,8 @@ TParagraph* TParagraph::template_rows(int32_t i) const {
     }
     if (i < 0) return nullptr;
     TParagraph* r = FTemplatePar;
-    while (r && i-- > 0) r = r->FNextPar;
+    while (r && i-- > 0)
+        r = r->FNextPar;
     return r;
 }
 
@@ -463,7 +473,8 @@ TParagraph* TParagraph::ColLast() const {
 TParagraph* TParagraph::cols(int32_t i) const {
     if (i < 0) return nullptr;
     TParagraph* c = ColFirst();
-    while (c && i-- > 0) c = c->FNextPar;
+    while (c && i-- > 0)
+        c = c->FNextPar;
     return c;
 }
 
@@ -500,24 +511,33 @@ int32_t TParagraph::ColCount() const {
     return 0;
 }
 
-int32_t TParagraph::ColNr() const { return IsRowCell(this) ? SiblingNr() : -1; }
+int32_t TParagraph::ColNr() const {
+    return IsRowCell(this) ? SiblingNr() : -1;
+}
 
 int32_t TParagraph::ColXOffTw() const {
     if (!IsRowCell(this)) return -1;
     int32_t x = 0;
-    for (TParagraph* c = FPrevPar; c; c = c->FPrevPar) x += c->_IsWidthTw();
+    for (TParagraph* c = FPrevPar; c; c = c->FPrevPar)
+        x += c->_IsWidthTw();
     return x;
 }
 
-TParagraph* TParagraph::ColPrior() const { return IsRowCell(this) ? FPrevPar : nullptr; }
-TParagraph* TParagraph::ColNext() const { return IsRowCell(this) ? FNextPar : nullptr; }
+TParagraph* TParagraph::ColPrior() const {
+    return IsRowCell(this) ? FPrevPar : nullptr;
+}
+TParagraph* TParagraph::ColNext() const {
+    return IsRowCell(this) ? FNextPar : nullptr;
+}
 
 TParagraph* TParagraph::ColLeft() const {
     TParagraph* cell = CellOf(this);
     if (!cell) return nullptr;
-    while (cell && cell->prop.contains(paprColMerge)) cell = cell->FPrevPar;
+    while (cell && cell->prop.contains(paprColMerge))
+        cell = cell->FPrevPar;
     TParagraph* left = cell ? cell->FPrevPar : nullptr;
-    while (left && left->prop.contains(paprColMerge)) left = left->FPrevPar;
+    while (left && left->prop.contains(paprColMerge))
+        left = left->FPrevPar;
     return left;
 }
 
@@ -525,7 +545,8 @@ TParagraph* TParagraph::ColRight() const {
     TParagraph* cell = CellOf(this);
     if (!cell) return nullptr;
     TParagraph* right = cell->FNextPar;
-    while (right && right->prop.contains(paprColMerge)) right = right->FNextPar;
+    while (right && right->prop.contains(paprColMerge))
+        right = right->FNextPar;
     return right;
 }
 
@@ -535,7 +556,8 @@ TParagraph* TParagraph::ColRight() const {
 TParagraph* TParagraph::StartSpan() const {
     TParagraph* cell = CellOf(this);
     if (!cell) return nullptr;
-    while (cell->prop.contains(paprColMerge) && cell->FPrevPar) cell = cell->FPrevPar;
+    while (cell->prop.contains(paprColMerge) && cell->FPrevPar)
+        cell = cell->FPrevPar;
     while (cell->prop.contains(paprRowMerge)) {
         TParagraph* above = CellAt(PrevRow(cell->FParentPar), cell->ColNr());
         if (!above) break;
@@ -557,14 +579,16 @@ TParagraph* TParagraph::EndSpanV() const {
 TParagraph* TParagraph::EndSpanH() const {
     TParagraph* cell = CellOf(this);
     if (!cell) return nullptr;
-    while (cell->FNextPar && cell->FNextPar->prop.contains(paprColMerge)) cell = cell->FNextPar;
+    while (cell->FNextPar && cell->FNextPar->prop.contains(paprColMerge))
+        cell = cell->FNextPar;
     return cell;
 }
 
 int32_t TParagraph::ColSpan() const {
     if (!IsRowCell(this) || prop.contains(paprColMerge)) return -1;
     int32_t n = 0;
-    for (TParagraph* c = FNextPar; c && c->prop.contains(paprColMerge); c = c->FNextPar) ++n;
+    for (TParagraph* c = FNextPar; c && c->prop.contains(paprColMerge); c = c->FNextPar)
+        ++n;
     return n;
 }
 
@@ -608,7 +632,8 @@ namespace {
 // Start of each cell in points (twips / 20, rounded down, summed per cell).
 int32_t StartInPoints(const TParagraph* cell) {
     int32_t x = 0;
-    for (TParagraph* c = cell->PrevPar(); c; c = c->PrevPar()) x += c->_IsWidthTw() / 20;
+    for (TParagraph* c = cell->PrevPar(); c; c = c->PrevPar())
+        x += c->_IsWidthTw() / 20;
     return x;
 }
 

@@ -10,8 +10,12 @@ namespace verbora {
 
 namespace {
 
-bool IsBlankOrTab(char16_t c) { return c == 32 || c == 9; }
-bool IsWhite(char16_t c) { return c == 9 || c == 10 || c == 32; }
+bool IsBlankOrTab(char16_t c) {
+    return c == 32 || c == 9;
+}
+bool IsWhite(char16_t c) {
+    return c == 9 || c == 10 || c == 32;
+}
 
 } // namespace
 
@@ -41,7 +45,9 @@ QByteArray TParagraph::ANSIText() const {
     return s;
 }
 
-void TParagraph::SetANSIText(const QByteArray& text) { SetText(kesto::platform::FromCp1252(text)); }
+void TParagraph::SetANSIText(const QByteArray& text) {
+    SetText(kesto::platform::FromCp1252(text));
+}
 
 uint8_t TParagraph::ANSIChr(int32_t i) const {
     if (i == CharCount) return 13;
@@ -59,13 +65,15 @@ void TParagraph::SetANSIChr(int32_t i, uint8_t value) {
 int32_t TParagraph::GetCharCount(bool ThisPar, bool Children) const {
     int32_t n = ThisPar ? CharCount : 0;
     if (Children)
-        for (TParagraph* c = FChildPar; c; c = c->FNextPar) n += c->GetCharCount(true, true);
+        for (TParagraph* c = FChildPar; c; c = c->FNextPar)
+            n += c->GetCharCount(true, true);
     return n;
 }
 
 int32_t TParagraph::TotalLength() const {
     int32_t n = CharCount + 1;
-    for (TParagraph* c = FChildPar; c; c = c->FNextPar) n += c->TotalLength();
+    for (TParagraph* c = FChildPar; c; c = c->FNextPar)
+        n += c->TotalLength();
     return n;
 }
 
@@ -115,7 +123,8 @@ void TParagraph::Trim() {
     // takes up its first child and tries again. Every join removes a node,
     // so the loop ends.
     for (;;) {
-        while (CharCount > 0 && IsBlankOrTab(CharItem[0])) DeleteChar(0);
+        while (CharCount > 0 && IsBlankOrTab(CharItem[0]))
+            DeleteChar(0);
         if (CharCount == 0 && FChildPar && !FChildPar->IsTable()) {
             if (!DeleteParagraphEnd()) break;
             continue;
@@ -137,13 +146,15 @@ void TParagraph::Trim() {
             last->DeleteParagraph();
         }
     }
-    while (CharCount > 0 && IsBlankOrTab(CharItem[size_t(CharCount - 1)])) DeleteChar(CharCount - 1);
+    while (CharCount > 0 && IsBlankOrTab(CharItem[size_t(CharCount - 1)]))
+        DeleteChar(CharCount - 1);
 }
 
 QString TParagraph::GetDebugTreeString() {
     QString s;
     for (TParagraph* p = this; p; p = p->FParentPar)
-        s.prepend(p->AClass() + QLatin1Char('"') + p->Text() + QLatin1Char('"') + QLatin1String("\r\n"));
+        s.prepend(p->AClass() + QLatin1Char('"') + p->Text() + QLatin1Char('"') +
+                  QLatin1String("\r\n"));
     return s;
 }
 
@@ -202,7 +213,8 @@ bool TParagraph::IsNonSpace(TWPTextObjTypes IgnoredObjTypes, bool IgnoreChildren
         const char16_t c = CharItem[size_t(p)];
         if (c > 32) return true;
         if (c < 9)
-            if (TWPTextObj* obj = GetObjectRef(p); obj && !TypeInSet(IgnoredObjTypes, obj->ObjType()))
+            if (TWPTextObj* obj = GetObjectRef(p);
+                obj && !TypeInSet(IgnoredObjTypes, obj->ObjType()))
                 return true;
     }
     return false;

@@ -29,7 +29,9 @@ void TWPBlockLink::SetFirstPar(TParagraph* par) {
     TParagraph::TreeChanged();
 }
 
-void TParagraph::TreeChanged() { gTreeGeneration.fetch_add(1, std::memory_order_relaxed); }
+void TParagraph::TreeChanged() {
+    gTreeGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 // Construction and destruction
@@ -129,12 +131,14 @@ void TParagraph::AppendParagraphObject(std::unique_ptr<TCustomParagraphObj> obj)
     obj->FParentPar = this;
     obj->FNext = nullptr;
     TCustomParagraphObj** tail = &FCustomParagraphObjects;
-    while (*tail) tail = &(*tail)->FNext;
+    while (*tail)
+        tail = &(*tail)->FNext;
     *tail = obj.release();
 }
 
 void TParagraph::NotifyChanged() {
-    for (TCustomParagraphObj* obj = FCustomParagraphObjects; obj; obj = obj->FNext) obj->TextChanged();
+    for (TCustomParagraphObj* obj = FCustomParagraphObjects; obj; obj = obj->FNext)
+        obj->TextChanged();
     if (FBlock && FBlock->TextBoxChangeLockCount() == 0)
         if (TParagraph* box = ParentSubPar()) FBlock->AfterChangeTextBoxPar(this, box);
 }
@@ -150,60 +154,71 @@ TParagraph* TParagraph::ParentSubPar() const {
 
 int32_t TParagraph::ChildrenCount() const {
     int32_t n = 0;
-    for (TParagraph* c = FChildPar; c; c = c->FNextPar) ++n;
+    for (TParagraph* c = FChildPar; c; c = c->FNextPar)
+        ++n;
     return n;
 }
 
 TParagraph* TParagraph::Children(int32_t i) const {
     if (i < 0) return nullptr;
     TParagraph* c = FChildPar;
-    while (c && i-- > 0) c = c->FNextPar;
+    while (c && i-- > 0)
+        c = c->FNextPar;
     return c;
 }
 
 TParagraph* TParagraph::LastChild() const {
     TParagraph* c = FChildPar;
-    while (c && c->FNextPar) c = c->FNextPar;
+    while (c && c->FNextPar)
+        c = c->FNextPar;
     return c;
 }
 
 TParagraph* TParagraph::LastInnerChild() {
     TParagraph* p = this;
-    while (p->FChildPar) p = p->LastChild();
+    while (p->FChildPar)
+        p = p->LastChild();
     return p;
 }
 
 TParagraph* TParagraph::FirstSibling() {
     TParagraph* p = this;
-    while (p->FPrevPar) p = p->FPrevPar;
+    while (p->FPrevPar)
+        p = p->FPrevPar;
     return p;
 }
 
 TParagraph* TParagraph::LastSibling() {
     TParagraph* p = this;
-    while (p->FNextPar) p = p->FNextPar;
+    while (p->FNextPar)
+        p = p->FNextPar;
     return p;
 }
 
 int32_t TParagraph::SiblingCount() const {
     const TParagraph* first = this;
-    while (first->FPrevPar) first = first->FPrevPar;
+    while (first->FPrevPar)
+        first = first->FPrevPar;
     int32_t n = 0;
-    for (const TParagraph* p = first; p; p = p->FNextPar) ++n;
+    for (const TParagraph* p = first; p; p = p->FNextPar)
+        ++n;
     return n;
 }
 
 TParagraph* TParagraph::Sibling(int32_t i) const {
     if (i < 0) return nullptr;
     TParagraph* p = const_cast<TParagraph*>(this);
-    while (p->FPrevPar) p = p->FPrevPar;
-    while (p && i-- > 0) p = p->FNextPar;
+    while (p->FPrevPar)
+        p = p->FPrevPar;
+    while (p && i-- > 0)
+        p = p->FNextPar;
     return p;
 }
 
 int32_t TParagraph::SiblingNr() const {
     int32_t n = 0;
-    for (const TParagraph* p = FPrevPar; p; p = p->FPrevPar) ++n;
+    for (const TParagraph* p = FPrevPar; p; p = p->FPrevPar)
+        ++n;
     return n;
 }
 
@@ -223,13 +238,15 @@ int32_t TParagraph::TableCount() {
 
 TParagraph* TParagraph::ParentParentPar() {
     TParagraph* p = this;
-    while (p->FParentPar) p = p->FParentPar;
+    while (p->FParentPar)
+        p = p->FParentPar;
     return p;
 }
 
 int32_t TParagraph::depth() const {
     int32_t n = 0;
-    for (TParagraph* p = FParentPar; p; p = p->FParentPar) ++n;
+    for (TParagraph* p = FParentPar; p; p = p->FParentPar)
+        ++n;
     return n;
 }
 
@@ -247,7 +264,9 @@ bool TParagraph::HasParent(const TParagraph* aParentPar) const {
     return false;
 }
 
-bool TParagraph::Contains(const TParagraph* Par) const { return Par && Par->HasParent(this); }
+bool TParagraph::Contains(const TParagraph* Par) const {
+    return Par && Par->HasParent(this);
+}
 
 void TParagraph::NumberBlock() const {
     const uint64_t gen = gTreeGeneration.load(std::memory_order_relaxed);
@@ -318,11 +337,15 @@ bool TParagraph::IsHeaderRow() const {
     return src && src->prop.contains(paprIsHeader);
 }
 
-bool TParagraph::paprIsLeftPar() const { return IsRowCell(this) && IsRowCell(FNextPar); }
-bool TParagraph::paprIsRightPar() const { return IsRowCell(this) && IsRowCell(FPrevPar); }
+bool TParagraph::paprIsLeftPar() const {
+    return IsRowCell(this) && IsRowCell(FNextPar);
+}
+bool TParagraph::paprIsRightPar() const {
+    return IsRowCell(this) && IsRowCell(FPrevPar);
+}
 
-void TParagraph::GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list, TParagraph* LastChildPar,
-                            const QString& RequiredName) {
+void TParagraph::GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list,
+                            TParagraph* LastChildPar, const QString& RequiredName) {
     if (!list) throw EWPException(QString::fromLatin1(WPMsgNeedList));
     const int32_t n = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
     for (int32_t i = 0; i < n && !FTextObjectRefs.empty(); ++i) {

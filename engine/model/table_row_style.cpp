@@ -11,7 +11,8 @@ TWPTableRowStyle::TWPTableRowStyle(TParagraph* aParentTable)
     if (!aParentTable) return;
     // A table that gets new rows is laid out again from its contents.
     aParentTable->prop.erase(paprDisableAutoFit);
-    if (TParagraph* outer = aParentTable->ParentParentTable()) outer->prop.erase(paprDisableAutoFit);
+    if (TParagraph* outer = aParentTable->ParentParentTable())
+        outer->prop.erase(paprDisableAutoFit);
 }
 
 TParagraph* TWPTableRowStyle::InputCell() {

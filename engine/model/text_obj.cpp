@@ -122,7 +122,9 @@ void TWPTextObj::SetSource(const QString& value) {
     SetMode(m);
 }
 
-void TWPTextObj::NewTag() { FTag = gTagNr.fetch_add(1, std::memory_order_relaxed) + 1; }
+void TWPTextObj::NewTag() {
+    FTag = gTagNr.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void TWPTextObj::SetWidth(int32_t value) {
     if (value == FWidth) return;

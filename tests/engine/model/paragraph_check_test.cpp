@@ -19,11 +19,20 @@ TEST(ParagraphCheck, FindsEachBrokenRule) {
         {"capacity", [](TParagraph* p) { p->CharItem.push_back(0); }, "CharItem length"},
         {"attributes", [](TParagraph* p) { p->CharAttr.pop_back(); }, "CharAttr length"},
         {"metrics", [](TParagraph* p) { p->CharPos.resize(2); }, "CharPos length"},
-        {"object index", [](TParagraph* p) { p->_CharObjectIndex.resize(size_t(p->CharMax) + 2); }, "_CharObjectIndex longer"},
-        {"slot", [](TParagraph* p) { p->_CharObjectIndex.assign(size_t(p->CharMax), 0); p->_CharObjectIndex[0] = 3; }, "object index beyond"},
-        {"object char", [](TParagraph* p) { p->SetObjectRef(0, new TWPTextObj()); }, "object position without object character"},
-        {"tail char", [](TParagraph* p) { p->CharItem[size_t(p->CharCount)] = u'x'; }, "character beyond CharCount"},
-        {"tail index", [](TParagraph* p) { p->SetObjectIndex(p->CharCount, 1); }, "object index beyond"},
+        {"object index", [](TParagraph* p) { p->_CharObjectIndex.resize(size_t(p->CharMax) + 2); },
+         "_CharObjectIndex longer"},
+        {"slot",
+         [](TParagraph* p) {
+             p->_CharObjectIndex.assign(size_t(p->CharMax), 0);
+             p->_CharObjectIndex[0] = 3;
+         },
+         "object index beyond"},
+        {"object char", [](TParagraph* p) { p->SetObjectRef(0, new TWPTextObj()); },
+         "object position without object character"},
+        {"tail char", [](TParagraph* p) { p->CharItem[size_t(p->CharCount)] = u'x'; },
+         "character beyond CharCount"},
+        {"tail index", [](TParagraph* p) { p->SetObjectIndex(p->CharCount, 1); },
+         "object index beyond"},
     };
     for (const auto& c : cases) {
         TestBlock block;

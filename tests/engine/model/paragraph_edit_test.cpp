@@ -70,7 +70,8 @@ TEST_F(ParagraphEdit, InsertClampsAndShiftsEveryArray) {
     EXPECT_EQ(p->Insert(-5, "_", 4), 1);
     EXPECT_EQ(p->Text(), "_abcde");
     const uint32_t expected[] = {4, 1, 2, 2, 1, 3};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(p->CharAttr[size_t(i)], expected[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(p->CharAttr[size_t(i)], expected[i]) << i;
     EXPECT_ARRAYS_OK(p);
 }
 

@@ -30,7 +30,8 @@ struct UndoEntry {
 
 class RecordingDocument : public TWPDocumentLink {
 public:
-    void UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoType Typ, TWPUndoKind Kind, int, bool) override {
+    void UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoType Typ, TWPUndoKind Kind, int,
+                          bool) override {
         entries.push_back({aStyle, Typ, Kind});
     }
     void MarkAllForReformat() override {}
@@ -107,9 +108,11 @@ inline QString Dump(const TParagraph* first) {
     QStringList out;
     std::function<void(const TParagraph*, int)> walk = [&](const TParagraph* p, int depth) {
         for (; p; p = p->NextPar()) {
-            QString tag = p->ParagraphType() == wpIsSTDPar ? (p->prop.contains(paprIsTable) ? "td" : "")
-                                                           : WPParagraphTypeTag(p->ParagraphType());
-            out << QStringLiteral("%1%2%3%4").arg(QString(depth, u' '), tag, tag.isEmpty() ? "" : ":", p->Text());
+            QString tag = p->ParagraphType() == wpIsSTDPar
+                              ? (p->prop.contains(paprIsTable) ? "td" : "")
+                              : WPParagraphTypeTag(p->ParagraphType());
+            out << QStringLiteral("%1%2%3%4")
+                       .arg(QString(depth, u' '), tag, tag.isEmpty() ? "" : ":", p->Text());
             walk(p->ChildPar(), depth + 1);
         }
     };
@@ -124,8 +127,10 @@ inline QString CheckLinks(const TParagraph* first, const TParagraph* parent) {
     for (const TParagraph* p = first; p; p = p->NextPar()) {
         if (p->PrevPar() != prev) return QStringLiteral("prev link of %1").arg(p->IDPTR());
         if (p->ParentPar() != parent) return QStringLiteral("parent link of %1").arg(p->IDPTR());
-        if (parent && p->BlockLink() != parent->BlockLink()) return QStringLiteral("block of %1").arg(p->IDPTR());
-        if (parent && p->RTFProps() != parent->RTFProps()) return QStringLiteral("props of %1").arg(p->IDPTR());
+        if (parent && p->BlockLink() != parent->BlockLink())
+            return QStringLiteral("block of %1").arg(p->IDPTR());
+        if (parent && p->RTFProps() != parent->RTFProps())
+            return QStringLiteral("props of %1").arg(p->IDPTR());
         QString sub = CheckLinks(p->ChildPar(), p);
         if (!sub.isEmpty()) return sub;
         sub = CheckLinks(p->TemplatePar(), p);
@@ -138,7 +143,8 @@ inline QString CheckLinks(const TParagraph* first, const TParagraph* parent) {
 // Every node of the walk from `first`, by Next.
 inline std::vector<TParagraph*> WalkNext(TParagraph* first) {
     std::vector<TParagraph*> v;
-    for (TParagraph* p = first; p && v.size() < 100000; p = p->Next()) v.push_back(p);
+    for (TParagraph* p = first; p && v.size() < 100000; p = p->Next())
+        v.push_back(p);
     return v;
 }
 

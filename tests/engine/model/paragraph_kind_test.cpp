@@ -8,13 +8,28 @@ using namespace verbora::testing;
 namespace {
 
 TEST(ParagraphKind, TagsOfTheNineteenKinds) {
-    const struct { TWPParagraphType kind; const char* tag; } cases[] = {
-        {wpIsSTDPar, "div"},          {wpIsHTML_DIV, "p"},          {wpIsHTML_LI, "li"},
-        {wpIsHTML_CODE, "code"},      {wpIsXMLTag, "tag"},          {wpIsXMLComment, "com"},
-        {wpIsTable, "table"},         {wpIsTableRow, "tr"},         {wpIsXMLTopLevel, "alevel"},
-        {wpIsXMLSubLevel, "blevel"},  {wpIsXMLDataLevel, "clevel"}, {wpIsReportGroup, "group"},
-        {wpIsReportHeaderBand, "header"}, {wpIsReportDataBand, "data"}, {wpIsReportFooterBand, "footer"},
-        {wpIsHTML_UOL, "ol"},         {wpIsTextBoxPar, "parbox"},   {wpIsTableRowGroup, "trgrop"},
+    const struct {
+        TWPParagraphType kind;
+        const char* tag;
+    } cases[] = {
+        {wpIsSTDPar, "div"},
+        {wpIsHTML_DIV, "p"},
+        {wpIsHTML_LI, "li"},
+        {wpIsHTML_CODE, "code"},
+        {wpIsXMLTag, "tag"},
+        {wpIsXMLComment, "com"},
+        {wpIsTable, "table"},
+        {wpIsTableRow, "tr"},
+        {wpIsXMLTopLevel, "alevel"},
+        {wpIsXMLSubLevel, "blevel"},
+        {wpIsXMLDataLevel, "clevel"},
+        {wpIsReportGroup, "group"},
+        {wpIsReportHeaderBand, "header"},
+        {wpIsReportDataBand, "data"},
+        {wpIsReportFooterBand, "footer"},
+        {wpIsHTML_UOL, "ol"},
+        {wpIsTextBoxPar, "parbox"},
+        {wpIsTableRowGroup, "trgrop"},
         {wpIsTableTemplateList, "template"},
     };
     ASSERT_EQ(std::size(cases), size_t(WPParagraphTypeCount));
@@ -32,13 +47,26 @@ TEST(ParagraphKind, TagsOfTheNineteenKinds) {
 TEST(ParagraphKind, ReadingAClass) {
     TestBlock block;
     TParagraph* p = block.Append();
-    const struct { TWPParagraphType kind; const char* aclass; } cases[] = {
-        {wpIsSTDPar, ""},          {wpIsHTML_DIV, ""},           {wpIsHTML_LI, "li"},
-        {wpIsHTML_CODE, "CODE"},   {wpIsXMLTag, ""},             {wpIsXMLComment, "COMMENT"},
-        {wpIsTable, "table"},      {wpIsTableRow, "tr"},         {wpIsReportGroup, "REP_GROUP"},
-        {wpIsReportHeaderBand, "REP_HEADER"}, {wpIsReportDataBand, "REP_DATA"},
-        {wpIsReportFooterBand, "REP_FOOTER"}, {wpIsHTML_UOL, "DIR"}, {wpIsTextBoxPar, "SUBPAR"},
-        {wpIsTableRowGroup, ""},   {wpIsTableTemplateList, ""},
+    const struct {
+        TWPParagraphType kind;
+        const char* aclass;
+    } cases[] = {
+        {wpIsSTDPar, ""},
+        {wpIsHTML_DIV, ""},
+        {wpIsHTML_LI, "li"},
+        {wpIsHTML_CODE, "CODE"},
+        {wpIsXMLTag, ""},
+        {wpIsXMLComment, "COMMENT"},
+        {wpIsTable, "table"},
+        {wpIsTableRow, "tr"},
+        {wpIsReportGroup, "REP_GROUP"},
+        {wpIsReportHeaderBand, "REP_HEADER"},
+        {wpIsReportDataBand, "REP_DATA"},
+        {wpIsReportFooterBand, "REP_FOOTER"},
+        {wpIsHTML_UOL, "DIR"},
+        {wpIsTextBoxPar, "SUBPAR"},
+        {wpIsTableRowGroup, ""},
+        {wpIsTableTemplateList, ""},
     };
     for (const auto& c : cases) {
         p->SetParagraphType(c.kind);
@@ -66,11 +94,23 @@ TEST(ParagraphKind, ListContainersByNumberingMode) {
 
 TEST(ParagraphKind, WritingAClass) {
     TestBlock block;
-    const struct { const char* aclass; TWPParagraphType kind; } cases[] = {
-        {"table", wpIsTable}, {"TR", wpIsTableRow}, {"rep_group", wpIsReportGroup}, {"SubPar", wpIsTextBoxPar},
-        {"REP_HEADER", wpIsReportHeaderBand}, {"REP_DATA", wpIsReportDataBand},
-        {"REP_FOOTER", wpIsReportFooterBand}, {"dir", wpIsHTML_UOL}, {"OL", wpIsHTML_UOL},
-        {"ul", wpIsHTML_UOL}, {"LI", wpIsHTML_LI}, {"code", wpIsHTML_CODE}, {"", wpIsSTDPar},
+    const struct {
+        const char* aclass;
+        TWPParagraphType kind;
+    } cases[] = {
+        {"table", wpIsTable},
+        {"TR", wpIsTableRow},
+        {"rep_group", wpIsReportGroup},
+        {"SubPar", wpIsTextBoxPar},
+        {"REP_HEADER", wpIsReportHeaderBand},
+        {"REP_DATA", wpIsReportDataBand},
+        {"REP_FOOTER", wpIsReportFooterBand},
+        {"dir", wpIsHTML_UOL},
+        {"OL", wpIsHTML_UOL},
+        {"ul", wpIsHTML_UOL},
+        {"LI", wpIsHTML_LI},
+        {"code", wpIsHTML_CODE},
+        {"", wpIsSTDPar},
     };
     for (const auto& c : cases) {
         TParagraph* p = block.Append();

@@ -106,7 +106,8 @@ TEST_F(ParagraphObjects, CopyCharKeepsWordsAndCopiesObjects) {
     EXPECT_ARRAYS_OK(dst);
     ASSERT_EQ(dst->CharCount, 7);
     EXPECT_EQ(dst->Text(), "XabcdY");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(dst->CharAttr[size_t(1 + i)], src->CharAttr[size_t(i)]) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(dst->CharAttr[size_t(1 + i)], src->CharAttr[size_t(i)]) << i;
     TWPTextObj* copy = dst->GetObjectRef(3);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, obj);
@@ -135,14 +136,14 @@ TEST_F(ParagraphObjects, CopyTextIntoItself) {
 }
 
 TEST_F(ParagraphObjects, MoveCharWithinOneParagraph) {
-    struct Case { int32_t from, count, to; const char* result; } cases[] = {
-        {0, 1, 2, "bacd"},  // lands before the character that was at the index
-        {3, 1, 0, "dabc"},
-        {0, 2, 4, "cdab"},
-        {2, 2, 0, "cdab"},
-        {1, 2, 2, "abcd"},  // into itself: nothing
-        {0, 9, 4, "abcd"},
-        {5, 1, 0, "abcd"},
+    struct Case {
+        int32_t from, count, to;
+        const char* result;
+    } cases[] = {
+        {0, 1, 2, "bacd"}, // lands before the character that was at the index
+        {3, 1, 0, "dabc"}, {0, 2, 4, "cdab"},
+        {2, 2, 0, "cdab"}, {1, 2, 2, "abcd"}, // into itself: nothing
+        {0, 9, 4, "abcd"}, {5, 1, 0, "abcd"},
     };
     for (const auto& c : cases) {
         TParagraph* p = Make("abcd");
@@ -152,7 +153,8 @@ TEST_F(ParagraphObjects, MoveCharWithinOneParagraph) {
             p->MoveChar(c.from, p, c.to);
         else
             p->MoveChar(c.from, c.count, p, c.to);
-        EXPECT_EQ(p->Text(), QString::fromLatin1(c.result)) << c.from << "," << c.count << "->" << c.to;
+        EXPECT_EQ(p->Text(), QString::fromLatin1(c.result))
+            << c.from << "," << c.count << "->" << c.to;
         EXPECT_ARRAYS_OK(p);
         const int32_t a = int32_t(p->Text().indexOf(u'a'));
         const int32_t b = int32_t(p->Text().indexOf(u'b'));
@@ -234,22 +236,45 @@ TEST_F(ParagraphObjects, GetObjListWalksChildrenInOrder) {
 TEST_F(ParagraphObjects, RandomOperationsKeepArraysConsistent) {
     std::mt19937 rng(1234);
     std::vector<TParagraph*> pars = {Make("hello"), Make("world"), Make("")};
-    auto pick = [&](int n) { return int32_t(std::uniform_int_distribution<int>(0, std::max(n, 0))(rng)); };
+    auto pick = [&](int n) {
+        return int32_t(std::uniform_int_distribution<int>(0, std::max(n, 0))(rng));
+    };
     for (int step = 0; step < 3000; ++step) {
         TParagraph* p = pars[size_t(pick(2))];
         TParagraph* q = pars[size_t(pick(2))];
         const int op = pick(9);
         switch (op) {
-        case 0: p->Insert(pick(p->CharCount + 2) - 1, QStringLiteral("xy"), uint32_t(pick(50)) | kFlags); break;
-        case 1: p->DeleteChar(pick(p->CharCount + 1) - 1); break;
-        case 2: p->DeleteChars(pick(p->CharCount), pick(4)); break;
-        case 3: AddObject(p, pick(p->CharCount), char16_t(1 + pick(2)), "r"); break;
-        case 4: p->CopyChar(pick(p->CharCount), pick(3), q, pick(q->CharCount + 1)); break;
-        case 5: p->MoveChar(pick(p->CharCount), pick(3), q, pick(q->CharCount + 1)); break;
-        case 6: p->MoveChar(pick(p->CharCount), q, pick(q->CharCount + 1)); break;
-        case 7: if (p->CharCount > 40) p->ClearText(false); break;
-        case 8: p->Optimize(); break;
-        case 9: p->OptimizeObjectRefs(); break;
+        case 0:
+            p->Insert(pick(p->CharCount + 2) - 1, QStringLiteral("xy"),
+                      uint32_t(pick(50)) | kFlags);
+            break;
+        case 1:
+            p->DeleteChar(pick(p->CharCount + 1) - 1);
+            break;
+        case 2:
+            p->DeleteChars(pick(p->CharCount), pick(4));
+            break;
+        case 3:
+            AddObject(p, pick(p->CharCount), char16_t(1 + pick(2)), "r");
+            break;
+        case 4:
+            p->CopyChar(pick(p->CharCount), pick(3), q, pick(q->CharCount + 1));
+            break;
+        case 5:
+            p->MoveChar(pick(p->CharCount), pick(3), q, pick(q->CharCount + 1));
+            break;
+        case 6:
+            p->MoveChar(pick(p->CharCount), q, pick(q->CharCount + 1));
+            break;
+        case 7:
+            if (p->CharCount > 40) p->ClearText(false);
+            break;
+        case 8:
+            p->Optimize();
+            break;
+        case 9:
+            p->OptimizeObjectRefs();
+            break;
         }
         for (TParagraph* r : pars) {
             const QString why = r->CheckCharArrays();

@@ -59,9 +59,10 @@ TEST_F(ParagraphPropertyGrid, PropertyRow) {
 
 TEST_F(ParagraphPropertyGrid, PropertyRowInsideTheCell) {
     TParagraph* inner = cell->AppendChild();
-    TParagraph* row = inner->AppendPropertyRow("A", "a", {wpapAppendInThisCell, wpapDontProtectName,
-                                                          wpapColumnWidthForDataColumn, wpapInverse},
-                                               "", "", 720, nullptr);
+    TParagraph* row = inner->AppendPropertyRow(
+        "A", "a",
+        {wpapAppendInThisCell, wpapDontProtectName, wpapColumnWidthForDataColumn, wpapInverse}, "",
+        "", 720, nullptr);
     TParagraph* nested = row->ParentPar();
     EXPECT_EQ(nested->ParentPar(), cell);
     EXPECT_FALSE(row->cols(0)->AHasAttrib(WPAT_ParProtected));
@@ -83,8 +84,8 @@ TEST_F(ParagraphPropertyGrid, PropertyRowInsideTheCell) {
 }
 
 TEST_F(ParagraphPropertyGrid, GridRowsAndLevels) {
-    TParagraph* value = cell->AppendPropertyGrid(wpNested, "Adresse", "addr", {wpapCollapsed, wpapShaded}, -1,
-                                                 "TGrid", nullptr);
+    TParagraph* value = cell->AppendPropertyGrid(wpNested, "Adresse", "addr",
+                                                 {wpapCollapsed, wpapShaded}, -1, "TGrid", nullptr);
     TParagraph* nested = value->ParentTable();
     EXPECT_EQ(nested->ParentPar(), cell);
     ASSERT_EQ(nested->RowCount(), 2);
@@ -101,7 +102,8 @@ TEST_F(ParagraphPropertyGrid, GridRowsAndLevels) {
     EXPECT_EQ(value->AGetDefStringProp(WPAT_ParInplace, ""), "TGrid");
 
     // From inside the nested sheet one level up lands in the outer table.
-    TParagraph* up = value->AppendPropertyGrid(wpLevelUp, "T", "t", {wpapNotCollapsable}, 500, "", nullptr);
+    TParagraph* up =
+        value->AppendPropertyGrid(wpLevelUp, "T", "t", {wpapNotCollapsable}, 500, "", nullptr);
     EXPECT_EQ(up->ParentTable(), table);
     EXPECT_FALSE(up->ParentPar()->prop.contains(paprHidden));
     EXPECT_FALSE(table->rows(1)->cols(0)->AHasAttrib(WPAT_CellUIOpt));
@@ -110,13 +112,17 @@ TEST_F(ParagraphPropertyGrid, GridRowsAndLevels) {
     ASSERT_EQ(nested->RowCount(), 4);
     EXPECT_EQ(nested->rows(2)->cols(0)->AGetDef(WPAT_CellUIOpt, 0), 32);
     // Three levels up from a table with one level above stops at the outermost.
-    EXPECT_EQ(value->AppendPropertyGrid(wpLevelUp3, "U", "u", {}, 1, "", nullptr)->ParentTable(), table);
+    EXPECT_EQ(value->AppendPropertyGrid(wpLevelUp3, "U", "u", {}, 1, "", nullptr)->ParentTable(),
+              table);
 }
 
 TEST_F(ParagraphPropertyGrid, OutsideACellRaises) {
     TParagraph* plain = block.Append("p");
-    for (auto op : {std::function<void()>([&] { plain->AppendPropertyRow("a", "a", {}, "", "", 1, nullptr); }),
-                    std::function<void()>([&] { plain->AppendPropertyGrid(wpSameLevel, "a", "a", {}, 1, "", nullptr); })}) {
+    for (auto op : {std::function<void()>(
+                        [&] { plain->AppendPropertyRow("a", "a", {}, "", "", 1, nullptr); }),
+                    std::function<void()>([&] {
+                        plain->AppendPropertyGrid(wpSameLevel, "a", "a", {}, 1, "", nullptr);
+                    })}) {
         const QString before = Dump(block.FirstPar());
         try {
             op();

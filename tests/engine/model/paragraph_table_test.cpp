@@ -15,7 +15,8 @@ protected:
         for (int r = 0; r < rows; ++r) {
             TParagraph* row = table->AppendNewRow(true);
             for (int c = 0; c < cols; ++c)
-                row->AppendNewCell(true)->InsertQuickly(0, QStringLiteral("%1.%2").arg(r).arg(c), 0);
+                row->AppendNewCell(true)->InsertQuickly(0, QStringLiteral("%1.%2").arg(r).arg(c),
+                                                        0);
         }
         return table;
     }
@@ -112,7 +113,8 @@ TEST_F(ParagraphTable, EndRowContinuesVerticalMerges) {
     EXPECT_EQ(row1->AGetDef(WPAT_ParKeepN, 0), 1);
     // Same column count and a cell was inserted: widths from above.
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(row2->cols(c)->AGetDef(WPAT_COLWIDTH_PC, -1), row1->cols(c)->AGetDef(WPAT_COLWIDTH_PC, -2));
+        EXPECT_EQ(row2->cols(c)->AGetDef(WPAT_COLWIDTH_PC, -1),
+                  row1->cols(c)->AGetDef(WPAT_COLWIDTH_PC, -2));
         EXPECT_FALSE(row2->cols(c)->AHasAttrib(WPAT_COLWIDTH));
     }
     EXPECT_EQ(merged->RowMerge(), 1);
@@ -145,7 +147,7 @@ TEST_F(ParagraphTable, AppendNewRowAndCell) {
     EXPECT_EQ(next->ColNr(), 3);
     TParagraph* inner = first->AppendChild();
     EXPECT_EQ(inner->AppendNewCell(true)->ColNr(), 1); // from inside a cell
-    EXPECT_EQ(first->EndSpanH(), first); // the new cell now follows it directly
+    EXPECT_EQ(first->EndSpanH(), first);               // the new cell now follows it directly
     EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
 }
 
@@ -193,7 +195,8 @@ TEST_F(ParagraphTable, CheckTableMarksVerticalSpans) {
 
 TEST_F(ParagraphTable, RowLogNrTable) {
     TParagraph* table = Grid(6, 1);
-    const TParOneProp marks[] = {paprIsHeader, paprIsHeader, paprIsTable, paprIsTable, paprIsTable, paprIsFooter};
+    const TParOneProp marks[] = {paprIsHeader, paprIsHeader, paprIsTable,
+                                 paprIsTable,  paprIsTable,  paprIsFooter};
     for (int r = 0; r < 6; ++r)
         if (marks[r] != paprIsTable) table->rows(r)->prop.insert(marks[r]);
     const int32_t expected[] = {-1, -3, 0, 1, 2, -2};
@@ -230,16 +233,15 @@ TEST_F(ParagraphTable, SpanQueriesTable) {
     at(1, 1)->prop.insert(paprColMerge);
     at(2, 0)->prop.insert(paprRowMerge);
     at(2, 1)->prop.insert(paprColMerge);
-    struct Case { int r, c; int colSpan, rowSpan; int startR, startC; int endVR, endHC; } cases[] = {
-        {0, 0, 0, 0, 0, 0, 0, 0},
-        {0, 1, 1, 0, 0, 1, 0, 2},
-        {0, 2, -1, 0, 0, 1, 0, 2},
-        {0, 3, 0, 2, 0, 3, 2, 3},
-        {1, 3, 0, -1, 0, 3, 2, 3},
-        {2, 3, 0, -1, 0, 3, 2, 3},
-        {1, 0, 1, 1, 1, 0, 2, 1},
-        {2, 0, 1, -1, 1, 0, 2, 1},
-        {2, 1, -1, 0, 1, 0, 2, 1},
+    struct Case {
+        int r, c;
+        int colSpan, rowSpan;
+        int startR, startC;
+        int endVR, endHC;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 1, 0, 2},  {0, 2, -1, 0, 0, 1, 0, 2},
+        {0, 3, 0, 2, 0, 3, 2, 3}, {1, 3, 0, -1, 0, 3, 2, 3}, {2, 3, 0, -1, 0, 3, 2, 3},
+        {1, 0, 1, 1, 1, 0, 2, 1}, {2, 0, 1, -1, 1, 0, 2, 1}, {2, 1, -1, 0, 1, 0, 2, 1},
     };
     for (const auto& c : cases) {
         TParagraph* cell = at(c.r, c.c);
@@ -334,12 +336,17 @@ TEST_F(ParagraphTable, RowAndColumnQueries) {
 TEST_F(ParagraphTable, ColumnsByNameAndPosition) {
     TParagraph* t = Grid(1, 3);
     TParagraph* row = t->rows(0);
-    for (int c = 0; c < 3; ++c) row->cols(c)->ASet(WPAT_COLWIDTH, 1000 * (c + 1));
+    for (int c = 0; c < 3; ++c)
+        row->cols(c)->ASet(WPAT_COLWIDTH, 1000 * (c + 1));
     row->cols(1)->SetName("Betrag");
     EXPECT_EQ(row->ColsByName("BETRAG"), row->cols(1));
     EXPECT_EQ(row->ColsByName("x"), nullptr);
-    struct Case { int32_t x; int col; } cases[] = {{0, 0}, {999, 0}, {1000, 1}, {2999, 1}, {3000, 2}, {99999, 2}};
-    for (const auto& c : cases) EXPECT_EQ(row->ColsByXOff(c.x), row->cols(c.col)) << c.x;
+    struct Case {
+        int32_t x;
+        int col;
+    } cases[] = {{0, 0}, {999, 0}, {1000, 1}, {2999, 1}, {3000, 2}, {99999, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(row->ColsByXOff(c.x), row->cols(c.col)) << c.x;
     EXPECT_EQ(row->cols(2)->ColXOffTw(), 3000);
     EXPECT_EQ(row->ColXOffTw(), -1);
     row->prop.insert(paprGridDataRowNeedData);
@@ -370,7 +377,10 @@ TEST_F(ParagraphTable, RowsAboveAndBelowByPosition) {
 
 TEST_F(ParagraphTable, PercentagesAddUpToTheWhole) {
     TParagraph* row = Grid(1, 3)->rows(0);
-    struct Case { int a, b, c; int ea, eb, ec; } cases[] = {
+    struct Case {
+        int a, b, c;
+        int ea, eb, ec;
+    } cases[] = {
         {1, 1, 1, 3333, 3333, 3334},
         {2000, 2000, 6000, 2000, 2000, 6000},
         {50, 50, 0, 5000, 5000, 0},

@@ -8,7 +8,8 @@ using namespace verbora::testing;
 namespace {
 
 // Appends an object character for a new object of the given type and mode.
-TWPTextObj* AppendObject(TParagraph* par, char16_t objChar, TWPTextObjType type, TWPTextObjModes mode = {}) {
+TWPTextObj* AppendObject(TParagraph* par, char16_t objChar, TWPTextObjType type,
+                         TWPTextObjModes mode = {}) {
     const int32_t at = par->CharCount;
     par->InsertQuickly(at, QString(QChar(objChar)), 0);
     auto* obj = new TWPTextObj();
@@ -48,15 +49,19 @@ TEST_F(ParagraphText, AnsiTextDropsLowCodesByTheirLowByte) {
     // U+0101 has the low byte 1 and counts as a control code; U+20AC keeps
     // its low byte 0xAC.
     p->InsertQuickly(0, QString::fromUtf16(u"x\u0101\u20ACy\ty"), 0);
-    EXPECT_EQ(p->ANSIText(), QByteArray("x\xAC" "y\ty"));
+    EXPECT_EQ(p->ANSIText(), QByteArray("x\xAC"
+                                        "y\ty"));
 }
 
 TEST_F(ParagraphText, AnsiChrTable) {
     TParagraph* p = block.Append();
     p->InsertQuickly(0, QString::fromUtf16(u"A\u20ACz"), 0);
-    struct Case { int32_t i; uint8_t expected; } cases[] = {
-        {-1, 0}, {0, 'A'}, {1, 255}, {2, 'z'}, {3, 13}, {4, 0}, {100, 0}};
-    for (const auto& c : cases) EXPECT_EQ(p->ANSIChr(c.i), c.expected) << c.i;
+    struct Case {
+        int32_t i;
+        uint8_t expected;
+    } cases[] = {{-1, 0}, {0, 'A'}, {1, 255}, {2, 'z'}, {3, 13}, {4, 0}, {100, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(p->ANSIChr(c.i), c.expected) << c.i;
     p->SetANSIChr(2, 'q');
     p->SetANSIChr(3, 'r'); // at the end: ignored
     p->SetANSIChr(-1, 'r');
@@ -77,7 +82,8 @@ TEST_F(ParagraphText, SettingTextRecordsOneUndoEntryFirst) {
     EXPECT_EQ(doc.entries[0].kind, wputDeleteText);
     EXPECT_EQ(p->Text(), "neu");
     // The new characters take no attributes of their own.
-    for (int32_t i = 0; i < p->CharCount; ++i) EXPECT_EQ(p->CharAttr[size_t(i)], 0u);
+    for (int32_t i = 0; i < p->CharCount; ++i)
+        EXPECT_EQ(p->CharAttr[size_t(i)], 0u);
     EXPECT_ARRAYS_OK(p);
 
     block.undoActive = false;
@@ -136,8 +142,12 @@ TEST_F(ParagraphText, LastChar) {
 
 TEST_F(ParagraphText, WordOffsets) {
     TParagraph* p = block.Append("  ab cd");
-    struct Case { int32_t word; int32_t offset; } cases[] = {{0, 2}, {1, 5}, {2, -1}, {-1, -1}};
-    for (const auto& c : cases) EXPECT_EQ(p->GetWordOffset(c.word), c.offset) << c.word;
+    struct Case {
+        int32_t word;
+        int32_t offset;
+    } cases[] = {{0, 2}, {1, 5}, {2, -1}, {-1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(p->GetWordOffset(c.word), c.offset) << c.word;
     // A decimal number is one word.
     p->SetText("x 3.5 y");
     EXPECT_EQ(p->GetWordOffset(2), 6);

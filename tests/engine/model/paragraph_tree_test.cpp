@@ -18,8 +18,10 @@ public:
     void Build(int topLevel) {
         for (int i = 0; i < topLevel; ++i) {
             TParagraph* p = FBlock.Append(Name());
-            if (Chance(3)) AddTable(p, 0);
-            else if (Chance(4)) AddChildren(p, 0);
+            if (Chance(3))
+                AddTable(p, 0);
+            else if (Chance(4))
+                AddChildren(p, 0);
         }
     }
 
@@ -45,9 +47,12 @@ private:
                 cell->InsertQuickly(0, Name(), 0);
                 if (depth < 2 && Chance(4)) AddChildren(cell, depth + 1);
                 if (depth < 2 && Chance(5)) {
-                    TParagraph* inner = cell->LastInnerChild() == cell ? nullptr : cell->LastChild();
-                    if (inner) AddTable(inner, depth + 1);
-                    else AddTable(cell, depth + 1); // nested table as the cell's first child
+                    TParagraph* inner =
+                        cell->LastInnerChild() == cell ? nullptr : cell->LastChild();
+                    if (inner)
+                        AddTable(inner, depth + 1);
+                    else
+                        AddTable(cell, depth + 1); // nested table as the cell's first child
                 }
             }
         }
@@ -81,7 +86,8 @@ TEST(ParagraphTree, NextAndPrevAreInverseOnGeneratedTrees) {
         EXPECT_EQ(block.FirstPar()->prev(), nullptr);
         // Backwards from the last node reaches every node again.
         std::vector<TParagraph*> back;
-        for (TParagraph* p = walk.back(); p; p = p->prev()) back.push_back(p);
+        for (TParagraph* p = walk.back(); p; p = p->prev())
+            back.push_back(p);
         std::reverse(back.begin(), back.end());
         EXPECT_EQ(back, walk) << seed;
     }
@@ -109,8 +115,8 @@ protected:
 };
 
 TEST_F(ParagraphTreeTable, NextVisitsRowsBeforeTheirCells) {
-    EXPECT_EQ(WalkNext(before),
-              (std::vector<TParagraph*>{before, table, row1, c11, c12, row2, c21, p21a, c22, after}));
+    EXPECT_EQ(WalkNext(before), (std::vector<TParagraph*>{before, table, row1, c11, c12, row2, c21,
+                                                          p21a, c22, after}));
     EXPECT_EQ(c12->Next(), row2); // the next row, not its first cell
     EXPECT_EQ(row2->prev(), c12);
     EXPECT_EQ(after->prev(), c22);
@@ -119,8 +125,8 @@ TEST_F(ParagraphTreeTable, NextVisitsRowsBeforeTheirCells) {
 }
 
 TEST_F(ParagraphTreeTable, DownwardWalkAndLogicalNeighbours) {
-    EXPECT_EQ(c11->nextpardown(), row2);  // a cell without children leads to the next row
-    EXPECT_EQ(c21->nextpardown(), p21a);  // children first
+    EXPECT_EQ(c11->nextpardown(), row2); // a cell without children leads to the next row
+    EXPECT_EQ(c21->nextpardown(), p21a); // children first
     // The last paragraph inside a cell continues from the cell's row.
     EXPECT_EQ(p21a->nextpardown(), after);
     EXPECT_EQ(before->nextpardown(), table);
@@ -242,7 +248,9 @@ TEST(ParagraphTreeObjects, NotifyChangedReachesParagraphObjectsAndTextBoxes) {
         int* count;
     };
     struct BoxBlock : TestBlock {
-        void AfterChangeTextBoxPar(TParagraph* par, TParagraph* box) override { events.push_back({par, box}); }
+        void AfterChangeTextBoxPar(TParagraph* par, TParagraph* box) override {
+            events.push_back({par, box});
+        }
         int32_t TextBoxChangeLockCount() const override { return locks; }
         std::vector<std::pair<TParagraph*, TParagraph*>> events;
         int locks = 0;
