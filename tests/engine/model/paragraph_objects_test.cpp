@@ -242,7 +242,7 @@ TEST_F(ParagraphObjects, RandomOperationsKeepArraysConsistent) {
     for (int step = 0; step < 3000; ++step) {
         TParagraph* p = pars[size_t(pick(2))];
         TParagraph* q = pars[size_t(pick(2))];
-        const int op = pick(9);
+        const int op = pick(14);
         switch (op) {
         case 0:
             p->Insert(pick(p->CharCount + 2) - 1, QStringLiteral("xy"),
@@ -274,6 +274,21 @@ TEST_F(ParagraphObjects, RandomOperationsKeepArraysConsistent) {
             break;
         case 9:
             p->OptimizeObjectRefs();
+            break;
+        case 10:
+            if (p != q) p->Assign(q, true);
+            break;
+        case 11:
+            p->LastChar(true, u' ');
+            break;
+        case 12:
+            p->DeleteWPTextObj(pick(p->ObjectSlotCount()));
+            break;
+        case 13:
+            if (TWPTextObj* obj = p->ObjectSlot(1 + pick(p->ObjectSlotCount() - 1))) delete obj->Unlink();
+            break;
+        case 14:
+            p->SetText(QStringLiteral("text %1").arg(step));
             break;
         }
         for (TParagraph* r : pars) {
