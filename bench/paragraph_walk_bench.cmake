@@ -1,0 +1,1 @@
+kesto_bench(paragraph_walk DEPS verbora_model)

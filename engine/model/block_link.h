@@ -1,0 +1,91 @@
+#pragma once
+// What a paragraph needs of the text block that holds it. The block class of
+// the document layer implements this; the model only calls it, so paragraphs
+// do not depend on the document layer. The defaults are the answers of a
+// block that has no document: no undo, no cursor, no further blocks.
+#include <QString>
+#include <cstdint>
+
+namespace verbora {
+
+class TParagraph;
+class TWPRTFProps;
+class TWPRTFDataBlock;
+class TWPDocumentLink;
+class TWPTextObj;
+
+// Why a node leaves its tree: it is destroyed, or unlinked to live on.
+enum class TWPParagraphLeave { Destroyed, Unlinked };
+
+class TWPBlockLink {
+public:
+    virtual ~TWPBlockLink() = default;
+
+    // The first top-level node. Setting it counts as a change of the tree
+    // links (cached paragraph numbers become invalid).
+    TParagraph* FirstPar() const { return FFirstPar; }
+    void SetFirstPar(TParagraph* par);
+
+    // The block object of the document layer, for the inherited field of
+    // attribute sets; nullptr for blocks outside a document.
+    virtual TWPRTFDataBlock* AsRTFDataBlock() { return nullptr; }
+    // The format tables of the block.
+    virtual TWPRTFProps* RTFProps() const = 0;
+    // The document, or nullptr.
+    virtual TWPDocumentLink* DocumentLink() const { return nullptr; }
+    // True when changes of the block are recorded for undo.
+    virtual bool UndoActive() const { return false; }
+    // The block after this one in the document's order, or nullptr.
+    virtual TWPBlockLink* NextBlock() const { return nullptr; }
+
+    // Called before `par` leaves the tree. The cursor moves its dropped text
+    // markers that point into `par` to position 0 of `nextInWalk` (which then
+    // carries paprHasDroppedMarker) and forgets `par` as active paragraph,
+    // selection end or mouse-sizing paragraph; the block forgets `par` as its
+    // cached last node and the document as its watched paragraph.
+    virtual void ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk, TWPParagraphLeave how) {
+        (void)par, (void)nextInWalk, (void)how;
+    }
+    // Called before the children of `par` are freed: the cursor moves its
+    // active paragraph to `par` and selection ends inside to its end.
+    virtual void ChildrenFreeing(TParagraph* par) { (void)par; }
+    // Dropped text markers in `par` at or after `fromPos` move by `delta`
+    // (never below `fromPos` when negative).
+    virtual void MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) {
+        (void)par, (void)fromPos, (void)delta;
+    }
+    // Dropped text markers in `from` move to `to`, their positions raised by
+    // `offset`.
+    virtual void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) {
+        (void)from, (void)to, (void)offset;
+    }
+    // A text object of `par` is unlinked: editors and the cursor let go of it.
+    virtual void TextObjectUnlinked(TWPTextObj* obj) { (void)obj; }
+    // Text-box change notification (the document's event for changed
+    // text-box paragraphs).
+    virtual int32_t TextBoxChangeLockCount() const { return 0; }
+    virtual void AfterChangeTextBoxPar(TParagraph* par, TParagraph* textBoxPar) {
+        (void)par, (void)textBoxPar;
+    }
+    // Creates the in-place editor of class `className` for `cell` through
+    // the environment's editor registry.
+    virtual void CreateInplaceEditor(TParagraph* cell, const QString& className) {
+        (void)cell, (void)className;
+    }
+    // Font size of the document's default attributes, in points.
+    virtual double DefaultFontSize() const { return 11.0; }
+    // Class names registered with the document (0 = none).
+    virtual QString ClassNameOf(int32_t nr) const {
+        (void)nr;
+        return QString();
+    }
+    virtual int32_t RegisterClassName(const QString& name) {
+        (void)name;
+        return 0;
+    }
+
+protected:
+    TParagraph* FFirstPar = nullptr;
+};
+
+} // namespace verbora

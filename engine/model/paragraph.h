@@ -1,0 +1,574 @@
+#pragma once
+// TParagraph: one node of a text block's tree (a paragraph, a table, a row,
+// a cell or a structural node) with its text held in parallel per-character
+// arrays. The definitions are split by concern:
+//   paragraph_text.cpp     text as a whole, lengths, emptiness tests
+//   paragraph_chars.cpp    character tests and the word-delimiter table
+//   paragraph_objects.cpp  object slots, copying and moving characters
+//   paragraph_edit.cpp     the basic edits the above are built on
+//   paragraph_tree.cpp     construction, links, walks, tree queries
+//   paragraph_link.cpp     linking, unlinking and moving nodes
+//   paragraph_table.cpp    building tables, row and cell queries
+//   paragraph_kind.cpp     node kinds, their tags and AClass
+//   paragraph_attr.cpp     paragraph-level attribute rules
+//   paragraph_property_grid.cpp  property sheets built from tables
+//   paragraph_check.cpp    the consistency checker of the arrays
+#include "engine/model/attr_codes.h"
+#include "engine/model/table_row_style.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/text_style.h"
+#include "engine/model/undo_types.h"
+#include "platform/string_list.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace verbora {
+
+class TWPBlockLink;
+class TCustomParagraphObj;
+// The frame object of a table. It has no behaviour; nothing creates one.
+class TWPTableFrame {
+public:
+    virtual ~TWPTableFrame() = default;
+};
+
+// Node kinds; the tag table is indexed by the kind.
+enum TWPParagraphType : uint8_t {
+    wpIsSTDPar = 0,
+    wpIsHTML_DIV = 1,
+    wpIsHTML_LI = 2,
+    wpIsHTML_CODE = 3,
+    wpIsXMLTag = 4,
+    wpIsXMLComment = 5,
+    wpIsTable = 6,
+    wpIsTableRow = 7,
+    wpIsXMLTopLevel = 8,
+    wpIsXMLSubLevel = 9,
+    wpIsXMLDataLevel = 10,
+    wpIsReportGroup = 11,
+    wpIsReportHeaderBand = 12,
+    wpIsReportDataBand = 13,
+    wpIsReportFooterBand = 14,
+    wpIsHTML_UOL = 15,
+    wpIsTextBoxPar = 16,
+    wpIsTableRowGroup = 17,
+    wpIsTableTemplateList = 18,
+};
+inline constexpr int WPParagraphTypeCount = 19;
+// The tag of a kind in the native tag format; empty outside the table.
+QString WPParagraphTypeTag(int kind);
+// The kind a tag names (exact comparison), or -1.
+int WPParagraphTypeFromTag(const QString& tag);
+
+enum TParOneProp : int {
+    paprNewPage,
+    paprNewSection,
+    paprPagenrRestart,
+    paprNewColumn,
+    paprMustInit,
+    paprMustReformat,
+    paprIsSelected,
+    paprCellIsSelected,
+    paprHasDroppedMarker,
+    paprInActive,
+    paprIsTable,
+    paprIsPositioned,
+    paprColMerge,
+    paprColMergeFirst,
+    paprRowMerge,
+    paprRowMergeFirst,
+    paprIsHeader,
+    paprIsFooter,
+    paprGridTable,
+    paprGridDataRow,
+    paprGridDataRowNeedData,
+    paprAutoFit,
+    paprReadFromHTML,
+    paprDisableAutoFit,
+    paprRightToLeft,
+    paprDisableHyphenation,
+    paprIsMergeCommandStart,
+    paprIsMergeCommandEnd,
+    paprIsCollapsed,
+    paprCanRemoveInAppend,
+    paprHidden,
+    paprHasMarkedChar,
+    paprHasGraphics,
+    paprHasHyphenation,
+    paprHasCharSpacing,
+    paprDebugMarker,
+    paprNeedPreparePaintEvent,
+    paprNeedSpellCheckBeforePaint,
+    paprIsClippedCell,
+    paprIgnoreSPANStyles,
+    paprIsCellLabel,
+};
+using TParProp = EnumSet<TParOneProp>;
+
+enum TWPSpecialCharacterAttrKind : int {
+    wpHiddenText,
+    wpFootnote,
+    wpInsertpoints,
+    wpHyperlink,
+    wpSPANStyle,
+    wpAutomaticText,
+    wpProtectedText,
+    wpBookmarkedText,
+    wpInsertedText,
+    wpDeletedText,
+    wpWordHighlight,
+    wpFieldTextObjects,
+    wpTableOfContents,
+};
+using TWPSpecialCharacterAttrKinds = EnumSet<TWPSpecialCharacterAttrKind>;
+
+// Flag bits of a character attribute word (the low 24 bits are the index of
+// the character's record in the attribute cache).
+inline constexpr uint32_t WPCharFlagHyphenPoint = 1u << 24;
+inline constexpr uint32_t WPCharFlagSpellChecked = 1u << 25;
+inline constexpr uint32_t WPCharFlagMisspelled = 1u << 26;
+inline constexpr uint32_t WPCharFlagCheckMark2 = 1u << 27;
+inline constexpr uint32_t WPCharFlagNotCopied = 1u << 28;
+inline constexpr uint32_t WPCharFlagWebLink = 1u << 30;
+inline constexpr uint32_t WPCharFlagDelete = 1u << 31;
+inline constexpr uint32_t WPCharFlagSpellMarks =
+    WPCharFlagSpellChecked | WPCharFlagMisspelled | WPCharFlagCheckMark2;
+
+// Object characters: a single object, the opening and the closing half of a
+// pair. Codes 0 to 8 never count as text.
+inline constexpr char16_t WPObjCharSingle = 1;
+inline constexpr char16_t WPObjCharOpening = 2;
+inline constexpr char16_t WPObjCharClosing = 3;
+inline constexpr char16_t WPLastNonTextChar = 8;
+
+// Per-character layout, in pixels of the format resolution.
+struct TWPCharPos {
+    uint16_t Height = 0;
+    uint16_t Width = 0;
+    uint16_t BASE = 0;
+    uint16_t xoff = 0;
+};
+
+// A formatted line: the characters it holds. The formatter fills the rest.
+struct TLine {
+    int32_t StartPos = 0;
+    int32_t Len = 0;
+};
+
+// Options of the property sheet builders.
+enum TAppendPropertyGridOption : int {
+    wpapBorder,
+    wpapLine,
+    wpapDontProtectSpacerCell,
+    wpapDontProtectName,
+    wpapDontProtectData,
+    wpapShaded,
+    wpapInverse,
+    wpapCollapsed,
+    wpapNotCollapsable,
+    wpapCreateInplaceEditor,
+    wpapAppendInThisCell,
+    wpapColumnWidthForDataColumn,
+};
+using TAppendPropertyGridOptions = EnumSet<TAppendPropertyGridOption>;
+enum TAppendPropertyGridMode : int { wpSameLevel, wpNested, wpLevelUp, wpLevelUp2, wpLevelUp3 };
+// Called with every cell a property sheet builder makes, its column and row.
+using TWPAppendGridCallback = std::function<void(TParagraph* Cell, int32_t ColNr, int32_t RowNr)>;
+
+// Misuse texts of the tree operations.
+inline constexpr char WPMsgAssignNil[] = "Cannot assign <nil>!";
+inline constexpr char WPMsgCircular[] = "Circular reference!";
+inline constexpr char WPMsgDifferentProps[] = "The paragraphs must not use different RTFDataProps!";
+inline constexpr char WPMsgPrevPar[] = "wrong operation for prevpar";
+inline constexpr char WPMsgCreateTableNil[] = "CreateTable - AfterPar may not be nil";
+inline constexpr char WPMsgBeginRow[] =
+    "Execute BeginRow only for paragraphs created by CreateTable";
+inline constexpr char WPMsgAppendNewRow[] = "AppendNewRow requires a table or row paragraph!";
+inline constexpr char WPMsgAppendNewCell[] = "AppendNewCell requires a cell or row paragraph!";
+inline constexpr char WPMsgNeedCell[] = "Function must be called with table cell";
+inline constexpr char WPMsgNeedList[] = "We need a List : TList!";
+
+// The global word-delimiter table (256 flags). The document unit fills it at
+// start-up; InitWordDelimiters restores that state.
+void InitWordDelimiters();
+bool IsWordDelimiterChar(char16_t c);
+void SetWordDelimiter(char16_t c, bool IsDelimiter);
+void SetWordDelimiterCode(int32_t code, bool IsDelimiter);
+
+class TParagraph : public TWPTextStyle {
+public:
+    // A node of the block with the block's format tables, or with the given
+    // ones. It gets the next id and is linked nowhere.
+    explicit TParagraph(TWPBlockLink* RTFData);
+    TParagraph(TWPRTFProps* props, TWPBlockLink* RTFData);
+    // Frees the children, the template chain, the objects and the arrays.
+    // Does not unlink the node: callers unlink first.
+    ~TParagraph() override;
+
+    // Frees a free chain of siblings, starting at `first`.
+    static void FreeChain(TParagraph* first);
+
+    // ------------------------------------------------------------------
+    // Fields the rest of the engine reads and writes directly.
+    TParProp prop{paprMustInit, paprMustReformat};
+    TWPSpecialCharacterAttrKinds InheritedFlags;
+    std::vector<char16_t> CharItem;
+    std::vector<uint32_t> CharAttr;
+    std::vector<TWPCharPos> CharPos;
+    std::vector<uint16_t> _CharObjectIndex;
+    std::vector<int32_t> RTLCursorPos;
+    std::vector<int32_t> RTLCursorPosW;
+    std::vector<TLine> Lines;
+    int32_t CharCount = 0;
+    int32_t CharMax = 0;
+    uint16_t _DefaultHeight = 0;
+    uint16_t _DefaultBase = 0;
+    uint16_t _DefaultWidth = 0;
+    int32_t _RunID = 0;
+    int32_t _Y = 0;
+    int32_t _Y1 = 0;
+    int32_t HotParID = 0;
+    int32_t Number = 0;
+    int32_t NumGroup = 0;
+    int32_t SectionID = 0;
+    int32_t pagenr = 0;
+    int32_t lastpagenr = 0;
+    int32_t lasty = 0;
+
+    TWPParagraphType ParagraphType() const { return FParagraphType; }
+    void SetParagraphType(TWPParagraphType value) { FParagraphType = value; }
+    uint32_t IDPTR() const { return FIDPTR; }
+    static uint32_t IDPTR(const TParagraph* par) { return par ? par->FIDPTR : 0; }
+    TWPBlockLink* BlockLink() const { return FBlock; }
+    int32_t Level() const { return FLevel; }
+    void SetLevel(int32_t value) { FLevel = value; }
+    int32_t SourceTemplateIndex() const { return FSourceTemplateIndex; }
+    void SetSourceTemplateIndex(int32_t value) { FSourceTemplateIndex = value; }
+    uint32_t LoadedCharAttr() const { return FLoadedCharAttr; }
+    void SetLoadedCharAttr(uint32_t value) { FLoadedCharAttr = value; }
+    int32_t LineStartNr() const { return FStartLineNr; }
+    // The name=value list, created on first use.
+    kesto::platform::StringList* CustomParameters();
+    bool HasCustomParameters() const { return FCustomParameters != nullptr; }
+    int32_t FMinWidth = 0;
+    int32_t FMaxWidth = 0;
+    int32_t FIsWidth = 0;
+    int32_t FPaddingL = 0, FPaddingT = 0, FPaddingR = 0, FPaddingB = 0;
+    int32_t FFormattedHeight = 0;
+    int32_t FStartLineNr = 0;
+
+    // ------------------------------------------------------------------
+    // Text as a whole (paragraph_text.cpp)
+    QString Text() const;
+    static QString GetText(const TParagraph* par) { return par ? par->Text() : QString(); }
+    void SetText(const QString& text);
+    QString WideText() const { return Text(); }
+    void SetWideText(const QString& text) { SetText(text); }
+    QByteArray ANSIText() const;
+    void SetANSIText(const QByteArray& text);
+    uint8_t ANSIChr(int32_t i) const;
+    void SetANSIChr(int32_t i, uint8_t value);
+    int32_t ParLength() const { return CharCount; }
+    int32_t GetCharCount(bool ThisPar, bool Children) const;
+    int32_t TotalLength() const;
+    TParagraph* SubPar(int32_t& PosInSubPar);
+    char16_t LastChar(bool DeleteIt, char16_t DefaultChar);
+    int32_t GetWordOffset(int32_t WordNr) const;
+    void Trim();
+    QString GetDebugTreeString();
+
+    // Emptiness tests
+    bool IsEmpty() const { return CharCount == 0 && !FChildPar; }
+    bool IsEmpty(bool IgnoreWhiteSpace, TWPTextObjTypes IgnoredOpenObjectTypes,
+                 TWPTextObjTypes IgnoredClosingObjectTypes) const;
+    bool IsEmptyWithEmptyChildren() const;
+    bool Empty(TWPTextObjTypes ExceptForObjects, bool ExceptForWhiteSpace,
+               bool IgnoreClosingTagsOnly) const;
+    static bool Empty(const TParagraph* par, TWPTextObjTypes ExceptForObjects,
+                      bool ExceptForWhiteSpace, bool IgnoreClosingTagsOnly) {
+        return !par || par->Empty(ExceptForObjects, ExceptForWhiteSpace, IgnoreClosingTagsOnly);
+    }
+    bool IsNonSpace(TWPTextObjTypes IgnoredObjTypes, bool IgnoreChildren) const;
+
+    // ------------------------------------------------------------------
+    // Character tests (paragraph_chars.cpp)
+    bool IsSpace(int32_t p) const;
+    bool IsNonABC(int32_t p) const;
+    bool IsNum(int32_t p) const;
+    bool IsUppercase(int32_t p) const;
+    bool IsLowercase(int32_t p) const;
+    bool IsPunctation(int32_t p) const;
+    bool IsWordDelimiter(int32_t p) const;
+    bool IsLinkDelimiter(int32_t p) const;
+    // `MixRTLText` stands for the document's format option that lets a
+    // right-to-left paragraph hold left-to-right runs.
+    bool IsRTL(int32_t p, bool DefaultValue, bool MixRTLText = false) const;
+    bool IsCharObject(int32_t p) const;
+
+    // ------------------------------------------------------------------
+    // Object slots and copying characters (paragraph_objects.cpp)
+    uint16_t GetObjectIndex(int32_t p) const;
+    void SetObjectIndex(int32_t p, uint16_t index);
+    TWPTextObj* GetObjectRef(int32_t p) const;
+    void SetObjectRef(int32_t p, TWPTextObj* obj);
+    TWPTextObj* OpenObjectAt(int32_t p, TWPTextObjType ObjType) const;
+    int32_t PositionOfObject(const TWPTextObj* obj) const;
+    void FreeObjectRefs();
+    int32_t ObjectSlotCount() const { return int32_t(FTextObjectRefs.size()); }
+    TWPTextObj* ObjectSlot(int32_t slot) const;
+    bool HasObjects() const { return !FTextObjectRefs.empty(); }
+
+    void CopyChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);
+    void CopyChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex);
+    void CopyText(TParagraph* Dest, int32_t DestIndex);
+    void MoveChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);
+    void MoveChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex);
+
+    // ------------------------------------------------------------------
+    // The basic edits (paragraph_edit.cpp)
+    int32_t Insert(int32_t Index, const QString& text, uint32_t CharAttrIndex);
+    int32_t InsertQuickly(int32_t Index, const QString& text, uint32_t CharAttrIndex);
+    bool DeleteChar(int32_t Index);
+    bool DeleteChars(int32_t Index, int32_t Count);
+    void ClearText(bool ChildrenToo);
+    void SetCapacity(int32_t max);
+    void Optimize();
+    bool NeedAttr();
+    void NeedCharPos();
+    void DeleteWPTextObj(int32_t Index);
+    void OptimizeObjectRefs();
+    bool DeleteParagraphEnd();
+
+    // ------------------------------------------------------------------
+    // Construction helpers, tree queries and walks (paragraph_tree.cpp)
+    void LowLevelRemoveFromList();
+    TParagraph* ParentPar() const { return FParentPar; }
+    TParagraph* NextPar() const { return FNextPar; }
+    TParagraph* PrevPar() const { return FPrevPar; }
+    TParagraph* ChildPar() const { return FChildPar; }
+    TParagraph* TemplatePar() const { return FTemplatePar; }
+    bool HasChildren() const { return FChildPar != nullptr; }
+    int32_t ChildrenCount() const;
+    TParagraph* Children(int32_t i) const;
+    TParagraph* LastChild() const;
+    TParagraph* LastInnerChild();
+    TParagraph* FirstSibling();
+    TParagraph* LastSibling();
+    int32_t SiblingCount() const;
+    TParagraph* Sibling(int32_t i) const;
+    int32_t SiblingNr() const;
+    TParagraph* Tables(int32_t i);
+    int32_t TableCount();
+    TParagraph* ParentParentPar();
+    TParagraph* FirstLevelPar() { return ParentParentPar(); }
+    int32_t depth() const;
+    int32_t TableDepth() const;
+    bool HasParent(const TParagraph* aParentPar) const;
+    bool Contains(const TParagraph* Par) const;
+    int32_t ParNr() const;
+    int32_t position() const;
+    bool IsFirstPar();
+    bool IsLastPar() const;
+    bool IsFirstTextPar();
+    bool IsLastTextPar();
+    bool IsTable() const { return FParagraphType == wpIsTable || FParagraphType == wpIsTableRow; }
+    bool IsHeaderRow() const;
+    bool paprIsLeftPar() const;
+    bool paprIsRightPar() const;
+    void GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list,
+                    TParagraph* LastChildPar = nullptr, const QString& RequiredName = QString());
+
+    TParagraph* Next() const;
+    TParagraph* prev();
+    TParagraph* nextpardown() const;
+    TParagraph* globalnext() const;
+    TParagraph* globalNextPar() const;
+    TParagraph* LogNextPar() const;
+    TParagraph* LogPrevPar() const;
+    TParagraph* nextcell() const;
+    TParagraph* prevcell() const;
+
+    // Called after every change of the text.
+    virtual void NotifyChanged();
+    // The nearest text-box node around this one, or nullptr.
+    TParagraph* ParentSubPar() const;
+
+    // Paragraph objects (owned chain)
+    TCustomParagraphObj* ParagraphObjects() const { return FCustomParagraphObjects; }
+    void AppendParagraphObject(std::unique_ptr<TCustomParagraphObj> obj);
+
+    // Table frame: nothing creates one; the field stays empty.
+    TWPTableFrame* TableFrame() const { return FTableFrame; }
+    bool ReformatTableFrame();
+
+    // ------------------------------------------------------------------
+    // Linking (paragraph_link.cpp). Misuse raises EWPException with the
+    // exact texts above and leaves the tree unchanged.
+    void SetNextPar(TParagraph* c);
+    void SetPrevPar(TParagraph* v);
+    void SetChildPar(TParagraph* v);
+    void SetTemplatePar(TParagraph* v);
+    void SetLastChild(TParagraph* v);
+    TParagraph* AppendChild(TParagraph* Par = nullptr);
+    void PrependChildren(TParagraph* Par);
+    TParagraph* AppendNewPar(bool DontCopyStyle = false);
+    TParagraph* PrependNewPar(bool DontCopyStyle = false);
+    TParagraph* AsChildOfPreviousPar();
+    void AppendTree(TParagraph*& SourceParagraphs);
+    void SetRTFData(TWPBlockLink* NewRTFData, TWPRTFProps* NewRTFProps);
+    TParagraph* UnlinkParagraph();
+    TParagraph* UnlinkParagraphList();
+    TParagraph* UnlinkParagraphListGetNextPar();
+    TParagraph* SplitParListBefore();
+    // Unlinks and frees the node (with its children).
+    void DeleteParagraph();
+
+    // ------------------------------------------------------------------
+    // Building tables and table queries (paragraph_table.cpp)
+    static TParagraph* CreateTable(TParagraph* AfterPar);
+    std::unique_ptr<TWPTableRowStyle> CreateRow(TParagraph* AfterRow, bool AppendAtEnd);
+    TParagraph* EndRow(std::unique_ptr<TWPTableRowStyle> row);
+    TParagraph* AppendNewTable(bool DontCopyStyle = false);
+    TParagraph* AppendNewRow(bool DontCopyStyle = false, TParagraph* LastRow = nullptr);
+    TParagraph* AppendNewCell(bool DontCopyStyle = false, int32_t colspan = 0);
+    bool CheckTable(TParagraph*& HeaderRow, TParagraph*& FooterRow, bool AddRowSpanProp);
+
+    TParagraph* Cell();
+    TParagraph* ParentCellFromTable(const TParagraph* Table);
+    TParagraph* ParentTable() const;
+    TParagraph* ParentRow() const;
+    bool GetParentRow(TParagraph*& row) const;
+    TParagraph* ParentCell() const;
+    TParagraph* ParentParentTable() const;
+    TParagraph* ParentParentRow() const;
+    bool IsNestedTable() const;
+    TParagraph* ParentGroup();
+    bool IsCell() const;
+
+    int32_t RowCount() const;
+    TParagraph* rows(int32_t i) const;
+    TParagraph* template_rows(int32_t i) const;
+    TParagraph* RowFirst() const;
+    TParagraph* RowLast() const;
+    TParagraph* ColFirst() const;
+    TParagraph* ColLast() const;
+    TParagraph* cols(int32_t i) const;
+    TParagraph* ColsByXOff(int32_t x) const;
+    TParagraph* ColsByName(const QString& name) const;
+    int32_t ColCount() const;
+    int32_t ColNr() const;
+    int32_t ColXOffTw() const;
+    int32_t rownr() const;
+    int32_t RowLogNr() const;
+    TParagraph* ColPrior() const;
+    TParagraph* ColNext() const;
+    TParagraph* RowNext() const;
+    TParagraph* RowPrior() const;
+    TParagraph* GetRowNext(int32_t BestColNr) const;
+    TParagraph* GetRowPrior(int32_t BestColNr) const;
+    TParagraph* RowUp() const;
+    TParagraph* RowDown() const;
+    TParagraph* ColLeft() const;
+    TParagraph* ColRight() const;
+    TParagraph* StartSpan() const;
+    TParagraph* EndSpanV() const;
+    TParagraph* EndSpanH() const;
+    int32_t ColSpan() const;
+    int32_t RowSpan() const;
+    int32_t RowMerge() const;
+    // Width of a cell in twips as the table layout sees it: its own
+    // COLWIDTH, else 0 until the width computation provides more.
+    int32_t _IsWidthTw() const;
+
+    TParagraph* RowUpXLog() const;
+    TParagraph* RowDownXLog() const;
+
+    // Property sheets built from tables (paragraph_property_grid.cpp). Both
+    // must be called on a cell or a node inside one. AppendPropertyRow
+    // returns the new row, AppendPropertyGrid the value cell of its value
+    // row (where the nested properties go).
+    TParagraph* AppendPropertyRow(const QString& aCaption, const QString& aName,
+                                  TAppendPropertyGridOptions Options, const QString& InplaceClass,
+                                  const QString& FieldCommand, int32_t ColumnWidth,
+                                  const TWPAppendGridCallback& ModifyCellCallback,
+                                  int32_t PropertyColCount = 1);
+    TParagraph* AppendPropertyGrid(TAppendPropertyGridMode Level, const QString& aTitle,
+                                   const QString& aName, TAppendPropertyGridOptions Options,
+                                   int32_t ColumnWidth, const QString& InplaceClass,
+                                   const TWPAppendGridCallback& ModifyCellCallback);
+
+    // Percentage normalisation of a row's cells.
+    void CorrectColWidthPC();
+
+    // ------------------------------------------------------------------
+    // Node kinds (paragraph_kind.cpp)
+    QString AClass() const;
+    void SetAClass(const QString& value);
+    int32_t AClassNr() const { return FAClassNr; }
+
+    // ------------------------------------------------------------------
+    // Paragraph-level attribute rules (paragraph_attr.cpp)
+    using TWPTextStyle::Assign;
+    void Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes SkipObjects = {},
+                bool IgnoreParagraphObjects = false);
+    void ASetNeutral(uint8_t code, int32_t value) override;
+
+    // ------------------------------------------------------------------
+    // Consistency of the character arrays (paragraph_check.cpp): an empty
+    // text when every invariant holds, else a description of the first
+    // broken one. `NoAttrUse` of the format tables is respected.
+    QString CheckCharArrays() const;
+
+    // Invalidates every cached paragraph number (any link change).
+    static void TreeChanged();
+
+private:
+    friend class TWPTextObj;
+    friend class TWPTableRowStyle;
+
+    void InitNew(TWPBlockLink* RTFData);
+    // Undo recording of this paragraph when the block has undo active.
+    void RecordParUndo(TWPUndoType type, TWPUndoKind kind);
+    void CheckLinkable(TParagraph* c, const char* nilText, const char* circularText,
+                       const char* propsText) const;
+    TParagraph* NextAfterSubtree() const;
+    void ClearSpellMarks(int32_t from, int32_t to);
+    void CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);
+    void FreeChildren();
+    void FreeTemplates();
+    void FreeTextObjectsOnDestroy();
+    void NumberBlock() const;
+    bool IsLinkedSomewhere() const;
+    void SetParentOfChain(TParagraph* parent);
+    void SetBlockOfSubtree(TWPBlockLink* block, TWPRTFProps* props);
+    TParagraph* NewNodeLike() const;
+    TParagraph* NextInRowWalk(bool fromCell) const;
+
+    TWPParagraphType FParagraphType = wpIsSTDPar;
+    TParagraph* FNextPar = nullptr;
+    TParagraph* FPrevPar = nullptr;
+    TWPTableFrame* FTableFrame = nullptr;
+    TParagraph* FParentPar = nullptr;
+    uint32_t FIDPTR = 0;
+    TParagraph* FTemplatePar = nullptr;
+    int32_t FSourceTemplateIndex = 0;
+    TParagraph* FChildPar = nullptr;
+    TCustomParagraphObj* FCustomParagraphObjects = nullptr;
+    std::vector<std::unique_ptr<TWPTextObj>> FTextObjectRefs;
+    int32_t FLevel = 0;
+    int32_t FAClassNr = 0;
+    uint32_t FLoadedCharAttr = 0;
+    std::unique_ptr<kesto::platform::StringList> FCustomParameters;
+    TWPBlockLink* FBlock = nullptr;
+
+    // ParNr cache: valid while FParNrGeneration equals the tree generation.
+    mutable uint64_t FParNrGeneration = 0;
+    mutable int32_t FParNrCache = 0;
+};
+
+} // namespace verbora

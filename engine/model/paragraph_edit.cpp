@@ -1,0 +1,349 @@
+// The basic edits of the character arrays: capacity, inserting and deleting
+// characters, clearing the text, dropping unused object slots and joining a
+// paragraph with the next one. Every edit keeps the parallel arrays in step.
+#include "engine/model/block_link.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+namespace {
+
+bool NoAttrUse(const TWPRTFProps* props) {
+    return props && props->NoAttrUse;
+}
+
+} // namespace
+
+void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
+    from = std::max<int32_t>(from, 0);
+    to = std::min<int32_t>(to, std::min<int32_t>(CharCount, int32_t(CharAttr.size())) - 1);
+    for (int32_t i = from; i <= to; ++i)
+        CharAttr[i] &= ~WPCharFlagSpellMarks;
+}
+
+void TParagraph::SetCapacity(int32_t max) {
+    if (max < 0 || CharMax >= max + 1) return;
+    CharMax = max + 1;
+    CharItem.resize(size_t(CharMax), 0);
+    if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) CharAttr.resize(size_t(CharMax), 0);
+    if (!CharPos.empty()) {
+        CharPos.resize(size_t(CharMax));
+        RTLCursorPos.clear();
+        RTLCursorPosW.clear();
+    }
+}
+
+void TParagraph::Optimize() {
+    CharMax = CharCount + 1;
+    CharItem.resize(size_t(CharMax), 0);
+    if (!CharAttr.empty() || !NoAttrUse(FRTFProps)) CharAttr.resize(size_t(CharMax), 0);
+    if (!CharPos.empty()) {
+        CharPos.resize(size_t(CharMax));
+        RTLCursorPos.clear();
+        RTLCursorPosW.clear();
+    }
+    if (int32_t(_CharObjectIndex.size()) > CharMax) _CharObjectIndex.resize(size_t(CharMax));
+}
+
+bool TParagraph::NeedAttr() {
+    if (NoAttrUse(FRTFProps)) return false;
+    if (int32_t(CharAttr.size()) != CharMax) CharAttr.resize(size_t(CharMax), 0);
+    return true;
+}
+
+void TParagraph::NeedCharPos() {
+    if (int32_t(CharPos.size()) == CharMax) return;
+    CharPos.resize(size_t(CharMax));
+    RTLCursorPos.clear();
+    RTLCursorPosW.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Inserting
+
+int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t CharAttrIndex) {
+    Index = std::clamp<int32_t>(Index, 0, CharCount);
+    const int32_t n = int32_t(text.size());
+    if (n == 0) return Index;
+    SetCapacity(CharCount + n);
+    const bool withAttr = int32_t(CharAttr.size()) == CharMax;
+    // Shift the tail up; all arrays move together.
+    std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
+                       CharItem.begin() + CharCount + n);
+    if (withAttr)
+        std::copy_backward(CharAttr.begin() + Index, CharAttr.begin() + CharCount,
+                           CharAttr.begin() + CharCount + n);
+    if (!CharPos.empty())
+        std::copy_backward(CharPos.begin() + Index, CharPos.begin() + CharCount,
+                           CharPos.begin() + CharCount + n);
+    if (int32_t(_CharObjectIndex.size()) > Index) {
+        const int32_t oldSize = int32_t(_CharObjectIndex.size());
+        const int32_t newSize = std::min<int32_t>(oldSize + n, CharMax + 1);
+        _CharObjectIndex.resize(size_t(newSize), 0);
+        const int32_t moveEnd = std::min<int32_t>(oldSize, newSize - n);
+        if (moveEnd > Index)
+            std::copy_backward(_CharObjectIndex.begin() + Index, _CharObjectIndex.begin() + moveEnd,
+                               _CharObjectIndex.begin() + moveEnd + n);
+        std::fill(_CharObjectIndex.begin() + Index,
+                  _CharObjectIndex.begin() + std::min<int32_t>(Index + n, newSize), uint16_t(0));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        CharItem[Index + i] = text.at(i).unicode();
+        if (withAttr) CharAttr[Index + i] = CharAttrIndex;
+        if (!CharPos.empty()) CharPos[Index + i] = TWPCharPos{};
+    }
+    CharCount += n;
+    prop.insert(paprMustInit);
+    prop.insert(paprMustReformat);
+    return Index + n;
+}
+
+int32_t TParagraph::Insert(int32_t Index, const QString& text, uint32_t CharAttrIndex) {
+    RecordParUndo(wpuReplaceParText, wputInput);
+    Index = std::clamp<int32_t>(Index, 0, CharCount);
+    if (text.isEmpty()) return Index;
+    // The neighbours of the insertion point are checked again.
+    ClearSpellMarks(Index - 1, Index);
+    if (FBlock && prop.contains(paprHasDroppedMarker))
+        FBlock->MoveMarkers(this, Index, int32_t(text.size()));
+    const int32_t result = InsertQuickly(Index, text, CharAttrIndex);
+    NotifyChanged();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+
+bool TParagraph::DeleteChar(int32_t Index) {
+    if (Index < 0 || Index >= CharCount) return false;
+    try {
+        RecordParUndo(wpuReplaceParText, wputDeleteText);
+    } catch (...) {
+        // A failing undo record must not stop the edit.
+    }
+    ClearSpellMarks(Index - 1, Index - 1);
+    ClearSpellMarks(Index + 1, Index + 1);
+    if (FBlock && prop.contains(paprHasDroppedMarker)) FBlock->MoveMarkers(this, Index + 1, -1);
+    const uint16_t objIndex = GetObjectIndex(Index);
+    const int32_t last = CharCount - 1;
+    std::copy(CharItem.begin() + Index + 1, CharItem.begin() + CharCount, CharItem.begin() + Index);
+    CharItem[last] = 0;
+    if (int32_t(CharAttr.size()) > last) {
+        std::copy(CharAttr.begin() + Index + 1, CharAttr.begin() + CharCount,
+                  CharAttr.begin() + Index);
+        CharAttr[last] = 0;
+    }
+    if (int32_t(CharPos.size()) > last) {
+        std::copy(CharPos.begin() + Index + 1, CharPos.begin() + CharCount,
+                  CharPos.begin() + Index);
+        CharPos[last] = TWPCharPos{};
+    }
+    const int32_t oiSize = int32_t(_CharObjectIndex.size());
+    if (oiSize > Index) {
+        const int32_t end = std::min<int32_t>(CharCount, oiSize);
+        std::copy(_CharObjectIndex.begin() + Index + 1, _CharObjectIndex.begin() + end,
+                  _CharObjectIndex.begin() + Index);
+        _CharObjectIndex[end - 1] = 0;
+    }
+    --CharCount;
+    if (objIndex) {
+        bool stillUsed = false;
+        for (int32_t i = 0; i < std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size())); ++i)
+            if (_CharObjectIndex[i] == objIndex) {
+                stillUsed = true;
+                break;
+            }
+        if (!stillUsed) DeleteWPTextObj(objIndex);
+    }
+    for (TLine& line : Lines) {
+        if (line.StartPos > Index)
+            --line.StartPos;
+        else if (line.StartPos + line.Len > Index)
+            --line.Len;
+    }
+    prop.insert(paprMustInit);
+    prop.insert(paprMustReformat);
+    NotifyChanged();
+    return true;
+}
+
+bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
+    Index = std::max<int32_t>(Index, 0);
+    if (Index >= CharCount || Count < 1) return false;
+    Count = std::min<int32_t>(Count, CharCount - Index);
+    RecordParUndo(wpuReplaceParText, wputDeleteText);
+    const int32_t end = Index + Count;
+    std::copy(CharItem.begin() + end, CharItem.begin() + CharCount, CharItem.begin() + Index);
+    std::fill(CharItem.begin() + CharCount - Count, CharItem.begin() + CharCount, char16_t(0));
+    if (int32_t(CharAttr.size()) >= CharCount) {
+        std::copy(CharAttr.begin() + end, CharAttr.begin() + CharCount, CharAttr.begin() + Index);
+        std::fill(CharAttr.begin() + CharCount - Count, CharAttr.begin() + CharCount, 0u);
+    }
+    if (int32_t(CharPos.size()) >= CharCount) {
+        std::copy(CharPos.begin() + end, CharPos.begin() + CharCount, CharPos.begin() + Index);
+        std::fill(CharPos.begin() + CharCount - Count, CharPos.begin() + CharCount, TWPCharPos{});
+    }
+    const int32_t oiSize = int32_t(_CharObjectIndex.size());
+    if (oiSize > Index) {
+        for (int32_t i = Index; i < oiSize; ++i) {
+            const int32_t from = i + Count;
+            _CharObjectIndex[i] =
+                (from < std::min(oiSize, CharCount)) ? _CharObjectIndex[from] : uint16_t(0);
+        }
+    }
+    CharCount -= Count;
+    if (FBlock && prop.contains(paprHasDroppedMarker)) {
+        // Markers inside the range end at its start, those after it move back.
+        FBlock->MoveMarkers(this, end, -Count);
+    }
+    OptimizeObjectRefs();
+    prop.insert(paprMustInit);
+    prop.insert(paprMustReformat);
+    NotifyChanged();
+    return true;
+}
+
+void TParagraph::ClearText(bool ChildrenToo) {
+    std::fill(CharItem.begin(), CharItem.end(), char16_t(0));
+    std::fill(CharAttr.begin(), CharAttr.end(), 0u);
+    CharCount = 0;
+    FreeObjectRefs();
+    CharPos.clear();
+    RTLCursorPos.clear();
+    RTLCursorPosW.clear();
+    if (ChildrenToo) {
+        if (prop.contains(paprIsTable) && FChildPar) {
+            int32_t own = 0, childValue = 0;
+            if (AGet(WPAT_SpaceBetween, own) && FChildPar->AGet(WPAT_SpaceBetween, childValue))
+                ASet(WPAT_SpaceBetween, childValue);
+        }
+        FreeTemplates();
+        if (FChildPar) {
+            if (FBlock) FBlock->ChildrenFreeing(this);
+            FreeChildren();
+            TreeChanged();
+        }
+        FSourceTemplate = nullptr;
+    }
+    prop.insert(paprMustInit);
+    prop.insert(paprMustReformat);
+}
+
+void TParagraph::DeleteWPTextObj(int32_t Index) {
+    if (Index < 1) return;
+    RecordParUndo(wpuReplaceParText, wputDeleteText);
+    if (Index <= int32_t(FTextObjectRefs.size()) && FTextObjectRefs[Index - 1]) {
+        auto& slot = FTextObjectRefs[Index - 1];
+        slot->FParentParObj = nullptr;
+        slot.reset();
+        prop.insert(paprMustInit);
+    }
+    bool anyLive = false;
+    for (size_t i = 0; i < _CharObjectIndex.size(); ++i) {
+        if (_CharObjectIndex[i] == Index) _CharObjectIndex[i] = 0;
+        const uint16_t k = _CharObjectIndex[i];
+        if (k && k <= FTextObjectRefs.size() && FTextObjectRefs[k - 1]) anyLive = true;
+    }
+    if (!anyLive) FreeObjectRefs();
+}
+
+void TParagraph::OptimizeObjectRefs() {
+    if (FTextObjectRefs.empty()) return;
+    std::vector<bool> used(FTextObjectRefs.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < _CharObjectIndex.size(); ++i) {
+        if (int32_t(i) >= CharCount) {
+            _CharObjectIndex[i] = 0;
+            continue;
+        }
+        const uint16_t k = _CharObjectIndex[i];
+        if (k && k <= FTextObjectRefs.size() && FTextObjectRefs[k - 1]) {
+            used[k - 1] = true;
+            any = true;
+        }
+    }
+    if (!any) {
+        FreeObjectRefs();
+        return;
+    }
+    for (size_t i = 0; i < FTextObjectRefs.size(); ++i)
+        if (!used[i] && FTextObjectRefs[i]) {
+            FTextObjectRefs[i]->FParentParObj = nullptr;
+            FTextObjectRefs[i].reset();
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Joining a paragraph with the next one
+
+namespace {
+
+// Appends Q's characters to P; Q's objects move into new slots of P.
+void AppendParText(TParagraph* P, TParagraph* Q) {
+    if (P->CharCount == 0) P->SetLoadedCharAttr(Q->LoadedCharAttr());
+    if (Q->CharCount == 0) return;
+    const int32_t start = P->CharCount;
+    QString text;
+    text.reserve(Q->CharCount);
+    for (int32_t i = 0; i < Q->CharCount; ++i)
+        text.append(QChar(Q->CharItem[i]));
+    P->CharPos.clear();
+    P->InsertQuickly(start, text, 0);
+    const bool bothAttr =
+        int32_t(P->CharAttr.size()) == P->CharMax && int32_t(Q->CharAttr.size()) >= Q->CharCount;
+    for (int32_t i = 0; i < Q->CharCount; ++i) {
+        if (bothAttr) P->CharAttr[start + i] = Q->CharAttr[i];
+        if (TWPTextObj* obj = Q->GetObjectRef(i)) {
+            obj->Unlink();
+            const int32_t slot = obj->Attach(P);
+            if (slot > 0)
+                P->SetObjectIndex(start + i, uint16_t(slot));
+            else
+                delete obj;
+        }
+    }
+}
+
+} // namespace
+
+bool TParagraph::DeleteParagraphEnd() {
+    const bool isCell = prop.contains(paprIsTable);
+    if ((isCell || (FParagraphType == wpIsSTDPar && FChildPar)) && FChildPar &&
+        !FChildPar->IsTable()) {
+        TParagraph* C = FChildPar;
+        RecordParUndo(wpuReplaceParText, wputDeleteText);
+        C->RecordParUndo(wpuInsertPar, wputInput);
+        AppendParText(this, C);
+        // C's children take its place among this node's children.
+        if (TParagraph* grand = C->FChildPar) {
+            grand->UnlinkParagraphList();
+            C->SetNextPar(grand);
+        }
+        C->DeleteParagraph();
+        NotifyChanged();
+        return true;
+    }
+    TParagraph* N = FNextPar;
+    int32_t flags = 0;
+    if (!N || N->IsTable() || !FBlock || (AGetInherited(WPAT_ParFlags, flags) && (flags & 16))) {
+        NotifyChanged();
+        return false;
+    }
+    RecordParUndo(wpuReplaceParText, wputDeleteText);
+    N->RecordParUndo(wpuInsertPar, wputInput);
+    if (N->prop.contains(paprHasDroppedMarker)) {
+        FBlock->MoveMarkersTo(N, this, CharCount);
+        prop.insert(paprHasDroppedMarker);
+    }
+    AppendParText(this, N);
+    N->DeleteParagraph();
+    prop.insert(paprMustInit);
+    prop.insert(paprMustReformat);
+    NotifyChanged();
+    return true;
+}
+
+} // namespace verbora

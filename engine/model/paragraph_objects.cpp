@@ -1,0 +1,163 @@
+// Object slots of a paragraph and copying and moving characters together
+// with their attribute words and text objects.
+#include "engine/model/paragraph.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+uint16_t TParagraph::GetObjectIndex(int32_t p) const {
+    if (p < 0 || p >= int32_t(_CharObjectIndex.size())) return 0;
+    return _CharObjectIndex[size_t(p)];
+}
+
+void TParagraph::SetObjectIndex(int32_t p, uint16_t index) {
+    if (p < 0) return;
+    if (index == 0 && _CharObjectIndex.empty()) return;
+    if (int32_t(_CharObjectIndex.size()) <= CharMax) {
+        _CharObjectIndex.resize(size_t(CharMax) + 1, 0);
+        prop.insert(paprMustInit);
+    }
+    if (p < CharMax) {
+        _CharObjectIndex[size_t(p)] = index;
+        prop.insert(paprMustInit);
+    }
+}
+
+TWPTextObj* TParagraph::ObjectSlot(int32_t slot) const {
+    if (slot < 1 || slot > int32_t(FTextObjectRefs.size())) return nullptr;
+    return FTextObjectRefs[size_t(slot - 1)].get();
+}
+
+TWPTextObj* TParagraph::GetObjectRef(int32_t p) const {
+    return ObjectSlot(GetObjectIndex(p));
+}
+
+void TParagraph::SetObjectRef(int32_t p, TWPTextObj* obj) {
+    const int32_t slot = obj ? obj->Attach(this) : 0;
+    SetObjectIndex(p, uint16_t(slot));
+}
+
+bool TParagraph::IsCharObject(int32_t p) const {
+    if (FTextObjectRefs.empty()) return false;
+    if (p < 0 || p >= CharCount) return false;
+    return ObjectSlot(GetObjectIndex(p)) != nullptr;
+}
+
+TWPTextObj* TParagraph::OpenObjectAt(int32_t p, TWPTextObjType ObjType) const {
+    if (FTextObjectRefs.empty()) return nullptr;
+    for (int32_t i = std::min<int32_t>(p, CharCount - 1); i >= 0; --i) {
+        TWPTextObj* obj = GetObjectRef(i);
+        if (obj && obj->ObjType() == ObjType && obj->IsOpening()) return obj;
+    }
+    return nullptr;
+}
+
+int32_t TParagraph::PositionOfObject(const TWPTextObj* obj) const {
+    if (!obj || FTextObjectRefs.empty()) return -1;
+    const int32_t n = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
+    for (int32_t i = 0; i < n; ++i)
+        if (GetObjectRef(i) == obj) return i;
+    return -1;
+}
+
+void TParagraph::FreeObjectRefs() {
+    for (auto& slot : FTextObjectRefs) {
+        if (!slot) continue;
+        slot->FParentParObj = nullptr;
+        slot.reset();
+    }
+    FTextObjectRefs.clear();
+    _CharObjectIndex.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Copying
+
+void TParagraph::CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex) {
+    if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount) return;
+    DestIndex = std::clamp<int32_t>(DestIndex, 0, Dest->CharCount);
+    const uint32_t word =
+        SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
+    TWPTextObj* source = GetObjectRef(SourceIndex);
+    Dest->Insert(DestIndex, QString(QChar(CharItem[size_t(SourceIndex)])), word);
+    if (source) {
+        auto* copy = new TWPTextObj();
+        const int32_t slot = copy->Attach(Dest);
+        if (slot == 0) {
+            delete copy;
+            return;
+        }
+        Dest->SetObjectIndex(DestIndex, uint16_t(slot));
+        copy->Assign(source);
+    }
+}
+
+void TParagraph::CopyChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex) {
+    CopyCharTo(SourceIndex, Dest, DestIndex);
+}
+
+void TParagraph::CopyChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex) {
+    if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount || Count < 1) return;
+    Count = std::min<int32_t>(Count, CharCount - SourceIndex);
+    if (Dest == this) {
+        // Inserting into the paragraph being read would shift the source
+        // range under the copy: copy through a scratch paragraph.
+        TParagraph scratch(FRTFProps, nullptr);
+        CopyChar(SourceIndex, Count, &scratch, 0);
+        scratch.CopyChar(0, Count, this, DestIndex);
+        return;
+    }
+    for (int32_t i = 0; i < Count; ++i)
+        CopyCharTo(SourceIndex + i, Dest, DestIndex + i);
+}
+
+void TParagraph::CopyText(TParagraph* Dest, int32_t DestIndex) {
+    if (!Dest || CharCount == 0) return;
+    CopyChar(0, CharCount, Dest, DestIndex);
+}
+
+// ---------------------------------------------------------------------------
+// Moving
+
+void TParagraph::MoveChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex) {
+    if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount) return;
+    if (Dest != this) {
+        CopyCharTo(SourceIndex, Dest, DestIndex);
+        DeleteChar(SourceIndex);
+        return;
+    }
+    const QString c{QChar(CharItem[size_t(SourceIndex)])};
+    const uint32_t word =
+        SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
+    const uint16_t objIndex = GetObjectIndex(SourceIndex);
+    // Cleared first so that the deletion does not free the object.
+    if (objIndex) _CharObjectIndex[size_t(SourceIndex)] = 0;
+    DeleteChar(SourceIndex);
+    if (DestIndex > SourceIndex) --DestIndex;
+    DestIndex = std::clamp<int32_t>(DestIndex, 0, CharCount);
+    Insert(DestIndex, c, word);
+    if (objIndex) SetObjectIndex(DestIndex, objIndex);
+}
+
+void TParagraph::MoveChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex) {
+    if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount || Count < 1) return;
+    Count = std::min<int32_t>(Count, CharCount - SourceIndex);
+    if (Dest != this) {
+        for (int32_t i = Count - 1; i >= 0; --i)
+            MoveChar(SourceIndex + i, Dest, DestIndex);
+        return;
+    }
+    // Within one paragraph every single move shifts the rest of the range;
+    // pick the end of the range that stays put so the order is kept.
+    if (DestIndex >= SourceIndex && DestIndex <= SourceIndex + Count) return;
+    if (DestIndex > SourceIndex) {
+        for (int32_t i = 0; i < Count; ++i)
+            MoveChar(SourceIndex, this, DestIndex);
+    } else {
+        for (int32_t i = 0; i < Count; ++i)
+            MoveChar(SourceIndex + Count - 1, this, DestIndex);
+    }
+}
+
+} // namespace verbora

@@ -1,0 +1,436 @@
+// Construction and destruction of paragraph nodes, the tree queries and the
+// walks (Next, prev and their table variants), and the cached paragraph
+// numbers.
+#include "engine/model/block_link.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/paragraph_obj.h"
+#include "engine/model/rtf_props.h"
+
+#include <atomic>
+
+namespace verbora {
+
+namespace {
+
+std::atomic<uint32_t> gParagraphIds{0};
+// Bumped by every change of tree links; a cached paragraph number is valid
+// only while its stamp equals this value.
+std::atomic<uint64_t> gTreeGeneration{1};
+
+bool IsRowCell(const TParagraph* p) {
+    return p && p->prop.contains(paprIsTable) && p->ParentPar() &&
+           p->ParentPar()->ParagraphType() == wpIsTableRow;
+}
+
+} // namespace
+
+void TWPBlockLink::SetFirstPar(TParagraph* par) {
+    FFirstPar = par;
+    TParagraph::TreeChanged();
+}
+
+void TParagraph::TreeChanged() {
+    gTreeGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+TParagraph::TParagraph(TWPBlockLink* RTFData)
+    : TWPTextStyle(RTFData ? RTFData->RTFProps() : nullptr) {
+    InitNew(RTFData);
+}
+
+TParagraph::TParagraph(TWPRTFProps* props, TWPBlockLink* RTFData) : TWPTextStyle(props) {
+    InitNew(RTFData);
+}
+
+void TParagraph::InitNew(TWPBlockLink* RTFData) {
+    FBlock = RTFData;
+    FRTFDataBlock = RTFData ? RTFData->AsRTFDataBlock() : nullptr;
+    FIDPTR = gParagraphIds.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+TParagraph::~TParagraph() {
+    // The cursor lets go of this node before anything is freed.
+    if (FBlock) FBlock->ParagraphLeaving(this, Next(), TWPParagraphLeave::Destroyed);
+    // Paragraph objects, one by one (destructors do not throw, so one
+    // object cannot keep the others alive).
+    while (TCustomParagraphObj* obj = FCustomParagraphObjects) {
+        FCustomParagraphObjects = obj->FNext;
+        delete obj;
+    }
+    FreeTextObjectsOnDestroy();
+    RTLCursorPos.clear();
+    RTLCursorPosW.clear();
+    FreeTemplates();
+    Lines.clear();
+    FreeChildren();
+    delete FTableFrame;
+    FTableFrame = nullptr;
+    FBlock = nullptr;
+    FRTFDataBlock = nullptr;
+    FRTFProps = nullptr;
+    TreeChanged();
+}
+
+void TParagraph::FreeTextObjectsOnDestroy() {
+    for (auto& slot : FTextObjectRefs) {
+        if (!slot) continue;
+        slot->FParentParObj = nullptr;
+        slot.reset();
+    }
+    FTextObjectRefs.clear();
+    _CharObjectIndex.clear();
+}
+
+void TParagraph::FreeChain(TParagraph* first) {
+    while (first) {
+        TParagraph* next = first->FNextPar;
+        delete first;
+        first = next;
+    }
+}
+
+void TParagraph::FreeChildren() {
+    TParagraph* c = FChildPar;
+    while (c) {
+        TParagraph* next = c->FNextPar;
+        delete c;
+        c = next;
+    }
+    FChildPar = nullptr;
+}
+
+void TParagraph::FreeTemplates() {
+    FreeChain(FTemplatePar);
+    FTemplatePar = nullptr;
+}
+
+void TParagraph::LowLevelRemoveFromList() {
+    FChildPar = nullptr;
+    FParentPar = nullptr;
+    FNextPar = nullptr;
+    FPrevPar = nullptr;
+    TreeChanged();
+}
+
+kesto::platform::StringList* TParagraph::CustomParameters() {
+    if (!FCustomParameters) FCustomParameters = std::make_unique<kesto::platform::StringList>();
+    return FCustomParameters.get();
+}
+
+bool TParagraph::ReformatTableFrame() {
+    delete FTableFrame;
+    FTableFrame = nullptr;
+    return false;
+}
+
+void TParagraph::AppendParagraphObject(std::unique_ptr<TCustomParagraphObj> obj) {
+    if (!obj) return;
+    obj->FParentPar = this;
+    obj->FNext = nullptr;
+    TCustomParagraphObj** tail = &FCustomParagraphObjects;
+    while (*tail)
+        tail = &(*tail)->FNext;
+    *tail = obj.release();
+}
+
+void TParagraph::NotifyChanged() {
+    for (TCustomParagraphObj* obj = FCustomParagraphObjects; obj; obj = obj->FNext)
+        obj->TextChanged();
+    if (FBlock && FBlock->TextBoxChangeLockCount() == 0)
+        if (TParagraph* box = ParentSubPar()) FBlock->AfterChangeTextBoxPar(this, box);
+}
+
+TParagraph* TParagraph::ParentSubPar() const {
+    for (TParagraph* p = FParentPar; p; p = p->FParentPar)
+        if (p->FParagraphType == wpIsTextBoxPar) return p;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Tree queries
+
+int32_t TParagraph::ChildrenCount() const {
+    int32_t n = 0;
+    for (TParagraph* c = FChildPar; c; c = c->FNextPar)
+        ++n;
+    return n;
+}
+
+TParagraph* TParagraph::Children(int32_t i) const {
+    if (i < 0) return nullptr;
+    TParagraph* c = FChildPar;
+    while (c && i-- > 0)
+        c = c->FNextPar;
+    return c;
+}
+
+TParagraph* TParagraph::LastChild() const {
+    TParagraph* c = FChildPar;
+    while (c && c->FNextPar)
+        c = c->FNextPar;
+    return c;
+}
+
+TParagraph* TParagraph::LastInnerChild() {
+    TParagraph* p = this;
+    while (p->FChildPar)
+        p = p->LastChild();
+    return p;
+}
+
+TParagraph* TParagraph::FirstSibling() {
+    TParagraph* p = this;
+    while (p->FPrevPar)
+        p = p->FPrevPar;
+    return p;
+}
+
+TParagraph* TParagraph::LastSibling() {
+    TParagraph* p = this;
+    while (p->FNextPar)
+        p = p->FNextPar;
+    return p;
+}
+
+int32_t TParagraph::SiblingCount() const {
+    const TParagraph* first = this;
+    while (first->FPrevPar)
+        first = first->FPrevPar;
+    int32_t n = 0;
+    for (const TParagraph* p = first; p; p = p->FNextPar)
+        ++n;
+    return n;
+}
+
+TParagraph* TParagraph::Sibling(int32_t i) const {
+    if (i < 0) return nullptr;
+    TParagraph* p = const_cast<TParagraph*>(this);
+    while (p->FPrevPar)
+        p = p->FPrevPar;
+    while (p && i-- > 0)
+        p = p->FNextPar;
+    return p;
+}
+
+int32_t TParagraph::SiblingNr() const {
+    int32_t n = 0;
+    for (const TParagraph* p = FPrevPar; p; p = p->FPrevPar)
+        ++n;
+    return n;
+}
+
+TParagraph* TParagraph::Tables(int32_t i) {
+    if (i < 0) return nullptr;
+    for (TParagraph* p = FirstSibling(); p; p = p->FNextPar)
+        if (p->FParagraphType == wpIsTable && i-- == 0) return p;
+    return nullptr;
+}
+
+int32_t TParagraph::TableCount() {
+    int32_t n = 0;
+    for (TParagraph* p = FirstSibling(); p; p = p->FNextPar)
+        if (p->FParagraphType == wpIsTable) ++n;
+    return n;
+}
+
+TParagraph* TParagraph::ParentParentPar() {
+    TParagraph* p = this;
+    while (p->FParentPar)
+        p = p->FParentPar;
+    return p;
+}
+
+int32_t TParagraph::depth() const {
+    int32_t n = 0;
+    for (TParagraph* p = FParentPar; p; p = p->FParentPar)
+        ++n;
+    return n;
+}
+
+int32_t TParagraph::TableDepth() const {
+    int32_t n = 0;
+    for (TParagraph* p = FParentPar; p; p = p->FParentPar)
+        if (p->FParagraphType == wpIsTable) ++n;
+    return n;
+}
+
+bool TParagraph::HasParent(const TParagraph* aParentPar) const {
+    if (!aParentPar) return false;
+    for (TParagraph* p = FParentPar; p; p = p->FParentPar)
+        if (p == aParentPar) return true;
+    return false;
+}
+
+bool TParagraph::Contains(const TParagraph* Par) const {
+    return Par && Par->HasParent(this);
+}
+
+void TParagraph::NumberBlock() const {
+    const uint64_t gen = gTreeGeneration.load(std::memory_order_relaxed);
+    // Number the block from its first node; a node that the block's walk does
+    // not reach (a free chain that still names the block) is numbered within
+    // its own chain.
+    auto numberFrom = [gen](TParagraph* first) {
+        int32_t nr = 0;
+        for (TParagraph* p = first; p; p = p->Next()) {
+            p->FParNrGeneration = gen;
+            p->FParNrCache = nr++;
+        }
+    };
+    if (FBlock && FBlock->FirstPar()) numberFrom(FBlock->FirstPar());
+    if (FParNrGeneration != gen) {
+        TParagraph* root = const_cast<TParagraph*>(this)->ParentParentPar()->FirstSibling();
+        numberFrom(root);
+    }
+}
+
+int32_t TParagraph::ParNr() const {
+    if (!FBlock) return 0;
+    if (FParNrGeneration != gTreeGeneration.load(std::memory_order_relaxed)) NumberBlock();
+    return FParNrCache;
+}
+
+int32_t TParagraph::position() const {
+    if (!FBlock) return -1;
+    int32_t pos = 0;
+    for (TParagraph* p = FBlock->FirstPar(); p; p = p->Next()) {
+        if (p == this) return pos;
+        pos += p->CharCount + 1;
+    }
+    return -1;
+}
+
+bool TParagraph::IsFirstPar() {
+    TParagraph* first = FBlock ? FBlock->FirstPar() : ParentParentPar()->FirstSibling();
+    if (!first) return false;
+    if (first == this) return true;
+    return first->FParagraphType == wpIsTable && first->ColFirst() == this;
+}
+
+bool TParagraph::IsLastPar() const {
+    const TParagraph* p = this;
+    while (p) {
+        if (p->FNextPar) return false;
+        p = p->FParentPar;
+    }
+    return true;
+}
+
+bool TParagraph::IsFirstTextPar() {
+    if (!FParentPar && !FPrevPar) return true;
+    TParagraph* first = FBlock ? FBlock->FirstPar() : ParentParentPar()->FirstSibling();
+    if (!first || first->FParagraphType != wpIsTable) return false;
+    TParagraph* row = first->RowFirst();
+    return row && row->FChildPar == this;
+}
+
+bool TParagraph::IsLastTextPar() {
+    return !Next() || (!FParentPar && !FNextPar);
+}
+
+bool TParagraph::IsHeaderRow() const {
+    if (prop.contains(paprIsHeader)) return true;
+    auto* src = dynamic_cast<TParagraph*>(FSourceTemplate);
+    return src && src->prop.contains(paprIsHeader);
+}
+
+bool TParagraph::paprIsLeftPar() const {
+    return IsRowCell(this) && IsRowCell(FNextPar);
+}
+bool TParagraph::paprIsRightPar() const {
+    return IsRowCell(this) && IsRowCell(FPrevPar);
+}
+
+void TParagraph::GetObjList(TWPTextObjTypes Mask, std::vector<TWPTextObj*>* list,
+                            TParagraph* LastChildPar, const QString& RequiredName) {
+    if (!list) throw EWPException(QString::fromLatin1(WPMsgNeedList));
+    const int32_t n = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
+    for (int32_t i = 0; i < n && !FTextObjectRefs.empty(); ++i) {
+        TWPTextObj* obj = GetObjectRef(i);
+        if (!obj || !TypeInSet(Mask, obj->ObjType()) || obj->IsClosing()) continue;
+        if (!RequiredName.isEmpty() && !obj->NameIs(RequiredName)) continue;
+        list->push_back(obj);
+    }
+    for (TParagraph* c = FChildPar; c; c = c->FNextPar) {
+        c->GetObjList(Mask, list, nullptr, RequiredName);
+        if (c == LastChildPar) break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Walks
+
+TParagraph* TParagraph::Next() const {
+    if (FChildPar) return FChildPar;
+    for (const TParagraph* p = this; p; p = p->FParentPar)
+        if (p->FNextPar) return p->FNextPar;
+    return nullptr;
+}
+
+TParagraph* TParagraph::prev() {
+    if (FPrevPar) return FPrevPar->FChildPar ? FPrevPar->LastInnerChild() : FPrevPar;
+    return FParentPar;
+}
+
+TParagraph* TParagraph::nextpardown() const {
+    if (FChildPar) return FChildPar;
+    const bool startIsCell = IsRowCell(this);
+    const TParagraph* p = this;
+    while (p) {
+        if (p->FNextPar && !(startIsCell && p->FParagraphType == wpIsSTDPar)) return p->FNextPar;
+        TParagraph* parent = p->FParentPar;
+        if (!parent) return nullptr;
+        // The last paragraph inside a cell leads on to the next row.
+        if (p->FParagraphType == wpIsSTDPar && IsRowCell(parent))
+            p = parent->FParentPar;
+        else
+            p = parent;
+    }
+    return nullptr;
+}
+
+TParagraph* TParagraph::globalnext() const {
+    if (TParagraph* n = Next()) return n;
+    for (TWPBlockLink* b = FBlock ? FBlock->NextBlock() : nullptr; b; b = b->NextBlock())
+        if (b->FirstPar()) return b->FirstPar();
+    return nullptr;
+}
+
+TParagraph* TParagraph::globalNextPar() const {
+    if (FNextPar) return FNextPar;
+    for (TWPBlockLink* b = FBlock ? FBlock->NextBlock() : nullptr; b; b = b->NextBlock())
+        if (b->FirstPar()) return b->FirstPar();
+    return nullptr;
+}
+
+TParagraph* TParagraph::LogNextPar() const {
+    if (IsRowCell(this) && FChildPar) return FChildPar;
+    return FNextPar;
+}
+
+TParagraph* TParagraph::LogPrevPar() const {
+    if (IsRowCell(this)) return nullptr;
+    if (FPrevPar) return FPrevPar;
+    return IsRowCell(FParentPar) ? FParentPar : nullptr;
+}
+
+TParagraph* TParagraph::nextcell() const {
+    if (!IsRowCell(this)) return nullptr;
+    if (IsRowCell(FNextPar)) return FNextPar;
+    for (TParagraph* row = FParentPar->FNextPar; row; row = row->FNextPar)
+        if (row->FParagraphType == wpIsTableRow) return row->FChildPar;
+    return nullptr;
+}
+
+TParagraph* TParagraph::prevcell() const {
+    if (!IsRowCell(this)) return nullptr;
+    if (IsRowCell(FPrevPar)) return FPrevPar;
+    for (TParagraph* row = FParentPar->FPrevPar; row; row = row->FPrevPar)
+        if (row->FParagraphType == wpIsTableRow) return row->LastChild();
+    return nullptr;
+}
+
+} // namespace verbora

@@ -1,0 +1,167 @@
+// The basic edits the paragraph's text operations are built on: capacity,
+// inserting, deleting and clearing keep the arrays in step.
+#include "paragraph_fixture.h"
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+class ParagraphEdit : public ::testing::Test {
+protected:
+    TestBlock block;
+};
+
+TEST_F(ParagraphEdit, NewParagraphState) {
+    TParagraph p(&block);
+    EXPECT_EQ(p.prop, (TParProp{paprMustInit, paprMustReformat}));
+    EXPECT_EQ(p.ParagraphType(), wpIsSTDPar);
+    EXPECT_EQ(p.CharCount, 0);
+    EXPECT_EQ(p.CharMax, 0);
+    EXPECT_TRUE(p.CharItem.empty());
+    EXPECT_FALSE(p.HasObjects());
+    EXPECT_FALSE(p.HasCustomParameters());
+    EXPECT_EQ(p.RTFProps(), block.RTFProps());
+    EXPECT_ARRAYS_OK(&p);
+    TParagraph q(&block);
+    EXPECT_EQ(q.IDPTR(), p.IDPTR() + 1);
+    EXPECT_EQ(TParagraph::IDPTR(nullptr), 0u);
+}
+
+TEST_F(ParagraphEdit, CapacityGrowsToCountPlusOneAndNeverShrinks) {
+    TParagraph* p = block.Append();
+    p->Insert(0, "abc", 0);
+    EXPECT_EQ(p->CharMax, 4);
+    p->NeedCharPos();
+    EXPECT_EQ(int32_t(p->CharPos.size()), p->CharMax);
+    p->SetCapacity(10);
+    EXPECT_EQ(p->CharMax, 11);
+    EXPECT_EQ(int32_t(p->CharPos.size()), 11); // present metrics grow along
+    p->SetCapacity(2);
+    EXPECT_EQ(p->CharMax, 11);
+    p->DeleteChar(0);
+    EXPECT_EQ(p->CharMax, 11);
+    p->Optimize();
+    EXPECT_EQ(p->CharMax, 3);
+    EXPECT_EQ(p->CharItem.size(), 3u);
+    EXPECT_EQ(p->CharPos.size(), 3u);
+    EXPECT_ARRAYS_OK(p);
+}
+
+TEST_F(ParagraphEdit, WithoutAttributeUse) {
+    TWPRTFProps props;
+    props.NoAttrUse = true;
+    TestBlock plain(&props);
+    TParagraph* p = plain.Append();
+    p->Insert(0, "abc", 7);
+    EXPECT_TRUE(p->CharAttr.empty());
+    EXPECT_FALSE(p->NeedAttr());
+    EXPECT_ARRAYS_OK(p);
+    EXPECT_TRUE(block.Append("x")->NeedAttr());
+}
+
+TEST_F(ParagraphEdit, InsertClampsAndShiftsEveryArray) {
+    TParagraph* p = block.Append();
+    p->Insert(0, "ad", 1);
+    p->SetObjectIndex(1, 0); // nothing allocated for 0
+    p->Insert(1, "bc", 2);
+    EXPECT_EQ(p->Text(), "abcd");
+    EXPECT_EQ(p->Insert(99, "e", 3), 5); // beyond the end appends
+    EXPECT_EQ(p->Insert(-5, "_", 4), 1);
+    EXPECT_EQ(p->Text(), "_abcde");
+    const uint32_t expected[] = {4, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(p->CharAttr[size_t(i)], expected[i]) << i;
+    EXPECT_ARRAYS_OK(p);
+}
+
+TEST_F(ParagraphEdit, InsertClearsSpellMarksAroundThePoint) {
+    TParagraph* p = block.Append();
+    const uint32_t marked = 5 | WPCharFlagSpellMarks | WPCharFlagHyphenPoint;
+    p->InsertQuickly(0, "abcd", marked);
+    p->Insert(2, "X", 9 | WPCharFlagSpellChecked);
+    // b and c lose their marks, a and d keep them; the hyphenation bit stays.
+    EXPECT_EQ(p->CharAttr[0], marked);
+    EXPECT_EQ(p->CharAttr[1], 5 | WPCharFlagHyphenPoint);
+    EXPECT_EQ(p->CharAttr[2], 9 | WPCharFlagSpellChecked);
+    EXPECT_EQ(p->CharAttr[3], 5 | WPCharFlagHyphenPoint);
+    EXPECT_EQ(p->CharAttr[4], marked);
+    p->DeleteChar(2);
+    EXPECT_EQ(p->CharAttr[0], marked);
+    EXPECT_EQ(p->CharAttr[3], marked);
+}
+
+TEST_F(ParagraphEdit, DeleteCharFreesItsObjectWhenNoOtherCharacterRefersToIt) {
+    TParagraph* p = block.Append("ab");
+    p->InsertQuickly(1, QString(QChar(WPObjCharClosing)), 0);
+    auto* obj = new TWPTextObj();
+    p->SetObjectRef(1, obj);
+    EXPECT_FALSE(p->DeleteChar(3));
+    EXPECT_FALSE(p->DeleteChar(-1));
+    EXPECT_TRUE(p->DeleteChar(1));
+    EXPECT_FALSE(p->HasObjects());
+    EXPECT_EQ(p->Text(), "ab");
+    EXPECT_EQ(p->CharItem[2], 0);
+    EXPECT_ARRAYS_OK(p);
+}
+
+TEST_F(ParagraphEdit, DeleteCharsAndLines) {
+    TParagraph* p = block.Append("abcdefgh");
+    p->Lines = {{0, 4}, {4, 4}};
+    p->DeleteChar(1);
+    EXPECT_EQ(p->Lines[0].Len, 3);
+    EXPECT_EQ(p->Lines[1].StartPos, 3);
+    EXPECT_FALSE(p->DeleteChars(7, 1));
+    EXPECT_FALSE(p->DeleteChars(0, 0));
+    EXPECT_TRUE(p->DeleteChars(-3, 2));
+    EXPECT_EQ(p->Text(), "defgh");
+    EXPECT_TRUE(p->DeleteChars(3, 99));
+    EXPECT_EQ(p->Text(), "def");
+    EXPECT_ARRAYS_OK(p);
+}
+
+TEST_F(ParagraphEdit, ClearTextWithChildren) {
+    TParagraph* cellTable = TParagraph::CreateTable(block.Append("x"));
+    TParagraph* cell = cellTable->AppendNewRow(true)->AppendNewCell(true);
+    cell->ASet(WPAT_SpaceBetween, 100);
+    TParagraph* child = cell->AppendChild();
+    child->ASet(WPAT_SpaceBetween, 240);
+    cell->SetTemplatePar(new TParagraph(&block));
+    cell->InsertQuickly(0, "abc", 0);
+    cell->ClearText(true);
+    EXPECT_EQ(cell->CharCount, 0);
+    EXPECT_FALSE(cell->HasChildren());
+    EXPECT_EQ(cell->TemplatePar(), nullptr);
+    EXPECT_EQ(cell->AGetDef(WPAT_SpaceBetween, 0), 240);
+    EXPECT_ARRAYS_OK(cell);
+}
+
+TEST_F(ParagraphEdit, DeleteParagraphEndJoinsTheNextParagraph) {
+    TParagraph* a = block.Append("ab");
+    TParagraph* b = block.Append("cd");
+    auto* obj = new TWPTextObj();
+    b->InsertQuickly(2, QString(QChar(WPObjCharSingle)), 3);
+    b->SetObjectRef(2, obj);
+    EXPECT_TRUE(a->DeleteParagraphEnd());
+    EXPECT_EQ(Dump(block.FirstPar()), "abcd");
+    EXPECT_EQ(a->GetObjectRef(4), obj);
+    EXPECT_EQ(obj->ParentPar(), a);
+    EXPECT_ARRAYS_OK(a);
+    EXPECT_FALSE(a->DeleteParagraphEnd()); // nothing follows
+    TParagraph::CreateTable(a)->AppendNewRow(true)->AppendNewCell(true);
+    EXPECT_FALSE(a->DeleteParagraphEnd()); // a table follows
+}
+
+TEST_F(ParagraphEdit, DeleteParagraphEndTakesUpTheFirstChild) {
+    TParagraph* a = block.Append("a");
+    TParagraph* c = a->AppendChild();
+    c->InsertQuickly(0, "c", 0);
+    c->AppendChild()->InsertQuickly(0, "g1", 0);
+    c->AppendChild()->InsertQuickly(0, "g2", 0);
+    a->AppendChild()->InsertQuickly(0, "d", 0);
+    EXPECT_TRUE(a->DeleteParagraphEnd());
+    EXPECT_EQ(Dump(block.FirstPar()), "ac| g1| g2| d");
+    EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
+}
+
+} // namespace
