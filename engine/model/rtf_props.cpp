@@ -4,6 +4,7 @@
 #include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_style.h"
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
 
@@ -427,6 +428,44 @@ QString TWPRTFProps::ANumberToString(int32_t index) const {
 
 QByteArray TWPRTFProps::ANumberToAnsiString(int32_t index) const {
     return kesto::platform::ToCp1252(ANumberToString(index));
+}
+
+// ---------------------------------------------------------------------------
+// Backgrounds
+
+TColor TWPRTFProps::AParColor(TWPTextStyle* par, TColor overrideColor, int& alpha,
+                              int& shadingType, TColor& background) {
+    constexpr TColor kWhite = 0xFFFFFF;
+    alpha = 0;
+    background = clNoColor;
+    if (!par) return overrideColor != clNoColor ? overrideColor : kWhite;
+    shadingType = par->AGetDefInherited(WPAT_ShadingType, 0);
+    int32_t percent = 0;
+    const bool hasPercent = par->AGetInherited(WPAT_ShadingValue, percent);
+    if (shadingType == 2 && hasPercent && percent != 0) shadingType = 0;
+    const int32_t fgIndex = par->AGetDefInherited(WPAT_FGColor, 0);
+    int32_t bgIndex = par->AGetDefInherited(WPAT_BGColor, 0);
+    if (bgIndex == fgIndex) bgIndex = 0; // a background like the shading colour is none
+    TColor fallback = kWhite;
+    if (overrideColor != clNoColor) {
+        shadingType = 0;
+        fallback = overrideColor;
+    }
+    const bool haveBackground = overrideColor != clNoColor || bgIndex > 0;
+    if (shadingType == 2 || (fgIndex <= 0 && !haveBackground)) return fallback;
+    alpha = 255;
+    TColor result = fgIndex < 1 ? kWhite : GetColorTable(fgIndex);
+    if (overrideColor != clNoColor)
+        background = overrideColor;
+    else
+        background = bgIndex > 0 ? GetColorTable(bgIndex) : kWhite;
+    if (hasPercent) {
+        if ((shadingType == 0 && percent == 0) || result == kWhite) result = background;
+        alpha = 255 * percent / 100;
+    } else if (result == kWhite) {
+        result = background;
+    }
+    return overrideColor != clNoColor ? overrideColor : result;
 }
 
 // ---------------------------------------------------------------------------

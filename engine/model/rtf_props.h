@@ -20,6 +20,7 @@ class TWPDocumentLink;
 class TWPRTFStyleCollection;
 class TWPRTFNumberStyleCollection;
 class TWPAttrCache;
+class TWPTextStyle;
 
 // The 16 colours every colour table starts with ($00BBGGRR); black is 15.
 extern const TColor WPDefaultColors[16];
@@ -105,6 +106,12 @@ public:
     int StringCount() const { return int(FAllStrings.size()); }
 
     int32_t NewOutlineGroup() { return ++FNumStyleGroup; }
+
+    // The colour to fill a paragraph's or cell's background with, from its
+    // background colour, shading colour, shading percentage and type (all
+    // read with inheritance). overrideColor clNoColor means none.
+    TColor AParColor(TWPTextStyle* par, TColor overrideColor, int& alpha, int& shadingType,
+                     TColor& background);
 
     // --- attached documents -------------------------------------------
     uint32_t RegisterDataCollection(TWPDocumentLink* document);

@@ -374,3 +374,38 @@ TEST(StyleCollection, IntegrityOfBaseStyleChains) {
     EXPECT_EQ(c->TextStyle()->AGetDefOrStyle(17, -7), -7);
     EXPECT_EQ(c->TextStyle()->AGetFlagInherited(90, 1), tsIgnore);
 }
+
+TEST(FormatTables, ParagraphBackgroundColour) {
+    TWPRTFProps props;
+    const int yellow = 4, blue = 3;
+    struct Case {
+        const char* what;
+        int bg, fg, percent, type; // -1: code absent
+        TColor override;
+        TColor result;
+        int alpha;
+    };
+    const Case cases[] = {
+        {"nothing set", -1, -1, -1, -1, clNoColor, 0xFFFFFF, 0},
+        {"background only", yellow, -1, -1, -1, clNoColor, 0x00FFFF, 255},
+        {"background with 50 %", yellow, -1, 50, -1, clNoColor, 0x00FFFF, 127},
+        {"shading colour at 20 %", -1, blue, 20, -1, clNoColor, 0xFF0000, 51},
+        {"shading 0 % shows the background", yellow, blue, 0, 0, clNoColor, 0x00FFFF, 0},
+        {"type 2 without percentage", yellow, -1, -1, 2, clNoColor, 0xFFFFFF, 0},
+        {"type 2 with percentage counts as 0", yellow, -1, 30, 2, clNoColor, 0x00FFFF, 76},
+        {"background equal to shading colour is none", blue, blue, -1, -1, clNoColor, 0xFF0000, 255},
+        {"override wins", yellow, -1, -1, -1, 0x112233, 0x112233, 255},
+        {"override on an empty paragraph", -1, -1, -1, -1, 0x112233, 0x112233, 255},
+    };
+    for (const Case& c : cases) {
+        TWPTextStyle par(&props);
+        if (c.bg >= 0) par.ASet(WPAT_BGColor, c.bg);
+        if (c.fg >= 0) par.ASet(WPAT_FGColor, c.fg);
+        if (c.percent >= 0) par.ASet(WPAT_ShadingValue, c.percent);
+        if (c.type >= 0) par.ASet(WPAT_ShadingType, c.type);
+        int alpha = -1, type = -1;
+        TColor background = 0;
+        EXPECT_EQ(props.AParColor(&par, c.override, alpha, type, background), c.result) << c.what;
+        EXPECT_EQ(alpha, c.alpha) << c.what;
+    }
+}
