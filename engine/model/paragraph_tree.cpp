@@ -434,3 +434,7 @@ TParagraph* TParagraph::prevcell() const {
 }
 
 } // namespace verbora
+
+namespace verbora {
+uint64_t TParagraph::TreeGeneration() { return gTreeGeneration.load(std::memory_order_relaxed); }
+} // namespace verbora

@@ -97,6 +97,10 @@ constexpr int32_t WPAttrValue(uint32_t word) {
     return (v & 0x800000u) ? int32_t(v | 0xFF000000u) : int32_t(v);
 }
 
+// A counter bumped by every change of the words or the base style of any
+// attribute set; caches derived from attributes compare it.
+uint64_t WPAttrGeneration();
+
 class TWPTextStyle {
 public:
     explicit TWPTextStyle(TWPRTFProps* RTFProps);
