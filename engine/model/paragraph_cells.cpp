@@ -63,12 +63,12 @@ void TParagraph::ADelColumn(uint8_t code) {
     const int32_t nr = cell->ColNr();
     TParagraph* row = cell->ParentPar();
     TParagraph* table = row ? row->ParentPar() : nullptr;
-    TParagraph* first = table ? table->RowFirst() : nullptr;
-    TParagraph* c = first ? first->cols(nr) : nullptr;
-    // RowNext answers the last cell of a shorter row; such cells belong to
-    // another column and keep the code.
-    for (int guard = 0; c && guard < 1000000; ++guard, c = c->RowNext()) {
-        if (c->ColNr() != nr) continue;
+    // Every row's cell of this column. (Stepping with RowNext would land on
+    // the last cell of a longer row, a cell of another column.)
+    for (TParagraph* r = table ? table->ChildPar() : nullptr; r; r = r->NextPar()) {
+        if (r->ParagraphType() != wpIsTableRow) continue;
+        TParagraph* c = r->cols(nr);
+        if (!c) continue;
         c->ADel(code);
         if (TWPTextStyle* tpl = c->SourceTemplate()) tpl->ADel(code);
     }
