@@ -227,6 +227,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
             TreeChanged();
         }
         FSourceTemplate = nullptr;
+        WPAttrGenerationBump();
     }
     prop.insert(paprMustInit);
     prop.insert(paprMustReformat);

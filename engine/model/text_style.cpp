@@ -18,6 +18,7 @@ void AttrChanged() { gAttrGeneration.fetch_add(1, std::memory_order_relaxed); }
 } // namespace
 
 uint64_t WPAttrGeneration() { return gAttrGeneration.load(std::memory_order_relaxed); }
+void WPAttrGenerationBump() { AttrChanged(); }
 
 
 namespace {

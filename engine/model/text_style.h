@@ -100,6 +100,8 @@ constexpr int32_t WPAttrValue(uint32_t word) {
 // A counter bumped by every change of the words or the base style of any
 // attribute set; caches derived from attributes compare it.
 uint64_t WPAttrGeneration();
+// Bumps that counter (for changes made without the attribute operations).
+void WPAttrGenerationBump();
 
 class TWPTextStyle {
 public:
@@ -282,7 +284,10 @@ public:
     TWPTextStylePropsSet StyleProps() const { return FStyleProps; }
     void SetStyleProps(TWPTextStylePropsSet props) { FStyleProps = props; }
     TWPTextStyle* SourceTemplate() const { return FSourceTemplate; }
-    void SetSourceTemplate(TWPTextStyle* source) { FSourceTemplate = source; }
+    void SetSourceTemplate(TWPTextStyle* source) {
+        FSourceTemplate = source;
+        WPAttrGenerationBump();
+    }
     TWPRTFDataBlock* RTFDataBlock() const { return FRTFDataBlock; }
 
     TWPRecordTextStyleChange FDoRecordChange;

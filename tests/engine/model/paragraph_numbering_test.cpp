@@ -208,3 +208,36 @@ TEST_F(ParagraphNumbering, NumberingByParagraphStyles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParagraphNumbering, SourceTemplatesAndStylesChangeTheOutline) {
+    LegalOutline();
+    TParagraph* a = Numbered(levels[1], 1, 1);
+    TParagraph* b = Numbered(levels[1], 2, 1, a);
+    TParagraph* c = Numbered(levels[1], 2, 2, b);
+    EXPECT_EQ(Texts(), QStringList({"1.", "1.1.", "1.2."}));
+    // b takes its numbering from a template that makes it a heading.
+    TParagraph* tpl = new TParagraph(&block);
+    a->SetTemplatePar(tpl);
+    tpl->ASet(WPAT_NumberStyle, levels[1]->id());
+    tpl->ASet(WPAT_NumberLevel, 1);
+    b->SetSourceTemplate(tpl);
+    b->Number = 2;
+    c->Number = 1;
+    EXPECT_EQ(Texts(), QStringList({"1.", "2.", "2.1."}));
+    // A paragraph style that carries a numbering style decides instead.
+    b->SetSourceTemplate(nullptr);
+    TWPRTFStyleElement* style = block.RTFProps()->ParStyles()->Add(QStringLiteral("List"));
+    style->TextStyle()->ASet(WPAT_NumberStyle, levels[1]->id());
+    style->TextStyle()->ASet(WPAT_NumberLevel, 3);
+    a->ASetBaseStyle(style->id());
+    a->Number = 7;
+    EXPECT_EQ(Texts()[0], QStringLiteral("7.")); // the paragraph's own level first
+    a->ADel(WPAT_NumberLevel);
+    b->Number = 1;
+    c->Number = 2;
+    EXPECT_EQ(Texts(), QStringList({"1.1.7.", "1.1.", "1.2."}));
+}
+
+} // namespace
