@@ -37,8 +37,9 @@ void TWPCharAttrStack::Clear() {
 
 bool TWPCharAttrStack::Handle(TWPTextObj* obj) {
     if (!obj) return false;
-    const bool checkCode = obj->ObjType() == wpobjCode && FCollection &&
-                           FCollection->HasFormatOption(TWPDocFormatOption::CodeObjectCheckParStyles);
+    const bool checkCode =
+        obj->ObjType() == wpobjCode && FCollection &&
+        FCollection->HasFormatOption(TWPDocFormatOption::CodeObjectCheckParStyles);
     if (!obj->IsOpening() || (obj->StyleName.isEmpty() && !checkCode)) {
         if (obj->IsClosing() && cacount > 0 && castackids[size_t(cacount - 1)] == obj->Tag()) {
             Pop();

@@ -176,8 +176,8 @@ void TParagraph::ADelAllCharAttrDefinedIn(TWPTextStyle* Source, bool AndEqualVal
         return AndNotDefinedInStyle && AndNotDefinedInStyle->AHasAttrib(code);
     };
     int32_t v = 0;
-    for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize, WPAT_CharColor,
-                         WPAT_CharBGColor})
+    for (uint8_t code :
+         {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize, WPAT_CharColor, WPAT_CharBGColor})
         if (Source->AGet(code, v) && !keptByStyle(code)) defs.push_back({code, v});
     int32_t srcMask = 0, srcOn = 0;
     const bool hasMask = Source->AGet(WPAT_CharStyleMask, srcMask);

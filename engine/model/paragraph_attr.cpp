@@ -43,7 +43,9 @@ void TParagraph::MarkForReformat() {
     prop.insert(paprMustReformat);
 }
 
-void TParagraph::BaseStyleChanged() { MarkForReformat(); }
+void TParagraph::BaseStyleChanged() {
+    MarkForReformat();
+}
 
 int32_t TParagraph::FindBaseStyleID(const QString& name) {
     TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
@@ -114,8 +116,7 @@ bool TParagraph::AGetInheritedFromPar(uint8_t code, int32_t& value) {
     TParagraph* p = this;
     TWPDocumentLink* doc = OwnerDocument();
     const bool divTree = doc && doc->HasFormatOption(TWPDocFormatOption::UseDIVTree);
-    const bool noCellInherit =
-        doc && doc->HasFormatOption(TWPDocFormatOption::DontInheritCellAttr);
+    const bool noCellInherit = doc && doc->HasFormatOption(TWPDocFormatOption::DontInheritCellAttr);
     while (p) {
         if (p->AGet(code, value)) return true;
         TParagraph* parent = p->FParentPar;
@@ -125,9 +126,9 @@ bool TParagraph::AGetInheritedFromPar(uint8_t code, int32_t& value) {
             return false;
         }
         if (IsParentStop(parent)) return false;
-        if (code == WPAT_ShadingType && (p->AHasAttrib(WPAT_ShadingValue) ||
-                                         p->AHasAttrib(WPAT_FGColor) ||
-                                         p->AHasAttrib(WPAT_BGColor)))
+        if (code == WPAT_ShadingType &&
+            (p->AHasAttrib(WPAT_ShadingValue) || p->AHasAttrib(WPAT_FGColor) ||
+             p->AHasAttrib(WPAT_BGColor)))
             return false;
         if (code == WPAT_Alignment && p->FBlock && !divTree) return false;
         if (p->prop.contains(paprIsTable) && parent->ParagraphType() == wpIsTableRow &&
@@ -267,7 +268,9 @@ bool TParagraph::ParProtected() {
     return false;
 }
 
-void TParagraph::SetParProtected(bool value) { ASet(WPAT_ParProtected, value ? 1 : 0); }
+void TParagraph::SetParProtected(bool value) {
+    ASet(WPAT_ParProtected, value ? 1 : 0);
+}
 
 bool TParagraph::Hidden() {
     if ((CharCount == 0 && FState.contains(wpstLoadedFromHTML)) || FParagraphType == wpIsHTML_UOL)

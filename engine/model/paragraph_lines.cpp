@@ -218,9 +218,8 @@ int32_t TParagraph::LinePosFromX(int32_t lin, int32_t x, bool& Found) {
         }
         return 0;
     }
-    const int32_t res = FRTFProps && FRTFProps->FXPixelsPerInchCache > 0
-                            ? FRTFProps->FXPixelsPerInchCache
-                            : 96;
+    const int32_t res =
+        FRTFProps && FRTFProps->FXPixelsPerInchCache > 0 ? FRTFProps->FXPixelsPerInchCache : 96;
     const int32_t align = AGetDefInherited(WPAT_Alignment, paralLeft);
     if (align != paralLeft && align != paralBlock && start < end &&
         x < CharPos[size_t(start)].xoff) {
@@ -338,7 +337,9 @@ int32_t HeightOf(TParagraph* p, bool UseSpacing, int depth) {
 
 } // namespace
 
-int32_t TParagraph::Height(bool UseSpacing) { return HeightOf(this, UseSpacing, 0); }
+int32_t TParagraph::Height(bool UseSpacing) {
+    return HeightOf(this, UseSpacing, 0);
+}
 
 int32_t TParagraph::HeightKeepN(bool UseSpacing) {
     int32_t h = Height(UseSpacing);

@@ -23,7 +23,9 @@ namespace {
 constexpr int kPropBits = 48;
 constexpr int32_t kBorderGroupEnd = 1024;
 
-bool ValidFlag(int Flag) { return Flag >= 0 && Flag < kPropBits && Flag <= int(paprIsCellLabel); }
+bool ValidFlag(int Flag) {
+    return Flag >= 0 && Flag < kPropBits;
+}
 
 template <class F> void ForSubtree(TParagraph* root, F&& f) {
     // Iterative, so a deep tree cannot exhaust the stack.

@@ -136,8 +136,14 @@ TEST_P(ParagraphInherit, RuleTable) {
     TParagraph* group = parentOfKind(wpIsReportGroup);
     TParagraph* xml = parentOfKind(wpIsXMLTopLevel);
     TParagraph* plain = block.Append("plain");
-    TParagraph* nodes[] = {table, row, cell, inCell, box->AppendChild(), group->AppendChild(),
-                           xml->AppendChild(), plain->AppendChild()};
+    TParagraph* nodes[] = {table,
+                           row,
+                           cell,
+                           inCell,
+                           box->AppendChild(),
+                           group->AppendChild(),
+                           xml->AppendChild(),
+                           plain->AppendChild()};
     // Every parent defines the code, with its own value.
     int32_t v = 100;
     for (TParagraph* p : {table, row, cell, box, group, xml, plain}) {

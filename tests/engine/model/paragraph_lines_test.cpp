@@ -41,9 +41,8 @@ TEST_F(ParagraphLines, LineOfPosWithLineFeedsAndTheEnd) {
         int32_t pos;
         bool favourEnd;
         int32_t line;
-    } cases[] = {{0, false, 0}, {2, false, 0}, {2, true, 0}, {3, false, 1},
-                 {3, true, 0},  {4, false, 1}, {5, false, 1}, {5, true, 1},
-                 {9, false, 1}, {-1, false, 0}};
+    } cases[] = {{0, false, 0}, {2, false, 0}, {2, true, 0}, {3, false, 1}, {3, true, 0},
+                 {4, false, 1}, {5, false, 1}, {5, true, 1}, {9, false, 1}, {-1, false, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(p->LineOfPos(c.pos, c.favourEnd), c.line) << c.pos << " " << c.favourEnd;
 
@@ -123,10 +122,9 @@ TEST_F(ParagraphLines, XFromColumnsAndColumnsFromX) {
         // Line 0: left edges at 5, 15, 25 and 35; a character takes x from a
         // third of its advance before its edge to a third of its width
         // before the next edge.
-        {0, 5, 0, true},    {0, 12, 0, true},  {0, 14, 1, true},  {0, 18, 1, true},
-        {0, 25, 2, true},   {0, 42, 3, true},  {0, 48, 4, false}, {0, 60, 4, false},
-        {1, 21, 5, true},   {1, 28, 6, true},  {1, 0, 4, false},  {1, 200, 7, false},
-        {9, 21, 5, true},
+        {0, 5, 0, true},  {0, 12, 0, true},   {0, 14, 1, true},  {0, 18, 1, true}, {0, 25, 2, true},
+        {0, 42, 3, true}, {0, 48, 4, false},  {0, 60, 4, false}, {1, 21, 5, true}, {1, 28, 6, true},
+        {1, 0, 4, false}, {1, 200, 7, false}, {9, 21, 5, true},
     };
     for (const Case& c : cases) {
         bool found = !c.found;
@@ -328,7 +326,7 @@ TEST_F(ParagraphLines, RightToLeftPositions) {
     EXPECT_EQ(h, 12);
     EXPECT_EQ(w, -10);
     EXPECT_TRUE(p->GetRTLCursorPos(1, x, h, w));
-    EXPECT_EQ(w, -10); // a width of 1 borrows the previous one
+    EXPECT_EQ(w, -10);                           // a width of 1 borrows the previous one
     EXPECT_TRUE(p->GetRTLCursorPos(3, x, h, w)); // after the last character
     EXPECT_EQ(x, 13);
     EXPECT_EQ(w, 8);

@@ -13,7 +13,9 @@ namespace {
 // An outline group far from the default ones.
 constexpr int32_t kGroup = 7;
 
-QString Placeholder(int level) { return QString(QChar(char16_t(level - 1))); }
+QString Placeholder(int level) {
+    return QString(QChar(char16_t(level - 1)));
+}
 
 class ParagraphNumbering : public ::testing::Test {
 protected:
@@ -71,14 +73,12 @@ TEST_F(ParagraphNumbering, SingleStyles) {
         int32_t number;
         const char* text;
     } cases[] = {
-        {1, "(", ")", 3, "(3)"},
-        {2, "", ".", 4, "IV."},
-        {3, "", "", 9, "ix"},
-        {5, "", ")", 2, "b)"},
-        {23, "Nr. ", "", 7, "Nr. 07"},
+        {1, "(", ")", 3, "(3)"}, {2, "", ".", 4, "IV."},        {3, "", "", 9, "ix"},
+        {5, "", ")", 2, "b)"},   {23, "Nr. ", "", 7, "Nr. 07"},
     };
     for (const Case& c : cases) {
-        TWPRTFStyleElement* style = Single(c.mode, QString::fromUtf8(c.before), QString::fromUtf8(c.after));
+        TWPRTFStyleElement* style =
+            Single(c.mode, QString::fromUtf8(c.before), QString::fromUtf8(c.after));
         TParagraph* p = Numbered(style, -1, c.number);
         TWPTextStyle* ns = nullptr;
         EXPECT_EQ(p->GetNumberText(ns), QString::fromUtf8(c.text)) << c.text;

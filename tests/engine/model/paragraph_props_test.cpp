@@ -57,6 +57,10 @@ TEST(ParagraphProps, IncludePropOnASubtreeAgainstHasProp) {
     EXPECT_FALSE(table->IncludeProp(60));
     EXPECT_FALSE(table->IncludeProp(-1));
     EXPECT_FALSE(table->HasProp(47));
+    EXPECT_TRUE(table->IncludeProp(47)); // the last of the 48 bits is accepted
+    EXPECT_TRUE(table->HasProp(47));
+    EXPECT_TRUE(table->ExcludeProp(47));
+    EXPECT_FALSE(table->IncludeProp(48));
 
     table->IncludeProps(TParProp{paprHidden, paprIsCollapsed});
     EXPECT_TRUE(nested->prop.contains(paprIsCollapsed));
@@ -177,7 +181,8 @@ TEST(ParagraphProps, BorderedGroupIndents) {
             pars.push_back(p);
         }
         int32_t left = -1, right = -1;
-        EXPECT_EQ(pars[size_t(c.asked)]->CalcBorderLeftRightIndent(left, right), c.result) << c.name;
+        EXPECT_EQ(pars[size_t(c.asked)]->CalcBorderLeftRightIndent(left, right), c.result)
+            << c.name;
         EXPECT_EQ(left, c.left) << c.name;
         EXPECT_EQ(right, c.result ? 100 : 0) << c.name;
     }
