@@ -33,6 +33,10 @@ void TParagraph::TreeChanged() {
     gTreeGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
+uint64_t TParagraph::TreeGeneration() {
+    return gTreeGeneration.load(std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------------------
 // Construction and destruction
 
@@ -433,8 +437,4 @@ TParagraph* TParagraph::prevcell() const {
     return nullptr;
 }
 
-} // namespace verbora
-
-namespace verbora {
-uint64_t TParagraph::TreeGeneration() { return gTreeGeneration.load(std::memory_order_relaxed); }
 } // namespace verbora
