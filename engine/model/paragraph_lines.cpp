@@ -204,7 +204,8 @@ int32_t TParagraph::LinePosFromX(int32_t lin, int32_t x, bool& Found) {
     const TLine& L = Lines[size_t(lin)];
     const int32_t measured = std::min<int32_t>(CharCount, int32_t(CharPos.size()));
     const int32_t end = int32_t(std::min<int64_t>(int64_t(L.CharStart) + L.CharPLen, measured));
-    const int32_t start = std::max(L.CharStart, 0);
+    // A stale line may start beyond the text: positions stay inside it.
+    const int32_t start = std::clamp(L.CharStart, 0, CharCount);
     if (prop.contains(paprRightToLeft) && !RTLCursorPos.empty()) {
         for (int32_t i = start; i < end && i < int32_t(RTLCursorPos.size()); ++i) {
             const int32_t sx = RTLCursorPos[size_t(i)];

@@ -350,3 +350,53 @@ TEST_F(ParagraphLines, RightToLeftPositions) {
 }
 
 } // namespace
+
+namespace {
+
+// Line records that do not fit the text (stale, or from a broken formatter)
+// give answers inside the text, never a read outside the arrays.
+TEST_F(ParagraphLines, InconsistentLinesGiveAnswersInsideTheText) {
+    uint32_t seed = 12345;
+    auto next = [&](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int32_t((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int32_t len = next(0, 6);
+        QString text;
+        for (int32_t i = 0; i < len; ++i)
+            text += QChar(char16_t(next(0, 3) == 0 ? 10 : 'a' + i));
+        std::vector<TLine> lines;
+        for (int32_t l = next(0, 3); l > 0; --l)
+            lines.push_back(Line(next(-3, 9), next(-3, 9), uint16_t(next(0, 20))));
+        TParagraph* p = Formatted(text, lines);
+        if (next(0, 1)) p->CharPos.clear();
+        if (next(0, 3) == 0) p->prop.insert(paprRightToLeft);
+        if (next(0, 3) == 0) p->SetRTLCursorPos(next(-1, 7), next(-50, 50), next(0, 9), next(0, 1));
+        for (int q = 0; q < 20; ++q) {
+            const int32_t pos = next(-3, 10);
+            const int32_t lin = next(-2, 5);
+            const int32_t line = p->LineOfPos(pos, next(0, 1));
+            EXPECT_GE(line, 0);
+            EXPECT_LE(line, std::max(p->LineCount() - 1, 0));
+            const int32_t at = p->PosOfCP(pos, next(-3, 10));
+            if (p->LineCount() > 0) {
+                EXPECT_GE(at, 0);
+                EXPECT_LE(at, p->CharCount);
+            }
+            bool found = false;
+            const int32_t hit = p->LinePosFromX(lin, next(-20, 120), found);
+            EXPECT_GE(hit, 0);
+            EXPECT_LE(hit, p->CharCount);
+            int32_t w = 0, x = 0, h = 0;
+            p->LineXFromPos(lin, next(-3, 10), w);
+            p->LineOffset(lin);
+            EXPECT_LE(p->LineEndOffset(lin), std::max(p->CharCount - 1, 0));
+            p->GetRTLCursorPos(pos, x, h, w);
+            p->CPOfPos(pos);
+        }
+        p->DeleteParagraph();
+    }
+}
+
+} // namespace
