@@ -5,6 +5,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -156,7 +157,9 @@ int32_t TParagraph::FixAllCellWidths(int32_t SnapValue) {
         const bool hasWidth = AGet(WPAT_COLWIDTH, existing);
         int32_t w = hasWidth ? existing : CellWidthTwips();
         if (SnapValue > 0)
-            w = SnapValue * int32_t(kesto::platform::RoundHalfEven(double(w + 1) / SnapValue));
+            w = int32_t(std::clamp<int64_t>(
+                int64_t(SnapValue) * kesto::platform::RoundHalfEven((double(w) + 1.0) / SnapValue),
+                INT32_MIN, INT32_MAX));
         if (w <= 0) return hasWidth ? existing : 0;
         if (SnapValue <= 0 && hasWidth && std::abs(existing - w) <= kKeepCellWidthTolerance)
             return existing;
