@@ -72,6 +72,18 @@ public:
     virtual void CreateInplaceEditor(TParagraph* cell, const QString& className) {
         (void)cell, (void)className;
     }
+    // Number of the block's style in the paragraph style collection; 0 when
+    // the block has none.
+    virtual int32_t BlockStyleNr() const { return 0; }
+    // Marks every paragraph of the block for reformatting.
+    virtual void ReformatAll() {}
+    // The formatted pages of the block: their count, and whether the line
+    // list of a page holds line `lin` of `par`.
+    virtual int32_t PageCount() const { return 0; }
+    virtual bool PageListsLine(int32_t page, const TParagraph* par, int32_t lin) const {
+        (void)page, (void)par, (void)lin;
+        return false;
+    }
     // Font size of the document's default attributes, in points.
     virtual double DefaultFontSize() const { return 11.0; }
     // Class names registered with the document (0 = none).

@@ -11,6 +11,19 @@ namespace verbora {
 
 class TWPTextStyle;
 class TWPObject;
+struct TWPCharAttr;
+
+// The layout rules of a document that the paragraph attribute rules read.
+// The document keeps them in its format option sets.
+enum class TWPDocFormatOption {
+    UseDIVTree,                  // paragraphs inherit the alignment of their parent node
+    DontInheritCellAttr,         // cells inherit nothing from rows and tables
+    HideParagraphWithHiddenText, // paragraphs of hidden text only are hidden
+    IgnoreHardPagebreaks,
+    DontUseSPANStyles,
+    KeepNUsesParImages, // images placed at a paragraph count for its height
+    CodeObjectCheckParStyles,
+};
 class TWPCustomTextReader;
 
 class TWPDocumentLink {
@@ -46,6 +59,27 @@ public:
     virtual bool NumberingControlledByStyles() { return false; }
     // The document's engine has switched numbering indents off.
     virtual bool NumberingIndentsOff() { return false; }
+    // Whether the document's format options hold the rule; a document
+    // without options answers false.
+    virtual bool HasFormatOption(TWPDocFormatOption option) {
+        (void)option;
+        return false;
+    }
+    // The character attributes of plain text (the document's ANSI text
+    // attributes); false when it defines none.
+    virtual bool PlainTextCharAttr(TWPCharAttr& attr) {
+        (void)attr;
+        return false;
+    }
+    // Adds a section and returns its id; 0 when the document keeps no
+    // sections.
+    virtual int32_t AddSection() { return 0; }
+    // Page width minus left and right margin of the section with that id, or
+    // of the page defaults when there is no such section, twips.
+    virtual int32_t SectionTextAreaWidth(int32_t sectionID) {
+        (void)sectionID;
+        return PageTextAreaWidth();
+    }
     // Registers an embedded object (a background image) with the document, or
     // with its format tables when the document keeps its objects there; the
     // list's owner becomes the object's owner. False when not registered.

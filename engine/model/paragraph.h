@@ -10,7 +10,12 @@
 //   paragraph_link.cpp     linking, unlinking and moving nodes
 //   paragraph_table.cpp    building tables, row and cell queries
 //   paragraph_kind.cpp     node kinds, their tags and AClass
-//   paragraph_attr.cpp     paragraph-level attribute rules
+//   paragraph_attr.cpp     inheritance and paragraph-level attribute rules
+//   paragraph_assign.cpp   copying attributes and text, character attribute clearing, styles
+//   paragraph_cells.cpp    column and row wide attributes, cell widths
+//   paragraph_numbering.cpp  the number text of numbered paragraphs
+//   paragraph_props.cpp    prop flags over subtrees, named properties, paragraph objects
+//   paragraph_lines.cpp    formatted lines, positions and heights
 //   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
@@ -154,11 +159,19 @@ struct TWPCharPos {
     uint16_t xoff = 0;
 };
 
-// A formatted line: the characters it holds. The formatter fills the rest.
+// A formatted line, as the formatter stores it.
 struct TLine {
-    int32_t StartPos = 0;
-    int32_t Len = 0;
+    int32_t CharStart = 0; // position of the line's first character
+    int32_t CharPLen = 0;  // number of characters on the line
+    int32_t RectWidth = 0; // width of the line's rectangle, pixels
+    int32_t PartXoff = 0;  // horizontal offset of the line's part
+    int32_t PageNum = 0;
+    uint16_t Height = 0; // line height, pixels
+    uint16_t BASE = 0;   // base line offset
+    uint16_t PageLineNr = 0;
 };
+
+class TWPCharAttrStack;
 
 // Options of the property sheet builders.
 enum TAppendPropertyGridOption : int {
@@ -192,6 +205,13 @@ inline constexpr char WPMsgAppendNewRow[] = "AppendNewRow requires a table or ro
 inline constexpr char WPMsgAppendNewCell[] = "AppendNewCell requires a cell or row paragraph!";
 inline constexpr char WPMsgNeedCell[] = "Function must be called with table cell";
 inline constexpr char WPMsgNeedList[] = "We need a List : TList!";
+
+// The engine-wide paragraph formatting hook: the layout's line breaker,
+// installed at its start-up. Called with the paragraph and the arguments of
+// TParagraph::Reformat; above 0 when the layout changed.
+using TWPReformatParagraphHook =
+    std::function<int32_t(TParagraph* par, bool Always, int32_t maxw, int32_t Options)>;
+TWPReformatParagraphHook& ReformatParagraphHook();
 
 // The global word-delimiter table (256 flags). The document unit fills it at
 // start-up; InitWordDelimiters restores that state.
@@ -512,11 +532,145 @@ public:
     int32_t AClassNr() const { return FAClassNr; }
 
     // ------------------------------------------------------------------
-    // Paragraph-level attribute rules (paragraph_attr.cpp)
+    // Inheritance and paragraph-level attribute rules (paragraph_attr.cpp)
+    bool AGetInherited(uint8_t code, int32_t& value) override;
+    bool AGetInheritedFromPar(uint8_t code, int32_t& value);
+    bool AGetInheritedFromCell(uint8_t code, int32_t& value);
+    bool AGetAllInheritedFlags(uint8_t code, int32_t& value) override;
+    bool AGetFBBGCOlor(int32_t& FGColor, int32_t& BGColor);
+    bool AGetParKeep(bool WithNext) override;
+    void ASetNeutral(uint8_t code, int32_t value) override;
+    int32_t TextAreaWidth() override;
+    bool IsCharStyle(int32_t posinpar, int32_t WPSTY_Flag);
+    void AGetSpacing(int32_t YResolution, int32_t& spacebefore, int32_t& spaceafter,
+                     int32_t& lineheight_min, int32_t& lineheight_mult);
+    bool ParProtected();
+    void SetParProtected(bool value);
+    bool Hidden();
+    void SetHidden(bool value);
+    bool IsNewPage();
+    void SetIsNewPage(bool value);
+    // Sections: the model knows a section by its id; the document keeps the
+    // section properties. StartNewSection returns the new id (0 when the
+    // paragraph's document keeps no sections).
+    int32_t StartNewSection(bool with_undo);
+    int32_t CurrentSectionID();
+
+    // Copying attributes and text, character attribute clearing and styles
+    // (paragraph_assign.cpp)
     using TWPTextStyle::Assign;
     void Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes SkipObjects = {},
                 bool IgnoreParagraphObjects = false);
-    void ASetNeutral(uint8_t code, int32_t value) override;
+    void ClearCharAttributes(bool ClearParAttrToo) override;
+    void ASetAttrInAllCharsAttr(uint8_t code, int32_t value);
+    void ADelAllCharAttrDefinedIn(TWPTextStyle* Source, bool AndEqualValue,
+                                  TWPTextStyle* AndNotDefinedInStyle);
+    void ADeleteEqualSettings(TWPTextStyle* Style) override;
+    using TWPTextStyle::SetStyle;
+    void SetStyle(TWPRTFStyleElement* Element, bool ClearParStyles = false,
+                  bool ClearCharStyles = false) override;
+    void Refresh() override;
+
+    // Column and row wide attributes, cell widths (paragraph_cells.cpp)
+    void ASetColumn(uint8_t code, int32_t value);
+    void ADelColumn(uint8_t code);
+    void ASetRow(uint8_t code, int32_t value);
+    int32_t FixAllCellWidths(int32_t SnapValue);
+    int32_t _FixAllCellWidths(int32_t SnapValue);
+    int32_t CellWidthTwips() const;
+    void SetCellWidthTwips(int32_t value);
+
+    // ------------------------------------------------------------------
+    // Number text (paragraph_numbering.cpp): the text shown before a
+    // numbered paragraph; NumberStyle receives the set that defined it.
+    QString GetNumberText(TWPTextStyle*& NumberStyle, bool IgnoreUsePrev = false);
+    QString GetNumberText(bool IgnoreUsePrev = false) {
+        TWPTextStyle* ns = nullptr;
+        return GetNumberText(ns, IgnoreUsePrev);
+    }
+
+    // ------------------------------------------------------------------
+    // prop flags over subtrees, named properties, custom parameters and the
+    // paragraph-object list (paragraph_props.cpp)
+    bool IncludeProp(int Flag);
+    bool ExcludeProp(int Flag);
+    void IncludeProps(TParProp Flags);
+    void ExcludeProps(TParProp Flags);
+    bool HasProp(int Flag) const;
+    void ClearProps();
+    TParagraph* SetProperty(uint8_t code, int32_t value);
+    TParagraph* SetStringProperty(uint8_t code, const QString& value);
+    TParagraph* SetColorProperty(uint8_t code, TColor value);
+    TParagraph* IsParProtected(bool value);
+    int32_t id() { return AGetDef(WPAT_ParID, 0); }
+    void Setid(int32_t v) { ASet(WPAT_ParID, v); }
+    int32_t indentleft() { return AGetDef(WPAT_IndentLeft, 0); }
+    void Setindentleft(int32_t v) { ASet(WPAT_IndentLeft, v); }
+    int32_t indentright() { return AGetDef(WPAT_IndentRight, 0); }
+    void Setindentright(int32_t v) { ASet(WPAT_IndentRight, v); }
+    int32_t indentfirst() { return AGetDef(WPAT_IndentFirst, 0); }
+    void Setindentfirst(int32_t v) { ASet(WPAT_IndentFirst, v); }
+    int32_t spacebefore() { return AGetDef(WPAT_SpaceBefore, 0); }
+    void Setspacebefore(int32_t v) { ASet(WPAT_SpaceBefore, v); }
+    int32_t spaceafter() { return AGetDef(WPAT_SpaceAfter, 0); }
+    void Setspaceafter(int32_t v) { ASet(WPAT_SpaceAfter, v); }
+    int32_t spacebetween() { return AGetDef(WPAT_LineHeight, 0); }
+    void Setspacebetween(int32_t v) { ASet(WPAT_LineHeight, v); }
+    uint8_t align() { return uint8_t(AGetDef(WPAT_Alignment, 0)); }
+    void Setalign(uint8_t v) { ASet(WPAT_Alignment, v); }
+    // A list is copied into the own list; nullptr frees it.
+    void SetCustomParameters(const kesto::platform::StringList* list);
+    void ASetRecursive(uint8_t code, int32_t value);
+    void ADelRecursive(uint8_t code);
+    void ASetCharStyleRecursive(bool Flag, uint16_t WPSTY_Value);
+    void ParagraphObjAdd(TCustomParagraphObj* obj);
+    void ParagraphObjDel(TCustomParagraphObj* obj);
+    void ParagraphObjClear();
+    int32_t ParagraphObjCount() const;
+    TCustomParagraphObj* ParagraphObjGet(int32_t Index) const;
+    TCustomParagraphObj* ParagraphObjFind(int32_t Typ) const;
+    bool CalcBorderLeftRightIndent(int32_t& leftind, int32_t& rightind);
+    void AGetBaseAndSpan(TWPCharAttrStack& stack, int32_t posinpar);
+    // -1 without the layout's paragraph formatting hook or for a hidden
+    // paragraph, else the hook's answer.
+    int32_t Reformat(bool Always, int32_t maxw, int32_t Options);
+
+    // ------------------------------------------------------------------
+    // Formatted lines, positions and heights (paragraph_lines.cpp)
+    int32_t LineCount() const { return int32_t(Lines.size()); }
+    int32_t GetLineCount(bool aThisPar, bool bChildrenPar) const;
+    int32_t LineAllCount() const;
+    void MakeLine(int32_t Index);
+    void MakeLine(int32_t Index, const TLine& ParLineData);
+    void LimitLines(int32_t Count);
+    int32_t FirstLine() const { return 0; }
+    int32_t LastLine() const { return LineCount() > 0 ? LineCount() - 1 : 0; }
+    bool NextLine(int32_t& lin) const;
+    bool PrevLine(int32_t& lin) const;
+    bool LineIsLast(int32_t lin) const { return lin >= LineCount(); }
+    int32_t LineLength(int32_t lin) const;
+    void LimitCPToLineLength(int32_t lin, int32_t& CP) const;
+    int32_t LineHeight(int32_t lin) const;
+    int32_t LineOfPos(int32_t posinpar, bool FavourizeEnd);
+    int32_t CPOfPos(int32_t posinpar) const;
+    int32_t PosOfCP(int32_t CurrPos, int32_t CP);
+    int32_t LineOffset(int32_t lin) const;
+    int32_t LineEndOffset(int32_t lin) const;
+    int32_t LineXFromPos(int32_t lin, int32_t CP, int32_t& w);
+    int32_t LineYFromPos(int32_t lin) const;
+    int32_t XFromPosInPar(int32_t posinpar);
+    int32_t YFromPosInPar(int32_t posinpar);
+    int32_t LinePosFromX(int32_t lin, int32_t x, bool& Found);
+    bool LocateNextChar(TParagraph*& Par, int32_t& posinpar);
+    bool LocatePrevChar(TParagraph*& Par, int32_t& posinpar);
+    int32_t Height(bool UseSpacing);
+    int32_t HeightKeepN(bool UseSpacing);
+    int32_t HeightTotal() const;
+    int32_t MinCHeight() const;
+    int32_t LinePageNr(int32_t lin);
+    void InitRTLCursorPos();
+    void SetRTLCursorPos(int32_t position, int32_t Value, int32_t Wid, bool IsRTL);
+    bool GetRTLCursorPos(int32_t position, int32_t& x, int32_t& h, int32_t& w) const;
 
     // ------------------------------------------------------------------
     // Consistency of the character arrays (paragraph_check.cpp): an empty
@@ -526,6 +680,15 @@ public:
 
     // Invalidates every cached paragraph number (any link change).
     static void TreeChanged();
+    // The counter TreeChanged bumps.
+    static uint64_t TreeGeneration();
+
+protected:
+    TWPDocumentLink* OwnerDocument() override;
+    bool IsParagraphSet() const override { return FBlock != nullptr; }
+    void MarkForReformat() override;
+    int32_t FindBaseStyleID(const QString& name) override;
+    void BaseStyleChanged() override;
 
 private:
     friend class TWPTextObj;
@@ -569,6 +732,17 @@ private:
     // ParNr cache: valid while FParNrGeneration equals the tree generation.
     mutable uint64_t FParNrGeneration = 0;
     mutable int32_t FParNrCache = 0;
+
+    // Outline cache of the number text: the nearest earlier numbered
+    // paragraph of the same outline at a higher level. Valid while both
+    // stamps equal the tree and attribute generations and the paragraph's
+    // outline and level are still those recorded.
+    friend struct TWPOutlineWalk;
+    uint64_t FOutlineTreeGen = 0;
+    uint64_t FOutlineAttrGen = 0;
+    int32_t FOutlineKey = 0;
+    int32_t FOutlineLevel = 0;
+    TParagraph* FOutlineParent = nullptr;
 };
 
 } // namespace verbora

@@ -159,10 +159,10 @@ bool TParagraph::DeleteChar(int32_t Index) {
         if (!stillUsed) DeleteWPTextObj(objIndex);
     }
     for (TLine& line : Lines) {
-        if (line.StartPos > Index)
-            --line.StartPos;
-        else if (line.StartPos + line.Len > Index)
-            --line.Len;
+        if (line.CharStart > Index)
+            --line.CharStart;
+        else if (line.CharStart + line.CharPLen > Index)
+            --line.CharPLen;
     }
     prop.insert(paprMustInit);
     prop.insert(paprMustReformat);
@@ -227,6 +227,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
             TreeChanged();
         }
         FSourceTemplate = nullptr;
+        WPAttrGenerationBump();
     }
     prop.insert(paprMustInit);
     prop.insert(paprMustReformat);

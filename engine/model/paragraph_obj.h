@@ -2,7 +2,9 @@
 // TCustomParagraphObj: a non-text companion of a paragraph (in-place editor,
 // report band). A paragraph owns a chain of them and tells each about every
 // change of its text.
+#include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace verbora {
 
@@ -18,8 +20,27 @@ public:
     TCustomParagraphObj(const TCustomParagraphObj&) = delete;
     TCustomParagraphObj& operator=(const TCustomParagraphObj&) = delete;
 
+    // The object's content as text; the base holds none.
+    virtual QString GetAsString() const { return QString(); }
+    virtual void SetAsString(const QString& value) { (void)value; }
+    QString AsString() const { return GetAsString(); }
+    void SetAsStringValue(const QString& value) { SetAsString(value); }
+    virtual QString GetObjClassName() const { return QStringLiteral("TCustomParagraphObj"); }
+
     // Called by the owning paragraph after every change of its text.
     virtual void TextChanged() {}
+
+    // Copies the other object's content.
+    virtual void Assign(const TCustomParagraphObj* Source) {
+        if (Source) SetAsString(Source->GetAsString());
+    }
+    // A new object of the same class and type, assigned from this one.
+    // Descendants create their own class.
+    virtual std::unique_ptr<TCustomParagraphObj> CreateCopy() const {
+        auto copy = std::make_unique<TCustomParagraphObj>(FParagraphObjTyp);
+        copy->Assign(this);
+        return copy;
+    }
 
     TCustomParagraphObj* Next() const { return FNext; }
     TParagraph* ParentPar() const { return FParentPar; }

@@ -8,8 +8,18 @@
 
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 
 namespace verbora {
+
+namespace {
+std::atomic<uint64_t> gAttrGeneration{1};
+void AttrChanged() { gAttrGeneration.fetch_add(1, std::memory_order_relaxed); }
+} // namespace
+
+uint64_t WPAttrGeneration() { return gAttrGeneration.load(std::memory_order_relaxed); }
+void WPAttrGenerationBump() { AttrChanged(); }
+
 
 namespace {
 const QString kTextstructureProblem = QStringLiteral("Textstructure problem");
@@ -323,6 +333,7 @@ void TWPTextStyle::SetABaseStyle(TWPTextStyle* style) {
     TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
     FStyle = (styles && style) ? styles->GetID(style) : 0;
     if (styles && styles->CheckStyleIntegrity(this, FStyle) != wpStyleOk) FStyle = 0;
+    AttrChanged();
     BaseStyleChanged();
 }
 
@@ -337,11 +348,13 @@ void TWPTextStyle::SetABaseStyleName(const QString& name) {
     FStyle = name.isEmpty() ? 0 : FindBaseStyleID(name);
     TWPRTFStyleCollection* styles = FRTFProps ? FRTFProps->ParStyles() : nullptr;
     if (styles && styles->CheckStyleIntegrity(this, FStyle) != wpStyleOk) FStyle = 0;
+    AttrChanged();
     BaseStyleChanged();
 }
 
 void TWPTextStyle::ASetBaseStyle(int32_t styleNr) {
     FStyle = styleNr;
+    AttrChanged();
     AUpdateProps();
 }
 
@@ -648,6 +661,7 @@ void TWPTextStyle::SetStyle(const QString& styleName, bool ClearParAttr, bool Cl
 }
 
 void TWPTextStyle::SetStyle(TWPRTFStyleElement* style, bool ClearParAttr, bool ClearCharAttr) {
+    AttrChanged();
     if (!style) {
         FStyle = 0;
         return;
@@ -668,7 +682,10 @@ void TWPTextStyle::SetStyle(TWPRTFStyleElement* style, bool ClearParAttr, bool C
 // ---------------------------------------------------------------------------
 // Cached properties
 
-void TWPTextStyle::ANeedUpdateProps() { FStyleProps.insert(wpstyNeedAUpdate); }
+void TWPTextStyle::ANeedUpdateProps() {
+    FStyleProps.insert(wpstyNeedAUpdate);
+    AttrChanged();
+}
 
 void TWPTextStyle::AUpdateProps() {
     uint32_t words[4] = {0, 0, 0, 0};

@@ -97,6 +97,12 @@ constexpr int32_t WPAttrValue(uint32_t word) {
     return (v & 0x800000u) ? int32_t(v | 0xFF000000u) : int32_t(v);
 }
 
+// A counter bumped by every change of the words or the base style of any
+// attribute set; caches derived from attributes compare it.
+uint64_t WPAttrGeneration();
+// Bumps that counter (for changes made without the attribute operations).
+void WPAttrGenerationBump();
+
 class TWPTextStyle {
 public:
     explicit TWPTextStyle(TWPRTFProps* RTFProps);
@@ -278,7 +284,10 @@ public:
     TWPTextStylePropsSet StyleProps() const { return FStyleProps; }
     void SetStyleProps(TWPTextStylePropsSet props) { FStyleProps = props; }
     TWPTextStyle* SourceTemplate() const { return FSourceTemplate; }
-    void SetSourceTemplate(TWPTextStyle* source) { FSourceTemplate = source; }
+    void SetSourceTemplate(TWPTextStyle* source) {
+        FSourceTemplate = source;
+        WPAttrGenerationBump();
+    }
     TWPRTFDataBlock* RTFDataBlock() const { return FRTFDataBlock; }
 
     TWPRecordTextStyleChange FDoRecordChange;

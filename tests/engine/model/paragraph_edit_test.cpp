@@ -109,8 +109,8 @@ TEST_F(ParagraphEdit, DeleteCharsAndLines) {
     TParagraph* p = block.Append("abcdefgh");
     p->Lines = {{0, 4}, {4, 4}};
     p->DeleteChar(1);
-    EXPECT_EQ(p->Lines[0].Len, 3);
-    EXPECT_EQ(p->Lines[1].StartPos, 3);
+    EXPECT_EQ(p->Lines[0].CharPLen, 3);
+    EXPECT_EQ(p->Lines[1].CharStart, 3);
     EXPECT_FALSE(p->DeleteChars(7, 1));
     EXPECT_FALSE(p->DeleteChars(0, 0));
     EXPECT_TRUE(p->DeleteChars(-3, 2));

@@ -1,0 +1,1 @@
+kesto_bench(numbering DEPS verbora_model)

@@ -1,0 +1,402 @@
+// Positions in formatted lines on hand-built line records: the line of a
+// position (line feeds, the paragraph end), columns, x from a column and the
+// column under an x, heights of paragraphs, rows and tables, the page of a
+// line, stepping across paragraphs and right-to-left positions.
+#include "paragraph_attr_fixture.h"
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+TLine Line(int32_t start, int32_t len, uint16_t height = 0) {
+    TLine l;
+    l.CharStart = start;
+    l.CharPLen = len;
+    l.Height = height;
+    return l;
+}
+
+class ParagraphLines : public ::testing::Test {
+protected:
+    // A paragraph with the given text, every character `width` pixels wide
+    // and advancing by `width`, broken into the given lines.
+    TParagraph* Formatted(const QString& text, std::vector<TLine> lines, uint16_t width = 10) {
+        TParagraph* p = block.Append(text);
+        p->NeedCharPos();
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            p->CharPos[size_t(i)] = TWPCharPos{12, width, 9, width};
+        p->Lines = std::move(lines);
+        p->prop.erase(paprMustReformat);
+        p->prop.erase(paprMustInit);
+        return p;
+    }
+    OptionsBlock block;
+};
+
+TEST_F(ParagraphLines, LineOfPosWithLineFeedsAndTheEnd) {
+    // "ab\ncd": line 0 holds a, b and the line feed, line 1 c and d.
+    TParagraph* p = Formatted(QStringLiteral("ab\ncd"), {Line(0, 3), Line(3, 2)});
+    struct Case {
+        int32_t pos;
+        bool favourEnd;
+        int32_t line;
+    } cases[] = {{0, false, 0}, {2, false, 0}, {2, true, 0}, {3, false, 1}, {3, true, 0},
+                 {4, false, 1}, {5, false, 1}, {5, true, 1}, {9, false, 1}, {-1, false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(p->LineOfPos(c.pos, c.favourEnd), c.line) << c.pos << " " << c.favourEnd;
+
+    // A closing line feed on a line of its own: the end is on the line before.
+    TParagraph* q = Formatted(QStringLiteral("ab\n"), {Line(0, 2), Line(2, 1)});
+    EXPECT_EQ(q->LineOfPos(3, false), 0);
+    EXPECT_EQ(q->LineOfPos(2, false), 1);
+    // An empty line takes a position at its end.
+    TParagraph* e = Formatted(QStringLiteral("ab"), {Line(0, 2), Line(2, 0)});
+    EXPECT_EQ(e->LineOfPos(2, false), 1);
+    // One character on one line: the line is made to hold it.
+    TParagraph* one = Formatted(QStringLiteral("a"), {Line(0, 0)});
+    EXPECT_EQ(one->LineOfPos(0, false), 0);
+    EXPECT_EQ(one->Lines[0].CharPLen, 1);
+    // Without lines.
+    TParagraph* none = Formatted(QStringLiteral("abc"), {});
+    EXPECT_EQ(none->LineOfPos(2, false), 0);
+    EXPECT_EQ(none->CPOfPos(2), 2);
+    EXPECT_EQ(none->PosOfCP(2, 7), 7);
+}
+
+TEST_F(ParagraphLines, ColumnsAndOffsets) {
+    TParagraph* p = Formatted(QStringLiteral("abcdefg"), {Line(0, 4), Line(4, 3)});
+    EXPECT_EQ(p->CPOfPos(2), 2);
+    EXPECT_EQ(p->CPOfPos(5), 1);
+    EXPECT_EQ(p->CPOfPos(7), 3); // the end: column in the last line
+    EXPECT_EQ(p->PosOfCP(5, 2), 6);
+    EXPECT_EQ(p->PosOfCP(5, 10), 7); // beyond the line: its end
+    EXPECT_EQ(p->PosOfCP(5, -1), 4); // negative: its start
+    EXPECT_EQ(p->PosOfCP(1, 9), 4);
+    EXPECT_EQ(p->LineOffset(1), 4);
+    EXPECT_EQ(p->LineOffset(5), 4);
+    EXPECT_EQ(p->LineOffset(-1), 0);
+    EXPECT_EQ(p->LineEndOffset(0), 3);
+    EXPECT_EQ(p->LineEndOffset(1), 6);
+    EXPECT_EQ(p->LineEndOffset(-2), 0);
+    EXPECT_EQ(p->LineLength(1), 3);
+    EXPECT_EQ(p->LineLength(2), 0);
+    int32_t cp = 9;
+    p->LimitCPToLineLength(0, cp);
+    EXPECT_EQ(cp, 4);
+    p->LimitCPToLineLength(3, cp);
+    EXPECT_EQ(cp, 0);
+    p->prop.insert(paprMustReformat);
+    EXPECT_EQ(p->LineOffset(1), 0);
+    EXPECT_EQ(p->LineEndOffset(1), 0);
+    // A last line that starts on a closing line feed begins after it.
+    TParagraph* q = Formatted(QStringLiteral("ab\n"), {Line(0, 2), Line(2, 1)});
+    EXPECT_EQ(q->LineOffset(1), 3);
+}
+
+TEST_F(ParagraphLines, XFromColumnsAndColumnsFromX) {
+    TParagraph* p = Formatted(QStringLiteral("abcdefg"), {Line(0, 4), Line(4, 3)});
+    p->CharPos[0].xoff = 5; // the first character starts 5 pixels in
+    int32_t w = 0;
+    EXPECT_EQ(p->LineXFromPos(0, 0, w), 5);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(p->LineXFromPos(0, 2, w), 25);
+    EXPECT_EQ(p->LineXFromPos(0, 4, w), 45); // after the last: plus its width
+    EXPECT_EQ(p->LineXFromPos(1, 0, w), 10);
+    EXPECT_EQ(p->LineXFromPos(9, 1, w), 20); // limited to the last line
+    EXPECT_EQ(p->LineXFromPos(0, 8, w), 0);  // beyond the measured characters
+    EXPECT_EQ(p->XFromPosInPar(6), 30);
+    p->Lines[0].Height = 14;
+    p->Lines[1].Height = 16;
+    EXPECT_EQ(p->LineYFromPos(1), 14);
+    EXPECT_EQ(p->LineYFromPos(7), 14);
+    EXPECT_EQ(p->YFromPosInPar(6), 14);
+    EXPECT_EQ(p->LineYFromPos(-1), 0);
+
+    struct Case {
+        int32_t line;
+        int32_t x;
+        int32_t pos;
+        bool found;
+    } cases[] = {
+        // Line 0: left edges at 5, 15, 25 and 35; a character takes x from a
+        // third of its advance before its edge to a third of its width
+        // before the next edge.
+        {0, 5, 0, true},  {0, 12, 0, true},   {0, 14, 1, true},  {0, 18, 1, true}, {0, 25, 2, true},
+        {0, 42, 3, true}, {0, 48, 4, false},  {0, 60, 4, false}, {1, 21, 5, true}, {1, 28, 6, true},
+        {1, 0, 4, false}, {1, 200, 7, false}, {9, 21, 5, true},
+    };
+    for (const Case& c : cases) {
+        bool found = !c.found;
+        EXPECT_EQ(p->LinePosFromX(c.line, c.x, found), c.pos) << c.line << " " << c.x;
+        EXPECT_EQ(found, c.found) << c.line << " " << c.x;
+    }
+    // A centred line: left of its first character is its start.
+    p->ASet(WPAT_Alignment, paralCenter);
+    bool found = false;
+    EXPECT_EQ(p->LinePosFromX(0, 1, found), 0);
+    EXPECT_TRUE(found);
+    p->prop.insert(paprMustReformat);
+    EXPECT_EQ(p->LinePosFromX(1, 21, found), 0);
+    EXPECT_FALSE(found);
+}
+
+TEST_F(ParagraphLines, TabsAndObjectsShiftTheTolerances) {
+    // a, tab (40 wide), b
+    TParagraph* p = Formatted(QStringLiteral("a\tb"), {Line(0, 3)});
+    p->CharPos[1].Width = 40;
+    p->CharPos[2].xoff = 40;
+    // Left edges: a at 10, the tab at 20, b at 60.
+    bool found = false;
+    EXPECT_EQ(p->LinePosFromX(0, 15, found), 0);
+    // The tab keeps x up to 3/4 of the next advance before b's edge.
+    EXPECT_EQ(p->LinePosFromX(0, 19, found), 1);
+    EXPECT_EQ(p->LinePosFromX(0, 30, found), 1);
+    EXPECT_TRUE(found);
+    // After a tab the left tolerance is the tab's width.
+    EXPECT_EQ(p->LinePosFromX(0, 31, found), 2);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(p->LinePosFromX(0, 70, found), 2);
+    // An object's right tolerance is 1, a letter's a third of its width.
+    TParagraph* q = Formatted(QString(QChar(WPObjCharSingle)) + QStringLiteral("b"), {Line(0, 2)});
+    TParagraph* r = Formatted(QStringLiteral("ab"), {Line(0, 2)});
+    EXPECT_EQ(q->LinePosFromX(0, 19, found), 0);
+    EXPECT_EQ(r->LinePosFromX(0, 19, found), 1);
+    EXPECT_EQ(q->LinePosFromX(0, 20, found), 1);
+}
+
+TEST_F(ParagraphLines, Heights) {
+    TParagraph* a = Formatted(QStringLiteral("a"), {Line(0, 1, 10)});
+    TParagraph* b = Formatted(QStringLiteral("b"), {Line(0, 1, 20)});
+    TParagraph* c = Formatted(QStringLiteral("c"), {Line(0, 1, 30)});
+    EXPECT_EQ(a->Height(false), 10);
+    a->ASet(WPAT_ParKeepN, 1);
+    EXPECT_EQ(a->HeightKeepN(false), 30);
+    b->ASet(WPAT_ParKeepN, 1);
+    EXPECT_EQ(a->HeightKeepN(false), 60);
+    EXPECT_EQ(c->HeightKeepN(false), 30);
+    // Spacing, padding and borders in pixels (96 dpi: 15 twips a pixel).
+    a->ASet(WPAT_SpaceBefore, 150);
+    a->ASet(WPAT_SpaceAfter, 300);
+    a->ASet(WPAT_PaddingAll, 45);
+    a->ASet(WPAT_PaddingBottom, 15);
+    a->ASet(WPAT_BorderWidth, 30);
+    EXPECT_EQ(a->Height(false), 10);
+    EXPECT_EQ(a->Height(true), 10 + 10 + 20 + 3 + 1 + 2 + 2);
+
+    TParagraph* table = MakeGrid(c, 2, 2);
+    TParagraph* row0 = table->rows(0);
+    TParagraph* row1 = table->rows(1);
+    row0->cols(0)->Lines = {Line(0, 3, 15), Line(0, 0, 5)};
+    row0->cols(1)->Lines = {Line(0, 3, 12)};
+    row0->cols(1)->AppendChild()->Lines = {Line(0, 0, 11)};
+    row1->cols(0)->Lines = {Line(0, 3, 40)};
+    row1->cols(0)->prop.insert(paprRowMergeFirst); // starts a vertical merge: 0
+    row1->cols(1)->Lines = {Line(0, 3, 8)};
+    EXPECT_EQ(row0->Height(false), 23);
+    EXPECT_EQ(row1->Height(false), 8);
+    EXPECT_EQ(table->Height(false), 31);
+    row1->ASet(WPAT_BoxMinHeight, 300); // 20 pixels
+    EXPECT_EQ(row1->Height(false), 20);
+    row0->ASet(WPAT_BoxMaxHeight, 270); // 18 pixels
+    EXPECT_EQ(row0->Height(false), 18);
+    row0->ASet(WPAT_BoxHeight, 600);
+    EXPECT_EQ(row0->Height(false), 40);
+    EXPECT_EQ(table->Height(false), 60);
+    // HeightTotal: the tallest cell of a row, lines and children elsewhere.
+    EXPECT_EQ(row0->HeightTotal(), 23);
+    EXPECT_EQ(row1->HeightTotal(), 40);
+    EXPECT_EQ(table->HeightTotal(), 63);
+    // Line counts.
+    EXPECT_EQ(table->LineAllCount(), 6); // tables and rows count none
+    EXPECT_EQ(row0->GetLineCount(false, true), 4);
+    EXPECT_EQ(row0->cols(0)->GetLineCount(true, false), 2);
+    // The tallest measured character, or the paragraph end's height.
+    TParagraph* m = Formatted(QStringLiteral("ab"), {Line(0, 2)});
+    m->CharPos[1].Height = 30;
+    EXPECT_EQ(m->MinCHeight(), 30);
+    m->_DefaultHeight = 17;
+    EXPECT_EQ(Formatted(QStringLiteral("a"), {})->MinCHeight(), 0);
+}
+
+TEST_F(ParagraphLines, HeightStopsAtDeepNesting) {
+    TParagraph* top = Formatted(QStringLiteral("x"), {});
+    TParagraph* cell = top;
+    // Forty nested tables: the height walk gives up beyond its depth limit.
+    for (int i = 0; i < 40; ++i) {
+        TParagraph* table = TParagraph::CreateTable(cell);
+        cell = table->AppendNewRow(true)->AppendNewCell(true);
+        cell->Lines = {Line(0, 0, 1)};
+    }
+    TParagraph* outer = top->NextPar();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_GT(outer->Height(false), 0);
+    EXPECT_LT(outer->Height(false), 40);
+}
+
+TEST_F(ParagraphLines, LineArray) {
+    TParagraph* p = Formatted(QStringLiteral("abc"), {});
+    p->MakeLine(2);
+    EXPECT_EQ(p->LineCount(), 3);
+    p->MakeLine(1, Line(1, 2, 9));
+    EXPECT_EQ(p->Lines[1].CharPLen, 2);
+    EXPECT_EQ(p->LineHeight(1), 9);
+    EXPECT_EQ(p->LineHeight(5), 0);
+    p->MakeLine(-1);
+    p->MakeLine(2'000'000'000);
+    EXPECT_EQ(p->LineCount(), 3);
+    int32_t lin = 2;
+    EXPECT_TRUE(p->NextLine(lin));
+    EXPECT_EQ(lin, 3);
+    EXPECT_TRUE(p->LineIsLast(lin));
+    EXPECT_FALSE(p->NextLine(lin));
+    EXPECT_TRUE(p->PrevLine(lin));
+    lin = 0;
+    EXPECT_FALSE(p->PrevLine(lin));
+    p->LimitLines(1);
+    EXPECT_EQ(p->LastLine(), 0);
+    p->LimitLines(-4);
+    EXPECT_EQ(p->LineCount(), 0);
+    EXPECT_EQ(p->LastLine(), 0);
+}
+
+TEST_F(ParagraphLines, StepsAcrossParagraphs) {
+    TParagraph* a = block.Append("ab");
+    TParagraph* empty = block.Append();
+    TParagraph* c = block.Append("c");
+    TParagraph* par = nullptr;
+    int32_t pos = 0;
+    EXPECT_TRUE(a->LocateNextChar(par, pos));
+    EXPECT_EQ(par, a);
+    EXPECT_EQ(pos, 1);
+    pos = 1;
+    EXPECT_TRUE(a->LocateNextChar(par, pos));
+    EXPECT_EQ(par, c); // the empty paragraph is skipped
+    EXPECT_EQ(pos, 0);
+    pos = 0;
+    EXPECT_FALSE(c->LocateNextChar(par, pos));
+    EXPECT_EQ(par, c);
+    pos = 0;
+    EXPECT_TRUE(c->LocatePrevChar(par, pos));
+    EXPECT_EQ(par, a);
+    EXPECT_EQ(pos, 1);
+    pos = 0;
+    EXPECT_FALSE(a->LocatePrevChar(par, pos));
+    (void)empty;
+}
+
+TEST_F(ParagraphLines, PageOfALine) {
+    TParagraph* p = Formatted(QStringLiteral("abc"), {Line(0, 3), Line(3, 0)});
+    p->pagenr = 2;
+    EXPECT_EQ(p->LinePageNr(0), 2); // no page lists it
+    block.pageLines.resize(5);
+    block.pageLines[3].insert({p, 1});
+    block.pageLines[0].insert({p, 0});
+    EXPECT_EQ(p->LinePageNr(1), 3);
+    EXPECT_EQ(p->LinePageNr(0), 0); // found by the backward search
+    p->SetHidden(true);
+    EXPECT_EQ(p->LinePageNr(0), -1);
+    p->SetHidden(false);
+    // Footer rows are searched from the last page.
+    TParagraph* table = MakeGrid(p, 1, 1);
+    TParagraph* cell = table->rows(0)->cols(0);
+    table->rows(0)->prop.insert(paprIsFooter);
+    block.pageLines[1].insert({cell, 0});
+    block.pageLines[4].insert({cell, 0});
+    EXPECT_EQ(cell->LinePageNr(0), 4);
+    table->rows(0)->prop.erase(paprIsFooter);
+    table->rows(0)->prop.insert(paprIsHeader);
+    cell->pagenr = 4;
+    EXPECT_EQ(cell->LinePageNr(0), 1); // header rows from page 0
+    table->rows(0)->prop.insert(paprIsCollapsed);
+    EXPECT_EQ(cell->LinePageNr(0), -1);
+}
+
+TEST_F(ParagraphLines, RightToLeftPositions) {
+    TParagraph* p = Formatted(QStringLiteral("abc"), {Line(0, 3)});
+    int32_t x = 0, h = 0, w = 0;
+    EXPECT_FALSE(p->GetRTLCursorPos(0, x, h, w));
+    p->SetRTLCursorPos(0, 50, 10, true);
+    p->SetRTLCursorPos(1, 40, 1, true);
+    p->SetRTLCursorPos(2, 5, 8, false);
+    p->SetRTLCursorPos(7, 1, 1, false); // outside: ignored
+    ASSERT_EQ(p->RTLCursorPos.size(), 3u);
+    EXPECT_TRUE(p->GetRTLCursorPos(0, x, h, w));
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(h, 12);
+    EXPECT_EQ(w, -10);
+    EXPECT_TRUE(p->GetRTLCursorPos(1, x, h, w));
+    EXPECT_EQ(w, -10);                           // a width of 1 borrows the previous one
+    EXPECT_TRUE(p->GetRTLCursorPos(3, x, h, w)); // after the last character
+    EXPECT_EQ(x, 13);
+    EXPECT_EQ(w, 8);
+    // The column under an x by the stored spans.
+    p->prop.insert(paprRightToLeft);
+    bool found = false;
+    EXPECT_EQ(p->LinePosFromX(0, 45, found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(p->LinePosFromX(0, 7, found), 2);
+    EXPECT_EQ(p->LinePosFromX(0, 100, found), 0);
+    EXPECT_FALSE(found);
+    // x of columns in a right-to-left line with right-to-left text.
+    p->SetState(TParOneParStateSet{wpstHasArabicText});
+    p->Lines[0].RectWidth = 200;
+    EXPECT_EQ(p->LineXFromPos(0, 0, w), 200);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(p->LineXFromPos(0, 3, w), 170);
+    EXPECT_EQ(p->LineXFromPos(0, 1, w), 40);
+    p->InitRTLCursorPos();
+    EXPECT_TRUE(p->RTLCursorPos.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Line records that do not fit the text (stale, or from a broken formatter)
+// give answers inside the text, never a read outside the arrays.
+TEST_F(ParagraphLines, InconsistentLinesGiveAnswersInsideTheText) {
+    uint32_t seed = 12345;
+    auto next = [&](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int32_t((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int32_t len = next(0, 6);
+        QString text;
+        for (int32_t i = 0; i < len; ++i)
+            text += QChar(char16_t(next(0, 3) == 0 ? 10 : 'a' + i));
+        std::vector<TLine> lines;
+        for (int32_t l = next(0, 3); l > 0; --l)
+            lines.push_back(Line(next(-3, 9), next(-3, 9), uint16_t(next(0, 20))));
+        TParagraph* p = Formatted(text, lines);
+        if (next(0, 1)) p->CharPos.clear();
+        if (next(0, 3) == 0) p->prop.insert(paprRightToLeft);
+        if (next(0, 3) == 0) p->SetRTLCursorPos(next(-1, 7), next(-50, 50), next(0, 9), next(0, 1));
+        for (int q = 0; q < 20; ++q) {
+            const int32_t pos = next(-3, 10);
+            const int32_t lin = next(-2, 5);
+            const int32_t line = p->LineOfPos(pos, next(0, 1));
+            EXPECT_GE(line, 0);
+            EXPECT_LE(line, std::max(p->LineCount() - 1, 0));
+            const int32_t at = p->PosOfCP(pos, next(-3, 10));
+            if (p->LineCount() > 0) {
+                EXPECT_GE(at, 0);
+                EXPECT_LE(at, p->CharCount);
+            }
+            bool found = false;
+            const int32_t hit = p->LinePosFromX(lin, next(-20, 120), found);
+            EXPECT_GE(hit, 0);
+            EXPECT_LE(hit, p->CharCount);
+            int32_t w = 0, x = 0, h = 0;
+            p->LineXFromPos(lin, next(-3, 10), w);
+            p->LineOffset(lin);
+            EXPECT_LE(p->LineEndOffset(lin), std::max(p->CharCount - 1, 0));
+            p->GetRTLCursorPos(pos, x, h, w);
+            p->CPOfPos(pos);
+        }
+        p->DeleteParagraph();
+    }
+}
+
+} // namespace
