@@ -526,6 +526,8 @@ public:
 
     // Invalidates every cached paragraph number (any link change).
     static void TreeChanged();
+    // Counts link changes; caches of tree positions compare it.
+    static uint64_t TreeGeneration();
 
 private:
     friend class TWPTextObj;

@@ -33,6 +33,10 @@ void TParagraph::TreeChanged() {
     gTreeGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
+uint64_t TParagraph::TreeGeneration() {
+    return gTreeGeneration.load(std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------------------
 // Construction and destruction
 
