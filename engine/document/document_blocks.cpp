@@ -165,7 +165,11 @@ TParagraph* TWPRTFDataCollectionBase::FirstBodyPar() const {
 }
 
 bool TWPRTFDataCollectionBase::Verify(const TWPRTFDataBlock* RTFDataBlock) const {
-    return RTFDataBlock && RTFDataBlock->Collection() == this;
+    // Compares addresses only, so that a block that is gone can be asked.
+    if (!RTFDataBlock) return false;
+    for (int i = 0; i < Count(); ++i)
+        if (Items(i) == RTFDataBlock) return true;
+    return false;
 }
 
 bool TWPRTFDataCollectionBase::VerifyPar(const TParagraph* Par) const {

@@ -41,8 +41,9 @@ TWPRTFDataBlock::TWPRTFDataBlock(TWPRTFDataCollectionBase& Collection)
 
 TWPRTFDataBlock::~TWPRTFDataBlock() {
     if (FDataCollection) FDataCollection->BlockDestroying(this);
+    // Engines heard 1012 for this block; they are not told of it again.
     try {
-        Clear(true);
+        ClearText(true, false);
     } catch (const std::exception&) {
         // A block that goes frees its text whatever a paragraph reports.
     }
@@ -258,7 +259,9 @@ TParagraph* TWPRTFDataBlock::LastParWithType(TWPParagraphType ParType, TParagrap
     return p;
 }
 
-TParagraph* TWPRTFDataBlock::Clear(bool Complete) {
+TParagraph* TWPRTFDataBlock::Clear(bool Complete) { return ClearText(Complete, true); }
+
+TParagraph* TWPRTFDataBlock::ClearText(bool Complete, bool Notify) {
     TWPRTFDataCursor* cursor = FDataCollection ? FDataCollection->Cursor() : nullptr;
     CursorLock lock(cursor);
     const bool cursorHere = cursor && cursor->RTFData() == this;
@@ -286,7 +289,8 @@ TParagraph* TWPRTFDataBlock::Clear(bool Complete) {
     if (cursorHere) cursor->active_paragraph = fresh;
     FModified = true;
     FNeedReformat = true;
-    if (FDataCollection) FDataCollection->BroadcastToEngines(WPMSG_BlockChanged, this, nullptr);
+    if (Notify && FDataCollection)
+        FDataCollection->BroadcastToEngines(WPMSG_BlockChanged, this, nullptr);
     return fresh;
 }
 

@@ -197,6 +197,7 @@ private:
     // that follows `par` and is returned.
     TParagraph* SplitParAt(TParagraph* par, int32_t pos);
     void ApplyStyleString(TParagraph* par, const QString& StyleString);
+    TParagraph* ClearText(bool Complete, bool Notify);
     bool CacheValid() const;
 
     TParagraph* old_sPar = nullptr;
