@@ -168,11 +168,13 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
     const TWPFormatOptionsEx ex =
         FDataCollection ? FDataCollection->FormatOptionsEx() : TWPFormatOptionsEx();
     std::array<int32_t, 10> outline{};
-    std::array<TWPRTFStyleElement*, 10> outlineStyle{};
+    std::array<const void*, 10> outlineStyle{};
     int32_t currentLevel = 0;
     int32_t simple = 0;
-    TWPRTFStyleElement* lastStyle = nullptr;
-    TWPRTFStyleElement* lastSimpleStyle = nullptr;
+    // A style is known by its element, or by its attribute set when the
+    // paragraph styles number directly.
+    const void* lastStyle = nullptr;
+    const void* lastSimpleStyle = nullptr;
     int32_t lastMode = 0;
     int32_t lastGroup = 0;
     for (; p; p = p->Next()) {
@@ -193,10 +195,11 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
             continue;
         }
         const int32_t group = element ? element->Group() : 0;
+        const void* key = element ? static_cast<const void*>(element) : numStyle;
         int32_t start = 0;
         const bool hasStart = p->AGet(WPAT_NumberStart, start);
         if (level >= 1 && level <= 9) {
-            if (outlineStyle[size_t(level)] != element) outline[size_t(level)] = 0;
+            if (outlineStyle[size_t(level)] != key) outline[size_t(level)] = 0;
             if (currentLevel == 0 || level < currentLevel)
                 for (int32_t l = level + 1; l <= 9; ++l) outline[size_t(l)] = 0;
             int32_t& counter = outline[size_t(level)];
@@ -209,23 +212,23 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
                 ++counter;
             p->Number = counter;
             currentLevel = level;
-            outlineStyle[size_t(level)] = element;
-            lastStyle = element;
+            outlineStyle[size_t(level)] = key;
+            lastStyle = key;
             lastGroup = group;
             continue;
         }
-        if (element == lastStyle) {
+        if (key == lastStyle) {
             if (mode != lastMode) {
                 if (!IsSymbolMode(mode) && !IsSymbolMode(lastMode)) simple = 0;
                 lastMode = mode;
                 lastGroup = group;
             }
         } else if (!(ex.contains(wpfSimpleNumberingPriorityOverOutlines) &&
-                     element == lastSimpleStyle)) {
+                     key == lastSimpleStyle)) {
             if (!IsSymbolMode(mode) && !IsSymbolMode(lastMode)) simple = 0;
             lastMode = mode;
-            lastStyle = element;
-            lastSimpleStyle = element;
+            lastStyle = key;
+            lastSimpleStyle = key;
             lastGroup = group;
         }
         if (IsSymbolMode(mode)) {
