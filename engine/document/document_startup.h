@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 namespace verbora {
@@ -27,6 +28,9 @@ struct TWPEngineFormatSettings {
 void VerboraDocumentStartup();
 void VerboraDocumentShutdown();
 bool VerboraDocumentStarted();
+// The steps run and undone since the last call, "+name" and "-name" in
+// their order (diagnostics).
+std::vector<QString> VerboraDocumentUnitTrace();
 
 const TWPEngineFormatSettings& WPEngineFormatSettings();
 // The global environment, nullptr outside start-up and shut-down.
