@@ -46,7 +46,8 @@ struct Doc {
                 last = table;
             }
         }
-        for (TParagraph* p = body->FirstPar(); p; p = p->Next()) all.push_back(p);
+        for (TParagraph* p = body->FirstPar(); p; p = p->Next())
+            all.push_back(p);
     }
     TWPRTFDataCollectionBase doc;
     TWPRTFDataBlock* body = nullptr;
@@ -66,9 +67,9 @@ void BM_IndexPathsAllParagraphs(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
     state.counters["paragraphs"] = double(d.all.size());
-    state.counters["ns_per_par"] = benchmark::Counter(
-        double(d.all.size()) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_par"] =
+        benchmark::Counter(double(d.all.size()) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IndexPathsAllParagraphs)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
@@ -77,7 +78,8 @@ void BM_SetPositionAtEnd(benchmark::State& state) {
     Doc d(int(state.range(0)));
     const int32_t end = d.body->GetPosition(d.all.back(), 0);
     int32_t pos = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(d.body->SetPosition(end, pos));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.body->SetPosition(end, pos));
     state.counters["paragraphs"] = double(d.all.size());
 }
 BENCHMARK(BM_SetPositionAtEnd)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMicrosecond);
@@ -86,17 +88,19 @@ BENCHMARK(BM_SetPositionAtEnd)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMicro
 void BM_SetPositionMaxInt(benchmark::State& state) {
     Doc d(int(state.range(0)));
     int32_t pos = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(d.body->SetPosition(INT_MAX, pos));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.body->SetPosition(INT_MAX, pos));
 }
 BENCHMARK(BM_SetPositionMaxInt)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMicrosecond);
 
 void BM_RenumberText(benchmark::State& state) {
     Doc d(int(state.range(0)));
-    for (auto _ : state) d.body->RenumberText(nullptr);
+    for (auto _ : state)
+        d.body->RenumberText(nullptr);
     state.counters["paragraphs"] = double(d.all.size());
-    state.counters["ns_per_par"] = benchmark::Counter(
-        double(d.all.size()) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_par"] =
+        benchmark::Counter(double(d.all.size()) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenumberText)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 

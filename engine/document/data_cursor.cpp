@@ -37,7 +37,8 @@ void TWPRTFDataCursor::ParagraphLeaving(TParagraph* par, TParagraph* to) {
     move(block_s_par, block_s_posinpar);
     move(block_e_par, block_e_posinpar);
     if (_FMouseSizePar == par) _FMouseSizePar = nullptr;
-    for (TWPDroppedTextMarkers& m : FTextMarkers) move(m.par, m.posinpar);
+    for (TWPDroppedTextMarkers& m : FTextMarkers)
+        move(m.par, m.posinpar);
     std::erase(FClearedParList, par);
     if (to)
         for (const TWPDroppedTextMarkers& m : FTextMarkers)

@@ -11,8 +11,9 @@ bool SameName(const QString& a, const QString& b) {
 const QString AnyName = QStringLiteral("*");
 } // namespace
 
-TWPRTFDataBlock* TWPRTFDataCollectionBase::Find(TWPPagePropertyKind Kind, TWPPagePropertyRange Range,
-                                                const QString& Name, int32_t UsedForSectionID) {
+TWPRTFDataBlock* TWPRTFDataCollectionBase::Find(TWPPagePropertyKind Kind,
+                                                TWPPagePropertyRange Range, const QString& Name,
+                                                int32_t UsedForSectionID) {
     for (int i = 0; i < Count(); ++i) {
         TWPRTFDataBlock* b = Items(i);
         if (b->Kind() != Kind) continue;
@@ -25,9 +26,9 @@ TWPRTFDataBlock* TWPRTFDataCollectionBase::Find(TWPPagePropertyKind Kind, TWPPag
     return nullptr;
 }
 
-TWPRTFDataBlock* TWPRTFDataCollectionBase::FindAny(
-    std::initializer_list<TWPPagePropertyKind> Kinds,
-    std::initializer_list<TWPPagePropertyRange> Ranges) const {
+TWPRTFDataBlock*
+TWPRTFDataCollectionBase::FindAny(std::initializer_list<TWPPagePropertyKind> Kinds,
+                                  std::initializer_list<TWPPagePropertyRange> Ranges) const {
     for (int i = 0; i < Count(); ++i) {
         TWPRTFDataBlock* b = Items(i);
         if (std::find(Kinds.begin(), Kinds.end(), b->Kind()) != Kinds.end() &&
@@ -80,7 +81,8 @@ TWPRTFDataBlock* TWPRTFDataCollectionBase::Get(TWPPagePropertyKind Kind, TWPPage
     TWPRTFDataBlock* found = nullptr;
     for (int i = 0; i < Count() && !found; ++i) {
         TWPRTFDataBlock* b = Items(i);
-        if (b->Kind() == Kind && b->Range() == Range && b->UsedForSectionID() == SectionID) found = b;
+        if (b->Kind() == Kind && b->Range() == Range && b->UsedForSectionID() == SectionID)
+            found = b;
     }
     if (!found) found = Append(Kind, Range, QString(), SectionID);
     if (Kind == wpIsBody && Range == wpraOnAllPages) FBody = found;
@@ -117,7 +119,8 @@ void TWPRTFDataCollectionBase::DeleteTexts(int32_t UsedForSectionID) {
 
 void TWPRTFDataCollectionBase::DeleteTexts(TWPPagePropertyKind Kind, int32_t UsedForSectionID) {
     for (int i = Count() - 1; i >= 0; --i)
-        if (i < Count() && Items(i)->Kind() == Kind && Items(i)->UsedForSectionID() == UsedForSectionID)
+        if (i < Count() && Items(i)->Kind() == Kind &&
+            Items(i)->UsedForSectionID() == UsedForSectionID)
             FreeBlock(Items(i));
 }
 
@@ -140,7 +143,8 @@ bool TWPRTFDataCollectionBase::Empty() const {
     return true;
 }
 
-QString TWPRTFDataCollectionBase::UniqueName(TWPPagePropertyKind Kind, const QString& PreStr) const {
+QString TWPRTFDataCollectionBase::UniqueName(TWPPagePropertyKind Kind,
+                                             const QString& PreStr) const {
     int64_t highest = 0;
     for (int i = 0; i < Count(); ++i) {
         const TWPRTFDataBlock* b = Items(i);

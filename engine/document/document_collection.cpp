@@ -158,12 +158,15 @@ void TWPRTFDataCollectionBase::MarkAllForReformat() {
     for (int i = 0; i < Count(); ++i) {
         TWPRTFDataBlock* b = Items(i);
         b->SetNeedReformat(true);
-        for (TParagraph* p = b->_FFirstPar(); p; p = p->Next()) p->prop.insert(paprMustReformat);
+        for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+            p->prop.insert(paprMustReformat);
     }
     NeedReformat(true);
 }
 
-int32_t TWPRTFDataCollectionBase::DefaultTabstop() { return FHeader->DefaultTabstop(); }
+int32_t TWPRTFDataCollectionBase::DefaultTabstop() {
+    return FHeader->DefaultTabstop();
+}
 
 int32_t TWPRTFDataCollectionBase::PageTextAreaWidth() {
     return FHeader->PageWidth() - FHeader->LeftMargin() - FHeader->RightMargin();
@@ -178,7 +181,8 @@ void TWPRTFDataCollectionBase::Clear(bool styles, bool PageInfo, TWPRTFProps* Ne
     if (NewRTFProps && (!styles || !PageInfo))
         throw EWPException(QString::fromLatin1(WPMsgClearNewProps));
     BroadcastToEngines(WPMSG_ClearBegins, nullptr, nullptr);
-    while (Count() > 0) Delete(Count() - 1);
+    while (Count() > 0)
+        Delete(Count() - 1);
     FBody = nullptr;
     FLastSectionID = 0;
     if (styles && FRTFProps && !FRTFProps->FLocked) {

@@ -100,8 +100,8 @@ public:
     TWPRTFDataBlock* Get(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, const QString& Name,
                          int32_t SctionID);
     TWPRTFDataBlock* Get(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, int32_t SectionID);
-    TWPRTFDataBlock* Append(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, const QString& Name,
-                            int32_t SectionID = 0);
+    TWPRTFDataBlock* Append(TWPPagePropertyKind Kind, TWPPagePropertyRange Range,
+                            const QString& Name, int32_t SectionID = 0);
     void DeleteText(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, int32_t UsedForSectionID);
     void DeleteTexts(int32_t UsedForSectionID);
     void DeleteTexts(TWPPagePropertyKind Kind, int32_t UsedForSectionID);
@@ -214,8 +214,8 @@ public:
 
     // Events
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* par, int32_t posinpar,
-                        int32_t pagenr, TWPPagePropertyKind Kind, bool& IsLastPage, bool& UseThis,
-                        TWPRTFDataBlock*& SpecialText)>
+                       int32_t pagenr, TWPPagePropertyKind Kind, bool& IsLastPage, bool& UseThis,
+                       TWPRTFDataBlock*& SpecialText)>
         OnGetSpecialText;
     std::function<void(TWPRTFDataCollectionBase* Sender, int32_t Code, const QString& Msg,
                        uint32_t Milliseconds)>
@@ -223,8 +223,9 @@ public:
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Par, TWPParagraphType ParType,
                        bool& MayDelete)>
         OnCheckParagraphDeletion;
-    std::function<void(TWPRTFDataCollectionBase* Sender, TWPRTFProps* Props, const QString& StyleName,
-                       int32_t NumberLevel, std::unique_ptr<TWPTextStyle>& Style)>
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPRTFProps* Props,
+                       const QString& StyleName, int32_t NumberLevel,
+                       std::unique_ptr<TWPTextStyle>& Style)>
         OnRequestStyle;
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Par, TParagraph* TextBoxPar)>
         AfterChangeTextBoxPar;

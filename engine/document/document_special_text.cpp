@@ -58,13 +58,26 @@ TWPRTFDataBlock* TWPRTFDataCollectionBase::FindSpecialText(TParagraph* CurrentFo
             TWPRTFDataBlock* b = Items(i);
             if (b->Kind() != Kind || b->UsedForSectionID() != sec) continue;
             switch (b->Range()) {
-            case wpraOnAllPages: res = b; break;
-            case wpraOnOddPages: if (oddNumber) res = b; break;
-            case wpraOnEvenPages: if (!oddNumber) res = b; break;
-            case wpraOnFirstPage: if (pagenr == 0) res = b; break;
-            case wpraNotOnLastPage: if (!LastPage) res = b; break;
-            case wpraNotOnFirstPage: if (pagenr > 0) res = b; break;
-            default: break;
+            case wpraOnAllPages:
+                res = b;
+                break;
+            case wpraOnOddPages:
+                if (oddNumber) res = b;
+                break;
+            case wpraOnEvenPages:
+                if (!oddNumber) res = b;
+                break;
+            case wpraOnFirstPage:
+                if (pagenr == 0) res = b;
+                break;
+            case wpraNotOnLastPage:
+                if (!LastPage) res = b;
+                break;
+            case wpraNotOnFirstPage:
+                if (pagenr > 0) res = b;
+                break;
+            default:
+                break;
             }
         }
     }

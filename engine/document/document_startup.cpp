@@ -6,8 +6,8 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -44,9 +44,12 @@ UnitState& State() {
 }
 
 void BuildDelimiters() {
-    for (int c = 0; c <= 64; ++c) SetWordDelimiterCode(c, !(c >= '0' && c <= '9'));
-    for (char16_t c : std::u16string_view(ExtraDelimiters)) SetWordDelimiter(c, true);
-    for (int code : AnsiDelimiters) SetWordDelimiterCode(code, true);
+    for (int c = 0; c <= 64; ++c)
+        SetWordDelimiterCode(c, !(c >= '0' && c <= '9'));
+    for (char16_t c : std::u16string_view(ExtraDelimiters))
+        SetWordDelimiter(c, true);
+    for (int code : AnsiDelimiters)
+        SetWordDelimiterCode(code, true);
 }
 // The unit's steps in their order; shut-down undoes them in reverse.
 struct Step {
@@ -77,7 +80,10 @@ const Step Steps[] = {
          s.Environment.reset();
          s.BlockClass.clear();
      }},
-    {"outline bullet", [](UnitState& s) { s.Bullet = {108, QString::fromLatin1(OutlineBulletFont), 360}; },
+    {"outline bullet",
+     [](UnitState& s) {
+         s.Bullet = {108, QString::fromLatin1(OutlineBulletFont), 360};
+     },
      [](UnitState& s) { s.Bullet = {}; }},
     {"base64",
      [](UnitState& s) {
@@ -115,7 +121,8 @@ const Step Steps[] = {
     {"inheritance",
      [](UnitState& s) {
          s.Inherit.fill(1);
-         for (uint8_t code : NotInherited) s.Inherit[code] = 0;
+         for (uint8_t code : NotInherited)
+             s.Inherit[code] = 0;
      },
      [](UnitState& s) { s.Inherit.fill(0); }},
 };
@@ -154,15 +161,35 @@ std::vector<QString> VerboraDocumentUnitTrace() {
     return out;
 }
 
-bool VerboraDocumentStarted() { return State().Started > 0; }
-const TWPEngineFormatSettings& WPEngineFormatSettings() { return State().Format; }
-TVerboraBasicEnviroment* GlobalVerboraEnvironment() { return State().Environment.get(); }
-QString GlobalRTFDataBlockClassName() { return State().BlockClass; }
-const TWPOutlineBulletDefaults& WPOutlineBulletDefaults() { return State().Bullet; }
-bool WPBase64Valid(uint8_t c) { return State().Base64Valid[c]; }
-uint8_t WPBase64Value(uint8_t c) { return State().Base64Value[c]; }
-bool WPAttrInherits(uint8_t code) { return State().Inherit[code] != 0; }
-QString WPEngineVersionText() { return State().Version; }
-QString WPClipboardKey() { return State().ClipboardKey; }
+bool VerboraDocumentStarted() {
+    return State().Started > 0;
+}
+const TWPEngineFormatSettings& WPEngineFormatSettings() {
+    return State().Format;
+}
+TVerboraBasicEnviroment* GlobalVerboraEnvironment() {
+    return State().Environment.get();
+}
+QString GlobalRTFDataBlockClassName() {
+    return State().BlockClass;
+}
+const TWPOutlineBulletDefaults& WPOutlineBulletDefaults() {
+    return State().Bullet;
+}
+bool WPBase64Valid(uint8_t c) {
+    return State().Base64Valid[c];
+}
+uint8_t WPBase64Value(uint8_t c) {
+    return State().Base64Value[c];
+}
+bool WPAttrInherits(uint8_t code) {
+    return State().Inherit[code] != 0;
+}
+QString WPEngineVersionText() {
+    return State().Version;
+}
+QString WPClipboardKey() {
+    return State().ClipboardKey;
+}
 
 } // namespace verbora

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include <array>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 namespace verbora {
 

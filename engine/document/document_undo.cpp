@@ -21,7 +21,8 @@ public:
 
 private:
     void Invalidate() {
-        for (int i = 0; i < FDoc.Count(); ++i) FDoc.Items(i)->InvalidatePositionCaches();
+        for (int i = 0; i < FDoc.Count(); ++i)
+            FDoc.Items(i)->InvalidatePositionCaches();
     }
     TWPRTFDataCollectionBase& FDoc;
     bool& FFlag;
@@ -80,6 +81,8 @@ bool TWPRTFDataCollectionBase::Redo() {
     return result;
 }
 
-bool TWPRTFDataCollectionBase::CanRedo() { return UndoStack()->CanRedo(); }
+bool TWPRTFDataCollectionBase::CanRedo() {
+    return UndoStack()->CanRedo();
+}
 
 } // namespace verbora

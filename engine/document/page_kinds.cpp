@@ -8,9 +8,10 @@ namespace {
 constexpr std::array<const char*, WPPagePropertyKindCount> KindNames = {
     "Body", "Header", "Footer", "Unused", "LoadedBody", "Deleted", "OwnerSelected"};
 constexpr std::array<const char*, WPPagePropertyRangeCount> RangeNames = {
-    "OnAllPages", "OnOddPages",  "OnEvenPages",    "OnFirstPage",
-    "OnLastPage", "NotOnFirstAndLastPages", "NotOnLastPage", "Named",
-    "Ignored",    "NotOnFirstPage", "OnGivenPageNr", "Temporary"};
+    "OnAllPages",     "OnOddPages",    "OnEvenPages",
+    "OnFirstPage",    "OnLastPage",    "NotOnFirstAndLastPages",
+    "NotOnLastPage",  "Named",         "Ignored",
+    "NotOnFirstPage", "OnGivenPageNr", "Temporary"};
 } // namespace
 
 QString WPPagePropertyKindName(int kind) {

@@ -74,8 +74,7 @@ void TWPRTFSectionProps::SetPageHeight(int32_t value) {
     (l.landscape ? l.paperw : l.paperh) = value;
 }
 
-TTextHeader::TTextHeader(TWPRTFDataCollectionBase* RTFData)
-    : TWPRTFSectionProps(RTFData, nullptr) {
+TTextHeader::TTextHeader(TWPRTFDataCollectionBase* RTFData) : TWPRTFSectionProps(RTFData, nullptr) {
     FHeader = this;
 }
 

@@ -71,7 +71,9 @@ void TWPRTFDataBlock::SetWorkOnText(bool value) {
 // ---------------------------------------------------------------------
 // TWPBlockLink
 
-TWPDocumentLink* TWPRTFDataBlock::DocumentLink() const { return FDataCollection; }
+TWPDocumentLink* TWPRTFDataBlock::DocumentLink() const {
+    return FDataCollection;
+}
 
 bool TWPRTFDataBlock::UndoActive() const {
     return FActivateUNDO && FDataCollection && !FDataCollection->FInUNDO;
@@ -128,7 +130,8 @@ void TWPRTFDataBlock::SetFirstPar(TParagraph* par) {
     Clear(true);
     if (!par) return;
     TWPBlockLink::SetFirstPar(par);
-    for (TParagraph* p = par; p; p = p->Next()) p->SetRTFData(this, FRTFProps);
+    for (TParagraph* p = par; p; p = p->Next())
+        p->SetRTFData(this, FRTFProps);
     InvalidatePositionCaches();
 }
 
@@ -137,7 +140,8 @@ TParagraph* TWPRTFDataBlock::LastPar() {
     if (FDataCollection && FDataCollection->_OptimizeLastPar && FLastPar && FLastPar->PrevPar() &&
         !FLastPar->NextPar() && !FLastPar->ParentPar())
         p = FLastPar;
-    while (p->NextPar()) p = p->NextPar();
+    while (p->NextPar())
+        p = p->NextPar();
     FLastPar = p;
     return p;
 }
@@ -211,7 +215,8 @@ TParagraph* TWPRTFDataBlock::InsertPar(TParagraph* BeforePar, TWPParagraphType P
     return par;
 }
 
-TParagraph* TWPRTFDataBlock::InsertParEx(TParagraph* ThePar, bool Before, TWPParagraphType ParType) {
+TParagraph* TWPRTFDataBlock::InsertParEx(TParagraph* ThePar, bool Before,
+                                         TWPParagraphType ParType) {
     FNeedReformat = true;
     TParagraph* par;
     if (!ThePar)
@@ -255,11 +260,14 @@ TParagraph* TWPRTFDataBlock::CreateTable(TParagraph* AfterPar) {
 TParagraph* TWPRTFDataBlock::LastParWithType(TWPParagraphType ParType, TParagraph* StartPar) {
     TParagraph* p = StartPar ? StartPar : FFirstPar;
     if (!p || p->ParagraphType() != ParType) return nullptr;
-    while (p->NextPar() && p->NextPar()->ParagraphType() == ParType) p = p->NextPar();
+    while (p->NextPar() && p->NextPar()->ParagraphType() == ParType)
+        p = p->NextPar();
     return p;
 }
 
-TParagraph* TWPRTFDataBlock::Clear(bool Complete) { return ClearText(Complete, true); }
+TParagraph* TWPRTFDataBlock::Clear(bool Complete) {
+    return ClearText(Complete, true);
+}
 
 TParagraph* TWPRTFDataBlock::ClearText(bool Complete, bool Notify) {
     TWPRTFDataCursor* cursor = FDataCollection ? FDataCollection->Cursor() : nullptr;
@@ -365,7 +373,7 @@ TParagraph* TWPRTFDataBlock::InsertText(int32_t cpposition, const QString& text,
         const char16_t c = text[i].unicode();
         if (c != 13 && c != 12) continue;
         style(par);
-        if (i > start) pos = par->Insert(pos, text.mid(start, i - start), attr) ;
+        if (i > start) pos = par->Insert(pos, text.mid(start, i - start), attr);
         pos = std::min<int32_t>(pos, par->CharCount);
         par = SplitParAt(par, pos);
         if (c == 12) par->prop.insert(paprNewPage);

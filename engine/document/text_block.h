@@ -103,7 +103,9 @@ public:
     TParagraph* FirstPar();
     // The field, never creating.
     TParagraph* _FFirstPar() const { return FFirstPar; }
-    static TParagraph* _FirstPar(const TWPRTFDataBlock* block) { return block ? block->FFirstPar : nullptr; }
+    static TParagraph* _FirstPar(const TWPRTFDataBlock* block) {
+        return block ? block->FFirstPar : nullptr;
+    }
     // Clears the block and makes the chain starting at `par` its text.
     void SetFirstPar(TParagraph* par);
     TParagraph* LastPar();
@@ -123,7 +125,8 @@ public:
     bool IsEmpty(bool IgnoreWhiteSpace, bool IgnoreEmptyPars) const;
     // Inserts text at an absolute position; CR and form feed split the
     // paragraph (form feed with a page break). Returns the last paragraph.
-    TParagraph* InsertText(int32_t cpposition, const QString& text, const QString& StyleString = QString());
+    TParagraph* InsertText(int32_t cpposition, const QString& text,
+                           const QString& StyleString = QString());
     TParagraph* FindParByName(const QString& Name, TParagraph* StartWith = nullptr);
     TParagraph* FindParWithText(const QString& findtext, TParagraph* StartWith = nullptr);
     QString AsWidestring(const QString& ParBreaktext) const;
@@ -138,7 +141,8 @@ public:
     int32_t GetPosition(const TParagraph* Par, int32_t posinpar);
     TParagraph* SetPosition(int32_t pos, int32_t& posinpar);
     TParagraph* ParagraphFind(int32_t FirstLevelNr, int32_t SecondLevelNr, int32_t ChildNr);
-    void GetParagraphNr(TParagraph* Par, int32_t& FirstLevelNr, int32_t& SecondLevelNr, int32_t& ChildNr);
+    void GetParagraphNr(TParagraph* Par, int32_t& FirstLevelNr, int32_t& SecondLevelNr,
+                        int32_t& ChildNr);
     // Forgets the cached index paths and positions.
     void InvalidatePositionCaches();
     void RenumberText(TParagraph* startpar = nullptr);
@@ -160,7 +164,8 @@ public:
     int32_t TextHeightOnPage(int32_t Index) const;
     int32_t Height() const;
     void Reformat(int32_t FromPage = -1, int32_t ToPage = -1,
-                  TWPAbstractRTFDataBlockFormatter* reformatfkt = nullptr, void* rowparams = nullptr);
+                  TWPAbstractRTFDataBlockFormatter* reformatfkt = nullptr,
+                  void* rowparams = nullptr);
     int32_t ReformatSpecial(int32_t XPixelsPerInch, int32_t YPixelsPerInch, int32_t WidthTW,
                             int32_t HeightTW, int32_t marginleft, int32_t margintop,
                             int32_t marginright, int32_t marginbottom, bool HeightOfVisibleOnly,
@@ -172,7 +177,9 @@ public:
     // Pages made for the body (for the formatter).
     void AppendFormattedPage(std::unique_ptr<TWPVirtPage> page);
     int32_t GetPageOfBookmark(const QString& BookmarkName) const;
-    kesto::platform::StringList& BookmarkList() { return FBookmarkList[FBookmarkListSelect ? 1 : 0]; }
+    kesto::platform::StringList& BookmarkList() {
+        return FBookmarkList[FBookmarkListSelect ? 1 : 0];
+    }
 
     // Working fields of the formatter and the document.
     bool old_parposcache = true;

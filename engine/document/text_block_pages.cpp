@@ -19,10 +19,18 @@ constexpr int32_t FooterDistanceTw = 57;
 constexpr int32_t MinTextHeightTw = 200;
 } // namespace
 
-TWPAbstractRTFDataBlockFormatter* GlobalRTFDataBlockFormatter() { return gFormatter; }
-void SetGlobalRTFDataBlockFormatter(TWPAbstractRTFDataBlockFormatter* f) { gFormatter = f; }
-TWPAbstractRTFDataBlockFormatter* GlobalRTFDataBlockWebFormatter() { return gWebFormatter; }
-void SetGlobalRTFDataBlockWebFormatter(TWPAbstractRTFDataBlockFormatter* f) { gWebFormatter = f; }
+TWPAbstractRTFDataBlockFormatter* GlobalRTFDataBlockFormatter() {
+    return gFormatter;
+}
+void SetGlobalRTFDataBlockFormatter(TWPAbstractRTFDataBlockFormatter* f) {
+    gFormatter = f;
+}
+TWPAbstractRTFDataBlockFormatter* GlobalRTFDataBlockWebFormatter() {
+    return gWebFormatter;
+}
+void SetGlobalRTFDataBlockWebFormatter(TWPAbstractRTFDataBlockFormatter* f) {
+    gWebFormatter = f;
+}
 
 int32_t TWPRTFDataBlock::PageCount() const {
     if (FKind != wpIsBody && FKind != wpIsFootnote) return 1;
@@ -40,7 +48,8 @@ int32_t TWPRTFDataBlock::TextHeightOnPage(int32_t Index) const {
 }
 
 void TWPRTFDataBlock::ClearVirtPages() {
-    for (auto& p : FPageList) p->FreeImages();
+    for (auto& p : FPageList)
+        p->FreeImages();
     FPageList.clear();
 }
 
@@ -75,7 +84,8 @@ int32_t TWPRTFDataBlock::GetPageOfBookmark(const QString& BookmarkName) const {
     int32_t page = lookup(BookmarkName);
     if (page < 0 && BookmarkName.contains(QLatin1Char('\\'))) {
         QString part = BookmarkName.left(BookmarkName.indexOf(QLatin1Char('\\')));
-        while (part.endsWith(QLatin1Char(' '))) part.chop(1);
+        while (part.endsWith(QLatin1Char(' ')))
+            part.chop(1);
         page = lookup(part);
     }
     return page;
@@ -99,7 +109,8 @@ void TWPRTFDataBlock::Reformat(int32_t FromPage, int32_t ToPage,
     if (!rowparams && doc)
         for (int i = 0; i < doc->Count(); ++i) {
             TWPRTFDataBlock* b = doc->Items(i);
-            if (b->Kind() == wpIsHeader || b->Kind() == wpIsFooter) b->StandardPage()->ClearRTFData();
+            if (b->Kind() == wpIsHeader || b->Kind() == wpIsFooter)
+                b->StandardPage()->ClearRTFData();
         }
     TWPAbstractRTFDataBlockFormatter* f = reformatfkt ? reformatfkt : docFormatter;
     if (!f) f = gFormatter;
@@ -190,13 +201,26 @@ void TWPRTFDataBlock::InitPage(TWPVirtPage* aPage, int32_t pnr) {
     bool lookFor = FKind == wpIsBody && phf != wprNever;
     if (lookFor) {
         switch (phf) {
-        case wprNotOnFirstPage: lookFor = P != 0; break;
-        case wprNotOnFirstAndLastPages: lookFor = P != 0 && !LastPage; break;
-        case wprNotOnLastPage: lookFor = !LastPage; break;
-        case wprOnlyOnFirstPage: lookFor = P == 0; break;
-        case wprOnlyOnEvenPages: lookFor = (pnr % 2) == 0; break;
-        case wprOnlyOnOddPages: lookFor = (pnr % 2) != 0; break;
-        default: break;
+        case wprNotOnFirstPage:
+            lookFor = P != 0;
+            break;
+        case wprNotOnFirstAndLastPages:
+            lookFor = P != 0 && !LastPage;
+            break;
+        case wprNotOnLastPage:
+            lookFor = !LastPage;
+            break;
+        case wprOnlyOnFirstPage:
+            lookFor = P == 0;
+            break;
+        case wprOnlyOnEvenPages:
+            lookFor = (pnr % 2) == 0;
+            break;
+        case wprOnlyOnOddPages:
+            lookFor = (pnr % 2) != 0;
+            break;
+        default:
+            break;
         }
     }
     if (lookFor && phf == wprUseOnlyALLPAGEStext) {
@@ -217,10 +241,13 @@ void TWPRTFDataBlock::InitPage(TWPVirtPage* aPage, int32_t pnr) {
                 for (int32_t i = aPage->RTFPageNr() - 1; i >= 0 && (!header || !footer); --i) {
                     const TWPVirtPage* prev = GetAPage(i);
                     const int32_t id = prev ? prev->SectionID() : 0;
-                    if (id <= 0 || std::find(tried.begin(), tried.end(), id) != tried.end()) continue;
+                    if (id <= 0 || std::find(tried.begin(), tried.end(), id) != tried.end())
+                        continue;
                     tried.push_back(id);
-                    if (!header) header = doc->Find(wpIsHeader, wpraOnAllPages, QStringLiteral("*"), id);
-                    if (!footer) footer = doc->Find(wpIsFooter, wpraOnAllPages, QStringLiteral("*"), id);
+                    if (!header)
+                        header = doc->Find(wpIsHeader, wpraOnAllPages, QStringLiteral("*"), id);
+                    if (!footer)
+                        footer = doc->Find(wpIsFooter, wpraOnAllPages, QStringLiteral("*"), id);
                 }
             }
         }

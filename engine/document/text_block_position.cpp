@@ -10,13 +10,15 @@ namespace verbora {
 
 namespace {
 TParagraph* TopLevelOf(TParagraph* p) {
-    while (p->ParentPar()) p = p->ParentPar();
+    while (p->ParentPar())
+        p = p->ParentPar();
     return p;
 }
 // The ancestor of p (or p) whose parent is `top`; nullptr when p is top.
 TParagraph* SecondLevelOf(TParagraph* p, const TParagraph* top) {
     if (p == top) return nullptr;
-    while (p->ParentPar() && p->ParentPar() != top) p = p->ParentPar();
+    while (p->ParentPar() && p->ParentPar() != top)
+        p = p->ParentPar();
     return p;
 }
 } // namespace
@@ -48,7 +50,8 @@ TParagraph* TWPRTFDataBlock::SetPosition(int32_t pos, int32_t& posinpar) {
     if (pos <= 0) return FFirstPar;
     if (pos == INT_MAX) {
         TParagraph* last = FFirstPar;
-        while (last->NextPar()) last = last->NextPar();
+        while (last->NextPar())
+            last = last->NextPar();
         if (last->HasChildren()) last = last->LastInnerChild();
         posinpar = last->CharCount;
         return last;
@@ -67,8 +70,8 @@ TParagraph* TWPRTFDataBlock::SetPosition(int32_t pos, int32_t& posinpar) {
     }
 }
 
-void TWPRTFDataBlock::GetParagraphNr(TParagraph* Par, int32_t& FirstLevelNr,
-                                     int32_t& SecondLevelNr, int32_t& ChildNr) {
+void TWPRTFDataBlock::GetParagraphNr(TParagraph* Par, int32_t& FirstLevelNr, int32_t& SecondLevelNr,
+                                     int32_t& ChildNr) {
     FirstLevelNr = SecondLevelNr = ChildNr = 0;
     if (!Par) return;
     const bool cached = CacheValid();
@@ -120,7 +123,8 @@ TParagraph* TWPRTFDataBlock::ParagraphFind(int32_t FirstLevelNr, int32_t SecondL
         top = old_FPar->NextPar();
     } else {
         top = FFirstPar;
-        for (int32_t i = 1; top && i < FirstLevelNr; ++i) top = top->NextPar();
+        for (int32_t i = 1; top && i < FirstLevelNr; ++i)
+            top = top->NextPar();
     }
     if (!top) return nullptr;
     TParagraph* second = nullptr;
@@ -130,7 +134,8 @@ TParagraph* TWPRTFDataBlock::ParagraphFind(int32_t FirstLevelNr, int32_t SecondL
             second = d < 0 ? old_sPar->PrevPar() : d > 0 ? old_sPar->NextPar() : old_sPar;
         } else {
             second = top->ChildPar();
-            for (int32_t i = 1; second && i < SecondLevelNr; ++i) second = second->NextPar();
+            for (int32_t i = 1; second && i < SecondLevelNr; ++i)
+                second = second->NextPar();
         }
         if (!second) return nullptr;
     }
@@ -159,7 +164,9 @@ TParagraph* TWPRTFDataBlock::ParagraphFind(int32_t FirstLevelNr, int32_t SecondL
 // Numbering
 
 namespace {
-bool IsSymbolMode(int32_t mode) { return (mode >= 7 && mode <= 19) || mode == 24; }
+bool IsSymbolMode(int32_t mode) {
+    return (mode >= 7 && mode <= 19) || mode == 24;
+}
 } // namespace
 
 void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
@@ -201,7 +208,8 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
         if (level >= 1 && level <= 9) {
             if (outlineStyle[size_t(level)] != key) outline[size_t(level)] = 0;
             if (currentLevel == 0 || level < currentLevel)
-                for (int32_t l = level + 1; l <= 9; ++l) outline[size_t(l)] = 0;
+                for (int32_t l = level + 1; l <= 9; ++l)
+                    outline[size_t(l)] = 0;
             int32_t& counter = outline[size_t(level)];
             int32_t startAt = 0;
             if (hasStart)

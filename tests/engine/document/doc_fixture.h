@@ -20,7 +20,8 @@ public:
     }
     std::vector<int32_t> Codes() const {
         std::vector<int32_t> out;
-        for (const auto& m : Messages) out.push_back(m.first);
+        for (const auto& m : Messages)
+            out.push_back(m.first);
         return out;
     }
     std::vector<std::pair<int32_t, void*>> Messages;
@@ -30,11 +31,13 @@ public:
 // gives headers and footers a fixed height in device pixels.
 class PageFormatter : public TWPAbstractRTFDataBlockFormatter {
 public:
-    void Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage, void* rowparams) override {
+    void Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
+                void* rowparams) override {
         (void)FromPage, (void)ToPage, (void)rowparams;
         ++Calls;
         if (block->Kind() == wpIsBody) {
-            for (int32_t i = 0; i < Pages; ++i) block->GetPages(i);
+            for (int32_t i = 0; i < Pages; ++i)
+                block->GetPages(i);
             block->SetLastPageCount(Pages);
         } else {
             block->FTextHeight = SpecialHeightPx;

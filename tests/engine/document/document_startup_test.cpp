@@ -19,9 +19,9 @@ TEST(DocumentStartup, StepsInOrderAndUndoneInReverse) {
     VerboraDocumentStartup(); // counted, no second run
     const std::vector<QString> up = VerboraDocumentUnitTrace();
     const std::vector<QString> expectedUp = {
-        QStringLiteral("+lock"),        QStringLiteral("+number format"),
-        QStringLiteral("+environment"), QStringLiteral("+outline bullet"),
-        QStringLiteral("+base64"),      QStringLiteral("+delimiters"),
+        QStringLiteral("+lock"),          QStringLiteral("+number format"),
+        QStringLiteral("+environment"),   QStringLiteral("+outline bullet"),
+        QStringLiteral("+base64"),        QStringLiteral("+delimiters"),
         QStringLiteral("+object helper"), QStringLiteral("+version"),
         QStringLiteral("+clipboard key"), QStringLiteral("+inheritance")};
     EXPECT_EQ(up, expectedUp);
@@ -32,7 +32,8 @@ TEST(DocumentStartup, StepsInOrderAndUndoneInReverse) {
     EXPECT_TRUE(fmt.ThousandSeparator.isNull());
     EXPECT_EQ(fmt.SystemDecimalSeparator, QLatin1Char(','));
     ASSERT_NE(GlobalVerboraEnvironment(), nullptr);
-    EXPECT_TRUE(GlobalVerboraEnvironment()->HasWPObject(QString::fromLatin1(WPTempSaveTextObjHelperClass)));
+    EXPECT_TRUE(
+        GlobalVerboraEnvironment()->HasWPObject(QString::fromLatin1(WPTempSaveTextObjHelperClass)));
     EXPECT_EQ(GlobalRTFDataBlockClassName(), QStringLiteral("TWPRTFDataBlock"));
     EXPECT_EQ(WPOutlineBulletDefaults().BulletChar, 108);
     EXPECT_EQ(WPOutlineBulletDefaults().BulletFont, QStringLiteral("Wingdings"));
@@ -54,8 +55,10 @@ TEST(DocumentStartup, StepsInOrderAndUndoneInReverse) {
         EXPECT_EQ(WPBase64Valid(uint8_t(b.c)), b.valid) << b.c;
         EXPECT_EQ(WPBase64Value(uint8_t(b.c)), b.value) << b.c;
     }
-    for (int code : {126, 150, 59, 92, 93, 94, 168, 169}) EXPECT_FALSE(WPAttrInherits(uint8_t(code))) << code;
-    for (int code : {1, 17, 58, 255}) EXPECT_TRUE(WPAttrInherits(uint8_t(code))) << code;
+    for (int code : {126, 150, 59, 92, 93, 94, 168, 169})
+        EXPECT_FALSE(WPAttrInherits(uint8_t(code))) << code;
+    for (int code : {1, 17, 58, 255})
+        EXPECT_TRUE(WPAttrInherits(uint8_t(code))) << code;
     struct Delim {
         char16_t c;
         bool is;

@@ -56,7 +56,8 @@ TEST(TextBlockPages, GetPagesMakesPagesWithHeaderAndFooter) {
     TWPRTFDataBlock* first = f.doc.Append(wpIsHeader, wpraOnFirstPage, QString());
     TWPRTFDataBlock* all = f.doc.Append(wpIsHeader, wpraOnAllPages, QString());
     TWPRTFDataBlock* footer = f.doc.Append(wpIsFooter, wpraOnAllPages, QString());
-    for (TWPRTFDataBlock* b : {first, all, footer}) b->InsertText(0, QStringLiteral("x"));
+    for (TWPRTFDataBlock* b : {first, all, footer})
+        b->InsertText(0, QStringLiteral("x"));
     body->Reformat();
     EXPECT_FALSE(f.doc.NoReformatterFound);
     ASSERT_EQ(body->_PageListCount(), 6);
@@ -88,15 +89,16 @@ TEST(TextBlockPages, PrintSettingLimitsHeaders) {
         std::vector<int> frames;
     };
     const Case cases[] = {{wprNever, {0, 0, 0}},          {wprOnAllPages, {1, 1, 1}},
-                          {wprNotOnFirstPage, {0, 1, 1}},  {wprOnlyOnFirstPage, {1, 0, 0}},
-                          {wprOnlyOnOddPages, {1, 0, 1}},  {wprOnlyOnEvenPages, {0, 1, 0}}};
+                          {wprNotOnFirstPage, {0, 1, 1}}, {wprOnlyOnFirstPage, {1, 0, 0}},
+                          {wprOnlyOnOddPages, {1, 0, 1}}, {wprOnlyOnEvenPages, {0, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.setting));
         f.doc.PrintParameter()->SetPrintHeaderFooter(c.setting);
         body->ClearVirtPages();
         body->SetLastPageCount(3);
         body->Reformat();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(body->GetAPage(i)->RTFDataFrameCount(), c.frames[size_t(i)]) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(body->GetAPage(i)->RTFDataFrameCount(), c.frames[size_t(i)]) << i;
     }
 }
 
@@ -155,11 +157,13 @@ TEST(TextBlockPages, MirroredMarginsOnEvenPages) {
         DocumentFixture f;
         SetPageDefaults(f.doc);
         f.doc.Header()->SetMarginMirror(true);
-        if (book) f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpMarginMirrorBookPrint});
+        if (book)
+            f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                      TWPFormatOptionsEx2{wpMarginMirrorBookPrint});
         TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
         f.doc.Append(wpIsHeader, wpraOnAllPages, QString())->InsertText(0, QStringLiteral("K"));
         body->Reformat();
-        const TWPVirtPage* odd = body->GetAPage(book ? 1 : 0);    // normal margins
+        const TWPVirtPage* odd = body->GetAPage(book ? 1 : 0); // normal margins
         const TWPVirtPage* exchanged = body->GetAPage(book ? 0 : 1);
         EXPECT_EQ(odd->PageMarginLeft(), 1000);
         EXPECT_EQ(odd->PageMarginRight(), 2000);

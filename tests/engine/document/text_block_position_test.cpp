@@ -28,7 +28,8 @@ TParagraph* AddTable(TParagraph* after, int rows, int cols, int inner) {
         for (int c = 0; c < cols; ++c) {
             TParagraph* cell = row->AppendNewCell(true);
             cell->SetText(QStringLiteral("c%1%2").arg(r).arg(c));
-            for (int i = 0; i < inner; ++i) cell->AppendChild()->SetText(QStringLiteral("in"));
+            for (int i = 0; i < inner; ++i)
+                cell->AppendChild()->SetText(QStringLiteral("in"));
         }
     }
     return table;
@@ -54,7 +55,7 @@ TEST(TextBlockPosition, AbsolutePositions) {
         TParagraph* par;
         int32_t posinpar;
     };
-    const Case cases[] = {{-7, ab, 0}, {0, ab, 0},       {2, ab, 2}, {3, c, 0},
+    const Case cases[] = {{-7, ab, 0}, {0, ab, 0},      {2, ab, 2}, {3, c, 0},
                           {4, c, 1},   {INT_MAX, c, 1}, {99, c, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.pos);
@@ -98,7 +99,8 @@ TEST(TextBlockPosition, IndexPathsRoundTripWithNestedTables) {
         EXPECT_GT(n, 100);
         // Backwards and in random order too.
         std::vector<TParagraph*> all;
-        for (TParagraph* q = b->FirstPar(); q; q = q->Next()) all.push_back(q);
+        for (TParagraph* q = b->FirstPar(); q; q = q->Next())
+            all.push_back(q);
         std::mt19937 rng(7);
         std::shuffle(all.begin(), all.end(), rng);
         for (TParagraph* q : all) {

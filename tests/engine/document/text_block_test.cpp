@@ -11,7 +11,8 @@ using namespace verbora::testing;
 namespace {
 QStringList Texts(TWPRTFDataBlock* b) {
     QStringList out;
-    for (TParagraph* p = b->_FFirstPar(); p; p = p->Next()) out << p->Text();
+    for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+        out << p->Text();
     return out;
 }
 } // namespace
@@ -26,17 +27,43 @@ TEST(TextBlock, InsertTextSplitsAtCarriageReturnAndFormFeed) {
         int newPageAt; // index of the paragraph with a page break, -1 none
     };
     const Case cases[] = {
-        {"single character", QStringLiteral("ac"), 1, QStringLiteral("b"), {QStringLiteral("abc")}, -1},
+        {"single character",
+         QStringLiteral("ac"),
+         1,
+         QStringLiteral("b"),
+         {QStringLiteral("abc")},
+         -1},
         {"empty text", QStringLiteral("ac"), 1, QString(), {QStringLiteral("ac")}, -1},
-        {"carriage return splits", QStringLiteral("ad"), 1, QStringLiteral("b\rc"),
-         {QStringLiteral("ab"), QStringLiteral("cd")}, -1},
-        {"form feed breaks the page", QStringLiteral("ad"), 1, QStringLiteral("b\fc"),
-         {QStringLiteral("ab"), QStringLiteral("cd")}, 1},
-        {"trailing separator", QStringLiteral("x"), 1, QStringLiteral("y\r"),
-         {QStringLiteral("xy"), QString()}, -1},
-        {"line feed stays", QStringLiteral(""), 0, QStringLiteral("a\nb"), {QStringLiteral("a\nb")}, -1},
-        {"position past the end", QStringLiteral("ab"), 99, QStringLiteral("\r\rz"),
-         {QStringLiteral("ab"), QString(), QStringLiteral("z")}, -1},
+        {"carriage return splits",
+         QStringLiteral("ad"),
+         1,
+         QStringLiteral("b\rc"),
+         {QStringLiteral("ab"), QStringLiteral("cd")},
+         -1},
+        {"form feed breaks the page",
+         QStringLiteral("ad"),
+         1,
+         QStringLiteral("b\fc"),
+         {QStringLiteral("ab"), QStringLiteral("cd")},
+         1},
+        {"trailing separator",
+         QStringLiteral("x"),
+         1,
+         QStringLiteral("y\r"),
+         {QStringLiteral("xy"), QString()},
+         -1},
+        {"line feed stays",
+         QStringLiteral(""),
+         0,
+         QStringLiteral("a\nb"),
+         {QStringLiteral("a\nb")},
+         -1},
+        {"position past the end",
+         QStringLiteral("ab"),
+         99,
+         QStringLiteral("\r\rz"),
+         {QStringLiteral("ab"), QString(), QStringLiteral("z")},
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,9 +97,9 @@ TEST(TextBlock, ClearKeepsParagraphAttributesOneToFiftyNine) {
     TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
     TParagraph* first = b->FirstPar();
     first->SetText(QStringLiteral("text"));
-    first->ASet(WPAT_IndentLeft, 720);   // code 17
+    first->ASet(WPAT_IndentLeft, 720);    // code 17
     first->ASet(WPAT_CharFontSize, 1400); // code 3
-    first->ASet(WPAT_NumberStart, 5);    // code 159, outside
+    first->ASet(WPAT_NumberStart, 5);     // code 159, outside
     b->AppendNewPar(true)->SetText(QStringLiteral("more"));
     TParagraph* fresh = b->Clear(false);
     ASSERT_NE(fresh, nullptr);
@@ -167,9 +194,11 @@ void AddSpans(TParagraph* par, int depth, const QString& style) {
         par->Insert(pos, QString(QChar(opening ? WPObjCharOpening : WPObjCharClosing)), 0);
         par->SetObjectRef(pos, obj);
     };
-    for (int i = 0; i < depth; ++i) addObj(true);
+    for (int i = 0; i < depth; ++i)
+        addObj(true);
     par->Insert(par->CharCount, QStringLiteral("x"), 0);
-    for (int i = 0; i < depth; ++i) addObj(false);
+    for (int i = 0; i < depth; ++i)
+        addObj(false);
 }
 } // namespace
 
