@@ -30,6 +30,86 @@ TWPRTFDataCollectionBase::TWPRTFDataCollectionBase(TWPRTFDataBlockClass ItemClas
     FTempSectProps->SetLocked(true);
     FDefaultAttr = std::make_unique<TWPTextStyle>(nullptr);
     FANSITextAttr = std::make_unique<TWPTextStyle>(nullptr);
+    CreateSpecialTextAttr();
+}
+
+void TWPRTFDataCollectionBase::CreateSpecialTextAttr() {
+    for (int k = 0; k < int(FASpecialTextAttr.size()); ++k) {
+        const auto kind = TWPSpecialCharacterAttrKind(k);
+        const bool tags = kind == wpInsertpoints || kind == wpHyperlink || kind == wpSPANStyle ||
+                          kind == wpBookmarkedText;
+        std::unique_ptr<TCharacterAttr> a = tags ? std::make_unique<TCharacterAttrTags>(kind)
+                                                 : std::make_unique<TCharacterAttr>(kind);
+        TCharacterAttr& c = *a;
+        auto codes = [&](const char16_t* open, const char16_t* close, const char16_t* single,
+                         TColor color) {
+            c.FCodeOpeningText = QString::fromUtf16(open);
+            c.FCodeClosingText = QString::fromUtf16(close);
+            c.FCodeSingularText = QString::fromUtf16(single);
+            c.SetCodeTextColor(color);
+        };
+        switch (kind) {
+        case wpHiddenText:
+            FHiddenAtttrFlags.insert(wpHiddenText);
+            break;
+        case wpFootnote:
+            c.SetSuperScript(tsTRUE);
+            break;
+        case wpInsertpoints:
+            c.SetUseTextColor(true);
+            codes(u"\u00AB", u"\u00BB", u":", 255);
+            c.SetTextColor(255);
+            break;
+        case wpHyperlink:
+            c.SetUseUnderlineColor(true);
+            c.SetUnderlineColor(0xFF0000);
+            c.SetUnderline(tsTRUE);
+            c.FHotUnderline = tsTRUE;
+            c.SetHotUnderlineColor(255);
+            c.SetHotTextColor(255);
+            codes(u"[a]", u"[/a]", u"[a/]", 255);
+            break;
+        case wpSPANStyle:
+            codes(u"[s %Y]", u"[/s]", u"[s/]", 0x808080);
+            break;
+        case wpProtectedText:
+            codes(u"\u00AB", u"\u00BB", u"\u00D3", 255);
+            c.FCodeTextFont = QStringLiteral("Wingdings 2");
+            c.FCodeTextCharset = 2;
+            break;
+        case wpBookmarkedText:
+            codes(u"[b:%N]", u"[/b]", u"[b:%N/]", 0x8000);
+            break;
+        case wpInsertedText:
+            c.SetTextColor(0x8000);
+            break;
+        case wpDeletedText:
+            c.SetStrikeOut(tsTRUE);
+            c.FStrikeOutColor = 255;
+            c.FUseStrikeOutColor = true;
+            break;
+        case wpWordHighlight:
+            c.SetBackgroundColor(0xFFFF);
+            c.SetUseBackgroundColor(true);
+            break;
+        default:
+            break;
+        }
+        c.SetRTFDataCollection(this);
+        c._OnAttributeChanged = [this](TCharacterAttr*, bool) {
+            BroadcastToEngines(WPMSG_Reformat, nullptr, nullptr);
+        };
+        FASpecialTextAttr[size_t(k)] = std::move(a);
+    }
+}
+
+TCharacterAttr* TWPRTFDataCollectionBase::SpecialTextAttr(int kind) const {
+    const int i = ((kind % 128) + 128) % 128;
+    return i < int(FASpecialTextAttr.size()) ? FASpecialTextAttr[size_t(i)].get() : nullptr;
+}
+
+void TWPRTFDataCollectionBase::SetSpecialTextAttr(int kind, const TCharacterAttr* value) {
+    if (TCharacterAttr* a = SpecialTextAttr(kind)) a->Assign(value);
 }
 
 TWPRTFDataCollectionBase::~TWPRTFDataCollectionBase() {

@@ -15,6 +15,7 @@
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
+#include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
@@ -178,6 +179,13 @@ public:
     int32_t GetAClassNr(const QString& AClassName);
     QString GetAClassName(int32_t AClassNr) const;
 
+    // Display attributes of the kinds of special text; the index is taken
+    // modulo 128, kinds outside the table give nullptr.
+    TCharacterAttr* SpecialTextAttr(int kind) const;
+    void SetSpecialTextAttr(int kind, const TCharacterAttr* value);
+    TWPSpecialCharacterAttrKinds HiddenAtttrFlags() const { return FHiddenAtttrFlags; }
+    void SetHiddenAtttrFlags(TWPSpecialCharacterAttrKinds v) { FHiddenAtttrFlags = v; }
+
     // Default character attributes (given to new text) and those of text
     // loaded without formatting.
     TWPTextStyle* DefaultAttr() const { return FDefaultAttr.get(); }
@@ -258,6 +266,7 @@ protected:
 private:
     friend class TWPRTFDataBlock;
     void FreeBlock(TWPRTFDataBlock* block);
+    void CreateSpecialTextAttr();
     void BlockDestroying(TWPRTFDataBlock* block);
 
     TWPRTFDataBlockClass FItemClass;
@@ -287,6 +296,8 @@ private:
     std::vector<std::unique_ptr<TWPRTFSectionProps>> FSectionProperties;
     std::vector<TWPRTFEngineBasis*> FRTFEngines;
     TWPRTFDataBlock* FBody = nullptr;
+    std::array<std::unique_ptr<TCharacterAttr>, 13> FASpecialTextAttr;
+    TWPSpecialCharacterAttrKinds FHiddenAtttrFlags;
     std::unique_ptr<TWPTextStyle> FDefaultAttr;
     std::unique_ptr<TWPTextStyle> FANSITextAttr;
     uint32_t FStatusTime = 0;

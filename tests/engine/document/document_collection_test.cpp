@@ -231,3 +231,43 @@ TEST(DocumentCollection, ClassNamesAndStatus) {
     f.doc.StatusMsg(1, QStringLiteral("Loaded"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("1Loaded")});
 }
+
+TEST(DocumentCollection, SpecialTextAttributesAndTheirChanges) {
+    RecordingEngine engine;
+    DocumentFixture f;
+    f.doc.SetRTFEngine(&engine, true);
+    ASSERT_NE(f.doc.SpecialTextAttr(wpHyperlink), nullptr);
+    EXPECT_EQ(f.doc.SpecialTextAttr(13), nullptr);
+    EXPECT_EQ(f.doc.SpecialTextAttr(128 + wpFootnote), f.doc.SpecialTextAttr(wpFootnote));
+    EXPECT_TRUE(f.doc.SpecialTextAttr(wpHiddenText)->Hidden());
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpFootnote)->SuperScript(), tsTRUE);
+    const TCharacterAttr* link = f.doc.SpecialTextAttr(wpHyperlink);
+    EXPECT_NE(dynamic_cast<const TCharacterAttrTags*>(link), nullptr);
+    EXPECT_EQ(dynamic_cast<const TCharacterAttrTags*>(f.doc.SpecialTextAttr(wpProtectedText)),
+              nullptr);
+    EXPECT_EQ(link->Underline(), tsTRUE);
+    EXPECT_EQ(link->UnderlineColor(), TColor(0xFF0000));
+    EXPECT_EQ(link->FCodeOpeningText, QStringLiteral("[a]"));
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpInsertpoints)->FCodeClosingText, QString(QChar(0xBB)));
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpProtectedText)->FCodeTextFont, QStringLiteral("Wingdings 2"));
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpBookmarkedText)->CodeTextColor(), TColor(0x8000));
+    EXPECT_TRUE(engine.Messages.empty()) << "defaults are set silently";
+
+    f.doc.SpecialTextAttr(wpInsertedText)->SetBold(tsTRUE);
+    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1006});
+    engine.Messages.clear();
+    f.doc.SpecialTextAttr(wpInsertedText)->SetBold(tsTRUE);
+    EXPECT_TRUE(engine.Messages.empty()) << "no change, no message";
+    f.doc.SpecialTextAttr(wpProtectedText)->SetHidden(true);
+    EXPECT_TRUE(f.doc.HiddenAtttrFlags().contains(wpProtectedText));
+    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1006});
+
+    // Writing assigns into the record that is there.
+    TCharacterAttr other(wpDeletedText);
+    other.SetItalic(tsTRUE);
+    TCharacterAttr* before = f.doc.SpecialTextAttr(wpWordHighlight);
+    f.doc.SetSpecialTextAttr(wpWordHighlight, &other);
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpWordHighlight), before);
+    EXPECT_EQ(before->Italic(), tsTRUE);
+    EXPECT_EQ(before->CharStyle(), wpWordHighlight);
+}
