@@ -57,6 +57,20 @@ inline constexpr char WPMsgWrongSectionIndex[] =
 inline constexpr char WPMsgClearNewProps[] =
     "When a new RTFProp object should be set all data must be deleted";
 
+// What the page-measure hook offers to its handlers (twips).
+struct TWPMeasurePageParam {
+    bool _InternalChanged = false;
+    bool changed = false;
+    int32_t pagenr = 0;
+    int32_t WidthTW = 0, HeightTW = 0;
+    int32_t marginleft = 0, margintop = 0, marginright = 0, marginbottom = 0;
+    int32_t ColCount = 0;
+    TWPVirtPage* RTFpage = nullptr;
+    int32_t colmargin = 0, colmode = 0, colflags = 0;
+};
+using TWPMeasurePageEvent =
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPMeasurePageParam& Param)>;
+
 struct TWPRTFDataCollectionEngineParams {
     int32_t Resizing = 100;
     bool NeedRepaint = false;
@@ -165,6 +179,17 @@ public:
         return FFormatOptionsEx.contains(wpfNumberingControlledByStyles);
     }
 
+    // The page-measure hook: handlers may change the size, margins and
+    // columns of a page about to be filled.
+    virtual void MeasurePage(TWPVirtPage* page, int32_t pagenr, int32_t& WidthTW, int32_t& HeightTW,
+                             int32_t& marginleft, int32_t& margintop, int32_t& marginright,
+                             int32_t& marginbottom, int32_t& ColCount, int32_t& colflags);
+    // Settings of the page the cursor is on (shared scratch settings for
+    // body pages; valid until the next call).
+    TWPRTFSectionProps* GetLogicalPageProps();
+    void UpdateReformatMode(bool FormatToPrinter, bool DoNotReformat);
+    void UpdateReformatMode();
+
     // ---------------------------------------------------------------
     // Clearing
     void Clear(bool styles, bool PageInfo, TWPRTFProps* NewRTFProps = nullptr);
@@ -257,6 +282,9 @@ public:
     bool FInsertedSomething = false;
     bool _ActivateRedo = false;
     TWPRTFEngineBasis* FWorkRTFEngine = nullptr;
+    int32_t defcolmargin = 0;
+    TWPMeasurePageEvent _InternOnMeasurePage_PaintEngine;
+    TWPMeasurePageEvent _InternOnMeasurePage;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;

@@ -185,7 +185,7 @@ void TWPRTFDataBlock::InitPage(TWPVirtPage* aPage, int32_t pnr) {
     if (doc && pnr == FLastPageCount - 1) keptFootTw = doc->FLastPageFootHeight;
     aPage->ClearRTFData();
     if (!doc) {
-        aPage->Init(P, X, Y, 12240, 15840, 1880, 1440, 1880, 1440);
+        aPage->Init(pnr, X, Y, 12240, 15840, 1880, 1440, 1880, 1440);
         return;
     }
     const int32_t sectionId = doc->NewSectionIDInReformat();
@@ -335,7 +335,7 @@ void TWPRTFDataBlock::InitPage(TWPVirtPage* aPage, int32_t pnr) {
     }
     // Init keeps the frames of headers and footers but resets the header
     // offset, which is set afterwards.
-    aPage->Init(P, X, Y, W, H, left, top, right, bottom);
+    aPage->Init(pnr, X, Y, W, H, left, top, right, bottom);
     aPage->FMarginHeaderTop = headerExcessPx;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/document/virt_page.h"
 
+#include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "platform/numbers.h"
 
@@ -21,6 +22,12 @@ void TWPVirtPage::Init(int32_t logPageNr, int32_t XPixelsPerInch, int32_t YPixel
     FYPixelsPerInch = YPixelsPerInch;
     _AbortInit = false;
     ClearRTFData(1u << wpIsFootnote);
+    // Body pages after the first may be resized by the document's hook.
+    if (FOwner && FOwner->Kind() == wpIsBody && logPageNr > 0 && FOwner->DataCollection()) {
+        int32_t cols = 0, colflags = 0;
+        FOwner->DataCollection()->MeasurePage(this, logPageNr, WidthTW, HeightTW, marginleft,
+                                              margintop, marginright, marginbottom, cols, colflags);
+    }
     FPageWidth = WidthTW;
     FPageHeight = HeightTW;
     FPageMarginLeft = marginleft;

@@ -209,3 +209,64 @@ TEST(TextBlockPages, OversizedHeaderLeavesNoTextArea) {
     EXPECT_EQ(page->RTFDataFrame(0)->h, page->Height() / 2) << "cut to half the page";
     EXPECT_LT(page->PageMarginTop() + page->PageMarginBottom(), 15840 - 200);
 }
+
+TEST(TextBlockPages, MeasureHookResizesPages) {
+    HookedFormatter hook;
+    hook.formatter.Pages = 2;
+    RecordingEngine engine;
+    DocumentFixture f;
+    SetPageDefaults(f.doc);
+    f.doc.SetRTFEngine(&engine, true);
+    TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    engine.Messages.clear();
+    body->Reformat();
+    // Nobody changed the pages: the engines were asked, once per page.
+    int asked = 0;
+    for (const auto& m : engine.Messages)
+        if (m.first == 1018) {
+            ++asked;
+            EXPECT_NE(m.second, nullptr);
+        }
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(body->fMeasurePage);
+
+    f.doc._InternOnMeasurePage = [](TWPRTFDataCollectionBase*, TWPMeasurePageParam& p) {
+        if (p.pagenr == 2) {
+            p.WidthTW = 16838; // landscape for the second page
+            p.marginleft = 500;
+            p.changed = true;
+        }
+    };
+    engine.Messages.clear();
+    body->ClearVirtPages();
+    body->Reformat();
+    EXPECT_EQ(body->GetAPage(0)->PageWidth(), 12240);
+    EXPECT_EQ(body->GetAPage(1)->PageWidth(), 16838);
+    EXPECT_EQ(body->GetAPage(1)->PageMarginLeft(), 500);
+    EXPECT_EQ(body->GetAPage(1)->Width(), MulDiv(16838, 96, 1440));
+    EXPECT_TRUE(body->fMeasurePage) << "the text width changed";
+    f.doc.SetRTFEngine(&engine, false);
+}
+
+TEST(TextBlockPages, LogicalPagePropsFromTheCursorPage) {
+    HookedFormatter hook;
+    hook.formatter.Pages = 1;
+    DocumentFixture f;
+    f.doc.RTFProps()->FXPixelsPerInchCache = 300;
+    f.doc.RTFProps()->FYPixelsPerInchCache = 600;
+    SetPageDefaults(f.doc);
+    EXPECT_EQ(f.doc.GetLogicalPageProps(), f.doc.Header()) << "no cursor paragraph";
+    TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    body->Reformat();
+    f.doc.Cursor()->SetRTFData(body);
+    body->FirstPar()->pagenr = 0;
+    TWPRTFSectionProps* s = f.doc.GetLogicalPageProps();
+    ASSERT_NE(s, f.doc.Header());
+    EXPECT_EQ(s->PageWidth(), MulDiv(MulDiv(12240, 300, 1440), 1440, 300));
+    EXPECT_EQ(s->PageHeight(), 15840);
+    EXPECT_EQ(s->LeftMargin(), MulDiv(MulDiv(1000, 300, 1440), 1440, 300));
+    EXPECT_EQ(s->TopMargin(), 1440);
+    EXPECT_EQ(f.doc.Header()->LeftMargin(), 1000) << "the defaults are untouched";
+    body->FirstPar()->pagenr = 5;
+    EXPECT_EQ(f.doc.GetLogicalPageProps(), f.doc.Header());
+}
