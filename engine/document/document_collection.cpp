@@ -147,6 +147,15 @@ void TWPRTFDataCollectionBase::MakeRTFProps() {
     SetRTFProps(FOwnRTFEngineProps.get());
 }
 
+void TWPRTFDataCollectionBase::Assign(const TWPRTFDataCollectionBase* Source) {
+    if (!Source || Source == this) return;
+    Clear(Source->FRTFProps != FRTFProps, true);
+    for (int i = 0; i < Source->Count(); ++i) {
+        const TWPRTFDataBlock* b = Source->Items(i);
+        Append(b->Kind(), b->Range(), b->Name(), 0)->Assign(b);
+    }
+}
+
 // ---------------------------------------------------------------------
 // Collection
 

@@ -90,6 +90,10 @@ public:
     explicit TWPRTFDataCollectionBase(TWPRTFDataBlockClass ItemClass = {});
     ~TWPRTFDataCollectionBase() override;
 
+    // Takes over another document's blocks (and its styles when the two do
+    // not share their format tables).
+    void Assign(const TWPRTFDataCollectionBase* Source);
+
     // ---------------------------------------------------------------
     // Format tables
     TWPRTFProps* RTFProps() const { return FRTFProps; }

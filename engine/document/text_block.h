@@ -127,7 +127,20 @@ public:
     // paragraph (form feed with a page break). Returns the last paragraph.
     TParagraph* InsertText(int32_t cpposition, const QString& text,
                            const QString& StyleString = QString());
+    // Appends a copy of SourcePar (without selection marks) and moves
+    // SourcePar on to its successor. A copied row goes into a table.
+    TParagraph* AppendParCopy(TParagraph*& SourcePar, TWPTextObjTypes SkipObjects = {},
+                              TParagraph* AfterPar = nullptr);
+    // Appends copies of the paragraphs of another block; the last copy.
+    TParagraph* AppendText(const TWPRTFDataBlock* SourceRTFBlock);
+    // Takes over the text of another block; nullptr clears completely.
+    void Assign(const TWPRTFDataBlock* Source);
     TParagraph* FindParByName(const QString& Name, TParagraph* StartWith = nullptr);
+    // The first paragraph of one of the types whose name matches: the
+    // PAR_NAME attribute with use_wpat_parname, else the paragraph's name.
+    TParagraph* FindParByNameEx(const QString& Name,
+                                std::initializer_list<TWPParagraphType> AndTypeIn,
+                                TParagraph* StartWith = nullptr, bool use_wpat_parname = false);
     TParagraph* FindParWithText(const QString& findtext, TParagraph* StartWith = nullptr);
     QString AsWidestring(const QString& ParBreaktext) const;
     int32_t TextLength() const;
@@ -205,6 +218,8 @@ private:
     TParagraph* SplitParAt(TParagraph* par, int32_t pos);
     void ApplyStyleString(TParagraph* par, const QString& StyleString);
     TParagraph* ClearText(bool Complete, bool Notify);
+    // A copy of `src` and its children, belonging to this block, unlinked.
+    TParagraph* CopyTree(TParagraph* src, TWPTextObjTypes SkipObjects);
     bool CacheValid() const;
 
     TParagraph* old_sPar = nullptr;

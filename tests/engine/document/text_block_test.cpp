@@ -2,6 +2,7 @@
 
 #include "engine/model/attr_cache.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/undo_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +226,73 @@ TEST(TextBlock, SpanStylesFoldIntoCharactersAtAnyDepth) {
         EXPECT_EQ(par->Text(), QStringLiteral("xy"));
         EXPECT_TRUE(par->CheckCharArrays().isEmpty()) << par->CheckCharArrays().toStdString();
     }
+}
+
+TEST(TextBlock, CopiesOfParagraphsAndBlocks) {
+    DocumentFixture f;
+    TWPRTFDataBlock* src = f.doc.Append(wpIsHeader, wpraOnAllPages, QString());
+    src->InsertText(0, QStringLiteral("eins\rzwei"));
+    src->FirstPar()->SetName(QStringLiteral("Erster"));
+    src->FirstPar()->prop.insert(paprIsSelected);
+    TParagraph* table = TParagraph::CreateTable(src->LastPar());
+    TParagraph* row = table->AppendNewRow(true);
+    row->AppendNewCell(true)->SetText(QStringLiteral("z1"));
+    row->AppendNewCell(true)->SetText(QStringLiteral("z2"));
+
+    TWPRTFDataBlock* dest = f.doc.Append(wpIsFooter, wpraOnAllPages, QString());
+    TParagraph* last = dest->AppendText(src);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->ParagraphType(), wpIsTable);
+    EXPECT_EQ(Texts(dest), Texts(src));
+    EXPECT_EQ(dest->FirstPar()->Name(), QStringLiteral("Erster"));
+    EXPECT_FALSE(dest->FirstPar()->prop.contains(paprIsSelected));
+    for (TParagraph* p = dest->FirstPar(); p; p = p->Next())
+        EXPECT_EQ(p->BlockLink(), dest);
+
+    // A row copied on its own lands in a new table.
+    TWPRTFDataBlock* rows = f.doc.Append(wpIsBody, wpraOnAllPages, QString());
+    rows->FirstPar()->SetText(QStringLiteral("vorher"));
+    TParagraph* source = row;
+    TParagraph* copy = rows->AppendParCopy(source);
+    EXPECT_EQ(source, nullptr) << "moved on to the successor";
+    ASSERT_NE(copy->ParentPar(), nullptr);
+    EXPECT_EQ(copy->ParentPar()->ParagraphType(), wpIsTable);
+    EXPECT_EQ(copy->ChildrenCount(), 2);
+
+    // FindParByNameEx by type and by the PAR_NAME attribute.
+    dest->FirstPar()->NextPar()->ASetStringProp(WPAT_PAR_NAME, QStringLiteral("feld"));
+    EXPECT_EQ(dest->FindParByNameEx(QStringLiteral("FELD"), {wpIsSTDPar}, nullptr, true),
+              dest->FirstPar()->NextPar());
+    EXPECT_EQ(dest->FindParByNameEx(QStringLiteral("erster"), {wpIsTable}), nullptr);
+    EXPECT_EQ(dest->FindParByNameEx(QStringLiteral("erster"), {wpIsSTDPar}), dest->FirstPar());
+
+    // A document takes over another one's blocks.
+    TWPRTFDataCollectionBase copyDoc;
+    copyDoc.MakeRTFProps();
+    copyDoc.Assign(&f.doc);
+    ASSERT_EQ(copyDoc.Count(), f.doc.Count());
+    for (int i = 0; i < f.doc.Count(); ++i) {
+        EXPECT_EQ(copyDoc.Items(i)->Kind(), f.doc.Items(i)->Kind());
+        EXPECT_EQ(Texts(copyDoc.Items(i)), Texts(f.doc.Items(i)));
+    }
+    dest->Assign(nullptr);
+    EXPECT_EQ(dest->_FFirstPar(), nullptr);
+}
+
+TEST(TextBlock, UndoEntryPointsRestoreTheirState) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    b->InsertText(0, QStringLiteral("x"));
+    EXPECT_FALSE(f.doc.CanRedo());
+    EXPECT_FALSE(f.doc.Undo());
+    EXPECT_FALSE(f.doc.FInUNDO);
+    EXPECT_TRUE(f.doc.FLastWasUNDO);
+    EXPECT_FALSE(f.doc.Redo());
+    EXPECT_FALSE(f.doc.FInRedo);
+    TWPUndoStack* own = f.doc.UndoStack();
+    EXPECT_EQ(f.doc.UndoStack(), own);
+    TWPUndoStack shared;
+    f.doc.SetGlobalUndoStack(&shared);
+    EXPECT_EQ(f.doc.UndoStack(), &shared);
+    f.doc.SetGlobalUndoStack(nullptr);
 }
