@@ -249,7 +249,22 @@ public:
     int32_t PageStartNumber() const { return FPageStartNumber; }
     const QString& LastLoadPath() const { return FLastLoadPath; }
 
+    // Called by the formatter before a table or a row is laid out.
+    virtual void DoBeforeFormatTable(TParagraph* Table, bool& KeepTogether) {
+        if (BeforeFormatTable) BeforeFormatTable(this, Table, KeepTogether);
+    }
+    virtual void DoBeforeFormatTableRow(TParagraph* Row, bool& KeepRowTogether) {
+        if (BeforeFormatTableRow) BeforeFormatTableRow(this, Row, KeepRowTogether);
+    }
+    // Band hooks of reports; the run-time document class fills them.
+    virtual void InternalEnterBand(TParagraph* Band) { (void)Band; }
+    virtual void InternalLeaveBand() {}
+
     // Events
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Table, bool& KeepTogether)>
+        BeforeFormatTable;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Row, bool& KeepRowTogether)>
+        BeforeFormatTableRow;
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* par, int32_t posinpar,
                        int32_t pagenr, TWPPagePropertyKind Kind, bool& IsLastPage, bool& UseThis,
                        TWPRTFDataBlock*& SpecialText)>

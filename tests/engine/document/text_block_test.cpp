@@ -219,7 +219,8 @@ TEST(TextBlock, SpanStylesFoldIntoCharactersAtAnyDepth) {
         ASSERT_TRUE(f.doc.RTFProps()->Attributes()->GetCharAttr(par->CharAttr[size_t(depth)], rec));
         EXPECT_EQ(rec.Value(WPAT_CharFontSize), 2000) << "x lies inside the spans";
         TWPCharAttr after;
-        f.doc.RTFProps()->Attributes()->GetCharAttr(par->CharAttr.back(), after);
+        f.doc.RTFProps()->Attributes()->GetCharAttr(par->CharAttr[size_t(par->CharCount - 1)],
+                                                    after);
         EXPECT_FALSE(after.HasCode(WPAT_CharFontSize)) << "y lies after them";
 
         EXPECT_TRUE(b->ApplySPANStyles(true, false));
@@ -295,4 +296,40 @@ TEST(TextBlock, UndoEntryPointsRestoreTheirState) {
     f.doc.SetGlobalUndoStack(&shared);
     EXPECT_EQ(f.doc.UndoStack(), &shared);
     f.doc.SetGlobalUndoStack(nullptr);
+}
+
+TEST(TextBlock, InsertedTextTakesTheDefaultAttributes) {
+    DocumentFixture f;
+    f.doc.DefaultAttr()->ASet(WPAT_CharFontSize, 1800);
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    b->InsertText(0, QStringLiteral("ab\rc"));
+    for (TParagraph* p = b->FirstPar(); p; p = p->Next())
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            TWPCharAttr rec;
+            ASSERT_TRUE(f.doc.RTFProps()->Attributes()->GetCharAttr(p->CharAttr[size_t(i)], rec));
+            EXPECT_EQ(rec.Value(WPAT_CharFontSize), 1800) << p->Text().toStdString() << " " << i;
+        }
+}
+
+TEST(TextBlock, TextBoxChangeEventAfterTheLastUnlock) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* outer = b->FirstPar();
+    TParagraph* box = outer->AppendChild();
+    box->SetParagraphType(wpIsTextBoxPar);
+    TParagraph* inner = box->AppendChild();
+    int calls = 0;
+    f.doc.AfterChangeTextBoxPar = [&](TWPRTFDataCollectionBase*, TParagraph* par, TParagraph* tb) {
+        ++calls;
+        EXPECT_EQ(par, inner);
+        EXPECT_EQ(tb, box);
+    };
+    b->LockTextBoxChangeEvent(inner);
+    b->LockTextBoxChangeEvent(inner);
+    b->UnlockTextBoxChangeEvent(inner);
+    EXPECT_EQ(calls, 0);
+    b->UnlockTextBoxChangeEvent(inner);
+    EXPECT_EQ(calls, 1);
+    b->UnlockTextBoxChangeEvent(inner); // unbalanced: nothing
+    EXPECT_EQ(calls, 1);
 }
