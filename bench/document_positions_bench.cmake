@@ -1,0 +1,1 @@
+kesto_bench(document_positions DEPS verbora_document)

@@ -1,0 +1,356 @@
+#pragma once
+// TWPRTFDataCollectionBase: the document. An ordered collection of text
+// blocks (body, headers, footers, footnote texts, loaded blocks) with the
+// page defaults and section settings, the cursor, the print settings, the
+// undo stack, the layout options and the engines attached to it. The
+// definitions are split:
+//   document_collection.cpp  life, format tables, engines, updates, clearing
+//   document_blocks.cpp      finding, making and deleting blocks, transactions
+//   document_special_text.cpp  header and footer choice
+//   document_sections.cpp    section settings
+//   document_undo.cpp        undo entry points
+//   document_startup.cpp     the unit's start-up and shut-down
+#include "engine/document/data_cursor.h"
+#include "engine/document/format_options.h"
+#include "engine/document/page_kinds.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
+#include "engine/document/special_text_attr.h"
+#include "engine/document/text_block.h"
+#include "engine/model/document_link.h"
+#include "engine/model/paragraph.h"
+#include "platform/owned_collection.h"
+#include "platform/string_list.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace verbora {
+
+class TWPRTFEngineBasis;
+class TWPUndoStack;
+class TWPRTFProps;
+class TWPObject;
+
+// Engine messages of the document.
+constexpr int32_t WPMSG_Repaint = 1000;
+constexpr int32_t WPMSG_Reformat = 1006;
+constexpr int32_t WPMSG_SelectBody = 1009;
+constexpr int32_t WPMSG_BlockDestroyed = 1012;
+constexpr int32_t WPMSG_ClearBegins = 1013;
+constexpr int32_t WPMSG_ClearEnds = 1014;
+constexpr int32_t WPMSG_BodyReplaced = 1015;
+constexpr int32_t WPMSG_MeasurePage = 1018;
+constexpr int32_t WPMSG_ReformatInitAll = 1024;
+constexpr int32_t WPMSG_LoadFinished = 1030;
+constexpr int32_t WPMSG_BlockChanged = 1031;
+constexpr int32_t WPMSG_EmptyBodyUsed = 1033;
+constexpr int32_t WPMSG_DocumentDestroyed = 1044;
+
+// Texts of this class.
+inline constexpr char WPMsgWrongSectionIndex[] =
+    "Wrong index in GetSectionProperty!\r(Hint: Use GetSectionProps() with par.SectionID)";
+inline constexpr char WPMsgClearNewProps[] =
+    "When a new RTFProp object should be set all data must be deleted";
+
+// What the page-measure hook offers to its handlers (twips).
+struct TWPMeasurePageParam {
+    bool _InternalChanged = false;
+    bool changed = false;
+    int32_t pagenr = 0;
+    int32_t WidthTW = 0, HeightTW = 0;
+    int32_t marginleft = 0, margintop = 0, marginright = 0, marginbottom = 0;
+    int32_t ColCount = 0;
+    TWPVirtPage* RTFpage = nullptr;
+    int32_t colmargin = 0, colmode = 0, colflags = 0;
+};
+using TWPMeasurePageEvent =
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPMeasurePageParam& Param)>;
+
+struct TWPRTFDataCollectionEngineParams {
+    int32_t Resizing = 100;
+    bool NeedRepaint = false;
+    bool AbortMerge = false;
+    bool AbortPrint = false;
+    bool AbortLoop = false;
+    bool NeedReformat = false;
+};
+
+class TWPRTFDataCollectionBase : public kesto::platform::OwnedCollectionBase,
+                                 public TWPDocumentLink {
+public:
+    // The class of the blocks: a factory making one block for the document.
+    using TWPRTFDataBlockClass =
+        std::function<std::unique_ptr<TWPRTFDataBlock>(TWPRTFDataCollectionBase&)>;
+
+    explicit TWPRTFDataCollectionBase(TWPRTFDataBlockClass ItemClass = {});
+    ~TWPRTFDataCollectionBase() override;
+
+    // Takes over another document's blocks (and its styles when the two do
+    // not share their format tables).
+    void Assign(const TWPRTFDataCollectionBase* Source);
+
+    // ---------------------------------------------------------------
+    // Format tables
+    TWPRTFProps* RTFProps() const { return FRTFProps; }
+    void SetRTFProps(TWPRTFProps* value);
+    void MakeRTFProps();
+    uint32_t InRTFProps() const { return FInRTFProps; }
+
+    // ---------------------------------------------------------------
+    // Blocks (document_blocks.cpp)
+    TWPRTFDataBlock* Items(int index) const { return static_cast<TWPRTFDataBlock*>(ItemAt(index)); }
+    TWPRTFDataBlock* Find(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, const QString& Name,
+                          int32_t UsedForSectionID = 0);
+    TWPRTFDataBlock* FindSpecialTextRange(TWPPagePropertyRange Range, TWPPagePropertyKind Kind,
+                                          const QString& Name, int32_t UsedForSectionID = 0) {
+        return Find(Kind, Range, Name, UsedForSectionID);
+    }
+    TWPRTFDataBlock* FindAny(std::initializer_list<TWPPagePropertyKind> Kinds,
+                             std::initializer_list<TWPPagePropertyRange> Ranges) const;
+    TWPRTFDataBlock* FindAnyName(const QString& aName) const;
+    TWPRTFDataBlock* FindItemID(int32_t id) const;
+    bool HasSpecialTextForLastPage() const;
+    TWPRTFDataBlock* Get(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, const QString& Name);
+    TWPRTFDataBlock* Get(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, const QString& Name,
+                         int32_t SctionID);
+    TWPRTFDataBlock* Get(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, int32_t SectionID);
+    TWPRTFDataBlock* Append(TWPPagePropertyKind Kind, TWPPagePropertyRange Range,
+                            const QString& Name, int32_t SectionID = 0);
+    void DeleteText(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, int32_t UsedForSectionID);
+    void DeleteTexts(int32_t UsedForSectionID);
+    void DeleteTexts(TWPPagePropertyKind Kind, int32_t UsedForSectionID);
+    void DeleteRTFData(TWPRTFDataBlock* RTFData);
+    bool Empty() const;
+    QString UniqueName(TWPPagePropertyKind Kind, const QString& PreStr) const;
+    TParagraph* FirstPar() const;
+    TParagraph* FirstBodyPar() const;
+    bool Verify(const TWPRTFDataBlock* RTFDataBlock) const;
+    bool VerifyPar(const TParagraph* Par) const;
+    void SelectBody();
+    TWPRTFDataBlock* Body() const { return FBody; }
+
+    // Header and footer choice (document_special_text.cpp). pagenr is
+    // 0-based.
+    TWPRTFDataBlock* FindSpecialText(TParagraph* CurrentFormatPar, int32_t CurrentFormatPosInPar,
+                                     int32_t pagenr, TWPPagePropertyKind Kind, bool LastPage,
+                                     bool HideTextOnLastPage, int32_t UsedForSectionID);
+    bool ManualHFChange() const { return _FManualHFChange; }
+
+    // Transactions
+    void TransactionStart();
+    void TransactionCommit(bool DeleteOldHeaderFooter, bool DeleteNewHeaderFooter);
+    void TransactionRollback();
+    bool InTransaction() const { return FInTransaction; }
+    int32_t TransactionID() const { return FTransactionID; }
+
+    // ---------------------------------------------------------------
+    // Sections (document_sections.cpp)
+    TTextHeader* Header() const { return FHeader.get(); }
+    TWPRTFSectionProps* GetSectionProps(int32_t id);
+    TWPRTFSectionProps* AddSectionProps();
+    void ClearSectionProps();
+    void DeleteSectionProps(int32_t id);
+    TWPRTFSectionProps* SectionProperty(int32_t index) const;
+    int32_t SectionPropertyCount() const { return int32_t(FSectionProperties.size()); }
+    int32_t LastSectionID() const { return FLastSectionID; }
+    TWPRTFSectionProps* GetPageProps(int32_t pagenr);
+    bool HasLandscapeSections() const;
+
+    // ---------------------------------------------------------------
+    // Engines and change notification
+    void SetRTFEngine(TWPRTFEngineBasis* Engine, bool Attach);
+    TWPRTFEngineBasis* RTFEngine() const;
+    int32_t RTFEngineCount() const { return int32_t(FRTFEngines.size()); }
+    void BroadcastToEngines(int32_t Code, void* param, TWPRTFEngineBasis* ExceptFor = nullptr);
+    void NeedReformat(bool Value) { RTFEngineParams.NeedReformat = Value; }
+    void ReformatAll(bool InititializeAll);
+    void BeginUpdate() override;
+    void EndUpdate() override;
+
+    // TWPDocumentLink
+    void UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoType Typ, TWPUndoKind Kind, int posinpar = 0,
+                          bool SaveInRedoBuffer = false) override;
+    void MarkAllForReformat() override;
+    void BroadcastToEngines(int Msg) override { BroadcastToEngines(Msg, nullptr, nullptr); }
+    int32_t DefaultTabstop() override;
+    int32_t PageTextAreaWidth() override;
+    bool NumberingControlledByStyles() override {
+        return FFormatOptionsEx.contains(wpfNumberingControlledByStyles);
+    }
+
+    // The page-measure hook: handlers may change the size, margins and
+    // columns of a page about to be filled.
+    virtual void MeasurePage(TWPVirtPage* page, int32_t pagenr, int32_t& WidthTW, int32_t& HeightTW,
+                             int32_t& marginleft, int32_t& margintop, int32_t& marginright,
+                             int32_t& marginbottom, int32_t& ColCount, int32_t& colflags);
+    // Settings of the page the cursor is on (shared scratch settings for
+    // body pages; valid until the next call).
+    TWPRTFSectionProps* GetLogicalPageProps();
+    void UpdateReformatMode(bool FormatToPrinter, bool DoNotReformat);
+    void UpdateReformatMode();
+
+    // ---------------------------------------------------------------
+    // Clearing
+    void Clear(bool styles, bool PageInfo, TWPRTFProps* NewRTFProps = nullptr);
+    void ClearAllWPObjects();
+    std::vector<TWPObject*>& ReferencedObjects() { return FReferencedObjects; }
+
+    // ---------------------------------------------------------------
+    // Various
+    virtual void StatusMsg(int32_t Code, const QString& Msg);
+    bool MayDeletePar(TParagraph* Par, TWPParagraphType ParType);
+    std::unique_ptr<TWPTextStyle> RequestStyle(const QString& StyleName, int32_t NumberLevel);
+    int32_t GetAClassNr(const QString& AClassName);
+    QString GetAClassName(int32_t AClassNr) const;
+
+    // Display attributes of the kinds of special text; the index is taken
+    // modulo 128, kinds outside the table give nullptr.
+    TCharacterAttr* SpecialTextAttr(int kind) const;
+    void SetSpecialTextAttr(int kind, const TCharacterAttr* value);
+    TWPSpecialCharacterAttrKinds HiddenAtttrFlags() const { return FHiddenAtttrFlags; }
+    void SetHiddenAtttrFlags(TWPSpecialCharacterAttrKinds v) { FHiddenAtttrFlags = v; }
+
+    // Default character attributes (given to new text) and those of text
+    // loaded without formatting.
+    TWPTextStyle* DefaultAttr() const { return FDefaultAttr.get(); }
+    TWPTextStyle* ANSITextAttr() const { return FANSITextAttr.get(); }
+
+    // Undo (document_undo.cpp)
+    TWPUndoStack* UndoStack();
+    void SetGlobalUndoStack(TWPUndoStack* stack) { FGlobalUndoStack = stack; }
+    bool Undo();
+    bool Redo();
+    bool CanRedo();
+
+    // ---------------------------------------------------------------
+    // Properties
+    TWPRTFDataCursor* Cursor() const { return FCursor.get(); }
+    TWPPrintParameter* PrintParameter() const { return FPrintParameter.get(); }
+    TWPFormatOptions FormatOptions() const { return FFormatOptions; }
+    void SetFormatOptions(TWPFormatOptions v) { FFormatOptions = v; }
+    TWPFormatOptionsEx FormatOptionsEx() const { return FFormatOptionsEx; }
+    void SetFormatOptionsEx(TWPFormatOptionsEx v) { FFormatOptionsEx = v; }
+    TWPFormatOptionsEx2 FormatOptionsEx2() const { return FFormatOptionsEx2; }
+    void SetFormatOptionsEx2(TWPFormatOptionsEx2 v) { FFormatOptionsEx2 = v; }
+    TWPFormatOptionsEx3 FormatOptionsEx3() const { return FFormatOptionsEx3; }
+    void SetFormatOptionsEx3(TWPFormatOptionsEx3 v) { FFormatOptionsEx3 = v; }
+    TWPAbstractRTFDataBlockFormatter* Formatter() const { return FFormatter; }
+    void SetFormatter(TWPAbstractRTFDataBlockFormatter* f) { FFormatter = f; }
+    int32_t NewSectionIDInReformat() const { return FNewSectionIDInReformat; }
+    void SetNewSectionIDInReformat(int32_t id) { FNewSectionIDInReformat = id; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool v) { FModified = v; }
+    int32_t TextBoxPadding() const { return FTextBoxPadding; }
+    int32_t PageStartNumber() const { return FPageStartNumber; }
+    const QString& LastLoadPath() const { return FLastLoadPath; }
+
+    // Called by the formatter before a table or a row is laid out.
+    virtual void DoBeforeFormatTable(TParagraph* Table, bool& KeepTogether) {
+        if (BeforeFormatTable) BeforeFormatTable(this, Table, KeepTogether);
+    }
+    virtual void DoBeforeFormatTableRow(TParagraph* Row, bool& KeepRowTogether) {
+        if (BeforeFormatTableRow) BeforeFormatTableRow(this, Row, KeepRowTogether);
+    }
+    // Band hooks of reports; the run-time document class fills them.
+    virtual void InternalEnterBand(TParagraph* Band) { (void)Band; }
+    virtual void InternalLeaveBand() {}
+
+    // Events
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Table, bool& KeepTogether)>
+        BeforeFormatTable;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Row, bool& KeepRowTogether)>
+        BeforeFormatTableRow;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* par, int32_t posinpar,
+                       int32_t pagenr, TWPPagePropertyKind Kind, bool& IsLastPage, bool& UseThis,
+                       TWPRTFDataBlock*& SpecialText)>
+        OnGetSpecialText;
+    std::function<void(TWPRTFDataCollectionBase* Sender, int32_t Code, const QString& Msg,
+                       uint32_t Milliseconds)>
+        OnStatus;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Par, TWPParagraphType ParType,
+                       bool& MayDelete)>
+        OnCheckParagraphDeletion;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPRTFProps* Props,
+                       const QString& StyleName, int32_t NumberLevel,
+                       std::unique_ptr<TWPTextStyle>& Style)>
+        OnRequestStyle;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Par, TParagraph* TextBoxPar)>
+        AfterChangeTextBoxPar;
+
+    // Working fields of layout and page preparation.
+    TWPRTFDataCollectionEngineParams RTFEngineParams;
+    int32_t FLocked = 0;
+    int32_t FLastPageFootHeight = 0;
+    int32_t FNewSectionPageOffset = 0;
+    bool NoReformatterFound = false;
+    bool _IllegalParHeightDuringReformat = false;
+    bool _OptimizeLastPar = false;
+    int32_t _KeepOutlineWithNextLineCount = 2;
+    int32_t _CurrentPaintPageNr = -1;
+    bool _RTLAlwaysRightAligned = true;
+    bool _CheckTableHeightInFormat = false;
+    bool FInUNDO = false;
+    bool FInRedo = false;
+    bool FLastWasUNDO = false;
+    bool FUndoMustReformat = false;
+    bool FInsertedSomething = false;
+    bool _ActivateRedo = false;
+    TWPRTFEngineBasis* FWorkRTFEngine = nullptr;
+    int32_t defcolmargin = 0;
+    TWPMeasurePageEvent _InternOnMeasurePage_PaintEngine;
+    TWPMeasurePageEvent _InternOnMeasurePage;
+
+protected:
+    std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;
+    void Notify(kesto::platform::CollectionItem* item,
+                kesto::platform::CollectionNotification action) override;
+
+private:
+    friend class TWPRTFDataBlock;
+    void FreeBlock(TWPRTFDataBlock* block);
+    void CreateSpecialTextAttr();
+    void BlockDestroying(TWPRTFDataBlock* block);
+
+    TWPRTFDataBlockClass FItemClass;
+    std::vector<TWPObject*> FReferencedObjects;
+    kesto::platform::StringList FAClasses;
+    std::unique_ptr<TWPRTFDataCursor> FCursor;
+    bool _FManualHFChange = false;
+    bool FModified = false;
+    int32_t FPageStartNumber = 1;
+    QString FLastLoadPath;
+    int32_t FNewSectionIDInReformat = 0;
+    std::unique_ptr<TWPPrintParameter> FPrintParameter;
+    TWPFormatOptions FFormatOptions{wpDisableAutosizeTables};
+    TWPFormatOptionsEx FFormatOptionsEx;
+    TWPFormatOptionsEx2 FFormatOptionsEx2{wpfNewKeepNSupport};
+    TWPFormatOptionsEx3 FFormatOptionsEx3;
+    std::unique_ptr<TTextHeader> FHeader;
+    std::unique_ptr<TWPRTFSectionProps> FTempSectProps;
+    uint32_t FInRTFProps = 0;
+    int32_t FLastSectionID = 0;
+    TWPUndoStack* FGlobalUndoStack = nullptr;
+    std::unique_ptr<TWPUndoStack> FLocalUndoStack;
+    bool FInTransaction = false;
+    int32_t FTransactionID = 0;
+    TWPRTFProps* FRTFProps = nullptr;
+    std::unique_ptr<TWPRTFProps> FOwnRTFEngineProps;
+    std::vector<std::unique_ptr<TWPRTFSectionProps>> FSectionProperties;
+    std::vector<TWPRTFEngineBasis*> FRTFEngines;
+    TWPRTFDataBlock* FBody = nullptr;
+    std::array<std::unique_ptr<TCharacterAttr>, 13> FASpecialTextAttr;
+    TWPSpecialCharacterAttrKinds FHiddenAtttrFlags;
+    std::unique_ptr<TWPTextStyle> FDefaultAttr;
+    std::unique_ptr<TWPTextStyle> FANSITextAttr;
+    uint32_t FStatusTime = 0;
+    bool FStatusTimeValid = false;
+    int32_t FTextBoxPadding = 48;
+    TWPAbstractRTFDataBlockFormatter* FFormatter = nullptr;
+};
+
+} // namespace verbora

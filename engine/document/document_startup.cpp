@@ -1,0 +1,195 @@
+#include "engine/document/document_startup.h"
+
+#include "engine/document/environment.h"
+#include "engine/model/paragraph.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace verbora {
+
+namespace {
+constexpr char Base64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char VersionText[] = "9.1.820";
+constexpr char OutlineBulletFont[] = "Wingdings";
+constexpr char BlockClassName[] = "TWPRTFDataBlock";
+constexpr int ClipboardKeyLength = 20;
+constexpr uint8_t NotInherited[] = {126, 150, 59, 92, 93, 94, 168, 169};
+constexpr char16_t ExtraDelimiters[] = u"[]()=<>#){}.\u20AC,!\"?/\\_~";
+constexpr int AnsiDelimiters[] = {132, 133, 130, 139, 145, 146, 147, 148, 155, 160, 171, 187};
+
+struct UnitState {
+    int Started = 0;
+    std::unique_ptr<std::recursive_mutex> Lock;
+    TWPEngineFormatSettings Format;
+    std::unique_ptr<TVerboraBasicEnviroment> Environment;
+    QString BlockClass;
+    TWPOutlineBulletDefaults Bullet;
+    std::array<bool, 256> Base64Valid{};
+    std::array<uint8_t, 256> Base64Value{};
+    std::array<uint8_t, 256> Inherit{};
+    QString Version;
+    QString ClipboardKey;
+};
+
+UnitState& State() {
+    static UnitState state;
+    return state;
+}
+
+void BuildDelimiters() {
+    for (int c = 0; c <= 64; ++c)
+        SetWordDelimiterCode(c, !(c >= '0' && c <= '9'));
+    for (char16_t c : std::u16string_view(ExtraDelimiters))
+        SetWordDelimiter(c, true);
+    for (int code : AnsiDelimiters)
+        SetWordDelimiterCode(code, true);
+}
+// The unit's steps in their order; shut-down undoes them in reverse.
+struct Step {
+    const char* Name;
+    void (*Up)(UnitState&);
+    void (*Down)(UnitState&);
+};
+
+const Step Steps[] = {
+    {"lock", [](UnitState& s) { s.Lock = std::make_unique<std::recursive_mutex>(); },
+     [](UnitState& s) { s.Lock.reset(); }},
+    {"number format",
+     [](UnitState& s) {
+         // Text forms use "." and no grouping; the locale's separator is
+         // only remembered for numbers the user types.
+         const QString sep = QLocale().decimalPoint();
+         s.Format.SystemDecimalSeparator = sep.isEmpty() ? QLatin1Char('.') : sep.front();
+         s.Format.DecimalSeparator = QLatin1Char('.');
+         s.Format.ThousandSeparator = QChar();
+     },
+     [](UnitState& s) { s.Format = {}; }},
+    {"environment",
+     [](UnitState& s) {
+         s.BlockClass = QString::fromLatin1(BlockClassName);
+         s.Environment = std::make_unique<TVerboraBasicEnviroment>();
+     },
+     [](UnitState& s) {
+         s.Environment.reset();
+         s.BlockClass.clear();
+     }},
+    {"outline bullet",
+     [](UnitState& s) {
+         s.Bullet = {108, QString::fromLatin1(OutlineBulletFont), 360};
+     },
+     [](UnitState& s) { s.Bullet = {}; }},
+    {"base64",
+     [](UnitState& s) {
+         s.Base64Valid.fill(false);
+         s.Base64Value.fill(0);
+         for (int i = 0; i < 64; ++i) {
+             const auto c = uint8_t(Base64Alphabet[i]);
+             s.Base64Valid[c] = true;
+             s.Base64Value[c] = uint8_t(i);
+         }
+     },
+     [](UnitState& s) {
+         s.Base64Valid.fill(false);
+         s.Base64Value.fill(0);
+     }},
+    {"delimiters", [](UnitState&) { BuildDelimiters(); }, [](UnitState&) {}},
+    {"object helper",
+     [](UnitState& s) {
+         s.Environment->RegisterWPObject({QString::fromLatin1(WPTempSaveTextObjHelperClass), {}});
+     },
+     [](UnitState& s) {
+         if (s.Environment)
+             s.Environment->UnRegisterWPObject(QString::fromLatin1(WPTempSaveTextObjHelperClass));
+     }},
+    {"version", [](UnitState& s) { s.Version = QString::fromLatin1(VersionText); },
+     [](UnitState& s) { s.Version.clear(); }},
+    {"clipboard key",
+     [](UnitState& s) {
+         QString key;
+         for (int i = 0; i < ClipboardKeyLength; ++i)
+             key += QChar(char16_t(65 + QRandomGenerator::global()->bounded(32)));
+         s.ClipboardKey = key;
+     },
+     [](UnitState& s) { s.ClipboardKey.clear(); }},
+    {"inheritance",
+     [](UnitState& s) {
+         s.Inherit.fill(1);
+         for (uint8_t code : NotInherited)
+             s.Inherit[code] = 0;
+     },
+     [](UnitState& s) { s.Inherit.fill(0); }},
+};
+
+std::vector<QString>& Trace() {
+    static std::vector<QString> trace;
+    return trace;
+}
+} // namespace
+
+void VerboraDocumentStartup() {
+    UnitState& s = State();
+    if (s.Started++ > 0) return;
+    // The first step makes the unit lock; the others run while it is held.
+    std::unique_lock<std::recursive_mutex> held;
+    for (const Step& step : Steps) {
+        step.Up(s);
+        Trace().push_back(QStringLiteral("+") + QString::fromLatin1(step.Name));
+        if (!held.owns_lock() && s.Lock) held = std::unique_lock<std::recursive_mutex>(*s.Lock);
+    }
+}
+
+void VerboraDocumentShutdown() {
+    UnitState& s = State();
+    if (s.Started <= 0) return;
+    if (--s.Started > 0) return;
+    for (auto it = std::rbegin(Steps); it != std::rend(Steps); ++it) {
+        it->Down(s);
+        Trace().push_back(QStringLiteral("-") + QString::fromLatin1(it->Name));
+    }
+}
+
+std::vector<QString> VerboraDocumentUnitTrace() {
+    std::vector<QString> out;
+    std::swap(out, Trace());
+    return out;
+}
+
+bool VerboraDocumentStarted() {
+    return State().Started > 0;
+}
+const TWPEngineFormatSettings& WPEngineFormatSettings() {
+    return State().Format;
+}
+TVerboraBasicEnviroment* GlobalVerboraEnvironment() {
+    return State().Environment.get();
+}
+QString GlobalRTFDataBlockClassName() {
+    return State().BlockClass;
+}
+const TWPOutlineBulletDefaults& WPOutlineBulletDefaults() {
+    return State().Bullet;
+}
+bool WPBase64Valid(uint8_t c) {
+    return State().Base64Valid[c];
+}
+uint8_t WPBase64Value(uint8_t c) {
+    return State().Base64Value[c];
+}
+bool WPAttrInherits(uint8_t code) {
+    return State().Inherit[code] != 0;
+}
+QString WPEngineVersionText() {
+    return State().Version;
+}
+QString WPClipboardKey() {
+    return State().ClipboardKey;
+}
+
+} // namespace verbora

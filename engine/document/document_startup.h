@@ -1,0 +1,58 @@
+#pragma once
+// The document unit's start-up and shut-down, and the engine-wide values
+// they set: the number format of text forms, the global environment, the
+// class of new blocks, the Base64 tables, the attribute inheritance table,
+// the version text and the process's clipboard key.
+#include <QChar>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace verbora {
+
+class TVerboraBasicEnviroment;
+
+// Number format of every text form the engine writes or reads: "." and no
+// grouping. The system's decimal separator is remembered for numbers the
+// user types.
+struct TWPEngineFormatSettings {
+    QChar DecimalSeparator = QLatin1Char('.');
+    QChar ThousandSeparator; // none
+    QChar SystemDecimalSeparator = QLatin1Char('.');
+};
+
+// Runs once (a counter guards it); each call must be matched by a call of
+// VerboraDocumentShutdown. The first call does the work, the last undoes it.
+void VerboraDocumentStartup();
+void VerboraDocumentShutdown();
+bool VerboraDocumentStarted();
+// The steps run and undone since the last call, "+name" and "-name" in
+// their order (diagnostics).
+std::vector<QString> VerboraDocumentUnitTrace();
+
+const TWPEngineFormatSettings& WPEngineFormatSettings();
+// The global environment, nullptr outside start-up and shut-down.
+TVerboraBasicEnviroment* GlobalVerboraEnvironment();
+// Name of the block class engines create (the registry key of the class).
+QString GlobalRTFDataBlockClassName();
+// Defaults of new outline numbering styles.
+struct TWPOutlineBulletDefaults {
+    int32_t BulletChar = 0;
+    QString BulletFont;
+    int32_t Indent = 0;
+};
+const TWPOutlineBulletDefaults& WPOutlineBulletDefaults();
+// Base64: whether a byte belongs to the alphabet and its 6-bit value.
+bool WPBase64Valid(uint8_t c);
+uint8_t WPBase64Value(uint8_t c);
+// Attribute codes an attribute set inherits (1) or not (0).
+bool WPAttrInherits(uint8_t code);
+QString WPEngineVersionText();
+QString WPClipboardKey();
+
+// Class name under which the temporary text-object helper registers.
+inline constexpr char WPTempSaveTextObjHelperClass[] = "TWPTempSaveTextObjHelper";
+
+} // namespace verbora

@@ -1,0 +1,40 @@
+#include "engine/document/page_kinds.h"
+
+#include <array>
+
+namespace verbora {
+
+namespace {
+constexpr std::array<const char*, WPPagePropertyKindCount> KindNames = {
+    "Body", "Header", "Footer", "Unused", "LoadedBody", "Deleted", "OwnerSelected"};
+constexpr std::array<const char*, WPPagePropertyRangeCount> RangeNames = {
+    "OnAllPages",     "OnOddPages",    "OnEvenPages",
+    "OnFirstPage",    "OnLastPage",    "NotOnFirstAndLastPages",
+    "NotOnLastPage",  "Named",         "Ignored",
+    "NotOnFirstPage", "OnGivenPageNr", "Temporary"};
+} // namespace
+
+QString WPPagePropertyKindName(int kind) {
+    if (kind < 0 || kind >= WPPagePropertyKindCount) return QString();
+    return QString::fromLatin1(KindNames[size_t(kind)]);
+}
+
+QString WPPagePropertyRangeName(int range) {
+    if (range < 0 || range >= WPPagePropertyRangeCount) return QString();
+    return QString::fromLatin1(RangeNames[size_t(range)]);
+}
+
+int WPPagePropertyKindFromName(const QString& name) {
+    for (int i = 0; i < WPPagePropertyKindCount; ++i)
+        if (name == QLatin1String(KindNames[size_t(i)])) return i;
+    return -1;
+}
+
+TWPPagePropertyRange WPPagePropertyRangeFromName(const QString& name) {
+    for (int i = 0; i < WPPagePropertyRangeCount; ++i)
+        if (name.compare(QLatin1String(RangeNames[size_t(i)]), Qt::CaseInsensitive) == 0)
+            return TWPPagePropertyRange(i);
+    return wpraIgnored;
+}
+
+} // namespace verbora

@@ -1,0 +1,255 @@
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/style_sheet.h"
+
+#include <array>
+#include <climits>
+
+namespace verbora {
+
+namespace {
+TParagraph* TopLevelOf(TParagraph* p) {
+    while (p->ParentPar())
+        p = p->ParentPar();
+    return p;
+}
+// The ancestor of p (or p) whose parent is `top`; nullptr when p is top.
+TParagraph* SecondLevelOf(TParagraph* p, const TParagraph* top) {
+    if (p == top) return nullptr;
+    while (p->ParentPar() && p->ParentPar() != top)
+        p = p->ParentPar();
+    return p;
+}
+} // namespace
+
+void TWPRTFDataBlock::InvalidatePositionCaches() {
+    old_FPar = old_sPar = old_NumberedPar = nullptr;
+    old_FirstLevelNr = old_SecondLevelNr = old_ChildNr = 0;
+    FLastGetPositionPar = nullptr;
+    FLastGetPositionPos = 0;
+}
+
+bool TWPRTFDataBlock::CacheValid() const {
+    return old_parposcache && old_Generation == TParagraph::TreeGeneration();
+}
+
+int32_t TWPRTFDataBlock::GetPosition(const TParagraph* Par, int32_t posinpar) {
+    if (!Par) return 0;
+    int64_t pos = 0;
+    for (TParagraph* p = FFirstPar; p; p = p->Next()) {
+        if (p == Par) return int32_t(std::min<int64_t>(pos + posinpar, INT32_MAX));
+        pos += int64_t(p->CharCount) + 1;
+    }
+    return -1;
+}
+
+TParagraph* TWPRTFDataBlock::SetPosition(int32_t pos, int32_t& posinpar) {
+    posinpar = 0;
+    if (!FFirstPar) return nullptr;
+    if (pos <= 0) return FFirstPar;
+    if (pos == INT_MAX) {
+        TParagraph* last = FFirstPar;
+        while (last->NextPar())
+            last = last->NextPar();
+        if (last->HasChildren()) last = last->LastInnerChild();
+        posinpar = last->CharCount;
+        return last;
+    }
+    int64_t before = 0;
+    TParagraph* p = FFirstPar;
+    for (;;) {
+        const int64_t end = before + p->CharCount;
+        TParagraph* next = p->Next();
+        if (end >= pos || !next) {
+            posinpar = int32_t(std::min<int64_t>(pos - before, p->CharCount));
+            return p;
+        }
+        before = end + 1;
+        p = next;
+    }
+}
+
+void TWPRTFDataBlock::GetParagraphNr(TParagraph* Par, int32_t& FirstLevelNr, int32_t& SecondLevelNr,
+                                     int32_t& ChildNr) {
+    FirstLevelNr = SecondLevelNr = ChildNr = 0;
+    if (!Par) return;
+    const bool cached = CacheValid();
+    TParagraph* top = TopLevelOf(Par);
+    if (cached && old_FPar == top)
+        FirstLevelNr = old_FirstLevelNr;
+    else if (cached && old_FPar && top->PrevPar() == old_FPar)
+        FirstLevelNr = old_FirstLevelNr + 1;
+    else
+        FirstLevelNr = top->SiblingNr() + 1;
+    TParagraph* second = SecondLevelOf(Par, top);
+    if (second) {
+        if (cached && old_FPar == top && old_sPar == second)
+            SecondLevelNr = old_SecondLevelNr;
+        else if (cached && old_FPar == top && old_sPar && second->PrevPar() == old_sPar)
+            SecondLevelNr = old_SecondLevelNr + 1;
+        else
+            SecondLevelNr = second->SiblingNr() + 1;
+        if (Par != second) {
+            if (cached && old_sPar == second && old_NumberedPar && old_NumberedPar->Next() == Par) {
+                ChildNr = old_ChildNr + 1;
+            } else {
+                int32_t n = 0;
+                for (TParagraph* p = second->Next(); p && p->HasParent(second); p = p->Next()) {
+                    ++n;
+                    if (p == Par) break;
+                }
+                ChildNr = n;
+            }
+        }
+    }
+    old_Generation = TParagraph::TreeGeneration();
+    old_FPar = top;
+    old_FirstLevelNr = FirstLevelNr;
+    old_sPar = second;
+    old_SecondLevelNr = SecondLevelNr;
+    old_NumberedPar = Par;
+    old_ChildNr = ChildNr;
+}
+
+TParagraph* TWPRTFDataBlock::ParagraphFind(int32_t FirstLevelNr, int32_t SecondLevelNr,
+                                           int32_t ChildNr) {
+    if (FirstLevelNr < 1 || SecondLevelNr < 0 || ChildNr < 0) return nullptr;
+    const bool cached = CacheValid();
+    TParagraph* top = nullptr;
+    if (cached && old_FPar && old_FirstLevelNr == FirstLevelNr) {
+        top = old_FPar;
+    } else if (cached && old_FPar && old_FirstLevelNr + 1 == FirstLevelNr) {
+        top = old_FPar->NextPar();
+    } else {
+        top = FFirstPar;
+        for (int32_t i = 1; top && i < FirstLevelNr; ++i)
+            top = top->NextPar();
+    }
+    if (!top) return nullptr;
+    TParagraph* second = nullptr;
+    if (SecondLevelNr > 0) {
+        const int32_t d = SecondLevelNr - old_SecondLevelNr;
+        if (cached && ChildNr == 0 && old_FPar == top && old_sPar && d >= -1 && d <= 1) {
+            second = d < 0 ? old_sPar->PrevPar() : d > 0 ? old_sPar->NextPar() : old_sPar;
+        } else {
+            second = top->ChildPar();
+            for (int32_t i = 1; second && i < SecondLevelNr; ++i)
+                second = second->NextPar();
+        }
+        if (!second) return nullptr;
+    }
+    TParagraph* result = second ? second : top;
+    if (second && ChildNr > 0) {
+        result = nullptr;
+        int32_t n = 0;
+        for (TParagraph* p = second->Next(); p && p->HasParent(second); p = p->Next())
+            if (++n == ChildNr) {
+                result = p;
+                break;
+            }
+        if (!result) return nullptr;
+    }
+    old_Generation = TParagraph::TreeGeneration();
+    old_FPar = top;
+    old_FirstLevelNr = FirstLevelNr;
+    old_sPar = second;
+    old_SecondLevelNr = second ? SecondLevelNr : 0;
+    old_NumberedPar = result;
+    old_ChildNr = ChildNr;
+    return result;
+}
+
+// ---------------------------------------------------------------------
+// Numbering
+
+namespace {
+bool IsSymbolMode(int32_t mode) {
+    return (mode >= 7 && mode <= 19) || mode == 24;
+}
+} // namespace
+
+void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
+    TParagraph* p = startpar ? TopLevelOf(startpar) : FFirstPar;
+    if (!p) return;
+    const TWPFormatOptionsEx ex =
+        FDataCollection ? FDataCollection->FormatOptionsEx() : TWPFormatOptionsEx();
+    std::array<int32_t, 10> outline{};
+    std::array<const void*, 10> outlineStyle{};
+    int32_t currentLevel = 0;
+    int32_t simple = 0;
+    // A style is known by its element, or by its attribute set when the
+    // paragraph styles number directly.
+    const void* lastStyle = nullptr;
+    const void* lastSimpleStyle = nullptr;
+    int32_t lastMode = 0;
+    int32_t lastGroup = 0;
+    for (; p; p = p->Next()) {
+        if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) continue;
+        int32_t level = 0;
+        bool skip = false;
+        TWPRTFStyleElement* element = nullptr;
+        TWPTextStyle* numStyle = p->GetNumberStyleEx(level, skip, element);
+        if (skip) numStyle = nullptr;
+        const int32_t mode = numStyle ? numStyle->AGetDef(WPAT_NumberMode, 0) : 0;
+        if (!numStyle || mode == 0) {
+            p->Number = 0;
+            p->NumGroup = 0;
+            if (!numStyle && currentLevel == 0 && ex.contains(wpfAutoRestartSimpleNumbering)) {
+                simple = 0;
+                lastSimpleStyle = nullptr;
+            }
+            continue;
+        }
+        const int32_t group = element ? element->Group() : 0;
+        const void* key = element ? static_cast<const void*>(element) : numStyle;
+        int32_t start = 0;
+        const bool hasStart = p->AGet(WPAT_NumberStart, start);
+        if (level >= 1 && level <= 9) {
+            if (outlineStyle[size_t(level)] != key) outline[size_t(level)] = 0;
+            if (currentLevel == 0 || level < currentLevel)
+                for (int32_t l = level + 1; l <= 9; ++l)
+                    outline[size_t(l)] = 0;
+            int32_t& counter = outline[size_t(level)];
+            int32_t startAt = 0;
+            if (hasStart)
+                counter = start;
+            else if (counter == 0 && numStyle->AGet(WPAT_Number_STARTAT, startAt) && startAt > 0)
+                counter = startAt;
+            else
+                ++counter;
+            p->Number = counter;
+            currentLevel = level;
+            outlineStyle[size_t(level)] = key;
+            lastStyle = key;
+            lastGroup = group;
+            continue;
+        }
+        if (key == lastStyle) {
+            if (mode != lastMode) {
+                if (!IsSymbolMode(mode) && !IsSymbolMode(lastMode)) simple = 0;
+                lastMode = mode;
+                lastGroup = group;
+            }
+        } else if (!(ex.contains(wpfSimpleNumberingPriorityOverOutlines) &&
+                     key == lastSimpleStyle)) {
+            if (!IsSymbolMode(mode) && !IsSymbolMode(lastMode)) simple = 0;
+            lastMode = mode;
+            lastStyle = key;
+            lastSimpleStyle = key;
+            lastGroup = group;
+        }
+        if (IsSymbolMode(mode)) {
+            p->Number = 1;
+            continue;
+        }
+        if (hasStart)
+            simple = start;
+        else
+            ++simple;
+        p->Number = simple;
+        p->NumGroup = lastGroup;
+    }
+}
+
+} // namespace verbora

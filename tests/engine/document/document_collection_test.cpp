@@ -1,0 +1,273 @@
+#include "doc_fixture.h"
+
+#include "platform/wp_exception.h"
+
+#include <gtest/gtest.h>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+TEST(DocumentCollection, FreshDocumentAndBody) {
+    RecordingEngine engine;
+    DocumentFixture f;
+    f.doc.SetRTFEngine(&engine, true);
+    EXPECT_EQ(f.doc.Count(), 0);
+    EXPECT_EQ(f.doc.FirstPar(), nullptr);
+    EXPECT_EQ(f.doc.FirstBodyPar(), nullptr);
+    EXPECT_TRUE(f.doc.Empty());
+    EXPECT_TRUE(f.doc.FormatOptions().contains(wpDisableAutosizeTables));
+    EXPECT_TRUE(f.doc.FormatOptionsEx2().contains(wpfNewKeepNSupport));
+
+    TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(f.doc.Body(), body);
+    EXPECT_TRUE(f.doc.RTFEngineParams.NeedReformat);
+    // Append's 1031 with the block, then the reformat request.
+    ASSERT_EQ(engine.Codes(), (std::vector<int32_t>{1031, 1006, 1000}));
+    EXPECT_EQ(engine.Messages[0].second, body);
+
+    engine.Messages.clear();
+    EXPECT_EQ(f.doc.Get(wpIsBody, wpraOnAllPages, QString()), body);
+    EXPECT_TRUE(engine.Messages.empty()) << "an existing block is not made again";
+}
+
+TEST(DocumentCollection, FindMatchesKindRangeNameAndSection) {
+    DocumentFixture f;
+    TWPRTFDataBlock* body = f.doc.Append(wpIsBody, wpraIgnored, QString());
+    TWPRTFDataBlock* h1 = f.doc.Append(wpIsHeader, wpraOnAllPages, QStringLiteral("Kopf"));
+    TWPRTFDataBlock* h2 = f.doc.Append(wpIsHeader, wpraOnAllPages, QString(), 3);
+    EXPECT_EQ(f.doc.Find(wpIsBody, wpraOnOddPages, QString()), body) << "range ignored for bodies";
+    EXPECT_EQ(f.doc.Find(wpIsHeader, wpraOnAllPages, QStringLiteral("kopf")), h1);
+    EXPECT_EQ(f.doc.Find(wpIsHeader, wpraOnAllPages, QStringLiteral("*"), 3), h2);
+    EXPECT_EQ(f.doc.Find(wpIsHeader, wpraOnAllPages, QString(), 0), nullptr);
+    EXPECT_EQ(f.doc.FindAnyName(QStringLiteral("KOPF")), h1);
+    EXPECT_EQ(f.doc.FindItemID(h2->id()), h2);
+    EXPECT_EQ(f.doc.FindItemID(-4), nullptr);
+    EXPECT_LT(body->id(), h1->id());
+
+    f.doc.FLastPageFootHeight = 500;
+    EXPECT_EQ(f.doc.Find(wpIsFooter, wpraOnLastPage, QStringLiteral("*")), nullptr);
+    EXPECT_EQ(f.doc.FLastPageFootHeight, 0);
+}
+
+TEST(DocumentCollection, UniqueNameCountsOnlyThatKindAndPrefix) {
+    DocumentFixture f;
+    f.doc.Append(wpIsHeader, wpraNamed, QStringLiteral("Header1"));
+    f.doc.Append(wpIsHeader, wpraNamed, QStringLiteral("header7"));
+    f.doc.Append(wpIsFooter, wpraNamed, QStringLiteral("Header20"));
+    f.doc.Append(wpIsHeader, wpraNamed, QStringLiteral("MyHeader30"));
+    EXPECT_EQ(f.doc.UniqueName(wpIsHeader, QStringLiteral("Header")), QStringLiteral("Header8"));
+    EXPECT_EQ(f.doc.UniqueName(wpIsFooter, QStringLiteral("Footer")), QStringLiteral("Footer1"));
+}
+
+TEST(DocumentCollection, SetKindBodyReplacesUnnamedBody) {
+    DocumentFixture f;
+    TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    body->InsertText(0, QStringLiteral("alt"));
+    TWPRTFDataBlock* loaded = f.doc.Append(wpIsLoadedBody, wpraIgnored, QString());
+    loaded->SetKind(wpIsBody);
+    EXPECT_EQ(f.doc.Count(), 1);
+    EXPECT_EQ(f.doc.Items(0), loaded);
+    EXPECT_EQ(loaded->Range(), wpraOnAllPages);
+    EXPECT_EQ(f.doc.Body(), nullptr) << "the freed body is forgotten";
+}
+
+TEST(DocumentCollection, SectionsByIdAndByIndex) {
+    DocumentFixture f;
+    EXPECT_EQ(f.doc.GetSectionProps(0), f.doc.Header());
+    EXPECT_EQ(f.doc.GetSectionProps(-5), f.doc.Header());
+    TWPRTFSectionProps* s7 = f.doc.GetSectionProps(7);
+    ASSERT_NE(s7, nullptr);
+    EXPECT_EQ(s7->SectionID(), 7);
+    EXPECT_EQ(f.doc.SectionPropertyCount(), 1);
+    EXPECT_EQ(f.doc.GetSectionProps(7), s7);
+    TWPRTFSectionProps* added = f.doc.AddSectionProps();
+    EXPECT_EQ(added->SectionID(), 1);
+    EXPECT_EQ(f.doc.LastSectionID(), 1);
+    EXPECT_EQ(f.doc.SectionProperty(1), added);
+    try {
+        f.doc.SectionProperty(2);
+        FAIL() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromLatin1(WPMsgWrongSectionIndex));
+    }
+    // A section without its own margins answers with the defaults.
+    f.doc.Header()->SetLeftMargin(1000);
+    EXPECT_EQ(s7->LeftMargin(), 1000);
+    s7->SetLeftMargin(2000);
+    EXPECT_EQ(s7->LeftMargin(), 2000);
+    EXPECT_EQ(f.doc.Header()->LeftMargin(), 1000);
+    f.doc.DeleteSectionProps(7);
+    EXPECT_EQ(f.doc.SectionPropertyCount(), 1);
+}
+
+TEST(DocumentCollection, EngineMessagesOfClearEndUpdateAndRollback) {
+    RecordingEngine engine;
+    DocumentFixture f;
+    f.doc.SetRTFEngine(&engine, true);
+    f.doc.SetRTFEngine(&engine, true);
+    EXPECT_EQ(f.doc.RTFEngineCount(), 1);
+
+    // EndUpdate without BeginUpdate sends nothing and stays at 0.
+    f.doc.EndUpdate();
+    EXPECT_TRUE(engine.Messages.empty());
+    EXPECT_EQ(f.doc.FLocked, 0);
+    f.doc.BeginUpdate();
+    f.doc.BeginUpdate();
+    f.doc.EndUpdate();
+    EXPECT_TRUE(engine.Messages.empty());
+    f.doc.EndUpdate();
+    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1006});
+
+    TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    engine.Messages.clear();
+    f.doc.Clear(true, true);
+    // Clear begins, the body goes, Clear ends.
+    ASSERT_EQ(engine.Codes(), (std::vector<int32_t>{1013, 1012, 1014}));
+    EXPECT_EQ(engine.Messages[1].second, body);
+    EXPECT_EQ(f.doc.Count(), 0);
+
+    TWPRTFDataBlock* keep = f.doc.Append(wpIsBody, wpraOnAllPages, QString());
+    f.doc.TransactionStart();
+    TWPRTFDataBlock* a = f.doc.Append(wpIsHeader, wpraOnAllPages, QString());
+    TWPRTFDataBlock* b = f.doc.Append(wpIsFooter, wpraOnAllPages, QString());
+    EXPECT_EQ(a->TransactionID(), f.doc.TransactionID());
+    EXPECT_EQ(keep->TransactionID(), 0);
+    engine.Messages.clear();
+    f.doc.TransactionRollback();
+    ASSERT_EQ(engine.Codes(), (std::vector<int32_t>{1012, 1012}));
+    EXPECT_EQ(engine.Messages[0].second, b) << "last block first";
+    EXPECT_EQ(engine.Messages[1].second, a);
+    EXPECT_FALSE(f.doc.InTransaction());
+    EXPECT_EQ(f.doc.Count(), 1);
+
+    f.doc.SetRTFEngine(&engine, false);
+    engine.Messages.clear();
+    f.doc.ReformatAll(true);
+    EXPECT_TRUE(engine.Messages.empty());
+}
+
+TEST(DocumentCollection, TransactionCommitRemovesOldUnnamedHeaders) {
+    DocumentFixture f;
+    TWPRTFDataBlock* oldHeader = f.doc.Append(wpIsHeader, wpraOnAllPages, QString());
+    TWPRTFDataBlock* named = f.doc.Append(wpIsHeader, wpraOnAllPages, QStringLiteral("Name"));
+    f.doc.TransactionStart();
+    TWPRTFDataBlock* newHeader = f.doc.Append(wpIsHeader, wpraOnFirstPage, QString());
+    f.doc.TransactionCommit(true, false);
+    EXPECT_FALSE(f.doc.Verify(oldHeader));
+    EXPECT_TRUE(f.doc.Verify(named));
+    EXPECT_TRUE(f.doc.Verify(newHeader));
+    EXPECT_EQ(newHeader->TransactionID(), 0);
+    EXPECT_FALSE(f.doc.InTransaction());
+}
+
+TEST(DocumentCollection, ClearWithNewPropsNeedsEverythingCleared) {
+    DocumentFixture f;
+    TWPRTFProps other;
+    f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    EXPECT_THROW(f.doc.Clear(true, false, &other), EWPException);
+    EXPECT_EQ(f.doc.Count(), 1) << "nothing changed before the exception";
+    EXPECT_NO_THROW(f.doc.Clear(true, true, &other));
+}
+
+TEST(DocumentCollection, DestroyedDocumentGivesBackItsFormatTableSlot) {
+    TWPRTFProps shared;
+    shared.Init();
+    uint32_t firstBit = 0;
+    {
+        TWPRTFDataCollectionBase doc;
+        doc.SetRTFProps(&shared);
+        firstBit = doc.InRTFProps();
+        EXPECT_NE(firstBit, 0u);
+        EXPECT_EQ(shared.AttachedRTFDataCount(), 1);
+        doc.Get(wpIsBody, wpraOnAllPages, QString())->InsertText(0, QStringLiteral("x"));
+    }
+    EXPECT_EQ(shared.AttachedRTFDataCount(), 0);
+    // 40 documents one after the other each find a slot: none stays taken.
+    for (int i = 0; i < 40; ++i) {
+        TWPRTFDataCollectionBase doc;
+        doc.SetRTFProps(&shared);
+        EXPECT_EQ(doc.InRTFProps(), firstBit);
+    }
+    shared.ReformatAll(); // must not reach a freed document
+}
+
+TEST(DocumentCollection, RequestStylePresets) {
+    DocumentFixture f;
+    struct Case {
+        const char* name;
+        int32_t size, after, left, mode;
+        bool bold;
+    };
+    const Case cases[] = {
+        {"P", 900, 150, 0, 0, false}, {"h1", 2400, 0, 0, 0, true},  {"H3", 1800, 75, 0, 0, true},
+        {"h5", 1000, 0, 0, 0, true},  {"ul", 0, 0, 495, 24, false}, {"ol", 0, 0, 495, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = f.doc.RequestStyle(QString::fromLatin1(c.name), 0);
+        EXPECT_EQ(s->AGetDef(WPAT_CharFontSize, 0), c.size);
+        EXPECT_EQ(s->AGetDef(WPAT_SpaceAfter, -1), c.after);
+        EXPECT_EQ(s->AGetDef(WPAT_IndentLeft, -1), c.left);
+        EXPECT_EQ(s->AGetDef(WPAT_NumberMode, 0), c.mode);
+        EXPECT_EQ(s->AGetCharStyle(WPSTY_BOLD) == tsTRUE, c.bold);
+    }
+    EXPECT_EQ(f.doc.RequestStyle(QStringLiteral("li"), 0)->_AGetWPAT_Count(), 0);
+}
+
+TEST(DocumentCollection, ClassNamesAndStatus) {
+    DocumentFixture f;
+    EXPECT_EQ(f.doc.GetAClassNr(QString()), 0);
+    EXPECT_EQ(f.doc.GetAClassNr(QStringLiteral("Box")), 1);
+    EXPECT_EQ(f.doc.GetAClassNr(QStringLiteral("other")), 2);
+    EXPECT_EQ(f.doc.GetAClassNr(QStringLiteral("BOX")), 1);
+    EXPECT_EQ(f.doc.GetAClassName(1), QStringLiteral("box"));
+    EXPECT_EQ(f.doc.GetAClassName(3), QString());
+    QStringList seen;
+    f.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg, uint32_t) {
+        seen << QString::number(code) + msg;
+    };
+    f.doc.StatusMsg(1, QString());
+    f.doc.StatusMsg(1, QStringLiteral("Loaded"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("1Loaded")});
+}
+
+TEST(DocumentCollection, SpecialTextAttributesAndTheirChanges) {
+    RecordingEngine engine;
+    DocumentFixture f;
+    f.doc.SetRTFEngine(&engine, true);
+    ASSERT_NE(f.doc.SpecialTextAttr(wpHyperlink), nullptr);
+    EXPECT_EQ(f.doc.SpecialTextAttr(13), nullptr);
+    EXPECT_EQ(f.doc.SpecialTextAttr(128 + wpFootnote), f.doc.SpecialTextAttr(wpFootnote));
+    EXPECT_TRUE(f.doc.SpecialTextAttr(wpHiddenText)->Hidden());
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpFootnote)->SuperScript(), tsTRUE);
+    const TCharacterAttr* link = f.doc.SpecialTextAttr(wpHyperlink);
+    EXPECT_NE(dynamic_cast<const TCharacterAttrTags*>(link), nullptr);
+    EXPECT_EQ(dynamic_cast<const TCharacterAttrTags*>(f.doc.SpecialTextAttr(wpProtectedText)),
+              nullptr);
+    EXPECT_EQ(link->Underline(), tsTRUE);
+    EXPECT_EQ(link->UnderlineColor(), TColor(0xFF0000));
+    EXPECT_EQ(link->FCodeOpeningText, QStringLiteral("[a]"));
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpInsertpoints)->FCodeClosingText, QString(QChar(0xBB)));
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpProtectedText)->FCodeTextFont, QStringLiteral("Wingdings 2"));
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpBookmarkedText)->CodeTextColor(), TColor(0x8000));
+    EXPECT_TRUE(engine.Messages.empty()) << "defaults are set silently";
+
+    f.doc.SpecialTextAttr(wpInsertedText)->SetBold(tsTRUE);
+    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1006});
+    engine.Messages.clear();
+    f.doc.SpecialTextAttr(wpInsertedText)->SetBold(tsTRUE);
+    EXPECT_TRUE(engine.Messages.empty()) << "no change, no message";
+    f.doc.SpecialTextAttr(wpProtectedText)->SetHidden(true);
+    EXPECT_TRUE(f.doc.HiddenAtttrFlags().contains(wpProtectedText));
+    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1006});
+
+    // Writing assigns into the record that is there.
+    TCharacterAttr other(wpDeletedText);
+    other.SetItalic(tsTRUE);
+    TCharacterAttr* before = f.doc.SpecialTextAttr(wpWordHighlight);
+    f.doc.SetSpecialTextAttr(wpWordHighlight, &other);
+    EXPECT_EQ(f.doc.SpecialTextAttr(wpWordHighlight), before);
+    EXPECT_EQ(before->Italic(), tsTRUE);
+    EXPECT_EQ(before->CharStyle(), wpWordHighlight);
+}

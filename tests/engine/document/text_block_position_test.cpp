@@ -1,0 +1,199 @@
+#include "doc_fixture.h"
+
+#include "engine/model/style_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <climits>
+#include <random>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+TParagraph* AddPar(TWPRTFDataBlock* b, const QString& text) {
+    TParagraph* p = b->_FFirstPar() ? b->AppendNewPar(true) : b->FirstPar();
+    p->SetText(text);
+    return p;
+}
+
+// A table after `after` with rows x cols cells, each cell with `inner`
+// child paragraphs; returns the table.
+TParagraph* AddTable(TParagraph* after, int rows, int cols, int inner) {
+    TParagraph* table = TParagraph::CreateTable(after);
+    for (int r = 0; r < rows; ++r) {
+        TParagraph* row = table->AppendNewRow(true);
+        for (int c = 0; c < cols; ++c) {
+            TParagraph* cell = row->AppendNewCell(true);
+            cell->SetText(QStringLiteral("c%1%2").arg(r).arg(c));
+            for (int i = 0; i < inner; ++i)
+                cell->AppendChild()->SetText(QStringLiteral("in"));
+        }
+    }
+    return table;
+}
+} // namespace
+
+TEST(TextBlockPosition, AbsolutePositions) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    int32_t pos = -1;
+    EXPECT_EQ(b->SetPosition(5, pos), nullptr) << "empty block";
+    TParagraph* ab = AddPar(b, QStringLiteral("ab"));
+    TParagraph* c = AddPar(b, QStringLiteral("c"));
+    EXPECT_EQ(b->GetPosition(c, 0), 3);
+    EXPECT_EQ(b->GetPosition(ab, 1), 1);
+    EXPECT_EQ(b->GetPosition(nullptr, 4), 0);
+    TWPRTFDataCollectionBase other;
+    other.MakeRTFProps();
+    TParagraph* foreign = other.Get(wpIsBody, wpraOnAllPages, QString())->FirstPar();
+    EXPECT_EQ(b->GetPosition(foreign, 0), -1);
+    struct Case {
+        int32_t pos;
+        TParagraph* par;
+        int32_t posinpar;
+    };
+    const Case cases[] = {{-7, ab, 0}, {0, ab, 0},      {2, ab, 2}, {3, c, 0},
+                          {4, c, 1},   {INT_MAX, c, 1}, {99, c, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pos);
+        EXPECT_EQ(b->SetPosition(k.pos, pos), k.par);
+        EXPECT_EQ(pos, k.posinpar);
+    }
+    // The end of a block ending in a table is the last inner paragraph.
+    TParagraph* table = AddTable(c, 1, 2, 0);
+    TParagraph* lastCell = table->LastInnerChild();
+    EXPECT_EQ(b->SetPosition(INT_MAX, pos), lastCell);
+    EXPECT_EQ(pos, lastCell->CharCount);
+    // Every paragraph round-trips.
+    for (TParagraph* p = b->FirstPar(); p; p = p->Next()) {
+        const int32_t abs = b->GetPosition(p, p->CharCount);
+        EXPECT_EQ(b->SetPosition(abs, pos), p);
+        EXPECT_EQ(pos, p->CharCount);
+    }
+}
+
+TEST(TextBlockPosition, IndexPathsRoundTripWithNestedTables) {
+    for (bool cache : {true, false}) {
+        SCOPED_TRACE(cache);
+        DocumentFixture f;
+        TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+        b->old_parposcache = cache;
+        TParagraph* p = AddPar(b, QStringLiteral("start"));
+        for (int i = 0; i < 4; ++i) {
+            TParagraph* t = AddTable(p, 2, 3, i % 2);
+            // A nested table in the first cell.
+            TParagraph* cell = t->ChildPar()->ChildPar();
+            AddTable(cell->AppendChild(), 2, 2, 1);
+            p = t->AppendNewPar(true);
+            p->SetText(QStringLiteral("after"));
+        }
+        int n = 0;
+        for (TParagraph* q = b->FirstPar(); q; q = q->Next(), ++n) {
+            int32_t a = 0, s = 0, c = 0;
+            b->GetParagraphNr(q, a, s, c);
+            ASSERT_EQ(b->ParagraphFind(a, s, c), q) << n << ": " << a << "/" << s << "/" << c;
+        }
+        EXPECT_GT(n, 100);
+        // Backwards and in random order too.
+        std::vector<TParagraph*> all;
+        for (TParagraph* q = b->FirstPar(); q; q = q->Next())
+            all.push_back(q);
+        std::mt19937 rng(7);
+        std::shuffle(all.begin(), all.end(), rng);
+        for (TParagraph* q : all) {
+            int32_t a = 0, s = 0, c = 0;
+            b->GetParagraphNr(q, a, s, c);
+            ASSERT_EQ(b->ParagraphFind(a, s, c), q);
+        }
+        // Bad paths give nothing.
+        EXPECT_EQ(b->ParagraphFind(0, 0, 0), nullptr);
+        EXPECT_EQ(b->ParagraphFind(999, 0, 0), nullptr);
+        EXPECT_EQ(b->ParagraphFind(2, 99, 0), nullptr);
+        EXPECT_EQ(b->ParagraphFind(2, 1, 999), nullptr);
+        EXPECT_EQ(b->ParagraphFind(1, -1, 0), nullptr);
+    }
+}
+
+TEST(TextBlockPosition, SecondCellOfFirstRow) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* p = AddPar(b, QStringLiteral("x"));
+    TParagraph* table = AddTable(p, 2, 2, 0);
+    TParagraph* cell2 = table->ChildPar()->ChildPar()->NextPar();
+    int32_t a = 0, s = 0, c = 0;
+    b->GetParagraphNr(cell2, a, s, c);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(c, 2);
+    b->GetParagraphNr(table, a, s, c);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(c, 0);
+}
+
+TEST(TextBlockPosition, CacheFollowsTreeChanges) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* a = AddPar(b, QStringLiteral("a"));
+    TParagraph* c = AddPar(b, QStringLiteral("c"));
+    int32_t n1 = 0, n2 = 0, n3 = 0;
+    b->GetParagraphNr(c, n1, n2, n3);
+    EXPECT_EQ(n1, 2);
+    a->AppendNewPar(true); // a new paragraph between a and c
+    b->GetParagraphNr(c, n1, n2, n3);
+    EXPECT_EQ(n1, 3);
+    EXPECT_EQ(b->ParagraphFind(3, 0, 0), c);
+}
+
+namespace {
+// A simple decimal numbering style in the paragraph styles.
+TWPTextStyle* NumberingStyle(TWPRTFDataCollectionBase& doc, const QString& name, int32_t mode) {
+    TWPTextStyle* s = doc.RTFProps()->ParStyles()->AddStyle(name);
+    s->ASet(WPAT_NumberMode, mode);
+    return s;
+}
+} // namespace
+
+TEST(TextBlockPosition, RenumberTableCellsAndRestart) {
+    DocumentFixture f;
+    // Paragraph styles carry the numbering here.
+    f.doc.SetFormatOptionsEx(TWPFormatOptionsEx{wpfNumberingControlledByStyles});
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    NumberingStyle(f.doc, QStringLiteral("Liste"), 1);
+    TParagraph* first = AddPar(b, QStringLiteral("intro"));
+    TParagraph* table = AddTable(first, 3, 1, 0);
+    std::vector<TParagraph*> numbered;
+    for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+        TParagraph* cell = row->ChildPar();
+        cell->SetStyle(QStringLiteral("Liste"));
+        numbered.push_back(cell);
+    }
+    TParagraph* after = table->AppendNewPar(true);
+    after->SetStyle(QStringLiteral("Liste"));
+    numbered.push_back(after);
+    b->RenumberText(nullptr);
+    for (size_t i = 0; i < numbered.size(); ++i) {
+        int32_t lvl = 0;
+        bool skip = false;
+        TWPRTFStyleElement* el = nullptr;
+        ASSERT_NE(numbered[i]->GetNumberStyleEx(lvl, skip, el), nullptr)
+            << "the style numbers the paragraph";
+        EXPECT_EQ(numbered[i]->Number, int32_t(i + 1));
+    }
+    EXPECT_EQ(first->Number, 0);
+    EXPECT_EQ(table->Number, 0);
+
+    // Started at a paragraph in the middle, counting starts there.
+    TParagraph* more = after->AppendNewPar(true);
+    more->SetStyle(QStringLiteral("Liste"));
+    b->RenumberText(after);
+    EXPECT_EQ(after->Number, 1);
+    EXPECT_EQ(more->Number, 2);
+    // A start value wins.
+    more->ASet(WPAT_NumberStart, 10);
+    b->RenumberText(nullptr);
+    EXPECT_EQ(more->Number, 10);
+}
