@@ -261,6 +261,45 @@ int32_t TWPRTFDataCollectionBase::PageTextAreaWidth() {
     return FHeader->PageWidth() - FHeader->LeftMargin() - FHeader->RightMargin();
 }
 
+bool TWPRTFDataCollectionBase::HasFormatOption(TWPDocFormatOption option) {
+    switch (option) {
+    case TWPDocFormatOption::UseDIVTree: return FFormatOptionsEx2.contains(wpUseDIVTree);
+    case TWPDocFormatOption::DontInheritCellAttr:
+        return FFormatOptionsEx.contains(wpDontInheritCellAttr);
+    case TWPDocFormatOption::HideParagraphWithHiddenText:
+        return FFormatOptionsEx2.contains(wpfHideParagraphWithHiddenText);
+    case TWPDocFormatOption::IgnoreHardPagebreaks:
+        return FFormatOptionsEx2.contains(wpfIgnoreHardPagebreaks);
+    case TWPDocFormatOption::DontUseSPANStyles:
+        return FFormatOptionsEx.contains(wpDontUseSPANStyles);
+    case TWPDocFormatOption::KeepNUsesParImages:
+        return FFormatOptionsEx.contains(wpfKeepNUsesParImages);
+    case TWPDocFormatOption::CodeObjectCheckParStyles:
+        return FFormatOptionsEx2.contains(wpfCodeObjectCheckParStyles);
+    }
+    return false;
+}
+
+bool TWPRTFDataCollectionBase::PlainTextCharAttr(TWPCharAttr& attr) {
+    if (!FANSITextAttr) return false;
+    return FANSITextAttr->AGetCharProps(attr, false, true);
+}
+
+int32_t TWPRTFDataCollectionBase::AddSection() {
+    TWPRTFSectionProps* section = AddSectionProps();
+    return section ? section->SectionID() : 0;
+}
+
+int32_t TWPRTFDataCollectionBase::SectionTextAreaWidth(int32_t sectionID) {
+    // Only looks: asking about a section must not create it.
+    for (int i = 0; sectionID > 0 && i < SectionPropertyCount(); ++i) {
+        TWPRTFSectionProps* section = SectionProperty(i);
+        if (section && section->SectionID() == sectionID)
+            return section->PageWidth() - section->LeftMargin() - section->RightMargin();
+    }
+    return PageTextAreaWidth();
+}
+
 // ---------------------------------------------------------------------
 // Clearing
 

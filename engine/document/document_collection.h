@@ -182,6 +182,10 @@ public:
     bool NumberingControlledByStyles() override {
         return FFormatOptionsEx.contains(wpfNumberingControlledByStyles);
     }
+    bool HasFormatOption(TWPDocFormatOption option) override;
+    bool PlainTextCharAttr(TWPCharAttr& attr) override;
+    int32_t AddSection() override;
+    int32_t SectionTextAreaWidth(int32_t sectionID) override;
 
     // The page-measure hook: handlers may change the size, margins and
     // columns of a page about to be filled.

@@ -448,3 +448,11 @@ void TWPRTFDataBlock::UnlockTextBoxChangeEvent(TParagraph* Par) {
 }
 
 } // namespace verbora
+
+namespace verbora {
+
+void TWPRTFDataBlock::ReformatAll() {
+    for (TParagraph* p = _FFirstPar(); p; p = p->Next()) p->prop.insert(paprMustReformat);
+}
+
+} // namespace verbora

@@ -168,7 +168,9 @@ public:
 
     // ---------------------------------------------------------------
     // Pages and layout (text_block_pages.cpp)
-    int32_t PageCount() const;
+    int32_t PageCount() const override;
+    int32_t BlockStyleNr() const override { return FBlockStyleNr; }
+    void ReformatAll() override;
     int32_t _PageListCount() const { return int32_t(FPageList.size()); }
     TWPVirtPage* GetAPage(int32_t Index) const;
     TWPVirtPage* GetPages(int32_t Index);

@@ -1,5 +1,9 @@
 #include "doc_fixture.h"
 
+#include "engine/model/char_attr.h"
+
+#include <functional>
+
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -270,4 +274,48 @@ TEST(DocumentCollection, SpecialTextAttributesAndTheirChanges) {
     EXPECT_EQ(f.doc.SpecialTextAttr(wpWordHighlight), before);
     EXPECT_EQ(before->Italic(), tsTRUE);
     EXPECT_EQ(before->CharStyle(), wpWordHighlight);
+}
+
+TEST(DocumentCollection, AnswersWhatParagraphsAskOfTheirDocument) {
+    DocumentFixture f;
+    TWPDocumentLink* link = &f.doc;
+    struct Case {
+        TWPDocFormatOption option;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {TWPDocFormatOption::UseDIVTree, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpUseDIVTree}); }},
+        {TWPDocFormatOption::DontInheritCellAttr, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpDontInheritCellAttr}); }},
+        {TWPDocFormatOption::HideParagraphWithHiddenText, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfHideParagraphWithHiddenText}); }},
+        {TWPDocFormatOption::IgnoreHardPagebreaks, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfIgnoreHardPagebreaks}); }},
+        {TWPDocFormatOption::DontUseSPANStyles, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpDontUseSPANStyles}); }},
+        {TWPDocFormatOption::KeepNUsesParImages, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpfKeepNUsesParImages}); }},
+        {TWPDocFormatOption::CodeObjectCheckParStyles, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfCodeObjectCheckParStyles}); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(link->HasFormatOption(c.option)) << int(c.option);
+        c.set();
+        EXPECT_TRUE(link->HasFormatOption(c.option)) << int(c.option);
+    }
+
+    f.doc.Header()->SetPageWidth(12000);
+    f.doc.Header()->SetLeftMargin(1000);
+    f.doc.Header()->SetRightMargin(1500);
+    EXPECT_EQ(link->SectionTextAreaWidth(0), 9500);
+    const int32_t id = link->AddSection();
+    EXPECT_GT(id, 0);
+    TWPRTFSectionProps* section = f.doc.GetSectionProps(id);
+    section->SetPageWidth(10000);
+    section->SetLeftMargin(500);
+    section->SetRightMargin(500);
+    EXPECT_EQ(link->SectionTextAreaWidth(id), 9000);
+    const int before = f.doc.SectionPropertyCount();
+    EXPECT_EQ(link->SectionTextAreaWidth(4711), 9500); // unknown: the page defaults
+    EXPECT_EQ(f.doc.SectionPropertyCount(), before);    // and nothing was created
+
+    TWPCharAttr plain;
+    EXPECT_FALSE(link->PlainTextCharAttr(plain));
+    f.doc.ANSITextAttr()->ASet(WPAT_CharFontSize, 1000);
+    EXPECT_TRUE(link->PlainTextCharAttr(plain));
+    EXPECT_EQ(plain.Value(WPAT_CharFontSize), 1000);
 }
