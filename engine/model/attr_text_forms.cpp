@@ -134,7 +134,7 @@ bool ParseCSSTable(const QString& text, kesto::platform::StringList* list,
     // A style block inside HTML may start with a comment opener "<!--".
     if (n - p >= 4 && at(p, u'<') && (at(p + 1, u'!') || at(p + 2, u'!'))) {
         ++p;
-        while (p < n && (IsOpenerChar(text[p]) || IsBlank(text[p])))
+        while (p < n && IsOpenerChar(text[p]))
             ++p;
     }
 
