@@ -9,11 +9,14 @@
 #include "engine/model/text_style_forms_p.h"
 #include "platform/ascii_case.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <charconv>
 
 namespace verbora {
 
+using kesto::platform::AsciiLower;
 using kesto::platform::AsciiLowerChar;
 using kesto::platform::AsciiStartsWithText;
 
@@ -31,15 +34,40 @@ bool StartsWithName(QStringView key, QLatin1String name) {
     return true;
 }
 
+namespace {
+
+// Lookup tables of the code names, made on first use: short names as they
+// stand, long names folded to ASCII lower case; a name two codes share
+// keeps the higher code, as a search from code 179 down finds it.
+struct CodeNameIndex {
+    QHash<QString, uint8_t> shortNames;
+    QHash<QString, uint8_t> longNames;
+    CodeNameIndex() {
+        for (int code = 1; code <= WPAT_CodeCount; ++code) {
+            shortNames.insert(QString::fromLatin1(WPCodeNames[code - 1].abr), uint8_t(code));
+            longNames.insert(AsciiLower(QString::fromLatin1(WPCodeNames[code - 1].name)),
+                             uint8_t(code));
+        }
+    }
+};
+
+const CodeNameIndex& CodeNames() {
+    static const CodeNameIndex index;
+    return index;
+}
+
+} // namespace
+
 uint8_t CodeByName(QStringView key, bool abbreviated) {
     if (key.isEmpty()) return 0;
+    const CodeNameIndex& names = CodeNames();
     if (abbreviated) {
-        for (int code = WPAT_CodeCount; code >= 1; --code)
-            if (key == QLatin1String(WPCodeNames[code - 1].abr)) return uint8_t(code);
+        if (const auto it = names.shortNames.constFind(key.toString());
+            it != names.shortNames.constEnd())
+            return it.value();
     }
-    for (int code = WPAT_CodeCount; code >= 1; --code)
-        if (SameName(key, QLatin1String(WPCodeNames[code - 1].name))) return uint8_t(code);
-    return 0;
+    const auto it = names.longNames.constFind(AsciiLower(key));
+    return it != names.longNames.constEnd() ? it.value() : 0;
 }
 
 QString ColorTextOfIndex(TWPRTFProps* props, int32_t index) {
@@ -137,7 +165,9 @@ struct ShortCodeWriter {
 
     QByteArray ValueOf(uint8_t code, int32_t v, const TWPCodeNameRec& rec) {
         TWPRTFProps* props = style.RTFProps();
-        if (code == WPAT_CharFont) return WPSSQuoted(props ? props->GetFontName(v) : QString());
+        // Font codes (the text's and the number's) go by name, so that they
+        // mean the same font in other format tables.
+        if (rec.exp == wpexFONT) return WPSSQuoted(props ? props->GetFontName(v) : QString());
         if (IsNumberTextPart(code))
             return WPSSQuoted(WPSSCutToCharacters(style.ANumberToString(v), kNumberTextCut));
         if (code == WPAT_UnderlineColor) {
@@ -320,6 +350,14 @@ void TWPTextStyle::ASetWPSS(const QByteArray& text, bool Merge, bool Abbreviated
         const uint8_t code = CodeByName(key, Abbreviated);
         if (code == 0) return;
         if (IsNumberTextPart(code)) value = WPSSCutToCharacters(value, kNumberTextCut);
+        const TWPCodeNameRec* rec = WPCodeNameRec(code);
+        if (rec && rec->exp == wpexFONT) {
+            if (value.isEmpty())
+                ADel(code);
+            else if (props)
+                ASet(code, props->AddFontName(value));
+            return;
+        }
         ASet(code, AStringToNumber(value));
     };
 

@@ -417,3 +417,19 @@ TEST(ShortCodeForm, AssignAcrossTablesWithoutBaseStyleDropsTheOldOne) {
     EXPECT_EQ(dst.Style(), 0);
     EXPECT_EQ(dst.AGetDef(WPAT_IndentLeft, 0), 1);
 }
+
+TEST(ShortCodeForm, FontCodesTravelByName) {
+    TWPRTFProps a, b;
+    b.AddFontName(QStringLiteral("Filler"));
+    TWPTextStyle src(&a), dst(&b);
+    src.ASet(WPAT_NumberFONT, a.AddFontName(QStringLiteral("Liberation Mono")));
+    src.ASetFontName(QStringLiteral("Carlito"));
+    EXPECT_EQ(src.AGetWPSS(false, true, false, false, true),
+              QByteArray("NF:'Liberation Mono';cF:'Carlito';"));
+    dst.Assign(&src);
+    EXPECT_EQ(b.GetFontName(dst.AGetDef(WPAT_NumberFONT, -1)), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(dst.AGetFontName(), QStringLiteral("Carlito"));
+    // An empty name deletes the code.
+    dst.ASetWPSS("NumberFONT:'';", true);
+    EXPECT_FALSE(dst.AHasAttrib(WPAT_NumberFONT));
+}
