@@ -433,3 +433,18 @@ TEST(ShortCodeForm, FontCodesTravelByName) {
     dst.ASetWPSS("NumberFONT:'';", true);
     EXPECT_FALSE(dst.AHasAttrib(WPAT_NumberFONT));
 }
+
+TEST(ShortCodeForm, StyleSheetCopiedAcrossTablesResolvesLaterBaseStyles) {
+    TWPRTFProps a, b;
+    TWPRTFStyleElement* p = a.ParStyles()->Add(QStringLiteral("p"));
+    a.ParStyles()->Add(QStringLiteral("q"))->TextStyle()->ASet(WPAT_IndentLeft, 5);
+    p->TextStyle()->SetABaseStyleName(QStringLiteral("q"));
+    p->TextStyle()->ASetFontName(QStringLiteral("Carlito"));
+    b.ParStyles()->Assign(a.ParStyles());
+    TWPTextStyle* copy = b.ParStyles()->FindTextStyle(QStringLiteral("p"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ABaseStyleName(), QStringLiteral("q"));
+    EXPECT_FALSE(copy->AHasAttrib(WPAT_STYLE_BASE_NAME));
+    EXPECT_EQ(copy->AGetFontName(), QStringLiteral("Carlito"));
+    EXPECT_EQ(copy->AGetDefInherited(WPAT_IndentLeft, 0), 5);
+}
