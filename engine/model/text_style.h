@@ -208,8 +208,10 @@ public:
     // The short-code form ("IL:720;cC:red;"), UTF-8. This form writes the
     // listed codes (others of 1..179 are left out) with long names.
     QByteArray AGetWPSS(bool Names, bool TabAttr, const std::vector<uint8_t>& Codes);
-    QByteArray AGetWPSS(bool Names = false, bool CharAttr = true, bool TabAttr = true,
-                        bool OnlyUsePTag = false, bool Abbreviated = false);
+    // No defaults here, so that a one-code list such as {17} is never taken
+    // for a flag.
+    QByteArray AGetWPSS(bool Names, bool CharAttr, bool TabAttr, bool OnlyUsePTag,
+                        bool Abbreviated);
     // Reads a short-code text; without Merge or Keep the set is cleared
     // first. A style element, when given, takes the element keys
     // ("LevelInGroup", "Default", "NoClear", "NoOverride"). Never raises.

@@ -83,6 +83,7 @@ TEST(ShortCodeForm, CodeListWritesOnlyListedCodesWithLongNames) {
     s.ASet(215, 2);
     EXPECT_EQ(s.AGetWPSS(false, false, {WPAT_IndentRight, WPAT_CharFontSize}),
               QByteArray("IndentRight:200;CharFontSize:1100;P215:2;"));
+    EXPECT_EQ(s.AGetWPSS(true, false, {WPAT_IndentLeft}), QByteArray("IndentLeft:100;P215:2;"));
 }
 
 TEST(ShortCodeForm, TabStopsWithFillAndFillColour) {
