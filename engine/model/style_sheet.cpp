@@ -314,7 +314,12 @@ void TWPRTFStyleCollection::Assign(TWPRTFStyleCollection* source) {
         TWPTextStyle* from = source->FItems[i]->FTextStyle.get();
         TWPTextStyle* to = FItems[i]->FTextStyle.get();
         const QString baseName = from->ABaseStyleName();
-        if (!baseName.isEmpty()) to->SetABaseStyleName(baseName);
+        if (!baseName.isEmpty()) {
+            to->SetABaseStyleName(baseName);
+            // The attributes came first and may have kept the name as not
+            // yet resolved; now it is.
+            if (to->Style() != 0) to->ADel(WPAT_STYLE_BASE_NAME);
+        }
         QString next;
         if (from->AGetStringProp(WPAT_STYLE_NEXT, next) && !next.isEmpty())
             to->ASetStringProp(WPAT_STYLE_NEXT, next);

@@ -713,57 +713,23 @@ int32_t TWPTextStyle::ABorderHash() {
 // Copies
 
 void TWPTextStyle::AssignAcrossTables(TWPTextStyle* source) {
-    // Fonts, colours and strings are indexes into the source's tables: carry
-    // them over by name, colour value and text so the target's tables hold
-    // them under their own indexes. Like a reload from text, the target is
-    // cleared first and takes the source's name and base style.
-    TWPRTFProps* src = source->FRTFProps;
-    Clear();
-    FName = source->FName;
-    for (uint32_t w : source->FParAttrVal) {
-        const uint8_t c = WPAttrCode(w);
-        int32_t v = WPAttrValue(w);
-        const TWPCodeNameRec* rec = WPCodeNameRec(c);
-        const TWPExpectedValueForCode kind =
-            rec ? rec->exp : ((c == WPAT_STYLE_NEXT || c == WPAT_STYLE_BASE_NAME) ? wpexSTRING : wpexInteger);
-        switch (kind) {
-        case wpexFONT:
-            v = v < 0 ? v : FRTFProps->AddFontName(src->GetFontName(v));
-            break;
-        case wpexCOLOR:
-            if (c == WPAT_UnderlineColor) {
-                // 0 is the text colour, anything else the index + 1.
-                if (v > 0) v = FRTFProps->AddColor(src->GetColorTable(v - 1)) + 1;
-            } else {
-                const TColor color = src->GetColorTable(v);
-                if (color == clNoColor) break;
-                // Black and the automatic text colour share the value 0.
-                if (color == 0 && v == src->BlackColorIndex)
-                    v = FRTFProps->BlackColorIndex;
-                else
-                    v = FRTFProps->AddColor(color);
-            }
-            break;
-        case wpexSTRING:
-            v = FRTFProps->AStringToNumber(src->ANumberToString(v));
-            break;
-        default:
-            break;
-        }
-        FParAttrVal.push_back(WPAttrWord(c, v));
-    }
+    // Fonts, colours and strings are indexes into the source's tables: the
+    // short-code text carries them by name, colour and text, and reading it
+    // here re-creates them under this set's own indexes. Reading clears the
+    // set first and takes the source's name, base style and following style.
+    // Tab stops travel in the text too, so their fill colours are translated
+    // as well; protected tab stops stay out of it.
+    const bool withTabs = !FState.contains(wpstystateProtectTabs);
+    const QByteArray text = source->AGetWPSS(true, true, withTabs, false, true);
     FStyle = 0;
-    if (TWPRTFStyleCollection* srcStyles = src->ParStyles()) {
-        if (TWPRTFStyleElement* base = source->FStyle > 0 ? srcStyles->GetStyle(source->FStyle) : nullptr)
-            SetABaseStyleName(base->Name());
-    }
-    ANeedUpdateProps();
+    ASetWPSS(text, false, true, false);
 }
 
 void TWPTextStyle::Assign(TWPTextStyle* source) {
     if (!source || source == this) return;
     if (FRTFProps && source->FRTFProps && FRTFProps != source->FRTFProps) {
         AssignAcrossTables(source);
+        return;
     } else if (source->FParAttrVal.empty()) {
         std::vector<uint32_t>().swap(FParAttrVal);
         ANeedUpdateProps();

@@ -4,6 +4,7 @@
 // named styles all descend from it, and every part of the engine reads and
 // changes formatting through the "A" operations declared here.
 #include "engine/model/attr_codes.h"
+#include "engine/model/attr_text_forms.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/wp_types.h"
 
@@ -277,6 +278,43 @@ public:
     // --- end tab stops, borders, numbering level, queued changes --------
 
     // --- text forms: short codes, INI, CSS (text_style_forms.cpp) -------
+    // The short-code form ("IL:720;cC:red;"), UTF-8. This form writes the
+    // listed codes (others of 1..179 are left out) with long names.
+    QByteArray AGetWPSS(bool Names, bool TabAttr, const std::vector<uint8_t>& Codes);
+    // No defaults here, so that a one-code list such as {17} is never taken
+    // for a flag.
+    QByteArray AGetWPSS(bool Names, bool CharAttr, bool TabAttr, bool OnlyUsePTag,
+                        bool Abbreviated);
+    // Reads a short-code text; without Merge or Keep the set is cleared
+    // first. A style element, when given, takes the element keys
+    // ("LevelInGroup", "Default", "NoClear", "NoOverride"). Never raises.
+    void ASetWPSS(const QByteArray& text, bool Merge = false, bool Abbreviated = false,
+                  bool Keep = false, TWPRTFStyleElement* Element = nullptr);
+    void ASetWPSS(const QString& text, bool Merge = false, bool Abbreviated = false,
+                  bool Keep = false, TWPRTFStyleElement* Element = nullptr);
+    void ASetWPSS(const char* text, bool Merge = false, bool Abbreviated = false, bool Keep = false,
+                  TWPRTFStyleElement* Element = nullptr);
+    QByteArray StyleString();
+    void SetStyleString(const QByteArray& text);
+    QByteArray ABaseStyleString();
+
+    // The INI form: name=value lines (text_style_ini.cpp).
+    int AGetAsINI(kesto::platform::StringList& list, TWPStyleAsIniOptions options);
+    int ASetAsINI(kesto::platform::StringList& list, TWPStyleAsIniOptions options,
+                  TWPRTFStyleElement* element);
+
+    // The CSS form (text_style_css.cpp). TabAttr has no effect.
+    QString AGet_CSS(bool CharAttr, bool TabAttr, bool CreateCRNL, bool AddBorderProps,
+                     bool IgnoreMargins, bool IgnoreIndentFirst, int32_t basisindent);
+    // Through ReadCSSDeclarationsHook; raises without it.
+    QString ASet_CSS(const QString& text, bool Merge);
+
+protected:
+    // The tab-stop words the text forms write: a template's when there is
+    // one, as every tab-stop query reads them.
+    const std::vector<uint32_t>& TextFormTabWords() const;
+
+public:
     // --- end text forms --------------------------------------------------
 
     TParOneParStateSet State() const { return FState; }

@@ -13,7 +13,6 @@
 namespace verbora {
 
 namespace {
-const QString kShortCodeFormNotAvailable = QStringLiteral("Short-code text form not available");
 // Default tab step when the document gives none, and the margin kept free at
 // the right when indenting.
 constexpr int32_t kFallbackTabstop = 360;
@@ -373,9 +372,10 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
         case wpClearCharAttrOverride:
             break;
         case wpParSetWPCSS:
-            // Reads FRTFProps->FCurrentWPCSS through the short-code text form
-            // (cleared first: no merge, no keep) once that form is available.
-            throw EWPException(kShortCodeFormNotAvailable);
+            // Cleared first: no merge, no keep.
+            // Short names are read too; long names are always understood.
+            if (FRTFProps) ASetWPSS(FRTFProps->FCurrentWPCSS, false, true, false);
+            break;
         }
     }
 }

@@ -190,18 +190,12 @@ TEST(ApplyChanges, ListBoundsTabsStylesAndShortCodeText) {
     s.ApplyChanges({Rec(wpStyleASetBaseStyle, style->id()), Rec(wpClearParAttrOverride)}, 1, false);
     EXPECT_EQ(WordsOf(s), (Words{{18, 200}}));
 
-    // The short-code text form is not part of this library yet: the entries
-    // before it are applied, then the operation says so.
+    // The short-code text replaces what came before it; later entries apply.
     TWPTextStyle css(&props);
     props.FCurrentWPCSS = QStringLiteral("IL:720;");
-    try {
-        css.ApplyChanges(
-            {Rec(wpStyleASet, 5, 0, 21), Rec(wpParSetWPCSS), Rec(wpStyleASet, 6, 0, 22)}, 2, false);
-        ADD_FAILURE() << "no exception";
-    } catch (const EWPException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Short-code text form not available"));
-    }
-    EXPECT_EQ(WordsOf(css), (Words{{21, 5}}));
+    css.ApplyChanges(
+        {Rec(wpStyleASet, 5, 0, 21), Rec(wpParSetWPCSS), Rec(wpStyleASet, 6, 0, 22)}, 3, false);
+    EXPECT_EQ(WordsOf(css), (Words{{17, 720}, {22, 6}}));
 }
 
 TEST(ApplyChanges, IncIndentCases) {

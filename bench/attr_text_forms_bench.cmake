@@ -1,0 +1,1 @@
+kesto_bench(attr_text_forms DEPS verbora_model)

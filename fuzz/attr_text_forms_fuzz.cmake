@@ -1,0 +1,1 @@
+kesto_fuzzer(attr_text_forms DEPS verbora_model)

@@ -1,0 +1,1 @@
+kesto_fuzzer(field_commands DEPS verbora_model)
