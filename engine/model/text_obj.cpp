@@ -32,15 +32,12 @@ struct ModeCode {
 };
 // The codes of bits 12 to 14 are not in bit order.
 constexpr ModeCode kModeCodes[] = {
-    {wpobjUsedPairwise, 1},         {wpobjIsOpening, 2},
-    {wpobjIsClosing, 4},            {wpobjRelativeToParagraph, 8},
-    {wpobjRelativeToPage, 16},      {wpobjDrawAsRect, 32},
-    {wpobjDrawAsText, 64},          {wpobjWithinEditable, 128},
-    {wpobjWithinProtected, 256},    {wpobjPositionAtRight, 512},
-    {wpobjPositionAtCenter, 1024},  {wpobjCreateAutoName, 2048},
-    {wpobjPositionInMargin, 4096},  {wpobjLockedPos, 8192},
-    {wpobjSizingDisabled, 16384},   {wpobjSizingAspectRatio, 32768},
-    {wpobjObjectUnderText, 65536},  {wpobjDisableAutoSize, 131072},
+    {wpobjUsedPairwise, 1},          {wpobjIsOpening, 2},           {wpobjIsClosing, 4},
+    {wpobjRelativeToParagraph, 8},   {wpobjRelativeToPage, 16},     {wpobjDrawAsRect, 32},
+    {wpobjDrawAsText, 64},           {wpobjWithinEditable, 128},    {wpobjWithinProtected, 256},
+    {wpobjPositionAtRight, 512},     {wpobjPositionAtCenter, 1024}, {wpobjCreateAutoName, 2048},
+    {wpobjPositionInMargin, 4096},   {wpobjLockedPos, 8192},        {wpobjSizingDisabled, 16384},
+    {wpobjSizingAspectRatio, 32768}, {wpobjObjectUnderText, 65536}, {wpobjDisableAutoSize, 131072},
     {wpobjUseForMailmerge, 262144},
 };
 
@@ -438,7 +435,8 @@ TWPTextObjTextRenderMode TWPTextObj::_IntToRenderMode(int32_t code) {
 bool TWPTextObj::IsImage(bool OrTextBox) const {
     if (FObjType != wpobjImage || !FObjRef) return false;
     if (OrTextBox) return true;
-    return FObjRef->ClassName().compare(QLatin1String(WPTextBoxClassName), Qt::CaseInsensitive) != 0;
+    return FObjRef->ClassName().compare(QLatin1String(WPTextBoxClassName), Qt::CaseInsensitive) !=
+           0;
 }
 
 bool TWPTextObj::IsBitmap() const {

@@ -132,7 +132,8 @@ inline constexpr char WPMsgAttachNil[] = "par=nil in TWPTextObj.Attach()";
 inline constexpr char WPMsgStyleNeedsParagraph[] = "Textobject must be attached to paragraph!";
 inline constexpr char WPMsgEmbeddedTextLocked[] = "Programming error - text may not be changed!";
 inline constexpr char WPMsgLoadNeedsParagraph[] = "TWPTextObj must be embedded in TParagraph!";
-inline constexpr char WPMsgTextObjListIndex[] = "Index value %1 for this TWPTextObjList is incorrect";
+inline constexpr char WPMsgTextObjListIndex[] =
+    "Index value %1 for this TWPTextObjList is incorrect";
 
 // The decimal separator that EmbeddedTextAsFloat reads. The document unit
 // sets it at start-up from the settings of the user's locale.

@@ -28,7 +28,8 @@ void TWPTextObjList::Add(TWPTextObj* Opening, TWPTextObj* Closing) {
 
 void TWPTextObjList::Delete(int32_t Index) {
     (void)Item(Index);
-    for (int32_t i = Index; i < FItemCount - 1; ++i) FItems[size_t(i)] = FItems[size_t(i + 1)];
+    for (int32_t i = Index; i < FItemCount - 1; ++i)
+        FItems[size_t(i)] = FItems[size_t(i + 1)];
     --FItemCount;
     FItems[size_t(FItemCount)] = TWPTextObjListItem{};
 }

@@ -54,8 +54,9 @@ bool TWPTextObj::LoadObjFromFile(const QString& FileName, TWPDocumentLink* DataC
         if (!QFileInfo(file).isFile()) return false;
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) return false;
-        return LoadObjFromStream(prefix + QFileInfo(file).suffix().prepend(QLatin1Char('.')), &f,
-                                 DataCollection);
+        const QString suffix = QFileInfo(file).suffix();
+        const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+        return LoadObjFromStream(prefix + ext, &f, DataCollection);
     } catch (...) {
         return false;
     }

@@ -30,7 +30,8 @@ bool ForEachInRange(TParagraph* sp, int32_t spos, TParagraph* ep, int32_t epos, 
         return true;
     }
     TParagraph* p = sp->Next();
-    while (p && p != ep) p = p->Next();
+    while (p && p != ep)
+        p = p->Next();
     if (!p) return false;
     f(sp, spos, sp->CharCount);
     for (p = sp->Next(); p != ep; p = p->Next())
@@ -233,7 +234,8 @@ void TWPTextObj::EmbeddedTextWidthAndLength(int32_t& width, int32_t& len) const 
         len += to - from;
         // Widths only count once the formatter has measured the paragraph.
         if (int32_t(p->CharPos.size()) < p->CharCount) return;
-        for (int32_t i = from; i < to; ++i) width += p->CharPos[size_t(i)].Width;
+        for (int32_t i = from; i < to; ++i)
+            width += p->CharPos[size_t(i)].Width;
     });
 }
 
@@ -352,7 +354,8 @@ void DeleteTextBetween(TParagraph* sp, int32_t spos, TParagraph* ep, int32_t epo
     }
     std::vector<TParagraph*> between;
     TParagraph* p = sp->Next();
-    for (; p && p != ep; p = p->Next()) between.push_back(p);
+    for (; p && p != ep; p = p->Next())
+        between.push_back(p);
     if (!p) return;
     sp->DeleteChars(spos, sp->CharCount - spos);
     ep->DeleteChars(0, epos);

@@ -61,7 +61,9 @@ public:
 
     const QString& CreatedForClassName() const { return FCreatedForClassName; }
     void SetCreatedForClassName(const QString& value) { FCreatedForClassName = value; }
-    QString FileExtension() const { return FFileExtension.isEmpty() ? CurrentExt() : FFileExtension; }
+    QString FileExtension() const {
+        return FFileExtension.isEmpty() ? CurrentExt() : FFileExtension;
+    }
     void SetFileExtension(const QString& value) { FFileExtension = value; }
     // Published properties.
     int32_t WidthTW() const { return FWidthTW; }

@@ -37,9 +37,7 @@ public:
         if (data == "raise") throw EWPException(QStringLiteral("bad data"));
         return true;
     }
-    bool SaveToStream(QIODevice* Dest) const override {
-        return Dest->write(data) == data.size();
-    }
+    bool SaveToStream(QIODevice* Dest) const override { return Dest->write(data) == data.size(); }
     bool ClearSubImages() override { return cleared = true; }
     bool AddSubImage(const QString& Name, std::unique_ptr<TWPObject> SubObj) override {
         subNames.append(Name);
@@ -90,8 +88,7 @@ public:
     int32_t SectionTopMargin(TParagraph*) override { return topMargin; }
     int32_t DefaultPageWidth() override { return pageWidth; }
     TWPTextObj* CursorSelectedObject() override { return selectedObject; }
-    bool CursorSelection(TParagraph*& sp, int32_t& spos, TParagraph*& ep,
-                         int32_t& epos) override {
+    bool CursorSelection(TParagraph*& sp, int32_t& spos, TParagraph*& ep, int32_t& epos) override {
         if (!selStart) return false;
         sp = selStart, spos = selStartPos, ep = selEnd, epos = selEndPos;
         return true;
@@ -188,20 +185,34 @@ TEST(TextObjCodes, ModeCodesFollowTheTableAndDropFlagsWithoutCode) {
         TWPTextObjMode flag;
         int32_t code;
     } cases[] = {
-        {wpobjUsedPairwise, 1},         {wpobjDrawAsRect, 32},
-        {wpobjDrawAsText, 64},          {wpobjIsOpening, 2},
-        {wpobjIsClosing, 4},            {wpobjImageNotLoaded, 0},
-        {wpobjRelativeToParagraph, 8},  {wpobjRelativeToPage, 16},
-        {wpobjWithinEditable, 128},     {wpobjWithinProtected, 256},
-        {wpobjPositionAtRight, 512},    {wpobjPositionAtCenter, 1024},
-        {wpobjPositionInMargin, 4096},  {wpobjLockedPos, 8192},
-        {wpobjCreateAutoName, 2048},    {wpobjSizingDisabled, 16384},
-        {wpobjSizingAspectRatio, 32768}, {wpobjObjectUnderText, 65536},
-        {wpobjReadSourceFromEmbeddedText, 0}, {wpobjDisableAutoSize, 131072},
-        {wpobjUseForMailmerge, 262144}, {wpobjSizeToContents, 0},
-        {wpobjPosHRelativeToPChar, 0},  {wpobjIsUsed, 0},
-        {wpobjIsSelected, 0},           {wpobjUseFixedWidthAndPaintObj, 0},
-        {wpobjLockEmbeddedText, 0},     {wpobjPosHRelativeToLeftMargin, 0},
+        {wpobjUsedPairwise, 1},
+        {wpobjDrawAsRect, 32},
+        {wpobjDrawAsText, 64},
+        {wpobjIsOpening, 2},
+        {wpobjIsClosing, 4},
+        {wpobjImageNotLoaded, 0},
+        {wpobjRelativeToParagraph, 8},
+        {wpobjRelativeToPage, 16},
+        {wpobjWithinEditable, 128},
+        {wpobjWithinProtected, 256},
+        {wpobjPositionAtRight, 512},
+        {wpobjPositionAtCenter, 1024},
+        {wpobjPositionInMargin, 4096},
+        {wpobjLockedPos, 8192},
+        {wpobjCreateAutoName, 2048},
+        {wpobjSizingDisabled, 16384},
+        {wpobjSizingAspectRatio, 32768},
+        {wpobjObjectUnderText, 65536},
+        {wpobjReadSourceFromEmbeddedText, 0},
+        {wpobjDisableAutoSize, 131072},
+        {wpobjUseForMailmerge, 262144},
+        {wpobjSizeToContents, 0},
+        {wpobjPosHRelativeToPChar, 0},
+        {wpobjIsUsed, 0},
+        {wpobjIsSelected, 0},
+        {wpobjUseFixedWidthAndPaintObj, 0},
+        {wpobjLockEmbeddedText, 0},
+        {wpobjPosHRelativeToLeftMargin, 0},
         {wpobjPosVRelativeToTopMargin, 0},
     };
     ASSERT_EQ(std::size(cases), size_t(WPTextObjModeCount));
@@ -268,7 +279,8 @@ TEST(TextObjCodes, RunningNumbersAndTagsAreUniqueAcrossThreads) {
                 tags[t].push_back(o.NewTag());
             }
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     std::set<int32_t> n, g;
     for (int t = 0; t < kThreads; ++t) {
         n.insert(numbers[t].begin(), numbers[t].end());
@@ -455,10 +467,8 @@ TEST_F(TextObj, SpecialTextFlagsOpenAndClose) {
         const char* name;
         TWPSpecialCharacterAttrKind kind;
     } cases[] = {
-        {wpobjMergeField, "NAME", wpAutomaticText},
-        {wpobjMergeField, "x_TOC_1", wpTableOfContents},
-        {wpobjHyperlink, "", wpHyperlink},
-        {wpobjBookmark, "", wpBookmarkedText},
+        {wpobjMergeField, "NAME", wpAutomaticText}, {wpobjMergeField, "x_TOC_1", wpTableOfContents},
+        {wpobjHyperlink, "", wpHyperlink},          {wpobjBookmark, "", wpBookmarkedText},
         {wpobjTextProtection, "", wpProtectedText},
     };
     for (const Case& c : cases) {
@@ -509,7 +519,8 @@ TEST_F(TextObj, EmbeddedTextAcrossParagraphs) {
     open->EmbeddedTextWidthAndLength(width, len);
     EXPECT_EQ(width, 0);
     p->CharPos.assign(size_t(p->CharMax), TWPCharPos{});
-    for (int i = 0; i < p->CharCount; ++i) p->CharPos[size_t(i)].Width = uint16_t(10 + i);
+    for (int i = 0; i < p->CharCount; ++i)
+        p->CharPos[size_t(i)].Width = uint16_t(10 + i);
     open->EmbeddedTextWidthAndLength(width, len);
     EXPECT_EQ(width, 12 + 13); // "a" and "b"
     EXPECT_EQ(len, 6);
@@ -571,7 +582,7 @@ TEST_F(TextObj, EmbeddedTextAsFloat) {
         char16_t separator;
         long double value;
     } cases[] = {
-        {"-1.234,5", u',', -1234.5L}, {"12,50", u'.', 1250.0L},  {"1,5,7", u',', 1.5L},
+        {"-1.234,5", u',', -1234.5L}, {"12,50", u'.', 1250.0L}, {"1,5,7", u',', 1.5L},
         {"--3", u',', 3.0L},          {" 7 € ", u',', 7.0L},    {"", u',', 0.0L},
         {"0,25", u',', 0.25L},        {"-0.5", u'.', -0.5L},
     };
@@ -645,7 +656,7 @@ TEST_F(TextObj, IsSelectedByObjectOrSelectionRange) {
         int32_t epos;
         bool selected;
     } cases[] = {
-        {p, 2, q, 1, true}, {q, 1, q, 1, true},  {q, 2, q, 3, false},
+        {p, 2, q, 1, true},  {q, 1, q, 1, true},  {q, 2, q, 3, false},
         {p, 0, p, 3, false}, {p, 0, q, 0, false}, {q, 0, q, 4, true},
     };
     for (const Case& c : cases) {
@@ -665,11 +676,11 @@ TEST(TextObjNames, CompareNameWithWildcard) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"Chapter", "Chap*", true}, {"Chap1", "Chap*", true},  {"Chap", "Chap*", false},
-        {"x", "*", true},           {"", "*", false},          {"chapter", "CHAPTER", true},
-        {"Chapter", "Chap", false}, {"Kapitel1", "*1", true},  {"Kapitel2", "*1", false},
-        {"a*b", "a*b", true},       {"axb", "a*b", true},      {"ab", "a*b", false},
-        {"a**", "a**", true},       {"abc", "a**", false},     {"ab*", "A**", true},
+        {"Chapter", "Chap*", true}, {"Chap1", "Chap*", true}, {"Chap", "Chap*", false},
+        {"x", "*", true},           {"", "*", false},         {"chapter", "CHAPTER", true},
+        {"Chapter", "Chap", false}, {"Kapitel1", "*1", true}, {"Kapitel2", "*1", false},
+        {"a*b", "a*b", true},       {"axb", "a*b", true},     {"ab", "a*b", false},
+        {"a**", "a**", true},       {"abc", "a**", false},    {"ab*", "A**", true},
     };
     for (const Case& c : cases) {
         TWPTextObj obj;
@@ -835,12 +846,9 @@ TEST(TextObjSizes, ScaleWH) {
         int32_t ew, eh;
         bool changed;
     } cases[] = {
-        {2000, 1000, 1000, 1000, 1000, 500, true},
-        {2000, 1000, 0, 0, 2000, 1000, false},
-        {1000, 500, 4000, 4000, 4000, 2000, true},
-        {0, 500, 100, 100, 0, 500, false},
-        {300, 200, 0, 100, 150, 100, true},
-        {300, 200, -5, 400, 300, 200, false},
+        {2000, 1000, 1000, 1000, 1000, 500, true}, {2000, 1000, 0, 0, 2000, 1000, false},
+        {1000, 500, 4000, 4000, 4000, 2000, true}, {0, 500, 100, 100, 0, 500, false},
+        {300, 200, 0, 100, 150, 100, true},        {300, 200, -5, 400, 300, 200, false},
     };
     for (const Case& c : cases) {
         TWPTextObj obj;
@@ -929,8 +937,8 @@ TEST_F(TextObj, CreateCopyKeepsThePairAndReadsTheSourceOnce) {
     open->MakeStyle(true);
     open->Style()->ASet(WPAT_CharFontSize, 1200);
     int painted = 0;
-    open->OnPaint = [&](TWPTextObj*, kesto::platform::Canvas*, int32_t, int32_t, int32_t,
-                        int32_t, int32_t, int32_t, int32_t) { ++painted; };
+    open->OnPaint = [&](TWPTextObj*, kesto::platform::Canvas*, int32_t, int32_t, int32_t, int32_t,
+                        int32_t, int32_t, int32_t) { ++painted; };
 
     std::unique_ptr<TWPTextObj> plain(open->CreateCopy());
     EXPECT_EQ(plain->ObjType(), wpobjHyperlink);
@@ -1149,8 +1157,9 @@ TEST(TextObjList, EntriesTagsAndLookups) {
             list.GetAItem(bad);
             FAIL() << bad;
         } catch (const EWPException& e) {
-            EXPECT_EQ(e.Message(),
-                      QStringLiteral("Index value %1 for this TWPTextObjList is incorrect").arg(bad));
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("Index value %1 for this TWPTextObjList is incorrect").arg(bad));
         }
     }
     EXPECT_THROW(list.Delete(2), EWPException);
@@ -1162,12 +1171,14 @@ TEST(TextObjList, GrowsByFiftyAndNotAfterClear) {
     TWPTextObjList list;
     TWPTextObj obj;
     EXPECT_EQ(list.Capacity(), 20);
-    for (int i = 0; i < 20; ++i) list.Add(&obj);
+    for (int i = 0; i < 20; ++i)
+        list.Add(&obj);
     EXPECT_EQ(list.Capacity(), 20);
     list.Add(&obj);
     EXPECT_EQ(list.Capacity(), 70);
     list.Clear();
-    for (int i = 0; i < 70; ++i) list.Add(&obj);
+    for (int i = 0; i < 70; ++i)
+        list.Add(&obj);
     EXPECT_EQ(list.Capacity(), 70);
     EXPECT_EQ(list.Count(), 70);
     EXPECT_EQ(list.Last(), &obj);
