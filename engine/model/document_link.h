@@ -132,6 +132,16 @@ public:
         (void)Name;
         return nullptr;
     }
+    // The data of `object` is kept outside the document under streamName:
+    // the document's load-stream handler fetches it and sets done (as does
+    // a document that ignores stream names).
+    virtual void TextObjectLoadStream(TWPObject* object, const QString& streamName, bool& done) {
+        (void)object, (void)streamName, (void)done;
+    }
+    // A name "_AUTO_" + number that no object of the document uses, taken
+    // from the document's automatic-name counter; empty when the document
+    // keeps no such counter.
+    virtual QString NewAutoObjectName() { return QString(); }
 };
 
 // Engine messages the model sends.

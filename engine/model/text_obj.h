@@ -332,6 +332,11 @@ public:
     bool LoadObjFromStream(const QString& FileExt, QIODevice* Stream,
                            TWPDocumentLink* DataCollection);
     bool LoadObjFromGraphic(const QImage& Graphic, TWPDocumentLink* DataCollection);
+    // An embedded object of the class registered for objclassname, read
+    // from an object stream (Base64 text in Source, or the stream itself),
+    // which becomes ObjRef; nullptr without paragraph, document or class.
+    TWPObject* LoadVCLBase64(const QString& objclassname, QIODevice* Source);
+    TWPObject* LoadVCLBinary(const QString& objclassname, QIODevice* Source);
 
     // ------------------------------------------------------------------
     // Codes of the sets (a conversion from a code replaces the whole set;
@@ -358,6 +363,8 @@ private:
     // the same document, else a copy registered here.
     void TakeObjectOf(const TWPTextObj* Source, TParagraph* ForParagraph);
     // The opening and the closing object with their places, from either half.
+    enum class VCLSource { Base64, Binary };
+    TWPObject* LoadVCL(const QString& objclassname, QIODevice* Source, VCLSource kind);
     bool FindPair(TParagraph*& openPar, int32_t& openPos, TParagraph*& closePar,
                   int32_t& closePos) const;
 

@@ -1,6 +1,7 @@
 // Text objects: loading the embedded object from a file, a stream or a
 // graphic. Failures are reported by the result; a new object that fails to
 // load is freed.
+#include "engine/model/base64_decode.h"
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
@@ -8,6 +9,7 @@
 #include "engine/model/wp_object.h"
 #include "platform/wp_exception.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -140,6 +142,46 @@ bool TWPTextObj::LoadObjFromGraphic(const QImage& Graphic, TWPDocumentLink* Data
     } catch (...) {
         return false;
     }
+}
+
+TWPObject* TWPTextObj::LoadVCL(const QString& objclassname, QIODevice* Source, VCLSource kind) {
+    if (!FParentParObj) return nullptr;
+    TWPDocumentLink* doc = Document();
+    if (!doc) return nullptr;
+    std::unique_ptr<TWPObject> object = doc->CreateObjectForExtension(objclassname);
+    if (!object) return nullptr;
+    object->SetCreatedForClassName(objclassname);
+    const bool autoName = FObjMode.contains(wpobjCreateAutoName);
+    if (kind == VCLSource::Binary) {
+        if (Source) object->LoadVCL(Source, autoName);
+    } else {
+        QByteArray bytes;
+        QBuffer decoded(&bytes);
+        decoded.open(QIODevice::ReadWrite);
+        Base64DecodeStream(Source, &decoded);
+        const QString upper = objclassname.toUpper();
+        if (upper == QLatin1String("JPEG"))
+            object->SetFileExtension(QStringLiteral("JPG"));
+        else if (upper == QLatin1String("GIF") || upper == QLatin1String("PNG") ||
+                 upper == QLatin1String("BMP"))
+            object->SetFileExtension(objclassname);
+        object->LoadVCL(&decoded, autoName);
+    }
+    SetObjRef(object.get());
+    // The document's list owns it now; one no list took is not kept.
+    if (!object->OwnedBy()) {
+        FObjRef = nullptr;
+        return nullptr;
+    }
+    return object.release();
+}
+
+TWPObject* TWPTextObj::LoadVCLBase64(const QString& objclassname, QIODevice* Source) {
+    return LoadVCL(objclassname, Source, VCLSource::Base64);
+}
+
+TWPObject* TWPTextObj::LoadVCLBinary(const QString& objclassname, QIODevice* Source) {
+    return LoadVCL(objclassname, Source, VCLSource::Binary);
 }
 
 } // namespace verbora

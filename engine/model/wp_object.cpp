@@ -20,14 +20,15 @@ std::unique_ptr<TWPObject> TWPObject::CreateCopy(TWPDocumentLink* NewRTFData) co
 
 void TWPObject::Assign(const TWPObject* Source) {
     if (!Source || Source == this) return;
-    FWidthTW = Source->FWidthTW;
-    FHeightTW = Source->FHeightTW;
-    FStreamName = Source->FStreamName;
-    FExtraString = Source->FExtraString;
-    FObjName = Source->FObjName;
-    FObjTag = Source->FObjTag;
+    // Through the streams, as the properties and data are stored.
     QByteArray data;
     QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadWrite);
+    Source->WriteProperties(&buffer);
+    buffer.seek(0);
+    ReadProperties(&buffer);
+    buffer.close();
+    data.clear();
     buffer.open(QIODevice::ReadWrite);
     if (Source->SaveToStream(&buffer)) {
         FFileExtension = Source->FFileExtension;

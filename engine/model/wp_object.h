@@ -36,6 +36,17 @@ public:
 
 inline constexpr char WPTextBoxClassName[] = "TWPORTFTextBox";
 
+// How the RTF writer stores an object.
+enum TWPObjectWriteRTFMode : uint8_t { wobAutomatic, wobOnlyStandard, wobOnlyRTF, wobBoth };
+
+// The class-name header in front of an object stream: tag 3601, the length
+// of the name field (1..99) and the zero-terminated ANSI name. Writers cut
+// the name to 98 characters; a reader that finds another tag or a longer
+// field sees no header and answers an empty name.
+inline constexpr uint16_t WPClassNameHeaderTag = 3601;
+void WriteClassNameHeader(const QString& name, QIODevice* stream);
+QString ReadClassNameHeader(QIODevice* stream);
+
 class TWPObject {
 public:
     explicit TWPObject(TWPDocumentLink* RTFData);
@@ -78,6 +89,27 @@ public:
     void Setobjname(const QString& value) { FObjName = value; }
     int32_t ObjTag() const { return FObjTag; }
     void SetObjTag(int32_t value) { FObjTag = value; }
+    const QString& CustomHTMLWriteAttribute() const { return FCustomHTMLWriteAttribute; }
+    void SetCustomHTMLWriteAttribute(const QString& value) { FCustomHTMLWriteAttribute = value; }
+    TWPObjectWriteRTFMode WriteRTFMode() const { return FWriteRTFMode; }
+    void SetWriteRTFMode(TWPObjectWriteRTFMode value) { FWriteRTFMode = value; }
+    bool UsePageWidth() const { return FUsePageWidth; }
+    void SetUsePageWidth(bool value) { FUsePageWidth = value; }
+    // The data has been loaded, or needs no loading.
+    bool LoadStreamDone() const { return FLoadStreamDone; }
+
+    // The published properties in the binary component stream form
+    // ("TPF0", class and component name, the properties, two end marks).
+    // Reading skips properties it does not know and ends quietly at the
+    // first malformed value; it leaves the stream just after the block.
+    virtual bool ReadProperties(QIODevice* stream);
+    virtual void WriteProperties(QIODevice* stream) const;
+    // Reads an object stream into this object: the class-name header and
+    // the properties when the header names this object's class (else the
+    // whole stream is raw data), the extension, then the data.
+    void LoadVCL(QIODevice* data, bool CreateNewName);
+    // Gives the object a name no other object of its document uses.
+    void MakeUniqueName();
 
     // The extension of the current data.
     virtual QString CurrentExt() const { return QStringLiteral("???"); }
@@ -112,9 +144,13 @@ public:
     }
     // Lets go of the editor engine's drawing rectangle.
     virtual bool MayFree();
+    virtual void BeforeLoadVCL() {}
+    // Called when the object's data and properties have been read.
+    virtual void Loaded() {}
 
 protected:
-    // A new, empty object of this object's class (for CreateCopy).
+    // A new, empty object of this object's class (for CreateCopy); every
+    // class of embedded object overrides it.
     virtual std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const {
         return std::make_unique<TWPObject>(RTFData);
     }
@@ -131,6 +167,11 @@ private:
     int32_t FObjTag = 0;
     int32_t FWidthTW = 0;
     int32_t FHeightTW = 0;
+    QString FCustomHTMLWriteAttribute;
+    TWPObjectWriteRTFMode FWriteRTFMode = wobAutomatic;
+    bool FUsePageWidth = false;
+    bool FLoadStreamDone = false;
+    bool FOnLoadStreamActive = false;
 };
 
 } // namespace verbora

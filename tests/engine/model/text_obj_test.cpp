@@ -1104,6 +1104,52 @@ TEST_F(TextObj, LoadObjFromFileAndGraphic) {
     EXPECT_THROW(loose.LoadObjFromGraphic(image, nullptr), EWPException);
 }
 
+TEST_F(TextObj, LoadVCLBase64AndBinary) {
+    // The object stream of a PNG object: header, properties, extension, data.
+    SizedObject src(&doc, 0, 0, "TWPOImage");
+    src.SetWidthTW(2880);
+    QByteArray stream;
+    {
+        QBuffer w(&stream);
+        w.open(QIODevice::WriteOnly);
+        WriteClassNameHeader(src.ClassName(), &w);
+        src.WriteProperties(&w);
+        w.write(QByteArray("PNG\0", 4));
+        w.write("image-bytes");
+    }
+    QByteArray base64 = stream.toBase64();
+    base64.insert(10, "\r\n");
+    QBuffer text(&base64);
+    text.open(QIODevice::ReadOnly);
+
+    TWPTextObj loose;
+    EXPECT_EQ(loose.LoadVCLBase64("PNG", &text), nullptr); // needs a paragraph
+    TParagraph* p = block.Append("a");
+    TWPTextObj* obj = Put(p, 0, wpobjCustom);
+    EXPECT_EQ(obj->LoadVCLBase64("GIF", &text), nullptr); // no class
+    TWPObject* loaded = obj->LoadVCLBase64("PNG", &text);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(obj->ObjRef(), loaded);
+    EXPECT_EQ(obj->ObjType(), wpobjImage);
+    EXPECT_EQ(loaded->OwnedBy(), &doc);
+    EXPECT_EQ(loaded->CreatedForClassName(), QStringLiteral("PNG"));
+    auto* image = static_cast<SizedObject*>(loaded);
+    // The header names the object's class: properties, extension, data.
+    EXPECT_EQ(image->data, QByteArray("image-bytes"));
+    EXPECT_EQ(image->WidthTW(), 2880);
+    EXPECT_EQ(image->FileExtension(), QStringLiteral("PNG"));
+
+    // Binary: the stream as it is.
+    QByteArray raw("raw-bytes");
+    QBuffer rawStream(&raw);
+    rawStream.open(QIODevice::ReadOnly);
+    TWPTextObj* other = Put(p, 1, wpobjImage);
+    TWPObject* second = other->LoadVCLBinary("bmp", &rawStream);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(static_cast<SizedObject*>(second)->data, raw);
+    EXPECT_EQ(doc.referenced.size(), 2u);
+}
+
 // ---------------------------------------------------------------------------
 // The list of text objects
 
