@@ -6,6 +6,7 @@
 #include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace verbora {
@@ -73,6 +74,8 @@ TParagraph* TWPTextObj::GetEndTag(TParagraph* HostPar, int32_t& Index) const {
         Index = pos;
         return par;
     }
+    // A start given by the caller may lie anywhere.
+    pos = std::clamp(pos, -1, par->CharCount);
     int32_t depth = 1;
     for (int32_t i = pos + 1; par; par = par->Next(), i = 0) {
         if (!par->HasObjects()) continue;
@@ -114,6 +117,7 @@ TParagraph* TWPTextObj::GetStartTag(TParagraph* HostPar, int32_t& Index) const {
         Index = pos;
         return par;
     }
+    pos = std::clamp(pos, 0, par->CharCount);
     int32_t depth = 1;
     bool first = true;
     for (; par; par = par->prev()) {

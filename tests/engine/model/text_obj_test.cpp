@@ -434,6 +434,13 @@ TEST_F(TextObj, PairsByTagWhateverTheNestingAcrossParagraphs) {
     EXPECT_EQ(open1->GetEndTag(q, index = 0), q);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(open1->GetEndTag(q, index = 1), nullptr);
+    // Starts outside the paragraph are clamped to it.
+    EXPECT_EQ(open1->GetEndTag(q, index = INT32_MIN), q);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(open1->GetEndTag(p, index = INT32_MAX), q);
+    EXPECT_EQ(close1->GetStartTag(p, index = INT32_MAX), p);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(close1->GetStartTag(q, index = INT32_MIN), p);
     EXPECT_TRUE(open1->IsStartTag());
     EXPECT_FALSE(open1->IsEndTag());
     EXPECT_TRUE(TWPTextObj::IsEndTag(close1));
