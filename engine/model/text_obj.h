@@ -8,7 +8,7 @@
 //   text_obj.cpp           lifetime, attaching, properties, codes, copies
 //   text_obj_pairs.cpp     partners of a pair and the text between them
 //   text_obj_load.cpp      loading embedded objects
-//   text_obj_list.cpp      TWPTextObjList
+//   text_obj_list.h        TWPTextObjList, the list readers and the editor use
 #include "engine/model/text_obj_frames.h"
 #include "platform/enum_set.h"
 
