@@ -59,7 +59,10 @@ public:
     virtual void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) {
         (void)from, (void)to, (void)offset;
     }
-    // A text object of `par` is unlinked: editors and the cursor let go of it.
+    // A text object of this block is being unlinked: editors and the cursor
+    // let go of it. Called while the object still carries its selection
+    // flag (wpobjIsSelected): a selected object makes the document send
+    // engine message 1016 with it. The caller clears the flag afterwards.
     virtual void TextObjectUnlinked(TWPTextObj* obj) { (void)obj; }
     // Text-box change notification (the document's event for changed
     // text-box paragraphs).

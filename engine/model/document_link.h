@@ -3,9 +3,13 @@
 // them. The document class implements it; the model only calls it, so the
 // model does not depend on the document layer.
 #include "engine/model/undo_types.h"
+#include "engine/model/wp_object.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+class QIODevice;
 
 namespace verbora {
 
@@ -25,6 +29,8 @@ enum class TWPDocFormatOption {
     CodeObjectCheckParStyles,
 };
 class TWPCustomTextReader;
+class TParagraph;
+class TWPTextObj;
 
 class TWPDocumentLink {
 public:
@@ -96,10 +102,93 @@ public:
         (void)url;
         return nullptr;
     }
+
+    // What text objects need of their document. The answers given here are
+    // those of a document without engines, cursor, page defaults or object
+    // classes; the document class answers from its own state.
+
+    // Sets the engines' reformat request.
+    virtual void NeedReformat(bool value) { (void)value; }
+    // NeedReformat(true), then message 1024 (InitializeAll) or 1006, then 1000.
+    virtual void ReformatAll(bool InitializeAll);
+    // The left and top margin, twips, of the section `par` belongs to (the
+    // page defaults when it has none).
+    virtual int32_t SectionLeftMargin(TParagraph* par) {
+        (void)par;
+        return 0;
+    }
+    virtual int32_t SectionTopMargin(TParagraph* par) {
+        (void)par;
+        return 0;
+    }
+    // Page width of the page defaults, twips; 0 when unknown.
+    virtual int32_t DefaultPageWidth() { return 0; }
+    // The text object the cursor holds as its selected object, or nullptr.
+    virtual TWPTextObj* CursorSelectedObject() { return nullptr; }
+    // The cursor's text selection; false without one.
+    virtual bool CursorSelection(TParagraph*& startPar, int32_t& startPos, TParagraph*& endPar,
+                                 int32_t& endPos) {
+        (void)startPar, (void)startPos, (void)endPar, (void)endPos;
+        return false;
+    }
+    // Selects the text between two positions; false when nothing was selected.
+    virtual bool CursorSelectText(TParagraph* startPar, int32_t startPos, TParagraph* endPar,
+                                  int32_t endPos) {
+        (void)startPar, (void)startPos, (void)endPar, (void)endPos;
+        return false;
+    }
+    // Brackets a replacement of the text between a pair of objects: the
+    // engine's protection is off and the cursor counts as inserting until
+    // the matching End call.
+    virtual void BeginEmbeddedTextChange() {}
+    virtual void EndEmbeddedTextChange() {}
+    // Deletes the text between two positions of one block through the
+    // cursor, without undo and overriding protection. False when the
+    // document has no cursor to do it: the caller deletes the text itself.
+    virtual bool ClearTextInbetween(TParagraph* startPar, int32_t startPos, TParagraph* endPar,
+                                    int32_t endPos) {
+        (void)startPar, (void)startPos, (void)endPar, (void)endPos;
+        return false;
+    }
+    // Writes the text between two positions of one block in the given
+    // format; false when nothing was written.
+    virtual bool SaveSectionToStream(TParagraph* startPar, TParagraph* endPar, int32_t startPos,
+                                     int32_t endPos, QIODevice* Destination,
+                                     const QString& FormatName, const QString& FileExtension) {
+        (void)startPar, (void)endPar, (void)startPos, (void)endPos, (void)Destination;
+        (void)FormatName, (void)FileExtension;
+        return false;
+    }
+    // A new embedded object of the class the environment registers for an
+    // extension or class name, made for this document; nullptr when there
+    // is none.
+    virtual std::unique_ptr<TWPObject> CreateObjectForExtension(const QString& Name) {
+        (void)Name;
+        return nullptr;
+    }
+    // The data of `object` is kept outside the document under streamName:
+    // the document's load-stream handler fetches it and sets done (as does
+    // a document that ignores stream names).
+    virtual void TextObjectLoadStream(TWPObject* object, const QString& streamName, bool& done) {
+        (void)object, (void)streamName, (void)done;
+    }
+    // A name "_AUTO_" + number that no object of the document uses, taken
+    // from the document's automatic-name counter; empty when the document
+    // keeps no such counter.
+    virtual QString NewAutoObjectName() { return QString(); }
 };
 
 // Engine messages the model sends.
 constexpr int WPBROADCAST_REFORMAT = 1006;
 constexpr int WPBROADCAST_STYLES_CHANGED = 1042;
+constexpr int WPBROADCAST_REPAINT = 1000;
+constexpr int WPBROADCAST_TEXTOBJECT_GONE = 1016;
+constexpr int WPBROADCAST_REFORMAT_ALL = 1024;
+
+inline void TWPDocumentLink::ReformatAll(bool InitializeAll) {
+    NeedReformat(true);
+    BroadcastToEngines(InitializeAll ? WPBROADCAST_REFORMAT_ALL : WPBROADCAST_REFORMAT);
+    BroadcastToEngines(WPBROADCAST_REPAINT);
+}
 
 } // namespace verbora

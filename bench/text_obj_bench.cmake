@@ -1,0 +1,1 @@
+kesto_bench(text_obj DEPS verbora_model)

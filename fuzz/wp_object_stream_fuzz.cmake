@@ -1,0 +1,1 @@
+kesto_fuzzer(wp_object_stream DEPS verbora_model)
