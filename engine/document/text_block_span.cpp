@@ -12,8 +12,8 @@ namespace {
 // names.
 TWPCharAttr SpanProperties(TWPRTFProps* props, const TWPTextObj* obj) {
     TWPCharAttr rec;
-    if (!props || !obj || !props->ParStyles() || obj->StyleName.isEmpty()) return rec;
-    if (TWPTextStyle* style = props->ParStyles()->FindTextStyle(obj->StyleName))
+    if (!props || !obj || !props->ParStyles() || obj->StyleName().isEmpty()) return rec;
+    if (TWPTextStyle* style = props->ParStyles()->FindTextStyle(obj->StyleName()))
         style->AGetCharProps(rec, true, true);
     return rec;
 }

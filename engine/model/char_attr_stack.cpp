@@ -40,7 +40,7 @@ bool TWPCharAttrStack::Handle(TWPTextObj* obj) {
     const bool checkCode =
         obj->ObjType() == wpobjCode && FCollection &&
         FCollection->HasFormatOption(TWPDocFormatOption::CodeObjectCheckParStyles);
-    if (!obj->IsOpening() || (obj->StyleName.isEmpty() && !checkCode)) {
+    if (!obj->IsOpening() || (!obj->Style() && obj->StyleName().isEmpty() && !checkCode)) {
         if (obj->IsClosing() && cacount > 0 && castackids[size_t(cacount - 1)] == obj->Tag()) {
             Pop();
             return true;
@@ -56,23 +56,28 @@ bool TWPCharAttrStack::Handle(TWPTextObj* obj) {
     if (styles) {
         if (checkCode) {
             style = styles->FindTextStyle(obj->Name());
-        } else if (!obj->StyleName.isEmpty()) {
+        } else if (!obj->StyleName().isEmpty()) {
             switch (obj->ObjType()) {
             case wpobjHyperlink:
             case wpobjBookmark:
-                style = styles->FindTextStyle(obj->StyleName, QStringLiteral("A"));
-                if (!style) style = styles->FindTextStyle(obj->StyleName);
+                style = styles->FindTextStyle(obj->StyleName(), QStringLiteral("A"));
+                if (!style) style = styles->FindTextStyle(obj->StyleName());
                 break;
             case wpobjSPANStyle:
-                style = styles->FindTextStyle(obj->StyleName, QStringLiteral("SPAN"));
+                style = styles->FindTextStyle(obj->StyleName(), QStringLiteral("SPAN"));
                 break;
             default:
-                style = styles->FindTextStyle(obj->StyleName);
+                style = styles->FindTextStyle(obj->StyleName());
                 break;
             }
         }
     }
     if (style) style->AGetCharProps(ca, true, true);
+    // The object's own style set comes last and wins.
+    if (TWPTextStyle* own = obj->Style()) {
+        own->AGetCharProps(ca, true, true);
+        return true;
+    }
     return style != nullptr;
 }
 

@@ -190,7 +190,7 @@ void AddSpans(TParagraph* par, int depth, const QString& style) {
         auto* obj = new TWPTextObj();
         obj->SetObjType(wpobjSPANStyle);
         obj->SetMode(TWPTextObjModes{wpobjUsedPairwise, opening ? wpobjIsOpening : wpobjIsClosing});
-        obj->StyleName = style;
+        obj->SetStyleName(style);
         const int32_t pos = par->CharCount;
         par->Insert(pos, QString(QChar(opening ? WPObjCharOpening : WPObjCharClosing)), 0);
         par->SetObjectRef(pos, obj);

@@ -230,7 +230,7 @@ TEST(ParagraphProps, BaseAttributesAndSpans) {
         auto* obj = new TWPTextObj();
         obj->SetObjType(wpobjSPANStyle);
         obj->SetMode(TWPTextObjModes{wpobjUsedPairwise, opening ? wpobjIsOpening : wpobjIsClosing});
-        obj->StyleName = QStringLiteral("red");
+        obj->SetStyleName(QStringLiteral("red"));
         obj->SetTag(5);
         q->SetObjectRef(at, obj);
     };
