@@ -259,6 +259,43 @@ TEST(ParagraphProps, BaseAttributesAndSpans) {
     EXPECT_TRUE(r->prop.contains(paprIgnoreSPANStyles));
 }
 
+TEST(ParagraphProps, AttributeStackMergesAnObjectsOwnStyleLast) {
+    OptionsBlock block;
+    TWPRTFStyleCollection* styles = block.RTFProps()->ParStyles();
+    TWPRTFStyleElement* span = styles->Add(QStringLiteral("SPAN.blue"));
+    span->TextStyle()->ASet(WPAT_CharColor, 3);
+    span->TextStyle()->ASet(WPAT_CharFontSize, 900);
+    TParagraph* q = block.Append("abc");
+    q->InsertQuickly(1, QString(QChar(WPObjCharOpening)), 0);
+    auto* open = new TWPTextObj();
+    open->SetObjType(wpobjSPANStyle);
+    open->SetMode(TWPTextObjModes{wpobjUsedPairwise, wpobjIsOpening});
+    open->SetStyleName(QStringLiteral("blue"));
+    open->SetTag(9);
+    q->SetObjectRef(1, open);
+    open->MakeStyle(true);
+    open->Style()->ASet(WPAT_CharColor, 5); // the object's own colour wins
+
+    TWPCharAttrStack stack(&block.doc);
+    EXPECT_TRUE(stack.Handle(open));
+    EXPECT_EQ(stack.ca.Value(WPAT_CharColor), 5);
+    EXPECT_EQ(stack.ca.Value(WPAT_CharFontSize), 900);
+    EXPECT_EQ(stack.Count(), 1);
+
+    // An opening object with only its own style set is pushed as well.
+    auto* bare = new TWPTextObj();
+    bare->SetObjType(wpobjSPANStyle);
+    bare->SetMode(TWPTextObjModes{wpobjUsedPairwise, wpobjIsOpening});
+    q->InsertQuickly(2, QString(QChar(WPObjCharOpening)), 0);
+    q->SetObjectRef(2, bare);
+    bare->MakeStyle(true);
+    bare->Style()->ASet(WPAT_CharFontSize, 2000);
+    EXPECT_TRUE(stack.Handle(bare));
+    EXPECT_EQ(stack.ca.Value(WPAT_CharFontSize), 2000);
+    EXPECT_EQ(stack.Count(), 2);
+    EXPECT_FALSE(stack.Handle(nullptr));
+}
+
 TEST(ParagraphProps, ReformatGoesThroughTheHook) {
     OptionsBlock block;
     TParagraph* p = block.Append("p");
