@@ -220,6 +220,12 @@ bool IsWordDelimiterChar(char16_t c);
 void SetWordDelimiter(char16_t c, bool IsDelimiter);
 void SetWordDelimiterCode(int32_t code, bool IsDelimiter);
 
+// The formatter's per-paragraph scratch data; the layout derives from it.
+class TWPParReformatParamsBase {
+public:
+    virtual ~TWPParReformatParamsBase() = default;
+};
+
 class TParagraph : public TWPTextStyle {
 public:
     // A node of the block with the block's format tables, or with the given
@@ -244,6 +250,8 @@ public:
     std::vector<int32_t> RTLCursorPos;
     std::vector<int32_t> RTLCursorPosW;
     std::vector<TLine> Lines;
+    // Owned scratch data of the formatter for this paragraph.
+    std::unique_ptr<TWPParReformatParamsBase> _TemporaryParams;
     int32_t CharCount = 0;
     int32_t CharMax = 0;
     uint16_t _DefaultHeight = 0;
