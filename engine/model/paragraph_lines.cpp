@@ -6,6 +6,7 @@
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
 #include "engine/model/rtf_props.h"
 #include "platform/numbers.h"
 
@@ -296,6 +297,30 @@ bool TParagraph::LocatePrevChar(TParagraph*& Par, int32_t& posinpar) {
 
 namespace {
 
+// Objects placed relative to the paragraph: one that takes whole lines and
+// sits below its character adds its height and offset; with the document
+// rule that kept paragraphs count their images, the paragraph reaches at
+// least to the object's bottom.
+int32_t AddParagraphRelativeObjects(TParagraph* p, int32_t h) {
+    if (!p->HasObjects() || p->CharPos.empty()) return h;
+    TWPDocumentLink* doc = p->BlockLink() ? p->BlockLink()->DocumentLink() : nullptr;
+    const bool keepNImages =
+        doc && doc->HasFormatOption(TWPDocFormatOption::KeepNUsesParImages);
+    const int32_t measured = std::min<int32_t>(p->CharCount, int32_t(p->CharPos.size()));
+    int32_t result = h;
+    for (int32_t i = 0; i < measured; ++i) {
+        TWPTextObj* obj = p->GetObjectRef(i);
+        if (!obj || !obj->Mode().contains(wpobjRelativeToParagraph)) continue;
+        const int32_t objHeight = YPixels(p, obj->Height());
+        const int32_t offset = YPixels(p, obj->RelY());
+        if (obj->Wrap() == wpwrUseWholeLine && offset > p->CharPos[size_t(i)].Height)
+            result += objHeight + offset;
+        else if (keepNImages)
+            result = std::max(result, offset + objHeight);
+    }
+    return result;
+}
+
 int32_t HeightOf(TParagraph* p, bool UseSpacing, int depth) {
     if (depth > kMaxHeightDepth) return 0;
     int32_t h = 0;
@@ -318,6 +343,7 @@ int32_t HeightOf(TParagraph* p, bool UseSpacing, int depth) {
     } else {
         for (int32_t i = 0; i < p->LineCount(); ++i)
             h += p->LineHeight(i);
+        h = AddParagraphRelativeObjects(p, h);
         if (p->IsCell())
             for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
                 h += HeightOf(c, UseSpacing, depth + 1);

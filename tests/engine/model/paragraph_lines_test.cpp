@@ -219,6 +219,38 @@ TEST_F(ParagraphLines, Heights) {
     EXPECT_EQ(Formatted(QStringLiteral("a"), {})->MinCHeight(), 0);
 }
 
+TEST_F(ParagraphLines, ObjectsPlacedRelativeToTheParagraph) {
+    // Character heights are 12 pixels; at 96 dpi 15 twips are one pixel.
+    struct Case {
+        const char* what;
+        TTextObjWrap wrap;
+        int32_t relY, height; // twips
+        bool keepNImages;
+        int32_t expected;     // pixels
+    };
+    const Case cases[] = {
+        {"whole lines, below the character", wpwrUseWholeLine, 300, 450, false, 20 + 30 + 20},
+        {"whole lines, within the character", wpwrUseWholeLine, 150, 450, false, 20},
+        {"other wrap modes add nothing", wpwrBoth, 300, 450, false, 20},
+        {"kept paragraphs reach the object's bottom", wpwrBoth, 300, 450, true, 50},
+        {"an object inside the lines changes nothing", wpwrBoth, 0, 150, true, 20},
+    };
+    for (const Case& c : cases) {
+        TParagraph* p = Formatted(QString(QChar(WPObjCharSingle)) + QStringLiteral("x"), {Line(0, 2, 20)});
+        auto* obj = new TWPTextObj();
+        obj->SetObjType(wpobjImage);
+        p->SetObjectRef(0, obj);
+        obj->SetMode(TWPTextObjModes{wpobjRelativeToParagraph});
+        obj->SetWrap(c.wrap);
+        obj->SetRelY(c.relY);
+        obj->SetHeight(c.height);
+        block.doc.options.clear();
+        if (c.keepNImages) block.doc.options.insert(TWPDocFormatOption::KeepNUsesParImages);
+        EXPECT_EQ(p->Height(false), c.expected) << c.what;
+    }
+    block.doc.options.clear();
+}
+
 TEST_F(ParagraphLines, HeightStopsAtDeepNesting) {
     TParagraph* top = Formatted(QStringLiteral("x"), {});
     TParagraph* cell = top;
