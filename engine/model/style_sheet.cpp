@@ -88,6 +88,17 @@ void TWPRTFStyleCollection::Clear() {
     FNotAvailableStyles.clear();
 }
 
+bool TWPRTFStyleCollection::DeleteElement(TWPRTFStyleElement* element) {
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (FItems[i].get() != element) continue;
+        FItems.erase(FItems.begin() + std::ptrdiff_t(i));
+        FLastStyleI = -1;
+        FLastStyleNr = 0;
+        return true;
+    }
+    return false;
+}
+
 void TWPRTFStyleCollection::Set_OptimizedSearch(bool on) {
     FOptimizedSearch = on;
     if (!on) FNotAvailableStyles.clear();

@@ -86,6 +86,8 @@ public:
     int Count() const { return int(FItems.size()); }
     TWPRTFStyleElement* Items(int index) const;
     void Clear();
+    // Removes and frees one element; false when it is not in this collection.
+    bool DeleteElement(TWPRTFStyleElement* element);
 
     virtual TWPRTFStyleElement* Add(const QString& StyleName, uint32_t UsedByMask = WPStyleUsedByAll);
     TWPTextStyle* AddStyle(const QString& StyleName, uint32_t UsedByMask = WPStyleUsedByAll);
