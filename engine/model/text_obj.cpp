@@ -88,6 +88,7 @@ void TWPTextObj::Assign(TWPTextObj* Source) {
     FHeight = Source->FHeight;
     IParam = Source->IParam;
     CParam = Source->CParam;
+    FExtra = Source->FExtra;
     StyleName = Source->StyleName;
     ObjClass = Source->ObjClass;
     ParentRTFPage = 0;

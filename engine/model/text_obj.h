@@ -6,6 +6,7 @@
 #include "platform/enum_set.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace verbora {
@@ -115,6 +116,8 @@ public:
     void SetHeight(int32_t value);
     int32_t IParam = 0;
     int32_t CParam = 0;
+    // Extra lines ("name=value", or code points of a symbol sequence).
+    QStringList FExtra;
     QString StyleName;
     QString ObjClass;
     int32_t ParentRTFPage = -1;
