@@ -12,6 +12,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wp_units.h"
 #include "platform/codepage.h"
 
 #include <QBuffer>
@@ -20,8 +21,8 @@
 
 namespace verbora {
 
-QString& WPEmojiFontName() {
-    static QString name = QStringLiteral("Segoe UI Emoji");
+QString& WPEmojiFontInUse() {
+    static QString name = QString::fromLatin1(WPEmojiFontName);
     return name;
 }
 
@@ -591,8 +592,8 @@ TWPTextObj* TWPCustomTextReader::AppendCodePoint(int32_t cp) {
         }
     }
     TWPTextObj* result = nullptr;
-    if (CurrentFontName() == WPEmojiFontName()) {
-        const QString source = QStringLiteral("\\f \"") + WPEmojiFontName() + QStringLiteral("\" ") +
+    if (CurrentFontName() == WPEmojiFontInUse()) {
+        const QString source = QStringLiteral("\\f \"") + WPEmojiFontInUse() + QStringLiteral("\" ") +
                                QString::number(cp);
         result = AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false, source);
     } else if (cp >= 0 && cp < 0xFFFF) {

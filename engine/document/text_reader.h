@@ -34,7 +34,7 @@ inline constexpr char WPMsgGroupContainsSubPar[] = "Group contains sub paragraph
 inline constexpr char WPSymbolObjectName[] = "SYMBOL";
 
 // The font that makes AppendCodePoint insert emoji as symbol objects.
-QString& WPEmojiFontName();
+QString& WPEmojiFontInUse();
 
 class TWPCustomTextReader : public TVerboraReaderWriter {
 public:
