@@ -461,8 +461,11 @@ QString TWPCustomTextReader::CurrentFontName() const {
 }
 
 void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
+    // Loaded text goes into paragraphs nobody shows or records yet: the
+    // quick insert without undo and notification, with room grown in steps.
     TParagraph* par = FCurrentParagraph;
-    par->Insert(par->CharCount, QString(QChar(c)), attr);
+    if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(100, par->CharCount * 2));
+    par->InsertQuickly(par->CharCount, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1), attr);
 }
 
 void TWPCustomTextReader::AppendChar(char16_t c) {
