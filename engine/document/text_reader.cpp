@@ -14,6 +14,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
 #include "platform/codepage.h"
+#include "platform/wp_exception.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -446,6 +447,42 @@ bool TWPCustomTextReader::EndChildLevel() {
     FCurrentParagraph = FCurrentParagraph->ParentPar();
     --FParLevel;
     return true;
+}
+
+void TWPCustomTextReader::NestMergeCommandGroups() {
+    std::vector<TParagraph*> open;
+    open.reserve(10);
+    TParagraph* p = FFirstLoadedFirstPar;
+    while (p) {
+        if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandStart)) {
+            if (p->ChildPar()) throw EWPException(QString::fromLatin1(WPMsgGroupContainsSubPar));
+            open.push_back(p);
+            while (TParagraph* n = p->NextPar()) p->AppendChild(n);
+            p = p->ChildPar();
+            continue;
+        }
+        if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandEnd)) {
+            TParagraph* after = p->NextPar();
+            if (FCurrentParagraph == p) FCurrentParagraph = nullptr;
+            if (FFirstLoadedFirstPar == p) FFirstLoadedFirstPar = after;
+            p->ADel(WPAT_ParProtected);
+            p->DeleteParagraph();
+            if (!open.empty()) {
+                TParagraph* group = open.back();
+                open.pop_back();
+                TParagraph* insertAfter = group;
+                for (TParagraph* x = after; x;) {
+                    TParagraph* nx = x->NextPar();
+                    insertAfter->SetNextPar(x);
+                    insertAfter = x;
+                    x = nx;
+                }
+            }
+            p = after;
+            continue;
+        }
+        p = p->NextPar();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -63,6 +63,10 @@ public:
     bool SelectTextBlockFromTag(TWPCustomHTMLTag* Tag, TWPPagePropertyKind Kind, const QString& Name,
                                 bool AppendNew);
     bool EndChildLevel();
+    // Report templates: paragraphs between a merge-command start group and
+    // its end marker become the group's children; the markers go. Throws
+    // WPMsgGroupContainsSubPar for a start group that already has children.
+    void NestMergeCommandGroups();
 
     void AppendChar(char16_t c);
     void AppendWideChar(char16_t c) { AppendChar(c); }

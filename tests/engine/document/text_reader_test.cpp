@@ -6,6 +6,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
+#include "platform/wp_exception.h"
 #include "reader_fixture.h"
 
 #include <QBuffer>
@@ -362,6 +363,63 @@ TEST_F(ReaderDocument, BlockFromTagRange) {
         EXPECT_EQ(reader.SelectTextBlockFromTag(&tag, wpIsHeader, QString(), true), c.Ok) << c.Tag;
         ASSERT_NE(reader.WorkBlock(), nullptr);
         EXPECT_EQ(reader.WorkBlock()->Range(), c.Range) << c.Tag;
+    }
+}
+
+QString TreeText(TParagraph* p) {
+    QString out;
+    for (; p; p = p->NextPar()) {
+        out += p->ParagraphType() == wpIsReportGroup ? QStringLiteral("G") : p->Text();
+        if (p->ChildPar()) out += QLatin1Char('{') + TreeText(p->ChildPar()) + QLatin1Char('}');
+    }
+    return out;
+}
+
+TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
+    struct {
+        const char* Script;
+        const char* Tree;
+    } cases[] = {
+        {"A[BC]D", "AG{BC}D"},
+        {"[B[C]D]F", "G{BG{C}D}F"},
+        {"[BC", "G{BC}"},
+        {"A]B", "AB"},
+        {"[]", "G"},
+    };
+    for (const auto& c : cases) {
+        testing::DocumentFixture f;
+        TWPCustomTextReader reader(&f.doc);
+        reader.Parse(nullptr);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        for (const char* s = c.Script; *s; ++s) {
+            TParagraph* p = reader.NewParagraph(4);
+            if (*s == '[' || *s == ']') {
+                p->SetParagraphType(wpIsReportGroup);
+                p->prop.insert(*s == '[' ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
+                p->ASet(WPAT_ParProtected, 1);
+            } else {
+                reader.AppendChar(char16_t(*s));
+            }
+        }
+        reader.NestMergeCommandGroups();
+        EXPECT_EQ(TreeText(reader.LoadedBlock()->FirstPar()), QString::fromLatin1(c.Tree)) << c.Script;
+    }
+}
+
+TEST(MergeCommandGroups, StartGroupWithChildrenIsRefused) {
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader(&f.doc);
+    reader.Parse(nullptr);
+    reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* g = reader.NewParagraph(4);
+    g->SetParagraphType(wpIsReportGroup);
+    g->prop.insert(paprIsMergeCommandStart);
+    reader.NewChildParagraph(4);
+    try {
+        reader.NestMergeCommandGroups();
+        FAIL();
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Group contains sub paragraph"));
     }
 }
 
