@@ -56,8 +56,10 @@ public:
         NewParagraph(100);
         for (int32_t c; (c = ReadChar()) >= 0;) {
             if (c == 13) continue;
-            if (c == 10) NewParagraph(100);
-            else AppendCodePageChar(uint8_t(c), 1252);
+            if (c == 10)
+                NewParagraph(100);
+            else
+                AppendCodePageChar(uint8_t(c), 1252);
         }
         return block;
     }

@@ -57,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QBuffer buffer(&input);
     buffer.open(QIODevice::ReadOnly);
     TrickleDevice trickle(input);
-    if (flags & 8) reader.InitReadBuffer(&trickle);
-    else reader.InitReadBuffer(&buffer);
+    if (flags & 8)
+        reader.InitReadBuffer(&trickle);
+    else
+        reader.InitReadBuffer(&buffer);
 
     int tags = 0;
     for (int32_t c; (c = reader.ReadChar()) >= 0 && tags < 10000;) {
@@ -86,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)tag.ParamValue(i, 0);
             (void)tag.NormalizedParamString(name, QString(), flags & 16);
             (void)tag.ParamEqualsTrue(name);
-            (void)tag.ParamStringInArray(name, {QStringLiteral("a"), QStringLiteral("b")}, false, 0);
+            (void)tag.ParamStringInArray(name, {QStringLiteral("a"), QStringLiteral("b")}, false,
+                                         0);
         }
     }
     return 0;

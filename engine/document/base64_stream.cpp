@@ -23,8 +23,10 @@ int64_t Base64DecodeStream(QByteArrayView text, QIODevice* Dest) {
     }
     // A last group without its padding: two characters hold one byte,
     // three hold two; a single character holds no whole byte.
-    if (n == 2) out.append(char(acc >> 4));
-    else if (n == 3) out.append(char(acc >> 10)).append(char(acc >> 2));
+    if (n == 2)
+        out.append(char(acc >> 4));
+    else if (n == 3)
+        out.append(char(acc >> 10)).append(char(acc >> 2));
     if (Dest && !out.isEmpty()) Dest->write(out);
     return out.size();
 }

@@ -44,7 +44,8 @@ const TWPObjectClass* TempSaveTextObjHelperClass() {
     static const TWPObjectClass helper{
         QString::fromLatin1(WPTempSaveTextObjHelperClass),
         [](const QString& ext) {
-            return ext.compare(QLatin1String(WPTempSaveTextObjHelperClass), Qt::CaseInsensitive) == 0;
+            return ext.compare(QLatin1String(WPTempSaveTextObjHelperClass), Qt::CaseInsensitive) ==
+                   0;
         },
         {}};
     return &helper;
@@ -113,12 +114,9 @@ const Step Steps[] = {
      }},
     {"delimiters", [](UnitState&) { BuildDelimiters(); }, [](UnitState&) {}},
     {"object helper",
+     [](UnitState& s) { s.Environment->RegisterWPObject({TempSaveTextObjHelperClass()}); },
      [](UnitState& s) {
-         s.Environment->RegisterWPObject({TempSaveTextObjHelperClass()});
-     },
-     [](UnitState& s) {
-         if (s.Environment)
-             s.Environment->UnRegisterWPObject({TempSaveTextObjHelperClass()});
+         if (s.Environment) s.Environment->UnRegisterWPObject({TempSaveTextObjHelperClass()});
      }},
     {"version", [](UnitState& s) { s.Version = QString::fromLatin1(VersionText); },
      [](UnitState& s) { s.Version.clear(); }},

@@ -8,7 +8,8 @@ namespace verbora {
 
 namespace {
 
-template <class T> void RemoveFirstOf(std::vector<const T*>& list, std::initializer_list<const T*> classes) {
+template <class T>
+void RemoveFirstOf(std::vector<const T*>& list, std::initializer_list<const T*> classes) {
     for (const T* c : classes) {
         auto it = std::find(list.begin(), list.end(), c);
         if (it != list.end()) list.erase(it);
@@ -47,26 +48,32 @@ void TVerboraBasicEnviroment::Assign(const TVerboraBasicEnviroment* Source) {
     OnCreateObject = Source->OnCreateObject;
 }
 
-void TVerboraBasicEnviroment::RegisterReader(std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+void TVerboraBasicEnviroment::RegisterReader(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
     FReaderList.insert(FReaderList.end(), AClasses.begin(), AClasses.end());
 }
-void TVerboraBasicEnviroment::RegisterWriter(std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+void TVerboraBasicEnviroment::RegisterWriter(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
     FWriterList.insert(FWriterList.end(), AClasses.begin(), AClasses.end());
 }
-void TVerboraBasicEnviroment::RegisterWPObject(std::initializer_list<const TWPObjectClass*> AClasses) {
+void TVerboraBasicEnviroment::RegisterWPObject(
+    std::initializer_list<const TWPObjectClass*> AClasses) {
     FWPObjectList.insert(FWPObjectList.end(), AClasses.begin(), AClasses.end());
 }
 void TVerboraBasicEnviroment::RegisterParEditor(
     std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses) {
     FParEditorList.insert(FParEditorList.end(), AClasses.begin(), AClasses.end());
 }
-void TVerboraBasicEnviroment::UnRegisterReader(std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+void TVerboraBasicEnviroment::UnRegisterReader(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
     RemoveFirstOf(FReaderList, AClasses);
 }
-void TVerboraBasicEnviroment::UnRegisterWriter(std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+void TVerboraBasicEnviroment::UnRegisterWriter(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
     RemoveFirstOf(FWriterList, AClasses);
 }
-void TVerboraBasicEnviroment::UnRegisterWPObject(std::initializer_list<const TWPObjectClass*> AClasses) {
+void TVerboraBasicEnviroment::UnRegisterWPObject(
+    std::initializer_list<const TWPObjectClass*> AClasses) {
     RemoveFirstOf(FWPObjectList, AClasses);
 }
 void TVerboraBasicEnviroment::UnRegisterParEditor(
@@ -86,13 +93,22 @@ TVerboraBasicEnviroment::FindParEditor(const QString& InplaceClass) const {
     return nullptr;
 }
 
-int32_t TVerboraBasicEnviroment::GetScreenCanvasPX() { return WPScreenResolution(); }
-int32_t TVerboraBasicEnviroment::GetScreenCanvasPY() { return WPScreenResolution(); }
-int32_t TVerboraBasicEnviroment::GetPrinterCanvasPX() { return WPScreenResolution(); }
-int32_t TVerboraBasicEnviroment::GetPrinterCanvasPY() { return WPScreenResolution(); }
+int32_t TVerboraBasicEnviroment::GetScreenCanvasPX() {
+    return WPScreenResolution();
+}
+int32_t TVerboraBasicEnviroment::GetScreenCanvasPY() {
+    return WPScreenResolution();
+}
+int32_t TVerboraBasicEnviroment::GetPrinterCanvasPX() {
+    return WPScreenResolution();
+}
+int32_t TVerboraBasicEnviroment::GetPrinterCanvasPY() {
+    return WPScreenResolution();
+}
 
-const TWPObjectClass* TVerboraBasicEnviroment::GetWPObjectForExtension(TWPRTFDataCollectionBase* RTFData,
-                                                                      const QString& FileExtension) {
+const TWPObjectClass*
+TVerboraBasicEnviroment::GetWPObjectForExtension(TWPRTFDataCollectionBase* RTFData,
+                                                 const QString& FileExtension) {
     const TWPObjectClass* result = nullptr;
     QString ext = FileExtension;
     if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);

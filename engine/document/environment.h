@@ -39,8 +39,9 @@ struct TVerboraInplaceEditorAbstractBaseClass {
     std::function<void*(TParagraph*)> Create;
 };
 
-using TVerboraEnviromentCreateObjectEvent = std::function<void(
-    TWPRTFDataCollectionBase* RTFData, const QString& FileExtension, const TWPObjectClass*& NewObjectClass)>;
+using TVerboraEnviromentCreateObjectEvent =
+    std::function<void(TWPRTFDataCollectionBase* RTFData, const QString& FileExtension,
+                       const TWPObjectClass*& NewObjectClass)>;
 using TWPEnviromentMailMergeGetTextEvent =
     std::function<void(void* Sender, const QString& inspname, void* MMInsertTextContents)>;
 
@@ -76,12 +77,14 @@ public:
     void RegisterReader(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
     void RegisterWriter(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
     void RegisterWPObject(std::initializer_list<const TWPObjectClass*> AClasses);
-    void RegisterParEditor(std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses);
+    void RegisterParEditor(
+        std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses);
     // Each removes the first occurrence of each class given.
     void UnRegisterReader(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
     void UnRegisterWriter(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
     void UnRegisterWPObject(std::initializer_list<const TWPObjectClass*> AClasses);
-    void UnRegisterParEditor(std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses);
+    void UnRegisterParEditor(
+        std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses);
 
     const std::vector<const TVerboraReaderWriterClass*>& ReaderList() const { return FReaderList; }
     const std::vector<const TVerboraReaderWriterClass*>& WriterList() const { return FWriterList; }

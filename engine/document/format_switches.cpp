@@ -118,8 +118,8 @@ void ParseFormatSwitches(const QString& optstr, TWPFormatSwitches& sw) {
         int64_t value = 0;
         qsizetype i = cp + qsizetype(sizeof(kCodePage) - 1);
         // Code pages are at most five digits; more cannot name one.
-        for (int digits = 0; i < folded.size() && folded[i].unicode() >= '0' &&
-                             folded[i].unicode() <= '9';
+        for (int digits = 0;
+             i < folded.size() && folded[i].unicode() >= '0' && folded[i].unicode() <= '9';
              ++i, ++digits)
             if (digits < 9) value = value * 10 + (folded[i].unicode() - '0');
         sw.FOptCodePage = int32_t(value);

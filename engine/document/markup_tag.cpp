@@ -19,7 +19,9 @@ constexpr int kMaxNameLength = 49;
 constexpr int kMaxParamNameLength = 50;
 constexpr int kCommentItemLength = 999;
 
-bool IsBlank(int32_t c) { return c >= 1 && c <= 32; }
+bool IsBlank(int32_t c) {
+    return c >= 1 && c <= 32;
+}
 
 bool IsNameChar(int32_t c) {
     return c > 32 && c != '!' && c != '/' && c != '>' && c != '\\';
@@ -51,7 +53,8 @@ QString AsciiLower(QString s) {
 // One pass of quote removal: each end on its own.
 QString StripQuotesOnce(const QString& v) {
     QString r = v;
-    if (!r.isEmpty() && (r.front() == QLatin1Char('"') || r.front() == QLatin1Char('\''))) r.remove(0, 1);
+    if (!r.isEmpty() && (r.front() == QLatin1Char('"') || r.front() == QLatin1Char('\'')))
+        r.remove(0, 1);
     if (!r.isEmpty() && (r.back() == QLatin1Char('"') || r.back() == QLatin1Char('\''))) r.chop(1);
     return r;
 }
@@ -59,8 +62,10 @@ QString StripQuotesOnce(const QString& v) {
 bool ToInt(const QString& s, int32_t& out) {
     bool ok = false;
     qlonglong v;
-    if (s.startsWith(QLatin1Char('$'))) v = s.mid(1).toLongLong(&ok, 16);
-    else v = s.toLongLong(&ok, 10);
+    if (s.startsWith(QLatin1Char('$')))
+        v = s.mid(1).toLongLong(&ok, 16);
+    else
+        v = s.toLongLong(&ok, 10);
     if (!ok || v < INT32_MIN || v > INT32_MAX) return false;
     out = int32_t(v);
     return true;
@@ -77,10 +82,17 @@ int HexDigit(char c) {
 char32_t ReadUtf8Rest(TWPCustomTextReader* r, int32_t lead) {
     int more = 0;
     char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) { more = 1; cp = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { more = 2; cp = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { more = 3; cp = lead & 0x07; }
-    else return 0xFFFD;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        cp = lead & 0x07;
+    } else
+        return 0xFFFD;
     for (int i = 0; i < more; ++i) {
         const int32_t c = r->ReadChar();
         if (c < 0 || (c & 0xC0) != 0x80) {
@@ -128,7 +140,8 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         const int32_t t = s < 0 ? -1 : r->ReadChar();
         if (s == '[') {
             Add(QStringLiteral("["));
-            for (int32_t x = t; x >= 0 && x != '>'; x = r->ReadChar()) Add(QString(QChar(char16_t(x))));
+            for (int32_t x = t; x >= 0 && x != '>'; x = r->ReadChar())
+                Add(QString(QChar(char16_t(x))));
             return;
         }
         if (s == '-' && t == '-') {
@@ -188,7 +201,8 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
     const bool prefixMode = r->fXMLExpectPrefix;
     const bool utf8 = r->FNowUTF8;
     for (;;) {
-        do c = r->ReadChar();
+        do
+            c = r->ReadChar();
         while (IsBlank(c));
         if (c <= 0) return;
         QString pname;
@@ -196,7 +210,8 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
             pname.append(QChar(char16_t(c)));
             c = r->ReadChar();
         }
-        while (IsBlank(c)) c = r->ReadChar();
+        while (IsBlank(c))
+            c = r->ReadChar();
         if (c <= 0) {
             if (!pname.isEmpty()) AddParam(pname, QString());
             return;
@@ -266,7 +281,8 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
             // A lone "[" is a character like any other below.
         }
         if (c == '=') {
-            do c = r->ReadChar();
+            do
+                c = r->ReadChar();
             while (c == '=' || IsBlank(c));
             QString value;
             bool endTag = false;
@@ -340,7 +356,8 @@ QString TWPCustomHTMLTag::ParamName(int32_t Index) const {
 }
 
 QString TWPCustomHTMLTag::GetParam(int32_t Index) const {
-    if (!FParamNames || Index < 0 || Index >= FParamNames->Count() || Index >= Count()) return QString();
+    if (!FParamNames || Index < 0 || Index >= FParamNames->Count() || Index >= Count())
+        return QString();
     return FParamNames->Strings(Index) + QLatin1Char('=') + Strings(Index);
 }
 
@@ -462,7 +479,8 @@ QByteArray TWPCustomHTMLTag::NormalizedParamString(const QString& ParamName, con
     return out;
 }
 
-void TWPCustomHTMLTag::AddExtraParamToObject(const QString& ParamName, TWPTextObj* TxtObject) const {
+void TWPCustomHTMLTag::AddExtraParamToObject(const QString& ParamName,
+                                             TWPTextObj* TxtObject) const {
     if (!TxtObject) return;
     const QString v = ParamString(ParamName, QString());
     if (!v.isEmpty()) TxtObject->FExtra.append(ParamName + QLatin1Char('=') + v);

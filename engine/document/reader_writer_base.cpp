@@ -173,8 +173,10 @@ void TVerboraReaderWriter::MergeNumberStyles() {
                     s->TextStyle()->AIsEqual(o.ele->TextStyle()))
                     twin = s;
             }
-            if (!twin) all = false;
-            else matches.emplace_back(mj, twin);
+            if (!twin)
+                all = false;
+            else
+                matches.emplace_back(mj, twin);
         }
         if (!all) continue;
         for (auto& [mj, twin] : matches) {
@@ -187,7 +189,8 @@ void TVerboraReaderWriter::MergeNumberStyles() {
 
     int32_t G = 0;
     const int n = std::min(B, col->Count() - 1);
-    for (int i = 0; i < n; ++i) G = std::max(G, col->Items(i)->Group());
+    for (int i = 0; i < n; ++i)
+        G = std::max(G, col->Items(i)->Group());
     if (G >= 1)
         for (TWPCustomIONumMap& m : FNumberMap)
             if (m.ele && m.ele->Group() > 0) m.ele->SetGroup(m.ele->Group() + G);

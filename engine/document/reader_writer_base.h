@@ -43,7 +43,7 @@ public:
     // when the file cannot be read (FData stays empty).
     bool LoadFromFile(const QString& FileName, const QString& Description);
 
-    QByteArray FData;                  // owned data
+    QByteArray FData;                     // owned data
     const QByteArray* FDataRef = nullptr; // not owned
     QString FCid;
     QString FFileName;

@@ -43,11 +43,14 @@ bool IsDoubleByteCodePage(int32_t cp) {
 // Lead bytes of the four double-byte code pages.
 bool IsLeadByte(int32_t cp, uint8_t b) {
     switch (cp) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 932:
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
     case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
+    case 950:
+        return b >= 0x81 && b <= 0xFE;
+    default:
+        return false;
     }
 }
 
@@ -247,7 +250,8 @@ bool TWPCustomTextReader::ReadBytesToStream(QIODevice* Dest, int64_t Count, bool
     if (Count <= 0) return true;
     if (FDirect) {
         const int64_t n = std::min(Count, FMemoryStreamLen - FMemoryStreamPos);
-        if (n > 0 && Dest) Dest->write(reinterpret_cast<const char*>(FMemoryStreamP + FMemoryStreamPos), n);
+        if (n > 0 && Dest)
+            Dest->write(reinterpret_cast<const char*>(FMemoryStreamP + FMemoryStreamPos), n);
         FMemoryStreamPos += std::max<int64_t>(0, n);
         return true;
     }
@@ -267,7 +271,8 @@ bool TWPCustomTextReader::ReadBytesToStream(QIODevice* Dest, int64_t Count, bool
 
 int32_t TWPCustomTextReader::ReadBase64Block(QIODevice* Dest) {
     int32_t c;
-    do c = ReadChar();
+    do
+        c = ReadChar();
     while (c >= 0 && (c <= 32 || c == '!' || c == '-' || c == '<'));
     QByteArray text;
     // Padding "=" is taken with the data so that it never stays behind in
@@ -276,7 +281,8 @@ int32_t TWPCustomTextReader::ReadBase64Block(QIODevice* Dest) {
         if (c > 32) text.append(char(c));
         c = ReadChar();
     }
-    while (c >= 0 && (c <= 32 || c == '>' || c == '-')) c = ReadChar();
+    while (c >= 0 && (c <= 32 || c == '>' || c == '-'))
+        c = ReadChar();
     if (c >= 0) UnreadChars(1);
     return int32_t(Base64DecodeStream(text, Dest));
 }
@@ -349,11 +355,14 @@ bool TWPCustomTextReader::SelectTextBlockFromTag(TWPCustomHTMLTag* Tag, TWPPageP
     } else if (Tag && Tag->HasParam(QStringLiteral("range"))) {
         const QString value = Tag->ParamString(QStringLiteral("range"), QString());
         range = WPPagePropertyRangeFromName(value);
-        if (range == wpraIgnored && value.compare(QLatin1String("Ignored"), Qt::CaseInsensitive) != 0)
+        if (range == wpraIgnored &&
+            value.compare(QLatin1String("Ignored"), Qt::CaseInsensitive) != 0)
             ok = false;
     }
-    if (Name.isEmpty() && Tag)
-        name = QString::fromUtf8(Tag->NormalizedParamString(QStringLiteral("name"), QString(), false));
+    if (Name.isEmpty() && Tag) {
+        const QByteArray n = Tag->NormalizedParamString(QStringLiteral("name"), QString(), false);
+        name = WPAttrTextFormsUseUTF8() ? QString::fromUtf8(n) : kesto::platform::FromCp1252(n);
+    }
     if (FCurrentSectionProps && FCurrentSectionProps->SectionID() > 0) {
         SetTextBlock(FRTFDataCollection->Append(Kind, range, name, 0));
         if (FWorkRTFData) FWorkRTFData->SetUsedForSectionID(FCurrentSectionProps->SectionID());
@@ -386,18 +395,22 @@ TParagraph* TWPCustomTextReader::NewParagraph(int32_t Capacity) {
         if (FCurrentParagraph) {
             FCurrentParagraph->Optimize();
             TParagraph* child = FCurrentParagraph->ChildPar();
-            if (FCurrentParagraph->ParagraphType() != wpIsTable && child && child->ParagraphType() == wpIsTableRow)
+            if (FCurrentParagraph->ParagraphType() != wpIsTable && child &&
+                child->ParagraphType() == wpIsTableRow)
                 FNeedTableRepair = true;
         }
         auto* par = new TParagraph(FRTFProps, FWorkRTFData);
         par->SetCapacity(std::clamp(Capacity, 0, 1 << 20));
-        if (FCurrentParagraph) FCurrentParagraph->SetNextPar(par);
-        else FWorkRTFData->AppendPar(par);
+        if (FCurrentParagraph)
+            FCurrentParagraph->SetNextPar(par);
+        else
+            FWorkRTFData->AppendPar(par);
         FCurrentParagraph = par;
         AfterNewParagraph(par);
         if (Switches.FOptInheritParAttr) {
-            if (TParagraph* src = FRTFDataCollection->Cursor() ? FRTFDataCollection->Cursor()->active_paragraph
-                                                                : nullptr)
+            if (TParagraph* src = FRTFDataCollection->Cursor()
+                                      ? FRTFDataCollection->Cursor()->active_paragraph
+                                      : nullptr)
                 if (src != par) par->Assign(src, false);
         }
     }
@@ -433,7 +446,8 @@ TParagraph* TWPCustomTextReader::NewTemplateParagraph() {
     auto* par = new TParagraph(FRTFProps, FWorkRTFData);
     TParagraph* owner = FCurrentParagraph;
     if (TParagraph* t = owner->TemplatePar()) {
-        while (t->NextPar()) t = t->NextPar();
+        while (t->NextPar())
+            t = t->NextPar();
         t->SetNextPar(par);
     } else {
         owner->SetTemplatePar(par);
@@ -457,7 +471,8 @@ void TWPCustomTextReader::NestMergeCommandGroups() {
         if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandStart)) {
             if (p->ChildPar()) throw EWPException(QString::fromLatin1(WPMsgGroupContainsSubPar));
             open.push_back(p);
-            while (TParagraph* n = p->NextPar()) p->AppendChild(n);
+            while (TParagraph* n = p->NextPar())
+                p->AppendChild(n);
             p = p->ChildPar();
             continue;
         }
@@ -502,7 +517,8 @@ void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
     // quick insert without undo and notification, with room grown in steps.
     TParagraph* par = FCurrentParagraph;
     if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(100, par->CharCount * 2));
-    par->InsertQuickly(par->CharCount, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1), attr);
+    par->InsertQuickly(par->CharCount, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1),
+                       attr);
 }
 
 void TWPCustomTextReader::AppendChar(char16_t c) {
@@ -535,11 +551,13 @@ void TWPCustomTextReader::AppendChar(char16_t c) {
 }
 
 void TWPCustomTextReader::AppendWideString(const QString& s) {
-    for (QChar c : s) AppendChar(c.unicode());
+    for (QChar c : s)
+        AppendChar(c.unicode());
 }
 
 void TWPCustomTextReader::AppendAnsiString(const QByteArray& s) {
-    for (char c : s) AppendCodePageCharEx(uint8_t(c), Switches.FOptCodePage);
+    for (char c : s)
+        AppendCodePageCharEx(uint8_t(c), Switches.FOptCodePage);
 }
 
 void TWPCustomTextReader::AppendCodePageByte(uint8_t byte, int32_t CodePage, bool Ex) {
@@ -554,14 +572,19 @@ void TWPCustomTextReader::AppendCodePageByte(uint8_t byte, int32_t CodePage, boo
             const char pair[2] = {char(FLastChar), char(byte)};
             LastWasLead = false;
             const QString s = DecodeBytes(QByteArrayView(pair, 2), CodePage);
-            for (QChar ch : s) AppendChar(ch.unicode());
+            for (QChar ch : s)
+                AppendChar(ch.unicode());
             return;
         }
         bool lead;
-        if (FAlwaysDBCS) lead = byte >= 33;
-        else if (!Ex && CodePage == 932) lead = (byte >= 129 && byte <= 159) || byte >= 224;
-        else if (!Ex && CodePage == 936) lead = byte >= 128;
-        else lead = IsLeadByte(CodePage, byte);
+        if (FAlwaysDBCS)
+            lead = byte >= 33;
+        else if (!Ex && CodePage == 932)
+            lead = (byte >= 129 && byte <= 159) || byte >= 224;
+        else if (!Ex && CodePage == 936)
+            lead = byte >= 128;
+        else
+            lead = IsLeadByte(CodePage, byte);
         if (lead) {
             FLastChar = byte;
             LastWasLead = true;
@@ -573,12 +596,14 @@ void TWPCustomTextReader::AppendCodePageByte(uint8_t byte, int32_t CodePage, boo
         }
         const char one = char(byte);
         const QString s = DecodeBytes(QByteArrayView(&one, 1), CodePage);
-        for (QChar ch : s) AppendChar(ch.unicode());
+        for (QChar ch : s)
+            AppendChar(ch.unicode());
         return;
     }
     const char one = char(byte);
     const QString s = DecodeBytes(QByteArrayView(&one, 1), CodePage);
-    for (QChar ch : s) AppendChar(ch.unicode());
+    for (QChar ch : s)
+        AppendChar(ch.unicode());
 }
 
 void TWPCustomTextReader::BufferChar(char16_t c) {
@@ -633,9 +658,10 @@ TWPTextObj* TWPCustomTextReader::AppendCodePoint(int32_t cp) {
     }
     TWPTextObj* result = nullptr;
     if (CurrentFontName() == WPEmojiFontInUse()) {
-        const QString source = QStringLiteral("\\f \"") + WPEmojiFontInUse() + QStringLiteral("\" ") +
-                               QString::number(cp);
-        result = AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false, source);
+        const QString source = QStringLiteral("\\f \"") + WPEmojiFontInUse() +
+                               QStringLiteral("\" ") + QString::number(cp);
+        result = AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false,
+                                  source);
     } else if (cp >= 0 && cp < 0xFFFF) {
         AppendChar(char16_t(cp));
     } else {
@@ -649,7 +675,8 @@ TWPTextObj* TWPCustomTextReader::AppendCodePoint(int32_t cp) {
 }
 
 TWPTextObj* TWPCustomTextReader::AppendTextObject(TWPTextObjType ObjType, const QString& Name,
-                                                  bool IsClosing, bool Pairwise, const QString& Source) {
+                                                  bool IsClosing, bool Pairwise,
+                                                  const QString& Source) {
     if (!FWorkRTFData || !FCurrentParagraph) return nullptr;
     QString name = Name;
     if (ObjType == wpobjMergeField && name.startsWith(QLatin1Char('"'))) {

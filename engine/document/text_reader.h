@@ -60,8 +60,8 @@ public:
 
     bool SelectTextBlock(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, const QString& Name);
     bool SetTextBlock(TWPRTFDataBlock* Block);
-    bool SelectTextBlockFromTag(TWPCustomHTMLTag* Tag, TWPPagePropertyKind Kind, const QString& Name,
-                                bool AppendNew);
+    bool SelectTextBlockFromTag(TWPCustomHTMLTag* Tag, TWPPagePropertyKind Kind,
+                                const QString& Name, bool AppendNew);
     bool EndChildLevel();
     // Report templates: paragraphs between a merge-command start group and
     // its end marker become the group's children; the markers go. Throws
@@ -72,8 +72,12 @@ public:
     void AppendWideChar(char16_t c) { AppendChar(c); }
     void AppendWideString(const QString& s);
     void AppendAnsiString(const QByteArray& s);
-    void AppendCodePageChar(uint8_t byte, int32_t CodePage) { AppendCodePageByte(byte, CodePage, false); }
-    void AppendCodePageCharEx(uint8_t byte, int32_t CodePage) { AppendCodePageByte(byte, CodePage, true); }
+    void AppendCodePageChar(uint8_t byte, int32_t CodePage) {
+        AppendCodePageByte(byte, CodePage, false);
+    }
+    void AppendCodePageCharEx(uint8_t byte, int32_t CodePage) {
+        AppendCodePageByte(byte, CodePage, true);
+    }
     TWPTextObj* AppendCodePoint(int32_t cp);
     void BufferChar(char16_t c);
     void FlushCharBuffer();

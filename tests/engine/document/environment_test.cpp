@@ -29,12 +29,13 @@ TEST(Environment, ObjectClassForExtension) {
         const char* Ext;
         const TWPObjectClass* Expected;
     } cases[] = {
-        {".png", &image}, {"png", &image},       {"PNG", &image},
-        {"TWPOShape", &shape}, {"", nullptr},    {".", nullptr},
-        {"..png", nullptr}, {"twpobject", TWPObjectBaseClass()}, {"doc", nullptr},
+        {".png", &image}, {"png", &image}, {"PNG", &image},    {"TWPOShape", &shape},
+        {"", nullptr},    {".", nullptr},  {"..png", nullptr}, {"twpobject", TWPObjectBaseClass()},
+        {"doc", nullptr},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(env.GetWPObjectForExtension(nullptr, QString::fromLatin1(c.Ext)), c.Expected) << c.Ext;
+        EXPECT_EQ(env.GetWPObjectForExtension(nullptr, QString::fromLatin1(c.Ext)), c.Expected)
+            << c.Ext;
 
     // The later registered accepting class wins.
     env.RegisterWPObject({&better});
@@ -43,7 +44,8 @@ TEST(Environment, ObjectClassForExtension) {
 
     // The application's handler beats them all and is asked for "" too.
     QStringList asked;
-    env.OnCreateObject = [&](TWPRTFDataCollectionBase*, const QString& ext, const TWPObjectClass*& cls) {
+    env.OnCreateObject = [&](TWPRTFDataCollectionBase*, const QString& ext,
+                             const TWPObjectClass*& cls) {
         asked << ext;
         if (ext == QLatin1String("png") || ext.isEmpty()) cls = &shape;
     };
@@ -56,8 +58,8 @@ TEST(Environment, ObjectClassForExtension) {
 TEST(Environment, RegisterTwiceUnregisterRemovesFirstOccurrenceOnly) {
     const TWPObjectClass a = MakeObjectClass("A", {});
     const TWPObjectClass b = MakeObjectClass("B", {});
-    const TVerboraInplaceEditorAbstractBaseClass ed{QStringLiteral("TVerboraInplaceEdit"),
-                                                    QStringLiteral("inkmoor.edit"), {}};
+    const TVerboraInplaceEditorAbstractBaseClass ed{
+        QStringLiteral("TVerboraInplaceEdit"), QStringLiteral("inkmoor.edit"), {}};
     TVerboraBasicEnviroment env;
     env.RegisterWPObject({&a, &b, &a});
     env.RegisterParEditor({&ed});
@@ -71,12 +73,14 @@ TEST(Environment, RegisterTwiceUnregisterRemovesFirstOccurrenceOnly) {
 }
 
 TEST(Environment, FindParEditorIsCaseSensitive) {
-    static const char* ids[] = {"inkmoor.edit", "inkmoor.check", "inkmoor.combo", "inkmoor.numberedit"};
+    static const char* ids[] = {"inkmoor.edit", "inkmoor.check", "inkmoor.combo",
+                                "inkmoor.numberedit"};
     std::vector<TVerboraInplaceEditorAbstractBaseClass> classes;
     for (const char* id : ids)
         classes.push_back({QString::fromLatin1(id).toUpper(), QString::fromLatin1(id), {}});
     TVerboraBasicEnviroment env;
-    for (const auto& c : classes) env.RegisterParEditor({&c});
+    for (const auto& c : classes)
+        env.RegisterParEditor({&c});
     EXPECT_EQ(env.FindParEditor(QStringLiteral("inkmoor.edit")), &classes[0]);
     EXPECT_EQ(env.FindParEditor(QStringLiteral("inkmoor.combo")), &classes[2]);
     EXPECT_EQ(env.FindParEditor(QStringLiteral("INKMOOR.EDIT")), nullptr);
@@ -85,7 +89,8 @@ TEST(Environment, FindParEditorIsCaseSensitive) {
 
 TEST(Environment, AssignTakesListsAndCreationEventsOnly) {
     const TWPObjectClass a = MakeObjectClass("A", {"x"});
-    const TVerboraInplaceEditorAbstractBaseClass ed{QStringLiteral("E"), QStringLiteral("inkmoor.edit"), {}};
+    const TVerboraInplaceEditorAbstractBaseClass ed{
+        QStringLiteral("E"), QStringLiteral("inkmoor.edit"), {}};
     TVerboraBasicEnviroment src, dst;
     src.RegisterReader({testing::LineTextReader::Class()});
     src.RegisterWriter({testing::LineTextReader::Class()});
@@ -120,10 +125,11 @@ TEST(Environment, ReaderClassesChosenByFormatNameInRegistrationOrder) {
     testing::UnitScope unit;
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     ASSERT_NE(env, nullptr);
-    static const TVerboraReaderWriterClass other{QStringLiteral("TOtherReader"),
-                                                 [](const QByteArray& head) { return head.startsWith("{\\rtf"); },
-                                                 {},
-                                                 {}};
+    static const TVerboraReaderWriterClass other{
+        QStringLiteral("TOtherReader"),
+        [](const QByteArray& head) { return head.startsWith("{\\rtf"); },
+        {},
+        {}};
     env->RegisterReader({testing::LineTextReader::Class(), &other});
     auto first = [&](const QString& name) -> const TVerboraReaderWriterClass* {
         for (const TVerboraReaderWriterClass* c : env->ReaderList())

@@ -1,7 +1,7 @@
+#include "doc_fixture.h"
 #include "engine/document/format_switches.h"
 #include "engine/document/reader_writer_base.h"
 #include "engine/document/text_reader.h"
-#include "doc_fixture.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +40,9 @@ TEST(FormatSwitches, MatchingRules) {
     const SwitchCase cases[] = {
         {"RTF", &S::FOptNoImages, false},
         {"RTF-", &S::FOptNoImages, false},
-        {"HTML-noimages", &S::FOptNoImages, true},         // the appended "," completes it
-        {"HTML-noimagesX,", &S::FOptNoImages, false},      // whole items only
-        {"HTML-utf8x,", &S::FOptUTF8, true},               // start of a longer item
+        {"HTML-noimages", &S::FOptNoImages, true},    // the appended "," completes it
+        {"HTML-noimagesX,", &S::FOptNoImages, false}, // whole items only
+        {"HTML-utf8x,", &S::FOptUTF8, true},          // start of a longer item
         {"HTML-UTF8", &S::FOptUTF8, true},
         {"RTF-noafsProtected", &S::FOptNoafsProtected, true},
         {"RTF-NOAFSPROTECTED", &S::FOptNoafsProtected, true},
@@ -84,7 +84,8 @@ TEST(FormatSwitches, CodePage) {
 
 TEST(FormatSwitches, PathsKeepTheirCaseAndHideTheirText) {
     S sw;
-    ParseFormatSwitches(QStringLiteral("HTML-imgpath:\"C:/Bilder/Klasse-5A/-nostyles,\",-noimages,"), sw);
+    ParseFormatSwitches(
+        QStringLiteral("HTML-imgpath:\"C:/Bilder/Klasse-5A/-nostyles,\",-noimages,"), sw);
     EXPECT_EQ(sw.FImgPath, QStringLiteral("C:/Bilder/Klasse-5A/-nostyles,"));
     EXPECT_FALSE(sw._DefImgPath);
     EXPECT_FALSE(sw.FOptNoStyles);
@@ -109,7 +110,8 @@ TEST(FormatSwitches, PathsKeepTheirCaseAndHideTheirText) {
 TEST(FormatSwitches, ReaderSetOptionsKeepsPathCaseAndReadsReaderSwitches) {
     testing::DocumentFixture f;
     TWPCustomTextReader reader(&f.doc);
-    reader.SetOptions(QStringLiteral("HTML-WaitForFragment,-imgpath:\"/Home/Lehrer/Bilder\",-ignoreunkownfonts"));
+    reader.SetOptions(
+        QStringLiteral("HTML-WaitForFragment,-imgpath:\"/Home/Lehrer/Bilder\",-ignoreunkownfonts"));
     EXPECT_TRUE(reader.WaitForFragment());
     EXPECT_TRUE(reader.OptIgnoreUnknownFonts());
     EXPECT_EQ(reader.ImgPath(), QStringLiteral("/Home/Lehrer/Bilder"));

@@ -26,12 +26,14 @@ protected:
         tag = std::make_unique<TWPCustomHTMLTag>();
         tag->ReadCreate(&reader);
         rest.clear();
-        for (int32_t c; (c = reader.ReadChar()) >= 0;) rest.append(char(c));
+        for (int32_t c; (c = reader.ReadChar()) >= 0;)
+            rest.append(char(c));
         return *tag;
     }
     QStringList Params() const {
         QStringList out;
-        for (int i = 0; i < tag->ParamCount(); ++i) out << tag->GetParam(i);
+        for (int i = 0; i < tag->ParamCount(); ++i)
+            out << tag->GetParam(i);
         return out;
     }
     testing::DocumentFixture f;
@@ -122,7 +124,8 @@ TEST_P(MarkupTag, CommentsAndSections) {
     Read("![CDATA[x]]>y");
     EXPECT_EQ(tag->Typ(), wpXMLComment);
     QString joined;
-    for (int i = 0; i < tag->Count(); ++i) joined += tag->Strings(i);
+    for (int i = 0; i < tag->Count(); ++i)
+        joined += tag->Strings(i);
     EXPECT_EQ(joined, QStringLiteral("[CDATA[x]]"));
     EXPECT_EQ(rest, QByteArray("y"));
 }
@@ -130,7 +133,8 @@ TEST_P(MarkupTag, CommentsAndSections) {
 TEST_P(MarkupTag, Utf8Values) {
     reader.FNowUTF8 = true;
     Read("p title=\"Gr\xC3\xBC\xC3\x9F\xF0\x9F\x98\x80\">");
-    EXPECT_EQ(tag->ParamString(QStringLiteral("title"), QString()), QStringLiteral(u"Grü\u00DF\U0001F600"));
+    EXPECT_EQ(tag->ParamString(QStringLiteral("title"), QString()),
+              QStringLiteral(u"Grü\u00DF\U0001F600"));
     reader.FNowUTF8 = false;
     Read("p title=\"\x80\">");
     EXPECT_EQ(tag->ParamString(QStringLiteral("title"), QString()), QStringLiteral(u"\u20AC"));
@@ -232,12 +236,16 @@ TEST(MarkupTagParams, NormalizedParamString) {
     };
     for (const auto& c : cases) {
         TWPCustomHTMLTag tag(QStringLiteral("a"), wpXMLOpeningTag);
-        tag.AddParam(QStringLiteral("v"), QLatin1Char('"') + QString::fromLatin1(c.Value) + QLatin1Char('"'));
-        EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QString(), false), c.Utf8) << c.Value;
-        EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QString(), true), c.Ansi) << c.Value;
+        tag.AddParam(QStringLiteral("v"),
+                     QLatin1Char('"') + QString::fromLatin1(c.Value) + QLatin1Char('"'));
+        EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QString(), false), c.Utf8)
+            << c.Value;
+        EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QString(), true), c.Ansi)
+            << c.Value;
     }
     TWPCustomHTMLTag tag(QStringLiteral("a"), wpXMLOpeningTag);
-    EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QStringLiteral("d%41"), true), QByteArray("dA"));
+    EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QStringLiteral("d%41"), true),
+              QByteArray("dA"));
 }
 
 } // namespace

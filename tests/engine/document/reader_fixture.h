@@ -2,10 +2,10 @@
 // Helpers of the reader tests: a device that hands out its data in small
 // pieces (as pipes and network replies do), and a small plain-text reader
 // registered the way the real readers are.
+#include "doc_fixture.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_reader.h"
-#include "doc_fixture.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -49,8 +49,10 @@ public:
         NewParagraph(100);
         for (int32_t c; (c = ReadChar()) >= 0;) {
             if (c == 13) continue;
-            if (c == 10) NewParagraph(100);
-            else AppendCodePageChar(uint8_t(c), OptCodePage());
+            if (c == 10)
+                NewParagraph(100);
+            else
+                AppendCodePageChar(uint8_t(c), OptCodePage());
         }
         RestoreStreamPosition();
         return block;
@@ -60,7 +62,8 @@ public:
             QStringLiteral("TLineTextReader"),
             {},
             [](const QString& name) {
-                return TVerboraReaderWriter::AcceptsFormatNameBase(QStringLiteral("TLineTextReader"), name) ||
+                return TVerboraReaderWriter::AcceptsFormatNameBase(
+                           QStringLiteral("TLineTextReader"), name) ||
                        name.compare(QLatin1String("LINES"), Qt::CaseInsensitive) == 0;
             },
             [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
@@ -76,6 +79,8 @@ struct UnitScope {
     ~UnitScope() { VerboraDocumentShutdown(); }
 };
 
-inline QString ParText(TParagraph* par) { return par ? par->Text() : QString(); }
+inline QString ParText(TParagraph* par) {
+    return par ? par->Text() : QString();
+}
 
 } // namespace verbora::testing

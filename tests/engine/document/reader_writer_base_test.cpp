@@ -1,9 +1,9 @@
+#include "doc_fixture.h"
 #include "engine/document/reader_writer_base.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
-#include "doc_fixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ TEST(ReaderWriterBase, ProcessedImagesKeepTheirPlaces) {
     image.SetObjType(wpobjImage);
     field.SetObjType(wpobjMergeField);
     rw.AddProcessedImage(&image);
-    rw.AddProcessedImage(&field);   // not an image: ignored
-    rw.AddProcessedImage(nullptr);  // ignored
+    rw.AddProcessedImage(&field);  // not an image: ignored
+    rw.AddProcessedImage(nullptr); // ignored
     rw.AddProcessedImage(&image);
     ASSERT_EQ(rw.ProcessedImageCount(), 2);
     rw.ProcessedImageObjRemove(5);

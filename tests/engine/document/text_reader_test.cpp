@@ -37,7 +37,8 @@ protected:
     }
     QString ReadAll() {
         QString s;
-        for (int32_t c; (c = reader.ReadChar()) >= 0;) s.append(QChar(char16_t(c)));
+        for (int32_t c; (c = reader.ReadChar()) >= 0;)
+            s.append(QChar(char16_t(c)));
         return s;
     }
     testing::UnitScope unit;
@@ -49,7 +50,8 @@ protected:
 
 TEST_P(ReaderInput, PushBackAcrossRefills) {
     QByteArray data;
-    for (int i = 0; i < 20000; ++i) data.append(char('a' + i % 26));
+    for (int i = 0; i < 20000; ++i)
+        data.append(char('a' + i % 26));
     Attach(data);
     // Read three, push back two, over and over: every byte comes out in order.
     QByteArray out;
@@ -104,7 +106,11 @@ TEST_P(ReaderInput, ReadIntegerEdges) {
         int32_t Value;
         int32_t Next;
     } cases[] = {
-        {"--5;", 5, ';'}, {"x", 0, 'x'}, {"-", 0, -1}, {"007a", 7, 'a'}, {"99999999999", 999999999, -1},
+        {"--5;", 5, ';'},
+        {"x", 0, 'x'},
+        {"-", 0, -1},
+        {"007a", 7, 'a'},
+        {"99999999999", 999999999, -1},
     };
     for (const auto& c : cases) {
         Attach(c.In);
@@ -118,7 +124,7 @@ TEST_P(ReaderInput, Base64BlocksWithAndWithoutPadding) {
         const char* In;
         QByteArray Out;
     } cases[] = {
-        {"QQ==", "A"},   {"QQ", "A"},      {"QUI=", "AB"}, {"QUI", "AB"},
+        {"QQ==", "A"},   {"QQ", "A"},        {"QUI=", "AB"},        {"QUI", "AB"},
         {"QUJD", "ABC"}, {"QUJDRA", "ABCD"}, {" Q U\nJ D ", "ABC"}, {"", ""},
     };
     for (const auto& c : cases) {
@@ -170,7 +176,8 @@ TEST(ReaderInputBuffered, PushBackBeforeTheBufferRepositionsTheStream) {
     TWPCustomTextReader reader(&f.doc);
     ChunkedDevice dev("abcdefgh", 4);
     reader.InitReadBuffer(&dev);
-    for (int i = 0; i < 5; ++i) reader.ReadChar(); // a..e, buffer now "efgh"
+    for (int i = 0; i < 5; ++i)
+        reader.ReadChar(); // a..e, buffer now "efgh"
     EXPECT_EQ(reader.GetReadPosition(), 5);
     reader.UnreadChars(3); // one inside the buffer, two before it
     EXPECT_EQ(reader.GetReadPosition(), 2);
@@ -208,7 +215,8 @@ protected:
 };
 
 TEST_F(ReaderDocument, Cp1252DecodesToRealCharacters) {
-    reader.AppendAnsiString(QByteArray("\x84" "Hallo\x93 \x96 \x85 \x80 \xE4"));
+    reader.AppendAnsiString(QByteArray("\x84"
+                                       "Hallo\x93 \x96 \x85 \x80 \xE4"));
     EXPECT_EQ(par()->Text(), QStringLiteral(u"\u201EHallo\u201C \u2013 \u2026 \u20AC \u00E4"));
     // A stored document that carries C1 controls reads them as cp1252.
     reader.AppendChar(0x80);
@@ -223,11 +231,13 @@ TEST_F(ReaderDocument, DoubleByteCodePages) {
     EXPECT_EQ(par()->Text(), QStringLiteral(u"\u3042a"));
     reader.NewParagraph(10);
     reader.FAlwaysDBCS = true;
-    for (uint8_t b : {0x82, 0xA0, 0x20, 0x82, 0xA2}) reader.AppendCodePageCharEx(b, 932);
+    for (uint8_t b : {0x82, 0xA0, 0x20, 0x82, 0xA2})
+        reader.AppendCodePageCharEx(b, 932);
     EXPECT_EQ(par()->Text(), QStringLiteral(u"\u3042 \u3044"));
     reader.FAlwaysDBCS = false;
     reader.NewParagraph(10);
-    for (uint8_t b : {0xC4, 0xE3, 0xBA, 0xC3}) reader.AppendCodePageCharEx(b, 936);
+    for (uint8_t b : {0xC4, 0xE3, 0xBA, 0xC3})
+        reader.AppendCodePageCharEx(b, 936);
     EXPECT_EQ(par()->Text(), QStringLiteral(u"\u4F60\u597D"));
     reader.NewParagraph(10);
     reader.AppendCodePageChar(0xC0, 1251);
@@ -236,7 +246,8 @@ TEST_F(ReaderDocument, DoubleByteCodePages) {
 
 TEST_F(ReaderDocument, WhiteSpaceCollapseHyphenAndDeletedMarks) {
     reader.FSkipWhiteSpace = true;
-    for (char16_t c : u"a  \r\n b") reader.AppendChar(c);
+    for (char16_t c : u"a  \r\n b")
+        reader.AppendChar(c);
     EXPECT_EQ(par()->Text(), QStringLiteral("a b"));
     reader.FSkipWhiteSpace = false;
     reader.SetCurrentCharAttr(5);
@@ -246,17 +257,20 @@ TEST_F(ReaderDocument, WhiteSpaceCollapseHyphenAndDeletedMarks) {
     reader.AppendChar('y');
     EXPECT_EQ(par()->CharAttr[3], 5u | WPCharAttrHyphenMark | WPCharAttrDeletedMark);
     EXPECT_EQ(par()->CharAttr[4], 5u | WPCharAttrDeletedMark);
-    TWPTextObj* open = reader.AppendTextObject(wpobjHyperlink, QStringLiteral("l"), false, true, QString());
+    TWPTextObj* open =
+        reader.AppendTextObject(wpobjHyperlink, QStringLiteral("l"), false, true, QString());
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(par()->CharItem[5], 2);
     EXPECT_TRUE(par()->CharAttr[5] & WPCharAttrDeletedMark);
     EXPECT_EQ(par()->GetObjectRef(5), open);
     EXPECT_TRUE(open->IsOpening());
-    TWPTextObj* close = reader.AppendTextObject(wpobjHyperlink, QStringLiteral("l"), true, true, QString());
+    TWPTextObj* close =
+        reader.AppendTextObject(wpobjHyperlink, QStringLiteral("l"), true, true, QString());
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(par()->CharItem[6], 3);
     EXPECT_TRUE(close->IsClosing());
-    TWPTextObj* field = reader.AppendTextObject(wpobjMergeField, QStringLiteral("\"Name\""), false, false, QString());
+    TWPTextObj* field = reader.AppendTextObject(wpobjMergeField, QStringLiteral("\"Name\""), false,
+                                                false, QString());
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Name(), QStringLiteral("Name"));
     EXPECT_EQ(par()->CharItem[7], 1);
@@ -267,7 +281,8 @@ TEST_F(ReaderDocument, CharacterQueueKeepsEachCharactersAttributes) {
     reader.BufferChar('a');
     reader.SetCurrentCharAttr(2);
     reader.BufferChar('b');
-    for (int i = 0; i < 250; ++i) reader.BufferChar('c'); // grows past its steps
+    for (int i = 0; i < 250; ++i)
+        reader.BufferChar('c'); // grows past its steps
     reader.SetCurrentCharAttr(9);
     reader.FlushCharBuffer();
     ASSERT_EQ(par()->CharCount, 252);
@@ -338,7 +353,9 @@ TEST_F(ReaderDocument, TextWithoutBlockIsDropped) {
     EXPECT_FALSE(reader.SelectTextBlock(wpIsHeader, wpraOnAllPages, QString()));
     EXPECT_EQ(reader.NewParagraph(10), nullptr);
     reader.AppendChar('x');
-    EXPECT_EQ(reader.AppendTextObject(wpobjMergeField, QStringLiteral("f"), false, false, QString()), nullptr);
+    EXPECT_EQ(
+        reader.AppendTextObject(wpobjMergeField, QStringLiteral("f"), false, false, QString()),
+        nullptr);
     EXPECT_EQ(reader.NewTemplateParagraph(), nullptr);
 }
 
@@ -380,10 +397,7 @@ TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
         const char* Script;
         const char* Tree;
     } cases[] = {
-        {"A[BC]D", "AG{BC}D"},
-        {"[B[C]D]F", "G{BG{C}D}F"},
-        {"[BC", "G{BC}"},
-        {"A]B", "AB"},
+        {"A[BC]D", "AG{BC}D"}, {"[B[C]D]F", "G{BG{C}D}F"}, {"[BC", "G{BC}"}, {"A]B", "AB"},
         {"[]", "G"},
     };
     for (const auto& c : cases) {
@@ -402,7 +416,8 @@ TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
             }
         }
         reader.NestMergeCommandGroups();
-        EXPECT_EQ(TreeText(reader.LoadedBlock()->FirstPar()), QString::fromLatin1(c.Tree)) << c.Script;
+        EXPECT_EQ(TreeText(reader.LoadedBlock()->FirstPar()), QString::fromLatin1(c.Tree))
+            << c.Script;
     }
 }
 
@@ -432,7 +447,8 @@ TEST(LineReader, ParsesChunkedFileIntoParagraphs) {
     TWPRTFDataBlock* block = reader.Parse(&dev);
     ASSERT_NE(block, nullptr);
     QStringList lines;
-    for (TParagraph* p = block->FirstPar(); p; p = p->NextPar()) lines << p->Text();
+    for (TParagraph* p = block->FirstPar(); p; p = p->NextPar())
+        lines << p->Text();
     EXPECT_EQ(lines, (QStringList{"Erste Zeile", QStringLiteral(u"Zweite \u20AC"), "Dritte"}));
 }
 
