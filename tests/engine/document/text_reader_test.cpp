@@ -438,6 +438,26 @@ TEST(MergeCommandGroups, StartGroupWithChildrenIsRefused) {
     }
 }
 
+TEST(ReaderInherit, NewParagraphsTakeTheCursorParagraphsAttributesWhenAsked) {
+    for (bool inherit : {false, true}) {
+        testing::DocumentFixture f;
+        TParagraph* cursorPar = f.doc.Body() ? f.doc.Body()->FirstPar() : nullptr;
+        if (!cursorPar) cursorPar = f.doc.Get(wpIsBody, wpraOnAllPages, QString())->AppendPar();
+        ASSERT_NE(f.doc.Cursor(), nullptr);
+        cursorPar->ASet(WPAT_IndentLeft, 720);
+        f.doc.Cursor()->active_paragraph = cursorPar;
+        TWPCustomTextReader reader(&f.doc);
+        if (inherit) reader.SetOptions(QStringLiteral("X-inheritparattr"));
+        reader.Parse(nullptr);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        TParagraph* par = reader.NewParagraph(10);
+        int32_t indent = 0;
+        EXPECT_EQ(par->AGet(WPAT_IndentLeft, indent), inherit);
+        EXPECT_EQ(indent, inherit ? 720 : 0);
+        EXPECT_EQ(par->CharCount, 0);
+    }
+}
+
 TEST(LineReader, ParsesChunkedFileIntoParagraphs) {
     testing::UnitScope unit;
     testing::DocumentFixture f;
