@@ -84,6 +84,21 @@ public:
     TWPTextObj* AppendTextObject(TWPTextObjType ObjType, const QString& Name, bool IsClosing,
                                  bool Pairwise, const QString& Source);
 
+    // Options the engine hands to readers; kept as their bit words until the
+    // engine names the flags. Setting them marks them as given explicitly.
+    void SetLoadOptions(uint32_t options) {
+        FLoadOptions = options;
+        FLOptProtect = true;
+    }
+    void SetLoadHTMLOptions(uint32_t options) {
+        FLoadHTMLOptions = options;
+        FLHTMLOptProtect = true;
+    }
+    uint32_t LoadOptions() const { return FLoadOptions; }
+    uint32_t LoadHTMLOptions() const { return FLoadHTMLOptions; }
+    bool LoadOptionsGiven() const { return FLOptProtect; }
+    bool LoadHTMLOptionsGiven() const { return FLHTMLOptProtect; }
+
     // ---- Input side ----------------------------------------------------
     void InitReadBuffer(QIODevice* stream);
     int32_t ReadByte();
@@ -158,6 +173,10 @@ protected:
     TParagraph* FAutoCreatedParagraph = nullptr;
     TParagraph* FFirstLoadedFirstPar = nullptr;
     uint32_t FCurrentCharAttr = 0;
+    uint32_t FLoadOptions = 0;
+    uint32_t FLoadHTMLOptions = 0;
+    bool FLOptProtect = false;
+    bool FLHTMLOptProtect = false;
 
 private:
     // Direct memory mode.

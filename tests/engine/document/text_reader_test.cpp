@@ -348,6 +348,15 @@ TEST_F(ReaderDocument, ParagraphLevelsAndTemplates) {
     EXPECT_EQ(reader.LoadedBlock()->FirstPar(), top);
 }
 
+TEST_F(ReaderDocument, LoadOptionsAreMarkedAsGiven) {
+    EXPECT_FALSE(reader.LoadOptionsGiven());
+    reader.SetLoadOptions(0x5);
+    reader.SetLoadHTMLOptions(0);
+    EXPECT_TRUE(reader.LoadOptionsGiven());
+    EXPECT_TRUE(reader.LoadHTMLOptionsGiven());
+    EXPECT_EQ(reader.LoadOptions(), 0x5u);
+}
+
 TEST_F(ReaderDocument, TextWithoutBlockIsDropped) {
     reader.FLoadBodyOnly = true;
     EXPECT_FALSE(reader.SelectTextBlock(wpIsHeader, wpraOnAllPages, QString()));
