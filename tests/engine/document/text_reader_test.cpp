@@ -357,6 +357,20 @@ TEST_F(ReaderDocument, LoadOptionsAreMarkedAsGiven) {
     EXPECT_EQ(reader.LoadOptions(), 0x5u);
 }
 
+TEST_F(ReaderDocument, HeaderBlocksAreFetchedAndCleared) {
+    ASSERT_TRUE(reader.SelectTextBlock(wpIsHeader, wpraOnFirstPage, QString()));
+    TWPRTFDataBlock* header = reader.WorkBlock();
+    EXPECT_EQ(header->Kind(), wpIsHeader);
+    reader.NewParagraph(4);
+    reader.AppendWideString(QStringLiteral("Kopf"));
+    ASSERT_TRUE(reader.SelectTextBlock(wpIsHeader, wpraOnFirstPage, QString()));
+    EXPECT_EQ(reader.WorkBlock(), header);
+    EXPECT_EQ(reader.CurrentParagraphOrNone(), nullptr);
+    EXPECT_TRUE(header->FirstPar() == nullptr || header->FirstPar()->Text().isEmpty());
+    ASSERT_TRUE(reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString()));
+    EXPECT_EQ(reader.WorkBlock(), reader.LoadedBlock());
+}
+
 TEST_F(ReaderDocument, TextWithoutBlockIsDropped) {
     reader.FLoadBodyOnly = true;
     EXPECT_FALSE(reader.SelectTextBlock(wpIsHeader, wpraOnAllPages, QString()));
