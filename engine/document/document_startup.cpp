@@ -38,6 +38,19 @@ struct UnitState {
     QString ClipboardKey;
 };
 
+// The helper class that keeps text objects while a document is saved
+// temporarily; it answers to its own class name only.
+const TWPObjectClass* TempSaveTextObjHelperClass() {
+    static const TWPObjectClass helper{
+        QString::fromLatin1(WPTempSaveTextObjHelperClass),
+        [](const QString& ext) {
+            return ext.compare(QLatin1String(WPTempSaveTextObjHelperClass), Qt::CaseInsensitive) ==
+                   0;
+        },
+        {}};
+    return &helper;
+}
+
 UnitState& State() {
     static UnitState state;
     return state;
@@ -101,12 +114,9 @@ const Step Steps[] = {
      }},
     {"delimiters", [](UnitState&) { BuildDelimiters(); }, [](UnitState&) {}},
     {"object helper",
+     [](UnitState& s) { s.Environment->RegisterWPObject({TempSaveTextObjHelperClass()}); },
      [](UnitState& s) {
-         s.Environment->RegisterWPObject({QString::fromLatin1(WPTempSaveTextObjHelperClass), {}});
-     },
-     [](UnitState& s) {
-         if (s.Environment)
-             s.Environment->UnRegisterWPObject(QString::fromLatin1(WPTempSaveTextObjHelperClass));
+         if (s.Environment) s.Environment->UnRegisterWPObject({TempSaveTextObjHelperClass()});
      }},
     {"version", [](UnitState& s) { s.Version = QString::fromLatin1(VersionText); },
      [](UnitState& s) { s.Version.clear(); }},

@@ -1,17 +1,125 @@
 #include "engine/document/environment.h"
 
+#include "engine/model/wp_units.h"
+
 #include <algorithm>
 
 namespace verbora {
 
-void TVerboraBasicEnviroment::UnRegisterWPObject(const QString& className) {
-    std::erase_if(FWPObjectList,
-                  [&](const TVerboraClassEntry& e) { return e.ClassName == className; });
+namespace {
+
+template <class T>
+void RemoveFirstOf(std::vector<const T*>& list, std::initializer_list<const T*> classes) {
+    for (const T* c : classes) {
+        auto it = std::find(list.begin(), list.end(), c);
+        if (it != list.end()) list.erase(it);
+    }
+}
+
+constexpr char kBaseObjectClass[] = "TWPObject";
+
+} // namespace
+
+const TWPObjectClass* TWPObjectBaseClass() {
+    // The base class makes no objects by itself: the embedded-object unit
+    // gives its concrete classes their factories.
+    static const TWPObjectClass base{QString::fromLatin1(kBaseObjectClass), {}, {}};
+    return &base;
+}
+
+TVerboraBasicEnviroment::TVerboraBasicEnviroment() = default;
+
+TVerboraBasicEnviroment::~TVerboraBasicEnviroment() {
+    _global_doublebuffer_reference = nullptr;
+    _globale_PaperDEFCodes.clear();
+    _globale_PaperDEFSizes.clear();
+}
+
+void TVerboraBasicEnviroment::Loaded() {
+    if (OnCreate) OnCreate(this);
+}
+
+void TVerboraBasicEnviroment::Assign(const TVerboraBasicEnviroment* Source) {
+    if (!Source || Source == this) return;
+    FReaderList = Source->FReaderList;
+    FWriterList = Source->FWriterList;
+    FWPObjectList = Source->FWPObjectList;
+    OnCreate = Source->OnCreate;
+    OnCreateObject = Source->OnCreateObject;
+}
+
+void TVerboraBasicEnviroment::RegisterReader(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+    FReaderList.insert(FReaderList.end(), AClasses.begin(), AClasses.end());
+}
+void TVerboraBasicEnviroment::RegisterWriter(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+    FWriterList.insert(FWriterList.end(), AClasses.begin(), AClasses.end());
+}
+void TVerboraBasicEnviroment::RegisterWPObject(
+    std::initializer_list<const TWPObjectClass*> AClasses) {
+    FWPObjectList.insert(FWPObjectList.end(), AClasses.begin(), AClasses.end());
+}
+void TVerboraBasicEnviroment::RegisterParEditor(
+    std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses) {
+    FParEditorList.insert(FParEditorList.end(), AClasses.begin(), AClasses.end());
+}
+void TVerboraBasicEnviroment::UnRegisterReader(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+    RemoveFirstOf(FReaderList, AClasses);
+}
+void TVerboraBasicEnviroment::UnRegisterWriter(
+    std::initializer_list<const TVerboraReaderWriterClass*> AClasses) {
+    RemoveFirstOf(FWriterList, AClasses);
+}
+void TVerboraBasicEnviroment::UnRegisterWPObject(
+    std::initializer_list<const TWPObjectClass*> AClasses) {
+    RemoveFirstOf(FWPObjectList, AClasses);
+}
+void TVerboraBasicEnviroment::UnRegisterParEditor(
+    std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses) {
+    RemoveFirstOf(FParEditorList, AClasses);
 }
 
 bool TVerboraBasicEnviroment::HasWPObject(const QString& className) const {
     return std::any_of(FWPObjectList.begin(), FWPObjectList.end(),
-                       [&](const TVerboraClassEntry& e) { return e.ClassName == className; });
+                       [&](const TWPObjectClass* c) { return c && c->ClassName == className; });
+}
+
+const TVerboraInplaceEditorAbstractBaseClass*
+TVerboraBasicEnviroment::FindParEditor(const QString& InplaceClass) const {
+    for (const TVerboraInplaceEditorAbstractBaseClass* c : FParEditorList)
+        if (c && c->InplaceClass == InplaceClass) return c;
+    return nullptr;
+}
+
+int32_t TVerboraBasicEnviroment::GetScreenCanvasPX() {
+    return WPScreenResolution();
+}
+int32_t TVerboraBasicEnviroment::GetScreenCanvasPY() {
+    return WPScreenResolution();
+}
+int32_t TVerboraBasicEnviroment::GetPrinterCanvasPX() {
+    return WPScreenResolution();
+}
+int32_t TVerboraBasicEnviroment::GetPrinterCanvasPY() {
+    return WPScreenResolution();
+}
+
+const TWPObjectClass*
+TVerboraBasicEnviroment::GetWPObjectForExtension(TWPRTFDataCollectionBase* RTFData,
+                                                 const QString& FileExtension) {
+    const TWPObjectClass* result = nullptr;
+    QString ext = FileExtension;
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    if (OnCreateObject) OnCreateObject(RTFData, ext, result);
+    if (!result && !ext.isEmpty())
+        // The last accepting class wins, so later units can override.
+        for (const TWPObjectClass* c : FWPObjectList)
+            if (c && c->UseForExtension && c->UseForExtension(ext)) result = c;
+    if (!result && ext.compare(QLatin1String(kBaseObjectClass), Qt::CaseInsensitive) == 0)
+        result = TWPObjectBaseClass();
+    return result;
 }
 
 } // namespace verbora

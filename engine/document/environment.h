@@ -1,55 +1,153 @@
 #pragma once
 // TVerboraBasicEnviroment: the engine-wide registry of classes the engine
 // does not know by name (format readers and writers, embedded-object
-// classes, paragraph in-place editors). Units register their classes at
-// start-up; the engine finds them only through the global environment.
+// classes, paragraph in-place editors), and what all engines of the process
+// share (reference canvases, the double buffer, the print-job state). Units
+// register their classes at start-up; the engine finds them only here.
+#include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace verbora {
 
-// One registered class: its name and the factory that makes an instance.
-// The factory's argument and result are those of the kind of class.
-struct TVerboraClassEntry {
+class TWPRTFDataCollectionBase;
+class TWPRTFEngineBasis;
+class TWPObject;
+class TParagraph;
+struct TVerboraReaderWriterClass;
+
+// A class of embedded objects: its name, the class operation that tells
+// whether it handles a file extension or class name, and its factory. The
+// address of the entry is the class's identity.
+struct TWPObjectClass {
     QString ClassName;
-    std::function<void*(void*)> Create;
+    std::function<bool(const QString& Extension)> UseForExtension;
+    std::function<std::unique_ptr<TWPObject>(TWPRTFDataCollectionBase*)> Create;
+};
+// The base class of embedded objects, the answer for "TWPObject".
+const TWPObjectClass* TWPObjectBaseClass();
+
+// A class of paragraph in-place editors, found by its identifier.
+struct TVerboraInplaceEditorAbstractBaseClass {
+    QString ClassName;
+    QString InplaceClass; // identifier stored in documents, e.g. "inkmoor.edit"
+    std::function<void*(TParagraph*)> Create;
+};
+
+using TVerboraEnviromentCreateObjectEvent =
+    std::function<void(TWPRTFDataCollectionBase* RTFData, const QString& FileExtension,
+                       const TWPObjectClass*& NewObjectClass)>;
+using TWPEnviromentMailMergeGetTextEvent =
+    std::function<void(void* Sender, const QString& inspname, void* MMInsertTextContents)>;
+
+enum TWPPrintOption : int {
+    wpIgnoreBorders,
+    wpIgnoreShading,
+    wpIgnoreText,
+    wpIgnoreGraphics,
+    wpUsePrintPageNumber,
+    wpDoNotChangePrinterDefaults,
+    wpDontPrintWatermark,
+    wpDontReadPapernamesFromPrinter,
+    wpAlwaysHideFieldmarkers,
+    wpDontAllowSelectionPrinting,
+    wpCompareWidthHeightToDetectLandscape,
+    wpAllColorsAreBlack,
+    wpNoHeaderFooter,
 };
 
 class TVerboraBasicEnviroment {
 public:
-    TVerboraBasicEnviroment() = default;
-    virtual ~TVerboraBasicEnviroment() = default;
+    TVerboraBasicEnviroment();
+    virtual ~TVerboraBasicEnviroment();
     TVerboraBasicEnviroment(const TVerboraBasicEnviroment&) = delete;
     TVerboraBasicEnviroment& operator=(const TVerboraBasicEnviroment&) = delete;
 
-    void RegisterReader(const TVerboraClassEntry& entry) { FReaderList.push_back(entry); }
-    void RegisterWriter(const TVerboraClassEntry& entry) { FWriterList.push_back(entry); }
-    void RegisterWPObject(const TVerboraClassEntry& entry) { FWPObjectList.push_back(entry); }
-    // Removes every entry of that class name.
-    void UnRegisterWPObject(const QString& className);
-    bool HasWPObject(const QString& className) const;
-    const std::vector<TVerboraClassEntry>& ReaderList() const { return FReaderList; }
-    const std::vector<TVerboraClassEntry>& WriterList() const { return FWriterList; }
-    const std::vector<TVerboraClassEntry>& WPObjectList() const { return FWPObjectList; }
+    // Component loading finished: tells OnCreate.
+    virtual void Loaded();
+    // Takes the reader, writer and object lists and the two creation events
+    // of another environment; anything else is ignored.
+    virtual void Assign(const TVerboraBasicEnviroment* Source);
 
-    // Resolutions of the reference devices; the base answers the engine's
-    // screen resolution.
-    virtual int32_t GetScreenCanvasPX() { return 96; }
-    virtual int32_t GetScreenCanvasPY() { return 96; }
-    virtual int32_t GetPrinterCanvasPX() { return 96; }
-    virtual int32_t GetPrinterCanvasPY() { return 96; }
+    void RegisterReader(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
+    void RegisterWriter(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
+    void RegisterWPObject(std::initializer_list<const TWPObjectClass*> AClasses);
+    void RegisterParEditor(
+        std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses);
+    // Each removes the first occurrence of each class given.
+    void UnRegisterReader(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
+    void UnRegisterWriter(std::initializer_list<const TVerboraReaderWriterClass*> AClasses);
+    void UnRegisterWPObject(std::initializer_list<const TWPObjectClass*> AClasses);
+    void UnRegisterParEditor(
+        std::initializer_list<const TVerboraInplaceEditorAbstractBaseClass*> AClasses);
+
+    const std::vector<const TVerboraReaderWriterClass*>& ReaderList() const { return FReaderList; }
+    const std::vector<const TVerboraReaderWriterClass*>& WriterList() const { return FWriterList; }
+    const std::vector<const TWPObjectClass*>& WPObjectList() const { return FWPObjectList; }
+    const std::vector<const TVerboraInplaceEditorAbstractBaseClass*>& ParEditorList() const {
+        return FParEditorList;
+    }
+    bool HasWPObject(const QString& className) const;
+
+    const TVerboraInplaceEditorAbstractBaseClass* FindParEditor(const QString& InplaceClass) const;
+
+    // Slots of the run-time environment; the base has no reference canvases
+    // and answers the engine's screen resolution.
+    virtual void* GetScreenReference() { return FScreenReference; }
+    virtual void* GetPrinterReference() { return FPrinterReference; }
+    virtual int32_t GetScreenCanvasPX();
+    virtual int32_t GetScreenCanvasPY();
+    virtual int32_t GetPrinterCanvasPX();
+    virtual int32_t GetPrinterCanvasPY();
+    virtual const TWPObjectClass* GetWPObjectForExtension(TWPRTFDataCollectionBase* RTFData,
+                                                          const QString& FileExtension);
+    void* ScreenReference() { return GetScreenReference(); }
+    void* PrinterReference() { return GetPrinterReference(); }
+
+    std::function<void(TVerboraBasicEnviroment* Sender)> OnCreate;
+    TVerboraEnviromentCreateObjectEvent OnCreateObject;
+    TWPEnviromentMailMergeGetTextEvent OnMailMergeGetText;
 
     bool LockedDC = false;
     int32_t CombinedPrintPageCount = 0;
+    QImage _global_doublebuffer;
+    TWPRTFEngineBasis* _global_doublebuffer_reference = nullptr;
     int32_t _globale_Printing = 0;
+    bool _globale_PrintingNeedEndPage = false;
+    bool _globale_JustStartedPrinting = false;
+    uint32_t _globale_PrintOptions = 0; // bits of TWPPrintOption
+    int32_t _globale_PrintingPageNr = 0;
+    bool _globale_InPrintPages = false;
+    std::vector<uint16_t> _globale_PaperDEFCodes;
+    std::vector<QPoint> _globale_PaperDEFSizes;
+    uintptr_t _globale_LastInitPrinterHandle = 0;
+
+protected:
+    void* FScreenReference = nullptr;
+    void* FPrinterReference = nullptr;
 
 private:
-    std::vector<TVerboraClassEntry> FReaderList;
-    std::vector<TVerboraClassEntry> FWriterList;
-    std::vector<TVerboraClassEntry> FWPObjectList;
+    std::vector<const TVerboraReaderWriterClass*> FReaderList;
+    std::vector<const TVerboraReaderWriterClass*> FWriterList;
+    std::vector<const TWPObjectClass*> FWPObjectList;
+    std::vector<const TVerboraInplaceEditorAbstractBaseClass*> FParEditorList;
+};
+
+// TReformatWorkObjects: header and footer rows the formatter meets while it
+// lays out one table (rows not owned).
+class TReformatWorkObjects {
+public:
+    std::vector<TParagraph*> HeaderList;
+    std::vector<TParagraph*> FooterList;
+    void Clear() {
+        HeaderList.clear();
+        FooterList.clear();
+    }
 };
 
 } // namespace verbora

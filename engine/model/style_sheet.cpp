@@ -17,8 +17,10 @@ constexpr int kMaxClassLength = 255;
 
 QString TrimControls(const QString& s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32) ++b;
-    while (e > b && s[e - 1].unicode() <= 32) --e;
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
     return s.mid(b, e - b);
 }
 
@@ -86,6 +88,17 @@ void TWPRTFStyleCollection::Clear() {
     FLastStyleI = -1;
     FLastStyleNr = 0;
     FNotAvailableStyles.clear();
+}
+
+bool TWPRTFStyleCollection::DeleteElement(TWPRTFStyleElement* element) {
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (FItems[i].get() != element) continue;
+        FItems.erase(FItems.begin() + std::ptrdiff_t(i));
+        FLastStyleI = -1;
+        FLastStyleNr = 0;
+        return true;
+    }
+    return false;
 }
 
 void TWPRTFStyleCollection::Set_OptimizedSearch(bool on) {
@@ -172,7 +185,8 @@ TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
                 base = AsciiLower(QStringView(StyleName).mid(1).left(kMaxClassLength));
             if (StyleClass.isEmpty()) {
                 for (auto& item : FItems)
-                    if (matches(item.get(), base) && item->FCSSClassName.isEmpty()) found = item.get();
+                    if (matches(item.get(), base) && item->FCSSClassName.isEmpty())
+                        found = item.get();
             } else {
                 const QString key = AsciiLower(StyleClass) + QLatin1Char('.') + base;
                 for (auto& item : FItems) {
@@ -198,8 +212,7 @@ TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
 }
 
 TWPTextStyle* TWPRTFStyleCollection::FindTextStyle(const QString& StyleName,
-                                                   const QString& StyleClass,
-                                                   uint32_t UsedByMask) {
+                                                   const QString& StyleClass, uint32_t UsedByMask) {
     TWPRTFStyleElement* e = FindStyle(StyleName, StyleClass, UsedByMask);
     return e ? e->TextStyle() : nullptr;
 }

@@ -86,8 +86,11 @@ public:
     int Count() const { return int(FItems.size()); }
     TWPRTFStyleElement* Items(int index) const;
     void Clear();
+    // Removes and frees one element; false when it is not in this collection.
+    bool DeleteElement(TWPRTFStyleElement* element);
 
-    virtual TWPRTFStyleElement* Add(const QString& StyleName, uint32_t UsedByMask = WPStyleUsedByAll);
+    virtual TWPRTFStyleElement* Add(const QString& StyleName,
+                                    uint32_t UsedByMask = WPStyleUsedByAll);
     TWPTextStyle* AddStyle(const QString& StyleName, uint32_t UsedByMask = WPStyleUsedByAll);
     TWPRTFStyleElement* FindStyle(const QString& StyleName, const QString& StyleClass = QString(),
                                   uint32_t UsedByMask = WPStyleUsedByAll);

@@ -1,0 +1,1 @@
+kesto_bench(text_reader DEPS verbora_document)

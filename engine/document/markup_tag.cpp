@@ -1,0 +1,492 @@
+#include "engine/document/markup_tag.h"
+
+#include "engine/document/text_reader.h"
+#include "engine/model/html_entities.h"
+#include "engine/model/text_obj.h"
+#include "platform/codepage.h"
+#include "platform/wp_exception.h"
+
+namespace verbora {
+
+bool& WPAttrTextFormsUseUTF8() {
+    static bool on = true;
+    return on;
+}
+
+namespace {
+
+constexpr int kMaxNameLength = 49;
+constexpr int kMaxParamNameLength = 50;
+constexpr int kCommentItemLength = 999;
+
+bool IsBlank(int32_t c) {
+    return c >= 1 && c <= 32;
+}
+
+bool IsNameChar(int32_t c) {
+    return c > 32 && c != '!' && c != '/' && c != '>' && c != '\\';
+}
+
+bool IsParamNameChar(int32_t c, bool prefix) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || (prefix && c == ':');
+}
+
+// Fills the "%s" places of a message in order.
+QString FormatMessage(const char* pattern, const QStringList& args) {
+    QString msg = QString::fromLatin1(pattern);
+    QString out;
+    qsizetype from = 0;
+    int k = 0;
+    for (qsizetype at; (at = msg.indexOf(QLatin1String("%s"), from)) >= 0; from = at + 2) {
+        out += msg.mid(from, at - from);
+        out += k < args.size() ? args[k++] : QString();
+    }
+    return out + msg.mid(from);
+}
+
+QString AsciiLower(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
+    return s;
+}
+
+// One pass of quote removal: each end on its own.
+QString StripQuotesOnce(const QString& v) {
+    QString r = v;
+    if (!r.isEmpty() && (r.front() == QLatin1Char('"') || r.front() == QLatin1Char('\'')))
+        r.remove(0, 1);
+    if (!r.isEmpty() && (r.back() == QLatin1Char('"') || r.back() == QLatin1Char('\''))) r.chop(1);
+    return r;
+}
+
+bool ToInt(const QString& s, int32_t& out) {
+    bool ok = false;
+    qlonglong v;
+    if (s.startsWith(QLatin1Char('$')))
+        v = s.mid(1).toLongLong(&ok, 16);
+    else
+        v = s.toLongLong(&ok, 10);
+    if (!ok || v < INT32_MIN || v > INT32_MAX) return false;
+    out = int32_t(v);
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Reads the rest of a UTF-8 sequence whose lead byte is `lead`.
+char32_t ReadUtf8Rest(TWPCustomTextReader* r, int32_t lead) {
+    int more = 0;
+    char32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        cp = lead & 0x07;
+    } else
+        return 0xFFFD;
+    for (int i = 0; i < more; ++i) {
+        const int32_t c = r->ReadChar();
+        if (c < 0 || (c & 0xC0) != 0x80) {
+            if (c >= 0) r->UnreadChars(1);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | char32_t(c & 0x3F);
+    }
+    return cp > 0x10FFFF ? char32_t(0xFFFD) : cp;
+}
+
+} // namespace
+
+TWPCustomHTMLTag::TWPCustomHTMLTag(const QString& aName, TWPCustomHTMLTagTyp aTyp) : FTyp(aTyp) {
+    SetName(aName);
+}
+
+void TWPCustomHTMLTag::NamespaceDeclared(const QString&, const QString&) {}
+
+void TWPCustomHTMLTag::SetName(const QString& x) {
+    FName = x;
+    FNameLowercase = x.toLower();
+}
+
+void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamValue) {
+    if (!FParamNames) FParamNames = std::make_unique<kesto::platform::StringList>();
+    FParamNames->Add(AsciiLower(ParamName));
+    Add(ParamValue);
+}
+
+void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
+    FTyp = wpXMLUndefined;
+    FName.clear();
+    FNameLowercase.clear();
+    FParamNames.reset();
+    Clear();
+    if (!Source) return;
+    TWPCustomTextReader* r = Source;
+
+    int32_t c = r->ReadChar();
+    int32_t prefixChars = 0; // characters before the name, pushed back with it
+    if (c == '!') {
+        FTyp = wpXMLComment;
+        const int32_t s = r->ReadChar();
+        const int32_t t = s < 0 ? -1 : r->ReadChar();
+        if (s == '[') {
+            Add(QStringLiteral("["));
+            for (int32_t x = t; x >= 0 && x != '>'; x = r->ReadChar())
+                Add(QString(QChar(char16_t(x))));
+            return;
+        }
+        if (s == '-' && t == '-') {
+            QString text;
+            int32_t x;
+            while ((x = r->ReadChar()) >= 0) {
+                if (x == '>' && text.endsWith(QLatin1String("--"))) {
+                    text.chop(2);
+                    break;
+                }
+                text.append(QChar(char16_t(x)));
+            }
+            for (qsizetype i = 0; i < text.size(); i += kCommentItemLength)
+                Add(text.mid(i, kCommentItemLength));
+            if (text.compare(QLatin1String("startfragment"), Qt::CaseInsensitive) == 0)
+                FTyp = wpXMLStartFragment;
+            else if (text.compare(QLatin1String("endfragment"), Qt::CaseInsensitive) == 0)
+                FTyp = wpXMLEndFragment;
+            return;
+        }
+        if (t >= 0) r->UnreadChars(1);
+        c = s;
+        prefixChars = 1;
+    }
+
+    QString name;
+    if (c == '/' || c == '?') {
+        FTyp = c == '/' ? wpXMLClosingTag : wpXMLParams;
+        ++prefixChars;
+        c = r->ReadChar();
+    } else {
+        FTyp = wpXMLOpeningTag;
+    }
+    while (IsNameChar(c)) {
+        name.append(QChar(char16_t(c)));
+        if (name.size() > kMaxNameLength) {
+            // Too long for a tag: give every character back so the "<" is text.
+            FTyp = wpXMLUndefined;
+            r->UnreadChars(int32_t(name.size()) + prefixChars);
+            return;
+        }
+        c = r->ReadChar();
+    }
+    if (name.isEmpty()) {
+        FTyp = wpXMLUndefined;
+        // The "/" or "?" goes back too, so that "</>" stays text.
+        r->UnreadChars((c >= 0 ? 1 : 0) + prefixChars);
+        return;
+    }
+    SetName(name);
+    if (c == '/') {
+        FTyp = wpXMLClosedTag;
+        c = r->ReadChar();
+    }
+    if (!IsBlank(c)) return;
+
+    const bool prefixMode = r->fXMLExpectPrefix;
+    const bool utf8 = r->FNowUTF8;
+    for (;;) {
+        do
+            c = r->ReadChar();
+        while (IsBlank(c));
+        if (c <= 0) return;
+        QString pname;
+        while (IsParamNameChar(c, prefixMode) && pname.size() < kMaxParamNameLength) {
+            pname.append(QChar(char16_t(c)));
+            c = r->ReadChar();
+        }
+        while (IsBlank(c))
+            c = r->ReadChar();
+        if (c <= 0) {
+            if (!pname.isEmpty()) AddParam(pname, QString());
+            return;
+        }
+        if (c == '/') {
+            const int32_t n = r->ReadChar();
+            if (n == '>') {
+                if (!pname.isEmpty()) AddParam(pname, QString());
+                FTyp = wpXMLClosedTag;
+                return;
+            }
+            if (n >= 0) r->UnreadChars(1);
+            AddParam(pname, QString());
+            continue;
+        }
+        if (c == '>') {
+            if (!pname.isEmpty()) AddParam(pname, QString());
+            return;
+        }
+        if (c == '?') {
+            const int32_t n = r->ReadChar();
+            if (n == '>') {
+                if (!pname.isEmpty()) AddParam(pname, QString());
+                return;
+            }
+            if (n >= 0) r->UnreadChars(1);
+            AddParam(pname, QString());
+            continue;
+        }
+        if (c == '[') {
+            const int32_t n = r->ReadChar();
+            if (n == '[') {
+                QString value;
+                int level = 1;
+                int32_t x = r->ReadChar();
+                while (x >= 0) {
+                    if (x == '[' || x == ']') {
+                        const int32_t y = r->ReadChar();
+                        if (y == x) {
+                            const int32_t z = r->ReadChar();
+                            if (z == x) {
+                                // Three in a row: the first is text, the
+                                // last two are the pair.
+                                value.append(QChar(char16_t(x)));
+                                r->UnreadChars(1);
+                                x = y;
+                                continue;
+                            }
+                            if (z >= 0) r->UnreadChars(1);
+                            level += x == '[' ? 1 : -1;
+                            if (level == 0) break;
+                            value.append(QChar(char16_t(x))).append(QChar(char16_t(x)));
+                            x = r->ReadChar();
+                            continue;
+                        }
+                        value.append(QChar(char16_t(x)));
+                        x = y;
+                        continue;
+                    }
+                    value.append(QChar(char16_t(x)));
+                    x = r->ReadChar();
+                }
+                AddParam(pname, value);
+                continue;
+            }
+            if (n >= 0) r->UnreadChars(1);
+            // A lone "[" is a character like any other below.
+        }
+        if (c == '=') {
+            do
+                c = r->ReadChar();
+            while (c == '=' || IsBlank(c));
+            QString value;
+            bool endTag = false;
+            auto appendByte = [&](int32_t b) {
+                if (utf8 && b >= 0x80 && b <= 0xFF) {
+                    const char32_t cp = ReadUtf8Rest(r, b);
+                    value.append(QString::fromUcs4(&cp, 1));
+                } else if (!r->FOptUnicode && b >= 0x80 && b <= 0x9F) {
+                    value.append(QChar(kesto::platform::Cp1252ToUnicode(uint8_t(b))));
+                } else {
+                    value.append(QChar(char16_t(b)));
+                }
+            };
+            if (c == '"' || c == '\'') {
+                const int32_t q = c;
+                value.append(QChar(char16_t(q)));
+                while ((c = r->ReadChar()) >= 0) {
+                    if (c == q) {
+                        value.append(QChar(char16_t(q)));
+                        break;
+                    }
+                    appendByte(c);
+                }
+            } else {
+                while (c > 0 && !IsBlank(c)) {
+                    if (c == '>') {
+                        endTag = true;
+                        break;
+                    }
+                    if (c == '/' || c == '?') {
+                        const int32_t n = r->ReadChar();
+                        if (n == '>') {
+                            if (c == '/') FTyp = wpXMLClosedTag;
+                            endTag = true;
+                            break;
+                        }
+                        if (n >= 0) r->UnreadChars(1);
+                    }
+                    appendByte(c);
+                    c = r->ReadChar();
+                }
+            }
+            if (!value.isEmpty()) {
+                AddParam(pname, value);
+                if (prefixMode && pname.size() > 6 &&
+                    pname.startsWith(QLatin1String("xmlns:"), Qt::CaseInsensitive))
+                    NamespaceDeclared(pname.mid(6), StripQuotesOnce(value));
+            }
+            if (endTag || c <= 0) return;
+            continue;
+        }
+        // Any other character ends a parameter without value. When a name
+        // was read, that character starts the next parameter and goes back;
+        // without a name it is skipped so reading always moves on.
+        AddParam(pname, QString());
+        if (!pname.isEmpty()) r->UnreadChars(1);
+    }
+}
+
+int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {
+    if (!FParamNames) return -1;
+    const QString key = AsciiLower(ParamName);
+    for (int i = 0; i < FParamNames->Count(); ++i)
+        if (FParamNames->Strings(i) == key) return i;
+    return -1;
+}
+
+QString TWPCustomHTMLTag::ParamName(int32_t Index) const {
+    if (!FParamNames || Index < 0 || Index >= FParamNames->Count()) return QString();
+    return FParamNames->Strings(Index);
+}
+
+QString TWPCustomHTMLTag::GetParam(int32_t Index) const {
+    if (!FParamNames || Index < 0 || Index >= FParamNames->Count() || Index >= Count())
+        return QString();
+    return FParamNames->Strings(Index) + QLatin1Char('=') + Strings(Index);
+}
+
+QString TWPCustomHTMLTag::ParamStringValue(int32_t Index) const {
+    if (Index < 0 || Index >= Count()) return QString();
+    return StripQuotesOnce(StripQuotesOnce(Strings(Index)));
+}
+
+QString TWPCustomHTMLTag::ParamString(const QString& ParamName, const QString& Default) const {
+    const int32_t i = ParamIndex(ParamName);
+    if (i < 0 || i >= Count()) return Default;
+    return StripQuotesOnce(Strings(i));
+}
+
+int32_t TWPCustomHTMLTag::ParamValue(const QString& ParamName, int32_t Default) const {
+    const int32_t i = ParamIndex(ParamName);
+    if (i < 0) return Default;
+    QString v = ParamStringValue(i);
+    if (!v.startsWith(QLatin1Char('$'))) {
+        qsizetype last = -1;
+        for (qsizetype k = 0; k < v.size(); ++k)
+            if (v[k].unicode() >= '0' && v[k].unicode() <= '9') last = k;
+        v.truncate(last + 1);
+    }
+    int32_t out;
+    return ToInt(v, out) ? out : Default;
+}
+
+int32_t TWPCustomHTMLTag::ParamValue(int32_t Index, int32_t Default) const {
+    if (Index < 0 || !FParamNames) return Default;
+    int32_t out;
+    return ToInt(ParamStringValue(Index), out) ? out : Default;
+}
+
+bool TWPCustomHTMLTag::ParamEqual(const QString& ParamName, const QString& ParamValue) const {
+    return ParamString(ParamName, QString()).compare(ParamValue, Qt::CaseInsensitive) == 0 &&
+           HasParam(ParamName);
+}
+
+bool TWPCustomHTMLTag::ParamEqualsTrue(const QString& ParamName) const {
+    const QString v = ParamString(ParamName, QString());
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+bool TWPCustomHTMLTag::ParamEqualsFalse(const QString& ParamName) const {
+    const QString v = ParamString(ParamName, QString());
+    return v == QLatin1String("0") || v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
+int32_t TWPCustomHTMLTag::ParamStringInArray(const QString& ParamName, const QStringList& Strings,
+                                             bool ExceptionIfNotFound, int32_t Offset) const {
+    const int32_t i = ParamIndex(ParamName);
+    if (i < 0) {
+        if (ExceptionIfNotFound)
+            throw EWPException(FormatMessage(WPMsgParamNotFound, {ParamName, FName}));
+        return 0;
+    }
+    const QString v = ParamStringValue(i);
+    for (int32_t k = std::max<int32_t>(Offset + 1, 0); k < Strings.size(); ++k)
+        if (Strings[k] == v) return k;
+    if (ExceptionIfNotFound)
+        throw EWPException(FormatMessage(WPMsgParamUnexpectedValue, {ParamName, FName, v}));
+    return 0;
+}
+
+QByteArray TWPCustomHTMLTag::NormalizedParamString(const QString& ParamName, const QString& Default,
+                                                   bool NoUTF8) const {
+    const bool utf8 = !NoUTF8 && WPAttrTextFormsUseUTF8();
+    const QString value = ParamString(ParamName, Default);
+    // UTF-8 output works on UTF-8 bytes throughout, so percent-escaped
+    // UTF-8 sequences come out whole; 8-bit output works in cp1252.
+    const QByteArray in = utf8 ? value.toUtf8() : kesto::platform::ToCp1252(value);
+    QByteArray out;
+    out.reserve(in.size());
+    const qsizetype n = in.size();
+    for (qsizetype i = 0; i < n;) {
+        const char ch = in[i];
+        if (ch == '&') {
+            if (i + 3 < n - 1 && in[i + 1] == '#' && in[i + 2] == '0' && in[i + 3] == ';') {
+                out.append('\0');
+                i += 4;
+                continue;
+            }
+            qsizetype semi = in.indexOf(';', i + 1);
+            const qsizetype nameEnd = semi < 0 ? n : semi;
+            const QByteArrayView name(in.constData() + i + 1, nameEnd - i - 1);
+            const int code = name.isEmpty() ? -1 : HtmlEntityToCode(name);
+            if (code > 0) {
+                const char32_t cp = char32_t(code);
+                const QString s = QString::fromUcs4(&cp, 1);
+                out.append(utf8 ? s.toUtf8() : kesto::platform::ToCp1252(s));
+                i = semi < 0 ? n : semi + 1;
+            } else {
+                out.append('&');
+                ++i;
+            }
+            continue;
+        }
+        if (ch == '%' && n - i > 2) {
+            const char a = in[i + 1];
+            if (a == '%') {
+                out.append('%');
+                i += 2;
+                continue;
+            }
+            const int h1 = HexDigit(a), h2 = HexDigit(in[i + 2]);
+            if (h1 >= 0 && h2 >= 0) {
+                out.append(char(h1 * 16 + h2));
+                i += 3;
+                continue;
+            }
+            out.append(a);
+            i += 2;
+            continue;
+        }
+        out.append(ch);
+        ++i;
+    }
+    return out;
+}
+
+void TWPCustomHTMLTag::AddExtraParamToObject(const QString& ParamName,
+                                             TWPTextObj* TxtObject) const {
+    if (!TxtObject) return;
+    const QString v = ParamString(ParamName, QString());
+    if (!v.isEmpty()) {
+        TxtObject->MakeExtra(true);
+        TxtObject->Extra()->Add(ParamName + QLatin1Char('=') + v);
+    }
+}
+
+} // namespace verbora

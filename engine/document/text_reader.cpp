@@ -1,0 +1,725 @@
+#include "engine/document/text_reader.h"
+
+#include "engine/document/base64_stream.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/markup_tag.h"
+#include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/char_attr.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_units.h"
+#include "platform/codepage.h"
+#include "platform/wp_exception.h"
+
+#include <QBuffer>
+#include <algorithm>
+#include <cstring>
+
+namespace verbora {
+
+QString& WPEmojiFontInUse() {
+    static QString name = QString::fromLatin1(WPEmojiFontName);
+    return name;
+}
+
+namespace {
+
+constexpr int32_t kQueueStep = 100;
+// Code points of emoji sequences.
+constexpr int32_t kSkinToneFirst = 127995, kSkinToneLast = 127999;
+constexpr int32_t kFemaleSign = 9792, kMaleSign = 9794;
+constexpr int32_t kVariationSelector16 = 65039;
+constexpr int32_t kZeroWidthJoiner = 8205;
+
+bool IsDoubleByteCodePage(int32_t cp) {
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+}
+
+// Lead bytes of the four double-byte code pages.
+bool IsLeadByte(int32_t cp, uint8_t b) {
+    switch (cp) {
+    case 932:
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return b >= 0x81 && b <= 0xFE;
+    default:
+        return false;
+    }
+}
+
+QString DecodeBytes(QByteArrayView bytes, int32_t cp) {
+    const char* name = kesto::platform::CodePageName(cp);
+    return kesto::platform::DecodeCodePage(bytes, name ? name : "windows-1252");
+}
+
+} // namespace
+
+TWPCustomTextReader::TWPCustomTextReader(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TVerboraReaderWriter(RTFDataCollection) {}
+
+TWPCustomTextReader::~TWPCustomTextReader() = default;
+
+void TWPCustomTextReader::SetOptions(const QString& optstr) {
+    ParseReaderSwitches(optstr, Switches);
+    TVerboraReaderWriter::SetOptions(optstr);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+void TWPCustomTextReader::InitReadBuffer(QIODevice* stream) {
+    ReadBufferPos = ReadBufferLen = 0;
+    ReadBufferStart = ReadBufferInitPos;
+    fpin = stream;
+    FDirect = false;
+    FMemoryStreamP = nullptr;
+    FMemoryStreamPos = FMemoryStreamLen = 0;
+    FDataSize = stream ? stream->size() : 0;
+    if (auto* buf = qobject_cast<QBuffer*>(stream); buf && buf->size() > 0) {
+        FDirect = true;
+        FMemoryStreamP = reinterpret_cast<const uint8_t*>(buf->buffer().constData());
+        FMemoryStreamLen = buf->buffer().size();
+        FMemoryStreamPos = std::clamp<int64_t>(ReadBufferInitPos, 0, FMemoryStreamLen);
+    } else if (stream && !stream->isSequential()) {
+        stream->seek(ReadBufferInitPos);
+    }
+}
+
+int32_t TWPCustomTextReader::ReadByte() {
+    int32_t r;
+    if (FDirect) {
+        r = FMemoryStreamPos < FMemoryStreamLen ? FMemoryStreamP[FMemoryStreamPos++] : -1;
+    } else if (ReadBufferLen != 0 && ReadBufferLen != ReadBufferPos) {
+        r = ReadBuffer[size_t(ReadBufferPos++)];
+    } else if (!fpin) {
+        r = -1;
+    } else {
+        ReadBufferStart = fpin->pos();
+        const qint64 got = fpin->read(reinterpret_cast<char*>(ReadBuffer.data()), kReadBufferSize);
+        ReadBufferLen = got > 0 ? int32_t(got) : 0;
+        if (ReadBufferLen > 0) {
+            ReadBufferPos = 1;
+            r = ReadBuffer[0];
+        } else {
+            ReadBufferPos = 0;
+            r = -1;
+        }
+    }
+    if (!FDontUseHistory) {
+        LastLastChar = LastChar;
+        LastChar = CurrChar;
+        CurrChar = char16_t(r);
+    }
+    return r;
+}
+
+int32_t TWPCustomTextReader::ReadWordLE() {
+    const int32_t lo = ReadByte();
+    if (lo < 0) return -1;
+    const int32_t hi = ReadByte();
+    if (hi < 0) return -1;
+    return lo | (hi << 8);
+}
+
+int32_t TWPCustomTextReader::ReadWordBE() {
+    const int32_t hi = ReadByte();
+    if (hi < 0) return -1;
+    const int32_t lo = ReadByte();
+    if (lo < 0) return -1;
+    return lo | (hi << 8);
+}
+
+void TWPCustomTextReader::UnreadChars(int32_t n) {
+    if (n <= 0) return;
+    int64_t bytes = FOptUnicode ? int64_t(n) * 2 : n;
+    if (FDirect) {
+        FMemoryStreamPos = std::max<int64_t>(0, FMemoryStreamPos - bytes);
+        return;
+    }
+    const int32_t inBuffer = int32_t(std::min<int64_t>(bytes, ReadBufferPos));
+    ReadBufferPos -= inBuffer;
+    bytes -= inBuffer;
+    if (bytes > 0 && fpin) {
+        // Before the buffer: read again from the stream at that place.
+        const int64_t target = std::max<int64_t>(0, ReadBufferStart - bytes);
+        if (!fpin->isSequential()) fpin->seek(target);
+        ReadBufferStart = target;
+        ReadBufferLen = ReadBufferPos = 0;
+    }
+}
+
+int64_t TWPCustomTextReader::GetReadPosition() const {
+    return FDirect ? FMemoryStreamPos : ReadBufferStart + ReadBufferPos;
+}
+
+void TWPCustomTextReader::RestoreStreamPosition() {
+    if (!FDirect && fpin && ReadBufferStart + ReadBufferPos > ReadBufferStart &&
+        !fpin->isSequential())
+        fpin->seek(ReadBufferStart + ReadBufferPos);
+    ReadBufferStart = ReadBufferLen = ReadBufferPos = 0;
+}
+
+int32_t TWPCustomTextReader::ReadInteger() {
+    bool negative = false;
+    int32_t digits = 0;
+    int32_t value = 0;
+    for (;;) {
+        const int32_t c = ReadChar();
+        if (c == '-' && digits == 0) {
+            negative = !negative;
+            continue;
+        }
+        if (c >= '0' && c <= '9') {
+            if (digits < 9) value = value * 10 + (c - '0');
+            ++digits;
+            continue;
+        }
+        if (c >= 0) UnreadChars(1);
+        break;
+    }
+    return negative ? -value : value;
+}
+
+void TWPCustomTextReader::ReadStringUntil(int32_t EndChar, QString& Text) {
+    Text.clear();
+    int32_t count = 0;
+    for (;;) {
+        const int32_t c = ReadChar();
+        if (c == EndChar && c > 0) return;
+        if (c == 10 || c == 13 || c <= 0) {
+            UnreadChars(c < 0 ? count : count + 1);
+            Text.clear();
+            return;
+        }
+        Text.append(QChar(char16_t(c)));
+        ++count;
+    }
+}
+
+bool TWPCustomTextReader::LookAheadFor(const QString& Text, int32_t n) {
+    QString seen;
+    int32_t count = 0;
+    for (int32_t i = 0; i <= n; ++i) {
+        const int32_t c = ReadChar();
+        if (c <= 0) {
+            if (c == 0) ++count;
+            break;
+        }
+        ++count;
+        seen.append(QChar(c >= 'a' && c <= 'z' ? char16_t(c - 32) : char16_t(c)));
+    }
+    UnreadChars(count);
+    QString want = Text;
+    for (QChar& ch : want)
+        if (ch.unicode() >= 'a' && ch.unicode() <= 'z') ch = QChar(ch.unicode() - 32);
+    return seen.contains(want);
+}
+
+bool TWPCustomTextReader::ReadHexByte(int32_t& Value) {
+    auto hex = [](int32_t c) -> int32_t {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    const int32_t c1 = ReadChar();
+    const int32_t h1 = hex(c1);
+    if (h1 < 0) {
+        if (c1 >= 0) UnreadChars(1);
+        return false;
+    }
+    const int32_t c2 = ReadChar();
+    const int32_t h2 = hex(c2);
+    if (h2 < 0) {
+        UnreadChars(c2 >= 0 ? 2 : 1);
+        return false;
+    }
+    Value = h1 * 16 + h2;
+    return true;
+}
+
+bool TWPCustomTextReader::ReadBytesToStream(QIODevice* Dest, int64_t Count, bool Skip) {
+    if (Skip) return false;
+    if (Count <= 0) return true;
+    if (FDirect) {
+        const int64_t n = std::min(Count, FMemoryStreamLen - FMemoryStreamPos);
+        if (n > 0 && Dest)
+            Dest->write(reinterpret_cast<const char*>(FMemoryStreamP + FMemoryStreamPos), n);
+        FMemoryStreamPos += std::max<int64_t>(0, n);
+        return true;
+    }
+    QByteArray chunk;
+    for (int64_t i = 0; i < Count; ++i) {
+        const int32_t c = ReadChar();
+        if (c < 0) break;
+        chunk.append(char(c));
+        if (chunk.size() >= kReadBufferSize) {
+            if (Dest) Dest->write(chunk);
+            chunk.clear();
+        }
+    }
+    if (Dest && !chunk.isEmpty()) Dest->write(chunk);
+    return true;
+}
+
+int32_t TWPCustomTextReader::ReadBase64Block(QIODevice* Dest) {
+    int32_t c;
+    do
+        c = ReadChar();
+    while (c >= 0 && (c <= 32 || c == '!' || c == '-' || c == '<'));
+    QByteArray text;
+    // Padding "=" is taken with the data so that it never stays behind in
+    // the input; the decoder skips it and decodes a last group without it.
+    while (c > 0 && c <= 255 && (c <= 32 || c == '=' || WPBase64Valid(uint8_t(c)))) {
+        if (c > 32) text.append(char(c));
+        c = ReadChar();
+    }
+    while (c >= 0 && (c <= 32 || c == '>' || c == '-'))
+        c = ReadChar();
+    if (c >= 0) UnreadChars(1);
+    return int32_t(Base64DecodeStream(text, Dest));
+}
+
+bool TWPCustomTextReader::SkipUTF8BOM() {
+    static constexpr int32_t bom[3] = {0xEF, 0xBB, 0xBF};
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t c = ReadByte();
+        if (c != bom[i]) {
+            // Unicode mode reads bytes here, so push back bytes.
+            const bool unicode = FOptUnicode;
+            FOptUnicode = false;
+            UnreadChars(c < 0 ? i : i + 1);
+            FOptUnicode = unicode;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks and paragraphs
+
+TWPRTFDataBlock* TWPCustomTextReader::Parse(QIODevice* datastream) {
+    FNextParNeedsPageBreak = false;
+    FReadingError = false;
+    FProblems->Clear();
+    FWorkRTFData = nullptr;
+    FRTFData = FRTFDataCollection->Append(wpIsLoadedBody, wpraIgnored, QString(), 0);
+    FCurrentParagraph = nullptr;
+    FFirstLoadedFirstPar = nullptr;
+    InitReadBuffer(datastream);
+    return FRTFData;
+}
+
+TParagraph* TWPCustomTextReader::CurrentParagraph() {
+    if (!FCurrentParagraph) NewParagraph(100);
+    return FCurrentParagraph;
+}
+
+bool TWPCustomTextReader::SetTextBlock(TWPRTFDataBlock* Block) {
+    FWorkRTFData = Block;
+    FCurrentParagraph = nullptr;
+    FParLevel = 0;
+    return Block != nullptr;
+}
+
+bool TWPCustomTextReader::SelectTextBlock(TWPPagePropertyKind Kind, TWPPagePropertyRange Range,
+                                          const QString& Name) {
+    if (Kind == wpIsBody) {
+        FWorkRTFData = FRTFData;
+    } else if (FLoadBodyOnly) {
+        FWorkRTFData = nullptr;
+    } else {
+        FWorkRTFData = FRTFDataCollection->Get(Kind, Range, Name);
+        if (FWorkRTFData) FWorkRTFData->Clear();
+    }
+    FCurrentParagraph = nullptr;
+    FParLevel = 0;
+    return FWorkRTFData != nullptr;
+}
+
+bool TWPCustomTextReader::SelectTextBlockFromTag(TWPCustomHTMLTag* Tag, TWPPagePropertyKind Kind,
+                                                 const QString& Name, bool AppendNew) {
+    bool ok = true;
+    TWPPagePropertyRange range = wpraOnAllPages;
+    QString name = Name;
+    if (!Name.isEmpty()) {
+        range = wpraNamed;
+    } else if (Tag && Tag->HasParam(QStringLiteral("range"))) {
+        const QString value = Tag->ParamString(QStringLiteral("range"), QString());
+        range = WPPagePropertyRangeFromName(value);
+        if (range == wpraIgnored &&
+            value.compare(QLatin1String("Ignored"), Qt::CaseInsensitive) != 0)
+            ok = false;
+    }
+    if (Name.isEmpty() && Tag) {
+        const QByteArray n = Tag->NormalizedParamString(QStringLiteral("name"), QString(), false);
+        name = WPAttrTextFormsUseUTF8() ? QString::fromUtf8(n) : kesto::platform::FromCp1252(n);
+    }
+    if (FCurrentSectionProps && FCurrentSectionProps->SectionID() > 0) {
+        SetTextBlock(FRTFDataCollection->Append(Kind, range, name, 0));
+        if (FWorkRTFData) FWorkRTFData->SetUsedForSectionID(FCurrentSectionProps->SectionID());
+    } else if (AppendNew) {
+        SetTextBlock(FRTFDataCollection->Append(Kind, range, name, 0));
+    } else {
+        SelectTextBlock(Kind, range, name);
+    }
+    if (FWorkRTFData && Tag && Tag->ParamValue(QStringLiteral("readonly"), 0) != 0)
+        FWorkRTFData->SetReadonly(true);
+    return ok;
+}
+
+void TWPCustomTextReader::FirstParagraphCreated(TParagraph*) {}
+
+void TWPCustomTextReader::AfterNewParagraph(TParagraph* par) {
+    par->SetLoadedCharAttr(FCurrentCharAttr);
+    if (FNextParNeedsPageBreak) {
+        par->prop.insert(paprNewPage);
+        FNextParNeedsPageBreak = false;
+    }
+    FScippedChar = 0;
+    FLastWasHyphen = false;
+    LastWasLead = false;
+}
+
+TParagraph* TWPCustomTextReader::NewParagraph(int32_t Capacity) {
+    if (FWorkRTFData) {
+        FNeedAutoPar = false;
+        if (FCurrentParagraph) {
+            FCurrentParagraph->Optimize();
+            TParagraph* child = FCurrentParagraph->ChildPar();
+            if (FCurrentParagraph->ParagraphType() != wpIsTable && child &&
+                child->ParagraphType() == wpIsTableRow)
+                FNeedTableRepair = true;
+        }
+        auto* par = new TParagraph(FRTFProps, FWorkRTFData);
+        par->SetCapacity(std::clamp(Capacity, 0, 1 << 20));
+        if (FCurrentParagraph)
+            FCurrentParagraph->SetNextPar(par);
+        else
+            FWorkRTFData->AppendPar(par);
+        FCurrentParagraph = par;
+        AfterNewParagraph(par);
+        if (Switches.FOptInheritParAttr) {
+            if (TParagraph* src = FRTFDataCollection->Cursor()
+                                      ? FRTFDataCollection->Cursor()->active_paragraph
+                                      : nullptr)
+                if (src != par) par->Assign(src, false);
+        }
+    }
+    if (!FFirstLoadedFirstPar && FCurrentParagraph) {
+        FFirstLoadedFirstPar = FCurrentParagraph;
+        FirstParagraphCreated(FCurrentParagraph);
+    }
+    return FWorkRTFData ? FCurrentParagraph : nullptr;
+}
+
+TParagraph* TWPCustomTextReader::NewChildParagraph(int32_t Capacity) {
+    if (!FWorkRTFData) return nullptr;
+    FNeedAutoPar = false;
+    auto* par = new TParagraph(FRTFProps, FWorkRTFData);
+    par->SetCapacity(std::clamp(Capacity, 0, 1 << 20));
+    if (FCurrentParagraph) {
+        FCurrentParagraph->AppendChild(par);
+        ++FParLevel;
+    } else {
+        FWorkRTFData->AppendPar(par);
+    }
+    FCurrentParagraph = par;
+    AfterNewParagraph(par);
+    if (!FFirstLoadedFirstPar) {
+        FFirstLoadedFirstPar = par;
+        FirstParagraphCreated(par);
+    }
+    return par;
+}
+
+TParagraph* TWPCustomTextReader::NewTemplateParagraph() {
+    if (!FWorkRTFData || !FCurrentParagraph) return nullptr;
+    auto* par = new TParagraph(FRTFProps, FWorkRTFData);
+    TParagraph* owner = FCurrentParagraph;
+    if (TParagraph* t = owner->TemplatePar()) {
+        while (t->NextPar())
+            t = t->NextPar();
+        t->SetNextPar(par);
+    } else {
+        owner->SetTemplatePar(par);
+    }
+    FCurrentParagraph = par;
+    return par;
+}
+
+bool TWPCustomTextReader::EndChildLevel() {
+    if (!FCurrentParagraph || !FCurrentParagraph->ParentPar()) return false;
+    FCurrentParagraph = FCurrentParagraph->ParentPar();
+    --FParLevel;
+    return true;
+}
+
+void TWPCustomTextReader::NestMergeCommandGroups() {
+    std::vector<TParagraph*> open;
+    open.reserve(10);
+    TParagraph* p = FFirstLoadedFirstPar;
+    while (p) {
+        if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandStart)) {
+            if (p->ChildPar()) throw EWPException(QString::fromLatin1(WPMsgGroupContainsSubPar));
+            open.push_back(p);
+            while (TParagraph* n = p->NextPar())
+                p->AppendChild(n);
+            p = p->ChildPar();
+            continue;
+        }
+        if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandEnd)) {
+            TParagraph* after = p->NextPar();
+            if (FCurrentParagraph == p) FCurrentParagraph = nullptr;
+            if (FFirstLoadedFirstPar == p) FFirstLoadedFirstPar = after;
+            p->ADel(WPAT_ParProtected);
+            p->DeleteParagraph();
+            if (!open.empty()) {
+                TParagraph* group = open.back();
+                open.pop_back();
+                TParagraph* insertAfter = group;
+                for (TParagraph* x = after; x;) {
+                    TParagraph* nx = x->NextPar();
+                    insertAfter->SetNextPar(x);
+                    insertAfter = x;
+                    x = nx;
+                }
+            }
+            p = after;
+            continue;
+        }
+        p = p->NextPar();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Characters
+
+QString TWPCustomTextReader::CurrentFontName() const {
+    TWPCharAttr attr;
+    TWPAttrCache* cache = FRTFProps ? FRTFProps->Attributes() : nullptr;
+    if (!cache || !cache->GetCharAttr(FCurrentCharAttr & 0x00FFFFFFu, attr) ||
+        !attr.HasCode(WPAT_CharFont))
+        return QString();
+    return FRTFProps->GetFontName(attr.Value(WPAT_CharFont));
+}
+
+void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
+    // Loaded text goes into paragraphs nobody shows or records yet: the
+    // quick insert without undo and notification, with room grown in steps.
+    TParagraph* par = FCurrentParagraph;
+    if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(100, par->CharCount * 2));
+    par->InsertQuickly(par->CharCount, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1),
+                       attr);
+}
+
+void TWPCustomTextReader::AppendChar(char16_t c) {
+    if (FWBufferCount > 0) FlushCharBuffer();
+    if (cLastReadUnicode != 0) {
+        const int32_t pending = cLastReadUnicode;
+        cLastReadUnicode = 0;
+        AppendCodePoint(pending);
+    }
+    if (!FCurrentParagraph) return;
+    if (FSkipWhiteSpace && (c == 9 || c == 10 || c == 13 || c == 32)) {
+        FScippedChar = 32;
+        return;
+    }
+    // C1 controls never stand in text: they are cp1252 characters that an
+    // older writer stored undecoded.
+    if (c >= 0x80 && c <= 0x9F) c = kesto::platform::Cp1252ToUnicode(uint8_t(c));
+    uint32_t attr = FCurrentCharAttr;
+    if (FLoadAsDeletedText) attr |= WPCharAttrDeletedMark;
+    if (FScippedChar != 0) {
+        AppendWithAttr(FScippedChar, attr);
+        FScippedChar = 0;
+    }
+    if (FLastWasHyphen) {
+        FLastWasHyphen = false;
+        attr |= WPCharAttrHyphenMark;
+    }
+    if (c == 0) return;
+    AppendWithAttr(c, attr);
+}
+
+void TWPCustomTextReader::AppendWideString(const QString& s) {
+    for (QChar c : s)
+        AppendChar(c.unicode());
+}
+
+void TWPCustomTextReader::AppendAnsiString(const QByteArray& s) {
+    for (char c : s)
+        AppendCodePageCharEx(uint8_t(c), Switches.FOptCodePage);
+}
+
+void TWPCustomTextReader::AppendCodePageByte(uint8_t byte, int32_t CodePage, bool Ex) {
+    if (CodePage == 0 || CodePage == 1252) {
+        // cp1252 bytes 0x80..0x9F are real characters (euro sign, quotes,
+        // dashes), not C1 controls.
+        AppendChar(kesto::platform::Cp1252ToUnicode(byte));
+        return;
+    }
+    if (IsDoubleByteCodePage(CodePage)) {
+        if (LastWasLead) {
+            const char pair[2] = {char(FLastChar), char(byte)};
+            LastWasLead = false;
+            const QString s = DecodeBytes(QByteArrayView(pair, 2), CodePage);
+            for (QChar ch : s)
+                AppendChar(ch.unicode());
+            return;
+        }
+        bool lead;
+        if (FAlwaysDBCS)
+            lead = byte >= 33;
+        else if (!Ex && CodePage == 932)
+            lead = (byte >= 129 && byte <= 159) || byte >= 224;
+        else if (!Ex && CodePage == 936)
+            lead = byte >= 128;
+        else
+            lead = IsLeadByte(CodePage, byte);
+        if (lead) {
+            FLastChar = byte;
+            LastWasLead = true;
+            return;
+        }
+        if (byte < 0x80) {
+            AppendChar(byte);
+            return;
+        }
+        const char one = char(byte);
+        const QString s = DecodeBytes(QByteArrayView(&one, 1), CodePage);
+        for (QChar ch : s)
+            AppendChar(ch.unicode());
+        return;
+    }
+    const char one = char(byte);
+    const QString s = DecodeBytes(QByteArrayView(&one, 1), CodePage);
+    for (QChar ch : s)
+        AppendChar(ch.unicode());
+}
+
+void TWPCustomTextReader::BufferChar(char16_t c) {
+    if (FWBufferCount >= int32_t(FWBuffer.size())) {
+        FWBuffer.resize(FWBuffer.size() + kQueueStep);
+        FWBufferAttr.resize(FWBufferAttr.size() + kQueueStep);
+    }
+    FWBuffer[size_t(FWBufferCount)] = c;
+    FWBufferAttr[size_t(FWBufferCount)] = FCurrentCharAttr;
+    ++FWBufferCount;
+}
+
+void TWPCustomTextReader::FlushCharBuffer() {
+    const int32_t n = FWBufferCount;
+    FWBufferCount = 0;
+    const uint32_t saved = FCurrentCharAttr;
+    for (int32_t i = 0; i < n; ++i) {
+        FCurrentCharAttr = FWBufferAttr[size_t(i)];
+        AppendChar(FWBuffer[size_t(i)]);
+    }
+    FCurrentCharAttr = saved;
+}
+
+TWPTextObj* TWPCustomTextReader::AppendCodePoint(int32_t cp) {
+    if (FWBufferCount > 0) FlushCharBuffer();
+    TParagraph* par = FCurrentParagraph;
+    if (par && par->CharCount > 0 && !bPrintUnicodeEntityEndCode) {
+        TWPTextObj* obj = par->GetObjectRef(par->CharCount - 1);
+        if (obj && obj->ObjType() == wpobjTextObject &&
+            obj->Name() == QLatin1String(WPSymbolObjectName)) {
+            bool joined = true;
+            if (cp >= kSkinToneFirst && cp <= kSkinToneLast && !bPrintUnicodeEntityAddExtra) {
+                obj->SetCParam((obj->CParam() & ~0xFF) | (cp - (kSkinToneFirst - 1)));
+            } else if (bPrintUnicodeEntityContinueCode && !bPrintUnicodeEntityAddExtra &&
+                       (cp == kFemaleSign || cp == kMaleSign)) {
+                obj->SetCParam(obj->CParam() + (cp == kFemaleSign ? 0x100 : 0x200));
+            } else if (cp == kVariationSelector16) {
+                bPrintUnicodeEntityEndCode = true;
+                bPrintUnicodeEntityContinueCode = false;
+                bPrintUnicodeEntityAddExtra = false;
+            } else if (cp == kZeroWidthJoiner) {
+                bPrintUnicodeEntityContinueCode = true;
+            } else if (bPrintUnicodeEntityContinueCode || bPrintUnicodeEntityAddExtra) {
+                obj->MakeExtra(true);
+                obj->Extra()->Add(QString::number(cp));
+                bPrintUnicodeEntityAddExtra = true;
+                bPrintUnicodeEntityContinueCode = false;
+            } else {
+                joined = false;
+            }
+            if (joined) return obj;
+        }
+    }
+    TWPTextObj* result = nullptr;
+    if (CurrentFontName() == WPEmojiFontInUse()) {
+        const QString source = QStringLiteral("\\f \"") + WPEmojiFontInUse() +
+                               QStringLiteral("\" ") + QString::number(cp);
+        result = AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false,
+                                  source);
+    } else if (cp >= 0 && cp < 0xFFFF) {
+        AppendChar(char16_t(cp));
+    } else {
+        result = AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false,
+                                  QString::number(cp));
+    }
+    bPrintUnicodeEntityEndCode = false;
+    bPrintUnicodeEntityContinueCode = false;
+    bPrintUnicodeEntityAddExtra = false;
+    return result;
+}
+
+TWPTextObj* TWPCustomTextReader::AppendTextObject(TWPTextObjType ObjType, const QString& Name,
+                                                  bool IsClosing, bool Pairwise,
+                                                  const QString& Source) {
+    if (!FWorkRTFData || !FCurrentParagraph) return nullptr;
+    QString name = Name;
+    if (ObjType == wpobjMergeField && name.startsWith(QLatin1Char('"'))) {
+        name.remove(0, 1);
+        if (name.endsWith(QLatin1Char('"'))) name.chop(1);
+    }
+    if (FScippedChar != 0) {
+        const char16_t pending = FScippedChar;
+        FScippedChar = 0;
+        uint32_t attr = FCurrentCharAttr;
+        if (FLoadAsDeletedText) attr |= WPCharAttrDeletedMark;
+        AppendWithAttr(pending, attr);
+    }
+    auto obj = std::make_unique<TWPTextObj>();
+    try {
+        obj->SetName(name);
+        obj->SetSource(Source);
+        obj->SetObjType(ObjType);
+        FObjectRenderMode = 0;
+        char16_t placeholder = 1;
+        TWPTextObjModes mode;
+        if (Pairwise) {
+            mode.insert(wpobjUsedPairwise);
+            mode.insert(IsClosing ? wpobjIsClosing : wpobjIsOpening);
+            placeholder = IsClosing ? 3 : 2;
+        }
+        obj->SetMode(mode);
+        TParagraph* par = FCurrentParagraph;
+        const int32_t before = par->CharCount;
+        AppendCodePageChar(uint8_t(placeholder), 1252);
+        if (par->CharCount != before + 1) return nullptr;
+        const int32_t slot = obj->Attach(par);
+        if (slot <= 0) {
+            par->DeleteChar(before);
+            return nullptr;
+        }
+        TWPTextObj* raw = obj.release();
+        par->SetObjectIndex(before, uint16_t(slot));
+        return raw;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace verbora

@@ -1,0 +1,201 @@
+#pragma once
+// TWPCustomTextReader: the base of every format reader. The input side reads
+// bytes or UTF-16 units as fast as possible (memory streams through a raw
+// pointer, other devices through one 8192-byte buffer), pushes characters
+// back and offers small lexical operations; the document side selects the
+// block that receives text, creates paragraphs at the right level and
+// appends characters (code pages, double-byte code pages, emoji sequences)
+// and text objects with the current attributes. Concrete readers implement
+// Parse on top of this.
+#include "engine/document/page_kinds.h"
+#include "engine/document/reader_writer_base.h"
+
+#include <QIODevice>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace verbora {
+
+class TParagraph;
+class TWPRTFDataBlock;
+class TWPCustomHTMLTag;
+class TWPRTFSectionProps;
+enum TWPTextObjType : uint8_t;
+
+// Marks of the character attribute word that loading can add.
+constexpr uint32_t WPCharAttrDeletedMark = 0x80000000u;
+constexpr uint32_t WPCharAttrHyphenMark = 0x01000000u;
+
+inline constexpr char WPMsgGroupContainsSubPar[] = "Group contains sub paragraph";
+// Name of the text objects that carry one symbol (an emoji sequence or a
+// character beyond the basic plane).
+inline constexpr char WPSymbolObjectName[] = "SYMBOL";
+
+// The font that makes AppendCodePoint insert emoji as symbol objects.
+QString& WPEmojiFontInUse();
+
+class TWPCustomTextReader : public TVerboraReaderWriter {
+public:
+    static constexpr int kReadBufferSize = 8192;
+
+    explicit TWPCustomTextReader(TWPRTFDataCollectionBase* RTFDataCollection);
+    ~TWPCustomTextReader() override;
+
+    // Lower-cases a copy for the two reader switches; the base takes the
+    // original text so that paths keep their letter case.
+    void SetOptions(const QString& optstr) override;
+
+    // ---- Document side -------------------------------------------------
+    virtual TParagraph* NewParagraph(int32_t Capacity);
+    virtual TParagraph* NewChildParagraph(int32_t Capacity);
+    virtual TParagraph* NewTemplateParagraph();
+    virtual void FirstParagraphCreated(TParagraph* Par);
+    virtual void AfterParagraphsCreated() {}
+    // Readers override Parse and call this first: it prepares the loaded
+    // body block and attaches the input.
+    virtual TWPRTFDataBlock* Parse(QIODevice* datastream);
+    virtual TParagraph* CurrentParagraph();
+
+    bool SelectTextBlock(TWPPagePropertyKind Kind, TWPPagePropertyRange Range, const QString& Name);
+    bool SetTextBlock(TWPRTFDataBlock* Block);
+    bool SelectTextBlockFromTag(TWPCustomHTMLTag* Tag, TWPPagePropertyKind Kind,
+                                const QString& Name, bool AppendNew);
+    bool EndChildLevel();
+    // Report templates: paragraphs between a merge-command start group and
+    // its end marker become the group's children; the markers go. Throws
+    // WPMsgGroupContainsSubPar for a start group that already has children.
+    void NestMergeCommandGroups();
+
+    void AppendChar(char16_t c);
+    void AppendWideChar(char16_t c) { AppendChar(c); }
+    void AppendWideString(const QString& s);
+    void AppendAnsiString(const QByteArray& s);
+    void AppendCodePageChar(uint8_t byte, int32_t CodePage) {
+        AppendCodePageByte(byte, CodePage, false);
+    }
+    void AppendCodePageCharEx(uint8_t byte, int32_t CodePage) {
+        AppendCodePageByte(byte, CodePage, true);
+    }
+    TWPTextObj* AppendCodePoint(int32_t cp);
+    void BufferChar(char16_t c);
+    void FlushCharBuffer();
+    TWPTextObj* AppendTextObject(TWPTextObjType ObjType, const QString& Name, bool IsClosing,
+                                 bool Pairwise, const QString& Source);
+
+    // Options the engine hands to readers; kept as their bit words until the
+    // engine names the flags. Setting them marks them as given explicitly.
+    void SetLoadOptions(uint32_t options) {
+        FLoadOptions = options;
+        FLOptProtect = true;
+    }
+    void SetLoadHTMLOptions(uint32_t options) {
+        FLoadHTMLOptions = options;
+        FLHTMLOptProtect = true;
+    }
+    uint32_t LoadOptions() const { return FLoadOptions; }
+    uint32_t LoadHTMLOptions() const { return FLoadHTMLOptions; }
+    bool LoadOptionsGiven() const { return FLOptProtect; }
+    bool LoadHTMLOptionsGiven() const { return FLHTMLOptProtect; }
+
+    // ---- Input side ----------------------------------------------------
+    void InitReadBuffer(QIODevice* stream);
+    int32_t ReadByte();
+    int32_t ReadChar() { return FOptUnicode ? ReadWordLE() : ReadByte(); }
+    int32_t ReadWordLE();
+    int32_t ReadWordBE();
+    void UnreadChars(int32_t n);
+    int64_t GetReadPosition() const;
+    void RestoreStreamPosition();
+    int32_t ReadInteger();
+    void ReadStringUntil(int32_t EndChar, QString& Text);
+    bool LookAheadFor(const QString& Text, int32_t n);
+    bool ReadHexByte(int32_t& Value);
+    bool ReadBytesToStream(QIODevice* Dest, int64_t Count, bool Skip);
+    int32_t ReadBase64Block(QIODevice* Dest);
+    bool SkipUTF8BOM();
+
+    // The attribute index that appended characters get. It stands for the
+    // current value of the attribute interface until that interface exists.
+    uint32_t CurrentCharAttr() const { return FCurrentCharAttr; }
+    // The font name of the current attribute index (empty without a font).
+    QString CurrentFontName() const;
+    void SetCurrentCharAttr(uint32_t index) { FCurrentCharAttr = index; }
+
+    TWPRTFDataBlock* LoadedBlock() const { return FRTFData; }
+    TWPRTFDataBlock* WorkBlock() const { return FWorkRTFData; }
+    TParagraph* CurrentParagraphOrNone() const { return FCurrentParagraph; }
+    TParagraph* FirstLoadedFirstPar() const { return FFirstLoadedFirstPar; }
+    bool WaitForFragment() const { return Switches.FOptWaitForFragment; }
+    bool OptIgnoreUnknownFonts() const { return Switches.FOptIgnoreUnknownFonts; }
+
+    // Public reader state (readers and the document set these).
+    bool FAlwaysDBCS = false;
+    bool FNowUTF8 = false;
+    bool FDontUseHistory = false;
+    bool FNeedAutoPar = false;
+    int32_t FParLevel = 0;
+    char16_t LastChar = 0, CurrChar = 0, LastLastChar = 0;
+    bool FLoadAsDeletedText = false;
+    bool FNeedTableRepair = false;
+    int64_t FDataSize = 0;
+    bool FNextParIsNewColumn = false;
+    bool FLoadBodyOnly = false;
+    bool FLoadMergedText = false;
+    int32_t FObjectRenderMode = 0;
+    int32_t FCustomLoadOptions = 0;
+    QString FLoadPath, FLoadName;
+    bool FReadingError = false;
+    bool FNextParNeedsPageBreak = false;
+    bool FLastWasHyphen = false;
+    char16_t FScippedChar = 0;
+    bool FSkipWhiteSpace = false;
+    int64_t ReadBufferInitPos = 0;
+    TWPRTFSectionProps* FCurrentSectionProps = nullptr;
+    void* FParamObj = nullptr;
+
+    // Emoji sequence state of AppendCodePoint.
+    bool bPrintUnicodeEntityEndCode = false;
+    bool bPrintUnicodeEntityContinueCode = false;
+    bool bPrintUnicodeEntityAddExtra = false;
+    int32_t cLastReadUnicode = 0;
+
+protected:
+    void AppendCodePageByte(uint8_t byte, int32_t CodePage, bool Ex);
+    void AppendWithAttr(char16_t c, uint32_t attr);
+    void AfterNewParagraph(TParagraph* par);
+    TParagraph* NewParagraphInBlock();
+
+    TWPRTFDataBlock* FRTFData = nullptr;
+    TWPRTFDataBlock* FWorkRTFData = nullptr;
+    TParagraph* FCurrentParagraph = nullptr;
+    TParagraph* FAutoCreatedParagraph = nullptr;
+    TParagraph* FFirstLoadedFirstPar = nullptr;
+    uint32_t FCurrentCharAttr = 0;
+    uint32_t FLoadOptions = 0;
+    uint32_t FLoadHTMLOptions = 0;
+    bool FLOptProtect = false;
+    bool FLHTMLOptProtect = false;
+
+private:
+    // Direct memory mode.
+    const uint8_t* FMemoryStreamP = nullptr;
+    int64_t FMemoryStreamPos = 0;
+    int64_t FMemoryStreamLen = 0;
+    bool FDirect = false;
+    // Buffered mode.
+    QIODevice* fpin = nullptr;
+    std::array<uint8_t, kReadBufferSize> ReadBuffer{};
+    int32_t ReadBufferLen = 0;
+    int32_t ReadBufferPos = 0;
+    int64_t ReadBufferStart = 0;
+
+    uint8_t FLastChar = 0;
+    bool LastWasLead = false;
+    std::vector<char16_t> FWBuffer;
+    std::vector<uint32_t> FWBufferAttr;
+    int32_t FWBufferCount = 0;
+};
+
+} // namespace verbora

@@ -1,0 +1,1 @@
+kesto_fuzzer(markup_tag DEPS verbora_document)

@@ -1,0 +1,254 @@
+#include "engine/document/markup_tag.h"
+#include "engine/model/text_obj.h"
+#include "platform/wp_exception.h"
+#include "reader_fixture.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+class MarkupTag : public ::testing::TestWithParam<int> {
+protected:
+    // Reads one tag from `text` (which starts after the "<"); the rest of the
+    // input is left in `rest`.
+    TWPCustomHTMLTag& Read(const QByteArray& text) {
+        if (GetParam() > 0) {
+            dev = std::make_unique<testing::ChunkedDevice>(text, GetParam());
+        } else {
+            data = text;
+            auto b = std::make_unique<QBuffer>(&data);
+            b->open(QIODevice::ReadOnly);
+            dev = std::move(b);
+        }
+        reader.InitReadBuffer(dev.get());
+        tag = std::make_unique<TWPCustomHTMLTag>();
+        tag->ReadCreate(&reader);
+        rest.clear();
+        for (int32_t c; (c = reader.ReadChar()) >= 0;)
+            rest.append(char(c));
+        return *tag;
+    }
+    QStringList Params() const {
+        QStringList out;
+        for (int i = 0; i < tag->ParamCount(); ++i)
+            out << tag->GetParam(i);
+        return out;
+    }
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader{&f.doc};
+    QByteArray data;
+    std::unique_ptr<QIODevice> dev;
+    std::unique_ptr<TWPCustomHTMLTag> tag;
+    QByteArray rest;
+};
+
+TEST_P(MarkupTag, ReadCreateTable) {
+    struct Case {
+        const char* In;
+        TWPCustomHTMLTagTyp Typ;
+        const char* Name;
+        QStringList Params;
+        const char* Rest;
+    };
+    const Case cases[] = {
+        {"br/>x", wpXMLClosedTag, "br", {}, "x"},
+        {"img src=a.png/>x", wpXMLClosedTag, "img", {"src=a.png"}, "x"},
+        {"FONT SIZE=3 COLOR=red>x", wpXMLOpeningTag, "FONT", {"size=3", "color=red"}, "x"},
+        {"p class=\"big\">", wpXMLOpeningTag, "p", {"class=\"big\""}, ""},
+        {"/p>x", wpXMLClosingTag, "p", {}, "x"},
+        {"?xml version=\"1.0\"?>x", wpXMLParams, "?xml", {}, ""}, // see below
+        {"td nowrap width=\"5\">x", wpXMLOpeningTag, "td", {"nowrap=", "width=\"5\""}, "x"},
+        {"a href=>x", wpXMLOpeningTag, "a", {}, "x"},
+        {"a title='it''s' b=1>", wpXMLOpeningTag, "a", {"title='it'", "=", "s=", "=", "b=1"}, ""},
+        {"x data[[a [[b]] c]] y=2>", wpXMLOpeningTag, "x", {"data=a [[b]] c", "y=2"}, ""},
+        {"x data [[a]]]>", wpXMLOpeningTag, "x", {"data=a]"}, ""},
+        {"x data[[never", wpXMLOpeningTag, "x", {"data=never"}, ""},
+        {"input checked/ name=x>", wpXMLOpeningTag, "input", {"checked=", "name=x"}, ""},
+        {"!DOCTYPE html>x", wpXMLOpeningTag, "DOCTYPE", {"html="}, "x"},
+        {" b>", wpXMLUndefined, "", {}, " b>"},
+        {"/>x", wpXMLUndefined, "", {}, "/>x"},
+        {"/", wpXMLUndefined, "", {}, "/"},
+        {"", wpXMLUndefined, "", {}, ""},
+        {"p a=\"open", wpXMLOpeningTag, "p", {"a=\"open"}, ""},
+        {"p a=1", wpXMLOpeningTag, "p", {"a=1"}, ""},
+    };
+    for (const Case& c : cases) {
+        Read(c.In);
+        if (QByteArray(c.In).startsWith("?xml")) {
+            EXPECT_EQ(tag->Typ(), wpXMLParams);
+            EXPECT_EQ(tag->Name(), QStringLiteral("xml"));
+            EXPECT_EQ(Params(), QStringList{"version=\"1.0\""});
+            EXPECT_EQ(rest, QByteArray("x"));
+            continue;
+        }
+        EXPECT_EQ(tag->Typ(), c.Typ) << c.In;
+        EXPECT_EQ(tag->Name(), QString::fromLatin1(c.Name)) << c.In;
+        EXPECT_EQ(Params(), c.Params) << c.In;
+        EXPECT_EQ(rest, QByteArray(c.Rest)) << c.In;
+    }
+}
+
+TEST_P(MarkupTag, LongNamesArePushedBack) {
+    const QByteArray name49(49, 'a'), name50(50, 'b');
+    Read(name49 + ">");
+    EXPECT_EQ(tag->Typ(), wpXMLOpeningTag);
+    EXPECT_EQ(tag->Name().size(), 49);
+    Read(name50 + ">x");
+    EXPECT_EQ(tag->Typ(), wpXMLUndefined);
+    EXPECT_EQ(rest, name50 + ">x");
+    Read("/" + name50 + ">");
+    EXPECT_EQ(tag->Typ(), wpXMLUndefined);
+    EXPECT_EQ(rest, "/" + name50 + ">");
+}
+
+TEST_P(MarkupTag, CommentsAndSections) {
+    Read("!--StartFragment-->x");
+    EXPECT_EQ(tag->Typ(), wpXMLStartFragment);
+    EXPECT_EQ(tag->Strings(0), QStringLiteral("StartFragment"));
+    EXPECT_EQ(rest, QByteArray("x"));
+    Read("!--endfragment-->");
+    EXPECT_EQ(tag->Typ(), wpXMLEndFragment);
+    Read("!-- a - b -- c -->x");
+    EXPECT_EQ(tag->Typ(), wpXMLComment);
+    EXPECT_EQ(tag->Strings(0), QStringLiteral(" a - b -- c "));
+    EXPECT_EQ(rest, QByteArray("x"));
+    QByteArray longText(2100, 'z');
+    Read("!--" + longText + "-->");
+    ASSERT_EQ(tag->Count(), 3);
+    EXPECT_EQ(tag->Strings(0).size(), 999);
+    EXPECT_EQ(tag->Strings(2).size(), 2100 - 2 * 999);
+    Read("!--never closed");
+    EXPECT_EQ(tag->Strings(0), QStringLiteral("never closed"));
+    Read("![CDATA[x]]>y");
+    EXPECT_EQ(tag->Typ(), wpXMLComment);
+    QString joined;
+    for (int i = 0; i < tag->Count(); ++i)
+        joined += tag->Strings(i);
+    EXPECT_EQ(joined, QStringLiteral("[CDATA[x]]"));
+    EXPECT_EQ(rest, QByteArray("y"));
+}
+
+TEST_P(MarkupTag, Utf8Values) {
+    reader.FNowUTF8 = true;
+    Read("p title=\"Gr\xC3\xBC\xC3\x9F\xF0\x9F\x98\x80\">");
+    EXPECT_EQ(tag->ParamString(QStringLiteral("title"), QString()),
+              QStringLiteral(u"Grü\u00DF\U0001F600"));
+    reader.FNowUTF8 = false;
+    Read("p title=\"\x80\">");
+    EXPECT_EQ(tag->ParamString(QStringLiteral("title"), QString()), QStringLiteral(u"\u20AC"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, MarkupTag, ::testing::Values(0, 1, 2));
+
+class NamespaceTag : public TWPCustomHTMLTag {
+public:
+    void NamespaceDeclared(const QString& Prefix, const QString& Value) override {
+        Declared << Prefix + QLatin1Char('|') + Value;
+    }
+    QStringList Declared;
+};
+
+TEST(MarkupTagPrefix, NamespacesAreAnnounced) {
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader(&f.doc);
+    reader.fXMLExpectPrefix = true;
+    QByteArray data("w:doc xmlns:w=\"urn:w\" w:val=2>");
+    QBuffer b(&data);
+    b.open(QIODevice::ReadOnly);
+    reader.InitReadBuffer(&b);
+    NamespaceTag tag;
+    tag.ReadCreate(&reader);
+    EXPECT_EQ(tag.Name(), QStringLiteral("w:doc"));
+    EXPECT_EQ(tag.Declared, QStringList{"w|urn:w"});
+    EXPECT_EQ(tag.ParamValue(QStringLiteral("w:val"), 0), 2);
+}
+
+TEST(MarkupTagParams, Accessors) {
+    TWPCustomHTMLTag tag(QStringLiteral("TD"), wpXMLOpeningTag);
+    EXPECT_TRUE(tag.NameEqual(QStringLiteral("td")));
+    tag.AddParam(QStringLiteral("Width"), QStringLiteral("\"12px\""));
+    tag.AddParam(QStringLiteral("color"), QStringLiteral("$1F"));
+    tag.AddParam(QStringLiteral("name"), QStringLiteral("abc"));
+    tag.AddParam(QStringLiteral("flag"), QStringLiteral("'TRUE'"));
+    tag.AddParam(QStringLiteral("off"), QStringLiteral("0"));
+    tag.AddParam(QStringLiteral("twice"), QStringLiteral("\"'x'\""));
+    tag.AddParam(QStringLiteral("pct"), QStringLiteral("50%"));
+    EXPECT_EQ(tag.ParamCount(), 7);
+    EXPECT_EQ(tag.ParamIndex(QStringLiteral("WIDTH")), 0);
+    EXPECT_EQ(tag.ParamName(0), QStringLiteral("width"));
+    EXPECT_EQ(tag.ParamName(99), QString());
+    EXPECT_EQ(tag.ParamValue(QStringLiteral("width"), -1), 12);
+    EXPECT_EQ(tag.ParamValue(QStringLiteral("color"), -1), 31);
+    EXPECT_EQ(tag.ParamValue(QStringLiteral("name"), -1), -1);
+    EXPECT_EQ(tag.ParamValue(QStringLiteral("pct"), -1), 50);
+    EXPECT_EQ(tag.ParamValue(QStringLiteral("missing"), 7), 7);
+    EXPECT_EQ(tag.ParamValue(0, -1), -1); // by index: no cutting of the unit
+    EXPECT_EQ(tag.ParamValue(1, -1), 31);
+    EXPECT_EQ(tag.ParamValue(-1, -5), -5);
+    EXPECT_EQ(tag.ParamString(QStringLiteral("twice"), QString()), QStringLiteral("'x'"));
+    EXPECT_EQ(tag.ParamStringValue(5), QStringLiteral("x"));
+    EXPECT_EQ(tag.ParamStringValue(-1), QString());
+    EXPECT_TRUE(tag.ParamEqualsTrue(QStringLiteral("flag")));
+    EXPECT_TRUE(tag.ParamEqualsFalse(QStringLiteral("off")));
+    EXPECT_FALSE(tag.ParamEqualsTrue(QStringLiteral("off")));
+    EXPECT_TRUE(tag.ParamEqual(QStringLiteral("name"), QStringLiteral("ABC")));
+    const QStringList kinds{"none", "abc", "def", "abc"};
+    EXPECT_EQ(tag.ParamStringInArray(QStringLiteral("name"), kinds, false, 0), 1);
+    EXPECT_EQ(tag.ParamStringInArray(QStringLiteral("name"), kinds, false, 1), 3);
+    EXPECT_EQ(tag.ParamStringInArray(QStringLiteral("off"), kinds, false, 0), 0);
+    try {
+        tag.ParamStringInArray(QStringLiteral("off"), kinds, true, 0);
+        FAIL();
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Param off in <TD> has unexpected value 0!"));
+    }
+    try {
+        tag.ParamStringInArray(QStringLiteral("gone"), kinds, true, 0);
+        FAIL();
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Param gone not found in <TD>!"));
+    }
+    TWPTextObj obj;
+    tag.AddExtraParamToObject(QStringLiteral("Name"), &obj);
+    tag.AddExtraParamToObject(QStringLiteral("missing"), &obj);
+    ASSERT_NE(obj.Extra(), nullptr);
+    ASSERT_EQ(obj.Extra()->Count(), 1);
+    EXPECT_EQ(obj.Extra()->Strings(0), QStringLiteral("Name=abc"));
+}
+
+TEST(MarkupTagParams, NormalizedParamString) {
+    struct {
+        const char* Value;
+        QByteArray Utf8;
+        QByteArray Ansi;
+    } cases[] = {
+        {"a%20b&amp;c", "a b&c", "a b&c"},
+        {"100%%x", "100%x", "100%x"},
+        {"100%%", "100%%", "100%%"},
+        {"x%zz", "xzz", "xzz"},
+        {"end%4", "end%4", "end%4"},
+        {"&uuml;", "\xC3\xBC", "\xFC"},
+        {"&unknown;x", "&unknown;x", "&unknown;x"},
+        {"a&#0;b", QByteArray("a\0b", 3), QByteArray("a\0b", 3)},
+        {"a&#0;", "a&#0;", "a&#0;"},
+        {"&lt", "<", "<"},
+        {"%C3%BC", "\xC3\xBC", "\xC3\xBC"},
+    };
+    for (const auto& c : cases) {
+        TWPCustomHTMLTag tag(QStringLiteral("a"), wpXMLOpeningTag);
+        tag.AddParam(QStringLiteral("v"),
+                     QLatin1Char('"') + QString::fromLatin1(c.Value) + QLatin1Char('"'));
+        EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QString(), false), c.Utf8)
+            << c.Value;
+        EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QString(), true), c.Ansi)
+            << c.Value;
+    }
+    TWPCustomHTMLTag tag(QStringLiteral("a"), wpXMLOpeningTag);
+    EXPECT_EQ(tag.NormalizedParamString(QStringLiteral("v"), QStringLiteral("d%41"), true),
+              QByteArray("dA"));
+}
+
+} // namespace
+} // namespace verbora

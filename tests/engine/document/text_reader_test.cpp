@@ -1,0 +1,501 @@
+#include "engine/document/markup_tag.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/char_attr.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/text_obj.h"
+#include "platform/wp_exception.h"
+#include "reader_fixture.h"
+
+#include <QBuffer>
+#include <QTemporaryFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace verbora {
+namespace {
+
+using testing::ChunkedDevice;
+using testing::LineTextReader;
+
+class ReaderInput : public ::testing::TestWithParam<int> {
+protected:
+    // Attaches `data` as a chunked device (param > 0) or a memory buffer (0).
+    TWPCustomTextReader& Attach(const QByteArray& data) {
+        if (GetParam() > 0) {
+            dev = std::make_unique<ChunkedDevice>(data, GetParam());
+        } else {
+            bytes = data;
+            auto buf = std::make_unique<QBuffer>(&bytes);
+            buf->open(QIODevice::ReadOnly);
+            dev = std::move(buf);
+        }
+        reader.InitReadBuffer(dev.get());
+        return reader;
+    }
+    QString ReadAll() {
+        QString s;
+        for (int32_t c; (c = reader.ReadChar()) >= 0;)
+            s.append(QChar(char16_t(c)));
+        return s;
+    }
+    testing::UnitScope unit;
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader{&f.doc};
+    QByteArray bytes;
+    std::unique_ptr<QIODevice> dev;
+};
+
+TEST_P(ReaderInput, PushBackAcrossRefills) {
+    QByteArray data;
+    for (int i = 0; i < 20000; ++i)
+        data.append(char('a' + i % 26));
+    Attach(data);
+    // Read three, push back two, over and over: every byte comes out in order.
+    QByteArray out;
+    while (true) {
+        const int32_t a = reader.ReadChar();
+        if (a < 0) break;
+        const int32_t b = reader.ReadChar();
+        const int32_t c = reader.ReadChar();
+        out.append(char(a));
+        reader.UnreadChars((b >= 0) + (c >= 0));
+    }
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(reader.ReadChar(), -1);
+    EXPECT_EQ(reader.ReadChar(), -1);
+}
+
+TEST_P(ReaderInput, LexicalOperations) {
+    Attach("-12-x1234567890,4g41 abc\n>rest<!-- QUJD -->X");
+    EXPECT_EQ(reader.ReadInteger(), -12);
+    EXPECT_EQ(reader.ReadChar(), '-');
+    EXPECT_EQ(reader.ReadChar(), 'x');
+    EXPECT_EQ(reader.ReadInteger(), 123456789);
+    EXPECT_EQ(reader.ReadChar(), ',');
+    int32_t v = -1;
+    EXPECT_FALSE(reader.ReadHexByte(v));
+    EXPECT_EQ(reader.ReadChar(), '4');
+    EXPECT_EQ(reader.ReadChar(), 'g');
+    EXPECT_TRUE(reader.ReadHexByte(v));
+    EXPECT_EQ(v, 0x41);
+    EXPECT_EQ(reader.ReadChar(), ' ');
+    QString text = QStringLiteral("x");
+    reader.ReadStringUntil('>', text);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(reader.LookAheadFor(QStringLiteral("ABC"), 3));
+    EXPECT_FALSE(reader.LookAheadFor(QStringLiteral("rest"), 6));
+    EXPECT_EQ(reader.ReadChar(), 'a');
+    EXPECT_EQ(reader.ReadChar(), 'b');
+    EXPECT_EQ(reader.ReadChar(), 'c');
+    EXPECT_EQ(reader.ReadChar(), '\n');
+    reader.ReadStringUntil('<', text);
+    EXPECT_EQ(text, QStringLiteral(">rest"));
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reader.ReadBase64Block(&sink), 3);
+    EXPECT_EQ(sink.data(), QByteArray("ABC"));
+    EXPECT_EQ(reader.ReadChar(), 'X');
+}
+
+TEST_P(ReaderInput, ReadIntegerEdges) {
+    struct {
+        const char* In;
+        int32_t Value;
+        int32_t Next;
+    } cases[] = {
+        {"--5;", 5, ';'},
+        {"x", 0, 'x'},
+        {"-", 0, -1},
+        {"007a", 7, 'a'},
+        {"99999999999", 999999999, -1},
+    };
+    for (const auto& c : cases) {
+        Attach(c.In);
+        EXPECT_EQ(reader.ReadInteger(), c.Value) << c.In;
+        EXPECT_EQ(reader.ReadChar(), c.Next) << c.In;
+    }
+}
+
+TEST_P(ReaderInput, Base64BlocksWithAndWithoutPadding) {
+    struct {
+        const char* In;
+        QByteArray Out;
+    } cases[] = {
+        {"QQ==", "A"},   {"QQ", "A"},        {"QUI=", "AB"},        {"QUI", "AB"},
+        {"QUJD", "ABC"}, {"QUJDRA", "ABCD"}, {" Q U\nJ D ", "ABC"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        Attach(QByteArray(c.In) + "#");
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        EXPECT_EQ(reader.ReadBase64Block(&sink), c.Out.size()) << c.In;
+        EXPECT_EQ(sink.data(), c.Out) << c.In;
+        EXPECT_EQ(reader.ReadChar(), '#') << c.In; // padding never stays behind
+    }
+}
+
+TEST_P(ReaderInput, UnicodeModeAndWords) {
+    Attach(QByteArray("A\0\xAC\x20", 4));
+    reader.FOptUnicode = true;
+    EXPECT_EQ(reader.ReadChar(), 'A');
+    EXPECT_EQ(reader.ReadChar(), 0x20AC);
+    reader.UnreadChars(1);
+    EXPECT_EQ(reader.ReadChar(), 0x20AC);
+    EXPECT_EQ(reader.ReadChar(), -1);
+    reader.FOptUnicode = false;
+    Attach(QByteArray("\x12\x34\x56", 3));
+    EXPECT_EQ(reader.ReadWordBE(), 0x1234);
+    EXPECT_EQ(reader.ReadWordLE(), -1);
+}
+
+TEST_P(ReaderInput, Utf8BomAndBytesToStream) {
+    Attach("\xEF\xBB\xBFok");
+    EXPECT_TRUE(reader.SkipUTF8BOM());
+    EXPECT_EQ(reader.ReadChar(), 'o');
+    Attach("\xEF\xBBx");
+    EXPECT_FALSE(reader.SkipUTF8BOM());
+    EXPECT_EQ(reader.ReadChar(), 0xEF);
+    Attach("0123456789");
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(reader.ReadBytesToStream(&sink, 4, true));
+    EXPECT_TRUE(reader.ReadBytesToStream(&sink, 4, false));
+    EXPECT_EQ(sink.data(), QByteArray("0123"));
+    EXPECT_TRUE(reader.ReadBytesToStream(&sink, 1000, false));
+    EXPECT_EQ(sink.data(), QByteArray("0123456789"));
+    EXPECT_EQ(reader.ReadChar(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, ReaderInput, ::testing::Values(0, 1, 3, 7, 8192));
+
+TEST(ReaderInputBuffered, PushBackBeforeTheBufferRepositionsTheStream) {
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader(&f.doc);
+    ChunkedDevice dev("abcdefgh", 4);
+    reader.InitReadBuffer(&dev);
+    for (int i = 0; i < 5; ++i)
+        reader.ReadChar(); // a..e, buffer now "efgh"
+    EXPECT_EQ(reader.GetReadPosition(), 5);
+    reader.UnreadChars(3); // one inside the buffer, two before it
+    EXPECT_EQ(reader.GetReadPosition(), 2);
+    EXPECT_EQ(reader.ReadChar(), 'c');
+    EXPECT_EQ(reader.ReadChar(), 'd');
+    EXPECT_EQ(reader.ReadChar(), 'e');
+    reader.RestoreStreamPosition();
+    EXPECT_EQ(dev.pos(), 5);
+}
+
+TEST(ReaderInputBuffered, EmptyMemoryStreamEndsAtOnce) {
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader(&f.doc);
+    QBuffer empty;
+    empty.open(QIODevice::ReadOnly);
+    reader.InitReadBuffer(&empty);
+    EXPECT_EQ(reader.ReadChar(), -1);
+    EXPECT_EQ(reader.GetReadPosition(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Building paragraphs
+
+class ReaderDocument : public ::testing::Test {
+protected:
+    ReaderDocument() {
+        reader.Parse(nullptr);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        reader.NewParagraph(10);
+    }
+    TParagraph* par() { return reader.CurrentParagraphOrNone(); }
+    testing::UnitScope unit;
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader{&f.doc};
+};
+
+TEST_F(ReaderDocument, Cp1252DecodesToRealCharacters) {
+    reader.AppendAnsiString(QByteArray("\x84"
+                                       "Hallo\x93 \x96 \x85 \x80 \xE4"));
+    EXPECT_EQ(par()->Text(), QStringLiteral(u"\u201EHallo\u201C \u2013 \u2026 \u20AC \u00E4"));
+    // A stored document that carries C1 controls reads them as cp1252.
+    reader.AppendChar(0x80);
+    reader.AppendChar(0x81); // undefined in cp1252: stays
+    EXPECT_TRUE(par()->Text().endsWith(QStringLiteral(u"\u20AC\u0081")));
+}
+
+TEST_F(ReaderDocument, DoubleByteCodePages) {
+    reader.AppendCodePageChar(0x82, 932);
+    reader.AppendCodePageChar(0xA0, 932);
+    reader.AppendCodePageChar('a', 932);
+    EXPECT_EQ(par()->Text(), QStringLiteral(u"\u3042a"));
+    reader.NewParagraph(10);
+    reader.FAlwaysDBCS = true;
+    for (uint8_t b : {0x82, 0xA0, 0x20, 0x82, 0xA2})
+        reader.AppendCodePageCharEx(b, 932);
+    EXPECT_EQ(par()->Text(), QStringLiteral(u"\u3042 \u3044"));
+    reader.FAlwaysDBCS = false;
+    reader.NewParagraph(10);
+    for (uint8_t b : {0xC4, 0xE3, 0xBA, 0xC3})
+        reader.AppendCodePageCharEx(b, 936);
+    EXPECT_EQ(par()->Text(), QStringLiteral(u"\u4F60\u597D"));
+    reader.NewParagraph(10);
+    reader.AppendCodePageChar(0xC0, 1251);
+    EXPECT_EQ(par()->Text(), QStringLiteral(u"\u0410"));
+}
+
+TEST_F(ReaderDocument, WhiteSpaceCollapseHyphenAndDeletedMarks) {
+    reader.FSkipWhiteSpace = true;
+    for (char16_t c : u"a  \r\n b")
+        reader.AppendChar(c);
+    EXPECT_EQ(par()->Text(), QStringLiteral("a b"));
+    reader.FSkipWhiteSpace = false;
+    reader.SetCurrentCharAttr(5);
+    reader.FLastWasHyphen = true;
+    reader.FLoadAsDeletedText = true;
+    reader.AppendChar('x');
+    reader.AppendChar('y');
+    EXPECT_EQ(par()->CharAttr[3], 5u | WPCharAttrHyphenMark | WPCharAttrDeletedMark);
+    EXPECT_EQ(par()->CharAttr[4], 5u | WPCharAttrDeletedMark);
+    TWPTextObj* open =
+        reader.AppendTextObject(wpobjHyperlink, QStringLiteral("l"), false, true, QString());
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(par()->CharItem[5], 2);
+    EXPECT_TRUE(par()->CharAttr[5] & WPCharAttrDeletedMark);
+    EXPECT_EQ(par()->GetObjectRef(5), open);
+    EXPECT_TRUE(open->IsOpening());
+    TWPTextObj* close =
+        reader.AppendTextObject(wpobjHyperlink, QStringLiteral("l"), true, true, QString());
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(par()->CharItem[6], 3);
+    EXPECT_TRUE(close->IsClosing());
+    TWPTextObj* field = reader.AppendTextObject(wpobjMergeField, QStringLiteral("\"Name\""), false,
+                                                false, QString());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Name(), QStringLiteral("Name"));
+    EXPECT_EQ(par()->CharItem[7], 1);
+}
+
+TEST_F(ReaderDocument, CharacterQueueKeepsEachCharactersAttributes) {
+    reader.SetCurrentCharAttr(1);
+    reader.BufferChar('a');
+    reader.SetCurrentCharAttr(2);
+    reader.BufferChar('b');
+    for (int i = 0; i < 250; ++i)
+        reader.BufferChar('c'); // grows past its steps
+    reader.SetCurrentCharAttr(9);
+    reader.FlushCharBuffer();
+    ASSERT_EQ(par()->CharCount, 252);
+    EXPECT_EQ(par()->CharAttr[0], 1u);
+    EXPECT_EQ(par()->CharAttr[1], 2u);
+    EXPECT_EQ(reader.CurrentCharAttr(), 9u);
+    reader.AppendChar('z'); // nothing left queued
+    EXPECT_EQ(par()->CharCount, 253);
+}
+
+TEST_F(ReaderDocument, CodePointsBeyondThePlaneBecomeSymbolObjects) {
+    reader.AppendCodePoint('A');
+    TWPTextObj* face = reader.AppendCodePoint(0x1F44D); // thumbs up
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->Name(), QStringLiteral("SYMBOL"));
+    EXPECT_EQ(face->Source(), QStringLiteral("128077"));
+    EXPECT_EQ(reader.AppendCodePoint(127997), face); // skin tone 3
+    EXPECT_EQ(face->CParam() & 0xFF, 3);
+    EXPECT_EQ(reader.AppendCodePoint(65039), face); // sequence ends
+    TWPTextObj* next = reader.AppendCodePoint(0x1F600);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, face);
+    // A joiner sequence: gender sign and extra code points join the object.
+    EXPECT_EQ(reader.AppendCodePoint(8205), next);
+    EXPECT_EQ(reader.AppendCodePoint(9792), next);
+    EXPECT_EQ(next->CParam(), 0x100);
+    EXPECT_EQ(reader.AppendCodePoint(8205), next);
+    EXPECT_EQ(reader.AppendCodePoint(0x1F466), next);
+    ASSERT_NE(next->Extra(), nullptr);
+    ASSERT_EQ(next->Extra()->Count(), 1);
+    EXPECT_EQ(next->Extra()->Strings(0), QStringLiteral("128102"));
+    EXPECT_EQ(par()->CharCount, 3);
+    EXPECT_EQ(par()->CharItem[0], 'A');
+}
+
+TEST_F(ReaderDocument, EmojiFontMakesSymbolObjectsOfEveryCodePoint) {
+    TWPCharAttr attr;
+    attr.SetCode(WPAT_CharFont, f.doc.RTFProps()->AddFontName(WPEmojiFontInUse()));
+    reader.SetCurrentCharAttr(uint32_t(f.doc.RTFProps()->Attributes()->GetIndex(attr)));
+    TWPTextObj* obj = reader.AppendCodePoint(0x263A);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->Source(), QStringLiteral("\\f \"Segoe UI Emoji\" 9786"));
+}
+
+TEST_F(ReaderDocument, ParagraphLevelsAndTemplates) {
+    TParagraph* top = par();
+    reader.FNextParNeedsPageBreak = true;
+    TParagraph* child = reader.NewChildParagraph(5);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->ParentPar(), top);
+    EXPECT_EQ(reader.FParLevel, 1);
+    EXPECT_TRUE(child->prop.contains(paprNewPage));
+    TParagraph* sibling = reader.NewParagraph(5);
+    EXPECT_EQ(sibling->ParentPar(), top);
+    EXPECT_EQ(child->NextPar(), sibling);
+    EXPECT_TRUE(reader.EndChildLevel());
+    EXPECT_EQ(reader.CurrentParagraphOrNone(), top);
+    EXPECT_EQ(reader.FParLevel, 0);
+    EXPECT_FALSE(reader.EndChildLevel());
+    TParagraph* t1 = reader.NewTemplateParagraph();
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(top->TemplatePar(), t1);
+    EXPECT_EQ(t1->ParentPar(), top);
+    EXPECT_EQ(reader.FirstLoadedFirstPar(), top);
+    EXPECT_EQ(reader.LoadedBlock()->FirstPar(), top);
+}
+
+TEST_F(ReaderDocument, LoadOptionsAreMarkedAsGiven) {
+    EXPECT_FALSE(reader.LoadOptionsGiven());
+    reader.SetLoadOptions(0x5);
+    reader.SetLoadHTMLOptions(0);
+    EXPECT_TRUE(reader.LoadOptionsGiven());
+    EXPECT_TRUE(reader.LoadHTMLOptionsGiven());
+    EXPECT_EQ(reader.LoadOptions(), 0x5u);
+}
+
+TEST_F(ReaderDocument, HeaderBlocksAreFetchedAndCleared) {
+    ASSERT_TRUE(reader.SelectTextBlock(wpIsHeader, wpraOnFirstPage, QString()));
+    TWPRTFDataBlock* header = reader.WorkBlock();
+    EXPECT_EQ(header->Kind(), wpIsHeader);
+    reader.NewParagraph(4);
+    reader.AppendWideString(QStringLiteral("Kopf"));
+    ASSERT_TRUE(reader.SelectTextBlock(wpIsHeader, wpraOnFirstPage, QString()));
+    EXPECT_EQ(reader.WorkBlock(), header);
+    EXPECT_EQ(reader.CurrentParagraphOrNone(), nullptr);
+    EXPECT_TRUE(header->FirstPar() == nullptr || header->FirstPar()->Text().isEmpty());
+    ASSERT_TRUE(reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString()));
+    EXPECT_EQ(reader.WorkBlock(), reader.LoadedBlock());
+}
+
+TEST_F(ReaderDocument, TextWithoutBlockIsDropped) {
+    reader.FLoadBodyOnly = true;
+    EXPECT_FALSE(reader.SelectTextBlock(wpIsHeader, wpraOnAllPages, QString()));
+    EXPECT_EQ(reader.NewParagraph(10), nullptr);
+    reader.AppendChar('x');
+    EXPECT_EQ(
+        reader.AppendTextObject(wpobjMergeField, QStringLiteral("f"), false, false, QString()),
+        nullptr);
+    EXPECT_EQ(reader.NewTemplateParagraph(), nullptr);
+}
+
+TEST_F(ReaderDocument, BlockFromTagRange) {
+    struct {
+        const char* Tag;
+        TWPPagePropertyRange Range;
+        bool Ok;
+    } cases[] = {
+        {"header range=onallpages>", wpraOnAllPages, true},
+        {"header range=OnFirstPage>", wpraOnFirstPage, true},
+        {"header>", wpraOnAllPages, true},
+        {"header range=bogus>", wpraIgnored, false},
+    };
+    for (const auto& c : cases) {
+        QByteArray data(c.Tag);
+        QBuffer buf(&data);
+        buf.open(QIODevice::ReadOnly);
+        reader.InitReadBuffer(&buf);
+        TWPCustomHTMLTag tag;
+        tag.ReadCreate(&reader);
+        EXPECT_EQ(reader.SelectTextBlockFromTag(&tag, wpIsHeader, QString(), true), c.Ok) << c.Tag;
+        ASSERT_NE(reader.WorkBlock(), nullptr);
+        EXPECT_EQ(reader.WorkBlock()->Range(), c.Range) << c.Tag;
+    }
+}
+
+QString TreeText(TParagraph* p) {
+    QString out;
+    for (; p; p = p->NextPar()) {
+        out += p->ParagraphType() == wpIsReportGroup ? QStringLiteral("G") : p->Text();
+        if (p->ChildPar()) out += QLatin1Char('{') + TreeText(p->ChildPar()) + QLatin1Char('}');
+    }
+    return out;
+}
+
+TEST(MergeCommandGroups, NestBetweenStartAndEnd) {
+    struct {
+        const char* Script;
+        const char* Tree;
+    } cases[] = {
+        {"A[BC]D", "AG{BC}D"}, {"[B[C]D]F", "G{BG{C}D}F"}, {"[BC", "G{BC}"}, {"A]B", "AB"},
+        {"[]", "G"},
+    };
+    for (const auto& c : cases) {
+        testing::DocumentFixture f;
+        TWPCustomTextReader reader(&f.doc);
+        reader.Parse(nullptr);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        for (const char* s = c.Script; *s; ++s) {
+            TParagraph* p = reader.NewParagraph(4);
+            if (*s == '[' || *s == ']') {
+                p->SetParagraphType(wpIsReportGroup);
+                p->prop.insert(*s == '[' ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
+                p->ASet(WPAT_ParProtected, 1);
+            } else {
+                reader.AppendChar(char16_t(*s));
+            }
+        }
+        reader.NestMergeCommandGroups();
+        EXPECT_EQ(TreeText(reader.LoadedBlock()->FirstPar()), QString::fromLatin1(c.Tree))
+            << c.Script;
+    }
+}
+
+TEST(MergeCommandGroups, StartGroupWithChildrenIsRefused) {
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader(&f.doc);
+    reader.Parse(nullptr);
+    reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* g = reader.NewParagraph(4);
+    g->SetParagraphType(wpIsReportGroup);
+    g->prop.insert(paprIsMergeCommandStart);
+    reader.NewChildParagraph(4);
+    try {
+        reader.NestMergeCommandGroups();
+        FAIL();
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Group contains sub paragraph"));
+    }
+}
+
+TEST(ReaderInherit, NewParagraphsTakeTheCursorParagraphsAttributesWhenAsked) {
+    for (bool inherit : {false, true}) {
+        testing::DocumentFixture f;
+        TParagraph* cursorPar = f.doc.Body() ? f.doc.Body()->FirstPar() : nullptr;
+        if (!cursorPar) cursorPar = f.doc.Get(wpIsBody, wpraOnAllPages, QString())->AppendPar();
+        ASSERT_NE(f.doc.Cursor(), nullptr);
+        cursorPar->ASet(WPAT_IndentLeft, 720);
+        f.doc.Cursor()->active_paragraph = cursorPar;
+        TWPCustomTextReader reader(&f.doc);
+        if (inherit) reader.SetOptions(QStringLiteral("X-inheritparattr"));
+        reader.Parse(nullptr);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        TParagraph* par = reader.NewParagraph(10);
+        int32_t indent = 0;
+        EXPECT_EQ(par->AGet(WPAT_IndentLeft, indent), inherit);
+        EXPECT_EQ(indent, inherit ? 720 : 0);
+        EXPECT_EQ(par->CharCount, 0);
+    }
+}
+
+TEST(LineReader, ParsesChunkedFileIntoParagraphs) {
+    testing::UnitScope unit;
+    testing::DocumentFixture f;
+    LineTextReader reader(&f.doc);
+    reader.SetOptions(QStringLiteral("LINES-codepage1252"));
+    ChunkedDevice dev("Erste Zeile\r\nZweite \x80\nDritte", 5);
+    TWPRTFDataBlock* block = reader.Parse(&dev);
+    ASSERT_NE(block, nullptr);
+    QStringList lines;
+    for (TParagraph* p = block->FirstPar(); p; p = p->NextPar())
+        lines << p->Text();
+    EXPECT_EQ(lines, (QStringList{"Erste Zeile", QStringLiteral(u"Zweite \u20AC"), "Dritte"}));
+}
+
+} // namespace
+} // namespace verbora
