@@ -1,0 +1,1 @@
+kesto_fuzzer(style_sheet DEPS verbora_model)
