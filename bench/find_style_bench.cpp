@@ -3,7 +3,7 @@
 // ".name" forms) and 10,000 look-ups per iteration, of which every fifth
 // names a style that does not exist. With the failed-lookup cache on (the
 // formatter's setting) the missing names are answered from the cache after
-// their first miss.
+// their first miss. The time shown is that of 10,000 look-ups.
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 
@@ -65,9 +65,6 @@ void FindStyle(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
     if (found == 0) state.SkipWithError("no style found");
-    state.counters["ms_per_10000_lookups"] = benchmark::Counter(
-        double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate |
-                                                 benchmark::Counter::kInvert);
     state.counters["lookups_per_s"] = benchmark::Counter(
         double(state.iterations()) * kLookups, benchmark::Counter::kIsRate);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_text.h"
+#include "engine/model/paragraph.h"
 #include "platform/ascii_case.h"
 #include "platform/wp_exception.h"
 
@@ -219,6 +220,16 @@ void TWPRTFNumberingStyle::SetIsAbstract(bool value) {
         GetTextStyle()->ASetDel(WPAT_NumberFLAGS, kNumberFlagIsAbstract);
 }
 
+QString TWPRTFNumberingStyle::GetNumberString(int32_t Num) {
+    TWPRTFProps* props = GetTextStyle()->RTFProps();
+    if (!props) return QString();
+    TParagraph par(props, nullptr);
+    par.ASet(WPAT_NumberStyle, id());
+    par.ASet(WPAT_NumberLevel, LevelInGroup());
+    par.Number = Num;
+    return par.GetNumberText(false);
+}
+
 // ---------------------------------------------------------------------------
 // TWPRTFNumberStyleCollection
 
@@ -372,6 +383,23 @@ int32_t TWPRTFNumberStyleCollection::NewOutlineGroup(TWPNumberOutlineMode Mode,
 int32_t TWPRTFNumberStyleCollection::GetOutlineGroupId(int32_t numberStyle) const {
     TWPRTFStyleElement* e = GetStyle(numberStyle);
     return e ? e->Group() : -1;
+}
+
+int32_t TWPRTFNumberStyleCollection::GetOutlineList(QStringList& StrList, QList<int32_t>& Groups) {
+    int32_t added = 0;
+    for (int i = 0; i < Count(); ++i) {
+        auto* e = GetItem(i);
+        if (!e || e->Group() <= 0 || Groups.contains(e->Group()) || e->IsAbstract()) continue;
+        std::array<TWPRTFNumberingStyle*, 9> levels{};
+        InitGroupArray(e->Group(), levels);
+        QString text;
+        for (TWPRTFNumberingStyle* l : levels)
+            if (l) text += l->GetNumberString(1) + QLatin1Char(' ');
+        StrList.append(text);
+        Groups.append(e->Group());
+        ++added;
+    }
+    return added;
 }
 
 TWPRTFNumberingStyle* TWPRTFNumberStyleCollection::FindBasicStyle(TWPNumberStyle Style,

@@ -77,6 +77,10 @@ public:
     bool IsAbstract();
     void SetIsAbstract(bool value);
 
+    // The number text this style gives the number Num (through a temporary
+    // paragraph, as the paragraph numbering builds it).
+    QString GetNumberString(int32_t Num);
+
     QString _TmpLevelText;
     bool _TmpLevelTextDefault = false;
 
@@ -107,6 +111,9 @@ public:
     int32_t NewOutlineGroup(TWPNumberOutlineMode Mode,
                             std::array<TWPRTFNumberingStyle*, 9>& styles, int32_t indentdiff);
     int32_t GetOutlineGroupId(int32_t numberStyle) const;
+    // One entry per outline group that is not abstract: the group as object
+    // (the number), the number texts of number 1 of its levels as text.
+    int32_t GetOutlineList(QStringList& StrList, QList<int32_t>& Groups);
     TWPRTFNumberingStyle* FindBasicStyle(TWPNumberStyle Style, int32_t Group);
 
     // The numbering style of a paragraph (or any set), with its level and

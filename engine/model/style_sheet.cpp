@@ -259,7 +259,8 @@ TWPTextStyle* TWPRTFStyleCollection::AddStyle(const QString& StyleName, uint32_t
 TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
                                                      const QString& StyleClass,
                                                      uint32_t UsedByMask) {
-    const QString failedKey = FailedKey(StyleName, StyleClass);
+    // The key is only made while the cache is on: look-ups are hot.
+    const QString failedKey = FOptimizedSearch ? FailedKey(StyleName, StyleClass) : QString();
     if (FOptimizedSearch && FNotAvailableStyles.contains(failedKey)) return nullptr;
 
     auto matches = [&](const TWPRTFStyleElement* e, const QString& key) {

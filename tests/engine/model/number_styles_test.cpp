@@ -227,3 +227,31 @@ TEST(NumberStyles, ClearStylesSetsTheCounterAboveWhatRemains) {
     numbers->ClearStyles();
     EXPECT_EQ(numbers->Add(QString())->id(), 101);
 }
+
+TEST(NumberStyles, NumberStringsAndTheOutlineList) {
+    TWPRTFProps props;
+    TWPRTFNumberStyleCollection* numbers = props.NumberStyles();
+    auto* roman = dynamic_cast<TWPRTFNumberingStyle*>(numbers->FindNumberStyle(wp_lg_i, 0));
+    ASSERT_NE(roman, nullptr);
+    EXPECT_EQ(roman->GetNumberString(4), QStringLiteral("IV."));
+    QStringList list{QStringLiteral("vorher")};
+    QList<int32_t> groups{7};
+    EXPECT_EQ(numbers->GetOutlineList(list, groups), 1);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(groups, (QList<int32_t>{7, 1}));
+    EXPECT_TRUE(list[1].startsWith(QStringLiteral("I. A. 1. a) (i) (a) (1) "))) << list[1].toStdString();
+}
+
+TEST(NumberStyles, NewGroupNumberIsAboveEveryGroupInAnyOrder) {
+    TWPRTFProps props;
+    TWPRTFNumberStyleCollection* numbers = props.NumberStyles();
+    numbers->ClearStyles();
+    numbers->Add(QStringLiteral("OutSty2_150"));
+    numbers->Add(QStringLiteral("OutSty1_151"));
+    std::vector<TWPRTFNumberingStyle*> levels(2, nullptr);
+    // Counting up in collection order would give 2, a group that exists.
+    EXPECT_EQ(numbers->AddOutlineGroup(levels, 0), 3);
+    EXPECT_TRUE(levels[1]->IsAbstract());
+    EXPECT_EQ(levels[1]->LevelInGroup(), 2);
+    EXPECT_EQ(levels[1]->TextStyle()->AGetDef(WPAT_NumberLevel, -1), 1);
+}
