@@ -27,9 +27,15 @@ struct Lookup {
 void FillStyles(TWPRTFStyleCollection* styles) {
     for (int i = 0; i < kStyles; ++i) {
         switch (i % 3) {
-        case 0: styles->Add(QStringLiteral("Absatz%1").arg(i)); break;
-        case 1: styles->Add(QStringLiteral("Stil %1").arg(i)); break;
-        default: styles->Add(QStringLiteral("p.klasse%1").arg(i)); break;
+        case 0:
+            styles->Add(QStringLiteral("Absatz%1").arg(i));
+            break;
+        case 1:
+            styles->Add(QStringLiteral("Stil %1").arg(i));
+            break;
+        default:
+            styles->Add(QStringLiteral("p.klasse%1").arg(i));
+            break;
         }
     }
 }
@@ -44,9 +50,15 @@ std::vector<Lookup> MakeLookups() {
             continue;
         }
         switch (i % 3) {
-        case 0: out.push_back({QStringLiteral("absatz%1").arg(i), QString()}); break;
-        case 1: out.push_back({QStringLiteral("Stil %1").arg(i), QString()}); break;
-        default: out.push_back({QStringLiteral("klasse%1").arg(i), QStringLiteral("p")}); break;
+        case 0:
+            out.push_back({QStringLiteral("absatz%1").arg(i), QString()});
+            break;
+        case 1:
+            out.push_back({QStringLiteral("Stil %1").arg(i), QString()});
+            break;
+        default:
+            out.push_back({QStringLiteral("klasse%1").arg(i), QStringLiteral("p")});
+            break;
         }
     }
     return out;
@@ -65,8 +77,8 @@ void FindStyle(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
     if (found == 0) state.SkipWithError("no style found");
-    state.counters["lookups_per_s"] = benchmark::Counter(
-        double(state.iterations()) * kLookups, benchmark::Counter::kIsRate);
+    state.counters["lookups_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kLookups, benchmark::Counter::kIsRate);
 }
 BENCHMARK(FindStyle)->Arg(0)->Arg(1)->ArgName("cache")->Unit(benchmark::kMillisecond);
 

@@ -96,8 +96,8 @@ bool WPParseNumberStyleName(const QString& name, int32_t& id, int32_t& group) {
 // TWPRTFNumberingStyle
 
 TWPRTFNumberingStyle::TWPRTFNumberingStyle(TWPRTFStyleCollection* collection)
-    : TWPRTFStyleElement(collection),
-      FTempTextStyle(std::make_unique<TWPTextStyle>(collection ? collection->RTFProps() : nullptr)) {}
+    : TWPRTFStyleElement(collection), FTempTextStyle(std::make_unique<TWPTextStyle>(
+                                          collection ? collection->RTFProps() : nullptr)) {}
 
 TWPRTFNumberingStyle::~TWPRTFNumberingStyle() = default;
 
@@ -170,10 +170,16 @@ void TWPRTFNumberingStyle::SetNumberText(const QString& value) {
     ts->ADel(WPAT_NumberTEXTA);
 }
 
-QString TWPRTFNumberingStyle::Font() { return GetTextStyle()->AGetFontName(); }
-void TWPRTFNumberingStyle::SetFont(const QString& value) { GetTextStyle()->ASetFontName(value); }
+QString TWPRTFNumberingStyle::Font() {
+    return GetTextStyle()->AGetFontName();
+}
+void TWPRTFNumberingStyle::SetFont(const QString& value) {
+    GetTextStyle()->ASetFontName(value);
+}
 
-int32_t TWPRTFNumberingStyle::Size() { return GetTextStyle()->AGetDef(WPAT_CharFontSize, 0) / 100; }
+int32_t TWPRTFNumberingStyle::Size() {
+    return GetTextStyle()->AGetDef(WPAT_CharFontSize, 0) / 100;
+}
 void TWPRTFNumberingStyle::SetSize(int32_t value) {
     GetTextStyle()->ASetNeutral(WPAT_CharFontSize, value * 100);
 }
@@ -190,11 +196,21 @@ void TWPRTFNumberingStyle::SetStyle(TWPNumberStyle value) {
         GetTextStyle()->ASet(WPAT_NumberMode, kModeOfStyle[value]);
 }
 
-int32_t TWPRTFNumberingStyle::Indent() { return GetTextStyle()->AGetDef(WPAT_NumberINDENT, 0); }
-void TWPRTFNumberingStyle::SetIndent(int32_t v) { GetTextStyle()->ASetNeutral(WPAT_NumberINDENT, v); }
-int32_t TWPRTFNumberingStyle::indentleft() { return GetTextStyle()->AGetDef(WPAT_IndentLeft, 0); }
-void TWPRTFNumberingStyle::Setindentleft(int32_t v) { GetTextStyle()->ASetNeutral(WPAT_IndentLeft, v); }
-int32_t TWPRTFNumberingStyle::indentfirst() { return GetTextStyle()->AGetDef(WPAT_IndentFirst, 0); }
+int32_t TWPRTFNumberingStyle::Indent() {
+    return GetTextStyle()->AGetDef(WPAT_NumberINDENT, 0);
+}
+void TWPRTFNumberingStyle::SetIndent(int32_t v) {
+    GetTextStyle()->ASetNeutral(WPAT_NumberINDENT, v);
+}
+int32_t TWPRTFNumberingStyle::indentleft() {
+    return GetTextStyle()->AGetDef(WPAT_IndentLeft, 0);
+}
+void TWPRTFNumberingStyle::Setindentleft(int32_t v) {
+    GetTextStyle()->ASetNeutral(WPAT_IndentLeft, v);
+}
+int32_t TWPRTFNumberingStyle::indentfirst() {
+    return GetTextStyle()->AGetDef(WPAT_IndentFirst, 0);
+}
 void TWPRTFNumberingStyle::Setindentfirst(int32_t v) {
     GetTextStyle()->ASetNeutral(WPAT_IndentFirst, v);
 }
@@ -205,8 +221,8 @@ bool TWPRTFNumberingStyle::UsePrev() {
 
 void TWPRTFNumberingStyle::SetUsePrev(bool value) {
     const int32_t flags = GetTextStyle()->AGetDef(WPAT_NumberFLAGS, 0);
-    GetTextStyle()->ASetNeutral(WPAT_NumberFLAGS,
-                                value ? (flags | kNumberFlagUsePrev) : (flags & ~kNumberFlagUsePrev));
+    GetTextStyle()->ASetNeutral(WPAT_NumberFLAGS, value ? (flags | kNumberFlagUsePrev)
+                                                        : (flags & ~kNumberFlagUsePrev));
 }
 
 bool TWPRTFNumberingStyle::IsAbstract() {
@@ -252,7 +268,8 @@ TWPRTFStyleElement* TWPRTFNumberStyleCollection::Add(const QString& StyleName,
         FCurrID = e->FStyleID;
     } else {
         int32_t id = 0, group = 0;
-        if (!WPParseNumberStyleName(StyleName, id, group)) throw EWPException(WPNumberStyleNameError);
+        if (!WPParseNumberStyleName(StyleName, id, group))
+            throw EWPException(WPNumberStyleNameError);
         e = _Add(id);
         e->FGroup = group;
     }
@@ -356,7 +373,8 @@ int32_t TWPRTFNumberStyleCollection::NewOutlineGroup(TWPNumberOutlineMode Mode,
                                                      int32_t indentdiff) {
     std::vector<TWPRTFNumberingStyle*> levels(kMaxLevel, nullptr);
     const int32_t abstractGroup = AddOutlineGroup(levels, 0);
-    for (auto* e : levels) e->SetStyle(wp_1);
+    for (auto* e : levels)
+        e->SetStyle(wp_1);
     const int32_t group = AddOutlineGroup(levels, abstractGroup);
     _DefaultGroupNr = group;
     static const TWPNumberStyle kStyles[kMaxLevel] = {wp_1, wp_a, wp_i, wp_1, wp_a,
@@ -367,7 +385,8 @@ int32_t TWPRTFNumberStyleCollection::NewOutlineGroup(TWPNumberOutlineMode Mode,
         QString text;
         if (Mode.contains(wpNumLegal)) {
             e->SetStyle(wp_1);
-            for (int l = 1; l <= n; ++l) text += QChar(char16_t(l - 1)) + QLatin1Char('.');
+            for (int l = 1; l <= n; ++l)
+                text += QChar(char16_t(l - 1)) + QLatin1Char('.');
         } else {
             e->SetStyle(kStyles[n - 1]);
             if (n >= 4 && n <= 6) text += QLatin1Char('(');
@@ -442,18 +461,23 @@ void TWPRTFNumberStyleCollection::InitOutlineStyles(bool OnlyIfNoLocked) {
             break;
         case wp_1:
         case wp_lg_i:
-        case wp_i: e->SetTextA(QStringLiteral(".")); break;
+        case wp_i:
+            e->SetTextA(QStringLiteral("."));
+            break;
         case wp_lg_a:
-        case wp_a: e->SetTextA(QStringLiteral(")")); break;
-        default: break;
+        case wp_a:
+            e->SetTextA(QStringLiteral(")"));
+            break;
+        default:
+            break;
         }
     }
     struct Bullet {
         char16_t text;
         const char* font;
     };
-    static const Bullet kBullets[] = {{u'p', "Wingdings"}, {u'n', "Wingdings"},
-                                      {u'v', "Wingdings"}, {u'\u0178', "Wingdings"},
+    static const Bullet kBullets[] = {{u'p', "Wingdings"},   {u'n', "Wingdings"},
+                                      {u'v', "Wingdings"},   {u'\u0178', "Wingdings"},
                                       {u'\u00B7', "Symbol"}, {u'\u00A7', "Wingdings"}};
     const int32_t absIndent = std::abs(defaults.Indent);
     for (const Bullet& b : kBullets) {
@@ -588,7 +612,8 @@ int TWPRTFNumberStyleCollection::InitGroupArray(int32_t GroupNr,
         auto* e = GetItem(i);
         if (!e) continue;
         const int level = e->LevelInGroup();
-        if (e->Group() != GroupNr || level < 1 || level > kMaxLevel || AGroupItems[size_t(level - 1)])
+        if (e->Group() != GroupNr || level < 1 || level > kMaxLevel ||
+            AGroupItems[size_t(level - 1)])
             continue;
         AGroupItems[size_t(level - 1)] = e;
         ++filled;

@@ -108,8 +108,8 @@ public:
     TWPRTFNumberingStyle* AddOutlineStyle(int32_t Group, int32_t LevelInGroup);
     int32_t AddOutlineGroup(std::vector<TWPRTFNumberingStyle*>& styles,
                             int32_t AbstractParentGroup);
-    int32_t NewOutlineGroup(TWPNumberOutlineMode Mode,
-                            std::array<TWPRTFNumberingStyle*, 9>& styles, int32_t indentdiff);
+    int32_t NewOutlineGroup(TWPNumberOutlineMode Mode, std::array<TWPRTFNumberingStyle*, 9>& styles,
+                            int32_t indentdiff);
     int32_t GetOutlineGroupId(int32_t numberStyle) const;
     // One entry per outline group that is not abstract: the group as object
     // (the number), the number texts of number 1 of its levels as text.

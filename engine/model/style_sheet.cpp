@@ -28,8 +28,10 @@ constexpr int kMaxClassLength = 255;
 
 QString TrimControls(const QString& s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32) ++b;
-    while (e > b && s[e - 1].unicode() <= 32) --e;
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
     return s.mid(b, e - b);
 }
 
@@ -297,7 +299,8 @@ TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
                 base = AsciiLower(QStringView(StyleName).mid(1).left(kMaxClassLength));
             if (StyleClass.isEmpty()) {
                 for (auto& item : FItems)
-                    if (matches(item.get(), base) && item->FCSSClassName.isEmpty()) found = item.get();
+                    if (matches(item.get(), base) && item->FCSSClassName.isEmpty())
+                        found = item.get();
             } else {
                 const QString key = AsciiLower(StyleClass) + QLatin1Char('.') + base;
                 for (auto& item : FItems) {
@@ -323,8 +326,7 @@ TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
 }
 
 TWPTextStyle* TWPRTFStyleCollection::FindTextStyle(const QString& StyleName,
-                                                   const QString& StyleClass,
-                                                   uint32_t UsedByMask) {
+                                                   const QString& StyleClass, uint32_t UsedByMask) {
     TWPRTFStyleElement* e = FindStyle(StyleName, StyleClass, UsedByMask);
     return e ? e->TextStyle() : nullptr;
 }
@@ -531,7 +533,8 @@ TWPTextStyle* TWPRTFStyleCollection::GetTextStyleGroup(int32_t StyleNr, int32_t 
     return e->GetTextStyle();
 }
 
-void TWPRTFStyleCollection::GetLevelStyles(int32_t Group, std::vector<TWPRTFStyleElement*>& styles) {
+void TWPRTFStyleCollection::GetLevelStyles(int32_t Group,
+                                           std::vector<TWPRTFStyleElement*>& styles) {
     std::fill(styles.begin(), styles.end(), nullptr);
     const int64_t high = int64_t(styles.size()) - 1;
     for (auto& item : FItems) {
@@ -641,12 +644,14 @@ void TWPRTFStyleCollection::SetWPCSSLines(const std::vector<TWPStyleTextLine>& l
                                           uint32_t UsedByMask) {
     // Check every name before anything is cleared, so that a bad line
     // leaves the styles as they were.
-    for (const TWPStyleTextLine& line : lines) ValidateStyleName(line.name);
+    for (const TWPStyleTextLine& line : lines)
+        ValidateStyleName(line.name);
 
     QHash<int32_t, QString> oldNames;
     if (!Merge) {
         for (auto& item : FItems)
-            if (item && !oldNames.contains(item->FStyleID)) oldNames.insert(item->FStyleID, item->Name());
+            if (item && !oldNames.contains(item->FStyleID))
+                oldNames.insert(item->FStyleID, item->Name());
         Clear();
     }
     for (const TWPStyleTextLine& line : lines) {
@@ -732,7 +737,8 @@ std::vector<TWPStyleTextLine> TWPRTFStyleCollection::SplitStyleFile(const QByteA
 void TWPRTFStyleCollection::SaveToFile(const QString& FileName) {
     QString error;
     if (!kesto::platform::SaveFileSafely(FileName, GetWPCSSBytes(), &error))
-        throw EWPException(QString::fromLatin1(kCannotWriteStyleFile) + QLatin1String(": ") + error);
+        throw EWPException(QString::fromLatin1(kCannotWriteStyleFile) + QLatin1String(": ") +
+                           error);
 }
 
 void TWPRTFStyleCollection::LoadFromFile(const QString& FileName, bool Merge, uint32_t UsedByMask) {
@@ -757,11 +763,13 @@ QString TWPRTFStyleCollection::GetCSS() {
     QStringList list;
     GetCSSStringList(list);
     QString text;
-    for (const QString& line : list) text += line + QLatin1String("\r\n");
+    for (const QString& line : list)
+        text += line + QLatin1String("\r\n");
     return text;
 }
 
-int32_t TWPRTFStyleCollection::SetCSS(const QByteArray& CssString, bool Merge, uint32_t UsedByMask) {
+int32_t TWPRTFStyleCollection::SetCSS(const QByteArray& CssString, bool Merge,
+                                      uint32_t UsedByMask) {
     (void)UsedByMask;
     if (!CSSParserHook) throw EWPException(kCSSNotAvailable);
     return CSSParserHook(!Merge, FStyleRTFProps, kesto::platform::FromCp1252(CssString));

@@ -6,8 +6,8 @@
 #include "engine/model/text_style.h"
 
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -125,7 +125,8 @@ public:
     // Appends an element without id, name or notification.
     TWPRTFStyleElement* NewItem();
 
-    virtual TWPRTFStyleElement* Add(const QString& StyleName, uint32_t UsedByMask = WPStyleUsedByAll);
+    virtual TWPRTFStyleElement* Add(const QString& StyleName,
+                                    uint32_t UsedByMask = WPStyleUsedByAll);
     TWPTextStyle* AddStyle(const QString& StyleName, uint32_t UsedByMask = WPStyleUsedByAll);
     TWPRTFStyleElement* FindStyle(const QString& StyleName, const QString& StyleClass = QString(),
                                   uint32_t UsedByMask = WPStyleUsedByAll);

@@ -90,9 +90,9 @@ TEST(NumberStyles, PropertiesMapOntoAttributeCodes) {
     const struct {
         TWPNumberStyle style;
         int32_t mode;
-    } modes[] = {{wp_bullet, 24}, {wp_circle, 19}, {wp_1, 1},       {wp_lg_i, 2}, {wp_i, 3},
-                 {wp_lg_a, 4},    {wp_a, 5},       {wp_1st, 6},     {wp_One, 7},  {wp_First, 8},
-                 {wp_unicode, 15}, {wp_char, 16},  {wp_01, 23}};
+    } modes[] = {{wp_bullet, 24},  {wp_circle, 19}, {wp_1, 1},   {wp_lg_i, 2}, {wp_i, 3},
+                 {wp_lg_a, 4},     {wp_a, 5},       {wp_1st, 6}, {wp_One, 7},  {wp_First, 8},
+                 {wp_unicode, 15}, {wp_char, 16},   {wp_01, 23}};
     for (const auto& m : modes) {
         e->SetStyle(m.style);
         EXPECT_EQ(e->TextStyle()->AGetDef(WPAT_NumberMode, -1), m.mode) << m.style;
@@ -146,7 +146,8 @@ TEST(NumberStyles, AddReadsTheTextFormNames) {
     EXPECT_TRUE(WPParseNumberStyleName(QStringLiteral("OutSty12_7"), id, group));
     EXPECT_EQ(group, 12);
     EXPECT_EQ(id, 7);
-    EXPECT_FALSE(WPParseNumberStyleName(QStringLiteral("NumSty_99999999999999999999999"), id, group));
+    EXPECT_FALSE(
+        WPParseNumberStyleName(QStringLiteral("NumSty_99999999999999999999999"), id, group));
 }
 
 TEST(NumberStyles, OutlineStylesAndGroups) {
@@ -239,7 +240,8 @@ TEST(NumberStyles, NumberStringsAndTheOutlineList) {
     EXPECT_EQ(numbers->GetOutlineList(list, groups), 1);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(groups, (QList<int32_t>{7, 1}));
-    EXPECT_TRUE(list[1].startsWith(QStringLiteral("I. A. 1. a) (i) (a) (1) "))) << list[1].toStdString();
+    EXPECT_TRUE(list[1].startsWith(QStringLiteral("I. A. 1. a) (i) (a) (1) ")))
+        << list[1].toStdString();
 }
 
 TEST(NumberStyles, NewGroupNumberIsAboveEveryGroupInAnyOrder) {

@@ -24,7 +24,8 @@ public:
     void MarkAllForReformat() override { ++reformats; }
     void BroadcastToEngines(int Msg) override { messages.push_back(Msg); }
     void ForEachParagraph(const std::function<void(TParagraph*)>& visit) override {
-        for (TParagraph* p = block.FirstPar(); p; p = p->Next()) visit(p);
+        for (TParagraph* p = block.FirstPar(); p; p = p->Next())
+            visit(p);
     }
     TestBlock& block;
     int reformats = 0;
@@ -78,7 +79,8 @@ TEST(StyleSheet, TextFormRoundTripsToAnEqualCollection) {
     numbers->AddOutlineStyle(2, 3)->SetTextA(QStringLiteral("]"));
 
     const QString parText = source.ParStyles()->GetWPCSS();
-    EXPECT_TRUE(parText.startsWith(QStringLiteral("Überschrift=Default:1;"))) << parText.toStdString();
+    EXPECT_TRUE(parText.startsWith(QStringLiteral("Überschrift=Default:1;")))
+        << parText.toStdString();
     EXPECT_TRUE(parText.contains(QStringLiteral("\r\nZitat=NoClear:1;NoOverride:1;")));
     const QString numText = numbers->GetWPCSS();
     EXPECT_TRUE(numText.startsWith(QStringLiteral("NumSty_1="))) << numText.left(40).toStdString();
@@ -132,9 +134,12 @@ TEST(StyleSheet, StyleFileKeepsNamesInAnsiAndShortCodesInUtf8) {
     file.close();
     // The name in cp1252 (Ü = DC), the base style and font inside the short
     // codes as UTF-8 (Ü = C3 9C, ß = C3 9F).
-    EXPECT_TRUE(bytes.startsWith("\xDC" "berschrift=Default:1;"));
-    EXPECT_TRUE(bytes.contains("'\xC3\x9C" "berschrift'"));
-    EXPECT_TRUE(bytes.contains("Stra\xC3\x9F" "e Sans"));
+    EXPECT_TRUE(bytes.startsWith("\xDC"
+                                 "berschrift=Default:1;"));
+    EXPECT_TRUE(bytes.contains("'\xC3\x9C"
+                               "berschrift'"));
+    EXPECT_TRUE(bytes.contains("Stra\xC3\x9F"
+                               "e Sans"));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 
     TWPRTFProps target;
@@ -144,11 +149,16 @@ TEST(StyleSheet, StyleFileKeepsNamesInAnsiAndShortCodesInUtf8) {
 
     // A file as the Windows program writes it, and the same with a UTF-8
     // byte-order mark: both give the same styles.
-    const QByteArray windows = "\xDC" "berschrift=IndentLeft:720;CharFont:'Stra\xC3\x9F" "e';\r\n"
-                               "Zitat=Style:'\xC3\x9C" "berschrift';\r\nno line\r\n";
-    for (const QByteArray& content : {windows, QByteArray("\xEF\xBB\xBF") +
-                                                   "\xC3\x9C" "berschrift=IndentLeft:720;CharFont:'Stra\xC3\x9F"
-                                                   "e';\nZitat=Style:'\xC3\x9C" "berschrift';"}) {
+    const QByteArray windows = "\xDC"
+                               "berschrift=IndentLeft:720;CharFont:'Stra\xC3\x9F"
+                               "e';\r\n"
+                               "Zitat=Style:'\xC3\x9C"
+                               "berschrift';\r\nno line\r\n";
+    for (const QByteArray& content :
+         {windows, QByteArray("\xEF\xBB\xBF") + "\xC3\x9C"
+                                                "berschrift=IndentLeft:720;CharFont:'Stra\xC3\x9F"
+                                                "e';\nZitat=Style:'\xC3\x9C"
+                                                "berschrift';"}) {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(content);
@@ -166,15 +176,18 @@ TEST(StyleSheet, StyleFileKeepsNamesInAnsiAndShortCodesInUtf8) {
 }
 
 TEST(StyleSheet, BadNumberingLineKeepsTheCollection) {
-    const char* bad[] = {"NumSty_x=IndentLeft:1;", "NumSty_0=IndentLeft:1;", "NumSty_-3=IndentLeft:1;", "OutSty1_0=IndentLeft:1;",
-                         "OutSty1x_5=IndentLeft:1;", "OutSty-1_5=IndentLeft:1;", "Heading=IndentLeft:1;", "OutSty1=IndentLeft:1;"};
+    const char* bad[] = {"NumSty_x=IndentLeft:1;",   "NumSty_0=IndentLeft:1;",
+                         "NumSty_-3=IndentLeft:1;",  "OutSty1_0=IndentLeft:1;",
+                         "OutSty1x_5=IndentLeft:1;", "OutSty-1_5=IndentLeft:1;",
+                         "Heading=IndentLeft:1;",    "OutSty1=IndentLeft:1;"};
     for (const char* line : bad) {
         TWPRTFProps props;
         TWPRTFNumberStyleCollection* numbers = props.NumberStyles();
         const QString before = numbers->GetWPCSS();
         const int count = numbers->Count();
         try {
-            numbers->SetWPCSS(QStringLiteral("NumSty_5=IndentLeft:1;\r\n") + QString::fromLatin1(line), false);
+            numbers->SetWPCSS(
+                QStringLiteral("NumSty_5=IndentLeft:1;\r\n") + QString::fromLatin1(line), false);
             ADD_FAILURE() << "accepted " << line;
         } catch (const kesto::platform::EWPException& e) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(WPNumberStyleNameError)) << line;
@@ -188,8 +201,10 @@ TEST(StyleSheet, BadNumberingLineKeepsTheCollection) {
     // A line repeated names the same element; ids stay unique afterwards.
     TWPRTFProps props;
     TWPRTFNumberStyleCollection* numbers = props.NumberStyles();
-    numbers->SetWPCSS(QStringLiteral("NumSty_150=IndentLeft:1;\nNumSty_150=IndentLeft:2;\nOutSty3_7=LevelInGroup:2;"),
-                      false);
+    numbers->SetWPCSS(
+        QStringLiteral(
+            "NumSty_150=IndentLeft:1;\nNumSty_150=IndentLeft:2;\nOutSty3_7=LevelInGroup:2;"),
+        false);
     ASSERT_EQ(numbers->Count(), 2);
     EXPECT_EQ(numbers->Items(0)->TextStyle()->AGetDef(WPAT_IndentLeft, 0), 2);
     EXPECT_EQ(numbers->Items(1)->Group(), 3);
@@ -221,7 +236,8 @@ TEST(StyleSheet, ReadingWithoutMergeRenumbersParagraphs) {
     EXPECT_EQ(newC, 101);
     EXPECT_EQ(newA, 102);
     const int32_t expected[] = {0, newC, newA, 0, newC, 0};
-    for (size_t i = 0; i < pars.size(); ++i) EXPECT_EQ(pars[i]->Style(), expected[i]) << i;
+    for (size_t i = 0; i < pars.size(); ++i)
+        EXPECT_EQ(pars[i]->Style(), expected[i]) << i;
     EXPECT_GT(doc.reformats, 0);
 
     // Merging keeps ids and leaves paragraphs alone.
@@ -308,11 +324,12 @@ TEST(StyleSheet, ListsLevelsAndGroups) {
     TWPRTFStyleCollection* styles = props.ParStyles();
     QStringList list;
     EXPECT_EQ(styles->GetStringList(list, true, QString()), 0);
-    EXPECT_EQ(list, (QStringList{GetEngineMessage(meUndefinedStyle),
-                                 GetEngineMessage(meEditCurrStyle),
-                                 GetEngineMessage(meCreateNewStyle)}));
+    EXPECT_EQ(list,
+              (QStringList{GetEngineMessage(meUndefinedStyle), GetEngineMessage(meEditCurrStyle),
+                           GetEngineMessage(meCreateNewStyle)}));
     EXPECT_EQ(list[0], QStringLiteral("<default>"));
-    for (const char* n : {"zeta", "Alpha", "beta"}) styles->Add(QString::fromLatin1(n));
+    for (const char* n : {"zeta", "Alpha", "beta"})
+        styles->Add(QString::fromLatin1(n));
     styles->Add(QString());
     EXPECT_EQ(styles->GetStringList(list, true, QStringLiteral("BETA")), 4);
     EXPECT_EQ(list.mid(3), (QStringList{"Alpha", "beta", "zeta"}));
