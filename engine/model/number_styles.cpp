@@ -432,10 +432,12 @@ TWPRTFNumberingStyle* TWPRTFNumberStyleCollection::FindBasicStyle(TWPNumberStyle
 
 void TWPRTFNumberStyleCollection::ClearStyles() {
     if (!FLockMode.contains(wpNeverClearStyles)) {
+        BeginUpdate();
         for (int i = Count() - 1; i >= 0; --i) {
             TWPRTFStyleElement* e = Items(i);
             if (e && !e->Locked().contains(wpClearDoesNotDelete)) DeleteAt(i);
         }
+        EndUpdate();
     }
     int32_t top = 100;
     for (int i = 0; i < Count(); ++i)
@@ -444,6 +446,12 @@ void TWPRTFNumberStyleCollection::ClearStyles() {
 }
 
 void TWPRTFNumberStyleCollection::InitOutlineStyles(bool OnlyIfNoLocked) {
+    BeginUpdate();
+    InitDefaultStyles(OnlyIfNoLocked);
+    EndUpdate();
+}
+
+void TWPRTFNumberStyleCollection::InitDefaultStyles(bool OnlyIfNoLocked) {
     ClearStyles();
     if (OnlyIfNoLocked && Count() > 0) return;
     const TWPNumberStyleDefaults& defaults = WPNumberStyleDefaults();

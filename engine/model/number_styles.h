@@ -148,6 +148,7 @@ protected:
     std::unique_ptr<TWPRTFStyleElement> CreateElement() override;
 
 private:
+    void InitDefaultStyles(bool OnlyIfNoLocked);
     bool FGenerateLegalOutlineAsDefault = false;
     TWPRTFStyleElement* FGroupItems[10] = {};
 };

@@ -66,13 +66,6 @@ TWPRTFStyleElement::~TWPRTFStyleElement() {
     if (FCollection && FCollection->FSelectedStyle == this) FCollection->FSelectedStyle = nullptr;
 }
 
-int TWPRTFStyleElement::Index() const {
-    if (!FCollection) return -1;
-    for (int i = 0; i < FCollection->Count(); ++i)
-        if (FCollection->Items(i) == this) return i;
-    return -1;
-}
-
 void TWPRTFStyleElement::SetName(const QString& value) {
     FTextStyle->SetName(value); // raises when the set may not be renamed
     FFullName = value;
@@ -173,16 +166,14 @@ TWPRTFStyleCollection::TWPRTFStyleCollection(TWPRTFProps* RTFProps, TWPRTFStyleE
 
 TWPRTFStyleCollection::~TWPRTFStyleCollection() {
     FLockMode.clear();
+    // Elements reach back into the collection while they go: free them
+    // while it is whole.
     Clear();
-}
-
-TWPRTFStyleElement* TWPRTFStyleCollection::Items(int index) const {
-    return (index >= 0 && index < int(FItems.size())) ? FItems[index].get() : nullptr;
 }
 
 void TWPRTFStyleCollection::Clear() {
     if (FLockMode.contains(wpNeverClearStyles)) return;
-    FItems.clear();
+    OwnedCollectionBase::Clear();
     FStyleNr = 100;
     FSelectedStyle = nullptr;
     FLastStyleI = -1;
@@ -201,19 +192,17 @@ void TWPRTFStyleCollection::SetItem(int index, TWPRTFStyleElement* value) {
 void TWPRTFStyleCollection::DeleteAt(int index) {
     if (index < 0 || index >= Count()) return;
     // The element clears SelectedStyle itself when it goes.
-    std::unique_ptr<TWPRTFStyleElement> gone = std::move(FItems[size_t(index)]);
-    FItems.erase(FItems.begin() + index);
+    Delete(index);
     FLastStyleI = -1;
 }
 
 void TWPRTFStyleCollection::DeleteItem(TWPRTFStyleElement* element) {
     for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)].get() == element) return DeleteAt(i);
+        if (Items(i) == element) return DeleteAt(i);
 }
 
 TWPRTFStyleElement* TWPRTFStyleCollection::NewItem() {
-    FItems.push_back(CreateElement());
-    return FItems.back().get();
+    return static_cast<TWPRTFStyleElement*>(AddItem());
 }
 
 void TWPRTFStyleCollection::Set_OptimizedSearch(bool on) {
@@ -273,11 +262,11 @@ TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
     // last match without a class part.
     auto classPass = [&](const QString& key) -> TWPRTFStyleElement* {
         TWPRTFStyleElement* provisional = nullptr;
-        for (auto& item : FItems) {
-            if (!matches(item.get(), key)) continue;
-            if (!StyleClass.isEmpty() && item->FCSSClassName == StyleClass) return item.get();
+        for (TWPRTFStyleElement* item : Elements()) {
+            if (!matches(item, key)) continue;
+            if (!StyleClass.isEmpty() && item->FCSSClassName == StyleClass) return item;
             if (item->FCSSClassName.isEmpty()) {
-                provisional = item.get();
+                provisional = item;
                 if (StyleClass.isEmpty()) return provisional;
             }
         }
@@ -287,9 +276,9 @@ TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
     TWPRTFStyleElement* found = nullptr;
     if (!StyleName.isEmpty()) {
         if (StyleName.contains(QLatin1Char(' '))) {
-            for (auto& item : FItems) {
+            for (TWPRTFStyleElement* item : Elements()) {
                 if (item && AsciiSameText(item->FFullName, StyleName)) {
-                    found = item.get();
+                    found = item;
                     break;
                 }
             }
@@ -298,14 +287,13 @@ TWPRTFStyleElement* TWPRTFStyleCollection::FindStyle(const QString& StyleName,
             if (StyleName.startsWith(QLatin1Char('.')))
                 base = AsciiLower(QStringView(StyleName).mid(1).left(kMaxClassLength));
             if (StyleClass.isEmpty()) {
-                for (auto& item : FItems)
-                    if (matches(item.get(), base) && item->FCSSClassName.isEmpty())
-                        found = item.get();
+                for (TWPRTFStyleElement* item : Elements())
+                    if (matches(item, base) && item->FCSSClassName.isEmpty()) found = item;
             } else {
                 const QString key = AsciiLower(StyleClass) + QLatin1Char('.') + base;
-                for (auto& item : FItems) {
-                    if (matches(item.get(), key)) {
-                        found = item.get();
+                for (TWPRTFStyleElement* item : Elements()) {
+                    if (matches(item, key)) {
+                        found = item;
                         break;
                     }
                 }
@@ -332,14 +320,14 @@ TWPTextStyle* TWPRTFStyleCollection::FindTextStyle(const QString& StyleName,
 }
 
 TWPRTFStyleElement* TWPRTFStyleCollection::GetStyle(int32_t StyleNr) const {
-    for (auto& item : FItems)
-        if (item && item->FStyleID == StyleNr) return item.get();
+    for (TWPRTFStyleElement* item : Elements())
+        if (item && item->FStyleID == StyleNr) return item;
     return nullptr;
 }
 
 TWPRTFStyleElement* TWPRTFStyleCollection::GetStyle(const QString& StyleName) const {
-    for (auto& item : FItems)
-        if (item && AsciiSameText(item->Name(), StyleName)) return item.get();
+    for (TWPRTFStyleElement* item : Elements())
+        if (item && AsciiSameText(item->Name(), StyleName)) return item;
     return nullptr;
 }
 
@@ -350,11 +338,11 @@ QString TWPRTFStyleCollection::GetStyleName(int32_t StyleNr) const {
 
 TWPTextStyle* TWPRTFStyleCollection::GetTextStyle(int32_t StyleNr) {
     if (StyleNr == FLastStyleNr && FLastStyleI >= 0 && FLastStyleI < Count()) {
-        TWPRTFStyleElement* e = FItems[FLastStyleI].get();
+        TWPRTFStyleElement* e = Items(FLastStyleI);
         if (e && e->FStyleID == StyleNr) return e->GetTextStyle();
     }
     for (int i = 0; i < Count(); ++i) {
-        TWPRTFStyleElement* e = FItems[i].get();
+        TWPRTFStyleElement* e = Items(i);
         if (e && e->FStyleID == StyleNr) {
             FLastStyleNr = StyleNr;
             FLastStyleI = i;
@@ -366,7 +354,7 @@ TWPTextStyle* TWPRTFStyleCollection::GetTextStyle(int32_t StyleNr) {
 
 int32_t TWPRTFStyleCollection::GetID(TWPTextStyle* Style) const {
     if (!Style) return 0;
-    for (auto& item : FItems)
+    for (TWPRTFStyleElement* item : Elements())
         if (item && item->FTextStyle.get() == Style) return item->FStyleID;
     return 0;
 }
@@ -398,6 +386,13 @@ TWCheckStyleIntegrityResult TWPRTFStyleCollection::CheckStyleIntegrity(TWPTextSt
     return wpStyleOk;
 }
 
+void TWPRTFStyleCollection::Assign(const kesto::platform::OwnedCollectionBase& source) {
+    if (auto* styles = dynamic_cast<const TWPRTFStyleCollection*>(&source))
+        Assign(const_cast<TWPRTFStyleCollection*>(styles));
+    else
+        OwnedCollectionBase::Assign(source);
+}
+
 void TWPRTFStyleCollection::Assign(TWPRTFStyleCollection* source) {
     FNotAvailableStyles.clear();
     if (!source || source == this) return;
@@ -414,20 +409,20 @@ void TWPRTFStyleCollection::Assign(TWPRTFStyleCollection* source) {
         to->FUsedBy = from->FUsedBy;
     };
     if (FLockMode.contains(wpNeverClearStyles)) {
-        for (auto& src : source->FItems) {
+        for (TWPRTFStyleElement* src : source->Elements()) {
             if (!src) continue;
             TWPRTFStyleElement* here = GetStyle(src->Name());
             if (!here) continue;
-            copyFields(here, src.get());
+            copyFields(here, src);
             here->FTextStyle->Assign(src->FTextStyle.get());
         }
         return;
     }
     Clear();
-    for (auto& src : source->FItems) {
+    for (TWPRTFStyleElement* src : source->Elements()) {
         TWPRTFStyleElement* e = NewItem();
         e->FStyleID = src->FStyleID;
-        copyFields(e, src.get());
+        copyFields(e, src);
         e->FTextStyle->Assign(src->FTextStyle.get());
         e->FTextStyle->SetName(src->FTextStyle->Name());
         e->FTextStyle->ASetBaseStyle(0);
@@ -435,9 +430,9 @@ void TWPRTFStyleCollection::Assign(TWPRTFStyleCollection* source) {
     }
     // Base styles and following styles go by name, now that every element
     // exists here.
-    for (size_t i = 0; i < FItems.size(); ++i) {
-        TWPTextStyle* from = source->FItems[i]->FTextStyle.get();
-        TWPTextStyle* to = FItems[i]->FTextStyle.get();
+    for (int i = 0; i < Count() && i < source->Count(); ++i) {
+        TWPTextStyle* from = source->Items(i)->FTextStyle.get();
+        TWPTextStyle* to = Items(i)->FTextStyle.get();
         const QString baseName = from->ABaseStyleName();
         if (!baseName.isEmpty()) {
             to->SetABaseStyleName(baseName);
@@ -497,7 +492,7 @@ int32_t TWPRTFStyleCollection::CopyStyle(TWPRTFStyleElement* source, int depth) 
 
 void TWPRTFStyleCollection::AssignNamesTo(QStringList& list) const {
     list.clear();
-    for (auto& item : FItems)
+    for (TWPRTFStyleElement* item : Elements())
         if (item && !item->Name().isEmpty()) list.append(item->Name());
 }
 
@@ -527,7 +522,7 @@ TWPTextStyle* TWPRTFStyleCollection::GetTextStyleGroup(int32_t StyleNr, int32_t 
     TWPRTFStyleElement* e = GetStyle(StyleNr);
     if (!e) return nullptr;
     if (e->FGroup == 0) return e->GetTextStyle();
-    for (auto& item : FItems)
+    for (TWPRTFStyleElement* item : Elements())
         if (item && item->FGroup == e->FGroup && item->FLevelInGroup == LevelNr)
             return item->GetTextStyle();
     return e->GetTextStyle();
@@ -537,13 +532,13 @@ void TWPRTFStyleCollection::GetLevelStyles(int32_t Group,
                                            std::vector<TWPRTFStyleElement*>& styles) {
     std::fill(styles.begin(), styles.end(), nullptr);
     const int64_t high = int64_t(styles.size()) - 1;
-    for (auto& item : FItems) {
+    for (TWPRTFStyleElement* item : Elements()) {
         if (!item) continue;
         TWPTextStyle* ts = item->FTextStyle.get();
         const int32_t level = ts->AGetDef(WPAT_NumberLevel, 0);
         if (level < 0 || level > high) continue;
         if (Group != 0 && ts->AGetDef(WPAT_Number_Group, 0) != Group) continue;
-        if (!styles[size_t(level)]) styles[size_t(level)] = item.get();
+        if (!styles[size_t(level)]) styles[size_t(level)] = item;
     }
 }
 
@@ -649,7 +644,7 @@ void TWPRTFStyleCollection::SetWPCSSLines(const std::vector<TWPStyleTextLine>& l
 
     QHash<int32_t, QString> oldNames;
     if (!Merge) {
-        for (auto& item : FItems)
+        for (TWPRTFStyleElement* item : Elements())
             if (item && !oldNames.contains(item->FStyleID))
                 oldNames.insert(item->FStyleID, item->Name());
         Clear();
@@ -667,7 +662,7 @@ void TWPRTFStyleCollection::SetWPCSSLines(const std::vector<TWPStyleTextLine>& l
     // Base styles named in the text resolve against the paragraph styles,
     // now that all of them exist.
     TWPRTFStyleCollection* parStyles = FStyleRTFProps ? FStyleRTFProps->ParStyles() : this;
-    for (auto& item : FItems) {
+    for (TWPRTFStyleElement* item : Elements()) {
         if (!item) continue;
         TWPTextStyle* ts = item->FTextStyle.get();
         int32_t index = 0;
@@ -751,7 +746,7 @@ void TWPRTFStyleCollection::LoadFromFile(const QString& FileName, bool Merge, ui
 }
 
 void TWPRTFStyleCollection::GetCSSStringList(QStringList& list) {
-    for (auto& item : FItems) {
+    for (TWPRTFStyleElement* item : Elements()) {
         if (!item || item->Name().isEmpty()) continue;
         list.append(item->NameNoSpace() + QLatin1Char('{') +
                     item->FTextStyle->AGet_CSS(true, true, false, true, false, false, 0) +

@@ -4,6 +4,7 @@
 // attribute set that holds its formatting. Attribute sets refer to styles
 // only by id.
 #include "engine/model/text_style.h"
+#include "platform/owned_collection.h"
 
 #include <QSet>
 #include <QString>
@@ -38,7 +39,7 @@ constexpr uint32_t WPStyleUsedByAll = 0xFFFFFFFFu;
 
 class TParagraph;
 
-class TWPRTFStyleElement {
+class TWPRTFStyleElement : public kesto::platform::CollectionItem {
 public:
     explicit TWPRTFStyleElement(TWPRTFStyleCollection* collection);
     virtual ~TWPRTFStyleElement();
@@ -55,7 +56,6 @@ public:
     // name=short-code text of the attributes.
     virtual QString GetDisplayName();
     TWPRTFStyleCollection* Collection() const { return FCollection; }
-    int Index() const;
     uint32_t UsedBy() const { return FUsedBy; }
     int32_t Group() const { return FGroup; }
     void SetGroup(int32_t group) { FGroup = group; }
@@ -111,13 +111,35 @@ struct TWPStyleTextLine {
     QByteArray codes;
 };
 
-class TWPRTFStyleCollection {
+class TWPRTFStyleCollection : public kesto::platform::OwnedCollectionBase {
 public:
     TWPRTFStyleCollection(TWPRTFProps* RTFProps, TWPRTFStyleElementKind kind = wpIsParStyle);
     virtual ~TWPRTFStyleCollection();
 
-    int Count() const { return int(FItems.size()); }
-    TWPRTFStyleElement* Items(int index) const;
+    TWPRTFStyleElement* Items(int index) const {
+        return static_cast<TWPRTFStyleElement*>(ItemAt(index));
+    }
+    // The elements in order, for range loops.
+    class ItemView {
+    public:
+        struct Iterator {
+            const TWPRTFStyleCollection* c;
+            int i;
+            TWPRTFStyleElement* operator*() const { return c->Items(i); }
+            Iterator& operator++() {
+                ++i;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return i != o.i; }
+        };
+        explicit ItemView(const TWPRTFStyleCollection* c) : FC(c) {}
+        Iterator begin() const { return {FC, 0}; }
+        Iterator end() const { return {FC, FC->Count()}; }
+
+    private:
+        const TWPRTFStyleCollection* FC;
+    };
+    ItemView Elements() const { return ItemView(this); }
     // Assigns value into the existing element at index.
     void SetItem(int index, TWPRTFStyleElement* value);
     void Clear();
@@ -146,6 +168,8 @@ public:
     // Copies another collection: ids, names and attributes; base styles and
     // following styles are resolved by name here.
     void Assign(TWPRTFStyleCollection* source);
+    // Style collections as above; any other collection the generic way.
+    void Assign(const kesto::platform::OwnedCollectionBase& source) override;
     void AssignNamesTo(QStringList& list) const;
     // Fills a style picker's list; the index of ThisName in it, or -1.
     int32_t GetStringList(QStringList& list, bool AddDefault, const QString& ThisName) const;
@@ -203,6 +227,9 @@ public:
 protected:
     // Makes an element of the collection's item class.
     virtual std::unique_ptr<TWPRTFStyleElement> CreateElement();
+    std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override {
+        return CreateElement();
+    }
     TWPRTFStyleElement* AppendElement(const QString& name, uint32_t UsedByMask);
     TWPRTFStyleElement* FindOrAppend(const QString& StyleName, uint32_t UsedByMask, bool& appended);
     void DeleteAt(int index);
@@ -214,7 +241,6 @@ private:
     int32_t CopyStyle(TWPRTFStyleElement* source, int depth);
     TWPRTFProps* FStyleRTFProps;
     TWPRTFStyleElementKind FElementKind;
-    std::vector<std::unique_ptr<TWPRTFStyleElement>> FItems;
     int32_t FCurrGroup = 0;
     int32_t FLastStyleNr = 0;
     int32_t FLastStyleI = -1;

@@ -485,3 +485,27 @@ TEST(StyleSheet, CSSTextAndHook) {
     EXPECT_EQ(gHookCalls, 2);
     CSSParserHook = saved;
 }
+
+TEST(StyleSheet, ElementsKnowTheirIndexAndLeaveWhenFreed) {
+    TWPRTFProps props;
+    TWPRTFStyleCollection* styles = props.ParStyles();
+    TWPRTFStyleElement* a = styles->Add(QStringLiteral("A"));
+    TWPRTFStyleElement* b = styles->Add(QStringLiteral("B"));
+    EXPECT_EQ(b->Index(), 1);
+    EXPECT_EQ(styles->GetTextStyle(b->id()), b->TextStyle()); // cached at index 1
+    styles->DeleteItem(a);
+    EXPECT_EQ(b->Index(), 0);
+    EXPECT_EQ(styles->GetTextStyle(b->id()), b->TextStyle());
+    EXPECT_EQ(styles->Items(1), nullptr);
+    EXPECT_EQ(styles->Items(-1), nullptr);
+    // Assigning through the generic collection interface copies the styles.
+    TWPRTFProps other;
+    other.ParStyles()->Assign(static_cast<const kesto::platform::OwnedCollectionBase&>(*styles));
+    ASSERT_EQ(other.ParStyles()->Count(), 1);
+    EXPECT_EQ(other.ParStyles()->Items(0)->Name(), QStringLiteral("B"));
+    EXPECT_EQ(other.ParStyles()->Items(0)->id(), b->id());
+    // Replacing an element copies the other's attributes into it.
+    b->TextStyle()->ASet(WPAT_IndentLeft, 99);
+    other.ParStyles()->SetItem(0, b);
+    EXPECT_EQ(other.ParStyles()->Items(0)->TextStyle()->AGetDef(WPAT_IndentLeft, 0), 99);
+}
