@@ -236,6 +236,12 @@ void TWPRTFNumberingStyle::SetIsAbstract(bool value) {
         GetTextStyle()->ASetDel(WPAT_NumberFLAGS, kNumberFlagIsAbstract);
 }
 
+bool TWPRTFNumberingStyle::ApplyIndents(TWPTextStyle* DestStyle) {
+    auto* numbers = dynamic_cast<TWPRTFNumberStyleCollection*>(Collection());
+    if (!numbers) return false;
+    return numbers->ApplyIndents(this, DestStyle);
+}
+
 QString TWPRTFNumberingStyle::GetNumberString(int32_t Num) {
     TWPRTFProps* props = GetTextStyle()->RTFProps();
     if (!props) return QString();

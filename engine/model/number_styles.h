@@ -77,6 +77,8 @@ public:
     bool IsAbstract();
     void SetIsAbstract(bool value);
 
+    // Gives DestStyle this style's indents (the collection's ApplyIndents).
+    bool ApplyIndents(TWPTextStyle* DestStyle);
     // The number text this style gives the number Num (through a temporary
     // paragraph, as the paragraph numbering builds it).
     QString GetNumberString(int32_t Num);

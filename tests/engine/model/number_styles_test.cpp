@@ -257,3 +257,15 @@ TEST(NumberStyles, NewGroupNumberIsAboveEveryGroupInAnyOrder) {
     EXPECT_EQ(levels[1]->LevelInGroup(), 2);
     EXPECT_EQ(levels[1]->TextStyle()->AGetDef(WPAT_NumberLevel, -1), 1);
 }
+
+TEST(NumberStyles, ElementAppliesItsIndents) {
+    TWPRTFProps props;
+    TWPRTFNumberStyleCollection* numbers = props.NumberStyles();
+    ASSERT_EQ(numbers->InitGroupArray(1), 9);
+    auto* level3 = dynamic_cast<TWPRTFNumberingStyle*>(numbers->GetGroupItem(3));
+    TWPTextStyle par(&props);
+    EXPECT_TRUE(level3->ApplyIndents(&par));
+    EXPECT_EQ(par.AGetDef(WPAT_IndentLeft, 0), 3 * 360); // its own step and two above
+    EXPECT_EQ(par.AGetDef(WPAT_IndentFirst, 0), -360);
+    EXPECT_FALSE(level3->ApplyIndents(nullptr));
+}
