@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -42,6 +43,11 @@ public:
     virtual void MarkAllForReformat() = 0;
     // Sends a numbered engine message to every engine attached to the document.
     virtual void BroadcastToEngines(int Msg) = 0;
+    // Visits every paragraph of the document in global order (each text
+    // block from its first paragraph, in pre-order). The style sheets count
+    // and renumber the paragraphs that use a style through it; a document
+    // that keeps no paragraphs visits none.
+    virtual void ForEachParagraph(const std::function<void(TParagraph*)>& visit) { (void)visit; }
 
     // What attribute sets read of their document when they apply queued
     // changes, borders and numbering. The answers given here are those of a

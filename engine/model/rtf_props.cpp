@@ -96,6 +96,7 @@ void TWPRTFProps::Init(const QString& defaultFontName, bool alwaysScreenRes) {
     AddFontName(defaultFontName.isEmpty() ? kArial : defaultFontName);
     ResetColorTable();
     UpdatePixelsPerInch(alwaysScreenRes);
+    FNumStyles->InitOutlineStyles(true);
 }
 
 void TWPRTFProps::UpdatePixelsPerInch(bool alwaysScreenRes) {

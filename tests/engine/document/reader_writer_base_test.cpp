@@ -78,8 +78,14 @@ TEST(ReaderWriterBase, EmbeddedDataLoadsFileWithoutFolder) {
 
 class MergeNumberStylesTest : public ::testing::Test {
 protected:
+    // Starts from an empty numbering collection, without the default
+    // outline the format tables set up.
+    void SetUp() override { col()->ClearStyles(); }
+    // Numbering styles are added without a name (names of the numbering
+    // collection are its text-form keys); the name is given afterwards.
     TWPRTFStyleElement* Add(const char* name, int group, int level, int indent) {
-        TWPRTFStyleElement* e = col()->Add(QString::fromLatin1(name));
+        TWPRTFStyleElement* e = col()->Add(QString());
+        e->SetName(QString::fromLatin1(name));
         e->SetGroup(group);
         e->SetLevelInGroup(level);
         e->TextStyle()->ASet(WPAT_IndentLeft, indent);

@@ -37,15 +37,17 @@ public:
 TEST(FormatTables, FontNames) {
     TWPRTFProps props;
     EXPECT_EQ(props.GetFontName(0), QStringLiteral("Arial"));
+    // The default bullet styles brought their fonts; new ones follow them.
+    const int first = props.FontMaxAnz();
     bool added = false;
-    EXPECT_EQ(props.AddFontName(QStringLiteral("Times New Roman"), &added), 1);
+    EXPECT_EQ(props.AddFontName(QStringLiteral("Times New Roman"), &added), first);
     EXPECT_TRUE(added);
-    EXPECT_EQ(props.AddFontName(QStringLiteral("times new roman"), &added), 1);
+    EXPECT_EQ(props.AddFontName(QStringLiteral("times new roman"), &added), first);
     EXPECT_FALSE(added);
-    EXPECT_EQ(props.GetFontName(1), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(props.GetFontName(first), QStringLiteral("Times New Roman"));
     // Alternatives: the first accepted name, trimmed.
-    EXPECT_EQ(props.AddFontName(QStringLiteral("  Verdana , Tahoma ")), 2);
-    EXPECT_EQ(props.GetFontName(2), QStringLiteral("Verdana"));
+    EXPECT_EQ(props.AddFontName(QStringLiteral("  Verdana , Tahoma ")), first + 1);
+    EXPECT_EQ(props.GetFontName(first + 1), QStringLiteral("Verdana"));
     // Names the program maps.
     const int sys = props.AddFontName(QStringLiteral("System"));
     const int mt = props.AddFontName(QStringLiteral("ArialMT"));
@@ -56,22 +58,25 @@ TEST(FormatTables, FontNames) {
     EXPECT_EQ(props.GetFontName(99), QString());
     EXPECT_EQ(props.GetFontFamily(99), 0);
     props.SetFontFamily(99, 5); // ignored
-    props.SetFontFamily(1, 2);
-    EXPECT_EQ(props.GetFontFamily(1), 2);
+    props.SetFontFamily(first, 2);
+    EXPECT_EQ(props.GetFontFamily(first), 2);
     EXPECT_EQ(props.AddFontName(QString()), -1);
 
     TWPRTFProps other;
     other.Init(QStringLiteral("Calibri"));
     EXPECT_EQ(other.GetFontName(0), QStringLiteral("Calibri"));
-    EXPECT_EQ(other.FontMaxAnz(), 1);
+    // The default font and the two fonts of the default bullets.
+    EXPECT_EQ(other.FontMaxAnz(), 3);
+    EXPECT_EQ(other.GetFontName(1), QStringLiteral("Wingdings"));
+    EXPECT_EQ(other.GetFontName(2), QStringLiteral("Symbol"));
 }
 
 TEST(FormatTables, PreselectedFonts) {
     TWPRTFProps props;
-    props.AddFontName(QStringLiteral("Comic Sans MS"));
+    const int comic = props.AddFontName(QStringLiteral("Comic Sans MS"));
     props.SetPreselectedFonts({QStringLiteral("Arial")});
     // Fonts outside the list are renamed; their indexes stay.
-    EXPECT_EQ(props.GetFontName(1), QStringLiteral("Arial"));
+    EXPECT_EQ(props.GetFontName(comic), QStringLiteral("Arial"));
     // The only entry accepts every name.
     EXPECT_EQ(props.AddFontName(QStringLiteral(" Garamond , Times ")), 0);
 
@@ -79,10 +84,11 @@ TEST(FormatTables, PreselectedFonts) {
     mapped.SetPreselectedFonts(
         {QStringLiteral("Arial"), QStringLiteral("Helvetica=Arial"), QStringLiteral("Courier New")});
     EXPECT_EQ(mapped.AddFontName(QStringLiteral("helvetica")), 0);
-    EXPECT_EQ(mapped.AddFontName(QStringLiteral("courier new")), 1);
-    EXPECT_EQ(mapped.GetFontName(1), QStringLiteral("Courier New"));
+    const int courier = mapped.AddFontName(QStringLiteral("courier new"));
+    EXPECT_GT(courier, 0);
+    EXPECT_EQ(mapped.GetFontName(courier), QStringLiteral("Courier New"));
     EXPECT_EQ(mapped.AddFontName(QStringLiteral("Wingdings")), -1);
-    EXPECT_EQ(mapped.AddFontName(QStringLiteral("Wingdings, Courier New")), 1);
+    EXPECT_EQ(mapped.AddFontName(QStringLiteral("Wingdings, Courier New")), courier);
 
     TWPTextStyle s(&mapped);
     s.ASetFontName(QStringLiteral("Wingdings"));
@@ -220,15 +226,15 @@ TEST(FormatTables, DocumentSlots) {
 
 TEST(FormatTables, AssignCopiesTablesOnlyWithoutAttachedDocuments) {
     TWPRTFProps source;
-    source.AddFontName(QStringLiteral("Courier New"));
+    const int courier = source.AddFontName(QStringLiteral("Courier New"));
     source.AddColor(0x123456);
     const int32_t str = source.AStringToNumber(QStringLiteral("Kapitel"));
     source.ParStyles()->Add(QStringLiteral("Normal"))->TextStyle()->ASet(17, 5);
     source.ParStyles()->Add(QStringLiteral("Zitat"))->TextStyle()->ASetBaseStyle(101);
 
     TWPRTFProps target;
-    target.AddFontName(QStringLiteral("Times New Roman"));
-    target.AStringToNumber(QStringLiteral("eigen"));
+    const int times = target.AddFontName(QStringLiteral("Times New Roman"));
+    const int32_t eigen = target.AStringToNumber(QStringLiteral("eigen"));
     TWPCharAttr rec;
     rec.SetCode(3, 1200);
     ASSERT_EQ(target.Attributes()->GetIndex(rec), 1);
@@ -243,14 +249,14 @@ TEST(FormatTables, AssignCopiesTablesOnlyWithoutAttachedDocuments) {
     } catch (const EWPException& e) {
         EXPECT_FALSE(e.Message().isEmpty());
     }
-    EXPECT_EQ(target.GetFontName(1), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(target.ANumberToString(1), QStringLiteral("eigen"));
+    EXPECT_EQ(target.GetFontName(times), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(target.ANumberToString(eigen), QStringLiteral("eigen"));
     EXPECT_EQ(target.Attributes()->CacheCount(), 2);
     EXPECT_EQ(target.FStateID, stateBefore);
     target.DetachRTFData(&doc);
 
     target.Assign(&source);
-    EXPECT_EQ(target.GetFontName(1), QStringLiteral("Courier New"));
+    EXPECT_EQ(target.GetFontName(courier), QStringLiteral("Courier New"));
     EXPECT_EQ(target.GetColorTable(16), 0x123456);
     EXPECT_EQ(target.ANumberToString(str), QStringLiteral("Kapitel"));
     EXPECT_EQ(target.Attributes()->CacheCount(), 1); // cleared
@@ -267,7 +273,7 @@ TEST(FormatTables, InitResetsFontsAndColoursOnly) {
     const int32_t s = props.AStringToNumber(QStringLiteral("bleibt"));
     const int32_t before = props.FStateID;
     props.Init(QStringLiteral("Verdana"));
-    EXPECT_EQ(props.FontMaxAnz(), 1);
+    EXPECT_EQ(props.FontMaxAnz(), 3); // with the fonts of the default bullets
     EXPECT_EQ(props.GetFontName(0), QStringLiteral("Verdana"));
     EXPECT_EQ(props.GetColorTable(16), clNoColor);
     EXPECT_EQ(props.ANumberToString(s), QStringLiteral("bleibt"));
@@ -275,9 +281,9 @@ TEST(FormatTables, InitResetsFontsAndColoursOnly) {
 
     // Locked tables keep their fonts.
     props.FLocked = true;
-    props.AddFontName(QStringLiteral("Courier New"));
+    const int courier = props.AddFontName(QStringLiteral("Courier New"));
     props.Init();
-    EXPECT_EQ(props.GetFontName(1), QStringLiteral("Courier New"));
+    EXPECT_EQ(props.GetFontName(courier), QStringLiteral("Courier New"));
 }
 
 TEST(FormatTables, CacheList) {

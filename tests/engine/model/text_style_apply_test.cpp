@@ -364,6 +364,8 @@ struct Outline {
     TWPRTFStyleElement* single = nullptr;
     Outline() {
         TWPRTFNumberStyleCollection* numbers = props.NumberStyles();
+        // Without the default styles, so that group 1 is the one built here.
+        numbers->ClearStyles();
         single = numbers->Add(QString());
         single->TextStyle()->ASet(WPAT_NumberINDENT, 500);
         for (int l = 1; l <= 3; ++l) {

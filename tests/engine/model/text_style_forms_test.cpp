@@ -71,8 +71,12 @@ TEST(ShortCodeForm, ValueKindsAreWrittenByTheirKind) {
               QByteArray("cF:'Courier New';PAR_NAME:'Feld 1';NumberTextW:'Kapitel ';NFC:3;"
                          "brC:white;cLVL:-2;P200:7;"));
     // Code 36 keeps its own entry in the raw form too.
+    // The raw form writes table indexes.
+    const QByteArray font = QByteArray::number(props.AddFontName(QStringLiteral("Courier New")));
+    const QByteArray name = QByteArray::number(props.AStringToNumber(QStringLiteral("Feld 1")));
     EXPECT_EQ(s.AGetWPSS(false, true, false, true, false),
-              QByteArray("P1:1;P150:1;NumberTextW:'Kapitel ';P42:3;P89:12;P11:-2;P200:7;"));
+              "P1:" + font + ";P150:" + name +
+                  ";NumberTextW:'Kapitel ';P42:3;P89:12;P11:-2;P200:7;");
 }
 
 TEST(ShortCodeForm, CodeListWritesOnlyListedCodesWithLongNames) {
@@ -329,6 +333,7 @@ TEST(ShortCodeForm, StyleElementKeys) {
 }
 
 TEST(ShortCodeForm, MalformedTextNeverRaises) {
+    constexpr int32_t kNewIndex = 0x7FFF;
     struct Case {
         const char* text;
         std::vector<uint32_t> words;
@@ -344,9 +349,10 @@ TEST(ShortCodeForm, MalformedTextNeverRaises) {
         {"IL:\t-7 ;", {}},  // and so does the number
         {"P0:5;P256:1;P9x:1;", {}},
         {"P17:-1;", {WPAttrWord(17, -1)}},
-        {"cF:'unterminated", {WPAttrWord(1, 1)}},
-        {"NT:\"x", {WPAttrWord(36, 1)}},
-        {"IL:'text';", {WPAttrWord(17, 1)}}, // a string goes where the key says
+        // Strings and fonts become the next new table entry (kNewIndex).
+        {"cF:'unterminated", {WPAttrWord(1, kNewIndex)}},
+        {"NT:\"x", {WPAttrWord(36, kNewIndex)}},
+        {"IL:'text';", {WPAttrWord(17, kNewIndex)}}, // a string goes where the key says
         {"Unknown:5;IL:1;IR:2", {WPAttrWord(17, 1), WPAttrWord(18, 2)}},
         {"IL:1;;IR:2", {WPAttrWord(17, 1)}}, // one ";" ends an entry, the next starts the key
         {"Tab:abc;TabL:x;", {}},
@@ -354,8 +360,14 @@ TEST(ShortCodeForm, MalformedTextNeverRaises) {
     for (const Case& c : cases) {
         TWPRTFProps props;
         TWPTextStyle s(&props);
+        std::vector<uint32_t> expected = c.words;
+        for (uint32_t& w : expected) {
+            if ((w & 0xFFFFFFu) != uint32_t(kNewIndex)) continue;
+            const uint8_t code = uint8_t(w >> 24);
+            w = WPAttrWord(code, code == 1 ? props.FontMaxAnz() : props.StringCount());
+        }
         EXPECT_NO_THROW(s.ASetWPSS(c.text, false, true)) << c.text;
-        EXPECT_EQ(Words(s), c.words) << c.text;
+        EXPECT_EQ(Words(s), expected) << c.text;
     }
 }
 

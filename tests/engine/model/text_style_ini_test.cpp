@@ -226,6 +226,7 @@ TEST(IniForm, DefaultStyleElement) {
 
 TEST(IniForm, NumberDescriptionComesFromTheNumberingStyle) {
     TWPRTFProps props;
+    props.NumberStyles()->ClearStyles(); // group 1 is built here
     TWPRTFStyleElement* num = props.NumberStyles()->Add(QString());
     num->TextStyle()->ASet(WPAT_NumberMode, 2);
     num->TextStyle()->ASet(WPAT_NumberINDENT, 360);

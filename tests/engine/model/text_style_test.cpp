@@ -380,7 +380,8 @@ TEST(TextStyle, ColoursFontsAndStrings) {
     EXPECT_EQ(s.AGetColor(8), clNoColor);
 
     s.ASetFontName(QStringLiteral("Times New Roman"));
-    EXPECT_EQ(s.AGetDef(1, -1), 1);
+    EXPECT_EQ(s.AGetDef(1, -1), s.RTFProps()->AddFontName(QStringLiteral("Times New Roman")));
+    EXPECT_GT(s.AGetDef(1, -1), 0);
     EXPECT_EQ(s.AGetFontName(), QStringLiteral("Times New Roman"));
     s.ASetFontName(QString());
     EXPECT_FALSE(s.AHasAttrib(1));

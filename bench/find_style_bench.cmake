@@ -1,0 +1,1 @@
+kesto_bench(find_style DEPS verbora_model)
