@@ -204,6 +204,8 @@ public:
     void ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk);
     // The children of `par` are about to be freed.
     void ChildrenFreeing(TParagraph* par);
+    // Text was inserted at fromPos (delta > 0) or the -delta characters
+    // before fromPos were deleted (delta < 0): markers behind follow.
     void MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta);
     void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset);
     // Forgets every paragraph reference: caret, selection ends and markers.

@@ -187,11 +187,14 @@ void TWPRTFDataCursor::ChildrenFreeing(TParagraph* par) {
 
 void TWPRTFDataCursor::MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) {
     if (!par || delta == 0) return;
+    // A negative delta means the characters before fromPos were deleted:
+    // markers inside them go to where the deletion started.
+    const int64_t lowest = delta < 0 ? std::max<int64_t>(int64_t(fromPos) + delta, 0) : fromPos;
     for (int32_t i = 0; i < FTextMarkerPos; ++i) {
         TWPDroppedTextMarkers& m = FTextMarkers[size_t(i)];
-        if (m.ThePar != par || m.posinpar < fromPos) continue;
-        const int64_t v = int64_t(m.posinpar) + delta;
-        m.posinpar = int32_t(std::clamp<int64_t>(v, delta < 0 ? fromPos : 0, INT_MAX));
+        if (m.ThePar != par || m.posinpar < lowest) continue;
+        const int64_t v = m.posinpar >= fromPos ? int64_t(m.posinpar) + delta : lowest;
+        m.posinpar = int32_t(std::clamp<int64_t>(v, lowest, INT_MAX));
     }
 }
 
