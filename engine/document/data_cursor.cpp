@@ -20,6 +20,15 @@ TParagraph* FirstTextPar(TParagraph* p) {
     }
     return p;
 }
+// A node that was unlinked still names its block; the caret must not go
+// there. The top ancestor of a linked node is the block's first node or has
+// a predecessor (checked without walking the whole top level).
+bool LinkedInBlock(const TParagraph* par, const TWPRTFDataBlock* block) {
+    const TParagraph* root = par;
+    for (int guard = 0; root->ParentPar() && guard < 100000; ++guard)
+        root = root->ParentPar();
+    return root == block->_FFirstPar() || root->PrevPar() != nullptr;
+}
 } // namespace
 
 TWPRTFDataCursor::TWPRTFDataCursor(TWPRTFDataCollectionBase* Owner) : FOwner(Owner) {}
@@ -116,7 +125,7 @@ void TWPRTFDataCursor::ResetWordLock() {
 bool TWPRTFDataCursor::MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScreen) {
     if (FNoManualChange || _LockedByCode || !par || !FOwner) return false;
     TWPRTFDataBlock* block = par->RTFDataBlock();
-    if (!block || !FOwner->Verify(block)) return false;
+    if (!block || !FOwner->Verify(block) || !LinkedInBlock(par, block)) return false;
     if (block != FCursorRTFData) {
         HideSelection();
         FCursorRTFData = block;
