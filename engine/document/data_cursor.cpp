@@ -1,5 +1,9 @@
 #include "engine/document/data_cursor.h"
 
+#include "engine/document/cursor_attr_interfaces.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/rtf_props.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
@@ -31,7 +35,10 @@ bool LinkedInBlock(const TParagraph* par, const TWPRTFDataBlock* block) {
 }
 } // namespace
 
-TWPRTFDataCursor::TWPRTFDataCursor(TWPRTFDataCollectionBase* Owner) : FOwner(Owner) {}
+TWPRTFDataCursor::TWPRTFDataCursor(TWPRTFDataCollectionBase* Owner)
+    : FOwner(Owner), FCurrentPar(std::make_unique<TWPCursorCharAttrInterface>(this)),
+      FSelectedText(std::make_unique<TWPSelectedTextAttrInterface>(this)),
+      FWritingTextAttr(std::make_unique<TWPCurrentWritingmodeAttrInterface>(this)) {}
 
 TWPRTFDataCursor::~TWPRTFDataCursor() {
     FCursorRTFData = nullptr;
@@ -39,6 +46,7 @@ TWPRTFDataCursor::~TWPRTFDataCursor() {
 }
 
 void TWPRTFDataCursor::Broadcast(int32_t Code, void* param) {
+    if (Code == WPMSG_SelectionChanged) FSelectedText->FNeedReadCA = true;
     if (FOwner) FOwner->BroadcastToEngines(Code, param, nullptr);
 }
 
@@ -301,6 +309,55 @@ void TWPRTFDataCursor::SetObjBeforeCP(TWPTextObj* obj) {
     if (!obj || !obj->ParentPar()) return;
     const int32_t pos = obj->ParentPar()->PositionOfObject(obj);
     if (pos >= 0) MoveTo(obj->ParentPar(), pos + 1, true);
+}
+
+// ---------------------------------------------------------------------
+// Attributes at the caret
+
+TWPAbstractCharParAttrInterface* TWPRTFDataCursor::CurrAttribute() const {
+    if (IsSelected(false)) return FSelectedText.get();
+    return FWritingTextAttr.get();
+}
+
+void TWPRTFDataCursor::LockGetCharAttr(bool LockAtCurrPos) {
+    FLockedGetCharAttrPar = LockAtCurrPos ? active_paragraph : nullptr;
+    FLockedGetCharAttrPos = LockAtCurrPos ? active_posinpar : 0;
+}
+
+void TWPRTFDataCursor::GetCharAttr(TThreeState Lock) {
+    if (Lock == tsFALSE) {
+        FGetCharAttrLock = false;
+        return;
+    }
+    if (FGetCharAttrLock || _UseStoredAttr || !active_paragraph) return;
+    TParagraph* par = active_paragraph;
+    int32_t pos = active_posinpar;
+    if (block_s_par && block_e_par && !block_reverse && active_posinpar == block_e_posinpar) {
+        par = block_s_par;
+        pos = block_s_posinpar;
+    }
+    pos = std::clamp(pos, 0, std::max(par->CharCount - 1, 0));
+    if (par == FLockedGetCharAttrPar && pos == FLockedGetCharAttrPos) return;
+    TWPRTFProps* props = FOwner ? FOwner->RTFProps() : nullptr;
+    if (!props || !props->Attributes() || !FOwner->DefaultAttr()) return;
+    uint32_t word = 0;
+    auto wordAt = [&](int32_t i) {
+        return i >= 0 && size_t(i) < par->CharAttr.size() ? par->CharAttr[size_t(i)] : 0u;
+    };
+    TWPTextObj* obj = par->CharCount > 0 ? par->GetObjectRef(pos) : nullptr;
+    TWPTextObj* before = pos > 0 ? par->GetObjectRef(pos - 1) : nullptr;
+    if (obj && before && obj->IsClosing() && before->IsOpening() && obj->Tag() == before->Tag()) {
+        // An empty pair: the opening object carries the attributes.
+        word = wordAt(pos - 1);
+    } else if (par->CharCount > 0 || !par->LoadedCharAttr()) {
+        word = wordAt(pos);
+    } else {
+        word = par->LoadedCharAttr();
+    }
+    FOwner->DefaultAttr()->SetCharAttrEquivalent(word & WPCharAttrIndexBits);
+    FSelectedText->FNeedReadCA = true;
+    FWritingTextAttr->FNeedReadCA = true;
+    FGetCharAttrLock = Lock == tsTRUE;
 }
 
 // ---------------------------------------------------------------------

@@ -11,7 +11,10 @@
 //   data_cursor_markers.cpp    dropped markers and the block's removal hooks
 #include "platform/enum_set.h"
 
+#include "engine/model/wp_types.h"
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace verbora {
@@ -21,6 +24,10 @@ class TWPRTFDataBlock;
 class TWPRTFDataCollectionBase;
 class TWPRTFEngineBasis;
 class TWPTextObj;
+class TWPAbstractCharParAttrInterface;
+class TWPCursorCharAttrInterface;
+class TWPSelectedTextAttrInterface;
+class TWPCurrentWritingmodeAttrInterface;
 
 // Engine messages of the cursor.
 constexpr int32_t WPMSG_SelectionHidden = 1000;
@@ -137,6 +144,20 @@ public:
     void SetObjAtCP(TWPTextObj* obj);
     TWPTextObj* ObjBeforeCP() const;
     void SetObjBeforeCP(TWPTextObj* obj);
+
+    // Attribute interfaces: the character at the caret, the selection, the
+    // attributes for new text; CurrAttribute is the selection's while there
+    // is one, else the one for new text.
+    TWPCursorCharAttrInterface* CurrentCharAttr() const { return FCurrentPar.get(); }
+    TWPSelectedTextAttrInterface* SelectedTextAttr() const { return FSelectedText.get(); }
+    TWPCurrentWritingmodeAttrInterface* WritingTextAttr() const { return FWritingTextAttr.get(); }
+    TWPAbstractCharParAttrInterface* CurrAttribute() const;
+    // Reads the attributes at the caret (at the anchor when the caret is the
+    // end of a forward selection) into the document's default attributes.
+    // tsTRUE keeps them from being read again until tsFALSE.
+    void GetCharAttr(TThreeState Lock = tsIgnore);
+    // Remembers the caret as the position GetCharAttr does not read again.
+    void LockGetCharAttr(bool LockAtCurrPos);
 
     int32_t NextHotId();
     void DisableForms() { ++FFormsLock; }
@@ -285,6 +306,9 @@ private:
     bool FInserting = true;
     TWPRTFDataCursorSelectMode FLastSelectMode = wpSelectUnknown;
     int32_t _cursor_active_page = 0;
+    std::unique_ptr<TWPCursorCharAttrInterface> FCurrentPar;
+    std::unique_ptr<TWPSelectedTextAttrInterface> FSelectedText;
+    std::unique_ptr<TWPCurrentWritingmodeAttrInterface> FWritingTextAttr;
 };
 
 } // namespace verbora

@@ -3,6 +3,7 @@
 // object, and dropping the selection.
 #include "engine/document/data_cursor.h"
 
+#include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
@@ -276,6 +277,7 @@ void TWPRTFDataCursor::ClearSelectionFlags() {
 }
 
 void TWPRTFDataCursor::DropSelectionQuietly() {
+    FSelectedText->FNeedReadCA = true;
     ClearSelectionFlags();
     block_s_par = block_e_par = nullptr;
     block_s_posinpar = block_e_posinpar = 0;
