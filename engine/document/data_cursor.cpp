@@ -7,6 +7,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_finder.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
@@ -38,7 +39,8 @@ bool LinkedInBlock(const TParagraph* par, const TWPRTFDataBlock* block) {
 TWPRTFDataCursor::TWPRTFDataCursor(TWPRTFDataCollectionBase* Owner)
     : FOwner(Owner), FCurrentPar(std::make_unique<TWPCursorCharAttrInterface>(this)),
       FSelectedText(std::make_unique<TWPSelectedTextAttrInterface>(this)),
-      FWritingTextAttr(std::make_unique<TWPCurrentWritingmodeAttrInterface>(this)) {}
+      FWritingTextAttr(std::make_unique<TWPCurrentWritingmodeAttrInterface>(this)),
+      FFinder(std::make_unique<TWPTextFinder>(this)) {}
 
 TWPRTFDataCursor::~TWPRTFDataCursor() {
     FCursorRTFData = nullptr;

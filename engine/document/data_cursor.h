@@ -9,6 +9,7 @@
 //   data_cursor_selection.cpp  selection queries and changes, cell selections
 //   data_cursor_contents.cpp   what a selection contains, cutting it out
 //   data_cursor_markers.cpp    dropped markers and the block's removal hooks
+//   cursor_attr_interfaces.cpp the attribute interfaces; text_finder.cpp the finder
 #include "platform/enum_set.h"
 
 #include "engine/model/wp_types.h"
@@ -28,6 +29,7 @@ class TWPAbstractCharParAttrInterface;
 class TWPCursorCharAttrInterface;
 class TWPSelectedTextAttrInterface;
 class TWPCurrentWritingmodeAttrInterface;
+class TWPTextFinder;
 
 // Engine messages of the cursor.
 constexpr int32_t WPMSG_SelectionHidden = 1000;
@@ -152,6 +154,8 @@ public:
     TWPSelectedTextAttrInterface* SelectedTextAttr() const { return FSelectedText.get(); }
     TWPCurrentWritingmodeAttrInterface* WritingTextAttr() const { return FWritingTextAttr.get(); }
     TWPAbstractCharParAttrInterface* CurrAttribute() const;
+    // The finder of the document.
+    TWPTextFinder* Finder() const { return FFinder.get(); }
     // Reads the attributes at the caret (at the anchor when the caret is the
     // end of a forward selection) into the document's default attributes.
     // tsTRUE keeps them from being read again until tsFALSE.
@@ -309,6 +313,7 @@ private:
     std::unique_ptr<TWPCursorCharAttrInterface> FCurrentPar;
     std::unique_ptr<TWPSelectedTextAttrInterface> FSelectedText;
     std::unique_ptr<TWPCurrentWritingmodeAttrInterface> FWritingTextAttr;
+    std::unique_ptr<TWPTextFinder> FFinder;
 };
 
 } // namespace verbora

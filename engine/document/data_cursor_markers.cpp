@@ -4,6 +4,7 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_finder.h"
 #include "engine/model/paragraph.h"
 
 #include <algorithm>
@@ -156,6 +157,7 @@ void TWPRTFDataCursor::ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk)
     forget(block_s_lock_par);
     forget(block_e_lock_par);
     std::erase_if(FClearedParList, [&](TParagraph* p) { return InSubtree(p, par); });
+    FFinder->ParagraphLeaving(par);
     std::erase_if(NeedRepaintParLin,
                   [&](const TWPNeedRepaintParLin& r) { return InSubtree(r.Par, par); });
 }
