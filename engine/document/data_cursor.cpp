@@ -63,7 +63,13 @@ void TWPRTFDataCursor::SetRTFData(TWPRTFDataBlock* Value) {
         Broadcast(WPMSG_CursorBlockChanged, nullptr);
         return;
     }
-    if (!FOwner || !FOwner->Verify(Value)) return;
+    if (!FOwner) return;
+    if (FOwner->BeforeEditRTFBlock) {
+        bool abort = false;
+        FOwner->BeforeEditRTFBlock(FOwner, Value, abort);
+        if (abort) return;
+    }
+    if (!FOwner->Verify(Value)) return;
     HideSelection();
     FCursorRTFData = Value;
     if (!active_paragraph || active_paragraph->RTFDataBlock() != Value) {
@@ -311,6 +317,68 @@ void TWPRTFDataCursor::SetObjBeforeCP(TWPTextObj* obj) {
     if (!obj || !obj->ParentPar()) return;
     const int32_t pos = obj->ParentPar()->PositionOfObject(obj);
     if (pos >= 0) MoveTo(obj->ParentPar(), pos + 1, true);
+}
+
+bool TWPRTFDataCursor::StepCaret(bool forward) {
+    TParagraph* p = active_paragraph;
+    if (!p) return false;
+    if (forward) {
+        if (active_posinpar < p->CharCount) {
+            ++active_posinpar;
+            return true;
+        }
+        for (TParagraph* n = p->Next(); n; n = n->Next())
+            if (n->ParagraphType() != wpIsTable && n->ParagraphType() != wpIsTableRow) {
+                active_paragraph = n;
+                active_posinpar = 0;
+                return true;
+            }
+        return false;
+    }
+    if (active_posinpar > 0) {
+        active_posinpar = std::min(active_posinpar - 1, p->CharCount);
+        return true;
+    }
+    for (TParagraph* n = p->prev(); n; n = n->prev())
+        if (n->ParagraphType() != wpIsTable && n->ParagraphType() != wpIsTableRow) {
+            active_paragraph = n;
+            active_posinpar = n->CharCount;
+            return true;
+        }
+    return false;
+}
+
+TWPTextObj* TWPRTFDataCursor::StepToObject(bool forward) {
+    TParagraph* const par = active_paragraph;
+    const int32_t pos = active_posinpar;
+    while (StepCaret(forward))
+        if (TWPTextObj* obj = ObjAtCP()) return obj;
+    active_paragraph = par;
+    active_posinpar = pos;
+    return nullptr;
+}
+
+TWPTextObj* TWPRTFDataCursor::NextObjAtCP() {
+    return StepToObject(true);
+}
+
+TWPTextObj* TWPRTFDataCursor::PrevObjAtCP() {
+    return StepToObject(false);
+}
+
+TWPTextObj* TWPRTFDataCursor::EndTagOfObjAtCP() {
+    TParagraph* const par = active_paragraph;
+    const int32_t pos = active_posinpar;
+    TWPTextObj* obj = ObjAtCP();
+    if (!obj) obj = PrevObjAtCP();
+    if (obj && obj->IsOpening()) {
+        // The closing object of the pair: the next closing one with its tag.
+        while (TWPTextObj* next = NextObjAtCP())
+            if (next->IsClosing() && next->Tag() == obj->Tag()) return next;
+    }
+    active_paragraph = par;
+    active_posinpar = pos;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------

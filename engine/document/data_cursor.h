@@ -163,6 +163,14 @@ public:
     // Remembers the caret as the position GetCharAttr does not read again.
     void LockGetCharAttr(bool LockAtCurrPos);
 
+    // Step one position at a time until the caret stands on an object slot
+    // and return that object; without one the caret stays and nullptr is
+    // returned. EndTagOfObjAtCP goes to the closing object of the pair at
+    // (or before) the caret.
+    TWPTextObj* NextObjAtCP();
+    TWPTextObj* PrevObjAtCP();
+    TWPTextObj* EndTagOfObjAtCP();
+
     int32_t NextHotId();
     void DisableForms() { ++FFormsLock; }
     void EnableForms();
@@ -292,6 +300,9 @@ private:
     // Marks the paragraphs strictly between the normalised ends.
     void MarkInnerParagraphs();
     void ResetWordLock();
+    // One position forward or back, across paragraph ends; false at the end.
+    bool StepCaret(bool forward);
+    TWPTextObj* StepToObject(bool forward);
 
     bool FMoved = false;
     bool fHasFieldSelection = false;

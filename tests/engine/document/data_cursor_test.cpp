@@ -214,3 +214,53 @@ TEST_F(CursorCaret, CountersLocksAndEngines) {
 
 } // namespace
 } // namespace verbora::testing
+
+namespace verbora::testing {
+namespace {
+
+TEST_F(CursorCaret, SteppingToObjectsAndPairs) {
+    TWPTextObj* open = AddObject(Par(0), 3, WPObjCharOpening, wpobjHyperlink, 9);
+    TWPTextObj* other = AddObject(Par(1), 1, WPObjCharClosing, wpobjHyperlink, 4);
+    TWPTextObj* close = AddObject(Par(1), 3, WPObjCharClosing, wpobjHyperlink, 9);
+    open->SetMode({wpobjIsOpening});
+    other->SetMode({wpobjIsClosing});
+    close->SetMode({wpobjIsClosing});
+    cur->MoveTo(Par(0), 0, false);
+    EXPECT_EQ(cur->NextObjAtCP(), open);
+    EXPECT_EQ(cur->active_posinpar, 3);
+    EXPECT_EQ(cur->NextObjAtCP(), other); // across the paragraph end
+    EXPECT_EQ(cur->active_paragraph, Par(1));
+    EXPECT_EQ(cur->PrevObjAtCP(), open);
+    // At the opening object: the caret goes before its own closing object.
+    EXPECT_EQ(cur->EndTagOfObjAtCP(), close);
+    EXPECT_EQ(cur->active_paragraph, Par(1));
+    EXPECT_EQ(cur->active_posinpar, 3);
+    // Nothing further: the caret stays.
+    EXPECT_EQ(cur->NextObjAtCP(), nullptr);
+    EXPECT_EQ(cur->active_posinpar, 3);
+    cur->MoveTo(Par(0), 1, false);
+    EXPECT_EQ(cur->PrevObjAtCP(), nullptr);
+    EXPECT_EQ(cur->active_posinpar, 1);
+    EXPECT_EQ(cur->EndTagOfObjAtCP(), nullptr);
+    EXPECT_EQ(cur->active_posinpar, 1);
+}
+
+TEST_F(CursorCaret, BlockChangeCanBeRefused) {
+    TWPRTFDataBlock* header = doc.Append(wpIsHeader, wpraOnAllPages, QString());
+    bool refuse = true;
+    TWPRTFDataBlock* asked = nullptr;
+    doc.BeforeEditRTFBlock = [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock* b, bool& Abort) {
+        asked = b;
+        Abort = refuse;
+    };
+    cur->SetRTFData(header);
+    EXPECT_EQ(asked, header);
+    EXPECT_EQ(cur->RTFData(), body);
+    refuse = false;
+    cur->SetRTFData(header);
+    EXPECT_EQ(cur->RTFData(), header);
+    doc.BeforeEditRTFBlock = nullptr;
+}
+
+} // namespace
+} // namespace verbora::testing
