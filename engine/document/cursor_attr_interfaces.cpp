@@ -265,8 +265,8 @@ void TWPSelectedTextAttrInterface::ApplyChangeList() {
         ForEachSelected(FAssignedCursor, changeRun);
     } else if (TParagraph* p = FAssignedCursor->active_paragraph) {
         // Without a selection the character at the caret changes.
-        const int32_t pos = std::clamp(FAssignedCursor->active_posinpar, 0,
-                                       std::max(p->CharCount - 1, 0));
+        const int32_t pos =
+            std::clamp(FAssignedCursor->active_posinpar, 0, std::max(p->CharCount - 1, 0));
         changeRun(p, pos, pos + 1);
     }
     if (TWPRTFDataCollectionBase* doc = FAssignedCursor->RTFDataCollection())
@@ -277,12 +277,14 @@ void TWPSelectedTextAttrInterface::ApplyChangeList() {
 // The attributes for new text
 
 uint32_t TWPCurrentWritingmodeAttrInterface::CharAttr() {
-    TWPRTFDataCollectionBase* doc = FAssignedCursor ? FAssignedCursor->RTFDataCollection() : nullptr;
+    TWPRTFDataCollectionBase* doc =
+        FAssignedCursor ? FAssignedCursor->RTFDataCollection() : nullptr;
     return doc && doc->DefaultAttr() ? doc->DefaultAttr()->GetCharAttrEquivalent() : 0;
 }
 
 void TWPCurrentWritingmodeAttrInterface::SetCharAttr(uint32_t value) {
-    TWPRTFDataCollectionBase* doc = FAssignedCursor ? FAssignedCursor->RTFDataCollection() : nullptr;
+    TWPRTFDataCollectionBase* doc =
+        FAssignedCursor ? FAssignedCursor->RTFDataCollection() : nullptr;
     if (!doc || !doc->DefaultAttr()) return;
     doc->DefaultAttr()->SetCharAttrEquivalent(value);
     FNeedReadCA = true;

@@ -147,7 +147,8 @@ bool TWPRTFDataCursor::MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScre
         FCursorRTFData = block;
         Broadcast(WPMSG_CursorBlockChanged, block);
     }
-    if (par->ParagraphType() == wpIsTable || (par->ParagraphType() == wpIsTableRow && !FMovedToRow)) {
+    if (par->ParagraphType() == wpIsTable ||
+        (par->ParagraphType() == wpIsTableRow && !FMovedToRow)) {
         TParagraph* cell = FirstTextPar(par);
         if (cell != par) {
             par = cell;
@@ -231,8 +232,9 @@ void TWPRTFDataCursor::set_cursor_pos_x(int32_t Value) {
     TParagraph* p = active_paragraph;
     if (!p || p->LineCount() == 0) return;
     const TLine& L = p->Lines[size_t(p->LineOfPos(active_posinpar, _ShowCAtLineEnd))];
-    const int64_t last = std::min<int64_t>(
-        {int64_t(L.CharStart) + L.CharPLen, int64_t(p->CharCount) - 1, int64_t(p->CharPos.size()) - 1});
+    const int64_t last =
+        std::min<int64_t>({int64_t(L.CharStart) + L.CharPLen, int64_t(p->CharCount) - 1,
+                           int64_t(p->CharPos.size()) - 1});
     int64_t sum = 0;
     for (int64_t i = std::max(L.CharStart, 0); i <= last; ++i) {
         const TWPCharPos& cp = p->CharPos[size_t(i)];
@@ -243,7 +245,8 @@ void TWPRTFDataCursor::set_cursor_pos_x(int32_t Value) {
             return;
         }
     }
-    active_posinpar = int32_t(std::clamp<int64_t>(int64_t(L.CharStart) + L.CharPLen, 0, p->CharCount));
+    active_posinpar =
+        int32_t(std::clamp<int64_t>(int64_t(L.CharStart) + L.CharPLen, 0, p->CharCount));
     _ShowCAtLineEnd = true;
 }
 

@@ -70,9 +70,12 @@ TWPSelectionContents TWPRTFDataCursor::SelectionContents() const {
             for (int32_t i = from; i < to; ++i) {
                 TWPTextObj* o = p->GetObjectRef(i);
                 if (!o) continue;
-                if (o->ObjType() == wpobjMergeField) res.insert(wpMergeFields);
-                else if (o->ObjType() == wpobjHyperlink) res.insert(wpHyperlinks);
-                else if (o->ObjType() == wpobjImage) res.insert(wpImages);
+                if (o->ObjType() == wpobjMergeField)
+                    res.insert(wpMergeFields);
+                else if (o->ObjType() == wpobjHyperlink)
+                    res.insert(wpHyperlinks);
+                else if (o->ObjType() == wpobjImage)
+                    res.insert(wpImages);
             }
         }
         if (p == ep) break;
@@ -120,7 +123,8 @@ std::vector<TParagraph*> TWPRTFDataCursor::GetSelectedCells(bool NoNestedCells,
     TParagraph* ep = GetBlockEnd(ee);
     if (!sp || !ep) return out;
     auto take = [&](TParagraph* c) {
-        if (c->prop.contains(paprCellIsSelected) && !(NoMergedCols && c->prop.contains(paprColMerge)))
+        if (c->prop.contains(paprCellIsSelected) &&
+            !(NoMergedCols && c->prop.contains(paprColMerge)))
             out.push_back(c);
     };
     if (NoNestedCells) {

@@ -29,7 +29,8 @@ TParagraph* AfterSubtree(const TParagraph* par) {
 // The stack
 
 void TWPRTFDataCursor::PushMarker(const TWPDroppedTextMarkers& m) {
-    if (FTextMarkerPos >= int32_t(FTextMarkers.size())) FTextMarkers.resize(FTextMarkers.size() + 10);
+    if (FTextMarkerPos >= int32_t(FTextMarkers.size()))
+        FTextMarkers.resize(FTextMarkers.size() + 10);
     FTextMarkers[size_t(FTextMarkerPos++)] = m;
     if (m.ThePar) m.ThePar->prop.insert(paprHasDroppedMarker);
 }

@@ -31,7 +31,8 @@ void TWPTextFinder::Clear() {
 
 void TWPTextFinder::ToStart() {
     if (FCursor && !FCursor->RTFData() && FCursor->RTFDataCollection())
-        FCursor->SetRTFData(FCursor->RTFDataCollection()->Find(wpIsBody, wpraOnAllPages, QString()));
+        FCursor->SetRTFData(
+            FCursor->RTFDataCollection()->Find(wpIsBody, wpraOnAllPages, QString()));
     FFindPar = FEndFindPar = nullptr;
     FFindPosInPar = FEndFindPosInPar = 0;
     FBackwards = false;
@@ -201,7 +202,8 @@ bool TWPTextFinder::SelectText() {
 
 int32_t TWPTextFinder::DropMarkerAtFoundPosition(int32_t Offset) {
     if (!FCursor || !FFindPar) return -1;
-    const int64_t pos = std::clamp<int64_t>(int64_t(FFindPosInPar) + Offset, 0, FFindPar->CharCount);
+    const int64_t pos =
+        std::clamp<int64_t>(int64_t(FFindPosInPar) + Offset, 0, FFindPar->CharCount);
     return FCursor->DropMarkerAt(FFindPar, int32_t(pos));
 }
 
@@ -250,7 +252,8 @@ QString TWPTextFinder::FoundText() const {
     if (!FFindPar || !FEndFindPar) return out;
     int32_t from = FFindPosInPar;
     for (const TParagraph* p = FFindPar; p; p = p->Next(), from = 0) {
-        const int32_t to = p == FEndFindPar ? std::min(FEndFindPosInPar, p->CharCount) : p->CharCount;
+        const int32_t to =
+            p == FEndFindPar ? std::min(FEndFindPosInPar, p->CharCount) : p->CharCount;
         for (int32_t i = std::max(from, 0); i < to; ++i)
             if (!Skipped(p->CharItem[size_t(i)])) out += QChar(p->CharItem[size_t(i)]);
         if (p == FEndFindPar) break;

@@ -5,7 +5,8 @@ namespace verbora {
 void TWPAbstractCharAttrInterface::ApplyStyles(TWPCharAttr& ca, int32_t mask, int32_t on) {
     mask &= 0xFFFF;
     on &= mask;
-    const int32_t oldMask = ca.HasCode(WPCharAttrStyleMaskCode) ? ca.Value(WPCharAttrStyleMaskCode) : 0;
+    const int32_t oldMask =
+        ca.HasCode(WPCharAttrStyleMaskCode) ? ca.Value(WPCharAttrStyleMaskCode) : 0;
     const int32_t oldOn = ca.HasCode(WPCharAttrStyleOnCode) ? ca.Value(WPCharAttrStyleOnCode) : 0;
     const int32_t newMask = oldMask | mask;
     const int32_t newOn = ((oldOn & ~mask) | on) & newMask;

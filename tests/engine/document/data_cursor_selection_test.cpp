@@ -163,10 +163,10 @@ TEST_F(CursorSelection, ExtendAndShiftStayInTheirParagraph) {
         int wantStart, wantEnd; // normalised
     };
     const Case cases[] = {
-        {1, 3, false, true, 1, 1, 4},    {1, 3, false, true, 10, 1, 5},
-        {1, 3, false, true, -5, 1, 1},   {1, 3, true, true, 1, 1, 4},
-        {1, 3, false, false, -1, 0, 3},  {1, 3, false, false, -9, 0, 3},
-        {1, 3, false, false, 5, 3, 3},   {1, 3, true, false, 1, 2, 3},
+        {1, 3, false, true, 1, 1, 4},   {1, 3, false, true, 10, 1, 5},
+        {1, 3, false, true, -5, 1, 1},  {1, 3, true, true, 1, 1, 4},
+        {1, 3, false, false, -1, 0, 3}, {1, 3, false, false, -9, 0, 3},
+        {1, 3, false, false, 5, 3, 3},  {1, 3, true, false, 1, 2, 3},
     };
     for (const Case& c : cases) {
         cur->HideSelection();

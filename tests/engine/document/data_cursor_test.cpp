@@ -137,16 +137,16 @@ TEST_F(CursorCaret, LineColumnsAndOffsets) {
         int value, wantPos;
         bool atLineEnd;
     };
-    for (const Case& c : {Case{0, 4, false}, Case{-3, 4, false}, Case{2, 6, false},
-                          Case{9, 8, true}}) {
+    for (const Case& c :
+         {Case{0, 4, false}, Case{-3, 4, false}, Case{2, 6, false}, Case{9, 8, true}}) {
         cur->MoveTo(p, 5, false);
         cur->set_cursor_pos(c.value);
         EXPECT_EQ(cur->active_posinpar, c.wantPos) << c.value;
         EXPECT_EQ(cur->_ShowCAtLineEnd, c.atLineEnd) << c.value;
     }
     // Horizontal offsets: the first character whose third is reached.
-    for (const Case& c : {Case{0, 4, false}, Case{13, 4, false}, Case{14, 5, false},
-                          Case{500, 8, true}}) {
+    for (const Case& c :
+         {Case{0, 4, false}, Case{13, 4, false}, Case{14, 5, false}, Case{500, 8, true}}) {
         cur->MoveTo(p, 5, false);
         cur->set_cursor_pos_x(c.value);
         EXPECT_EQ(cur->active_posinpar, c.wantPos) << c.value;
