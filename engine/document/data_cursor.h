@@ -1,9 +1,21 @@
 #pragma once
-// TWPRTFDataCursor: the caret and the selection of a document. This holds
-// the caret pair, the selection ends, the current block and engine, the lock
-// the document sets while loading and the dropped text markers; moving,
-// selecting and the attribute views are added to this class.
+// TWPRTFDataCursor: the caret and the selection of a document. A position is
+// a pair (paragraph, position in paragraph) inside the cursor's current text
+// block. A text selection is an anchor pair and a moving-end pair; a cell
+// selection marks its cells with paprIsSelected and paprCellIsSelected and
+// counts them. The cursor also keeps a stack of dropped text markers that
+// survive edits and paragraph removal. The definitions are split:
+//   data_cursor.cpp            life, block and engine, caret, line columns
+//   data_cursor_selection.cpp  selection queries and changes, cell selections
+//   data_cursor_contents.cpp   what a selection contains, cutting it out
+//   data_cursor_markers.cpp    dropped markers and the block's removal hooks
+//   cursor_attr_interfaces.cpp the attribute interfaces; text_finder.cpp the finder
+#include "platform/enum_set.h"
+
+#include "engine/model/wp_types.h"
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace verbora {
@@ -13,62 +25,306 @@ class TWPRTFDataBlock;
 class TWPRTFDataCollectionBase;
 class TWPRTFEngineBasis;
 class TWPTextObj;
+class TWPAbstractCharParAttrInterface;
+class TWPCursorCharAttrInterface;
+class TWPSelectedTextAttrInterface;
+class TWPCurrentWritingmodeAttrInterface;
+class TWPTextFinder;
 
-// A dropped text marker: a paragraph and a position kept across edits.
+// Engine messages of the cursor.
+constexpr int32_t WPMSG_SelectionHidden = 1000;
+constexpr int32_t WPMSG_SelectionCleared = 1006;
+constexpr int32_t WPMSG_CaretMoved = 1007;
+constexpr int32_t WPMSG_SelectionChanged = 1008;
+constexpr int32_t WPMSG_CursorBlockChanged = 1020;
+constexpr int32_t WPMSG_CaretMovedQuiet = 1025;
+constexpr int32_t WPMSG_CaretMovedOwnEngine = 1028;
+constexpr int32_t WPMSG_AfterClearSelection = 1039;
+
+// Texts of this class.
+inline constexpr char WPMsgFormsLockMismatch[] = "DisableForms/EnableForms calls do not match";
+
+// A dropped text marker: block, paragraph and position kept across edits.
+// A marker with no block and no paragraph is empty (going to it detaches the
+// cursor from its block); one with a block but no paragraph lost its place.
 struct TWPDroppedTextMarkers {
-    TParagraph* par = nullptr;
+    TWPRTFDataBlock* RTFDataBlock = nullptr;
     int32_t posinpar = 0;
+    TParagraph* ThePar = nullptr;
 };
+
+struct TWPNeedRepaintParLin {
+    TParagraph* Par = nullptr;
+    int32_t lin = 0;
+};
+
+enum TWPRTFDataCursorSelectMode { wpSelectUnknown, wpSelectWord, wpSelectLine, wpSelectParagraph };
+
+enum TWPSelectionContent : int {
+    wpSelStandardText,
+    wpSelParagraphBreaks,
+    wpSelTableCells,
+    wpSelCompleteTable,
+    wpSelCompleteTableRow,
+    wpSelAllText,
+    wpMergedColumns,
+    wpMergedRows,
+    wpMergeFields,
+    wpHyperlinks,
+    wpImages,
+};
+using TWPSelectionContents = kesto::platform::EnumSet<TWPSelectionContent>;
 
 class TWPRTFDataCursor {
 public:
-    explicit TWPRTFDataCursor(TWPRTFDataCollectionBase* Owner) : FOwner(Owner) {}
+    explicit TWPRTFDataCursor(TWPRTFDataCollectionBase* Owner);
+    ~TWPRTFDataCursor();
     TWPRTFDataCursor(const TWPRTFDataCursor&) = delete;
     TWPRTFDataCursor& operator=(const TWPRTFDataCursor&) = delete;
 
+    // ------------------------------------------------------------------
+    // Document, block and engine (data_cursor.cpp)
     TWPRTFDataCollectionBase* RTFDataCollection() const { return FOwner; }
+    TWPRTFDataCollectionBase* DataCollection() const { return FOwner; }
     TWPRTFDataBlock* RTFData() const { return FCursorRTFData; }
-    // Moves the cursor into a block (nullptr: into none), caret at the start
-    // of its first paragraph.
-    void SetRTFData(TWPRTFDataBlock* block);
+    TWPRTFDataBlock* GetRTFData() const { return FCursorRTFData; }
+    // Moves the cursor into a block of the document (nullptr: into none).
+    // A caret outside the block goes to the start of its first paragraph.
+    void SetRTFData(TWPRTFDataBlock* Value);
     TWPRTFEngineBasis* RTFEngine() const { return FRTFEngine; }
-    void SetRTFEngine(TWPRTFEngineBasis* engine) { FRTFEngine = engine; }
+    void SetRTFEngine(TWPRTFEngineBasis* engine);
+    TParagraph* FirstPar() const;
+    void SetFirstPar(TParagraph* par);
+    TParagraph* LastPar() const;
+
     bool Locked() const { return FLocked; }
     void SetLocked(bool value) { FLocked = value; }
+    bool Moved() const { return FMoved; }
+    void SetMoved(bool value) { FMoved = value; }
+    bool HasFieldSelection() const { return fHasFieldSelection; }
+    bool Inserting() const { return FInserting; }
+    void SetInserting(bool value) { FInserting = value; }
+    bool NoManualChange() const { return FNoManualChange; }
+    void SetNoManualChange(bool value) { FNoManualChange = value; }
+    bool SelectText() const { return FSelectText; }
+    void SetSelectText(bool value);
+    bool LockSelection() const { return FLockSelection; }
+    void SetLockSelection(bool value);
+    bool DisableTextSelection() const { return FDisableTextSelection; }
+    void SetDisableTextSelection(bool value) { FDisableTextSelection = value; }
+    TWPRTFDataCursorSelectMode LastSelectMode() const { return FLastSelectMode; }
+    void SetLastSelectMode(TWPRTFDataCursorSelectMode value) { FLastSelectMode = value; }
+    int32_t Hot_ParID() const { return FHot_ParID; }
+    int32_t active_page() const { return _cursor_active_page; }
+    void set_active_page(int32_t value) { _cursor_active_page = value; }
+    int32_t FormsLock() const { return FFormsLock; }
 
+    // Caret moves. MoveTo puts the caret at (par, posinpar) of par's block
+    // (changing the block when par belongs to another block of the
+    // document, which drops the selection); the position is clamped to the
+    // paragraph. False when moves are refused or par is not the document's.
+    bool MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScreen = true);
+
+    // Position properties; nil-safe.
+    int32_t active_line() const;
+    void set_active_line(int32_t lin);
+    int32_t cursor_pos() const;
+    void set_cursor_pos(int32_t Value);
+    int32_t cursor_pos_x() const;
+    void set_cursor_pos_x(int32_t Value);
+    int32_t block_s_lin() const;
+    int32_t block_e_lin() const;
+    int32_t block_s_cp() const;
+    int32_t block_e_cp() const;
+    int32_t position() const;
+    void set_position(int32_t Value);
+    char16_t Char() const;
+    void SetChar(char16_t c);
+    bool IsSpace() const;
+    bool IsWordDelimiter() const;
+    TWPTextObj* ObjAtCP() const;
+    void SetObjAtCP(TWPTextObj* obj);
+    TWPTextObj* ObjBeforeCP() const;
+    void SetObjBeforeCP(TWPTextObj* obj);
+
+    // Attribute interfaces: the character at the caret, the selection, the
+    // attributes for new text; CurrAttribute is the selection's while there
+    // is one, else the one for new text.
+    TWPCursorCharAttrInterface* CurrentCharAttr() const { return FCurrentPar.get(); }
+    TWPSelectedTextAttrInterface* SelectedTextAttr() const { return FSelectedText.get(); }
+    TWPCurrentWritingmodeAttrInterface* WritingTextAttr() const { return FWritingTextAttr.get(); }
+    TWPAbstractCharParAttrInterface* CurrAttribute() const;
+    // The finder of the document.
+    TWPTextFinder* Finder() const { return FFinder.get(); }
+    // Reads the attributes at the caret (at the anchor when the caret is the
+    // end of a forward selection) into the document's default attributes.
+    // tsTRUE keeps them from being read again until tsFALSE.
+    void GetCharAttr(TThreeState Lock = tsIgnore);
+    // Remembers the caret as the position GetCharAttr does not read again.
+    void LockGetCharAttr(bool LockAtCurrPos);
+
+    // Step one position at a time until the caret stands on an object slot
+    // and return that object; without one the caret stays and nullptr is
+    // returned. EndTagOfObjAtCP goes to the closing object of the pair at
+    // (or before) the caret.
+    TWPTextObj* NextObjAtCP();
+    TWPTextObj* PrevObjAtCP();
+    TWPTextObj* EndTagOfObjAtCP();
+
+    int32_t NextHotId();
+    void DisableForms() { ++FFormsLock; }
+    void EnableForms();
+
+    // ------------------------------------------------------------------
+    // Selection (data_cursor_selection.cpp)
+    bool IsSelected(bool IgnoreNullLength = false) const;
+    bool IsTextSelected(const TParagraph* Par, int32_t posinpar) const;
+    bool InsideSelection(bool or_at_end) const;
+    TParagraph* GetBlockStart(int32_t& spos) const;
+    TParagraph* GetBlockEnd(int32_t& epos) const;
+    int32_t SelLength() const;
+    int32_t SelStart() const;
+    bool GetSelPosLen(int32_t& pos, int32_t& len) const;
+    bool SetSelPosLen(int32_t pos, int32_t len);
+    void SelectionExtend(int32_t Count);
+    void SelectionShiftStart(int32_t Count);
+    // Starts a selection at a position and extends it to another; the
+    // paragraphs wholly between the two ends get paprIsSelected.
+    void SelectFromHere(TParagraph* par, int32_t posinpar);
+    bool SelectToHere(TParagraph* par, int32_t posinpar, bool MouseMove = false,
+                      bool NoAutoSelExtension = false);
+    // Makes the given cells (of one block) the cell selection.
+    bool SelectCells(const std::vector<TParagraph*>& cells);
+    bool HideSelection();
+    TWPTextObj* ObjStartSelection() const;
+    TWPTextObj* ObjEndSelection() const;
+    TWPTextObj* ObjBeforeSelection() const;
+    TWPTextObj* ObjAfterSelection() const;
+    TWPTextObj* SelectedObject() const;
+    void SetSelectedObject(TWPTextObj* Value);
+    // A text object of the document is going away.
+    void TextObjectUnlinked(TWPTextObj* obj);
+
+    // What the selection holds, the selected cells, cutting it out
+    // (data_cursor_contents.cpp).
+    TWPSelectionContents SelectionContents() const;
+    // The selected cells in document order; the caller owns the list (not
+    // the paragraphs).
+    std::vector<TParagraph*> GetSelectedCells(bool NoNestedCells, bool NoMergedCols) const;
+    // Cuts the selected paragraphs out of the block as one free sibling
+    // chain, owned by the caller; nullptr when the ends are not siblings.
+    TParagraph* GetSelectedParTree();
+
+    // ------------------------------------------------------------------
+    // Dropped markers (data_cursor_markers.cpp). Ids are 1-based.
+    int32_t DropMarker();
+    int32_t DropMarkerAt(TParagraph* Par, int32_t posinpar);
+    int32_t DropMarkerAtSelStart();
+    int32_t DropMarkerAtSelEnd();
+    bool GotoMarker(bool Collect, int32_t DroppMarkerID);
+    bool GotoMarker(int32_t DroppMarkerID) { return GotoMarker(false, DroppMarkerID); }
+    void CollectMarker(int32_t DroppMarkerID);
+    void CollectAllMarker() { FTextMarkerPos = 0; }
+    int32_t DropMarkerPosition(int32_t DroppMarkerID) const;
+    bool SelectMarker(int32_t FromMarker, int32_t ToMarker);
+    bool SelectMarkerStartLen(int32_t FromMarker, int32_t Length);
+    int32_t MarkerCount() const { return FTextMarkerPos; }
+    // The marker with that id; an empty record for ids not in use.
+    TWPDroppedTextMarkers TextMarker(int32_t id) const;
+
+    // What the block reports while its tree changes.
+    // `par` leaves the tree (with its subtree); `nextInWalk` is what follows.
+    void ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk);
+    // The children of `par` are about to be freed.
+    void ChildrenFreeing(TParagraph* par);
+    // Text was inserted at fromPos (delta > 0) or the -delta characters
+    // before fromPos were deleted (delta < 0): markers behind follow.
+    void MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta);
+    void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset);
     // Forgets every paragraph reference: caret, selection ends and markers.
     void ForgetParagraphs();
-    // Moves markers, caret and selection ends that point into `par` to
-    // `to` (position 0), or forgets them when `to` is nullptr.
-    void ParagraphLeaving(TParagraph* par, TParagraph* to);
-    // Removes the selection marks.
-    void HideSelection();
 
-    // Dropped text markers.
-    void PushMarker(TParagraph* par, int32_t posinpar) { FTextMarkers.push_back({par, posinpar}); }
-    int32_t MarkerCount() const { return int32_t(FTextMarkers.size()); }
-    TWPDroppedTextMarkers Marker(int32_t i) const;
-    std::vector<TWPDroppedTextMarkers>& Markers() { return FTextMarkers; }
-
-    // Cells emptied by the last cell-mode clear.
-    std::vector<TParagraph*> FClearedParList;
+    // ------------------------------------------------------------------
+    // Fields the engine reads and writes directly.
+    std::vector<TParagraph*> FClearedParList; // cells emptied by the last cell-mode clear
     TWPTextObj* FAssignedSelectedObject = nullptr;
+    int32_t FLastCPMove = 0;
+    int32_t FMaxPosInLine = 0;
+    int32_t FMaxPosInLineX = 0;
+    bool FGetCharAttrLock = false;
+    TParagraph* FLockedGetCharAttrPar = nullptr;
+    int32_t FLockedGetCharAttrPos = 0;
+    bool FLastInReport = false;
+    bool FMovedToRow = false;
+    bool NoMoveToRow = false;
+    bool _UseStoredAttr = false;
+    bool _ShowCAtLineEnd = false;
+    bool _PositionedAtField = false;
+    bool _DontCallOnEditFieldFocus = false;
+    bool _LockedByCode = false;
+    bool _DontCallShowCursor = false;
+    bool _SectionIsProtected = false;
+    std::vector<TWPNeedRepaintParLin> NeedRepaintParLin;
+    int32_t Hot_ParMode = 0;
+    TParagraph* Hot_s_par = nullptr;
+    TParagraph* Hot_e_par = nullptr;
+    int32_t Hot_s_posinpar = 0;
+    int32_t Hot_e_posinpar = 0;
 
     TParagraph* active_paragraph = nullptr;
-    int32_t active_posinpar = 0;
     TParagraph* block_s_par = nullptr;
-    int32_t block_s_posinpar = 0;
+    int32_t active_posinpar = 0;
+    TParagraph* block_complete_par = nullptr;
     TParagraph* block_e_par = nullptr;
+    int32_t block_s_posinpar = 0;
     int32_t block_e_posinpar = 0;
+    int32_t block_e_lock_pos = 0;
+    int32_t block_s_lock_pos = 0;
+    int32_t block_s_lock_storedpos = 0;
+    TParagraph* block_e_lock_par = nullptr;
+    TParagraph* block_s_lock_par = nullptr;
+    bool block_s_lock = false;
+    bool block_reverse = false;
     int32_t parblock_count = 0;
     TParagraph* _FMouseSizePar = nullptr;
+    TWPTextObj* _FTextObjectUnderMouse = nullptr;
 
 private:
+    void Broadcast(int32_t Code, void* param = nullptr);
+    // Clears the selection marks of every paragraph of the block.
+    void ClearSelectionFlags();
+    // Drops the selection without telling anyone (used while the tree
+    // changes).
+    void DropSelectionQuietly();
+    void PushMarker(const TWPDroppedTextMarkers& m);
+    // Marks the paragraphs strictly between the normalised ends.
+    void MarkInnerParagraphs();
+    void ResetWordLock();
+    // One position forward or back, across paragraph ends; false at the end.
+    bool StepCaret(bool forward);
+    TWPTextObj* StepToObject(bool forward);
+
+    bool FMoved = false;
+    bool fHasFieldSelection = false;
+    int32_t FFormsLock = 0;
     TWPRTFDataCollectionBase* FOwner;
     TWPRTFDataBlock* FCursorRTFData = nullptr;
     TWPRTFEngineBasis* FRTFEngine = nullptr;
+    bool FSelectText = false;
+    bool FDisableTextSelection = false;
+    bool FLockSelection = false;
     bool FLocked = false;
+    bool FNoManualChange = false;
+    int32_t FHot_ParID = 1;
     std::vector<TWPDroppedTextMarkers> FTextMarkers;
+    int32_t FTextMarkerPos = 0;
+    bool FInserting = true;
+    TWPRTFDataCursorSelectMode FLastSelectMode = wpSelectUnknown;
+    int32_t _cursor_active_page = 0;
+    std::unique_ptr<TWPCursorCharAttrInterface> FCurrentPar;
+    std::unique_ptr<TWPSelectedTextAttrInterface> FSelectedText;
+    std::unique_ptr<TWPCurrentWritingmodeAttrInterface> FWritingTextAttr;
+    std::unique_ptr<TWPTextFinder> FFinder;
 };
 
 } // namespace verbora

@@ -285,6 +285,9 @@ public:
         OnRequestStyle;
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Par, TParagraph* TextBoxPar)>
         AfterChangeTextBoxPar;
+    // Asked before the cursor moves into another block; Abort keeps it.
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, bool& Abort)>
+        BeforeEditRTFBlock;
 
     // Working fields of layout and page preparation.
     TWPRTFDataCollectionEngineParams RTFEngineParams;

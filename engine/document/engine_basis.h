@@ -17,6 +17,9 @@ public:
         return false;
     }
     virtual void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) = 0;
+    // The document's cursor starts or stops serving this engine.
+    virtual void HasCursorOn() {}
+    virtual void HasCursorOff() {}
 };
 
 } // namespace verbora

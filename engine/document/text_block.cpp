@@ -89,8 +89,31 @@ void TWPRTFDataBlock::ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk,
     (void)how;
     if (FLastPar == par) FLastPar = nullptr;
     InvalidatePositionCaches();
-    if (FDataCollection && !FDataCollection->Cursor()->Locked())
+    // Even while the cursor is locked (during loads) it must let go of the
+    // node: a caret or marker left on it would point at freed memory.
+    if (FDataCollection && FDataCollection->Cursor())
         FDataCollection->Cursor()->ParagraphLeaving(par, nextInWalk);
+}
+
+void TWPRTFDataBlock::ChildrenFreeing(TParagraph* par) {
+    if (FLastPar && FLastPar != par && FLastPar->HasParent(par)) FLastPar = nullptr;
+    InvalidatePositionCaches();
+    if (FDataCollection && FDataCollection->Cursor()) FDataCollection->Cursor()->ChildrenFreeing(par);
+}
+
+void TWPRTFDataBlock::MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) {
+    if (FDataCollection && FDataCollection->Cursor())
+        FDataCollection->Cursor()->MoveMarkers(par, fromPos, delta);
+}
+
+void TWPRTFDataBlock::MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) {
+    if (FDataCollection && FDataCollection->Cursor())
+        FDataCollection->Cursor()->MoveMarkersTo(from, to, offset);
+}
+
+void TWPRTFDataBlock::TextObjectUnlinked(TWPTextObj* obj) {
+    if (FDataCollection && FDataCollection->Cursor())
+        FDataCollection->Cursor()->TextObjectUnlinked(obj);
 }
 
 void TWPRTFDataBlock::AfterChangeTextBoxPar(TParagraph* par, TParagraph* textBoxPar) {

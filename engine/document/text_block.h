@@ -92,6 +92,10 @@ public:
     bool UndoActive() const override;
     TWPBlockLink* NextBlock() const override;
     void ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk, TWPParagraphLeave how) override;
+    void ChildrenFreeing(TParagraph* par) override;
+    void MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) override;
+    void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) override;
+    void TextObjectUnlinked(TWPTextObj* obj) override;
     int32_t TextBoxChangeLockCount() const override { return FLockTextBoxChangeEventForCount; }
     void AfterChangeTextBoxPar(TParagraph* par, TParagraph* textBoxPar) override;
     QString ClassNameOf(int32_t nr) const override;

@@ -122,8 +122,10 @@ TEST(TextBlock, ClearMovesCursorAndAnnouncesTheBlock) {
     b->InsertText(0, QStringLiteral("eins\rzwei"));
     f.doc.SetRTFEngine(&engine, true);
     b->SetWorkOnText(true);
+    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1020}); // the cursor changed its block
+    engine.Messages.clear();
     f.doc.Cursor()->active_paragraph = b->FirstPar()->NextPar();
-    f.doc.Cursor()->PushMarker(b->FirstPar()->NextPar(), 2);
+    f.doc.Cursor()->DropMarkerAt(b->FirstPar()->NextPar(), 2);
     TParagraph* fresh = b->Clear(false);
     EXPECT_EQ(f.doc.Cursor()->active_paragraph, fresh);
     EXPECT_EQ(f.doc.Cursor()->MarkerCount(), 0);

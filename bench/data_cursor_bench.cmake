@@ -1,0 +1,1 @@
+kesto_bench(data_cursor DEPS verbora_document)
