@@ -97,6 +97,7 @@ public:
     // ---------------------------------------------------------------
     // Format tables
     TWPRTFProps* RTFProps() const { return FRTFProps; }
+    TWPRTFProps* DocumentRTFProps() override { return FRTFProps; }
     void SetRTFProps(TWPRTFProps* value);
     void MakeRTFProps();
     uint32_t InRTFProps() const { return FInRTFProps; }

@@ -14,6 +14,7 @@ class QIODevice;
 namespace verbora {
 
 class TWPTextStyle;
+class TWPRTFProps;
 class TWPObject;
 struct TWPCharAttr;
 
@@ -42,6 +43,9 @@ public:
     virtual void MarkAllForReformat() = 0;
     // Sends a numbered engine message to every engine attached to the document.
     virtual void BroadcastToEngines(int Msg) = 0;
+    // The format tables the document uses now; attribute interfaces bound to
+    // a document follow them when the document changes its tables.
+    virtual TWPRTFProps* DocumentRTFProps() { return nullptr; }
 
     // What attribute sets read of their document when they apply queued
     // changes, borders and numbering. The answers given here are those of a
