@@ -115,7 +115,7 @@ TParagraph* TWPRTFDataBlock::FirstPar() {
         TWPBlockLink::SetFirstPar(par);
         if (FKind == wpIsBody && FDataCollection) {
             if (FDataCollection->DefaultAttr()->RTFProps())
-                par->SetLoadedCharAttr(FDataCollection->DefaultAttr()->GetCharAttrEquivalent());
+                par->SetLoadedCharAttr(FDataCollection->DefaultAttr()->CharAttr());
             if (!FDataCollection->FormatOptionsEx().contains(wpNoDefaultParStyles) && FRTFProps &&
                 FRTFProps->ParStyles()) {
                 const int32_t def = FRTFProps->ParStyles()->FDefaultID;
@@ -332,7 +332,7 @@ bool TWPRTFDataBlock::IsEmpty(bool IgnoreWhiteSpace, bool IgnoreEmptyPars) const
 
 uint32_t TWPRTFDataBlock::DefaultCharAttrIndex() {
     if (!FDataCollection || !FDataCollection->DefaultAttr()->RTFProps()) return 0;
-    return FDataCollection->DefaultAttr()->GetCharAttrEquivalent();
+    return FDataCollection->DefaultAttr()->CharAttr();
 }
 
 TParagraph* TWPRTFDataBlock::SplitParAt(TParagraph* par, int32_t pos) {
@@ -452,7 +452,8 @@ void TWPRTFDataBlock::UnlockTextBoxChangeEvent(TParagraph* Par) {
 namespace verbora {
 
 void TWPRTFDataBlock::ReformatAll() {
-    for (TParagraph* p = _FFirstPar(); p; p = p->Next()) p->prop.insert(paprMustReformat);
+    for (TParagraph* p = _FFirstPar(); p; p = p->Next())
+        p->prop.insert(paprMustReformat);
 }
 
 } // namespace verbora

@@ -284,13 +284,41 @@ TEST(DocumentCollection, AnswersWhatParagraphsAskOfTheirDocument) {
         std::function<void()> set;
     };
     const Case cases[] = {
-        {TWPDocFormatOption::UseDIVTree, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpUseDIVTree}); }},
-        {TWPDocFormatOption::DontInheritCellAttr, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpDontInheritCellAttr}); }},
-        {TWPDocFormatOption::HideParagraphWithHiddenText, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfHideParagraphWithHiddenText}); }},
-        {TWPDocFormatOption::IgnoreHardPagebreaks, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfIgnoreHardPagebreaks}); }},
-        {TWPDocFormatOption::DontUseSPANStyles, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpDontUseSPANStyles}); }},
-        {TWPDocFormatOption::KeepNUsesParImages, [&] { f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() | TWPFormatOptionsEx{wpfKeepNUsesParImages}); }},
-        {TWPDocFormatOption::CodeObjectCheckParStyles, [&] { f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() | TWPFormatOptionsEx2{wpfCodeObjectCheckParStyles}); }},
+        {TWPDocFormatOption::UseDIVTree,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpUseDIVTree});
+         }},
+        {TWPDocFormatOption::DontInheritCellAttr,
+         [&] {
+             f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() |
+                                      TWPFormatOptionsEx{wpDontInheritCellAttr});
+         }},
+        {TWPDocFormatOption::HideParagraphWithHiddenText,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpfHideParagraphWithHiddenText});
+         }},
+        {TWPDocFormatOption::IgnoreHardPagebreaks,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpfIgnoreHardPagebreaks});
+         }},
+        {TWPDocFormatOption::DontUseSPANStyles,
+         [&] {
+             f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() |
+                                      TWPFormatOptionsEx{wpDontUseSPANStyles});
+         }},
+        {TWPDocFormatOption::KeepNUsesParImages,
+         [&] {
+             f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() |
+                                      TWPFormatOptionsEx{wpfKeepNUsesParImages});
+         }},
+        {TWPDocFormatOption::CodeObjectCheckParStyles,
+         [&] {
+             f.doc.SetFormatOptionsEx2(f.doc.FormatOptionsEx2() |
+                                       TWPFormatOptionsEx2{wpfCodeObjectCheckParStyles});
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(link->HasFormatOption(c.option)) << int(c.option);
@@ -311,11 +339,37 @@ TEST(DocumentCollection, AnswersWhatParagraphsAskOfTheirDocument) {
     EXPECT_EQ(link->SectionTextAreaWidth(id), 9000);
     const int before = f.doc.SectionPropertyCount();
     EXPECT_EQ(link->SectionTextAreaWidth(4711), 9500); // unknown: the page defaults
-    EXPECT_EQ(f.doc.SectionPropertyCount(), before);    // and nothing was created
+    EXPECT_EQ(f.doc.SectionPropertyCount(), before);   // and nothing was created
 
     TWPCharAttr plain;
     EXPECT_FALSE(link->PlainTextCharAttr(plain));
     f.doc.ANSITextAttr()->ASet(WPAT_CharFontSize, 1000);
     EXPECT_TRUE(link->PlainTextCharAttr(plain));
     EXPECT_EQ(plain.Value(WPAT_CharFontSize), 1000);
+}
+
+TEST(DocumentCollection, DefaultAttributeInterfacesFollowTheFormatTables) {
+    DocumentFixture f;
+    EXPECT_EQ(f.doc.DefaultAttr()->RTFProps(), f.doc.RTFProps());
+    f.doc.DefaultAttr()->SetFontName(QStringLiteral("Georgia"));
+    QString name;
+    ASSERT_TRUE(f.doc.DefaultAttr()->GetFontName(name));
+    EXPECT_EQ(name, QStringLiteral("Georgia"));
+    // A new body's first paragraph stores the default record.
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    EXPECT_NE(f.doc.DefaultAttr()->CharAttr(), 0u);
+    EXPECT_EQ(b->FirstPar()->LoadedCharAttr(), f.doc.DefaultAttr()->CharAttr());
+
+    int32_t size = 0;
+    EXPECT_FALSE(f.doc.ANSITextAttrFontSize(size));
+    f.doc.ANSITextAttr()->SetFontSize(9.5f);
+    ASSERT_TRUE(f.doc.ANSITextAttrFontSize(size));
+    EXPECT_EQ(size, 950);
+
+    TWPRTFProps other;
+    f.doc.SetRTFProps(&other);
+    EXPECT_EQ(f.doc.DefaultAttr()->RTFProps(), &other);
+    EXPECT_EQ(f.doc.ANSITextAttr()->RTFProps(), &other);
+    f.doc.SetRTFProps(nullptr);
+    EXPECT_EQ(f.doc.DefaultAttr()->CharAttr(), 0u);
 }
