@@ -126,10 +126,7 @@ TEST_F(CursorAttrInterfaceTest, ChangesKeepTheCharacterFlags) {
         attr.SetCharLevel(5); // something to clear
         c.change();
         EXPECT_EQ(par->CharAttr[1] & WPCharAttrFlagBits, kDeleted | kLink | kHyphen) << c.what;
-        if (c.clears)
-            EXPECT_EQ(par->CharAttr[1] & WPCharAttrIndexBits, 0u) << c.what;
-        else
-            EXPECT_NE(par->CharAttr[1] & WPCharAttrIndexBits, 0u) << c.what;
+        EXPECT_EQ((par->CharAttr[1] & WPCharAttrIndexBits) == 0, c.clears) << c.what;
     }
     // Neighbours are not touched.
     EXPECT_EQ(par->CharAttr[0], 0u);

@@ -51,7 +51,9 @@ TEST_F(CharAttrInterfaceTest, CharSpacingEncodesCondensingAboveHalfRange) {
         EXPECT_EQ(Raw(WPAT_CharSpacing), c.stored) << c.twips;
         int32_t back = 12345;
         EXPECT_EQ(attr.GetCharSpacing(back), c.stored >= 0);
-        if (c.stored >= 0) EXPECT_EQ(back, c.readBack);
+        if (c.stored >= 0) {
+            EXPECT_EQ(back, c.readBack);
+        }
     }
 }
 
@@ -68,7 +70,9 @@ TEST_F(CharAttrInterfaceTest, ColorTextsSetAndDelete) {
         attr.SetColorString(QString::fromLatin1(c.text));
         TColor got = 0;
         ASSERT_EQ(attr.GetColor(got), c.defined) << c.text;
-        if (c.defined) EXPECT_EQ(got, c.color) << c.text;
+        if (c.defined) {
+            EXPECT_EQ(got, c.color) << c.text;
+        }
     }
     attr.SetBGColor(0x00FF00);
     attr.SetBGColor(clNoColor);
