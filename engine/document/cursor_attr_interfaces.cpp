@@ -75,95 +75,6 @@ void ForEachSelected(const TWPRTFDataCursor* c,
 } // namespace
 
 // ---------------------------------------------------------------------
-// The character at the caret
-
-TParagraph* TWPCursorCharAttrInterface::Par() const {
-    return FWorkPar ? FWorkPar : (FCursor ? FCursor->active_paragraph : nullptr);
-}
-
-int32_t TWPCursorCharAttrInterface::Pos() const {
-    return FWorkPar ? FWorkPos : (FCursor ? FCursor->active_posinpar : 0);
-}
-
-TWPRTFProps* TWPCursorCharAttrInterface::RTFProps() const {
-    return PropsOf(FCursor);
-}
-
-TWPCharAttr TWPCursorCharAttrInterface::Read() const {
-    return RecordAt(RTFProps(), Par(), Pos());
-}
-
-void TWPCursorCharAttrInterface::Write(const TWPCharAttr& rec) {
-    TParagraph* p = Par();
-    if (!p) return;
-    if (p->BlockLink() && p->BlockLink()->UndoActive() && p->BlockLink()->DocumentLink())
-        p->BlockLink()->DocumentLink()->UndoBufferSaveTo(p, wpuReplaceParText,
-                                                         wputChangeAttributes);
-    WriteAt(RTFProps(), p, Pos(), rec);
-    p->NotifyChanged();
-}
-
-TWPCharAttr& TWPCursorCharAttrInterface::Work() {
-    if (!FReadCA) {
-        FUpdateCA = Read();
-        FReadCA = true;
-    }
-    return FUpdateCA;
-}
-
-void TWPCursorCharAttrInterface::Done() {
-    if (FLocked > 0) return;
-    Write(FUpdateCA);
-    FReadCA = false;
-}
-
-uint32_t TWPCursorCharAttrInterface::CharAttr() {
-    TWPRTFProps* props = RTFProps();
-    if (!props || !props->Attributes()) return 0;
-    return uint32_t(props->Attributes()->GetIndex(FReadCA ? FUpdateCA : Read()));
-}
-
-void TWPCursorCharAttrInterface::SetCharAttr(uint32_t value) {
-    TWPRTFProps* props = RTFProps();
-    if (!props || !props->Attributes() || !Par()) return;
-    TWPCharAttr rec;
-    props->Attributes()->GetCharAttr(value, rec);
-    Work() = rec;
-    Done();
-}
-
-bool TWPCursorCharAttrInterface::GetIntValue(int Index, int32_t& Value) {
-    return ValueOf(FReadCA ? FUpdateCA : Read(), Index, Value);
-}
-
-void TWPCursorCharAttrInterface::SetIntValue(int Index, int32_t Value) {
-    if (!Par()) return;
-    ApplyValue(Work(), Index, Value);
-    if (Index == 1) FLastCharASet = -1;
-    if (Index == 2) FLastCharASet = Value;
-    Done();
-}
-
-void TWPCursorCharAttrInterface::SetCharStyles(int32_t WPSTY_mask, int32_t WPSTY_on) {
-    if (!Par()) return;
-    ApplyStyles(Work(), WPSTY_mask, WPSTY_on);
-    Done();
-}
-
-void TWPCursorCharAttrInterface::Clear() {
-    if (!Par()) return;
-    Work().Clear();
-    Done();
-}
-
-bool TWPCursorCharAttrInterface::EndUpdate() {
-    if (FLocked <= 0) return false;
-    if (--FLocked > 0 || !FReadCA) return false;
-    Done();
-    return true;
-}
-
-// ---------------------------------------------------------------------
 // The selected text
 
 TWPRTFProps* TWPSelectedTextAttrInterface::RTFProps() const {
@@ -279,14 +190,14 @@ void TWPSelectedTextAttrInterface::ApplyChangeList() {
 uint32_t TWPCurrentWritingmodeAttrInterface::CharAttr() {
     TWPRTFDataCollectionBase* doc =
         FAssignedCursor ? FAssignedCursor->RTFDataCollection() : nullptr;
-    return doc && doc->DefaultAttr() ? doc->DefaultAttr()->GetCharAttrEquivalent() : 0;
+    return doc && doc->DefaultAttr() ? doc->DefaultAttr()->CharAttr() : 0;
 }
 
 void TWPCurrentWritingmodeAttrInterface::SetCharAttr(uint32_t value) {
     TWPRTFDataCollectionBase* doc =
         FAssignedCursor ? FAssignedCursor->RTFDataCollection() : nullptr;
     if (!doc || !doc->DefaultAttr()) return;
-    doc->DefaultAttr()->SetCharAttrEquivalent(value);
+    doc->DefaultAttr()->SetCharAttr(value);
     FNeedReadCA = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The attribute interfaces a cursor owns: the character at the caret, the
 // selected text, and the attributes for newly typed text.
+#include "engine/document/cursor_attr_interface.h"
 #include "engine/model/char_attr_interface.h"
 
 #include <cstdint>
@@ -11,46 +12,7 @@ namespace verbora {
 class TParagraph;
 class TWPRTFDataCursor;
 
-// The character at one position of one paragraph: the caret, or an explicit
-// paragraph and position. Changes inside an update bracket are collected
-// and written when the outermost EndUpdate runs.
-class TWPCursorCharAttrInterface : public TWPAbstractCharParAttrInterface {
-public:
-    explicit TWPCursorCharAttrInterface(TWPRTFDataCursor* Cursor) : FCursor(Cursor) {}
-
-    uint32_t CharAttr() override;
-    void SetCharAttr(uint32_t value) override;
-    TWPRTFProps* RTFProps() const override;
-    bool GetIntValue(int Index, int32_t& Value) override;
-    void SetIntValue(int Index, int32_t Value) override;
-    void DelIntValue(int Index) override { SetIntValue(Index, -1); }
-    void Clear() override;
-    void BeginUpdate() override { ++FLocked; }
-    bool EndUpdate() override;
-    void SetCharStyles(int32_t WPSTY_mask, int32_t WPSTY_on) override;
-
-    // An explicit target instead of the caret; nullptr returns to the caret.
-    void SetWorkPar(TParagraph* par, int32_t pos) {
-        FWorkPar = par;
-        FWorkPos = pos;
-    }
-
-private:
-    TParagraph* Par() const;
-    int32_t Pos() const;
-    // The record of the character (the stored one of an empty paragraph).
-    TWPCharAttr Read() const;
-    void Write(const TWPCharAttr& ca);
-    TWPCharAttr& Work();
-    void Done();
-
-    TWPRTFDataCursor* FCursor;
-    int32_t FLocked = 0;
-    bool FReadCA = false;
-    TWPCharAttr FUpdateCA;
-    TParagraph* FWorkPar = nullptr;
-    int32_t FWorkPos = 0;
-};
+// The character at the caret: TWPCursorCharAttrInterface.
 
 // The selected text of a cursor (the caret's character without selection).
 // Reading gives the values common to every selected character; writing

@@ -427,7 +427,7 @@ void TWPRTFDataCursor::GetCharAttr(TThreeState Lock) {
     } else {
         word = par->LoadedCharAttr();
     }
-    FOwner->DefaultAttr()->SetCharAttrEquivalent(word & WPCharAttrIndexBits);
+    FOwner->DefaultAttr()->SetCharAttr(word & WPCharAttrIndexBits);
     FSelectedText->FNeedReadCA = true;
     FWritingTextAttr->FNeedReadCA = true;
     FGetCharAttrLock = Lock == tsTRUE;

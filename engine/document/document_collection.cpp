@@ -28,8 +28,10 @@ TWPRTFDataCollectionBase::TWPRTFDataCollectionBase(TWPRTFDataBlockClass ItemClas
     FHeader = std::make_unique<TTextHeader>(this);
     FTempSectProps = std::make_unique<TWPRTFSectionProps>(this, FHeader.get());
     FTempSectProps->SetLocked(true);
-    FDefaultAttr = std::make_unique<TWPTextStyle>(nullptr);
-    FANSITextAttr = std::make_unique<TWPTextStyle>(nullptr);
+    // Both follow the document's format tables; what is written to them is
+    // kept here until an editor takes it through OnApply.
+    FDefaultAttr = std::make_unique<TWPOwnedCharAttrInterface>(this);
+    FANSITextAttr = std::make_unique<TWPOwnedCharAttrInterface>(this);
     CreateSpecialTextAttr();
 }
 
@@ -135,8 +137,6 @@ void TWPRTFDataCollectionBase::SetRTFProps(TWPRTFProps* value) {
     FInRTFProps = 0;
     FRTFProps = value;
     if (FRTFProps) FInRTFProps = FRTFProps->RegisterDataCollection(this);
-    FDefaultAttr->SetRTFProps(FRTFProps);
-    FANSITextAttr->SetRTFProps(FRTFProps);
 }
 
 void TWPRTFDataCollectionBase::MakeRTFProps() {
@@ -282,7 +282,10 @@ bool TWPRTFDataCollectionBase::HasFormatOption(TWPDocFormatOption option) {
 
 bool TWPRTFDataCollectionBase::PlainTextCharAttr(TWPCharAttr& attr) {
     if (!FANSITextAttr) return false;
-    return FANSITextAttr->AGetCharProps(attr, false, true);
+    const TWPCharAttr& plain = FANSITextAttr->CA();
+    for (int code = 1; code <= WPCharAttrCodeCount; ++code)
+        if (plain.HasCode(code)) attr.SetCode(code, plain.Value(code));
+    return plain.Mask() != 0;
 }
 
 int32_t TWPRTFDataCollectionBase::AddSection() {

@@ -18,6 +18,7 @@
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
 #include "engine/model/document_link.h"
+#include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "platform/owned_collection.h"
 #include "platform/string_list.h"
@@ -97,6 +98,10 @@ public:
     // ---------------------------------------------------------------
     // Format tables
     TWPRTFProps* RTFProps() const { return FRTFProps; }
+    TWPRTFProps* DocumentRTFProps() override { return FRTFProps; }
+    bool ANSITextAttrFontSize(int32_t& size) override {
+        return FANSITextAttr && FANSITextAttr->GetIntValue(3, size);
+    }
     void SetRTFProps(TWPRTFProps* value);
     void MakeRTFProps();
     uint32_t InRTFProps() const { return FInRTFProps; }
@@ -221,8 +226,8 @@ public:
 
     // Default character attributes (given to new text) and those of text
     // loaded without formatting.
-    TWPTextStyle* DefaultAttr() const { return FDefaultAttr.get(); }
-    TWPTextStyle* ANSITextAttr() const { return FANSITextAttr.get(); }
+    TWPOwnedCharAttrInterface* DefaultAttr() const { return FDefaultAttr.get(); }
+    TWPOwnedCharAttrInterface* ANSITextAttr() const { return FANSITextAttr.get(); }
 
     // Undo (document_undo.cpp)
     TWPUndoStack* UndoStack();
@@ -352,8 +357,8 @@ private:
     TWPRTFDataBlock* FBody = nullptr;
     std::array<std::unique_ptr<TCharacterAttr>, 13> FASpecialTextAttr;
     TWPSpecialCharacterAttrKinds FHiddenAtttrFlags;
-    std::unique_ptr<TWPTextStyle> FDefaultAttr;
-    std::unique_ptr<TWPTextStyle> FANSITextAttr;
+    std::unique_ptr<TWPOwnedCharAttrInterface> FDefaultAttr;
+    std::unique_ptr<TWPOwnedCharAttrInterface> FANSITextAttr;
     uint32_t FStatusTime = 0;
     bool FStatusTimeValid = false;
     int32_t FTextBoxPadding = 48;

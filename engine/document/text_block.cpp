@@ -138,7 +138,7 @@ TParagraph* TWPRTFDataBlock::FirstPar() {
         TWPBlockLink::SetFirstPar(par);
         if (FKind == wpIsBody && FDataCollection) {
             if (FDataCollection->DefaultAttr()->RTFProps())
-                par->SetLoadedCharAttr(FDataCollection->DefaultAttr()->GetCharAttrEquivalent());
+                par->SetLoadedCharAttr(FDataCollection->DefaultAttr()->CharAttr());
             if (!FDataCollection->FormatOptionsEx().contains(wpNoDefaultParStyles) && FRTFProps &&
                 FRTFProps->ParStyles()) {
                 const int32_t def = FRTFProps->ParStyles()->FDefaultID;
@@ -355,7 +355,7 @@ bool TWPRTFDataBlock::IsEmpty(bool IgnoreWhiteSpace, bool IgnoreEmptyPars) const
 
 uint32_t TWPRTFDataBlock::DefaultCharAttrIndex() {
     if (!FDataCollection || !FDataCollection->DefaultAttr()->RTFProps()) return 0;
-    return FDataCollection->DefaultAttr()->GetCharAttrEquivalent();
+    return FDataCollection->DefaultAttr()->CharAttr();
 }
 
 TParagraph* TWPRTFDataBlock::SplitParAt(TParagraph* par, int32_t pos) {

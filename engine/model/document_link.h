@@ -15,6 +15,7 @@ class QIODevice;
 namespace verbora {
 
 class TWPTextStyle;
+class TWPRTFProps;
 class TWPObject;
 struct TWPCharAttr;
 
@@ -48,6 +49,9 @@ public:
     // and renumber the paragraphs that use a style through it; a document
     // that keeps no paragraphs visits none.
     virtual void ForEachParagraph(const std::function<void(TParagraph*)>& visit) { (void)visit; }
+    // The format tables the document uses now; attribute interfaces bound to
+    // a document follow them when the document changes its tables.
+    virtual TWPRTFProps* DocumentRTFProps() { return nullptr; }
 
     // What attribute sets read of their document when they apply queued
     // changes, borders and numbering. The answers given here are those of a

@@ -2,7 +2,9 @@
 
 #include "engine/model/attr_cache.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/document_link.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
 #include "platform/ascii_case.h"
@@ -75,10 +77,18 @@ TWPCacheObject* TWPCacheList::Lookup(TWPCacheObject* key) {
 TWPRTFProps::TWPRTFProps()
     : FParStyles(std::make_unique<TWPRTFStyleCollection>(this)),
       FNumStyles(std::make_unique<TWPRTFNumberStyleCollection>(this)),
-      FAttributes(std::make_unique<TWPAttrCache>(this)) {
+      FAttributes(std::make_unique<TWPAttrCache>(this)),
+      FAttrInterface(std::make_unique<TWPCharAttrInterface>(this)),
+      FAttrHelper(std::make_unique<TWPStoredCharAttrInterface>(this)) {
     FAllStrings.append(QString()); // entry 0: the empty text
     ResetColorTable();
     Init();
+}
+
+std::unique_ptr<TWPStoredCharAttrInterface> TWPRTFProps::AttrHelperCreate(uint32_t charAttr) {
+    auto helper = std::make_unique<TWPStoredCharAttrInterface>(this);
+    helper->SetACharAttr(charAttr);
+    return helper;
 }
 
 TWPRTFProps::~TWPRTFProps() {

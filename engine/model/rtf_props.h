@@ -21,6 +21,8 @@ class TWPRTFStyleCollection;
 class TWPRTFNumberStyleCollection;
 class TWPAttrCache;
 class TWPTextStyle;
+class TWPCharAttrInterface;
+class TWPStoredCharAttrInterface;
 
 // The 16 colours every colour table starts with ($00BBGGRR); black is 15.
 extern const TColor WPDefaultColors[16];
@@ -126,6 +128,12 @@ public:
     TWPRTFNumberStyleCollection* NumberStyles() const { return FNumStyles.get(); }
     TWPCacheList* FontCache() { return &FFontCache; }
     TWPAttrCache* Attributes() const { return FAttributes.get(); }
+    // Typed access to records of these tables, and a record kept for
+    // callers that build one value at a time.
+    TWPCharAttrInterface* AttrInterface() const { return FAttrInterface.get(); }
+    TWPStoredCharAttrInterface* AttrHelper() const { return FAttrHelper.get(); }
+    // A new record interface on these tables holding the word's record.
+    std::unique_ptr<TWPStoredCharAttrInterface> AttrHelperCreate(uint32_t charAttr);
 
     bool FLocked = false;
     int32_t FStateID = 0;
@@ -171,6 +179,8 @@ private:
     std::unique_ptr<TWPRTFStyleCollection> FParStyles;
     std::unique_ptr<TWPRTFNumberStyleCollection> FNumStyles;
     std::unique_ptr<TWPAttrCache> FAttributes;
+    std::unique_ptr<TWPCharAttrInterface> FAttrInterface;
+    std::unique_ptr<TWPStoredCharAttrInterface> FAttrHelper;
     TWPCacheList FFontCache;
     std::array<TWPDocumentLink*, 31> FRTFDataCollections{};
     std::vector<TWPDocumentLink*> FAttachedRTFDataCollections;

@@ -107,17 +107,17 @@ TEST_F(CursorAttr, CaretInterfaceReadsAndWritesOneCharacter) {
     EXPECT_EQ(At(Par(0), 4).Value(WPAT_CharFontSize), 1200);
     EXPECT_TRUE(ci->EndUpdate());
     EXPECT_EQ(At(Par(0), 4).Value(WPAT_CharFontSize), 900);
-    // At the paragraph end the last character is meant.
+    // At the paragraph end there is no character to read.
     cur->MoveTo(Par(0), 8, false);
-    EXPECT_TRUE(ci->GetIntValue(WPAT_CharFontSize, v));
-    EXPECT_EQ(v, 1200);
-    // An empty paragraph keeps its stored record.
+    EXPECT_FALSE(ci->GetIntValue(WPAT_CharFontSize, v));
+    // A change at an empty paragraph lands in its stored record.
     TParagraph* empty = AddPar(QString());
     cur->MoveTo(empty, 0, false);
     ci->SetIntValue(WPAT_CharFontSize, 1400);
-    EXPECT_NE(empty->LoadedCharAttr(), 0u);
-    EXPECT_TRUE(ci->GetIntValue(WPAT_CharFontSize, v));
-    EXPECT_EQ(v, 1400);
+    ASSERT_NE(empty->LoadedCharAttr(), 0u);
+    TWPCharAttr stored;
+    ASSERT_TRUE(cur->RTFData()->RTFProps()->Attributes()->GetCharAttr(empty->LoadedCharAttr(), stored));
+    EXPECT_EQ(stored.Value(WPAT_CharFontSize), 1400);
     cur->active_paragraph = nullptr;
     EXPECT_FALSE(ci->GetIntValue(WPAT_CharFontSize, v));
     ci->SetIntValue(WPAT_CharFontSize, 1); // nothing to change

@@ -319,3 +319,29 @@ TEST(DocumentCollection, AnswersWhatParagraphsAskOfTheirDocument) {
     EXPECT_TRUE(link->PlainTextCharAttr(plain));
     EXPECT_EQ(plain.Value(WPAT_CharFontSize), 1000);
 }
+
+TEST(DocumentCollection, DefaultAttributeInterfacesFollowTheFormatTables) {
+    DocumentFixture f;
+    EXPECT_EQ(f.doc.DefaultAttr()->RTFProps(), f.doc.RTFProps());
+    f.doc.DefaultAttr()->SetFontName(QStringLiteral("Georgia"));
+    QString name;
+    ASSERT_TRUE(f.doc.DefaultAttr()->GetFontName(name));
+    EXPECT_EQ(name, QStringLiteral("Georgia"));
+    // A new body's first paragraph stores the default record.
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    EXPECT_NE(f.doc.DefaultAttr()->CharAttr(), 0u);
+    EXPECT_EQ(b->FirstPar()->LoadedCharAttr(), f.doc.DefaultAttr()->CharAttr());
+
+    int32_t size = 0;
+    EXPECT_FALSE(f.doc.ANSITextAttrFontSize(size));
+    f.doc.ANSITextAttr()->SetFontSize(9.5f);
+    ASSERT_TRUE(f.doc.ANSITextAttrFontSize(size));
+    EXPECT_EQ(size, 950);
+
+    TWPRTFProps other;
+    f.doc.SetRTFProps(&other);
+    EXPECT_EQ(f.doc.DefaultAttr()->RTFProps(), &other);
+    EXPECT_EQ(f.doc.ANSITextAttr()->RTFProps(), &other);
+    f.doc.SetRTFProps(nullptr);
+    EXPECT_EQ(f.doc.DefaultAttr()->CharAttr(), 0u);
+}

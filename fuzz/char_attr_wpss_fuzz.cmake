@@ -1,0 +1,1 @@
+kesto_fuzzer(char_attr_wpss DEPS verbora_model)
