@@ -234,15 +234,6 @@ void TWPRTFDataCollectionBase::EndUpdate() {
     }
 }
 
-void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoType Typ,
-                                                TWPUndoKind Kind, int posinpar,
-                                                bool SaveInRedoBuffer) {
-    // Attribute changes are recorded once the document's undo records for
-    // paragraphs and styles exist; until then nothing is recorded, which is
-    // what a document with undo switched off does.
-    (void)aStyle, (void)Typ, (void)Kind, (void)posinpar, (void)SaveInRedoBuffer;
-}
-
 void TWPRTFDataCollectionBase::MarkAllForReformat() {
     for (int i = 0; i < Count(); ++i) {
         TWPRTFDataBlock* b = Items(i);

@@ -135,6 +135,9 @@ public:
     TParagraph* AppendText(const TWPRTFDataBlock* SourceRTFBlock);
     // Takes over the text of another block; nullptr clears completely.
     void Assign(const TWPRTFDataBlock* Source);
+    // A copy of `src` and its children (text, objects, names, kinds),
+    // belonging to this block but linked nowhere, without selection marks.
+    TParagraph* CopyParagraphTree(TParagraph* src) { return CopyTree(src, {}); }
     TParagraph* FindParByName(const QString& Name, TParagraph* StartWith = nullptr);
     // The first paragraph of one of the types whose name matches: the
     // PAR_NAME attribute with use_wpat_parname, else the paragraph's name.

@@ -447,6 +447,11 @@ public:
     TParagraph* SplitParListBefore();
     // Unlinks and frees the node (with its children).
     void DeleteParagraph();
+    // Exchanges the node with its next sibling; nothing on the last one
+    // (paragraph_sequence.cpp). Recorded as wpuSwapWithNext when the block
+    // records undo.
+    void SwapWithNextPar();
+    void SwapWithPrevPar();
 
     // ------------------------------------------------------------------
     // Building tables and table queries (paragraph_table.cpp)
