@@ -267,6 +267,14 @@ bool TWPRTFDataCollectionBase::HasFormatOption(TWPDocFormatOption option) {
         return FFormatOptionsEx.contains(wpfKeepNUsesParImages);
     case TWPDocFormatOption::CodeObjectCheckParStyles:
         return FFormatOptionsEx2.contains(wpfCodeObjectCheckParStyles);
+    case TWPDocFormatOption::AlwaysContinueBorderAfterCR:
+        return FFormatOptionsEx.contains(wpAlwaysContinueBorderAfterCR);
+    case TWPDocFormatOption::AlwaysContinueShadingAfterCR:
+        return FFormatOptionsEx2.contains(wpAlwaysContinueShadingAfterCR);
+    case TWPDocFormatOption::NoDefaultParStyles:
+        return FFormatOptionsEx.contains(wpNoDefaultParStyles);
+    case TWPDocFormatOption::DontCombineDifferentStylePars:
+        return FFormatOptionsEx.contains(wpfDontCombineDifferentStylePars);
     }
     return false;
 }

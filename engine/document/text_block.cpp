@@ -456,3 +456,45 @@ void TWPRTFDataBlock::ReformatAll() {
 }
 
 } // namespace verbora
+
+namespace verbora {
+
+// ---------------------------------------------------------------------
+// Dropped text markers follow the text they mark.
+
+void TWPRTFDataBlock::MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) {
+    if (!FDataCollection || !par) return;
+    // With a negative delta the characters from fromPos + delta up to
+    // fromPos are gone: a marker inside them ends at their start.
+    const int32_t lo = std::max<int32_t>(delta < 0 ? fromPos + delta : fromPos, 0);
+    for (TWPDroppedTextMarkers& m : FDataCollection->Cursor()->Markers()) {
+        if (m.par != par) continue;
+        if (m.posinpar >= fromPos)
+            m.posinpar = std::max<int32_t>(m.posinpar + delta, lo);
+        else if (delta < 0 && m.posinpar > lo)
+            m.posinpar = lo;
+    }
+}
+
+void TWPRTFDataBlock::MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) {
+    if (!FDataCollection || !from || !to) return;
+    for (TWPDroppedTextMarkers& m : FDataCollection->Cursor()->Markers())
+        if (m.par == from) {
+            m.par = to;
+            m.posinpar += offset;
+        }
+}
+
+void TWPRTFDataBlock::MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) {
+    if (!FDataCollection || !from || !to) return;
+    bool moved = false;
+    for (TWPDroppedTextMarkers& m : FDataCollection->Cursor()->Markers())
+        if (m.par == from && m.posinpar >= fromPos) {
+            m.par = to;
+            m.posinpar = std::max<int32_t>(m.posinpar - fromPos, 0);
+            moved = true;
+        }
+    if (moved) to->prop.insert(paprHasDroppedMarker);
+}
+
+} // namespace verbora

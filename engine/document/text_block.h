@@ -78,8 +78,8 @@ public:
     int32_t TransactionID() const { return FTransactionID; }
     void SetTransactionID(int32_t value) { FTransactionID = value; }
     int32_t DisplayOrder() const { return FDisplayOrder; }
-    bool ActivateUNDO() const { return FActivateUNDO; }
-    void SetActivateUNDO(bool value) { FActivateUNDO = value; }
+    bool ActivateUNDO() const override { return FActivateUNDO; }
+    void SetActivateUNDO(bool value) override { FActivateUNDO = value; }
     // The block is the cursor's block; writing true moves the cursor in.
     bool WorkOnText() const;
     void SetWorkOnText(bool value);
@@ -92,6 +92,9 @@ public:
     bool UndoActive() const override;
     TWPBlockLink* NextBlock() const override;
     void ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk, TWPParagraphLeave how) override;
+    void MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) override;
+    void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) override;
+    void MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) override;
     int32_t TextBoxChangeLockCount() const override { return FLockTextBoxChangeEventForCount; }
     void AfterChangeTextBoxPar(TParagraph* par, TParagraph* textBoxPar) override;
     QString ClassNameOf(int32_t nr) const override;
@@ -149,8 +152,8 @@ public:
     int32_t TextLength() const;
     bool Validate(const TParagraph* Par) const;
     bool ParagraphFastFind(const TParagraph* Par) const;
-    void LockTextBoxChangeEvent(TParagraph* Par);
-    void UnlockTextBoxChangeEvent(TParagraph* Par);
+    void LockTextBoxChangeEvent(TParagraph* Par) override;
+    void UnlockTextBoxChangeEvent(TParagraph* Par) override;
 
     // ---------------------------------------------------------------
     // Positions (text_block_position.cpp)

@@ -105,8 +105,9 @@ int32_t TParagraph::Insert(int32_t Index, const QString& text, uint32_t CharAttr
     RecordParUndo(wpuReplaceParText, wputInput);
     Index = std::clamp<int32_t>(Index, 0, CharCount);
     if (text.isEmpty()) return Index;
-    // The neighbours of the insertion point are checked again.
-    ClearSpellMarks(Index - 1, Index);
+    // The characters before, at and after the insertion point are checked
+    // again by the spell checker.
+    ClearSpellMarks(Index - 1, Index + 1);
     if (FBlock && prop.contains(paprHasDroppedMarker))
         FBlock->MoveMarkers(this, Index, int32_t(text.size()));
     const int32_t result = InsertQuickly(Index, text, CharAttrIndex);
