@@ -178,10 +178,12 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
                 if (!keepBorder) DelRange(N, WPAT_BorderTypeL, WPAT_BorderFlags);
                 if (!keepShading) DelRange(N, WPAT_BGColor, WPAT_BGBitMapMode);
             }
-            if (posinpar == 0 && !prev()) {
-                if (!keepBorder) DelRange(this, WPAT_BorderTypeL, WPAT_BorderFlags);
-                if (!keepShading) DelRange(this, WPAT_BGColor, WPAT_BGBitMapMode);
-            }
+        }
+        // The first paragraph split at its start: the borders and the shading
+        // stay with the text, which is now in N.
+        if (!IsReportBand(FParagraphType) && posinpar == 0 && !prev()) {
+            if (!keepBorder) DelRange(this, WPAT_BorderTypeL, WPAT_BorderFlags);
+            if (!keepShading) DelRange(this, WPAT_BGColor, WPAT_BGBitMapMode);
         }
         if (posinpar == 0) DelRange(this, WPAT_ParProtected, WPAT_ParKeepN);
     }
