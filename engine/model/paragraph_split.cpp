@@ -128,6 +128,7 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
     TWPBlockLink* block = FBlock;
     TParagraph* N = nullptr;
     const bool undoWas = block && block->ActivateUNDO();
+    const bool recording = block && block->UndoActive();
     if (block) {
         block->LockTextBoxChangeEvent(this);
         block->SetActivateUNDO(false);
@@ -142,7 +143,7 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
             block->UnlockTextBoxChangeEvent(N);
         }
     } restore{block, undoWas, N};
-    const bool record = (undoWas || WithUNDO) && block;
+    const bool record = (recording || WithUNDO) && block;
     if (record) RecordParUndoAlways(wpuReplaceParText, wputInput);
 
     const bool atEnd = posinpar >= CharCount;
