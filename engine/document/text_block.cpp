@@ -483,6 +483,7 @@ void TWPRTFDataBlock::MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t of
             m.par = to;
             m.posinpar += offset;
         }
+    from->prop.erase(paprHasDroppedMarker);
 }
 
 void TWPRTFDataBlock::MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) {
@@ -495,6 +496,10 @@ void TWPRTFDataBlock::MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParag
             moved = true;
         }
     if (moved) to->prop.insert(paprHasDroppedMarker);
+    bool left = false;
+    for (const TWPDroppedTextMarkers& m : FDataCollection->Cursor()->Markers())
+        left = left || m.par == from;
+    if (!left) from->prop.erase(paprHasDroppedMarker);
 }
 
 } // namespace verbora

@@ -420,6 +420,13 @@ public:
                                 uint32_t CharAttrIndex);
     TWPTextObj* AppendNewObjectPair(TWPTextObjType ObjType, const QString& TextWithin,
                                     uint32_t CharAttrIndex);
+    // A named single object; one half of a named pair with its source; a
+    // given object (attached here).
+    TWPTextObj* Append(TWPTextObjType SingleObjType, const QString& ObjName,
+                       uint32_t CharAttrIndex);
+    TWPTextObj* Append(TWPTextObjType PairObjType, bool IsClosing, const QString& ObjName,
+                       const QString& ObjSource, uint32_t CharAttrIndex);
+    TWPTextObj* Append(TWPTextObj* obj, uint32_t CharAttrIndex);
 
     // Splitting (paragraph_split.cpp): the text from posinpar on moves to a
     // new paragraph, which is returned. The mode only chooses how the

@@ -397,4 +397,32 @@ TWPTextObj* TParagraph::AppendNewObjectPair(TWPTextObjType ObjType, const QStrin
     return opening;
 }
 
+TWPTextObj* TParagraph::Append(TWPTextObjType SingleObjType, const QString& ObjName,
+                               uint32_t CharAttrIndex) {
+    TWPTextObj* obj = AppendNewObject(SingleObjType, false, false, CharAttrIndex);
+    if (obj) obj->SetName(ObjName);
+    return obj;
+}
+
+TWPTextObj* TParagraph::Append(TWPTextObjType PairObjType, bool IsClosing, const QString& ObjName,
+                               const QString& ObjSource, uint32_t CharAttrIndex) {
+    TWPTextObj* obj = AppendNewObject(PairObjType, true, IsClosing, CharAttrIndex);
+    if (obj) {
+        obj->SetName(ObjName);
+        obj->SetSource(ObjSource);
+    }
+    return obj;
+}
+
+TWPTextObj* TParagraph::Append(TWPTextObj* obj, uint32_t CharAttrIndex) {
+    if (!obj) return nullptr;
+    const int32_t before = CharCount;
+    Insert(CharCount, obj, CharAttrIndex);
+    if (CharCount == before) return nullptr;
+    CharItem[size_t(before)] = obj->IsClosing()   ? WPObjCharClosing
+                               : obj->IsOpening() ? WPObjCharOpening
+                                                  : WPObjCharSingle;
+    return obj;
+}
+
 } // namespace verbora

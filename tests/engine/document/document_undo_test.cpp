@@ -262,6 +262,32 @@ TEST_F(DocumentUndo, KindsLevelsAndCompleteText) {
     EXPECT_EQ(f.doc.UndoKind(), wputNone);
 }
 
+TEST_F(DocumentUndo, DroppedMarkersFollowTheText) {
+    TParagraph* p = body->FirstPar(); // "Erster Absatz"
+    TWPRTFDataCursor* c = f.doc.Cursor();
+    c->PushMarker(p, 2);
+    c->PushMarker(p, 9);
+    c->PushMarker(p, 12);
+    p->prop.insert(paprHasDroppedMarker);
+    p->Insert(1, "xy", 1); // 4, 11, 14
+    EXPECT_EQ(c->Marker(0).posinpar, 4);
+    p->DeleteChar(0); // 3, 10, 13
+    EXPECT_EQ(c->Marker(0).posinpar, 3);
+    p->DeleteChars(8, 4); // 10 lies inside: ends at 8; 13 -> 9
+    EXPECT_EQ(c->Marker(1).posinpar, 8);
+    EXPECT_EQ(c->Marker(2).posinpar, 9);
+    EXPECT_LE(c->Marker(2).posinpar, p->CharCount);
+    TParagraph* n = p->SplitAt(5, false);
+    EXPECT_EQ(c->Marker(0).par, p);
+    EXPECT_EQ(c->Marker(1).par, n);
+    EXPECT_EQ(c->Marker(1).posinpar, 3);
+    EXPECT_TRUE(n->prop.contains(paprHasDroppedMarker));
+    // Joining brings them back behind the first part.
+    EXPECT_TRUE(p->DeleteParagraphEnd());
+    EXPECT_EQ(c->Marker(1).par, p);
+    EXPECT_EQ(c->Marker(1).posinpar, 8);
+}
+
 TEST_F(DocumentUndo, RedoOffKeepsTheRedoListEmpty) {
     f.doc._ActivateRedo = false;
     body->FirstPar()->Insert(0, "q", 1);

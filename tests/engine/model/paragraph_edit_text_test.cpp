@@ -134,6 +134,21 @@ TEST_F(ParagraphEditText, ObjectsAndPairsThroughSplitAndJoin) {
     EXPECT_EQ(p->GetObjectRef(2), bm);
 }
 
+TEST_F(ParagraphEditText, NamedObjectsAndGivenObjects) {
+    TParagraph* p = block.Append("x");
+    TWPTextObj* a = p->Append(wpobjBookmark, QStringLiteral("Marke"), 1u);
+    TWPTextObj* o = p->Append(wpobjMergeField, false, QStringLiteral("Name"), QStringLiteral("db"), 2u);
+    TWPTextObj* z = p->Append(wpobjMergeField, true, QStringLiteral("Name"), QString(), 2u);
+    auto* given = new TWPTextObj();
+    given->SetObjType(wpobjFootnote);
+    EXPECT_EQ(p->Append(given, 3u), given);
+    EXPECT_EQ(CharDump(p), "x/0 {3,s,Marke,1}/1 {1,o,Name,2}/2 {1,c,Name,3}/2 {11,s,,1}/3");
+    EXPECT_EQ(o->Source(), "db");
+    EXPECT_EQ(p->GetObjectRef(1), a);
+    EXPECT_EQ(p->GetObjectRef(3), z);
+    EXPECT_ARRAYS_OK(p);
+}
+
 TEST_F(ParagraphEditText, SpellMarksClearedOnlyAroundTheChange) {
     const uint32_t m = 4 | WPCharFlagSpellMarks;
     const uint32_t c = 4;
