@@ -178,7 +178,6 @@ void TVerboraUndoObject::Apply() {
         const TParProp keep = T->prop & kNeverStoredMarks;
         T->prop = (FData->prop - kNeverStoredMarks) | keep;
         T->TWPTextStyle::Assign(FData);
-        T->SetLoadedCharAttr(FData->LoadedCharAttr());
         T->FMinWidth = FMinWidth;
         T->FMaxWidth = FMaxWidth;
         T->FIsWidth = FIsWidth;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -39,7 +42,11 @@ QString FullDump(TWPRTFDataBlock* block) {
                    .arg(p->SectionID)
                    .arg(QString::fromLatin1(p->AGetWPSS(false, true, true, false, false)))
                    .arg(p->LoadedCharAttr())
-                   .arg(p->prop.contains(paprIsTable))
+                   .arg(QStringLiteral("%1%2%3%4")
+                            .arg(p->prop.contains(paprIsTable))
+                            .arg(p->prop.contains(paprNewPage))
+                            .arg(p->prop.contains(paprNewColumn))
+                            .arg(p->prop.contains(paprNewSection)))
                    .arg(chars.join(','));
     }
     return out.join('\n');
@@ -286,6 +293,126 @@ TEST_F(DocumentUndo, DroppedMarkersFollowTheText) {
     EXPECT_TRUE(p->DeleteParagraphEnd());
     EXPECT_EQ(c->Marker(1).par, p);
     EXPECT_EQ(c->Marker(1).posinpar, 8);
+}
+
+// Each type of entry: record, change what it covers, undo, compare; redo
+// brings the change back.
+TEST_F(DocumentUndo, EveryRecordedTypePutsItsStateBack) {
+    struct Case {
+        const char* what;
+        TWPUndoType type;
+        std::function<TParagraph*(TWPRTFDataBlock*)> target;
+        std::function<void(TParagraph*)> change;
+    };
+    auto first = [](TWPRTFDataBlock* b) { return b->FirstPar(); };
+    auto second = [](TWPRTFDataBlock* b) { return b->FirstPar()->NextPar(); };
+    auto child = [](TWPRTFDataBlock* b) { return b->FirstPar()->NextPar()->ChildPar(); };
+    const std::vector<Case> cases = {
+        {"par text", wpuReplaceParText, child, [](TParagraph* p) { p->SetText("anders"); }},
+        {"par total", wpuReplaceParTotal, second,
+         [](TParagraph* p) {
+             p->SetText("neu");
+             p->ASet(WPAT_SpaceBefore, 120);
+             p->ChildPar()->DeleteParagraph();
+             p->prop.insert(paprNewPage);
+         }},
+        {"attributes", wpuUpdateAttr, first,
+         [](TParagraph* p) {
+             p->ASet(WPAT_IndentLeft, 720);
+             p->ASet(WPAT_Alignment, 2);
+         }},
+        {"props", wpuUpdatePROP, first, [](TParagraph* p) { p->prop.insert(paprNewColumn); }},
+        {"complete text", wpuReplaceCompleteText, first,
+         [](TParagraph* p) {
+             p->SetText("x");
+             p->NextPar()->DeleteParagraph();
+         }},
+        {"object data", wpuSetObjectData, first, [](TParagraph*) {}},
+        {"swap", wpuSwapWithNext, first, [](TParagraph* p) { p->SwapWithNextPar(); }},
+        {"section id", wpuStoreSectionID, second,
+         [](TParagraph* p) {
+             p->prop.insert(paprNewSection);
+             p->SectionID = 7;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        f.doc.UndoClear();
+        const QString start = FullDump(body);
+        TParagraph* t = k.target(body);
+        body->SetActivateUNDO(false);
+        int32_t objPos = -1;
+        if (k.type == wpuSetObjectData) {
+            TParagraph* r = body->LastPar();
+            objPos = r->CharCount - 1;
+            f.doc.UndoBufferSaveTo(r, k.type, wputChangeObject, objPos);
+            r->GetObjectRef(objPos)->SetName("anders");
+        } else {
+            f.doc.UndoBufferSaveTo(t, k.type, wputAny);
+            k.change(t);
+        }
+        body->SetActivateUNDO(true);
+        const QString changed = FullDump(body);
+        ASSERT_NE(changed, start);
+        ASSERT_TRUE(f.doc.CanUndo());
+        f.doc.Undo();
+        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+        EXPECT_FALSE(body->FirstPar()->NextPar()->prop.contains(paprNewPage));
+        ASSERT_TRUE(f.doc.CanRedo());
+        f.doc.Redo();
+        EXPECT_EQ(FullDump(body).toStdString(), changed.toStdString());
+        f.doc.Undo();
+        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    }
+}
+
+TEST_F(DocumentUndo, CursorEntriesAndEvents) {
+    RecordingEngine engine;
+    f.doc.SetRTFEngine(&engine, true);
+    f.doc.Cursor()->SetRTFEngine(&engine);
+    TParagraph* second = body->FirstPar()->NextPar();
+    f.doc.Cursor()->active_paragraph = second;
+    f.doc.Cursor()->active_posinpar = 4;
+    f.doc.StartUndolevel();
+    f.doc.UndoBufferSaveTo(second, wpuStoreCursorPos, wputAny);
+    f.doc.UndoBufferSaveTo(second, wpuStoreCursorPosAbsoluteIndex, wputAny);
+    second->Insert(0, "ab", 1);
+    f.doc.EndUndolevel();
+    f.doc.Cursor()->active_paragraph = body->FirstPar();
+    f.doc.Cursor()->active_posinpar = 0;
+    std::vector<int32_t> cps;
+    f.doc.AfterApplyUndoObject = [&](TWPRTFDataCollectionBase* d, TParagraph*, int32_t cp,
+                                     TWPUndoObject* o) {
+        EXPECT_EQ(d, &f.doc);
+        EXPECT_NE(dynamic_cast<TVerboraUndoObject*>(o), nullptr);
+        cps.push_back(cp);
+    };
+    engine.Messages.clear();
+    f.doc.Undo();
+    EXPECT_EQ(second->Text(), "Zweiter");
+    EXPECT_EQ(f.doc.Cursor()->active_paragraph, second);
+    EXPECT_EQ(f.doc.Cursor()->active_posinpar, 4);
+    EXPECT_EQ(cps.size(), 3u);
+    const auto codes = engine.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), WPMSG_Reformat), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), WPMSG_UndoChanged), codes.end());
+    f.doc.SetRTFEngine(&engine, false);
+}
+
+TEST_F(DocumentUndo, OnlyRowOfATableRecordsTheTable) {
+    TParagraph* table = body->LastPar()->AppendNewTable();
+    TParagraph* row = table->AppendNewRow();
+    row->AppendNewCell()->SetText("Zelle");
+    f.doc.UndoClear();
+    const QString start = FullDump(body);
+    // The editor removes the only row together with its table; the row's
+    // record holds the whole table.
+    row->DeleteParagraph();
+    body->SetActivateUNDO(false);
+    table->DeleteParagraph();
+    body->SetActivateUNDO(true);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
 }
 
 TEST_F(DocumentUndo, RedoOffKeepsTheRedoListEmpty) {
