@@ -415,6 +415,64 @@ TEST_F(DocumentUndo, OnlyRowOfATableRecordsTheTable) {
     EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
 }
 
+TEST_F(DocumentUndo, LoadingBracketAndTakenOverText) {
+    const QString start = FullDump(body);
+    // A load replaces the whole text: one entry before, nothing while it
+    // runs.
+    f.doc.UndoStreamStart(wputPaste);
+    EXPECT_TRUE(f.doc.UndoLocked());
+    body->Clear(false);
+    body->FirstPar()->Insert(0, "geladen", 1);
+    body->FirstPar()->AppendNewPar()->Insert(0, "zwei", 1);
+    f.doc.UndoStreamEnd();
+    EXPECT_FALSE(f.doc.UndoLocked());
+    EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
+    EXPECT_EQ(f.doc.UndoKind(), wputPaste);
+    const QString loaded = FullDump(body);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    f.doc.Redo();
+    EXPECT_EQ(FullDump(body).toStdString(), loaded.toStdString());
+    f.doc.Undo();
+
+    // The entry may take over the block's own paragraphs; the caller then
+    // gives the block new text.
+    f.doc.UndoClear();
+    f.doc.UndoBufferSaveTo(body->FirstPar(), wpuReplaceCompleteTextDontCopy, wputAny);
+    EXPECT_EQ(body->_FFirstPar(), nullptr);
+    f.doc.UndoDisable();
+    body->FirstPar()->Insert(0, "frisch", 1);
+    f.doc.UndoEnable();
+    EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+}
+
+TEST_F(DocumentUndo, CurrentTableAsOneLevel) {
+    TParagraph* table = body->LastPar()->AppendNewTable();
+    TParagraph* row = table->AppendNewRow();
+    TParagraph* a = row->AppendNewCell();
+    a->SetText("a");
+    row->AppendNewCell()->SetText("b");
+    f.doc.UndoClear();
+    const QString start = FullDump(body);
+    f.doc.Cursor()->active_paragraph = a;
+    f.doc.Cursor()->active_posinpar = 1;
+    body->SetActivateUNDO(false);
+    f.doc.UndoBufferSaveCurrentTable(wputChangeTable);
+    a->SetText("geändert");
+    row->AppendNewCell()->SetText("c");
+    body->SetActivateUNDO(true);
+    EXPECT_EQ(f.doc.UndoKind(), wputChangeTable);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_FALSE(f.doc.CanUndo());
+    // Outside a table nothing is recorded.
+    f.doc.Cursor()->active_paragraph = body->FirstPar();
+    f.doc.UndoBufferSaveCurrentTable(wputChangeTable);
+    EXPECT_FALSE(f.doc.CanUndo());
+}
+
 TEST_F(DocumentUndo, RedoOffKeepsTheRedoListEmpty) {
     f.doc._ActivateRedo = false;
     body->FirstPar()->Insert(0, "q", 1);
