@@ -43,8 +43,8 @@ void BM_Type1000IntoLongParagraph(benchmark::State& state) {
         state.ResumeTiming();
     }
     // Time per keystroke (printed with its unit).
-    state.counters["per_key"] = benchmark::Counter(
-        double(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_key"] =
+        benchmark::Counter(double(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Type1000IntoLongParagraph)->Unit(benchmark::kMillisecond);
 

@@ -254,7 +254,8 @@ int32_t TWPRTFDataCollectionBase::PageTextAreaWidth() {
 
 bool TWPRTFDataCollectionBase::HasFormatOption(TWPDocFormatOption option) {
     switch (option) {
-    case TWPDocFormatOption::UseDIVTree: return FFormatOptionsEx2.contains(wpUseDIVTree);
+    case TWPDocFormatOption::UseDIVTree:
+        return FFormatOptionsEx2.contains(wpUseDIVTree);
     case TWPDocFormatOption::DontInheritCellAttr:
         return FFormatOptionsEx.contains(wpDontInheritCellAttr);
     case TWPDocFormatOption::HideParagraphWithHiddenText:

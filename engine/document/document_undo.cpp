@@ -198,8 +198,7 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
 
     auto* P = dynamic_cast<TParagraph*>(aStyle);
     TWPRTFDataBlock* block = BlockOf(P);
-    if (!P || !block || FUndoLocked || stack->Locked(this) || Typ == wpuUpdateTextStyleAttr)
-        return;
+    if (!P || !block || FUndoLocked || stack->Locked(this) || Typ == wpuUpdateTextStyleAttr) return;
     switch (Typ) {
     case wpuReplaceParText:
     case wpuReplaceParTotal:

@@ -452,7 +452,8 @@ void TWPRTFDataBlock::UnlockTextBoxChangeEvent(TParagraph* Par) {
 namespace verbora {
 
 void TWPRTFDataBlock::ReformatAll() {
-    for (TParagraph* p = _FFirstPar(); p; p = p->Next()) p->prop.insert(paprMustReformat);
+    for (TParagraph* p = _FFirstPar(); p; p = p->Next())
+        p->prop.insert(paprMustReformat);
 }
 
 } // namespace verbora

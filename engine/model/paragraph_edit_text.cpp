@@ -91,7 +91,8 @@ int32_t TParagraph::Overwrite(int32_t Index, const QString& text, uint32_t CharA
     OptimizeObjectRefs();
     prop.insert(paprMustInit);
     prop.insert(paprMustReformat);
-    if (inPlace < int32_t(text.size())) return Insert(Index + inPlace, text.mid(inPlace), CharAttrIndex);
+    if (inPlace < int32_t(text.size()))
+        return Insert(Index + inPlace, text.mid(inPlace), CharAttrIndex);
     NotifyChanged();
     return Index + inPlace;
 }
@@ -109,11 +110,10 @@ void TParagraph::Replace(int32_t posinpar, int32_t len, const QString& NewText) 
         }
         OptimizeObjectRefs();
     } else {
-        const uint32_t word =
-            (posinpar < CharCount && posinpar < int32_t(CharAttr.size())
-                 ? CharAttr[size_t(posinpar)]
-                 : FLoadedCharAttr) &
-            ~WPCharFlagSpellMarks;
+        const uint32_t word = (posinpar < CharCount && posinpar < int32_t(CharAttr.size())
+                                   ? CharAttr[size_t(posinpar)]
+                                   : FLoadedCharAttr) &
+                              ~WPCharFlagSpellMarks;
         // One record for the whole replacement: the parts below do not
         // record again.
         TWPBlockLink* block = FBlock;
@@ -174,7 +174,8 @@ void TParagraph::Exchange(int32_t CharPos1, int32_t CharPos2) {
 
 void TParagraph::Append(const QString& s) {
     uint32_t word = FLoadedCharAttr;
-    if (CharCount > 0 && CharCount <= int32_t(CharAttr.size())) word = CharAttr[size_t(CharCount - 1)];
+    if (CharCount > 0 && CharCount <= int32_t(CharAttr.size()))
+        word = CharAttr[size_t(CharCount - 1)];
     Insert(CharCount, s, word & ~WPCharFlagSpellMarks);
 }
 
@@ -285,13 +286,25 @@ void TParagraph::CharAttrModify(int WPAT_Code, int32_t Value, TWPCharAttrModifyM
             const int32_t old = rec.HasCode(WPAT_Code) ? rec.Value(WPAT_Code) : 0;
             switch (ModifyMode) {
             case wpSetValue:
-            case wpSetColorValue: rec.SetCode(WPAT_Code, Value); break;
-            case wpDelete: rec.RemoveCode(WPAT_Code); break;
-            case wpAddValue: rec.SetCode(WPAT_Code, old + Value); break;
+            case wpSetColorValue:
+                rec.SetCode(WPAT_Code, Value);
+                break;
+            case wpDelete:
+                rec.RemoveCode(WPAT_Code);
+                break;
+            case wpAddValue:
+                rec.SetCode(WPAT_Code, old + Value);
+                break;
             // A value is never negative: the subtraction stops at 0.
-            case wpSubtractValue: rec.SetCode(WPAT_Code, std::max(old - Value, 0)); break;
-            case wpOrValue: rec.SetCode(WPAT_Code, old | Value); break;
-            case wpAndNotValue: rec.SetCode(WPAT_Code, old & ~Value); break;
+            case wpSubtractValue:
+                rec.SetCode(WPAT_Code, std::max(old - Value, 0));
+                break;
+            case wpOrValue:
+                rec.SetCode(WPAT_Code, old | Value);
+                break;
+            case wpAndNotValue:
+                rec.SetCode(WPAT_Code, old & ~Value);
+                break;
             }
             lastIn = index;
             lastOut = rec.IsEmpty() ? 0 : uint32_t(cache->GetIndex(rec)) & WPCharAttrIndexBits;
@@ -315,14 +328,16 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
                     _CharObjectIndex[size_t(r)] = 0;
                     (void)k;
                 }
-                if (FBlock && prop.contains(paprHasDroppedMarker)) FBlock->MoveMarkers(this, w + 1, -1);
+                if (FBlock && prop.contains(paprHasDroppedMarker))
+                    FBlock->MoveMarkers(this, w + 1, -1);
                 continue;
             }
             CharItem[size_t(w)] = CharItem[size_t(r)];
             CharAttr[size_t(w)] = CharAttr[size_t(r)];
             if (r < int32_t(CharPos.size())) CharPos[size_t(w)] = CharPos[size_t(r)];
             if (w < int32_t(_CharObjectIndex.size()))
-                _CharObjectIndex[size_t(w)] = r < int32_t(_CharObjectIndex.size()) ? _CharObjectIndex[size_t(r)] : 0;
+                _CharObjectIndex[size_t(w)] =
+                    r < int32_t(_CharObjectIndex.size()) ? _CharObjectIndex[size_t(r)] : 0;
             ++w;
         }
         removedBefore[size_t(CharCount)] = CharCount - w;

@@ -157,14 +157,13 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
         N->ACopy(this, 1, 94);
     } else {
         const bool keepBorder = DocOption(block, TWPDocFormatOption::AlwaysContinueBorderAfterCR);
-        const bool keepShading =
-            DocOption(block, TWPDocFormatOption::AlwaysContinueShadingAfterCR);
+        const bool keepShading = DocOption(block, TWPDocFormatOption::AlwaysContinueShadingAfterCR);
         bool continueBorders = true;
         // The writing attributes of the cursor cannot lock the border yet:
         // the cursor keeps none.
         if (!keepBorder && atEnd)
-            continueBorders = FNextPar && FNextPar->AGetDef(WPAT_BorderFlags, 0) ==
-                                              AGetDef(WPAT_BorderFlags, 0);
+            continueBorders =
+                FNextPar && FNextPar->AGetDef(WPAT_BorderFlags, 0) == AGetDef(WPAT_BorderFlags, 0);
         SetNextPar(N);
         if (IsReportBand(FParagraphType)) {
             N->ACopy(this, 1, 16);
@@ -190,8 +189,8 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
     }
     N->TabstopAssign(this);
     N->pagenr = pagenr;
-    for (uint8_t code : {WPAT_USERPROPA, WPAT_USERPROPB, WPAT_ParID, WPAT_ParFlags, WPAT_ParKeep,
-                         WPAT_ParKeepN}) {
+    for (uint8_t code :
+         {WPAT_USERPROPA, WPAT_USERPROPB, WPAT_ParID, WPAT_ParFlags, WPAT_ParKeep, WPAT_ParKeepN}) {
         int32_t v = 0;
         if (AGet(code, v)) N->ASet(code, v);
     }

@@ -30,7 +30,10 @@ QString FullDump(TWPRTFDataBlock* block) {
         for (int32_t i = 0; i < p->CharCount; ++i) {
             QString c = QString(QChar(p->CharItem[size_t(i)]));
             if (TWPTextObj* o = p->GetObjectRef(i))
-                c = QStringLiteral("{%1:%2:%3}").arg(int(o->ObjType())).arg(o->Name()).arg(o->Tag());
+                c = QStringLiteral("{%1:%2:%3}")
+                        .arg(int(o->ObjType()))
+                        .arg(o->Name())
+                        .arg(o->Tag());
             const uint32_t w = i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0;
             chars << QStringLiteral("%1%2").arg(c).arg(w, 0, 16);
         }
@@ -99,8 +102,8 @@ TEST_F(DocumentUndo, EverythingUndoneAndRedone) {
     f.doc.AlwaysNewUndolevel();
     n->DeleteChars(0, 3);
     f.doc.AlwaysNewUndolevel();
-    body->FirstPar()->NextPar()->NextPar()->CharAttrModify(WPAT_CharFontSize, 1400, wpSetValue,
-                                                           0, 4);
+    body->FirstPar()->NextPar()->NextPar()->CharAttrModify(WPAT_CharFontSize, 1400, wpSetValue, 0,
+                                                           4);
     f.doc.AlwaysNewUndolevel();
     // A new paragraph, recorded as the editor records it.
     TParagraph* added = new TParagraph(body);

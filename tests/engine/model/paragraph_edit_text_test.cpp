@@ -21,7 +21,9 @@ QString CharDump(const TParagraph* p) {
         if (TWPTextObj* o = p->GetObjectRef(i))
             c = QStringLiteral("{%1,%2,%3,%4}")
                     .arg(int(o->ObjType()))
-                    .arg(o->IsOpening() ? "o" : o->IsClosing() ? "c" : "s")
+                    .arg(o->IsOpening()   ? "o"
+                         : o->IsClosing() ? "c"
+                                          : "s")
                     .arg(o->Name())
                     .arg(int(p->CharItem[size_t(i)]));
         out << QStringLiteral("%1/%2").arg(c).arg(w, 0, 16);
@@ -60,15 +62,14 @@ TEST_F(ParagraphEditText, EditSequencesKeepTheArraysInStep) {
          },
          "HalloA|B|C!"},
         {"delete one", [](TParagraph*& p) { p->DeleteChar(0); }, "HalloA|B|!"},
-        {"delete range cut at end",
-         [&](TParagraph*&) { block.FirstPar()->DeleteChars(3, 100); },
+        {"delete range cut at end", [&](TParagraph*&) { block.FirstPar()->DeleteChars(3, 100); },
          "Hal|B|!"},
         {"replace same length", [&](TParagraph*&) { block.FirstPar()->Replace(0, 3, "Wel"); },
          "Wel|B|!"},
         {"replace other length", [&](TParagraph*&) { block.FirstPar()->Replace(1, 2, "orld"); },
          "World|B|!"},
-        {"overwrite past the end",
-         [&](TParagraph*&) { block.FirstPar()->Overwrite(3, "k!!", 4); }, "Work!!|B|!"},
+        {"overwrite past the end", [&](TParagraph*&) { block.FirstPar()->Overwrite(3, "k!!", 4); },
+         "Work!!|B|!"},
         {"objects and field pair",
          [&](TParagraph*&) {
              TParagraph* f = block.FirstPar();
@@ -76,8 +77,8 @@ TEST_F(ParagraphEditText, EditSequencesKeepTheArraysInStep) {
              f->AppendNewObjectPair(wpobjMergeField, "Name", 6);
          },
          "Work!!Name|B|!"},
-        {"split inside, bulk of none",
-         [&](TParagraph*&) { block.FirstPar()->SplitAt(2, false); }, "Wo|rk!!Name|B|!"},
+        {"split inside, bulk of none", [&](TParagraph*&) { block.FirstPar()->SplitAt(2, false); },
+         "Wo|rk!!Name|B|!"},
         {"join with next",
          [&](TParagraph*&) { EXPECT_TRUE(block.FirstPar()->DeleteParagraphEnd()); },
          "Work!!Name|B|!"},
@@ -137,7 +138,8 @@ TEST_F(ParagraphEditText, ObjectsAndPairsThroughSplitAndJoin) {
 TEST_F(ParagraphEditText, NamedObjectsAndGivenObjects) {
     TParagraph* p = block.Append("x");
     TWPTextObj* a = p->Append(wpobjBookmark, QStringLiteral("Marke"), 1u);
-    TWPTextObj* o = p->Append(wpobjMergeField, false, QStringLiteral("Name"), QStringLiteral("db"), 2u);
+    TWPTextObj* o =
+        p->Append(wpobjMergeField, false, QStringLiteral("Name"), QStringLiteral("db"), 2u);
     TWPTextObj* z = p->Append(wpobjMergeField, true, QStringLiteral("Name"), QString(), 2u);
     auto* given = new TWPTextObj();
     given->SetObjType(wpobjFootnote);
@@ -161,9 +163,11 @@ TEST_F(ParagraphEditText, SpellMarksClearedOnlyAroundTheChange) {
         {"insert at 3", [](TParagraph* p) { p->Insert(3, "X", 9); }, {m, m, c, 9, c, c, m}},
         {"insert at 0", [](TParagraph* p) { p->Insert(0, "X", 9); }, {9, c, c, m, m, m, m}},
         {"delete 3", [](TParagraph* p) { p->DeleteChar(3); }, {m, m, c, c, m}},
-        {"replace 2..3 same length", [](TParagraph* p) { p->Replace(2, 2, "XY"); },
+        {"replace 2..3 same length",
+         [](TParagraph* p) { p->Replace(2, 2, "XY"); },
          {m, m, c, c, m, m}},
-        {"replace with longer", [](TParagraph* p) { p->Replace(2, 1, "XYZ"); },
+        {"replace with longer",
+         [](TParagraph* p) { p->Replace(2, 1, "XYZ"); },
          {m, c, c, c, c, c, c, m}},
     };
     for (const Case& k : cases) {
@@ -375,6 +379,72 @@ TEST_F(ParagraphEditText, OverwriteExchangeAppendAndFlags) {
     p->Append(q);
     EXPECT_EQ(p->Text(), "WZa!?12");
     EXPECT_ARRAYS_OK(p);
+}
+
+} // namespace
+
+namespace {
+
+// Random edits on a small tree: after every step the arrays of every
+// paragraph are consistent and the links hold.
+TEST(ParagraphEditRandom, ArraysStayConsistent) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        TestBlock block;
+        block.Append("Anfang");
+        uint32_t state = seed;
+        auto next = [&](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return n ? (state >> 8) % n : 0u;
+        };
+        for (int step = 0; step < 300; ++step) {
+            std::vector<TParagraph*> all = WalkNext(block.FirstPar());
+            TParagraph* p = all[next(uint32_t(all.size()))];
+            const int32_t at = int32_t(next(uint32_t(p->CharCount + 2))) - 1;
+            switch (next(11)) {
+            case 0:
+                p->Insert(at, QStringLiteral("xyz").left(int(next(3)) + 1), next(4));
+                break;
+            case 1:
+                p->DeleteChar(at);
+                break;
+            case 2:
+                p->DeleteChars(at, int32_t(next(5)));
+                break;
+            case 3:
+                p->Replace(at, int32_t(next(4)), QStringLiteral("ab").left(int(next(3))));
+                break;
+            case 4:
+                p->Overwrite(at, QStringLiteral("OW"), 2);
+                break;
+            case 5:
+                p->AppendNewObject(wpobjBookmark, false, false, 1);
+                break;
+            case 6:
+                p->AppendNewObjectPair(wpobjHyperlink, "in", 3);
+                break;
+            case 7:
+                if (all.size() < 40)
+                    p->SplitAt(at, false,
+                               next(2) ? TWPSplitMoveMode::Bulk : TWPSplitMoveMode::OneByOne);
+                break;
+            case 8:
+                p->DeleteParagraphEnd();
+                break;
+            case 9: {
+                int32_t idx = at;
+                if (all.size() < 40) p->InsertEx(idx, QStringLiteral("a\r\nb"), 1);
+                break;
+            }
+            case 10:
+                p->CharAttrModify(WPAT_CharFontSize, 900, wpAddValue, at, 3);
+                break;
+            }
+            for (TParagraph* q = block.FirstPar(); q; q = q->Next())
+                ASSERT_EQ(q->CheckCharArrays(), QString()) << "step " << step;
+            ASSERT_EQ(CheckLinks(block.FirstPar(), nullptr), QString()) << "step " << step;
+        }
+    }
 }
 
 } // namespace
