@@ -117,6 +117,8 @@ TWPRTFDataCollectionBase::~TWPRTFDataCollectionBase() {
     FRTFEngines.clear();
     FAClasses.Clear();
     FLocalUndoStack.reset();
+    // Entries in a shared stack point back to this document: they go with it.
+    if (FGlobalUndoStack) FGlobalUndoStack->ClearSource(this);
     Clear(false, false, nullptr);
     ClearAllWPObjects();
     FCursor->ForgetParagraphs();

@@ -40,6 +40,8 @@ TWPRTFDataBlock::TWPRTFDataBlock(TWPRTFDataCollectionBase& Collection)
 }
 
 TWPRTFDataBlock::~TWPRTFDataBlock() {
+    // Undo records of a block that goes could never apply.
+    FActivateUNDO = false;
     if (FDataCollection) FDataCollection->BlockDestroying(this);
     // Engines heard 1012 for this block; they are not told of it again.
     try {

@@ -88,6 +88,8 @@ void TVerboraUndoObject::Apply() {
     TWPRTFDataCollectionBase* doc = FDataCollection;
     if (!doc || !FRTFDataBlock || !doc->Verify(FRTFDataBlock)) return;
     TWPRTFDataBlock* block = FRTFDataBlock;
+    // A block made later at the same address is another block.
+    if (block->id() != FRTFDataBlockID) return;
     struct RedoFlag {
         TWPRTFDataCollectionBase* d;
         ~RedoFlag() { d->FInSaveForRedo = d->FInRedo; }

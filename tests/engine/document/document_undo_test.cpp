@@ -476,6 +476,38 @@ TEST_F(DocumentUndo, CurrentTableAsOneLevel) {
     EXPECT_FALSE(f.doc.CanUndo());
 }
 
+TEST(DocumentUndoShared, EntriesOfAGoneDocumentOrBlockDoNothing) {
+    TWPUndoStack shared;
+    auto other = std::make_unique<DocumentFixture>();
+    {
+        DocumentFixture f;
+        f.doc.SetGlobalUndoStack(&shared);
+        other->doc.SetGlobalUndoStack(&shared);
+        TWPRTFDataBlock* b = f.doc.Append(wpIsBody, wpraIgnored, QString());
+        b->FirstPar()->InsertQuickly(0, "abc", 0);
+        b->SetActivateUNDO(true);
+        b->FirstPar()->Insert(0, "x", 0);
+        EXPECT_EQ(shared.UndoObjects().size(), 1u);
+        // A block that was deleted: its entry is kept but does nothing.
+        TWPRTFDataBlock* h = f.doc.Append(wpIsHeader, wpraOnAllPages, QString());
+        h->SetActivateUNDO(true);
+        h->FirstPar()->Insert(0, "k", 0);
+        EXPECT_EQ(shared.UndoObjects().size(), 2u);
+        f.doc.DeleteRTFData(h);
+        EXPECT_EQ(shared.UndoObjects().size(), 2u);
+        f.doc.Undo();
+        EXPECT_EQ(shared.UndoObjects().size(), 1u);
+        EXPECT_EQ(b->FirstPar()->Text(), "xabc");
+        f.doc.Undo();
+        EXPECT_EQ(b->FirstPar()->Text(), "abc");
+        b->FirstPar()->Insert(0, "y", 0);
+        EXPECT_FALSE(shared.UndoObjects().empty());
+    }
+    // The document is gone and took its entries along.
+    EXPECT_TRUE(shared.UndoObjects().empty());
+    EXPECT_TRUE(shared.RedoObjects().empty());
+}
+
 TEST_F(DocumentUndo, RedoOffKeepsTheRedoListEmpty) {
     f.doc._ActivateRedo = false;
     body->FirstPar()->Insert(0, "q", 1);
