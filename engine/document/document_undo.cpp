@@ -207,7 +207,11 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
     case wpuUpdateBaseStyle:
     case wpuDeletePar:
     case wpuInsertPar:
-        if (!toRedo && newest && newest->FTyp == Typ && newest->FDestination == P) return;
+        // While entries are applied every replaced state is kept, or a
+        // single step back after a redo would skip a state.
+        if (!toRedo && !FInUNDO && !FInRedo && newest && newest->FTyp == Typ &&
+            newest->FDestination == P)
+            return;
         break;
     default:
         break;

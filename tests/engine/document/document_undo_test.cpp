@@ -508,6 +508,30 @@ TEST(DocumentUndoShared, EntriesOfAGoneDocumentOrBlockDoNothing) {
     EXPECT_TRUE(shared.RedoObjects().empty());
 }
 
+TEST_F(DocumentUndo, StepByStepAfterRedo) {
+    TParagraph* p = body->FirstPar();
+    const QString t0 = p->Text();
+    p->Insert(0, "a", 1);
+    f.doc.AlwaysNewUndolevel();
+    p->Insert(0, "b", 1);
+    f.doc.AlwaysNewUndolevel();
+    p->Insert(0, "c", 1);
+    f.doc.Undo();
+    f.doc.Undo();
+    f.doc.Undo();
+    EXPECT_EQ(body->FirstPar()->Text(), t0);
+    f.doc.Redo();
+    EXPECT_EQ(body->FirstPar()->Text(), "a" + t0);
+    f.doc.Redo();
+    EXPECT_EQ(body->FirstPar()->Text(), "ba" + t0);
+    f.doc.Redo();
+    EXPECT_EQ(body->FirstPar()->Text(), "cba" + t0);
+    f.doc.Undo();
+    EXPECT_EQ(body->FirstPar()->Text(), "ba" + t0);
+    f.doc.Undo();
+    EXPECT_EQ(body->FirstPar()->Text(), "a" + t0);
+}
+
 TEST_F(DocumentUndo, RedoOffKeepsTheRedoListEmpty) {
     f.doc._ActivateRedo = false;
     body->FirstPar()->Insert(0, "q", 1);
