@@ -241,6 +241,9 @@ public:
     // before fromPos were deleted (delta < 0): markers behind follow.
     void MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta);
     void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset);
+    // Markers of `from` at or after fromPos move to `to` (a split): their
+    // positions drop by fromPos.
+    void MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to);
     // Forgets every paragraph reference: caret, selection ends and markers.
     void ForgetParagraphs();
 

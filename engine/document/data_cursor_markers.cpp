@@ -211,6 +211,25 @@ void TWPRTFDataCursor::MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t o
         m.posinpar = int32_t(std::clamp<int64_t>(int64_t(m.posinpar) + offset, 0, INT_MAX));
         to->prop.insert(paprHasDroppedMarker);
     }
+    from->prop.erase(paprHasDroppedMarker);
+}
+
+void TWPRTFDataCursor::MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) {
+    if (!from || !to || from == to) return;
+    bool left = false;
+    for (int32_t i = 0; i < FTextMarkerPos; ++i) {
+        TWPDroppedTextMarkers& m = FTextMarkers[size_t(i)];
+        if (m.ThePar != from) continue;
+        if (m.posinpar < fromPos) {
+            left = true;
+            continue;
+        }
+        m.ThePar = to;
+        m.RTFDataBlock = to->RTFDataBlock();
+        m.posinpar = std::max<int32_t>(m.posinpar - fromPos, 0);
+        to->prop.insert(paprHasDroppedMarker);
+    }
+    if (!left) from->prop.erase(paprHasDroppedMarker);
 }
 
 void TWPRTFDataCursor::ForgetParagraphs() {

@@ -119,6 +119,8 @@ TWPRTFDataCollectionBase::~TWPRTFDataCollectionBase() {
     FRTFEngines.clear();
     FAClasses.Clear();
     FLocalUndoStack.reset();
+    // Entries in a shared stack point back to this document: they go with it.
+    if (FGlobalUndoStack) FGlobalUndoStack->ClearSource(this);
     Clear(false, false, nullptr);
     ClearAllWPObjects();
     FCursor->ForgetParagraphs();
@@ -234,15 +236,6 @@ void TWPRTFDataCollectionBase::EndUpdate() {
     }
 }
 
-void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoType Typ,
-                                                TWPUndoKind Kind, int posinpar,
-                                                bool SaveInRedoBuffer) {
-    // Attribute changes are recorded once the document's undo records for
-    // paragraphs and styles exist; until then nothing is recorded, which is
-    // what a document with undo switched off does.
-    (void)aStyle, (void)Typ, (void)Kind, (void)posinpar, (void)SaveInRedoBuffer;
-}
-
 void TWPRTFDataCollectionBase::MarkAllForReformat() {
     for (int i = 0; i < Count(); ++i) {
         TWPRTFDataBlock* b = Items(i);
@@ -263,7 +256,8 @@ int32_t TWPRTFDataCollectionBase::PageTextAreaWidth() {
 
 bool TWPRTFDataCollectionBase::HasFormatOption(TWPDocFormatOption option) {
     switch (option) {
-    case TWPDocFormatOption::UseDIVTree: return FFormatOptionsEx2.contains(wpUseDIVTree);
+    case TWPDocFormatOption::UseDIVTree:
+        return FFormatOptionsEx2.contains(wpUseDIVTree);
     case TWPDocFormatOption::DontInheritCellAttr:
         return FFormatOptionsEx.contains(wpDontInheritCellAttr);
     case TWPDocFormatOption::HideParagraphWithHiddenText:
@@ -276,6 +270,14 @@ bool TWPRTFDataCollectionBase::HasFormatOption(TWPDocFormatOption option) {
         return FFormatOptionsEx.contains(wpfKeepNUsesParImages);
     case TWPDocFormatOption::CodeObjectCheckParStyles:
         return FFormatOptionsEx2.contains(wpfCodeObjectCheckParStyles);
+    case TWPDocFormatOption::AlwaysContinueBorderAfterCR:
+        return FFormatOptionsEx.contains(wpAlwaysContinueBorderAfterCR);
+    case TWPDocFormatOption::AlwaysContinueShadingAfterCR:
+        return FFormatOptionsEx2.contains(wpAlwaysContinueShadingAfterCR);
+    case TWPDocFormatOption::NoDefaultParStyles:
+        return FFormatOptionsEx.contains(wpNoDefaultParStyles);
+    case TWPDocFormatOption::DontCombineDifferentStylePars:
+        return FFormatOptionsEx.contains(wpfDontCombineDifferentStylePars);
     }
     return false;
 }

@@ -34,6 +34,7 @@ namespace verbora {
 
 class TWPRTFEngineBasis;
 class TWPUndoStack;
+class TWPUndoObject;
 class TWPRTFProps;
 class TWPObject;
 
@@ -50,6 +51,7 @@ constexpr int32_t WPMSG_ReformatInitAll = 1024;
 constexpr int32_t WPMSG_LoadFinished = 1030;
 constexpr int32_t WPMSG_BlockChanged = 1031;
 constexpr int32_t WPMSG_EmptyBodyUsed = 1033;
+constexpr int32_t WPMSG_UndoChanged = 1034;
 constexpr int32_t WPMSG_DocumentDestroyed = 1044;
 
 // Texts of this class.
@@ -235,6 +237,33 @@ public:
     bool Undo();
     bool Redo();
     bool CanRedo();
+    bool CanUndo();
+    // Recording (document_undo.cpp): every change of a paragraph records the
+    // state it replaces first.
+    void UndoDisable();
+    void UndoEnable();
+    void UndoLock(bool Mode);
+    void UndoStreamStart(TWPUndoKind Kind);
+    void UndoStreamEnd();
+    void UndoStoreComplete();
+    void UndoBufferSaveCurrentTable(TWPUndoKind Kind);
+    void NewUndolevel();
+    void AlwaysNewUndolevel();
+    void StartUndolevel();
+    bool EndUndolevel();
+    void UndoChange();
+    void UndoClear();
+    TWPUndoKind UndoKind();
+    bool UndoLocked() const { return FUndoLocked; }
+    int32_t UndoLockCount() const { return FUndoLockCount; }
+    // Told about every change of the undo state; the stack is the local
+    // one when there is one, else the shared one.
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPUndoStack* UndoStack)> OnUndoChange;
+    // Told after an entry was applied: the paragraph it found and its
+    // cursor position.
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Par, int32_t CP,
+                       TWPUndoObject* UndoObject)>
+        AfterApplyUndoObject;
 
     // ---------------------------------------------------------------
     // Properties
@@ -312,6 +341,12 @@ public:
     bool FUndoMustReformat = false;
     bool FInsertedSomething = false;
     bool _ActivateRedo = false;
+    bool FInSaveForRedo = false;
+    bool FUndoLocked = false;
+    int32_t FUndoLockCount = 0;
+    bool FUndoCompleteLock = false;
+    int32_t FUndoLevel = 0;
+    bool FUndoIgnoreLastStreamTime = false;
     TWPRTFEngineBasis* FWorkRTFEngine = nullptr;
     int32_t defcolmargin = 0;
     TWPMeasurePageEvent _InternOnMeasurePage_PaintEngine;

@@ -1,5 +1,9 @@
+// The document's undo: choosing the stack, undoing and redoing, and recording
+// the state of paragraphs before they change into entries that find their
+// paragraph again by index path.
 #include "engine/document/document_collection.h"
-
+#include "engine/document/engine_basis.h"
+#include "engine/document/undo_object_doc.h"
 #include "engine/model/undo_stack.h"
 
 namespace verbora {
@@ -27,6 +31,42 @@ private:
     TWPRTFDataCollectionBase& FDoc;
     bool& FFlag;
 };
+
+// Marks that are never stored in or restored from an entry.
+const TParProp kNeverStoredMarks{paprIsSelected, paprCellIsSelected, paprHasDroppedMarker};
+
+TWPRTFDataBlock* BlockOf(TParagraph* par) {
+    return par && par->BlockLink() ? par->BlockLink()->AsRTFDataBlock() : nullptr;
+}
+
+void RemoveSelectionMarks(TParagraph* p) {
+    for (; p; p = p->NextPar()) {
+        p->prop.erase(paprIsSelected);
+        p->prop.erase(paprCellIsSelected);
+        RemoveSelectionMarks(p->ChildPar());
+    }
+}
+
+// A copy of the paragraph's attributes and, when asked, its text, without
+// children; it belongs to the entry's block but is linked nowhere.
+void CopyParState(TParagraph* into, TParagraph* from, bool withText) {
+    into->Assign(from, withText);
+    into->SetParagraphType(from->ParagraphType());
+    into->SetName(from->Name());
+}
+
+bool IsInTableCell(TParagraph* p) {
+    for (TParagraph* a = p; a; a = a->ParentPar())
+        if (a->prop.contains(paprIsTable)) return true;
+    return false;
+}
+
+TParagraph* OutermostTable(TParagraph* p) {
+    TParagraph* result = nullptr;
+    for (TParagraph* a = p; a; a = a->ParentPar())
+        if (a->ParagraphType() == wpIsTable) result = a;
+    return result;
+}
 } // namespace
 
 TWPUndoStack* TWPRTFDataCollectionBase::UndoStack() {
@@ -36,7 +76,20 @@ TWPUndoStack* TWPRTFDataCollectionBase::UndoStack() {
     }
     if (!FLocalUndoStack) {
         FLocalUndoStack = std::make_unique<TWPUndoStack>();
-        FLocalUndoStack->AddUndoLink(this);
+        TWPUndoManagerLink* link = FLocalUndoStack->AddUndoLink(this);
+        // The document keeps no snapshots: its entries copy paragraphs.
+        link->OnTakeSnapshot = [](TWPUndoStack*, void*, TWPUndoObject*& obj) { obj = nullptr; };
+        link->BeforeApply = [this](TWPUndoStack*, void*) {
+            FUndoMustReformat = false;
+            FCursor->HideSelection();
+        };
+        link->AfterApply = [this](TWPUndoStack*, void*) {
+            if (FUndoMustReformat) {
+                FUndoMustReformat = false;
+                BroadcastToEngines(WPMSG_Reformat, nullptr, nullptr);
+            }
+            UndoChange();
+        };
     }
     return FLocalUndoStack.get();
 }
@@ -83,6 +136,332 @@ bool TWPRTFDataCollectionBase::Redo() {
 
 bool TWPRTFDataCollectionBase::CanRedo() {
     return UndoStack()->CanRedo();
+}
+
+bool TWPRTFDataCollectionBase::CanUndo() {
+    return UndoStack()->CanUndo();
+}
+
+// ---------------------------------------------------------------------------
+// Recording
+
+void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoType Typ,
+                                                TWPUndoKind Kind, int posinpar,
+                                                bool SaveInRedoBuffer) {
+    TWPUndoStack* stack = UndoStack();
+    if (!FInUNDO && !FInRedo) {
+        // A normal edit: what was undone can no longer be redone.
+        if (FLastWasUNDO || stack->CanRedo()) stack->NewUndoBreak();
+        while (!stack->RedoObjects().empty())
+            stack->FreeEntry(stack->RedoObjects().back());
+        FLastWasUNDO = false;
+        FInSaveForRedo = false;
+    }
+    const bool toRedo = FInSaveForRedo || SaveInRedoBuffer;
+    auto* newest = dynamic_cast<TVerboraUndoObject*>(stack->Saved(toRedo));
+
+    if (Typ == wpuStoreCursorPos) {
+        TParagraph* P = FCursor->active_paragraph;
+        TWPRTFDataBlock* block = FCursor->RTFData();
+        if (!P || !block) return;
+        if (newest && newest->FDestination == P && newest->FCPPos != 0) return;
+        auto entry = std::make_unique<TVerboraUndoObject>(nullptr);
+        entry->FDataCollection = this;
+        entry->FRTFDataBlock = block;
+        entry->SetSource(this);
+        entry->SetOperation(undoCustomSkip);
+        entry->FTyp = Typ;
+        entry->SetKind(Kind);
+        entry->FDestination = P;
+        entry->FRTFDataBlockID = block->id();
+        entry->FCPPos = FCursor->active_posinpar;
+        block->GetParagraphNr(P, entry->FirstLevelNr, entry->SecondLevelNr, entry->ChildNr);
+        stack->Save(toRedo, std::move(entry));
+        return;
+    }
+    if (Typ == wpuStoreCursorPosAbsoluteIndex) {
+        TParagraph* P = FCursor->active_paragraph;
+        TWPRTFDataBlock* block = FCursor->RTFData();
+        if (!P || !block) return;
+        auto entry = std::make_unique<TVerboraUndoObject>(nullptr);
+        entry->FDataCollection = this;
+        entry->FRTFDataBlock = block;
+        entry->SetSource(this);
+        entry->SetOperation(undoCustomSkip);
+        entry->FTyp = Typ;
+        entry->SetKind(Kind);
+        entry->FRTFDataBlockID = block->id();
+        entry->FCPPos = block->GetPosition(P, FCursor->active_posinpar);
+        stack->Save(toRedo, std::move(entry));
+        return;
+    }
+
+    auto* P = dynamic_cast<TParagraph*>(aStyle);
+    TWPRTFDataBlock* block = BlockOf(P);
+    if (!P || !block || FUndoLocked || stack->Locked(this) || Typ == wpuUpdateTextStyleAttr) return;
+    switch (Typ) {
+    case wpuReplaceParText:
+    case wpuReplaceParTotal:
+    case wpuUpdateAttr:
+    case wpuUpdatePROP:
+    case wpuUpdateBaseStyle:
+    case wpuDeletePar:
+    case wpuInsertPar:
+        // While entries are applied every replaced state is kept, or a
+        // single step back after a redo would skip a state.
+        if (!toRedo && !FInUNDO && !FInRedo && newest && newest->FTyp == Typ &&
+            newest->FDestination == P)
+            return;
+        break;
+    default:
+        break;
+    }
+
+    auto entry = std::make_unique<TVerboraUndoObject>(block);
+    entry->SetSource(this);
+    entry->SetOperation(Typ == wpuStoreSectionID ? undoCustomSkip : undoCustom);
+    entry->FTyp = Typ;
+    entry->SetKind(Kind);
+    auto path = [&](TParagraph* par) {
+        block->GetParagraphNr(par, entry->FirstLevelNr, entry->SecondLevelNr, entry->ChildNr);
+    };
+    auto widths = [&](TParagraph* par) {
+        entry->FMinWidth = par->FMinWidth;
+        entry->FMaxWidth = par->FMaxWidth;
+        entry->FIsWidth = par->FIsWidth;
+    };
+    switch (Typ) {
+    case wpuReplaceParText:
+        entry->FDestination = P;
+        path(P);
+        CopyParState(entry->FData, P, true);
+        entry->FStyleNr = P->Style();
+        entry->FSectionID = P->SectionID;
+        entry->FCPPos = FCursor->active_paragraph == P ? FCursor->active_posinpar : -1;
+        break;
+    case wpuReplaceCompleteText:
+    case wpuReplaceCompleteTextDontCopy: {
+        entry->FTyp = wpuReplaceCompleteText;
+        TParagraph* last = nullptr;
+        if (Typ == wpuReplaceCompleteTextDontCopy) {
+            // The entry takes the block's own chain; the caller gives the
+            // block new text.
+            TParagraph* chain = block->_FFirstPar();
+            if (FCursor->RTFData() == block) FCursor->ForgetParagraphs();
+            for (TParagraph* p = chain; p; p = p->NextPar())
+                block->ParagraphLeaving(p, nullptr, TWPParagraphLeave::Unlinked);
+            block->TWPBlockLink::SetFirstPar(nullptr);
+            TParagraph::TreeChanged();
+            RemoveSelectionMarks(chain);
+            entry->FDataTree = chain;
+        } else {
+            for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
+                TParagraph* copy = block->CopyParagraphTree(p);
+                RemoveSelectionMarks(copy);
+                if (last)
+                    last->SetNextPar(copy);
+                else
+                    entry->FDataTree = copy;
+                last = copy;
+            }
+        }
+        break;
+    }
+    case wpuReplaceParTotal:
+        path(P);
+        CopyParState(entry->FData, P, true);
+        for (TParagraph* c = P->ChildPar(); c; c = c->NextPar()) {
+            TParagraph* copy = block->CopyParagraphTree(c);
+            for (TParagraph* d = copy; d; d = d->Next())
+                if (d == copy || d->HasParent(copy)) d->prop -= kNeverStoredMarks;
+            entry->FData->AppendChild(copy);
+        }
+        entry->FData->prop = P->prop - kNeverStoredMarks;
+        entry->FStyleNr = P->Style();
+        entry->FSectionID = P->SectionID;
+        widths(P);
+        break;
+    case wpuUpdateAttr:
+        if (!IsInTableCell(P)) entry->FDestination = P;
+        path(P);
+        CopyParState(entry->FData, P, false);
+        entry->FData->prop = P->prop - kNeverStoredMarks;
+        entry->FStyleNr = P->Style();
+        entry->FSectionID = P->SectionID;
+        widths(P);
+        break;
+    case wpuUpdatePROP:
+        if (!IsInTableCell(P)) entry->FDestination = P;
+        path(P);
+        entry->FData->prop = P->prop - kNeverStoredMarks;
+        break;
+    case wpuUpdateBaseStyle:
+        entry->FDestination = P;
+        path(P);
+        entry->FStyleNr = P->Style();
+        break;
+    case wpuDeletePar:
+    case wpuSwapWithNext:
+        path(P);
+        break;
+    case wpuInsertPar: {
+        TParagraph* src = P;
+        // The only row of a table goes back with its table.
+        if (P->ParagraphType() == wpIsTableRow && P->ParentPar() &&
+            P->ParentPar()->ParagraphType() == wpIsTable && !P->PrevPar() && !P->NextPar())
+            src = P->ParentPar();
+        delete entry->FData;
+        entry->FData = block->CopyParagraphTree(src);
+        RemoveSelectionMarks(entry->FData);
+        entry->FStyleNr = src->Style();
+        entry->FSectionID = src->SectionID;
+        widths(src);
+        if (TParagraph* prev = src->PrevPar()) {
+            path(prev);
+        } else {
+            path(src);
+            entry->FWasFirstChild = src->ParentPar() != nullptr;
+            if (entry->ChildNr > 0)
+                --entry->ChildNr;
+            else if (entry->SecondLevelNr > 0)
+                --entry->SecondLevelNr;
+            else
+                --entry->FirstLevelNr;
+        }
+        break;
+    }
+    case wpuSetObjectData: {
+        TWPTextObj* obj = P->GetObjectRef(posinpar);
+        if (!obj) return;
+        path(P);
+        entry->FObjData = std::make_unique<TWPTextObj>();
+        entry->FObjData->Assign(obj);
+        entry->FCPPos = posinpar;
+        break;
+    }
+    case wpuStoreSectionID:
+        path(P);
+        entry->FSectionID = P->prop.contains(paprNewSection) ? P->SectionID : 0;
+        break;
+    default:
+        return;
+    }
+    stack->Save(toRedo, std::move(entry));
+}
+
+// ---------------------------------------------------------------------------
+// Switches and grouping
+
+void TWPRTFDataCollectionBase::UndoDisable() {
+    ++FUndoLockCount;
+    FUndoLocked = true;
+}
+
+void TWPRTFDataCollectionBase::UndoEnable() {
+    // An unbalanced enable must not leave the count below 0, or recording
+    // would stay off after every later disable/enable pair.
+    if (FUndoLockCount <= 0) {
+        FUndoLockCount = 0;
+        FUndoLocked = false;
+        return;
+    }
+    if (FUndoLockCount == 1) FUndoLocked = false;
+    --FUndoLockCount;
+}
+
+void TWPRTFDataCollectionBase::UndoLock(bool Mode) {
+    if (Mode) {
+        FUndoCompleteLock = true;
+        UndoDisable();
+    } else {
+        FUndoCompleteLock = false;
+        UndoEnable();
+    }
+}
+
+void TWPRTFDataCollectionBase::UndoStreamStart(TWPUndoKind Kind) {
+    if (UndoStack()->Locked(this)) return;
+    FUndoIgnoreLastStreamTime = true;
+    try {
+        UndoBufferSaveTo(FCursor->active_paragraph, wpuReplaceCompleteText, Kind);
+    } catch (...) {
+        // Loading goes on without an undo record.
+    }
+    FUndoLocked = true;
+    FUndoIgnoreLastStreamTime = false;
+}
+
+void TWPRTFDataCollectionBase::UndoStreamEnd() {
+    FUndoLocked = false;
+    UndoChange();
+}
+
+void TWPRTFDataCollectionBase::UndoStoreComplete() {
+    if (FUndoLocked || UndoStack()->Locked(this)) return;
+    UndoStack()->NewUndoBreak();
+    UndoBufferSaveTo(FCursor->active_paragraph, wpuReplaceCompleteText, wputAny);
+}
+
+void TWPRTFDataCollectionBase::UndoBufferSaveCurrentTable(TWPUndoKind Kind) {
+    TParagraph* table = OutermostTable(FCursor->active_paragraph);
+    if (!table) return;
+    StartUndolevel();
+    UndoBufferSaveTo(FCursor->active_paragraph, wpuStoreCursorPos, Kind);
+    UndoBufferSaveTo(table, wpuReplaceParTotal, Kind);
+    EndUndolevel();
+}
+
+void TWPRTFDataCollectionBase::NewUndolevel() {
+    if (FUndoLocked || UndoStack()->Locked(this)) return;
+    UndoStack()->NewUndoBreakTopLevel();
+}
+
+void TWPRTFDataCollectionBase::AlwaysNewUndolevel() {
+    if (FUndoLocked || UndoStack()->Locked(this)) return;
+    UndoStack()->NewUndoBreak();
+}
+
+void TWPRTFDataCollectionBase::StartUndolevel() {
+    if (FUndoLocked || UndoStack()->Locked(this)) return;
+    UndoStack()->StartUndoLevel();
+    ++FUndoLevel;
+}
+
+bool TWPRTFDataCollectionBase::EndUndolevel() {
+    bool result = false;
+    if (!FUndoLocked && !UndoStack()->Locked(this)) result = UndoStack()->EndUndoLevel();
+    --FUndoLevel;
+    if (FUndoLevel <= 0) {
+        FUndoLevel = 0;
+        UndoChange();
+    }
+    return result;
+}
+
+void TWPRTFDataCollectionBase::UndoChange() {
+    if (FUndoLocked) return;
+    if (OnUndoChange)
+        OnUndoChange(this, FLocalUndoStack ? FLocalUndoStack.get() : FGlobalUndoStack);
+    if (FCursor->RTFEngine()) BroadcastToEngines(WPMSG_UndoChanged, nullptr, nullptr);
+}
+
+void TWPRTFDataCollectionBase::UndoClear() {
+    if (FUndoCompleteLock) return;
+    if (FLocalUndoStack) {
+        if (!FLocalUndoStack->Locked(nullptr)) FLocalUndoStack->Clear();
+    } else if (FGlobalUndoStack) {
+        if (!FGlobalUndoStack->Locked(this)) FGlobalUndoStack->ClearSource(this);
+    }
+    UndoChange();
+}
+
+TWPUndoKind TWPRTFDataCollectionBase::UndoKind() {
+    TWPUndoStack* stack = FLocalUndoStack ? FLocalUndoStack.get() : FGlobalUndoStack;
+    if (!stack) return wputNone;
+    TWPUndoObject* last = stack->LastUndoObj();
+    if (!last) return wputNone;
+    if (auto* doc = dynamic_cast<TVerboraUndoObject*>(last)) return doc->Kind();
+    return wputAny;
 }
 
 } // namespace verbora

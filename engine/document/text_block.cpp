@@ -40,6 +40,8 @@ TWPRTFDataBlock::TWPRTFDataBlock(TWPRTFDataCollectionBase& Collection)
 }
 
 TWPRTFDataBlock::~TWPRTFDataBlock() {
+    // Undo records of a block that goes could never apply.
+    FActivateUNDO = false;
     if (FDataCollection) FDataCollection->BlockDestroying(this);
     // Engines heard 1012 for this block; they are not told of it again.
     try {
@@ -109,6 +111,11 @@ void TWPRTFDataBlock::MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delt
 void TWPRTFDataBlock::MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) {
     if (FDataCollection && FDataCollection->Cursor())
         FDataCollection->Cursor()->MoveMarkersTo(from, to, offset);
+}
+
+void TWPRTFDataBlock::MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) {
+    if (FDataCollection && FDataCollection->Cursor())
+        FDataCollection->Cursor()->MoveMarkersSplit(from, fromPos, to);
 }
 
 void TWPRTFDataBlock::TextObjectUnlinked(TWPTextObj* obj) {
@@ -475,7 +482,9 @@ void TWPRTFDataBlock::UnlockTextBoxChangeEvent(TParagraph* Par) {
 namespace verbora {
 
 void TWPRTFDataBlock::ReformatAll() {
-    for (TParagraph* p = _FFirstPar(); p; p = p->Next()) p->prop.insert(paprMustReformat);
+    for (TParagraph* p = _FFirstPar(); p; p = p->Next())
+        p->prop.insert(paprMustReformat);
 }
 
 } // namespace verbora
+

@@ -78,8 +78,8 @@ public:
     int32_t TransactionID() const { return FTransactionID; }
     void SetTransactionID(int32_t value) { FTransactionID = value; }
     int32_t DisplayOrder() const { return FDisplayOrder; }
-    bool ActivateUNDO() const { return FActivateUNDO; }
-    void SetActivateUNDO(bool value) { FActivateUNDO = value; }
+    bool ActivateUNDO() const override { return FActivateUNDO; }
+    void SetActivateUNDO(bool value) override { FActivateUNDO = value; }
     // The block is the cursor's block; writing true moves the cursor in.
     bool WorkOnText() const;
     void SetWorkOnText(bool value);
@@ -95,6 +95,7 @@ public:
     void ChildrenFreeing(TParagraph* par) override;
     void MoveMarkers(TParagraph* par, int32_t fromPos, int32_t delta) override;
     void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) override;
+    void MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) override;
     void TextObjectUnlinked(TWPTextObj* obj) override;
     int32_t TextBoxChangeLockCount() const override { return FLockTextBoxChangeEventForCount; }
     void AfterChangeTextBoxPar(TParagraph* par, TParagraph* textBoxPar) override;
@@ -139,6 +140,9 @@ public:
     TParagraph* AppendText(const TWPRTFDataBlock* SourceRTFBlock);
     // Takes over the text of another block; nullptr clears completely.
     void Assign(const TWPRTFDataBlock* Source);
+    // A copy of `src` and its children (text, objects, names, kinds),
+    // belonging to this block but linked nowhere, without selection marks.
+    TParagraph* CopyParagraphTree(TParagraph* src) { return CopyTree(src, {}); }
     TParagraph* FindParByName(const QString& Name, TParagraph* StartWith = nullptr);
     // The first paragraph of one of the types whose name matches: the
     // PAR_NAME attribute with use_wpat_parname, else the paragraph's name.
@@ -150,8 +154,8 @@ public:
     int32_t TextLength() const;
     bool Validate(const TParagraph* Par) const;
     bool ParagraphFastFind(const TParagraph* Par) const;
-    void LockTextBoxChangeEvent(TParagraph* Par);
-    void UnlockTextBoxChangeEvent(TParagraph* Par);
+    void LockTextBoxChangeEvent(TParagraph* Par) override;
+    void UnlockTextBoxChangeEvent(TParagraph* Par) override;
 
     // ---------------------------------------------------------------
     // Positions (text_block_position.cpp)

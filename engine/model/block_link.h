@@ -59,6 +59,19 @@ public:
     virtual void MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t offset) {
         (void)from, (void)to, (void)offset;
     }
+    // Dropped text markers in `from` at or after `fromPos` move to `to`,
+    // their positions reduced by `fromPos`; `to` then carries
+    // paprHasDroppedMarker when any moved.
+    virtual void MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) {
+        (void)from, (void)fromPos, (void)to;
+    }
+    // The block's undo switch: whether paragraph edits record themselves.
+    virtual bool ActivateUNDO() const { return false; }
+    virtual void SetActivateUNDO(bool value) { (void)value; }
+    // Holds back the text-box change notification while a paragraph is
+    // split; the unlock reports the paragraph it is given.
+    virtual void LockTextBoxChangeEvent(TParagraph* Par) { (void)Par; }
+    virtual void UnlockTextBoxChangeEvent(TParagraph* Par) { (void)Par; }
     // A text object of this block is being unlinked: editors and the cursor
     // let go of it. Called while the object still carries its selection
     // flag (wpobjIsSelected): a selected object makes the document send

@@ -29,6 +29,10 @@ enum class TWPDocFormatOption {
     DontUseSPANStyles,
     KeepNUsesParImages, // images placed at a paragraph count for its height
     CodeObjectCheckParStyles,
+    AlwaysContinueBorderAfterCR,   // a new paragraph made by Enter keeps the borders
+    AlwaysContinueShadingAfterCR,  // ... and the shading
+    NoDefaultParStyles,            // new paragraphs get no default style
+    DontCombineDifferentStylePars, // paragraphs of different styles are not joined
 };
 class TWPCustomTextReader;
 class TParagraph;

@@ -172,6 +172,22 @@ struct TLine {
 };
 
 class TWPCharAttrStack;
+struct TWPCharAttr;
+
+// How CharAttrModify changes the value of a character attribute.
+enum TWPCharAttrModifyMode : int {
+    wpSetValue,
+    wpSetColorValue,
+    wpDelete,
+    wpAddValue,
+    wpSubtractValue,
+    wpOrValue,
+    wpAndNotValue,
+};
+
+// How SplitAt moves the characters: in one pass above 499 characters,
+// else one by one.
+enum class TWPSplitMoveMode { Auto, OneByOne, Bulk };
 
 // Options of the property sheet builders.
 enum TAppendPropertyGridOption : int {
@@ -373,6 +389,60 @@ public:
     bool DeleteParagraphEnd();
 
     // ------------------------------------------------------------------
+    // Editing text above the arrays (paragraph_edit_text.cpp)
+    int32_t Insert(int32_t Index, const QString& text, const TWPCharAttr& A);
+    // Copies up to MaxCount characters of another paragraph with their
+    // attribute words and copies of their objects.
+    int32_t Insert(int32_t Index, TParagraph* SourcePar, int32_t MaxCount);
+    // One object character for the object, which is attached here.
+    int32_t Insert(int32_t Index, TWPTextObj* TxtObject, uint32_t CharAttrIndex);
+    int32_t Insert(int32_t Index, TWPTextObj* TxtObject, const TWPCharAttr& CharAttrRec);
+    // Text with carriage returns: each CR splits the paragraph (a LF right
+    // after it is skipped). Index ends after the text; the result is the
+    // paragraph that holds the end of it.
+    TParagraph* InsertEx(int32_t& Index, const QString& text, uint32_t CharAttrIndex);
+    int32_t Overwrite(int32_t Index, const QString& text, uint32_t CharAttrIndex);
+    void Replace(int32_t posinpar, int32_t len, const QString& NewText);
+    void ReplaceW(int32_t posinpar, int32_t len, const QString& NewText);
+    void Exchange(int32_t CharPos1, int32_t CharPos2);
+    void Append(const QString& s);
+    void Append(const QString& s, uint32_t aindex);
+    void Append(TParagraph* SourcePar);
+    void AppendChar(char16_t C, uint32_t aindex);
+    void AppendChar(char16_t C, const TWPCharAttr& A);
+    void SetText(const QString& text, uint32_t aindex);
+    void SetText(const QString& text, const TWPCharAttr& A);
+    // First line the paragraph's text, every further CR LF separated line
+    // a child; a negative aindex means the paragraph-end attribute.
+    void SetAllText(const QString& text, int32_t aindex);
+    void SetCharAttr(int32_t posinpar, uint32_t Value);
+    void ClearCharAttr(bool ClearParAttrToo);
+    void AddFlagAttr(int32_t A, int32_t B, uint32_t Flag);
+    void DelFlagAttr(int32_t A, int32_t B, uint32_t Flag);
+    void CharAttrModify(int WPAT_Code, int32_t Value, TWPCharAttrModifyMode ModifyMode,
+                        int32_t StartPos, int32_t Len);
+    bool DeleteMarkedChar(bool ChildrenToo);
+    TWPTextObj* InsertNewObject(int32_t Index, TWPTextObjType ObjType, bool HasClosing,
+                                bool IsClosing, uint32_t CharAttrIndex);
+    TWPTextObj* AppendNewObject(TWPTextObjType ObjType, bool HasClosing, bool IsClosing,
+                                uint32_t CharAttrIndex);
+    TWPTextObj* AppendNewObjectPair(TWPTextObjType ObjType, const QString& TextWithin,
+                                    uint32_t CharAttrIndex);
+    // A named single object; one half of a named pair with its source; a
+    // given object (attached here).
+    TWPTextObj* Append(TWPTextObjType SingleObjType, const QString& ObjName,
+                       uint32_t CharAttrIndex);
+    TWPTextObj* Append(TWPTextObjType PairObjType, bool IsClosing, const QString& ObjName,
+                       const QString& ObjSource, uint32_t CharAttrIndex);
+    TWPTextObj* Append(TWPTextObj* obj, uint32_t CharAttrIndex);
+
+    // Splitting (paragraph_split.cpp): the text from posinpar on moves to a
+    // new paragraph, which is returned. The mode only chooses how the
+    // characters travel; the result is the same.
+    TParagraph* SplitAt(int32_t posinpar, bool WithUNDO,
+                        TWPSplitMoveMode Mode = TWPSplitMoveMode::Auto);
+
+    // ------------------------------------------------------------------
     // Construction helpers, tree queries and walks (paragraph_tree.cpp)
     void LowLevelRemoveFromList();
     TParagraph* ParentPar() const { return FParentPar; }
@@ -455,6 +525,11 @@ public:
     TParagraph* SplitParListBefore();
     // Unlinks and frees the node (with its children).
     void DeleteParagraph();
+    // Exchanges the node with its next sibling; nothing on the last one
+    // (paragraph_sequence.cpp). Recorded as wpuSwapWithNext when the block
+    // records undo.
+    void SwapWithNextPar();
+    void SwapWithPrevPar();
 
     // ------------------------------------------------------------------
     // Building tables and table queries (paragraph_table.cpp)
@@ -705,6 +780,12 @@ private:
     void InitNew(TWPBlockLink* RTFData);
     // Undo recording of this paragraph when the block has undo active.
     void RecordParUndo(TWPUndoType type, TWPUndoKind kind);
+    // The same regardless of the block's undo switch (for operations that
+    // turn the switch off and record once themselves).
+    void RecordParUndoAlways(TWPUndoType type, TWPUndoKind kind);
+    void SplitMoveBulk(int32_t posinpar, TParagraph* N);
+    void SplitMoveOneByOne(int32_t posinpar, TParagraph* N);
+    void NextParStyle(TParagraph* N, bool atEnd);
     void CheckLinkable(TParagraph* c, const char* nilText, const char* circularText,
                        const char* propsText) const;
     TParagraph* NextAfterSubtree() const;

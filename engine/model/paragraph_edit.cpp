@@ -2,6 +2,7 @@
 // characters, clearing the text, dropping unused object slots and joining a
 // paragraph with the next one. Every edit keeps the parallel arrays in step.
 #include "engine/model/block_link.h"
+#include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 
@@ -105,8 +106,9 @@ int32_t TParagraph::Insert(int32_t Index, const QString& text, uint32_t CharAttr
     RecordParUndo(wpuReplaceParText, wputInput);
     Index = std::clamp<int32_t>(Index, 0, CharCount);
     if (text.isEmpty()) return Index;
-    // The neighbours of the insertion point are checked again.
-    ClearSpellMarks(Index - 1, Index);
+    // The characters before, at and after the insertion point are checked
+    // again by the spell checker.
+    ClearSpellMarks(Index - 1, Index + 1);
     if (FBlock && prop.contains(paprHasDroppedMarker))
         FBlock->MoveMarkers(this, Index, int32_t(text.size()));
     const int32_t result = InsertQuickly(Index, text, CharAttrIndex);
@@ -282,6 +284,30 @@ void TParagraph::OptimizeObjectRefs() {
 
 namespace {
 
+bool DocOption(TWPBlockLink* block, TWPDocFormatOption option) {
+    TWPDocumentLink* doc = block ? block->DocumentLink() : nullptr;
+    return doc && doc->HasFormatOption(option);
+}
+
+// Turns the block's undo switch off for the scope and remembers whether it
+// was on.
+struct UndoSwitchOff {
+    explicit UndoSwitchOff(TWPBlockLink* b) : block(b), was(b && b->UndoActive()) {
+        if (block) {
+            old = block->ActivateUNDO();
+            block->SetActivateUNDO(false);
+        }
+    }
+    ~UndoSwitchOff() {
+        if (block) block->SetActivateUNDO(old);
+    }
+    UndoSwitchOff(const UndoSwitchOff&) = delete;
+    UndoSwitchOff& operator=(const UndoSwitchOff&) = delete;
+    TWPBlockLink* block;
+    bool was;
+    bool old = false;
+};
+
 // Appends Q's characters to P; Q's objects move into new slots of P.
 void AppendParText(TParagraph* P, TParagraph* Q) {
     if (P->CharCount == 0) P->SetLoadedCharAttr(Q->LoadedCharAttr());
@@ -315,8 +341,11 @@ bool TParagraph::DeleteParagraphEnd() {
     if ((isCell || (FParagraphType == wpIsSTDPar && FChildPar)) && FChildPar &&
         !FChildPar->IsTable()) {
         TParagraph* C = FChildPar;
-        RecordParUndo(wpuReplaceParText, wputDeleteText);
-        C->RecordParUndo(wpuInsertPar, wputInput);
+        UndoSwitchOff off(FBlock);
+        if (off.was) {
+            RecordParUndoAlways(wpuReplaceParText, wputDeleteText);
+            C->RecordParUndoAlways(wpuInsertPar, wputInput);
+        }
         AppendParText(this, C);
         // C's children take its place among this node's children.
         if (TParagraph* grand = C->FChildPar) {
@@ -333,8 +362,18 @@ bool TParagraph::DeleteParagraphEnd() {
         NotifyChanged();
         return false;
     }
-    RecordParUndo(wpuReplaceParText, wputDeleteText);
-    N->RecordParUndo(wpuInsertPar, wputInput);
+    if (DocOption(FBlock, TWPDocFormatOption::DontCombineDifferentStylePars) &&
+        Style() != N->Style()) {
+        NotifyChanged();
+        return false;
+    }
+    // The paragraph operations below must not record again: one record of
+    // each paragraph restores the state before the join.
+    UndoSwitchOff off(FBlock);
+    if (off.was) {
+        RecordParUndoAlways(wpuReplaceParText, wputDeleteText);
+        N->RecordParUndoAlways(wpuInsertPar, wputInput);
+    }
     if (N->prop.contains(paprHasDroppedMarker)) {
         FBlock->MoveMarkersTo(N, this, CharCount);
         prop.insert(paprHasDroppedMarker);

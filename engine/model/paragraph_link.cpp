@@ -26,6 +26,11 @@ void TParagraph::RecordParUndo(TWPUndoType type, TWPUndoKind kind) {
         if (TWPDocumentLink* doc = FBlock->DocumentLink()) doc->UndoBufferSaveTo(this, type, kind);
 }
 
+void TParagraph::RecordParUndoAlways(TWPUndoType type, TWPUndoKind kind) {
+    if (FBlock)
+        if (TWPDocumentLink* doc = FBlock->DocumentLink()) doc->UndoBufferSaveTo(this, type, kind);
+}
+
 bool TParagraph::IsLinkedSomewhere() const {
     return FPrevPar || FParentPar || (FBlock && FBlock->FirstPar() == this);
 }

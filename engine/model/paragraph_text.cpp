@@ -28,10 +28,17 @@ QString TParagraph::Text() const {
 }
 
 void TParagraph::SetText(const QString& text) {
-    // One undo entry for the whole replacement.
+    // Every character gets the attribute word of the first present text
+    // character, else the paragraph-end attribute.
+    uint32_t word = FLoadedCharAttr;
+    if (CharCount > 0 && CharItem[0] >= 9 && !CharAttr.empty()) word = CharAttr[0];
+    // The object arrays go as well: indexes left behind would turn plain
+    // characters of the new text into objects.
     RecordParUndo(wpuReplaceParText, wputDeleteText);
     ClearText(false);
-    InsertQuickly(0, text, 0);
+    QString s = text;
+    s.remove(QChar(13));
+    InsertQuickly(0, s, word);
     NotifyChanged();
 }
 

@@ -80,15 +80,18 @@ TEST_F(ParagraphEdit, InsertClearsSpellMarksAroundThePoint) {
     const uint32_t marked = 5 | WPCharFlagSpellMarks | WPCharFlagHyphenPoint;
     p->InsertQuickly(0, "abcd", marked);
     p->Insert(2, "X", 9 | WPCharFlagSpellChecked);
-    // b and c lose their marks, a and d keep them; the hyphenation bit stays.
+    // b, c and d (before, at and after the point) lose their marks, a keeps
+    // them; the hyphenation bit stays.
     EXPECT_EQ(p->CharAttr[0], marked);
     EXPECT_EQ(p->CharAttr[1], 5 | WPCharFlagHyphenPoint);
     EXPECT_EQ(p->CharAttr[2], 9 | WPCharFlagSpellChecked);
     EXPECT_EQ(p->CharAttr[3], 5 | WPCharFlagHyphenPoint);
-    EXPECT_EQ(p->CharAttr[4], marked);
+    EXPECT_EQ(p->CharAttr[4], 5 | WPCharFlagHyphenPoint);
+    p->CharAttr[1] = p->CharAttr[3] = marked;
     p->DeleteChar(2);
     EXPECT_EQ(p->CharAttr[0], marked);
-    EXPECT_EQ(p->CharAttr[3], marked);
+    EXPECT_EQ(p->CharAttr[1], 5 | WPCharFlagHyphenPoint);
+    EXPECT_EQ(p->CharAttr[2], 5 | WPCharFlagHyphenPoint);
 }
 
 TEST_F(ParagraphEdit, DeleteCharFreesItsObjectWhenNoOtherCharacterRefersToIt) {

@@ -62,6 +62,8 @@ public:
     TWPRTFProps* RTFProps() const override { return FProps; }
     TWPDocumentLink* DocumentLink() const override { return document; }
     bool UndoActive() const override { return undoActive; }
+    bool ActivateUNDO() const override { return undoActive; }
+    void SetActivateUNDO(bool value) override { undoActive = value; }
     TWPBlockLink* NextBlock() const override { return next; }
     void ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk, TWPParagraphLeave how) override {
         leaving.push_back({par, nextInWalk, how});

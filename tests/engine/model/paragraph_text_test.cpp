@@ -81,9 +81,9 @@ TEST_F(ParagraphText, SettingTextRecordsOneUndoEntryFirst) {
     EXPECT_EQ(doc.entries[0].type, wpuReplaceParText);
     EXPECT_EQ(doc.entries[0].kind, wputDeleteText);
     EXPECT_EQ(p->Text(), "neu");
-    // The new characters take no attributes of their own.
+    // The new characters take the attribute word of the first old one.
     for (int32_t i = 0; i < p->CharCount; ++i)
-        EXPECT_EQ(p->CharAttr[size_t(i)], 0u);
+        EXPECT_EQ(p->CharAttr[size_t(i)], 5u);
     EXPECT_ARRAYS_OK(p);
 
     block.undoActive = false;

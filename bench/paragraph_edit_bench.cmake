@@ -1,0 +1,1 @@
+kesto_bench(paragraph_edit DEPS verbora_document)

@@ -1,0 +1,542 @@
+// The document's undo: edits recorded through the paragraphs' own recording
+// calls are undone to the exact starting tree and redone to the edited one;
+// entries find their paragraphs by index path; the recording switches.
+#include "doc_fixture.h"
+#include "engine/document/undo_object_doc.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/undo_stack.h"
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// Everything undo must restore: per paragraph in walk order its depth, kind,
+// name, style, section, paragraph attributes, paragraph-end attribute, and
+// every character with its attribute word and object.
+QString FullDump(TWPRTFDataBlock* block) {
+    QStringList out;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
+        int depth = 0;
+        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
+            ++depth;
+        QStringList chars;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            QString c = QString(QChar(p->CharItem[size_t(i)]));
+            if (TWPTextObj* o = p->GetObjectRef(i))
+                c = QStringLiteral("{%1:%2:%3}")
+                        .arg(int(o->ObjType()))
+                        .arg(o->Name())
+                        .arg(o->Tag());
+            const uint32_t w = i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0;
+            chars << QStringLiteral("%1%2").arg(c).arg(w, 0, 16);
+        }
+        out << QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9")
+                   .arg(depth)
+                   .arg(int(p->ParagraphType()))
+                   .arg(p->Name())
+                   .arg(p->Style())
+                   .arg(p->SectionID)
+                   .arg(QString::fromLatin1(p->AGetWPSS(false, true, true, false, false)))
+                   .arg(p->LoadedCharAttr())
+                   .arg(QStringLiteral("%1%2%3%4")
+                            .arg(p->prop.contains(paprIsTable))
+                            .arg(p->prop.contains(paprNewPage))
+                            .arg(p->prop.contains(paprNewColumn))
+                            .arg(p->prop.contains(paprNewSection)))
+                   .arg(chars.join(','));
+    }
+    return out.join('\n');
+}
+
+class DocumentUndo : public ::testing::Test {
+protected:
+    DocumentUndo() {
+        body = f.doc.Append(wpIsBody, wpraIgnored, QString());
+        f.doc._ActivateRedo = true;
+        TParagraph* p = body->FirstPar();
+        p->InsertQuickly(0, "Erster Absatz", 1);
+        p->ASet(WPAT_IndentLeft, 360);
+        TParagraph* q = new TParagraph(body);
+        q->InsertQuickly(0, "Zweiter", 2);
+        p->SetNextPar(q);
+        TParagraph* c = new TParagraph(body);
+        c->InsertQuickly(0, "Kind", 3);
+        q->AppendChild(c);
+        TParagraph* r = new TParagraph(body);
+        r->InsertQuickly(0, "Dritter", 1);
+        q->SetNextPar(r);
+        r->AppendNewObjectPair(wpobjHyperlink, "Link", 4)->SetName("h");
+        f.doc.Cursor()->SetRTFData(body);
+        body->SetActivateUNDO(true);
+        f.doc.UndoClear();
+    }
+    void UndoAll() {
+        for (int i = 0; i < 200 && f.doc.CanUndo(); ++i)
+            f.doc.Undo();
+    }
+    void RedoAll() {
+        for (int i = 0; i < 200 && f.doc.CanRedo(); ++i)
+            f.doc.Redo();
+    }
+    DocumentFixture f;
+    TWPRTFDataBlock* body = nullptr;
+};
+
+TEST_F(DocumentUndo, EverythingUndoneAndRedone) {
+    const QString start = FullDump(body);
+    TParagraph* p = body->FirstPar();
+    // Typing, one undo level per key as the editor does it.
+    for (QChar ch : QStringLiteral("abc")) {
+        f.doc.NewUndolevel();
+        p->Insert(p->CharCount, QString(ch), 1);
+    }
+    f.doc.AlwaysNewUndolevel();
+    TParagraph* n = p->SplitAt(6, true);
+    f.doc.AlwaysNewUndolevel();
+    n->DeleteChars(0, 3);
+    f.doc.AlwaysNewUndolevel();
+    body->FirstPar()->NextPar()->NextPar()->CharAttrModify(WPAT_CharFontSize, 1400, wpSetValue, 0,
+                                                           4);
+    f.doc.AlwaysNewUndolevel();
+    // A new paragraph, recorded as the editor records it.
+    TParagraph* added = new TParagraph(body);
+    added->InsertQuickly(0, "neu", 5);
+    body->LastPar()->SetNextPar(added);
+    f.doc.UndoBufferSaveTo(added, wpuDeletePar, wputInput);
+    f.doc.AlwaysNewUndolevel();
+    // Deleting a paragraph with children records it itself.
+    TParagraph* second = body->FirstPar()->NextPar()->NextPar();
+    ASSERT_EQ(second->Text(), "Zweiter");
+    second->DeleteParagraph();
+    f.doc.AlwaysNewUndolevel();
+    // Joining.
+    EXPECT_TRUE(body->FirstPar()->DeleteParagraphEnd());
+
+    const QString edited = FullDump(body);
+    ASSERT_NE(edited, start);
+    UndoAll();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_TRUE(f.doc.CanRedo());
+    RedoAll();
+    EXPECT_EQ(FullDump(body).toStdString(), edited.toStdString());
+    // And back once more: the entries recorded by redo undo again.
+    UndoAll();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+}
+
+TEST_F(DocumentUndo, EntriesUseIndexPathsNotPointers) {
+    const QString start = FullDump(body);
+    TParagraph* child = body->FirstPar()->NextPar()->ChildPar();
+    ASSERT_EQ(child->Text(), "Kind");
+    child->Insert(0, "Ein ", 3);
+    const QString edited = FullDump(body);
+    // Destroy and make again every paragraph: the whole text is replaced by
+    // copies, so no address of the recording time is valid.
+    std::vector<TParagraph*> copies;
+    for (TParagraph* p = body->_FFirstPar(); p; p = p->NextPar())
+        copies.push_back(body->CopyParagraphTree(p));
+    body->SetActivateUNDO(false);
+    body->Clear(true);
+    TParagraph* last = nullptr;
+    for (TParagraph* c : copies) {
+        if (last)
+            last->SetNextPar(c);
+        else
+            body->TWPBlockLink::SetFirstPar(c);
+        last = c;
+    }
+    body->SetActivateUNDO(true);
+    EXPECT_EQ(FullDump(body).toStdString(), edited.toStdString());
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+}
+
+TEST_F(DocumentUndo, EntryWhosePathLeadsNowhereDoesNothing) {
+    TParagraph* r = body->LastPar();
+    r->Insert(0, "x", 1);
+    body->SetActivateUNDO(false);
+    r->DeleteParagraph();
+    body->FirstPar()->NextPar()->DeleteParagraph();
+    body->SetActivateUNDO(true);
+    const QString now = FullDump(body);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), now.toStdString());
+}
+
+TEST_F(DocumentUndo, InsertParOfTheFirstParagraphGoesBeforeTheNewFirst) {
+    const QString start = FullDump(body);
+    body->FirstPar()->DeleteParagraph();
+    EXPECT_EQ(body->FirstPar()->Text(), "Zweiter");
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    // A first child goes back as first child, not after its parent.
+    body->FirstPar()->NextPar()->ChildPar()->DeleteParagraph();
+    EXPECT_EQ(body->FirstPar()->NextPar()->ChildPar(), nullptr);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+}
+
+TEST_F(DocumentUndo, RepeatedRecordsOfOneParagraphAreSkippedUntilABreak) {
+    TWPUndoStack* stack = f.doc.UndoStack();
+    TParagraph* p = body->FirstPar();
+    p->Insert(0, "a", 1);
+    p->Insert(1, "b", 1);
+    EXPECT_EQ(stack->UndoObjects().size(), 1u);
+    f.doc.AlwaysNewUndolevel();
+    p->Insert(2, "c", 1);
+    EXPECT_EQ(stack->UndoObjects().size(), 2u);
+    // wpuUpdateAttr: skipped outside a table, recorded twice in a cell.
+    f.doc.UndoBufferSaveTo(p, wpuUpdateAttr, wputChangeIndent);
+    f.doc.UndoBufferSaveTo(p, wpuUpdateAttr, wputChangeIndent);
+    EXPECT_EQ(stack->UndoObjects().size(), 3u);
+    TParagraph* cell = body->LastPar()->AppendNewTable()->AppendNewRow()->AppendNewCell();
+    ASSERT_TRUE(cell->prop.contains(paprIsTable));
+    f.doc.UndoBufferSaveTo(cell, wpuUpdateAttr, wputChangeIndent);
+    f.doc.UndoBufferSaveTo(cell, wpuUpdateAttr, wputChangeIndent);
+    EXPECT_EQ(stack->UndoObjects().size(), 5u);
+    EXPECT_EQ(f.doc.UndoKind(), wputChangeIndent);
+}
+
+TEST_F(DocumentUndo, AnEditAfterUndoEmptiesTheRedoList) {
+    TParagraph* p = body->FirstPar();
+    p->Insert(0, "a", 1);
+    f.doc.Undo();
+    ASSERT_TRUE(f.doc.CanRedo());
+    p = body->FirstPar();
+    p->Insert(0, "b", 1);
+    EXPECT_FALSE(f.doc.CanRedo());
+    EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
+}
+
+TEST_F(DocumentUndo, UnbalancedEnableKeepsTheCountAtZero) {
+    f.doc.UndoEnable();
+    f.doc.UndoEnable();
+    EXPECT_EQ(f.doc.UndoLockCount(), 0);
+    EXPECT_FALSE(f.doc.UndoLocked());
+    f.doc.UndoDisable();
+    EXPECT_TRUE(f.doc.UndoLocked());
+    body->FirstPar()->Insert(0, "x", 1);
+    EXPECT_TRUE(f.doc.UndoStack()->UndoObjects().empty());
+    f.doc.UndoEnable();
+    EXPECT_FALSE(f.doc.UndoLocked());
+    body->FirstPar()->Insert(0, "y", 1);
+    EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
+    // Nested switches: recording comes back with the last enable only.
+    f.doc.UndoDisable();
+    f.doc.UndoDisable();
+    f.doc.UndoEnable();
+    EXPECT_TRUE(f.doc.UndoLocked());
+    f.doc.UndoEnable();
+    EXPECT_FALSE(f.doc.UndoLocked());
+}
+
+TEST_F(DocumentUndo, KindsLevelsAndCompleteText) {
+    EXPECT_EQ(f.doc.UndoKind(), wputNone);
+    const QString start = FullDump(body);
+    int changes = 0;
+    f.doc.OnUndoChange = [&](TWPRTFDataCollectionBase*, TWPUndoStack* s) {
+        EXPECT_EQ(s, f.doc.UndoStack());
+        ++changes;
+    };
+    f.doc.StartUndolevel();
+    f.doc.UndoBufferSaveTo(body->FirstPar(), wpuReplaceParText, wputPaste);
+    body->FirstPar()->SetText("x");
+    f.doc.UndoBufferSaveTo(body->LastPar(), wpuReplaceParText, wputPaste);
+    body->LastPar()->SetText("y");
+    EXPECT_FALSE(f.doc.EndUndolevel());
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(f.doc.UndoKind(), wputPaste);
+    f.doc.Undo(); // one level undoes both
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+
+    // The complete text as one entry.
+    f.doc.UndoStoreComplete();
+    body->FirstPar()->SetText("ganz anders");
+    body->LastPar()->DeleteParagraph();
+    f.doc.UndoLock(true);
+    f.doc.UndoClear(); // blocked by the complete lock
+    f.doc.UndoLock(false);
+    EXPECT_TRUE(f.doc.CanUndo());
+    f.doc.Undo();
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    f.doc.UndoClear();
+    EXPECT_FALSE(f.doc.CanUndo());
+    EXPECT_EQ(f.doc.UndoKind(), wputNone);
+}
+
+TEST_F(DocumentUndo, DroppedMarkersFollowTheText) {
+    TParagraph* p = body->FirstPar(); // "Erster Absatz"
+    TWPRTFDataCursor* c = f.doc.Cursor();
+    const int32_t m0 = c->DropMarkerAt(p, 2);
+    const int32_t m1 = c->DropMarkerAt(p, 9);
+    const int32_t m2 = c->DropMarkerAt(p, 12);
+    p->prop.insert(paprHasDroppedMarker);
+    p->Insert(1, "xy", 1); // 4, 11, 14
+    EXPECT_EQ(c->TextMarker(m0).posinpar, 4);
+    p->DeleteChar(0); // 3, 10, 13
+    EXPECT_EQ(c->TextMarker(m0).posinpar, 3);
+    p->DeleteChars(8, 4); // 10 lies inside: ends at 8; 13 -> 9
+    EXPECT_EQ(c->TextMarker(m1).posinpar, 8);
+    EXPECT_EQ(c->TextMarker(m2).posinpar, 9);
+    EXPECT_LE(c->TextMarker(m2).posinpar, p->CharCount);
+    TParagraph* n = p->SplitAt(5, false);
+    EXPECT_EQ(c->TextMarker(m0).ThePar, p);
+    EXPECT_EQ(c->TextMarker(m1).ThePar, n);
+    EXPECT_EQ(c->TextMarker(m1).posinpar, 3);
+    EXPECT_TRUE(n->prop.contains(paprHasDroppedMarker));
+    // Joining brings them back behind the first part.
+    EXPECT_TRUE(p->DeleteParagraphEnd());
+    EXPECT_EQ(c->TextMarker(m1).ThePar, p);
+    EXPECT_EQ(c->TextMarker(m1).posinpar, 8);
+}
+
+// Each type of entry: record, change what it covers, undo, compare; redo
+// brings the change back.
+TEST_F(DocumentUndo, EveryRecordedTypePutsItsStateBack) {
+    struct Case {
+        const char* what;
+        TWPUndoType type;
+        std::function<TParagraph*(TWPRTFDataBlock*)> target;
+        std::function<void(TParagraph*)> change;
+    };
+    auto first = [](TWPRTFDataBlock* b) { return b->FirstPar(); };
+    auto second = [](TWPRTFDataBlock* b) { return b->FirstPar()->NextPar(); };
+    auto child = [](TWPRTFDataBlock* b) { return b->FirstPar()->NextPar()->ChildPar(); };
+    const std::vector<Case> cases = {
+        {"par text", wpuReplaceParText, child, [](TParagraph* p) { p->SetText("anders"); }},
+        {"par total", wpuReplaceParTotal, second,
+         [](TParagraph* p) {
+             p->SetText("neu");
+             p->ASet(WPAT_SpaceBefore, 120);
+             p->ChildPar()->DeleteParagraph();
+             p->prop.insert(paprNewPage);
+         }},
+        {"attributes", wpuUpdateAttr, first,
+         [](TParagraph* p) {
+             p->ASet(WPAT_IndentLeft, 720);
+             p->ASet(WPAT_Alignment, 2);
+         }},
+        {"props", wpuUpdatePROP, first, [](TParagraph* p) { p->prop.insert(paprNewColumn); }},
+        {"complete text", wpuReplaceCompleteText, first,
+         [](TParagraph* p) {
+             p->SetText("x");
+             p->NextPar()->DeleteParagraph();
+         }},
+        {"object data", wpuSetObjectData, first, [](TParagraph*) {}},
+        {"swap", wpuSwapWithNext, first, [](TParagraph* p) { p->SwapWithNextPar(); }},
+        {"section id", wpuStoreSectionID, second,
+         [](TParagraph* p) {
+             p->prop.insert(paprNewSection);
+             p->SectionID = 7;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        f.doc.UndoClear();
+        const QString start = FullDump(body);
+        TParagraph* t = k.target(body);
+        body->SetActivateUNDO(false);
+        int32_t objPos = -1;
+        if (k.type == wpuSetObjectData) {
+            TParagraph* r = body->LastPar();
+            objPos = r->CharCount - 1;
+            f.doc.UndoBufferSaveTo(r, k.type, wputChangeObject, objPos);
+            r->GetObjectRef(objPos)->SetName("anders");
+        } else {
+            f.doc.UndoBufferSaveTo(t, k.type, wputAny);
+            k.change(t);
+        }
+        body->SetActivateUNDO(true);
+        const QString changed = FullDump(body);
+        ASSERT_NE(changed, start);
+        ASSERT_TRUE(f.doc.CanUndo());
+        f.doc.Undo();
+        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+        EXPECT_FALSE(body->FirstPar()->NextPar()->prop.contains(paprNewPage));
+        ASSERT_TRUE(f.doc.CanRedo());
+        f.doc.Redo();
+        EXPECT_EQ(FullDump(body).toStdString(), changed.toStdString());
+        f.doc.Undo();
+        EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    }
+}
+
+TEST_F(DocumentUndo, CursorEntriesAndEvents) {
+    RecordingEngine engine;
+    f.doc.SetRTFEngine(&engine, true);
+    f.doc.Cursor()->SetRTFEngine(&engine);
+    TParagraph* second = body->FirstPar()->NextPar();
+    f.doc.Cursor()->active_paragraph = second;
+    f.doc.Cursor()->active_posinpar = 4;
+    f.doc.StartUndolevel();
+    f.doc.UndoBufferSaveTo(second, wpuStoreCursorPos, wputAny);
+    f.doc.UndoBufferSaveTo(second, wpuStoreCursorPosAbsoluteIndex, wputAny);
+    second->Insert(0, "ab", 1);
+    f.doc.EndUndolevel();
+    f.doc.Cursor()->active_paragraph = body->FirstPar();
+    f.doc.Cursor()->active_posinpar = 0;
+    std::vector<int32_t> cps;
+    f.doc.AfterApplyUndoObject = [&](TWPRTFDataCollectionBase* d, TParagraph*, int32_t cp,
+                                     TWPUndoObject* o) {
+        EXPECT_EQ(d, &f.doc);
+        EXPECT_NE(dynamic_cast<TVerboraUndoObject*>(o), nullptr);
+        cps.push_back(cp);
+    };
+    engine.Messages.clear();
+    f.doc.Undo();
+    EXPECT_EQ(second->Text(), "Zweiter");
+    EXPECT_EQ(f.doc.Cursor()->active_paragraph, second);
+    EXPECT_EQ(f.doc.Cursor()->active_posinpar, 4);
+    EXPECT_EQ(cps.size(), 3u);
+    const auto codes = engine.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), WPMSG_Reformat), codes.end());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), WPMSG_UndoChanged), codes.end());
+    f.doc.SetRTFEngine(&engine, false);
+}
+
+TEST_F(DocumentUndo, OnlyRowOfATableRecordsTheTable) {
+    TParagraph* table = body->LastPar()->AppendNewTable();
+    TParagraph* row = table->AppendNewRow();
+    row->AppendNewCell()->SetText("Zelle");
+    f.doc.UndoClear();
+    const QString start = FullDump(body);
+    // The editor removes the only row together with its table; the row's
+    // record holds the whole table.
+    row->DeleteParagraph();
+    body->SetActivateUNDO(false);
+    table->DeleteParagraph();
+    body->SetActivateUNDO(true);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+}
+
+TEST_F(DocumentUndo, LoadingBracketAndTakenOverText) {
+    const QString start = FullDump(body);
+    // A load replaces the whole text: one entry before, nothing while it
+    // runs.
+    f.doc.UndoStreamStart(wputPaste);
+    EXPECT_TRUE(f.doc.UndoLocked());
+    body->Clear(false);
+    body->FirstPar()->Insert(0, "geladen", 1);
+    body->FirstPar()->AppendNewPar()->Insert(0, "zwei", 1);
+    f.doc.UndoStreamEnd();
+    EXPECT_FALSE(f.doc.UndoLocked());
+    EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
+    EXPECT_EQ(f.doc.UndoKind(), wputPaste);
+    const QString loaded = FullDump(body);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    f.doc.Redo();
+    EXPECT_EQ(FullDump(body).toStdString(), loaded.toStdString());
+    f.doc.Undo();
+
+    // The entry may take over the block's own paragraphs; the caller then
+    // gives the block new text.
+    f.doc.UndoClear();
+    f.doc.UndoBufferSaveTo(body->FirstPar(), wpuReplaceCompleteTextDontCopy, wputAny);
+    EXPECT_EQ(body->_FFirstPar(), nullptr);
+    f.doc.UndoDisable();
+    body->FirstPar()->Insert(0, "frisch", 1);
+    f.doc.UndoEnable();
+    EXPECT_EQ(f.doc.UndoStack()->UndoObjects().size(), 1u);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+}
+
+TEST_F(DocumentUndo, CurrentTableAsOneLevel) {
+    TParagraph* table = body->LastPar()->AppendNewTable();
+    TParagraph* row = table->AppendNewRow();
+    TParagraph* a = row->AppendNewCell();
+    a->SetText("a");
+    row->AppendNewCell()->SetText("b");
+    f.doc.UndoClear();
+    const QString start = FullDump(body);
+    f.doc.Cursor()->active_paragraph = a;
+    f.doc.Cursor()->active_posinpar = 1;
+    body->SetActivateUNDO(false);
+    f.doc.UndoBufferSaveCurrentTable(wputChangeTable);
+    a->SetText("geändert");
+    row->AppendNewCell()->SetText("c");
+    body->SetActivateUNDO(true);
+    EXPECT_EQ(f.doc.UndoKind(), wputChangeTable);
+    f.doc.Undo();
+    EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    EXPECT_FALSE(f.doc.CanUndo());
+    // Outside a table nothing is recorded.
+    f.doc.Cursor()->active_paragraph = body->FirstPar();
+    f.doc.UndoBufferSaveCurrentTable(wputChangeTable);
+    EXPECT_FALSE(f.doc.CanUndo());
+}
+
+TEST(DocumentUndoShared, EntriesOfAGoneDocumentOrBlockDoNothing) {
+    TWPUndoStack shared;
+    auto other = std::make_unique<DocumentFixture>();
+    {
+        DocumentFixture f;
+        f.doc.SetGlobalUndoStack(&shared);
+        other->doc.SetGlobalUndoStack(&shared);
+        TWPRTFDataBlock* b = f.doc.Append(wpIsBody, wpraIgnored, QString());
+        b->FirstPar()->InsertQuickly(0, "abc", 0);
+        b->SetActivateUNDO(true);
+        b->FirstPar()->Insert(0, "x", 0);
+        EXPECT_EQ(shared.UndoObjects().size(), 1u);
+        // A block that was deleted: its entry is kept but does nothing.
+        TWPRTFDataBlock* h = f.doc.Append(wpIsHeader, wpraOnAllPages, QString());
+        h->SetActivateUNDO(true);
+        h->FirstPar()->Insert(0, "k", 0);
+        EXPECT_EQ(shared.UndoObjects().size(), 2u);
+        f.doc.DeleteRTFData(h);
+        EXPECT_EQ(shared.UndoObjects().size(), 2u);
+        f.doc.Undo();
+        EXPECT_EQ(shared.UndoObjects().size(), 1u);
+        EXPECT_EQ(b->FirstPar()->Text(), "xabc");
+        f.doc.Undo();
+        EXPECT_EQ(b->FirstPar()->Text(), "abc");
+        b->FirstPar()->Insert(0, "y", 0);
+        EXPECT_FALSE(shared.UndoObjects().empty());
+    }
+    // The document is gone and took its entries along.
+    EXPECT_TRUE(shared.UndoObjects().empty());
+    EXPECT_TRUE(shared.RedoObjects().empty());
+}
+
+TEST_F(DocumentUndo, StepByStepAfterRedo) {
+    TParagraph* p = body->FirstPar();
+    const QString t0 = p->Text();
+    p->Insert(0, "a", 1);
+    f.doc.AlwaysNewUndolevel();
+    p->Insert(0, "b", 1);
+    f.doc.AlwaysNewUndolevel();
+    p->Insert(0, "c", 1);
+    f.doc.Undo();
+    f.doc.Undo();
+    f.doc.Undo();
+    EXPECT_EQ(body->FirstPar()->Text(), t0);
+    f.doc.Redo();
+    EXPECT_EQ(body->FirstPar()->Text(), "a" + t0);
+    f.doc.Redo();
+    EXPECT_EQ(body->FirstPar()->Text(), "ba" + t0);
+    f.doc.Redo();
+    EXPECT_EQ(body->FirstPar()->Text(), "cba" + t0);
+    f.doc.Undo();
+    EXPECT_EQ(body->FirstPar()->Text(), "ba" + t0);
+    f.doc.Undo();
+    EXPECT_EQ(body->FirstPar()->Text(), "a" + t0);
+}
+
+TEST_F(DocumentUndo, RedoOffKeepsTheRedoListEmpty) {
+    f.doc._ActivateRedo = false;
+    body->FirstPar()->Insert(0, "q", 1);
+    f.doc.Undo();
+    EXPECT_FALSE(f.doc.CanRedo());
+}
+
+} // namespace
