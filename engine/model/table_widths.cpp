@@ -334,8 +334,10 @@ void Distribute(std::vector<FitColumn>& cols, int32_t W, int32_t parmin) {
     }
     int64_t D = int64_t(W) - parmin;
     if (D == 0) return;
+    // The direction is fixed up front: D reaches 0 on the way.
+    const bool shrink = D < 0;
     std::vector<int64_t> weight(size_t(C), 0);
-    if (D < 0) {
+    if (shrink) {
         if (C > 1) {
             const int64_t threshold = int64_t(parmin) * 2 / (3 * int64_t(C));
             for (int32_t c = 0; c < C; ++c) {
@@ -380,7 +382,7 @@ void Distribute(std::vector<FitColumn>& cols, int32_t W, int32_t parmin) {
     for (int32_t c = 0; c < C; ++c) {
         FitColumn& f = cols[size_t(c)];
         int64_t take = 0;
-        if (D < 0) {
+        if (shrink) {
             if (c == C - 1 || c == lastCandidate)
                 take = std::max<int64_t>(0, -D);
             else if (weight[size_t(c)] > 0 && sumWeights > 0)
