@@ -9,7 +9,8 @@ void TWPRTFEngineBasis::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph*
                                       int32_t from_pos, int32_t to_pos) {
     (void)from_pos, (void)to_pos;
     if (!par) return;
-    if (_InternBeforeInitializePar) _InternBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
+    if (_InternBeforeInitializePar)
+        _InternBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
     if (FBeforeInitializePar) FBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
     par->prop.erase(paprMustInit);
 }

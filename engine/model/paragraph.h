@@ -9,6 +9,9 @@
 //   paragraph_tree.cpp     construction, links, walks, tree queries
 //   paragraph_link.cpp     linking, unlinking and moving nodes
 //   paragraph_table.cpp    building tables, row and cell queries
+//   paragraph_table_structure.cpp  table repairs, cell grid, cell selection
+//   paragraph_duplicate.cpp  copying a node in place
+//   table_widths.cpp       cell widths, column widths, auto-fit
 //   paragraph_kind.cpp     node kinds, their tags and AClass
 //   paragraph_attr.cpp     inheritance and paragraph-level attribute rules
 //   paragraph_assign.cpp   copying attributes and text, character attribute clearing, styles

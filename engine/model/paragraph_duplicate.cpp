@@ -28,8 +28,8 @@ TParagraph* CopyNode(const TParagraph* src, TParagraph* like, bool CopyText, boo
     if (children) {
         const bool grandChildren = CopyChildren && !modes.contains(wpDontCopyCellSubParagaraphs);
         for (TParagraph* c = src->ChildPar(); c; c = c->NextPar()) {
-            TParagraph* cc = CopyNode(c, like, CopyText, isRow ? grandChildren : CopyChildren,
-                                      modes);
+            TParagraph* cc =
+                CopyNode(c, like, CopyText, isRow ? grandChildren : CopyChildren, modes);
             copy->SetLastChild(cc);
         }
     }

@@ -75,7 +75,8 @@ bool TParagraph::CreateMergedCells() {
         for (TParagraph* c = r->FChildPar; c; c = c->FNextPar, ++j) {
             w.push_back(c->_IsWidthTw());
             sum += w.back();
-            const int32_t edge = int32_t(std::clamp<int64_t>((sum + 10) / 20, INT32_MIN, INT32_MAX));
+            const int32_t edge =
+                int32_t(std::clamp<int64_t>((sum + 10) / 20, INT32_MIN, INT32_MAX));
             boundary[size_t(j)] = std::min(boundary[size_t(j)], edge);
         }
     }
@@ -135,8 +136,8 @@ bool TParagraph::CalculateTableGrid(bool needxpos, std::vector<int32_t>& grid) {
             s += GridWidthTw(c);
             const int32_t x = int32_t(std::clamp<int64_t>((s / 20) * 20, INT32_MIN, INT32_MAX));
             c->_Y1 = x;
-            c->FIsWidth = int32_t(std::clamp<int64_t>((int64_t(x) - prevX) * ppi / 1440, INT32_MIN,
-                                                      INT32_MAX));
+            c->FIsWidth = int32_t(
+                std::clamp<int64_t>((int64_t(x) - prevX) * ppi / 1440, INT32_MIN, INT32_MAX));
             prevX = x;
             if (std::find(grid.begin(), grid.end(), x) == grid.end()) grid.push_back(x);
         }

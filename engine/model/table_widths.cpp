@@ -294,8 +294,7 @@ int32_t TParagraph::FixAllRightCellWidths(bool AdjustByPercent, int32_t TableDef
         }
         if (ConvertToPercent && total > 0) {
             for (size_t i = 0; i < cells.size(); ++i) {
-                cells[i]->ASet(WPAT_COLWIDTH_PC,
-                               RoundI(double(w[i]) / double(total) * 10000.0));
+                cells[i]->ASet(WPAT_COLWIDTH_PC, RoundI(double(w[i]) / double(total) * 10000.0));
                 cells[i]->ADel(WPAT_COLWIDTH);
                 cells[i]->prop.insert(paprMustInit);
             }
@@ -314,9 +313,9 @@ int32_t TParagraph::FixAllRightCellWidths(bool AdjustByPercent, int32_t TableDef
 namespace {
 
 struct FitColumn {
-    int32_t minw = 0;  // largest minimum of the column's cells
-    int32_t natw = 0;  // largest natural width
-    int32_t edge = 0;  // right edge, pixels from the table's left edge
+    int32_t minw = 0; // largest minimum of the column's cells
+    int32_t natw = 0; // largest natural width
+    int32_t edge = 0; // right edge, pixels from the table's left edge
 };
 
 // Right edge of the column left of `c`; 0 for the first column.
@@ -342,7 +341,8 @@ void Distribute(std::vector<FitColumn>& cols, int32_t W, int32_t parmin) {
             const int64_t threshold = int64_t(parmin) * 2 / (3 * int64_t(C));
             for (int32_t c = 0; c < C; ++c) {
                 const FitColumn& f = cols[size_t(c)];
-                if (f.minw >= threshold && f.natw != f.minw) weight[size_t(c)] = std::max(1, f.natw);
+                if (f.minw >= threshold && f.natw != f.minw)
+                    weight[size_t(c)] = std::max(1, f.natw);
             }
         } else {
             weight[0] = 1;
@@ -657,8 +657,8 @@ void TParagraph::UpdateTableMinMaxWidth(int32_t PageWidth) {
                 widths[size_t(c)] = W - given;
                 break;
             }
-            widths[size_t(c)] = mins[size_t(c)] +
-                                RoundI(double(W - Smin) / double(Snat) * double(nats[size_t(c)]));
+            widths[size_t(c)] =
+                mins[size_t(c)] + RoundI(double(W - Smin) / double(Snat) * double(nats[size_t(c)]));
             given += widths[size_t(c)];
         }
     } else if (Smin > W) {
@@ -688,8 +688,8 @@ namespace {
 
 // The longest word and the total width of a paragraph's measured characters.
 int32_t MeasureChars(const TParagraph* p, int32_t& maximum) {
-    const size_t n = std::min(p->CharPos.size(), std::min(size_t(std::max(0, p->CharCount)),
-                                                          p->CharItem.size()));
+    const size_t n = std::min(p->CharPos.size(),
+                              std::min(size_t(std::max(0, p->CharCount)), p->CharItem.size()));
     int64_t run = 0, best = 0, total = 0;
     for (size_t i = 0; i < n; ++i) {
         const int32_t w = p->CharPos[i].Width;

@@ -34,8 +34,7 @@ constexpr int32_t kExtraPx = 150 * 96 / 1440;
 class TableWidths : public ::testing::Test {
 protected:
     // A table with one row per entry, one cell per text.
-    TParagraph* Table(const std::vector<std::vector<QString>>& rows,
-                      TParagraph* after = nullptr) {
+    TParagraph* Table(const std::vector<std::vector<QString>>& rows, TParagraph* after = nullptr) {
         TParagraph* table = TParagraph::CreateTable(after ? after : block.Append("start"));
         for (const auto& texts : rows) {
             TParagraph* row = table->AppendNewRow(true);
@@ -115,7 +114,8 @@ TEST_F(TableWidths, SetColumnWidthPercent) {
         table->GetCell(0, 0)->ASetColumnWidthPC(2000, c.distribute, c.onlyThisRow);
         EXPECT_EQ(Codes(table->rows(0), WPAT_COLWIDTH_PC), c.row0);
         EXPECT_EQ(Codes(table->rows(1), WPAT_COLWIDTH_PC), c.row1);
-        EXPECT_EQ(Codes(table->rows(2), WPAT_COLWIDTH_PC), (std::vector<int32_t>{3000, 3000, 4000}));
+        EXPECT_EQ(Codes(table->rows(2), WPAT_COLWIDTH_PC),
+                  (std::vector<int32_t>{3000, 3000, 4000}));
     }
     // A cell without a percentage starts from its share of the table width,
     // in 1/100 percent like the stored values.
