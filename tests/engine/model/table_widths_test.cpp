@@ -4,6 +4,9 @@
 #include "engine/model/row_col_array.h"
 #include "paragraph_fixture.h"
 
+#include <algorithm>
+#include <random>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -362,6 +365,90 @@ TEST_F(TableWidths, CalcMinimumWidthFromMeasuredCharacters) {
     maximum = 100;
     p->CalcMinimumWidth(maximum);
     EXPECT_EQ(maximum, 100); // only raised
+}
+
+} // namespace
+
+namespace {
+
+// Random tables: uneven rows, merged cells, widths in twips and percent,
+// nested tables. Every operation keeps the tree sound and the laid-out
+// widths of an auto-fitted table add up to the table's width.
+TEST(TableWidthsRandom, OperationsOnArbitraryTables) {
+    std::mt19937 rng(7);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        MeasuringBlock block;
+        TParagraph* table = TParagraph::CreateTable(block.Append("s"));
+        const int rows = pick(1, 5);
+        for (int r = 0; r < rows; ++r) {
+            TParagraph* row = table->AppendNewRow(true);
+            const int cols = pick(0, 5);
+            for (int c = 0; c < cols; ++c) {
+                TParagraph* cell = row->AppendNewCell(true);
+                cell->InsertQuickly(0, QString(pick(0, 12), u'x') + " " + QString(pick(0, 5), u'y'),
+                                    0);
+                switch (pick(0, 4)) {
+                case 0:
+                    cell->ASet(WPAT_COLWIDTH, pick(-100, 6000));
+                    break;
+                case 1:
+                    cell->ASet(WPAT_COLWIDTH_PC, pick(-100, 12000));
+                    break;
+                case 2:
+                    cell->prop.insert(paprColMerge);
+                    break;
+                default:
+                    break;
+                }
+                if (pick(0, 12) == 0) {
+                    TParagraph* inner = TParagraph::CreateTable(cell);
+                    inner->AppendNewRow(true)->AppendNewCell(true)->InsertQuickly(0, "inner", 0);
+                }
+            }
+        }
+        if (pick(0, 2) == 0) table->ASet(WPAT_BoxWidth, pick(0, 12000));
+        if (pick(0, 2) == 0) table->ASet(WPAT_BoxWidth_PC, pick(0, 10000));
+        const int width = pick(0, 900);
+        int32_t mn = 0, mx = 0;
+        table->UpdateMinMaxWidth(width, pick(0, 1) == 1, mn, mx);
+        table->UpdateTableMinMaxWidth(width);
+        std::vector<int32_t> grid;
+        table->CalculateTableGrid(pick(0, 1) == 1, grid);
+        table->CreateMergedCells();
+        if (TParagraph* cell = table->GetCell(pick(0, rows - 1), pick(0, 4))) {
+            cell->ASetColumnWidth(pick(0, 6000), pick(0, 6000), pick(0, 1) == 1);
+            cell->ASetColumnWidthPC(pick(0, 10000), pick(0, 1) == 1, pick(0, 1) == 1);
+        }
+        table->FixAllRightCellWidths(pick(0, 1) == 1, pick(0, 8000), pick(0, 1) == 1);
+
+        // A fresh fit of a table with automatic cells fills the width.
+        table->ADel(WPAT_BoxWidth);
+        table->ADel(WPAT_BoxWidth_PC);
+        table->prop.erase(paprDisableAutoFit);
+        for (TParagraph* r = table->ChildPar(); r; r = r->NextPar())
+            for (TParagraph* c = r->ChildPar(); c; c = c->NextPar()) {
+                c->ADel(WPAT_COLWIDTH);
+                c->ADel(WPAT_COLWIDTH_PC);
+                c->prop.erase(paprColMerge);
+            }
+        mn = mx = 0;
+        const int wide = 2000;
+        table->UpdateMinMaxWidth(wide, true, mn, mx);
+        for (TParagraph* r = table->ChildPar(); r; r = r->NextPar()) {
+            if (!r->ChildPar()) continue;
+            int32_t sum = 0;
+            for (TParagraph* c = r->ChildPar(); c; c = c->NextPar()) {
+                EXPECT_GE(c->FIsWidth, 0);
+                sum += c->FIsWidth;
+            }
+            EXPECT_EQ(sum, wide);
+        }
+        EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
+        table->ValidateTable();
+        EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
+    }
 }
 
 } // namespace
