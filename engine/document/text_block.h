@@ -101,6 +101,11 @@ public:
     void AfterChangeTextBoxPar(TParagraph* par, TParagraph* textBoxPar) override;
     QString ClassNameOf(int32_t nr) const override;
     int32_t RegisterClassName(const QString& name) override;
+    // Tables (text_block_tables.cpp): measuring through the document's
+    // engine and formatter, the cursor's cell selection.
+    void InitializePar(TParagraph* par) override;
+    bool FormatterMinimumWidth(TParagraph* par, int32_t& minimum, int32_t& maximum) override;
+    void CellSelectionChanged(TParagraph* cell, bool Added) override;
 
     // ---------------------------------------------------------------
     // Paragraphs (text_block.cpp)

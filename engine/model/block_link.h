@@ -88,6 +88,19 @@ public:
     virtual void CreateInplaceEditor(TParagraph* cell, const QString& className) {
         (void)cell, (void)className;
     }
+    // The document's editing engine prepares `par` for formatting: it
+    // measures the paragraph (FMinWidth, FMaxWidth) and clears paprMustInit.
+    // A block without a document or engine leaves the paragraph as it is.
+    virtual void InitializePar(TParagraph* par) { (void)par; }
+    // The document formatter's measure of `par`: true, with the minimum and
+    // the natural width, when the document has a formatter.
+    virtual bool FormatterMinimumWidth(TParagraph* par, int32_t& minimum, int32_t& maximum) {
+        (void)par, (void)minimum, (void)maximum;
+        return false;
+    }
+    // A cell joined (Added) or left the cursor's cell selection: the cursor
+    // counts the selected cells and remembers the first and the last.
+    virtual void CellSelectionChanged(TParagraph* cell, bool Added) { (void)cell, (void)Added; }
     // Number of the block's style in the paragraph style collection; 0 when
     // the block has none.
     virtual int32_t BlockStyleNr() const { return 0; }

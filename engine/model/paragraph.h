@@ -9,6 +9,9 @@
 //   paragraph_tree.cpp     construction, links, walks, tree queries
 //   paragraph_link.cpp     linking, unlinking and moving nodes
 //   paragraph_table.cpp    building tables, row and cell queries
+//   paragraph_table_structure.cpp  table repairs, cell grid, cell selection
+//   paragraph_duplicate.cpp  copying a node in place
+//   table_widths.cpp       cell widths, column widths, auto-fit
 //   paragraph_kind.cpp     node kinds, their tags and AClass
 //   paragraph_attr.cpp     inheritance and paragraph-level attribute rules
 //   paragraph_assign.cpp   copying attributes and text, character attribute clearing, styles
@@ -208,6 +211,10 @@ using TAppendPropertyGridOptions = EnumSet<TAppendPropertyGridOption>;
 enum TAppendPropertyGridMode : int { wpSameLevel, wpNested, wpLevelUp, wpLevelUp2, wpLevelUp3 };
 // Called with every cell a property sheet builder makes, its column and row.
 using TWPAppendGridCallback = std::function<void(TParagraph* Cell, int32_t ColNr, int32_t RowNr)>;
+
+// Copy modes of Duplicate.
+enum TWPParCopyMode : int { wpParCopyName, wpDontCopyCellSubParagaraphs };
+using TWPParCopyModes = EnumSet<TWPParCopyMode>;
 
 // Misuse texts of the tree operations.
 inline constexpr char WPMsgAssignNil[] = "Cannot assign <nil>!";
@@ -584,8 +591,8 @@ public:
     int32_t ColSpan() const;
     int32_t RowSpan() const;
     int32_t RowMerge() const;
-    // Width of a cell in twips as the table layout sees it: its own
-    // COLWIDTH, else 0 until the width computation provides more.
+    // Width of a cell (or a table) in twips as the table layout sees it:
+    // the laid-out width, else the width attributes (table_widths.cpp).
     int32_t _IsWidthTw() const;
 
     TParagraph* RowUpXLog() const;
@@ -607,6 +614,42 @@ public:
 
     // Percentage normalisation of a row's cells.
     void CorrectColWidthPC();
+
+    // ------------------------------------------------------------------
+    // Table structure (paragraph_table_structure.cpp): repairs,
+    // normalisation of the cell boundaries, the column grid, cell selection.
+    // Removes empty rows and, when no row is left, the table itself; only
+    // for tables. May free this paragraph: do not use it afterwards.
+    void ValidateTable();
+    bool AdjustTableRow();
+    bool CreateMergedCells();
+    bool CalculateTableGrid(bool needxpos, std::vector<int32_t>& grid);
+    TParagraph* GetCell(int32_t rownr, int32_t colnr) const;
+    TParagraph* RowAppend();
+    void CellSelectionAdd();
+    void CellSelectionRemove();
+
+    // Copying a node in place (paragraph_duplicate.cpp). The copy is linked
+    // before or after this node; a row is copied with all its cells.
+    TParagraph* Duplicate(bool CopyText, bool CopyChildren, bool LinkBefore,
+                          TWPParCopyModes modes = {});
+
+    // ------------------------------------------------------------------
+    // Table widths and auto-fit (table_widths.cpp). Pixels are those of
+    // the format tables' horizontal resolution.
+    int32_t AGetAllColWidth();
+    void _SetMinMaxWidth(int32_t minw, int32_t maxw) {
+        FMinWidth = minw;
+        FMaxWidth = maxw;
+    }
+    void ASetColumnWidthPC(int32_t WidthPC, bool DistributeToAll, bool OnlyThisRow);
+    void ASetColumnWidth(int32_t CurrValue, int32_t NewValue, bool OnlyThisRow);
+    int32_t FixAllRightCellWidths(bool AdjustByPercent, int32_t TableDefWidth,
+                                  bool ConvertToPercent);
+    int32_t UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int32_t& parmin,
+                              int32_t& parmaxall);
+    void UpdateTableMinMaxWidth(int32_t PageWidth);
+    int32_t CalcMinimumWidth(int32_t& maximum);
 
     // ------------------------------------------------------------------
     // Node kinds (paragraph_kind.cpp)

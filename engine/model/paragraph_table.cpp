@@ -478,10 +478,6 @@ TParagraph* TParagraph::cols(int32_t i) const {
     return c;
 }
 
-int32_t TParagraph::_IsWidthTw() const {
-    return const_cast<TParagraph*>(this)->AGetDef(WPAT_COLWIDTH, 0);
-}
-
 TParagraph* TParagraph::ColsByXOff(int32_t x) const {
     int32_t acc = 0;
     TParagraph* last = nullptr;

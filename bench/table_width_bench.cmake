@@ -1,0 +1,1 @@
+kesto_bench(table_width DEPS verbora_model)

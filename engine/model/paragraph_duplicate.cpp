@@ -1,0 +1,52 @@
+// Copying a node in place: the copy takes the node's kind, marks and
+// attributes, its text when asked and its name only with wpParCopyName.
+#include "engine/model/paragraph.h"
+
+namespace verbora {
+
+namespace {
+
+// A free copy of `src` (not linked), with children as asked.
+TParagraph* CopyNode(const TParagraph* src, TParagraph* like, bool CopyText, bool CopyChildren,
+                     TWPParCopyModes modes) {
+    auto* copy = new TParagraph(src->RTFProps(), like->BlockLink());
+    copy->SetParagraphType(src->ParagraphType());
+    copy->TWPTextStyle::Assign(const_cast<TParagraph*>(src));
+    copy->prop = src->prop;
+    copy->prop.insert(paprMustInit);
+    copy->prop.insert(paprMustReformat);
+    copy->FMinWidth = src->FMinWidth;
+    copy->FMaxWidth = src->FMaxWidth;
+    copy->FIsWidth = src->FIsWidth;
+    if (modes.contains(wpParCopyName)) copy->SetName(src->Name());
+    if (CopyText && src->CharCount > 0)
+        const_cast<TParagraph*>(src)->CopyChar(0, src->CharCount, copy, 0);
+    const bool isRow = src->ParagraphType() == wpIsTableRow;
+    // A row always brings its cells; the paragraphs inside the cells come
+    // along with CopyChildren.
+    const bool children = isRow || CopyChildren;
+    if (children) {
+        const bool grandChildren = CopyChildren && !modes.contains(wpDontCopyCellSubParagaraphs);
+        for (TParagraph* c = src->ChildPar(); c; c = c->NextPar()) {
+            TParagraph* cc =
+                CopyNode(c, like, CopyText, isRow ? grandChildren : CopyChildren, modes);
+            copy->SetLastChild(cc);
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
+TParagraph* TParagraph::Duplicate(bool CopyText, bool CopyChildren, bool LinkBefore,
+                                  TWPParCopyModes modes) {
+    TParagraph* copy = CopyNode(this, this, CopyText, CopyChildren, modes);
+    if (FParentPar) FParentPar->prop.insert(paprMustInit);
+    if (LinkBefore)
+        SetPrevPar(copy);
+    else
+        SetNextPar(copy);
+    return copy;
+}
+
+} // namespace verbora
