@@ -1,5 +1,7 @@
 #include "page_lines.h"
 
+#include <algorithm>
+
 namespace verbora {
 
 int32_t TWPVirtPageLines::AppendLine(const TWPVirtPageImageLineRef& lineData) {
@@ -27,14 +29,14 @@ const TWPVirtPageImageLineRef* TWPVirtPageLines::LineAt(int32_t nr) const {
 
 int32_t TWPVirtPageLines::GetLineTotalHeight(int32_t nr) const {
     int32_t total = 0;
-    // Continuation links come from the formatter; a cycle longer than a
-    // self-reference must not loop forever either, so the walk visits at
-    // most every record once.
-    for (int32_t steps = 0; steps < iLineResCount; ++steps) {
-        const TWPVirtPageImageLineRef* line = LineAt(nr);
-        if (!line) break;
+    // Continuation links come from the formatter; a record met a second
+    // time ends the walk, so a cycle cannot loop or count twice.
+    std::vector<bool> seen(size_t(std::max(iLineResCount, 0)), false);
+    while (const TWPVirtPageImageLineRef* line = LineAt(nr)) {
+        if (seen[size_t(nr)]) break;
+        seen[size_t(nr)] = true;
         total += line->h + line->extrah;
-        if (line->NextLineNr == 0 || line->NextLineNr == nr) break;
+        if (line->NextLineNr == 0) break;
         nr = line->NextLineNr;
     }
     return total;
