@@ -28,7 +28,9 @@ void TVerboraInplaceEditorAbstractBase::Assign(const TCustomParagraphObj* Source
     number = src->number;
 }
 
-bool TVerboraInplaceEditorAbstractBase::GetChecked() const { throw EWPAbstractError(); }
+bool TVerboraInplaceEditorAbstractBase::GetChecked() const {
+    throw EWPAbstractError();
+}
 
 bool TVerboraInplaceEditorAbstractBase::InternalPaint(kesto::platform::Canvas*, QRect&, int32_t,
                                                       TVerboraInplaceEditorPaintStage, QVariant&,

@@ -27,7 +27,7 @@ struct TWPVirtPageImageLineRef {
     int32_t Y = 0;
     int32_t w = 0;
     int32_t h = 0;
-    uint16_t LineNr = 0;     // line number within the paragraph
+    uint16_t LineNr = 0; // line number within the paragraph
     uint16_t table_col = 0;
     uint16_t extrah = 0;     // extra height below the line
     uint16_t tybase = 0;     // base line

@@ -259,8 +259,8 @@ void TParagraph::HideInplaceEditors(bool HideEditors) {
 void TParagraph::SetInplaceEditorIProp(int32_t WPINPL_ID, uint32_t Value, bool Recursive) {
     auto set = [&](TParagraph* p) {
         // An object of the editor type that is no editor is passed over here.
-        if (auto* editor =
-                dynamic_cast<TVerboraInplaceEditorAbstractBase*>(p->ParagraphObjFind(WPPAROBJ_INPLACEDITOR)))
+        if (auto* editor = dynamic_cast<TVerboraInplaceEditorAbstractBase*>(
+                p->ParagraphObjFind(WPPAROBJ_INPLACEDITOR)))
             editor->SetGUIProp(WPINPL_ID, Value);
     };
     if (Recursive)

@@ -181,7 +181,8 @@ TEST(InplaceEditorBase, BaseAnswersAndAbstractOperations) {
     int32_t x = 0, y = 0, w = 0, h = 0;
     QString value;
     EXPECT_THROW(editor.Checked(), EWPAbstractError);
-    EXPECT_THROW(editor.InternalPaint(nullptr, bounds, 0, wpPaintData, data, 1, 1), EWPAbstractError);
+    EXPECT_THROW(editor.InternalPaint(nullptr, bounds, 0, wpPaintData, data, 1, 1),
+                 EWPAbstractError);
     EXPECT_THROW(editor.Key(nullptr, par, 0, {}, key, wpKeyPress), EWPAbstractError);
     EXPECT_THROW(editor.Event(nullptr, par, wpEditorEnter, allow), EWPAbstractError);
     EXPECT_THROW(editor.IsValidChar(nullptr, par, 0, key), EWPAbstractError);
