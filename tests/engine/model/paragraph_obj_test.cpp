@@ -50,6 +50,38 @@ TEST(ParagraphObj, BaseOperationsAnswerNeutrally) {
     EXPECT_FALSE(obj.MouseEvent(nullptr, 1, 1, {wmevMouseDown, wmevMouseLButton}));
 }
 
+// Keeps what its property slots are given.
+class StoringObj : public TCustomParagraphObj {
+public:
+    StoringObj() : TCustomParagraphObj(9) {}
+    QString GetAsString() const override { return "S:" + FText; }
+    void SetAsString(const QString& value) override { FText = value; }
+    QByteArray GetPropsAsXML() const override { return FXml; }
+    void SetPropsAsXML(const QByteArray& value) override { FXml = value; }
+    QString GetExtraAsString() const override { return FExtra; }
+    void SetExtraAsString(const QString& value) override { FExtra = value; }
+    QString FText, FExtra;
+    QByteArray FXml;
+};
+
+TEST(ParagraphObj, PropertiesGoThroughTheirSlots) {
+    StoringObj storing;
+    TCustomParagraphObj& obj = storing;
+    obj.SetAsStringValue("a");
+    obj.SetPropsAsXML("<p v=\"1\"/>");
+    obj.SetExtraAsString("extra");
+    EXPECT_EQ(obj.AsString(), "S:a");
+    EXPECT_EQ(obj.PropsAsXML(), "<p v=\"1\"/>");
+    EXPECT_EQ(obj.ExtraAsString(), "extra");
+    // Assign copies the content only, through the slots.
+    StoringObj other;
+    other.Assign(&obj);
+    EXPECT_EQ(other.FText, "S:a");
+    EXPECT_EQ(other.FExtra, "");
+    other.Assign(nullptr);
+    EXPECT_EQ(other.FText, "S:a");
+}
+
 TEST(ParagraphObj, RequestRepaintReachesTheDocumentOnlyThroughAnOwner) {
     BroadcastDocument doc;
     TestBlock block;
