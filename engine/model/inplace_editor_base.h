@@ -148,16 +148,19 @@ private:
     std::vector<std::unique_ptr<TVerboraInplaceEditorProperty>> FProps;
 };
 
-// The registry entry of an editor class: the identifier its InplaceClass
-// answers and the constructor.
+// An editor class as the environment registers it: its class name, the
+// identifier its InplaceClass answers (stored in documents) and its
+// constructor, called with the paragraph-object type.
 struct TVerboraInplaceEditorAbstractBaseClass {
+    QString ClassName;
     QString InplaceClass;
     std::function<std::unique_ptr<TVerboraInplaceEditorAbstractBase>(int32_t Typ)> Create;
 };
 
-// The entry of editor class T, whose identifier is read from an instance.
+// The entry of editor class T; its names are read from an instance.
 template <class T> TVerboraInplaceEditorAbstractBaseClass InplaceEditorClassOf() {
-    return {T(WPPAROBJ_INPLACEDITOR).InplaceClass(),
+    const T probe(WPPAROBJ_INPLACEDITOR);
+    return {probe.GetObjClassName(), probe.InplaceClass(),
             [](int32_t Typ) -> std::unique_ptr<TVerboraInplaceEditorAbstractBase> {
                 return std::make_unique<T>(Typ);
             }};

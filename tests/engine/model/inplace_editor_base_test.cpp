@@ -34,6 +34,7 @@ class CheckEditor : public TVerboraInplaceEditorAbstractBase {
 public:
     explicit CheckEditor(int32_t typ) : TVerboraInplaceEditorAbstractBase(typ) {}
     QString InplaceClass() const override { return QStringLiteral("test.check"); }
+    QString GetObjClassName() const override { return QStringLiteral("CheckEditor"); }
     bool GetChecked() const override { return true; }
 };
 
@@ -212,6 +213,15 @@ protected:
     EditorBlock block;
     TParagraph* par = nullptr;
 };
+
+TEST(InplaceEditorClass, EntryNamesAndConstructsItsClass) {
+    const TVerboraInplaceEditorAbstractBaseClass entry = InplaceEditorClassOf<CheckEditor>();
+    EXPECT_EQ(entry.ClassName, "CheckEditor");
+    EXPECT_EQ(entry.InplaceClass, "test.check");
+    std::unique_ptr<TVerboraInplaceEditorAbstractBase> made = entry.Create(WPPAROBJ_INPLACEDITOR);
+    EXPECT_NE(dynamic_cast<CheckEditor*>(made.get()), nullptr);
+    EXPECT_THROW(entry.Create(0), EWPException);
+}
 
 TEST_F(ParagraphInplaceEditor, CreatesFindsAndReplaces) {
     EXPECT_EQ(par->InplaceEditor(), nullptr);
