@@ -9,6 +9,10 @@
 
 namespace verbora {
 
+TCustomParagraphObj::~TCustomParagraphObj() {
+    if (FParentPar) FParentPar->ParagraphObjDel(this);
+}
+
 void TCustomParagraphObj::RequestRepaint() {
     if (!FParentPar) return;
     TWPBlockLink* block = FParentPar->BlockLink();

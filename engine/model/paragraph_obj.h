@@ -70,7 +70,8 @@ struct TWPPopupParagraphObjRect {
 class TCustomParagraphObj {
 public:
     explicit TCustomParagraphObj(int32_t ParagraphObjTyp) : FParagraphObjTyp(ParagraphObjTyp) {}
-    virtual ~TCustomParagraphObj() = default;
+    // An object freed while still in a chain takes itself out of it.
+    virtual ~TCustomParagraphObj();
     TCustomParagraphObj(const TCustomParagraphObj&) = delete;
     TCustomParagraphObj& operator=(const TCustomParagraphObj&) = delete;
 

@@ -171,6 +171,7 @@ void TParagraph::ParagraphObjDel(TCustomParagraphObj* obj) {
 void TParagraph::ParagraphObjClear() {
     while (TCustomParagraphObj* obj = FCustomParagraphObjects) {
         FCustomParagraphObjects = obj->FNext;
+        obj->FParentPar = nullptr; // already out of the chain
         delete obj;
     }
 }

@@ -96,6 +96,21 @@ TEST(ParagraphObj, RequestRepaintReachesTheDocumentOnlyThroughAnOwner) {
     EXPECT_EQ(doc.messages, std::vector<int>{1000});
 }
 
+TEST(ParagraphObj, FreeingAnOwnedObjectLeavesTheChainWhole) {
+    TestBlock block;
+    TParagraph* par = block.Append("x");
+    auto* a = new TCustomParagraphObj(1);
+    auto* b = new TCustomParagraphObj(2);
+    auto* c = new TCustomParagraphObj(3);
+    for (TCustomParagraphObj* o : {a, b, c})
+        par->ParagraphObjAdd(o);
+    delete b;
+    ASSERT_EQ(par->ParagraphObjCount(), 2);
+    EXPECT_EQ(par->ParagraphObjGet(0), c);
+    EXPECT_EQ(par->ParagraphObjGet(1), a);
+    EXPECT_EQ(par->ParagraphObjFind(2), nullptr);
+}
+
 TEST(ParagraphObj, CreateCopyKeepsClassTypeAndContent) {
     NoteObj src(7);
     src.SetAsString("Hinweis");
