@@ -44,7 +44,7 @@ void TWPVirtPage::Init(int32_t logPageNr, int32_t XPixelsPerInch, int32_t YPixel
     FreeImages();
     FLastPrintedXPos = 0;
     FLastPrintedYPos = 0;
-    iLineResCount = 0;
+    ClearLines();
     FFreePageRects.clear();
     if (!_AbortInit) {
         TWPVirtPagePrintRect r;
@@ -56,6 +56,17 @@ void TWPVirtPage::Init(int32_t logPageNr, int32_t XPixelsPerInch, int32_t YPixel
     }
     Fmaxy_on_page_possible = FHeight - FMarginTop - FMarginBottom;
     Fmaxy_on_page = 0;
+}
+
+int32_t TWPVirtPage::AddLine(const TWPVirtPageImageLineRef& lineData, int32_t rectnr) {
+    // Rectangles are columns or labels of one page; a number far beyond any
+    // page's count is a caller's error and is not counted.
+    constexpr int32_t MaxFreeRects = 1024;
+    if (rectnr >= 0 && rectnr < MaxFreeRects) {
+        if (size_t(rectnr) >= FFreePageRects.size()) FFreePageRects.resize(size_t(rectnr) + 1);
+        ++FFreePageRects[size_t(rectnr)].LineCount;
+    }
+    return AppendLine(lineData);
 }
 
 void TWPVirtPage::AddRTFDataFrame(const TWPVirtPageRTFDataFrame& frame) {

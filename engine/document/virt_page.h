@@ -3,6 +3,8 @@
 // needs to prepare its pages: paper and margins in twips and in device
 // pixels, the resolutions, the numbers of the page and the frames of other
 // blocks (headers and footers) shown on it. The formatter fills the lines.
+#include "engine/model/page_lines.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,7 +33,7 @@ struct TWPVirtPagePrintRect {
     int32_t x = 0, Y = 0, w = 0, h = 0, maxh = 0, maxhmax = 0, LineCount = 0;
 };
 
-class TWPVirtPage {
+class TWPVirtPage : public TWPVirtPageLines {
 public:
     explicit TWPVirtPage(TWPRTFDataBlock* Owner);
     ~TWPVirtPage();
@@ -82,8 +84,9 @@ public:
     void SetLastPrintedYPos(int32_t y) {
         if (y > FLastPrintedYPos) FLastPrintedYPos = y;
     }
-    int32_t LineCount() const { return iLineResCount; }
-    void SetLineCount(int32_t n) { iLineResCount = n < 0 ? 0 : n; }
+    // Appends a copy of the line record and counts it in free rectangle
+    // `rectnr` (made when missing); returns the line's index.
+    int32_t AddLine(const TWPVirtPageImageLineRef& lineData, int32_t rectnr);
     const std::vector<TWPVirtPagePrintRect>& FreePageRects() const { return FFreePageRects; }
 
     int32_t defcolmode = 0;
@@ -104,7 +107,6 @@ private:
     int32_t FXPixelsPerInch = 0, FYPixelsPerInch = 0;
     int32_t FLastPrintedYPos = 0;
     int32_t FLastPrintedXPos = 0;
-    int32_t iLineResCount = 0;
     int32_t FPageSectionID = 0;
     int32_t FRTFPageNr = -1;
     std::vector<TWPVirtPageRTFDataFrame> fRTFDataRefLinks;

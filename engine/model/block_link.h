@@ -13,6 +13,7 @@ class TWPRTFProps;
 class TWPRTFDataBlock;
 class TWPDocumentLink;
 class TWPTextObj;
+struct TVerboraInplaceEditorAbstractBaseClass;
 
 // Why a node leaves its tree: it is destroyed, or unlinked to live on.
 enum class TWPParagraphLeave { Destroyed, Unlinked };
@@ -85,8 +86,14 @@ public:
     }
     // Creates the in-place editor of class `className` for `cell` through
     // the environment's editor registry.
-    virtual void CreateInplaceEditor(TParagraph* cell, const QString& className) {
-        (void)cell, (void)className;
+    virtual void CreateInplaceEditor(TParagraph* cell, const QString& className);
+    // The editor class registered as `InplaceClass` with the environment of
+    // the block's format tables, or nullptr. A block outside a document
+    // knows no environment.
+    virtual const TVerboraInplaceEditorAbstractBaseClass*
+    FindParEditor(const QString& InplaceClass) const {
+        (void)InplaceClass;
+        return nullptr;
     }
     // The document's editing engine prepares `par` for formatting: it
     // measures the paragraph (FMinWidth, FMaxWidth) and clears paprMustInit.

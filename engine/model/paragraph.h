@@ -39,6 +39,7 @@ namespace verbora {
 
 class TWPBlockLink;
 class TCustomParagraphObj;
+class TVerboraInplaceEditorAbstractBase;
 // The frame object of a table. It has no behaviour; nothing creates one.
 class TWPTableFrame {
 public:
@@ -755,6 +756,18 @@ public:
     int32_t ParagraphObjCount() const;
     TCustomParagraphObj* ParagraphObjGet(int32_t Index) const;
     TCustomParagraphObj* ParagraphObjFind(int32_t Typ) const;
+    // The paragraph's in-place editor (its object of type
+    // WPPAROBJ_INPLACEDITOR), or nullptr. Raises WPMsgParagraphObjWrongTyp
+    // when that object is no editor.
+    TVerboraInplaceEditorAbstractBase* InplaceEditor() const;
+    // Gives the paragraph an editor of the class registered as
+    // `InplaceClass` (empty: the class named by ParInplace); nullptr when
+    // the class is not registered.
+    TVerboraInplaceEditorAbstractBase* CreateInplaceEditor(const QString& InplaceClass);
+    void HideInplaceEditors(bool HideEditors);
+    // Sets GUI property `WPINPL_ID` of the paragraph's editor, with
+    // `Recursive` also of the editors of all descendants.
+    void SetInplaceEditorIProp(int32_t WPINPL_ID, uint32_t Value, bool Recursive);
     bool CalcBorderLeftRightIndent(int32_t& leftind, int32_t& rightind);
     void AGetBaseAndSpan(TWPCharAttrStack& stack, int32_t posinpar);
     // -1 without the layout's paragraph formatting hook or for a hidden

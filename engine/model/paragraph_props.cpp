@@ -7,6 +7,7 @@
 #include "engine/model/block_link.h"
 #include "engine/model/char_attr_stack.h"
 #include "engine/model/document_link.h"
+#include "engine/model/inplace_editor_base.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
@@ -170,6 +171,7 @@ void TParagraph::ParagraphObjDel(TCustomParagraphObj* obj) {
 void TParagraph::ParagraphObjClear() {
     while (TCustomParagraphObj* obj = FCustomParagraphObjects) {
         FCustomParagraphObjects = obj->FNext;
+        obj->FParentPar = nullptr; // already out of the chain
         delete obj;
     }
 }
@@ -193,6 +195,79 @@ TCustomParagraphObj* TParagraph::ParagraphObjFind(int32_t Typ) const {
     for (TCustomParagraphObj* o = FCustomParagraphObjects; o; o = o->FNext)
         if (o->FParagraphObjTyp == Typ) return o;
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// In-place editors
+
+namespace {
+// ParFlags bit of a paragraph that carries an in-place editor.
+constexpr int32_t kParFlagInplaceEditor = 0x20000;
+} // namespace
+
+void TWPBlockLink::CreateInplaceEditor(TParagraph* cell, const QString& className) {
+    if (cell) cell->CreateInplaceEditor(className);
+}
+
+TVerboraInplaceEditorAbstractBase* TParagraph::InplaceEditor() const {
+    TCustomParagraphObj* obj = ParagraphObjFind(WPPAROBJ_INPLACEDITOR);
+    if (!obj) return nullptr;
+    auto* editor = dynamic_cast<TVerboraInplaceEditorAbstractBase*>(obj);
+    if (!editor) throw EWPException(WPMsgParagraphObjWrongTyp);
+    return editor;
+}
+
+TVerboraInplaceEditorAbstractBase* TParagraph::CreateInplaceEditor(const QString& InplaceClass) {
+    // A wrong object in the editor slot is reported before anything changes.
+    TVerboraInplaceEditorAbstractBase* existing = InplaceEditor();
+    int32_t oldFlags = 0;
+    const bool hadFlags = AGet(WPAT_ParFlags, oldFlags);
+    ASetAdd(WPAT_ParFlags, kParFlagInplaceEditor);
+    QString className = InplaceClass;
+    if (className.isEmpty()) AGetStringProp(WPAT_ParInplace, className);
+
+    if (existing) {
+        if (existing->InplaceClass() == className) return existing;
+        ParagraphObjDel(existing);
+        delete existing;
+    }
+
+    const TVerboraInplaceEditorAbstractBaseClass* editorClass =
+        FBlock ? FBlock->FindParEditor(className) : nullptr;
+    std::unique_ptr<TVerboraInplaceEditorAbstractBase> editor;
+    if (editorClass && editorClass->Create) editor = editorClass->Create(WPPAROBJ_INPLACEDITOR);
+    if (!editor) {
+        // The flag goes again; a paragraph that had no flags is left as it
+        // was, not with an empty flag word.
+        if (hadFlags)
+            ASet(WPAT_ParFlags, oldFlags & ~kParFlagInplaceEditor);
+        else
+            ADel(WPAT_ParFlags);
+        return nullptr;
+    }
+    editor->name = Name();
+    editor->InitializeFromPar(this);
+    TVerboraInplaceEditorAbstractBase* result = editor.release();
+    ParagraphObjAdd(result);
+    ASetStringProp(WPAT_ParInplace, className);
+    return result;
+}
+
+void TParagraph::HideInplaceEditors(bool HideEditors) {
+    SetInplaceEditorIProp(WPINPL_HIDDEN, HideEditors ? 1 : 0, true);
+}
+
+void TParagraph::SetInplaceEditorIProp(int32_t WPINPL_ID, uint32_t Value, bool Recursive) {
+    auto set = [&](TParagraph* p) {
+        // An object of the editor type that is no editor is passed over here.
+        if (auto* editor = dynamic_cast<TVerboraInplaceEditorAbstractBase*>(
+                p->ParagraphObjFind(WPPAROBJ_INPLACEDITOR)))
+            editor->SetGUIProp(WPINPL_ID, Value);
+    };
+    if (Recursive)
+        ForSubtree(this, set);
+    else
+        set(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -62,6 +62,7 @@ TParagraph::~TParagraph() {
     // object cannot keep the others alive).
     while (TCustomParagraphObj* obj = FCustomParagraphObjects) {
         FCustomParagraphObjects = obj->FNext;
+        obj->FParentPar = nullptr; // already out of the chain
         delete obj;
     }
     FreeTextObjectsOnDestroy();

@@ -21,12 +21,12 @@ public:
     }
     QString GetAsString() const override { return FText; }
     void SetAsString(const QString& value) override { FText = value; }
-    std::unique_ptr<TCustomParagraphObj> CreateCopy() const override {
-        auto copy = std::make_unique<Counting>(ParagraphObjTyp(), FDestroyed);
-        copy->Assign(this);
-        return copy;
-    }
     QString FText;
+
+protected:
+    std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {
+        return std::make_unique<Counting>(Typ, FDestroyed);
+    }
 
 private:
     int* FDestroyed;

@@ -1,0 +1,68 @@
+#pragma once
+// The line records of a formatted page. The page itself belongs to the
+// document layer; its line list lives here so that paragraphs and their
+// objects can read the lines they were laid out into without depending on
+// the document layer.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace verbora {
+
+class TParagraph;
+
+// Flags of a line record.
+inline constexpr uint32_t WPLineFlagFrame = 0x2;         // stands for a table or cell box
+inline constexpr uint32_t WPLineFlagFrameAsText = 0x10;  // a frame line hit tests treat as text
+inline constexpr uint32_t WPLineFlagNoHitTest = 0x40000; // left out of hit tests and counts
+
+// One formatted line on a page, pixels of the page's resolution. Copied
+// whole.
+struct TWPVirtPageImageLineRef {
+    TParagraph* Par = nullptr;
+    void* LineUserData = nullptr;
+    uint32_t lineflags = 0;
+    int32_t txoff = 0;
+    int32_t x = 0;
+    int32_t Y = 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    uint16_t LineNr = 0; // line number within the paragraph
+    uint16_t table_col = 0;
+    uint16_t extrah = 0;     // extra height below the line
+    uint16_t tybase = 0;     // base line
+    uint16_t NextLineNr = 0; // index of the continuation record, 0 = none
+};
+
+class TWPVirtPageLines {
+public:
+    // Storage grows in steps of this many records.
+    static constexpr int32_t LineCapacityStep = 100;
+
+    // Appends a copy of the record and returns its index.
+    int32_t AppendLine(const TWPVirtPageImageLineRef& lineData);
+    // Copies line `nr`; false for an index outside the used records. A count
+    // beyond the storage is cut back to it and answered with false.
+    bool GetLine(int32_t nr, TWPVirtPageImageLineRef& lineData);
+    // The record of line `nr`, or nullptr.
+    const TWPVirtPageImageLineRef* LineAt(int32_t nr) const;
+    // h + extrah of line `nr` and of its continuation lines.
+    int32_t GetLineTotalHeight(int32_t nr) const;
+
+    int32_t LineCount() const { return iLineResCount; }
+    // Only counts within the storage are taken.
+    void SetLineCount(int32_t n) {
+        if (n >= 0 && n <= LineCapacity()) iLineResCount = n;
+    }
+    int32_t LineCapacity() const { return int32_t(fLineRes.size()); }
+
+protected:
+    // Drops the used records; the storage stays.
+    void ClearLines() { iLineResCount = 0; }
+
+private:
+    std::vector<TWPVirtPageImageLineRef> fLineRes;
+    int32_t iLineResCount = 0;
+};
+
+} // namespace verbora
