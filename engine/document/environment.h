@@ -4,6 +4,7 @@
 // classes, paragraph in-place editors), and what all engines of the process
 // share (reference canvases, the double buffer, the print-job state). Units
 // register their classes at start-up; the engine finds them only here.
+#include "engine/model/inplace_editor_base.h"
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -33,12 +34,6 @@ struct TWPObjectClass {
 const TWPObjectClass* TWPObjectBaseClass();
 
 // A class of paragraph in-place editors, found by its identifier.
-struct TVerboraInplaceEditorAbstractBaseClass {
-    QString ClassName;
-    QString InplaceClass; // identifier stored in documents, e.g. "inkmoor.edit"
-    std::function<void*(TParagraph*)> Create;
-};
-
 using TVerboraEnviromentCreateObjectEvent =
     std::function<void(TWPRTFDataCollectionBase* RTFData, const QString& FileExtension,
                        const TWPObjectClass*& NewObjectClass)>;

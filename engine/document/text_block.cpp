@@ -1,5 +1,8 @@
 #include "engine/document/text_block.h"
 
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/rtf_props.h"
@@ -116,6 +119,13 @@ void TWPRTFDataBlock::MoveMarkersTo(TParagraph* from, TParagraph* to, int32_t of
 void TWPRTFDataBlock::MoveMarkersSplit(TParagraph* from, int32_t fromPos, TParagraph* to) {
     if (FDataCollection && FDataCollection->Cursor())
         FDataCollection->Cursor()->MoveMarkersSplit(from, fromPos, to);
+}
+
+const TVerboraInplaceEditorAbstractBaseClass*
+TWPRTFDataBlock::FindParEditor(const QString& InplaceClass) const {
+    // The editors registered in the engine's environment.
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    return env ? env->FindParEditor(InplaceClass) : nullptr;
 }
 
 void TWPRTFDataBlock::TextObjectUnlinked(TWPTextObj* obj) {

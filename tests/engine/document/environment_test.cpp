@@ -1,6 +1,9 @@
 #include "engine/document/environment.h"
 #include "engine/document/reader_writer_base.h"
 #include "engine/model/wp_units.h"
+#include "doc_fixture.h"
+#include "engine/document/document_startup.h"
+#include "engine/model/inplace_editor_base.h"
 #include "reader_fixture.h"
 
 #include <gtest/gtest.h>
@@ -150,4 +153,43 @@ TEST(Environment, ReaderClassesChosenByFormatNameInRegistrationOrder) {
 }
 
 } // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+class BlockEditor : public TVerboraInplaceEditorAbstractBase {
+public:
+    explicit BlockEditor(int32_t typ) : TVerboraInplaceEditorAbstractBase(typ) {}
+    QString InplaceClass() const override { return QStringLiteral("doc.edit"); }
+    QString GetObjClassName() const override { return QStringLiteral("BlockEditor"); }
+
+protected:
+    std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {
+        return std::make_unique<BlockEditor>(Typ);
+    }
+};
+
+} // namespace
+
+TEST(Environment, DocumentBlocksFindEditorsRegisteredWithTheEnvironment) {
+    testing::DocumentFixture f;
+    TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* par = body->AppendNewPar();
+    EXPECT_EQ(par->CreateInplaceEditor(QStringLiteral("doc.edit")), nullptr); // not registered
+
+    const TVerboraInplaceEditorAbstractBaseClass cls = InplaceEditorClassOf<BlockEditor>();
+    const bool started = VerboraDocumentStarted();
+    if (!started) VerboraDocumentStartup();
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    ASSERT_NE(env, nullptr);
+    env->RegisterParEditor({&cls});
+    TVerboraInplaceEditorAbstractBase* editor = par->CreateInplaceEditor(QStringLiteral("doc.edit"));
+    env->UnRegisterParEditor({&cls});
+    if (!started) VerboraDocumentShutdown();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->InplaceClass(), QStringLiteral("doc.edit"));
+    EXPECT_EQ(par->InplaceEditor(), editor);
+}
+
 } // namespace verbora
