@@ -229,7 +229,8 @@ bool TWPCustomTextWriter::WriteBase64Encoded(QIODevice* data) {
 bool TWPCustomTextWriter::WriteHexEncoded(QIODevice* data, int64_t Offset) {
     static constexpr char digits[] = "0123456789abcdef";
     if (!data || Locked()) return true;
-    if (!data->isSequential() && !data->seek(std::max<int64_t>(Offset, 0))) return true;
+    Offset = std::max<int64_t>(Offset, 0);
+    if (!data->isSequential() && (Offset > data->size() || !data->seek(Offset))) return true;
     bool ok = true;
     while (ok) {
         const QByteArray bytes = data->read(4096);
@@ -247,7 +248,8 @@ bool TWPCustomTextWriter::WriteHexEncoded(QIODevice* data, int64_t Offset) {
 bool TWPCustomTextWriter::WriteStream(QIODevice* str, bool AsHex, int64_t Offset) {
     if (!str || Locked()) return true;
     if (AsHex) return WriteHexEncoded(str, Offset);
-    if (!str->isSequential() && !str->seek(std::max<int64_t>(Offset, 0))) return true;
+    Offset = std::max<int64_t>(Offset, 0);
+    if (!str->isSequential() && (Offset > str->size() || !str->seek(Offset))) return true;
     bool ok = true;
     while (ok) {
         const QByteArray bytes = str->read(65536);
