@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 
 namespace verbora {
@@ -56,8 +57,13 @@ TParagraph* CellOf(TParagraph* p) {
     return nullptr;
 }
 
-QByteArray NumericRef(uint32_t codePoint) {
-    return "&#" + QByteArray::number(codePoint) + ';';
+// "&#" + decimal + ";" into out; the length.
+int NumericRef(uint32_t codePoint, char (&out)[16]) {
+    out[0] = '&';
+    out[1] = '#';
+    char* end = std::to_chars(out + 2, out + 14, codePoint).ptr;
+    *end++ = ';';
+    return int(end - out);
 }
 
 bool IsSpanLike(const TWPTextObj* obj) {
@@ -269,22 +275,34 @@ bool TWPCustomTextWriter::WriteBuffer(const void* buffer, int64_t Size, bool AsH
 
 // ---- markup ---------------------------------------------------------------
 
+bool TWPCustomTextWriter::WriteAscii(const char* s, int n) {
+    if (!FOptUnicode) return PutBytes(s, n);
+    for (int i = 0; i < n; ++i)
+        if (!WriteWideChar(char16_t(static_cast<unsigned char>(s[i])))) return false;
+    return true;
+}
+
+bool TWPCustomTextWriter::WriteRef(uint32_t codePoint) {
+    char ref[16];
+    return WriteAscii(ref, NumericRef(codePoint, ref));
+}
+
 bool TWPCustomTextWriter::WriteHTMLChar(char16_t C) {
     if (Locked()) return true;
     if (FWriteBufferLen >= kFlushHtml && !WriteBufferFlush()) return false;
     switch (C) {
-    case u'<': return WriteString(QByteArray("&lt;"));
-    case u'>': return WriteString(QByteArray("&gt;"));
-    case u'&': return WriteString(QByteArray("&amp;"));
+    case u'<': return WriteAscii("&lt;", 4);
+    case u'>': return WriteAscii("&gt;", 4);
+    case u'&': return WriteAscii("&amp;", 5);
     default: break;
     }
     if (FOptUnicode) return WriteWideChar(C);
-    if (FOptUTF8 && C >= 128) return WriteString(QString(QChar(C)).toUtf8());
-    if (C == 163) return WriteString(QByteArray("&pound;"));
-    if (C == 160) return WriteString(QByteArray("&nbsp;"));
+    if (FOptUTF8 && C >= 128) return WriteUtf8(QChar::isSurrogate(C) ? 0xFFFD : C);
+    if (C == 163) return WriteAscii("&pound;", 7);
+    if (C == 160) return WriteAscii("&nbsp;", 6);
     if (C >= 128 && C <= 255)
-        return WriteString(NumericRef(Cp1252ToUnicode(static_cast<unsigned char>(C))));
-    if (C == 34 || C == 39 || C < 32 || C > 255) return WriteString(NumericRef(C));
+        return WriteRef(Cp1252ToUnicode(static_cast<unsigned char>(C)));
+    if (C == 34 || C == 39 || C < 32 || C > 255) return WriteRef(C);
     return WriteString(char(C));
 }
 
@@ -292,14 +310,14 @@ bool TWPCustomTextWriter::WriteHTMLChar8(unsigned char C) {
     if (Locked()) return true;
     if (FWriteBufferLen >= kFlushHtml && !WriteBufferFlush()) return false;
     switch (C) {
-    case '&': return WriteString(QByteArray("&amp;"));
-    case '<': return WriteString(QByteArray("&lt;"));
-    case '>': return WriteString(QByteArray("&gt;"));
-    case 160: return WriteString(QByteArray("&nbsp;"));
+    case '&': return WriteAscii("&amp;", 5);
+    case '<': return WriteAscii("&lt;", 4);
+    case '>': return WriteAscii("&gt;", 4);
+    case 160: return WriteAscii("&nbsp;", 6);
     default: break;
     }
     if (FOptUnicode) return WriteWideChar(C);
-    if (C < 32 || C == 34 || C == 39) return WriteString(NumericRef(C));
+    if (C < 32 || C == 34 || C == 39) return WriteRef(C);
     return WriteString(char(C));
 }
 
@@ -308,13 +326,13 @@ bool TWPCustomTextWriter::WriteHTMLString(const QString& s) {
         const QChar c = s[i];
         bool ok;
         if (c == u'%') {
-            ok = WriteString(QByteArray("&#37;"));
+            ok = WriteAscii("&#37;", 5);
         } else if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() &&
                    !FOptUnicode) {
             // A character beyond the basic plane is one reference (or one
             // UTF-8 sequence), never two references to surrogate halves.
             const uint32_t cp = QChar::surrogateToUcs4(c, s[i + 1]);
-            ok = FOptUTF8 ? WriteString(s.mid(i, 2).toUtf8()) : WriteString(NumericRef(cp));
+            ok = FOptUTF8 ? WriteUtf8(cp) : WriteRef(cp);
             ++i;
         } else {
             ok = WriteHTMLChar(c.unicode());
@@ -329,14 +347,14 @@ bool TWPCustomTextWriter::WriteHTMLStringW(const QString& s) {
         const char16_t c = s[i].unicode();
         bool ok;
         if (c == u'<') {
-            ok = WriteString(QByteArray("&lt;"));
+            ok = WriteAscii("&lt;", 4);
         } else if (c == u'>') {
-            ok = WriteString(QByteArray("&gt;"));
+            ok = WriteAscii("&gt;", 4);
         } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-            ok = WriteString(NumericRef(QChar::surrogateToUcs4(c, s[i + 1].unicode())));
+            ok = WriteRef(QChar::surrogateToUcs4(c, s[i + 1].unicode()));
             ++i;
         } else if (c == u'%' || c == u'&' || c > 127) {
-            ok = WriteString(NumericRef(c));
+            ok = WriteRef(c);
         } else {
             ok = WriteString(char(c));
         }
@@ -377,17 +395,62 @@ TWPTextReaderWriterEmbeddedData* TWPCustomTextWriter::AddEmbeddedData() {
 
 // ---- characters -----------------------------------------------------------
 
+bool TWPCustomTextWriter::WriteUtf8(uint32_t cp) {
+    char b[4];
+    int n;
+    if (cp < 0x80) {
+        b[0] = char(cp);
+        n = 1;
+    } else if (cp < 0x800) {
+        b[0] = char(0xC0 | (cp >> 6));
+        b[1] = char(0x80 | (cp & 0x3F));
+        n = 2;
+    } else if (cp < 0x10000) {
+        b[0] = char(0xE0 | (cp >> 12));
+        b[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        b[2] = char(0x80 | (cp & 0x3F));
+        n = 3;
+    } else {
+        b[0] = char(0xF0 | (cp >> 18));
+        b[1] = char(0x80 | ((cp >> 12) & 0x3F));
+        b[2] = char(0x80 | ((cp >> 6) & 0x3F));
+        b[3] = char(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    return PutBytes(b, n);
+}
+
 bool TWPCustomTextWriter::WriteChar(uint16_t aChar) {
     if (Locked()) return true;
     if (FOptUnicode) return WriteWideChar(aChar);
-    if (FOptUTF8) return WriteString(QString(QChar(aChar)).toUtf8());
-    if (aChar < 256 && (FOptCodePage < 0 || FOptCodePage == 1252))
-        return WriteString(char(aChar));
-    const QString one = QString(QChar(char16_t(aChar)));
-    if (FOptCodePage < 0 || FOptCodePage == 1252) {
-        // Stored text holds the real characters: the euro sign becomes 0x80.
-        return WriteString(kesto::platform::ToCp1252(one, '?'));
+    if (FOptUTF8) {
+        // Characters beyond the basic plane arrive as two calls; they are
+        // one UTF-8 sequence. A surrogate half without its partner becomes
+        // the replacement character rather than invalid bytes.
+        bool ok = true;
+        if (QChar::isHighSurrogate(aChar)) {
+            if (FPendingHighSurrogate) ok = WriteUtf8(0xFFFD);
+            FPendingHighSurrogate = aChar;
+            return ok;
+        }
+        if (QChar::isLowSurrogate(aChar)) {
+            const char16_t high = FPendingHighSurrogate;
+            FPendingHighSurrogate = 0;
+            return WriteUtf8(high ? QChar::surrogateToUcs4(high, aChar) : 0xFFFD);
+        }
+        if (FPendingHighSurrogate) {
+            FPendingHighSurrogate = 0;
+            ok = WriteUtf8(0xFFFD);
+        }
+        return WriteUtf8(aChar) && ok;
     }
+    if (FOptCodePage < 0 || FOptCodePage == 1252) {
+        if (aChar < 256) return WriteString(char(aChar));
+        // Stored text holds the real characters: the euro sign becomes 0x80.
+        const int b = kesto::platform::UnicodeToCp1252(aChar);
+        return WriteString(b < 0 ? '?' : char(b));
+    }
+    const QString one = QString(QChar(char16_t(aChar)));
     const char* name = kesto::platform::CodePageName(FOptCodePage);
     bool lossy = false;
     const QByteArray bytes =

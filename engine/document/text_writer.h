@@ -323,6 +323,10 @@ private:
     enum class NodeMode { Normal, NoChildren };
     bool Locked() const { return LockWriting > 0; }
     bool PutBytes(const char* data, int64_t len);
+    bool WriteUtf8(uint32_t cp);
+    // 8-bit text as bytes, or as UTF-16 in Unicode mode.
+    bool WriteAscii(const char* s, int n);
+    bool WriteRef(uint32_t codePoint);
     bool WriteNode(TParagraph* P, int32_t pos, int32_t& runlevel, bool NoChildren, bool Plain,
                    bool WithSiblings);
     bool WriteNodeText(TParagraph* P, int32_t startPos, int32_t endPos);
@@ -332,6 +336,7 @@ private:
 
     std::array<char, WriteBufferSize> FWriteBuffer{};
     int32_t FWriteBufferLen = 0;
+    char16_t FPendingHighSurrogate = 0;
 };
 
 } // namespace verbora

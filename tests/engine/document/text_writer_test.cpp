@@ -299,6 +299,14 @@ TEST(TextWriter, CharactersByCodePage) {
         w.WriteChar(k.ch);
         EXPECT_EQ(c.Take(), k.out) << k.cp << " " << int(k.ch);
     }
+    // UTF-8: a pair of surrogates is one sequence; a lone half becomes the
+    // replacement character.
+    w.FOptUTF8 = true;
+    for (char16_t ch : {char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDE00), char16_t(0xD83D),
+                        char16_t(u'a')})
+        w.WriteChar(ch);
+    EXPECT_EQ(c.Take(), QByteArray("\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD"
+                                   "a"));
 }
 
 TEST(TextWriter, XmlTagsCloseDownToAnIndex) {
