@@ -88,10 +88,18 @@ void Write(benchmark::State& state, Mode mode) {
     state.counters["out_MB"] = double(out.size()) / 1e6;
 }
 
-void BM_WriteCp1252(benchmark::State& s) { Write(s, Mode::Cp1252); }
-void BM_WriteUtf8(benchmark::State& s) { Write(s, Mode::Utf8); }
-void BM_WriteRuns(benchmark::State& s) { Write(s, Mode::Runs); }
-void BM_WriteHtml(benchmark::State& s) { Write(s, Mode::Html); }
+void BM_WriteCp1252(benchmark::State& s) {
+    Write(s, Mode::Cp1252);
+}
+void BM_WriteUtf8(benchmark::State& s) {
+    Write(s, Mode::Utf8);
+}
+void BM_WriteRuns(benchmark::State& s) {
+    Write(s, Mode::Runs);
+}
+void BM_WriteHtml(benchmark::State& s) {
+    Write(s, Mode::Html);
+}
 BENCHMARK(BM_WriteCp1252)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRuns)->Unit(benchmark::kMillisecond);

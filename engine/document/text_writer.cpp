@@ -72,7 +72,9 @@ bool IsSpanLike(const TWPTextObj* obj) {
 }
 } // namespace
 
-uint32_t WPContentIdCounter() { return g_contentIdCounter.load(); }
+uint32_t WPContentIdCounter() {
+    return g_contentIdCounter.load();
+}
 
 // ---------------------------------------------------------------------------
 // Writer
@@ -291,17 +293,20 @@ bool TWPCustomTextWriter::WriteHTMLChar(char16_t C) {
     if (Locked()) return true;
     if (FWriteBufferLen >= kFlushHtml && !WriteBufferFlush()) return false;
     switch (C) {
-    case u'<': return WriteAscii("&lt;", 4);
-    case u'>': return WriteAscii("&gt;", 4);
-    case u'&': return WriteAscii("&amp;", 5);
-    default: break;
+    case u'<':
+        return WriteAscii("&lt;", 4);
+    case u'>':
+        return WriteAscii("&gt;", 4);
+    case u'&':
+        return WriteAscii("&amp;", 5);
+    default:
+        break;
     }
     if (FOptUnicode) return WriteWideChar(C);
     if (FOptUTF8 && C >= 128) return WriteUtf8(QChar::isSurrogate(C) ? 0xFFFD : C);
     if (C == 163) return WriteAscii("&pound;", 7);
     if (C == 160) return WriteAscii("&nbsp;", 6);
-    if (C >= 128 && C <= 255)
-        return WriteRef(Cp1252ToUnicode(static_cast<unsigned char>(C)));
+    if (C >= 128 && C <= 255) return WriteRef(Cp1252ToUnicode(static_cast<unsigned char>(C)));
     if (C == 34 || C == 39 || C < 32 || C > 255) return WriteRef(C);
     return WriteString(char(C));
 }
@@ -310,11 +315,16 @@ bool TWPCustomTextWriter::WriteHTMLChar8(unsigned char C) {
     if (Locked()) return true;
     if (FWriteBufferLen >= kFlushHtml && !WriteBufferFlush()) return false;
     switch (C) {
-    case '&': return WriteAscii("&amp;", 5);
-    case '<': return WriteAscii("&lt;", 4);
-    case '>': return WriteAscii("&gt;", 4);
-    case 160: return WriteAscii("&nbsp;", 6);
-    default: break;
+    case '&':
+        return WriteAscii("&amp;", 5);
+    case '<':
+        return WriteAscii("&lt;", 4);
+    case '>':
+        return WriteAscii("&gt;", 4);
+    case 160:
+        return WriteAscii("&nbsp;", 6);
+    default:
+        break;
     }
     if (FOptUnicode) return WriteWideChar(C);
     if (C < 32 || C == 34 || C == 39) return WriteRef(C);
@@ -483,8 +493,7 @@ bool TWPCustomTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32
 QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontSave) {
     QString result;
     TWPWriterImageServices& sv = ImageServices;
-    TWPObject* obj =
-        (TextObject && sv.EmbeddedObject) ? sv.EmbeddedObject(TextObject) : nullptr;
+    TWPObject* obj = (TextObject && sv.EmbeddedObject) ? sv.EmbeddedObject(TextObject) : nullptr;
     auto prop = [obj](const std::function<QString(TWPObject*)>& f) {
         return (obj && f) ? f(obj) : QString();
     };
@@ -492,12 +501,12 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
     if (_UseImageElements && obj) {
         TWPTextReaderWriterEmbeddedData* el = AddEmbeddedData();
         try {
-            const QString name = sv.SaveToFile
-                                     ? sv.SaveToFile(obj, QString(),
-                                                     QStringLiteral("image%1").arg(
-                                                         FEmbeddedImageElements.size()),
-                                                     QString(), true, el->FData.get())
-                                     : QString();
+            const QString name =
+                sv.SaveToFile
+                    ? sv.SaveToFile(obj, QString(),
+                                    QStringLiteral("image%1").arg(FEmbeddedImageElements.size()),
+                                    QString(), true, el->FData.get())
+                    : QString();
             el->FFileName = name;
             el->FLocation = prop(sv.LocationURL);
             result = el->FLocation.isEmpty() ? el->FCid : el->FLocation;
@@ -516,8 +525,8 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
     const bool imgPathGiven = !_DefImgPath;
     const bool writeFiles =
         (!DontSave && isImage && sv.UseAttachmentList) ||
-        (_DefImgPath && (_ListImages ||
-                         (prop(sv.StreamName).isEmpty() && prop(sv.FileName).isEmpty()))) ||
+        (_DefImgPath &&
+         (_ListImages || (prop(sv.StreamName).isEmpty() && prop(sv.FileName).isEmpty()))) ||
         imgPathGiven;
     if (writeFiles && obj && sv.SaveToFile) {
         QString folder;
@@ -657,8 +666,7 @@ void TWPCustomTextWriter::WriteElements(int32_t SectionID) {
             if (!EndElement(block)) FError = true;
         }
         FATableLevel = savedLevel;
-        if (i + 1 == blocks.size() || blocks[i + 1]->Kind() != block->Kind())
-            EndElementKind(block);
+        if (i + 1 == blocks.size() || blocks[i + 1]->Kind() != block->Kind()) EndElementKind(block);
     }
 }
 
@@ -877,8 +885,8 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
     };
 
     if (bWriteSubTexts) {
-        last_charattr_index = start < P->CharCount ? (hasCharAttr ? attrAt(start) : 0)
-                                                   : P->LoadedCharAttr();
+        last_charattr_index =
+            start < P->CharCount ? (hasCharAttr ? attrAt(start) : 0) : P->LoadedCharAttr();
         int32_t runStart = -1;
         uint32_t runIndex = 0;
         for (int32_t i = start; i <= endPos; ++i) {
@@ -913,10 +921,9 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
             CloseCharAttrTags();
         } else if (hasCharAttr &&
                    (idx != last_charattr_index || (FSPANnoATTR && obj && obj->IsClosing()))) {
-            const bool spanRule =
-                FSPANnoATTR && obj &&
-                (obj->ObjType() == wpobjSPANStyle ||
-                 (obj->ObjType() == wpobjHyperlink && !obj->IsClosing()));
+            const bool spanRule = FSPANnoATTR && obj &&
+                                  (obj->ObjType() == wpobjSPANStyle ||
+                                   (obj->ObjType() == wpobjHyperlink && !obj->IsClosing()));
             if (!spanRule) {
                 if (FSPANnoATTR && obj && obj->IsClosing()) {
                     CloseCharAttrTags();
@@ -970,8 +977,8 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
     return true;
 }
 
-bool TWPCustomTextWriter::WriteNode(TParagraph* P, int32_t pos, int32_t& runlevel,
-                                    bool NoChildren, bool Plain, bool WithSiblings) {
+bool TWPCustomTextWriter::WriteNode(TParagraph* P, int32_t pos, int32_t& runlevel, bool NoChildren,
+                                    bool Plain, bool WithSiblings) {
     bool ended = false;
     TWPTextStyle* st = FCurrentStyle.get();
     while (P && !ended) {
@@ -1040,8 +1047,8 @@ bool TWPCustomTextWriter::WriteNode(TParagraph* P, int32_t pos, int32_t& runleve
                     if (started) WriteTemplateList(P);
                 }
                 const bool isEnd = !Plain && P == par_e;
-                const int32_t endPos = isEnd ? std::clamp(posinpar_e, 0, P->CharCount)
-                                             : P->CharCount;
+                const int32_t endPos =
+                    isEnd ? std::clamp(posinpar_e, 0, P->CharCount) : P->CharCount;
                 const int32_t start = std::clamp(pos, 0, P->CharCount);
                 WritingPar = P;
                 WritingPosInPar = 0;

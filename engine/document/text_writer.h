@@ -146,8 +146,7 @@ struct TWPWriterImageServices {
     std::function<void(class TWPCustomTextWriter*, TWPTextObj*, bool& DontSave, QString& name)>
         PrepareImageforSaving;
     // The document's image list hook.
-    std::function<void(class TWPCustomTextWriter*, TWPTextObj*, QString& name)>
-        ListAttachedImages;
+    std::function<void(class TWPCustomTextWriter*, TWPTextObj*, QString& name)> ListAttachedImages;
     // Attachment collection of the document.
     bool UseAttachmentList = false;
     QString UseAttachmentPath;

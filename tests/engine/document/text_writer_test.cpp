@@ -164,7 +164,9 @@ TEST(TextWriter, NumbersStringsAndWideCharacters) {
     w.FOptUnicode = true;
     w.WriteInteger(12);
     w.WriteString(QByteArray("\x80"));
-    EXPECT_EQ(c.Take(), QByteArray("1\0" "2\0\xAC\x20", 6));
+    EXPECT_EQ(c.Take(), QByteArray("1\0"
+                                   "2\0\xAC\x20",
+                                   6));
 }
 
 TEST(TextWriter, Base64PadsTheLastGroupAndBreaksLines) {
@@ -302,8 +304,8 @@ TEST(TextWriter, CharactersByCodePage) {
     // UTF-8: a pair of surrogates is one sequence; a lone half becomes the
     // replacement character.
     w.FOptUTF8 = true;
-    for (char16_t ch : {char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDE00), char16_t(0xD83D),
-                        char16_t(u'a')})
+    for (char16_t ch :
+         {char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDE00), char16_t(0xD83D), char16_t(u'a')})
         w.WriteChar(ch);
     EXPECT_EQ(c.Take(), QByteArray("\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD"
                                    "a"));
@@ -504,9 +506,10 @@ TEST_F(WriterFixture, ObjectsAttributesAndHyphens) {
     p->InsertQuickly(2, "cd", 6);
     p->CharAttr[1] |= WPCharFlagHyphenPoint;
     auto add = [&](int32_t at, TWPTextObjType t, const QString& name, TWPTextObjMode m) {
-        p->InsertQuickly(at, QString(QChar(m == wpobjIsClosing ? WPObjCharClosing
-                                           : m == wpobjIsOpening ? WPObjCharOpening
-                                                                 : WPObjCharSingle)),
+        p->InsertQuickly(at,
+                         QString(QChar(m == wpobjIsClosing   ? WPObjCharClosing
+                                       : m == wpobjIsOpening ? WPObjCharOpening
+                                                             : WPObjCharSingle)),
                          6);
         auto* o = new TWPTextObj();
         o->SetObjType(t);
@@ -549,6 +552,37 @@ TEST_F(WriterFixture, SoftLineBreaksAndCollapsedParagraphs) {
     TokenWriter c(&doc);
     c.FOptIgnoreCollapsedPar = true;
     EXPECT_EQ(Run(c), "<P>eins zwei");
+}
+
+// An exception inside a block still ends the cell, row, table and block
+// that were started, and the stream is let go.
+TEST_F(WriterFixture, ExceptionsEndWhatWasStarted) {
+    TWPRTFDataBlock* header = doc.Append(wpIsHeader, wpraOnAllPages, "H");
+    TParagraph* table = header->CreateTable(nullptr);
+    table->AppendNewRow(true)->AppendNewCell(true)->SetText("a!b");
+    struct Throwing : TokenWriter {
+        using TokenWriter::TokenWriter;
+        bool WriteChar(uint16_t c) override {
+            if (c == '!') throw std::runtime_error("stop");
+            return TokenWriter::WriteChar(c);
+        }
+    } w(&doc);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_THROW(w.WriteText(&out, body, nullptr, nullptr, 0, 0), std::runtime_error);
+    EXPECT_EQ(out.data(), "[header:H]<T><R><C><P>a</C></R></T>[/]");
+    EXPECT_EQ(w.TableLevel(), 0);
+    EXPECT_EQ(w.GetWritePosition(), 0); // no stream any more
+}
+
+TEST_F(WriterFixture, UnicodeModeWritesEscapesAsUtf16) {
+    TokenWriter w(&doc);
+    w.FOptUnicode = true;
+    Capture c(w);
+    w.WriteHTMLString(QStringLiteral("<\u20AC"));
+    EXPECT_EQ(c.Take(), QByteArray("&\0l\0t\0;\0\xAC\x20", 10));
+    w.WriteChar(0x3042);
+    EXPECT_EQ(c.Take(), QByteArray("\x42\x30", 2));
 }
 
 // ---- images ---------------------------------------------------------------
