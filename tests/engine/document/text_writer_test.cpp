@@ -554,6 +554,59 @@ TEST_F(WriterFixture, SoftLineBreaksAndCollapsedParagraphs) {
     EXPECT_EQ(Run(c), "<P>eins zwei");
 }
 
+// Writers that mark attribute runs get a start for each change and one end
+// after the text; writers that update get a reset at the paragraph end.
+TEST_F(WriterFixture, AttributeMarksAndUpdates) {
+    struct Marks : TokenWriter {
+        using TokenWriter::TokenWriter;
+        bool MarkCharAttrAt(bool start, uint32_t idx, int32_t pos, TParagraph*) override {
+            return WriteString((start ? "+" : "-") + QByteArray::number(idx) + "@" +
+                               QByteArray::number(pos));
+        }
+    };
+    TParagraph* p = body->FirstPar();
+    p->SetText(QString());
+    p->InsertQuickly(0, "ab", 4);
+    p->InsertQuickly(2, "c", 9);
+    Marks m(&doc);
+    m.WriterModes = {wpwpMarkCharAttr};
+    EXPECT_EQ(Run(m), "<P>+4@0ab+9@2c-9@3");
+    TokenWriter u(&doc);
+    u.WriterModes = {wpwpUpdateCharAttrAtParEnd};
+    u.FNeedEndPar = true;
+    EXPECT_EQ(Run(u), "<P>|4|ab|9|c</P>"); // the reset to 0 is not shown
+}
+
+// A range from a parent paragraph into its children writes the parent
+// without its children first, then the children up to the end.
+TEST_F(WriterFixture, RangeFromAParentIntoItsChildren) {
+    TParagraph* parent = body->FirstPar();
+    parent->SetText("Eltern");
+    TParagraph* k1 = parent->AppendChild();
+    k1->SetText("Kind1");
+    TParagraph* k2 = parent->AppendChild();
+    k2->SetText("Kind2");
+    TokenWriter w(&doc);
+    w.FNeedEndPar = true;
+    EXPECT_EQ(Run(w, body, parent, k2, 3, 4), "<P>ern</P><P>Kind1</P><P>Kind");
+    TokenWriter all(&doc);
+    all.FNeedEndPar = true;
+    EXPECT_EQ(Run(all), "<P>Eltern</P><P>Kind1</P><P>Kind2</P>");
+}
+
+// A template list of a table is written when the format carries them.
+TEST_F(WriterFixture, TableTemplateLists) {
+    TParagraph* table = Table(1, 1);
+    auto* tpl = new TParagraph(body);
+    tpl->SetText("vorlage");
+    table->SetTemplatePar(tpl);
+    TokenWriter w(&doc);
+    EXPECT_EQ(Run(w), "<P>Text<T><R><C><P>00</C></R></T>");
+    TokenWriter t(&doc);
+    t.FSupportTableTemplate = true;
+    EXPECT_EQ(Run(t), "<P>Text<T><P><P>vorlage</P><R><C><P>00</C></R></T>");
+}
+
 // An exception inside a block still ends the cell, row, table and block
 // that were started, and the stream is let go.
 TEST_F(WriterFixture, ExceptionsEndWhatWasStarted) {
