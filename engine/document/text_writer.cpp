@@ -474,7 +474,7 @@ bool TWPCustomTextWriter::WriteCharRange(TParagraph* par, int32_t from, uint32_t
     (void)CharAttrIndex;
     if (!par) return true;
     from = std::max(from, 0);
-    to = std::min(to, par->CharCount - 1);
+    to = std::min<int64_t>(to, std::min<int64_t>(par->CharCount, par->CharItem.size()) - 1);
     for (int32_t i = from; i <= to; ++i)
         if (!WriteChar(par->CharItem[size_t(i)])) return false;
     return true;
@@ -875,7 +875,11 @@ bool TWPCustomTextWriter::WriteParagraphs() {
 }
 
 bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t endPos) {
-    const bool hasCharAttr = !P->CharAttr.empty();
+    // The arrays are kept in step with CharCount; a damaged paragraph is
+    // written only as far as its arrays reach.
+    endPos = std::min<int64_t>(endPos, int64_t(P->CharItem.size()));
+    start = std::min(start, endPos);
+    const bool hasCharAttr = !P->CharAttr.empty() && P->CharAttr.size() >= size_t(endPos);
     auto attrAt = [P](int32_t i) { return P->CharAttr[size_t(i)] & kCharIndexMask; };
     auto objectAt = [P](int32_t i) { return P->IsCharObject(i) ? P->GetObjectRef(i) : nullptr; };
     auto skipped = [this](const TWPTextObj* o) {
@@ -885,8 +889,9 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
     };
 
     if (bWriteSubTexts) {
-        last_charattr_index =
-            start < P->CharCount ? (hasCharAttr ? attrAt(start) : 0) : P->LoadedCharAttr();
+        last_charattr_index = start < P->CharCount
+                                  ? (size_t(start) < P->CharAttr.size() ? attrAt(start) : 0)
+                                  : P->LoadedCharAttr();
         int32_t runStart = -1;
         uint32_t runIndex = 0;
         for (int32_t i = start; i <= endPos; ++i) {
@@ -960,8 +965,7 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
                 }
             }
         } else if (ch != 0 && !(ch <= WPObjCharClosing && P->ObjectSlotCount() > 0)) {
-            if (P->CharAttr.size() > size_t(i) && (P->CharAttr[size_t(i)] & WPCharFlagHyphenPoint))
-                WriteHyphen();
+            if (hasCharAttr && (P->CharAttr[size_t(i)] & WPCharFlagHyphenPoint)) WriteHyphen();
             if (!WriteChar(ch)) break;
         }
         if (FOptSoftlinebreaks && !P->Lines.empty() && ch != 10 && i + 1 < P->CharCount) {

@@ -290,6 +290,14 @@ public:
     bool SkipToClosingObj = false;
     int32_t LockWriting = 0;
     int32_t _runlevel = 0;
+    // Range fields and blocks of the concrete writers' own use.
+    TWPRTFDataBlock* _rtfdataobj = nullptr;
+    TParagraph* _spar = nullptr;
+    TParagraph* _epar = nullptr;
+    int32_t _spos = 0;
+    int32_t _epos = 0;
+    TWPRTFDataBlock* _body = nullptr;
+    int32_t _DXShape = 0;
     bool FSPANnoATTR = false;
     bool FHyperlinkNoATTR = false;
     TWPRTFDataBlock* FRTFData = nullptr;

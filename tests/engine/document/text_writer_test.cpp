@@ -607,6 +607,26 @@ TEST_F(WriterFixture, TableTemplateLists) {
     EXPECT_EQ(Run(t), "<P>Text<T><P><P>vorlage</P><R><C><P>00</C></R></T>");
 }
 
+// Arrays out of step with CharCount (a damaged paragraph) and ranges with
+// positions outside the paragraph give output, never a crash.
+TEST_F(WriterFixture, DamagedParagraphsAndWildPositions) {
+    TParagraph* p = body->FirstPar();
+    p->CharAttr.resize(1);
+    TokenWriter w(&doc);
+    EXPECT_EQ(Run(w), "<P>Text");
+    TokenWriter runs(&doc);
+    runs.bWriteSubTexts = true;
+    EXPECT_EQ(Run(runs), "<P>(0:Text)");
+    p->CharItem.resize(2);
+    TokenWriter s(&doc);
+    EXPECT_EQ(Run(s), "<P>Te");
+    TokenWriter r(&doc);
+    EXPECT_EQ(Run(r, body, p, p, -5, 1000), "<P>Te</P>"); // the whole paragraph
+    EXPECT_EQ(Run(r, body, p, p, 1000, -5), "<P>");
+    p->CharItem.resize(4);
+    p->CharAttr.resize(4);
+}
+
 // An exception inside a block still ends the cell, row, table and block
 // that were started, and the stream is let go.
 TEST_F(WriterFixture, ExceptionsEndWhatWasStarted) {
