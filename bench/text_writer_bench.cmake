@@ -1,0 +1,1 @@
+kesto_bench(text_writer DEPS verbora_document)
