@@ -17,19 +17,6 @@ namespace verbora {
 using kesto::platform::Cp1252ToUnicode;
 
 // ---------------------------------------------------------------------------
-// Reader/writer base (least part)
-
-TVerboraReaderWriter::TVerboraReaderWriter(TWPRTFDataCollectionBase* RTFDataCollection) {
-    if (!RTFDataCollection || !RTFDataCollection->RTFProps())
-        throw EWPException(QString::fromLatin1(WPMsgNeedDataCollection));
-    FRTFDataCollection = RTFDataCollection;
-    FRTFProps = RTFDataCollection->RTFProps();
-    FCurrentStyle = std::make_unique<TWPTextStyle>(FRTFProps);
-}
-
-TVerboraReaderWriter::~TVerboraReaderWriter() = default;
-
-// ---------------------------------------------------------------------------
 // Content ids
 
 namespace {
@@ -303,7 +290,7 @@ bool TWPCustomTextWriter::WriteHTMLChar(char16_t C) {
         break;
     }
     if (FOptUnicode) return WriteWideChar(C);
-    if (FOptUTF8 && C >= 128) return WriteUtf8(QChar::isSurrogate(C) ? 0xFFFD : C);
+    if (Switches.FOptUTF8 && C >= 128) return WriteUtf8(QChar::isSurrogate(C) ? 0xFFFD : C);
     if (C == 163) return WriteAscii("&pound;", 7);
     if (C == 160) return WriteAscii("&nbsp;", 6);
     if (C >= 128 && C <= 255) return WriteRef(Cp1252ToUnicode(static_cast<unsigned char>(C)));
@@ -342,7 +329,7 @@ bool TWPCustomTextWriter::WriteHTMLString(const QString& s) {
             // A character beyond the basic plane is one reference (or one
             // UTF-8 sequence), never two references to surrogate halves.
             const uint32_t cp = QChar::surrogateToUcs4(c, s[i + 1]);
-            ok = FOptUTF8 ? WriteUtf8(cp) : WriteRef(cp);
+            ok = Switches.FOptUTF8 ? WriteUtf8(cp) : WriteRef(cp);
             ++i;
         } else {
             ok = WriteHTMLChar(c.unicode());
@@ -433,7 +420,7 @@ bool TWPCustomTextWriter::WriteUtf8(uint32_t cp) {
 bool TWPCustomTextWriter::WriteChar(uint16_t aChar) {
     if (Locked()) return true;
     if (FOptUnicode) return WriteWideChar(aChar);
-    if (FOptUTF8) {
+    if (Switches.FOptUTF8) {
         // Characters beyond the basic plane arrive as two calls; they are
         // one UTF-8 sequence. A surrogate half without its partner becomes
         // the replacement character rather than invalid bytes.
@@ -454,14 +441,14 @@ bool TWPCustomTextWriter::WriteChar(uint16_t aChar) {
         }
         return WriteUtf8(aChar) && ok;
     }
-    if (FOptCodePage < 0 || FOptCodePage == 1252) {
+    if (Switches.FOptCodePage < 0 || Switches.FOptCodePage == 1252) {
         if (aChar < 256) return WriteString(char(aChar));
         // Stored text holds the real characters: the euro sign becomes 0x80.
         const int b = kesto::platform::UnicodeToCp1252(aChar);
         return WriteString(b < 0 ? '?' : char(b));
     }
     const QString one = QString(QChar(char16_t(aChar)));
-    const char* name = kesto::platform::CodePageName(FOptCodePage);
+    const char* name = kesto::platform::CodePageName(Switches.FOptCodePage);
     bool lossy = false;
     const QByteArray bytes =
         kesto::platform::EncodeCodePage(one, name ? name : "windows-1252", &lossy);
@@ -501,19 +488,20 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
     if (_UseImageElements && obj) {
         TWPTextReaderWriterEmbeddedData* el = AddEmbeddedData();
         try {
+            QBuffer data(&el->FData);
+            data.open(QIODevice::WriteOnly);
             const QString name =
                 sv.SaveToFile
                     ? sv.SaveToFile(obj, QString(),
                                     QStringLiteral("image%1").arg(FEmbeddedImageElements.size()),
-                                    QString(), true, el->FData.get())
+                                    QString(), true, &data)
                     : QString();
             el->FFileName = name;
             el->FLocation = prop(sv.LocationURL);
             result = el->FLocation.isEmpty() ? el->FCid : el->FLocation;
         } catch (...) {
             // A failed save leaves no half-written data behind.
-            el->FData->buffer().clear();
-            el->FData->seek(0);
+            el->FData.clear();
             result.clear();
         }
         return result;
@@ -522,22 +510,22 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
     FCurrentImageName.clear();
     if (sv.PrepareImageforSaving) sv.PrepareImageforSaving(this, TextObject, DontSave, result);
     const bool isImage = TextObject && TextObject->ObjType() == wpobjImage && obj;
-    const bool imgPathGiven = !_DefImgPath;
+    const bool imgPathGiven = !Switches._DefImgPath;
     const bool writeFiles =
         (!DontSave && isImage && sv.UseAttachmentList) ||
-        (_DefImgPath &&
-         (_ListImages || (prop(sv.StreamName).isEmpty() && prop(sv.FileName).isEmpty()))) ||
+        (Switches._DefImgPath &&
+         (Switches._ListImages || (prop(sv.StreamName).isEmpty() && prop(sv.FileName).isEmpty()))) ||
         imgPathGiven;
     if (writeFiles && obj && sv.SaveToFile) {
         QString folder;
         QString saved;
         if ((sv.UseAttachmentPath.isEmpty() && FilenameAndPath.isEmpty()) ||
-            (_DefImgPath && FImgPath != QStringLiteral("\\"))) {
+            (Switches._DefImgPath && Switches.FImgPath != QStringLiteral("\\"))) {
             QString target;
-            if (FImgPath.startsWith(u'\\') && !FilenameAndPath.isEmpty())
-                target = QFileInfo(FilenameAndPath).path() + FImgPath;
-            else if (!FImgPath.isEmpty())
-                target = FImgPath;
+            if (Switches.FImgPath.startsWith(u'\\') && !FilenameAndPath.isEmpty())
+                target = QFileInfo(FilenameAndPath).path() + Switches.FImgPath;
+            else if (!Switches.FImgPath.isEmpty())
+                target = Switches.FImgPath;
             else
                 target = FSavePath;
             target.replace(u'\\', u'/');
@@ -546,7 +534,7 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
             const QFileInfo fi(target);
             folder = fi.path();
             saved = sv.SaveToFile(obj, folder, fi.fileName(), QStringLiteral("_%.4d"),
-                                  !FOptNoCompression, nullptr);
+                                  !Switches.FOptNoCompression, nullptr);
         } else {
             const QString base =
                 sv.UseAttachmentPath.isEmpty() ? FilenameAndPath : sv.UseAttachmentPath;
@@ -554,7 +542,7 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
             folder = fi.path();
             saved = sv.SaveToFile(obj, folder, QString(),
                                   fi.completeBaseName() + QStringLiteral("_%.4d"),
-                                  !FOptNoCompression, nullptr);
+                                  !Switches.FOptNoCompression, nullptr);
         }
         if (!saved.isEmpty()) result = saved;
         if (!result.isEmpty() && sv.UseAttachmentList && sv.AttachmentList)
@@ -563,7 +551,7 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
             result = u'.' + result.mid(folder.size() - 1 + (folder.endsWith(u'/') ? 0 : 1));
     }
 
-    if (_ListImages && obj) {
+    if (Switches._ListImages && obj) {
         if (sv.ListAttachedImages) sv.ListAttachedImages(this, TextObject, result);
         if (result.isEmpty()) result = prop(sv.StreamName);
         if (result.isEmpty()) result = prop(sv.FileName);
@@ -597,7 +585,7 @@ bool TWPCustomTextWriter::WriteText(QIODevice* out, TWPRTFDataBlock* RTFData, TP
         FWrittenElements.assign(1, RTFData);
         FWrittenBody = false;
         if (WriteOnlySelection && RTFData && RTFData->Kind() != wpIsBody)
-            Fwriteheaderfooter = false;
+            Switches.Fwriteheaderfooter = false;
 
         auto setRange = [&] {
             FRTFData = RTFData;
@@ -616,7 +604,7 @@ bool TWPCustomTextWriter::WriteText(QIODevice* out, TWPRTFDataBlock* RTFData, TP
         if (!WriteHeader()) {
             FError = true;
         } else {
-            const bool elements = !(WriteOnlySelection && !Fwriteheaderfooter);
+            const bool elements = !(WriteOnlySelection && !Switches.Fwriteheaderfooter);
             if (elements) WriteElements(FGlobalSectionID);
             setRange();
             WriteMainText();
@@ -701,7 +689,7 @@ bool TWPCustomTextWriter::WriteCellSelectionWalk(TParagraph* S) {
     TParagraph* cell = CellOf(S);
     TParagraph* T = cell && cell->ParentPar() ? cell->ParentPar()->ParentPar() : nullptr;
     if (!T) return true;
-    TWPTextStyle* st = FCurrentStyle.get();
+    TWPTextStyle* st = FCurrentStyle;
     const bool started = FDontSeparateTables ? WriteParagraphStart(T, T->ParagraphType(), st)
                                              : WriteTable(T, st, true);
     if (!started) return true;
@@ -791,7 +779,7 @@ bool TWPCustomTextWriter::WriteParagraphs() {
             if (p == scope) break;
         }
         if (scope && (chain.empty() || chain.back() != scope)) chain.clear();
-        TWPTextStyle* st = FCurrentStyle.get();
+        TWPTextStyle* st = FCurrentStyle;
         for (size_t i = chain.size(); i-- > 0;) {
             TParagraph* a = chain[i];
             const TWPParagraphType t = a->ParagraphType();
@@ -810,7 +798,7 @@ bool TWPCustomTextWriter::WriteParagraphs() {
         }
     }
     auto closeOpened = [&] {
-        TWPTextStyle* st = FCurrentStyle.get();
+        TWPTextStyle* st = FCurrentStyle;
         for (size_t i = opened.size(); i-- > 0;) {
             TParagraph* a = opened[i];
             const TWPParagraphType t = a->ParagraphType();
@@ -883,9 +871,9 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
     auto attrAt = [P](int32_t i) { return P->CharAttr[size_t(i)] & kCharIndexMask; };
     auto objectAt = [P](int32_t i) { return P->IsCharObject(i) ? P->GetObjectRef(i) : nullptr; };
     auto skipped = [this](const TWPTextObj* o) {
-        return (o->ObjType() == wpobjMergeField && FOptNoMergeFields) ||
-               (o->ObjType() == wpobjHyperlink && FOptNoHyperlinks) ||
-               (o->ObjType() == wpobjBookmark && FOptNoBookmarks);
+        return (o->ObjType() == wpobjMergeField && Switches.FOptNoMergeFields) ||
+               (o->ObjType() == wpobjHyperlink && Switches.FOptNoHyperlinks) ||
+               (o->ObjType() == wpobjBookmark && Switches.FOptNoBookmarks);
     };
 
     if (bWriteSubTexts) {
@@ -968,7 +956,7 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
             if (hasCharAttr && (P->CharAttr[size_t(i)] & WPCharFlagHyphenPoint)) WriteHyphen();
             if (!WriteChar(ch)) break;
         }
-        if (FOptSoftlinebreaks && !P->Lines.empty() && ch != 10 && i + 1 < P->CharCount) {
+        if (Switches.FOptSoftlinebreaks && !P->Lines.empty() && ch != 10 && i + 1 < P->CharCount) {
             while (lineNr < P->Lines.size() && P->Lines[lineNr].CharStart <= i)
                 ++lineNr;
             if (lineNr < P->Lines.size() && P->Lines[lineNr].CharStart == i + 1) WriteChar(10);
@@ -984,10 +972,10 @@ bool TWPCustomTextWriter::WriteNodeText(TParagraph* P, int32_t start, int32_t en
 bool TWPCustomTextWriter::WriteNode(TParagraph* P, int32_t pos, int32_t& runlevel, bool NoChildren,
                                     bool Plain, bool WithSiblings) {
     bool ended = false;
-    TWPTextStyle* st = FCurrentStyle.get();
+    TWPTextStyle* st = FCurrentStyle;
     while (P && !ended) {
         _runlevel = runlevel;
-        if (FOptIgnoreCollapsedPar && P->prop.contains(paprIsCollapsed)) {
+        if (Switches.FOptIgnoreCollapsedPar && P->prop.contains(paprIsCollapsed)) {
             if (P == par_e) return true;
             if (!WithSiblings) break;
             P = P->NextPar();
@@ -1021,7 +1009,7 @@ bool TWPCustomTextWriter::WriteNode(TParagraph* P, int32_t pos, int32_t& runleve
         } else if (type == wpIsTableRow && !Plain && !FDontSeparateTables && P->ChildPar()) {
             const bool setLevel = FATableLevel == 0;
             if (setLevel) FATableLevel = 1;
-            if (!(P->prop.contains(paprIsCollapsed) && FOptIgnoreCollapsedPar) &&
+            if (!(P->prop.contains(paprIsCollapsed) && Switches.FOptIgnoreCollapsedPar) &&
                 WriteRow(P, st, true, false)) {
                 try {
                     WriteTemplateList(P);

@@ -9,6 +9,7 @@
 //
 // Text in paragraphs holds real characters (a euro sign is U+20AC, never the
 // cp1252 byte 0x80); the writers encode on the way out.
+#include "engine/document/reader_writer_base.h"
 #include "engine/document/page_kinds.h"
 #include "engine/model/paragraph.h"
 #include "platform/enum_set.h"
@@ -33,72 +34,6 @@ class TWPRTFProps;
 class TWPObject;
 
 // ---------------------------------------------------------------------------
-// Common reader/writer base: the least part of it the writer uses.
-//
-// The full base (switch parsing, number map, processed images, attribute
-// interface) lives with the readers; until it is merged the writer derives
-// from this declaration. Field names and meanings are those of the full base,
-// so the merge replaces this block by an include of the full declaration.
-class TWPTextReaderWriterEmbeddedData {
-public:
-    TWPTextReaderWriterEmbeddedData() : FData(std::make_unique<QBuffer>()) {
-        FData->open(QIODevice::ReadWrite);
-    }
-    std::unique_ptr<QBuffer> FData; // owned, created with the element
-    QBuffer* FDataRef = nullptr;    // not owned
-    QString FCid;
-    QString FFileName;
-    QString FDescription;
-    QString FLocation;
-};
-
-inline constexpr char WPMsgNeedDataCollection[] =
-    "We need a TWPRTFDataCollection and RTFProperties";
-
-class TVerboraReaderWriter {
-public:
-    // Raises "We need a TWPRTFDataCollection and RTFProperties" without a
-    // document or without its format tables.
-    explicit TVerboraReaderWriter(TWPRTFDataCollectionBase* RTFDataCollection);
-    virtual ~TVerboraReaderWriter();
-    TVerboraReaderWriter(const TVerboraReaderWriter&) = delete;
-    TVerboraReaderWriter& operator=(const TVerboraReaderWriter&) = delete;
-
-    TWPRTFDataCollectionBase* RTFDataCollection() const { return FRTFDataCollection; }
-    TWPRTFProps* RTFProps() const { return FRTFProps; }
-    kesto::platform::StringList& Problems() { return FProblems; }
-    std::vector<std::unique_ptr<TWPTextReaderWriterEmbeddedData>>& EmbeddedImageElements() {
-        return FEmbeddedImageElements;
-    }
-
-    // Switches (set by SetOptions of the full base).
-    bool FOptNoBinary = false, FOptNoVariables = false, FOptNoPageInfo = false;
-    bool FOptNoPageBreaks = false, FOptNoDefaultFont = false, FOptNoCompression = false;
-    bool FOptNoParNames = false, FOptOnlyBody = false, Fwriteheaderfooter = false;
-    bool FOptNoStyles = false, FOptNoImages = false, FOptNoMergeFields = false;
-    bool FOptNoBookmarks = false, FOptNoHyperlinks = false, FOptUTF8 = false;
-    bool FOptIgnoreCollapsedPar = false, FOptAlwaysEmbed = false;
-    bool FOptSoftlinebreaks = false;
-    QString FImgPath;
-    QString FCssPath;
-    bool _DefImgPath = true;
-    bool _UseImageElements = false;
-    bool FOptUnicode = false;
-    QString FilenameAndPath;
-    int32_t FOptCodePage = 1252;
-    bool HasOptCodePage = false;
-    bool _ListImages = false;
-    bool FSupportTableTemplate = false;
-
-protected:
-    std::unique_ptr<TWPTextStyle> FCurrentStyle;
-    TWPRTFDataCollectionBase* FRTFDataCollection = nullptr;
-    TWPRTFProps* FRTFProps = nullptr;
-    kesto::platform::StringList FProblems;
-    std::vector<std::unique_ptr<TWPTextReaderWriterEmbeddedData>> FEmbeddedImageElements;
-};
-// ---------------------------------------------------------------------------
-
 // Writer options from the engine: the two the paragraph walk reads. The
 // engine's full option set takes their place when the engine base lands.
 enum TStoreOption : int { soWriteCellsAsParagraphs, soDontWriteOpenTagsAutsideOfStartPar };

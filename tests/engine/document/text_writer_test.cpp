@@ -131,7 +131,7 @@ TEST(TextWriter, NeedsADocumentWithFormatTables) {
         TokenWriter w(&bare);
         FAIL() << "no exception";
     } catch (const EWPException& e) {
-        EXPECT_EQ(e.Message(), QString::fromLatin1(WPMsgNeedDataCollection));
+        EXPECT_EQ(e.Message(), QString::fromLatin1(WPMsgNeedDataAndProps));
     }
 }
 
@@ -264,14 +264,14 @@ TEST(TextWriter, HtmlEscapes) {
         {u"a\tb", false, "a&#9;b", "a\tb"},
     };
     for (const Case& k : cases) {
-        w.FOptUTF8 = k.utf8;
+        w.Switches.FOptUTF8 = k.utf8;
         const QString s = QString::fromUtf16(k.in);
         w.WriteHTMLString(s);
         EXPECT_EQ(c.Take(), k.html) << s.toStdString();
         w.WriteHTMLStringW(s);
         EXPECT_EQ(c.Take(), k.htmlW) << s.toStdString();
     }
-    w.FOptUTF8 = false;
+    w.Switches.FOptUTF8 = false;
     w.WriteHTMLChar8('<');
     w.WriteHTMLChar8(160);
     w.WriteHTMLChar8('"');
@@ -296,14 +296,14 @@ TEST(TextWriter, CharactersByCodePage) {
         {1252, true, 0xE4, "\xC3\xA4"}, {-1, false, 0xE4, "\xE4"},
     };
     for (const Case& k : cases) {
-        w.FOptCodePage = k.cp;
-        w.FOptUTF8 = k.utf8;
+        w.Switches.FOptCodePage = k.cp;
+        w.Switches.FOptUTF8 = k.utf8;
         w.WriteChar(k.ch);
         EXPECT_EQ(c.Take(), k.out) << k.cp << " " << int(k.ch);
     }
     // UTF-8: a pair of surrogates is one sequence; a lone half becomes the
     // replacement character.
-    w.FOptUTF8 = true;
+    w.Switches.FOptUTF8 = true;
     for (char16_t ch :
          {char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDE00), char16_t(0xD83D), char16_t(u'a')})
         w.WriteChar(ch);
@@ -524,8 +524,8 @@ TEST_F(WriterFixture, ObjectsAttributesAndHyphens) {
     TokenWriter w(&doc);
     EXPECT_EQ(Run(w), "<P>|5|a~b|6|{L}cd{/L}{M}");
     TokenWriter skip(&doc);
-    skip.FOptNoHyperlinks = true;
-    skip.FOptNoMergeFields = true;
+    skip.Switches.FOptNoHyperlinks = true;
+    skip.Switches.FOptNoMergeFields = true;
     EXPECT_EQ(Run(skip), "<P>|5|a~b|6|cd");
     TokenWriter jump(&doc);
     jump.SkipPairs = true;
@@ -545,12 +545,12 @@ TEST_F(WriterFixture, SoftLineBreaksAndCollapsedParagraphs) {
     l2.CharPLen = 4;
     p->Lines = {l1, l2};
     TokenWriter w(&doc);
-    w.FOptSoftlinebreaks = true;
+    w.Switches.FOptSoftlinebreaks = true;
     EXPECT_EQ(Run(w), "<P>eins \nzwei");
     p->AppendNewPar(true)->SetText("zu");
     p->NextPar()->prop.insert(paprIsCollapsed);
     TokenWriter c(&doc);
-    c.FOptIgnoreCollapsedPar = true;
+    c.Switches.FOptIgnoreCollapsedPar = true;
     EXPECT_EQ(Run(c), "<P>eins zwei");
 }
 
@@ -707,14 +707,14 @@ TEST_F(ImageFixture, EmbeddedElementsGetNamesAndContentIds) {
     EXPECT_EQ(r1, e1.FCid);
     EXPECT_TRUE(r1.startsWith("CID"));
     EXPECT_EQ(e1.FFileName, "image1.png");
-    EXPECT_EQ(e1.FData->data(), "PNGDATA");
+    EXPECT_EQ(e1.FData, "PNGDATA");
     EXPECT_EQ(r2, location);
     EXPECT_EQ(w.EmbeddedImageElements()[1]->FFileName, "image2.png");
     EXPECT_EQ(calls, (QStringList{"|image1|", "|image2|"}));
     // A failing save leaves an empty element and no name.
     fail = true;
     EXPECT_EQ(w.SaveObjectImage(&obj, dontSave), QString());
-    EXPECT_TRUE(w.EmbeddedImageElements()[2]->FData->data().isEmpty());
+    EXPECT_TRUE(w.EmbeddedImageElements()[2]->FData.isEmpty());
     // Without an embedded object nothing is made.
     TWPTextObj plain;
     EXPECT_EQ(w.SaveObjectImage(&plain, dontSave), QString());
@@ -725,7 +725,7 @@ TEST_F(ImageFixture, FilesBesideTheDocumentAndListedNames) {
     TokenWriter w(&doc);
     Install(w);
     w.FilenameAndPath = "/home/l/brief.html";
-    w.FImgPath = "\\bilder";
+    w.Switches.FImgPath = "\\bilder";
     fileName.clear(); // an object without a file of its own is written out
     bool dontSave = false;
     EXPECT_EQ(w.SaveObjectImage(&obj, dontSave), "./bilder.png");
@@ -735,7 +735,7 @@ TEST_F(ImageFixture, FilesBesideTheDocumentAndListedNames) {
     TokenWriter a(&doc);
     Install(a);
     a.FilenameAndPath = "/home/l/brief.html";
-    a.FImgPath = "\\";
+    a.Switches.FImgPath = "\\";
     a.ImageServices.UseAttachmentList = true;
     a.ImageServices.AttachmentList = &list;
     fileName = "/x/orig.png";
@@ -745,9 +745,9 @@ TEST_F(ImageFixture, FilesBesideTheDocumentAndListedNames) {
     // Listing reduces the name to the file name.
     TokenWriter l(&doc);
     Install(l);
-    l._ListImages = true;
+    l.Switches._ListImages = true;
     l.FilenameAndPath = "/home/l/brief.html";
-    l.FImgPath = "\\";
+    l.Switches.FImgPath = "\\";
     l.ImageServices.ListAttachedImages = [](TWPCustomTextWriter*, TWPTextObj*, QString& n) {
         n = "/tmp/a/b/liste.png";
     };
