@@ -290,6 +290,15 @@ bool TWPRTFDataCollectionBase::PlainTextCharAttr(TWPCharAttr& attr) {
     return plain.Mask() != 0;
 }
 
+void TWPRTFDataCollectionBase::ForEachParagraph(const std::function<void(TParagraph*)>& visit) {
+    if (!visit) return;
+    for (int i = 0; i < Count(); ++i) {
+        TWPRTFDataBlock* block = Items(i);
+        if (!block) continue;
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) visit(p);
+    }
+}
+
 int32_t TWPRTFDataCollectionBase::AddSection() {
     TWPRTFSectionProps* section = AddSectionProps();
     return section ? section->SectionID() : 0;

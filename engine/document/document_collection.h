@@ -191,6 +191,7 @@ public:
     }
     bool HasFormatOption(TWPDocFormatOption option) override;
     bool PlainTextCharAttr(TWPCharAttr& attr) override;
+    void ForEachParagraph(const std::function<void(TParagraph*)>& visit) override;
     int32_t AddSection() override;
     int32_t SectionTextAreaWidth(int32_t sectionID) override;
 

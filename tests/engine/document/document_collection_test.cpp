@@ -1,6 +1,7 @@
 #include "doc_fixture.h"
 
 #include "engine/model/char_attr.h"
+#include "engine/model/style_sheet.h"
 
 #include <functional>
 
@@ -344,4 +345,22 @@ TEST(DocumentCollection, DefaultAttributeInterfacesFollowTheFormatTables) {
     EXPECT_EQ(f.doc.ANSITextAttr()->RTFProps(), &other);
     f.doc.SetRTFProps(nullptr);
     EXPECT_EQ(f.doc.DefaultAttr()->CharAttr(), 0u);
+}
+
+TEST(DocumentCollection, VisitsEveryParagraphOfEveryBlock) {
+    DocumentFixture f;
+    TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+    body->AppendNewPar();
+    body->AppendNewPar();
+    header->AppendNewPar();
+    int count = 0;
+    f.doc.ForEachParagraph([&](TParagraph*) { ++count; });
+    EXPECT_EQ(count, 3);
+
+    // A style that goes away renumbers the paragraphs that used it to 0.
+    TWPRTFStyleElement* style = f.doc.RTFProps()->ParStyles()->Add(QStringLiteral("Zitat"));
+    TParagraph* p = body->FirstPar();
+    p->ASetBaseStyle(style->id());
+    EXPECT_EQ(style->OverwritePar(false, false), 1);
 }
