@@ -11,7 +11,13 @@
 #include <unordered_map>
 #include <vector>
 
+namespace kesto::platform {
+class StringList;
+}
+
 namespace verbora {
+
+class TWPDocumentLink;
 
 class TWPRTFProps;
 
@@ -61,6 +67,15 @@ public:
     // Hands every stored record to proc by reference, then refreshes the
     // record's value hash and the lookup table.
     void EnumCharAttr(void* param, const TWPEnumCharAttrProc& proc);
+
+    // The (font name, character set) pairs a writer's font table needs for
+    // `document` into `names` (the character set as each entry's object),
+    // and in `map` the entry of every stored record (-1 for a record without
+    // font). Options: bit 0 names only (no character-set variants, no map),
+    // bit 1 leaves out the paragraph and numbering styles. Raises when the
+    // map is too small or there is no list.
+    void GetFontCharsetList(TWPDocumentLink* document, kesto::platform::StringList* names,
+                            int32_t options, std::vector<int32_t>& map);
 
     TWPRTFProps* RTFProps() const { return FRTFProps; }
     // The next free index (1 when empty).

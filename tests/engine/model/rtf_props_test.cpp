@@ -1,4 +1,6 @@
 #include "engine/model/attr_cache.h"
+#include "engine/model/number_styles.h"
+#include "platform/string_list.h"
 #include "engine/model/document_link.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -414,4 +416,54 @@ TEST(FormatTables, ParagraphBackgroundColour) {
         EXPECT_EQ(props.AParColor(&par, c.override, alpha, type, background), c.result) << c.what;
         EXPECT_EQ(alpha, c.alpha) << c.what;
     }
+}
+
+TEST(FormatTables, FontCharsetListForAWriter) {
+    TWPRTFProps props;
+    props.ParStyles()->ClearStyles(WPStyleUsedByAll);
+    props.NumberStyles()->ClearStyles();
+    TWPAttrCache* cache = props.Attributes();
+    const int times = props.AddFontName(QStringLiteral("Times New Roman"));
+    TWPCharAttr arial, timesGreek, noFont;
+    arial.SetCode(WPAT_CharFont, 0);
+    timesGreek.SetCode(WPAT_CharFont, times);
+    timesGreek.SetCode(WPAT_CharCharset, 161);
+    noFont.SetCode(WPAT_CharFontSize, 1200);
+    const int iArial = cache->GetIndex(arial);
+    const int iGreek = cache->GetIndex(timesGreek);
+    const int iNone = cache->GetIndex(noFont);
+    TWPRTFStyleElement* style = props.ParStyles()->Add(QStringLiteral("Code"));
+    style->TextStyle()->ASetFontName(QStringLiteral("Courier New"));
+
+    kesto::platform::StringList names;
+    std::vector<int32_t> tooSmall(size_t(cache->CacheCount()));
+    try {
+        cache->GetFontCharsetList(nullptr, &names, 0, tooSmall);
+        FAIL() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Wrong parameters for GetFontCharsetList!"));
+    }
+    std::vector<int32_t> map(size_t(cache->CacheCount()) + 1, -7);
+    EXPECT_THROW(cache->GetFontCharsetList(nullptr, nullptr, 0, map), EWPException);
+
+    FakeDocument doc;
+    cache->GetFontCharsetList(&doc, &names, 0, map);
+    // The default pair first, then what the records and styles use.
+    ASSERT_GE(names.Count(), 3);
+    EXPECT_EQ(names.Strings(0), QStringLiteral("Arial"));
+    EXPECT_EQ(names.IntObject(0), 1);
+    EXPECT_EQ(map[size_t(iArial)], 0);
+    EXPECT_EQ(names.Strings(map[size_t(iGreek)]), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(names.IntObject(map[size_t(iGreek)]), 161);
+    EXPECT_EQ(map[size_t(iNone)], -1);
+    EXPECT_GE(names.IndexOf(QStringLiteral("Courier New")), 0);
+
+    // Names only: one entry per used font name, no map.
+    std::vector<int32_t> untouched(map.size(), -7);
+    cache->GetFontCharsetList(&doc, &names, 1 | 2, untouched);
+    EXPECT_EQ(untouched[size_t(iGreek)], -7);
+    int timesEntries = 0;
+    for (int i = 0; i < names.Count(); ++i)
+        if (names.Strings(i) == QStringLiteral("Times New Roman")) ++timesEntries;
+    EXPECT_EQ(timesEntries, 1);
 }
