@@ -23,6 +23,12 @@ namespace kp = kesto::platform;
 
 namespace {
 
+// Closes the store's query when the scope ends, also when a step throws.
+struct CloseQueryAtExit {
+    kp::SqlQuery& query;
+    ~CloseQueryAtExit() { query.Close(); }
+};
+
 const QString kCreateScript = QStringLiteral("SQL_SQLite_CreateTables_Einstellungen");
 const QString kNotSaved = QStringLiteral(": Daten konnten nicht gespeichert werden (");
 const QString kImportWait = QStringLiteral("Auswahldaten einfügen ");
@@ -221,17 +227,14 @@ bool TKtOptions::ReadValue(const QString& kategorie, const QString& name, const 
     QY.BindText(kKategorie, kategorie);
     QY.BindText(kName, name);
     bool found = false;
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.Open();
         if (!QY.Eof()) {
             take(QY);
             found = true;
         }
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     return found;
 }
 
@@ -293,18 +296,15 @@ QString TKtOptions::ReadDBBLBToFile(const QString& k, const QString& n, const QS
                              "Name=:Name"));
     QY.BindText(kKategorie, k);
     QY.BindText(kName, n);
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.Open();
         if (!QY.Eof()) {
             found = true;
             stored = QY.FieldAsString(kVS);
             data = QY.FieldAsBlob(kVBLB);
         }
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     if (!found) return {};
     // The stored name comes from the database: only its last part counts,
     // so it can never point outside the target folder.
@@ -332,14 +332,11 @@ int64_t TKtOptions::GetIDFromName(const QString& k, const QString& n) {
     QY.BindText(kKategorie, k);
     QY.BindText(kName, n);
     int64_t id = -1;
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.Open();
         if (!QY.Eof()) id = QY.FieldAsInteger(kID);
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     return id;
 }
 
@@ -349,14 +346,11 @@ QString TKtOptions::GetBezeichnungFromName(const QString& k, const QString& n) {
     QY.BindText(kKategorie, k);
     QY.BindText(kName, n);
     QString r = n;
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.Open();
         if (!QY.Eof()) r = QY.FieldAsString(kVS);
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     return r;
 }
 
@@ -366,14 +360,11 @@ QString TKtOptions::GetNameFromBezeichnung(const QString& k, const QString& beze
     QY.BindText(kKategorie, k);
     QY.BindText(kVS, bezeichnung);
     QString r = bezeichnung;
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.Open();
         if (!QY.Eof()) r = QY.FieldAsString(kName);
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     return r;
 }
 
@@ -387,14 +378,11 @@ int64_t TKtOptions::CountEinstellungenKategorie(const QString& k) {
         QY.BindText(kKategorie, kp::AsciiUpper(k));
     }
     int64_t count = 0;
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.Open();
         if (!QY.Eof()) count = QY.FieldAsInteger(QStringLiteral("Anzahl"));
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     return count;
 }
 
@@ -403,13 +391,10 @@ bool TKtOptions::DeleteEinstellung(const QString& k, const QString& n) {
                              "Name = :Name"));
     QY.BindText(kKategorie, k);
     QY.BindText(kName, n);
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.ExecSQL();
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     return true;
 }
 
@@ -420,13 +405,10 @@ bool TKtOptions::DeleteEinstellungenKategorie(const QString& k) {
         QY.SetSQL(QStringLiteral("DELETE FROM Einstellungen WHERE Kategorie = :Kategorie"));
         QY.BindText(kKategorie, k);
     }
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.ExecSQL();
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
     return false;
 }
 
@@ -447,15 +429,12 @@ void TKtOptions::FillList(QStringList& list, const QString& sql, const QString& 
     list.clear();
     QY.SetSQL(sql);
     QY.BindText(kKategorie, kategorie);
-    try {
+    {
+        const CloseQueryAtExit closeQY{QY};
         QY.Open();
         for (; !QY.Eof(); QY.Next())
             list.append(line(QY));
-    } catch (...) {
-        QY.Close();
-        throw;
     }
-    QY.Close();
 }
 
 bool TKtOptions::AuswahldatenSetStringsKZ(QStringList& list, const QString& kategorie,
