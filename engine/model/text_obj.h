@@ -285,6 +285,10 @@ public:
     // own place).
     TParagraph* GetEndTag(TParagraph* HostPar, int32_t& Index) const;
     TParagraph* GetStartTag(TParagraph* HostPar, int32_t& Index) const;
+    // One step of the partner search: whether obj is this object's partner;
+    // `nests` opens a deeper level in the search direction, `ends` closes one.
+    bool IsPartner(const TWPTextObj* obj, TWPTextObjMode nests, TWPTextObjMode ends,
+                   int32_t& depth) const;
     TWPTextObj* EndTag() const;
     TWPTextObj* StartTag() const;
     void UpdateSpecialTextFlags(TWPSpecialCharacterAttrKinds& InheritedParFlags, bool UseOpening,

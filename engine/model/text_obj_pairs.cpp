@@ -61,6 +61,22 @@ bool TWPTextObj::IsEndTag() const {
     return FObjType != wpobjImage && FObjMode.contains(wpobjIsClosing);
 }
 
+bool TWPTextObj::IsPartner(const TWPTextObj* obj, TWPTextObjMode nests, TWPTextObjMode ends,
+                           int32_t& depth) const {
+    // With a tag the object of the same tag is the partner; otherwise the
+    // object of the same type that closes the nesting level we started in.
+    if (!obj || obj == this) return false;
+    if (FTag != 0) return obj->FTag == FTag;
+    if (obj->FObjType != FObjType) return false;
+    if (obj->FObjMode.contains(nests)) {
+        ++depth;
+    } else if (obj->FObjMode.contains(ends)) {
+        if (depth == 1) return true;
+        --depth;
+    }
+    return false;
+}
+
 TParagraph* TWPTextObj::GetEndTag(TParagraph* HostPar, int32_t& Index) const {
     if (FTag == 0 && !FObjMode.contains(wpobjIsOpening)) return nullptr;
     TParagraph* par = HostPar;
@@ -80,24 +96,9 @@ TParagraph* TWPTextObj::GetEndTag(TParagraph* HostPar, int32_t& Index) const {
     for (int32_t i = pos + 1; par; par = par->Next(), i = 0) {
         if (!par->HasObjects()) continue;
         for (i = std::max(i, 0); i < par->CharCount; ++i) {
-            TWPTextObj* obj = par->GetObjectRef(i);
-            if (!obj || obj == this) continue;
-            if (FTag != 0) {
-                if (obj->FTag == FTag) {
-                    Index = i;
-                    return par;
-                }
-                continue;
-            }
-            if (obj->FObjType != FObjType) continue;
-            if (obj->FObjMode.contains(wpobjIsOpening)) {
-                ++depth;
-            } else if (obj->FObjMode.contains(wpobjIsClosing)) {
-                if (depth == 1) {
-                    Index = i;
-                    return par;
-                }
-                --depth;
+            if (IsPartner(par->GetObjectRef(i), wpobjIsOpening, wpobjIsClosing, depth)) {
+                Index = i;
+                return par;
             }
         }
     }
@@ -125,24 +126,9 @@ TParagraph* TWPTextObj::GetStartTag(TParagraph* HostPar, int32_t& Index) const {
         first = false;
         if (!par->HasObjects()) continue;
         for (; i >= 0; --i) {
-            TWPTextObj* obj = par->GetObjectRef(i);
-            if (!obj || obj == this) continue;
-            if (FTag != 0) {
-                if (obj->FTag == FTag) {
-                    Index = i;
-                    return par;
-                }
-                continue;
-            }
-            if (obj->FObjType != FObjType) continue;
-            if (obj->FObjMode.contains(wpobjIsClosing)) {
-                ++depth;
-            } else if (obj->FObjMode.contains(wpobjIsOpening)) {
-                if (depth == 1) {
-                    Index = i;
-                    return par;
-                }
-                --depth;
+            if (IsPartner(par->GetObjectRef(i), wpobjIsClosing, wpobjIsOpening, depth)) {
+                Index = i;
+                return par;
             }
         }
     }
