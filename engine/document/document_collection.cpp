@@ -299,6 +299,25 @@ void TWPRTFDataCollectionBase::ForEachParagraph(const std::function<void(TParagr
     }
 }
 
+void TWPRTFDataCollectionBase::ForEachBlockParagraph(
+    const std::function<void(TParagraph*, int)>& visit) {
+    if (!visit) return;
+    for (int i = 0; i < Count(); ++i) {
+        TWPRTFDataBlock* block = Items(i);
+        if (!block) continue;
+        const int kind = int(block->Kind());
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) visit(p, kind);
+    }
+}
+
+bool TWPRTFDataCollectionBase::DefaultCharAttr(TWPCharAttr& attr) {
+    if (!FDefaultAttr) return false;
+    const TWPCharAttr& defaults = FDefaultAttr->CA();
+    for (int code = 1; code <= WPCharAttrCodeCount; ++code)
+        if (defaults.HasCode(code)) attr.SetCode(code, defaults.Value(code));
+    return defaults.Mask() != 0;
+}
+
 int32_t TWPRTFDataCollectionBase::AddSection() {
     TWPRTFSectionProps* section = AddSectionProps();
     return section ? section->SectionID() : 0;

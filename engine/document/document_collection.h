@@ -192,6 +192,8 @@ public:
     bool HasFormatOption(TWPDocFormatOption option) override;
     bool PlainTextCharAttr(TWPCharAttr& attr) override;
     void ForEachParagraph(const std::function<void(TParagraph*)>& visit) override;
+    void ForEachBlockParagraph(const std::function<void(TParagraph*, int)>& visit) override;
+    bool DefaultCharAttr(TWPCharAttr& attr) override;
     int32_t AddSection() override;
     int32_t SectionTextAreaWidth(int32_t sectionID) override;
 

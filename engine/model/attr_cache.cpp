@@ -55,6 +55,7 @@ void TWPAttrCache::Reset() {
 void TWPAttrCache::Clear() {
     Reset();
     FUsedFontList.clear();
+    FUsedFontCounts.clear();
 }
 
 void TWPAttrCache::IndexRecord(int32_t index, uint64_t key) {

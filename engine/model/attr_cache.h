@@ -85,6 +85,14 @@ public:
     // Entries of the record array (CacheMax() + 1; entry 0 is unused).
     int32_t CacheEntries() const { return int32_t(FCache.size()); }
     const QStringList& UsedFontList() const { return FUsedFontList; }
+    // The use count of each entry of UsedFontList.
+    const std::vector<int32_t>& UsedFontCounts() const { return FUsedFontCounts; }
+    // Counts how often each font is used by the characters of the body,
+    // header and footer paragraphs of `document` (the fonts of its default
+    // and plain-text attributes count most), refills UsedFontList with the
+    // used fonts, most used first, and adds the first `count` names to
+    // `names`.
+    void GetFontFavorites(TWPDocumentLink* document, QStringList* names, int32_t count);
 
 private:
     bool IsStored(int32_t index) const { return index >= 1 && index < FCacheCount; }
@@ -106,6 +114,7 @@ private:
     std::vector<int32_t> FCacheIndex;
     std::vector<TWPCharAttr> FOptimizedCache;
     QStringList FUsedFontList;
+    std::vector<int32_t> FUsedFontCounts;
 
     // Finds stored records by a hash of mask and values, so that a lookup
     // does not scan the whole table. Several indexes may share a key (hash

@@ -111,4 +111,62 @@ void TWPAttrCache::GetFontCharsetList(TWPDocumentLink* document, StringList* nam
     }
 }
 
+void TWPAttrCache::GetFontFavorites(TWPDocumentLink* document, QStringList* names,
+                                    int32_t count) {
+    FUsedFontList.clear();
+    FUsedFontCounts.clear();
+    TWPRTFProps* props = FRTFProps;
+    if (!props) return;
+    for (int f = 0; f < props->FontMaxAnz(); ++f) props->Font(f)->UseCount = 0;
+
+    auto countFont = [&](int font) {
+        if (TWPRTFFont* f = props->Font(font); f && f->UseCount < INT32_MAX) ++f->UseCount;
+    };
+    if (document) {
+        // Body, header and footer only; footnotes and text boxes do not
+        // decide which fonts a user works with.
+        constexpr int kFirstOtherKind = 3;
+        document->ForEachBlockParagraph([&](TParagraph* p, int kind) {
+            if (kind >= kFirstOtherKind || p->ParagraphType() != wpIsSTDPar) return;
+            uint32_t lastIndex = 0;
+            int lastFont = -1;
+            bool first = true;
+            for (uint32_t word : p->CharAttr) {
+                const uint32_t index = word & 0xFFFFFF;
+                if (first || index != lastIndex) {
+                    TWPCharAttr rec;
+                    lastFont = GetCharAttr(index, rec) && rec.HasCode(WPAT_CharFont)
+                                   ? int(rec.Value(WPAT_CharFont))
+                                   : -1;
+                    lastIndex = index;
+                    first = false;
+                }
+                if (lastFont >= 0) countFont(lastFont);
+            }
+        });
+        // The fonts new text is written in are favourites whatever the text
+        // uses now.
+        TWPCharAttr attr;
+        if (document->DefaultCharAttr(attr) && attr.HasCode(WPAT_CharFont))
+            if (TWPRTFFont* f = props->Font(attr.Value(WPAT_CharFont))) f->UseCount = INT32_MAX;
+        attr = TWPCharAttr();
+        if (document->PlainTextCharAttr(attr) && attr.HasCode(WPAT_CharFont))
+            if (TWPRTFFont* f = props->Font(attr.Value(WPAT_CharFont))) f->UseCount = INT32_MAX;
+    }
+
+    std::vector<int> used;
+    for (int f = 0; f < props->FontMaxAnz(); ++f)
+        if (props->Font(f)->UseCount > 0) used.push_back(f);
+    std::stable_sort(used.begin(), used.end(), [&](int a, int b) {
+        return props->Font(a)->UseCount > props->Font(b)->UseCount;
+    });
+    for (int f : used) {
+        FUsedFontList.append(props->Font(f)->Name);
+        FUsedFontCounts.push_back(props->Font(f)->UseCount);
+    }
+    if (!names) return;
+    const int n = std::min<int64_t>(std::max<int32_t>(count, 0), FUsedFontList.size());
+    for (int i = 0; i < n; ++i) names->append(FUsedFontList.at(i));
+}
+
 } // namespace verbora

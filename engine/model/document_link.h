@@ -53,6 +53,18 @@ public:
     // and renumber the paragraphs that use a style through it; a document
     // that keeps no paragraphs visits none.
     virtual void ForEachParagraph(const std::function<void(TParagraph*)>& visit) { (void)visit; }
+    // Visits the paragraphs of every text block like ForEachParagraph and
+    // also passes the kind of the block they belong to (body, header,
+    // footer, ...), for walks that look at some kinds only.
+    virtual void ForEachBlockParagraph(const std::function<void(TParagraph*, int)>& visit) {
+        (void)visit;
+    }
+    // The codes 1..16 of the document's default attributes; false when the
+    // document has none.
+    virtual bool DefaultCharAttr(TWPCharAttr& attr) {
+        (void)attr;
+        return false;
+    }
     // The format tables the document uses now; attribute interfaces bound to
     // a document follow them when the document changes its tables.
     virtual TWPRTFProps* DocumentRTFProps() { return nullptr; }
