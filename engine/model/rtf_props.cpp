@@ -94,6 +94,10 @@ std::unique_ptr<TWPStoredCharAttrInterface> TWPRTFProps::AttrHelperCreate(uint32
 TWPRTFProps::~TWPRTFProps() {
     FDestroyAllObjects = true;
     FAttachedRTFDataCollections.clear();
+    const bool locked = FLocked;
+    FLocked = false; // the tables go: their objects go with them
+    ClearAllWPObjects();
+    FLocked = locked;
     // The collections hold attribute sets that point back here: free them
     // while the tables they point at still exist.
     FNumStyles.reset();
@@ -439,6 +443,60 @@ QString TWPRTFProps::ANumberToString(int32_t index) const {
 
 QByteArray TWPRTFProps::ANumberToAnsiString(int32_t index) const {
     return kesto::platform::ToCp1252(ANumberToString(index));
+}
+
+// ---------------------------------------------------------------------------
+// Embedded objects
+
+void TWPRTFProps::AddReferencedObject(TWPObject* object) {
+    if (!object || VerifyWPObject(object)) return;
+    if (TWPReferencedObjectOwner* old = object->OwnedBy()) old->RemoveReferencedObject(object);
+    object->SetOwnedBy(this);
+    FReferencedObjects.push_back(object);
+}
+
+void TWPRTFProps::RemoveReferencedObject(TWPObject* object) {
+    std::erase(FReferencedObjects, object);
+}
+
+bool TWPRTFProps::VerifyWPObject(const TWPObject* object) const {
+    return object &&
+           std::find(FReferencedObjects.begin(), FReferencedObjects.end(), object) !=
+               FReferencedObjects.end();
+}
+
+void TWPRTFProps::ClearAllWPObjects() {
+    if (FLocked) return;
+    std::vector<TWPObject*> objects;
+    objects.swap(FReferencedObjects);
+    for (TWPObject* object : objects) {
+        object->SetOwnedBy(nullptr);
+        // An object that refuses stays alive with whoever still holds it.
+        if (object->MayFree()) delete object;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Collections and the style sheet text
+
+void TWPRTFProps::SetParStyles(TWPRTFStyleCollection* styles) {
+    if (styles && styles != FParStyles.get()) FParStyles->Assign(styles);
+}
+
+void TWPRTFProps::SetNumberStyles(TWPRTFNumberStyleCollection* styles) {
+    if (styles && styles != FNumStyles.get()) FNumStyles->Assign(styles);
+}
+
+QStringList TWPRTFProps::StylesheetWPCSS() const {
+    QString text = FParStyles->GetWPCSS();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+void TWPRTFProps::SetStylesheetWPCSS(const QStringList& lines) {
+    FParStyles->SetWPCSS(lines, false, WPStyleUsedByAll);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // TWPRTFProps: the format tables that attribute values point into (fonts,
 // colours, strings, character attribute records, styles). Documents and
 // editors that share one TWPRTFProps can exchange paragraphs as they are.
+#include "engine/model/wp_object.h"
 #include "engine/model/wp_types.h"
 
 #include <QByteArray>
@@ -57,7 +58,7 @@ public:
     int32_t FUsageNr = 0;
 };
 
-class TWPRTFProps {
+class TWPRTFProps : public TWPReferencedObjectOwner {
 public:
     TWPRTFProps();
     virtual ~TWPRTFProps();
@@ -123,11 +124,27 @@ public:
     void ReformatAll();
     void BroadcastToEngines(int msg);
 
+    // --- embedded objects kept by the format tables ---------------------
+    // Takes the object over: the tables own it from now on.
+    void AddReferencedObject(TWPObject* object);
+    void RemoveReferencedObject(TWPObject* object) override;
+    bool VerifyWPObject(const TWPObject* object) const;
+    // Frees every object that agrees (nothing while the tables are locked).
+    void ClearAllWPObjects();
+    int ReferencedObjectCount() const { return int(FReferencedObjects.size()); }
+
     // --- collections ---------------------------------------------------
     TWPRTFStyleCollection* ParStyles() const { return FParStyles.get(); }
     TWPRTFNumberStyleCollection* NumberStyles() const { return FNumStyles.get(); }
     TWPCacheList* FontCache() { return &FFontCache; }
     TWPAttrCache* Attributes() const { return FAttributes.get(); }
+    // The collections are copied into the owned ones.
+    void SetParStyles(TWPRTFStyleCollection* styles);
+    void SetNumberStyles(TWPRTFNumberStyleCollection* styles);
+    // The paragraph styles as lines of their text form; writing replaces
+    // the styles with those the lines describe.
+    QStringList StylesheetWPCSS() const;
+    void SetStylesheetWPCSS(const QStringList& lines);
     // Typed access to records of these tables, and a record kept for
     // callers that build one value at a time.
     TWPCharAttrInterface* AttrInterface() const { return FAttrInterface.get(); }
@@ -184,6 +201,7 @@ private:
     TWPCacheList FFontCache;
     std::array<TWPDocumentLink*, 31> FRTFDataCollections{};
     std::vector<TWPDocumentLink*> FAttachedRTFDataCollections;
+    std::vector<TWPObject*> FReferencedObjects; // owned
 };
 
 } // namespace verbora

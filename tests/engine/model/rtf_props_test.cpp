@@ -1,5 +1,6 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/number_styles.h"
+#include "engine/model/wp_object.h"
 #include "platform/string_list.h"
 #include "engine/model/document_link.h"
 #include "engine/model/rtf_props.h"
@@ -466,4 +467,66 @@ TEST(FormatTables, FontCharsetListForAWriter) {
     for (int i = 0; i < names.Count(); ++i)
         if (names.Strings(i) == QStringLiteral("Times New Roman")) ++timesEntries;
     EXPECT_EQ(timesEntries, 1);
+}
+
+namespace {
+class CountedObject : public TWPObject {
+public:
+    explicit CountedObject(int* alive, bool mayFree)
+        : TWPObject(nullptr), FAlive(alive), FMayFree(mayFree) {
+        ++*FAlive;
+    }
+    ~CountedObject() override { --*FAlive; }
+    bool MayFree() override { return FMayFree; }
+
+private:
+    int* FAlive;
+    bool FMayFree;
+};
+} // namespace
+
+TEST(FormatTables, KeepAndFreeEmbeddedObjects) {
+    int alive = 0;
+    auto* kept = new CountedObject(&alive, false);
+    {
+        TWPRTFProps props;
+        auto* a = new CountedObject(&alive, true);
+        props.AddReferencedObject(a);
+        props.AddReferencedObject(a); // once only
+        props.AddReferencedObject(kept);
+        EXPECT_EQ(props.ReferencedObjectCount(), 2);
+        EXPECT_TRUE(props.VerifyWPObject(a));
+        EXPECT_EQ(a->OwnedBy(), &props);
+        props.FLocked = true;
+        props.ClearAllWPObjects(); // locked: nothing happens
+        EXPECT_EQ(props.ReferencedObjectCount(), 2);
+        props.FLocked = false;
+        props.ClearAllWPObjects();
+        EXPECT_EQ(props.ReferencedObjectCount(), 0);
+        EXPECT_EQ(alive, 1); // the one that refused lives on, without owner
+        EXPECT_EQ(kept->OwnedBy(), nullptr);
+        auto* b = new CountedObject(&alive, true);
+        props.AddReferencedObject(b);
+        EXPECT_EQ(alive, 2);
+    } // the tables free what they still own
+    EXPECT_EQ(alive, 1);
+    delete kept;
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(FormatTables, StyleSheetTextAndCollectionCopies) {
+    TWPRTFProps a, b;
+    a.ParStyles()->Add(QStringLiteral("Zitat"))->TextStyle()->ASet(WPAT_IndentLeft, 720);
+    const QStringList lines = a.StylesheetWPCSS();
+    ASSERT_FALSE(lines.isEmpty());
+    b.SetStylesheetWPCSS(lines);
+    ASSERT_NE(b.ParStyles()->GetStyle(QStringLiteral("Zitat")), nullptr);
+    EXPECT_EQ(b.ParStyles()->GetStyle(QStringLiteral("Zitat"))->TextStyle()->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(b.StylesheetWPCSS(), lines);
+
+    TWPRTFProps c;
+    c.SetParStyles(a.ParStyles());
+    EXPECT_NE(c.ParStyles()->GetStyle(QStringLiteral("Zitat")), nullptr);
+    c.SetNumberStyles(a.NumberStyles());
+    EXPECT_EQ(c.NumberStyles()->Count(), a.NumberStyles()->Count());
 }
