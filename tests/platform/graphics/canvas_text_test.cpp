@@ -1,9 +1,8 @@
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
+#include "gui_app_env.h"
 #include "qt_printers.h"
-
-#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
@@ -11,21 +10,9 @@ using namespace kesto::platform;
 
 namespace {
 
-// The family of a font loaded from its file, so that no test depends on
-// what fontconfig would pick for a name.
-QString LoadSans() {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    return family;
-}
-
 Font Sans(int height) {
     Font f;
-    f.name = LoadSans();
+    f.name = TestSansFamily();
     f.height = height;
     return f;
 }
