@@ -1,9 +1,12 @@
 #include "engine/model/number_styles.h"
 
 #include "engine/model/attr_codes.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/number_text.h"
 #include "engine/model/paragraph.h"
 #include "platform/ascii_case.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -250,6 +253,35 @@ QString TWPRTFNumberingStyle::GetNumberString(int32_t Num) {
     par.ASet(WPAT_NumberLevel, LevelInGroup());
     par.Number = Num;
     return par.GetNumberText(false);
+}
+
+void TWPRTFNumberingStyle::DrawTo(kesto::platform::Canvas* toCanvas, int32_t Number, int32_t x,
+                                  int32_t Y, int32_t /*yres*/, int32_t Width) {
+    if (!toCanvas) return;
+    kesto::platform::Font font = toCanvas->font();
+    const QString name = Font();
+    if (!name.isEmpty()) font.name = name;
+    const int32_t size = Size();
+    // Points to device pixels; a size too large for any page is kept at a
+    // height the font engine can still handle.
+    if (size > 0) font.height = std::clamp(kesto::platform::MulDiv(size, toCanvas->dpiY(), 72), 1, 32767);
+    TColor color = GetTextStyle()->AGetColor(WPAT_CharColor);
+    if (color == clNoColor) color = clWindowText;
+    font.color = ColorToQColor(color);
+    toCanvas->setFont(font);
+
+    const QString text = GetNumberString(Number);
+    if (text.isEmpty()) return;
+    if (Width > 0) {
+        const int32_t textWidth = toCanvas->textWidth(text);
+        if (textWidth > Width) {
+            // Never below one pixel: a height of 0 would draw nothing (and
+            // means "default size" to some devices, which is larger).
+            font.height = std::max(1, kesto::platform::MulDiv(font.height, Width, textWidth));
+            toCanvas->setFont(font);
+        }
+    }
+    toCanvas->drawText(x, Y, text);
 }
 
 // ---------------------------------------------------------------------------

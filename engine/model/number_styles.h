@@ -6,6 +6,10 @@
 
 #include <array>
 
+namespace kesto::platform {
+class Canvas;
+}
+
 namespace verbora {
 
 enum TWPNumberStyle : int {
@@ -82,6 +86,14 @@ public:
     // The number text this style gives the number Num (through a temporary
     // paragraph, as the paragraph numbering builds it).
     QString GetNumberString(int32_t Num);
+    // Draws the number text of Number with its baseline starting at (x, Y),
+    // in the style's font and size (the canvas font where the style has
+    // none) and colour (window text where it has none). A text wider than
+    // Width (when Width > 0) is drawn in a font shrunk to fit. The canvas
+    // keeps the font used. yres is not used: the size is converted with the
+    // canvas resolution.
+    void DrawTo(kesto::platform::Canvas* toCanvas, int32_t Number, int32_t x, int32_t Y,
+                int32_t yres, int32_t Width);
 
     QString _TmpLevelText;
     bool _TmpLevelTextDefault = false;

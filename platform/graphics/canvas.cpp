@@ -1,5 +1,9 @@
 #include "platform/graphics/canvas.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace kesto::platform {
 
 Canvas::Canvas(QSize deviceSize, int dpiX, int dpiY)
@@ -96,6 +100,36 @@ void Canvas::drawImage(const QRect& target, const QImage& image, const QRect& so
 
 void Canvas::comment(int kind, const QRect& r, const QByteArray& bytes) {
     doComment(kind, r, bytes);
+}
+
+} // namespace kesto::platform
+
+namespace kesto::platform {
+
+QFont ToQFont(const Font& font) {
+    QFont f(font.name);
+    f.setPixelSize(std::max(1, font.height));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    return f;
+}
+
+int Canvas::doTextWidth(const QString& text, const Font& font) const {
+    return QFontMetrics(ToQFont(font)).horizontalAdvance(text);
+}
+
+int Canvas::textWidth(const QString& text) const {
+    if (text.isEmpty() || FState.font.height <= 0) return 0;
+    return doTextWidth(text, FState.font);
+}
+
+void Canvas::drawText(int x, int y, const QString& text) {
+    if (text.isEmpty() || FState.font.height <= 0) return;
+    doText(QPoint(x, y), text, FState.font);
 }
 
 } // namespace kesto::platform

@@ -6,11 +6,13 @@
 // right and bottom are exclusive.
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -33,6 +35,20 @@ struct Brush {
     bool operator==(const Brush&) const = default;
 };
 
+// The font text is drawn and measured with. The height is the character
+// (em) height in device pixels, so measuring does not depend on a point
+// size to pixel conversion of the device.
+struct Font {
+    QString name;
+    int height = 13;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color = Qt::black;
+    bool operator==(const Font&) const = default;
+};
+
 class Canvas {
 public:
     Canvas(QSize deviceSize, int dpiX, int dpiY);
@@ -49,6 +65,15 @@ public:
     const Brush& brush() const { return FState.brush; }
     void setBrush(const Brush& brush) { FState.brush = brush; }
     QPoint penPos() const { return FState.pos; }
+    const Font& font() const { return FState.font; }
+    void setFont(const Font& font) { FState.font = font; }
+
+    // The advance width of the text in the current font, in device pixels
+    // (0 for an empty text or a font height of 0 and below).
+    int textWidth(const QString& text) const;
+    // The text in the current font and colour; (x, y) is the start of its
+    // baseline. Nothing is drawn for an empty text or a height of 0 and below.
+    void drawText(int x, int y, const QString& text);
 
     // Device state: pen, brush, current point and clip.
     void save();
@@ -88,6 +113,7 @@ protected:
         Pen pen;
         Brush brush;
         QPoint pos;
+        Font font;
         std::optional<QRegion> clip; // none: the whole device
     };
     const State& state() const { return FState; }
@@ -100,6 +126,9 @@ protected:
     virtual void doEllipse(const QRect& r, const Pen& pen, const Brush& brush) = 0;
     virtual void doImage(const QRect& target, const QImage& image, const QRect& source) = 0;
     virtual void doComment(int kind, const QRect& r, const QByteArray& bytes) = 0;
+    virtual void doText(QPoint baseline, const QString& text, const Font& font) = 0;
+    // Measuring; the default measures with the Qt font of `font`.
+    virtual int doTextWidth(const QString& text, const Font& font) const;
     // Told whenever the clip or the saved-state stack changes.
     virtual void clipChanged(const std::optional<QRegion>& clip) {}
     virtual void stateSaved() {}
@@ -112,5 +141,9 @@ private:
     State FState;
     std::vector<State> FSaved;
 };
+
+// The Qt font of a canvas font (pixel sized; no hinting so that widths do
+// not change with the screen).
+QFont ToQFont(const Font& font);
 
 } // namespace kesto::platform

@@ -76,6 +76,13 @@ void PainterCanvas::doComment(int kind, const QRect& r, const QByteArray& bytes)
     FComments.push_back({kind, r, bytes});
 }
 
+void PainterCanvas::doText(QPoint baseline, const QString& text, const Font& font) {
+    FPainter->setFont(ToQFont(font));
+    FPainter->setPen(QPen(font.color));
+    // QPainter places a text by the left end of its baseline.
+    FPainter->drawText(baseline, text);
+}
+
 void PainterCanvas::clipChanged(const std::optional<QRegion>& clip) {
     if (clip)
         FPainter->setClipRegion(*clip);

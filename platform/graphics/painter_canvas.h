@@ -33,6 +33,7 @@ protected:
     void doEllipse(const QRect& r, const Pen& pen, const Brush& brush) override;
     void doImage(const QRect& target, const QImage& image, const QRect& source) override;
     void doComment(int kind, const QRect& r, const QByteArray& bytes) override;
+    void doText(QPoint baseline, const QString& text, const Font& font) override;
     void clipChanged(const std::optional<QRegion>& clip) override;
 
 private:

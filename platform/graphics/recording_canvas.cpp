@@ -22,6 +22,16 @@ QString BrushText(const Brush& b) {
     return b.style == BrushStyle::Clear ? QStringLiteral("brush clear")
                                         : QStringLiteral("brush %1").arg(ColorText(b.color));
 }
+QString FontText(const Font& f) {
+    QString flags;
+    if (f.bold) flags += QLatin1Char('b');
+    if (f.italic) flags += QLatin1Char('i');
+    if (f.underline) flags += QLatin1Char('u');
+    if (f.strikeOut) flags += QLatin1Char('s');
+    QString s = QStringLiteral("font %1 h%2").arg(f.name).arg(f.height);
+    if (!flags.isEmpty()) s += QLatin1Char(' ') + flags;
+    return s + QLatin1Char(' ') + ColorText(f.color);
+}
 } // namespace
 
 QString CanvasRecord::text() const {
@@ -52,6 +62,11 @@ QString CanvasRecord::text() const {
             .arg(kind)
             .arg(RectText(rect))
             .arg(bytes.size());
+    case CanvasOp::Text:
+        return QStringLiteral("text %1,%2 \"%3\" %4")
+            .arg(from.x())
+            .arg(from.y())
+            .arg(string, FontText(font));
     case CanvasOp::Clip:
         return clip ? QStringLiteral("clip %1 in %2 rects")
                           .arg(RectText(clip->boundingRect()))
@@ -111,6 +126,10 @@ void RecordingCanvas::replay(Canvas& target) const {
             break;
         case CanvasOp::Comment:
             target.comment(r.kind, r.rect, r.bytes);
+            break;
+        case CanvasOp::Text:
+            target.setFont(r.font);
+            target.drawText(r.from.x(), r.from.y(), r.string);
             break;
         case CanvasOp::Clip:
             target.setClip(r.clip);
@@ -182,6 +201,15 @@ void RecordingCanvas::doComment(int kind, const QRect& r, const QByteArray& byte
     rec.kind = kind;
     rec.rect = r;
     rec.bytes = bytes;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doText(QPoint baseline, const QString& text, const Font& font) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::Text;
+    rec.from = baseline;
+    rec.string = text;
+    rec.font = font;
     FRecords.push_back(std::move(rec));
 }
 

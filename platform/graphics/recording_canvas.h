@@ -17,6 +17,7 @@ enum class CanvasOp {
     Ellipse,
     Image,
     Comment,
+    Text,
     Clip,
     Save,
     Restore
@@ -32,8 +33,11 @@ struct CanvasRecord {
     QImage image; // image (the part drawn)
     int kind = 0; // comment
     QByteArray bytes;
+    QString string; // text (drawn at `from`, the baseline start)
+    Font font;      // text
     std::optional<QRegion> clip;
-    // One line such as "fill 0,0 10x2 #7f7f7f".
+    // One line such as "fill 0,0 10x2 #7f7f7f" or
+    // "text 10,20 "1." font Arial h13 bi #000000".
     QString text() const;
 };
 
@@ -57,6 +61,7 @@ protected:
     void doEllipse(const QRect& r, const Pen& pen, const Brush& brush) override;
     void doImage(const QRect& target, const QImage& image, const QRect& source) override;
     void doComment(int kind, const QRect& r, const QByteArray& bytes) override;
+    void doText(QPoint baseline, const QString& text, const Font& font) override;
     void clipChanged(const std::optional<QRegion>& clip) override;
     void stateSaved() override;
     void stateRestored() override;

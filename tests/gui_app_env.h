@@ -1,0 +1,41 @@
+#pragma once
+// A GUI application for test programs that measure or draw text (fonts
+// need one), and the test fonts loaded by file so that no test depends on
+// what fontconfig would pick for a name. A test folder registers the
+// environment once:
+//   const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class GuiApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (QGuiApplication::instance()) return;
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "kesto_test";
+        static char* argv[] = {name, nullptr};
+        FApp = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> FApp;
+};
+
+// The family name of Liberation Sans loaded from its file; empty when the
+// file is missing.
+inline QString TestSansFamily() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
