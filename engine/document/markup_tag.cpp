@@ -1,4 +1,5 @@
 #include "engine/document/markup_tag.h"
+#include "engine/model/text_style.h"
 
 #include "engine/document/text_reader.h"
 #include "engine/model/html_entities.h"
@@ -487,6 +488,14 @@ void TWPCustomHTMLTag::AddExtraParamToObject(const QString& ParamName,
         TxtObject->MakeExtra(true);
         TxtObject->Extra()->Add(ParamName + QLatin1Char('=') + v);
     }
+}
+
+// The attribute set's reading of a tag parameter lives here, beside the
+// tags it reads.
+bool TWPTextStyle::ASetFromHTMLTag(uint8_t code, TWPCustomHTMLTag* tag, const QString& ParamName) {
+    if (!tag || !tag->HasParam(ParamName)) return false;
+    ASet(code, tag->ParamValue(ParamName, 0));
+    return true;
 }
 
 } // namespace verbora

@@ -21,6 +21,8 @@ class TWPRTFProps;
 class TWPRTFDataBlock;
 class TWPRTFStyleElement;
 class TWPObject;
+class TWPAbstractCharAttrInterface;
+class TWPCustomHTMLTag;
 class TWPDocumentLink;
 class TWPCustomTextReader;
 struct TWPCharAttr;
@@ -196,6 +198,11 @@ public:
     int32_t ABorderHash();
 
     void Assign(TWPTextStyle* source);
+    // Reads the interface's short-code text into the set.
+    void Assign(TWPAbstractCharAttrInterface* source);
+    // ASet(code, the parameter's number) when the tag has the parameter.
+    // Defined with the markup tags, which belong to the format layer.
+    bool ASetFromHTMLTag(uint8_t code, TWPCustomHTMLTag* tag, const QString& ParamName);
     std::unique_ptr<TWPTextStyle> CreateStyleCopy();
     void SetRTFProps(TWPRTFProps* props);
     TWPRTFProps* RTFProps() const { return FRTFProps; }

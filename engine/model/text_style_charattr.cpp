@@ -1,5 +1,6 @@
 // Conversions between attribute sets and character attribute records.
 #include "engine/model/attr_cache.h"
+#include "engine/model/char_attr_interface.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_style.h"
 
@@ -82,6 +83,11 @@ void TWPTextStyle::SetCharAttrEquivalent(uint32_t charAttr) {
     if (!FRTFProps->Attributes()->GetCharAttr(charAttr, record)) return;
     for (int c = 1; c <= 16; ++c)
         if (record.HasCode(c)) ASet(uint8_t(c), record.Value(c));
+}
+
+void TWPTextStyle::Assign(TWPAbstractCharAttrInterface* source) {
+    if (!source) return;
+    ASetWPSS(source->AGetWPSS(false, true), false, true, false);
 }
 
 } // namespace verbora

@@ -252,3 +252,19 @@ TEST(MarkupTagParams, NormalizedParamString) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+
+TEST(MarkupTagParams, AttributeSetsReadANumberFromATag) {
+    TWPRTFProps props;
+    TWPTextStyle set(&props);
+    TWPCustomHTMLTag tag(QStringLiteral("TD"), wpXMLOpeningTag);
+    tag.AddParam(QStringLiteral("width"), QStringLiteral("\"1440px\""));
+    EXPECT_TRUE(set.ASetFromHTMLTag(WPAT_COLWIDTH, &tag, QStringLiteral("WIDTH")));
+    EXPECT_EQ(set.AGetDef(WPAT_COLWIDTH, 0), 1440);
+    EXPECT_FALSE(set.ASetFromHTMLTag(WPAT_BoxHeight, &tag, QStringLiteral("height")));
+    EXPECT_FALSE(set.AHasAttrib(WPAT_BoxHeight));
+    EXPECT_FALSE(set.ASetFromHTMLTag(WPAT_BoxHeight, nullptr, QStringLiteral("height")));
+}
+
+} // namespace verbora

@@ -3,6 +3,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
+#include "engine/model/stored_char_attr_interface.h"
 
 #include <gtest/gtest.h>
 
@@ -591,4 +592,21 @@ TEST(TextStyle, StyleCopyAndClear) {
     s.ASet(60, 1);
     s.Clear();
     EXPECT_EQ(s._AGetWPAT_Count(), 0);
+}
+
+TEST(TextStyle, AssignFromACharacterAttributeInterface) {
+    TWPRTFProps props;
+    TWPStoredCharAttrInterface ci(&props);
+    ci.SetFontName(QStringLiteral("Courier New"));
+    ci.SetFontSize(14);
+    ci.IncludeStyle(afsBold);
+    TWPTextStyle s(&props);
+    s.ASet(WPAT_IndentLeft, 360); // cleared: the text replaces the set
+    s.Assign(&ci);
+    EXPECT_EQ(s.AGetFontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(s.AGetDef(WPAT_CharFontSize, 0), 1400);
+    EXPECT_EQ(s.AGetCharStyle(WPSTY_BOLD), tsTRUE);
+    EXPECT_FALSE(s.AHasAttrib(WPAT_IndentLeft));
+    s.Assign(static_cast<TWPAbstractCharAttrInterface*>(nullptr)); // ignored
+    EXPECT_EQ(s.AGetDef(WPAT_CharFontSize, 0), 1400);
 }
