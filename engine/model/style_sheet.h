@@ -53,6 +53,7 @@ public:
     void SetTextStyle(TWPTextStyle* value);
     // Copies the attribute set of another element.
     virtual void Assign(TWPRTFStyleElement* source);
+    using kesto::platform::CollectionItem::Assign;
     // name=short-code text of the attributes.
     virtual QString GetDisplayName();
     TWPRTFStyleCollection* Collection() const { return FCollection; }

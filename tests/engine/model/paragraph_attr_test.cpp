@@ -154,7 +154,9 @@ TEST_P(ParagraphInherit, RuleTable) {
     asked->ADel(c.code);
     int32_t got = -1;
     EXPECT_EQ(asked->AGetInherited(c.code, got), c.found) << c.name;
-    if (c.found) EXPECT_EQ(got, c.value) << c.name;
+    if (c.found) {
+        EXPECT_EQ(got, c.value) << c.name;
+    }
 }
 
 // Parent values: table 100, row 200, cell 300, text box 400, report group
