@@ -88,8 +88,10 @@ const Step Steps[] = {
      [](UnitState& s) {
          s.BlockClass = QString::fromLatin1(BlockClassName);
          s.Environment = std::make_unique<TVerboraBasicEnviroment>();
+         WPGlobalEnvironmentLink() = s.Environment.get();
      },
      [](UnitState& s) {
+         WPGlobalEnvironmentLink() = nullptr;
          s.Environment.reset();
          s.BlockClass.clear();
      }},

@@ -4,6 +4,7 @@
 // classes, paragraph in-place editors), and what all engines of the process
 // share (reference canvases, the double buffer, the print-job state). Units
 // register their classes at start-up; the engine finds them only here.
+#include "engine/model/environment_link.h"
 #include "engine/model/inplace_editor_base.h"
 #include <QImage>
 #include <QPoint>
@@ -56,7 +57,7 @@ enum TWPPrintOption : int {
     wpNoHeaderFooter,
 };
 
-class TVerboraBasicEnviroment {
+class TVerboraBasicEnviroment : public TWPEnvironmentLink {
 public:
     TVerboraBasicEnviroment();
     virtual ~TVerboraBasicEnviroment();
@@ -102,6 +103,15 @@ public:
     virtual const TWPObjectClass* GetWPObjectForExtension(TWPRTFDataCollectionBase* RTFData,
                                                           const QString& FileExtension);
     void* ScreenReference() { return GetScreenReference(); }
+    // What format tables ask of their environment.
+    bool PrintJobInProgress() const override { return _globale_Printing > 0; }
+    bool PrintAllColorsBlack() const override {
+        return (_globale_PrintOptions & (1u << wpAllColorsAreBlack)) != 0;
+    }
+    int32_t ScreenResolutionX() override { return GetScreenCanvasPX(); }
+    int32_t ScreenResolutionY() override { return GetScreenCanvasPY(); }
+    int32_t PrinterResolutionX() override { return GetPrinterCanvasPX(); }
+    int32_t PrinterResolutionY() override { return GetPrinterCanvasPY(); }
     void* PrinterReference() { return GetPrinterReference(); }
 
     std::function<void(TVerboraBasicEnviroment* Sender)> OnCreate;

@@ -4,6 +4,7 @@
 #include "engine/model/colors_text.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/document_link.h"
+#include "engine/model/environment_link.h"
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
@@ -91,6 +92,25 @@ std::unique_ptr<TWPStoredCharAttrInterface> TWPRTFProps::AttrHelperCreate(uint32
     return helper;
 }
 
+TWPRTFProps::TWPRTFProps(TWPEnvironmentLink* environment) : TWPRTFProps() {
+    FEnvironment = environment;
+    UpdatePixelsPerInch(FWPFAlwaysFormatWithScreenRes);
+}
+
+TWPEnvironmentLink*& WPGlobalEnvironmentLink() {
+    static TWPEnvironmentLink* link = nullptr;
+    return link;
+}
+
+TWPEnvironmentLink* TWPRTFProps::Enviroment() const {
+    return FEnvironment ? FEnvironment : WPGlobalEnvironmentLink();
+}
+
+bool TWPRTFProps::NowPrinting() const {
+    TWPEnvironmentLink* env = Enviroment();
+    return env && env->PrintJobInProgress();
+}
+
 TWPRTFProps::~TWPRTFProps() {
     FDestroyAllObjects = true;
     FAttachedRTFDataCollections.clear();
@@ -115,10 +135,18 @@ void TWPRTFProps::Init(const QString& defaultFontName, bool alwaysScreenRes) {
 
 void TWPRTFProps::UpdatePixelsPerInch(bool alwaysScreenRes) {
     FWPFAlwaysFormatWithScreenRes = alwaysScreenRes;
-    // Layout measures at the fixed screen resolution; a printer reference
-    // replaces it once the engine environment provides one.
-    FXPixelsPerInchCache = 96;
-    FYPixelsPerInchCache = 96;
+    // Layout measures at the fixed screen resolution of 96 dpi unless the
+    // environment says otherwise; formatting for the printer takes the
+    // larger of its two resolutions for both axes.
+    FXPixelsPerInchCache = FYPixelsPerInchCache = 96;
+    TWPEnvironmentLink* env = Enviroment();
+    if (FFormatToPrinter && env) {
+        const int32_t res = std::max(env->PrinterResolutionX(), env->PrinterResolutionY());
+        if (res > 0) FXPixelsPerInchCache = FYPixelsPerInchCache = res;
+    } else if (!alwaysScreenRes && env) {
+        if (env->ScreenResolutionX() > 0) FXPixelsPerInchCache = env->ScreenResolutionX();
+        if (env->ScreenResolutionY() > 0) FYPixelsPerInchCache = env->ScreenResolutionY();
+    }
 }
 
 void TWPRTFProps::Assign(TWPRTFProps* source) {
@@ -392,7 +420,13 @@ QString TWPRTFProps::GetColorName(int index) const {
 
 TColor TWPRTFProps::GetColorTable(int index) const {
     if (index < 0 || index >= int(FPaletteEntries.size())) return clNoColor;
-    return FPaletteEntries[index];
+    const TColor color = FPaletteEntries[index];
+    // Printing with all colours black keeps only white (and no colour).
+    if (color != 0 && color != 0xFFFFFF && color != clNoColor) {
+        TWPEnvironmentLink* env = Enviroment();
+        if (env && env->PrintAllColorsBlack() && env->PrintJobInProgress()) return 0;
+    }
+    return color;
 }
 
 void TWPRTFProps::SetColorTable(int index, TColor color) {

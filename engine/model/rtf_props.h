@@ -18,6 +18,7 @@
 namespace verbora {
 
 class TWPDocumentLink;
+class TWPEnvironmentLink;
 class TWPRTFStyleCollection;
 class TWPRTFNumberStyleCollection;
 class TWPAttrCache;
@@ -61,6 +62,8 @@ public:
 class TWPRTFProps : public TWPReferencedObjectOwner {
 public:
     TWPRTFProps();
+    // Tables bound to an environment of their own (CreateInEnv).
+    explicit TWPRTFProps(TWPEnvironmentLink* environment);
     virtual ~TWPRTFProps();
     TWPRTFProps(const TWPRTFProps&) = delete;
     TWPRTFProps& operator=(const TWPRTFProps&) = delete;
@@ -109,6 +112,10 @@ public:
     int StringCount() const { return int(FAllStrings.size()); }
 
     int32_t NewOutlineGroup() { return ++FNumStyleGroup; }
+
+    // The environment: the tables' own, else the global one.
+    TWPEnvironmentLink* Enviroment() const;
+    bool NowPrinting() const;
 
     // The colour to fill a paragraph's or cell's background with, from its
     // background colour, shading colour, shading percentage and type (all
@@ -165,6 +172,7 @@ public:
     QString FCurrentWPCSS;
     bool FFormatToPrinter = false;
     bool FWPFAlwaysFormatWithScreenRes = false;
+    TWPEnvironmentLink* FEnvironment = nullptr; // not owned
     // The document that receives undo entries for attribute changes.
     TWPDocumentLink* _UNDO_RTF_DATA = nullptr;
     int32_t NumPaletteEntries = 255;

@@ -1,6 +1,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/wp_object.h"
+#include "engine/model/environment_link.h"
 #include "platform/string_list.h"
 #include "engine/model/document_link.h"
 #include "engine/model/rtf_props.h"
@@ -529,4 +530,47 @@ TEST(FormatTables, StyleSheetTextAndCollectionCopies) {
     EXPECT_NE(c.ParStyles()->GetStyle(QStringLiteral("Zitat")), nullptr);
     c.SetNumberStyles(a.NumberStyles());
     EXPECT_EQ(c.NumberStyles()->Count(), a.NumberStyles()->Count());
+}
+
+namespace {
+class TestEnvironment : public TWPEnvironmentLink {
+public:
+    bool PrintJobInProgress() const override { return printing; }
+    bool PrintAllColorsBlack() const override { return allBlack; }
+    int32_t ScreenResolutionX() override { return 120; }
+    int32_t ScreenResolutionY() override { return 100; }
+    int32_t PrinterResolutionX() override { return 300; }
+    int32_t PrinterResolutionY() override { return 600; }
+    bool printing = false;
+    bool allBlack = false;
+};
+} // namespace
+
+TEST(FormatTables, EnvironmentDecidesPrintColoursAndResolution) {
+    TestEnvironment env;
+    TWPRTFProps props(&env);
+    EXPECT_EQ(props.Enviroment(), &env);
+    EXPECT_EQ(props.FXPixelsPerInchCache, 120);
+    EXPECT_EQ(props.FYPixelsPerInchCache, 100);
+    props.UpdatePixelsPerInch(true); // always the fixed screen resolution
+    EXPECT_EQ(props.FXPixelsPerInchCache, 96);
+    props.FFormatToPrinter = true;
+    props.UpdatePixelsPerInch(false); // the printer's larger resolution, both axes
+    EXPECT_EQ(props.FXPixelsPerInchCache, 600);
+    EXPECT_EQ(props.FYPixelsPerInchCache, 600);
+
+    struct Case { bool printing, allBlack; int index; TColor expected; };
+    const Case cases[] = {
+        {false, true, 3, 0xFF0000}, {true, false, 3, 0xFF0000}, {true, true, 3, 0},
+        {true, true, 12, 0xFFFFFF}, {true, true, 0, 0},        {true, true, 99, clNoColor},
+    };
+    for (const Case& c : cases) {
+        env.printing = c.printing;
+        env.allBlack = c.allBlack;
+        EXPECT_EQ(props.NowPrinting(), c.printing);
+        EXPECT_EQ(props.GetColorTable(c.index), c.expected) << c.index << c.printing << c.allBlack;
+    }
+    // Tables without an environment of their own use the global one.
+    TWPRTFProps plain;
+    EXPECT_EQ(plain.Enviroment(), WPGlobalEnvironmentLink());
 }
