@@ -846,6 +846,8 @@ private:
                        const char* propsText) const;
     TParagraph* NextAfterSubtree() const;
     void ClearSpellMarks(int32_t from, int32_t to);
+    // The common part of Replace and ReplaceW, after clamping and recording.
+    void ReplaceText(int32_t posinpar, int32_t len, const QString& NewText, bool clearSpellMarks);
     void CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);
     void FreeChildren();
     void FreeTemplates();

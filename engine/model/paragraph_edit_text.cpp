@@ -101,12 +101,24 @@ void TParagraph::Replace(int32_t posinpar, int32_t len, const QString& NewText) 
     posinpar = std::clamp<int32_t>(posinpar, 0, CharCount);
     len = std::clamp<int32_t>(len, 0, CharCount - posinpar);
     RecordParUndo(wpuReplaceParText, wputReplace);
+    ReplaceText(posinpar, len, NewText, true);
+}
+
+void TParagraph::ReplaceW(int32_t posinpar, int32_t len, const QString& NewText) {
+    posinpar = std::clamp<int32_t>(posinpar, 0, CharCount);
+    len = std::clamp<int32_t>(len, 0, CharCount - posinpar);
+    ReplaceText(posinpar, len, NewText, false);
+}
+
+void TParagraph::ReplaceText(int32_t posinpar, int32_t len, const QString& NewText,
+                             bool clearSpellMarks) {
     if (int32_t(NewText.size()) == len) {
         for (int32_t i = 0; i < len; ++i) {
             const int32_t p = posinpar + i;
             if (GetObjectIndex(p)) SetObjectIndex(p, 0);
             CharItem[size_t(p)] = NewText.at(i).unicode();
-            if (p < int32_t(CharAttr.size())) CharAttr[size_t(p)] &= ~WPCharFlagSpellMarks;
+            if (clearSpellMarks && p < int32_t(CharAttr.size()))
+                CharAttr[size_t(p)] &= ~WPCharFlagSpellMarks;
         }
         OptimizeObjectRefs();
     } else {
@@ -116,33 +128,6 @@ void TParagraph::Replace(int32_t posinpar, int32_t len, const QString& NewText) 
                               ~WPCharFlagSpellMarks;
         // One record for the whole replacement: the parts below do not
         // record again.
-        TWPBlockLink* block = FBlock;
-        const bool was = block && block->ActivateUNDO();
-        if (block) block->SetActivateUNDO(false);
-        if (len > 0) DeleteChars(posinpar, len);
-        Insert(posinpar, NewText, word);
-        if (block) block->SetActivateUNDO(was);
-        prop.insert(paprMustReformat);
-    }
-    prop.insert(paprMustInit);
-    NotifyChanged();
-}
-
-void TParagraph::ReplaceW(int32_t posinpar, int32_t len, const QString& NewText) {
-    posinpar = std::clamp<int32_t>(posinpar, 0, CharCount);
-    len = std::clamp<int32_t>(len, 0, CharCount - posinpar);
-    if (int32_t(NewText.size()) == len) {
-        for (int32_t i = 0; i < len; ++i) {
-            const int32_t p = posinpar + i;
-            if (GetObjectIndex(p)) SetObjectIndex(p, 0);
-            CharItem[size_t(p)] = NewText.at(i).unicode();
-        }
-        OptimizeObjectRefs();
-    } else {
-        const uint32_t word = (posinpar < CharCount && posinpar < int32_t(CharAttr.size())
-                                   ? CharAttr[size_t(posinpar)]
-                                   : FLoadedCharAttr) &
-                              ~WPCharFlagSpellMarks;
         TWPBlockLink* block = FBlock;
         const bool was = block && block->ActivateUNDO();
         if (block) block->SetActivateUNDO(false);
