@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-5}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kesto-ccache}"
+# Paths relative to the checkout, so clones in other folders share the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 shopt -s nullglob
 cmakes=(fuzz/*_fuzz.cmake)
 if [ ${#cmakes[@]} -eq 0 ]; then
