@@ -8,6 +8,7 @@
 // NumberTextAfterEachChange changes an unrelated attribute set before every
 // paragraph, so nothing remembered may be used: that is the plain walk back
 // through all earlier paragraphs, quadratic in N, for comparison.
+#include "bench_block.h"
 #include "engine/model/block_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -21,19 +22,6 @@ using namespace verbora;
 
 namespace {
 
-class BenchBlock : public TWPBlockLink {
-public:
-    BenchBlock() : FProps(std::make_unique<TWPRTFProps>()) {}
-    ~BenchBlock() override {
-        TParagraph* first = FFirstPar;
-        FFirstPar = nullptr;
-        TParagraph::FreeChain(first);
-    }
-    TWPRTFProps* RTFProps() const override { return FProps.get(); }
-
-private:
-    std::unique_ptr<TWPRTFProps> FProps;
-};
 
 struct Outline {
     BenchBlock block;

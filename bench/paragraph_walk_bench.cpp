@@ -4,6 +4,7 @@
 // cells sometimes hold a further paragraph. Each walk starts right after a
 // change of the tree links, so the cached numbers are rebuilt once per walk.
 // The Time column is the time of one whole walk.
+#include "bench_block.h"
 #include "engine/model/block_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -18,19 +19,6 @@ namespace {
 
 constexpr int NodeCount = 100'000;
 
-class BenchBlock : public TWPBlockLink {
-public:
-    BenchBlock() : FProps(std::make_unique<TWPRTFProps>()) {}
-    ~BenchBlock() override {
-        TParagraph* first = FFirstPar;
-        FFirstPar = nullptr;
-        TParagraph::FreeChain(first);
-    }
-    TWPRTFProps* RTFProps() const override { return FProps.get(); }
-
-private:
-    std::unique_ptr<TWPRTFProps> FProps;
-};
 
 // Builds the document and returns its node count.
 int Build(BenchBlock& block) {

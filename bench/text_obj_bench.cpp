@@ -4,6 +4,7 @@
 // fields and every third with a hyperlink around an e-mail address whose
 // source is read from its text. Untagged pairs are matched by nesting,
 // tagged ones by tag. The Time column is one pass over the whole document.
+#include "bench_block.h"
 #include "engine/model/block_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int ParagraphCount = 6'000;
 
-class BenchBlock : public TWPBlockLink {
-public:
-    BenchBlock() : FProps(std::make_unique<TWPRTFProps>()) {}
-    ~BenchBlock() override {
-        TParagraph* first = FFirstPar;
-        FFirstPar = nullptr;
-        TParagraph::FreeChain(first);
-    }
-    TWPRTFProps* RTFProps() const override { return FProps.get(); }
-
-private:
-    std::unique_ptr<TWPRTFProps> FProps;
-};
 
 TWPTextObj* Put(TParagraph* p, int32_t at, TWPTextObjType type, bool opening, int32_t tag) {
     p->InsertQuickly(at, QString(QChar(opening ? WPObjCharOpening : WPObjCharClosing)), 0);
