@@ -289,6 +289,9 @@ public:
     // `nests` opens a deeper level in the search direction, `ends` closes one.
     bool IsPartner(const TWPTextObj* obj, TWPTextObjMode nests, TWPTextObjMode ends,
                    int32_t& depth) const;
+    // The paragraph a partner search starts in; pos becomes the object's own
+    // position when no host paragraph is given.
+    TParagraph* SearchStart(TParagraph* HostPar, int32_t& pos) const;
     TWPTextObj* EndTag() const;
     TWPTextObj* StartTag() const;
     void UpdateSpecialTextFlags(TWPSpecialCharacterAttrKinds& InheritedParFlags, bool UseOpening,

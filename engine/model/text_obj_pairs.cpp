@@ -77,14 +77,17 @@ bool TWPTextObj::IsPartner(const TWPTextObj* obj, TWPTextObjMode nests, TWPTextO
     return false;
 }
 
+TParagraph* TWPTextObj::SearchStart(TParagraph* HostPar, int32_t& pos) const {
+    // Without a host the search starts at the object itself.
+    if (HostPar) return HostPar;
+    pos = ParentPosInPar();
+    return FParentParObj;
+}
+
 TParagraph* TWPTextObj::GetEndTag(TParagraph* HostPar, int32_t& Index) const {
     if (FTag == 0 && !FObjMode.contains(wpobjIsOpening)) return nullptr;
-    TParagraph* par = HostPar;
     int32_t pos = Index;
-    if (!par) {
-        par = FParentParObj;
-        pos = ParentPosInPar();
-    }
+    TParagraph* par = SearchStart(HostPar, pos);
     if (!par) return nullptr;
     if (FObjMode.contains(wpobjIsClosing)) {
         Index = pos;
@@ -107,12 +110,8 @@ TParagraph* TWPTextObj::GetEndTag(TParagraph* HostPar, int32_t& Index) const {
 
 TParagraph* TWPTextObj::GetStartTag(TParagraph* HostPar, int32_t& Index) const {
     if (FTag == 0 && !FObjMode.contains(wpobjIsClosing)) return nullptr;
-    TParagraph* par = HostPar;
     int32_t pos = Index;
-    if (!par) {
-        par = FParentParObj;
-        pos = ParentPosInPar();
-    }
+    TParagraph* par = SearchStart(HostPar, pos);
     if (!par) return nullptr;
     if (FObjMode.contains(wpobjIsOpening)) {
         Index = pos;
