@@ -14,7 +14,9 @@
 
 #include "engine/model/wp_types.h"
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,7 @@ class TWPCursorCharAttrInterface;
 class TWPSelectedTextAttrInterface;
 class TWPCurrentWritingmodeAttrInterface;
 class TWPTextFinder;
+struct TWPTextStyleApplyRec;
 
 // Engine messages of the cursor.
 constexpr int32_t WPMSG_SelectionHidden = 1000;
@@ -74,6 +77,27 @@ enum TWPSelectionContent : int {
     wpImages,
 };
 using TWPSelectionContents = kesto::platform::EnumSet<TWPSelectionContent>;
+
+// What CallForSelectedText reports besides the selected paragraphs.
+enum TWPCallForSelectedTextOption : int {
+    wpReportParentTables,
+    wpReportParentRows,
+    wpNotReportParentsOutsideOfSelection,
+    wpReportSiblingCells,
+    wpReportUniqueCharAttr,
+    wpDontReportFirstPar,
+    wpDontReportEmptyLastPar,
+};
+using TWPCallForSelectedTextOptions = kesto::platform::EnumSet<TWPCallForSelectedTextOption>;
+// The walk's callbacks; setting Abort ends the walk.
+using TWPParCallback = std::function<void(void* Sender, TParagraph* Par, bool IsParent,
+                                          int32_t FromChar, int32_t ToChar, bool& Abort)>;
+using TWPCharAttrCallback = std::function<void(void* Sender, uint32_t& CharAttrIndex,
+                                               TParagraph* Par, int32_t posinpar, bool& Abort)>;
+using TWPCharCallback = std::function<void(void* Sender, char16_t& CharItem, TParagraph* Par,
+                                           int32_t posinpar, bool& Abort)>;
+using TWPTextObjectCallback = std::function<void(void* Sender, TWPTextObj* txtobj,
+                                                 TParagraph* Par, int32_t posinpar, bool& Abort)>;
 
 class TWPRTFDataCursor {
 public:
@@ -247,6 +271,41 @@ public:
     // Forgets every paragraph reference: caret, selection ends and markers.
     void ForgetParagraphs();
 
+
+    // ------------------------------------------------------------------
+    // Editing through the cursor (data_cursor_edit*.cpp)
+    // Walks a range (spar or epar nullptr: the selection) and reports its
+    // paragraphs and characters; the callbacks may change what they get.
+    void CallForSelectedText(void* Sender, TWPCallForSelectedTextOptions Options,
+                             const TWPParCallback& ParCallback,
+                             const TWPCharAttrCallback& CharAttCallback,
+                             const TWPCharCallback& CharCallBack,
+                             const TWPTextObjectCallback& TextObjCallback,
+                             TParagraph* spar = nullptr, TParagraph* epar = nullptr,
+                             int32_t spos = 0, int32_t epos = 0);
+    // The selection as plain text, paragraphs separated by carriage returns.
+    QString GetSelText(int32_t Codepage = 0);
+    QString GetSelTextW();
+    // Applies a change list (count < 0: all of it) to the paragraphs and
+    // characters of a range (spar or epar nullptr: the selection).
+    void ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t UndoMode,
+                         const std::vector<TWPTextStyleApplyRec>& ChangeList,
+                         int32_t ChangeListCount = -1, TParagraph* spar = nullptr,
+                         TParagraph* epar = nullptr, int32_t spos = 0, int32_t epos = 0);
+    bool IsSelectionProtected();
+    // Deletes from (par_s, pos_s) to (par_e, pos_e). False when nothing could
+    // be deleted; protected text sets _SectionIsProtected.
+    bool ClearTextInbetween(TParagraph* par_s, int32_t pos_s, TParagraph* par_e, int32_t pos_e,
+                            bool WithUNDO, bool OverrideProtection);
+    bool ClearSelection(bool IfTableEmpty, bool OverrideProtection, bool UpdateCPPosition);
+    bool Find(const QString& FindStr, bool FindNext, bool MoveToEnd);
+
+private:
+    bool ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s, TParagraph* par_e, int32_t pos_e,
+                                 bool WithUNDO, bool OverrideProtection, bool& Deleted);
+    bool ClearCellSelection(bool UndoSwitch, bool OverrideProtection);
+
+public:
     // ------------------------------------------------------------------
     // Fields the engine reads and writes directly.
     std::vector<TParagraph*> FClearedParList; // cells emptied by the last cell-mode clear

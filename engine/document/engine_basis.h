@@ -5,8 +5,17 @@
 // derive from this.
 #include "platform/enum_set.h"
 
+#include "engine/document/page_kinds.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_types.h"
+
+#include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace verbora {
 
@@ -14,6 +23,11 @@ class TWPRTFDataCollectionBase;
 class TWPRTFDataBlock;
 class TParagraph;
 class TWPRTFEngineBasis;
+class TWPRTFProps;
+class TWPRTFDataCursor;
+class TWPPrintParameter;
+class TVerboraBasicEnviroment;
+class TWPTextObj;
 
 // Called before a paragraph is initialised: sender (the engine's host, may
 // be nullptr), the engine, the block and the paragraph.
@@ -42,9 +56,113 @@ enum TWPEditOptions : int {
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 
+// Which kinds of text count as protected, in the order of the option set.
+enum TProtectProps : int {
+    ppParProtected,
+    ppCheckAllText,
+    ppAllExceptForEditFields,
+    ppNoNewParagraphsInEditFields,
+    ppProtected,
+    ppHidden,
+    ppIsInsertpoint,
+    ppIsMergedText,
+    ppIsBookmark,
+    ppIsTextObject,
+    ppIsImageObject,
+    ppProtectionTextObjects,
+    ppIsInvisible,
+    ppAllowEditAtTextEnd,
+    ppProtectSelectedTextToo,
+    ppProtectSelectedWholeTextToo,
+    ppDontProtectAttributes,
+    ppDontUseAttrOfProtected,
+    ppNoEditAfterProtection,
+    ppInsertBetweenProtectedPar,
+    ppIsTextObjectCustom,
+    ppBookmarkKeepStructure,
+    ppInsertpointKeepStructure,
+    ppIsHyperlink,
+    ppNoEditBeforeProtection,
+};
+using TProtectProp = kesto::platform::EnumSet<TProtectProps>;
+
+// What may not be done at a position.
+enum TWPProtectedModes : int {
+    wpNoOverwrite,
+    wpNoInsertPar,
+    wpNoInsertChar,
+    wpNoDeletePar,
+    wpNoDeleteChar,
+};
+using TWPProtectedMode = kesto::platform::EnumSet<TWPProtectedModes>;
+inline const TWPProtectedMode WPProtectedAll{wpNoOverwrite, wpNoInsertPar, wpNoInsertChar,
+                                             wpNoDeletePar, wpNoDeleteChar};
+// A position that may not be deleted.
+inline bool WPProtectedAgainstDeletion(TWPProtectedMode m) {
+    return m.contains(wpNoOverwrite) || m.contains(wpNoDeletePar) || m.contains(wpNoDeleteChar);
+}
+
+// Further editing switches of an engine (those the document layer reads).
+enum TWPEditOptionsExs : int {
+    wpDisableSelection,
+    wpAllowCursorInRow,
+    wpNoAutoWordStartEndFieldSelection,
+    wpRepaintOnFieldMove,
+    wpDisableXPosLineUpDown,
+    wpDontInitSelTextAttrWithDefaultFont,
+    wpClearSelectionDontRemoveParAttr,
+    wpDontPreserveObjectsAgainstDeletion,
+};
+using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
+enum TWPEditOptionsEx2s : int {
+    wpOnlySelectInSameCell,
+    wpAttrChangeOperateOnParAttr,
+};
+using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
+
+enum TWPSpellCheckStrategie : int { wpspCheckInInit, wpspCheckInPaint, wpspCheckInInitAndPaint };
+
+// Asked last about the protection of a position; may change the result.
+using TWPCheckProtectedEvent =
+    std::function<void(TWPRTFEngineBasis* Sender, TParagraph* Par, int32_t posinpar,
+                       TWPProtectedMode& Result, bool CheckClearSelection)>;
+// Asked to supply a document before the engine makes its own.
+using TWPInitRTFDataEvent = std::function<void(TWPRTFEngineBasis* Sender)>;
+using TWPEngineNotifyEvent = std::function<void(TWPRTFEngineBasis* Sender)>;
+
+// Texts of the engine base.
+inline constexpr char WPMsgRTFDataNotAssigned[] = "RTFData object has not been assigned yet";
+inline constexpr char WPMsgSetEnvironmentTooLate[] =
+    "SetEnvironment must be called before any access to RTFData";
+inline constexpr char WPMsgParAlreadyLinked[] =
+    "The paragraph is already linked to the TWPRTFDataBlock";
+inline constexpr char WPMsgTooManyEnableProtection[] = "too many EnableProtection()!";
+
+// The engine-wide classes documents are made of: the block class handed to
+// every new document and the document class SetEnvironment makes (unset
+// until an editing engine's start-up sets it).
+using TWPRTFDataBlockFactory =
+    std::function<std::unique_ptr<TWPRTFDataBlock>(TWPRTFDataCollectionBase&)>;
+using TWPRTFDataCollectionFactory =
+    std::function<std::unique_ptr<TWPRTFDataCollectionBase>(TWPRTFDataBlockFactory)>;
+TWPRTFDataBlockFactory& GlobalRTFDataBlockClass();
+TWPRTFDataCollectionFactory& GlobalRTFDataCollectionClass();
+
+// Format-name handling of loads and saves, shared by the engine's load and
+// save operations: the option switches follow the name directly when it has
+// no "-" item yet, else after a ",".
+QString WPAppendLoadSaveOptions(const QString& FormatName, const QString& Options);
+// The "-zap1"/"-zap2" squeeze of a load source: keeps every second byte
+// (the low bytes of 16-bit text read as 8-bit). Returns false (data
+// unchanged) when the format name asks for neither.
+bool WPZapLoadData(const QString& FormatName, QByteArray& data);
+
 class TWPRTFEngineBasis {
 public:
-    virtual ~TWPRTFEngineBasis() = default;
+    TWPRTFEngineBasis();
+    virtual ~TWPRTFEngineBasis();
+    TWPRTFEngineBasis(const TWPRTFEngineBasis&) = delete;
+    TWPRTFEngineBasis& operator=(const TWPRTFEngineBasis&) = delete;
     // Kept in the engine; an editing engine's constructor gives its own
     // defaults, engines that do not edit (previews, printers) have none.
     virtual TWPEditOptionsSet EditOptions() const { return FEditOptions; }
@@ -54,7 +172,10 @@ public:
         (void)RTFDataBlock;
         return false;
     }
-    virtual void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) = 0;
+    // Reacts to the document's broadcast codes: 1000 repaints, 1014 drops a
+    // displayed block the document no longer holds, 1015 shows the new body,
+    // 1044 forgets a foreign document that is going away.
+    virtual void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param);
     // The document's cursor starts or stops serving this engine.
     virtual void HasCursorOn() {}
     virtual void HasCursorOff() {}
@@ -72,7 +193,126 @@ public:
     // The control that hosts the engine; the sender of its events.
     void* FHostControl = nullptr;
 
+
+    // --- the document, its blocks and protection (engine_basis.cpp,
+    //     engine_protection.cpp) ------------------------------------------
+    // The document shown; resolved and, when needed, made on first use.
+    TWPRTFDataCollectionBase* RTFData();
+    bool HasData() const { return FForeignRTFData || FOwnRTFData; }
+    bool RTFDataAssigned() const { return HasData(); }
+    TWPRTFDataCursor* Cursor();
+    TWPPrintParameter* PrintParameter();
+    TWPRTFDataBlock* Body();
+    TWPRTFDataBlock* DisplayedText() const { return FDisplayedText; }
+    void SetDisplayedText(TWPRTFDataBlock* value);
+    TParagraph* FirstPar() const;
+    void SetFirstPar(TParagraph* par);
+    TParagraph* LastPar() const;
+    TWPRTFDataBlock* CursorOnText();
+    void SetCursorOnText(TWPRTFDataBlock* value);
+    bool ExitEditor();
+    bool Empty();
+    // The document's colour at Index, or Default (see the colour rules).
+    int32_t IndexToColor(int32_t Index, int32_t Default);
+    int32_t AddColor(TColor Color);
+    int32_t TwipToScreen(int32_t TwipValue) const;
+    int32_t ScreenToTwip(int32_t PixelValue) const;
+    long double CurrentZooming() const { return FDesktopCurrentZoom; }
+    void SetCurrentZooming(long double value) { FDesktopCurrentZoom = value; }
+    void SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData, TWPRTFProps* NewRTFProps);
+    void SetEnvironment(TVerboraBasicEnviroment* Environment);
+    virtual TWPRTFDataCollectionBase* CreateRTFDataObject();
+    virtual void RemoveRTFData();
+    virtual void Repaint() {}
+
+    // Protection is off while DisableProtection calls outnumber
+    // EnableProtection calls.
+    void DisableProtection();
+    void EnableProtection();
+    int32_t NotingIsProtectedCount() const { return _NotingIsProtected; }
+    virtual TWPProtectedMode IsProtected(TParagraph* Par, int32_t posinpar,
+                                         bool CheckClearSelection);
+    bool IsProtectedRow(TParagraph* rowpar, bool CheckSelectedOnly);
+    // The innermost paired object of the given types open at a position.
+    TWPTextObj* OpenCodeAt(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
+    TThreeState ParListedBefore(TParagraph* par1, TParagraph* par2, int32_t pos1,
+                                int32_t pos2) const;
+    // While a scope is open, OpenCodeAt answers from a per-paragraph table
+    // of open objects built once, so that checking every position of a
+    // range costs time in proportion to its length. The text must not
+    // change while a scope is open; scopes nest.
+    class ProtectionCheckScope {
+    public:
+        explicit ProtectionCheckScope(TWPRTFEngineBasis* engine);
+        ~ProtectionCheckScope();
+        ProtectionCheckScope(const ProtectionCheckScope&) = delete;
+        ProtectionCheckScope& operator=(const ProtectionCheckScope&) = delete;
+
+    private:
+        TWPRTFEngineBasis* FEngine;
+    };
+
+    TProtectProp ProtectedProp() const { return FProtectedProp; }
+    void SetProtectedProp(TProtectProp value) { FProtectedProp = value; }
+    TWPEditOptionsEx EditOptionsEx() const { return FEditOptionsEx; }
+    void SetEditOptionsEx(TWPEditOptionsEx value) { FEditOptionsEx = value; }
+    TWPEditOptionsEx2 EditOptionsEx2() const { return FEditOptionsEx2; }
+    void SetEditOptionsEx2(TWPEditOptionsEx2 value) { FEditOptionsEx2 = value; }
+    TWPSpellCheckStrategie SpellCheckStrategie() const { return FSpellCheckStrategie; }
+    void SetSpellCheckStrategie(TWPSpellCheckStrategie v) { FSpellCheckStrategie = v; }
+    const QString& TextSaveFormat() const { return FTextSaveFormat; }
+    void SetTextSaveFormat(const QString& v) { FTextSaveFormat = v; }
+    const QString& TextLoadFormat() const { return FTextLoadFormat; }
+    void SetTextLoadFormat(const QString& v) { FTextLoadFormat = v; }
+    const QString& TextLoadSaveOptions() const { return FTextLoadSaveOptions; }
+    void SetTextLoadSaveOptions(const QString& v) { FTextLoadSaveOptions = v; }
+    const QString& FileLoadPath() const { return FFileLoadPath; }
+    void SetFileLoadPath(const QString& value);
+    // The format name a load or save hands to the document: the engine's
+    // default format for an empty name, then the option switches (not
+    // during a clipboard transfer).
+    QString EffectiveFormatName(const QString& FormatName, bool ForSave) const;
+
+    TWPCheckProtectedEvent FOnCheckProtection;
+    TWPInitRTFDataEvent _OnInitializeRTFDataObject;
+    TWPEngineNotifyEvent _OnInitializedRTFData;
+    TWPEngineNotifyEvent _AfterInitializeRTFDataObject;
+    bool _LockRTFData = false;
+    bool _InClipboardOP = false;
+    bool FHasCursor = false;
+    TWPPagePropertyKind FLastDisplayTextKind{};
+    TWPPagePropertyRange FLastDisplayTextRange{};
+    TWPRTFDataCollectionBase* FForeignRTFData = nullptr;
+    TWPRTFProps* FForeignRTFEngineProps = nullptr;
+
 private:
+    bool ProtectedByParagraph(TParagraph* Par);
+    TWPTextObj* OpenCodeAtWalk(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
+    TWPTextObj* OpenCodeAtCached(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
+    TWPProtectedMode IsProtectedInner(TParagraph* Par, int32_t posinpar, bool CheckClearSelection,
+                                      bool Reentered);
+
+    std::unique_ptr<TWPRTFDataCollectionBase> FOwnRTFData;
+    std::unique_ptr<TWPRTFProps> FOwnRTFEngineProps;
+    bool FLinkedToRTFEngine = false;
+    TWPRTFDataBlock* FDisplayedText = nullptr;
+    TProtectProp FProtectedProp;
+    TWPEditOptionsEx FEditOptionsEx;
+    TWPEditOptionsEx2 FEditOptionsEx2;
+    TWPSpellCheckStrategie FSpellCheckStrategie = wpspCheckInInit;
+    QString FTextSaveFormat = QStringLiteral("AUTO");
+    QString FTextLoadFormat = QStringLiteral("AUTO");
+    QString FTextLoadSaveOptions;
+    QString FFileLoadPath;
+    long double FDesktopCurrentZoom = 1.0L;
+    int32_t _NotingIsProtected = 0;
+    // The open-object tables of ProtectionCheckScope, per type set.
+    struct OpenCodeTable {
+        std::vector<TWPTextObj*> atPos; // innermost open object before each position
+        std::vector<TWPTextObj*> stackAtEnd;
+    };
+    int32_t FCheckScopeDepth = 0;
+    std::unordered_map<uint64_t, std::unordered_map<const TParagraph*, OpenCodeTable>> FOpenCodeCache;
     TWPEditOptionsSet FEditOptions;
 };
 

@@ -1,0 +1,379 @@
+// The engine base: binding to a document, its exceptions, twips and screen
+// pixels, load and save names, the protection counter and IsProtected.
+#include "cursor_fixture.h"
+#include "engine/document/engine_basis.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "platform/wp_exception.h"
+
+#include <gtest/gtest.h>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// An engine that counts what the document tells it.
+class CountingEngine : public TWPRTFEngineBasis {
+public:
+    void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) override {
+        Codes.push_back(Code);
+        TWPRTFEngineBasis::BroadcastMsg(Sender, Code, param);
+    }
+    std::vector<int32_t> Codes;
+};
+
+std::string ExceptionText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EWPException& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(EngineBasis, FirstAccessMakesAndRegistersOneDocument) {
+    CountingEngine engine;
+    EXPECT_FALSE(engine.HasData());
+    EXPECT_EQ(engine.Cursor() != nullptr, true); // creates through RTFData
+    TWPRTFDataCollectionBase* doc = engine.RTFData();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(engine.HasData());
+    EXPECT_EQ(engine.RTFData(), doc);
+    EXPECT_EQ(doc->RTFEngineCount(), 1);
+    EXPECT_NE(doc->RTFProps(), nullptr);
+    // A body is found (made) through the document.
+    TWPRTFDataBlock* body = engine.Body();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Kind(), wpIsBody);
+}
+
+TEST(EngineBasis, LockedEngineWithoutDocumentRaises) {
+    CountingEngine engine;
+    engine._LockRTFData = true;
+    EXPECT_EQ(ExceptionText([&] { engine.RTFData(); }), "RTFData object has not been assigned yet");
+    EXPECT_FALSE(engine.HasData());
+}
+
+TEST(EngineBasis, ForeignDocumentAndItsDestruction) {
+    CountingEngine engine;
+    auto doc = std::make_unique<TWPRTFDataCollectionBase>();
+    doc->MakeRTFProps();
+    engine.SetRTFDataOrProps(doc.get(), nullptr);
+    EXPECT_EQ(engine.RTFData(), doc.get());
+    EXPECT_EQ(doc->RTFEngineCount(), 1);
+    doc.reset();
+    EXPECT_FALSE(engine.HasData());
+}
+
+TEST(EngineBasis, ForeignDocumentIgnoredWhenOwnExists) {
+    CountingEngine engine;
+    TWPRTFDataCollectionBase* own = engine.RTFData();
+    TWPRTFDataCollectionBase other;
+    engine.SetRTFDataOrProps(&other, nullptr);
+    EXPECT_EQ(engine.RTFData(), own);
+    EXPECT_EQ(other.RTFEngineCount(), 0);
+}
+
+TEST(EngineBasis, InitializeEventMaySupplyTheDocument) {
+    CountingEngine engine;
+    TWPRTFDataCollectionBase supplied;
+    supplied.MakeRTFProps();
+    engine._OnInitializeRTFDataObject = [&](TWPRTFEngineBasis* e) { e->FForeignRTFData = &supplied; };
+    EXPECT_EQ(engine.RTFData(), &supplied);
+    EXPECT_EQ(supplied.RTFEngineCount(), 1);
+    engine.RemoveRTFData();
+    EXPECT_EQ(supplied.RTFEngineCount(), 0);
+}
+
+TEST(EngineBasis, SetEnvironmentTooLateRaises) {
+    CountingEngine engine;
+    engine.RTFData();
+    EXPECT_EQ(ExceptionText([&] { engine.SetEnvironment(nullptr); }),
+              "SetEnvironment must be called before any access to RTFData");
+}
+
+TEST(EngineBasis, DisplayedTextAndFirstPar) {
+    CountingEngine engine;
+    TWPRTFDataBlock* body = engine.Body();
+    body->FirstPar()->SetText("x");
+    engine.SetDisplayedText(body);
+    EXPECT_EQ(engine.FLastDisplayTextKind, wpIsBody);
+    TParagraph* first = engine.FirstPar();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ExceptionText([&] { engine.SetFirstPar(first); }),
+              "The paragraph is already linked to the TWPRTFDataBlock");
+    // 1014 after the block was removed forgets it.
+    engine.RTFData()->DeleteRTFData(body);
+    engine.BroadcastMsg(engine.RTFData(), WPMSG_ClearEnds, nullptr);
+    EXPECT_EQ(engine.DisplayedText(), nullptr);
+}
+
+TEST(EngineBasis, ProtectionCounter) {
+    CountingEngine engine;
+    engine.DisableProtection();
+    engine.DisableProtection();
+    engine.EnableProtection();
+    engine.EnableProtection();
+    EXPECT_EQ(engine.NotingIsProtectedCount(), 0);
+    EXPECT_EQ(ExceptionText([&] { engine.EnableProtection(); }), "too many EnableProtection()!");
+    // The surplus call must not keep a following DisableProtection from
+    // switching protection off.
+    engine.DisableProtection();
+    EXPECT_EQ(engine.NotingIsProtectedCount(), 1);
+    TParagraph par(engine.RTFData()->RTFProps(), nullptr);
+    par.SetParProtected(true);
+    engine.SetProtectedProp(TProtectProp{ppParProtected});
+    EXPECT_TRUE(engine.IsProtected(&par, 0, false).empty());
+    engine.EnableProtection();
+    EXPECT_EQ(engine.IsProtected(&par, 0, false), WPProtectedAll);
+}
+
+TEST(EngineBasis, TwipsAndScreenRoundHalvesToEven) {
+    CountingEngine engine;
+    struct Case {
+        long double zoom;
+        int32_t twips, pixels;
+    };
+    // zoom 0.5: pixels = twips / 30; halves go to the even neighbour.
+    for (const Case& c : {Case{0.5L, 15, 0}, Case{0.5L, 45, 2}, Case{0.5L, 75, 2},
+                          Case{0.5L, 105, 4}, Case{1.0L, 1440, 96}, Case{0.5L, -45, -2}}) {
+        engine.SetCurrentZooming(c.zoom);
+        EXPECT_EQ(engine.TwipToScreen(c.twips), c.pixels) << c.twips;
+    }
+    // zoom 30: twips = pixels / 2.
+    engine.SetCurrentZooming(30.0L);
+    EXPECT_EQ(engine.ScreenToTwip(1), 0);
+    EXPECT_EQ(engine.ScreenToTwip(3), 2);
+    EXPECT_EQ(engine.ScreenToTwip(5), 2);
+    EXPECT_EQ(engine.ScreenToTwip(7), 4);
+}
+
+TEST(EngineBasis, ZapSwitchesSqueezeTheSource) {
+    struct Case {
+        const char* format;
+        QByteArray in, out;
+        bool zapped;
+    };
+    const Case cases[] = {
+        {"TEXT-zap2", QByteArray("a\0b\0", 4), QByteArray("\0\0", 2), true},
+        {"TEXT-ZAP2", QByteArray("\0a\0b", 4), QByteArray("ab"), true},
+        {"TEXT-zap1", QByteArray("x\0\0a", 4), QByteArray("xa"), true},
+        {"TEXT-zap2", QByteArray("abc"), QByteArray("b"), true},
+        {"TEXT-zap1", QByteArray(), QByteArray(), true},
+        {"TEXT", QByteArray("ab"), QByteArray("ab"), false},
+    };
+    for (const Case& c : cases) {
+        QByteArray data = c.in;
+        EXPECT_EQ(WPZapLoadData(QString::fromLatin1(c.format), data), c.zapped) << c.format;
+        EXPECT_EQ(data, c.out) << c.format;
+    }
+}
+
+TEST(EngineBasis, LoadSaveOptionsFollowTheFormatName) {
+    CountingEngine engine;
+    engine.SetTextLoadSaveOptions("-onlybody,");
+    EXPECT_EQ(engine.EffectiveFormatName("HTML", false), "HTML-onlybody,");
+    EXPECT_EQ(engine.EffectiveFormatName("HTML-nofonts", false), "HTML-nofonts,-onlybody,");
+    EXPECT_EQ(engine.EffectiveFormatName("", true), "AUTO-onlybody,");
+    engine._InClipboardOP = true;
+    EXPECT_EQ(engine.EffectiveFormatName("HTML", false), "HTML");
+    engine.SetFileLoadPath("/home/a/");
+    EXPECT_EQ(engine.FileLoadPath(), "/home/a");
+}
+
+TEST(EngineBasis, ColoursAndOrder) {
+    CountingEngine engine;
+    TWPRTFDataCollectionBase* doc = engine.RTFData();
+    const int idx = engine.AddColor(0x123456);
+    EXPECT_EQ(engine.IndexToColor(idx, 7), 0x123456);
+    EXPECT_EQ(engine.IndexToColor(0, int32_t(clNoColor)),
+              int32_t(doc->RTFProps()->GetColorTable(0)));
+    EXPECT_EQ(engine.IndexToColor(0, 42), 42);
+
+    TWPRTFDataBlock* body = engine.Body();
+    TParagraph* a = body->FirstPar();
+    TParagraph* b = body->AppendNewPar(true);
+    EXPECT_EQ(engine.ParListedBefore(a, a, 3, 3), tsTRUE);
+    EXPECT_EQ(engine.ParListedBefore(a, a, 4, 3), tsFALSE);
+    EXPECT_EQ(engine.ParListedBefore(a, b, 9, 0), tsTRUE);
+    EXPECT_EQ(engine.ParListedBefore(b, a, 0, 0), tsFALSE);
+    TWPRTFDataBlock* header = doc->Append(wpIsHeader, wpraOnAllPages, QString());
+    EXPECT_EQ(engine.ParListedBefore(a, header->FirstPar(), 0, 0), tsIgnore);
+    EXPECT_EQ(engine.ParListedBefore(nullptr, a, 0, 0), tsIgnore);
+}
+
+// ---------------------------------------------------------------------
+// IsProtected
+
+namespace {
+
+class Protection : public ::testing::Test, public CursorFixture {
+protected:
+    uint32_t StyleIndex(uint16_t bits) {
+        TWPCharAttr ca;
+        ca.SetCode(WPCharAttrStyleMaskCode, bits);
+        ca.SetCode(WPCharAttrStyleOnCode, bits);
+        return uint32_t(doc.RTFProps()->Attributes()->GetIndex(ca));
+    }
+    // "ab" + "PP" (protected) + "cd" + "HH" (hidden).
+    TParagraph* StyledPar() {
+        TParagraph* p = AddPar("ab");
+        p->InsertQuickly(2, "PP", StyleIndex(WPSTY_PROTECTED));
+        p->InsertQuickly(4, "cd", 0);
+        p->InsertQuickly(6, "HH", StyleIndex(WPSTY_HIDDEN));
+        return p;
+    }
+    TWPRTFEngineBasis eng;
+};
+
+} // namespace
+
+TEST_F(Protection, CaseTable) {
+    TParagraph* p = StyledPar();
+    TParagraph* q = AddPar("xy");
+    // An edit field in the third paragraph: "f" [ "in" ] "g".
+    TParagraph* f = AddPar("f");
+    TWPTextObj* open = f->AppendNewObjectPair(wpobjMergeField, "in", 0);
+    f->Append("g");
+    open->SetMode(open->Mode() | TWPTextObjModes{wpobjWithinEditable});
+    TWPTextObj* close = open->EndTag();
+    ASSERT_NE(close, nullptr);
+    close->SetMode(close->Mode() | TWPTextObjModes{wpobjWithinEditable});
+
+    const TWPProtectedMode none;
+    const TWPProtectedMode noChange{wpNoOverwrite, wpNoDeleteChar};
+    const TWPProtectedMode noChangeInside{wpNoOverwrite, wpNoDeleteChar, wpNoInsertPar,
+                                          wpNoInsertChar};
+    struct Case {
+        const char* what;
+        TProtectProp props;
+        TParagraph* par;
+        int32_t pos;
+        TWPProtectedMode expected;
+    };
+    const Case cases[] = {
+        {"plain text", {ppProtected, ppHidden}, p, 0, none},
+        {"first protected char", {ppProtected}, p, 2, noChange},
+        {"second protected char", {ppProtected}, p, 3, noChangeInside},
+        {"protected bits ignored without option", {ppHidden}, p, 3, none},
+        {"hidden char", {ppHidden}, p, 6, noChange},
+        {"hidden ignored without option", {ppProtected}, p, 7, none},
+        {"negative position", {ppProtected, ppHidden}, p, -1, none},
+        {"past the end", {ppProtected}, p, 8, none},
+        {"edit fields: plain text", {ppAllExceptForEditFields}, q, 1, WPProtectedAll},
+        {"edit fields: inside", {ppAllExceptForEditFields}, f, 2, none},
+        {"edit fields: closing", {ppAllExceptForEditFields}, f, 4,
+         TWPProtectedMode{wpNoOverwrite, wpNoDeletePar, wpNoDeleteChar}},
+        {"edit fields: after", {ppAllExceptForEditFields}, f, 5, WPProtectedAll},
+        {"edit fields: text end", {ppAllExceptForEditFields}, f, 6, WPProtectedAll},
+        {"edit fields, edit at text end", {ppAllExceptForEditFields, ppAllowEditAtTextEnd}, f, 6,
+         TWPProtectedMode{wpNoOverwrite, wpNoDeletePar, wpNoDeleteChar}},
+        {"no new paragraphs in fields", {ppNoNewParagraphsInEditFields}, f, 2,
+         TWPProtectedMode{wpNoInsertPar, wpNoDeletePar}},
+        {"merged text", {ppIsMergedText}, f, 2, WPProtectedAll},
+        {"merged text at closing", {ppIsMergedText}, f, 4,
+         TWPProtectedMode{wpNoOverwrite, wpNoInsertPar, wpNoInsertChar, wpNoDeletePar}},
+        {"insert point object", {ppIsInsertpoint}, f, 1, noChange},
+    };
+    for (const Case& c : cases) {
+        eng.SetProtectedProp(c.props);
+        EXPECT_EQ(eng.IsProtected(c.par, c.pos, false), c.expected) << c.what;
+    }
+}
+
+TEST_F(Protection, ParagraphProtectionAndNegativePositions) {
+    TParagraph* p = AddPar("abc");
+    TParagraph* table = AddTable(p, 1, 2);
+    TParagraph* cell = Cell(table, 0, 1);
+    table->SetParProtected(true);
+    eng.SetProtectedProp(TProtectProp{ppParProtected});
+    // A cell inherits the protection of its table through the row.
+    EXPECT_EQ(eng.IsProtected(cell, 0, false), WPProtectedAll);
+    EXPECT_EQ(eng.IsProtected(cell, -1, false), WPProtectedAll);
+    EXPECT_TRUE(eng.IsProtected(p, -1, false).empty());
+    EXPECT_TRUE(eng.IsProtectedRow(table->ChildPar(), false));
+    eng.SetProtectedProp(TProtectProp{});
+    EXPECT_TRUE(eng.IsProtected(cell, 0, false).empty());
+    EXPECT_FALSE(eng.IsProtectedRow(table->ChildPar(), false));
+}
+
+TEST_F(Protection, ProtectedEndOfPreviousParagraphBlocksTypingAtStart) {
+    TParagraph* p = AddPar("a");
+    p->InsertQuickly(1, "P", StyleIndex(WPSTY_PROTECTED));
+    TParagraph* q = AddPar("");
+    q->InsertQuickly(0, "Q", StyleIndex(WPSTY_PROTECTED));
+    eng.SetProtectedProp(TProtectProp{ppProtected});
+    EXPECT_EQ(eng.IsProtected(q, 0, false),
+              (TWPProtectedMode{wpNoOverwrite, wpNoDeleteChar, wpNoInsertChar}));
+    TParagraph* z = AddPar("z");
+    TParagraph* r = AddPar("");
+    r->InsertQuickly(0, "R", StyleIndex(WPSTY_PROTECTED));
+    (void)z;
+    EXPECT_EQ(eng.IsProtected(r, 0, false), (TWPProtectedMode{wpNoOverwrite, wpNoDeleteChar}));
+    eng.SetProtectedProp(TProtectProp{ppProtected, ppNoEditBeforeProtection});
+    EXPECT_EQ(eng.IsProtected(r, 0, false),
+              (TWPProtectedMode{wpNoOverwrite, wpNoDeleteChar, wpNoInsertChar}));
+}
+
+TEST_F(Protection, CheckEventHasTheLastWord) {
+    TParagraph* p = StyledPar();
+    eng.SetProtectedProp(TProtectProp{ppProtected});
+    int calls = 0;
+    eng.FOnCheckProtection = [&](TWPRTFEngineBasis*, TParagraph*, int32_t, TWPProtectedMode& r,
+                                 bool) {
+        ++calls;
+        r.clear();
+    };
+    EXPECT_TRUE(eng.IsProtected(p, 2, false).empty());
+    EXPECT_TRUE(eng.IsProtected(p, 0, false).empty());
+    EXPECT_EQ(calls, 1); // only asked for a protected position without ppCheckAllText
+}
+
+// The table a checking scope uses must give the answers of the walk.
+TEST_F(Protection, ScopedOpenCodeTablesAgreeWithTheWalk) {
+    const TWPTextObjTypes fields{wpobjMergeField};
+    const TWPTextObjTypes spans{wpobjBookmark, wpobjHyperlink};
+    // Nested and crossing pairs over several paragraphs.
+    TParagraph* a = AddPar("a");
+    TWPTextObj* outer = a->AppendNewObject(wpobjMergeField, true, false, 0);
+    a->Append("bc");
+    TWPTextObj* mark = a->AppendNewObject(wpobjBookmark, true, false, 0);
+    TParagraph* b = AddPar("d");
+    TWPTextObj* inner = b->AppendNewObject(wpobjMergeField, true, false, 0);
+    b->Append("e");
+    b->AppendNewObject(wpobjMergeField, true, true, 0);
+    b->AppendNewObject(wpobjBookmark, true, true, 0);
+    AddPar("plain");
+    TParagraph* d = AddPar("f");
+    d->AppendNewObject(wpobjMergeField, true, true, 0); // closes outer
+    d->AppendNewObject(wpobjMergeField, true, true, 0); // unmatched
+    d->Append("g");
+    ASSERT_TRUE(outer && mark && inner);
+
+    std::vector<TWPTextObj*> walked;
+    for (TParagraph* p = body->FirstPar(); p; p = p->Next())
+        for (int32_t i = -1; i <= p->CharCount + 1; ++i) {
+            walked.push_back(eng.OpenCodeAt(p, i, fields));
+            walked.push_back(eng.OpenCodeAt(p, i, spans));
+        }
+    // Probe the paragraphs in reverse so that the table is built from the
+    // middle of the document.
+    std::vector<TWPTextObj*> cached;
+    {
+        TWPRTFEngineBasis::ProtectionCheckScope scope(&eng);
+        EXPECT_EQ(eng.OpenCodeAt(d, 0, fields), outer);
+        for (TParagraph* p = body->FirstPar(); p; p = p->Next())
+            for (int32_t i = -1; i <= p->CharCount + 1; ++i) {
+                cached.push_back(eng.OpenCodeAt(p, i, fields));
+                cached.push_back(eng.OpenCodeAt(p, i, spans));
+            }
+    }
+    EXPECT_EQ(walked, cached);
+    EXPECT_EQ(eng.OpenCodeAt(b, 2, fields), inner);
+    EXPECT_EQ(eng.OpenCodeAt(b, 1, fields), outer); // the object at the start is skipped
+    EXPECT_EQ(eng.OpenCodeAt(b, 4, spans), mark);
+    EXPECT_EQ(eng.OpenCodeAt(d, 3, fields), nullptr);
+}
