@@ -127,11 +127,17 @@ void ForEachPosition(TParagraph* par_s, int32_t pos_s, TParagraph* par_e, int32_
     }
 }
 
+// The block a paragraph belongs to; the cursor's block when it has none.
+TWPRTFDataBlock* BlockOfPar(TParagraph* p, TWPRTFDataBlock* fallback) {
+    TWPRTFDataBlock* b = p && p->BlockLink() ? p->BlockLink()->AsRTFDataBlock() : nullptr;
+    return b ? b : fallback;
+}
+
 } // namespace
 
 bool TWPRTFDataCursor::ClearTextInbetween(TParagraph* par_s, int32_t pos_s, TParagraph* par_e,
                                           int32_t pos_e, bool WithUNDO, bool OverrideProtection) {
-    TWPRTFDataBlock* block = FCursorRTFData;
+    TWPRTFDataBlock* block = BlockOfPar(par_s, FCursorRTFData);
     if (!block) WithUNDO = false;
     _SectionIsProtected = false;
     if (!par_s || !par_e) return false;
@@ -197,7 +203,7 @@ bool TWPRTFDataCursor::ClearTextInbetween(TParagraph* par_s, int32_t pos_s, TPar
 bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
                                                TParagraph* par_e, int32_t pos_e, bool WithUNDO,
                                                bool OverrideProtection, bool& Deleted) {
-    TWPRTFDataBlock* block = FCursorRTFData;
+    TWPRTFDataBlock* block = BlockOfPar(par_s, FCursorRTFData);
     TWPRTFEngineBasis* engine = FRTFEngine;
     const TProtectProp pp = engine ? engine->ProtectedProp() : TProtectProp{};
     const TWPEditOptionsEx ex = engine ? engine->EditOptionsEx() : TWPEditOptionsEx{};
@@ -455,6 +461,221 @@ bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
     }
     Deleted = true;
     return true;
+}
+
+} // namespace verbora
+
+namespace verbora {
+
+namespace {
+
+// The table a paragraph lies in at the top of its nesting within `block`
+// walks: the innermost table is enough for the selection rules.
+TParagraph* TableOf(TParagraph* p) {
+    if (!p) return nullptr;
+    return p->ParagraphType() == wpIsTable ? p : p->ParentTable();
+}
+
+bool IsFirstCellOfTable(TParagraph* p) {
+    TParagraph* row = p && p->IsCell() ? p->ParentPar() : nullptr;
+    return row && !p->PrevPar() && !row->PrevPar();
+}
+
+} // namespace
+
+bool TWPRTFDataCursor::ClearSelection(bool IfTableEmpty, bool OverrideProtection,
+                                      bool UpdateCPPosition) {
+    (void)IfTableEmpty;
+    TWPRTFDataBlock* block = FCursorRTFData;
+    if (!block) return false;
+    FLastSelectMode = wpSelectUnknown;
+    FClearedParList.clear();
+    _SectionIsProtected = false;
+    int32_t spos = 0, epos = 0;
+    TParagraph* spar = GetBlockStart(spos);
+    TParagraph* epar = GetBlockEnd(epos);
+    if (!spar || !epar) return false;
+
+    // Does the selection cover whole tables?
+    bool wholeTables = false;
+    {
+        TParagraph* ts = TableOf(spar);
+        TParagraph* te = TableOf(epar);
+        const bool a = spar != epar ||
+                       (spos == 0 && epos >= spar->CharCount && spar->prop.contains(paprIsSelected));
+        const bool b = !ts || spar->ParagraphType() == wpIsTable ||
+                       (spos == 0 && IsFirstCellOfTable(CellOf(spar)));
+        bool c = !te;
+        if (te) {
+            TParagraph* cell = epar->IsCell() ? epar : epar->ParentCell();
+            TParagraph* row = cell ? cell->ParentPar() : nullptr;
+            c = cell && !cell->NextPar() && row &&
+                (!row->NextPar() || te->prop.contains(paprIsSelected));
+        }
+        if (a && b && c) {
+            wholeTables = true;
+            if (ts) {
+                spar = ts;
+                spos = 0;
+            }
+            if (te) {
+                TParagraph* after = te->NextPar();
+                if (!after) after = block->InsertParEx(te, false);
+                epar = after;
+                epos = 0;
+            }
+        } else if (spar->ParagraphType() == wpIsTable && epar->HasParent(spar)) {
+            TParagraph* first = spar->ChildPar() ? spar->ChildPar()->ChildPar() : nullptr;
+            if (first) {
+                spar = first;
+                spos = 0;
+            }
+        }
+    }
+
+    const bool undoSwitch = block->ActivateUNDO();
+    block->SetActivateUNDO(false);
+    FSelectText = false;
+    bool result = false;
+    if (parblock_count == 0 || wholeTables) {
+        if (UpdateCPPosition && (spar != epar || spos != epos)) {
+            active_paragraph = spar;
+            active_posinpar = std::clamp(spos, 0, spar->CharCount);
+        }
+        const TParagraph* first = block->_FFirstPar();
+        const bool wholeBlock = spar == first && spos == 0 && !epar->HasChildren() &&
+                                !epar->Next() && epos >= epar->CharCount;
+        const TProtectProp pp = FRTFEngine ? FRTFEngine->ProtectedProp() : TProtectProp{};
+        HideSelection();
+        TParagraph* ts = TableOf(spar);
+        TParagraph* te = TableOf(epar);
+        if (wholeBlock && !pp.contains(ppProtectSelectedWholeTextToo)) {
+            const uint32_t defaultAttr = FOwner->DefaultAttr() ? FOwner->DefaultAttr()->CharAttr() : 0;
+            const int32_t styleNr = active_paragraph ? active_paragraph->Style() : 0;
+            if (undoSwitch)
+                FOwner->UndoBufferSaveTo(spar, wpuReplaceCompleteTextDontCopy, wputDeleteSelection);
+            else
+                block->Clear();
+            TParagraph* fresh = block->FirstPar();
+            if (FOwner->DefaultAttr()) FOwner->DefaultAttr()->SetCharAttr(defaultAttr);
+            static_cast<TWPTextStyle*>(fresh)->SetStyle(styleNr);
+            active_paragraph = fresh;
+            active_posinpar = 0;
+            result = true;
+        } else if (!wholeTables && (ts != nullptr) != (te != nullptr)) {
+            if (te) {
+                ClearTextInbetween(spar, spos, te, 0, undoSwitch, OverrideProtection);
+                TParagraph* firstCell = te->ChildPar() ? te->ChildPar()->ChildPar() : nullptr;
+                if (firstCell)
+                    ClearTextInbetween(firstCell, 0, epar, epos, undoSwitch, OverrideProtection);
+            } else {
+                TParagraph* after = ts->NextPar();
+                ClearTextInbetween(spar, spos, ts->LastInnerChild(), INT32_MAX, undoSwitch,
+                                   OverrideProtection);
+                if (after)
+                    ClearTextInbetween(after, 0, epar, epos, undoSwitch, OverrideProtection);
+            }
+            result = true;
+        } else {
+            result = ClearTextInbetween(spar, spos, epar, epos, undoSwitch, OverrideProtection);
+        }
+    } else {
+        result = ClearCellSelection(undoSwitch, OverrideProtection);
+    }
+    if (result) {
+        Broadcast(WPMSG_SelectionCleared);
+        Broadcast(WPMSG_SelectionHidden);
+    }
+    Broadcast(WPMSG_AfterClearSelection);
+    block->SetActivateUNDO(undoSwitch);
+    return result;
+}
+
+bool TWPRTFDataCursor::ClearCellSelection(bool UndoSwitch, bool OverrideProtection) {
+    TWPRTFDataBlock* block = FCursorRTFData;
+    int32_t spos = 0;
+    TParagraph* table = TableOf(GetBlockStart(spos));
+    if (!table) return false;
+    TWPRTFEngineBasis* engine = FRTFEngine;
+    const TProtectProp pp = engine ? engine->ProtectedProp() : TProtectProp{};
+    const bool protect = engine && engine->NotingIsProtectedCount() <= 0 && !OverrideProtection &&
+                         pp.contains(ppProtectSelectedTextToo);
+    if (protect)
+        for (TParagraph* row = table->ChildPar(); row; row = row->NextPar())
+            if (engine->IsProtectedRow(row, true)) return false;
+    auto save = [&](TParagraph* p, TWPUndoType t) {
+        if (UndoSwitch) FOwner->UndoBufferSaveTo(p, t, wputDeleteSelection);
+    };
+    auto allSelected = [](TParagraph* row) {
+        for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+            if (!c->prop.contains(paprCellIsSelected)) return false;
+        return row->ChildPar() != nullptr;
+    };
+    bool all = true;
+    for (TParagraph* row = table->ChildPar(); row && all; row = row->NextPar())
+        all = allSelected(row);
+
+    bool changed = false;
+    if (UndoSwitch) FOwner->StartUndolevel();
+    if (all) {
+        const bool alone = !table->PrevPar() && !table->NextPar() && !table->ParentPar();
+        if (alone) {
+            save(table, wpuReplaceCompleteText);
+            block->InsertParEx(table, false);
+        } else {
+            save(table, wpuInsertPar);
+        }
+        TParagraph* to = table->PrevPar() ? table->prev() : table->NextPar();
+        DropSelectionQuietly();
+        if (!active_paragraph || active_paragraph == table || active_paragraph->HasParent(table)) {
+            active_paragraph = to ? to : table->ParentPar();
+            active_posinpar = 0;
+        }
+        table->DeleteParagraph();
+        changed = true;
+    } else {
+        for (TParagraph* row = table->ChildPar(); row;) {
+            TParagraph* next = row->NextPar();
+            if (allSelected(row)) {
+                save(row, wpuInsertPar);
+                if (active_paragraph && active_paragraph->HasParent(row)) {
+                    TParagraph* other = next ? next : row->PrevPar();
+                    active_paragraph = other && other->ChildPar() ? other->ChildPar() : table;
+                    active_posinpar = 0;
+                }
+                row->DeleteParagraph();
+                changed = true;
+            }
+            row = next;
+        }
+        std::vector<TParagraph*> selected;
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+            if (p->prop.contains(paprCellIsSelected)) selected.push_back(p);
+        ClearSelectionFlags();
+        bool firstEmptied = true;
+        for (TParagraph* p : selected) {
+            if (protect) {
+                bool hit = false;
+                for (int32_t i = 0; i <= p->CharCount && !hit; ++i)
+                    hit = WPProtectedAgainstDeletion(engine->IsProtected(p, i, true));
+                if (hit) continue;
+            }
+            FClearedParList.push_back(p);
+            save(p, p->HasChildren() ? wpuReplaceParTotal : wpuReplaceParText);
+            p->ClearText(true);
+            if (firstEmptied) {
+                active_paragraph = p;
+                active_posinpar = 0;
+                firstEmptied = false;
+            }
+            changed = true;
+        }
+    }
+    if (UndoSwitch) FOwner->EndUndolevel();
+    parblock_count = 0;
+    block_s_par = block_e_par = nullptr;
+    block_s_posinpar = block_e_posinpar = 0;
+    return changed;
 }
 
 } // namespace verbora

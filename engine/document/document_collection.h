@@ -355,6 +355,10 @@ public:
     TWPMeasurePageEvent _InternOnMeasurePage_PaintEngine;
     TWPMeasurePageEvent _InternOnMeasurePage;
 
+    // Deleting through the cursor (document_cursor_edit.cpp)
+    bool ClearTextInbetween(TParagraph* startPar, int32_t startPos, TParagraph* endPar,
+                            int32_t endPos) override;
+
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;
     void Notify(kesto::platform::CollectionItem* item,
