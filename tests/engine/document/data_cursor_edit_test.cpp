@@ -1,0 +1,386 @@
+// Editing through the cursor: deleting ranges over paragraphs, cells and
+// tables (each undone to the identical tree), deleting the selection, the
+// selection as text and attribute change lists.
+#include "cursor_fixture.h"
+#include "engine/document/engine_basis.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// Everything undo must restore, per paragraph in walk order.
+QString TreeDump(TWPRTFDataBlock* block) {
+    QStringList out;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
+        int depth = 0;
+        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
+            ++depth;
+        QStringList chars;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            QString c = QString(QChar(p->CharItem[size_t(i)]));
+            if (TWPTextObj* o = p->GetObjectRef(i))
+                c = QStringLiteral("{%1:%2:%3}").arg(int(o->ObjType())).arg(o->Name()).arg(o->Tag());
+            const uint32_t w = i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0;
+            chars << QStringLiteral("%1%2").arg(c).arg(w, 0, 16);
+        }
+        out << QStringLiteral("%1/%2/%3/%4/%5")
+                   .arg(depth)
+                   .arg(int(p->ParagraphType()))
+                   .arg(p->Style())
+                   .arg(QString::fromLatin1(p->AGetWPSS(false, true, true, false, false)))
+                   .arg(chars.join(','));
+    }
+    return out.join('\n');
+}
+
+// The text of every paragraph in walk order, nesting shown by dots, object
+// characters as [ ] and *.
+QString TextDump(TWPRTFDataBlock* block) {
+    QStringList out;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
+        QString line;
+        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
+            line += '.';
+        if (p->ParagraphType() == wpIsTable) line += "T";
+        if (p->ParagraphType() == wpIsTableRow) line += "R";
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            const char16_t c = p->CharItem[size_t(i)];
+            line += c == WPObjCharOpening ? QChar('[')
+                    : c == WPObjCharClosing ? QChar(']')
+                    : c == WPObjCharSingle  ? QChar('*')
+                                            : QChar(c);
+        }
+        out << line;
+    }
+    return out.join('|');
+}
+
+class Editing : public ::testing::Test, public CursorFixture {
+protected:
+    Editing() { cur->SetRTFEngine(&engine); }
+    void Start() {
+        Enter();
+        body->SetActivateUNDO(true);
+        doc.UndoClear();
+    }
+};
+
+struct Range {
+    TParagraph *ps = nullptr, *pe = nullptr;
+    int32_t s = 0, e = 0;
+};
+
+struct DeleteCase {
+    const char* name;
+    std::function<Range(Editing&)> build;
+    bool result;
+    const char* after;
+};
+
+class ClearTextCases : public Editing, public ::testing::WithParamInterface<DeleteCase> {};
+
+const DeleteCase kDeleteCases[] = {
+    {"whole block",
+     [](Editing& f) {
+         f.AddPars({"ab", "cd"});
+         return Range{f.Par(0), f.Par(1), 0, 2};
+     },
+     true, ""},
+    {"one character",
+     [](Editing& f) {
+         f.AddPars({"abc"});
+         return Range{f.Par(0), f.Par(0), 1, 2};
+     },
+     true, "ac"},
+    {"whole table",
+     [](Editing& f) {
+         f.AddPars({"x"});
+         TParagraph* t = f.AddTable(f.Par(0), 2, 2);
+         t->AppendNewPar(true)->SetText("y");
+         return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 1, 1), 0, 2};
+     },
+     true, "x|y"},
+    {"one-cell table",
+     [](Editing& f) {
+         f.AddPars({"x"});
+         TParagraph* t = f.AddTable(f.Par(0), 1, 1);
+         t->AppendNewPar(true)->SetText("y");
+         return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 0, 0), 0, 2};
+     },
+     true, "x|T|.R|..|y"},
+    {"same paragraph",
+     [](Editing& f) {
+         f.AddPars({"abcdef", "z"});
+         return Range{f.Par(0), f.Par(0), 1, 4};
+     },
+     true, "aef|z"},
+    {"same paragraph, end past the text",
+     [](Editing& f) {
+         f.AddPars({"abcdef", "z"});
+         return Range{f.Par(0), f.Par(0), 2, 99};
+     },
+     true, "ab|z"},
+    {"end in a child of a cell",
+     [](Editing& f) {
+         f.AddPars({"x"});
+         TParagraph* t = f.AddTable(f.Par(0), 1, 2);
+         TParagraph* cell = Editing::Cell(t, 0, 0);
+         TParagraph* kid = new TParagraph(f.body);
+         kid->SetText("kid");
+         cell->AppendChild(kid);
+         return Range{cell, kid, 1, 1};
+     },
+     true, "x|T|.R|..0id|..01"},
+    {"different cells of one table",
+     [](Editing& f) {
+         f.AddPars({"x"});
+         TParagraph* t = f.AddTable(f.Par(0), 1, 3);
+         return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 0, 2), 1, 1};
+     },
+     true, "x|T|.R|..|..|..2"},
+    {"unrelated paragraphs",
+     [](Editing& f) {
+         f.AddPars({"x"});
+         TParagraph* t = f.AddTable(f.Par(0), 1, 2);
+         return Range{f.Par(0), Editing::Cell(t, 0, 1), 0, 1};
+     },
+     false, "x|T|.R|..00|..01"},
+    {"siblings joined",
+     [](Editing& f) {
+         f.AddPars({"abc", "mid", "def"});
+         return Range{f.Par(0), f.Par(2), 1, 1};
+     },
+     true, "aef"},
+    {"siblings, no-join flag",
+     [](Editing& f) {
+         f.AddPars({"abc", "def"});
+         f.Par(0)->ASet(WPAT_ParFlags, 16);
+         return Range{f.Par(0), f.Par(1), 1, 1};
+     },
+     true, "a|ef"},
+    {"siblings of different styles",
+     [](Editing& f) {
+         f.doc.SetFormatOptionsEx(f.doc.FormatOptionsEx() |
+                                  TWPFormatOptionsEx{wpfDontCombineDifferentStylePars});
+         f.AddPars({"abc", "def"});
+         TWPRTFStyleElement* style = f.doc.RTFProps()->ParStyles()->Add("Zitat");
+         f.Par(1)->SetStyle(style);
+         EXPECT_NE(f.Par(1)->Style(), f.Par(0)->Style());
+         return Range{f.Par(0), f.Par(1), 1, 1};
+     },
+     true, "a|ef"},
+    {"field pair kept whole across paragraphs",
+     [](Editing& f) {
+         f.AddPars({"ab"});
+         TParagraph* p = f.Par(0);
+         p->AppendNewObjectPair(wpobjMergeField, "in", 0);
+         p->Append("cd");
+         f.AddPars({"ef"});
+         // From inside the field to the next paragraph: the closing object
+         // goes with the text, the opening one survives.
+         return Range{p, f.Par(1), 4, 1};
+     },
+     true, "ab[i]f"},
+};
+
+} // namespace
+
+TEST_P(ClearTextCases, DeletesAndUndoes) {
+    const DeleteCase& c = GetParam();
+    const Range r = c.build(*this);
+    Start();
+    const QString before = TreeDump(body);
+    EXPECT_EQ(cur->ClearTextInbetween(r.ps, r.s, r.pe, r.e, true, false), c.result);
+    EXPECT_EQ(TextDump(body).toStdString(), std::string(c.after));
+    EXPECT_FALSE(cur->_SectionIsProtected);
+    if (c.result) {
+        ASSERT_TRUE(doc.CanUndo());
+        doc.Undo();
+    }
+    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+}
+
+// The same deletions without undo give the same text.
+TEST_P(ClearTextCases, SameTextWithoutUndo) {
+    const DeleteCase& c = GetParam();
+    const Range r = c.build(*this);
+    Enter();
+    EXPECT_EQ(cur->ClearTextInbetween(r.ps, r.s, r.pe, r.e, false, false), c.result);
+    EXPECT_EQ(TextDump(body).toStdString(), std::string(c.after));
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClearTextCases, ::testing::ValuesIn(kDeleteCases),
+                         [](const ::testing::TestParamInfo<DeleteCase>& info) {
+                             std::string n;
+                             for (char ch : std::string(info.param.name))
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return n;
+                         });
+
+TEST_F(Editing, WholeHeaderKeepsItsAttributes) {
+    TWPRTFDataBlock* header = doc.Append(wpIsHeader, wpraOnAllPages, QString());
+    TParagraph* h = header->FirstPar();
+    h->SetText("Kopf");
+    h->ASet(WPAT_IndentLeft, 720);
+    TParagraph* h2 = header->AppendNewPar(true);
+    h2->SetText("zeile");
+    cur->SetRTFData(header);
+    header->SetActivateUNDO(true);
+    doc.UndoClear();
+    const QString before = TreeDump(header);
+    EXPECT_TRUE(cur->ClearTextInbetween(h, 0, h2, 5, true, false));
+    TParagraph* fresh = header->_FFirstPar();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Text(), "");
+    EXPECT_EQ(fresh->NextPar(), nullptr);
+    EXPECT_EQ(fresh->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(cur->active_paragraph, fresh);
+    doc.Undo();
+    EXPECT_EQ(TreeDump(header).toStdString(), before.toStdString());
+}
+
+TEST_F(Editing, CaretAfterADeletionAcrossParagraphs) {
+    AddPars({"abcdef", "ghijkl"});
+    Enter();
+    struct Case {
+        int par, pos;
+        int wantPar, wantPos;
+    };
+    // Delete from (0, 2) to (1, 3): "ab" + "jkl".
+    for (const Case& c : {Case{0, 1, 0, 1}, Case{0, 4, 0, 2}, Case{0, 6, 0, 2}, Case{1, 1, 0, 2},
+                          Case{1, 5, 0, 4}}) {
+        body->Clear(true);
+        AddPars({"abcdef", "ghijkl"});
+        Enter();
+        cur->MoveTo(Par(c.par), c.pos, false);
+        ASSERT_TRUE(cur->ClearTextInbetween(Par(0), 2, Par(1), 3, false, false));
+        EXPECT_EQ(TextDump(body), "abjkl");
+        EXPECT_EQ(cur->active_paragraph, Par(c.wantPar)) << c.par << "," << c.pos;
+        EXPECT_EQ(cur->active_posinpar, c.wantPos) << c.par << "," << c.pos;
+    }
+}
+
+TEST_F(Editing, ProtectedRangeAnswersFalseAndDeletesNothing) {
+    AddPars({"ab", "cd"});
+    TWPCharAttr ca;
+    ca.SetCode(WPCharAttrStyleMaskCode, WPSTY_PROTECTED);
+    ca.SetCode(WPCharAttrStyleOnCode, WPSTY_PROTECTED);
+    Par(1)->CharAttr[0] = uint32_t(doc.RTFProps()->Attributes()->GetIndex(ca));
+    engine.SetProtectedProp(TProtectProp{ppProtected, ppProtectSelectedTextToo});
+    Enter();
+    EXPECT_FALSE(cur->ClearTextInbetween(Par(0), 1, Par(1), 2, true, false));
+    EXPECT_TRUE(cur->_SectionIsProtected);
+    EXPECT_EQ(TextDump(body), "ab|cd");
+    // Overriding protection deletes.
+    EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 1, Par(1), 2, false, true));
+    EXPECT_FALSE(cur->_SectionIsProtected);
+    EXPECT_EQ(TextDump(body), "a");
+}
+
+TEST_F(Editing, OneCharacterOfAFieldTakesItsPartnerWithOrWithoutUndo) {
+    for (bool undo : {true, false}) {
+        body->Clear(true);
+        AddPars({"a"});
+        Par(0)->AppendNewObjectPair(wpobjMergeField, "xy", 0);
+        Par(0)->Append("b");
+        Start();
+        ASSERT_EQ(TextDump(body), "a[xy]b");
+        EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 1, Par(0), 2, undo, false));
+        EXPECT_EQ(TextDump(body), "axyb") << undo;
+        EXPECT_EQ(Par(0)->CheckCharArrays(), "");
+    }
+}
+
+TEST_F(Editing, FieldPairsSurviveWithoutUndoToo) {
+    // "a[bc]d" with "cd" in range: the closing object is rescued.
+    AddPars({"a"});
+    Par(0)->AppendNewObjectPair(wpobjMergeField, "bc", 0);
+    Par(0)->Append("d");
+    Enter();
+    EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 3, Par(0), 6, false, false));
+    EXPECT_EQ(TextDump(body), "a[b]");
+    TWPTextObj* open = Par(0)->GetObjectRef(1);
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(open->EndTag(), nullptr);
+}
+
+TEST_F(Editing, ClearSelectionOverAllCellsRemovesTheTable) {
+    AddPars({"x"});
+    TParagraph* t = AddTable(Par(0), 2, 2);
+    t->AppendNewPar(true)->SetText("y");
+    Start();
+    const QString before = TreeDump(body);
+    cur->MoveTo(Cell(t, 0, 0), 0, false);
+    ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 0), Cell(t, 0, 1), Cell(t, 1, 0), Cell(t, 1, 1)}));
+    ASSERT_GT(cur->parblock_count, 0);
+    EXPECT_TRUE(cur->ClearSelection(false, false, true));
+    EXPECT_EQ(TextDump(body), "x|y");
+    // Whole tables go through the text path: the caret stands where the
+    // table began.
+    EXPECT_EQ(cur->active_paragraph, Par(1));
+    EXPECT_EQ(cur->active_posinpar, 0);
+    EXPECT_EQ(cur->parblock_count, 0);
+    doc.Undo();
+    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+}
+
+TEST_F(Editing, ClearSelectionOfSomeCellsEmptiesThem) {
+    AddPars({"x"});
+    TParagraph* t = AddTable(Par(0), 2, 2);
+    Enter();
+    ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 1), Cell(t, 1, 1)}));
+    EXPECT_TRUE(cur->ClearSelection(false, false, true));
+    EXPECT_EQ(TextDump(body), "x|T|.R|..00|..|.R|..10|..");
+    EXPECT_EQ(cur->FClearedParList.size(), 2u);
+}
+
+TEST_F(Editing, SelectionAsText) {
+    AddPars({"ab", "cd", QStringLiteral("e\u2013f").toUtf8().constData()});
+    Par(1)->AppendNewObject(wpobjBookmark, false, false, 0);
+    Enter();
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Par(1), 2);
+    EXPECT_EQ(cur->GetSelText(1252), QString("ab\rcd"));
+    cur->SelectToHere(Par(2), 3);
+    EXPECT_EQ(cur->GetSelText(1252), QString("ab\rcd\x01\re-f"));
+    EXPECT_EQ(cur->GetSelTextW(), QString("ab\rcd\re") + QChar(0x2013) + "f");
+}
+
+TEST_F(Editing, ApplyChangesRecMakesTheSelectionBold) {
+    AddPars({"abcd", "efgh"});
+    engine.SetEditOptions(TWPEditOptionsSet{wpActivateUndo});
+    Start();
+    const QString before = TreeDump(body);
+    cur->SelectFromHere(Par(0), 2);
+    cur->SelectToHere(Par(1), 1);
+    TWPTextStyleApplyRec bold;
+    bold.Op = wpCharAAdd;
+    bold.CValue = WPCharAttrStyleOnCode;
+    bold.BValue = WPSTY_BOLD;
+    cur->ApplyChangesRec(true, true, wpRecordForUndo, {bold});
+    TWPAttrCache* cache = doc.RTFProps()->Attributes();
+    auto isBold = [&](TParagraph* p, int i) {
+        TWPCharAttr ca;
+        cache->GetCharAttr(p->CharAttr[size_t(i)], ca);
+        return (ca.Value(WPCharAttrStyleMaskCode) & WPSTY_BOLD) &&
+               (ca.Value(WPCharAttrStyleOnCode) & WPSTY_BOLD);
+    };
+    const bool expected[2][4] = {{false, false, true, true}, {true, false, false, false}};
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(isBold(Par(p), i), expected[p][i]) << p << "," << i;
+    // One undo level restores everything.
+    doc.Undo();
+    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+}
