@@ -66,7 +66,8 @@ TEST_F(CursorAttr, SelectionChangesEverySelectedCharacter) {
     Select(0, 6, 1, 2); // "gh" and "ij"
     engine.Messages.clear();
     sel->IncludeStyle(afsItalic);
-    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1006});
+    // One change: one reformat and one repaint request.
+    EXPECT_EQ(engine.Codes(), (std::vector<int32_t>{1006, 1000}));
     EXPECT_TRUE(sel->StyleIsOn(afsItalic));
     for (int i : {6, 7})
         EXPECT_EQ(At(Par(0), i).Value(WPCharAttrStyleOnCode), 2) << i;
