@@ -60,6 +60,7 @@ bool WPZapLoadData(const QString& FormatName, QByteArray& data) {
 TWPRTFEngineBasis::TWPRTFEngineBasis() = default;
 
 TWPRTFEngineBasis::~TWPRTFEngineBasis() {
+    ClearDrawRects(false);
     TWPRTFDataCollectionBase* doc = FForeignRTFData ? FForeignRTFData : FOwnRTFData.get();
     if (doc) {
         if (FLinkedToRTFEngine) doc->SetRTFEngine(this, false);
@@ -286,19 +287,6 @@ QString TWPRTFEngineBasis::EffectiveFormatName(const QString& FormatName, bool F
     if (name.isEmpty()) name = ForSave ? FTextSaveFormat : FTextLoadFormat;
     if (!_InClipboardOP) name = WPAppendLoadSaveOptions(name, FTextLoadSaveOptions);
     return name;
-}
-
-// ---------------------------------------------------------------------
-// Preparing paragraphs
-
-void TWPRTFEngineBasis::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* par,
-                                      int32_t from_pos, int32_t to_pos) {
-    (void)from_pos, (void)to_pos;
-    if (!par) return;
-    if (_InternBeforeInitializePar)
-        _InternBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
-    if (FBeforeInitializePar) FBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
-    par->prop.erase(paprMustInit);
 }
 
 } // namespace verbora

@@ -7,7 +7,11 @@
 
 #include "engine/document/page_kinds.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_style.h"
+#include "engine/model/wp_object.h"
 #include "engine/model/wp_types.h"
+
+#include <QRect>
 
 #include <QByteArray>
 #include <QString>
@@ -17,9 +21,14 @@
 #include <unordered_map>
 #include <vector>
 
+namespace kesto::platform {
+class Canvas;
+}
+
 namespace verbora {
 
 class TWPRTFDataCollectionBase;
+class TWPAbstractRTFDataBlockFormatter;
 class TWPRTFDataBlock;
 class TParagraph;
 class TWPRTFEngineBasis;
@@ -157,7 +166,15 @@ QString WPAppendLoadSaveOptions(const QString& FormatName, const QString& Option
 // unchanged) when the format name asks for neither.
 bool WPZapLoadData(const QString& FormatName, QByteArray& data);
 
-class TWPRTFEngineBasis {
+// Where an animated embedded object was painted (engine pixels relative to
+// the painted page), so that it can be painted again by itself.
+struct TWPDrawRect {
+    QRect r;
+    kesto::platform::Canvas* Canvas = nullptr;
+    TWPObject* obj = nullptr;
+};
+
+class TWPRTFEngineBasis : public TWPObjectDrawHost {
 public:
     TWPRTFEngineBasis();
     virtual ~TWPRTFEngineBasis();
@@ -273,11 +290,31 @@ public:
     // during a clipboard transfer).
     QString EffectiveFormatName(const QString& FormatName, bool ForSave) const;
 
+    // Preparing paragraphs and formatting (engine_basis_layout.cpp).
+    // Fills the four paddings of a paragraph in screen units.
+    virtual void InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph* Par);
+    virtual bool SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontModify) {
+        (void)Par, (void)CheckAll, (void)DontModify;
+        return false;
+    }
+    virtual void ReformatAll(bool InitializeAll, bool SpellcheckAll,
+                             TWPAbstractRTFDataBlockFormatter* ReformatProcedure = nullptr);
+    // Hides (or shows again) the text between the opening and closing
+    // objects of a type in the body.
+    void HideEmbeddedText(bool hide, TWPTextObjType ObjType, TParOneParState HiddenState);
+
+    // Rectangles of painted animated objects.
+    void AddDrawRect(std::unique_ptr<TWPDrawRect> aRect, TWPObject* obj);
+    void RemoveDrawRect(TWPObject* obj) override;
+    void ClearDrawRects(bool pause);
+    int32_t DrawRectCount() const { return int32_t(FDrawRects.size()); }
+
     TWPCheckProtectedEvent FOnCheckProtection;
     TWPInitRTFDataEvent _OnInitializeRTFDataObject;
     TWPEngineNotifyEvent _OnInitializedRTFData;
     TWPEngineNotifyEvent _AfterInitializeRTFDataObject;
     bool _LockRTFData = false;
+    bool _CallOnPreparePaintForAllPars = false;
     bool _InClipboardOP = false;
     bool FHasCursor = false;
     TWPPagePropertyKind FLastDisplayTextKind{};
@@ -306,6 +343,7 @@ private:
     QString FFileLoadPath;
     long double FDesktopCurrentZoom = 1.0L;
     int32_t _NotingIsProtected = 0;
+    std::vector<std::unique_ptr<TWPDrawRect>> FDrawRects;
     // The open-object tables of ProtectionCheckScope, per type set.
     struct OpenCodeTable {
         std::vector<TWPTextObj*> atPos; // innermost open object before each position

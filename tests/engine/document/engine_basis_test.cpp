@@ -377,3 +377,121 @@ TEST_F(Protection, ScopedOpenCodeTablesAgreeWithTheWalk) {
     EXPECT_EQ(eng.OpenCodeAt(b, 4, spans), mark);
     EXPECT_EQ(eng.OpenCodeAt(d, 3, fields), nullptr);
 }
+
+// ---------------------------------------------------------------------
+// Blocks, preparing paragraphs, hidden embedded text, draw rectangles
+
+TEST(EngineBasis, LastParAndExitEditor) {
+    CountingEngine engine;
+    TWPRTFDataBlock* body = engine.Body();
+    body->FirstPar()->SetText("a");
+    TParagraph* b = body->AppendNewPar(true);
+    TParagraph* kid = new TParagraph(body);
+    b->AppendChild(kid);
+    engine.SetDisplayedText(body);
+    EXPECT_EQ(engine.LastPar(), kid);
+
+    TWPRTFDataBlock* header = engine.RTFData()->Append(wpIsHeader, wpraOnAllPages, QString());
+    header->FirstPar()->SetText("h");
+    engine.Cursor()->SetRTFData(header);
+    EXPECT_TRUE(engine.ExitEditor());
+    EXPECT_EQ(engine.Cursor()->RTFData(), body);
+    EXPECT_FALSE(engine.ExitEditor());
+}
+
+TEST(EngineBasis, ParagraphPaddings) {
+    CountingEngine engine;
+    TWPRTFDataBlock* body = engine.Body();
+    TParagraph* p = body->FirstPar();
+    p->ASet(WPAT_PaddingAll, 1440);
+    p->ASet(WPAT_PaddingLeft, 720);
+    engine.InitializePar(body, p, 0, 0);
+    EXPECT_EQ(p->FPaddingL, 48);
+    EXPECT_EQ(p->FPaddingR, 96);
+    EXPECT_EQ(p->FPaddingT, 96);
+    EXPECT_EQ(p->FPaddingB, 96);
+    EXPECT_FALSE(p->prop.contains(paprMustInit));
+    // Tables lose their padding with the document option.
+    TParagraph* t = TParagraph::CreateTable(p);
+    t->AppendNewRow(true)->AppendNewCell(true);
+    t->ASet(WPAT_PaddingAll, 1440);
+    engine.InitParPadding(body, t);
+    EXPECT_EQ(t->FPaddingT, 96);
+    engine.RTFData()->SetFormatOptionsEx(TWPFormatOptionsEx{wpDontUseTablePadding});
+    engine.InitParPadding(body, t);
+    EXPECT_EQ(t->FPaddingT, 0);
+    EXPECT_EQ(t->FPaddingL, 0);
+}
+
+TEST(EngineBasis, ReformatAllWithAHeaderDisplayedFormatsOnlyIt) {
+    CountingEngine engine;
+    PageFormatter formatter;
+    formatter.SpecialHeightPx = 17;
+    formatter._UseForAllBodyKinds = true;
+    TWPRTFDataCollectionBase* doc = engine.RTFData();
+    doc->SetFormatter(&formatter);
+    // No body block yet: the displayed header is all there is to format.
+    TWPRTFDataBlock* header = doc->Append(wpIsHeader, wpraOnAllPages, QString());
+    header->FirstPar()->SetText("head");
+    TWPRTFDataBlock* footer = doc->Append(wpIsFooter, wpraOnAllPages, QString());
+    footer->SetNeedReformat(false);
+    engine.SetDisplayedText(header);
+    ASSERT_EQ(doc->Body(), nullptr);
+    engine.ReformatAll(true, false);
+    EXPECT_EQ(formatter.Calls, 1);
+    EXPECT_EQ(header->FTextHeight, 17);
+    EXPECT_FALSE(footer->NeedReformat());
+    // With a body, every block is marked and the body formatted.
+    TWPRTFDataBlock* body = engine.Body();
+    body->FirstPar()->SetText("body");
+    engine.SetDisplayedText(body);
+    formatter.Calls = 0;
+    engine.ReformatAll(true, false);
+    EXPECT_GE(formatter.Calls, 1);
+    EXPECT_TRUE(footer->NeedReformat() || footer->FTextHeight == 17);
+    doc->SetFormatter(nullptr);
+}
+
+TEST(EngineBasis, HideEmbeddedTextAndShowItAgain) {
+    CountingEngine engine;
+    TWPRTFDataBlock* body = engine.Body();
+    TParagraph* a = body->FirstPar();
+    a->SetText("x");
+    a->AppendNewObject(wpobjHyperlink, true, false, 0);
+    a->Append("in");
+    TParagraph* b = body->AppendNewPar(true);
+    b->SetText("hidden");
+    TParagraph* c = body->AppendNewPar(true);
+    c->SetText("y");
+    c->AppendNewObject(wpobjHyperlink, true, true, 0);
+    c->Append("z");
+    constexpr uint32_t hiddenFlag = 1u << 29;
+    engine.HideEmbeddedText(true, wpobjHyperlink, wpstHidden);
+    EXPECT_FALSE(a->State().contains(wpstHidden));
+    EXPECT_TRUE(b->State().contains(wpstHidden));
+    EXPECT_FALSE(c->State().contains(wpstHidden));
+    EXPECT_EQ(a->CharAttr[0] & hiddenFlag, 0u);
+    EXPECT_NE(a->CharAttr[2] & hiddenFlag, 0u);
+    EXPECT_NE(c->CharAttr[0] & hiddenFlag, 0u);
+    EXPECT_EQ(c->CharAttr[2] & hiddenFlag, 0u);
+    engine.HideEmbeddedText(false, wpobjHyperlink, wpstHidden);
+    EXPECT_FALSE(b->State().contains(wpstHidden));
+    EXPECT_EQ(a->CharAttr[2] & hiddenFlag, 0u);
+}
+
+TEST(EngineBasis, DrawRectanglesFollowTheirObjects) {
+    CountingEngine engine;
+    TWPObject one(engine.RTFData()), two(engine.RTFData());
+    engine.AddDrawRect(std::make_unique<TWPDrawRect>(), &one);
+    engine.AddDrawRect(std::make_unique<TWPDrawRect>(), &two);
+    engine.AddDrawRect(std::make_unique<TWPDrawRect>(), &one);
+    engine.AddDrawRect(std::make_unique<TWPDrawRect>(), nullptr); // not taken
+    EXPECT_EQ(engine.DrawRectCount(), 3);
+    EXPECT_EQ(one.UsedInMemo(), &engine);
+    engine.RemoveDrawRect(&one);
+    EXPECT_EQ(engine.DrawRectCount(), 1);
+    EXPECT_EQ(one.UsedInMemo(), nullptr);
+    engine.ClearDrawRects(false);
+    EXPECT_EQ(engine.DrawRectCount(), 0);
+    EXPECT_EQ(two.UsedInMemo(), nullptr);
+}

@@ -1,0 +1,1 @@
+kesto_bench(engine_protection DEPS verbora_document)

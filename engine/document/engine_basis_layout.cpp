@@ -1,0 +1,216 @@
+// The engine base's part in formatting: preparing a paragraph, its
+// paddings, reformatting everything, hiding the text between objects, and
+// the rectangles of painted animated objects.
+#include "engine/document/document_collection.h"
+#include "engine/document/engine_basis.h"
+#include "engine/document/section_props.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/border_lines.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "platform/numbers.h"
+
+namespace verbora {
+
+namespace {
+
+// The hidden-character flag of a character's attribute word.
+constexpr uint32_t WPCharFlagHiddenChar = 1u << 29;
+
+} // namespace
+
+void TWPRTFEngineBasis::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* par,
+                                      int32_t from_pos, int32_t to_pos) {
+    (void)from_pos, (void)to_pos;
+    if (!par) return;
+    if (_CallOnPreparePaintForAllPars) par->prop.insert(paprMustInit);
+    // The document does not tell hand edits apart yet: both paint-time
+    // strategies mark the paragraph.
+    if (FSpellCheckStrategie == wpspCheckInPaint || FSpellCheckStrategie == wpspCheckInInitAndPaint)
+        par->prop.insert(paprNeedSpellCheckBeforePaint);
+    if (_InternBeforeInitializePar)
+        _InternBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
+    if (FBeforeInitializePar) FBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
+    InitParPadding(RTFDataBlock, par);
+    par->prop.erase(paprMustInit);
+}
+
+void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph* Par) {
+    (void)RTFDataBlock;
+    if (!Par) return;
+    TWPRTFDataCollectionBase* doc = HasData() ? RTFData() : nullptr;
+    const TWPFormatOptionsEx opts = doc ? doc->FormatOptionsEx() : TWPFormatOptionsEx{};
+    Par->FPaddingL = Par->FPaddingT = Par->FPaddingR = Par->FPaddingB = 0;
+    if ((Par->ParagraphType() == wpIsTable && opts.contains(wpDontUseTablePadding)) ||
+        (Par->ParagraphType() == wpIsTableRow && opts.contains(wpDontUseRowPadding)))
+        return;
+    const int32_t all = Par->AGetDef(WPAT_PaddingAll, 0);
+    int32_t pl = Par->AGetDef(WPAT_PaddingLeft, all);
+    int32_t pr = Par->AGetDef(WPAT_PaddingRight, all);
+    int32_t pt = Par->AGetDef(WPAT_PaddingTop, all);
+    int32_t pb = Par->AGetDef(WPAT_PaddingBottom, all);
+    const int32_t flags = Par->AGetDef(WPAT_BorderFlags, 0);
+    if (flags != 0 && !(flags & 0x200)) {
+        // Paragraphs framed together share one frame: no padding between.
+        if (TParagraph* prev = Par->LogPrevPar()) {
+            const int32_t pf = prev->AGetDef(WPAT_BorderFlags, 0);
+            if ((pf & ~0x400) == (flags & ~0x400) && !(pf & 0x400)) pt = 0;
+        }
+        if (TParagraph* next = Par->LogNextPar())
+            if (!(flags & 0x400) && next->AGetDef(WPAT_BorderFlags, 0) == flags) pb = 0;
+    }
+    TBorder border;
+    if (Par->ParagraphType() == wpIsTable && Par->RowFirst()) {
+        Par->RowFirst()->AGetBorder(border, true, true, true);
+        border.BorderType[brdBottom] = 0;
+        border.BorderWidth[brdBottom] = 0;
+        if (TParagraph* last = Par->RowLast()) {
+            TBorder lower;
+            last->AGetBorder(lower, true, true, true);
+            border.BorderType[brdBottom] = lower.BorderType[brdBottom];
+            border.BorderWidth[brdBottom] = lower.BorderWidth[brdBottom];
+            if (lower.LineType.contains(BLBottom)) border.LineType.insert(BLBottom);
+        }
+        Par->AGetBorder(border, true, false, true);
+    } else if (Par->ParagraphType() == wpIsTableRow) {
+        if (TParagraph* table = Par->ParentPar()) {
+            if (pl == 0) pl = table->AGetDef(WPAT_PaddingLeft, table->AGetDef(WPAT_PaddingAll, 0));
+            if (pr == 0) pr = table->AGetDef(WPAT_PaddingRight, table->AGetDef(WPAT_PaddingAll, 0));
+        }
+        Par->AGetBorder(border, true, true, true);
+    } else {
+        Par->AGetBorder(border, false, true, true);
+    }
+    if (border.LineType.contains(BlEnabled) && !opts.contains(wpDontUseBorderPadding)) {
+        auto add = [&](TOneBorderType side, TWPBrdLine line, int32_t& pad) {
+            if (border.LineType.contains(side) && border.BorderType[line] != 1)
+                pad += BorderLineMinWidth(border.BorderType[line], border.BorderWidth[line]);
+        };
+        add(BlTop, brdTop, pt);
+        add(BlLeft, brdLeft, pl);
+        add(BlRight, brdRight, pr);
+        add(BLBottom, brdBottom, pb);
+    }
+    TWPRTFProps* props = doc && doc->RTFProps() ? doc->RTFProps() : Par->RTFProps();
+    const int32_t xppi = props ? props->FXPixelsPerInchCache : 96;
+    const int32_t yppi = props ? props->FYPixelsPerInchCache : 96;
+    Par->FPaddingL = pl ? kesto::platform::MulDiv(pl, xppi, 1440) : 0;
+    Par->FPaddingR = pr ? kesto::platform::MulDiv(pr, xppi, 1440) : 0;
+    Par->FPaddingT = pt ? kesto::platform::MulDiv(pt, yppi, 1440) : 0;
+    Par->FPaddingB = pb ? kesto::platform::MulDiv(pb, yppi, 1440) : 0;
+}
+
+void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,
+                                    TWPAbstractRTFDataBlockFormatter* ReformatProcedure) {
+    if (!HasData()) return;
+    TWPRTFDataCollectionBase* doc = RTFData();
+    if (doc->FLocked > 0) return;
+    TWPRTFDataBlock* block = doc->Body() ? doc->Body() : FDisplayedText;
+    if (!block || block->Range() != wpraOnAllPages || block->Kind() != wpIsBody ||
+        !block->Name().isEmpty()) {
+        if (block) block->Reformat(-1, -1, nullptr);
+        return;
+    }
+    for (int i = 0; i < doc->Count(); ++i) {
+        TWPRTFDataBlock* b = doc->Items(i);
+        b->SetNeedReformat(true);
+        for (TParagraph* p = b->_FFirstPar(); p; p = p->Next()) {
+            if (InitializeAll) {
+                p->prop.insert(paprMustInit);
+                std::fill(p->CharPos.begin(), p->CharPos.end(), TWPCharPos{});
+            } else if (SpellcheckAll && !p->prop.contains(paprMustInit)) {
+                if (FSpellCheckStrategie == wpspCheckInPaint ||
+                    FSpellCheckStrategie == wpspCheckInInitAndPaint) {
+                    p->prop.insert(paprNeedSpellCheckBeforePaint);
+                } else {
+                    SpellcheckPar(p, true, false);
+                    p->prop.insert(paprMustInit);
+                }
+            }
+        }
+    }
+    block->Reformat(-1, -1, ReformatProcedure);
+    TTextHeader* h = doc->Header();
+    TWPRTFProps* props = doc->RTFProps();
+    for (int i = 0; i < doc->Count(); ++i) {
+        TWPRTFDataBlock* b = doc->Items(i);
+        const TWPPagePropertyKind k = b->Kind();
+        if (!b->NeedReformat() || k == wpIsBody || k == wpIsLoadedBody || k == wpIsDeleted) continue;
+        if (!h || !props) continue;
+        b->ReformatSpecial(props->FXPixelsPerInchCache, props->FYPixelsPerInchCache,
+                           h->PageWidth(), h->PageHeight(), h->LeftMargin(), h->TopMargin(),
+                           h->RightMargin(), h->BottomMargin(), false, ReformatProcedure);
+    }
+}
+
+void TWPRTFEngineBasis::HideEmbeddedText(bool hide, TWPTextObjType ObjType,
+                                         TParOneParState HiddenState) {
+    TWPRTFDataBlock* body = HasData() ? Body() : nullptr;
+    if (!body) return;
+    int32_t depth = 0;
+    for (TParagraph* p = body->_FFirstPar(); p; p = p->Next()) {
+        TParOneParStateSet state = p->State();
+        if (!hide) {
+            state.erase(HiddenState);
+            for (uint32_t& w : p->CharAttr)
+                w &= ~WPCharFlagHiddenChar;
+            p->SetState(state);
+            continue;
+        }
+        bool whole = depth > 0;
+        if (p->HasObjects() || depth > 0) {
+            for (int32_t i = 0; i < p->CharCount; ++i) {
+                TWPTextObj* obj = p->GetObjectRef(i);
+                if (!obj) {
+                    if (size_t(i) < p->CharAttr.size()) {
+                        if (depth > 0)
+                            p->CharAttr[size_t(i)] |= WPCharFlagHiddenChar;
+                        else
+                            p->CharAttr[size_t(i)] &= ~WPCharFlagHiddenChar;
+                    }
+                    continue;
+                }
+                if (obj->ObjType() != ObjType) continue;
+                if (obj->IsOpening()) {
+                    ++depth;
+                } else if (obj->IsClosing()) {
+                    if (depth > 0) --depth;
+                    if (depth == 0 && i < p->CharCount - 1) whole = false;
+                }
+            }
+        }
+        if (whole)
+            state.insert(HiddenState);
+        else
+            state.erase(HiddenState);
+        p->SetState(state);
+    }
+}
+
+// ---------------------------------------------------------------------
+// Rectangles of painted animated objects
+
+void TWPRTFEngineBasis::AddDrawRect(std::unique_ptr<TWPDrawRect> aRect, TWPObject* obj) {
+    if (!obj || !aRect) return;
+    obj->SetUsedInMemo(this);
+    aRect->obj = obj;
+    FDrawRects.push_back(std::move(aRect));
+}
+
+void TWPRTFEngineBasis::RemoveDrawRect(TWPObject* obj) {
+    for (size_t i = FDrawRects.size(); i-- > 0;) {
+        if (FDrawRects[i]->obj != obj) continue;
+        if (obj) obj->SetUsedInMemo(nullptr);
+        FDrawRects.erase(FDrawRects.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void TWPRTFEngineBasis::ClearDrawRects(bool pause) {
+    (void)pause;
+    for (auto& r : FDrawRects)
+        if (r->obj) r->obj->SetUsedInMemo(nullptr);
+    FDrawRects.clear();
+}
+
+} // namespace verbora
