@@ -3,7 +3,11 @@
 // printers): they hear the document's numbered messages, say whether they
 // show a block, and prepare paragraphs for formatting. The engine classes
 // derive from this.
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_types.h"
 #include "platform/enum_set.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -39,8 +43,36 @@ enum TWPEditOptions : int {
     wpActivateUndo,
     wpActivateUndoHotkey,
     wpMoveCPOnPageUpDown,
+    wpNoAutoWordSelection,
+    wpDontSelectCompleteField,
+    wpSelectCompleteFieldAlsoWhenInside,
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
+
+// Further editing switches of an engine: how the caret and the selection
+// move.
+enum TWPEditOptionsEx : int {
+    wpDisableSelection,
+    wpAllowCursorInRow,
+    wpNoAutoWordStartEndFieldSelection,
+    wpRepaintOnFieldMove,
+    wpDisableXPosLineUpDown,
+};
+using TWPEditOptionsExSet = kesto::platform::EnumSet<TWPEditOptionsEx>;
+enum TWPEditOptionsEx2 : int {
+    wpOnlySelectInSameCell,
+};
+using TWPEditOptionsEx2Set = kesto::platform::EnumSet<TWPEditOptionsEx2>;
+// Kinds of text that count as protected.
+enum TProtectProps : int {
+    ppAllExceptForEditFields,
+};
+using TProtectProp = kesto::platform::EnumSet<TProtectProps>;
+
+// An edit field is entered (Enter) or left; Abort refuses it.
+using TWPEditFieldFocusEvent = std::function<void(void* Sender, const QString& InspName,
+                                                  bool Enter, TWPTextObj* FieldObject,
+                                                  bool& Abort)>;
 
 class TWPRTFEngineBasis {
 public:
@@ -72,8 +104,29 @@ public:
     // The control that hosts the engine; the sender of its events.
     void* FHostControl = nullptr;
 
+    // Caret movement and selection: option sets, the field around a
+    // position, the order of two positions, repainting (engine_basis_codes.cpp).
+    TWPEditOptionsExSet EditOptionsEx() const { return FEditOptionsEx; }
+    void SetEditOptionsEx(TWPEditOptionsExSet value) { FEditOptionsEx = value; }
+    TWPEditOptionsEx2Set EditOptionsEx2() const { return FEditOptionsEx2; }
+    void SetEditOptionsEx2(TWPEditOptionsEx2Set value) { FEditOptionsEx2 = value; }
+    TProtectProp ProtectedProp() const { return FProtectedProp; }
+    void SetProtectedProp(TProtectProp value) { FProtectedProp = value; }
+    // The innermost pair object of the checked types open at a position.
+    virtual TWPTextObj* OpenCodeAt(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
+    // tsTRUE when (par1, pos1) comes before or at (par2, pos2), tsFALSE
+    // after it, tsIgnore for a missing paragraph or different blocks.
+    virtual TThreeState ParListedBefore(TParagraph* par1, TParagraph* par2, int32_t pos1,
+                                        int32_t pos2);
+    // Does nothing here; the paint engine repaints.
+    virtual void Repaint() {}
+    TWPEditFieldFocusEvent OnEditFieldFocus;
+
 private:
     TWPEditOptionsSet FEditOptions;
+    TWPEditOptionsExSet FEditOptionsEx;
+    TWPEditOptionsEx2Set FEditOptionsEx2;
+    TProtectProp FProtectedProp;
 };
 
 } // namespace verbora
