@@ -106,7 +106,7 @@ bool TWPRTFDataCursor::SelectWord(TParagraph* Par, int32_t posinpar, bool Extend
         }
     }
     if (fieldPair) {
-        fHasFieldSelection = true;
+        // Marked as a field selection once it is made, below.
     } else if (int32_t close = ClosingBracket(c)) {
         end = pos + 1;
         for (int32_t i = pos + 1, depth = 1; i < Par->CharCount; ++i) {
@@ -160,6 +160,7 @@ bool TWPRTFDataCursor::SelectWord(TParagraph* Par, int32_t posinpar, bool Extend
     if (start >= end) return false;
     SelectFromHere(Par, start);
     SelectToHere(Par, end, false, false);
+    if (fieldPair) fHasFieldSelection = true;
     if (FRTFEngine) FRTFEngine->Repaint();
     return true;
 }

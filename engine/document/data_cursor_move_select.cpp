@@ -238,7 +238,6 @@ bool TWPRTFDataCursor::SelectCellRectangle(TParagraph* anchorCell, TParagraph* e
     const bool toRowEnd = !right->NextPar();
     const int32_t rowFrom = std::min(r1, r2), rowTo = std::max(r1, r2);
     TParagraph* firstMarked = nullptr;
-    TParagraph* lastMarked = nullptr;
     for (TParagraph* r = table->ChildPar(); r; r = r->NextPar()) {
         const int32_t nr = r->SiblingNr();
         if (r->ParagraphType() != wpIsTableRow || nr < rowFrom || nr > rowTo) continue;
@@ -248,21 +247,12 @@ bool TWPRTFDataCursor::SelectCellRectangle(TParagraph* anchorCell, TParagraph* e
             if (x > x2 && !toRowEnd) break;
             MarkCell(c);
             if (!firstMarked) firstMarked = c;
-            lastMarked = c;
         }
     }
     if (!firstMarked) return false;
-    // The ends follow the rectangle: the moving end may have grown down a
-    // merge.
-    if (block_reverse) {
-        block_s_par = InnerEnd(lastMarked);
-        block_s_posinpar = block_s_par->CharCount;
-        block_e_par = firstMarked;
-        block_e_posinpar = 0;
-    } else {
-        block_s_par = firstMarked;
-        block_s_posinpar = 0;
-        block_e_par = InnerEnd(lastMarked);
+    // The anchor stays; the moving end follows a merge it grew over.
+    if (e != endCell->ParentCellFromTable(table)) {
+        block_e_par = InnerEnd(e);
         block_e_posinpar = block_e_par->CharCount;
     }
     active_paragraph = block_e_par;
