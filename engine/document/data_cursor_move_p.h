@@ -8,10 +8,10 @@ namespace verbora::cursor_move {
 inline bool HasOption(const TWPRTFEngineBasis* e, TWPEditOptions o) {
     return e && e->EditOptions().contains(o);
 }
-inline bool HasOption(const TWPRTFEngineBasis* e, TWPEditOptionsEx o) {
+inline bool HasOption(const TWPRTFEngineBasis* e, TWPEditOptionsExs o) {
     return e && e->EditOptionsEx().contains(o);
 }
-inline bool HasOption(const TWPRTFEngineBasis* e, TWPEditOptionsEx2 o) {
+inline bool HasOption(const TWPRTFEngineBasis* e, TWPEditOptionsEx2s o) {
     return e && e->EditOptionsEx2().contains(o);
 }
 inline bool HasOption(const TWPRTFEngineBasis* e, TProtectProps o) {

@@ -51,23 +51,40 @@ using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 
 // Further editing switches of an engine: how the caret and the selection
 // move.
-enum TWPEditOptionsEx : int {
+enum TWPEditOptionsExs : int {
     wpDisableSelection,
     wpAllowCursorInRow,
     wpNoAutoWordStartEndFieldSelection,
     wpRepaintOnFieldMove,
     wpDisableXPosLineUpDown,
 };
-using TWPEditOptionsExSet = kesto::platform::EnumSet<TWPEditOptionsEx>;
-enum TWPEditOptionsEx2 : int {
+using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
+enum TWPEditOptionsEx2s : int {
     wpOnlySelectInSameCell,
 };
-using TWPEditOptionsEx2Set = kesto::platform::EnumSet<TWPEditOptionsEx2>;
-// Kinds of text that count as protected.
+using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
+// Which kinds of text count as protected, in the order of the option set.
 enum TProtectProps : int {
+    ppParProtected,
+    ppCheckAllText,
     ppAllExceptForEditFields,
+    ppNoNewParagraphsInEditFields,
+    ppProtected,
+    ppHidden,
 };
 using TProtectProp = kesto::platform::EnumSet<TProtectProps>;
+// What may not be done at a position.
+enum TWPProtectedModes : int {
+    wpNoOverwrite,
+    wpNoInsertPar,
+    wpNoInsertChar,
+    wpNoDeletePar,
+    wpNoDeleteChar,
+};
+using TWPProtectedMode = kesto::platform::EnumSet<TWPProtectedModes>;
+inline const TWPProtectedMode WPProtectedAll{wpNoOverwrite, wpNoInsertPar, wpNoInsertChar,
+                                             wpNoDeletePar, wpNoDeleteChar};
+inline constexpr char WPMsgTooManyEnableProtection[] = "too many EnableProtection()!";
 
 // An edit field is entered (Enter) or left; Abort refuses it.
 using TWPEditFieldFocusEvent = std::function<void(void* Sender, const QString& InspName,
@@ -104,29 +121,39 @@ public:
     // The control that hosts the engine; the sender of its events.
     void* FHostControl = nullptr;
 
-    // Caret movement and selection: option sets, the field around a
-    // position, the order of two positions, repainting (engine_basis_codes.cpp).
-    TWPEditOptionsExSet EditOptionsEx() const { return FEditOptionsEx; }
-    void SetEditOptionsEx(TWPEditOptionsExSet value) { FEditOptionsEx = value; }
-    TWPEditOptionsEx2Set EditOptionsEx2() const { return FEditOptionsEx2; }
-    void SetEditOptionsEx2(TWPEditOptionsEx2Set value) { FEditOptionsEx2 = value; }
+    // Caret movement, selection and protection: option sets, the field
+    // around a position, the order of two positions, what may not be done
+    // at a position, repainting (engine_basis_codes.cpp).
+    TWPEditOptionsEx EditOptionsEx() const { return FEditOptionsEx; }
+    void SetEditOptionsEx(TWPEditOptionsEx value) { FEditOptionsEx = value; }
+    TWPEditOptionsEx2 EditOptionsEx2() const { return FEditOptionsEx2; }
+    void SetEditOptionsEx2(TWPEditOptionsEx2 value) { FEditOptionsEx2 = value; }
     TProtectProp ProtectedProp() const { return FProtectedProp; }
     void SetProtectedProp(TProtectProp value) { FProtectedProp = value; }
     // The innermost pair object of the checked types open at a position.
-    virtual TWPTextObj* OpenCodeAt(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
+    TWPTextObj* OpenCodeAt(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
     // tsTRUE when (par1, pos1) comes before or at (par2, pos2), tsFALSE
     // after it, tsIgnore for a missing paragraph or different blocks.
-    virtual TThreeState ParListedBefore(TParagraph* par1, TParagraph* par2, int32_t pos1,
-                                        int32_t pos2);
+    TThreeState ParListedBefore(TParagraph* par1, TParagraph* par2, int32_t pos1,
+                                int32_t pos2) const;
+    // Protection is off while DisableProtection calls outnumber
+    // EnableProtection calls.
+    void DisableProtection() { ++_NotingIsProtected; }
+    void EnableProtection();
+    int32_t NotingIsProtectedCount() const { return _NotingIsProtected; }
+    // Protected paragraphs and protected or hidden characters.
+    virtual TWPProtectedMode IsProtected(TParagraph* Par, int32_t posinpar,
+                                         bool CheckClearSelection);
     // Does nothing here; the paint engine repaints.
     virtual void Repaint() {}
     TWPEditFieldFocusEvent OnEditFieldFocus;
 
 private:
     TWPEditOptionsSet FEditOptions;
-    TWPEditOptionsExSet FEditOptionsEx;
-    TWPEditOptionsEx2Set FEditOptionsEx2;
+    TWPEditOptionsEx FEditOptionsEx;
+    TWPEditOptionsEx2 FEditOptionsEx2;
     TProtectProp FProtectedProp;
+    int32_t _NotingIsProtected = 0;
 };
 
 } // namespace verbora
