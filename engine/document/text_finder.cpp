@@ -135,8 +135,9 @@ int32_t TWPTextFinder::MatchForward(const TParagraph* p, int32_t i, int32_t& sta
     start = -1;
     int32_t k = 0;
     for (;;) {
-        if (_EndPar == p && i >= _EndPosInPar) return -1;
         if (k == n) break;
+        // Characters at or behind the end of the search are not compared.
+        if (_EndPar == p && i >= _EndPosInPar) return -1;
         const char16_t pc = FindString[k].unicode();
         if (pc == WildCard) {
             if (start < 0) start = i;
