@@ -9,6 +9,11 @@
 //   data_cursor_selection.cpp  selection queries and changes, cell selections
 //   data_cursor_contents.cpp   what a selection contains, cutting it out
 //   data_cursor_markers.cpp    dropped markers and the block's removal hooks
+//   data_cursor_move.cpp       placing the caret, character and paragraph steps
+//   data_cursor_move_lines.cpp line steps
+//   data_cursor_move_select.cpp extending a selection, cell rectangles
+//   data_cursor_move_modes.cpp word, line, paragraph, cell, row, column,
+//                              table, field and block selection
 //   cursor_attr_interfaces.cpp the attribute interfaces; text_finder.cpp the finder
 #include "platform/enum_set.h"
 

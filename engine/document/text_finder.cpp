@@ -20,6 +20,16 @@ namespace {
 bool InSubtree(const TParagraph* p, const TParagraph* root) {
     return p && (p == root || p->HasParent(root));
 }
+// The paragraph is linked in the block. Found positions are cleared when
+// their paragraph leaves the tree, so the block and the top of the tree
+// tell it without walking the whole block.
+bool InBlock(const TWPRTFDataBlock* block, const TParagraph* p) {
+    if (!block || !p || p->RTFDataBlock() != block) return false;
+    const TParagraph* root = p;
+    for (int guard = 0; root->ParentPar() && guard < 100000; ++guard)
+        root = root->ParentPar();
+    return root == block->_FFirstPar() || root->PrevPar() != nullptr;
+}
 // The walk backwards: the previous sibling's last inner child, else the parent.
 TParagraph* WalkBack(TParagraph* p) {
     return p ? p->prev() : nullptr;
@@ -204,7 +214,7 @@ bool TWPTextFinder::FindAgain() {
     TWPRTFDataBlock* block = FCursor ? FCursor->RTFData() : nullptr;
     TParagraph* p = FFindPar;
     int32_t pos = FFindPosInPar;
-    if (p && block && !block->Validate(p)) p = nullptr; // left the block
+    if (p && block && !InBlock(block, p)) p = nullptr; // left the block
     if (!p) {
         if (!block || !block->_FFirstPar()) return false;
         if (FBackwards) {
@@ -313,7 +323,7 @@ void TWPTextFinder::SetFoundPosition(int32_t value) {
 
 TParagraph* TWPTextFinder::FoundParagraph() const {
     TWPRTFDataBlock* block = FCursor ? FCursor->RTFData() : nullptr;
-    return block && FFindPar && block->Validate(FFindPar) ? FFindPar : nullptr;
+    return InBlock(block, FFindPar) ? FFindPar : nullptr;
 }
 
 void TWPTextFinder::SetFoundParagraph(TParagraph* par) {
@@ -419,7 +429,7 @@ void TWPTextFinder::SetFoundText(const QString& text) {
     FWasProtected = false;
     if (!FFindPar || !FEndFindPar) return;
     TWPRTFDataBlock* block = FCursor ? FCursor->RTFData() : nullptr;
-    if (!block || !block->Validate(FFindPar) || !block->Validate(FEndFindPar)) return;
+    if (!InBlock(block, FFindPar) || !InBlock(block, FEndFindPar)) return;
     // A match found by the search always lies in one paragraph; ranges set
     // from outside across paragraphs are not replaced here.
     if (FFindPar != FEndFindPar) return;
