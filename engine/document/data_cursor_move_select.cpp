@@ -124,8 +124,9 @@ bool TWPRTFDataCursor::SelectToHere(TParagraph* par, int32_t posinpar, bool Mous
 
     if (par == block_s_par) {
         if (block_e_par == par && block_e_posinpar == posinpar) return finish(false);
-        if (block_s_lock && block_s_lock_par == par)
-            block_reverse = posinpar < block_s_lock_storedpos;
+        if (block_s_lock_par == par)
+            block_reverse = posinpar < block_s_lock_storedpos ||
+                            (posinpar == block_s_lock_storedpos && block_e_par != nullptr);
         else
             block_reverse = posinpar < block_s_posinpar;
         block_e_par = par;
@@ -196,6 +197,26 @@ bool TWPRTFDataCursor::SelectToHere(TParagraph* par, int32_t posinpar, bool Mous
         const bool ok = SelectCellRectangle(anchorCell, endCell);
         if (FRTFEngine) FRTFEngine->Repaint();
         return finish(ok);
+    }
+    // A selection that starts in a text box stays inside it.
+    if (TParagraph* box = block_s_par->ParentSubPar()) {
+        auto outside = [box](const TParagraph* p) {
+            return p->ParagraphType() == wpIsTextBoxPar || !p->HasParent(box);
+        };
+        TParagraph* last = block_s_par;
+        for (TParagraph* p = block_reverse ? block_s_par->prev() : block_s_par->Next(); p;
+             p = block_reverse ? p->prev() : p->Next()) {
+            if (outside(p)) {
+                block_e_par = last;
+                block_e_posinpar = block_reverse ? 0 : last->CharCount;
+                break;
+            }
+            if (p == block_e_par) break;
+            last = p;
+        }
+        if (block_e_par == block_s_par) block_reverse = block_e_posinpar < block_s_posinpar;
+        active_paragraph = block_e_par;
+        active_posinpar = block_e_posinpar;
     }
     if (!block_reverse && block_s_par->CharCount == 0 && !block_s_par->ChildPar())
         block_s_par->prop.insert(paprIsSelected);
@@ -375,37 +396,51 @@ bool TWPRTFDataCursor::ExtendToFields() {
 }
 
 void TWPRTFDataCursor::ExtendToWords() {
-    if (!block_s_par || !block_e_par || block_s_lock) return;
+    if (!block_s_par || !block_e_par) return;
     TParagraph* ap = block_s_par;
-    // Still inside the first word: nothing to widen yet.
-    if (block_e_par == ap) {
-        const int32_t lo = std::min(block_s_posinpar, block_e_posinpar);
-        const int32_t hi = std::max(block_s_posinpar, block_e_posinpar);
-        bool crossed = false;
+    // Where the drag started: the stored anchor once the lock is set.
+    const int32_t origin = block_s_lock_par == ap ? block_s_lock_storedpos : block_s_posinpar;
+    bool crossed = block_e_par != ap;
+    if (!crossed) {
+        const int32_t lo = std::min(origin, block_e_posinpar);
+        const int32_t hi = std::max(origin, block_e_posinpar);
         for (int32_t i = lo; i < hi && !crossed; ++i)
             crossed = NonWord(ap, i);
-        if (!crossed) return;
+    }
+    if (!crossed) {
+        // Inside the first word: after a widening the anchor goes back and
+        // is not widened again during this selection.
+        if (block_s_lock_par == ap && block_s_posinpar != origin) {
+            block_s_posinpar = origin;
+            block_s_lock = true;
+        }
+        block_e_lock_par = nullptr;
+        block_e_lock_pos = 0;
+        return;
     }
     if (!block_s_lock_par) {
         block_s_lock_par = ap;
         block_s_lock_storedpos = block_s_posinpar;
-        if (block_reverse && block_s_posinpar > 0 && ap->IsSpace(block_s_posinpar - 1)) {
-            // Anchored at a word start after a space: never widened.
+        block_s_lock_pos =
+            block_reverse ? WordStart(ap, block_s_posinpar) : WordEnd(ap, block_s_posinpar);
+        // Anchored at the start of a word right after a space, backwards:
+        // the anchor is never widened.
+        if (block_reverse && block_s_posinpar > 0 && ap->IsSpace(block_s_posinpar - 1) &&
+            !NonWord(ap, block_s_posinpar))
             block_s_lock = true;
-        } else {
-            block_s_lock_pos = block_reverse ? WordEnd(ap, block_s_posinpar)
-                                             : WordStart(ap, block_s_posinpar);
-            block_s_posinpar = block_s_lock_pos;
-        }
     }
-    // The moving end takes in the word it stands in.
+    if (!block_s_lock && block_s_lock_par == ap)
+        block_s_posinpar = block_reverse ? WordEnd(ap, block_s_lock_storedpos)
+                                         : WordStart(ap, block_s_lock_storedpos);
+    // The moving end takes in the word it stands in, unless it went back
+    // inside what was taken in before.
     TParagraph* ep = block_e_par;
     const int32_t widened =
         block_reverse ? WordStart(ep, block_e_posinpar) : WordEnd(ep, block_e_posinpar);
     const bool insideWidened = block_e_lock_par == ep &&
                                (block_reverse ? block_e_posinpar >= block_e_lock_pos
                                               : block_e_posinpar <= block_e_lock_pos) &&
-                               block_e_posinpar != widened;
+                               widened == block_e_lock_pos && block_e_posinpar != widened;
     if (!insideWidened) {
         block_e_posinpar = widened;
         block_e_lock_par = ep;

@@ -461,5 +461,69 @@ TEST_F(CursorMove, EditFieldsHoldTheCaretUnderProtection) {
     cur->SetRTFEngine(nullptr);
 }
 
+TEST_F(CursorMove, DraggingBackIntoTheFirstWordLocksTheAnchor) {
+    TParagraph* p = third; // "Dritte Zeile hier"
+    cur->MoveTo(p, 2, false);
+    cur->SelectFromHere(p, 2);
+    cur->MoveTo(p, 9, false, true);
+    EXPECT_EQ(Selected(), QStringLiteral("Dritte Zeile"));
+    cur->MoveTo(p, 4, false, true); // back inside "Dritte"
+    EXPECT_EQ(Selected(), QStringLiteral("it"));
+    EXPECT_TRUE(cur->block_s_lock);
+    cur->MoveTo(p, 9, false, true); // the anchor is no longer widened
+    EXPECT_EQ(Selected(), QStringLiteral("itte Zeile"));
+    // Backwards over the anchor: the direction follows the stored anchor.
+    cur->MoveTo(p, 1, false, true);
+    EXPECT_TRUE(cur->block_reverse);
+    // Without mouse dragging nothing is widened.
+    cur->HideSelection();
+    cur->SelectFromHere(p, 2);
+    cur->MoveTo(p, 9, false, false);
+    EXPECT_EQ(Selected(), QStringLiteral("itte Ze"));
+}
+
+TEST_F(CursorMove, TextBoxesHoldTheCaretAndTheSelection) {
+    TParagraph* box = body->InsertParEx(second, false, wpIsTextBoxPar);
+    ASSERT_EQ(box->ParagraphType(), wpIsTextBoxPar);
+    // An empty text box gets a paragraph for the caret.
+    EXPECT_TRUE(cur->MoveTo(box, 3, false));
+    ASSERT_NE(box->ChildPar(), nullptr);
+    EXPECT_EQ(cur->active_paragraph, box->ChildPar());
+    TParagraph* in1 = box->ChildPar();
+    in1->SetText(QStringLiteral("innen"));
+    TParagraph* in2 = box->AppendChild();
+    in2->SetText(QStringLiteral("zwei"));
+    // A selection from inside the box ends at the box's last paragraph.
+    cur->MoveTo(in1, 2, false);
+    cur->SelectFromHere(in1, 2);
+    EXPECT_TRUE(cur->SelectToHere(third, 3));
+    EXPECT_EQ(cur->block_e_par, in2);
+    EXPECT_EQ(cur->block_e_posinpar, in2->CharCount);
+    EXPECT_FALSE(third->prop.contains(paprIsSelected));
+    // Backwards out of the box: the start of its first paragraph.
+    cur->HideSelection();
+    cur->SelectFromHere(in2, 1);
+    EXPECT_TRUE(cur->SelectToHere(first, 1));
+    EXPECT_EQ(cur->block_e_par, in1);
+    EXPECT_EQ(cur->block_e_posinpar, 0);
+    EXPECT_TRUE(cur->block_reverse);
+}
+
+TEST_F(CursorMove, EnteringAndLeavingReportBandsIsAnnounced) {
+    second->SetParagraphType(wpIsReportDataBand);
+    UseEngine();
+    cur->MoveTo(second, 1, false);
+    EXPECT_TRUE(cur->FLastInReport);
+    EXPECT_EQ(engine.Codes(), (std::vector<int32_t>{1028, 1000, 1008}));
+    engine.Messages.clear();
+    cur->MoveTo(second, 2, false); // inside the band: nothing more
+    EXPECT_EQ(engine.Codes(), std::vector<int32_t>{1028});
+    engine.Messages.clear();
+    cur->MoveTo(third, 0, false);
+    EXPECT_FALSE(cur->FLastInReport);
+    EXPECT_EQ(engine.Codes(), (std::vector<int32_t>{1028, 1000, 1008}));
+    cur->SetRTFEngine(nullptr);
+}
+
 } // namespace
 } // namespace verbora::testing
