@@ -25,15 +25,6 @@ TParagraph* FirstTextPar(TParagraph* p) {
     }
     return p;
 }
-// A node that was unlinked still names its block; the caret must not go
-// there. The top ancestor of a linked node is the block's first node or has
-// a predecessor (checked without walking the whole top level).
-bool LinkedInBlock(const TParagraph* par, const TWPRTFDataBlock* block) {
-    const TParagraph* root = par;
-    for (int guard = 0; root->ParentPar() && guard < 100000; ++guard)
-        root = root->ParentPar();
-    return root == block->_FFirstPar() || root->PrevPar() != nullptr;
-}
 } // namespace
 
 TWPRTFDataCursor::TWPRTFDataCursor(TWPRTFDataCollectionBase* Owner)
@@ -135,39 +126,7 @@ void TWPRTFDataCursor::ResetWordLock() {
     block_s_lock = false;
 }
 
-// ---------------------------------------------------------------------
-// Moving the caret
-
-bool TWPRTFDataCursor::MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScreen) {
-    if (FNoManualChange || _LockedByCode || !par || !FOwner) return false;
-    TWPRTFDataBlock* block = par->RTFDataBlock();
-    if (!block || !FOwner->Verify(block) || !LinkedInBlock(par, block)) return false;
-    if (block != FCursorRTFData) {
-        HideSelection();
-        FCursorRTFData = block;
-        Broadcast(WPMSG_CursorBlockChanged, block);
-    }
-    if (par->ParagraphType() == wpIsTable ||
-        (par->ParagraphType() == wpIsTableRow && !FMovedToRow)) {
-        TParagraph* cell = FirstTextPar(par);
-        if (cell != par) {
-            par = cell;
-            posinpar = 0;
-        }
-    }
-    posinpar = std::clamp(posinpar, 0, par->CharCount);
-    const bool changed = par != active_paragraph || posinpar != active_posinpar;
-    active_paragraph = par;
-    active_posinpar = posinpar;
-    if (changed) {
-        FMoved = true;
-        _ShowCAtLineEnd = false;
-    }
-    if (FRTFEngine) FRTFEngine->BroadcastMsg(FOwner, WPMSG_CaretMovedOwnEngine, par);
-    if (UpdateScreen)
-        Broadcast(_DontCallShowCursor ? WPMSG_CaretMovedQuiet : WPMSG_CaretMoved, par);
-    return true;
-}
+// Moving the caret: data_cursor_move.cpp.
 
 // ---------------------------------------------------------------------
 // Position properties

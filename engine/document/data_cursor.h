@@ -9,6 +9,11 @@
 //   data_cursor_selection.cpp  selection queries and changes, cell selections
 //   data_cursor_contents.cpp   what a selection contains, cutting it out
 //   data_cursor_markers.cpp    dropped markers and the block's removal hooks
+//   data_cursor_move.cpp       placing the caret, character and paragraph steps
+//   data_cursor_move_lines.cpp line steps
+//   data_cursor_move_select.cpp extending a selection, cell rectangles
+//   data_cursor_move_modes.cpp word, line, paragraph, cell, row, column,
+//                              table, field and block selection
 //   cursor_attr_interfaces.cpp the attribute interfaces; text_finder.cpp the finder
 #include "platform/enum_set.h"
 
@@ -55,6 +60,11 @@ struct TWPDroppedTextMarkers {
     int32_t posinpar = 0;
     TParagraph* ThePar = nullptr;
 };
+
+// One raw step of a position: forward to the paragraph end, then to the
+// next paragraph in walk order at 0; backward likewise. AtEnd tells that no
+// step was possible.
+bool StepTextPosition(bool Backwards, TParagraph*& Par, int32_t& Pos, bool& AtEnd);
 
 struct TWPNeedRepaintParLin {
     TParagraph* Par = nullptr;
@@ -147,7 +157,9 @@ public:
     // (changing the block when par belongs to another block of the
     // document, which drops the selection); the position is clamped to the
     // paragraph. False when moves are refused or par is not the document's.
-    bool MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScreen = true);
+    // In selection mode the selection is extended to the new caret.
+    bool MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScreen = true,
+                bool MouseMove = false);
 
     // Position properties; nil-safe.
     int32_t active_line() const;
@@ -214,7 +226,8 @@ public:
     void SelectionShiftStart(int32_t Count);
     // Starts a selection at a position and extends it to another; the
     // paragraphs wholly between the two ends get paprIsSelected.
-    void SelectFromHere(TParagraph* par, int32_t posinpar);
+    // True when a selection existed before.
+    bool SelectFromHere(TParagraph* par, int32_t posinpar);
     bool SelectToHere(TParagraph* par, int32_t posinpar, bool MouseMove = false,
                       bool NoAutoSelExtension = false);
     // Makes the given cells (of one block) the cell selection.
@@ -307,6 +320,40 @@ private:
 
 public:
     // ------------------------------------------------------------------
+    // Caret movement and select modes (data_cursor_move*.cpp)
+    // Before the object, or after it with AfterObject; false for nullptr or
+    // an object in no paragraph.
+    bool MoveTo(TWPTextObj* txtobj, bool UpdateScreen, bool AfterObject);
+    // Character steps; with SkipHidden characters laid out without width do
+    // not count.
+    bool MoveNext(int32_t Count = 1, bool SkipHidden = false);
+    bool MoveBack(int32_t Count = 1, bool SkipHidden = false);
+    // One raw step of the caret: no message, no selection, no test.
+    bool CPMoveNext();
+    bool CPMoveBack();
+    bool MoveDownLine();
+    bool MoveUpLine();
+    bool MoveDownPar();
+    bool MoveUpPar();
+    // The targets of the paragraph steps, computed without moving.
+    bool MoveDownPar(TParagraph*& paragraph, int32_t& posinpar);
+    bool MoveUpPar(TParagraph*& paragraph, int32_t& posinpar);
+    bool SelectToHere(TWPTextObj* obj, bool MouseMove);
+    void SpeedSelectFromTo(TParagraph* FromPar, int32_t frompos, TParagraph* topar, int32_t topos);
+    // Word, then sentence, paragraph and cell with ExtendSelection.
+    bool SelectWord(TParagraph* Par, int32_t posinpar, bool ExtendSelection);
+    void SelectLine();
+    void SelectParagraph(TParagraph* Par);
+    bool SelectThisCell(bool AddToSelection);
+    bool SelectThisRow(bool AddToSelection, TParagraph* cell = nullptr);
+    bool SelectThisColumn(bool AddToSelection, TParagraph* cell = nullptr);
+    bool SelectThisTable();
+    bool SelectThisField();
+    bool SelectRow(TParagraph* Par, bool ContinueSelection, bool ToggleSelection);
+    bool SelectCell(TParagraph* Par, bool ContinueSelection, bool ToggleSelection);
+    void SelectAll(TWPRTFDataBlock* aRTFData = nullptr);
+
+    // ------------------------------------------------------------------
     // Fields the engine reads and writes directly.
     std::vector<TParagraph*> FClearedParList; // cells emptied by the last cell-mode clear
     TWPTextObj* FAssignedSelectedObject = nullptr;
@@ -365,6 +412,15 @@ private:
     // One position forward or back, across paragraph ends; false at the end.
     bool StepCaret(bool forward);
     TWPTextObj* StepToObject(bool forward);
+    // Movement and selection helpers (data_cursor_move*.cpp).
+    bool FieldFocusAllowed(TWPTextObj* leaving, TWPTextObj* entering);
+    bool EditFieldTarget(TParagraph*& par, int32_t& pos);
+    void RestartSelectionAtField(TWPTextObj* open);
+    bool ExtendToFields();
+    void ExtendToWords();
+    bool SelectCellRectangle(TParagraph* anchorCell, TParagraph* endCell);
+    bool RebuildCellSelection(bool cellsOnly);
+    void MarkCell(TParagraph* cell);
 
     bool FMoved = false;
     bool fHasFieldSelection = false;

@@ -183,42 +183,6 @@ bool TWPRTFDataCursor::SetSelPosLen(int32_t pos, int32_t len) {
     return true;
 }
 
-void TWPRTFDataCursor::SelectFromHere(TParagraph* par, int32_t posinpar) {
-    if (!par || FLockSelection) return;
-    if (IsSelected(false)) HideSelection();
-    block_s_par = par;
-    block_s_posinpar = std::clamp(posinpar, 0, par->CharCount);
-    block_e_par = nullptr;
-    block_e_posinpar = 0;
-    block_reverse = false;
-    parblock_count = 0;
-}
-
-bool TWPRTFDataCursor::SelectToHere(TParagraph* par, int32_t posinpar, bool MouseMove,
-                                    bool NoAutoSelExtension) {
-    (void)MouseMove, (void)NoAutoSelExtension;
-    if (!par || FLockSelection || !FCursorRTFData) return false;
-    if (par->RTFDataBlock() != FCursorRTFData) return false;
-    if (!block_s_par) {
-        if (!active_paragraph || active_paragraph->RTFDataBlock() != FCursorRTFData) return false;
-        block_s_par = active_paragraph;
-        block_s_posinpar = active_posinpar;
-    }
-    if (block_e_par) ClearSelectionFlags();
-    block_e_par = par;
-    block_e_posinpar = std::clamp(posinpar, 0, par->CharCount);
-    block_complete_par = nullptr;
-    parblock_count = 0;
-    block_reverse = FCursorRTFData->GetPosition(block_e_par, block_e_posinpar) <
-                    FCursorRTFData->GetPosition(block_s_par, block_s_posinpar);
-    MarkInnerParagraphs();
-    active_paragraph = block_e_par;
-    active_posinpar = block_e_posinpar;
-    FLastCPMove = 0;
-    Broadcast(WPMSG_SelectionChanged);
-    return true;
-}
-
 void TWPRTFDataCursor::MarkInnerParagraphs() {
     TParagraph* sp = block_reverse ? block_e_par : block_s_par;
     TParagraph* ep = block_reverse ? block_s_par : block_e_par;

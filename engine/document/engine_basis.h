@@ -62,6 +62,9 @@ enum TWPEditOptions : int {
     wpActivateUndo,
     wpActivateUndoHotkey,
     wpMoveCPOnPageUpDown,
+    wpNoAutoWordSelection,
+    wpDontSelectCompleteField,
+    wpSelectCompleteFieldAlsoWhenInside,
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 
@@ -146,6 +149,11 @@ inline constexpr char WPMsgSetEnvironmentTooLate[] =
 inline constexpr char WPMsgParAlreadyLinked[] =
     "The paragraph is already linked to the TWPRTFDataBlock";
 inline constexpr char WPMsgTooManyEnableProtection[] = "too many EnableProtection()!";
+
+// An edit field is entered (Enter) or left; Abort refuses it.
+using TWPEditFieldFocusEvent = std::function<void(void* Sender, const QString& InspName,
+                                                  bool Enter, TWPTextObj* FieldObject,
+                                                  bool& Abort)>;
 
 // The engine-wide classes documents are made of: the block class handed to
 // every new document and the document class SetEnvironment makes (unset
@@ -241,6 +249,7 @@ public:
     virtual TWPRTFDataCollectionBase* CreateRTFDataObject();
     virtual void RemoveRTFData();
     virtual void Repaint() {}
+    TWPEditFieldFocusEvent OnEditFieldFocus;
 
     // Protection is off while DisableProtection calls outnumber
     // EnableProtection calls.

@@ -1,0 +1,1 @@
+kesto_bench(text_finder DEPS verbora_document)
