@@ -273,8 +273,8 @@ TEST_F(CursorMove, SelectWordRules) {
     p->SetText(QStringLiteral("ab"));
     TWPTextObj* open = AddObject(p, 1, WPObjCharOpening, wpobjMergeField, 5);
     TWPTextObj* close = AddObject(p, 2, WPObjCharClosing, wpobjMergeField, 5);
-    open->SetMode({wpobjIsOpening});
-    close->SetMode({wpobjIsClosing});
+    open->SetMode({wpobjUsedPairwise, wpobjIsOpening});
+    close->SetMode({wpobjUsedPairwise, wpobjIsClosing});
     ASSERT_TRUE(cur->SelectWord(p, 1, false));
     EXPECT_EQ(Selected().size(), 2);
     EXPECT_TRUE(cur->HasFieldSelection());
@@ -389,8 +389,8 @@ TEST_F(CursorMove, SelectFieldLineParagraphAndAll) {
     p->SetText(QStringLiteral("ab"));
     TWPTextObj* open = AddObject(p, 1, WPObjCharOpening, wpobjMergeField, 5);
     TWPTextObj* close = AddObject(p, 2, WPObjCharClosing, wpobjMergeField, 5);
-    open->SetMode({wpobjIsOpening});
-    close->SetMode({wpobjIsClosing});
+    open->SetMode({wpobjUsedPairwise, wpobjIsOpening});
+    close->SetMode({wpobjUsedPairwise, wpobjIsClosing});
     p->InsertQuickly(2, QStringLiteral("Name"), 0); // "a" open "Name" close "b"
     cur->MoveTo(p, 4, false);
     EXPECT_FALSE(cur->SelectThisField()); // the field is the engine's to find
@@ -425,8 +425,8 @@ TEST_F(CursorMove, EditFieldsHoldTheCaretUnderProtection) {
     auto field = [&](int32_t at, int32_t len, int32_t tag) {
         TWPTextObj* o = AddObject(p, at, WPObjCharOpening, wpobjMergeField, tag);
         TWPTextObj* c = AddObject(p, at + 1 + len, WPObjCharClosing, wpobjMergeField, tag);
-        o->SetMode({wpobjIsOpening, wpobjWithinEditable});
-        c->SetMode({wpobjIsClosing, wpobjWithinEditable});
+        o->SetMode({wpobjUsedPairwise, wpobjIsOpening, wpobjWithinEditable});
+        c->SetMode({wpobjUsedPairwise, wpobjIsClosing, wpobjWithinEditable});
     };
     field(1, 2, 1); // x O a b C y z ...
     field(7, 2, 2); // ... O c d C w
