@@ -467,3 +467,35 @@ TEST_F(Editing, WalkReportsParentsAndRuns) {
         Par(0), after, 0, 1);
     EXPECT_EQ(seen, 3);
 }
+
+TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
+    AddPars({"x"});
+    TParagraph* t = AddTable(Par(0), 2, 2);
+    engine.SetEditOptions(TWPEditOptionsSet{wpActivateUndo});
+    Start();
+    const QString before = TreeDump(body);
+    ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 1), Cell(t, 1, 1)}));
+    TWPTextStyleApplyRec size;
+    size.Op = wpCharASet;
+    size.CValue = WPAT_CharFontSize;
+    size.AValue = 1600;
+    TWPTextStyleApplyRec indent;
+    indent.Op = wpStyleASet;
+    indent.CValue = WPAT_IndentLeft;
+    indent.AValue = 240;
+    cur->ApplyChangesRec(true, true, wpRecordForUndo, {size, indent});
+    TWPAttrCache* cache = doc.RTFProps()->Attributes();
+    auto sizeAt = [&](TParagraph* p) {
+        TWPCharAttr ca;
+        cache->GetCharAttr(p->CharAttr[0], ca);
+        return int(ca.Value(WPAT_CharFontSize));
+    };
+    EXPECT_EQ(sizeAt(Cell(t, 0, 1)), 1600);
+    EXPECT_EQ(sizeAt(Cell(t, 1, 1)), 1600);
+    EXPECT_EQ(sizeAt(Cell(t, 0, 0)), 0);
+    EXPECT_EQ(Cell(t, 1, 1)->AGetDef(WPAT_IndentLeft, 0), 240);
+    EXPECT_EQ(Cell(t, 1, 0)->AGetDef(WPAT_IndentLeft, 0), 0);
+    doc.Undo();
+    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    EXPECT_FALSE(doc.CanUndo());
+}
