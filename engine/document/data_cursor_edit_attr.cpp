@@ -111,9 +111,15 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
         for (TParagraph* row = table->ChildPar(); row; row = row->NextPar())
             for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar())
                 if (cell->prop.contains(paprCellIsSelected)) cells.push_back(cell);
+        // One undo level for all cells.
+        TWPRTFEngineBasis* eng = FRTFEngine;
+        const bool undo = eng && eng->EditOptions().contains(wpActivateUndo) &&
+                          UndoMode != wpNoUndoRecording && FOwner;
+        if (undo) FOwner->StartUndolevel();
         for (TParagraph* cell : cells)
             ApplyChangesRec(ParAttr, CharAttr, UndoMode, ChangeList, int32_t(n), cell,
                             cell->LastInnerChild() ? cell->LastInnerChild() : cell, 0, INT_MAX);
+        if (undo) FOwner->EndUndolevel();
         return;
     }
 

@@ -204,6 +204,10 @@ void TWPRTFEngineBasis::SetCursorOnText(TWPRTFDataBlock* value) {
         if (TWPRTFDataCursor* c = Cursor()) c->SetRTFData(value);
 }
 
+TWPRTFEngineBasis* TWPRTFEngineBasis::CursorInRTFEngine() {
+    return HasData() && Cursor() ? Cursor()->RTFEngine() : nullptr;
+}
+
 bool TWPRTFEngineBasis::ExitEditor() {
     if (!HasData()) return false;
     TWPRTFDataCursor* c = Cursor();

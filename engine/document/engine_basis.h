@@ -132,6 +132,86 @@ enum TWPEditOptionsEx2s : int {
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 
+
+// Display switches of an engine, in the order of their sets.
+enum TWPViewOption : int {
+    wpShowGridlines,
+    wpDisableHotStyles,
+    wpShowCR,
+    wpShowCRButNotInCells,
+    wpShowFF,
+    wpShowNL,
+    wpShowSPC,
+    wpShowHardSPC,
+    wpShowTAB,
+    wpShowParCalcNames,
+    wpShowParCalcCommands,
+    wpShowParNames,
+    wpNoEndOfDocumentLine,
+    wpHideSelection,
+    wpHideSelectionNonFocussed,
+    wpHideSelectionNonFocussedAndInactive,
+    wpTraditionalMisspellMarkers,
+    wpDisableMisspellMarkers,
+    wpShowPageNRinGap,
+    wpDrawFineUnderlines,
+    wpDontGrayHeaderFooterInLayout,
+    wpInfiniteTextArea,
+    wpDontPaintPageFrame,
+    wpCenterPaintPages,
+    wpUseOwnDoubleBuffer,
+    wpDrawPageMarginLines,
+    wpDontDrawSectionMarker,
+    wpDrawHeaderFooterLines,
+    wpDontDisplayScrollPageHint,
+    wpDontDrawObjectAnchors,
+};
+using TWPViewOptions = kesto::platform::EnumSet<TWPViewOption>;
+enum TWPViewOptionEx : int {
+    wpAlwaysDrawImageAnchors,
+    wpAlwaysDrawTextboxAnchors,
+    wpAutoThumbnailMode,
+    wpDisableAllSpecialAttributes,
+    wpDisableCharacterStyles,
+    wpDisableColorInTableOfContents,
+    wpDontExtendSelectionToRightMargin,
+    wpInvertActiveRow,
+    wpInvertActiveRowExceptForProtected,
+    wpShowCurrentCellAsSelected,
+    wpShowCurrentRowAsSelected,
+    wpShowCurrentTableAsSelected,
+    wpCursorPreview,
+    wpUnderlineWebLinks,
+    wpHideParBordersBeforAndAfterPageBreaks,
+    wpShowColumns,
+    wpShowColumnCenterLine,
+    wpDontHideUnderlineAtLineEnd,
+    wpDisable2PassPaint,
+    wpDontClearPageBackground,
+    wpPaintThemedBackground,
+    wpPaintPageShade,
+    wpInstantDisplayAfterLoad,
+    wpDisableAutomaticImageAntialiasing,
+    wpInteractiveFORMTextObjects,
+    wppNoBlueRectsAroundFootnotesWhileEditing,
+    wpDualPageViewStartsLeft,
+    wppInteractiveCursor,
+    wppInteractiveSelectionMarker,
+    wpHideDynamicCellSelection,
+    wpShowImagesLinkedByHeader,
+    wpDontExpandHighlightIfFullCellIsSelected,
+};
+using TWPViewOptionsEx = kesto::platform::EnumSet<TWPViewOptionEx>;
+enum TWPViewOptionEx2 : int {
+    wpNoBlueRectsAroundHeaderFooterWhileEditing,
+    wpNoBlueRectsAroundTextboxWhileEditing,
+    wpPaintSymbolTextObjectsUsingD2D,
+    wpDontFillDesktop,
+    wpDontDrawLineForSoftPageBreak,
+};
+using TWPViewOptionsEx2 = kesto::platform::EnumSet<TWPViewOptionEx2>;
+enum TWPImageRenderMode : int { wpDefaultImageRenderMode, wpHideImages };
+
 enum TWPSpellCheckStrategie : int { wpspCheckInInit, wpspCheckInPaint, wpspCheckInInitAndPaint };
 
 // Asked last about the protection of a position; may change the result.
@@ -202,8 +282,8 @@ public:
     // 1044 forgets a foreign document that is going away.
     virtual void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param);
     // The document's cursor starts or stops serving this engine.
-    virtual void HasCursorOn() {}
-    virtual void HasCursorOff() {}
+    virtual void HasCursorOn() { FHasCursor = true; }
+    virtual void HasCursorOff() { FHasCursor = false; }
 
     // Prepares characters from_pos to to_pos of `par` for formatting. The
     // base runs the before-initialise events and clears paprMustInit; the
@@ -278,6 +358,32 @@ public:
         TWPRTFEngineBasis* FEngine;
     };
 
+    // Display switches; a changed set invalidates the paint engine's buffer.
+    TWPViewOptions ViewOptions() const { return FViewOptions; }
+    void SetViewOptions(TWPViewOptions value) {
+        if (value != FViewOptions) _DBufferIsValid = false;
+        FViewOptions = value;
+    }
+    TWPViewOptionsEx ViewOptionsEx() const { return FViewOptionsEx; }
+    void SetViewOptionsEx(TWPViewOptionsEx value) {
+        if (value != FViewOptionsEx) _DBufferIsValid = false;
+        FViewOptionsEx = value;
+    }
+    TWPViewOptionsEx2 ViewOptionsEx2() const { return FViewOptionsEx2; }
+    void SetViewOptionsEx2(TWPViewOptionsEx2 value) {
+        if (value != FViewOptionsEx2) _DBufferIsValid = false;
+        FViewOptionsEx2 = value;
+    }
+    TWPImageRenderMode ImageRenderMode() const { return FImageRenderMode; }
+    void SetImageRenderMode(TWPImageRenderMode value) {
+        if (value == FImageRenderMode) return;
+        FImageRenderMode = value;
+        Repaint();
+    }
+    TWPRTFEngineBasis* CursorInRTFEngine();
+    bool HasCursor() const { return FHasCursor; }
+    bool _DBufferIsValid = false;
+
     TProtectProp ProtectedProp() const { return FProtectedProp; }
     void SetProtectedProp(TProtectProp value) { FProtectedProp = value; }
     TWPEditOptionsEx EditOptionsEx() const { return FEditOptionsEx; }
@@ -343,6 +449,10 @@ private:
     bool FLinkedToRTFEngine = false;
     TWPRTFDataBlock* FDisplayedText = nullptr;
     TProtectProp FProtectedProp;
+    TWPViewOptions FViewOptions{wpTraditionalMisspellMarkers};
+    TWPViewOptionsEx FViewOptionsEx;
+    TWPViewOptionsEx2 FViewOptionsEx2;
+    TWPImageRenderMode FImageRenderMode = wpDefaultImageRenderMode;
     TWPEditOptionsEx FEditOptionsEx;
     TWPEditOptionsEx2 FEditOptionsEx2;
     TWPSpellCheckStrategie FSpellCheckStrategie = wpspCheckInInit;

@@ -384,3 +384,118 @@ TEST_F(Editing, ApplyChangesRecMakesTheSelectionBold) {
     doc.Undo();
     EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
 }
+
+TEST_F(Editing, ClearSelectionIntoATable) {
+    AddPars({"abc"});
+    TParagraph* t = AddTable(Par(0), 1, 2);
+    Enter();
+    // From the middle of "abc" into the first cell: the text after the start
+    // goes, and of the cell the text before the end position.
+    cur->SelectFromHere(Par(0), 1);
+    cur->SelectToHere(Cell(t, 0, 0), 1);
+    EXPECT_TRUE(cur->ClearSelection(false, false, true));
+    EXPECT_EQ(TextDump(body), "a|T|.R|..0|..01");
+    EXPECT_FALSE(cur->IsSelected());
+    // A selection that ends in the table's last cell covers the table.
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Cell(t, 0, 1), 1);
+    EXPECT_TRUE(cur->ClearSelection(false, false, true));
+    EXPECT_EQ(TextDump(body), "");
+}
+
+TEST_F(Editing, SelectionProtection) {
+    AddPars({"ab", "", "cd"});
+    TWPCharAttr ca;
+    ca.SetCode(WPCharAttrStyleMaskCode, WPSTY_PROTECTED);
+    ca.SetCode(WPCharAttrStyleOnCode, WPSTY_PROTECTED);
+    Par(2)->CharAttr[1] = uint32_t(doc.RTFProps()->Attributes()->GetIndex(ca));
+    Enter();
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Par(2), 1);
+    EXPECT_FALSE(cur->IsSelectionProtected()); // no options
+    engine.SetProtectedProp(TProtectProp{ppProtected});
+    EXPECT_FALSE(cur->IsSelectionProtected()); // "d" lies outside
+    cur->SelectToHere(Par(2), 2);
+    EXPECT_TRUE(cur->IsSelectionProtected());
+    EXPECT_TRUE(cur->_SectionIsProtected);
+    engine.DisableProtection();
+    EXPECT_FALSE(cur->IsSelectionProtected());
+    engine.EnableProtection();
+}
+
+TEST_F(Editing, WalkReportsParentsAndRuns) {
+    AddPars({"ab"});
+    TParagraph* t = AddTable(Par(0), 1, 2);
+    TParagraph* after = t->AppendNewPar(true);
+    after->SetText("z");
+    const uint32_t bold = [&] {
+        TWPCharAttr ca;
+        ca.SetCode(WPCharAttrStyleMaskCode, 1);
+        ca.SetCode(WPCharAttrStyleOnCode, 1);
+        return uint32_t(doc.RTFProps()->Attributes()->GetIndex(ca));
+    }();
+    Cell(t, 0, 0)->CharAttr[1] = bold;
+    Enter();
+    QStringList pars;
+    int runs = 0;
+    auto parCb = [&](void*, TParagraph* p, bool parent, int32_t from, int32_t to, bool&) {
+        pars << QStringLiteral("%1%2:%3-%4")
+                    .arg(parent ? "P" : "")
+                    .arg(p->ParagraphType() == wpIsTable    ? "T"
+                         : p->ParagraphType() == wpIsTableRow ? "R"
+                                                              : p->Text())
+                    .arg(from)
+                    .arg(to);
+    };
+    auto runCb = [&](void*, uint32_t&, TParagraph*, int32_t, bool&) { ++runs; };
+    cur->CallForSelectedText(nullptr,
+                             TWPCallForSelectedTextOptions{wpReportParentTables, wpReportParentRows,
+                                                           wpReportUniqueCharAttr},
+                             parCb, runCb, {}, {}, Cell(t, 0, 0), after, 0, 1);
+    EXPECT_EQ(pars.join(' '), "PT:0--1 PR:0--1 00:0-3 01:0-3 z:0-1");
+    EXPECT_EQ(runs, 2 + 1 + 1); // "0" "0"(bold) | "01" | "z"
+    // An empty last paragraph is not reported with the option.
+    pars.clear();
+    cur->CallForSelectedText(nullptr, TWPCallForSelectedTextOptions{wpDontReportEmptyLastPar},
+                             parCb, {}, {}, {}, Par(0), after, 1, 0);
+    EXPECT_EQ(pars.join(' '), "ab:1-3 00:0-3 01:0-3");
+    // Abort ends the walk.
+    int seen = 0;
+    cur->CallForSelectedText(
+        nullptr, {}, {}, {},
+        [&](void*, char16_t&, TParagraph*, int32_t, bool& Abort) { Abort = ++seen == 3; }, {},
+        Par(0), after, 0, 1);
+    EXPECT_EQ(seen, 3);
+}
+
+TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
+    AddPars({"x"});
+    TParagraph* t = AddTable(Par(0), 2, 2);
+    engine.SetEditOptions(TWPEditOptionsSet{wpActivateUndo});
+    Start();
+    const QString before = TreeDump(body);
+    ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 1), Cell(t, 1, 1)}));
+    TWPTextStyleApplyRec size;
+    size.Op = wpCharASet;
+    size.CValue = WPAT_CharFontSize;
+    size.AValue = 1600;
+    TWPTextStyleApplyRec indent;
+    indent.Op = wpStyleASet;
+    indent.CValue = WPAT_IndentLeft;
+    indent.AValue = 240;
+    cur->ApplyChangesRec(true, true, wpRecordForUndo, {size, indent});
+    TWPAttrCache* cache = doc.RTFProps()->Attributes();
+    auto sizeAt = [&](TParagraph* p) {
+        TWPCharAttr ca;
+        cache->GetCharAttr(p->CharAttr[0], ca);
+        return int(ca.Value(WPAT_CharFontSize));
+    };
+    EXPECT_EQ(sizeAt(Cell(t, 0, 1)), 1600);
+    EXPECT_EQ(sizeAt(Cell(t, 1, 1)), 1600);
+    EXPECT_EQ(sizeAt(Cell(t, 0, 0)), 0);
+    EXPECT_EQ(Cell(t, 1, 1)->AGetDef(WPAT_IndentLeft, 0), 240);
+    EXPECT_EQ(Cell(t, 1, 0)->AGetDef(WPAT_IndentLeft, 0), 0);
+    doc.Undo();
+    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    EXPECT_FALSE(doc.CanUndo());
+}

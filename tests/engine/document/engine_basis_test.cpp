@@ -495,3 +495,28 @@ TEST(EngineBasis, DrawRectanglesFollowTheirObjects) {
     EXPECT_EQ(engine.DrawRectCount(), 0);
     EXPECT_EQ(two.UsedInMemo(), nullptr);
 }
+
+TEST(EngineBasis, DisplaySwitchesInvalidateTheBuffer) {
+    class RepaintCounter : public TWPRTFEngineBasis {
+    public:
+        void Repaint() override { ++Repaints; }
+        int Repaints = 0;
+    } engine;
+    EXPECT_TRUE(engine.ViewOptions().contains(wpTraditionalMisspellMarkers));
+    engine._DBufferIsValid = true;
+    engine.SetViewOptions(engine.ViewOptions());
+    EXPECT_TRUE(engine._DBufferIsValid);
+    engine.SetViewOptions(TWPViewOptions{wpShowCR});
+    EXPECT_FALSE(engine._DBufferIsValid);
+    engine._DBufferIsValid = true;
+    engine.SetViewOptionsEx2(TWPViewOptionsEx2{wpDontFillDesktop});
+    EXPECT_FALSE(engine._DBufferIsValid);
+    engine.SetImageRenderMode(wpDefaultImageRenderMode);
+    EXPECT_EQ(engine.Repaints, 0);
+    engine.SetImageRenderMode(wpHideImages);
+    EXPECT_EQ(engine.Repaints, 1);
+    // The document's cursor tells its engine when it starts serving it.
+    engine.RTFData()->Cursor()->SetRTFEngine(&engine);
+    EXPECT_TRUE(engine.HasCursor());
+    EXPECT_EQ(engine.CursorInRTFEngine(), &engine);
+}
