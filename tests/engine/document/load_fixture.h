@@ -8,6 +8,7 @@
 // marks a title page; "#fail" makes the reader throw; "[B:name:source]"
 // opens a bookmark and "[/B:name]" closes it.
 #include "doc_fixture.h"
+#include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_reader.h"
@@ -17,6 +18,9 @@
 
 #include <QBuffer>
 #include <QStringList>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -180,5 +184,94 @@ inline QString DocDump(const TWPRTFDataCollectionBase& doc) {
     }
     return blocks.join(QStringLiteral(" ; "));
 }
+
+inline bool StartsWith(const QByteArray& head, const char* text) {
+    return head.startsWith(text);
+}
+
+// The test formats registered for the time of one test.
+class LoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VerboraDocumentStartup();
+        env = GlobalVerboraEnvironment();
+        // The HTML reader comes first: the content test must still prefer
+        // the other reader.
+        html = MakeReaderClass("THTMLTestReader", {"HTML"}, [](const QByteArray& h) {
+            return StartsWith(h, "<tt>") || StartsWith(h, "<html>");
+        });
+        tag = MakeReaderClass("TTagTestReader", {"TAGTEXT", "TAG"},
+                              [](const QByteArray& h) { return StartsWith(h, "<tt>"); });
+        uni = MakeReaderClass("TUnicodeTestReader", {"UNICODE"}, {}, true);
+        xml = MakeReaderClass("TXmlTestReader", {"XML"},
+                              [](const QByteArray& h) { return StartsWith(h, "<?xml"); });
+        rtf = MakeReaderClass("TRtfTestReader", {"RTF"},
+                              [](const QByteArray& h) { return StartsWith(h, "{\\rtf"); });
+        ansi = MakeReaderClass("TAnsiTestReader", {"ANSI"});
+        // Sees the whole zero-filled sniff buffer.
+        zero = MakeReaderClass("TZeroTestReader", {}, [](const QByteArray& h) {
+            return h.size() == 500 && StartsWith(h, "ZZ") && h[2] == '\0' && h[499] == '\0';
+        });
+        env->RegisterReader(
+            {html.get(), tag.get(), uni.get(), xml.get(), rtf.get(), ansi.get(), zero.get()});
+        tagw = MakeWriterClass("TTagTestWriter", {"TAGTEXT", "TAG"});
+        rtfw = MakeWriterClass("TRtfTestWriter", {"RTF"}, "RTF\n");
+        htmlw = MakeWriterClass("THtmlTestWriter", {"HTML"}, "HTML\n");
+        env->RegisterWriter({tagw.get(), rtfw.get(), htmlw.get()});
+        doc.SetRTFEngine(&engine, true);
+    }
+    void TearDown() override {
+        doc.SetRTFEngine(&engine, false);
+        env->UnRegisterReader(
+            {html.get(), tag.get(), uni.get(), xml.get(), rtf.get(), ansi.get(), zero.get()});
+        env->UnRegisterWriter({tagw.get(), rtfw.get(), htmlw.get()});
+        VerboraDocumentShutdown();
+    }
+
+    // Loads `data` through a stream.
+    bool Load(const QByteArray& data, const QString& format, bool insert,
+              const QString& fileName = {}) {
+        QByteArray bytes = data;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return doc.LoadFromStream(&buffer, insert, format, false, nullptr, fileName, QString(),
+                                  QString(), 0, 0, 0, nullptr, {}, nullptr);
+    }
+    QString ChosenReader(const QByteArray& data, const QString& format, const QString& ext,
+                         qint64* posAfter = nullptr) {
+        QByteArray bytes = data;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const TVerboraReaderWriterClass* c = doc.GetReaderClass(&buffer, format, ext);
+        if (posAfter) *posAfter = buffer.pos();
+        return c ? c->ClassName : QStringLiteral("-");
+    }
+    TWPRTFDataBlock* Body() { return doc.Get(wpIsBody, wpraOnAllPages, QString()); }
+    // A body of one paragraph "Hello [bm]old[/bm] world" (bookmark source
+    // "src") and a second paragraph "Tail".
+    TParagraph* MakeBookmarkBody() {
+        TParagraph* p = Body()->FirstPar();
+        p->SetText(QStringLiteral("Hello "));
+        p->Append(wpobjBookmark, false, QStringLiteral("bm"), QStringLiteral("src"), 0);
+        p->Append(QStringLiteral("old"));
+        p->Append(wpobjBookmark, true, QStringLiteral("bm"), QStringLiteral("src"), 0);
+        p->Append(QStringLiteral(" world"));
+        Body()->AppendNewPar(true)->SetText(QStringLiteral("Tail"));
+        return p;
+    }
+    bool Heard(int32_t code) const {
+        const auto codes = engine.Codes();
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+
+    TVerboraBasicEnviroment* env = nullptr;
+    std::unique_ptr<TVerboraReaderWriterClass> html, tag, uni, xml, rtf, ansi, zero;
+    std::unique_ptr<TVerboraReaderWriterClass> tagw, rtfw, htmlw;
+    TWPRTFDataCollectionBase doc;
+    RecordingEngine engine;
+
+public:
+    LoadTest() { doc.MakeRTFProps(); }
+};
 
 } // namespace verbora::testing
