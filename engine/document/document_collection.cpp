@@ -296,8 +296,7 @@ void TWPRTFDataCollectionBase::ForEachParagraph(const std::function<void(TParagr
     for (int i = 0; i < Count(); ++i) {
         TWPRTFDataBlock* block = Items(i);
         if (!block) continue;
-        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
-            visit(p);
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) visit(p);
     }
 }
 
@@ -308,8 +307,7 @@ void TWPRTFDataCollectionBase::ForEachBlockParagraph(
         TWPRTFDataBlock* block = Items(i);
         if (!block) continue;
         const int kind = int(block->Kind());
-        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
-            visit(p, kind);
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) visit(p, kind);
     }
 }
 
