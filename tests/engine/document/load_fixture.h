@@ -119,6 +119,7 @@ public:
         FNeedEndPar = true;
     }
     bool StartElement(TWPRTFDataBlock* b) override {
+        if (OptOnlyBody()) return false;
         if (b->Kind() != wpIsHeader || b->Range() != wpraOnAllPages || !b->Name().isEmpty())
             return false;
         return WriteString("#header\n");
