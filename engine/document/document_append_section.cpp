@@ -15,8 +15,9 @@ const QString& NativeFormat() {
 }
 } // namespace
 
-TWPRTFSectionProps* TWPRTFDataCollectionBase::AppendAsSection(
-    TWPRTFDataCollectionBase* FromCollection, int32_t Options) {
+TWPRTFSectionProps*
+TWPRTFDataCollectionBase::AppendAsSection(TWPRTFDataCollectionBase* FromCollection,
+                                          int32_t Options) {
     if (!FromCollection || FromCollection == this) return nullptr;
     const bool noBreak = (Options & 1) != 0;
     const bool removeBreak = (Options & 2) != 0;
@@ -73,11 +74,10 @@ TWPRTFSectionProps* TWPRTFDataCollectionBase::AppendAsSection(
         QBuffer in(&data);
         in.open(QIODevice::ReadOnly);
         FCursor->MoveTo(par, 0);
-        LoadFromStream(&in, true,
-                       keepParAttr ? NativeFormat()
-                                   : NativeFormat() + QStringLiteral("-overwriteparattr"),
-                       false, nullptr, QString(), QString(), QString(), 0, 0, 0, nullptr, {},
-                       nullptr);
+        LoadFromStream(
+            &in, true,
+            keepParAttr ? NativeFormat() : NativeFormat() + QStringLiteral("-overwriteparattr"),
+            false, nullptr, QString(), QString(), QString(), 0, 0, 0, nullptr, {}, nullptr);
     }
     BroadcastToEngines(WPMSG_LoadFinished, nullptr, nullptr);
     if (usedEmpty) BroadcastToEngines(WPMSG_EmptyBodyUsed, nullptr, nullptr);

@@ -23,7 +23,9 @@ protected:
         TWPRTFDataBlock* body = other.Get(wpIsBody, wpraOnAllPages, QString());
         body->FirstPar()->SetText(QStringLiteral("Zwei"));
         body->AppendNewPar(true)->SetText(QStringLiteral("Drei"));
-        other.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
+        other.Get(wpIsHeader, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Kopf"));
         other.Header()->SetLeftMargin(2000);
     }
     void TearDown() override {

@@ -398,3 +398,46 @@ TEST_F(LoadTest, StyleLockAndEngineOptionsReachTheReader) {
 }
 
 } // namespace
+
+namespace {
+
+// A location that is the whole content of a text box: the box's paragraphs
+// are replaced by the loaded ones.
+TEST_F(LoadTest, WholeTextBoxContent) {
+    Body()->FirstPar()->SetText(QStringLiteral("vorher"));
+    TParagraph* box = Body()->AppendNewPar(true);
+    box->SetParagraphType(wpIsTextBoxPar);
+    box->ASetStringProp(WPAT_PAR_NAME, QStringLiteral("box"));
+    box->AppendChild()->SetText(QStringLiteral("a"));
+    box->AppendChild()->SetText(QStringLiteral("b"));
+    Body()->AppendNewPar(true)->SetText(QStringLiteral("nachher"));
+    ASSERT_TRUE(Load("x\ny\nz\n", QStringLiteral("@:box=TAG"), false));
+    QStringList inner;
+    for (TParagraph* c = box->ChildPar(); c; c = c->NextPar())
+        inner << c->Text();
+    EXPECT_EQ(inner.join(QLatin1Char('|')), QStringLiteral("x|y|z"));
+    EXPECT_EQ(Body()->FirstPar()->Text(), QStringLiteral("vorher"));
+    EXPECT_EQ(box->NextPar()->Text(), QStringLiteral("nachher"));
+    EXPECT_EQ(box->ChildPar()->ParentPar(), box);
+}
+
+// A reader handed in by the caller is used as it is and stays the caller's.
+TEST_F(LoadTest, GivenReaderIsUsedAndKept) {
+    TagTextReader reader(&doc);
+    reader.SetOptions(QStringLiteral("TAG"));
+    QByteArray bytes("eigener\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    bool sawOwnReader = false;
+    ASSERT_TRUE(doc.LoadFromStream(
+        &buffer, false, QStringLiteral("NOSUCH"), false, &reader, QString(), QString(), QString(),
+        0, 0, 0, nullptr,
+        [&](TWPRTFDataCollectionBase*, QIODevice*, TWPCustomTextReader* r, bool,
+            TWPRTFDataBlock*&) { sawOwnReader = r == &reader; },
+        nullptr));
+    EXPECT_TRUE(sawOwnReader);
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("eigener"));
+    EXPECT_EQ(reader.LoadedBlock(), Body());
+}
+
+} // namespace
