@@ -1,4 +1,5 @@
 #include "engine/document/document_collection.h"
+#include "engine/model/wp_object.h"
 
 #include "engine/document/engine_basis.h"
 #include "engine/model/attr_cache.h"
@@ -366,9 +367,15 @@ void TWPRTFDataCollectionBase::Clear(bool styles, bool PageInfo, TWPRTFProps* Ne
 }
 
 void TWPRTFDataCollectionBase::ClearAllWPObjects() {
-    // The embedded objects are owned by their own lists; the document only
-    // lets go of its references.
-    FReferencedObjects.clear();
+    // The document owns the objects of its own list: each loses its owner
+    // and is freed when it agrees.
+    std::vector<TWPObject*> objects;
+    objects.swap(FReferencedObjects);
+    for (TWPObject* object : objects) {
+        if (object->OwnedBy() != &FObjectOwner) continue;
+        object->SetOwnedBy(nullptr);
+        if (object->MayFree()) delete object;
+    }
 }
 
 // ---------------------------------------------------------------------

@@ -12,11 +12,13 @@
 //   document_startup.cpp     the unit's start-up and shut-down
 #include "engine/document/data_cursor.h"
 #include "engine/document/format_options.h"
+#include "engine/document/load_save_types.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_writer.h"
 #include "engine/model/document_link.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
@@ -37,6 +39,9 @@ class TWPUndoStack;
 class TWPUndoObject;
 class TWPRTFProps;
 class TWPObject;
+class TWPCustomTextReader;
+class TWPTextObj;
+struct TVerboraReaderWriterClass;
 
 // Engine messages of the document.
 constexpr int32_t WPMSG_Repaint = 1000;
@@ -359,6 +364,101 @@ public:
     bool ClearTextInbetween(TParagraph* startPar, int32_t startPos, TParagraph* endPar,
                             int32_t endPos) override;
 
+    // ---------------------------------------------------------------
+    // Loading and saving (document_load.cpp, document_save.cpp)
+    // Told after a reader parsed; the handler may replace the loaded block.
+    using TWPLoadedTextEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, QIODevice* Stream,
+                           TWPCustomTextReader* Reader, bool OnlyBody, TWPRTFDataBlock*& LoadedText)>;
+    virtual const TVerboraReaderWriterClass* GetReaderClass(QIODevice* Source,
+                                                            const QString& aTextLoadFormat,
+                                                            const QString& FFileExtension);
+    virtual const TVerboraReaderWriterClass* GetWriterClass(const QString& aTextSaveFormat,
+                                                            const QString& FFileExtension);
+    bool LoadFromStream(QIODevice* Source, bool InsertText, const QString& FormatName,
+                        bool SplitPar, TWPCustomTextReader* Reader, const QString& FilenameAndPath,
+                        const QString& FFileExtension, const QString& FTextLoadFormat,
+                        uint32_t FLoadOptions, uint32_t FLoadHTMLOptions,
+                        int32_t FCustomLoadOptions, TWPRTFDataBlock* FDisplayedText,
+                        const TWPLoadedTextEvent& AfterLoadEvent, void* ParamObj);
+    bool LoadFromStream(QIODevice* Source, const QString& FormatName, bool InsertText = false);
+    bool LoadFromFile(const QString& FileName, const QString& FormatName, bool InsertText = false);
+    bool SetANSIString(const QByteArray& Source, const QString& FormatName);
+    QByteArray AsANSIString(const QString& FormatName);
+    TWPRTFDataBlock* LoadFromStreamWithReader(QIODevice* Stream, TWPCustomTextReader* Reader,
+                                              bool OnlyBody,
+                                              const TWPLoadedTextEvent& AfterLoadEvent);
+    TWPRTFDataBlock* LoadRTFDataBlock(QIODevice* Source, const QString& FormatName,
+                                      const QString& FilenameAndPath, uint32_t FirstCharAttr);
+    bool SaveToStream(QIODevice* Stream, const QString& FormatName);
+    bool SaveToStream(TWPRTFDataBlock* FDisplayedText, QIODevice* Destination,
+                      const QString& FormatName, const QString& FFileExtension,
+                      TStoreOptions FStoreOptions, uint32_t FHTMLStoreOptions);
+    bool SaveSelectionToStream(TWPRTFDataBlock* FDisplayedText, QIODevice* Destination,
+                               const QString& FormatName, const QString& FFileExtension,
+                               TStoreOptions FStoreOptions, uint32_t FHTMLStoreOptions);
+    bool SaveSectionToStream(TParagraph* spar, TParagraph* epar, int32_t spos, int32_t epos,
+                             QIODevice* Destination, const QString& FormatName,
+                             const QString& FFileExtension) override;
+    // Resolves a location prefix ("B:name=RTF"); 0 without one, else the
+    // index at which the real format string begins (the string's length
+    // when none follows).
+    int32_t CodeLocatePair(const QString& FormatName, TParagraph*& spar, TParagraph*& epar,
+                           int32_t& spos, int32_t& epos, bool global);
+    // The first text object of type Code that matches (document walks).
+    bool CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar, const QString& aName,
+                    TWPTextObjType Code, TWPTextObjModes CmpModes,
+                    TWPCodeLocateOptions LocateOptions, const QString& CmpStr2 = QString());
+    // Moves the paragraphs of the loaded block Source into Dest at
+    // (DestPar, DestPosInPar); Source is deleted in every outcome. The
+    // paragraph where the caret belongs afterwards, with LastPosInPar.
+    TParagraph* InsertRTFData(TWPRTFDataBlock* Source, TWPRTFDataBlock* Dest, TParagraph* DestPar,
+                              int32_t DestPosInPar, int32_t& LastPosInPar, bool SplitDestPar,
+                              bool UseFirstLoadedParProps);
+    // Appends another document as a new section at the end of the body.
+    TWPRTFSectionProps* AppendAsSection(TWPRTFDataCollectionBase* FromCollection, int32_t Options);
+    TWPWebPageFormat AsWebpage() const { return FAsWebpage; }
+    void SetAsWebpage(TWPWebPageFormat v) { FAsWebpage = v; }
+    std::function<void(TWPRTFDataCollectionBase* Sender, QIODevice* Stream,
+                       TWPCustomTextReader* Reader, bool OnlyBody, bool& Abort)>
+        BeforeLoadFromStream;
+    TWPLoadedTextEvent AfterLoadFromStream;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer,
+                       QIODevice* Stream, TWPRTFDataBlock* DisplayedText, TParagraph* spar,
+                       TParagraph* epar, int32_t spos, int32_t epos)>
+        BeforeSaveToStream;
+    bool _NeedRenumber = false;
+    bool _TextWasManuallyEdited = false;
+    bool _EWPNoWriterClassFound = false;
+    QString _SaveFilenameAndPath;
+
+    // ---------------------------------------------------------------
+    // Document hooks of text objects and embedded objects (document_hooks.cpp)
+    void BeginEmbeddedTextChange() override;
+    void EndEmbeddedTextChange() override;
+    bool CursorSelectText(TParagraph* startPar, int32_t startPos, TParagraph* endPar,
+                          int32_t endPos) override;
+    TWPTextObj* CursorSelectedObject() override;
+    bool CursorSelection(TParagraph*& startPar, int32_t& startPos, TParagraph*& endPar,
+                         int32_t& endPos) override;
+    double DefaultFontSizePt() override;
+    int32_t DefaultPageWidth() override;
+    QString NewAutoObjectName() override;
+    bool RegisterReferencedObject(TWPObject* object) override;
+    TWPObject* RequestImageObject(TWPCustomTextReader* reader, const QString& loadPath,
+                                  const QString& url) override;
+    int32_t SectionLeftMargin(TParagraph* par) override;
+    int32_t SectionTopMargin(TParagraph* par) override;
+    void TextObjectLoadStream(TWPObject* object, const QString& streamName, bool& done) override;
+    std::unique_ptr<TWPObject> CreateObjectForExtension(const QString& Name) override;
+    void RemoveReferencedObject(TWPObject* object);
+    // Fetches the data of an object kept outside the document.
+    std::function<void(TWPRTFDataCollectionBase* Sender, const QString& StreamName,
+                       TWPObject* Object, bool& Done)>
+        OnTextObjectLoadStream;
+    bool WPIgnoreObjStreamNames = false;
+    int32_t _FAutoNr = 0;
+
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;
     void Notify(kesto::platform::CollectionItem* item,
@@ -405,6 +505,20 @@ private:
     bool FStatusTimeValid = false;
     int32_t FTextBoxPadding = 48;
     TWPAbstractRTFDataBlockFormatter* FFormatter = nullptr;
+    // Loading and saving, hooks
+    TWPWebPageFormat FAsWebpage;
+    // The document as owner of the embedded objects in its own list.
+    class ObjectOwner : public TWPReferencedObjectOwner {
+    public:
+        explicit ObjectOwner(TWPRTFDataCollectionBase* doc) : FDoc(doc) {}
+        void RemoveReferencedObject(TWPObject* object) override { FDoc->RemoveReferencedObject(object); }
+
+    private:
+        TWPRTFDataCollectionBase* FDoc;
+    };
+    ObjectOwner FObjectOwner{this};
+    int32_t FEmbeddedTextChangeLevel = 0;
+    bool FEmbeddedTextOldInserting = false;
 };
 
 } // namespace verbora

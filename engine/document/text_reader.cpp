@@ -337,8 +337,19 @@ bool TWPCustomTextReader::SelectTextBlock(TWPPagePropertyKind Kind, TWPPagePrope
     } else if (FLoadBodyOnly) {
         FWorkRTFData = nullptr;
     } else {
-        FWorkRTFData = FRTFDataCollection->Get(Kind, Range, Name);
-        if (FWorkRTFData) FWorkRTFData->Clear();
+        // Inside a load's transaction an unnamed header or footer that was
+        // there before stays untouched: the text goes into a new block, the
+        // commit removes the old one and a rollback the new one. Clearing
+        // the old block in place would lose it when the load fails, and the
+        // commit would free it together with the text just read into it.
+        TWPRTFDataBlock* found = FRTFDataCollection->Find(Kind, Range, Name);
+        if (FRTFDataCollection->InTransaction() && Name.isEmpty() && found &&
+            found->TransactionID() != FRTFDataCollection->TransactionID())
+            FWorkRTFData = FRTFDataCollection->Append(Kind, Range, Name);
+        else
+            FWorkRTFData = FRTFDataCollection->Get(Kind, Range, Name);
+        // Emptied completely: the paragraphs read are appended to the block.
+        if (FWorkRTFData) FWorkRTFData->Clear(true);
     }
     FCurrentParagraph = nullptr;
     FParLevel = 0;

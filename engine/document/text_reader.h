@@ -98,6 +98,15 @@ public:
     uint32_t LoadHTMLOptions() const { return FLoadHTMLOptions; }
     bool LoadOptionsGiven() const { return FLOptProtect; }
     bool LoadHTMLOptionsGiven() const { return FLHTMLOptProtect; }
+    // What the document hands a reader before it parses: the engine's
+    // options (kept when the reader was given its own), further option bits,
+    // and the paragraph whose style inserted text takes.
+    void TakeEngineLoadOptions(uint32_t options, uint32_t htmlOptions) {
+        if (!FLOptProtect) FLoadOptions = options;
+        if (!FLHTMLOptProtect) FLoadHTMLOptions = htmlOptions;
+    }
+    void AddLoadOptions(uint32_t options) { FLoadOptions |= options; }
+    TParagraph* DestParagraphStyle = nullptr;
 
     // ---- Input side ----------------------------------------------------
     void InitReadBuffer(QIODevice* stream);

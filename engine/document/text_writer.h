@@ -250,6 +250,8 @@ public:
     bool WriteOnlySelection = false;
     bool WriteCellSelection = false;
     bool WriteImagePlaceholder = false;
+    // The engine's HTML store options, as their bit word.
+    uint32_t FHTMLStoreOptions = 0;
     // Code objects a writer opened and must close at the end of the text.
     std::vector<TWPTextObj*> FOpenCodes;
     TWPWriterImageServices ImageServices;

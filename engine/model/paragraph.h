@@ -822,6 +822,20 @@ public:
     // The counter TreeChanged bumps.
     static uint64_t TreeGeneration();
 
+    // ------------------------------------------------------------------
+    // Fields and embedded objects appended (paragraph_field_objects.cpp)
+    // A wpobjTextObject field with aText as its parameters.
+    TWPTextObj* AppendTextObject(const QString& aName, uint32_t CharAttrIndex,
+                                 const QString& aText, TWPTextObjTextRenderMode aRenderMode);
+    // The same after the text (children too) was cleared.
+    TWPTextObj* SetTextObject(const QString& aName, const QString& aText,
+                              TWPTextObjTextRenderMode aRenderMode, uint32_t CharAttrIndex);
+    // A built-in field, named from the engine's field name table.
+    TWPTextObj* Append(TWPTextFieldType TextFieldType, uint32_t CharAttrIndex);
+    // An image object referring to a new embedded object of that class, made
+    // and owned by the document; nullptr when the document has no such class.
+    TWPTextObj* AppendObject(const QString& wpobjclass, uint32_t CharAttrIndex);
+
 protected:
     TWPDocumentLink* OwnerDocument() override;
     bool IsParagraphSet() const override { return FBlock != nullptr; }

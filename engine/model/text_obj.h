@@ -127,6 +127,17 @@ int32_t WPTextObjModeCode(TWPTextObjMode flag);
 inline constexpr int WPTextFieldNameCount = 8;
 extern const char* const WPTextFieldNames[WPTextFieldNameCount];
 inline constexpr char WPFieldFORMCHECKBOX[] = "FORMCHECKBOX";
+// The built-in fields, in the order of the name table above.
+enum TWPTextFieldType : int {
+    wpoPageNumber,
+    wpoNextPage,
+    wpoPriorPage,
+    wpoNumPages,
+    wpoDate,
+    wpoTime,
+    wpoSectionNumPages,
+    wpFormCheckbox,
+};
 
 // Misuse texts.
 inline constexpr char WPMsgAttachNil[] = "par=nil in TWPTextObj.Attach()";

@@ -1,0 +1,443 @@
+#include "load_fixture.h"
+#include "qt_printers.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+TEST_F(LoadTest, ReaderChoice) {
+    const QByteArray ffFe("\xFF\xFE"
+                          "a\0b\0",
+                          6);
+    struct Case {
+        QByteArray data;
+        const char* format;
+        const char* ext;
+        const char* expected;
+        qint64 pos; // stream position afterwards
+    } cases[] = {
+        {"<tt>x", "AUTO", "", "TTagTestReader", 0},    // HTML class demoted
+        {"<html>x", "AUTO", "", "THTMLTestReader", 0}, // the only one accepting
+        {"<tt>x", "TAGTEXT", "", "TTagTestReader", 0},
+        {"<tt>x", ".TAG-onlybody,", "", "TTagTestReader", 0},
+        {"<tt>x", "RTF", "", "TRtfTestReader", 0},    // the name wins over content
+        {"<tt>x", "NOSUCH", "", "TTagTestReader", 0}, // unknown name: content
+        {ffFe, "AUTO", "", "TUnicodeTestReader", 2},
+        {ffFe, "TXT", "", "TUnicodeTestReader", 2},
+        {ffFe, "auto", "", "TAnsiTestReader", 0}, // exact "AUTO" only
+        {ffFe, "RTF", "", "TRtfTestReader", 0},
+        {"<tt>x", "AUTO", ".xml", "TXmlTestReader", 0},      // no content test
+        {"<tt>x", "AUTO", ".XmlTags", "TAnsiTestReader", 0}, // no content test either
+        {"plain", "AUTO", ".rtf", "TRtfTestReader", 0},
+        {"plain", "AUTO", "DOC", "TRtfTestReader", 0},
+        {"plain", "AUTO", ".htm", "THTMLTestReader", 0},
+        {"plain", "AUTO", ".tag", "TTagTestReader", 0}, // offered by extension
+        {"plain", "AUTO", ".zzz", "TAnsiTestReader", 0},
+        {"plain", "", "", "TAnsiTestReader", 0},
+        {QByteArray("ZZ\0\0", 4), "AUTO", "", "TZeroTestReader", 0},
+        {"{\\rtf1", "AUTO", ".tag", "TRtfTestReader", 0},
+    };
+    for (const Case& c : cases) {
+        qint64 pos = -1;
+        EXPECT_EQ(
+            ChosenReader(c.data, QString::fromLatin1(c.format), QString::fromLatin1(c.ext), &pos),
+            QString::fromLatin1(c.expected))
+            << c.format << " " << c.ext << " " << c.data.constData();
+        EXPECT_EQ(pos, c.pos) << c.format << " " << c.data.constData();
+    }
+    // Without format tables there is no reader.
+    TWPRTFDataCollectionBase bare;
+    QByteArray bytes("<tt>x");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(bare.GetReaderClass(&buffer, QStringLiteral("TAGTEXT"), QString()), nullptr);
+}
+
+TEST_F(LoadTest, WriterChoice) {
+    struct Case {
+        const char* format;
+        const char* ext;
+        const char* expected;
+    } cases[] = {
+        {"TAGTEXT", "", "TTagTestWriter"},
+        {".tag-nostyles,", "", "TTagTestWriter"},
+        {"AUTO", ".tag", "TTagTestWriter"},
+        {"auto", "tagtext", "TTagTestWriter"},
+        {"", "", "TRtfTestWriter"},
+        {"AUTO", "", "TRtfTestWriter"},
+        {"AUTO", ".zzz", "TRtfTestWriter"}, // RTF fallback for "AUTO" only
+        {"", ".zzz", "-"},
+        {"NOSUCH", "", "-"},
+        {"AUTO", ".htm", "THtmlTestWriter"},
+        {"HTM", "", "THtmlTestWriter"},
+    };
+    for (const Case& c : cases) {
+        const TVerboraReaderWriterClass* w =
+            doc.GetWriterClass(QString::fromLatin1(c.format), QString::fromLatin1(c.ext));
+        EXPECT_EQ(w ? w->ClassName : QStringLiteral("-"), QString::fromLatin1(c.expected))
+            << c.format << " " << c.ext;
+    }
+}
+
+TEST_F(LoadTest, ErrorTexts) {
+    TWPRTFDataCollectionBase bare;
+    QByteArray bytes("x");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        bare.LoadFromStream(&buffer, QStringLiteral("TAGTEXT"));
+        ADD_FAILURE() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("RTFProps were not initialized!\nIs call to MakeRTFProps missing?"));
+    }
+
+    env->UnRegisterReader({ansi.get()});
+    engine.Messages.clear();
+    try {
+        Load("nothing accepts this", QStringLiteral("AUTO"), false);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("No matching reader class was found for input data!"));
+    }
+    env->RegisterReader({ansi.get()});
+    EXPECT_FALSE(doc.Cursor()->Locked());
+    EXPECT_FALSE(doc.InTransaction());
+    EXPECT_EQ(engine.Codes(), (std::vector<int32_t>{WPMSG_Reformat, WPMSG_Repaint}));
+}
+
+TEST_F(LoadTest, ReplaceBodyAndUnnamedHeaders) {
+    Body()->FirstPar()->SetText(QStringLiteral("old body"));
+    doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("old head"));
+    doc.Get(wpIsHeader, wpraOnAllPages, QStringLiteral("Named"))
+        ->FirstPar()
+        ->SetText(QStringLiteral("kept"));
+    // Once with the cursor in the body, once without any cursor block.
+    for (bool cursorInBody : {true, false}) {
+        if (cursorInBody)
+            doc.Cursor()->MoveTo(Body()->FirstPar(), 0);
+        else
+            doc.Cursor()->SetRTFData(nullptr);
+        engine.Messages.clear();
+        ASSERT_TRUE(
+            Load("#header\nnew head\n#body\nnew 1\nnew 2\n", QStringLiteral("TAGTEXT"), false));
+        int bodies = 0, unnamedHeaders = 0;
+        for (int i = 0; i < doc.Count(); ++i) {
+            bodies += doc.Items(i)->Kind() == wpIsBody;
+            unnamedHeaders += doc.Items(i)->Kind() == wpIsHeader && doc.Items(i)->Name().isEmpty();
+        }
+        EXPECT_EQ(bodies, 1);
+        EXPECT_EQ(unnamedHeaders, 1);
+        EXPECT_EQ(BlockDump(Body()), QStringLiteral("new 1|new 2"));
+        EXPECT_EQ(Body()->Range(), wpraOnAllPages);
+        EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())),
+                  QStringLiteral("new head"));
+        EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QStringLiteral("Named"))),
+                  QStringLiteral("kept"));
+        EXPECT_TRUE(Heard(WPMSG_LoadFinished));
+        EXPECT_EQ(Heard(WPMSG_BodyReplaced), cursorInBody);
+        const auto codes = engine.Codes();
+        ASSERT_GE(codes.size(), 2u);
+        EXPECT_EQ(codes[codes.size() - 2], WPMSG_Reformat);
+        EXPECT_EQ(codes.back(), WPMSG_Repaint);
+        EXPECT_FALSE(doc.InTransaction());
+        EXPECT_FALSE(doc.Cursor()->Locked());
+    }
+}
+
+TEST_F(LoadTest, TitlePageGetsEmptyFirstPageHeader) {
+    Body()->FirstPar()->SetText(QStringLiteral("x"));
+    doc.Cursor()->MoveTo(Body()->FirstPar(), 0);
+    doc.Cursor()->SetRTFData(nullptr);
+    ASSERT_TRUE(
+        Load("#titlepage\n#header\nall pages\n#body\ntext\n", QStringLiteral("TAG"), false));
+    EXPECT_TRUE(doc.Header()->hasTitlePg());
+    TWPRTFDataBlock* first = doc.Find(wpIsHeader, wpraOnFirstPage, QString());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->Empty());
+    EXPECT_EQ(doc.Find(wpIsFooter, wpraOnFirstPage, QString()), nullptr); // no footer at all
+    // Without a title page the flag of the previous load does not stay.
+    ASSERT_TRUE(Load("text\n", QStringLiteral("TAG"), false));
+    EXPECT_FALSE(doc.Header()->hasTitlePg());
+}
+
+TEST_F(LoadTest, InsertAtCursor) {
+    struct Case {
+        const char* data;
+        const char* format;
+        int pos;
+        const char* expected;
+        int caretPar; // index of the caret's paragraph in the body
+        int caretPos;
+    } cases[] = {
+        {"big\n", "TAG", 6, "Hello bigworld|Tail", 0, 9},
+        {"big\nsmall\n", "TAG", 6, "Hello big|smallworld|Tail", 1, 5},
+        {"a\nb\nc\n", "TAG", 0, "a|b|cHello world|Tail", 2, 1},
+        {"end\n", "TAG", 11, "Hello worldend|Tail", 0, 14},
+    };
+    for (const Case& c : cases) {
+        doc.Clear(false, false);
+        TParagraph* p = Body()->FirstPar();
+        p->SetText(QStringLiteral("Hello world"));
+        Body()->AppendNewPar(true)->SetText(QStringLiteral("Tail"));
+        doc.Cursor()->MoveTo(p, c.pos);
+        ASSERT_TRUE(Load(c.data, QString::fromLatin1(c.format), true)) << c.data;
+        EXPECT_EQ(BlockDump(Body()), QString::fromLatin1(c.expected)) << c.data;
+        TParagraph* caretPar = Body()->FirstPar();
+        for (int i = 0; i < c.caretPar && caretPar; ++i)
+            caretPar = caretPar->NextPar();
+        EXPECT_EQ(doc.Cursor()->active_paragraph, caretPar) << c.data;
+        EXPECT_EQ(doc.Cursor()->active_posinpar, c.caretPos) << c.data;
+        // The temporary block is gone.
+        EXPECT_EQ(doc.Count(), 1) << c.data;
+    }
+}
+
+TEST_F(LoadTest, InsertLoadsHeadersOnlyWithComplete) {
+    Body()->FirstPar()->SetText(QStringLiteral("body"));
+    doc.Cursor()->MoveTo(Body()->FirstPar(), 4);
+    ASSERT_TRUE(Load("#header\nhead\n#body\nX\n", QStringLiteral("TAG"), true));
+    EXPECT_EQ(doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyX"));
+    ASSERT_TRUE(Load("#header\nhead\n#body\nY\n", QStringLiteral("TAG-complete"), true));
+    EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("head"));
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyXY"));
+}
+
+TEST_F(LoadTest, IntoHeaderWithoutInserting) {
+    Body()->FirstPar()->SetText(QStringLiteral("body"));
+    TWPRTFDataBlock* header = doc.Get(wpIsHeader, wpraOnAllPages, QString());
+    header->FirstPar()->SetText(QStringLiteral("old"));
+    doc.Cursor()->MoveTo(header->FirstPar(), 1);
+    ASSERT_TRUE(Load("one\ntwo\n", QStringLiteral("TAG"), false));
+    EXPECT_EQ(BlockDump(header), QStringLiteral("one|two"));
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("body"));
+    EXPECT_EQ(doc.Count(), 2);
+}
+
+// A reader that fails and a handler that aborts leave document and cursor
+// as they were, and the engines still hear that the load is over.
+TEST_F(LoadTest, FailureAndAbortLeaveDocumentAsItWas) {
+    struct Case {
+        const char* format;
+        bool insert;
+        bool abort;
+    } cases[] = {
+        {"TAG", false, false}, {"TAG", true, false}, {"b:bm=TAG", false, false},
+        {"TAG", false, true},  {"TAG", true, true},  {"b:bm=TAG", false, true},
+    };
+    for (const Case& c : cases) {
+        doc.Clear(false, false);
+        TParagraph* p = MakeBookmarkBody();
+        doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("H"));
+        doc.Cursor()->MoveTo(p, 8);
+        const QString before = DocDump(doc);
+        const int blocks = doc.Count();
+        doc.BeforeLoadFromStream = [&](TWPRTFDataCollectionBase*, QIODevice*, TWPCustomTextReader*,
+                                       bool, bool& abort) { abort = c.abort; };
+        engine.Messages.clear();
+        bool result = true;
+        bool threw = false;
+        try {
+            result = Load("#header\nnew head\n#body\nnew text\n#fail\n",
+                          QString::fromLatin1(c.format), c.insert);
+        } catch (const EWPException& e) {
+            threw = true;
+            EXPECT_EQ(e.Message(), QString::fromLatin1(TestReaderFailure));
+        }
+        EXPECT_EQ(threw, !c.abort) << c.format;
+        if (!threw) EXPECT_FALSE(result) << c.format;
+        EXPECT_EQ(DocDump(doc), before) << c.format;
+        EXPECT_EQ(doc.Count(), blocks) << c.format;
+        EXPECT_EQ(doc.Cursor()->active_paragraph, p) << c.format;
+        EXPECT_EQ(doc.Cursor()->active_posinpar, 8) << c.format;
+        EXPECT_FALSE(doc.Cursor()->Locked());
+        EXPECT_FALSE(doc.InTransaction());
+        EXPECT_TRUE(Heard(WPMSG_Reformat) && Heard(WPMSG_Repaint)) << c.format;
+        EXPECT_FALSE(Heard(WPMSG_LoadFinished)) << c.format;
+    }
+    doc.BeforeLoadFromStream = nullptr;
+}
+
+TEST_F(LoadTest, LocationPrefixes) {
+    struct Case {
+        const char* format;
+        const char* data;
+        bool result;
+        const char* expected;
+    } cases[] = {
+        {"b:bm=TAG", "new\n", true, "Hello [bm]new[/bm] world|Tail"},
+        {"B:src=TAG", "new\n", true, "Hello [bm]new[/bm] world|Tail"},
+        {"B:bm=TAG", "new\n", false, "Hello [bm]old[/bm] world|Tail"}, // "bm" is no source
+        {"b:other=TAG", "new\n", false, "Hello [bm]old[/bm] world|Tail"},
+        {"b:bm", "<tt>by content\n", true, "Hello [bm]by content[/bm] world|Tail"},
+        {"b:bm=TAG", "one\ntwo\n", true, "Hello [bm]one|two[/bm] world|Tail"},
+        {"@:second=TAG", "X\n", true, "Hello [bm]old[/bm] world|X"},
+        {"@:nobody=TAG", "X\n", false, "Hello [bm]old[/bm] world|Tail"},
+    };
+    for (const Case& c : cases) {
+        doc.Clear(false, false);
+        MakeBookmarkBody();
+        Body()->FirstPar()->NextPar()->ASetStringProp(WPAT_PAR_NAME, QStringLiteral("second"));
+        EXPECT_EQ(Load(c.data, QString::fromLatin1(c.format), false), c.result) << c.format;
+        EXPECT_EQ(BlockDump(Body()), QString::fromLatin1(c.expected)) << c.format;
+        EXPECT_EQ(doc.Count(), 1) << c.format;
+    }
+}
+
+TEST_F(LoadTest, LoadPathFromFileNameOrUrl) {
+    struct Case {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"/home/lehrer/briefe/brief.tag", "/home/lehrer/briefe/"},
+        {"http://example.org/docs/page.html?x=1.rtf", "http://example.org/docs/"},
+        {"https://example.org/docs/page.html?x=1", "https://example.org/docs/"},
+        {"HTTPS://example.org/cgi/run.php5", "HTTPS://example.org/cgi/"},
+        {"https://example.org/docs/folder", "https://example.org/docs/folder/"},
+        {"https://example.org/", "https://example.org/"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load("<tt>x\n", QStringLiteral("AUTO"), false, QString::fromLatin1(c.name)));
+        EXPECT_EQ(doc.LastLoadPath(), QString::fromLatin1(c.path)) << c.name;
+    }
+    // A web address counts as an HTML page: plain content goes to the HTML
+    // reader, for "https://" as for "http://".
+    for (const char* url : {"http://example.org/x", "https://example.org/x", "/tmp/x.htm"}) {
+        QString chosen;
+        doc.BeforeLoadFromStream = [&](TWPRTFDataCollectionBase*, QIODevice*,
+                                       TWPCustomTextReader* r, bool, bool&) {
+            chosen = static_cast<TagTextReader*>(r)->ChosenClass;
+        };
+        ASSERT_TRUE(Load("plain\n", QStringLiteral("AUTO"), false, QString::fromLatin1(url)));
+        EXPECT_EQ(chosen, QStringLiteral("THTMLTestReader")) << url;
+    }
+    doc.BeforeLoadFromStream = nullptr;
+}
+
+TEST_F(LoadTest, LoadedBlockAndStringsAndFiles) {
+    QByteArray bytes("one\ntwo\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TWPRTFDataBlock* block =
+        doc.LoadRTFDataBlock(&buffer, QStringLiteral("TAG"), QStringLiteral("/tmp/x/y.tag"), 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->Kind(), wpIsOwnerSelected);
+    EXPECT_EQ(BlockDump(block), QStringLiteral("one|two"));
+    EXPECT_EQ(doc.LastLoadPath(), QStringLiteral("/tmp/x/"));
+    const int blocks = doc.Count();
+    QByteArray broken("x\n#fail\n");
+    QBuffer bad(&broken);
+    bad.open(QIODevice::ReadOnly);
+    EXPECT_THROW(doc.LoadRTFDataBlock(&bad, QStringLiteral("TAG"), QString(), 0), EWPException);
+    EXPECT_EQ(doc.Count(), blocks); // nothing half-read stays behind
+
+    ASSERT_TRUE(doc.SetANSIString("alpha\nbeta\n", QStringLiteral("TAG")));
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("alpha|beta"));
+    EXPECT_EQ(doc.AsANSIString(QStringLiteral("TAG")), QByteArray("alpha\nbeta\n"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("brief.tag"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("from file\n");
+    f.close();
+    ASSERT_TRUE(doc.LoadFromFile(path, QStringLiteral("TAG")));
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("from file"));
+    EXPECT_THROW(
+        doc.LoadFromFile(dir.filePath(QStringLiteral("missing.tag")), QStringLiteral("TAG")),
+        EWPException);
+}
+
+TEST_F(LoadTest, UnicodeFileWithByteOrderMark) {
+    const QString text = QStringLiteral("Grüße\nzwei\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(doc.LoadFromStream(&buffer, QStringLiteral("AUTO")));
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("Grüße|zwei"));
+}
+
+TEST_F(LoadTest, StyleLockAndEngineOptionsReachTheReader) {
+    doc.RTFProps()->ParStyles()->SetLockMode({wpNeverLoadStyles});
+    uint32_t seen = 0;
+    int32_t custom = 0;
+    void* param = nullptr;
+    int marker = 0;
+    doc.BeforeLoadFromStream = [&](TWPRTFDataCollectionBase*, QIODevice*, TWPCustomTextReader* r,
+                                   bool, bool&) {
+        seen = r->LoadOptions();
+        custom = r->FCustomLoadOptions;
+        param = r->FParamObj;
+    };
+    QByteArray bytes("x\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(doc.LoadFromStream(&buffer, false, QStringLiteral("TAG"), false, nullptr, QString(),
+                                   QString(), QString(), 0x100, 0, 7, nullptr, {}, &marker));
+    EXPECT_EQ(seen, 0x100u | WPLoadOptIgnoreUnknownStyles | WPLoadOptDontOverwriteExistingStyles);
+    EXPECT_EQ(custom, 7);
+    EXPECT_EQ(param, &marker);
+    doc.BeforeLoadFromStream = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A location that is the whole content of a text box: the box's paragraphs
+// are replaced by the loaded ones.
+TEST_F(LoadTest, WholeTextBoxContent) {
+    Body()->FirstPar()->SetText(QStringLiteral("vorher"));
+    TParagraph* box = Body()->AppendNewPar(true);
+    box->SetParagraphType(wpIsTextBoxPar);
+    box->ASetStringProp(WPAT_PAR_NAME, QStringLiteral("box"));
+    box->AppendChild()->SetText(QStringLiteral("a"));
+    box->AppendChild()->SetText(QStringLiteral("b"));
+    Body()->AppendNewPar(true)->SetText(QStringLiteral("nachher"));
+    ASSERT_TRUE(Load("x\ny\nz\n", QStringLiteral("@:box=TAG"), false));
+    QStringList inner;
+    for (TParagraph* c = box->ChildPar(); c; c = c->NextPar())
+        inner << c->Text();
+    EXPECT_EQ(inner.join(QLatin1Char('|')), QStringLiteral("x|y|z"));
+    EXPECT_EQ(Body()->FirstPar()->Text(), QStringLiteral("vorher"));
+    EXPECT_EQ(box->NextPar()->Text(), QStringLiteral("nachher"));
+    EXPECT_EQ(box->ChildPar()->ParentPar(), box);
+}
+
+// A reader handed in by the caller is used as it is and stays the caller's.
+TEST_F(LoadTest, GivenReaderIsUsedAndKept) {
+    TagTextReader reader(&doc);
+    reader.SetOptions(QStringLiteral("TAG"));
+    QByteArray bytes("eigener\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    bool sawOwnReader = false;
+    ASSERT_TRUE(doc.LoadFromStream(
+        &buffer, false, QStringLiteral("NOSUCH"), false, &reader, QString(), QString(), QString(),
+        0, 0, 0, nullptr,
+        [&](TWPRTFDataCollectionBase*, QIODevice*, TWPCustomTextReader* r, bool,
+            TWPRTFDataBlock*&) { sawOwnReader = r == &reader; },
+        nullptr));
+    EXPECT_TRUE(sawOwnReader);
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("eigener"));
+    EXPECT_EQ(reader.LoadedBlock(), Body());
+}
+
+} // namespace
