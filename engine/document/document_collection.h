@@ -11,7 +11,9 @@
 //   document_undo.cpp        undo entry points
 //   document_startup.cpp     the unit's start-up and shut-down
 #include "engine/document/data_cursor.h"
+#include "engine/document/document_variables.h"
 #include "engine/document/format_options.h"
+#include "engine/document/label_def.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -283,7 +285,10 @@ public:
     TWPAbstractRTFDataBlockFormatter* Formatter() const { return FFormatter; }
     void SetFormatter(TWPAbstractRTFDataBlockFormatter* f) { FFormatter = f; }
     int32_t NewSectionIDInReformat() const { return FNewSectionIDInReformat; }
-    void SetNewSectionIDInReformat(int32_t id) { FNewSectionIDInReformat = id; }
+    // A label sheet has no sections: the id stays 0 while it is active.
+    void SetNewSectionIDInReformat(int32_t id) {
+        FNewSectionIDInReformat = (FLabelDef && FLabelDef->Active()) ? 0 : id;
+    }
     bool Modified() const { return FModified; }
     void SetModified(bool v) { FModified = v; }
     int32_t TextBoxPadding() const { return FTextBoxPadding; }
@@ -401,6 +406,19 @@ private:
     bool FStatusTimeValid = false;
     int32_t FTextBoxPadding = 48;
     TWPAbstractRTFDataBlockFormatter* FFormatter = nullptr;
+
+    // Label sheet and document variables
+public:
+    TWPLabelDef* LabelDef() const { return FLabelDef.get(); }
+    TWPRTFExtraDataCollection* RTFVariables() const { return FRTFVariables.get(); }
+
+private:
+    std::unique_ptr<TWPLabelDef> FLabelDef = std::make_unique<TWPLabelDef>(this);
+    std::unique_ptr<TWPRTFExtraDataCollection> FRTFVariables = [this] {
+        auto v = std::make_unique<TWPRTFExtraDataCollection>();
+        v->SetaOwner(this);
+        return v;
+    }();
 };
 
 } // namespace verbora
