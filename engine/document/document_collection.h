@@ -411,8 +411,17 @@ private:
 public:
     TWPLabelDef* LabelDef() const { return FLabelDef.get(); }
     TWPRTFExtraDataCollection* RTFVariables() const { return FRTFVariables.get(); }
+    // Text objects removed lately: hit tests on pages not yet formatted
+    // again must not find their images.
+    std::vector<const TWPTextObj*>& LatelyDeletedObjects() { return FLatelyDeletedObjects; }
+    const std::vector<const TWPTextObj*>& LatelyDeletedObjects() const {
+        return FLatelyDeletedObjects;
+    }
+    // The last display order given to a block shown in a frame of a page.
+    int32_t FCurrentDisplayOrder = 0;
 
 private:
+    std::vector<const TWPTextObj*> FLatelyDeletedObjects;
     std::unique_ptr<TWPLabelDef> FLabelDef = std::make_unique<TWPLabelDef>(this);
     std::unique_ptr<TWPRTFExtraDataCollection> FRTFVariables = [this] {
         auto v = std::make_unique<TWPRTFExtraDataCollection>();
