@@ -216,14 +216,15 @@ void TWPLabelDef::SetAsText(const QString& value) {
     // break the page layout later (division by the count): keep the
     // geometry we have.
     if (r.ColumnCount == 0 || r.RowCount == 0) return;
-    for (float* len : Lengths(r))
-        if (!std::isfinite(*len)) return;
     if (r.UnitIsInch != F.UnitIsInch) {
         const bool toInch = F.UnitIsInch != 0;
         for (float* len : Lengths(r))
             *len = toInch ? *len / CmPerInch : *len * CmPerInch;
         r.UnitIsInch = F.UnitIsInch;
     }
+    // Checked after the conversion, which can overflow a huge length.
+    for (float* len : Lengths(r))
+        if (!std::isfinite(*len)) return;
     F = r;
     Changed();
 }

@@ -68,6 +68,9 @@ TEST(LabelDef, TextsThatAreNotARecordChangeOnlyTheName) {
     nanWidth.SheetWidth = std::bit_cast<float>(0x7fc00000u);
     TWPLabelDefRec infGap;
     infGap.Horizontal = std::bit_cast<float>(0x7f800000u);
+    TWPLabelDefRec hugeInch; // finite in inches, too big in centimetres
+    hugeInch.UnitIsInch = 1;
+    hugeInch.SheetWidth = 3.0e38f;
     struct Case {
         const char* what;
         QString digits;
@@ -79,6 +82,7 @@ TEST(LabelDef, TextsThatAreNotARecordChangeOnlyTheName) {
         {"no rows", HexOf(zeroRows)},
         {"width not a number", HexOf(nanWidth)},
         {"infinite gap", HexOf(infGap)},
+        {"overflows when converted", HexOf(hugeInch)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
