@@ -618,6 +618,67 @@ TEST(VirtPageFrames, FramesOfOtherBlocks) {
     EXPECT_EQ(page.RTFDataFrameCount(), 0);
 }
 
+TEST(VirtPageFrames, FramesInsideFrames) {
+    CursorFixture f;
+    f.AddPars({"text"});
+    TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+    TWPRTFDataBlock* box = f.doc.Get(wpIsFooter, wpraOnFirstPage, QString());
+    TWPVirtPage page(f.body);
+    TWPVirtPageRTFDataFrame_Record outer;
+    outer.RTFData = header;
+    outer.x = 100;
+    outer.Y = 50;
+    outer.w = 600;
+    outer.h = 200;
+    page.AddRTFData(outer);
+    // The header's page shows a box of its own, sticking out above it.
+    TWPVirtPageRTFDataFrame_Record inner;
+    inner.RTFData = box;
+    inner.x = 10;
+    inner.Y = -40;
+    inner.w = 50;
+    inner.h = 30;
+    header->StandardPage()->AddRTFData(inner);
+
+    int32_t X = 0, Y = 0;
+    EXPECT_EQ(page.FindRTFData(box, X, Y), header->StandardPage()->GetRTFData(0));
+    EXPECT_EQ(X, 110);
+    EXPECT_EQ(Y, 10);
+    X = Y = 0;
+    EXPECT_EQ(page.FindRTFData(f.body, X, Y), nullptr);
+
+    // Outside the outer frame but inside the inner one, relative to it.
+    int32_t x = 115, y = 15;
+    EXPECT_EQ(page.FindRTFDataXYRecursive(x, y), header->StandardPage()->GetRTFData(0));
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 5);
+    x = 150, y = 60;
+    EXPECT_EQ(page.FindRTFDataXYRecursive(x, y), page.GetRTFData(0));
+    EXPECT_EQ(x, 50);
+
+    // Blocks that show each other end the search instead of looping.
+    TWPVirtPageRTFDataFrame_Record back;
+    back.RTFData = header;
+    box->StandardPage()->AddRTFData(back);
+    X = Y = 0;
+    EXPECT_EQ(page.FindRTFData(f.body, X, Y), nullptr);
+    TWPVirtPageImage* image = nullptr;
+    TWPPageHoverRects* link = nullptr;
+    EXPECT_FALSE(page.FindImageOrLink(nullptr, 5, 5, image, link, tsIgnore, true));
+
+    TWPVirtPagePrintRect* r = page.GetFreeRect(3);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(page.FreeRectCount(), 4);
+    EXPECT_EQ(page.GetFreeRect(-1), nullptr);
+    EXPECT_EQ(page.GetFreeRect(1 << 20), nullptr);
+    page.SetFreeRectCount(2);
+    EXPECT_EQ(page.FreeRectCount(), 2);
+    page.SetFreeRectCount(9);
+    EXPECT_EQ(page.FreeRectCount(), 2);
+    page.ClearFreeRects();
+    EXPECT_EQ(page.FreeRectCount(), 0);
+}
+
 TEST(VirtPageFrames, LinksPerEngineAndMarkersPerOwner) {
     TWPVirtPage page(nullptr);
     const int a = 0, b = 0;
