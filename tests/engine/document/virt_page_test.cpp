@@ -5,6 +5,7 @@
 #include "engine/document/label_def.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "platform/numbers.h"
 
@@ -774,6 +775,38 @@ TEST(VirtPagePaint, LineCallbackGroupsLinesByParagraph) {
     page.LineCallback(cb, nullptr, nullptr, true, nullptr, 1, 0, 0, true);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].rect.top, 90);
+}
+
+// A paragraph object that remembers where it was asked to paint.
+class PaintedObj : public TCustomParagraphObj {
+public:
+    explicit PaintedObj(std::vector<TWPPopupParagraphObjRect>& log)
+        : TCustomParagraphObj(77), FLog(log) {}
+    void Paint(TWPRTFEngineBasis*, kesto::platform::Canvas*, TWPPopupParagraphObjRect& r) override {
+        FLog.push_back(r);
+    }
+
+private:
+    std::vector<TWPPopupParagraphObjRect>& FLog;
+};
+
+TEST(VirtPagePaint, ParagraphObjectsPaintOverTheWholeRun) {
+    CursorFixture f;
+    f.AddPars({"eins"});
+    std::vector<TWPPopupParagraphObjRect> log;
+    f.Par(0)->AppendParagraphObject(std::make_unique<PaintedObj>(log));
+    f.Par(0)->AppendParagraphObject(std::make_unique<PaintedObj>(log));
+    TWPVirtPagePaintParam p;
+    p.FPar = f.Par(0);
+    p.FFirstRect = {20, 100, 300, 120};
+    p.FRect = {10, 140, 280, 160};
+    p.PaintParagraphObjects(nullptr, nullptr);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].X, 10);
+    EXPECT_EQ(log[0].Y, 100);
+    EXPECT_EQ(log[0].W, 290);
+    EXPECT_EQ(log[0].H, 60);
+    EXPECT_EQ(log[1].Index, 1);
 }
 
 TEST(VirtPagePaint, PageNumbers) {
