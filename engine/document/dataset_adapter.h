@@ -70,8 +70,7 @@ public:
     // The adapter's cursor object that the other group calls receive.
     virtual void* BeginGroupAPI() { return nullptr; }
     virtual void EndGroupAPI(void* GroupAPIObject) { (void)GroupAPIObject; }
-    virtual void InitGroupRow(void* GroupAPIObject, TParagraph* row, bool IsHeader,
-                              bool IsFooter) {
+    virtual void InitGroupRow(void* GroupAPIObject, TParagraph* row, bool IsHeader, bool IsFooter) {
         (void)GroupAPIObject, (void)row, (void)IsHeader, (void)IsFooter;
     }
     virtual void* EnterGroup(void* GroupAPIObject, const QString& Name, const QString& MasterID) {
@@ -100,7 +99,9 @@ public:
         (void)GroupAPIObject, (void)RowNr;
         return true;
     }
-    virtual void PrepareRow(void* GroupAPIObject, int32_t RowNr) { (void)GroupAPIObject, (void)RowNr; }
+    virtual void PrepareRow(void* GroupAPIObject, int32_t RowNr) {
+        (void)GroupAPIObject, (void)RowNr;
+    }
     virtual int32_t GetColumnCount(void* GroupAPIObject) {
         (void)GroupAPIObject;
         return 0;

@@ -14,7 +14,7 @@ using kesto::platform::AsciiStartsWithText;
 namespace {
 
 const std::array<const char16_t*, 11> StandardRTFInfoNames = {
-    u"Title",   u"Subject", u"Author",  u"Keywords", u"Operator", u"DocComm",
+    u"Title",     u"Subject", u"Author",  u"Keywords", u"Operator", u"DocComm",
     u"Generator", u"Manager", u"Company", u"Category", u"HLinkBase"};
 
 // Texts of the display name.

@@ -37,8 +37,8 @@ int HexDigit(QChar c) {
 
 // The nine lengths in record order, for conversions and checks.
 std::array<float*, 9> Lengths(TWPLabelDefRec& r) {
-    return {&r.Left,       &r.Right,    &r.Top,        &r.Bottom,     &r.Horizontal,
-            &r.Vertical,   &r.SheetWidth, &r.SheetHeight, &r.Padding};
+    return {&r.Left,     &r.Right,      &r.Top,         &r.Bottom, &r.Horizontal,
+            &r.Vertical, &r.SheetWidth, &r.SheetHeight, &r.Padding};
 }
 
 } // namespace
@@ -151,16 +151,16 @@ void TWPLabelDef::SetSheetHeight(float value) {
 
 float TWPLabelDef::LabelWidth() const {
     if (F.ColumnCount == 0) return 0;
-    return float((double(F.SheetWidth) - F.Left - F.Right -
-                  (F.ColumnCount - 1) * double(F.Horizontal)) /
-                 F.ColumnCount);
+    return float(
+        (double(F.SheetWidth) - F.Left - F.Right - (F.ColumnCount - 1) * double(F.Horizontal)) /
+        F.ColumnCount);
 }
 
 float TWPLabelDef::LabelHeight() const {
     if (F.RowCount == 0) return 0;
-    return float((double(F.SheetHeight) - F.Top - F.Bottom -
-                  (F.RowCount - 1) * double(F.Vertical)) /
-                 F.RowCount);
+    return float(
+        (double(F.SheetHeight) - F.Top - F.Bottom - (F.RowCount - 1) * double(F.Vertical)) /
+        F.RowCount);
 }
 
 namespace {

@@ -53,7 +53,9 @@ constexpr char KeySelectNewHdr[] = "selectnewhdr";
 constexpr char KeyResetOutlNum[] = "resetoutlnum";
 constexpr char KeyResetPagNum[] = "resetpagnum";
 
-int32_t CapPageSize(int32_t value) { return std::clamp(value, 0, WPMaxPageSizeTw); }
+int32_t CapPageSize(int32_t value) {
+    return std::clamp(value, 0, WPMaxPageSizeTw);
+}
 
 } // namespace
 
@@ -442,7 +444,9 @@ void TWPRTFSectionProps::ASetWPSS(const QByteArray& aWPCSSString) {
         if (kind != wpcssValue) continue;
         const QString name = QString::fromLatin1(sb.CSSName()).trimmed();
         const int32_t v = sb.CSSValue();
-        auto is = [&name](const char* key) { return AsciiSameText(name, QString::fromLatin1(key)); };
+        auto is = [&name](const char* key) {
+            return AsciiSameText(name, QString::fromLatin1(key));
+        };
         auto flag = [this, v](TWPRTFSectionPropsSelectItem group) {
             if (v != 0)
                 FSelect.insert(group);
@@ -492,7 +496,8 @@ void TWPRTFSectionProps::ASetWPSS(const QByteArray& aWPCSSString) {
 // Queries
 
 int32_t TWPRTFSectionProps::PageCount() {
-    TWPRTFDataBlock* body = FRTFData ? FRTFData->Find(wpIsBody, wpraOnAllPages, QString()) : nullptr;
+    TWPRTFDataBlock* body =
+        FRTFData ? FRTFData->Find(wpIsBody, wpraOnAllPages, QString()) : nullptr;
     if (!body) {
         FLastCount = 0;
         return 0;
@@ -509,7 +514,8 @@ int32_t TWPRTFSectionProps::PageCount() {
 }
 
 TParagraph* TWPRTFSectionProps::UsedByPar() const {
-    TWPRTFDataBlock* body = FRTFData ? FRTFData->Find(wpIsBody, wpraOnAllPages, QString()) : nullptr;
+    TWPRTFDataBlock* body =
+        FRTFData ? FRTFData->Find(wpIsBody, wpraOnAllPages, QString()) : nullptr;
     if (!body) return nullptr;
     for (TParagraph* p = body->_FFirstPar(); p; p = p->Next())
         if (p->SectionID == FSectionID && p->prop.contains(paprNewSection)) return p;

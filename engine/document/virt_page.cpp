@@ -65,9 +65,8 @@ void TWPVirtPage::Init(int32_t logPageNr, int32_t XPixelsPerInch, int32_t YPixel
     ClearRTFData(1u << wpIsFootnote);
 
     TWPRTFDataCollectionBase* doc = FOwner ? FOwner->DataCollection() : nullptr;
-    const TWPLabelDef* label = doc && doc->LabelDef() && doc->LabelDef()->Active()
-                                   ? doc->LabelDef()
-                                   : nullptr;
+    const TWPLabelDef* label =
+        doc && doc->LabelDef() && doc->LabelDef()->Active() ? doc->LabelDef() : nullptr;
     if (label) {
         // The sheet is the page. Each axis converts with its own
         // resolution, margins included.
@@ -88,8 +87,8 @@ void TWPVirtPage::Init(int32_t logPageNr, int32_t XPixelsPerInch, int32_t YPixel
         // Body pages after the first may be resized by the document's hook.
         if (FOwner && FOwner->Kind() == wpIsBody && logPageNr > 0 && doc) {
             int32_t cols = 0, colflags = 0;
-            doc->MeasurePage(this, logPageNr, WidthTW, HeightTW, marginleft, margintop,
-                             marginright, marginbottom, cols, colflags);
+            doc->MeasurePage(this, logPageNr, WidthTW, HeightTW, marginleft, margintop, marginright,
+                             marginbottom, cols, colflags);
         }
         FPageWidth = WidthTW;
         FPageHeight = HeightTW;
@@ -135,9 +134,10 @@ bool TWPVirtPage::InitLabelRects(int32_t logPageNr) {
         (double(d.SheetWidth()) - d.Left() - d.Right() - double(d.Horizontal()) * (cols - 1)) /
             cols -
         2 * pad;
-    double H = (double(d.SheetHeight()) - d.Top() - d.Bottom() - double(d.Vertical()) * (rows - 1)) /
-                   rows -
-               2 * pad;
+    double H =
+        (double(d.SheetHeight()) - d.Top() - d.Bottom() - double(d.Vertical()) * (rows - 1)) /
+            rows -
+        2 * pad;
     if (!(W > 0) || !(H > 0)) return false;
     const int32_t X = FXPixelsPerInch, Y = FYPixelsPerInch;
     // A caption band of a fifth of an inch above every label.
@@ -379,7 +379,9 @@ void TWPVirtPage::RemoveRTFData(const TWPTextObj* textobj) {
                   [textobj](const TWPVirtPageRTFDataFrame& f) { return f.txtobj == textobj; });
 }
 
-TWPVirtPageRTFDataFrame* TWPVirtPage::GetRTFData(int32_t Index) { return RTFDataFrame(Index); }
+TWPVirtPageRTFDataFrame* TWPVirtPage::GetRTFData(int32_t Index) {
+    return RTFDataFrame(Index);
+}
 
 bool TWPVirtPage::GetRTFData(int32_t Index, TWPVirtPageRTFDataFrame*& p) {
     p = RTFDataFrame(Index);

@@ -329,7 +329,9 @@ public:
     // Frames of other blocks
     void AddRTFData(TWPRTFDataBlock* RTFData);
     void AddRTFData(const TWPVirtPageRTFDataFrame_Record& RTFFrame);
-    void AddRTFDataFrame(const TWPVirtPageRTFDataFrame& frame) { fRTFDataRefLinks.push_back(frame); }
+    void AddRTFDataFrame(const TWPVirtPageRTFDataFrame& frame) {
+        fRTFDataRefLinks.push_back(frame);
+    }
     void RemoveRTFData(const TWPTextObj* textobj);
     TWPVirtPageRTFDataFrame* GetRTFData(int32_t Index);
     bool GetRTFData(int32_t Index, TWPVirtPageRTFDataFrame*& p);

@@ -73,9 +73,8 @@ int32_t TWPVirtPage::FindTableBorderXY(int32_t x, int32_t Y, TWPFrameBorder& Fra
     const int32_t d = int32_t(RoundHalfEven(X * 40.0 / 1440 + 0.5));
     const int32_t half = t / 2;
     const TWPRTFDataCollectionBase* doc = FOwner ? FOwner->DataCollection() : nullptr;
-    const bool rowHeightsFixed =
-        doc && doc->FormatOptions().contains(wpfIgnoreMinimumRowheight) &&
-        doc->FormatOptions().contains(wpfIgnoreMaximumRowheight);
+    const bool rowHeightsFixed = doc && doc->FormatOptions().contains(wpfIgnoreMinimumRowheight) &&
+                                 doc->FormatOptions().contains(wpfIgnoreMaximumRowheight);
     int32_t remembered = -1;
     for (int32_t i = LineCount() - 1; i >= 0; --i) {
         const TWPVirtPageImageLineRef& l = *LineAt(i);

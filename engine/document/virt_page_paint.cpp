@@ -17,7 +17,8 @@ int32_t TWPVirtPage::PageNr() const {
     TWPRTFDataCollectionBase* doc = FOwner->DataCollection();
     if (!doc) return 0;
     if (doc->_CurrentPaintPageNr >= 0) return doc->_CurrentPaintPageNr + 1;
-    TWPRTFDataBlock* body = doc->Body() ? doc->Body() : doc->Find(wpIsBody, wpraOnAllPages, QString());
+    TWPRTFDataBlock* body =
+        doc->Body() ? doc->Body() : doc->Find(wpIsBody, wpraOnAllPages, QString());
     return body ? body->LastPageCount() : 0;
 }
 

@@ -84,7 +84,8 @@ TEST(DocumentVariables, StandardInformationNamesAndDisplayNames) {
 
 TEST(DocumentVariables, DataStreamRoundTripsAnySize) {
     // Sizes around the old load limit and beyond it come back whole.
-    for (qsizetype size : {qsizetype(1), qsizetype(2999999), qsizetype(3000000), qsizetype(3500001)}) {
+    for (qsizetype size :
+         {qsizetype(1), qsizetype(2999999), qsizetype(3000000), qsizetype(3500001)}) {
         SCOPED_TRACE(size);
         TWPRTFExtraDataCollection vars;
         TWPRTFExtraDataItem* item = vars.AddStreamItem(QStringLiteral("Blob"));

@@ -1,11 +1,11 @@
 // Section settings and the document-wide page defaults: which object
 // answers, the change step and its update brackets, sizes and margins at
 // once, tab rounding and the text form.
-#include "doc_fixture.h"
 #include "cursor_fixture.h"
+#include "doc_fixture.h"
 #include "engine/document/section_props.h"
-#include "engine/model/wp_units.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/wp_units.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -39,8 +39,8 @@ TEST(SectionProps, DefaultsOfTheDocument) {
     EXPECT_EQ(h.DefaultTabstop(), 720);
     EXPECT_EQ(h.UsedUnit(), UnitCm);
     EXPECT_TRUE(h.PrintHeaderFooterInPageMargins());
-    EXPECT_EQ(h.Select(), (TWPRTFSectionPropsSelect{wpsec_PageSize, wpsec_Margins,
-                                                    wpsec_TabDefault, wpsec_PageMirror}));
+    EXPECT_EQ(h.Select(), (TWPRTFSectionPropsSelect{wpsec_PageSize, wpsec_Margins, wpsec_TabDefault,
+                                                    wpsec_PageMirror}));
     h.SetSelect({});
     EXPECT_FALSE(h.Select().empty()) << "the defaults always answer for themselves";
 }
@@ -90,7 +90,8 @@ TEST(SectionProps, OrientationAndNamedSizes) {
         const TWPPageSizeInfo& info = WPPageSizeInfo(TWPPageSettings(s));
         const double perUnit = info.Metric ? 566.929 : 1440.0;
         EXPECT_EQ(info.WidthTW, kesto::platform::RoundHalfEven(info.Width * perUnit)) << info.Name;
-        EXPECT_EQ(info.HeightTW, kesto::platform::RoundHalfEven(info.Height * perUnit)) << info.Name;
+        EXPECT_EQ(info.HeightTW, kesto::platform::RoundHalfEven(info.Height * perUnit))
+            << info.Name;
     }
 }
 
@@ -285,19 +286,18 @@ TEST(SectionProps, TextFormWrittenAndReadBack) {
 
     // Every group, written by settings without defaults, comes back.
     TWPRTFSectionProps all(nullptr, nullptr);
-    all._Layout = TWPLayout{20000, 30000, 100, 200, 300, 400, 567, 500, 600, true,
-                            false, false, true, wpPageNumberRomanUpperCase};
+    all._Layout = TWPLayout{20000, 30000, 100,  200,   300,   400,  567,
+                            500,   600,   true, false, false, true, wpPageNumberRomanUpperCase};
     const QByteArray text = all.AGetWPSS();
     TWPRTFSectionProps back(nullptr, nullptr);
     back.ASetWPSS(text.toUpper()); // names compare without case
     EXPECT_EQ(back.AGetWPSS(), text);
     TWPRTFSectionProps part(nullptr, f.doc.Header());
     part.ASetWPSS(text + "unknown:5;selectnewhdr:0;paperw:abc;");
-    EXPECT_EQ(part.Select(), (TWPRTFSectionPropsSelect{wpsec_PageSize, wpsec_Margins,
-                                                       wpsec_TabDefault, wpsec_PageMirror,
-                                                       wpsec_PageNumberingMode,
-                                                       wpsec_ResetOutlineNums,
-                                                       wpsec_ResetPageNumber}));
+    EXPECT_EQ(part.Select(),
+              (TWPRTFSectionPropsSelect{wpsec_PageSize, wpsec_Margins, wpsec_TabDefault,
+                                        wpsec_PageMirror, wpsec_PageNumberingMode,
+                                        wpsec_ResetOutlineNums, wpsec_ResetPageNumber}));
     EXPECT_EQ(part.LogPageWidth(), 20000);
     EXPECT_EQ(part.PageNumberingMode(), wpPageNumberRomanUpperCase);
 }

@@ -48,7 +48,6 @@ TEST(VirtPageLines, AddLineCountsInItsRectangleAndInitClears) {
 // ---------------------------------------------------------------------
 // Pages of a document: label sheets, sizes and margins per axis.
 
-
 using namespace verbora::testing;
 
 struct RectXYWH {
@@ -247,11 +246,11 @@ TEST(VirtPageLines, FindLineXYWithFramesToleranceAndBelowText) {
     TParagraph* cell = CursorFixture::Cell(table, 0, 0);
     TWPVirtPage page(f.body);
     page.Init(1, 100, 100, 12240, 15840, 1440, 1440, 1440, 1440); // tolerance 4 px
-    page.AddLine(Line(f.Par(0), 100, 100, 300, 20), 0);                                 // 0
+    page.AddLine(Line(f.Par(0), 100, 100, 300, 20), 0);           // 0
     page.AddLine(Line(cell, 100, 130, 300, 50, WPLineFlagFrame | WPLineFlagFrameAsText), 0); // 1
-    page.AddLine(Line(f.Par(1), 110, 140, 200, 20), 0);                                 // 2
-    page.AddLine(Line(table, 100, 130, 300, 50, WPLineFlagFrame), 0);                    // 3
-    page.AddLine(Line(f.Par(0), 100, 300, 300, 20, WPLineFlagNoHitTest), 0);             // 4
+    page.AddLine(Line(f.Par(1), 110, 140, 200, 20), 0);                                      // 2
+    page.AddLine(Line(table, 100, 130, 300, 50, WPLineFlagFrame), 0);                        // 3
+    page.AddLine(Line(f.Par(0), 100, 300, 300, 20, WPLineFlagNoHitTest), 0);                 // 4
     struct Case {
         int32_t x, y;
         bool onlyText;
@@ -423,7 +422,8 @@ TEST(VirtPageImages, AnchoredImagesStayOnThePaper) {
     f.page->AddImage(nr, o, 0, 0, 0);
     EXPECT_EQ(f.page->GetImageRef(2)->x, 0);
 
-    f.doc.SetFormatOptions(f.doc.FormatOptions() | TWPFormatOptions{wpDontAdjustFloatingImagePosition});
+    f.doc.SetFormatOptions(f.doc.FormatOptions() |
+                           TWPFormatOptions{wpDontAdjustFloatingImagePosition});
     o->SetRelX(14400);
     f.page->AddImage(nr, o, 0, 0, 0);
     EXPECT_EQ(f.page->GetImageRef(3)->x, 1000);
@@ -518,15 +518,40 @@ TEST(VirtPageImages, TextFlowsAroundWrappedImages) {
         {"no images", {}, wpNoChange, 100, -1, wpNoChange, 100},
         {"not met", {{100, 300, 200, 50, {wpImgRightWrap}}}, wpNoChange, 100, -1, wpNoChange, 100},
         {"no wrap", {{300, 90, 200, 60, {wpImgNoWrap}}}, wpNoSpaceAtAll, 100, 151, wpFoundXY, 296},
-        {"image at the line start", {{100, 90, 200, 60, {wpImgRightWrap}}}, wpFoundXY, 304, -1,
-         wpFoundY, 100},
-        {"left-wrap image at the start", {{120, 90, 200, 60, {wpImgLeftWrap}}}, wpNoSpaceAtAll, 100,
-         151, wpFoundXY, 116},
-        {"left-wrap image further right", {{600, 90, 200, 60, {wpImgLeftWrap}}}, wpFoundXY, 100, -1,
-         wpFoundXY, 596},
-        {"too wide to leave room", {{100, 90, 780, 60, {wpImgRightWrap}}}, wpNoSpaceAtAll, 100, 151,
-         wpFoundY, 100},
-        {"beyond the line end", {{950, 90, 20, 60, {wpImgLeftWrap}}}, wpFoundY, 100, -1, wpFoundY,
+        {"image at the line start",
+         {{100, 90, 200, 60, {wpImgRightWrap}}},
+         wpFoundXY,
+         304,
+         -1,
+         wpFoundY,
+         100},
+        {"left-wrap image at the start",
+         {{120, 90, 200, 60, {wpImgLeftWrap}}},
+         wpNoSpaceAtAll,
+         100,
+         151,
+         wpFoundXY,
+         116},
+        {"left-wrap image further right",
+         {{600, 90, 200, 60, {wpImgLeftWrap}}},
+         wpFoundXY,
+         100,
+         -1,
+         wpFoundXY,
+         596},
+        {"too wide to leave room",
+         {{100, 90, 780, 60, {wpImgRightWrap}}},
+         wpNoSpaceAtAll,
+         100,
+         151,
+         wpFoundY,
+         100},
+        {"beyond the line end",
+         {{950, 90, 20, 60, {wpImgLeftWrap}}},
+         wpFoundY,
+         100,
+         -1,
+         wpFoundY,
          100},
     };
     for (const Case& c : cases) {
@@ -702,7 +727,8 @@ TEST(VirtPageFrames, LinksPerEngineAndMarkersPerOwner) {
 
     std::vector<TWPDynamicObject*> told;
     auto add = [&](const void* owner, bool used) {
-        auto o = std::make_unique<TWPDynamicObject>([&](TWPDynamicObject* s) { told.push_back(s); });
+        auto o =
+            std::make_unique<TWPDynamicObject>([&](TWPDynamicObject* s) { told.push_back(s); });
         o->Owner = owner;
         o->Used = used;
         return page.AddDynamicObject(std::move(o));
