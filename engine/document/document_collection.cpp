@@ -348,6 +348,7 @@ void TWPRTFDataCollectionBase::Clear(bool styles, bool PageInfo, TWPRTFProps* Ne
     FBody = nullptr;
     FLastSectionID = 0;
     if (styles && FRTFProps && !FRTFProps->FLocked) {
+        if (FRTFVariables) FRTFVariables->ClearForDocument();
         if (TWPRTFStyleCollection* parStyles = FRTFProps->ParStyles()) parStyles->Clear();
         if (TWPAttrCache* cache = FRTFProps->Attributes()) cache->Clear();
         FRTFProps->FontCache()->Clear();

@@ -11,8 +11,10 @@
 //   document_undo.cpp        undo entry points
 //   document_startup.cpp     the unit's start-up and shut-down
 #include "engine/document/data_cursor.h"
+#include "engine/document/document_variables.h"
 #include "engine/document/format_options.h"
 #include "engine/document/load_save_types.h"
+#include "engine/document/label_def.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -288,7 +290,10 @@ public:
     TWPAbstractRTFDataBlockFormatter* Formatter() const { return FFormatter; }
     void SetFormatter(TWPAbstractRTFDataBlockFormatter* f) { FFormatter = f; }
     int32_t NewSectionIDInReformat() const { return FNewSectionIDInReformat; }
-    void SetNewSectionIDInReformat(int32_t id) { FNewSectionIDInReformat = id; }
+    // A label sheet has no sections: the id stays 0 while it is active.
+    void SetNewSectionIDInReformat(int32_t id) {
+        FNewSectionIDInReformat = (FLabelDef && FLabelDef->Active()) ? 0 : id;
+    }
     bool Modified() const { return FModified; }
     void SetModified(bool v) { FModified = v; }
     int32_t TextBoxPadding() const { return FTextBoxPadding; }
@@ -519,6 +524,28 @@ private:
     ObjectOwner FObjectOwner{this};
     int32_t FEmbeddedTextChangeLevel = 0;
     bool FEmbeddedTextOldInserting = false;
+
+    // Label sheet and document variables
+public:
+    TWPLabelDef* LabelDef() const { return FLabelDef.get(); }
+    TWPRTFExtraDataCollection* RTFVariables() const { return FRTFVariables.get(); }
+    // Text objects removed lately: hit tests on pages not yet formatted
+    // again must not find their images.
+    std::vector<const TWPTextObj*>& LatelyDeletedObjects() { return FLatelyDeletedObjects; }
+    const std::vector<const TWPTextObj*>& LatelyDeletedObjects() const {
+        return FLatelyDeletedObjects;
+    }
+    // The last display order given to a block shown in a frame of a page.
+    int32_t FCurrentDisplayOrder = 0;
+
+private:
+    std::vector<const TWPTextObj*> FLatelyDeletedObjects;
+    std::unique_ptr<TWPLabelDef> FLabelDef = std::make_unique<TWPLabelDef>(this);
+    std::unique_ptr<TWPRTFExtraDataCollection> FRTFVariables = [this] {
+        auto v = std::make_unique<TWPRTFExtraDataCollection>();
+        v->SetaOwner(this);
+        return v;
+    }();
 };
 
 } // namespace verbora

@@ -19,6 +19,8 @@ TWPRTFSectionProps* TWPRTFDataCollectionBase::GetSectionProps(int32_t id) {
 
 TWPRTFSectionProps* TWPRTFDataCollectionBase::AddSectionProps() {
     auto s = std::make_unique<TWPRTFSectionProps>(this, FHeader.get());
+    // A new section follows the defaults until it selects groups of its own.
+    s->Clear();
     s->SetSectionID(++FLastSectionID);
     FSectionProperties.push_back(std::move(s));
     return FSectionProperties.back().get();

@@ -4,6 +4,7 @@
 // classes, paragraph in-place editors), and what all engines of the process
 // share (reference canvases, the double buffer, the print-job state). Units
 // register their classes at start-up; the engine finds them only here.
+#include "engine/document/print_parameter.h"
 #include "engine/model/environment_link.h"
 #include "engine/model/inplace_editor_base.h"
 #include <QImage>
@@ -40,22 +41,6 @@ using TVerboraEnviromentCreateObjectEvent =
                        const TWPObjectClass*& NewObjectClass)>;
 using TWPEnviromentMailMergeGetTextEvent =
     std::function<void(void* Sender, const QString& inspname, void* MMInsertTextContents)>;
-
-enum TWPPrintOption : int {
-    wpIgnoreBorders,
-    wpIgnoreShading,
-    wpIgnoreText,
-    wpIgnoreGraphics,
-    wpUsePrintPageNumber,
-    wpDoNotChangePrinterDefaults,
-    wpDontPrintWatermark,
-    wpDontReadPapernamesFromPrinter,
-    wpAlwaysHideFieldmarkers,
-    wpDontAllowSelectionPrinting,
-    wpCompareWidthHeightToDetectLandscape,
-    wpAllColorsAreBlack,
-    wpNoHeaderFooter,
-};
 
 class TVerboraBasicEnviroment : public TWPEnvironmentLink {
 public:

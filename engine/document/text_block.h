@@ -270,6 +270,10 @@ private:
     bool FBookmarkListSelect = false;
     std::vector<std::unique_ptr<TWPVirtPage>> FPageList;
     int32_t FDisplayOrder = 0;
+
+    // Display order, given when a page first shows the block in a frame
+public:
+    void SetDisplayOrder(int32_t value) { FDisplayOrder = value; }
 };
 
 } // namespace verbora

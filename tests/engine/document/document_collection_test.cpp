@@ -99,6 +99,7 @@ TEST(DocumentCollection, SectionsByIdAndByIndex) {
     // A section without its own margins answers with the defaults.
     f.doc.Header()->SetLeftMargin(1000);
     EXPECT_EQ(s7->LeftMargin(), 1000);
+    s7->SetSelect({wpsec_Margins});
     s7->SetLeftMargin(2000);
     EXPECT_EQ(s7->LeftMargin(), 2000);
     EXPECT_EQ(f.doc.Header()->LeftMargin(), 1000);
@@ -127,8 +128,9 @@ TEST(DocumentCollection, EngineMessagesOfClearEndUpdateAndRollback) {
     TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
     engine.Messages.clear();
     f.doc.Clear(true, true);
-    // Clear begins, the body goes, Clear ends.
-    ASSERT_EQ(engine.Codes(), (std::vector<int32_t>{1013, 1012, 1014}));
+    // Clear begins, the body goes, the cleared page defaults reformat,
+    // Clear ends.
+    ASSERT_EQ(engine.Codes(), (std::vector<int32_t>{1013, 1012, 1006, 1000, 1014}));
     EXPECT_EQ(engine.Messages[1].second, body);
     EXPECT_EQ(f.doc.Count(), 0);
 
@@ -306,6 +308,7 @@ TEST(DocumentCollection, AnswersWhatParagraphsAskOfTheirDocument) {
     const int32_t id = link->AddSection();
     EXPECT_GT(id, 0);
     TWPRTFSectionProps* section = f.doc.GetSectionProps(id);
+    section->SetSelect({wpsec_PageSize, wpsec_Margins});
     section->SetPageWidth(10000);
     section->SetLeftMargin(500);
     section->SetRightMargin(500);

@@ -166,6 +166,7 @@ TEST_F(DocumentHooks, PageGeometryOfSections) {
     TParagraph* p2 = doc.Get(wpIsBody, wpraOnAllPages, QString())->AppendNewPar(true);
     const int32_t id = p2->StartNewSection(false);
     ASSERT_GT(id, 0);
+    doc.GetSectionProps(id)->SetSelect({wpsec_Margins});
     doc.GetSectionProps(id)->SetLeftMargin(2000);
     doc.GetSectionProps(id)->SetTopMargin(900);
     TWPDocumentLink* link = &doc;

@@ -1,0 +1,1 @@
+kesto_fuzzer(page_text_forms DEPS verbora_document)
