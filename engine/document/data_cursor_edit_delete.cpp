@@ -60,9 +60,10 @@ public:
             if (freeWithPartner && freeWithPartner(obj)) {
                 TWPTextObj* partner = obj->IsClosing() ? obj->StartTag() : obj->EndTag();
                 if (partner && std::find(FFound.begin(), FFound.end(), partner) == FFound.end()) {
-                    TParagraph* pp = partner->ParentPar();
+                    // Its character is removed once the range is gone, so
+                    // that positions of the range stay valid until then.
+                    if (TParagraph* pp = partner->ParentPar()) FMarked.push_back(pp);
                     delete partner->Unlink();
-                    if (pp) pp->DeleteMarkedChar(false);
                 }
                 delete obj->Unlink();
                 continue;
@@ -89,6 +90,9 @@ public:
             ++n;
         }
         FKept.clear();
+        for (TParagraph* p : FMarked)
+            p->DeleteMarkedChar(false);
+        FMarked.clear();
         return n;
     }
     bool KeepsStructure(const TWPTextObj* obj) const {
@@ -108,6 +112,7 @@ private:
     TProtectProp FProps;
     std::vector<TWPTextObj*> FFound;
     std::vector<Kept> FKept;
+    std::vector<TParagraph*> FMarked;
 };
 
 // Every position of a range; an empty paragraph once with -1. Stops when

@@ -499,3 +499,23 @@ TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
     EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
     EXPECT_FALSE(doc.CanUndo());
 }
+
+TEST_F(Editing, WithoutPreservingObjectsAHalfGoesWithItsPartner) {
+    // "a[bc]d" (a0 [1 b2 c3 ]4 d5): deleting "c]d" takes the opening too.
+    AddPars({"a"});
+    Par(0)->AppendNewObjectPair(wpobjMergeField, "bc", 0);
+    Par(0)->Append("d");
+    engine.SetEditOptionsEx(TWPEditOptionsEx{wpDontPreserveObjectsAgainstDeletion});
+    Enter();
+    EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 3, Par(0), 6, false, false));
+    EXPECT_EQ(TextDump(body), "ab");
+    EXPECT_EQ(Par(0)->CheckCharArrays(), "");
+    // An opening object in the range is kept (its partner follows).
+    body->Clear(true);
+    AddPars({"a"});
+    Par(0)->AppendNewObjectPair(wpobjMergeField, "bc", 0);
+    Par(0)->Append("d");
+    Enter();
+    EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 0, Par(0), 3, false, false));
+    EXPECT_EQ(TextDump(body), "[c]d");
+}
