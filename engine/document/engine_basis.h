@@ -29,6 +29,7 @@ namespace verbora {
 
 class TWPRTFDataCollectionBase;
 class TWPAbstractRTFDataBlockFormatter;
+class TWPParagraphPosList;
 class TWPRTFDataBlock;
 class TParagraph;
 class TWPRTFEngineBasis;
@@ -334,6 +335,9 @@ public:
     TWPTextObj* OpenCodeAt(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
     TThreeState ParListedBefore(TParagraph* par1, TParagraph* par2, int32_t pos1,
                                 int32_t pos2) const;
+    // The paragraphs that start on a page of the body (their first line is
+    // on it), with the twips Y of that line.
+    void ParagraphsOnPage(int32_t RTFPageNo, TWPParagraphPosList& list);
     // While a scope is open, OpenCodeAt answers from a per-paragraph table
     // of open objects built once, so that checking every position of a
     // range costs time in proportion to its length. The text must not

@@ -2,6 +2,8 @@
 // pixels, load and save names, the protection counter and IsProtected.
 #include "cursor_fixture.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/virt_page.h"
+#include "engine/model/paragraph_list.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "platform/wp_exception.h"
@@ -519,4 +521,42 @@ TEST(EngineBasis, DisplaySwitchesInvalidateTheBuffer) {
     engine.RTFData()->Cursor()->SetRTFEngine(&engine);
     EXPECT_TRUE(engine.HasCursor());
     EXPECT_EQ(engine.CursorInRTFEngine(), &engine);
+}
+
+TEST(EngineBasis, ParagraphsStartingOnAPage) {
+    CountingEngine engine;
+    TWPRTFDataBlock* body = engine.Body();
+    TParagraph* a = body->FirstPar();
+    a->SetText("a");
+    TParagraph* b = body->AppendNewPar(true);
+    b->SetText("b");
+    TWPVirtPage* page = body->GetPages(0);
+    ASSERT_NE(page, nullptr);
+    body->SetLastPageCount(1);
+    page->Init(0, 96, 96, 12240, 15840, 1440, 1440, 1440, 1440);
+    auto line = [](TParagraph* p, uint16_t nr, uint32_t flags, int32_t y) {
+        TWPVirtPageImageLineRef r;
+        r.Par = p;
+        r.LineNr = nr;
+        r.lineflags = flags;
+        r.Y = y;
+        return r;
+    };
+    page->AppendLine(line(a, 0, 0, 96));  // first line of a: counted
+    page->AppendLine(line(a, 1, 0, 110)); // a's second line: not
+    page->AppendLine(line(b, 0, 2, 130)); // a frame line: not
+    page->AppendLine(line(b, 0, 0, 144)); // b starts here
+    TWPParagraphPosList list;
+    list.Add(a); // cleared first
+    engine.ParagraphsOnPage(0, list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0), a);
+    EXPECT_EQ(list.Y(0), 1440);
+    EXPECT_EQ(list.Items(1), b);
+    EXPECT_EQ(list.Y(1), 2160);
+    EXPECT_EQ(list.Y(2), -1);
+    engine.ParagraphsOnPage(1, list);
+    EXPECT_EQ(list.Count(), 0);
+    engine.ParagraphsOnPage(-1, list);
+    EXPECT_EQ(list.Count(), 0);
 }
