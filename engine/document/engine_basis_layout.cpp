@@ -4,12 +4,12 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/section_props.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/border_lines.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_list.h"
-#include "engine/document/virt_page.h"
 #include "engine/model/rtf_props.h"
 #include "platform/numbers.h"
 
@@ -138,11 +138,12 @@ void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,
     for (int i = 0; i < doc->Count(); ++i) {
         TWPRTFDataBlock* b = doc->Items(i);
         const TWPPagePropertyKind k = b->Kind();
-        if (!b->NeedReformat() || k == wpIsBody || k == wpIsLoadedBody || k == wpIsDeleted) continue;
+        if (!b->NeedReformat() || k == wpIsBody || k == wpIsLoadedBody || k == wpIsDeleted)
+            continue;
         if (!h || !props) continue;
-        b->ReformatSpecial(props->FXPixelsPerInchCache, props->FYPixelsPerInchCache,
-                           h->PageWidth(), h->PageHeight(), h->LeftMargin(), h->TopMargin(),
-                           h->RightMargin(), h->BottomMargin(), false, ReformatProcedure);
+        b->ReformatSpecial(props->FXPixelsPerInchCache, props->FYPixelsPerInchCache, h->PageWidth(),
+                           h->PageHeight(), h->LeftMargin(), h->TopMargin(), h->RightMargin(),
+                           h->BottomMargin(), false, ReformatProcedure);
     }
 }
 

@@ -29,7 +29,10 @@ QString TreeDump(TWPRTFDataBlock* block) {
         for (int32_t i = 0; i < p->CharCount; ++i) {
             QString c = QString(QChar(p->CharItem[size_t(i)]));
             if (TWPTextObj* o = p->GetObjectRef(i))
-                c = QStringLiteral("{%1:%2:%3}").arg(int(o->ObjType())).arg(o->Name()).arg(o->Tag());
+                c = QStringLiteral("{%1:%2:%3}")
+                        .arg(int(o->ObjType()))
+                        .arg(o->Name())
+                        .arg(o->Tag());
             const uint32_t w = i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0;
             chars << QStringLiteral("%1%2").arg(c).arg(w, 0, 16);
         }
@@ -55,7 +58,7 @@ QString TextDump(TWPRTFDataBlock* block) {
         if (p->ParagraphType() == wpIsTableRow) line += "R";
         for (int32_t i = 0; i < p->CharCount; ++i) {
             const char16_t c = p->CharItem[size_t(i)];
-            line += c == WPObjCharOpening ? QChar('[')
+            line += c == WPObjCharOpening   ? QChar('[')
                     : c == WPObjCharClosing ? QChar(']')
                     : c == WPObjCharSingle  ? QChar('*')
                                             : QChar(c);
@@ -441,7 +444,7 @@ TEST_F(Editing, WalkReportsParentsAndRuns) {
     auto parCb = [&](void*, TParagraph* p, bool parent, int32_t from, int32_t to, bool&) {
         pars << QStringLiteral("%1%2:%3-%4")
                     .arg(parent ? "P" : "")
-                    .arg(p->ParagraphType() == wpIsTable    ? "T"
+                    .arg(p->ParagraphType() == wpIsTable      ? "T"
                          : p->ParagraphType() == wpIsTableRow ? "R"
                                                               : p->Text())
                     .arg(from)
@@ -518,4 +521,35 @@ TEST_F(Editing, WithoutPreservingObjectsAHalfGoesWithItsPartner) {
     Enter();
     EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 0, Par(0), 3, false, false));
     EXPECT_EQ(TextDump(body), "[c]d");
+}
+
+TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
+    AddPars({"ab", "cd"});
+    Par(0)->ASet(WPAT_IndentLeft, 360);
+    Start();
+    const QString before = TreeDump(body);
+    doc.DefaultAttr()->SetIntValue(WPAT_CharFontSize, 1300);
+    const uint32_t defaultAttr = doc.DefaultAttr()->CharAttr();
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Par(1), 2);
+    EXPECT_TRUE(cur->ClearSelection(false, false, true));
+    EXPECT_EQ(TextDump(body), "");
+    EXPECT_EQ(doc.DefaultAttr()->CharAttr(), defaultAttr);
+    EXPECT_EQ(cur->active_paragraph, body->_FFirstPar());
+    EXPECT_FALSE(cur->IsSelected());
+    doc.Undo();
+    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    // Protected whole text is deleted through the range path instead, which
+    // checks every position.
+    TWPCharAttr ca;
+    ca.SetCode(WPCharAttrStyleMaskCode, WPSTY_PROTECTED);
+    ca.SetCode(WPCharAttrStyleOnCode, WPSTY_PROTECTED);
+    body->_FFirstPar()->CharAttr[0] = uint32_t(doc.RTFProps()->Attributes()->GetIndex(ca));
+    engine.SetProtectedProp(
+        TProtectProp{ppProtected, ppProtectSelectedTextToo, ppProtectSelectedWholeTextToo});
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Par(1), 2);
+    EXPECT_FALSE(cur->ClearSelection(false, false, true));
+    EXPECT_TRUE(cur->_SectionIsProtected);
+    EXPECT_EQ(TextDump(body), "ab|cd");
 }

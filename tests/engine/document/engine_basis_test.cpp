@@ -3,9 +3,9 @@
 #include "cursor_fixture.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/virt_page.h"
-#include "engine/model/paragraph_list.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/paragraph_list.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,9 @@ TEST(EngineBasis, InitializeEventMaySupplyTheDocument) {
     CountingEngine engine;
     TWPRTFDataCollectionBase supplied;
     supplied.MakeRTFProps();
-    engine._OnInitializeRTFDataObject = [&](TWPRTFEngineBasis* e) { e->FForeignRTFData = &supplied; };
+    engine._OnInitializeRTFDataObject = [&](TWPRTFEngineBasis* e) {
+        e->FForeignRTFData = &supplied;
+    };
     EXPECT_EQ(engine.RTFData(), &supplied);
     EXPECT_EQ(supplied.RTFEngineCount(), 1);
     engine.RemoveRTFData();
@@ -267,16 +269,28 @@ TEST_F(Protection, CaseTable) {
         {"past the end", {ppProtected}, p, 8, none},
         {"edit fields: plain text", {ppAllExceptForEditFields}, q, 1, WPProtectedAll},
         {"edit fields: inside", {ppAllExceptForEditFields}, f, 2, none},
-        {"edit fields: closing", {ppAllExceptForEditFields}, f, 4,
+        {"edit fields: closing",
+         {ppAllExceptForEditFields},
+         f,
+         4,
          TWPProtectedMode{wpNoOverwrite, wpNoDeletePar, wpNoDeleteChar}},
         {"edit fields: after", {ppAllExceptForEditFields}, f, 5, WPProtectedAll},
         {"edit fields: text end", {ppAllExceptForEditFields}, f, 6, WPProtectedAll},
-        {"edit fields, edit at text end", {ppAllExceptForEditFields, ppAllowEditAtTextEnd}, f, 6,
+        {"edit fields, edit at text end",
+         {ppAllExceptForEditFields, ppAllowEditAtTextEnd},
+         f,
+         6,
          TWPProtectedMode{wpNoOverwrite, wpNoDeletePar, wpNoDeleteChar}},
-        {"no new paragraphs in fields", {ppNoNewParagraphsInEditFields}, f, 2,
+        {"no new paragraphs in fields",
+         {ppNoNewParagraphsInEditFields},
+         f,
+         2,
          TWPProtectedMode{wpNoInsertPar, wpNoDeletePar}},
         {"merged text", {ppIsMergedText}, f, 2, WPProtectedAll},
-        {"merged text at closing", {ppIsMergedText}, f, 4,
+        {"merged text at closing",
+         {ppIsMergedText},
+         f,
+         4,
          TWPProtectedMode{wpNoOverwrite, wpNoInsertPar, wpNoInsertChar, wpNoDeletePar}},
         {"insert point object", {ppIsInsertpoint}, f, 1, noChange},
     };
