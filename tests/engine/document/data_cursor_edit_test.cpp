@@ -553,3 +553,99 @@ TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
     EXPECT_TRUE(cur->_SectionIsProtected);
     EXPECT_EQ(TextDump(body), "ab|cd");
 }
+
+// Each operation of a change list on characters 1 and 2 of "abcd" whose
+// characters are bold at 10 pt and carry the hyphenation flag.
+TEST_F(Editing, CharacterOperationsOfChangeLists) {
+    struct Case {
+        const char* name;
+        TWPTextStyleApplyRecOp op;
+        int32_t a;
+        uint32_t b;
+        int32_t c;
+        std::function<void(const TWPCharAttr&, uint32_t word)> check;
+    };
+    constexpr uint32_t hyphen = WPCharFlagHyphenPoint;
+    const Case cases[] = {
+        {"set", wpCharASet, 1200, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 1200); }},
+        {"delete", wpCharADel, 0, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_FALSE(ca.HasCode(WPAT_CharFontSize)); }},
+        {"add italic", wpCharAAdd, 0, WPSTY_ITALIC, WPCharAttrStyleOnCode,
+         [](const TWPCharAttr& ca, uint32_t) {
+             EXPECT_EQ(ca.Value(WPCharAttrStyleOnCode), WPSTY_BOLD | WPSTY_ITALIC);
+             EXPECT_EQ(ca.Value(WPCharAttrStyleMaskCode), WPSTY_BOLD | WPSTY_ITALIC);
+         }},
+        {"remove bold", wpCharASub, 0, WPSTY_BOLD, WPCharAttrStyleOnCode,
+         [](const TWPCharAttr& ca, uint32_t) {
+             EXPECT_EQ(ca.Value(WPCharAttrStyleOnCode), 0);
+             EXPECT_EQ(ca.Value(WPCharAttrStyleMaskCode), WPSTY_BOLD);
+         }},
+        {"mask bold off", wpCharAMask, WPSTY_BOLD, 0, 0,
+         [](const TWPCharAttr& ca, uint32_t) {
+             EXPECT_EQ(ca.Value(WPCharAttrStyleOnCode) & WPSTY_BOLD, 0);
+             EXPECT_NE(ca.Value(WPCharAttrStyleMaskCode) & WPSTY_BOLD, 0);
+         }},
+        {"increment", wpCharAIncrement, 200, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 1200); }},
+        {"increment to the minimum", wpCharAIncrement, 200, 5000, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 5000); }},
+        {"increment capped", wpCharAIncrement, 65000, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 65535); }},
+        {"clear", wpClearCharAttr, 0, 0, 0,
+         [](const TWPCharAttr& ca, uint32_t word) {
+             EXPECT_TRUE(ca.IsEmpty());
+             EXPECT_EQ(word & 0xFFFFFFu, 0u);
+             EXPECT_NE(word & hyphen, 0u);
+         }},
+        {"flag added", wpAddCAFS, 0, WPCharFlagCheckMark2, 0,
+         [](const TWPCharAttr& ca, uint32_t word) {
+             EXPECT_EQ(ca.Value(WPAT_CharFontSize), 1000);
+             EXPECT_NE(word & WPCharFlagCheckMark2, 0u);
+         }},
+        {"flag removed", wpDelCAFS, 0, hyphen, 0,
+         [](const TWPCharAttr&, uint32_t word) { EXPECT_EQ(word & hyphen, 0u); }},
+    };
+    TWPAttrCache* cache = doc.RTFProps()->Attributes();
+    TWPCharAttr start;
+    start.SetCode(WPAT_CharFontSize, 1000);
+    start.SetCode(WPCharAttrStyleMaskCode, WPSTY_BOLD);
+    start.SetCode(WPCharAttrStyleOnCode, WPSTY_BOLD);
+    const uint32_t startWord = uint32_t(cache->GetIndex(start)) | hyphen;
+    for (const Case& c : cases) {
+        body->Clear(true);
+        AddPars({"abcd"});
+        TParagraph* p = Par(0);
+        for (uint32_t& w : p->CharAttr)
+            w = startWord;
+        Enter();
+        TWPTextStyleApplyRec e;
+        e.Op = c.op;
+        e.AValue = c.a;
+        e.BValue = c.b;
+        e.CValue = c.c;
+        cur->ApplyChangesRec(true, true, wpNoUndoRecording, {e}, -1, p, p, 1, 3);
+        for (int i : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(i));
+            TWPCharAttr ca;
+            cache->GetCharAttr(p->CharAttr[size_t(i)], ca);
+            c.check(ca, p->CharAttr[size_t(i)]);
+        }
+        EXPECT_EQ(p->CharAttr[0], startWord) << c.name;
+        EXPECT_EQ(p->CharAttr[3], startWord) << c.name;
+    }
+}
+
+TEST_F(Editing, ParagraphOperationsOfChangeListsSkipTheLastParagraphAtItsStart) {
+    AddPars({"ab", "cd"});
+    Enter();
+    TWPTextStyleApplyRec e;
+    e.Op = wpStyleASet;
+    e.CValue = WPAT_SpaceBefore;
+    e.AValue = 120;
+    cur->ApplyChangesRec(true, true, wpNoUndoRecording, {e}, -1, Par(0), Par(1), 1, 0);
+    EXPECT_EQ(Par(0)->AGetDef(WPAT_SpaceBefore, 0), 120);
+    EXPECT_EQ(Par(1)->AGetDef(WPAT_SpaceBefore, 0), 0);
+    cur->ApplyChangesRec(true, true, wpNoUndoRecording, {e}, -1, Par(0), Par(1), 1, 1);
+    EXPECT_EQ(Par(1)->AGetDef(WPAT_SpaceBefore, 0), 120);
+}
