@@ -574,3 +574,33 @@ TEST(EngineBasis, ParagraphsStartingOnAPage) {
     engine.ParagraphsOnPage(-1, list);
     EXPECT_EQ(list.Count(), 0);
 }
+
+TEST(EngineBasis, SetEnvironmentMakesADocumentOfTheEngineWideClass) {
+    int made = 0;
+    GlobalRTFDataCollectionClass() = [&](TWPRTFDataBlockFactory blocks) {
+        ++made;
+        return std::make_unique<TWPRTFDataCollectionBase>(std::move(blocks));
+    };
+    struct Reset {
+        ~Reset() { GlobalRTFDataCollectionClass() = nullptr; }
+    } reset;
+    {
+        CountingEngine engine;
+        int initialized = 0;
+        engine._OnInitializedRTFData = [&](TWPRTFEngineBasis*) { ++initialized; };
+        engine.SetEnvironment(nullptr);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(initialized, 1);
+        EXPECT_TRUE(engine.HasData());
+        EXPECT_NE(engine.RTFData()->RTFProps(), nullptr);
+        EXPECT_EQ(engine.RTFData()->RTFEngineCount(), 1);
+        // Own format tables exist now: a second call is too late.
+        EXPECT_EQ(ExceptionText([&] { engine.SetEnvironment(nullptr); }),
+                  "SetEnvironment must be called before any access to RTFData");
+    }
+    // Without an engine-wide class nothing is made.
+    GlobalRTFDataCollectionClass() = nullptr;
+    CountingEngine plain;
+    plain.SetEnvironment(nullptr);
+    EXPECT_FALSE(plain.HasData());
+}
