@@ -158,6 +158,13 @@ const DeleteCase kDeleteCases[] = {
          return Range{f.Par(0), Editing::Cell(t, 0, 1), 0, 1};
      },
      false, "x|T|.R|..00|..01"},
+    {"end in the first cell of a following table",
+     [](Editing& f) {
+         f.AddPars({"xy"});
+         TParagraph* t = f.AddTable(f.Par(0), 1, 2);
+         return Range{f.Par(0), Editing::Cell(t, 0, 0), 1, 1};
+     },
+     true, "x|T|.R|..00|..01"},
     {"siblings joined",
      [](Editing& f) {
          f.AddPars({"abc", "mid", "def"});
@@ -648,4 +655,17 @@ TEST_F(Editing, ParagraphOperationsOfChangeListsSkipTheLastParagraphAtItsStart) 
     EXPECT_EQ(Par(1)->AGetDef(WPAT_SpaceBefore, 0), 0);
     cur->ApplyChangesRec(true, true, wpNoUndoRecording, {e}, -1, Par(0), Par(1), 1, 1);
     EXPECT_EQ(Par(1)->AGetDef(WPAT_SpaceBefore, 0), 120);
+}
+
+TEST_F(Editing, FindMovesTheCaretToTheMatch) {
+    AddPars({"eins zwei", "drei zwei"});
+    Enter();
+    EXPECT_TRUE(cur->Find("zwei", false, true));
+    EXPECT_EQ(cur->active_paragraph, Par(0));
+    EXPECT_EQ(cur->active_posinpar, 9);
+    EXPECT_TRUE(cur->Find("zwei", true, false));
+    EXPECT_EQ(cur->active_paragraph, Par(1));
+    EXPECT_EQ(cur->active_posinpar, 5);
+    EXPECT_FALSE(cur->Find("vier", false, false));
+    EXPECT_EQ(cur->active_paragraph, Par(1));
 }
