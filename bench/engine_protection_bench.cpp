@@ -42,7 +42,8 @@ struct Doc {
             p->Append(QStringLiteral("."));
             for (TWPTextObj* o : {a, b}) {
                 o->SetMode(o->Mode() | TWPTextObjModes{wpobjWithinEditable});
-                if (TWPTextObj* e = o->EndTag()) e->SetMode(e->Mode() | TWPTextObjModes{wpobjWithinEditable});
+                if (TWPTextObj* e = o->EndTag())
+                    e->SetMode(e->Mode() | TWPTextObjModes{wpobjWithinEditable});
             }
         }
         doc.SetRTFEngine(&engine, true);
@@ -82,7 +83,11 @@ void BM_CheckEveryPositionScoped(benchmark::State& state) {
     }
     Report(state, d.Positions(), "positions/s");
 }
-BENCHMARK(BM_CheckEveryPositionScoped)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckEveryPositionScoped)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CheckEveryPositionWalk(benchmark::State& state) {
     Doc d(int(state.range(0)), wpobjMergeField);

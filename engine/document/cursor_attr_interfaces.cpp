@@ -58,7 +58,8 @@ std::vector<std::pair<int32_t, uint32_t>> TabList(TWPTextStyle* s) {
         TTabFill fill{};
         TTabKind kind{};
         if (s->TabstopGet(i, pos, color, fill, kind))
-            out.emplace_back(pos, uint32_t(kind) + 8u * uint32_t(fill) + 64u * uint32_t(color & 255));
+            out.emplace_back(pos,
+                             uint32_t(kind) + 8u * uint32_t(fill) + 64u * uint32_t(color & 255));
     }
     return out;
 }
@@ -226,8 +227,8 @@ bool TWPSelectedTextAttrInterface::ReadAttributes(bool Force) {
     FNeedReadCA = false;
     TWPRTFEngineBasis* engine = c->RTFEngine();
     TWPRTFDataCollectionBase* doc = DocOf(c);
-    if (!(engine && engine->EditOptionsEx().contains(wpDontInitSelTextAttrWithDefaultFont)) && doc &&
-        doc->ANSITextAttr()) {
+    if (!(engine && engine->EditOptionsEx().contains(wpDontInitSelTextAttrWithDefaultFont)) &&
+        doc && doc->ANSITextAttr()) {
         const TWPCharAttr& ansi = doc->ANSITextAttr()->CA();
         for (int code : {1, 3, 8, 9, 2})
             if (!ca.HasCode(code) && !InMask(ca_locked, code) && ansi.HasCode(code))
@@ -494,8 +495,8 @@ void TWPSelectedTextAttrInterface::ClearAttrOverride() {
 
 bool TWPSelectedTextAttrInterface::TabstopAdd(int32_t Value, TTabKind Kind, TTabFill Fill,
                                               int32_t ColorNr) {
-    AddEntry(wpTabSet, Value,
-             uint32_t(Kind) + 8u * uint32_t(Fill) + 64u * uint32_t(ColorNr & 255), 0);
+    AddEntry(wpTabSet, Value, uint32_t(Kind) + 8u * uint32_t(Fill) + 64u * uint32_t(ColorNr & 255),
+             0);
     Flush();
     return true;
 }
@@ -606,8 +607,8 @@ bool TWPFoundTextAttrInterface::ReadAttributes(bool Force) {
     if (!RTFProps() || !FoundRange(sp, ss, ep, ee)) return false;
     FAssignedCursor->CallForSelectedText(
         this, TWPCallForSelectedTextOptions{wpReportUniqueCharAttr}, {},
-        [&](void*, uint32_t& word, TParagraph* p, int32_t, bool&) { ReadRun(p, word); }, {}, {},
-        sp, ep, ss, ee);
+        [&](void*, uint32_t& word, TParagraph* p, int32_t, bool&) { ReadRun(p, word); }, {}, {}, sp,
+        ep, ss, ee);
     FNeedReadCA = false;
     return true;
 }
@@ -677,8 +678,8 @@ void TWPCurrentWritingmodeAttrInterface::ApplyChangeList() {
     const bool onPar = engine && engine->EditOptionsEx2().contains(wpAttrChangeOperateOnParAttr);
     std::vector<TWPTextStyleApplyRec> parEntries, charEntries;
     for (const TWPTextStyleApplyRec& e : StyleChanges) {
-        const bool isChar = (e.Op >= wpCharAClear && e.Op <= wpCharAIncrement) ||
-                            e.Op == wpClearCharAttrOverride;
+        const bool isChar =
+            (e.Op >= wpCharAClear && e.Op <= wpCharAIncrement) || e.Op == wpClearCharAttrOverride;
         if (e.Op == wpClearCharAttr) {
             parEntries.push_back(e);
             charEntries.push_back(e);

@@ -92,8 +92,8 @@ void TransformRecord(TWPCharAttr& rec, const std::vector<TWPTextStyleApplyRec>& 
 
 void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t UndoMode,
                                        const std::vector<TWPTextStyleApplyRec>& ChangeList,
-                                       int32_t ChangeListCount, TParagraph* spar,
-                                       TParagraph* epar, int32_t spos, int32_t epos) {
+                                       int32_t ChangeListCount, TParagraph* spar, TParagraph* epar,
+                                       int32_t spos, int32_t epos) {
     const size_t n = ChangeListCount < 0 ? ChangeList.size()
                                          : std::min(ChangeList.size(), size_t(ChangeListCount));
     if (n == 0) return;
@@ -174,7 +174,8 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
         // are only shared within one paragraph then.
         if (p != memoPar) {
             for (size_t k = 0; k < n; ++k)
-                if (ChangeList[k].Op == wpCharAIncrement || ChangeList[k].Op == wpClearCharAttrOverride) {
+                if (ChangeList[k].Op == wpCharAIncrement ||
+                    ChangeList[k].Op == wpClearCharAttrOverride) {
                     memo.clear();
                     break;
                 }
@@ -193,8 +194,9 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
     TParagraph* lastCellSaved = nullptr;
     for (TParagraph* p = spar; p; p = p->Next()) {
         const bool last = p == epar;
-        const bool skip = p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow ||
-                          (skipProtected && engine->IsProtected(p, -1, false).contains(wpNoOverwrite));
+        const bool skip =
+            p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow ||
+            (skipProtected && engine->IsProtected(p, -1, false).contains(wpNoOverwrite));
         if (!skip) {
             const int32_t from = p == spar ? std::clamp(spos, 0, p->CharCount) : 0;
             const int32_t to = last ? std::clamp(epos, 0, p->CharCount) : p->CharCount;
@@ -213,7 +215,8 @@ void TWPRTFDataCursor::ApplyChangesRec(bool ParAttr, bool CharAttr, int32_t Undo
             if (CharAttr && cache) {
                 if (hasChar) p->prop.insert(paprMustInit);
                 auto unprotected = [&](int32_t i) {
-                    return !skipProtected || !engine->IsProtected(p, i, false).contains(wpNoOverwrite);
+                    return !skipProtected ||
+                           !engine->IsProtected(p, i, false).contains(wpNoOverwrite);
                 };
                 for (size_t k = 0; k < n; ++k)
                     if (ChangeList[k].Op == wpClearCharAttr) {

@@ -60,9 +60,10 @@ public:
             if (freeWithPartner && freeWithPartner(obj)) {
                 TWPTextObj* partner = obj->IsClosing() ? obj->StartTag() : obj->EndTag();
                 if (partner && std::find(FFound.begin(), FFound.end(), partner) == FFound.end()) {
-                    TParagraph* pp = partner->ParentPar();
+                    // Its character is removed once the range is gone, so
+                    // that positions of the range stay valid until then.
+                    if (TParagraph* pp = partner->ParentPar()) FMarked.push_back(pp);
                     delete partner->Unlink();
-                    if (pp) pp->DeleteMarkedChar(false);
                 }
                 delete obj->Unlink();
                 continue;
@@ -89,6 +90,9 @@ public:
             ++n;
         }
         FKept.clear();
+        for (TParagraph* p : FMarked)
+            p->DeleteMarkedChar(false);
+        FMarked.clear();
         return n;
     }
     bool KeepsStructure(const TWPTextObj* obj) const {
@@ -108,6 +112,7 @@ private:
     TProtectProp FProps;
     std::vector<TWPTextObj*> FFound;
     std::vector<Kept> FKept;
+    std::vector<TParagraph*> FMarked;
 };
 
 // Every position of a range; an empty paragraph once with -1. Stops when
@@ -143,7 +148,8 @@ bool TWPRTFDataCursor::ClearTextInbetween(TParagraph* par_s, int32_t pos_s, TPar
     if (!par_s || !par_e) return false;
     TWPRTFEngineBasis* engine = FRTFEngine;
     const TProtectProp pp = engine ? engine->ProtectedProp() : TProtectProp{};
-    const bool protectionOn = engine && engine->NotingIsProtectedCount() <= 0 && !OverrideProtection;
+    const bool protectionOn =
+        engine && engine->NotingIsProtectedCount() <= 0 && !OverrideProtection;
 
     // Edit fields: the delimiters of a field may not be deleted.
     if (protectionOn && pp.contains(ppAllExceptForEditFields)) {
@@ -166,9 +172,9 @@ bool TWPRTFDataCursor::ClearTextInbetween(TParagraph* par_s, int32_t pos_s, TPar
         ForEachPosition(par_s, pos_s, par_e, pos_e, [&](TParagraph* p, int32_t i) {
             if (!WPProtectedAgainstDeletion(engine->IsProtected(p, i, true))) return true;
             TWPTextObj* obj = i >= 0 ? p->GetObjectRef(i) : nullptr;
-            if (obj && ((obj->ObjType() == wpobjBookmark && pp.contains(ppBookmarkKeepStructure)) ||
-                        (obj->ObjType() == wpobjMergeField &&
-                         pp.contains(ppInsertpointKeepStructure))))
+            if (obj &&
+                ((obj->ObjType() == wpobjBookmark && pp.contains(ppBookmarkKeepStructure)) ||
+                 (obj->ObjType() == wpobjMergeField && pp.contains(ppInsertpointKeepStructure))))
                 return true;
             hit = true;
             return false;
@@ -200,8 +206,8 @@ bool TWPRTFDataCursor::ClearTextInbetween(TParagraph* par_s, int32_t pos_s, TPar
                                    deleted);
 }
 
-bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
-                                               TParagraph* par_e, int32_t pos_e, bool WithUNDO,
+bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s, TParagraph* par_e,
+                                               int32_t pos_e, bool WithUNDO,
                                                bool OverrideProtection, bool& Deleted) {
     TWPRTFDataBlock* block = BlockOfPar(par_s, FCursorRTFData);
     TWPRTFEngineBasis* engine = FRTFEngine;
@@ -286,7 +292,8 @@ bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
             if (!row->NextPar() && !cs->NextPar()) {
                 save(table, wpuReplaceParTotal);
                 cs->ClearText(true);
-                if (active_paragraph && (active_paragraph == cs || active_paragraph->HasParent(cs))) {
+                if (active_paragraph &&
+                    (active_paragraph == cs || active_paragraph->HasParent(cs))) {
                     active_paragraph = cs;
                     active_posinpar = 0;
                 }
@@ -336,8 +343,8 @@ bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
     auto freeWithPartner = [&](bool exemptAllowed) -> std::function<bool(TWPTextObj*)> {
         if (!ex.contains(wpDontPreserveObjectsAgainstDeletion)) return {};
         return [&, exemptAllowed](TWPTextObj* obj) {
-            const bool exempt =
-                exemptAllowed && !OverrideProtection && (obj->IsOpening() || rescue.KeepsStructure(obj));
+            const bool exempt = exemptAllowed && !OverrideProtection &&
+                                (obj->IsOpening() || rescue.KeepsStructure(obj));
             return !exempt;
         };
     };
@@ -361,8 +368,7 @@ bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
         rescue.Unlink(freeWithPartner(false));
         if (pos_s < par_s->CharCount) par_s->DeleteChars(pos_s, par_s->CharCount - pos_s);
         rescue.InsertAt(par_s, pos_s);
-        if (active_paragraph && active_paragraph->HasParent(par_s) &&
-            active_paragraph != par_e) {
+        if (active_paragraph && active_paragraph->HasParent(par_s) && active_paragraph != par_e) {
             active_paragraph = par_s;
             active_posinpar = std::min(active_posinpar, par_s->CharCount);
         }
@@ -501,8 +507,8 @@ bool TWPRTFDataCursor::ClearSelection(bool IfTableEmpty, bool OverrideProtection
     {
         TParagraph* ts = TableOf(spar);
         TParagraph* te = TableOf(epar);
-        const bool a = spar != epar ||
-                       (spos == 0 && epos >= spar->CharCount && spar->prop.contains(paprIsSelected));
+        const bool a = spar != epar || (spos == 0 && epos >= spar->CharCount &&
+                                        spar->prop.contains(paprIsSelected));
         const bool b = !ts || spar->ParagraphType() == wpIsTable ||
                        (spos == 0 && IsFirstCellOfTable(CellOf(spar)));
         bool c = !te;
@@ -550,7 +556,8 @@ bool TWPRTFDataCursor::ClearSelection(bool IfTableEmpty, bool OverrideProtection
         TParagraph* ts = TableOf(spar);
         TParagraph* te = TableOf(epar);
         if (wholeBlock && !pp.contains(ppProtectSelectedWholeTextToo)) {
-            const uint32_t defaultAttr = FOwner->DefaultAttr() ? FOwner->DefaultAttr()->CharAttr() : 0;
+            const uint32_t defaultAttr =
+                FOwner->DefaultAttr() ? FOwner->DefaultAttr()->CharAttr() : 0;
             const int32_t styleNr = active_paragraph ? active_paragraph->Style() : 0;
             if (undoSwitch)
                 FOwner->UndoBufferSaveTo(spar, wpuReplaceCompleteTextDontCopy, wputDeleteSelection);
@@ -572,8 +579,7 @@ bool TWPRTFDataCursor::ClearSelection(bool IfTableEmpty, bool OverrideProtection
                 TParagraph* after = ts->NextPar();
                 ClearTextInbetween(spar, spos, ts->LastInnerChild(), INT32_MAX, undoSwitch,
                                    OverrideProtection);
-                if (after)
-                    ClearTextInbetween(after, 0, epar, epos, undoSwitch, OverrideProtection);
+                if (after) ClearTextInbetween(after, 0, epar, epos, undoSwitch, OverrideProtection);
             }
             result = true;
         } else {

@@ -64,7 +64,8 @@ TWPRTFEngineBasis::~TWPRTFEngineBasis() {
     TWPRTFDataCollectionBase* doc = FForeignRTFData ? FForeignRTFData : FOwnRTFData.get();
     if (doc) {
         if (FLinkedToRTFEngine) doc->SetRTFEngine(this, false);
-        if (doc->Cursor() && doc->Cursor()->RTFEngine() == this) doc->Cursor()->SetRTFEngine(nullptr);
+        if (doc->Cursor() && doc->Cursor()->RTFEngine() == this)
+            doc->Cursor()->SetRTFEngine(nullptr);
     }
     // The field is cleared before the document goes, so that its last
     // messages do not reach a half-destroyed engine through RTFData.
@@ -87,8 +88,7 @@ TWPRTFDataCollectionBase* TWPRTFEngineBasis::CreateRTFDataObject() {
 TWPRTFDataCollectionBase* TWPRTFEngineBasis::RTFData() {
     TWPRTFDataCollectionBase* result = FForeignRTFData;
     if (!result) {
-        if (_LockRTFData && !FOwnRTFData)
-            throw EWPException(WPMsgRTFDataNotAssigned);
+        if (_LockRTFData && !FOwnRTFData) throw EWPException(WPMsgRTFDataNotAssigned);
         if (FOwnRTFData) {
             result = FOwnRTFData.get();
         } else {
@@ -236,8 +236,7 @@ int32_t TWPRTFEngineBasis::AddColor(TColor Color) {
     return doc && doc->RTFProps() ? doc->RTFProps()->AddColor(Color) : 0;
 }
 
-void TWPRTFEngineBasis::BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code,
-                                     void* param) {
+void TWPRTFEngineBasis::BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) {
     (void)param;
     switch (Code) {
     case WPMSG_Repaint:

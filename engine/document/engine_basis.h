@@ -29,6 +29,8 @@ namespace verbora {
 
 class TWPRTFDataCollectionBase;
 class TWPAbstractRTFDataBlockFormatter;
+class TWPParagraphPosList;
+class TWPVirtPage;
 class TWPRTFDataBlock;
 class TParagraph;
 class TWPRTFEngineBasis;
@@ -132,7 +134,6 @@ enum TWPEditOptionsEx2s : int {
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 
-
 // Display switches of an engine, in the order of their sets.
 enum TWPViewOption : int {
     wpShowGridlines,
@@ -211,6 +212,15 @@ enum TWPViewOptionEx2 : int {
 };
 using TWPViewOptionsEx2 = kesto::platform::EnumSet<TWPViewOptionEx2>;
 enum TWPImageRenderMode : int { wpDefaultImageRenderMode, wpHideImages };
+
+// When an object is measured.
+enum TWPMeasureObjectModeItem : int {
+    wpMeasureInInit,
+    wpMeasureInReformat,
+    wpMeasureInReformatPar,
+    wpMeasureInPaint,
+};
+using TWPMeasureObjectMode = kesto::platform::EnumSet<TWPMeasureObjectModeItem>;
 
 enum TWPSpellCheckStrategie : int { wpspCheckInInit, wpspCheckInPaint, wpspCheckInInitAndPaint };
 
@@ -298,7 +308,6 @@ public:
     // The control that hosts the engine; the sender of its events.
     void* FHostControl = nullptr;
 
-
     // --- the document, its blocks and protection (engine_basis.cpp,
     //     engine_protection.cpp) ------------------------------------------
     // The document shown; resolved and, when needed, made on first use.
@@ -343,6 +352,9 @@ public:
     TWPTextObj* OpenCodeAt(TParagraph* Par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
     TThreeState ParListedBefore(TParagraph* par1, TParagraph* par2, int32_t pos1,
                                 int32_t pos2) const;
+    // The paragraphs that start on a page of the body (their first line is
+    // on it), with the twips Y of that line.
+    void ParagraphsOnPage(int32_t RTFPageNo, TWPParagraphPosList& list);
     // While a scope is open, OpenCodeAt answers from a per-paragraph table
     // of open objects built once, so that checking every position of a
     // range costs time in proportion to its length. The text must not
@@ -408,6 +420,23 @@ public:
     // Preparing paragraphs and formatting (engine_basis_layout.cpp).
     // Fills the four paddings of a paragraph in screen units.
     virtual void InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph* Par);
+    // The size of an object at a position; the painting engine measures
+    // real objects, the base answers 16 x 16 and no text.
+    virtual QString MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par,
+                                  int32_t posinpar, int32_t PageNumber, int32_t xoff, int32_t maxx,
+                                  int32_t YOff, int32_t maxy, TWPVirtPage* curr_page, int32_t& w,
+                                  int32_t& h, TWPTextObj*& PaintObject,
+                                  kesto::platform::Canvas* PaintCanvas, int32_t SectionID,
+                                  bool& LockWidth) {
+        (void)MeasureObjectMode, (void)Par, (void)posinpar, (void)PageNumber, (void)xoff;
+        (void)maxx, (void)YOff, (void)maxy, (void)curr_page, (void)PaintObject;
+        (void)PaintCanvas, (void)SectionID, (void)LockWidth;
+        w = 16;
+        h = 16;
+        return QString();
+    }
+    // The control that hosts the engine.
+    void* GetHostControl() const { return FHostControl; }
     virtual bool SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontModify) {
         (void)Par, (void)CheckAll, (void)DontModify;
         return false;
@@ -469,7 +498,8 @@ private:
         std::vector<TWPTextObj*> stackAtEnd;
     };
     int32_t FCheckScopeDepth = 0;
-    std::unordered_map<uint64_t, std::unordered_map<const TParagraph*, OpenCodeTable>> FOpenCodeCache;
+    std::unordered_map<uint64_t, std::unordered_map<const TParagraph*, OpenCodeTable>>
+        FOpenCodeCache;
     TWPEditOptionsSet FEditOptions;
 };
 

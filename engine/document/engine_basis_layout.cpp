@@ -4,10 +4,12 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/section_props.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/border_lines.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_list.h"
 #include "engine/model/rtf_props.h"
 #include "platform/numbers.h"
 
@@ -136,11 +138,12 @@ void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,
     for (int i = 0; i < doc->Count(); ++i) {
         TWPRTFDataBlock* b = doc->Items(i);
         const TWPPagePropertyKind k = b->Kind();
-        if (!b->NeedReformat() || k == wpIsBody || k == wpIsLoadedBody || k == wpIsDeleted) continue;
+        if (!b->NeedReformat() || k == wpIsBody || k == wpIsLoadedBody || k == wpIsDeleted)
+            continue;
         if (!h || !props) continue;
-        b->ReformatSpecial(props->FXPixelsPerInchCache, props->FYPixelsPerInchCache,
-                           h->PageWidth(), h->PageHeight(), h->LeftMargin(), h->TopMargin(),
-                           h->RightMargin(), h->BottomMargin(), false, ReformatProcedure);
+        b->ReformatSpecial(props->FXPixelsPerInchCache, props->FYPixelsPerInchCache, h->PageWidth(),
+                           h->PageHeight(), h->LeftMargin(), h->TopMargin(), h->RightMargin(),
+                           h->BottomMargin(), false, ReformatProcedure);
     }
 }
 
@@ -211,6 +214,28 @@ void TWPRTFEngineBasis::ClearDrawRects(bool pause) {
     for (auto& r : FDrawRects)
         if (r->obj) r->obj->SetUsedInMemo(nullptr);
     FDrawRects.clear();
+}
+
+} // namespace verbora
+
+namespace verbora {
+
+void TWPRTFEngineBasis::ParagraphsOnPage(int32_t RTFPageNo, TWPParagraphPosList& list) {
+    list.Clear();
+    if (!HasData()) return;
+    TWPRTFDataBlock* body = RTFData()->Find(wpIsBody, wpraOnAllPages, QStringLiteral("*"), 0);
+    if (!body || RTFPageNo < 0 || RTFPageNo >= body->PageCount()) return;
+    TWPVirtPage* page = body->GetAPage(RTFPageNo);
+    if (!page) return;
+    const int32_t yres = page->YPixelsPerInch() > 0 ? page->YPixelsPerInch() : 96;
+    for (int32_t i = 0; i < page->LineCount(); ++i) {
+        const TWPVirtPageImageLineRef* line = page->LineAt(i);
+        if (!line || !line->Par || line->LineNr != 0 || (line->lineflags & 2)) continue;
+        list.Add(line->Par);
+        if (list.FYPos.capacity() - list.FYPos.size() < 10)
+            list.FYPos.reserve(list.FYPos.capacity() + 25);
+        list.FYPos.push_back(kesto::platform::MulDiv(line->Y, 1440, yres));
+    }
 }
 
 } // namespace verbora

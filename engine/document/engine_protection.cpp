@@ -19,9 +19,8 @@ namespace {
 
 // The names of text fields whose value the engine computes itself; they
 // are not protected as custom text objects.
-constexpr const char* WPComputedFieldNames[] = {"ERROR",     "PAGE",         "NUMPAGES",
-                                                "NEXTPAGE",  "PRIORPAGE",    "SECTIONPAGES",
-                                                "DATE",      "TIME"};
+constexpr const char* WPComputedFieldNames[] = {"ERROR",     "PAGE",         "NUMPAGES", "NEXTPAGE",
+                                                "PRIORPAGE", "SECTIONPAGES", "DATE",     "TIME"};
 
 bool IsComputedFieldName(const QString& name) {
     for (const char* n : WPComputedFieldNames)

@@ -29,7 +29,10 @@ QString TreeDump(TWPRTFDataBlock* block) {
         for (int32_t i = 0; i < p->CharCount; ++i) {
             QString c = QString(QChar(p->CharItem[size_t(i)]));
             if (TWPTextObj* o = p->GetObjectRef(i))
-                c = QStringLiteral("{%1:%2:%3}").arg(int(o->ObjType())).arg(o->Name()).arg(o->Tag());
+                c = QStringLiteral("{%1:%2:%3}")
+                        .arg(int(o->ObjType()))
+                        .arg(o->Name())
+                        .arg(o->Tag());
             const uint32_t w = i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0;
             chars << QStringLiteral("%1%2").arg(c).arg(w, 0, 16);
         }
@@ -55,7 +58,7 @@ QString TextDump(TWPRTFDataBlock* block) {
         if (p->ParagraphType() == wpIsTableRow) line += "R";
         for (int32_t i = 0; i < p->CharCount; ++i) {
             const char16_t c = p->CharItem[size_t(i)];
-            line += c == WPObjCharOpening ? QChar('[')
+            line += c == WPObjCharOpening   ? QChar('[')
                     : c == WPObjCharClosing ? QChar(']')
                     : c == WPObjCharSingle  ? QChar('*')
                                             : QChar(c);
@@ -155,6 +158,13 @@ const DeleteCase kDeleteCases[] = {
          return Range{f.Par(0), Editing::Cell(t, 0, 1), 0, 1};
      },
      false, "x|T|.R|..00|..01"},
+    {"end in the first cell of a following table",
+     [](Editing& f) {
+         f.AddPars({"xy"});
+         TParagraph* t = f.AddTable(f.Par(0), 1, 2);
+         return Range{f.Par(0), Editing::Cell(t, 0, 0), 1, 1};
+     },
+     true, "x|T|.R|..00|..01"},
     {"siblings joined",
      [](Editing& f) {
          f.AddPars({"abc", "mid", "def"});
@@ -441,7 +451,7 @@ TEST_F(Editing, WalkReportsParentsAndRuns) {
     auto parCb = [&](void*, TParagraph* p, bool parent, int32_t from, int32_t to, bool&) {
         pars << QStringLiteral("%1%2:%3-%4")
                     .arg(parent ? "P" : "")
-                    .arg(p->ParagraphType() == wpIsTable    ? "T"
+                    .arg(p->ParagraphType() == wpIsTable      ? "T"
                          : p->ParagraphType() == wpIsTableRow ? "R"
                                                               : p->Text())
                     .arg(from)
@@ -498,4 +508,164 @@ TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
     doc.Undo();
     EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
     EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST_F(Editing, WithoutPreservingObjectsAHalfGoesWithItsPartner) {
+    // "a[bc]d" (a0 [1 b2 c3 ]4 d5): deleting "c]d" takes the opening too.
+    AddPars({"a"});
+    Par(0)->AppendNewObjectPair(wpobjMergeField, "bc", 0);
+    Par(0)->Append("d");
+    engine.SetEditOptionsEx(TWPEditOptionsEx{wpDontPreserveObjectsAgainstDeletion});
+    Enter();
+    EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 3, Par(0), 6, false, false));
+    EXPECT_EQ(TextDump(body), "ab");
+    EXPECT_EQ(Par(0)->CheckCharArrays(), "");
+    // An opening object in the range is kept (its partner follows).
+    body->Clear(true);
+    AddPars({"a"});
+    Par(0)->AppendNewObjectPair(wpobjMergeField, "bc", 0);
+    Par(0)->Append("d");
+    Enter();
+    EXPECT_TRUE(cur->ClearTextInbetween(Par(0), 0, Par(0), 3, false, false));
+    EXPECT_EQ(TextDump(body), "[c]d");
+}
+
+TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
+    AddPars({"ab", "cd"});
+    Par(0)->ASet(WPAT_IndentLeft, 360);
+    Start();
+    const QString before = TreeDump(body);
+    doc.DefaultAttr()->SetIntValue(WPAT_CharFontSize, 1300);
+    const uint32_t defaultAttr = doc.DefaultAttr()->CharAttr();
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Par(1), 2);
+    EXPECT_TRUE(cur->ClearSelection(false, false, true));
+    EXPECT_EQ(TextDump(body), "");
+    EXPECT_EQ(doc.DefaultAttr()->CharAttr(), defaultAttr);
+    EXPECT_EQ(cur->active_paragraph, body->_FFirstPar());
+    EXPECT_FALSE(cur->IsSelected());
+    doc.Undo();
+    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    // Protected whole text is deleted through the range path instead, which
+    // checks every position.
+    TWPCharAttr ca;
+    ca.SetCode(WPCharAttrStyleMaskCode, WPSTY_PROTECTED);
+    ca.SetCode(WPCharAttrStyleOnCode, WPSTY_PROTECTED);
+    body->_FFirstPar()->CharAttr[0] = uint32_t(doc.RTFProps()->Attributes()->GetIndex(ca));
+    engine.SetProtectedProp(
+        TProtectProp{ppProtected, ppProtectSelectedTextToo, ppProtectSelectedWholeTextToo});
+    cur->SelectFromHere(Par(0), 0);
+    cur->SelectToHere(Par(1), 2);
+    EXPECT_FALSE(cur->ClearSelection(false, false, true));
+    EXPECT_TRUE(cur->_SectionIsProtected);
+    EXPECT_EQ(TextDump(body), "ab|cd");
+}
+
+// Each operation of a change list on characters 1 and 2 of "abcd" whose
+// characters are bold at 10 pt and carry the hyphenation flag.
+TEST_F(Editing, CharacterOperationsOfChangeLists) {
+    struct Case {
+        const char* name;
+        TWPTextStyleApplyRecOp op;
+        int32_t a;
+        uint32_t b;
+        int32_t c;
+        std::function<void(const TWPCharAttr&, uint32_t word)> check;
+    };
+    constexpr uint32_t hyphen = WPCharFlagHyphenPoint;
+    const Case cases[] = {
+        {"set", wpCharASet, 1200, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 1200); }},
+        {"delete", wpCharADel, 0, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_FALSE(ca.HasCode(WPAT_CharFontSize)); }},
+        {"add italic", wpCharAAdd, 0, WPSTY_ITALIC, WPCharAttrStyleOnCode,
+         [](const TWPCharAttr& ca, uint32_t) {
+             EXPECT_EQ(ca.Value(WPCharAttrStyleOnCode), WPSTY_BOLD | WPSTY_ITALIC);
+             EXPECT_EQ(ca.Value(WPCharAttrStyleMaskCode), WPSTY_BOLD | WPSTY_ITALIC);
+         }},
+        {"remove bold", wpCharASub, 0, WPSTY_BOLD, WPCharAttrStyleOnCode,
+         [](const TWPCharAttr& ca, uint32_t) {
+             EXPECT_EQ(ca.Value(WPCharAttrStyleOnCode), 0);
+             EXPECT_EQ(ca.Value(WPCharAttrStyleMaskCode), WPSTY_BOLD);
+         }},
+        {"mask bold off", wpCharAMask, WPSTY_BOLD, 0, 0,
+         [](const TWPCharAttr& ca, uint32_t) {
+             EXPECT_EQ(ca.Value(WPCharAttrStyleOnCode) & WPSTY_BOLD, 0);
+             EXPECT_NE(ca.Value(WPCharAttrStyleMaskCode) & WPSTY_BOLD, 0);
+         }},
+        {"increment", wpCharAIncrement, 200, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 1200); }},
+        {"increment to the minimum", wpCharAIncrement, 200, 5000, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 5000); }},
+        {"increment capped", wpCharAIncrement, 65000, 0, WPAT_CharFontSize,
+         [](const TWPCharAttr& ca, uint32_t) { EXPECT_EQ(ca.Value(WPAT_CharFontSize), 65535); }},
+        {"clear", wpClearCharAttr, 0, 0, 0,
+         [](const TWPCharAttr& ca, uint32_t word) {
+             EXPECT_TRUE(ca.IsEmpty());
+             EXPECT_EQ(word & 0xFFFFFFu, 0u);
+             EXPECT_NE(word & hyphen, 0u);
+         }},
+        {"flag added", wpAddCAFS, 0, WPCharFlagCheckMark2, 0,
+         [](const TWPCharAttr& ca, uint32_t word) {
+             EXPECT_EQ(ca.Value(WPAT_CharFontSize), 1000);
+             EXPECT_NE(word & WPCharFlagCheckMark2, 0u);
+         }},
+        {"flag removed", wpDelCAFS, 0, hyphen, 0,
+         [](const TWPCharAttr&, uint32_t word) { EXPECT_EQ(word & hyphen, 0u); }},
+    };
+    TWPAttrCache* cache = doc.RTFProps()->Attributes();
+    TWPCharAttr start;
+    start.SetCode(WPAT_CharFontSize, 1000);
+    start.SetCode(WPCharAttrStyleMaskCode, WPSTY_BOLD);
+    start.SetCode(WPCharAttrStyleOnCode, WPSTY_BOLD);
+    const uint32_t startWord = uint32_t(cache->GetIndex(start)) | hyphen;
+    for (const Case& c : cases) {
+        body->Clear(true);
+        AddPars({"abcd"});
+        TParagraph* p = Par(0);
+        for (uint32_t& w : p->CharAttr)
+            w = startWord;
+        Enter();
+        TWPTextStyleApplyRec e;
+        e.Op = c.op;
+        e.AValue = c.a;
+        e.BValue = c.b;
+        e.CValue = c.c;
+        cur->ApplyChangesRec(true, true, wpNoUndoRecording, {e}, -1, p, p, 1, 3);
+        for (int i : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(i));
+            TWPCharAttr ca;
+            cache->GetCharAttr(p->CharAttr[size_t(i)], ca);
+            c.check(ca, p->CharAttr[size_t(i)]);
+        }
+        EXPECT_EQ(p->CharAttr[0], startWord) << c.name;
+        EXPECT_EQ(p->CharAttr[3], startWord) << c.name;
+    }
+}
+
+TEST_F(Editing, ParagraphOperationsOfChangeListsSkipTheLastParagraphAtItsStart) {
+    AddPars({"ab", "cd"});
+    Enter();
+    TWPTextStyleApplyRec e;
+    e.Op = wpStyleASet;
+    e.CValue = WPAT_SpaceBefore;
+    e.AValue = 120;
+    cur->ApplyChangesRec(true, true, wpNoUndoRecording, {e}, -1, Par(0), Par(1), 1, 0);
+    EXPECT_EQ(Par(0)->AGetDef(WPAT_SpaceBefore, 0), 120);
+    EXPECT_EQ(Par(1)->AGetDef(WPAT_SpaceBefore, 0), 0);
+    cur->ApplyChangesRec(true, true, wpNoUndoRecording, {e}, -1, Par(0), Par(1), 1, 1);
+    EXPECT_EQ(Par(1)->AGetDef(WPAT_SpaceBefore, 0), 120);
+}
+
+TEST_F(Editing, FindMovesTheCaretToTheMatch) {
+    AddPars({"eins zwei", "drei zwei"});
+    Enter();
+    EXPECT_TRUE(cur->Find("zwei", false, true));
+    EXPECT_EQ(cur->active_paragraph, Par(0));
+    EXPECT_EQ(cur->active_posinpar, 9);
+    EXPECT_TRUE(cur->Find("zwei", true, false));
+    EXPECT_EQ(cur->active_paragraph, Par(1));
+    EXPECT_EQ(cur->active_posinpar, 5);
+    EXPECT_FALSE(cur->Find("vier", false, false));
+    EXPECT_EQ(cur->active_paragraph, Par(1));
 }

@@ -2,8 +2,10 @@
 // pixels, load and save names, the protection counter and IsProtected.
 #include "cursor_fixture.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/paragraph_list.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,9 @@ TEST(EngineBasis, InitializeEventMaySupplyTheDocument) {
     CountingEngine engine;
     TWPRTFDataCollectionBase supplied;
     supplied.MakeRTFProps();
-    engine._OnInitializeRTFDataObject = [&](TWPRTFEngineBasis* e) { e->FForeignRTFData = &supplied; };
+    engine._OnInitializeRTFDataObject = [&](TWPRTFEngineBasis* e) {
+        e->FForeignRTFData = &supplied;
+    };
     EXPECT_EQ(engine.RTFData(), &supplied);
     EXPECT_EQ(supplied.RTFEngineCount(), 1);
     engine.RemoveRTFData();
@@ -265,16 +269,28 @@ TEST_F(Protection, CaseTable) {
         {"past the end", {ppProtected}, p, 8, none},
         {"edit fields: plain text", {ppAllExceptForEditFields}, q, 1, WPProtectedAll},
         {"edit fields: inside", {ppAllExceptForEditFields}, f, 2, none},
-        {"edit fields: closing", {ppAllExceptForEditFields}, f, 4,
+        {"edit fields: closing",
+         {ppAllExceptForEditFields},
+         f,
+         4,
          TWPProtectedMode{wpNoOverwrite, wpNoDeletePar, wpNoDeleteChar}},
         {"edit fields: after", {ppAllExceptForEditFields}, f, 5, WPProtectedAll},
         {"edit fields: text end", {ppAllExceptForEditFields}, f, 6, WPProtectedAll},
-        {"edit fields, edit at text end", {ppAllExceptForEditFields, ppAllowEditAtTextEnd}, f, 6,
+        {"edit fields, edit at text end",
+         {ppAllExceptForEditFields, ppAllowEditAtTextEnd},
+         f,
+         6,
          TWPProtectedMode{wpNoOverwrite, wpNoDeletePar, wpNoDeleteChar}},
-        {"no new paragraphs in fields", {ppNoNewParagraphsInEditFields}, f, 2,
+        {"no new paragraphs in fields",
+         {ppNoNewParagraphsInEditFields},
+         f,
+         2,
          TWPProtectedMode{wpNoInsertPar, wpNoDeletePar}},
         {"merged text", {ppIsMergedText}, f, 2, WPProtectedAll},
-        {"merged text at closing", {ppIsMergedText}, f, 4,
+        {"merged text at closing",
+         {ppIsMergedText},
+         f,
+         4,
          TWPProtectedMode{wpNoOverwrite, wpNoInsertPar, wpNoInsertChar, wpNoDeletePar}},
         {"insert point object", {ppIsInsertpoint}, f, 1, noChange},
     };
@@ -519,4 +535,72 @@ TEST(EngineBasis, DisplaySwitchesInvalidateTheBuffer) {
     engine.RTFData()->Cursor()->SetRTFEngine(&engine);
     EXPECT_TRUE(engine.HasCursor());
     EXPECT_EQ(engine.CursorInRTFEngine(), &engine);
+}
+
+TEST(EngineBasis, ParagraphsStartingOnAPage) {
+    CountingEngine engine;
+    TWPRTFDataBlock* body = engine.Body();
+    TParagraph* a = body->FirstPar();
+    a->SetText("a");
+    TParagraph* b = body->AppendNewPar(true);
+    b->SetText("b");
+    TWPVirtPage* page = body->GetPages(0);
+    ASSERT_NE(page, nullptr);
+    body->SetLastPageCount(1);
+    page->Init(0, 96, 96, 12240, 15840, 1440, 1440, 1440, 1440);
+    auto line = [](TParagraph* p, uint16_t nr, uint32_t flags, int32_t y) {
+        TWPVirtPageImageLineRef r;
+        r.Par = p;
+        r.LineNr = nr;
+        r.lineflags = flags;
+        r.Y = y;
+        return r;
+    };
+    page->AppendLine(line(a, 0, 0, 96));  // first line of a: counted
+    page->AppendLine(line(a, 1, 0, 110)); // a's second line: not
+    page->AppendLine(line(b, 0, 2, 130)); // a frame line: not
+    page->AppendLine(line(b, 0, 0, 144)); // b starts here
+    TWPParagraphPosList list;
+    list.Add(a); // cleared first
+    engine.ParagraphsOnPage(0, list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0), a);
+    EXPECT_EQ(list.Y(0), 1440);
+    EXPECT_EQ(list.Items(1), b);
+    EXPECT_EQ(list.Y(1), 2160);
+    EXPECT_EQ(list.Y(2), -1);
+    engine.ParagraphsOnPage(1, list);
+    EXPECT_EQ(list.Count(), 0);
+    engine.ParagraphsOnPage(-1, list);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(EngineBasis, SetEnvironmentMakesADocumentOfTheEngineWideClass) {
+    int made = 0;
+    GlobalRTFDataCollectionClass() = [&](TWPRTFDataBlockFactory blocks) {
+        ++made;
+        return std::make_unique<TWPRTFDataCollectionBase>(std::move(blocks));
+    };
+    struct Reset {
+        ~Reset() { GlobalRTFDataCollectionClass() = nullptr; }
+    } reset;
+    {
+        CountingEngine engine;
+        int initialized = 0;
+        engine._OnInitializedRTFData = [&](TWPRTFEngineBasis*) { ++initialized; };
+        engine.SetEnvironment(nullptr);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(initialized, 1);
+        EXPECT_TRUE(engine.HasData());
+        EXPECT_NE(engine.RTFData()->RTFProps(), nullptr);
+        EXPECT_EQ(engine.RTFData()->RTFEngineCount(), 1);
+        // Own format tables exist now: a second call is too late.
+        EXPECT_EQ(ExceptionText([&] { engine.SetEnvironment(nullptr); }),
+                  "SetEnvironment must be called before any access to RTFData");
+    }
+    // Without an engine-wide class nothing is made.
+    GlobalRTFDataCollectionClass() = nullptr;
+    CountingEngine plain;
+    plain.SetEnvironment(nullptr);
+    EXPECT_FALSE(plain.HasData());
 }
