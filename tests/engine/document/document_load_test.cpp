@@ -210,13 +210,15 @@ TEST_F(LoadTest, InsertAtCursor) {
 
 TEST_F(LoadTest, InsertLoadsHeadersOnlyWithComplete) {
     Body()->FirstPar()->SetText(QStringLiteral("body"));
+    doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("old"));
     doc.Cursor()->MoveTo(Body()->FirstPar(), 4);
     ASSERT_TRUE(Load("#header\nhead\n#body\nX\n", QStringLiteral("TAG"), true));
-    EXPECT_EQ(doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
+    EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("old"));
     EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyX"));
     ASSERT_TRUE(Load("#header\nhead\n#body\nY\n", QStringLiteral("TAG-complete"), true));
     EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("head"));
     EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyXY"));
+    EXPECT_EQ(doc.Count(), 2); // the loaded header took the old one's place
 }
 
 TEST_F(LoadTest, IntoHeaderWithoutInserting) {
@@ -261,7 +263,9 @@ TEST_F(LoadTest, FailureAndAbortLeaveDocumentAsItWas) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(TestReaderFailure));
         }
         EXPECT_EQ(threw, !c.abort) << c.format;
-        if (!threw) EXPECT_FALSE(result) << c.format;
+        if (!threw) {
+            EXPECT_FALSE(result) << c.format;
+        }
         EXPECT_EQ(DocDump(doc), before) << c.format;
         EXPECT_EQ(doc.Count(), blocks) << c.format;
         EXPECT_EQ(doc.Cursor()->active_paragraph, p) << c.format;
