@@ -445,3 +445,23 @@ TEST_F(LoadTest, GivenReaderIsUsedAndKept) {
 }
 
 } // namespace
+
+namespace {
+
+// The text of a location that spans paragraphs goes as a whole.
+TEST_F(LoadTest, LocationAcrossParagraphs) {
+    TParagraph* p = Body()->FirstPar();
+    p->SetText(QStringLiteral("A "));
+    p->Append(wpobjBookmark, false, QStringLiteral("bm"), QString(), 0);
+    p->Append(QStringLiteral("eins"));
+    Body()->AppendNewPar(true)->SetText(QStringLiteral("zwei"));
+    TParagraph* last = Body()->AppendNewPar(true);
+    last->SetText(QStringLiteral("drei"));
+    last->Append(wpobjBookmark, true, QStringLiteral("bm"), QString(), 0);
+    last->Append(QStringLiteral(" Z"));
+    ASSERT_TRUE(Load("neu\n", QStringLiteral("b:bm=TAG"), false));
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("A [bm]neu[/bm] Z"));
+    EXPECT_EQ(p->CheckCharArrays(), QString());
+}
+
+} // namespace
