@@ -465,3 +465,36 @@ TEST_F(LoadTest, LocationAcrossParagraphs) {
 }
 
 } // namespace
+
+namespace {
+
+uint32_t AttrOf(const TParagraph* p, int i) {
+    return p && i < int(p->CharAttr.size()) ? p->CharAttr[size_t(i)] & 0x00FFFFFFu : 0xFFFFFFFFu;
+}
+
+// Text read without formatting takes the plain-text attributes when it
+// replaces the document and the default attributes when it is inserted; an
+// extra block can be given its first attribute.
+TEST_F(LoadTest, AttributesOfUnformattedText) {
+    doc.ANSITextAttr()->SetIntValue(3, 1300);
+    doc.DefaultAttr()->SetIntValue(3, 1700);
+    const uint32_t plain = doc.ANSITextAttr()->CharAttr();
+    const uint32_t deflt = doc.DefaultAttr()->CharAttr();
+    ASSERT_NE(plain, deflt);
+    ASSERT_TRUE(Load("abc\n", QStringLiteral("TAG"), false));
+    EXPECT_EQ(AttrOf(Body()->FirstPar(), 0), plain);
+    doc.Cursor()->MoveTo(Body()->FirstPar(), 1);
+    ASSERT_TRUE(Load("X\n", QStringLiteral("TAG"), true));
+    EXPECT_EQ(ParDump(Body()->FirstPar()), QStringLiteral("aXbc"));
+    EXPECT_EQ(AttrOf(Body()->FirstPar(), 1), deflt);
+    EXPECT_EQ(AttrOf(Body()->FirstPar(), 2), plain);
+
+    QByteArray bytes("q\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TWPRTFDataBlock* extra = doc.LoadRTFDataBlock(&buffer, QStringLiteral("TAG"), QString(), deflt);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(AttrOf(extra->FirstPar(), 0), deflt);
+}
+
+} // namespace
