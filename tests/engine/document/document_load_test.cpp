@@ -498,3 +498,59 @@ TEST_F(LoadTest, AttributesOfUnformattedText) {
 }
 
 } // namespace
+
+namespace {
+
+// The object search behind location prefixes.
+TEST_F(LoadTest, CodeLocateOptions) {
+    TParagraph* p = Body()->FirstPar();
+    p->SetText(QStringLiteral("a"));
+    p->Append(wpobjMergeField, false, QStringLiteral("Name"), QStringLiteral("quelle"), 0);
+    p->Append(QStringLiteral("x"));
+    p->Append(wpobjMergeField, true, QStringLiteral("Name"), QString(), 0);
+    TParagraph* q = Body()->AppendNewPar(true);
+    q->SetText(QStringLiteral("b"));
+    TWPTextObj* tagged = q->Append(wpobjBookmark, false, QStringLiteral("Marke"), QString(), 0);
+    tagged->SetTag(12);
+    TParagraph* head = doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar();
+    head->Append(wpobjMergeField, false, QStringLiteral("Kopf"), QString(), 0);
+    doc.Cursor()->MoveTo(p, 0);
+    struct Case {
+        const char* name;
+        TWPTextObjType type;
+        TWPTextObjModes modes;
+        TWPCodeLocateOptions options;
+        TParagraph* par;
+        int32_t pos;
+    } cases[] = {
+        {"name", wpobjMergeField, {}, {wpCompareName}, p, 1},
+        {"quelle", wpobjMergeField, {}, {wpCompareSource}, p, 1},
+        {"Name", wpobjMergeField, {wpobjIsClosing}, {wpCompareName}, p, 3},
+        {"", wpobjMergeField, {}, {}, p, 1}, // no comparison: the first of the type
+        {"Marke", wpobjMergeField, {}, {wpCompareName}, nullptr, 0},
+        {"Marke", wpobjMergeField, {}, {wpCompareName, wpDontCompareObjType}, q, 1},
+        {"Marke#12", wpobjBookmark, {}, {wpCompareName, wpCompareObjTag}, q, 1},
+        {"Marke#13", wpobjBookmark, {}, {wpCompareName, wpCompareObjTag}, nullptr, 0},
+        {"12", wpobjBookmark, {}, {wpCompareObjTag}, q, 1},
+        {"Kopf", wpobjMergeField, {}, {wpCompareName}, nullptr, 0}, // the cursor's block only
+        {"Kopf", wpobjMergeField, {}, {wpCompareName, wpGlobalSearch}, head, 0},
+    };
+    for (const Case& c : cases) {
+        TParagraph* par = reinterpret_cast<TParagraph*>(1);
+        int32_t pos = -1;
+        const bool found =
+            doc.CodeLocate(par, pos, QString::fromLatin1(c.name), c.type, c.modes, c.options);
+        EXPECT_EQ(found, c.par != nullptr) << c.name;
+        EXPECT_EQ(par, c.par) << c.name;
+        EXPECT_EQ(pos, c.pos) << c.name;
+    }
+    // From the cursor on: the opening field at position 1 lies behind.
+    doc.Cursor()->MoveTo(p, 2);
+    TParagraph* par = nullptr;
+    int32_t pos = 0;
+    EXPECT_TRUE(doc.CodeLocate(par, pos, QStringLiteral("Name"), wpobjMergeField, {},
+                               {wpCompareName, wpStartAtCursorPosition}));
+    EXPECT_EQ(pos, 3);
+}
+
+} // namespace
