@@ -151,11 +151,11 @@ TWPObject* TWPRTFDataCollectionBase::RequestImageObject(TWPCustomTextReader* rea
     // Local files only: a link with a file prefix, or a path relative to
     // the load path.
     QString name = url.trimmed();
-    for (const char* prefix : {"file:////", "file:///", "file://"}) {
-        if (name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) {
-            name = name.mid(int(qstrlen(prefix)));
-            break;
-        }
+    // "file://" is followed by the absolute path here ("file:///tmp/a.png");
+    // a fourth slash (a network form) is dropped.
+    if (name.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
+        name = name.mid(7);
+        if (name.startsWith(QLatin1String("//"))) name.remove(0, 1);
     }
     if (name.isEmpty()) return nullptr;
     QFileInfo info(name);

@@ -112,6 +112,29 @@ void DeleteRange(TParagraph* sp, int32_t spos, TParagraph* ep, int32_t epos) {
     if (!sp->HasChildren() && !ep->HasChildren()) sp->DeleteParagraphEnd();
 }
 
+// Unnamed headers and footers read by this load replace the ones of the
+// same kind, range and section that were there before (the reader put them
+// into new blocks so that a failed load could keep the old ones).
+void DropSupersededSpecialTexts(TWPRTFDataCollectionBase* doc) {
+    const int32_t tid = doc->TransactionID();
+    for (int i = doc->Count() - 1; i >= 0; --i) {
+        if (i >= doc->Count()) continue;
+        TWPRTFDataBlock* old = doc->Items(i);
+        if ((old->Kind() != wpIsHeader && old->Kind() != wpIsFooter) || !old->Name().isEmpty() ||
+            old->TransactionID() == tid)
+            continue;
+        for (int j = 0; j < doc->Count(); ++j) {
+            const TWPRTFDataBlock* b = doc->Items(j);
+            if (b->TransactionID() == tid && b->Kind() == old->Kind() &&
+                b->Range() == old->Range() && b->Name().isEmpty() &&
+                b->UsedForSectionID() == old->UsedForSectionID()) {
+                doc->DeleteRTFData(old);
+                break;
+            }
+        }
+    }
+}
+
 const QString& AutoName() {
     static const QString n = QStringLiteral("AUTO");
     return n;
@@ -569,6 +592,7 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
         StatusMsg(1, QString::fromLatin1(WPStatusInserting));
         int32_t last = 0;
         InsertRTFData(loaded, target, target->FirstPar(), 0, last, false, false);
+        DropSupersededSpecialTexts(this);
         TransactionCommit(false, true);
     } else if (inserting && target->_FFirstPar()) {
         StatusMsg(1, QString::fromLatin1(WPStatusInserting));
@@ -577,6 +601,7 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
         int32_t last = 0;
         TParagraph* at =
             InsertRTFData(loaded, target, targetPar, targetPos, last, SplitPar, overwrite);
+        DropSupersededSpecialTexts(this);
         TransactionCommit(false, true);
         if (at && VerifyPar(at)) FCursor->MoveTo(at, last);
     } else {

@@ -12,6 +12,8 @@
 #include "engine/model/wp_object.h"
 #include "platform/wp_exception.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace verbora;
@@ -24,6 +26,11 @@ public:
     using TWPObject::TWPObject;
     QString ClassName() const override { return QStringLiteral("TTestImage"); }
     ~TestImage() override { ++Freed; }
+    bool LoadFromStream(QIODevice* Source) override {
+        Data = Source->readAll();
+        return !Data.isEmpty();
+    }
+    QByteArray Data;
     inline static int Freed = 0;
 };
 
@@ -98,6 +105,41 @@ TEST_F(DocumentHooks, ObjectsByClassNameAreOwnedByTheDocument) {
     doc.ClearAllWPObjects();
     EXPECT_EQ(TestImage::Freed, freed + 1);
     EXPECT_TRUE(doc.ReferencedObjects().empty());
+}
+
+TEST_F(DocumentHooks, ImagesFromLocalFiles) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("bild.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PNGDATA");
+    f.close();
+    QFile empty(dir.filePath(QStringLiteral("leer.png")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    TWPDocumentLink* link = &doc;
+    const QString base = dir.path() + QLatin1Char('/');
+    struct Case {
+        QString loadPath, url;
+        bool found;
+    } cases[] = {
+        {base, QStringLiteral("bild.png"), true},
+        {dir.path(), QStringLiteral("bild.png"), true},
+        {QString(), QStringLiteral("file://") + base + QStringLiteral("bild.png"), true},
+        {QString(), QStringLiteral("file:///") + base + QStringLiteral("bild.png"), true},
+        {base, QStringLiteral("fehlt.png"), false},
+        {base, QStringLiteral("leer.png"), false}, // nothing to show
+        {base, QString(), false},
+    };
+    size_t registered = 0;
+    for (const Case& c : cases) {
+        TWPObject* o = link->RequestImageObject(nullptr, c.loadPath, c.url);
+        EXPECT_EQ(o != nullptr, c.found) << c.url.toStdString();
+        if (!o) continue;
+        ++registered;
+        EXPECT_EQ(static_cast<TestImage*>(o)->Data, QByteArray("PNGDATA"));
+        EXPECT_EQ(o->OwnedBy() != nullptr, true);
+        EXPECT_EQ(doc.ReferencedObjects().size(), registered);
+    }
 }
 
 TEST_F(DocumentHooks, ObjectsCanLiveInTheFormatTables) {

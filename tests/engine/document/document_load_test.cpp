@@ -210,13 +210,15 @@ TEST_F(LoadTest, InsertAtCursor) {
 
 TEST_F(LoadTest, InsertLoadsHeadersOnlyWithComplete) {
     Body()->FirstPar()->SetText(QStringLiteral("body"));
+    doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("old"));
     doc.Cursor()->MoveTo(Body()->FirstPar(), 4);
     ASSERT_TRUE(Load("#header\nhead\n#body\nX\n", QStringLiteral("TAG"), true));
-    EXPECT_EQ(doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
+    EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("old"));
     EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyX"));
     ASSERT_TRUE(Load("#header\nhead\n#body\nY\n", QStringLiteral("TAG-complete"), true));
     EXPECT_EQ(BlockDump(doc.Find(wpIsHeader, wpraOnAllPages, QString())), QStringLiteral("head"));
     EXPECT_EQ(BlockDump(Body()), QStringLiteral("bodyXY"));
+    EXPECT_EQ(doc.Count(), 2); // the loaded header took the old one's place
 }
 
 TEST_F(LoadTest, IntoHeaderWithoutInserting) {
@@ -261,7 +263,9 @@ TEST_F(LoadTest, FailureAndAbortLeaveDocumentAsItWas) {
             EXPECT_EQ(e.Message(), QString::fromLatin1(TestReaderFailure));
         }
         EXPECT_EQ(threw, !c.abort) << c.format;
-        if (!threw) EXPECT_FALSE(result) << c.format;
+        if (!threw) {
+            EXPECT_FALSE(result) << c.format;
+        }
         EXPECT_EQ(DocDump(doc), before) << c.format;
         EXPECT_EQ(doc.Count(), blocks) << c.format;
         EXPECT_EQ(doc.Cursor()->active_paragraph, p) << c.format;
@@ -438,6 +442,115 @@ TEST_F(LoadTest, GivenReaderIsUsedAndKept) {
     EXPECT_TRUE(sawOwnReader);
     EXPECT_EQ(BlockDump(Body()), QStringLiteral("eigener"));
     EXPECT_EQ(reader.LoadedBlock(), Body());
+}
+
+} // namespace
+
+namespace {
+
+// The text of a location that spans paragraphs goes as a whole.
+TEST_F(LoadTest, LocationAcrossParagraphs) {
+    TParagraph* p = Body()->FirstPar();
+    p->SetText(QStringLiteral("A "));
+    p->Append(wpobjBookmark, false, QStringLiteral("bm"), QString(), 0);
+    p->Append(QStringLiteral("eins"));
+    Body()->AppendNewPar(true)->SetText(QStringLiteral("zwei"));
+    TParagraph* last = Body()->AppendNewPar(true);
+    last->SetText(QStringLiteral("drei"));
+    last->Append(wpobjBookmark, true, QStringLiteral("bm"), QString(), 0);
+    last->Append(QStringLiteral(" Z"));
+    ASSERT_TRUE(Load("neu\n", QStringLiteral("b:bm=TAG"), false));
+    EXPECT_EQ(BlockDump(Body()), QStringLiteral("A [bm]neu[/bm] Z"));
+    EXPECT_EQ(p->CheckCharArrays(), QString());
+}
+
+} // namespace
+
+namespace {
+
+uint32_t AttrOf(const TParagraph* p, int i) {
+    return p && i < int(p->CharAttr.size()) ? p->CharAttr[size_t(i)] & 0x00FFFFFFu : 0xFFFFFFFFu;
+}
+
+// Text read without formatting takes the plain-text attributes when it
+// replaces the document and the default attributes when it is inserted; an
+// extra block can be given its first attribute.
+TEST_F(LoadTest, AttributesOfUnformattedText) {
+    doc.ANSITextAttr()->SetIntValue(3, 1300);
+    doc.DefaultAttr()->SetIntValue(3, 1700);
+    const uint32_t plain = doc.ANSITextAttr()->CharAttr();
+    const uint32_t deflt = doc.DefaultAttr()->CharAttr();
+    ASSERT_NE(plain, deflt);
+    ASSERT_TRUE(Load("abc\n", QStringLiteral("TAG"), false));
+    EXPECT_EQ(AttrOf(Body()->FirstPar(), 0), plain);
+    doc.Cursor()->MoveTo(Body()->FirstPar(), 1);
+    ASSERT_TRUE(Load("X\n", QStringLiteral("TAG"), true));
+    EXPECT_EQ(ParDump(Body()->FirstPar()), QStringLiteral("aXbc"));
+    EXPECT_EQ(AttrOf(Body()->FirstPar(), 1), deflt);
+    EXPECT_EQ(AttrOf(Body()->FirstPar(), 2), plain);
+
+    QByteArray bytes("q\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TWPRTFDataBlock* extra = doc.LoadRTFDataBlock(&buffer, QStringLiteral("TAG"), QString(), deflt);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(AttrOf(extra->FirstPar(), 0), deflt);
+}
+
+} // namespace
+
+namespace {
+
+// The object search behind location prefixes.
+TEST_F(LoadTest, CodeLocateOptions) {
+    TParagraph* p = Body()->FirstPar();
+    p->SetText(QStringLiteral("a"));
+    p->Append(wpobjMergeField, false, QStringLiteral("Name"), QStringLiteral("quelle"), 0);
+    p->Append(QStringLiteral("x"));
+    p->Append(wpobjMergeField, true, QStringLiteral("Name"), QString(), 0);
+    TParagraph* q = Body()->AppendNewPar(true);
+    q->SetText(QStringLiteral("b"));
+    TWPTextObj* tagged = q->Append(wpobjBookmark, false, QStringLiteral("Marke"), QString(), 0);
+    tagged->SetTag(12);
+    TParagraph* head = doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar();
+    head->Append(wpobjMergeField, false, QStringLiteral("Kopf"), QString(), 0);
+    doc.Cursor()->MoveTo(p, 0);
+    struct Case {
+        const char* name;
+        TWPTextObjType type;
+        TWPTextObjModes modes;
+        TWPCodeLocateOptions options;
+        TParagraph* par;
+        int32_t pos;
+    } cases[] = {
+        {"name", wpobjMergeField, {}, {wpCompareName}, p, 1},
+        {"quelle", wpobjMergeField, {}, {wpCompareSource}, p, 1},
+        {"Name", wpobjMergeField, {wpobjIsClosing}, {wpCompareName}, p, 3},
+        {"", wpobjMergeField, {}, {}, p, 1}, // no comparison: the first of the type
+        {"Marke", wpobjMergeField, {}, {wpCompareName}, nullptr, 0},
+        {"Marke", wpobjMergeField, {}, {wpCompareName, wpDontCompareObjType}, q, 1},
+        {"Marke#12", wpobjBookmark, {}, {wpCompareName, wpCompareObjTag}, q, 1},
+        {"Marke#13", wpobjBookmark, {}, {wpCompareName, wpCompareObjTag}, nullptr, 0},
+        {"12", wpobjBookmark, {}, {wpCompareObjTag}, q, 1},
+        {"Kopf", wpobjMergeField, {}, {wpCompareName}, nullptr, 0}, // the cursor's block only
+        {"Kopf", wpobjMergeField, {}, {wpCompareName, wpGlobalSearch}, head, 0},
+    };
+    for (const Case& c : cases) {
+        TParagraph* par = reinterpret_cast<TParagraph*>(1);
+        int32_t pos = -1;
+        const bool found =
+            doc.CodeLocate(par, pos, QString::fromLatin1(c.name), c.type, c.modes, c.options);
+        EXPECT_EQ(found, c.par != nullptr) << c.name;
+        EXPECT_EQ(par, c.par) << c.name;
+        EXPECT_EQ(pos, c.pos) << c.name;
+    }
+    // From the cursor on: the opening field at position 1 lies behind.
+    doc.Cursor()->MoveTo(p, 2);
+    TParagraph* par = nullptr;
+    int32_t pos = 0;
+    EXPECT_TRUE(doc.CodeLocate(par, pos, QStringLiteral("Name"), wpobjMergeField, {},
+                               {wpCompareName, wpStartAtCursorPosition}));
+    EXPECT_EQ(pos, 3);
 }
 
 } // namespace

@@ -101,6 +101,28 @@ TEST_F(SaveTest, Selection) {
     EXPECT_TRUE(doc._EWPNoWriterClassFound);
 }
 
+// One selected cell is saved whole; two selected cells as their cells.
+TEST_F(SaveTest, CellSelection) {
+    TParagraph* first = Body()->FirstPar();
+    first->SetText(QStringLiteral("Hello"));
+    TParagraph* table = TParagraph::CreateTable(first);
+    for (int r = 0; r < 2; ++r) {
+        TParagraph* row = table->AppendNewRow(true);
+        for (int c = 0; c < 2; ++c)
+            row->AppendNewCell(true)->SetText(QStringLiteral("%1%2").arg(r).arg(c));
+    }
+    TParagraph* c01 = table->ChildPar()->ChildPar()->NextPar();
+    TParagraph* c11 = table->ChildPar()->NextPar()->ChildPar()->NextPar();
+    doc.Cursor()->MoveTo(first, 0);
+    ASSERT_TRUE(doc.Cursor()->SelectCells({c01}));
+    EXPECT_EQ(SaveSelection(), QByteArray("01\n"));
+    ASSERT_TRUE(doc.Cursor()->SelectCells({c01, c11}));
+    const QByteArray two = SaveSelection();
+    EXPECT_TRUE(two.contains("01") && two.contains("11")) << two.constData();
+    EXPECT_FALSE(two.contains("00") || two.contains("10") || two.contains("Hello"))
+        << two.constData();
+}
+
 TEST_F(SaveTest, RangeOfOneBlock) {
     MakeTwoParagraphs();
     TParagraph* p1 = Body()->FirstPar();

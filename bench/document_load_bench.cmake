@@ -1,0 +1,1 @@
+kesto_bench(document_load DEPS verbora_document)
