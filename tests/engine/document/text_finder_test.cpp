@@ -310,6 +310,14 @@ TEST_F(FinderRules, ReplacingMovesTheEndAndTheSelection) {
     f->SetEnd(Par(0), 2);
     EXPECT_EQ(f->ReplaceAll(QStringLiteral("aa"), QStringLiteral("b")), 1);
     EXPECT_EQ(Par(0)->Text(), QStringLiteral("b aa"));
+    // Nor does a wildcard run reach behind the end.
+    Load({"x=12345"});
+    f->SetEnd(Par(0), 4);
+    ASSERT_TRUE(f->Next(QStringLiteral("x=*")));
+    EXPECT_EQ(f->FoundText(), QStringLiteral("x=12"));
+    f->ToStart();
+    f->SetEnd(Par(0), 4);
+    EXPECT_FALSE(f->Next(QStringLiteral("x*45")));
 }
 
 TEST_F(FinderRules, FoundImageReplacesTheFoundText) {
