@@ -525,5 +525,16 @@ TEST_F(CursorMove, EnteringAndLeavingReportBandsIsAnnounced) {
     cur->SetRTFEngine(nullptr);
 }
 
+TEST_F(CursorMove, DraggedCellRectangleGrowsOverAVerticalMerge) {
+    TParagraph* table = WideTable(first, 3, 2);
+    Cell(table, 0, 1)->prop.insert(paprRowMergeFirst);
+    Cell(table, 1, 1)->prop.insert(paprRowMerge);
+    cur->MoveTo(Cell(table, 0, 0), 0, false);
+    cur->SelectFromHere(Cell(table, 0, 0), 0);
+    EXPECT_TRUE(cur->SelectToHere(Cell(table, 0, 1), 1));
+    EXPECT_EQ(MarkedCells(), (QStringList{"00", "01", "10", "11"}));
+    EXPECT_EQ(cur->block_e_par, Cell(table, 1, 1)); // the moving end followed the merge
+}
+
 } // namespace
 } // namespace verbora::testing

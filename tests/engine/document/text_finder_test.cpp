@@ -342,5 +342,19 @@ TEST_F(FinderRules, FoundImageReplacesTheFoundText) {
     delete obj;
 }
 
+TEST_F(FinderRules, ReplacementsAreUndoneWhenTheEngineAsksForUndo) {
+    Load({"alt und alt", "alt"});
+    const QString before0 = Par(0)->Text();
+    cur->SetRTFEngine(&engine);
+    engine.SetEditOptions({wpActivateUndo});
+    EXPECT_EQ(f->ReplaceAll(QStringLiteral("alt"), QStringLiteral("neu")), 3);
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("neu und neu"));
+    for (int i = 0; i < 10 && doc.CanUndo(); ++i)
+        doc.Undo();
+    EXPECT_EQ(Par(0)->Text(), before0);
+    EXPECT_EQ(Par(1)->Text(), QStringLiteral("alt"));
+    cur->SetRTFEngine(nullptr);
+}
+
 } // namespace
 } // namespace verbora::testing
