@@ -219,6 +219,11 @@ TEST_F(CursorMove, LineStepsThroughATableKeepTheColumn) {
     EXPECT_TRUE(cur->MoveUpLine()); // no row above: the paragraph before
     EXPECT_EQ(cur->active_paragraph, second);
     EXPECT_EQ(cur->active_posinpar, 3);
+    // From below the table up: the first cell of its last row.
+    cur->MoveTo(third, 1, false);
+    EXPECT_TRUE(cur->MoveUpLine());
+    EXPECT_EQ(cur->active_paragraph, Cell(table, 1, 0));
+    EXPECT_EQ(cur->active_posinpar, 1);
 }
 
 TEST_F(CursorMove, SelectWordGrowsToSentenceParagraphAndCell) {
