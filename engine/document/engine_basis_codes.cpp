@@ -70,9 +70,9 @@ bool ParagraphProtected(TParagraph* par) {
     for (TParagraph* p = par; p; p = p->ParentPar()) {
         if (p->AGetDefInherited(WPAT_ParProtected, 0) != 0) return true;
         TParagraph* parent = p->ParentPar();
-        const bool goesUp = (p->ParagraphType() == wpIsSTDPar || p->ParagraphType() == wpIsTableRow) &&
-                            parent &&
-                            (parent->ParagraphType() == wpIsSTDPar || parent->IsTable());
+        const bool goesUp =
+            (p->ParagraphType() == wpIsSTDPar || p->ParagraphType() == wpIsTableRow) && parent &&
+            (parent->ParagraphType() == wpIsSTDPar || parent->IsTable());
         if (!goesUp) break;
     }
     return false;

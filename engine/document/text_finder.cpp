@@ -98,8 +98,8 @@ bool TWPTextFinder::StopsWildcard(const TParagraph* p, int32_t i) const {
     const char16_t c = p->CharItem[size_t(i)];
     if (EndAtWord && p->IsWordDelimiter(i)) return true;
     if (endChar != 0 && c == endChar) return true;
-    return EndAtSpace && (c == u' ' || c == WPObjCharSingle || c == WPObjCharOpening ||
-                          c == WPObjCharClosing);
+    return EndAtSpace &&
+           (c == u' ' || c == WPObjCharSingle || c == WPObjCharOpening || c == WPObjCharClosing);
 }
 
 bool TWPTextFinder::AttributesMatch(const TParagraph* p, int32_t from, int32_t to) const {
