@@ -59,10 +59,10 @@ void BM_ReplaceAll(benchmark::State& state) {
         hits += f->ReplaceAll(pattern, QStringLiteral("Dackel"));
     }
     state.counters["hits"] = benchmark::Counter(double(hits) / double(state.iterations()));
-    state.counters["time_per_hit"] = benchmark::Counter(
-        double(hits), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["MB/s"] = benchmark::Counter(double(chars) * 2 / 1e6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["time_per_hit"] =
+        benchmark::Counter(double(hits), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["MB/s"] = benchmark::Counter(
+        double(chars) * 2 / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReplaceAll)
     ->ArgsProduct({{500'000, 1'000'000, 2'000'000}, {Literal, CaseInsensitive, Wildcard}})

@@ -79,9 +79,10 @@ bool TWPRTFDataCursor::FieldFocusAllowed(TWPTextObj* leaving, TWPTextObj* enteri
         !FRTFEngine->OnEditFieldFocus)
         return true;
     bool abort = false;
-    if (leaving) FRTFEngine->OnEditFieldFocus(FRTFEngine, leaving->Name(), false, leaving, abort);
+    void* sender = FRTFEngine->FHostControl;
+    if (leaving) FRTFEngine->OnEditFieldFocus(sender, leaving->Name(), false, leaving, abort);
     if (!abort && entering)
-        FRTFEngine->OnEditFieldFocus(FRTFEngine, entering->Name(), true, entering, abort);
+        FRTFEngine->OnEditFieldFocus(sender, entering->Name(), true, entering, abort);
     return !abort;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/model/text_obj.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace verbora {
 
@@ -26,14 +27,9 @@ int32_t AnsiCharAt(const TParagraph* p, int32_t i) {
 }
 
 bool IsStartDelimiter(int32_t c) {
-    if (c > 167) return false;
-    switch (c) {
-    case 1: case 2: case 3: case 9: case 10: case 32:
-    case '(': case ')': case '*': case '-': case '/': case '[': case ']':
-        return true;
-    default:
-        return c == 160;
-    }
+    // Codes above 167 never delimit a word.
+    static constexpr std::u16string_view kDelimiters = u"\x01\x02\x03\t\n ()*-/[]\u00A0";
+    return c > 0 && c <= 167 && kDelimiters.find(char16_t(c)) != std::u16string_view::npos;
 }
 bool IsEndDelimiter(int32_t c) {
     return IsStartDelimiter(c) || c == ',' || c == '.' || c == ';';
@@ -45,23 +41,16 @@ bool IsBlank(int32_t c) {
     return c == 32 || c == 9 || c == 160;
 }
 
+// The partner of a bracket, 0 for other characters.
+constexpr std::u16string_view kOpening = u"(<[{";
+constexpr std::u16string_view kClosing = u")>]}";
 int32_t ClosingBracket(int32_t c) {
-    switch (c) {
-    case '(': return ')';
-    case '<': return '>';
-    case '[': return ']';
-    case '{': return '}';
-    default: return 0;
-    }
+    const size_t i = c > 0 && c < 256 ? kOpening.find(char16_t(c)) : std::u16string_view::npos;
+    return i == std::u16string_view::npos ? 0 : kClosing[i];
 }
 int32_t OpeningBracket(int32_t c) {
-    switch (c) {
-    case ')': return '(';
-    case '>': return '<';
-    case ']': return '[';
-    case '}': return '{';
-    default: return 0;
-    }
+    const size_t i = c > 0 && c < 256 ? kClosing.find(char16_t(c)) : std::u16string_view::npos;
+    return i == std::u16string_view::npos ? 0 : kOpening[i];
 }
 
 void SentenceAround(const TParagraph* p, int32_t pos, int32_t& s, int32_t& e) {

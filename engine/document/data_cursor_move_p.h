@@ -39,8 +39,9 @@ inline TParagraph* InnerEnd(TParagraph* p) {
     return p ? p->LastInnerChild() : nullptr;
 }
 inline char16_t CharAt(const TParagraph* p, int32_t i) {
-    return p && i >= 0 && i < p->CharCount && size_t(i) < p->CharItem.size() ? p->CharItem[size_t(i)]
-                                                                            : 0;
+    return p && i >= 0 && i < p->CharCount && size_t(i) < p->CharItem.size()
+               ? p->CharItem[size_t(i)]
+               : 0;
 }
 
 } // namespace verbora::cursor_move

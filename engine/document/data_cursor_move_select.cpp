@@ -175,9 +175,8 @@ bool TWPRTFDataCursor::SelectToHere(TParagraph* par, int32_t posinpar, bool Mous
                 block_e_par = InnerEnd(block_s_par);
                 block_e_posinpar = block_e_par->CharCount;
             }
-            block_reverse = block_e_par == block_s_par
-                                ? block_e_posinpar < block_s_posinpar
-                                : block_reverse;
+            block_reverse =
+                block_e_par == block_s_par ? block_e_posinpar < block_s_posinpar : block_reverse;
             active_paragraph = block_e_par;
             active_posinpar = block_e_posinpar;
             if (block_e_par == block_s_par) return finish(true);
@@ -316,9 +315,8 @@ bool TWPRTFDataCursor::ExtendToFields() {
                 if (o->IsOpening()) {
                     openings.push_back(o);
                 } else {
-                    auto it = std::find_if(openings.begin(), openings.end(), [&](TWPTextObj* x) {
-                        return x->Tag() == o->Tag();
-                    });
+                    auto it = std::find_if(openings.begin(), openings.end(),
+                                           [&](TWPTextObj* x) { return x->Tag() == o->Tag(); });
                     if (it != openings.end())
                         openings.erase(it);
                     else if (!openAtStart)

@@ -98,8 +98,8 @@ bool TWPTextFinder::StopsWildcard(const TParagraph* p, int32_t i) const {
     const char16_t c = p->CharItem[size_t(i)];
     if (EndAtWord && p->IsWordDelimiter(i)) return true;
     if (endChar != 0 && c == endChar) return true;
-    return EndAtSpace && (c == u' ' || c == WPObjCharSingle || c == WPObjCharOpening ||
-                          c == WPObjCharClosing);
+    return EndAtSpace &&
+           (c == u' ' || c == WPObjCharSingle || c == WPObjCharOpening || c == WPObjCharClosing);
 }
 
 bool TWPTextFinder::AttributesMatch(const TParagraph* p, int32_t from, int32_t to) const {
@@ -129,7 +129,7 @@ bool TWPTextFinder::AttributesMatch(const TParagraph* p, int32_t from, int32_t t
 int32_t TWPTextFinder::MatchLiteral(const TParagraph* p, int32_t i, int32_t k) const {
     const int32_t n = int32_t(FindString.size());
     while (k < n) {
-        if (i >= p->CharCount) return -1;
+        if (i >= p->CharCount || (_EndPar == p && i >= _EndPosInPar)) return -1;
         const char16_t c = p->CharItem[size_t(i)];
         if (SameChar(c, FindString[k].unicode()))
             ++k;
@@ -153,8 +153,10 @@ int32_t TWPTextFinder::MatchForward(const TParagraph* p, int32_t i, int32_t& sta
             if (start < 0) start = i;
             if (k == n - 1) {
                 // The run ends at the first stop character or the paragraph end.
+                const int32_t limit =
+                    _EndPar == p ? std::min(p->CharCount, _EndPosInPar) : p->CharCount;
                 int32_t end = i;
-                while (end < p->CharCount && !StopsWildcard(p, end))
+                while (end < limit && !StopsWildcard(p, end))
                     ++end;
                 if (end <= i) return -1;
                 return AttributesMatch(p, start, end) ? end : -1;

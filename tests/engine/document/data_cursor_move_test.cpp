@@ -219,6 +219,11 @@ TEST_F(CursorMove, LineStepsThroughATableKeepTheColumn) {
     EXPECT_TRUE(cur->MoveUpLine()); // no row above: the paragraph before
     EXPECT_EQ(cur->active_paragraph, second);
     EXPECT_EQ(cur->active_posinpar, 3);
+    // From below the table up: the first cell of its last row.
+    cur->MoveTo(third, 1, false);
+    EXPECT_TRUE(cur->MoveUpLine());
+    EXPECT_EQ(cur->active_paragraph, Cell(table, 1, 0));
+    EXPECT_EQ(cur->active_posinpar, 1);
 }
 
 TEST_F(CursorMove, SelectWordGrowsToSentenceParagraphAndCell) {
@@ -523,6 +528,17 @@ TEST_F(CursorMove, EnteringAndLeavingReportBandsIsAnnounced) {
     EXPECT_FALSE(cur->FLastInReport);
     EXPECT_EQ(engine.Codes(), (std::vector<int32_t>{1028, 1000, 1008}));
     cur->SetRTFEngine(nullptr);
+}
+
+TEST_F(CursorMove, DraggedCellRectangleGrowsOverAVerticalMerge) {
+    TParagraph* table = WideTable(first, 3, 2);
+    Cell(table, 0, 1)->prop.insert(paprRowMergeFirst);
+    Cell(table, 1, 1)->prop.insert(paprRowMerge);
+    cur->MoveTo(Cell(table, 0, 0), 0, false);
+    cur->SelectFromHere(Cell(table, 0, 0), 0);
+    EXPECT_TRUE(cur->SelectToHere(Cell(table, 0, 1), 1));
+    EXPECT_EQ(MarkedCells(), (QStringList{"00", "01", "10", "11"}));
+    EXPECT_EQ(cur->block_e_par, Cell(table, 1, 1)); // the moving end followed the merge
 }
 
 } // namespace

@@ -165,24 +165,72 @@ TEST_F(FinderRules, MatchingRules) {
         QStringList want;
     };
     const Case cases[] = {
-        {"capitals", {"MÜLLER und Müller"}, "müller", false, false, false, false, 0,
+        {"capitals",
+         {"MÜLLER und Müller"},
+         "müller",
+         false,
+         false,
+         false,
+         false,
+         0,
          {"0:0:MÜLLER", "0:11:Müller"}},
         {"case kept", {"MÜLLER und Müller"}, "müller", true, false, false, false, 0, {}},
-        {"wide upper-casing", {"ΑΒΓ αβγ"}, "αβγ", false, false, false, false, 0,
+        {"wide upper-casing",
+         {"ΑΒΓ αβγ"},
+         "αβγ",
+         false,
+         false,
+         false,
+         false,
+         0,
          {"0:0:ΑΒΓ", "0:4:αβγ"}},
-        {"sharp s stays itself", {"Strasse Straße"}, "straße", false, false, false, false, 0,
+        {"sharp s stays itself",
+         {"Strasse Straße"},
+         "straße",
+         false,
+         false,
+         false,
+         false,
+         0,
          {"0:8:Straße"}},
-        {"letter wildcard letter", {"a---b ab", "a", "b"}, "a*b", false, false, false, false, 0,
+        {"letter wildcard letter",
+         {"a---b ab", "a", "b"},
+         "a*b",
+         false,
+         false,
+         false,
+         false,
+         0,
          {"0:0:a---b", "0:6:ab"}},
-        {"EndAtWord stops the run", {"a b axb"}, "a*b", false, false, true, false, 0,
-         {"0:4:axb"}},
-        {"run up to endChar", {"key=value; key=; k=x"}, "key=*", false, false, false, false,
-         u';', {"0:0:key=value"}},
-        {"run to the paragraph end", {"Nr. 12 34"}, "Nr*", false, false, false, false, 0,
+        {"EndAtWord stops the run", {"a b axb"}, "a*b", false, false, true, false, 0, {"0:4:axb"}},
+        {"run up to endChar",
+         {"key=value; key=; k=x"},
+         "key=*",
+         false,
+         false,
+         false,
+         false,
+         u';',
+         {"0:0:key=value"}},
+        {"run to the paragraph end",
+         {"Nr. 12 34"},
+         "Nr*",
+         false,
+         false,
+         false,
+         false,
+         0,
          {"0:0:Nr. 12 34"}},
         {"EndAtSpace", {"Nr. 12 34"}, "Nr*", false, false, false, true, 0, {"0:0:Nr."}},
-        {"whole word at the edges", {"Hund", "Hunde Hund", "ein Hund"}, "hund", false, true,
-         false, false, 0, {"0:0:Hund", "1:6:Hund", "2:4:Hund"}},
+        {"whole word at the edges",
+         {"Hund", "Hunde Hund", "ein Hund"},
+         "hund",
+         false,
+         true,
+         false,
+         false,
+         0,
+         {"0:0:Hund", "1:6:Hund", "2:4:Hund"}},
         {"never across paragraphs", {"ab", "cd"}, "bc", false, false, false, false, 0, {}},
     };
     for (const Case& c : cases) {
@@ -310,6 +358,14 @@ TEST_F(FinderRules, ReplacingMovesTheEndAndTheSelection) {
     f->SetEnd(Par(0), 2);
     EXPECT_EQ(f->ReplaceAll(QStringLiteral("aa"), QStringLiteral("b")), 1);
     EXPECT_EQ(Par(0)->Text(), QStringLiteral("b aa"));
+    // Nor does a wildcard run reach behind the end.
+    Load({"x=12345"});
+    f->SetEnd(Par(0), 4);
+    ASSERT_TRUE(f->Next(QStringLiteral("x=*")));
+    EXPECT_EQ(f->FoundText(), QStringLiteral("x=12"));
+    f->ToStart();
+    f->SetEnd(Par(0), 4);
+    EXPECT_FALSE(f->Next(QStringLiteral("x*45")));
 }
 
 TEST_F(FinderRules, FoundImageReplacesTheFoundText) {
@@ -332,6 +388,20 @@ TEST_F(FinderRules, FoundImageReplacesTheFoundText) {
     EXPECT_EQ(p->CheckCharArrays(), QString());
     obj->Unlink();
     delete obj;
+}
+
+TEST_F(FinderRules, ReplacementsAreUndoneWhenTheEngineAsksForUndo) {
+    Load({"alt und alt", "alt"});
+    const QString before0 = Par(0)->Text();
+    cur->SetRTFEngine(&engine);
+    engine.SetEditOptions({wpActivateUndo});
+    EXPECT_EQ(f->ReplaceAll(QStringLiteral("alt"), QStringLiteral("neu")), 3);
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("neu und neu"));
+    for (int i = 0; i < 10 && doc.CanUndo(); ++i)
+        doc.Undo();
+    EXPECT_EQ(Par(0)->Text(), before0);
+    EXPECT_EQ(Par(1)->Text(), QStringLiteral("alt"));
+    cur->SetRTFEngine(nullptr);
 }
 
 } // namespace
