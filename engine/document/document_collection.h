@@ -11,6 +11,7 @@
 //   document_undo.cpp        undo entry points
 //   document_startup.cpp     the unit's start-up and shut-down
 #include "engine/document/data_cursor.h"
+#include "engine/document/document_variables.h"
 #include "engine/document/format_options.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
@@ -401,6 +402,14 @@ private:
     bool FStatusTimeValid = false;
     int32_t FTextBoxPadding = 48;
     TWPAbstractRTFDataBlockFormatter* FFormatter = nullptr;
+
+    // Document variables.
+public:
+    TWPRTFExtraDataCollection* RTFVariables() const { return FRTFVariables.get(); }
+
+private:
+    std::unique_ptr<TWPRTFExtraDataCollection> FRTFVariables =
+        std::make_unique<TWPRTFExtraDataCollection>();
 };
 
 } // namespace verbora

@@ -5,6 +5,8 @@
 // own group are those of the document defaults.
 #include "platform/enum_set.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 
 namespace verbora {
@@ -21,6 +23,8 @@ enum TWPRTFSectionPropsSelectItem : int {
     wpsec_SelectHeaderFooter,
     wpsec_ResetPageNumber,
     wpsec_SelectColumns,
+    // Page text form: outline numbers restart with the section.
+    wpsec_ResetOutlineNums,
 };
 using TWPRTFSectionPropsSelect = kesto::platform::EnumSet<TWPRTFSectionPropsSelectItem>;
 
@@ -39,6 +43,8 @@ struct TWPLayout {
     bool hasTitlePg = false;
     bool hasFacingP = false;
     bool marginmirror = false;
+    // Page text form: the page numbering mode (its ordinal).
+    int32_t pagenumberingmode = 0;
 };
 
 class TWPRTFSectionProps {
@@ -89,6 +95,12 @@ public:
     void SetHasTitlePg(bool value) { _Layout.hasTitlePg = value; }
 
     TWPLayout _Layout;
+
+    // Page text form ("paperw:12240;margl:1800;..."), used by the native
+    // format: the groups the section sets itself, every group for the
+    // document defaults. Reading replaces the selection.
+    QByteArray AGetWPSS() const;
+    void ASetWPSS(const QByteArray& text);
 
 protected:
     // The object whose group answers: this one when it sets the group or is
