@@ -28,6 +28,10 @@ namespace {
 constexpr char kClassName[] = "TVERBORAReader";
 constexpr int kMaxEntityName = 12;
 constexpr uint16_t kDefaultParHeight = 10;
+// Deeper nesting than any document has: further paragraph elements become
+// siblings, so that a hostile file cannot build a tree whose walks exhaust
+// the stack.
+constexpr int32_t kMaxNesting = 200;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -670,7 +674,11 @@ void TVERBORAReader::StartParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type
     // Paragraph elements start from no character attributes; "cs" gives
     // the paragraph its own.
     SetCurrentCharAttr(0);
-    TParagraph* par = FCurrentParagraph ? NewChildParagraph(100) : NewParagraph(100);
+    int32_t depth = 0;
+    for (TParagraph* p = FCurrentParagraph; p && depth < kMaxNesting; p = p->ParentPar())
+        ++depth;
+    TParagraph* par = !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100)
+                                                                 : NewChildParagraph(100);
     if (!par) return;
     par->_DefaultHeight = kDefaultParHeight;
     par->SetParagraphType(type);

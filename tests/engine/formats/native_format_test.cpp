@@ -525,3 +525,29 @@ TEST_F(NativeFormat, SingleBlockAndSwitches) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, DeepNestingIsBounded) {
+    Document d;
+    QByteArray input;
+    for (int i = 0; i < 5000; ++i)
+        input += "<div>";
+    input += "x";
+    TWPRTFDataBlock* block = ReadAs(d.doc, input, QStringLiteral("VERBORA"));
+    int depth = 0;
+    TParagraph* deepest = block->_FFirstPar();
+    for (TParagraph* p = deepest; p; p = p->ChildPar()) {
+        deepest = p;
+        ++depth;
+    }
+    EXPECT_LE(depth, 201);
+    // Written and read again without trouble.
+    Document back;
+    ReadAs(back.doc, WriteAs(d.doc, QStringLiteral("VERBORA")), QStringLiteral("VERBORA"));
+    EXPECT_EQ(back.doc.Items(back.doc.Count() - 1)->_FFirstPar() != nullptr, true);
+}
+
+} // namespace
+} // namespace verbora
