@@ -79,7 +79,7 @@ void Write(benchmark::State& state, Mode mode) {
         TWPCustomTextWriter plain(&d.doc);
         TWPCustomTextWriter& w = mode == Mode::Html ? html : plain;
         w.FNeedEndPar = true;
-        w.FOptUTF8 = mode == Mode::Utf8;
+        w.Switches.FOptUTF8 = mode == Mode::Utf8;
         w.bWriteSubTexts = mode == Mode::Runs;
         if (!w.WriteText(&buf, d.body, nullptr, nullptr, 0, 0)) state.SkipWithError("failed");
         benchmark::DoNotOptimize(out.size());

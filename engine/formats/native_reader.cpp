@@ -80,6 +80,15 @@ bool TVERBORAReader::LoadedBodyOnly() const {
 
 // ---- main loop ------------------------------------------------------------------
 
+TParagraph* TVERBORAReader::NewParagraph(int32_t Capacity) {
+    if (!FCurrentParagraph && FLastTopPar && FLastTopPar->BlockLink() == FWorkRTFData &&
+        !FLastTopPar->NextPar() && !FLastTopPar->ParentPar())
+        FCurrentParagraph = FLastTopPar;
+    TParagraph* par = TWPCustomTextReader::NewParagraph(Capacity);
+    if (par && !par->ParentPar()) FLastTopPar = par;
+    return par;
+}
+
 TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
     FCharAttrNr.clear();
@@ -93,6 +102,7 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     FSkipElement.clear();
     FSkipDepth = 0;
     FSectionStarted = false;
+    FLastTopPar = nullptr;
     int32_t ignored = 0;
     if (OptIgnoreFontSize() || LoadOption(loIgnoreFontSize)) ignored |= 1 << (WPAT_CharFontSize - 1);
     if (OptIgnoreFonts() || LoadOption(loIgnoreFonts)) ignored |= 1 << (WPAT_CharFont - 1);
@@ -567,6 +577,7 @@ void TVERBORAReader::ObjectDataStart(TWPCustomHTMLTag& tag) {
 void TVERBORAReader::Closing(TWPCustomHTMLTag& tag, const QString& name) {
     (void)tag;
     if (name == QLatin1String("element") || name == QLatin1String("foot")) {
+        FLastTopPar = nullptr;
         SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
         if (name == QLatin1String("foot")) {
             TParagraph* p = FRTFData ? FRTFData->_FFirstPar() : nullptr;
@@ -635,6 +646,7 @@ void TVERBORAReader::EndParagraphElement() {
 }
 
 void TVERBORAReader::ReadBlockElement(TWPCustomHTMLTag& tag) {
+    FLastTopPar = nullptr;
     const int kind = WPPagePropertyKindFromName(tag.ParamString(QStringLiteral("kind"), QString()));
     const TWPPagePropertyKind k = kind < 0 ? wpIsOwnerSelected : TWPPagePropertyKind(kind);
     if ((k == wpIsHeader || k == wpIsFooter) &&

@@ -30,6 +30,9 @@ public:
     static bool AcceptsContents(const QByteArray& Head);
 
     TWPRTFDataBlock* Parse(QIODevice* datastream) override;
+    // Top-level paragraphs follow the last one made, without a walk over
+    // the block for each.
+    TParagraph* NewParagraph(int32_t Capacity) override;
 
     int32_t LoadingVerboraVersion = 0;
     bool OptAddOutlineLevels() const { return Switches.FOptAddOutlineLevels; }
@@ -101,6 +104,8 @@ private:
     QString FSkipElement;
     int32_t FSkipDepth = 0;
     bool FSectionStarted = false;
+    // The last top-level paragraph made in the current block.
+    TParagraph* FLastTopPar = nullptr;
 };
 
 } // namespace verbora
