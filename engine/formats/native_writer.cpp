@@ -7,6 +7,7 @@
 #include "engine/formats/native_format.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_styles.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -22,6 +23,8 @@ constexpr char kClassName[] = "TVERBORAWriter";
 constexpr char kDefaultFontName[] = "Arial";
 constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
 constexpr int32_t kParFlagHasEditor = 0x20000;
+// The paragraph object that holds a report band's settings.
+constexpr int32_t kBandParagraphObject = 101;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -380,6 +383,16 @@ bool TVERBORAWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Parag
         ok = ok && WriteQuoted("class", parStyle->Name(), false);
     else if (styleNr > 0)
         ok = ok && WriteNumber("base", styleNr);
+    if (ParagraphType >= wpIsReportGroup && ParagraphType <= wpIsReportFooterBand) {
+        // The band's settings are saved in the attribute text.
+        if (TCustomParagraphObj* band = par->ParagraphObjFind(kBandParagraphObject)) {
+            const QString settings = band->GetAsString();
+            int32_t nr = 0;
+            const QString stored =
+                par->AGet(WPAT_BANDPAR_STR, nr) ? par->ANumberToString(nr) : QString();
+            if (settings != stored) par->ASet(WPAT_BANDPAR_STR, par->AStringToNumber(settings));
+        }
+    }
     int32_t realNumber = 0;
     bool hasNumber = false;
     const QByteArray text = AttrTextWithBasis(par, FOptAppreviated, realNumber, hasNumber, true);

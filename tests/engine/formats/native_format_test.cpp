@@ -551,3 +551,38 @@ TEST_F(NativeFormat, DeepNestingIsBounded) {
 
 } // namespace
 } // namespace verbora
+
+#include "engine/model/paragraph_obj.h"
+
+namespace verbora {
+namespace {
+
+// Stands for the report engine's band object: its settings as text.
+class BandSettings : public TCustomParagraphObj {
+public:
+    explicit BandSettings(QString text) : TCustomParagraphObj(101), FText(std::move(text)) {}
+    QString GetAsString() const override { return FText; }
+
+private:
+    QString FText;
+};
+
+TEST_F(NativeFormat, BandSettingsAreSavedInTheAttributeText) {
+    Document d;
+    TParagraph* band = d.body()->FirstPar();
+    band->SetParagraphType(wpIsReportDataBand);
+    band->SetText(QStringLiteral("Daten"));
+    band->AppendParagraphObject(std::make_unique<BandSettings>(QStringLiteral("ALIAS=Schueler")));
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains("<data wpsty=[[")) << out.constData();
+    EXPECT_TRUE(out.contains("ALIAS=Schueler")) << out.constData();
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* p = block->_FFirstPar();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ParagraphType(), wpIsReportDataBand);
+    EXPECT_EQ(p->ANumberToString(p->AGetDef(WPAT_BANDPAR_STR, 0)), QStringLiteral("ALIAS=Schueler"));
+}
+
+} // namespace
+} // namespace verbora
