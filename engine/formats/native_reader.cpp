@@ -11,6 +11,7 @@
 #include "engine/formats/native_format.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/html_entities.h"
+#include "engine/model/inplace_editor_base.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -547,10 +548,16 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         FDataObject = raw;
         if (raw && raw->IsImage()) AddProcessedImage(raw);
     } else if (name == QLatin1String("editor")) {
-        // In-place editors come with their classes; their data is read and
-        // dropped here so that it never shows as text.
+        FEditorClass = tag.ParamString(QStringLiteral("classname"), QString());
+        FEditorName = tag.ParamString(QStringLiteral("name"), QString());
+        FEditorOfObject = tag.ParamEqual(QStringLiteral("parent"), QStringLiteral("obj"));
+        TWPTextObj* raw = nullptr;
+        if (FEditorOfObject) {
+            if (!FCurrentParagraph) NewParagraph(100);
+            raw = AttachObject(NewObject(tag), tag.ParamValue(QStringLiteral("anchor"), 1), 1);
+        }
         ObjectDataStart(tag);
-        FDataObject = nullptr;
+        FDataObject = raw;
     } else if (name == QLatin1String("variable")) {
         ReadVariable(tag, true);
     } else {
@@ -616,8 +623,7 @@ void TVERBORAReader::Closing(TWPCustomHTMLTag& tag, const QString& name) {
     } else if (name == QLatin1String("txtobj")) {
         EmbedObjectData();
     } else if (name == QLatin1String("editor")) {
-        FDataMode = false;
-        FData.clear();
+        ApplyEditorData();
     } else if (name == QLatin1String("table")) {
         TParagraph* p = FCurrentParagraph;
         if (p && p->ParagraphType() != wpIsTable) {
@@ -784,6 +790,51 @@ TWPTextObj* TVERBORAReader::AttachObject(std::unique_ptr<TWPTextObj> obj, int32_
     TWPTextObj* raw = obj.release();
     par->SetObjectIndex(before, uint16_t(slot));
     return raw;
+}
+
+void TVERBORAReader::ApplyEditorData() {
+    FDataMode = false;
+    TWPTextObj* obj = FDataObject;
+    FDataObject = nullptr;
+    QByteArray data;
+    data.swap(FData);
+    const QString cls = FEditorClass;
+    const QString name = FEditorName;
+    FEditorClass.clear();
+    FEditorName.clear();
+    if (!FDataKind.left(16).startsWith(QLatin1String(WPNativeDataInplace), Qt::CaseInsensitive) ||
+        OptNoInplaceEditors() || cls.isEmpty())
+        return;
+    QByteArray props;
+    if (FDataBinary) {
+        props = data;
+    } else {
+        QBuffer out(&props);
+        out.open(QIODevice::WriteOnly);
+        Base64DecodeStream(data, &out);
+    }
+    TVerboraInplaceEditorAbstractBase* editor = nullptr;
+    if (FEditorOfObject) {
+        if (!obj) return;
+        obj->SetObjClass(cls);
+        obj->SetName(name);
+        // The embedded object of class "type" carries the editor.
+        FData.clear();
+        FDataKind = QLatin1String(WPNativeDataVCL);
+        FDataObject = obj;
+        EmbedObjectData();
+        if (obj->ObjRef()) editor = obj->ObjRef()->InplaceEditor(cls);
+    } else if (FCurrentParagraph) {
+        FCurrentParagraph->SetName(name);
+        try {
+            editor = FCurrentParagraph->CreateInplaceEditor(cls);
+        } catch (const std::exception&) {
+            editor = nullptr;
+        }
+    }
+    if (!editor) return;
+    editor->SetPropsAsXML(props);
+    editor->name = name;
 }
 
 void TVERBORAReader::EmbedObjectData() {

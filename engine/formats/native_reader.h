@@ -99,6 +99,12 @@ private:
     TWPTextObj* FDataObject = nullptr;
     QString FDataKind;
     QString FDataType;
+    // The "editor" element being read: its class identifier and name, and
+    // the object it belongs to (none for a paragraph's editor).
+    QString FEditorClass;
+    QString FEditorName;
+    bool FEditorOfObject = false;
+    void ApplyEditorData();
 
     TWPTextObj* FOpenMergeField = nullptr;
     QString FSkipElement;

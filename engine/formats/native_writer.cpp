@@ -6,6 +6,7 @@
 #include "engine/document/text_block.h"
 #include "engine/formats/native_format.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/inplace_editor_base.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
@@ -399,8 +400,38 @@ bool TVERBORAWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Parag
     if (hasNumber) ok = ok && WriteNumber("NSTY", realNumber);
     if (!text.isEmpty()) ok = ok && WriteBracketed(FOptAppreviated ? "wsty" : "wpsty", text);
     ok = ok && WriteString('>');
-    (void)kParFlagHasEditor;
+    int32_t flags = 0;
+    if (par->AGet(WPAT_ParFlags, flags) && (flags & kParFlagHasEditor))
+        if (TVerboraInplaceEditorAbstractBase* editor = par->InplaceEditor())
+            ok = ok && WriteEditor(editor, nullptr);
     return ok;
+}
+
+bool TVERBORAWriter::WriteEditor(TVerboraInplaceEditorAbstractBase* editor, TWPTextObj* obj) {
+    if (OptNoInplaceEditors()) {
+        // The editor may write itself as text instead; it clears the flag
+        // when the element is still wanted.
+        bool dontSave = true;
+        editor->SaveAsText(this, obj, dontSave);
+        if (dontSave) return true;
+    }
+    QByteArray props = editor->GetPropsAsXML();
+    QBuffer buf(&props);
+    buf.open(QIODevice::ReadOnly);
+    bool ok = WriteString("<editor") && WriteQuoted("version", QStringLiteral("1"), false) &&
+              WriteQuoted("name", editor->name, false) &&
+              WriteQuoted("parent", obj ? QStringLiteral("obj") : QStringLiteral("par"), false);
+    if (obj)
+        ok = ok && WriteQuoted("classname", obj->ObjClass(), false) &&
+             WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
+             WriteQuoted("type", obj->ObjRef() ? obj->ObjRef()->ClassName() : QString(), false) &&
+             WriteObjectAttributes(obj);
+    else
+        ok = ok && WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
+             WriteQuoted("classname", editor->InplaceClass(), false);
+    return ok && WriteString('>') && WriteCRLF() && WriteString("<!--") &&
+           WriteBase64Encoded(&buf) && WriteString("-->") && WriteCRLF() &&
+           WriteString("</editor>");
 }
 
 bool TVERBORAWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType,
@@ -437,6 +468,9 @@ bool TVERBORAWriter::WriteObjectAttributes(TWPTextObj* obj) {
 bool TVERBORAWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
     if (!txtobj || !par) return true;
     TWPObject* embedded = txtobj->ObjRef();
+    if (embedded && txtobj->IsImage() && !txtobj->ObjClass().isEmpty())
+        if (TVerboraInplaceEditorAbstractBase* editor = embedded->InplaceEditor(txtobj->ObjClass()))
+            return WriteEditor(editor, txtobj);
     if (txtobj->IsImage()) {
         if (OptNoImages()) return true;
         bool dontSave = false;

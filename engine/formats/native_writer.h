@@ -61,6 +61,8 @@ private:
     bool WriteVariables();
     bool WriteObjectAttributes(TWPTextObj* obj);
     bool WriteEmbeddedData(TWPTextObj* obj);
+    // An "editor" element with the editor's properties as Base64 data.
+    bool WriteEditor(class TVerboraInplaceEditorAbstractBase* editor, TWPTextObj* obj);
     // Attribute text with NumberStyle shown as the basis group.
     QByteArray AttrTextWithBasis(TWPTextStyle* style, bool Abbreviated, int32_t& realNumberStyle,
                                  bool& hasNumberStyle, bool CharAttr);

@@ -586,3 +586,57 @@ TEST_F(NativeFormat, BandSettingsAreSavedInTheAttributeText) {
 
 } // namespace
 } // namespace verbora
+
+#include "engine/model/inplace_editor_base.h"
+
+namespace verbora {
+namespace {
+
+// A paragraph editor that keeps its properties as opaque XML text.
+class NoteEditor : public TVerboraInplaceEditorAbstractBase {
+public:
+    using TVerboraInplaceEditorAbstractBase::TVerboraInplaceEditorAbstractBase;
+    QString GetObjClassName() const override { return QStringLiteral("TKestoNoteEditor"); }
+    QString InplaceClass() const override { return QStringLiteral("kesto.note"); }
+    QByteArray GetPropsAsXML() const override { return Props; }
+    void SetPropsAsXML(const QByteArray& value) override { Props = value; }
+    QByteArray Props;
+};
+
+const TVerboraInplaceEditorAbstractBaseClass* NoteEditorClass() {
+    static const TVerboraInplaceEditorAbstractBaseClass cls = InplaceEditorClassOf<NoteEditor>();
+    return &cls;
+}
+
+TEST_F(NativeFormat, ParagraphEditorsTravelWithTheirProperties) {
+    GlobalVerboraEnvironment()->RegisterParEditor({NoteEditorClass()});
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("Notiz"));
+    auto* editor = dynamic_cast<NoteEditor*>(p->CreateInplaceEditor(QStringLiteral("kesto.note")));
+    ASSERT_NE(editor, nullptr);
+    editor->Props = "<note a=\"1\">\xC3\xA4</note>";
+    editor->name = QStringLiteral("feld1");
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains("<editor version=\"1\" name=\"feld1\" parent=\"par\" "
+                             "data=\"wpinplace-binary\" classname=\"kesto.note\">"))
+        << out.constData();
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* q = block->_FFirstPar();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Text(), QStringLiteral("Notiz"));
+    auto* readEditor = dynamic_cast<NoteEditor*>(q->InplaceEditor());
+    ASSERT_NE(readEditor, nullptr);
+    EXPECT_EQ(readEditor->Props, editor->Props);
+    EXPECT_EQ(readEditor->name, QStringLiteral("feld1"));
+
+    Document none;
+    block = ReadAs(none.doc, out, QStringLiteral("VERBORA-noinplaceeditors,"));
+    EXPECT_EQ(block->_FFirstPar()->InplaceEditor(), nullptr);
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("Notiz"));
+    GlobalVerboraEnvironment()->UnRegisterParEditor({NoteEditorClass()});
+}
+
+} // namespace
+} // namespace verbora
