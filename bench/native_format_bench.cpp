@@ -78,9 +78,8 @@ void BM_WriteNative(benchmark::State& state) {
         benchmark::DoNotOptimize(out.constData());
     }
     state.SetBytesProcessed(bytes);
-    state.counters["paragraphs/s"] =
-        benchmark::Counter(double(kParagraphs) * double(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["paragraphs/s"] = benchmark::Counter(
+        double(kParagraphs) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriteNative)->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,8 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started = (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
+    static bool started =
+        (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
     (void)started;
     if (size == 0 || size > 1 << 20) return 0;
     const uint8_t flags = data[0];

@@ -9,8 +9,8 @@ namespace {
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
-const char* const kStandardInfo[] = {"Title",    "Subject", "Author",    "Keywords",
-                                     "Operator", "DocComm", "Generator", "Manager",
+const char* const kStandardInfo[] = {"Title",    "Subject",  "Author",    "Keywords",
+                                     "Operator", "DocComm",  "Generator", "Manager",
                                      "Company",  "Category", "HLinkBase"};
 } // namespace
 

@@ -61,7 +61,8 @@ void TWPRTFSectionProps::ASetWPSS(const QByteArray& text) {
         qsizetype end = text.indexOf(';', colon + 1);
         if (end < 0) end = n;
         const QByteArrayView key = QByteArrayView(text).sliced(p, colon - p).trimmed();
-        const QByteArrayView raw = QByteArrayView(text).sliced(colon + 1, end - colon - 1).trimmed();
+        const QByteArrayView raw =
+            QByteArrayView(text).sliced(colon + 1, end - colon - 1).trimmed();
         p = end + 1;
         // Only numeric entries count.
         int64_t v = 0;

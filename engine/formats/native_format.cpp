@@ -6,12 +6,15 @@ namespace verbora {
 
 namespace {
 constexpr TWPNativeModeBit kModeBits[] = {
-    {0x1, paprIsPositioned},       {0x2, paprColMerge},          {0x4, paprRowMerge},
-    {0x8, paprIsHeader},           {0x10, paprIsFooter},         {0x20, paprReadFromHTML},
-    {0x40, paprNewPage},           {0x80, paprPagenrRestart},    {0x100, paprInActive},
-    {0x200, paprIsCollapsed},      {0x400, paprRightToLeft},     {0x800, paprNewColumn},
-    {0x1000, paprHidden},          {0x2000, paprGridTable},      {0x4000, paprGridDataRow},
-    {0x8000, paprGridDataRowNeedData}, {0x10000, paprIsCellLabel},
+    {0x1, paprIsPositioned},    {0x2, paprColMerge},
+    {0x4, paprRowMerge},        {0x8, paprIsHeader},
+    {0x10, paprIsFooter},       {0x20, paprReadFromHTML},
+    {0x40, paprNewPage},        {0x80, paprPagenrRestart},
+    {0x100, paprInActive},      {0x200, paprIsCollapsed},
+    {0x400, paprRightToLeft},   {0x800, paprNewColumn},
+    {0x1000, paprHidden},       {0x2000, paprGridTable},
+    {0x4000, paprGridDataRow},  {0x8000, paprGridDataRowNeedData},
+    {0x10000, paprIsCellLabel},
 };
 } // namespace
 

@@ -39,8 +39,8 @@ bool SameText(const QString& a, const char* b) {
 }
 
 bool IsBase64Char(int32_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 bool IsLevelType(TWPParagraphType t) {
@@ -66,8 +66,7 @@ bool TVERBORAReader::AcceptsContents(const QByteArray& Head) {
 
 const TVerboraReaderWriterClass* TVERBORAReader::Class() {
     static const TVerboraReaderWriterClass cls{
-        QLatin1String(kClassName),
-        [](const QByteArray& head) { return AcceptsContents(head); },
+        QLatin1String(kClassName), [](const QByteArray& head) { return AcceptsContents(head); },
         [](const QString& name) { return AcceptsFormatName(name); },
         [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
             return std::make_unique<TVERBORAReader>(doc);
@@ -105,7 +104,8 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     FSectionStarted = false;
     FLastTopPar = nullptr;
     int32_t ignored = 0;
-    if (OptIgnoreFontSize() || LoadOption(loIgnoreFontSize)) ignored |= 1 << (WPAT_CharFontSize - 1);
+    if (OptIgnoreFontSize() || LoadOption(loIgnoreFontSize))
+        ignored |= 1 << (WPAT_CharFontSize - 1);
     if (OptIgnoreFonts() || LoadOption(loIgnoreFonts)) ignored |= 1 << (WPAT_CharFont - 1);
     FAttr->Clear();
     FAttr->SetIgnoredAttr(ignored);
@@ -166,7 +166,8 @@ void TVERBORAReader::ReadEntity() {
         if (code > 0 && name[0] != '#') {
             if (FCurrentParagraph) {
                 if (code > 0xFFFF)
-                    AppendWideString(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
+                    AppendWideString(
+                        QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
                 else
                     AppendChar(char16_t(code));
             }
@@ -300,7 +301,7 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
     } else if (name == QLatin1String("begin")) {
         std::unique_ptr<TWPTextObj> obj = NewObject(tag);
         const int32_t oldTag = tag.ParamValue(QStringLiteral("Tag"), 0);
-        if (obj->ObjType() == wpobjMergeField && OptNoMergeFields()) {
+        if (!obj || (obj->ObjType() == wpobjMergeField && OptNoMergeFields())) {
             FTagMap.push_back({oldTag, 0, nullptr});
             return;
         }
@@ -312,7 +313,7 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
         if (tag.HasParam(QStringLiteral("params"))) obj->SetParams(Normalized(tag, "params"));
         const int32_t ch = tag.ParamValue(QStringLiteral("ch"), 1);
         if (!FCurrentParagraph) NewParagraph(100);
-        TWPTextObj* raw = AttachObject(std::move(obj), ch, 2);
+        TWPTextObj* raw = AttachObject(std::move(obj), ch, 2, &tag);
         if (!raw) return;
         FTagMap.push_back({oldTag, raw->NewTag(), raw});
     } else if (name == QLatin1String("end")) {
@@ -343,7 +344,8 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
         if (!FCurrentParagraph) return;
         std::unique_ptr<TWPTextObj> obj = NewObject(tag);
         const int32_t oldTag = tag.ParamValue(QStringLiteral("Tag"), 0);
-        TWPTextObj* raw = AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("ch"), 1), 1);
+        TWPTextObj* raw =
+            AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("ch"), 1), 1, &tag);
         if (!raw) return;
         if (raw->IsOpening()) {
             FTagMap.push_back({oldTag, raw->NewTag(), raw});
@@ -543,7 +545,7 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         std::unique_ptr<TWPTextObj> obj = NewObject(tag);
         if (!FCurrentParagraph) NewParagraph(100);
         TWPTextObj* raw =
-            AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("anchor"), 1), 1);
+            AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         ObjectDataStart(tag);
         FDataObject = raw;
         if (raw && raw->IsImage()) AddProcessedImage(raw);
@@ -554,7 +556,8 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         TWPTextObj* raw = nullptr;
         if (FEditorOfObject) {
             if (!FCurrentParagraph) NewParagraph(100);
-            raw = AttachObject(NewObject(tag), tag.ParamValue(QStringLiteral("anchor"), 1), 1);
+            raw =
+                AttachObject(NewObject(tag), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         }
         ObjectDataStart(tag);
         FDataObject = raw;
@@ -695,8 +698,8 @@ void TVERBORAReader::StartParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type
     int32_t depth = 0;
     for (TParagraph* p = FCurrentParagraph; p && depth < kMaxNesting; p = p->ParentPar())
         ++depth;
-    TParagraph* par = !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100)
-                                                                 : NewChildParagraph(100);
+    TParagraph* par =
+        !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100) : NewChildParagraph(100);
     if (!par) return;
     par->_DefaultHeight = kDefaultParHeight;
     par->SetParagraphType(type);
@@ -762,7 +765,12 @@ void TVERBORAReader::RepairTableRow() {
 std::unique_ptr<TWPTextObj> TVERBORAReader::NewObject(TWPCustomHTMLTag& tag) {
     auto obj = std::make_unique<TWPTextObj>();
     bool abbreviated = false;
-    obj->ASetWPSS(AttrText(tag, abbreviated));
+    try {
+        obj->ASetWPSS(AttrText(tag, abbreviated));
+    } catch (const std::exception&) {
+        // An object whose text form cannot be applied is left out.
+        return nullptr;
+    }
     const QString cls = Normalized(tag, "class");
     if (!cls.isEmpty()) obj->SetStyleName(cls);
     const QString extra = Normalized(tag, "extra");
@@ -774,7 +782,7 @@ std::unique_ptr<TWPTextObj> TVERBORAReader::NewObject(TWPCustomHTMLTag& tag) {
 }
 
 TWPTextObj* TVERBORAReader::AttachObject(std::unique_ptr<TWPTextObj> obj, int32_t ch,
-                                         char16_t fallback) {
+                                         char16_t fallback, TWPCustomHTMLTag* tag) {
     TParagraph* par = FCurrentParagraph;
     if (!par || !obj) return nullptr;
     // Only the placeholder characters may carry an object.
@@ -789,6 +797,15 @@ TWPTextObj* TVERBORAReader::AttachObject(std::unique_ptr<TWPTextObj> obj, int32_
     }
     TWPTextObj* raw = obj.release();
     par->SetObjectIndex(before, uint16_t(slot));
+    if (tag) {
+        // The object's own style needs the paragraph's format tables.
+        const QByteArray style =
+            tag->NormalizedParamString(QStringLiteral("style"), QString(), false);
+        if (!style.isEmpty()) {
+            raw->MakeStyle(true);
+            raw->Style()->ASetWPSS(style);
+        }
+    }
     return raw;
 }
 

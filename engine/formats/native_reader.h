@@ -69,7 +69,8 @@ private:
 
     // Text objects.
     std::unique_ptr<TWPTextObj> NewObject(TWPCustomHTMLTag& tag);
-    TWPTextObj* AttachObject(std::unique_ptr<TWPTextObj> obj, int32_t ch, char16_t fallback);
+    TWPTextObj* AttachObject(std::unique_ptr<TWPTextObj> obj, int32_t ch, char16_t fallback,
+                             TWPCustomHTMLTag* tag = nullptr);
     void ObjectDataStart(TWPCustomHTMLTag& tag);
     void EmbedObjectData();
 

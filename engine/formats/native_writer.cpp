@@ -179,8 +179,8 @@ bool TVERBORAWriter::WriteHeader() {
             text += QStringLiteral("CharFont:'") + QLatin1String(kDefaultFontName) +
                     QStringLiteral("';");
         if (!def || !def->GetIntValue(WPAT_CharFontSize, v))
-            text += QStringLiteral("CharFontSize:") +
-                    QString::number(WPDefaultFontSizeHundredths) + QLatin1Char(';');
+            text += QStringLiteral("CharFontSize:") + QString::number(WPDefaultFontSizeHundredths) +
+                    QLatin1Char(';');
         ok = ok && WriteString("<StandardFont") && WriteQuoted("wpcss", text, false) &&
              WriteString("/>");
     }
@@ -246,7 +246,8 @@ bool TVERBORAWriter::WriteNumberStyles() {
         if (FBasisNumberIDGroup < 0 && group > 0 && id > 0) FBasisNumberIDGroup = id;
         ok = WriteString("<nstyle");
         if (TWPRTFNumberStyleCollection::IsAbstract(e))
-            ok = ok && WriteNumber("id", -1) && WriteNumber("abstract", 1) && WriteNumber("nid", id);
+            ok =
+                ok && WriteNumber("id", -1) && WriteNumber("abstract", 1) && WriteNumber("nid", id);
         else
             ok = ok && WriteNumber("id", id);
         if (group > 1)
@@ -255,7 +256,8 @@ bool TVERBORAWriter::WriteNumberStyles() {
             ok = ok && WriteNumber("group", group);
         if (e->LevelInGroup() != 0) ok = ok && WriteNumber("level", e->LevelInGroup());
         if (!e->Name().isEmpty()) ok = ok && WriteQuoted("name", e->Name(), true);
-        ok = ok && WriteBracketed("wpsty", e->TextStyle()->AGetWPSS(false, true, true, false, false)) &&
+        ok = ok &&
+             WriteBracketed("wpsty", e->TextStyle()->AGetWPSS(false, true, true, false, false)) &&
              WriteString("/>") && WriteCRLF();
     }
     return ok && WriteString("</numberstyles>");
@@ -268,7 +270,8 @@ int32_t TVERBORAWriter::WriteParStyle(TWPRTFStyleElement* style) {
     FStyleNumbers[style] = 0;
     TWPTextStyle* ts = style->TextStyle();
     int32_t baseNr = 0;
-    if (ts->Style() > 0 && ts->Style() != style->id()) baseNr = WriteParStyle(ParStyleOf(ts->Style()));
+    if (ts->Style() > 0 && ts->Style() != style->id())
+        baseNr = WriteParStyle(ParStyleOf(ts->Style()));
     const int32_t nr = ++FSavedStyles;
     FStyleNumbers[style] = nr;
     WriteString("<pstyle");
@@ -328,7 +331,8 @@ bool TVERBORAWriter::StartElement(TWPRTFDataBlock* Block) {
     // carry the document's body along as one of its elements.
     if (kind == wpIsBody) return false;
     bool ok = WriteString("<element");
-    if (Block->UsedForSectionID() != 0) ok = ok && WriteNumber("section", Block->UsedForSectionID());
+    if (Block->UsedForSectionID() != 0)
+        ok = ok && WriteNumber("section", Block->UsedForSectionID());
     if (!Block->Name().isEmpty()) ok = ok && WriteQuoted("name", Block->Name(), true);
     if (Block->Readonly()) ok = ok && WriteNumber("readonly", 1);
     ok = ok && WriteQuoted("kind", WPPagePropertyKindName(kind), false) &&
@@ -371,15 +375,16 @@ bool TVERBORAWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Parag
     int32_t cs = 0;
     if (par->LoadedCharAttr() != 0) cs = WriteCharStyle(par->LoadedCharAttr());
 
-    bool ok = WriteString('<') &&
-              WriteString(WPNativeParagraphTag(
-                  par, FStoreOptions.contains(soWriteCellsAsParagraphs)));
+    bool ok =
+        WriteString('<') &&
+        WriteString(WPNativeParagraphTag(par, FStoreOptions.contains(soWriteCellsAsParagraphs)));
     if (cs > 0) ok = ok && WriteNumber("cs", cs);
     if (const uint32_t mode = WPNativeModeFromProps(par->prop, OptNoPageBreaks()))
         ok = ok && WriteNumber("mode", mode);
     if (par->prop.contains(paprNewSection) && par->SectionID != 0)
         ok = ok && WriteNumber("section", par->SectionID);
-    if (!par->Name().isEmpty() && !OptNoParNames()) ok = ok && WriteQuoted("name", par->Name(), true);
+    if (!par->Name().isEmpty() && !OptNoParNames())
+        ok = ok && WriteQuoted("name", par->Name(), true);
     if (OptBaseText() && parStyle)
         ok = ok && WriteQuoted("class", parStyle->Name(), false);
     else if (styleNr > 0)
@@ -443,7 +448,8 @@ bool TVERBORAWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragra
         ParagraphType == wpIsReportGroup || ParagraphType == wpIsTextBoxPar)
         return true;
     return WriteString("</") &&
-           WriteString(WPNativeParagraphTag(par, FStoreOptions.contains(soWriteCellsAsParagraphs))) &&
+           WriteString(
+               WPNativeParagraphTag(par, FStoreOptions.contains(soWriteCellsAsParagraphs))) &&
            WriteString('>') && WriteCRLF();
 }
 
@@ -478,7 +484,8 @@ bool TVERBORAWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t po
         if (dontSave) return true;
         AddProcessedImage(txtobj);
     }
-    if (!txtobj->StyleName().isEmpty() && !OptNoStyles() && !OptBaseText() && FRTFProps->ParStyles())
+    if (!txtobj->StyleName().isEmpty() && !OptNoStyles() && !OptBaseText() &&
+        FRTFProps->ParStyles())
         WriteParStyle(FRTFProps->ParStyles()->GetStyle(txtobj->StyleName()));
 
     bool ok = true;
@@ -500,7 +507,8 @@ bool TVERBORAWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t po
         single = true;
         ok = WriteString("<txtobj") && WriteObjectAttributes(txtobj);
     }
-    const int32_t ch = posinpar >= 0 && posinpar < par->CharCount ? par->CharItem[size_t(posinpar)] : 1;
+    const int32_t ch =
+        posinpar >= 0 && posinpar < par->CharCount ? par->CharItem[size_t(posinpar)] : 1;
     ok = ok && WriteNumber("ch", ch);
     if (!embedded || !single) return ok && WriteString("/>") && WriteCRLF();
     return ok && WriteEmbeddedData(txtobj);

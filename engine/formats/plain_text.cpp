@@ -45,7 +45,9 @@ bool LineEndDue(const TParagraph* par, TWPParagraphType type) {
 template <class Reader>
 TVerboraReaderWriterClass MakeClass(const char* name, bool (*accepts)(const QString&)) {
     return TVerboraReaderWriterClass{
-        QLatin1String(name), {}, [accepts](const QString& n) { return accepts(n); },
+        QLatin1String(name),
+        {},
+        [accepts](const QString& n) { return accepts(n); },
         [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
             return std::make_unique<Reader>(doc);
         }};
@@ -66,7 +68,8 @@ bool TWPTextWriter::AcceptsFormatName(const QString& Name) {
 }
 
 const TVerboraReaderWriterClass* TWPTextWriter::Class() {
-    static const TVerboraReaderWriterClass cls = MakeClass<TWPTextWriter>(kTextWriter, &AcceptsFormatName);
+    static const TVerboraReaderWriterClass cls =
+        MakeClass<TWPTextWriter>(kTextWriter, &AcceptsFormatName);
     return &cls;
 }
 
@@ -111,7 +114,8 @@ bool TWPTextReader::AcceptsFormatName(const QString& Name) {
 }
 
 const TVerboraReaderWriterClass* TWPTextReader::Class() {
-    static const TVerboraReaderWriterClass cls = MakeClass<TWPTextReader>(kTextReader, &AcceptsFormatName);
+    static const TVerboraReaderWriterClass cls =
+        MakeClass<TWPTextReader>(kTextReader, &AcceptsFormatName);
     return &cls;
 }
 

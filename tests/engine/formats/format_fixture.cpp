@@ -13,14 +13,14 @@
 namespace verbora::testing {
 
 const TWPObjectClass* BlobObjectClass() {
-    static const TWPObjectClass cls{QLatin1String(BlobObject::kClassName),
-                                    [](const QString& ext) {
-                                        return ext.compare(QLatin1String("BLB"),
-                                                           Qt::CaseInsensitive) == 0;
-                                    },
-                                    [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TWPObject> {
-                                        return std::make_unique<BlobObject>(doc);
-                                    }};
+    static const TWPObjectClass cls{
+        QLatin1String(BlobObject::kClassName),
+        [](const QString& ext) {
+            return ext.compare(QLatin1String("BLB"), Qt::CaseInsensitive) == 0;
+        },
+        [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TWPObject> {
+            return std::make_unique<BlobObject>(doc);
+        }};
     return &cls;
 }
 
@@ -206,8 +206,8 @@ QString DumpDocument(TWPRTFDataCollectionBase& doc) {
                          .arg(int(vars->Items(i)->Mode()))
                          .arg(vars->Items(i)->text())
                          .arg(QString::fromLatin1(vars->Items(i)->data().toHex()));
-    d.out += QStringLiteral("page ") + QString::fromLatin1(doc.Header()->AGetWPSS()) +
-             QLatin1Char('\n');
+    d.out +=
+        QStringLiteral("page ") + QString::fromLatin1(doc.Header()->AGetWPSS()) + QLatin1Char('\n');
     d.out += QStringLiteral("default ") + QString::fromUtf8(doc.DefaultAttr()->AGetWPSS()) +
              QLatin1Char('\n');
     return d.out;

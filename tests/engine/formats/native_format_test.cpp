@@ -83,7 +83,11 @@ void BuildFixture(Document& d) {
     TParagraph* p2 = p1->AppendNewPar(true);
     p2->ASetBaseStyle(standard->id());
     AddText(p2, QStringLiteral("Sehr geehrte "), 0);
-    AddPair(p2, p2, wpobjMergeField, QStringLiteral("Anrede"), QStringLiteral("Frau"));
+    TWPTextObj* field =
+        AddPair(p2, p2, wpobjMergeField, QStringLiteral("Anrede"), QStringLiteral("Frau"));
+    field->SetStyleName(QStringLiteral("Standard"));
+    field->MakeStyle(true);
+    field->Style()->ASet(WPAT_CharFontSize, 1400);
     AddText(p2, QStringLiteral(", siehe "), 0);
     TParagraph* p3 = p2->AppendNewPar(true);
     // The bookmark opens in the second paragraph and closes in the third.
@@ -120,9 +124,12 @@ void BuildFixture(Document& d) {
     TWPRTFDataBlock* header = d.doc.Get(wpIsHeader, wpraOnAllPages, QString());
     header->FirstPar()->SetText(QStringLiteral("Kopfzeile Schule"));
 
-    d.doc.RTFVariables()->AddString(QStringLiteral("Titel"), QStringLiteral("Zeugnis „2026“"),
-                                    false);
-    d.doc.RTFVariables()->AddStreamItem(QStringLiteral("Daten"))->Setdata(QByteArray("\x01\x02\x03\xFF", 4));
+    d.doc.RTFVariables()->AddString(
+        QStringLiteral("Titel"),
+        QStringLiteral("Zeugnis „2026“ ") + QString::fromUcs4(U"\U0001F600", 1), false);
+    d.doc.RTFVariables()
+        ->AddStreamItem(QStringLiteral("Daten"))
+        ->Setdata(QByteArray("\x01\x02\x03\xFF", 4));
 }
 
 TEST_F(NativeFormat, FixtureSurvivesRoundTripAndBecomesFixedPoint) {
@@ -227,13 +234,16 @@ TEST_F(NativeFormat, ModeBitsReadBackAsTheirPropertyOnly) {
     struct Case {
         uint32_t mode;
         TParOneProp prop;
-    } cases[] = {{4096, paprHidden}, {8192, paprGridTable}, {65536, paprIsCellLabel},
-                 {0x40, paprNewPage}, {0x8, paprIsHeader}};
+    } cases[] = {{4096, paprHidden},
+                 {8192, paprGridTable},
+                 {65536, paprIsCellLabel},
+                 {0x40, paprNewPage},
+                 {0x8, paprIsHeader}};
     for (const Case& c : cases) {
         Document d;
-        TWPRTFDataBlock* block = ReadAs(
-            d.doc, QByteArray("<div mode=") + QByteArray::number(c.mode) + ">x</div>",
-            QStringLiteral("VERBORA"));
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, QByteArray("<div mode=") + QByteArray::number(c.mode) + ">x</div>",
+                   QStringLiteral("VERBORA"));
         TParagraph* p = block->_FFirstPar();
         ASSERT_NE(p, nullptr);
         TParProp expected;
@@ -264,8 +274,7 @@ TEST_F(NativeFormat, TableRepairs) {
     {
         Document d;
         QStringList problems;
-        TWPRTFDataBlock* block =
-            ReadAs(d.doc, "<td>x</td>", QStringLiteral("VERBORA"), &problems);
+        TWPRTFDataBlock* block = ReadAs(d.doc, "<td>x</td>", QStringLiteral("VERBORA"), &problems);
         EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeTRMissing)});
         TParagraph* table = block->_FFirstPar();
         ASSERT_TRUE(table && table->ParagraphType() == wpIsTable);
@@ -277,8 +286,9 @@ TEST_F(NativeFormat, TableRepairs) {
     {
         Document d;
         QStringList problems;
-        TWPRTFDataBlock* block = ReadAs(d.doc, "<table><tr><td>a<td>b</td></tr></table><div>n</div>",
-                                        QStringLiteral("VERBORA"), &problems);
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, "<table><tr><td>a<td>b</td></tr></table><div>n</div>",
+                   QStringLiteral("VERBORA"), &problems);
         EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeEndTDMissing)});
         TParagraph* row = block->_FFirstPar()->ChildPar();
         ASSERT_TRUE(row && row->ChildPar() && row->ChildPar()->NextPar());
@@ -416,26 +426,26 @@ TEST_F(NativeFormat, PairsAndSkippedContent) {
     }
     {
         Document d;
-        TWPRTFDataBlock* block =
-            ReadAs(d.doc,
-                   "<div><begin Tag=1 wpsty=[[Type:1;Name:\"F\";]] ch=2/>x<end Tag=1 ch=3/></div>",
-                   QStringLiteral("VERBORA-nomergefields"));
+        TWPRTFDataBlock* block = ReadAs(
+            d.doc, "<div><begin Tag=1 wpsty=[[Type:1;Name:\"F\";]] ch=2/>x<end Tag=1 ch=3/></div>",
+            QStringLiteral("VERBORA-nomergefields"));
         EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("x"));
     }
     {
         Document d;
-        TWPRTFDataBlock* block = ReadAs(
-            d.doc,
-            "<element kind=\"Header\" Range=\"OnAllPages\"><div>H<element kind=\"Footer\"></element>"
-            "</div></element><div>B</div>",
-            QStringLiteral("VERBORA-onlybody"));
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc,
+                   "<element kind=\"Header\" Range=\"OnAllPages\"><div>H<element "
+                   "kind=\"Footer\"></element>"
+                   "</div></element><div>B</div>",
+                   QStringLiteral("VERBORA-onlybody"));
         EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("B"));
         EXPECT_EQ(d.doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
     }
     {
         Document d;
-        TWPRTFDataBlock* block = ReadAs(d.doc, "<div>a</div><foot><div>f</div></foot>z",
-                                        QStringLiteral("VERBORA"));
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, "<div>a</div><foot><div>f</div></foot>z", QStringLiteral("VERBORA"));
         EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("az"));
     }
 }
@@ -512,11 +522,11 @@ TEST_F(NativeFormat, SingleBlockAndSwitches) {
     const QByteArray bare =
         WriteAs(d.doc, QStringLiteral("VERBORA-nopageinfo,-nodefaultfont,-novariables,-nonumstyles,"
                                       "-nostyles,-noparnames,"));
-    for (const char* absent :
-         {"GlobalPageFormat", "StandardFont", "<variables>", "<numberstyles>", "<stylesheet>",
-          "<pstyle"})
+    for (const char* absent : {"GlobalPageFormat", "StandardFont", "<variables>", "<numberstyles>",
+                               "<stylesheet>", "<pstyle"})
         EXPECT_FALSE(bare.contains(absent)) << absent;
-    const QByteArray noMerge = WriteAs(d.doc, QStringLiteral("VERBORA-nomergefields,-nobookmarks,"));
+    const QByteArray noMerge =
+        WriteAs(d.doc, QStringLiteral("VERBORA-nomergefields,-nobookmarks,"));
     EXPECT_FALSE(noMerge.contains("<begin"));
     EXPECT_FALSE(WriteAs(d.doc, QStringLiteral("VERBORA-noimages")).contains("TKestoTestBlob"));
     const QByteArray base = WriteAs(d.doc, QStringLiteral("VERBORA-basetext"));
@@ -581,7 +591,8 @@ TEST_F(NativeFormat, BandSettingsAreSavedInTheAttributeText) {
     TParagraph* p = block->_FFirstPar();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->ParagraphType(), wpIsReportDataBand);
-    EXPECT_EQ(p->ANumberToString(p->AGetDef(WPAT_BANDPAR_STR, 0)), QStringLiteral("ALIAS=Schueler"));
+    EXPECT_EQ(p->ANumberToString(p->AGetDef(WPAT_BANDPAR_STR, 0)),
+              QStringLiteral("ALIAS=Schueler"));
 }
 
 } // namespace
@@ -636,6 +647,22 @@ TEST_F(NativeFormat, ParagraphEditorsTravelWithTheirProperties) {
     EXPECT_EQ(block->_FFirstPar()->InplaceEditor(), nullptr);
     EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("Notiz"));
     GlobalVerboraEnvironment()->UnRegisterParEditor({NoteEditorClass()});
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, ObjectWhoseTextFormFailsIsLeftOut) {
+    Document d;
+    TWPRTFDataBlock* block =
+        ReadAs(d.doc,
+               "<div>a<txtobj wpsty=[[Type:7;Style:[[CharFontSize:100;]];]] ch=1/>b"
+               "<begin Tag=1 wpsty=[[Style:[[x]];]]/>c<end Tag=1/></div>",
+               QStringLiteral("VERBORA"));
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("abc"));
 }
 
 } // namespace

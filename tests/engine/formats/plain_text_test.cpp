@@ -51,8 +51,7 @@ TEST_F(PlainText, AnsiReaderLineEnds) {
         {"\xEF\xBB\xBF\xC3\xA4", "ANSI", {QStringLiteral("\u00e4")}},
         {"\xC3\xA4", "ANSI-utf8,", {QStringLiteral("\u00e4")}},
         {"\xC3\xA4", "ANSI", {QStringLiteral("\u00c3\u00a4")}},
-        {"\x84Zitat\x93 \x96 \x85", "ANSI",
-         {QStringLiteral("\u201eZitat\u201c \u2013 \u2026")}},
+        {"\x84Zitat\x93 \x96 \x85", "ANSI", {QStringLiteral("\u201eZitat\u201c \u2013 \u2026")}},
         {"\xE0", "ANSI-codepage1251,", {QStringLiteral("\u0430")}},
         {"", "ANSI", {""}},
     };
@@ -85,7 +84,9 @@ TEST_F(PlainText, UnicodeReaderCases) {
         {Utf16(QStringLiteral("\ufeffA"), false), "UNICODE", 0, {QStringLiteral("\ufeffA")}},
         {Utf16("A\fB", false), "UNICODE", 0, {"AB"}},
         {Utf16("A\fB", false), "UNICODE", WPLoadOptionBit(loANSIFormfeedCode), {"A", "B"}},
-        {Utf16(QStringLiteral("\u00e4\u20ac"), false) + "\x41", "UNICODE", 0,
+        {Utf16(QStringLiteral("\u00e4\u20ac"), false) + "\x41",
+         "UNICODE",
+         0,
          {QStringLiteral("\u00e4\u20ac")}},
     };
     for (const Case& c : cases) {
@@ -119,14 +120,17 @@ TEST_F(PlainText, WritersLineEndsTablesAndOrders) {
     } cases[] = {
         {"ANSI", "A\x80\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nEnde"},
         {"TXT-nolinefeed,", "A\x80\r\x84Zitat\x93 \x96 \x85\tx\rx\ty\r\nEnde"},
-        {"ANSI-utf8,", QByteArray("\xEF\xBB\xBF") +
-                           QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde")
-                               .toUtf8()},
+        {"ANSI-utf8,",
+         QByteArray("\xEF\xBB\xBF") +
+             QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde")
+                 .toUtf8()},
         {"ANSI-codepage1251,", "A\x88\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nEnde"},
-        {"UNICODE", Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"),
-                          false)},
+        {"UNICODE",
+         Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"),
+               false)},
         {"UNI-littleendian,",
-         Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"), true)},
+         Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"),
+               true)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WriteAs(d.doc, QLatin1String(c.format)).toHex().toStdString(),
@@ -142,15 +146,16 @@ TEST_F(PlainText, UnicodeWriterWritesOneCharacterBothOrders) {
 }
 
 TEST_F(PlainText, AnsiRoundTripKeepsTheCharacters) {
-    const QString text = QStringLiteral("\u201eZitat\u201c \u2013 \u2026 \u00e4\u00f6\u00fc\u00df \u20ac");
+    const QString text =
+        QStringLiteral("\u201eZitat\u201c \u2013 \u2026 \u00e4\u00f6\u00fc\u00df \u20ac");
     Document d;
     d.body()->FirstPar()->SetText(text);
     d.body()->FirstPar()->AppendNewPar(true)->SetText(QStringLiteral("zweite\tZeile"));
     for (const char* format : {"ANSI", "ANSI-utf8,", "UNICODE"}) {
         Document back;
-        const QString readFormat =
-            QString::fromLatin1(format).startsWith(QLatin1String("UNI")) ? QStringLiteral("UNICODE")
-                                                                          : QStringLiteral("ANSI");
+        const QString readFormat = QString::fromLatin1(format).startsWith(QLatin1String("UNI"))
+                                       ? QStringLiteral("UNICODE")
+                                       : QStringLiteral("ANSI");
         EXPECT_EQ(Lines(ReadAs(back.doc, WriteAs(d.doc, QLatin1String(format)), readFormat)),
                   (QStringList{text, QStringLiteral("zweite\tZeile")}))
             << format;
