@@ -667,3 +667,67 @@ TEST_F(NativeFormat, ObjectWhoseTextFormFailsIsLeftOut) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, SectionsKeepTheirPageSettingsAndParagraphs) {
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("eins"));
+    TParagraph* q = p->AppendNewPar(true);
+    q->SetText(QStringLiteral("zwei"));
+    const int32_t id = q->StartNewSection(false);
+    ASSERT_GT(id, 0);
+    TWPRTFSectionProps* s = d.doc.GetSectionProps(id);
+    ASSERT_NE(s, nullptr);
+    s->SetSelect({wpsec_PageSize});
+    s->_Layout.landscape = true;
+    TWPRTFDataBlock* header = d.doc.Append(wpIsHeader, wpraOnAllPages, QString(), 0);
+    header->SetUsedForSectionID(id);
+    header->AppendPar()->SetText(QStringLiteral("Kopf quer"));
+
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains(QByteArray("<SectionPageFormat id=") + QByteArray::number(id) +
+                             " wpcss=\"landscape:1;"))
+        << out.constData();
+    EXPECT_TRUE(out.contains(QByteArray("section=") + QByteArray::number(id))) << out.constData();
+
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* rq = block->_FFirstPar()->NextPar();
+    ASSERT_NE(rq, nullptr);
+    EXPECT_TRUE(rq->prop.contains(paprNewSection));
+    TWPRTFSectionProps* rs = back.doc.GetSectionProps(rq->SectionID);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_TRUE(rs->Landscape());
+    EXPECT_EQ(rs->AGetWPSS(), s->AGetWPSS());
+    TWPRTFDataBlock* rh = nullptr;
+    for (int i = 0; i < back.doc.Count(); ++i)
+        if (back.doc.Items(i)->Kind() == wpIsHeader) rh = back.doc.Items(i);
+    ASSERT_NE(rh, nullptr);
+    EXPECT_EQ(rh->UsedForSectionID(), rq->SectionID);
+    EXPECT_EQ(rh->_FFirstPar()->Text(), QStringLiteral("Kopf quer"));
+}
+
+TEST_F(NativeFormat, EmbeddedBinaryDataIsReadByItsSize) {
+    Document d;
+    QByteArray input = "<div>a<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary-embedded\" size=5 "
+                       "type=\"TKestoTestBlob\">";
+    input += QByteArray("<\x00\xFF</", 5);
+    input += "</txtobj>b</div>";
+    TWPRTFDataBlock* block = ReadAs(d.doc, input, QStringLiteral("VERBORA"));
+    TParagraph* p = block->_FFirstPar();
+    ASSERT_TRUE(p && p->CharCount == 3);
+    auto* blob = dynamic_cast<testing::BlobObject*>(p->GetObjectRef(1)->ObjRef());
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->Bytes, QByteArray("<\x00\xFF</", 5));
+    // A size beyond the input reads what there is.
+    Document e;
+    block = ReadAs(e.doc, "<div><txtobj wpsty=[[Type:12;]] data=\"x-embedded\" size=99999999>ab",
+                   QStringLiteral("VERBORA"));
+    EXPECT_EQ(block->_FFirstPar()->CharCount, 1);
+}
+
+} // namespace
+} // namespace verbora
