@@ -18,6 +18,12 @@ inline constexpr char WPMsgNativeTDMissing[] = "VERBORA READER: <TD> missing";
 inline constexpr char WPMsgNativeEndTDMissing[] = "VERBORA READER: </TD> missing";
 inline constexpr char WPMsgNativeTRMissing[] = "VERBORA READER: <TR> missing";
 inline constexpr char WPMsgNativeWrongElement[] = "Wrong parameters for <Element>";
+// The input ended before the data of an object, editor or variable was
+// closed, or inside an element that was being skipped: what came before is
+// kept.
+inline constexpr char WPMsgNativeDataNotClosed[] = "VERBORA READER: input ends inside object data";
+inline constexpr char WPMsgNativeSkipNotClosed[] =
+    "VERBORA READER: input ends inside a skipped element";
 
 // Status code of the reader's repair messages.
 inline constexpr int32_t WPStatusReaderRepair = 1;

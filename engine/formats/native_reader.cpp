@@ -137,6 +137,13 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
         throw;
     }
     RestoreStreamPosition();
+    if (FDataMode) {
+        Report(WPMsgNativeDataNotClosed);
+        FDataMode = false;
+        FDataObject = nullptr;
+        FData.clear();
+    }
+    if (!FSkipElement.isEmpty()) Report(WPMsgNativeSkipNotClosed);
     FCharAttrNr.clear();
     FParStyleNr.clear();
     FTagMap.clear();

@@ -4,6 +4,7 @@
 #include "engine/model/text_obj.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 
 namespace verbora {
 
@@ -177,7 +178,9 @@ TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
             QBuffer buf(&bytes);
             buf.open(QIODevice::WriteOnly);
             ReadBytesToStream(&buf, FDataSize, false);
-            const QString text = QString::fromUtf8(bytes);
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder.decode(bytes);
+            if (decoder.hasError()) Problems().Add(QLatin1String(WPMsgTextMalformedUTF8));
             for (QChar ch : text)
                 Character(ch.unicode(), true);
         } else {
@@ -309,8 +312,12 @@ TWPRTFDataBlock* TWPUNITextReader::Parse(QIODevice* datastream) {
         StartLine();
         bool afterCR = false;
         for (;;) {
+            const int64_t at = GetReadPosition();
             const int32_t u = FLittleEndian ? ReadWordBE() : ReadWordLE();
-            if (u < 0) break;
+            if (u < 0) {
+                if (GetReadPosition() > at) Problems().Add(QLatin1String(WPMsgTextOddByte));
+                break;
+            }
             const bool cr = u == 13;
             if (cr) {
                 StartLine();

@@ -731,3 +731,51 @@ TEST_F(NativeFormat, EmbeddedBinaryDataIsReadByItsSize) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, TruncatedInputKeepsTheTextAndReportsTheProblem) {
+    struct Case {
+        const char* input;
+        const char* problem;
+    } cases[] = {
+        {"<div>Anfang<txtobj wpsty=[[Type:12;]] ch=1 data=\"wpvcl-binary\" type=\"X\">\r\n<!--QUJ",
+         WPMsgNativeDataNotClosed},
+        {"<div>Anfang</div><foot><div>f", WPMsgNativeSkipNotClosed},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QStringList problems;
+        TWPRTFDataBlock* block = ReadAs(d.doc, c.input, QStringLiteral("VERBORA"), &problems);
+        ASSERT_TRUE(block && block->_FFirstPar()) << c.input;
+        EXPECT_TRUE(block->_FFirstPar()->Text().startsWith(QStringLiteral("Anfang")));
+        EXPECT_EQ(problems, QStringList{QLatin1String(c.problem)}) << c.input;
+    }
+}
+
+TEST_F(NativeFormat, MergeFieldElementsMakeAPair) {
+    Document d;
+    TWPRTFDataBlock* block = ReadAs(
+        d.doc, "<div>Hallo <mergefield name=\"Name\" command=\"UPPER\">Max</mergefield>!</div>",
+        QStringLiteral("VERBORA"));
+    TParagraph* p = block->_FFirstPar();
+    ASSERT_TRUE(p && p->CharCount == 12);
+    TWPTextObj* open = p->GetObjectRef(6);
+    TWPTextObj* close = p->GetObjectRef(10);
+    ASSERT_TRUE(open && close);
+    EXPECT_EQ(open->ObjType(), wpobjMergeField);
+    EXPECT_TRUE(open->IsOpening());
+    EXPECT_TRUE(close->IsClosing());
+    EXPECT_EQ(open->Tag(), close->Tag());
+    EXPECT_EQ(open->StoredSource(), QStringLiteral("UPPER"));
+    EXPECT_EQ(open->Name(), QStringLiteral("Name"));
+    EXPECT_EQ(close->Name(), QStringLiteral("Name"));
+    Document e;
+    block = ReadAs(e.doc, "<div><mergefield name=\"N\">x</mergefield></div>",
+                   QStringLiteral("VERBORA-nomergefields,"));
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("x"));
+}
+
+} // namespace
+} // namespace verbora

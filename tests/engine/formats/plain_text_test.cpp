@@ -173,3 +173,72 @@ TEST_F(PlainText, Names) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(PlainText, DamagedInputKeepsTheTextAndReportsTheProblem) {
+    struct Case {
+        QByteArray input;
+        const char* format;
+        QStringList lines;
+        const char* problem;
+    } cases[] = {
+        {"a\xC3(b", "ANSI-utf8,", {QStringLiteral("a\ufffd(b")}, WPMsgTextMalformedUTF8},
+        {"ok", "ANSI-utf8,", {"ok"}, nullptr},
+        {QByteArray("A\x00"
+                    "B",
+                    3),
+         "UNICODE",
+         {"A"},
+         WPMsgTextOddByte},
+        {QByteArray("A\x00", 2), "UNICODE", {"A"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QStringList problems;
+        EXPECT_EQ(Lines(ReadAs(d.doc, c.input, QLatin1String(c.format), &problems)), c.lines)
+            << c.input.toHex().constData();
+        EXPECT_EQ(problems, c.problem ? QStringList{QLatin1String(c.problem)} : QStringList())
+            << c.input.toHex().constData();
+    }
+}
+
+TEST_F(PlainText, DestinationStyleGoesOnEveryParagraph) {
+    Document d;
+    TWPTextStyle dest(d.props());
+    dest.ASet(WPAT_IndentLeft, 720);
+    dest.ASet(WPAT_ParProtected, 1); // above code 94: only the UTF-16 reader copies it
+    dest.ASetBaseStyle(3);
+    {
+        TWPTextReader r(&d.doc);
+        r.DestParagraphStyle = &dest;
+        QByteArray in = "a\r\nb";
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = r.Parse(&buf);
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
+            EXPECT_EQ(p->AGetDef(WPAT_IndentLeft, 0), 720);
+            EXPECT_EQ(p->Style(), 3);
+        }
+    }
+    {
+        TWPUNITextReader r(&d.doc);
+        r.DestParagraphStyle = &dest;
+        QByteArray in("a\x00\r\x00\n\x00"
+                      "b\x00",
+                      8);
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = r.Parse(&buf);
+        int n = 0;
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n) {
+            EXPECT_EQ(p->AGetDef(WPAT_IndentLeft, 0), 720);
+            EXPECT_EQ(p->Style(), 3);
+        }
+        EXPECT_EQ(n, 2);
+    }
+}
+
+} // namespace
+} // namespace verbora
