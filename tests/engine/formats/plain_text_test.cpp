@@ -242,3 +242,25 @@ TEST_F(PlainText, DestinationStyleGoesOnEveryParagraph) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(PlainText, UnicodeWriterWritesSymbolObjects) {
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("a"));
+    TWPTextObj* sym = p->Append(wpobjTextObject, QLatin1String(WPSymbolObjectName), 0);
+    ASSERT_NE(sym, nullptr);
+    sym->SetSource(QStringLiteral("\\f \"Segoe UI Emoji\" 128075"));
+    sym->SetCParam(2); // the second skin tone
+    TWPTextObj* other = p->Append(wpobjTextObject, QStringLiteral("PAGE"), 0);
+    other->SetSource(QStringLiteral("65"));
+    const QString expected = QStringLiteral("a") + QString::fromUcs4(U"\U0001F44B\U0001F3FC", 2);
+    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("UNICODE")).toHex(), Utf16(expected, false).toHex());
+    // The 8-bit writer writes no object.
+    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("ANSI")), QByteArray("a"));
+}
+
+} // namespace
+} // namespace verbora
