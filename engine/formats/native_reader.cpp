@@ -43,10 +43,6 @@ bool IsBase64Char(int32_t c) {
            c == '/';
 }
 
-bool IsLevelType(TWPParagraphType t) {
-    return t == wpIsTable || t == wpIsTableRow;
-}
-
 } // namespace
 
 TVERBORAReader::TVERBORAReader(TWPRTFDataCollectionBase* RTFDataCollection)

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QStringDecoder>
+#include <limits>
 
 namespace verbora {
 
@@ -177,7 +178,8 @@ TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
             QByteArray bytes;
             QBuffer buf(&bytes);
             buf.open(QIODevice::WriteOnly);
-            ReadBytesToStream(&buf, FDataSize, false);
+            // Up to the end of the input: a sequential device knows no size.
+            ReadBytesToStream(&buf, std::numeric_limits<int64_t>::max(), false);
             QStringDecoder decoder(QStringDecoder::Utf8);
             const QString text = decoder.decode(bytes);
             if (decoder.hasError()) Problems().Add(QLatin1String(WPMsgTextMalformedUTF8));

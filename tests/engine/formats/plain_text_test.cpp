@@ -264,3 +264,42 @@ TEST_F(PlainText, UnicodeWriterWritesSymbolObjects) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A pipe-like device: sequential, size unknown, a few bytes per read.
+class PipeDevice : public QIODevice {
+public:
+    explicit PipeDevice(QByteArray data) : FData(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 maxlen) override {
+        const qint64 n = std::min<qint64>({maxlen, 3, FData.size() - FPos});
+        if (n <= 0) return 0;
+        memcpy(out, FData.constData() + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FPos = 0;
+};
+
+TEST_F(PlainText, SequentialInputIsReadToItsEnd) {
+    for (const char* format : {"ANSI", "ANSI-utf8,"}) {
+        Document d;
+        TWPTextReader r(&d.doc);
+        r.SetOptions(QLatin1String(format));
+        PipeDevice pipe("\xEF\xBB\xBF"
+                        "eins\r\nzwei \xC3\xA4");
+        EXPECT_EQ(Lines(r.Parse(&pipe)), (QStringList{"eins", QStringLiteral("zwei \u00e4")}))
+            << format;
+    }
+}
+
+} // namespace
+} // namespace verbora
