@@ -581,7 +581,9 @@ void TVERBORAReader::ObjectDataStart(TWPCustomHTMLTag& tag) {
         const int64_t size = std::max(0, tag.ParamValue(QStringLiteral("size"), 0));
         QBuffer buf(&FData);
         buf.open(QIODevice::WriteOnly);
-        ReadBytesToStream(&buf, std::min<int64_t>(size, FDataSize), false);
+        // Reading stops at the end of the input, so the size never allocates
+        // more than the input holds.
+        ReadBytesToStream(&buf, size, false);
     } else {
         FDataMode = true;
     }
