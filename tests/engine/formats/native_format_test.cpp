@@ -89,6 +89,13 @@ void BuildFixture(Document& d) {
     field->MakeStyle(true);
     field->Style()->ASet(WPAT_CharFontSize, 1400);
     AddText(p2, QStringLiteral(", siehe "), 0);
+    {
+        // A run that uses a paragraph style as its character style sheet.
+        TWPStoredCharAttrInterface sheet(props);
+        sheet.Clear();
+        sheet.SetCharStyleSheet(heading->id());
+        AddText(p2, QStringLiteral("Gru\u00df"), sheet.CharAttr());
+    }
     TParagraph* p3 = p2->AppendNewPar(true);
     // The bookmark opens in the second paragraph and closes in the third.
     TWPTextObj* bm = p2->Append(wpobjBookmark, false, QStringLiteral("Marke"), QString(), 0);
@@ -775,6 +782,38 @@ TEST_F(NativeFormat, MergeFieldElementsMakeAPair) {
     block = ReadAs(e.doc, "<div><mergefield name=\"N\">x</mergefield></div>",
                    QStringLiteral("VERBORA-nomergefields,"));
     EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("x"));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, TableTemplatesAreWrittenBeforeTheRows) {
+    Document d;
+    TParagraph* table = TParagraph::CreateTable(d.body()->FirstPar());
+    TParagraph* row = table->AppendNewRow(true);
+    row->AppendNewCell(true)->SetText(QStringLiteral("Daten"));
+    auto* templ = new TParagraph(d.props(), d.body());
+    templ->SetParagraphType(wpIsTableRow);
+    table->SetTemplatePar(templ);
+    TParagraph* cell = templ->AppendNewCell(true);
+    cell->SetText(QStringLiteral("Vorlage"));
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains("<table><template><tr><td><cs nr=1/><c nr=1/>Vorlage</td>\r\n</tr>\r\n"
+                             "</template>\r\n<tr><td><c nr=1/>Daten</td>"))
+        << out.constData();
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* rt = block->_FFirstPar()->NextPar();
+    ASSERT_TRUE(rt && rt->ParagraphType() == wpIsTable);
+    EXPECT_TRUE(rt->prop.contains(paprGridTable));
+    ASSERT_TRUE(rt->TemplatePar() && rt->TemplatePar()->ChildPar());
+    EXPECT_EQ(rt->TemplatePar()->ChildPar()->Text(), QStringLiteral("Vorlage"));
+    ASSERT_TRUE(rt->ChildPar() && rt->ChildPar()->ChildPar());
+    EXPECT_EQ(rt->ChildPar()->ChildPar()->Text(), QStringLiteral("Daten"));
+    EXPECT_EQ(rt->ChildPar()->NextPar(), nullptr);
 }
 
 } // namespace
