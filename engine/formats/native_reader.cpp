@@ -38,6 +38,19 @@ bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+// The character of an entity name, or -1: the names the writer uses are
+// answered at once, the rest through the engine's entity table (one-letter
+// prefixes of longer names are no entity there).
+int EntityCode(const QByteArray& name) {
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "amp") return '&';
+    if (name == "nbsp") return 0xA0;
+    if (name == "pound") return 0xA3;
+    if (name.size() < 2) return -1;
+    return HtmlEntityToCode(name);
+}
+
 bool IsBase64Char(int32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '/';
@@ -165,7 +178,7 @@ void TVERBORAReader::ReadEntity() {
             return;
         }
         name.append(char(c));
-        const int code = HtmlEntityToCode(name);
+        const int code = EntityCode(name);
         if (code > 0 && name[0] != '#') {
             if (FCurrentParagraph) {
                 if (code > 0xFFFF)
