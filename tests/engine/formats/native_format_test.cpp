@@ -818,3 +818,34 @@ TEST_F(NativeFormat, TableTemplatesAreWrittenBeforeTheRows) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, StandardFontIsReadAndRepaired) {
+    struct Case {
+        const char* input;
+        const char* format;
+        QString font;
+        float size;
+    } cases[] = {
+        {"<StandardFont wpcss=\"CharFont:'Verdana';CharFontSize:1200;\"/>", "VERBORA",
+         QStringLiteral("Verdana"), 12},
+        {"<StandardFont wpcss=\"CharFont:'Tahoma$x:$1050$;\"/>", "VERBORA",
+         QStringLiteral("Tahoma"), 10.5f},
+        {"<StandardFont wpcss=\"CharFont:'Verdana';\"/>", "VERBORA-nodefaultfont,", QString(), 0},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        ReadAs(d.doc, c.input, QLatin1String(c.format));
+        QString font;
+        float size = 0;
+        d.doc.DefaultAttr()->GetFontName(font);
+        d.doc.DefaultAttr()->GetFontSize(size);
+        EXPECT_EQ(font, c.font) << c.input;
+        EXPECT_FLOAT_EQ(size, c.size) << c.input;
+    }
+}
+
+} // namespace
+} // namespace verbora
