@@ -112,6 +112,7 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     FSkipDepth = 0;
     FSectionStarted = false;
     FLastTopPar = nullptr;
+    FSectionPar = nullptr;
     int32_t ignored = 0;
     if (OptIgnoreFontSize() || LoadOption(loIgnoreFontSize))
         ignored |= 1 << (WPAT_CharFontSize - 1);
@@ -533,6 +534,7 @@ void TVERBORAReader::NewSection(TWPCustomHTMLTag& tag) {
     FCurrentSectionProps = id > 0 ? FRTFDataCollection->GetSectionProps(id) : nullptr;
     FSectionStarted = true;
     par->prop.insert(paprCanRemoveInAppend);
+    FSectionPar = par;
 }
 
 // ---- opening and closing elements -----------------------------------------------
@@ -674,6 +676,7 @@ void TVERBORAReader::EndParagraphElement() {
 
 void TVERBORAReader::ReadBlockElement(TWPCustomHTMLTag& tag) {
     FLastTopPar = nullptr;
+    FSectionPar = nullptr;
     const int kind = WPPagePropertyKindFromName(tag.ParamString(QStringLiteral("kind"), QString()));
     const TWPPagePropertyKind k = kind < 0 ? wpIsOwnerSelected : TWPPagePropertyKind(kind);
     if ((k == wpIsHeader || k == wpIsFooter) &&
@@ -716,8 +719,14 @@ void TVERBORAReader::StartParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type
     int32_t depth = 0;
     for (TParagraph* p = FCurrentParagraph; p && depth < kMaxNesting; p = p->ParentPar())
         ++depth;
-    TParagraph* par =
-        !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100) : NewChildParagraph(100);
+    TParagraph* par = nullptr;
+    if (FSectionPar && FCurrentParagraph == FSectionPar && FSectionPar->CharCount == 0 &&
+        !FSectionPar->ChildPar())
+        par = FSectionPar;
+    else
+        par =
+            !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100) : NewChildParagraph(100);
+    FSectionPar = nullptr;
     if (!par) return;
     par->_DefaultHeight = kDefaultParHeight;
     par->SetParagraphType(type);

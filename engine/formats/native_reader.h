@@ -113,6 +113,9 @@ private:
     bool FSectionStarted = false;
     // The last top-level paragraph made in the current block.
     TParagraph* FLastTopPar = nullptr;
+    // The empty paragraph a "newsection" element made: the next paragraph
+    // element fills it instead of nesting inside it.
+    TParagraph* FSectionPar = nullptr;
 };
 
 } // namespace verbora

@@ -849,3 +849,42 @@ TEST_F(NativeFormat, StandardFontIsReadAndRepaired) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, OlderElementsAndWrongBlockParameters) {
+    {
+        Document d;
+        QStringList problems;
+        ReadAs(d.doc, "<element kind=\"Footer\" Range=\"Bogus\"><div>F</div></element>",
+               QStringLiteral("VERBORA"), &problems);
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeWrongElement)});
+        TWPRTFDataBlock* footer = d.doc.Find(wpIsFooter, wpraIgnored, QString());
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(footer->_FFirstPar()->Text(), QStringLiteral("F"));
+    }
+    {
+        // "newsection" starts a section at a new paragraph with a page break;
+        // the page format after it belongs to that section.
+        Document d;
+        TWPRTFDataBlock* block = ReadAs(
+            d.doc,
+            "<div>a</div><newsection/><GlobalPageFormat wpcss=\"landscape:1;\"/><div>b</div>",
+            QStringLiteral("VERBORA"));
+        TParagraph* a = block->_FFirstPar();
+        ASSERT_TRUE(a && a->NextPar());
+        TParagraph* s = a->NextPar();
+        EXPECT_TRUE(s->prop.contains(paprNewSection));
+        EXPECT_TRUE(s->prop.contains(paprNewPage));
+        EXPECT_EQ(s->Text(), QStringLiteral("b"));
+        EXPECT_EQ(s->ChildPar(), nullptr);
+        TWPRTFSectionProps* props = d.doc.GetSectionProps(s->SectionID);
+        ASSERT_NE(props, nullptr);
+        EXPECT_TRUE(props->Landscape());
+        EXPECT_FALSE(d.doc.Header()->Landscape());
+    }
+}
+
+} // namespace
+} // namespace verbora
