@@ -354,6 +354,7 @@ void TWPRTFDataCollectionBase::Clear(bool styles, bool PageInfo, TWPRTFProps* Ne
         FRTFProps->FontCache()->Clear();
         FRTFProps->UpdatePixelsPerInch(FFormatOptions.contains(wpfAlwaysFormatWithScreenRes));
     }
+    if (styles) FRTFVariables->ClearForDocument();
     if (PageInfo) FHeader->Clear();
     FSectionProperties.clear();
     ClearAllWPObjects();

@@ -242,40 +242,45 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
             AddParam(pname, QString());
             continue;
         }
-        if (c == '[') {
-            const int32_t n = r->ReadChar();
-            if (n == '[') {
-                QString value;
-                int level = 1;
-                int32_t x = r->ReadChar();
-                while (x >= 0) {
-                    if (x == '[' || x == ']') {
-                        const int32_t y = r->ReadChar();
-                        if (y == x) {
-                            const int32_t z = r->ReadChar();
-                            if (z == x) {
-                                // Three in a row: the first is text, the
-                                // last two are the pair.
-                                value.append(QChar(char16_t(x)));
-                                r->UnreadChars(1);
-                                x = y;
-                                continue;
-                            }
-                            if (z >= 0) r->UnreadChars(1);
-                            level += x == '[' ? 1 : -1;
-                            if (level == 0) break;
-                            value.append(QChar(char16_t(x))).append(QChar(char16_t(x)));
-                            x = r->ReadChar();
+        // A value between "[[" and "]]" (inner pairs nest), read after the
+        // opening pair.
+        auto readBracketed = [&]() {
+            QString value;
+            int level = 1;
+            int32_t x = r->ReadChar();
+            while (x >= 0) {
+                if (x == '[' || x == ']') {
+                    const int32_t y = r->ReadChar();
+                    if (y == x) {
+                        const int32_t z = r->ReadChar();
+                        if (z == x) {
+                            // Three in a row: the first is text, the
+                            // last two are the pair.
+                            value.append(QChar(char16_t(x)));
+                            r->UnreadChars(1);
+                            x = y;
                             continue;
                         }
-                        value.append(QChar(char16_t(x)));
-                        x = y;
+                        if (z >= 0) r->UnreadChars(1);
+                        level += x == '[' ? 1 : -1;
+                        if (level == 0) break;
+                        value.append(QChar(char16_t(x))).append(QChar(char16_t(x)));
+                        x = r->ReadChar();
                         continue;
                     }
                     value.append(QChar(char16_t(x)));
-                    x = r->ReadChar();
+                    x = y;
+                    continue;
                 }
-                AddParam(pname, value);
+                value.append(QChar(char16_t(x)));
+                x = r->ReadChar();
+            }
+            return value;
+        };
+        if (c == '[') {
+            const int32_t n = r->ReadChar();
+            if (n == '[') {
+                AddParam(pname, readBracketed());
                 continue;
             }
             if (n >= 0) r->UnreadChars(1);
@@ -285,6 +290,16 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
             do
                 c = r->ReadChar();
             while (c == '=' || IsBlank(c));
+            // "name=[[...]]": the bracketed form after an equals sign, so
+            // that attribute texts may hold blanks.
+            if (c == '[') {
+                const int32_t n = r->ReadChar();
+                if (n == '[') {
+                    AddParam(pname, readBracketed());
+                    continue;
+                }
+                if (n >= 0) r->UnreadChars(1);
+            }
             QString value;
             bool endTag = false;
             auto appendByte = [&](int32_t b) {

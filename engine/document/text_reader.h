@@ -33,6 +33,35 @@ inline constexpr char WPMsgGroupContainsSubPar[] = "Group contains sub paragraph
 // character beyond the basic plane).
 inline constexpr char WPSymbolObjectName[] = "SYMBOL";
 
+// Load options: bit numbers in the word of SetLoadOptions. The names the
+// readers consult; the engine sets the word.
+enum TLoadOption : int {
+    loIgnoreDefaultTabstop,
+    loIgnorePageSize,
+    loIgnoreFontSize,
+    loIgnoreHeaderFooter,
+    loPrintHeaderFooterParameter,
+    loDontLoadRTFVariables,
+    loDontAddRTFVariables,
+    loIgnoreFonts,
+    loIgnoreStylesheet,
+    loIgnoreUnknownStyles,
+    loDontOverwriteExistingStyles,
+    loAddOnlyUsedStyles,
+    loIgnoreListTable,
+    loIgnoreOldStyleListTable,
+    loIgnoreNumberDefs,
+    loDontIgnoreNumberText,
+    loDontDeleteAttrEqualToParStyle,
+    loNoCharStyles,
+    loIgnoreGraphics,
+    loIgnoreVerboraObjects,
+    loNoRTFStartTags,
+    loANSIFormfeedCode,
+    loIgnorePageFrame,
+};
+constexpr uint32_t WPLoadOptionBit(TLoadOption o) { return 1u << int(o); }
+
 // The font that makes AppendCodePoint insert emoji as symbol objects.
 QString& WPEmojiFontInUse();
 
@@ -106,7 +135,6 @@ public:
         if (!FLHTMLOptProtect) FLoadHTMLOptions = htmlOptions;
     }
     void AddLoadOptions(uint32_t options) { FLoadOptions |= options; }
-    TParagraph* DestParagraphStyle = nullptr;
 
     // ---- Input side ----------------------------------------------------
     void InitReadBuffer(QIODevice* stream);
@@ -163,6 +191,10 @@ public:
     int64_t ReadBufferInitPos = 0;
     TWPRTFSectionProps* FCurrentSectionProps = nullptr;
     void* FParamObj = nullptr;
+
+    // The paragraph style the caller wants on every paragraph the reader
+    // makes (not owned; none when not set).
+    TWPTextStyle* DestParagraphStyle = nullptr;
 
     // Emoji sequence state of AppendCodePoint.
     bool bPrintUnicodeEntityEndCode = false;

@@ -367,6 +367,14 @@ public:
     static int32_t _RenderModeToInt(TWPTextObjTextRenderMode mode);
     static TWPTextObjTextRenderMode _IntToRenderMode(int32_t code);
 
+    // ------------------------------------------------------------------
+    // Text form (text_obj_wpss.cpp): "Type:7;Name:\"x\";Source:[[...]];..."
+    // as UTF-8. NoClassAndStyle leaves the style name and the style out.
+    QByteArray AGetWPSS(bool NoClassAndStyle) const;
+    // Applies a text form; absent entries leave the fields as they are. A
+    // "Style" entry needs the object attached to a paragraph.
+    void ASetWPSS(const QByteArray& text);
+
 protected:
     // An object of this object's class for CreateCopy.
     virtual TWPTextObj* NewInstance() const { return new TWPTextObj(); }

@@ -1,0 +1,1 @@
+kesto_bench(native_format DEPS verbora_formats)

@@ -1,0 +1,37 @@
+#include "engine/formats/formats_startup.h"
+
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
+#include "engine/formats/native_reader.h"
+#include "engine/formats/native_writer.h"
+#include "engine/formats/plain_text.h"
+
+namespace verbora {
+
+namespace {
+int g_startCount = 0;
+} // namespace
+
+void VerboraFormatsStartup() {
+    if (g_startCount++ > 0) return;
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    if (!env) return;
+    env->RegisterReader({TVERBORAReader::Class()});
+    env->RegisterWriter({TVERBORAWriter::Class()});
+    env->RegisterReader({TWPTextReader::Class()});
+    env->RegisterWriter({TWPTextWriter::Class()});
+    env->RegisterReader({TWPUNITextReader::Class()});
+    env->RegisterWriter({TWPUNITextWriter::Class()});
+}
+
+void VerboraFormatsShutdown() {
+    if (g_startCount <= 0 || --g_startCount > 0) return;
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    if (!env) return;
+    env->UnRegisterReader(
+        {TVERBORAReader::Class(), TWPTextReader::Class(), TWPUNITextReader::Class()});
+    env->UnRegisterWriter(
+        {TVERBORAWriter::Class(), TWPTextWriter::Class(), TWPUNITextWriter::Class()});
+}
+
+} // namespace verbora

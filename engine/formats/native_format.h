@@ -1,0 +1,51 @@
+#pragma once
+// The program's own tag format: its fixed texts, the paragraph mode bits
+// and the other tables its reader and writer share.
+#include "engine/model/paragraph.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace verbora {
+
+inline constexpr int32_t WPNativeFormatVersion = 800;
+inline constexpr char WPNativeHeader[] = "<!Verbora_Format V=800/>";
+// The text the content test looks for in the first bytes.
+inline constexpr char WPNativeSignature[] = "<!Verbora_Format";
+
+// Repair messages of the reader.
+inline constexpr char WPMsgNativeTDMissing[] = "VERBORA READER: <TD> missing";
+inline constexpr char WPMsgNativeEndTDMissing[] = "VERBORA READER: </TD> missing";
+inline constexpr char WPMsgNativeTRMissing[] = "VERBORA READER: <TR> missing";
+inline constexpr char WPMsgNativeWrongElement[] = "Wrong parameters for <Element>";
+// The input ended before the data of an object, editor or variable was
+// closed, or inside an element that was being skipped: what came before is
+// kept.
+inline constexpr char WPMsgNativeDataNotClosed[] = "VERBORA READER: input ends inside object data";
+inline constexpr char WPMsgNativeSkipNotClosed[] =
+    "VERBORA READER: input ends inside a skipped element";
+
+// Status code of the reader's repair messages.
+inline constexpr int32_t WPStatusReaderRepair = 1;
+
+// Values of the "data" attribute of objects with embedded data.
+inline constexpr char WPNativeDataVCL[] = "wpvcl-binary";
+inline constexpr char WPNativeDataInplace[] = "wpinplace-binary";
+
+// The "mode" attribute of paragraph elements: bit <-> property.
+struct TWPNativeModeBit {
+    uint32_t Bit;
+    TParOneProp Prop;
+};
+const TWPNativeModeBit* WPNativeModeBits(int& count);
+// The bits of the properties; paprNewPage (0x40) left out when
+// NoPageBreaks.
+uint32_t WPNativeModeFromProps(const TParProp& props, bool NoPageBreaks);
+// Sets the properties of the bits (0x40 not when NoPageBreaks).
+void WPNativeApplyMode(TParProp& props, uint32_t mode, bool NoPageBreaks);
+
+// The element name of a paragraph node: "td" / "th" for a cell ("div"
+// when cells are written as paragraphs), else its paragraph-type tag.
+QString WPNativeParagraphTag(const TParagraph* par, bool CellsAsParagraphs);
+
+} // namespace verbora

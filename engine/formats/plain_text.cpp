@@ -1,0 +1,347 @@
+#include "engine/formats/plain_text.h"
+
+#include "engine/document/text_block.h"
+#include "engine/model/text_obj.h"
+
+#include <QBuffer>
+#include <QStringDecoder>
+#include <limits>
+
+namespace verbora {
+
+namespace {
+
+constexpr char kTextWriter[] = "TWPTextWriter";
+constexpr char kTextReader[] = "TWPTextReader";
+constexpr char kUniWriter[] = "TWPUNITextWriter";
+constexpr char kUniReader[] = "TWPUNITextReader";
+constexpr char16_t kEuro = 0x20AC;
+
+bool SameText(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+QString LowerSwitches(const QString& optstr) {
+    const qsizetype dash = optstr.indexOf(QLatin1Char('-'));
+    if (dash < 0) return QString();
+    QString o = optstr.mid(dash).toLower();
+    if (!o.endsWith(QLatin1Char(','))) o += QLatin1Char(',');
+    return o;
+}
+
+bool IsRowCell(const TParagraph* p) {
+    return p && p->prop.contains(paprIsTable) && p->ParentPar() &&
+           p->ParentPar()->ParagraphType() == wpIsTableRow;
+}
+
+// Whether a line end follows the paragraph: not after tables, rows and
+// level paragraphs (their content ends its own lines), not after cells
+// (the cell end writes the separator), not after the last paragraph.
+bool LineEndDue(const TParagraph* par, TWPParagraphType type) {
+    if (!par) return false;
+    if (type >= wpIsTable && type <= wpIsXMLSubLevel) return false;
+    if (type == wpIsReportGroup || IsRowCell(par)) return false;
+    return par->Next() != nullptr;
+}
+
+template <class Reader>
+TVerboraReaderWriterClass MakeClass(const char* name, bool (*accepts)(const QString&)) {
+    return TVerboraReaderWriterClass{
+        QLatin1String(name),
+        {},
+        [accepts](const QString& n) { return accepts(n); },
+        [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
+            return std::make_unique<Reader>(doc);
+        }};
+}
+
+} // namespace
+
+// ---- 8-bit writer -----------------------------------------------------------------
+
+TWPTextWriter::TWPTextWriter(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TWPCustomTextWriter(RTFDataCollection) {
+    fIsTextWriter = true;
+}
+
+bool TWPTextWriter::AcceptsFormatName(const QString& Name) {
+    return AcceptsFormatNameBase(QLatin1String(kTextWriter), Name) || SameText(Name, "ANSI") ||
+           SameText(Name, "TXT");
+}
+
+const TVerboraReaderWriterClass* TWPTextWriter::Class() {
+    static const TVerboraReaderWriterClass cls =
+        MakeClass<TWPTextWriter>(kTextWriter, &AcceptsFormatName);
+    return &cls;
+}
+
+void TWPTextWriter::SetOptions(const QString& optstr) {
+    TWPCustomTextWriter::SetOptions(optstr);
+    FOptNoLineFeed = LowerSwitches(optstr).contains(QLatin1String("-nolinefeed,"));
+}
+
+bool TWPTextWriter::WriteHeader() {
+    if (OptUTF8()) return WriteString(QByteArray("\xEF\xBB\xBF"));
+    return true;
+}
+
+bool TWPTextWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType ParagraphType,
+                                        TWPTextStyle* Style) {
+    (void)Style;
+    FNeedEndPar = LineEndDue(par, ParagraphType);
+    return true;
+}
+
+bool TWPTextWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType,
+                                      bool NeedNL) {
+    (void)par, (void)ParagraphType;
+    if (!FNeedEndPar || !NeedNL) return true;
+    FNeedEndPar = false;
+    return FOptNoLineFeed ? WriteString('\r') : WriteString("\r\n");
+}
+
+bool TWPTextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) {
+    (void)Style;
+    if (start || !cellpar) return true;
+    return cellpar->NextPar() ? WriteString('\t') : WriteString("\r\n");
+}
+
+// ---- 8-bit reader -----------------------------------------------------------------
+
+TWPTextReader::TWPTextReader(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TWPCustomTextReader(RTFDataCollection) {}
+
+bool TWPTextReader::AcceptsFormatName(const QString& Name) {
+    return AcceptsFormatNameBase(QLatin1String(kTextReader), Name) || SameText(Name, "ANSI");
+}
+
+const TVerboraReaderWriterClass* TWPTextReader::Class() {
+    static const TVerboraReaderWriterClass cls =
+        MakeClass<TWPTextReader>(kTextReader, &AcceptsFormatName);
+    return &cls;
+}
+
+void TWPTextReader::ProcessBackslash(char16_t ch) {
+    AppendChar(ch);
+}
+
+void TWPTextReader::StartLine() {
+    TParagraph* par = NewParagraph(100);
+    if (par && DestParagraphStyle) {
+        par->ACopy(DestParagraphStyle, 1, 94);
+        par->ASetBaseStyle(DestParagraphStyle->Style());
+    }
+}
+
+void TWPTextReader::Character(int32_t c, bool utf8) {
+    const bool afterCR = FLastWasCR;
+    FLastWasCR = c == 13;
+    switch (c) {
+    case 12:
+        if (FCurrentParagraph && FCurrentParagraph->CharCount > 0) StartLine();
+        if (FCurrentParagraph) FCurrentParagraph->prop.insert(paprNewPage);
+        return;
+    case 13:
+        StartLine();
+        return;
+    case 10:
+        if (!afterCR) StartLine();
+        return;
+    case '\\':
+        ProcessBackslash(char16_t(c));
+        return;
+    case 128:
+        // The euro sign of cp1252, whatever the code page.
+        if (!utf8) {
+            AppendChar(kEuro);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (utf8)
+        AppendChar(char16_t(c));
+    else
+        AppendCodePageCharEx(uint8_t(c), OptCodePage());
+}
+
+TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
+    TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
+    FLastWasCR = false;
+    try {
+        const bool bom = SkipUTF8BOM();
+        FNowUTF8 = bom || OptUTF8();
+        SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        StartLine();
+        if (FNowUTF8) {
+            QByteArray bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            // Up to the end of the input: a sequential device knows no size.
+            ReadBytesToStream(&buf, std::numeric_limits<int64_t>::max(), false);
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder.decode(bytes);
+            if (decoder.hasError()) Problems().Add(QLatin1String(WPMsgTextMalformedUTF8));
+            for (QChar ch : text)
+                Character(ch.unicode(), true);
+        } else {
+            for (int32_t c; (c = ReadByte()) >= 0;)
+                Character(c, false);
+        }
+    } catch (...) {
+        FReadingError = true;
+        RestoreStreamPosition();
+        throw;
+    }
+    RestoreStreamPosition();
+    return block;
+}
+
+// ---- UTF-16 writer ----------------------------------------------------------------
+
+TWPUNITextWriter::TWPUNITextWriter(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TWPCustomTextWriter(RTFDataCollection) {
+    fIsTextWriter = true;
+    FOptUnicode = true;
+}
+
+bool TWPUNITextWriter::AcceptsFormatName(const QString& Name) {
+    return AcceptsFormatNameBase(QLatin1String(kUniWriter), Name) || SameText(Name, "UNICODE") ||
+           SameText(Name, "UNI");
+}
+
+const TVerboraReaderWriterClass* TWPUNITextWriter::Class() {
+    static const TVerboraReaderWriterClass cls =
+        MakeClass<TWPUNITextWriter>(kUniWriter, &AcceptsFormatName);
+    return &cls;
+}
+
+void TWPUNITextWriter::SetOptions(const QString& optstr) {
+    TWPCustomTextWriter::SetOptions(optstr);
+    // The switch is named after the format's old documentation: it gives
+    // the high byte first.
+    LittleEndian = LowerSwitches(optstr).contains(QLatin1String("-littleendian,"));
+    FOptUnicode = true;
+}
+
+bool TWPUNITextWriter::WriteHeader() {
+    return true;
+}
+
+bool TWPUNITextWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType ParagraphType,
+                                           TWPTextStyle* Style) {
+    (void)Style;
+    FNeedEndPar = LineEndDue(par, ParagraphType);
+    return true;
+}
+
+bool TWPUNITextWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType,
+                                         bool NeedNL) {
+    (void)par, (void)ParagraphType;
+    if (!FNeedEndPar || !NeedNL) return true;
+    FNeedEndPar = false;
+    return WriteWideChar(13) && WriteWideChar(10);
+}
+
+bool TWPUNITextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) {
+    (void)Style;
+    if (start || !cellpar) return true;
+    if (cellpar->NextPar()) return WriteWideChar(9);
+    return WriteWideChar(13) && WriteWideChar(10);
+}
+
+bool TWPUNITextWriter::WriteChar(uint16_t aChar) {
+    return WriteWideChar(char16_t(aChar));
+}
+
+bool TWPUNITextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
+    (void)par, (void)posinpar;
+    if (!txtobj || txtobj->ObjType() != wpobjTextObject ||
+        txtobj->Name() != QLatin1String(WPSymbolObjectName))
+        return true;
+    // The symbol's code point is the last number of its source; a skin
+    // tone and joined parts follow as their own code points.
+    const QString source = txtobj->StoredSource();
+    const QStringList words = source.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t cp = words.isEmpty() ? 0 : words.last().toUInt(&ok);
+    if (!ok || cp == 0 || cp > 0x10FFFF) return true;
+    QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+    const int tone = txtobj->CParam() & 0xFF;
+    if (tone > 0 && tone <= 5) {
+        const char32_t t = char32_t(127994 + tone);
+        text += QString::fromUcs4(&t, 1);
+    }
+    bool result = true;
+    for (QChar c : text)
+        result = result && WriteWideChar(c.unicode());
+    return result;
+}
+
+// ---- UTF-16 reader ----------------------------------------------------------------
+
+TWPUNITextReader::TWPUNITextReader(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TWPCustomTextReader(RTFDataCollection) {}
+
+bool TWPUNITextReader::AcceptsFormatName(const QString& Name) {
+    return AcceptsFormatNameBase(QLatin1String(kUniReader), Name) || SameText(Name, "UNICODE");
+}
+
+const TVerboraReaderWriterClass* TWPUNITextReader::Class() {
+    static const TVerboraReaderWriterClass cls =
+        MakeClass<TWPUNITextReader>(kUniReader, &AcceptsFormatName);
+    return &cls;
+}
+
+void TWPUNITextReader::SetOptions(const QString& optstr) {
+    TWPCustomTextReader::SetOptions(optstr);
+    FLittleEndian = LowerSwitches(optstr).contains(QLatin1String("-bigendian,"));
+}
+
+void TWPUNITextReader::StartLine() {
+    TParagraph* par = NewParagraph(100);
+    if (par && DestParagraphStyle) {
+        par->ACopy(DestParagraphStyle, 1, 255);
+        par->ASetBaseStyle(DestParagraphStyle->Style());
+    }
+}
+
+TWPRTFDataBlock* TWPUNITextReader::Parse(QIODevice* datastream) {
+    TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
+    try {
+        SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        StartLine();
+        bool afterCR = false;
+        for (;;) {
+            const int64_t at = GetReadPosition();
+            const int32_t u = FLittleEndian ? ReadWordBE() : ReadWordLE();
+            if (u < 0) {
+                if (GetReadPosition() > at) Problems().Add(QLatin1String(WPMsgTextOddByte));
+                break;
+            }
+            const bool cr = u == 13;
+            if (cr) {
+                StartLine();
+            } else if (u == 10) {
+                if (!afterCR) AppendChar(10);
+            } else if (u == 12) {
+                if (FLoadOptions & WPLoadOptionBit(loANSIFormfeedCode)) {
+                    if (FCurrentParagraph && FCurrentParagraph->CharCount > 0) StartLine();
+                    if (FCurrentParagraph) FCurrentParagraph->prop.insert(paprNewPage);
+                }
+            } else {
+                AppendChar(char16_t(u));
+            }
+            afterCR = cr;
+        }
+    } catch (...) {
+        FReadingError = true;
+        RestoreStreamPosition();
+        throw;
+    }
+    RestoreStreamPosition();
+    return block;
+}
+
+} // namespace verbora

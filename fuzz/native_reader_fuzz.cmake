@@ -1,0 +1,1 @@
+kesto_fuzzer(native_reader DEPS verbora_formats)

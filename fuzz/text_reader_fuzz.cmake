@@ -1,0 +1,1 @@
+kesto_fuzzer(text_reader DEPS verbora_formats)

@@ -1,0 +1,80 @@
+#pragma once
+// Helpers of the format tests: the document and format units started, a
+// small embedded-object class that keeps its bytes, writing and reading
+// through the registered classes, and a dump of a document that names
+// styles and numbering by what they are, not by their ids.
+#include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
+#include "engine/document/text_block.h"
+#include "engine/formats/formats_startup.h"
+#include "engine/formats/native_reader.h"
+#include "engine/formats/native_writer.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/wp_object.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace verbora::testing {
+
+// An embedded object that holds opaque bytes.
+class BlobObject : public TWPObject {
+public:
+    using TWPObject::TWPObject;
+    static constexpr char kClassName[] = "TKestoTestBlob";
+    QString ClassName() const override { return QLatin1String(kClassName); }
+    QString CurrentExt() const override { return QStringLiteral("BLB"); }
+    bool LoadFromStream(QIODevice* Source) override {
+        Bytes = Source ? Source->readAll() : QByteArray();
+        return true;
+    }
+    bool SaveToStream(QIODevice* Dest) const override {
+        return Dest && Dest->write(Bytes) == Bytes.size();
+    }
+    QByteArray Bytes;
+
+protected:
+    std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const override {
+        return std::make_unique<BlobObject>(RTFData);
+    }
+};
+
+const TWPObjectClass* BlobObjectClass();
+
+// Document and format units for the test's lifetime, with the blob class
+// registered.
+struct FormatUnits {
+    FormatUnits();
+    ~FormatUnits();
+};
+
+struct Document {
+    Document() { doc.MakeRTFProps(); }
+    TWPRTFDataCollectionBase doc;
+    TWPRTFProps* props() const { return doc.RTFProps(); }
+    TWPRTFDataBlock* body() { return doc.Get(wpIsBody, wpraOnAllPages, QString()); }
+};
+
+// Writes `block` (the body when none) with the writer the format names.
+QByteArray WriteAs(TWPRTFDataCollectionBase& doc, const QString& format,
+                   TWPRTFDataBlock* block = nullptr);
+// Reads with the reader the format names; the loaded block becomes the
+// document's body. Problems are collected in `problems` when given.
+TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
+                        const QString& format, QStringList* problems = nullptr);
+
+// A text picture of a document: blocks, paragraphs with types, modes,
+// names, style names, attributes (numbering resolved to the numbering
+// style's group, level and attributes), characters with their attributes,
+// objects with their text form and pair number, embedded bytes, styles,
+// numbering styles, variables, page settings and default attributes.
+QString DumpDocument(TWPRTFDataCollectionBase& doc);
+QString DumpBlock(TWPRTFDataCollectionBase& doc, TWPRTFDataBlock* block);
+
+// The number of a format's occurrences of `needle`.
+int CountOf(const QByteArray& hay, const QByteArray& needle);
+
+} // namespace verbora::testing

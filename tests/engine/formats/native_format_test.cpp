@@ -1,0 +1,892 @@
+// The native tag format: the fixture document's round trip and fixed
+// point, escapes, embedded data, switches, numbering and style sections,
+// and the reader's repairs and limits.
+#include <QBuffer>
+#include "format_fixture.h"
+
+#include "engine/document/document_variables.h"
+#include "engine/formats/native_format.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::BlobObject;
+using testing::CountOf;
+using testing::Document;
+using testing::DumpBlock;
+using testing::DumpDocument;
+using testing::ReadAs;
+using testing::WriteAs;
+
+class NativeFormat : public ::testing::Test {
+protected:
+    testing::FormatUnits units;
+};
+
+uint32_t CharAttr(TWPRTFProps* props, bool bold, bool italic, const QString& font = QString()) {
+    TWPStoredCharAttrInterface a(props);
+    a.Clear();
+    if (!font.isEmpty()) a.SetFontName(font);
+    if (bold) a.IncludeStyle(afsBold);
+    if (italic) a.IncludeStyle(afsItalic);
+    return a.CharAttr();
+}
+
+void AddText(TParagraph* p, const QString& text, uint32_t attr) {
+    p->InsertQuickly(p->CharCount, text, attr);
+}
+
+TWPTextObj* AddPair(TParagraph* open, TParagraph* close, TWPTextObjType type, const QString& name,
+                    const QString& inner) {
+    TWPTextObj* o = open->Append(type, false, name, QStringLiteral("src ") + name, 0);
+    o->NewTag();
+    AddText(open, inner, 0);
+    TWPTextObj* c = close->Append(type, true, name, QStringLiteral("src ") + name, 0);
+    c->SetTag(o->Tag());
+    return o;
+}
+
+// Three paragraphs with runs, a 2 x 2 table, a three-level outline list, a
+// style with a base style, merge-field and bookmark pairs, a header on all
+// pages, a text and a binary variable and an embedded object.
+void BuildFixture(Document& d) {
+    TWPRTFProps* props = d.props();
+    d.doc.DefaultAttr()->SetFontName(QStringLiteral("Arial"));
+    d.doc.DefaultAttr()->SetFontSize(11);
+    TWPRTFStyleElement* standard = props->ParStyles()->Add(QStringLiteral("Standard"));
+    standard->TextStyle()->ASet(WPAT_SpaceAfter, 120);
+    TWPRTFStyleElement* heading = props->ParStyles()->Add(QStringLiteral("Überschrift"));
+    heading->TextStyle()->ASet(WPAT_IndentLeft, 360);
+    heading->TextStyle()->ASetBaseStyle(standard->id());
+    heading->SetNextStyleName(QStringLiteral("Standard"));
+
+    TWPRTFNumberStyleCollection* nums = props->NumberStyles();
+    const int32_t group = props->NewOutlineGroup();
+    int32_t levelIds[3];
+    for (int l = 0; l < 3; ++l)
+        levelIds[l] = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
+                                           360 * (l + 1), 0, l > 0, group, l + 1);
+
+    TWPRTFDataBlock* body = d.body();
+    TParagraph* p1 = body->FirstPar();
+    p1->ASetBaseStyle(heading->id());
+    AddText(p1, QStringLiteral("Zeugnis "), CharAttr(props, true, false, QStringLiteral("Arial")));
+    AddText(p1, QStringLiteral("für <Klasse> & \"Eltern\""), CharAttr(props, false, true));
+    TParagraph* p2 = p1->AppendNewPar(true);
+    p2->ASetBaseStyle(standard->id());
+    AddText(p2, QStringLiteral("Sehr geehrte "), 0);
+    TWPTextObj* field =
+        AddPair(p2, p2, wpobjMergeField, QStringLiteral("Anrede"), QStringLiteral("Frau"));
+    field->SetStyleName(QStringLiteral("Standard"));
+    field->MakeStyle(true);
+    field->Style()->ASet(WPAT_CharFontSize, 1400);
+    AddText(p2, QStringLiteral(", siehe "), 0);
+    {
+        // A run that uses a paragraph style as its character style sheet.
+        TWPStoredCharAttrInterface sheet(props);
+        sheet.Clear();
+        sheet.SetCharStyleSheet(heading->id());
+        AddText(p2, QStringLiteral("Gru\u00df"), sheet.CharAttr());
+    }
+    TParagraph* p3 = p2->AppendNewPar(true);
+    // The bookmark opens in the second paragraph and closes in the third.
+    TWPTextObj* bm = p2->Append(wpobjBookmark, false, QStringLiteral("Marke"), QString(), 0);
+    bm->NewTag();
+    AddText(p3, QStringLiteral("markiert"), CharAttr(props, true, true));
+    p3->Append(wpobjBookmark, true, QStringLiteral("Marke"), QString(), 0)->SetTag(bm->Tag());
+    AddText(p3, QStringLiteral(" Ende\tTab"), 0);
+    TWPTextObj* obj = p3->Append(wpobjImage, QStringLiteral("Bild"), 0);
+    auto blob = std::make_unique<BlobObject>(&d.doc);
+    blob->Bytes = QByteArray("\x00\x01\xFE\xFF\x80zz", 7);
+    obj->SetObjRef(blob.get());
+    props->AddReferencedObject(blob.release());
+    obj->SetWidth(1440);
+    obj->SetHeight(720);
+
+    TParagraph* table = TParagraph::CreateTable(p3);
+    for (int r = 0; r < 2; ++r) {
+        TParagraph* row = table->AppendNewRow(true);
+        TParagraph* cell = row->AppendNewCell(true);
+        for (int c = 0; c < 2; ++c) {
+            if (c > 0) cell = cell->AppendNewCell(true);
+            cell->SetText(QStringLiteral("Zelle %1/%2").arg(r).arg(c));
+        }
+    }
+    TParagraph* last = table;
+    for (int l = 0; l < 3; ++l) {
+        last = last->AppendNewPar(true);
+        last->ASet(WPAT_NumberStyle, levelIds[l]);
+        last->ASet(WPAT_NumberLevel, l + 1);
+        AddText(last, QStringLiteral("Punkt %1").arg(l + 1), 0);
+    }
+
+    TWPRTFDataBlock* header = d.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+    header->FirstPar()->SetText(QStringLiteral("Kopfzeile Schule"));
+
+    d.doc.RTFVariables()->AddString(
+        QStringLiteral("Titel"),
+        QStringLiteral("Zeugnis „2026“ ") + QString::fromUcs4(U"\U0001F600", 1), false);
+    QByteArray bytes("\x01\x02\x03\xFF", 4);
+    QBuffer data(&bytes);
+    data.open(QIODevice::ReadOnly);
+    d.doc.RTFVariables()->AddStreamItem(QStringLiteral("Daten"))->Setdata(&data);
+}
+
+TEST_F(NativeFormat, FixtureSurvivesRoundTripAndBecomesFixedPoint) {
+    Document original;
+    BuildFixture(original);
+    const QByteArray first = WriteAs(original.doc, QStringLiteral("VERBORA"));
+    ASSERT_TRUE(first.startsWith(WPNativeHeader)) << first.left(80).constData();
+
+    Document second;
+    QStringList problems;
+    ASSERT_NE(ReadAs(second.doc, first, QStringLiteral("VERBORA"), &problems), nullptr);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(DumpDocument(second.doc).toStdString(), DumpDocument(original.doc).toStdString());
+
+    const QByteArray out2 = WriteAs(second.doc, QStringLiteral("VERBORA"));
+    Document third;
+    ReadAs(third.doc, out2, QStringLiteral("VERBORA"));
+    const QByteArray out3 = WriteAs(third.doc, QStringLiteral("VERBORA"));
+    EXPECT_EQ(out3.toStdString(), out2.toStdString());
+    EXPECT_EQ(DumpDocument(third.doc).toStdString(), DumpDocument(original.doc).toStdString());
+}
+
+TEST_F(NativeFormat, FixtureOutputHasTheDocumentSections) {
+    Document d;
+    BuildFixture(d);
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    for (const char* part :
+         {"<GlobalPageFormat wpcss=\"", "<StandardFont wpcss=\"", "<variables>",
+          "<variable name=\"Daten\" data=\"binary\">", "<numberstyles>", "<stylesheet>",
+          "kind=\"Header\" Range=\"OnAllPages\">", "<table>", "<tr>", "<td>", "</td>\r\n",
+          "data=\"wpvcl-binary\" type=\"TKestoTestBlob\">", "<begin Tag=", "<end Tag="}) {
+        EXPECT_TRUE(out.contains(part)) << part;
+    }
+    // Each character definition is written once, at its first use.
+    EXPECT_EQ(CountOf(out, "<cs nr=1"), 1);
+}
+
+TEST_F(NativeFormat, EmbeddedObjectsKeepTheirExactLength) {
+    for (const QByteArray& bytes :
+         {QByteArray("\x41", 1), QByteArray("\x41\x42", 2), QByteArray("\x00\xFF\x10\x20", 4)}) {
+        Document d;
+        TParagraph* p = d.body()->FirstPar();
+        TWPTextObj* obj = p->Append(wpobjImage, QStringLiteral("o"), 0);
+        auto blob = std::make_unique<BlobObject>(&d.doc);
+        blob->Bytes = bytes;
+        obj->SetObjRef(blob.get());
+        d.props()->AddReferencedObject(blob.release());
+        const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+        Document back;
+        TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+        ASSERT_TRUE(block && block->_FFirstPar());
+        TWPTextObj* read = block->_FFirstPar()->GetObjectRef(0);
+        ASSERT_NE(read, nullptr) << bytes.size();
+        auto* readBlob = dynamic_cast<BlobObject*>(read->ObjRef());
+        ASSERT_NE(readBlob, nullptr) << bytes.size();
+        EXPECT_EQ(readBlob->Bytes.toHex().toStdString(), bytes.toHex().toStdString());
+    }
+}
+
+TEST_F(NativeFormat, TextIsEscapedAndReadBack) {
+    Document d;
+    const QString text = QStringLiteral("a<b&c>d\u00e9\u20ac\te\"f'g%h\u00a0\u00a3") +
+                         QString::fromUcs4(U"\U0001F600", 1);
+    d.body()->FirstPar()->SetText(text);
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains("a&lt;b&amp;c&gt;d&#233;&#8364;&#9;e&#34;f&#39;g%h&nbsp;&pound;"
+                             "&#55357;&#56832;"))
+        << out.constData();
+    for (char c : out)
+        EXPECT_LT(uchar(c), 128u);
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    ASSERT_TRUE(block && block->_FFirstPar());
+    EXPECT_EQ(block->_FFirstPar()->Text(), text);
+}
+
+TEST_F(NativeFormat, ReaderEntityAndReferenceCases) {
+    struct Case {
+        const char* input;
+        QString text;
+    } cases[] = {
+        {"&lt;&amp;&gt;&#233;", QStringLiteral("<&>\u00e9")},
+        {"&#8364;", QStringLiteral("\u20ac")},
+        {"&ampx", QStringLiteral("&x")},
+        {"& x", QStringLiteral("& x")},
+        {"&zz;", QStringLiteral("&zz;")},
+        {"&#128512;", QString::fromUcs4(U"\U0001F600", 1)},
+        {"&#55357;&#56832;", QString::fromUcs4(U"\U0001F600", 1)},
+        {"a&#1114112;b&#0;c", QStringLiteral("abc")},
+        {"x&#65", QStringLiteral("xA")},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, QByteArray("<div>") + c.input + "</div>", QStringLiteral("VERBORA"));
+        ASSERT_TRUE(block && block->_FFirstPar()) << c.input;
+        EXPECT_EQ(block->_FFirstPar()->Text(), c.text) << c.input;
+    }
+}
+
+TEST_F(NativeFormat, ModeBitsReadBackAsTheirPropertyOnly) {
+    struct Case {
+        uint32_t mode;
+        TParOneProp prop;
+    } cases[] = {{4096, paprHidden},
+                 {8192, paprGridTable},
+                 {65536, paprIsCellLabel},
+                 {0x40, paprNewPage},
+                 {0x8, paprIsHeader}};
+    for (const Case& c : cases) {
+        Document d;
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, QByteArray("<div mode=") + QByteArray::number(c.mode) + ">x</div>",
+                   QStringLiteral("VERBORA"));
+        TParagraph* p = block->_FFirstPar();
+        ASSERT_NE(p, nullptr);
+        TParProp expected;
+        expected.insert(c.prop);
+        EXPECT_EQ(WPNativeModeFromProps(p->prop, false), c.mode);
+        // Written back with the same number.
+        const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+        EXPECT_TRUE(out.contains(QByteArray("<div mode=") + QByteArray::number(c.mode)))
+            << out.constData();
+    }
+    Document d;
+    d.body()->FirstPar()->SetText(QStringLiteral("x"));
+    const QByteArray plain = WriteAs(d.doc, QStringLiteral("VERBORA-nodefaultfont,-nopageinfo,"));
+    EXPECT_TRUE(plain.contains("<stylesheet></stylesheet><div><cs nr=1/><c nr=1/>x</div>\r\n"))
+        << plain.constData();
+}
+
+TEST_F(NativeFormat, NoPageBreaksDropsTheNewPageBit) {
+    Document d;
+    TWPRTFDataBlock* block =
+        ReadAs(d.doc, "<div mode=64>x</div>", QStringLiteral("VERBORA-nopagebreaks"));
+    EXPECT_FALSE(block->_FFirstPar()->prop.contains(paprNewPage));
+    block->_FFirstPar()->prop.insert(paprNewPage);
+    EXPECT_FALSE(WriteAs(d.doc, QStringLiteral("VERBORA-nopagebreaks")).contains("mode=64"));
+}
+
+TEST_F(NativeFormat, TableRepairs) {
+    {
+        Document d;
+        QStringList problems;
+        TWPRTFDataBlock* block = ReadAs(d.doc, "<td>x</td>", QStringLiteral("VERBORA"), &problems);
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeTRMissing)});
+        TParagraph* table = block->_FFirstPar();
+        ASSERT_TRUE(table && table->ParagraphType() == wpIsTable);
+        TParagraph* row = table->ChildPar();
+        ASSERT_TRUE(row && row->ParagraphType() == wpIsTableRow);
+        ASSERT_TRUE(row->ChildPar() && row->ChildPar()->prop.contains(paprIsTable));
+        EXPECT_EQ(row->ChildPar()->Text(), QStringLiteral("x"));
+    }
+    {
+        Document d;
+        QStringList problems;
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, "<table><tr><td>a<td>b</td></tr></table><div>n</div>",
+                   QStringLiteral("VERBORA"), &problems);
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeEndTDMissing)});
+        TParagraph* row = block->_FFirstPar()->ChildPar();
+        ASSERT_TRUE(row && row->ChildPar() && row->ChildPar()->NextPar());
+        EXPECT_EQ(row->ChildPar()->Text(), QStringLiteral("a"));
+        EXPECT_EQ(row->ChildPar()->NextPar()->Text(), QStringLiteral("b"));
+        ASSERT_TRUE(block->_FFirstPar()->NextPar());
+        EXPECT_EQ(block->_FFirstPar()->NextPar()->Text(), QStringLiteral("n"));
+    }
+    {
+        Document d;
+        QStringList problems;
+        ReadAs(d.doc, "<div>a</td></div>", QStringLiteral("VERBORA"), &problems);
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeTDMissing)});
+    }
+    {
+        // A row left open without cells is removed when its table closes.
+        Document d;
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, "<table><tr><td>a</td></tr><tr></table>", QStringLiteral("VERBORA"));
+        TParagraph* table = block->_FFirstPar();
+        ASSERT_TRUE(table && table->ChildPar());
+        EXPECT_EQ(table->ChildPar()->NextPar(), nullptr);
+    }
+}
+
+TEST_F(NativeFormat, HugeDefinitionNumbersCostOneEntry) {
+    Document d;
+    const QByteArray input = "<cs nr=2000000000 wpsty=[[CharStyleON:1;CharStyleMask:1;]]/>"
+                             "<pstyle name=\"S\" nr=2000000000 wpsty=[[IndentLeft:5;]]/>"
+                             "<div base=2000000000><c nr=2000000000/>b<c nr=77/>b<c nr=-5/>b</div>";
+    TWPRTFDataBlock* block = ReadAs(d.doc, input, QStringLiteral("VERBORA"));
+    TParagraph* p = block->_FFirstPar();
+    ASSERT_TRUE(p && p->CharCount == 3);
+    EXPECT_NE(p->CharAttr[0] & 0xFFFFFF, 0u);
+    // Undefined numbers keep the attributes of the text before.
+    EXPECT_EQ(p->CharAttr[1], p->CharAttr[0]);
+    EXPECT_EQ(p->CharAttr[2], p->CharAttr[0]);
+    EXPECT_EQ(d.props()->ParStyles()->GetStyleName(p->Style()), QStringLiteral("S"));
+}
+
+TEST_F(NativeFormat, AbbreviatedAndNumberingForms) {
+    Document d;
+    TWPRTFNumberStyleCollection* nums = d.props()->NumberStyles();
+    nums->Clear();
+    // Written in collection order with the numbers 1, 2, 3 and the groups
+    // 1 and 2, whatever ids and groups the session gave them.
+    auto* abstractStyle = static_cast<TWPRTFNumberingStyle*>(nums->_Add(7));
+    abstractStyle->SetIsAbstract(true);
+    abstractStyle->TextStyle()->ASet(WPAT_NumberMode, 3);
+    TWPRTFStyleElement* first = nums->_Add(8);
+    first->SetGroup(5);
+    first->SetLevelInGroup(1);
+    first->TextStyle()->ASet(WPAT_NumberMode, 2);
+    TWPRTFStyleElement* grouped = nums->_Add(9);
+    grouped->SetGroup(3);
+    grouped->SetLevelInGroup(2);
+    grouped->TextStyle()->ASet(WPAT_NumberMode, 4);
+    TWPRTFStyleElement* s = d.props()->ParStyles()->Add(QStringLiteral("Brief"));
+    s->TextStyle()->ASet(WPAT_IndentLeft, 100);
+    TParagraph* p = d.body()->FirstPar();
+    p->ASetBaseStyle(s->id());
+    p->ASet(WPAT_IndentRight, 50);
+    p->InsertQuickly(0, QStringLiteral("x"), CharAttr(d.props(), true, false));
+    TParagraph* a = p->AppendNewPar(true);
+    a->ASet(WPAT_NumberStyle, 7);
+    a->SetText(QStringLiteral("a"));
+    TParagraph* b = a->AppendNewPar(true);
+    b->ASet(WPAT_NumberStyle, 9);
+    b->SetText(QStringLiteral("b"));
+
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA-abbreviated"));
+    EXPECT_TRUE(out.contains("<nstyle id=-1 abstract=1 nid=1 wpsty=[[")) << out.constData();
+    EXPECT_TRUE(out.contains("<nstyle id=2 group=1 level=1 wpsty=[[")) << out.constData();
+    EXPECT_TRUE(out.contains("<nstyle id=3 group=1  ngroup=2 level=2 wpsty=[[")) << out.constData();
+    for (const char* tag : {"<pstyle", "<cs", "<div"}) {
+        const qsizetype at = out.indexOf(tag);
+        ASSERT_GE(at, 0) << tag;
+        const QByteArray element = out.mid(at, out.indexOf('>', at) - at);
+        EXPECT_TRUE(element.contains("wsty=[[")) << element.constData();
+        EXPECT_FALSE(element.contains("wpsty")) << element.constData();
+    }
+    EXPECT_FALSE(WriteAs(d.doc, QStringLiteral("VERBORA")).contains("wsty=[["));
+
+    // Read back: the abstract style by its file number, the second group
+    // with group 2; the paragraphs name the new styles.
+    Document back;
+    back.props()->NumberStyles()->Clear();
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* ra = block->_FFirstPar()->NextPar();
+    ASSERT_TRUE(ra && ra->NextPar());
+    TWPRTFStyleElement* ea =
+        back.props()->NumberStyles()->GetStyle(ra->AGetDef(WPAT_NumberStyle, 0));
+    TWPRTFStyleElement* eb =
+        back.props()->NumberStyles()->GetStyle(ra->NextPar()->AGetDef(WPAT_NumberStyle, 0));
+    ASSERT_TRUE(ea && eb);
+    EXPECT_TRUE(TWPRTFNumberStyleCollection::IsAbstract(ea));
+    EXPECT_EQ(eb->Group(), 2);
+    EXPECT_EQ(eb->LevelInGroup(), 2);
+    EXPECT_EQ(eb->TextStyle()->AGetDef(WPAT_NumberMode, 0), 4);
+    EXPECT_EQ(DumpBlock(back.doc, block), DumpBlock(d.doc, d.body()));
+}
+
+TEST_F(NativeFormat, EqualSingleNumberingStyleIsShared) {
+    Document d;
+    TWPRTFNumberStyleCollection* nums = d.props()->NumberStyles();
+    const int before = nums->Count();
+    TWPRTFStyleElement* existing = nums->Count() > 0 ? nums->Items(0) : nullptr;
+    ASSERT_NE(existing, nullptr);
+    ASSERT_EQ(existing->Group(), 0);
+    const QByteArray attrs = existing->TextStyle()->AGetWPSS(false, true, true, false, false);
+    const QByteArray input = "<numberstyles><nstyle id=55 wpsty=[[" + attrs +
+                             "]]/></numberstyles><div wpsty=[[NumberStyle:55;]]>x</div>";
+    TWPRTFDataBlock* block = ReadAs(d.doc, input, QStringLiteral("VERBORA"));
+    EXPECT_EQ(nums->Count(), before);
+    EXPECT_EQ(block->_FFirstPar()->AGetDef(WPAT_NumberStyle, 0), existing->id());
+}
+
+TEST_F(NativeFormat, PairsAndSkippedContent) {
+    {
+        // END closes its own pair even when another opened in between.
+        Document d;
+        TWPRTFDataBlock* block = ReadAs(
+            d.doc,
+            "<div>a<begin Tag=5 wpsty=[[Type:3;Name:\"one\";]] ch=2/>b<begin Tag=6 wpsty=[[Type:3;"
+            "Name:\"two\";]] ch=2/>c<END Tag=5/>d</div>",
+            QStringLiteral("VERBORA"));
+        TParagraph* p = block->_FFirstPar();
+        ASSERT_TRUE(p && p->CharCount == 7);
+        TWPTextObj* one = p->GetObjectRef(1);
+        TWPTextObj* close = p->GetObjectRef(5);
+        ASSERT_TRUE(one && close);
+        EXPECT_TRUE(close->IsClosing());
+        EXPECT_EQ(close->Tag(), one->Tag());
+        EXPECT_EQ(close->Name(), QStringLiteral("one"));
+    }
+    {
+        Document d;
+        TWPRTFDataBlock* block = ReadAs(
+            d.doc, "<div><begin Tag=1 wpsty=[[Type:1;Name:\"F\";]] ch=2/>x<end Tag=1 ch=3/></div>",
+            QStringLiteral("VERBORA-nomergefields"));
+        EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("x"));
+    }
+    {
+        Document d;
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc,
+                   "<element kind=\"Header\" Range=\"OnAllPages\"><div>H<element "
+                   "kind=\"Footer\"></element>"
+                   "</div></element><div>B</div>",
+                   QStringLiteral("VERBORA-onlybody"));
+        EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("B"));
+        EXPECT_EQ(d.doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
+    }
+    {
+        Document d;
+        TWPRTFDataBlock* block =
+            ReadAs(d.doc, "<div>a</div><foot><div>f</div></foot>z", QStringLiteral("VERBORA"));
+        EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("az"));
+    }
+}
+
+TEST_F(NativeFormat, OpenPairGetsEndAtBlockEnd) {
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    TWPTextObj* o = p->Append(wpobjBookmark, false, QStringLiteral("offen"), QString(), 0);
+    o->NewTag();
+    AddText(p, QStringLiteral("t"), 0);
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.endsWith("<begin Tag=1 wpsty=[[Type:3;Mode:3;Name:&#34;offen&#34;;]] ch=2/>\r\n"
+                             "t</div>\r\n<END Tag=1/>"))
+        << out.constData();
+    // A closing half without its opening half is left out.
+    Document e;
+    TParagraph* q = e.body()->FirstPar();
+    q->Append(wpobjBookmark, true, QStringLiteral("zu"), QString(), 0)->SetTag(99);
+    EXPECT_FALSE(WriteAs(e.doc, QStringLiteral("VERBORA")).contains("<end"));
+}
+
+TEST_F(NativeFormat, EmptyAndHeaderlessInput) {
+    Document d;
+    TWPRTFDataBlock* block = ReadAs(d.doc, QByteArray(), QStringLiteral("VERBORA"));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->_FFirstPar(), nullptr);
+    Document e;
+    block = ReadAs(e.doc, "<div>ohne Kopf</div>", QStringLiteral("VERBORA"));
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("ohne Kopf"));
+    Document f;
+    f.body();
+    const QByteArray empty = WriteAs(f.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(empty.startsWith(WPNativeHeader));
+}
+
+TEST_F(NativeFormat, NamesAndContentTest) {
+    EXPECT_TRUE(TVERBORAReader::AcceptsFormatName(QStringLiteral("vrb")));
+    EXPECT_TRUE(TVERBORAReader::AcceptsFormatName(QStringLiteral("Verbora")));
+    EXPECT_TRUE(TVERBORAWriter::AcceptsFormatName(QStringLiteral("TVERBORAWriter")));
+    EXPECT_FALSE(TVERBORAWriter::AcceptsFormatName(QStringLiteral("RTF")));
+    EXPECT_TRUE(TVERBORAReader::AcceptsContents("\r\n<!Verbora_Format V=800/>"));
+    EXPECT_FALSE(TVERBORAReader::AcceptsContents(QByteArray(500, ' ') + "<!Verbora_Format"));
+}
+
+TEST_F(NativeFormat, SelectionIsWrittenAndRead) {
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("eins zwei"));
+    TParagraph* q = p->AppendNewPar(true);
+    q->SetText(QStringLiteral("drei vier"));
+    TVERBORAWriter w(&d.doc);
+    w.SetOptions(QStringLiteral("VERBORA"));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    w.WriteOnlySelection = true;
+    ASSERT_TRUE(w.WriteText(&buf, d.body(), p, q, 5, 4));
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, bytes, QStringLiteral("VERBORA"));
+    ASSERT_TRUE(block->_FFirstPar() && block->_FFirstPar()->NextPar());
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("zwei"));
+    EXPECT_EQ(block->_FFirstPar()->NextPar()->Text(), QStringLiteral("drei"));
+}
+
+TEST_F(NativeFormat, SingleBlockAndSwitches) {
+    Document d;
+    BuildFixture(d);
+    TWPRTFDataBlock* header = d.doc.Find(wpIsHeader, wpraOnAllPages, QString());
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA-onlybody"), header);
+    EXPECT_TRUE(out.contains("Kopfzeile Schule"));
+    EXPECT_FALSE(out.contains("Zeugnis "));
+    EXPECT_FALSE(out.contains("<variables>"));
+
+    const QByteArray bare =
+        WriteAs(d.doc, QStringLiteral("VERBORA-nopageinfo,-nodefaultfont,-novariables,-nonumstyles,"
+                                      "-nostyles,-noparnames,"));
+    for (const char* absent : {"GlobalPageFormat", "StandardFont", "<variables>", "<numberstyles>",
+                               "<stylesheet>", "<pstyle"})
+        EXPECT_FALSE(bare.contains(absent)) << absent;
+    const QByteArray noMerge =
+        WriteAs(d.doc, QStringLiteral("VERBORA-nomergefields,-nobookmarks,"));
+    EXPECT_FALSE(noMerge.contains("<begin"));
+    EXPECT_FALSE(WriteAs(d.doc, QStringLiteral("VERBORA-noimages")).contains("TKestoTestBlob"));
+    const QByteArray base = WriteAs(d.doc, QStringLiteral("VERBORA-basetext"));
+    EXPECT_TRUE(base.contains("class=\"Überschrift\"") || base.contains("class=\"\xDC"));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, DeepNestingIsBounded) {
+    Document d;
+    QByteArray input;
+    for (int i = 0; i < 5000; ++i)
+        input += "<div>";
+    input += "x";
+    TWPRTFDataBlock* block = ReadAs(d.doc, input, QStringLiteral("VERBORA"));
+    int depth = 0;
+    TParagraph* deepest = block->_FFirstPar();
+    for (TParagraph* p = deepest; p; p = p->ChildPar()) {
+        deepest = p;
+        ++depth;
+    }
+    EXPECT_LE(depth, 201);
+    // Written and read again without trouble.
+    Document back;
+    ReadAs(back.doc, WriteAs(d.doc, QStringLiteral("VERBORA")), QStringLiteral("VERBORA"));
+    EXPECT_EQ(back.doc.Items(back.doc.Count() - 1)->_FFirstPar() != nullptr, true);
+}
+
+} // namespace
+} // namespace verbora
+
+#include "engine/model/paragraph_obj.h"
+
+namespace verbora {
+namespace {
+
+// Stands for the report engine's band object: its settings as text.
+class BandSettings : public TCustomParagraphObj {
+public:
+    explicit BandSettings(QString text) : TCustomParagraphObj(101), FText(std::move(text)) {}
+    QString GetAsString() const override { return FText; }
+
+private:
+    QString FText;
+};
+
+TEST_F(NativeFormat, BandSettingsAreSavedInTheAttributeText) {
+    Document d;
+    TParagraph* band = d.body()->FirstPar();
+    band->SetParagraphType(wpIsReportDataBand);
+    band->SetText(QStringLiteral("Daten"));
+    band->AppendParagraphObject(std::make_unique<BandSettings>(QStringLiteral("ALIAS=Schueler")));
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains("<data wpsty=[[")) << out.constData();
+    EXPECT_TRUE(out.contains("ALIAS=Schueler")) << out.constData();
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* p = block->_FFirstPar();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ParagraphType(), wpIsReportDataBand);
+    EXPECT_EQ(p->ANumberToString(p->AGetDef(WPAT_BANDPAR_STR, 0)),
+              QStringLiteral("ALIAS=Schueler"));
+}
+
+} // namespace
+} // namespace verbora
+
+#include "engine/model/inplace_editor_base.h"
+
+namespace verbora {
+namespace {
+
+// A paragraph editor that keeps its properties as opaque XML text.
+class NoteEditor : public TVerboraInplaceEditorAbstractBase {
+public:
+    using TVerboraInplaceEditorAbstractBase::TVerboraInplaceEditorAbstractBase;
+    QString GetObjClassName() const override { return QStringLiteral("TKestoNoteEditor"); }
+    QString InplaceClass() const override { return QStringLiteral("kesto.note"); }
+    QByteArray GetPropsAsXML() const override { return Props; }
+    void SetPropsAsXML(const QByteArray& value) override { Props = value; }
+    QByteArray Props;
+};
+
+const TVerboraInplaceEditorAbstractBaseClass* NoteEditorClass() {
+    static const TVerboraInplaceEditorAbstractBaseClass cls = InplaceEditorClassOf<NoteEditor>();
+    return &cls;
+}
+
+TEST_F(NativeFormat, ParagraphEditorsTravelWithTheirProperties) {
+    GlobalVerboraEnvironment()->RegisterParEditor({NoteEditorClass()});
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("Notiz"));
+    auto* editor = dynamic_cast<NoteEditor*>(p->CreateInplaceEditor(QStringLiteral("kesto.note")));
+    ASSERT_NE(editor, nullptr);
+    editor->Props = "<note a=\"1\">\xC3\xA4</note>";
+    editor->name = QStringLiteral("feld1");
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains("<editor version=\"1\" name=\"feld1\" parent=\"par\" "
+                             "data=\"wpinplace-binary\" classname=\"kesto.note\">"))
+        << out.constData();
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* q = block->_FFirstPar();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Text(), QStringLiteral("Notiz"));
+    auto* readEditor = dynamic_cast<NoteEditor*>(q->InplaceEditor());
+    ASSERT_NE(readEditor, nullptr);
+    EXPECT_EQ(readEditor->Props, editor->Props);
+    EXPECT_EQ(readEditor->name, QStringLiteral("feld1"));
+
+    Document none;
+    block = ReadAs(none.doc, out, QStringLiteral("VERBORA-noinplaceeditors,"));
+    EXPECT_EQ(block->_FFirstPar()->InplaceEditor(), nullptr);
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("Notiz"));
+    GlobalVerboraEnvironment()->UnRegisterParEditor({NoteEditorClass()});
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, ObjectWhoseTextFormFailsIsLeftOut) {
+    Document d;
+    TWPRTFDataBlock* block =
+        ReadAs(d.doc,
+               "<div>a<txtobj wpsty=[[Type:7;Style:[[CharFontSize:100;]];]] ch=1/>b"
+               "<begin Tag=1 wpsty=[[Style:[[x]];]]/>c<end Tag=1/></div>",
+               QStringLiteral("VERBORA"));
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("abc"));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, SectionsKeepTheirPageSettingsAndParagraphs) {
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("eins"));
+    TParagraph* q = p->AppendNewPar(true);
+    q->SetText(QStringLiteral("zwei"));
+    const int32_t id = q->StartNewSection(false);
+    ASSERT_GT(id, 0);
+    TWPRTFSectionProps* s = d.doc.GetSectionProps(id);
+    ASSERT_NE(s, nullptr);
+    s->SetSelect({wpsec_PageSize});
+    s->_Layout.landscape = true;
+    TWPRTFDataBlock* header = d.doc.Append(wpIsHeader, wpraOnAllPages, QString(), 0);
+    header->SetUsedForSectionID(id);
+    header->AppendPar()->SetText(QStringLiteral("Kopf quer"));
+
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains(QByteArray("<SectionPageFormat id=") + QByteArray::number(id) +
+                             " wpcss=\"landscape:1;"))
+        << out.constData();
+    EXPECT_TRUE(out.contains(QByteArray("section=") + QByteArray::number(id))) << out.constData();
+
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* rq = block->_FFirstPar()->NextPar();
+    ASSERT_NE(rq, nullptr);
+    EXPECT_TRUE(rq->prop.contains(paprNewSection));
+    TWPRTFSectionProps* rs = back.doc.GetSectionProps(rq->SectionID);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_TRUE(rs->Landscape());
+    EXPECT_EQ(rs->AGetWPSS(), s->AGetWPSS());
+    TWPRTFDataBlock* rh = nullptr;
+    for (int i = 0; i < back.doc.Count(); ++i)
+        if (back.doc.Items(i)->Kind() == wpIsHeader) rh = back.doc.Items(i);
+    ASSERT_NE(rh, nullptr);
+    EXPECT_EQ(rh->UsedForSectionID(), rq->SectionID);
+    EXPECT_EQ(rh->_FFirstPar()->Text(), QStringLiteral("Kopf quer"));
+}
+
+TEST_F(NativeFormat, EmbeddedBinaryDataIsReadByItsSize) {
+    Document d;
+    QByteArray input = "<div>a<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary-embedded\" size=5 "
+                       "type=\"TKestoTestBlob\">";
+    input += QByteArray("<\x00\xFF</", 5);
+    input += "</txtobj>b</div>";
+    TWPRTFDataBlock* block = ReadAs(d.doc, input, QStringLiteral("VERBORA"));
+    TParagraph* p = block->_FFirstPar();
+    ASSERT_TRUE(p && p->CharCount == 3);
+    auto* blob = dynamic_cast<testing::BlobObject*>(p->GetObjectRef(1)->ObjRef());
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->Bytes, QByteArray("<\x00\xFF</", 5));
+    // A size beyond the input reads what there is.
+    Document e;
+    block = ReadAs(e.doc, "<div><txtobj wpsty=[[Type:12;]] data=\"x-embedded\" size=99999999>ab",
+                   QStringLiteral("VERBORA"));
+    EXPECT_EQ(block->_FFirstPar()->CharCount, 1);
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, TruncatedInputKeepsTheTextAndReportsTheProblem) {
+    struct Case {
+        const char* input;
+        const char* problem;
+    } cases[] = {
+        {"<div>Anfang<txtobj wpsty=[[Type:12;]] ch=1 data=\"wpvcl-binary\" type=\"X\">\r\n<!--QUJ",
+         WPMsgNativeDataNotClosed},
+        {"<div>Anfang</div><foot><div>f", WPMsgNativeSkipNotClosed},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QStringList problems;
+        TWPRTFDataBlock* block = ReadAs(d.doc, c.input, QStringLiteral("VERBORA"), &problems);
+        ASSERT_TRUE(block && block->_FFirstPar()) << c.input;
+        EXPECT_TRUE(block->_FFirstPar()->Text().startsWith(QStringLiteral("Anfang")));
+        EXPECT_EQ(problems, QStringList{QLatin1String(c.problem)}) << c.input;
+    }
+}
+
+TEST_F(NativeFormat, MergeFieldElementsMakeAPair) {
+    Document d;
+    TWPRTFDataBlock* block = ReadAs(
+        d.doc, "<div>Hallo <mergefield name=\"Name\" command=\"UPPER\">Max</mergefield>!</div>",
+        QStringLiteral("VERBORA"));
+    TParagraph* p = block->_FFirstPar();
+    ASSERT_TRUE(p && p->CharCount == 12);
+    TWPTextObj* open = p->GetObjectRef(6);
+    TWPTextObj* close = p->GetObjectRef(10);
+    ASSERT_TRUE(open && close);
+    EXPECT_EQ(open->ObjType(), wpobjMergeField);
+    EXPECT_TRUE(open->IsOpening());
+    EXPECT_TRUE(close->IsClosing());
+    EXPECT_EQ(open->Tag(), close->Tag());
+    EXPECT_EQ(open->StoredSource(), QStringLiteral("UPPER"));
+    EXPECT_EQ(open->Name(), QStringLiteral("Name"));
+    EXPECT_EQ(close->Name(), QStringLiteral("Name"));
+    Document e;
+    block = ReadAs(e.doc, "<div><mergefield name=\"N\">x</mergefield></div>",
+                   QStringLiteral("VERBORA-nomergefields,"));
+    EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("x"));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, TableTemplatesAreWrittenBeforeTheRows) {
+    Document d;
+    TParagraph* table = TParagraph::CreateTable(d.body()->FirstPar());
+    TParagraph* row = table->AppendNewRow(true);
+    row->AppendNewCell(true)->SetText(QStringLiteral("Daten"));
+    auto* templ = new TParagraph(d.props(), d.body());
+    templ->SetParagraphType(wpIsTableRow);
+    table->SetTemplatePar(templ);
+    TParagraph* cell = templ->AppendNewCell(true);
+    cell->SetText(QStringLiteral("Vorlage"));
+    const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+    EXPECT_TRUE(out.contains("<table><template><tr><td><cs nr=1/><c nr=1/>Vorlage</td>\r\n</tr>\r\n"
+                             "</template>\r\n<tr><td><c nr=1/>Daten</td>"))
+        << out.constData();
+    Document back;
+    TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+    TParagraph* rt = block->_FFirstPar()->NextPar();
+    ASSERT_TRUE(rt && rt->ParagraphType() == wpIsTable);
+    EXPECT_TRUE(rt->prop.contains(paprGridTable));
+    ASSERT_TRUE(rt->TemplatePar() && rt->TemplatePar()->ChildPar());
+    EXPECT_EQ(rt->TemplatePar()->ChildPar()->Text(), QStringLiteral("Vorlage"));
+    ASSERT_TRUE(rt->ChildPar() && rt->ChildPar()->ChildPar());
+    EXPECT_EQ(rt->ChildPar()->ChildPar()->Text(), QStringLiteral("Daten"));
+    EXPECT_EQ(rt->ChildPar()->NextPar(), nullptr);
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, StandardFontIsReadAndRepaired) {
+    struct Case {
+        const char* input;
+        const char* format;
+        QString font;
+        float size;
+    } cases[] = {
+        {"<StandardFont wpcss=\"CharFont:'Verdana';CharFontSize:1200;\"/>", "VERBORA",
+         QStringLiteral("Verdana"), 12},
+        {"<StandardFont wpcss=\"CharFont:'Tahoma$x:$1050$;\"/>", "VERBORA",
+         QStringLiteral("Tahoma"), 10.5f},
+        {"<StandardFont wpcss=\"CharFont:'Verdana';\"/>", "VERBORA-nodefaultfont,", QString(), 0},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        ReadAs(d.doc, c.input, QLatin1String(c.format));
+        QString font;
+        float size = 0;
+        d.doc.DefaultAttr()->GetFontName(font);
+        d.doc.DefaultAttr()->GetFontSize(size);
+        EXPECT_EQ(font, c.font) << c.input;
+        EXPECT_FLOAT_EQ(size, c.size) << c.input;
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(NativeFormat, OlderElementsAndWrongBlockParameters) {
+    {
+        Document d;
+        QStringList problems;
+        ReadAs(d.doc, "<element kind=\"Footer\" Range=\"Bogus\"><div>F</div></element>",
+               QStringLiteral("VERBORA"), &problems);
+        EXPECT_EQ(problems, QStringList{QString::fromLatin1(WPMsgNativeWrongElement)});
+        TWPRTFDataBlock* footer = d.doc.Find(wpIsFooter, wpraIgnored, QString());
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(footer->_FFirstPar()->Text(), QStringLiteral("F"));
+    }
+    {
+        // "newsection" starts a section at a new paragraph with a page break;
+        // the page format after it belongs to that section.
+        Document d;
+        TWPRTFDataBlock* block = ReadAs(
+            d.doc,
+            "<div>a</div><newsection/><GlobalPageFormat wpcss=\"landscape:1;\"/><div>b</div>",
+            QStringLiteral("VERBORA"));
+        TParagraph* a = block->_FFirstPar();
+        ASSERT_TRUE(a && a->NextPar());
+        TParagraph* s = a->NextPar();
+        EXPECT_TRUE(s->prop.contains(paprNewSection));
+        EXPECT_TRUE(s->prop.contains(paprNewPage));
+        EXPECT_EQ(s->Text(), QStringLiteral("b"));
+        EXPECT_EQ(s->ChildPar(), nullptr);
+        TWPRTFSectionProps* props = d.doc.GetSectionProps(s->SectionID);
+        ASSERT_NE(props, nullptr);
+        EXPECT_TRUE(props->Landscape());
+        EXPECT_FALSE(d.doc.Header()->Landscape());
+    }
+}
+
+} // namespace
+} // namespace verbora

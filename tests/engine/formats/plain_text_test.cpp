@@ -1,0 +1,305 @@
+// Plain text: line ends, byte-order marks, code pages, UTF-16 byte orders,
+// tables, form feeds and the characters of cp1252 text.
+#include "format_fixture.h"
+
+#include "engine/formats/plain_text.h"
+#include "engine/model/paragraph.h"
+
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+using testing::ReadAs;
+using testing::WriteAs;
+
+class PlainText : public ::testing::Test {
+protected:
+    testing::FormatUnits units;
+};
+
+QStringList Lines(TWPRTFDataBlock* block) {
+    QStringList out;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
+        out << p->Text();
+    return out;
+}
+
+QByteArray Utf16(const QString& s, bool highFirst) {
+    QByteArray b;
+    for (QChar c : s) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        b.append(highFirst ? hi : lo).append(highFirst ? lo : hi);
+    }
+    return b;
+}
+
+TEST_F(PlainText, AnsiReaderLineEnds) {
+    struct Case {
+        QByteArray input;
+        const char* format;
+        QStringList lines;
+    } cases[] = {
+        {"A\r\nB", "ANSI", {"A", "B"}},
+        {"A\nB", "ANSI", {"A", "B"}},
+        {"A\r\n\nB", "ANSI", {"A", "", "B"}},
+        {"A\r\rB", "ANSI", {"A", "", "B"}},
+        {"A\rB\r\n", "ANSI", {"A", "B", ""}},
+        {"a\\b", "ANSI", {"a\\b"}},
+        {"\x80", "ANSI-codepage1251,", {QStringLiteral("\u20ac")}},
+        {"\xEF\xBB\xBF\xC3\xA4", "ANSI", {QStringLiteral("\u00e4")}},
+        {"\xC3\xA4", "ANSI-utf8,", {QStringLiteral("\u00e4")}},
+        {"\xC3\xA4", "ANSI", {QStringLiteral("\u00c3\u00a4")}},
+        {"\x84Zitat\x93 \x96 \x85", "ANSI", {QStringLiteral("\u201eZitat\u201c \u2013 \u2026")}},
+        {"\xE0", "ANSI-codepage1251,", {QStringLiteral("\u0430")}},
+        {"", "ANSI", {""}},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        EXPECT_EQ(Lines(ReadAs(d.doc, c.input, QLatin1String(c.format))), c.lines)
+            << c.input.toHex().constData() << " " << c.format;
+    }
+}
+
+TEST_F(PlainText, AnsiFormFeedStartsAPage) {
+    Document d;
+    TWPRTFDataBlock* block = ReadAs(d.doc, "A\fB", QStringLiteral("ANSI"));
+    EXPECT_EQ(Lines(block), (QStringList{"A", "B"}));
+    EXPECT_TRUE(block->_FFirstPar()->NextPar()->prop.contains(paprNewPage));
+    EXPECT_FALSE(block->_FFirstPar()->prop.contains(paprNewPage));
+}
+
+TEST_F(PlainText, UnicodeReaderCases) {
+    struct Case {
+        QByteArray input;
+        const char* format;
+        uint32_t loadOptions;
+        QStringList lines;
+    } cases[] = {
+        {Utf16("A\nB", false), "UNICODE", 0, {QStringLiteral("A\nB")}},
+        {Utf16("A\r\nB", false), "UNICODE", 0, {"A", "B"}},
+        {Utf16("A", true), "UNICODE-bigendian,", 0, {"A"}},
+        {QByteArray("\x00\x41", 2), "UNICODE", 0, {QStringLiteral("\u4100")}},
+        {Utf16(QStringLiteral("\ufeffA"), false), "UNICODE", 0, {QStringLiteral("\ufeffA")}},
+        {Utf16("A\fB", false), "UNICODE", 0, {"AB"}},
+        {Utf16("A\fB", false), "UNICODE", WPLoadOptionBit(loANSIFormfeedCode), {"A", "B"}},
+        {Utf16(QStringLiteral("\u00e4\u20ac"), false) + "\x41",
+         "UNICODE",
+         0,
+         {QStringLiteral("\u00e4\u20ac")}},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        TWPUNITextReader r(&d.doc);
+        r.SetOptions(QLatin1String(c.format));
+        if (c.loadOptions) r.SetLoadOptions(c.loadOptions);
+        QByteArray copy = c.input;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        EXPECT_EQ(Lines(r.Parse(&buf)), c.lines) << c.input.toHex().constData();
+    }
+}
+
+TEST_F(PlainText, WritersLineEndsTablesAndOrders) {
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("A\u20ac"));
+    TParagraph* q = p->AppendNewPar(true);
+    q->SetText(QStringLiteral("\u201eZitat\u201c \u2013 \u2026\tx"));
+    TParagraph* table = TParagraph::CreateTable(q);
+    TParagraph* row = table->AppendNewRow(true);
+    TParagraph* x = row->AppendNewCell(true);
+    x->SetText(QStringLiteral("x"));
+    x->AppendNewCell(true)->SetText(QStringLiteral("y"));
+    table->AppendNewPar(true)->SetText(QStringLiteral("Ende"));
+
+    struct Case {
+        const char* format;
+        QByteArray bytes;
+    } cases[] = {
+        {"ANSI", "A\x80\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nEnde"},
+        {"TXT-nolinefeed,", "A\x80\r\x84Zitat\x93 \x96 \x85\tx\rx\ty\r\nEnde"},
+        {"ANSI-utf8,",
+         QByteArray("\xEF\xBB\xBF") +
+             QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde")
+                 .toUtf8()},
+        {"ANSI-codepage1251,", "A\x88\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nEnde"},
+        {"UNICODE",
+         Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"),
+               false)},
+        {"UNI-littleendian,",
+         Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"),
+               true)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WriteAs(d.doc, QLatin1String(c.format)).toHex().toStdString(),
+                  c.bytes.toHex().toStdString())
+            << c.format;
+}
+
+TEST_F(PlainText, UnicodeWriterWritesOneCharacterBothOrders) {
+    Document d;
+    d.body()->FirstPar()->SetText(QStringLiteral("A"));
+    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("UNICODE")), QByteArray("\x41\x00", 2));
+    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("UNICODE-littleendian,")), QByteArray("\x00\x41", 2));
+}
+
+TEST_F(PlainText, AnsiRoundTripKeepsTheCharacters) {
+    const QString text =
+        QStringLiteral("\u201eZitat\u201c \u2013 \u2026 \u00e4\u00f6\u00fc\u00df \u20ac");
+    Document d;
+    d.body()->FirstPar()->SetText(text);
+    d.body()->FirstPar()->AppendNewPar(true)->SetText(QStringLiteral("zweite\tZeile"));
+    for (const char* format : {"ANSI", "ANSI-utf8,", "UNICODE"}) {
+        Document back;
+        const QString readFormat = QString::fromLatin1(format).startsWith(QLatin1String("UNI"))
+                                       ? QStringLiteral("UNICODE")
+                                       : QStringLiteral("ANSI");
+        EXPECT_EQ(Lines(ReadAs(back.doc, WriteAs(d.doc, QLatin1String(format)), readFormat)),
+                  (QStringList{text, QStringLiteral("zweite\tZeile")}))
+            << format;
+    }
+}
+
+TEST_F(PlainText, Names) {
+    EXPECT_TRUE(TWPTextWriter::AcceptsFormatName(QStringLiteral("txt")));
+    EXPECT_TRUE(TWPTextReader::AcceptsFormatName(QStringLiteral("ansi")));
+    EXPECT_FALSE(TWPTextReader::AcceptsFormatName(QStringLiteral("TXT")));
+    EXPECT_TRUE(TWPUNITextWriter::AcceptsFormatName(QStringLiteral("Uni")));
+    EXPECT_FALSE(TWPUNITextReader::AcceptsFormatName(QStringLiteral("UNI")));
+    EXPECT_TRUE(TWPUNITextReader::AcceptsFormatName(QStringLiteral("TWPUNITextReader")));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(PlainText, DamagedInputKeepsTheTextAndReportsTheProblem) {
+    struct Case {
+        QByteArray input;
+        const char* format;
+        QStringList lines;
+        const char* problem;
+    } cases[] = {
+        {"a\xC3(b", "ANSI-utf8,", {QStringLiteral("a\ufffd(b")}, WPMsgTextMalformedUTF8},
+        {"ok", "ANSI-utf8,", {"ok"}, nullptr},
+        {QByteArray("A\x00"
+                    "B",
+                    3),
+         "UNICODE",
+         {"A"},
+         WPMsgTextOddByte},
+        {QByteArray("A\x00", 2), "UNICODE", {"A"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QStringList problems;
+        EXPECT_EQ(Lines(ReadAs(d.doc, c.input, QLatin1String(c.format), &problems)), c.lines)
+            << c.input.toHex().constData();
+        EXPECT_EQ(problems, c.problem ? QStringList{QLatin1String(c.problem)} : QStringList())
+            << c.input.toHex().constData();
+    }
+}
+
+TEST_F(PlainText, DestinationStyleGoesOnEveryParagraph) {
+    Document d;
+    TWPTextStyle dest(d.props());
+    dest.ASet(WPAT_IndentLeft, 720);
+    dest.ASet(WPAT_ParProtected, 1); // above code 94: only the UTF-16 reader copies it
+    dest.ASetBaseStyle(3);
+    {
+        TWPTextReader r(&d.doc);
+        r.DestParagraphStyle = &dest;
+        QByteArray in = "a\r\nb";
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = r.Parse(&buf);
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
+            EXPECT_EQ(p->AGetDef(WPAT_IndentLeft, 0), 720);
+            EXPECT_EQ(p->Style(), 3);
+        }
+    }
+    {
+        TWPUNITextReader r(&d.doc);
+        r.DestParagraphStyle = &dest;
+        QByteArray in("a\x00\r\x00\n\x00"
+                      "b\x00",
+                      8);
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = r.Parse(&buf);
+        int n = 0;
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n) {
+            EXPECT_EQ(p->AGetDef(WPAT_IndentLeft, 0), 720);
+            EXPECT_EQ(p->Style(), 3);
+        }
+        EXPECT_EQ(n, 2);
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(PlainText, UnicodeWriterWritesSymbolObjects) {
+    Document d;
+    TParagraph* p = d.body()->FirstPar();
+    p->SetText(QStringLiteral("a"));
+    TWPTextObj* sym = p->Append(wpobjTextObject, QLatin1String(WPSymbolObjectName), 0);
+    ASSERT_NE(sym, nullptr);
+    sym->SetSource(QStringLiteral("\\f \"Segoe UI Emoji\" 128075"));
+    sym->SetCParam(2); // the second skin tone
+    TWPTextObj* other = p->Append(wpobjTextObject, QStringLiteral("PAGE"), 0);
+    other->SetSource(QStringLiteral("65"));
+    const QString expected = QStringLiteral("a") + QString::fromUcs4(U"\U0001F44B\U0001F3FC", 2);
+    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("UNICODE")).toHex(), Utf16(expected, false).toHex());
+    // The 8-bit writer writes no object.
+    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("ANSI")), QByteArray("a"));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A pipe-like device: sequential, size unknown, a few bytes per read.
+class PipeDevice : public QIODevice {
+public:
+    explicit PipeDevice(QByteArray data) : FData(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 maxlen) override {
+        const qint64 n = std::min<qint64>({maxlen, 3, FData.size() - FPos});
+        if (n <= 0) return 0;
+        memcpy(out, FData.constData() + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FPos = 0;
+};
+
+TEST_F(PlainText, SequentialInputIsReadToItsEnd) {
+    for (const char* format : {"ANSI", "ANSI-utf8,"}) {
+        Document d;
+        TWPTextReader r(&d.doc);
+        r.SetOptions(QLatin1String(format));
+        PipeDevice pipe("\xEF\xBB\xBF"
+                        "eins\r\nzwei \xC3\xA4");
+        EXPECT_EQ(Lines(r.Parse(&pipe)), (QStringList{"eins", QStringLiteral("zwei \u00e4")}))
+            << format;
+    }
+}
+
+} // namespace
+} // namespace verbora
