@@ -1,8 +1,10 @@
 // The native tag format: the fixture document's round trip and fixed
 // point, escapes, embedded data, switches, numbering and style sections,
 // and the reader's repairs and limits.
-#include <QBuffer>
 #include "format_fixture.h"
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "engine/document/document_variables.h"
 #include "engine/formats/native_format.h"
@@ -159,6 +161,35 @@ TEST_F(NativeFormat, FixtureSurvivesRoundTripAndBecomesFixedPoint) {
     const QByteArray out3 = WriteAs(third.doc, QStringLiteral("VERBORA"));
     EXPECT_EQ(out3.toStdString(), out2.toStdString());
     EXPECT_EQ(DumpDocument(third.doc).toStdString(), DumpDocument(original.doc).toStdString());
+}
+
+// The same document through the document's own save and load: the writer
+// chosen by name, the reader by content ("AUTO") and by file extension.
+TEST_F(NativeFormat, DocumentSavesAndLoadsThroughTheRegisteredClasses) {
+    Document original;
+    BuildFixture(original);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(original.doc.SaveToStream(&out, QStringLiteral("VERBORA")));
+    ASSERT_TRUE(bytes.startsWith(WPNativeHeader));
+
+    Document byContent;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(byContent.doc.LoadFromStream(&in, QStringLiteral("AUTO")));
+    EXPECT_EQ(DumpDocument(byContent.doc).toStdString(), DumpDocument(original.doc).toStdString());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Zeugnis.kestodoc"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    Document byFile;
+    ASSERT_TRUE(byFile.doc.LoadFromFile(file, QString()));
+    EXPECT_EQ(DumpDocument(byFile.doc).toStdString(), DumpDocument(original.doc).toStdString());
 }
 
 TEST_F(NativeFormat, FixtureOutputHasTheDocumentSections) {

@@ -301,5 +301,26 @@ TEST_F(PlainText, SequentialInputIsReadToItsEnd) {
     }
 }
 
+// The document picks the reader: a leading FF FE under "AUTO" or "TXT" means
+// UTF-16 and is not part of the text; under "UNICODE" the mark is text.
+TEST_F(PlainText, DocumentChoosesUtf16ByByteOrderMark) {
+    struct Case {
+        const char* format;
+        QStringList lines;
+    } cases[] = {
+        {"AUTO", {"A", "B"}},
+        {"TXT", {"A", "B"}},
+        {"UNICODE", {QStringLiteral("\ufeffA"), "B"}},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        QByteArray bytes = Utf16(QStringLiteral("\ufeffA\r\nB"), false);
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(d.doc.LoadFromStream(&in, QLatin1String(c.format))) << c.format;
+        EXPECT_EQ(Lines(d.body()), c.lines) << c.format;
+    }
+}
+
 } // namespace
 } // namespace verbora
