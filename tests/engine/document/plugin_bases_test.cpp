@@ -2,7 +2,7 @@
 // defaults and the copy of print settings.
 #include "doc_fixture.h"
 #include "engine/document/custom_syntax.h"
-#include "engine/document/dataset_adapter.h"
+#include "engine/model/dataset_adapter.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/rtf_control_base.h"
 
