@@ -215,6 +215,8 @@ public:
     bool old_parposcache = true;
     int32_t FLeftMarginOffset = 0;
     int32_t FRightMarginOffset = 0;
+    // Footers: the text heights grown to cover their images.
+    void GrowOverImages();
     int32_t FTextHeight = 0;
     int32_t FAbsoluteTextHeight = 0;
     bool FAllowMultiPage = false;

@@ -141,9 +141,24 @@ int32_t TWPRTFDataBlock::ReformatSpecial(int32_t XPixelsPerInch, int32_t YPixels
                             marginright + FRightMarginOffset, marginbottom);
         Reformat(-1, -1, reformatfkt);
         FNeedReformat = false;
+        if (FKind == wpIsFooter) GrowOverImages();
         if (FKind == wpIsFootnote && !FPageList.empty()) return TextHeightOnPage(0);
     }
     return HeightOfVisibleOnly ? FAbsoluteTextHeight : FTextHeight;
+}
+
+// A footer must be tall enough for the images anchored in it; those placed
+// relative to the page stand outside its text flow.
+void TWPRTFDataBlock::GrowOverImages() {
+    const TWPVirtPage* page = FStandardPage.get();
+    for (int32_t i = 0; i < page->ImageRefCount(); ++i) {
+        const TWPVirtPageImage* img = page->GetImageRef(i);
+        if (!img || (img->textobj && img->textobj->Mode().contains(wpobjRelativeToPage))) continue;
+        const int64_t bottom = int64_t(img->y) + img->h - page->margintop();
+        const int32_t needed = int32_t(std::clamp<int64_t>(bottom, 0, INT32_MAX));
+        FTextHeight = std::max(FTextHeight, needed);
+        FAbsoluteTextHeight = std::max(FAbsoluteTextHeight, needed);
+    }
 }
 
 TWPVirtPage* TWPRTFDataBlock::GetPages(int32_t Index) {

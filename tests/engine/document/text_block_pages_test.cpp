@@ -270,3 +270,34 @@ TEST(TextBlockPages, LogicalPagePropsFromTheCursorPage) {
     body->FirstPar()->pagenr = 5;
     EXPECT_EQ(f.doc.GetLogicalPageProps(), f.doc.Header());
 }
+
+// A footer grows to cover the images laid out in it; an image placed
+// relative to the page does not count.
+TEST(TextBlockPages, FooterHeightCoversItsImages) {
+    class ImageFormatter : public PageFormatter {
+    public:
+        void Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
+                    void* rowparams) override {
+            PageFormatter::Format(block, FromPage, ToPage, rowparams);
+            TWPVirtPage* page = block->GetPages(0);
+            int32_t nr = 0;
+            page->AddImage(nr, &inFlow, 0, page->margintop() + 10, 40, 50, {});
+            page->AddImage(nr, &onPage, 0, page->margintop(), 40, 500, {});
+        }
+        TWPTextObj inFlow, onPage;
+    };
+    for (TWPPagePropertyKind kind : {wpIsFooter, wpIsHeader}) {
+        ImageFormatter formatter;
+        formatter.SpecialHeightPx = 20;
+        formatter.onPage.SetMode({wpobjRelativeToPage});
+        SetGlobalRTFDataBlockFormatter(&formatter);
+        DocumentFixture f;
+        TWPRTFDataBlock* block = f.doc.Append(kind, wpraOnAllPages, QString());
+        block->InsertText(0, QStringLiteral("x"));
+        const int32_t h =
+            block->ReformatSpecial(96, 96, 12240, 15840, 1000, 1440, 1000, 1440, false, nullptr);
+        SetGlobalRTFDataBlockFormatter(nullptr);
+        // 10 pixels below the top plus 50 pixels of image.
+        EXPECT_EQ(h, kind == wpIsFooter ? 60 : 20) << int(kind);
+    }
+}
