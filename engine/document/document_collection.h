@@ -355,6 +355,15 @@ public:
     TWPMeasurePageEvent _InternOnMeasurePage_PaintEngine;
     TWPMeasurePageEvent _InternOnMeasurePage;
 
+    // Embedded objects: automatic names and the text area they fit into
+    // (document_objects.cpp).
+    QString NewAutoObjectName() override;
+    int32_t PageTextAreaHeight() override;
+    // Whether any text object or embedded object of the document has the
+    // name (case-insensitive).
+    bool ObjectNameUsed(const QString& name);
+    int32_t _FAutoNr = 0;
+
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;
     void Notify(kesto::platform::CollectionItem* item,
