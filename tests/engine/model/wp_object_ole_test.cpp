@@ -12,6 +12,9 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <functional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace verbora;
@@ -28,6 +31,8 @@ public:
     void BroadcastToEngines(int) override {}
     std::unique_ptr<TWPObject> CreateObjectForExtension(const QString& Name) override {
         asked.append(Name);
+        if (extra)
+            if (std::unique_ptr<TWPObject> made = extra(Name)) return made;
         if (TestImageObject::Accepts(Name)) return std::make_unique<TestImageObject>(this);
         if (Name.compare("TWPTempSaveTextObjHelper", Qt::CaseInsensitive) == 0)
             return std::make_unique<TWPTempSaveTextObjHelper>(this);
@@ -42,6 +47,7 @@ public:
     QStringList asked;
     QStringList fetched;
     bool ignoreNames = false;
+    std::function<std::unique_ptr<TWPObject>(const QString&)> extra;
 };
 
 QByteArray SaveVCL(TWPObject& o, bool alwaysEmbed = false) {
@@ -471,6 +477,59 @@ TEST(ObjectStreamSave, TextObjectWithoutObjectTravelsInTheHelper) {
     TestImageObject other(&doc);
     EXPECT_FALSE(ApplyTempSaveTextObjHelper(restored, &other));
     EXPECT_FALSE(ApplyTempSaveTextObjHelper(restored, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Notes whether it was saving into an object stream, and fails to load
+// the data "boom".
+class Touchy : public TWPObject {
+public:
+    using TWPObject::TWPObject;
+    QString ClassName() const override { return QStringLiteral("TWPOTouchy"); }
+    QString CurrentExt() const override { return QStringLiteral("DAT"); }
+    bool SaveToStream(QIODevice* Dest) const override {
+        savingSeen = SavingBinary();
+        return Dest->write(data) == data.size();
+    }
+    bool LoadFromStream(QIODevice* Source) override {
+        data = Source->readAll();
+        if (data == "boom") throw std::runtime_error("cannot read");
+        return true;
+    }
+    QByteArray data;
+    mutable bool savingSeen = false;
+};
+
+TEST(ObjectStreamSave, SavingFlagAndFailingLoads) {
+    ObjectDocument doc;
+    doc.extra = [&doc](const QString& name) -> std::unique_ptr<TWPObject> {
+        if (name == QLatin1String("TWPOTouchy")) return std::make_unique<Touchy>(&doc);
+        return nullptr;
+    };
+    Touchy src(&doc);
+    src.data = "fine";
+    QByteArray good = SaveVCL(src);
+    EXPECT_TRUE(src.savingSeen);
+    EXPECT_FALSE(src.SavingBinary()); // only while the data is written
+    int32_t tag = 0, w = 0, h = 0;
+    QString name;
+    QBuffer in(&good);
+    in.open(QIODevice::ReadOnly);
+    std::unique_ptr<TWPObject> back = ReadObjectStream(&doc, &in, tag, name, w, h);
+    ASSERT_NE(dynamic_cast<Touchy*>(back.get()), nullptr);
+    EXPECT_EQ(static_cast<Touchy*>(back.get())->data, QByteArray("fine"));
+    EXPECT_EQ(back->FileExtension(), QStringLiteral("DAT"));
+
+    // A failure while the object reads its data gives no object at all.
+    src.data = "boom";
+    QByteArray bad = SaveVCL(src);
+    QBuffer badIn(&bad);
+    badIn.open(QIODevice::ReadOnly);
+    EXPECT_EQ(ReadObjectStream(&doc, &badIn, tag, name, w, h), nullptr);
+    EXPECT_EQ(ReadObjectStream(&doc, nullptr, tag, name, w, h), nullptr);
 }
 
 } // namespace
