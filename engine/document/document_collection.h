@@ -363,6 +363,15 @@ public:
     // name (case-insensitive).
     bool ObjectNameUsed(const QString& name);
     int32_t _FAutoNr = 0;
+    // Linked objects: their data is fetched by OnTextObjectLoadStream, or
+    // kept inside the document when stream names are ignored.
+    enum TWPObjectStreamState : int { wobLoading };
+    bool FWPIgnoreObjStreamNames = false;
+    std::function<void(TWPObject* Sender, const QString& StreamName, TWPObjectStreamState State,
+                       bool& Done)>
+        OnTextObjectLoadStream;
+    bool IgnoreObjStreamNames() override { return FWPIgnoreObjStreamNames; }
+    void TextObjectLoadStream(TWPObject* object, const QString& streamName, bool& done) override;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;

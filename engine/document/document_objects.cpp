@@ -52,6 +52,15 @@ QString TWPRTFDataCollectionBase::NewAutoObjectName() {
     }
 }
 
+void TWPRTFDataCollectionBase::TextObjectLoadStream(TWPObject* object, const QString& streamName,
+                                                    bool& done) {
+    if (FWPIgnoreObjStreamNames) {
+        done = true;
+        return;
+    }
+    if (OnTextObjectLoadStream) OnTextObjectLoadStream(object, streamName, wobLoading, done);
+}
+
 int32_t TWPRTFDataCollectionBase::PageTextAreaHeight() {
     return Header()->PageHeight() - Header()->TopMargin() - Header()->BottomMargin();
 }

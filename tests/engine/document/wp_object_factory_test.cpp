@@ -16,6 +16,7 @@
 #include "engine/model/wp_units.h"
 #include "platform/wp_exception.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -150,6 +151,57 @@ TEST(DocumentObjects, UniqueNamesSkipNamesInUse) {
     obj.MakeUniqueName();
     EXPECT_EQ(obj.objname(), QStringLiteral("_AUTO_4"));
     img->SetObjRef(nullptr);
+}
+
+TEST(DocumentObjects, LinkedObjectsAskTheLoadStreamEvent) {
+    DocumentFixture f;
+    // A linked object's stream: header, properties and four zero bytes.
+    class Linked : public TestImageObject {
+    public:
+        using TestImageObject::TestImageObject;
+        QString CurrentExt() const override { return QString(); }
+    };
+    Linked src(&f.doc);
+    src.SetStreamName(QStringLiteral("bilder/logo.png"));
+    QByteArray bytes;
+    {
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        src.SaveVCL(&b);
+    }
+    QStringList asked;
+    f.doc.OnTextObjectLoadStream = [&](TWPObject* obj, const QString& name,
+                                       TWPRTFDataCollectionBase::TWPObjectStreamState state,
+                                       bool& done) {
+        EXPECT_EQ(state, TWPRTFDataCollectionBase::wobLoading);
+        asked.append(name);
+        obj->Assign(TestPicture(3, 3));
+        done = true;
+    };
+    auto load = [&bytes](TWPObject& obj) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        obj.LoadVCL(&in, false);
+    };
+    Linked back(&f.doc);
+    load(back);
+    EXPECT_EQ(asked, QStringList{"bilder/logo.png"});
+    EXPECT_TRUE(back.LoadStreamDone());
+    ASSERT_NE(back.Graphic(), nullptr);
+    // With stream names ignored the document keeps the data itself: no
+    // event, and saving embeds the data.
+    f.doc.FWPIgnoreObjStreamNames = true;
+    Linked ignored(&f.doc);
+    load(ignored);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(ignored.LoadStreamDone());
+    EXPECT_EQ(ignored.Graphic(), nullptr);
+    // Without handler a linked object stays not loaded.
+    f.doc.FWPIgnoreObjStreamNames = false;
+    f.doc.OnTextObjectLoadStream = nullptr;
+    Linked alone(&f.doc);
+    load(alone);
+    EXPECT_FALSE(alone.LoadStreamDone());
 }
 
 TEST(DocumentObjects, TextAreaOfThePageDefaults) {
