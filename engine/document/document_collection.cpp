@@ -99,7 +99,7 @@ void TWPRTFDataCollectionBase::CreateSpecialTextAttr() {
             break;
         }
         c.SetRTFDataCollection(this);
-        c._OnAttributeChanged = [this](TCharacterAttr*, bool) {
+        c._OnAttributeChanged = [this](TCharacterAttr*, TWPSpecialCharacterAttrKind, bool) {
             BroadcastToEngines(WPMSG_Reformat, nullptr, nullptr);
         };
         FASpecialTextAttr[size_t(k)] = std::move(a);

@@ -448,21 +448,31 @@ public:
                          int32_t& endPos) override;
     double DefaultFontSizePt() override;
     int32_t DefaultPageWidth() override;
-    QString NewAutoObjectName() override;
     bool RegisterReferencedObject(TWPObject* object) override;
     TWPObject* RequestImageObject(TWPCustomTextReader* reader, const QString& loadPath,
                                   const QString& url) override;
     int32_t SectionLeftMargin(TParagraph* par) override;
     int32_t SectionTopMargin(TParagraph* par) override;
-    void TextObjectLoadStream(TWPObject* object, const QString& streamName, bool& done) override;
     std::unique_ptr<TWPObject> CreateObjectForExtension(const QString& Name) override;
     void RemoveReferencedObject(TWPObject* object);
-    // Fetches the data of an object kept outside the document.
-    std::function<void(TWPRTFDataCollectionBase* Sender, const QString& StreamName,
-                       TWPObject* Object, bool& Done)>
-        OnTextObjectLoadStream;
-    bool WPIgnoreObjStreamNames = false;
+
+    // Embedded objects: automatic names and the text area they fit into
+    // (document_objects.cpp).
+    QString NewAutoObjectName() override;
+    int32_t PageTextAreaHeight() override;
+    // Whether any text object or embedded object of the document has the
+    // name (case-insensitive).
+    bool ObjectNameUsed(const QString& name);
     int32_t _FAutoNr = 0;
+    // Linked objects: their data is fetched by OnTextObjectLoadStream, or
+    // kept inside the document when stream names are ignored.
+    enum TWPObjectStreamState : int { wobLoading };
+    bool FWPIgnoreObjStreamNames = false;
+    std::function<void(TWPObject* Sender, const QString& StreamName, TWPObjectStreamState State,
+                       bool& Done)>
+        OnTextObjectLoadStream;
+    bool IgnoreObjStreamNames() override { return FWPIgnoreObjStreamNames; }
+    void TextObjectLoadStream(TWPObject* object, const QString& streamName, bool& done) override;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;

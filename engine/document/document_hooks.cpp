@@ -3,6 +3,7 @@
 // class name and owned by the document, automatic object names, data kept
 // outside the document, and the bracket around replacing embedded text.
 #include "engine/document/document_collection.h"
+#include "engine/document/wp_object_factory.h"
 #include "engine/document/environment.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/rtf_props.h"
@@ -18,17 +19,6 @@
 namespace verbora {
 
 namespace {
-
-// Names for which creating an object failed once; they are not tried again
-// while the program runs. Shared by all documents, hence the lock.
-struct FailedObjectNames {
-    std::mutex lock;
-    kesto::platform::StringList names;
-};
-FailedObjectNames& FailedNames() {
-    static FailedObjectNames f;
-    return f;
-}
 
 const TWPRTFSectionProps* SectionOf(TWPRTFDataCollectionBase* doc, TParagraph* par) {
     const int32_t id = par ? par->CurrentSectionID() : 0;
@@ -123,25 +113,7 @@ void TWPRTFDataCollectionBase::RemoveReferencedObject(TWPObject* object) {
 }
 
 std::unique_ptr<TWPObject> TWPRTFDataCollectionBase::CreateObjectForExtension(const QString& Name) {
-    FailedObjectNames& failed = FailedNames();
-    const TWPObjectClass* cls = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(failed.lock);
-        if (failed.names.IndexOf(Name) >= 0) return nullptr;
-        auto* env = dynamic_cast<TVerboraBasicEnviroment*>(FRTFProps ? FRTFProps->Enviroment()
-                                                                     : WPGlobalEnvironmentLink());
-        if (env) cls = env->GetWPObjectForExtension(this, Name);
-    }
-    if (!cls || !cls->Create) return nullptr;
-    try {
-        std::unique_ptr<TWPObject> object = cls->Create(this);
-        if (object) object->SetCreatedForClassName(Name);
-        return object;
-    } catch (...) {
-        std::lock_guard<std::mutex> guard(failed.lock);
-        if (failed.names.IndexOf(Name) < 0) failed.names.Add(Name);
-        throw;
-    }
+    return verbora::CreateObjectForExtension(this, Name);
 }
 
 TWPObject* TWPRTFDataCollectionBase::RequestImageObject(TWPCustomTextReader* reader,
@@ -180,41 +152,6 @@ TWPObject* TWPRTFDataCollectionBase::RequestImageObject(TWPCustomTextReader* rea
     TWPObject* result = object.release();
     RegisterReferencedObject(result);
     return result;
-}
-
-void TWPRTFDataCollectionBase::TextObjectLoadStream(TWPObject* object, const QString& streamName,
-                                                    bool& done) {
-    if (WPIgnoreObjStreamNames) {
-        done = true;
-        return;
-    }
-    if (OnTextObjectLoadStream) OnTextObjectLoadStream(this, streamName, object, done);
-}
-
-QString TWPRTFDataCollectionBase::NewAutoObjectName() {
-    auto used = [this](const QString& name) {
-        for (TWPObject* o : FReferencedObjects)
-            if (o && o->objname().compare(name, Qt::CaseInsensitive) == 0) return true;
-        for (int b = 0; b < Count(); ++b)
-            for (TParagraph* p = Items(b)->_FFirstPar(); p; p = p->Next()) {
-                if (!p->HasObjects()) continue;
-                for (int32_t i = 0; i < p->CharCount; ++i) {
-                    const TWPTextObj* t = p->GetObjectRef(i);
-                    if (!t) continue;
-                    if (t->Name().compare(name, Qt::CaseInsensitive) == 0) return true;
-                    if (const TWPObject* o = t->ObjRef();
-                        o && o->objname().compare(name, Qt::CaseInsensitive) == 0)
-                        return true;
-                }
-            }
-        return false;
-    };
-    QString name;
-    do {
-        ++_FAutoNr;
-        name = QStringLiteral("_AUTO_") + QString::number(_FAutoNr);
-    } while (used(name));
-    return name;
 }
 
 } // namespace verbora

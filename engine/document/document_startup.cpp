@@ -1,5 +1,6 @@
 #include "engine/document/document_startup.h"
 
+#include "engine/document/document_collection.h"
 #include "engine/document/environment.h"
 #include "engine/model/paragraph.h"
 
@@ -47,7 +48,9 @@ const TWPObjectClass* TempSaveTextObjHelperClass() {
             return ext.compare(QLatin1String(WPTempSaveTextObjHelperClass), Qt::CaseInsensitive) ==
                    0;
         },
-        {}};
+        [](TWPRTFDataCollectionBase* RTFData) -> std::unique_ptr<TWPObject> {
+            return std::make_unique<TWPTempSaveTextObjHelper>(RTFData);
+        }};
     return &helper;
 }
 

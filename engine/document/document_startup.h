@@ -3,6 +3,8 @@
 // they set: the number format of text forms, the global environment, the
 // class of new blocks, the Base64 tables, the attribute inheritance table,
 // the version text and the process's clipboard key.
+#include "engine/model/wp_object_kinds.h"
+
 #include <QChar>
 #include <QString>
 
@@ -52,7 +54,7 @@ bool WPAttrInherits(uint8_t code);
 QString WPEngineVersionText();
 QString WPClipboardKey();
 
-// Class name under which the temporary text-object helper registers.
-inline constexpr char WPTempSaveTextObjHelperClass[] = "TWPTempSaveTextObjHelper";
+// The temporary text-object helper registers under its class name
+// (WPTempSaveTextObjHelperClass, wp_object_kinds.h).
 
 } // namespace verbora

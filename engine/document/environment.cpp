@@ -1,5 +1,7 @@
 #include "engine/document/environment.h"
 
+#include "engine/document/document_collection.h"
+#include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
 
 #include <algorithm>
@@ -21,9 +23,15 @@ constexpr char kBaseObjectClass[] = "TWPObject";
 } // namespace
 
 const TWPObjectClass* TWPObjectBaseClass() {
-    // The base class makes no objects by itself: the embedded-object unit
-    // gives its concrete classes their factories.
-    static const TWPObjectClass base{QString::fromLatin1(kBaseObjectClass), {}, {}};
+    // The base class holds no data of its own; it answers to its own name.
+    static const TWPObjectClass base{
+        QString::fromLatin1(kBaseObjectClass),
+        [](const QString& ext) {
+            return ext.compare(QLatin1String(kBaseObjectClass), Qt::CaseInsensitive) == 0;
+        },
+        [](TWPRTFDataCollectionBase* RTFData) -> std::unique_ptr<TWPObject> {
+            return std::make_unique<TWPObject>(RTFData);
+        }};
     return &base;
 }
 

@@ -9,11 +9,6 @@
 
 namespace verbora {
 
-bool& WPAttrTextFormsUseUTF8() {
-    static bool on = true;
-    return on;
-}
-
 namespace {
 
 constexpr int kMaxNameLength = 49;

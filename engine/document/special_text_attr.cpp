@@ -1,6 +1,7 @@
 #include "engine/document/special_text_attr.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/text_obj.h"
 
 namespace verbora {
 
@@ -8,6 +9,41 @@ void TCharacterAttr::SetUseUnderlineColor(bool v) {
     if (FUseUnderlineColor == v) return;
     FUseUnderlineColor = v;
     if (FUnderline == tsTRUE) Report(false);
+}
+
+void TCharacterAttr::SetDoubleUnderline(bool v) {
+    if (FDoubleUnderline == v) return;
+    FDoubleUnderline = v;
+    if (v) FUnderline = tsTRUE; // one report for both
+    Report(false);
+}
+
+void TCharacterAttr::SetHotEffect(TWPTextEffect v) {
+    FHotEffect = v;
+    if (v == wpeffNone) return;
+    FHotStyleIsActive = true;
+    if (v == wpeffPopup)
+        FHotStyleEffectColor = WPHotEffectColorPopup;
+    else if (v == wpeffOutline)
+        FHotStyleEffectColor = WPHotEffectColorOutline;
+}
+
+QString TCharacterAttr::CodeText(const TWPTextObj* obj) const {
+    if (!obj) return QString();
+    QString text = obj->IsOpening()   ? FCodeOpeningText
+                   : obj->IsClosing() ? FCodeClosingText
+                                      : FCodeSingularText;
+    // Only the first occurrence of each placeholder is filled, in this
+    // order; a placeholder already filled is not looked for again.
+    const std::pair<const char*, QString> values[] = {{WPMarkerName, obj->Name()},
+                                                      {WPMarkerSource, obj->Source()},
+                                                      {WPMarkerStyle, obj->StyleName()},
+                                                      {WPMarkerParams, obj->Params()}};
+    for (const auto& [marker, value] : values) {
+        const qsizetype at = text.indexOf(QLatin1String(marker));
+        if (at >= 0) text.replace(at, 2, value);
+    }
+    return text;
 }
 
 void TCharacterAttr::SetTextColor(TColor v) {
@@ -61,6 +97,8 @@ void TCharacterAttr::Assign(const TCharacterAttr* Source) {
     CopyPrintProps(Source);
     FHotUnderlineColor = Source->FHotUnderlineColor;
     FUseHotUnderlineColor = Source->FUseHotUnderlineColor;
+    FHotBackgroundColor = Source->FHotBackgroundColor;
+    FUseHotBackgroundColor = Source->FUseHotBackgroundColor;
     FHotTextColor = Source->FHotTextColor;
     FUseHotTextColor = Source->FUseHotTextColor;
     FHotUnderline = Source->FHotUnderline;

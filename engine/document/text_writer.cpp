@@ -1,4 +1,5 @@
 #include "engine/document/text_writer.h"
+#include "engine/model/wp_object.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -67,7 +68,20 @@ uint32_t WPContentIdCounter() {
 // Writer
 
 TWPCustomTextWriter::TWPCustomTextWriter(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TVerboraReaderWriter(RTFDataCollection) {}
+    : TVerboraReaderWriter(RTFDataCollection) {
+    // Images are written by their embedded objects; the document's hooks
+    // and attachment list stay empty until the document sets them.
+    TWPWriterImageServices& sv = ImageServices;
+    sv.EmbeddedObject = [](TWPTextObj* obj) { return TWPTextObj::ObjRef(obj); };
+    sv.SaveToFile = [](TWPObject* obj, const QString& folder, const QString& baseName,
+                       const QString& renamePattern, bool compressed, QIODevice* stream) {
+        return obj->SaveToFile(folder, baseName, renamePattern, compressed, stream);
+    };
+    sv.LocationURL = [](TWPObject* obj) { return obj->LocationURL(); };
+    sv.StreamName = [](TWPObject* obj) { return obj->StreamName(); };
+    sv.FileName = [](TWPObject* obj) { return obj->FileName(); };
+    sv.PlaceholderText = [](TWPObject* obj) { return obj->WritePlaceHolderStr(); };
+}
 
 TWPCustomTextWriter::~TWPCustomTextWriter() = default;
 

@@ -63,10 +63,9 @@ using TWPTextWriterModes = kesto::platform::EnumSet<TWPTextWriterMode>;
 using TWPPagePropertyKinds = kesto::platform::EnumSet<TWPPagePropertyKind>;
 
 // What SaveObjectImage needs of an image's embedded object and of the
-// document's attachment handling. Embedded objects and the document's image
-// events are not part of this layer yet: the defaults answer "no embedded
-// object" and "no attachment collection", which is what a document without
-// them has. The document and object classes fill these when they arrive.
+// document's attachment handling. The writer starts with the embedded
+// object's own operations and without document hooks or attachment
+// collection; the document fills those, and tests may replace any.
 struct TWPWriterImageServices {
     // The embedded object of a text object, or nullptr.
     std::function<TWPObject*(TWPTextObj*)> EmbeddedObject;

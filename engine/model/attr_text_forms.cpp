@@ -32,6 +32,11 @@ constexpr qsizetype kMaxSelectorLength = 255;
 
 } // namespace
 
+bool& WPAttrTextFormsUseUTF8() {
+    static bool on = true;
+    return on;
+}
+
 QString WPSSQuotedText(const QString& value) {
     if (!value.contains(QLatin1Char('\''))) return QLatin1Char('\'') + value + QLatin1Char('\'');
     // The reader takes either kind of quote; a value holding both kinds

@@ -86,6 +86,10 @@ bool ParseCSSTable(const QString& text, kesto::platform::StringList* list,
 QString WPSSQuotedText(const QString& value);
 QByteArray WPSSQuoted(const QString& value);
 
+// Whether attribute and object text forms carry UTF-8 (on unless changed;
+// off means the ANSI code page).
+bool& WPAttrTextFormsUseUTF8();
+
 // A text cut to at most `count` characters, never inside a surrogate pair.
 QString WPSSCutToCharacters(const QString& text, int count);
 

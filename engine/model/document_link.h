@@ -202,6 +202,12 @@ public:
     // from the document's automatic-name counter; empty when the document
     // keeps no such counter.
     virtual QString NewAutoObjectName() { return QString(); }
+
+    // Embedded objects: what they read of their document.
+    // Page height minus top and bottom margin of the page defaults, twips.
+    virtual int32_t PageTextAreaHeight() { return INT32_MAX; }
+    // The document keeps linked objects' data inside (stream names ignored).
+    virtual bool IgnoreObjStreamNames() { return false; }
 };
 
 // Engine messages the model sends.

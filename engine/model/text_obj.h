@@ -368,12 +368,14 @@ public:
     static TWPTextObjTextRenderMode _IntToRenderMode(int32_t code);
 
     // ------------------------------------------------------------------
-    // Text form (text_obj_wpss.cpp): "Type:7;Name:\"x\";Source:[[...]];..."
-    // as UTF-8. NoClassAndStyle leaves the style name and the style out.
+    // Text form (text_obj_text_form.cpp): one line of "Key:value;" entries
+    // that the native and RTF formats embed and undo stores. UTF-8 while
+    // the text forms use UTF-8, else ANSI. NoClassAndStyle leaves out the
+    // style name and the style's attributes.
     QByteArray AGetWPSS(bool NoClassAndStyle) const;
-    // Applies a text form; absent entries leave the fields as they are. A
-    // "Style" entry needs the object attached to a paragraph.
-    void ASetWPSS(const QByteArray& text);
+    // Applies a text form; entries that are absent leave fields unchanged.
+    // A "Style" entry needs the paragraph (for the format tables).
+    void ASetWPSS(const QByteArray& aWPCSSString);
 
 protected:
     // An object of this object's class for CreateCopy.

@@ -6,18 +6,39 @@
 // embedded object starts from: it holds no data of its own, so it loads
 // nothing, saves nothing and has no content size. The image, shape and
 // field classes override what they can do.
+#include "platform/enum_set.h"
+
+#include <QBuffer>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QIODevice;
+
+namespace kesto::platform {
+class Canvas;
+class StringList;
+} // namespace kesto::platform
 
 namespace verbora {
 
 class TWPDocumentLink;
 class TWPObject;
+class TWPTextObj;
+class TParagraph;
+class TWPVirtPageLines;
+class TWPRTFEngineBasis;
+class TWPRTFDataBlock;
+class TWPCustomTextReader;
+class TWPReadOleData;
 class TVerboraInplaceEditorAbstractBase;
+enum TWPBackgroundImageMode : int;
+using TWPBackgroundImageModeSet = kesto::platform::EnumSet<TWPBackgroundImageMode>;
 
 // Whoever holds an embedded object in a referenced-object list (a document
 // or a set of format tables). An object that goes away leaves that list.
@@ -47,10 +68,83 @@ inline constexpr uint16_t WPClassNameHeaderTag = 3601;
 void WriteClassNameHeader(const QString& name, QIODevice* stream);
 QString ReadClassNameHeader(QIODevice* stream);
 
+// What an object can be asked to do beyond drawing itself.
+enum TWPObjectState : int { wpobjAdjustToTextHeight, wpobjIsInplaceEditor };
+using TWPObjectStates = kesto::platform::EnumSet<TWPObjectState>;
+enum TWPTextObjectPaintOption : int { wpPaintObj_AutoScreenOptimation, wpPaintObj_AutoAntialias };
+using TWPTextObjectPaintOptions = kesto::platform::EnumSet<TWPTextObjectPaintOption>;
+// Where and how an object is painted.
+enum TWPTextObjectPaintMode : int {
+    wpPaintObjInEditor,
+    wpPaintObjInInactiveLayer,
+    wpPaintObjDestIsPDF,
+    wpPaintObjMetaAsBitmap,
+    wpPaintObjDestIsPrinter,
+    wpInMakeGraphic,
+    wpPaintObjInRTFLabel,
+};
+using TWPTextObjectPaintModes = kesto::platform::EnumSet<TWPTextObjectPaintMode>;
+
+// The engine-wide object painter the layout installs at start-up; PaintEx
+// hands the object to it. Empty until then.
+using TWPObjectPaintProc =
+    std::function<void(TWPObject* obj, kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas,
+                       TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode, int32_t xres,
+                       int32_t yres, TWPRTFEngineBasis* Memo)>;
+TWPObjectPaintProc& WPObjectPaintProc();
+
+// A memory stream whose reserved size callers may set (the picture data
+// buffer of the readers keeps its reservation between pictures).
+class TWPMemoryStream : public QBuffer {
+public:
+    TWPMemoryStream() { open(QIODevice::ReadWrite); }
+    qsizetype Capacity() const { return data().capacity(); }
+    void SetCapacity(qsizetype n) { buffer().reserve(n); }
+    // Empties the stream; the reservation stays.
+    void Clear() {
+        buffer().resize(0);
+        seek(0);
+    }
+};
+
+// The data of one OLE record with the record's format identifier and its
+// two further numbers.
+class TWPObjectDataStream : public TWPMemoryStream {
+public:
+    uint32_t val_a = 0;
+    uint32_t val_b = 0;
+    uint32_t val_c = 0;
+};
+
+// The OLE record forms: magic numbers and header sizes.
+inline constexpr uint32_t WPOLEMagic = 1281;          // version of an RTF OLE record
+inline constexpr uint32_t WPOLEBinaryMagic = 1281445; // binary record
+inline constexpr int WPOLEHeaderSize = 24;            // the six numbers of an RTF record
+inline constexpr int WPOLEBinaryHeaderSize = 52;
+inline constexpr int WPOLEBinaryNameSize = 32;
+inline constexpr int WPOLEHexBytesPerLine = 39;
+
+// Writes each of len bytes as two lower-case hex digits into buffer (which
+// holds 2 * len characters).
+void HexEncodeLower(const uint8_t* data, char* buffer, int64_t len);
+
+// Where OLE records and object data go when they are saved: the writer
+// base gives its buffered output (raw or as hex) through this.
+class TWPObjectOutput {
+public:
+    virtual ~TWPObjectOutput() = default;
+    // Raw bytes, or two lower-case hex digits per byte with AsHex. Line
+    // breaks of the hex form are the caller's.
+    virtual void WriteBytes(const char* data, int64_t len, bool AsHex) = 0;
+};
+
 class TWPObject {
 public:
     explicit TWPObject(TWPDocumentLink* RTFData);
-    // Leaves the owner's referenced-object list.
+    // An object that shows a graphic from the start.
+    TWPObject(TWPDocumentLink* RTFData, const QImage& aGraphic);
+    // Frees the OLE streams, leaves the owner's referenced-object list and
+    // drops the picture and the shape parameters.
     virtual ~TWPObject();
     TWPObject(const TWPObject&) = delete;
     TWPObject& operator=(const TWPObject&) = delete;
@@ -63,19 +157,31 @@ public:
     // Copies the published properties and, when the source can save its
     // data, the data.
     virtual void Assign(const TWPObject* Source);
+    // A bitmap goes into the picture holder.
+    void Assign(const QImage& Source);
 
     TWPDocumentLink* ParentDataCollection() const { return FDataCollection; }
+    void SetParentDataCollection(TWPDocumentLink* doc) { FDataCollection = doc; }
     TWPReferencedObjectOwner* OwnedBy() const { return FOwnedBy; }
     void SetOwnedBy(TWPReferencedObjectOwner* owner) { FOwnedBy = owner; }
     TWPObjectDrawHost* UsedInMemo() const { return FUsedInMemo; }
     void SetUsedInMemo(TWPObjectDrawHost* host) { FUsedInMemo = host; }
 
+    // The component name (the root name of the property block).
+    const QString& ComponentName() const { return FComponentName; }
+    void SetComponentName(const QString& value) { FComponentName = value; }
     const QString& CreatedForClassName() const { return FCreatedForClassName; }
     void SetCreatedForClassName(const QString& value) { FCreatedForClassName = value; }
     QString FileExtension() const {
         return FFileExtension.isEmpty() ? CurrentExt() : FFileExtension;
     }
     void SetFileExtension(const QString& value) { FFileExtension = value; }
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& value) { FFileName = value; }
+    const QString& url() const { return FURL; }
+    void Seturl(const QString& value) { FURL = value; }
+    const QString& LocationURL() const { return FLocationURL; }
+    void SetLocationURL(const QString& value) { FLocationURL = value; }
     // Published properties.
     int32_t WidthTW() const { return FWidthTW; }
     void SetWidthTW(int32_t value) { FWidthTW = value; }
@@ -97,6 +203,35 @@ public:
     void SetUsePageWidth(bool value) { FUsePageWidth = value; }
     // The data has been loaded, or needs no loading.
     bool LoadStreamDone() const { return FLoadStreamDone; }
+    void SetLoadStreamDone(bool value) { FLoadStreamDone = value; }
+    bool SavingBinary() const { return FSavingBinary; }
+
+    // Rotation in degrees, kept in 0..359; a change repaints (message 1000).
+    int32_t Rotation() const { return fRotation; }
+    void SetRotation(int32_t value);
+    bool Transparent() const { return GetTransparent(); }
+    void SetTransparent(bool value) { SetTransparentValue(value); }
+    // The graphic the picture holder keeps; nullptr without one.
+    const QImage* Graphic() const { return GetGraphic(); }
+    // The picture holder, made on first use.
+    QImage& Picture();
+    bool HasPicture() const { return FPicture != nullptr; }
+    // Name=Value shape parameters; reading makes the list.
+    kesto::platform::StringList& ShapeParam();
+    // Copies the lines; nullptr drops the list.
+    void SetShapeParam(const kesto::platform::StringList* value);
+    bool HasShapeParam() const { return FShapeParam != nullptr; }
+    QString GetShapeParamValue(const QString& aName, const QString& aDef) const;
+    void SetShapeParamValue(const QString& aName, const QString& Value);
+    int32_t CanvasXRes() const { return FCanvasXRes; }
+    int32_t CanvasYRes() const { return FCanvasYRes; }
+    TWPRTFEngineBasis* PaintingMemo() const { return FPaintingMemo; }
+    TWPTextObjectPaintOptions PaintOptions() const { return FPaintOptions; }
+    bool AllowFrame() const { return _AllowFrame; }
+    bool _DisablePDFDirectEmbedding = false;
+
+    // ------------------------------------------------------------------
+    // Object streams (wp_object_stream.cpp)
 
     // The published properties in the binary component stream form
     // ("TPF0", class and component name, the properties, two end marks).
@@ -104,6 +239,10 @@ public:
     // first malformed value; it leaves the stream just after the block.
     virtual bool ReadProperties(QIODevice* stream);
     virtual void WriteProperties(QIODevice* stream) const;
+    // Writes an object stream: header, properties, the extension and the
+    // data (only a header and the properties for a linked object, unless
+    // AlwaysEmbed or the document ignores stream names).
+    void SaveVCL(QIODevice* data, bool AlwaysEmbed = false);
     // Reads an object stream into this object: the class-name header and
     // the properties when the header names this object's class (else the
     // whole stream is raw data), the extension, then the data.
@@ -111,13 +250,71 @@ public:
     // Gives the object a name no other object of its document uses.
     void MakeUniqueName();
 
+    // ------------------------------------------------------------------
+    // OLE data (wp_object_ole.cpp)
+    // Reads the OLE records of ReadOleData's data into the OLE streams.
+    virtual bool ReadRTFOLE(TWPCustomTextReader* Reader, TWPReadOleData* ReadOleData);
+    // The same from a stream of records, from its start.
+    bool ReadOLERecords(QIODevice* objdata);
+    bool SaveRTFOLE(QIODevice* outs, bool AsHex) const;
+    bool LoadOLEBinary(QIODevice* data);
+    bool SaveOLEBinary(TWPObjectOutput* Writer, bool AsHex) const;
+    // Takes data (set to nullptr): a stream of the same class name is
+    // replaced, else the stream is appended.
+    void AddOLEStream(const QString& objclassname, std::unique_ptr<TWPMemoryStream>& data);
+    // The first stream of that class name, rewound, or nullptr.
+    TWPMemoryStream* GetOLEData(const QString& objclassname) const;
+    void DeleteOLEData(const QString& objclassname);
+    void ClearOLEStreams();
+    int32_t OLEStreamCount() const { return int32_t(FOLEStreams.size()); }
+    QString OLEStreamName(int32_t i) const;
+
+    // ------------------------------------------------------------------
+    // Virtual operations with the base class's behaviour.
+    virtual void BeforeLoadVCL() {}
     // The extension of the current data.
     virtual QString CurrentExt() const { return QStringLiteral("???"); }
+    virtual void BeforeSaveVCL() {}
+    virtual void AfterSaveVCL() {}
     virtual bool IsBitmap() const { return false; }
+    // Objects that hold their own text return it.
+    virtual TWPRTFDataBlock* GetRTFDataBlock() const { return nullptr; }
+    virtual int32_t GetMinHeight(int32_t def) const { return def; }
+    virtual int32_t GetMinWidth(int32_t def) const { return def; }
+    // Drops the graphic.
+    virtual void Clear() { SetGraphic(nullptr); }
+    virtual TWPObjectStates GetState() const { return {}; }
+    // Scales WidthTW x HeightTW (or the content size) down into w x h,
+    // keeping the proportions.
+    virtual void ScaleWH(int32_t w, int32_t h, bool UseContentsSize);
+    virtual QString WritePlaceHolderStr() const { return QString(); }
+    virtual bool NeedTempBitmapStretchDraw() const { return false; }
+    virtual void Compress() {}
+    virtual void CompressOnTheFly(int32_t Format, bool AlsoWMF) { (void)Format, (void)AlsoWMF; }
+    // 101 = width, 102 = height when the manager passes them.
+    virtual void SetObjProp(int32_t id, int32_t Value) { (void)id, (void)Value; }
+    virtual int32_t GetObjProp(int32_t id) const {
+        (void)id;
+        return 0;
+    }
     virtual TVerboraInplaceEditorAbstractBase* InplaceEditor(const QString& InplaceClass) {
         (void)InplaceClass;
         return nullptr;
     }
+    virtual bool HasGPPImage(TWPObject*& obj) {
+        obj = nullptr;
+        return false;
+    }
+    virtual bool LoadHTTPFromThread(TWPObject* obj, TWPDocumentLink* RTFData, const QString& url,
+                                    bool threaded) {
+        (void)obj, (void)RTFData, (void)url, (void)threaded;
+        return false;
+    }
+    virtual bool GetDefaultWH(int32_t& w, int32_t& h) {
+        (void)w, (void)h;
+        return false;
+    }
+    virtual bool IsEmpty() const { return false; }
     virtual bool ClearSubImages() { return false; }
     // Takes SubObj; the base class has no sub-images and frees it.
     virtual bool AddSubImage(const QString& Name, std::unique_ptr<TWPObject> SubObj) {
@@ -125,26 +322,91 @@ public:
         SubObj.reset();
         return false;
     }
+    // Lets go of the editor engine's drawing rectangle.
+    virtual bool MayFree();
     virtual void AssignBitmap(const QImage& Source) { (void)Source; }
-    // The size of the content in twips; 0 x 0 without content.
-    virtual void GetContentsWH(int32_t& w, int32_t& h, bool phys) {
-        (void)phys;
-        w = 0;
-        h = 0;
-    }
+    // The size of the content in twips; 0 x 0 without content. Unless phys,
+    // a content larger than the page's text area is shrunk to fit it.
+    virtual void GetContentsWH(int32_t& w, int32_t& h, bool phys);
+    // The graphic's size in pixels.
+    virtual void GetContentsWHPix(int32_t& w, int32_t& h) const;
     int32_t ContentsWidth();
     int32_t ContentsHeight();
+    virtual bool Edit() { return false; }
+    virtual bool HandleClickEvent(int32_t x, int32_t y, TWPTextObj* parent_txtobj) {
+        (void)x, (void)y, (void)parent_txtobj;
+        return false;
+    }
+    virtual bool SelectAll() { return false; }
+    virtual bool IsAnimated() const { return false; }
+    virtual bool IsTransparent() const { return FTransparent; }
+
+    // ------------------------------------------------------------------
+    // Painting (wp_object_paint.cpp)
+    // Draws the graphic stretched into BoundCanvas.
+    virtual void Paint(kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas,
+                       TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode);
+    // Paints the object as the background of a paragraph or cell.
+    virtual void PaintAsBackground(kesto::platform::Canvas* toCanvas, QRect BoundCanvas,
+                                   int32_t offx, int32_t offy, TParagraph* ParentPar,
+                                   TWPBackgroundImageModeSet BackgroundImageMode,
+                                   TWPTextObjectPaintModes PaintMode, int32_t xres, int32_t yres,
+                                   const TWPVirtPageLines* RTFpage, int32_t LineNr, bool IsCell);
+    virtual bool RefreshPaint(kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas) {
+        (void)toCanvas, (void)BoundCanvas;
+        return false;
+    }
+    // Through the engine-wide painter, remembering the resolution and the
+    // engine while it runs.
+    virtual void PaintEx(kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas,
+                         TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode, int32_t xres,
+                         int32_t yres, TWPRTFEngineBasis* Memo);
+    virtual void Select(bool yes) { _AllowFrame = yes; }
+
+    virtual bool CanSaveAsRTF(TWPTextObj* Ref, bool& AllowBinary) {
+        (void)Ref, (void)AllowBinary;
+        return false;
+    }
+    virtual bool SelectEditMode(void* ParentWindow, int32_t X, int32_t Y, int32_t W, int32_t H,
+                                void*& EditControl) {
+        (void)ParentWindow, (void)X, (void)Y, (void)W, (void)H;
+        EditControl = nullptr;
+        return false;
+    }
+    virtual bool CloseEditMode(bool DontSave, void*& EditControl) {
+        (void)DontSave, (void)EditControl;
+        return false;
+    }
+
+    // ------------------------------------------------------------------
+    // Loading and saving the data
     virtual bool LoadFromStream(QIODevice* Source) {
         (void)Source;
         return false;
     }
+    // The 8-bit string as a stream.
+    virtual bool LoadFromString(const QByteArray& Source);
+    // Takes the extension from the name; a missing file gives false. A
+    // zero size becomes the content size.
+    virtual bool LoadFromFile(const QString& FileName);
     virtual bool SaveToStream(QIODevice* Dest) const {
         (void)Dest;
         return false;
     }
-    // Lets go of the editor engine's drawing rectangle.
-    virtual bool MayFree();
-    virtual void BeforeLoadVCL() {}
+    // The name of the file written, empty when nothing was saved.
+    virtual QString SaveToFile(const QString& path, const QString& FileName,
+                               const QString& RenameFormatString, bool Compress,
+                               QIODevice* DestStream) {
+        (void)path, (void)FileName, (void)RenameFormatString, (void)Compress, (void)DestStream;
+        return QString();
+    }
+    QString SaveToFile(const QString& FileName);
+    bool LoadFromHTML() { return false; }
+    bool SaveToHTML() { return false; }
+    // Whether Ext (any case) occurs in the object's file extension.
+    virtual bool DataIs(const QString& Ext) const;
+    virtual const uint8_t* DataPtr() const { return nullptr; }
+    virtual int64_t DataLen() const { return 0; }
     // Called when the object's data and properties have been read.
     virtual void Loaded() {}
 
@@ -154,24 +416,61 @@ protected:
     virtual std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const {
         return std::make_unique<TWPObject>(RTFData);
     }
+    virtual const QImage* GetGraphic() const;
+    // nullptr drops the graphic (and makes no holder).
+    virtual void SetGraphic(const QImage* value);
+    // Text properties a class publishes beyond the base's, in their stream
+    // order: written when not empty, read back by name.
+    virtual std::vector<std::pair<const char*, QString*>> MoreTextProperties() { return {}; }
+    virtual bool GetTransparent() const { return FTransparent; }
+    virtual void SetTransparentValue(bool value) { FTransparent = value; }
+    // The object data of an object stream after its four-byte extension:
+    // loads it or, for a linked object, asks the document (shared by
+    // LoadVCL and ReadObjectStream).
+    void LoadStreamData(QIODevice* data);
 
 private:
+    friend std::unique_ptr<TWPObject> ReadObjectStream(TWPDocumentLink*, QIODevice*, int32_t&,
+                                                       QString&, int32_t&, int32_t&);
     TWPDocumentLink* FDataCollection = nullptr;
     TWPReferencedObjectOwner* FOwnedBy = nullptr;
     TWPObjectDrawHost* FUsedInMemo = nullptr;
+    TWPRTFEngineBasis* FPaintingMemo = nullptr;
+    std::vector<std::pair<QString, std::unique_ptr<TWPMemoryStream>>> FOLEStreams;
+    std::unique_ptr<QImage> FPicture;
+    std::unique_ptr<kesto::platform::StringList> FShapeParam;
+    QString FComponentName;
     QString FStreamName;
     QString FCreatedForClassName;
     QString FFileExtension;
+    QString FFileName;
+    QString FURL;
+    QString FLocationURL;
     QString FExtraString;
     QString FObjName;
     int32_t FObjTag = 0;
     int32_t FWidthTW = 0;
     int32_t FHeightTW = 0;
+    int32_t FCanvasXRes = 96;
+    int32_t FCanvasYRes = 96;
+    int32_t fRotation = 0;
     QString FCustomHTMLWriteAttribute;
     TWPObjectWriteRTFMode FWriteRTFMode = wobAutomatic;
+    TWPTextObjectPaintOptions FPaintOptions;
     bool FUsePageWidth = false;
+    bool FTransparent = false;
     bool FLoadStreamDone = false;
     bool FOnLoadStreamActive = false;
+    bool FSavingBinary = false;
+    bool _AllowFrame = false;
 };
+
+// Re-creates an object from an object stream (the class named in its
+// header, with the published properties and the data); tag, name and size
+// come back through the outputs. nullptr for a stream without header, a
+// class nobody registers, or any failure.
+std::unique_ptr<TWPObject> ReadObjectStream(TWPDocumentLink* RTFData, QIODevice* stream,
+                                            int32_t& ObjTag, QString& objname, int32_t& w,
+                                            int32_t& h);
 
 } // namespace verbora

@@ -2,6 +2,7 @@
 // binary component stream form, and reading an object stream.
 #include "engine/model/document_link.h"
 #include "engine/model/wp_object.h"
+#include "engine/model/wp_object_kinds.h"
 #include "platform/codepage.h"
 
 #include <QIODevice>
@@ -295,7 +296,7 @@ void TWPObject::WriteProperties(QIODevice* stream) const {
     if (!stream) return;
     QByteArray out(kSignature);
     PutShortString(out, ToCp1252(ClassName()));
-    PutShortString(out, QByteArray()); // the component has no name of its own
+    PutShortString(out, ToCp1252(FComponentName));
     if (!FCustomHTMLWriteAttribute.isEmpty()) {
         PutProperty(out, "CustomHTMLWriteAttribute");
         PutText(out, FCustomHTMLWriteAttribute);
@@ -319,6 +320,11 @@ void TWPObject::WriteProperties(QIODevice* stream) const {
     if (FUsePageWidth) {
         PutProperty(out, "UsePageWidth");
         out.append(char(vaTrue));
+    }
+    for (const auto& [name, value] : const_cast<TWPObject*>(this)->MoreTextProperties()) {
+        if (value->isEmpty()) continue;
+        PutProperty(out, name);
+        PutText(out, *value);
     }
     out.append('\0'); // end of the properties
     out.append('\0'); // no child components
@@ -345,6 +351,7 @@ bool TWPObject::ReadProperties(QIODevice* stream) {
             if ((b & 0x02) && (!r.U8(t) || !r.Integer(t, childPos))) return;
         }
         if (!r.ShortString(cls) || !r.ShortString(compName)) return;
+        FComponentName = FromCp1252(compName);
         for (;;) {
             QByteArray name;
             uint8_t type = 0;
@@ -383,7 +390,13 @@ bool TWPObject::ReadProperties(QIODevice* stream) {
             } else if (key == "usepagewidth" && (type == vaTrue || type == vaFalse)) {
                 FUsePageWidth = type == vaTrue;
             } else {
-                ok = r.SkipValue(type, 0);
+                QString* target = nullptr;
+                for (const auto& [more, value] : MoreTextProperties())
+                    if (key == QByteArray(more).toLower()) target = value;
+                if (target && type != vaIdent && r.Text(type, text))
+                    *target = text;
+                else
+                    ok = r.SkipValue(type, 0);
             }
             if (!ok) return;
         }
@@ -394,6 +407,67 @@ bool TWPObject::ReadProperties(QIODevice* stream) {
     return true;
 }
 
+namespace {
+// The extension field of an object stream: up to three ANSI characters,
+// zero-terminated and zero-filled in four bytes.
+constexpr int kExtensionFieldSize = 4;
+constexpr char kHorzLineClass[] = "TWPOHorzLine";
+
+QString ReadExtensionField(QIODevice* data) {
+    QByteArray ext = data->read(kExtensionFieldSize);
+    const qsizetype zero = ext.indexOf('\0');
+    if (zero >= 0) ext.truncate(zero);
+    return FromCp1252(ext.left(3));
+}
+
+// Clears a flag when it goes out of scope, also by an exception.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~FlagGuard() { FFlag = false; }
+
+private:
+    bool& FFlag;
+};
+} // namespace
+
+void TWPObject::SaveVCL(QIODevice* data, bool AlwaysEmbed) {
+    BeforeSaveVCL();
+    if (!data) return;
+    WriteClassNameHeader(ClassName(), data);
+    WriteProperties(data);
+    const bool ignoreNames = FDataCollection && FDataCollection->IgnoreObjStreamNames();
+    QByteArray ext(kExtensionFieldSize, '\0');
+    if (FStreamName.isEmpty() || ignoreNames || AlwaysEmbed) {
+        FFileExtension = CurrentExt();
+        const QByteArray ansi = ToCp1252(FFileExtension).left(3);
+        ext.replace(0, ansi.size(), ansi);
+        data->write(ext);
+        FlagGuard saving(FSavingBinary);
+        SaveToStream(data);
+    } else {
+        data->write(ext); // a linked object: its data stays outside
+    }
+    AfterSaveVCL();
+}
+
+void TWPObject::LoadStreamData(QIODevice* data) {
+    if (!FileExtension().isEmpty()) {
+        LoadFromStream(data);
+        FLoadStreamDone = true;
+    } else if (!FStreamName.isEmpty()) {
+        if (FDataCollection && FDataCollection->IgnoreObjStreamNames()) {
+            FLoadStreamDone = true;
+        } else if (!FLoadStreamDone && FDataCollection && !FOnLoadStreamActive) {
+            // Guards against the handler loading this object again.
+            FlagGuard active(FOnLoadStreamActive);
+            FDataCollection->TextObjectLoadStream(this, FStreamName, FLoadStreamDone);
+        }
+    } else {
+        FLoadStreamDone = true;
+    }
+}
+
 void TWPObject::LoadVCL(QIODevice* data, bool CreateNewName) {
     BeforeLoadVCL();
     if (!data) return;
@@ -401,33 +475,54 @@ void TWPObject::LoadVCL(QIODevice* data, bool CreateNewName) {
     const QString cls = ReadClassNameHeader(data);
     if (!cls.isEmpty() && cls.compare(ClassName(), Qt::CaseInsensitive) == 0) {
         ReadProperties(data);
-        QByteArray ext = data->read(4);
-        const qsizetype zero = ext.indexOf('\0');
-        if (zero >= 0) ext.truncate(zero);
-        FFileExtension = FromCp1252(ext.left(3));
+        FFileExtension = ReadExtensionField(data);
     } else {
         data->seek(0);
     }
     if (CreateNewName) MakeUniqueName();
-    if (!FileExtension().isEmpty()) {
-        LoadFromStream(data);
-        FLoadStreamDone = true;
-    } else if (!FStreamName.isEmpty()) {
-        if (!FLoadStreamDone && FDataCollection && !FOnLoadStreamActive) {
-            // Guards against the handler loading this object again.
-            FOnLoadStreamActive = true;
-            try {
-                FDataCollection->TextObjectLoadStream(this, FStreamName, FLoadStreamDone);
-            } catch (...) {
-                FOnLoadStreamActive = false;
-                throw;
-            }
-            FOnLoadStreamActive = false;
-        }
-    } else {
-        FLoadStreamDone = true;
-    }
+    LoadStreamData(data);
     Loaded();
+}
+
+std::unique_ptr<TWPObject> ReadObjectStream(TWPDocumentLink* RTFData, QIODevice* stream,
+                                            int32_t& ObjTag, QString& objname, int32_t& w,
+                                            int32_t& h) {
+    if (!stream) return nullptr;
+    std::unique_ptr<TWPObject> obj;
+    try {
+        stream->seek(0);
+        const QString cls = ReadClassNameHeader(stream);
+        if (cls.isEmpty()) return nullptr;
+        if (cls.compare(QLatin1String(kHorzLineClass), Qt::CaseInsensitive) == 0) {
+            auto dummy = std::make_unique<TWPODummyObject>(RTFData);
+            dummy->SetComponentName(QString::fromLatin1(kHorzLineClass));
+            return dummy;
+        }
+        if (!RTFData) return nullptr;
+        obj = RTFData->CreateObjectForExtension(cls);
+        if (!obj) {
+            // Streams of image classes that are registered under their
+            // data's extension only.
+            static const std::pair<const char*, const char*> retries[] = {
+                {"TWPOJpgImage", "JPEG"}, {"TWPOGifImage", "GIF"}, {"TWPOPngImage", "PNG"}};
+            for (const auto& [name, ext] : retries)
+                if (cls.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    obj = RTFData->CreateObjectForExtension(QString::fromLatin1(ext));
+        }
+        if (!obj) return nullptr;
+        obj->FDataCollection = RTFData;
+        obj->ReadProperties(stream);
+        ObjTag = obj->FObjTag;
+        objname = obj->FObjName;
+        w = obj->FWidthTW;
+        h = obj->FHeightTW;
+        obj->FFileExtension = ReadExtensionField(stream);
+        obj->LoadStreamData(stream);
+        obj->Loaded();
+        return obj;
+    } catch (...) {
+        return nullptr; // the object made so far goes with obj
+    }
 }
 
 void TWPObject::MakeUniqueName() {

@@ -224,8 +224,8 @@ TEST_F(DocumentHooks, PageGeometryOfSections) {
 TEST_F(DocumentHooks, DataKeptOutsideTheDocument) {
     TestImage object(&doc);
     QString asked;
-    doc.OnTextObjectLoadStream = [&](TWPRTFDataCollectionBase*, const QString& name, TWPObject* o,
-                                     bool& done) {
+    doc.OnTextObjectLoadStream = [&](TWPObject* o, const QString& name,
+                                     TWPRTFDataCollectionBase::TWPObjectStreamState, bool& done) {
         asked = name;
         done = o == &object;
     };
@@ -233,7 +233,7 @@ TEST_F(DocumentHooks, DataKeptOutsideTheDocument) {
     doc.TextObjectLoadStream(&object, QStringLiteral("bild1"), done);
     EXPECT_TRUE(done);
     EXPECT_EQ(asked, QStringLiteral("bild1"));
-    doc.WPIgnoreObjStreamNames = true;
+    doc.FWPIgnoreObjStreamNames = true;
     asked.clear();
     done = false;
     doc.TextObjectLoadStream(&object, QStringLiteral("bild2"), done);

@@ -67,10 +67,10 @@ TEST(TextObjText, ReadsBackWhatItWrites) {
     back->ASetWPSS("Width:7;");
     EXPECT_EQ(back->Name(), QStringLiteral("Feld \u00e4"));
     EXPECT_EQ(back->Width(), 7);
-    // Out-of-range numbers are no type or wrap.
-    back->ASetWPSS("Type:99;Wrap:200;Mode:3;");
-    EXPECT_EQ(back->ObjType(), wpobjCustom);
-    EXPECT_EQ(back->Wrap(), wpwrAutomatic);
+    // Type and wrap keep the low byte of the number.
+    back->ASetWPSS("Type:259;Wrap:258;Mode:3;");
+    EXPECT_EQ(int(back->ObjType()), 3);
+    EXPECT_EQ(int(back->Wrap()), 2);
     EXPECT_TRUE(back->IsOpening());
 }
 

@@ -1,0 +1,1 @@
+kesto_bench(wp_object DEPS verbora_document)

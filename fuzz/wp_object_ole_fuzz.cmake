@@ -1,0 +1,1 @@
+kesto_fuzzer(wp_object_ole DEPS verbora_model)
