@@ -451,6 +451,9 @@ public:
     void AddDrawRect(std::unique_ptr<TWPDrawRect> aRect, TWPObject* obj);
     void RemoveDrawRect(TWPObject* obj) override;
     void ClearDrawRects(bool pause);
+    // Repaints the animated objects at their rectangles shifted by (x, Y);
+    // whether there was any.
+    virtual bool RefreshAniImages(kesto::platform::Canvas* toCanvas, int32_t x, int32_t Y);
     int32_t DrawRectCount() const { return int32_t(FDrawRects.size()); }
 
     TWPCheckProtectedEvent FOnCheckProtection;

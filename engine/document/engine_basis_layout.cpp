@@ -27,9 +27,10 @@ void TWPRTFEngineBasis::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph*
     (void)from_pos, (void)to_pos;
     if (!par) return;
     if (_CallOnPreparePaintForAllPars) par->prop.insert(paprMustInit);
-    // The document does not tell hand edits apart yet: both paint-time
-    // strategies mark the paragraph.
-    if (FSpellCheckStrategie == wpspCheckInPaint || FSpellCheckStrategie == wpspCheckInInitAndPaint)
+    // Checking at init and at paint: once the user edits, init alone keeps up.
+    const bool editedByHand = HasData() && RTFData()->_TextWasManuallyEdited;
+    if (FSpellCheckStrategie == wpspCheckInPaint ||
+        (FSpellCheckStrategie == wpspCheckInInitAndPaint && !editedByHand))
         par->prop.insert(paprNeedSpellCheckBeforePaint);
     if (_InternBeforeInitializePar)
         _InternBeforeInitializePar(FHostControl, this, RTFDataBlock, par);
@@ -207,6 +208,17 @@ void TWPRTFEngineBasis::RemoveDrawRect(TWPObject* obj) {
         if (obj) obj->SetUsedInMemo(nullptr);
         FDrawRects.erase(FDrawRects.begin() + std::ptrdiff_t(i));
     }
+}
+
+bool TWPRTFEngineBasis::RefreshAniImages(kesto::platform::Canvas* toCanvas, int32_t x, int32_t Y) {
+    if (!toCanvas) return false;
+    bool any = false;
+    for (auto& r : FDrawRects) {
+        if (!r->obj) continue;
+        any = true;
+        r->obj->RefreshPaint(toCanvas, r->r.translated(x, Y));
+    }
+    return any;
 }
 
 void TWPRTFEngineBasis::ClearDrawRects(bool pause) {

@@ -6,6 +6,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph_list.h"
+#include "platform/graphics/recording_canvas.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -603,4 +604,55 @@ TEST(EngineBasis, SetEnvironmentMakesADocumentOfTheEngineWideClass) {
     CountingEngine plain;
     plain.SetEnvironment(nullptr);
     EXPECT_FALSE(plain.HasData());
+}
+
+// Checking at init and at paint marks paragraphs for the paint-time check
+// only until the user edits the document; checking at paint always does.
+TEST(EngineBasis, PaintTimeSpellCheckFollowsHandEdits) {
+    struct Case {
+        TWPSpellCheckStrategie strategy;
+        bool edited;
+        bool marked;
+    } cases[] = {
+        {wpspCheckInInit, false, false},         {wpspCheckInPaint, false, true},
+        {wpspCheckInPaint, true, true},          {wpspCheckInInitAndPaint, false, true},
+        {wpspCheckInInitAndPaint, true, false},
+    };
+    for (const Case& c : cases) {
+        CountingEngine engine;
+        TWPRTFDataBlock* body = engine.Body();
+        TParagraph* p = body->FirstPar();
+        p->prop.erase(paprNeedSpellCheckBeforePaint);
+        engine.SetSpellCheckStrategie(c.strategy);
+        engine.RTFData()->_TextWasManuallyEdited = c.edited;
+        engine.InitializePar(body, p, 0, 0);
+        EXPECT_EQ(p->prop.contains(paprNeedSpellCheckBeforePaint), c.marked)
+            << int(c.strategy) << " " << c.edited;
+    }
+}
+
+// Animated objects repaint at their rectangles shifted by the offset.
+TEST(EngineBasis, RefreshAniImagesRepaintsEachRectangle) {
+    class Animated : public TWPObject {
+    public:
+        using TWPObject::TWPObject;
+        bool RefreshPaint(kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas) override {
+            Painted.push_back(BoundCanvas);
+            return toCanvas != nullptr;
+        }
+        std::vector<QRect> Painted;
+    };
+    CountingEngine engine;
+    Animated one(engine.RTFData());
+    kesto::platform::RecordingCanvas canvas;
+    EXPECT_FALSE(engine.RefreshAniImages(&canvas, 0, 0)); // nothing drawn yet
+    auto rect = std::make_unique<TWPDrawRect>();
+    rect->r = QRect(10, 20, 30, 40);
+    engine.AddDrawRect(std::move(rect), &one);
+    EXPECT_FALSE(engine.RefreshAniImages(nullptr, 0, 0));
+    EXPECT_TRUE(one.Painted.empty());
+    EXPECT_TRUE(engine.RefreshAniImages(&canvas, 5, -7));
+    ASSERT_EQ(one.Painted.size(), 1u);
+    EXPECT_EQ(one.Painted[0], QRect(15, 13, 30, 40));
+    engine.ClearDrawRects(false);
 }
