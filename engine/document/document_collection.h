@@ -12,6 +12,7 @@
 //   document_startup.cpp     the unit's start-up and shut-down
 #include "engine/document/data_cursor.h"
 #include "engine/document/format_options.h"
+#include "engine/document/text_writer.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -23,6 +24,7 @@
 #include "platform/owned_collection.h"
 #include "platform/string_list.h"
 
+#include <QIODevice>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -37,6 +39,8 @@ class TWPUndoStack;
 class TWPUndoObject;
 class TWPRTFProps;
 class TWPObject;
+class TWPCustomTextReader;
+struct TVerboraReaderWriterClass;
 
 // Engine messages of the document.
 constexpr int32_t WPMSG_Repaint = 1000;
@@ -354,6 +358,34 @@ public:
     int32_t defcolmargin = 0;
     TWPMeasurePageEvent _InternOnMeasurePage_PaintEngine;
     TWPMeasurePageEvent _InternOnMeasurePage;
+
+    // ---------------------------------------------------------------
+    // Loading and saving: reader and writer choice, running a reader
+    // (document_load.cpp)
+    using TWPLoadedTextEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, QIODevice* Stream,
+                           TWPCustomTextReader* Reader, bool OnlyBody,
+                           TWPRTFDataBlock*& LoadedText)>;
+    const TVerboraReaderWriterClass* GetReaderClass(QIODevice* Source,
+                                                    const QString& aTextLoadFormat,
+                                                    const QString& FFileExtension);
+    const TVerboraReaderWriterClass* GetWriterClass(const QString& aTextSaveFormat,
+                                                    const QString& FFileExtension);
+    TWPRTFDataBlock* LoadFromStreamWithReader(QIODevice* Stream, TWPCustomTextReader* Reader,
+                                              bool OnlyBody,
+                                              const TWPLoadedTextEvent& AfterLoadEvent = {});
+    // Loads a stream as the new body.
+    bool LoadFromStream(QIODevice* Source, const QString& FormatName);
+    // Writes a block (nullptr: the unnamed body) in the given format.
+    bool SaveToStream(TWPRTFDataBlock* FDisplayedText, QIODevice* Destination,
+                      const QString& FormatName, const QString& FFileExtension = QString(),
+                      TStoreOptions FStoreOptions = {});
+    std::function<void(TWPRTFDataCollectionBase* Sender, QIODevice* Stream,
+                       TWPCustomTextReader* Reader, bool OnlyBody, bool& Abort)>
+        BeforeLoadFromStream;
+    TWPLoadedTextEvent AfterLoadFromStream;
+    bool _NeedRenumber = false;
+    bool _TextWasManuallyEdited = false;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;

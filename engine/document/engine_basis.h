@@ -3,7 +3,10 @@
 // printers): they hear the document's numbered messages, say whether they
 // show a block, and prepare paragraphs for formatting. The engine classes
 // derive from this.
+#include "engine/document/text_writer.h"
 #include "platform/enum_set.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +17,7 @@ class TWPRTFDataCollectionBase;
 class TWPRTFDataBlock;
 class TParagraph;
 class TWPRTFEngineBasis;
+class TWPCustomTextReader;
 
 // Called before a paragraph is initialised: sender (the engine's host, may
 // be nullptr), the engine, the block and the paragraph.
@@ -72,8 +76,28 @@ public:
     // The control that hosts the engine; the sender of its events.
     void* FHostControl = nullptr;
 
+    // ---------------------------------------------------------------
+    // The document the engine shows, and loading and saving through it with
+    // the engine's default formats (engine_load.cpp)
+    TWPRTFDataCollectionBase* RTFData() const { return FForeignRTFData; }
+    // Binds a document owned elsewhere; the document learns of the engine.
+    void SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData);
+    // Loads the document's new body.
+    virtual bool LoadFromStream(QIODevice* Source, const QString& FormatName);
+    virtual bool SaveToStream(QIODevice* Destination, const QString& FormatName);
+    const QString& TextSaveFormat() const { return FTextSaveFormat; }
+    void SetTextSaveFormat(const QString& value) { FTextSaveFormat = value; }
+    const QString& TextLoadFormat() const { return FTextLoadFormat; }
+    void SetTextLoadFormat(const QString& value) { FTextLoadFormat = value; }
+    TStoreOptions StoreOptions() const { return FStoreOptions; }
+    void SetStoreOptions(TStoreOptions value) { FStoreOptions = value; }
+
 private:
     TWPEditOptionsSet FEditOptions;
+    TWPRTFDataCollectionBase* FForeignRTFData = nullptr;
+    QString FTextSaveFormat = QStringLiteral("AUTO");
+    QString FTextLoadFormat = QStringLiteral("AUTO");
+    TStoreOptions FStoreOptions;
 };
 
 } // namespace verbora

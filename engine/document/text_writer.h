@@ -36,7 +36,12 @@ class TWPObject;
 // ---------------------------------------------------------------------------
 // Writer options from the engine: the two the paragraph walk reads. The
 // engine's full option set takes their place when the engine base lands.
-enum TStoreOption : int { soWriteCellsAsParagraphs, soDontWriteOpenTagsAutsideOfStartPar };
+enum TStoreOption : int {
+    soWriteCellsAsParagraphs,
+    soDontWriteOpenTagsAutsideOfStartPar,
+    // Writers leave out the page size and margins.
+    soNoPageFormatInRTF,
+};
 using TStoreOptions = kesto::platform::EnumSet<TStoreOption>;
 
 enum TWPTextWriterMode : int {
