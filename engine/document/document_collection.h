@@ -12,6 +12,7 @@
 //   document_startup.cpp     the unit's start-up and shut-down
 #include "engine/document/data_cursor.h"
 #include "engine/document/format_options.h"
+#include "engine/document/object_manager.h"
 #include "engine/document/text_writer.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
@@ -387,6 +388,25 @@ public:
     bool _NeedRenumber = false;
     bool _TextWasManuallyEdited = false;
 
+    // ---------------------------------------------------------------
+    // The text-object manager, made on first use (object_manager.cpp)
+    TWPObjectEnv* TextObjects();
+    bool RegisterReferencedObject(TWPObject* object) override;
+
+    // ---------------------------------------------------------------
+    // Walks over all text (document_walks.cpp). Blocks are visited from the
+    // last to the first, paragraphs in Next order; a callback may set
+    // RTFEngineParams.AbortLoop to stop the walk.
+    using TWPOnLoopAllParCallback = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, TParagraph* Par, void* param)>;
+    using TWPOnLoopAllObjCallback =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block,
+                           TParagraph* Par, TWPTextObj* Obj, void* param)>;
+    int32_t LoopAllPar(void* param, const TWPOnLoopAllParCallback& CallBack,
+                       TWPRTFDataBlock* OnlyFromDataBlock = nullptr);
+    int32_t LoopAllObj(void* param, const TWPOnLoopAllObjCallback& CallBack,
+                       TWPRTFDataBlock* OnlyFromDataBlock = nullptr);
+
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;
     void Notify(kesto::platform::CollectionItem* item,
@@ -433,6 +453,8 @@ private:
     bool FStatusTimeValid = false;
     int32_t FTextBoxPadding = 48;
     TWPAbstractRTFDataBlockFormatter* FFormatter = nullptr;
+    // The text-object manager.
+    std::unique_ptr<TWPObjectEnv> FTextObjects;
 };
 
 } // namespace verbora
