@@ -41,7 +41,28 @@ class TWPUndoObject;
 class TWPRTFProps;
 class TWPObject;
 class TWPCustomTextReader;
+class TVerboraInplaceEditorAbstractBase;
 struct TVerboraReaderWriterClass;
+
+// Options of CodeLocate and CodeSelect.
+enum TWPCodeLocateOption : int {
+    wpGlobalSearch,
+    wpStartAtCursorPosition,
+    wpCompareName,
+    wpCompareSource,
+    wpCompareParams,
+    wpCompareObjTag,
+    wpDontCompareObjType,
+};
+using TWPCodeLocateOptions = kesto::platform::EnumSet<TWPCodeLocateOption>;
+// Filters of LoopAllInplaceEditor.
+enum TWPLoopAllInplaceEditorMode : int {
+    wpParAndChildren,
+    wpInThisColumn,
+    wpUseGroupFilter,
+    wpOnlyIfChecked,
+};
+using TWPLoopAllInplaceEditorModes = kesto::platform::EnumSet<TWPLoopAllInplaceEditorMode>;
 
 // Engine messages of the document.
 constexpr int32_t WPMSG_Repaint = 1000;
@@ -406,6 +427,49 @@ public:
                        TWPRTFDataBlock* OnlyFromDataBlock = nullptr);
     int32_t LoopAllObj(void* param, const TWPOnLoopAllObjCallback& CallBack,
                        TWPRTFDataBlock* OnlyFromDataBlock = nullptr);
+    using TWPOnLoopInplaceEditorCallback = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, TParagraph* Par,
+        TWPTextObj* Obj, int32_t posinpar, TVerboraInplaceEditorAbstractBase* Editor,
+        void* param)>;
+    int32_t LoopAllInplaceEditor(void* param, bool ParInplace, bool ObjInplace,
+                                 const TWPOnLoopInplaceEditorCallback& CallBack,
+                                 TWPRTFDataBlock* OnlyFromDataBlock = nullptr,
+                                 TParagraph* OnlyFromParagraph = nullptr,
+                                 TWPLoopAllInplaceEditorModes Modes = {},
+                                 int32_t GroupFilter = 0);
+    // Paired code objects (bookmarks, hyperlinks, fields) by type, name,
+    // source, parameters or tag ("name#tag").
+    bool CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar, const QString& aName,
+                    TWPTextObjType Code, TWPTextObjModes CmpModes,
+                    TWPCodeLocateOptions LocateOptions, const QString& CmpStr2 = QString());
+    bool CodeSelect(const QString& aName, TWPTextObjType Code, bool OnlyText, bool StopAtParEnd,
+                    TWPCodeLocateOptions LocateOptions);
+    // Searches across blocks: StartWith first, then the others in order.
+    TParagraph* FindParByName(const QString& Name, TWPRTFDataBlock* StartWith,
+                              bool use_wpat_parname,
+                              std::initializer_list<TWPParagraphType> AndTypeIn,
+                              bool need_props = false);
+    TParagraph* FindTableByName(const QString& Name, TWPRTFDataBlock* StartWith = nullptr);
+    TParagraph* FindParWithText(const QString& findtext, TWPRTFDataBlock* StartWith = nullptr);
+    // Embedded objects of the document.
+    bool VerifyWPObject(const TWPObject* obj) const;
+    bool LocateWPObject(TWPObject*& obj, const QString& FileName) const;
+    void UpdateObjWidths(TWPObject* obj, TWPTextObjModes Mode);
+
+    // ---------------------------------------------------------------
+    // Field calculations (document_calc.cpp)
+    void ListNamesAndCommands(int32_t Mode, kesto::platform::StringList& list);
+    bool RecalcText(bool pars, bool fields);
+    double GetParValue(TParagraph* Par, bool& Ok);
+    double GetLeftParValue(int32_t N);
+    double GetPreviousRowValue(int32_t N);
+    double GetNamedCalcParValue(const QString& vname, int32_t& Count);
+    double GetNamedParValue(const QString& vname, int32_t& Count);
+    double GetNamedCalcParValueOnPage(const QString& vname, int32_t& Count, int32_t OnThisPageNr);
+    std::function<void(TWPRTFDataCollectionBase* Sender, bool& pars, bool& fields)> OnRecalcText;
+    TParagraph* _CurrentCalcPar = nullptr;
+    int32_t _FVarCellCount = 0;
+    bool GetCellValueError = false;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;
