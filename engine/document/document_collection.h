@@ -413,6 +413,7 @@ public:
     // The text-object manager, made on first use (object_manager.cpp)
     TWPObjectEnv* TextObjects();
     bool RegisterReferencedObject(TWPObject* object) override;
+    std::unique_ptr<TWPObject> CreateObjectForExtension(const QString& Name) override;
 
     // ---------------------------------------------------------------
     // Walks over all text (document_walks.cpp). Blocks are visited from the
@@ -470,6 +471,52 @@ public:
     TParagraph* _CurrentCalcPar = nullptr;
     int32_t _FVarCellCount = 0;
     bool GetCellValueError = false;
+
+    // ---------------------------------------------------------------
+    // Inserting loaded text and linked resources (document_insert.cpp,
+    // document_resources.cpp)
+    // Moves the paragraphs of Source into Dest at (DestPar, DestPosInPar);
+    // Source is deleted in every outcome. The paragraph the cursor belongs
+    // in (nullptr: keep it), LastPosInPar its position.
+    TParagraph* InsertRTFData(TWPRTFDataBlock* Source, TWPRTFDataBlock* Dest, TParagraph* DestPar,
+                              int32_t DestPosInPar, int32_t& LastPosInPar, bool SplitDestPar,
+                              bool UseFirstLoadedParProps);
+    // Loaded text into a target that has paragraphs: tables into tables,
+    // single cells, else InsertRTFData. Moves the cursor; Source is deleted.
+    void InsertLoadedText(TWPRTFDataBlock* Source, TWPRTFDataBlock* Dest, TParagraph* P,
+                          int32_t PosInPar, bool SplitPar, bool UseFirstLoadedParProps,
+                          bool DontNestTables);
+    // Loads a stream as the new body, or inserts it at the cursor.
+    bool LoadFromStream(QIODevice* Source, const QString& FormatName, bool InsertText);
+    QByteArray RequestHTTPString(TWPCustomTextReader* Reader, const QString& LoadPath,
+                                 const QString& url);
+    QString HTTPPrepareURL(const QString& url, const QString& LoadPath) const;
+    bool RequestHTTPImage(TWPCustomTextReader* Reader, const QString& LoadPath, const QString& url,
+                          TWPTextObj* TextObject);
+    void PrepareImageforSaving(TWPCustomTextWriter* Writer, TWPTextObj* TextObject,
+                               bool& DontSave, QString& embed_image_name);
+    void DoAfterImageSaving(TWPCustomTextWriter* Writer, TWPTextObj* TextObject);
+    TWPObject* RequestImageObject(TWPCustomTextReader* reader, const QString& loadPath,
+                                  const QString& url) override;
+    using TWPRequestHTTPStringEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                           const QString& LoadPath, const QString& URL, QByteArray& Text,
+                           bool& Ok)>;
+    using TWPRequestHTTPImageEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                           const QString& LoadPath, const QString& URL, TWPTextObj* TextObject,
+                           bool& Ok)>;
+    using TWPPrepareImageEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer,
+                           TWPTextObj* TextObject, bool& DontSave)>;
+    using TWPAfterImageSavingEvent = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer, TWPTextObj* TextObject)>;
+    TWPRequestHTTPStringEvent _InternOnRequestHTTPString, OnRequestHTTPString;
+    TWPRequestHTTPImageEvent _InternOnRequestHTTPImage, OnRequestHTTPImage;
+    TWPPrepareImageEvent _InternOnPrepareImageforSaving, OnPrepareImageforSaving;
+    TWPAfterImageSavingEvent _InternAfterImageSaving, AfterImageSaving;
+    bool InsertTextIntoNewRow = false;
+    bool InsertTextIntoOneCell = false;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;

@@ -150,6 +150,11 @@ TWPRTFDataCollectionBase::LoadFromStreamWithReader(QIODevice* Stream, TWPCustomT
 }
 
 bool TWPRTFDataCollectionBase::LoadFromStream(QIODevice* Source, const QString& FormatName) {
+    return LoadFromStream(Source, FormatName, false);
+}
+
+bool TWPRTFDataCollectionBase::LoadFromStream(QIODevice* Source, const QString& FormatName,
+                                              bool InsertText) {
     if (!FRTFProps) throw EWPException(QString::fromLatin1(WPMsgPropsNotInitialized));
     FBody = nullptr;
     LoadScope scope(this);
@@ -162,7 +167,12 @@ bool TWPRTFDataCollectionBase::LoadFromStream(QIODevice* Source, const QString& 
     reader->SetOptions(FormatName);
 
     TWPRTFDataCursor* cursor = FCursor.get();
-    const bool onlyBody = false;
+    TParagraph* targetPar = cursor->active_paragraph;
+    TWPRTFDataBlock* target = cursor->RTFData();
+    if (!targetPar || !target) InsertText = false;
+    const QString switches = FormatName.toLower() + QLatin1Char(',');
+    const bool onlyBody = InsertText && !switches.contains(QLatin1String("-complete,"));
+    const int32_t targetPos = cursor->active_posinpar;
 
     TransactionStart();
     TWPRTFDataBlock* loaded = nullptr;
@@ -175,6 +185,15 @@ bool TWPRTFDataCollectionBase::LoadFromStream(QIODevice* Source, const QString& 
     if (!loaded) {
         TransactionRollback();
         return false;
+    }
+    if (InsertText) {
+        InsertLoadedText(loaded, target, targetPar, targetPos, false,
+                         switches.contains(QLatin1String("-overwriteparattr,")),
+                         reader->Switches.FOpt_dontnesttable);
+        TransactionCommit(false, true);
+        BroadcastToEngines(WPMSG_LoadFinished, nullptr, nullptr);
+        FBody = nullptr;
+        return true;
     }
     if (TWPRTFDataBlock* old = Find(wpIsBody, wpraOnAllPages, QString(), 0)) {
         if (cursor->RTFData() == old) cursor->SetRTFData(nullptr);

@@ -1,7 +1,9 @@
 #include "engine/document/object_manager.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/environment.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_object.h"
 
@@ -23,6 +25,13 @@ bool TWPRTFDataCollectionBase::RegisterReferencedObject(TWPObject* object) {
     if (object->OwnedBy()) return true;
     FRTFProps->AddReferencedObject(object);
     return true;
+}
+
+std::unique_ptr<TWPObject> TWPRTFDataCollectionBase::CreateObjectForExtension(
+    const QString& Name) {
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    const TWPObjectClass* cls = env ? env->GetWPObjectForExtension(this, Name) : nullptr;
+    return cls && cls->Create ? cls->Create(this) : nullptr;
 }
 
 // ---------------------------------------------------------------------
