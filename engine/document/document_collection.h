@@ -486,8 +486,15 @@ public:
     void InsertLoadedText(TWPRTFDataBlock* Source, TWPRTFDataBlock* Dest, TParagraph* P,
                           int32_t PosInPar, bool SplitPar, bool UseFirstLoadedParProps,
                           bool DontNestTables);
-    // Loads a stream as the new body, or inserts it at the cursor.
+    // Loads a stream as the new body, or inserts it at the cursor; a format
+    // string with a location prefix ("B:name=RTF") replaces the location's
+    // text.
     bool LoadFromStream(QIODevice* Source, const QString& FormatName, bool InsertText);
+    // Resolves a location prefix: 0 without one, else the position after
+    // which the real format string begins; a missing start or end
+    // paragraph means the location was not found.
+    int32_t CodeLocatePair(const QString& FormatName, TParagraph*& spar, TParagraph*& epar,
+                           int32_t& spos, int32_t& epos, bool global);
     QByteArray RequestHTTPString(TWPCustomTextReader* Reader, const QString& LoadPath,
                                  const QString& url);
     QString HTTPPrepareURL(const QString& url, const QString& LoadPath) const;

@@ -149,6 +149,116 @@ TWPRTFDataCollectionBase::LoadFromStreamWithReader(QIODevice* Stream, TWPCustomT
     return block;
 }
 
+int32_t TWPRTFDataCollectionBase::CodeLocatePair(const QString& FormatName, TParagraph*& spar,
+                                                 TParagraph*& epar, int32_t& spos, int32_t& epos,
+                                                 bool global) {
+    spar = epar = nullptr;
+    spos = epos = 0;
+    if (FormatName.size() < 2 || FormatName.at(1) != QLatin1Char(':')) return 0;
+    const QChar kind = FormatName.at(0);
+    const int eq = FormatName.indexOf(QLatin1Char('='));
+    const int32_t result = eq >= 0 ? eq : int32_t(FormatName.size());
+    const QString name = FormatName.mid(2, result - 2);
+    if (kind == QLatin1Char('@')) {
+        TParagraph* par =
+            FindParByName(name, nullptr, true,
+                          {wpIsSTDPar, wpIsHTML_DIV, wpIsHTML_LI, wpIsHTML_CODE, wpIsXMLTag,
+                           wpIsXMLComment, wpIsTable, wpIsTableRow, wpIsXMLTopLevel,
+                           wpIsXMLSubLevel, wpIsXMLDataLevel, wpIsReportGroup, wpIsReportHeaderBand,
+                           wpIsReportDataBand, wpIsReportFooterBand, wpIsHTML_UOL, wpIsTextBoxPar});
+        if (!par) return result;
+        if (par->ParagraphType() == wpIsTextBoxPar && par->ChildPar()) {
+            spar = par->ChildPar();
+            epar = par->LastInnerChild();
+        } else {
+            spar = epar = par;
+        }
+        epos = epar ? epar->CharCount : 0;
+        return result;
+    }
+    TWPTextObjType type;
+    switch (kind.toUpper().toLatin1()) {
+    case 'B':
+        type = wpobjBookmark;
+        break;
+    case 'C':
+        type = wpobjCustom;
+        break;
+    case 'F':
+        type = wpobjMergeField;
+        break;
+    case 'H':
+        type = wpobjHyperlink;
+        break;
+    case 'P':
+        type = wpobjTextProtection;
+        break;
+    case 'S':
+        type = wpobjSPANStyle;
+        break;
+    default:
+        return 0;
+    }
+    TWPCodeLocateOptions options{kind.isUpper() ? wpCompareSource : wpCompareName};
+    if (global) options.insert(wpGlobalSearch);
+    TParagraph* par = nullptr;
+    int32_t pos = 0;
+    if (!CodeLocate(par, pos, name, type, TWPTextObjModes{wpobjIsOpening}, options)) return result;
+    TWPTextObj* open = par->GetObjectRef(pos);
+    int32_t closePos = 0;
+    TParagraph* closePar = open ? open->GetEndTag(nullptr, closePos) : nullptr;
+    if (!closePar) return result;
+    spar = par;
+    spos = pos + 1;
+    epar = closePar;
+    epos = closePos;
+    return result;
+}
+
+namespace {
+// The insertion point a location prefix gives a load: its text removed, or
+// a container's content replaced by one empty paragraph.
+struct Location {
+    TParagraph* Par = nullptr;
+    int32_t Pos = 0;
+    bool Missing = false;
+};
+
+Location PrepareLocation(TWPRTFDataCollectionBase* doc, QString& format) {
+    Location loc;
+    TParagraph *sp = nullptr, *ep = nullptr;
+    int32_t spos = 0, epos = 0;
+    const int32_t cut = doc->CodeLocatePair(format, sp, ep, spos, epos, true);
+    if (cut <= 0) return loc;
+    format = format.mid(cut + 1);
+    if (!sp || !ep) {
+        loc.Missing = true;
+        return loc;
+    }
+    TParagraph* container = sp->ParentPar();
+    const bool wholeContainer =
+        container &&
+        (container->ParagraphType() == wpIsTextBoxPar || container->prop.contains(paprIsTable)) &&
+        container->ChildPar() == sp && container->LastInnerChild() == ep && spos == 0 &&
+        epos >= ep->CharCount;
+    if (wholeContainer) {
+        while (TParagraph* c = container->ChildPar())
+            c->DeleteParagraph();
+        loc.Par = container->AppendChild();
+        loc.Pos = 0;
+    } else if (sp == ep) {
+        if (epos > spos) sp->DeleteChars(spos, epos - spos);
+        loc.Par = sp;
+        loc.Pos = spos;
+    } else {
+        // Ranges over several paragraphs are cleared by the cursor's
+        // editing, which this load does not reach.
+        loc.Missing = true;
+    }
+    return loc;
+}
+} // namespace
+
 bool TWPRTFDataCollectionBase::LoadFromStream(QIODevice* Source, const QString& FormatName) {
     return LoadFromStream(Source, FormatName, false);
 }
@@ -158,21 +268,30 @@ bool TWPRTFDataCollectionBase::LoadFromStream(QIODevice* Source, const QString& 
     if (!FRTFProps) throw EWPException(QString::fromLatin1(WPMsgPropsNotInitialized));
     FBody = nullptr;
     LoadScope scope(this);
-    const TVerboraReaderWriterClass* cls = GetReaderClass(Source, FormatName, QString());
+    QString format = FormatName;
+    const Location location = PrepareLocation(this, format);
+    if (location.Missing) return false;
+    const TVerboraReaderWriterClass* cls = GetReaderClass(Source, format, QString());
     if (!cls) throw kesto::platform::EWPNoReaderClassFound(QString::fromLatin1(WPMsgNoReaderClass));
     std::unique_ptr<TVerboraReaderWriter> made = cls->Create(this);
     auto* reader = dynamic_cast<TWPCustomTextReader*>(made.get());
     if (!reader)
         throw kesto::platform::EWPNoReaderClassFound(QString::fromLatin1(WPMsgNoReaderClass));
-    reader->SetOptions(FormatName);
+    reader->SetOptions(format);
 
     TWPRTFDataCursor* cursor = FCursor.get();
     TParagraph* targetPar = cursor->active_paragraph;
     TWPRTFDataBlock* target = cursor->RTFData();
+    int32_t targetPos = cursor->active_posinpar;
+    if (location.Par) {
+        targetPar = location.Par;
+        targetPos = location.Pos;
+        target = targetPar->RTFDataBlock();
+        InsertText = true;
+    }
     if (!targetPar || !target) InsertText = false;
-    const QString switches = FormatName.toLower() + QLatin1Char(',');
+    const QString switches = format.toLower() + QLatin1Char(',');
     const bool onlyBody = InsertText && !switches.contains(QLatin1String("-complete,"));
-    const int32_t targetPos = cursor->active_posinpar;
 
     TransactionStart();
     TWPRTFDataBlock* loaded = nullptr;

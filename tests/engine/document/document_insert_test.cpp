@@ -220,5 +220,56 @@ TEST_F(InsertTest, LoadingInsertsAtTheCursor) {
     EXPECT_EQ(doc.Cursor()->active_posinpar, 1);
 }
 
+// Characters with object slots shown as "<" and ">".
+QString Chars(TParagraph* p) {
+    QString s;
+    for (int32_t i = 0; i < p->CharCount; ++i) {
+        const char16_t c = p->CharItem[size_t(i)];
+        s += c == 2 ? QChar('<') : c == 3 ? QChar('>') : QChar(c);
+    }
+    return s;
+}
+
+TEST_F(InsertTest, LoadingIntoALocationReplacesItsText) {
+    LinesFormatScope formats;
+    struct Case {
+        const char* format;
+        bool loaded;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"b:mark", true, "Intro <new> end|Named"},
+        {"B:src=LINES", true, "Intro <new> end|Named"},
+        {"b:nosuch", false, "Intro <old> end|Named"},
+        {"@:calc", true, "Intro <old> end|new"},
+        {"@:nosuch=LINES", false, "Intro <old> end|Named"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        body->Clear(true);
+        TParagraph* p = Body({"Intro "});
+        TWPTextObj* open = p->AppendNewObject(wpobjBookmark, true, false, 0);
+        p->Append("old");
+        TWPTextObj* close = p->AppendNewObject(wpobjBookmark, true, true, 0);
+        p->Append(" end");
+        for (TWPTextObj* o : {open, close}) {
+            o->SetName("mark");
+            o->SetSource("src");
+            o->SetTag(5);
+        }
+        TParagraph* q = body->AppendNewPar(true);
+        q->SetText("Named");
+        q->SetStringProperty(WPAT_PAR_NAME, "calc");
+        QByteArray data("#LINES\nnew\n");
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(doc.LoadFromStream(&buffer, c.format, false), c.loaded);
+        QStringList got;
+        for (TParagraph* x = body->_FFirstPar(); x; x = x->NextPar())
+            got << Chars(x);
+        EXPECT_EQ(got.join('|'), c.expected);
+    }
+}
+
 } // namespace
 } // namespace verbora
