@@ -32,9 +32,12 @@ bool IsWebUrl(const QString& s) {
     return StartsWithCI(s, "http://") || StartsWithCI(s, "https://");
 }
 
-// Everything up to kMaxLinkedResourceSize bytes the service delivers for
-// the URL; empty when it fails.
 QByteArray FetchFromService(const QString& url) {
+    return WPFetchLinkedResource(url);
+}
+} // namespace
+
+QByteArray WPFetchLinkedResource(const QString& url) {
     TWPHTTPAccessService& service = WPHTTPAccessService();
     if (!service.Installed()) return {};
     void* handle = service.Open(QStringLiteral("Kesto"));
@@ -52,7 +55,6 @@ QByteArray FetchFromService(const QString& url) {
     service.Close(handle);
     return data;
 }
-} // namespace
 
 QString WPStripCssUrl(const QString& url) {
     QString s = url.trimmed();

@@ -22,6 +22,9 @@ struct TWPHTTPAccessService {
     bool Installed() const { return Open && Request && Read && Close; }
 };
 TWPHTTPAccessService& WPHTTPAccessService();
+// Everything (up to kMaxLinkedResourceSize bytes) the installed service
+// delivers for the URL; empty without a service or when it fails.
+QByteArray WPFetchLinkedResource(const QString& url);
 
 // "url(x.png)", "url('x.png')" and "url(\"x.png\")" give x.png; characters
 // up to code 13 are dropped from any link.

@@ -27,8 +27,7 @@ bool TWPRTFDataCollectionBase::RegisterReferencedObject(TWPObject* object) {
     return true;
 }
 
-std::unique_ptr<TWPObject> TWPRTFDataCollectionBase::CreateObjectForExtension(
-    const QString& Name) {
+std::unique_ptr<TWPObject> TWPRTFDataCollectionBase::CreateObjectForExtension(const QString& Name) {
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     const TWPObjectClass* cls = env ? env->GetWPObjectForExtension(this, Name) : nullptr;
     return cls && cls->Create ? cls->Create(this) : nullptr;

@@ -101,6 +101,10 @@ public:
                            const QString& objname = QString(),
                            const QString& StreamName = QString());
     TWPTextObj* InsertMovableImage(std::unique_ptr<TWPObject> wpobj);
+    // A picture from the network: an object of the class registered for the
+    // URL's extension. Threaded, it is marked as not loaded yet; otherwise
+    // its data comes through the installed network service now.
+    TWPTextObj* InsertFromHTTP(const QString& url, bool threaded);
     // An embedded object for a picture; w and h in twips, 0 takes the
     // picture's size at screen resolution. Nothing without a class.
     std::unique_ptr<TWPObject> NewWPObjectFromData(const QImage& data, int32_t& w, int32_t& h);

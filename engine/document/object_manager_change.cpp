@@ -4,6 +4,7 @@
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/document_resources.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/environment.h"
@@ -15,6 +16,9 @@
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 
 namespace verbora {
@@ -451,6 +455,34 @@ TWPTextObj* TWPObjectEnv::InsertMovableImage(std::unique_ptr<TWPObject> wpobj) {
     t->SetObjRef(wpobj.release());
     cursor->MoveTo(par, at + 1);
     AfterInsert(par);
+    return t;
+}
+
+TWPTextObj* TWPObjectEnv::InsertFromHTTP(const QString& url, bool threaded) {
+    if (!FRTFData) return nullptr;
+    const QString ext = QFileInfo(QUrl(url).path()).suffix();
+    const TWPObjectClass* cls = ext.isEmpty() ? nullptr : ObjectClassFor(FRTFData, ext);
+    if (!cls || !cls->Create) return nullptr;
+    std::unique_ptr<TWPObject> obj = cls->Create(FRTFData);
+    if (!obj) return nullptr;
+    obj->SetCreatedForClassName(ext);
+    obj->SetFileExtension(ext);
+    obj->SetStreamName(url);
+    bool loaded = false;
+    if (!threaded) {
+        QByteArray data = WPFetchLinkedResource(url);
+        if (!data.isEmpty()) {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::ReadOnly);
+            loaded = obj->LoadFromStream(&buffer);
+        }
+    }
+    TWPTextObj* t = Insert(std::move(obj), 0, 0);
+    if (t && !loaded) {
+        TWPTextObjModes m = t->Mode();
+        m.insert(wpobjImageNotLoaded);
+        t->SetMode(m);
+    }
     return t;
 }
 

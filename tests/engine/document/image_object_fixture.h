@@ -6,6 +6,7 @@
 #include "engine/document/environment.h"
 #include "engine/model/wp_object.h"
 
+#include <QIODevice>
 #include <QImage>
 
 namespace verbora::testing {
@@ -20,7 +21,12 @@ public:
         w = Picture.width() * 15;
         h = Picture.height() * 15;
     }
+    bool LoadFromStream(QIODevice* Source) override {
+        Data = Source ? Source->readAll() : QByteArray();
+        return !Data.isEmpty();
+    }
     QImage Picture;
+    QByteArray Data;
     static const TWPObjectClass* Class() {
         static const TWPObjectClass cls{
             QStringLiteral("TWPOImage"),

@@ -4,6 +4,7 @@
 #include "image_object_fixture.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/document_resources.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
@@ -402,6 +403,45 @@ TEST_F(ObjectManagerTest, InsertPicturesFieldsAndMovableImages) {
     doc.Cursor()->ForgetParagraphs();
     EXPECT_EQ(env->Insert(picture, 0, 0), nullptr);
     EXPECT_EQ(env->InsertMovableImage(std::make_unique<TestImageObject>(&doc)), nullptr);
+}
+
+TEST_F(ObjectManagerTest, InsertFromHTTPGoesThroughTheInstalledService) {
+    TParagraph* p = NewPar("ab");
+    doc.Cursor()->MoveTo(p, 1);
+    QStringList requests;
+    TWPHTTPAccessService& service = WPHTTPAccessService();
+    service.Open = [](const QString&) -> void* { return reinterpret_cast<void*>(1); };
+    service.Request = [&](void*, const QString& url) {
+        requests << url;
+        return url == "http://h/pic.png";
+    };
+    bool sent = false;
+    service.Read = [&](void*, QByteArray& chunk) {
+        chunk = sent ? QByteArray() : QByteArray("BYTES");
+        sent = true;
+        return !chunk.isEmpty();
+    };
+    service.Close = [](void*) {};
+
+    TWPTextObj* now = env->InsertFromHTTP("http://h/pic.png", false);
+    ASSERT_NE(now, nullptr);
+    auto* image = dynamic_cast<TestImageObject*>(now->ObjRef());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Data, "BYTES");
+    EXPECT_EQ(image->StreamName(), "http://h/pic.png");
+    EXPECT_FALSE(now->Mode().contains(wpobjImageNotLoaded));
+
+    TWPTextObj* later = env->InsertFromHTTP("http://h/other.png", true);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(later->Mode().contains(wpobjImageNotLoaded));
+    EXPECT_EQ(requests, QStringList({"http://h/pic.png"}));
+    EXPECT_EQ(env->InsertFromHTTP("http://h/file.unknownext", false), nullptr);
+    service = TWPHTTPAccessService{};
+
+    // Without a service nothing is fetched and the picture waits.
+    TWPTextObj* offline = env->InsertFromHTTP("http://h/pic.png", false);
+    ASSERT_NE(offline, nullptr);
+    EXPECT_TRUE(offline->Mode().contains(wpobjImageNotLoaded));
 }
 
 // ---------------------------------------------------------------------
