@@ -108,6 +108,9 @@ public:
     // An embedded object for a picture; w and h in twips, 0 takes the
     // picture's size at screen resolution. Nothing without a class.
     std::unique_ptr<TWPObject> NewWPObjectFromData(const QImage& data, int32_t& w, int32_t& h);
+    // An embedded object for a picture; raises EWPIOClassError when no
+    // picture class is registered.
+    std::unique_ptr<TWPObject> MakeEmbeddableObject(const QImage& data);
 
     TTextObjWrap DefaultWrapMode() const { return FDefaultWrapMode; }
     void SetDefaultWrapMode(TTextObjWrap v) { FDefaultWrapMode = v; }

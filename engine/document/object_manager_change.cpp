@@ -11,6 +11,7 @@
 #include "engine/document/text_reader.h"
 #include "engine/model/char_attr.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/wp_messages.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_units.h"
 #include "platform/numbers.h"
@@ -387,6 +388,13 @@ std::unique_ptr<TWPObject> TWPObjectEnv::NewWPObjectFromData(const QImage& data,
     const int32_t res = WPScreenResolution() > 0 ? WPScreenResolution() : 96;
     if (w == 0) w = kesto::platform::MulDivTrunc(data.width(), 1440, res);
     if (h == 0) h = kesto::platform::MulDivTrunc(data.height(), 1440, res);
+    return obj;
+}
+
+std::unique_ptr<TWPObject> TWPObjectEnv::MakeEmbeddableObject(const QImage& data) {
+    int32_t w = 0, h = 0;
+    std::unique_ptr<TWPObject> obj = NewWPObjectFromData(data, w, h);
+    if (!obj) throw kesto::platform::EWPIOClassError(GetEngineMessage(meObjGraphicNotLinked));
     return obj;
 }
 

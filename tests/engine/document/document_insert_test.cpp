@@ -205,6 +205,20 @@ TEST_F(InsertTest, TablesIntoTables) {
     }
 }
 
+TEST_F(InsertTest, RowsOfALoadedTableBecomeNewRows) {
+    doc.InsertTextIntoNewRow = true;
+    TParagraph* table = FillTable(body->CreateTable(nullptr), 2, 2,
+                                  [](int r, int c) { return QString("%1%2").arg(r).arg(c); });
+    TParagraph* cell = table->rows(1)->cols(0);
+    cell->SetText(QString());
+    ASSERT_TRUE(doc.Cursor()->MoveTo(cell, 0));
+    TWPRTFDataBlock* src =
+        LoadedTable(2, 2, [](int r, int c) { return QString("n%1%2").arg(r).arg(c); });
+    doc.InsertLoadedText(src, body, cell, 0, false, false, false);
+    EXPECT_EQ(Dump(body), "[00|01/n00|n01/n10|n11/|11]");
+    EXPECT_EQ(doc.Cursor()->active_paragraph, table->rows(1)->cols(0));
+}
+
 TEST_F(InsertTest, LoadingInsertsAtTheCursor) {
     LinesFormatScope formats;
     TParagraph* dest = Body({"Hello World"});

@@ -8,6 +8,7 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/wp_messages.h"
 #include "engine/model/wp_units.h"
 #include "platform/wp_exception.h"
 
@@ -403,6 +404,27 @@ TEST_F(ObjectManagerTest, InsertPicturesFieldsAndMovableImages) {
     doc.Cursor()->ForgetParagraphs();
     EXPECT_EQ(env->Insert(picture, 0, 0), nullptr);
     EXPECT_EQ(env->InsertMovableImage(std::make_unique<TestImageObject>(&doc)), nullptr);
+}
+
+TEST_F(ObjectManagerTest, PicturesNeedARegisteredClass) {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    auto made = env->MakeEmbeddableObject(picture);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->CreatedForClassName(), "BMP");
+    GlobalVerboraEnvironment()->UnRegisterWPObject({TestImageObject::Class()});
+    try {
+        env->MakeEmbeddableObject(picture);
+        ADD_FAILURE() << "no exception";
+    } catch (const kesto::platform::EWPIOClassError& e) {
+        EXPECT_EQ(e.Message(), GetEngineMessage(meObjGraphicNotLinked));
+    }
+    // Inserting still puts an (empty) object into the text.
+    TParagraph* p = NewPar("a");
+    doc.Cursor()->MoveTo(p, 0);
+    TWPTextObj* t = env->Insert(picture, 100, 100);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ObjRef()->ClassName(), "TWPObject");
+    GlobalVerboraEnvironment()->RegisterWPObject({TestImageObject::Class()});
 }
 
 TEST_F(ObjectManagerTest, InsertFromHTTPGoesThroughTheInstalledService) {
