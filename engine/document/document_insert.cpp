@@ -3,6 +3,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/undo_stack.h"
 
 #include <algorithm>
 #include <climits>
@@ -135,7 +136,11 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
     bool recordPars = undo;
     if (undo) {
         if (InReportBand(DestPar)) {
-            UndoStoreComplete();
+            // The whole text of the block, whatever the cursor shows.
+            if (!FUndoLocked) {
+                UndoStack()->NewUndoBreak();
+                UndoBufferSaveTo(DestPar, wpuReplaceCompleteText, wputInput);
+            }
             recordPars = false;
         } else if (IsCellPar(DestPar)) {
             UndoBufferSaveTo(DestPar, wpuReplaceParTotal, wputInput);
@@ -226,6 +231,9 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                     DestPar = DestPar->AppendChild();
                     oldSuccessor = nullptr;
                 } else {
+                    // The loaded paragraph fills what it does not set from
+                    // the paragraph it lands in.
+                    if (!UseFirstLoadedParProps) first->AMerge(DestPar, false);
                     const int32_t numStyle = DestPar->AGetDef(WPAT_NumberStyle, 0);
                     const int32_t numLevel = DestPar->AGetDef(WPAT_NumberLevel, 0);
                     DestPar->Assign(first, true);

@@ -205,6 +205,25 @@ TEST_F(InsertTest, TablesIntoTables) {
     }
 }
 
+TEST_F(InsertTest, InsideAReportBandTheWholeTextIsKeptForUndo) {
+    TParagraph* group = body->AppendNewPar(true, wpIsReportGroup);
+    group->SetText("group");
+    TParagraph* inner = group->AppendChild();
+    inner->SetText("Band text");
+    doc.UndoClear();
+    TWPRTFDataBlock* src = Loaded({"X", "Y"});
+    int32_t last = 0;
+    doc.InsertRTFData(src, body, inner, 5, last, false, false);
+    EXPECT_EQ(inner->Text(), "Band X");
+    ASSERT_TRUE(doc.CanUndo());
+    UndoAll();
+    TParagraph* g = body->_FFirstPar();
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->ChildPar(), nullptr);
+    EXPECT_EQ(g->ChildPar()->Text(), "Band text");
+    EXPECT_EQ(g->ChildPar()->NextPar(), nullptr);
+}
+
 TEST_F(InsertTest, RowsOfALoadedTableBecomeNewRows) {
     doc.InsertTextIntoNewRow = true;
     TParagraph* table = FillTable(body->CreateTable(nullptr), 2, 2,
