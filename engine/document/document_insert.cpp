@@ -25,6 +25,13 @@ bool IsCellPar(const TParagraph* par) {
     return par && par->prop.contains(paprIsTable);
 }
 
+// Every character is an object character (a footnote mark, a reference).
+bool OnlyObjectChars(const TParagraph* par) {
+    for (int32_t i = 0; i < par->CharCount; ++i)
+        if (!par->IsCharObject(i)) return false;
+    return true;
+}
+
 // Empty paragraph: no characters and no children.
 bool IsEmptyPar(const TParagraph* par) {
     return par->CharCount == 0 && !par->ChildPar();
@@ -260,6 +267,11 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                 }
             } else {
                 if (StrongAdopt) AdoptAttributes(DestPar, first, DestPosInPar > 0);
+                // The first paragraph of a footnote that holds only its mark
+                // and objects takes the style of the loaded text.
+                if (Dest->Kind() == wpIsFootnote && DestPar == Dest->_FFirstPar() &&
+                    OnlyObjectChars(DestPar))
+                    DestPar->SetStyle(first->Style());
                 TParagraph* second = DestPar->SplitAt(DestPosInPar, false);
                 (void)second;
                 split = true;

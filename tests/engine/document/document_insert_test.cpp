@@ -5,6 +5,8 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -222,6 +224,19 @@ TEST_F(InsertTest, InsideAReportBandTheWholeTextIsKeptForUndo) {
     ASSERT_NE(g->ChildPar(), nullptr);
     EXPECT_EQ(g->ChildPar()->Text(), "Band text");
     EXPECT_EQ(g->ChildPar()->NextPar(), nullptr);
+}
+
+TEST_F(InsertTest, AFootnoteMarkParagraphTakesTheLoadedStyle) {
+    TWPRTFStyleElement* style = doc.RTFProps()->ParStyles()->Add("Fussnote");
+    TWPRTFDataBlock* note = doc.Append(wpIsFootnote, wpraIgnored, QString());
+    TParagraph* mark = note->FirstPar();
+    mark->AppendNewObject(wpobjFootnote, false, false, 0);
+    TWPRTFDataBlock* src = Loaded({"Quelle", "Seite 4"});
+    src->_FFirstPar()->SetStyle(style->id());
+    int32_t last = 0;
+    doc.InsertRTFData(src, note, mark, 1, last, false, false);
+    EXPECT_EQ(note->_FFirstPar()->Style(), style->id());
+    EXPECT_EQ(note->_FFirstPar()->Text(), "Quelle");
 }
 
 TEST_F(InsertTest, RowsOfALoadedTableBecomeNewRows) {
