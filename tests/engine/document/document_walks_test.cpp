@@ -155,6 +155,42 @@ TEST_F(WalksTest, LoopAllInplaceEditorFiltersByGroupCheckAndColumn) {
     EXPECT_EQ(run(table, {wpParAndChildren}, 0), 6);
 }
 
+// A picture object that carries an in-place editor.
+class EditorImage : public TestImageObject {
+public:
+    using TestImageObject::TestImageObject;
+    TVerboraInplaceEditorAbstractBase* InplaceEditor(const QString&) override { return &editor; }
+    CheckEditor editor{5, true};
+};
+
+TEST_F(WalksTest, LoopAllInplaceEditorCountsTextObjectEditors) {
+    TParagraph* p = NewPar("ab");
+    TWPTextObj* with = doc.TextObjects()->InsertClass("TWPOImage", 10, 10, wpobjSingle, p, 1);
+    auto* image = new EditorImage(&doc);
+    with->SetObjRef(image);
+    doc.TextObjects()->InsertClass("TWPOImage", 10, 10, wpobjSingle, p, 0); // no editor
+    p->AppendParagraphObject(std::make_unique<CheckEditor>(5, false));
+    std::vector<int32_t> positions;
+    auto run = [&](bool pars, bool objs, TWPLoopAllInplaceEditorModes modes) {
+        positions.clear();
+        return doc.LoopAllInplaceEditor(
+            nullptr, pars, objs,
+            [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph*, TWPTextObj* o,
+                int32_t pos, TVerboraInplaceEditorAbstractBase* ed, void*) {
+                if (o) EXPECT_EQ(ed, &image->editor);
+                positions.push_back(pos);
+            },
+            nullptr, nullptr, modes, 5);
+    };
+    EXPECT_EQ(run(false, true, {}), 1);
+    EXPECT_EQ(positions, std::vector<int32_t>({2}));
+    EXPECT_EQ(run(true, true, {}), 1); // only text-object editors are counted
+    EXPECT_EQ(positions, std::vector<int32_t>({-1, 2}));
+    EXPECT_EQ(run(true, false, {wpOnlyIfChecked}), 0);
+    EXPECT_TRUE(positions.empty());
+    EXPECT_EQ(run(false, false, {}), 0);
+}
+
 // ---------------------------------------------------------------------
 // Code objects
 
