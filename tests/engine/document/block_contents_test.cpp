@@ -258,6 +258,24 @@ TEST_F(BlockContentsTest, BlobAppliesToAndUpdatesFromItsEngine) {
     EXPECT_EQ(BlockTexts(doc.Find(wpIsBody, wpraOnAllPages, QString())), QStringList({"fresh"}));
 }
 
+TEST_F(BlockContentsTest, ApplyDontLoadVarsKeepsTheVariables) {
+    doc.RTFVariables()->SetString(QStringLiteral("Schule"), QStringLiteral("Nord"));
+    TWPRTFBlobContents blob(&engine);
+    blob.SetAsString("#LINES\nneu\n");
+    blob.ApplyDontLoadVars();
+    EXPECT_EQ(BlockTexts(doc.Find(wpIsBody, wpraOnAllPages, QString())), QStringList({"neu"}));
+    EXPECT_EQ(doc.RTFVariables()->GetString(QStringLiteral("Schule")), QStringLiteral("Nord"));
+    EXPECT_FALSE(doc.RTFVariables()->Locked());
+    // Also a failing load leaves them, and unlocked.
+    testing::LinesReader::FailNextParse = true;
+    EXPECT_ANY_THROW(blob.ApplyDontLoadVars());
+    EXPECT_EQ(doc.RTFVariables()->GetString(QStringLiteral("Schule")), QStringLiteral("Nord"));
+    EXPECT_FALSE(doc.RTFVariables()->Locked());
+    // A plain apply of the same data does not protect them.
+    doc.Clear(true, true);
+    EXPECT_TRUE(doc.RTFVariables()->GetString(QStringLiteral("Schule")).isEmpty());
+}
+
 TEST_F(BlockContentsTest, BlobFilesAndAssignments) {
     QTemporaryDir dir;
     TWPRTFBlobContents blob;
