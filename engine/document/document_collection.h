@@ -15,6 +15,7 @@
 #include "engine/document/format_options.h"
 #include "engine/document/load_save_types.h"
 #include "engine/document/label_def.h"
+#include "engine/document/object_manager.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -27,6 +28,7 @@
 #include "platform/owned_collection.h"
 #include "platform/string_list.h"
 
+#include <QIODevice>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -44,6 +46,16 @@ class TWPObject;
 class TWPCustomTextReader;
 class TWPTextObj;
 struct TVerboraReaderWriterClass;
+class TVerboraInplaceEditorAbstractBase;
+
+// Filters of LoopAllInplaceEditor.
+enum TWPLoopAllInplaceEditorMode : int {
+    wpParAndChildren,
+    wpInThisColumn,
+    wpUseGroupFilter,
+    wpOnlyIfChecked,
+};
+using TWPLoopAllInplaceEditorModes = kesto::platform::EnumSet<TWPLoopAllInplaceEditorMode>;
 
 // Engine messages of the document.
 constexpr int32_t WPMSG_Repaint = 1000;
@@ -410,10 +422,6 @@ public:
     // when none follows).
     int32_t CodeLocatePair(const QString& FormatName, TParagraph*& spar, TParagraph*& epar,
                            int32_t& spos, int32_t& epos, bool global);
-    // The first text object of type Code that matches (document walks).
-    bool CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar, const QString& aName,
-                    TWPTextObjType Code, TWPTextObjModes CmpModes,
-                    TWPCodeLocateOptions LocateOptions, const QString& CmpStr2 = QString());
     // Moves the paragraphs of the loaded block Source into Dest at
     // (DestPar, DestPosInPar); Source is deleted in every outcome. The
     // paragraph where the caret belongs afterwards, with LastPosInPar.
@@ -473,6 +481,103 @@ public:
         OnTextObjectLoadStream;
     bool IgnoreObjStreamNames() override { return FWPIgnoreObjStreamNames; }
     void TextObjectLoadStream(TWPObject* object, const QString& streamName, bool& done) override;
+
+    // ---------------------------------------------------------------
+    // The text-object manager, made on first use (object_manager.cpp)
+    TWPObjectEnv* TextObjects();
+
+    // ---------------------------------------------------------------
+    // Walks over all text (document_walks.cpp). Blocks are visited from the
+    // last to the first, paragraphs in Next order; a callback may set
+    // RTFEngineParams.AbortLoop to stop the walk.
+    using TWPOnLoopAllParCallback = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, TParagraph* Par, void* param)>;
+    using TWPOnLoopAllObjCallback =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block,
+                           TParagraph* Par, TWPTextObj* Obj, void* param)>;
+    int32_t LoopAllPar(void* param, const TWPOnLoopAllParCallback& CallBack,
+                       TWPRTFDataBlock* OnlyFromDataBlock = nullptr);
+    int32_t LoopAllObj(void* param, const TWPOnLoopAllObjCallback& CallBack,
+                       TWPRTFDataBlock* OnlyFromDataBlock = nullptr);
+    using TWPOnLoopInplaceEditorCallback = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, TParagraph* Par,
+        TWPTextObj* Obj, int32_t posinpar, TVerboraInplaceEditorAbstractBase* Editor,
+        void* param)>;
+    int32_t LoopAllInplaceEditor(void* param, bool ParInplace, bool ObjInplace,
+                                 const TWPOnLoopInplaceEditorCallback& CallBack,
+                                 TWPRTFDataBlock* OnlyFromDataBlock = nullptr,
+                                 TParagraph* OnlyFromParagraph = nullptr,
+                                 TWPLoopAllInplaceEditorModes Modes = {},
+                                 int32_t GroupFilter = 0);
+    // Paired code objects (bookmarks, hyperlinks, fields) by type, name,
+    // source, parameters or tag ("name#tag").
+    bool CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar, const QString& aName,
+                    TWPTextObjType Code, TWPTextObjModes CmpModes,
+                    TWPCodeLocateOptions LocateOptions, const QString& CmpStr2 = QString());
+    bool CodeSelect(const QString& aName, TWPTextObjType Code, bool OnlyText, bool StopAtParEnd,
+                    TWPCodeLocateOptions LocateOptions);
+    // Searches across blocks: StartWith first, then the others in order.
+    TParagraph* FindParByName(const QString& Name, TWPRTFDataBlock* StartWith,
+                              bool use_wpat_parname,
+                              std::initializer_list<TWPParagraphType> AndTypeIn,
+                              bool need_props = false);
+    TParagraph* FindTableByName(const QString& Name, TWPRTFDataBlock* StartWith = nullptr);
+    TParagraph* FindParWithText(const QString& findtext, TWPRTFDataBlock* StartWith = nullptr);
+    // Embedded objects of the document.
+    bool VerifyWPObject(const TWPObject* obj) const;
+    bool LocateWPObject(TWPObject*& obj, const QString& FileName) const;
+    void UpdateObjWidths(TWPObject* obj, TWPTextObjModes Mode);
+
+    // ---------------------------------------------------------------
+    // Field calculations (document_calc.cpp)
+    void ListNamesAndCommands(int32_t Mode, kesto::platform::StringList& list);
+    bool RecalcText(bool pars, bool fields);
+    double GetParValue(TParagraph* Par, bool& Ok);
+    double GetLeftParValue(int32_t N);
+    double GetPreviousRowValue(int32_t N);
+    double GetNamedCalcParValue(const QString& vname, int32_t& Count);
+    double GetNamedParValue(const QString& vname, int32_t& Count);
+    double GetNamedCalcParValueOnPage(const QString& vname, int32_t& Count, int32_t OnThisPageNr);
+    std::function<void(TWPRTFDataCollectionBase* Sender, bool& pars, bool& fields)> OnRecalcText;
+    TParagraph* _CurrentCalcPar = nullptr;
+    int32_t _FVarCellCount = 0;
+    bool GetCellValueError = false;
+
+    // ---------------------------------------------------------------
+    // Inserting loaded text and linked resources (document_insert.cpp,
+    // document_resources.cpp)
+    // Loaded text into a target that has paragraphs: tables into tables,
+    // single cells, else InsertRTFData. Moves the cursor; Source is deleted.
+    void InsertLoadedText(TWPRTFDataBlock* Source, TWPRTFDataBlock* Dest, TParagraph* P,
+                          int32_t PosInPar, bool SplitPar, bool UseFirstLoadedParProps,
+                          bool DontNestTables);
+    QByteArray RequestHTTPString(TWPCustomTextReader* Reader, const QString& LoadPath,
+                                 const QString& url);
+    QString HTTPPrepareURL(const QString& url, const QString& LoadPath) const;
+    bool RequestHTTPImage(TWPCustomTextReader* Reader, const QString& LoadPath, const QString& url,
+                          TWPTextObj* TextObject);
+    void PrepareImageforSaving(TWPCustomTextWriter* Writer, TWPTextObj* TextObject,
+                               bool& DontSave, QString& embed_image_name);
+    void DoAfterImageSaving(TWPCustomTextWriter* Writer, TWPTextObj* TextObject);
+    using TWPRequestHTTPStringEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                           const QString& LoadPath, const QString& URL, QByteArray& Text,
+                           bool& Ok)>;
+    using TWPRequestHTTPImageEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                           const QString& LoadPath, const QString& URL, TWPTextObj* TextObject,
+                           bool& Ok)>;
+    using TWPPrepareImageEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer,
+                           TWPTextObj* TextObject, bool& DontSave)>;
+    using TWPAfterImageSavingEvent = std::function<void(
+        TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer, TWPTextObj* TextObject)>;
+    TWPRequestHTTPStringEvent _InternOnRequestHTTPString, OnRequestHTTPString;
+    TWPRequestHTTPImageEvent _InternOnRequestHTTPImage, OnRequestHTTPImage;
+    TWPPrepareImageEvent _InternOnPrepareImageforSaving, OnPrepareImageforSaving;
+    TWPAfterImageSavingEvent _InternAfterImageSaving, AfterImageSaving;
+    bool InsertTextIntoNewRow = false;
+    bool InsertTextIntoOneCell = false;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;
@@ -556,6 +661,8 @@ private:
         v->SetaOwner(this);
         return v;
     }();
+    // The text-object manager.
+    std::unique_ptr<TWPObjectEnv> FTextObjects;
 };
 
 } // namespace verbora

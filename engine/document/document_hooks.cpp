@@ -116,42 +116,4 @@ std::unique_ptr<TWPObject> TWPRTFDataCollectionBase::CreateObjectForExtension(co
     return verbora::CreateObjectForExtension(this, Name);
 }
 
-TWPObject* TWPRTFDataCollectionBase::RequestImageObject(TWPCustomTextReader* reader,
-                                                        const QString& loadPath,
-                                                        const QString& url) {
-    (void)reader;
-    // Local files only: a link with a file prefix, or a path relative to
-    // the load path.
-    QString name = url.trimmed();
-    // "file://" is followed by the absolute path here ("file:///tmp/a.png");
-    // a fourth slash (a network form) is dropped.
-    if (name.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
-        name = name.mid(7);
-        if (name.startsWith(QLatin1String("//"))) name.remove(0, 1);
-    }
-    if (name.isEmpty()) return nullptr;
-    QFileInfo info(name);
-    if (info.isRelative()) {
-        const QString base = loadPath.isEmpty() ? FLastLoadPath : loadPath;
-        if (!base.isEmpty())
-            info = QFileInfo(base + (base.endsWith(QLatin1Char('/')) ? "" : "/") + name);
-    }
-    if (!info.isFile()) return nullptr;
-    std::unique_ptr<TWPObject> object = CreateObjectForExtension(info.suffix());
-    if (!object) return nullptr;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    bool loaded = false;
-    try {
-        loaded = object->LoadFromStream(&file);
-    } catch (...) {
-        loaded = false; // a broken picture is no picture
-    }
-    if (!loaded) return nullptr;
-    object->SetFileExtension(info.suffix());
-    TWPObject* result = object.release();
-    RegisterReferencedObject(result);
-    return result;
-}
-
 } // namespace verbora

@@ -277,73 +277,6 @@ int32_t TWPRTFDataCollectionBase::CodeLocatePair(const QString& FormatName, TPar
     return result;
 }
 
-bool TWPRTFDataCollectionBase::CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar,
-                                          const QString& aName, TWPTextObjType Code,
-                                          TWPTextObjModes CmpModes,
-                                          TWPCodeLocateOptions LocateOptions,
-                                          const QString& CmpStr2) {
-    ResultPar = nullptr;
-    ResultPosInPar = 0;
-    QString name = aName;
-    int32_t tag = -1;
-    if (LocateOptions.contains(wpCompareObjTag)) {
-        const int hash = name.lastIndexOf(QLatin1Char('#'));
-        bool ok = false;
-        tag = (hash >= 0 ? name.mid(hash + 1, 20) : name.left(20)).toInt(&ok);
-        if (!ok) tag = -1;
-        if (hash >= 0) name.truncate(hash);
-    }
-    const bool cmpName = LocateOptions.contains(wpCompareName);
-    const bool cmpSource = LocateOptions.contains(wpCompareSource);
-    auto matches = [&](const TWPTextObj* obj) {
-        if (!obj) return false;
-        if (!LocateOptions.contains(wpDontCompareObjType) && obj->ObjType() != Code) return false;
-        if (!CmpModes.empty() && (obj->Mode() & CmpModes).empty()) return false;
-        if (cmpName && cmpSource) {
-            if (!obj->CompareName(name) || !obj->CompareSource(CmpStr2)) return false;
-        } else if (cmpName) {
-            if (!obj->CompareName(name)) return false;
-        } else if (cmpSource) {
-            if (!obj->CompareSource(name)) return false;
-        }
-        return !LocateOptions.contains(wpCompareObjTag) || obj->Tag() == tag;
-    };
-    auto searchFrom = [&](TParagraph* start, int32_t startPos) {
-        for (TParagraph* p = start; p; p = p->Next(), startPos = 0) {
-            if (!p->HasObjects()) continue;
-            for (int32_t i = std::max(0, startPos); i < p->CharCount; ++i) {
-                if (matches(p->GetObjectRef(i))) {
-                    ResultPar = p;
-                    ResultPosInPar = i;
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-
-    TWPRTFDataBlock* cursorBlock = FCursor ? FCursor->RTFData() : nullptr;
-    TParagraph* start = nullptr;
-    int32_t startPos = 0;
-    if (LocateOptions.contains(wpStartAtCursorPosition) && FCursor && FCursor->active_paragraph) {
-        start = FCursor->active_paragraph;
-        startPos = FCursor->active_posinpar;
-    }
-    if (!LocateOptions.contains(wpGlobalSearch))
-        return searchFrom(start ? start : TWPRTFDataBlock::_FirstPar(cursorBlock), startPos);
-    // The global order: the rest of the start block, then every later block.
-    int first = 0;
-    if (start) {
-        if (searchFrom(start, startPos)) return true;
-        const TWPRTFDataBlock* sb = BlockOf(start);
-        for (int i = 0; i < Count(); ++i)
-            if (Items(i) == sb) first = i + 1;
-    }
-    for (int i = first; i < Count(); ++i)
-        if (searchFrom(Items(i)->_FFirstPar(), 0)) return true;
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // Running a reader
 
@@ -598,12 +531,12 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
         StatusMsg(1, QString::fromLatin1(WPStatusInserting));
         const bool overwrite =
             (format.toLower() + QLatin1Char(',')).contains(QLatin1String("-overwriteparattr,"));
-        int32_t last = 0;
-        TParagraph* at =
-            InsertRTFData(loaded, target, targetPar, targetPos, last, SplitPar, overwrite);
+        // Tables into tables and single cells follow their own rules; the
+        // cursor ends behind the inserted text.
+        InsertLoadedText(loaded, target, targetPar, targetPos, SplitPar, overwrite,
+                         reader->Switches.FOpt_dontnesttable);
         DropSupersededSpecialTexts(this);
         TransactionCommit(false, true);
-        if (at && VerifyPar(at)) FCursor->MoveTo(at, last);
     } else {
         if (target) DeleteRTFData(target);
         loaded->SetKind(wpIsBody);

@@ -119,9 +119,18 @@ void TWPRTFEngineBasis::SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData,
                                           TWPRTFProps* NewRTFProps) {
     if (!NewRTFData && !NewRTFProps) return;
     if (FOwnRTFData && NewRTFData) return;
+    // A document given up must not keep a pointer to this engine.
+    if (NewRTFData && FForeignRTFData && FForeignRTFData != NewRTFData && FLinkedToRTFEngine) {
+        FForeignRTFData->SetRTFEngine(this, false);
+        FLinkedToRTFEngine = false;
+    }
     FForeignRTFData = NewRTFData;
     FForeignRTFEngineProps = NewRTFProps;
-    if (NewRTFData) NewRTFData->SetRTFEngine(this, true);
+    if (NewRTFData) {
+        NewRTFData->SetRTFEngine(this, true);
+        // Registered: the destructor signs off again.
+        FLinkedToRTFEngine = true;
+    }
     if (NewRTFProps && FOwnRTFData) FOwnRTFData->SetRTFProps(NewRTFProps);
 }
 
@@ -253,6 +262,7 @@ void TWPRTFEngineBasis::BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t C
             FForeignRTFData = nullptr;
             FForeignRTFEngineProps = nullptr;
             FDisplayedText = nullptr;
+            FLinkedToRTFEngine = false;
         }
         break;
     default:

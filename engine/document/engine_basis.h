@@ -6,6 +6,7 @@
 #include "platform/enum_set.h"
 
 #include "engine/document/page_kinds.h"
+#include "engine/document/text_writer.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_object.h"
@@ -39,6 +40,8 @@ class TWPRTFDataCursor;
 class TWPPrintParameter;
 class TVerboraBasicEnviroment;
 class TWPTextObj;
+class TWPCustomTextReader;
+struct TVerboraReaderWriterClass;
 
 // Called before a paragraph is initialised: sender (the engine's host, may
 // be nullptr), the engine, the block and the paragraph.
@@ -468,6 +471,51 @@ public:
     TWPPagePropertyRange FLastDisplayTextRange{};
     TWPRTFDataCollectionBase* FForeignRTFData = nullptr;
     TWPRTFProps* FForeignRTFEngineProps = nullptr;
+
+    // --- loading and saving through the document (engine_load_save.cpp) ---
+    // Told after a reader parsed; the same signature as the document's.
+    using TWPLoadedTextEvent =
+        std::function<void(TWPRTFDataCollectionBase* Sender, QIODevice* Stream,
+                           TWPCustomTextReader* Reader, bool OnlyBody, TWPRTFDataBlock*& LoadedText)>;
+    virtual const TVerboraReaderWriterClass* GetReaderClass(QIODevice* Source,
+                                                            const QString& aTextLoadFormat);
+    virtual const TVerboraReaderWriterClass* GetWriterClass(const QString& aTextSaveFormat);
+    // Loads (or inserts at the cursor) with the engine's formats and options;
+    // an empty name means the engine's load format. "-zap1"/"-zap2" squeeze
+    // a stream of 16-bit units to its low bytes first.
+    bool LoadFromStream(QIODevice* Source, bool InsertText = false,
+                        const QString& FormatName = QString(), bool SplitPar = false,
+                        TWPCustomTextReader* Reader = nullptr,
+                        const TWPLoadedTextEvent& AfterLoadEvent = {});
+    // Writes the displayed block (the body with "-always_save_complete").
+    bool SaveToStream(QIODevice* Destination, const QString& FormatName = QString());
+    bool SaveSelectionToStream(QIODevice* Destination, const QString& FormatName = QString());
+    // Takes over the text of another engine through the native format,
+    // with the special text attributes of its document.
+    void Assign(TWPRTFEngineBasis* Source);
+    const QString& FileExtension() const { return FFileExtension; }
+    void SetFileExtension(const QString& v) { FFileExtension = v; }
+    const QString& FileLoadNameAndPath() const { return FFileLoadNameAndPath; }
+    void SetFileLoadNameAndPath(const QString& v) { FFileLoadNameAndPath = v; }
+    TStoreOptions StoreOptions() const { return FStoreOptions; }
+    void SetStoreOptions(TStoreOptions v) { FStoreOptions = v; }
+    uint32_t LoadOptions() const { return FLoadOptions; }
+    void SetLoadOptions(uint32_t v) { FLoadOptions = v; }
+    uint32_t LoadHTMLOptions() const { return FLoadHTMLOptions; }
+    void SetLoadHTMLOptions(uint32_t v) { FLoadHTMLOptions = v; }
+    uint32_t HTMLStoreOptions() const { return FHTMLStoreOptions; }
+    void SetHTMLStoreOptions(uint32_t v) { FHTMLStoreOptions = v; }
+    int32_t CustomLoadOptions() const { return FCustomLoadOptions; }
+    void SetCustomLoadOptions(int32_t v) { FCustomLoadOptions = v; }
+
+private:
+    QString FFileExtension;
+    QString FFileLoadNameAndPath;
+    TStoreOptions FStoreOptions{soAllStylesInCollection, soWriteObjectsAsRTFBinary};
+    uint32_t FLoadOptions = 0;
+    uint32_t FLoadHTMLOptions = 0;
+    uint32_t FHTMLStoreOptions = 0;
+    int32_t FCustomLoadOptions = 0;
 
 private:
     bool ProtectedByParagraph(TParagraph* Par);

@@ -7,6 +7,7 @@
 //   text_block_position.cpp  absolute positions, index paths, renumbering
 //   text_block_pages.cpp     formatters, pages, page preparation
 //   text_block_span.cpp      folding SPAN styles into the characters
+#include "engine/document/block_contents.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/block_link.h"
@@ -228,6 +229,12 @@ public:
     TWPTextObj* _ParentTxtObject = nullptr;
     int32_t _TopOffsetFirstPage = 0;
 
+    // ---------------------------------------------------------------
+    // The text as a formatted string and as a list of strings, made on
+    // first use (block_contents.cpp)
+    TWPRTFDataContents* RtfText();
+    TWPRtfStrings* Lines();
+
 private:
     friend class TWPRTFDataCollectionBase;
     // The attributes that InsertText gives new text.
@@ -272,6 +279,9 @@ private:
     bool FBookmarkListSelect = false;
     std::vector<std::unique_ptr<TWPVirtPage>> FPageList;
     int32_t FDisplayOrder = 0;
+    // Block contents views.
+    std::unique_ptr<TWPRTFDataContents> FRtfText;
+    std::unique_ptr<TWPRtfStrings> FLines;
 
     // Display order, given when a page first shows the block in a frame
 public:

@@ -42,6 +42,10 @@ enum TStoreOption : int {
     // Native and RTF writers: no page format, no document variables.
     soNoPageFormatInRTF,
     soNoRTFVariables,
+    // Engine defaults and the selection save.
+    soAllStylesInCollection,
+    soWriteObjectsAsRTFBinary,
+    soWriteFragmentCode,
 };
 using TStoreOptions = kesto::platform::EnumSet<TStoreOption>;
 

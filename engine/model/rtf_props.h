@@ -139,6 +139,10 @@ public:
     // Frees every object that agrees (nothing while the tables are locked).
     void ClearAllWPObjects();
     int ReferencedObjectCount() const { return int(FReferencedObjects.size()); }
+    TWPObject* ReferencedObject(int index) const {
+        return index >= 0 && index < ReferencedObjectCount() ? FReferencedObjects[size_t(index)]
+                                                             : nullptr;
+    }
 
     // --- collections ---------------------------------------------------
     TWPRTFStyleCollection* ParStyles() const { return FParStyles.get(); }

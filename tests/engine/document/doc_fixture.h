@@ -15,8 +15,8 @@ namespace verbora::testing {
 class RecordingEngine : public TWPRTFEngineBasis {
 public:
     void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) override {
-        (void)Sender;
         Messages.emplace_back(Code, param);
+        TWPRTFEngineBasis::BroadcastMsg(Sender, Code, param);
     }
     std::vector<int32_t> Codes() const {
         std::vector<int32_t> out;

@@ -71,6 +71,22 @@ TEST(EngineBasis, ForeignDocumentAndItsDestruction) {
     EXPECT_FALSE(engine.HasData());
 }
 
+TEST(EngineBasis, EngineLeavesItsForeignDocumentsWhenSwitchedOrDestroyed) {
+    TWPRTFDataCollectionBase first, second;
+    first.MakeRTFProps();
+    second.MakeRTFProps();
+    {
+        CountingEngine engine;
+        engine.SetRTFDataOrProps(&first, nullptr);
+        engine.SetRTFDataOrProps(&second, nullptr);
+        EXPECT_EQ(first.RTFEngineCount(), 0);
+        EXPECT_EQ(second.RTFEngineCount(), 1);
+    }
+    // The destroyed engine is no longer told anything.
+    EXPECT_EQ(second.RTFEngineCount(), 0);
+    second.BroadcastToEngines(WPMSG_Repaint, nullptr, nullptr);
+}
+
 TEST(EngineBasis, ForeignDocumentIgnoredWhenOwnExists) {
     CountingEngine engine;
     TWPRTFDataCollectionBase* own = engine.RTFData();

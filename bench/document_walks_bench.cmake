@@ -1,0 +1,1 @@
+kesto_bench(document_walks DEPS verbora_document)

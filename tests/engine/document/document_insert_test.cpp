@@ -1,0 +1,323 @@
+#include "doc_fixture.h"
+#include "lines_format.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/engine_basis.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+using testing::LinesFormatScope;
+using testing::RecordingEngine;
+
+// Top-level paragraphs joined by "¶"; a table as [cell|cell/cell|cell],
+// a cell's inner paragraphs after "+".
+QString CellText(TParagraph* cell) {
+    QString s = cell->Text();
+    for (TParagraph* c = cell->ChildPar(); c; c = c->NextPar())
+        s += "+" + c->Text();
+    return s;
+}
+QString TableText(TParagraph* table) {
+    QStringList rows;
+    for (TParagraph* r = table->ChildPar(); r; r = r->NextPar()) {
+        QStringList cells;
+        for (TParagraph* c = r->ChildPar(); c; c = c->NextPar())
+            cells << CellText(c);
+        rows << cells.join('|');
+    }
+    return "[" + rows.join('/') + "]";
+}
+QString Dump(TWPRTFDataBlock* block) {
+    QStringList out;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
+        out << (p->ParagraphType() == wpIsTable ? TableText(p) : p->Text());
+    return out.join(QStringLiteral("¶"));
+}
+
+class InsertTest : public ::testing::Test {
+protected:
+    InsertTest() {
+        doc.MakeRTFProps();
+        engine.SetRTFDataOrProps(&doc, nullptr);
+        TWPEditOptionsSet options;
+        options.insert(wpActivateUndo);
+        engine.SetEditOptions(options);
+        doc.Cursor()->SetRTFEngine(&engine);
+        body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+        doc.Cursor()->SetRTFData(body);
+        body->Clear(true);
+    }
+    TParagraph* Body(const QStringList& texts) {
+        TParagraph* first = nullptr;
+        for (const QString& t : texts) {
+            TParagraph* p = body->AppendNewPar(true);
+            p->SetText(t);
+            if (!first) first = p;
+        }
+        doc.UndoClear();
+        return first;
+    }
+    TWPRTFDataBlock* Loaded(const QStringList& texts) {
+        TWPRTFDataBlock* b = doc.Append(wpIsLoadedBody, wpraIgnored, QString());
+        for (const QString& t : texts)
+            b->AppendNewPar(true)->SetText(t);
+        return b;
+    }
+    // A table of rows x cols cells named by `name(r, c)`.
+    static TParagraph* FillTable(TParagraph* table, int rows, int cols,
+                                 const std::function<QString(int, int)>& name) {
+        for (int r = 0; r < rows; ++r) {
+            TParagraph* row = table->AppendNewRow(true);
+            for (int c = 0; c < cols; ++c)
+                row->AppendNewCell(true)->SetText(name(r, c));
+        }
+        return table;
+    }
+    TWPRTFDataBlock* LoadedTable(int rows, int cols, const std::function<QString(int, int)>& name) {
+        TWPRTFDataBlock* b = doc.Append(wpIsLoadedBody, wpraIgnored, QString());
+        FillTable(b->CreateTable(nullptr), rows, cols, name);
+        return b;
+    }
+    void UndoAll() {
+        for (int i = 0; i < 50 && doc.CanUndo(); ++i)
+            doc.Undo();
+    }
+    TWPRTFDataCollectionBase doc;
+    RecordingEngine engine; // leaves the document before it goes
+    TWPRTFDataBlock* body = nullptr;
+};
+
+TEST_F(InsertTest, ParagraphsIntoTheMiddleOfAParagraph) {
+    struct Case {
+        const char* what;
+        QStringList loaded;
+        bool split;
+        QString expected;
+        QString cursorPar;
+        int32_t cursorPos;
+    };
+    const std::vector<Case> cases = {
+        {"one paragraph", {"big "}, false, "Hello big World", "Hello big World", 10},
+        {"three paragraphs", {"A", "B", "C"}, false, "Hello A¶B¶CWorld", "CWorld", 1},
+        {"one paragraph, split", {"mid"}, true, "Hello ¶mid¶World", "World", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body->Clear(true);
+        TParagraph* dest = Body({"Hello World"});
+        const int blocks = doc.Count();
+        TWPRTFDataBlock* src = Loaded(c.loaded);
+        int32_t last = -1;
+        TParagraph* at = doc.InsertRTFData(src, body, dest, 6, last, c.split, false);
+        EXPECT_EQ(Dump(body), c.expected);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->Text(), c.cursorPar);
+        EXPECT_EQ(last, c.cursorPos);
+        EXPECT_EQ(doc.Count(), blocks); // the loaded block is gone
+        UndoAll();
+        EXPECT_EQ(Dump(body), "Hello World");
+    }
+}
+
+TEST_F(InsertTest, TablesBeforeParagraphsAndTheLoadedBlockAlwaysGoes) {
+    TParagraph* dest = Body({"Hello World"});
+    TWPRTFDataBlock* src = LoadedTable(1, 2, [](int, int c) { return QString("t%1").arg(c); });
+    int32_t last = 0;
+    EXPECT_EQ(doc.InsertRTFData(src, body, dest, 6, last, false, false), nullptr);
+    EXPECT_EQ(Dump(body), "Hello ¶[t0|t1]¶World");
+    UndoAll();
+    EXPECT_EQ(Dump(body), "Hello World");
+
+    // Nothing to insert into: the loaded block still goes.
+    const int blocks = doc.Count();
+    TWPRTFDataBlock* orphan = Loaded({"x"});
+    EXPECT_EQ(doc.InsertRTFData(orphan, nullptr, nullptr, 0, last, false, false), nullptr);
+    EXPECT_EQ(doc.Count(), blocks);
+}
+
+TEST_F(InsertTest, AnEmptyNumberedParagraphKeepsItsNumbering) {
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        body->Clear(true);
+        TParagraph* dest = Body({"", "after"});
+        dest->ASet(WPAT_NumberStyle, 3);
+        dest->ASet(WPAT_NumberLevel, 2);
+        TWPRTFDataBlock* src = Loaded({"one", "two"});
+        int32_t last = 0;
+        doc.InsertRTFData(src, body, dest, 0, last, false, overwrite);
+        EXPECT_EQ(Dump(body), "one¶two¶after");
+        EXPECT_EQ(body->_FFirstPar()->AGetDef(WPAT_NumberStyle, 0), overwrite ? 0 : 3);
+    }
+}
+
+TEST_F(InsertTest, SeveralParagraphsIntoACellStayInTheCell) {
+    TParagraph* table = body->CreateTable(nullptr);
+    FillTable(table, 1, 2, [](int, int c) { return c ? QString("right") : QString("leftside"); });
+    TParagraph* cell = table->RowFirst()->ColFirst();
+    TWPRTFDataBlock* src = Loaded({"A", "B"});
+    int32_t last = 0;
+    TParagraph* at = doc.InsertRTFData(src, body, cell, 4, last, false, false);
+    EXPECT_EQ(Dump(body), "[leftA+Bside|right]");
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->Text(), "Bside");
+    EXPECT_EQ(last, 1);
+    EXPECT_TRUE(table->RowFirst()->ColFirst()->IsCell());
+    UndoAll();
+    EXPECT_EQ(Dump(body), "[leftside|right]");
+}
+
+TEST_F(InsertTest, TablesIntoTables) {
+    struct Case {
+        const char* what;
+        int srcRows, srcCols;
+        int row, col;
+        bool emptyCell;
+        QString expected;
+    };
+    auto target = [](int r, int c) { return QString("%1%2").arg(r + 1).arg(c + 1); };
+    auto source = [](int r, int c) { return QString(QChar('a' + r * 2 + c)); };
+    const std::vector<Case> cases = {
+        {"1x1 into an empty cell", 1, 1, 1, 1, true, "[11|12|13/21|a|23/31|32|33]"},
+        {"2x2 at column 2", 2, 2, 1, 1, false, "[11|12|13/21|a|b/31|c|d]"},
+        {"2x2 at the last row", 2, 2, 2, 1, false, "[11|12|13/21|22|23/31|a|b/|c|d]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body->Clear(true);
+        TParagraph* table = FillTable(body->CreateTable(nullptr), 3, 3, target);
+        TParagraph* cell = table->rows(c.row)->cols(c.col);
+        if (c.emptyCell) cell->SetText(QString());
+        doc.UndoClear();
+        ASSERT_TRUE(doc.Cursor()->MoveTo(cell, 0));
+        TWPRTFDataBlock* src = LoadedTable(c.srcRows, c.srcCols, source);
+        const int blocks = doc.Count() - 1;
+        doc.InsertLoadedText(src, body, cell, 0, false, false, true);
+        EXPECT_EQ(Dump(body), c.expected);
+        EXPECT_EQ(doc.Count(), blocks);
+        UndoAll();
+        EXPECT_EQ(Dump(body),
+                  c.emptyCell ? "[11|12|13/21||23/31|32|33]" : "[11|12|13/21|22|23/31|32|33]");
+    }
+}
+
+TEST_F(InsertTest, InsideAReportBandTheWholeTextIsKeptForUndo) {
+    TParagraph* group = body->AppendNewPar(true, wpIsReportGroup);
+    group->SetText("group");
+    TParagraph* inner = group->AppendChild();
+    inner->SetText("Band text");
+    doc.UndoClear();
+    TWPRTFDataBlock* src = Loaded({"X", "Y"});
+    int32_t last = 0;
+    doc.InsertRTFData(src, body, inner, 5, last, false, false);
+    EXPECT_EQ(inner->Text(), "Band X");
+    ASSERT_TRUE(doc.CanUndo());
+    UndoAll();
+    TParagraph* g = body->_FFirstPar();
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->ChildPar(), nullptr);
+    EXPECT_EQ(g->ChildPar()->Text(), "Band text");
+    EXPECT_EQ(g->ChildPar()->NextPar(), nullptr);
+}
+
+TEST_F(InsertTest, AFootnoteMarkParagraphTakesTheLoadedStyle) {
+    TWPRTFStyleElement* style = doc.RTFProps()->ParStyles()->Add("Fussnote");
+    TWPRTFDataBlock* note = doc.Append(wpIsFootnote, wpraIgnored, QString());
+    TParagraph* mark = note->FirstPar();
+    mark->AppendNewObject(wpobjFootnote, false, false, 0);
+    TWPRTFDataBlock* src = Loaded({"Quelle", "Seite 4"});
+    src->_FFirstPar()->SetStyle(style->id());
+    int32_t last = 0;
+    doc.InsertRTFData(src, note, mark, 1, last, false, false);
+    EXPECT_EQ(note->_FFirstPar()->Style(), style->id());
+    EXPECT_EQ(note->_FFirstPar()->Text(), "Quelle");
+}
+
+TEST_F(InsertTest, RowsOfALoadedTableBecomeNewRows) {
+    doc.InsertTextIntoNewRow = true;
+    TParagraph* table = FillTable(body->CreateTable(nullptr), 2, 2,
+                                  [](int r, int c) { return QString("%1%2").arg(r).arg(c); });
+    TParagraph* cell = table->rows(1)->cols(0);
+    cell->SetText(QString());
+    ASSERT_TRUE(doc.Cursor()->MoveTo(cell, 0));
+    TWPRTFDataBlock* src =
+        LoadedTable(2, 2, [](int r, int c) { return QString("n%1%2").arg(r).arg(c); });
+    doc.InsertLoadedText(src, body, cell, 0, false, false, false);
+    EXPECT_EQ(Dump(body), "[00|01/n00|n01/n10|n11/|11]");
+    EXPECT_EQ(doc.Cursor()->active_paragraph, table->rows(1)->cols(0));
+}
+
+TEST_F(InsertTest, LoadingInsertsAtTheCursor) {
+    LinesFormatScope formats;
+    TParagraph* dest = Body({"Hello World"});
+    ASSERT_TRUE(doc.Cursor()->MoveTo(dest, 6));
+    QByteArray data("#LINES\nA\nB\n");
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const int blocks = doc.Count();
+    ASSERT_TRUE(doc.LoadFromStream(&buffer, QString(), true));
+    EXPECT_EQ(Dump(body), "Hello A¶BWorld");
+    EXPECT_EQ(doc.Count(), blocks);
+    EXPECT_EQ(doc.Cursor()->active_paragraph->Text(), "BWorld");
+    EXPECT_EQ(doc.Cursor()->active_posinpar, 1);
+}
+
+// Characters with object slots shown as "<" and ">".
+QString Chars(TParagraph* p) {
+    QString s;
+    for (int32_t i = 0; i < p->CharCount; ++i) {
+        const char16_t c = p->CharItem[size_t(i)];
+        s += c == 2 ? QChar('<') : c == 3 ? QChar('>') : QChar(c);
+    }
+    return s;
+}
+
+TEST_F(InsertTest, LoadingIntoALocationReplacesItsText) {
+    LinesFormatScope formats;
+    struct Case {
+        const char* format;
+        bool loaded;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"b:mark", true, "Intro <new> end|Named"},
+        {"B:src=LINES", true, "Intro <new> end|Named"},
+        {"b:nosuch", false, "Intro <old> end|Named"},
+        {"@:calc", true, "Intro <old> end|new"},
+        {"@:nosuch=LINES", false, "Intro <old> end|Named"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        body->Clear(true);
+        TParagraph* p = Body({"Intro "});
+        TWPTextObj* open = p->AppendNewObject(wpobjBookmark, true, false, 0);
+        p->Append("old");
+        TWPTextObj* close = p->AppendNewObject(wpobjBookmark, true, true, 0);
+        p->Append(" end");
+        for (TWPTextObj* o : {open, close}) {
+            o->SetName("mark");
+            o->SetSource("src");
+            o->SetTag(5);
+        }
+        TParagraph* q = body->AppendNewPar(true);
+        q->SetText("Named");
+        q->SetStringProperty(WPAT_PAR_NAME, "calc");
+        QByteArray data("#LINES\nnew\n");
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(doc.LoadFromStream(&buffer, c.format, false), c.loaded);
+        QStringList got;
+        for (TParagraph* x = body->_FFirstPar(); x; x = x->NextPar())
+            got << Chars(x);
+        EXPECT_EQ(got.join('|'), c.expected);
+    }
+}
+
+} // namespace
+} // namespace verbora
