@@ -3,6 +3,7 @@
 // block it made (the body, a header or footer, or text at the cursor).
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/path_text.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_reader.h"
@@ -21,33 +22,6 @@ namespace verbora {
 namespace {
 
 constexpr int kSniffSize = 500;
-
-bool IsWebAddress(const QString& s) {
-    return s.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           s.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
-// The folder part of a path or URL, with its trailing separator.
-QString FolderOf(const QString& path) {
-    const int i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return i < 0 ? QString() : path.left(i + 1);
-}
-
-QString FileNameOf(const QString& path) {
-    const int i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(i + 1);
-}
-
-// The extension with its dot ("" when the name has none).
-QString ExtensionOf(const QString& path) {
-    const QString name = FileNameOf(path);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-QString WithoutLeadingDot(const QString& s) {
-    return s.startsWith(QLatin1Char('.')) ? s.mid(1) : s;
-}
 
 // Format name: a leading "." removed and everything from the first "-" on
 // cut off.

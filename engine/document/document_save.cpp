@@ -1,6 +1,7 @@
 // Saving a document: choosing the writer and writing the whole body, the
 // cursor's selection or a range of one block.
 #include "engine/document/document_collection.h"
+#include "engine/document/path_text.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_writer.h"
@@ -15,26 +16,6 @@
 namespace verbora {
 
 namespace {
-
-QString WithoutLeadingDot(const QString& s) {
-    return s.startsWith(QLatin1Char('.')) ? s.mid(1) : s;
-}
-
-QString FolderOf(const QString& path) {
-    const int i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return i < 0 ? QString() : path.left(i + 1);
-}
-
-QString FileNameOf(const QString& path) {
-    const int i = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(i + 1);
-}
-
-QString ExtensionOf(const QString& path) {
-    const QString name = FileNameOf(path);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
 
 TWPRTFDataBlock* BlockOf(const TParagraph* par) {
     TWPBlockLink* link = par ? par->BlockLink() : nullptr;
