@@ -337,6 +337,8 @@ public:
     bool MoveUpPar();
     // The targets of the paragraph steps, computed without moving.
     bool MoveDownPar(TParagraph*& paragraph, int32_t& posinpar);
+    // One paragraph down or up from the caret, over structure nodes.
+    bool StepPar(bool down);
     bool MoveUpPar(TParagraph*& paragraph, int32_t& posinpar);
     bool SelectToHere(TWPTextObj* obj, bool MouseMove);
     void SpeedSelectFromTo(TParagraph* FromPar, int32_t frompos, TParagraph* topar, int32_t topos);

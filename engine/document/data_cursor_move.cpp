@@ -463,39 +463,29 @@ bool TWPRTFDataCursor::MoveUpPar(TParagraph*& paragraph, int32_t& posinpar) {
 }
 
 bool TWPRTFDataCursor::MoveDownPar() {
-    if (FNoManualChange || !active_paragraph) return false;
-    TParagraph* par = active_paragraph;
-    int32_t pos = active_posinpar;
-    // Structure nodes hold no caret: step over them.
-    bool ok = MoveDownPar(par, pos);
-    for (int guard = 0; ok && IsStructure(par) && guard < 100000; ++guard)
-        ok = MoveDownPar(par, pos);
-    bool moved = false;
-    if (ok) {
-        TParagraph* const before = active_paragraph;
-        const int32_t beforePos = active_posinpar;
-        MoveTo(par, pos, true);
-        moved = before != active_paragraph || beforePos != active_posinpar;
-    }
-    // MoveTo announced a move already.
-    if (!moved) Broadcast(WPMSG_CaretMoved, active_paragraph);
-    return moved;
+    return StepPar(true);
 }
 
 bool TWPRTFDataCursor::MoveUpPar() {
+    return StepPar(false);
+}
+
+bool TWPRTFDataCursor::StepPar(bool down) {
     if (FNoManualChange || !active_paragraph) return false;
     TParagraph* par = active_paragraph;
     int32_t pos = active_posinpar;
-    bool ok = MoveUpPar(par, pos);
+    auto step = [&] { return down ? MoveDownPar(par, pos) : MoveUpPar(par, pos); };
+    // Structure nodes hold no caret: step over them.
+    bool ok = step();
     for (int guard = 0; ok && IsStructure(par) && guard < 100000; ++guard)
-        ok = MoveUpPar(par, pos);
+        ok = step();
     bool moved = false;
     if (ok) {
         TParagraph* const before = active_paragraph;
         const int32_t beforePos = active_posinpar;
         MoveTo(par, pos, true);
         moved = before != active_paragraph || beforePos != active_posinpar;
-    } else {
+    } else if (!down) {
         FMaxPosInLine = 0;
     }
     // MoveTo announced a move already.
