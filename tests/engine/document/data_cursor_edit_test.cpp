@@ -18,34 +18,6 @@ using namespace verbora::testing;
 
 namespace {
 
-// Everything undo must restore, per paragraph in walk order.
-QString TreeDump(TWPRTFDataBlock* block) {
-    QStringList out;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
-        int depth = 0;
-        for (TParagraph* a = p->ParentPar(); a; a = a->ParentPar())
-            ++depth;
-        QStringList chars;
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            QString c = QString(QChar(p->CharItem[size_t(i)]));
-            if (TWPTextObj* o = p->GetObjectRef(i))
-                c = QStringLiteral("{%1:%2:%3}")
-                        .arg(int(o->ObjType()))
-                        .arg(o->Name())
-                        .arg(o->Tag());
-            const uint32_t w = i < int32_t(p->CharAttr.size()) ? p->CharAttr[size_t(i)] : 0;
-            chars << QStringLiteral("%1%2").arg(c).arg(w, 0, 16);
-        }
-        out << QStringLiteral("%1/%2/%3/%4/%5")
-                   .arg(depth)
-                   .arg(int(p->ParagraphType()))
-                   .arg(p->Style())
-                   .arg(QString::fromLatin1(p->AGetWPSS(false, true, true, false, false)))
-                   .arg(chars.join(','));
-    }
-    return out.join('\n');
-}
-
 // The text of every paragraph in walk order, nesting shown by dots, object
 // characters as [ ] and *.
 QString TextDump(TWPRTFDataBlock* block) {
@@ -209,7 +181,7 @@ TEST_P(ClearTextCases, DeletesAndUndoes) {
     const DeleteCase& c = GetParam();
     const Range r = c.build(*this);
     Start();
-    const QString before = TreeDump(body);
+    const QString before = FullDump(body);
     EXPECT_EQ(cur->ClearTextInbetween(r.ps, r.s, r.pe, r.e, true, false), c.result);
     EXPECT_EQ(TextDump(body).toStdString(), std::string(c.after));
     EXPECT_FALSE(cur->_SectionIsProtected);
@@ -217,7 +189,7 @@ TEST_P(ClearTextCases, DeletesAndUndoes) {
         ASSERT_TRUE(doc.CanUndo());
         doc.Undo();
     }
-    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
 }
 
 // The same deletions without undo give the same text.
@@ -248,7 +220,7 @@ TEST_F(Editing, WholeHeaderKeepsItsAttributes) {
     cur->SetRTFData(header);
     header->SetActivateUNDO(true);
     doc.UndoClear();
-    const QString before = TreeDump(header);
+    const QString before = FullDump(header);
     EXPECT_TRUE(cur->ClearTextInbetween(h, 0, h2, 5, true, false));
     TParagraph* fresh = header->_FFirstPar();
     ASSERT_NE(fresh, nullptr);
@@ -257,7 +229,7 @@ TEST_F(Editing, WholeHeaderKeepsItsAttributes) {
     EXPECT_EQ(fresh->AGetDef(WPAT_IndentLeft, 0), 720);
     EXPECT_EQ(cur->active_paragraph, fresh);
     doc.Undo();
-    EXPECT_EQ(TreeDump(header).toStdString(), before.toStdString());
+    EXPECT_EQ(FullDump(header).toStdString(), before.toStdString());
 }
 
 TEST_F(Editing, CaretAfterADeletionAcrossParagraphs) {
@@ -330,7 +302,7 @@ TEST_F(Editing, ClearSelectionOverAllCellsRemovesTheTable) {
     TParagraph* t = AddTable(Par(0), 2, 2);
     t->AppendNewPar(true)->SetText("y");
     Start();
-    const QString before = TreeDump(body);
+    const QString before = FullDump(body);
     cur->MoveTo(Cell(t, 0, 0), 0, false);
     ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 0), Cell(t, 0, 1), Cell(t, 1, 0), Cell(t, 1, 1)}));
     ASSERT_GT(cur->parblock_count, 0);
@@ -342,7 +314,7 @@ TEST_F(Editing, ClearSelectionOverAllCellsRemovesTheTable) {
     EXPECT_EQ(cur->active_posinpar, 0);
     EXPECT_EQ(cur->parblock_count, 0);
     doc.Undo();
-    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
 }
 
 TEST_F(Editing, ClearSelectionOfSomeCellsEmptiesThem) {
@@ -371,7 +343,7 @@ TEST_F(Editing, ApplyChangesRecMakesTheSelectionBold) {
     AddPars({"abcd", "efgh"});
     engine.SetEditOptions(TWPEditOptionsSet{wpActivateUndo});
     Start();
-    const QString before = TreeDump(body);
+    const QString before = FullDump(body);
     cur->SelectFromHere(Par(0), 2);
     cur->SelectToHere(Par(1), 1);
     TWPTextStyleApplyRec bold;
@@ -392,7 +364,7 @@ TEST_F(Editing, ApplyChangesRecMakesTheSelectionBold) {
             EXPECT_EQ(isBold(Par(p), i), expected[p][i]) << p << "," << i;
     // One undo level restores everything.
     doc.Undo();
-    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
 }
 
 TEST_F(Editing, ClearSelectionIntoATable) {
@@ -483,7 +455,7 @@ TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
     TParagraph* t = AddTable(Par(0), 2, 2);
     engine.SetEditOptions(TWPEditOptionsSet{wpActivateUndo});
     Start();
-    const QString before = TreeDump(body);
+    const QString before = FullDump(body);
     ASSERT_TRUE(cur->SelectCells({Cell(t, 0, 1), Cell(t, 1, 1)}));
     TWPTextStyleApplyRec size;
     size.Op = wpCharASet;
@@ -506,7 +478,7 @@ TEST_F(Editing, ApplyChangesRecOverSelectedCellsIsOneUndoStep) {
     EXPECT_EQ(Cell(t, 1, 1)->AGetDef(WPAT_IndentLeft, 0), 240);
     EXPECT_EQ(Cell(t, 1, 0)->AGetDef(WPAT_IndentLeft, 0), 0);
     doc.Undo();
-    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
     EXPECT_FALSE(doc.CanUndo());
 }
 
@@ -534,7 +506,7 @@ TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
     AddPars({"ab", "cd"});
     Par(0)->ASet(WPAT_IndentLeft, 360);
     Start();
-    const QString before = TreeDump(body);
+    const QString before = FullDump(body);
     doc.DefaultAttr()->SetIntValue(WPAT_CharFontSize, 1300);
     const uint32_t defaultAttr = doc.DefaultAttr()->CharAttr();
     cur->SelectFromHere(Par(0), 0);
@@ -545,7 +517,7 @@ TEST_F(Editing, ClearSelectionOfTheWholeBlock) {
     EXPECT_EQ(cur->active_paragraph, body->_FFirstPar());
     EXPECT_FALSE(cur->IsSelected());
     doc.Undo();
-    EXPECT_EQ(TreeDump(body).toStdString(), before.toStdString());
+    EXPECT_EQ(FullDump(body).toStdString(), before.toStdString());
     // Protected whole text is deleted through the range path instead, which
     // checks every position.
     TWPCharAttr ca;
