@@ -8,10 +8,10 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
-#include "platform/numbers.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/wp_messages.h"
 #include "engine/model/wp_units.h"
+#include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
@@ -324,11 +324,11 @@ TEST_F(ObjectManagerTest, MoveParObjectToFindsTheParagraphOnTheFormattedPage) {
         int32_t relYPixels;
     };
     const Case cases[] = {
-        {0, 130, wpotPar, b, 10},        // relative to b's top at 120
-        {0, 105, wpotPar, a, 5},         // relative to a's top
+        {0, 130, wpotPar, b, 10},          // relative to b's top at 120
+        {0, 105, wpotPar, a, 5},           // relative to a's top
         {7, 100 + yres, wpotPar, c, yres}, // past the last page: the last one
-        {1, 50, wpotPar, c, 0},          // above all text: first paragraph, top
-        {0, 130, wpotPage, b, 130},      // page-relative keeps the page's Y
+        {1, 50, wpotPar, c, 0},            // above all text: first paragraph, top
+        {0, 130, wpotPage, b, 130},        // page-relative keeps the page's Y
     };
     for (const Case& k : cases) {
         obj->SetPositionMode(k.mode);
@@ -361,7 +361,7 @@ TEST_F(ObjectManagerTest, TextObjectAtXYFindsThePlacedImage) {
         TWPTextObj* expected;
     };
     const Case cases[] = {
-        {1, 210, 310, obj},  {1, 249, 339, obj}, {1, 100, 310, nullptr},
+        {1, 210, 310, obj},     {1, 249, 339, obj},     {1, 100, 310, nullptr},
         {0, 210, 310, nullptr}, {2, 210, 310, nullptr}, {-1, 210, 310, nullptr},
     };
     for (const Case& k : cases)
