@@ -58,7 +58,8 @@ bool TWPRTFEngineBasis::LoadFromStream(QIODevice* Source, bool InsertText,
     }
     const QString name = EffectiveFormatName(FormatName, false);
     // A displayed block the document no longer holds is not handed on.
-    TWPRTFDataBlock* shownBlock = FDisplayedText && doc->Verify(FDisplayedText) ? FDisplayedText : nullptr;
+    TWPRTFDataBlock* shownBlock =
+        FDisplayedText && doc->Verify(FDisplayedText) ? FDisplayedText : nullptr;
     bool result = false;
     struct AfterLoad {
         TWPRTFEngineBasis* engine;

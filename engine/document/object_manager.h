@@ -77,6 +77,9 @@ public:
                          int32_t RtfY, TTextObjWrap NewWrapMode);
     void ChangePositionMode(TWPTextObj* textobj, TTextObjType NewPositionMode,
                             TTextObjWrap NewWrapMode);
+    // The text object of the image placed at (x, Y) on formatted page
+    // RTFPageNr of the block the editor shows (else the cursor's block).
+    TWPTextObj* TextObjectAtXY(int32_t RTFPageNr, int32_t x, int32_t Y);
     void UpdateBounds(TWPObject* obj) { (void)obj; }
 
     // ------------------------------------------------------------------

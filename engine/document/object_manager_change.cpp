@@ -9,6 +9,7 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_reader.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/char_attr.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_messages.h"
@@ -25,6 +26,13 @@
 namespace verbora {
 
 namespace {
+// New objects replace what is selected: a selected text is deleted, the
+// caret goes to where it began. A selection that cannot be deleted
+// (protected) is only given up.
+void ClearCursorSelection(TWPRTFDataCursor* cursor) {
+    if (cursor->IsSelected() && cursor->ClearSelection(false, false, true)) return;
+    cursor->HideSelection();
+}
 constexpr char16_t kObjSingle = 1;
 constexpr char16_t kObjOpening = 2;
 constexpr char16_t kObjClosing = 3;
@@ -127,11 +135,28 @@ bool TWPObjectEnv::MoveCharObjectTo(TWPTextObj* textobj, TParagraph* DestPar,
 
 bool TWPObjectEnv::MoveParObjectTo(TWPTextObj* textobj, TParagraph* DestPar, int32_t RTFPageNr,
                                    int32_t RtfX, int32_t RtfY, TTextObjWrap NewWrapMode) {
-    (void)RTFPageNr;
     if (!textobj || !FRTFData) return false;
     bool result = false;
-    // The point decides the paragraph only through the formatted pages;
-    // without a destination there is nowhere to put the object.
+    if (!DestPar) {
+        // The point decides the paragraph through the formatted page.
+        TParagraph* own = textobj->ParentPar();
+        TWPRTFDataBlock* block = own ? own->RTFDataBlock() : nullptr;
+        const int32_t pages = block ? block->_PageListCount() : 0;
+        TWPVirtPage* page =
+            pages > 0 ? block->GetAPage(std::clamp(RTFPageNr, 0, pages - 1)) : nullptr;
+        if (page) {
+            const bool pageRelative = textobj->PositionMode() == wpotPage;
+            int32_t startY = 0;
+            DestPar = page->FindParBeforeY(RtfY, startY, false);
+            if (DestPar) {
+                if (!pageRelative) RtfY -= startY;
+            } else {
+                DestPar = page->FindFirstTextParStart(false);
+                if (!pageRelative && block->Kind() != wpIsHeader && block->Kind() != wpIsFooter)
+                    RtfY = 0;
+            }
+        }
+    }
     if (DestPar) {
         if (DestPar->ParagraphType() == wpIsTable || DestPar->ParagraphType() == wpIsTableRow) {
             if (TParagraph* child = DestPar->ChildPar()) DestPar = child;
@@ -157,6 +182,18 @@ bool TWPObjectEnv::MoveParObjectTo(TWPTextObj* textobj, TParagraph* DestPar, int
     return result;
 }
 
+TWPTextObj* TWPObjectEnv::TextObjectAtXY(int32_t RTFPageNr, int32_t x, int32_t Y) {
+    if (!FRTFData) return nullptr;
+    TWPRTFDataCursor* cursor = FRTFData->Cursor();
+    TWPRTFDataBlock* block = nullptr;
+    if (TWPRTFEngineBasis* engine = cursor->RTFEngine()) block = engine->DisplayedText();
+    if (!block || !FRTFData->Verify(block)) block = cursor->RTFData();
+    if (!block || RTFPageNr < 0 || RTFPageNr >= block->PageCount()) return nullptr;
+    TWPVirtPage* page = block->GetAPage(RTFPageNr);
+    TWPVirtPageImage* image = page ? page->FindImageXY(x, Y, tsIgnore) : nullptr;
+    return image ? image->textobj : nullptr;
+}
+
 void TWPObjectEnv::ChangePositionMode(TWPTextObj* textobj, TTextObjType NewPositionMode,
                                       TTextObjWrap NewWrapMode) {
     if (!textobj || !FRTFData) return;
@@ -179,7 +216,7 @@ TWPTextObj* TWPObjectEnv::InsertClass(const QString& ClassName, int32_t w, int32
     TWPRTFDataCursor* cursor = FRTFData->Cursor();
     const bool atCursor = !Par;
     if (atCursor) {
-        cursor->HideSelection();
+        ClearCursorSelection(cursor);
         Par = cursor->active_paragraph;
         posinpar = cursor->active_posinpar;
     }
@@ -325,7 +362,7 @@ ReplacedLayout TakeSelectedImage(TWPRTFDataCursor* cursor) {
             cursor->MoveTo(par, pos);
         }
     } else {
-        cursor->HideSelection();
+        ClearCursorSelection(cursor);
     }
     return r;
 }
@@ -444,7 +481,7 @@ TWPTextObj* TWPObjectEnv::InsertField(const QString& FieldName, const QString& F
 TWPTextObj* TWPObjectEnv::InsertMovableImage(std::unique_ptr<TWPObject> wpobj) {
     if (!wpobj || !FRTFData) return nullptr;
     TWPRTFDataCursor* cursor = FRTFData->Cursor();
-    cursor->HideSelection();
+    ClearCursorSelection(cursor);
     auto obj = std::make_unique<TWPTextObj>();
     TWPTextObj* t = obj.get();
     const int32_t at = InsertAtCursor(obj.release(), kObjSingle);

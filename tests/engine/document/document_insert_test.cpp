@@ -268,6 +268,33 @@ TEST_F(InsertTest, LoadingInsertsAtTheCursor) {
     EXPECT_EQ(doc.Cursor()->active_posinpar, 1);
 }
 
+TEST_F(InsertTest, LoadingATableIntoAnEmptyCellFillsTheCell) {
+    LinesFormatScope formats;
+    auto target = [](int r, int c) { return QString("%1%2").arg(r + 1).arg(c + 1); };
+    TParagraph* table = FillTable(body->CreateTable(nullptr), 3, 3, target);
+    TParagraph* cell = table->rows(1)->cols(1);
+    cell->SetText(QString());
+    doc.UndoClear();
+    ASSERT_TRUE(doc.Cursor()->MoveTo(cell, 0));
+    // The reader's text is turned into a table of one cell, as a format
+    // that carries tables would deliver it.
+    doc.AfterLoadFromStream = [](TWPRTFDataCollectionBase*, QIODevice*, TWPCustomTextReader*, bool,
+                                 TWPRTFDataBlock*& loaded) {
+        const QString text = loaded->FirstPar()->Text();
+        loaded->Clear(true);
+        TParagraph* t = loaded->CreateTable(nullptr);
+        t->AppendNewRow(true)->AppendNewCell(true)->SetText(text);
+    };
+    QByteArray data("#LINES\nx\n");
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const int blocks = doc.Count();
+    ASSERT_TRUE(doc.LoadFromStream(&buffer, QString(), true));
+    // Only the cell's content arrives: no table inside the table.
+    EXPECT_EQ(Dump(body), "[11|12|13/21|x|23/31|32|33]");
+    EXPECT_EQ(doc.Count(), blocks);
+}
+
 // Characters with object slots shown as "<" and ">".
 QString Chars(TParagraph* p) {
     QString s;

@@ -304,6 +304,34 @@ TEST_F(LoadTest, LocationPrefixes) {
     }
 }
 
+TEST_F(LoadTest, LocationAcrossParagraphsIsReplacedWhole) {
+    struct Case {
+        const char* data;
+        const char* expected;
+    } cases[] = {
+        {"new\n", "Hello [bm]new[/bm] world|Tail"},
+        {"one\ntwo\n", "Hello [bm]one|two[/bm] world|Tail"},
+    };
+    for (const Case& c : cases) {
+        doc.Clear(false, false);
+        // The bookmark opens in the first paragraph and closes in the third.
+        TParagraph* p = Body()->FirstPar();
+        p->SetText(QStringLiteral("Hello "));
+        p->Append(wpobjBookmark, false, QStringLiteral("bm"), QStringLiteral("src"), 0);
+        p->Append(QStringLiteral("old"));
+        Body()->AppendNewPar(true)->SetText(QStringLiteral("middle"));
+        TParagraph* q = Body()->AppendNewPar(true);
+        q->SetText(QStringLiteral("end"));
+        q->Append(wpobjBookmark, true, QStringLiteral("bm"), QStringLiteral("src"), 0);
+        q->Append(QStringLiteral(" world"));
+        Body()->AppendNewPar(true)->SetText(QStringLiteral("Tail"));
+        ASSERT_EQ(BlockDump(Body()), QStringLiteral("Hello [bm]old|middle|end[/bm] world|Tail"));
+        EXPECT_TRUE(Load(c.data, QStringLiteral("b:bm=TAG"), false)) << c.data;
+        EXPECT_EQ(BlockDump(Body()), QString::fromLatin1(c.expected)) << c.data;
+        EXPECT_EQ(doc.Count(), 1);
+    }
+}
+
 TEST_F(LoadTest, LoadPathFromFileNameOrUrl) {
     struct Case {
         const char* name;

@@ -31,8 +31,11 @@ public:
 
 const TVerboraReaderWriterClass* NativeReader() {
     static const TVerboraReaderWriterClass cls{
-        QStringLiteral("TNativeLinesReader"), {},
-        [](const QString& n) { return n.compare(QLatin1String("VERBORA"), Qt::CaseInsensitive) == 0; },
+        QStringLiteral("TNativeLinesReader"),
+        {},
+        [](const QString& n) {
+            return n.compare(QLatin1String("VERBORA"), Qt::CaseInsensitive) == 0;
+        },
         [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
             return std::make_unique<LinesReader>(doc);
         }};
@@ -40,8 +43,11 @@ const TVerboraReaderWriterClass* NativeReader() {
 }
 const TVerboraReaderWriterClass* NativeWriter() {
     static const TVerboraReaderWriterClass cls{
-        QStringLiteral("TNativeLinesWriter"), {},
-        [](const QString& n) { return n.compare(QLatin1String("VERBORA"), Qt::CaseInsensitive) == 0; },
+        QStringLiteral("TNativeLinesWriter"),
+        {},
+        [](const QString& n) {
+            return n.compare(QLatin1String("VERBORA"), Qt::CaseInsensitive) == 0;
+        },
         [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
             return std::make_unique<OptionsWriter>(doc);
         }};

@@ -7,12 +7,15 @@
 #include "engine/document/document_resources.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/wp_messages.h"
 #include "engine/model/wp_units.h"
+#include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace verbora {
@@ -292,6 +295,86 @@ TEST_F(ObjectManagerTest, MoveParObjectToSetsPlaceAndWrap) {
     EXPECT_FALSE(env->MoveParObjectTo(nullptr, p, 0, 0, 0, wpwrLeft));
 }
 
+TWPVirtPageImageLineRef PageLine(TParagraph* par, int32_t y, int32_t h) {
+    TWPVirtPageImageLineRef l;
+    l.Par = par;
+    l.x = 0;
+    l.Y = y;
+    l.w = 500;
+    l.h = h;
+    return l;
+}
+
+TEST_F(ObjectManagerTest, MoveParObjectToFindsTheParagraphOnTheFormattedPage) {
+    TParagraph* a = NewPar("first");
+    TParagraph* b = NewPar("second");
+    TParagraph* c = NewPar("third");
+    // Page 0 shows a and b, page 1 shows c.
+    body->GetPages(0)->AddLine(PageLine(a, 100, 20), 0);
+    body->GetPages(0)->AddLine(PageLine(b, 120, 20), 0);
+    body->GetPages(1)->AddLine(PageLine(c, 100, 20), 0);
+    TWPTextObj* obj = env->InsertClass("TWPOImage", 10, 10, wpobjSingle, a, 0);
+    ASSERT_NE(obj, nullptr);
+    obj->SetPositionMode(wpotPar);
+    const int32_t yres = doc.RTFProps()->FYPixelsPerInchCache;
+    struct Case {
+        int32_t page, y;
+        TTextObjType mode;
+        TParagraph* dest;
+        int32_t relYPixels;
+    };
+    const Case cases[] = {
+        {0, 130, wpotPar, b, 10},          // relative to b's top at 120
+        {0, 105, wpotPar, a, 5},           // relative to a's top
+        {7, 100 + yres, wpotPar, c, yres}, // past the last page: the last one
+        {1, 50, wpotPar, c, 0},            // above all text: first paragraph, top
+        {0, 130, wpotPage, b, 130},        // page-relative keeps the page's Y
+    };
+    for (const Case& k : cases) {
+        obj->SetPositionMode(k.mode);
+        ASSERT_TRUE(env->MoveParObjectTo(obj, nullptr, k.page, 0, k.y, wpwrUnchanged)) << k.y;
+        EXPECT_EQ(obj->ParentPar(), k.dest) << k.page << " " << k.y;
+        EXPECT_EQ(obj->RelY(), kesto::platform::MulDivTrunc(k.relYPixels, 1440, yres))
+            << k.page << " " << k.y;
+    }
+    EXPECT_EQ(env->ObjCount(), 1);
+}
+
+TEST_F(ObjectManagerTest, MoveParObjectToWithoutPagesOrDestinationMovesNothing) {
+    TParagraph* a = NewPar("a");
+    TWPTextObj* obj = env->InsertClass("TWPOImage", 10, 10, wpobjSingle, a, 0);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_FALSE(env->MoveParObjectTo(obj, nullptr, 0, 0, 10, wpwrLeft));
+    EXPECT_EQ(obj->ParentPar(), a);
+    EXPECT_TRUE(doc.Modified());
+}
+
+TEST_F(ObjectManagerTest, TextObjectAtXYFindsThePlacedImage) {
+    TParagraph* a = NewPar("ab");
+    TWPTextObj* obj = env->InsertClass("TWPOImage", 10, 10, wpobjSingle, a, 1);
+    ASSERT_NE(obj, nullptr);
+    int32_t nr = 0;
+    body->GetPages(0);
+    body->GetPages(1)->AddImage(nr, obj, 200, 300, 50, 40, {});
+    struct Case {
+        int32_t page, x, y;
+        TWPTextObj* expected;
+    };
+    const Case cases[] = {
+        {1, 210, 310, obj},     {1, 249, 339, obj},     {1, 100, 310, nullptr},
+        {0, 210, 310, nullptr}, {2, 210, 310, nullptr}, {-1, 210, 310, nullptr},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(env->TextObjectAtXY(k.page, k.x, k.y), k.expected)
+            << k.page << " " << k.x << " " << k.y;
+    // The block the editor shows is asked first: a header has no such page.
+    UseEngine(false);
+    engine.SetDisplayedText(doc.Get(wpIsHeader, wpraOnAllPages, QString()));
+    EXPECT_EQ(env->TextObjectAtXY(1, 210, 310), nullptr);
+    engine.SetDisplayedText(body);
+    EXPECT_EQ(env->TextObjectAtXY(1, 210, 310), obj);
+}
+
 TEST_F(ObjectManagerTest, TextObjectBoundsRecordsTheOldSize) {
     TParagraph* p = NewPar("a");
     TWPTextObj* obj = env->InsertClass("TWPOImage", 100, 50, wpobjSingle, p, 1);
@@ -370,6 +453,43 @@ TEST_F(ObjectManagerTest, InsertReplacesASelectedImageKeepingItsLayout) {
     EXPECT_EQ(env->ObjCount(), 1);
     EXPECT_EQ(p->PositionOfObject(fresh), 1);
     EXPECT_EQ(p->CharCount, 3);
+}
+
+TEST_F(ObjectManagerTest, InsertingReplacesASelectedText) {
+    struct Case {
+        const char* name;
+        std::function<TWPTextObj*(TWPObjectEnv*, TWPRTFDataCollectionBase*)> insert;
+    };
+    const Case cases[] = {
+        {"Insert",
+         [](TWPObjectEnv* e, TWPRTFDataCollectionBase* d) {
+             return e->Insert(std::make_unique<TestImageObject>(d), 100, 100);
+         }},
+        {"InsertClass",
+         [](TWPObjectEnv* e, TWPRTFDataCollectionBase*) {
+             return e->InsertClass("TWPOImage", 5, 5, wpobjSingle);
+         }},
+        {"InsertMovableImage",
+         [](TWPObjectEnv* e, TWPRTFDataCollectionBase* d) {
+             return e->InsertMovableImage(std::make_unique<TestImageObject>(d));
+         }},
+    };
+    for (const Case& c : cases) {
+        body->Clear(true);
+        TParagraph* p = NewPar("Hallo Welt");
+        TParagraph* q = NewPar("zweite Zeile");
+        // "lo Welt" + "zweite " selected across two paragraphs.
+        ASSERT_TRUE(doc.CursorSelectText(p, 3, q, 7)) << c.name;
+        TWPTextObj* obj = c.insert(env, &doc);
+        ASSERT_NE(obj, nullptr) << c.name;
+        EXPECT_FALSE(doc.Cursor()->IsSelected()) << c.name;
+        TParagraph* at = obj->ParentPar();
+        ASSERT_NE(at, nullptr) << c.name;
+        EXPECT_EQ(at->PositionOfObject(obj), 3) << c.name;
+        EXPECT_EQ(at->CharCount, 9) << c.name;
+        EXPECT_EQ(at->Text().remove(QChar(1)), QStringLiteral("HalZeile")) << c.name;
+        EXPECT_EQ(at->NextPar(), nullptr) << c.name;
+    }
 }
 
 TEST_F(ObjectManagerTest, InsertPicturesFieldsAndMovableImages) {
