@@ -3,6 +3,7 @@
 // input, from local files, and from the network only through an installed
 // access service.
 #include "engine/document/document_resources.h"
+#include "engine/document/path_text.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_reader.h"
 #include "engine/document/text_writer.h"
@@ -26,10 +27,6 @@ TWPHTTPAccessService& WPHTTPAccessService() {
 namespace {
 bool StartsWithCI(const QString& s, const char* prefix) {
     return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
-
-bool IsWebUrl(const QString& s) {
-    return StartsWithCI(s, "http://") || StartsWithCI(s, "https://");
 }
 
 QByteArray FetchFromService(const QString& url) {
@@ -120,7 +117,7 @@ bool WPReadLocalResource(const QString& path, QByteArray& data) {
 QString TWPRTFDataCollectionBase::HTTPPrepareURL(const QString& url,
                                                  const QString& LoadPath) const {
     const QString path = LoadPath.isEmpty() ? LastLoadPath() : LoadPath;
-    if (IsWebUrl(url)) return url;
+    if (IsWebAddress(url)) return url;
     if (path.endsWith(QLatin1Char('/')) && url.startsWith(QLatin1Char('/')))
         return path + url.mid(1);
     return path + url;
@@ -136,8 +133,8 @@ QByteArray TWPRTFDataCollectionBase::RequestHTTPString(TWPCustomTextReader* Read
             _InternOnRequestHTTPString(this, Reader, LoadPath, url, result, Ok);
         if (!Ok && OnRequestHTTPString)
             OnRequestHTTPString(this, Reader, LoadPath, url, result, Ok);
-        if (!Ok && WPHTTPAccessService().Installed() && (IsWebUrl(url) || IsWebUrl(LoadPath))) {
-            result = FetchFromService(IsWebUrl(url) ? url : HTTPPrepareURL(url, LoadPath));
+        if (!Ok && WPHTTPAccessService().Installed() && (IsWebAddress(url) || IsWebAddress(LoadPath))) {
+            result = FetchFromService(IsWebAddress(url) ? url : HTTPPrepareURL(url, LoadPath));
             Ok = !result.isEmpty();
         }
         const QString cssPath = Reader ? Reader->CssPath() : QString();
@@ -185,7 +182,7 @@ bool TWPRTFDataCollectionBase::RequestHTTPImage(TWPCustomTextReader* Reader,
             OnRequestHTTPImage(this, Reader, LoadPath, link, TextObject, Ok);
         if (Ok) return true;
 
-        if (WPHTTPAccessService().Installed() && (IsWebUrl(link) || IsWebUrl(LoadPath))) {
+        if (WPHTTPAccessService().Installed() && (IsWebAddress(link) || IsWebAddress(LoadPath))) {
             const QString full = HTTPPrepareURL(link, LoadPath);
             TWPObject* known = nullptr;
             if (LocateWPObject(known, full)) {

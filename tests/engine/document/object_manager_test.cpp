@@ -463,7 +463,7 @@ TEST_F(ObjectManagerTest, InsertingReplacesASelectedText) {
     const Case cases[] = {
         {"Insert",
          [](TWPObjectEnv* e, TWPRTFDataCollectionBase* d) {
-             return e->Insert(std::make_unique<TestImageObject>(d), 100, 100);
+             return e->Insert(std::make_unique<TestPictureObject>(d), 100, 100);
          }},
         {"InsertClass",
          [](TWPObjectEnv* e, TWPRTFDataCollectionBase*) {
@@ -471,7 +471,7 @@ TEST_F(ObjectManagerTest, InsertingReplacesASelectedText) {
          }},
         {"InsertMovableImage",
          [](TWPObjectEnv* e, TWPRTFDataCollectionBase* d) {
-             return e->InsertMovableImage(std::make_unique<TestImageObject>(d));
+             return e->InsertMovableImage(std::make_unique<TestPictureObject>(d));
          }},
     };
     for (const Case& c : cases) {
