@@ -134,7 +134,7 @@ void ForEachPosition(TParagraph* par_s, int32_t pos_s, TParagraph* par_e, int32_
 
 // The block a paragraph belongs to; the cursor's block when it has none.
 TWPRTFDataBlock* BlockOfPar(TParagraph* p, TWPRTFDataBlock* fallback) {
-    TWPRTFDataBlock* b = p && p->BlockLink() ? p->BlockLink()->AsRTFDataBlock() : nullptr;
+    TWPRTFDataBlock* b = BlockOf(p);
     return b ? b : fallback;
 }
 

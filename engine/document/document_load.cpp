@@ -50,11 +50,6 @@ QString WebLoadPath(const QString& url) {
     return u.endsWith(QLatin1Char('/')) ? u : u + QLatin1Char('/');
 }
 
-TWPRTFDataBlock* BlockOf(const TParagraph* par) {
-    TWPBlockLink* link = par ? par->BlockLink() : nullptr;
-    return link ? link->AsRTFDataBlock() : nullptr;
-}
-
 bool IsBandType(TWPParagraphType t) {
     return t >= wpIsReportGroup && t <= wpIsReportFooterBand;
 }

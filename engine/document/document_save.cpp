@@ -17,11 +17,6 @@ namespace verbora {
 
 namespace {
 
-TWPRTFDataBlock* BlockOf(const TParagraph* par) {
-    TWPBlockLink* link = par ? par->BlockLink() : nullptr;
-    return link ? link->AsRTFDataBlock() : nullptr;
-}
-
 } // namespace
 
 const TVerboraReaderWriterClass*

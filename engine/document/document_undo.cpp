@@ -35,10 +35,6 @@ private:
 // Marks that are never stored in or restored from an entry.
 const TParProp kNeverStoredMarks{paprIsSelected, paprCellIsSelected, paprHasDroppedMarker};
 
-TWPRTFDataBlock* BlockOf(TParagraph* par) {
-    return par && par->BlockLink() ? par->BlockLink()->AsRTFDataBlock() : nullptr;
-}
-
 void RemoveSelectionMarks(TParagraph* p) {
     for (; p; p = p->NextPar()) {
         p->prop.erase(paprIsSelected);

@@ -288,4 +288,10 @@ public:
     void SetDisplayOrder(int32_t value) { FDisplayOrder = value; }
 };
 
+// The text block a paragraph belongs to; nullptr for a loose paragraph.
+inline TWPRTFDataBlock* BlockOf(const TParagraph* par) {
+    TWPBlockLink* link = par ? par->BlockLink() : nullptr;
+    return link ? link->AsRTFDataBlock() : nullptr;
+}
+
 } // namespace verbora
