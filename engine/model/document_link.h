@@ -202,6 +202,10 @@ public:
     // from the document's automatic-name counter; empty when the document
     // keeps no such counter.
     virtual QString NewAutoObjectName() { return QString(); }
+
+    // Edit links of data-bound cells: the document's switch that turns
+    // them all off.
+    virtual bool DisableAllEditLinks() { return false; }
 };
 
 // Engine messages the model sends.

@@ -22,6 +22,7 @@
 //   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
+#include "engine/model/paragraph_modes.h"
 #include "engine/model/table_row_style.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
@@ -40,6 +41,7 @@ namespace verbora {
 class TWPBlockLink;
 class TCustomParagraphObj;
 class TVerboraInplaceEditorAbstractBase;
+class TWPStoredCharAttrInterface;
 // The frame object of a table. It has no behaviour; nothing creates one.
 class TWPTableFrame {
 public:
@@ -214,8 +216,16 @@ enum TAppendPropertyGridMode : int { wpSameLevel, wpNested, wpLevelUp, wpLevelUp
 using TWPAppendGridCallback = std::function<void(TParagraph* Cell, int32_t ColNr, int32_t RowNr)>;
 
 // Copy modes of Duplicate.
-enum TWPParCopyMode : int { wpParCopyName, wpDontCopyCellSubParagaraphs };
+enum TWPParCopyMode : int {
+    wpParCopyName,
+    wpDontCopyCellSubParagaraphs,
+    // Copies of whole chains (CreateCopyList) also know these.
+    wpParCopyStyles,
+    wpNoParagraphObjects,
+    wpAssignCopyToSourceTemplateRef,
+};
 using TWPParCopyModes = EnumSet<TWPParCopyMode>;
+using TWPCopyParModes = TWPParCopyModes;
 
 // Misuse texts of the tree operations.
 inline constexpr char WPMsgAssignNil[] = "Cannot assign <nil>!";
@@ -821,6 +831,51 @@ public:
     static void TreeChanged();
     // The counter TreeChanged bumps.
     static uint64_t TreeGeneration();
+
+    // ------------------------------------------------------------------
+    // Text queries (paragraph_queries.cpp): read-only, except that
+    // GetLineText corrects a line record reaching past the text.
+    QString GetText(bool ObjectSymbol, bool NumberText, bool SimpleHTML);
+    QString GetAllText(bool ObjectSymbol, bool NumberText);
+    QString GetTextOfChildren(bool ObjectSymbol, bool NumberText, bool SimpleHTML,
+                              bool Recursive);
+    QString GetSubText(int32_t posinpar, int32_t len, bool ExcludeObjCodes) const;
+    QByteArray GetMultibyteText(int32_t Codepage) const;
+    QString GetLineText(int32_t LineNr);
+    int32_t PosOf(const QString& text, bool CaseSensitive) const;
+    bool HasText(const QString& text, bool AlsoCheckChildren, bool CaseSensitive) const;
+    bool HasTextW(const QString& text, bool AlsoCheckChildren, bool IgnoreCase) const;
+    bool StartWith(const QString& text, bool CaseSensitive) const;
+    bool StartWithW(const QString& text) const;
+    int32_t QuickFind(const QString& text, bool CompareAsLowercase, int32_t StartPos) const;
+    int32_t QuickFind(const QString& text, int32_t& len, bool CompareAsLowercase, int32_t StartPos,
+                      char16_t WildChar) const;
+    bool Compare(int32_t StartIndex, const QString& text, bool CaseSensitive) const;
+    bool CompareW(int32_t StartIndex, const QString& text, bool CaseSensitive) const;
+    TWPTextObj* InbetweenObjects(int32_t pos, TWPTextObjTypes ObjTypes) const;
+    bool IsNumber() const;
+    static bool IsNumber(const TParagraph* par) { return par && par->IsNumber(); }
+    // DecSep 0: the engine's decimal separator setting.
+    double AsNumber(char16_t DecSep = 0) const;
+    static double AsNumber(const TParagraph* par, char16_t DecSep = 0) {
+        return par ? par->AsNumber(DecSep) : 0.0;
+    }
+    bool ContainsText(TWPTextObjTypes IgnoreObjects) const;
+    bool HasAttr() const { return !CharAttr.empty(); }
+    bool HasObjects(bool AllTypes, TWPTextObjTypes TypeSelection) const;
+    TWPTextObj* GetWPTextObj(int32_t Index) const { return ObjectSlot(Index); }
+    int32_t ParagraphLines();
+    int32_t FontSizeAtPosition(int32_t x);
+    bool GetEditLink(IWPEditLinkCheck*& editlink);
+    uint32_t GetCharAttr(int32_t posinpar) const;
+    uint32_t GetFirstCharAttr() const;
+    uint32_t GetCharAttrIndexAt(int32_t posinpar,
+                                const TWPInternalCheckProtect& CheckProtection = {});
+    void GetCharAttrAt(int32_t posinpar, TWPCharAttr& ca,
+                       const TWPInternalCheckProtect& CheckProtection = {});
+    // A new interface on the document, loaded with the attributes at the
+    // position; the caller owns it.
+    std::unique_ptr<TWPStoredCharAttrInterface> GetCharAttrInterface(int32_t posinpar);
 
 protected:
     TWPDocumentLink* OwnerDocument() override;
