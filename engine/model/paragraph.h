@@ -42,6 +42,7 @@ class TWPBlockLink;
 class TCustomParagraphObj;
 class TVerboraInplaceEditorAbstractBase;
 class TWPStoredCharAttrInterface;
+class TWPParagraphList;
 // The frame object of a table. It has no behaviour; nothing creates one.
 class TWPTableFrame {
 public:
@@ -303,7 +304,12 @@ public:
     int32_t lasty = 0;
 
     TWPParagraphType ParagraphType() const { return FParagraphType; }
-    void SetParagraphType(TWPParagraphType value) { FParagraphType = value; }
+    // A change of kind asks for the paragraph to be measured again.
+    void SetParagraphType(TWPParagraphType value) {
+        if (value == FParagraphType) return;
+        FParagraphType = value;
+        prop.insert(paprMustInit);
+    }
     uint32_t IDPTR() const { return FIDPTR; }
     static uint32_t IDPTR(const TParagraph* par) { return par ? par->FIDPTR : 0; }
     TWPBlockLink* BlockLink() const { return FBlock; }
@@ -541,8 +547,9 @@ public:
     TParagraph* UnlinkParagraphList();
     TParagraph* UnlinkParagraphListGetNextPar();
     TParagraph* SplitParListBefore();
-    // Unlinks and frees the node (with its children).
-    void DeleteParagraph();
+    // Unlinks and frees the node (with its children); the result is the
+    // node that takes its place: next sibling, else previous, else parent.
+    TParagraph* DeleteParagraph();
     // Exchanges the node with its next sibling; nothing on the last one
     // (paragraph_sequence.cpp). Recorded as wpuSwapWithNext when the block
     // records undo.
@@ -876,6 +883,39 @@ public:
     // A new interface on the document, loaded with the attributes at the
     // position; the caller owns it.
     std::unique_ptr<TWPStoredCharAttrInterface> GetCharAttrInterface(int32_t posinpar);
+
+    // ------------------------------------------------------------------
+    // Sequences of whole paragraphs (paragraph_sequence.cpp,
+    // paragraph_duplicate.cpp, paragraph_load_save.cpp)
+    TParagraph* DeleteParagraphWithUndo();
+    TParagraph* DeleteParagraphKeepChildren();
+    void FreeNextPar();
+    TParagraph* CreateCopyList(bool CopyText, TParagraph* UntilSibling, TWPCopyParModes modes);
+    TParagraph* CreateCopyList(bool CopyText, TWPCopyParModes modes) {
+        return CreateCopyList(CopyText, this, modes);
+    }
+    TParagraph* CreateCopy(TWPBlockLink* NewRTFDataBlock, TWPTextObjTypes SkipObjects,
+                           bool AssignTemplate);
+    TParagraph* DetatchNextPar(TWPBlockLink* NewRTFData);
+    // The children, taken out of the tree, in order; the caller owns the list.
+    std::unique_ptr<TWPParagraphList> GetChildrenAsList();
+    void SetChildrenFromList(TWPParagraphList* list);
+    TParagraph* ChildParagraph();
+    TParagraph* MoveChildrenToTemplate(TParagraph* Source, bool CreateRowGroup,
+                                       int32_t GroupLevel);
+    TParagraph* MoveChildrenToTemplate();
+    void MoveTemplateToChildren();
+    bool LoadFromStream(QIODevice* Stream, const QString& Format, const QString& FilenameAndPath,
+                        TWPParLoadOptions Options);
+    bool LoadFromString(const QByteArray& aString, const QString& Format,
+                        const QString& FilenameAndPath, TWPParLoadOptions Options);
+    bool LoadFromString(const QByteArray& aString, TWPParLoadOptions Options);
+    bool LoadFromFile(const QString& FileName, const QString& Format, TWPParLoadOptions Options);
+    int32_t SaveToStream(QIODevice* Stream, bool OnlyChildren, const QString& Format);
+    QString SaveToString(bool OnlyChildren, const QString& Format);
+    static QString SaveToString(TParagraph* par, bool OnlyChildren, const QString& Format) {
+        return par ? par->SaveToString(OnlyChildren, Format) : QString();
+    }
 
 protected:
     TWPDocumentLink* OwnerDocument() override;
