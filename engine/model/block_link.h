@@ -132,6 +132,13 @@ public:
         return 0;
     }
 
+    // Table editing: a cell split off `from` or absorbing it takes over the
+    // cursor's cell-selection end when that is `from`; the count of
+    // selected cells changes by countDelta.
+    virtual void MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) {
+        (void)from, (void)to, (void)countDelta;
+    }
+
 protected:
     TParagraph* FFirstPar = nullptr;
 };

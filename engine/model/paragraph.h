@@ -240,6 +240,7 @@ inline constexpr char WPMsgAppendNewRow[] = "AppendNewRow requires a table or ro
 inline constexpr char WPMsgAppendNewCell[] = "AppendNewCell requires a cell or row paragraph!";
 inline constexpr char WPMsgNeedCell[] = "Function must be called with table cell";
 inline constexpr char WPMsgNeedList[] = "We need a List : TList!";
+inline constexpr char WPMsgSplitTable[] = "SplitTable must be executed with row paragraphs";
 
 // The engine-wide paragraph formatting hook: the layout's line breaker,
 // installed at its start-up. Called with the paragraph and the arguments of
@@ -916,6 +917,17 @@ public:
     static QString SaveToString(TParagraph* par, bool OnlyChildren, const QString& Format) {
         return par ? par->SaveToString(OnlyChildren, Format) : QString();
     }
+
+    // ------------------------------------------------------------------
+    // Structural table edits (table_editing.cpp): on the cell of this
+    // paragraph (SplitTable on a row).
+    void MergeCell(bool KeepMergedColumn);
+    TParagraph* SplitCell(int32_t posinpar, TWPSplitCellMode Mode);
+    TParagraph* SplitRow(TWPSplitRowMode mode);
+    TParagraph* SplitTable(bool BeforeRow);
+    int32_t ComparePar(TParagraph* SecondPar, bool CompareAsNumber, bool CompareIgnoreCase,
+                       bool CompareIgnoreSpace);
+    int32_t ComparePar(TParagraph* SecondPar, int32_t Method);
 
 protected:
     TWPDocumentLink* OwnerDocument() override;
