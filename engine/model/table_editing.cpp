@@ -405,6 +405,7 @@ TParagraph* TParagraph::SplitTable(bool BeforeRow) {
     if (BeforeRow && !FPrevPar) {
         N->PrependChildren(EmptyRowCopy(this));
         T->SetPrevPar(N);
+        N->RecordParUndo(wpuDeletePar, wputAny);
         return N;
     }
     TParagraph* split = BeforeRow ? FPrevPar : this;
@@ -414,6 +415,9 @@ TParagraph* TParagraph::SplitTable(bool BeforeRow) {
         N->PrependChildren(EmptyRowCopy(split));
     T->SetNextPar(N);
     T->prop.insert(paprMustInit);
+    // Undo of the table the editor recorded before must not leave the new
+    // one behind with copies of the moved rows.
+    N->RecordParUndo(wpuDeletePar, wputAny);
     return N;
 }
 
