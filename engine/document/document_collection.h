@@ -37,6 +37,7 @@ class TWPUndoStack;
 class TWPUndoObject;
 class TWPRTFProps;
 class TWPObject;
+struct TVerboraReaderWriterClass;
 
 // Engine messages of the document.
 constexpr int32_t WPMSG_Repaint = 1000;
@@ -354,6 +355,25 @@ public:
     int32_t defcolmargin = 0;
     TWPMeasurePageEvent _InternOnMeasurePage_PaintEngine;
     TWPMeasurePageEvent _InternOnMeasurePage;
+
+    // Loading and saving paragraph content through the environment's
+    // reader and writer registries (document_paragraph_io.cpp).
+    // The format name is the part before the first "-"; "AUTO" (or an
+    // empty name) picks the first reader that accepts the content.
+    const TVerboraReaderWriterClass* FindReaderClass(const QString& Format,
+                                                     const QByteArray& Head) const;
+    const TVerboraReaderWriterClass* FindWriterClass(const QString& Format) const;
+    // Reads Stream into a new block of kind wpIsLoadedBody, typed text
+    // starting with BaseCharAttr; nullptr when no reader accepts the
+    // format or the reader fails. The caller frees it with DeleteRTFData.
+    TWPRTFDataBlock* LoadRTFDataBlock(QIODevice* Stream, const QString& Format,
+                                      uint32_t BaseCharAttr, const QString& FileName);
+    bool SaveSectionToStream(TParagraph* startPar, TParagraph* endPar, int32_t startPos,
+                             int32_t endPos, QIODevice* Destination, const QString& FormatName,
+                             const QString& FileExtension) override;
+    TWPBlockLink* LoadParagraphContent(QIODevice* Stream, const QString& Format,
+                                       uint32_t BaseCharAttr, const QString& FileName) override;
+    void FreeParagraphContent(TWPBlockLink* block) override;
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;

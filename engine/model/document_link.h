@@ -16,6 +16,7 @@ namespace verbora {
 
 class TWPTextStyle;
 class TWPRTFProps;
+class TWPBlockLink;
 class TWPObject;
 struct TWPCharAttr;
 
@@ -206,6 +207,17 @@ public:
     // Edit links of data-bound cells: the document's switch that turns
     // them all off.
     virtual bool DisableAllEditLinks() { return false; }
+
+    // Loading content for a paragraph: the stream read by the reader the
+    // format names into a temporary block of this document, its typed text
+    // starting with BaseCharAttr; nullptr when nothing could be read (as
+    // for a document without readers). FreeParagraphContent frees it.
+    virtual TWPBlockLink* LoadParagraphContent(QIODevice* Stream, const QString& Format,
+                                               uint32_t BaseCharAttr, const QString& FileName) {
+        (void)Stream, (void)Format, (void)BaseCharAttr, (void)FileName;
+        return nullptr;
+    }
+    virtual void FreeParagraphContent(TWPBlockLink* block) { (void)block; }
 };
 
 // Engine messages the model sends.
