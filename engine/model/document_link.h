@@ -2,6 +2,7 @@
 // What the format tables and attribute sets need of a document attached to
 // them. The document class implements it; the model only calls it, so the
 // model does not depend on the document layer.
+#include "engine/model/data_set_adapter.h"
 #include "engine/model/undo_types.h"
 #include "engine/model/wp_object.h"
 
@@ -218,6 +219,22 @@ public:
         return nullptr;
     }
     virtual void FreeParagraphContent(TWPBlockLink* block) { (void)block; }
+
+    // Data-bound tables: the document's event that supplies an adapter on
+    // demand, and its progress report of the update. A document without
+    // the events supplies nothing and hears nothing.
+    virtual void GridUpdateGetDataAdapter(const QString& DataSetName,
+                                          TWPDataSetAbstractAdapter*& adapter, TParagraph* Grid,
+                                          TParagraph* Row, TParagraph* Cell, TParagraph* Template,
+                                          TWPGridUpdateModes mode) {
+        (void)DataSetName, (void)adapter, (void)Grid, (void)Row, (void)Cell, (void)Template;
+        (void)mode;
+    }
+    virtual void GridUpdateProcessRow(TWPGridUpdateProcessRowState State, TWPGridUpdateModes mode,
+                                      TParagraph* Grid, const QString& DatasetName,
+                                      const QString& MasterName, TWPGridUpdateClientRows* Client) {
+        (void)State, (void)mode, (void)Grid, (void)DatasetName, (void)MasterName, (void)Client;
+    }
 };
 
 // Engine messages the model sends.

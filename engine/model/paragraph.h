@@ -22,6 +22,7 @@
 //   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
+#include "engine/model/data_set_adapter.h"
 #include "engine/model/paragraph_modes.h"
 #include "engine/model/table_row_style.h"
 #include "engine/model/text_obj.h"
@@ -928,6 +929,12 @@ public:
     int32_t ComparePar(TParagraph* SecondPar, bool CompareAsNumber, bool CompareIgnoreCase,
                        bool CompareIgnoreSpace);
     int32_t ComparePar(TParagraph* SecondPar, int32_t Method);
+
+    // ------------------------------------------------------------------
+    // Data-bound tables (paragraph_grid.cpp)
+    bool GridActivate(const QString& gridname, int32_t DefaultRowHeight, int32_t MaxDatarowCount);
+    // Always false; raises the update's exception texts.
+    bool GridUpdate(TWPGridUpdateModes mode, TWPDataSetAbstractAdapter* adapter = nullptr);
 
 protected:
     TWPDocumentLink* OwnerDocument() override;
