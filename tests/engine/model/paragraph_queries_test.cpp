@@ -396,3 +396,43 @@ TEST_F(ParagraphQueries, FirstCharAttrSkipsObjects) {
 }
 
 } // namespace
+
+namespace {
+
+// A paragraph object of the edit-link type that supports the check.
+class EditLinkObj : public TCustomParagraphObj, public IWPEditLinkCheck {
+public:
+    EditLinkObj() : TCustomParagraphObj(125) {}
+};
+
+class EditLinkDocument : public RecordingDocument {
+public:
+    bool DisableAllEditLinks() override { return disabled; }
+    bool disabled = false;
+};
+
+TEST(ParagraphEditLink, FoundThroughTheTemplateOfTheCell) {
+    TestBlock block;
+    EditLinkDocument doc;
+    block.document = &doc;
+    TParagraph* table = TParagraph::CreateTable(block.Append("x"));
+    TParagraph* cell = table->AppendNewRow(true)->AppendNewCell(true);
+    TParagraph* inner = cell->AppendChild();
+    TParagraph* tplCell = block.Append("template");
+    IWPEditLinkCheck* link = nullptr;
+    EXPECT_FALSE(inner->GetEditLink(link)); // no template
+    cell->SetSourceTemplate(tplCell);
+    EXPECT_FALSE(inner->GetEditLink(link)); // template without the object
+    auto* obj = new EditLinkObj();
+    tplCell->ParagraphObjAdd(obj);
+    EXPECT_TRUE(inner->GetEditLink(link));
+    EXPECT_EQ(link, static_cast<IWPEditLinkCheck*>(obj));
+    EXPECT_TRUE(cell->GetEditLink(link));
+    doc.disabled = true;
+    EXPECT_FALSE(inner->GetEditLink(link));
+    EXPECT_EQ(link, nullptr);
+    cell->SetSourceTemplate(nullptr);
+    block.document = nullptr;
+}
+
+} // namespace
