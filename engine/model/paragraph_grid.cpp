@@ -8,6 +8,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 
+#include <map>
 #include <unordered_set>
 
 namespace verbora {
@@ -55,6 +56,15 @@ struct GridRun {
     int32_t DefaultHeight = kDefaultRowHeight;
     TParagraph* RowModeRow = nullptr; // the row filled in row mode
     TWPGridUpdateClientRows OwnClient{nullptr};
+    // Two-pass update: the master rows of the first pass by row id, and
+    // whether the detail level of the second pass runs.
+    std::map<QString, std::unique_ptr<TWPGridUpdateClientRows>> Clients;
+    bool SecondPass = false;
+
+    void Report(TWPGridUpdateProcessRowState state, const QString& ds, const QString& master,
+                TWPGridUpdateClientRows* client) {
+        if (Doc) Doc->GridUpdateProcessRow(state, Mode, Table, ds, master, client);
+    }
 
     bool RowMode() const { return RowModeRow != nullptr; }
     bool Has(TWPGridUpdateMode m) const { return Mode.contains(m); }
@@ -124,8 +134,8 @@ struct GridRun {
 
     // A data row for record n made from its template; in row mode the row
     // being filled takes its place. Returns the row's key.
-    QString EmitData(TParagraph* tpl, int32_t L, int32_t n, TParagraph* fill,
-                     TParagraph*& current) {
+    QString EmitData(TParagraph* tpl, int32_t L, int32_t n, TParagraph* fill, TParagraph*& current,
+                     TWPGridUpdateClientRows* client, const QString& ds, const QString& master) {
         TParagraph* row = RowModeRow;
         if (!row) {
             row = new TParagraph(Table->RTFProps(), Table->BlockLink());
@@ -164,10 +174,12 @@ struct GridRun {
             row->ASet(WPAT_BoxMinHeight, DefaultHeight);
         }
         if (!RowMode()) Place(row, fill, current);
-        OwnClient.FCurrent = row;
-        if (Doc)
-            Doc->GridUpdateProcessRow(wpstDataSingleRow, Mode, Table, FirstPart(row->Name()),
-                                      SecondPart(row->Name()), &OwnClient);
+        if (client) {
+            Report(wpstDataSingleRow, ds, master, client);
+        } else {
+            OwnClient.FCurrent = row;
+            Report(wpstDataSingleRow, FirstPart(row->Name()), SecondPart(row->Name()), &OwnClient);
+        }
         return key;
     }
 
@@ -187,7 +199,9 @@ struct GridRun {
 
     // Generates one level from the template chain starting at `first`;
     // the result is the last row emitted.
-    TParagraph* Level(int32_t L, TParagraph* first, TParagraph* fill, TParagraph* current) {
+    TParagraph* Level(int32_t L, TParagraph* first, TParagraph* fill, TParagraph* current,
+                      const QString& ds) {
+        const bool second = SecondPass && L == 1;
         std::vector<TParagraph*> headers, footers, data;
         TParagraph* group = nullptr;
         bool sequential = A->GetNaviMode() == WPGridNaviSequential;
@@ -234,44 +248,94 @@ struct GridRun {
         // In row mode the adapter stands on the row's record already.
         if (!RowMode()) A->SetRowNr(H, n);
         A->PrepareRow(H, n);
-        if (!RowMode())
+        if (!RowMode() && !second)
             for (TParagraph* t : headers)
                 EmitFixed(t, L, true, fill, current);
         bool footersDone = false;
-        while (n <= count) {
-            if ((Has(wpTwoPassCompleteScan) || Has(wpLoadDataCells)) && !RowMode() && !sequential)
-                A->GetRow(H, n);
-            if (n > 1 && L == 0 && Has(wpRepeatMasterHeader))
-                for (TParagraph* t : headers)
-                    EmitFixed(t, L, true, fill, current);
-            QString key;
-            for (TParagraph* t : data)
-                key = EmitData(t, L, n, fill, current);
-            if (group && (!Has(wpAllowSequentialGroups) || L < group->AGetDef(WPAT_GROUPLEVEL, 0)))
-                current = Nested(L, group, key, fill, current);
-            if (L == 0 && Has(wpRepeatMasterFooter) && !RowMode()) {
-                for (TParagraph* t : footers)
-                    EmitFixed(t, L, false, fill, current);
-                footersDone = true;
-            }
-            if (RowMode()) break;
+        // Moves to the next record; false ends the loop.
+        auto advance = [&]() -> bool {
+            if (RowMode()) return false;
             if (sequential) {
                 QString message;
                 if (!A->GetNextRow(H, message)) {
                     if (!message.isEmpty()) EmitMessage(message, fill, current);
-                    break;
+                    return false;
                 }
                 ++n;
                 A->SetRowNr(H, n);
             } else {
                 ++n;
-                if (n > count || !A->SetRowNr(H, n)) break;
+                if (n > count || !A->SetRowNr(H, n)) return false;
             }
             A->PrepareRow(H, n);
+            return true;
+        };
+        while (n <= count) {
+            if ((Has(wpTwoPassCompleteScan) || Has(wpLoadDataCells)) && !RowMode() && !sequential)
+                A->GetRow(H, n);
+            TWPGridUpdateClientRows* client = nullptr;
+            QString master;
+            if (second) {
+                // Each detail record goes under its master's rows; one whose
+                // master is unknown is left out.
+                master = A->GetMasterID(H);
+                auto it = Clients.find(master);
+                if (it == Clients.end()) {
+                    if (!advance()) break;
+                    continue;
+                }
+                client = it->second.get();
+                current = client->FCurrent;
+                if (!client->FLast) Report(wpstGroupStart, ds, master, client);
+                if (!client->FHasHeader) {
+                    client->FHasHeader = true;
+                    TParagraph* at = client->FFirst;
+                    for (TParagraph* t : headers)
+                        EmitFixed(t, L, true, fill, at);
+                    current = at;
+                }
+                Report(wpstDataStart, ds, master, client);
+            } else if (n > 1 && L == 0 && Has(wpRepeatMasterHeader)) {
+                for (TParagraph* t : headers)
+                    EmitFixed(t, L, true, fill, current);
+            }
+            QString key;
+            for (TParagraph* t : data)
+                key = EmitData(t, L, n, fill, current, client, ds, master);
+            if (client) {
+                client->FCurrent = current;
+                if (!client->FFooter) {
+                    TParagraph* at = current;
+                    for (TParagraph* t : footers) {
+                        EmitFixed(t, L, false, fill, at);
+                        if (!client->FFooter) client->FFooter = at;
+                    }
+                    client->FLast = at;
+                } else if (!client->FLast) {
+                    client->FLast = current;
+                }
+            }
+            if (group && !client &&
+                (!Has(wpAllowSequentialGroups) || L < group->AGetDef(WPAT_GROUPLEVEL, 0))) {
+                if (L == 0 && Has(wpTwoPassCompleteScan) && !RowMode()) {
+                    const QString id = A->GetRowID(H);
+                    if (!Clients.count(id))
+                        Clients[id] = std::make_unique<TWPGridUpdateClientRows>(current);
+                } else {
+                    current = Nested(L, group, key, fill, current);
+                }
+            }
+            if (L == 0 && Has(wpRepeatMasterFooter) && !RowMode()) {
+                for (TParagraph* t : footers)
+                    EmitFixed(t, L, false, fill, current);
+                footersDone = true;
+            }
+            if (!advance()) break;
         }
-        if (!RowMode() && !footersDone)
+        if (!RowMode() && !footersDone && !second)
             for (TParagraph* t : footers)
                 EmitFixed(t, L, false, fill, current);
+        if (L == 0 && group && Has(wpTwoPassCompleteScan) && !RowMode()) SecondPassOf(group, fill);
         return current;
     }
 
@@ -281,7 +345,7 @@ struct GridRun {
         try {
             A->EnterGroup(H, group->Name(), key);
             entered = true;
-            current = Level(L + 1, group->NextPar(), fill, current);
+            current = Level(L + 1, group->NextPar(), fill, current, group->Name());
         } catch (const std::exception& e) {
             if (entered) A->ExitGroup(H);
             if (!A->HandleException(e)) throw;
@@ -289,6 +353,30 @@ struct GridRun {
         }
         A->ExitGroup(H);
         return current;
+    }
+
+    // The second pass places every detail record under its master's rows;
+    // then each master that got rows is reported as finished.
+    void SecondPassOf(TParagraph* group, TParagraph* fill) {
+        if (!Clients.empty()) {
+            A->EnterGroup(H, group->Name(), QString());
+            SecondPass = true;
+            try {
+                Level(1, group->NextPar(), fill, nullptr, group->Name());
+            } catch (...) {
+                SecondPass = false;
+                A->ExitGroup(H);
+                throw;
+            }
+            SecondPass = false;
+            A->ExitGroup(H);
+        }
+        if (Doc) {
+            A->EnterGroup(H, group->Name(), QString());
+            for (auto& [id, client] : Clients)
+                if (client->FLast) Report(wpstGroupFinalize, group->Name(), id, client.get());
+            A->ExitGroup(H);
+        }
     }
 
     // After a failed nested level the rows made so far stay; the update
@@ -377,7 +465,7 @@ bool TParagraph::GridUpdate(TWPGridUpdateModes mode, TWPDataSetAbstractAdapter* 
             after = RowLast();
         else
             SetChildPar(nullptr);
-        run.Level(0, FTemplatePar, this, after);
+        run.Level(0, FTemplatePar, this, after, dsname);
         prop.insert(paprMustInit);
         return false;
     }
@@ -402,7 +490,7 @@ bool TParagraph::GridUpdate(TWPGridUpdateModes mode, TWPDataSetAbstractAdapter* 
         table ? table->AGetDefInherited(WPAT_ROWDefaultHeight, kDefaultRowHeight) : kDefaultRowHeight;
     run.RowModeRow = this;
     adapter->GotoRow(scope.H, Name());
-    run.Level(0, tpl, FParentPar, nullptr);
+    run.Level(0, tpl, FParentPar, nullptr, FirstPart(Name()));
     prop.erase(paprGridDataRowNeedData);
     return false;
 }

@@ -171,6 +171,28 @@ protected:
     MemoryAdapter adapter;
 };
 
+// The document's events: the adapter on demand and the row reports.
+class GridDocument : public RecordingDocument {
+public:
+    void GridUpdateGetDataAdapter(const QString& name, TWPDataSetAbstractAdapter*& a, TParagraph*,
+                                  TParagraph*, TParagraph*, TParagraph*,
+                                  TWPGridUpdateModes) override {
+        asked << name;
+        a = supply;
+    }
+    void GridUpdateProcessRow(TWPGridUpdateProcessRowState state, TWPGridUpdateModes,
+                              TParagraph*, const QString& ds, const QString& master,
+                              TWPGridUpdateClientRows* client) override {
+        if (state == wpstDataSingleRow && client && client->FCurrent && ds != "Noten")
+            reports << ds + "/" + master + "/" + client->FCurrent->Name();
+        if (ds != "Noten") return;
+        const char* names[] = {"start", "data", "row", "final"};
+        states << QStringLiteral("%1:%2").arg(names[state], master);
+    }
+    TWPDataSetAbstractAdapter* supply = nullptr;
+    QStringList asked, reports, states;
+};
+
 TEST_F(GridTables, ActivationBuildsTheTemplateList) {
     TParagraph* table = TParagraph::CreateTable(block.Append("vor"));
     NewRow(table, {"H"})->prop.insert(paprIsHeader);
@@ -278,6 +300,32 @@ TEST_F(GridTables, NestedGroupsPutDetailsUnderTheirMaster) {
     EXPECT_EQ(Rows(table), "Anna|Bernd|Cem");
 }
 
+TEST_F(GridTables, TwoPassUpdatePlacesDetailsUnderTheirMasters) {
+    GridDocument doc;
+    block.document = &doc;
+    MemorySet& n = adapter.sets["Noten"];
+    n.records = {{"Mathe", "2"}, {"Sport", "1"}, {"Deutsch", "1"}, {"Kunst", "2"}};
+    n.ids = {"n1", "n2", "n3", "n4"};
+    n.masters = {"1", "3", "1", "9"}; // the last master is unknown
+    TParagraph* table = TParagraph::CreateTable(block.Append("vor"));
+    NewRow(table, {""}, {"name"});
+    TParagraph* group = table->AppendNewRow(true);
+    group->SetParagraphType(wpIsTableRowGroup);
+    group->SetName("Noten");
+    group->ASet(WPAT_GROUPLEVEL, 1);
+    NewRow(table, {"Noten"})->prop.insert(paprIsHeader);
+    NewRow(table, {"", ""}, {"fach", "note"});
+    NewRow(table, {"Schnitt"})->prop.insert(paprIsFooter);
+    table->GridActivate("Schueler", 200, 10);
+    table->GridUpdate({wpLoadDataCells, wpTwoPassCompleteScan}, &adapter);
+    EXPECT_EQ(Rows(table),
+              "Anna|Noten|Mathe,2|Deutsch,1|Schnitt|Bernd|Cem|Noten|Sport,1|Schnitt");
+    EXPECT_EQ(doc.states.join(' '),
+              "start:1 data:1 row:1 start:3 data:3 row:3 data:1 row:1 final:1 final:3");
+    EXPECT_EQ(adapter.begun, adapter.ended);
+    block.document = nullptr;
+}
+
 TEST_F(GridTables, SequentialNavigationEndsWithTheMessageRow) {
     TParagraph* table = Designed();
     table->GridActivate("Schueler", 200, 10);
@@ -345,25 +393,6 @@ TEST_F(GridTables, ExceptionTextsLeaveTheTableAlone) {
     EXPECT_FALSE(plainRow->GridUpdate({}, &adapter));
     EXPECT_EQ(Rows(table), before);
 }
-
-// The document's events: the adapter on demand and the row reports.
-class GridDocument : public RecordingDocument {
-public:
-    void GridUpdateGetDataAdapter(const QString& name, TWPDataSetAbstractAdapter*& a, TParagraph*,
-                                  TParagraph*, TParagraph*, TParagraph*,
-                                  TWPGridUpdateModes) override {
-        asked << name;
-        a = supply;
-    }
-    void GridUpdateProcessRow(TWPGridUpdateProcessRowState state, TWPGridUpdateModes,
-                              TParagraph*, const QString& ds, const QString& master,
-                              TWPGridUpdateClientRows* client) override {
-        if (state == wpstDataSingleRow && client && client->FCurrent)
-            reports << ds + "/" + master + "/" + client->FCurrent->Name();
-    }
-    TWPDataSetAbstractAdapter* supply = nullptr;
-    QStringList asked, reports;
-};
 
 TEST_F(GridTables, DocumentSuppliesTheAdapterAndHearsEachRow) {
     GridDocument doc;
