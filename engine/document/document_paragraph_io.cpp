@@ -35,8 +35,8 @@ TWPRTFDataCollectionBase::FindReaderClass(const QString& Format, const QByteArra
     TVerboraBasicEnviroment* env = EnvironmentOf(this);
     if (!env) return nullptr;
     const QString name = FormatNameOf(Format);
-    const bool byContent = name.isEmpty() || name.compare(QLatin1String(kAutoFormat),
-                                                          Qt::CaseInsensitive) == 0;
+    const bool byContent =
+        name.isEmpty() || name.compare(QLatin1String(kAutoFormat), Qt::CaseInsensitive) == 0;
     for (const TVerboraReaderWriterClass* cls : env->ReaderList()) {
         if (!cls) continue;
         if (byContent ? cls->DoAcceptsContents(Head) : cls->DoAcceptsFormatName(name)) return cls;
@@ -97,8 +97,8 @@ bool TWPRTFDataCollectionBase::SaveSectionToStream(TParagraph* startPar, TParagr
                                                    const QString& FileExtension) {
     (void)FileExtension;
     if (!startPar || !Destination) return false;
-    TWPRTFDataBlock* block = startPar->BlockLink() ? startPar->BlockLink()->AsRTFDataBlock()
-                                                   : nullptr;
+    TWPRTFDataBlock* block =
+        startPar->BlockLink() ? startPar->BlockLink()->AsRTFDataBlock() : nullptr;
     if (!block) return false;
     const TVerboraReaderWriterClass* cls = FindWriterClass(FormatName);
     if (!cls || !cls->Create) return false;

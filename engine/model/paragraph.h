@@ -846,8 +846,7 @@ public:
     // GetLineText corrects a line record reaching past the text.
     QString GetText(bool ObjectSymbol, bool NumberText, bool SimpleHTML);
     QString GetAllText(bool ObjectSymbol, bool NumberText);
-    QString GetTextOfChildren(bool ObjectSymbol, bool NumberText, bool SimpleHTML,
-                              bool Recursive);
+    QString GetTextOfChildren(bool ObjectSymbol, bool NumberText, bool SimpleHTML, bool Recursive);
     QString GetSubText(int32_t posinpar, int32_t len, bool ExcludeObjCodes) const;
     QByteArray GetMultibyteText(int32_t Codepage) const;
     QString GetLineText(int32_t LineNr);
@@ -903,8 +902,7 @@ public:
     std::unique_ptr<TWPParagraphList> GetChildrenAsList();
     void SetChildrenFromList(TWPParagraphList* list);
     TParagraph* ChildParagraph();
-    TParagraph* MoveChildrenToTemplate(TParagraph* Source, bool CreateRowGroup,
-                                       int32_t GroupLevel);
+    TParagraph* MoveChildrenToTemplate(TParagraph* Source, bool CreateRowGroup, int32_t GroupLevel);
     TParagraph* MoveChildrenToTemplate();
     void MoveTemplateToChildren();
     bool LoadFromStream(QIODevice* Stream, const QString& Format, const QString& FilenameAndPath,

@@ -486,8 +486,8 @@ bool TParagraph::GridUpdate(TWPGridUpdateModes mode, TWPDataSetAbstractAdapter* 
     run.H = scope.H;
     run.Mode = rowMode;
     run.Doc = doc;
-    run.DefaultHeight =
-        table ? table->AGetDefInherited(WPAT_ROWDefaultHeight, kDefaultRowHeight) : kDefaultRowHeight;
+    run.DefaultHeight = table ? table->AGetDefInherited(WPAT_ROWDefaultHeight, kDefaultRowHeight)
+                              : kDefaultRowHeight;
     run.RowModeRow = this;
     adapter->GotoRow(scope.H, Name());
     run.Level(0, tpl, FParentPar, nullptr, FirstPart(Name()));

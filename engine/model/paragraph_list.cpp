@@ -137,8 +137,9 @@ void TWPParagraphList::SortEx(int32_t param, int32_t Column,
 void TWPParagraphList::SortEx(int32_t L, int32_t r, int32_t param, int32_t Column,
                               const TWPParagraphListCompare& SCompare) {
     if (!SCompare || !ClampRange(L, r)) return;
-    std::stable_sort(FItems.begin() + L, FItems.begin() + r + 1,
-                     [&](TParagraph* a, TParagraph* b) { return SCompare(param, Column, a, b) < 0; });
+    std::stable_sort(FItems.begin() + L, FItems.begin() + r + 1, [&](TParagraph* a, TParagraph* b) {
+        return SCompare(param, Column, a, b) < 0;
+    });
 }
 
 void TWPParagraphList::SortEx(int32_t L, int32_t r, int32_t param, TWPParagraphCompareModes mode,

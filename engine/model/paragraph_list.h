@@ -77,8 +77,8 @@ public:
     void SortEx(int32_t param, int32_t Column, const TWPParagraphListCompare& SCompare);
     void SortEx(int32_t L, int32_t r, int32_t param, int32_t Column,
                 const TWPParagraphListCompare& SCompare);
-    void SortEx(int32_t L, int32_t r, int32_t param, TWPParagraphCompareModes mode,
-                void* SortData, const TWPParagraphListCompareObj& SCompare);
+    void SortEx(int32_t L, int32_t r, int32_t param, TWPParagraphCompareModes mode, void* SortData,
+                const TWPParagraphListCompareObj& SCompare);
 
     // Appends the linked row and then every entry to Dest; empties this.
     void MoveAllTo(TWPParagraphList* Dest);

@@ -146,7 +146,7 @@ int32_t TParagraph::SaveToStream(QIODevice* Stream, bool OnlyChildren, const QSt
     }
     TParagraph* end = FChildPar ? LastInnerChild() : this;
     return doc->SaveSectionToStream(start, end, 0, end->CharCount, Stream, Format, QString()) ? 1
-                                                                                               : 0;
+                                                                                              : 0;
 }
 
 QString TParagraph::SaveToString(bool OnlyChildren, const QString& Format) {

@@ -58,10 +58,17 @@ void OpenStyles(QString& out, uint16_t styles) {
 
 void AppendEscaped(QString& out, QChar c) {
     switch (c.unicode()) {
-    case u'&': out += QLatin1String("&amp;"); break;
-    case u'<': out += QLatin1String("&lt;"); break;
-    case u'>': out += QLatin1String("&gt;"); break;
-    default: out += c;
+    case u'&':
+        out += QLatin1String("&amp;");
+        break;
+    case u'<':
+        out += QLatin1String("&lt;");
+        break;
+    case u'>':
+        out += QLatin1String("&gt;");
+        break;
+    default:
+        out += c;
     }
 }
 
@@ -468,8 +475,7 @@ uint32_t TParagraph::GetCharAttrIndexAt(int32_t posinpar,
         if (pos > 0) {
             const char16_t c = P->CharItem[size_t(pos)];
             const char16_t before = P->CharItem[size_t(pos - 1)];
-            if (c <= 32 && before > 32 && !isProtected(pos - 1))
-                return wordAt(P, pos - 1);
+            if (c <= 32 && before > 32 && !isProtected(pos - 1)) return wordAt(P, pos - 1);
             return wordAt(P, pos);
         }
         if (P->CharCount > 0 && !isProtected(0)) return wordAt(P, 0);
@@ -490,8 +496,7 @@ void TParagraph::GetCharAttrAt(int32_t posinpar, TWPCharAttr& ca,
     ca.Clear();
     TWPAttrCache* cache = RTFProps() ? RTFProps()->Attributes() : nullptr;
     if ((!CharAttr.empty() || CharCount == 0) && cache) {
-        cache->GetCharAttr(GetCharAttrIndexAt(posinpar, CheckProtection) & WPCharAttrIndexBits,
-                           ca);
+        cache->GetCharAttr(GetCharAttrIndexAt(posinpar, CheckProtection) & WPCharAttrIndexBits, ca);
         return;
     }
     if (TWPDocumentLink* doc = OwnerDocument()) doc->PlainTextCharAttr(ca);

@@ -3,10 +3,10 @@
 // back, copies for other blocks, and the template lists of data-bound
 // tables.
 #include "engine/model/block_link.h"
-#include "engine/model/rtf_props.h"
-#include "engine/model/style_sheet.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_list.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
 
 namespace verbora {
 
@@ -211,8 +211,8 @@ TParagraph* TParagraph::MoveChildrenToTemplate(TParagraph* Source, bool CreateRo
 TParagraph* TParagraph::MoveChildrenToTemplate() {
     TParagraph* first = MoveChildrenToTemplate(this, false, -1);
     if (FTemplatePar && !FChildPar) {
-        TParagraph* copies = FTemplatePar->CreateCopyList(true, nullptr,
-                                                          {wpParCopyName, wpParCopyStyles});
+        TParagraph* copies =
+            FTemplatePar->CreateCopyList(true, nullptr, {wpParCopyName, wpParCopyStyles});
         if (copies) PrependChildren(copies);
     }
     return first;

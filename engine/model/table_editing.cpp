@@ -204,8 +204,8 @@ TParagraph* TParagraph::SplitCell(int32_t posinpar, TWPSplitCellMode Mode) {
             pc += Get(p, WPAT_COLWIDTH_PC);
             tw += Get(p, WPAT_COLWIDTH);
         }
-        const bool rightBorder =
-            (Get(C, WPAT_BorderFlags) & kBorderRight) || (Get(next, WPAT_BorderFlags) & kBorderLeft);
+        const bool rightBorder = (Get(C, WPAT_BorderFlags) & kBorderRight) ||
+                                 (Get(next, WPAT_BorderFlags) & kBorderLeft);
         if (tw > 0) {
             C->ASet(WPAT_COLWIDTH, tw - (tw / n) * (n - 1));
             C->ADel(WPAT_COLWIDTH_PC);
@@ -323,7 +323,8 @@ TParagraph* TParagraph::SplitRow(TWPSplitRowMode mode) {
         R = new TParagraph(RTFProps(), FBlock);
         TParagraph* first = R0->FChildPar;
         if (IsIndentCell(first)) {
-            R->PrependChildren(first->CreateCopyList(true, first, {wpParCopyName, wpParCopyStyles}));
+            R->PrependChildren(
+                first->CreateCopyList(true, first, {wpParCopyName, wpParCopyStyles}));
         } else if (mode.contains(wpAddIndentCell)) {
             auto* indent = new TParagraph(RTFProps(), FBlock);
             indent->ASet(WPAT_CELLFlags, kIndentCellFlag);
@@ -424,8 +425,8 @@ TParagraph* TParagraph::SplitTable(bool BeforeRow) {
 // ---------------------------------------------------------------------------
 // Comparing two cells
 
-int32_t TParagraph::ComparePar(TParagraph* SecondPar, bool CompareAsNumber,
-                               bool CompareIgnoreCase, bool CompareIgnoreSpace) {
+int32_t TParagraph::ComparePar(TParagraph* SecondPar, bool CompareAsNumber, bool CompareIgnoreCase,
+                               bool CompareIgnoreSpace) {
     if (!SecondPar) return 1;
     if (CompareAsNumber ||
         (AGetDef(WPAT_ParOnlyNumbers, 0) > 0 && SecondPar->AGetDef(WPAT_ParOnlyNumbers, 0) > 0))
@@ -459,7 +460,8 @@ int32_t TParagraph::ComparePar(TParagraph* SecondPar, int32_t Method) {
     if (!SecondPar) return 0;
     const QLocale german(QLocale::German, QLocale::Germany);
     switch (Method) {
-    case 0: return ComparePar(SecondPar, false, false, false);
+    case 0:
+        return ComparePar(SecondPar, false, false, false);
     case 1: {
         const int r = Collator(true).compare(Text(), SecondPar->Text());
         return r < 0 ? -1 : r > 0 ? 1 : 0;
@@ -484,7 +486,8 @@ int32_t TParagraph::ComparePar(TParagraph* SecondPar, int32_t Method) {
         };
         return Sign(day(this) - day(SecondPar));
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -2,13 +2,13 @@
 // environment's registries, with a small line reader and line writer of
 // our own; the saved bytes are read back in the writer's encoding.
 #include "doc_fixture.h"
-#include "qt_printers.h"
-#include "reader_fixture.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/document/text_reader.h"
 #include "engine/document/text_writer.h"
 #include "platform/codepage.h"
+#include "qt_printers.h"
+#include "reader_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -83,7 +83,9 @@ public:
         key = GetRowID(0);
         name = stack.empty() ? QString() : SetName() + QLatin1Char('=') + key;
     }
-    QString GetRowID(Handle) override { return Valid() ? Top().set->ids.value(Record()) : QString(); }
+    QString GetRowID(Handle) override {
+        return Valid() ? Top().set->ids.value(Record()) : QString();
+    }
     QString GetMasterID(Handle) override {
         return Valid() ? Top().set->masters.value(Record()) : QString();
     }
@@ -180,8 +182,8 @@ public:
         asked << name;
         a = supply;
     }
-    void GridUpdateProcessRow(TWPGridUpdateProcessRowState state, TWPGridUpdateModes,
-                              TParagraph*, const QString& ds, const QString& master,
+    void GridUpdateProcessRow(TWPGridUpdateProcessRowState state, TWPGridUpdateModes, TParagraph*,
+                              const QString& ds, const QString& master,
                               TWPGridUpdateClientRows* client) override {
         if (state == wpstDataSingleRow && client && client->FCurrent && ds != "Noten")
             reports << ds + "/" + master + "/" + client->FCurrent->Name();
@@ -318,8 +320,7 @@ TEST_F(GridTables, TwoPassUpdatePlacesDetailsUnderTheirMasters) {
     NewRow(table, {"Schnitt"})->prop.insert(paprIsFooter);
     table->GridActivate("Schueler", 200, 10);
     table->GridUpdate({wpLoadDataCells, wpTwoPassCompleteScan}, &adapter);
-    EXPECT_EQ(Rows(table),
-              "Anna|Noten|Mathe,2|Deutsch,1|Schnitt|Bernd|Cem|Noten|Sport,1|Schnitt");
+    EXPECT_EQ(Rows(table), "Anna|Noten|Mathe,2|Deutsch,1|Schnitt|Bernd|Cem|Noten|Sport,1|Schnitt");
     EXPECT_EQ(doc.states.join(' '),
               "start:1 data:1 row:1 start:3 data:3 row:3 data:1 row:1 final:1 final:3");
     EXPECT_EQ(adapter.begun, adapter.ended);
@@ -337,8 +338,8 @@ TEST_F(GridTables, SequentialNavigationEndsWithTheMessageRow) {
     EXPECT_EQ(message->AGetDef(WPAT_ShadingValue, 0), 10);
     int32_t bg = -1;
     ASSERT_TRUE(message->AGet(WPAT_BGColor, bg));
-    EXPECT_EQ(block.RTFProps()->GetColor(bg), block.RTFProps()->GetColor(
-                                                  block.RTFProps()->AddColor(255, 0, 0)));
+    EXPECT_EQ(block.RTFProps()->GetColor(bg),
+              block.RTFProps()->GetColor(block.RTFProps()->AddColor(255, 0, 0)));
 }
 
 TEST_F(GridTables, NoRecordsAndHeadersAsData) {

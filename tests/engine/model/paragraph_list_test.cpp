@@ -135,8 +135,9 @@ TEST_F(ParagraphLists, SortKeepsEqualEntriesInOrderAndMoveAllToWritesLinkedFirst
                     return QString::compare(y->Text(), x->Text());
                 });
     EXPECT_EQ(ListTexts(list), "a1 a2 a3 c1 b2 b1");
-    list.SortEx(4, 2, 0, {}, nullptr, [](TParagraph*, TParagraph*, int32_t,
-                                         TWPParagraphCompareModes, void*) { return -1; });
+    list.SortEx(
+        4, 2, 0, {}, nullptr,
+        [](TParagraph*, TParagraph*, int32_t, TWPParagraphCompareModes, void*) { return -1; });
     EXPECT_EQ(ListTexts(list), "a1 a2 a3 c1 b2 b1");
 
     TWPParagraphList dest;
@@ -185,8 +186,7 @@ TEST_F(ParagraphLists, SortGroupsByIdsKeepsHeaderAndFooter) {
 
     // Equal keys keep their order.
     Reorder(table, WPListEditorSortMode, [](TWPListOfParagraphList& g) {
-        g.Sort([](TParagraph*, TParagraph*, int32_t, TWPParagraphCompareModes,
-                  void*) { return 0; },
+        g.Sort([](TParagraph*, TParagraph*, int32_t, TWPParagraphCompareModes, void*) { return 0; },
                0, {}, nullptr, nullptr);
     });
     EXPECT_EQ(RowTexts(table), "H a b x b2 c d F");
@@ -275,12 +275,13 @@ TEST_F(ParagraphLists, ColumnRulesAndFilterOfGroups) {
     Reorder(table, {wpListSameColumnCount}, [](TWPListOfParagraphList& g) {
         ASSERT_EQ(g.Count(), 3);
         // Groups whose first row says "x" or a digit below 3 stay visible.
-        g.Filter(0, nullptr,
-                 [](TParagraph* row, int32_t, void*) {
-                     const QString t = row->ChildPar()->Text();
-                     return t == "x" || t < "3";
-                 },
-                 false, nullptr);
+        g.Filter(
+            0, nullptr,
+            [](TParagraph* row, int32_t, void*) {
+                const QString t = row->ChildPar()->Text();
+                return t == "x" || t < "3";
+            },
+            false, nullptr);
     });
     QStringList hidden;
     for (TParagraph* r = table->ChildPar(); r; r = r->NextPar())

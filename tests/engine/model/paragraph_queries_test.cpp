@@ -70,8 +70,8 @@ TEST_F(ParagraphQueries, SimpleHtmlStylesLinksAndEscapes) {
     TParagraph* q = block.Append();
     q->Append("x<", boldUnder);
     q->Append("&", 0);
-    TWPTextObj* open = AppendObject(q, WPObjCharOpening, wpobjHyperlink,
-                                    {wpobjUsedPairwise, wpobjIsOpening});
+    TWPTextObj* open =
+        AppendObject(q, WPObjCharOpening, wpobjHyperlink, {wpobjUsedPairwise, wpobjIsOpening});
     open->SetSource("http://a/?q=\"1\"");
     q->Append("y", sup);
     AppendObject(q, WPObjCharClosing, wpobjHyperlink, {wpobjUsedPairwise, wpobjIsClosing});
@@ -111,19 +111,16 @@ TEST_F(ParagraphQueries, SubTextMultibyteAndLines) {
         QString expected;
     };
     const Case cases[] = {
-        {0, 2, false, "ab"},
-        {1, 3, true, "bc"},
-        {3, 100, false, QString::fromUtf8("cä")},
-        {0, 0, false, ""},
-        {-1, 2, false, ""},
-        {9, 2, false, ""},
+        {0, 2, false, "ab"}, {1, 3, true, "bc"}, {3, 100, false, QString::fromUtf8("cä")},
+        {0, 0, false, ""},   {-1, 2, false, ""}, {9, 2, false, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(p->GetSubText(c.pos, c.len, c.exclude), c.expected) << c.pos << "," << c.len;
     EXPECT_EQ(p->GetSubText(1, 2, false), QString("b") + QChar(1));
 
     TParagraph* text = block.Append(QString::fromUtf8("Grüße"));
-    EXPECT_EQ(text->GetMultibyteText(1252), QByteArray("Gr\xfc\xdf" "e"));
+    EXPECT_EQ(text->GetMultibyteText(1252), QByteArray("Gr\xfc\xdf"
+                                                       "e"));
     EXPECT_EQ(text->GetMultibyteText(65001), QString::fromUtf8("Grüße").toUtf8());
     EXPECT_EQ(block.Append()->GetMultibyteText(1252), QByteArray());
 
@@ -206,12 +203,12 @@ TEST_F(ParagraphQueries, InbetweenObjectsSkipsClosedPairs) {
     // [link1 a [bm b ]bm c  |  ]link1 — and a closed link2 before
     TParagraph* p = block.Append();
     EXPECT_EQ(p->InbetweenObjects(0, {wpobjHyperlink}), nullptr);
-    TWPTextObj* l1 = AppendObject(p, WPObjCharOpening, wpobjHyperlink,
-                                  {wpobjUsedPairwise, wpobjIsOpening});
+    TWPTextObj* l1 =
+        AppendObject(p, WPObjCharOpening, wpobjHyperlink, {wpobjUsedPairwise, wpobjIsOpening});
     l1->SetTag(1);
     p->Append("a");
-    TWPTextObj* l2 = AppendObject(p, WPObjCharOpening, wpobjHyperlink,
-                                  {wpobjUsedPairwise, wpobjIsOpening});
+    TWPTextObj* l2 =
+        AppendObject(p, WPObjCharOpening, wpobjHyperlink, {wpobjUsedPairwise, wpobjIsOpening});
     l2->SetTag(2);
     p->Append("b");
     AppendObject(p, WPObjCharClosing, wpobjHyperlink, {wpobjUsedPairwise, wpobjIsClosing})
@@ -338,16 +335,11 @@ TEST_F(ParagraphQueries, CharAttrAtPositionTable) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0, A},
-        {1, 0, A},
-        {2, 0, A}, // the caret after a word takes the word's attributes
-        {3, 0, C},
-        {4, 0, C},
-        {5, 0, C},  // clamped to the last character
-        {-4, 0, A}, // clamped to the first
-        {4, 1, A},  // nothing free after 3: back to 2, after the word
-        {2, 1, A},
-        {0, 1, A},
+        {0, 0, A},  {1, 0, A}, {2, 0, A}, // the caret after a word takes the word's attributes
+        {3, 0, C},  {4, 0, C}, {5, 0, C}, // clamped to the last character
+        {-4, 0, A},                       // clamped to the first
+        {4, 1, A},                        // nothing free after 3: back to 2, after the word
+        {2, 1, A},  {0, 1, A},
     };
     for (const Case& c : cases) {
         TWPInternalCheckProtect check;

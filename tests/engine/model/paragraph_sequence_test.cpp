@@ -32,7 +32,7 @@ TEST_F(ParagraphSequence, DeleteParagraphReturnsWhatTakesItsPlace) {
     TParagraph* c = b->ChildPar();
     EXPECT_EQ(c->DeleteParagraph(), b); // the only child: the parent
     TParagraph* d = b->NextPar();
-    EXPECT_EQ(b->DeleteParagraph(), d); // the next sibling
+    EXPECT_EQ(b->DeleteParagraph(), d);                // the next sibling
     EXPECT_EQ(d->DeleteParagraph(), block.FirstPar()); // the previous one
     EXPECT_EQ(Tree(), "a");
     // The only child of a cell gives the cell.

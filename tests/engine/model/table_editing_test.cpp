@@ -150,8 +150,8 @@ TEST_F(TableEditing, SplitCellUndoesMergesTable) {
         int result;         // index of the result cell
     };
     const Case cases[] = {
-        {2, false, "--", 1},     {3, false, "--m", 1},  {4, false, "-m-m", 2},
-        {4, true, "----", 1},    {5, false, "-m-mm", 2}, {3, true, "---", 1},
+        {2, false, "--", 1},  {3, false, "--m", 1},   {4, false, "-m-m", 2},
+        {4, true, "----", 1}, {5, false, "-m-mm", 2}, {3, true, "---", 1},
     };
     for (const Case& c : cases) {
         QStringList cells;
@@ -398,9 +398,15 @@ TEST_F(TableEditing, CompareParTable) {
         int32_t method, expected;
     };
     const MethodCase methods[] = {
-        {"Abc", "abc", 1, 0},     {"b", "A", 1, 1},           {"1.000,5", "999", 2, 1},
-        {"x", "0", 2, 0},         {"3,5", "3,25", 2, 1},      {"01.02.2026", "31.12.2025", 3, 1},
-        {"kein", "1.1.2000", 3, -1}, {"a", "b", 4, 0},        {"b", "a", 0, 1},
+        {"Abc", "abc", 1, 0},
+        {"b", "A", 1, 1},
+        {"1.000,5", "999", 2, 1},
+        {"x", "0", 2, 0},
+        {"3,5", "3,25", 2, 1},
+        {"01.02.2026", "31.12.2025", 3, 1},
+        {"kein", "1.1.2000", 3, -1},
+        {"a", "b", 4, 0},
+        {"b", "a", 0, 1},
     };
     for (const MethodCase& m : methods) {
         TParagraph* a = block.Append(QString::fromUtf8(m.a));
