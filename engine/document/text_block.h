@@ -110,6 +110,7 @@ public:
     void CellSelectionChanged(TParagraph* cell, bool Added) override;
     // Table editing (text_block_tables.cpp)
     void MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) override;
+    void CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) override;
 
     // ---------------------------------------------------------------
     // Paragraphs (text_block.cpp)

@@ -43,4 +43,14 @@ void TWPRTFDataBlock::MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int
     if (from && cursor->block_e_par == from) cursor->block_e_par = to;
 }
 
+void TWPRTFDataBlock::CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) {
+    TWPRTFDataCursor* cursor = FDataCollection ? FDataCollection->Cursor() : nullptr;
+    if (!cursor || !par || !from || cursor->RTFData() != this || !cursor->active_paragraph) return;
+    for (TParagraph* p = from; p; p = p->Next())
+        if (p == cursor->active_paragraph) {
+            cursor->MoveTo(par, par->CharCount);
+            return;
+        }
+}
+
 } // namespace verbora

@@ -138,6 +138,11 @@ public:
     virtual void MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) {
         (void)from, (void)to, (void)countDelta;
     }
+    // Before the paragraphs from `from` on are freed: a caret at or after
+    // `from` in document order moves to the end of `par`.
+    virtual void CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) {
+        (void)par, (void)from;
+    }
 
 protected:
     TParagraph* FFirstPar = nullptr;

@@ -106,6 +106,7 @@ TParagraph* TParagraph::DeleteParagraphKeepChildren() {
 }
 
 void TParagraph::FreeNextPar() {
+    if (FNextPar && FBlock) FBlock->CursorToEndWhenAtOrAfter(this, FNextPar);
     while (TParagraph* n = FNextPar)
         n->DeleteParagraph();
 }

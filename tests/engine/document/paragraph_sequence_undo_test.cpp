@@ -61,4 +61,15 @@ TEST_F(SequenceUndo, DeleteWithUndoAndSwap) {
     EditAndUndo([&] { body->FirstPar()->NextPar()->SwapWithPrevPar(); }, "zwei| kind|eins|drei");
 }
 
+TEST_F(SequenceUndo, FreeNextParMovesTheCaretOutOfTheFreedParagraphs) {
+    body->SetActivateUNDO(false);
+    TParagraph* first = body->FirstPar();
+    TParagraph* third = first->NextPar()->NextPar();
+    f.doc.Cursor()->MoveTo(third, 2);
+    first->FreeNextPar();
+    EXPECT_EQ(Texts(body), "eins");
+    EXPECT_EQ(f.doc.Cursor()->active_paragraph, first);
+    EXPECT_EQ(f.doc.Cursor()->active_posinpar, first->CharCount);
+}
+
 } // namespace
