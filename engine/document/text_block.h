@@ -108,6 +108,9 @@ public:
     void InitializePar(TParagraph* par) override;
     bool FormatterMinimumWidth(TParagraph* par, int32_t& minimum, int32_t& maximum) override;
     void CellSelectionChanged(TParagraph* cell, bool Added) override;
+    // Table editing (text_block_tables.cpp)
+    void MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) override;
+    void CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) override;
 
     // ---------------------------------------------------------------
     // Paragraphs (text_block.cpp)
