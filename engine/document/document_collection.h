@@ -578,6 +578,34 @@ public:
     TWPAfterImageSavingEvent _InternAfterImageSaving, AfterImageSaving;
     bool InsertTextIntoNewRow = false;
     bool InsertTextIntoOneCell = false;
+    // Loading paragraph content through the document's readers
+    // (document_paragraph_io.cpp).
+    TWPBlockLink* LoadParagraphContent(QIODevice* Stream, const QString& Format,
+                                       uint32_t BaseCharAttr, const QString& FileName) override;
+    void FreeParagraphContent(TWPBlockLink* block) override;
+
+    // Data-bound tables: the adapter on demand and the progress report
+    // (defined here).
+    std::function<void(TWPRTFDataCollectionBase* Sender, const QString& DataSetName,
+                       TWPDataSetAbstractAdapter*& adapter, TParagraph* Grid, TParagraph* Row,
+                       TParagraph* Cell, TParagraph* Template, TWPGridUpdateModes mode)>
+        OnGridUpdateGetDataAdapter;
+    std::function<void(TWPRTFDataCollectionBase* Sender, TWPGridUpdateProcessRowState State,
+                       TWPGridUpdateModes mode, TParagraph* Grid, const QString& DatasetName,
+                       const QString& MasterName, TWPGridUpdateClientRows* Client)>
+        OnGridUpdateProcessRow;
+    void GridUpdateGetDataAdapter(const QString& DataSetName, TWPDataSetAbstractAdapter*& adapter,
+                                  TParagraph* Grid, TParagraph* Row, TParagraph* Cell,
+                                  TParagraph* Template, TWPGridUpdateModes mode) override {
+        if (OnGridUpdateGetDataAdapter)
+            OnGridUpdateGetDataAdapter(this, DataSetName, adapter, Grid, Row, Cell, Template, mode);
+    }
+    void GridUpdateProcessRow(TWPGridUpdateProcessRowState State, TWPGridUpdateModes mode,
+                              TParagraph* Grid, const QString& DatasetName,
+                              const QString& MasterName, TWPGridUpdateClientRows* Client) override {
+        if (OnGridUpdateProcessRow)
+            OnGridUpdateProcessRow(this, State, mode, Grid, DatasetName, MasterName, Client);
+    }
 
 protected:
     std::unique_ptr<kesto::platform::CollectionItem> CreateItem() override;

@@ -7,6 +7,7 @@
 
 #include "engine/document/page_kinds.h"
 #include "engine/document/text_writer.h"
+#include "engine/model/paragraph_modes.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "engine/model/wp_object.h"
@@ -103,15 +104,7 @@ enum TProtectProps : int {
 };
 using TProtectProp = kesto::platform::EnumSet<TProtectProps>;
 
-// What may not be done at a position.
-enum TWPProtectedModes : int {
-    wpNoOverwrite,
-    wpNoInsertPar,
-    wpNoInsertChar,
-    wpNoDeletePar,
-    wpNoDeleteChar,
-};
-using TWPProtectedMode = kesto::platform::EnumSet<TWPProtectedModes>;
+// What may not be done at a position: TWPProtectedMode (paragraph_modes.h).
 inline const TWPProtectedMode WPProtectedAll{wpNoOverwrite, wpNoInsertPar, wpNoInsertChar,
                                              wpNoDeletePar, wpNoDeleteChar};
 // A position that may not be deleted.

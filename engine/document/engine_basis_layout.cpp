@@ -243,10 +243,7 @@ void TWPRTFEngineBasis::ParagraphsOnPage(int32_t RTFPageNo, TWPParagraphPosList&
     for (int32_t i = 0; i < page->LineCount(); ++i) {
         const TWPVirtPageImageLineRef* line = page->LineAt(i);
         if (!line || !line->Par || line->LineNr != 0 || (line->lineflags & 2)) continue;
-        list.Add(line->Par);
-        if (list.FYPos.capacity() - list.FYPos.size() < 10)
-            list.FYPos.reserve(list.FYPos.capacity() + 25);
-        list.FYPos.push_back(kesto::platform::MulDiv(line->Y, 1440, yres));
+        list.Add(line->Par, kesto::platform::MulDiv(line->Y, 1440, yres));
     }
 }
 

@@ -109,6 +109,9 @@ public:
     void InitializePar(TParagraph* par) override;
     bool FormatterMinimumWidth(TParagraph* par, int32_t& minimum, int32_t& maximum) override;
     void CellSelectionChanged(TParagraph* cell, bool Added) override;
+    // Table editing (text_block_tables.cpp)
+    void MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) override;
+    void CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) override;
 
     // ---------------------------------------------------------------
     // Paragraphs (text_block.cpp)
@@ -174,6 +177,22 @@ public:
                         int32_t& ChildNr);
     // Forgets the cached index paths and positions.
     void InvalidatePositionCaches();
+    // Index paths across the removal of one paragraph (text_block_position.cpp).
+    // Taken just before Par alone leaves the tree, right after its index
+    // path was found or computed; PositionCacheAfterRemoval then points the
+    // cache at Par's previous sibling, so a run of removals from the end
+    // (undoing a paste) finds each next paragraph without walking.
+    struct TWPRemovalMemo {
+        bool Valid = false;
+        TParagraph* Prev = nullptr;
+        TParagraph* Top = nullptr;
+        TParagraph* Second = nullptr;
+        int32_t FirstLevelNr = 0;
+        int32_t SecondLevelNr = 0;
+        int32_t ChildNr = 0;
+    };
+    TWPRemovalMemo PositionCacheBeforeRemoval(TParagraph* Par);
+    void PositionCacheAfterRemoval(const TWPRemovalMemo& memo);
     void RenumberText(TParagraph* startpar = nullptr);
     void InitNumberTree() {}
     void AddToNumberTree(TParagraph* Par, TWPTextStyle* numsty) { (void)Par, (void)numsty; }

@@ -160,6 +160,58 @@ TParagraph* TWPRTFDataBlock::ParagraphFind(int32_t FirstLevelNr, int32_t SecondL
     return result;
 }
 
+TWPRTFDataBlock::TWPRemovalMemo TWPRTFDataBlock::PositionCacheBeforeRemoval(TParagraph* Par) {
+    TWPRemovalMemo memo;
+    if (!Par || !CacheValid() || old_NumberedPar != Par || !old_FPar) return memo;
+    memo.Valid = true;
+    memo.Prev = Par->PrevPar();
+    memo.Top = old_FPar;
+    memo.Second = old_sPar;
+    memo.FirstLevelNr = old_FirstLevelNr;
+    memo.SecondLevelNr = old_sPar ? old_SecondLevelNr : 0;
+    memo.ChildNr = old_ChildNr;
+    return memo;
+}
+
+void TWPRTFDataBlock::PositionCacheAfterRemoval(const TWPRemovalMemo& memo) {
+    if (!memo.Valid) return;
+    // Only the removed paragraph (with its children) left: the paragraphs
+    // before it on its own level and every ancestor keep their numbers.
+    TParagraph* top = nullptr;
+    int32_t first = 0;
+    TParagraph* second = nullptr;
+    int32_t secondNr = 0;
+    if (memo.SecondLevelNr == 0) {
+        // A top-level paragraph: its previous sibling is one number lower.
+        if (!memo.Prev || memo.Prev->ParentPar() || memo.FirstLevelNr < 2) return;
+        top = memo.Prev;
+        first = memo.FirstLevelNr - 1;
+    } else {
+        if (!memo.Top || memo.Top->ParentPar()) return;
+        top = memo.Top;
+        first = memo.FirstLevelNr;
+        if (memo.ChildNr == 0) {
+            // A child of the top-level paragraph.
+            if (memo.Prev && memo.Prev->ParentPar() == top && memo.SecondLevelNr >= 2) {
+                second = memo.Prev;
+                secondNr = memo.SecondLevelNr - 1;
+            }
+        } else if (memo.Second && memo.Second->ParentPar() == top) {
+            // Deeper: the second-level ancestor stays, its inner count not.
+            second = memo.Second;
+            secondNr = memo.SecondLevelNr;
+        }
+    }
+    InvalidatePositionCaches();
+    old_Generation = TParagraph::TreeGeneration();
+    old_FPar = top;
+    old_FirstLevelNr = first;
+    old_sPar = second;
+    old_SecondLevelNr = secondNr;
+    old_NumberedPar = second ? second : top;
+    old_ChildNr = 0;
+}
+
 // ---------------------------------------------------------------------
 // Numbering
 

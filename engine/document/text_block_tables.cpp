@@ -6,6 +6,7 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace verbora {
@@ -33,6 +34,23 @@ void TWPRTFDataBlock::CellSelectionChanged(TParagraph* cell, bool Added) {
     } else if (cursor->parblock_count > 0) {
         --cursor->parblock_count;
     }
+}
+
+void TWPRTFDataBlock::MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) {
+    TWPRTFDataCursor* cursor = FDataCollection ? FDataCollection->Cursor() : nullptr;
+    if (!cursor) return;
+    cursor->parblock_count = std::max(0, cursor->parblock_count + countDelta);
+    if (from && cursor->block_e_par == from) cursor->block_e_par = to;
+}
+
+void TWPRTFDataBlock::CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) {
+    TWPRTFDataCursor* cursor = FDataCollection ? FDataCollection->Cursor() : nullptr;
+    if (!cursor || !par || !from || cursor->RTFData() != this || !cursor->active_paragraph) return;
+    for (TParagraph* p = from; p; p = p->Next())
+        if (p == cursor->active_paragraph) {
+            cursor->MoveTo(par, par->CharCount);
+            return;
+        }
 }
 
 } // namespace verbora

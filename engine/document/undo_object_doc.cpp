@@ -209,7 +209,13 @@ void TVerboraUndoObject::Apply() {
             }
         }
         record(T, wpuInsertPar);
-        T->DeleteParagraph();
+        {
+            // The entries of a paste are undone from the last: keep the
+            // index path of T's neighbour so the next entry is found at once.
+            const TWPRTFDataBlock::TWPRemovalMemo memo = block->PositionCacheBeforeRemoval(T);
+            T->DeleteParagraph();
+            block->PositionCacheAfterRemoval(memo);
+        }
         doc->FUndoMustReformat = true;
         break;
     case wpuInsertPar: {

@@ -132,6 +132,18 @@ public:
         return 0;
     }
 
+    // Table editing: a cell split off `from` or absorbing it takes over the
+    // cursor's cell-selection end when that is `from`; the count of
+    // selected cells changes by countDelta.
+    virtual void MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) {
+        (void)from, (void)to, (void)countDelta;
+    }
+    // Before the paragraphs from `from` on are freed: a caret at or after
+    // `from` in document order moves to the end of `par`.
+    virtual void CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) {
+        (void)par, (void)from;
+    }
+
 protected:
     TParagraph* FFirstPar = nullptr;
 };

@@ -2,6 +2,8 @@
 // What the format tables and attribute sets need of a document attached to
 // them. The document class implements it; the model only calls it, so the
 // model does not depend on the document layer.
+#include "engine/model/dataset_adapter.h"
+#include "engine/model/grid_update.h"
 #include "engine/model/undo_types.h"
 #include "engine/model/wp_object.h"
 
@@ -16,6 +18,7 @@ namespace verbora {
 
 class TWPTextStyle;
 class TWPRTFProps;
+class TWPBlockLink;
 class TWPObject;
 struct TWPCharAttr;
 
@@ -208,6 +211,37 @@ public:
     virtual int32_t PageTextAreaHeight() { return INT32_MAX; }
     // The document keeps linked objects' data inside (stream names ignored).
     virtual bool IgnoreObjStreamNames() { return false; }
+
+    // Edit links of data-bound cells: the document's switch that turns
+    // them all off.
+    virtual bool DisableAllEditLinks() { return false; }
+
+    // Loading content for a paragraph: the stream read by the reader the
+    // format names into a temporary block of this document, its typed text
+    // starting with BaseCharAttr; nullptr when nothing could be read (as
+    // for a document without readers). FreeParagraphContent frees it.
+    virtual TWPBlockLink* LoadParagraphContent(QIODevice* Stream, const QString& Format,
+                                               uint32_t BaseCharAttr, const QString& FileName) {
+        (void)Stream, (void)Format, (void)BaseCharAttr, (void)FileName;
+        return nullptr;
+    }
+    virtual void FreeParagraphContent(TWPBlockLink* block) { (void)block; }
+
+    // Data-bound tables: the document's event that supplies an adapter on
+    // demand, and its progress report of the update. A document without
+    // the events supplies nothing and hears nothing.
+    virtual void GridUpdateGetDataAdapter(const QString& DataSetName,
+                                          TWPDataSetAbstractAdapter*& adapter, TParagraph* Grid,
+                                          TParagraph* Row, TParagraph* Cell, TParagraph* Template,
+                                          TWPGridUpdateModes mode) {
+        (void)DataSetName, (void)adapter, (void)Grid, (void)Row, (void)Cell, (void)Template;
+        (void)mode;
+    }
+    virtual void GridUpdateProcessRow(TWPGridUpdateProcessRowState State, TWPGridUpdateModes mode,
+                                      TParagraph* Grid, const QString& DatasetName,
+                                      const QString& MasterName, TWPGridUpdateClientRows* Client) {
+        (void)State, (void)mode, (void)Grid, (void)DatasetName, (void)MasterName, (void)Client;
+    }
 };
 
 // Engine messages the model sends.

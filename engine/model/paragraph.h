@@ -22,6 +22,9 @@
 //   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
+#include "engine/model/dataset_adapter.h"
+#include "engine/model/grid_update.h"
+#include "engine/model/paragraph_modes.h"
 #include "engine/model/table_row_style.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
@@ -40,6 +43,8 @@ namespace verbora {
 class TWPBlockLink;
 class TCustomParagraphObj;
 class TVerboraInplaceEditorAbstractBase;
+class TWPStoredCharAttrInterface;
+class TWPParagraphList;
 // The frame object of a table. It has no behaviour; nothing creates one.
 class TWPTableFrame {
 public:
@@ -214,8 +219,16 @@ enum TAppendPropertyGridMode : int { wpSameLevel, wpNested, wpLevelUp, wpLevelUp
 using TWPAppendGridCallback = std::function<void(TParagraph* Cell, int32_t ColNr, int32_t RowNr)>;
 
 // Copy modes of Duplicate.
-enum TWPParCopyMode : int { wpParCopyName, wpDontCopyCellSubParagaraphs };
+enum TWPParCopyMode : int {
+    wpParCopyName,
+    wpDontCopyCellSubParagaraphs,
+    // Copies of whole chains (CreateCopyList) also know these.
+    wpParCopyStyles,
+    wpNoParagraphObjects,
+    wpAssignCopyToSourceTemplateRef,
+};
 using TWPParCopyModes = EnumSet<TWPParCopyMode>;
+using TWPCopyParModes = TWPParCopyModes;
 
 // Misuse texts of the tree operations.
 inline constexpr char WPMsgAssignNil[] = "Cannot assign <nil>!";
@@ -229,6 +242,7 @@ inline constexpr char WPMsgAppendNewRow[] = "AppendNewRow requires a table or ro
 inline constexpr char WPMsgAppendNewCell[] = "AppendNewCell requires a cell or row paragraph!";
 inline constexpr char WPMsgNeedCell[] = "Function must be called with table cell";
 inline constexpr char WPMsgNeedList[] = "We need a List : TList!";
+inline constexpr char WPMsgSplitTable[] = "SplitTable must be executed with row paragraphs";
 
 // The engine-wide paragraph formatting hook: the layout's line breaker,
 // installed at its start-up. Called with the paragraph and the arguments of
@@ -293,7 +307,12 @@ public:
     int32_t lasty = 0;
 
     TWPParagraphType ParagraphType() const { return FParagraphType; }
-    void SetParagraphType(TWPParagraphType value) { FParagraphType = value; }
+    // A change of kind asks for the paragraph to be measured again.
+    void SetParagraphType(TWPParagraphType value) {
+        if (value == FParagraphType) return;
+        FParagraphType = value;
+        prop.insert(paprMustInit);
+    }
     uint32_t IDPTR() const { return FIDPTR; }
     static uint32_t IDPTR(const TParagraph* par) { return par ? par->FIDPTR : 0; }
     TWPBlockLink* BlockLink() const { return FBlock; }
@@ -531,8 +550,9 @@ public:
     TParagraph* UnlinkParagraphList();
     TParagraph* UnlinkParagraphListGetNextPar();
     TParagraph* SplitParListBefore();
-    // Unlinks and frees the node (with its children).
-    void DeleteParagraph();
+    // Unlinks and frees the node (with its children); the result is the
+    // node that takes its place: next sibling, else previous, else parent.
+    TParagraph* DeleteParagraph();
     // Exchanges the node with its next sibling; nothing on the last one
     // (paragraph_sequence.cpp). Recorded as wpuSwapWithNext when the block
     // records undo.
@@ -835,6 +855,98 @@ public:
     // An image object referring to a new embedded object of that class, made
     // and owned by the document; nullptr when the document has no such class.
     TWPTextObj* AppendObject(const QString& wpobjclass, uint32_t CharAttrIndex);
+
+    // Text queries (paragraph_queries.cpp): read-only, except that
+    // GetLineText corrects a line record reaching past the text.
+    QString GetText(bool ObjectSymbol, bool NumberText, bool SimpleHTML);
+    QString GetAllText(bool ObjectSymbol, bool NumberText);
+    QString GetTextOfChildren(bool ObjectSymbol, bool NumberText, bool SimpleHTML, bool Recursive);
+    QString GetSubText(int32_t posinpar, int32_t len, bool ExcludeObjCodes) const;
+    QByteArray GetMultibyteText(int32_t Codepage) const;
+    QString GetLineText(int32_t LineNr);
+    int32_t PosOf(const QString& text, bool CaseSensitive) const;
+    bool HasText(const QString& text, bool AlsoCheckChildren, bool CaseSensitive) const;
+    bool HasTextW(const QString& text, bool AlsoCheckChildren, bool IgnoreCase) const;
+    bool StartWith(const QString& text, bool CaseSensitive) const;
+    bool StartWithW(const QString& text) const;
+    int32_t QuickFind(const QString& text, bool CompareAsLowercase, int32_t StartPos) const;
+    int32_t QuickFind(const QString& text, int32_t& len, bool CompareAsLowercase, int32_t StartPos,
+                      char16_t WildChar) const;
+    bool Compare(int32_t StartIndex, const QString& text, bool CaseSensitive) const;
+    bool CompareW(int32_t StartIndex, const QString& text, bool CaseSensitive) const;
+    TWPTextObj* InbetweenObjects(int32_t pos, TWPTextObjTypes ObjTypes) const;
+    bool IsNumber() const;
+    static bool IsNumber(const TParagraph* par) { return par && par->IsNumber(); }
+    // DecSep 0: the engine's decimal separator setting.
+    double AsNumber(char16_t DecSep = 0) const;
+    static double AsNumber(const TParagraph* par, char16_t DecSep = 0) {
+        return par ? par->AsNumber(DecSep) : 0.0;
+    }
+    bool ContainsText(TWPTextObjTypes IgnoreObjects) const;
+    bool HasAttr() const { return !CharAttr.empty(); }
+    bool HasObjects(bool AllTypes, TWPTextObjTypes TypeSelection) const;
+    TWPTextObj* GetWPTextObj(int32_t Index) const { return ObjectSlot(Index); }
+    int32_t ParagraphLines();
+    int32_t FontSizeAtPosition(int32_t x);
+    bool GetEditLink(IWPEditLinkCheck*& editlink);
+    uint32_t GetCharAttr(int32_t posinpar) const;
+    uint32_t GetFirstCharAttr() const;
+    uint32_t GetCharAttrIndexAt(int32_t posinpar,
+                                const TWPInternalCheckProtect& CheckProtection = {});
+    void GetCharAttrAt(int32_t posinpar, TWPCharAttr& ca,
+                       const TWPInternalCheckProtect& CheckProtection = {});
+    // A new interface on the document, loaded with the attributes at the
+    // position; the caller owns it.
+    std::unique_ptr<TWPStoredCharAttrInterface> GetCharAttrInterface(int32_t posinpar);
+
+    // ------------------------------------------------------------------
+    // Sequences of whole paragraphs (paragraph_sequence.cpp,
+    // paragraph_duplicate.cpp, paragraph_load_save.cpp)
+    TParagraph* DeleteParagraphWithUndo();
+    TParagraph* DeleteParagraphKeepChildren();
+    void FreeNextPar();
+    TParagraph* CreateCopyList(bool CopyText, TParagraph* UntilSibling, TWPCopyParModes modes);
+    TParagraph* CreateCopyList(bool CopyText, TWPCopyParModes modes) {
+        return CreateCopyList(CopyText, this, modes);
+    }
+    TParagraph* CreateCopy(TWPBlockLink* NewRTFDataBlock, TWPTextObjTypes SkipObjects,
+                           bool AssignTemplate);
+    TParagraph* DetatchNextPar(TWPBlockLink* NewRTFData);
+    // The children, taken out of the tree, in order; the caller owns the list.
+    std::unique_ptr<TWPParagraphList> GetChildrenAsList();
+    void SetChildrenFromList(TWPParagraphList* list);
+    TParagraph* ChildParagraph();
+    TParagraph* MoveChildrenToTemplate(TParagraph* Source, bool CreateRowGroup, int32_t GroupLevel);
+    TParagraph* MoveChildrenToTemplate();
+    void MoveTemplateToChildren();
+    bool LoadFromStream(QIODevice* Stream, const QString& Format, const QString& FilenameAndPath,
+                        TWPParLoadOptions Options);
+    bool LoadFromString(const QByteArray& aString, const QString& Format,
+                        const QString& FilenameAndPath, TWPParLoadOptions Options);
+    bool LoadFromString(const QByteArray& aString, TWPParLoadOptions Options);
+    bool LoadFromFile(const QString& FileName, const QString& Format, TWPParLoadOptions Options);
+    int32_t SaveToStream(QIODevice* Stream, bool OnlyChildren, const QString& Format);
+    QString SaveToString(bool OnlyChildren, const QString& Format);
+    static QString SaveToString(TParagraph* par, bool OnlyChildren, const QString& Format) {
+        return par ? par->SaveToString(OnlyChildren, Format) : QString();
+    }
+
+    // ------------------------------------------------------------------
+    // Structural table edits (table_editing.cpp): on the cell of this
+    // paragraph (SplitTable on a row).
+    void MergeCell(bool KeepMergedColumn);
+    TParagraph* SplitCell(int32_t posinpar, TWPSplitCellMode Mode);
+    TParagraph* SplitRow(TWPSplitRowMode mode);
+    TParagraph* SplitTable(bool BeforeRow);
+    int32_t ComparePar(TParagraph* SecondPar, bool CompareAsNumber, bool CompareIgnoreCase,
+                       bool CompareIgnoreSpace);
+    int32_t ComparePar(TParagraph* SecondPar, int32_t Method);
+
+    // ------------------------------------------------------------------
+    // Data-bound tables (paragraph_grid.cpp)
+    bool GridActivate(const QString& gridname, int32_t DefaultRowHeight, int32_t MaxDatarowCount);
+    // Always false; raises the update's exception texts.
+    bool GridUpdate(TWPGridUpdateModes mode, TWPDataSetAbstractAdapter* adapter = nullptr);
 
 protected:
     TWPDocumentLink* OwnerDocument() override;

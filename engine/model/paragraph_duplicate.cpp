@@ -2,6 +2,8 @@
 // attributes, its text when asked and its name only with wpParCopyName.
 #include "engine/model/paragraph.h"
 
+#include <functional>
+
 namespace verbora {
 
 namespace {
@@ -47,6 +49,55 @@ TParagraph* TParagraph::Duplicate(bool CopyText, bool CopyChildren, bool LinkBef
     else
         SetNextPar(copy);
     return copy;
+}
+
+TParagraph* TParagraph::CreateCopyList(bool CopyText, TParagraph* UntilSibling,
+                                       TWPCopyParModes modes) {
+    // One node with its subtree; a lambda so that it reaches the style
+    // number of the nodes.
+    std::function<TParagraph*(TParagraph*)> copyNode = [&](TParagraph* src) {
+        auto* copy = new TParagraph(src->RTFProps(), src->BlockLink());
+        copy->SetParagraphType(src->ParagraphType());
+        copy->prop = src->prop;
+        copy->Assign(src, CopyText, {}, modes.contains(wpNoParagraphObjects));
+        if (modes.contains(wpNoParagraphObjects)) copy->ParagraphObjClear();
+        copy->FMinWidth = src->FMinWidth;
+        copy->FMaxWidth = src->FMaxWidth;
+        copy->FIsWidth = src->FIsWidth;
+        copy->FSourceTemplateIndex = src->FSourceTemplateIndex;
+        if (modes.contains(wpParCopyName)) copy->SetName(src->Name());
+        if (modes.contains(wpParCopyStyles)) copy->FStyle = src->FStyle;
+        if (modes.contains(wpAssignCopyToSourceTemplateRef)) src->SetSourceTemplate(copy);
+        TParagraph* last = nullptr;
+        for (TParagraph* c = src->FChildPar; c; c = c->FNextPar) {
+            TParagraph* cc = copyNode(c);
+            cc->FParentPar = copy;
+            if (last) {
+                last->FNextPar = cc;
+                cc->FPrevPar = last;
+            } else {
+                copy->FChildPar = cc;
+            }
+            last = cc;
+        }
+        return copy;
+    };
+    TParagraph* first = nullptr;
+    TParagraph* last = nullptr;
+    for (TParagraph* p = this; p; p = p->FNextPar) {
+        if (p != this && p == UntilSibling) break;
+        TParagraph* copy = copyNode(p);
+        if (last) {
+            last->FNextPar = copy;
+            copy->FPrevPar = last;
+        } else {
+            first = copy;
+        }
+        last = copy;
+        if (UntilSibling == this) break;
+    }
+    TreeChanged();
+    return first;
 }
 
 } // namespace verbora

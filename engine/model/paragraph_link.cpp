@@ -295,9 +295,11 @@ TParagraph* TParagraph::UnlinkParagraphListGetNextPar() {
     return next;
 }
 
-void TParagraph::DeleteParagraph() {
+TParagraph* TParagraph::DeleteParagraph() {
+    TParagraph* place = FNextPar ? FNextPar : FPrevPar ? FPrevPar : FParentPar;
     UnlinkParagraph();
     delete this;
+    return place;
 }
 
 TParagraph* TParagraph::SplitParListBefore() {

@@ -16,6 +16,9 @@ std::atomic<uint32_t> gParagraphIds{0};
 // Bumped by every change of tree links; a cached paragraph number is valid
 // only while its stamp equals this value.
 std::atomic<uint64_t> gTreeGeneration{1};
+// Above zero while the subtree of a paragraph that hangs in no tree is
+// being freed.
+thread_local int tFreeingDetachedTree = 0;
 
 bool IsRowCell(const TParagraph* p) {
     return p && p->prop.contains(paprIsTable) && p->ParentPar() &&
@@ -56,6 +59,13 @@ void TParagraph::InitNew(TWPBlockLink* RTFData) {
 }
 
 TParagraph::~TParagraph() {
+    // Freeing a paragraph that hangs in no tree (an undo entry's copy),
+    // with its subtree, changes no link of a live paragraph: cached index
+    // paths stay valid. Anything linked counts as a tree change.
+    const bool linked =
+        FParentPar || FPrevPar || FNextPar || (FBlock && FBlock->FirstPar() == this);
+    const bool quiet = tFreeingDetachedTree > 0 || !linked;
+    if (!linked) ++tFreeingDetachedTree;
     // The cursor lets go of this node before anything is freed.
     if (FBlock) FBlock->ParagraphLeaving(this, Next(), TWPParagraphLeave::Destroyed);
     // Paragraph objects, one by one (destructors do not throw, so one
@@ -76,7 +86,8 @@ TParagraph::~TParagraph() {
     FBlock = nullptr;
     FRTFDataBlock = nullptr;
     FRTFProps = nullptr;
-    TreeChanged();
+    if (!linked) --tFreeingDetachedTree;
+    if (!quiet) TreeChanged();
 }
 
 void TParagraph::FreeTextObjectsOnDestroy() {

@@ -197,3 +197,110 @@ TEST(TextBlockPosition, RenumberTableCellsAndRestart) {
     b->RenumberText(nullptr);
     EXPECT_EQ(more->Number, 10);
 }
+
+namespace {
+// The index path of q counted from scratch, without the block's cache.
+struct Path {
+    int32_t a = 0, s = 0, c = 0;
+    bool operator==(const Path& o) const { return a == o.a && s == o.s && c == o.c; }
+};
+Path FreshPath(TParagraph* q) {
+    TParagraph* top = q;
+    while (top->ParentPar())
+        top = top->ParentPar();
+    TParagraph* second = q == top ? nullptr : q;
+    while (second && second->ParentPar() != top)
+        second = second->ParentPar();
+    Path r;
+    r.a = top->SiblingNr() + 1;
+    if (second) {
+        r.s = second->SiblingNr() + 1;
+        if (q != second)
+            for (TParagraph* p = second->Next(); p && p->HasParent(second); p = p->Next()) {
+                ++r.c;
+                if (p == q) break;
+            }
+    }
+    return r;
+}
+} // namespace
+
+TEST(TextBlockPosition, IndexPathsStayRightAcrossRemovals) {
+    // Paragraphs are removed one by one, each found by its path first as
+    // undo does; the first question after each removal is answered from
+    // the kept cache and must match a count from scratch.
+    for (int order = 0; order < 3; ++order) {
+        SCOPED_TRACE(order);
+        DocumentFixture f;
+        TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+        TParagraph* p = AddPar(b, QStringLiteral("start"));
+        for (int i = 0; i < 3; ++i) {
+            TParagraph* t = AddTable(p, 2, 3, i % 2);
+            p = t->AppendNewPar(true);
+            p->SetText(QStringLiteral("after"));
+            p = p->AppendNewPar(true);
+            p->SetText(QStringLiteral("more"));
+        }
+        std::mt19937 rng(11 + order);
+        int removed = 0;
+        while (b->FirstPar()->Next()) {
+            std::vector<TParagraph*> all;
+            for (TParagraph* q = b->FirstPar(); q; q = q->Next())
+                if (q != b->FirstPar()) all.push_back(q);
+            // 0: from the last, 1: random, 2: random among top-level rows of
+            // tables and cells (inner levels) first.
+            TParagraph* victim = order == 0 ? all.back() : all[rng() % all.size()];
+            if (order == 2)
+                for (TParagraph* q : all)
+                    if (q->ParentPar() && q->ParentPar()->ParentPar()) {
+                        victim = q;
+                        break;
+                    }
+            const Path vp = FreshPath(victim);
+            ASSERT_EQ(b->ParagraphFind(vp.a, vp.s, vp.c), victim);
+            const auto memo = b->PositionCacheBeforeRemoval(victim);
+            EXPECT_TRUE(memo.Valid);
+            victim->DeleteParagraph();
+            b->PositionCacheAfterRemoval(memo);
+            ++removed;
+            std::vector<TParagraph*> rest;
+            for (TParagraph* q = b->FirstPar(); q; q = q->Next())
+                rest.push_back(q);
+            TParagraph* probe = rest[rng() % rest.size()];
+            const Path pp = FreshPath(probe);
+            if (removed % 2) {
+                EXPECT_EQ(b->ParagraphFind(pp.a, pp.s, pp.c), probe)
+                    << pp.a << "/" << pp.s << "/" << pp.c;
+            } else {
+                Path got;
+                b->GetParagraphNr(probe, got.a, got.s, got.c);
+                EXPECT_TRUE(got == pp) << got.a << "/" << got.s << "/" << got.c << " vs " << pp.a
+                                       << "/" << pp.s << "/" << pp.c;
+            }
+            // Paths of the neighbours the next removal is likely to ask for.
+            for (TParagraph* q : rest) {
+                const Path qp = FreshPath(q);
+                ASSERT_EQ(b->ParagraphFind(qp.a, qp.s, qp.c), q);
+            }
+        }
+        EXPECT_GT(removed, 5);
+    }
+}
+
+TEST(TextBlockPosition, RemovalMemoNeedsTheCachedParagraph) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* a = AddPar(b, QStringLiteral("a"));
+    TParagraph* c = AddPar(b, QStringLiteral("c"));
+    TParagraph* d = AddPar(b, QStringLiteral("d"));
+    // The cache names a, not d: nothing is kept, and the answer after the
+    // removal comes from a fresh walk.
+    ASSERT_EQ(b->ParagraphFind(1, 0, 0), a);
+    const auto memo = b->PositionCacheBeforeRemoval(d);
+    EXPECT_FALSE(memo.Valid);
+    c->DeleteParagraph(); // another change than the announced one
+    b->PositionCacheAfterRemoval(memo);
+    EXPECT_EQ(b->ParagraphFind(2, 0, 0), d);
+    EXPECT_EQ(b->ParagraphFind(3, 0, 0), nullptr);
+    EXPECT_FALSE(b->PositionCacheBeforeRemoval(nullptr).Valid);
+}

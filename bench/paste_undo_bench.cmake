@@ -1,0 +1,1 @@
+kesto_bench(paste_undo DEPS verbora_document)

@@ -1,0 +1,1 @@
+kesto_bench(table_sort DEPS verbora_model)

@@ -1,0 +1,421 @@
+// Data-bound tables over a small real adapter that holds its records in
+// memory: activation into a template list; header, data and footer rows;
+// nested groups with master-detail records; "{ERR}" for a missing field;
+// the closing message row; filling one row later; the exception texts.
+#include "engine/model/dataset_adapter.h"
+#include "paragraph_fixture.h"
+
+#include <map>
+#include <stdexcept>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// One data set: field names and titles, records, and per record its id and
+// the id of its master record.
+struct MemorySet {
+    QStringList fields;
+    QStringList titles;
+    std::vector<QStringList> records;
+    QStringList ids;
+    QStringList masters;
+};
+
+class MemoryAdapter : public TWPDataSetAbstractAdapter {
+public:
+    MemoryAdapter() { SetNaviMode(wpadRecordNumber); }
+    TWPDataSetAdapterOptions Options() override { return {wpadRequireMasterGroup}; }
+    bool HandleException(const std::exception&, const QString& message, TParagraph*&) override {
+        handledMessages << message;
+        return handles;
+    }
+
+    void* BeginGroupAPI() override {
+        ++begun;
+        return this;
+    }
+    void EndGroupAPI(void* api) override {
+        if (api == this) ++ended;
+    }
+    // The group object is the level pushed for the group; nullptr for an
+    // unknown data set, which pushes nothing.
+    void* EnterGroup(void*, const QString& name, const QString& key) override {
+        calls << QStringLiteral("enter %1 %2").arg(name, key);
+        auto it = sets.find(name);
+        if (it == sets.end()) return nullptr;
+        auto level = std::make_unique<Level>(Level{&it->second, {}, 0});
+        for (int i = 0; i < int(it->second.records.size()); ++i)
+            if (key.isEmpty() || it->second.masters.value(i) == key) level->rows.push_back(i);
+        if (name == failingSet) throw std::runtime_error("detail data unavailable");
+        stack.push_back(std::move(level));
+        return stack.back().get();
+    }
+    void ExitGroup(void*, void* group) override {
+        calls << QStringLiteral("exit");
+        if (group && !stack.empty() && stack.back().get() == group) stack.pop_back();
+    }
+    int32_t GetRowCount(void*) override { return stack.empty() ? 0 : int32_t(Top().rows.size()); }
+    bool GetRow(void* api, int32_t nr) override { return SetRowNr(api, nr); }
+    bool GetFirstRow(void*) override {
+        if (stack.empty()) return false;
+        Top().cur = 0;
+        return !Top().rows.empty();
+    }
+    bool GetNextRow(void*, QString& message) override {
+        if (stack.empty()) return false;
+        if (++Top().cur < int(Top().rows.size())) return true;
+        message = endMessage;
+        return false;
+    }
+    bool SetRowNr(void*, int32_t nr) override {
+        if (stack.empty() || nr < 1 || nr > int32_t(Top().rows.size())) return false;
+        Top().cur = nr - 1;
+        return true;
+    }
+    bool GotoRow(void* api, const QString& rowName) override {
+        // A row of its own: the data set its name starts with.
+        if (stack.empty()) EnterGroup(api, rowName.section('=', 0, 0), QString());
+        const QString id = rowName.section('=', 1);
+        for (auto& l : stack)
+            for (int i = 0; i < int(l->rows.size()); ++i)
+                if (l->set->ids.value(l->rows[size_t(i)]) == id) {
+                    l->cur = i;
+                    return true;
+                }
+        return false;
+    }
+    QString GetRowNameAndKey(void* api) override {
+        return stack.empty() ? QString() : SetName() + QLatin1Char('=') + GetRowID(api);
+    }
+    QString GetRowID(void*) override {
+        return Valid() ? Top().set->ids.value(Record()) : QString();
+    }
+    QString GetMasterID(void*) override {
+        return Valid() ? Top().set->masters.value(Record()) : QString();
+    }
+    int32_t GetColFieldindex(void*, const QString& name) override {
+        return stack.empty() ? -1 : int32_t(Top().set->fields.indexOf(name));
+    }
+    QString GetColFieldname(void*, int32_t index) override {
+        return stack.empty() ? QString() : Top().set->fields.value(index);
+    }
+    QString GetColFieldTitle(void*, int32_t index, TWPAdapterCellStates) override {
+        return stack.empty() ? QString() : Top().set->titles.value(index);
+    }
+    QString GetColFieldString(void*, int32_t index, TWPAdapterCellStates) override {
+        if (!Valid()) return QString();
+        return Top().set->records[size_t(Record())].value(index);
+    }
+
+    std::map<QString, MemorySet> sets;
+    bool handles = false;
+    QString endMessage;
+    QString failingSet;
+    QStringList calls;
+    QStringList handledMessages;
+    int begun = 0, ended = 0;
+
+private:
+    struct Level {
+        MemorySet* set;
+        std::vector<int> rows;
+        int cur;
+    };
+    Level& Top() { return *stack.back(); }
+    bool Valid() { return !stack.empty() && Top().cur >= 0 && Top().cur < int(Top().rows.size()); }
+    int Record() { return Top().rows[size_t(Top().cur)]; }
+    QString SetName() {
+        for (auto& [name, set] : sets)
+            if (&set == Top().set) return name;
+        return QString();
+    }
+    std::vector<std::unique_ptr<Level>> stack;
+};
+
+class GridTables : public ::testing::Test {
+protected:
+    GridTables() {
+        MemorySet& s = adapter.sets["Schueler"];
+        s.fields = {"name", "klasse"};
+        s.titles = {"Name", "Klasse"};
+        s.records = {{"Anna", "5a"}, {"Bernd", "5b"}, {"Cem", "6a"}};
+        s.ids = {"1", "2", "3"};
+        MemorySet& n = adapter.sets["Noten"];
+        n.fields = {"fach", "note"};
+        n.titles = {"Fach", "Note"};
+        n.records = {{"Mathe", "2"}, {"Deutsch", "1"}, {"Mathe", "3"}};
+        n.ids = {"n1", "n2", "n3"};
+        n.masters = {"1", "1", "3"};
+    }
+    TParagraph* NewRow(TParagraph* table, const QStringList& cells, const QStringList& names = {}) {
+        TParagraph* row = table->AppendNewRow(true);
+        for (int i = 0; i < cells.size(); ++i) {
+            TParagraph* c = row->AppendNewCell(true);
+            c->InsertQuickly(0, cells[i], 0);
+            if (i < names.size()) c->SetName(names[i]);
+        }
+        return row;
+    }
+    // Header "Liste", data row with fields name, klasse and a missing one,
+    // footer "Ende".
+    TParagraph* Designed() {
+        TParagraph* table = TParagraph::CreateTable(block.Append("vor"));
+        NewRow(table, {"Liste"})->prop.insert(paprIsHeader);
+        NewRow(table, {"", "", ""}, {"name", "klasse", "fehlt"});
+        NewRow(table, {"Ende"})->prop.insert(paprIsFooter);
+        return table;
+    }
+    static QString Rows(TParagraph* table) {
+        QStringList out;
+        for (TParagraph* r = table->ChildPar(); r; r = r->NextPar()) {
+            QStringList cells;
+            for (TParagraph* c = r->ChildPar(); c; c = c->NextPar())
+                cells << c->Text();
+            out << cells.join(',');
+        }
+        return out.join('|');
+    }
+    TestBlock block;
+    MemoryAdapter adapter;
+};
+
+// The document's events: the adapter on demand and the row reports.
+class GridDocument : public RecordingDocument {
+public:
+    void GridUpdateGetDataAdapter(const QString& name, TWPDataSetAbstractAdapter*& a, TParagraph*,
+                                  TParagraph*, TParagraph*, TParagraph*,
+                                  TWPGridUpdateModes) override {
+        asked << name;
+        a = supply;
+    }
+    void GridUpdateProcessRow(TWPGridUpdateProcessRowState state, TWPGridUpdateModes, TParagraph*,
+                              const QString& ds, const QString& master,
+                              TWPGridUpdateClientRows* client) override {
+        if (state == wpstDataSingleRow && client && client->FCurrent && ds != "Noten")
+            reports << ds + "/" + master + "/" + client->FCurrent->Name();
+        if (ds != "Noten") return;
+        const char* names[] = {"start", "data", "row", "final"};
+        states << QStringLiteral("%1:%2").arg(names[state], master);
+    }
+    TWPDataSetAbstractAdapter* supply = nullptr;
+    QStringList asked, reports, states;
+};
+
+TEST_F(GridTables, ActivationBuildsTheTemplateList) {
+    TParagraph* table = TParagraph::CreateTable(block.Append("vor"));
+    NewRow(table, {"H"})->prop.insert(paprIsHeader);
+    for (const char* t : {"d1", "d2", "d3"})
+        NewRow(table, {t});
+    NewRow(table, {"F"})->prop.insert(paprIsFooter);
+    EXPECT_FALSE(block.FirstPar()->GridActivate("x", 300, 1));
+    ASSERT_TRUE(table->GridActivate("Schueler=alle", 300, 1));
+    EXPECT_TRUE(table->prop.contains(paprGridTable));
+    EXPECT_EQ(table->Name(), "Schueler=alle");
+    EXPECT_EQ(table->AGetDef(WPAT_ROWDefaultHeight, 0), 300);
+    QStringList templates;
+    for (TParagraph* t = table->TemplatePar(); t; t = t->NextPar())
+        templates << t->ChildPar()->Text();
+    EXPECT_EQ(templates.join(','), "H,d1,F");
+    EXPECT_EQ(table->rows(0)->SourceTemplate(), table->TemplatePar());
+    EXPECT_EQ(table->rows(2)->SourceTemplate(), nullptr);
+    // Activating again replaces the list.
+    table->GridActivate("Schueler", 300, 5);
+    int count = 0;
+    for (TParagraph* t = table->TemplatePar(); t; t = t->NextPar())
+        ++count;
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(GridTables, HeaderDataAndFooterRowsWithFieldValues) {
+    TParagraph* table = Designed();
+    table->GridActivate("Schueler", 250, 10);
+    table->GridUpdate({wpLoadDataCells}, &adapter);
+    EXPECT_EQ(Rows(table), "Liste|Anna,5a,{ERR}|Bernd,5b,{ERR}|Cem,6a,{ERR}|Ende");
+    TParagraph* second = table->rows(2);
+    EXPECT_EQ(second->Name(), "Schueler=2");
+    EXPECT_EQ(second->AGetDef(WPAT_ParID, 0), 3);
+    EXPECT_EQ(second->AGetDef(WPAT_GROUPLEVEL, -1), 0);
+    EXPECT_EQ(second->SourceTemplate(), table->TemplatePar()->NextPar());
+    EXPECT_EQ(second->cols(0)->SourceTemplate(), table->TemplatePar()->NextPar()->ChildPar());
+    EXPECT_FALSE(second->prop.contains(paprGridDataRowNeedData));
+    EXPECT_TRUE(second->cols(0)->prop.contains(paprMustInit));
+    EXPECT_TRUE(table->rows(0)->prop.contains(paprIsHeader));
+    EXPECT_EQ(adapter.begun, 1);
+    EXPECT_EQ(adapter.ended, 1);
+    EXPECT_EQ(adapter.calls.join(';'), "enter Schueler ;exit");
+
+    // Template text is kept in front of the value unless asked otherwise;
+    // labels show the field title.
+    TParagraph* tplRow = table->TemplatePar()->NextPar();
+    tplRow->cols(0)->SetText("Kind: ");
+    tplRow->cols(1)->prop.insert(paprIsCellLabel);
+    table->GridUpdate({wpLoadDataCells}, &adapter);
+    EXPECT_EQ(Rows(table), "Liste|Kind: Anna,Klasse,{ERR}|Kind: Bernd,Klasse,{ERR}|"
+                           "Kind: Cem,Klasse,{ERR}|Ende");
+    table->GridUpdate({wpLoadDataCells, wpDontAppendToTemplateText}, &adapter);
+    EXPECT_EQ(table->rows(1)->cols(0)->Text(), "Anna");
+}
+
+TEST_F(GridTables, RowsWithoutDataAreFilledLater) {
+    TParagraph* table = Designed();
+    table->GridActivate("Schueler", 250, 10);
+    table->GridUpdate({}, &adapter);
+    ASSERT_EQ(table->RowCount(), 5);
+    TParagraph* row = table->rows(2);
+    EXPECT_EQ(row->ColCount(), 0);
+    EXPECT_TRUE(row->prop.contains(paprGridDataRowNeedData));
+    EXPECT_TRUE(row->prop.contains(paprGridDataRow));
+    EXPECT_EQ(row->AGetDef(WPAT_BoxMinHeight, 0), 250);
+    // The painter asks for the row when it becomes visible.
+    adapter.calls.clear();
+    EXPECT_FALSE(row->GridUpdate({wpLoadDataCells, wpTwoPassCompleteScan}, &adapter));
+    EXPECT_EQ(Rows(table), "Liste||Bernd,5b,{ERR}||Ende"); // the others still wait
+    EXPECT_EQ(row->ChildPar()->Text(), "Bernd");
+    EXPECT_FALSE(row->prop.contains(paprGridDataRowNeedData));
+    EXPECT_EQ(table->RowCount(), 5);
+    EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
+}
+
+TEST_F(GridTables, NestedGroupsPutDetailsUnderTheirMaster) {
+    TParagraph* table = TParagraph::CreateTable(block.Append("vor"));
+    NewRow(table, {""}, {"name"});
+    TParagraph* group = table->AppendNewRow(true);
+    group->SetParagraphType(wpIsTableRowGroup);
+    group->SetName("Noten");
+    group->ASet(WPAT_GROUPLEVEL, 1);
+    NewRow(table, {"Noten"})->prop.insert(paprIsHeader);
+    NewRow(table, {"", ""}, {"fach", "note"});
+    table->GridActivate("Schueler", 200, 10);
+    table->GridUpdate({wpLoadDataCells}, &adapter);
+    EXPECT_EQ(Rows(table), "Anna|Noten|Mathe,2|Deutsch,1|Bernd|Noten|Cem|Noten|Mathe,3");
+    // Detail rows know their level; a nested header is no header row.
+    EXPECT_EQ(table->rows(2)->AGetDef(WPAT_GROUPLEVEL, -1), 1);
+    EXPECT_FALSE(table->rows(1)->prop.contains(paprIsHeader));
+    EXPECT_TRUE(adapter.calls.contains("enter Noten 1"));
+    EXPECT_TRUE(adapter.calls.contains("enter Noten 3"));
+    EXPECT_EQ(adapter.calls.count("exit"), adapter.calls.size() / 2);
+
+    // A failing detail level: unhandled, the rows so far stay and the
+    // update ends with the groups left and the handle closed.
+    adapter.failingSet = "Noten";
+    adapter.calls.clear();
+    EXPECT_THROW(table->GridUpdate({wpLoadDataCells}, &adapter), std::runtime_error);
+    EXPECT_EQ(Rows(table), "Anna");
+    EXPECT_EQ(adapter.begun, adapter.ended);
+    // Handled: the update goes on without details.
+    adapter.handles = true;
+    table->GridUpdate({wpLoadDataCells}, &adapter);
+    EXPECT_EQ(Rows(table), "Anna|Bernd|Cem");
+    EXPECT_TRUE(adapter.handledMessages.contains("detail data unavailable"));
+}
+
+TEST_F(GridTables, TwoPassUpdatePlacesDetailsUnderTheirMasters) {
+    GridDocument doc;
+    block.document = &doc;
+    MemorySet& n = adapter.sets["Noten"];
+    n.records = {{"Mathe", "2"}, {"Sport", "1"}, {"Deutsch", "1"}, {"Kunst", "2"}};
+    n.ids = {"n1", "n2", "n3", "n4"};
+    n.masters = {"1", "3", "1", "9"}; // the last master is unknown
+    TParagraph* table = TParagraph::CreateTable(block.Append("vor"));
+    NewRow(table, {""}, {"name"});
+    TParagraph* group = table->AppendNewRow(true);
+    group->SetParagraphType(wpIsTableRowGroup);
+    group->SetName("Noten");
+    group->ASet(WPAT_GROUPLEVEL, 1);
+    NewRow(table, {"Noten"})->prop.insert(paprIsHeader);
+    NewRow(table, {"", ""}, {"fach", "note"});
+    NewRow(table, {"Schnitt"})->prop.insert(paprIsFooter);
+    table->GridActivate("Schueler", 200, 10);
+    table->GridUpdate({wpLoadDataCells, wpTwoPassCompleteScan}, &adapter);
+    EXPECT_EQ(Rows(table), "Anna|Noten|Mathe,2|Deutsch,1|Schnitt|Bernd|Cem|Noten|Sport,1|Schnitt");
+    EXPECT_EQ(doc.states.join(' '),
+              "start:1 data:1 row:1 start:3 data:3 row:3 data:1 row:1 final:1 final:3");
+    EXPECT_EQ(adapter.begun, adapter.ended);
+    block.document = nullptr;
+}
+
+TEST_F(GridTables, SequentialNavigationEndsWithTheMessageRow) {
+    TParagraph* table = Designed();
+    table->GridActivate("Schueler", 200, 10);
+    adapter.SetNaviMode(wpadFirstNext);
+    adapter.endMessage = "Zu viele Daten";
+    table->GridUpdate({wpLoadDataCells}, &adapter);
+    EXPECT_EQ(Rows(table), "Liste|Anna,5a,{ERR}|Bernd,5b,{ERR}|Cem,6a,{ERR}|Zu viele Daten|Ende");
+    TParagraph* message = table->rows(4)->ChildPar();
+    EXPECT_EQ(message->AGetDef(WPAT_ShadingValue, 0), 10);
+    int32_t bg = -1;
+    ASSERT_TRUE(message->AGet(WPAT_BGColor, bg));
+    EXPECT_EQ(block.RTFProps()->GetColor(bg),
+              block.RTFProps()->GetColor(block.RTFProps()->AddColor(255, 0, 0)));
+}
+
+TEST_F(GridTables, NoRecordsAndHeadersAsData) {
+    TParagraph* table = Designed();
+    table->GridActivate("Leer", 200, 10);
+    adapter.sets["Leer"].fields = {"name"};
+    table->GridUpdate({wpLoadDataCells}, &adapter);
+    EXPECT_EQ(Rows(table), "Liste|Ende");
+
+    // Only header templates: each record gets one, plus the first one.
+    TParagraph* t2 = TParagraph::CreateTable(block.Append("x"));
+    NewRow(t2, {""}, {"name"})->prop.insert(paprIsHeader);
+    t2->GridActivate("Schueler", 200, 10);
+    t2->GridUpdate({wpLoadDataCells}, &adapter);
+    EXPECT_EQ(Rows(t2), "|Anna|Bernd|Cem");
+}
+
+TEST_F(GridTables, ExceptionTextsLeaveTheTableAlone) {
+    TParagraph* table = Designed();
+    const QString before = Rows(table);
+    struct Case {
+        std::function<void()> call;
+        const char* text;
+    };
+    TParagraph* plainRow = table->rows(1);
+    const Case cases[] = {
+        {[&] { table->GridUpdate({}, &adapter); }, WPMsgNotDynamicTable},
+        {[&] {
+             table->prop.insert(paprGridTable);
+             table->GridUpdate({}, nullptr);
+         },
+         WPMsgNeedDataAdapter},
+        {[&] { table->GridUpdate({}, &adapter); }, WPMsgNoTemplate},
+        {[&] {
+             plainRow->SetSourceTemplate(table->rows(0));
+             plainRow->GridUpdate({}, nullptr);
+         },
+         WPMsgAdapterRequired},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception for " << c.text;
+        } catch (const EWPException& e) {
+            EXPECT_EQ(e.Message(), c.text);
+        }
+        EXPECT_EQ(Rows(table), before) << c.text;
+    }
+    plainRow->SetSourceTemplate(nullptr);
+    // Nothing on a plain paragraph or a row without template.
+    EXPECT_FALSE(block.FirstPar()->GridUpdate({}, &adapter));
+    EXPECT_FALSE(plainRow->GridUpdate({}, &adapter));
+    EXPECT_EQ(Rows(table), before);
+}
+
+TEST_F(GridTables, DocumentSuppliesTheAdapterAndHearsEachRow) {
+    GridDocument doc;
+    doc.supply = &adapter;
+    block.document = &doc;
+    TParagraph* table = Designed();
+    table->GridActivate("Schueler=alle", 200, 10);
+    table->GridUpdate({wpLoadDataCells});
+    EXPECT_EQ(doc.asked, QStringList{"Schueler"});
+    EXPECT_EQ(doc.reports.join(';'),
+              "Schueler/1/Schueler=1;Schueler/2/Schueler=2;Schueler/3/Schueler=3");
+    EXPECT_EQ(table->RowCount(), 5);
+    block.document = nullptr;
+}
+
+} // namespace
