@@ -423,6 +423,9 @@ private:
     bool SelectCellRectangle(TParagraph* anchorCell, TParagraph* endCell);
     bool RebuildCellSelection(bool cellsOnly);
     void MarkCell(TParagraph* cell);
+    // Marks the cell and makes the selection reach to its end (starting at
+    // it when nothing is selected yet).
+    void ExtendByCell(TParagraph* cell);
 
     bool FMoved = false;
     bool fHasFieldSelection = false;

@@ -215,13 +215,7 @@ bool TWPRTFDataCursor::SelectThisRow(bool AddToSelection, TParagraph* cell) {
     }
     if (!(AddToSelection && parblock_count > 0 && !block_reverse)) HideSelection();
     for (TParagraph* c = row->ChildPar(); c; c = c->NextPar()) {
-        MarkCell(c);
-        if (!block_s_par) {
-            block_s_par = c;
-            block_s_posinpar = 0;
-        }
-        block_e_par = InnerEnd(c);
-        block_e_posinpar = block_e_par->CharCount;
+        ExtendByCell(c);
     }
     block_reverse = false;
     Broadcast(WPMSG_SelectionChanged);
@@ -242,13 +236,7 @@ bool TWPRTFDataCursor::SelectThisColumn(bool AddToSelection, TParagraph* cell) {
     for (TParagraph* r = table->ChildPar(); r; r = r->NextPar()) {
         TParagraph* c = r->ParagraphType() == wpIsTableRow ? r->Children(col) : nullptr;
         if (!c) continue;
-        MarkCell(c);
-        if (!block_s_par) {
-            block_s_par = c;
-            block_s_posinpar = 0;
-        }
-        block_e_par = InnerEnd(c);
-        block_e_posinpar = block_e_par->CharCount;
+        ExtendByCell(c);
     }
     block_reverse = false;
     Broadcast(WPMSG_SelectionChanged);
@@ -267,13 +255,7 @@ bool TWPRTFDataCursor::SelectThisTable() {
     for (TParagraph* r = table->ChildPar(); r; r = r->NextPar()) {
         if (r->ParagraphType() != wpIsTableRow) continue;
         for (TParagraph* c = r->ChildPar(); c; c = c->NextPar()) {
-            MarkCell(c);
-            if (!block_s_par) {
-                block_s_par = c;
-                block_s_posinpar = 0;
-            }
-            block_e_par = InnerEnd(c);
-            block_e_posinpar = block_e_par->CharCount;
+            ExtendByCell(c);
         }
     }
     block_reverse = false;

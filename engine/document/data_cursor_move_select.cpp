@@ -230,6 +230,16 @@ void TWPRTFDataCursor::MarkCell(TParagraph* cell) {
     ++parblock_count;
 }
 
+void TWPRTFDataCursor::ExtendByCell(TParagraph* cell) {
+    MarkCell(cell);
+    if (!block_s_par) {
+        block_s_par = cell;
+        block_s_posinpar = 0;
+    }
+    block_e_par = InnerEnd(cell);
+    block_e_posinpar = block_e_par->CharCount;
+}
+
 bool TWPRTFDataCursor::SelectCellRectangle(TParagraph* anchorCell, TParagraph* endCell) {
     ClearSelectionFlags();
     parblock_count = 0;
