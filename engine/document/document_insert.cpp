@@ -73,23 +73,6 @@ void AdoptAttributes(TParagraph* dest, TParagraph* source, bool copyIntoCell) {
     dest->SetStyle(source->Style());
 }
 
-// The block's undo switch off while the insertion records its own entries.
-class BlockUndoOff {
-public:
-    explicit BlockUndoOff(TWPRTFDataBlock* block)
-        : FBlock(block), FWas(block && block->ActivateUNDO()) {
-        if (FBlock) FBlock->SetActivateUNDO(false);
-    }
-    ~BlockUndoOff() {
-        if (FBlock) FBlock->SetActivateUNDO(FWas);
-    }
-    BlockUndoOff(const BlockUndoOff&) = delete;
-    BlockUndoOff& operator=(const BlockUndoOff&) = delete;
-
-private:
-    TWPRTFDataBlock* FBlock;
-    bool FWas;
-};
 } // namespace
 
 TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWPRTFDataBlock* Dest,

@@ -313,4 +313,23 @@ inline TWPRTFDataBlock* BlockOf(const TParagraph* par) {
     return link ? link->AsRTFDataBlock() : nullptr;
 }
 
+// Keeps a block's own undo recording off for a scope, for code that records
+// its own entries; the switch is restored on every way out.
+class BlockUndoOff {
+public:
+    explicit BlockUndoOff(TWPRTFDataBlock* block)
+        : FBlock(block), FWas(block && block->ActivateUNDO()) {
+        if (FBlock) FBlock->SetActivateUNDO(false);
+    }
+    ~BlockUndoOff() {
+        if (FBlock) FBlock->SetActivateUNDO(FWas);
+    }
+    BlockUndoOff(const BlockUndoOff&) = delete;
+    BlockUndoOff& operator=(const BlockUndoOff&) = delete;
+
+private:
+    TWPRTFDataBlock* FBlock;
+    bool FWas;
+};
+
 } // namespace verbora

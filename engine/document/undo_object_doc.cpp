@@ -34,22 +34,6 @@ void FreeCopy(TParagraph* p) {
     }
 }
 
-// Keeps the block's own recording off while an entry changes it: the entry
-// records what it replaces itself.
-class BlockUndoOff {
-public:
-    explicit BlockUndoOff(TWPRTFDataBlock* b) : FBlock(b), FWas(b->ActivateUNDO()) {
-        b->SetActivateUNDO(false);
-    }
-    ~BlockUndoOff() { FBlock->SetActivateUNDO(FWas); }
-    BlockUndoOff(const BlockUndoOff&) = delete;
-    BlockUndoOff& operator=(const BlockUndoOff&) = delete;
-
-private:
-    TWPRTFDataBlock* FBlock;
-    bool FWas;
-};
-
 } // namespace
 
 TVerboraUndoObject::TVerboraUndoObject(TWPRTFDataBlock* RTFData) : FRTFDataBlock(RTFData) {
