@@ -130,6 +130,9 @@ private:
     // Inserts an object character with the document's default attributes
     // at the cursor; the position, or -1 when there is no cursor paragraph.
     int32_t InsertAtCursor(TWPTextObj* obj, char16_t code);
+    // A new single object at the caret; its position in `at`, nullptr when
+    // it could not be placed.
+    TWPTextObj* NewSingleAtCursor(int32_t& at);
     void AfterInsert(TParagraph* par);
 
     bool FCopyGraphic = false;

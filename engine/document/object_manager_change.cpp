@@ -321,6 +321,17 @@ int32_t TWPObjectEnv::InsertAtCursor(TWPTextObj* obj, char16_t code) {
     return at;
 }
 
+TWPTextObj* TWPObjectEnv::NewSingleAtCursor(int32_t& at) {
+    auto obj = std::make_unique<TWPTextObj>();
+    TWPTextObj* t = obj.get();
+    at = InsertAtCursor(obj.release(), kObjSingle);
+    if (at < 0) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
 void TWPObjectEnv::AfterInsert(TParagraph* par) {
     MarkPar(par);
     FRTFData->BroadcastToEngines(WPMSG_Reformat, nullptr, nullptr);
@@ -376,13 +387,9 @@ TWPTextObj* TWPObjectEnv::Insert(std::unique_ptr<TWPObject> data, int32_t w, int
     if (w == 0) w = data->WidthTW();
     if (h == 0) h = data->HeightTW();
 
-    auto obj = std::make_unique<TWPTextObj>();
-    TWPTextObj* t = obj.get();
-    const int32_t at = InsertAtCursor(obj.release(), kObjSingle);
-    if (at < 0) {
-        delete t;
-        return nullptr;
-    }
+    int32_t at = -1;
+    TWPTextObj* t = NewSingleAtCursor(at);
+    if (!t) return nullptr;
     TParagraph* par = t->ParentPar();
     t->SetObjType(wpobjImage);
     t->SetWidth(w);
@@ -460,13 +467,9 @@ TWPTextObj* TWPObjectEnv::InsertField(const QString& FieldName, const QString& F
     if (!FRTFData || !FRTFData->Cursor()->active_paragraph) return nullptr;
     TWPRTFDataCursor* cursor = FRTFData->Cursor();
     TakeSelectedImage(cursor);
-    auto obj = std::make_unique<TWPTextObj>();
-    TWPTextObj* t = obj.get();
-    const int32_t at = InsertAtCursor(obj.release(), kObjSingle);
-    if (at < 0) {
-        delete t;
-        return nullptr;
-    }
+    int32_t at = -1;
+    TWPTextObj* t = NewSingleAtCursor(at);
+    if (!t) return nullptr;
     TParagraph* par = t->ParentPar();
     t->SetObjType(wpobjTextObject);
     t->SetWidth(w);
@@ -482,13 +485,9 @@ TWPTextObj* TWPObjectEnv::InsertMovableImage(std::unique_ptr<TWPObject> wpobj) {
     if (!wpobj || !FRTFData) return nullptr;
     TWPRTFDataCursor* cursor = FRTFData->Cursor();
     ClearCursorSelection(cursor);
-    auto obj = std::make_unique<TWPTextObj>();
-    TWPTextObj* t = obj.get();
-    const int32_t at = InsertAtCursor(obj.release(), kObjSingle);
-    if (at < 0) {
-        delete t;
-        return nullptr;
-    }
+    int32_t at = -1;
+    TWPTextObj* t = NewSingleAtCursor(at);
+    if (!t) return nullptr;
     TParagraph* par = t->ParentPar();
     t->SetObjType(wpobjImage);
     t->SetWidth(wpobj->WidthTW());
