@@ -113,16 +113,20 @@ void TWPRTFSectionProps::SetPageHeight(int32_t value) {
     t.ChangeStep();
 }
 
-void TWPRTFSectionProps::SetLogPageWidth(int32_t value) {
-    TWPRTFSectionProps& t = Target(wpsec_PageSize);
-    t._Layout.paperw = CapPageSize(value);
+template <typename T>
+void TWPRTFSectionProps::SetLayoutValue(TWPRTFSectionPropsSelectItem group, T TWPLayout::*field,
+                                        T value) {
+    TWPRTFSectionProps& t = Target(group);
+    t._Layout.*field = value;
     t.ChangeStep();
 }
 
+void TWPRTFSectionProps::SetLogPageWidth(int32_t value) {
+    SetLayoutValue(wpsec_PageSize, &TWPLayout::paperw, CapPageSize(value));
+}
+
 void TWPRTFSectionProps::SetLogPageHeight(int32_t value) {
-    TWPRTFSectionProps& t = Target(wpsec_PageSize);
-    t._Layout.paperh = CapPageSize(value);
-    t.ChangeStep();
+    SetLayoutValue(wpsec_PageSize, &TWPLayout::paperh, CapPageSize(value));
 }
 
 void TWPRTFSectionProps::SetLandscape(bool value) {
@@ -142,33 +146,23 @@ void TWPRTFSectionProps::SetPageSize(TWPPageSettings value) {
 }
 
 void TWPRTFSectionProps::SetLeftMargin(int32_t v) {
-    TWPRTFSectionProps& t = Target(wpsec_Margins);
-    t._Layout.margl = v;
-    t.ChangeStep();
+    SetLayoutValue(wpsec_Margins, &TWPLayout::margl, v);
 }
 
 void TWPRTFSectionProps::SetRightMargin(int32_t v) {
-    TWPRTFSectionProps& t = Target(wpsec_Margins);
-    t._Layout.margr = v;
-    t.ChangeStep();
+    SetLayoutValue(wpsec_Margins, &TWPLayout::margr, v);
 }
 
 void TWPRTFSectionProps::SetTopMargin(int32_t v) {
-    TWPRTFSectionProps& t = Target(wpsec_Margins);
-    t._Layout.margt = v;
-    t.ChangeStep();
+    SetLayoutValue(wpsec_Margins, &TWPLayout::margt, v);
 }
 
 void TWPRTFSectionProps::SetBottomMargin(int32_t v) {
-    TWPRTFSectionProps& t = Target(wpsec_Margins);
-    t._Layout.margb = v;
-    t.ChangeStep();
+    SetLayoutValue(wpsec_Margins, &TWPLayout::margb, v);
 }
 
 void TWPRTFSectionProps::SetMarginMirror(bool v) {
-    TWPRTFSectionProps& t = Target(wpsec_PageMirror);
-    t._Layout.marginmirror = v;
-    t.ChangeStep();
+    SetLayoutValue(wpsec_PageMirror, &TWPLayout::marginmirror, v);
 }
 
 void TWPRTFSectionProps::SetDefaultTabstop(int32_t v) {
@@ -179,9 +173,7 @@ void TWPRTFSectionProps::SetDefaultTabstop(int32_t v) {
 }
 
 void TWPRTFSectionProps::SetPageNumberingMode(TWPRTFSectionNumbering v) {
-    TWPRTFSectionProps& t = Target(wpsec_PageNumberingMode);
-    t._Layout.PageNumberingMode = v;
-    t.ChangeStep();
+    SetLayoutValue(wpsec_PageNumberingMode, &TWPLayout::PageNumberingMode, v);
 }
 
 void TWPRTFSectionProps::SetBackgroundImage(TWPObject* value) {

@@ -229,6 +229,10 @@ protected:
     bool IsDefaults() const;
     // After a change: held back inside an update, else recomputed.
     void ChangeStep();
+    // Writes one layout value into the object that holds its group, then
+    // takes the change step there.
+    template <typename T>
+    void SetLayoutValue(TWPRTFSectionPropsSelectItem group, T TWPLayout::*field, T value);
 
     TWPPageSettings FPageSize = wp_Custom;
     int32_t FLastCount = 0;
