@@ -204,9 +204,12 @@ struct GridRun {
     }
 
     // Generates one level from the template chain starting at `first`;
-    // the result is the last row emitted.
+    // the result is the last row emitted. `key` is the master key the level
+    // was entered with. With sequential groups, a group whose level lies
+    // above this one is left in `handedUp` for the level it belongs to.
     TParagraph* Level(int32_t L, TParagraph* first, TParagraph* fill, TParagraph* current,
-                      const QString& ds) {
+                      const QString& ds, const QString& levelKey = QString(),
+                      TParagraph** handedUp = nullptr) {
         const bool second = SecondPass && L == 1;
         std::vector<TParagraph*> headers, footers, data;
         TParagraph* group = nullptr;
@@ -258,6 +261,12 @@ struct GridRun {
             for (TParagraph* t : headers)
                 EmitFixed(t, L, true, fill, current);
         bool footersDone = false;
+        // With sequential groups: a group that is not nested into each
+        // record but follows this level's rows, or is handed further up.
+        TParagraph* pending = nullptr;
+        const bool sequentialGroups = Has(wpAllowSequentialGroups) && !RowMode();
+        if (sequentialGroups && group && group->AGetDef(WPAT_GROUPLEVEL, 0) <= L)
+            pending = group;
         // Moves to the next record; false ends the loop.
         auto advance = [&]() -> bool {
             if (RowMode()) return false;
@@ -328,7 +337,10 @@ struct GridRun {
                     if (!Clients.count(id))
                         Clients[id] = std::make_unique<TWPGridUpdateClientRows>(current);
                 } else {
-                    current = Nested(L, group, key, fill, current);
+                    TParagraph* up = nullptr;
+                    current = Nested(L + 1, group, key, fill, current,
+                                     sequentialGroups ? &up : nullptr);
+                    if (up && !pending) pending = up;
                 }
             }
             if (L == 0 && Has(wpRepeatMasterFooter) && !RowMode()) {
@@ -342,17 +354,31 @@ struct GridRun {
             for (TParagraph* t : footers)
                 EmitFixed(t, L, false, fill, current);
         if (L == 0 && group && Has(wpTwoPassCompleteScan) && !RowMode()) SecondPassOf(group, fill);
+        // Sequential groups: one of this level follows its rows, generated
+        // at this level; the next one it hands on is treated the same way.
+        // The walk moves forward through the template chain, so it ends.
+        while (pending) {
+            const int32_t level = pending->AGetDef(WPAT_GROUPLEVEL, 0);
+            if (level < L) {
+                if (handedUp) *handedUp = pending;
+                break;
+            }
+            TParagraph* up = nullptr;
+            current = Nested(L, pending, levelKey, fill, current, &up);
+            pending = up;
+        }
         return current;
     }
 
+    // Enters `group` and generates its templates as level L.
     TParagraph* Nested(int32_t L, TParagraph* group, const QString& key, TParagraph* fill,
-                       TParagraph* current) {
+                       TParagraph* current, TParagraph** handedUp) {
         bool entered = false;
         void* g = nullptr;
         try {
             g = A->EnterGroup(H, group->Name(), key);
             entered = true;
-            current = Level(L + 1, group->NextPar(), fill, current, group->Name());
+            current = Level(L, group->NextPar(), fill, current, group->Name(), key, handedUp);
         } catch (const std::exception& e) {
             if (entered) A->ExitGroup(H, g);
             TParagraph* dest = LastRowOf(fill, current);

@@ -311,6 +311,54 @@ TEST_F(GridTables, NestedGroupsPutDetailsUnderTheirMaster) {
     EXPECT_TRUE(adapter.handledMessages.contains("detail data unavailable"));
 }
 
+// Sequential groups: a group of the same level as the one before it
+// follows that group's rows instead of nesting into each of its records;
+// a group of an outer level is handed up and follows that level's rows.
+TEST_F(GridTables, SequentialGroupsFollowEachOther) {
+    MemorySet& b = adapter.sets["Bemerkungen"];
+    b.fields = {"text"};
+    b.records = {{"fleissig"}, {"ruhig"}, {"lebhaft"}};
+    b.ids = {"b1", "b2", "b3"};
+    b.masters = {"1", "2", "1"};
+    MemorySet& k = adapter.sets["Klassen"];
+    k.fields = {"klasse"};
+    k.records = {{"5a"}, {"6a"}};
+    k.ids = {"k1", "k2"};
+    auto group = [&](TParagraph* table, const char* name, int level) {
+        TParagraph* g = table->AppendNewRow(true);
+        g->SetParagraphType(wpIsTableRowGroup);
+        g->SetName(name);
+        g->ASet(WPAT_GROUPLEVEL, level);
+    };
+    TParagraph* table = TParagraph::CreateTable(block.Append("vor"));
+    NewRow(table, {""}, {"name"});
+    group(table, "Noten", 1);
+    NewRow(table, {"", ""}, {"fach", "note"});
+    group(table, "Bemerkungen", 1);
+    NewRow(table, {""}, {"text"});
+    group(table, "Klassen", 0);
+    NewRow(table, {"Klasse "}, {"klasse"});
+    table->GridActivate("Schueler", 200, 20);
+
+    // Without the option every group nests into the records before it.
+    table->GridUpdate({wpLoadDataCells}, &adapter);
+    // (Remarks keyed by a grade record find none.)
+    EXPECT_EQ(Rows(table), "Anna|Mathe,2|Deutsch,1|Bernd|Cem|Mathe,3");
+
+    adapter.calls.clear();
+    table->GridUpdate({wpLoadDataCells, wpAllowSequentialGroups}, &adapter);
+    EXPECT_EQ(Rows(table), "Anna|Mathe,2|Deutsch,1|fleissig|lebhaft|Bernd|ruhig|Cem|Mathe,3|"
+                           "Klasse 5a|Klasse 6a");
+    // Remarks are read for each pupil's key; the classes once, at the top.
+    EXPECT_EQ(adapter.calls.count("enter Bemerkungen 1"), 1);
+    EXPECT_EQ(adapter.calls.count("enter Klassen "), 1);
+    EXPECT_EQ(adapter.calls.count("exit"), adapter.calls.size() / 2);
+    TParagraph* remark = table->rows(3);
+    EXPECT_EQ(remark->AGetDef(WPAT_GROUPLEVEL, -1), 1);
+    EXPECT_EQ(table->rows(9)->AGetDef(WPAT_GROUPLEVEL, -1), 0);
+    EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
+}
+
 TEST_F(GridTables, TwoPassUpdatePlacesDetailsUnderTheirMasters) {
     GridDocument doc;
     block.document = &doc;
