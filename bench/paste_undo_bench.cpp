@@ -2,7 +2,7 @@
 // characters each, every tenth paragraph followed by a 2 x 3 table) is
 // linked into a body after its third paragraph and recorded in one undo
 // level as the editor records new paragraphs; the timed part is the single
-// Undo that takes them out again. 10, 50 and 100 pages, so the growth
+// Undo that takes them out again. 10 to 200 pages, so the growth
 // shows: paragraphs_per_s stays level when undo is linear in the paste.
 #include "engine/document/document_collection.h"
 #include "engine/model/rtf_props.h"
@@ -75,7 +75,7 @@ void BM_UndoPaste(benchmark::State& state) {
     state.counters["paragraphs_per_s"] = benchmark::Counter(
         double(pasted) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_UndoPaste)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoPaste)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,8 +12,10 @@ namespace {
 // Restores a flag and the blocks' position caches on every way out.
 class UndoScope {
 public:
+    // The index caches are kept on entry: they hold only while the tree is
+    // as it was when they were filled, and the last recorded paragraph is
+    // the first one an undo looks for.
     UndoScope(TWPRTFDataCollectionBase& doc, bool& flag) : FDoc(doc), FFlag(flag) {
-        Invalidate();
         FFlag = true;
     }
     ~UndoScope() {

@@ -265,7 +265,7 @@ private:
     TParagraph* ClearText(bool Complete, bool Notify);
     // A copy of `src` and its children, belonging to this block, unlinked.
     TParagraph* CopyTree(TParagraph* src, TWPTextObjTypes SkipObjects);
-    bool CacheValid() const;
+    bool CacheValid();
 
     TParagraph* old_sPar = nullptr;
     TParagraph* old_FPar = nullptr;

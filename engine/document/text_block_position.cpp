@@ -30,8 +30,15 @@ void TWPRTFDataBlock::InvalidatePositionCaches() {
     FLastGetPositionPos = 0;
 }
 
-bool TWPRTFDataBlock::CacheValid() const {
-    return old_parposcache && old_Generation == TParagraph::TreeGeneration();
+bool TWPRTFDataBlock::CacheValid() {
+    if (!old_parposcache) return false;
+    if (old_Generation == TParagraph::TreeGeneration()) return true;
+    // Paragraphs placed after the cached one (a paste, a table being
+    // built) leave its index path as it was.
+    if (!old_NumberedPar || !TParagraph::OnlyPlacedAfter(old_NumberedPar, old_Generation))
+        return false;
+    old_Generation = TParagraph::TreeGeneration();
+    return true;
 }
 
 int32_t TWPRTFDataBlock::GetPosition(const TParagraph* Par, int32_t posinpar) {

@@ -97,7 +97,7 @@ void TParagraph::SetNextPar(TParagraph* c) {
         p->FParentPar = FParentPar;
         p->SetBlockOfSubtree(FBlock, FRTFProps);
     }
-    TreeChanged();
+    TreeChangedByPlacingAfter(this, c);
 }
 
 void TParagraph::SetPrevPar(TParagraph* v) {
@@ -152,7 +152,7 @@ void TParagraph::PrependChildren(TParagraph* Par) {
         p->FParentPar = this;
         p->SetBlockOfSubtree(FBlock, FRTFProps);
     }
-    TreeChanged();
+    TreeChangedByPlacingAfter(this, Par);
 }
 
 void TParagraph::SetTemplatePar(TParagraph* v) {

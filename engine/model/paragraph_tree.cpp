@@ -6,6 +6,7 @@
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
 
+#include <array>
 #include <atomic>
 
 namespace verbora {
@@ -34,6 +35,53 @@ void TWPBlockLink::SetFirstPar(TParagraph* par) {
 
 void TParagraph::TreeChanged() {
     gTreeGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+// The latest placements of this thread, by generation. An anchor is kept
+// with its ancestors, as plain addresses that are only compared.
+constexpr size_t kPlacementLog = 64;
+constexpr size_t kAnchorDepth = 8;
+struct Placement {
+    uint64_t gen = 0;
+    std::array<const TParagraph*, kAnchorDepth> anchorAndAncestors{};
+    const TParagraph* placed = nullptr;
+};
+thread_local std::array<Placement, kPlacementLog> tPlacements;
+} // namespace
+
+void TParagraph::TreeChangedByPlacingAfter(const TParagraph* anchor, const TParagraph* placed) {
+    const uint64_t gen = gTreeGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+    Placement& entry = tPlacements[gen % kPlacementLog];
+    entry.gen = gen;
+    entry.placed = placed;
+    size_t i = 0;
+    for (const TParagraph* p = anchor; i < kAnchorDepth; p = p ? p->FParentPar : nullptr)
+        entry.anchorAndAncestors[i++] = p;
+}
+
+bool TParagraph::OnlyPlacedAfter(const TParagraph* cached, uint64_t since) {
+    const uint64_t now = gTreeGeneration.load(std::memory_order_relaxed);
+    if (!cached || since > now || now - since > kPlacementLog) return false;
+    // Nodes known to lie at or before nothing that `cached` depends on:
+    // the cached paragraph and whatever was placed after it since.
+    std::array<const TParagraph*, kPlacementLog + 1> after{};
+    size_t count = 0;
+    after[count++] = cached;
+    for (uint64_t g = since + 1; g <= now; ++g) {
+        const Placement& entry = tPlacements[g % kPlacementLog];
+        if (entry.gen != g) return false; // another kind of change, or another thread's
+        bool behind = false;
+        for (const TParagraph* a : entry.anchorAndAncestors) {
+            if (!a) break;
+            for (size_t k = 0; k < count && !behind; ++k)
+                behind = after[k] == a;
+            if (behind) break;
+        }
+        if (!behind) return false;
+        after[count++] = entry.placed;
+    }
+    return true;
 }
 
 uint64_t TParagraph::TreeGeneration() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include <climits>
 #include <random>
@@ -146,6 +147,70 @@ TEST(TextBlockPosition, CacheFollowsTreeChanges) {
     b->GetParagraphNr(c, n1, n2, n3);
     EXPECT_EQ(n1, 3);
     EXPECT_EQ(b->ParagraphFind(3, 0, 0), c);
+}
+
+// Paragraphs placed after the cached one keep the cache (a paste, a table
+// being built); placed anywhere else they must not. Random placements
+// against the path computed without the cache.
+TEST(TextBlockPosition, CacheHoldsOnlyWhileNothingIsPlacedBefore) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* p = AddPar(b, QStringLiteral("start"));
+    for (int i = 0; i < 3; ++i)
+        p = AddTable(p, 2, 2, 1)->AppendNewPar(true);
+    std::mt19937 rng(11);
+    auto all = [&] {
+        std::vector<TParagraph*> v;
+        for (TParagraph* q = b->FirstPar(); q; q = q->Next())
+            v.push_back(q);
+        return v;
+    };
+    auto path = [&](TParagraph* q) {
+        std::array<int32_t, 3> r{};
+        b->GetParagraphNr(q, r[0], r[1], r[2]);
+        return r;
+    };
+    // The path counted from scratch: top-level number, number among the
+    // top's children, steps from there to the paragraph.
+    auto counted = [&](TParagraph* q) {
+        TParagraph* top = q;
+        TParagraph* second = nullptr;
+        while (top->ParentPar()) {
+            second = top;
+            top = top->ParentPar();
+        }
+        std::array<int32_t, 3> r{top->SiblingNr() + 1, 0, 0};
+        if (second) {
+            r[1] = second->SiblingNr() + 1;
+            for (TParagraph* x = second; x != q; x = x->Next())
+                ++r[2];
+        }
+        return r;
+    };
+    for (int step = 0; step < 400; ++step) {
+        std::vector<TParagraph*> v = all();
+        TParagraph* cached = v[rng() % v.size()];
+        ASSERT_EQ(path(cached), counted(cached));
+        // One to three placements: after the cached paragraph, as its
+        // first child, or anywhere.
+        const int placements = 1 + int(rng() % 3);
+        for (int k = 0; k < placements; ++k) {
+            auto* fresh = new TParagraph(b);
+            fresh->SetText(QStringLiteral("n%1").arg(step));
+            TParagraph* at = rng() % 2 ? cached : v[rng() % v.size()];
+            if (rng() % 3 == 0)
+                at->PrependChildren(fresh);
+            else
+                at->SetNextPar(fresh);
+        }
+        v = all();
+        TParagraph* probe = rng() % 2 ? cached : v[rng() % v.size()];
+        const std::array<int32_t, 3> want = counted(probe);
+        ASSERT_EQ(path(probe), want) << "step " << step;
+        // And found again from the cache of a neighbour.
+        path(cached);
+        ASSERT_EQ(b->ParagraphFind(want[0], want[1], want[2]), probe) << "step " << step;
+    }
 }
 
 namespace {
