@@ -355,16 +355,27 @@ void TWPListOfParagraphList::Sort(const TWPParagraphListCompareObj& SCompare, in
         }
         return;
     }
-    std::stable_sort(FGroups.begin(), FGroups.end(),
-                     [&](const std::unique_ptr<TWPParagraphList>& a,
-                         const std::unique_ptr<TWPParagraphList>& b) {
-                         if (a->ToBottom != b->ToBottom) return b->ToBottom;
-                         if (a->ToBottom) return false;
-                         TParagraph* ra = a->First(TemplateRow);
-                         TParagraph* rb = b->First(TemplateRow);
-                         if (!ra || !rb) return false;
-                         return SCompare(ra, rb, Param, mode, SortData) < 0;
-                     });
+    // Each group is compared by its representative row, looked up once; the
+    // groups are then put into the sorted order in one move.
+    struct Key {
+        TParagraph* row;
+        bool bottom;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(FGroups.size());
+    for (size_t i = 0; i < FGroups.size(); ++i)
+        keys.push_back({FGroups[i]->First(TemplateRow), FGroups[i]->ToBottom, i});
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.bottom != b.bottom) return b.bottom;
+        if (a.bottom || !a.row || !b.row) return false;
+        return SCompare(a.row, b.row, Param, mode, SortData) < 0;
+    });
+    std::vector<std::unique_ptr<TWPParagraphList>> sorted;
+    sorted.reserve(FGroups.size());
+    for (const Key& k : keys)
+        sorted.push_back(std::move(FGroups[k.index]));
+    FGroups = std::move(sorted);
 }
 
 void TWPListOfParagraphList::Filter(int32_t Param, void* CheckData,

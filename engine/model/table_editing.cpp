@@ -431,26 +431,45 @@ int32_t TParagraph::ComparePar(TParagraph* SecondPar, bool CompareAsNumber, bool
     if (CompareAsNumber ||
         (AGetDef(WPAT_ParOnlyNumbers, 0) > 0 && SecondPar->AGetDef(WPAT_ParOnlyNumbers, 0) > 0))
         return Sign(AsNumber() - SecondPar->AsNumber());
-    const QString s1 = Text(), s2 = SecondPar->Text();
-    QCollator& coll = Collator(CompareIgnoreCase);
-    qsizetype i = 0, j = 0;
-    while (i < s1.size() && IsBlank(s1[i]))
-        ++i;
-    while (j < s2.size() && IsBlank(s2[j]))
-        ++j;
-    while (i < s1.size() && j < s2.size()) {
-        const int r = coll.compare(QStringView(s1).mid(i, 1), QStringView(s2).mid(j, 1));
-        if (r != 0) return r < 0 ? -1 : 1;
-        ++i;
-        ++j;
-        if (CompareIgnoreSpace) {
-            while (i < s1.size() && IsBlank(s1[i]))
+    // The texts are read in place: object characters are no text and are
+    // stepped over, as the paragraph's text leaves them out.
+    struct Reader {
+        const std::vector<char16_t>& chars;
+        int32_t count;
+        int32_t i = 0;
+        void Skip() {
+            while (i < count && chars[size_t(i)] <= WPLastNonTextChar)
                 ++i;
-            while (j < s2.size() && IsBlank(s2[j]))
-                ++j;
+        }
+        bool AtEnd() {
+            Skip();
+            return i >= count;
+        }
+        char16_t Char() { return chars[size_t(i)]; }
+        void SkipBlanks() {
+            while (!AtEnd() && IsBlank(QChar(Char())))
+                ++i;
+        }
+    };
+    Reader a{CharItem, CharCount}, b{SecondPar->CharItem, SecondPar->CharCount};
+    QCollator& coll = Collator(CompareIgnoreCase);
+    a.SkipBlanks();
+    b.SkipBlanks();
+    while (!a.AtEnd() && !b.AtEnd()) {
+        const char16_t c1 = a.Char(), c2 = b.Char();
+        // Equal characters collate equal; only different ones need the locale.
+        if (c1 != c2) {
+            const int r = coll.compare(QStringView(&c1, 1), QStringView(&c2, 1));
+            if (r != 0) return r < 0 ? -1 : 1;
+        }
+        ++a.i;
+        ++b.i;
+        if (CompareIgnoreSpace) {
+            a.SkipBlanks();
+            b.SkipBlanks();
         }
     }
-    const bool end1 = i >= s1.size(), end2 = j >= s2.size();
+    const bool end1 = a.AtEnd(), end2 = b.AtEnd();
     if (end1 && end2) return 0;
     // A text that is the start of the other sorts after it.
     return end1 ? 1 : -1;

@@ -391,6 +391,13 @@ TEST_F(TableEditing, CompareParTable) {
     x->ASet(WPAT_ParOnlyNumbers, 1);
     y->ASet(WPAT_ParOnlyNumbers, 1);
     EXPECT_EQ(x->ComparePar(y, false, false, false), 1);
+    // Object characters are no text: "Seite <field>2" compares as "Seite 2",
+    // also where the field stands among leading blanks.
+    TParagraph* field = block.Append(" ");
+    field->AppendTextObject("PAGE", 0, QString(), {});
+    field->Append(" Seite 2");
+    EXPECT_EQ(field->ComparePar(block.Append("Seite 2"), false, false, false), 0);
+    EXPECT_EQ(field->ComparePar(block.Append("Seite 3"), false, false, false), -1);
 
     struct MethodCase {
         const char* a;
