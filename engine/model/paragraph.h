@@ -843,10 +843,10 @@ public:
     // `anchor` in document order (a next sibling after its subtree, or
     // first children): nothing at or before `anchor` moves.
     static void TreeChangedByPlacingAfter(const TParagraph* anchor, const TParagraph* placed);
-    // True when every tree change since generation `since` (of this thread)
-    // only placed nodes after `cached` or after nodes placed so since: the
-    // index path of `cached` still holds. Compares pointers only, so a
-    // paragraph freed in between is never read.
+    // True when every tree change since generation `since` was made by this
+    // thread and only placed nodes after `cached`, or after nodes placed
+    // since then: the index path of `cached` still holds. Compares pointers
+    // only, so a paragraph freed in between is never read.
     static bool OnlyPlacedAfter(const TParagraph* cached, uint64_t since);
     // The counter TreeChanged bumps.
     static uint64_t TreeGeneration();

@@ -204,8 +204,8 @@ struct GridRun {
     }
 
     // Generates one level from the template chain starting at `first`;
-    // the result is the last row emitted. `key` is the master key the level
-    // was entered with. With sequential groups, a group whose level lies
+    // the result is the last row emitted. `levelKey` is the master key the
+    // level was entered with. With sequential groups, a group whose level lies
     // above this one is left in `handedUp` for the level it belongs to.
     TParagraph* Level(int32_t L, TParagraph* first, TParagraph* fill, TParagraph* current,
                       const QString& ds, const QString& levelKey = QString(),

@@ -63,8 +63,8 @@ void TParagraph::TreeChangedByPlacingAfter(const TParagraph* anchor, const TPara
 bool TParagraph::OnlyPlacedAfter(const TParagraph* cached, uint64_t since) {
     const uint64_t now = gTreeGeneration.load(std::memory_order_relaxed);
     if (!cached || since > now || now - since > kPlacementLog) return false;
-    // Nodes known to lie at or before nothing that `cached` depends on:
-    // the cached paragraph and whatever was placed after it since.
+    // Nodes after which a placement leaves `cached` where it was: the
+    // cached paragraph itself and whatever was placed after it since.
     std::array<const TParagraph*, kPlacementLog + 1> after{};
     size_t count = 0;
     after[count++] = cached;
