@@ -265,20 +265,22 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
         }
         break;
     }
-    case wpuReplaceParTotal:
+    case wpuReplaceParTotal: {
         path(P);
         CopyParState(entry->FData, P, true);
+        TWPChildAppender append(entry->FData);
         for (TParagraph* c = P->ChildPar(); c; c = c->NextPar()) {
             TParagraph* copy = block->CopyParagraphTree(c);
             for (TParagraph* d = copy; d; d = d->Next())
                 if (d == copy || d->HasParent(copy)) d->prop -= kNeverStoredMarks;
-            entry->FData->AppendChild(copy);
+            append.Append(copy);
         }
         entry->FData->prop = P->prop - kNeverStoredMarks;
         entry->FStyleNr = P->Style();
         entry->FSectionID = P->SectionID;
         widths(P);
         break;
+    }
     case wpuUpdateAttr:
         if (!IsInTableCell(P)) entry->FDestination = P;
         path(P);

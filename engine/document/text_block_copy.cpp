@@ -16,8 +16,9 @@ TParagraph* TWPRTFDataBlock::CopyTree(TParagraph* src, TWPTextObjTypes SkipObjec
     copy->prop.erase(paprIsSelected);
     copy->prop.erase(paprCellIsSelected);
     copy->SectionID = src->SectionID;
+    TWPChildAppender append(copy);
     for (TParagraph* c = src->ChildPar(); c; c = c->NextPar())
-        copy->AppendChild(CopyTree(c, SkipObjects));
+        append.Append(CopyTree(c, SkipObjects));
     return copy;
 }
 

@@ -984,6 +984,9 @@ private:
     // The common part of Replace and ReplaceW, after clamping and recording.
     void ReplaceText(int32_t posinpar, int32_t len, const QString& NewText, bool clearSpellMarks);
     void CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex);
+    // Count characters to another paragraph in one insertion, with their
+    // attribute words and copies of their objects.
+    void CopyCharsTo(int32_t SourceIndex, int32_t Count, TParagraph* Dest, int32_t DestIndex);
     void FreeChildren();
     void FreeTemplates();
     void FreeTextObjectsOnDestroy();
@@ -1025,6 +1028,26 @@ private:
     int32_t FOutlineKey = 0;
     int32_t FOutlineLevel = 0;
     TParagraph* FOutlineParent = nullptr;
+};
+
+// Appends nodes as the last children of one parent, one after the other.
+// It remembers the last one, so a long run of appends (copying a table of
+// many rows) does not walk the child chain again for every node. Nothing
+// else may change the parent's children while it is in use.
+class TWPChildAppender {
+public:
+    explicit TWPChildAppender(TParagraph* parent) : FParent(parent) {}
+    void Append(TParagraph* child) {
+        if (FLast)
+            FLast->SetNextPar(child);
+        else
+            FParent->AppendChild(child);
+        FLast = child;
+    }
+
+private:
+    TParagraph* FParent;
+    TParagraph* FLast = nullptr;
 };
 
 } // namespace verbora

@@ -29,11 +29,9 @@ TParagraph* CopyNode(const TParagraph* src, TParagraph* like, bool CopyText, boo
     const bool children = isRow || CopyChildren;
     if (children) {
         const bool grandChildren = CopyChildren && !modes.contains(wpDontCopyCellSubParagaraphs);
-        for (TParagraph* c = src->ChildPar(); c; c = c->NextPar()) {
-            TParagraph* cc =
-                CopyNode(c, like, CopyText, isRow ? grandChildren : CopyChildren, modes);
-            copy->SetLastChild(cc);
-        }
+        TWPChildAppender append(copy);
+        for (TParagraph* c = src->ChildPar(); c; c = c->NextPar())
+            append.Append(CopyNode(c, like, CopyText, isRow ? grandChildren : CopyChildren, modes));
     }
     return copy;
 }

@@ -1,0 +1,1 @@
+kesto_bench(table_copy DEPS verbora_document)
