@@ -33,8 +33,7 @@ int32_t TParagraph::Insert(int32_t Index, TParagraph* SourcePar, int32_t MaxCoun
     if (!SourcePar || SourcePar == this || MaxCount < 1 || SourcePar->CharCount == 0) return Index;
     const int32_t n = std::min(MaxCount, SourcePar->CharCount);
     RecordParUndo(wpuReplaceParText, wputInput);
-    for (int32_t i = 0; i < n; ++i)
-        SourcePar->CopyChar(i, this, Index + i);
+    SourcePar->CopyChar(0, n, this, Index);
     return Index + n;
 }
 

@@ -74,6 +74,21 @@ void TParagraph::FreeObjectRefs() {
 // ---------------------------------------------------------------------------
 // Copying
 
+namespace {
+// A copy of `source` for the object character at `at` of `Dest`; dropped
+// when `Dest` has no free slot.
+void CopyObjectTo(TWPTextObj* source, TParagraph* Dest, int32_t at) {
+    auto* copy = new TWPTextObj();
+    const int32_t slot = copy->Attach(Dest);
+    if (slot == 0) {
+        delete copy;
+        return;
+    }
+    Dest->SetObjectIndex(at, uint16_t(slot));
+    copy->Assign(source);
+}
+} // namespace
+
 void TParagraph::CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex) {
     if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount) return;
     DestIndex = std::clamp<int32_t>(DestIndex, 0, Dest->CharCount);
@@ -81,16 +96,26 @@ void TParagraph::CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestI
         SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
     TWPTextObj* source = GetObjectRef(SourceIndex);
     Dest->Insert(DestIndex, QString(QChar(CharItem[size_t(SourceIndex)])), word);
-    if (source) {
-        auto* copy = new TWPTextObj();
-        const int32_t slot = copy->Attach(Dest);
-        if (slot == 0) {
-            delete copy;
-            return;
-        }
-        Dest->SetObjectIndex(DestIndex, uint16_t(slot));
-        copy->Assign(source);
+    if (source) CopyObjectTo(source, Dest, DestIndex);
+}
+
+void TParagraph::CopyCharsTo(int32_t SourceIndex, int32_t Count, TParagraph* Dest,
+                             int32_t DestIndex) {
+    DestIndex = std::clamp<int32_t>(DestIndex, 0, Dest->CharCount);
+    // One insertion makes room (and records undo, moves the destination's
+    // markers) once; then every character gets its own word and object.
+    Dest->Insert(DestIndex,
+                 QString(reinterpret_cast<const QChar*>(CharItem.data() + SourceIndex), Count), 0);
+    const bool words = int32_t(Dest->CharAttr.size()) >= DestIndex + Count;
+    for (int32_t i = 0; i < Count; ++i) {
+        const int32_t from = SourceIndex + i, to = DestIndex + i;
+        if (words)
+            Dest->CharAttr[size_t(to)] =
+                from < int32_t(CharAttr.size()) ? CharAttr[size_t(from)] : 0;
+        if (TWPTextObj* source = GetObjectRef(from)) CopyObjectTo(source, Dest, to);
     }
+    // The spell checker looks at the new text and its neighbours again.
+    Dest->ClearSpellMarks(DestIndex - 1, DestIndex + Count);
 }
 
 void TParagraph::CopyChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestIndex) {
@@ -108,8 +133,7 @@ void TParagraph::CopyChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, 
         scratch.CopyChar(0, Count, this, DestIndex);
         return;
     }
-    for (int32_t i = 0; i < Count; ++i)
-        CopyCharTo(SourceIndex + i, Dest, DestIndex + i);
+    CopyCharsTo(SourceIndex, Count, Dest, DestIndex);
 }
 
 void TParagraph::CopyText(TParagraph* Dest, int32_t DestIndex) {
@@ -144,8 +168,11 @@ void TParagraph::MoveChar(int32_t SourceIndex, int32_t Count, TParagraph* Dest, 
     if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount || Count < 1) return;
     Count = std::min<int32_t>(Count, CharCount - SourceIndex);
     if (Dest != this) {
-        for (int32_t i = Count - 1; i >= 0; --i)
-            MoveChar(SourceIndex + i, Dest, DestIndex);
+        // In one pass each way: character by character, every step would
+        // shift the text already moved, which grows with the square of
+        // the length.
+        CopyCharsTo(SourceIndex, Count, Dest, DestIndex);
+        DeleteChars(SourceIndex, Count);
         return;
     }
     // Within one paragraph every single move shifts the rest of the range;

@@ -190,6 +190,47 @@ TEST_F(ParagraphObjects, MoveCharBetweenParagraphs) {
     (void)obj;
 }
 
+// A range moves in one pass; the result is the one of moving it character
+// by character (the last first, each to the destination index), except
+// that the moved text loses its spell marks to be checked again.
+TEST_F(ParagraphObjects, RangeMoveEqualsMovingEachCharacter) {
+    auto build = [&](TParagraph*& src, TParagraph*& dst) {
+        src = Make("Anfang und ein langes Ende");
+        AddObject(src, 3, WPObjCharSingle, "eins");
+        AddObject(src, 12, WPObjCharSingle, "zwei");
+        src->CharAttr[8] |= WPCharFlagSpellMarks;
+        dst = Make("XYZ");
+    };
+    const struct {
+        int32_t from, count, to;
+    } cases[] = {{5, 20, 0}, {0, 28, 3}, {2, 3, 1}, {10, 99, 2}};
+    for (const auto& c : cases) {
+        TParagraph *a, *b, *x, *y;
+        build(a, b);
+        build(x, y);
+        a->MoveChar(c.from, c.count, b, c.to);
+        const int32_t n = std::min(c.count, x->CharCount - c.from);
+        for (int32_t i = n - 1; i >= 0; --i)
+            x->MoveChar(c.from + i, y, c.to);
+        const std::string at = std::to_string(c.from) + "+" + std::to_string(c.count);
+        EXPECT_ARRAYS_OK(a);
+        EXPECT_ARRAYS_OK(b);
+        EXPECT_EQ(a->Text(), x->Text()) << at;
+        EXPECT_EQ(b->Text(), y->Text()) << at;
+        ASSERT_EQ(b->CharCount, y->CharCount) << at;
+        for (int32_t i = 0; i < b->CharCount; ++i) {
+            EXPECT_EQ(b->CharAttr[size_t(i)] & ~WPCharFlagSpellMarks,
+                      y->CharAttr[size_t(i)] & ~WPCharFlagSpellMarks)
+                << at << " at " << i;
+            const TWPTextObj* o1 = b->GetObjectRef(i);
+            const TWPTextObj* o2 = y->GetObjectRef(i);
+            ASSERT_EQ(o1 != nullptr, o2 != nullptr) << at << " at " << i;
+            if (o1) EXPECT_EQ(o1->Name(), o2->Name());
+        }
+        EXPECT_EQ(a->ObjectSlotCount(), x->ObjectSlotCount()) << at;
+    }
+}
+
 TEST_F(ParagraphObjects, FreeObjectRefs) {
     TParagraph* p = Make("ab");
     AddObject(p, 0, WPObjCharSingle, "o");
