@@ -114,6 +114,49 @@ void BM_ReadNative(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadNative)->Unit(benchmark::kMillisecond);
 
+// A table of `rows` rows with three cells each, written by the writer.
+QByteArray TableFile(int rows) {
+    static Units units;
+    TWPRTFDataCollectionBase doc;
+    doc.MakeRTFProps();
+    TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* table = TParagraph::CreateTable(body->FirstPar());
+    TWPChildAppender addRow(table);
+    for (int r = 0; r < rows; ++r) {
+        auto* row = new TParagraph(body);
+        row->SetParagraphType(wpIsTableRow);
+        addRow.Append(row);
+        TWPChildAppender addCell(row);
+        for (int c = 0; c < 3; ++c) {
+            auto* cell = new TParagraph(body);
+            cell->prop.insert(paprIsTable);
+            cell->InsertQuickly(0, QStringLiteral("Zeile %1 Spalte %2").arg(r).arg(c), 0);
+            addCell.Append(cell);
+        }
+    }
+    return Write(doc);
+}
+
+// Reading tables of 1,000 and 10,000 rows: rows/s stays about level when
+// reading grows linearly with the rows.
+void BM_ReadNativeTable(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    QByteArray input = TableFile(rows);
+    for (auto _ : state) {
+        TWPRTFDataCollectionBase doc;
+        doc.MakeRTFProps();
+        TVERBORAReader r(&doc);
+        r.SetOptions(QStringLiteral("VERBORA"));
+        QBuffer buf(&input);
+        buf.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(r.Parse(&buf));
+    }
+    state.SetBytesProcessed(int64_t(input.size()) * int64_t(state.iterations()));
+    state.counters["rows/s"] =
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadNativeTable)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1017,6 +1017,10 @@ private:
     // ParNr cache: valid while FParNrGeneration equals the tree generation.
     mutable uint64_t FParNrGeneration = 0;
     mutable int32_t FParNrCache = 0;
+    // LastChild's last answer, valid while every tree change since
+    // FLastChildGen only placed nodes after it and it has no next sibling.
+    mutable TParagraph* FLastChildHint = nullptr;
+    mutable uint64_t FLastChildGen = 0;
 
     // Outline cache of the number text: the nearest earlier numbered
     // paragraph of the same outline at a higher level. Valid while both
@@ -1031,9 +1035,11 @@ private:
 };
 
 // Appends nodes as the last children of one parent, one after the other.
-// It remembers the last one, so a long run of appends (copying a table of
-// many rows) does not walk the child chain again for every node. Nothing
-// else may change the parent's children while it is in use.
+// It remembers the last one, so a long run of appends does not walk the
+// child chain again for every node even when other trees are built in
+// between (copying a table row by row), which makes LastChild's own memory
+// give up. Nothing else may change the parent's children while it is in
+// use.
 class TWPChildAppender {
 public:
     explicit TWPChildAppender(TParagraph* parent) : FParent(parent) {}

@@ -180,6 +180,9 @@ void TParagraph::SetLastChild(TParagraph* v) {
         last->SetNextPar(v);
     else
         PrependChildren(v);
+    // The next append starts from here.
+    FLastChildHint = LastOfChain(v);
+    FLastChildGen = TreeGeneration();
 }
 
 TParagraph* TParagraph::AppendChild(TParagraph* Par) {

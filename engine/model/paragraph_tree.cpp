@@ -233,8 +233,20 @@ TParagraph* TParagraph::Children(int32_t i) const {
 
 TParagraph* TParagraph::LastChild() const {
     TParagraph* c = FChildPar;
-    while (c && c->FNextPar)
+    if (!c) return nullptr;
+    // Rows appended one by one to a long table would walk the whole chain
+    // each time. The last answer still holds while nothing was unlinked or
+    // placed before it since, and nothing follows it.
+    const uint64_t now = gTreeGeneration.load(std::memory_order_relaxed);
+    if (TParagraph* h = FLastChildHint; h && OnlyPlacedAfter(h, FLastChildGen) &&
+                                        h->FParentPar == this && !h->FNextPar) {
+        FLastChildGen = now;
+        return h;
+    }
+    while (c->FNextPar)
         c = c->FNextPar;
+    FLastChildHint = c;
+    FLastChildGen = now;
     return c;
 }
 

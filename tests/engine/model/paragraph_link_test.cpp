@@ -1,8 +1,10 @@
 // Linking, unlinking and moving nodes: chains move whole, linked nodes alone,
 // and every misuse raises its exact text and leaves the tree as it was.
+#include "engine/model/paragraph_list.h"
 #include "paragraph_fixture.h"
 
 #include <functional>
+#include <random>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -286,6 +288,75 @@ TEST_F(ParagraphLink, SetRTFDataReachesTheWholeSubtree) {
     b->SetNextPar(a);
     owned.first = nullptr;
     EXPECT_EQ(a2->BlockLink(), &block);
+}
+
+// LastChild remembers its last answer; whatever happens to the tree in
+// between (appends, moves into and out of the template chain, unlinking,
+// freeing, lists of children), it must give what a walk of the children
+// gives.
+TEST_F(ParagraphLink, LastChildAgreesWithTheWalkAfterAnyChange) {
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    auto all = [&] {
+        std::vector<TParagraph*> v;
+        for (TParagraph* p = block.FirstPar(); p; p = p->Next())
+            v.push_back(p);
+        return v;
+    };
+    auto walked = [](const TParagraph* p) {
+        TParagraph* c = p->ChildPar();
+        while (c && c->NextPar())
+            c = c->NextPar();
+        return c;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        std::vector<TParagraph*> v = all();
+        TParagraph* p = v[size_t(pick(int(v.size())))];
+        TParagraph* q = v[size_t(pick(int(v.size())))];
+        switch (pick(9)) {
+        case 0:
+        case 1:
+            p->AppendChild()->InsertQuickly(0, "n", 0);
+            break;
+        case 2:
+            p->PrependChildren(Free("f"));
+            break;
+        case 3:
+            if (p->ParentPar()) p->SetNextPar(Free("s"));
+            break;
+        case 4:
+            if (p != block.FirstPar() && !p->Contains(q) && p != q) p->DeleteParagraph();
+            break;
+        case 5:
+            if (p->HasChildren()) p->MoveChildrenToTemplate();
+            break;
+        case 6:
+            if (p->TemplatePar() && !p->HasChildren()) p->MoveTemplateToChildren();
+            break;
+        case 7:
+            if (p->HasChildren()) {
+                // Back in reverse order.
+                std::unique_ptr<TWPParagraphList> list = p->GetChildrenAsList();
+                for (int32_t i = 0, j = list->Count() - 1; i < j; ++i, --j) {
+                    TParagraph* t = list->Items(i);
+                    list->SetItems(i, list->Items(j));
+                    list->SetItems(j, t);
+                }
+                p->SetChildrenFromList(list.get());
+            }
+            break;
+        case 8:
+            if (q->ParentPar() && q != p && !q->Contains(p)) p->AppendChild(q);
+            break;
+        }
+        for (TParagraph* x : all())
+            ASSERT_EQ(x->LastChild(), walked(x)) << "step " << step;
+        ASSERT_EQ(CheckLinks(block.FirstPar(), nullptr), QString()) << "step " << step;
+        if (v.size() > 300) {
+            // Keep the tree small: start again from the fixture's shape.
+            block.FirstPar()->NextPar()->FreeNextPar();
+        }
+    }
 }
 
 } // namespace
