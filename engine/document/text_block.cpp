@@ -180,9 +180,16 @@ TParagraph* TWPRTFDataBlock::LastPar() {
     if (FDataCollection && FDataCollection->_OptimizeLastPar && FLastPar && FLastPar->PrevPar() &&
         !FLastPar->NextPar() && !FLastPar->ParentPar())
         p = FLastPar;
+    else if (FLastPar && TParagraph::OnlyPlacedAfter(FLastPar, FLastParGen) &&
+             !FLastPar->ParentPar())
+        // Nothing was taken out since the last answer, only placed after
+        // it: the walk goes on from there (appending paragraph by paragraph
+        // stays linear).
+        p = FLastPar;
     while (p->NextPar())
         p = p->NextPar();
     FLastPar = p;
+    FLastParGen = TParagraph::TreeGeneration();
     return p;
 }
 
@@ -196,6 +203,7 @@ TParagraph* TWPRTFDataBlock::AppendNewPar(bool DontCopyStyle, TWPParagraphType P
     TParagraph* par = LastPar()->AppendNewPar(DontCopyStyle);
     par->SetParagraphType(ParType);
     FLastPar = par;
+    FLastParGen = TParagraph::TreeGeneration();
     return par;
 }
 

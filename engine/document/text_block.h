@@ -279,6 +279,7 @@ private:
     int32_t FUsedForSectionID = 0;
     int32_t FBlockStyleNr = 0;
     TParagraph* FLastPar = nullptr;
+    uint64_t FLastParGen = 0; // the tree generation FLastPar was found at
     TParagraph* FLastGetPositionPar = nullptr;
     int32_t FLastGetPositionPos = 0;
     TWPRTFProps* FRTFProps = nullptr;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -166,6 +168,47 @@ TEST(TextBlock, AppendParReplacesRemovableEmptyParagraph) {
     EXPECT_TRUE(b->Validate(moved));
     EXPECT_TRUE(b->ParagraphFastFind(moved));
     EXPECT_TRUE(f.doc.VerifyPar(moved));
+}
+
+// The block remembers its last paragraph between calls; after any change
+// (appends, removal of the last one, a detached tail, a cleared block) it
+// must still name the last one of the walk.
+TEST(TextBlock, LastParFollowsEveryChange) {
+    DocumentFixture f;
+    TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+    std::mt19937 rng(3);
+    auto walked = [&] {
+        TParagraph* p = b->_FFirstPar();
+        while (p && p->NextPar())
+            p = p->NextPar();
+        return p;
+    };
+    TWPRTFDataBlock* other = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+    for (int step = 0; step < 2000; ++step) {
+        TParagraph* last = b->LastPar();
+        ASSERT_EQ(last, walked()) << "step " << step;
+        switch (rng() % 7) {
+        case 0:
+        case 1:
+            b->AppendNewPar(true)->SetText(QStringLiteral("n"));
+            break;
+        case 2:
+            last->AppendNewPar(true);
+            break;
+        case 3:
+            if (last->PrevPar()) last->DeleteParagraph();
+            break;
+        case 4:
+            if (TParagraph* prev = last->PrevPar()) TParagraph::FreeChain(prev->DetatchNextPar(other));
+            break;
+        case 5:
+            if (rng() % 20 == 0) b->Clear(true);
+            break;
+        case 6:
+            b->FirstPar()->SetPrevPar(new TParagraph(b));
+            break;
+        }
+    }
 }
 
 TEST(TextBlock, FindParagraphsAndIsEmpty) {
