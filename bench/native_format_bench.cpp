@@ -2,6 +2,7 @@
 // character attribute records (each record is defined once and found again
 // for every later use), and reading a 10 MB file of the format. Figures in
 // MB/s (bytes_per_second) of the native text.
+#include "bench_table.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -99,17 +100,21 @@ const QByteArray& NativeFile() {
     return file;
 }
 
+// One read of `input` into a new document.
+void Read(QByteArray& input) {
+    TWPRTFDataCollectionBase doc;
+    doc.MakeRTFProps();
+    TVERBORAReader r(&doc);
+    r.SetOptions(QStringLiteral("VERBORA"));
+    QBuffer buf(&input);
+    buf.open(QIODevice::ReadOnly);
+    benchmark::DoNotOptimize(r.Parse(&buf));
+}
+
 void BM_ReadNative(benchmark::State& state) {
     QByteArray input = NativeFile();
-    for (auto _ : state) {
-        TWPRTFDataCollectionBase doc;
-        doc.MakeRTFProps();
-        TVERBORAReader r(&doc);
-        r.SetOptions(QStringLiteral("VERBORA"));
-        QBuffer buf(&input);
-        buf.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(r.Parse(&buf));
-    }
+    for (auto _ : state)
+        Read(input);
     state.SetBytesProcessed(int64_t(input.size()) * int64_t(state.iterations()));
 }
 BENCHMARK(BM_ReadNative)->Unit(benchmark::kMillisecond);
@@ -121,19 +126,7 @@ QByteArray TableFile(int rows) {
     doc.MakeRTFProps();
     TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());
     TParagraph* table = TParagraph::CreateTable(body->FirstPar());
-    TWPChildAppender addRow(table);
-    for (int r = 0; r < rows; ++r) {
-        auto* row = new TParagraph(body);
-        row->SetParagraphType(wpIsTableRow);
-        addRow.Append(row);
-        TWPChildAppender addCell(row);
-        for (int c = 0; c < 3; ++c) {
-            auto* cell = new TParagraph(body);
-            cell->prop.insert(paprIsTable);
-            cell->InsertQuickly(0, QStringLiteral("Zeile %1 Spalte %2").arg(r).arg(c), 0);
-            addCell.Append(cell);
-        }
-    }
+    AppendBenchRows(table, body, rows);
     return Write(doc);
 }
 
@@ -142,15 +135,8 @@ QByteArray TableFile(int rows) {
 void BM_ReadNativeTable(benchmark::State& state) {
     const int rows = int(state.range(0));
     QByteArray input = TableFile(rows);
-    for (auto _ : state) {
-        TWPRTFDataCollectionBase doc;
-        doc.MakeRTFProps();
-        TVERBORAReader r(&doc);
-        r.SetOptions(QStringLiteral("VERBORA"));
-        QBuffer buf(&input);
-        buf.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(r.Parse(&buf));
-    }
+    for (auto _ : state)
+        Read(input);
     state.SetBytesProcessed(int64_t(input.size()) * int64_t(state.iterations()));
     state.counters["rows/s"] =
         benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -2,6 +2,7 @@
 // change one (the table is recorded for undo) and as duplicating a table
 // does: tables of 1,000 to 10,000 rows with three cells each. rows_per_s
 // stays about level when a copy grows linearly with the rows.
+#include "bench_table.h"
 #include "engine/document/document_collection.h"
 #include "engine/model/rtf_props.h"
 
@@ -18,19 +19,7 @@ struct TableDoc {
         TParagraph* start = body->FirstPar();
         start->SetText(QStringLiteral("Vor der Tabelle"));
         table = TParagraph::CreateTable(start);
-        TWPChildAppender addRow(table);
-        for (int r = 0; r < rows; ++r) {
-            auto* row = new TParagraph(body);
-            row->SetParagraphType(wpIsTableRow);
-            addRow.Append(row);
-            TWPChildAppender addCell(row);
-            for (int c = 0; c < 3; ++c) {
-                auto* cell = new TParagraph(body);
-                cell->prop.insert(paprIsTable);
-                cell->InsertQuickly(0, QStringLiteral("Zeile %1 Spalte %2").arg(r).arg(c), 0);
-                addCell.Append(cell);
-            }
-        }
+        AppendBenchRows(table, body, rows);
         doc.Cursor()->SetRTFData(body);
     }
     TWPRTFDataCollectionBase doc;
