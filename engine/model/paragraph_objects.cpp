@@ -106,7 +106,8 @@ void TParagraph::CopyCharsTo(int32_t SourceIndex, int32_t Count, TParagraph* Des
     // markers) once; then every character gets its own word and object.
     Dest->Insert(DestIndex,
                  QString(reinterpret_cast<const QChar*>(CharItem.data() + SourceIndex), Count), 0);
-    const bool words = int32_t(Dest->CharAttr.size()) >= DestIndex + Count;
+    // Words only where the insertion wrote them too.
+    const bool words = int32_t(Dest->CharAttr.size()) == Dest->CharMax;
     for (int32_t i = 0; i < Count; ++i) {
         const int32_t from = SourceIndex + i, to = DestIndex + i;
         if (words)
