@@ -65,7 +65,7 @@ bool TParagraph::OnlyPlacedAfter(const TParagraph* cached, uint64_t since) {
     if (!cached || since > now || now - since > kPlacementLog) return false;
     // Nodes after which a placement leaves `cached` where it was: the
     // cached paragraph itself and whatever was placed after it since.
-    std::array<const TParagraph*, kPlacementLog + 1> after{};
+    std::array<const TParagraph*, kPlacementLog + 1> after; // filled up to count
     size_t count = 0;
     after[count++] = cached;
     for (uint64_t g = since + 1; g <= now; ++g) {

@@ -353,8 +353,10 @@ TEST_F(ParagraphLink, LastChildAgreesWithTheWalkAfterAnyChange) {
             ASSERT_EQ(x->LastChild(), walked(x)) << "step " << step;
         ASSERT_EQ(CheckLinks(block.FirstPar(), nullptr), QString()) << "step " << step;
         if (v.size() > 300) {
-            // Keep the tree small: start again from the fixture's shape.
-            block.FirstPar()->NextPar()->FreeNextPar();
+            // Keep the tree small: drop everything after the first two
+            // top-level paragraphs.
+            TParagraph* second = block.FirstPar()->NextPar();
+            (second ? second : block.FirstPar())->FreeNextPar();
         }
     }
 }
