@@ -418,8 +418,8 @@ public:
                              QIODevice* Destination, const QString& FormatName,
                              const QString& FFileExtension) override;
     // Resolves a location prefix ("B:name=RTF"); 0 without one, else the
-    // index at which the real format string begins (the string's length
-    // when none follows).
+    // index of the "=" that ends the name (the string's length when none
+    // follows), so the real format string begins one character later.
     int32_t CodeLocatePair(const QString& FormatName, TParagraph*& spar, TParagraph*& epar,
                            int32_t& spos, int32_t& epos, bool global);
     // Moves the paragraphs of the loaded block Source into Dest at
