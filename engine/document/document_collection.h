@@ -299,6 +299,8 @@ public:
     void SetFormatOptionsEx2(TWPFormatOptionsEx2 v) { FFormatOptionsEx2 = v; }
     TWPFormatOptionsEx3 FormatOptionsEx3() const { return FFormatOptionsEx3; }
     void SetFormatOptionsEx3(TWPFormatOptionsEx3 v) { FFormatOptionsEx3 = v; }
+    TWPObjectWriteRTFModeGlobal WriteObjectMode() const { return FWriteObjectMode; }
+    void SetWriteObjectMode(TWPObjectWriteRTFModeGlobal v) { FWriteObjectMode = v; }
     TWPAbstractRTFDataBlockFormatter* Formatter() const { return FFormatter; }
     void SetFormatter(TWPAbstractRTFDataBlockFormatter* f) { FFormatter = f; }
     int32_t NewSectionIDInReformat() const { return FNewSectionIDInReformat; }
@@ -632,6 +634,7 @@ private:
     TWPFormatOptionsEx FFormatOptionsEx;
     TWPFormatOptionsEx2 FFormatOptionsEx2{wpfNewKeepNSupport};
     TWPFormatOptionsEx3 FFormatOptionsEx3;
+    TWPObjectWriteRTFModeGlobal FWriteObjectMode = wobRTF;
     std::unique_ptr<TTextHeader> FHeader;
     std::unique_ptr<TWPRTFSectionProps> FTempSectProps;
     uint32_t FInRTFProps = 0;

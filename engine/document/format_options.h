@@ -118,4 +118,14 @@ enum TWPFormatOptionEx3 : int {
 };
 using TWPFormatOptionsEx3 = kesto::platform::EnumSet<TWPFormatOptionEx3>;
 
+// How the writers store embedded objects (the RTF writer reads it).
+enum TWPObjectWriteRTFModeGlobal : int {
+    wobStandard,
+    wobRTF,
+    wobStandardAndRTF,
+    wobDontSaveImages,
+    wobStandardNoBinary,
+    wobRTFNoBinary,
+};
+
 } // namespace verbora

@@ -22,6 +22,9 @@ TEST(DocumentCollection, FreshDocumentAndBody) {
     EXPECT_TRUE(f.doc.Empty());
     EXPECT_TRUE(f.doc.FormatOptions().contains(wpDisableAutosizeTables));
     EXPECT_TRUE(f.doc.FormatOptionsEx2().contains(wpfNewKeepNSupport));
+    EXPECT_EQ(f.doc.WriteObjectMode(), wobRTF);
+    f.doc.SetWriteObjectMode(wobStandardNoBinary);
+    EXPECT_EQ(f.doc.WriteObjectMode(), wobStandardNoBinary);
 
     TWPRTFDataBlock* body = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
     ASSERT_NE(body, nullptr);
