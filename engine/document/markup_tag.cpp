@@ -74,6 +74,35 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Length of the UTF-8 sequence that `lead` starts, 0 when it starts none.
+int Utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// Appends percent-escaped bytes to UTF-8 output. Links and names written by
+// older programs escape cp1252 bytes ("caf%E9"), newer ones UTF-8
+// ("caf%C3%A9"): whole UTF-8 sequences stay as they are, every other byte
+// is read as cp1252, so the result is always valid UTF-8.
+void AppendEscapedBytesAsUtf8(QByteArray& out, QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const int len = Utf8SequenceLength(static_cast<unsigned char>(bytes[i]));
+        if (len > 0 && i + len <= n && bytes.sliced(i, len).isValidUtf8()) {
+            out.append(bytes.sliced(i, len));
+            i += len;
+            continue;
+        }
+        out.append(
+            QString(QChar(kesto::platform::Cp1252ToUnicode(static_cast<unsigned char>(bytes[i]))))
+                .toUtf8());
+        ++i;
+    }
+}
+
 // Reads the rest of a UTF-8 sequence whose lead byte is `lead`.
 char32_t ReadUtf8Rest(TWPCustomTextReader* r, int32_t lead) {
     int more = 0;
@@ -443,9 +472,28 @@ QByteArray TWPCustomHTMLTag::NormalizedParamString(const QString& ParamName, con
     const QByteArray in = utf8 ? value.toUtf8() : kesto::platform::ToCp1252(value);
     QByteArray out;
     out.reserve(in.size());
+    // Consecutive escaped bytes, decided on together under UTF-8 output.
+    QByteArray escaped;
+    const auto flushEscaped = [&] {
+        if (escaped.isEmpty()) return;
+        AppendEscapedBytesAsUtf8(out, escaped);
+        escaped.clear();
+    };
     const qsizetype n = in.size();
     for (qsizetype i = 0; i < n;) {
         const char ch = in[i];
+        const int h1 = ch == '%' && n - i > 2 ? HexDigit(in[i + 1]) : -1;
+        const int h2 = h1 >= 0 ? HexDigit(in[i + 2]) : -1;
+        if (h2 >= 0) {
+            const char byte = char(h1 * 16 + h2);
+            if (utf8)
+                escaped.append(byte);
+            else
+                out.append(byte);
+            i += 3;
+            continue;
+        }
+        flushEscaped();
         if (ch == '&') {
             if (i + 3 < n - 1 && in[i + 1] == '#' && in[i + 2] == '0' && in[i + 3] == ';') {
                 out.append('\0');
@@ -474,12 +522,6 @@ QByteArray TWPCustomHTMLTag::NormalizedParamString(const QString& ParamName, con
                 i += 2;
                 continue;
             }
-            const int h1 = HexDigit(a), h2 = HexDigit(in[i + 2]);
-            if (h1 >= 0 && h2 >= 0) {
-                out.append(char(h1 * 16 + h2));
-                i += 3;
-                continue;
-            }
             out.append(a);
             i += 2;
             continue;
@@ -487,6 +529,7 @@ QByteArray TWPCustomHTMLTag::NormalizedParamString(const QString& ParamName, con
         out.append(ch);
         ++i;
     }
+    flushEscaped();
     return out;
 }
 

@@ -238,6 +238,16 @@ TEST(MarkupTagParams, NormalizedParamString) {
         {"a&#0;", "a&#0;", "a&#0;"},
         {"&lt", "<", "<"},
         {"%C3%BC", "\xC3\xBC", "\xC3\xBC"},
+        // Escaped bytes that are not UTF-8 are read as cp1252.
+        {"caf%C3%A9", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"caf%E9", "caf\xC3\xA9", "caf\xE9"},
+        {"caf%e9%20x", "caf\xC3\xA9 x", "caf\xE9 x"},
+        {"%80", "\xE2\x82\xAC", "\x80"},
+        {"%C3", "\xC3\x83", "\xC3"},
+        {"%C3%A9%E9", "\xC3\xA9\xC3\xA9", "\xC3\xA9\xE9"},
+        {"%E9&amp;%A9", "\xC3\xA9&\xC2\xA9", "\xE9&\xA9"},
+        {"%F0%9F%98%80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"%ED%A0%80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC", "\xED\xA0\x80"},
     };
     for (const auto& c : cases) {
         TWPCustomHTMLTag tag(QStringLiteral("a"), wpXMLOpeningTag);
