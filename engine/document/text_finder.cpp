@@ -397,17 +397,16 @@ int32_t TWPTextFinder::ReplaceInParagraph(TParagraph* par, int32_t s, int32_t e,
     if (DontIgnoreObjects) {
         par->DeleteChars(s, e - s);
     } else {
-        // Pair objects stay where they are; the text goes after the opening
-        // ones that lead the range.
+        // Pair objects stay where they are; the text goes after the last
+        // opening one that stayed, so a match that reaches into a field or
+        // bookmark leaves its replacement inside it rather than in front.
         int32_t cur = s;
-        bool leading = true;
         for (int32_t k = s; k < e; ++k) {
             const char16_t c = par->CharItem[size_t(cur)];
             if (c == WPObjCharOpening || c == WPObjCharClosing) {
-                if (leading && c == WPObjCharOpening) insertAt = cur + 1;
+                if (c == WPObjCharOpening) insertAt = cur + 1;
                 ++cur;
             } else {
-                leading = false;
                 par->DeleteChar(cur);
             }
         }

@@ -7,6 +7,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_object.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace verbora::testing {
@@ -291,7 +292,9 @@ TEST_F(FinderRules, PairObjectsInsideAWord) {
     ASSERT_TRUE(f->Next(QStringLiteral("hallo")));
     f->SetFoundText(QStringLiteral("Servus"));
     EXPECT_EQ(p->CharCount, 13); // five letters out, six in, the pair stays
-    EXPECT_EQ(p->GetObjectRef(0), nullptr);
+    // The replacement goes inside the pair, after its opening character.
+    EXPECT_EQ(p->GetObjectRef(0), open);
+    EXPECT_EQ(p->GetObjectRef(7), close);
     int opens = 0, closes = 0;
     for (int32_t i = 0; i < p->CharCount; ++i) {
         opens += p->GetObjectRef(i) == open;
@@ -301,6 +304,58 @@ TEST_F(FinderRules, PairObjectsInsideAWord) {
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(p->Text(), QStringLiteral("Servus Welt"));
     EXPECT_EQ(p->CheckCharArrays(), QString());
+}
+
+// The replacement of a match that reaches into a field or bookmark goes
+// after the opening characters that stayed, so it stays inside the pair.
+// "[" "]" mark a merge field, "{" "}" a bookmark.
+TEST_F(FinderRules, ReplacementStaysInsideFieldsAndBookmarks) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"match starts before the field", "Hallo W[elt] !", "Hallo [Erde] !"},
+        {"match starts at the field", "Hallo [Welt] !", "Hallo [Erde] !"},
+        {"match starts inside the field", "[Hallo Welt] !", "[Hallo Erde] !"},
+        {"field starts at the last letter", "Hallo Wel[t] !", "Hallo [Erde] !"},
+        {"field ends inside the match", "[Hallo We]lt !", "[Hallo Erde] !"},
+        {"bookmark around the match", "Hallo {Welt} !", "Hallo {Erde} !"},
+        {"match spans a whole bookmark", "Hallo W{el}t !", "Hallo {Erde} !"},
+        {"no pair in the match", "[Hallo] Welt !", "[Hallo] Erde !"},
+    };
+    const QString marks = QStringLiteral("[]{}");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString marked = QString::fromUtf8(c.text);
+        QString plain = marked;
+        plain.remove(QRegularExpression(QStringLiteral("[\\[\\]{}]")));
+        Load({plain.toUtf8().constData()});
+        TParagraph* p = Par(0);
+        for (int32_t i = 0; i < marked.size(); ++i) {
+            const qsizetype m = marks.indexOf(marked[i]);
+            if (m < 0) continue;
+            TWPTextObj* obj = AddObject(p, i, m % 2 ? WPObjCharClosing : WPObjCharOpening,
+                                        m < 2 ? wpobjMergeField : wpobjBookmark, 1);
+            obj->SetMode({m % 2 ? wpobjIsClosing : wpobjIsOpening});
+        }
+        f->ToStart();
+        ASSERT_TRUE(f->Next(QStringLiteral("Welt")));
+        f->SetFoundText(QStringLiteral("Erde"));
+        QString got;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            const TWPTextObj* obj = p->GetObjectRef(i);
+            if (!obj) {
+                got += QChar(p->CharItem[size_t(i)]);
+                continue;
+            }
+            got += marks[(obj->ObjType() == wpobjBookmark ? 2 : 0) + (obj->IsClosing() ? 1 : 0)];
+        }
+        EXPECT_EQ(got, QString::fromUtf8(c.result));
+        EXPECT_EQ(p->CheckCharArrays(), QString());
+        // The search goes on after the replacement.
+        EXPECT_EQ(f->FoundText(), QStringLiteral("Erde"));
+    }
 }
 
 TEST_F(FinderRules, ReplaceAllGoesOnAfterTheInsertedText) {
