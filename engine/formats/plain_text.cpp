@@ -35,12 +35,16 @@ bool IsRowCell(const TParagraph* p) {
 }
 
 // Whether a line end follows the paragraph: not after tables, rows and
-// level paragraphs (their content ends its own lines), not after cells
-// (the cell end writes the separator), not after the last paragraph.
+// level paragraphs (their content ends its own lines), not after the last
+// paragraph. In a cell the cell end writes the separator, so the line end
+// falls only between the cell's own text and the paragraphs or tables it
+// holds, and between those.
 bool LineEndDue(const TParagraph* par, TWPParagraphType type) {
     if (!par) return false;
     if (type >= wpIsTable && type <= wpIsXMLSubLevel) return false;
-    if (type == wpIsReportGroup || IsRowCell(par)) return false;
+    if (type == wpIsReportGroup) return false;
+    if (IsRowCell(par)) return par->ChildPar() != nullptr;
+    if (!par->NextPar() && !par->ChildPar() && IsRowCell(par->ParentPar())) return false;
     return par->Next() != nullptr;
 }
 

@@ -112,24 +112,43 @@ TEST_F(PlainText, WritersLineEndsTablesAndOrders) {
     TParagraph* x = row->AppendNewCell(true);
     x->SetText(QStringLiteral("x"));
     x->AppendNewCell(true)->SetText(QStringLiteral("y"));
+    // A cell's own text ends its line before the paragraphs and tables the
+    // cell holds; the tab still separates it from the next cell.
+    TParagraph* b1 = table->AppendNewRow(true)->AppendNewCell(true);
+    b1->SetText(QStringLiteral("B1"));
+    b1->AppendChild()->SetText(QStringLiteral("zweiter Absatz"));
+    TParagraph* b2 = b1->AppendNewCell(true);
+    b2->SetText(QStringLiteral("B2"));
+    TParagraph* inner = b2->AppendNewTable(true)->AppendNewRow(true)->AppendNewCell(true);
+    inner->SetText(QStringLiteral("i"));
+    inner->AppendNewCell(true)->SetText(QStringLiteral("j"));
+    b2->AppendNewCell(true)->SetText(QStringLiteral("B3"));
     table->AppendNewPar(true)->SetText(QStringLiteral("Ende"));
 
     struct Case {
         const char* format;
         QByteArray bytes;
     } cases[] = {
-        {"ANSI", "A\x80\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nEnde"},
-        {"TXT-nolinefeed,", "A\x80\r\x84Zitat\x93 \x96 \x85\tx\rx\ty\r\nEnde"},
+        {"ANSI", "A\x80\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nB1\r\nzweiter "
+                 "Absatz\tB2\r\ni\tj\r\n\tB3\r\nEnde"},
+        {"TXT-nolinefeed,",
+         "A\x80\r\x84Zitat\x93 \x96 \x85\tx\rx\ty\r\nB1\rzweiter Absatz\tB2\ri\tj\r\n\tB3\r\nEnde"},
         {"ANSI-utf8,",
          QByteArray("\xEF\xBB\xBF") +
-             QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde")
+             QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 "
+                            "\u2026\tx\r\nx\ty\r\nB1\r\nzweiter Absatz\tB2\r\ni\tj\r\n\tB3\r\nEnde")
                  .toUtf8()},
-        {"ANSI-codepage1251,", "A\x88\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nEnde"},
+        {"ANSI-codepage1251,", "A\x88\r\n\x84Zitat\x93 \x96 \x85\tx\r\nx\ty\r\nB1\r\nzweiter "
+                               "Absatz\tB2\r\ni\tj\r\n\tB3\r\nEnde"},
         {"UNICODE",
-         Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"),
+         Utf16(QStringLiteral(
+                   "A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nB1\r\nzweiter "
+                   "Absatz\tB2\r\ni\tj\r\n\tB3\r\nEnde"),
                false)},
         {"UNI-littleendian,",
-         Utf16(QStringLiteral("A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nEnde"),
+         Utf16(QStringLiteral(
+                   "A\u20ac\r\n\u201eZitat\u201c \u2013 \u2026\tx\r\nx\ty\r\nB1\r\nzweiter "
+                   "Absatz\tB2\r\ni\tj\r\n\tB3\r\nEnde"),
                true)},
     };
     for (const Case& c : cases)
