@@ -48,6 +48,24 @@ bool LineEndDue(const TParagraph* par, TWPParagraphType type) {
     return par->Next() != nullptr;
 }
 
+// The text a "SYMBOL" text object (an emoji or symbol) stands for: its
+// code point is the last number of its source; a skin tone follows as its
+// own code point. Empty for every other object.
+std::u32string SymbolText(const TWPTextObj* txtobj) {
+    if (!txtobj || txtobj->ObjType() != wpobjTextObject ||
+        txtobj->Name() != QLatin1String(WPSymbolObjectName))
+        return {};
+    const QString source = txtobj->StoredSource();
+    const QStringList words = source.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = false;
+    const uint32_t cp = words.isEmpty() ? 0 : words.last().toUInt(&ok);
+    if (!ok || cp == 0 || cp > 0x10FFFF || QChar::isSurrogate(cp)) return {};
+    std::u32string text(1, char32_t(cp));
+    const int tone = txtobj->CParam() & 0xFF;
+    if (tone > 0 && tone <= 5) text += char32_t(127994 + tone);
+    return text;
+}
+
 template <class Reader>
 TVerboraReaderWriterClass MakeClass(const char* name, bool (*accepts)(const QString&)) {
     return TVerboraReaderWriterClass{
@@ -108,6 +126,22 @@ bool TWPTextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool sta
     (void)Style;
     if (start || !cellpar) return true;
     return cellpar->NextPar() ? WriteString('\t') : WriteString("\r\n");
+}
+
+bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
+    const std::u32string symbol = SymbolText(txtobj);
+    if (symbol.empty()) return TWPCustomTextWriter::WriteObject(txtobj, par, posinpar);
+    // A symbol is text: UTF-8 output holds it whole; in a code page each
+    // code point is one character, so one the page lacks gives one "?".
+    bool result = true;
+    for (const char32_t cp : symbol) {
+        if (OptUTF8() || !QChar::requiresSurrogates(cp))
+            for (QChar c : QString::fromUcs4(&cp, 1))
+                result = result && WriteChar(c.unicode());
+        else
+            result = result && WriteString('?');
+    }
+    return result;
 }
 
 // ---- 8-bit reader -----------------------------------------------------------------
@@ -261,22 +295,8 @@ bool TWPUNITextWriter::WriteChar(uint16_t aChar) {
 
 bool TWPUNITextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
     (void)par, (void)posinpar;
-    if (!txtobj || txtobj->ObjType() != wpobjTextObject ||
-        txtobj->Name() != QLatin1String(WPSymbolObjectName))
-        return true;
-    // The symbol's code point is the last number of its source; a skin
-    // tone and joined parts follow as their own code points.
-    const QString source = txtobj->StoredSource();
-    const QStringList words = source.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t cp = words.isEmpty() ? 0 : words.last().toUInt(&ok);
-    if (!ok || cp == 0 || cp > 0x10FFFF) return true;
-    QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
-    const int tone = txtobj->CParam() & 0xFF;
-    if (tone > 0 && tone <= 5) {
-        const char32_t t = char32_t(127994 + tone);
-        text += QString::fromUcs4(&t, 1);
-    }
+    const std::u32string symbol = SymbolText(txtobj);
+    const QString text = QString::fromUcs4(symbol.data(), qsizetype(symbol.size()));
     bool result = true;
     for (QChar c : text)
         result = result && WriteWideChar(c.unicode());

@@ -9,7 +9,8 @@ inline constexpr char WPMsgTextOddByte[] = "UNICODE READER: odd byte at the end 
 // or UTF-8 ("ANSI", the writer also "TXT"); TWPUNITextReader /
 // TWPUNITextWriter move UTF-16 text without byte-order mark ("UNICODE",
 // the writer also "UNI"). Paragraphs are lines, table cells are separated
-// by tabs, a form feed carries a page break; everything else is dropped.
+// by tabs, a form feed carries a page break, emoji and symbols are written
+// as their characters; everything else is dropped.
 #include "engine/document/text_reader.h"
 #include "engine/document/text_writer.h"
 
@@ -27,6 +28,7 @@ public:
                              TWPTextStyle* Style) override;
     bool WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType, bool NeedNL) override;
     bool WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) override;
+    bool WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) override;
 
     bool FOptNoLineFeed = false;
 };

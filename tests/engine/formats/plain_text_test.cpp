@@ -265,20 +265,43 @@ TEST_F(PlainText, DestinationStyleGoesOnEveryParagraph) {
 namespace verbora {
 namespace {
 
-TEST_F(PlainText, UnicodeWriterWritesSymbolObjects) {
-    Document d;
-    TParagraph* p = d.body()->FirstPar();
-    p->SetText(QStringLiteral("a"));
-    TWPTextObj* sym = p->Append(wpobjTextObject, QLatin1String(WPSymbolObjectName), 0);
-    ASSERT_NE(sym, nullptr);
-    sym->SetSource(QStringLiteral("\\f \"Segoe UI Emoji\" 128075"));
-    sym->SetCParam(2); // the second skin tone
-    TWPTextObj* other = p->Append(wpobjTextObject, QStringLiteral("PAGE"), 0);
-    other->SetSource(QStringLiteral("65"));
-    const QString expected = QStringLiteral("a") + QString::fromUcs4(U"\U0001F44B\U0001F3FC", 2);
-    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("UNICODE")).toHex(), Utf16(expected, false).toHex());
-    // The 8-bit writer writes no object.
-    EXPECT_EQ(WriteAs(d.doc, QStringLiteral("ANSI")), QByteArray("a"));
+// Emoji and symbols are held as "SYMBOL" text objects; every text writer
+// writes them as the characters they stand for. Other objects write nothing.
+TEST_F(PlainText, WritersWriteSymbolObjects) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    struct Case {
+        uint32_t codePoint;
+        int tone;
+        const char* format;
+        QByteArray bytes;
+    } cases[] = {
+        {128512, 0, "ANSI-utf8,", bom + "Smile \xF0\x9F\x98\x80!"},
+        {128512, 0, "ANSI", "Smile ?!"},
+        {128512, 0, "UNICODE", Utf16(QStringLiteral("Smile \U0001F600!"), false)},
+        {128075, 2, "ANSI-utf8,", bom + "Smile \xF0\x9F\x91\x8B\xF0\x9F\x8F\xBC!"},
+        {128075, 2, "ANSI", "Smile ?\?!"},
+        {128075, 2, "UNI-littleendian,",
+         Utf16(QStringLiteral("Smile \U0001F44B\U0001F3FC!"), true)},
+        {9829, 0, "ANSI-utf8,", bom + "Smile \xE2\x99\xA5!"},
+        {9829, 0, "ANSI", "Smile ?!"},
+        {169, 0, "ANSI", "Smile \xA9!"},
+        {169, 0, "ANSI-codepage1251,", "Smile \xA9!"},
+        {169, 0, "UNICODE", Utf16(QStringLiteral("Smile \u00A9!"), false)},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        TParagraph* p = d.body()->FirstPar();
+        p->SetText(QStringLiteral("Smile "));
+        TWPTextObj* sym = p->Append(wpobjTextObject, QLatin1String(WPSymbolObjectName), 0);
+        ASSERT_NE(sym, nullptr);
+        sym->SetSource(QStringLiteral("\\f \"Segoe UI Emoji\" %1").arg(c.codePoint));
+        sym->SetCParam(c.tone);
+        TWPTextObj* other = p->Append(wpobjTextObject, QStringLiteral("PAGE"), 0);
+        other->SetSource(QStringLiteral("65"));
+        p->Insert(p->CharCount, QStringLiteral("!"), 0);
+        EXPECT_EQ(WriteAs(d.doc, QLatin1String(c.format)).toHex(), c.bytes.toHex())
+            << c.codePoint << " " << c.format;
+    }
 }
 
 } // namespace
