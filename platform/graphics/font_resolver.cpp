@@ -1,6 +1,7 @@
 #include "platform/graphics/font_resolver.h"
 
 #include "platform/ascii_case.h"
+#include "platform/codepage.h"
 
 #include <QFileInfo>
 
@@ -203,7 +204,13 @@ char32_t FontResolver::symbolToUnicode(QStringView name, char32_t code) {
     const QStringView n = name.trimmed();
     // Symbol fonts list their glyphs at U+F020 to U+F0FF as well; texts
     // written on Windows may carry those.
-    const char32_t plain = code >= 0xF020 && code <= 0xF0FF ? code - 0xF000 : code;
+    char32_t plain = code >= 0xF020 && code <= 0xF0FF ? code - 0xF000 : code;
+    // Codes read as Windows-1252 text arrive as their characters ("Ÿ" for
+    // 0x9F): the table is by byte.
+    if (plain >= 0x100 && plain <= 0xFFFF) {
+        const int byte = UnicodeToCp1252(char16_t(plain));
+        if (byte >= 0x80) plain = char32_t(byte);
+    }
     if (AsciiSameText(n, u"Wingdings")) return Lookup(WingdingsTable, plain);
     if (AsciiSameText(n, u"Symbol")) return Lookup(SymbolTable, plain);
     return code;

@@ -43,6 +43,8 @@ public:
     static bool isSymbolFont(QStringView name);
     // The Unicode character a code of a symbol font stands for; the code
     // itself when the font is not a symbol font or the table lacks it.
+    // Codes may come as bytes, as their Windows-1252 characters or at
+    // U+F020 to U+F0FF.
     static char32_t symbolToUnicode(QStringView name, char32_t code);
     // The text with every code of a symbol font replaced by its character.
     static QString mapSymbolText(QStringView name, QStringView text);
