@@ -373,7 +373,6 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
                     break;
                 }
         }
-        if (raw->IsImage()) AddProcessedImage(raw);
     } else if (name == QLatin1String("newsection")) {
         NewSection(tag);
     } else if (name == QLatin1String("globalpageformat")) {
@@ -566,7 +565,6 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
             AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         ObjectDataStart(tag);
         FDataObject = raw;
-        if (raw && raw->IsImage()) AddProcessedImage(raw);
     } else if (name == QLatin1String("editor")) {
         FEditorClass = tag.ParamString(QStringLiteral("classname"), QString());
         FEditorName = tag.ParamString(QStringLiteral("name"), QString());
@@ -928,10 +926,14 @@ void TVERBORAReader::EmbedObjectData() {
     // A document that keeps no object list of its own leaves the object to
     // its format tables.
     if (!object->OwnedBy() && FRTFProps) FRTFProps->AddReferencedObject(object.get());
-    if (object->OwnedBy())
-        object.release();
-    else
+    if (!object->OwnedBy()) {
         obj->SetObjRef(nullptr);
+        return;
+    }
+    object.release();
+    // Recorded only now that it holds its object: one dropped before its
+    // data arrived leaves nothing behind in the list.
+    AddProcessedImage(obj);
 }
 
 } // namespace verbora

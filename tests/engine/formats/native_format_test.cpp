@@ -229,6 +229,34 @@ TEST_F(NativeFormat, EmbeddedObjectsKeepTheirExactLength) {
     }
 }
 
+// The reader records an image text object only once it holds its embedded
+// object: one without data, or one removed under "-noimages", is no
+// processed image (the list would keep a pointer to a freed object).
+TEST_F(NativeFormat, ProcessedImagesAreTheObjectsThatGotTheirData) {
+    const QByteArray input = "<div>a<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary\" "
+                             "type=\"TKestoTestBlob\">\r\n<!--QUJD-->\r\n</txtobj>b"
+                             "<txtobj wpsty=[[Type:12;]] ch=1/>c</div>";
+    struct Case {
+        const char* options;
+        int32_t count;
+    } cases[] = {{"VERBORA", 1}, {"VERBORA-noimages", 0}};
+    for (const Case& c : cases) {
+        Document d;
+        TVERBORAReader reader(&d.doc);
+        reader.SetOptions(QLatin1String(c.options));
+        QByteArray copy = input;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        ASSERT_NE(reader.Parse(&buf), nullptr) << c.options;
+        ASSERT_EQ(reader.ProcessedImageCount(), c.count) << c.options;
+        for (int32_t i = 0; i < c.count; ++i) {
+            auto* blob = dynamic_cast<BlobObject*>(reader.ProcessedImage(i));
+            ASSERT_NE(blob, nullptr) << c.options;
+            EXPECT_EQ(blob->Bytes, QByteArray("ABC"));
+        }
+    }
+}
+
 TEST_F(NativeFormat, TextIsEscapedAndReadBack) {
     Document d;
     const QString text = QStringLiteral("a<b&c>d\u00e9\u20ac\te\"f'g%h\u00a0\u00a3") +
