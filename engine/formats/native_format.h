@@ -25,6 +25,11 @@ inline constexpr char WPMsgNativeDataNotClosed[] = "VERBORA READER: input ends i
 inline constexpr char WPMsgNativeSkipNotClosed[] =
     "VERBORA READER: input ends inside a skipped element";
 
+// An embedded object of a class no registered class takes: its data is kept
+// unread and written back as it was (%1 is the class name of the file).
+inline constexpr char WPMsgNativeUnknownObjectClass[] =
+    "VERBORA READER: unknown object class \"%1\", its data is kept";
+
 // Status code of the reader's repair messages.
 inline constexpr int32_t WPStatusReaderRepair = 1;
 

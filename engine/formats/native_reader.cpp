@@ -17,6 +17,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
+#include "engine/model/wp_object_kinds.h"
 #include "platform/codepage.h"
 
 #include <QBuffer>
@@ -273,7 +274,10 @@ void TVERBORAReader::Dispatch(TWPCustomHTMLTag& tag) {
 }
 
 void TVERBORAReader::Report(const char* msg) {
-    const QString text = QString::fromLatin1(msg);
+    Report(QString::fromLatin1(msg));
+}
+
+void TVERBORAReader::Report(const QString& text) {
     Problems().Add(text);
     FRTFDataCollection->StatusMsg(WPStatusReaderRepair, text);
 }
@@ -879,6 +883,23 @@ void TVERBORAReader::ApplyEditorData() {
     editor->name = name;
 }
 
+const TWPObjectClass* TVERBORAReader::ObjectClassForType(const QString& type) {
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    if (!env || type.isEmpty()) return nullptr;
+    for (const TWPObjectClass* c : env->WPObjectList())
+        if (c && c->ClassName.compare(type, Qt::CaseInsensitive) == 0) return c;
+    // As the text object's own loader finds it: a picture kind such as
+    // "PNG" names the class registered for that extension.
+    return env->GetWPObjectForExtension(FRTFDataCollection, type);
+}
+
+void TVERBORAReader::ReportUnknownClass(const QString& type) {
+    const QString key = type.toLower();
+    if (FReportedClasses.contains(key)) return;
+    FReportedClasses.insert(key);
+    Report(QString::fromLatin1(WPMsgNativeUnknownObjectClass).arg(type));
+}
+
 void TVERBORAReader::EmbedObjectData() {
     FDataMode = false;
     TWPTextObj* obj = FDataObject;
@@ -895,15 +916,6 @@ void TVERBORAReader::EmbedObjectData() {
         }
         return;
     }
-    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
-    const TWPObjectClass* cls = nullptr;
-    if (env)
-        for (const TWPObjectClass* c : env->WPObjectList())
-            if (c && c->ClassName.compare(FDataType, Qt::CaseInsensitive) == 0) {
-                cls = c;
-                break;
-            }
-    if (!cls || !cls->Create) return;
     QByteArray bytes;
     if (FDataBinary) {
         bytes = data;
@@ -912,15 +924,31 @@ void TVERBORAReader::EmbedObjectData() {
         out.open(QIODevice::WriteOnly);
         Base64DecodeStream(data, &out);
     }
-    std::unique_ptr<TWPObject> object = cls->Create(FRTFDataCollection);
-    if (!object) return;
+    std::unique_ptr<TWPObject> object;
     try {
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        object->LoadVCL(&in, false);
+        const TWPObjectClass* cls = ObjectClassForType(FDataType);
+        if (cls && cls->Create) object = cls->Create(FRTFDataCollection);
+        if (object) {
+            object->SetCreatedForClassName(FDataType);
+            const QString ext = WPPictureKindExtension(FDataType);
+            if (!ext.isEmpty()) object->SetFileExtension(ext);
+            QBuffer in(&bytes);
+            in.open(QIODevice::ReadOnly);
+            object->LoadVCL(&in, false);
+        }
     } catch (...) {
         // An object whose data cannot be read is left out.
         return;
+    }
+    if (!object) {
+        // No class takes it: the data stays as it was read, so that saving
+        // the document does not lose it.
+        if (FDataType.isEmpty() && bytes.isEmpty()) return;
+        auto kept = std::make_unique<TWPOUnknownObject>(FRTFDataCollection);
+        kept->SetTypeName(FDataType);
+        kept->SetData(bytes);
+        object = std::move(kept);
+        ReportUnknownClass(FDataType);
     }
     obj->SetObjRef(object.get());
     // A document that keeps no object list of its own leaves the object to
