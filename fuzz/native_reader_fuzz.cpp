@@ -1,36 +1,62 @@
 // Feeds arbitrary bytes to the native format reader and writes the result
 // again: no crash, no hang, bounded memory. The first byte picks switches
-// of the reader.
+// of the reader. The document and its format tables are kept between
+// inputs and cleared, so that an input costs its parse and little else.
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
+#include "fuzz/fuzz_document.h"
 
 #include <QBuffer>
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+// Room for a table-heavy document of several megabytes. Reading costs
+// memory in proportion to the input, so a limit keeps a run with a large
+// -max_len within the fuzzer's RSS limit.
+constexpr size_t kMaxInput = size_t(8) << 20;
+
+const QString& Options(uint8_t flags) {
+    static const auto table = [] {
+        std::array<QString, 32> t;
+        for (int f = 0; f < 32; ++f) {
+            QString o = QStringLiteral("VERBORA-");
+            if (f & 1) o += QStringLiteral("-onlybody,");
+            if (f & 2) o += QStringLiteral("-nomergefields,");
+            if (f & 4) o += QStringLiteral("-noimages,");
+            if (f & 8) o += QStringLiteral("-nostyles,");
+            if (f & 16) o += QStringLiteral("-nopagebreaks,");
+            t[size_t(f)] = o;
+        }
+        return t;
+    }();
+    return table[flags & 31];
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started =
         (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
     (void)started;
-    if (size == 0 || size > 1 << 20) return 0;
+    static kesto::fuzz::ReusedDocument reused;
+    if (size == 0 || size > kMaxInput) return 0;
     const uint8_t flags = data[0];
-    QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    // The bytes are read in place.
+    const QByteArray input =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
-    verbora::TWPRTFDataCollectionBase doc;
-    doc.MakeRTFProps();
+    const auto lease = reused.Take();
+    verbora::TWPRTFDataCollectionBase& doc = *lease;
     verbora::TVERBORAReader reader(&doc);
-    QString options = QStringLiteral("VERBORA-");
-    if (flags & 1) options += QStringLiteral("-onlybody,");
-    if (flags & 2) options += QStringLiteral("-nomergefields,");
-    if (flags & 4) options += QStringLiteral("-noimages,");
-    if (flags & 8) options += QStringLiteral("-nostyles,");
-    if (flags & 16) options += QStringLiteral("-nopagebreaks,");
-    reader.SetOptions(options);
-    QBuffer in(&input);
+    reader.SetOptions(Options(flags));
+    QBuffer in;
+    in.setData(input);
     in.open(QIODevice::ReadOnly);
     verbora::TWPRTFDataBlock* block = nullptr;
     try {

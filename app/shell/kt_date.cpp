@@ -77,6 +77,30 @@ std::optional<QTime> ParseTimePart(QStringView text) {
     return t;
 }
 
+// A day number is a calendar date and a wall-clock time, with no time
+// zone: both are joined and split here without a local QDateTime, which
+// does not exist for the hour skipped when summer time starts and would
+// shift the times of that day.
+TDateTime JoinDateTime(const QDate& date, const QTime& time) {
+    const double days = double(kEpoch.daysTo(date));
+    const double frac = double(time.msecsSinceStartOfDay()) / kMsPerDay;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+bool SplitDateTime(TDateTime value, QDate& date, QTime& time) {
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return false;
+    date = kEpoch.addDays(qint64(std::trunc(value)));
+    const double frac = std::fabs(value - std::trunc(value));
+    qint64 ms = std::llround(frac * kMsPerDay);
+    if (ms >= qint64(kMsPerDay)) {
+        // Rounded up to the next midnight.
+        ms -= qint64(kMsPerDay);
+        date = date.addDays(1);
+    }
+    time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    return date.isValid();
+}
+
 } // namespace
 
 TDateTime DateToDateTime(const QDate& date) {
@@ -85,9 +109,7 @@ TDateTime DateToDateTime(const QDate& date) {
 
 TDateTime QDateTimeToDateTime(const QDateTime& dt) {
     if (!dt.isValid()) return 0.0;
-    const double days = double(kEpoch.daysTo(dt.date()));
-    const double frac = double(dt.time().msecsSinceStartOfDay()) / kMsPerDay;
-    return days >= 0 ? days + frac : days - frac;
+    return JoinDateTime(dt.date(), dt.time());
 }
 
 QDate DateTimeToDate(TDateTime value) {
@@ -96,11 +118,10 @@ QDate DateTimeToDate(TDateTime value) {
 }
 
 QDateTime DateTimeToQDateTime(TDateTime value) {
-    const QDate d = DateTimeToDate(value);
-    if (!d.isValid()) return {};
-    const double frac = std::fabs(value - std::trunc(value));
-    const int ms = int(std::llround(frac * kMsPerDay));
-    return QDateTime(d, QTime(0, 0)).addMSecs(ms);
+    QDate d;
+    QTime t;
+    if (!SplitDateTime(value, d, t)) return {};
+    return QDateTime(d, t);
 }
 
 QDate KtToday() {
@@ -114,10 +135,9 @@ void SetTodayProvider(std::function<QDate()> provider) {
 
 QString FormatDateTime(const QString& pattern, TDateTime value) {
     const TGermanFormatSettings& fs = GermanFormatSettings();
-    const QDateTime dt = DateTimeToQDateTime(value);
-    if (!dt.isValid()) return {};
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+    QDate d;
+    QTime t;
+    if (!SplitDateTime(value, d, t)) return {};
     const int dow = d.dayOfWeek() % 7; // Sunday 0
     QString out;
     bool lastWasHour = false;
@@ -216,7 +236,7 @@ bool TryStrToDateTime(const QString& text, TDateTime& value) {
             if (!tm) return false;
             time = *tm;
         }
-        value = QDateTimeToDateTime(QDateTime(*date, time));
+        value = JoinDateTime(*date, time);
         return true;
     }
     if (blank < 0) {

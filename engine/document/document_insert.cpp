@@ -260,7 +260,11 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                 split = true;
                 TParagraph* chain = DetachChain(Source);
                 DestPar->SetNextPar(chain);
-                if (first->ParagraphType() == wpIsSTDPar) DestPar->DeleteParagraphEnd();
+                // Joining takes the text of the first loaded paragraph and
+                // frees it; one with children keeps its place, or they would
+                // go with it.
+                if (first->ParagraphType() == wpIsSTDPar && !first->ChildPar())
+                    DestPar->DeleteParagraphEnd();
                 oldSuccessor = second;
             }
             for (TParagraph* p = DestPar->NextPar(); p && p != oldSuccessor; p = p->NextPar())
@@ -274,6 +278,11 @@ TParagraph* TWPRTFDataCollectionBase::InsertRTFData(TWPRTFDataBlock* Source, TWP
                 Last->DeleteParagraphEnd();
                 inserted.erase(std::remove(inserted.begin(), inserted.end(), oldSuccessor),
                                inserted.end());
+            } else if (split && oldSuccessor) {
+                // The text after the insertion point stays a paragraph of
+                // its own (the last loaded one is a child or a table's): the
+                // insertion made it, so undo removes it.
+                inserted.push_back(oldSuccessor);
             }
             result = Last;
         }

@@ -249,14 +249,16 @@ bool TWPCustomTextReader::ReadBytesToStream(QIODevice* Dest, int64_t Count, bool
     if (Skip) return false;
     if (Count <= 0) return true;
     if (FDirect) {
-        const int64_t n = std::min(Count, FMemoryStreamLen - FMemoryStreamPos);
+        const int64_t n =
+            std::max<int64_t>(0, std::min(Count, FMemoryStreamLen - FMemoryStreamPos));
         if (n > 0 && Dest)
             Dest->write(reinterpret_cast<const char*>(FMemoryStreamP + FMemoryStreamPos), n);
-        FMemoryStreamPos += std::max<int64_t>(0, n);
-        return true;
+        FMemoryStreamPos += n;
+        return n == Count;
     }
     QByteArray chunk;
-    for (int64_t i = 0; i < Count; ++i) {
+    int64_t read = 0;
+    for (; read < Count; ++read) {
         const int32_t c = ReadChar();
         if (c < 0) break;
         chunk.append(char(c));
@@ -266,7 +268,7 @@ bool TWPCustomTextReader::ReadBytesToStream(QIODevice* Dest, int64_t Count, bool
         }
     }
     if (Dest && !chunk.isEmpty()) Dest->write(chunk);
-    return true;
+    return read == Count;
 }
 
 int32_t TWPCustomTextReader::ReadBase64Block(QIODevice* Dest) {
@@ -349,7 +351,10 @@ bool TWPCustomTextReader::SelectTextBlock(TWPPagePropertyKind Kind, TWPPagePrope
         else
             FWorkRTFData = FRTFDataCollection->Get(Kind, Range, Name);
         // Emptied completely: the paragraphs read are appended to the block.
-        if (FWorkRTFData) FWorkRTFData->Clear(true);
+        if (FWorkRTFData) {
+            ParagraphsDeleting(FWorkRTFData->_FFirstPar(), TDeletedRange::kWithFollowing);
+            FWorkRTFData->Clear(true);
+        }
     }
     FCurrentParagraph = nullptr;
     FParLevel = 0;
@@ -388,6 +393,31 @@ bool TWPCustomTextReader::SelectTextBlockFromTag(TWPCustomHTMLTag* Tag, TWPPageP
 }
 
 void TWPCustomTextReader::FirstParagraphCreated(TParagraph*) {}
+
+void TWPCustomTextReader::ParagraphsDeleting(TParagraph* first, TDeletedRange range) {
+    if (!first) return;
+    // Iterative, so that the depth of a damaged tree costs no stack.
+    std::vector<TParagraph*> pending;
+    if (range == TDeletedRange::kWithFollowing)
+        for (TParagraph* p = first; p; p = p->NextPar())
+            pending.push_back(p);
+    else
+        pending.push_back(first);
+    while (!pending.empty()) {
+        TParagraph* p = pending.back();
+        pending.pop_back();
+        ForgetParagraph(p);
+        for (TParagraph* below : {p->ChildPar(), p->TemplatePar()})
+            for (TParagraph* c = below; c; c = c->NextPar())
+                pending.push_back(c);
+    }
+}
+
+void TWPCustomTextReader::ForgetParagraph(TParagraph* par) {
+    if (FCurrentParagraph == par) FCurrentParagraph = nullptr;
+    if (FAutoCreatedParagraph == par) FAutoCreatedParagraph = nullptr;
+    if (FFirstLoadedFirstPar == par) FFirstLoadedFirstPar = nullptr;
+}
 
 void TWPCustomTextReader::AfterNewParagraph(TParagraph* par) {
     par->SetLoadedCharAttr(FCurrentCharAttr);
@@ -489,8 +519,8 @@ void TWPCustomTextReader::NestMergeCommandGroups() {
         }
         if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandEnd)) {
             TParagraph* after = p->NextPar();
-            if (FCurrentParagraph == p) FCurrentParagraph = nullptr;
-            if (FFirstLoadedFirstPar == p) FFirstLoadedFirstPar = after;
+            ParagraphsDeleting(p, TDeletedRange::kOnlyThis);
+            if (FFirstLoadedFirstPar == nullptr) FFirstLoadedFirstPar = after;
             p->ADel(WPAT_ParProtected);
             p->DeleteParagraph();
             if (!open.empty()) {

@@ -149,6 +149,8 @@ public:
     void ReadStringUntil(int32_t EndChar, QString& Text);
     bool LookAheadFor(const QString& Text, int32_t n);
     bool ReadHexByte(int32_t& Value);
+    // Copies Count bytes of the input to Dest (none when Skip). False when the
+    // input ended first: the bytes there were are copied all the same.
     bool ReadBytesToStream(QIODevice* Dest, int64_t Count, bool Skip);
     int32_t ReadBase64Block(QIODevice* Dest);
     bool SkipUTF8BOM();
@@ -203,6 +205,14 @@ public:
     int32_t cLastReadUnicode = 0;
 
 protected:
+    // To be called before the reader deletes paragraphs it made: `first`
+    // with everything below it and, for kDeleteFollowing, its later siblings
+    // with theirs. Each paragraph is passed to ForgetParagraph so that no
+    // pointer to it or to its text objects outlives it.
+    enum class TDeletedRange { kOnlyThis, kWithFollowing };
+    void ParagraphsDeleting(TParagraph* first, TDeletedRange range);
+    virtual void ForgetParagraph(TParagraph* par);
+
     void AppendCodePageByte(uint8_t byte, int32_t CodePage, bool Ex);
     void AppendWithAttr(char16_t c, uint32_t attr);
     void AfterNewParagraph(TParagraph* par);

@@ -24,6 +24,11 @@ inline constexpr char WPMsgNativeWrongElement[] = "Wrong parameters for <Element
 inline constexpr char WPMsgNativeDataNotClosed[] = "VERBORA READER: input ends inside object data";
 inline constexpr char WPMsgNativeSkipNotClosed[] =
     "VERBORA READER: input ends inside a skipped element";
+// The input ended with an element still open; %1 is the name of the
+// innermost one. What was read is kept.
+inline constexpr char WPMsgNativeInputEndsInside[] = "VERBORA READER: input ends inside <%1>";
+// The input is noise behind a header, not a document: the load fails.
+inline constexpr char WPMsgNativeNotReadable[] = "VERBORA READER: not a readable native document";
 
 // An embedded object of a class no registered class takes: its data is kept
 // unread and written back as it was (%1 is the class name of the file).

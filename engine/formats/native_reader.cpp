@@ -19,6 +19,7 @@
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_object_kinds.h"
 #include "platform/codepage.h"
+#include "platform/wp_exception.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -50,6 +51,33 @@ int EntityCode(const QByteArray& name) {
     if (name == "pound") return 0xA3;
     if (name.size() < 2) return -1;
     return HtmlEntityToCode(name);
+}
+
+// Control characters that neither the writer nor a text editor puts into a
+// file; NUL and form feed are left out, since damaged copies are padded
+// with zeros and hand-written files may hold page breaks.
+bool IsStrayControl(int32_t c) {
+    return c >= 1 && c <= 31 && c != 9 && c != 10 && c != 12 && c != 13;
+}
+// Random bytes hold about one such control in ten characters; a document,
+// even a damaged or hand-written one, next to none. Noise is assumed only
+// past both limits, so that a few stray bytes never cost a file.
+constexpr int64_t kMinStrayControls = 8;
+constexpr int64_t kStrayControlsPerHundred = 1;
+
+// Elements whose data follows their opening tag, and the sections of
+// definitions before the text.
+bool IsObjectDataElement(const QString& name) {
+    return name == QLatin1String("txtobj") || name == QLatin1String("editor");
+}
+
+bool IsDataElement(const QString& name) {
+    return IsObjectDataElement(name) || name == QLatin1String("variable");
+}
+
+bool IsSectionElement(const QString& name) {
+    return name == QLatin1String("stylesheet") || name == QLatin1String("numberstyles") ||
+           name == QLatin1String("variables");
 }
 
 bool IsBase64Char(int32_t c) {
@@ -104,6 +132,8 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     FCharAttrNr.clear();
     FParStyleNr.clear();
     FTagMap.clear();
+    FLatestTagEntry.clear();
+    FTagEntryOfObject.clear();
     FSectionMap.clear();
     FDataMode = false;
     FData.clear();
@@ -114,6 +144,13 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     FSectionStarted = false;
     FLastTopPar = nullptr;
     FSectionPar = nullptr;
+    FOpenElementPars.clear();
+    FInBlockElement = false;
+    FOpenDataElement.clear();
+    FOpenSection.clear();
+    FInputEndReported = false;
+    FPlainChars = 0;
+    FStrayControls = 0;
     int32_t ignored = 0;
     if (OptIgnoreFontSize() || LoadOption(loIgnoreFontSize))
         ignored |= 1 << (WPAT_CharFontSize - 1);
@@ -126,7 +163,11 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
         for (int32_t c; (c = ReadByte()) >= 0;) {
             if (FDataMode) {
                 DataModeChar(c);
-            } else if (c == '<') {
+                continue;
+            }
+            ++FPlainChars;
+            if (IsStrayControl(c)) ++FStrayControls;
+            if (c == '<') {
                 ReadElement();
             } else if (!FSkipElement.isEmpty()) {
                 continue;
@@ -148,17 +189,53 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
         throw;
     }
     RestoreStreamPosition();
-    if (FDataMode) {
-        Report(WPMsgNativeDataNotClosed);
-        FDataMode = false;
-        FDataObject = nullptr;
-        FData.clear();
+    if (LooksLikeNoiseOnly()) {
+        // Not the format, whatever its first bytes say: the load fails as
+        // for any reader that meets an error, and the document stays as it
+        // was.
+        Report(WPMsgNativeNotReadable);
+        FReadingError = true;
+        throw EWPException(QString::fromLatin1(WPMsgNativeNotReadable));
     }
-    if (!FSkipElement.isEmpty()) Report(WPMsgNativeSkipNotClosed);
+    ReportInputEnd();
+    FDataMode = false;
+    FDataObject = nullptr;
+    FData.clear();
     FCharAttrNr.clear();
     FParStyleNr.clear();
     FTagMap.clear();
+    FLatestTagEntry.clear();
+    FTagEntryOfObject.clear();
+    FOpenElementPars.clear();
     return block;
+}
+
+bool TVERBORAReader::LooksLikeNoiseOnly() const {
+    return FStrayControls >= kMinStrayControls &&
+           FStrayControls * 100 > FPlainChars * kStrayControlsPerHundred;
+}
+
+// A cut file keeps what was read and says so once, naming the innermost
+// element the input ended in.
+void TVERBORAReader::ReportInputEnd() {
+    if (FInputEndReported) return;
+    // Base64 data ends with its closing tag only: without it the data is
+    // cut, even where "</" was read last.
+    if (FDataMode || (IsObjectDataElement(FOpenDataElement) && !FDataBinary)) {
+        Report(WPMsgNativeDataNotClosed);
+        return;
+    }
+    if (!FSkipElement.isEmpty()) {
+        Report(WPMsgNativeSkipNotClosed);
+        return;
+    }
+    QString open = FOpenDataElement;
+    if (open.isEmpty() && FOpenMergeField) open = QStringLiteral("mergefield");
+    for (const TParagraph* p = FCurrentParagraph; open.isEmpty() && p; p = p->ParentPar())
+        if (FOpenElementPars.contains(p)) open = WPNativeParagraphTag(p, false);
+    if (open.isEmpty() && FInBlockElement) open = QStringLiteral("element");
+    if (open.isEmpty()) open = FOpenSection;
+    if (!open.isEmpty()) Report(QString::fromLatin1(WPMsgNativeInputEndsInside).arg(open));
 }
 
 void TVERBORAReader::ReadText(int32_t c) {
@@ -233,6 +310,15 @@ void TVERBORAReader::ReadElement() {
     TWPCustomHTMLTag tag;
     tag.ReadCreate(this);
     if (tag.Typ() == wpXMLUndefined) {
+        // A "<" or "</" that the end of the input cut off is no text: both
+        // characters go.
+        const int32_t next = ReadByte();
+        if (next < 0) return;
+        if (next == '/') {
+            if (ReadByte() < 0) return;
+            UnreadChars(1);
+        }
+        UnreadChars(1);
         if (FSkipElement.isEmpty()) ReadText('<');
         return;
     }
@@ -323,7 +409,7 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
         std::unique_ptr<TWPTextObj> obj = NewObject(tag);
         const int32_t oldTag = tag.ParamValue(QStringLiteral("Tag"), 0);
         if (!obj || (obj->ObjType() == wpobjMergeField && OptNoMergeFields())) {
-            FTagMap.push_back({oldTag, 0, nullptr});
+            AddTagEntry(oldTag, nullptr);
             return;
         }
         TWPTextObjModes mode = obj->Mode();
@@ -336,31 +422,9 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
         if (!FCurrentParagraph) NewParagraph(100);
         TWPTextObj* raw = AttachObject(std::move(obj), ch, 2, &tag);
         if (!raw) return;
-        FTagMap.push_back({oldTag, raw->NewTag(), raw});
+        AddTagEntry(oldTag, raw);
     } else if (name == QLatin1String("end")) {
-        if (FTagMap.empty()) return;
-        if (!FTagMap.back().Obj) {
-            FTagMap.pop_back();
-            return;
-        }
-        const int32_t oldTag = tag.ParamValue(QStringLiteral("Tag"), 0);
-        for (size_t i = FTagMap.size(); i-- > 0;) {
-            if (FTagMap[i].OldTag != oldTag || !FTagMap[i].Obj) continue;
-            TWPTextObj* open = FTagMap[i].Obj;
-            auto obj = std::make_unique<TWPTextObj>();
-            obj->SetObjType(open->ObjType());
-            obj->SetName(open->Name());
-            obj->SetSource(open->StoredSource());
-            TWPTextObjModes mode = open->Mode();
-            mode.erase(wpobjIsOpening);
-            mode.insert(wpobjIsClosing);
-            obj->SetMode(mode);
-            obj->SetTag(FTagMap[i].NewTag);
-            if (!FCurrentParagraph) NewParagraph(100);
-            AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("ch"), 1), 3);
-            if (i + 1 == FTagMap.size()) FTagMap.pop_back();
-            return;
-        }
+        EndPair(tag);
     } else if (name == QLatin1String("txtobj")) {
         if (!FCurrentParagraph) return;
         std::unique_ptr<TWPTextObj> obj = NewObject(tag);
@@ -369,13 +433,10 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
             AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("ch"), 1), 1, &tag);
         if (!raw) return;
         if (raw->IsOpening()) {
-            FTagMap.push_back({oldTag, raw->NewTag(), raw});
+            AddTagEntry(oldTag, raw);
         } else if (raw->IsClosing()) {
-            for (size_t i = FTagMap.size(); i-- > 0;)
-                if (FTagMap[i].OldTag == oldTag && FTagMap[i].Obj) {
-                    raw->SetTag(FTagMap[i].NewTag);
-                    break;
-                }
+            const int32_t i = LatestTagEntry(oldTag);
+            if (i >= 0 && FTagMap[size_t(i)].Obj) raw->SetTag(FTagMap[size_t(i)].NewTag);
         }
     } else if (name == QLatin1String("newsection")) {
         NewSection(tag);
@@ -409,6 +470,87 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
         if (type >= 0 || name == QLatin1String("td") || name == QLatin1String("th")) {
             Opening(tag, name);
             Closing(tag, name);
+        }
+    }
+}
+
+// ---- pairs -------------------------------------------------------------------------
+
+void TVERBORAReader::AddTagEntry(int32_t oldTag, TWPTextObj* obj) {
+    TagEntry e;
+    e.OldTag = oldTag;
+    e.Obj = obj;
+    e.Discarded = obj == nullptr;
+    const int32_t index = int32_t(FTagMap.size());
+    if (obj) {
+        e.NewTag = obj->NewTag();
+        e.PrevSameTag = LatestTagEntry(oldTag);
+        FLatestTagEntry.insert(oldTag, index);
+        FTagEntryOfObject.insert(obj, index);
+    }
+    FTagMap.push_back(e);
+}
+
+int32_t TVERBORAReader::LatestTagEntry(int32_t oldTag) const {
+    return FLatestTagEntry.value(oldTag, -1);
+}
+
+void TVERBORAReader::PopTagEntry() {
+    if (FTagMap.empty()) return;
+    const TagEntry& e = FTagMap.back();
+    if (!e.Discarded) {
+        // The last entry is the latest of its tag.
+        if (e.PrevSameTag >= 0)
+            FLatestTagEntry.insert(e.OldTag, e.PrevSameTag);
+        else
+            FLatestTagEntry.remove(e.OldTag);
+    }
+    if (e.Obj) FTagEntryOfObject.remove(e.Obj);
+    FTagMap.pop_back();
+}
+
+// The closing half of the latest pair opened under the file's tag. A pair
+// whose opening half went with its paragraph gets none: a closing half on
+// its own would stand for a pair that no longer exists.
+void TVERBORAReader::EndPair(TWPCustomHTMLTag& tag) {
+    if (FTagMap.empty()) return;
+    if (FTagMap.back().Discarded) {
+        PopTagEntry();
+        return;
+    }
+    const int32_t i = LatestTagEntry(tag.ParamValue(QStringLiteral("Tag"), 0));
+    if (i < 0) return;
+    if (TWPTextObj* open = FTagMap[size_t(i)].Obj) {
+        auto obj = std::make_unique<TWPTextObj>();
+        obj->SetObjType(open->ObjType());
+        obj->SetName(open->Name());
+        obj->SetSource(open->StoredSource());
+        TWPTextObjModes mode = open->Mode();
+        mode.erase(wpobjIsOpening);
+        mode.insert(wpobjIsClosing);
+        obj->SetMode(mode);
+        obj->SetTag(FTagMap[size_t(i)].NewTag);
+        if (!FCurrentParagraph) NewParagraph(100);
+        AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("ch"), 1), 3);
+    }
+    if (size_t(i) + 1 == FTagMap.size()) PopTagEntry();
+}
+
+// The reader is about to delete `par`: nothing it keeps may point to the
+// paragraph or to its objects afterwards.
+void TVERBORAReader::ForgetParagraph(TParagraph* par) {
+    TWPCustomTextReader::ForgetParagraph(par);
+    if (FLastTopPar == par) FLastTopPar = nullptr;
+    if (FSectionPar == par) FSectionPar = nullptr;
+    FOpenElementPars.remove(par);
+    for (int32_t slot = 1; slot <= par->ObjectSlotCount(); ++slot) {
+        const TWPTextObj* obj = par->ObjectSlot(slot);
+        if (!obj) continue;
+        if (obj == FDataObject) FDataObject = nullptr;
+        if (obj == FOpenMergeField) FOpenMergeField = nullptr;
+        if (const auto it = FTagEntryOfObject.constFind(obj); it != FTagEntryOfObject.constEnd()) {
+            FTagMap[size_t(it.value())].Obj = nullptr;
+            FTagEntryOfObject.erase(it);
         }
     }
 }
@@ -543,6 +685,8 @@ void TVERBORAReader::NewSection(TWPCustomHTMLTag& tag) {
 // ---- opening and closing elements -----------------------------------------------
 
 void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
+    if (IsDataElement(name)) FOpenDataElement = name;
+    if (IsSectionElement(name)) FOpenSection = name;
     if (name == QLatin1String("element")) {
         ReadBlockElement(tag);
     } else if (name == QLatin1String("foot")) {
@@ -599,8 +743,11 @@ void TVERBORAReader::ObjectDataStart(TWPCustomHTMLTag& tag) {
         QBuffer buf(&FData);
         buf.open(QIODevice::WriteOnly);
         // Reading stops at the end of the input, so the size never allocates
-        // more than the input holds.
-        ReadBytesToStream(&buf, size, false);
+        // more than the input holds; a size beyond it is a cut file.
+        if (!ReadBytesToStream(&buf, size, false)) {
+            Report(WPMsgNativeDataNotClosed);
+            FInputEndReported = true;
+        }
     } else {
         FDataMode = true;
     }
@@ -608,7 +755,10 @@ void TVERBORAReader::ObjectDataStart(TWPCustomHTMLTag& tag) {
 
 void TVERBORAReader::Closing(TWPCustomHTMLTag& tag, const QString& name) {
     (void)tag;
+    if (name == FOpenDataElement) FOpenDataElement.clear();
+    if (name == FOpenSection) FOpenSection.clear();
     if (name == QLatin1String("element") || name == QLatin1String("foot")) {
+        FInBlockElement = false;
         FLastTopPar = nullptr;
         SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
         if (name == QLatin1String("foot")) {
@@ -634,6 +784,7 @@ void TVERBORAReader::Closing(TWPCustomHTMLTag& tag, const QString& name) {
     } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
         TParagraph* row = FCurrentParagraph ? FCurrentParagraph->ParentPar() : nullptr;
         if (row && row->ParagraphType() == wpIsTableRow) {
+            FOpenElementPars.remove(FCurrentParagraph);
             FCurrentParagraph = row;
             --FParLevel;
         } else {
@@ -656,12 +807,17 @@ void TVERBORAReader::Closing(TWPCustomHTMLTag& tag, const QString& name) {
             while (table && table->ParagraphType() != wpIsTable)
                 table = table->ParentPar();
             if (table) {
+                // The rows and cells left open inside the table end with it.
+                for (TParagraph* q = p; q != table; q = q->ParentPar())
+                    FOpenElementPars.remove(q);
                 // A row the file left open without cells goes.
                 TParagraph* last = table->ChildPar();
                 while (last && last->NextPar())
                     last = last->NextPar();
-                if (last && last->ParagraphType() == wpIsTableRow && !last->ChildPar())
+                if (last && last->ParagraphType() == wpIsTableRow && !last->ChildPar()) {
+                    ParagraphsDeleting(last, TDeletedRange::kOnlyThis);
                     last->DeleteParagraph();
+                }
                 FCurrentParagraph = table;
             }
         }
@@ -673,12 +829,14 @@ void TVERBORAReader::Closing(TWPCustomHTMLTag& tag, const QString& name) {
 
 void TVERBORAReader::EndParagraphElement() {
     if (!FCurrentParagraph) return;
+    FOpenElementPars.remove(FCurrentParagraph);
     if (!EndChildLevel()) FCurrentParagraph = nullptr;
 }
 
 void TVERBORAReader::ReadBlockElement(TWPCustomHTMLTag& tag) {
     FLastTopPar = nullptr;
     FSectionPar = nullptr;
+    FInBlockElement = true;
     const int kind = WPPagePropertyKindFromName(tag.ParamString(QStringLiteral("kind"), QString()));
     const TWPPagePropertyKind k = kind < 0 ? wpIsOwnerSelected : TWPPagePropertyKind(kind);
     if ((k == wpIsHeader || k == wpIsFooter) &&
@@ -704,7 +862,10 @@ void TVERBORAReader::ReadBlockElement(TWPCustomHTMLTag& tag) {
     }
     // The block receives the element's paragraphs only: the empty
     // paragraph a cleared block keeps goes.
-    if (FWorkRTFData && FWorkRTFData->Empty()) FWorkRTFData->Clear(true);
+    if (FWorkRTFData && FWorkRTFData->Empty()) {
+        ParagraphsDeleting(FWorkRTFData->_FFirstPar(), TDeletedRange::kWithFollowing);
+        FWorkRTFData->Clear(true);
+    }
     if (!FWorkRTFData) {
         // No block takes the text (body-only loading): skip it whole.
         FSkipElement = QStringLiteral("element");
@@ -730,6 +891,7 @@ void TVERBORAReader::StartParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type
             !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100) : NewChildParagraph(100);
     FSectionPar = nullptr;
     if (!par) return;
+    FOpenElementPars.insert(par);
     par->_DefaultHeight = kDefaultParHeight;
     par->SetParagraphType(type);
     if (cell) par->prop.insert(paprIsTable);
@@ -775,6 +937,7 @@ void TVERBORAReader::RepairTableRow() {
     TParagraph* cur = FCurrentParagraph;
     if (cur && cur->ParagraphType() == wpIsTableRow) return;
     if (cur && cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow) {
+        FOpenElementPars.remove(cur);
         FCurrentParagraph = cur->ParentPar();
         --FParLevel;
         Report(WPMsgNativeEndTDMissing);

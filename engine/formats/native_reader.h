@@ -41,11 +41,27 @@ public:
     void SetOptAddOutlineLevels(bool v) { Switches.FOptAddOutlineLevels = v; }
 
 private:
+    // An opening half of a pair read from a "begin" (or an opening
+    // "txtobj") under the number the file gave it.
     struct TagEntry {
         int32_t OldTag = 0;
         int32_t NewTag = 0;
-        TWPTextObj* Obj = nullptr; // none for a discarded merge field
+        // The opening object; none when it was discarded or its paragraph
+        // has been deleted since.
+        TWPTextObj* Obj = nullptr;
+        // A merge field left out under "-nomergefields".
+        bool Discarded = false;
+        // The entry before this one with the same old tag, or -1.
+        int32_t PrevSameTag = -1;
     };
+    void AddTagEntry(int32_t oldTag, TWPTextObj* obj);
+    int32_t LatestTagEntry(int32_t oldTag) const;
+    void PopTagEntry();
+    void EndPair(TWPCustomHTMLTag& tag);
+
+    void ForgetParagraph(TParagraph* par) override;
+    void ReportInputEnd();
+    bool LooksLikeNoiseOnly() const;
 
     void ReadText(int32_t c);
     void ReadEntity();
@@ -98,7 +114,12 @@ private:
     // 2000000000 costs one entry, never an array of that size.
     QHash<int32_t, uint32_t> FCharAttrNr;
     QHash<int32_t, TWPRTFStyleElement*> FParStyleNr;
+    // The pairs in the order their openings were found, the latest entry
+    // of each old tag and the entry of each opening object: an "end" finds
+    // its opening half without a walk over the map.
     std::vector<TagEntry> FTagMap;
+    QHash<int32_t, int32_t> FLatestTagEntry;
+    QHash<const TWPTextObj*, int32_t> FTagEntryOfObject;
     std::vector<std::pair<int32_t, int32_t>> FSectionMap; // (new id, id in the file)
     std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
 
@@ -125,6 +146,20 @@ private:
     // The empty paragraph a "newsection" element made: the next paragraph
     // element fills it instead of nesting inside it.
     TParagraph* FSectionPar = nullptr;
+
+    // What is open when the input ends: paragraphs made by their elements
+    // and not closed yet, the block "element", a "txtobj" or "editor" and a
+    // "stylesheet", "numberstyles" or "variables" section.
+    QSet<const TParagraph*> FOpenElementPars;
+    bool FInBlockElement = false;
+    QString FOpenDataElement;
+    QString FOpenSection;
+    // The end of the input has been reported already (object data cut).
+    bool FInputEndReported = false;
+    // Characters read outside tags and object data, and the control
+    // characters among them that no text file holds.
+    int64_t FPlainChars = 0;
+    int64_t FStrayControls = 0;
 };
 
 } // namespace verbora

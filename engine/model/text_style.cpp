@@ -362,6 +362,8 @@ void TWPTextStyle::ASetBaseStyle(int32_t styleNr) {
 // Changing single codes
 
 int32_t TWPTextStyle::ASet(uint8_t code, int32_t value) {
+    // Code 0 names no attribute: a word of it could not be read back.
+    if (code == 0) return 0;
     if (TWPTextStyle* t = TemplateFor(code)) return t->ASet(code, value);
     // Recorded before looking at the words, even when nothing changes.
     RecordUndo();
@@ -397,6 +399,7 @@ void TWPTextStyle::ADel(uint8_t code) {
 }
 
 void TWPTextStyle::ASetAdd(uint8_t code, int32_t bits) {
+    if (code == 0) return;
     if (TWPTextStyle* t = TemplateFor(code)) return t->ASetAdd(code, bits);
     RecordUndo();
     const int i = FindWord(code);

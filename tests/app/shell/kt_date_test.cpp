@@ -1,6 +1,10 @@
 #include "app/shell/kt_date.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 using namespace kesto;
 
@@ -121,4 +125,56 @@ TEST_F(KtDate, AgesSchoolYearsAndHalfYears) {
     for (const Case c : {Case{1, 1}, Case{2, 2}, Case{7, 2}, Case{8, 1}, Case{12, 1}})
         EXPECT_EQ(HalfYear(D(2024, c.month, 10)), c.half) << c.month;
     EXPECT_EQ(HalfYear(0), 0);
+}
+
+namespace {
+// The program runs in Germany: summer time starts at 02:00 on the last
+// Sunday of March (the hour to 03:00 is skipped) and ends at 03:00 on the
+// last Sunday of October (the hour from 02:00 comes twice).
+class KtDateInGermany : public KtDate {
+protected:
+    void SetUp() override {
+        KtDate::SetUp();
+        FOldTz = qgetenv("TZ");
+        FHadTz = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void TearDown() override {
+        if (FHadTz)
+            qputenv("TZ", FOldTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+        KtDate::TearDown();
+    }
+
+private:
+    QByteArray FOldTz;
+    bool FHadTz = false;
+};
+} // namespace
+
+TEST_F(KtDateInGermany, DatesAndTimesIgnoreSummerTime) {
+    struct Case {
+        const char* text;
+        TDateTime value;
+    };
+    const double h = 1.0 / 24;
+    const Case cases[] = {
+        {"31.03.2024 01:30", D(2024, 3, 31) + 1.5 * h},
+        {"31.03.2024 02:30", D(2024, 3, 31) + 2.5 * h}, // the skipped hour
+        {"31.03.2024 03:30", D(2024, 3, 31) + 3.5 * h},
+        {"31.03.2024 23:59", D(2024, 3, 31) + 23 * h + h / 60 * 59},
+        {"27.10.2024 02:30", D(2024, 10, 27) + 2.5 * h}, // the hour that comes twice
+        {"27.10.2024 12:00", D(2024, 10, 27) + 12 * h},
+    };
+    for (const Case& c : cases) {
+        TDateTime value = 0;
+        ASSERT_TRUE(TryStrToDateTime(QString::fromLatin1(c.text), value)) << c.text;
+        EXPECT_NEAR(value, c.value, 1e-9) << c.text;
+        EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", c.value), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(DateTimeToQDateTime(D(2024, 3, 31) + 3.5 * h).time(), QTime(3, 30));
+    EXPECT_EQ(DateTimeToQDateTime(D(2024, 10, 27) + 12 * h).time(), QTime(12, 0));
 }

@@ -126,6 +126,50 @@ TEST_F(InsertTest, ParagraphsIntoTheMiddleOfAParagraph) {
     }
 }
 
+TEST_F(InsertTest, LoadedParagraphsWithChildrenKeepThemAndUndoWhole) {
+    // Joined to the text before the insertion point, a first loaded
+    // paragraph with children would take them with it when it goes; and a
+    // last one that cannot take the text after the insertion point leaves
+    // that text a paragraph of its own, which undo removes again.
+    struct Case {
+        const char* what;
+        std::function<TWPRTFDataBlock*()> loaded;
+        QString expected;
+        QString cursorPar;
+        int32_t cursorPos;
+    };
+    const std::vector<Case> cases = {
+        {"first paragraph with a child",
+         [&] {
+             TWPRTFDataBlock* b = Loaded({"A"});
+             b->_FFirstPar()->AppendChild()->SetText("B");
+             return b;
+         },
+         "Hello ¶A¶World", "B", 1},
+        {"text ending with a table",
+         [&] {
+             TWPRTFDataBlock* b = Loaded({"A"});
+             FillTable(b->CreateTable(b->_FFirstPar()), 1, 1, [](int, int) { return "t"; });
+             return b;
+         },
+         "Hello A¶[t]¶World", "t", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        body->Clear(true);
+        TParagraph* dest = Body({"Hello World"});
+        TWPRTFDataBlock* src = c.loaded();
+        int32_t last = -1;
+        TParagraph* at = doc.InsertRTFData(src, body, dest, 6, last, false, false);
+        EXPECT_EQ(Dump(body), c.expected);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->Text(), c.cursorPar);
+        EXPECT_EQ(last, c.cursorPos);
+        UndoAll();
+        EXPECT_EQ(Dump(body), "Hello World");
+    }
+}
+
 TEST_F(InsertTest, TablesBeforeParagraphsAndTheLoadedBlockAlwaysGoes) {
     TParagraph* dest = Body({"Hello World"});
     TWPRTFDataBlock* src = LoadedTable(1, 2, [](int, int c) { return QString("t%1").arg(c); });

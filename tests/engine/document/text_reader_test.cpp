@@ -164,8 +164,11 @@ TEST_P(ReaderInput, Utf8BomAndBytesToStream) {
     EXPECT_FALSE(reader.ReadBytesToStream(&sink, 4, true));
     EXPECT_TRUE(reader.ReadBytesToStream(&sink, 4, false));
     EXPECT_EQ(sink.data(), QByteArray("0123"));
-    EXPECT_TRUE(reader.ReadBytesToStream(&sink, 1000, false));
+    // The input ends first: the bytes there were are copied, and the short
+    // read is told.
+    EXPECT_FALSE(reader.ReadBytesToStream(&sink, 1000, false));
     EXPECT_EQ(sink.data(), QByteArray("0123456789"));
+    EXPECT_TRUE(reader.ReadBytesToStream(&sink, 0, false));
     EXPECT_EQ(reader.ReadChar(), -1);
 }
 

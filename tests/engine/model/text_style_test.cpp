@@ -127,6 +127,21 @@ TEST(TextStyle, CodesBeyondTheTableAreStoredLikeAnyOther) {
     EXPECT_EQ(s.AGetDefStringProp(181, QString()), QStringLiteral("Standard"));
 }
 
+TEST(TextStyle, CodeZeroIsNeverStored) {
+    // A word of code 0 would be written in the raw text form and dropped
+    // when that text is read again.
+    TWPRTFProps props;
+    TWPTextStyle s(&props);
+    EXPECT_EQ(s.ASet(0, 10), 0);
+    s.ASetAdd(0, 3);
+    s.AInc(0, 5, 0);
+    EXPECT_EQ(s.AGetDef(0, -1), -1);
+    EXPECT_EQ(s.AGetWPSS(false, true, true, true, false), QByteArray());
+    s.ASet(17, 720);
+    s.ASet(0, 4);
+    EXPECT_EQ(OnlyWord(s), 0x110002D0u);
+}
+
 TEST(TextStyle, LookupPrefersTheLastWord) {
     TWPRTFProps props;
     TWPTextStyle s(&props);

@@ -1,0 +1,1 @@
+kesto_fuzzer(attr_from_tag DEPS verbora_document)

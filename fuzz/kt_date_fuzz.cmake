@@ -1,0 +1,1 @@
+kesto_fuzzer(kt_date DEPS kesto_shell)

@@ -1,0 +1,1 @@
+kesto_fuzzer(load_path DEPS verbora_formats)

@@ -1,0 +1,1 @@
+kesto_fuzzer(text_obj_load DEPS verbora_document)
