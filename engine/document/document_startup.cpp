@@ -3,6 +3,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/environment.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/wp_object_kinds.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -52,6 +53,20 @@ const TWPObjectClass* TempSaveTextObjHelperClass() {
             return std::make_unique<TWPTempSaveTextObjHelper>(RTFData);
         }};
     return &helper;
+}
+
+// The keeper of objects of unknown classes; it answers to its own class
+// name only, so an object stream written for it finds it again.
+const TWPObjectClass* UnknownObjectClass() {
+    static const TWPObjectClass keeper{
+        QString::fromLatin1(WPOUnknownObjectClass),
+        [](const QString& ext) {
+            return ext.compare(QLatin1String(WPOUnknownObjectClass), Qt::CaseInsensitive) == 0;
+        },
+        [](TWPRTFDataCollectionBase* RTFData) -> std::unique_ptr<TWPObject> {
+            return std::make_unique<TWPOUnknownObject>(RTFData);
+        }};
+    return &keeper;
 }
 
 UnitState& State() {
@@ -119,9 +134,13 @@ const Step Steps[] = {
      }},
     {"delimiters", [](UnitState&) { BuildDelimiters(); }, [](UnitState&) {}},
     {"object helper",
-     [](UnitState& s) { s.Environment->RegisterWPObject({TempSaveTextObjHelperClass()}); },
      [](UnitState& s) {
-         if (s.Environment) s.Environment->UnRegisterWPObject({TempSaveTextObjHelperClass()});
+         s.Environment->RegisterWPObject({TempSaveTextObjHelperClass(), UnknownObjectClass()});
+     },
+     [](UnitState& s) {
+         if (s.Environment)
+             s.Environment->UnRegisterWPObject(
+                 {TempSaveTextObjHelperClass(), UnknownObjectClass()});
      }},
     {"version", [](UnitState& s) { s.Version = QString::fromLatin1(VersionText); },
      [](UnitState& s) { s.Version.clear(); }},

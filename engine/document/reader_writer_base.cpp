@@ -70,10 +70,16 @@ TWPTextObj* TVerboraReaderWriter::ProcessedImageObj(int32_t Index) const {
     return FProcessedImages[size_t(Index)];
 }
 
+TWPObject* TVerboraReaderWriter::ProcessedImage(int32_t Index) const {
+    TWPTextObj* obj = ProcessedImageObj(Index);
+    return obj ? obj->ObjRef() : nullptr;
+}
+
 void TVerboraReaderWriter::AddProcessedImage(TWPTextObj* obj) {
-    // Only objects that carry an image are worth remembering; until
-    // embedded objects exist, an image is known by its image object type.
-    if (!obj || obj->ObjType() != wpobjImage) return;
+    // Only a text object that holds its embedded object is worth
+    // remembering: the list answers that object, and a reader that drops
+    // an object before its data arrives must not leave it behind here.
+    if (!obj || !obj->ObjRef()) return;
     FProcessedImages.push_back(obj);
 }
 

@@ -121,6 +121,9 @@ public:
     // Processed images of this transfer (text objects, not owned).
     int32_t ProcessedImageCount() const { return int32_t(FProcessedImages.size()); }
     TWPTextObj* ProcessedImageObj(int32_t Index) const;
+    // The embedded object of the entry; none outside the list or for an
+    // emptied entry.
+    TWPObject* ProcessedImage(int32_t Index) const;
     void AddProcessedImage(TWPTextObj* obj);
     void ProcessedImageObjRemove(int32_t Index);
 

@@ -30,6 +30,11 @@ inline constexpr char WPMsgNativeInputEndsInside[] = "VERBORA READER: input ends
 // The input is noise behind a header, not a document: the load fails.
 inline constexpr char WPMsgNativeNotReadable[] = "VERBORA READER: not a readable native document";
 
+// An embedded object of a class no registered class takes: its data is kept
+// unread and written back as it was (%1 is the class name of the file).
+inline constexpr char WPMsgNativeUnknownObjectClass[] =
+    "VERBORA READER: unknown object class \"%1\", its data is kept";
+
 // Status code of the reader's repair messages.
 inline constexpr int32_t WPStatusReaderRepair = 1;
 

@@ -17,6 +17,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
+#include "engine/model/wp_object_kinds.h"
 #include "platform/codepage.h"
 #include "platform/wp_exception.h"
 
@@ -437,7 +438,6 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
             const int32_t i = LatestTagEntry(oldTag);
             if (i >= 0 && FTagMap[size_t(i)].Obj) raw->SetTag(FTagMap[size_t(i)].NewTag);
         }
-        if (raw->IsImage()) AddProcessedImage(raw);
     } else if (name == QLatin1String("newsection")) {
         NewSection(tag);
     } else if (name == QLatin1String("globalpageformat")) {
@@ -713,7 +713,6 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
             AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         ObjectDataStart(tag);
         FDataObject = raw;
-        if (raw && raw->IsImage()) AddProcessedImage(raw);
     } else if (name == QLatin1String("editor")) {
         FEditorClass = tag.ParamString(QStringLiteral("classname"), QString());
         FEditorName = tag.ParamString(QStringLiteral("name"), QString());
@@ -1047,6 +1046,23 @@ void TVERBORAReader::ApplyEditorData() {
     editor->name = name;
 }
 
+const TWPObjectClass* TVERBORAReader::ObjectClassForType(const QString& type) {
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    if (!env || type.isEmpty()) return nullptr;
+    for (const TWPObjectClass* c : env->WPObjectList())
+        if (c && c->ClassName.compare(type, Qt::CaseInsensitive) == 0) return c;
+    // As the text object's own loader finds it: a picture kind such as
+    // "PNG" names the class registered for that extension.
+    return env->GetWPObjectForExtension(FRTFDataCollection, type);
+}
+
+void TVERBORAReader::ReportUnknownClass(const QString& type) {
+    const QString key = type.toLower();
+    if (FReportedClasses.contains(key)) return;
+    FReportedClasses.insert(key);
+    Report(QString::fromLatin1(WPMsgNativeUnknownObjectClass).arg(type));
+}
+
 void TVERBORAReader::EmbedObjectData() {
     FDataMode = false;
     TWPTextObj* obj = FDataObject;
@@ -1063,15 +1079,6 @@ void TVERBORAReader::EmbedObjectData() {
         }
         return;
     }
-    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
-    const TWPObjectClass* cls = nullptr;
-    if (env)
-        for (const TWPObjectClass* c : env->WPObjectList())
-            if (c && c->ClassName.compare(FDataType, Qt::CaseInsensitive) == 0) {
-                cls = c;
-                break;
-            }
-    if (!cls || !cls->Create) return;
     QByteArray bytes;
     if (FDataBinary) {
         bytes = data;
@@ -1080,24 +1087,44 @@ void TVERBORAReader::EmbedObjectData() {
         out.open(QIODevice::WriteOnly);
         Base64DecodeStream(data, &out);
     }
-    std::unique_ptr<TWPObject> object = cls->Create(FRTFDataCollection);
-    if (!object) return;
+    std::unique_ptr<TWPObject> object;
     try {
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        object->LoadVCL(&in, false);
+        const TWPObjectClass* cls = ObjectClassForType(FDataType);
+        if (cls && cls->Create) object = cls->Create(FRTFDataCollection);
+        if (object) {
+            object->SetCreatedForClassName(FDataType);
+            const QString ext = WPPictureKindExtension(FDataType);
+            if (!ext.isEmpty()) object->SetFileExtension(ext);
+            QBuffer in(&bytes);
+            in.open(QIODevice::ReadOnly);
+            object->LoadVCL(&in, false);
+        }
     } catch (...) {
         // An object whose data cannot be read is left out.
         return;
+    }
+    if (!object) {
+        // No class takes it: the data stays as it was read, so that saving
+        // the document does not lose it.
+        if (FDataType.isEmpty() && bytes.isEmpty()) return;
+        auto kept = std::make_unique<TWPOUnknownObject>(FRTFDataCollection);
+        kept->SetTypeName(FDataType);
+        kept->SetData(bytes);
+        object = std::move(kept);
+        ReportUnknownClass(FDataType);
     }
     obj->SetObjRef(object.get());
     // A document that keeps no object list of its own leaves the object to
     // its format tables.
     if (!object->OwnedBy() && FRTFProps) FRTFProps->AddReferencedObject(object.get());
-    if (object->OwnedBy())
-        object.release();
-    else
+    if (!object->OwnedBy()) {
         obj->SetObjRef(nullptr);
+        return;
+    }
+    object.release();
+    // Recorded only now that it holds its object: one dropped before its
+    // data arrived leaves nothing behind in the list.
+    AddProcessedImage(obj);
 }
 
 } // namespace verbora

@@ -20,6 +20,7 @@ namespace verbora {
 class TWPCustomHTMLTag;
 class TWPRTFStyleElement;
 class TWPRTFExtraDataItem;
+struct TWPObjectClass;
 
 class TVERBORAReader : public TWPCustomTextReader {
 public:
@@ -91,6 +92,12 @@ private:
                              TWPCustomHTMLTag* tag = nullptr);
     void ObjectDataStart(TWPCustomHTMLTag& tag);
     void EmbedObjectData();
+    // The class for an object's "type": a registered class of that name,
+    // else the class registered for it as an extension.
+    const TWPObjectClass* ObjectClassForType(const QString& type);
+    // Tells of an unknown class once per load.
+    void ReportUnknownClass(const QString& type);
+    QSet<QString> FReportedClasses;
 
     void ReadStandardFont(const QString& text);
     void ReadNumberStyle(TWPCustomHTMLTag& tag);

@@ -13,6 +13,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
+#include "engine/model/wp_object_kinds.h"
 
 #include <QBuffer>
 
@@ -33,8 +34,10 @@ bool SameText(const QString& a, const char* b) {
 
 // The object stream of an embedded object: the class-name header, the
 // published properties, the data's extension in four bytes and the data.
-// It is the form TWPObject::LoadVCL reads back.
+// It is the form TWPObject::LoadVCL reads back. An object of a class the
+// program did not know is written back exactly as it was read.
 QByteArray ObjectStream(const TWPObject* object) {
+    if (auto* kept = dynamic_cast<const TWPOUnknownObject*>(object)) return kept->Data();
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
@@ -45,6 +48,14 @@ QByteArray ObjectStream(const TWPObject* object) {
     buf.write(ext);
     object->SaveToStream(&buf);
     return bytes;
+}
+
+// The "type" of an object's data: its class name, or the one it came with
+// when its class was not known.
+QString ObjectTypeName(const TWPObject* object) {
+    if (!object) return QString();
+    if (auto* kept = dynamic_cast<const TWPOUnknownObject*>(object)) return kept->TypeName();
+    return object->ClassName();
 }
 
 } // namespace
@@ -429,7 +440,7 @@ bool TVERBORAWriter::WriteEditor(TVerboraInplaceEditorAbstractBase* editor, TWPT
     if (obj)
         ok = ok && WriteQuoted("classname", obj->ObjClass(), false) &&
              WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
-             WriteQuoted("type", obj->ObjRef() ? obj->ObjRef()->ClassName() : QString(), false) &&
+             WriteQuoted("type", ObjectTypeName(obj->ObjRef()), false) &&
              WriteObjectAttributes(obj);
     else
         ok = ok && WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
@@ -520,9 +531,9 @@ bool TVERBORAWriter::WriteEmbeddedData(TWPTextObj* obj) {
     QBuffer buf(&stream);
     buf.open(QIODevice::ReadOnly);
     return WriteQuoted("data", QLatin1String(WPNativeDataVCL), false) &&
-           WriteQuoted("type", embedded->ClassName(), false) && WriteString('>') && WriteCRLF() &&
-           WriteString("<!--") && WriteBase64Encoded(&buf) && WriteString("-->") && WriteCRLF() &&
-           WriteString("</txtobj>");
+           WriteQuoted("type", ObjectTypeName(embedded), false) && WriteString('>') &&
+           WriteCRLF() && WriteString("<!--") && WriteBase64Encoded(&buf) && WriteString("-->") &&
+           WriteCRLF() && WriteString("</txtobj>");
 }
 
 } // namespace verbora

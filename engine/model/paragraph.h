@@ -990,6 +990,11 @@ private:
     void FreeChildren();
     void FreeTemplates();
     void FreeTextObjectsOnDestroy();
+    // A slot was emptied: the search for a free slot starts there at the
+    // latest.
+    void ObjectSlotFreed(size_t slot) {
+        if (slot < FFreeSlotHint) FFreeSlotHint = uint16_t(slot);
+    }
     void NumberBlock() const;
     bool IsLinkedSomewhere() const;
     void SetParentOfChain(TParagraph* parent);
@@ -1021,6 +1026,12 @@ private:
     // FLastChildGen only placed nodes after it and it has no next sibling.
     mutable TParagraph* FLastChildHint = nullptr;
     mutable uint64_t FLastChildGen = 0;
+    // No object slot below this index is free, so attaching an object does
+    // not search the slots from the start each time: a paragraph that gets
+    // its objects one by one costs linear time, not quadratic. Everything
+    // that empties a slot lowers it (ObjectSlotFreed), everything that
+    // rebuilds the slots sets it to 0.
+    uint16_t FFreeSlotHint = 0;
 
     // Outline cache of the number text: the nearest earlier numbered
     // paragraph of the same outline at a higher level. Valid while both

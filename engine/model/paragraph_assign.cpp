@@ -123,6 +123,7 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                 CharMax = int32_t(CharItem.size());
                 FTextObjectRefs.clear();
                 FTextObjectRefs.resize(src->FTextObjectRefs.size());
+                FFreeSlotHint = 0;
                 for (size_t k = 0; k < src->FTextObjectRefs.size(); ++k) {
                     TWPTextObj* o = src->FTextObjectRefs[k].get();
                     if (!o) continue;

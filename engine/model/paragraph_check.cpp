@@ -38,6 +38,11 @@ QString TParagraph::CheckCharArrays() const {
     for (size_t i = 0; i < FTextObjectRefs.size(); ++i)
         if (FTextObjectRefs[i] && FTextObjectRefs[i]->ParentPar() != this)
             return fail("object slot whose object has another parent", qsizetype(i));
+    // The search for a free object slot may start at its hint: no slot
+    // below it is free.
+    for (size_t i = 0; i < FFreeSlotHint && i < FTextObjectRefs.size(); ++i)
+        if (!FTextObjectRefs[i])
+            return fail("free object slot below the search hint", qsizetype(i));
     // 7. Slots beyond the text hold no characters and no object indexes.
     for (int32_t p = CharCount; p < CharMax; ++p)
         if (CharItem[size_t(p)] != 0) return fail("character beyond CharCount", p);

@@ -84,7 +84,10 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         const int32_t oldSize = int32_t(_CharObjectIndex.size());
         const int32_t newSize = std::min<int32_t>(oldSize + n, CharMax + 1);
         _CharObjectIndex.resize(size_t(newSize), 0);
-        const int32_t moveEnd = std::min<int32_t>(oldSize, newSize - n);
+        // Indexes beyond the text are 0: only the text's own move, so that
+        // appending to a paragraph with spare room costs nothing per
+        // character.
+        const int32_t moveEnd = std::min({oldSize, newSize - n, CharCount});
         if (moveEnd > Index)
             std::copy_backward(_CharObjectIndex.begin() + Index, _CharObjectIndex.begin() + moveEnd,
                                _CharObjectIndex.begin() + moveEnd + n);
@@ -242,6 +245,7 @@ void TParagraph::DeleteWPTextObj(int32_t Index) {
         auto& slot = FTextObjectRefs[Index - 1];
         slot->FParentParObj = nullptr;
         slot.reset();
+        ObjectSlotFreed(size_t(Index - 1));
         prop.insert(paprMustInit);
     }
     bool anyLive = false;
@@ -276,6 +280,7 @@ void TParagraph::OptimizeObjectRefs() {
         if (!used[i] && FTextObjectRefs[i]) {
             FTextObjectRefs[i]->FParentParObj = nullptr;
             FTextObjectRefs[i].reset();
+            ObjectSlotFreed(i);
         }
 }
 

@@ -68,6 +68,7 @@ void TParagraph::FreeObjectRefs() {
         slot.reset();
     }
     FTextObjectRefs.clear();
+    FFreeSlotHint = 0;
     _CharObjectIndex.clear();
 }
 

@@ -40,6 +40,7 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
         N->InsertQuickly(0, QString(QChar(CharItem[size_t(i)])), word);
         if (const uint16_t k = GetObjectIndex(i); k && k <= FTextObjectRefs.size()) {
             _CharObjectIndex[size_t(i)] = 0;
+            ObjectSlotFreed(k - 1);
             if (TWPTextObj* obj = FTextObjectRefs[k - 1].release()) {
                 obj->FParentParObj = nullptr;
                 const int32_t slot = obj->Attach(N);
@@ -62,6 +63,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     // then keep their meaning.
     if (!FTextObjectRefs.empty()) {
         N->FTextObjectRefs.resize(FTextObjectRefs.size());
+        N->FFreeSlotHint = 0;
         for (size_t k = 0; k < FTextObjectRefs.size(); ++k) {
             if (!FTextObjectRefs[k]) continue;
             auto copy = std::make_unique<TWPTextObj>();

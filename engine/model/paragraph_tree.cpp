@@ -145,6 +145,7 @@ void TParagraph::FreeTextObjectsOnDestroy() {
         slot.reset();
     }
     FTextObjectRefs.clear();
+    FFreeSlotHint = 0;
     _CharObjectIndex.clear();
 }
 

@@ -117,16 +117,20 @@ int32_t TWPTextObj::Attach(TParagraph* Par) {
     }
     if (FParentParObj) return 0;
     auto& refs = Par->FTextObjectRefs;
-    for (size_t i = 0; i < refs.size(); ++i)
+    // The lowest free slot, as a search from the start would find it.
+    for (size_t i = Par->FFreeSlotHint; i < refs.size(); ++i)
         if (!refs[i]) {
             refs[i].reset(this);
             FParentParObj = Par;
+            Par->FFreeSlotHint = uint16_t(i + 1);
             return int32_t(i + 1);
         }
+    Par->FFreeSlotHint = uint16_t(refs.size());
     // Slot indexes are stored in 16 bits per character.
     if (refs.size() >= 0xFFFF) return 0;
     refs.emplace_back(this);
     FParentParObj = Par;
+    Par->FFreeSlotHint = uint16_t(refs.size());
     return int32_t(refs.size());
 }
 
@@ -156,6 +160,7 @@ TWPTextObj* TWPTextObj::Unlink() {
             }
         }
         (void)par->FTextObjectRefs[i].release();
+        par->ObjectSlotFreed(i);
     }
     FParentParObj = nullptr;
     return this;

@@ -423,4 +423,8 @@ private:
     TWPTextObjTextRenderMode FRenderMode;
 };
 
+// The file extension of picture data stored under a kind name: "JPG" for
+// "JPEG", the name itself for "GIF", "PNG" and "BMP" (any case), else empty.
+QString WPPictureKindExtension(const QString& kind);
+
 } // namespace verbora

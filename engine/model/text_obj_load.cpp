@@ -40,6 +40,15 @@ QString WithoutDot(const QString& ext) {
 }
 } // namespace
 
+QString WPPictureKindExtension(const QString& kind) {
+    const QString upper = kind.toUpper();
+    if (upper == QLatin1String("JPEG")) return QStringLiteral("JPG");
+    if (upper == QLatin1String("GIF") || upper == QLatin1String("PNG") ||
+        upper == QLatin1String("BMP"))
+        return kind;
+    return QString();
+}
+
 bool TWPTextObj::LoadObjFromFile(const QString& FileName, TWPDocumentLink* DataCollection) {
     try {
         if (FileName.startsWith(kClearPrefix, Qt::CaseInsensitive))
@@ -159,12 +168,8 @@ TWPObject* TWPTextObj::LoadVCL(const QString& objclassname, QIODevice* Source, V
         QBuffer decoded(&bytes);
         decoded.open(QIODevice::ReadWrite);
         Base64DecodeStream(Source, &decoded);
-        const QString upper = objclassname.toUpper();
-        if (upper == QLatin1String("JPEG"))
-            object->SetFileExtension(QStringLiteral("JPG"));
-        else if (upper == QLatin1String("GIF") || upper == QLatin1String("PNG") ||
-                 upper == QLatin1String("BMP"))
-            object->SetFileExtension(objclassname);
+        const QString ext = WPPictureKindExtension(objclassname);
+        if (!ext.isEmpty()) object->SetFileExtension(ext);
         object->LoadVCL(&decoded, autoName);
     }
     SetObjRef(object.get());

@@ -1,7 +1,8 @@
 #pragma once
 // The small embedded-object classes of the engine itself: a placeholder,
-// a field description for inserting fields, and the helper that carries a
-// text object without embedded object through an object stream.
+// a field description for inserting fields, the helper that carries a
+// text object without embedded object through an object stream, and the
+// keeper of objects whose class this program does not know.
 #include "engine/model/wp_object.h"
 
 namespace verbora {
@@ -11,6 +12,7 @@ class TWPTextObj;
 inline constexpr char WPODummyObjectClass[] = "TWPODummyObject";
 inline constexpr char WPObjectFieldClass[] = "TWPObjectField";
 inline constexpr char WPTempSaveTextObjHelperClass[] = "TWPTempSaveTextObjHelper";
+inline constexpr char WPOUnknownObjectClass[] = "TWPOUnknownObject";
 
 // A placeholder; an object stream of a horizontal line gives one named
 // "TWPOHorzLine".
@@ -61,6 +63,47 @@ protected:
     std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const override {
         return std::make_unique<TWPTempSaveTextObjHelper>(RTFData);
     }
+};
+
+// The data of an embedded object whose class no registered class takes (a
+// file written by a program that knows more kinds of objects). The data is
+// kept unread, exactly as stored, with the class name the file gave, so
+// that saving writes back what was read and nothing is lost; until then
+// the object shows as a neutral frame of the size its text object keeps.
+// The class name travels with the published properties ("TypeName"), so an
+// object stream of this class keeps it too.
+class TWPOUnknownObject : public TWPObject {
+public:
+    using TWPObject::TWPObject;
+    QString ClassName() const override { return QString::fromLatin1(WPOUnknownObjectClass); }
+    // The class name the data was stored under.
+    const QString& TypeName() const { return FTypeName; }
+    void SetTypeName(const QString& value) { FTypeName = value; }
+    // The stored bytes.
+    const QByteArray& Data() const { return FData; }
+    void SetData(const QByteArray& value) { FData = value; }
+    // Takes everything from the stream's position on.
+    bool LoadFromStream(QIODevice* Source) override;
+    bool SaveToStream(QIODevice* Dest) const override;
+    const uint8_t* DataPtr() const override {
+        return reinterpret_cast<const uint8_t*>(FData.constData());
+    }
+    int64_t DataLen() const override { return FData.size(); }
+    // A grey frame along the rectangle, nothing inside it.
+    void Paint(kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas,
+               TWPTextObj* ParentTxtObj, TWPTextObjectPaintModes PaintMode) override;
+
+protected:
+    std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const override {
+        return std::make_unique<TWPOUnknownObject>(RTFData);
+    }
+    std::vector<std::pair<const char*, QString*>> MoreTextProperties() override {
+        return {{"TypeName", &FTypeName}};
+    }
+
+private:
+    QString FTypeName;
+    QByteArray FData;
 };
 
 // The helper a writer stores for a text object without embedded object:

@@ -2,6 +2,7 @@
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/wp_object_kinds.h"
 
 #include <QLocale>
 
@@ -34,6 +35,8 @@ TEST(DocumentStartup, StepsInOrderAndUndoneInReverse) {
     ASSERT_NE(GlobalVerboraEnvironment(), nullptr);
     EXPECT_TRUE(
         GlobalVerboraEnvironment()->HasWPObject(QString::fromLatin1(WPTempSaveTextObjHelperClass)));
+    EXPECT_TRUE(
+        GlobalVerboraEnvironment()->HasWPObject(QString::fromLatin1(WPOUnknownObjectClass)));
     EXPECT_EQ(GlobalRTFDataBlockClassName(), QStringLiteral("TWPRTFDataBlock"));
     EXPECT_EQ(WPOutlineBulletDefaults().BulletChar, 108);
     EXPECT_EQ(WPOutlineBulletDefaults().BulletFont, QStringLiteral("Wingdings"));

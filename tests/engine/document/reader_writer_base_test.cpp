@@ -4,6 +4,7 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
+#include "engine/model/wp_object.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,14 +15,19 @@ namespace {
 TEST(ReaderWriterBase, ProcessedImagesKeepTheirPlaces) {
     testing::DocumentFixture f;
     TVerboraReaderWriter rw(&f.doc);
-    TWPTextObj image, field;
+    TWPObject picture(&f.doc);
+    TWPTextObj image, empty, field;
     image.SetObjType(wpobjImage);
+    image.SetObjRef(&picture);
+    empty.SetObjType(wpobjImage);
     field.SetObjType(wpobjMergeField);
     rw.AddProcessedImage(&image);
-    rw.AddProcessedImage(&field);  // not an image: ignored
+    rw.AddProcessedImage(&empty);  // an image without embedded object: ignored
+    rw.AddProcessedImage(&field);  // no embedded object: ignored
     rw.AddProcessedImage(nullptr); // ignored
     rw.AddProcessedImage(&image);
     ASSERT_EQ(rw.ProcessedImageCount(), 2);
+    EXPECT_EQ(rw.ProcessedImage(1), &picture);
     rw.ProcessedImageObjRemove(5);
     rw.ProcessedImageObjRemove(-1);
     EXPECT_EQ(rw.ProcessedImageCount(), 2);

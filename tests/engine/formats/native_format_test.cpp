@@ -4,6 +4,7 @@
 #include "format_fixture.h"
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "engine/document/document_variables.h"
@@ -14,6 +15,7 @@
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wp_object_kinds.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -226,6 +228,144 @@ TEST_F(NativeFormat, EmbeddedObjectsKeepTheirExactLength) {
         auto* readBlob = dynamic_cast<BlobObject*>(read->ObjRef());
         ASSERT_NE(readBlob, nullptr) << bytes.size();
         EXPECT_EQ(readBlob->Bytes.toHex().toStdString(), bytes.toHex().toStdString());
+    }
+}
+
+// A picture class registered for the extension "PNG" (and its own name):
+// a "type" that names a picture kind finds it.
+class PictureBlob : public BlobObject {
+public:
+    using BlobObject::BlobObject;
+    static constexpr char kPictureClassName[] = "TKestoTestPicture";
+    QString ClassName() const override { return QLatin1String(kPictureClassName); }
+
+protected:
+    std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const override {
+        return std::make_unique<PictureBlob>(RTFData);
+    }
+};
+
+const TWPObjectClass* PictureBlobClass() {
+    static const TWPObjectClass cls{
+        QLatin1String(PictureBlob::kPictureClassName),
+        [](const QString& ext) {
+            return ext.compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0;
+        },
+        [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TWPObject> {
+            return std::make_unique<PictureBlob>(doc);
+        }};
+    return &cls;
+}
+
+QByteArray KeptBytes(const TWPObject* obj) {
+    if (auto* blob = dynamic_cast<const BlobObject*>(obj)) return blob->Bytes;
+    if (auto* kept = dynamic_cast<const TWPOUnknownObject*>(obj)) return kept->Data();
+    return QByteArray("(no object)");
+}
+
+// The embedded objects of the first paragraph, in text order.
+std::vector<TWPObject*> EmbeddedObjects(TWPRTFDataBlock* block) {
+    std::vector<TWPObject*> out;
+    TParagraph* p = block ? block->_FFirstPar() : nullptr;
+    for (int32_t i = 0; p && i < p->CharCount; ++i)
+        if (TWPTextObj* o = p->GetObjectRef(i)) out.push_back(o->ObjRef());
+    return out;
+}
+
+// An object's data survives load, save and load byte for byte, whether its
+// class is registered by name, found as a picture kind, or not known at all
+// (then it is kept unread, written back under its own class name, and the
+// load says so once).
+TEST_F(NativeFormat, EmbeddedObjectsOfEveryClassSurviveLoadSaveLoad) {
+    GlobalVerboraEnvironment()->RegisterWPObject({PictureBlobClass()});
+    struct Unregister {
+        ~Unregister() { GlobalVerboraEnvironment()->UnRegisterWPObject({PictureBlobClass()}); }
+    } unregister;
+    QByteArray png;
+    {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buf, "PNG"));
+    }
+    QByteArray hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.append(char((i * 37 + 11) & 0xFF));
+    struct Case {
+        const char* type;
+        QByteArray data;
+        const char* writtenType;
+        bool unknown;
+    } cases[] = {
+        {"TKestoTestBlob", QByteArray("\x00\x01blob\xFF", 7), "TKestoTestBlob", false},
+        {"PNG", png, PictureBlob::kPictureClassName, false},
+        {"XYZ", hundred, "XYZ", true},
+    };
+    for (const Case& c : cases) {
+        const QByteArray object =
+            QByteArray("<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary\" type=\"") + c.type +
+            "\">\r\n<!--" + c.data.toBase64() + "-->\r\n</txtobj>";
+        // Twice, so that an unknown class is told of once.
+        const QByteArray input = "<div>a" + object + "b" + object + "c</div>";
+        Document first;
+        QStringList problems;
+        TWPRTFDataBlock* block = ReadAs(first.doc, input, QStringLiteral("VERBORA"), &problems);
+        std::vector<TWPObject*> objects = EmbeddedObjects(block);
+        ASSERT_EQ(objects.size(), 2u) << c.type;
+        for (TWPObject* o : objects)
+            EXPECT_EQ(KeptBytes(o).toHex().toStdString(), c.data.toHex().toStdString()) << c.type;
+        const QStringList expected =
+            c.unknown ? QStringList{QString::fromLatin1(WPMsgNativeUnknownObjectClass)
+                                        .arg(QLatin1String(c.type))}
+                      : QStringList{};
+        EXPECT_EQ(problems, expected) << c.type;
+
+        const QByteArray saved = WriteAs(first.doc, QStringLiteral("VERBORA"));
+        EXPECT_EQ(CountOf(saved, QByteArray("type=\"") + c.writtenType + "\""), 2) << c.type;
+        Document second;
+        problems.clear();
+        block = ReadAs(second.doc, saved, QStringLiteral("VERBORA"), &problems);
+        objects = EmbeddedObjects(block);
+        ASSERT_EQ(objects.size(), 2u) << c.type;
+        for (TWPObject* o : objects)
+            EXPECT_EQ(KeptBytes(o).toHex().toStdString(), c.data.toHex().toStdString()) << c.type;
+        EXPECT_EQ(problems, expected) << c.type;
+        if (c.unknown) {
+            auto* kept = dynamic_cast<TWPOUnknownObject*>(objects[0]);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->TypeName(), QLatin1String(c.type));
+        }
+        // Saving again writes the same file.
+        EXPECT_EQ(WriteAs(second.doc, QStringLiteral("VERBORA")), saved) << c.type;
+    }
+}
+
+// The reader records an image text object only once it holds its embedded
+// object: one without data, or one removed under "-noimages", is no
+// processed image (the list would keep a pointer to a freed object).
+TEST_F(NativeFormat, ProcessedImagesAreTheObjectsThatGotTheirData) {
+    const QByteArray input = "<div>a<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary\" "
+                             "type=\"TKestoTestBlob\">\r\n<!--QUJD-->\r\n</txtobj>b"
+                             "<txtobj wpsty=[[Type:12;]] ch=1/>c</div>";
+    struct Case {
+        const char* options;
+        int32_t count;
+    } cases[] = {{"VERBORA", 1}, {"VERBORA-noimages", 0}};
+    for (const Case& c : cases) {
+        Document d;
+        TVERBORAReader reader(&d.doc);
+        reader.SetOptions(QLatin1String(c.options));
+        QByteArray copy = input;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        ASSERT_NE(reader.Parse(&buf), nullptr) << c.options;
+        ASSERT_EQ(reader.ProcessedImageCount(), c.count) << c.options;
+        for (int32_t i = 0; i < c.count; ++i) {
+            auto* blob = dynamic_cast<BlobObject*>(reader.ProcessedImage(i));
+            ASSERT_NE(blob, nullptr) << c.options;
+            EXPECT_EQ(blob->Bytes, QByteArray("ABC"));
+        }
     }
 }
 

@@ -94,6 +94,28 @@ TEST_F(ParagraphEdit, InsertClearsSpellMarksAroundThePoint) {
     EXPECT_EQ(p->CharAttr[2], 5 | WPCharFlagHyphenPoint);
 }
 
+// Inserting shifts the object indexes with their characters, also when
+// the paragraph has room to spare beyond its text; appending leaves the
+// indexes where they are.
+TEST_F(ParagraphEdit, InsertQuicklyMovesObjectIndexesWithTheirCharacters) {
+    struct Case {
+        int32_t at;
+        const char* text;
+        int32_t objectAt; // where the object character ends up
+    } cases[] = {{0, "xy", 3}, {1, "xyz", 4}, {2, "x", 1}, {3, "xy", 1}};
+    for (const Case& c : cases) {
+        TParagraph* p = block.Append("a");
+        p->SetCapacity(200);
+        p->InsertQuickly(1, QString(QChar(WPObjCharSingle)) + QStringLiteral("b"), 0);
+        auto* obj = new TWPTextObj();
+        p->SetObjectRef(1, obj);
+        p->InsertQuickly(c.at, QLatin1String(c.text), 0);
+        EXPECT_EQ(p->GetObjectRef(c.objectAt), obj) << c.at;
+        EXPECT_EQ(p->PositionOfObject(obj), c.objectAt) << c.at;
+        EXPECT_ARRAYS_OK(p);
+    }
+}
+
 TEST_F(ParagraphEdit, DeleteCharFreesItsObjectWhenNoOtherCharacterRefersToIt) {
     TParagraph* p = block.Append("ab");
     p->InsertQuickly(1, QString(QChar(WPObjCharClosing)), 0);

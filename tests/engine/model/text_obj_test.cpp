@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -332,6 +333,60 @@ TEST_F(TextObj, AttachReusesTheFirstEmptySlot) {
     auto* f = new TWPTextObj();
     EXPECT_EQ(f->Attach(p), 4);
     EXPECT_EQ(p->ObjectSlot(3), c);
+}
+
+// Attaching searches from a remembered slot instead of the first one; every
+// way of emptying a slot must still leave the lowest free slot to be found.
+TEST_F(TextObj, AttachFindsTheLowestFreeSlotAfterEveryWayOfEmptyingOne) {
+    struct Case {
+        const char* way;
+        std::function<void(TParagraph*)> empty;
+        int32_t first, second;
+    } cases[] = {
+        {"unlink", [](TParagraph* p) { delete p->ObjectSlot(2)->Unlink(); }, 2, 6},
+        {"delete", [](TParagraph* p) { p->DeleteWPTextObj(2); }, 2, 6},
+        {"optimize",
+         [](TParagraph* p) {
+             p->SetObjectIndex(2, 0);
+             p->OptimizeObjectRefs();
+         },
+         2, 6},
+        {"split one by one",
+         [](TParagraph* p) { p->SplitAt(4, false, TWPSplitMoveMode::OneByOne); }, 4, 5},
+        {"free all", [](TParagraph* p) { p->FreeObjectRefs(); }, 1, 2},
+    };
+    for (const Case& c : cases) {
+        TParagraph* p = block.Append("x");
+        for (int32_t i = 1; i <= 5; ++i)
+            Put(p, i, wpobjBookmark);
+        ASSERT_EQ(p->ObjectSlotCount(), 5) << c.way;
+        c.empty(p);
+        EXPECT_EQ(p->CheckCharArrays(), QString()) << c.way;
+        auto* first = new TWPTextObj();
+        EXPECT_EQ(first->Attach(p), c.first) << c.way;
+        auto* second = new TWPTextObj();
+        EXPECT_EQ(second->Attach(p), c.second) << c.way;
+        EXPECT_EQ(p->CheckCharArrays(), QString()) << c.way;
+    }
+}
+
+// A paragraph holds at most 65,535 objects (the slot number is stored in 16
+// bits per character): Attach refuses one more, and takes one again once a
+// slot is free.
+TEST_F(TextObj, AttachRefusesMoreThanTheSlotLimit) {
+    TParagraph* p = block.Append("x");
+    for (int32_t i = 1; i <= 0xFFFF; ++i) {
+        auto obj = std::make_unique<TWPTextObj>();
+        ASSERT_EQ(obj->Attach(p), i);
+        obj.release();
+    }
+    auto extra = std::make_unique<TWPTextObj>();
+    EXPECT_EQ(extra->Attach(p), 0);
+    EXPECT_EQ(extra->ParentPar(), nullptr);
+    delete p->ObjectSlot(100)->Unlink();
+    EXPECT_EQ(extra->Attach(p), 100);
+    extra.release();
+    EXPECT_EQ(p->ObjectSlotCount(), 0xFFFF);
 }
 
 TEST_F(TextObj, UnlinkMarksTheOrphanedCharacterAndTellsTheBlock) {

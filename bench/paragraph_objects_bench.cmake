@@ -1,0 +1,1 @@
+kesto_bench(paragraph_objects DEPS verbora_formats)
