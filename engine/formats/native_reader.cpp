@@ -329,7 +329,7 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
         obj->SetMode(mode);
         if (tag.HasParam(QStringLiteral("params"))) obj->SetParams(Normalized(tag, "params"));
         const int32_t ch = tag.ParamValue(QStringLiteral("ch"), 1);
-        if (!FCurrentParagraph) NewParagraph(100);
+        if (!FCurrentParagraph) NewParagraph(0);
         TWPTextObj* raw = AttachObject(std::move(obj), ch, 2, &tag);
         if (!raw) return;
         FTagMap.push_back({oldTag, raw->NewTag(), raw});
@@ -352,7 +352,7 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
             mode.insert(wpobjIsClosing);
             obj->SetMode(mode);
             obj->SetTag(FTagMap[i].NewTag);
-            if (!FCurrentParagraph) NewParagraph(100);
+            if (!FCurrentParagraph) NewParagraph(0);
             AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("ch"), 1), 3);
             if (i + 1 == FTagMap.size()) FTagMap.pop_back();
             return;
@@ -524,7 +524,7 @@ void TVERBORAReader::ReadVariable(TWPCustomHTMLTag& tag, bool opening) {
 }
 
 void TVERBORAReader::NewSection(TWPCustomHTMLTag& tag) {
-    if (!FCurrentParagraph || FCurrentParagraph->CharCount > 0) NewParagraph(100);
+    if (!FCurrentParagraph || FCurrentParagraph->CharCount > 0) NewParagraph(0);
     TParagraph* par = FCurrentParagraph;
     if (!par) return;
     if (!OptNoPageBreaks() && tag.ParamValue(QStringLiteral("pagebreak"), 1) == 1 &&
@@ -561,7 +561,7 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         if (FOpenMergeField) FOpenMergeField->NewTag();
     } else if (name == QLatin1String("txtobj")) {
         std::unique_ptr<TWPTextObj> obj = NewObject(tag);
-        if (!FCurrentParagraph) NewParagraph(100);
+        if (!FCurrentParagraph) NewParagraph(0);
         TWPTextObj* raw =
             AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         ObjectDataStart(tag);
@@ -573,7 +573,7 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         FEditorOfObject = tag.ParamEqual(QStringLiteral("parent"), QStringLiteral("obj"));
         TWPTextObj* raw = nullptr;
         if (FEditorOfObject) {
-            if (!FCurrentParagraph) NewParagraph(100);
+            if (!FCurrentParagraph) NewParagraph(0);
             raw =
                 AttachObject(NewObject(tag), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         }
@@ -725,7 +725,7 @@ void TVERBORAReader::StartParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type
         par = FSectionPar;
     else
         par =
-            !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100) : NewChildParagraph(100);
+            !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(0) : NewChildParagraph(0);
     FSectionPar = nullptr;
     if (!par) return;
     par->_DefaultHeight = kDefaultParHeight;
@@ -780,11 +780,11 @@ void TVERBORAReader::RepairTableRow() {
     }
     Report(WPMsgNativeTRMissing);
     if (!cur) {
-        if (TParagraph* t = NewParagraph(100)) t->SetParagraphType(wpIsTable);
+        if (TParagraph* t = NewParagraph(0)) t->SetParagraphType(wpIsTable);
         cur = FCurrentParagraph;
     }
     if (cur && cur->ParagraphType() == wpIsTable)
-        if (TParagraph* r = NewChildParagraph(100)) r->SetParagraphType(wpIsTableRow);
+        if (TParagraph* r = NewChildParagraph(0)) r->SetParagraphType(wpIsTableRow);
 }
 
 // ---- text objects ---------------------------------------------------------------------

@@ -38,15 +38,27 @@ void TParagraph::SetCapacity(int32_t max) {
 }
 
 void TParagraph::Optimize() {
+    // Exactly the room the text needs: shrinking a vector's length keeps its
+    // storage, so each array is also trimmed to its length. A paragraph that
+    // never had room gets none.
+    if (CharMax == 0 && CharCount == 0) return;
     CharMax = CharCount + 1;
     CharItem.resize(size_t(CharMax), 0);
-    if (!CharAttr.empty() || !NoAttrUse(FRTFProps)) CharAttr.resize(size_t(CharMax), 0);
+    CharItem.shrink_to_fit();
+    if (!CharAttr.empty() || !NoAttrUse(FRTFProps)) {
+        CharAttr.resize(size_t(CharMax), 0);
+        CharAttr.shrink_to_fit();
+    }
     if (!CharPos.empty()) {
         CharPos.resize(size_t(CharMax));
+        CharPos.shrink_to_fit();
         RTLCursorPos.clear();
         RTLCursorPosW.clear();
     }
     if (int32_t(_CharObjectIndex.size()) > CharMax) _CharObjectIndex.resize(size_t(CharMax));
+    _CharObjectIndex.shrink_to_fit();
+    RTLCursorPos.shrink_to_fit();
+    RTLCursorPosW.shrink_to_fit();
 }
 
 bool TParagraph::NeedAttr() {
