@@ -32,8 +32,7 @@ void TParagraph::SetCapacity(int32_t max) {
     if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) CharAttr.resize(size_t(CharMax), 0);
     if (!CharPos.empty()) {
         CharPos.resize(size_t(CharMax));
-        RTLCursorPos.clear();
-        RTLCursorPosW.clear();
+        ClearRTLCursorPos();
     }
 }
 
@@ -52,13 +51,10 @@ void TParagraph::Optimize() {
     if (!CharPos.empty()) {
         CharPos.resize(size_t(CharMax));
         CharPos.shrink_to_fit();
-        RTLCursorPos.clear();
-        RTLCursorPosW.clear();
+        ClearRTLCursorPos();
     }
     if (int32_t(_CharObjectIndex.size()) > CharMax) _CharObjectIndex.resize(size_t(CharMax));
     _CharObjectIndex.shrink_to_fit();
-    RTLCursorPos.shrink_to_fit();
-    RTLCursorPosW.shrink_to_fit();
 }
 
 bool TParagraph::NeedAttr() {
@@ -70,8 +66,7 @@ bool TParagraph::NeedAttr() {
 void TParagraph::NeedCharPos() {
     if (int32_t(CharPos.size()) == CharMax) return;
     CharPos.resize(size_t(CharMax));
-    RTLCursorPos.clear();
-    RTLCursorPosW.clear();
+    ClearRTLCursorPos();
 }
 
 // ---------------------------------------------------------------------------
@@ -226,8 +221,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
     CharCount = 0;
     FreeObjectRefs();
     CharPos.clear();
-    RTLCursorPos.clear();
-    RTLCursorPosW.clear();
+    ClearRTLCursorPos();
     if (ChildrenToo) {
         if (prop.contains(paprIsTable) && FChildPar) {
             int32_t own = 0, childValue = 0;
