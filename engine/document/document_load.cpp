@@ -3,9 +3,9 @@
 // block it made (the body, a header or footer, or text at the cursor).
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/document_collection.h"
-#include "engine/document/path_text.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
+#include "engine/document/path_text.h"
 #include "engine/document/text_reader.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -264,6 +264,13 @@ TWPRTFDataCollectionBase::LoadFromStreamWithReader(QIODevice* Stream, TWPCustomT
     if (BeforeLoadFromStream) BeforeLoadFromStream(this, Stream, Reader, OnlyBody, abort);
     if (abort) return nullptr;
     TWPRTFDataBlock* block = Reader->Parse(Stream);
+    // Readers reserve room while a paragraph grows and give it back when the
+    // paragraph is complete; those they left without starting another (the
+    // last one, cells closed by their end tag) get it back here; headers and
+    // footers are small.
+    if (block)
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+            p->Optimize();
     if (AfterLoadEvent)
         AfterLoadEvent(this, Stream, Reader, OnlyBody, block);
     else if (AfterLoadFromStream)

@@ -321,7 +321,7 @@ TWPRTFDataBlock* TWPCustomTextReader::Parse(QIODevice* datastream) {
 }
 
 TParagraph* TWPCustomTextReader::CurrentParagraph() {
-    if (!FCurrentParagraph) NewParagraph(100);
+    if (!FCurrentParagraph) NewParagraph(0);
     return FCurrentParagraph;
 }
 
@@ -441,7 +441,7 @@ TParagraph* TWPCustomTextReader::NewParagraph(int32_t Capacity) {
                 FNeedTableRepair = true;
         }
         auto* par = new TParagraph(FRTFProps, FWorkRTFData);
-        par->SetCapacity(std::clamp(Capacity, 0, 1 << 20));
+        if (Capacity > 0) par->SetCapacity(std::min(Capacity, 1 << 20));
         if (FCurrentParagraph)
             FCurrentParagraph->SetNextPar(par);
         else
@@ -466,8 +466,10 @@ TParagraph* TWPCustomTextReader::NewChildParagraph(int32_t Capacity) {
     if (!FWorkRTFData) return nullptr;
     FNeedAutoPar = false;
     auto* par = new TParagraph(FRTFProps, FWorkRTFData);
-    par->SetCapacity(std::clamp(Capacity, 0, 1 << 20));
+    if (Capacity > 0) par->SetCapacity(std::min(Capacity, 1 << 20));
     if (FCurrentParagraph) {
+        // The parent's text is complete: give back what was reserved.
+        FCurrentParagraph->Optimize();
         FCurrentParagraph->AppendChild(par);
         ++FParLevel;
     } else {
@@ -555,9 +557,11 @@ QString TWPCustomTextReader::CurrentFontName() const {
 
 void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
     // Loaded text goes into paragraphs nobody shows or records yet: the
-    // quick insert without undo and notification, with room grown in steps.
+    // quick insert without undo and notification, with room doubled from a
+    // small start (most paragraphs are short) and trimmed when the
+    // paragraph is complete.
     TParagraph* par = FCurrentParagraph;
-    if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(100, par->CharCount * 2));
+    if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(15, par->CharCount * 2));
     par->InsertQuickly(par->CharCount, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1),
                        attr);
 }

@@ -419,7 +419,7 @@ void TVERBORAReader::Standalone(TWPCustomHTMLTag& tag, const QString& name) {
         obj->SetMode(mode);
         if (tag.HasParam(QStringLiteral("params"))) obj->SetParams(Normalized(tag, "params"));
         const int32_t ch = tag.ParamValue(QStringLiteral("ch"), 1);
-        if (!FCurrentParagraph) NewParagraph(100);
+        if (!FCurrentParagraph) NewParagraph(0);
         TWPTextObj* raw = AttachObject(std::move(obj), ch, 2, &tag);
         if (!raw) return;
         AddTagEntry(oldTag, raw);
@@ -530,7 +530,7 @@ void TVERBORAReader::EndPair(TWPCustomHTMLTag& tag) {
         mode.insert(wpobjIsClosing);
         obj->SetMode(mode);
         obj->SetTag(FTagMap[size_t(i)].NewTag);
-        if (!FCurrentParagraph) NewParagraph(100);
+        if (!FCurrentParagraph) NewParagraph(0);
         AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("ch"), 1), 3);
     }
     if (size_t(i) + 1 == FTagMap.size()) PopTagEntry();
@@ -669,7 +669,7 @@ void TVERBORAReader::ReadVariable(TWPCustomHTMLTag& tag, bool opening) {
 }
 
 void TVERBORAReader::NewSection(TWPCustomHTMLTag& tag) {
-    if (!FCurrentParagraph || FCurrentParagraph->CharCount > 0) NewParagraph(100);
+    if (!FCurrentParagraph || FCurrentParagraph->CharCount > 0) NewParagraph(0);
     TParagraph* par = FCurrentParagraph;
     if (!par) return;
     if (!OptNoPageBreaks() && tag.ParamValue(QStringLiteral("pagebreak"), 1) == 1 &&
@@ -708,7 +708,7 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         if (FOpenMergeField) FOpenMergeField->NewTag();
     } else if (name == QLatin1String("txtobj")) {
         std::unique_ptr<TWPTextObj> obj = NewObject(tag);
-        if (!FCurrentParagraph) NewParagraph(100);
+        if (!FCurrentParagraph) NewParagraph(0);
         TWPTextObj* raw =
             AttachObject(std::move(obj), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         ObjectDataStart(tag);
@@ -719,7 +719,7 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         FEditorOfObject = tag.ParamEqual(QStringLiteral("parent"), QStringLiteral("obj"));
         TWPTextObj* raw = nullptr;
         if (FEditorOfObject) {
-            if (!FCurrentParagraph) NewParagraph(100);
+            if (!FCurrentParagraph) NewParagraph(0);
             raw =
                 AttachObject(NewObject(tag), tag.ParamValue(QStringLiteral("anchor"), 1), 1, &tag);
         }
@@ -888,7 +888,7 @@ void TVERBORAReader::StartParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type
         par = FSectionPar;
     else
         par =
-            !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(100) : NewChildParagraph(100);
+            !FCurrentParagraph || depth >= kMaxNesting ? NewParagraph(0) : NewChildParagraph(0);
     FSectionPar = nullptr;
     if (!par) return;
     FOpenElementPars.insert(par);
@@ -945,11 +945,11 @@ void TVERBORAReader::RepairTableRow() {
     }
     Report(WPMsgNativeTRMissing);
     if (!cur) {
-        if (TParagraph* t = NewParagraph(100)) t->SetParagraphType(wpIsTable);
+        if (TParagraph* t = NewParagraph(0)) t->SetParagraphType(wpIsTable);
         cur = FCurrentParagraph;
     }
     if (cur && cur->ParagraphType() == wpIsTable)
-        if (TParagraph* r = NewChildParagraph(100)) r->SetParagraphType(wpIsTableRow);
+        if (TParagraph* r = NewChildParagraph(0)) r->SetParagraphType(wpIsTableRow);
 }
 
 // ---- text objects ---------------------------------------------------------------------

@@ -164,7 +164,7 @@ void TWPTextReader::ProcessBackslash(char16_t ch) {
 }
 
 void TWPTextReader::StartLine() {
-    TParagraph* par = NewParagraph(100);
+    TParagraph* par = NewParagraph(0);
     if (par && DestParagraphStyle) {
         par->ACopy(DestParagraphStyle, 1, 94);
         par->ASetBaseStyle(DestParagraphStyle->Style());
@@ -324,7 +324,7 @@ void TWPUNITextReader::SetOptions(const QString& optstr) {
 }
 
 void TWPUNITextReader::StartLine() {
-    TParagraph* par = NewParagraph(100);
+    TParagraph* par = NewParagraph(0);
     if (par && DestParagraphStyle) {
         par->ACopy(DestParagraphStyle, 1, 255);
         par->ASetBaseStyle(DestParagraphStyle->Style());

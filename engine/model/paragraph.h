@@ -280,13 +280,10 @@ public:
     // ------------------------------------------------------------------
     // Fields the rest of the engine reads and writes directly.
     TParProp prop{paprMustInit, paprMustReformat};
-    TWPSpecialCharacterAttrKinds InheritedFlags;
     std::vector<char16_t> CharItem;
     std::vector<uint32_t> CharAttr;
     std::vector<TWPCharPos> CharPos;
     std::vector<uint16_t> _CharObjectIndex;
-    std::vector<int32_t> RTLCursorPos;
-    std::vector<int32_t> RTLCursorPosW;
     std::vector<TLine> Lines;
     // Owned scratch data of the formatter for this paragraph.
     std::unique_ptr<TWPParReformatParamsBase> _TemporaryParams;
@@ -306,6 +303,12 @@ public:
     int32_t lastpagenr = 0;
     int32_t lasty = 0;
 
+    TWPSpecialCharacterAttrKinds InheritedFlags() const {
+        return FRare ? FRare->InheritedFlags : TWPSpecialCharacterAttrKinds();
+    }
+    void SetInheritedFlags(TWPSpecialCharacterAttrKinds flags) {
+        if (FRare || !flags.empty()) Rare().InheritedFlags = flags;
+    }
     TWPParagraphType ParagraphType() const { return FParagraphType; }
     // A change of kind asks for the paragraph to be measured again.
     void SetParagraphType(TWPParagraphType value) {
@@ -318,14 +321,16 @@ public:
     TWPBlockLink* BlockLink() const { return FBlock; }
     int32_t Level() const { return FLevel; }
     void SetLevel(int32_t value) { FLevel = value; }
-    int32_t SourceTemplateIndex() const { return FSourceTemplateIndex; }
-    void SetSourceTemplateIndex(int32_t value) { FSourceTemplateIndex = value; }
+    int32_t SourceTemplateIndex() const { return FRare ? FRare->SourceTemplateIndex : 0; }
+    void SetSourceTemplateIndex(int32_t value) {
+        if (FRare || value) Rare().SourceTemplateIndex = value;
+    }
     uint32_t LoadedCharAttr() const { return FLoadedCharAttr; }
     void SetLoadedCharAttr(uint32_t value) { FLoadedCharAttr = value; }
     int32_t LineStartNr() const { return FStartLineNr; }
     // The name=value list, created on first use.
     kesto::platform::StringList* CustomParameters();
-    bool HasCustomParameters() const { return FCustomParameters != nullptr; }
+    bool HasCustomParameters() const { return FRare && FRare->CustomParameters; }
     int32_t FMinWidth = 0;
     int32_t FMaxWidth = 0;
     int32_t FIsWidth = 0;
@@ -476,7 +481,7 @@ public:
     TParagraph* NextPar() const { return FNextPar; }
     TParagraph* PrevPar() const { return FPrevPar; }
     TParagraph* ChildPar() const { return FChildPar; }
-    TParagraph* TemplatePar() const { return FTemplatePar; }
+    TParagraph* TemplatePar() const { return FRare ? FRare->TemplatePar : nullptr; }
     bool HasChildren() const { return FChildPar != nullptr; }
     int32_t ChildrenCount() const;
     TParagraph* Children(int32_t i) const;
@@ -524,11 +529,13 @@ public:
     TParagraph* ParentSubPar() const;
 
     // Paragraph objects (owned chain)
-    TCustomParagraphObj* ParagraphObjects() const { return FCustomParagraphObjects; }
+    TCustomParagraphObj* ParagraphObjects() const {
+        return FRare ? FRare->CustomParagraphObjects : nullptr;
+    }
     void AppendParagraphObject(std::unique_ptr<TCustomParagraphObj> obj);
 
     // Table frame: nothing creates one; the field stays empty.
-    TWPTableFrame* TableFrame() const { return FTableFrame; }
+    TWPTableFrame* TableFrame() const { return FRare ? FRare->TableFrame : nullptr; }
     bool ReformatTableFrame();
 
     // ------------------------------------------------------------------
@@ -676,7 +683,7 @@ public:
     // Node kinds (paragraph_kind.cpp)
     QString AClass() const;
     void SetAClass(const QString& value);
-    int32_t AClassNr() const { return FAClassNr; }
+    int32_t AClassNr() const { return FRare ? FRare->AClassNr : 0; }
 
     // ------------------------------------------------------------------
     // Inheritance and paragraph-level attribute rules (paragraph_attr.cpp)
@@ -830,6 +837,9 @@ public:
     void InitRTLCursorPos();
     void SetRTLCursorPos(int32_t position, int32_t Value, int32_t Wid, bool IsRTL);
     bool GetRTLCursorPos(int32_t position, int32_t& x, int32_t& h, int32_t& w) const;
+    // The stored cursor positions of a right-to-left paragraph (empty until
+    // the layout stores them).
+    const std::vector<int32_t>& RTLCursorPositions() const;
 
     // ------------------------------------------------------------------
     // Consistency of the character arrays (paragraph_check.cpp): an empty
@@ -1002,47 +1012,68 @@ private:
     TParagraph* NewNodeLike() const;
     TParagraph* NextInRowWalk(bool fromCell) const;
 
-    TWPParagraphType FParagraphType = wpIsSTDPar;
+    // What most paragraphs never have lives out of line, made on first
+    // write: an unformatted short paragraph pays only for what it holds.
+    struct TRare {
+        TParagraph* TemplatePar = nullptr;
+        TCustomParagraphObj* CustomParagraphObjects = nullptr;
+        TWPTableFrame* TableFrame = nullptr;
+        std::unique_ptr<kesto::platform::StringList> CustomParameters;
+        int32_t SourceTemplateIndex = 0;
+        int32_t AClassNr = 0;
+        TWPSpecialCharacterAttrKinds InheritedFlags;
+        // Cursor positions of a right-to-left paragraph, stored by the
+        // layout.
+        std::vector<int32_t> RTLCursorPos;
+        std::vector<int32_t> RTLCursorPosW;
+        // Outline cache of the number text: the nearest earlier numbered
+        // paragraph of the same outline at a higher level. Valid while
+        // both stamps equal the tree and attribute generations and the
+        // paragraph's outline and level are still those recorded.
+        uint64_t OutlineTreeGen = 0;
+        uint64_t OutlineAttrGen = 0;
+        int32_t OutlineKey = 0;
+        int32_t OutlineLevel = 0;
+        TParagraph* OutlineParent = nullptr;
+        // LastChild's last answer, valid while every tree change since
+        // LastChildGen only placed nodes after it and it has no next
+        // sibling. Only paragraphs with children have one.
+        TParagraph* LastChildHint = nullptr;
+        uint64_t LastChildGen = 0;
+    };
+    // Made on first write; caches of const queries write too, hence const.
+    TRare& Rare() const {
+        if (!FRare) FRare = std::make_unique<TRare>();
+        return *FRare;
+    }
+    void ClearRTLCursorPos() {
+        if (!FRare) return;
+        FRare->RTLCursorPos = {};
+        FRare->RTLCursorPosW = {};
+    }
+    friend struct TWPOutlineWalk;
+
+    // Ordered so that the small fields share words.
+    uint32_t FIDPTR = 0;
     TParagraph* FNextPar = nullptr;
     TParagraph* FPrevPar = nullptr;
-    TWPTableFrame* FTableFrame = nullptr;
     TParagraph* FParentPar = nullptr;
-    uint32_t FIDPTR = 0;
-    TParagraph* FTemplatePar = nullptr;
-    int32_t FSourceTemplateIndex = 0;
     TParagraph* FChildPar = nullptr;
-    TCustomParagraphObj* FCustomParagraphObjects = nullptr;
     std::vector<std::unique_ptr<TWPTextObj>> FTextObjectRefs;
-    int32_t FLevel = 0;
-    int32_t FAClassNr = 0;
-    uint32_t FLoadedCharAttr = 0;
-    std::unique_ptr<kesto::platform::StringList> FCustomParameters;
     TWPBlockLink* FBlock = nullptr;
-
+    mutable std::unique_ptr<TRare> FRare;
+    int32_t FLevel = 0;
+    uint32_t FLoadedCharAttr = 0;
     // ParNr cache: valid while FParNrGeneration equals the tree generation.
-    mutable uint64_t FParNrGeneration = 0;
     mutable int32_t FParNrCache = 0;
-    // LastChild's last answer, valid while every tree change since
-    // FLastChildGen only placed nodes after it and it has no next sibling.
-    mutable TParagraph* FLastChildHint = nullptr;
-    mutable uint64_t FLastChildGen = 0;
+    TWPParagraphType FParagraphType = wpIsSTDPar;
+    mutable uint64_t FParNrGeneration = 0;
     // No object slot below this index is free, so attaching an object does
     // not search the slots from the start each time: a paragraph that gets
     // its objects one by one costs linear time, not quadratic. Everything
     // that empties a slot lowers it (ObjectSlotFreed), everything that
     // rebuilds the slots sets it to 0.
     uint16_t FFreeSlotHint = 0;
-
-    // Outline cache of the number text: the nearest earlier numbered
-    // paragraph of the same outline at a higher level. Valid while both
-    // stamps equal the tree and attribute generations and the paragraph's
-    // outline and level are still those recorded.
-    friend struct TWPOutlineWalk;
-    uint64_t FOutlineTreeGen = 0;
-    uint64_t FOutlineAttrGen = 0;
-    int32_t FOutlineKey = 0;
-    int32_t FOutlineLevel = 0;
-    TParagraph* FOutlineParent = nullptr;
 };
 
 // Appends nodes as the last children of one parent, one after the other.

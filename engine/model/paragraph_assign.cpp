@@ -78,8 +78,9 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
             if (!IgnoreParagraphObjects) {
                 ParagraphObjClear();
                 // Copies keep the order of the source's chain.
-                TCustomParagraphObj** tail = &FCustomParagraphObjects;
-                for (TCustomParagraphObj* o = src->FCustomParagraphObjects; o; o = o->Next()) {
+                TCustomParagraphObj** tail =
+                    src->ParagraphObjects() ? &Rare().CustomParagraphObjects : nullptr;
+                for (TCustomParagraphObj* o = src->ParagraphObjects(); o; o = o->Next()) {
                     std::unique_ptr<TCustomParagraphObj> copy = o->CreateCopy();
                     if (!copy) continue;
                     copy->FParentPar = this;
@@ -132,9 +133,8 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                     copy->FParentParObj = this;
                     FTextObjectRefs[k] = std::move(copy);
                 }
-                RTLCursorPos.clear();
-                RTLCursorPosW.clear();
-                SetCustomParameters(src->FCustomParameters.get());
+                ClearRTLCursorPos();
+                SetCustomParameters(src->FRare ? src->FRare->CustomParameters.get() : nullptr);
             }
             prop.insert(paprMustReformat);
         }

@@ -107,7 +107,7 @@ int32_t TParagraph::FixAllCellWidths(int32_t SnapValue) {
         }
         for (TParagraph* r : later)
             largest = std::max(largest, r->FixAllCellWidths(SnapValue));
-        for (TParagraph* r = FTemplatePar; r; r = r->FNextPar)
+        for (TParagraph* r = TemplatePar(); r; r = r->FNextPar)
             largest = std::max(largest, r->FixAllCellWidths(SnapValue));
         int32_t existing = 0;
         const bool hasWidth = AGet(WPAT_BoxWidth, existing);

@@ -62,7 +62,7 @@ TParagraph* TParagraph::CreateCopyList(bool CopyText, TParagraph* UntilSibling,
         copy->FMinWidth = src->FMinWidth;
         copy->FMaxWidth = src->FMaxWidth;
         copy->FIsWidth = src->FIsWidth;
-        copy->FSourceTemplateIndex = src->FSourceTemplateIndex;
+        copy->SetSourceTemplateIndex(src->SourceTemplateIndex());
         if (modes.contains(wpParCopyName)) copy->SetName(src->Name());
         if (modes.contains(wpParCopyStyles)) copy->FStyle = src->FStyle;
         if (modes.contains(wpAssignCopyToSourceTemplateRef)) src->SetSourceTemplate(copy);

@@ -32,21 +32,29 @@ void TParagraph::SetCapacity(int32_t max) {
     if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) CharAttr.resize(size_t(CharMax), 0);
     if (!CharPos.empty()) {
         CharPos.resize(size_t(CharMax));
-        RTLCursorPos.clear();
-        RTLCursorPosW.clear();
+        ClearRTLCursorPos();
     }
 }
 
 void TParagraph::Optimize() {
+    // Exactly the room the text needs: shrinking a vector's length keeps its
+    // storage, so each array is also trimmed to its length. A paragraph that
+    // never had room gets none.
+    if (CharMax == 0 && CharCount == 0) return;
     CharMax = CharCount + 1;
     CharItem.resize(size_t(CharMax), 0);
-    if (!CharAttr.empty() || !NoAttrUse(FRTFProps)) CharAttr.resize(size_t(CharMax), 0);
+    CharItem.shrink_to_fit();
+    if (!CharAttr.empty() || !NoAttrUse(FRTFProps)) {
+        CharAttr.resize(size_t(CharMax), 0);
+        CharAttr.shrink_to_fit();
+    }
     if (!CharPos.empty()) {
         CharPos.resize(size_t(CharMax));
-        RTLCursorPos.clear();
-        RTLCursorPosW.clear();
+        CharPos.shrink_to_fit();
+        ClearRTLCursorPos();
     }
     if (int32_t(_CharObjectIndex.size()) > CharMax) _CharObjectIndex.resize(size_t(CharMax));
+    _CharObjectIndex.shrink_to_fit();
 }
 
 bool TParagraph::NeedAttr() {
@@ -58,8 +66,7 @@ bool TParagraph::NeedAttr() {
 void TParagraph::NeedCharPos() {
     if (int32_t(CharPos.size()) == CharMax) return;
     CharPos.resize(size_t(CharMax));
-    RTLCursorPos.clear();
-    RTLCursorPosW.clear();
+    ClearRTLCursorPos();
 }
 
 // ---------------------------------------------------------------------------
@@ -217,8 +224,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
     CharCount = 0;
     FreeObjectRefs();
     CharPos.clear();
-    RTLCursorPos.clear();
-    RTLCursorPosW.clear();
+    ClearRTLCursorPos();
     if (ChildrenToo) {
         if (prop.contains(paprIsTable) && FChildPar) {
             int32_t own = 0, childValue = 0;

@@ -451,9 +451,9 @@ bool TParagraph::GridActivate(const QString& gridname, int32_t DefaultRowHeight,
     prop.insert(paprGridTable);
     // Rows and cells made from the old list must not keep pointing into it
     // once it is freed.
-    if (FTemplatePar) {
+    if (TemplatePar()) {
         std::unordered_set<const TWPTextStyle*> old;
-        for (TParagraph* t = FTemplatePar; t; t = t->FNextPar)
+        for (TParagraph* t = TemplatePar(); t; t = t->FNextPar)
             for (TParagraph* p = t; p && (p == t || t->Contains(p)); p = p->Next())
                 old.insert(p);
         for (TParagraph* p = FChildPar; p && Contains(p); p = p->Next())
@@ -486,7 +486,7 @@ bool TParagraph::GridUpdate(TWPGridUpdateModes mode, TWPDataSetAbstractAdapter* 
         if (!adapter && doc)
             doc->GridUpdateGetDataAdapter(dsname, adapter, this, nullptr, nullptr, nullptr, mode);
         if (!adapter) throw EWPException(QString::fromLatin1(WPMsgNeedDataAdapter));
-        if (!FTemplatePar) throw EWPException(QString::fromLatin1(WPMsgNoTemplate));
+        if (!TemplatePar()) throw EWPException(QString::fromLatin1(WPMsgNoTemplate));
         GroupScope scope(adapter);
         if (adapter->Options().contains(wpadRequireMasterGroup)) scope.Enter(dsname);
         GridRun run;
@@ -501,7 +501,7 @@ bool TParagraph::GridUpdate(TWPGridUpdateModes mode, TWPDataSetAbstractAdapter* 
             after = RowLast();
         else
             SetChildPar(nullptr);
-        run.Level(0, FTemplatePar, this, after, dsname);
+        run.Level(0, TemplatePar(), this, after, dsname);
         prop.insert(paprMustInit);
         return false;
     }

@@ -53,7 +53,8 @@ int WPParagraphTypeFromTag(const QString& tag) {
 
 QString TParagraph::AClass() const {
     auto registered = [this]() {
-        return FBlock && FAClassNr ? FBlock->ClassNameOf(FAClassNr) : QString();
+        return FBlock && FRare && FRare->AClassNr ? FBlock->ClassNameOf(FRare->AClassNr)
+                                                  : QString();
     };
     switch (FParagraphType) {
     case wpIsHTML_LI:
@@ -109,7 +110,7 @@ QString TParagraph::AClass() const {
 }
 
 void TParagraph::SetAClass(const QString& value) {
-    FAClassNr = 0;
+    if (FRare) FRare->AClassNr = 0;
     if (value.isEmpty()) {
         FParagraphType = wpIsSTDPar;
     } else if (Same(value, kClassTable)) {
@@ -141,7 +142,8 @@ void TParagraph::SetAClass(const QString& value) {
         FParagraphType = wpIsHTML_CODE;
     } else {
         FParagraphType = wpIsHTML_DIV;
-        FAClassNr = FBlock ? FBlock->RegisterClassName(value) : 0;
+        if (const int32_t nr = FBlock ? FBlock->RegisterClassName(value) : 0; nr || FRare)
+            Rare().AClassNr = nr;
     }
 }
 

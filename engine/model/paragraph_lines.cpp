@@ -6,8 +6,8 @@
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
-#include "engine/model/text_obj.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/text_obj.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -162,8 +162,8 @@ int32_t TParagraph::LineXFromPos(int32_t lin, int32_t CP, int32_t& w) {
             return L.RectWidth - widths;
         }
         const int64_t i = int64_t(L.CharStart) + CP;
-        if (i < int64_t(RTLCursorPos.size()) && RTLCursorPos[size_t(i)] != kRTLUnset)
-            return std::abs(RTLCursorPos[size_t(i)]);
+        const std::vector<int32_t>& rtl = RTLCursorPositions();
+        if (i < int64_t(rtl.size()) && rtl[size_t(i)] != kRTLUnset) return std::abs(rtl[size_t(i)]);
     }
     if (L.CharPLen <= 0) return 0;
     const bool atEnd = CP >= L.CharPLen;
@@ -207,9 +207,10 @@ int32_t TParagraph::LinePosFromX(int32_t lin, int32_t x, bool& Found) {
     const int32_t end = int32_t(std::min<int64_t>(int64_t(L.CharStart) + L.CharPLen, measured));
     // A stale line may start beyond the text: positions stay inside it.
     const int32_t start = std::clamp(L.CharStart, 0, CharCount);
-    if (prop.contains(paprRightToLeft) && !RTLCursorPos.empty()) {
-        for (int32_t i = start; i < end && i < int32_t(RTLCursorPos.size()); ++i) {
-            const int32_t sx = RTLCursorPos[size_t(i)];
+    const std::vector<int32_t>& rtl = RTLCursorPositions();
+    if (prop.contains(paprRightToLeft) && !rtl.empty()) {
+        for (int32_t i = start; i < end && i < int32_t(rtl.size()); ++i) {
+            const int32_t sx = rtl[size_t(i)];
             if (sx == kRTLUnset) continue;
             const int32_t width = CharPos[size_t(i)].Width;
             const bool hit = sx < 0 ? (x > -sx - width && x <= -sx) : (x >= sx && x < sx + width);
@@ -428,18 +429,23 @@ int32_t TParagraph::LinePageNr(int32_t lin) {
 // Right-to-left positions
 
 void TParagraph::InitRTLCursorPos() {
-    RTLCursorPos.clear();
-    RTLCursorPosW.clear();
+    ClearRTLCursorPos();
+}
+
+const std::vector<int32_t>& TParagraph::RTLCursorPositions() const {
+    static const std::vector<int32_t> none;
+    return FRare ? FRare->RTLCursorPos : none;
 }
 
 void TParagraph::SetRTLCursorPos(int32_t position, int32_t Value, int32_t Wid, bool IsRTL) {
-    if (int32_t(RTLCursorPos.size()) < CharCount) {
-        RTLCursorPos.resize(size_t(CharCount), kRTLUnset);
-        RTLCursorPosW.resize(size_t(CharCount), 0);
+    TRare& rare = Rare();
+    if (int32_t(rare.RTLCursorPos.size()) < CharCount) {
+        rare.RTLCursorPos.resize(size_t(CharCount), kRTLUnset);
+        rare.RTLCursorPosW.resize(size_t(CharCount), 0);
     }
-    if (position < 0 || position >= CharCount || position >= int32_t(RTLCursorPos.size())) return;
-    RTLCursorPos[size_t(position)] = IsRTL ? -Value : Value;
-    RTLCursorPosW[size_t(position)] = Wid;
+    if (position < 0 || position >= CharCount) return;
+    rare.RTLCursorPos[size_t(position)] = IsRTL ? -Value : Value;
+    rare.RTLCursorPosW[size_t(position)] = Wid;
 }
 
 bool TParagraph::GetRTLCursorPos(int32_t position, int32_t& x, int32_t& h, int32_t& w) const {
@@ -453,6 +459,9 @@ bool TParagraph::GetRTLCursorPos(int32_t position, int32_t& x, int32_t& h, int32
         p = p > 0 ? p - 1 : p;
         after = true;
     }
+    if (!FRare) return false;
+    const std::vector<int32_t>& RTLCursorPos = FRare->RTLCursorPos;
+    const std::vector<int32_t>& RTLCursorPosW = FRare->RTLCursorPosW;
     if (p < 0 || p >= int32_t(RTLCursorPos.size()) || p >= int32_t(RTLCursorPosW.size()))
         return false;
     const int32_t stored = RTLCursorPos[size_t(p)];

@@ -68,7 +68,7 @@ void TParagraph::SetBlockOfSubtree(TWPBlockLink* block, TWPRTFProps* props) {
     FRTFProps = props;
     for (TParagraph* c = FChildPar; c; c = c->FNextPar)
         c->SetBlockOfSubtree(block, props);
-    for (TParagraph* t = FTemplatePar; t; t = t->FNextPar)
+    for (TParagraph* t = TemplatePar(); t; t = t->FNextPar)
         t->SetBlockOfSubtree(block, props);
 }
 
@@ -108,8 +108,8 @@ void TParagraph::SetPrevPar(TParagraph* v) {
     if (FPrevPar) {
         FPrevPar->FNextPar = v;
         v->FPrevPar = FPrevPar;
-    } else if (FParentPar && FParentPar->FTemplatePar == this) {
-        FParentPar->FTemplatePar = v;
+    } else if (FParentPar && FParentPar->TemplatePar() == this) {
+        FParentPar->FRare->TemplatePar = v;
     } else if (FParentPar) {
         FParentPar->FChildPar = v;
     } else if (FBlock && FBlock->FirstPar() == this) {
@@ -164,10 +164,10 @@ void TParagraph::SetTemplatePar(TParagraph* v) {
     CheckLinkable(v, WPMsgAssignNil, WPMsgCircular, WPMsgDifferentProps);
     if (v->IsLinkedSomewhere()) v->UnlinkParagraph();
     TParagraph* last = LastOfChain(v);
-    last->FNextPar = FTemplatePar;
-    if (FTemplatePar) FTemplatePar->FPrevPar = last;
-    TParagraph* oldFirst = FTemplatePar;
-    FTemplatePar = v;
+    TParagraph* oldFirst = TemplatePar();
+    last->FNextPar = oldFirst;
+    if (oldFirst) oldFirst->FPrevPar = last;
+    Rare().TemplatePar = v;
     for (TParagraph* p = v; p != oldFirst; p = p->FNextPar) {
         p->FParentPar = this;
         p->SetBlockOfSubtree(FBlock, FRTFProps);
@@ -181,8 +181,8 @@ void TParagraph::SetLastChild(TParagraph* v) {
     else
         PrependChildren(v);
     // The next append starts from here.
-    FLastChildHint = LastOfChain(v);
-    FLastChildGen = TreeGeneration();
+    Rare().LastChildHint = LastOfChain(v);
+    FRare->LastChildGen = TreeGeneration();
 }
 
 TParagraph* TParagraph::AppendChild(TParagraph* Par) {
@@ -262,8 +262,8 @@ TParagraph* TParagraph::UnlinkParagraph() {
         FPrevPar->FNextPar = FNextPar;
     } else if (FParentPar && FParentPar->FChildPar == this) {
         FParentPar->FChildPar = FNextPar;
-    } else if (FParentPar && FParentPar->FTemplatePar == this) {
-        FParentPar->FTemplatePar = FNextPar;
+    } else if (FParentPar && FParentPar->TemplatePar() == this) {
+        FParentPar->FRare->TemplatePar = FNextPar;
     }
     if (FNextPar) {
         FNextPar->FPrevPar = FPrevPar;
@@ -281,8 +281,8 @@ TParagraph* TParagraph::UnlinkParagraphList() {
         FPrevPar->FNextPar = nullptr;
     } else if (FParentPar && FParentPar->FChildPar == this) {
         FParentPar->FChildPar = nullptr;
-    } else if (FParentPar && FParentPar->FTemplatePar == this) {
-        FParentPar->FTemplatePar = nullptr;
+    } else if (FParentPar && FParentPar->TemplatePar() == this) {
+        FParentPar->FRare->TemplatePar = nullptr;
     } else if (FBlock && FBlock->FirstPar() == this) {
         FBlock->SetFirstPar(nullptr);
     }

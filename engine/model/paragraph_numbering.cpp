@@ -61,11 +61,12 @@ struct TWPOutlineWalk {
     }
 
     static bool Cached(const TParagraph* q, int32_t key, int32_t level, TParagraph*& parent) {
-        if (q->FOutlineTreeGen != TParagraph::TreeGeneration() ||
-            q->FOutlineAttrGen != WPAttrGeneration() || q->FOutlineKey != key ||
-            q->FOutlineLevel != level)
+        const TParagraph::TRare* r = q->FRare.get();
+        if (!r || r->OutlineTreeGen != TParagraph::TreeGeneration() ||
+            r->OutlineAttrGen != WPAttrGeneration() || r->OutlineKey != key ||
+            r->OutlineLevel != level)
             return false;
-        parent = q->FOutlineParent;
+        parent = r->OutlineParent;
         return true;
     }
 
@@ -95,11 +96,12 @@ struct TWPOutlineWalk {
         TParagraph* parent = nullptr;
         if (Cached(q, key, level, parent)) return parent;
         parent = FindAncestor(q, key, level - 1);
-        q->FOutlineTreeGen = TParagraph::TreeGeneration();
-        q->FOutlineAttrGen = WPAttrGeneration();
-        q->FOutlineKey = key;
-        q->FOutlineLevel = level;
-        q->FOutlineParent = parent;
+        TParagraph::TRare& r = q->Rare();
+        r.OutlineTreeGen = TParagraph::TreeGeneration();
+        r.OutlineAttrGen = WPAttrGeneration();
+        r.OutlineKey = key;
+        r.OutlineLevel = level;
+        r.OutlineParent = parent;
         return parent;
     }
 };

@@ -124,10 +124,10 @@ TParagraph* TParagraph::IsParProtected(bool value) {
 
 void TParagraph::SetCustomParameters(const kesto::platform::StringList* list) {
     if (!list) {
-        FCustomParameters.reset();
+        if (FRare) FRare->CustomParameters.reset();
         return;
     }
-    if (list == FCustomParameters.get()) return;
+    if (FRare && list == FRare->CustomParameters.get()) return;
     CustomParameters()->Assign(*list);
 }
 
@@ -153,13 +153,13 @@ void TParagraph::ParagraphObjAdd(TCustomParagraphObj* obj) {
     // An object belongs to one chain: take it out of the one it is in.
     if (obj->FParentPar) obj->FParentPar->ParagraphObjDel(obj);
     obj->FParentPar = this;
-    obj->FNext = FCustomParagraphObjects;
-    FCustomParagraphObjects = obj;
+    obj->FNext = Rare().CustomParagraphObjects;
+    FRare->CustomParagraphObjects = obj;
 }
 
 void TParagraph::ParagraphObjDel(TCustomParagraphObj* obj) {
-    if (!obj) return;
-    for (TCustomParagraphObj** link = &FCustomParagraphObjects; *link; link = &(*link)->FNext)
+    if (!obj || !FRare) return;
+    for (TCustomParagraphObj** link = &FRare->CustomParagraphObjects; *link; link = &(*link)->FNext)
         if (*link == obj) {
             *link = obj->FNext;
             obj->FNext = nullptr;
@@ -169,8 +169,8 @@ void TParagraph::ParagraphObjDel(TCustomParagraphObj* obj) {
 }
 
 void TParagraph::ParagraphObjClear() {
-    while (TCustomParagraphObj* obj = FCustomParagraphObjects) {
-        FCustomParagraphObjects = obj->FNext;
+    while (TCustomParagraphObj* obj = ParagraphObjects()) {
+        FRare->CustomParagraphObjects = obj->FNext;
         obj->FParentPar = nullptr; // already out of the chain
         delete obj;
     }
@@ -178,21 +178,21 @@ void TParagraph::ParagraphObjClear() {
 
 int32_t TParagraph::ParagraphObjCount() const {
     int32_t n = 0;
-    for (TCustomParagraphObj* o = FCustomParagraphObjects; o; o = o->FNext)
+    for (TCustomParagraphObj* o = ParagraphObjects(); o; o = o->FNext)
         ++n;
     return n;
 }
 
 TCustomParagraphObj* TParagraph::ParagraphObjGet(int32_t Index) const {
     if (Index < 0) return nullptr;
-    TCustomParagraphObj* o = FCustomParagraphObjects;
+    TCustomParagraphObj* o = ParagraphObjects();
     while (o && Index-- > 0)
         o = o->FNext;
     return o;
 }
 
 TCustomParagraphObj* TParagraph::ParagraphObjFind(int32_t Typ) const {
-    for (TCustomParagraphObj* o = FCustomParagraphObjects; o; o = o->FNext)
+    for (TCustomParagraphObj* o = ParagraphObjects(); o; o = o->FNext)
         if (o->FParagraphObjTyp == Typ) return o;
     return nullptr;
 }

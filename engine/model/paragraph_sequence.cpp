@@ -21,8 +21,8 @@ void TParagraph::SwapWithNextPar() {
         before->FNextPar = N;
     else if (FParentPar && FParentPar->FChildPar == this)
         FParentPar->FChildPar = N;
-    else if (FParentPar && FParentPar->FTemplatePar == this)
-        FParentPar->FTemplatePar = N;
+    else if (FParentPar && FParentPar->TemplatePar() == this)
+        FParentPar->FRare->TemplatePar = N;
     else if (FBlock && FBlock->FirstPar() == this)
         FBlock->SetFirstPar(N);
     N->FPrevPar = before;
@@ -149,7 +149,7 @@ TParagraph* TParagraph::CreateCopy(TWPBlockLink* NewRTFDataBlock, TWPTextObjType
     copy->SetName(Name());
     if (AssignTemplate) {
         copy->SetSourceTemplate(SourceTemplate());
-        copy->FSourceTemplateIndex = FSourceTemplateIndex;
+        copy->SetSourceTemplateIndex(SourceTemplateIndex());
     }
     if (props == FRTFProps) {
         copy->FStyle = FStyle;
@@ -191,7 +191,7 @@ TParagraph* LastInChain(TParagraph* p) {
 TParagraph* TParagraph::MoveChildrenToTemplate(TParagraph* Source, bool CreateRowGroup,
                                                int32_t GroupLevel) {
     auto appendToTemplates = [this](TParagraph* chain) {
-        if (TParagraph* last = LastInChain(FTemplatePar))
+        if (TParagraph* last = LastInChain(TemplatePar()))
             last->SetNextPar(chain);
         else
             SetTemplatePar(chain);
@@ -211,9 +211,9 @@ TParagraph* TParagraph::MoveChildrenToTemplate(TParagraph* Source, bool CreateRo
 
 TParagraph* TParagraph::MoveChildrenToTemplate() {
     TParagraph* first = MoveChildrenToTemplate(this, false, -1);
-    if (FTemplatePar && !FChildPar) {
+    if (TemplatePar() && !FChildPar) {
         TParagraph* copies =
-            FTemplatePar->CreateCopyList(true, nullptr, {wpParCopyName, wpParCopyStyles});
+            TemplatePar()->CreateCopyList(true, nullptr, {wpParCopyName, wpParCopyStyles});
         if (copies) PrependChildren(copies);
     }
     return first;
@@ -221,8 +221,8 @@ TParagraph* TParagraph::MoveChildrenToTemplate() {
 
 void TParagraph::MoveTemplateToChildren() {
     SetChildPar(nullptr);
-    TParagraph* t = FTemplatePar;
-    FTemplatePar = nullptr;
+    TParagraph* t = TemplatePar();
+    if (FRare) FRare->TemplatePar = nullptr;
     FChildPar = t;
     for (TParagraph* p = t; p; p = p->FNextPar)
         p->FParentPar = this;

@@ -87,8 +87,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     if (int32_t(CharAttr.size()) >= CharCount)
         std::fill(CharAttr.begin() + posinpar, CharAttr.begin() + CharCount, 0u);
     CharPos.clear();
-    RTLCursorPos.clear();
-    RTLCursorPosW.clear();
+    ClearRTLCursorPos();
     N->CharCount = count;
     CharCount = posinpar;
     N->OptimizeObjectRefs();

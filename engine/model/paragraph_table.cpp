@@ -362,12 +362,12 @@ TParagraph* TParagraph::template_rows(int32_t i) const {
     if (FParagraphType != wpIsTable) return nullptr;
     if (i == -1 || i == -2) {
         const TParOneProp flag = i == -1 ? paprIsHeader : paprIsFooter;
-        for (TParagraph* r = FTemplatePar; r; r = r->FNextPar)
+        for (TParagraph* r = TemplatePar(); r; r = r->FNextPar)
             if (r->prop.contains(flag)) return r;
         return nullptr;
     }
     if (i < 0) return nullptr;
-    TParagraph* r = FTemplatePar;
+    TParagraph* r = TemplatePar();
     while (r && i-- > 0)
         r = r->FNextPar;
     return r;

@@ -118,19 +118,20 @@ TParagraph::~TParagraph() {
     if (FBlock) FBlock->ParagraphLeaving(this, Next(), TWPParagraphLeave::Destroyed);
     // Paragraph objects, one by one (destructors do not throw, so one
     // object cannot keep the others alive).
-    while (TCustomParagraphObj* obj = FCustomParagraphObjects) {
-        FCustomParagraphObjects = obj->FNext;
+    while (TCustomParagraphObj* obj = ParagraphObjects()) {
+        FRare->CustomParagraphObjects = obj->FNext;
         obj->FParentPar = nullptr; // already out of the chain
         delete obj;
     }
     FreeTextObjectsOnDestroy();
-    RTLCursorPos.clear();
-    RTLCursorPosW.clear();
+    ClearRTLCursorPos();
     FreeTemplates();
     Lines.clear();
     FreeChildren();
-    delete FTableFrame;
-    FTableFrame = nullptr;
+    if (FRare) {
+        delete FRare->TableFrame;
+        FRare->TableFrame = nullptr;
+    }
     FBlock = nullptr;
     FRTFDataBlock = nullptr;
     FRTFProps = nullptr;
@@ -168,8 +169,9 @@ void TParagraph::FreeChildren() {
 }
 
 void TParagraph::FreeTemplates() {
-    FreeChain(FTemplatePar);
-    FTemplatePar = nullptr;
+    if (!FRare) return;
+    FreeChain(FRare->TemplatePar);
+    FRare->TemplatePar = nullptr;
 }
 
 void TParagraph::LowLevelRemoveFromList() {
@@ -181,13 +183,17 @@ void TParagraph::LowLevelRemoveFromList() {
 }
 
 kesto::platform::StringList* TParagraph::CustomParameters() {
-    if (!FCustomParameters) FCustomParameters = std::make_unique<kesto::platform::StringList>();
-    return FCustomParameters.get();
+    TRare& rare = Rare();
+    if (!rare.CustomParameters)
+        rare.CustomParameters = std::make_unique<kesto::platform::StringList>();
+    return rare.CustomParameters.get();
 }
 
 bool TParagraph::ReformatTableFrame() {
-    delete FTableFrame;
-    FTableFrame = nullptr;
+    if (FRare) {
+        delete FRare->TableFrame;
+        FRare->TableFrame = nullptr;
+    }
     return false;
 }
 
@@ -195,14 +201,14 @@ void TParagraph::AppendParagraphObject(std::unique_ptr<TCustomParagraphObj> obj)
     if (!obj) return;
     obj->FParentPar = this;
     obj->FNext = nullptr;
-    TCustomParagraphObj** tail = &FCustomParagraphObjects;
+    TCustomParagraphObj** tail = &Rare().CustomParagraphObjects;
     while (*tail)
         tail = &(*tail)->FNext;
     *tail = obj.release();
 }
 
 void TParagraph::NotifyChanged() {
-    for (TCustomParagraphObj* obj = FCustomParagraphObjects; obj; obj = obj->FNext)
+    for (TCustomParagraphObj* obj = ParagraphObjects(); obj; obj = obj->FNext)
         obj->TextChanged();
     if (FBlock && FBlock->TextBoxChangeLockCount() == 0)
         if (TParagraph* box = ParentSubPar()) FBlock->AfterChangeTextBoxPar(this, box);
@@ -239,15 +245,16 @@ TParagraph* TParagraph::LastChild() const {
     // each time. The last answer still holds while nothing was unlinked or
     // placed before it since, and nothing follows it.
     const uint64_t now = gTreeGeneration.load(std::memory_order_relaxed);
-    if (TParagraph* h = FLastChildHint; h && OnlyPlacedAfter(h, FLastChildGen) &&
-                                        h->FParentPar == this && !h->FNextPar) {
-        FLastChildGen = now;
+    TRare& rare = Rare();
+    if (TParagraph* h = rare.LastChildHint;
+        h && OnlyPlacedAfter(h, rare.LastChildGen) && h->FParentPar == this && !h->FNextPar) {
+        rare.LastChildGen = now;
         return h;
     }
     while (c->FNextPar)
         c = c->FNextPar;
-    FLastChildHint = c;
-    FLastChildGen = now;
+    rare.LastChildHint = c;
+    rare.LastChildGen = now;
     return c;
 }
 

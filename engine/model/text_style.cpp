@@ -95,9 +95,9 @@ bool TWPTextStyle::AGet(uint8_t code, int32_t& value) {
     } pop;
     TWPTextStyle* current = this;
     QSet<TWPTextStyle*> visited;
-    while (current && current->FOnTextStyleGetParent) {
+    while (current && current->OnTextStyleGetParent()) {
         TWPTextStyle* parent = nullptr;
-        current->FOnTextStyleGetParent(current, code, parent);
+        current->OnTextStyleGetParent()(current, code, parent);
         if (!parent || parent == current || visited.contains(parent) ||
             std::find(asking.begin(), asking.end(), parent) != asking.end())
             break;
@@ -280,12 +280,36 @@ bool TWPTextStyle::AIsEqual(TWPTextStyle* other) {
 
 void TWPTextStyle::SetName(const QString& value) {
     if (FStyleProps.contains(wpstyDontChangeName)) throw EWPException(kNameCannotBeModified);
-    FName = value;
+    if (FStyleRare || !value.isEmpty()) StyleRare().Name = value;
+}
+
+const QString& TWPTextStyle::Name() const {
+    static const QString none;
+    return FStyleRare ? FStyleRare->Name : none;
+}
+
+const TWPRecordTextStyleChange& TWPTextStyle::DoRecordChange() const {
+    static const TWPRecordTextStyleChange none;
+    return FStyleRare ? FStyleRare->DoRecordChange : none;
+}
+
+void TWPTextStyle::SetDoRecordChange(TWPRecordTextStyleChange handler) {
+    if (FStyleRare || handler) StyleRare().DoRecordChange = std::move(handler);
+}
+
+const TWPTextStyleGetParentEvent& TWPTextStyle::OnTextStyleGetParent() const {
+    static const TWPTextStyleGetParentEvent none;
+    return FStyleRare ? FStyleRare->OnTextStyleGetParent : none;
+}
+
+void TWPTextStyle::SetOnTextStyleGetParent(TWPTextStyleGetParentEvent handler) {
+    if (FStyleRare || handler) StyleRare().OnTextStyleGetParent = std::move(handler);
 }
 
 QString TWPTextStyle::NameFirstPart() const {
-    const qsizetype p = FName.indexOf(QLatin1Char('='));
-    return p < 0 ? FName : FName.left(p);
+    const QString& name = Name();
+    const qsizetype p = name.indexOf(QLatin1Char('='));
+    return p < 0 ? name : name.left(p);
 }
 
 QString TWPTextStyle::WPATName() { return AGetDefStringProp(WPAT_PAR_NAME, QString()); }
@@ -634,13 +658,13 @@ void TWPTextStyle::ASetUndefinedParSettingsToNull(TWPTextStyle* source, int from
 
 void TWPTextStyle::AClear() {
     std::vector<uint32_t>().swap(FParAttrVal);
-    std::vector<uint32_t>().swap(FParTabs);
+    ClearParTabs();
     ANeedUpdateProps();
 }
 
 void TWPTextStyle::Clear() {
     std::vector<uint32_t>().swap(FParAttrVal);
-    if (!FState.contains(wpstystateProtectTabs)) std::vector<uint32_t>().swap(FParTabs);
+    if (!FState.contains(wpstystateProtectTabs)) ClearParTabs();
     ANeedUpdateProps();
 }
 
@@ -747,7 +771,7 @@ std::unique_ptr<TWPTextStyle> TWPTextStyle::CreateStyleCopy() {
     auto copy = std::make_unique<TWPTextStyle>(FRTFProps);
     copy->FStyleProps = FStyleProps - TWPTextStylePropsSet{wpstyDontFree};
     copy->FParAttrVal = FParAttrVal;
-    copy->FParTabs = FParTabs;
+    if (!ParTabs().empty()) copy->ParTabsRW() = ParTabs();
     return copy;
 }
 

@@ -136,7 +136,7 @@ public:
     bool _AGetWPAT_GetValue(int index, uint8_t& code, int32_t& value) const;
     bool AIsEqual(TWPTextStyle* other);
 
-    const QString& Name() const { return FName; }
+    const QString& Name() const;
     void SetName(const QString& value);
     QString NameFirstPart() const;
     QString WPATName();
@@ -214,7 +214,7 @@ public:
     virtual void SetCharAttrEquivalent(uint32_t charAttr);
 
     // Tab stops: the raw tab-stop words.
-    const std::vector<uint32_t>& TabWords() const { return FParTabs; }
+    const std::vector<uint32_t>& TabWords() const { return ParTabs(); }
 
     // --- tab stops, borders, numbering level, queued changes ------------
     // (text_style_tabs.cpp, text_style_borders.cpp, text_style_apply.cpp)
@@ -267,7 +267,15 @@ public:
     void ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes, int highIndex, bool charAttr,
                       int count = -1);
 
-    TWPObject* BackgroundImage() const { return FBackgroundImage; }
+    TWPObject* BackgroundImage() const {
+        return FStyleRare ? FStyleRare->BackgroundImage : nullptr;
+    }
+    TWPBackgroundImageModeSet BackgroundImageMode() const {
+        return FStyleRare ? FStyleRare->BackgroundImageMode : TWPBackgroundImageModeSet();
+    }
+    void SetBackgroundImageMode(TWPBackgroundImageModeSet mode) {
+        StyleRare().BackgroundImageMode = mode;
+    }
     void SetBackgroundImage(TWPObject* image);
     int BackgroundImageLoad(TWPCustomTextReader* reader, const QString& loadPath, const QString& url);
 
@@ -335,10 +343,11 @@ public:
     }
     TWPRTFDataBlock* RTFDataBlock() const { return FRTFDataBlock; }
 
-    TWPRecordTextStyleChange FDoRecordChange;
-    TWPTextStyleGetParentEvent FOnTextStyleGetParent;
-    TWPObject* FBackgroundImage = nullptr;
-    TWPBackgroundImageModeSet FBackgroundImageMode;
+    // Handlers; empty unless set.
+    const TWPRecordTextStyleChange& DoRecordChange() const;
+    void SetDoRecordChange(TWPRecordTextStyleChange handler);
+    const TWPTextStyleGetParentEvent& OnTextStyleGetParent() const;
+    void SetOnTextStyleGetParent(TWPTextStyleGetParentEvent handler);
 
 protected:
     // Id of the style a name resolves to when set as base style. Paragraphs
@@ -364,10 +373,36 @@ protected:
     int32_t FBrdHash = 0;
     TWPTextStylePropsSet FStyleProps;
     std::vector<uint32_t> FParAttrVal;
-    std::vector<uint32_t> FParTabs;
-    QString FName;
     TParOneParStateSet FState;
     TWPTextStyle* FSourceTemplate = nullptr;
+
+private:
+    // What few sets have (a name, handlers, a background image) lives out of
+    // line, so that the many paragraphs that have none do not pay for it.
+    struct TStyleRare {
+        QString Name;
+        TWPRecordTextStyleChange DoRecordChange;
+        TWPTextStyleGetParentEvent OnTextStyleGetParent;
+        TWPObject* BackgroundImage = nullptr;
+        TWPBackgroundImageModeSet BackgroundImageMode;
+        // The tab stops, packed words (text_style_tabs.cpp).
+        std::vector<uint32_t> ParTabs;
+    };
+    TStyleRare& StyleRare() {
+        if (!FStyleRare) FStyleRare = std::make_unique<TStyleRare>();
+        return *FStyleRare;
+    }
+    std::unique_ptr<TStyleRare> FStyleRare;
+
+protected:
+    const std::vector<uint32_t>& ParTabs() const {
+        static const std::vector<uint32_t> none;
+        return FStyleRare ? FStyleRare->ParTabs : none;
+    }
+    std::vector<uint32_t>& ParTabsRW() { return StyleRare().ParTabs; }
+    void ClearParTabs() {
+        if (FStyleRare) std::vector<uint32_t>().swap(FStyleRare->ParTabs);
+    }
 };
 
 } // namespace verbora

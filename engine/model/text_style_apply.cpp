@@ -137,7 +137,7 @@ void TWPTextStyle::SetNumberingLevel(int32_t level) {
 // Background image
 
 void TWPTextStyle::SetBackgroundImage(TWPObject* image) {
-    FBackgroundImage = image;
+    if (FStyleRare || image) StyleRare().BackgroundImage = image;
     if (!image || !FRTFDataBlock) return;
     if (TWPDocumentLink* doc = OwnerDocument()) doc->RegisterReferencedObject(image);
 }

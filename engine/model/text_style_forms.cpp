@@ -320,7 +320,7 @@ void TWPTextStyle::ASetWPSS(const QByteArray& text, bool Merge, bool Abbreviated
     auto stringValue = [&](const QString& key, QString value) {
         if (!Merge) {
             if (SameName(key, kKeyName)) {
-                if (!FStyleProps.contains(wpstyDontChangeName)) FName = value;
+                if (!FStyleProps.contains(wpstyDontChangeName)) SetName(value);
                 return;
             }
             if (SameName(key, kKeyStyle)) {
@@ -461,8 +461,8 @@ void TWPTextStyle::ASetWPSS(const QByteArray& text, bool Merge, bool Abbreviated
 // Tab stops of the text forms
 
 const std::vector<uint32_t>& TWPTextStyle::TextFormTabWords() const {
-    if (FSourceTemplate && FSourceTemplate != this) return FSourceTemplate->FParTabs;
-    return FParTabs;
+    if (FSourceTemplate && FSourceTemplate != this) return FSourceTemplate->ParTabs();
+    return ParTabs();
 }
 
 } // namespace verbora

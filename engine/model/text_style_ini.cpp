@@ -120,7 +120,7 @@ int32_t IniPointsToHundredths(const QString& text) {
 
 int TWPTextStyle::AGetAsINI(StringList& list, TWPStyleAsIniOptions options) {
     if (options.contains(wpINI_Names)) {
-        if (!FName.isEmpty()) list.Add(kIniName + QLatin1Char('=') + FName);
+        if (!Name().isEmpty()) list.Add(kIniName + QLatin1Char('=') + Name());
         QString base;
         int32_t index = 0;
         if (ABaseStyle())
@@ -174,7 +174,7 @@ int TWPTextStyle::ASetAsINI(StringList& list, TWPStyleAsIniOptions options,
 
         if (options.contains(wpINI_Names)) {
             if (SameName(name, kIniName)) {
-                if (!FStyleProps.contains(wpstyDontChangeName)) FName = value;
+                if (!FStyleProps.contains(wpstyDontChangeName)) SetName(value);
                 continue;
             }
             if (SameName(name, kIniStyleBaseOn)) {

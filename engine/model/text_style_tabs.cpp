@@ -1,4 +1,4 @@
-// Tab stops of an attribute set: packed 32-bit words in FParTabs, in the
+// Tab stops of an attribute set: packed 32-bit words in ParTabs(), in the
 // order they were added (TabStopSort orders them by position).
 #include "engine/model/text_style.h"
 
@@ -28,21 +28,21 @@ int32_t DefaultStopBefore(int32_t before, int32_t d) {
 
 int TWPTextStyle::TabstopCount() {
     if (TWPTextStyle* t = AnyTemplate()) return t->TabstopCount();
-    return int(FParTabs.size());
+    return int(ParTabs().size());
 }
 
 bool TWPTextStyle::TabstopGet(int index, int32_t& position, int32_t& fillColor, TTabFill& fill,
                               TTabKind& kind) {
     if (TWPTextStyle* t = AnyTemplate())
         return t->TabstopGet(index, position, fillColor, fill, kind);
-    if (index < 0 || index >= int(FParTabs.size())) {
+    if (index < 0 || index >= int(ParTabs().size())) {
         position = 0;
         fillColor = 0;
         fill = tkNoFill;
         kind = tkLeft;
         return false;
     }
-    const uint32_t w = FParTabs[index];
+    const uint32_t w = ParTabs()[index];
     position = WPTabPos(w);
     fillColor = WPTabFillColor(w);
     fill = WPTabFill(w);
@@ -54,15 +54,15 @@ int TWPTextStyle::TabstopFind(int32_t position) {
     // The template is searched too, but the answer is the set's own.
     AnyTemplate();
     const int32_t pos = WPTabClampPos(position);
-    for (int i = 0; i < int(FParTabs.size()); ++i)
-        if (WPTabPos(FParTabs[i]) == pos) return i;
+    for (int i = 0; i < int(ParTabs().size()); ++i)
+        if (WPTabPos(ParTabs()[i]) == pos) return i;
     return -1;
 }
 
 bool TWPTextStyle::TabstopEqual(TWPTextStyle* other) {
     AnyTemplate();
-    if (!other) return FParTabs.empty();
-    return FParTabs == other->FParTabs;
+    if (!other) return ParTabs().empty();
+    return ParTabs() == other->ParTabs();
 }
 
 int TWPTextStyle::TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t defaultTabstop,
@@ -71,14 +71,14 @@ int TWPTextStyle::TabstopGetNext(int32_t afterPos, int32_t untilPos, int32_t def
         return t->TabstopGetNext(afterPos, untilPos, defaultTabstop, kind, position);
     // A set without stops of its own uses those of its base style.
     TWPTextStyle* style = this;
-    for (int depth = 0; style->FParTabs.empty() && style->FStyle > 0 && depth < kMaxBaseStyleDepth;
+    for (int depth = 0; style->ParTabs().empty() && style->FStyle > 0 && depth < kMaxBaseStyleDepth;
          ++depth) {
         TWPTextStyle* base = style->ABaseStyle();
         if (!base || base == style) break;
         if (TWPTextStyle* t = base->AnyTemplate()) base = t;
         style = base;
     }
-    const std::vector<uint32_t>& tabs = style->FParTabs;
+    const std::vector<uint32_t>& tabs = style->ParTabs();
     int found = -1;
     int32_t foundPos = 0;
     int rightBeyond = -1;
@@ -121,8 +121,8 @@ int TWPTextStyle::TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t d
     int found = -1;
     int32_t foundPos = 0;
     bool anyStop = false;
-    for (int i = 0; i < int(FParTabs.size()); ++i) {
-        const uint32_t w = FParTabs[i];
+    for (int i = 0; i < int(ParTabs().size()); ++i) {
+        const uint32_t w = ParTabs()[i];
         if (WPTabIsBar(w)) continue;
         anyStop = true;
         const int32_t p = WPTabPos(w);
@@ -133,7 +133,7 @@ int TWPTextStyle::TabstopGetPrev(int32_t beforePos, int32_t& position, int32_t d
     }
     if (found >= 0) {
         position = foundPos;
-        kind = WPTabKind(FParTabs[found]);
+        kind = WPTabKind(ParTabs()[found]);
         if (defaultTabstop > 0) {
             // A default stop between the stop and the position comes first.
             const int32_t d = DefaultStopBefore(beforePos, defaultTabstop);
@@ -168,10 +168,10 @@ bool TWPTextStyle::TabstopSet(int32_t position, uint32_t flags) {
     const uint32_t word = WPTabWord(position, flags);
     const int i = TabstopFind(position);
     if (i >= 0) {
-        FParTabs[i] = word;
+        ParTabsRW()[i] = word;
         return false;
     }
-    FParTabs.push_back(word);
+    ParTabsRW().push_back(word);
     return true;
 }
 
@@ -187,7 +187,7 @@ bool TWPTextStyle::TabstopDelete(int32_t position) {
     if (TWPTextStyle* t = AnyTemplate()) t->TabstopDelete(position);
     const int i = TabstopFind(position);
     if (i < 0) return false;
-    FParTabs.erase(FParTabs.begin() + i);
+    ParTabsRW().erase(ParTabsRW().begin() + i);
     return true;
 }
 
@@ -195,7 +195,7 @@ bool TWPTextStyle::TabstopMove(int32_t oldPosition, int32_t newPosition) {
     if (TWPTextStyle* t = AnyTemplate()) return t->TabstopMove(oldPosition, newPosition);
     const int i = TabstopFind(oldPosition);
     if (i < 0) return false;
-    const uint32_t flags = FParTabs[i] & WPTabFlagMask;
+    const uint32_t flags = ParTabs()[i] & WPTabFlagMask;
     TabstopDelete(oldPosition);
     TabstopSet(newPosition, flags);
     return true;
@@ -203,18 +203,18 @@ bool TWPTextStyle::TabstopMove(int32_t oldPosition, int32_t newPosition) {
 
 void TWPTextStyle::TabstopClear() {
     if (TWPTextStyle* t = AnyTemplate()) t->TabstopClear();
-    std::vector<uint32_t>().swap(FParTabs);
+    ClearParTabs();
 }
 
 int TWPTextStyle::TabStopSort() {
     if (TWPTextStyle* t = AnyTemplate()) return t->TabStopSort();
     // Bubble sort: stops at equal positions keep their order.
-    const int n = int(FParTabs.size());
+    const int n = int(ParTabs().size());
     for (int end = n - 1; end > 0; --end) {
         bool swapped = false;
         for (int i = 0; i < end; ++i) {
-            if (WPTabPos(FParTabs[i]) > WPTabPos(FParTabs[i + 1])) {
-                std::swap(FParTabs[i], FParTabs[i + 1]);
+            if (WPTabPos(ParTabs()[i]) > WPTabPos(ParTabs()[i + 1])) {
+                std::swap(ParTabsRW()[i], ParTabsRW()[i + 1]);
                 swapped = true;
             }
         }
@@ -226,13 +226,18 @@ int TWPTextStyle::TabStopSort() {
 void TWPTextStyle::TabstopAssign(TWPTextStyle* source) {
     if (TWPTextStyle* t = AnyTemplate()) return t->TabstopAssign(source);
     if (!source) {
-        std::vector<uint32_t>().swap(FParTabs);
+        ClearParTabs();
         return;
     }
     TWPTextStyle* from = source->FSourceTemplate && source->FSourceTemplate != source
                              ? source->FSourceTemplate
                              : source;
-    if (from != this) FParTabs = from->FParTabs;
+    if (from != this) {
+        if (from->ParTabs().empty())
+            ClearParTabs();
+        else
+            ParTabsRW() = from->ParTabs();
+    }
 }
 
 } // namespace verbora

@@ -12,6 +12,122 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Running out of memory in a child process. A plain build lowers the
+// child's address-space limit (setrlimit), so the real allocator fails. The
+// address sanitizer reserves terabytes of shadow memory and ends the process
+// instead of throwing when an allocation fails, so there the test's own
+// global allocation functions fail once a byte budget set in the child is
+// spent. They allocate with malloc and free (all variants alike, so the
+// sanitizer still sees every block) and have no budget unless the child
+// sets one.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTO_TEST_ALLOCATION_BUDGET 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTO_TEST_ALLOCATION_BUDGET 1
+#endif
+#endif
+
+#ifdef KESTO_TEST_ALLOCATION_BUDGET
+namespace {
+// Bytes that may still be in use; negative: no limit. Blocks count with
+// their usable size, taken on allocation and given back on freeing.
+std::atomic<int64_t> gAllocationBudget{-1};
+
+void* BudgetedAllocate(std::size_t size, std::size_t alignment, bool nothrow) {
+    const std::size_t n = size ? size : 1;
+    void* p = alignment > alignof(std::max_align_t)
+                  ? std::aligned_alloc(alignment, (n + alignment - 1) / alignment * alignment)
+                  : std::malloc(n);
+    if (p && gAllocationBudget.load(std::memory_order_relaxed) >= 0) {
+        const auto used = int64_t(malloc_usable_size(p));
+        if (gAllocationBudget.fetch_sub(used, std::memory_order_relaxed) < used) {
+            gAllocationBudget.fetch_add(used, std::memory_order_relaxed);
+            std::free(p);
+            p = nullptr;
+        }
+    }
+    if (!p && !nothrow) throw std::bad_alloc();
+    return p;
+}
+
+void BudgetedFree(void* p) {
+    if (p && gAllocationBudget.load(std::memory_order_relaxed) >= 0)
+        gAllocationBudget.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t n) {
+    return BudgetedAllocate(n, 0, false);
+}
+void* operator new[](std::size_t n) {
+    return BudgetedAllocate(n, 0, false);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return BudgetedAllocate(n, 0, true);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return BudgetedAllocate(n, 0, true);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return BudgetedAllocate(n, std::size_t(a), false);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return BudgetedAllocate(n, std::size_t(a), false);
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return BudgetedAllocate(n, std::size_t(a), true);
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return BudgetedAllocate(n, std::size_t(a), true);
+}
+void operator delete(void* p) noexcept {
+    BudgetedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    BudgetedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    BudgetedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    BudgetedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    BudgetedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    BudgetedFree(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    BudgetedFree(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    BudgetedFree(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    BudgetedFree(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    BudgetedFree(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    BudgetedFree(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    BudgetedFree(p);
+}
+#endif
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -579,6 +695,117 @@ TEST_F(LoadTest, CodeLocateOptions) {
     EXPECT_TRUE(doc.CodeLocate(par, pos, QStringLiteral("Name"), wpobjMergeField, {},
                                {wpCompareName, wpStartAtCursorPosition}));
     EXPECT_EQ(pos, 3);
+}
+
+// Limits the memory of this (child) process to about `headroom` bytes
+// more than it uses now.
+void LimitMemory(int64_t headroom) {
+#ifdef KESTO_TEST_ALLOCATION_BUDGET
+    gAllocationBudget.store(headroom);
+#else
+    int64_t pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        long size = 0;
+        if (std::fscanf(f, "%ld", &size) == 1) pages = size;
+        std::fclose(f);
+    }
+    const rlim_t limit = rlim_t(pages * sysconf(_SC_PAGESIZE) + headroom);
+    const rlimit rl{limit, limit};
+    setrlimit(RLIMIT_AS, &rl);
+#endif
+}
+
+void LiftMemoryLimit() {
+#ifdef KESTO_TEST_ALLOCATION_BUDGET
+    gAllocationBudget.store(-1);
+#endif
+    // The hard limit of a plain build stays: nothing after the load needs
+    // more than the load gave back.
+}
+
+// Reads one paragraph per line as it goes, as the real text readers do, so
+// that a long input costs memory for its paragraphs, not for a copy.
+class StreamingLineReader : public TWPCustomTextReader {
+public:
+    using TWPCustomTextReader::TWPCustomTextReader;
+    TWPRTFDataBlock* Parse(QIODevice* datastream) override {
+        TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
+        SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        NewParagraph(0);
+        for (int32_t c; (c = ReadChar()) >= 0;) {
+            if (c == '\n')
+                NewParagraph(0);
+            else
+                AppendChar(char16_t(c));
+        }
+        return block;
+    }
+};
+
+const TVerboraReaderWriterClass StreamingLineReaderClass{
+    QStringLiteral("TStreamingLineTestReader"),
+    {},
+    {},
+    [](TWPRTFDataCollectionBase* d) -> std::unique_ptr<TVerboraReaderWriter> {
+        return std::make_unique<StreamingLineReader>(d);
+    }};
+
+// A load that runs out of memory throws std::bad_alloc to its caller and
+// rolls back: body, header, cursor and transaction are as before. Run in a
+// child process, which reports through its exit code.
+TEST_F(LoadTest, OutOfMemoryRollsBackAndReachesTheCaller) {
+    enum Outcome : int {
+        kRolledBack = 0,
+        kNoException = 10,
+        kOtherException = 11,
+        kDocumentChanged = 12,
+        kStillInTransaction = 13,
+        kCursorMoved = 14,
+        kNotLoadableAfterwards = 15,
+    };
+    TParagraph* p = MakeBookmarkBody();
+    doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("H"));
+    doc.Cursor()->MoveTo(p, 8);
+    const QString before = DocDump(doc);
+    env->RegisterReader({&StreamingLineReaderClass});
+    const QString format = StreamingLineReaderClass.ClassName;
+    // Far more paragraphs than 64 MB hold.
+    const QByteArray input = QByteArray("x\n").repeated(8'000'000);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int outcome = kNoException;
+        try {
+            LimitMemory(64 * 1024 * 1024);
+            Load(input, format, false);
+        } catch (const std::bad_alloc&) {
+            outcome = kRolledBack;
+        } catch (...) {
+            outcome = kOtherException;
+        }
+        LiftMemoryLimit();
+        if (outcome == kRolledBack) {
+            if (doc.InTransaction())
+                outcome = kStillInTransaction;
+            else if (DocDump(doc) != before)
+                outcome = kDocumentChanged;
+            else if (doc.Cursor()->active_paragraph != p || doc.Cursor()->active_posinpar != 8)
+                outcome = kCursorMoved;
+            else if (!Load("small", format, false) ||
+                     Body()->FirstPar()->Text() != QStringLiteral("small"))
+                outcome = kNotLoadableAfterwards;
+        }
+        // No test framework, leak check or exit handlers in the child.
+        _exit(outcome);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), int(kRolledBack));
+    // The parent's document was never touched.
+    EXPECT_EQ(DocDump(doc), before);
+    env->UnRegisterReader({&StreamingLineReaderClass});
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_F(ParagraphAssign, SameTablesCopyTheArraysWhole) {
     EXPECT_EQ(dst->CharAttr[0], src->CharAttr[0]); // flags travel as they are
     EXPECT_EQ(dst->CharPos[1].Width, 33);
     EXPECT_TRUE(dst->Lines.empty());
-    EXPECT_TRUE(dst->RTLCursorPos.empty());
+    EXPECT_TRUE(dst->RTLCursorPositions().empty());
     ASSERT_NE(dst->GetObjectRef(3), nullptr);
     EXPECT_NE(dst->GetObjectRef(3), src->GetObjectRef(3));
     EXPECT_EQ(dst->GetObjectRef(3)->Name(), QStringLiteral("feld"));

@@ -45,7 +45,17 @@ TEST_F(ParagraphEdit, CapacityGrowsToCountPlusOneAndNeverShrinks) {
     EXPECT_EQ(p->CharMax, 3);
     EXPECT_EQ(p->CharItem.size(), 3u);
     EXPECT_EQ(p->CharPos.size(), 3u);
+    // The storage is given back, not only the length.
+    EXPECT_EQ(p->CharItem.capacity(), 3u);
+    EXPECT_EQ(p->CharAttr.capacity(), 3u);
+    EXPECT_EQ(p->CharPos.capacity(), 3u);
+    EXPECT_EQ(p->Text(), QStringLiteral("bc"));
     EXPECT_ARRAYS_OK(p);
+    // A paragraph that never had room gets none.
+    TParagraph fresh(&block);
+    fresh.Optimize();
+    EXPECT_EQ(fresh.CharMax, 0);
+    EXPECT_ARRAYS_OK(&fresh);
 }
 
 TEST_F(ParagraphEdit, WithoutAttributeUse) {

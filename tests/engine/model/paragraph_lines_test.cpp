@@ -352,7 +352,7 @@ TEST_F(ParagraphLines, RightToLeftPositions) {
     p->SetRTLCursorPos(1, 40, 1, true);
     p->SetRTLCursorPos(2, 5, 8, false);
     p->SetRTLCursorPos(7, 1, 1, false); // outside: ignored
-    ASSERT_EQ(p->RTLCursorPos.size(), 3u);
+    ASSERT_EQ(p->RTLCursorPositions().size(), 3u);
     EXPECT_TRUE(p->GetRTLCursorPos(0, x, h, w));
     EXPECT_EQ(x, 50);
     EXPECT_EQ(h, 12);
@@ -378,7 +378,7 @@ TEST_F(ParagraphLines, RightToLeftPositions) {
     EXPECT_EQ(p->LineXFromPos(0, 3, w), 170);
     EXPECT_EQ(p->LineXFromPos(0, 1, w), 40);
     p->InitRTLCursorPos();
-    EXPECT_TRUE(p->RTLCursorPos.empty());
+    EXPECT_TRUE(p->RTLCursorPositions().empty());
 }
 
 } // namespace

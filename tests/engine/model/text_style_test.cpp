@@ -186,16 +186,16 @@ TEST(TextStyle, TemplateRuleAndParentChain) {
     TWPTextStyle parent(&props), child(&props);
     parent.ASet(8, 3);
     child.ASet(8, 5);
-    child.FOnTextStyleGetParent = [&](TWPTextStyle* sender, int, TWPTextStyle*& p) {
+    child.SetOnTextStyleGetParent([&](TWPTextStyle* sender, int, TWPTextStyle*& p) {
         p = sender == &child ? &parent : nullptr;
-    };
+    });
     int32_t v = 0;
     ASSERT_TRUE(child.AGet(8, v));
     EXPECT_EQ(v, 3);
     EXPECT_EQ(child.AGetDef(8, 0), 5);
     ASSERT_TRUE(child.AGet(9, v) == false);
     // A parent chain that loops ends instead of hanging.
-    parent.FOnTextStyleGetParent = [&](TWPTextStyle*, int, TWPTextStyle*& p) { p = &child; };
+    parent.SetOnTextStyleGetParent([&](TWPTextStyle*, int, TWPTextStyle*& p) { p = &child; });
     EXPECT_FALSE(child.AGet(10, v));
 }
 

@@ -1,0 +1,1 @@
+kesto_bench(paragraph_load DEPS verbora_formats)

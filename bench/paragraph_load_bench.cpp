@@ -1,0 +1,160 @@
+// What a loaded paragraph costs: loading through the document's entry point
+// a 10 MB native file of short paragraphs ("<div>x</div>", about 750,000),
+// a 10 MB native file of long paragraphs (4,000 characters each) and a
+// 100 MB plain-text file (lines of about 110 characters). Reported as
+// paragraphs per second, MB/s and the resident memory the loaded document
+// adds per paragraph (bytes/par; for the text file a paragraph is a line).
+// Each load runs once per repetition: they are long, and the memory figure
+// needs a fresh document.
+#include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/text_block.h"
+#include "engine/formats/formats_startup.h"
+#include "engine/formats/native_writer.h"
+#include "engine/model/paragraph.h"
+
+#include <QBuffer>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace verbora;
+
+struct Units {
+    Units() {
+        VerboraDocumentStartup();
+        VerboraFormatsStartup();
+    }
+};
+
+constexpr qsizetype kMB = 1024 * 1024;
+
+// The resident set of the process in bytes.
+int64_t ResidentBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long size = 0, resident = 0;
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return int64_t(resident) * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+// The header and footer the writer puts around a body, so that the files
+// are real files of the format.
+std::pair<QByteArray, QByteArray> NativeFrame() {
+    static Units units;
+    TWPRTFDataCollectionBase doc;
+    doc.MakeRTFProps();
+    doc.Get(wpIsBody, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("x"));
+    TVERBORAWriter w(&doc);
+    w.SetOptions(QStringLiteral("VERBORA"));
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    w.WriteText(&buf, doc.Get(wpIsBody, wpraOnAllPages, QString()), nullptr, nullptr, 0, 0);
+    const qsizetype start = out.indexOf("<div");
+    const qsizetype end = out.lastIndexOf("</div>") + 6;
+    qsizetype tail = end;
+    while (tail < out.size() && (out[tail] == '\r' || out[tail] == '\n'))
+        ++tail;
+    return {out.left(start), out.mid(tail)};
+}
+
+// `paragraph` repeated up to `size` bytes, inside the writer's frame.
+QByteArray NativeFile(const QByteArray& paragraph, qsizetype size) {
+    const auto [head, foot] = NativeFrame();
+    QByteArray out = head;
+    out.reserve(size + head.size() + foot.size() + paragraph.size());
+    while (out.size() < size)
+        out += paragraph;
+    out += foot;
+    return out;
+}
+
+const QByteArray& ShortParagraphs() {
+    static const QByteArray file = NativeFile("<div>x</div>\r\n", 10 * kMB);
+    return file;
+}
+
+const QByteArray& LongParagraphs() {
+    static const QByteArray file = [] {
+        QByteArray text;
+        while (text.size() < 4000)
+            text +=
+                "Die Sch\xc3\xbclerinnen lesen im M\xc3\xa4rz <c nr=1/>wie jedes Jahr<c nr=0/> ";
+        return NativeFile("<div>" + text + "</div>\r\n", 10 * kMB);
+    }();
+    return file;
+}
+
+const QByteArray& TextLines() {
+    static const QByteArray file = [] {
+        QByteArray out;
+        out.reserve(100 * kMB + 200);
+        for (int i = 0; out.size() < 100 * kMB; ++i)
+            out += "Zeile " + QByteArray::number(i) +
+                   " des Zeugnistextes: Die Schuelerinnen und Schueler der Klasse 5a lesen im "
+                   "Maerz.\r\n";
+        return out;
+    }();
+    return file;
+}
+
+int64_t CountParagraphs(TWPRTFDataCollectionBase& doc) {
+    int64_t n = 0;
+    for (TParagraph* p = doc.Get(wpIsBody, wpraOnAllPages, QString())->FirstPar(); p;
+         p = p->NextPar())
+        ++n;
+    return n;
+}
+
+void Load(benchmark::State& state, const QByteArray& file, const QString& format) {
+    static Units units;
+    QByteArray input = file;
+    double bytesPerPar = 0;
+    int64_t paragraphs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        auto doc = std::make_unique<TWPRTFDataCollectionBase>();
+        doc->MakeRTFProps();
+        QBuffer buf(&input);
+        buf.open(QIODevice::ReadOnly);
+        const int64_t before = ResidentBytes();
+        state.ResumeTiming();
+        if (!doc->LoadFromStream(&buf, format)) state.SkipWithError("load failed");
+        state.PauseTiming();
+        const int64_t after = ResidentBytes();
+        paragraphs = CountParagraphs(*doc);
+        bytesPerPar = double(after - before) / double(std::max<int64_t>(paragraphs, 1));
+        doc.reset(); // freeing is not what is measured
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(input.size()) * int64_t(state.iterations()));
+    state.counters["pars"] = double(paragraphs);
+    state.counters["pars/s"] = benchmark::Counter(double(paragraphs) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["bytes/par"] = bytesPerPar;
+}
+
+void BM_LoadShortParagraphs(benchmark::State& state) {
+    Load(state, ShortParagraphs(), QStringLiteral("VERBORA"));
+}
+BENCHMARK(BM_LoadShortParagraphs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLongParagraphs(benchmark::State& state) {
+    Load(state, LongParagraphs(), QStringLiteral("VERBORA"));
+}
+BENCHMARK(BM_LoadLongParagraphs)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTextLines(benchmark::State& state) {
+    Load(state, TextLines(), QStringLiteral("ANSI"));
+}
+BENCHMARK(BM_LoadTextLines)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
