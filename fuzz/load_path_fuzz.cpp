@@ -103,9 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!doc.SetANSIString(QByteArray(kSetup), QStringLiteral("VERBORA"))) std::abort();
     if (how & 64) {
         // The caret in the second paragraph, inside its text.
-        TWPRTFDataBlock* body = doc.Body() ? doc.Body() : doc.Items(0);
-        TParagraph* first = body ? body->FirstPar() : nullptr;
-        if (first && first->NextPar()) doc.Cursor()->MoveTo(first->NextPar(), 3, false);
+        for (int i = 0; i < doc.Count(); ++i) {
+            TWPRTFDataBlock* b = doc.Items(i);
+            TParagraph* first = b->Kind() == wpIsBody ? b->FirstPar() : nullptr;
+            if (first && first->NextPar()) doc.Cursor()->MoveTo(first->NextPar(), 3, false);
+        }
     }
 
     // The choice of reader reads nothing but a byte-order mark.
