@@ -218,7 +218,7 @@ bool TWPRTFDataCursor::MoveTo(TParagraph* par, int32_t posinpar, bool UpdateScre
 
     TParagraph* const oldPar = active_paragraph;
     const int32_t oldPos = active_posinpar;
-    if (IsBand(oldPar) && oldPar != par) FOwner->InternalLeaveBand();
+    if (IsBand(oldPar) && oldPar != par) FOwner->InternalLeaveBand(oldPar);
     if (block != FCursorRTFData) {
         HideSelection();
         FSelectText = false;

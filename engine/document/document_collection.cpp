@@ -20,10 +20,7 @@ using kesto::platform::CollectionNotification;
 
 TWPRTFDataCollectionBase::TWPRTFDataCollectionBase(TWPRTFDataBlockClass ItemClass)
     : FItemClass(std::move(ItemClass)) {
-    if (!FItemClass)
-        FItemClass = [](TWPRTFDataCollectionBase& doc) {
-            return std::make_unique<TWPRTFDataBlock>(doc);
-        };
+    if (!FItemClass) FItemClass = &TWPRTFDataBlock::Create;
     FPrintParameter = std::make_unique<TWPPrintParameter>();
     FCursor = std::make_unique<TWPRTFDataCursor>(this);
     FHeader = std::make_unique<TTextHeader>(this);

@@ -59,6 +59,8 @@ using TWPLoopAllInplaceEditorModes = kesto::platform::EnumSet<TWPLoopAllInplaceE
 
 // Engine messages of the document.
 constexpr int32_t WPMSG_Repaint = 1000;
+constexpr int32_t WPMSG_InitializePaintPages = 1002;
+constexpr int32_t WPMSG_ReorderPaintPages = 1003;
 constexpr int32_t WPMSG_Reformat = 1006;
 constexpr int32_t WPMSG_SelectBody = 1009;
 constexpr int32_t WPMSG_BlockDestroyed = 1012;
@@ -66,6 +68,11 @@ constexpr int32_t WPMSG_ClearBegins = 1013;
 constexpr int32_t WPMSG_ClearEnds = 1014;
 constexpr int32_t WPMSG_BodyReplaced = 1015;
 constexpr int32_t WPMSG_MeasurePage = 1018;
+constexpr int32_t WPMSG_InvalidateDoubleBuffer = 1020;
+// Desktop notifications an engine sends to its own editor.
+constexpr int32_t WPMSG_PaintPagesReordered = 1023;
+constexpr int32_t WPMSG_ScrollPositionChanged = 1026;
+constexpr int32_t WPMSG_ScrollbarsNeedUpdate = 1027;
 constexpr int32_t WPMSG_ReformatInitAll = 1024;
 constexpr int32_t WPMSG_LoadFinished = 1030;
 constexpr int32_t WPMSG_BlockChanged = 1031;
@@ -321,7 +328,7 @@ public:
     }
     // Band hooks of reports; the run-time document class fills them.
     virtual void InternalEnterBand(TParagraph* Band) { (void)Band; }
-    virtual void InternalLeaveBand() {}
+    virtual void InternalLeaveBand(TParagraph* Band) { (void)Band; }
 
     // Events
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Table, bool& KeepTogether)>

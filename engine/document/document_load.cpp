@@ -429,7 +429,7 @@ bool TWPRTFDataCollectionBase::LoadFromStream(
         if (cp && IsBandType(cp->ParagraphType()))
             InternalEnterBand(cp);
         else
-            InternalLeaveBand();
+            InternalLeaveBand(cp);
     } catch (...) {
         TransactionRollback();
         FHeader->SetHasTitlePg(oldTitlePage);

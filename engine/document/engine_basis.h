@@ -209,6 +209,16 @@ enum TWPViewOptionEx2 : int {
 using TWPViewOptionsEx2 = kesto::platform::EnumSet<TWPViewOptionEx2>;
 enum TWPImageRenderMode : int { wpDefaultImageRenderMode, wpHideImages };
 
+// How an editor box fits its text: wrap at the window width, cut at the
+// window height, or grow with the text.
+enum TWPEditBoxMode : int {
+    wpemLimitTextWidth,
+    wpemLimitTextHeight,
+    wpemAutoSizeWidth,
+    wpemAutoSizeHeight,
+};
+using TWPEditBoxModes = kesto::platform::EnumSet<TWPEditBoxMode>;
+
 // When an object is measured.
 enum TWPMeasureObjectModeItem : int {
     wpMeasureInInit,
@@ -464,6 +474,23 @@ public:
     TWPPagePropertyRange FLastDisplayTextRange{};
     TWPRTFDataCollectionBase* FForeignRTFData = nullptr;
     TWPRTFProps* FForeignRTFEngineProps = nullptr;
+
+    // --- view state the editing and painting engines keep here -----------
+    TWPEditBoxModes FEditBoxModes;
+    // Show only the page FDisplayOnlyPage.
+    bool FDisplayOnlyOnePage = false;
+    int32_t FDisplayOnlyPage = 0;
+    // The screen resolution copied at creation.
+    int32_t ScreenPixelsPerInch = 96;
+    // Merge-field names are shown (cut after _sfw characters); cursor moves
+    // skip hidden text.
+    bool _sf = false;
+    int32_t _sfw = 0;
+    // Code page and character set of typed text.
+    int32_t _CodePage = 0;
+    int32_t _CharSet = 0;
+    // With wpemAutoSizeWidth, a word-wrapped page keeps the document's width.
+    bool _UseAutoSizeWidth = false;
 
     // --- loading and saving through the document (engine_load_save.cpp) ---
     // Told after a reader parsed; the same signature as the document's.

@@ -42,6 +42,10 @@ TWPRTFDataBlock::TWPRTFDataBlock(TWPRTFDataCollectionBase& Collection)
     FID = ++GlobalBlockID;
 }
 
+std::unique_ptr<TWPRTFDataBlock> TWPRTFDataBlock::Create(TWPRTFDataCollectionBase& Collection) {
+    return std::make_unique<TWPRTFDataBlock>(Collection);
+}
+
 TWPRTFDataBlock::~TWPRTFDataBlock() {
     // Undo records of a block that goes could never apply.
     FActivateUNDO = false;

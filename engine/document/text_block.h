@@ -55,6 +55,8 @@ class TWPRTFDataBlock : public kesto::platform::CollectionItem, public TWPBlockL
 public:
     explicit TWPRTFDataBlock(TWPRTFDataCollectionBase& Collection);
     ~TWPRTFDataBlock() override;
+    // The class reference: makes one block of this class for a document.
+    static std::unique_ptr<TWPRTFDataBlock> Create(TWPRTFDataCollectionBase& Collection);
 
     // ---------------------------------------------------------------
     // Identity

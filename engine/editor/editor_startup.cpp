@@ -1,0 +1,103 @@
+#include "engine/editor/editor_startup.h"
+
+#include "engine/document/engine_basis.h"
+#include "engine/editor/rtf_data_collection.h"
+
+#include <QRandomGenerator>
+
+#include <iterator>
+#include <memory>
+
+namespace verbora {
+
+namespace {
+
+// Filler words are picked from 54 of the 55 table words.
+constexpr int FillerRandomRange = 54;
+
+struct UnitState {
+    int Started = 0;
+    std::unique_ptr<std::recursive_mutex> Lock;
+    std::vector<int32_t> FillerTable;
+};
+
+UnitState& State() {
+    static UnitState state;
+    return state;
+}
+
+std::vector<QString>& Trace() {
+    static std::vector<QString> trace;
+    return trace;
+}
+
+struct Step {
+    const char* Name;
+    void (*Up)(UnitState&);
+    void (*Down)(UnitState&);
+};
+
+const Step Steps[] = {
+    {"filler table",
+     [](UnitState& s) {
+         s.FillerTable.resize(WPFillerRandomTableSize);
+         for (int32_t& v : s.FillerTable)
+             v = int32_t(QRandomGenerator::global()->bounded(FillerRandomRange));
+     },
+     [](UnitState& s) { s.FillerTable.clear(); }},
+    {"run-time classes",
+     [](UnitState&) {
+         GlobalRTFDataBlockClass() = &TWPRTFDataBlockEd::Create;
+         GlobalRTFDataCollectionClass() =
+             [](TWPRTFDataBlockFactory ItemClass) -> std::unique_ptr<TWPRTFDataCollectionBase> {
+             return std::make_unique<TWPRTFDataCollection>(std::move(ItemClass));
+         };
+     },
+     [](UnitState&) {
+         GlobalRTFDataCollectionClass() = nullptr;
+         GlobalRTFDataBlockClass() = nullptr;
+     }},
+    {"engine lock", [](UnitState& s) { s.Lock = std::make_unique<std::recursive_mutex>(); },
+     [](UnitState& s) { s.Lock.reset(); }},
+};
+
+} // namespace
+
+void VerboraEditingEngineStartup() {
+    UnitState& s = State();
+    if (s.Started++ > 0) return;
+    for (const Step& step : Steps) {
+        step.Up(s);
+        Trace().push_back(QStringLiteral("+") + QString::fromLatin1(step.Name));
+    }
+}
+
+void VerboraEditingEngineShutdown() {
+    UnitState& s = State();
+    if (s.Started <= 0) return;
+    if (--s.Started > 0) return;
+    for (auto it = std::rbegin(Steps); it != std::rend(Steps); ++it) {
+        it->Down(s);
+        Trace().push_back(QStringLiteral("-") + QString::fromLatin1(it->Name));
+    }
+}
+
+bool VerboraEditingEngineStarted() {
+    return State().Started > 0;
+}
+
+std::vector<QString> VerboraEditingEngineUnitTrace() {
+    std::vector<QString> out;
+    std::swap(out, Trace());
+    return out;
+}
+
+std::recursive_mutex* WPRTFEngineLock() {
+    return State().Lock.get();
+}
+
+std::vector<int32_t>& WPFillerRandomTable() {
+    return State().FillerTable;
+}
+
+} // namespace verbora

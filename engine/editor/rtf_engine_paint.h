@@ -1,0 +1,177 @@
+#pragma once
+// TWPRTFEnginePaint: the editing engine that measures, paints and answers
+// the document's broadcasts. Every editor owns exactly one. The
+// definitions are split:
+//   rtf_engine_paint.cpp        life, defaults, broadcasts, code page
+//   rtf_engine_paint_desktop.cpp the desktop repaint
+//   rtf_engine_paint_pages.cpp   the paint-page list
+#include "engine/editor/rtf_engine_edit.h"
+#include "engine/model/char_attr.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace kesto::platform {
+class Canvas;
+}
+
+namespace verbora {
+
+// How a desktop paint runs.
+enum TWPPaintDesktopMode : int {
+    wpClearDoubleBuffer,
+    wpDontUseDoubleBuffer,
+    wpDontClearBackground,
+    wpDontPaintPageBackground,
+    wpDontPaintImages,
+    wpDrawFocusOptional,
+};
+using TWPPaintDesktopModes = kesto::platform::EnumSet<TWPPaintDesktopMode>;
+
+enum TWPRTFEnginePaintStateItem : int { wpLockPaint };
+using TWPRTFEnginePaintState = kesto::platform::EnumSet<TWPRTFEnginePaintStateItem>;
+
+enum TWPPaintCursorMode : int {
+    wpSolidCaret,
+    wpInvertedRect,
+    wpInvertedLine,
+    wpDontDrawCaret,
+    wpDottedLine,
+};
+
+// The language of the input method typed text comes from. Tests and the
+// editor set it; unset, the input method of the running GUI application is
+// asked (none: no language).
+using TWPInputLanguageSource = std::function<QLocale()>;
+TWPInputLanguageSource& WPInputLanguageSource();
+// The Windows ANSI code page of a language, from a fixed table (never the
+// process locale): 1250 for Central European, 1251 for Cyrillic, 1253
+// Greek ... and 1252 for any other.
+int32_t WPAnsiCodePageOfLanguage(const QLocale& locale);
+
+class TWPRTFEnginePaint : public TWPRTFEngineEdit {
+public:
+    TWPRTFEnginePaint();
+    ~TWPRTFEnginePaint() override;
+
+    // --- virtual operations added here, in their order ---------------------
+    // Whether a page is selected; asks OnGetPageIsSelected.
+    virtual bool IsPageSelected(int32_t PaintPageNr);
+    virtual void PaintDesktopBackground(kesto::platform::Canvas* Outcanvas, const QRect& PaintRect);
+    // Paints the visible part of the desktop. Remembers the canvas, the
+    // size and the modes (without wpClearDoubleBuffer) for broadcast 1000.
+    virtual void PaintDesktop(kesto::platform::Canvas* DestCanvas, int32_t ScreenWidth,
+                              int32_t ScreenHeight, TWPPaintDesktopModes PaintDesktopModes);
+
+    // --- overrides ---------------------------------------------------------
+    void Repaint() override;
+    // Rebuilds the paint-page list from the displayed block's pages, the
+    // extra-page definitions and the page limits; returns its length (0
+    // when re-entered).
+    int32_t InitializePaintPages() override;
+    void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) override;
+    int32_t UpdateCodePage() override;
+
+    // The colour of a text object's frame: the default.
+    TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {
+        (void)obj;
+        return DefaultColor;
+    }
+
+    // --- properties --------------------------------------------------------
+    TWPRTFEnginePaintState PaintState() const { return FPaintState; }
+    void SetPaintState(TWPRTFEnginePaintState v) { FPaintState = v; }
+    // The document's right-to-left support.
+    bool _RTLSupport() const;
+    void Set_RTLSupport(bool v);
+    TColor DeskColor() const { return FDeskColor; }
+    void SetDeskColor(TColor v) { FDeskColor = v; }
+    // clNoColor (536870911) is none; always none with the themed background.
+    TColor DeskColorTo() const {
+        return ViewOptionsEx().contains(wpPaintThemedBackground) ? clNoColor : FDeskColorTo;
+    }
+    void SetDeskColorTo(TColor v) { FDeskColorTo = v; }
+    bool DeskGradientHorizontal() const { return FDeskGradientHorizontal; }
+    void SetDeskGradientHorizontal(bool v) { FDeskGradientHorizontal = v; }
+    int32_t PaintPagesHeight() const { return FPaintPagesHeight; }
+    bool HideTableBorders() const { return FHideTableBorders; }
+    void SetHideTableBorders(bool v) { FHideTableBorders = v; }
+    bool bPaintInGray() const { return fbPaintInGray; }
+    void SetbPaintInGray(bool v) { fbPaintInGray = v; }
+
+    // Holds the engine lock for measuring outside page painting; inside a
+    // page paint (FInPaintRTFPage > 0) the painter already holds it. Left
+    // in every case, also when measuring throws.
+    class MeasureLock {
+    public:
+        explicit MeasureLock(TWPRTFEnginePaint* engine);
+        ~MeasureLock();
+        MeasureLock(const MeasureLock&) = delete;
+        MeasureLock& operator=(const MeasureLock&) = delete;
+
+    private:
+        TWPRTFEnginePaint* FEngine;
+        bool FLocked = false;
+    };
+
+    // --- fields, in their order --------------------------------------------
+    int32_t FPaintLastHyperlinkTag = 0;
+    QString FPaintLastHyperlinkName;
+    TWPCharAttr AttrProps;
+    int32_t FInPaintRTFPage = 0;
+    bool fbPaintInGray = false;
+    bool FInRepaint = false;
+    bool FInInitializePages = false;
+    float FGridLinesH = 0, FGridLinesV = 0;
+    TColor FGridLineColor = 0;
+    bool FShowFrameLine = false;
+    int32_t FShowFrameLinePos = 0;
+    bool FHideTableBorders = false;
+    TColor FDeskColorTo = clNoColor;
+    bool FDeskGradientHorizontal = false;
+    QRect FLastCaretRect;
+    bool FHasLastCaret = false;
+    TWPPaintCursorMode FHasLastCaretMode = wpSolidCaret;
+    int32_t FOverridePageCount = 0, FOverridePageOffset = 0;
+    TColor FDeskColor = 0;
+    QImage FPaperBackground, FDeskBackground;
+    int32_t FThisRTFPage = -1;
+    long double FCurrentResizing = 1.0L;
+    double FCurrentStretchValue = 1.0;
+    bool FWin98 = false;
+    QImage dbuffer;
+    int32_t FTextHeight = 0, FTextWidth = 0; // layout pixels
+    kesto::platform::Canvas* FLastScreenCanvas = nullptr;
+    int32_t FLastScreenWidth = 0, FLastScreenHeight = 0;
+    TWPPaintDesktopModes FLastPaintDesktopModes;
+    bool _FMouseDown = false;
+    bool BlockCursor = false;
+    bool _ForcedArabicCharset = false;
+    int32_t _OverrideCharset = -1;
+    int32_t _SpeedReformatOffset = 0, _SpeedReformatCount = 0;
+    int32_t _LocatePosition = 0;
+    bool _USEWPSAVEDC = false;
+    bool _WP6RowBrdFunct = false;
+    TWPRTFEnginePaintState FPaintState;
+    bool FIgnoreRepaint = false;
+    int32_t dbuffer_xoff = 0, dbuffer_yoff = 0;
+    bool _DontUseDoubleBuffer = false;
+    int32_t LastTopOffset = 0;
+    bool _AllowInplaceEdits = false;
+    bool _PaintStageOnDblBuffer = false;
+
+    // --- events ------------------------------------------------------------
+    std::function<void(void* Sender, int32_t PaintPageNr, bool& Selected)> OnGetPageIsSelected;
+    std::function<void(void* Sender, kesto::platform::Canvas* Canvas, const QRect& R)>
+        FOnPaintDesktopBackground;
+
+private:
+    void MeasurePage(TWPMeasurePageParam& p);
+};
+
+} // namespace verbora
