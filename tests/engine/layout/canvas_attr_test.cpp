@@ -278,3 +278,42 @@ TEST(CanvasAttr, LongParagraphsReplayOnlyTheLastSixObjects) {
         EXPECT_EQ(params.SpecialTextFlags.contains(wpHyperlink), c.linked);
     }
 }
+
+TEST(CanvasAttr, EverySpecialTextKindOnScreenAndInPrint) {
+    for (int k = 0; k <= wpTableOfContents; ++k) {
+        const auto kind = TWPSpecialCharacterAttrKind(k);
+        for (const bool printing : {false, true}) {
+            for (const bool forPrint : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "kind " << k << " printing " << printing
+                                                  << " for print " << forPrint);
+                MeasureFixture f;
+                f.doc.SetHiddenAtttrFlags({});
+                TParagraph* p = f.AddPar(QStringLiteral("abc"), f.Attr(QStringLiteral("Arial")));
+                f.Measure(p);
+                p->InheritedFlags.insert(kind);
+                TCharacterAttr* style = f.doc.SpecialTextAttr(kind);
+                style->SetUseTextColor(true);
+                style->SetTextColor(TColor(0x100 + k));
+                style->SetAlsoUseForPrintout(forPrint);
+                TWPPaintExtraParams params;
+                TWPTextMeasure(f.engine).SetCanvasAttr(p, 1, nullptr, false, printing, params,
+                                                       nullptr, false, false, u'b');
+                const bool applies = !printing || forPrint;
+                EXPECT_EQ(params.current_cpa, applies ? style : nullptr);
+                EXPECT_EQ(params.TextColor, applies ? TColor(0x100 + k) : TColor(0));
+            }
+        }
+    }
+}
+
+TEST(CanvasAttr, StylesForAllText) {
+    MeasureFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("abc"), f.Attr(QStringLiteral("Arial")));
+    f.Measure(p);
+    f.engine.FSpecialTextFlagsForAllText = {wpFootnote};
+    TWPPaintExtraParams params;
+    TWPTextMeasure(f.engine).SetCanvasAttr(p, 1, nullptr, false, false, params, nullptr, false,
+                                           false, u'b');
+    EXPECT_TRUE(params.SuperScript);
+    EXPECT_EQ(params.current_cpa, f.doc.SpecialTextAttr(wpFootnote));
+}

@@ -117,6 +117,9 @@ TEST(TextMeasure, Spacing) {
         {"20 twips at 600 dpi", 600, 20, QStringLiteral("18 18 19"), true},
         // 32778 compresses by 10 twips (4.17 pixels at 600 dpi).
         {"compressed", 600, 32778, QStringLiteral("6 6 5"), true},
+        // Compressed by more than the character's width: nothing is left,
+        // rather than a width wrapped round to 65,5xx pixels.
+        {"compressed below zero", 600, 32868, QStringLiteral("0 0 0"), true},
         {"none", 600, -1, QStringLiteral("10 10 10"), false},
     };
     for (const Case& c : cases) {
