@@ -87,6 +87,7 @@ FontFileMeasureDevice::FontFileMeasureDevice(int dpiX, int dpiY, FontResolver* r
 FontFileMeasureDevice::~FontFileMeasureDevice() = default;
 
 void FontFileMeasureDevice::selectFont(const MeasureFont& font) {
+    if (FSel->sized && font == selectedFont()) return;
     setSelectedFont(font);
     const QString key = AsciiLower(font.name.trimmed()) + u'|' + QString::number(font.height) +
                         u'|' + QChar(font.bold ? u'b' : u'-') + QChar(font.italic ? u'i' : u'-');
