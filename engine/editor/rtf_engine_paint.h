@@ -119,6 +119,8 @@ public:
     // --- the measuring link --------------------------------------------------
     TWPRTFEngineBasis* MeasuringEngine() override { return this; }
     TWPMeasureFields MeasureFields() override;
+    // The text-object class of a field may change the text it shows.
+    bool ObjectClassGetText(TWPTextObj* obj, QString& text) override;
     void MarkWebLinks(TParagraph* par) override { TWPRTFEngineEdit::MarkWebLinks(par); }
     QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);

@@ -2,9 +2,15 @@
 // operations to the measuring code of the layout layer.
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/editor/text_object_classes.h"
 #include "engine/model/rtf_props.h"
 
 namespace verbora {
+
+namespace {
+// The call mode the class's text event gets while measuring.
+constexpr int32_t WPObjectClassCallMeasure = 0;
+} // namespace
 
 TWPMeasureFields TWPRTFEnginePaint::MeasureFields() {
     TWPMeasureFields f(*InputValue, AttrIndex, AttrProps, FCurrentXPixelsPerInch,
@@ -54,6 +60,16 @@ QString TWPRTFEnginePaint::MeasureObject(TWPMeasureObjectMode MeasureObjectMode,
 kesto::platform::MeasureDevice* TWPRTFEnginePaint::GetRefCanvas() {
     TWPRTFProps* props = HasData() ? RTFData()->RTFProps() : nullptr;
     return props ? props->RefCanvas() : nullptr;
+}
+
+bool TWPRTFEnginePaint::ObjectClassGetText(TWPTextObj* obj, QString& text) {
+    if (!FWPTextObjectClasses || !obj) return false;
+    TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
+    if (!cls || !cls->OnObjectClassGetText) return false;
+    bool handled = false;
+    cls->OnObjectClassGetText(FHostControl, this, WPObjectClassCallMeasure, cls, obj, text, -1,
+                              handled);
+    return handled;
 }
 
 QString TWPRTFEnginePaint::MapFontName(const QString& FontName) {

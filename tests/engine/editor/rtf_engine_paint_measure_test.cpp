@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/editor/text_object_classes.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
@@ -207,4 +208,25 @@ TEST(RtfEngineEdit, GetNumberTextIsTheParagraphs) {
     TWPTextStyle* none = reinterpret_cast<TWPTextStyle*>(&f);
     EXPECT_EQ(engine.GetNumberText(nullptr, none), QString());
     EXPECT_EQ(none, nullptr);
+}
+
+TEST(RtfEnginePaintMeasure, TheObjectClassNamesAFieldShownByName) {
+    MeasuringSetup s;
+    TWPTextObjectClasses classes;
+    TWPTextObjectClass* cls = classes.Items().Add();
+    cls->ObjTypeRequired = {wpobjMergeField};
+    cls->OnObjectClassGetText = [](void*, TWPRTFEngineBasis*, int32_t, TWPTextObjectClass*,
+                                   TWPTextObj*, QString& text, int32_t, bool& handled) {
+        text = QStringLiteral("Feld");
+        handled = true;
+    };
+    s.engine.SetWPTextObjectClasses(&classes);
+    s.engine._sf = true;
+    TParagraph* p = s.Par(QStringLiteral("ab"));
+    p->InsertNewObject(1, wpobjMergeField, true, false, 0)->SetName(QStringLiteral("Name"));
+    p->InsertNewObject(2, wpobjMergeField, true, true, 0)->SetName(QStringLiteral("Name"));
+    s.engine.InitializePar(s.f.body, p, 0, p->CharCount - 1);
+    // "Feld" at 10 pixels a character and 600 / 25 more.
+    EXPECT_EQ(p->CharPos[1].Width, 64);
+    s.engine.SetWPTextObjectClasses(nullptr);
 }
