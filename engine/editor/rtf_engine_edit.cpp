@@ -5,6 +5,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
 #include "engine/model/paragraph.h"
@@ -55,7 +56,16 @@ TWPRTFDataCollectionBase* TWPRTFEngineEdit::CreateRTFDataObject() {
 }
 
 bool TWPRTFEngineEdit::RTFDataIsVisible(TWPRTFDataBlock* RTFDataBlock) {
-    return RTFDataBlock && RTFDataBlock == DisplayedText();
+    TWPRTFDataBlock* shown = DisplayedText();
+    if (!RTFDataBlock || !shown) return false;
+    if (RTFDataBlock == shown) return true;
+    // A header, footer or text box is visible when a shown page frames it.
+    for (const TWPRTFEnginePaintPages& p : _PaintPages) {
+        if (p.RTFPageNr <= 0) continue;
+        if (TWPVirtPage* page = shown->GetAPage(p.RTFPageNr - 1))
+            if (page->FindRTFData(RTFDataBlock)) return true;
+    }
+    return false;
 }
 
 void TWPRTFEngineEdit::RemoveRTFData() {
