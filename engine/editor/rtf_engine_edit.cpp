@@ -8,6 +8,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 
 #include <algorithm>
@@ -20,8 +21,9 @@ TWPRTFExternPageRef::~TWPRTFExternPageRef() {
 }
 
 TWPRTFEngineEdit::TWPRTFEngineEdit()
-    : FEventCharacterAttr(std::make_unique<TCharacterAttr>()), FSpellIgnoredForObj{wpobjMergeField,
-                                                                                   wpobjHyperlink} {
+    : FEventCharacterAttr(std::make_unique<TCharacterAttr>()),
+      InputValue(std::make_unique<TWPFontCacheObject>()), FSpellIgnoredForObj{wpobjMergeField,
+                                                                              wpobjHyperlink} {
     pre_codepage = -1;
     FThumbWidth = 1440;
     FThumbHeight = 2000;
@@ -37,6 +39,7 @@ TWPRTFEngineEdit::~TWPRTFEngineEdit() {
     ClearPaintPages();
     FExternPageRefs.clear();
     FDesktopImages.clear();
+    InputValue.reset();
     FEventCharacterAttr.reset();
 }
 
@@ -76,6 +79,8 @@ void TWPRTFEngineEdit::ReformatAll(bool InitializeAll, bool SpellcheckAll,
                                    TWPAbstractRTFDataBlockFormatter* ReformatProcedure) {
     FDesktopImages.clear();
     AttrIndex = -1;
+    // No older cache entry can match the next request.
+    InputValue->InputValues.Resolution = 0;
     TWPRTFEngineBasis::ReformatAll(InitializeAll, SpellcheckAll, ReformatProcedure);
     if (!HasData()) return;
     TWPRTFDataCollectionBase* doc = RTFData();
@@ -140,6 +145,11 @@ void TWPRTFEngineEdit::SetUseANSITextAttr(bool v) {
     if (v == FUseANSITextAttr) return;
     FUseANSITextAttr = v;
     ReformatAll(true, false);
+}
+
+QString TWPRTFEngineEdit::GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) {
+    NumberStyle = nullptr;
+    return par ? par->GetNumberText(NumberStyle) : QString();
 }
 
 } // namespace verbora

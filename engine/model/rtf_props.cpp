@@ -59,19 +59,42 @@ const QString kAttachedAssign =
 // ---------------------------------------------------------------------------
 // TWPCacheList
 
+void TWPCacheList::Clear() {
+    FItems.clear();
+    FIndex.clear();
+    FUnhashedCount = 0;
+}
+
 void TWPCacheList::Add(std::unique_ptr<TWPCacheObject> object) {
     if (!object) return;
     object->FUsedLast = ++FUsageNr;
+    uint64_t hash = 0;
+    if (object->KeyHash(hash))
+        FIndex[hash].push_back(int32_t(FItems.size()));
+    else
+        ++FUnhashedCount;
     FItems.push_back(std::move(object));
 }
 
+TWPCacheObject* TWPCacheList::Hit(TWPCacheObject* item) {
+    item->FUsedLast = ++FUsageNr;
+    return item;
+}
+
 TWPCacheObject* TWPCacheList::Lookup(TWPCacheObject* key) {
-    for (auto& item : FItems) {
-        if (item->Matches(key)) {
-            if (item->FUsedLast < FUsageNr) item->FUsedLast = ++FUsageNr;
-            return item.get();
-        }
+    if (!key) return nullptr;
+    uint64_t hash = 0;
+    if (FUnhashedCount == 0 && key->KeyHash(hash)) {
+        // Equal entries hash alike, so the first match in this bucket is
+        // the first match of the whole list.
+        const auto bucket = FIndex.find(hash);
+        if (bucket == FIndex.end()) return nullptr;
+        for (const int32_t i : bucket->second)
+            if (FItems[size_t(i)]->Matches(key)) return Hit(FItems[size_t(i)].get());
+        return nullptr;
     }
+    for (auto& item : FItems)
+        if (item->Matches(key)) return Hit(item.get());
     return nullptr;
 }
 

@@ -47,13 +47,24 @@ public:
 class TWPCacheObject {
 public:
     virtual ~TWPCacheObject() = default;
+    // Whether this entry stands for the same thing as key.
     virtual bool Matches(TWPCacheObject* key) = 0;
+    // A hash of exactly the fields Matches compares, so that equal entries
+    // hash alike; false for entries that offer none (found by a scan).
+    virtual bool KeyHash(uint64_t& hash) const {
+        (void)hash;
+        return false;
+    }
     int32_t FUsedLast = 0;
 };
 
+// Look-up walks the entries in order and the first that matches wins; every
+// hit stamps the entry with a raised usage number. Entries are never
+// evicted. Entries that offer a key hash are also indexed by it, so a
+// look-up only asks the entries that can match.
 class TWPCacheList {
 public:
-    void Clear() { FItems.clear(); }
+    void Clear();
     void Add(std::unique_ptr<TWPCacheObject> object);
     TWPCacheObject* Lookup(TWPCacheObject* key);
     int Count() const { return int(FItems.size()); }
@@ -61,6 +72,14 @@ public:
     std::vector<std::unique_ptr<TWPCacheObject>> FItems;
     int32_t FLimitToElementCount = 0; // kept for callers; not enforced
     int32_t FUsageNr = 0;
+
+private:
+    TWPCacheObject* Hit(TWPCacheObject* item);
+
+    // Positions in FItems per key hash, in list order.
+    std::unordered_map<uint64_t, std::vector<int32_t>> FIndex;
+    // Entries without a key hash: while there are any, look-ups scan.
+    int32_t FUnhashedCount = 0;
 };
 
 class TWPRTFProps : public TWPReferencedObjectOwner {

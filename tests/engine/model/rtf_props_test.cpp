@@ -38,6 +38,24 @@ public:
     int key;
 };
 
+// Equal when the keys are; hashes only key / 10, so that keys 1 and 2
+// collide and the list must still ask each entry. `tag` tells equal
+// entries apart.
+class HashedKeyObject : public TWPCacheObject {
+public:
+    HashedKeyObject(int k, int t = 0) : key(k), tag(t) {}
+    bool Matches(TWPCacheObject* other) override {
+        auto* o = dynamic_cast<HashedKeyObject*>(other);
+        return o && o->key == key;
+    }
+    bool KeyHash(uint64_t& hash) const override {
+        hash = uint64_t(key / 10);
+        return true;
+    }
+    int key;
+    int tag;
+};
+
 } // namespace
 
 TEST(FormatTables, FontNames) {
@@ -307,6 +325,52 @@ TEST(FormatTables, CacheList) {
     EXPECT_EQ(list.Lookup(&key3), nullptr);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(FormatTables, CacheListUsageRisesOnEveryHit) {
+    TWPCacheList list;
+    list.Add(std::make_unique<KeyObject>(1));
+    KeyObject key(1);
+    // The entry already holds the newest number; a hit still raises it.
+    EXPECT_EQ(list.Lookup(&key)->FUsedLast, 2);
+    EXPECT_EQ(list.Lookup(&key)->FUsedLast, 3);
+    EXPECT_EQ(list.FUsageNr, 3);
+}
+
+TEST(FormatTables, CacheListFindsHashedEntriesInListOrder) {
+    struct Case {
+        std::vector<std::pair<int, int>> entries; // key, tag
+        int request;
+        int foundTag; // -1: not found
+        bool addUnhashed;
+    };
+    const Case cases[] = {
+        {{{1, 0}, {2, 1}, {1, 2}}, 1, 0, false},   // first equal entry wins
+        {{{1, 0}, {2, 1}, {1, 2}}, 2, 1, false},   // same bucket, other key
+        {{{1, 0}, {2, 1}}, 3, -1, false},          // same bucket, no match
+        {{{1, 0}, {25, 1}}, 25, 1, false},         // other bucket
+        {{{1, 0}}, 40, -1, false},                 // empty bucket
+        {{{2, 0}, {1, 1}, {2, 2}}, 2, 0, true},    // scan while unhashed ones exist
+        {{{1, 0}, {1, 1}}, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        TWPCacheList list;
+        for (const auto& [key, tag] : c.entries) list.Add(std::make_unique<HashedKeyObject>(key, tag));
+        if (c.addUnhashed) list.Add(std::make_unique<KeyObject>(99));
+        HashedKeyObject request(c.request);
+        const int before = list.FUsageNr;
+        auto* hit = dynamic_cast<HashedKeyObject*>(list.Lookup(&request));
+        if (c.foundTag < 0) {
+            EXPECT_EQ(hit, nullptr) << c.request;
+            EXPECT_EQ(list.FUsageNr, before);
+            continue;
+        }
+        ASSERT_NE(hit, nullptr) << c.request;
+        EXPECT_EQ(hit->tag, c.foundTag) << c.request;
+        EXPECT_EQ(hit->FUsedLast, before + 1);
+        list.Clear();
+        EXPECT_EQ(list.Lookup(&request), nullptr);
+    }
 }
 
 TEST(StyleCollection, IdsNamesAndLookups) {
