@@ -91,7 +91,7 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
     {
         // Special-text kinds start from those inherited by the paragraph.
         TWPSpecialCharacterAttrKinds& kinds = CanvasExtraParams.SpecialTextFlags;
-        kinds = par->InheritedFlags;
+        kinds = par->InheritedFlags();
         if (DontCheckObjects) {
             if (CheckOnlyThisObject && inText)
                 if (TWPTextObj* obj = par->GetObjectRef(pos_in_par))

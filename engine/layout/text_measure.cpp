@@ -434,7 +434,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     }
 
     // Spans open before the first measured position.
-    st.inherited = par->InheritedFlags;
+    st.inherited = par->InheritedFlags();
     for (int32_t i = 0; i < from_pos && i < st.count; ++i) {
         if (!par->IsCharObject(i)) continue;
         if (TWPTextObj* obj = par->GetObjectRef(i)) {
@@ -499,7 +499,7 @@ void TWPTextMeasure::DefaultsFromAttributes(TParagraph* par, ParState& st) {
         if (doc && doc->DefaultAttr()) attr = doc->DefaultAttr()->CA();
     }
     F.AttrProps = attr;
-    PropsToFontValues(attr, par->InheritedFlags, F.InputValue.InputValues);
+    PropsToFontValues(attr, par->InheritedFlags(), F.InputValue.InputValues);
     const TWPFontCacheObject* E = GetFontCacheEntry();
     par->_DefaultHeight = Clamp16(E->OutputValues.Height);
     par->_DefaultBase = Clamp16(E->OutputValues.Base);

@@ -134,7 +134,11 @@ TEST(RtfEnginePaintMeasure, EngineLock) {
             if (c.throwing) throw std::runtime_error("handler");
         };
         TParagraph* p = s.Par(QStringLiteral("ab"));
-        p->InheritedFlags.insert(wpHyperlink);
+        {
+            auto inherited = p->InheritedFlags();
+            inherited.insert(wpHyperlink);
+            p->SetInheritedFlags(inherited);
+        }
         if (c.throwing)
             EXPECT_THROW(s.engine.InitializePar(s.f.body, p, 0, 1), std::runtime_error);
         else
@@ -151,7 +155,11 @@ TEST(RtfEnginePaintMeasure, AnAttributeColourEventThatThrowsLeavesNoLockBehind) 
     MeasuringSetup s;
     TParagraph* p = s.Par(QStringLiteral("ab"));
     s.engine.InitializePar(s.f.body, p, 0, 1);
-    p->InheritedFlags.insert(wpProtectedText);
+    {
+        auto inherited = p->InheritedFlags();
+        inherited.insert(wpProtectedText);
+        p->SetInheritedFlags(inherited);
+    }
     s.f.doc.SpecialTextAttr(wpProtectedText)->SetUseOnGetAttrColorEvent(true);
     s.engine.OnGetAttributeColor = [](void*, TCharacterAttr*&, TParagraph*, int32_t) {
         throw std::runtime_error("colour");

@@ -69,7 +69,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"double underline from a special-text style",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpHyperlink);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpHyperlink);
+                 s.par->SetInheritedFlags(inherited);
+             }
              s.Style(wpHyperlink)->SetDoubleUnderline(true);
          },
          false,
@@ -95,7 +99,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"hot style",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpHyperlink);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpHyperlink);
+                 s.par->SetInheritedFlags(inherited);
+             }
              TCharacterAttr* st = s.Style(wpHyperlink);
              st->SetHotTextColor(0x0000FF);
              st->SetUseHotTextColor(true);
@@ -114,7 +122,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"printing skips styles not used for printout",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpBookmarkedText);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpBookmarkedText);
+                 s.par->SetInheritedFlags(inherited);
+             }
              TCharacterAttr* st = s.Style(wpBookmarkedText);
              st->SetUseTextColor(true);
              st->SetTextColor(0x123456);
@@ -129,7 +141,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"the same style on screen",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpBookmarkedText);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpBookmarkedText);
+                 s.par->SetInheritedFlags(inherited);
+             }
              TCharacterAttr* st = s.Style(wpBookmarkedText);
              st->SetUseTextColor(true);
              st->SetTextColor(0x123456);
@@ -156,7 +172,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"table of contents without colour",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpTableOfContents);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpTableOfContents);
+                 s.par->SetInheritedFlags(inherited);
+             }
              TCharacterAttr* st = s.Style(wpTableOfContents);
              st->SetUseTextColor(true);
              st->SetTextColor(0x123456);
@@ -171,7 +191,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"the colour event replaces the style",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpProtectedText);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpProtectedText);
+                 s.par->SetInheritedFlags(inherited);
+             }
              s.Style(wpProtectedText)->SetUseOnGetAttrColorEvent(true);
              s.f.engine.FOnGetAttrColor = [](void*, TCharacterAttr*& style, TParagraph*,
                                              int32_t pos) {
@@ -192,7 +216,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"the colour event removes the style",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpProtectedText);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpProtectedText);
+                 s.par->SetInheritedFlags(inherited);
+             }
              s.Style(wpProtectedText)->SetUseTextColor(true);
              s.Style(wpProtectedText)->SetTextColor(0x111111);
              s.Style(wpProtectedText)->SetUseOnGetAttrColorEvent(true);
@@ -209,7 +237,11 @@ TEST(CanvasAttr, SetCanvasAttr) {
         {"a hidden special kind",
          {},
          [](CaseSetup& s) {
-             s.par->InheritedFlags.insert(wpBookmarkedText);
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpBookmarkedText);
+                 s.par->SetInheritedFlags(inherited);
+             }
              s.f.doc.SetHiddenAtttrFlags({wpHiddenText, wpBookmarkedText});
          },
          false,
@@ -226,7 +258,13 @@ TEST(CanvasAttr, SetCanvasAttr) {
          }},
         {"superscript from a footnote style",
          {},
-         [](CaseSetup& s) { s.par->InheritedFlags.insert(wpFootnote); },
+         [](CaseSetup& s) {
+             {
+                 auto inherited = s.par->InheritedFlags();
+                 inherited.insert(wpFootnote);
+                 s.par->SetInheritedFlags(inherited);
+             }
+         },
          false,
          false,
          [](const TWPPaintExtraParams& p, MeasureFixture&) {
@@ -290,7 +328,11 @@ TEST(CanvasAttr, EverySpecialTextKindOnScreenAndInPrint) {
                 f.doc.SetHiddenAtttrFlags({});
                 TParagraph* p = f.AddPar(QStringLiteral("abc"), f.Attr(QStringLiteral("Arial")));
                 f.Measure(p);
-                p->InheritedFlags.insert(kind);
+                {
+                    auto inherited = p->InheritedFlags();
+                    inherited.insert(kind);
+                    p->SetInheritedFlags(inherited);
+                }
                 TCharacterAttr* style = f.doc.SpecialTextAttr(kind);
                 style->SetUseTextColor(true);
                 style->SetTextColor(TColor(0x100 + k));

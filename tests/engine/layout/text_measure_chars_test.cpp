@@ -417,7 +417,11 @@ TEST(TextMeasure, EngineLock) {
                                                 int32_t) { throw std::runtime_error("event"); };
         }
         TParagraph* p = f.AddPar(QStringLiteral("ab"), f.Attr(QStringLiteral("Arial")));
-        p->InheritedFlags.insert(wpHyperlink);
+        {
+            auto inherited = p->InheritedFlags();
+            inherited.insert(wpHyperlink);
+            p->SetInheritedFlags(inherited);
+        }
         if (c.throwing)
             EXPECT_THROW(f.Measure(p), std::runtime_error);
         else
