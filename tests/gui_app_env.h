@@ -28,12 +28,18 @@ private:
     std::unique_ptr<QGuiApplication> FApp;
 };
 
+// The path of a font file of the system's font folder, for example
+// "liberation2/LiberationSans-Regular.ttf".
+inline QString TestFontPath(const char* relative) {
+    return QStringLiteral("/usr/share/fonts/truetype/") + QString::fromUtf8(relative);
+}
+
 // The family name of Liberation Sans loaded from its file; empty when the
 // file is missing.
 inline QString TestSansFamily() {
     static const QString family = [] {
         const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+            TestFontPath("liberation2/LiberationSans-Regular.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QString() : families.first();
     }();

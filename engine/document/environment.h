@@ -77,17 +77,17 @@ public:
 
     const TVerboraInplaceEditorAbstractBaseClass* FindParEditor(const QString& InplaceClass) const;
 
-    // Slots of the run-time environment; the base has no reference canvases
+    // Slots of the run-time environment; the base has no reference devices
     // and answers the engine's screen resolution.
-    virtual void* GetScreenReference() { return FScreenReference; }
-    virtual void* GetPrinterReference() { return FPrinterReference; }
+    virtual kesto::platform::MeasureDevice* GetScreenReference() { return FScreenReference; }
+    virtual kesto::platform::MeasureDevice* GetPrinterReference() { return FPrinterReference; }
     virtual int32_t GetScreenCanvasPX();
     virtual int32_t GetScreenCanvasPY();
     virtual int32_t GetPrinterCanvasPX();
     virtual int32_t GetPrinterCanvasPY();
     virtual const TWPObjectClass* GetWPObjectForExtension(TWPRTFDataCollectionBase* RTFData,
                                                           const QString& FileExtension);
-    void* ScreenReference() { return GetScreenReference(); }
+    kesto::platform::MeasureDevice* ScreenReference() override { return GetScreenReference(); }
     // What format tables ask of their environment.
     bool PrintJobInProgress() const override { return _globale_Printing > 0; }
     bool PrintAllColorsBlack() const override {
@@ -97,7 +97,7 @@ public:
     int32_t ScreenResolutionY() override { return GetScreenCanvasPY(); }
     int32_t PrinterResolutionX() override { return GetPrinterCanvasPX(); }
     int32_t PrinterResolutionY() override { return GetPrinterCanvasPY(); }
-    void* PrinterReference() { return GetPrinterReference(); }
+    kesto::platform::MeasureDevice* PrinterReference() override { return GetPrinterReference(); }
 
     std::function<void(TVerboraBasicEnviroment* Sender)> OnCreate;
     TVerboraEnviromentCreateObjectEvent OnCreateObject;
@@ -118,8 +118,8 @@ public:
     uintptr_t _globale_LastInitPrinterHandle = 0;
 
 protected:
-    void* FScreenReference = nullptr;
-    void* FPrinterReference = nullptr;
+    kesto::platform::MeasureDevice* FScreenReference = nullptr;
+    kesto::platform::MeasureDevice* FPrinterReference = nullptr;
 
 private:
     std::vector<const TVerboraReaderWriterClass*> FReaderList;

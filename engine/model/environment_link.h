@@ -1,9 +1,13 @@
 #pragma once
 // What the format tables need of the engine environment: whether a print job
-// runs with all colours black, and the resolutions layout measures with. The
-// environment class of the document layer implements it; the document unit's
-// start-up installs the global one.
+// runs with all colours black, the resolutions layout measures with and the
+// reference devices it measures on. The environment class of the document
+// layer implements it; the document unit's start-up installs the global one.
 #include <cstdint>
+
+namespace kesto::platform {
+class MeasureDevice;
+}
 
 namespace verbora {
 
@@ -16,6 +20,10 @@ public:
     virtual int32_t ScreenResolutionY() = 0;
     virtual int32_t PrinterResolutionX() = 0;
     virtual int32_t PrinterResolutionY() = 0;
+    // The devices text is measured on for the screen and for the printer
+    // (not owned); none while the environment has made none.
+    virtual kesto::platform::MeasureDevice* ScreenReference() { return nullptr; }
+    virtual kesto::platform::MeasureDevice* PrinterReference() { return nullptr; }
 };
 
 // The environment used by format tables that have none of their own.

@@ -8,8 +8,11 @@
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
+#include "engine/model/wp_units.h"
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
+#include "platform/graphics/font_file_measure_device.h"
+#include "platform/graphics/font_resolver.h"
 
 #include <algorithm>
 #include <atomic>
@@ -104,6 +107,19 @@ TWPEnvironmentLink*& WPGlobalEnvironmentLink() {
 
 TWPEnvironmentLink* TWPRTFProps::Enviroment() const {
     return FEnvironment ? FEnvironment : WPGlobalEnvironmentLink();
+}
+
+kesto::platform::MeasureDevice* TWPRTFProps::RefCanvas() {
+    if (_SpecialRefCanvas) return _SpecialRefCanvas;
+    TWPEnvironmentLink* env = Enviroment();
+    if (FFormatToPrinter) return env ? env->PrinterReference() : nullptr;
+    if (FWPFAlwaysFormatWithScreenRes) {
+        if (!FScreenCanvas)
+            FScreenCanvas = std::make_unique<kesto::platform::FontFileMeasureDevice>(
+                WPScreenResolution(), WPScreenResolution());
+        return FScreenCanvas.get();
+    }
+    return env ? env->ScreenReference() : nullptr;
 }
 
 bool TWPRTFProps::NowPrinting() const {
@@ -280,9 +296,9 @@ void TWPRTFProps::ClearFonts() {
 }
 
 bool TWPRTFProps::_FontIsSymbol(const QString& fontName) {
-    return AsciiSameText(fontName, u"Symbol") || AsciiStartsWithText(fontName, u"Wingdings") ||
-           AsciiStartsWithText(fontName, u"Webdings") ||
-           AsciiStartsWithText(fontName, u"Textil-Symbole");
+    // One rule for the font table and for the devices that report the
+    // symbol character set.
+    return kesto::platform::FontResolver::isSymbolFont(fontName);
 }
 
 bool TWPRTFProps::GetFontIsSymbol(int index) {

@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace kesto::platform {
+class MeasureDevice;
+}
+
 namespace verbora {
 
 class TWPDocumentLink;
@@ -116,6 +120,12 @@ public:
     // The environment: the tables' own, else the global one.
     TWPEnvironmentLink* Enviroment() const;
     bool NowPrinting() const;
+    // The device text is measured on: the special one when set; else the
+    // environment's printer reference when formatting for the printer; else,
+    // when always formatting at the screen resolution, a device of these
+    // tables at that resolution, made on first use and kept; else the
+    // environment's screen reference. None when the environment has none.
+    kesto::platform::MeasureDevice* RefCanvas();
 
     // The colour to fill a paragraph's or cell's background with, from its
     // background colour, shading colour, shading percentage and type (all
@@ -177,6 +187,8 @@ public:
     bool FFormatToPrinter = false;
     bool FWPFAlwaysFormatWithScreenRes = false;
     TWPEnvironmentLink* FEnvironment = nullptr; // not owned
+    // A device that, when set, is the one layout measures on (not owned).
+    kesto::platform::MeasureDevice* _SpecialRefCanvas = nullptr;
     // The document that receives undo entries for attribute changes.
     TWPDocumentLink* _UNDO_RTF_DATA = nullptr;
     int32_t NumPaletteEntries = 255;
@@ -211,6 +223,7 @@ private:
     std::unique_ptr<TWPCharAttrInterface> FAttrInterface;
     std::unique_ptr<TWPStoredCharAttrInterface> FAttrHelper;
     TWPCacheList FFontCache;
+    std::unique_ptr<kesto::platform::MeasureDevice> FScreenCanvas;
     std::array<TWPDocumentLink*, 31> FRTFDataCollections{};
     std::vector<TWPDocumentLink*> FAttachedRTFDataCollections;
     std::vector<TWPObject*> FReferencedObjects; // owned

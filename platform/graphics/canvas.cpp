@@ -1,8 +1,14 @@
 #include "platform/graphics/canvas.h"
 
+#include "platform/graphics/font_resolver.h"
+
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
+#include <mutex>
 
 namespace kesto::platform {
 
@@ -106,8 +112,44 @@ void Canvas::comment(int kind, const QRect& r, const QByteArray& bytes) {
 
 namespace kesto::platform {
 
+namespace {
+
+// The family Qt knows a font file by, the file being registered with the
+// font database the first time it is asked for; empty when it fails to load.
+QString RegisteredFamily(const QString& path) {
+    static std::mutex mutex;
+    static QHash<QString, QString> families;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = families.constFind(path);
+    if (it != families.constEnd()) return it.value();
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    const QString family = names.isEmpty() ? QString() : names.first();
+    families.insert(path, family);
+    return family;
+}
+
+} // namespace
+
+QStringList ResolvedFamilies(const QString& name, bool bold, bool italic) {
+    QStringList families;
+    for (const QString& path : FontResolver::Instance().chain(name, bold, italic)) {
+        const QString family = RegisteredFamily(path);
+        if (!family.isEmpty() && !families.contains(family)) families.append(family);
+    }
+    return families;
+}
+
 QFont ToQFont(const Font& font) {
-    QFont f(font.name);
+    // The files the resolver picks, never a family fontconfig would guess
+    // for the name; the chain's further files stand in for characters the
+    // first one lacks, as they do in measuring.
+    const QStringList families = ResolvedFamilies(font.name, font.bold, font.italic);
+    QFont f;
+    if (families.isEmpty())
+        f.setFamily(font.name);
+    else
+        f.setFamilies(families);
     f.setPixelSize(std::max(1, font.height));
     f.setBold(font.bold);
     f.setItalic(font.italic);
@@ -119,7 +161,8 @@ QFont ToQFont(const Font& font) {
 }
 
 int Canvas::doTextWidth(const QString& text, const Font& font) const {
-    return QFontMetrics(ToQFont(font)).horizontalAdvance(text);
+    return QFontMetrics(ToQFont(font))
+        .horizontalAdvance(FontResolver::mapSymbolText(font.name, text));
 }
 
 int Canvas::textWidth(const QString& text) const {

@@ -13,6 +13,7 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -143,7 +144,11 @@ private:
 };
 
 // The Qt font of a canvas font (pixel sized; no hinting so that widths do
-// not change with the screen).
+// not change with the screen). Its families are those of the files
+// FontResolver picks for the name, first the name's own, then the fallbacks.
 QFont ToQFont(const Font& font);
+// The Qt families of the files FontResolver picks for a font name, in order;
+// each file is registered with the font database once.
+QStringList ResolvedFamilies(const QString& name, bool bold, bool italic);
 
 } // namespace kesto::platform

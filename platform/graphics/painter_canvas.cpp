@@ -1,5 +1,7 @@
 #include "platform/graphics/painter_canvas.h"
 
+#include "platform/graphics/font_resolver.h"
+
 #include <cmath>
 
 namespace kesto::platform {
@@ -79,8 +81,9 @@ void PainterCanvas::doComment(int kind, const QRect& r, const QByteArray& bytes)
 void PainterCanvas::doText(QPoint baseline, const QString& text, const Font& font) {
     FPainter->setFont(ToQFont(font));
     FPainter->setPen(QPen(font.color));
-    // QPainter places a text by the left end of its baseline.
-    FPainter->drawText(baseline, text);
+    // QPainter places a text by the left end of its baseline. Symbol-font
+    // codes are drawn as the characters they stand for.
+    FPainter->drawText(baseline, FontResolver::mapSymbolText(font.name, text));
 }
 
 void PainterCanvas::clipChanged(const std::optional<QRegion>& clip) {

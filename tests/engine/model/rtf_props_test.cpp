@@ -2,11 +2,13 @@
 #include "engine/model/number_styles.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/environment_link.h"
+#include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/string_list.h"
 #include "engine/model/document_link.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_style.h"
+#include "engine/model/wp_units.h"
 
 #include <gtest/gtest.h>
 
@@ -541,6 +543,10 @@ public:
     int32_t ScreenResolutionY() override { return 100; }
     int32_t PrinterResolutionX() override { return 300; }
     int32_t PrinterResolutionY() override { return 600; }
+    kesto::platform::MeasureDevice* ScreenReference() override { return screen; }
+    kesto::platform::MeasureDevice* PrinterReference() override { return printer; }
+    kesto::platform::MeasureDevice* screen = nullptr;
+    kesto::platform::MeasureDevice* printer = nullptr;
     bool printing = false;
     bool allBlack = false;
 };
@@ -573,4 +579,58 @@ TEST(FormatTables, EnvironmentDecidesPrintColoursAndResolution) {
     // Tables without an environment of their own use the global one.
     TWPRTFProps plain;
     EXPECT_EQ(plain.Enviroment(), WPGlobalEnvironmentLink());
+}
+
+TEST(FormatTables, RefCanvasIsTheDeviceLayoutMeasuresOn) {
+    using kesto::platform::FixedMetricMeasureDevice;
+    using kesto::platform::MeasureDevice;
+    FixedMetricMeasureDevice screen, printer, special;
+    TestEnvironment env;
+    env.screen = &screen;
+    env.printer = &printer;
+    enum Expect { Screen, Printer, Special, Own, None };
+    struct Case {
+        bool special, toPrinter, alwaysScreenRes, withEnvironmentDevices;
+        Expect expected;
+    };
+    const Case cases[] = {
+        {false, false, false, true, Screen}, {false, true, false, true, Printer},
+        {false, true, true, true, Printer},  {false, false, true, true, Own},
+        {true, true, true, true, Special},   {true, false, false, false, Special},
+        {false, false, false, false, None},  {false, true, false, false, None},
+        {false, false, true, false, Own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.special << c.toPrinter << c.alwaysScreenRes << c.withEnvironmentDevices);
+        env.screen = c.withEnvironmentDevices ? &screen : nullptr;
+        env.printer = c.withEnvironmentDevices ? &printer : nullptr;
+        TWPRTFProps props(&env);
+        props._SpecialRefCanvas = c.special ? &special : nullptr;
+        props.FFormatToPrinter = c.toPrinter;
+        props.FWPFAlwaysFormatWithScreenRes = c.alwaysScreenRes;
+        MeasureDevice* device = props.RefCanvas();
+        switch (c.expected) {
+        case Screen:
+            EXPECT_EQ(device, &screen);
+            break;
+        case Printer:
+            EXPECT_EQ(device, &printer);
+            break;
+        case Special:
+            EXPECT_EQ(device, &special);
+            break;
+        case None:
+            EXPECT_EQ(device, nullptr);
+            break;
+        case Own:
+            // A device of the tables at the fixed screen resolution, kept.
+            ASSERT_NE(device, nullptr);
+            EXPECT_NE(device, &screen);
+            EXPECT_EQ(device->dpiX(), WPScreenResolution());
+            EXPECT_EQ(device->dpiY(), WPScreenResolution());
+            EXPECT_EQ(props.RefCanvas(), device);
+            break;
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "gui_app_env.h"
 #include "qt_printers.h"
 
+#include <QRawFont>
+
 #include <gtest/gtest.h>
 
 using namespace kesto::platform;
@@ -98,4 +100,53 @@ TEST(CanvasText, ReplayDrawsTheSameText) {
     rec.replay(copy);
     EXPECT_EQ(copy.dump(), rec.dump());
     EXPECT_EQ(copy.font(), f);
+}
+
+TEST(CanvasText, QtFontsUseTheFilesTheResolverPicks) {
+    // Two Liberation releases are installed, both naming their family
+    // "Liberation Sans": the font must be the very file the resolver picks.
+    const struct {
+        const char* name;
+        bool bold;
+        bool italic;
+        const char* file;
+    } cases[] = {
+        {"Arial", false, false, "liberation2/LiberationSans-Regular.ttf"},
+        {"Arial", true, false, "liberation2/LiberationSans-Bold.ttf"},
+        {"MS Sans Serif", false, true, "liberation2/LiberationSans-Italic.ttf"},
+        {"Times New Roman", true, true, "liberation2/LiberationSerif-BoldItalic.ttf"},
+        {"Arial Narrow", false, false, "liberation/LiberationSansNarrow-Regular.ttf"},
+        {"Calibri", false, false, "crosextra/Carlito-Regular.ttf"},
+        {"Segoe UI", true, false, "dejavu/DejaVuSans-Bold.ttf"},
+        {"No Such Font", false, false, "liberation2/LiberationSans-Regular.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Font f;
+        f.name = QString::fromUtf8(c.name);
+        f.height = 40;
+        f.bold = c.bold;
+        f.italic = c.italic;
+        const QRawFont used = QRawFont::fromFont(ToQFont(f));
+        const QRawFont file(TestFontPath(c.file), 40, QFont::PreferNoHinting);
+        ASSERT_TRUE(used.isValid());
+        ASSERT_TRUE(file.isValid());
+        EXPECT_EQ(used.familyName(), file.familyName());
+        EXPECT_EQ(used.styleName(), file.styleName());
+        // The head table carries the file's revision and dates.
+        EXPECT_EQ(used.fontTable("head"), file.fontTable("head"));
+    }
+}
+
+TEST(CanvasText, SymbolFontCodesAreMeasuredAsTheirCharacters) {
+    RecordingCanvas c;
+    Font f;
+    f.name = QStringLiteral("Wingdings");
+    f.height = 60;
+    c.setFont(f);
+    const int checked = c.textWidth(QString(QChar(253)));
+    f.name = QStringLiteral("Tahoma");
+    c.setFont(f);
+    EXPECT_EQ(checked, c.textWidth(QString(QChar(0x2612))));
+    EXPECT_NE(checked, c.textWidth(QString(QChar(253))));
 }

@@ -1,0 +1,1 @@
+kesto_bench(measure_device DEPS kesto_graphics)

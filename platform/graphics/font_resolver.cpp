@@ -1,0 +1,235 @@
+#include "platform/graphics/font_resolver.h"
+
+#include "platform/ascii_case.h"
+#include "platform/codepage.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace kesto::platform {
+
+namespace {
+
+// The four faces of a family: regular, bold, italic, bold italic; paths
+// relative to the font root.
+struct Faces {
+    const char16_t* regular;
+    const char16_t* bold;
+    const char16_t* italic;
+    const char16_t* boldItalic;
+};
+
+constexpr Faces LiberationSans{
+    u"liberation2/LiberationSans-Regular.ttf", u"liberation2/LiberationSans-Bold.ttf",
+    u"liberation2/LiberationSans-Italic.ttf", u"liberation2/LiberationSans-BoldItalic.ttf"};
+constexpr Faces LiberationSerif{
+    u"liberation2/LiberationSerif-Regular.ttf", u"liberation2/LiberationSerif-Bold.ttf",
+    u"liberation2/LiberationSerif-Italic.ttf", u"liberation2/LiberationSerif-BoldItalic.ttf"};
+constexpr Faces LiberationMono{
+    u"liberation2/LiberationMono-Regular.ttf", u"liberation2/LiberationMono-Bold.ttf",
+    u"liberation2/LiberationMono-Italic.ttf", u"liberation2/LiberationMono-BoldItalic.ttf"};
+// Only the narrow faces come from the first Liberation release; the other
+// Liberation faces are those of the second.
+constexpr Faces LiberationSansNarrow{u"liberation/LiberationSansNarrow-Regular.ttf",
+                                     u"liberation/LiberationSansNarrow-Bold.ttf",
+                                     u"liberation/LiberationSansNarrow-Italic.ttf",
+                                     u"liberation/LiberationSansNarrow-BoldItalic.ttf"};
+constexpr Faces Carlito{u"crosextra/Carlito-Regular.ttf", u"crosextra/Carlito-Bold.ttf",
+                        u"crosextra/Carlito-Italic.ttf", u"crosextra/Carlito-BoldItalic.ttf"};
+constexpr Faces Caladea{u"crosextra/Caladea-Regular.ttf", u"crosextra/Caladea-Bold.ttf",
+                        u"crosextra/Caladea-Italic.ttf", u"crosextra/Caladea-BoldItalic.ttf"};
+constexpr Faces DejaVuSans{u"dejavu/DejaVuSans.ttf", u"dejavu/DejaVuSans-Bold.ttf",
+                           u"dejavu/DejaVuSans-Oblique.ttf", u"dejavu/DejaVuSans-BoldOblique.ttf"};
+constexpr Faces NotoColorEmoji{u"noto/NotoColorEmoji.ttf", u"noto/NotoColorEmoji.ttf",
+                               u"noto/NotoColorEmoji.ttf", u"noto/NotoColorEmoji.ttf"};
+
+struct NameEntry {
+    const char16_t* name;
+    const Faces* faces;
+};
+
+constexpr std::array<NameEntry, 10> NameTable{{
+    {u"Arial", &LiberationSans},
+    {u"MS Sans Serif", &LiberationSans},
+    {u"Times New Roman", &LiberationSerif},
+    {u"Courier New", &LiberationMono},
+    {u"Calibri", &Carlito},
+    {u"Cambria", &Caladea},
+    {u"Tahoma", &DejaVuSans},
+    {u"Segoe UI", &DejaVuSans},
+    {u"Segoe UI Emoji", &NotoColorEmoji},
+    {u"Arial Narrow", &LiberationSansNarrow},
+}};
+
+// Tried in this order for names the table does not know and for characters
+// the named font lacks.
+constexpr std::array<const Faces*, 3> FallbackFaces{&LiberationSans, &DejaVuSans, &NotoColorEmoji};
+
+// Symbol fonts are drawn from DejaVu Sans, which holds the geometric shapes
+// and dingbats their codes stand for.
+constexpr const Faces* SymbolFaces = &DejaVuSans;
+
+const char16_t* Face(const Faces& f, bool bold, bool italic) {
+    if (bold) return italic ? f.boldItalic : f.bold;
+    return italic ? f.italic : f.regular;
+}
+
+struct SymbolEntry {
+    char16_t code;
+    char32_t unicode;
+};
+
+// Wingdings codes: the bullets of the outline styles (l, n, p, v, 0x9F, 0xA7
+// ...), the check-box states (253 on, 112 off, 164 and 161 for the radio
+// form) and the line-break mark (195). Sorted by code.
+constexpr SymbolEntry WingdingsTable[] = {
+    {0x6C, U'\u25CF'}, // black circle
+    {0x6D, U'\u274D'}, // shadowed white circle
+    {0x6E, U'\u25A0'}, // black square
+    {0x6F, U'\u25A1'}, // white square
+    {0x70, U'\u2610'}, // ballot box (unchecked check box)
+    {0x71, U'\u2751'}, // lower right shadowed white square
+    {0x72, U'\u2752'}, // upper right shadowed white square
+    {0x73, U'\u2B27'}, // black medium lozenge
+    {0x74, U'\u29EB'}, // black lozenge
+    {0x75, U'\u25C6'}, // black diamond
+    {0x76, U'\u2756'}, // black diamond minus white x
+    {0x77, U'\u2B25'}, // black medium diamond
+    {0x78, U'\u2327'}, // x in a rectangle box
+    {0x9E, U'\u00B7'}, // middle dot
+    {0x9F, U'\u2022'}, // bullet
+    {0xA0, U'\u25AA'}, // black small square
+    {0xA1, U'\u25CB'}, // white circle (radio off)
+    {0xA4, U'\u25C9'}, // fisheye (radio on)
+    {0xA5, U'\u25CE'}, // bullseye
+    {0xA7, U'\u25AA'}, // black small square
+    {0xA8, U'\u25FB'}, // white medium square
+    {0xC3, U'\u21B2'}, // downwards arrow with tip leftwards (line break)
+    {0xD8, U'\u27A2'}, // three-d top-lighted rightwards arrowhead
+    {0xE8, U'\u2794'}, // heavy wide-headed rightwards arrow
+    {0xFB, U'\u2717'}, // ballot x
+    {0xFC, U'\u2713'}, // check mark
+    {0xFD, U'\u2612'}, // ballot box with x (checked check box)
+    {0xFE, U'\u2611'}, // ballot box with check
+};
+
+// The Symbol font's codes: Greek letters, mathematical signs and the bullet
+// (183). Sorted by code.
+constexpr SymbolEntry SymbolTable[] = {
+    {0x22, U'\u2200'}, {0x24, U'\u2203'}, {0x27, U'\u220B'}, {0x2A, U'\u2217'}, {0x2D, U'\u2212'},
+    {0x40, U'\u2245'}, {0x41, U'\u0391'}, {0x42, U'\u0392'}, {0x43, U'\u03A7'}, {0x44, U'\u0394'},
+    {0x45, U'\u0395'}, {0x46, U'\u03A6'}, {0x47, U'\u0393'}, {0x48, U'\u0397'}, {0x49, U'\u0399'},
+    {0x4A, U'\u03D1'}, {0x4B, U'\u039A'}, {0x4C, U'\u039B'}, {0x4D, U'\u039C'}, {0x4E, U'\u039D'},
+    {0x4F, U'\u039F'}, {0x50, U'\u03A0'}, {0x51, U'\u0398'}, {0x52, U'\u03A1'}, {0x53, U'\u03A3'},
+    {0x54, U'\u03A4'}, {0x55, U'\u03A5'}, {0x56, U'\u03C2'}, {0x57, U'\u03A9'}, {0x58, U'\u039E'},
+    {0x59, U'\u03A8'}, {0x5A, U'\u0396'}, {0x5C, U'\u2234'}, {0x5E, U'\u22A5'}, {0x61, U'\u03B1'},
+    {0x62, U'\u03B2'}, {0x63, U'\u03C7'}, {0x64, U'\u03B4'}, {0x65, U'\u03B5'}, {0x66, U'\u03C6'},
+    {0x67, U'\u03B3'}, {0x68, U'\u03B7'}, {0x69, U'\u03B9'}, {0x6A, U'\u03D5'}, {0x6B, U'\u03BA'},
+    {0x6C, U'\u03BB'}, {0x6D, U'\u03BC'}, {0x6E, U'\u03BD'}, {0x6F, U'\u03BF'}, {0x70, U'\u03C0'},
+    {0x71, U'\u03B8'}, {0x72, U'\u03C1'}, {0x73, U'\u03C3'}, {0x74, U'\u03C4'}, {0x75, U'\u03C5'},
+    {0x76, U'\u03D6'}, {0x77, U'\u03C9'}, {0x78, U'\u03BE'}, {0x79, U'\u03C8'}, {0x7A, U'\u03B6'},
+    {0x7E, U'\u223C'}, {0xA3, U'\u2264'}, {0xA5, U'\u221E'}, {0xA7, U'\u2663'}, {0xA8, U'\u2666'},
+    {0xA9, U'\u2665'}, {0xAA, U'\u2660'}, {0xAC, U'\u2190'}, {0xAD, U'\u2191'}, {0xAE, U'\u2192'},
+    {0xAF, U'\u2193'}, {0xB0, U'\u00B0'}, {0xB1, U'\u00B1'}, {0xB3, U'\u2265'}, {0xB4, U'\u00D7'},
+    {0xB6, U'\u2202'}, {0xB7, U'\u2022'}, {0xB8, U'\u00F7'}, {0xB9, U'\u2260'}, {0xBA, U'\u2261'},
+    {0xBB, U'\u2248'}, {0xC6, U'\u2205'}, {0xD6, U'\u221A'}, {0xD7, U'\u22C5'}, {0xE5, U'\u2211'},
+    {0xF2, U'\u222B'},
+};
+
+template <size_t N> char32_t Lookup(const SymbolEntry (&table)[N], char32_t code) {
+    const auto it = std::lower_bound(std::begin(table), std::end(table), code,
+                                     [](const SymbolEntry& e, char32_t c) { return e.code < c; });
+    return it != std::end(table) && it->code == code ? it->unicode : code;
+}
+
+} // namespace
+
+FontResolver::FontResolver(QString fontRoot) : FRoot(std::move(fontRoot)) {}
+
+FontResolver::~FontResolver() = default;
+
+FontResolver& FontResolver::Instance() {
+    static FontResolver resolver;
+    return resolver;
+}
+
+QString FontResolver::DefaultFontRoot() {
+    return QStringLiteral("/usr/share/fonts/truetype");
+}
+
+QString FontResolver::tableFile(QStringView name, bool bold, bool italic) const {
+    const QStringView trimmed = name.trimmed();
+    const Faces* faces = nullptr;
+    if (isSymbolFont(trimmed)) {
+        faces = SymbolFaces;
+    } else {
+        for (const NameEntry& e : NameTable)
+            if (AsciiSameText(trimmed, QStringView(e.name))) {
+                faces = e.faces;
+                break;
+            }
+    }
+    if (!faces) return QString();
+    return FRoot + u'/' + QString::fromUtf16(Face(*faces, bold, italic));
+}
+
+QStringList FontResolver::fallbackChain(bool bold, bool italic) const {
+    QStringList files;
+    for (const Faces* f : FallbackFaces) {
+        const QString path = FRoot + u'/' + QString::fromUtf16(Face(*f, bold, italic));
+        if (!files.contains(path) && QFileInfo::exists(path)) files.append(path);
+    }
+    return files;
+}
+
+QStringList FontResolver::chain(QStringView name, bool bold, bool italic) const {
+    QStringList files;
+    const QString own = tableFile(name, bold, italic);
+    if (!own.isEmpty() && QFileInfo::exists(own)) files.append(own);
+    for (const QString& path : fallbackChain(bold, italic))
+        if (!files.contains(path)) files.append(path);
+    return files;
+}
+
+bool FontResolver::isSymbolFont(QStringView name) {
+    const QStringView n = name.trimmed();
+    return AsciiSameText(n, u"Symbol") || AsciiStartsWithText(n, u"Wingdings") ||
+           AsciiStartsWithText(n, u"Webdings") || AsciiStartsWithText(n, u"Textil-Symbole");
+}
+
+char32_t FontResolver::symbolToUnicode(QStringView name, char32_t code) {
+    const QStringView n = name.trimmed();
+    // Symbol fonts list their glyphs at U+F020 to U+F0FF as well; texts
+    // written on Windows may carry those.
+    char32_t plain = code >= 0xF020 && code <= 0xF0FF ? code - 0xF000 : code;
+    // Codes read as Windows-1252 text arrive as their characters ("Ÿ" for
+    // 0x9F): the table is by byte.
+    if (plain >= 0x100 && plain <= 0xFFFF) {
+        const int byte = UnicodeToCp1252(char16_t(plain));
+        if (byte >= 0x80) plain = char32_t(byte);
+    }
+    if (AsciiSameText(n, u"Wingdings")) return Lookup(WingdingsTable, plain);
+    if (AsciiSameText(n, u"Symbol")) return Lookup(SymbolTable, plain);
+    return code;
+}
+
+QString FontResolver::mapSymbolText(QStringView name, QStringView text) {
+    if (!isSymbolFont(name)) return text.toString();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char32_t u = symbolToUnicode(name, c.unicode());
+        if (QChar::requiresSurrogates(u)) {
+            out.append(QChar(QChar::highSurrogate(u)));
+            out.append(QChar(QChar::lowSurrogate(u)));
+        } else {
+            out.append(QChar(char16_t(u)));
+        }
+    }
+    return out;
+}
+
+} // namespace kesto::platform
