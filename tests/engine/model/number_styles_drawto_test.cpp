@@ -36,10 +36,11 @@ protected:
         return f;
     }
     QString Line(int x, int y, const QString& text, int height, const char* color) const {
-        return QStringLiteral("text %1,%2 \"%3\" font %4 h%5 %6")
+        // Recordings name the font file the family resolves to.
+        return QStringLiteral("text %1,%2 \"%3\" font liberation2/LiberationSans-Regular.ttf px%4 %5")
             .arg(x)
             .arg(y)
-            .arg(text, family)
+            .arg(text)
             .arg(height)
             .arg(QLatin1String(color));
     }
@@ -75,7 +76,7 @@ TEST_F(NumberStyleDrawTo, FontSizeAndColourOfTheStyle) {
     for (const Case& k : {Case{96, 16}, Case{192, 32}, Case{72, 12}, Case{100, 17}}) {
         RecordingCanvas c(QSize(1000, 1000), k.dpi, k.dpi);
         kesto::platform::Font other = CanvasFont(50);
-        other.name = QStringLiteral("Anything");
+        other.name = QStringLiteral("Times New Roman"); // a file of its own
         c.setFont(other);
         roman->DrawTo(&c, 9, 5, 40, 0, 0);
         EXPECT_EQ(c.dump(), QStringList({Line(5, 40, QStringLiteral("IX."), k.height, "#c80000")}))

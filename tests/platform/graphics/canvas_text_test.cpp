@@ -37,7 +37,8 @@ TEST(CanvasText, RecordsTextWithTheFontInForce) {
     c.restore();
     EXPECT_EQ(c.font(), f); // the font is part of the saved state
     c.drawText(-5, 7, QStringLiteral("\"b\""));
-    const QString font = QStringLiteral("font %1 h20 bu #ff0000").arg(f.name);
+    // The font shows as the file drawn from and its pixel height.
+    const QString font = QStringLiteral("font liberation2/LiberationSans-Bold.ttf px20 bu #ff0000");
     EXPECT_EQ(c.dump({CanvasOp::Text}),
               QStringList({QStringLiteral("text 10,30 \"1.\" ") + font,
                            QStringLiteral("text -5,7 \"\"b\"\" ") + font}));
