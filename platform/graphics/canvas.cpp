@@ -32,7 +32,8 @@ QTransform Mapping::transform() const {
 void Canvas::setMapping(const Mapping& mapping) {
     Mapping m = mapping;
     // A device refuses extents of 0; so does the canvas.
-    if (m.windowExt.width() == 0 || m.windowExt.height() == 0) m.windowExt = FState.mapping.windowExt;
+    if (m.windowExt.width() == 0 || m.windowExt.height() == 0)
+        m.windowExt = FState.mapping.windowExt;
     if (m.viewportExt.width() == 0 || m.viewportExt.height() == 0)
         m.viewportExt = FState.mapping.viewportExt;
     if (m == FState.mapping) return;
@@ -119,7 +120,8 @@ QRect Canvas::clipBox() const {
     if (t.isIdentity()) return device;
     const QTransform back = t.inverted();
     const QPoint a = back.map(device.topLeft());
-    const QPoint b = back.map(QPoint(device.left() + device.width(), device.top() + device.height()));
+    const QPoint b =
+        back.map(QPoint(device.left() + device.width(), device.top() + device.height()));
     return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                  QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
 }

@@ -25,8 +25,7 @@ int DpiOf(int given, int dotsPerMeter) {
 QRawFont RawFont(const QString& path, int pixelSize) {
     static QHash<QString, QRawFont> loaded;
     auto it = loaded.find(path);
-    if (it == loaded.end())
-        it = loaded.insert(path, QRawFont(path, 12, QFont::PreferNoHinting));
+    if (it == loaded.end()) it = loaded.insert(path, QRawFont(path, 12, QFont::PreferNoHinting));
     QRawFont font = it.value();
     if (font.isValid()) font.setPixelSize(std::max(1, pixelSize));
     return font;
@@ -319,8 +318,9 @@ void PainterCanvas::doText(const PlacedText& t) {
     FPainter->translate(t.run.origin);
     if (t.font.orientation != 0) FPainter->rotate(-t.font.orientation / 10.0);
     if (t.backgroundMode == BackgroundMode::Opaque)
-        FPainter->fillRect(QRect(t.shift.x(), t.shift.y() - t.ascent, t.width, t.ascent + t.descent),
-                           t.background);
+        FPainter->fillRect(
+            QRect(t.shift.x(), t.shift.y() - t.ascent, t.width, t.ascent + t.descent),
+            t.background);
     if (t.run.rightToLeft || t.files.isEmpty()) {
         if (t.run.rightToLeft) {
             drawShapedRightToLeft(t);

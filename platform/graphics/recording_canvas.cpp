@@ -55,7 +55,8 @@ QString PlacedTextExtras(const PlacedText& t) {
     if (t.backgroundMode == BackgroundMode::Opaque)
         s += QStringLiteral(" opaque %1").arg(ColorText(t.background));
     if (t.run.opaqueRect)
-        s += QStringLiteral(" rect %1 %2").arg(RectText(*t.run.opaqueRect), ColorText(t.background));
+        s +=
+            QStringLiteral(" rect %1 %2").arg(RectText(*t.run.opaqueRect), ColorText(t.background));
     if (t.run.rightToLeft) s += QStringLiteral(" rtl");
     if (t.run.outline) s += QStringLiteral(" outline ") + PenText(t.pen);
     if (!t.run.advances.empty() && !t.run.rightToLeft) {

@@ -31,23 +31,23 @@ enum class CanvasOp {
 
 struct CanvasRecord {
     CanvasOp op = CanvasOp::FillRect;
-    QRect rect;      // fill, rectangle, ellipse, round rectangle, image target, comment,
-                     // focus rectangle, inversion
-    QPoint from, to; // line; pixel in `from`
-    QSize corner;    // round rectangle
+    QRect rect;                 // fill, rectangle, ellipse, round rectangle, image target, comment,
+                                // focus rectangle, inversion
+    QPoint from, to;            // line; pixel in `from`
+    QSize corner;               // round rectangle
     std::vector<QPoint> points; // polyline, polygon
-    QColor color;    // fill, pixel
+    QColor color;               // fill, pixel
     Pen pen;
     Brush brush;
     QImage image; // image (the part drawn)
     int kind = 0; // comment
     QByteArray bytes;
-    QString string; // text (drawn at `from`, the point the alignment places)
-    Font font;      // text
+    QString string;    // text (drawn at `from`, the point the alignment places)
+    Font font;         // text
     PlacedText placed; // text: the run and the state it was written with
     std::optional<QRegion> clip;
-    Mapping mapping;   // transform
-    QTransform world;  // transform
+    Mapping mapping;  // transform
+    QTransform world; // transform
     // One line such as "fill 0,0 10x2 #7f7f7f" or
     // "text 10,20 "1." font liberation2/LiberationSans-Bold.ttf px13 bi #000000":
     // the font as the file it is drawn from and its pixel height.

@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         family = TestSansFamily();
         ASSERT_FALSE(family.isEmpty());
-        roman = dynamic_cast<TWPRTFNumberingStyle*>(
-            props.NumberStyles()->FindNumberStyle(wp_lg_i, 0));
+        roman =
+            dynamic_cast<TWPRTFNumberingStyle*>(props.NumberStyles()->FindNumberStyle(wp_lg_i, 0));
         ASSERT_NE(roman, nullptr);
         ASSERT_TRUE(roman->Font().isEmpty());
         ASSERT_EQ(roman->Size(), 0);
@@ -37,7 +37,8 @@ protected:
     }
     QString Line(int x, int y, const QString& text, int height, const char* color) const {
         // Recordings name the font file the family resolves to.
-        return QStringLiteral("text %1,%2 \"%3\" font liberation2/LiberationSans-Regular.ttf px%4 %5")
+        return QStringLiteral(
+                   "text %1,%2 \"%3\" font liberation2/LiberationSans-Regular.ttf px%4 %5")
             .arg(x)
             .arg(y)
             .arg(text)
@@ -98,12 +99,12 @@ TEST_F(NumberStyleDrawTo, ShrinksTheFontToTheWidth) {
         int height;
     };
     const Case cases[] = {
-        {0, 40},                                                  // no width: no limit
-        {full, 40},                                               // fits exactly
-        {full + 50, 40},                                          // room to spare
-        {full / 2, int(std::lround(40.0 * (full / 2) / full))},   // half
-        {full / 3, int(std::lround(40.0 * (full / 3) / full))},   // a third
-        {1, 1},                                                   // never below a pixel
+        {0, 40},                                                // no width: no limit
+        {full, 40},                                             // fits exactly
+        {full + 50, 40},                                        // room to spare
+        {full / 2, int(std::lround(40.0 * (full / 2) / full))}, // half
+        {full / 3, int(std::lround(40.0 * (full / 3) / full))}, // a third
+        {1, 1},                                                 // never below a pixel
     };
     for (const Case& k : cases) {
         c.clear();

@@ -3,6 +3,11 @@
 
 #include "qt_printers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
+
 #include <gtest/gtest.h>
 
 using namespace kesto::platform;
@@ -261,8 +266,8 @@ TEST(PainterCanvas, MappingAndTheUpsideDownTurnMovePixels) {
         c.setWindowExt({1000, 1000});
         c.setViewportExt({50, 50});
         c.setViewportOrg({10, 10});
-        c.fillRect(QRect(0, 0, 400, 200), Qt::blue); // device 10,10 20x10
-        c.intersectClip(QRect(0, 0, 200, 2000));     // device x 10..19
+        c.fillRect(QRect(0, 0, 400, 200), Qt::blue);   // device 10,10 20x10
+        c.intersectClip(QRect(0, 0, 200, 2000));       // device x 10..19
         c.fillRect(QRect(0, 400, 1000, 200), Qt::red); // device 10,30 10x10 after the clip
         c.restore();
         // The turn of upside-down printing: the page's top left lands at
@@ -289,7 +294,7 @@ TEST(PainterCanvas, InversionIsADifferenceWithWhite) {
         PainterCanvas c(img, 96, 96);
         c.fillRect(QRect(0, 0, 10, 10), QColor(255, 0, 0));
         c.invertRect(QRect(5, 0, 10, 5));
-        c.invertRect(QRect(5, 2, 2, 2)); // twice: back as it was
+        c.invertRect(QRect(5, 2, 2, 2));  // twice: back as it was
         c.invertRect(QRect(18, 0, 0, 5)); // empty: nothing
     }
     EXPECT_EQ(At(img, 4, 0), 0xFF0000u);
@@ -357,4 +362,45 @@ TEST(PainterCanvas, PenStylesModesAndNewShapes) {
     EXPECT_EQ(At(img, 27, 57), gray);
     EXPECT_EQ(At(img, 26, 56), gray);
     EXPECT_EQ(At(img, 22, 52), 0xFFFFFFu); // inside
+}
+
+TEST(PainterCanvas, PdfWriterPagesOfTheSizeAsked) {
+    const QString path = QDir::temp().filePath(QStringLiteral("kesto_canvas_test.pdf"));
+    QFile::remove(path);
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        PainterCanvas c(writer, CanvasOutput::Pdf);
+        EXPECT_TRUE(c.isPdf());
+        EXPECT_EQ(c.dpiX(), 300);
+        // A4 at 300 dpi: 210 mm x 297 mm.
+        EXPECT_NEAR(c.deviceSize().width(), 2480, 1);
+        EXPECT_NEAR(c.deviceSize().height(), 3508, 1);
+        c.fillRect(QRect(100, 100, 500, 500), Qt::red);
+        c.invertRect(QRect(0, 0, 100, 100)); // nothing on paper
+        Font f;
+        f.name = QStringLiteral("Arial");
+        f.height = 50;
+        c.setFont(f);
+        c.drawTextRun({QPoint(100, 800), QStringLiteral("Kesto"), {40, 40, 40, 40, 40}});
+        EXPECT_TRUE(c.newPage());
+        c.fillRect(QRect(0, 0, 10, 10), Qt::blue);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_GT(pdf.size(), 1000);
+    // Two pages, both A4 (595 x 842 points).
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "),
+              2);
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 595"));
+    EXPECT_TRUE(pdf.contains(" 841.") || pdf.contains(" 842"));
+    QImage img = WhiteImage(4, 4);
+    PainterCanvas raster(img);
+    EXPECT_FALSE(raster.newPage()); // an image has one page
+    file.close();
+    QFile::remove(path);
 }
