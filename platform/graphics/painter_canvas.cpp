@@ -21,13 +21,17 @@ int DpiOf(int given, int dotsPerMeter) {
     return dpi > 0 ? dpi : 96;
 }
 
-// The Qt font of a file at a pixel size; the file is read once.
+// The Qt font of a file at a pixel size. Kept per size, so that glyphs
+// rendered once are reused by the next run; the table is emptied when many
+// sizes have piled up (zooming). Never freed: fonts outlive the painters.
 QRawFont RawFont(const QString& path, int pixelSize) {
-    static QHash<QString, QRawFont> loaded;
-    auto it = loaded.find(path);
-    if (it == loaded.end()) it = loaded.insert(path, QRawFont(path, 12, QFont::PreferNoHinting));
-    QRawFont font = it.value();
-    if (font.isValid()) font.setPixelSize(std::max(1, pixelSize));
+    static auto* const loaded = new QHash<QPair<QString, int>, QRawFont>();
+    const QPair<QString, int> key(path, std::max(1, pixelSize));
+    const auto it = loaded->constFind(key);
+    if (it != loaded->constEnd()) return it.value();
+    if (loaded->size() >= 256) loaded->clear();
+    QRawFont font(path, key.second, QFont::PreferNoHinting);
+    loaded->insert(key, font);
     return font;
 }
 } // namespace

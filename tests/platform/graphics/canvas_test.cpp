@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,32 @@ TEST(PainterCanvas, PdfWriterPagesOfTheSizeAsked) {
     QImage img = WhiteImage(4, 4);
     PainterCanvas raster(img);
     EXPECT_FALSE(raster.newPage()); // an image has one page
+    file.close();
+    QFile::remove(path);
+}
+
+TEST(PainterCanvas, PrinterPagesAtThePrinterResolution) {
+    const QString path = QDir::temp().filePath(QStringLiteral("kesto_canvas_printer_test.pdf"));
+    QFile::remove(path);
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setFullPage(true);
+        PainterCanvas c(printer, CanvasOutput::Printer);
+        EXPECT_TRUE(c.isPrinter());
+        EXPECT_FALSE(c.isPdf());
+        EXPECT_EQ(c.dpiX(), printer.resolution());
+        EXPECT_EQ(c.deviceSize(), QSize(printer.width(), printer.height()));
+        // A5 is 420 points wide.
+        EXPECT_NEAR(c.deviceSize().width(), 420.0 / 72 * printer.resolution(), 1);
+        c.setPen({Qt::black, 5, PenStyle::DashDot});
+        c.line({0, 0}, {500, 500});
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_GT(file.size(), 500);
     file.close();
     QFile::remove(path);
 }
