@@ -1,6 +1,14 @@
 #include "platform/graphics/painter_canvas.h"
 
+#include "platform/graphics/font_file.h"
 #include "platform/graphics/font_resolver.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QPagedPaintDevice>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -12,6 +20,20 @@ int DpiOf(int given, int dotsPerMeter) {
     const int dpi = int(std::lround(dotsPerMeter * 0.0254));
     return dpi > 0 ? dpi : 96;
 }
+
+// The Qt font of a file at a pixel size. Kept per size, so that glyphs
+// rendered once are reused by the next run; the table is emptied when many
+// sizes have piled up (zooming). Never freed: fonts outlive the painters.
+QRawFont RawFont(const QString& path, int pixelSize) {
+    static auto* const loaded = new QHash<QPair<QString, int>, QRawFont>();
+    const QPair<QString, int> key(path, std::max(1, pixelSize));
+    const auto it = loaded->constFind(key);
+    if (it != loaded->constEnd()) return it.value();
+    if (loaded->size() >= 256) loaded->clear();
+    QRawFont font(path, key.second, QFont::PreferNoHinting);
+    loaded->insert(key, font);
+    return font;
+}
 } // namespace
 
 PainterCanvas::PainterCanvas(QImage& image, int dpiX, int dpiY)
@@ -20,8 +42,19 @@ PainterCanvas::PainterCanvas(QImage& image, int dpiX, int dpiY)
     FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
+PainterCanvas::PainterCanvas(QPagedPaintDevice& device, CanvasOutput output)
+    : Canvas(QSize(device.width(), device.height()), device.logicalDpiX(), device.logicalDpiY()),
+      FPaged(&device), FPainter(std::make_unique<QPainter>(&device)) {
+    setOutput(output == CanvasOutput::Raster ? CanvasOutput::Printer : output);
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+}
+
 PainterCanvas::~PainterCanvas() {
     if (FPainter) FPainter->end();
+}
+
+bool PainterCanvas::newPage() {
+    return FPaged && FPaged->newPage();
 }
 
 void PainterCanvas::applyPen(const Pen& pen) {
@@ -34,9 +67,33 @@ void PainterCanvas::applyPen(const Pen& pen) {
     p.setCosmetic(pen.width <= 1);
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
-    if (pen.style == PenStyle::Dot) p.setStyle(Qt::DotLine);
-    if (pen.style == PenStyle::Dash) p.setStyle(Qt::DashLine);
+    switch (pen.style) {
+    case PenStyle::Dot:
+        p.setStyle(Qt::DotLine);
+        break;
+    case PenStyle::Dash:
+        p.setStyle(Qt::DashLine);
+        break;
+    case PenStyle::DashDot:
+        p.setStyle(Qt::DashDotLine);
+        break;
+    case PenStyle::DashDotDot:
+        p.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        break;
+    }
     FPainter->setPen(p);
+}
+
+void PainterCanvas::applyPenMode(const Pen& pen) {
+    if (pen.mode == PenMode::Mask && output() == CanvasOutput::Raster)
+        FPainter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+}
+
+void PainterCanvas::resetPenMode() {
+    if (FPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void PainterCanvas::doFillRect(const QRect& r, const QColor& color) {
@@ -48,15 +105,19 @@ void PainterCanvas::doRectangle(const QRect& r, const Pen& pen, const Brush& bru
     if (pen.style == PenStyle::Clear) return;
     applyPen(pen);
     FPainter->setBrush(Qt::NoBrush);
+    applyPenMode(pen);
     // The outline lies inside the rectangle, on its last pixel row and column.
     FPainter->drawRect(r.adjusted(0, 0, -1, -1));
+    resetPenMode();
 }
 
 void PainterCanvas::doLine(QPoint from, QPoint to, const Pen& pen) {
     applyPen(pen);
+    applyPenMode(pen);
     // A flat cap leaves out the end point, which belongs to the next
     // segment, as on the devices the documents were laid out for.
     FPainter->drawLine(from, to);
+    resetPenMode();
 }
 
 void PainterCanvas::doPixel(QPoint p, const QColor& color) {
@@ -70,6 +131,77 @@ void PainterCanvas::doEllipse(const QRect& r, const Pen& pen, const Brush& brush
     FPainter->drawEllipse(r.adjusted(0, 0, -1, -1));
 }
 
+void PainterCanvas::doRoundRect(const QRect& r, QSize corner, const Pen& pen, const Brush& brush) {
+    const QRectF box = QRectF(r).adjusted(0, 0, -1, -1);
+    const qreal rx = corner.width() / 2.0, ry = corner.height() / 2.0;
+    if (brush.style == BrushStyle::Solid) {
+        FPainter->setPen(Qt::NoPen);
+        FPainter->setBrush(brush.color);
+        FPainter->drawRoundedRect(QRectF(r), rx, ry, Qt::AbsoluteSize);
+    }
+    if (pen.style == PenStyle::Clear) return;
+    applyPen(pen);
+    FPainter->setBrush(Qt::NoBrush);
+    applyPenMode(pen);
+    FPainter->drawRoundedRect(box, rx, ry, Qt::AbsoluteSize);
+    resetPenMode();
+}
+
+void PainterCanvas::doPolyline(const std::vector<QPoint>& points, const Pen& pen) {
+    applyPen(pen);
+    applyPenMode(pen);
+    FPainter->drawPolyline(points.data(), int(points.size()));
+    resetPenMode();
+}
+
+void PainterCanvas::doPolygon(const std::vector<QPoint>& points, const Pen& pen,
+                              const Brush& brush) {
+    if (brush.style == BrushStyle::Solid) {
+        FPainter->setPen(Qt::NoPen);
+        FPainter->setBrush(brush.color);
+        FPainter->drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
+    }
+    if (pen.style == PenStyle::Clear) return;
+    applyPen(pen);
+    FPainter->setBrush(Qt::NoBrush);
+    applyPenMode(pen);
+    FPainter->drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
+    resetPenMode();
+}
+
+void PainterCanvas::doFocusRect(const QRect& r) {
+    if (output() != CanvasOutput::Raster) {
+        QPen p(Qt::black);
+        p.setWidth(0);
+        p.setStyle(Qt::DotLine);
+        FPainter->setPen(p);
+        FPainter->setBrush(Qt::NoBrush);
+        FPainter->drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    // Every other pixel of the edge inverted, so that the frame shows on
+    // any background and a second call takes it away again.
+    FPainter->setCompositionMode(QPainter::CompositionMode_Difference);
+    auto dot = [this](int x, int y) {
+        if (((x + y) & 1) == 0) FPainter->fillRect(QRect(x, y, 1, 1), Qt::white);
+    };
+    for (int x = r.left(); x <= r.right(); ++x) {
+        dot(x, r.top());
+        if (r.bottom() != r.top()) dot(x, r.bottom());
+    }
+    for (int y = r.top() + 1; y < r.bottom(); ++y) {
+        dot(r.left(), y);
+        if (r.right() != r.left()) dot(r.right(), y);
+    }
+    resetPenMode();
+}
+
+void PainterCanvas::doInvert(const QRect& r) {
+    FPainter->setCompositionMode(QPainter::CompositionMode_Difference);
+    FPainter->fillRect(r, Qt::white);
+    resetPenMode();
+}
+
 void PainterCanvas::doImage(const QRect& target, const QImage& image, const QRect& source) {
     FPainter->drawImage(target, image, source);
 }
@@ -78,19 +210,150 @@ void PainterCanvas::doComment(int kind, const QRect& r, const QByteArray& bytes)
     FComments.push_back({kind, r, bytes});
 }
 
-void PainterCanvas::doText(QPoint baseline, const QString& text, const Font& font) {
-    FPainter->setFont(ToQFont(font));
-    FPainter->setPen(QPen(font.color));
-    // QPainter places a text by the left end of its baseline. Symbol-font
-    // codes are drawn as the characters they stand for.
-    FPainter->drawText(baseline, FontResolver::mapSymbolText(font.name, text));
+void PainterCanvas::drawGlyphs(const PlacedText& t) {
+    // One glyph per character from the first file of the chain that has it,
+    // as measuring takes its advance; a character no file has shows the
+    // first file's missing-glyph box.
+    const QString& text = t.run.text;
+    const bool symbol = FontResolver::isSymbolFont(t.font.name);
+    std::vector<std::shared_ptr<FontFile>> files;
+    for (const QString& path : t.files)
+        if (auto f = FontFile::Load(path)) files.push_back(std::move(f));
+    std::vector<QList<quint32>> glyphs(files.size());
+    std::vector<QList<QPointF>> positions(files.size());
+    int64_t x = t.shift.x();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int64_t start = x;
+        x += t.advances[size_t(i)];
+        const char16_t c = text[i].unicode();
+        char32_t ch = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ch = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            x += t.advances[size_t(i + 1)];
+            ++i;
+        }
+        if (symbol) ch = FontResolver::symbolToUnicode(t.font.name, ch);
+        if (files.empty()) break;
+        size_t file = 0;
+        uint32_t glyph = 0;
+        bool found = false;
+        for (size_t k = 0; k < files.size() && !found; ++k) {
+            uint32_t g = 0;
+            if (files[k]->glyph(ch, g)) {
+                file = k;
+                glyph = g;
+                found = true;
+            }
+        }
+        glyphs[file].append(glyph);
+        positions[file].append(QPointF(double(start), t.shift.y()));
+    }
+    for (size_t k = 0; k < files.size(); ++k) {
+        if (glyphs[k].isEmpty()) continue;
+        const QRawFont raw = RawFont(files[k]->path(), t.font.height);
+        if (!raw.isValid()) continue;
+        if (t.run.outline) {
+            QPainterPath path;
+            for (qsizetype g = 0; g < glyphs[k].size(); ++g)
+                path.addPath(raw.pathForGlyph(glyphs[k][g]).translated(positions[k][g]));
+            applyPen(t.pen);
+            FPainter->strokePath(path, FPainter->pen());
+            continue;
+        }
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs[k]);
+        run.setPositions(positions[k]);
+        FPainter->setPen(QPen(t.font.color));
+        FPainter->drawGlyphRun(QPointF(0, 0), run);
+    }
+    // Underline and strike-out once across the run, from the first file's
+    // metrics.
+    if ((t.font.underline || t.font.strikeOut) && !files.empty() && !t.run.outline) {
+        const QRawFont raw = RawFont(files.front()->path(), t.font.height);
+        const int thickness = std::max(1, int(std::lround(raw.lineThickness())));
+        if (t.font.underline)
+            FPainter->fillRect(QRect(t.shift.x(),
+                                     t.shift.y() + int(std::lround(raw.underlinePosition())),
+                                     t.width, thickness),
+                               t.font.color);
+        if (t.font.strikeOut)
+            FPainter->fillRect(QRect(t.shift.x(), t.shift.y() - int(std::lround(raw.xHeight() / 2)),
+                                     t.width, thickness),
+                               t.font.color);
+    }
+}
+
+void PainterCanvas::drawShapedRightToLeft(const PlacedText& t) {
+    // Reordered and shaped by Qt from the families of the files the
+    // resolver picks; the run's left end at the origin.
+    QTextLayout layout(FontResolver::mapSymbolText(t.font.name, t.run.text), ToQFont(t.font));
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setNumColumns(int(t.run.text.size()));
+    layout.endLayout();
+    if (!line.isValid()) return;
+    const QPointF at(t.shift.x() - line.naturalTextRect().left(), t.shift.y() - line.ascent());
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        if (t.run.outline) {
+            QPainterPath path;
+            const QList<quint32> ids = run.glyphIndexes();
+            const QList<QPointF> pos = run.positions();
+            for (qsizetype g = 0; g < ids.size(); ++g)
+                path.addPath(run.rawFont().pathForGlyph(ids[g]).translated(pos[g] + at));
+            applyPen(t.pen);
+            FPainter->strokePath(path, FPainter->pen());
+        } else {
+            FPainter->setPen(QPen(t.font.color));
+            FPainter->drawGlyphRun(at, run);
+        }
+    }
+}
+
+void PainterCanvas::doText(const PlacedText& t) {
+    if (t.run.opaqueRect) FPainter->fillRect(t.run.opaqueRect->normalized(), t.background);
+    FPainter->save();
+    FPainter->translate(t.run.origin);
+    if (t.font.orientation != 0) FPainter->rotate(-t.font.orientation / 10.0);
+    if (t.backgroundMode == BackgroundMode::Opaque)
+        FPainter->fillRect(
+            QRect(t.shift.x(), t.shift.y() - t.ascent, t.width, t.ascent + t.descent),
+            t.background);
+    if (t.run.rightToLeft || t.files.isEmpty()) {
+        if (t.run.rightToLeft) {
+            drawShapedRightToLeft(t);
+        } else {
+            // No font file at all: whatever Qt has, so that text still shows.
+            FPainter->setFont(ToQFont(t.font));
+            FPainter->setPen(QPen(t.font.color));
+            FPainter->drawText(t.shift, t.run.text);
+        }
+    } else {
+        drawGlyphs(t);
+    }
+    FPainter->restore();
 }
 
 void PainterCanvas::clipChanged(const std::optional<QRegion>& clip) {
-    if (clip)
-        FPainter->setClipRegion(*clip);
-    else
+    if (!clip) {
         FPainter->setClipping(false);
+        return;
+    }
+    // The clip is kept in device pixels.
+    const QTransform t = FPainter->transform();
+    FPainter->resetTransform();
+    FPainter->setClipRegion(*clip);
+    FPainter->setTransform(t);
+}
+
+void PainterCanvas::transformChanged() {
+    FPainter->setTransform(deviceTransform());
 }
 
 } // namespace kesto::platform

@@ -12,25 +12,82 @@ QString ColorText(const QColor& c) {
     return s;
 }
 QString PenText(const Pen& p) {
-    static const char* const styles[] = {"solid", "dot", "dash", "clear"};
-    return QStringLiteral("pen %1 w%2 %3")
-        .arg(ColorText(p.color))
-        .arg(p.width)
-        .arg(QLatin1String(styles[int(p.style)]));
+    static const char* const styles[] = {"solid", "dot", "dash", "clear", "dashdot", "dashdotdot"};
+    QString s = QStringLiteral("pen %1 w%2 %3")
+                    .arg(ColorText(p.color))
+                    .arg(p.width)
+                    .arg(QLatin1String(styles[int(p.style)]));
+    if (p.mode == PenMode::Mask) s += QStringLiteral(" mask");
+    return s;
+}
+QString PointsText(const std::vector<QPoint>& points) {
+    QStringList parts;
+    for (const QPoint& p : points)
+        parts << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+    return parts.join(QLatin1Char(' '));
+}
+QString NumberText(double v) {
+    return QString::number(v, 'g', 6);
 }
 QString BrushText(const Brush& b) {
     return b.style == BrushStyle::Clear ? QStringLiteral("brush clear")
                                         : QStringLiteral("brush %1").arg(ColorText(b.color));
 }
-QString FontText(const Font& f) {
+// The font as the file its glyphs come from and the pixel height, so that
+// a recording shows what is drawn whatever name the document uses.
+QString FontText(const Font& f, const QStringList& files) {
     QString flags;
     if (f.bold) flags += QLatin1Char('b');
     if (f.italic) flags += QLatin1Char('i');
     if (f.underline) flags += QLatin1Char('u');
     if (f.strikeOut) flags += QLatin1Char('s');
-    QString s = QStringLiteral("font %1 h%2").arg(f.name).arg(f.height);
+    const QString file = files.isEmpty() ? QStringLiteral("none") : FontFileLabel(files.first());
+    QString s = QStringLiteral("font %1 px%2").arg(file).arg(f.height);
     if (!flags.isEmpty()) s += QLatin1Char(' ') + flags;
-    return s + QLatin1Char(' ') + ColorText(f.color);
+    s += QLatin1Char(' ') + ColorText(f.color);
+    if (f.orientation != 0) s += QStringLiteral(" o%1").arg(f.orientation);
+    return s;
+}
+QString PlacedTextExtras(const PlacedText& t) {
+    QString s;
+    if (t.align.horizontal == TextAlignH::Right) s += QStringLiteral(" right");
+    if (t.align.vertical == TextAlignV::Top) s += QStringLiteral(" top");
+    if (t.backgroundMode == BackgroundMode::Opaque)
+        s += QStringLiteral(" opaque %1").arg(ColorText(t.background));
+    if (t.run.opaqueRect)
+        s +=
+            QStringLiteral(" rect %1 %2").arg(RectText(*t.run.opaqueRect), ColorText(t.background));
+    if (t.run.rightToLeft) s += QStringLiteral(" rtl");
+    if (t.run.outline) s += QStringLiteral(" outline ") + PenText(t.pen);
+    if (!t.run.advances.empty() && !t.run.rightToLeft) {
+        QStringList dx;
+        for (int a : t.run.advances)
+            dx << QString::number(a);
+        s += QStringLiteral(" dx ") + dx.join(QLatin1Char(','));
+    }
+    return s;
+}
+QString TransformText(const Mapping& m, const QTransform& w) {
+    QString s = m.mode == MapMode::Text
+                    ? QStringLiteral("map text window %1,%2 viewport %3,%4")
+                          .arg(m.windowOrg.x())
+                          .arg(m.windowOrg.y())
+                          .arg(m.viewportOrg.x())
+                          .arg(m.viewportOrg.y())
+                    : QStringLiteral("map window %1,%2 %3x%4 viewport %5,%6 %7x%8")
+                          .arg(m.windowOrg.x())
+                          .arg(m.windowOrg.y())
+                          .arg(m.windowExt.width())
+                          .arg(m.windowExt.height())
+                          .arg(m.viewportOrg.x())
+                          .arg(m.viewportOrg.y())
+                          .arg(m.viewportExt.width())
+                          .arg(m.viewportExt.height());
+    if (!w.isIdentity())
+        s += QStringLiteral(" world %1 %2 %3 %4 %5 %6")
+                 .arg(NumberText(w.m11()), NumberText(w.m12()), NumberText(w.m21()),
+                      NumberText(w.m22()), NumberText(w.dx()), NumberText(w.dy()));
+    return s;
 }
 } // namespace
 
@@ -64,9 +121,10 @@ QString CanvasRecord::text() const {
             .arg(bytes.size());
     case CanvasOp::Text:
         return QStringLiteral("text %1,%2 \"%3\" %4")
-            .arg(from.x())
-            .arg(from.y())
-            .arg(string, FontText(font));
+                   .arg(from.x())
+                   .arg(from.y())
+                   .arg(string, FontText(font, placed.files)) +
+               PlacedTextExtras(placed);
     case CanvasOp::Clip:
         return clip ? QStringLiteral("clip %1 in %2 rects")
                           .arg(RectText(clip->boundingRect()))
@@ -76,12 +134,31 @@ QString CanvasRecord::text() const {
         return QStringLiteral("save");
     case CanvasOp::Restore:
         return QStringLiteral("restore");
+    case CanvasOp::RoundRect:
+        return QStringLiteral("roundrect %1 corner %2x%3 %4 %5")
+            .arg(RectText(rect))
+            .arg(corner.width())
+            .arg(corner.height())
+            .arg(PenText(pen), BrushText(brush));
+    case CanvasOp::Polyline:
+        return QStringLiteral("polyline %1 %2").arg(PointsText(points), PenText(pen));
+    case CanvasOp::Polygon:
+        return QStringLiteral("polygon %1 %2 %3")
+            .arg(PointsText(points), PenText(pen), BrushText(brush));
+    case CanvasOp::FocusRect:
+        return QStringLiteral("focus %1").arg(RectText(rect));
+    case CanvasOp::Invert:
+        return QStringLiteral("invert %1").arg(RectText(rect));
+    case CanvasOp::Transform:
+        return TransformText(mapping, world);
     }
     return QString();
 }
 
-RecordingCanvas::RecordingCanvas(QSize deviceSize, int dpiX, int dpiY)
-    : Canvas(deviceSize, dpiX, dpiY) {}
+RecordingCanvas::RecordingCanvas(QSize deviceSize, int dpiX, int dpiY, CanvasOutput output)
+    : Canvas(deviceSize, dpiX, dpiY) {
+    setOutput(output);
+}
 
 QStringList RecordingCanvas::dump() const {
     QStringList lines;
@@ -128,8 +205,36 @@ void RecordingCanvas::replay(Canvas& target) const {
             target.comment(r.kind, r.rect, r.bytes);
             break;
         case CanvasOp::Text:
-            target.setFont(r.font);
-            target.drawText(r.from.x(), r.from.y(), r.string);
+            target.setFont(r.placed.font);
+            target.setTextAlign(r.placed.align);
+            target.setBackgroundMode(r.placed.backgroundMode);
+            target.setBrush({r.placed.background, BrushStyle::Solid});
+            target.setPen(r.placed.pen);
+            target.drawTextRun(r.placed.run);
+            break;
+        case CanvasOp::RoundRect:
+            target.setPen(r.pen);
+            target.setBrush(r.brush);
+            target.roundRect(r.rect, r.corner.width(), r.corner.height());
+            break;
+        case CanvasOp::Polyline:
+            target.setPen(r.pen);
+            target.polyline(r.points);
+            break;
+        case CanvasOp::Polygon:
+            target.setPen(r.pen);
+            target.setBrush(r.brush);
+            target.polygon(r.points);
+            break;
+        case CanvasOp::FocusRect:
+            target.focusRect(r.rect);
+            break;
+        case CanvasOp::Invert:
+            target.invertRect(r.rect);
+            break;
+        case CanvasOp::Transform:
+            target.setMapping(r.mapping);
+            target.setWorldTransform(r.world);
             break;
         case CanvasOp::Clip:
             target.setClip(r.clip);
@@ -204,12 +309,64 @@ void RecordingCanvas::doComment(int kind, const QRect& r, const QByteArray& byte
     FRecords.push_back(std::move(rec));
 }
 
-void RecordingCanvas::doText(QPoint baseline, const QString& text, const Font& font) {
+void RecordingCanvas::doText(const PlacedText& text) {
     CanvasRecord rec;
     rec.op = CanvasOp::Text;
-    rec.from = baseline;
-    rec.string = text;
-    rec.font = font;
+    rec.from = text.run.origin;
+    rec.string = text.run.text;
+    rec.font = text.font;
+    rec.placed = text;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doRoundRect(const QRect& r, QSize corner, const Pen& pen,
+                                  const Brush& brush) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::RoundRect;
+    rec.rect = r;
+    rec.corner = corner;
+    rec.pen = pen;
+    rec.brush = brush;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doPolyline(const std::vector<QPoint>& points, const Pen& pen) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::Polyline;
+    rec.points = points;
+    rec.pen = pen;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doPolygon(const std::vector<QPoint>& points, const Pen& pen,
+                                const Brush& brush) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::Polygon;
+    rec.points = points;
+    rec.pen = pen;
+    rec.brush = brush;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doFocusRect(const QRect& r) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::FocusRect;
+    rec.rect = r;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doInvert(const QRect& r) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::Invert;
+    rec.rect = r;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::transformChanged() {
+    CanvasRecord rec;
+    rec.op = CanvasOp::Transform;
+    rec.mapping = mapping();
+    rec.world = worldTransform();
     FRecords.push_back(std::move(rec));
 }
 

@@ -20,30 +20,44 @@ enum class CanvasOp {
     Text,
     Clip,
     Save,
-    Restore
+    Restore,
+    RoundRect,
+    Polyline,
+    Polygon,
+    FocusRect,
+    Invert,
+    Transform
 };
 
 struct CanvasRecord {
     CanvasOp op = CanvasOp::FillRect;
-    QRect rect;      // fill, rectangle, ellipse, image target, comment
-    QPoint from, to; // line; pixel in `from`
-    QColor color;    // fill, pixel
+    QRect rect;                 // fill, rectangle, ellipse, round rectangle, image target, comment,
+                                // focus rectangle, inversion
+    QPoint from, to;            // line; pixel in `from`
+    QSize corner;               // round rectangle
+    std::vector<QPoint> points; // polyline, polygon
+    QColor color;               // fill, pixel
     Pen pen;
     Brush brush;
     QImage image; // image (the part drawn)
     int kind = 0; // comment
     QByteArray bytes;
-    QString string; // text (drawn at `from`, the baseline start)
-    Font font;      // text
+    QString string;    // text (drawn at `from`, the point the alignment places)
+    Font font;         // text
+    PlacedText placed; // text: the run and the state it was written with
     std::optional<QRegion> clip;
+    Mapping mapping;  // transform
+    QTransform world; // transform
     // One line such as "fill 0,0 10x2 #7f7f7f" or
-    // "text 10,20 "1." font Arial h13 bi #000000".
+    // "text 10,20 "1." font liberation2/LiberationSans-Bold.ttf px13 bi #000000":
+    // the font as the file it is drawn from and its pixel height.
     QString text() const;
 };
 
 class RecordingCanvas : public Canvas {
 public:
-    explicit RecordingCanvas(QSize deviceSize = QSize(1000, 1000), int dpiX = 96, int dpiY = 96);
+    explicit RecordingCanvas(QSize deviceSize = QSize(1000, 1000), int dpiX = 96, int dpiY = 96,
+                             CanvasOutput output = CanvasOutput::Raster);
 
     const std::vector<CanvasRecord>& records() const { return FRecords; }
     // The text of every record, optionally only of the given kinds.
@@ -61,8 +75,14 @@ protected:
     void doEllipse(const QRect& r, const Pen& pen, const Brush& brush) override;
     void doImage(const QRect& target, const QImage& image, const QRect& source) override;
     void doComment(int kind, const QRect& r, const QByteArray& bytes) override;
-    void doText(QPoint baseline, const QString& text, const Font& font) override;
+    void doText(const PlacedText& text) override;
+    void doRoundRect(const QRect& r, QSize corner, const Pen& pen, const Brush& brush) override;
+    void doPolyline(const std::vector<QPoint>& points, const Pen& pen) override;
+    void doPolygon(const std::vector<QPoint>& points, const Pen& pen, const Brush& brush) override;
+    void doFocusRect(const QRect& r) override;
+    void doInvert(const QRect& r) override;
     void clipChanged(const std::optional<QRegion>& clip) override;
+    void transformChanged() override;
     void stateSaved() override;
     void stateRestored() override;
 

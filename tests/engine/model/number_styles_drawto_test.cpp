@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         family = TestSansFamily();
         ASSERT_FALSE(family.isEmpty());
-        roman = dynamic_cast<TWPRTFNumberingStyle*>(
-            props.NumberStyles()->FindNumberStyle(wp_lg_i, 0));
+        roman =
+            dynamic_cast<TWPRTFNumberingStyle*>(props.NumberStyles()->FindNumberStyle(wp_lg_i, 0));
         ASSERT_NE(roman, nullptr);
         ASSERT_TRUE(roman->Font().isEmpty());
         ASSERT_EQ(roman->Size(), 0);
@@ -36,10 +36,12 @@ protected:
         return f;
     }
     QString Line(int x, int y, const QString& text, int height, const char* color) const {
-        return QStringLiteral("text %1,%2 \"%3\" font %4 h%5 %6")
+        // Recordings name the font file the family resolves to.
+        return QStringLiteral(
+                   "text %1,%2 \"%3\" font liberation2/LiberationSans-Regular.ttf px%4 %5")
             .arg(x)
             .arg(y)
-            .arg(text, family)
+            .arg(text)
             .arg(height)
             .arg(QLatin1String(color));
     }
@@ -75,7 +77,7 @@ TEST_F(NumberStyleDrawTo, FontSizeAndColourOfTheStyle) {
     for (const Case& k : {Case{96, 16}, Case{192, 32}, Case{72, 12}, Case{100, 17}}) {
         RecordingCanvas c(QSize(1000, 1000), k.dpi, k.dpi);
         kesto::platform::Font other = CanvasFont(50);
-        other.name = QStringLiteral("Anything");
+        other.name = QStringLiteral("Times New Roman"); // a file of its own
         c.setFont(other);
         roman->DrawTo(&c, 9, 5, 40, 0, 0);
         EXPECT_EQ(c.dump(), QStringList({Line(5, 40, QStringLiteral("IX."), k.height, "#c80000")}))
@@ -97,12 +99,12 @@ TEST_F(NumberStyleDrawTo, ShrinksTheFontToTheWidth) {
         int height;
     };
     const Case cases[] = {
-        {0, 40},                                                  // no width: no limit
-        {full, 40},                                               // fits exactly
-        {full + 50, 40},                                          // room to spare
-        {full / 2, int(std::lround(40.0 * (full / 2) / full))},   // half
-        {full / 3, int(std::lround(40.0 * (full / 3) / full))},   // a third
-        {1, 1},                                                   // never below a pixel
+        {0, 40},                                                // no width: no limit
+        {full, 40},                                             // fits exactly
+        {full + 50, 40},                                        // room to spare
+        {full / 2, int(std::lround(40.0 * (full / 2) / full))}, // half
+        {full / 3, int(std::lround(40.0 * (full / 3) / full))}, // a third
+        {1, 1},                                                 // never below a pixel
     };
     for (const Case& k : cases) {
         c.clear();

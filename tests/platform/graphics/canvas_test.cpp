@@ -3,6 +3,12 @@
 
 #include "qt_printers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 using namespace kesto::platform;
@@ -132,4 +138,296 @@ TEST(PainterCanvas, EllipseAndClearPen) {
     EXPECT_EQ(At(img, 10, 10), 0xFF0000u);
     EXPECT_EQ(At(img, 0, 0), 0xFFFFFFu); // outside the ellipse
     EXPECT_EQ(At(img, 10, 19), 0xFFFFFFu);
+}
+
+TEST(RecordingCanvas, ShapesPensAndTransformsAsLines) {
+    struct Case {
+        const char* name;
+        void (*draw)(Canvas&);
+        QStringList dump;
+    };
+    const Case cases[] = {
+        {"dash-dot pens and the mask mode",
+         [](Canvas& c) {
+             c.setPen({Qt::blue, 0, PenStyle::DashDot});
+             c.line({0, 0}, {9, 0});
+             c.setPen({Qt::blue, 2, PenStyle::DashDotDot, PenMode::Mask});
+             c.line({0, 1}, {9, 1});
+         },
+         {"line 0,0 9,0 pen #0000ff w0 dashdot", "line 0,1 9,1 pen #0000ff w2 dashdotdot mask"}},
+        {"rounded rectangle, corners no larger than the rectangle",
+         [](Canvas& c) {
+             c.setBrush({Qt::yellow, BrushStyle::Solid});
+             c.roundRect(QRect(1, 2, 30, 20), 6, 40);
+             c.roundRect(QRect(1, 2, 0, 20), 6, 6); // empty: nothing
+         },
+         {"roundrect 1,2 30x20 corner 6x20 pen #000000 w0 solid brush #ffff00"}},
+        {"polyline and polygon; too few points draw nothing",
+         [](Canvas& c) {
+             c.polyline({{0, 0}, {5, 5}, {10, 0}});
+             c.polyline({{0, 0}});
+             c.setBrush({Qt::red, BrushStyle::Clear});
+             c.polygon({{0, 0}, {5, 5}, {10, 0}});
+             c.polygon({});
+             c.setPen({Qt::black, 0, PenStyle::Clear});
+             c.polyline({{0, 0}, {5, 5}}); // a clear pen draws no line
+         },
+         {"polyline 0,0 5,5 10,0 pen #000000 w0 solid",
+          "polygon 0,0 5,5 10,0 pen #000000 w0 solid brush clear"}},
+        {"focus and 3D frames",
+         [](Canvas& c) {
+             c.focusRect(QRect(2, 2, 4, 3));
+             c.frame3D(QRect(0, 0, 4, 3), Qt::white, Qt::gray, 1);
+         },
+         {"focus 2,2 4x3", "fill 0,0 1x3 #ffffff", "fill 0,0 3x1 #ffffff", "fill 3,0 1x2 #a0a0a4",
+          "fill 1,2 3x1 #a0a0a4"}},
+        {"inversion on a raster device",
+         [](Canvas& c) { c.invertRect(QRect(4, 4, -2, 3)); },
+         {"invert 2,4 2x3"}},
+        {"window and viewport mapping; extents of 0 are refused",
+         [](Canvas& c) {
+             c.setViewportOrg({10, 20});
+             c.setMapMode(MapMode::Anisotropic);
+             c.setWindowExt({1440, 1440});
+             c.setViewportExt({96, 0});
+             c.setViewportExt({96, 96});
+         },
+         {"map text window 0,0 viewport 10,20", "map window 0,0 1x1 viewport 10,20 1x1",
+          "map window 0,0 1440x1440 viewport 10,20 1x1",
+          "map window 0,0 1440x1440 viewport 10,20 96x96"}},
+        {"the 180 degree turn of upside-down printing, undone by restore",
+         [](Canvas& c) {
+             c.save();
+             c.multiplyWorldTransform(QTransform(-1, 0, 0, -1, 800, 1000));
+             c.fillRect(QRect(0, 0, 10, 10), Qt::black);
+             c.restore();
+             c.save();
+             c.restore(); // nothing changed: no transform line
+         },
+         {"save", "map text window 0,0 viewport 0,0 world -1 0 0 -1 800 1000",
+          "fill 0,0 10x10 #000000", "restore", "clip none", "map text window 0,0 viewport 0,0",
+          "save", "restore", "clip none"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RecordingCanvas c(QSize(800, 1000));
+        k.draw(c);
+        EXPECT_EQ(c.dump(), k.dump);
+        // Replaying gives the same recording (a replayed restore records
+        // the clip it sets once more).
+        RecordingCanvas copy(QSize(800, 1000));
+        c.replay(copy);
+        auto withoutClips = [](QStringList lines) {
+            lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("clip")); });
+            return lines;
+        };
+        EXPECT_EQ(withoutClips(copy.dump()), withoutClips(c.dump()));
+    }
+}
+
+TEST(RecordingCanvas, PaperLeavesOutInversions) {
+    for (CanvasOutput output : {CanvasOutput::Printer, CanvasOutput::Pdf}) {
+        RecordingCanvas c(QSize(100, 100), 600, 600, output);
+        EXPECT_EQ(c.isPrinter(), output == CanvasOutput::Printer);
+        EXPECT_EQ(c.isPdf(), output == CanvasOutput::Pdf);
+        c.invertRect(QRect(0, 0, 10, 10));
+        EXPECT_TRUE(c.records().empty());
+    }
+    RecordingCanvas screen;
+    EXPECT_FALSE(screen.isPrinter() || screen.isPdf());
+}
+
+TEST(Canvas, MappingTurnsLogicalUnitsIntoDevicePixels) {
+    RecordingCanvas c(QSize(200, 200));
+    c.setMapMode(MapMode::Anisotropic);
+    c.setWindowExt({100, 100});
+    c.setViewportExt({50, 50});
+    c.setViewportOrg({10, 10});
+    c.setWindowOrg({20, 0});
+    EXPECT_EQ(c.toDevice(QPoint(20, 0)), QPoint(10, 10));
+    EXPECT_EQ(c.toDevice(QRect(20, 0, 100, 40)), QRect(10, 10, 50, 20));
+    EXPECT_EQ(c.toLogical(QPoint(60, 30)), QPoint(120, 40));
+    // Clip rectangles are logical and kept in device pixels.
+    c.intersectClip(QRect(20, 0, 40, 40));
+    EXPECT_EQ(c.deviceClip()->boundingRect(), QRect(10, 10, 20, 20));
+    EXPECT_EQ(c.clipBox(), QRect(20, 0, 40, 40));
+    c.setMapping(Mapping());
+    EXPECT_EQ(c.clipBox(), QRect(10, 10, 20, 20));
+    // A transform that folds the page onto a line is refused.
+    c.setWorldTransform(QTransform(0, 0, 0, 0, 5, 5));
+    EXPECT_TRUE(c.worldTransform().isIdentity());
+}
+
+TEST(PainterCanvas, MappingAndTheUpsideDownTurnMovePixels) {
+    QImage img = WhiteImage(100, 100);
+    {
+        PainterCanvas c(img, 96, 96);
+        c.save();
+        c.setMapMode(MapMode::Anisotropic);
+        c.setWindowExt({1000, 1000});
+        c.setViewportExt({50, 50});
+        c.setViewportOrg({10, 10});
+        c.fillRect(QRect(0, 0, 400, 200), Qt::blue);   // device 10,10 20x10
+        c.intersectClip(QRect(0, 0, 200, 2000));       // device x 10..19
+        c.fillRect(QRect(0, 400, 1000, 200), Qt::red); // device 10,30 10x10 after the clip
+        c.restore();
+        // The turn of upside-down printing: the page's top left lands at
+        // the device's bottom right.
+        c.setWorldTransform(QTransform(-1, 0, 0, -1, 100, 100));
+        c.fillRect(QRect(0, 0, 5, 5), Qt::green);
+    }
+    EXPECT_EQ(At(img, 10, 10), 0x0000FFu);
+    EXPECT_EQ(At(img, 29, 19), 0x0000FFu);
+    EXPECT_EQ(At(img, 30, 19), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 29, 20), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 9, 10), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 19, 30), 0xFF0000u);
+    EXPECT_EQ(At(img, 20, 30), 0xFFFFFFu); // clipped
+    EXPECT_EQ(At(img, 99, 99), 0x00FF00u);
+    EXPECT_EQ(At(img, 95, 95), 0x00FF00u);
+    EXPECT_EQ(At(img, 94, 95), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 0, 0), 0xFFFFFFu);
+}
+
+TEST(PainterCanvas, InversionIsADifferenceWithWhite) {
+    QImage img = WhiteImage(20, 10);
+    {
+        PainterCanvas c(img, 96, 96);
+        c.fillRect(QRect(0, 0, 10, 10), QColor(255, 0, 0));
+        c.invertRect(QRect(5, 0, 10, 5));
+        c.invertRect(QRect(5, 2, 2, 2));  // twice: back as it was
+        c.invertRect(QRect(18, 0, 0, 5)); // empty: nothing
+    }
+    EXPECT_EQ(At(img, 4, 0), 0xFF0000u);
+    EXPECT_EQ(At(img, 5, 0), 0x00FFFFu);
+    EXPECT_EQ(At(img, 12, 0), 0x000000u);
+    EXPECT_EQ(At(img, 15, 0), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 5, 2), 0xFF0000u);
+    EXPECT_EQ(At(img, 7, 2), 0x00FFFFu);
+    EXPECT_EQ(At(img, 5, 5), 0xFF0000u);
+}
+
+TEST(PainterCanvas, PenStylesModesAndNewShapes) {
+    QImage img = WhiteImage(60, 60);
+    {
+        PainterCanvas c(img, 96, 96);
+        c.fillRect(QRect(0, 0, 60, 4), QColor(0, 255, 255));
+        c.setPen({QColor(255, 255, 0), 0, PenStyle::Solid, PenMode::Mask});
+        c.line({0, 1}, {30, 1}); // mask: cyan and yellow share green
+        c.setPen({QColor(255, 255, 0), 0, PenStyle::Solid});
+        c.line({30, 1}, {60, 1});
+        for (PenStyle s : {PenStyle::DashDot, PenStyle::DashDotDot}) {
+            c.setPen({Qt::black, 0, s});
+            c.line({0, s == PenStyle::DashDot ? 6 : 8}, {60, s == PenStyle::DashDot ? 6 : 8});
+        }
+        c.setPen({Qt::black, 0, PenStyle::Solid});
+        c.setBrush({Qt::red, BrushStyle::Solid});
+        c.polygon({{10, 20}, {30, 20}, {10, 40}});
+        c.polyline({{40, 20}, {50, 20}, {50, 30}});
+        c.setBrush({Qt::blue, BrushStyle::Solid});
+        c.roundRect(QRect(35, 40, 20, 16), 10, 10);
+        c.focusRect(QRect(0, 50, 6, 6));
+        c.frame3D(QRect(20, 50, 8, 8), Qt::red, Qt::darkGray, 2);
+    }
+    EXPECT_EQ(At(img, 5, 1), 0x00FF00u);
+    EXPECT_EQ(At(img, 40, 1), 0xFFFF00u);
+    // The patterns leave gaps, dash-dot-dot more of them.
+    auto inkOn = [&img](int y) {
+        int ink = 0;
+        for (int x = 0; x < 60; ++x)
+            ink += At(img, x, y) == 0 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT(inkOn(6), 20);
+    EXPECT_LT(inkOn(6), 55);
+    EXPECT_GT(inkOn(8), 15);
+    EXPECT_NE(inkOn(6), inkOn(8));
+    EXPECT_EQ(At(img, 14, 24), 0xFF0000u); // inside the triangle
+    EXPECT_EQ(At(img, 28, 38), 0xFFFFFFu); // outside its slanted edge
+    EXPECT_EQ(At(img, 45, 20), 0u);
+    EXPECT_EQ(At(img, 50, 25), 0u);
+    EXPECT_EQ(At(img, 45, 25), 0xFFFFFFu); // a polyline is not filled
+    EXPECT_EQ(At(img, 45, 48), 0x0000FFu);
+    EXPECT_EQ(At(img, 35, 40), 0xFFFFFFu); // the rounded corner
+    EXPECT_EQ(At(img, 45, 40), 0u);        // the outline on the top edge
+    // Focus frame: every other pixel of the edge, inside untouched.
+    EXPECT_EQ(At(img, 0, 50), 0u);
+    EXPECT_EQ(At(img, 1, 50), 0xFFFFFFu);
+    EXPECT_EQ(At(img, 2, 50), 0u);
+    EXPECT_EQ(At(img, 3, 53), 0xFFFFFFu);
+    // 3D frame two pixels wide.
+    const QRgb gray = QColor(Qt::darkGray).rgb() & 0xFFFFFF;
+    EXPECT_EQ(At(img, 21, 51), 0xFF0000u);
+    EXPECT_EQ(At(img, 20, 57), 0xFF0000u); // the left column takes the corner
+    EXPECT_EQ(At(img, 27, 50), gray);      // the right column takes this one
+    EXPECT_EQ(At(img, 27, 57), gray);
+    EXPECT_EQ(At(img, 26, 56), gray);
+    EXPECT_EQ(At(img, 22, 52), 0xFFFFFFu); // inside
+}
+
+TEST(PainterCanvas, PdfWriterPagesOfTheSizeAsked) {
+    const QString path = QDir::temp().filePath(QStringLiteral("kesto_canvas_test.pdf"));
+    QFile::remove(path);
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        PainterCanvas c(writer, CanvasOutput::Pdf);
+        EXPECT_TRUE(c.isPdf());
+        EXPECT_EQ(c.dpiX(), 300);
+        // A4 at 300 dpi: 210 mm x 297 mm.
+        EXPECT_NEAR(c.deviceSize().width(), 2480, 1);
+        EXPECT_NEAR(c.deviceSize().height(), 3508, 1);
+        c.fillRect(QRect(100, 100, 500, 500), Qt::red);
+        c.invertRect(QRect(0, 0, 100, 100)); // nothing on paper
+        Font f;
+        f.name = QStringLiteral("Arial");
+        f.height = 50;
+        c.setFont(f);
+        c.drawTextRun({QPoint(100, 800), QStringLiteral("Kesto"), {40, 40, 40, 40, 40}});
+        EXPECT_TRUE(c.newPage());
+        c.fillRect(QRect(0, 0, 10, 10), Qt::blue);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_GT(pdf.size(), 1000);
+    // Two pages, both A4 (595 x 842 points).
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "),
+              2);
+    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 595"));
+    EXPECT_TRUE(pdf.contains(" 841.") || pdf.contains(" 842"));
+    QImage img = WhiteImage(4, 4);
+    PainterCanvas raster(img);
+    EXPECT_FALSE(raster.newPage()); // an image has one page
+    file.close();
+    QFile::remove(path);
+}
+
+TEST(PainterCanvas, PrinterPagesAtThePrinterResolution) {
+    const QString path = QDir::temp().filePath(QStringLiteral("kesto_canvas_printer_test.pdf"));
+    QFile::remove(path);
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setFullPage(true);
+        PainterCanvas c(printer, CanvasOutput::Printer);
+        EXPECT_TRUE(c.isPrinter());
+        EXPECT_FALSE(c.isPdf());
+        EXPECT_EQ(c.dpiX(), printer.resolution());
+        EXPECT_EQ(c.deviceSize(), QSize(printer.width(), printer.height()));
+        // A5 is 420 points wide.
+        EXPECT_NEAR(c.deviceSize().width(), 420.0 / 72 * printer.resolution(), 1);
+        c.setPen({Qt::black, 5, PenStyle::DashDot});
+        c.line({0, 0}, {500, 500});
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_GT(file.size(), 500);
+    file.close();
+    QFile::remove(path);
 }
