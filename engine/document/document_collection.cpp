@@ -9,7 +9,9 @@
 #include "engine/model/undo_stack.h"
 #include "platform/ascii_case.h"
 #include "platform/clock.h"
+
 #include "platform/wp_exception.h"
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -204,8 +206,11 @@ TWPRTFEngineBasis* TWPRTFDataCollectionBase::RTFEngine() const {
 
 void TWPRTFDataCollectionBase::BroadcastToEngines(int32_t Code, void* param,
                                                   TWPRTFEngineBasis* ExceptFor) {
-    // An engine may detach while it handles a message: walk a copy.
-    const std::vector<TWPRTFEngineBasis*> engines = FRTFEngines;
+    // An engine may detach while it handles a message: walk a copy. The
+    // copy lives on the stack for the usual few engines: a block freed while
+    // a failed load rolls back after running out of memory broadcasts too,
+    // and must not need memory to do so.
+    const QVarLengthArray<TWPRTFEngineBasis*, 16> engines(FRTFEngines.begin(), FRTFEngines.end());
     for (TWPRTFEngineBasis* e : engines)
         if (e && e != ExceptFor &&
             std::find(FRTFEngines.begin(), FRTFEngines.end(), e) != FRTFEngines.end())
@@ -293,7 +298,8 @@ void TWPRTFDataCollectionBase::ForEachParagraph(const std::function<void(TParagr
     for (int i = 0; i < Count(); ++i) {
         TWPRTFDataBlock* block = Items(i);
         if (!block) continue;
-        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) visit(p);
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+            visit(p);
     }
 }
 
@@ -304,7 +310,8 @@ void TWPRTFDataCollectionBase::ForEachBlockParagraph(
         TWPRTFDataBlock* block = Items(i);
         if (!block) continue;
         const int kind = int(block->Kind());
-        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) visit(p, kind);
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+            visit(p, kind);
     }
 }
 
