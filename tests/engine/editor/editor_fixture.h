@@ -14,7 +14,41 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace verbora::testing {
+
+// A painting engine that counts its lock calls.
+class LockProbe : public TWPRTFEnginePaint {
+public:
+    void _Lock() override {
+        ++Locks;
+        TWPRTFEnginePaint::_Lock();
+    }
+    void _Unlock() override {
+        ++Unlocks;
+        TWPRTFEnginePaint::_Unlock();
+    }
+    int Locks = 0, Unlocks = 0;
+};
+
+// Whether the engine lock is held, asked from another thread (the lock is
+// recursive, so this thread would always get it).
+inline bool EngineLockHeldElsewhere() {
+    std::recursive_mutex* lock = WPRTFEngineLock();
+    if (!lock) return false;
+    std::atomic<bool> got{false};
+    std::thread t([&] {
+        if (lock->try_lock()) {
+            got = true;
+            lock->unlock();
+        }
+    });
+    t.join();
+    return !got;
+}
 
 // Starts the editing-engine unit for the life of the object.
 class EditingEngineUnit {

@@ -21,6 +21,7 @@ namespace {
 
 using testing::EditingEngineUnit;
 using testing::EditorDocFixture;
+using testing::LockProbe;
 
 struct DefaultCase {
     std::string name;
@@ -143,35 +144,6 @@ TEST(RtfEngineEdit, OwnDocumentIsARuntimeDocumentOfEditorBlocks) {
 // ---------------------------------------------------------------------
 // The engine lock
 
-// Counts lock calls and says whether the lock is held by asking from
-// another thread.
-class LockProbe : public TWPRTFEnginePaint {
-public:
-    void _Lock() override {
-        ++Locks;
-        TWPRTFEnginePaint::_Lock();
-    }
-    void _Unlock() override {
-        ++Unlocks;
-        TWPRTFEnginePaint::_Unlock();
-    }
-    int Locks = 0, Unlocks = 0;
-};
-
-bool HeldElsewhere() {
-    std::recursive_mutex* lock = WPRTFEngineLock();
-    if (!lock) return false;
-    std::atomic<bool> got{false};
-    std::thread t([&] {
-        if (lock->try_lock()) {
-            got = true;
-            lock->unlock();
-        }
-    });
-    t.join();
-    return !got;
-}
-
 TEST(RtfEngineLock, DoesNothingBeforeTheLockExists) {
     ASSERT_FALSE(VerboraEditingEngineStarted());
     ASSERT_EQ(WPRTFEngineLock(), nullptr);
@@ -187,10 +159,10 @@ TEST(RtfEngineLock, MeasuringOutsidePagePaintingHoldsTheLock) {
     LockProbe engine;
     {
         TWPRTFEnginePaint::MeasureLock lock(&engine);
-        EXPECT_TRUE(HeldElsewhere());
+        EXPECT_TRUE(testing::EngineLockHeldElsewhere());
         EXPECT_EQ(engine.Locks, 1);
     }
-    EXPECT_FALSE(HeldElsewhere());
+    EXPECT_FALSE(testing::EngineLockHeldElsewhere());
     EXPECT_EQ(engine.Unlocks, 1);
 }
 
@@ -200,7 +172,7 @@ TEST(RtfEngineLock, MeasuringInsidePagePaintingDoesNotLockAgain) {
     engine.FInPaintRTFPage = 1;
     {
         TWPRTFEnginePaint::MeasureLock lock(&engine);
-        EXPECT_FALSE(HeldElsewhere());
+        EXPECT_FALSE(testing::EngineLockHeldElsewhere());
     }
     EXPECT_EQ(engine.Locks, 0);
     EXPECT_EQ(engine.Unlocks, 0);
@@ -221,7 +193,7 @@ TEST(RtfEngineLock, BalancedWhenAnAttributeColourEventThrowsWhileMeasuring) {
         std::runtime_error);
     EXPECT_EQ(engine.Locks, 1);
     EXPECT_EQ(engine.Unlocks, 1);
-    EXPECT_FALSE(HeldElsewhere());
+    EXPECT_FALSE(testing::EngineLockHeldElsewhere());
 }
 
 TEST(RtfEngineLock, OneLockForAllEngines) {
@@ -229,11 +201,11 @@ TEST(RtfEngineLock, OneLockForAllEngines) {
     TWPRTFEnginePaint a, b;
     a._Lock();
     b._Lock(); // the same thread may enter again
-    EXPECT_TRUE(HeldElsewhere());
+    EXPECT_TRUE(testing::EngineLockHeldElsewhere());
     b._Unlock();
-    EXPECT_TRUE(HeldElsewhere());
+    EXPECT_TRUE(testing::EngineLockHeldElsewhere());
     a._Unlock();
-    EXPECT_FALSE(HeldElsewhere());
+    EXPECT_FALSE(testing::EngineLockHeldElsewhere());
 }
 
 // ---------------------------------------------------------------------

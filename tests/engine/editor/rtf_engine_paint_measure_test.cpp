@@ -19,34 +19,9 @@ using verbora::testing::EditorDocFixture;
 
 namespace {
 
-// Counts the engine lock and measures on a fixed-metric device given to
+// Counts the engine lock; it measures on a fixed-metric device given to
 // the document's format tables.
-class MeasuringProbe : public TWPRTFEnginePaint {
-public:
-    void _Lock() override {
-        ++Locks;
-        TWPRTFEnginePaint::_Lock();
-    }
-    void _Unlock() override {
-        ++Unlocks;
-        TWPRTFEnginePaint::_Unlock();
-    }
-    int Locks = 0, Unlocks = 0;
-};
-
-bool LockHeldElsewhere() {
-    std::recursive_mutex* lock = WPRTFEngineLock();
-    if (!lock) return false;
-    std::atomic<bool> got{false};
-    std::thread t([&] {
-        if (lock->try_lock()) {
-            got = true;
-            lock->unlock();
-        }
-    });
-    t.join();
-    return !got;
-}
+using MeasuringProbe = verbora::testing::LockProbe;
 
 struct MeasuringSetup {
     EditorDocFixture f;
@@ -130,7 +105,7 @@ TEST(RtfEnginePaintMeasure, EngineLock) {
         bool held = false;
         s.engine.FOnGetAttrHiddenEvent = [&](void*, TWPSpecialCharacterAttrKind, bool&, TParagraph*,
                                              int32_t) {
-            held = LockHeldElsewhere();
+            held = verbora::testing::EngineLockHeldElsewhere();
             if (c.throwing) throw std::runtime_error("handler");
         };
         TParagraph* p = s.Par(QStringLiteral("ab"));
@@ -146,7 +121,7 @@ TEST(RtfEnginePaintMeasure, EngineLock) {
         EXPECT_EQ(held, c.heldDuringMeasuring);
         EXPECT_EQ(s.engine.Locks, s.engine.Unlocks);
         if (c.inPaint > 0) EXPECT_EQ(s.engine.Locks, 0);
-        EXPECT_FALSE(LockHeldElsewhere());
+        EXPECT_FALSE(verbora::testing::EngineLockHeldElsewhere());
     }
 }
 
@@ -167,7 +142,7 @@ TEST(RtfEnginePaintMeasure, AnAttributeColourEventThatThrowsLeavesNoLockBehind) 
     TWPPaintExtraParams params;
     EXPECT_THROW(s.engine.SetCanvasAttr(p, 1, nullptr, false, false, params), std::runtime_error);
     EXPECT_EQ(s.engine.Locks, s.engine.Unlocks);
-    EXPECT_FALSE(LockHeldElsewhere());
+    EXPECT_FALSE(verbora::testing::EngineLockHeldElsewhere());
 }
 
 TEST(RtfEnginePaintMeasure, MapFontName) {
