@@ -81,7 +81,15 @@ private:
 
     void FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
     void FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                       int32_t level, bool withChildren);
+                       int32_t level, bool withChildren, int32_t breakBeforeLine = -1);
+    // Lays a text paragraph out with the keep rules (keep together, widows,
+    // orphans): it is retried at most once.
+    void FormatTextParKept(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                           int32_t level, bool withChildren);
+    // Takes back what was laid out after a snapshot: the snapshot's page
+    // keeps its first lines and images, the later pages up to `lastPage`
+    // are emptied.
+    void CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage);
     // Finds the characters of the line starting at `pos` for the usable
     // width; answers the position after the line.
     int32_t BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap, TOpenLine& line);
@@ -354,8 +362,70 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     par->MakeLine(lineNr, tl);
 }
 
+void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images,
+                         int32_t lastPage) {
+    TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
+    if (!first) return;
+    first->SetLineCount(lines);
+    first->DeleteImageRefsUntil(images);
+    if (snap.LastLinePage == snap.pagenr)
+        if (TWPVirtPageImageLineRef* l = first->LineAt(snap.LastLineNr)) {
+            l->NextLineNr = 0;
+            l->lineflags &= ~WPLineFlagContinues;
+        }
+    first->TextHeight();
+    first->Fmaxy_on_page = first->LastPrintedYPos();
+    for (int32_t i = snap.pagenr + 1; i <= lastPage; ++i)
+        if (TWPVirtPage* pg = FBlock->GetAPage(i)) {
+            pg->SetLineCount(0);
+            pg->FreeImages();
+            pg->ClearLastPrintedYPos();
+            pg->Fmaxy_on_page = 0;
+        }
+}
+
+void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                                   int32_t level, bool withChildren) {
+    const TWPFormatOptions fo = FDoc->FormatOptions();
+    const bool widows = fo.contains(wpfAvoidWidows), orphans = fo.contains(wpfAvoidOrphans);
+    const bool rules = !fo.contains(wpfIgnoreKeep) || widows || orphans;
+    if (!rules || prop.footerheight < -99000 || par->Hidden()) {
+        FormatTextPar(par, prop, tableprop, level, withChildren);
+        return;
+    }
+    const TReformatProp snap = prop;
+    TWPVirtPage* snapPage = Page(prop);
+    const int32_t snapLines = snapPage->LineCount();
+    const int32_t snapImages = snapPage->ImageRefCount();
+    const bool keepTogether = !fo.contains(wpfIgnoreKeep) && par->AGetParKeep(false);
+    FormatTextPar(par, prop, tableprop, level, withChildren);
+    // Only a paragraph that ran from its page onto the next one, after
+    // other text on its first page, can be helped by moving.
+    if (FOverflow || prop.pagenr != snap.pagenr + 1 || snapLines == 0) return;
+    const int32_t count = par->LineCount();
+    const int32_t firstPageNum = std::max(0, snap.pagenr - FPageNrBase);
+    int32_t onFirst = 0;
+    for (const TLine& l : par->Lines)
+        if (l.PageNum == firstPageNum) ++onFirst;
+    const int32_t onLast = count - onFirst;
+    if (onFirst == 0) return;
+    const int32_t lastPage = prop.pagenr;
+    if (keepTogether || (widows && count >= 2 && onFirst == 1)) {
+        CutBack(snap, snapLines, snapImages, lastPage);
+        prop = snap;
+        par->Lines.clear();
+        if (!NextPage(prop, par, false) || FOverflow) return;
+        FormatTextPar(par, prop, tableprop, level, withChildren);
+    } else if (orphans && count >= 2 && onLast == 1) {
+        CutBack(snap, snapLines, snapImages, lastPage);
+        prop = snap;
+        par->Lines.clear();
+        FormatTextPar(par, prop, tableprop, level, withChildren, count - 2);
+    }
+}
+
 void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
-                               int32_t level, bool withChildren) {
+                               int32_t level, bool withChildren, int32_t breakBeforeLine) {
     for (TLine& l : par->Lines)
         l.PageLineNr = 0;
     int32_t maxLen = 0;
@@ -385,6 +455,11 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     const int32_t n = hidden ? 0 : par->CharCount;
     do {
         TOpenLine line;
+        // The orphan rule breaks the page before this line.
+        if (lineNr == breakBeforeLine) {
+            NextPage(prop, par, false);
+            if (FOverflow) return;
+        }
         for (;;) {
             const TWPVirtPagePrintRect* r = Rect(prop);
             const int32_t rx = r ? r->x : 0;
@@ -499,7 +574,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         } else if (answer == 2) {
             continue;
         }
-        FormatTextPar(p, prop, tableprop, level, answer == 0);
+        FormatTextParKept(p, prop, tableprop, level, answer == 0);
     }
 }
 

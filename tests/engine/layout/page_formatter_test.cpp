@@ -409,3 +409,84 @@ TEST(PageFormatter, VerticalCentring) {
     EXPECT_EQ(f.Line(0, 0)->Y, -100);
     EXPECT_EQ(f.Line(0, 69)->Y, -100 + 69 * 20);
 }
+
+TEST(PageFormatter, KeepRules) {
+    struct Case {
+        const char* name;
+        TWPFormatOption option; // switched on with `on`
+        bool on;
+        int fillerLines;
+        int parLines;
+        bool keep; // attribute 93
+        std::vector<int> linesPerPage;
+    };
+    const Case cases[] = {
+        // A two-line paragraph whose first line falls at the page bottom.
+        {"widow off", wpfAvoidWidows, false, 29, 2, false, {30, 1}},
+        {"widow on", wpfAvoidWidows, true, 29, 2, false, {29, 2}},
+        // The last line alone spills over: break one line earlier.
+        {"orphan off", wpfAvoidOrphans, false, 20, 11, false, {30, 1}},
+        {"orphan on", wpfAvoidOrphans, true, 20, 11, false, {29, 2}},
+        // Keep together moves the paragraph whole ...
+        {"keep", wpfIgnoreKeep, false, 25, 10, true, {25, 10}},
+        {"keep ignored", wpfIgnoreKeep, true, 25, 10, true, {30, 5}},
+        // ... once: taller than a page it is laid out across the break.
+        {"keep taller than a page", wpfIgnoreKeep, false, 5, 40, true, {5, 30, 10}},
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        if (c.on) {
+            TWPFormatOptions o = f.doc.FormatOptions();
+            o.insert(c.option);
+            f.doc.SetFormatOptions(o);
+        }
+        f.AddPar(Lines(c.fillerLines));
+        TParagraph* p = f.AddPar(Lines(c.parLines));
+        if (c.keep) p->ASet(WPAT_ParKeep, 1);
+        f.Format();
+        std::vector<int> got;
+        for (int32_t i = 0; i < f.body->_PageListCount(); ++i)
+            got.push_back(f.body->GetAPage(i)->LineCount());
+        EXPECT_EQ(got, c.linesPerPage) << c.name;
+        ASSERT_EQ(p->LineCount(), c.parLines) << c.name;
+        // The paragraph's lines stand where its TLine entries say.
+        for (int32_t n = 0; n < p->LineCount(); ++n) {
+            const TLine& t = p->Lines[size_t(n)];
+            const TWPVirtPageImageLineRef* l = f.Line(t.PageNum, t.PageLineNr - 1);
+            ASSERT_NE(l, nullptr) << c.name << " " << n;
+            EXPECT_EQ(l->Par, p) << c.name;
+            EXPECT_EQ(l->LineNr, n) << c.name;
+        }
+        // The last line before each page end continues, and is the end of
+        // its page's chain.
+        for (int32_t i = 0; i + 1 < f.body->_PageListCount(); ++i) {
+            const TWPVirtPage* pg = f.body->GetAPage(i);
+            const TWPVirtPageImageLineRef* l = pg->LineAt(pg->LineCount() - 1);
+            EXPECT_EQ(l->lineflags & WPLineFlagContinues, WPLineFlagContinues) << c.name << i;
+            EXPECT_EQ(l->NextLineNr, 0) << c.name << i;
+            EXPECT_EQ(f.Line(i + 1, 0)->Y, 300) << c.name << i;
+        }
+    }
+}
+
+TEST(PageFormatter, KeepTogetherAtThePageTopMakesNoEmptyPage) {
+    FormatFixture f;
+    TParagraph* p = f.AddPar(Lines(40));
+    p->ASet(WPAT_ParKeep, 1);
+    f.Format();
+    ASSERT_EQ(f.body->_PageListCount(), 2);
+    EXPECT_EQ(f.body->GetAPage(0)->LineCount(), 30);
+}
+
+TEST(PageFormatter, HiddenParagraphGetsOneLineOfHeightZero) {
+    FormatFixture f;
+    TParagraph* a = f.AddPar(QStringLiteral("hidden text"));
+    TParagraph* b = f.AddPar(QStringLiteral("b"));
+    a->SetHidden(true);
+    f.Format();
+    ASSERT_EQ(a->LineCount(), 1);
+    EXPECT_EQ(f.Line(0, 0)->Par, a);
+    EXPECT_EQ(f.Line(0, 0)->h, 0);
+    EXPECT_EQ(f.Line(0, 1)->Par, b);
+    EXPECT_EQ(f.Line(0, 1)->Y, 300);
+}
