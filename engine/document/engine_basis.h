@@ -30,6 +30,7 @@ class Canvas;
 namespace verbora {
 
 class TWPRTFDataCollectionBase;
+class TWPAbstractCustomSyntax;
 class TWPAbstractRTFDataBlockFormatter;
 class TWPParagraphPosList;
 class TWPVirtPage;
@@ -486,6 +487,9 @@ public:
     // skip hidden text.
     bool _sf = false;
     int32_t _sfw = 0;
+    // A syntax-highlighting plug-in measuring and painting ask for the
+    // attributes of each character; not owned.
+    TWPAbstractCustomSyntax* _AbstractCustomSyntax = nullptr;
     // Code page and character set of typed text.
     int32_t _CodePage = 0;
     int32_t _CharSet = 0;

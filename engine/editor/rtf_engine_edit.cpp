@@ -5,8 +5,10 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 
 #include <algorithm>
@@ -19,8 +21,9 @@ TWPRTFExternPageRef::~TWPRTFExternPageRef() {
 }
 
 TWPRTFEngineEdit::TWPRTFEngineEdit()
-    : FEventCharacterAttr(std::make_unique<TCharacterAttr>()), FSpellIgnoredForObj{wpobjMergeField,
-                                                                                   wpobjHyperlink} {
+    : FEventCharacterAttr(std::make_unique<TCharacterAttr>()),
+      InputValue(std::make_unique<TWPFontCacheObject>()), FSpellIgnoredForObj{wpobjMergeField,
+                                                                              wpobjHyperlink} {
     pre_codepage = -1;
     FThumbWidth = 1440;
     FThumbHeight = 2000;
@@ -36,6 +39,7 @@ TWPRTFEngineEdit::~TWPRTFEngineEdit() {
     ClearPaintPages();
     FExternPageRefs.clear();
     FDesktopImages.clear();
+    InputValue.reset();
     FEventCharacterAttr.reset();
 }
 
@@ -52,7 +56,16 @@ TWPRTFDataCollectionBase* TWPRTFEngineEdit::CreateRTFDataObject() {
 }
 
 bool TWPRTFEngineEdit::RTFDataIsVisible(TWPRTFDataBlock* RTFDataBlock) {
-    return RTFDataBlock && RTFDataBlock == DisplayedText();
+    TWPRTFDataBlock* shown = DisplayedText();
+    if (!RTFDataBlock || !shown) return false;
+    if (RTFDataBlock == shown) return true;
+    // A header, footer or text box is visible when a shown page frames it.
+    for (const TWPRTFEnginePaintPages& p : _PaintPages) {
+        if (p.RTFPageNr <= 0) continue;
+        if (TWPVirtPage* page = shown->GetAPage(p.RTFPageNr - 1))
+            if (page->FindRTFData(RTFDataBlock)) return true;
+    }
+    return false;
 }
 
 void TWPRTFEngineEdit::RemoveRTFData() {
@@ -66,6 +79,8 @@ void TWPRTFEngineEdit::ReformatAll(bool InitializeAll, bool SpellcheckAll,
                                    TWPAbstractRTFDataBlockFormatter* ReformatProcedure) {
     FDesktopImages.clear();
     AttrIndex = -1;
+    // No older cache entry can match the next request.
+    InputValue->InputValues.Resolution = 0;
     TWPRTFEngineBasis::ReformatAll(InitializeAll, SpellcheckAll, ReformatProcedure);
     if (!HasData()) return;
     TWPRTFDataCollectionBase* doc = RTFData();
@@ -130,6 +145,11 @@ void TWPRTFEngineEdit::SetUseANSITextAttr(bool v) {
     if (v == FUseANSITextAttr) return;
     FUseANSITextAttr = v;
     ReformatAll(true, false);
+}
+
+QString TWPRTFEngineEdit::GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) {
+    NumberStyle = nullptr;
+    return par ? par->GetNumberText(NumberStyle) : QString();
 }
 
 } // namespace verbora

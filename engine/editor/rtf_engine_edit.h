@@ -7,6 +7,7 @@
 //   rtf_engine_edit.cpp        life, defaults, lock, document creation
 //   rtf_engine_paint_pages.cpp building and placing the paint-page list
 #include "engine/document/engine_basis.h"
+#include "engine/layout/font_cache.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_types.h"
@@ -16,6 +17,7 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,6 +116,17 @@ public:
     int32_t AddOrder = 0;
 };
 
+// What a spell checker answers for a word.
+enum TSpellCheckResultItem : int { spIgnored, spMisSpelled, spHyphenate, spReplaceWord };
+using TSpellCheckResult = kesto::platform::EnumSet<TSpellCheckResultItem>;
+// Hyphenation points of a word: 1-based character positions in ascending
+// order, 0 ends the list.
+using TWPSpellHyphenPositions = std::array<uint8_t, 16>;
+// A word for the spell checker; it may replace the word.
+using TWPSpellCheckWordEvent =
+    std::function<void(void* Sender, QString& word, TSpellCheckResult& resultvalue,
+                       TWPSpellHyphenPositions& hyphen_pos, TParagraph* par, int32_t posinpar)>;
+
 // Engine events (Sender is the host control).
 using TWPGetAttributeColorEvent = std::function<void(void* Sender, TCharacterAttr*& CharStyle,
                                                      TParagraph* par, int32_t posinpar)>;
@@ -183,6 +196,18 @@ public:
     void RemoveRTFData() override;
     void ReformatAll(bool InitializeAll, bool SpellcheckAll,
                      TWPAbstractRTFDataBlockFormatter* ReformatProcedure = nullptr) override;
+    // Hands every word of the paragraph not yet checked to the spell checker
+    // and stores its answer in the characters' attribute words (checked,
+    // misspelled, hyphenation points). Text inside objects of the ignored
+    // types is not checked. True when a word was replaced.
+    bool SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontModify) override;
+
+    // Marks the web addresses typed as plain text ("http:", "https:",
+    // "www.") with bit 30 of their attribute words, up to the next link
+    // delimiter; the marks of other characters are cleared.
+    void MarkWebLinks(TParagraph* par);
+    // The numbering text of a paragraph and its numbering style.
+    QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle);
 
     // Calls _OnBroadcastMsg for the desktop notifications (1023, 1026, 1027).
     void BroadcastEvent(int32_t Code, void* Param = nullptr);
@@ -264,6 +289,9 @@ public:
     int32_t FHighLightCellShading = 0;
     std::vector<std::unique_ptr<TWPRTFExternPageRef>> FExternPageRefs;
     std::vector<TWPTextObj*> FDesktopImages;
+    // The font request measuring works on and the metrics of fonts that are
+    // not cached.
+    std::unique_ptr<TWPFontCacheObject> InputValue;
     TParagraph* FLastTypedPar = nullptr;
     bool FHasSkippedSpellchecks = false;
     TWPTextObjTypes FSpellIgnoredForObj;
@@ -306,8 +334,8 @@ public:
     TColor FPaperColor = 0;
     TColor FStdTextColor = 0;
     std::vector<TWPRTFEnginePaintPages> _PaintPages;
-    std::function<void(TWPRTFEngineEdit* Sender, const QString& word, int32_t& result)>
-        _3RDPartyOnSpellCheckWord;
+    // Called after OnSpellCheckWord with the same arguments.
+    TWPSpellCheckWordEvent _3RDPartyOnSpellCheckWord;
     TWPEditFieldCheckInputStringEvent _OnEditFieldCheckInputString;
     TWPEngineBroadcastEvent _OnBroadcastMsg;
     bool LockGUI = false;
@@ -334,6 +362,7 @@ public:
     TWPMeasureTextPageEvent OnMeasureTextPage;
     TWPLeaveRTFDataBlockEvent OnLeaveRTFDataBlock;
     TWPEditFieldCheckInputStringEvent OnEditFieldCheckInputString;
+    TWPSpellCheckWordEvent OnSpellCheckWord;
 
 private:
     TWPRTFProps* LayoutProps();

@@ -6,6 +6,8 @@
 //   rtf_engine_paint_desktop.cpp the desktop repaint
 //   rtf_engine_paint_pages.cpp   the paint-page list
 #include "engine/editor/rtf_engine_edit.h"
+#include "engine/layout/measure_link.h"
+#include "engine/layout/text_measure.h"
 #include "engine/model/char_attr.h"
 
 #include <QImage>
@@ -54,7 +56,8 @@ TWPInputLanguageSource& WPInputLanguageSource();
 // Greek ... and 1252 for any other.
 int32_t WPAnsiCodePageOfLanguage(const QLocale& locale);
 
-class TWPRTFEnginePaint : public TWPRTFEngineEdit {
+// Measuring (engine/layout) reaches the engine through TWPMeasureEngineLink.
+class TWPRTFEnginePaint : public TWPRTFEngineEdit, public TWPMeasureEngineLink {
 public:
     TWPRTFEnginePaint();
     ~TWPRTFEnginePaint() override;
@@ -76,6 +79,52 @@ public:
     int32_t InitializePaintPages() override;
     void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) override;
     int32_t UpdateCodePage() override;
+    // Measures the characters of a paragraph on the reference device, then
+    // prepares it as the base does.
+    void InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* par, int32_t from_pos,
+                       int32_t to_pos) override;
+    // Objects keep their stored size (w and h as given) and show no text
+    // until objects measure themselves.
+    QString MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par, int32_t posinpar,
+                          int32_t PageNumber, int32_t xoff, int32_t maxx, int32_t YOff,
+                          int32_t maxy, TWPVirtPage* curr_page, int32_t& w, int32_t& h,
+                          TWPTextObj*& PaintObject, kesto::platform::Canvas* PaintCanvas,
+                          int32_t SectionID, bool& LockWidth) override;
+    void _Lock() override { TWPRTFEngineEdit::_Lock(); }
+    void _Unlock() override { TWPRTFEngineEdit::_Unlock(); }
+
+    // --- virtual operations of measuring -----------------------------------
+    // The format tables' reference device.
+    kesto::platform::MeasureDevice* GetRefCanvas() override;
+    // The font name the device gets for a stored name ("MS Sans Serif" is
+    // "Arial").
+    QString MapFontName(const QString& FontName) override;
+
+    // --- measuring and paint attributes --------------------------------------
+    void PropsToFontValues(const TWPCharAttr& Props, TWPSpecialCharacterAttrKinds SpecialTextFlags,
+                           TWPFontCacheInput& InputValues);
+    void SetCanvasAttr(TParagraph* par, int32_t pos_in_par, kesto::platform::Canvas* aCanvas,
+                       bool ChooseHotStyle, bool Printing, TWPPaintExtraParams& CanvasExtraParams,
+                       TWPCharAttrStack* BaseCA = nullptr, bool DontCheckObjects = false,
+                       bool CheckOnlyThisObject = false, char16_t cw = 0);
+    TCharacterAttr* GetSpecialTextStyle(TCharacterAttr* Input, bool Printing, TParagraph* par,
+                                        int32_t posinpar);
+    TWPSpecialCharacterAttrKinds SpecialTextFlagsForAllText() const {
+        return FSpecialTextFlagsForAllText;
+    }
+    void SetSpecialTextFlagsForAllText(TWPSpecialCharacterAttrKinds v) {
+        FSpecialTextFlagsForAllText = v;
+    }
+
+    // --- the measuring link --------------------------------------------------
+    TWPRTFEngineBasis* MeasuringEngine() override { return this; }
+    TWPMeasureFields MeasureFields() override;
+    // The text-object class of a field may change the text it shows.
+    bool ObjectClassGetText(TWPTextObj* obj, QString& text) override;
+    void MarkWebLinks(TParagraph* par) override { TWPRTFEngineEdit::MarkWebLinks(par); }
+    QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
+        return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);
+    }
 
     // The colour of a text object's frame: the default.
     TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {
@@ -164,11 +213,21 @@ public:
     int32_t LastTopOffset = 0;
     bool _AllowInplaceEdits = false;
     bool _PaintStageOnDblBuffer = false;
+    // Measuring (its switches are read when a paragraph is measured).
+    TWPSpecialCharacterAttrKinds FCurrentHiddenAtttrFlags;
+    TWPSpecialCharacterAttrKinds FSpecialTextFlagsForAllText;
+    int32_t _MaxFontHeight = 0; // 1/100 pt; 0 = no limit
+    bool _DontDetectSymbolFonts = false;
+    bool _FixAttrInRTLMode = false;
+    bool _VRB5TextOutMethod = false;
+    bool FPaintSinglePar = false;
 
     // --- events ------------------------------------------------------------
     std::function<void(void* Sender, int32_t PaintPageNr, bool& Selected)> OnGetPageIsSelected;
     std::function<void(void* Sender, kesto::platform::Canvas* Canvas, const QRect& R)>
         FOnPaintDesktopBackground;
+    TWPGetAttrHiddenEvent FOnGetAttrHiddenEvent;
+    TWPOnTextObjGetTextEvent FOnTextObjGetText;
 
 private:
     void MeasurePage(TWPMeasurePageParam& p);

@@ -72,7 +72,8 @@ void TWPRTFEnginePaint::PaintDesktop(kesto::platform::Canvas* DestCanvas, int32_
     } else {
         PaintDesktopBackground(DestCanvas, screen);
     }
-    // The pages themselves are painted by the page painter once it exists.
+    // Pages go over this background; painting them is not part of the
+    // engine yet.
 }
 
 } // namespace verbora

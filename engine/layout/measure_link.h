@@ -95,10 +95,10 @@ public:
     // The numbering text of a paragraph and its numbering style (nullptr
     // for none); empty when the paragraph has no number.
     virtual QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) = 0;
-    // The text an object class shows for an object (the engine's registry
-    // of text-object classes); false when no class matches or none answers.
-    virtual bool ObjectClassGetText(TWPTextObj* obj, QString& text, int32_t& w, int32_t& h) {
-        (void)obj, (void)text, (void)w, (void)h;
+    // The registry of text-object classes of the engine may change the text
+    // shown for an object; false when no class matches or none answered.
+    virtual bool ObjectClassGetText(TWPTextObj* obj, QString& text) {
+        (void)obj, (void)text;
         return false;
     }
 };

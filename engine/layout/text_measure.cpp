@@ -707,19 +707,17 @@ void TWPTextMeasure::MeasureObjectAt(TParagraph* par, int32_t pos, TWPTextObj* o
         if (!obj->IsClosing()) {
             QString name = obj->Name();
             if (F._sfw > 0 && name.length() > F._sfw) name = name.left(F._sfw) + u'.';
+            // The object's class, then the engine's handler may change the
+            // text; the handler may also give its width.
+            QString shown = name;
+            FEngine.ObjectClassGetText(obj, shown);
             int32_t w = 0, h = 0;
             TWPTextObj* paintObj = nullptr;
-            QString shown = name;
-            bool answered = FEngine.ObjectClassGetText(obj, shown, w, h) && w > 0;
-            if (!answered && F.FOnTextObjGetText && *F.FOnTextObjGetText) {
-                shown = name;
-                w = h = 0;
+            if (F.FOnTextObjGetText && *F.FOnTextObjGetText)
                 (*F.FOnTextObjGetText)(FDevice, obj, shown, w, h, paintObj, xres, yres);
-                answered = w > 0;
-            }
-            if (!answered) {
+            if (w <= 0) {
                 Select(F.InputValue.InputValues);
-                w = std::max(0, TextExtentWidth(FDevice, name)) + xres / 25;
+                w = std::max(0, TextExtentWidth(FDevice, shown)) + xres / 25;
             }
             W = w;
             if (xres > 0) obj->SetWidth(MulDiv(W, 1440, xres));

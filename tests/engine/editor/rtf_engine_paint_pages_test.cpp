@@ -323,6 +323,24 @@ TEST(RtfEnginePaintPages, EmptyBlockGivesADesktopOfOneGap) {
     EXPECT_EQ(s.engine.ReorderPaintPages(), PagesSetup::px(72));
 }
 
+TEST(RtfEnginePaintPages, BlocksFramedOnShownPagesAreVisible) {
+    PagesSetup s(2);
+    TWPRTFDataBlock* header = s.f.doc.Append(wpIsHeader, wpraOnAllPages, QString());
+    TWPRTFDataBlock* footer = s.f.doc.Append(wpIsFooter, wpraOnAllPages, QString());
+    s.f.body->GetAPage(1)->AddRTFData(header);
+    s.engine.ClearPaintPages();
+    EXPECT_TRUE(s.engine.RTFDataIsVisible(s.f.body));
+    EXPECT_FALSE(s.engine.RTFDataIsVisible(header)); // no page shown
+    s.engine.InitializePaintPages();
+    EXPECT_TRUE(s.engine.RTFDataIsVisible(header));
+    EXPECT_FALSE(s.engine.RTFDataIsVisible(footer));
+    EXPECT_FALSE(s.engine.RTFDataIsVisible(nullptr));
+    s.engine.FDisplayOnlyOnePage = true;
+    s.engine.FDisplayOnlyPage = 1;
+    s.engine.InitializePaintPages();
+    EXPECT_FALSE(s.engine.RTFDataIsVisible(header)); // framed on page 2 only
+}
+
 TEST(RtfEnginePaintPages, BroadcastsBuildAndPlaceTheList) {
     PagesSetup s(2);
     s.engine.SetWindowWidth(800);

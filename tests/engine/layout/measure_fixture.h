@@ -62,6 +62,11 @@ public:
         NumberStyle = nullptr;
         return QString();
     }
+    bool ObjectClassGetText(TWPTextObj*, QString& text) override {
+        if (ClassText.isEmpty()) return false;
+        text = ClassText;
+        return true;
+    }
     void InitializePar(TWPRTFDataBlock* block, TParagraph* par, int32_t from_pos,
                        int32_t to_pos) override {
         TWPTextMeasure(*this).InitializePar(block, par, from_pos, to_pos);
@@ -93,6 +98,7 @@ public:
     TWPOnTextObjGetTextEvent FOnTextObjGetText;
     TWPGetAttrColorEvent FOnGetAttrColor;
     QString ObjectText;
+    QString ClassText; // what the object class shows for a field; empty: no class
     std::unique_ptr<TCharacterAttr> EventAttr = std::make_unique<TCharacterAttr>();
 
     kesto::platform::MeasureDevice* Device = nullptr;

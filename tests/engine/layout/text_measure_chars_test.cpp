@@ -294,6 +294,29 @@ TEST(TextMeasure, Objects) {
          },
          // "Nach." = 5 x 10 plus 600 / 25.
          QStringLiteral("10/20/16 74/20/16 0/20/16 10/20/16")},
+        {"the object class changes the field's text",
+         [](MeasureFixture& f, TParagraph* p) {
+             f.engine._sf = true;
+             f.engine.ClassText = QStringLiteral("Name");
+             TWPTextObj* open = PutObject(p, 1, wpobjMergeField, true);
+             open->SetName(QStringLiteral("Nachname"));
+             PutObject(p, 2, wpobjMergeField, false, true);
+         },
+         QStringLiteral("10/20/16 64/20/16 0/20/16 10/20/16")},
+        {"the text event gives the width",
+         [](MeasureFixture& f, TParagraph* p) {
+             f.engine._sf = true;
+             f.engine.FOnTextObjGetText = [](kesto::platform::MeasureDevice*, TWPTextObj*,
+                                             QString& text, int32_t& w, int32_t&, TWPTextObj*&,
+                                             int32_t, int32_t) {
+                 EXPECT_EQ(text, QStringLiteral("Nachname"));
+                 w = 333;
+             };
+             TWPTextObj* open = PutObject(p, 1, wpobjMergeField, true);
+             open->SetName(QStringLiteral("Nachname"));
+             PutObject(p, 2, wpobjMergeField, false, true);
+         },
+         QStringLiteral("10/20/16 333/20/16 0/20/16 10/20/16")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,1 @@
+kesto_bench(text_measure DEPS verbora_editor)

@@ -1,0 +1,138 @@
+// Spell-check marking of a paragraph: the engine knows no dictionary; it
+// hands words to the spell checker's handlers and keeps the answers in the
+// high bits of the characters' attribute words.
+#include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/editor/rtf_engine_edit.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+namespace {
+
+// ParFlags: the paragraph is not spell-checked.
+constexpr int32_t WPParFlagNoSpellCheck = 4;
+// Character style flag of hidden text.
+constexpr int32_t WPStyleFlagHidden = 64;
+
+} // namespace
+
+bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontModify) {
+    if (!OnSpellCheckWord && !_3RDPartyOnSpellCheckWord) return false;
+    if (!Par || Par->CharCount <= 0) return false;
+    int32_t parFlags = 0;
+    if (Par->AGet(WPAT_ParFlags, parFlags) && (parFlags & WPParFlagNoSpellCheck)) return false;
+
+    Par->prop.erase(paprNeedSpellCheckBeforePaint);
+    Par->NeedAttr();
+    TWPSpellHyphenPositions hyphen{};
+    int32_t depth = 0;
+    bool unmatched = false;
+    const bool ignored = Par->HasObjects(false, FSpellIgnoredForObj);
+    auto ignoredObjectAt = [&](int32_t pos) -> TWPTextObj* {
+        if (!ignored || !Par->IsCharObject(pos)) return nullptr;
+        TWPTextObj* obj = Par->GetObjectRef(pos);
+        return obj && FSpellIgnoredForObj.contains(obj->ObjType()) ? obj : nullptr;
+    };
+    auto hidden = [&](int32_t pos) { return Par->IsCharStyle(pos, WPStyleFlagHidden); };
+
+    // The word at the cursor of the paragraph typed last is still being typed.
+    TWPRTFDataCursor* cursor = HasData() ? RTFData()->Cursor() : nullptr;
+    int32_t typingAt = -1;
+    if (Par == FLastTypedPar && cursor && cursor->active_paragraph == Par) {
+        typingAt = cursor->active_posinpar;
+        FHasSkippedSpellchecks = false;
+    }
+    void* sender = GetHostControl();
+    bool replaced = false;
+    int32_t f = 0;
+    while (f < Par->CharCount) {
+        // To the start of the next word.
+        while (f < Par->CharCount) {
+            if ((!ignored || unmatched) && depth == 0) {
+                if (!Par->IsWordDelimiter(f) && !hidden(f)) break;
+            } else {
+                if (!Par->IsWordDelimiter(f)) break;
+                if (TWPTextObj* obj = ignoredObjectAt(f)) {
+                    if (obj->IsOpening())
+                        ++depth;
+                    else if (obj->IsClosing()) {
+                        if (depth == 0)
+                            unmatched = true;
+                        else
+                            --depth;
+                    }
+                }
+            }
+            ++f;
+        }
+        if (f >= Par->CharCount) break;
+        const int32_t start = f;
+        int32_t checked = 0;
+        while (f < Par->CharCount && !Par->IsWordDelimiter(f) && !hidden(f)) {
+            if (Par->CharAttr[size_t(f)] & WPCharFlagSpellChecked) ++checked;
+            ++f;
+        }
+        const int32_t len = f - start;
+        bool check = unmatched || (depth == 0 && checked < len);
+        if (check && !CheckAll && typingAt >= 0 && f == typingAt) {
+            const bool marked = (Par->CharAttr[size_t(start)] & WPCharFlagMisspelled) ||
+                                (len >= 2 && (Par->CharAttr[size_t(f - 2)] & WPCharFlagMisspelled));
+            if (!marked && len >= 2) {
+                check = false;
+                FHasSkippedSpellchecks = true;
+            }
+        }
+        if (!check) {
+            if (depth > 0)
+                for (int32_t i = start; i < f; ++i)
+                    Par->CharAttr[size_t(i)] &= ~WPCharFlagMisspelled;
+            continue;
+        }
+        const QString original = Par->GetSubText(start, len, false);
+        QString word = original;
+        TSpellCheckResult result;
+        if (OnSpellCheckWord) OnSpellCheckWord(sender, word, result, hyphen, Par, start);
+        if (_3RDPartyOnSpellCheckWord)
+            _3RDPartyOnSpellCheckWord(sender, word, result, hyphen, Par, start);
+        int32_t end = f;
+        if (!DontModify && result.contains(spReplaceWord) && word != original) {
+            Par->Replace(start, len, word);
+            Par->NeedAttr();
+            const int32_t diff = int32_t(word.size()) - len;
+            if (cursor && cursor->active_paragraph == Par && cursor->active_posinpar > start)
+                cursor->active_posinpar = std::max(0, cursor->active_posinpar + diff);
+            end = start + int32_t(word.size());
+            f = end;
+            replaced = true;
+        }
+        if (!result.contains(spIgnored)) {
+            for (int32_t i = start; i < end && i < Par->CharCount; ++i) {
+                uint32_t& w = Par->CharAttr[size_t(i)];
+                w |= WPCharFlagSpellChecked;
+                if (result.contains(spMisSpelled))
+                    w |= WPCharFlagMisspelled;
+                else
+                    w &= ~WPCharFlagMisspelled;
+                if (result.contains(spHyphenate)) {
+                    const int32_t n = i - start + 1;
+                    const auto listEnd = std::find(hyphen.begin(), hyphen.end(), uint8_t(0));
+                    const bool point =
+                        n <= 255 && std::find(hyphen.begin(), listEnd, uint8_t(n)) != listEnd;
+                    if (point)
+                        w |= WPCharFlagHyphenPoint;
+                    else
+                        w &= ~WPCharFlagHyphenPoint;
+                }
+            }
+            if (result.contains(spHyphenate)) hyphen.fill(0);
+        }
+    }
+    return replaced;
+}
+
+} // namespace verbora

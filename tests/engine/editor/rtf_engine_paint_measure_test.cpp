@@ -1,0 +1,232 @@
+#include "editor_fixture.h"
+
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/editor/text_object_classes.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "platform/graphics/fixed_metric_measure_device.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+using namespace verbora;
+using verbora::testing::EditingEngineUnit;
+using verbora::testing::EditorDocFixture;
+
+namespace {
+
+// Counts the engine lock and measures on a fixed-metric device given to
+// the document's format tables.
+class MeasuringProbe : public TWPRTFEnginePaint {
+public:
+    void _Lock() override {
+        ++Locks;
+        TWPRTFEnginePaint::_Lock();
+    }
+    void _Unlock() override {
+        ++Unlocks;
+        TWPRTFEnginePaint::_Unlock();
+    }
+    int Locks = 0, Unlocks = 0;
+};
+
+bool LockHeldElsewhere() {
+    std::recursive_mutex* lock = WPRTFEngineLock();
+    if (!lock) return false;
+    std::atomic<bool> got{false};
+    std::thread t([&] {
+        if (lock->try_lock()) {
+            got = true;
+            lock->unlock();
+        }
+    });
+    t.join();
+    return !got;
+}
+
+struct MeasuringSetup {
+    EditorDocFixture f;
+    MeasuringProbe engine;
+    kesto::platform::FixedMetricMeasureDevice device;
+    MeasuringSetup() {
+        engine.SetRTFDataOrProps(&f.doc, nullptr);
+        // The resolution of the reference device, as the environment gives it.
+        f.doc.RTFProps()->FXPixelsPerInchCache = f.doc.RTFProps()->FYPixelsPerInchCache = 600;
+        f.doc.RTFProps()->_SpecialRefCanvas = &device;
+    }
+    ~MeasuringSetup() { f.doc.RTFProps()->_SpecialRefCanvas = nullptr; }
+    TParagraph* Par(const QString& text) {
+        TWPCharAttr a;
+        a.SetCode(WPAT_CharFont, f.doc.RTFProps()->AddFontName(QStringLiteral("Arial")));
+        a.SetCode(WPAT_CharFontSize, 1100);
+        TParagraph* p = f.AddPar(text);
+        p->SetText(text, a);
+        return p;
+    }
+};
+
+} // namespace
+
+TEST(RtfEnginePaintMeasure, InitializeParMeasuresOnTheReferenceDevice) {
+    MeasuringSetup s;
+    s.device.setCharWidth(U'b', 17);
+    TParagraph* p = s.Par(QStringLiteral("ab"));
+    s.engine.InitializePar(s.f.body, p, 0, 1);
+    ASSERT_GE(p->CharPos.size(), 2u);
+    EXPECT_EQ(p->CharPos[0].Width, 10);
+    EXPECT_EQ(p->CharPos[1].Width, 17);
+    EXPECT_EQ(p->CharPos[1].Height, 20);
+    // 11 pt at the format tables' resolution.
+    EXPECT_EQ(s.engine.FCurrentYPixelsPerInch, 600);
+    EXPECT_EQ(s.engine.InputValue->InputValues.CurrFontHeight, -92);
+    EXPECT_FALSE(p->prop.contains(paprMustInit));
+    EXPECT_EQ(s.f.doc.RTFProps()->FontCache()->Count(), 1);
+}
+
+TEST(RtfEnginePaintMeasure, ReformatAllForcesANewFontLookUp) {
+    MeasuringSetup s;
+    s.engine.InitializePar(s.f.body, s.Par(QStringLiteral("a")), 0, 0);
+    ASSERT_NE(s.engine.InputValue->InputValues.Resolution, 0);
+    s.engine.ReformatAll(false, false);
+    EXPECT_EQ(s.engine.InputValue->InputValues.Resolution, 0);
+    EXPECT_EQ(s.engine.AttrIndex, -1);
+}
+
+TEST(RtfEnginePaintMeasure, ObjectsKeepTheirStoredSize) {
+    MeasuringSetup s;
+    int32_t w = 123, h = 45;
+    TWPTextObj* paint = reinterpret_cast<TWPTextObj*>(&s);
+    bool lock = true;
+    const QString text = s.engine.MeasureObject({wpMeasureInInit}, nullptr, 0, -1, 0, 0, 0, 0,
+                                                nullptr, w, h, paint, nullptr, 0, lock);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(w, 123);
+    EXPECT_EQ(h, 45);
+    EXPECT_EQ(paint, nullptr);
+    EXPECT_FALSE(lock);
+}
+
+TEST(RtfEnginePaintMeasure, EngineLock) {
+    struct Case {
+        const char* what;
+        int32_t inPaint;
+        bool throwing;
+        bool heldDuringMeasuring;
+    };
+    const Case cases[] = {
+        {"outside page painting", 0, false, true},
+        {"inside page painting: the painter holds it", 1, false, false},
+        {"an event throws while measuring", 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditingEngineUnit unit;
+        MeasuringSetup s;
+        s.engine.FInPaintRTFPage = c.inPaint;
+        bool held = false;
+        s.engine.FOnGetAttrHiddenEvent = [&](void*, TWPSpecialCharacterAttrKind, bool&, TParagraph*,
+                                             int32_t) {
+            held = LockHeldElsewhere();
+            if (c.throwing) throw std::runtime_error("handler");
+        };
+        TParagraph* p = s.Par(QStringLiteral("ab"));
+        p->InheritedFlags.insert(wpHyperlink);
+        if (c.throwing)
+            EXPECT_THROW(s.engine.InitializePar(s.f.body, p, 0, 1), std::runtime_error);
+        else
+            s.engine.InitializePar(s.f.body, p, 0, 1);
+        EXPECT_EQ(held, c.heldDuringMeasuring);
+        EXPECT_EQ(s.engine.Locks, s.engine.Unlocks);
+        if (c.inPaint > 0) EXPECT_EQ(s.engine.Locks, 0);
+        EXPECT_FALSE(LockHeldElsewhere());
+    }
+}
+
+TEST(RtfEnginePaintMeasure, AnAttributeColourEventThatThrowsLeavesNoLockBehind) {
+    EditingEngineUnit unit;
+    MeasuringSetup s;
+    TParagraph* p = s.Par(QStringLiteral("ab"));
+    s.engine.InitializePar(s.f.body, p, 0, 1);
+    p->InheritedFlags.insert(wpProtectedText);
+    s.f.doc.SpecialTextAttr(wpProtectedText)->SetUseOnGetAttrColorEvent(true);
+    s.engine.OnGetAttributeColor = [](void*, TCharacterAttr*&, TParagraph*, int32_t) {
+        throw std::runtime_error("colour");
+    };
+    TWPPaintExtraParams params;
+    EXPECT_THROW(s.engine.SetCanvasAttr(p, 1, nullptr, false, false, params), std::runtime_error);
+    EXPECT_EQ(s.engine.Locks, s.engine.Unlocks);
+    EXPECT_FALSE(LockHeldElsewhere());
+}
+
+TEST(RtfEnginePaintMeasure, MapFontName) {
+    TWPRTFEnginePaint engine;
+    EXPECT_EQ(engine.MapFontName(QStringLiteral("ms sans SERIF")), QStringLiteral("Arial"));
+    EXPECT_EQ(engine.MapFontName(QStringLiteral("Tahoma")), QStringLiteral("Tahoma"));
+}
+
+TEST(RtfEngineEdit, MarkWebLinks) {
+    struct Case {
+        QString text;
+        QString marks; // 'x' where bit 30 is set
+    };
+    const Case cases[] = {
+        {QStringLiteral("see http://a.de now"), QStringLiteral("    xxxxxxxxxxx    ")},
+        {QStringLiteral("https://x"), QStringLiteral("xxxxxxxxx")},
+        {QStringLiteral("www.ab."), QStringLiteral("xxxxxxx")},
+        {QStringLiteral("(www.kesto.de)"), QStringLiteral(" xxxxxxxxxxxx ")},
+        {QStringLiteral("http:"), QStringLiteral("     ")},     // nothing after it
+        {QStringLiteral("www.a"), QStringLiteral("     ")},     // one character after it
+        {QStringLiteral("/www.ab"), QStringLiteral("       ")}, // part of a path
+        {QStringLiteral("Http://a"), QStringLiteral("        ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EditorDocFixture f;
+        TWPRTFEnginePaint engine;
+        TParagraph* p = f.AddPar(c.text);
+        p->NeedAttr();
+        for (uint32_t& w : p->CharAttr)
+            w |= WPCharFlagWebLink; // old marks go
+        engine.MarkWebLinks(p);
+        QString marks;
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            marks += (p->CharAttr[size_t(i)] & WPCharFlagWebLink) ? u'x' : u' ';
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+TEST(RtfEngineEdit, GetNumberTextIsTheParagraphs) {
+    EditorDocFixture f;
+    TWPRTFEnginePaint engine;
+    TParagraph* p = f.AddPar(QStringLiteral("x"));
+    TWPTextStyle* style = reinterpret_cast<TWPTextStyle*>(&f);
+    EXPECT_EQ(engine.GetNumberText(p, style), p->GetNumberText());
+    TWPTextStyle* none = reinterpret_cast<TWPTextStyle*>(&f);
+    EXPECT_EQ(engine.GetNumberText(nullptr, none), QString());
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(RtfEnginePaintMeasure, TheObjectClassNamesAFieldShownByName) {
+    MeasuringSetup s;
+    TWPTextObjectClasses classes;
+    TWPTextObjectClass* cls = classes.Items().Add();
+    cls->ObjTypeRequired = {wpobjMergeField};
+    cls->OnObjectClassGetText = [](void*, TWPRTFEngineBasis*, int32_t, TWPTextObjectClass*,
+                                   TWPTextObj*, QString& text, int32_t, bool& handled) {
+        text = QStringLiteral("Feld");
+        handled = true;
+    };
+    s.engine.SetWPTextObjectClasses(&classes);
+    s.engine._sf = true;
+    TParagraph* p = s.Par(QStringLiteral("ab"));
+    p->InsertNewObject(1, wpobjMergeField, true, false, 0)->SetName(QStringLiteral("Name"));
+    p->InsertNewObject(2, wpobjMergeField, true, true, 0)->SetName(QStringLiteral("Name"));
+    s.engine.InitializePar(s.f.body, p, 0, p->CharCount - 1);
+    // "Feld" at 10 pixels a character and 600 / 25 more.
+    EXPECT_EQ(p->CharPos[1].Width, 64);
+    s.engine.SetWPTextObjectClasses(nullptr);
+}
