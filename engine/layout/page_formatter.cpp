@@ -7,11 +7,13 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/wp_units.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,8 @@ public:
           FFromPage(FromPage), FToPage(ToPage) {
         FXRes = FProps && FProps->FXPixelsPerInchCache > 0 ? FProps->FXPixelsPerInchCache : 96;
         FYRes = FProps && FProps->FYPixelsPerInchCache > 0 ? FProps->FYPixelsPerInchCache : 96;
+        FScreenPixel =
+            int32_t(std::nearbyint(double(FXRes) / std::max(1, WPScreenResolution()) + 0.49));
     }
     ~TFormatRun() { CleanUp(); }
 
@@ -98,6 +102,9 @@ private:
                     bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags);
     bool NextPage(TReformatProp& prop, TParagraph* par, bool hard);
     bool NeedsPageBreakBefore(TParagraph* par);
+    // Moves a keep-with-next chain that fits a page but not the rest of
+    // this one to the next page (once per page).
+    void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
     void CleanUp();
 
@@ -113,6 +120,10 @@ private:
     bool FInNextPage = false;
     bool FOverflow = false;
     bool FCleaned = false;
+    // The page a keep-with-next chain was moved to or found too tall on.
+    int32_t FKeepNPage = -1;
+    // One screen pixel in layout pixels: a tolerance of width and height tests.
+    int32_t FScreenPixel = 1;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
 };
@@ -139,6 +150,30 @@ void TFormatRun::CleanUp() {
     FWorkList.clear();
     FBlock->FCurrentFormatPar = nullptr;
     FBlock->FCurrentFormatPosInPar = 0;
+}
+
+void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
+    if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
+        FDoc->FormatOptions().contains(wpfIgnoreKeepN) || prop.table_col > 0 ||
+        prop.footerheight < -99000 || par->AGetDefInherited(WPAT_ParKeepN, 0) == 0 ||
+        FKeepNPage == prop.pagenr || prop.YOff <= 0)
+        return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    const int32_t limit = BottomLimit(prop);
+    const int32_t y = r->Y + prop.YOff;
+    // The heights the paragraphs had when last laid out; the paragraph
+    // after the last keep-with-next one belongs to the chain.
+    int32_t sum = 0;
+    for (TParagraph* q = par; q; q = q->NextPar()) {
+        sum += q->Height(true);
+        if (y + sum >= limit || q->AGetDefInherited(WPAT_ParKeepN, 0) == 0) break;
+    }
+    if (sum > r->maxh + prop.footerheight) {
+        FKeepNPage = prop.pagenr;
+    } else if (y + sum > limit + 2 * FScreenPixel) {
+        if (NextPage(prop, par, false)) FKeepNPage = prop.pagenr;
+    }
 }
 
 // Moves the text of every page with lines to the page's vertical middle; a
@@ -356,8 +391,8 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     tl.CharPLen = line.CharLen;
     tl.RectWidth = line.w;
     tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
-    tl.Height = WPClipLineValue(rec.h);
-    tl.BASE = rec.tybase;
+    tl.Height = WPClipLineValue(h);
+    tl.BASE = WPClipLineValue(base);
     tl.PageLineNr = WPClipLineValue(idx + 1);
     par->MakeLine(lineNr, tl);
 }
@@ -555,6 +590,8 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
                 if (FOverflow) break;
             }
         }
+        KeepWithNext(p, prop);
+        if (FOverflow) break;
         p->pagenr = prop.pagenr - FPageNrBase;
 
         TReformatProp sub = prop;

@@ -490,3 +490,42 @@ TEST(PageFormatter, HiddenParagraphGetsOneLineOfHeightZero) {
     EXPECT_EQ(f.Line(0, 1)->Par, b);
     EXPECT_EQ(f.Line(0, 1)->Y, 300);
 }
+
+TEST(PageFormatter, KeepWithNextChain) {
+    struct Case {
+        const char* name;
+        int bodyLines;
+        bool ignore;
+        std::vector<int> linesPerPage; // after the second layout
+    };
+    const Case cases[] = {
+        // Heading and its 10 lines fit a page but not the 5 lines left.
+        {"moved", 10, false, {25, 11}},
+        {"wpfIgnoreKeepN", 10, true, {30, 6}},
+        // A chain taller than the page stays.
+        {"taller than a page", 40, false, {30, 30, 6}},
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        // The chain test of a single pass (not the two-pass one).
+        TWPFormatOptionsEx2 o2 = f.doc.FormatOptionsEx2();
+        o2.erase(wpfNewKeepNSupport);
+        f.doc.SetFormatOptionsEx2(o2);
+        if (c.ignore) {
+            TWPFormatOptions o = f.doc.FormatOptions();
+            o.insert(wpfIgnoreKeepN);
+            f.doc.SetFormatOptions(o);
+        }
+        f.AddPar(Lines(25));
+        TParagraph* heading = f.AddPar(QStringLiteral("Heading"));
+        heading->ASet(WPAT_ParKeepN, 1);
+        f.AddPar(Lines(c.bodyLines));
+        // The chain is measured by the heights of the last layout.
+        f.Format();
+        f.Format();
+        std::vector<int> got;
+        for (int32_t i = 0; i < f.body->_PageListCount(); ++i)
+            got.push_back(f.body->GetAPage(i)->LineCount());
+        EXPECT_EQ(got, c.linesPerPage) << c.name;
+    }
+}
