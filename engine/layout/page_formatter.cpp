@@ -493,7 +493,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
         // The orphan rule breaks the page before this line.
         if (lineNr == breakBeforeLine) {
             NextPage(prop, par, false);
-            if (FOverflow) return;
+            if (FOverflow) break;
         }
         for (;;) {
             const TWPVirtPagePrintRect* r = Rect(prop);
@@ -527,7 +527,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             const bool fits = hidden || y + need <= BottomLimit(prop);
             if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
                 const bool advanced = NextPage(prop, par, false);
-                if (FOverflow) return;
+                if (FOverflow) break;
                 if (advanced) continue;
             }
             FinishLine(par, prop, line, lineNr, last, padB, sa,
@@ -537,12 +537,14 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             pos = end;
             break;
         }
+        // A one-page block cuts off what does not fit.
+        if (FOverflow) break;
         // A cell narrower than half an inch keeps the rest on its last line
         // after seven lines.
         if (prop.table_col > 0 && prop.area_w < FXRes / 2 && lineNr >= 7) break;
     } while (pos < n);
     par->LimitLines(lineNr);
-    if (withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
+    if (!FOverflow && withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
         TReformatProp sub = prop;
         FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
         prop.pagenr = sub.pagenr;

@@ -529,3 +529,38 @@ TEST(PageFormatter, KeepWithNextChain) {
         EXPECT_EQ(got, c.linesPerPage) << c.name;
     }
 }
+
+TEST(PageFormatter, SpecialReformatOfAOnePageBlock) {
+    for (int lines : {3, 40}) {
+        FormatFixture f;
+        TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+        ASSERT_NE(header, nullptr);
+        header->FirstPar()->SetText(Lines(lines), TWPCharAttr{});
+        std::vector<QString> messages;
+        f.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg,
+                             uint32_t) {
+            if (code == 4) messages.push_back(msg);
+        };
+        if (lines == 40) {
+            // Laid out on a taller page first: its lines beyond the cut must
+            // not stay with the paragraph.
+            header->ReformatSpecial(600, 600, FormatFixture::PageTw, 3 * FormatFixture::PageTw, 720,
+                                    720, 720, 720, false);
+            ASSERT_EQ(header->FirstPar()->LineCount(), 40);
+            header->SetNeedReformat(true);
+            messages.clear();
+        }
+        const int32_t h = header->ReformatSpecial(600, 600, FormatFixture::PageTw,
+                                                  FormatFixture::PageTw, 720, 720, 720, 720, false);
+        // The text starts at the top; beyond the one page it is cut off
+        // without a report and without a second page.
+        const int32_t expected = lines == 3 ? 60 : 600;
+        EXPECT_EQ(h, expected) << lines;
+        EXPECT_EQ(header->StandardPage()->LineCount(), lines == 3 ? 3 : 30);
+        EXPECT_EQ(header->FirstPar()->LineCount(), lines == 3 ? 3 : 30);
+        EXPECT_EQ(header->_PageListCount(), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], QStringLiteral("Reformat Special :Height=%1").arg(expected));
+        EXPECT_EQ(header->FCurrentFormatPar, nullptr);
+    }
+}
