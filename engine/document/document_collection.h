@@ -364,6 +364,11 @@ public:
     int32_t FNewSectionPageOffset = 0;
     bool NoReformatterFound = false;
     bool _IllegalParHeightDuringReformat = false;
+    // Set by the formatter: a page too small for any line stopped it; the
+    // last body reformat was a speed reformat (and its pages need setting up).
+    bool _PageSizeToSmallError = false;
+    bool _LastReformatWasSpeedReformat = false;
+    bool _LastReformatWasSpeedReformatNeedInitPages = false;
     bool _OptimizeLastPar = false;
     int32_t _KeepOutlineWithNextLineCount = 2;
     int32_t _CurrentPaintPageNr = -1;

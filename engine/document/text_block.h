@@ -25,6 +25,7 @@ namespace verbora {
 class TWPRTFDataCollectionBase;
 class TWPRTFDataBlock;
 class TWPRTFEngineBasis;
+struct TReformatProp; // the formatter's cursor (engine/layout)
 
 // Lays a block out into its formatted pages. The layout service installs the
 // standard formatter in the global hook at start-up.
@@ -114,6 +115,17 @@ public:
     // Table editing (text_block_tables.cpp)
     void MoveCellSelectionEnd(TParagraph* from, TParagraph* to, int32_t countDelta) override;
     void CursorToEndWhenAtOrAfter(TParagraph* par, TParagraph* from) override;
+
+    // Asked by the formatter before it lays out a paragraph (the page, the
+    // paragraph, a cursor for its subtree, the cursor of its level, whether
+    // the paragraph has no children). 0: lay it out as usual; 1: lay its
+    // subtree out as a nested level with subprop; 3: the same, then go on
+    // with the paragraph; 2: already done. A plain block changes nothing.
+    virtual int32_t BeforeFormatPar(TWPVirtPage* curr_page, TParagraph* Par, TReformatProp& subprop,
+                                    TReformatProp& startprop, bool NoChildren) {
+        (void)curr_page, (void)Par, (void)subprop, (void)startprop, (void)NoChildren;
+        return 0;
+    }
 
     // ---------------------------------------------------------------
     // Paragraphs (text_block.cpp)
@@ -232,6 +244,12 @@ public:
     kesto::platform::StringList& BookmarkList() {
         return FBookmarkList[FBookmarkListSelect ? 1 : 0];
     }
+    // The list the formatter fills during a run; made current by the toggle
+    // at the run's end.
+    kesto::platform::StringList& BookmarkListNotInUse() {
+        return FBookmarkList[FBookmarkListSelect ? 0 : 1];
+    }
+    void ToggleBookmarkList() { FBookmarkListSelect = !FBookmarkListSelect; }
 
     // Working fields of the formatter and the document.
     bool old_parposcache = true;

@@ -5,6 +5,7 @@
 // the document layer.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace verbora {
@@ -46,6 +47,9 @@ public:
     bool GetLine(int32_t nr, TWPVirtPageImageLineRef& lineData);
     // The record of line `nr`, or nullptr.
     const TWPVirtPageImageLineRef* LineAt(int32_t nr) const;
+    TWPVirtPageImageLineRef* LineAt(int32_t nr) {
+        return const_cast<TWPVirtPageImageLineRef*>(std::as_const(*this).LineAt(nr));
+    }
     // h + extrah of line `nr` and of its continuation lines.
     int32_t GetLineTotalHeight(int32_t nr) const;
 

@@ -148,6 +148,7 @@ inline constexpr uint32_t WPCharFlagSpellChecked = 1u << 25;
 inline constexpr uint32_t WPCharFlagMisspelled = 1u << 26;
 inline constexpr uint32_t WPCharFlagCheckMark2 = 1u << 27;
 inline constexpr uint32_t WPCharFlagNotCopied = 1u << 28;
+inline constexpr uint32_t WPCharFlagHidden = 1u << 29;
 inline constexpr uint32_t WPCharFlagWebLink = 1u << 30;
 inline constexpr uint32_t WPCharFlagDelete = 1u << 31;
 inline constexpr uint32_t WPCharFlagSpellMarks =

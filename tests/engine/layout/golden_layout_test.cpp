@@ -1,0 +1,83 @@
+// Layout with the real font files: a small fixture of German paragraphs in
+// two families at 11 pt on A5 pages at 600 dpi, laid out by the standard
+// formatter; the page, line and paragraph records are compared with the
+// committed dump. KESTO_UPDATE_GOLDEN=1 rewrites the dump; review the
+// difference.
+#include "format_fixture.h"
+#include "golden_file.h"
+#include "layout_dump.h"
+
+#include "platform/graphics/font_file_measure_device.h"
+#include "platform/graphics/font_resolver.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+class FileRecordingDevice : public kesto::platform::FontFileMeasureDevice {
+public:
+    void selectFont(const kesto::platform::MeasureFont& font) override {
+        FontFileMeasureDevice::selectFont(font);
+        for (const QString& f : selectedFiles())
+            Files.insert(f);
+    }
+    std::set<QString> Files;
+};
+
+const char* const Words[] = {"Schüler",     "Klassenfahrt", "Elternbrief", "Zeugnis",
+                             "Lehrerin",    "Stundenplan",  "Ausflug",     "Prüfung",
+                             "Hausaufgabe", "Schulhof",     "Mathematik",  "Größe"};
+
+// A deterministic text of `count` words with punctuation and numbers.
+QString Text(int seed, int count) {
+    QString s;
+    for (int i = 0; i < count; ++i) {
+        s += QString::fromUtf8(Words[size_t((seed * 7 + i * 5) % 12)]);
+        if (i % 9 == 8) s += QStringLiteral(", 12,50 €");
+        if (i % 13 == 12) s += QStringLiteral(".");
+        s += QLatin1Char(' ');
+    }
+    return s.trimmed() + QLatin1Char('.');
+}
+
+} // namespace
+
+TEST(GoldenLayout, TwoFamiliesOnA5Pages) {
+    FormatFixture f;
+    FileRecordingDevice device;
+    f.engine.Device = &device;
+    TTextHeader* h = f.doc.Header();
+    h->SetPageWidth(8391);
+    h->SetPageHeight(11906);
+    h->SetLeftMargin(1134);
+    h->SetRightMargin(1134);
+    h->SetTopMargin(1134);
+    h->SetBottomMargin(1134);
+
+    const char* const families[] = {"Arial", "Times New Roman"};
+    for (int i = 0; i < 8; ++i) {
+        TParagraph* p = f.AddPar(Text(i, 40 + 10 * i), f.Attr(QLatin1String(families[i % 2])));
+        if (i == 3) p->ASet(WPAT_SpaceBefore, 240);
+        if (i == 5) p->ASet(WPAT_IndentFirst, 567);
+    }
+    f.AddPar(QString(), f.Attr(QStringLiteral("Arial")));
+    f.Format();
+
+    QStringList dump;
+    for (const QString& file : device.Files)
+        dump << QStringLiteral("font %1 %2")
+                    .arg(QFileInfo(file).fileName(),
+                         kesto::platform::FontResolver::fileVersion(file));
+    dump << LayoutDump(f.body);
+    ASSERT_FALSE(device.Files.empty()) << "no font file could be read";
+    ASSERT_GE(f.body->_PageListCount(), 2);
+    CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_two_families.txt"),
+                      dump.join('\n') + '\n');
+}
