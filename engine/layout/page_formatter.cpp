@@ -469,7 +469,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
         FDoc->FormatOptionsEx2().contains(wpfIgnoreSoftParagraphbreaks) ||
         (FDoc->FormatOptionsEx().contains(wpAllow_WPAT_NoWrap) && par->AGetDef(WPAT_NoWrap, 0));
     par->FStartLineNr = prop.StartLineNr;
-    par->InheritedFlags = prop.InheritedParFlags;
+    par->SetInheritedFlags(prop.InheritedParFlags);
     par->prop.erase(paprHasHyphenation);
 
     const bool hidden = par->Hidden();
