@@ -204,6 +204,12 @@ const TWPEngineFormatSettings& WPEngineFormatSettings() {
 TVerboraBasicEnviroment* GlobalVerboraEnvironment() {
     return State().Environment.get();
 }
+std::unique_ptr<TVerboraBasicEnviroment>
+SetGlobalVerboraEnvironment(std::unique_ptr<TVerboraBasicEnviroment> Environment) {
+    std::swap(State().Environment, Environment);
+    WPGlobalEnvironmentLink() = State().Environment.get();
+    return Environment;
+}
 QString GlobalRTFDataBlockClassName() {
     return State().BlockClass;
 }

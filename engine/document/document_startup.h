@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace verbora {
@@ -37,6 +38,10 @@ std::vector<QString> VerboraDocumentUnitTrace();
 const TWPEngineFormatSettings& WPEngineFormatSettings();
 // The global environment, nullptr outside start-up and shut-down.
 TVerboraBasicEnviroment* GlobalVerboraEnvironment();
+// Makes Environment the global environment (nullptr: none) and hands back
+// the previous one; the editor units replace the basic environment so.
+std::unique_ptr<TVerboraBasicEnviroment>
+SetGlobalVerboraEnvironment(std::unique_ptr<TVerboraBasicEnviroment> Environment);
 // Name of the block class engines create (the registry key of the class).
 QString GlobalRTFDataBlockClassName();
 // Defaults of new outline numbering styles.

@@ -1,6 +1,8 @@
 #include "engine/editor/editor_startup.h"
 
+#include "engine/document/document_startup.h"
 #include "engine/document/engine_basis.h"
+#include "engine/editor/editor_environment.h"
 #include "engine/editor/rtf_data_collection.h"
 
 #include <QRandomGenerator>
@@ -59,6 +61,25 @@ const Step Steps[] = {
      }},
     {"engine lock", [](UnitState& s) { s.Lock = std::make_unique<std::recursive_mutex>(); },
      [](UnitState& s) { s.Lock.reset(); }},
+    {"environment",
+     [](UnitState&) {
+         // The editors' environment takes over what was registered with
+         // the basic one and replaces it.
+         auto env = std::make_unique<TVerboraEnviroment>();
+         env->Assign(GlobalVerboraEnvironment());
+         SetGlobalVerboraEnvironment(std::move(env));
+     },
+     [](UnitState&) {
+         if (!GlobalEditorEnvironment()) return; // replaced by someone else
+         // The document unit outlives this one and keeps its registries in
+         // a basic environment; engines must never see a freed device.
+         std::unique_ptr<TVerboraBasicEnviroment> basic;
+         if (VerboraDocumentStarted()) {
+             basic = std::make_unique<TVerboraBasicEnviroment>();
+             basic->Assign(GlobalVerboraEnvironment());
+         }
+         SetGlobalVerboraEnvironment(std::move(basic));
+     }},
 };
 
 } // namespace

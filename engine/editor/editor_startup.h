@@ -1,7 +1,7 @@
 #pragma once
 // The editing engine unit's start-up and shut-down: the engine lock, the
-// run-time classes of documents and text blocks, and the random index table
-// of the filler text.
+// run-time classes of documents and text blocks, the random index table
+// of the filler text and the editors' global environment.
 #include <QString>
 
 #include <cstdint>

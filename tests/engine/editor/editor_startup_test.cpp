@@ -37,7 +37,8 @@ TEST(EditorStartup, InstallsClassesLockAndTableAndUndoesThemInReverse) {
     EXPECT_TRUE(WPFillerRandomTable().empty());
     EXPECT_EQ(VerboraEditingEngineUnitTrace(),
               (std::vector<QString>{"+filler table", "+run-time classes", "+engine lock",
-                                    "-engine lock", "-run-time classes", "-filler table"}));
+                                    "+environment", "-environment", "-engine lock",
+                                    "-run-time classes", "-filler table"}));
 }
 
 TEST(EditorStartup, SetEnvironmentMakesRuntimeDocumentsOnlyAfterStartup) {
