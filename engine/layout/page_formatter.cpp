@@ -547,12 +547,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     if (!FOverflow && withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
         TReformatProp sub = prop;
         FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
-        prop.pagenr = sub.pagenr;
-        prop.rectnr = sub.rectnr;
-        prop.YOff = sub.YOff;
-        prop.LastLinePage = sub.LastLinePage;
-        prop.LastLineNr = sub.LastLineNr;
-        prop.StartLineNr = sub.StartLineNr;
+        prop.TakePositionFrom(sub);
         prop.IsNewPage = sub.IsNewPage;
     }
 }
@@ -602,12 +597,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
             if (p->ChildPar()) {
                 sub.Par = p->ChildPar();
                 FormatBlock(p->ChildPar(), sub, tableprop, level + 1);
-                prop.pagenr = sub.pagenr;
-                prop.rectnr = sub.rectnr;
-                prop.YOff = sub.YOff;
-                prop.LastLinePage = sub.LastLinePage;
-                prop.LastLineNr = sub.LastLineNr;
-                prop.StartLineNr = sub.StartLineNr;
+                prop.TakePositionFrom(sub);
             }
             if (answer == 1) continue;
         } else if (answer == 2) {

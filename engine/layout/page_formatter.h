@@ -80,6 +80,17 @@ struct TReformatProp {
     bool IgnoreMaxHeight = false;
     TWPSpecialCharacterAttrKinds InheritedParFlags;
     int32_t StartLineNr = 0;
+
+    // Takes over where a nested level (the children of a paragraph) left
+    // the page: the position, not the nested level's own settings.
+    void TakePositionFrom(const TReformatProp& nested) {
+        pagenr = nested.pagenr;
+        rectnr = nested.rectnr;
+        YOff = nested.YOff;
+        LastLinePage = nested.LastLinePage;
+        LastLineNr = nested.LastLineNr;
+        StartLineNr = nested.StartLineNr;
+    }
 };
 
 // The saved state of a vertically merged cell, kept on the cell that ends
