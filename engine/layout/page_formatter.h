@@ -42,6 +42,7 @@ enum TWPReformatPropModeItem : int {
 using TWPReformatPropMode = kesto::platform::EnumSet<TWPReformatPropModeItem>;
 
 // Line flags the formatter writes (see TWPVirtPageImageLineRef).
+inline constexpr uint32_t WPLineFlagCarriedFrame = 0x2;
 inline constexpr uint32_t WPLineFlagEmptyParNoHeight = 0x200;
 inline constexpr uint32_t WPLineFlagAutomaticText = 0x400;
 inline constexpr uint32_t WPLineFlagHyperlink = 0x800;
