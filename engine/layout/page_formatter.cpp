@@ -41,6 +41,10 @@ constexpr int32_t WPParFlagStylePageBreak = 0x100;
 constexpr int32_t WPParFlagPageBreakAfterFirst = 0x2000;
 // A free rectangle whose column is balanced against the text above it.
 constexpr int32_t WPRectFlagBalance = 1;
+// Report groups and bands are at least this high (twips); hidden bands
+// keep one twip.
+constexpr int32_t BandMinHeightTw = 300;
+constexpr int32_t HiddenBandHeightTw = 1;
 
 bool IsBlankChar(char16_t c) {
     return c == 32 || c == 9 || c == 160;
@@ -123,6 +127,9 @@ private:
     // Outline counters restarted by the section `par` opens, before the
     // paragraph itself is numbered.
     void ResetNumbersForSection(TParagraph* par);
+    // A report group or band: its opening line, its children below it and,
+    // for a group, its closing line.
+    void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
     // Moves a keep-with-next chain that fits a page but not the rest of
     // this one to the next page (once per page).
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
@@ -267,6 +274,53 @@ void TFormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
         Page(prop)->SetStartPar(par);
     }
     prop.IsNewPage = true;
+}
+
+void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                            int32_t level) {
+    if (NeedsPageBreakBefore(par, prop)) {
+        HardBreak(par, prop);
+        if (FOverflow) return;
+    }
+    const int32_t minHeight = MulDiv(BandMinHeightTw, FYRes, 1440);
+    const int32_t height = FDoc->FormatOptionsEx2().contains(wpHideReporterBands)
+                               ? MulDiv(HiddenBandHeightTw, FYRes, 1440)
+                               : minHeight;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (r && r->Y + prop.YOff + minHeight > BottomLimit(prop)) {
+        NextPage(prop, par, false);
+        if (FOverflow) return;
+    }
+    par->pagenr = prop.pagenr - FPageNrBase;
+    auto bandLine = [&](uint32_t flags, int32_t lineNr) {
+        TOpenLine line;
+        line.x = 0;
+        line.w = Page(prop)->Width();
+        line.h = height;
+        FinishLine(par, prop, line, lineNr, true, 0, 0, flags);
+    };
+    for (TLine& l : par->Lines)
+        l.PageLineNr = 0;
+    bandLine(WPLineFlagBandStart, 0);
+    par->LimitLines(1);
+    if (par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
+        TReformatProp sub = prop;
+        sub.LastLinePage = -1;
+        sub.LastLineNr = -1;
+        if (!par->prop.contains(paprIsTable))
+            sub.extra_paddl = sub.extra_paddr = sub.extra_paddt = sub.extra_paddb = 0;
+        FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
+        prop.TakePositionFrom(sub);
+        prop.IsNewPage = sub.IsNewPage;
+        if (FOverflow) return;
+    }
+    if (par->ParagraphType() == wpIsReportGroup) {
+        // The closing line is a record of the page only: the group's one
+        // formatted line stays its opening line.
+        std::vector<TLine> opening = par->Lines;
+        bandLine(WPLineFlagGroupEnd, 1);
+        par->Lines = opening;
+    }
 }
 
 void TFormatRun::ResetNumbersForSection(TParagraph* par) {
@@ -713,6 +767,12 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         // Tables are laid out by the table level, which is not part of this
         // formatter yet: their rows and cells get no lines.
         if (isTable) continue;
+        // Hidden text boxes keep no place on the page.
+        if (kind == wpIsTextBoxPar && p->Hidden()) continue;
+        if (kind >= wpIsReportGroup && kind <= wpIsReportFooterBand) {
+            FormatBand(p, prop, tableprop, level);
+            continue;
+        }
 
         ResetNumbersForSection(p);
         if (!p->Hidden())
