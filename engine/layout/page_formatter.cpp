@@ -1,5 +1,6 @@
 #include "engine/layout/page_formatter.h"
 
+#include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include "engine/document/document_collection.h"
@@ -83,6 +84,11 @@ public:
     ~TFormatRun() { CleanUp(); }
 
     void Pass(TParagraph* startpar);
+    // The pass of the call this run is (1 for the first); the keep rules of
+    // a second pass use the heights of the first.
+    void SetPassNr(int32_t nr) { FPassNr = nr; }
+    // A keep-with-next paragraph was met that asks for a second pass.
+    bool KeepNFound() const { return FKeepNFound; }
 
 private:
     TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }
@@ -127,6 +133,12 @@ private:
     // Outline counters restarted by the section `par` opens, before the
     // paragraph itself is numbered.
     void ResetNumbersForSection(TParagraph* par);
+    // The keep-with-next test of a second pass: a chain that would end near
+    // the bottom moves to the next rectangle or page, once per page.
+    void CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level);
+    // An outline paragraph that fits a page with the start of the text after
+    // it, but not the rest of this one, moves to the next page.
+    void KeepOutlineWithNext(TParagraph* par, TReformatProp& prop);
     // A report group or band: its opening line, its children below it and,
     // for a group, its closing line.
     void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
@@ -157,6 +169,8 @@ private:
     // page being filled.
     int32_t FPageNr = 1;
     int32_t FPageNrInSection = 1;
+    int32_t FPassNr = 1;
+    bool FKeepNFound = false;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
 };
@@ -186,6 +200,11 @@ void TFormatRun::CleanUp() {
 }
 
 void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
+    // With the two-pass keep the first pass only notes that a chain exists.
+    if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) &&
+        !FDoc->FormatOptions().contains(wpfIgnoreKeepN) && prop.table_col == 0 &&
+        par->AGetDefInherited(WPAT_ParKeepN, 0) != 0)
+        FKeepNFound = true;
     if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
         FDoc->FormatOptions().contains(wpfIgnoreKeepN) || prop.table_col > 0 ||
         prop.footerheight < -99000 || par->AGetDefInherited(WPAT_ParKeepN, 0) == 0 ||
@@ -321,6 +340,37 @@ void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp&
         bandLine(WPLineFlagGroupEnd, 1);
         par->Lines = opening;
     }
+}
+
+void TFormatRun::CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level) {
+    if (!FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
+        FDoc->FormatOptions().contains(wpfIgnoreKeepN) || level != 0 ||
+        FBlock->FInSpecialReformat || FPassNr < 2 || prop.YOff <= 0)
+        return;
+    TWPVirtPage* page = Page(prop);
+    auto keepsN = [](TParagraph* q) { return q->AGetDefInherited(WPAT_ParKeepN, 0) != 0; };
+    if (!keepsN(par)) {
+        page->IgnoreKeepN = false;
+        return;
+    }
+    TParagraph* prev = par->PrevPar();
+    if (page->IgnoreKeepN || (prev && keepsN(prev))) return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    const int32_t sum = WPKeepNChainHeight(par, r->maxh);
+    if (sum > 0 && prop.YOff + sum >= r->maxh - FYRes / 3)
+        if (NextFreeRect(prop, par, true) && !FOverflow) Page(prop)->IgnoreKeepN = true;
+}
+
+void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
+    if (!FDoc->FormatOptions().contains(wpfKeepOutlineWithNext) || prop.table_col > 0 ||
+        prop.footerheight < -99000 || prop.YOff <= 0 ||
+        par->AGetDefInherited(WPAT_ParIsOutline, 0) == 0)
+        return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    const int32_t h = WPKeepOutlineHeight(par, FDoc->_KeepOutlineWithNextLineCount);
+    if (r->Y + prop.YOff + h > BottomLimit(prop) && h <= r->maxh) NextPage(prop, par, false);
 }
 
 void TFormatRun::ResetNumbersForSection(TParagraph* par) {
@@ -783,6 +833,9 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
         KeepWithNext(p, prop);
         if (FOverflow) break;
+        CheckKeepWithNext(p, prop, level);
+        KeepOutlineWithNext(p, prop);
+        if (FOverflow) break;
         StartSectionInReformat(p, prop, false);
         p->pagenr = prop.pagenr - FPageNrBase;
 
@@ -928,9 +981,20 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
     FromPage = 0;
     for (int32_t pass = 1;; ++pass) {
         const int32_t before = block->_PageListCount();
+        bool keepNFound = false;
         {
             TFormatRun run(block, FromPage, ToPage);
+            run.SetPassNr(pass);
             run.Pass(block->_FFirstPar());
+            keepNFound = run.KeepNFound();
+        }
+        // Keep-with-next chains are weighed in a second pass by the heights
+        // of the first.
+        if (pass == 1 && keepNFound && block->Kind() == wpIsBody &&
+            doc->FormatOptionsEx2().contains(wpfNewKeepNSupport)) {
+            for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
+                p->FFormattedHeight = p->Height(true);
+            continue;
         }
         // A header or footer kept for the last page needs the new count.
         if (pass == 1 && block->Kind() == wpIsBody && block->_PageListCount() != before &&
