@@ -7,6 +7,8 @@
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/block_link.h"
+#include "engine/model/style_sheet.h"
+#include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
 
@@ -422,4 +424,44 @@ TEST(IncrementalReformat, SettingsChangedUnderKeptPagesLayOutFromScratch) {
         f.Format();
         EXPECT_EQ(got, LayoutDump(f.body)) << c.name;
     }
+}
+
+TEST(SpeedReformat, AnExceptionSplicesThePagesLaidOutSoFar) {
+    FormatFixture f;
+    AllowSpeedReformat(f);
+    Fill(f, 12, 10);
+    f.Format();
+    ASSERT_EQ(f.body->_PageListCount(), 4);
+    MarkPages(f.body);
+    TWPRTFStyleCollection* styles = f.props()->ParStyles();
+    // The step counter of a call starts at 100: the third paragraph from
+    // page 2 on (paragraph 8) is one step too many.
+    const int32_t old = WPReformatStepLimit();
+    WPReformatStepLimit() = 102;
+    bool raised = false;
+    try {
+        f.body->Reformat(2, 4);
+    } catch (const kesto::platform::EWPException& e) {
+        raised = true;
+        EXPECT_EQ(e.Message(), QStringLiteral("Problem in Text"));
+    }
+    WPReformatStepLimit() = old;
+    ASSERT_TRUE(raised);
+    // Page 2 as far as it was laid out (paragraphs 6 and 7) replaced the old
+    // one; the old pages around it stay, with their indexes.
+    ASSERT_EQ(f.body->_PageListCount(), 4);
+    EXPECT_EQ(KeptPages(f.body), (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(f.body->GetAPage(2)->LineCount(), 20);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(f.body->GetAPage(i)->RTFPageNr(), i);
+    EXPECT_EQ(f.body->FCurrentFormatPar, nullptr);
+    EXPECT_FALSE(styles->_OptimizedSearch());
+    for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next())
+        EXPECT_EQ(p->_TemporaryParams, nullptr);
+    // Nothing is kept for resuming from a broken run: the next full
+    // reformat lays out from scratch and gives the whole text again.
+    f.Format();
+    EXPECT_EQ(f.body->_PageListCount(), 4);
+    for (bool k : KeptPages(f.body))
+        EXPECT_FALSE(k);
 }
