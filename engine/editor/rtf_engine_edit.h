@@ -8,6 +8,7 @@
 //   rtf_engine_paint_pages.cpp building and placing the paint-page list
 #include "engine/document/engine_basis.h"
 #include "engine/layout/font_cache.h"
+#include "engine/layout/paint_link.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_types.h"
@@ -58,31 +59,6 @@ enum TWPAutoZoom : int {
 // View restrictions of an engine.
 enum TWPRTFEngineMode : int { wpNoVScroll, wpNoHScroll };
 using TWPRTFEngineModes = kesto::platform::EnumSet<TWPRTFEngineMode>;
-
-// Set by the arrangement: the page is shown without its side margins,
-// without its top and bottom margins, or only as high as its text.
-enum TWPRTFEnginePaintPagesMode : int { wpNoXMargins, wpNoYMargins, wpUseTextHeight };
-using TWPRTFEnginePaintPagesModes = kesto::platform::EnumSet<TWPRTFEnginePaintPagesMode>;
-
-// One page shown on the desktop. ExternPageRef and WatermarkRef belong to
-// the record unless the matching DontFree flag says they belong to an
-// extra-page definition.
-struct TWPRTFEnginePaintPages {
-    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // desktop pixels
-    int32_t RTFXOff = 0, RTFYOff = 0;
-    int32_t RTFPageNr = 0; // 1-based page of the displayed block, 0 for an extra page
-    TWPRTFEnginePaintPagesModes Modes;
-    bool DontFreeExternPageRef = false;
-    bool DontFreeWatermarkRef = false;
-    TColor Color = 0;
-    QObject* ExternPageRef = nullptr;
-    QObject* WatermarkRef = nullptr;
-    int32_t Width = 0, Height = 0;     // screen pixels at 100 %
-    int32_t WidthTw = 0, HeightTw = 0; // twips
-    int32_t MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
-    int32_t RTFTextHeight = 0;
-    int32_t LastPrintedYPos = 0;
-};
 
 enum TWPRTFExternPageRefMode : int {
     wpNotUsed,

@@ -5,8 +5,10 @@
 //   rtf_engine_paint.cpp        life, defaults, broadcasts, code page
 //   rtf_engine_paint_desktop.cpp the desktop repaint
 //   rtf_engine_paint_pages.cpp   the paint-page list
+//   rtf_engine_paint_page.cpp    painting one page (through the layout painter)
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/measure_link.h"
+#include "engine/layout/paint_link.h"
 #include "engine/layout/text_measure.h"
 #include "engine/model/char_attr.h"
 
@@ -57,7 +59,10 @@ TWPInputLanguageSource& WPInputLanguageSource();
 int32_t WPAnsiCodePageOfLanguage(const QLocale& locale);
 
 // Measuring (engine/layout) reaches the engine through TWPMeasureEngineLink.
-class TWPRTFEnginePaint : public TWPRTFEngineEdit, public TWPMeasureEngineLink {
+// Page painting reaches it through TWPPaintEngineLink.
+class TWPRTFEnginePaint : public TWPRTFEngineEdit,
+                          public TWPMeasureEngineLink,
+                          public TWPPaintEngineLink {
 public:
     TWPRTFEnginePaint();
     ~TWPRTFEnginePaint() override;
@@ -70,6 +75,10 @@ public:
     // size and the modes (without wpClearDoubleBuffer) for broadcast 1000.
     virtual void PaintDesktop(kesto::platform::Canvas* DestCanvas, int32_t ScreenWidth,
                               int32_t ScreenHeight, TWPPaintDesktopModes PaintDesktopModes);
+    virtual void PaintRTFPage(int32_t PaintPageNr, int32_t x, int32_t y, int32_t pw, int32_t ph,
+                              kesto::platform::Canvas* DestCanvas, const TWPPaintModes& PaintMode,
+                              int32_t DestXRes, int32_t DestYRes, int32_t ClipY, int32_t ClipH,
+                              TWPRTFEnginePaintPagesModes PaintPageMode, TWPVirtPage* rtfpage);
 
     // --- overrides ---------------------------------------------------------
     void Repaint() override;
@@ -114,6 +123,13 @@ public:
     }
     void SetSpecialTextFlagsForAllText(TWPSpecialCharacterAttrKinds v) {
         FSpecialTextFlagsForAllText = v;
+    }
+
+    // --- the paint link --------------------------------------------------------
+    TWPMeasureEngineLink& PaintMeasureLink() override { return *this; }
+    TWPPaintFields PaintFields() override;
+    bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
+        return GetPaintPage(index, rec);
     }
 
     // --- the measuring link --------------------------------------------------
