@@ -123,6 +123,9 @@ enum TWPEditOptionsExs : int {
     wpDontInitSelTextAttrWithDefaultFont,
     wpClearSelectionDontRemoveParAttr,
     wpDontPreserveObjectsAgainstDeletion,
+    // The desktop keeps its top (left) offset at 0.
+    wpNoVertScrolling,
+    wpNoHorzScrolling,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {

@@ -6,6 +6,8 @@
 // split:
 //   rtf_engine_edit.cpp        life, defaults, lock, document creation
 //   rtf_engine_paint_pages.cpp building and placing the paint-page list
+//   rtf_engine_edit_offsets.cpp scrolling, page numbers, extra pages and
+//                               the paint-page accessors
 #include "engine/document/engine_basis.h"
 #include "engine/layout/font_cache.h"
 #include "engine/layout/paint_link.h"
@@ -27,6 +29,7 @@
 namespace verbora {
 
 class TCharacterAttr;
+class TWPCustomRTFControl;
 class TWPTextObjectClasses;
 class TWPRTFEngineEdit;
 struct TWPMeasurePageParam;
@@ -138,8 +141,11 @@ public:
     ~TWPRTFEngineEdit() override;
 
     // --- virtual operations added here, in their order ---------------------
-    virtual void SetTopOffset(int32_t value) { F_TopOffset = value; }
-    virtual void SetLeftOffset(int32_t value) { F_LeftOffset = value; }
+    // Scroll the desktop; both clip to the desktop (FScrolledOut tells a
+    // clipped request), tell the host control first and broadcast 1026 and
+    // 1027 when the offset changed.
+    virtual void SetTopOffset(int32_t value);
+    virtual void SetLeftOffset(int32_t value);
     virtual QString GetPageNumberText(int32_t PageNr) { return QString::number(PageNr); }
     virtual bool GetRTFPositionAtXY(int32_t x, int32_t y, TParagraph*& par, int32_t& posinpar) {
         (void)x, (void)y;
@@ -192,10 +198,40 @@ public:
     void ClearPaintPages();
     int32_t PaintPageCount() const { return int32_t(_PaintPages.size()); }
     bool GetPaintPage(int32_t index, TWPRTFEnginePaintPages& PaintPageRec) const;
+    // Copies the record and gives its document page; true only for a
+    // document page that exists.
+    bool GetPaintPage(int32_t index, TWPRTFEnginePaintPages& PaintPageRec, TWPVirtPage*& rtfpage);
+    int32_t GetPaintPageCount() const { return PaintPageCount(); }
+    // Each answers 0 for an index outside the list, except where said.
+    int32_t GetPaintPageLeft(int32_t index) const;
+    // An index at or beyond the end counts as the last page.
+    int32_t GetPaintPageTop(int32_t index) const;
+    int32_t GetPaintPageWidth(int32_t index) const;
+    int32_t GetPaintPageHeight(int32_t index) const;
+    bool GetPaintPageWH(int32_t pageno, int32_t& width_tw, int32_t& height_tw) const;
+    int32_t GetPaintPageTextHeight(int32_t index) const;
+    int32_t GetPaintPageTopMargin(int32_t index) const;
+    int32_t GetPaintPageBottomMargin(int32_t index) const;
+    // The body page of a paint page and its first text paragraph; an index
+    // at or beyond the end counts as the last page.
+    TWPVirtPage* GetPaintPageRTFPage(int32_t index) const;
+    TParagraph* GetPaintPageStartPar(int32_t index) const;
+    // The text height of the page PageNumber in screen pixels.
+    int32_t PageTextHeightPix();
+
+    // Extra pages and watermarks: kept sorted by Order, the later of equal
+    // ones first.
+    TWPRTFExternPageRef* ExternPageRefAdd(TWPRTFExternPageRefMode mode, int32_t PageNrX,
+                                          int32_t Order, QObject* ExternPageRef,
+                                          QObject* WatermarkRef);
+    void ExternPageRefDelete(TWPRTFExternPageRef* Def);
+    void ExternPageRefClear();
     void ClearPopupRects();
 
     // --- properties --------------------------------------------------------
     int32_t Resizing();
+    // A change re-measures every paragraph and reformats.
+    void SetResizing(int32_t value);
     int32_t WindowWidth() const { return FWindowWidth; }
     void SetWindowWidth(int32_t v) { FWindowWidth = v; }
     int32_t WindowHeight() const { return FWindowHeight; }
@@ -215,12 +251,22 @@ public:
     int32_t Zooming() const { return FZooming; }
     void SetZooming(int32_t v) { FZooming = v < 1 ? 1 : v; }
     bool SinglePageMode() const { return FSinglePageMode; }
-    void SetSinglePageMode(bool v) { FSinglePageMode = v; }
+    void SetSinglePageMode(bool v);
     // The layout resolution; 0 in the field means the format tables' own.
     int32_t CurrentXPixelsPerInch();
     int32_t CurrentYPixelsPerInch();
     int32_t LeftOffset() const { return F_LeftOffset; }
     int32_t TopOffset() const { return F_TopOffset; }
+    // The top offset at 100 %.
+    int32_t ScrollPosition() const;
+    void SetScrollPosition(int32_t v);
+    // The page shown: the chosen one in single-page mode, else the first
+    // page in the window (the one chosen last when it is visible); -1 none.
+    int32_t PageNumber() const;
+    void SetPageNumber(int32_t p);
+    int32_t ViewPage() const { return FViewPage; }
+    // Scrolls the page to the top left of the window.
+    void SetViewPage(int32_t index);
     TWPLayoutMode LayoutMode() const { return FLayoutMode; }
     void SetLayoutMode(TWPLayoutMode v) { FLayoutMode = v; }
     int32_t PageColumns() const { return FPageColumns; }
@@ -228,7 +274,7 @@ public:
     int32_t PageRows() const { return FPageRows; }
     void SetPageRows(int32_t v) { FPageRows = v; }
     int32_t SelectedPage() const { return FSelectedPage; }
-    void SetSelectedPage(int32_t v) { FSelectedPage = v; }
+    void SetSelectedPage(int32_t v);
     int32_t HooverPage() const { return FHooverPage; }
     void SetHooverPage(int32_t v) { FHooverPage = v; }
     int32_t ViewPageFirst() const { return FViewPageFirst; }
@@ -324,6 +370,9 @@ public:
     QString _InputBuffer;
     bool _ProtectSelectionUntilUnselected = false;
     int32_t _IgnoreNextXChars = 0;
+    // The hosting editor control, told before the desktop scrolls; not
+    // owned.
+    TWPCustomRTFControl* _EditBox = nullptr;
 
     // --- events ------------------------------------------------------------
     TWPGetAttributeColorEvent OnGetAttributeColor;

@@ -164,6 +164,10 @@ public:
     bool DeskGradientHorizontal() const { return FDeskGradientHorizontal; }
     void SetDeskGradientHorizontal(bool v) { FDeskGradientHorizontal = v; }
     int32_t PaintPagesHeight() const { return FPaintPagesHeight; }
+    // The text extent of all pages (layout pixels) at Resolution; 0 keeps
+    // layout pixels.
+    int32_t TextWidth(int32_t Resolution);
+    int32_t TextHeight(int32_t Resolution);
     bool HideTableBorders() const { return FHideTableBorders; }
     void SetHideTableBorders(bool v) { FHideTableBorders = v; }
     bool bPaintInGray() const { return fbPaintInGray; }
