@@ -123,11 +123,18 @@ enum TWPEditOptionsExs : int {
     wpDontInitSelTextAttrWithDefaultFont,
     wpClearSelectionDontRemoveParAttr,
     wpDontPreserveObjectsAgainstDeletion,
+    // Read by the editing engine's hit test and scrolling.
+    wpScrollLineWise,
+    wpIgnoreSingleCellSelection,
+    wpLockResizeOfProptectedTables,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
     wpOnlySelectInSameCell,
     wpAttrChangeOperateOnParAttr,
+    // Clicks and cursor keys do not enter headers or footers.
+    wpDontEnterHeaderOnClick,
+    wpDontEnterFooterOnClick,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 
