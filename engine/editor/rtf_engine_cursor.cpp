@@ -354,15 +354,17 @@ bool TWPRTFEngineEdit::c_move(TWPMoveMode mode, bool mark) {
                 while (p < n && par->IsSpace(p))
                     ++p;
             } else if (par->IsWordDelimiter(p) || par->IsSpace(p)) {
-                while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)) &&
-                       !par->IsPunctation(p) && !par->IsCharObject(p))
+                while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)))
                     ++p;
             } else {
-                while (p < n && !par->IsWordDelimiter(p) && !par->IsCharObject(p))
+                while (p < n && !par->IsWordDelimiter(p))
                     ++p;
-                while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)) &&
-                       !par->IsPunctation(p) && !par->IsCharObject(p))
-                    ++p;
+                // A plain delimiter ends the word; the delimiters after it
+                // are passed up to punctuation.
+                if (p < n && !par->IsPunctation(p) && !par->IsCharObject(p))
+                    while (p < n && (par->IsWordDelimiter(p) || par->IsSpace(p)) &&
+                           !par->IsPunctation(p))
+                        ++p;
             }
             if (p > 0 && OpeningMergeField(par, p - 1) &&
                 !EditOptionsEx().contains(wpNoAutoWordStartEndFieldSelection)) {
