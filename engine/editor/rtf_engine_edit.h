@@ -17,6 +17,7 @@
 #include "platform/enum_set.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -321,6 +322,22 @@ public:
     bool GetXYPositionAtRTF(TWPRTFDataBlock* aRTFData, TParagraph* par, int32_t pos_in_par,
                             int32_t& PaintPageNr, int32_t& X, int32_t& Y,
                             TWPGetXYPositionAtRTFModes Mode);
+    // The same point in twips of the page: from its top-left corner with
+    // IncludeMargins, else from the text area.
+    bool GetXYPositionAtRTFTW(TWPRTFDataBlock* aRTFData, TParagraph* par, int32_t pos_in_par,
+                              int32_t& PaintPageNr, int32_t& X, int32_t& Y,
+                              TWPGetXYPositionAtRTFModes Mode, bool IncludeMargins);
+    // The window rectangle of an object's image.
+    bool ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W, int32_t& H,
+                          int32_t CurrentPaintPageNr);
+    // Reads, or with Move writes, the offset of a block's frame on a page.
+    bool RTFDataOffset(int32_t RTFPageNr, TWPRTFDataBlock* DataBlock, QPoint& Off, bool Move);
+    TWPRTFDataBlock* GetRTFBlockOnPaintPage(TWPPagePropertyKind Kind, int32_t PaintPageNr);
+    // The popup paragraph object whose painted rectangle holds a window
+    // point (its rectangle copied), and the rectangles by 1-based index.
+    TCustomParagraphObj* GetPopupParagraphObj(int32_t X, int32_t Y,
+                                              TWPPopupParagraphObjRect& ObjRect);
+    TWPPopupParagraphObjRect* GetPopupParagraphObjRect(int32_t index);
     // The image under a point of a document page (page pixels).
     bool GetImageAtXY(int32_t PaintPageNr, int32_t X, int32_t Y, TWPTextObj*& TextObject,
                       int32_t& img_x, int32_t& img_y, int32_t& img_w, int32_t& img_h);

@@ -609,30 +609,37 @@ bool TWPRTFEngineEdit::GetXYOfRTFPage(TWPRTFDataBlock* aRTFData, int32_t RTFPage
     return false;
 }
 
-bool TWPRTFEngineEdit::GetXYPositionAtRTF(TWPRTFDataBlock* aRTFData, TParagraph* par,
-                                          int32_t pos_in_par, int32_t& PaintPageNr, int32_t& X,
-                                          int32_t& Y, TWPGetXYPositionAtRTFModes Mode) {
-    (void)aRTFData;
-    PaintPageNr = -1;
-    X = Y = 0;
-    if (CurrentXPixelsPerInch() <= 0 || CurrentYPixelsPerInch() <= 0 || !par) return false;
-    TWPRTFDataBlock* shown = DisplayedText();
+namespace {
+
+// A text position on its page: paint page, document (or layer) page and
+// the point in that page's pixels.
+struct PagePoint {
+    int32_t k = -1;
+    TWPVirtPage* vp = nullptr;
+    int32_t x = 0, y = 0;
+    bool other = false; // a block framed on the page, not the displayed one
+};
+
+bool LocatePosition(TWPRTFEngineEdit& e, TParagraph* par, int32_t pos_in_par,
+                    TWPGetXYPositionAtRTFModes Mode, PagePoint& out) {
+    if (e.CurrentXPixelsPerInch() <= 0 || e.CurrentYPixelsPerInch() <= 0 || !par) return false;
+    TWPRTFDataBlock* shown = e.DisplayedText();
     TWPRTFDataBlock* rtfdata = nullptr;
     int32_t rtfpage = -1;
-    int32_t k = GetPageWithParEx(par, pos_in_par, rtfdata, rtfpage);
+    int32_t k = e.GetPageWithParEx(par, pos_in_par, rtfdata, rtfpage);
     if (k < 0 || par->LineCount() == 0) return false;
     const bool other = rtfdata != shown;
     const int32_t lin = par->LineOfPos(std::clamp(pos_in_par, 0, par->CharCount), false);
     auto pageOf = [&](int32_t paintPage) -> TWPVirtPage* {
-        if (other) return PageOfBlock(rtfdata, FRTFDataLayerPageNr);
-        const TWPRTFEnginePaintPages& p = _PaintPages[size_t(paintPage)];
+        if (other) return PageOfBlock(rtfdata, e.FRTFDataLayerPageNr);
+        const TWPRTFEnginePaintPages& p = e._PaintPages[size_t(paintPage)];
         return p.RTFPageNr > 0 ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
     };
     TWPVirtPage* vp = pageOf(k);
     int32_t lineIdx = vp ? vp->LineNrFromParLin(par, lin) : -1;
     if (lineIdx < 0 && !other) {
         for (int32_t alt : {k + 1, k - 1}) {
-            if (alt < 0 || alt >= PaintPageCount()) continue;
+            if (alt < 0 || alt >= e.PaintPageCount()) continue;
             TWPVirtPage* ap = pageOf(alt);
             const int32_t li = ap ? ap->LineNrFromParLin(par, lin) : -1;
             if (li >= 0) {
@@ -649,28 +656,177 @@ bool TWPRTFEngineEdit::GetXYPositionAtRTF(TWPRTFDataBlock* aRTFData, TParagraph*
     const TWPVirtPageImageLineRef& L = *vp->LineAt(lineIdx);
     if (L.Par != par) return false;
     int32_t w = 0;
-    const int32_t cx =
-        par->LineXFromPos(lin, pos_in_par - par->Lines[size_t(lin)].CharStart, w);
-    int32_t x = L.x + L.txoff + cx;
-    if (Mode.contains(wpRightPosition)) x += w;
-    int32_t y = L.Y;
+    const int32_t cx = par->LineXFromPos(lin, pos_in_par - par->Lines[size_t(lin)].CharStart, w);
+    out.x = L.x + L.txoff + cx;
+    if (Mode.contains(wpRightPosition)) out.x += w;
+    out.y = L.Y;
     if (Mode.contains(wpUseBaseline))
-        y += L.tybase;
+        out.y += L.tybase;
     else if (Mode.contains(wpUseBottomLine))
-        y += L.h;
-    const TWPRTFEnginePaintPages& p = _PaintPages[size_t(k)];
+        out.y += L.h;
+    out.k = k;
+    out.vp = vp;
+    out.other = other;
+    return true;
+}
+
+} // namespace
+
+bool TWPRTFEngineEdit::GetXYPositionAtRTF(TWPRTFDataBlock* aRTFData, TParagraph* par,
+                                          int32_t pos_in_par, int32_t& PaintPageNr, int32_t& X,
+                                          int32_t& Y, TWPGetXYPositionAtRTFModes Mode) {
+    (void)aRTFData;
+    PaintPageNr = -1;
+    X = Y = 0;
+    PagePoint pt;
+    if (!LocatePosition(*this, par, pos_in_par, Mode, pt)) return false;
+    const TWPRTFEnginePaintPages& p = _PaintPages[size_t(pt.k)];
     const long double z = CurrentZooming() > 0 ? CurrentZooming() : 1.0L;
     const long double R = ScreenPixelsPerInch > 0 ? ScreenPixelsPerInch : 96;
-    const long double offx = other ? MulDiv(FRTFDataXOff, int32_t(R), CurrentXPixelsPerInch()) : 0;
-    const long double offy = other ? MulDiv(FRTFDataYOff, int32_t(R), CurrentYPixelsPerInch()) : 0;
-    X = RoundHalfEven((offx + x / (long double)vp->XPixelsPerInch() * R) * z) + p.Left + p.RTFXOff;
-    Y = RoundHalfEven((offy + y / (long double)vp->YPixelsPerInch() * R) * z) + p.Top + p.RTFYOff;
+    const long double offx =
+        pt.other ? MulDiv(FRTFDataXOff, int32_t(R), CurrentXPixelsPerInch()) : 0;
+    const long double offy =
+        pt.other ? MulDiv(FRTFDataYOff, int32_t(R), CurrentYPixelsPerInch()) : 0;
+    X = RoundHalfEven((offx + pt.x / (long double)pt.vp->XPixelsPerInch() * R) * z) + p.Left +
+        p.RTFXOff;
+    Y = RoundHalfEven((offy + pt.y / (long double)pt.vp->YPixelsPerInch() * R) * z) + p.Top +
+        p.RTFYOff;
     if (Mode.contains(wpCalcScrolling)) {
         X -= LeftOffset();
         Y -= TopOffset();
     }
-    PaintPageNr = k;
+    PaintPageNr = pt.k;
     return true;
+}
+
+bool TWPRTFEngineEdit::GetXYPositionAtRTFTW(TWPRTFDataBlock* aRTFData, TParagraph* par,
+                                            int32_t pos_in_par, int32_t& PaintPageNr,
+                                            int32_t& X, int32_t& Y,
+                                            TWPGetXYPositionAtRTFModes Mode,
+                                            bool IncludeMargins) {
+    (void)aRTFData;
+    PaintPageNr = -1;
+    X = Y = 0;
+    PagePoint pt;
+    if (!LocatePosition(*this, par, pos_in_par, Mode, pt)) return false;
+    const int32_t xres = pt.vp->XPixelsPerInch(), yres = pt.vp->YPixelsPerInch();
+    int32_t x = pt.x + (pt.other ? FRTFDataXOff : 0);
+    const int32_t y = pt.y + (pt.other ? FRTFDataYOff : 0);
+    // A paragraph of one character has its end right of that character.
+    if (par->CharCount == 1 && pos_in_par == 1 && par->XFromPosInPar(1) == 0 &&
+        !par->CharPos.empty())
+        x += par->CharPos[0].Width;
+    X = MulDiv(x, 1440, xres);
+    Y = MulDiv(y, 1440, yres);
+    if (!IncludeMargins) {
+        const TWPRTFEnginePaintPages& p = _PaintPages[size_t(pt.k)];
+        TWPRTFDataBlock* shown = DisplayedText();
+        const TWPVirtPage* page =
+            p.RTFPageNr > 0 && shown ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
+        if (page) {
+            X -= page->PageMarginLeft();
+            Y -= page->PageMarginTop();
+        }
+    }
+    PaintPageNr = pt.k;
+    return true;
+}
+
+bool TWPRTFEngineEdit::ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y,
+                                        int32_t& W, int32_t& H, int32_t CurrentPaintPageNr) {
+    X = Y = W = H = 0;
+    TWPRTFDataBlock* shown = DisplayedText();
+    TParagraph* par = TextObject ? TextObject->ParentPar() : nullptr;
+    if (!par || !shown) return false;
+    TWPRTFDataBlock* block = BlockOf(par);
+    const int32_t pos = std::max(0, par->PositionOfObject(TextObject));
+    const long double z = CurrentZooming() > 0 ? CurrentZooming() : 1.0L;
+    const long double R = ScreenPixelsPerInch > 0 ? ScreenPixelsPerInch : 96;
+    const bool floating = TextObject->Mode().contains(wpobjRelativeToParagraph) ||
+                          TextObject->Mode().contains(wpobjRelativeToPage);
+    auto fromPage = [&](int32_t k, TWPVirtPage* vp, int32_t offx, int32_t offy) {
+        TWPVirtPageImage* img = vp ? vp->FindImage(TextObject) : nullptr;
+        if (!img) return false;
+        const TWPRTFEnginePaintPages& p = _PaintPages[size_t(k)];
+        const int32_t x = img->x + (floating ? offx : 0);
+        const int32_t y = img->y + (floating ? offy : 0);
+        X = RoundHalfEven(x / (long double)vp->XPixelsPerInch() * R * z) + p.Left + p.RTFXOff -
+            LeftOffset();
+        Y = RoundHalfEven(y / (long double)vp->YPixelsPerInch() * R * z) + p.Top + p.RTFYOff -
+            TopOffset();
+        W = RoundHalfEven(img->w / (long double)vp->XPixelsPerInch() * R * z);
+        H = RoundHalfEven(img->h / (long double)vp->YPixelsPerInch() * R * z);
+        return true;
+    };
+    TWPRTFDataCursor* cur = HasData() ? Cursor() : nullptr;
+    if (block == shown || (cur && cur->RTFData() == shown)) {
+        TWPRTFDataBlock* data = nullptr;
+        int32_t rtfpage = -1;
+        const int32_t k = GetPageWithParEx(par, pos, data, rtfpage);
+        if (k >= 0 && data == shown && fromPage(k, shown->GetAPage(rtfpage), 0, 0)) return true;
+    }
+    if (block != shown && CurrentPaintPageNr >= 0 && CurrentPaintPageNr < PaintPageCount()) {
+        const TWPRTFEnginePaintPages& p = _PaintPages[size_t(CurrentPaintPageNr)];
+        TWPVirtPage* page = p.RTFPageNr > 0 ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
+        int32_t ox = 0, oy = 0;
+        if (page && page->FindRTFData(block, ox, oy) &&
+            fromPage(CurrentPaintPageNr, PageOfBlock(block, 0), ox, oy))
+            return true;
+    }
+    TWPRTFDataBlock* data = nullptr;
+    int32_t rtfpage = -1;
+    const int32_t k = GetPageWithParEx(par, pos, data, rtfpage);
+    if (k < 0) return false;
+    if (data == shown) return fromPage(k, shown->GetAPage(rtfpage), 0, 0);
+    return fromPage(k, PageOfBlock(data, FRTFDataLayerPageNr), FRTFDataXOff, FRTFDataYOff);
+}
+
+bool TWPRTFEngineEdit::RTFDataOffset(int32_t RTFPageNr, TWPRTFDataBlock* DataBlock, QPoint& Off,
+                                     bool Move) {
+    TWPRTFDataBlock* shown = DisplayedText();
+    TWPVirtPage* page = shown ? shown->GetAPage(RTFPageNr) : nullptr;
+    TWPVirtPageRTFDataFrame* f = page && DataBlock ? page->FindRTFData(DataBlock) : nullptr;
+    if (!f) {
+        if (!Move) Off = QPoint(0, 0);
+        return false;
+    }
+    if (Move) {
+        f->x = Off.x();
+        f->Y = Off.y();
+    } else {
+        Off = QPoint(f->x, f->Y);
+    }
+    return true;
+}
+
+TWPRTFDataBlock* TWPRTFEngineEdit::GetRTFBlockOnPaintPage(TWPPagePropertyKind Kind,
+                                                          int32_t PaintPageNr) {
+    TWPRTFDataBlock* shown = DisplayedText();
+    if (!shown || PaintPageNr < 0 || PaintPageNr >= PaintPageCount()) return nullptr;
+    const TWPRTFEnginePaintPages& p = _PaintPages[size_t(PaintPageNr)];
+    TWPVirtPage* page = p.RTFPageNr > 0 ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
+    if (!page) return nullptr;
+    if (Kind == wpIsBody) return BlockOf(page->StartPar());
+    TWPVirtPageRTFDataFrame* f = page->FindRTFData(Kind);
+    return f ? f->RTFData : nullptr;
+}
+
+TCustomParagraphObj* TWPRTFEngineEdit::GetPopupParagraphObj(int32_t X, int32_t Y,
+                                                            TWPPopupParagraphObjRect& ObjRect) {
+    const int32_t n = std::min<int32_t>(FPopupRectCount, int32_t(FPopupRect.size()));
+    for (int32_t i = 0; i < n; ++i) {
+        const TWPPopupParagraphObjRect& r = FPopupRect[size_t(i)];
+        if (r.Visible && r.scRect.adjusted(-1, -1, 1, 1).contains(X, Y)) {
+            ObjRect = r;
+            return r.ParagraphObj;
+        }
+    }
+    return nullptr;
+}
+
+TWPPopupParagraphObjRect* TWPRTFEngineEdit::GetPopupParagraphObjRect(int32_t index) {
+    const int32_t n = std::min<int32_t>(FPopupRectCount, int32_t(FPopupRect.size()));
+    return index >= 1 && index <= n ? &FPopupRect[size_t(index - 1)] : nullptr;
 }
 
 bool TWPRTFEngineEdit::GetImageAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,

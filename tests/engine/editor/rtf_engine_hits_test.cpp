@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <vector>
 
 namespace verbora {
@@ -532,6 +534,164 @@ TEST(RtfEngineHits, PagesOfPositions) {
     EXPECT_EQ(pos, par->CharCount);
     EXPECT_FALSE(s.engine.GetFirstParOnPage(2, par, pos));
     EXPECT_EQ(par, nullptr);
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST(RtfEngineHitsMore, PointInTwipsOfThePage) {
+    TwoPages s;
+    s.Format(wplayNormal, 100); // margins cut away on the desktop, not here
+    int32_t k = -1, x = 0, y = 0;
+    ASSERT_TRUE(s.engine.GetXYPositionAtRTFTW(s.f.body, s.pars[0], 0, k, x, y, {}, true));
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(x, HitFixture::MarginTw);
+    EXPECT_EQ(y, HitFixture::MarginTw);
+    ASSERT_TRUE(s.engine.GetXYPositionAtRTFTW(s.f.body, s.pars[0], 6, k, x, y, {}, false));
+    EXPECT_EQ(x, 6 * 24); // 10 pixels at 600 dpi are 24 twips
+    EXPECT_EQ(y, 0);
+}
+
+TEST(RtfEngineHitsMore, ImagesUnderThePointAndTheirWindowRectangles) {
+    TwoPages s;
+    s.Format(wplayLayout, 100);
+    s.engine.SetTopOffset(10);
+    TWPTextObj* obj = s.pars[1]->InsertNewObject(5, wpobjImage, false, false, 0);
+    ASSERT_TRUE(obj);
+    TWPVirtPage* page = s.f.body->GetAPage(0);
+    int32_t ref = -1;
+    // 150 x 100 pixels at (450, 600) over the text.
+    page->AddImage(ref, obj, 450, 600, 150, 100, {});
+    TWPTextObj* found = nullptr;
+    int32_t ix = 0, iy = 0, iw = 0, ih = 0;
+    ASSERT_TRUE(s.engine.GetImageAtXY(0, 500, 650, found, ix, iy, iw, ih));
+    EXPECT_EQ(found, obj);
+    EXPECT_EQ(std::make_tuple(ix, iy, iw, ih), std::make_tuple(450, 600, 150, 100));
+    EXPECT_FALSE(s.engine.GetImageAtXY(0, 100, 100, found, ix, iy, iw, ih));
+    EXPECT_FALSE(s.engine.GetImageAtXY(7, 500, 650, found, ix, iy, iw, ih));
+    // The hit test names the image and still the text under it.
+    TWPRTFDataBlock* block = nullptr;
+    TParagraph* par = nullptr;
+    int32_t pos = 0;
+    TWPFrameBorder border;
+    TWPTextObj* obj2 = nullptr;
+    TWPPaintSizerRects sizer = wpSizerNone;
+    TWPPageHoverRects* link = nullptr;
+    EXPECT_TRUE(s.engine.GetRTFPositionAtXY(0, 500, 605, block, par, pos, border, obj2, sizer,
+                                            link, false, {}));
+    EXPECT_EQ(obj2, obj);
+    EXPECT_NE(par, nullptr);
+    // Its window rectangle: page pixels scaled to the screen, scrolled.
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(s.engine.ObjectWindowRect(obj, x, y, w, h, 0));
+    EXPECT_EQ(x, s.Page(0).Left + 72);
+    EXPECT_EQ(y, s.Page(0).Top + 96 - 10);
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(h, 16);
+    // An object the pages do not show has none.
+    TWPTextObj* other = s.pars[2]->InsertNewObject(1, wpobjImage, false, false, 0);
+    EXPECT_FALSE(s.engine.ObjectWindowRect(other, x, y, w, h, 0));
+}
+
+TEST(RtfEngineHitsMore, BlockFramesOnPages) {
+    WithHeader s;
+    QPoint off(5, 5);
+    EXPECT_TRUE(s.engine.RTFDataOffset(0, s.header, off, false));
+    EXPECT_EQ(off, QPoint(0, 0));
+    off = QPoint(30, 40);
+    EXPECT_TRUE(s.engine.RTFDataOffset(0, s.header, off, true));
+    QPoint back;
+    EXPECT_TRUE(s.engine.RTFDataOffset(0, s.header, back, false));
+    EXPECT_EQ(back, QPoint(30, 40));
+    // The position of a header paragraph lies in the moved frame.
+    int32_t k = -1, x = 0, y = 0;
+    ASSERT_TRUE(s.engine.GetXYPositionAtRTF(s.header, s.hpar, 0, k, x, y, {}));
+    EXPECT_EQ(k, 0);
+    EXPECT_EQ(x, s.Page(0).Left + 48 + MulDiv(30, 96, 600));
+    EXPECT_EQ(y, s.Page(0).Top + MulDiv(40, 96, 600));
+    EXPECT_EQ(s.engine.GetRTFBlockOnPaintPage(wpIsHeader, 0), s.header);
+    EXPECT_EQ(s.engine.GetRTFBlockOnPaintPage(wpIsFooter, 0), nullptr);
+    EXPECT_EQ(s.engine.GetRTFBlockOnPaintPage(wpIsBody, 1), s.f.body);
+    EXPECT_EQ(s.engine.GetRTFBlockOnPaintPage(wpIsBody, 5), nullptr);
+    // A footnote block is framed on no page.
+    TWPRTFDataBlock* notes = s.f.doc.Get(wpIsFootnote, wpraOnAllPages, QString());
+    back = QPoint(9, 9);
+    EXPECT_FALSE(s.engine.RTFDataOffset(1, notes, back, false));
+    EXPECT_EQ(back, QPoint(0, 0));
+}
+
+TEST(RtfEngineHitsMore, PopupRectangles) {
+    TwoPages s;
+    TWPPopupParagraphObjRect r;
+    r.Visible = true;
+    r.scRect = QRect(100, 100, 20, 10);
+    r.Index = 7;
+    TWPPopupParagraphObjRect hidden = r;
+    hidden.Visible = false;
+    hidden.Index = 8;
+    s.engine.FPopupRect = {hidden, r};
+    s.engine.FPopupRectCount = 2;
+    TWPPopupParagraphObjRect got;
+    s.engine.GetPopupParagraphObj(99, 100, got); // one pixel outside still counts
+    EXPECT_EQ(got.Index, 7);
+    got = {};
+    s.engine.GetPopupParagraphObj(97, 100, got);
+    EXPECT_EQ(got.Index, 0);
+    EXPECT_EQ(s.engine.GetPopupParagraphObjRect(1)->Index, 8);
+    EXPECT_EQ(s.engine.GetPopupParagraphObjRect(2)->Index, 7);
+    EXPECT_EQ(s.engine.GetPopupParagraphObjRect(0), nullptr);
+    EXPECT_EQ(s.engine.GetPopupParagraphObjRect(3), nullptr);
+}
+
+TEST(RtfEngineHitsMore, HostilePointsAndZooms) {
+    for (int zoom : {10, 1000}) {
+        SCOPED_TRACE(zoom);
+        TwoPages s;
+        s.Format(wplayLayout, zoom);
+        const int32_t far[][2] = {{-100000, -100000}, {100000, 5}, {5, 10000000}, {INT32_MAX / 2, 0}};
+        for (const auto& p : far) {
+            int32_t x = p[0], y = p[1];
+            EXPECT_EQ(s.engine.GetPageAtXY(x, y, false, false), -1);
+            TParagraph* par = nullptr;
+            int32_t pos = 0;
+            EXPECT_FALSE(s.engine.GetParAtXY(p[0], p[1], par, pos, true, false));
+            EXPECT_FALSE(s.engine.c_pos(p[0], p[1], false, true));
+        }
+        // The round trip holds at these zooms for the start of each paragraph.
+        for (TParagraph* par : s.pars) {
+            int32_t k = -1, x = 0, y = 0;
+            ASSERT_TRUE(s.engine.GetXYPositionAtRTF(s.f.body, par, 0, k, x, y,
+                                                    {wpUseBaseline, wpCalcScrolling}));
+            if (zoom < 100) continue; // a pixel is 60 page pixels: no position to hit
+            const HitFixture::Hit h = s.HitAt(x, y);
+            EXPECT_EQ(h.par, par);
+            EXPECT_EQ(h.pos, 0);
+        }
+        // Page numbers outside the list.
+        TWPRTFDataBlock* block = nullptr;
+        TParagraph* par = nullptr;
+        int32_t pos = 0;
+        TWPFrameBorder border;
+        TWPTextObj* obj = nullptr;
+        TWPPaintSizerRects sizer = wpSizerNone;
+        TWPPageHoverRects* link = nullptr;
+        for (int32_t k : {-1, 2, 1000})
+            EXPECT_FALSE(s.engine.GetRTFPositionAtXY(k, 10, 10, block, par, pos, border, obj,
+                                                     sizer, link, false,
+                                                     {wpLocateDisplacedImages}));
+    }
+    // A window of no size.
+    TwoPages s;
+    s.Format(wplayLayout, 100);
+    s.engine.SetWindowWidth(0);
+    s.engine.SetWindowHeight(0);
+    s.f.doc.Cursor()->MoveTo(s.pars[11], 4);
+    s.engine.ShowCursor();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    EXPECT_TRUE(s.engine.GetCursorXYWH(x, y, w, h));
 }
 
 } // namespace
