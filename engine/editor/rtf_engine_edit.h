@@ -8,7 +8,10 @@
 //   rtf_engine_paint_pages.cpp building and placing the paint-page list
 //   rtf_engine_edit_offsets.cpp scrolling, page numbers, extra pages and
 //                               the paint-page accessors
+//   rtf_engine_hits.cpp        window points to text positions and back
+//   rtf_engine_cursor.cpp      cursor movement by mode and by point
 #include "engine/document/engine_basis.h"
+#include "engine/document/virt_page.h"
 #include "engine/layout/font_cache.h"
 #include "engine/layout/paint_link.h"
 #include "engine/model/paragraph_obj.h"
@@ -17,6 +20,7 @@
 #include "platform/enum_set.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -135,6 +139,78 @@ using TWPEngineBroadcastEvent =
     std::function<void(TWPRTFEngineEdit* Sender, int32_t& Code, void* Param)>;
 using TWPEngineNotify = std::function<void(TWPRTFEngineEdit* Sender)>;
 
+// --- hit testing and cursor movement ---------------------------------------
+// How GetRTFPositionAtXY reads its point: margins already added by
+// GetRTFPageAtXY, the block under the point wins over the cursor's block,
+// the desktop images are searched, images of other blocks are found through
+// the page's frames.
+enum TWPRTFPositionAtXYMode : int {
+    wpCoordProcessedBy_GetRTFPageAtXY,
+    wpRTFData_HasPriority,
+    wpLocateDisplacedImages,
+    wpLocateObjectsLinkedInOtherLayers,
+};
+using TWPRTFPositionAtXYModes = kesto::platform::EnumSet<TWPRTFPositionAtXYMode>;
+// Which point of a position GetXYPositionAtRTF answers.
+enum TWPGetXYPositionAtRTFMode : int {
+    wpUseBaseline,
+    wpCalcScrolling,
+    wpUseBottomLine,
+    wpRightPosition,
+};
+using TWPGetXYPositionAtRTFModes = kesto::platform::EnumSet<TWPGetXYPositionAtRTFMode>;
+// Where on a paint page a point lies.
+enum TWPMouseMarginArea : int {
+    wpInsidePaintPage,
+    wpTopMargin,
+    wpBottomMargin,
+    wpLeftMargin,
+    wpRightMargin,
+    wpAfterTextBody,
+    wpInsideTextBody,
+};
+// The sizing handles of the selected object, numbered clockwise from the
+// top-left corner (the indexes of FSizerRects).
+enum TWPPaintSizerRects : int {
+    wpSizerNone,
+    wpSizerTopLeft,
+    wpSizerTop,
+    wpSizerTopRight,
+    wpSizerRight,
+    wpSizerBottomRight,
+    wpSizerBottom,
+    wpSizerBottomLeft,
+    wpSizerLeft,
+};
+// The cursor moves of c_move.
+enum TWPMoveMode : int {
+    wpmLStart,
+    wpmLEnd,
+    wpmPagUp,
+    wpmPagDown,
+    wpmHome,
+    wpmEnd,
+    wpmCLeft,
+    wpmCRight,
+    wpmCUp,
+    wpmCDown,
+    wpmWLeft,
+    wpmWRight,
+    wpmEndOfSelection,
+    wpmStartOfSelection,
+    wpmFieldStart,
+    wpmFieldEnd,
+    wpmRowUp,
+    wpmRowDown,
+    wpmColumnLeft,
+    wpmColumnRight,
+    wpmTableUp,
+    wpmTableDown,
+    wpmNextLayer,
+    wpmPrevLayer,
+};
+inline constexpr char WPMsgPosInParNegative[] = "pos_in_par may not be < 0 ";
+
 class TWPRTFEngineEdit : public TWPRTFEngineBasis {
 public:
     TWPRTFEngineEdit();
@@ -147,12 +223,15 @@ public:
     virtual void SetTopOffset(int32_t value);
     virtual void SetLeftOffset(int32_t value);
     virtual QString GetPageNumberText(int32_t PageNr) { return QString::number(PageNr); }
-    virtual bool GetRTFPositionAtXY(int32_t x, int32_t y, TParagraph*& par, int32_t& posinpar) {
-        (void)x, (void)y;
-        par = nullptr;
-        posinpar = 0;
-        return false;
-    }
+    // The text position, object, link or table border under a point of a
+    // paint page: page pixels, or page twips with XYAsTwips
+    // (rtf_engine_hits.cpp).
+    virtual bool GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,
+                                    TWPRTFDataBlock*& aRTFData, TParagraph*& par,
+                                    int32_t& pos_in_par, TWPFrameBorder& FrameBorder,
+                                    TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
+                                    TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
+                                    TWPRTFPositionAtXYModes Modes);
     // The code page of typed text; here only the one in use.
     virtual int32_t UpdateCodePage() { return _CodePage; }
     // The engine lock shared by every engine of the process: measuring
@@ -160,10 +239,11 @@ public:
     // Both do nothing before the editing engine's start-up made the lock.
     virtual void _Lock();
     virtual void _Unlock();
-    virtual bool GetTextScreenRect(TParagraph* par, int32_t posinpar, QRect& r) {
-        (void)par, (void)posinpar, (void)r;
-        return false;
-    }
+    // The window rectangle of a position (the caret's with CharOffset) or
+    // of its line; the painting engine computes it, here there is none.
+    virtual bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x, int32_t& y,
+                                   int32_t& w, int32_t& h, bool CharOffset, int32_t linenr,
+                                   int32_t pagenr, bool FavourizeEnd);
     virtual void InsertWideString(const QString& text) { (void)text; }
     // Places the paint pages on the desktop for the layout mode and zoom;
     // returns the desktop height.
@@ -227,6 +307,68 @@ public:
     void ExternPageRefDelete(TWPRTFExternPageRef* Def);
     void ExternPageRefClear();
     void ClearPopupRects();
+
+    // --- hit testing and screen geometry (rtf_engine_hits.cpp) -------------
+    // The paint page under a window point, -1 none; X and Y become twips
+    // of that page.
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, bool FindNextPage, bool UseMargins);
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, TWPMouseMarginArea& marginarea, bool UseMargins);
+    // The document page under a window point; X and Y become its pixels.
+    TWPVirtPage* GetRTFPageAtXY(int32_t& X, int32_t& Y, int32_t& PaintPage, int32_t& RTFPageNr,
+                                bool IgnoreX);
+    bool GetParAtXY(int32_t X, int32_t Y, TParagraph*& par, int32_t& posinpar, bool XNotImportant,
+                    bool FindNextPage);
+    // The paint page that shows a position, -1 none.
+    int32_t GetPageWithPar(TParagraph* par, int32_t pos_in_par);
+    int32_t GetPageWithPar(TParagraph* par, int32_t pos_in_par, TWPRTFDataBlock*& rtfdata);
+    int32_t GetPageWithParEx(TParagraph* par, int32_t pos_in_par, TWPRTFDataBlock*& rtfdata,
+                             int32_t& rtfpagenr);
+    int32_t GetPageWithSelectionStart();
+    int32_t GetPageWithSelectionEnd();
+    bool GetFirstParOnPage(int32_t page, TParagraph*& par, int32_t& posinpar);
+    bool GetLastParOnPage(int32_t page, TParagraph*& par, int32_t& posinpar);
+    bool GetXYOfRTFPage(TWPRTFDataBlock* aRTFData, int32_t RTFPageNr, int32_t& x, int32_t& y);
+    // The desktop point of a position (window point with wpCalcScrolling).
+    bool GetXYPositionAtRTF(TWPRTFDataBlock* aRTFData, TParagraph* par, int32_t pos_in_par,
+                            int32_t& PaintPageNr, int32_t& X, int32_t& Y,
+                            TWPGetXYPositionAtRTFModes Mode);
+    // The same point in twips of the page: from its top-left corner with
+    // IncludeMargins, else from the text area.
+    bool GetXYPositionAtRTFTW(TWPRTFDataBlock* aRTFData, TParagraph* par, int32_t pos_in_par,
+                              int32_t& PaintPageNr, int32_t& X, int32_t& Y,
+                              TWPGetXYPositionAtRTFModes Mode, bool IncludeMargins);
+    // The window rectangle of an object's image.
+    bool ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W, int32_t& H,
+                          int32_t CurrentPaintPageNr);
+    // Reads, or with Move writes, the offset of a block's frame on a page.
+    bool RTFDataOffset(int32_t RTFPageNr, TWPRTFDataBlock* DataBlock, QPoint& Off, bool Move);
+    TWPRTFDataBlock* GetRTFBlockOnPaintPage(TWPPagePropertyKind Kind, int32_t PaintPageNr);
+    // The popup paragraph object whose painted rectangle holds a window
+    // point (its rectangle copied), and the rectangles by 1-based index.
+    TCustomParagraphObj* GetPopupParagraphObj(int32_t X, int32_t Y,
+                                              TWPPopupParagraphObjRect& ObjRect);
+    TWPPopupParagraphObjRect* GetPopupParagraphObjRect(int32_t index);
+    // The image under a point of a document page (page pixels).
+    bool GetImageAtXY(int32_t PaintPageNr, int32_t X, int32_t Y, TWPTextObj*& TextObject,
+                      int32_t& img_x, int32_t& img_y, int32_t& img_w, int32_t& img_h);
+
+    // --- cursor movement (rtf_engine_cursor.cpp) ---------------------------
+    // True when the cursor moved.
+    bool c_move(TWPMoveMode mode, bool mark);
+    // Moves the cursor to a window point.
+    bool c_pos(int32_t x, int32_t y, bool mark, bool scroll);
+    // Moves the cursor to a point of a paint page (twips); the painting
+    // engine does it.
+    virtual bool MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y, bool DontLeaveDataBlock) {
+        (void)PaintPageNr, (void)X, (void)Y, (void)DontLeaveDataBlock;
+        return false;
+    }
+    // Tells the other engines of the document that the cursor moved.
+    void CheckCursor();
+    // From the table of the cursor to the last (first) row of the table
+    // above (below), same column or the first cell.
+    bool MoveToTableAbove();
+    bool MoveToTableBelow();
 
     // --- properties --------------------------------------------------------
     int32_t Resizing();
