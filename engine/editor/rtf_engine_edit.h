@@ -156,6 +156,31 @@ using TWPEngineBroadcastEvent =
     std::function<void(TWPRTFEngineEdit* Sender, int32_t& Code, void* Param)>;
 using TWPEngineNotify = std::function<void(TWPRTFEngineEdit* Sender)>;
 
+// What GetBlockAttr reports of a selection: the character styles all of
+// it has, and for each property whether the selection disagrees on it.
+struct TWPBlockAttribute {
+    uint32_t UnionStyle = 0;
+    bool FontDiffers = false;
+    bool SizeDiffers = false;
+    bool ColorDiffers = false;
+    bool BGColorDiffers = false;
+    bool AlignmentDiffers = false;
+    bool IndentFirstDiffers = false;
+    bool IndentLeftDiffers = false;
+    bool IndentRightDiffers = false;
+    bool SpaceBeforeDiffers = false;
+    bool SpaceAfterDiffers = false;
+    bool SpaceBetweenDiffers = false;
+    bool FGColorDiffers = false;
+    bool ShadingValueDiffers = false;
+    bool BaseStyleDiffers = false;
+    bool ParIDDiffers = false;
+    bool BorderFlagsDiffers = false;
+    bool ParInTableDiffers = false;
+    bool ParnumberDiffers = false;
+    bool ParnumlevelDiffers = false;
+};
+
 class TWPRTFEngineEdit : public TWPRTFEngineBasis {
 public:
     TWPRTFEngineEdit();
@@ -164,7 +189,10 @@ public:
     // --- virtual operations added here, in their order ---------------------
     virtual void SetTopOffset(int32_t value) { F_TopOffset = value; }
     virtual void SetLeftOffset(int32_t value) { F_LeftOffset = value; }
-    virtual QString GetPageNumberText(int32_t PageNr) { return QString::number(PageNr); }
+    // The text of page number `Number` as the page-number object `obj`
+    // shows it in the section `SectionID` (0: the document's default).
+    virtual void GetPageNumberText(int32_t Number, TWPTextObj* obj, QString& Result,
+                                   int32_t SectionID);
     virtual bool GetRTFPositionAtXY(int32_t x, int32_t y, TParagraph*& par, int32_t& posinpar) {
         (void)x, (void)y;
         par = nullptr;
@@ -182,7 +210,9 @@ public:
         (void)par, (void)posinpar, (void)r;
         return false;
     }
-    virtual void InsertWideString(const QString& text) { (void)text; }
+    // Inserts (or overwrites with) a text as it stands, without the
+    // control characters of InputString; true when it was taken.
+    virtual bool InsertWideString(const QString& Text, bool HandlePaint = true);
     // Places the paint pages on the desktop for the layout mode and zoom;
     // returns the desktop height.
     virtual int32_t ReorderPaintPages();
@@ -217,6 +247,33 @@ public:
     int32_t PaintPageCount() const { return int32_t(_PaintPages.size()); }
     bool GetPaintPage(int32_t index, TWPRTFEnginePaintPages& PaintPageRec) const;
     void ClearPopupRects();
+
+    // --- typing, deleting and reformat requests ----------------------------
+    //   rtf_engine_edit_input.cpp   InputString and the pieces it splits into
+    //   rtf_engine_edit_delete.cpp  DeleteOne, DeleteLast, DeletePage
+    //   rtf_engine_edit_tools.cpp   page numbers, tables, selection summary
+    // Takes a typed text: characters are inserted (or overwrite) with the
+    // writing attributes; backspace (8), form feed (12), return (13) and
+    // delete (127) act as keys. True when the text was taken.
+    bool InputString(const QString& Text, bool HandlePaint = true, int32_t CodePage = 0);
+    // Deletes the selection, else the character or paragraph end at the
+    // cursor; NeedFullReformat is set when the layout must be redone.
+    bool DeleteOne(bool& NeedFullReformat);
+    // Deletes the character before the cursor, without undo or events.
+    bool DeleteLast();
+    // Deletes the text shown on a paint page.
+    void DeletePage(int32_t index);
+    // Every table directly followed by a table takes over its rows; the
+    // number of joins.
+    int32_t CombineAdjacentTables(TParagraph* StartPar, bool OnlyThis);
+    // Lets the tables from StartPar on create their merged cells; the number
+    // of tables that did.
+    int32_t CreateMergeCells(TParagraph* StartPar);
+    // What the selection has in common; false without a selection.
+    bool GetBlockAttr(TWPBlockAttribute& DifferentSettings, bool IgnoredValue);
+    bool Selected();
+    // The layout must be redone completely after the running input.
+    bool _NeedFullReformat = false;
 
     // --- properties --------------------------------------------------------
     int32_t Resizing();

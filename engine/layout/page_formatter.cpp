@@ -1,4 +1,5 @@
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/line_breaker.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -750,10 +751,12 @@ void VerboraLayoutStartup() {
     if (gStarted++ > 0) return;
     gFormatter = std::make_unique<TWPSTDRTFBlockFormatter>();
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
+    InstallLineBreaker();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
     gFormatter.reset();
 }
