@@ -265,6 +265,11 @@ public:
     TParagraph* FCurrentFormatPar = nullptr;
     int32_t FCurrentFormatPosInPar = 0;
     int32_t _TextNumber = 0;
+    // Number-only test mode: measuring a numbered paragraph only stores the
+    // width its number takes (with the gap after it) in
+    // _TestNumberOnlyWidth, in pixels of the measuring resolution.
+    bool _TestNumberOnly = false;
+    int32_t _TestNumberOnlyWidth = 0;
     TWPTextObj* _ParentTxtObject = nullptr;
     int32_t _TopOffsetFirstPage = 0;
 

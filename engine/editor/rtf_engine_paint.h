@@ -161,19 +161,12 @@ public:
     bool bPaintInGray() const { return fbPaintInGray; }
     void SetbPaintInGray(bool v) { fbPaintInGray = v; }
 
-    // Holds the engine lock for measuring outside page painting; inside a
-    // page paint (FInPaintRTFPage > 0) the painter already holds it. Left
-    // in every case, also when measuring throws.
-    class MeasureLock {
+    // Holds the engine lock for measuring outside page painting, by the
+    // same rule and helper measuring itself uses.
+    class MeasureLock : public TWPMeasureLock {
     public:
-        explicit MeasureLock(TWPRTFEnginePaint* engine);
-        ~MeasureLock();
-        MeasureLock(const MeasureLock&) = delete;
-        MeasureLock& operator=(const MeasureLock&) = delete;
-
-    private:
-        TWPRTFEnginePaint* FEngine;
-        bool FLocked = false;
+        explicit MeasureLock(TWPRTFEnginePaint* engine)
+            : TWPMeasureLock(engine, engine ? engine->FInPaintRTFPage : 0) {}
     };
 
     // --- fields, in their order --------------------------------------------

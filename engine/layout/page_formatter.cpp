@@ -1,6 +1,8 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/line_breaker.h"
 
+#include "engine/layout/page_formatter_numbering.h"
+
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/label_def.h"
@@ -34,6 +36,16 @@ std::unique_ptr<TWPSTDRTFBlockFormatter> gFormatter;
 constexpr int32_t MaxPagesWithoutRect = 1000;
 // Each FormatBlock call starts its step counter here.
 constexpr int32_t FirstStep = 100;
+// Bits of a paragraph's ParFlags: a style that always starts a page, and a
+// break before every paragraph but the first.
+constexpr int32_t WPParFlagStylePageBreak = 0x100;
+constexpr int32_t WPParFlagPageBreakAfterFirst = 0x2000;
+// A free rectangle whose column is balanced against the text above it.
+constexpr int32_t WPRectFlagBalance = 1;
+// Report groups and bands are at least this high (twips); hidden bands
+// keep one twip.
+constexpr int32_t BandMinHeightTw = 300;
+constexpr int32_t HiddenBandHeightTw = 1;
 
 bool IsBlankChar(char16_t c) {
     return c == 32 || c == 9 || c == 160;
@@ -102,7 +114,23 @@ private:
     void FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
                     bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags);
     bool NextPage(TReformatProp& prop, TParagraph* par, bool hard);
-    bool NeedsPageBreakBefore(TParagraph* par);
+    // Continues in the next free rectangle (a column or label) of the page,
+    // or on the next page. Without `force` it only moves down by `pending`
+    // when that still fits; answers whether a new rectangle or page began.
+    bool NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending = 0);
+    bool NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop);
+    // The hard break before `par`: to the next label in label-sheet mode,
+    // else to the next page; a section it opens is in force on that page.
+    void HardBreak(TParagraph* par, TReformatProp& prop);
+    // What a paragraph that opens a section changes: the section in force,
+    // the page numbers; and the restart base of paprPagenrRestart.
+    void StartSectionInReformat(TParagraph* par, TReformatProp& prop, bool keepPageSection);
+    // Outline counters restarted by the section `par` opens, before the
+    // paragraph itself is numbered.
+    void ResetNumbersForSection(TParagraph* par);
+    // A report group or band: its opening line, its children below it and,
+    // for a group, its closing line.
+    void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
     // Moves a keep-with-next chain that fits a page but not the rest of
     // this one to the next page (once per page).
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
@@ -125,6 +153,11 @@ private:
     int32_t FKeepNPage = -1;
     // One screen pixel in layout pixels: a tolerance of width and height tests.
     int32_t FScreenPixel = 1;
+    TWPFormatNumbering FNumbering;
+    // The running page number and the number within the section, of the
+    // page being filled.
+    int32_t FPageNr = 1;
+    int32_t FPageNrInSection = 1;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
 };
@@ -200,10 +233,167 @@ void TFormatRun::CenterPagesVertically() {
     }
 }
 
-bool TFormatRun::NeedsPageBreakBefore(TParagraph* par) {
-    if (FDoc->FormatOptionsEx2().contains(wpfIgnoreHardPagebreaks) || par->Hidden()) return false;
+bool TFormatRun::NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) {
+    const TWPFormatOptionsEx2 ex2 = FDoc->FormatOptionsEx2();
+    if (ex2.contains(wpfIgnoreHardPagebreaks) || par->Hidden()) return false;
     if (FBlock->FInSpecialReformat) return false;
-    return par->prop.contains(paprNewPage);
+    if (par->prop.contains(paprNewPage)) return true;
+    // A section with a page size of its own needs a page of that size.
+    if (par->prop.contains(paprNewSection) && par->SectionID != 0 && !prop.IsNewPage &&
+        ex2.contains(wpfSectionsWithPagesizeStartNewPage)) {
+        const TWPRTFSectionProps* next = FDoc->GetSectionProps(par->SectionID);
+        if (next->Select().contains(wpsec_PageSize) &&
+            !next->SamePageSize(FDoc->GetSectionProps(FDoc->NewSectionIDInReformat())))
+            return true;
+    }
+    TWPTextStyle* base = par->ABaseStyle();
+    const int32_t styleFlags = base ? base->AGetDefInherited(WPAT_ParFlags, 0) : 0;
+    if (styleFlags & WPParFlagStylePageBreak) return true;
+    return par->PrevPar() &&
+           ((styleFlags | par->AGetDef(WPAT_ParFlags, 0)) & WPParFlagPageBreakAfterFirst);
+}
+
+void TFormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
+    if (par == FStartPar) {
+        // The first paragraph of the run already starts its page.
+        Page(prop)->SetStartedWithFF(true);
+        return;
+    }
+    FBlock->FCurrentFormatPar = par;
+    const bool labels = FDoc->LabelDef() && FDoc->LabelDef()->Active();
+    if (!FBlock->FInSpecialReformat &&
+        ((par->prop.contains(paprNewSection) && par->SectionID != 0) || labels)) {
+        FDoc->SetNewSectionIDInReformat(par->SectionID);
+        // The page that follows is the first of the section.
+        FPageNrInSection = 0;
+        FDoc->FNewSectionPageOffset = prop.pagenr + 1;
+        FDoc->LatelyDeletedObjects().clear();
+    }
+    const bool advanced = labels ? NextFreeRect(prop, par, true) : NextPage(prop, par, true);
+    if (advanced && !FOverflow) {
+        Page(prop)->SetStartedWithFF(true);
+        Page(prop)->SetStartPar(par);
+    }
+    prop.IsNewPage = true;
+}
+
+void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                            int32_t level) {
+    if (NeedsPageBreakBefore(par, prop)) {
+        HardBreak(par, prop);
+        if (FOverflow) return;
+    }
+    const int32_t minHeight = MulDiv(BandMinHeightTw, FYRes, 1440);
+    const int32_t height = FDoc->FormatOptionsEx2().contains(wpHideReporterBands)
+                               ? MulDiv(HiddenBandHeightTw, FYRes, 1440)
+                               : minHeight;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (r && r->Y + prop.YOff + minHeight > BottomLimit(prop)) {
+        NextPage(prop, par, false);
+        if (FOverflow) return;
+    }
+    par->pagenr = prop.pagenr - FPageNrBase;
+    auto bandLine = [&](uint32_t flags, int32_t lineNr) {
+        TOpenLine line;
+        line.x = 0;
+        line.w = Page(prop)->Width();
+        line.h = height;
+        FinishLine(par, prop, line, lineNr, true, 0, 0, flags);
+    };
+    for (TLine& l : par->Lines)
+        l.PageLineNr = 0;
+    bandLine(WPLineFlagBandStart, 0);
+    par->LimitLines(1);
+    if (par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
+        TReformatProp sub = prop;
+        sub.LastLinePage = -1;
+        sub.LastLineNr = -1;
+        if (!par->prop.contains(paprIsTable))
+            sub.extra_paddl = sub.extra_paddr = sub.extra_paddt = sub.extra_paddb = 0;
+        FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
+        prop.TakePositionFrom(sub);
+        prop.IsNewPage = sub.IsNewPage;
+        if (FOverflow) return;
+    }
+    if (par->ParagraphType() == wpIsReportGroup) {
+        // The closing line is a record of the page only: the group's one
+        // formatted line stays its opening line.
+        std::vector<TLine> opening = par->Lines;
+        bandLine(WPLineFlagGroupEnd, 1);
+        par->Lines = opening;
+    }
+}
+
+void TFormatRun::ResetNumbersForSection(TParagraph* par) {
+    if (FBlock->FInSpecialReformat || !par->prop.contains(paprNewSection) || par->SectionID == 0)
+        return;
+    if (FDoc->GetSectionProps(par->SectionID)->Select().contains(wpsec_ResetOutlineNums))
+        FNumbering.ClearCounters();
+}
+
+void TFormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop,
+                                        bool keepPageSection) {
+    TWPVirtPage* page = Page(prop);
+    const bool startsPage = page->LineCount() == 0;
+    if (!FBlock->FInSpecialReformat && par->prop.contains(paprNewSection) && par->SectionID != 0) {
+        FDoc->SetNewSectionIDInReformat(par->SectionID);
+        const TWPRTFSectionProps* s = FDoc->GetSectionProps(par->SectionID);
+        if (s->Select().contains(wpsec_ResetPageNumber) ||
+            FDoc->FormatOptionsEx2().contains(wpfSectionsRestartPageNumbers)) {
+            FPageNr = 1;
+            if (startsPage) page->FPagenrAsDefined = 1;
+        }
+        FPageNrInSection = 1;
+        // A section that starts its page numbers that page: the final
+        // numbering walk goes by the pages' sections.
+        if (startsPage) {
+            page->FRTFPageNrInSection = 1;
+            if (!keepPageSection) page->SetSectionID(FDoc->NewSectionIDInReformat());
+        }
+        FDoc->FNewSectionPageOffset = par == FBlock->_FFirstPar() ? 0 : prop.pagenr;
+        const bool labels = FDoc->LabelDef() && FDoc->LabelDef()->Active();
+        if (labels) {
+            if (!keepPageSection) page->SetSectionID(par->SectionID);
+            const TWPVirtPageImageLineRef* only = page->LineAt(0);
+            if (page->LineCount() == 0 ||
+                (page->LineCount() == 1 && only && (only->lineflags & WPLineFlagCarriedFrame))) {
+                FBlock->InitPage(page, prop.pagenr + 1);
+                if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
+            }
+        }
+    }
+    if (par->prop.contains(paprPagenrRestart)) {
+        FPageNrBase = prop.pagenr;
+        page->SetPagenrOffset(FPageNrBase);
+    }
+}
+
+bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending) {
+    TWPVirtPage* page = Page(prop);
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    const int32_t y = (r ? r->Y : 0) + prop.YOff;
+    page->Fmaxy_on_page = std::max(page->Fmaxy_on_page, y);
+    if (!force && y + std::max(pending, 1) <= BottomLimit(prop) - prop.footerheight) {
+        prop.YOff += pending;
+        return false;
+    }
+    prop.Mode.erase(wpfrmForceNewPageAtStart);
+    if (prop.rectnr + 1 >= page->FreeRectCount()) return NextPage(prop, par, false);
+    if (prop.LastLinePage == prop.pagenr)
+        if (TWPVirtPageImageLineRef* l = page->LineAt(prop.LastLineNr))
+            l->lineflags |= WPLineFlagContinues;
+    ++prop.rectnr;
+    TWPVirtPagePrintRect* next = Rect(prop);
+    if (next->Flags & WPRectFlagBalance) {
+        // A balanced column starts below what the page holds so far.
+        next->Flags &= ~WPRectFlagBalance;
+        next->Y = std::max(next->Y, page->Fmaxy_on_page);
+    }
+    prop.area_x = 0;
+    prop.area_w = next->w;
+    prop.YOff = 0;
+    prop.IsNewPage = true;
+    return true;
 }
 
 bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
@@ -239,6 +429,8 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     page->SetLineCount(0);
     page->SetPagenrOffset(FPageNrBase);
     page->SetSectionID(FDoc->NewSectionIDInReformat());
+    page->FPagenrAsDefined = ++FPageNr;
+    page->FRTFPageNrInSection = ++FPageNrInSection;
     if (par) {
         page->SetStartPar(par);
         page->SetLastTextPar(par);
@@ -527,7 +719,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             // a page only when the page could never hold it.
             const bool fits = hidden || y + need <= BottomLimit(prop);
             if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
-                const bool advanced = NextPage(prop, par, false);
+                const bool advanced = NextFreeRect(prop, par, true);
                 if (FOverflow) break;
                 if (advanced) continue;
             }
@@ -576,20 +768,23 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         // Tables are laid out by the table level, which is not part of this
         // formatter yet: their rows and cells get no lines.
         if (isTable) continue;
+        // Hidden text boxes keep no place on the page.
+        if (kind == wpIsTextBoxPar && p->Hidden()) continue;
+        if (kind >= wpIsReportGroup && kind <= wpIsReportFooterBand) {
+            FormatBand(p, prop, tableprop, level);
+            continue;
+        }
 
-        if (NeedsPageBreakBefore(p)) {
-            if (p == FStartPar) {
-                page->SetStartedWithFF(true);
-            } else {
-                if (NextPage(prop, p, true)) {
-                    Page(prop)->SetStartedWithFF(true);
-                    Page(prop)->SetStartPar(p);
-                }
-                if (FOverflow) break;
-            }
+        ResetNumbersForSection(p);
+        if (!p->Hidden())
+            FNumbering.Count(p, FDoc->FormatOptionsEx(), FDoc->FormatOptionsEx2());
+        if (NeedsPageBreakBefore(p, prop)) {
+            HardBreak(p, prop);
+            if (FOverflow) break;
         }
         KeepWithNext(p, prop);
         if (FOverflow) break;
+        StartSectionInReformat(p, prop, false);
         p->pagenr = prop.pagenr - FPageNrBase;
 
         TReformatProp sub = prop;
