@@ -4,6 +4,7 @@
 #include "editor_fixture.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
+#include "engine/document/custom_syntax.h"
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/line_breaker.h"
 #include "engine/model/attr_cache.h"
@@ -709,6 +710,66 @@ TEST_F(Typing, AnExceptionResetsTheCursorAndClosesTheUndoLevel) {
     // The text went in before the measuring failed; undo takes it out.
     EXPECT_EQ(Texts(), "first|axb");
     UndoAll();
+}
+
+// A syntax highlighter that records its hooks.
+class HookSyntax : public TWPAbstractCustomSyntax {
+public:
+    void Init(TWPRTFEngineBasis*) override {}
+    void PreProcess(TWPRTFDataBlock*) override {}
+    void PostProcess(TWPRTFDataBlock*) override {}
+    void StartPar(TParagraph*) override {}
+    void NextChar(TParagraph*, int32_t) override {}
+    void EndPar(TParagraph*) override {}
+    uint32_t CalcAttr(uint32_t Attr, TParagraph*) override { return Attr; }
+    void BeforeInput(TWPRTFEngineBasis*) override { Log << "before"; }
+    void AfterInput(TWPRTFEngineBasis*) override { Log << "after"; }
+    bool Reformat(TWPRTFEngineBasis*, TParagraph* par) override {
+        Log << (par ? "reformat " + par->Text() : QStringLiteral("reformat all"));
+        return MeasureAgain;
+    }
+    QStringList Log;
+    bool MeasureAgain = false;
+};
+
+TEST_F(Typing, SyntaxHighlighterHooks) {
+    HookSyntax syntax;
+    engine._AbstractCustomSyntax = &syntax;
+    Start({"abc", "d"}, 0, 3);
+    engine.InputString("x");
+    EXPECT_EQ(syntax.Log.join(u','), "before,after");
+    EXPECT_EQ(engine.Count(WPMSG_Reformat), 0);
+
+    // Its flag asks for the full reformat.
+    syntax.Log.clear();
+    syntax._NeedFullReformat = true;
+    engine.InputString("y");
+    EXPECT_EQ(engine.Count(WPMSG_Reformat), 1);
+    syntax._NeedFullReformat = false;
+
+    // After a deletion it may ask for the paragraph to be measured again.
+    for (bool again : {false, true}) {
+        syntax.Log.clear();
+        syntax.MeasureAgain = again;
+        engine.Measured.clear();
+        engine.InputString(QString(QChar(8)));
+        EXPECT_EQ(syntax.Log.join(u','), "before,reformat " + Par(0)->Text() + ",after");
+        EXPECT_EQ(engine.Measured.size(), again ? 1u : 0u);
+    }
+
+    // Also an input that fails closes the hooks.
+    syntax.Log.clear();
+    engine.FBeforeInitializePar = [](void*, TWPRTFEngineBasis*, TWPRTFDataBlock*, TParagraph*) {
+        throw std::runtime_error("handler");
+    };
+    EXPECT_THROW(engine.InputString("z"), std::runtime_error);
+    engine.FBeforeInitializePar = nullptr;
+    EXPECT_EQ(syntax.Log.join(u','), "before,after");
+
+    syntax.Log.clear();
+    engine.ReformatAll(false, false);
+    EXPECT_EQ(syntax.Log.join(u','), "reformat all");
+    engine._AbstractCustomSyntax = nullptr;
 }
 
 TEST_F(Typing, InputBufferGoesFirst) {
