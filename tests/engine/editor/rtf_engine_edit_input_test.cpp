@@ -772,6 +772,27 @@ TEST_F(Typing, SyntaxHighlighterHooks) {
     engine._AbstractCustomSyntax = nullptr;
 }
 
+TEST_F(Typing, AHandlerThatThrowsLeavesTheGuardsAsTheyWere) {
+    TParagraph* p = f.AddPar("a");
+    p->AppendNewObjectPair(wpobjHyperlink, "xy", 0);
+    Enter(0, 1);
+    engine.OnTextObjectDelete = [](void*, TWPTextObj*, bool&) {
+        throw std::runtime_error("handler");
+    };
+    for (const QString key : {QString(QChar(127)), QString("q") + QChar(127)}) {
+        EXPECT_THROW(engine.InputString(key), std::runtime_error);
+        EXPECT_FALSE(engine.LockGUI);
+        EXPECT_EQ(f.doc.FUndoLevel, 0);
+        EXPECT_FALSE(f.doc.UndoLocked());
+        EXPECT_FALSE(f.body->ActivateUNDO());
+        f.cur->MoveTo(Par(0), 1, false);
+    }
+    engine.OnTextObjectDelete = nullptr;
+    // What went in before the failing key stays until undone.
+    EXPECT_EQ(WithObjects(Par(0)).toStdString(), "aq[xy]");
+    UndoAll();
+}
+
 TEST_F(Typing, InputBufferGoesFirst) {
     Start({"ab"}, 0, 2);
     engine._InputBuffer = "xy";
