@@ -72,6 +72,15 @@ enum TWPEditOptions : int {
     wpNoAutoWordSelection,
     wpDontSelectCompleteField,
     wpSelectCompleteFieldAlsoWhenInside,
+    // Typing and the keyboard.
+    wpAutoInsertRow,
+    wpBreakTableOnReturnInRow,
+    wpNoEditOutsideTable,
+    wpDisableFastInitOnTyping,
+    wpDeleteAtEOFRemovesSpaceAfter,
+    wpAutoDetectHyperlinks,
+    wpActivateRedoHotkey,
+    wpAlwaysInsert,
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 

@@ -210,6 +210,30 @@ enum TWPMoveMode : int {
     wpmPrevLayer,
 };
 inline constexpr char WPMsgPosInParNegative[] = "pos_in_par may not be < 0 ";
+// What GetBlockAttr reports of a selection: the character styles all of
+// it has, and for each property whether the selection disagrees on it.
+struct TWPBlockAttribute {
+    uint32_t UnionStyle = 0;
+    bool FontDiffers = false;
+    bool SizeDiffers = false;
+    bool ColorDiffers = false;
+    bool BGColorDiffers = false;
+    bool AlignmentDiffers = false;
+    bool IndentFirstDiffers = false;
+    bool IndentLeftDiffers = false;
+    bool IndentRightDiffers = false;
+    bool SpaceBeforeDiffers = false;
+    bool SpaceAfterDiffers = false;
+    bool SpaceBetweenDiffers = false;
+    bool FGColorDiffers = false;
+    bool ShadingValueDiffers = false;
+    bool BaseStyleDiffers = false;
+    bool ParIDDiffers = false;
+    bool BorderFlagsDiffers = false;
+    bool ParInTableDiffers = false;
+    bool ParnumberDiffers = false;
+    bool ParnumlevelDiffers = false;
+};
 
 class TWPRTFEngineEdit : public TWPRTFEngineBasis {
 public:
@@ -222,7 +246,10 @@ public:
     // 1027 when the offset changed.
     virtual void SetTopOffset(int32_t value);
     virtual void SetLeftOffset(int32_t value);
-    virtual QString GetPageNumberText(int32_t PageNr) { return QString::number(PageNr); }
+    // The text of page number `Number` as the page-number object `obj`
+    // shows it in the section `SectionID` (0: the document's default).
+    virtual void GetPageNumberText(int32_t Number, TWPTextObj* obj, QString& Result,
+                                   int32_t SectionID);
     // The text position, object, link or table border under a point of a
     // paint page: page pixels, or page twips with XYAsTwips
     // (rtf_engine_hits.cpp).
@@ -244,7 +271,9 @@ public:
     virtual bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x, int32_t& y,
                                    int32_t& w, int32_t& h, bool CharOffset, int32_t linenr,
                                    int32_t pagenr, bool FavourizeEnd);
-    virtual void InsertWideString(const QString& text) { (void)text; }
+    // Inserts (or overwrites with) a text as it stands, without the
+    // control characters of InputString; true when it was taken.
+    virtual bool InsertWideString(const QString& Text, bool HandlePaint = true);
     // Places the paint pages on the desktop for the layout mode and zoom;
     // returns the desktop height.
     virtual int32_t ReorderPaintPages();
@@ -369,6 +398,33 @@ public:
     // above (below), same column or the first cell.
     bool MoveToTableAbove();
     bool MoveToTableBelow();
+
+    // --- typing, deleting and reformat requests ----------------------------
+    //   rtf_engine_edit_input.cpp   InputString and the pieces it splits into
+    //   rtf_engine_edit_delete.cpp  DeleteOne, DeleteLast, DeletePage
+    //   rtf_engine_edit_tools.cpp   page numbers, tables, selection summary
+    // Takes a typed text: characters are inserted (or overwrite) with the
+    // writing attributes; backspace (8), form feed (12), return (13) and
+    // delete (127) act as keys. True when the text was taken.
+    bool InputString(const QString& Text, bool HandlePaint = true, int32_t CodePage = 0);
+    // Deletes the selection, else the character or paragraph end at the
+    // cursor; NeedFullReformat is set when the layout must be redone.
+    bool DeleteOne(bool& NeedFullReformat);
+    // Deletes the character before the cursor, without undo or events.
+    bool DeleteLast();
+    // Deletes the text shown on a paint page.
+    void DeletePage(int32_t index);
+    // Every table directly followed by a table takes over its rows; the
+    // number of joins.
+    int32_t CombineAdjacentTables(TParagraph* StartPar, bool OnlyThis);
+    // Lets the tables from StartPar on create their merged cells; the number
+    // of tables that did.
+    int32_t CreateMergeCells(TParagraph* StartPar);
+    // What the selection has in common; false without a selection.
+    bool GetBlockAttr(TWPBlockAttribute& DifferentSettings, bool IgnoredValue);
+    bool Selected();
+    // The layout must be redone completely after the running input.
+    bool _NeedFullReformat = false;
 
     // --- properties --------------------------------------------------------
     int32_t Resizing();

@@ -25,6 +25,7 @@
 
 namespace kesto::platform {
 class Canvas;
+class FontResolver;
 }
 
 namespace verbora {
@@ -144,6 +145,13 @@ public:
     QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);
     }
+
+    // Gives every character above 127 whose font has no glyph for it the
+    // first of the replacement fonts that has one (rtf_engine_paint_fixfonts.cpp);
+    // the number of characters left without a glyph. The fonts are looked up
+    // through `resolver` (nullptr: the system's).
+    int32_t FixFontsOfText(const QStringList& RelacementFonts, int32_t Charset,
+                           kesto::platform::FontResolver* resolver = nullptr);
 
     // The colour of a text object's frame: the default.
     TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {

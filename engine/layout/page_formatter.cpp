@@ -1,5 +1,6 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_speed.h"
+#include "engine/layout/line_breaker.h"
 
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_numbering.h"
@@ -1045,10 +1046,12 @@ void VerboraLayoutStartup() {
     if (gStarted++ > 0) return;
     gFormatter = std::make_unique<TWPSTDRTFBlockFormatter>();
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
+    InstallLineBreaker();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
     gFormatter.reset();
 }
