@@ -480,7 +480,7 @@ void TWPPagePainter::FireInternPaintPar(TWPInternPaintParStage stage, int32_t li
     if (!FEngine.OnInternPaintPar) return;
     TWPVirtPageImageLineRef* line = FPage->LineAt(lineIndex);
     if (!line) return;
-    FEngine.OnInternPaintPar(FEngine._EditBox, stage, FEngine._EditBox, *line, FPage, line->Par,
+    FEngine.OnInternPaintPar(FEngine.PaintEditBox(), stage, FEngine.PaintEditBox(), *line, FPage, line->Par,
                              line->LineNr, FCanvas, FParColorOverride, FTextColorOverride,
                              FAnyObject, FIgnoreOutput);
 }

@@ -182,8 +182,9 @@ public:
     TWPDrawUnderlineEvent OnDrawUnderline;
     TWPPrepareParForPaintEvent _InternOnPrepareParForPaint;
     TWPPrepareParForPaintEvent OnPrepareParForPaint;
-    // The editor control for OnInternPaintPar and BeforePaintLayer.
-    void* _EditBox = nullptr;
+    // The engine's host control, the editor handed to OnInternPaintPar and
+    // BeforePaintLayer; nullptr without one.
+    virtual void* PaintEditBox() const { return nullptr; }
 };
 
 } // namespace verbora
