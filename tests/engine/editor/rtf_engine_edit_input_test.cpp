@@ -912,7 +912,7 @@ TEST_P(RandomTyping, KeepsTheDocumentSound) {
                             QString(QChar(127)),
                             QString(QChar(12)),
                             "Wort"};
-    for (int step = 0; step < 80; ++step) {
+    for (int step = 0; step < 150; ++step) {
         SCOPED_TRACE(step);
         const int what = pick(12);
         if (what < 2) {
@@ -950,7 +950,7 @@ TEST_P(RandomTyping, KeepsTheDocumentSound) {
     ExpectArraysSound();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomTyping, ::testing::Range(1, 13));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomTyping, ::testing::Range(1, 61));
 
 } // namespace
 } // namespace verbora
