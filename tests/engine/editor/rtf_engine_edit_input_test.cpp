@@ -270,7 +270,9 @@ TEST_F(Typing, ReturnInAnEmptyListItemEndsTheList) {
         EXPECT_FALSE(p->AGet(WPAT_NumberLevel, v));
         EXPECT_FALSE(p->AGet(WPAT_IndentFirst, v));
         EXPECT_EQ(p->AGet(WPAT_IndentLeft, v), c.wantLeft);
-        if (c.wantLeft) EXPECT_EQ(v, c.left2);
+        if (c.wantLeft) {
+            EXPECT_EQ(v, c.left2);
+        }
         ExpectArraysSound();
         UndoAll();
     }
@@ -779,7 +781,7 @@ TEST_F(Typing, AHandlerThatThrowsLeavesTheGuardsAsTheyWere) {
     engine.OnTextObjectDelete = [](void*, TWPTextObj*, bool&) {
         throw std::runtime_error("handler");
     };
-    for (const QString key : {QString(QChar(127)), QString("q") + QChar(127)}) {
+    for (const QString& key : {QString(QChar(127)), QString("q") + QChar(127)}) {
         EXPECT_THROW(engine.InputString(key), std::runtime_error);
         EXPECT_FALSE(engine.LockGUI);
         EXPECT_EQ(f.doc.FUndoLevel, 0);
@@ -791,6 +793,29 @@ TEST_F(Typing, AHandlerThatThrowsLeavesTheGuardsAsTheyWere) {
     // What went in before the failing key stays until undone.
     EXPECT_EQ(WithObjects(Par(0)).toStdString(), "aq[xy]");
     UndoAll();
+}
+
+TEST_F(Typing, ACodePageChoosesTheCharsetOfTypedText) {
+    struct Case {
+        int codePage;
+        bool hasCharset;
+        int charset;
+    };
+    for (const Case& c : std::vector<Case>{{1251, true, 204}, {1253, true, 161}, {0, false, 0}}) {
+        SCOPED_TRACE(c.codePage);
+        f.body->Clear(true);
+        Start({"ab"}, 0, 2);
+        f.doc.DefaultAttr()->Clear();
+        engine.InputString("x", true, c.codePage);
+        TWPCharAttr a;
+        f.doc.RTFProps()->Attributes()->GetCharAttr(Par(0)->CharAttr[2], a);
+        EXPECT_EQ(a.HasCode(WPAT_CharCharset), c.hasCharset);
+        if (c.hasCharset) {
+            EXPECT_EQ(a.Value(WPAT_CharCharset), c.charset);
+        }
+    }
+    EXPECT_EQ(engine.pre_codepage, 1253);
+    EXPECT_EQ(engine.pre_charset, 161);
 }
 
 TEST_F(Typing, InputBufferGoesFirst) {
@@ -887,7 +912,7 @@ TEST_P(RandomTyping, KeepsTheDocumentSound) {
                             QString(QChar(127)),
                             QString(QChar(12)),
                             "Wort"};
-    for (int step = 0; step < 80; ++step) {
+    for (int step = 0; step < 150; ++step) {
         SCOPED_TRACE(step);
         const int what = pick(12);
         if (what < 2) {
@@ -925,7 +950,7 @@ TEST_P(RandomTyping, KeepsTheDocumentSound) {
     ExpectArraysSound();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomTyping, ::testing::Range(1, 13));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomTyping, ::testing::Range(1, 61));
 
 } // namespace
 } // namespace verbora
