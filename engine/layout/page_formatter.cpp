@@ -1103,14 +1103,7 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
             run.Pass(block->_FFirstPar());
             keepNFound = run.KeepNFound();
         }
-        // Keep-with-next chains are weighed in a second pass by the heights
-        // of the first.
-        if (pass == 1 && keepNFound && block->Kind() == wpIsBody &&
-            doc->FormatOptionsEx2().contains(wpfNewKeepNSupport)) {
-            for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
-                p->FFormattedHeight = p->Height(true);
-            continue;
-        }
+        if (WPKeepNSecondPass(block, pass, keepNFound)) continue;
         // A header or footer kept for the last page needs the new count.
         if (pass == 1 && block->Kind() == wpIsBody && block->_PageListCount() != before &&
             doc->HasSpecialTextForLastPage())
