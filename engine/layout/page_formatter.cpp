@@ -11,6 +11,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
@@ -72,6 +73,8 @@ struct TOpenLine {
     int32_t spaceAbove = 0;
     bool hardEnd = false; // ended by a line feed
     bool hyphenated = false; // ends at a hyphenation point
+    // The special-text kinds opened within the line (hyperlink, bookmark ...)
+    TWPSpecialCharacterAttrKinds kinds;
 };
 
 // The state of one Format pass; freed on every way out.
@@ -688,7 +691,8 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     }
     uint32_t flags = extraFlags;
     if (par->prop.contains(paprInActive)) flags |= WPLineFlagInActive;
-    const TWPSpecialCharacterAttrKinds& k = prop.InheritedParFlags;
+    // The kinds open at the line's end and any opened within it.
+    const TWPSpecialCharacterAttrKinds k = prop.InheritedParFlags | line.kinds;
     if (k.contains(wpTableOfContents)) flags |= WPLineFlagTableOfContents;
     if (k.contains(wpAutomaticText)) flags |= WPLineFlagAutomaticText;
     if (k.contains(wpHyperlink)) flags |= WPLineFlagHyperlink;
@@ -889,6 +893,15 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 if (advanced) continue;
             }
             if (line.hyphenated) par->prop.insert(paprHasHyphenation);
+            // The line's objects open and close special text, the kinds of
+            // which the line records.
+            line.kinds = prop.InheritedParFlags;
+            for (int32_t k = line.CharStart; k < line.CharStart + line.CharLen; ++k)
+                if (par->IsCharObject(k))
+                    if (const TWPTextObj* obj = par->GetObjectRef(k)) {
+                        obj->UpdateSpecialTextFlags(prop.InheritedParFlags, true, true);
+                        line.kinds |= prop.InheritedParFlags;
+                    }
             FinishLine(par, prop, line, lineNr, last, padB, sa,
                        ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
                            (line.hyphenated ? WPLineFlagHyphenated : 0));

@@ -264,3 +264,51 @@ TEST(FormatObjects, NoRoomOnThePageShrinksTheObjectAtTheLineStartOrMovesOn) {
         }
     }
 }
+
+TEST(FormatLineFlags, SpecialTextKindsOfTheObjectsInALine) {
+    struct Case {
+        TWPTextObjType type;
+        const char* name; // for the table of contents: a merge field so named
+        uint32_t flag;
+    };
+    const Case cases[] = {
+        {wpobjHyperlink, "", WPLineFlagHyperlink},
+        {wpobjBookmark, "", WPLineFlagBookmark},
+        {wpobjTextProtection, "", WPLineFlagProtected},
+        {wpobjMergeField, "", WPLineFlagAutomaticText},
+        {wpobjMergeField, "_TOC_1", WPLineFlagTableOfContents},
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        // Three lines of 60 characters; the pair encloses a word of line 1.
+        TParagraph* p = f.body->FirstPar();
+        p->SetText(QStringLiteral("abcdefghi ").repeated(18), TWPCharAttr{});
+        TParagraph* next = f.AddPar(QStringLiteral("next"));
+        TWPTextObj* open = p->InsertNewObject(62, c.type, true, false, 0);
+        TWPTextObj* close = p->InsertNewObject(66, c.type, true, true, 0);
+        open->SetName(QString::fromLatin1(c.name));
+        close->SetName(QString::fromLatin1(c.name));
+        f.Format();
+        ASSERT_EQ(p->LineCount(), 3) << c.name;
+        const uint32_t kinds = 0x400 | 0x800 | 0x1000 | 0x2000 | 0x400000;
+        EXPECT_EQ(f.Line(0, 0)->lineflags & kinds, 0u) << int(c.type);
+        EXPECT_EQ(f.Line(0, 1)->lineflags & kinds, c.flag) << int(c.type);
+        EXPECT_EQ(f.Line(0, 2)->lineflags & kinds, 0u) << int(c.type);
+        EXPECT_EQ(f.Line(0, 3)->Par, next);
+        EXPECT_EQ(f.Line(0, 3)->lineflags & kinds, 0u) << int(c.type);
+    }
+}
+
+TEST(FormatLineFlags, AnOpenKindCarriesToTheFollowingLines) {
+    FormatFixture f;
+    TParagraph* p = f.body->FirstPar();
+    p->SetText(QStringLiteral("abcdefghi ").repeated(12), TWPCharAttr{});
+    TParagraph* next = f.AddPar(QStringLiteral("next"));
+    // A bookmark opened on the first line and closed in the next paragraph.
+    p->InsertNewObject(3, wpobjBookmark, true, false, 0);
+    next->InsertNewObject(2, wpobjBookmark, true, true, 0);
+    f.Format();
+    ASSERT_EQ(f.body->GetAPage(0)->LineCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(f.Line(0, i)->lineflags & WPLineFlagBookmark, WPLineFlagBookmark) << i;
+}
