@@ -1,4 +1,6 @@
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_formatter_speed.h"
+#include "engine/layout/line_breaker.h"
 
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_lines.h"
@@ -80,9 +82,9 @@ struct TOpenLine {
 // The state of one Format pass; freed on every way out.
 class TFormatRun {
 public:
-    TFormatRun(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage)
+    TFormatRun(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result)
         : FBlock(block), FDoc(block->DataCollection()), FProps(block->RTFProps()),
-          FFromPage(FromPage), FToPage(ToPage) {
+          FFromPage(setup.FromPage), FToPage(setup.ToPage), FSetup(setup), FResult(result) {
         FXRes = FProps && FProps->FXPixelsPerInchCache > 0 ? FProps->FXPixelsPerInchCache : 96;
         FYRes = FProps && FProps->FYPixelsPerInchCache > 0 ? FProps->FYPixelsPerInchCache : 96;
         FScreenPixel =
@@ -159,12 +161,16 @@ private:
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
     void CleanUp();
+    // Notes the state at the start of page `pagenr` for a later resume.
+    void NoteStartState(const TReformatProp& prop, TParagraph* par);
 
     TWPRTFDataBlock* FBlock;
     TWPRTFDataCollectionBase* FDoc;
     TWPRTFProps* FProps;
     int32_t FFromPage;
     int32_t FToPage;
+    const TPassSetup& FSetup;
+    TPassResult& FResult;
     int32_t FXRes = 96, FYRes = 96;
     TParagraph* FStartPar = nullptr;
     int32_t FPageNrBase = 0;
@@ -183,6 +189,9 @@ private:
     int32_t FPageNrInSection = 1;
     int32_t FPassNr = 1;
     bool FKeepNFound = false;
+    // The paragraph of the last line finished (a page advance inside it
+    // does not start a page at it).
+    TParagraph* FPlacedPar = nullptr;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
 };
@@ -245,7 +254,8 @@ void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
 void TFormatRun::CenterPagesVertically() {
     const int32_t count =
         FBlock->Kind() == wpIsBody || FBlock->Kind() == wpIsFootnote ? FBlock->_PageListCount() : 1;
-    for (int32_t i = 0; i < count; ++i) {
+    // Pages before the pass's first page were centred when laid out.
+    for (int32_t i = std::max(0, FFromPage); i < count; ++i) {
         TWPVirtPage* page = FBlock->GetPages(i);
         if (!page || page->LineCount() == 0) continue;
         int32_t minY = INT32_MAX, maxY = INT32_MIN;
@@ -538,7 +548,9 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     page->FPagenrAsDefined = ++FPageNr;
     page->FRTFPageNrInSection = ++FPageNrInSection;
     if (par) {
-        page->SetStartPar(par);
+        // Only a page that opens with the paragraph's first line starts at
+        // it: a speed reformat lays its start paragraph out from the top.
+        page->SetStartPar(par != FPlacedPar ? par : nullptr);
         page->SetLastTextPar(par);
     }
     prop.YOff = 0;
@@ -547,6 +559,30 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
     prop.area_x = 0;
     return true;
+}
+
+void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
+    std::vector<TPageStartState>* starts = FSetup.Starts;
+    if (!starts || prop.pagenr < 0) return;
+    if (int32_t(starts->size()) <= prop.pagenr) starts->resize(size_t(prop.pagenr) + 1);
+    TPageStartState& st = (*starts)[size_t(prop.pagenr)];
+    if (st.StartPar) return; // the first paragraph begun on the page counts
+    const TWPVirtPage* page = FBlock->GetAPage(prop.pagenr);
+    if (!page) return;
+    st.StartPar = par;
+    st.Prop = prop;
+    st.PageLines = page->LineCount();
+    st.PageImages = page->ImageRefCount();
+    st.LastPrintedYPos = page->LastPrintedYPos();
+    st.LastPrintedXPos = page->LastPrintedXPos();
+    st.MaxYOnPage = page->Fmaxy_on_page;
+    st.PageNrBase = FPageNrBase;
+    st.SectionID = FDoc->NewSectionIDInReformat();
+    st.NewSectionPageOffset = FDoc->FNewSectionPageOffset;
+    st.EmptyPagesBeyondLimit = FEmptyPagesBeyondLimit;
+    st.KeepNPage = FKeepNPage;
+    st.PageNr = FPageNr;
+    st.PageNrInSection = FPageNrInSection;
 }
 
 int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap,
@@ -668,6 +704,7 @@ void TFormatRun::ApplyLineSpacing(TParagraph* par, TOpenLine& line, int32_t line
 
 void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
                             bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags) {
+    FPlacedPar = par;
     const int32_t h = line.h;
     const int32_t base = line.base;
     const int32_t after = lastLine ? spaceAfter + padB : 0;
@@ -733,6 +770,7 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
 void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images,
                          int32_t lastPage) {
     TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
+    FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
     first->SetLineCount(lines);
     first->DeleteImageRefsUntil(images);
@@ -926,6 +964,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
                              int32_t level) {
     int32_t steps = FirstStep;
     for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+        if (level == 0) NoteStartState(prop, p);
         if (p->prop.contains(paprMustInit)) {
             FBlock->InitializePar(p);
         } else if (TWPRTFEngineBasis* e = FDoc->RTFEngine()) {
@@ -953,7 +992,8 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
 
         ResetNumbersForSection(p);
-        if (!p->Hidden())
+        // A speed reformat leaves the numbers as they are.
+        if (!p->Hidden() && !FSetup.Speed)
             FNumbering.Count(p, FDoc->FormatOptionsEx(), FDoc->FormatOptionsEx2());
         if (NeedsPageBreakBefore(p, prop)) {
             HardBreak(p, prop);
@@ -965,6 +1005,11 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         KeepOutlineWithNext(p, prop);
         if (FOverflow) break;
         StartSectionInReformat(p, prop, false);
+        // A speed reformat ends once it has passed the last changed page.
+        if (FSetup.Speed && FToPage >= 0 && FToPage < prop.pagenr) {
+            FResult.StoppedAfterToPage = true;
+            break;
+        }
         p->pagenr = prop.pagenr - FPageNrBase;
 
         TReformatProp sub = prop;
@@ -984,23 +1029,37 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
 }
 
 void TFormatRun::Pass(TParagraph* startpar) {
-    FStartPar = startpar;
+    // A resumed full pass treats its first paragraph as the full pass did.
+    FStartPar = FSetup.Resume ? FBlock->_FFirstPar() : startpar;
     const bool body = FBlock->Kind() == wpIsBody;
     FBlock->InitNumberTree();
     FBlock->BookmarkListNotInUse().Clear();
     FBlock->BookmarkListNotInUse().SetSorted(false);
-    FBlock->SetLastPageCount(FBlock->_PageListCount());
+    if (!FSetup.KeepPages) FBlock->SetLastPageCount(FBlock->_PageListCount());
     FBlock->FTextHeight = 0;
     FBlock->FAbsoluteTextHeight = 0;
     FBlock->FCurrentFormatPar = FBlock->_FFirstPar();
     FBlock->FCurrentFormatPosInPar = 0;
-    if (body || FBlock->Kind() == wpIsFootnote) FBlock->ClearVirtPages();
+    if ((body || FBlock->Kind() == wpIsFootnote) && !FSetup.KeepPages) FBlock->ClearVirtPages();
     if (body) {
         for (int i = 0; i < FDoc->Count(); ++i)
             FDoc->Items(i)->SetDisplayOrder(0);
         FDoc->FCurrentDisplayOrder = 0;
     }
-    if (FDoc->RTFEngine() && !FBlock->FInSpecialReformat) {
+    const TPageStartState* resume = FSetup.Resume;
+    if (resume) {
+        // Resuming where a paragraph began: the section and page-number
+        // base in force there.
+        FPageNrBase = resume->PageNrBase;
+        FEmptyPagesBeyondLimit = resume->EmptyPagesBeyondLimit;
+        FKeepNPage = resume->KeepNPage;
+        FPageNr = resume->PageNr;
+        FPageNrInSection = resume->PageNrInSection;
+        FDoc->SetNewSectionIDInReformat(resume->SectionID);
+        FDoc->FNewSectionPageOffset = resume->NewSectionPageOffset;
+        FDoc->LatelyDeletedObjects().clear();
+        FBlock->FCurrentFormatPar = startpar;
+    } else if (FDoc->RTFEngine() && !FBlock->FInSpecialReformat) {
         const bool labels = FDoc->LabelDef() && FDoc->LabelDef()->Active();
         if (startpar &&
             ((startpar->prop.contains(paprNewSection) && startpar->SectionID != 0) || labels)) {
@@ -1014,6 +1073,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
     }
     FBlock->fMeasurePage = false;
     TReformatProp prop;
+    if (resume) prop = resume->Prop;
     prop.Par = startpar;
     int32_t pagenr = std::max(0, FFromPage);
     for (int32_t skipped = 0; skipped < MaxPagesWithoutRect; ++skipped, ++pagenr) {
@@ -1024,15 +1084,17 @@ void TFormatRun::Pass(TParagraph* startpar) {
     TWPVirtPage* page = FBlock->GetPages(pagenr);
     if (!page) return;
     if (TWPVirtPagePrintRect* r = page->GetFreeRect(0)) {
-        prop.area_w = r->w;
+        if (!resume) prop.area_w = r->w;
         if (FBlock->FInSpecialReformat) r->Y = 0;
     }
     if (!body) {
         page->SetLineCount(0);
         page->SetImageRefCount(0);
     }
-    page->SetSectionID(FDoc->NewSectionIDInReformat() ? FDoc->NewSectionIDInReformat()
-                                                      : page->SectionID());
+    // A resumed pass continues on a page that stays as it was laid out.
+    if (!resume)
+        page->SetSectionID(FDoc->NewSectionIDInReformat() ? FDoc->NewSectionIDInReformat()
+                                                          : page->SectionID());
     TReformatProp tableprop;
     if (startpar) FormatBlock(startpar, prop, tableprop, 0);
 
@@ -1083,6 +1145,13 @@ uint16_t WPClipLineValue(int32_t v) {
     return low == 32766 ? uint16_t(1000) : low;
 }
 
+void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result) {
+    TFormatRun run(block, setup, result);
+    run.SetPassNr(setup.PassNr);
+    run.Pass(setup.StartPar);
+    result.KeepNFound = run.KeepNFound();
+}
+
 void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
                                      void* rowparams) {
     (void)rowparams;
@@ -1098,31 +1167,7 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
         }
     } searchOff{styles};
     doc->_PageSizeToSmallError = false;
-    (void)ToPage;
-    // Every call lays the block out in full from its first page.
-    if (block->Kind() == wpIsBody) {
-        doc->_LastReformatWasSpeedReformat = false;
-        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
-            p->Number = 0;
-    }
-    doc->_LastReformatWasSpeedReformatNeedInitPages = false;
-    FromPage = 0;
-    for (int32_t pass = 1;; ++pass) {
-        const int32_t before = block->_PageListCount();
-        bool keepNFound = false;
-        {
-            TFormatRun run(block, FromPage, ToPage);
-            run.SetPassNr(pass);
-            run.Pass(block->_FFirstPar());
-            keepNFound = run.KeepNFound();
-        }
-        if (WPKeepNSecondPass(block, pass, keepNFound)) continue;
-        // A header or footer kept for the last page needs the new count.
-        if (pass == 1 && block->Kind() == wpIsBody && block->_PageListCount() != before &&
-            doc->HasSpecialTextForLastPage())
-            continue;
-        break;
-    }
+    FormatWithRepetitions(block, FromPage, ToPage);
     if (block->Kind() == wpIsBody) NumberPages(block, doc);
 }
 
@@ -1130,10 +1175,12 @@ void VerboraLayoutStartup() {
     if (gStarted++ > 0) return;
     gFormatter = std::make_unique<TWPSTDRTFBlockFormatter>();
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
+    InstallLineBreaker();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
     gFormatter.reset();
 }

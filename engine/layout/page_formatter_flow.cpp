@@ -1,7 +1,5 @@
 #include "engine/layout/page_formatter_flow.h"
 
-#include "engine/document/document_collection.h"
-#include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 
@@ -59,16 +57,6 @@ int32_t WPKeepOutlineHeight(TParagraph* par, int32_t lineCount) {
         break;
     }
     return h;
-}
-
-bool WPKeepNSecondPass(TWPRTFDataBlock* block, int32_t pass, bool keepNFound) {
-    TWPRTFDataCollectionBase* doc = block->DataCollection();
-    if (pass != 1 || !keepNFound || block->Kind() != wpIsBody || !doc ||
-        !doc->FormatOptionsEx2().contains(wpfNewKeepNSupport))
-        return false;
-    for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
-        p->FFormattedHeight = p->Height(true);
-    return true;
 }
 
 } // namespace verbora

@@ -6,7 +6,6 @@
 namespace verbora {
 
 class TParagraph;
-class TWPRTFDataBlock;
 
 // A keep-with-next chain starting at `par`, summed over the heights its
 // paragraphs had in the first pass (FFormattedHeight): `par`, then each
@@ -22,11 +21,5 @@ int32_t WPKeepOutlineHeight(TParagraph* par, int32_t lineCount);
 
 // Whether a paragraph shows a character (code above 31, not hidden).
 bool WPHasVisibleText(TParagraph* par);
-
-// Whether a Format call runs another pass for the two-pass keep-with-next:
-// after the first pass of a body that met a keep-with-next paragraph, with
-// wpfNewKeepNSupport. Then every top-level paragraph keeps its height of
-// that pass in FFormattedHeight for the second.
-bool WPKeepNSecondPass(TWPRTFDataBlock* block, int32_t pass, bool keepNFound);
 
 } // namespace verbora
