@@ -356,6 +356,12 @@ public:
     // Asked before the cursor moves into another block; Abort keeps it.
     std::function<void(TWPRTFDataCollectionBase* Sender, TWPRTFDataBlock* Block, bool& Abort)>
         BeforeEditRTFBlock;
+    // Asked by layout for the places a word that does not fit may be
+    // hyphenated: the handler fills HyphenPoints with 1-based positions in
+    // the word after which it may break, ascending, and sets Count.
+    std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Par, int32_t WordStart,
+                       int32_t WordLength, std::vector<int32_t>& HyphenPoints, int32_t& Count)>
+        OnHyphenate;
 
     // Working fields of layout and page preparation.
     TWPRTFDataCollectionEngineParams RTFEngineParams;

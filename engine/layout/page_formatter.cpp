@@ -3,6 +3,7 @@
 #include "engine/layout/line_breaker.h"
 
 #include "engine/layout/page_formatter_flow.h"
+#include "engine/layout/page_formatter_lines.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include "engine/document/document_collection.h"
@@ -12,6 +13,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
@@ -48,6 +50,8 @@ constexpr int32_t WPRectFlagBalance = 1;
 // keep one twip.
 constexpr int32_t BandMinHeightTw = 300;
 constexpr int32_t HiddenBandHeightTw = 1;
+// The lines a cell narrower than half an inch is broken into at most.
+constexpr int32_t NarrowCellLines = 7;
 
 bool IsBlankChar(char16_t c) {
     return c == 32 || c == 9 || c == 160;
@@ -70,6 +74,9 @@ struct TOpenLine {
     int32_t base = 0;
     int32_t spaceAbove = 0;
     bool hardEnd = false; // ended by a line feed
+    bool hyphenated = false; // ends at a hyphenation point
+    // The special-text kinds opened within the line (hyperlink, bookmark ...)
+    TWPSpecialCharacterAttrKinds kinds;
 };
 
 // The state of one Format pass; freed on every way out.
@@ -141,6 +148,11 @@ private:
     // An outline paragraph that fits a page with the start of the text after
     // it, but not the rest of this one, moves to the next page.
     void KeepOutlineWithNext(TParagraph* par, TReformatProp& prop);
+    // Finds room for a line beside the page's floating objects: moves its
+    // start right or the line down, and narrows it at its right end.
+    // Answers false when the line went on to the next rectangle or page.
+    bool RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos, TOpenLine& line,
+                           int32_t right);
     // A report group or band: its opening line, its children below it and,
     // for a group, its closing line.
     void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
@@ -383,6 +395,51 @@ void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
     if (r->Y + prop.YOff + h > BottomLimit(prop) && h <= r->maxh) NextPage(prop, par, false);
 }
 
+bool TFormatRun::RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos,
+                                   TOpenLine& line, int32_t right) {
+    TWPVirtPage* page = Page(prop);
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    const int32_t top = r ? r->Y : 0;
+    // The first piece of the line: its first character.
+    const TWPCharPos* cp = size_t(pos) < par->CharPos.size() ? &par->CharPos[size_t(pos)] : nullptr;
+    const int32_t w0 = cp ? cp->Width : 0;
+    const int32_t h0 = cp && cp->Height > 0 ? cp->Height : FYRes / 10;
+    for (;;) {
+        const int32_t y = top + prop.YOff + line.spaceAbove;
+        int32_t x = line.x, until = -1;
+        const TWPVirtPageFindMode found = page->FindStartPos(line.x, x, right, y, w0, h0, until);
+        if (found != wpNoSpaceAtAll) {
+            if (found == wpFoundXY) line.x = x;
+            int32_t end = line.x;
+            if (page->FindEndPos(end, right, y, w0, h0) == wpFoundXY) right = std::min(right, end);
+            line.w = std::max(0, right - line.x);
+            return true;
+        }
+        // Down to the object's bottom, or a sixteenth of an inch.
+        const int32_t down = until > y ? until - y : std::max(1, FYRes / 16);
+        if (y + down + h0 <= BottomLimit(prop)) {
+            prop.YOff += down;
+            continue;
+        }
+        // No room left beside the objects on this page.
+        if (par->IsCharObject(pos) && cp && cp->Width >= 2 && cp->Height >= 2) {
+            TWPCharPos& c = par->CharPos[size_t(pos)];
+            int32_t w = c.Width, h = c.Height >= 32001 ? 0 : c.Height;
+            WPFitObjectSize(w, h, std::max(1, right - line.x), std::max(1, BottomLimit(prop) - y));
+            c.Width = uint16_t(w);
+            c.Height = uint16_t(h);
+            c.BASE = uint16_t(std::min<int32_t>(c.BASE, h));
+            FDoc->StatusMsg(WPStatusImageShrinked, QString::fromLatin1(WPMsgImageShrinked) +
+                                                       QString::number(prop.pagenr + 1));
+            line.w = std::max(0, right - line.x);
+            return true;
+        }
+        FDoc->StatusMsg(WPStatusNoRoomBesideObjects, QString::fromLatin1(WPMsgNoRoomBesideObjects));
+        NextFreeRect(prop, par, true);
+        return false;
+    }
+}
+
 void TFormatRun::ResetNumbersForSection(TParagraph* par) {
     if (FBlock->FInSpecialReformat || !par->prop.contains(paprNewSection) || par->SectionID == 0)
         return;
@@ -533,9 +590,15 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     const int32_t n = par->CharCount;
     int32_t width = 0;
     int32_t lastBreak = -1;
+    bool lastBreakHyphen = false;
+    // Where the word being placed began, and the width before it.
+    int32_t wordStart = pos, widthBeforeWord = 0;
+    const bool hyphenation = FDoc->FormatOptions().contains(wpUseHyphenation) &&
+                             !par->prop.contains(paprDisableHyphenation);
     int32_t i = pos;
     line.h = line.base = 0;
     line.hardEnd = false;
+    line.hyphenated = false;
     auto charW = [&](int32_t k) -> int32_t {
         if (size_t(k) >= par->CharPos.size()) return 0;
         if (size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden))
@@ -557,7 +620,21 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
         // Blanks may hang over the right edge; anything else that does not
         // fit ends the line at the last break opportunity.
         if (!noWrap && i > pos && !IsBlankChar(c) && width + cw > line.w) {
-            if (lastBreak > pos) i = lastBreak;
+            int32_t byHandler = -1;
+            if (hyphenation && FDoc->OnHyphenate) {
+                int32_t wordEnd = i;
+                while (wordEnd < n && !par->IsSpace(wordEnd) && !par->IsWordDelimiter(wordEnd))
+                    ++wordEnd;
+                byHandler = WPHandlerHyphenation(FDoc, par, wordStart, wordEnd, widthBeforeWord,
+                                                 line.w, FXRes, charW);
+            }
+            if (byHandler > pos && byHandler > lastBreak) {
+                i = byHandler;
+                line.hyphenated = true;
+            } else if (lastBreak > pos) {
+                i = lastBreak;
+                line.hyphenated = lastBreakHyphen;
+            }
             break;
         }
         width += cw;
@@ -568,9 +645,22 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
         ++i;
         if (IsBlankChar(c)) {
             lastBreak = i;
+            lastBreakHyphen = false;
+            wordStart = i;
+            widthBeforeWord = width;
         } else if (IsBreakSign(c) && par->IsWordDelimiter(i - 1) && i < n) {
             const char16_t next = par->CharItem[size_t(i)];
-            if (!IsBreakSign(next) && !IsDigitChar(next) && !IsBlankChar(next)) lastBreak = i;
+            if (!IsBreakSign(next) && !IsDigitChar(next) && !IsBlankChar(next)) {
+                lastBreak = i;
+                lastBreakHyphen = false;
+                wordStart = i;
+                widthBeforeWord = width;
+            }
+        } else if (hyphenation && i < n && size_t(i - 1) < par->CharAttr.size() &&
+                   (par->CharAttr[size_t(i - 1)] & WPCharFlagHyphenPoint) &&
+                   width + WPHyphenWidth(par, i - 1, FXRes) <= line.w) {
+            lastBreak = i;
+            lastBreakHyphen = true;
         }
     }
     line.CharStart = pos;
@@ -638,7 +728,8 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     }
     uint32_t flags = extraFlags;
     if (par->prop.contains(paprInActive)) flags |= WPLineFlagInActive;
-    const TWPSpecialCharacterAttrKinds& k = prop.InheritedParFlags;
+    // The kinds open at the line's end and any opened within it.
+    const TWPSpecialCharacterAttrKinds k = prop.InheritedParFlags | line.kinds;
     if (k.contains(wpTableOfContents)) flags |= WPLineFlagTableOfContents;
     if (k.contains(wpAutomaticText)) flags |= WPLineFlagAutomaticText;
     if (k.contains(wpHyperlink)) flags |= WPLineFlagHyperlink;
@@ -768,6 +859,13 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     int32_t pos = 0;
     int32_t lineNr = 0;
     const int32_t n = hidden ? 0 : par->CharCount;
+    // The page the paragraph's floating objects were placed on, and whether
+    // it has any.
+    int32_t placedOnPage = -1;
+    bool positioned = false;
+    // Objects that leave no room anywhere are placed again on one more page
+    // at most.
+    int32_t placements = 0;
     do {
         TOpenLine line;
         // The orphan rule breaks the page before this line.
@@ -788,9 +886,31 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 space = (dropBefore ? 0 : sb) + padT;
             }
             line.spaceAbove = space;
+            if (lineNr == 0 && placedOnPage != prop.pagenr && placements++ < 2 &&
+                (n > 0 || (hidden && FDoc->FormatOptionsEx2().contains(
+                                         wpfUseFloatingImagesOfHiddenParagraph)))) {
+                // The objects go with the paragraph's first line; an object
+                // in the text is made to fit the column.
+                if (r) WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel);
+                if (placedOnPage >= 0)
+                    if (TWPVirtPage* old = FBlock->GetAPage(placedOnPage)) old->FreeImages(par);
+                positioned = WPPlaceParagraphObjects(
+                    Page(prop), par, rx + prop.area_x,
+                    (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight));
+                placedOnPage = prop.pagenr;
+            }
+            if (positioned && n > 0 && !RoomBesideObjects(par, prop, pos, line, right)) {
+                if (FOverflow) break;
+                continue;
+            }
             int32_t end = pos;
+            // A cell narrower than half an inch that still holds about two
+            // characters a line keeps the rest on its seventh line.
+            const bool narrowCell = (prop.table_col > 0 || par->prop.contains(paprIsTable)) &&
+                                    prop.area_w < FXRes / 2 && lineNr + 1 >= NarrowCellLines &&
+                                    pos < 2 * (lineNr + 1);
             if (n > 0) {
-                end = BreakLine(par, pos, maxLen, noWrap, line);
+                end = BreakLine(par, pos, maxLen, noWrap || narrowCell, line);
             } else {
                 line.CharStart = pos;
                 line.CharLen = 0;
@@ -810,8 +930,19 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 if (FOverflow) break;
                 if (advanced) continue;
             }
+            if (line.hyphenated) par->prop.insert(paprHasHyphenation);
+            // The line's objects open and close special text, the kinds of
+            // which the line records.
+            line.kinds = prop.InheritedParFlags;
+            for (int32_t k = line.CharStart; k < line.CharStart + line.CharLen; ++k)
+                if (par->IsCharObject(k))
+                    if (const TWPTextObj* obj = par->GetObjectRef(k)) {
+                        obj->UpdateSpecialTextFlags(prop.InheritedParFlags, true, true);
+                        line.kinds |= prop.InheritedParFlags;
+                    }
             FinishLine(par, prop, line, lineNr, last, padB, sa,
-                       (n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0);
+                       ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
+                           (line.hyphenated ? WPLineFlagHyphenated : 0));
             ++prop.StartLineNr;
             ++lineNr;
             pos = end;
@@ -819,9 +950,6 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
         }
         // A one-page block cuts off what does not fit.
         if (FOverflow) break;
-        // A cell narrower than half an inch keeps the rest on its last line
-        // after seven lines.
-        if (prop.table_col > 0 && prop.area_w < FXRes / 2 && lineNr >= 7) break;
     } while (pos < n);
     par->LimitLines(lineNr);
     if (!FOverflow && withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
@@ -864,7 +992,8 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
 
         ResetNumbersForSection(p);
-        if (!p->Hidden())
+        // A speed reformat leaves the numbers as they are.
+        if (!p->Hidden() && !FSetup.Speed)
             FNumbering.Count(p, FDoc->FormatOptionsEx(), FDoc->FormatOptionsEx2());
         if (NeedsPageBreakBefore(p, prop)) {
             HardBreak(p, prop);

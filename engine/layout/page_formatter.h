@@ -15,8 +15,12 @@ inline constexpr char WPMsgProblemInText[] = "Problem in Text";
 inline constexpr char WPMsgPageTooSmall[] = "Page too small [";
 inline constexpr char WPMsgReformatBody[] = "Reformat Body";
 inline constexpr char WPMsgReformatSpecial[] = "Reformat Special :Height=";
+inline constexpr char WPMsgImageShrinked[] = "Image was shrinked on page ";
+inline constexpr char WPMsgNoRoomBesideObjects[] = "Internal Reformat Error #1";
 // Status codes of the formatter's messages.
 inline constexpr int32_t WPStatusReformat = 4;
+inline constexpr int32_t WPStatusImageShrinked = 11;
+inline constexpr int32_t WPStatusNoRoomBesideObjects = 12;
 
 // The limits that stop a run on a bad document. Global settings; the
 // program keeps the defaults, tests lower them.

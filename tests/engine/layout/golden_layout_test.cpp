@@ -7,6 +7,9 @@
 #include "golden_file.h"
 #include "layout_dump.h"
 
+#include "engine/document/section_props.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/number_styles.h"
 #include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/font_resolver.h"
 
@@ -79,5 +82,77 @@ TEST(GoldenLayout, TwoFamiliesOnA5Pages) {
     ASSERT_FALSE(device.Files.empty()) << "no font file could be read";
     ASSERT_GE(f.body->_PageListCount(), 2);
     CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_two_families.txt"),
+                      dump.join('\n') + '\n');
+}
+
+// Outline headings and a numbered list in two sections; the second section
+// starts on a new page and restarts page and outline numbers. The dump
+// adds every paragraph's number and the text it shows.
+TEST(GoldenLayout, NumberedSectionsOnA5Pages) {
+    FormatFixture f;
+    FileRecordingDevice device;
+    f.engine.Device = &device;
+    TTextHeader* h = f.doc.Header();
+    h->SetPageWidth(8391);
+    h->SetPageHeight(11906);
+    h->SetLeftMargin(1134);
+    h->SetRightMargin(1134);
+    h->SetTopMargin(1134);
+    h->SetBottomMargin(1134);
+
+    TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
+    TWPRTFNumberingStyle* level[3] = {};
+    for (int32_t l = 1; l <= 2; ++l) {
+        level[l] = numbers->AddOutlineStyle(1, l);
+        level[l]->SetStyle(wp_1);
+        level[l]->SetTextA(QStringLiteral("."));
+    }
+    const int32_t list = numbers->AddNumberStyle(wp_lg_a, QString(), QStringLiteral(")"), QString(),
+                                                 0, 0, false, 0, 0);
+    TWPRTFSectionProps* second = f.doc.AddSectionProps();
+    second->SetSelect(TWPRTFSectionPropsSelect{wpsec_ResetPageNumber, wpsec_ResetOutlineNums});
+
+    const TWPCharAttr arial = f.Attr(QStringLiteral("Arial"));
+    const TWPCharAttr times = f.Attr(QStringLiteral("Times New Roman"));
+    auto heading = [&](int32_t l, const QString& text) {
+        TParagraph* p = f.AddPar(text, f.Attr(QStringLiteral("Arial"), 1400, 1));
+        p->ASet(WPAT_NumberStyle, level[l]->id());
+        p->ASet(WPAT_NumberLevel, l);
+        p->ASet(WPAT_ParKeepN, 1);
+        p->ASet(WPAT_SpaceBefore, 240);
+        return p;
+    };
+    f.body->FirstPar()->SetText(QStringLiteral("Elternbrief zur Klassenfahrt"), arial);
+    for (int part = 0; part < 2; ++part) {
+        TParagraph* first =
+            heading(1, part == 0 ? QStringLiteral("Planung") : QStringLiteral("Abrechnung"));
+        if (part == 1) {
+            first->prop.insert(paprNewPage);
+            first->prop.insert(paprNewSection);
+            first->SectionID = second->SectionID();
+        }
+        for (int sub = 0; sub < 3; ++sub) {
+            heading(2, QString::fromUtf8(Words[size_t(part * 3 + sub)]));
+            f.AddPar(Text(part * 3 + sub, 60), times);
+            for (int item = 0; item < 2; ++item)
+                f.AddPar(Text(item + sub, 8), arial)->ASet(WPAT_NumberStyle, list);
+        }
+    }
+    f.Format();
+
+    QStringList dump;
+    for (const QString& file : device.Files)
+        dump << QStringLiteral("font %1 %2")
+                    .arg(QFileInfo(file).fileName(),
+                         kesto::platform::FontResolver::fileVersion(file));
+    dump << LayoutDump(f.body);
+    for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
+        dump << QStringLiteral("number %1 %2 \"%3\"")
+                    .arg(ParPath(f.body, p))
+                    .arg(p->Number)
+                    .arg(p->GetNumberText());
+    ASSERT_FALSE(device.Files.empty()) << "no font file could be read";
+    ASSERT_GE(f.body->_PageListCount(), 3);
+    CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_numbered_sections.txt"),
                       dump.join('\n') + '\n');
 }

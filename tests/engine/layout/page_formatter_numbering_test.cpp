@@ -158,3 +158,27 @@ TEST(FormatNumbering, HiddenParagraphsAreNotNumbered) {
     f.Format();
     EXPECT_EQ(f.Numbers(), QStringLiteral("0 1 0 2"));
 }
+
+TEST(FormatNumbering, ASpeedReformatLeavesTheNumbers) {
+    NumberingFixture f;
+    // Every call is a full reformat while the two-pass keep is on.
+    TWPFormatOptionsEx2 o = f.doc.FormatOptionsEx2();
+    o.erase(wpfNewKeepNSupport);
+    f.doc.SetFormatOptionsEx2(o);
+    f.body->FirstPar()->SetText(QStringLiteral("title"), TWPCharAttr{});
+    std::vector<TParagraph*> items;
+    for (int i = 0; i < 6; ++i) {
+        TParagraph* p = f.AddPar(QStringLiteral("abcdefghi ").repeated(60)); // 10 lines
+        p->ASet(WPAT_NumberStyle, f.decimal);
+        items.push_back(p);
+    }
+    f.Format();
+    ASSERT_GE(f.body->_PageListCount(), 2);
+    items[0]->ASet(WPAT_NumberStart, 10);
+    f.body->Reformat(1, 2);
+    ASSERT_TRUE(f.doc._LastReformatWasSpeedReformat);
+    EXPECT_EQ(f.Numbers(), QStringLiteral("0 1 2 3 4 5 6"));
+    f.Format();
+    EXPECT_FALSE(f.doc._LastReformatWasSpeedReformat);
+    EXPECT_EQ(f.Numbers(), QStringLiteral("0 10 11 12 13 14 15"));
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Pieces of the formatter's line walk that stand on their own: hyphenation
+// and the fitting of objects that are too large for their line.
+#include <cstdint>
+#include <functional>
+
+namespace verbora {
+
+class TParagraph;
+class TWPRTFDataCollectionBase;
+class TWPVirtPage;
+
+// The width a break at a hyphenation point adds for its hyphen: half the
+// font size of the character before the break, in pixels of `xres`.
+int32_t WPHyphenWidth(TParagraph* par, int32_t pos, int32_t xres);
+
+// Asks the document's hyphenation handler where the word from `wordStart`
+// to `wordEnd` (exclusive) may break. `startWidth` is the width the line
+// holds before the word, `charWidth` gives a character's width. Answers the
+// index of the first character after the largest break whose part of the
+// word and hyphen still fit `lineWidth`; -1 without a handler or a fitting
+// break.
+int32_t WPHandlerHyphenation(TWPRTFDataCollectionBase* doc, TParagraph* par, int32_t wordStart,
+                             int32_t wordEnd, int32_t startWidth, int32_t lineWidth, int32_t xres,
+                             const std::function<int32_t(int32_t)>& charWidth);
+
+// Places the objects of `par` positioned relative to the page or the
+// paragraph as image records of `page`, before the paragraph's first line:
+// `lineX` is the line start x and `y` the paragraph's current y. Answers
+// whether the paragraph has such objects (its lines then look for room
+// beside them).
+bool WPPlaceParagraphObjects(TWPVirtPage* page, TParagraph* par, int32_t lineX, int32_t y);
+
+// The size an object of `w` x `h` pixels is scaled to so that it fits
+// `maxW` x `maxH`, keeping its proportions and at least 3 pixels high.
+void WPFitObjectSize(int32_t& w, int32_t& h, int32_t maxW, int32_t maxH);
+
+// Makes the objects standing in the text of `par` fit a line of `usable`
+// pixels and a rectangle of `maxH`: a horizontal line takes the line width
+// less two screen pixels, any other object too wide or too high is scaled
+// keeping its proportions. Objects positioned beside the text take no
+// room in the line. The sizes go to the characters' layout records.
+void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t screenPixel);
+
+} // namespace verbora
