@@ -120,8 +120,38 @@ void FixedMetricWarm(benchmark::State& s) {
     Measure<kesto::platform::FixedMetricMeasureDevice>(s, false);
 }
 
+// One paragraph of state.range(0) characters in runs of 20 over the 500
+// fonts, measured warm: the rate stays the same from 10,000 to 1,000,000
+// characters when measuring is linear in the paragraph's length.
+void LongParagraph(benchmark::State& state) {
+    Document& d = Doc();
+    kesto::platform::FixedMetricMeasureDevice device;
+    d.doc.RTFProps()->_SpecialRefCanvas = &device;
+    TParagraph* par = d.body->AppendNewPar(true);
+    QString run = d.pars.front()->Text().left(RunLength);
+    int next = 0;
+    while (par->CharCount < state.range(0))
+        par->Insert(par->CharCount, run,
+                    d.pars[size_t((next / RunsPerParagraph) % Paragraphs)]
+                        ->CharAttr[size_t((next % RunsPerParagraph) * RunLength)]);
+        ++next;
+    d.engine.InitializePar(d.body, par, 0, par->CharCount - 1);
+    for (auto _ : state)
+        d.engine.InitializePar(d.body, par, 0, par->CharCount - 1);
+    state.counters["chars/s"] = benchmark::Counter(double(par->CharCount) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    d.doc.RTFProps()->_SpecialRefCanvas = nullptr;
+    par->DeleteParagraph();
+}
+
 } // namespace
 
+BENCHMARK(LongParagraph)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(FontFilesCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FontFilesWarm)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FixedMetricCold)->Unit(benchmark::kMillisecond)->Iterations(3);
