@@ -46,11 +46,11 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 
 uint64_t MixSection(uint64_t h, const TWPRTFSectionProps* s) {
     if (!s) return Mix(h, 0);
-    for (int64_t v : {int64_t(s->PageWidth()), int64_t(s->PageHeight()),
-                      int64_t(s->LeftMargin()), int64_t(s->RightMargin()),
-                      int64_t(s->TopMargin()), int64_t(s->BottomMargin()),
-                      int64_t(s->MarginHeader()), int64_t(s->MarginFooter()),
-                      int64_t(s->Select().bits()), int64_t(s->Landscape())})
+    for (int64_t v :
+         {int64_t(s->PageWidth()), int64_t(s->PageHeight()), int64_t(s->LeftMargin()),
+          int64_t(s->RightMargin()), int64_t(s->TopMargin()), int64_t(s->BottomMargin()),
+          int64_t(s->MarginHeader()), int64_t(s->MarginFooter()), int64_t(s->Select().bits()),
+          int64_t(s->Landscape())})
         h = Mix(h, uint64_t(v));
     return h;
 }
@@ -143,8 +143,7 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
                 ++nextStart;
             if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
                 const TPageStartState& st = memo->Starts[size_t(nextStart)];
-                const bool chained =
-                    prevTop && prevTop->AGetDefInherited(WPAT_ParKeepN, 0) != 0;
+                const bool chained = prevTop && prevTop->AGetDefInherited(WPAT_ParKeepN, 0) != 0;
                 if (!chained && !numbered && consumed == before[size_t(nextStart)] + st.PageLines)
                     best = nextStart;
                 ++nextStart;

@@ -111,38 +111,83 @@ TEST(SpeedReformat, Cases) {
     const auto none = [](FormatFixture&) {};
     const Case cases[] = {
         {"no pages yet: in full", 12, false, none, 2, 3, false, {false, false, false, false}, -1},
-        {"from page 1 restarts at 0", 12, true, none, 1, -2, true,
-         {false, false, false, false}, -1},
-        {"from page 2", 12, true, [](FormatFixture& f) { Retype(Par(f, 7)); }, 2, -2, true,
-         {true, true, false, false}, -1},
-        {"page starting inside a row walks back", 15, true,
+        {"from page 1 restarts at 0",
+         12,
+         true,
+         none,
+         1,
+         -2,
+         true,
+         {false, false, false, false},
+         -1},
+        {"from page 2",
+         12,
+         true,
+         [](FormatFixture& f) { Retype(Par(f, 7)); },
+         2,
+         -2,
+         true,
+         {true, true, false, false},
+         -1},
+        {"page starting inside a row walks back",
+         15,
+         true,
          [](FormatFixture& f) {
              TParagraph* table = f.body->CreateTable(f.body->LastPar());
              TParagraph* row = table->AppendNewRow(true);
              TParagraph* cell = row->AppendNewCell(true);
              f.body->GetAPage(3)->SetStartPar(cell);
          },
-         3, -2, true, {true, true, false, false, false}, 3},
-        {"one page longer: in full", 12, true,
-         [](FormatFixture& f) { Par(f, 7)->SetText(Lines(40), TWPCharAttr{}); }, 2, -2, false,
-         {false, false, false, false, false}, -1},
-        {"exactly one page shorter: in full", 12, true,
+         3,
+         -2,
+         true,
+         {true, true, false, false, false},
+         3},
+        {"one page longer: in full",
+         12,
+         true,
+         [](FormatFixture& f) { Par(f, 7)->SetText(Lines(40), TWPCharAttr{}); },
+         2,
+         -2,
+         false,
+         {false, false, false, false, false},
+         -1},
+        {"exactly one page shorter: in full",
+         12,
+         true,
          [](FormatFixture& f) {
              for (int i : {6, 7, 8, 9})
                  Par(f, i)->SetText(Lines(1), TWPCharAttr{});
          },
-         2, -2, false, {false, false, false}, -1},
+         2,
+         -2,
+         false,
+         {false, false, false},
+         -1},
         // Reaching the block's end two pages shorter: the old trailing
         // pages must not stay behind the new end.
-        {"two pages shorter at the end: in full", 14, true,
+        {"two pages shorter at the end: in full",
+         14,
+         true,
          [](FormatFixture& f) {
              for (int i = 7; i < 14; ++i)
                  Par(f, i)->SetText(Lines(1), TWPCharAttr{});
          },
-         2, -2, false, {false, false, false}, -1},
+         2,
+         -2,
+         false,
+         {false, false, false},
+         -1},
         // The walk ends after page 4; pages from ToPage on stay as they were.
-        {"stopped after ToPage", 24, true, [](FormatFixture& f) { Retype(Par(f, 7)); },
-         2, 4, true, {true, true, false, false, true, true, true, true}, 4},
+        {"stopped after ToPage",
+         24,
+         true,
+         [](FormatFixture& f) { Retype(Par(f, 7)); },
+         2,
+         4,
+         true,
+         {true, true, false, false, true, true, true, true},
+         4},
     };
     for (const Case& c : cases) {
         FormatFixture f;
@@ -320,13 +365,12 @@ TEST(IncrementalReformat, EqualsFromScratchOverATableOfEdits) {
          },
          -1, -1, 31, 0, -1},
         {"a changed paragraph at the very start",
-         [](FormatFixture& f) { Par(f, 0)->Insert(0, QStringLiteral("x"), 0); }, -1, -1, 0, 0,
-         -1},
+         [](FormatFixture& f) { Par(f, 0)->Insert(0, QStringLiteral("x"), 0); }, -1, -1, 0, 0, -1},
         {"nothing changed", [](FormatFixture&) {}, -1, -1, 40, 0, -1},
         // A speed reformat: the pages before ToPage as from scratch, the old
         // ones from ToPage on kept.
-        {"speed reformat stopping after ToPage",
-         [](FormatFixture& f) { Retype(Par(f, 16)); }, 3, 5, -1, 3, 5},
+        {"speed reformat stopping after ToPage", [](FormatFixture& f) { Retype(Par(f, 16)); }, 3, 5,
+         -1, 3, 5},
         {"speed reformat ending two pages shorter",
          [](FormatFixture& f) {
              for (int i = 0; i < 10; ++i)

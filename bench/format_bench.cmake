@@ -1,0 +1,1 @@
+kesto_bench(format DEPS verbora_editor)
