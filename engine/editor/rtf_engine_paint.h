@@ -6,6 +6,9 @@
 //   rtf_engine_paint_desktop.cpp the desktop repaint
 //   rtf_engine_paint_pages.cpp   the paint-page list
 //   rtf_engine_paint_page.cpp    painting one page (through the layout painter)
+//   rtf_engine_hits.cpp          screen rectangles of positions
+//   rtf_engine_cursor.cpp        caret, moving the cursor to a point,
+//                                scrolling it into view, the hover range
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/measure_link.h"
 #include "engine/layout/paint_link.h"
@@ -22,6 +25,7 @@
 
 namespace kesto::platform {
 class Canvas;
+class FontResolver;
 }
 
 namespace verbora {
@@ -142,11 +146,38 @@ public:
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);
     }
 
+    // Gives every character above 127 whose font has no glyph for it the
+    // first of the replacement fonts that has one (rtf_engine_paint_fixfonts.cpp);
+    // the number of characters left without a glyph. The fonts are looked up
+    // through `resolver` (nullptr: the system's).
+    int32_t FixFontsOfText(const QStringList& RelacementFonts, int32_t Charset,
+                           kesto::platform::FontResolver* resolver = nullptr);
+
     // The colour of a text object's frame: the default.
     TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {
         (void)obj;
         return DefaultColor;
     }
+
+    // --- caret, cursor by point and hover range (rtf_engine_cursor.cpp) ----
+    bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x, int32_t& y, int32_t& w,
+                           int32_t& h, bool CharOffset, int32_t linenr, int32_t pagenr,
+                           bool FavourizeEnd) override;
+    bool MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y, bool DontLeaveDataBlock) override;
+    // The caret rectangle in window pixels; nullptr par is the cursor.
+    bool GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_t& H, TParagraph* par = nullptr,
+                       int32_t posinpar = 0);
+    bool PaintCursor(TWPPaintCursorMode Mode, TParagraph* par, int32_t posinpar,
+                     kesto::platform::Canvas* aCanvas, int32_t xoff, int32_t yoff);
+    // Inverts the remembered inverted caret back and forgets it.
+    void HideLastCaret(kesto::platform::Canvas* aCanvas = nullptr);
+    // Scrolls the cursor into view; true when an offset changed.
+    bool ShowCursor() override;
+    bool ScrollLinePos(TParagraph* par, int32_t posinpar, TWPTextObj* Obj, int32_t YOffset,
+                       bool Forced);
+    // The hover ("hot") range; both paragraphs nullptr clear it.
+    bool SetHOTStyle(TParagraph* start_par, TParagraph* end_par, int32_t start_posinpar,
+                     int32_t end_posinpar, int32_t HotMode);
 
     // --- properties --------------------------------------------------------
     TWPRTFEnginePaintState PaintState() const { return FPaintState; }
@@ -164,24 +195,21 @@ public:
     bool DeskGradientHorizontal() const { return FDeskGradientHorizontal; }
     void SetDeskGradientHorizontal(bool v) { FDeskGradientHorizontal = v; }
     int32_t PaintPagesHeight() const { return FPaintPagesHeight; }
+    // The text extent of all pages (layout pixels) at Resolution; 0 keeps
+    // layout pixels.
+    int32_t TextWidth(int32_t Resolution);
+    int32_t TextHeight(int32_t Resolution);
     bool HideTableBorders() const { return FHideTableBorders; }
     void SetHideTableBorders(bool v) { FHideTableBorders = v; }
     bool bPaintInGray() const { return fbPaintInGray; }
     void SetbPaintInGray(bool v) { fbPaintInGray = v; }
 
-    // Holds the engine lock for measuring outside page painting; inside a
-    // page paint (FInPaintRTFPage > 0) the painter already holds it. Left
-    // in every case, also when measuring throws.
-    class MeasureLock {
+    // Holds the engine lock for measuring outside page painting, by the
+    // same rule and helper measuring itself uses.
+    class MeasureLock : public TWPMeasureLock {
     public:
-        explicit MeasureLock(TWPRTFEnginePaint* engine);
-        ~MeasureLock();
-        MeasureLock(const MeasureLock&) = delete;
-        MeasureLock& operator=(const MeasureLock&) = delete;
-
-    private:
-        TWPRTFEnginePaint* FEngine;
-        bool FLocked = false;
+        explicit MeasureLock(TWPRTFEnginePaint* engine)
+            : TWPMeasureLock(engine, engine ? engine->FInPaintRTFPage : 0) {}
     };
 
     // --- fields, in their order --------------------------------------------
@@ -244,6 +272,9 @@ public:
         FOnPaintDesktopBackground;
     TWPGetAttrHiddenEvent FOnGetAttrHiddenEvent;
     TWPOnTextObjGetTextEvent FOnTextObjGetText;
+    // Sender is the host control, or the engine without one.
+    std::function<void(void* Sender, TParagraph* par, int32_t posinpar)> OnActivatingHotStyle;
+    std::function<void(void* Sender, TParagraph* par, int32_t posinpar)> OnDeactivateHotStyle;
 
 private:
     void MeasurePage(TWPMeasurePageParam& p);
