@@ -52,6 +52,20 @@ TColor MixWithWhite(TColor c, int32_t percent) {
                   (mix((rgb >> 16) & 0xFF) << 16));
 }
 
+bool IsRightToLeftScript(char16_t c) {
+    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFEFC) ||
+           (c >= 0x05B0 && c <= 0x05E8);
+}
+
+// Characters that keep the direction of their neighbours.
+bool IsNeutralForDirection(char16_t c) {
+    static const char16_t neutral[] = u" .-!?\"():,;'<>@\u00A7$\u00AB\u00BB`\u00B4/\\&%+=";
+    if (c <= 32) return true;
+    for (char16_t n : neutral)
+        if (n && n == c) return true;
+    return false;
+}
+
 } // namespace
 
 int32_t TWPPagePainter::Advance(int32_t pos) const {
@@ -302,6 +316,16 @@ void TWPPagePainter::PaintCharacters() {
             if (c > 32 && (FPass & 2))
                 FCanvas->fillRect(QRect(xpos, FBaseY - 10, 10, 10), ColorToQColor(WPGrayColor));
             continue;
+        }
+        // A change of writing direction ends the run; neutral characters
+        // go with their neighbours.
+        if (!IsNeutralForDirection(c)) {
+            const bool rtl = IsRightToLeftScript(c);
+            if (FRunHasDirection && rtl != FRunRTL) FlushRun();
+            if (FRunText.isEmpty() || !FRunHasDirection) {
+                FRunRTL = rtl;
+                FRunHasDirection = true;
+            }
         }
         AddToRun(pos, c <= 32 ? u' ' : c, adv);
         ContinueMarks(pos, xpos, xpos + adv, c);

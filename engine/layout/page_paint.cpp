@@ -8,6 +8,7 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/format_options.h"
 #include "engine/document/label_def.h"
+#include "engine/document/load_save_types.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
@@ -502,39 +503,77 @@ void TWPPagePainter::PaintContent() {
                             FRec.RTFPageNr, FXOff, FYOff, false);
 
     const int32_t count = FPage->LineCount();
-    // Box pass: table and cell boxes first, so that text goes over them.
-    for (int32_t i = 0; i < count; ++i) {
-        const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
-        if (!line || !(line->lineflags & LineFlagBox)) continue;
+    const TWPParagraphBackgroundProc& shade = WPParagraphBackgroundProc();
+    const bool web = FDoc && FDoc->AsWebpage().contains(wpFormatAsWebpage);
+    // What the shading hook did per line (its out-flags).
+    std::vector<uint8_t> hookDone(size_t(std::max(0, count)), 0);
+    auto resetOverrides = [this] {
         FParColorOverride = FTextColorOverride = clNoColor;
         FAnyObject = FIgnoreOutput = false;
+    };
+    // Box pass: the hook's backgrounds and the table and cell boxes first,
+    // so that text goes over them.
+    for (int32_t i = 0; i < count; ++i) {
+        TWPVirtPageImageLineRef* line = FPage->LineAt(i);
+        if (!line) continue;
+        resetOverrides();
         FireInternPaintPar(wpBeforeLineText, i);
-        if (!FIgnoreOutput && line->Par) PaintLine(FPage, i, 0, true, 0);
+        if (!FIgnoreOutput) {
+            if (shade && (web || !line->Par || line->Par->ParagraphType() != wpIsTextBoxPar)) {
+                uint8_t flags = 0;
+                TWPVirtPageImageLineRef data = *line;
+                data.x += FXOff;
+                data.Y += FYOff;
+                shade(FBasis, FCanvas, nullptr, flags, data, FMode, FPage);
+                hookDone[size_t(i)] = flags;
+                if (flags & WPParShadeDoneBorders) FBordersDoneByHook = true;
+                if (flags & WPParShadeStopPage) return;
+            }
+            if ((line->lineflags & LineFlagBox) && line->Par) {
+                line->Par->_Y1 = 0;
+                FShadingDoneByHook = hookDone[size_t(i)] & WPParShadeDoneShading;
+                PaintLine(FPage, i, 0, true, 0);
+            }
+        }
         FireInternPaintPar(wpAfterLineText, i);
     }
     // Text pass.
     for (int32_t i = 0; i < count; ++i) {
         const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
         if (!line) continue;
-        FParColorOverride = FTextColorOverride = clNoColor;
-        FAnyObject = FIgnoreOutput = false;
+        resetOverrides();
         FireInternPaintPar(wpBeforeLineText, i);
         if (line->lineflags & LineFlagBox) {
             FNeedBorderPass = true;
         } else if (!FIgnoreOutput) {
+            FShadingDoneByHook = hookDone[size_t(i)] & WPParShadeDoneShading;
             PaintLine(FPage, i, 0, false, 0);
         }
         FireInternPaintPar(wpAfterLineText, i);
     }
-    // Border pass: the boxes' borders are drawn by the border painter.
-    if (FNeedBorderPass)
+    FShadingDoneByHook = false;
+    // Border pass: the hook once more, then the boxes' borders (drawn by
+    // the border painter of frames and tables).
+    if (FNeedBorderPass || FBordersDoneByHook)
         for (int32_t i = 0; i < count; ++i) {
             const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
-            if (!line || !(line->lineflags & LineFlagBox)) continue;
-            FParColorOverride = FTextColorOverride = clNoColor;
-            FAnyObject = FIgnoreOutput = false;
-            FireInternPaintPar(wpBeforeLineBorders, i);
-            FireInternPaintPar(wpAfterLineBorders, i);
+            if (!line) continue;
+            resetOverrides();
+            if (shade) {
+                uint8_t flags = WPParShadeInBorderPass;
+                TWPVirtPageImageLineRef data = *line;
+                data.x += FXOff;
+                data.Y += FYOff;
+                shade(FBasis, FCanvas, nullptr, flags, data, FMode, FPage);
+                if (flags & WPParShadeDoneBorders) FBordersDoneByHook = true;
+                if (flags & WPParShadeStopPage) return;
+            }
+            if (!FBordersDoneByHook && (line->lineflags & LineFlagBox)) {
+                FireInternPaintPar(wpBeforeLineBorders, i);
+                FireInternPaintPar(wpAfterLineBorders, i);
+            } else {
+                FireInternPaintPar(wpAfterLineBorders, i);
+            }
         }
     if (FEngine.OnCustomLinePaintAfter)
         FPage->LineCallback(FEngine.OnCustomLinePaintAfter, FBasis ? FBasis->FHostControl : nullptr,

@@ -206,6 +206,7 @@ private:
     int32_t FRunX = 0;
     int32_t FRunFirst = -1;
     bool FRunSelected = false;
+    bool FRunRTL = false, FRunHasDirection = false;
 
     // Pending underline, strike-out and spelling mark.
     int32_t FUlKind = 0, FUlX1 = 0, FUlX2 = 0, FUlY = 0, FUlMaxHeight = 0, FUlFontSize = 0;

@@ -66,6 +66,7 @@ void TWPPagePainter::AddToRun(int32_t pos, char16_t c, int32_t advance) {
 }
 
 void TWPPagePainter::FlushRun() {
+    FRunHasDirection = false;
     if (FRunText.isEmpty()) return;
     PaintTextRun(FPar, FRunFirst, FRunFirst + int32_t(FRunText.size()) - 1);
 }

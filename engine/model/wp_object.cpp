@@ -23,6 +23,26 @@ TWPObjectPaintProc& WPObjectPaintProc() {
     return proc;
 }
 
+TWPParagraphBackgroundProc& WPParagraphBackgroundProc() {
+    static TWPParagraphBackgroundProc proc;
+    return proc;
+}
+
+TWPColorFontTextProc& WPColorFontTextProc() {
+    static TWPColorFontTextProc proc;
+    return proc;
+}
+
+TWPDynamicObjectPaintProc& WPDynamicObjectPaintProc() {
+    static TWPDynamicObjectPaintProc proc;
+    return proc;
+}
+
+TWPPDFFormFieldProc& WPPDFFormFieldProc() {
+    static TWPPDFFormFieldProc proc;
+    return proc;
+}
+
 TWPObject::TWPObject(TWPDocumentLink* RTFData) : FDataCollection(RTFData) {}
 
 TWPObject::TWPObject(TWPDocumentLink* RTFData, const QImage& aGraphic) : FDataCollection(RTFData) {

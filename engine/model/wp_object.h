@@ -130,6 +130,35 @@ using TWPObjectPaintProc =
                        int32_t yres, TWPRTFEngineBasis* Memo)>;
 TWPObjectPaintProc& WPObjectPaintProc();
 
+// The other painting hooks of the engine, empty until the drawing hooks,
+// the text-object painters and the PDF form fields install them; painting
+// does its own work where a hook is empty.
+struct TWPVirtPageImageLineRef;
+class TWPVirtPage;
+class TWPDynamicObject;
+// Bits of the paragraph-background hook's flags: in, the border pass; out,
+// what the hook painted and whether the page stops here.
+inline constexpr uint8_t WPParShadeInBorderPass = 8;
+inline constexpr uint8_t WPParShadeDoneBorders = 1;
+inline constexpr uint8_t WPParShadeDoneShading = 2;
+inline constexpr uint8_t WPParShadeStopPage = 4;
+using TWPParagraphBackgroundProc = std::function<void(
+    TWPRTFEngineBasis* Engine, kesto::platform::Canvas* Canvas, void* Unused, uint8_t& Modes,
+    TWPVirtPageImageLineRef& LineData, TWPPaintModes PaintMode, TWPVirtPage* Page)>;
+TWPParagraphBackgroundProc& WPParagraphBackgroundProc();
+// Writes text in a colour font (emoji); false when it did not.
+using TWPColorFontTextProc = std::function<bool(kesto::platform::Canvas* Canvas, int32_t x,
+                                                int32_t y, const QRect& R, const QString& Text)>;
+TWPColorFontTextProc& WPColorFontTextProc();
+using TWPDynamicObjectPaintProc = std::function<void(
+    kesto::platform::Canvas* Canvas, int32_t XOffset, int32_t YOffset, TWPDynamicObject* Obj)>;
+TWPDynamicObjectPaintProc& WPDynamicObjectPaintProc();
+// Called for each text object while a page is painted for the PDF engine;
+// Handled reports that the hook wrote the field.
+using TWPPDFFormFieldProc = std::function<void(kesto::platform::Canvas* Canvas, TWPTextObj* Obj,
+                                               const QRect& R, bool& Handled)>;
+TWPPDFFormFieldProc& WPPDFFormFieldProc();
+
 // A memory stream whose reserved size callers may set (the picture data
 // buffer of the readers keeps its reservation between pictures).
 class TWPMemoryStream : public QBuffer {

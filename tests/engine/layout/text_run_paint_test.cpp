@@ -1,0 +1,159 @@
+// Writing runs: the characters as written, small capitals, raised and
+// lowered text, blank dots, right-to-left caret positions and hostile
+// input. Fixed-metric layout: first line at x = 300, baseline 316, 10
+// pixels a character; the canvas font is 92 pixels high.
+#include "paint_fixture.h"
+
+#include "engine/document/virt_page.h"
+#include "engine/model/colors_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace verbora;
+using namespace verbora::testing;
+using kesto::platform::CanvasOp;
+
+namespace {
+constexpr int Base = 316;
+}
+
+TEST(TextRunPaint, CharactersAsWritten) {
+    struct Case {
+        const char* name;
+        QString text;
+        int zeroAdvanceAt; // -1: none
+        QString written;
+    } const cases[] = {
+        {"C1 control as Windows-1252", QStringLiteral("\u0080\u0080"), -1,
+         QStringLiteral("\u20AC\u20AC")},
+        {"other C1 controls", QStringLiteral("a\u0096b\u009F"), -1,
+         QStringLiteral("a\u2013b\u0178")},
+        {"U+00A0 to U+00FF stay", QStringLiteral("\u00E4\u00A0\u00FF"), -1,
+         QStringLiteral("\u00E4\u00A0\u00FF")},
+        {"zero-width Latin mark is a blank", QStringLiteral("a\u0301b"), 1, QStringLiteral("a b")},
+        {"zero-width Arabic mark stays", QStringLiteral("\u0628\u064E\u0628"), 1,
+         QStringLiteral("\u0628\u064E\u0628")},
+        {"zero-width Hebrew point stays", QStringLiteral("\u05D0\u05B8\u05D1"), 1,
+         QStringLiteral("\u05D0\u05B8\u05D1")},
+    };
+    for (const Case& k : cases) {
+        PaintFixture f;
+        TParagraph* p = f.AddPar(k.text, f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        if (k.zeroAdvanceAt >= 0) p->CharPos[size_t(k.zeroAdvanceAt + 1)].xoff = 0;
+        auto c = f.Paint();
+        EXPECT_EQ(PaintFixture::Texts(*c), k.written) << k.name;
+    }
+}
+
+TEST(TextRunPaint, SmallCapitalsWriteLowerCaseSmaller) {
+    PaintFixture f;
+    f.AddPar(QStringLiteral("AbcDE"), f.Attr(QStringLiteral("Arial"), 1100, 1u << afsSmallCaps));
+    f.Layout();
+    auto c = f.Paint();
+    const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
+    QStringList got;
+    for (const auto* r : texts)
+        got << QStringLiteral("%1@%2").arg(r->placed.run.text).arg(r->placed.font.height);
+    EXPECT_EQ(got.join(' '), QStringLiteral("A@92 BC@78 DE@92"));
+}
+
+TEST(TextRunPaint, SuperAndSubscriptLeaveTheBaseline) {
+    struct Case {
+        uint16_t style;
+        int dyFactor; // 0 base, -1 raised by half, +1 lowered by a third
+    } const cases[] = {{0, 0}, {1u << afsSuper, -1}, {1u << afsSub, 1}};
+    for (const Case& k : cases) {
+        PaintFixture f;
+        f.AddPar(QStringLiteral("x2"), f.Attr(QStringLiteral("Arial"), 1100, k.style));
+        f.Layout();
+        auto c = f.Paint();
+        const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        const int h = texts[0]->placed.font.height;
+        const int want = k.dyFactor < 0 ? Base - h / 2 : k.dyFactor > 0 ? Base + h / 3 : Base;
+        EXPECT_EQ(texts[0]->placed.run.origin.y(), want) << k.style;
+    }
+}
+
+TEST(TextRunPaint, BlankAndNoBreakSpaceDots) {
+    struct Case {
+        TWPViewOptions view;
+        std::vector<int> dotsX;
+    } const cases[] = {
+        {{wpShowSPC}, {315}},
+        {{wpShowHardSPC}, {335}},
+        {{wpShowSPC, wpShowHardSPC}, {315, 335}},
+        {{}, {}},
+    };
+    for (const Case& k : cases) {
+        PaintFixture f;
+        f.engine.SetViewOptions(k.view);
+        f.AddPar(QStringLiteral("a b\u00A0c"), f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        auto c = f.Paint({wppShowSymbolsOptional});
+        std::vector<int> xs;
+        for (const auto* r : PaintFixture::Records(*c, CanvasOp::Pixel)) {
+            xs.push_back(r->from.x());
+            EXPECT_EQ(r->from.y(), Base - 92 / 3);
+        }
+        EXPECT_EQ(xs, k.dotsX);
+    }
+}
+
+TEST(TextRunPaint, RightToLeftRunsKeepTheirCaretPositions) {
+    PaintFixture f;
+    TParagraph* p =
+        f.AddPar(QStringLiteral("ab \u05D0\u05D1\u05D2 cd"), f.Attr(QStringLiteral("Arial")));
+    f.Layout();
+    auto c = f.Paint();
+    bool rtlRun = false;
+    for (const auto* r : PaintFixture::Records(*c, CanvasOp::Text))
+        if (r->placed.run.rightToLeft) rtlRun = true;
+    EXPECT_TRUE(rtlRun);
+    int32_t x = 0, h = 0, w = 0;
+    ASSERT_TRUE(p->GetRTLCursorPos(3, x, h, w));
+    // Width 10; a right-to-left position keeps its direction in the sign.
+    EXPECT_EQ(std::abs(w), 10);
+    EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("ab |\u05D0\u05D1\u05D2 |cd"));
+}
+
+TEST(TextRunPaint, HostileInput) {
+    struct Case {
+        const char* name;
+        QString text;
+        bool oneLine; // the whole text as one line
+        int minRuns;
+    } const cases[] = {
+        {"100000 characters on one line", QString(100000, QChar(u'x')), true, 10},
+        {"characters no font has", QStringLiteral("a\uE000\uFFFF\U0010FFFDb"), false, 1},
+        {"lone surrogates", QString(QChar(0xD800)) + QStringLiteral("a") + QChar(0xDC00), false, 1},
+        {"mixed directions", QStringLiteral("abc \u05D0\u05D1 def \u0627\u0644 xyz"), false, 2},
+    };
+    for (const Case& k : cases) {
+        PaintFixture f;
+        TParagraph* p = f.AddPar(k.text, f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        if (k.oneLine) {
+            p->Lines.resize(1);
+            p->Lines[0].CharStart = 0;
+            p->Lines[0].CharPLen = p->CharCount;
+            f.body->GetAPage(0)->SetLineCount(1);
+        }
+        auto c = f.Paint();
+        const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
+        EXPECT_GE(int(texts.size()), k.minRuns) << k.name;
+        for (const auto* r : texts)
+            EXPECT_LE(r->placed.run.text.size(), WPMaxPaintRun) << k.name;
+    }
+    // Pages of size 0 and zoomed pages paint without harm.
+    PaintFixture f;
+    f.AddPar(QStringLiteral("Text"));
+    f.Layout();
+    f.link.Pages[0].Width = f.link.Pages[0].Height = 0;
+    kesto::platform::RecordingCanvas canvas(QSize(100, 100), 600, 600);
+    TWPPagePaintRequest r = f.Request(&canvas);
+    TWPPagePainter(f.link).PaintRTFPage(r);
+    EXPECT_TRUE(PaintFixture::Records(canvas, CanvasOp::Text).empty());
+    EXPECT_EQ(canvas.saveDepth(), 0);
+}
