@@ -72,6 +72,15 @@ enum TWPEditOptions : int {
     wpNoAutoWordSelection,
     wpDontSelectCompleteField,
     wpSelectCompleteFieldAlsoWhenInside,
+    // Typing and the keyboard.
+    wpAutoInsertRow,
+    wpBreakTableOnReturnInRow,
+    wpNoEditOutsideTable,
+    wpDisableFastInitOnTyping,
+    wpDeleteAtEOFRemovesSpaceAfter,
+    wpAutoDetectHyperlinks,
+    wpActivateRedoHotkey,
+    wpAlwaysInsert,
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 
@@ -126,11 +135,18 @@ enum TWPEditOptionsExs : int {
     // The desktop keeps its top (left) offset at 0.
     wpNoVertScrolling,
     wpNoHorzScrolling,
+    // Read by the editing engine's hit test and scrolling.
+    wpScrollLineWise,
+    wpIgnoreSingleCellSelection,
+    wpLockResizeOfProptectedTables,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
     wpOnlySelectInSameCell,
     wpAttrChangeOperateOnParAttr,
+    // Clicks and cursor keys do not enter headers or footers.
+    wpDontEnterHeaderOnClick,
+    wpDontEnterFooterOnClick,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 

@@ -8,14 +8,19 @@
 //   rtf_engine_paint_pages.cpp building and placing the paint-page list
 //   rtf_engine_edit_offsets.cpp scrolling, page numbers, extra pages and
 //                               the paint-page accessors
+//   rtf_engine_hits.cpp        window points to text positions and back
+//   rtf_engine_cursor.cpp      cursor movement by mode and by point
 #include "engine/document/engine_basis.h"
+#include "engine/document/virt_page.h"
 #include "engine/layout/font_cache.h"
+#include "engine/layout/paint_link.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_types.h"
 #include "platform/enum_set.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -61,31 +66,6 @@ enum TWPAutoZoom : int {
 // View restrictions of an engine.
 enum TWPRTFEngineMode : int { wpNoVScroll, wpNoHScroll };
 using TWPRTFEngineModes = kesto::platform::EnumSet<TWPRTFEngineMode>;
-
-// Set by the arrangement: the page is shown without its side margins,
-// without its top and bottom margins, or only as high as its text.
-enum TWPRTFEnginePaintPagesMode : int { wpNoXMargins, wpNoYMargins, wpUseTextHeight };
-using TWPRTFEnginePaintPagesModes = kesto::platform::EnumSet<TWPRTFEnginePaintPagesMode>;
-
-// One page shown on the desktop. ExternPageRef and WatermarkRef belong to
-// the record unless the matching DontFree flag says they belong to an
-// extra-page definition.
-struct TWPRTFEnginePaintPages {
-    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // desktop pixels
-    int32_t RTFXOff = 0, RTFYOff = 0;
-    int32_t RTFPageNr = 0; // 1-based page of the displayed block, 0 for an extra page
-    TWPRTFEnginePaintPagesModes Modes;
-    bool DontFreeExternPageRef = false;
-    bool DontFreeWatermarkRef = false;
-    TColor Color = 0;
-    QObject* ExternPageRef = nullptr;
-    QObject* WatermarkRef = nullptr;
-    int32_t Width = 0, Height = 0;     // screen pixels at 100 %
-    int32_t WidthTw = 0, HeightTw = 0; // twips
-    int32_t MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
-    int32_t RTFTextHeight = 0;
-    int32_t LastPrintedYPos = 0;
-};
 
 enum TWPRTFExternPageRefMode : int {
     wpNotUsed,
@@ -159,6 +139,102 @@ using TWPEngineBroadcastEvent =
     std::function<void(TWPRTFEngineEdit* Sender, int32_t& Code, void* Param)>;
 using TWPEngineNotify = std::function<void(TWPRTFEngineEdit* Sender)>;
 
+// --- hit testing and cursor movement ---------------------------------------
+// How GetRTFPositionAtXY reads its point: margins already added by
+// GetRTFPageAtXY, the block under the point wins over the cursor's block,
+// the desktop images are searched, images of other blocks are found through
+// the page's frames.
+enum TWPRTFPositionAtXYMode : int {
+    wpCoordProcessedBy_GetRTFPageAtXY,
+    wpRTFData_HasPriority,
+    wpLocateDisplacedImages,
+    wpLocateObjectsLinkedInOtherLayers,
+};
+using TWPRTFPositionAtXYModes = kesto::platform::EnumSet<TWPRTFPositionAtXYMode>;
+// Which point of a position GetXYPositionAtRTF answers.
+enum TWPGetXYPositionAtRTFMode : int {
+    wpUseBaseline,
+    wpCalcScrolling,
+    wpUseBottomLine,
+    wpRightPosition,
+};
+using TWPGetXYPositionAtRTFModes = kesto::platform::EnumSet<TWPGetXYPositionAtRTFMode>;
+// Where on a paint page a point lies.
+enum TWPMouseMarginArea : int {
+    wpInsidePaintPage,
+    wpTopMargin,
+    wpBottomMargin,
+    wpLeftMargin,
+    wpRightMargin,
+    wpAfterTextBody,
+    wpInsideTextBody,
+};
+// The sizing handles of the selected object, numbered clockwise from the
+// top-left corner (the indexes of FSizerRects).
+enum TWPPaintSizerRects : int {
+    wpSizerNone,
+    wpSizerTopLeft,
+    wpSizerTop,
+    wpSizerTopRight,
+    wpSizerRight,
+    wpSizerBottomRight,
+    wpSizerBottom,
+    wpSizerBottomLeft,
+    wpSizerLeft,
+};
+// The cursor moves of c_move.
+enum TWPMoveMode : int {
+    wpmLStart,
+    wpmLEnd,
+    wpmPagUp,
+    wpmPagDown,
+    wpmHome,
+    wpmEnd,
+    wpmCLeft,
+    wpmCRight,
+    wpmCUp,
+    wpmCDown,
+    wpmWLeft,
+    wpmWRight,
+    wpmEndOfSelection,
+    wpmStartOfSelection,
+    wpmFieldStart,
+    wpmFieldEnd,
+    wpmRowUp,
+    wpmRowDown,
+    wpmColumnLeft,
+    wpmColumnRight,
+    wpmTableUp,
+    wpmTableDown,
+    wpmNextLayer,
+    wpmPrevLayer,
+};
+inline constexpr char WPMsgPosInParNegative[] = "pos_in_par may not be < 0 ";
+// What GetBlockAttr reports of a selection: the character styles all of
+// it has, and for each property whether the selection disagrees on it.
+struct TWPBlockAttribute {
+    uint32_t UnionStyle = 0;
+    bool FontDiffers = false;
+    bool SizeDiffers = false;
+    bool ColorDiffers = false;
+    bool BGColorDiffers = false;
+    bool AlignmentDiffers = false;
+    bool IndentFirstDiffers = false;
+    bool IndentLeftDiffers = false;
+    bool IndentRightDiffers = false;
+    bool SpaceBeforeDiffers = false;
+    bool SpaceAfterDiffers = false;
+    bool SpaceBetweenDiffers = false;
+    bool FGColorDiffers = false;
+    bool ShadingValueDiffers = false;
+    bool BaseStyleDiffers = false;
+    bool ParIDDiffers = false;
+    bool BorderFlagsDiffers = false;
+    bool ParInTableDiffers = false;
+    bool ParnumberDiffers = false;
+    bool ParnumlevelDiffers = false;
+};
+
 class TWPRTFEngineEdit : public TWPRTFEngineBasis {
 public:
     TWPRTFEngineEdit();
@@ -170,13 +246,19 @@ public:
     // 1027 when the offset changed.
     virtual void SetTopOffset(int32_t value);
     virtual void SetLeftOffset(int32_t value);
-    virtual QString GetPageNumberText(int32_t PageNr) { return QString::number(PageNr); }
-    virtual bool GetRTFPositionAtXY(int32_t x, int32_t y, TParagraph*& par, int32_t& posinpar) {
-        (void)x, (void)y;
-        par = nullptr;
-        posinpar = 0;
-        return false;
-    }
+    // The text of page number `Number` as the page-number object `obj`
+    // shows it in the section `SectionID` (0: the document's default).
+    virtual void GetPageNumberText(int32_t Number, TWPTextObj* obj, QString& Result,
+                                   int32_t SectionID);
+    // The text position, object, link or table border under a point of a
+    // paint page: page pixels, or page twips with XYAsTwips
+    // (rtf_engine_hits.cpp).
+    virtual bool GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,
+                                    TWPRTFDataBlock*& aRTFData, TParagraph*& par,
+                                    int32_t& pos_in_par, TWPFrameBorder& FrameBorder,
+                                    TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
+                                    TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
+                                    TWPRTFPositionAtXYModes Modes);
     // The code page of typed text; here only the one in use.
     virtual int32_t UpdateCodePage() { return _CodePage; }
     // The engine lock shared by every engine of the process: measuring
@@ -184,11 +266,14 @@ public:
     // Both do nothing before the editing engine's start-up made the lock.
     virtual void _Lock();
     virtual void _Unlock();
-    virtual bool GetTextScreenRect(TParagraph* par, int32_t posinpar, QRect& r) {
-        (void)par, (void)posinpar, (void)r;
-        return false;
-    }
-    virtual void InsertWideString(const QString& text) { (void)text; }
+    // The window rectangle of a position (the caret's with CharOffset) or
+    // of its line; the painting engine computes it, here there is none.
+    virtual bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x, int32_t& y,
+                                   int32_t& w, int32_t& h, bool CharOffset, int32_t linenr,
+                                   int32_t pagenr, bool FavourizeEnd);
+    // Inserts (or overwrites with) a text as it stands, without the
+    // control characters of InputString; true when it was taken.
+    virtual bool InsertWideString(const QString& Text, bool HandlePaint = true);
     // Places the paint pages on the desktop for the layout mode and zoom;
     // returns the desktop height.
     virtual int32_t ReorderPaintPages();
@@ -251,6 +336,95 @@ public:
     void ExternPageRefDelete(TWPRTFExternPageRef* Def);
     void ExternPageRefClear();
     void ClearPopupRects();
+
+    // --- hit testing and screen geometry (rtf_engine_hits.cpp) -------------
+    // The paint page under a window point, -1 none; X and Y become twips
+    // of that page.
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, bool FindNextPage, bool UseMargins);
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, TWPMouseMarginArea& marginarea, bool UseMargins);
+    // The document page under a window point; X and Y become its pixels.
+    TWPVirtPage* GetRTFPageAtXY(int32_t& X, int32_t& Y, int32_t& PaintPage, int32_t& RTFPageNr,
+                                bool IgnoreX);
+    bool GetParAtXY(int32_t X, int32_t Y, TParagraph*& par, int32_t& posinpar, bool XNotImportant,
+                    bool FindNextPage);
+    // The paint page that shows a position, -1 none.
+    int32_t GetPageWithPar(TParagraph* par, int32_t pos_in_par);
+    int32_t GetPageWithPar(TParagraph* par, int32_t pos_in_par, TWPRTFDataBlock*& rtfdata);
+    int32_t GetPageWithParEx(TParagraph* par, int32_t pos_in_par, TWPRTFDataBlock*& rtfdata,
+                             int32_t& rtfpagenr);
+    int32_t GetPageWithSelectionStart();
+    int32_t GetPageWithSelectionEnd();
+    bool GetFirstParOnPage(int32_t page, TParagraph*& par, int32_t& posinpar);
+    bool GetLastParOnPage(int32_t page, TParagraph*& par, int32_t& posinpar);
+    bool GetXYOfRTFPage(TWPRTFDataBlock* aRTFData, int32_t RTFPageNr, int32_t& x, int32_t& y);
+    // The desktop point of a position (window point with wpCalcScrolling).
+    bool GetXYPositionAtRTF(TWPRTFDataBlock* aRTFData, TParagraph* par, int32_t pos_in_par,
+                            int32_t& PaintPageNr, int32_t& X, int32_t& Y,
+                            TWPGetXYPositionAtRTFModes Mode);
+    // The same point in twips of the page: from its top-left corner with
+    // IncludeMargins, else from the text area.
+    bool GetXYPositionAtRTFTW(TWPRTFDataBlock* aRTFData, TParagraph* par, int32_t pos_in_par,
+                              int32_t& PaintPageNr, int32_t& X, int32_t& Y,
+                              TWPGetXYPositionAtRTFModes Mode, bool IncludeMargins);
+    // The window rectangle of an object's image.
+    bool ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W, int32_t& H,
+                          int32_t CurrentPaintPageNr);
+    // Reads, or with Move writes, the offset of a block's frame on a page.
+    bool RTFDataOffset(int32_t RTFPageNr, TWPRTFDataBlock* DataBlock, QPoint& Off, bool Move);
+    TWPRTFDataBlock* GetRTFBlockOnPaintPage(TWPPagePropertyKind Kind, int32_t PaintPageNr);
+    // The popup paragraph object whose painted rectangle holds a window
+    // point (its rectangle copied), and the rectangles by 1-based index.
+    TCustomParagraphObj* GetPopupParagraphObj(int32_t X, int32_t Y,
+                                              TWPPopupParagraphObjRect& ObjRect);
+    TWPPopupParagraphObjRect* GetPopupParagraphObjRect(int32_t index);
+    // The image under a point of a document page (page pixels).
+    bool GetImageAtXY(int32_t PaintPageNr, int32_t X, int32_t Y, TWPTextObj*& TextObject,
+                      int32_t& img_x, int32_t& img_y, int32_t& img_w, int32_t& img_h);
+
+    // --- cursor movement (rtf_engine_cursor.cpp) ---------------------------
+    // True when the cursor moved.
+    bool c_move(TWPMoveMode mode, bool mark);
+    // Moves the cursor to a window point.
+    bool c_pos(int32_t x, int32_t y, bool mark, bool scroll);
+    // Moves the cursor to a point of a paint page (twips); the painting
+    // engine does it.
+    virtual bool MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y, bool DontLeaveDataBlock) {
+        (void)PaintPageNr, (void)X, (void)Y, (void)DontLeaveDataBlock;
+        return false;
+    }
+    // Tells the other engines of the document that the cursor moved.
+    void CheckCursor();
+    // From the table of the cursor to the last (first) row of the table
+    // above (below), same column or the first cell.
+    bool MoveToTableAbove();
+    bool MoveToTableBelow();
+
+    // --- typing, deleting and reformat requests ----------------------------
+    //   rtf_engine_edit_input.cpp   InputString and the pieces it splits into
+    //   rtf_engine_edit_delete.cpp  DeleteOne, DeleteLast, DeletePage
+    //   rtf_engine_edit_tools.cpp   page numbers, tables, selection summary
+    // Takes a typed text: characters are inserted (or overwrite) with the
+    // writing attributes; backspace (8), form feed (12), return (13) and
+    // delete (127) act as keys. True when the text was taken.
+    bool InputString(const QString& Text, bool HandlePaint = true, int32_t CodePage = 0);
+    // Deletes the selection, else the character or paragraph end at the
+    // cursor; NeedFullReformat is set when the layout must be redone.
+    bool DeleteOne(bool& NeedFullReformat);
+    // Deletes the character before the cursor, without undo or events.
+    bool DeleteLast();
+    // Deletes the text shown on a paint page.
+    void DeletePage(int32_t index);
+    // Every table directly followed by a table takes over its rows; the
+    // number of joins.
+    int32_t CombineAdjacentTables(TParagraph* StartPar, bool OnlyThis);
+    // Lets the tables from StartPar on create their merged cells; the number
+    // of tables that did.
+    int32_t CreateMergeCells(TParagraph* StartPar);
+    // What the selection has in common; false without a selection.
+    bool GetBlockAttr(TWPBlockAttribute& DifferentSettings, bool IgnoredValue);
+    bool Selected();
+    // The layout must be redone completely after the running input.
+    bool _NeedFullReformat = false;
 
     // --- properties --------------------------------------------------------
     int32_t Resizing();

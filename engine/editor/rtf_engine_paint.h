@@ -5,8 +5,13 @@
 //   rtf_engine_paint.cpp        life, defaults, broadcasts, code page
 //   rtf_engine_paint_desktop.cpp the desktop repaint
 //   rtf_engine_paint_pages.cpp   the paint-page list
+//   rtf_engine_paint_page.cpp    painting one page (through the layout painter)
+//   rtf_engine_hits.cpp          screen rectangles of positions
+//   rtf_engine_cursor.cpp        caret, moving the cursor to a point,
+//                                scrolling it into view, the hover range
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/measure_link.h"
+#include "engine/layout/paint_link.h"
 #include "engine/layout/text_measure.h"
 #include "engine/model/char_attr.h"
 
@@ -20,6 +25,7 @@
 
 namespace kesto::platform {
 class Canvas;
+class FontResolver;
 }
 
 namespace verbora {
@@ -57,7 +63,10 @@ TWPInputLanguageSource& WPInputLanguageSource();
 int32_t WPAnsiCodePageOfLanguage(const QLocale& locale);
 
 // Measuring (engine/layout) reaches the engine through TWPMeasureEngineLink.
-class TWPRTFEnginePaint : public TWPRTFEngineEdit, public TWPMeasureEngineLink {
+// Page painting reaches it through TWPPaintEngineLink.
+class TWPRTFEnginePaint : public TWPRTFEngineEdit,
+                          public TWPMeasureEngineLink,
+                          public TWPPaintEngineLink {
 public:
     TWPRTFEnginePaint();
     ~TWPRTFEnginePaint() override;
@@ -70,6 +79,10 @@ public:
     // size and the modes (without wpClearDoubleBuffer) for broadcast 1000.
     virtual void PaintDesktop(kesto::platform::Canvas* DestCanvas, int32_t ScreenWidth,
                               int32_t ScreenHeight, TWPPaintDesktopModes PaintDesktopModes);
+    virtual void PaintRTFPage(int32_t PaintPageNr, int32_t x, int32_t y, int32_t pw, int32_t ph,
+                              kesto::platform::Canvas* DestCanvas, const TWPPaintModes& PaintMode,
+                              int32_t DestXRes, int32_t DestYRes, int32_t ClipY, int32_t ClipH,
+                              TWPRTFEnginePaintPagesModes PaintPageMode, TWPVirtPage* rtfpage);
 
     // --- overrides ---------------------------------------------------------
     void Repaint() override;
@@ -116,6 +129,13 @@ public:
         FSpecialTextFlagsForAllText = v;
     }
 
+    // --- the paint link --------------------------------------------------------
+    TWPMeasureEngineLink& PaintMeasureLink() override { return *this; }
+    TWPPaintFields PaintFields() override;
+    bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
+        return GetPaintPage(index, rec);
+    }
+
     // --- the measuring link --------------------------------------------------
     TWPRTFEngineBasis* MeasuringEngine() override { return this; }
     TWPMeasureFields MeasureFields() override;
@@ -126,11 +146,38 @@ public:
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);
     }
 
+    // Gives every character above 127 whose font has no glyph for it the
+    // first of the replacement fonts that has one (rtf_engine_paint_fixfonts.cpp);
+    // the number of characters left without a glyph. The fonts are looked up
+    // through `resolver` (nullptr: the system's).
+    int32_t FixFontsOfText(const QStringList& RelacementFonts, int32_t Charset,
+                           kesto::platform::FontResolver* resolver = nullptr);
+
     // The colour of a text object's frame: the default.
     TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {
         (void)obj;
         return DefaultColor;
     }
+
+    // --- caret, cursor by point and hover range (rtf_engine_cursor.cpp) ----
+    bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x, int32_t& y, int32_t& w,
+                           int32_t& h, bool CharOffset, int32_t linenr, int32_t pagenr,
+                           bool FavourizeEnd) override;
+    bool MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y, bool DontLeaveDataBlock) override;
+    // The caret rectangle in window pixels; nullptr par is the cursor.
+    bool GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_t& H, TParagraph* par = nullptr,
+                       int32_t posinpar = 0);
+    bool PaintCursor(TWPPaintCursorMode Mode, TParagraph* par, int32_t posinpar,
+                     kesto::platform::Canvas* aCanvas, int32_t xoff, int32_t yoff);
+    // Inverts the remembered inverted caret back and forgets it.
+    void HideLastCaret(kesto::platform::Canvas* aCanvas = nullptr);
+    // Scrolls the cursor into view; true when an offset changed.
+    bool ShowCursor() override;
+    bool ScrollLinePos(TParagraph* par, int32_t posinpar, TWPTextObj* Obj, int32_t YOffset,
+                       bool Forced);
+    // The hover ("hot") range; both paragraphs nullptr clear it.
+    bool SetHOTStyle(TParagraph* start_par, TParagraph* end_par, int32_t start_posinpar,
+                     int32_t end_posinpar, int32_t HotMode);
 
     // --- properties --------------------------------------------------------
     TWPRTFEnginePaintState PaintState() const { return FPaintState; }
@@ -225,6 +272,9 @@ public:
         FOnPaintDesktopBackground;
     TWPGetAttrHiddenEvent FOnGetAttrHiddenEvent;
     TWPOnTextObjGetTextEvent FOnTextObjGetText;
+    // Sender is the host control, or the engine without one.
+    std::function<void(void* Sender, TParagraph* par, int32_t posinpar)> OnActivatingHotStyle;
+    std::function<void(void* Sender, TParagraph* par, int32_t posinpar)> OnDeactivateHotStyle;
 
 private:
     void MeasurePage(TWPMeasurePageParam& p);

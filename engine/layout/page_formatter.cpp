@@ -1,5 +1,8 @@
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_formatter_speed.h"
+#include "engine/layout/line_breaker.h"
 
+#include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include "engine/document/document_collection.h"
@@ -72,9 +75,9 @@ struct TOpenLine {
 // The state of one Format pass; freed on every way out.
 class TFormatRun {
 public:
-    TFormatRun(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage)
+    TFormatRun(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result)
         : FBlock(block), FDoc(block->DataCollection()), FProps(block->RTFProps()),
-          FFromPage(FromPage), FToPage(ToPage) {
+          FFromPage(setup.FromPage), FToPage(setup.ToPage), FSetup(setup), FResult(result) {
         FXRes = FProps && FProps->FXPixelsPerInchCache > 0 ? FProps->FXPixelsPerInchCache : 96;
         FYRes = FProps && FProps->FYPixelsPerInchCache > 0 ? FProps->FYPixelsPerInchCache : 96;
         FScreenPixel =
@@ -83,6 +86,11 @@ public:
     ~TFormatRun() { CleanUp(); }
 
     void Pass(TParagraph* startpar);
+    // The pass of the call this run is (1 for the first); the keep rules of
+    // a second pass use the heights of the first.
+    void SetPassNr(int32_t nr) { FPassNr = nr; }
+    // A keep-with-next paragraph was met that asks for a second pass.
+    bool KeepNFound() const { return FKeepNFound; }
 
 private:
     TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }
@@ -127,6 +135,12 @@ private:
     // Outline counters restarted by the section `par` opens, before the
     // paragraph itself is numbered.
     void ResetNumbersForSection(TParagraph* par);
+    // The keep-with-next test of a second pass: a chain that would end near
+    // the bottom moves to the next rectangle or page, once per page.
+    void CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level);
+    // An outline paragraph that fits a page with the start of the text after
+    // it, but not the rest of this one, moves to the next page.
+    void KeepOutlineWithNext(TParagraph* par, TReformatProp& prop);
     // A report group or band: its opening line, its children below it and,
     // for a group, its closing line.
     void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
@@ -135,12 +149,16 @@ private:
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
     void CleanUp();
+    // Notes the state at the start of page `pagenr` for a later resume.
+    void NoteStartState(const TReformatProp& prop, TParagraph* par);
 
     TWPRTFDataBlock* FBlock;
     TWPRTFDataCollectionBase* FDoc;
     TWPRTFProps* FProps;
     int32_t FFromPage;
     int32_t FToPage;
+    const TPassSetup& FSetup;
+    TPassResult& FResult;
     int32_t FXRes = 96, FYRes = 96;
     TParagraph* FStartPar = nullptr;
     int32_t FPageNrBase = 0;
@@ -157,6 +175,11 @@ private:
     // page being filled.
     int32_t FPageNr = 1;
     int32_t FPageNrInSection = 1;
+    int32_t FPassNr = 1;
+    bool FKeepNFound = false;
+    // The paragraph of the last line finished (a page advance inside it
+    // does not start a page at it).
+    TParagraph* FPlacedPar = nullptr;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
 };
@@ -186,6 +209,11 @@ void TFormatRun::CleanUp() {
 }
 
 void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
+    // With the two-pass keep the first pass only notes that a chain exists.
+    if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) &&
+        !FDoc->FormatOptions().contains(wpfIgnoreKeepN) && prop.table_col == 0 &&
+        par->AGetDefInherited(WPAT_ParKeepN, 0) != 0)
+        FKeepNFound = true;
     if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
         FDoc->FormatOptions().contains(wpfIgnoreKeepN) || prop.table_col > 0 ||
         prop.footerheight < -99000 || par->AGetDefInherited(WPAT_ParKeepN, 0) == 0 ||
@@ -214,7 +242,8 @@ void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
 void TFormatRun::CenterPagesVertically() {
     const int32_t count =
         FBlock->Kind() == wpIsBody || FBlock->Kind() == wpIsFootnote ? FBlock->_PageListCount() : 1;
-    for (int32_t i = 0; i < count; ++i) {
+    // Pages before the pass's first page were centred when laid out.
+    for (int32_t i = std::max(0, FFromPage); i < count; ++i) {
         TWPVirtPage* page = FBlock->GetPages(i);
         if (!page || page->LineCount() == 0) continue;
         int32_t minY = INT32_MAX, maxY = INT32_MIN;
@@ -321,6 +350,37 @@ void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp&
         bandLine(WPLineFlagGroupEnd, 1);
         par->Lines = opening;
     }
+}
+
+void TFormatRun::CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level) {
+    if (!FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
+        FDoc->FormatOptions().contains(wpfIgnoreKeepN) || level != 0 ||
+        FBlock->FInSpecialReformat || FPassNr < 2 || prop.YOff <= 0)
+        return;
+    TWPVirtPage* page = Page(prop);
+    auto keepsN = [](TParagraph* q) { return q->AGetDefInherited(WPAT_ParKeepN, 0) != 0; };
+    if (!keepsN(par)) {
+        page->IgnoreKeepN = false;
+        return;
+    }
+    TParagraph* prev = par->PrevPar();
+    if (page->IgnoreKeepN || (prev && keepsN(prev))) return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    const int32_t sum = WPKeepNChainHeight(par, r->maxh);
+    if (sum > 0 && prop.YOff + sum >= r->maxh - FYRes / 3)
+        if (NextFreeRect(prop, par, true) && !FOverflow) Page(prop)->IgnoreKeepN = true;
+}
+
+void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
+    if (!FDoc->FormatOptions().contains(wpfKeepOutlineWithNext) || prop.table_col > 0 ||
+        prop.footerheight < -99000 || prop.YOff <= 0 ||
+        par->AGetDefInherited(WPAT_ParIsOutline, 0) == 0)
+        return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    const int32_t h = WPKeepOutlineHeight(par, FDoc->_KeepOutlineWithNextLineCount);
+    if (r->Y + prop.YOff + h > BottomLimit(prop) && h <= r->maxh) NextPage(prop, par, false);
 }
 
 void TFormatRun::ResetNumbersForSection(TParagraph* par) {
@@ -431,7 +491,9 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     page->FPagenrAsDefined = ++FPageNr;
     page->FRTFPageNrInSection = ++FPageNrInSection;
     if (par) {
-        page->SetStartPar(par);
+        // Only a page that opens with the paragraph's first line starts at
+        // it: a speed reformat lays its start paragraph out from the top.
+        page->SetStartPar(par != FPlacedPar ? par : nullptr);
         page->SetLastTextPar(par);
     }
     prop.YOff = 0;
@@ -440,6 +502,30 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
     prop.area_x = 0;
     return true;
+}
+
+void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
+    std::vector<TPageStartState>* starts = FSetup.Starts;
+    if (!starts || prop.pagenr < 0) return;
+    if (int32_t(starts->size()) <= prop.pagenr) starts->resize(size_t(prop.pagenr) + 1);
+    TPageStartState& st = (*starts)[size_t(prop.pagenr)];
+    if (st.StartPar) return; // the first paragraph begun on the page counts
+    const TWPVirtPage* page = FBlock->GetAPage(prop.pagenr);
+    if (!page) return;
+    st.StartPar = par;
+    st.Prop = prop;
+    st.PageLines = page->LineCount();
+    st.PageImages = page->ImageRefCount();
+    st.LastPrintedYPos = page->LastPrintedYPos();
+    st.LastPrintedXPos = page->LastPrintedXPos();
+    st.MaxYOnPage = page->Fmaxy_on_page;
+    st.PageNrBase = FPageNrBase;
+    st.SectionID = FDoc->NewSectionIDInReformat();
+    st.NewSectionPageOffset = FDoc->FNewSectionPageOffset;
+    st.EmptyPagesBeyondLimit = FEmptyPagesBeyondLimit;
+    st.KeepNPage = FKeepNPage;
+    st.PageNr = FPageNr;
+    st.PageNrInSection = FPageNrInSection;
 }
 
 int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap,
@@ -528,6 +614,7 @@ void TFormatRun::ApplyLineSpacing(TParagraph* par, TOpenLine& line, int32_t line
 
 void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
                             bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags) {
+    FPlacedPar = par;
     const int32_t h = line.h;
     const int32_t base = line.base;
     const int32_t after = lastLine ? spaceAfter + padB : 0;
@@ -592,6 +679,7 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
 void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images,
                          int32_t lastPage) {
     TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
+    FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
     first->SetLineCount(lines);
     first->DeleteImageRefsUntil(images);
@@ -748,6 +836,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
                              int32_t level) {
     int32_t steps = FirstStep;
     for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+        if (level == 0) NoteStartState(prop, p);
         if (p->prop.contains(paprMustInit)) {
             FBlock->InitializePar(p);
         } else if (TWPRTFEngineBasis* e = FDoc->RTFEngine()) {
@@ -783,7 +872,15 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
         KeepWithNext(p, prop);
         if (FOverflow) break;
+        CheckKeepWithNext(p, prop, level);
+        KeepOutlineWithNext(p, prop);
+        if (FOverflow) break;
         StartSectionInReformat(p, prop, false);
+        // A speed reformat ends once it has passed the last changed page.
+        if (FSetup.Speed && FToPage >= 0 && FToPage < prop.pagenr) {
+            FResult.StoppedAfterToPage = true;
+            break;
+        }
         p->pagenr = prop.pagenr - FPageNrBase;
 
         TReformatProp sub = prop;
@@ -803,23 +900,37 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
 }
 
 void TFormatRun::Pass(TParagraph* startpar) {
-    FStartPar = startpar;
+    // A resumed full pass treats its first paragraph as the full pass did.
+    FStartPar = FSetup.Resume ? FBlock->_FFirstPar() : startpar;
     const bool body = FBlock->Kind() == wpIsBody;
     FBlock->InitNumberTree();
     FBlock->BookmarkListNotInUse().Clear();
     FBlock->BookmarkListNotInUse().SetSorted(false);
-    FBlock->SetLastPageCount(FBlock->_PageListCount());
+    if (!FSetup.KeepPages) FBlock->SetLastPageCount(FBlock->_PageListCount());
     FBlock->FTextHeight = 0;
     FBlock->FAbsoluteTextHeight = 0;
     FBlock->FCurrentFormatPar = FBlock->_FFirstPar();
     FBlock->FCurrentFormatPosInPar = 0;
-    if (body || FBlock->Kind() == wpIsFootnote) FBlock->ClearVirtPages();
+    if ((body || FBlock->Kind() == wpIsFootnote) && !FSetup.KeepPages) FBlock->ClearVirtPages();
     if (body) {
         for (int i = 0; i < FDoc->Count(); ++i)
             FDoc->Items(i)->SetDisplayOrder(0);
         FDoc->FCurrentDisplayOrder = 0;
     }
-    if (FDoc->RTFEngine() && !FBlock->FInSpecialReformat) {
+    const TPageStartState* resume = FSetup.Resume;
+    if (resume) {
+        // Resuming where a paragraph began: the section and page-number
+        // base in force there.
+        FPageNrBase = resume->PageNrBase;
+        FEmptyPagesBeyondLimit = resume->EmptyPagesBeyondLimit;
+        FKeepNPage = resume->KeepNPage;
+        FPageNr = resume->PageNr;
+        FPageNrInSection = resume->PageNrInSection;
+        FDoc->SetNewSectionIDInReformat(resume->SectionID);
+        FDoc->FNewSectionPageOffset = resume->NewSectionPageOffset;
+        FDoc->LatelyDeletedObjects().clear();
+        FBlock->FCurrentFormatPar = startpar;
+    } else if (FDoc->RTFEngine() && !FBlock->FInSpecialReformat) {
         const bool labels = FDoc->LabelDef() && FDoc->LabelDef()->Active();
         if (startpar &&
             ((startpar->prop.contains(paprNewSection) && startpar->SectionID != 0) || labels)) {
@@ -833,6 +944,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
     }
     FBlock->fMeasurePage = false;
     TReformatProp prop;
+    if (resume) prop = resume->Prop;
     prop.Par = startpar;
     int32_t pagenr = std::max(0, FFromPage);
     for (int32_t skipped = 0; skipped < MaxPagesWithoutRect; ++skipped, ++pagenr) {
@@ -843,15 +955,17 @@ void TFormatRun::Pass(TParagraph* startpar) {
     TWPVirtPage* page = FBlock->GetPages(pagenr);
     if (!page) return;
     if (TWPVirtPagePrintRect* r = page->GetFreeRect(0)) {
-        prop.area_w = r->w;
+        if (!resume) prop.area_w = r->w;
         if (FBlock->FInSpecialReformat) r->Y = 0;
     }
     if (!body) {
         page->SetLineCount(0);
         page->SetImageRefCount(0);
     }
-    page->SetSectionID(FDoc->NewSectionIDInReformat() ? FDoc->NewSectionIDInReformat()
-                                                      : page->SectionID());
+    // A resumed pass continues on a page that stays as it was laid out.
+    if (!resume)
+        page->SetSectionID(FDoc->NewSectionIDInReformat() ? FDoc->NewSectionIDInReformat()
+                                                          : page->SectionID());
     TReformatProp tableprop;
     if (startpar) FormatBlock(startpar, prop, tableprop, 0);
 
@@ -902,6 +1016,13 @@ uint16_t WPClipLineValue(int32_t v) {
     return low == 32766 ? uint16_t(1000) : low;
 }
 
+void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result) {
+    TFormatRun run(block, setup, result);
+    run.SetPassNr(setup.PassNr);
+    run.Pass(setup.StartPar);
+    result.KeepNFound = run.KeepNFound();
+}
+
 void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
                                      void* rowparams) {
     (void)rowparams;
@@ -917,27 +1038,7 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
         }
     } searchOff{styles};
     doc->_PageSizeToSmallError = false;
-    (void)ToPage;
-    // Every call lays the block out in full from its first page.
-    if (block->Kind() == wpIsBody) {
-        doc->_LastReformatWasSpeedReformat = false;
-        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
-            p->Number = 0;
-    }
-    doc->_LastReformatWasSpeedReformatNeedInitPages = false;
-    FromPage = 0;
-    for (int32_t pass = 1;; ++pass) {
-        const int32_t before = block->_PageListCount();
-        {
-            TFormatRun run(block, FromPage, ToPage);
-            run.Pass(block->_FFirstPar());
-        }
-        // A header or footer kept for the last page needs the new count.
-        if (pass == 1 && block->Kind() == wpIsBody && block->_PageListCount() != before &&
-            doc->HasSpecialTextForLastPage())
-            continue;
-        break;
-    }
+    FormatWithRepetitions(block, FromPage, ToPage);
     if (block->Kind() == wpIsBody) NumberPages(block, doc);
 }
 
@@ -945,10 +1046,12 @@ void VerboraLayoutStartup() {
     if (gStarted++ > 0) return;
     gFormatter = std::make_unique<TWPSTDRTFBlockFormatter>();
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
+    InstallLineBreaker();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
     gFormatter.reset();
 }

@@ -243,6 +243,9 @@ TEST(RtfEngineEdit, MarkWebLinks) {
         {QStringLiteral("www.a"), QStringLiteral("     ")},     // one character after it
         {QStringLiteral("/www.ab"), QStringLiteral("       ")}, // part of a path
         {QStringLiteral("Http://a"), QStringLiteral("        ")},
+        {QStringLiteral("go www."), QStringLiteral("       ")}, // at the very end
+        {QStringLiteral("http:x"), QStringLiteral("xxxxxx")},   // one character is enough
+        {QStringLiteral("x http://a b"), QStringLiteral("  xxxxxxxx  ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
