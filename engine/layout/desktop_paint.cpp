@@ -173,7 +173,9 @@ void PaintFrameLine(Canvas& canvas, TWPFrameLineMode mode, int32_t pos, const QR
 
 void PaintNoFormatterWarning(Canvas& canvas) {
     canvas.save();
-    Font font = canvas.font();
+    Font font;
+    font.name = QLatin1String(WPNoFormatterWarningFontName);
+    font.height = 13;
     font.color = Qt::red;
     canvas.setFont(font);
     canvas.setBrush(Brush{Qt::yellow, BrushStyle::Solid});

@@ -23,6 +23,7 @@ namespace verbora {
 // found.
 inline constexpr char WPNoFormatterWarning[] =
     " ROZUrarEziz: Please link unit WPRTEFormatA.pas or other formatter! ";
+inline constexpr char WPNoFormatterWarningFontName[] = "MS Sans Serif";
 // The page-number label's font.
 inline constexpr char WPPageNumberFontName[] = "Tahoma";
 inline constexpr int WPPageNumberFontHeight = 12;
