@@ -43,6 +43,17 @@ TVerboraBasicEnviroment::~TVerboraBasicEnviroment() {
     _globale_PaperDEFSizes.clear();
 }
 
+QImage& TVerboraBasicEnviroment::SharedDoubleBuffer(const TWPRTFEngineBasis* Engine,
+                                                    bool& TakenOver) {
+    TakenOver = _global_doublebuffer_reference != Engine;
+    _global_doublebuffer_reference = const_cast<TWPRTFEngineBasis*>(Engine);
+    return _global_doublebuffer;
+}
+
+void TVerboraBasicEnviroment::ReleaseSharedDoubleBuffer(const TWPRTFEngineBasis* Engine) {
+    if (_global_doublebuffer_reference == Engine) _global_doublebuffer_reference = nullptr;
+}
+
 void TVerboraBasicEnviroment::Loaded() {
     if (OnCreate) OnCreate(this);
 }

@@ -105,8 +105,17 @@ public:
 
     bool LockedDC = false;
     int32_t CombinedPrintPageCount = 0;
+    // The double buffer all editors share and the engine that painted into
+    // it last.
     QImage _global_doublebuffer;
     TWPRTFEngineBasis* _global_doublebuffer_reference = nullptr;
+    // The shared buffer for Engine, which becomes its user; TakenOver tells
+    // that another engine painted into it last, so it holds nothing of
+    // Engine's.
+    QImage& SharedDoubleBuffer(const TWPRTFEngineBasis* Engine, bool& TakenOver);
+    // Engine gives the buffer up (it goes, or paints into its own): the
+    // next engine must not take what is in it for its own.
+    void ReleaseSharedDoubleBuffer(const TWPRTFEngineBasis* Engine);
     int32_t _globale_Printing = 0;
     bool _globale_PrintingNeedEndPage = false;
     bool _globale_JustStartedPrinting = false;

@@ -246,6 +246,9 @@ public:
     // 1027 when the offset changed.
     virtual void SetTopOffset(int32_t value);
     virtual void SetLeftOffset(int32_t value);
+    // The hosting editor control, told before the desktop scrolls; none
+    // here.
+    virtual TWPCustomRTFControl* HostEditControl() { return nullptr; }
     // The text of page number `Number` as the page-number object `obj`
     // shows it in the section `SectionID` (0: the document's default).
     virtual void GetPageNumberText(int32_t Number, TWPTextObj* obj, QString& Result,
@@ -568,9 +571,6 @@ public:
     QString _InputBuffer;
     bool _ProtectSelectionUntilUnselected = false;
     int32_t _IgnoreNextXChars = 0;
-    // The hosting editor control, told before the desktop scrolls; not
-    // owned.
-    TWPCustomRTFControl* _EditBox = nullptr;
 
     // --- events ------------------------------------------------------------
     TWPGetAttributeColorEvent OnGetAttributeColor;

@@ -28,8 +28,11 @@ int32_t RoundHalfEven(long double v) {
 // ---------------------------------------------------------------------
 // Offsets
 
+// Scrolling leaves the double buffer valid: it holds the desktop from its
+// own origin, which a scroll does not change, and the desktop painter only
+// copies from it while the window stays inside it. Invalidating it here
+// would repaint every page on every scroll step.
 void TWPRTFEngineEdit::SetTopOffset(int32_t value) {
-    _DBufferIsValid = false;
     FScrolledOut = false;
     int32_t a = value;
     if (EditOptionsEx().contains(wpNoVertScrolling) ||
@@ -47,7 +50,8 @@ void TWPRTFEngineEdit::SetTopOffset(int32_t value) {
     }
     if (a == F_TopOffset) return;
     const int32_t old = F_TopOffset;
-    if (_EditBox) _EditBox->_BeforeChangeTopLeftOffset(a - old, 0);
+    if (TWPCustomRTFControl* host = HostEditControl())
+        host->_BeforeChangeTopLeftOffset(a - old, 0);
     F_TopOffset = a;
     bool ignore = false;
     if (OnChangeScrollPosition) OnChangeScrollPosition(FHostControl, this, false, ignore);
@@ -57,7 +61,6 @@ void TWPRTFEngineEdit::SetTopOffset(int32_t value) {
 }
 
 void TWPRTFEngineEdit::SetLeftOffset(int32_t value) {
-    _DBufferIsValid = false;
     FScrolledOut = false;
     int32_t a = value;
     if (EditOptionsEx().contains(wpNoHorzScrolling) || FEditBoxModes.contains(wpemLimitTextWidth))
@@ -72,7 +75,8 @@ void TWPRTFEngineEdit::SetLeftOffset(int32_t value) {
     }
     if (a == F_LeftOffset) return;
     const int32_t old = F_LeftOffset;
-    if (_EditBox) _EditBox->_BeforeChangeTopLeftOffset(0, a - old);
+    if (TWPCustomRTFControl* host = HostEditControl())
+        host->_BeforeChangeTopLeftOffset(0, a - old);
     F_LeftOffset = a;
     bool ignore = false;
     if (OnChangeScrollPosition) OnChangeScrollPosition(FHostControl, this, true, ignore);

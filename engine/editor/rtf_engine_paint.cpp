@@ -4,6 +4,8 @@
 #include "engine/editor/rtf_engine_paint.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
 #include "engine/document/section_props.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/colors_text.h"
@@ -161,7 +163,12 @@ TWPRTFEnginePaint::TWPRTFEnginePaint() {
     UpdateCodePage();
 }
 
-TWPRTFEnginePaint::~TWPRTFEnginePaint() = default;
+TWPRTFEnginePaint::~TWPRTFEnginePaint() {
+    // The next engine must not take the shared buffer's pixels for its own
+    // (another engine may be made at this address).
+    if (TVerboraBasicEnviroment* env = GlobalVerboraEnvironment())
+        env->ReleaseSharedDoubleBuffer(this);
+}
 
 // ---------------------------------------------------------------------
 // Properties

@@ -10,6 +10,7 @@
 //   rtf_engine_cursor.cpp        caret, moving the cursor to a point,
 //                                scrolling it into view, the hover range
 #include "engine/editor/rtf_engine_edit.h"
+#include "engine/layout/desktop_paint.h"
 #include "engine/layout/measure_link.h"
 #include "engine/layout/paint_link.h"
 #include "engine/layout/text_measure.h"
@@ -75,6 +76,8 @@ public:
     // Whether a page is selected; asks OnGetPageIsSelected.
     virtual bool IsPageSelected(int32_t PaintPageNr);
     virtual void PaintDesktopBackground(kesto::platform::Canvas* Outcanvas, const QRect& PaintRect);
+    // The page-painting modes a desktop paint with these modes asks for.
+    virtual TWPPaintModes PaintDesktopPrepareExView(TWPPaintDesktopModes PaintDesktopModes);
     // Paints the visible part of the desktop. Remembers the canvas, the
     // size and the modes (without wpClearDoubleBuffer) for broadcast 1000.
     virtual void PaintDesktop(kesto::platform::Canvas* DestCanvas, int32_t ScreenWidth,
@@ -84,8 +87,25 @@ public:
                               int32_t DestXRes, int32_t DestYRes, int32_t ClipY, int32_t ClipH,
                               TWPRTFEnginePaintPagesModes PaintPageMode, TWPVirtPage* rtfpage);
 
+    // Start and end of a desktop paint; they nest, and only the outermost
+    // pair fires _OnStartPaint and _OnEndPaint.
+    void StartPaintNotify(QImage* ThisDoubleBuffer);
+    void EndPaintNotify();
+    // The frame, marks and number of paint page `index` at its window
+    // rectangle; tracks the pages in view.
+    void PaintPageFrame(kesto::platform::Canvas* Canvas, int32_t index, const QRect& PageRect,
+                        TWPDesktopViewTracker& Tracker);
+    // The device-pixel ratio of the window the desktop is shown in; the
+    // double buffer gets as many device pixels, the layout stays at 96 dpi.
+    qreal DevicePixelRatio() const { return FDevicePixelRatio; }
+    void SetDevicePixelRatio(qreal v);
+
     // --- overrides ---------------------------------------------------------
     void Repaint() override;
+    // _EditBox holds the editor control as its TWPCustomRTFControl.
+    TWPCustomRTFControl* HostEditControl() override {
+        return static_cast<TWPCustomRTFControl*>(_EditBox);
+    }
     // Rebuilds the paint-page list from the displayed block's pages, the
     // extra-page definitions and the page limits; returns its length (0
     // when re-entered).
@@ -224,7 +244,7 @@ public:
     bool FInInitializePages = false;
     float FGridLinesH = 0, FGridLinesV = 0;
     TColor FGridLineColor = 0;
-    bool FShowFrameLine = false;
+    TWPFrameLineMode FShowFrameLine = wpNoFrameLine;
     int32_t FShowFrameLinePos = 0;
     bool FHideTableBorders = false;
     TColor FDeskColorTo = clNoColor;
@@ -259,6 +279,16 @@ public:
     int32_t LastTopOffset = 0;
     bool _AllowInplaceEdits = false;
     bool _PaintStageOnDblBuffer = false;
+    // Desktop painting.
+    bool _ScreenIsLocked = false;
+    QRect _PageHintRect;
+    bool _NoClipping = false;
+    bool _IgnorePaintPageRect = false;
+    bool _HasSelectionPaint = false;
+    int32_t thisPageMaxHeight = 0;
+    int32_t FStartPaint = 0;
+    bool FDisableSwitchPathFocus = false;
+    qreal FDevicePixelRatio = 1.0;
     // Measuring (its switches are read when a paragraph is measured).
     TWPSpecialCharacterAttrKinds FCurrentHiddenAtttrFlags;
     TWPSpecialCharacterAttrKinds FSpecialTextFlagsForAllText;
@@ -273,6 +303,10 @@ public:
     std::function<void(void* Sender, kesto::platform::Canvas* Canvas, const QRect& R)>
         FOnPaintDesktopBackground;
     TWPGetAttrHiddenEvent FOnGetAttrHiddenEvent;
+    std::function<void(void* Sender)> FOnChangedTopOffset;
+    std::function<void(void* Sender, QImage* ThisDoubleBuffer)> _OnStartPaint;
+    std::function<void(void* Sender)> _OnEndPaint;
+    std::function<void(void* Sender, kesto::platform::Canvas* Buffer)> _AfterPrepareDoubleBuffer;
     TWPOnTextObjGetTextEvent FOnTextObjGetText;
     // Sender is the host control, or the engine without one.
     std::function<void(void* Sender, TParagraph* par, int32_t posinpar)> OnActivatingHotStyle;
@@ -280,6 +314,10 @@ public:
 
 private:
     void MeasurePage(TWPMeasurePageParam& p);
+    // The steps of PaintDesktop.
+    void PaintDesktopPages(kesto::platform::Canvas* Canvas, QPoint Origin, const QRect& Area,
+                           bool Straight, const TWPPaintModes& Modes);
+    void FillGridRowsDuringPaint(const QRect& Area);
 };
 
 } // namespace verbora

@@ -1,24 +1,71 @@
-// The desktop: its background and the part of a desktop paint that the
-// engine can do before pages are painted (remembering the canvas, the size
-// and the modes that broadcast 1000 replays, and filling the background).
+// The desktop: the visible part of the arranged pages on their background,
+// painted through a double buffer that scrolling within its reach only
+// copies from. Every page is painted by PaintRTFPage in its visible band;
+// frames, marks and labels come from engine/layout's desktop pieces.
 #include "engine/editor/rtf_engine_paint.h"
 
+#include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/drawing_utils.h"
+#include "engine/model/grid_update.h"
+#include "engine/model/paragraph.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/painter_canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace verbora {
 
+using kesto::platform::Brush;
+using kesto::platform::BrushStyle;
+using kesto::platform::Canvas;
+using kesto::platform::MulDiv;
+
 namespace {
+
+// The line flags of a data row's placeholder whose data is still missing;
+// the higher bit is the "waiting for data" mark.
+constexpr uint32_t GridRowPlaceholderFlags = 0x1800000;
+constexpr uint32_t GridRowWaitingMark = 0x1000000;
+// A desktop repeated without end in the infinite text area still paints a
+// bounded number of rounds (pages of height 0 would repeat forever).
+constexpr int MaxInfiniteRounds = 1000;
 
 // The layouts that show the text as one strip on paper colour.
 bool IsStripLayout(TWPLayoutMode mode) {
     return mode == wplayNormal || mode == wpWordWrapView || mode == wplayShowManualPageBreaks;
 }
 
+bool IsGapLayout(TWPLayoutMode mode) {
+    return mode == wplayPageGap || mode == wplayExtendedPageGap;
+}
+
+int32_t RoundHalfEven(long double v) {
+    return int32_t(std::nearbyint(v));
+}
+
+// Runs the end of a desktop paint on every way out.
+class PaintEndScope {
+public:
+    explicit PaintEndScope(std::function<void()> end) : FEnd(std::move(end)) {}
+    ~PaintEndScope() { FEnd(); }
+    PaintEndScope(const PaintEndScope&) = delete;
+    PaintEndScope& operator=(const PaintEndScope&) = delete;
+
+private:
+    std::function<void()> FEnd;
+};
+
 } // namespace
 
-void TWPRTFEnginePaint::PaintDesktopBackground(kesto::platform::Canvas* Outcanvas,
-                                               const QRect& PaintRect) {
+void TWPRTFEnginePaint::PaintDesktopBackground(Canvas* Outcanvas, const QRect& PaintRect) {
     if (!Outcanvas || ViewOptionsEx2().contains(wpDontFillDesktop)) return;
     if (IsStripLayout(FLayoutMode)) {
         Outcanvas->fillRect(PaintRect, ColorToQColor(FPaperColor));
@@ -29,51 +76,371 @@ void TWPRTFEnginePaint::PaintDesktopBackground(kesto::platform::Canvas* Outcanva
         Outcanvas->fillRect(PaintRect, ColorToQColor(FDeskColor));
         return;
     }
-    // A gradient from the desk colour to the second one, one band per pixel
-    // row (or column).
-    const QColor from = ColorToQColor(FDeskColor);
-    const QColor last = ColorToQColor(to);
-    const int steps = FDeskGradientHorizontal ? PaintRect.width() : PaintRect.height();
-    for (int i = 0; i < steps; ++i) {
-        const double t = steps > 1 ? double(i) / double(steps - 1) : 0.0;
-        const QColor c(int(from.red() + (last.red() - from.red()) * t),
-                       int(from.green() + (last.green() - from.green()) * t),
-                       int(from.blue() + (last.blue() - from.blue()) * t));
-        const QRect band = FDeskGradientHorizontal
-                               ? QRect(PaintRect.left() + i, PaintRect.top(), 1, PaintRect.height())
-                               : QRect(PaintRect.left(), PaintRect.top() + i, PaintRect.width(), 1);
-        Outcanvas->fillRect(band, c);
+    // The gradient routine takes plain RGB colours, not system colours.
+    auto rgb = [](TColor c) {
+        const QColor q = ColorToQColor(c);
+        return TColor(uint32_t(q.red()) | uint32_t(q.green()) << 8 | uint32_t(q.blue()) << 16);
+    };
+    GradientFillRect(*Outcanvas, PaintRect, rgb(FDeskColor), FDeskGradientHorizontal, rgb(to));
+}
+
+TWPPaintModes TWPRTFEnginePaint::PaintDesktopPrepareExView(TWPPaintDesktopModes PaintDesktopModes) {
+    TWPPaintModes m;
+    const TWPViewOptions view = ViewOptions();
+    const TWPViewOptionsEx viewEx = ViewOptionsEx();
+    if (PaintDesktopModes.contains(wpDontPaintPageBackground)) m.insert(wppNoPageBackground);
+    if (PaintDesktopModes.contains(wpDontPaintImages)) m.insert(wppNoImages);
+    if (PaintDesktopModes.contains(wpDrawFocusOptional)) m.insert(wppShowFocusOptional);
+    // A label engine would keep its background when it does not clear it;
+    // the editing engine is never one.
+    if (PaintDesktopModes.contains(wpDontUseDoubleBuffer) &&
+        PaintDesktopModes.contains(wpDontPaintPageBackground))
+        m.insert(wppPaintAllParBackground);
+    if (!view.contains(wpDontGrayHeaderFooterInLayout)) m.insert(wppGrayHeaderFooter);
+    if (!view.contains(wpHideSelection)) {
+        m.insert(wppShowSelection);
+        if (view.contains(wpHideSelectionNonFocussed) &&
+            !PaintDesktopModes.contains(wpDrawFocusOptional))
+            m.erase(wppShowSelection);
+    }
+    if (view.contains(wpDrawHeaderFooterLines)) m.insert(wppShowSpecialTextAreas);
+    if (view.contains(wpShowGridlines)) m.insert(wppShowGridlines);
+    if (HasData() && RTFData()->FormatOptions().contains(wpTableRowIndicator))
+        m.insert(wppShowTableRowIndicator);
+    if (!view.contains(wpDisableHotStyles)) m.insert(wppShowHotStyles);
+    if (view.contains(wpDrawPageMarginLines)) m.insert(wppShowMargins);
+    if (IsStripLayout(FLayoutMode)) {
+        m.insert(wppNoPageBackground);
+        m.insert(wppNoHeaderFooter);
+    } else if (IsGapLayout(FLayoutMode)) {
+        m.insert(wppNoHeaderFooter);
+    } else {
+        if (!view.contains(wpDontPaintPageFrame) || viewEx.contains(wpPaintPageShade))
+            m.insert(wppPrintPageFrame);
+        if (viewEx.contains(wpDontClearPageBackground)) m.insert(wppNoPageBackground);
+        if (FLayoutMode == wplayLayout) m.insert(wppNoHeaderFooter);
+    }
+    return m;
+}
+
+void TWPRTFEnginePaint::StartPaintNotify(QImage* ThisDoubleBuffer) {
+    if (FStartPaint++ == 0 && _OnStartPaint) _OnStartPaint(FHostControl, ThisDoubleBuffer);
+}
+
+void TWPRTFEnginePaint::EndPaintNotify() {
+    if (FStartPaint <= 0) return;
+    if (--FStartPaint == 0 && _OnEndPaint) _OnEndPaint(FHostControl);
+}
+
+void TWPRTFEnginePaint::SetDevicePixelRatio(qreal v) {
+    if (!(v > 0)) v = 1.0;
+    if (v == FDevicePixelRatio) return;
+    FDevicePixelRatio = v;
+    _DBufferIsValid = false;
+}
+
+void TWPRTFEnginePaint::PaintPageFrame(Canvas* Canvas, int32_t index, const QRect& PageRect,
+                                       TWPDesktopViewTracker& Tracker) {
+    Tracker.Track(index, PageRect);
+    if (!Canvas) return;
+    TWPDesktopPageFrame f;
+    f.Page = PageRect;
+    f.WindowWidth = FLastScreenWidth;
+    if (IsStripLayout(FLayoutMode))
+        f.Style = TWPDesktopFrameStyle::None;
+    else if (IsGapLayout(FLayoutMode))
+        f.Style = TWPDesktopFrameStyle::Gap;
+    else if (FLayoutMode == wpThumbNailView)
+        f.Style = TWPDesktopFrameStyle::Thumbnails;
+    else
+        f.Style = TWPDesktopFrameStyle::Pages;
+    f.DontPaintPageFrame = ViewOptions().contains(wpDontPaintPageFrame);
+    f.PageShade = ViewOptionsEx().contains(wpPaintPageShade);
+    f.Hover = index == FHooverPage;
+    f.Selected = index == FSelectedPage;
+    if (f.PageShade) f.ShadeHighlighted = f.Hover || IsPageSelected(index);
+    const bool numbers =
+        (ViewOptions().contains(wpShowPageNRinGap) && FLayoutMode > wpWordWrapView) ||
+        (FLayoutMode == wpThumbNailView && ViewOptionsEx().contains(wpAutoThumbnailMode));
+    if (numbers) {
+        const int32_t number = index + 1 + (FSinglePageMode ? FLastSetPageNumber : 0);
+        const QString text =
+            OnGetPageGapText ? OnGetPageGapText(FHostControl, number) : QString();
+        f.NumberText = DesktopPageNumberText(number, IsGapLayout(FLayoutMode), text);
+    }
+    PaintDesktopPageFrame(*Canvas, f);
+}
+
+void TWPRTFEnginePaint::FillGridRowsDuringPaint(const QRect& Area) {
+    TWPRTFDataBlock* block = DisplayedText();
+    if (!block) return;
+    for (const TWPRTFEnginePaintPages& p : _PaintPages) {
+        if (p.RTFPageNr <= 0 || p.RTFPageNr > block->_PageListCount()) continue;
+        if (!QRect(QPoint(p.Left, p.Top), QPoint(p.Right - 1, p.Bottom - 1)).intersects(Area))
+            continue;
+        TWPVirtPage* page = block->GetAPage(p.RTFPageNr - 1);
+        if (!page) continue;
+        bool filled = false;
+        for (int32_t i = 0; i < page->LineCount(); ++i) {
+            TWPVirtPageImageLineRef* line = page->LineAt(i);
+            if (!line || (line->lineflags & GridRowPlaceholderFlags) != GridRowPlaceholderFlags)
+                continue;
+            TParagraph* row = line->Par;
+            if (!row || !row->prop.contains(paprGridDataRowNeedData)) continue;
+            line->lineflags &= ~GridRowWaitingMark;
+            try {
+                row->GridUpdate(
+                    TWPGridUpdateModes{wpInitDataCells, wpLoadDataCells, wpUpdateDuringPaint});
+            } catch (const std::exception&) {
+                // A row that cannot get its data stays a placeholder; the
+                // rest of the desktop is still painted.
+                continue;
+            }
+            filled = true;
+        }
+        // The rows are laid out again with their page.
+        if (filled) block->Reformat(p.RTFPageNr - 1, p.RTFPageNr - 1);
     }
 }
 
-void TWPRTFEnginePaint::PaintDesktop(kesto::platform::Canvas* DestCanvas, int32_t ScreenWidth,
+void TWPRTFEnginePaint::PaintDesktopPages(Canvas* Canvas, QPoint Origin, const QRect& Area,
+                                          bool Straight, const TWPPaintModes& Modes) {
+    const int32_t n = PaintPageCount();
+    TWPDesktopViewTracker tracker(FLastScreenHeight);
+    const bool frames = !ViewOptions().contains(wpDontPaintPageFrame) ||
+                        ViewOptionsEx().contains(wpPaintPageShade);
+    const bool infinite = ViewOptions().contains(wpInfiniteTextArea);
+    const long double zoom = CurrentZooming();
+    TWPRTFDataBlock* block = DisplayedText();
+    TWPPaintModes pageModes = Modes;
+    pageModes.insert(wppShowSymbolsOptional);
+    pageModes.insert(wppInPaintDesktop);
+    const QColor paper = ColorToQColor(FPaperColor);
+    const int32_t stripRight = FLastScreenWidth + WPDesktopBufferMargin;
+    std::vector<std::pair<int32_t, QRect>> painted; // window rectangles, for painting straight
+
+    int32_t shift = 0;
+    for (int round = 0; n > 0 && round < MaxInfiniteRounds; ++round) {
+        for (int32_t i = 0; i < n; ++i) {
+            const TWPRTFEnginePaintPages p = _PaintPages[size_t(i)];
+            const QRect desk(QPoint(p.Left, p.Top + shift), QPoint(p.Right - 1, p.Bottom - 1 + shift));
+            if (!desk.intersects(Area)) continue;
+            const QRect win = desk.translated(-Origin);
+            if (IsGapLayout(FLayoutMode)) {
+                Canvas->fillRect(QRect(0, win.top(), std::max(0, win.left()), win.height()), paper);
+                const int right = win.left() + win.width();
+                Canvas->fillRect(QRect(right, win.top(), std::max(0, stripRight - right), win.height()),
+                                 paper);
+            }
+            TWPVirtPage* page = block && p.RTFPageNr > 0 && p.RTFPageNr <= block->_PageListCount()
+                                    ? block->GetAPage(p.RTFPageNr - 1)
+                                    : nullptr;
+            const int32_t yres = page && page->YPixelsPerInch() > 0 ? page->YPixelsPerInch()
+                                                                    : CurrentYPixelsPerInch();
+            const int32_t screen = std::max(1, ScreenPixelsPerInch);
+            int32_t clipY = -1, clipH = -1;
+            if (!_NoClipping && zoom > 0) {
+                // The band of the page in view, in the page's own pixels,
+                // with room above and below for what reaches out of its line.
+                const int32_t origin = desk.top() + p.RTFYOff;
+                auto toPage = [&](int32_t v) {
+                    return RoundHalfEven((long double)v / zoom * yres / screen);
+                };
+                const int32_t top = toPage(std::max(Area.top(), desk.top()) - origin);
+                const int32_t bottom =
+                    toPage(std::min(Area.top() + Area.height(), desk.top() + desk.height()) - origin);
+                clipY = top - yres / 2;
+                clipH = bottom + yres + 1 - clipY;
+            }
+            int32_t pw = win.width();
+            if (FEditBoxModes.contains(wpemLimitTextWidth)) {
+                const int32_t snap = FLastScreenWidth + F_LeftOffset - 6;
+                if (std::abs(pw - snap) <= 10) pw = snap;
+            }
+            thisPageMaxHeight = MulDiv(p.HeightTw, yres, 1440);
+            PaintRTFPage(i, win.left(), win.top(), pw, win.height(), Canvas, pageModes,
+                         ScreenPixelsPerInch, ScreenPixelsPerInch, clipY, clipH, p.Modes, nullptr);
+            if (Straight) {
+                painted.emplace_back(i, win);
+                tracker.Track(i, win);
+            } else if (!_IgnorePaintPageRect && (frames || i == FHooverPage)) {
+                PaintPageFrame(Canvas, i, win, tracker);
+            } else {
+                tracker.Track(i, win);
+            }
+        }
+        if (!infinite) break;
+        // The text area goes on: the first page again, 2 pixels below the
+        // last one.
+        const int32_t period = _PaintPages.back().Bottom + 2 - _PaintPages.front().Top;
+        if (period <= 0) break;
+        shift += period;
+        if (_PaintPages.front().Top + shift >= Area.top() + Area.height()) break;
+    }
+    FViewPage = tracker.ViewPage;
+    FViewPageFirst = tracker.ViewPageFirst;
+    FViewPageLast = tracker.ViewPageLast;
+
+    if (!Straight || !frames) return;
+    // Straight onto the screen the background is what the pages leave.
+    const bool strip = IsStripLayout(FLayoutMode);
+    for (const auto& [index, r] : painted) {
+        TWPDesktopViewTracker ignore(FLastScreenHeight);
+        PaintPageFrame(Canvas, index, r, ignore);
+        const TWPRTFEnginePaintPages& p = _PaintPages[size_t(index)];
+        // A page without its side margins keeps the strip to its right.
+        const QRect keep = p.Modes.contains(wpNoXMargins)
+                               ? QRect(QPoint(r.left() - 1, r.top() - 1),
+                                       QPoint(FLastScreenWidth + WPDesktopBufferMargin, r.bottom() + 1))
+                               : r.adjusted(-1, -1, 1, 1);
+        Canvas->excludeClip(keep);
+    }
+    if (!_PageHintRect.isEmpty()) Canvas->excludeClip(_PageHintRect);
+    Canvas->fillRect(Area.translated(-Origin),
+                     ColorToQColor(strip ? FPaperColor : FDeskColor));
+}
+
+void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth,
                                      int32_t ScreenHeight, TWPPaintDesktopModes PaintDesktopModes) {
     if (!DestCanvas || FPaintState.contains(wpLockPaint) || FIgnoreRepaint) return;
     FHasLastCaret = false;
-    if (F_TopOffset != LastTopOffset) LastTopOffset = F_TopOffset;
+    if (F_TopOffset != LastTopOffset) {
+        LastTopOffset = F_TopOffset;
+        if (FOnChangedTopOffset) FOnChangedTopOffset(FHostControl);
+    }
     TWPPaintDesktopModes remembered = PaintDesktopModes;
     remembered.erase(wpClearDoubleBuffer);
     FLastPaintDesktopModes = remembered;
-    const QRect screen(0, 0, ScreenWidth, ScreenHeight);
-    if (FWindowWidth <= 0 || FWindowHeight <= 0 || CurrentZooming() <= 0 ||
-        ScreenPixelsPerInch <= 0) {
-        PaintDesktopBackground(DestCanvas, screen);
+
+    // The buffer: the engine's own in thumbnail view or when asked for,
+    // else the one all editors share.
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    QImage* buffer = &dbuffer;
+    if (FLayoutMode == wpThumbNailView || ViewOptions().contains(wpUseOwnDoubleBuffer) || !env) {
+        if (env && env->_global_doublebuffer_reference == this) {
+            env->ReleaseSharedDoubleBuffer(this);
+            _DBufferIsValid = false;
+        }
+    } else {
+        bool takenOver = false;
+        buffer = &env->SharedDoubleBuffer(this, takenOver);
+        if (takenOver) _DBufferIsValid = false;
+    }
+
+    const QSize screen(std::max(0, ScreenWidth), std::max(0, ScreenHeight));
+    const QRect screenRect(QPoint(0, 0), screen);
+    if (FWindowWidth <= 0 || FWindowHeight <= 0 || !(CurrentZooming() > 0) ||
+        ScreenPixelsPerInch <= 0 || screen.isEmpty()) {
+        PaintDesktopBackground(DestCanvas, screenRect);
         return;
     }
+
+    StartPaintNotify(buffer);
+    FDisableSwitchPathFocus = true;
+    PaintEndScope end([&] {
+        DestCanvas->resetClip();
+        PaintFrameLine(*DestCanvas, FShowFrameLine, FShowFrameLinePos, screenRect);
+        EndPaintNotify();
+        FDisableSwitchPathFocus = false;
+        if (HasData() && RTFData()->NoReformatterFound) PaintNoFormatterWarning(*DestCanvas);
+    });
     FLastScreenCanvas = DestCanvas;
     FLastScreenWidth = ScreenWidth;
     FLastScreenHeight = ScreenHeight;
     if (PaintDesktopModes.contains(wpClearDoubleBuffer)) _DBufferIsValid = false;
-    if (PaintDesktopModes.contains(wpDontClearBackground)) return;
-    if (IsStripLayout(FLayoutMode)) {
-        DestCanvas->fillRect(screen, ColorToQColor(FPaperColor));
-    } else if (FOnPaintDesktopBackground) {
-        FOnPaintDesktopBackground(FHostControl, DestCanvas, screen);
-    } else {
-        PaintDesktopBackground(DestCanvas, screen);
+
+    if (_DontUseDoubleBuffer) PaintDesktopModes.insert(wpDontUseDoubleBuffer);
+    const bool buffered = !_ScreenIsLocked && !PaintDesktopModes.contains(wpDontUseDoubleBuffer);
+    if (buffered) {
+        // Window plus the margin, never more: a window that shrank gets a
+        // smaller buffer, and the zoom has no say in it.
+        const QSize have = DesktopBufferLogicalSize(*buffer);
+        const QSize want = screen + QSize(WPDesktopBufferMargin, WPDesktopBufferMargin);
+        if (buffer->isNull() || have.width() < screen.width() ||
+            have.height() < screen.height() || have.width() > want.width() ||
+            have.height() > want.height() || buffer->devicePixelRatio() != FDevicePixelRatio) {
+            _DBufferIsValid = false;
+            *buffer = MakeDesktopBuffer(screen, FDevicePixelRatio);
+        }
     }
-    // Pages go over this background; painting them is not part of the
-    // engine yet.
+
+    if (F_TopOffset < 0) F_TopOffset = 0;
+    if (F_LeftOffset < 0) F_LeftOffset = 0;
+    if (ViewOptions().contains(wpInfiniteTextArea) && FDeskHeight > 0 && F_TopOffset > FDeskHeight)
+        F_TopOffset %= FDeskHeight;
+    const QPoint scroll(F_LeftOffset, F_TopOffset);
+    const QPoint origin(dbuffer_xoff, dbuffer_yoff);
+
+    if (_ScreenIsLocked) {
+        CopyDesktopBuffer(*DestCanvas, *buffer, QPoint(0, 0), QPoint(0, 0), screen);
+        const QSize have = DesktopBufferLogicalSize(*buffer);
+        DestCanvas->save();
+        DestCanvas->excludeClip(QRect(QPoint(0, 0), have));
+        PaintDesktopBackground(DestCanvas, screenRect);
+        DestCanvas->restore();
+        return;
+    }
+    if (buffered && _DBufferIsValid && DesktopBufferCovers(*buffer, origin, scroll, screen)) {
+        CopyDesktopBuffer(*DestCanvas, *buffer, origin, scroll, screen);
+        return;
+    }
+
+    // Paint: into the buffer from the scroll position, or straight.
+    std::unique_ptr<kesto::platform::PainterCanvas> bufferCanvas;
+    Canvas* target = DestCanvas;
+    QRect area = screenRect; // target pixels
+    if (buffered) {
+        dbuffer_xoff = scroll.x();
+        dbuffer_yoff = scroll.y();
+        bufferCanvas = std::make_unique<kesto::platform::PainterCanvas>(
+            *buffer, ScreenPixelsPerInch, ScreenPixelsPerInch);
+        target = bufferCanvas.get();
+        const QSize size = DesktopBufferLogicalSize(*buffer);
+        area = QRect(0, -1, size.width(), size.height() + 1);
+    }
+    const bool strip = IsStripLayout(FLayoutMode);
+    if (PaintDesktopModes.contains(wpDontClearBackground)) {
+        target->setBrush(Brush{Qt::white, BrushStyle::Clear});
+    } else if (strip) {
+        target->fillRect(area, ColorToQColor(FPaperColor));
+    } else if (buffered) {
+        if (FOnPaintDesktopBackground && !_DontPaintRecursive) {
+            _DontPaintRecursive = true;
+            try {
+                FOnPaintDesktopBackground(FHostControl, target, area);
+            } catch (...) {
+                _DontPaintRecursive = false;
+                throw;
+            }
+            _DontPaintRecursive = false;
+        } else {
+            PaintDesktopBackground(target, area);
+        }
+    }
+    ClearDrawRects(false);
+    const TWPPaintModes modes = PaintDesktopPrepareExView(PaintDesktopModes);
+    if (!buffered && PaintDesktopModes.contains(wpDontPaintPageBackground) &&
+        !_PageHintRect.isEmpty())
+        target->excludeClip(_PageHintRect);
+    FDesktopImages.clear();
+    FSizerRectsOnPage = -1;
+    FViewPage = FViewPageFirst = FViewPageLast = -1;
+    FPopupRect.assign(10, TWPPopupParagraphObjRect{});
+    FPopupRectCount = 0;
+
+    const QRect desktopArea = area.translated(scroll);
+    FillGridRowsDuringPaint(desktopArea);
+    const bool straight = !buffered && !PaintDesktopModes.contains(wpDontClearBackground);
+    PaintDesktopPages(target, scroll, desktopArea, straight, modes);
+
+    if (buffered) {
+        // In-place popup controls collected by the pages would be painted
+        // into the buffer here; the page painter collects none yet.
+        if (_AfterPrepareDoubleBuffer) _AfterPrepareDoubleBuffer(FHostControl, target);
+        bufferCanvas.reset();
+        _DBufferIsValid = true;
+        CopyDesktopBuffer(*DestCanvas, *buffer, scroll, scroll, screen);
+    }
 }
 
 } // namespace verbora

@@ -61,7 +61,12 @@ public:
         engine.SetWindowHeight(400);
         engine.InitializePaintPages();
         engine.ReorderPaintPages();
+        // The few small pages leave the desktop smaller than the window,
+        // where every scroll offset would be clipped to 0; the scrolling
+        // these tests do needs room beyond the pages.
+        engine.FDeskWidth = engine.FDeskHeight = ScrollRoom;
     }
+    static constexpr int32_t ScrollRoom = 100000;
 
     // A paragraph of `words` words of four letters, one blank between.
     static QString Words(int words, QChar letter = u'a') {

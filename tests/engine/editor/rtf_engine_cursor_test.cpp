@@ -378,7 +378,8 @@ TEST(RtfEngineCursor, ScrollLinePosChangesOffsetsOnlyWhenNeeded) {
         {"left of the window", 0, 200, 400, false, false, 50, true, keepTop(0),
          [](int32_t x, int32_t) { return x - 10; }},
         {"right of the window", 0, -600, 400, false, false, 50, true, keepTop(0),
-         [](int32_t x, int32_t ww) { return x - MulDiv(ww, 2, 3); }},
+         // Offsets never go below 0.
+         [](int32_t x, int32_t ww) { return std::max(0, x - MulDiv(ww, 2, 3)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -386,8 +387,10 @@ TEST(RtfEngineCursor, ScrollLinePosChangesOffsetsOnlyWhenNeeded) {
         s.engine.SetWindowHeight(c.windowHeight);
         s.engine.SetEditOptionsEx(c.lineWise ? TWPEditOptionsEx{wpScrollLineWise}
                                              : TWPEditOptionsEx{});
-        s.engine.SetTopOffset(c.top);
-        s.engine.SetLeftOffset(c.left);
+        // The scroll state to start from, as it stands (a negative left
+        // offset puts the text right of the window).
+        s.engine.F_TopOffset = c.top;
+        s.engine.F_LeftOffset = c.left;
         int32_t k = -1, x = 0, y = 0;
         ASSERT_TRUE(s.engine.GetXYPositionAtRTF(s.f.body, s.p1, 2, k, x, y, {}));
         EXPECT_EQ(s.engine.ScrollLinePos(s.p1, 2, nullptr, c.yOffset, c.forced), c.changed);
@@ -397,7 +400,7 @@ TEST(RtfEngineCursor, ScrollLinePosChangesOffsetsOnlyWhenNeeded) {
     // Only paragraphs of the cursor's block.
     MoveSetup s;
     TWPRTFDataBlock* header = s.f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
-    s.engine.SetTopOffset(900);
+    s.engine.F_TopOffset = 900;
     EXPECT_FALSE(s.engine.ScrollLinePos(header->FirstPar(), 0, nullptr, 10, true));
     EXPECT_EQ(s.engine.TopOffset(), 900);
 }

@@ -58,7 +58,8 @@ TEST(RtfEngineEditOffsets, TopOffsetIsClippedToTheDesktop) {
         s.engine.SetTopOffset(c.request);
         EXPECT_EQ(s.engine.TopOffset(), c.expected) << c.name;
         EXPECT_EQ(s.engine.FScrolledOut, c.scrolledOut) << c.name;
-        EXPECT_FALSE(s.engine._DBufferIsValid) << c.name;
+        // The buffer holds the desktop, not the window: a scroll keeps it.
+        EXPECT_TRUE(s.engine._DBufferIsValid) << c.name;
     }
 }
 
@@ -109,7 +110,7 @@ TEST(RtfEngineEditOffsets, AChangeTellsTheHostFirstThenBroadcasts) {
         s.Arrange();
         HostProbe host;
         host.Engine = &s.engine;
-        s.engine.TWPRTFEngineEdit::_EditBox = &host;
+        s.engine._EditBox = static_cast<TWPCustomRTFControl*>(&host);
         std::vector<int32_t> codes;
         std::vector<bool> horz;
         s.engine._OnBroadcastMsg = [&](TWPRTFEngineEdit*, int32_t& code, void*) {

@@ -191,7 +191,8 @@ TEST(RtfEnginePaint, RepaintInvalidatesTheBufferAndTellsEveryEngineOnce) {
     }
     s.engine._DBufferIsValid = true;
     s.engine.Repaint();
-    EXPECT_FALSE(s.engine._DBufferIsValid);
+    // The broadcast painted the desktop afresh at once, into the buffer.
+    EXPECT_TRUE(s.engine._DBufferIsValid);
     const QString repaint = QStringLiteral("PaintDesktop(100x50,%1)")
                                 .arg(TWPPaintDesktopModes{wpClearDoubleBuffer}.bits(), 0, 16);
     EXPECT_EQ(s.engine.Log, QStringList({repaint}));
@@ -480,12 +481,17 @@ TEST(RtfEnginePaint, DesktopBackgroundByLayout) {
         {"page layouts on the desk colour", wplayFullLayout, clNoColor, false, false, {desk}},
         {"themed background has no second colour", wplayFullLayout, 0x0000FF, true, false, {desk}},
         {"wpDontFillDesktop fills nothing", wplayFullLayout, clNoColor, false, true, {}},
+        // The model core's gradient: each stripe one step further, the
+        // last one the second colour.
         {"a gradient in rows",
          wplayFullLayout,
          0x000000,
          false,
          false,
-         {desk, ColorToQColor(0x000000).name()}},
+         {QColor(ColorToQColor(clBtnShadow).red() / 2, ColorToQColor(clBtnShadow).green() / 2,
+                 ColorToQColor(clBtnShadow).blue() / 2)
+              .name(),
+          ColorToQColor(0x000000).name()}},
     };
     for (const Case& c : cases) {
         TWPRTFEnginePaint engine;
