@@ -161,6 +161,30 @@ TEST(RtfEngineCursor, SelectionEnds) {
     EXPECT_EQ(s.cur->active_posinpar, 2);
 }
 
+TEST(RtfEngineCursor, HomeEndAndWordLeftInsideATextBox) {
+    MoveSetup s;
+    TParagraph* box = s.f.body->InsertParEx(s.p2, false, wpIsTextBoxPar);
+    ASSERT_EQ(box->ParagraphType(), wpIsTextBoxPar);
+    TParagraph* in1 = box->AppendChild();
+    in1->SetText(QStringLiteral("innen eins"));
+    TParagraph* in2 = box->AppendChild();
+    in2->SetText(QStringLiteral("innen zwei"));
+    s.cur->MoveTo(in2, 3);
+    ASSERT_EQ(s.cur->active_paragraph, in2);
+    EXPECT_TRUE(s.engine.c_move(wpmHome, false));
+    EXPECT_EQ(s.cur->active_paragraph, in1);
+    EXPECT_EQ(s.cur->active_posinpar, 0);
+    EXPECT_TRUE(s.engine.c_move(wpmEnd, false));
+    EXPECT_EQ(s.cur->active_paragraph, in2);
+    EXPECT_EQ(s.cur->active_posinpar, in2->CharCount);
+    EXPECT_TRUE(s.cur->_ShowCAtLineEnd);
+    // Word left at the start of the box leaves it for the paragraph before.
+    s.cur->MoveTo(in1, 0);
+    EXPECT_TRUE(s.engine.c_move(wpmWLeft, false));
+    EXPECT_EQ(s.cur->active_paragraph, box->prev());
+    EXPECT_EQ(s.cur->active_posinpar, box->prev()->CharCount);
+}
+
 // Tables: two tables of 2 x 3 and 1 x 2 cells with a paragraph between.
 struct TableSetup : HitFixture {
     TableSetup() {
