@@ -75,7 +75,17 @@ QDateTime DateTimeToQDateTime(TDateTime value) {
     int64_t day = 0;
     int64_t ms = 0;
     if (!Split(value, day, ms)) return {};
-    return QDateTime(Epoch().addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return LocalDateTime(Epoch().addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QDateTime LocalDateTime(const QDate& date, const QTime& time) {
+    if (!date.isValid() || !time.isValid()) return {};
+    QDateTime local(date, time);
+    if (local.isValid()) return local;
+    // In the skipped hour: the same clock time under the offset in force
+    // before the change, seen on the local clock.
+    const int before = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, Qt::UTC).addSecs(-before).toLocalTime();
 }
 
 } // namespace kesto::platform

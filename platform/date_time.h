@@ -26,5 +26,10 @@ QDate DateTimeToDate(TDateTime value);
 QTime DateTimeToTime(TDateTime value);
 // A local-time QDateTime with the value's date and time fields.
 QDateTime DateTimeToQDateTime(TDateTime value);
+// A local-time QDateTime showing these date and time fields. A time in the
+// hour skipped when summer time starts has no local time of its own: it
+// becomes the time the clock shows after the change (02:30 -> 03:30).
+// Invalid only for an invalid date or time.
+QDateTime LocalDateTime(const QDate& date, const QTime& time);
 
 } // namespace kesto::platform

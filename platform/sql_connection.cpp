@@ -1,5 +1,7 @@
 #include "platform/sql_connection.h"
 
+#include "platform/date_time.h"
+
 // sqlite3_key is declared only with the codec switched on.
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC 1
@@ -420,13 +422,12 @@ QDateTime SqlQuery::FieldAsDateTime(const QString& name) const {
     case SQLITE_TEXT:
         return SqlDateTimeFromText(FieldAsString(name));
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-        // A number is a day count from 30 Dec 1899 with the time as fraction.
-        const double days = sqlite3_column_double(FStmt, i);
-        if (!(days > -700000.0 && days < 3000000.0)) return {};
-        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-        return base.addMSecs(qint64(days * 86400000.0 + (days >= 0 ? 0.5 : -0.5)));
-    }
+    case SQLITE_FLOAT:
+        // A number is a day count from 30 Dec 1899 with the time as fraction:
+        // a calendar date and a wall-clock time. Adding the elapsed time to a
+        // local midnight of 1899 would move the result by every change of
+        // the zone's offset since then, summer time included.
+        return DateTimeToQDateTime(sqlite3_column_double(FStmt, i));
     default:
         return {};
     }
@@ -445,11 +446,20 @@ QString SqlDateTimeText(const QDateTime& value) {
 }
 
 QDateTime SqlDateTimeFromText(const QString& text) {
+    // Date and time are read apart and joined: read as one local time, the
+    // hour skipped when summer time starts is no time at all.
     const QString t = text.trimmed();
-    for (const char* f : {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss",
-                          "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
-        QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) return d;
+    constexpr qsizetype kDateLength = 10; // yyyy-MM-dd
+    const QDate date =
+        QDate::fromString(t.left(kDateLength), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return {};
+    if (t.size() == kDateLength) return LocalDateTime(date, QTime(0, 0));
+    const QChar sep = t.at(kDateLength);
+    if (sep != u' ' && sep != u'T') return {};
+    const QString timeText = t.mid(kDateLength + 1);
+    for (const char* f : {"hh:mm:ss.zzz", "hh:mm:ss", "hh:mm"}) {
+        const QTime time = QTime::fromString(timeText, QString::fromLatin1(f));
+        if (time.isValid()) return LocalDateTime(date, time);
     }
     return {};
 }

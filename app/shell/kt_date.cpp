@@ -1,6 +1,7 @@
 #include "app/shell/kt_date.h"
 
 #include "app/shell/format_settings.h"
+#include "platform/date_time.h"
 
 #include <cmath>
 #include <optional>
@@ -8,9 +9,6 @@
 namespace kesto {
 
 namespace {
-
-const QDate kEpoch(1899, 12, 30);
-constexpr double kMsPerDay = 86400000.0;
 
 std::function<QDate()>& TodayProvider() {
     static std::function<QDate()> provider;
@@ -78,50 +76,35 @@ std::optional<QTime> ParseTimePart(QStringView text) {
 }
 
 // A day number is a calendar date and a wall-clock time, with no time
-// zone: both are joined and split here without a local QDateTime, which
-// does not exist for the hour skipped when summer time starts and would
-// shift the times of that day.
+// zone: the platform's conversions join and split it on the fields, never
+// through a local QDateTime, which does not exist for the hour skipped when
+// summer time starts and would shift the times of that day.
 TDateTime JoinDateTime(const QDate& date, const QTime& time) {
-    const double days = double(kEpoch.daysTo(date));
-    const double frac = double(time.msecsSinceStartOfDay()) / kMsPerDay;
-    return days >= 0 ? days + frac : days - frac;
+    return platform::QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
 }
 
 bool SplitDateTime(TDateTime value, QDate& date, QTime& time) {
-    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return false;
-    date = kEpoch.addDays(qint64(std::trunc(value)));
-    const double frac = std::fabs(value - std::trunc(value));
-    qint64 ms = std::llround(frac * kMsPerDay);
-    if (ms >= qint64(kMsPerDay)) {
-        // Rounded up to the next midnight.
-        ms -= qint64(kMsPerDay);
-        date = date.addDays(1);
-    }
-    time = QTime::fromMSecsSinceStartOfDay(int(ms));
-    return date.isValid();
+    date = platform::DateTimeToDate(value);
+    time = platform::DateTimeToTime(value);
+    return date.isValid() && time.isValid();
 }
 
 } // namespace
 
 TDateTime DateToDateTime(const QDate& date) {
-    return date.isValid() ? double(kEpoch.daysTo(date)) : 0.0;
+    return platform::DateToDateTime(date);
 }
 
 TDateTime QDateTimeToDateTime(const QDateTime& dt) {
-    if (!dt.isValid()) return 0.0;
-    return JoinDateTime(dt.date(), dt.time());
+    return platform::QDateTimeToDateTime(dt);
 }
 
 QDate DateTimeToDate(TDateTime value) {
-    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return {};
-    return kEpoch.addDays(qint64(std::trunc(value)));
+    return platform::DateTimeToDate(value);
 }
 
 QDateTime DateTimeToQDateTime(TDateTime value) {
-    QDate d;
-    QTime t;
-    if (!SplitDateTime(value, d, t)) return {};
-    return QDateTime(d, t);
+    return platform::DateTimeToQDateTime(value);
 }
 
 QDate KtToday() {
@@ -241,7 +224,7 @@ bool TryStrToDateTime(const QString& text, TDateTime& value) {
     }
     if (blank < 0) {
         if (const auto tm = ParseTimePart(first)) {
-            value = double(tm->msecsSinceStartOfDay()) / kMsPerDay;
+            value = platform::TimeToDateTime(*tm);
             return true;
         }
     }

@@ -23,6 +23,15 @@ public:
     virtual void EndPar(TParagraph* Par) = 0;
     // The attribute word to use for a character whose word is Attr.
     virtual uint32_t CalcAttr(uint32_t Attr, TParagraph* Par) = 0;
+    // Typing: called before and after the engine takes a typed text, and
+    // after a deletion in Par (nullptr from a reformat of everything); a
+    // true answer asks for the paragraph to be measured again.
+    virtual void BeforeInput(TWPRTFEngineBasis* Engine) { (void)Engine; }
+    virtual void AfterInput(TWPRTFEngineBasis* Engine) { (void)Engine; }
+    virtual bool Reformat(TWPRTFEngineBasis* Engine, TParagraph* Par) {
+        (void)Engine, (void)Par;
+        return false;
+    }
 
     bool _NeedFullReformat = false;
     bool _NeedCalcAttr = false;

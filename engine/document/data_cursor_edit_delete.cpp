@@ -13,10 +13,16 @@ namespace verbora {
 
 namespace {
 
+// The table cell holding p: p itself when it is a cell, else the nearest
+// enclosing one. A paragraph inside a cell belongs to that cell, so that a
+// range within one cell is never taken for a range over several.
 TParagraph* CellOf(TParagraph* p) {
-    if (!p) return nullptr;
-    if (p->IsCell()) return p;
-    return p->ParentCell();
+    for (TParagraph* a = p; a; a = a->ParentPar()) {
+        TParagraph* parent = a->ParentPar();
+        if (a->prop.contains(paprIsTable) || (parent && parent->ParagraphType() == wpIsTableRow))
+            return a;
+    }
+    return nullptr;
 }
 
 // The text objects of pairs that a deletion must not tear apart: an object
@@ -396,8 +402,10 @@ bool TWPRTFDataCursor::ClearTextInbetweenInner(TParagraph* par_s, int32_t pos_s,
         save(ts, wpuReplaceParTotal);
         if (pos_e > 0) par_e->DeleteChars(0, pos_e);
         std::vector<TParagraph*> cells;
+        // Only the cells themselves: emptying a cell frees the paragraphs
+        // inside it, which must not be visited afterwards.
         for (TParagraph* p = cs; p && p != ce; p = p->Next())
-            if (p->IsCell() && p->ParentTable() == ts) cells.push_back(p);
+            if (p->prop.contains(paprIsTable) && p->ParentTable() == ts) cells.push_back(p);
         active_paragraph = par_e;
         active_posinpar = 0;
         for (TParagraph* c : cells)

@@ -72,6 +72,15 @@ enum TWPEditOptions : int {
     wpNoAutoWordSelection,
     wpDontSelectCompleteField,
     wpSelectCompleteFieldAlsoWhenInside,
+    // Typing and the keyboard.
+    wpAutoInsertRow,
+    wpBreakTableOnReturnInRow,
+    wpNoEditOutsideTable,
+    wpDisableFastInitOnTyping,
+    wpDeleteAtEOFRemovesSpaceAfter,
+    wpAutoDetectHyperlinks,
+    wpActivateRedoHotkey,
+    wpAlwaysInsert,
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 
@@ -123,6 +132,9 @@ enum TWPEditOptionsExs : int {
     wpDontInitSelTextAttrWithDefaultFont,
     wpClearSelectionDontRemoveParAttr,
     wpDontPreserveObjectsAgainstDeletion,
+    // The desktop keeps its top (left) offset at 0.
+    wpNoVertScrolling,
+    wpNoHorzScrolling,
     // Read by the editing engine's hit test and scrolling.
     wpScrollLineWise,
     wpIgnoreSingleCellSelection,

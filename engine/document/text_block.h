@@ -43,6 +43,14 @@ public:
     bool _UseForAllBodyKinds = false;
 };
 
+// What a formatter keeps in a block between two of its calls (the state at
+// each page start, so that a later call can resume at a page). The block
+// drops it whenever its page list is replaced or cleared.
+class TWPFormatterMemo {
+public:
+    virtual ~TWPFormatterMemo() = default;
+};
+
 // The standard formatter and the web-page formatter (not owned).
 TWPAbstractRTFDataBlockFormatter* GlobalRTFDataBlockFormatter();
 void SetGlobalRTFDataBlockFormatter(TWPAbstractRTFDataBlockFormatter* formatter);
@@ -240,6 +248,12 @@ public:
     TWPVirtPage* StandardPage() const { return FStandardPage.get(); }
     // Pages made for the body (for the formatter).
     void AppendFormattedPage(std::unique_ptr<TWPVirtPage> page);
+    // The formatter's speed reformat sets the page list aside, lays out
+    // into a new one and puts the old one, spliced, back.
+    std::vector<std::unique_ptr<TWPVirtPage>> TakeVirtPages();
+    void SetVirtPages(std::vector<std::unique_ptr<TWPVirtPage>> pages);
+    // Kept by the formatter that laid the pages out; nullptr when none.
+    std::unique_ptr<TWPFormatterMemo> FFormatterMemo;
     int32_t GetPageOfBookmark(const QString& BookmarkName) const;
     kesto::platform::StringList& BookmarkList() {
         return FBookmarkList[FBookmarkListSelect ? 1 : 0];
@@ -265,6 +279,11 @@ public:
     TParagraph* FCurrentFormatPar = nullptr;
     int32_t FCurrentFormatPosInPar = 0;
     int32_t _TextNumber = 0;
+    // Number-only test mode: measuring a numbered paragraph only stores the
+    // width its number takes (with the gap after it) in
+    // _TestNumberOnlyWidth, in pixels of the measuring resolution.
+    bool _TestNumberOnly = false;
+    int32_t _TestNumberOnlyWidth = 0;
     TWPTextObj* _ParentTxtObject = nullptr;
     int32_t _TopOffsetFirstPage = 0;
 

@@ -48,13 +48,30 @@ int32_t TWPRTFDataBlock::TextHeightOnPage(int32_t Index) const {
 }
 
 void TWPRTFDataBlock::ClearVirtPages() {
+    FFormatterMemo.reset();
     for (auto& p : FPageList)
         p->FreeImages();
     FPageList.clear();
 }
 
+std::vector<std::unique_ptr<TWPVirtPage>> TWPRTFDataBlock::TakeVirtPages() {
+    FFormatterMemo.reset();
+    std::vector<std::unique_ptr<TWPVirtPage>> pages;
+    pages.swap(FPageList);
+    return pages;
+}
+
+void TWPRTFDataBlock::SetVirtPages(std::vector<std::unique_ptr<TWPVirtPage>> pages) {
+    FFormatterMemo.reset();
+    ClearVirtPages();
+    FPageList = std::move(pages);
+    for (auto& p : FPageList)
+        if (p) p->SetRTFData(this);
+}
+
 void TWPRTFDataBlock::AppendFormattedPage(std::unique_ptr<TWPVirtPage> page) {
     if (!page) return;
+    FFormatterMemo.reset();
     page->SetRTFData(this);
     page->SetRTFPageNr(int32_t(FPageList.size()));
     FPageList.push_back(std::move(page));

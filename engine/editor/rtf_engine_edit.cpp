@@ -2,6 +2,7 @@
 // and what it forgets when a document goes.
 #include "engine/editor/rtf_engine_edit.h"
 
+#include "engine/document/custom_syntax.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
@@ -81,6 +82,7 @@ void TWPRTFEngineEdit::ReformatAll(bool InitializeAll, bool SpellcheckAll,
     AttrIndex = -1;
     // No older cache entry can match the next request.
     InputValue->InputValues.Resolution = 0;
+    if (_AbstractCustomSyntax) _AbstractCustomSyntax->Reformat(this, nullptr);
     TWPRTFEngineBasis::ReformatAll(InitializeAll, SpellcheckAll, ReformatProcedure);
     if (!HasData()) return;
     TWPRTFDataCollectionBase* doc = RTFData();

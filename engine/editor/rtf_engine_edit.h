@@ -6,11 +6,14 @@
 // split:
 //   rtf_engine_edit.cpp        life, defaults, lock, document creation
 //   rtf_engine_paint_pages.cpp building and placing the paint-page list
+//   rtf_engine_edit_offsets.cpp scrolling, page numbers, extra pages and
+//                               the paint-page accessors
 //   rtf_engine_hits.cpp        window points to text positions and back
 //   rtf_engine_cursor.cpp      cursor movement by mode and by point
 #include "engine/document/engine_basis.h"
 #include "engine/document/virt_page.h"
 #include "engine/layout/font_cache.h"
+#include "engine/layout/paint_link.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_types.h"
@@ -30,6 +33,7 @@
 namespace verbora {
 
 class TCharacterAttr;
+class TWPCustomRTFControl;
 class TWPTextObjectClasses;
 class TWPRTFEngineEdit;
 struct TWPMeasurePageParam;
@@ -62,31 +66,6 @@ enum TWPAutoZoom : int {
 // View restrictions of an engine.
 enum TWPRTFEngineMode : int { wpNoVScroll, wpNoHScroll };
 using TWPRTFEngineModes = kesto::platform::EnumSet<TWPRTFEngineMode>;
-
-// Set by the arrangement: the page is shown without its side margins,
-// without its top and bottom margins, or only as high as its text.
-enum TWPRTFEnginePaintPagesMode : int { wpNoXMargins, wpNoYMargins, wpUseTextHeight };
-using TWPRTFEnginePaintPagesModes = kesto::platform::EnumSet<TWPRTFEnginePaintPagesMode>;
-
-// One page shown on the desktop. ExternPageRef and WatermarkRef belong to
-// the record unless the matching DontFree flag says they belong to an
-// extra-page definition.
-struct TWPRTFEnginePaintPages {
-    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // desktop pixels
-    int32_t RTFXOff = 0, RTFYOff = 0;
-    int32_t RTFPageNr = 0; // 1-based page of the displayed block, 0 for an extra page
-    TWPRTFEnginePaintPagesModes Modes;
-    bool DontFreeExternPageRef = false;
-    bool DontFreeWatermarkRef = false;
-    TColor Color = 0;
-    QObject* ExternPageRef = nullptr;
-    QObject* WatermarkRef = nullptr;
-    int32_t Width = 0, Height = 0;     // screen pixels at 100 %
-    int32_t WidthTw = 0, HeightTw = 0; // twips
-    int32_t MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
-    int32_t RTFTextHeight = 0;
-    int32_t LastPrintedYPos = 0;
-};
 
 enum TWPRTFExternPageRefMode : int {
     wpNotUsed,
@@ -231,6 +210,30 @@ enum TWPMoveMode : int {
     wpmPrevLayer,
 };
 inline constexpr char WPMsgPosInParNegative[] = "pos_in_par may not be < 0 ";
+// What GetBlockAttr reports of a selection: the character styles all of
+// it has, and for each property whether the selection disagrees on it.
+struct TWPBlockAttribute {
+    uint32_t UnionStyle = 0;
+    bool FontDiffers = false;
+    bool SizeDiffers = false;
+    bool ColorDiffers = false;
+    bool BGColorDiffers = false;
+    bool AlignmentDiffers = false;
+    bool IndentFirstDiffers = false;
+    bool IndentLeftDiffers = false;
+    bool IndentRightDiffers = false;
+    bool SpaceBeforeDiffers = false;
+    bool SpaceAfterDiffers = false;
+    bool SpaceBetweenDiffers = false;
+    bool FGColorDiffers = false;
+    bool ShadingValueDiffers = false;
+    bool BaseStyleDiffers = false;
+    bool ParIDDiffers = false;
+    bool BorderFlagsDiffers = false;
+    bool ParInTableDiffers = false;
+    bool ParnumberDiffers = false;
+    bool ParnumlevelDiffers = false;
+};
 
 class TWPRTFEngineEdit : public TWPRTFEngineBasis {
 public:
@@ -238,9 +241,15 @@ public:
     ~TWPRTFEngineEdit() override;
 
     // --- virtual operations added here, in their order ---------------------
-    virtual void SetTopOffset(int32_t value) { F_TopOffset = value; }
-    virtual void SetLeftOffset(int32_t value) { F_LeftOffset = value; }
-    virtual QString GetPageNumberText(int32_t PageNr) { return QString::number(PageNr); }
+    // Scroll the desktop; both clip to the desktop (FScrolledOut tells a
+    // clipped request), tell the host control first and broadcast 1026 and
+    // 1027 when the offset changed.
+    virtual void SetTopOffset(int32_t value);
+    virtual void SetLeftOffset(int32_t value);
+    // The text of page number `Number` as the page-number object `obj`
+    // shows it in the section `SectionID` (0: the document's default).
+    virtual void GetPageNumberText(int32_t Number, TWPTextObj* obj, QString& Result,
+                                   int32_t SectionID);
     // The text position, object, link or table border under a point of a
     // paint page: page pixels, or page twips with XYAsTwips
     // (rtf_engine_hits.cpp).
@@ -262,7 +271,9 @@ public:
     virtual bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x, int32_t& y,
                                    int32_t& w, int32_t& h, bool CharOffset, int32_t linenr,
                                    int32_t pagenr, bool FavourizeEnd);
-    virtual void InsertWideString(const QString& text) { (void)text; }
+    // Inserts (or overwrites with) a text as it stands, without the
+    // control characters of InputString; true when it was taken.
+    virtual bool InsertWideString(const QString& Text, bool HandlePaint = true);
     // Places the paint pages on the desktop for the layout mode and zoom;
     // returns the desktop height.
     virtual int32_t ReorderPaintPages();
@@ -296,6 +307,34 @@ public:
     void ClearPaintPages();
     int32_t PaintPageCount() const { return int32_t(_PaintPages.size()); }
     bool GetPaintPage(int32_t index, TWPRTFEnginePaintPages& PaintPageRec) const;
+    // Copies the record and gives its document page; true only for a
+    // document page that exists.
+    bool GetPaintPage(int32_t index, TWPRTFEnginePaintPages& PaintPageRec, TWPVirtPage*& rtfpage);
+    int32_t GetPaintPageCount() const { return PaintPageCount(); }
+    // Each answers 0 for an index outside the list, except where said.
+    int32_t GetPaintPageLeft(int32_t index) const;
+    // An index at or beyond the end counts as the last page.
+    int32_t GetPaintPageTop(int32_t index) const;
+    int32_t GetPaintPageWidth(int32_t index) const;
+    int32_t GetPaintPageHeight(int32_t index) const;
+    bool GetPaintPageWH(int32_t pageno, int32_t& width_tw, int32_t& height_tw) const;
+    int32_t GetPaintPageTextHeight(int32_t index) const;
+    int32_t GetPaintPageTopMargin(int32_t index) const;
+    int32_t GetPaintPageBottomMargin(int32_t index) const;
+    // The body page of a paint page and its first text paragraph; an index
+    // at or beyond the end counts as the last page.
+    TWPVirtPage* GetPaintPageRTFPage(int32_t index) const;
+    TParagraph* GetPaintPageStartPar(int32_t index) const;
+    // The text height of the page PageNumber in screen pixels.
+    int32_t PageTextHeightPix();
+
+    // Extra pages and watermarks: kept sorted by Order, the later of equal
+    // ones first.
+    TWPRTFExternPageRef* ExternPageRefAdd(TWPRTFExternPageRefMode mode, int32_t PageNrX,
+                                          int32_t Order, QObject* ExternPageRef,
+                                          QObject* WatermarkRef);
+    void ExternPageRefDelete(TWPRTFExternPageRef* Def);
+    void ExternPageRefClear();
     void ClearPopupRects();
 
     // --- hit testing and screen geometry (rtf_engine_hits.cpp) -------------
@@ -360,8 +399,37 @@ public:
     bool MoveToTableAbove();
     bool MoveToTableBelow();
 
+    // --- typing, deleting and reformat requests ----------------------------
+    //   rtf_engine_edit_input.cpp   InputString and the pieces it splits into
+    //   rtf_engine_edit_delete.cpp  DeleteOne, DeleteLast, DeletePage
+    //   rtf_engine_edit_tools.cpp   page numbers, tables, selection summary
+    // Takes a typed text: characters are inserted (or overwrite) with the
+    // writing attributes; backspace (8), form feed (12), return (13) and
+    // delete (127) act as keys. True when the text was taken.
+    bool InputString(const QString& Text, bool HandlePaint = true, int32_t CodePage = 0);
+    // Deletes the selection, else the character or paragraph end at the
+    // cursor; NeedFullReformat is set when the layout must be redone.
+    bool DeleteOne(bool& NeedFullReformat);
+    // Deletes the character before the cursor, without undo or events.
+    bool DeleteLast();
+    // Deletes the text shown on a paint page.
+    void DeletePage(int32_t index);
+    // Every table directly followed by a table takes over its rows; the
+    // number of joins.
+    int32_t CombineAdjacentTables(TParagraph* StartPar, bool OnlyThis);
+    // Lets the tables from StartPar on create their merged cells; the number
+    // of tables that did.
+    int32_t CreateMergeCells(TParagraph* StartPar);
+    // What the selection has in common; false without a selection.
+    bool GetBlockAttr(TWPBlockAttribute& DifferentSettings, bool IgnoredValue);
+    bool Selected();
+    // The layout must be redone completely after the running input.
+    bool _NeedFullReformat = false;
+
     // --- properties --------------------------------------------------------
     int32_t Resizing();
+    // A change re-measures every paragraph and reformats.
+    void SetResizing(int32_t value);
     int32_t WindowWidth() const { return FWindowWidth; }
     void SetWindowWidth(int32_t v) { FWindowWidth = v; }
     int32_t WindowHeight() const { return FWindowHeight; }
@@ -381,12 +449,22 @@ public:
     int32_t Zooming() const { return FZooming; }
     void SetZooming(int32_t v) { FZooming = v < 1 ? 1 : v; }
     bool SinglePageMode() const { return FSinglePageMode; }
-    void SetSinglePageMode(bool v) { FSinglePageMode = v; }
+    void SetSinglePageMode(bool v);
     // The layout resolution; 0 in the field means the format tables' own.
     int32_t CurrentXPixelsPerInch();
     int32_t CurrentYPixelsPerInch();
     int32_t LeftOffset() const { return F_LeftOffset; }
     int32_t TopOffset() const { return F_TopOffset; }
+    // The top offset at 100 %.
+    int32_t ScrollPosition() const;
+    void SetScrollPosition(int32_t v);
+    // The page shown: the chosen one in single-page mode, else the first
+    // page in the window (the one chosen last when it is visible); -1 none.
+    int32_t PageNumber() const;
+    void SetPageNumber(int32_t p);
+    int32_t ViewPage() const { return FViewPage; }
+    // Scrolls the page to the top left of the window.
+    void SetViewPage(int32_t index);
     TWPLayoutMode LayoutMode() const { return FLayoutMode; }
     void SetLayoutMode(TWPLayoutMode v) { FLayoutMode = v; }
     int32_t PageColumns() const { return FPageColumns; }
@@ -394,7 +472,7 @@ public:
     int32_t PageRows() const { return FPageRows; }
     void SetPageRows(int32_t v) { FPageRows = v; }
     int32_t SelectedPage() const { return FSelectedPage; }
-    void SetSelectedPage(int32_t v) { FSelectedPage = v; }
+    void SetSelectedPage(int32_t v);
     int32_t HooverPage() const { return FHooverPage; }
     void SetHooverPage(int32_t v) { FHooverPage = v; }
     int32_t ViewPageFirst() const { return FViewPageFirst; }
@@ -490,6 +568,9 @@ public:
     QString _InputBuffer;
     bool _ProtectSelectionUntilUnselected = false;
     int32_t _IgnoreNextXChars = 0;
+    // The hosting editor control, told before the desktop scrolls; not
+    // owned.
+    TWPCustomRTFControl* _EditBox = nullptr;
 
     // --- events ------------------------------------------------------------
     TWPGetAttributeColorEvent OnGetAttributeColor;

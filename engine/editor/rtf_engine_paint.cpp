@@ -164,20 +164,6 @@ TWPRTFEnginePaint::TWPRTFEnginePaint() {
 TWPRTFEnginePaint::~TWPRTFEnginePaint() = default;
 
 // ---------------------------------------------------------------------
-// Lock for measuring
-
-TWPRTFEnginePaint::MeasureLock::MeasureLock(TWPRTFEnginePaint* engine) : FEngine(engine) {
-    if (FEngine && FEngine->FInPaintRTFPage <= 0) {
-        FEngine->_Lock();
-        FLocked = true;
-    }
-}
-
-TWPRTFEnginePaint::MeasureLock::~MeasureLock() {
-    if (FLocked) FEngine->_Unlock();
-}
-
-// ---------------------------------------------------------------------
 // Properties
 
 bool TWPRTFEnginePaint::_RTLSupport() const {

@@ -5,11 +5,13 @@
 //   rtf_engine_paint.cpp        life, defaults, broadcasts, code page
 //   rtf_engine_paint_desktop.cpp the desktop repaint
 //   rtf_engine_paint_pages.cpp   the paint-page list
+//   rtf_engine_paint_page.cpp    painting one page (through the layout painter)
 //   rtf_engine_hits.cpp          screen rectangles of positions
 //   rtf_engine_cursor.cpp        caret, moving the cursor to a point,
 //                                scrolling it into view, the hover range
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/measure_link.h"
+#include "engine/layout/paint_link.h"
 #include "engine/layout/text_measure.h"
 #include "engine/model/char_attr.h"
 
@@ -23,6 +25,7 @@
 
 namespace kesto::platform {
 class Canvas;
+class FontResolver;
 }
 
 namespace verbora {
@@ -60,7 +63,10 @@ TWPInputLanguageSource& WPInputLanguageSource();
 int32_t WPAnsiCodePageOfLanguage(const QLocale& locale);
 
 // Measuring (engine/layout) reaches the engine through TWPMeasureEngineLink.
-class TWPRTFEnginePaint : public TWPRTFEngineEdit, public TWPMeasureEngineLink {
+// Page painting reaches it through TWPPaintEngineLink.
+class TWPRTFEnginePaint : public TWPRTFEngineEdit,
+                          public TWPMeasureEngineLink,
+                          public TWPPaintEngineLink {
 public:
     TWPRTFEnginePaint();
     ~TWPRTFEnginePaint() override;
@@ -73,6 +79,10 @@ public:
     // size and the modes (without wpClearDoubleBuffer) for broadcast 1000.
     virtual void PaintDesktop(kesto::platform::Canvas* DestCanvas, int32_t ScreenWidth,
                               int32_t ScreenHeight, TWPPaintDesktopModes PaintDesktopModes);
+    virtual void PaintRTFPage(int32_t PaintPageNr, int32_t x, int32_t y, int32_t pw, int32_t ph,
+                              kesto::platform::Canvas* DestCanvas, const TWPPaintModes& PaintMode,
+                              int32_t DestXRes, int32_t DestYRes, int32_t ClipY, int32_t ClipH,
+                              TWPRTFEnginePaintPagesModes PaintPageMode, TWPVirtPage* rtfpage);
 
     // --- overrides ---------------------------------------------------------
     void Repaint() override;
@@ -119,6 +129,13 @@ public:
         FSpecialTextFlagsForAllText = v;
     }
 
+    // --- the paint link --------------------------------------------------------
+    TWPMeasureEngineLink& PaintMeasureLink() override { return *this; }
+    TWPPaintFields PaintFields() override;
+    bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
+        return GetPaintPage(index, rec);
+    }
+
     // --- the measuring link --------------------------------------------------
     TWPRTFEngineBasis* MeasuringEngine() override { return this; }
     TWPMeasureFields MeasureFields() override;
@@ -128,6 +145,13 @@ public:
     QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);
     }
+
+    // Gives every character above 127 whose font has no glyph for it the
+    // first of the replacement fonts that has one (rtf_engine_paint_fixfonts.cpp);
+    // the number of characters left without a glyph. The fonts are looked up
+    // through `resolver` (nullptr: the system's).
+    int32_t FixFontsOfText(const QStringList& RelacementFonts, int32_t Charset,
+                           kesto::platform::FontResolver* resolver = nullptr);
 
     // The colour of a text object's frame: the default.
     TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {
@@ -171,24 +195,21 @@ public:
     bool DeskGradientHorizontal() const { return FDeskGradientHorizontal; }
     void SetDeskGradientHorizontal(bool v) { FDeskGradientHorizontal = v; }
     int32_t PaintPagesHeight() const { return FPaintPagesHeight; }
+    // The text extent of all pages (layout pixels) at Resolution; 0 keeps
+    // layout pixels.
+    int32_t TextWidth(int32_t Resolution);
+    int32_t TextHeight(int32_t Resolution);
     bool HideTableBorders() const { return FHideTableBorders; }
     void SetHideTableBorders(bool v) { FHideTableBorders = v; }
     bool bPaintInGray() const { return fbPaintInGray; }
     void SetbPaintInGray(bool v) { fbPaintInGray = v; }
 
-    // Holds the engine lock for measuring outside page painting; inside a
-    // page paint (FInPaintRTFPage > 0) the painter already holds it. Left
-    // in every case, also when measuring throws.
-    class MeasureLock {
+    // Holds the engine lock for measuring outside page painting, by the
+    // same rule and helper measuring itself uses.
+    class MeasureLock : public TWPMeasureLock {
     public:
-        explicit MeasureLock(TWPRTFEnginePaint* engine);
-        ~MeasureLock();
-        MeasureLock(const MeasureLock&) = delete;
-        MeasureLock& operator=(const MeasureLock&) = delete;
-
-    private:
-        TWPRTFEnginePaint* FEngine;
-        bool FLocked = false;
+        explicit MeasureLock(TWPRTFEnginePaint* engine)
+            : TWPMeasureLock(engine, engine ? engine->FInPaintRTFPage : 0) {}
     };
 
     // --- fields, in their order --------------------------------------------

@@ -258,9 +258,11 @@ int32_t TWPRTFEngineEdit::ReorderPaintPages() {
     FPageRows = std::max(1, FPageRows);
     if (FAutoZoom == wpAutoZoomAsManyAsPossibleInRow) FPageColumns = FPageRows = 1;
     if (FAutoZoom == wpAutoZoomAdjustColumnCount) {
-        if (mode >= wplayShrunkenLayout && mode <= wplayFullLayout && maxW > 0)
-            FPageColumns =
-                std::max(1, (FWindowWidth - xoff) / (MulDiv(maxW, FZooming, 100) + xgap));
+        // A page that shrinks to nothing at this zoom, with no gap, would
+        // divide by zero: one column then.
+        const int32_t column = MulDiv(maxW, FZooming, 100) + xgap;
+        if (mode >= wplayShrunkenLayout && mode <= wplayFullLayout && maxW > 0 && column > 0)
+            FPageColumns = std::max(1, (FWindowWidth - xoff) / column);
         else
             FPageColumns = 1;
     }
@@ -383,6 +385,20 @@ int32_t TWPRTFEngineEdit::ReorderPaintPages() {
     BroadcastEvent(WPMSG_PaintPagesReordered);
     BroadcastEvent(WPMSG_ScrollbarsNeedUpdate);
     return FDeskHeight;
+}
+
+} // namespace verbora
+
+namespace verbora {
+
+int32_t TWPRTFEnginePaint::TextWidth(int32_t Resolution) {
+    if (Resolution == 0) return FTextWidth;
+    return MulDiv(FTextWidth, Resolution, CurrentXPixelsPerInch());
+}
+
+int32_t TWPRTFEnginePaint::TextHeight(int32_t Resolution) {
+    if (Resolution == 0) return FTextHeight;
+    return MulDiv(FTextHeight, Resolution, CurrentXPixelsPerInch());
 }
 
 } // namespace verbora

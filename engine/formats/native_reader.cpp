@@ -736,7 +736,7 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
 void TVERBORAReader::ObjectDataStart(TWPCustomHTMLTag& tag) {
     FData.clear();
     FDataKind = tag.ParamString(QStringLiteral("data"), QString());
-    FDataType = tag.ParamString(QStringLiteral("type"), QString());
+    FDataType = Normalized(tag, "type");
     FDataBinary = FDataKind.contains(QLatin1String("-embedded"), Qt::CaseInsensitive);
     if (FDataBinary) {
         const int64_t size = std::max(0, tag.ParamValue(QStringLiteral("size"), 0));

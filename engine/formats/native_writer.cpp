@@ -440,7 +440,7 @@ bool TVERBORAWriter::WriteEditor(TVerboraInplaceEditorAbstractBase* editor, TWPT
     if (obj)
         ok = ok && WriteQuoted("classname", obj->ObjClass(), false) &&
              WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
-             WriteQuoted("type", ObjectTypeName(obj->ObjRef()), false) &&
+             WriteQuoted("type", ObjectTypeName(obj->ObjRef()), true) &&
              WriteObjectAttributes(obj);
     else
         ok = ok && WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
@@ -531,7 +531,7 @@ bool TVERBORAWriter::WriteEmbeddedData(TWPTextObj* obj) {
     QBuffer buf(&stream);
     buf.open(QIODevice::ReadOnly);
     return WriteQuoted("data", QLatin1String(WPNativeDataVCL), false) &&
-           WriteQuoted("type", ObjectTypeName(embedded), false) && WriteString('>') &&
+           WriteQuoted("type", ObjectTypeName(embedded), true) && WriteString('>') &&
            WriteCRLF() && WriteString("<!--") && WriteBase64Encoded(&buf) && WriteString("-->") &&
            WriteCRLF() && WriteString("</txtobj>");
 }

@@ -1,4 +1,9 @@
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_formatter_speed.h"
+#include "engine/layout/line_breaker.h"
+
+#include "engine/layout/page_formatter_flow.h"
+#include "engine/layout/page_formatter_numbering.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -33,6 +38,16 @@ std::unique_ptr<TWPSTDRTFBlockFormatter> gFormatter;
 constexpr int32_t MaxPagesWithoutRect = 1000;
 // Each FormatBlock call starts its step counter here.
 constexpr int32_t FirstStep = 100;
+// Bits of a paragraph's ParFlags: a style that always starts a page, and a
+// break before every paragraph but the first.
+constexpr int32_t WPParFlagStylePageBreak = 0x100;
+constexpr int32_t WPParFlagPageBreakAfterFirst = 0x2000;
+// A free rectangle whose column is balanced against the text above it.
+constexpr int32_t WPRectFlagBalance = 1;
+// Report groups and bands are at least this high (twips); hidden bands
+// keep one twip.
+constexpr int32_t BandMinHeightTw = 300;
+constexpr int32_t HiddenBandHeightTw = 1;
 
 bool IsBlankChar(char16_t c) {
     return c == 32 || c == 9 || c == 160;
@@ -60,9 +75,9 @@ struct TOpenLine {
 // The state of one Format pass; freed on every way out.
 class TFormatRun {
 public:
-    TFormatRun(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage)
+    TFormatRun(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result)
         : FBlock(block), FDoc(block->DataCollection()), FProps(block->RTFProps()),
-          FFromPage(FromPage), FToPage(ToPage) {
+          FFromPage(setup.FromPage), FToPage(setup.ToPage), FSetup(setup), FResult(result) {
         FXRes = FProps && FProps->FXPixelsPerInchCache > 0 ? FProps->FXPixelsPerInchCache : 96;
         FYRes = FProps && FProps->FYPixelsPerInchCache > 0 ? FProps->FYPixelsPerInchCache : 96;
         FScreenPixel =
@@ -71,6 +86,11 @@ public:
     ~TFormatRun() { CleanUp(); }
 
     void Pass(TParagraph* startpar);
+    // The pass of the call this run is (1 for the first); the keep rules of
+    // a second pass use the heights of the first.
+    void SetPassNr(int32_t nr) { FPassNr = nr; }
+    // A keep-with-next paragraph was met that asks for a second pass.
+    bool KeepNFound() const { return FKeepNFound; }
 
 private:
     TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }
@@ -101,18 +121,44 @@ private:
     void FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
                     bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags);
     bool NextPage(TReformatProp& prop, TParagraph* par, bool hard);
-    bool NeedsPageBreakBefore(TParagraph* par);
+    // Continues in the next free rectangle (a column or label) of the page,
+    // or on the next page. Without `force` it only moves down by `pending`
+    // when that still fits; answers whether a new rectangle or page began.
+    bool NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending = 0);
+    bool NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop);
+    // The hard break before `par`: to the next label in label-sheet mode,
+    // else to the next page; a section it opens is in force on that page.
+    void HardBreak(TParagraph* par, TReformatProp& prop);
+    // What a paragraph that opens a section changes: the section in force,
+    // the page numbers; and the restart base of paprPagenrRestart.
+    void StartSectionInReformat(TParagraph* par, TReformatProp& prop, bool keepPageSection);
+    // Outline counters restarted by the section `par` opens, before the
+    // paragraph itself is numbered.
+    void ResetNumbersForSection(TParagraph* par);
+    // The keep-with-next test of a second pass: a chain that would end near
+    // the bottom moves to the next rectangle or page, once per page.
+    void CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level);
+    // An outline paragraph that fits a page with the start of the text after
+    // it, but not the rest of this one, moves to the next page.
+    void KeepOutlineWithNext(TParagraph* par, TReformatProp& prop);
+    // A report group or band: its opening line, its children below it and,
+    // for a group, its closing line.
+    void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
     // Moves a keep-with-next chain that fits a page but not the rest of
     // this one to the next page (once per page).
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
     void CleanUp();
+    // Notes the state at the start of page `pagenr` for a later resume.
+    void NoteStartState(const TReformatProp& prop, TParagraph* par);
 
     TWPRTFDataBlock* FBlock;
     TWPRTFDataCollectionBase* FDoc;
     TWPRTFProps* FProps;
     int32_t FFromPage;
     int32_t FToPage;
+    const TPassSetup& FSetup;
+    TPassResult& FResult;
     int32_t FXRes = 96, FYRes = 96;
     TParagraph* FStartPar = nullptr;
     int32_t FPageNrBase = 0;
@@ -124,6 +170,16 @@ private:
     int32_t FKeepNPage = -1;
     // One screen pixel in layout pixels: a tolerance of width and height tests.
     int32_t FScreenPixel = 1;
+    TWPFormatNumbering FNumbering;
+    // The running page number and the number within the section, of the
+    // page being filled.
+    int32_t FPageNr = 1;
+    int32_t FPageNrInSection = 1;
+    int32_t FPassNr = 1;
+    bool FKeepNFound = false;
+    // The paragraph of the last line finished (a page advance inside it
+    // does not start a page at it).
+    TParagraph* FPlacedPar = nullptr;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
 };
@@ -153,6 +209,11 @@ void TFormatRun::CleanUp() {
 }
 
 void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
+    // With the two-pass keep the first pass only notes that a chain exists.
+    if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) &&
+        !FDoc->FormatOptions().contains(wpfIgnoreKeepN) && prop.table_col == 0 &&
+        par->AGetDefInherited(WPAT_ParKeepN, 0) != 0)
+        FKeepNFound = true;
     if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
         FDoc->FormatOptions().contains(wpfIgnoreKeepN) || prop.table_col > 0 ||
         prop.footerheight < -99000 || par->AGetDefInherited(WPAT_ParKeepN, 0) == 0 ||
@@ -181,7 +242,8 @@ void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
 void TFormatRun::CenterPagesVertically() {
     const int32_t count =
         FBlock->Kind() == wpIsBody || FBlock->Kind() == wpIsFootnote ? FBlock->_PageListCount() : 1;
-    for (int32_t i = 0; i < count; ++i) {
+    // Pages before the pass's first page were centred when laid out.
+    for (int32_t i = std::max(0, FFromPage); i < count; ++i) {
         TWPVirtPage* page = FBlock->GetPages(i);
         if (!page || page->LineCount() == 0) continue;
         int32_t minY = INT32_MAX, maxY = INT32_MIN;
@@ -199,10 +261,198 @@ void TFormatRun::CenterPagesVertically() {
     }
 }
 
-bool TFormatRun::NeedsPageBreakBefore(TParagraph* par) {
-    if (FDoc->FormatOptionsEx2().contains(wpfIgnoreHardPagebreaks) || par->Hidden()) return false;
+bool TFormatRun::NeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) {
+    const TWPFormatOptionsEx2 ex2 = FDoc->FormatOptionsEx2();
+    if (ex2.contains(wpfIgnoreHardPagebreaks) || par->Hidden()) return false;
     if (FBlock->FInSpecialReformat) return false;
-    return par->prop.contains(paprNewPage);
+    if (par->prop.contains(paprNewPage)) return true;
+    // A section with a page size of its own needs a page of that size.
+    if (par->prop.contains(paprNewSection) && par->SectionID != 0 && !prop.IsNewPage &&
+        ex2.contains(wpfSectionsWithPagesizeStartNewPage)) {
+        const TWPRTFSectionProps* next = FDoc->GetSectionProps(par->SectionID);
+        if (next->Select().contains(wpsec_PageSize) &&
+            !next->SamePageSize(FDoc->GetSectionProps(FDoc->NewSectionIDInReformat())))
+            return true;
+    }
+    TWPTextStyle* base = par->ABaseStyle();
+    const int32_t styleFlags = base ? base->AGetDefInherited(WPAT_ParFlags, 0) : 0;
+    if (styleFlags & WPParFlagStylePageBreak) return true;
+    return par->PrevPar() &&
+           ((styleFlags | par->AGetDef(WPAT_ParFlags, 0)) & WPParFlagPageBreakAfterFirst);
+}
+
+void TFormatRun::HardBreak(TParagraph* par, TReformatProp& prop) {
+    if (par == FStartPar) {
+        // The first paragraph of the run already starts its page.
+        Page(prop)->SetStartedWithFF(true);
+        return;
+    }
+    FBlock->FCurrentFormatPar = par;
+    const bool labels = FDoc->LabelDef() && FDoc->LabelDef()->Active();
+    if (!FBlock->FInSpecialReformat &&
+        ((par->prop.contains(paprNewSection) && par->SectionID != 0) || labels)) {
+        FDoc->SetNewSectionIDInReformat(par->SectionID);
+        // The page that follows is the first of the section.
+        FPageNrInSection = 0;
+        FDoc->FNewSectionPageOffset = prop.pagenr + 1;
+        FDoc->LatelyDeletedObjects().clear();
+    }
+    const bool advanced = labels ? NextFreeRect(prop, par, true) : NextPage(prop, par, true);
+    if (advanced && !FOverflow) {
+        Page(prop)->SetStartedWithFF(true);
+        Page(prop)->SetStartPar(par);
+    }
+    prop.IsNewPage = true;
+}
+
+void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                            int32_t level) {
+    if (NeedsPageBreakBefore(par, prop)) {
+        HardBreak(par, prop);
+        if (FOverflow) return;
+    }
+    const int32_t minHeight = MulDiv(BandMinHeightTw, FYRes, 1440);
+    const int32_t height = FDoc->FormatOptionsEx2().contains(wpHideReporterBands)
+                               ? MulDiv(HiddenBandHeightTw, FYRes, 1440)
+                               : minHeight;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (r && r->Y + prop.YOff + minHeight > BottomLimit(prop)) {
+        NextPage(prop, par, false);
+        if (FOverflow) return;
+    }
+    par->pagenr = prop.pagenr - FPageNrBase;
+    auto bandLine = [&](uint32_t flags, int32_t lineNr) {
+        TOpenLine line;
+        line.x = 0;
+        line.w = Page(prop)->Width();
+        line.h = height;
+        FinishLine(par, prop, line, lineNr, true, 0, 0, flags);
+    };
+    for (TLine& l : par->Lines)
+        l.PageLineNr = 0;
+    bandLine(WPLineFlagBandStart, 0);
+    par->LimitLines(1);
+    if (par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
+        TReformatProp sub = prop;
+        sub.LastLinePage = -1;
+        sub.LastLineNr = -1;
+        if (!par->prop.contains(paprIsTable))
+            sub.extra_paddl = sub.extra_paddr = sub.extra_paddt = sub.extra_paddb = 0;
+        FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
+        prop.TakePositionFrom(sub);
+        prop.IsNewPage = sub.IsNewPage;
+        if (FOverflow) return;
+    }
+    if (par->ParagraphType() == wpIsReportGroup) {
+        // The closing line is a record of the page only: the group's one
+        // formatted line stays its opening line.
+        std::vector<TLine> opening = par->Lines;
+        bandLine(WPLineFlagGroupEnd, 1);
+        par->Lines = opening;
+    }
+}
+
+void TFormatRun::CheckKeepWithNext(TParagraph* par, TReformatProp& prop, int32_t level) {
+    if (!FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
+        FDoc->FormatOptions().contains(wpfIgnoreKeepN) || level != 0 ||
+        FBlock->FInSpecialReformat || FPassNr < 2 || prop.YOff <= 0)
+        return;
+    TWPVirtPage* page = Page(prop);
+    auto keepsN = [](TParagraph* q) { return q->AGetDefInherited(WPAT_ParKeepN, 0) != 0; };
+    if (!keepsN(par)) {
+        page->IgnoreKeepN = false;
+        return;
+    }
+    TParagraph* prev = par->PrevPar();
+    if (page->IgnoreKeepN || (prev && keepsN(prev))) return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    const int32_t sum = WPKeepNChainHeight(par, r->maxh);
+    if (sum > 0 && prop.YOff + sum >= r->maxh - FYRes / 3)
+        if (NextFreeRect(prop, par, true) && !FOverflow) Page(prop)->IgnoreKeepN = true;
+}
+
+void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
+    if (!FDoc->FormatOptions().contains(wpfKeepOutlineWithNext) || prop.table_col > 0 ||
+        prop.footerheight < -99000 || prop.YOff <= 0 ||
+        par->AGetDefInherited(WPAT_ParIsOutline, 0) == 0)
+        return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    const int32_t h = WPKeepOutlineHeight(par, FDoc->_KeepOutlineWithNextLineCount);
+    if (r->Y + prop.YOff + h > BottomLimit(prop) && h <= r->maxh) NextPage(prop, par, false);
+}
+
+void TFormatRun::ResetNumbersForSection(TParagraph* par) {
+    if (FBlock->FInSpecialReformat || !par->prop.contains(paprNewSection) || par->SectionID == 0)
+        return;
+    if (FDoc->GetSectionProps(par->SectionID)->Select().contains(wpsec_ResetOutlineNums))
+        FNumbering.ClearCounters();
+}
+
+void TFormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop,
+                                        bool keepPageSection) {
+    TWPVirtPage* page = Page(prop);
+    const bool startsPage = page->LineCount() == 0;
+    if (!FBlock->FInSpecialReformat && par->prop.contains(paprNewSection) && par->SectionID != 0) {
+        FDoc->SetNewSectionIDInReformat(par->SectionID);
+        const TWPRTFSectionProps* s = FDoc->GetSectionProps(par->SectionID);
+        if (s->Select().contains(wpsec_ResetPageNumber) ||
+            FDoc->FormatOptionsEx2().contains(wpfSectionsRestartPageNumbers)) {
+            FPageNr = 1;
+            if (startsPage) page->FPagenrAsDefined = 1;
+        }
+        FPageNrInSection = 1;
+        // A section that starts its page numbers that page: the final
+        // numbering walk goes by the pages' sections.
+        if (startsPage) {
+            page->FRTFPageNrInSection = 1;
+            if (!keepPageSection) page->SetSectionID(FDoc->NewSectionIDInReformat());
+        }
+        FDoc->FNewSectionPageOffset = par == FBlock->_FFirstPar() ? 0 : prop.pagenr;
+        const bool labels = FDoc->LabelDef() && FDoc->LabelDef()->Active();
+        if (labels) {
+            if (!keepPageSection) page->SetSectionID(par->SectionID);
+            const TWPVirtPageImageLineRef* only = page->LineAt(0);
+            if (page->LineCount() == 0 ||
+                (page->LineCount() == 1 && only && (only->lineflags & WPLineFlagCarriedFrame))) {
+                FBlock->InitPage(page, prop.pagenr + 1);
+                if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
+            }
+        }
+    }
+    if (par->prop.contains(paprPagenrRestart)) {
+        FPageNrBase = prop.pagenr;
+        page->SetPagenrOffset(FPageNrBase);
+    }
+}
+
+bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending) {
+    TWPVirtPage* page = Page(prop);
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    const int32_t y = (r ? r->Y : 0) + prop.YOff;
+    page->Fmaxy_on_page = std::max(page->Fmaxy_on_page, y);
+    if (!force && y + std::max(pending, 1) <= BottomLimit(prop) - prop.footerheight) {
+        prop.YOff += pending;
+        return false;
+    }
+    prop.Mode.erase(wpfrmForceNewPageAtStart);
+    if (prop.rectnr + 1 >= page->FreeRectCount()) return NextPage(prop, par, false);
+    if (prop.LastLinePage == prop.pagenr)
+        if (TWPVirtPageImageLineRef* l = page->LineAt(prop.LastLineNr))
+            l->lineflags |= WPLineFlagContinues;
+    ++prop.rectnr;
+    TWPVirtPagePrintRect* next = Rect(prop);
+    if (next->Flags & WPRectFlagBalance) {
+        // A balanced column starts below what the page holds so far.
+        next->Flags &= ~WPRectFlagBalance;
+        next->Y = std::max(next->Y, page->Fmaxy_on_page);
+    }
+    prop.area_x = 0;
+    prop.area_w = next->w;
+    prop.YOff = 0;
+    prop.IsNewPage = true;
+    return true;
 }
 
 bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
@@ -238,8 +488,12 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     page->SetLineCount(0);
     page->SetPagenrOffset(FPageNrBase);
     page->SetSectionID(FDoc->NewSectionIDInReformat());
+    page->FPagenrAsDefined = ++FPageNr;
+    page->FRTFPageNrInSection = ++FPageNrInSection;
     if (par) {
-        page->SetStartPar(par);
+        // Only a page that opens with the paragraph's first line starts at
+        // it: a speed reformat lays its start paragraph out from the top.
+        page->SetStartPar(par != FPlacedPar ? par : nullptr);
         page->SetLastTextPar(par);
     }
     prop.YOff = 0;
@@ -248,6 +502,30 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
     prop.area_x = 0;
     return true;
+}
+
+void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
+    std::vector<TPageStartState>* starts = FSetup.Starts;
+    if (!starts || prop.pagenr < 0) return;
+    if (int32_t(starts->size()) <= prop.pagenr) starts->resize(size_t(prop.pagenr) + 1);
+    TPageStartState& st = (*starts)[size_t(prop.pagenr)];
+    if (st.StartPar) return; // the first paragraph begun on the page counts
+    const TWPVirtPage* page = FBlock->GetAPage(prop.pagenr);
+    if (!page) return;
+    st.StartPar = par;
+    st.Prop = prop;
+    st.PageLines = page->LineCount();
+    st.PageImages = page->ImageRefCount();
+    st.LastPrintedYPos = page->LastPrintedYPos();
+    st.LastPrintedXPos = page->LastPrintedXPos();
+    st.MaxYOnPage = page->Fmaxy_on_page;
+    st.PageNrBase = FPageNrBase;
+    st.SectionID = FDoc->NewSectionIDInReformat();
+    st.NewSectionPageOffset = FDoc->FNewSectionPageOffset;
+    st.EmptyPagesBeyondLimit = FEmptyPagesBeyondLimit;
+    st.KeepNPage = FKeepNPage;
+    st.PageNr = FPageNr;
+    st.PageNrInSection = FPageNrInSection;
 }
 
 int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap,
@@ -336,6 +614,7 @@ void TFormatRun::ApplyLineSpacing(TParagraph* par, TOpenLine& line, int32_t line
 
 void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
                             bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags) {
+    FPlacedPar = par;
     const int32_t h = line.h;
     const int32_t base = line.base;
     const int32_t after = lastLine ? spaceAfter + padB : 0;
@@ -400,6 +679,7 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
 void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images,
                          int32_t lastPage) {
     TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
+    FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
     first->SetLineCount(lines);
     first->DeleteImageRefsUntil(images);
@@ -526,7 +806,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             // a page only when the page could never hold it.
             const bool fits = hidden || y + need <= BottomLimit(prop);
             if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
-                const bool advanced = NextPage(prop, par, false);
+                const bool advanced = NextFreeRect(prop, par, true);
                 if (FOverflow) break;
                 if (advanced) continue;
             }
@@ -556,6 +836,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
                              int32_t level) {
     int32_t steps = FirstStep;
     for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+        if (level == 0) NoteStartState(prop, p);
         if (p->prop.contains(paprMustInit)) {
             FBlock->InitializePar(p);
         } else if (TWPRTFEngineBasis* e = FDoc->RTFEngine()) {
@@ -575,20 +856,31 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         // Tables are laid out by the table level, which is not part of this
         // formatter yet: their rows and cells get no lines.
         if (isTable) continue;
+        // Hidden text boxes keep no place on the page.
+        if (kind == wpIsTextBoxPar && p->Hidden()) continue;
+        if (kind >= wpIsReportGroup && kind <= wpIsReportFooterBand) {
+            FormatBand(p, prop, tableprop, level);
+            continue;
+        }
 
-        if (NeedsPageBreakBefore(p)) {
-            if (p == FStartPar) {
-                page->SetStartedWithFF(true);
-            } else {
-                if (NextPage(prop, p, true)) {
-                    Page(prop)->SetStartedWithFF(true);
-                    Page(prop)->SetStartPar(p);
-                }
-                if (FOverflow) break;
-            }
+        ResetNumbersForSection(p);
+        if (!p->Hidden())
+            FNumbering.Count(p, FDoc->FormatOptionsEx(), FDoc->FormatOptionsEx2());
+        if (NeedsPageBreakBefore(p, prop)) {
+            HardBreak(p, prop);
+            if (FOverflow) break;
         }
         KeepWithNext(p, prop);
         if (FOverflow) break;
+        CheckKeepWithNext(p, prop, level);
+        KeepOutlineWithNext(p, prop);
+        if (FOverflow) break;
+        StartSectionInReformat(p, prop, false);
+        // A speed reformat ends once it has passed the last changed page.
+        if (FSetup.Speed && FToPage >= 0 && FToPage < prop.pagenr) {
+            FResult.StoppedAfterToPage = true;
+            break;
+        }
         p->pagenr = prop.pagenr - FPageNrBase;
 
         TReformatProp sub = prop;
@@ -608,23 +900,37 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
 }
 
 void TFormatRun::Pass(TParagraph* startpar) {
-    FStartPar = startpar;
+    // A resumed full pass treats its first paragraph as the full pass did.
+    FStartPar = FSetup.Resume ? FBlock->_FFirstPar() : startpar;
     const bool body = FBlock->Kind() == wpIsBody;
     FBlock->InitNumberTree();
     FBlock->BookmarkListNotInUse().Clear();
     FBlock->BookmarkListNotInUse().SetSorted(false);
-    FBlock->SetLastPageCount(FBlock->_PageListCount());
+    if (!FSetup.KeepPages) FBlock->SetLastPageCount(FBlock->_PageListCount());
     FBlock->FTextHeight = 0;
     FBlock->FAbsoluteTextHeight = 0;
     FBlock->FCurrentFormatPar = FBlock->_FFirstPar();
     FBlock->FCurrentFormatPosInPar = 0;
-    if (body || FBlock->Kind() == wpIsFootnote) FBlock->ClearVirtPages();
+    if ((body || FBlock->Kind() == wpIsFootnote) && !FSetup.KeepPages) FBlock->ClearVirtPages();
     if (body) {
         for (int i = 0; i < FDoc->Count(); ++i)
             FDoc->Items(i)->SetDisplayOrder(0);
         FDoc->FCurrentDisplayOrder = 0;
     }
-    if (FDoc->RTFEngine() && !FBlock->FInSpecialReformat) {
+    const TPageStartState* resume = FSetup.Resume;
+    if (resume) {
+        // Resuming where a paragraph began: the section and page-number
+        // base in force there.
+        FPageNrBase = resume->PageNrBase;
+        FEmptyPagesBeyondLimit = resume->EmptyPagesBeyondLimit;
+        FKeepNPage = resume->KeepNPage;
+        FPageNr = resume->PageNr;
+        FPageNrInSection = resume->PageNrInSection;
+        FDoc->SetNewSectionIDInReformat(resume->SectionID);
+        FDoc->FNewSectionPageOffset = resume->NewSectionPageOffset;
+        FDoc->LatelyDeletedObjects().clear();
+        FBlock->FCurrentFormatPar = startpar;
+    } else if (FDoc->RTFEngine() && !FBlock->FInSpecialReformat) {
         const bool labels = FDoc->LabelDef() && FDoc->LabelDef()->Active();
         if (startpar &&
             ((startpar->prop.contains(paprNewSection) && startpar->SectionID != 0) || labels)) {
@@ -638,6 +944,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
     }
     FBlock->fMeasurePage = false;
     TReformatProp prop;
+    if (resume) prop = resume->Prop;
     prop.Par = startpar;
     int32_t pagenr = std::max(0, FFromPage);
     for (int32_t skipped = 0; skipped < MaxPagesWithoutRect; ++skipped, ++pagenr) {
@@ -648,15 +955,17 @@ void TFormatRun::Pass(TParagraph* startpar) {
     TWPVirtPage* page = FBlock->GetPages(pagenr);
     if (!page) return;
     if (TWPVirtPagePrintRect* r = page->GetFreeRect(0)) {
-        prop.area_w = r->w;
+        if (!resume) prop.area_w = r->w;
         if (FBlock->FInSpecialReformat) r->Y = 0;
     }
     if (!body) {
         page->SetLineCount(0);
         page->SetImageRefCount(0);
     }
-    page->SetSectionID(FDoc->NewSectionIDInReformat() ? FDoc->NewSectionIDInReformat()
-                                                      : page->SectionID());
+    // A resumed pass continues on a page that stays as it was laid out.
+    if (!resume)
+        page->SetSectionID(FDoc->NewSectionIDInReformat() ? FDoc->NewSectionIDInReformat()
+                                                          : page->SectionID());
     TReformatProp tableprop;
     if (startpar) FormatBlock(startpar, prop, tableprop, 0);
 
@@ -707,6 +1016,13 @@ uint16_t WPClipLineValue(int32_t v) {
     return low == 32766 ? uint16_t(1000) : low;
 }
 
+void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result) {
+    TFormatRun run(block, setup, result);
+    run.SetPassNr(setup.PassNr);
+    run.Pass(setup.StartPar);
+    result.KeepNFound = run.KeepNFound();
+}
+
 void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
                                      void* rowparams) {
     (void)rowparams;
@@ -722,27 +1038,7 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
         }
     } searchOff{styles};
     doc->_PageSizeToSmallError = false;
-    (void)ToPage;
-    // Every call lays the block out in full from its first page.
-    if (block->Kind() == wpIsBody) {
-        doc->_LastReformatWasSpeedReformat = false;
-        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
-            p->Number = 0;
-    }
-    doc->_LastReformatWasSpeedReformatNeedInitPages = false;
-    FromPage = 0;
-    for (int32_t pass = 1;; ++pass) {
-        const int32_t before = block->_PageListCount();
-        {
-            TFormatRun run(block, FromPage, ToPage);
-            run.Pass(block->_FFirstPar());
-        }
-        // A header or footer kept for the last page needs the new count.
-        if (pass == 1 && block->Kind() == wpIsBody && block->_PageListCount() != before &&
-            doc->HasSpecialTextForLastPage())
-            continue;
-        break;
-    }
+    FormatWithRepetitions(block, FromPage, ToPage);
     if (block->Kind() == wpIsBody) NumberPages(block, doc);
 }
 
@@ -750,10 +1046,12 @@ void VerboraLayoutStartup() {
     if (gStarted++ > 0) return;
     gFormatter = std::make_unique<TWPSTDRTFBlockFormatter>();
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
+    InstallLineBreaker();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
     gFormatter.reset();
 }

@@ -42,11 +42,14 @@ enum TWPReformatPropModeItem : int {
 using TWPReformatPropMode = kesto::platform::EnumSet<TWPReformatPropModeItem>;
 
 // Line flags the formatter writes (see TWPVirtPageImageLineRef).
+inline constexpr uint32_t WPLineFlagCarriedFrame = 0x2;
 inline constexpr uint32_t WPLineFlagEmptyParNoHeight = 0x200;
 inline constexpr uint32_t WPLineFlagAutomaticText = 0x400;
 inline constexpr uint32_t WPLineFlagHyperlink = 0x800;
 inline constexpr uint32_t WPLineFlagBookmark = 0x1000;
 inline constexpr uint32_t WPLineFlagProtected = 0x2000;
+inline constexpr uint32_t WPLineFlagBandStart = 0x4000;
+inline constexpr uint32_t WPLineFlagGroupEnd = 0x24000;
 inline constexpr uint32_t WPLineFlagFirstOnPage = 0x8000;
 inline constexpr uint32_t WPLineFlagContinues = 0x10000;
 inline constexpr uint32_t WPLineFlagInActive = 0x40000;

@@ -6,6 +6,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/format_options.h"
+#include "engine/document/text_block.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
@@ -98,23 +99,17 @@ QString WPMapFontNameDefault(const QString& FontName) {
 
 // ---------------------------------------------------------------------------
 
-// Holds the engine lock while measuring outside page painting; the page
-// painter already holds it. Released on every path.
-class TWPTextMeasure::EngineLock {
-public:
-    EngineLock(TWPMeasureEngineLink& engine, bool take) : FEngine(engine), FTaken(take) {
-        if (FTaken) FEngine._Lock();
+TWPMeasureLock::TWPMeasureLock(TWPMeasureEngineLink* engine, int32_t inPaintRTFPage)
+    : FEngine(engine) {
+    if (FEngine && inPaintRTFPage <= 0) {
+        FEngine->_Lock();
+        FLocked = true;
     }
-    ~EngineLock() {
-        if (FTaken) FEngine._Unlock();
-    }
-    EngineLock(const EngineLock&) = delete;
-    EngineLock& operator=(const EngineLock&) = delete;
+}
 
-private:
-    TWPMeasureEngineLink& FEngine;
-    bool FTaken;
-};
+TWPMeasureLock::~TWPMeasureLock() {
+    if (FLocked) FEngine->_Unlock();
+}
 
 struct TWPTextMeasure::ParState {
     const TWPFontCacheObject* E = nullptr;
@@ -302,7 +297,7 @@ void TWPTextMeasure::FillEntry(TWPFontCacheObject& entry, bool withWidths) {
 }
 
 const TWPFontCacheObject* TWPTextMeasure::GetFontCacheEntry() {
-    EngineLock lock(FEngine, F.FInPaintRTFPage == 0);
+    TWPMeasureLock lock(&FEngine, F.FInPaintRTFPage);
     if (!FDevice) return &F.InputValue;
     TWPRTFProps* props = RTFProps();
     if (props && F.InputValue.InputValues.DefCharSet == WPDefaultCharset) {
@@ -423,7 +418,7 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     F.FCurrentResizing = resizing > 0 ? resizing / 100.0L : 1.0L;
     if (F.FCurrentYPixelsPerInch == 0) return;
 
-    EngineLock lock(FEngine, F.FInPaintRTFPage == 0);
+    TWPMeasureLock lock(&FEngine, F.FInPaintRTFPage);
     F.AttrIndex = -1;
     FHasSelection = false;
 
@@ -445,6 +440,10 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     st.runStart = from_pos;
     for (int32_t pos = from_pos; pos <= to_pos; ++pos) {
         LoadAttributes(par, pos, stack, st);
+        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0) {
+            MeasureNumberOnly(RTFDataBlock, par);
+            return;
+        }
         const char16_t c = par->CharItem[size_t(pos)];
         TWPTextObj* obj =
             c <= WPLastNonTextChar && par->IsCharObject(pos) ? par->GetObjectRef(pos) : nullptr;
@@ -466,6 +465,45 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     st.maxWord = std::max(st.maxWord, st.word);
     st.maxLine = std::max(st.maxLine, st.line);
     par->_SetMinMaxWidth(st.maxWord, st.maxLine);
+}
+
+// The width a paragraph's number takes: the gap after the number and the
+// number text in the font of its numbering style.
+void TWPTextMeasure::MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par) {
+    TWPTextStyle* style = nullptr;
+    const QString text = FEngine.GetNumberText(par, style);
+    TWPRTFDataCollectionBase* doc = Document();
+    TWPRTFProps* props = RTFProps();
+    const bool byStyles =
+        doc && doc->FormatOptionsEx().contains(wpfNumberingControlledByStyles);
+    int32_t gap = style ? style->AGetDef(WPAT_Number_SPACE, 0) : 0;
+    if (gap == 0) gap = WPDefaultNumberSpace;
+    // A style that names no font or size takes those of the paragraph's
+    // first character.
+    int32_t font = F.AttrProps.HasCode(WPAT_CharFont) ? F.AttrProps.Value(WPAT_CharFont) : -1;
+    TWPFontCacheInput first;
+    PropsToFontValues(F.AttrProps, TWPSpecialCharacterAttrKinds(), first);
+    int32_t size = first.AFontSize;
+    if (style) {
+        font = style->AGetDef(byStyles ? WPAT_NumberFONT : WPAT_CharFont, font);
+        size = style->AGetDef(byStyles ? WPAT_NumberFONTSIZE : WPAT_CharFontSize, size);
+    }
+    int32_t width = 0;
+    if (!text.isEmpty()) {
+        TWPFontCacheInput in;
+        in.Font = font;
+        MeasureFont mf;
+        mf.name = FontNameOfInput(in);
+        mf.charset = props && font >= 0 && font < props->FontMaxAnz() && props->GetFontIsSymbol(font)
+                         ? WPSymbolCharset
+                         : WPDefaultCharset;
+        mf.height = -RoundHalfEven((long double)size * F.FCurrentYPixelsPerInch / 7200);
+        FDevice->selectFont(mf);
+        FHasSelection = false; // the device no longer holds the last request's font
+        width = TextExtentWidth(FDevice, text);
+        if (width < 0) width = std::max(0, TextExtentWidth(FDevice, kWidthSample));
+    }
+    block->_TestNumberOnlyWidth = MulDiv(gap, F.FCurrentXPixelsPerInch, 1440) + width;
 }
 
 void TWPTextMeasure::DefaultsFromAttributes(TParagraph* par, ParState& st) {

@@ -33,6 +33,8 @@ inline constexpr int32_t WPDefaultFontSize = 1100;
 // The character set a font request gets when its attributes name none.
 inline constexpr int32_t WPDefaultCharset = 1;
 inline constexpr int32_t WPSymbolCharset = 2;
+// The gap after a number when its numbering style gives none, in twips.
+inline constexpr int32_t WPDefaultNumberSpace = 50;
 // Runs measured together (kerning, right-to-left) are flushed before they
 // grow past this many characters.
 inline constexpr int32_t WPMaxMeasureRun = 199;
@@ -70,6 +72,22 @@ struct TWPPaintExtraParams {
 inline constexpr int32_t WPShortObjectReplayFrom = 2000;
 inline constexpr int WPShortObjectReplayCount = 6;
 inline const QString WPTableOfContentsFieldMark = QStringLiteral("_TOC_");
+
+// Holds the engine lock around measuring outside page painting; a page
+// paint (inPaintRTFPage > 0) already holds it, so it is not taken again.
+// Released on every path, also when measuring throws. Without an engine
+// nothing is taken.
+class TWPMeasureLock {
+public:
+    TWPMeasureLock(TWPMeasureEngineLink* engine, int32_t inPaintRTFPage);
+    ~TWPMeasureLock();
+    TWPMeasureLock(const TWPMeasureLock&) = delete;
+    TWPMeasureLock& operator=(const TWPMeasureLock&) = delete;
+
+private:
+    TWPMeasureEngineLink* FEngine;
+    bool FLocked = false;
+};
 
 class TWPTextMeasure {
 public:
@@ -115,7 +133,6 @@ public:
 
 private:
     struct ParState;
-    class EngineLock;
 
     TWPRTFDataCollectionBase* Document() const;
     TWPRTFProps* RTFProps() const;
@@ -129,6 +146,7 @@ private:
                     ParState& st);
     void ApplyMinimumHeight(TParagraph* par, int32_t from, int32_t to);
     void DefaultsFromAttributes(TParagraph* par, ParState& st);
+    void MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par);
     bool SameAsSelected(const TWPFontCacheInput& in) const;
     void Select(TWPFontCacheInput& in);
 

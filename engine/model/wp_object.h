@@ -84,6 +84,43 @@ enum TWPTextObjectPaintMode : int {
     wpPaintObjInRTFLabel,
 };
 using TWPTextObjectPaintModes = kesto::platform::EnumSet<TWPTextObjectPaintMode>;
+// How a page is painted: what is left out, what is shown beyond the text
+// and where the page goes (screen desktop, printer, PDF output).
+enum TWPPaintMode : int {
+    wppPaintHGrid,
+    wppPaintVGrid,
+    wppNoImages,
+    wppNoTextAtAll,
+    wppNoParShading,
+    wppNoParLines,
+    wppAllFontsAreBlack,
+    wppWhiteIsTransparent,
+    wppGrayHeaderFooter,
+    wppGrayAll,
+    wppNoWatermarks,
+    wppNoHeaderFooter,
+    wppUsePrintPageNumberFromEnviroment,
+    wppShowSelection,
+    wppShowTableRowIndicator,
+    wppShowHotStyles,
+    wppShowGridlines,
+    wppTextAsBlocks,
+    wppShowMargins,
+    wppPrintPageFrame,
+    wppShowSpecialTextAreas,
+    wppNoPageBackground,
+    wppShowFocusOptional,
+    wppShowSymbolsOptional,
+    wppOutputToPrinter,
+    wppInPaintDesktop,
+    // Painting for the PDF engine (follows wppInPaintDesktop).
+    wppOutputToPDF,
+    wppInUseSaveDC,
+    wppPaintAllParBackground,
+    wppPaintAllCellBackground,
+    wppNoSaveDC,
+};
+using TWPPaintModes = kesto::platform::EnumSet<TWPPaintMode>;
 
 // The engine-wide object painter the layout installs at start-up; PaintEx
 // hands the object to it. Empty until then.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 using namespace kesto::platform;
@@ -80,6 +81,49 @@ TEST(DateTime, MillisecondsSurviveARoundTrip) {
                 << value.toString(Qt::ISODateWithMs).toStdString();
         }
     }
+}
+
+// In Germany the hour from 02:00 on the last Sunday of March is skipped and
+// the hour from 02:00 on the last Sunday of October comes twice. Local times
+// keep their clock fields; a time in the skipped hour becomes the time the
+// clock shows after the change instead of no time at all.
+TEST(DateTime, LocalTimesOnTheSummerTimeDays) {
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    struct Case {
+        QDate date;
+        QTime time;
+        QTime shown;
+    } cases[] = {
+        {{2024, 3, 31}, {1, 59, 59, 999}, {1, 59, 59, 999}},
+        {{2024, 3, 31}, {2, 0}, {3, 0}},
+        {{2024, 3, 31}, {2, 30}, {3, 30}},
+        {{2024, 3, 31}, {3, 0}, {3, 0}},
+        {{2024, 3, 31}, {23, 59}, {23, 59}},
+        {{2024, 10, 27}, {2, 30}, {2, 30}},
+        {{2024, 10, 27}, {3, 0}, {3, 0}},
+        {{2024, 7, 1}, {12, 0}, {12, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time.toString().toStdString());
+        const QDateTime local = LocalDateTime(c.date, c.time);
+        ASSERT_TRUE(local.isValid());
+        EXPECT_EQ(local.date(), c.date);
+        EXPECT_EQ(local.time(), c.shown);
+        const QDateTime fromValue =
+            DateTimeToQDateTime(DateToDateTime(c.date) + TimeToDateTime(c.time));
+        ASSERT_TRUE(fromValue.isValid());
+        EXPECT_EQ(fromValue.time(), c.shown);
+    }
+    EXPECT_FALSE(LocalDateTime(QDate(), QTime(1, 0)).isValid());
+    EXPECT_FALSE(LocalDateTime(QDate(2024, 1, 1), QTime()).isValid());
+    if (hadTz)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(Clock, ManualClockReplacesTheSystemTick) {

@@ -1,10 +1,14 @@
 #include "platform/sql_connection.h"
 
+#include "platform/date_time.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 using namespace kesto::platform;
 
@@ -218,4 +222,96 @@ TEST_F(SqlConnectionTest, QueriesWithoutOpenConnectionRaise) {
     SqlQuery q(&closed);
     q.SetSQL(QStringLiteral("SELECT 1"));
     EXPECT_THROW(q.ExecSQL(), ESqlError);
+}
+
+namespace {
+// Stored dates are read in Germany: summer time starts at 02:00 on the last
+// Sunday of March (the hour to 03:00 is skipped) and ends at 03:00 on the
+// last Sunday of October (the hour from 02:00 comes twice).
+class SqlDatesInGermany : public SqlConnectionTest {
+protected:
+    void SetUp() override {
+        SqlConnectionTest::SetUp();
+        FHadTz = qEnvironmentVariableIsSet("TZ");
+        FOldTz = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void TearDown() override {
+        if (FHadTz)
+            qputenv("TZ", FOldTz);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray FOldTz;
+    bool FHadTz = false;
+};
+} // namespace
+
+TEST_F(SqlDatesInGermany, DayNumbersAndTextsKeepTheirClockTimeOnTheSummerTimeDays) {
+    struct Case {
+        QDate date;
+        QTime time;
+    };
+    const Case cases[] = {
+        {QDate(2024, 3, 31), QTime(1, 30)},
+        {QDate(2024, 3, 31), QTime(3, 30)},
+        {QDate(2024, 3, 31), QTime(23, 59, 59, 500)},
+        {QDate(2024, 10, 27), QTime(2, 30)}, // the hour that comes twice
+        {QDate(2024, 10, 27), QTime(12, 0)},
+        {QDate(2024, 7, 1), QTime(0, 0)},
+        {QDate(1950, 1, 1), QTime(6, 0)},
+    };
+    SqlConnection c;
+    c.Open(Path("dates.db"));
+    c.ExecSQL(QStringLiteral("CREATE TABLE t (n FLOAT, s TEXT);"));
+    for (const Case& k : cases) {
+        const double value = DateToDateTime(k.date) + TimeToDateTime(k.time);
+        SqlQuery q(&c);
+        q.SetSQL(QStringLiteral("INSERT INTO t VALUES (:N, :S)"));
+        q.BindFloat(QStringLiteral("N"), value);
+        q.BindText(QStringLiteral("S"), k.date.toString(Qt::ISODate) + u' ' +
+                                            k.time.toString(QStringLiteral("hh:mm:ss.zzz")));
+        q.ExecSQL();
+    }
+    SqlQuery q(&c);
+    q.SetSQL(QStringLiteral("SELECT n, s FROM t"));
+    q.Open();
+    for (const Case& k : cases) {
+        SCOPED_TRACE((k.date.toString(Qt::ISODate) + u' ' + k.time.toString()).toStdString());
+        ASSERT_FALSE(q.Eof());
+        for (const char* field : {"n", "s"}) {
+            const QDateTime read = q.FieldAsDateTime(QLatin1String(field));
+            ASSERT_TRUE(read.isValid()) << field;
+            EXPECT_EQ(read.date(), k.date) << field;
+            EXPECT_EQ(read.time(), k.time) << field;
+        }
+        q.Next();
+    }
+}
+
+TEST_F(SqlDatesInGermany, TheSkippedHourIsReadNotLost) {
+    // The local clock has no 02:30 on 31 March 2024; a value stored for it
+    // is read as the time the clock shows after the change, from a number
+    // and from a text.
+    SqlConnection c;
+    c.Open(Path("gap.db"));
+    c.ExecSQL(QStringLiteral("CREATE TABLE t (n FLOAT, s TEXT);"));
+    SqlQuery q(&c);
+    q.SetSQL(QStringLiteral("INSERT INTO t VALUES (:N, :S)"));
+    q.BindFloat(QStringLiteral("N"), DateToDateTime(QDate(2024, 3, 31)) + 2.5 / 24);
+    q.BindText(QStringLiteral("S"), QStringLiteral("2024-03-31 02:30:00"));
+    q.ExecSQL();
+    q.SetSQL(QStringLiteral("SELECT n, s FROM t"));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    for (const char* field : {"n", "s"}) {
+        const QDateTime read = q.FieldAsDateTime(QLatin1String(field));
+        ASSERT_TRUE(read.isValid()) << field;
+        EXPECT_EQ(read.date(), QDate(2024, 3, 31)) << field;
+        EXPECT_EQ(read.time(), QTime(3, 30)) << field;
+    }
 }

@@ -123,6 +123,15 @@ const DeleteCase kDeleteCases[] = {
          return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 0, 2), 1, 1};
      },
      true, "x|T|.R|..|..|..2"},
+    {"different cells, the first with a paragraph inside",
+     [](Editing& f) {
+         f.AddPars({"x"});
+         TParagraph* t = f.AddTable(f.Par(0), 1, 3);
+         // The paragraph inside the cell goes with the cell's text.
+         Editing::Cell(t, 0, 0)->SplitAt(1, false);
+         return Range{Editing::Cell(t, 0, 0), Editing::Cell(t, 0, 2), 1, 1};
+     },
+     true, "x|T|.R|..|..|..2"},
     {"unrelated paragraphs",
      [](Editing& f) {
          f.AddPars({"x"});

@@ -145,6 +145,84 @@ TEST(RtfEnginePaintMeasure, AnAttributeColourEventThatThrowsLeavesNoLockBehind) 
     EXPECT_FALSE(verbora::testing::EngineLockHeldElsewhere());
 }
 
+namespace {
+
+// Objects are measured with the paint attributes of their position, set
+// as for printing while laying out; that is where an attribute-colour
+// event runs in the middle of measuring a paragraph.
+class ObjectAttrEngine : public verbora::testing::LockProbe {
+public:
+    QString MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par,
+                          int32_t posinpar, int32_t PageNumber, int32_t xoff, int32_t maxx,
+                          int32_t YOff, int32_t maxy, TWPVirtPage* curr_page, int32_t& w,
+                          int32_t& h, TWPTextObj*& PaintObject,
+                          kesto::platform::Canvas* PaintCanvas, int32_t SectionID,
+                          bool& LockWidth) override {
+        HeldWhileObjectMeasured = verbora::testing::EngineLockHeldElsewhere();
+        TWPPaintExtraParams params;
+        SetCanvasAttr(Par, posinpar, nullptr, false, true, params);
+        return TWPRTFEnginePaint::MeasureObject(MeasureObjectMode, Par, posinpar, PageNumber, xoff,
+                                                maxx, YOff, maxy, curr_page, w, h, PaintObject,
+                                                PaintCanvas, SectionID, LockWidth);
+    }
+    bool HeldWhileObjectMeasured = false;
+};
+
+} // namespace
+
+TEST(RtfEnginePaintMeasure, ColourEventThrowingFromAnObjectsAttributesLeavesTheLockBalanced) {
+    struct Case {
+        const char* what;
+        int32_t inPaint;
+        bool held;
+    };
+    const Case cases[] = {
+        {"outside page painting", 0, true},
+        {"inside page painting: the painter's lock is not taken again", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditingEngineUnit unit;
+        EditorDocFixture f;
+        ObjectAttrEngine engine;
+        kesto::platform::FixedMetricMeasureDevice device;
+        engine.SetRTFDataOrProps(&f.doc, nullptr);
+        f.doc.RTFProps()->FXPixelsPerInchCache = f.doc.RTFProps()->FYPixelsPerInchCache = 600;
+        f.doc.RTFProps()->_SpecialRefCanvas = &device;
+        engine.FInPaintRTFPage = c.inPaint;
+        TParagraph* p = f.AddPar(QStringLiteral("ab"));
+        TWPTextObj* image = p->InsertNewObject(1, wpobjImage, false, false, 0);
+        image->SetWidth(1440);
+        image->SetHeight(1440);
+        {
+            auto inherited = p->InheritedFlags();
+            inherited.insert(wpProtectedText);
+            p->SetInheritedFlags(inherited);
+        }
+        TCharacterAttr* protectedText = f.doc.SpecialTextAttr(wpProtectedText);
+        protectedText->SetUseOnGetAttrColorEvent(true);
+        protectedText->SetAlsoUseForPrintout(true);
+        int colourCalls = 0;
+        int32_t colourPos = -1;
+        engine.OnGetAttributeColor = [&](void*, TCharacterAttr*&, TParagraph* par, int32_t pos) {
+            ++colourCalls;
+            colourPos = par == p ? pos : -2;
+            throw std::runtime_error("colour");
+        };
+        EXPECT_THROW(engine.InitializePar(f.body, p, 0, p->CharCount - 1), std::runtime_error);
+        EXPECT_EQ(colourCalls, 1);
+        EXPECT_EQ(colourPos, 1);
+        EXPECT_EQ(engine.HeldWhileObjectMeasured, c.held);
+        if (c.inPaint > 0)
+            EXPECT_EQ(engine.Locks, 0);
+        else
+            EXPECT_GE(engine.Locks, 1);
+        EXPECT_EQ(engine.Locks, engine.Unlocks);
+        EXPECT_FALSE(verbora::testing::EngineLockHeldElsewhere());
+        f.doc.RTFProps()->_SpecialRefCanvas = nullptr;
+    }
+}
+
 TEST(RtfEnginePaintMeasure, MapFontName) {
     TWPRTFEnginePaint engine;
     EXPECT_EQ(engine.MapFontName(QStringLiteral("ms sans SERIF")), QStringLiteral("Arial"));
@@ -165,6 +243,9 @@ TEST(RtfEngineEdit, MarkWebLinks) {
         {QStringLiteral("www.a"), QStringLiteral("     ")},     // one character after it
         {QStringLiteral("/www.ab"), QStringLiteral("       ")}, // part of a path
         {QStringLiteral("Http://a"), QStringLiteral("        ")},
+        {QStringLiteral("go www."), QStringLiteral("       ")}, // at the very end
+        {QStringLiteral("http:x"), QStringLiteral("xxxxxx")},   // one character is enough
+        {QStringLiteral("x http://a b"), QStringLiteral("  xxxxxxxx  ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

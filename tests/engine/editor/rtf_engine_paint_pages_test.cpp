@@ -1,4 +1,6 @@
 #include "editor_fixture.h"
+#include "golden_file.h"
+#include "paint_pages_fixture.h"
 
 #include "engine/document/section_props.h"
 #include "engine/document/virt_page.h"
@@ -349,6 +351,162 @@ TEST(RtfEnginePaintPages, BroadcastsBuildAndPlaceTheList) {
     EXPECT_EQ(s.engine.PaintPageCount(), 2);
     s.f.doc.BroadcastToEngines(WPMSG_ReorderPaintPages, nullptr, nullptr);
     EXPECT_GT(s.engine.DeskHeight(), s.engine._PaintPages[1].Bottom);
+}
+
+
+// ---------------------------------------------------------------------
+// Three A4 pages in an 800 x 600 window, every layout mode and zoom
+
+QString ModesText(TWPRTFEnginePaintPagesModes m) {
+    QStringList out;
+    if (m.contains(wpNoXMargins)) out << QStringLiteral("NoX");
+    if (m.contains(wpNoYMargins)) out << QStringLiteral("NoY");
+    if (m.contains(wpUseTextHeight)) out << QStringLiteral("TextH");
+    return QStringLiteral("[") + out.join(',') + QStringLiteral("]");
+}
+
+QString ArrangementDump(TWPLayoutMode mode, TWPAutoZoom zoom) {
+    testing::A4Pages<> s;
+    s.engine.SetLayoutMode(mode);
+    s.engine.SetAutoZoom(zoom);
+    s.Arrange();
+    QString out = QStringLiteral("mode %1 zoom %2: z=%3 desk=%4x%5\n")
+                      .arg(int(mode))
+                      .arg(int(zoom))
+                      .arg(double(s.engine.CurrentZooming()), 0, 'f', 6)
+                      .arg(s.engine.DeskWidth())
+                      .arg(s.engine.DeskHeight());
+    for (const auto& p : s.engine._PaintPages)
+        out += QStringLiteral("  (%1,%2)-(%3,%4) off=(%5,%6) %7\n")
+                   .arg(p.Left)
+                   .arg(p.Top)
+                   .arg(p.Right)
+                   .arg(p.Bottom)
+                   .arg(p.RTFXOff)
+                   .arg(p.RTFYOff)
+                   .arg(ModesText(p.Modes));
+    return out;
+}
+
+TEST(RtfEnginePaintPages, EveryLayoutModeAndAutomaticZoom) {
+    QString dump;
+    for (int mode = wplayNormal; mode <= wpThumbNailView; ++mode)
+        for (TWPAutoZoom zoom : {wpAutoZoomOff, wpAutoZoomWidth, wpAutoZoomFullPage})
+            dump += ArrangementDump(TWPLayoutMode(mode), zoom);
+    CompareWithGolden(QStringLiteral("tests/engine/editor/golden/paint_pages_arrangement.txt"),
+                      dump);
+}
+
+// Worked by hand: A4 is 794 x 1123 screen pixels with margins of 96; the
+// desktop margins and the gaps are 72 twips = 5 pixels, the page-gap
+// layouts' gap 200 twips = 13 pixels; full pages hold 1344 pixels of text
+// below the top margin, the last one 384.
+TEST(RtfEnginePaintPages, ArrangementsWorkedByHand) {
+    struct Page {
+        int32_t l, t, r, b, xoff, yoff;
+    };
+    struct Case {
+        TWPLayoutMode mode;
+        TWPAutoZoom zoom;
+        double z;
+        int32_t deskW, deskH;
+        std::vector<Page> pages;
+    };
+    const std::vector<Case> cases = {
+        {wplayFullLayout,
+         wpAutoZoomOff,
+         1.0,
+         804,
+         3384 + 5 + 5,
+         {{5, 5, 799, 1128, 0, 0}, {5, 1133, 799, 2256, 0, 0}, {5, 2261, 799, 3384, 0, 0}}},
+        // (800 - 3 * 5) / (794 + 5)
+        {wplayFullLayout,
+         wpAutoZoomWidth,
+         785.0 / 799.0,
+         790,
+         3324 + 10,
+         {{5, 5, 785, 1108, 0, 0}, {5, 1113, 785, 2216, 0, 0}, {5, 2221, 785, 3324, 0, 0}}},
+        // min(785 / 799, (600 - 5) / (1123 + 5))
+        {wplayLayout,
+         wpAutoZoomFullPage,
+         595.0 / 1128.0,
+         428,
+         1791 + 10,
+         {{5, 5, 423, 597, 0, 0}, {5, 602, 423, 1194, 0, 0}, {5, 1199, 423, 1791, 0, 0}}},
+        // The strip: no top offset, the text heights only, 20 more per page.
+        {wplayNormal,
+         wpAutoZoomOff,
+         1.0,
+         708,
+         3072 + 20 + 5,
+         {{5, 0, 703, 1344, -96, -96}, {5, 1344, 703, 2688, -96, -96},
+          {5, 2688, 703, 3072, -96, -96}}},
+        {wplayPageGap,
+         wpAutoZoomOff,
+         1.0,
+         708,
+         3103 + 5 + 13,
+         {{5, 5, 703, 1349, -96, -96}, {5, 1362, 703, 2706, -96, -96},
+          {5, 2719, 703, 3103, -96, -96}}},
+    };
+    for (const Case& c : cases) {
+        testing::A4Pages<> s;
+        s.engine.SetLayoutMode(c.mode);
+        s.engine.SetAutoZoom(c.zoom);
+        s.Arrange();
+        const std::string name = std::to_string(int(c.mode)) + "/" + std::to_string(int(c.zoom));
+        EXPECT_NEAR(double(s.engine.CurrentZooming()), c.z, 1e-9) << name;
+        EXPECT_EQ(s.engine.DeskWidth(), c.deskW) << name;
+        EXPECT_EQ(s.engine.DeskHeight(), c.deskH) << name;
+        ASSERT_EQ(s.engine.PaintPageCount(), int32_t(c.pages.size())) << name;
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            const auto& p = s.engine._PaintPages[i];
+            const Page& e = c.pages[i];
+            EXPECT_EQ(QRect(QPoint(p.Left, p.Top), QPoint(p.Right, p.Bottom)),
+                      QRect(QPoint(e.l, e.t), QPoint(e.r, e.b)))
+                << name << " page " << i;
+            EXPECT_EQ(p.RTFXOff, e.xoff) << name << " page " << i;
+            EXPECT_EQ(p.RTFYOff, e.yoff) << name << " page " << i;
+        }
+    }
+}
+
+// With page numbers in the gap, the gap makes room for them.
+TEST(RtfEnginePaintPages, PageNumbersInTheGapWidenIt) {
+    struct Case {
+        TWPLayoutMode mode;
+        int32_t gapTw; // YBetween, or the page-gap layouts' own gap
+        bool numbers;
+        int32_t gap;
+    };
+    const std::vector<Case> cases = {
+        {wplayPageGap, 150, true, 19},         {wplayPageGap, 270, true, 19},
+        {wplayPageGap, 285, true, 19},         {wplayPageGap, 375, true, 25},
+        {wplayExtendedPageGap, 150, true, 19}, {wplayPageGap, 150, false, 10},
+        {wplayLayout, 150, true, 22},          {wplayLayout, 345, true, 22},
+        {wplayLayout, 465, true, 22},          {wplayLayout, 480, true, 32},
+        {wpDualPageView, 150, true, 22},       {wplayShrunkenLayout, 465, true, 22},
+        {wplayLayout, 150, false, 10},         {wplayShowManualPageBreaks, 150, true, 22},
+        {wpWordWrapView, 150, true, 10},
+    };
+    for (const Case& c : cases) {
+        testing::A4Pages<> s;
+        s.engine.SetLayoutMode(c.mode);
+        s.engine.FYPageGapBetween = c.gapTw;
+        s.engine.SetYBetween(c.gapTw);
+        s.engine.SetYOffset(0);
+        s.engine._NormalYOffset = 0;
+        if (c.numbers) s.engine.SetViewOptions(TWPViewOptions{wpShowPageNRinGap});
+        s.Arrange();
+        const auto& p = s.engine._PaintPages;
+        const std::string name = std::to_string(int(c.mode)) + "/" + std::to_string(c.gapTw);
+        // The last gap closes the desktop in every mode.
+        EXPECT_EQ(s.engine.DeskHeight() - p[2].Bottom - (c.mode <= wplayShowManualPageBreaks ? 20 : 0),
+                  c.gap)
+            << name;
+        if (c.mode >= wplayPageGap && c.mode != wpDualPageView)
+            EXPECT_EQ(p[1].Top - p[0].Bottom, c.gap) << name;
+    }
 }
 
 } // namespace

@@ -341,6 +341,48 @@ TEST_F(NativeFormat, EmbeddedObjectsOfEveryClassSurviveLoadSaveLoad) {
     }
 }
 
+// A class name that needs escaping in an attribute (a quote, markup
+// characters, a percent sign) is written escaped and read back unchanged;
+// written raw, a quote would end the attribute early.
+TEST_F(NativeFormat, ObjectTypeNamesAreEscapedAndReadBack) {
+    QByteArray hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.append(char((i * 53 + 7) & 0xFF));
+    struct Case {
+        const char* written; // the type attribute as it stands in the file
+        QString name;
+    } cases[] = {
+        {"Quote&quot;Name", QStringLiteral("Quote\"Name")},
+        {"a&lt;b&gt;&amp;c", QStringLiteral("a<b>&c")},
+        {"Rate&#37;", QStringLiteral("Rate%")},
+        {"T&quot; bad=&quot;1", QStringLiteral("T\" bad=\"1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const QByteArray input =
+            QByteArray("<div>a<txtobj wpsty=[[Type:12;]] data=\"wpvcl-binary\" type=\"") +
+            c.written + "\">\r\n<!--" + hundred.toBase64() + "-->\r\n</txtobj>b</div>";
+        Document first;
+        TWPRTFDataBlock* block = ReadAs(first.doc, input, QStringLiteral("VERBORA"));
+        std::vector<TWPObject*> objects = EmbeddedObjects(block);
+        ASSERT_EQ(objects.size(), 1u);
+        auto* kept = dynamic_cast<TWPOUnknownObject*>(objects[0]);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->TypeName(), c.name);
+
+        const QByteArray saved = WriteAs(first.doc, QStringLiteral("VERBORA"));
+        Document second;
+        block = ReadAs(second.doc, saved, QStringLiteral("VERBORA"));
+        objects = EmbeddedObjects(block);
+        ASSERT_EQ(objects.size(), 1u);
+        kept = dynamic_cast<TWPOUnknownObject*>(objects[0]);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->TypeName(), c.name);
+        EXPECT_EQ(kept->Data().toHex().toStdString(), hundred.toHex().toStdString());
+        EXPECT_EQ(WriteAs(second.doc, QStringLiteral("VERBORA")), saved);
+    }
+}
+
 // The reader records an image text object only once it holds its embedded
 // object: one without data, or one removed under "-noimages", is no
 // processed image (the list would keep a pointer to a freed object).

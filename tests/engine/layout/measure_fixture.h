@@ -58,9 +58,10 @@ public:
         --LockDepth;
     }
     void MarkWebLinks(TParagraph* par) override { WebLinkPars.push_back(par); }
-    QString GetNumberText(TParagraph*, TWPTextStyle*& NumberStyle) override {
+    // The paragraph's own numbering text, as the editing engine answers.
+    QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
         NumberStyle = nullptr;
-        return QString();
+        return par ? par->GetNumberText(NumberStyle) : QString();
     }
     bool ObjectClassGetText(TWPTextObj*, QString& text) override {
         if (ClassText.isEmpty()) return false;

@@ -92,7 +92,8 @@ TEST(PageFormatter, ThirtyOneLinesMakeTwoPagesAtExactPositions) {
     EXPECT_EQ(f.Line(0, 29)->lineflags, WPLineFlagContinues);
     EXPECT_EQ(last->lineflags, WPLineFlagFirstOnPage);
     EXPECT_EQ(f.body->GetAPage(0)->StartPar(), p);
-    EXPECT_EQ(f.body->GetAPage(1)->StartPar(), p);
+    // Page 1 opens inside p: no paragraph starts it.
+    EXPECT_EQ(f.body->GetAPage(1)->StartPar(), nullptr);
     EXPECT_EQ(f.body->GetAPage(0)->FPagenrAsDefined, 1);
     EXPECT_EQ(f.body->GetAPage(1)->FPagenrAsDefined, 2);
     EXPECT_EQ(f.body->GetAPage(1)->FRTFPageNrInSection, 2);

@@ -432,3 +432,35 @@ TEST(TextMeasure, EngineLock) {
         EXPECT_EQ(f.engine.Locks, f.engine.Unlocks);
     }
 }
+
+TEST(TextMeasure, FontIsSelectedAgainOnlyWhenTheAttributesChange) {
+    // Characters outside the cached codes are measured one by one; the font
+    // under them is selected once per attribute run, however long the run.
+    struct Case {
+        const char* what;
+        QString runs; // one letter per character: 'a' or 'b' attributes
+        int selections;
+    };
+    const Case cases[] = {
+        {"one run of 3", QStringLiteral("aaa"), 1},
+        {"one run of 300", QString(300, u'a'), 1},
+        {"two runs", QStringLiteral("aaaaabbbbb"), 2},
+        {"two long runs", QString(150, u'a') + QString(150, u'b'), 2},
+        {"alternating", QStringLiteral("ababab"), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasureFixture f;
+        const TWPCharAttr a = f.Attr(QStringLiteral("Arial"), 1100);
+        const TWPCharAttr b = f.Attr(QStringLiteral("Arial"), 2200);
+        TParagraph* p = f.AddPar(QString());
+        for (QChar run : c.runs)
+            p->Insert(p->CharCount, QStringLiteral("\u4E00"), run == u'a' ? a : b);
+        f.Measure(p); // fills the cache
+        f.device.clearSelections();
+        f.Measure(p);
+        EXPECT_EQ(int(f.device.selections().size()), c.selections);
+        ASSERT_EQ(p->CharCount, c.runs.size());
+        EXPECT_EQ(p->CharPos[size_t(p->CharCount - 1)].Width, 10);
+    }
+}

@@ -1,0 +1,479 @@
+// Painting one line of a page: its background and selection, the runs of
+// characters with their marks, tab fills, the soft hyphen and the
+// formatting marks.
+#include "engine/layout/page_paint.h"
+
+#include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/engine_basis.h"
+#include "engine/document/load_save_types.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/char_attr_stack.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace verbora {
+
+using kesto::platform::Brush;
+using kesto::platform::BrushStyle;
+using kesto::platform::Canvas;
+using kesto::platform::Font;
+using kesto::platform::MulDiv;
+using kesto::platform::Pen;
+using kesto::platform::PenStyle;
+
+namespace {
+
+constexpr uint32_t LineFlagMarker = 0x2;
+constexpr uint32_t LineFlagBox = 0x10;
+constexpr uint32_t LineFlagMayBeEmpty = 0x20;
+constexpr uint32_t LineFlagSoftHyphen = 0x80000;
+constexpr char16_t SoftHyphen = 0x00AD;
+
+bool NearlyBlack(TColor c) {
+    const TColor rgb = ColorToRGB(c);
+    return (rgb & 0xFF) <= 16 && ((rgb >> 8) & 0xFF) <= 15 && ((rgb >> 16) & 0xFF) <= 15;
+}
+
+// A colour mixed with white: percent 100 is the colour itself.
+TColor MixWithWhite(TColor c, int32_t percent) {
+    const TColor rgb = ColorToRGB(c);
+    auto mix = [percent](int v) { return 255 - (255 - v) * percent / 100; };
+    return TColor(mix(rgb & 0xFF) | (mix((rgb >> 8) & 0xFF) << 8) |
+                  (mix((rgb >> 16) & 0xFF) << 16));
+}
+
+} // namespace
+
+int32_t TWPPagePainter::Advance(int32_t pos) const {
+    if (pos < FLineEnd && size_t(pos + 1) < FPar->CharPos.size())
+        return FPar->CharPos[size_t(pos + 1)].xoff;
+    return size_t(pos) < FPar->CharPos.size() ? FPar->CharPos[size_t(pos)].Width : 0;
+}
+
+bool TWPPagePainter::ShowsSpellMarks(TParagraph* par) const {
+    if (!FSpellScope || !par || !par->BlockLink()) return false;
+    TWPRTFDataBlock* block = par->BlockLink()->AsRTFDataBlock();
+    return block && (FSpellScope & (1u << block->Kind())) != 0;
+}
+
+bool TWPPagePainter::LineInClipBand(const TWPVirtPageImageLineRef& line) {
+    if (R.ClipH < 0 || R.ClipY < 0) return true;
+    const int64_t top = line.Y, bottom = int64_t(line.Y) + line.h;
+    const int64_t bandTop = R.ClipY, bandBottom = int64_t(R.ClipY) + R.ClipH;
+    if (FPageMode.contains(wpDrawFunctionMode)) {
+        if (top < bandTop) return false;
+        if (bottom > bandBottom) {
+            FEngine.FPaintAll = false;
+            return false;
+        }
+        return true;
+    }
+    return bottom >= bandTop && top <= bandBottom;
+}
+
+void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
+                               bool cellBackground, int32_t dy) {
+    (void)cellBackground;
+    const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
+    if (!rec || !rec->Par) return;
+    if ((rec->lineflags & LineFlagMayBeEmpty) && rec->h == 0) return;
+    // Lines outside the clip band are skipped before any other work.
+    TWPVirtPageImageLineRef band = *rec;
+    band.Y += dy;
+    if (!LineInClipBand(band)) return;
+    FEngine._PaintBottomPos = std::max(FEngine._PaintBottomPos, band.Y + band.h);
+    FEngine._PaintRectHeight += band.h;
+
+    FPar = rec->Par;
+    FLineIndex = lineIndex;
+    if (int32_t(FPar->CharPos.size()) < FPar->CharCount)
+        FPar->CharPos.resize(size_t(FPar->CharCount));
+    TWPRTFDataBlock* block = FPar->BlockLink() ? FPar->BlockLink()->AsRTFDataBlock() : nullptr;
+    const bool onePass = ToPdf() || FPar->ParagraphType() == wpIsTextBoxPar ||
+                         (FBasis && FBasis->ViewOptionsEx().contains(wpDisable2PassPaint)) ||
+                         (FDoc && FDoc->AsWebpage().contains(wpFormatAsWebpage)) ||
+                         WPSinglePassPaint();
+
+    if (FPar->prop.contains(paprNeedPreparePaintEvent)) {
+        void* sender = FBasis ? FBasis->FHostControl : nullptr;
+        if (FEngine._InternOnPrepareParForPaint)
+            FEngine._InternOnPrepareParForPaint(sender, FBasis, block, FPar);
+        if (FEngine.OnPrepareParForPaint) FEngine.OnPrepareParForPaint(sender, FBasis, block, FPar);
+        FPar->prop.erase(paprNeedPreparePaintEvent);
+    }
+    FSpellMarksShown = ShowsSpellMarks(FPar);
+    FAttrMask = FSpellMarksShown ? WPPaintAttrMaskSpellMarks : WPPaintAttrMaskNoSpellMarks;
+    if (FPar->prop.contains(paprNeedSpellCheckBeforePaint) && FBasis) {
+        FPar->prop.erase(paprNeedSpellCheckBeforePaint);
+        FBasis->SpellcheckPar(FPar, false, false);
+    }
+    F.FCurrentXPixelsPerInch = page->XPixelsPerInch();
+    F.FCurrentYPixelsPerInch = page->YPixelsPerInch();
+
+    const Brush savedBrush = FCanvas->brush();
+    const Font savedFont = FCanvas->font();
+    FPass = onePass ? 2 : 0;
+    do {
+        ++FPass;
+        L = *rec;
+        L.x += FXOff + dx;
+        L.Y += FYOff + dy;
+        try {
+            PaintLinePass(page, lineIndex);
+        } catch (...) {
+            // A failing pass ends that pass only; what it left pending goes.
+            FRunText.clear();
+            FRunDX.clear();
+            FUlKind = FStKind = FSpKind = 0;
+        }
+        FCanvas->setBrush(savedBrush);
+        FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
+    } while (FPass < 2);
+    PaintFormattingMarks();
+    FCanvas->setBrush(savedBrush);
+    FCanvas->setFont(savedFont);
+    FStack.reset();
+}
+
+void TWPPagePainter::PaintLineBackground() {
+    FParColor = WPWhite;
+    FLineHighlighted = false;
+    int32_t left = 0, right = 0;
+    FPar->CalcBorderLeftRightIndent(left, right);
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    const int32_t li = FPar->ParentTable() ? 0 : MulDiv(left, xres, 1440);
+    const int32_t ri = MulDiv(right, xres, 1440);
+    FBackRect = QRect(L.x + li, L.Y, std::max(0, L.w - li - ri), L.h + L.extrah);
+
+    if (FMode.contains(wppShowSelection) && FPar->prop.contains(paprCellIsSelected))
+        FLineHighlighted =
+            !(FBasis && FBasis->ViewOptionsEx().contains(wpDontExtendSelectionToRightMargin));
+    if (FLineHighlighted) {
+        TColor c = F.FHighLightColor;
+        if (F.FHighLightCellShading > 0 && F.FHighLightCellShading < 100)
+            c = MixWithWhite(c, F.FHighLightCellShading);
+        if ((FPass & 1) && !FMode.contains(wppPaintAllParBackground))
+            FCanvas->fillRect(FBackRect, ColorToQColor(c));
+        FParColor = c;
+        return;
+    }
+    if (FMode.contains(wppNoParShading) || FShadingDoneByHook) return;
+    int32_t fg = 0, bg = 0;
+    TColor color = clNoColor;
+    if (FPar->AGetFBBGCOlor(fg, bg) && bg != 0 && FBasis)
+        color = TColor(FBasis->IndexToColor(bg, clNoColor));
+    if (FParColorOverride != clNoColor) color = FParColorOverride;
+    int32_t shading = 0;
+    if (FPar->AGet(WPAT_ShadingValue, shading) && shading > 0) {
+        const TColor base = color == clNoColor || ColorToRGB(color) == WPWhite
+                                ? (fg != 0 && FBasis ? TColor(FBasis->IndexToColor(fg, 0)) : 0)
+                                : color;
+        color = MixWithWhite(base, MulDiv(shading, 100, 255));
+    }
+    if (color == clNoColor) return;
+    if (F.fbPaintInGray && ColorToRGB(color) != WPWhite) color = 0xE0E0E0;
+    FParColor = color;
+    if (FPass & 1) {
+        QRect r = FBackRect;
+        if (ToPdf())
+            r.adjust(0, 0, 0, FPar->ParentTable() ? 1 : std::max(1, F.FCurrentYPixelsPerInch / 72));
+        FCanvas->fillRect(r, ColorToQColor(color));
+    }
+}
+
+void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
+    (void)page, (void)lineIndex;
+    FLineStart = FPar->LineOffset(L.LineNr);
+    FLineEnd = std::min(FPar->LineEndOffset(L.LineNr), FPar->CharCount - 1);
+    int32_t align = 0;
+    FPar->AGet(WPAT_Alignment, align);
+    FAlignment = align;
+    FParRTL = false;
+
+    PaintLineBackground();
+
+    // Baseline: tybase unless it lies below the line, else the tallest
+    // base of the line's characters.
+    int32_t base = L.tybase;
+    if (base > L.h) base = 0;
+    if (base == 0) {
+        for (int32_t i = FLineStart; i <= FLineEnd && size_t(i) < FPar->CharPos.size(); ++i)
+            base = std::max<int32_t>(base, FPar->CharPos[size_t(i)].BASE);
+        if (base == 0 || FPar->CharPos.empty()) base = (L.h > 0 ? L.h : L.extrah) * 4 / 5;
+    }
+    FBaseY = L.Y + base;
+    xpos = L.x + L.txoff;
+
+    // The selection on this line.
+    FSelStart = FSelEnd = -1;
+    if (FMode.contains(wppShowSelection) && FCursor && FCursor->block_s_par &&
+        FCursor->block_e_par && !(FBasis && FBasis->ViewOptions().contains(wpHideSelection))) {
+        int32_t s = 0, e = 0;
+        TParagraph* sp = FCursor->GetBlockStart(s);
+        TParagraph* ep = FCursor->GetBlockEnd(e);
+        if (sp == FPar || ep == FPar || FPar->prop.contains(paprIsSelected)) {
+            FSelStart = sp == FPar ? s : 0;
+            FSelEnd = ep == FPar ? e : INT_MAX;
+            if (FSelStart >= FSelEnd) FSelStart = FSelEnd = -1;
+        }
+    }
+
+    FStdTextColorLine =
+        NearlyBlack(FParColor) && FParColor != clNoColor ? WPWhite : F.FStdTextColor;
+    if (FPar->prop.contains(paprMustReformat)) {
+        // The paragraph changed since it was laid out: ask for a reformat
+        // and paint no text.
+        if (FDoc)
+            FDoc->BroadcastToEngines(WPMSG_ParNeedsReformat, FPar, nullptr);
+        else if (FBasis)
+            FBasis->BroadcastMsg(nullptr, WPMSG_ParNeedsReformat, FPar);
+        return;
+    }
+    PaintCharacters();
+}
+
+void TWPPagePainter::RestoreRunBrush() {
+    if (FMode.contains(wppTextAsBlocks)) {
+        FCanvas->setBrush(Brush{ColorToQColor(WPGrayColor), BrushStyle::Solid});
+    } else if (P.UseBackgroundColor) {
+        FCanvas->setBrush(Brush{ColorToQColor(P.BackgroundColor), BrushStyle::Solid});
+    } else {
+        FCanvas->setBrush(Brush{ColorToQColor(FParColor), FMode.contains(wppPaintAllParBackground)
+                                                              ? BrushStyle::Solid
+                                                              : BrushStyle::Clear});
+    }
+}
+
+void TWPPagePainter::PaintCharacters() {
+    FHasAttr = false;
+    FRunText.clear();
+    FRunDX.clear();
+    FUlKind = FStKind = FSpKind = 0;
+    FUlMaxHeight = 0;
+    const bool printing = ToPrinter() || ToPdf();
+    const bool justified = FAlignment == 3;
+    if (FLineEnd < FLineStart && FPar->CharCount > 0) return;
+    for (int32_t pos = FLineStart; pos <= FLineEnd && pos < FPar->CharCount; ++pos) {
+        const char16_t c = FPar->CharItem[size_t(pos)];
+        const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
+        xpos += cp.xoff;
+        const uint32_t raw = FPar->HasAttr() && size_t(pos) < FPar->CharAttr.size()
+                                 ? FPar->CharAttr[size_t(pos)]
+                                 : FPar->LoadedCharAttr();
+        const uint32_t word = raw & FAttrMask;
+        if (!FHasAttr || word != FLastWord) {
+            FlushRun();
+            FLastWord = word;
+            TWPTextMeasure(FMeasure).SetCanvasAttr(FPar, pos, FCanvas, false, printing, P, nullptr,
+                                                   false, false, c);
+            if (P.TextColor == F.FStdTextColor) P.TextColor = FStdTextColorLine;
+            if (FTextColorOverride != clNoColor) P.TextColor = FTextColorOverride;
+            if (F.fbPaintInGray) P.TextColor = WPGrayColor;
+            ApplyTextColor(FCanvas, P.TextColor);
+            RestoreRunBrush();
+            FHasAttr = true;
+        }
+        if ((raw & WPCharFlagHidden) || P.IsHidden) continue;
+        const bool selected = FSelStart >= 0 && pos >= FSelStart && pos < FSelEnd;
+        if (selected != FInSelection || (pos == FLineStart)) {
+            FlushRun();
+            FInSelection = selected;
+        }
+        const int32_t adv = Advance(pos);
+        if (c == 9) {
+            FlushRun();
+            ContinueMarks(pos, xpos, xpos + adv, c);
+            PaintTab(pos);
+            FRunX = xpos + adv;
+            continue;
+        }
+        if (FMode.contains(wppTextAsBlocks)) {
+            FlushRun();
+            if (c > 32 && (FPass & 2))
+                FCanvas->fillRect(QRect(xpos, FBaseY - 10, 10, 10), ColorToQColor(WPGrayColor));
+            continue;
+        }
+        AddToRun(pos, c <= 32 ? u' ' : c, adv);
+        ContinueMarks(pos, xpos, xpos + adv, c);
+        // In justified lines a widened blank ends the run, so that every
+        // word starts exactly where the layout put it.
+        if ((justified || FParRTL) && c <= 32 && cp.Width < adv) FlushRun();
+        if (int32_t(FRunText.size()) >= WPMaxPaintRun) FlushRun();
+    }
+    FlushRun();
+    if (FLineEnd >= FLineStart && FLineEnd < FPar->CharCount) xpos += Advance(FLineEnd);
+    PaintSoftHyphen();
+    FlushMarks(-1);
+    if (FPass & 2) {
+        if (FSpKind) FlushWavyMark(FSpKind == 1 ? WPMisspelledColor : WPSecondSpellColor);
+    }
+    FSpKind = 0;
+    FInSelection = false;
+}
+
+void TWPPagePainter::PaintTab(int32_t pos) {
+    const int32_t width = Advance(pos);
+    const int32_t start = xpos, end = xpos + width;
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    // The stop the tab reaches tells its fill and colour.
+    TTabKind kind = tkLeft;
+    TTabFill fill = tkNoFill;
+    int32_t stopPos = 0, fillColor = 0;
+    const int index = FPar->TabstopGetNext(MulDiv(end - L.x, 1440, xres) - 10,
+                                           MulDiv(L.w, 1440, xres) + 10, 0, kind, stopPos);
+    if (index >= 0 && index < WPTabDefaultStopResult)
+        FPar->TabstopGet(index, stopPos, fillColor, fill, kind);
+    // The tab area is filled like a run's background, or highlighted.
+    if (FPass & 1) {
+        const QRect area(
+            start,
+            FBaseY - (size_t(pos) < FPar->CharPos.size() ? FPar->CharPos[size_t(pos)].BASE : 0),
+            width, size_t(pos) < FPar->CharPos.size() ? FPar->CharPos[size_t(pos)].Height : L.h);
+        if (FInSelection)
+            FCanvas->fillRect(area, ColorToQColor(F.FHighLightColor));
+        else if (FCanvas->brush().style != BrushStyle::Clear)
+            FCanvas->fillRect(area);
+    }
+    if (!(FPass & 2) || width <= 0) return;
+    const Font saved = FCanvas->font();
+    if (fillColor > 0 && FBasis)
+        ApplyTextColor(FCanvas, TColor(FBasis->IndexToColor(fillColor, P.TextColor)));
+    const int32_t fontH = std::abs(P.CurrFontHeight);
+    QString ch;
+    int32_t y = FBaseY;
+    switch (fill) {
+    case tkDots:
+        ch = QStringLiteral(".");
+        break;
+    case tkMDots:
+        ch = QStringLiteral(".");
+        y -= FCanvas->textWidth(QStringLiteral("a")) > 0 ? fontH / 3 / 2 : 0;
+        break;
+    case tkHyphen:
+        ch = QStringLiteral("-");
+        break;
+    case tkUnderline:
+        ch = QStringLiteral("_");
+        break;
+    case tkTHyphen: {
+        ch = QStringLiteral("-");
+        Font f = FCanvas->font();
+        f.height = f.height * 13 / 10;
+        FCanvas->setFont(f);
+        break;
+    }
+    case tkEqualSig:
+        ch = QStringLiteral("=");
+        break;
+    case tkArrow: {
+        const int32_t d = MulDiv(72, xres, 1440);
+        FCanvas->setPen(Pen{FCanvas->font().color, 0, PenStyle::Solid});
+        FCanvas->line(QPoint(start, FBaseY - d), QPoint(end, FBaseY - d));
+        FCanvas->line(QPoint(end - d, FBaseY - 2 * d), QPoint(end, FBaseY - d));
+        FCanvas->line(QPoint(end - d, FBaseY), QPoint(end, FBaseY - d));
+        break;
+    }
+    default:
+        break;
+    }
+    if (!ch.isEmpty()) {
+        // As many fill characters as fit, ending one pixel before the tab end.
+        const int32_t cw = FCanvas->textWidth(ch);
+        if (cw > 0) {
+            const int32_t n = std::min(width / cw, WPMaxPaintRun);
+            for (int32_t k = 0; k < n; ++k)
+                FCanvas->drawText(end - 1 - (n - k) * cw, y, ch);
+        }
+    } else if (fill == tkNoFill && FMode.contains(wppShowSymbolsOptional) && FBasis &&
+               FBasis->ViewOptions().contains(wpShowTAB)) {
+        const int32_t a = xres / 20, b = xres / 30;
+        FCanvas->setPen(Pen{FCanvas->font().color, 0, PenStyle::Solid});
+        FCanvas->line(QPoint(start, FBaseY - a), QPoint(end - b, FBaseY - a));
+        FCanvas->line(QPoint(end - 2 * b, FBaseY - a - b), QPoint(end - b, FBaseY - a));
+        FCanvas->line(QPoint(end - 2 * b, FBaseY - a + b), QPoint(end - b, FBaseY - a));
+    }
+    FCanvas->setFont(saved);
+}
+
+void TWPPagePainter::PaintSoftHyphen() {
+    if (!(FPass & 2) || FLineEnd < 0 || FLineEnd >= FPar->CharCount - 1) return;
+    const uint32_t word = FPar->HasAttr() && size_t(FLineEnd) < FPar->CharAttr.size()
+                              ? FPar->CharAttr[size_t(FLineEnd)]
+                              : 0;
+    const bool hyphen = (word & WPCharFlagHyphenPoint) || (L.lineflags & LineFlagSoftHyphen) ||
+                        FPar->CharItem[size_t(FLineEnd)] == SoftHyphen;
+    if (!hyphen) return;
+    if (ToPdf()) {
+        FCanvas->drawText(xpos, FBaseY, QStringLiteral("-"));
+        xpos += FCanvas->textWidth(QStringLiteral("-"));
+        return;
+    }
+    const int32_t fontH = std::abs(P.CurrFontHeight);
+    const int32_t unit = PixelUnit();
+    const int32_t len = MulDiv(P.CurrFontSize, std::max(1, F.FCurrentXPixelsPerInch), 14400);
+    const int32_t y = FBaseY - fontH / 3;
+    FCanvas->setPen(Pen{FCanvas->font().color, std::max(1, fontH / 10), PenStyle::Solid});
+    FCanvas->line(QPoint(xpos + unit, y), QPoint(xpos + len, y));
+    xpos += len;
+}
+
+void TWPPagePainter::PaintFormattingMarks() {
+    if (!FMode.contains(wppShowSymbolsOptional) || !FBasis || !FPar) return;
+    if (FPaintingFrames &&
+        (!FPar->BlockLink() || FPar->BlockLink()->AsRTFDataBlock() != FEditedBlock))
+        return;
+    if (FPar->Hidden() || FPar->prop.contains(paprMustReformat)) return;
+    const TWPViewOptions view = FBasis->ViewOptions();
+    const bool holdsLast = FLineEnd >= FPar->CharCount - 1;
+    const bool softBreak =
+        FLineEnd >= 0 && FLineEnd < FPar->CharCount && FPar->CharItem[size_t(FLineEnd)] == 10;
+    if (!(FPar->CharCount == 0 || holdsLast || (view.contains(wpShowNL) && softBreak))) return;
+    const int32_t fontH = std::max(1, std::abs(P.CurrFontHeight ? P.CurrFontHeight : L.h * 4 / 5));
+    Font font;
+    font.name = WPMapFontNameDefault(QStringLiteral("Arial"));
+    font.color = F.fbPaintInGray ? ColorToQColor(WPGrayColor) : ColorToQColor(FStdTextColorLine);
+    QString mark;
+    const bool inCell = FPar->ParentTable() != nullptr;
+    const bool textBox = FPar->ParagraphType() == wpIsTextBoxPar;
+    if (view.contains(wpShowNL) && softBreak && !holdsLast) {
+        font.name = WPSymbolMarkFontName;
+        font.height = fontH * 2 / 3;
+        mark = QString(WPSoftBreakMark);
+    } else if (inCell && view.contains(wpShowCR)) {
+        font.height = fontH * 2 / 3;
+        mark = QString(WPCellEndMark);
+    } else if (view.contains(wpShowFF) && FPar->NextPar() &&
+               FPar->NextPar()->prop.contains(paprNewPage)) {
+        font.height = fontH * 2 / 3;
+        mark = QString(WPParagraphMark) + QChar(WPNewPageMarkTail);
+    } else if (view.contains(wpShowCR) && !textBox) {
+        font.height = fontH * 2 / 3;
+        mark = QString(WPParagraphMark);
+    } else if (view.contains(wpShowCRButNotInCells) && !inCell && !textBox) {
+        font.height = fontH;
+        mark = QString(WPParagraphMark);
+    }
+    if (mark.isEmpty()) return;
+    FCanvas->setFont(font);
+    const bool selected = FSelStart >= 0 && FSelEnd > FPar->CharCount;
+    if (selected) {
+        FCanvas->setBrush(Brush{ColorToQColor(F.FHighLightColor), BrushStyle::Solid});
+        FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Opaque);
+    } else {
+        FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
+    }
+    FCanvas->drawText(xpos, FBaseY, mark);
+    FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
+}
+
+} // namespace verbora

@@ -1,0 +1,92 @@
+#include "engine/layout/page_formatter_numbering.h"
+
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/style_sheet.h"
+
+namespace verbora {
+
+namespace {
+
+constexpr int32_t MaxOutlineLevel = 9;
+// Simple lists are numbered at level 0, or at level 10 where a reader kept
+// a list outside the outline.
+constexpr int32_t SimpleListLevel = 10;
+
+} // namespace
+
+int32_t TWPFormatNumbering::NextValue(TParagraph* par, TWPTextStyle* numStyle, int32_t counter,
+                                      bool ownStart) {
+    int32_t v = 0;
+    if (ownStart && par->AGet(WPAT_NumberStart, v)) return v;
+    if (counter == 0 && numStyle->AGet(WPAT_Number_STARTAT, v) && v >= 1) return v;
+    if (par->Number >= 1) return par->Number;
+    return counter + 1;
+}
+
+void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
+                               const TWPFormatOptionsEx2& ex2) {
+    int32_t level = 0;
+    bool skip = false;
+    TWPRTFStyleElement* element = nullptr;
+    TWPTextStyle* numStyle = par->GetNumberStyleEx(level, skip, element);
+    const int32_t mode = numStyle ? numStyle->AGetDef(WPAT_NumberMode, 0) : 0;
+    if (!numStyle || mode == 0) {
+        // Regular text ends a list.
+        if (FLastNumbered && ex2.contains(wpfRestartOutlineNumbersAfterRegularText)) {
+            for (size_t l = 1; l <= MaxOutlineLevel; ++l)
+                FOutline[l] = 0;
+        }
+        if (FLastNumbered && FLastWasSimple && ex.contains(wpfAutoRestartSimpleNumbering))
+            FSimple = 0;
+        FLastNumbered = false;
+        return;
+    }
+    // A level of an outline group asked without a level is its first level,
+    // as the number text reads it.
+    if (element && element->Group() > 0 && level == 0)
+        level = element->LevelInGroup() > 0 ? element->LevelInGroup() : 1;
+    const void* key = element ? static_cast<const void*>(element) : numStyle;
+    const bool ownStart = !ex2.contains(wpfIgnorePropertyNumberStart);
+    par->NumGroup = element ? element->Group() : 0;
+
+    if (level >= 1 && level <= MaxOutlineLevel) {
+        const size_t l = size_t(level);
+        if (FOutlineStyle[l] != key) FOutline[l] = 0;
+        // A higher level starts its deeper levels again.
+        for (size_t d = l + 1; d <= MaxOutlineLevel; ++d)
+            FOutline[d] = 0;
+        FOutline[l] = NextValue(par, numStyle, FOutline[l], ownStart);
+        FOutlineStyle[l] = key;
+        par->Number = FOutline[l];
+        FLastStyle = key;
+        FLastNumbered = true;
+        FLastWasSimple = false;
+        return;
+    }
+    if (level != 0 && level != SimpleListLevel) {
+        // A level beyond the outline has no counter of its own.
+        FLastNumbered = true;
+        FLastWasSimple = false;
+        return;
+    }
+    FLastNumbered = true;
+    FLastWasSimple = true;
+    // Bullets stand between the items of a list without ending it.
+    if (WPIsSymbolNumberMode(mode)) {
+        par->Number = 1;
+        return;
+    }
+    const bool styleChanged = ex.contains(wpfSimpleNumberingPriorityOverOutlines)
+                                  ? key != FLastStyle
+                                  : key != FLastSimpleStyle;
+    const bool modeChanged = FLastSimpleMode != 0 && mode != FLastSimpleMode;
+    if (styleChanged || modeChanged) FSimple = 0;
+    FLastStyle = key;
+    FLastSimpleStyle = key;
+    FLastSimpleMode = mode;
+    FSimple = NextValue(par, numStyle, FSimple, ownStart);
+    par->Number = FSimple;
+}
+
+} // namespace verbora

@@ -1,0 +1,53 @@
+#pragma once
+// The numbering counters of one formatter pass: one counter per outline
+// level 1 to 9 and one for simple lists (level 0 or 10). The formatter asks
+// them for every text paragraph it lays out, in document order, and they
+// give the paragraph its Number and NumGroup.
+#include "engine/document/format_options.h"
+
+#include <array>
+#include <cstdint>
+
+namespace verbora {
+
+class TParagraph;
+class TWPTextStyle;
+
+// Bullet and symbol modes: they count nothing and always show number 1.
+constexpr bool WPIsSymbolNumberMode(int32_t mode) {
+    return (mode >= 7 && mode <= 19) || mode == 24;
+}
+
+class TWPFormatNumbering {
+public:
+    // Forgets everything seen: the start of a pass.
+    void Clear() { *this = TWPFormatNumbering(); }
+    // The counters start again; what was seen last stays (a section that
+    // restarts its outline numbers).
+    void ClearCounters() {
+        FOutline.fill(0);
+        FSimple = 0;
+    }
+    // Numbers `par` when its style numbers it; otherwise lets it end a list.
+    void Count(TParagraph* par, const TWPFormatOptionsEx& ex, const TWPFormatOptionsEx2& ex2);
+
+private:
+    // The counter after the start rules: the paragraph's own start, the
+    // style's start for a fresh counter, the stored number, else one more.
+    static int32_t NextValue(TParagraph* par, TWPTextStyle* numStyle, int32_t counter,
+                             bool ownStart);
+
+    std::array<int32_t, 10> FOutline{};
+    std::array<const void*, 10> FOutlineStyle{};
+    int32_t FSimple = 0;
+    int32_t FLastSimpleMode = 0;
+    // A style is known by its numbering element, or by its attribute set
+    // when paragraph styles number directly.
+    const void* FLastStyle = nullptr;
+    const void* FLastSimpleStyle = nullptr;
+    bool FLastNumbered = false;
+    // The last numbered paragraph was a simple list (level 0 or 10).
+    bool FLastWasSimple = false;
+};
+
+} // namespace verbora

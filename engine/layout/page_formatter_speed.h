@@ -1,0 +1,74 @@
+#pragma once
+// How a Format call chooses between laying a block out in full, a speed
+// reformat of the pages that changed, and a full reformat that resumes at
+// the first page touched by an edit; and what a pass needs to start at a
+// page other than the first. Internal to the layout library.
+#include "engine/layout/page_formatter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace verbora {
+
+// The block level at the start of the first top-level paragraph begun on
+// a page, with what the page held then: a pass can resume there, on that
+// page cut back to these lines.
+struct TPageStartState {
+    TParagraph* StartPar = nullptr; // nullptr: no paragraph begun on the page
+    TReformatProp Prop;             // the block cursor
+    int32_t PageLines = 0, PageImages = 0;
+    int32_t LastPrintedYPos = 0, LastPrintedXPos = 0, MaxYOnPage = 0;
+    int32_t PageNrBase = 0;
+    int32_t SectionID = 0;
+    int32_t NewSectionPageOffset = -1;
+    int32_t EmptyPagesBeyondLimit = 0;
+    int32_t KeepNPage = -1;
+    // The running page number and the number within the section.
+    int32_t PageNr = 1, PageNrInSection = 1;
+};
+
+// Where and how one pass starts.
+struct TPassSetup {
+    int32_t FromPage = 0;
+    int32_t ToPage = -1;
+    // Speed reformat: the walk ends after ToPage and numbers stay.
+    bool Speed = false;
+    // The page list already holds the pages before FromPage: it is not
+    // cleared.
+    bool KeepPages = false;
+    TParagraph* StartPar = nullptr;
+    // The state to resume with at FromPage (nullptr: a fresh start).
+    const TPageStartState* Resume = nullptr;
+    // Filled with the state at each page start (index = page), when given.
+    std::vector<TPageStartState>* Starts = nullptr;
+    // The pass of the call (1 for the first); the keep rules of a second
+    // pass use the heights of the first.
+    int32_t PassNr = 1;
+};
+
+struct TPassResult {
+    // The walk ended because it passed ToPage, not at the block's end.
+    bool StoppedAfterToPage = false;
+    // A keep-with-next paragraph was met that asks for a second pass.
+    bool KeepNFound = false;
+};
+
+// One pass of the formatter over the block (page_formatter.cpp). Raises
+// the formatter's exceptions after its clean-up.
+void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result);
+
+// The body of Format after the lock test: choice, passes, repetitions and
+// splicing (page_formatter_speed.cpp).
+void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage);
+
+// What the standard formatter keeps in a body block between calls.
+class TFormatMemo : public TWPFormatterMemo {
+public:
+    // The pages as laid out (compared, never read through).
+    std::vector<const TWPVirtPage*> Pages;
+    std::vector<TPageStartState> Starts;
+    // The document-wide settings the layout was made with.
+    uint64_t Fingerprint = 0;
+};
+
+} // namespace verbora

@@ -1,0 +1,580 @@
+// Painting a page: set-up, device mapping, the page decoration and the
+// layers and passes of the content.
+#include "engine/layout/page_paint.h"
+
+#include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/engine_basis.h"
+#include "engine/document/format_options.h"
+#include "engine/document/label_def.h"
+#include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
+#include "engine/model/char_attr_stack.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/gdi_comments.h"
+#include "engine/model/paragraph.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace verbora {
+
+using kesto::platform::Brush;
+using kesto::platform::BrushStyle;
+using kesto::platform::Canvas;
+using kesto::platform::Font;
+using kesto::platform::MulDiv;
+using kesto::platform::Pen;
+using kesto::platform::PenStyle;
+
+bool& WPSinglePassPaint() {
+    static bool single = false;
+    return single;
+}
+
+namespace {
+
+// Line flags the painter reads.
+constexpr uint32_t LineFlagMarker = 0x2;
+constexpr uint32_t LineFlagBox = 0x10;
+// The system's window colour (a page "without" colour).
+constexpr TColor clWindowColor = TColor(0xFF000005);
+
+// 0.6 cm in pixels of a resolution.
+int32_t SixMillimetres(int32_t res) {
+    return MulDiv(res, 600, 2540);
+}
+
+} // namespace
+
+TWPPagePainter::TWPPagePainter(TWPPaintEngineLink& engine)
+    : FEngine(engine), FMeasure(engine.PaintMeasureLink()),
+      FBasis(engine.PaintMeasureLink().MeasuringEngine()), F(engine.PaintFields()) {}
+
+TWPPagePainter::~TWPPagePainter() = default;
+
+TColor TWPPagePainter::PaperColor() const {
+    return OnDesktop() ? F.FPaperColor : WPWhite;
+}
+
+void TWPPagePainter::ApplyTextColor(Canvas* canvas, TColor color) {
+    if (!canvas) return;
+    if (FMode.contains(wppAllFontsAreBlack) && ColorToRGB(color) != WPWhite) color = 0;
+    Font font = canvas->font();
+    font.color = ColorToQColor(color);
+    canvas->setFont(font);
+    if (ToPrinter() && FEngine.FDisableBackgroundOnBWPrinter) {
+        Brush b = canvas->brush();
+        b.style = ColorToRGB(color) == WPWhite ? BrushStyle::Solid : BrushStyle::Clear;
+        canvas->setBrush(b);
+    }
+}
+
+void TWPPagePainter::PaintFillRect(const QRect& r) {
+    if (FCanvas->brush().style == BrushStyle::Clear) return;
+    FCanvas->fillRect(r);
+}
+
+void TWPPagePainter::PaintRTFPage(const TWPPagePaintRequest& request) {
+    R = request;
+    FCanvas = R.DestCanvas;
+    if (!FCanvas || !FEngine.PaintPageRecord(R.PaintPageNr, FRec)) return;
+    // Everything the call changes in the engine and on the canvas goes back
+    // on every path; an exception from an event passes on after that.
+    struct Restore {
+        TWPPagePainter& p;
+        int depth;
+        ~Restore() {
+            while (p.FCanvas->saveDepth() > depth)
+                p.FCanvas->restore();
+            p.FEngine._CurrentPaintMode = TWPPaintModes();
+            p.FMeasure._Unlock();
+            --p.F.FInPaintRTFPage;
+        }
+    };
+    FMeasure._Lock();
+    ++F.FInPaintRTFPage;
+    Restore restore{*this, FCanvas->saveDepth()};
+    PaintPage();
+}
+
+void TWPPagePainter::ComputeResolutionsAndSize() {
+    const int32_t screen =
+        FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+    const kesto::platform::Mapping& m = FCanvas->mapping();
+    auto deviceRes = [&](int dpi, int wext, int vext) {
+        if (dpi <= 0) dpi = 96;
+        if (m.mode == kesto::platform::MapMode::Anisotropic && vext != 0)
+            return MulDiv(dpi, wext, vext);
+        return dpi;
+    };
+    if (R.DestXRes <= 0)
+        R.DestXRes = deviceRes(FCanvas->dpiX(), m.windowExt.width(), m.viewportExt.width());
+    if (R.DestYRes <= 0)
+        R.DestYRes = deviceRes(FCanvas->dpiY(), m.windowExt.height(), m.viewportExt.height());
+    if (R.pw == 0) {
+        int32_t w = FRec.Width;
+        if (OnDesktop() && FPageMode.contains(wpNoXMargins))
+            w = MulDiv(FRec.WidthTw, screen, 1440) - FRec.MarginLeft - FRec.MarginRight;
+        R.pw = MulDiv(w, R.DestXRes, screen);
+    }
+    if (R.ph == 0) {
+        int32_t h = FRec.Height;
+        if (FPageMode.contains(wpUseTextHeight) && FRec.RTFTextHeight >= 0)
+            h = FRec.RTFTextHeight - FRec.MarginTop;
+        else if (OnDesktop() && FPageMode.contains(wpNoYMargins))
+            h = FRec.Height - FRec.MarginTop - FRec.MarginBottom;
+        R.ph = MulDiv(h, R.DestYRes, screen);
+    }
+}
+
+void TWPPagePainter::PaintPage() {
+    FMode = R.PaintMode;
+    FPageMode = R.PaintPageMode;
+    FEngine._CurrentPaintMode = FMode;
+    FZoom = OnDesktop() && FBasis ? float(FBasis->CurrentZooming()) : 1.0f;
+    FDoc = FBasis && FBasis->HasData() ? FBasis->RTFData() : nullptr;
+    FCursor = FDoc ? FDoc->Cursor() : nullptr;
+    FEditedBlock = FCursor ? FCursor->RTFData() : nullptr;
+
+    // Selection by inversion where the text is right-to-left and painted in
+    // one pass.
+    const bool onePass = FBasis && FBasis->ViewOptionsEx().contains(wpDisable2PassPaint);
+    FInvertSelection = FDoc && FDoc->FormatOptions().contains(wpWriteRightToLeft) &&
+                       (onePass || WPSinglePassPaint());
+
+    // Spelling marks: only on the desktop, for the kind of block edited.
+    FSpellScope = 0;
+    if (OnDesktop() && FBasis && !FBasis->ViewOptions().contains(wpDisableMisspellMarkers)) {
+        const TWPPagePropertyKind kind = FEditedBlock ? FEditedBlock->Kind() : wpIsBody;
+        if (kind == wpIsHeader || kind == wpIsFooter)
+            FSpellScope = (1u << wpIsHeader) | (1u << wpIsFooter);
+        else
+            FSpellScope = 1u << kind;
+    }
+
+    F.fbPaintInGray = false;
+    F.FCurrentStretchValue = 1.0;
+    FEngine._PaintBottomPos = 0;
+    FEngine._PaintRectHeight = 0;
+    FEngine.FPaintAll = true;
+    FEngine._IgnorePaintPageRect = false;
+
+    ComputeResolutionsAndSize();
+    // Every page opens with the engine's version text for the PDF engine.
+    WriteGdiComment(*FCanvas, gcPageStart, QRect(R.x, R.y, R.pw, R.ph),
+                    WPEngineVersionText().toLatin1());
+
+    const int32_t screen =
+        FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+    FXOff = FPageMode.contains(wpNoXMargins) ? MulDiv(FRec.RTFXOff, R.DestXRes, screen) : 0;
+    FYOff = FPageMode.contains(wpNoYMargins) && FBasis && FBasis->DisplayedText() &&
+                    FBasis->DisplayedText()->Kind() == wpIsBody
+                ? MulDiv(FRec.RTFYOff, R.DestYRes, screen)
+                : 0;
+
+    PaintPageBackground();
+    PaintPrintFrame();
+    PaintMarginLines();
+    PaintWatermark();
+    if (FRec.ExternPageRef && FEngine.OnPaintExternPage)
+        FEngine.OnPaintExternPage(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas, FXOff,
+                                  FYOff, QRect(R.x, R.y, R.pw, R.ph), R.PaintPageNr,
+                                  FRec.ExternPageRef, R.DestXRes, R.DestYRes);
+
+    FPage = R.rtfpage;
+    if (!FPage && FRec.RTFPageNr > 0 && FBasis && FBasis->DisplayedText())
+        FPage = FBasis->DisplayedText()->GetAPage(FRec.RTFPageNr - 1);
+    if (!FPage) return;
+    if (OnDesktop()) FPage->FreeLinks(FBasis, false);
+    if (FPageMode.contains(wpUseProvidedWidthHeight) && FRec.Width > 0 && FRec.Height > 0) {
+        FXOff = MulDiv(FXOff, R.pw, FRec.Width);
+        FYOff = MulDiv(FYOff, R.ph, FRec.Height);
+    }
+    if (R.pw == 0 || R.ph == 0 || FPage->Width() <= 0 || FPage->Height() <= 0) return;
+
+    if (!FMode.contains(wppNoSaveDC)) FCanvas->save();
+    if (!SetUpMapping()) return;
+    PaintManualPageBreak();
+    PaintGrid();
+    PaintLabelFrames();
+    PaintContent();
+    PaintSectionPageFrame();
+}
+
+void TWPPagePainter::PaintPageBackground() {
+    if (FMode.contains(wppNoPageBackground)) {
+        Brush b = FCanvas->brush();
+        b.style = BrushStyle::Clear;
+        FCanvas->setBrush(b);
+        return;
+    }
+    const TColor c = ColorToRGB(FRec.Color);
+    const bool white = c == WPWhite || FRec.Color == clWindowColor;
+    if ((FMode.contains(wppWhiteIsTransparent) || ToPdf()) && white) return;
+    FCanvas->fillRect(QRect(R.x, R.y, R.pw, R.ph), ColorToQColor(FRec.Color));
+}
+
+void TWPPagePainter::PaintPrintFrame() {
+    if (FMode.contains(wppPrintPageFrame) && !OnDesktop()) {
+        FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
+        FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+        FCanvas->rectangle(QRect(R.x - 1, R.y - 1, R.pw + 2, R.ph + 2));
+        if (R.pw > 5) {
+            // A two-step shadow to the right of and below the page.
+            const int right = R.x + R.pw, bottom = R.y + R.ph;
+            FCanvas->setPen(Pen{ColorToQColor(WPFrameShadowInner), 0, PenStyle::Solid});
+            FCanvas->line(QPoint(right + 1, R.y + 1), QPoint(right + 1, bottom + 2));
+            FCanvas->line(QPoint(R.x + 1, bottom + 1), QPoint(right + 2, bottom + 1));
+            FCanvas->setPen(Pen{ColorToQColor(WPFrameShadowOuter), 0, PenStyle::Solid});
+            FCanvas->line(QPoint(right + 2, R.y + 2), QPoint(right + 2, bottom + 3));
+            FCanvas->line(QPoint(R.x + 2, bottom + 2), QPoint(right + 3, bottom + 2));
+        }
+    } else if (OnDesktop() && F._IsRTFLabel) {
+        FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
+        FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+        FCanvas->rectangle(QRect(R.x + 1, R.y + 1, R.pw - 2, R.ph - 2));
+    }
+}
+
+void TWPPagePainter::PaintMarginLines() {
+    if (!FMode.contains(wppShowMargins) || R.rtfpage) return;
+    const int32_t screen =
+        FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+    const float z = OnDesktop() ? FZoom : 1.0f;
+    auto sx = [&](int32_t v) { return int32_t(std::lround(MulDiv(v, R.DestXRes, screen) * z)); };
+    auto sy = [&](int32_t v) { return int32_t(std::lround(MulDiv(v, R.DestYRes, screen) * z)); };
+    FCanvas->setPen(Pen{ColorToQColor(clBtnShadow), 0, PenStyle::Dot});
+    const int left = R.x, top = R.y, right = R.x + R.pw, bottom = R.y + R.ph;
+    if (FPageMode.contains(wpNoXMargins)) {
+        if (F.LayoutMode == 4 /* extended page gap */ || F.LayoutMode == 5 /* shrunken */) {
+            FCanvas->line(QPoint(left, top), QPoint(left, bottom));
+            FCanvas->line(QPoint(right - 1, top), QPoint(right - 1, bottom));
+        }
+        return;
+    }
+    if (FRec.MarginLeft > 0)
+        FCanvas->line(QPoint(left + sx(FRec.MarginLeft), top),
+                      QPoint(left + sx(FRec.MarginLeft), bottom));
+    if (FRec.MarginRight > 0)
+        FCanvas->line(QPoint(right - sx(FRec.MarginRight), top),
+                      QPoint(right - sx(FRec.MarginRight), bottom));
+    if (FPageMode.contains(wpNoYMargins)) return;
+    if (FRec.MarginTop > 0)
+        FCanvas->line(QPoint(left, top + sy(FRec.MarginTop)),
+                      QPoint(right, top + sy(FRec.MarginTop)));
+    if (FRec.MarginBottom > 0)
+        FCanvas->line(QPoint(left, bottom - sy(FRec.MarginBottom)),
+                      QPoint(right, bottom - sy(FRec.MarginBottom)));
+}
+
+void TWPPagePainter::PaintWatermark() {
+    if (!FEngine.OnPaintWatermark || FMode.contains(wppNoWatermarks) || R.rtfpage) return;
+    FCanvas->save();
+    // Restored also when the handler throws.
+    struct Back {
+        Canvas* c;
+        ~Back() {
+            c->setPen(Pen{Qt::black, 0, PenStyle::Solid});
+            c->restore();
+        }
+    } back{FCanvas};
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
+    Font font;
+    font.name = WPMapFontNameDefault(QStringLiteral("Arial"));
+    font.color = Qt::black;
+    FCanvas->setFont(font);
+    if (OnDesktop() || FPageMode.contains(wpUseProvidedWidthHeight)) {
+        FCanvas->intersectClip(QRect(R.x, R.y, R.pw, R.ph));
+        kesto::platform::Mapping m;
+        m.mode = kesto::platform::MapMode::Anisotropic;
+        m.windowExt = QSize(std::max(1, FRec.WidthTw), std::max(1, FRec.HeightTw));
+        m.viewportOrg = QPoint(R.x, R.y);
+        m.viewportExt = QSize(std::max(1, R.pw), std::max(1, R.ph));
+        FCanvas->setMapping(m);
+    }
+    FEngine.OnPaintWatermark(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas,
+                             QRect(0, 0, FRec.WidthTw, FRec.HeightTw), R.PaintPageNr,
+                             FRec.RTFPageNr, FRec.WatermarkRef, R.DestXRes, R.DestYRes, FZoom,
+                             FMode);
+}
+
+bool TWPPagePainter::SetUpMapping() {
+    const int32_t pageW = FPage->Width(), pageH = FPage->Height();
+    const int32_t pageXRes = std::max(1, FPage->XPixelsPerInch());
+    const int32_t pageYRes = std::max(1, FPage->YPixelsPerInch());
+    const int32_t screen =
+        FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+    const bool provided = FPageMode.contains(wpUseProvidedWidthHeight);
+    double sx, sy;
+    if (provided) {
+        sx = sy = std::min(double(R.pw) / pageW, double(R.ph) / pageH);
+    } else {
+        sx = double(R.DestXRes) * FZoom / pageXRes;
+        sy = double(R.DestYRes) * FZoom / pageYRes;
+    }
+    if (FPageMode.contains(wpRTF2DestResConversion)) {
+        kesto::platform::Mapping m = FCanvas->mapping();
+        m.mode = kesto::platform::MapMode::Anisotropic;
+        m.windowExt = QSize(pageXRes, pageYRes);
+        m.viewportExt = QSize(std::max(1, R.DestXRes), std::max(1, R.DestYRes));
+        FCanvas->setMapping(m);
+        FXOff = R.x + FXOff;
+        FYOff = R.y + FYOff;
+        return true;
+    }
+    if (FPageMode.contains(wpUseWorldScaling)) {
+        QTransform t;
+        if (FPageMode.contains(wpUpsideDownPrinting))
+            t = QTransform(-sx, 0, 0, -sy, R.x + FXOff + sx * pageW, R.y + FYOff + sy * pageH);
+        else
+            t = QTransform(sx, 0, 0, sy, R.x + FXOff, R.y + FYOff);
+        FCanvas->multiplyWorldTransform(t);
+        F.FCurrentStretchValue = provided ? sx * pageXRes / screen : FZoom;
+        FXOff = FYOff = 0;
+        return true;
+    }
+    if (FPageMode.contains(wpNoViewPortAPI) || (provided && pageW == R.pw && pageH == R.ph)) {
+        F.FCurrentStretchValue = 1.0;
+        FXOff += R.x;
+        FYOff += R.y;
+        return true;
+    }
+    const int vw = int(std::lround(pageW * sx)), vh = int(std::lround(pageH * sy));
+    if (vw == 0 || vh == 0) return false;
+    kesto::platform::Mapping m = FCanvas->mapping();
+    m.mode = kesto::platform::MapMode::Anisotropic;
+    m.windowExt = QSize(pageW, pageH);
+    m.viewportExt = QSize(vw, vh);
+    F.FCurrentStretchValue = provided ? sx * pageXRes / screen : FZoom;
+    if (!FPageMode.contains(wpNoViewPortOrgAPI)) {
+        m.windowOrg = QPoint(0, 0);
+        m.viewportOrg = QPoint(R.x + FXOff, R.y + FYOff);
+    }
+    FCanvas->setMapping(m);
+    FXOff = FYOff = 0;
+    return true;
+}
+
+void TWPPagePainter::PaintManualPageBreak() {
+    if (F.LayoutMode != 2 /* manual page breaks */ || !OnDesktop() || R.PaintPageNr <= 0 ||
+        !FPageMode.contains(wpUseTextHeight))
+        return;
+    const bool hard = FPage->StartedWithFF();
+    if (!hard && FEngine._DontShowSoftPageBreak) return;
+    if (!hard && FBasis && FBasis->FEditBoxModes.contains(wpemLimitTextWidth)) return;
+    const int32_t y = FYOff + FPage->margintop() - 1;
+    if (hard || !(FBasis && FBasis->ViewOptionsEx2().contains(wpDontDrawLineForSoftPageBreak))) {
+        FCanvas->setPen(Pen{ColorToQColor(0xFF0000), 0, hard ? PenStyle::Dash : PenStyle::Dot});
+        FCanvas->line(QPoint(FXOff, y), QPoint(FXOff + FPage->Width(), y));
+    }
+    if (FBasis && FBasis->ViewOptions().contains(wpShowPageNRinGap)) {
+        const QString text = FEngine.OnGetPageGapText
+                                 ? FEngine.OnGetPageGapText(FBasis->FHostControl, R.PaintPageNr)
+                                 : QString::number(R.PaintPageNr);
+        Font font;
+        font.name = WPPageGapFontName;
+        font.height = MulDiv(10, FPage->YPixelsPerInch(), 96);
+        font.color = ColorToQColor(0xFF0000);
+        FCanvas->setFont(font);
+        FCanvas->setTextAlign(
+            {kesto::platform::TextAlignH::Right, kesto::platform::TextAlignV::Baseline});
+        FCanvas->drawText(FXOff + FPage->Width(), y - 2, text);
+        FCanvas->setTextAlign({});
+    }
+}
+
+void TWPPagePainter::PaintGrid() {
+    if (FMode.contains(wppTextAsBlocks)) {
+        FCanvas->setBrush(Brush{ColorToQColor(WPGrayColor), BrushStyle::Solid});
+        return;
+    }
+    if (!FMode.contains(wppPaintHGrid) && !FMode.contains(wppPaintVGrid)) return;
+    Font font;
+    font.name = WPGridFontName;
+    // Size 4 points at the page's resolution.
+    font.height = MulDiv(4, FPage->YPixelsPerInch(), 72);
+    FCanvas->setFont(font);
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
+    FCanvas->setPen(Pen{ColorToQColor(clBtnShadow), 0, PenStyle::Solid});
+    const int32_t w = FPage->Width(), h = FPage->Height();
+    if (FMode.contains(wppPaintHGrid) && F.FGridLinesV > 0) {
+        const double step = F.FGridLinesV * FPage->YPixelsPerInch() / 2.54;
+        int i = 0;
+        for (double y = 0; y < h && step >= 1; y += step, ++i) {
+            const int yy = FYOff + int(std::lround(y));
+            FCanvas->line(QPoint(FXOff, yy), QPoint(FXOff + w, yy));
+            FCanvas->drawText(FXOff, yy, QString::number(i));
+        }
+    }
+    if (FMode.contains(wppPaintVGrid) && F.FGridLinesH > 0) {
+        const double step = F.FGridLinesH * FPage->XPixelsPerInch() / 2.54;
+        int i = 1;
+        for (double x = step; x < w && step >= 1; x += step, ++i) {
+            const int xx = FXOff + int(std::lround(x));
+            FCanvas->line(QPoint(xx, FYOff), QPoint(xx, FYOff + h));
+            FCanvas->drawText(xx + 1, FYOff, QString::number(i));
+        }
+    }
+    FCanvas->setTextAlign({});
+}
+
+void TWPPagePainter::PaintLabelFrames() {
+    const int32_t n = FPage->FreeRectCount();
+    if (n <= 0) return;
+    TWPLabelDef* label = FDoc ? FDoc->LabelDef() : nullptr;
+    const bool active = label && label->Active();
+    if (!FEngine.OnPaintTextFrameRect && !active) return;
+    std::vector<bool> done(size_t(n), false);
+    if (FEngine.OnPaintTextFrameRect)
+        for (int32_t i = 0; i < n; ++i) {
+            const TWPVirtPagePrintRect& r = FPage->FreePageRects()[size_t(i)];
+            bool d = false;
+            FEngine.OnPaintTextFrameRect(FBasis ? FBasis->FHostControl : nullptr, FBasis, FCanvas,
+                                         FRec.RTFPageNr, i, FPage, FXOff + r.x, FYOff + r.Y,
+                                         FXOff + r.x + r.w, FYOff + r.Y + r.h, 0, d);
+            done[size_t(i)] = d;
+        }
+    if (!active) return;
+    const int32_t yres = FPage->YPixelsPerInch();
+    const double unit = label->UnitIsInch() ? 1.0 : 2.54;
+    const int32_t padding = int32_t(std::lround(label->Padding() * FPage->XPixelsPerInch() / unit));
+    const QString caption = label->Caption();
+    if (!caption.isEmpty()) {
+        Font font;
+        font.name = WPLabelCaptionFontName;
+        font.height = yres / 5 / 2;
+        font.color = Qt::black;
+        FCanvas->setFont(font);
+    }
+    const int penWidth = std::max(1, yres / 72);
+    for (int32_t i = 0; i < n; ++i) {
+        const TWPVirtPagePrintRect& r = FPage->FreePageRects()[size_t(i)];
+        const QRect box(FXOff + r.x, FYOff + r.Y, r.w, r.h);
+        if (OnDesktop() && !done[size_t(i)]) {
+            FCanvas->setPen(Pen{ColorToQColor(clBtnShadow), 0, PenStyle::Solid});
+            FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+            if (padding >= 1)
+                FCanvas->roundRect(box.adjusted(-padding, -padding, padding, padding), padding / 2,
+                                   padding / 2);
+            else
+                FCanvas->rectangle(box);
+        }
+        if (!caption.isEmpty() && r.LineCount > 0) {
+            const int free = r.w - FCanvas->textWidth(caption);
+            const int x = box.left() + free / 4;
+            const int y = box.top() - 2 * penWidth;
+            FCanvas->drawText(x, y, caption);
+            FCanvas->setPen(Pen{Qt::black, penWidth, PenStyle::Solid});
+            FCanvas->line(QPoint(x, y + penWidth),
+                          QPoint(x + FCanvas->textWidth(caption), y + penWidth));
+        }
+    }
+}
+
+void TWPPagePainter::FireInternPaintPar(TWPInternPaintParStage stage, int32_t lineIndex) {
+    if (!FEngine.OnInternPaintPar) return;
+    TWPVirtPageImageLineRef* line = FPage->LineAt(lineIndex);
+    if (!line) return;
+    FEngine.OnInternPaintPar(FEngine._EditBox, stage, FEngine._EditBox, *line, FPage, line->Par,
+                             line->LineNr, FCanvas, FParColorOverride, FTextColorOverride,
+                             FAnyObject, FIgnoreOutput);
+}
+
+void TWPPagePainter::PaintContent() {
+    const bool allPar = FMode.contains(wppPaintAllParBackground);
+    // Layer 1: frames and positioned objects behind the text are painted by
+    // the frame and object painters; this page paint has none of its own.
+    (void)allPar;
+
+    F.fbPaintInGray = FMode.contains(wppGrayAll);
+    if (!F.fbPaintInGray && FMode.contains(wppGrayHeaderFooter) &&
+        FMode.contains(wppShowFocusOptional) && OnDesktop() && FBasis)
+        F.fbPaintInGray = FEditedBlock && FEditedBlock != FBasis->DisplayedText();
+
+    if (FEngine.OnCustomLinePaintBefore)
+        FPage->LineCallback(FEngine.OnCustomLinePaintBefore,
+                            FBasis ? FBasis->FHostControl : nullptr, FBasis, OnDesktop(), FCanvas,
+                            FRec.RTFPageNr, FXOff, FYOff, false);
+
+    const int32_t count = FPage->LineCount();
+    // Box pass: table and cell boxes first, so that text goes over them.
+    for (int32_t i = 0; i < count; ++i) {
+        const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
+        if (!line || !(line->lineflags & LineFlagBox)) continue;
+        FParColorOverride = FTextColorOverride = clNoColor;
+        FAnyObject = FIgnoreOutput = false;
+        FireInternPaintPar(wpBeforeLineText, i);
+        if (!FIgnoreOutput && line->Par) PaintLine(FPage, i, 0, true, 0);
+        FireInternPaintPar(wpAfterLineText, i);
+    }
+    // Text pass.
+    for (int32_t i = 0; i < count; ++i) {
+        const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
+        if (!line) continue;
+        FParColorOverride = FTextColorOverride = clNoColor;
+        FAnyObject = FIgnoreOutput = false;
+        FireInternPaintPar(wpBeforeLineText, i);
+        if (line->lineflags & LineFlagBox) {
+            FNeedBorderPass = true;
+        } else if (!FIgnoreOutput) {
+            PaintLine(FPage, i, 0, false, 0);
+        }
+        FireInternPaintPar(wpAfterLineText, i);
+    }
+    // Border pass: the boxes' borders are drawn by the border painter.
+    if (FNeedBorderPass)
+        for (int32_t i = 0; i < count; ++i) {
+            const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
+            if (!line || !(line->lineflags & LineFlagBox)) continue;
+            FParColorOverride = FTextColorOverride = clNoColor;
+            FAnyObject = FIgnoreOutput = false;
+            FireInternPaintPar(wpBeforeLineBorders, i);
+            FireInternPaintPar(wpAfterLineBorders, i);
+        }
+    if (FEngine.OnCustomLinePaintAfter)
+        FPage->LineCallback(FEngine.OnCustomLinePaintAfter, FBasis ? FBasis->FHostControl : nullptr,
+                            FBasis, OnDesktop(), FCanvas, FRec.RTFPageNr, FXOff, FYOff, false);
+}
+
+void TWPPagePainter::PaintSectionPageFrame() {
+    if (FPageMode.contains(wpNoYMargins) || !FDoc) return;
+    TWPRTFSectionProps* section =
+        FPage->SectionID() > 0 ? FDoc->GetSectionProps(FPage->SectionID()) : nullptr;
+    if (!section) return;
+    const TWPPageFrameProps fr = section->PageFrame();
+    if (!fr.contains(wppag_Enabled)) return;
+    const int32_t dx = SixMillimetres(FPage->XPixelsPerInch());
+    const int32_t dy = SixMillimetres(FPage->YPixelsPerInch());
+    int32_t left = FXOff + dx, right = FXOff + FPage->Width() - dx;
+    int32_t top = FYOff + dy, bottom = FYOff + FPage->Height() - dy;
+    const bool vertical = fr.contains(wppag_Top) || fr.contains(wppag_Bottom);
+    const bool horizontal = fr.contains(wppag_Left) || fr.contains(wppag_Right);
+    if (!(vertical && horizontal)) {
+        // Only the top and bottom sides: across the page; only the left
+        // and right ones: from top to bottom.
+        if (vertical) left = FXOff, right = FXOff + FPage->Width();
+        if (horizontal) top = FYOff, bottom = FYOff + FPage->Height();
+    }
+    if (!fr.contains(wppag_Header) && !FHeaderRect.isNull())
+        top = std::max(top, FHeaderRect.bottom() + 1);
+    if (!fr.contains(wppag_Footer) && !FFooterRect.isNull())
+        bottom = std::min(bottom, FFooterRect.top());
+    FCanvas->setPen(Pen{Qt::black, std::max(1, R.DestXRes / 45), PenStyle::Solid});
+    FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+    if (fr.contains(wppag_Top) && fr.contains(wppag_Bottom) && fr.contains(wppag_Left) &&
+        fr.contains(wppag_Right)) {
+        FCanvas->rectangle(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+        return;
+    }
+    if (fr.contains(wppag_Top)) FCanvas->line(QPoint(left, top), QPoint(right, top));
+    if (fr.contains(wppag_Bottom)) FCanvas->line(QPoint(left, bottom), QPoint(right, bottom));
+    if (fr.contains(wppag_Left)) FCanvas->line(QPoint(left, top), QPoint(left, bottom));
+    if (fr.contains(wppag_Right)) FCanvas->line(QPoint(right, top), QPoint(right, bottom));
+}
+
+} // namespace verbora

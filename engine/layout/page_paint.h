@@ -1,0 +1,219 @@
+#pragma once
+// Painting one formatted page onto any canvas (screen desktop, image,
+// printer, PDF output): the device mapping, the page decoration, then the
+// lines in their layers and passes, each line with its backgrounds, runs
+// of text, underlines and marks. One TWPPagePainter runs one page paint;
+// it is the context that the line, run and underline painters share. The
+// definitions are split:
+//   page_paint.cpp       set-up, mapping, decoration, layers and passes
+//   line_paint.cpp       one line: backgrounds, characters, tabs, marks
+//   text_run_paint.cpp   one run of characters with one set of attributes
+//   underline_paint.cpp  pending underlines, strike-out and spelling marks
+#include "engine/layout/paint_link.h"
+#include "engine/layout/text_measure.h"
+#include "engine/model/page_lines.h"
+#include "engine/model/wp_object.h"
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kesto::platform {
+class Canvas;
+}
+
+namespace verbora {
+
+class TWPCharAttrStack;
+class TWPRTFDataCollectionBase;
+class TWPRTFDataCursor;
+class TWPVirtPage;
+
+// The engine-wide single-pass switch: when on, every line is
+// painted in one pass. Off by default.
+bool& WPSinglePassPaint();
+
+// Fonts and texts the page decoration and the marks use.
+inline const QString WPGridFontName = QStringLiteral("Tahoma");
+inline const QString WPLabelCaptionFontName = QStringLiteral("Arial Narrow");
+inline const QString WPSymbolMarkFontName = QStringLiteral("Wingdings");
+inline const QString WPPageGapFontName = QStringLiteral("Tahoma");
+inline const QString WPOutlineTagFontName = QStringLiteral("Courier New");
+inline constexpr char16_t WPSoftBreakMark = u'\u00C3';   // "Ã" in the symbol font
+inline constexpr char16_t WPCellEndMark = u'\u00A4';     // "¤"
+inline constexpr char16_t WPParagraphMark = u'\u00B6';   // "¶"
+inline constexpr char16_t WPNewPageMarkTail = u'\u00AC'; // "¬" after "¶"
+// Colours of the print frame's shadow and of spelling marks ($BBGGRR).
+inline constexpr TColor WPFrameShadowInner = 0x151515;
+inline constexpr TColor WPFrameShadowOuter = 0x505050;
+inline constexpr TColor WPMisspelledColor = 0x0000FF;
+inline constexpr TColor WPSecondSpellColor = 0x008000;
+inline constexpr TColor WPGrayColor = 0x808080;
+inline constexpr TColor WPWhite = 0xFFFFFF;
+// Runs are written in pieces of at most this many characters.
+inline constexpr int32_t WPMaxPaintRun = 10000;
+// Per-character flags that do not change the look: the attribute words of
+// two characters are compared under one of these masks.
+inline constexpr uint32_t WPPaintAttrMaskSpellMarks = 0x7CFFFFFF;
+inline constexpr uint32_t WPPaintAttrMaskNoSpellMarks = 0x70FFFFFF;
+// Engine broadcast: a paragraph awaits a reformat.
+inline constexpr int32_t WPMSG_ParNeedsReformat = 1022;
+
+// The wave tables of underlines and spelling marks (12 steps each).
+using TWPWaveTable = std::array<int8_t, 12>;
+inline constexpr TWPWaveTable WPWaveA{0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
+inline constexpr TWPWaveTable WPWaveB{0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
+inline constexpr TWPWaveTable WPWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
+
+// The arguments of one page paint.
+struct TWPPagePaintRequest {
+    int32_t PaintPageNr = 0;
+    int32_t x = 0, y = 0, pw = 0, ph = 0;
+    kesto::platform::Canvas* DestCanvas = nullptr;
+    TWPPaintModes PaintMode;
+    int32_t DestXRes = 0, DestYRes = 0;
+    int32_t ClipY = -1, ClipH = -1;
+    TWPRTFEnginePaintPagesModes PaintPageMode;
+    TWPVirtPage* rtfpage = nullptr;
+};
+
+class TWPPagePainter {
+public:
+    explicit TWPPagePainter(TWPPaintEngineLink& engine);
+    ~TWPPagePainter();
+    TWPPagePainter(const TWPPagePainter&) = delete;
+    TWPPagePainter& operator=(const TWPPagePainter&) = delete;
+
+    // Paints the page; the lock, the paint counter and the canvas state are
+    // restored on every path, also when painting throws.
+    void PaintRTFPage(const TWPPagePaintRequest& request);
+
+    // Sets the canvas font colour; with wppAllFontsAreBlack every colour
+    // but white becomes black. On a printer without backgrounds a white
+    // colour gets a solid brush and any other a clear one.
+    void ApplyTextColor(kesto::platform::Canvas* canvas, TColor color);
+
+private:
+    // --- page (page_paint.cpp) -----------------------------------------------
+    void PaintPage();
+    void ComputeResolutionsAndSize();
+    void PaintPageBackground();
+    void PaintPrintFrame();
+    void PaintMarginLines();
+    void PaintWatermark();
+    bool SetUpMapping();
+    void PaintManualPageBreak();
+    void PaintGrid();
+    void PaintLabelFrames();
+    void PaintContent();
+    void PaintSectionPageFrame();
+    void FireInternPaintPar(TWPInternPaintParStage stage, int32_t lineIndex);
+    void PaintFillRect(const QRect& r);
+    bool OnDesktop() const { return FMode.contains(wppInPaintDesktop); }
+    bool ToPdf() const { return FMode.contains(wppOutputToPDF); }
+    bool ToPrinter() const { return FMode.contains(wppOutputToPrinter); }
+    TColor PaperColor() const;
+
+    // --- lines (line_paint.cpp) ----------------------------------------------
+    void PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx, bool cellBackground,
+                   int32_t dy);
+    bool LineInClipBand(const TWPVirtPageImageLineRef& line);
+    void PaintLinePass(TWPVirtPage* page, int32_t lineIndex);
+    void PaintLineBackground();
+    void PaintCharacters();
+    void PaintTab(int32_t pos);
+    void PaintSoftHyphen();
+    void PaintFormattingMarks();
+    void RestoreRunBrush();
+    int32_t Advance(int32_t pos) const;
+    bool ShowsSpellMarks(TParagraph* par) const;
+
+    // --- runs (text_run_paint.cpp) -------------------------------------------
+    void AddToRun(int32_t pos, char16_t c, int32_t advance);
+    void FlushRun();
+    void PaintTextRun(TParagraph* par, int32_t first, int32_t last);
+    void PaintBlankDots(int32_t x, int32_t baseline);
+
+    // --- marks (underline_paint.cpp) -----------------------------------------
+    void ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t c);
+    void FlushMarks(int32_t pos);
+    void PaintUnderline(int32_t posinpar, kesto::platform::Canvas* canvas, int32_t x1,
+                        bool explicitX, int32_t x2);
+    void FlushStrikeLine(kesto::platform::Canvas* canvas);
+    void FlushWavyMark(TColor color);
+    void DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit, const TWPWaveTable& table);
+    void TrimJustifiedSpaces();
+    int32_t PixelUnit() const;
+
+    // --- the context one page paint shares -----------------------------------
+    TWPPaintEngineLink& FEngine;
+    TWPMeasureEngineLink& FMeasure;
+    TWPRTFEngineBasis* FBasis = nullptr;
+    TWPPaintFields F;
+    TWPPagePaintRequest R;
+    kesto::platform::Canvas* FCanvas = nullptr;
+    TWPPaintModes FMode;
+    TWPRTFEnginePaintPagesModes FPageMode;
+    TWPRTFEnginePaintPages FRec;
+    TWPVirtPage* FPage = nullptr;
+    TWPRTFDataCollectionBase* FDoc = nullptr;
+    TWPRTFDataCursor* FCursor = nullptr;
+    float FZoom = 1.0f;
+    int32_t FXOff = 0, FYOff = 0; // page offsets still to be added to lines
+    bool FInvertSelection = false;
+    TWPTextObj* FSelectedObject = nullptr;
+    TWPRTFDataBlock* FEditedBlock = nullptr;
+    // Text-block kinds whose paragraphs show spelling marks (bit per kind).
+    uint32_t FSpellScope = 0;
+    QRect FHeaderRect, FFooterRect;
+    int32_t FTopLine = 0x7FFFFFFF, FBottomLine = 0;
+    bool FShadingDoneByHook = false, FBordersDoneByHook = false, FPaintingFrames = false;
+    bool FNeedBorderPass = false;
+    // Per-line overrides of OnInternPaintPar.
+    TColor FParColorOverride = clNoColor, FTextColorOverride = clNoColor;
+    bool FAnyObject = false, FIgnoreOutput = false;
+
+    // The current line.
+    TWPVirtPageImageLineRef L;
+    TParagraph* FPar = nullptr;
+    int32_t FLineIndex = 0;
+    int32_t FPass = 0;
+    int32_t FLineStart = 0, FLineEnd = 0;
+    int32_t xpos = 0;
+    int32_t FBaseY = 0;
+    TColor FParColor = WPWhite;
+    bool FLineHighlighted = false;
+    int32_t FSelStart = -1, FSelEnd = -1; // selection in this paragraph; -1 none
+    bool FInSelection = false;
+    uint32_t FAttrMask = WPPaintAttrMaskNoSpellMarks;
+    bool FSpellMarksShown = false;
+    int32_t FAlignment = 0;
+    bool FParRTL = false;
+    QRect FBackRect;
+    std::unique_ptr<TWPCharAttrStack> FStack;
+    TWPPaintExtraParams P; // the run attributes
+    bool FHasAttr = false;
+    uint32_t FLastWord = 0;
+    TColor FStdTextColorLine = 0;
+
+    // The run buffer.
+    QString FRunText;
+    std::vector<int32_t> FRunDX;
+    int32_t FRunX = 0;
+    int32_t FRunFirst = -1;
+    bool FRunSelected = false;
+
+    // Pending underline, strike-out and spelling mark.
+    int32_t FUlKind = 0, FUlX1 = 0, FUlX2 = 0, FUlY = 0, FUlMaxHeight = 0, FUlFontSize = 0;
+    TColor FUlColor = 0;
+    TWPSpecialCharacterAttrKinds FUlFlags;
+    int32_t FStKind = 0, FStX1 = 0, FStX2 = 0, FStY = 0;
+    TColor FStColor = 0;
+    int32_t FSpKind = 0, FSpX1 = 0, FSpX2 = 0, FSpY = 0;
+};
+
+} // namespace verbora

@@ -1,0 +1,189 @@
+#pragma once
+// What page painting needs of the editing engine that paints. The layout
+// layer sits below the editor, so the paint engine implements this link:
+// it hands the painter its paint-page records, the engine fields painting
+// reads and writes, and the measuring link for the paint attributes. The
+// state a page paint leaves in the engine and the painting events live in
+// the link itself, so that every engine that paints has them.
+#include "engine/layout/measure_link.h"
+#include "engine/model/page_lines.h"
+#include "engine/model/wp_object.h"
+#include "engine/model/wp_types.h"
+#include "platform/enum_set.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace kesto::platform {
+class Canvas;
+}
+
+namespace verbora {
+
+class TWPRTFDataBlock;
+class TWPRTFEngineBasis;
+class TWPVirtPage;
+class TWPVirtPagePaintParam;
+
+// How a page is placed and mapped. The arrangement sets the first three:
+// the page is shown without its side margins, without its top and bottom
+// margins, or only as high as its text. The others are chosen by the
+// callers of the page painter.
+enum TWPRTFEnginePaintPagesMode : int {
+    wpNoXMargins,
+    wpNoYMargins,
+    wpUseTextHeight,
+    wpUseProvidedWidthHeight,
+    wpDrawFunctionMode,
+    wpNoViewPortAPI,
+    wpNoViewPortOrgAPI,
+    wpUseWorldScaling,
+    wpUpsideDownPrinting,
+    wpRTF2DestResConversion,
+    wpSoftPageBreak,
+};
+using TWPRTFEnginePaintPagesModes = kesto::platform::EnumSet<TWPRTFEnginePaintPagesMode>;
+
+// One page shown on the desktop. ExternPageRef and WatermarkRef belong to
+// the record unless the matching DontFree flag says they belong to an
+// extra-page definition.
+struct TWPRTFEnginePaintPages {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // desktop pixels
+    int32_t RTFXOff = 0, RTFYOff = 0;
+    int32_t RTFPageNr = 0; // 1-based page of the displayed block, 0 for an extra page
+    TWPRTFEnginePaintPagesModes Modes;
+    bool DontFreeExternPageRef = false;
+    bool DontFreeWatermarkRef = false;
+    TColor Color = 0;
+    QObject* ExternPageRef = nullptr;
+    QObject* WatermarkRef = nullptr;
+    int32_t Width = 0, Height = 0;     // screen pixels at 100 %
+    int32_t WidthTw = 0, HeightTw = 0; // twips
+    int32_t MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+    int32_t RTFTextHeight = 0;
+    int32_t LastPrintedYPos = 0;
+};
+
+// --- events of page painting (Sender is the engine's host control) -------
+using TWPPaintWatermarkEvent = std::function<void(
+    void* Sender, TWPRTFEngineBasis* RTFEngine, kesto::platform::Canvas* toCanvas,
+    const QRect& PageRect, int32_t PaintPageNr, int32_t RTFPageNr, QObject* WaterMarkRef,
+    int32_t XRes, int32_t YRes, float CurrentZoom, TWPPaintModes PaintMode)>;
+using TWPPaintExternPageEvent = std::function<void(
+    void* Sender, TWPRTFEngineBasis* RTFEngine, kesto::platform::Canvas* prCanvas, int32_t xoff,
+    int32_t yoff, const QRect& r, int32_t PaintPageNr, QObject* ExternPageRef, int32_t DestXRes,
+    int32_t DestYRes)>;
+using TWPPaintTextFrameRectEvent =
+    std::function<void(void* Sender, TWPRTFEngineBasis* Engine, kesto::platform::Canvas* Canvas,
+                       int32_t PageNr, int32_t FrameNr, TWPVirtPage* Page, int32_t x1, int32_t y1,
+                       int32_t x2, int32_t y2, int32_t Options, bool& Done)>;
+enum TWPInternPaintParStage : int {
+    wpBeforeLineText,
+    wpBeforeLineBorders,
+    wpAfterLineText,
+    wpAfterLineBorders,
+};
+// The four override values are reset per line; ParColorOverride and
+// TextColorOverride use clNoColor for none.
+using TWPInternPaintParEvent = std::function<void(
+    void* Sender, TWPInternPaintParStage Stage, void* Editor, TWPVirtPageImageLineRef& LineData,
+    TWPVirtPage* ThisRTFpage, TParagraph* Par, int32_t LineNr, kesto::platform::Canvas* Canvas,
+    TColor& ParColorOverride, TColor& TextColorOverride, bool& AnyObject, bool& IgnoreOutput)>;
+using TWPGetPageGapTextEvent = std::function<QString(void* Sender, int32_t PageNumber)>;
+enum TWPDrawUnderlineStage : int { wpDrawBackground, wpDrawForeground };
+using TWPDrawUnderlineEvent = std::function<void(
+    void* Sender, TWPRTFEngineBasis* Engine, TWPDrawUnderlineStage Stage,
+    kesto::platform::Canvas* Canvas, const QRect& R, TWPSpecialCharacterAttrKinds SpecialTextFlags,
+    int32_t BaseY, int32_t& LineMode, TColor& LineColor, TWPPaintModes PaintMode, int32_t xres,
+    int32_t yres, TParagraph* par, int32_t posinpar, bool& Ignore)>;
+using TWPPrepareParForPaintEvent = std::function<void(
+    void* Sender, TWPRTFEngineBasis* RTFEngine, TWPRTFDataBlock* RTFDataBlock, TParagraph* Par)>;
+using TWPBeforePaintLayerEvent = std::function<void(
+    void* Sender, void* Editor, TWPRTFDataBlock* RTFData, kesto::platform::Canvas* Canvas,
+    const QRect& R, bool InEditor, bool IsEditing)>;
+using TWPLinePaintEvent = std::function<void(void* Sender, TWPRTFEngineBasis* RTFEngine,
+                                             TWPVirtPagePaintParam* param, bool EndOfPageRun)>;
+
+// The engine fields a page paint reads and writes that the engine keeps
+// elsewhere; written ones are references, the others copies taken when the
+// paint starts.
+struct TWPPaintFields {
+    TWPPaintFields(int32_t& inPaint, bool& paintInGray, double& stretch, int32_t& xPixelsPerInch,
+                   int32_t& yPixelsPerInch)
+        : FInPaintRTFPage(inPaint), fbPaintInGray(paintInGray), FCurrentStretchValue(stretch),
+          FCurrentXPixelsPerInch(xPixelsPerInch), FCurrentYPixelsPerInch(yPixelsPerInch) {}
+
+    int32_t& FInPaintRTFPage;
+    bool& fbPaintInGray;
+    double& FCurrentStretchValue;
+    int32_t& FCurrentXPixelsPerInch;
+    int32_t& FCurrentYPixelsPerInch;
+    // The layout mode of the desktop (0 to 9).
+    int32_t LayoutMode = 0;
+    float FGridLinesH = 0, FGridLinesV = 0; // cm
+    bool _DontUseDoubleBuffer = false;
+    bool _USEWPSAVEDC = false;
+    TColor FPaperColor = 0x00FFFFFF;
+    TColor FStdTextColor = 0;
+    TColor FHighLightColor = 0;
+    TColor FHighLightTextColor = clNoColor;
+    int32_t FHighLightCellShading = 0;
+    bool _IsRTFLabel = false;
+    bool _PrintTableCaptionID = false;
+};
+
+class TWPPaintEngineLink {
+public:
+    virtual ~TWPPaintEngineLink() = default;
+
+    // The measuring side of the same engine (document, view options,
+    // lock, paint attributes).
+    virtual TWPMeasureEngineLink& PaintMeasureLink() = 0;
+    virtual TWPPaintFields PaintFields() = 0;
+    // The paint page at index; false outside the list.
+    virtual bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) = 0;
+
+    // --- state a page paint leaves in the engine ----------------------------
+    // The modes of the page paint running (empty between paints).
+    TWPPaintModes _CurrentPaintMode;
+    // The lowest painted line bottom and the sum of the painted line heights.
+    int32_t _PaintBottomPos = 0;
+    int32_t _PaintRectHeight = 0;
+    // False when a line was cut by the clip band in draw-function mode.
+    bool FPaintAll = true;
+    bool _IgnorePaintPageRect = false;
+    bool _HasSelectionPaint = false;
+
+    // --- switches ------------------------------------------------------------
+    // On a printer, backgrounds are left out and coloured text gets a white
+    // box (black-and-white printers).
+    bool FDisableBackgroundOnBWPrinter = false;
+    // Text is written without the per-character advances.
+    bool FTextOutWithoutDX = false;
+    bool _DrawDebugWordRects = false;
+    bool _DrawDebugRTLCursorRects = false;
+    int32_t _HighlightedSectionMarker = 0;
+    bool _DontShowSoftPageBreak = false;
+    bool _DontUpdateObjInHeaderFooter = false;
+
+    // --- events --------------------------------------------------------------
+    TWPPaintWatermarkEvent OnPaintWatermark;
+    TWPPaintExternPageEvent OnPaintExternPage;
+    TWPPaintTextFrameRectEvent OnPaintTextFrameRect;
+    TWPLinePaintEvent OnCustomLinePaintBefore;
+    TWPLinePaintEvent OnCustomLinePaintAfter;
+    TWPInternPaintParEvent OnInternPaintPar;
+    TWPBeforePaintLayerEvent BeforePaintLayer;
+    TWPGetPageGapTextEvent OnGetPageGapText;
+    TWPDrawUnderlineEvent OnDrawUnderline;
+    TWPPrepareParForPaintEvent _InternOnPrepareParForPaint;
+    TWPPrepareParForPaintEvent OnPrepareParForPaint;
+    // The editor control for OnInternPaintPar and BeforePaintLayer.
+    void* _EditBox = nullptr;
+};
+
+} // namespace verbora

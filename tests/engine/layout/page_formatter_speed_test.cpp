@@ -1,0 +1,467 @@
+// The formatter's Format entry beyond one full pass: the speed reformat of
+// the pages that changed, spliced into the old list, and the full reformat
+// that resumes at the first page an edit touched. Both must give what a
+// from-scratch layout gives, page for page (layout dumps compared).
+#include "format_fixture.h"
+#include "layout_dump.h"
+
+#include "engine/model/attr_codes.h"
+#include "engine/model/block_link.h"
+#include "engine/model/style_sheet.h"
+#include "platform/wp_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// "abcdefghi " six times: exactly one line of 600 pixels (30 lines a page).
+QString Lines(int count) {
+    QString s;
+    for (int i = 0; i < count * 6; ++i)
+        s += QStringLiteral("abcdefghi ");
+    return s;
+}
+
+constexpr int32_t Marker = -777;
+
+// Marks the pages now in the list, so that a later layout shows which of
+// them it kept (a page the formatter makes computes the field anew).
+void MarkPages(TWPRTFDataBlock* b) {
+    for (int32_t i = 0; i < b->_PageListCount(); ++i)
+        b->GetAPage(i)->Fmaxy_on_page_possible = Marker;
+}
+
+std::vector<bool> KeptPages(TWPRTFDataBlock* b) {
+    std::vector<bool> kept;
+    for (int32_t i = 0; i < b->_PageListCount(); ++i)
+        kept.push_back(b->GetAPage(i)->Fmaxy_on_page_possible == Marker);
+    return kept;
+}
+
+// The dump split into pages; the paragraphs' TLine records apart.
+struct SplitDump {
+    std::vector<QStringList> pages;
+    QStringList tlines;
+};
+
+SplitDump Split(const QStringList& dump) {
+    SplitDump d;
+    for (const QString& l : dump) {
+        if (l.startsWith(QLatin1String("page "))) d.pages.emplace_back();
+        if (l.startsWith(QLatin1String("tline")))
+            d.tlines << l;
+        else if (!d.pages.empty())
+            d.pages.back() << l;
+    }
+    return d;
+}
+
+// The layout a from-scratch Format gives the document as it stands.
+SplitDump FromScratch(FormatFixture& f) {
+    f.body->ClearVirtPages(); // also forgets what was kept for resuming
+    f.Format();
+    return Split(LayoutDump(f.body));
+}
+
+// `pars` paragraphs of `lines` lines each.
+void Fill(FormatFixture& f, int pars, int lines) {
+    for (int i = 0; i < pars; ++i)
+        f.AddPar(Lines(lines));
+}
+
+// Types over the first character: the paragraph changes, its length not.
+void Retype(TParagraph* p) {
+    p->DeleteChars(0, 1);
+    p->Insert(0, QStringLiteral("Z"), 0);
+}
+
+// Every call is a full reformat while the two-pass keep-with-next is on
+// (the default): speed reformats need it off.
+void AllowSpeedReformat(FormatFixture& f) {
+    TWPFormatOptionsEx2 o = f.doc.FormatOptionsEx2();
+    o.erase(wpfNewKeepNSupport);
+    f.doc.SetFormatOptionsEx2(o);
+}
+
+TParagraph* Par(FormatFixture& f, int index) {
+    TParagraph* p = f.body->_FFirstPar();
+    for (int i = 0; p && i < index; ++i)
+        p = p->NextPar();
+    return p;
+}
+
+} // namespace
+
+TEST(SpeedReformat, Cases) {
+    struct Case {
+        const char* name;
+        int pars; // paragraphs of 10 lines each: 3 a page
+        bool formatFirst;
+        std::function<void(FormatFixture&)> edit;
+        int32_t from, to; // to -2: the page count
+        bool speedAfter;  // _LastReformatWasSpeedReformat afterwards
+        std::vector<bool> kept;
+        int32_t comparePages; // pages equal to a from-scratch layout; -1 all
+    };
+    const auto none = [](FormatFixture&) {};
+    const Case cases[] = {
+        {"no pages yet: in full", 12, false, none, 2, 3, false, {false, false, false, false}, -1},
+        {"from page 1 restarts at 0", 12, true, none, 1, -2, true,
+         {false, false, false, false}, -1},
+        {"from page 2", 12, true, [](FormatFixture& f) { Retype(Par(f, 7)); }, 2, -2, true,
+         {true, true, false, false}, -1},
+        {"page starting inside a row walks back", 15, true,
+         [](FormatFixture& f) {
+             TParagraph* table = f.body->CreateTable(f.body->LastPar());
+             TParagraph* row = table->AppendNewRow(true);
+             TParagraph* cell = row->AppendNewCell(true);
+             f.body->GetAPage(3)->SetStartPar(cell);
+         },
+         3, -2, true, {true, true, false, false, false}, 3},
+        {"one page longer: in full", 12, true,
+         [](FormatFixture& f) { Par(f, 7)->SetText(Lines(40), TWPCharAttr{}); }, 2, -2, false,
+         {false, false, false, false, false}, -1},
+        {"exactly one page shorter: in full", 12, true,
+         [](FormatFixture& f) {
+             for (int i : {6, 7, 8, 9})
+                 Par(f, i)->SetText(Lines(1), TWPCharAttr{});
+         },
+         2, -2, false, {false, false, false}, -1},
+        // Reaching the block's end two pages shorter: the old trailing
+        // pages must not stay behind the new end.
+        {"two pages shorter at the end: in full", 14, true,
+         [](FormatFixture& f) {
+             for (int i = 7; i < 14; ++i)
+                 Par(f, i)->SetText(Lines(1), TWPCharAttr{});
+         },
+         2, -2, false, {false, false, false}, -1},
+        // The walk ends after page 4; pages from ToPage on stay as they were.
+        {"stopped after ToPage", 24, true, [](FormatFixture& f) { Retype(Par(f, 7)); },
+         2, 4, true, {true, true, false, false, true, true, true, true}, 4},
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        AllowSpeedReformat(f);
+        Fill(f, c.pars, 10);
+        if (c.formatFirst) {
+            f.Format();
+            MarkPages(f.body);
+        }
+        c.edit(f);
+        const int32_t to = c.to == -2 ? f.body->_PageListCount() : c.to;
+        f.body->Reformat(c.from, to);
+        EXPECT_EQ(f.doc._LastReformatWasSpeedReformat, c.speedAfter) << c.name;
+        EXPECT_EQ(KeptPages(f.body), c.kept) << c.name;
+        for (int32_t i = 0; i < f.body->_PageListCount(); ++i)
+            EXPECT_EQ(f.body->GetAPage(i)->RTFPageNr(), i) << c.name;
+        const SplitDump got = Split(LayoutDump(f.body));
+        const SplitDump want = FromScratch(f);
+        const size_t n = c.comparePages < 0 ? want.pages.size() : size_t(c.comparePages);
+        ASSERT_GE(got.pages.size(), n) << c.name;
+        if (c.comparePages < 0) {
+            EXPECT_EQ(got.pages.size(), want.pages.size()) << c.name;
+            EXPECT_EQ(got.tlines, want.tlines) << c.name;
+        }
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(got.pages[i], want.pages[i]) << c.name << " page " << i;
+    }
+}
+
+TEST(SpeedReformat, HardBreakOnTheStartParagraphMakesNoEmptyPage) {
+    FormatFixture f;
+    AllowSpeedReformat(f);
+    Fill(f, 12, 10);
+    Par(f, 7)->prop.insert(paprNewPage); // page 3 starts with it
+    f.Format();
+    ASSERT_EQ(f.body->_PageListCount(), 5);
+    ASSERT_EQ(f.body->GetAPage(3)->StartPar(), Par(f, 7));
+    MarkPages(f.body);
+    f.body->Reformat(3, 5);
+    EXPECT_TRUE(f.doc._LastReformatWasSpeedReformat);
+    ASSERT_EQ(f.body->_PageListCount(), 5);
+    EXPECT_EQ(KeptPages(f.body), (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_TRUE(f.body->GetAPage(3)->StartedWithFF());
+    EXPECT_EQ(f.Line(3, 0)->Par, Par(f, 7));
+    EXPECT_EQ(f.Line(3, 0)->Y, 300);
+}
+
+namespace {
+
+// A block that gives one page a number other than its index while it is
+// laid out (as a page-measuring block might), once.
+class RenumberingBlock : public TWPRTFDataBlock {
+public:
+    using TWPRTFDataBlock::TWPRTFDataBlock;
+    int32_t BeforeFormatPar(TWPVirtPage* page, TParagraph* Par, TReformatProp&, TReformatProp&,
+                            bool) override {
+        if (Par == Renumber && Times > 0) {
+            --Times;
+            page->SetRTFPageNr(page->RTFPageNr() + 100);
+        }
+        ++Asked;
+        return 0;
+    }
+    TParagraph* Renumber = nullptr;
+    int Times = 0;
+    int Asked = 0;
+};
+
+} // namespace
+
+TEST(SpeedReformat, AMovedPageWithAnotherNumberRepeatsInFull) {
+    LayoutStarted layout;
+    TWPRTFDataCollectionBase doc([](TWPRTFDataCollectionBase& d) {
+        return std::unique_ptr<TWPRTFDataBlock>(std::make_unique<RenumberingBlock>(d));
+    });
+    doc.MakeRTFProps();
+    doc.RTFProps()->FXPixelsPerInchCache = doc.RTFProps()->FYPixelsPerInchCache = 600;
+    TWPFormatOptionsEx2 o = doc.FormatOptionsEx2();
+    o.erase(wpfNewKeepNSupport);
+    doc.SetFormatOptionsEx2(o);
+    TestMeasuringEngine engine;
+    kesto::platform::FixedMetricMeasureDevice device;
+    engine.SetRTFDataOrProps(&doc, nullptr);
+    engine.Device = &device;
+    TTextHeader* h = doc.Header();
+    h->SetPageWidth(FormatFixture::PageTw);
+    h->SetPageHeight(FormatFixture::PageTw);
+    for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetRightMargin,
+                     &TTextHeader::SetTopMargin, &TTextHeader::SetBottomMargin})
+        (h->*set)(FormatFixture::MarginTw);
+    h->SetMarginHeader(0);
+    h->SetMarginFooter(0);
+    auto* body = dynamic_cast<RenumberingBlock*>(doc.Get(wpIsBody, wpraOnAllPages, QString()));
+    ASSERT_NE(body, nullptr);
+    TParagraph* p = body->FirstPar();
+    p->SetText(Lines(10), TWPCharAttr{});
+    for (int i = 1; i < 12; ++i)
+        body->AppendNewPar(true)->SetText(Lines(10), TWPCharAttr{});
+    body->Reformat();
+    ASSERT_EQ(body->_PageListCount(), 4);
+    TParagraph* startOf2 = body->GetAPage(2)->StartPar();
+    body->Renumber = startOf2;
+    body->Times = 1;
+    body->Asked = 0;
+    body->Reformat(2, 4);
+    // The speed pass asked for paragraphs 6 to 11, the full one for all 12.
+    EXPECT_EQ(body->Asked, 6 + 12);
+    EXPECT_FALSE(doc._LastReformatWasSpeedReformat);
+    ASSERT_EQ(body->_PageListCount(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(body->GetAPage(i)->RTFPageNr(), i);
+}
+
+// A full reformat after an edit resumes at the page of the first changed
+// paragraph; the result must be the from-scratch layout.
+TEST(IncrementalReformat, EqualsFromScratchOverATableOfEdits) {
+    struct Case {
+        const char* name;
+        std::function<void(FormatFixture&)> edit;
+        int32_t from, to; // a speed reformat when to >= 0; to -2: the page count
+        // The first paragraph (index before the edit) changed, deleted or
+        // following an insertion: the pages before its page are kept, and
+        // its page too when a paragraph began on it before the change (the
+        // layout resumes there). -1: `kept` pages instead.
+        int changedFrom;
+        int kept;
+        int32_t comparePages; // -1 all
+    };
+    // 40 paragraphs of 1 to 12 lines: about 9 pages.
+    const Case cases[] = {
+        {"typing at the end",
+         [](FormatFixture& f) {
+             TParagraph* last = f.body->LastPar();
+             last->Insert(last->CharCount, QStringLiteral("wraps a line"), 0);
+         },
+         -1, -1, 39, 0, -1},
+        {"typing in the middle",
+         [](FormatFixture& f) { Par(f, 20)->Insert(0, QStringLiteral("abcdefg"), 0); }, -1, -1, 20,
+         0, -1},
+        {"deleting a page of text",
+         [](FormatFixture& f) {
+             for (int i = 0; i < 5; ++i)
+                 Par(f, 16)->DeleteParagraph();
+         },
+         -1, -1, 16, 0, -1},
+        {"deleting the last paragraph",
+         [](FormatFixture& f) { f.body->LastPar()->DeleteParagraph(); }, -1, -1, 39, 0, -1},
+        {"inserting a numbered paragraph",
+         [](FormatFixture& f) {
+             TParagraph* p = f.body->InsertParEx(Par(f, 24), false);
+             p->SetText(QStringLiteral("numbered"), TWPCharAttr{});
+             p->ASet(WPAT_NumberMode, 3);
+             p->ASet(WPAT_NumberLevel, 1);
+         },
+         -1, -1, 25, 0, -1},
+        {"a hard page break",
+         [](FormatFixture& f) {
+             TParagraph* p = Par(f, 22);
+             f.body->InsertText(f.body->GetPosition(p, 3), QStringLiteral("\f"));
+         },
+         -1, -1, 22, 0, -1},
+        {"a section break",
+         [](FormatFixture& f) {
+             TParagraph* p = Par(f, 26);
+             p->prop.insert(paprNewSection);
+             p->SectionID = f.doc.AddSection();
+             p->prop.insert(paprMustReformat); // as the editing command marks it
+         },
+         -1, -1, 26, 0, -1},
+        {"a row into a table",
+         [](FormatFixture& f) {
+             TParagraph* table = f.body->CreateTable(Par(f, 30));
+             TParagraph* row = table->AppendNewRow(true);
+             row->AppendNewCell(true)->SetText(QStringLiteral("cell"), TWPCharAttr{});
+         },
+         -1, -1, 31, 0, -1},
+        {"a changed paragraph at the very start",
+         [](FormatFixture& f) { Par(f, 0)->Insert(0, QStringLiteral("x"), 0); }, -1, -1, 0, 0,
+         -1},
+        {"nothing changed", [](FormatFixture&) {}, -1, -1, 40, 0, -1},
+        // A speed reformat: the pages before ToPage as from scratch, the old
+        // ones from ToPage on kept.
+        {"speed reformat stopping after ToPage",
+         [](FormatFixture& f) { Retype(Par(f, 16)); }, 3, 5, -1, 3, 5},
+        {"speed reformat ending two pages shorter",
+         [](FormatFixture& f) {
+             for (int i = 0; i < 10; ++i)
+                 Par(f, 20)->DeleteParagraph();
+         },
+         4, -2, -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        if (c.to != -1) AllowSpeedReformat(f);
+        TWPFormatOptions o = f.doc.FormatOptions();
+        o.insert(wpfAvoidWidows);
+        o.insert(wpfAvoidOrphans);
+        f.doc.SetFormatOptions(o);
+        for (int i = 0; i < 40; ++i) {
+            TParagraph* p = f.AddPar(Lines(1 + (i * 7) % 12));
+            if (i % 5 == 1) p->ASet(WPAT_SpaceBefore, 48);
+            if (i % 7 == 3) p->ASet(WPAT_SpaceAfter, 24);
+            if (i == 9) p->prop.insert(paprNewPage);
+            if (i % 9 == 4) p->ASet(WPAT_ParKeep, 1);
+        }
+        f.Format();
+        // Laid out twice: the second full reformat resumes with nothing
+        // changed, and must still give the same.
+        const QStringList first = LayoutDump(f.body);
+        f.Format();
+        ASSERT_EQ(LayoutDump(f.body), first) << c.name;
+        const int32_t before = f.body->_PageListCount();
+        int lowKept = c.kept, highKept = c.kept;
+        if (c.changedFrom == 0) {
+            lowKept = highKept = 0;
+        } else if (c.changedFrom > 0) {
+            const TParagraph* changed = Par(f, c.changedFrom);
+            const int32_t page = changed ? changed->Lines[0].PageNum : before - 1;
+            lowKept = page;
+            highKept = page + 1;
+        }
+        MarkPages(f.body);
+        c.edit(f);
+        if (c.to == -1)
+            f.Format();
+        else
+            f.body->Reformat(c.from, c.to == -2 ? f.body->_PageListCount() : c.to);
+        const std::vector<bool> kept = KeptPages(f.body);
+        int leading = 0;
+        while (leading < int(kept.size()) && kept[size_t(leading)])
+            ++leading;
+        EXPECT_GE(leading, lowKept) << c.name << " of " << before;
+        EXPECT_LE(leading, highKept) << c.name << " of " << before;
+        const SplitDump got = Split(LayoutDump(f.body));
+        if (c.comparePages >= 0) {
+            // The old pages from ToPage on are the ones laid out before.
+            for (size_t i = size_t(c.comparePages); i < kept.size(); ++i)
+                EXPECT_TRUE(kept[i]) << c.name << " page " << i;
+        }
+        const SplitDump want = FromScratch(f);
+        const size_t n = c.comparePages < 0 ? want.pages.size() : size_t(c.comparePages);
+        ASSERT_GE(got.pages.size(), n) << c.name;
+        if (c.comparePages < 0) {
+            EXPECT_EQ(got.pages.size(), want.pages.size()) << c.name;
+            EXPECT_EQ(got.tlines, want.tlines) << c.name;
+        }
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(got.pages[i], want.pages[i]) << c.name << " page " << i;
+    }
+}
+
+TEST(IncrementalReformat, SettingsChangedUnderKeptPagesLayOutFromScratch) {
+    struct Case {
+        const char* name;
+        std::function<void(FormatFixture&)> change;
+    };
+    const Case cases[] = {
+        {"page height", [](FormatFixture& f) { f.doc.Header()->SetPageHeight(2400); }},
+        {"left margin", [](FormatFixture& f) { f.doc.Header()->SetLeftMargin(1440); }},
+        {"format option",
+         [](FormatFixture& f) {
+             TWPFormatOptions o = f.doc.FormatOptions();
+             o.insert(wpfCenterOnPageVert);
+             f.doc.SetFormatOptions(o);
+         }},
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        Fill(f, 12, 10);
+        f.Format();
+        MarkPages(f.body);
+        c.change(f);
+        Par(f, 10)->Insert(0, QStringLiteral("x"), 0);
+        f.Format();
+        for (bool k : KeptPages(f.body))
+            EXPECT_FALSE(k) << c.name;
+        const QStringList got = LayoutDump(f.body);
+        f.body->ClearVirtPages();
+        f.Format();
+        EXPECT_EQ(got, LayoutDump(f.body)) << c.name;
+    }
+}
+
+TEST(SpeedReformat, AnExceptionSplicesThePagesLaidOutSoFar) {
+    FormatFixture f;
+    AllowSpeedReformat(f);
+    Fill(f, 12, 10);
+    f.Format();
+    ASSERT_EQ(f.body->_PageListCount(), 4);
+    MarkPages(f.body);
+    TWPRTFStyleCollection* styles = f.props()->ParStyles();
+    // The step counter of a call starts at 100: the third paragraph from
+    // page 2 on (paragraph 8) is one step too many.
+    const int32_t old = WPReformatStepLimit();
+    WPReformatStepLimit() = 102;
+    bool raised = false;
+    try {
+        f.body->Reformat(2, 4);
+    } catch (const kesto::platform::EWPException& e) {
+        raised = true;
+        EXPECT_EQ(e.Message(), QStringLiteral("Problem in Text"));
+    }
+    WPReformatStepLimit() = old;
+    ASSERT_TRUE(raised);
+    // Page 2 as far as it was laid out (paragraphs 6 and 7) replaced the old
+    // one; the old pages around it stay, with their indexes.
+    ASSERT_EQ(f.body->_PageListCount(), 4);
+    EXPECT_EQ(KeptPages(f.body), (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(f.body->GetAPage(2)->LineCount(), 20);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(f.body->GetAPage(i)->RTFPageNr(), i);
+    EXPECT_EQ(f.body->FCurrentFormatPar, nullptr);
+    EXPECT_FALSE(styles->_OptimizedSearch());
+    for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next())
+        EXPECT_EQ(p->_TemporaryParams, nullptr);
+    // Nothing is kept for resuming from a broken run: the next full
+    // reformat lays out from scratch and gives the whole text again.
+    f.Format();
+    EXPECT_EQ(f.body->_PageListCount(), 4);
+    for (bool k : KeptPages(f.body))
+        EXPECT_FALSE(k);
+}
