@@ -109,7 +109,7 @@ TEST(RtfEngineEditOffsets, AChangeTellsTheHostFirstThenBroadcasts) {
         s.Arrange();
         HostProbe host;
         host.Engine = &s.engine;
-        s.engine._EditBox = &host;
+        s.engine.TWPRTFEngineEdit::_EditBox = &host;
         std::vector<int32_t> codes;
         std::vector<bool> horz;
         s.engine._OnBroadcastMsg = [&](TWPRTFEngineEdit*, int32_t& code, void*) {

@@ -98,6 +98,7 @@ TEST(RtfEngineHits, PositionsOnTheSecondPageLieOnIt) {
     EXPECT_GT(yl, y);
     EXPECT_EQ(xr, x + 2); // 10 pixels at 600 dpi, 1.6 on the screen
     // Scrolling only shifts the window point.
+    s.engine.SetWindowHeight(100);
     s.engine.SetTopOffset(30);
     int32_t xs = 0, ys = 0;
     ASSERT_TRUE(
@@ -476,8 +477,11 @@ TEST(RtfEngineHits, ScreenRectOfAPageNotListed) {
 TEST(RtfEngineHits, ScreenRectOfACharacterAndOfItsLine) {
     TwoPages s;
     s.Format(wplayLayout, 100);
+    s.engine.SetWindowWidth(100);
+    s.engine.SetWindowHeight(100);
     s.engine.SetLeftOffset(5);
     s.engine.SetTopOffset(3);
+    ASSERT_EQ(s.engine.LeftOffset(), 5);
     int32_t x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(s.engine.GetTextScreenRect(s.pars[0], 2, x, y, w, h, true, -1, -1, false));
     int32_t k = -1, px = 0, py = 0;
@@ -573,7 +577,9 @@ TEST(RtfEngineHitsMore, PointInTwipsOfThePage) {
 TEST(RtfEngineHitsMore, ImagesUnderThePointAndTheirWindowRectangles) {
     TwoPages s;
     s.Format(wplayLayout, 100);
+    s.engine.SetWindowHeight(100);
     s.engine.SetTopOffset(10);
+    ASSERT_EQ(s.engine.TopOffset(), 10);
     TWPTextObj* obj = s.pars[1]->InsertNewObject(5, wpobjImage, false, false, 0);
     ASSERT_TRUE(obj);
     TWPVirtPage* page = s.f.body->GetAPage(0);
