@@ -659,12 +659,8 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
     if (ok && isCursor && cur) cur->set_active_page(FThisRTFPage);
     if (ok && row) {
         // Right of the row's last cell.
-        TParagraph* last = par->ParentPar() ? par->ParentPar() : par;
-        (void)last;
         int32_t rx = 0, ry = 0, rw = 0, rh = 0;
-        TParagraph* lastCell = par->ParentPar() && par->ParentPar()->ParagraphType() == wpIsTableRow
-                                   ? par->ParentPar()->LastChild()
-                                   : nullptr;
+        TParagraph* lastCell = par->LastChild();
         if (lastCell && GetTextScreenRect(lastCell, 0, rx, ry, rw, rh, false, -1, -1, false))
             X = rx + rw;
         W = RoundHalfEven(CurrentZooming() * 10);
@@ -763,8 +759,6 @@ bool TWPRTFEnginePaint::ScrollLinePos(TParagraph* par, int32_t posinpar, TWPText
     if (Obj && BlockOf(par) == DisplayedText() &&
         (Obj->Mode().contains(wpobjRelativeToParagraph) ||
          Obj->Mode().contains(wpobjRelativeToPage))) {
-        TWPTextObj* img = nullptr;
-        (void)img;
         const TWPRTFEnginePaintPages& p = _PaintPages[size_t(k)];
         TWPVirtPage* page = p.RTFPageNr > 0 ? DisplayedText()->GetAPage(p.RTFPageNr - 1) : nullptr;
         if (TWPVirtPageImage* vi = page ? page->FindImage(Obj) : nullptr) {

@@ -493,7 +493,10 @@ int32_t TWPRTFEngineEdit::GetPageWithParEx(TParagraph* par, int32_t pos_in_par,
     const int32_t n = PaintPageCount();
     if (!par || !block || !shown || n == 0) return -1;
     if (block != shown) {
-        const int32_t layerPage = std::max(0, par->LinePageNr(par->LineOfPos(pos_in_par, false)));
+        const int32_t lin = par->LineOfPos(pos_in_par, false);
+        const int32_t layerPage = std::max(
+            0, lin >= 0 && lin < par->LineCount() ? par->Lines[size_t(lin)].PageNum
+                                                  : par->LinePageNr(lin));
         const int32_t start = std::clamp(FLastBodyPaintPage, 0, n - 1);
         for (int pass = 0; pass < 2; ++pass) {
             for (int32_t step = 0; step < n; ++step) {
@@ -523,7 +526,10 @@ int32_t TWPRTFEngineEdit::GetPageWithParEx(TParagraph* par, int32_t pos_in_par,
         par = par->prev();
         pos_in_par = par->CharCount;
     }
-    const int32_t docPage = par->LinePageNr(par->LineOfPos(pos_in_par, false));
+    // The line's own page: a paragraph may run over a page break.
+    const int32_t lin = par->LineOfPos(pos_in_par, false);
+    const int32_t docPage =
+        lin >= 0 && lin < par->LineCount() ? par->Lines[size_t(lin)].PageNum : par->LinePageNr(lin);
     if (docPage < 0) return -1;
     FRTFDataXOff = FRTFDataYOff = 0;
     FRTFDataLayerPageNr = docPage;

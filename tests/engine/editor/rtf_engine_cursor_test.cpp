@@ -161,6 +161,30 @@ TEST(RtfEngineCursor, SelectionEnds) {
     EXPECT_EQ(s.cur->active_posinpar, 2);
 }
 
+TEST(RtfEngineCursor, HomeEndAndWordLeftInsideATextBox) {
+    MoveSetup s;
+    TParagraph* box = s.f.body->InsertParEx(s.p2, false, wpIsTextBoxPar);
+    ASSERT_EQ(box->ParagraphType(), wpIsTextBoxPar);
+    TParagraph* in1 = box->AppendChild();
+    in1->SetText(QStringLiteral("innen eins"));
+    TParagraph* in2 = box->AppendChild();
+    in2->SetText(QStringLiteral("innen zwei"));
+    s.cur->MoveTo(in2, 3);
+    ASSERT_EQ(s.cur->active_paragraph, in2);
+    EXPECT_TRUE(s.engine.c_move(wpmHome, false));
+    EXPECT_EQ(s.cur->active_paragraph, in1);
+    EXPECT_EQ(s.cur->active_posinpar, 0);
+    EXPECT_TRUE(s.engine.c_move(wpmEnd, false));
+    EXPECT_EQ(s.cur->active_paragraph, in2);
+    EXPECT_EQ(s.cur->active_posinpar, in2->CharCount);
+    EXPECT_TRUE(s.cur->_ShowCAtLineEnd);
+    // Word left at the start of the box leaves it for the paragraph before.
+    s.cur->MoveTo(in1, 0);
+    EXPECT_TRUE(s.engine.c_move(wpmWLeft, false));
+    EXPECT_EQ(s.cur->active_paragraph, box->prev());
+    EXPECT_EQ(s.cur->active_posinpar, box->prev()->CharCount);
+}
+
 // Tables: two tables of 2 x 3 and 1 x 2 cells with a paragraph between.
 struct TableSetup : HitFixture {
     TableSetup() {
@@ -254,12 +278,19 @@ TEST(RtfEngineCursor, LineUpInAFooterReachesTheNextLowerLayer) {
 }
 
 TEST(RtfEngineCursor, PageDownOnlyMovesTheViewWithoutTheOption) {
-    MoveSetup s;
-    s.Place(s.p0, 0);
+    HitFixture s;
+    std::vector<TParagraph*> pars;
+    for (int i = 0; i < 12; ++i)
+        pars.push_back(s.AddPar(HitFixture::Words(28, QChar(u'a' + i))));
+    s.Format(wplayLayout, 100);
+    s.engine.SetEditOptions(TWPEditOptionsSet{});
+    s.engine.SetWindowHeight(100);
+    TWPRTFDataCursor* cur = s.f.doc.Cursor();
+    cur->MoveTo(pars[0], 0);
     const int32_t top = s.engine.TopOffset();
     EXPECT_FALSE(s.engine.c_move(wpmPagDown, false));
-    EXPECT_EQ(s.cur->active_paragraph, s.p0);
-    EXPECT_EQ(s.cur->active_posinpar, 0);
+    EXPECT_EQ(cur->active_paragraph, pars[0]);
+    EXPECT_EQ(cur->active_posinpar, 0);
     EXPECT_EQ(s.engine.TopOffset(), top + MulDiv(s.engine.WindowHeight(), 4, 5));
 }
 
@@ -278,6 +309,25 @@ TEST(RtfEngineCursor, PageDownWithTheOptionMovesTheCursor) {
     // 80 pixels down: 500 page pixels, 25 lines of 20.
     EXPECT_TRUE(s.engine.c_move(wpmPagDown, false));
     EXPECT_EQ(cur->active_paragraph, pars[8]);
+    EXPECT_EQ(s.engine.FPagingOff, 0);
+}
+
+TEST(RtfEngineCursor, PageDownBeyondTheEndReachesTheLastParagraphEnd) {
+    MoveSetup s;
+    s.engine.SetEditOptions(TWPEditOptionsSet{wpMoveCPOnPageUpDown});
+    s.engine.SetWindowHeight(100);
+    s.engine.ReorderPaintPages();
+    s.Place(s.p3, 1);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(s.engine.GetCursorXYWH(x, y, w, h));
+    // The cursor's line is the last: below it no paragraph is found, the
+    // view cannot scroll that far and the cursor goes to the end.
+    for (int i = 0; i < 4 && !(s.cur->active_paragraph == s.p3 &&
+                               s.cur->active_posinpar == s.p3->CharCount);
+         ++i)
+        s.engine.c_move(wpmPagDown, false);
+    EXPECT_EQ(s.cur->active_paragraph, s.p3);
+    EXPECT_EQ(s.cur->active_posinpar, s.p3->CharCount);
     EXPECT_EQ(s.engine.FPagingOff, 0);
 }
 
@@ -352,57 +402,51 @@ TEST(RtfEngineCursor, PaintCursorDrawsAndInverts) {
 }
 
 TEST(RtfEngineCursor, ScrollLinePosChangesOffsetsOnlyWhenNeeded) {
+    // Offsets are given relative to the position's desktop point (x, y):
+    // top = y - dtop, left = x - dleft. The window is 60 x 50 pixels.
     struct Case {
         const char* what;
-        int32_t top, left, windowHeight;
+        int32_t dtop, dleft;
         bool lineWise;
         bool forced;
-        int32_t yOffset;
         bool changed;
-        // Expected offsets from the position's desktop point (x, y).
-        std::function<int32_t(int32_t y, int32_t wh)> top_;
-        std::function<int32_t(int32_t x, int32_t ww)> left_;
-    };
-    auto keepTop = [](int32_t top) { return [top](int32_t, int32_t) { return top; }; };
-    auto keepLeft = [](int32_t left) { return [left](int32_t, int32_t) { return left; }; };
-    const Case cases[] = {
-        {"visible: nothing to do", 0, 0, 400, false, false, 50, false, keepTop(0), keepLeft(0)},
-        {"above the window", 400, 0, 400, false, false, 50, true,
-         [](int32_t y, int32_t) { return y - 10; }, keepLeft(0)},
-        {"forced", 0, 0, 400, false, true, 50, true, [](int32_t y, int32_t) { return y - 50; },
-         keepLeft(0)},
-        {"below the window", 0, 0, 50, false, false, 50, true,
-         [](int32_t y, int32_t) { return y - 50; }, keepLeft(0)},
-        {"below the window, line-wise", 0, 0, 50, true, false, 50, true,
-         [](int32_t y, int32_t wh) { return y + 16 - wh; }, keepLeft(0)},
-        {"left of the window", 0, 200, 400, false, false, 50, true, keepTop(0),
-         [](int32_t x, int32_t) { return x - 10; }},
-        {"right of the window", 0, -600, 400, false, false, 50, true, keepTop(0),
-         // Offsets never go below 0.
-         [](int32_t x, int32_t ww) { return std::max(0, x - MulDiv(ww, 2, 3)); }},
+        int32_t top, left; // expected, relative to y and x
+    } cases[] = {
+        {"visible: nothing to do", 20, 20, false, false, false, 20, 20},
+        {"above the window", -5, 20, false, false, true, 10, 20},
+        {"forced", 20, 20, false, true, true, 30, 20},
+        {"below the window", 45, 20, false, false, true, 30, 20},
+        {"below the window, line-wise", 45, 20, true, false, true, 50 - 16, 20},
+        {"left of the window", 20, -5, false, false, true, 20, 10},
+        {"right of the window", 20, 50, false, false, true, 20, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MoveSetup s;
-        s.engine.SetWindowHeight(c.windowHeight);
+        s.engine.SetWindowHeight(50);
+        s.engine.SetWindowWidth(60);
+        s.engine.ReorderPaintPages();
         s.engine.SetEditOptionsEx(c.lineWise ? TWPEditOptionsEx{wpScrollLineWise}
                                              : TWPEditOptionsEx{});
-        // The scroll state to start from, as it stands (a negative left
-        // offset puts the text right of the window).
-        s.engine.F_TopOffset = c.top;
-        s.engine.F_LeftOffset = c.left;
         int32_t k = -1, x = 0, y = 0;
-        ASSERT_TRUE(s.engine.GetXYPositionAtRTF(s.f.body, s.p1, 2, k, x, y, {}));
-        EXPECT_EQ(s.engine.ScrollLinePos(s.p1, 2, nullptr, c.yOffset, c.forced), c.changed);
-        EXPECT_EQ(s.engine.TopOffset(), c.top_(y, s.engine.WindowHeight()));
-        EXPECT_EQ(s.engine.LeftOffset(), c.left_(x, s.engine.WindowWidth()));
+        ASSERT_TRUE(s.engine.GetXYPositionAtRTF(s.f.body, s.p0, 50, k, x, y, {}));
+        s.engine.SetTopOffset(y - c.dtop);
+        s.engine.SetLeftOffset(x - c.dleft);
+        ASSERT_EQ(s.engine.TopOffset(), y - c.dtop);
+        ASSERT_EQ(s.engine.LeftOffset(), x - c.dleft);
+        EXPECT_EQ(s.engine.ScrollLinePos(s.p0, 50, nullptr, 30, c.forced), c.changed);
+        EXPECT_EQ(s.engine.TopOffset(), y - c.top);
+        EXPECT_EQ(s.engine.LeftOffset(), x - c.left);
     }
     // Only paragraphs of the cursor's block.
     MoveSetup s;
+    s.engine.SetWindowHeight(50);
+    s.engine.ReorderPaintPages();
     TWPRTFDataBlock* header = s.f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
-    s.engine.F_TopOffset = 900;
+    s.engine.SetTopOffset(40);
+    ASSERT_EQ(s.engine.TopOffset(), 40);
     EXPECT_FALSE(s.engine.ScrollLinePos(header->FirstPar(), 0, nullptr, 10, true));
-    EXPECT_EQ(s.engine.TopOffset(), 900);
+    EXPECT_EQ(s.engine.TopOffset(), 40);
 }
 
 TEST(RtfEngineCursor, HotStyleEventsFireOnceEach) {

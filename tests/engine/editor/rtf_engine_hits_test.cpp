@@ -18,22 +18,31 @@ namespace {
 using kesto::platform::MulDiv;
 using testing::HitFixture;
 
-// Twelve paragraphs of three lines each: two pages.
+// Twelve paragraphs of three lines each: two pages. With a first paragraph
+// of two lines, the tenth runs over the page break.
 struct TwoPages : HitFixture {
-    TwoPages() {
+    explicit TwoPages(bool shortFirst = false) {
         for (int i = 0; i < 12; ++i)
-            pars.push_back(AddPar(Words(28, QChar(u'a' + i))));
+            pars.push_back(AddPar(Words(i == 0 && shortFirst ? 16 : 28, QChar(u'a' + i))));
     }
     std::vector<TParagraph*> pars;
 };
 
 TEST(RtfEngineHits, EveryPositionOfTwoPagesComesBack) {
-    for (int zoom : {100, 250}) {
-        SCOPED_TRACE(zoom);
-        TwoPages s;
+    for (int variant = 0; variant < 4; ++variant) {
+        const int zoom = variant % 2 ? 250 : 100;
+        const bool spanning = variant >= 2;
+        SCOPED_TRACE(::testing::Message() << zoom << (spanning ? " spanning" : ""));
+        TwoPages s(spanning);
         s.Format(wplayLayout, zoom);
         ASSERT_EQ(s.f.body->_PageListCount(), 2);
         ASSERT_EQ(s.engine.PaintPageCount(), 2);
+        if (spanning) {
+            int over = 0;
+            for (TParagraph* p : s.pars)
+                if (p->Lines.front().PageNum != p->Lines.back().PageNum) ++over;
+            ASSERT_EQ(over, 1);
+        }
         // Scrolled, so that the window offsets count as well.
         s.engine.SetTopOffset(s.Page(1).Top - 20);
         int checked = 0, positions = 0;
@@ -51,6 +60,12 @@ TEST(RtfEngineHits, EveryPositionOfTwoPagesComesBack) {
                 EXPECT_EQ(h.par, par);
                 EXPECT_EQ(h.pos, pos);
                 EXPECT_EQ(h.block, s.f.body);
+                // The caret rectangle of the position starts at the same x.
+                int32_t rx = 0, ry = 0, rw = 0, rh = 0;
+                EXPECT_TRUE(s.engine.GetTextScreenRect(par, pos, rx, ry, rw, rh, true, -1, -1,
+                                                       false));
+                EXPECT_EQ(rx, x);
+                EXPECT_EQ(s.engine.FThisRTFPage, k);
                 ++checked;
             }
         }
@@ -83,6 +98,7 @@ TEST(RtfEngineHits, PositionsOnTheSecondPageLieOnIt) {
     EXPECT_GT(yl, y);
     EXPECT_EQ(xr, x + 2); // 10 pixels at 600 dpi, 1.6 on the screen
     // Scrolling only shifts the window point.
+    s.engine.SetWindowHeight(100);
     s.engine.SetTopOffset(30);
     int32_t xs = 0, ys = 0;
     ASSERT_TRUE(
@@ -461,8 +477,11 @@ TEST(RtfEngineHits, ScreenRectOfAPageNotListed) {
 TEST(RtfEngineHits, ScreenRectOfACharacterAndOfItsLine) {
     TwoPages s;
     s.Format(wplayLayout, 100);
+    s.engine.SetWindowWidth(100);
+    s.engine.SetWindowHeight(100);
     s.engine.SetLeftOffset(5);
     s.engine.SetTopOffset(3);
+    ASSERT_EQ(s.engine.LeftOffset(), 5);
     int32_t x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(s.engine.GetTextScreenRect(s.pars[0], 2, x, y, w, h, true, -1, -1, false));
     int32_t k = -1, px = 0, py = 0;
@@ -558,7 +577,9 @@ TEST(RtfEngineHitsMore, PointInTwipsOfThePage) {
 TEST(RtfEngineHitsMore, ImagesUnderThePointAndTheirWindowRectangles) {
     TwoPages s;
     s.Format(wplayLayout, 100);
+    s.engine.SetWindowHeight(100);
     s.engine.SetTopOffset(10);
+    ASSERT_EQ(s.engine.TopOffset(), 10);
     TWPTextObj* obj = s.pars[1]->InsertNewObject(5, wpobjImage, false, false, 0);
     ASSERT_TRUE(obj);
     TWPVirtPage* page = s.f.body->GetAPage(0);

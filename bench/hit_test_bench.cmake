@@ -1,0 +1,1 @@
+kesto_bench(hit_test DEPS verbora_editor)
