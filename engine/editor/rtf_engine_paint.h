@@ -227,6 +227,19 @@ public:
     std::function<void(void* Sender, kesto::platform::Canvas* Canvas, const QRect& R)>
         FOnPaintDesktopBackground;
     TWPGetAttrHiddenEvent FOnGetAttrHiddenEvent;
+    // The host window's paint hooks: at the start of the outermost paint
+    // (with the buffer painted into, nullptr when painting straight), after
+    // the buffer is complete and before it is copied, and at the end.
+    std::function<void(void* Sender, QImage* ThisDoubleBuffer)> _OnStartPaint;
+    std::function<void(void* Sender)> _OnEndPaint;
+    std::function<void(void* Sender)> _AfterPrepareDoubleBuffer;
+    // Kept for the host window: no background fill; the rectangle of the
+    // page hint shown last (right edge 0: none); the lowest point the last
+    // Draw reached; the host's screen lock.
+    bool _Transparent = false;
+    QRect _PageHintRect;
+    int32_t _PaintBottomPos = 0;
+    bool _ScreenIsLocked = false;
     TWPOnTextObjGetTextEvent FOnTextObjGetText;
 
 private:
