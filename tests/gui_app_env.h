@@ -4,6 +4,7 @@
 // what fontconfig would pick for a name. A test folder registers the
 // environment once:
 //   const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+// (widget tests: new ApplicationEnvironment<QApplication>).
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStringList>
@@ -12,21 +13,27 @@
 
 #include <memory>
 
-class GuiApplicationEnvironment : public ::testing::Environment {
+// App is the application class: QGuiApplication for measuring and
+// drawing, QApplication (from <QApplication>) for test programs that make
+// widgets.
+template <class App>
+class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (QGuiApplication::instance()) return;
+        if (QCoreApplication::instance()) return;
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "kesto_test";
         static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QGuiApplication>(argc, argv);
+        FApp = std::make_unique<App>(argc, argv);
     }
     void TearDown() override { FApp.reset(); }
 
 private:
-    std::unique_ptr<QGuiApplication> FApp;
+    std::unique_ptr<App> FApp;
 };
+
+using GuiApplicationEnvironment = ApplicationEnvironment<QGuiApplication>;
 
 // The path of a font file of the system's font folder, for example
 // "liberation2/LiberationSans-Regular.ttf".

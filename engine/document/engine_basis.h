@@ -43,6 +43,7 @@ class TWPPrintParameter;
 class TVerboraBasicEnviroment;
 class TWPTextObj;
 class TWPCustomTextReader;
+class TWPCustomRTFControl;
 struct TVerboraReaderWriterClass;
 
 // Called before a paragraph is initialised: sender (the engine's host, may
@@ -139,6 +140,8 @@ enum TWPEditOptionsExs : int {
     wpScrollLineWise,
     wpIgnoreSingleCellSelection,
     wpLockResizeOfProptectedTables,
+    wpDisableCaret,
+    wpAlwaysColWidthPC,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
@@ -333,6 +336,8 @@ public:
     TWPInitializeParEvent FBeforeInitializePar;
     // The control that hosts the engine; the sender of its events.
     void* FHostControl = nullptr;
+    // The editor control that hosts the engine; told of loads and saves.
+    TWPCustomRTFControl* _EditBox = nullptr;
 
     // --- the document, its blocks and protection (engine_basis.cpp,
     //     engine_protection.cpp) ------------------------------------------

@@ -3,10 +3,13 @@
 // writer options, and keep the displayed block valid afterwards.
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/rtf_control_base.h"
 #include "engine/document/special_text_attr.h"
 
 #include <QBuffer>
 #include <QByteArray>
+
+#include <exception>
 
 namespace verbora {
 
@@ -42,6 +45,29 @@ const TVerboraReaderWriterClass* TWPRTFEngineBasis::GetWriterClass(const QString
     return RTFData()->GetWriterClass(aTextSaveFormat, FFileExtension);
 }
 
+namespace {
+
+// Tells the host control the end of a load or save when the scope ends,
+// also when the reader or writer failed. While an exception is on its way
+// the host's own failure is swallowed so that the first one arrives.
+struct TellHost {
+    TWPCustomRTFControl* box;
+    TWPEditBoxLinkMsg state;
+    ~TellHost() noexcept(false) {
+        if (!box) return;
+        if (std::uncaught_exceptions() == 0) {
+            box->DoUpdateState(state);
+            return;
+        }
+        try {
+            box->DoUpdateState(state);
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
 bool TWPRTFEngineBasis::LoadFromStream(QIODevice* Source, bool InsertText,
                                        const QString& FormatName, bool SplitPar,
                                        TWPCustomTextReader* Reader,
@@ -56,6 +82,10 @@ bool TWPRTFEngineBasis::LoadFromStream(QIODevice* Source, bool InsertText,
         squeezedDevice.open(QIODevice::ReadOnly);
         Source = &squeezedDevice;
     }
+    // The host control hears of the load before it starts and after it
+    // ended, also when the reader failed or threw.
+    if (_EditBox) _EditBox->DoUpdateState(wpBeforeLoad);
+    TellHost tellAfter{_EditBox, wpAfterLoad};
     const QString name = EffectiveFormatName(FormatName, false);
     // A displayed block the document no longer holds is not handed on.
     TWPRTFDataBlock* shownBlock =
@@ -84,6 +114,8 @@ bool TWPRTFEngineBasis::SaveToStream(QIODevice* Destination, const QString& Form
     const QString name = EffectiveFormatName(FormatName, true);
     TWPRTFDataBlock* block =
         name.toLower().contains(QLatin1String(kAlwaysSaveComplete)) ? Body() : FDisplayedText;
+    if (_EditBox) _EditBox->DoUpdateState(wpBeforeSave);
+    TellHost tellAfter{_EditBox, wpAfterSave};
     return doc->SaveToStream(block, Destination, name, FFileExtension, FStoreOptions,
                              FHTMLStoreOptions);
 }

@@ -12,6 +12,8 @@
 
 namespace verbora {
 
+class TWPCustomRtfEdit;
+
 // Raised when a screen reference is asked for while the environment is locked.
 inline constexpr char WPMsgEnvironmentLocked[] =
     "failed GetScreenReference() - the global environment has been locked!";
@@ -39,6 +41,9 @@ public:
     int32_t PrinterCanvasPX = 0;
     int32_t PrinterCanvasPY = 0;
     bool FNoPrinterInstalled = true;
+    // The editor that had the focus last (dialogs work on it); an editor
+    // clears it when it goes.
+    TWPCustomRtfEdit* LastFocusedEditor = nullptr;
 
 private:
     std::unique_ptr<kesto::platform::MeasureDevice> FScreenDevice;

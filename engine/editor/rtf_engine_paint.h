@@ -307,6 +307,8 @@ public:
     std::function<void(void* Sender, QImage* ThisDoubleBuffer)> _OnStartPaint;
     std::function<void(void* Sender)> _OnEndPaint;
     std::function<void(void* Sender, kesto::platform::Canvas* Buffer)> _AfterPrepareDoubleBuffer;
+    // Kept for the host window: no background fill.
+    bool _Transparent = false;
     TWPOnTextObjGetTextEvent FOnTextObjGetText;
     // Sender is the host control, or the engine without one.
     std::function<void(void* Sender, TParagraph* par, int32_t posinpar)> OnActivatingHotStyle;

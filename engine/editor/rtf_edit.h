@@ -1,0 +1,628 @@
+#pragma once
+// TWPCustomRtfEdit: the window in which a document is shown and edited. It
+// owns one paint engine (painting on the viewport), a caret and a few
+// helpers, forwards most properties to the engine or the document, and turns
+// every change into deferred update work: an operation asks for an update
+// code, the window posts itself one update event per pending code, and the
+// code's action runs when the event loop reaches it, so a burst of edits
+// costs one reformat and one repaint.
+//
+// One class, its definitions by concern:
+//   rtf_edit.cpp          creation, destruction, window handle, properties
+//   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
+//   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
+//   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
+#include "engine/document/engine_basis.h"
+#include "engine/document/rtf_control_base.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/text_obj.h"
+#include "platform/enum_set.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace kesto::platform {
+class Canvas;
+}
+
+namespace verbora {
+
+class TWPCaret;
+class TWPDrawFrameVar;
+class TWPPaperDefinitionCollection;
+class TWPEditBoxLinkCollection;
+class TWPRTFBlobContents;
+class TTextHeader;
+class TWPRTFExtraDataCollection;
+class TWPPrintParameter;
+class TWPFont;
+class TWPAbstractCustomSyntax;
+class TWPRTFDataBlock;
+class TWPCustomRtfEdit;
+
+// ---------------------------------------------------------------------------
+// Messages, codes and texts
+// ---------------------------------------------------------------------------
+
+// The window's own update message; its event carries code and parameter.
+inline constexpr int32_t WM_VERBORAUPDATE = 1045;
+// Codes 1..200 are merged while pending; higher codes (auto-scroll) never.
+inline constexpr int32_t WPUPD_MaxMergedCode = 200;
+
+// Update codes.
+inline constexpr int32_t WPUPD_Reformat = 1;
+inline constexpr int32_t WPUPD_PageOrder = 2;
+inline constexpr int32_t WPUPD_Repaint = 3;
+inline constexpr int32_t WPUPD_Attributes = 4;
+inline constexpr int32_t WPUPD_Selection = 5;
+inline constexpr int32_t WPUPD_Cursor = 6;
+inline constexpr int32_t WPUPD_UndoState = 7;
+inline constexpr int32_t WPUPD_Focus = 8;
+inline constexpr int32_t WPUPD_PagesReordered = 9;
+inline constexpr int32_t WPUPD_Caret = 10;
+inline constexpr int32_t WPUPD_ScrollBars = 11;
+inline constexpr int32_t WPUPD_LocatePosition = 12;
+inline constexpr int32_t WPUPD_Rulers = 13;
+inline constexpr int32_t WPUPD_RulersCursor = 14;
+inline constexpr int32_t WPUPD_Preview = 15;
+inline constexpr int32_t WPUPD_SpeedReformat = 16;
+inline constexpr int32_t WPUPD_DelayedInvalidate = 17;
+inline constexpr int32_t WPUPD_CheckHasBody = 18;
+inline constexpr int32_t WPUPD_ScrollBarsAfterReformat = 19;
+inline constexpr int32_t WPUPD_Resize = 20;
+inline constexpr int32_t WPUPD_LightSelection = 21;
+inline constexpr int32_t WPUPD_ChangeApplied = 22;
+inline constexpr int32_t WPUPD_StyleAdded = 23;
+inline constexpr int32_t WPUPD_ReformatAfterLoad = 54;
+inline constexpr int32_t WPUPD_FullReformat = 55;
+inline constexpr int32_t WPUPD_Synchronize = 70;
+inline constexpr int32_t WPUPD_Invalidate = 71;
+inline constexpr int32_t WPUPD_ResizeOnly = 72;
+inline constexpr int32_t WPUPD_ScrollUp = 201;
+inline constexpr int32_t WPUPD_ScrollDown = 202;
+inline constexpr int32_t WPUPD_ScrollLeft = 203;
+inline constexpr int32_t WPUPD_ScrollRight = 204;
+
+// Broadcasts the editor answers that no other layer names.
+inline constexpr int32_t WPMSG_HorzScrollBarNow = 1004;
+inline constexpr int32_t WPMSG_VertScrollBarNow = 1005;
+inline constexpr int32_t WPMSG_EditorNeedsFocus = 1017;
+inline constexpr int32_t WPMSG_ParNeedsFormat = 1022;
+inline constexpr int32_t WPMSG_SpeedReformat = 1032;
+inline constexpr int32_t WPMSG_WheelAtEnd = 1035;
+inline constexpr int32_t WPMSG_WheelAtStart = 1036;
+inline constexpr int32_t WPMSG_GotFocus = 1037;
+inline constexpr int32_t WPMSG_LostFocus = 1038;
+inline constexpr int32_t WPMSG_RulerChanging = 1040;
+inline constexpr int32_t WPMSG_RulerChanged = 1041;
+inline constexpr int32_t WPMSG_StyleAdded = 1042;
+inline constexpr int32_t WPMSG_StyleAddedQuiet = 1043;
+
+// The waits of the window timer, in milliseconds.
+inline constexpr int32_t WPDelayedInvalidateWait = 800;
+inline constexpr int32_t WPHideCaretWait = 100;
+
+inline constexpr char WPMsgTextLocked[] = "The text is locked";
+inline constexpr char WPMsgCanvasNil[] = "Canvas may not be nil!";
+inline constexpr char WPPageHintFontName[] = "Tahoma";
+
+// The page-hint format: page number, then page count. Empty switches the
+// hint off.
+QString& WPPageHintFormat();
+inline constexpr char WPDefaultPageHintFormat[] = " %d / %d ";
+
+// Mouse shapes.
+using TCursor = int32_t;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crHandPoint = -21;
+
+enum TScrollStyle : int { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBorderStyle : int { bsNone, bsSingle };
+
+// The dialogs an editor may ask its host to open.
+enum TWPCustomRtfEditDialog : int {
+    wpStartPrint,
+    wpdiaPrint,
+    wpdiaPrinterSetup,
+    wpStartSave,
+    wpdiaSaveAs,
+    wpdiaLoad,
+    wpdiaCanClose,
+    wpStartNewDocument,
+    wpdiaSaveAsPDF,
+    wpdiaSpellCheck,
+    wpEditHyperlink,
+    wpdiaThesaurus,
+    wpdiaFind,
+    wpdiaReplace,
+    wpdiaSendByEMail,
+    wpdiaInsertCode,
+    wpdiaEditCurrentStyle,
+    wpdiaCreateNewStyle,
+    wpdiaEditStyleSheet,
+    wpdiaSpellCheckSetup,
+    wpdiaEditMergefield,
+    wpdiaPageSetup,
+    wpdiaTabstops,
+    wpdiaSectionPageSetup,
+    wpdiaFontSelect,
+    wpdiaInsertGraphic,
+    wpdiaInsertSymbol,
+    wpdiaManageHeaderFooter,
+    wpdiaBulletOutline,
+    wpdiaBorders,
+    wpdiaParagraphProp,
+    wpdiaPreview,
+    wpdiaReportBands,
+    wpdiaFormula,
+    wpdiaSwitchEditmode,
+    wpdiaImageProperties,
+    wpdiaTable,
+};
+using TWPCustomRtfEditDialogs = kesto::platform::EnumSet<TWPCustomRtfEditDialog>;
+
+// The options that move, size or select things; hidden while read-only.
+inline const TWPEditOptionsSet WPReadonlyMaskedEditOptions{
+    wpTableResizing,   wpTableOneCellResizing, wpTableColumnResizing,  wpTableRowResizing,
+    wpObjectMoving,    wpObjectResizingWidth,  wpObjectResizingHeight, wpObjectResizingKeepRatio,
+    wpObjectSelecting, wpObjectDeletion};
+
+// ---------------------------------------------------------------------------
+// Event types
+// ---------------------------------------------------------------------------
+using TWPEditNotifyEvent = std::function<void(TWPCustomRtfEdit* Sender)>;
+using TWPOnDelayedUpdate =
+    std::function<void(TWPCustomRtfEdit* Sender, int32_t& WPUPD_Code, int32_t Param)>;
+using TEditStateEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, bool selection_marked, bool clipboard_not_empty)>;
+using TWPNewRTFDataBlockEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataBlock* RTFDataBlock)>;
+using TWPAbortNotifyEvent = std::function<void(TWPCustomRtfEdit* Sender, bool& Abort)>;
+using TWPPaintPageHintEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, kesto::platform::Canvas* toCanvas, QPoint TopRight,
+                       int32_t PageNr, int32_t PageCount, QString& DisplayStr, bool& Ignore)>;
+using TWPOnPaintDesktopBackground =
+    std::function<void(TWPCustomRtfEdit* Sender, kesto::platform::Canvas* Canvas, const QRect& R)>;
+using TWPEditLeaveRTFDataBlockEvent = std::function<void(
+    TWPCustomRtfEdit* Sender, TWPRTFDataBlock* FromBlock, TWPRTFDataBlock* ToBlock, bool& Allowed)>;
+
+// The posted update message.
+class TWPUpdateEvent : public QEvent {
+public:
+    TWPUpdateEvent(int32_t code, int32_t param) : QEvent(Type()), Code(code), Param(param) {}
+    // The event type registered for the update message.
+    static QEvent::Type Type();
+    int32_t Code;
+    int32_t Param;
+};
+
+class TWPCustomRtfEdit : public QAbstractScrollArea, public TWPCustomRTFControl {
+public:
+    // =======================================================================
+    // Creation and destruction (rtf_edit.cpp)
+    // =======================================================================
+    explicit TWPCustomRtfEdit(QWidget* parent = nullptr);
+    ~TWPCustomRtfEdit() override;
+    // An editor made at run time without an owner: its update requests are
+    // recorded and run later instead of being posted.
+    static std::unique_ptr<TWPCustomRtfEdit> CreateDynamic();
+    void _MakeDynamic();
+    void _MakeEditable();
+    // The part of destruction that must run while the object is whole.
+    virtual void BeforeDestruction();
+    // Clears every pending-update flag.
+    void _RefreshMsglist();
+
+    // =======================================================================
+    // The control base
+    // =======================================================================
+    TWPRTFDataCollectionBase* GetRTData() override;
+    TWPRTFEngineBasis* GetRTFEngine() override;
+    // Tells the linking collections of loads, saves, clears and focus.
+    void DoUpdateState(TWPEditBoxLinkMsg State) override;
+    void _BeforeChangeTopLeftOffset(int32_t offset_top, int32_t offset_left) override;
+
+    // =======================================================================
+    // Window handle (rtf_edit.cpp): the widget counts as having a window
+    // from its first show until destruction begins.
+    // =======================================================================
+    bool HandleAllocated() const { return FHandleAllocated && !FNowDestroy; }
+    virtual void CreateWnd();
+    virtual void DestroyWnd();
+    // Design values moved into the document once.
+    virtual void Loaded();
+
+    // =======================================================================
+    // Owned objects and properties (rtf_edit.cpp)
+    // =======================================================================
+    TWPRTFEnginePaint* Memo() const { return FMemo.get(); }
+    TWPCaret* Caret() const { return FCaret.get(); }
+    TWPDrawFrameVar* FrameVar() const { return FFrameVar.get(); }
+    TWPPaperDefinitionCollection* PaperDefs() const { return FPaperDefs.get(); }
+    TWPRTFBlobContents* RTFText() const { return FRTFText.get(); }
+    TTextHeader* Header() const { return FIDETextHeader.get(); }
+    TWPRTFExtraDataCollection* RTFVariables() const { return FIDERTFVariables.get(); }
+    TWPPrintParameter* PrintParameter() const { return FIDEPrintParameter.get(); }
+    TWPFont* Font() const { return FFont.get(); }
+    TWPAbstractCustomSyntax* CustomSyntax() const { return FCustomSyntax.get(); }
+    void SetCustomSyntax(std::unique_ptr<TWPAbstractCustomSyntax> value);
+    // The edit-box link collections this editor belongs to.
+    const std::vector<TWPEditBoxLinkCollection*>& EditBoxLinkCollections() const {
+        return FEditBoxLinkCollections;
+    }
+    void AddEditBoxLinkCollection(TWPEditBoxLinkCollection* collection);
+    void RemoveEditBoxLinkCollection(TWPEditBoxLinkCollection* collection);
+
+    // The MIME types of the five clipboard formats, in registration order.
+    const QString& FormatVUV() const { return FFormatVUV; }
+    const QString& FormatVUVSec() const { return FFormatVUVSec; }
+    const QString& FormatVUVStyle() const { return FFormatVUVStyle; }
+    const QString& FormatHTM() const { return FFormatHTM; }
+    const QString& FormatRTF() const { return FFormatRTF; }
+
+    // Stored in the engine; while Readonly holds the getter hides the
+    // options that move, size or select things.
+    TWPEditOptionsSet EditOptions() const;
+    void SetEditOptions(TWPEditOptionsSet value);
+    TWPEditOptionsEx EditOptionsEx() const { return FMemo->EditOptionsEx(); }
+    // wpDisableCaret disables the caret.
+    void SetEditOptionsEx(TWPEditOptionsEx value);
+    TWPViewOptions ViewOptions() const { return FMemo->ViewOptions(); }
+    void SetViewOptions(TWPViewOptions value);
+    TWPViewOptionsEx ViewOptionsEx() const { return FMemo->ViewOptionsEx(); }
+    void SetViewOptionsEx(TWPViewOptionsEx value) { FMemo->SetViewOptionsEx(value); }
+    // False while the engine's protection is switched off.
+    virtual bool GetReadonly() const;
+    virtual void SetReadonly(bool value);
+    bool Readonly() const { return GetReadonly(); }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool v) { FWantTabs = v; }
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool v) { FWantReturns = v; }
+    int32_t XOffset() const { return FMemo->XOffset(); }
+    void SetXOffset(int32_t v);
+    int32_t YOffset() const { return FMemo->YOffset(); }
+    void SetYOffset(int32_t v);
+    int32_t XBetween() const { return FMemo->XBetween(); }
+    void SetXBetween(int32_t v);
+    int32_t YBetween() const { return FMemo->YBetween(); }
+    void SetYBetween(int32_t v);
+    int32_t Zooming() const { return FMemo->Zooming(); }
+    void SetZooming(int32_t v);
+    TWPLayoutMode LayoutMode() const { return FMemo->LayoutMode(); }
+    void SetLayoutMode(TWPLayoutMode v);
+    TWPAutoZoom AutoZoom() const { return FMemo->AutoZoom(); }
+    void SetAutoZoom(TWPAutoZoom v);
+    // Plain setters; the value it already has changes nothing.
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    bool AcceptFiles() const { return FAcceptFiles; }
+    void SetAcceptFiles(bool value);
+    // Kept in the engine; a transparent editor fills no background.
+    bool Transparent() const { return FMemo->_Transparent; }
+    void SetTransparent(bool value);
+    TCursor HyperLinkCursor() const { return FHyperLinkCursor; }
+    void SetHyperLinkCursor(TCursor v) { FHyperLinkCursor = v; }
+    TCursor TextObjectCursor() const { return FTextObjectCursor; }
+    void SetTextObjectCursor(TCursor v) { FTextObjectCursor = v; }
+    TWPTextObjTypes ClickableCodes() const { return FClickableCodes; }
+    void SetClickableCodes(TWPTextObjTypes v) { FClickableCodes = v; }
+    TWPCustomRtfEditDialogs AvailableDialogs() const { return FAvailableDialogs; }
+    void SetAvailableDialogs(TWPCustomRtfEditDialogs v) { FAvailableDialogs = v; }
+    int32_t DefaultNumberIndent() const { return FDefaultNumberIndent; }
+    TWPAutoZoom SetZoomMode_AutoZoom() const { return FSetZoomMode_AutoZoom; }
+    TWPLayoutMode SetZoomMode_PageLayout() const { return FSetZoomMode_PageLayout; }
+    float ScrollVMulti() const { return FScrollVMulti; }
+    float ScrollHMulti() const { return FScrollHMulti; }
+    // A picture drawn stretched over the whole window behind the pages.
+    const QImage& BackgroundImage() const { return _BackGroundImgRef; }
+    void SetBackgroundImage(const QImage& image);
+    bool InScrollTrackMode() const { return FNowInScrollTrackMode; }
+    void SetInScrollTrackMode(bool value) { FNowInScrollTrackMode = value; }
+    bool InWaitForPaintEditor() const { return FInWaitForPaintEditor; }
+    // Writing false also stops a running timer.
+    void SetInWaitForPaintEditor(bool value);
+    bool IsDynamic() const { return FIsDynamic; }
+    bool NowDestroying() const { return FNowDestroy; }
+    bool IDEValueLoaded() const { return FIDEValueLoaded; }
+    bool CaretDisabled() const;
+    bool AlwaysShowCaret() const { return FAlwaysShowCaret; }
+    void SetAlwaysShowCaret(bool v) { FAlwaysShowCaret = v; }
+    // The zero-based number of the page at the top of the view, and the
+    // number of pages of the displayed text.
+    int32_t Pagenumber() const;
+    int32_t PageCount() const;
+    // The editor a preview shows; the preview attached to this editor.
+    TWPCustomRtfEdit* AttachedEditBox() const { return FAttachedEditBox; }
+    virtual void SetAttachedEditBox(TWPCustomRtfEdit* value);
+    TWPCustomRtfEdit* Preview() const { return FPreview; }
+    bool IsPreview() const { return _ThisIsWPPreview; }
+    void SetIsPreview(bool v) { _ThisIsWPPreview = v; }
+
+    // =======================================================================
+    // View, zoom, focus and update locks (rtf_edit_view.cpp)
+    // =======================================================================
+    // The presets of the zoom shortcuts; 0 only remembers the defaults.
+    void SetZoomMode(int32_t ZoomShortcutValue);
+    // Takes over the viewport's size, arranges the pages and sizes the
+    // scroll bars.
+    virtual void Resize();
+    // Grows an edit box with its text; nothing for other editors.
+    virtual void UpdateEditBox();
+    virtual void GotFocus();
+    virtual void LostFocus();
+    bool Focused() const;
+    // Gives this editor the keyboard focus.
+    void SetFocus();
+    // Scroll-bar ranges from the desktop size.
+    void UpdateHorzScrollBar();
+    void UpdateVertScrollBar();
+    // Reformat later: marks the document and asks for codes 1, 4 and 6 and
+    // a repaint (nothing while updates or the screen are locked).
+    void DelayedReformat();
+    // Bulk changes: while the count is above 0 update codes are recorded,
+    // not run, and ReformatAll does nothing.
+    void BeginUpdate();
+    void EndUpdate();
+    // Runs the recorded codes 1, 2, 6, 3, 4, 5, 8 in this order, then
+    // forgets every record.
+    void ProcessDelayedUpdates();
+    bool ReformatAll(bool InitializeAll = false, bool RepaintMemo = false,
+                     TWPAbstractRTFDataBlockFormatter* ReformatProcedure = nullptr);
+    // Makes sure the document has a body; false when it cannot.
+    bool CheckHasBody();
+    int32_t LockedCount() const { return FLocked; }
+    int32_t LockScreenCount() const { return FLockScreen; }
+
+    // =======================================================================
+    // Delayed updates, broadcasts and timer (rtf_edit_updates.cpp)
+    // =======================================================================
+    virtual void StartUpdate(int32_t WPUPD_Code, int32_t Param);
+    bool PendingUpdate(int32_t WPUPD_Code) const;
+    // Whether a code was recorded while updates were locked.
+    bool RecordedUpdate(int32_t WPUPD_Code) const;
+    virtual void DoDelayedUpdate(int32_t WPUPD_Code, int32_t Param);
+    // The update message; answers the message result (code 12 only).
+    int32_t WMVerboraUpdate(int32_t Code, int32_t Param);
+    virtual void HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Code, void* Param);
+    virtual void ShowCursor();
+    virtual void DoUpdateParAttr() {}
+    virtual void DoUpdateCharAttr() {}
+    void DoUpdateEditState();
+    virtual void DoUpdateEditStateEx(bool selection_marked, bool clipboard_not_empty);
+    virtual void DoUpdateUndoState();
+    virtual void DoChangeCursorPos();
+    virtual void DoChangeSelection();
+    virtual void DoClear();
+    // One turn of the event loop unless destruction has begun; a deletion
+    // asked for meanwhile waits until the pump is done.
+    void SafeProcessMessages();
+    // An 800 ms wait, then a repaint (code 17) or code 70 (other codes).
+    void DelayedInvalidate(int32_t Code);
+    // A 100 ms wait, then the cursor-preview mark is erased.
+    void DelayedHideCaret();
+    // The timer: whether it runs and when (on TickCount()) it is due.
+    bool TimerActive() const { return FTimerActive; }
+    int64_t TimerDue() const { return FTimerDue; }
+    // Runs the timer's work when it is due; what the timer calls.
+    void CheckTimer();
+    // The window timer's message.
+    void WMTimer();
+    // Deletes the editor later when a pump is running, else at once.
+    void SafeDelete();
+    int32_t AutoScrollSpeed() const { return FAutoScrollSpeed; }
+    void SetAutoScrollSpeed(int32_t v) { FAutoScrollSpeed = v; }
+    bool AutoScrollActive() const { return FAutoScrollActive; }
+    void SetAutoScrollActive(bool v) { FAutoScrollActive = v; }
+    bool MiddleButtonScroll() const { return FMiddleButtonScroll; }
+    void SetMiddleButtonScroll(bool v) { FMiddleButtonScroll = v; }
+    void SetStartMiddleButton(int32_t x, int32_t y) {
+        FStartMiddleButtonX = x;
+        FStartMiddleButtonY = y;
+    }
+    bool NowReformat() const { return FNowReformat; }
+
+    // =======================================================================
+    // Hit testing and screen geometry
+    // =======================================================================
+
+    // =======================================================================
+    // Cursor movement and caret
+    // =======================================================================
+
+    // =======================================================================
+    // Editing transactions and keyboard input (rtf_edit_changes.cpp)
+    // =======================================================================
+    // May the document be changed now? Only the outermost call checks.
+    virtual bool Changing();
+    // After every change: modified, OnChange, update code 22.
+    virtual void ChangeApplied();
+    bool Modified() const;
+    void SetModified(bool value);
+
+    // =======================================================================
+    // Table interface (rtf_edit_tables.cpp)
+    // =======================================================================
+    // The cell widths of every table become percentages; with
+    // AlsoSetTableWidthPC the table width too.
+    void TableMakeCellWidthPC(bool AlsoSetTableWidthPC);
+
+    // =======================================================================
+    // Window painting (rtf_edit_paint.cpp)
+    // =======================================================================
+    // The window's paint handler, painting onto the canvas of the viewport.
+    virtual void Paint(kesto::platform::Canvas* canvas);
+    virtual void DoPaint();
+    virtual void DoPaintBuffered();
+    virtual void DoStartPaint(QImage* buffer);
+    virtual void DoEndPaint();
+    virtual void PaintPageHint();
+    virtual void DoPaintDesktopBackground(kesto::platform::Canvas* canvas, const QRect& R);
+    void Invalidate();
+    void Repaint();
+    void Refresh(bool SpellCheck = false);
+    // The window's content drawn at (X, Y) onto the canvas.
+    void PaintTo(kesto::platform::Canvas* canvas, int32_t X, int32_t Y);
+    // The canvas of the paint running now; nullptr outside one.
+    kesto::platform::Canvas* PaintCanvas() const { return FPaintCanvas; }
+    // The engine's buffer between the start and end of a paint.
+    QImage* CurrentDoubleBuffer() const { return FCurrentDoubleBuffer; }
+    // The viewport drawn as it would show now.
+    QImage GrabViewport();
+
+    // =======================================================================
+    // Events
+    // =======================================================================
+    TWPOnDelayedUpdate OnDelayedUpdate;
+    TWPOnDelayedUpdate AfterDelayedUpdate;
+    TEditStateEvent OnEditStateChanged;
+    TWPEditNotifyEvent OnUndoStateChanged;
+    TWPEditNotifyEvent OnWorkOnTextChanged;
+    TWPEditNotifyEvent AfterLoadText;
+    TWPNewRTFDataBlockEvent OnNewRTFDataBlock;
+    TWPAbortNotifyEvent BeforeEditBoxNeedFocus;
+    TWPEditNotifyEvent OnChangeSelection;
+    TWPEditNotifyEvent OnChangeCursorPos;
+    TWPEditNotifyEvent OnClear;
+    TWPEditNotifyEvent OnResize;
+    TWPEditNotifyEvent BeforeResize;
+    TWPPaintPageHintEvent OnPaintPageHint;
+    TWPOnPaintDesktopBackground OnPaintDesktopBackground;
+    TWPOnPaintDesktopBackground AfterPaintDesktopBackground;
+    // Handlers draw on PaintCanvas(): the buffer while it is prepared, else
+    // the window.
+    TWPEditNotifyEvent OnPaint;
+    TWPEditLeaveRTFDataBlockEvent OnLeaveRTFDataBlock;
+    TWPEditNotifyEvent OnChangeZooming;
+    std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
+    TWPEditNotifyEvent OnChange;
+
+    // Public switch: every update runs at once instead of being posted.
+    bool _NoDelayedUpdate = false;
+    int32_t _ModifiedTick = 0;
+
+protected:
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void BindEngine();
+    void RunUpdateAction(int32_t code, int32_t param);
+    void AutoScrollStep(int32_t code);
+    void SyncObjectFrame();
+    void StartTimer(int32_t ms);
+    void StopTimer();
+    void PaintMiddleButtonMarker(kesto::platform::Canvas* canvas);
+    void PaintEvent();
+
+    // --- owned objects, freed in this order after the link list --------------
+    std::vector<TWPEditBoxLinkCollection*> FEditBoxLinkCollections;
+    std::unique_ptr<TWPDrawFrameVar> FFrameVar;
+    std::unique_ptr<TWPRTFEnginePaint> FMemo;
+    std::unique_ptr<TWPCaret> FCaret;
+    std::unique_ptr<TWPPaperDefinitionCollection> FPaperDefs;
+    std::vector<uint32_t> FAttrStack;
+    std::unique_ptr<TWPRTFBlobContents> FRTFText;
+    std::unique_ptr<TTextHeader> FIDETextHeader;
+    std::unique_ptr<TWPRTFExtraDataCollection> FIDERTFVariables;
+    std::unique_ptr<TWPPrintParameter> FIDEPrintParameter;
+    std::unique_ptr<TWPAbstractCustomSyntax> FCustomSyntax;
+    std::unique_ptr<TWPFont> FFont;
+
+    // --- clipboard formats --------------------------------------------------
+    QString FFormatVUV, FFormatVUVSec, FFormatVUVStyle, FFormatHTM, FFormatRTF;
+
+    // --- life ---------------------------------------------------------------
+    bool FNowDestroy = false;
+    bool FIsDynamic = false;
+    bool FIDEValueLoaded = false;
+    bool FNeedInitRTFData = false;
+    bool FHandleAllocated = false;
+    bool FInResize = false;
+    int32_t FSuspended = 0;
+    int32_t FLocked = 0;
+    int32_t FPrinting = 0;
+    int32_t FLockDestroy = 0;
+    bool FDeleteAfterPump = false;
+    bool FWin9X = false;
+
+    // --- paint state ----------------------------------------------------------
+    QImage* FCurrentDoubleBuffer = nullptr;
+    kesto::platform::Canvas* FPaintCanvas = nullptr;
+    bool FDidTriggerPaintEvent = false;
+    bool FNeedUpdateControlsPosition = false;
+    bool FNowInScrollTrackMode = false;
+    TWPCustomRtfEdit* FAttachedEditBox = nullptr;
+    TWPCustomRtfEdit* FPreview = nullptr;
+    QImage _BackGroundImgRef;
+
+    // --- timer ------------------------------------------------------------------
+    QTimer* FTimer = nullptr; // a child of the widget
+    bool FTimerActive = false;
+    int64_t FTimerDue = 0;
+    bool WAIT_WPUPD_DELAYEDINVALIDATE = false;
+    bool WAIT_WPUPD_SYNCRONIZE = false;
+    bool WAIT_WPUPD_HIDECARET = false;
+    bool FInWaitForPaintEditor = false;
+
+    // --- updates ----------------------------------------------------------------
+    std::array<bool, WPUPD_MaxMergedCode + 1> FWM_VERBORAUPDATEFlags{};
+    std::array<bool, WPUPD_MaxMergedCode + 1> FBeginEndUpdateFlags{};
+    bool FInProcessDelayedUpdates = false;
+    bool FNowReformat = false;
+    bool FShowCursorAfterReformat = false;
+    TParagraph* FLastCurrPar = nullptr;
+
+    // --- change frame ------------------------------------------------------------
+    int32_t FInChanging = 0;
+    bool FInBeforeChange = false;
+
+    // --- screen lock and zoom memory ---------------------------------------------
+    int32_t FLockScreen = 0;
+    TWPAutoZoom FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
+    TWPLayoutMode FSetZoomMode_PageLayout = wplayFullLayout;
+
+    // --- mouse ------------------------------------------------------------------
+    int32_t FClientMouseX = 0, FClientMouseY = 0;
+    bool FMiddleButtonScroll = false;
+    int32_t FStartMiddleButtonX = 0, FStartMiddleButtonY = 0;
+    bool FAutoScrollActive = false;
+    int32_t FAutoScrollSpeed = 0;
+    int32_t FVKLeftMouseButton = 1;
+    float FScrollVMulti = 1.0f, FScrollHMulti = 1.0f;
+
+    // --- properties kept here -----------------------------------------------------
+    int32_t FDefaultNumberIndent = 360;
+    bool FWantTabs = true, FWantReturns = true;
+    bool FReadonly = false;
+    bool FAlwaysShowCaret = false;
+    TScrollStyle FScrollBars = ssBoth;
+    TBorderStyle FBorderStyle = bsNone;
+    bool FAcceptFiles = false;
+    TCursor FHyperLinkCursor = crArrow;
+    TCursor FTextObjectCursor = crHandPoint;
+    TWPTextObjTypes FClickableCodes{wpobjHyperlink};
+    TWPCustomRtfEditDialogs FAvailableDialogs{wpStartPrint};
+    bool _ThisIsWPPreview = false;
+};
+
+} // namespace verbora

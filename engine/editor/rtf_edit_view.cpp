@@ -1,0 +1,216 @@
+// The editor window's view: the window size handed to the engine, the
+// scroll bars, focus, the zoom shortcut memory and the update locks that
+// bracket bulk changes.
+#include "engine/editor/rtf_edit.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/editor/caret.h"
+#include "engine/editor/editor_environment.h"
+
+#include <QFocusEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace verbora {
+
+// ---------------------------------------------------------------------------
+// Zoom shortcuts
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::SetZoomMode(int32_t ZoomShortcutValue) {
+    if (ZoomShortcutValue == 0) {
+        // The presets start from column-adjusting zoom on full pages.
+        FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
+        FSetZoomMode_PageLayout = wplayFullLayout;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Window size and scroll bars
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    if (HandleAllocated()) Resize();
+}
+
+void TWPCustomRtfEdit::Resize() {
+    if (FInResize || FNowDestroy || !FMemo) return;
+    FInResize = true;
+    try {
+        if (BeforeResize) BeforeResize(this);
+        FMemo->SetWindowWidth(viewport()->width());
+        FMemo->SetWindowHeight(viewport()->height());
+        if (FMemo->HasData()) FMemo->ReorderPaintPages();
+        UpdateEditBox();
+    } catch (...) {
+        FInResize = false;
+        throw;
+    }
+    FInResize = false;
+    if (OnResize) OnResize(this);
+    UpdateVertScrollBar();
+    UpdateHorzScrollBar();
+    FNeedUpdateControlsPosition = true;
+}
+
+void TWPCustomRtfEdit::UpdateEditBox() {
+    // Edit boxes that grow with their text come with the edit-box modes.
+}
+
+void TWPCustomRtfEdit::UpdateHorzScrollBar() {
+    if (!FMemo || FNowDestroy) return;
+    QScrollBar* bar = horizontalScrollBar();
+    const int page = std::max(0, viewport()->width());
+    const int max = std::max(0, FMemo->DeskWidth() - page);
+    const QSignalBlocker block(bar);
+    bar->setRange(0, max);
+    bar->setPageStep(std::max(1, page));
+    bar->setSingleStep(std::max(1, page / 20));
+    bar->setValue(std::clamp(FMemo->LeftOffset(), 0, max));
+}
+
+void TWPCustomRtfEdit::UpdateVertScrollBar() {
+    if (!FMemo || FNowDestroy) return;
+    QScrollBar* bar = verticalScrollBar();
+    const int page = std::max(0, viewport()->height());
+    const int max = std::max(0, FMemo->DeskHeight() - page);
+    const QSignalBlocker block(bar);
+    bar->setRange(0, max);
+    bar->setPageStep(std::max(1, page));
+    bar->setSingleStep(std::max(1, page / 20));
+    bar->setValue(std::clamp(FMemo->TopOffset(), 0, max));
+}
+
+void TWPCustomRtfEdit::scrollContentsBy(int dx, int dy) {
+    (void)dx, (void)dy;
+    if (!FMemo || FNowDestroy) return;
+    FMemo->SetLeftOffset(horizontalScrollBar()->value());
+    FMemo->SetTopOffset(verticalScrollBar()->value());
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+// ---------------------------------------------------------------------------
+
+bool TWPCustomRtfEdit::Focused() const {
+    return hasFocus();
+}
+
+void TWPCustomRtfEdit::SetFocus() {
+    if (isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
+}
+
+void TWPCustomRtfEdit::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    GotFocus();
+}
+
+void TWPCustomRtfEdit::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    LostFocus();
+}
+
+void TWPCustomRtfEdit::GotFocus() {
+    if (!HandleAllocated() || !isEnabled()) return;
+    if (TVerboraEnviroment* env = GlobalEditorEnvironment()) env->LastFocusedEditor = this;
+    if (FCaret) {
+        if (CaretDisabled())
+            FCaret->SetActive(false);
+        else
+            FCaret->UpdatePos();
+    }
+    Invalidate();
+}
+
+void TWPCustomRtfEdit::LostFocus() {
+    if (HandleAllocated() && FCaret) FCaret->SetActive(false);
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Update locks and reformatting
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::DelayedReformat() {
+    if (FLocked > 0 || FLockScreen > 0) return;
+    if (TWPRTFDataCollectionBase* doc = GetRTData()) doc->NeedReformat(true);
+    StartUpdate(WPUPD_Reformat, 0);
+    StartUpdate(WPUPD_Attributes, 0);
+    StartUpdate(WPUPD_Cursor, 0);
+    Invalidate();
+}
+
+void TWPCustomRtfEdit::BeginUpdate() {
+    if (FLocked == 0) {
+        FMemo->DisableProtection();
+        _RefreshMsglist();
+        FBeginEndUpdateFlags.fill(false);
+    }
+    ++FLocked;
+    FMemo->_ScreenIsLocked = true;
+    if (TWPRTFDataCollectionBase* doc = GetRTData()) doc->BeginUpdate();
+}
+
+void TWPCustomRtfEdit::EndUpdate() {
+    if (TWPRTFDataCollectionBase* doc = GetRTData()) doc->EndUpdate();
+    if (FLocked <= 0) return;
+    if (--FLocked > 0) return;
+    FMemo->EnableProtection();
+    FMemo->_ScreenIsLocked = false;
+    DelayedReformat();
+}
+
+void TWPCustomRtfEdit::ProcessDelayedUpdates() {
+    static constexpr int32_t order[] = {WPUPD_Reformat, WPUPD_PageOrder,  WPUPD_Cursor,
+                                        WPUPD_Repaint,  WPUPD_Attributes, WPUPD_Selection,
+                                        WPUPD_Focus};
+    const auto recorded = FBeginEndUpdateFlags;
+    FBeginEndUpdateFlags.fill(false);
+    FInProcessDelayedUpdates = true;
+    try {
+        for (int32_t code : order)
+            if (recorded[size_t(code)]) DoDelayedUpdate(code, 0);
+    } catch (...) {
+        FInProcessDelayedUpdates = false;
+        _RefreshMsglist();
+        throw;
+    }
+    FInProcessDelayedUpdates = false;
+    _RefreshMsglist();
+}
+
+bool TWPCustomRtfEdit::ReformatAll(bool InitializeAll, bool RepaintMemo,
+                                   TWPAbstractRTFDataBlockFormatter* ReformatProcedure) {
+    if (FLocked > 0) return false;
+    if (CheckHasBody()) {
+        TWPRTFDataCollectionBase* doc = GetRTData();
+        doc->NeedReformat(false);
+        FMemo->ReformatAll(InitializeAll, false, ReformatProcedure);
+        if (RepaintMemo) Repaint();
+    }
+    if (FMemo->DisplayedText() && !GetRTData()->Verify(FMemo->DisplayedText()))
+        FMemo->SetDisplayedText(FMemo->Body());
+    StartUpdate(WPUPD_ScrollBarsAfterReformat, 0);
+    return true;
+}
+
+bool TWPCustomRtfEdit::CheckHasBody() {
+    if (!FMemo || FNowDestroy) return false;
+    TWPRTFDataBlock* body = FMemo->Body();
+    if (!body) return false;
+    if (!FMemo->DisplayedText()) FMemo->SetDisplayedText(body);
+    if (!body->_FFirstPar()) {
+        body->FirstPar();
+        StartUpdate(WPUPD_Reformat, 0);
+        StartUpdate(WPUPD_Repaint, 0);
+        StartUpdate(WPUPD_UndoState, 0);
+    }
+    return true;
+}
+
+} // namespace verbora

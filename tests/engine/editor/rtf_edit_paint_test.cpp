@@ -1,0 +1,312 @@
+#include "rtf_edit_fixture.h"
+
+#include "engine/editor/caret.h"
+#include "platform/graphics/painter_canvas.h"
+#include "platform/graphics/recording_canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using kesto::platform::CanvasOp;
+using kesto::platform::CanvasRecord;
+using kesto::platform::RecordingCanvas;
+using testing::EditingEngineUnit;
+using testing::GiveFocus;
+using testing::Pump;
+using testing::ShownEditor;
+
+class RtfEditPaintTest : public ::testing::Test {
+protected:
+    EditingEngineUnit unit;
+
+    // Paint pages of the given number, one below the other.
+    static void SetPages(TWPCustomRtfEdit& e, int n) {
+        e.Memo()->_PaintPages.clear();
+        for (int i = 0; i < n; ++i) {
+            TWPRTFEnginePaintPages p;
+            p.Left = 10;
+            p.Top = 10 + i * 1000;
+            p.Right = 300;
+            p.Bottom = p.Top + 900;
+            p.RTFPageNr = i + 1;
+            e.Memo()->_PaintPages.push_back(p);
+        }
+    }
+
+    // One paint as the engine runs it on its buffer: start, buffer
+    // complete, end.
+    static QImage PaintBuffered(TWPCustomRtfEdit& e) {
+        QImage buffer(e.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        buffer.fill(Qt::white);
+        e.DoStartPaint(&buffer);
+        e.DoPaintBuffered();
+        e.DoEndPaint();
+        return buffer;
+    }
+};
+
+TEST_F(RtfEditPaintTest, DesktopModesFollowFocusBackgroundAndTransparency) {
+    auto edit = ShownEditor::Make();
+    TWPRTFEnginePaint* memo = edit->Memo();
+    edit->clearFocus();
+    Pump();
+    edit->GrabViewport();
+    EXPECT_EQ(memo->FLastPaintDesktopModes, TWPPaintDesktopModes{});
+
+    if (GiveFocus(edit.get())) {
+        edit->GrabViewport();
+        EXPECT_EQ(memo->FLastPaintDesktopModes, TWPPaintDesktopModes{wpDrawFocusOptional});
+        // A preview never shows the focus.
+        edit->SetIsPreview(true);
+        edit->GrabViewport();
+        EXPECT_EQ(memo->FLastPaintDesktopModes, TWPPaintDesktopModes{});
+        edit->SetIsPreview(false);
+        edit->clearFocus();
+        Pump();
+    }
+
+    // A background picture: stretched over the window, no buffer, no clear.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(QColor(200, 0, 0));
+    edit->SetBackgroundImage(picture);
+    const QImage shown = edit->GrabViewport();
+    EXPECT_EQ(memo->FLastPaintDesktopModes,
+              (TWPPaintDesktopModes{wpDontUseDoubleBuffer, wpDontClearBackground}));
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 0, 0));
+    edit->SetBackgroundImage(QImage());
+
+    edit->SetTransparent(true);
+    edit->GrabViewport();
+    EXPECT_EQ(memo->FLastPaintDesktopModes,
+              (TWPPaintDesktopModes{wpDontUseDoubleBuffer, wpDontClearBackground}));
+}
+
+TEST_F(RtfEditPaintTest, PageHintShowsWhileTheScrollBarIsDragged) {
+    auto edit = ShownEditor::Make();
+    SetPages(*edit, 3);
+    edit->SetInScrollTrackMode(true);
+    struct Seen {
+        int calls = 0;
+        QPoint topRight;
+        int32_t nr = 0, count = 0;
+        QString text;
+        bool ignore = true;
+    } seen;
+    edit->OnPaintPageHint = [&](TWPCustomRtfEdit*, kesto::platform::Canvas*, QPoint topRight,
+                                int32_t nr, int32_t count, QString& text, bool& ignore) {
+        ++seen.calls;
+        seen.topRight = topRight;
+        seen.nr = nr;
+        seen.count = count;
+        seen.text = text;
+        seen.ignore = ignore;
+    };
+    const QImage buffer = PaintBuffered(*edit);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.topRight, QPoint(edit->viewport()->width(), 0));
+    EXPECT_EQ(seen.nr, 1);
+    EXPECT_EQ(seen.count, 3);
+    EXPECT_EQ(seen.text, QStringLiteral(" 1 / 3 "));
+    EXPECT_FALSE(seen.ignore);
+
+    // The rectangle: w = text width + 40, h = text height + 4, its right
+    // edge 50 pixels from the control's.
+    QImage scratch(10, 10, QImage::Format_RGB32);
+    kesto::platform::PainterCanvas measure(scratch, edit->logicalDpiX(), edit->logicalDpiY());
+    kesto::platform::Font f;
+    f.name = QStringLiteral("Tahoma");
+    f.height = (9 * edit->logicalDpiY() + 36) / 72;
+    measure.setFont(f);
+    const int w = measure.textWidth(seen.text) + 40;
+    const int W = edit->width();
+    const QRect r = edit->Memo()->_PageHintRect;
+    EXPECT_EQ(r.left(), W - 50 - w);
+    EXPECT_EQ(r.right(), W - 50);
+    EXPECT_EQ(r.top(), 10);
+    EXPECT_GT(r.bottom(), 10 + 4);
+    // Red frame, yellow inside.
+    EXPECT_EQ(buffer.pixelColor(r.left(), r.top() + 2), QColor(255, 0, 0));
+    EXPECT_EQ(buffer.pixelColor(r.left() + 3, r.top() + 2), QColor(255, 255, 0));
+    // Outside scroll-track mode there is none, and a new paint forgets it.
+    edit->SetInScrollTrackMode(false);
+    RecordingCanvas window(QSize(400, 300));
+    edit->Paint(&window);
+    EXPECT_EQ(edit->Memo()->_PageHintRect.right(), 0);
+    PaintBuffered(*edit);
+    EXPECT_EQ(edit->Memo()->_PageHintRect.right(), 0);
+    EXPECT_EQ(seen.calls, 1);
+}
+
+TEST_F(RtfEditPaintTest, PageHintRulesForOnePageAndSwitchedOffHints) {
+    auto edit = ShownEditor::Make();
+    edit->SetInScrollTrackMode(true);
+    int calls = 0;
+    bool clearIgnore = false;
+    edit->OnPaintPageHint = [&](TWPCustomRtfEdit*, kesto::platform::Canvas*, QPoint, int32_t,
+                                int32_t, QString& text, bool& ignore) {
+        ++calls;
+        if (clearIgnore) {
+            ignore = false;
+            text = QStringLiteral("Seite 1");
+        }
+    };
+    struct Row {
+        const char* what;
+        int pages;
+        bool clearIgnore;
+        QString format;
+        bool hintSwitchedOff;
+        int calls;
+        bool shown;
+    };
+    const QString standard = QString::fromLatin1(WPDefaultPageHintFormat);
+    const Row rows[] = {
+        {"one page", 1, false, standard, false, 1, false},
+        {"one page, handler clears Ignore", 1, true, standard, false, 1, true},
+        {"two pages", 2, false, standard, false, 1, true},
+        {"empty format", 2, true, QString(), false, 0, false},
+        {"switched off", 2, true, standard, true, 0, false},
+    };
+    for (const Row& row : rows) {
+        SetPages(*edit, row.pages);
+        calls = 0;
+        clearIgnore = row.clearIgnore;
+        WPPageHintFormat() = row.format;
+        TWPViewOptions v = edit->ViewOptions();
+        if (row.hintSwitchedOff)
+            v.insert(wpDontDisplayScrollPageHint);
+        else
+            v.erase(wpDontDisplayScrollPageHint);
+        edit->SetViewOptions(v);
+        edit->Memo()->_PageHintRect = QRect();
+        RecordingCanvas window(QSize(400, 300));
+        edit->Paint(&window); // a paint forgets the last hint
+        EXPECT_EQ(edit->Memo()->_PageHintRect.right(), 0) << row.what;
+        PaintBuffered(*edit);
+        EXPECT_EQ(calls, row.calls) << row.what;
+        EXPECT_EQ(edit->Memo()->_PageHintRect.right() != 0, row.shown) << row.what;
+    }
+    WPPageHintFormat() = standard;
+}
+
+TEST_F(RtfEditPaintTest, PageHintFormatIsNeverAPrintfFormat) {
+    auto edit = ShownEditor::Make();
+    SetPages(*edit, 2);
+    edit->SetInScrollTrackMode(true);
+    QString got;
+    edit->OnPaintPageHint = [&](TWPCustomRtfEdit*, kesto::platform::Canvas*, QPoint, int32_t,
+                                int32_t, QString& text, bool&) { got = text; };
+    struct Row {
+        const char* format;
+        const char* text;
+    };
+    for (const Row& r : {Row{" %d / %d ", " 1 / 2 "}, Row{"%s%n%d %d %d", "%s%n1 2 %d"},
+                         Row{"100%% %d", "100% 1"}, Row{"%", "%"}}) {
+        WPPageHintFormat() = QString::fromLatin1(r.format);
+        PaintBuffered(*edit);
+        EXPECT_EQ(got, QString::fromLatin1(r.text)) << r.format;
+    }
+    WPPageHintFormat() = QString::fromLatin1(WPDefaultPageHintFormat);
+}
+
+TEST_F(RtfEditPaintTest, MiddleButtonMarkerHasItsCircleAndArrows) {
+    auto edit = ShownEditor::Make();
+    edit->SetMiddleButtonScroll(true);
+    edit->SetAutoScrollActive(true);
+    edit->SetStartMiddleButton(100, 120);
+    struct Row {
+        bool wide, tall;
+        std::vector<std::vector<QPoint>> arrows;
+    };
+    const std::vector<QPoint> left{{93, 116}, {87, 120}, {93, 124}};
+    const std::vector<QPoint> right{{107, 116}, {112, 120}, {106, 125}};
+    const std::vector<QPoint> up{{95, 113}, {99, 107}, {104, 114}};
+    const std::vector<QPoint> down{{95, 127}, {99, 133}, {104, 126}};
+    const Row rows[] = {
+        {false, false, {}},
+        {true, false, {left, right}},
+        {false, true, {up, down}},
+        {true, true, {left, right, up, down}},
+    };
+    for (const Row& r : rows) {
+        edit->Memo()->FDeskWidth = r.wide ? 5000 : 10;
+        edit->Memo()->FDeskHeight = r.tall ? 5000 : 10;
+        RecordingCanvas canvas(QSize(400, 300));
+        edit->Paint(&canvas);
+        std::vector<QRect> ellipses;
+        std::vector<std::vector<QPoint>> lines;
+        for (const CanvasRecord& rec : canvas.records()) {
+            if (rec.op == CanvasOp::Ellipse) {
+                ellipses.push_back(rec.rect);
+                EXPECT_EQ(rec.brush.color, QColor(Qt::black));
+            }
+            if (rec.op == CanvasOp::Polyline) lines.push_back(rec.points);
+        }
+        ASSERT_EQ(ellipses.size(), 1u);
+        EXPECT_EQ(ellipses[0], QRect(QPoint(96, 116), QPoint(103, 123))); // (X-4, Y-4, X+4, Y+4)
+        EXPECT_EQ(lines, r.arrows) << r.wide << r.tall;
+    }
+    // No marker without auto-scroll.
+    edit->SetAutoScrollActive(false);
+    RecordingCanvas canvas(QSize(400, 300));
+    edit->Paint(&canvas);
+    for (const CanvasRecord& rec : canvas.records())
+        EXPECT_NE(rec.op, CanvasOp::Ellipse);
+}
+
+TEST_F(RtfEditPaintTest, PaintHooksSwitchTheCaretOffAndOn) {
+    auto edit = ShownEditor::Make();
+    if (!GiveFocus(edit.get())) GTEST_SKIP() << "the platform gives no focus";
+    Pump();
+    TWPCaret* caret = edit->Caret();
+    ASSERT_TRUE(caret->active());
+    QImage buffer(10, 10, QImage::Format_RGB32);
+    edit->DoStartPaint(&buffer);
+    EXPECT_FALSE(caret->active());
+    EXPECT_EQ(edit->CurrentDoubleBuffer(), &buffer);
+    edit->DoEndPaint();
+    EXPECT_TRUE(caret->active());
+    EXPECT_EQ(edit->CurrentDoubleBuffer(), nullptr);
+
+    // A disabled caret stays off.
+    TWPEditOptionsEx ex = edit->EditOptionsEx();
+    ex.insert(wpDisableCaret);
+    edit->SetEditOptionsEx(ex);
+    edit->DoStartPaint(&buffer);
+    edit->DoEndPaint();
+    EXPECT_FALSE(caret->active());
+}
+
+TEST_F(RtfEditPaintTest, OnPaintDrawsIntoTheCurrentBuffer) {
+    auto edit = ShownEditor::Make();
+    edit->OnPaint = [](TWPCustomRtfEdit* e) {
+        ASSERT_NE(e->PaintCanvas(), nullptr);
+        e->PaintCanvas()->fillRect(QRect(5, 5, 10, 10), QColor(0, 0, 200));
+    };
+    const QImage buffer = PaintBuffered(*edit);
+    EXPECT_EQ(buffer.pixelColor(8, 8), QColor(0, 0, 200));
+    EXPECT_EQ(buffer.pixelColor(30, 30), QColor(Qt::white));
+    // Without the engine's buffer the handler draws on the window.
+    const QImage shown = edit->GrabViewport();
+    EXPECT_EQ(shown.pixelColor(8, 8), QColor(0, 0, 200));
+}
+
+TEST_F(RtfEditPaintTest, PaintToDrawsTheWindowAtThePosition) {
+    auto edit = ShownEditor::Make();
+    RecordingCanvas canvas(QSize(1000, 1000));
+    edit->PaintTo(&canvas, 30, 40);
+    int images = 0;
+    for (const CanvasRecord& rec : canvas.records()) {
+        if (rec.op != CanvasOp::Image) continue;
+        ++images;
+        EXPECT_EQ(rec.rect, QRect(30, 40, edit->width(), edit->height()));
+    }
+    EXPECT_EQ(images, 1);
+    EXPECT_EQ(edit->Memo()->FLastPaintDesktopModes,
+              (TWPPaintDesktopModes{wpDontUseDoubleBuffer, wpDrawFocusOptional}));
+}
+
+} // namespace
+} // namespace verbora
