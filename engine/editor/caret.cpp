@@ -79,13 +79,12 @@ void TWPCaret::UpdatePos() {
     if (!FSactive) SetActive(true);
     int32_t x = FSx, y = FSy, w = FSw, h = FSh;
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    QRect r;
-    if (cur && cur->active_paragraph &&
-        FMemo->GetTextScreenRect(cur->active_paragraph, cur->active_posinpar, r)) {
-        x = r.left();
-        y = r.top();
-        h = r.height();
-        if (r.width() > 0) w = r.width();
+    int32_t cx = 0, cy = 0, cw = 0, ch = 0;
+    if (cur && cur->active_paragraph && FMemo->GetCursorXYWH(cx, cy, cw, ch)) {
+        x = cx;
+        y = cy;
+        h = ch;
+        if (cw > 0) w = cw;
     }
     FUpdated = true;
     w = std::max(w, WPCaretMinWidth);
