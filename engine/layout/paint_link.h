@@ -134,6 +134,8 @@ struct TWPPaintFields {
     int32_t FHighLightCellShading = 0;
     bool _IsRTFLabel = false;
     bool _PrintTableCaptionID = false;
+    // The editor control for OnInternPaintPar and BeforePaintLayer.
+    void* _EditBox = nullptr;
 };
 
 class TWPPaintEngineLink {
@@ -182,8 +184,6 @@ public:
     TWPDrawUnderlineEvent OnDrawUnderline;
     TWPPrepareParForPaintEvent _InternOnPrepareParForPaint;
     TWPPrepareParForPaintEvent OnPrepareParForPaint;
-    // The editor control for OnInternPaintPar and BeforePaintLayer.
-    void* _EditBox = nullptr;
 };
 
 } // namespace verbora
