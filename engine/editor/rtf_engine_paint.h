@@ -155,8 +155,6 @@ public:
     bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
         return GetPaintPage(index, rec);
     }
-    // The host control as its control base (TWPCustomRTFControl*).
-    void* PaintEditBox() const override { return _EditBox; }
 
     // --- the measuring link --------------------------------------------------
     TWPRTFEngineBasis* MeasuringEngine() override { return this; }

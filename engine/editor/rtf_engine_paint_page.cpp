@@ -20,6 +20,7 @@ TWPPaintFields TWPRTFEnginePaint::PaintFields() {
     f.FHighLightTextColor = FHighLightTextColor;
     f.FHighLightCellShading = FHighLightCellShading;
     f._PrintTableCaptionID = _PrintTableCaptionID;
+    f._EditBox = _EditBox;
     return f;
 }
 

@@ -481,9 +481,9 @@ void TWPPagePainter::FireInternPaintPar(TWPInternPaintParStage stage, int32_t li
     if (!FEngine.OnInternPaintPar) return;
     TWPVirtPageImageLineRef* line = FPage->LineAt(lineIndex);
     if (!line) return;
-    FEngine.OnInternPaintPar(FEngine.PaintEditBox(), stage, FEngine.PaintEditBox(), *line, FPage, line->Par,
-                             line->LineNr, FCanvas, FParColorOverride, FTextColorOverride,
-                             FAnyObject, FIgnoreOutput);
+    FEngine.OnInternPaintPar(F._EditBox, stage, F._EditBox, *line, FPage, line->Par, line->LineNr,
+                             FCanvas, FParColorOverride, FTextColorOverride, FAnyObject,
+                             FIgnoreOutput);
 }
 
 void TWPPagePainter::PaintContent() {

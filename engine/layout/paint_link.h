@@ -134,6 +134,8 @@ struct TWPPaintFields {
     int32_t FHighLightCellShading = 0;
     bool _IsRTFLabel = false;
     bool _PrintTableCaptionID = false;
+    // The editor control for OnInternPaintPar and BeforePaintLayer.
+    void* _EditBox = nullptr;
 };
 
 class TWPPaintEngineLink {
@@ -182,9 +184,6 @@ public:
     TWPDrawUnderlineEvent OnDrawUnderline;
     TWPPrepareParForPaintEvent _InternOnPrepareParForPaint;
     TWPPrepareParForPaintEvent OnPrepareParForPaint;
-    // The engine's host control, the editor handed to OnInternPaintPar and
-    // BeforePaintLayer; nullptr without one.
-    virtual void* PaintEditBox() const { return nullptr; }
 };
 
 } // namespace verbora

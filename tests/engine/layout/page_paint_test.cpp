@@ -303,3 +303,54 @@ TEST(PagePaint, ApplyTextColorWithAllFontsBlack) {
         EXPECT_EQ(texts.front()->placed.font.color, ColorToQColor(k.out)) << std::hex << k.in;
     }
 }
+
+TEST(PagePaint, LayersAndPassesInTheirOrder) {
+    PaintFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("Inhalt"));
+    f.AddPar(QStringLiteral("Mehr"));
+    TWPRTFSectionProps* s = f.doc.AddSectionProps();
+    s->SetPageFrame({wppag_Enabled, wppag_Top});
+    p->SectionID = s->SectionID();
+    p->prop.insert(paprNewSection);
+    f.Layout(0x00FFFF);
+    f.link.GridV = 2.54f;
+    QStringList order;
+    f.link.OnPaintWatermark = [&](void*, TWPRTFEngineBasis*, kesto::platform::Canvas* c,
+                                  const QRect&, int32_t, int32_t, QObject*, int32_t, int32_t, float,
+                                  TWPPaintModes) { c->drawText(0, 0, QStringLiteral("WM")); };
+    f.link.OnInternPaintPar = [&](void*, TWPInternPaintParStage stage, void*,
+                                  TWPVirtPageImageLineRef& line, TWPVirtPage*, TParagraph*, int32_t,
+                                  kesto::platform::Canvas*, TColor&, TColor&, bool&, bool&) {
+        order << QStringLiteral("event%1:%2").arg(int(stage)).arg(line.Y);
+    };
+    auto c = f.Paint({wppPrintPageFrame, wppPaintHGrid});
+    // The recording: version comment, page, print frame and its shadow,
+    // watermark, then the mapped page with grid, text and section frame.
+    QStringList ops;
+    for (const auto& r : c->records()) {
+        switch (r.op) {
+        case CanvasOp::Comment:
+            ops << QStringLiteral("comment");
+            break;
+        case CanvasOp::FillRect:
+            ops << QStringLiteral("fill");
+            break;
+        case CanvasOp::Rectangle:
+            ops << QStringLiteral("frame");
+            break;
+        case CanvasOp::Line:
+            ops << QStringLiteral("line%1").arg(r.pen.width);
+            break;
+        case CanvasOp::Text:
+            ops << r.placed.run.text;
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_EQ(ops.join(' '), QStringLiteral("comment fill frame line0 line0 line0 line0 WM line0 0 "
+                                            "line0 1 Inhalt Mehr line13"));
+    // Every line gets its events in the box pass and again in the text pass.
+    EXPECT_EQ(order.join(' '), QStringLiteral("event0:300 event2:300 event0:320 event2:320 "
+                                              "event0:300 event2:300 event0:320 event2:320"));
+}

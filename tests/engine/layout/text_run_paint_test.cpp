@@ -4,6 +4,7 @@
 // pixels a character; the canvas font is 92 pixels high.
 #include "paint_fixture.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/colors_text.h"
 
@@ -156,4 +157,41 @@ TEST(TextRunPaint, HostileInput) {
     TWPPagePainter(f.link).PaintRTFPage(r);
     EXPECT_TRUE(PaintFixture::Records(canvas, CanvasOp::Text).empty());
     EXPECT_EQ(canvas.saveDepth(), 0);
+}
+
+TEST(TextRunPaint, SelectionIsFilledInTheOddPassAndReachesTheLineEnd) {
+    struct Case {
+        const char* name;
+        int32_t start, end; // in the paragraph "abcdef"
+        TWPViewOptionsEx view;
+        std::vector<QRect> boxes;
+    } const cases[] = {
+        // Characters 1 and 2: one box each, character high, from the base.
+        {"inside the line", 1, 3, {}, {QRect(310, 300, 10, 20), QRect(320, 300, 10, 20)}},
+        // Up to the paragraph end: the last character reaches the line end
+        // (x + w = 900).
+        {"to the paragraph end", 4, 100, {}, {QRect(340, 300, 10, 20), QRect(350, 300, 550, 20)}},
+        {"not extended",
+         4,
+         100,
+         {wpDontExtendSelectionToRightMargin},
+         {QRect(340, 300, 10, 20), QRect(350, 300, 10, 20)}},
+    };
+    for (const Case& k : cases) {
+        PaintFixture f;
+        f.engine.SetViewOptionsEx(k.view);
+        TParagraph* p = f.AddPar(QStringLiteral("abcdef"), f.Attr(QStringLiteral("Arial")));
+        f.Layout();
+        TWPRTFDataCursor* cur = f.doc.Cursor();
+        cur->block_s_par = cur->block_e_par = p;
+        cur->block_s_posinpar = k.start;
+        cur->block_e_posinpar = k.end;
+        auto c = f.Paint({wppShowSelection});
+        std::vector<QRect> boxes;
+        for (const auto* r : PaintFixture::Records(*c, CanvasOp::FillRect))
+            if (r->color == ColorToQColor(f.link.HighLightColor)) boxes.push_back(r->rect);
+        EXPECT_EQ(boxes, k.boxes) << k.name;
+        EXPECT_TRUE(f.link._HasSelectionPaint) << k.name;
+        cur->block_s_par = cur->block_e_par = nullptr;
+    }
 }

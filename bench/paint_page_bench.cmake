@@ -1,0 +1,1 @@
+kesto_bench(paint_page DEPS verbora_editor)
