@@ -377,3 +377,31 @@ TEST(RtfEnginePaintDesktop, PaintedWindowShowsPageOnDesk) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A data row waiting for data loses its mark when its page comes into view;
+// a row that cannot get data (no data source here) stays a placeholder and
+// the paint goes on.
+TEST(RtfEnginePaintDesktop, GridRowsWaitingForDataAreFilledWhenInView) {
+    Desktop d;
+    TParagraph* row = d.s.f.body->FirstPar();
+    row->prop.insert(paprGridDataRowNeedData);
+    TWPVirtPageImageLineRef line;
+    line.Par = row;
+    line.lineflags = 0x1800000;
+    line.h = 100;
+    TWPVirtPage* shown = d.s.f.body->GetAPage(0);
+    TWPVirtPage* hidden = d.s.f.body->GetAPage(2);
+    const int32_t a = shown->AppendLine(line);
+    const int32_t b = hidden->AppendLine(line);
+    d.s.f.doc.NoReformatterFound = false;
+    d.Paint();
+    EXPECT_EQ(shown->LineAt(a)->lineflags & 0x1800000u, 0x800000u);
+    EXPECT_EQ(hidden->LineAt(b)->lineflags & 0x1800000u, 0x1800000u); // not in view
+    EXPECT_EQ(d.Painted(), 1);
+}
+
+} // namespace
+} // namespace verbora

@@ -1,0 +1,1 @@
+kesto_bench(desktop DEPS verbora_editor)
