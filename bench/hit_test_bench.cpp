@@ -142,9 +142,8 @@ void MouseMove(benchmark::State& state) {
         TWPTextObj* obj = nullptr;
         TWPPaintSizerRects sizer = wpSizerNone;
         TWPPageHoverRects* link = nullptr;
-        if (k >= 0 &&
-            d.engine.GetRTFPositionAtXY(k, x, y, block, par, pos, border, obj, sizer, link, true,
-                                        {}))
+        if (k >= 0 && d.engine.GetRTFPositionAtXY(k, x, y, block, par, pos, border, obj, sizer,
+                                                  link, true, {}))
             ++found;
         benchmark::DoNotOptimize(par);
     }

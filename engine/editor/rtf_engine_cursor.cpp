@@ -311,12 +311,10 @@ bool TWPRTFEngineEdit::c_move(TWPMoveMode mode, bool mark) {
         break;
     case wpmWLeft: {
         TParagraph* box = par->ParentSubPar();
-        TParagraph* containerFirst =
-            InnerFirst(box ? box->ChildPar() : cur->RTFData()->FirstPar());
+        TParagraph* containerFirst = InnerFirst(box ? box->ChildPar() : cur->RTFData()->FirstPar());
         if (pos == 0 && par == containerFirst && box) {
             TParagraph* before = box->prev();
-            if (before && before->ParagraphType() == wpIsTextBoxPar)
-                before = InnerLast(before);
+            if (before && before->ParagraphType() == wpIsTextBoxPar) before = InnerLast(before);
             if (before) cur->MoveTo(before, before->CharCount);
         } else if (pos == 0) {
             cur->MoveBack(1, _sf);
@@ -644,8 +642,8 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
         if (!ok && cell) {
             // Inside a cell: one position back, then the paragraphs before
             // it in the cell, finally the cell itself.
-            if (posinpar > 0) ok = GetTextScreenRect(par, posinpar - 1, X, Y, W, H, true, -1, -1,
-                                                     atEnd);
+            if (posinpar > 0)
+                ok = GetTextScreenRect(par, posinpar - 1, X, Y, W, H, true, -1, -1, atEnd);
             for (TParagraph* p = par->PrevPar(); !ok && p && p != cell; p = p->PrevPar()) {
                 ok = GetTextScreenRect(p, p->CharCount, X, Y, W, H, true, -1, -1, atEnd);
                 if (ok) W = 4;
@@ -769,8 +767,7 @@ bool TWPRTFEnginePaint::ScrollLinePos(TParagraph* par, int32_t posinpar, TWPText
             placedByImage = true;
         }
     }
-    if (!placedByImage)
-        y += RoundHalfEven(par->AGetDef(WPAT_SpaceBefore, 0) / 1440.0L * R * z);
+    if (!placedByImage) y += RoundHalfEven(par->AGetDef(WPAT_SpaceBefore, 0) / 1440.0L * R * z);
     const int32_t oldTop = TopOffset(), oldLeft = LeftOffset();
     if (Forced) {
         SetTopOffset(y - YOffset);
@@ -802,8 +799,7 @@ bool TWPRTFEnginePaint::ScrollLinePos(TParagraph* par, int32_t posinpar, TWPText
 // Hover range
 
 bool TWPRTFEnginePaint::SetHOTStyle(TParagraph* start_par, TParagraph* end_par,
-                                    int32_t start_posinpar, int32_t end_posinpar,
-                                    int32_t HotMode) {
+                                    int32_t start_posinpar, int32_t end_posinpar, int32_t HotMode) {
     TWPRTFDataCursor* cur = HasData() ? Cursor() : nullptr;
     if (!cur) return false;
     void* sender = FHostControl ? FHostControl : static_cast<void*>(this);

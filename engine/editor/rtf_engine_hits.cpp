@@ -53,8 +53,7 @@ TWPVirtPage* PageOfBlock(TWPRTFDataBlock* block, int32_t nr) {
 // ---------------------------------------------------------------------------
 // Points to pages
 
-int32_t TWPRTFEngineEdit::GetPageAtXY(int32_t& X, int32_t& Y, bool FindNextPage,
-                                      bool UseMargins) {
+int32_t TWPRTFEngineEdit::GetPageAtXY(int32_t& X, int32_t& Y, bool FindNextPage, bool UseMargins) {
     const int32_t y = Y + TopOffset();
     const int32_t x = X + LeftOffset();
     const int32_t n = PaintPageCount();
@@ -102,8 +101,7 @@ int32_t TWPRTFEngineEdit::GetPageAtXY(int32_t& X, int32_t& Y, TWPMouseMarginArea
     int32_t top = tw(p.MarginTop), bottom = tw(p.MarginBottom);
     int32_t left = tw(p.MarginLeft), right = tw(p.MarginRight);
     int32_t height = p.HeightTw, width = p.WidthTw;
-    const TWPVirtPage* page =
-        p.RTFPageNr > 0 ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
+    const TWPVirtPage* page = p.RTFPageNr > 0 ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
     if (page) {
         top = page->PageMarginTop();
         bottom = page->PageMarginBottom();
@@ -166,8 +164,7 @@ TWPVirtPage* TWPRTFEngineEdit::GetRTFPageAtXY(int32_t& X, int32_t& Y, int32_t& P
 bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,
                                           TWPRTFDataBlock*& aRTFData, TParagraph*& par,
                                           int32_t& pos_in_par, TWPFrameBorder& FrameBorder,
-                                          TWPTextObj*& TextObject,
-                                          TWPPaintSizerRects& SizerElement,
+                                          TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
                                           TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
                                           TWPRTFPositionAtXYModes Modes) {
     // 1. Everything reset.
@@ -230,7 +227,8 @@ bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
 
     // 5. The margins the paint page cut away are added back.
     if (!Modes.contains(wpCoordProcessedBy_GetRTFPageAtXY) && !blockPage) {
-        if (pp.Modes.contains(wpNoXMargins)) X += RoundHalfEven(pp.MarginLeft * (long double)xres / R);
+        if (pp.Modes.contains(wpNoXMargins))
+            X += RoundHalfEven(pp.MarginLeft * (long double)xres / R);
         if (pp.Modes.contains(wpNoYMargins) && IsBodyKind(shown)) {
             const int32_t yres = CurrentYPixelsPerInch() > 0 ? CurrentYPixelsPerInch() : 600;
             Y += RoundHalfEven(pp.MarginTop * (long double)yres / R);
@@ -300,8 +298,7 @@ bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
             FrameBorder.contains(wpLineBottomLeft))
             FrameBorder.insert(wpLineBottom);
         if (!image && block &&
-            ((block->Kind() == wpIsHeader &&
-              EditOptionsEx2().contains(wpDontEnterHeaderOnClick)) ||
+            ((block->Kind() == wpIsHeader && EditOptionsEx2().contains(wpDontEnterHeaderOnClick)) ||
              (block->Kind() == wpIsFooter &&
               EditOptionsEx2().contains(wpDontEnterFooterOnClick)))) {
             bp = page;
@@ -401,8 +398,8 @@ bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
                     if (pos > par->LineOffset(lin) && pos <= par->CharCount &&
                         par->CharItem[size_t(pos - 1)] == kLineFeed) {
                         int32_t w = 0;
-                        const int32_t lfx = par->LineXFromPos(
-                            lin, pos - 1 - par->Lines[size_t(lin)].CharStart, w);
+                        const int32_t lfx =
+                            par->LineXFromPos(lin, pos - 1 - par->Lines[size_t(lin)].CharStart, w);
                         if (lfx < relx) --pos;
                     }
                 }
@@ -413,7 +410,8 @@ bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
                     FrameBorder.insert(wpClickRightMargin);
                     const int32_t p = pos_in_par;
                     auto ch = [par](int32_t i) {
-                        return i >= 0 && i < par->CharCount ? par->CharItem[size_t(i)] : char16_t(0);
+                        return i >= 0 && i < par->CharCount ? par->CharItem[size_t(i)]
+                                                            : char16_t(0);
                     };
                     if (p > 0 && ch(p - 1) == kLineFeed)
                         --pos_in_par;
@@ -494,16 +492,15 @@ int32_t TWPRTFEngineEdit::GetPageWithParEx(TParagraph* par, int32_t pos_in_par,
     if (!par || !block || !shown || n == 0) return -1;
     if (block != shown) {
         const int32_t lin = par->LineOfPos(pos_in_par, false);
-        const int32_t layerPage = std::max(
-            0, lin >= 0 && lin < par->LineCount() ? par->Lines[size_t(lin)].PageNum
-                                                  : par->LinePageNr(lin));
+        const int32_t layerPage =
+            std::max(0, lin >= 0 && lin < par->LineCount() ? par->Lines[size_t(lin)].PageNum
+                                                           : par->LinePageNr(lin));
         const int32_t start = std::clamp(FLastBodyPaintPage, 0, n - 1);
         for (int pass = 0; pass < 2; ++pass) {
             for (int32_t step = 0; step < n; ++step) {
                 const int32_t k = (start + step) % n;
                 const TWPRTFEnginePaintPages& p = _PaintPages[size_t(k)];
-                TWPVirtPage* page =
-                    p.RTFPageNr > 0 ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
+                TWPVirtPage* page = p.RTFPageNr > 0 ? shown->GetAPage(p.RTFPageNr - 1) : nullptr;
                 if (!page) continue;
                 int32_t ox = 0, oy = 0;
                 TWPVirtPageRTFDataFrame* f = page->FindRTFData(block, ox, oy);
@@ -706,9 +703,8 @@ bool TWPRTFEngineEdit::GetXYPositionAtRTF(TWPRTFDataBlock* aRTFData, TParagraph*
 }
 
 bool TWPRTFEngineEdit::GetXYPositionAtRTFTW(TWPRTFDataBlock* aRTFData, TParagraph* par,
-                                            int32_t pos_in_par, int32_t& PaintPageNr,
-                                            int32_t& X, int32_t& Y,
-                                            TWPGetXYPositionAtRTFModes Mode,
+                                            int32_t pos_in_par, int32_t& PaintPageNr, int32_t& X,
+                                            int32_t& Y, TWPGetXYPositionAtRTFModes Mode,
                                             bool IncludeMargins) {
     (void)aRTFData;
     PaintPageNr = -1;
@@ -738,8 +734,8 @@ bool TWPRTFEngineEdit::GetXYPositionAtRTFTW(TWPRTFDataBlock* aRTFData, TParagrap
     return true;
 }
 
-bool TWPRTFEngineEdit::ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y,
-                                        int32_t& W, int32_t& H, int32_t CurrentPaintPageNr) {
+bool TWPRTFEngineEdit::ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W,
+                                        int32_t& H, int32_t CurrentPaintPageNr) {
     X = Y = W = H = 0;
     TWPRTFDataBlock* shown = DisplayedText();
     TParagraph* par = TextObject ? TextObject->ParentPar() : nullptr;
@@ -878,9 +874,9 @@ bool TWPRTFEngineEdit::GetTextScreenRect(TParagraph* par, int32_t posinpar, int3
 // ---------------------------------------------------------------------------
 // Screen rectangle of a position (painting engine)
 
-bool TWPRTFEnginePaint::GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x,
-                                          int32_t& y, int32_t& w, int32_t& h, bool CharOffset,
-                                          int32_t linenr, int32_t pagenr, bool FavourizeEnd) {
+bool TWPRTFEnginePaint::GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& x, int32_t& y,
+                                          int32_t& w, int32_t& h, bool CharOffset, int32_t linenr,
+                                          int32_t pagenr, bool FavourizeEnd) {
     x = y = w = h = 0;
     FThisRTFPage = -1;
     if (!par) return false;
@@ -891,8 +887,10 @@ bool TWPRTFEnginePaint::GetTextScreenRect(TParagraph* par, int32_t posinpar, int
     TWPRTFDataBlock* rtfdata = nullptr;
     int32_t rtfpage = -1;
     int32_t k = pagenr;
-    if (k < 0 || k >= PaintPageCount()) k = GetPageWithParEx(par, posinpar, rtfdata, rtfpage);
-    else rtfdata = BlockOf(par);
+    if (k < 0 || k >= PaintPageCount())
+        k = GetPageWithParEx(par, posinpar, rtfdata, rtfpage);
+    else
+        rtfdata = BlockOf(par);
     if (k < 0) return false;
     const bool other = rtfdata && rtfdata != shown;
     {
@@ -963,7 +961,8 @@ bool TWPRTFEnginePaint::GetTextScreenRect(TParagraph* par, int32_t posinpar, int
                 lw = par->CharPos[size_t(posinpar)].Width;
             } else {
                 int32_t last = measured - 1;
-                while (last >= 0 && par->CharPos[size_t(last)].Width == 0) --last;
+                while (last >= 0 && par->CharPos[size_t(last)].Width == 0)
+                    --last;
                 if (last >= 0)
                     lh = par->CharPos[size_t(last)].Height;
                 else if (par->_DefaultHeight > 0)

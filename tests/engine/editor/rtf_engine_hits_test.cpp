@@ -51,9 +51,9 @@ TEST(RtfEngineHits, EveryPositionOfTwoPagesComesBack) {
             for (int32_t pos = 0; pos <= par->CharCount; ++pos) {
                 SCOPED_TRACE(::testing::Message() << par->Text().left(1).toStdString() << pos);
                 int32_t k = -1, x = 0, y = 0;
-                ASSERT_TRUE(s.f.body && s.engine.GetXYPositionAtRTF(
-                                            s.f.body, par, pos, k, x, y,
-                                            {wpUseBaseline, wpCalcScrolling}));
+                ASSERT_TRUE(s.f.body &&
+                            s.engine.GetXYPositionAtRTF(s.f.body, par, pos, k, x, y,
+                                                        {wpUseBaseline, wpCalcScrolling}));
                 const HitFixture::Hit h = s.HitAt(x, y);
                 EXPECT_EQ(h.page, k);
                 EXPECT_TRUE(h.result);
@@ -62,8 +62,8 @@ TEST(RtfEngineHits, EveryPositionOfTwoPagesComesBack) {
                 EXPECT_EQ(h.block, s.f.body);
                 // The caret rectangle of the position starts at the same x.
                 int32_t rx = 0, ry = 0, rw = 0, rh = 0;
-                EXPECT_TRUE(s.engine.GetTextScreenRect(par, pos, rx, ry, rw, rh, true, -1, -1,
-                                                       false));
+                EXPECT_TRUE(
+                    s.engine.GetTextScreenRect(par, pos, rx, ry, rw, rh, true, -1, -1, false));
                 EXPECT_EQ(rx, x);
                 EXPECT_EQ(s.engine.FThisRTFPage, k);
                 ++checked;
@@ -101,8 +101,7 @@ TEST(RtfEngineHits, PositionsOnTheSecondPageLieOnIt) {
     s.engine.SetWindowHeight(100);
     s.engine.SetTopOffset(30);
     int32_t xs = 0, ys = 0;
-    ASSERT_TRUE(
-        s.engine.GetXYPositionAtRTF(s.f.body, s.pars[0], 0, k, xs, ys, {wpCalcScrolling}));
+    ASSERT_TRUE(s.engine.GetXYPositionAtRTF(s.f.body, s.pars[0], 0, k, xs, ys, {wpCalcScrolling}));
     EXPECT_EQ(ys, y - 30);
     EXPECT_EQ(xs, x);
     // A paragraph of no shown page has no point.
@@ -206,8 +205,8 @@ TEST(RtfEngineHits, ClickRightOfTheLastWordOfAWrappedLine) {
     HitFixture s;
     // Twelve words of four letters: "aaaa " twelve times is 60 characters,
     // so the first line ends in a blank after 55 characters plus the blank.
-    TParagraph* par = s.AddPar(HitFixture::Words(11) + QStringLiteral(" ") +
-                               HitFixture::Words(3, u'b'));
+    TParagraph* par =
+        s.AddPar(HitFixture::Words(11) + QStringLiteral(" ") + HitFixture::Words(3, u'b'));
     s.Format(wplayLayout, 100);
     ASSERT_GE(par->LineCount(), 2);
     const TLine& first = par->Lines[0];
@@ -267,8 +266,8 @@ TEST(RtfEngineHits, HandleOfTheSelectedImage) {
         TWPTextObj* obj = nullptr;
         TWPPaintSizerRects sizer = wpSizerNone;
         TWPPageHoverRects* link = nullptr;
-        EXPECT_FALSE(s.engine.GetRTFPositionAtXY(0, c.px, c.py, block, par, pos, border, obj,
-                                                 sizer, link, false, {}));
+        EXPECT_FALSE(s.engine.GetRTFPositionAtXY(0, c.px, c.py, block, par, pos, border, obj, sizer,
+                                                 link, false, {}));
         EXPECT_EQ(obj, img);
         EXPECT_EQ(sizer, c.sizer);
         EXPECT_EQ(border, c.border);
@@ -283,8 +282,7 @@ TEST(RtfEngineHits, HandleOfTheSelectedImage) {
     TWPTextObj* obj = nullptr;
     TWPPaintSizerRects sizer = wpSizerNone;
     TWPPageHoverRects* link = nullptr;
-    s.engine.GetRTFPositionAtXY(0, 705, 505, block, par, pos, border, obj, sizer, link, false,
-                                {});
+    s.engine.GetRTFPositionAtXY(0, 705, 505, block, par, pos, border, obj, sizer, link, false, {});
     EXPECT_EQ(sizer, wpSizerNone);
 }
 
@@ -601,8 +599,8 @@ TEST(RtfEngineHitsMore, ImagesUnderThePointAndTheirWindowRectangles) {
     TWPTextObj* obj2 = nullptr;
     TWPPaintSizerRects sizer = wpSizerNone;
     TWPPageHoverRects* link = nullptr;
-    EXPECT_TRUE(s.engine.GetRTFPositionAtXY(0, 500, 605, block, par, pos, border, obj2, sizer,
-                                            link, false, {}));
+    EXPECT_TRUE(s.engine.GetRTFPositionAtXY(0, 500, 605, block, par, pos, border, obj2, sizer, link,
+                                            false, {}));
     EXPECT_EQ(obj2, obj);
     EXPECT_NE(par, nullptr);
     // Its window rectangle: page pixels scaled to the screen, scrolled.
@@ -672,7 +670,8 @@ TEST(RtfEngineHitsMore, HostilePointsAndZooms) {
         SCOPED_TRACE(zoom);
         TwoPages s;
         s.Format(wplayLayout, zoom);
-        const int32_t far[][2] = {{-100000, -100000}, {100000, 5}, {5, 10000000}, {INT32_MAX / 2, 0}};
+        const int32_t far[][2] = {
+            {-100000, -100000}, {100000, 5}, {5, 10000000}, {INT32_MAX / 2, 0}};
         for (const auto& p : far) {
             int32_t x = p[0], y = p[1];
             EXPECT_EQ(s.engine.GetPageAtXY(x, y, false, false), -1);
@@ -700,9 +699,8 @@ TEST(RtfEngineHitsMore, HostilePointsAndZooms) {
         TWPPaintSizerRects sizer = wpSizerNone;
         TWPPageHoverRects* link = nullptr;
         for (int32_t k : {-1, 2, 1000})
-            EXPECT_FALSE(s.engine.GetRTFPositionAtXY(k, 10, 10, block, par, pos, border, obj,
-                                                     sizer, link, false,
-                                                     {wpLocateDisplacedImages}));
+            EXPECT_FALSE(s.engine.GetRTFPositionAtXY(k, 10, 10, block, par, pos, border, obj, sizer,
+                                                     link, false, {wpLocateDisplacedImages}));
     }
     // A window of no size.
     TwoPages s;
