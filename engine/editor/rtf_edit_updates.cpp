@@ -154,9 +154,9 @@ void TWPCustomRtfEdit::AutoScrollStep(int32_t code) {
         if (!cur->SelectText()) return;
         TParagraph* par = nullptr;
         int32_t pos = 0;
-        const bool found = FMemo->GetRTFPositionAtXY(FClientMouseX + FMemo->LeftOffset(),
-                                                     y + FMemo->TopOffset(), par, pos) &&
-                           par && cur->MoveTo(par, pos);
+        // The window point (FClientMouseX, y) in the text shown.
+        const bool found = FMemo->GetParAtXY(FClientMouseX, y, par, pos, false, false) && par &&
+                           cur->MoveTo(par, pos);
         if (!found) {
             if (up)
                 cur->MoveUpLine();
