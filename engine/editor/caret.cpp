@@ -78,14 +78,13 @@ void TWPCaret::UpdatePos() {
     }
     if (!FSactive) SetActive(true);
     int32_t x = FSx, y = FSy, w = FSw, h = FSh;
-    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    QRect r;
-    if (cur && cur->active_paragraph &&
-        FMemo->GetTextScreenRect(cur->active_paragraph, cur->active_posinpar, r)) {
-        x = r.left();
-        y = r.top();
-        h = r.height();
-        if (r.width() > 0) w = r.width();
+    // Without a rectangle from the engine the caret keeps its size.
+    int32_t cx = 0, cy = 0, cw = 0, ch = 0;
+    if (FMemo->HasData() && FMemo->GetCursorXYWH(cx, cy, cw, ch)) {
+        x = cx;
+        y = cy;
+        h = ch;
+        if (cw > 0) w = cw;
     }
     FUpdated = true;
     w = std::max(w, WPCaretMinWidth);
