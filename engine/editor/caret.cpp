@@ -78,9 +78,9 @@ void TWPCaret::UpdatePos() {
     }
     if (!FSactive) SetActive(true);
     int32_t x = FSx, y = FSy, w = FSw, h = FSh;
-    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    // Without a rectangle from the engine the caret keeps its size.
     int32_t cx = 0, cy = 0, cw = 0, ch = 0;
-    if (cur && cur->active_paragraph && FMemo->GetCursorXYWH(cx, cy, cw, ch)) {
+    if (FMemo->HasData() && FMemo->GetCursorXYWH(cx, cy, cw, ch)) {
         x = cx;
         y = cy;
         h = ch;

@@ -51,7 +51,17 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
 
     FMemo = std::make_unique<TWPRTFEnginePaint>();
     FVKLeftMouseButton = 1;
-    FMemo->_AfterPrepareDoubleBuffer = [this](void*, kesto::platform::Canvas*) { DoPaintBuffered(); };
+    FMemo->_AfterPrepareDoubleBuffer = [this](void*, kesto::platform::Canvas* buffer) {
+        // The hook draws on the canvas the engine paints its buffer with.
+        kesto::platform::Canvas* previous = FBufferCanvas;
+        FBufferCanvas = buffer;
+        struct Restore {
+            kesto::platform::Canvas*& slot;
+            kesto::platform::Canvas* value;
+            ~Restore() { slot = value; }
+        } restore{FBufferCanvas, previous};
+        DoPaintBuffered();
+    };
 
     // Every editor offers the same formats.
     FFormatVUV = QString::fromLatin1(WPClipboardFormats[0].MimeType);

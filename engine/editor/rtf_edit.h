@@ -179,6 +179,20 @@ inline const TWPEditOptionsSet WPReadonlyMaskedEditOptions{
     wpObjectMoving,    wpObjectResizingWidth,  wpObjectResizingHeight, wpObjectResizingKeepRatio,
     wpObjectSelecting, wpObjectDeletion};
 
+// The options of painting one page onto a canvas.
+enum TPrintPageMode : int {
+    ppmUseBorders,
+    ppmPaintTransparent,
+    ppmPrintFrame,
+    ppmStretchWidth,
+    ppmStretchHeight,
+    ppmIgnoreSelection,
+    ppmDrawSmallAsBlock,
+    ppmUseEvents,
+    ppmForPDFOutput,
+};
+using TPrintPageModes = kesto::platform::EnumSet<TPrintPageMode>;
+
 // ---------------------------------------------------------------------------
 // Event types
 // ---------------------------------------------------------------------------
@@ -483,6 +497,32 @@ public:
     QImage* CurrentDoubleBuffer() const { return FCurrentDoubleBuffer; }
     // The viewport drawn as it would show now.
     QImage GrabViewport();
+    // The document as one strip into the band R of the canvas at a zoom in
+    // percent (0 counts as 100), from starty on; what the engine's Draw
+    // answers.
+    int32_t Draw(kesto::platform::Canvas* outCanvas, const QRect& R, int32_t zoom, int32_t starty,
+                 bool HandlePageBreaks);
+    int32_t Draw(kesto::platform::Canvas* outCanvas, int32_t X, int32_t Y, int32_t H, int32_t xres,
+                 int32_t yres, int32_t starty, bool HandlePageBreaks);
+    // The resolutions Draw paints a zoom at on a canvas: its dots per inch
+    // scaled by the zoom and by its viewport to window extent.
+    static void DrawResolution(const kesto::platform::Canvas& canvas, int32_t zoom, int32_t& xres,
+                               int32_t& yres);
+    // The lowest point the last Draw reached, in twips.
+    int32_t PrintBottomPos() const;
+    // One paint page (zero-based) onto a canvas; false for an index out of
+    // range. przooming 0 or 100 paints at the screen resolution.
+    bool PrintPageOnCanvas(kesto::platform::Canvas* toCanvas, const QRect& R, int32_t Pagenumber,
+                           TPrintPageModes Mode, int32_t przooming = 0);
+    // The paint modes PrintPageOnCanvas builds from its options.
+    static TWPPaintModes PrintPageModes(TPrintPageModes Mode);
+    // One paint page with every argument of the page painter; raises for a
+    // nil canvas, false for an index out of range.
+    bool PaintPageOnCanvas(int32_t PaintPageNr, int32_t X, int32_t Y, int32_t pw, int32_t ph,
+                           kesto::platform::Canvas* DestCanvas, const TWPPaintModes& PaintMode,
+                           int32_t DestXRes, int32_t DestYRes, int32_t ClipY = -1,
+                           int32_t ClipH = -1, TWPRTFEnginePaintPagesModes PaintPageMode = {});
+    bool RefreshAniImages();
 
     // =======================================================================
     // Events
@@ -568,6 +608,7 @@ private:
     // --- paint state ----------------------------------------------------------
     QImage* FCurrentDoubleBuffer = nullptr;
     kesto::platform::Canvas* FPaintCanvas = nullptr;
+    kesto::platform::Canvas* FBufferCanvas = nullptr; // the engine's, on its buffer
     bool FDidTriggerPaintEvent = false;
     bool FNeedUpdateControlsPosition = false;
     bool FNowInScrollTrackMode = false;

@@ -11,11 +11,14 @@
 #include "engine/editor/draw_frame_var.h"
 #include "engine/model/colors_text.h"
 #include "platform/graphics/painter_canvas.h"
+#include "platform/wp_exception.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace verbora {
 
@@ -144,15 +147,18 @@ void TWPCustomRtfEdit::DoPaint() {
 
 void TWPCustomRtfEdit::DoPaintBuffered() {
     FDidTriggerPaintEvent = true;
-    // A canvas on the buffer for what the window draws on top.
+    // What the window draws on top goes on the canvas the engine paints its
+    // buffer with; without one, on a canvas of our own on the buffer.
     std::unique_ptr<kesto::platform::PainterCanvas> own;
     kesto::platform::Canvas* previous = FPaintCanvas;
-    if (FCurrentDoubleBuffer && !FCurrentDoubleBuffer->isNull() &&
+    kesto::platform::Canvas* buffer = FBufferCanvas;
+    if (!buffer && FCurrentDoubleBuffer && !FCurrentDoubleBuffer->isNull() &&
         !FCurrentDoubleBuffer->paintingActive()) {
         own = std::make_unique<kesto::platform::PainterCanvas>(*FCurrentDoubleBuffer, logicalDpiX(),
                                                                logicalDpiY());
-        FPaintCanvas = own.get();
+        buffer = own.get();
     }
+    if (buffer) FPaintCanvas = buffer;
     struct Restore {
         kesto::platform::Canvas*& slot;
         kesto::platform::Canvas* value;
@@ -160,15 +166,15 @@ void TWPCustomRtfEdit::DoPaintBuffered() {
     } restore{FPaintCanvas, previous};
     if (FNowInScrollTrackMode) PaintPageHint();
     if (OnPaint) {
-        if (own) {
+        if (buffer) {
             using namespace kesto::platform;
-            own->setBrush({Qt::white, BrushStyle::Solid});
-            own->setPen({Qt::black, 0, PenStyle::Solid});
+            buffer->setBrush({Qt::white, BrushStyle::Solid});
+            buffer->setPen({Qt::black, 0, PenStyle::Solid});
             kesto::platform::Font f;
             if (FFont && !FFont->Name().isEmpty()) f.name = FFont->Name();
             if (FFont && FFont->Size() > 0)
-                f.height = PointsToPixels(int(FFont->Size() + 0.5f), own->dpiY());
-            own->setFont(f);
+                f.height = PointsToPixels(int(FFont->Size() + 0.5f), buffer->dpiY());
+            buffer->setFont(f);
         }
         OnPaint(this);
     }
@@ -301,6 +307,88 @@ void TWPCustomRtfEdit::PaintTo(kesto::platform::Canvas* canvas, int32_t X, int32
     }
     FMemo->FLastScreenCanvas = nullptr;
     canvas->drawImage(QRect(X, Y, image.width(), image.height()), image);
+}
+
+// ---------------------------------------------------------------------------
+// Painting elsewhere
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::DrawResolution(const kesto::platform::Canvas& canvas, int32_t zoom,
+                                      int32_t& xres, int32_t& yres) {
+    if (zoom == 0) zoom = 100;
+    const kesto::platform::Mapping& m = canvas.mapping();
+    double sx = 1.0, sy = 1.0;
+    if (m.mode == kesto::platform::MapMode::Anisotropic && m.windowExt.width() != 0 &&
+        m.windowExt.height() != 0) {
+        sx = double(m.viewportExt.width()) / double(m.windowExt.width());
+        sy = double(m.viewportExt.height()) / double(m.windowExt.height());
+    }
+    xres = int32_t(std::lround(double(zoom) * canvas.dpiX() / 100.0 * sx));
+    yres = int32_t(std::lround(double(zoom) * canvas.dpiY() / 100.0 * sy));
+}
+
+int32_t TWPCustomRtfEdit::Draw(kesto::platform::Canvas* outCanvas, const QRect& R, int32_t zoom,
+                               int32_t starty, bool HandlePageBreaks) {
+    if (!outCanvas || !FMemo) return -1;
+    int32_t xres = 0, yres = 0;
+    DrawResolution(*outCanvas, zoom, xres, yres);
+    return Draw(outCanvas, R.left(), R.top(), R.height(), xres, yres, starty, HandlePageBreaks);
+}
+
+int32_t TWPCustomRtfEdit::Draw(kesto::platform::Canvas* outCanvas, int32_t X, int32_t Y, int32_t H,
+                               int32_t xres, int32_t yres, int32_t starty, bool HandlePageBreaks) {
+    if (!outCanvas || !FMemo) return -1;
+    return FMemo->Draw(outCanvas, X, Y, H, xres, yres, starty, HandlePageBreaks);
+}
+
+int32_t TWPCustomRtfEdit::PrintBottomPos() const {
+    const int32_t res = FMemo->CurrentYPixelsPerInch();
+    if (res <= 0) return 0;
+    return int32_t((int64_t(FMemo->_PaintBottomPos) * 1440) / res);
+}
+
+TWPPaintModes TWPCustomRtfEdit::PrintPageModes(TPrintPageModes Mode) {
+    TWPPaintModes modes;
+    if (Mode.contains(ppmPaintTransparent)) modes.insert(wppWhiteIsTransparent);
+    if (!Mode.contains(ppmIgnoreSelection)) modes.insert(wppShowSelection);
+    if (Mode.contains(ppmDrawSmallAsBlock)) modes.insert(wppTextAsBlocks);
+    if (Mode.contains(ppmPrintFrame)) modes.insert(wppShowMargins);
+    if (Mode.contains(ppmForPDFOutput)) modes.insert(wppOutputToPDF);
+    if (!Mode.contains(ppmUseEvents)) modes.insert(wppNoWatermarks);
+    return modes;
+}
+
+bool TWPCustomRtfEdit::PrintPageOnCanvas(kesto::platform::Canvas* toCanvas, const QRect& R,
+                                         int32_t Pagenumber, TPrintPageModes Mode,
+                                         int32_t przooming) {
+    if (!FMemo || Pagenumber < 0 || Pagenumber >= FMemo->PaintPageCount()) return false;
+    if (!toCanvas) throw EWPException(QString::fromLatin1(WPMsgCanvasNil));
+    const int32_t pw = Mode.contains(ppmStretchWidth) ? R.width() : 0;
+    const int32_t ph = Mode.contains(ppmStretchHeight) ? R.height() : 0;
+    const int32_t screen = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+    const int32_t res =
+        przooming == 0 || przooming == 100 ? screen : int32_t(int64_t(screen) * przooming / 100);
+    FMemo->PaintRTFPage(Pagenumber, R.left(), R.top(), pw, ph, toCanvas, PrintPageModes(Mode), res,
+                        res, -1, -1, TWPRTFEnginePaintPagesModes{wpUseProvidedWidthHeight},
+                        nullptr);
+    return true;
+}
+
+bool TWPCustomRtfEdit::PaintPageOnCanvas(int32_t PaintPageNr, int32_t X, int32_t Y, int32_t pw,
+                                         int32_t ph, kesto::platform::Canvas* DestCanvas,
+                                         const TWPPaintModes& PaintMode, int32_t DestXRes,
+                                         int32_t DestYRes, int32_t ClipY, int32_t ClipH,
+                                         TWPRTFEnginePaintPagesModes PaintPageMode) {
+    if (!DestCanvas) throw EWPException(QString::fromLatin1(WPMsgCanvasNil));
+    if (!FMemo || PaintPageNr < 0 || PaintPageNr >= FMemo->PaintPageCount()) return false;
+    FMemo->PaintRTFPage(PaintPageNr, X, Y, pw, ph, DestCanvas, PaintMode, DestXRes, DestYRes, ClipY,
+                        ClipH, PaintPageMode, nullptr);
+    return true;
+}
+
+bool TWPCustomRtfEdit::RefreshAniImages() {
+    if (!FMemo || !FPaintCanvas) return false;
+    return FMemo->RefreshAniImages(FPaintCanvas, 0, 0);
 }
 
 } // namespace verbora

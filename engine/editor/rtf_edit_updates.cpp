@@ -152,11 +152,11 @@ void TWPCustomRtfEdit::AutoScrollStep(int32_t code) {
             return;
         }
         if (!cur->SelectText()) return;
-        TParagraph* par = nullptr;
-        int32_t pos = 0;
-        // The window point (FClientMouseX, y) in the text shown.
-        const bool found = FMemo->GetParAtXY(FClientMouseX, y, par, pos, false, false) && par &&
-                           cur->MoveTo(par, pos);
+        // The window point to a page point, then the cursor there without
+        // leaving its text block.
+        int32_t x = FClientMouseX, py = y;
+        const int32_t page = FMemo->GetPageAtXY(x, py, false, true);
+        const bool found = page >= 0 && FMemo->MoveCursor(page, x, py, true);
         if (!found) {
             if (up)
                 cur->MoveUpLine();

@@ -100,6 +100,14 @@ public:
     qreal DevicePixelRatio() const { return FDevicePixelRatio; }
     void SetDevicePixelRatio(qreal v);
 
+    // The laid-out document as one strip into the band (x, y, height h) of
+    // a canvas at the given resolutions (0: the canvas's own), from starty
+    // (pixels of the strip) on. Answers where the next call goes on, -1
+    // when the text ended inside the band; _PaintBottomPos becomes the
+    // height drawn (rtf_engine_paint_draw.cpp).
+    int32_t Draw(kesto::platform::Canvas* outCanvas, int32_t x, int32_t y, int32_t h,
+                 int32_t xres, int32_t yres, int32_t starty, bool HandlePageBreaks);
+
     // --- overrides ---------------------------------------------------------
     void Repaint() override;
     // _EditBox holds the editor control as its TWPCustomRTFControl.

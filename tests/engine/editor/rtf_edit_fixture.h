@@ -4,7 +4,14 @@
 // nothing is left, and the focus given to a window.
 #include "editor_fixture.h"
 
+#include "engine/document/document_collection.h"
+#include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/layout/page_formatter.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "platform/graphics/measure_device.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,6 +49,46 @@ public:
         return edit;
     }
 };
+
+// The layout unit for the life of the object (the formatter).
+class LayoutUnit {
+public:
+    LayoutUnit() { VerboraLayoutStartup(); }
+    ~LayoutUnit() { VerboraLayoutShutdown(); }
+    LayoutUnit(const LayoutUnit&) = delete;
+    LayoutUnit& operator=(const LayoutUnit&) = delete;
+};
+
+// Fills a shown editor's document with paragraphs on pages of the given
+// size in twips (margins 720), measured on `device` when given, formats
+// it and arranges its pages.
+inline void FillAndFormat(TWPCustomRtfEdit& e, const QStringList& pars, int32_t pageWidth,
+                          int32_t pageHeight, kesto::platform::MeasureDevice* device = nullptr) {
+    TWPRTFDataCollectionBase* doc = e.GetRTData();
+    if (device) {
+        doc->RTFProps()->FXPixelsPerInchCache = device->dpiX();
+        doc->RTFProps()->FYPixelsPerInchCache = device->dpiY();
+        doc->RTFProps()->_SpecialRefCanvas = device;
+    }
+    doc->Header()->SetPageWidth(pageWidth);
+    doc->Header()->SetPageHeight(pageHeight);
+    for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetTopMargin,
+                     &TTextHeader::SetRightMargin, &TTextHeader::SetBottomMargin})
+        (doc->Header()->*set)(720);
+    TWPRTFDataBlock* body = e.Memo()->Body();
+    bool first = true;
+    for (const QString& text : pars) {
+        TParagraph* p = first ? body->FirstPar() : body->AppendNewPar(true);
+        first = false;
+        p->SetText(text);
+    }
+    e.Memo()->SetDisplayedText(body);
+    e.Memo()->SetPaperColor(0xFFFFFF);
+    doc->NeedReformat(true);
+    e.ReformatAll(true, false);
+    e.Memo()->InitializePaintPages();
+    e.Resize();
+}
 
 // Records the codes the editor performs, in order.
 struct UpdateLog {

@@ -1,8 +1,12 @@
 #include "rtf_edit_fixture.h"
 
 #include "engine/editor/caret.h"
+#include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
+#include "platform/wp_exception.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +310,129 @@ TEST_F(RtfEditPaintTest, PaintToDrawsTheWindowAtThePosition) {
     EXPECT_EQ(images, 1);
     EXPECT_EQ(edit->Memo()->FLastPaintDesktopModes,
               (TWPPaintDesktopModes{wpDontUseDoubleBuffer, wpDrawFocusOptional}));
+}
+
+// ---------------------------------------------------------------------------
+// Painting onto other canvases
+// ---------------------------------------------------------------------------
+
+// An editor showing three paragraphs on small pages, measured with the
+// fixed-metric device.
+class FormattedEditorTest : public RtfEditPaintTest {
+protected:
+    void SetUp() override {
+        edit = ShownEditor::Make();
+        testing::FillAndFormat(*edit,
+                               {QStringLiteral("Erste Zeile"), QStringLiteral("Zweite Zeile"),
+                                QStringLiteral("Dritte Zeile")},
+                               2880, 2880, &device);
+        ASSERT_GE(edit->Memo()->PaintPageCount(), 1);
+    }
+    void TearDown() override { edit.reset(); }
+    // The texts and their positions on a canvas.
+    static std::vector<std::pair<QString, QPoint>> Texts(const RecordingCanvas& c) {
+        std::vector<std::pair<QString, QPoint>> out;
+        for (const CanvasRecord& r : c.records())
+            if (r.op == CanvasOp::Text) out.emplace_back(r.placed.run.text, r.from);
+        return out;
+    }
+    testing::LayoutUnit layout;
+    kesto::platform::FixedMetricMeasureDevice device;
+    std::unique_ptr<TWPCustomRtfEdit> edit;
+};
+
+TEST_F(RtfEditPaintTest, PrintPageModesFollowTheOptions) {
+    struct Row {
+        TPrintPageModes options;
+        TWPPaintModes modes;
+    };
+    const Row rows[] = {
+        {{}, {wppShowSelection, wppNoWatermarks}},
+        {{ppmPaintTransparent}, {wppWhiteIsTransparent, wppShowSelection, wppNoWatermarks}},
+        {{ppmIgnoreSelection}, {wppNoWatermarks}},
+        {{ppmDrawSmallAsBlock}, {wppTextAsBlocks, wppShowSelection, wppNoWatermarks}},
+        {{ppmPrintFrame}, {wppShowMargins, wppShowSelection, wppNoWatermarks}},
+        {{ppmForPDFOutput}, {wppOutputToPDF, wppShowSelection, wppNoWatermarks}},
+        {{ppmUseEvents}, {wppShowSelection}},
+        {{ppmUseBorders, ppmStretchWidth, ppmStretchHeight}, {wppShowSelection, wppNoWatermarks}},
+        {{ppmIgnoreSelection, ppmUseEvents}, {}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(TWPCustomRtfEdit::PrintPageModes(r.options).bits(), r.modes.bits())
+            << r.options.bits();
+}
+
+TEST_F(FormattedEditorTest, PageIndexesOutOfRangeAndANilCanvas) {
+    RecordingCanvas c(QSize(100, 100));
+    for (int32_t page : {-1, edit->Memo()->PaintPageCount()}) {
+        EXPECT_FALSE(edit->PrintPageOnCanvas(&c, QRect(0, 0, 100, 100), page, {}, 100)) << page;
+        EXPECT_FALSE(edit->PaintPageOnCanvas(page, 0, 0, 0, 0, &c, {}, 96, 96)) << page;
+    }
+    EXPECT_TRUE(c.records().empty());
+    try {
+        edit->PaintPageOnCanvas(0, 0, 0, 0, 0, nullptr, {}, 96, 96);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Canvas may not be nil!"));
+    }
+    // Every argument goes to the page painter as it is.
+    RecordingCanvas page(QSize(2000, 2000));
+    ASSERT_TRUE(edit->PaintPageOnCanvas(0, 0, 0, 0, 0, &page, {}, 192, 192));
+    RecordingCanvas direct(QSize(2000, 2000));
+    edit->Memo()->PaintRTFPage(0, 0, 0, 0, 0, &direct, {}, 192, 192, -1, -1, {}, nullptr);
+    EXPECT_EQ(Texts(page), Texts(direct));
+}
+
+TEST_F(RtfEditPaintTest, DrawResolutionFollowsZoomAndTheCanvasMapping) {
+    struct Row {
+        int32_t zoom;
+        QSize windowExt, viewportExt;
+        int32_t xres, yres;
+    };
+    const Row rows[] = {
+        {0, {}, {}, 96, 120},
+        {100, {}, {}, 96, 120},
+        {200, {}, {}, 192, 240},
+        {0, {10, 10}, {20, 20}, 192, 240},
+        {50, {10, 10}, {20, 30}, 96, 180},
+        {150, {3, 3}, {1, 1}, 48, 60},
+    };
+    for (const Row& r : rows) {
+        RecordingCanvas c(QSize(100, 100), 96, 120);
+        if (r.windowExt.isValid()) {
+            c.setMapMode(kesto::platform::MapMode::Anisotropic);
+            c.setWindowExt(r.windowExt);
+            c.setViewportExt(r.viewportExt);
+        }
+        int32_t x = 0, y = 0;
+        TWPCustomRtfEdit::DrawResolution(c, r.zoom, x, y);
+        EXPECT_EQ(x, r.xres) << r.zoom;
+        EXPECT_EQ(y, r.yres) << r.zoom;
+    }
+}
+
+TEST_F(RtfEditPaintTest, WindowShowsItsDocument) {
+    testing::LayoutUnit layout;
+    auto edit = ShownEditor::Make();
+    edit->resize(520, 420);
+    QStringList pars;
+    for (int i = 1; i <= 12; ++i)
+        pars << QStringLiteral("Absatz %1: Die Klasse 7b schreibt am Montag eine Arbeit.").arg(i);
+    testing::FillAndFormat(*edit, pars, 8391, 11906);
+    edit->SetZooming(60);
+    Pump();
+    ASSERT_GE(edit->Memo()->PaintPageCount(), 1);
+    const QImage shown = edit->GrabViewport();
+    shown.save(QDir::tempPath() + QStringLiteral("/editwin_view.png"));
+    int dark = 0, white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.lightness() < 80) ++dark;
+            if (c == QColor(Qt::white)) ++white;
+        }
+    EXPECT_GT(white, shown.width() * shown.height() / 10); // paper
+    EXPECT_GT(dark, 200);                                  // text
 }
 
 } // namespace
