@@ -56,6 +56,7 @@ struct TOpenLine {
     int32_t base = 0;
     int32_t spaceAbove = 0;
     bool hardEnd = false; // ended by a line feed
+    int32_t rectH = 0;    // height of the free rectangle the line goes into
 };
 
 // The state of one Format pass; freed on every way out.
@@ -331,7 +332,14 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     line.CharStart = pos;
     line.CharLen = i - pos;
     for (int32_t k = pos; k < i && size_t(k) < par->CharPos.size(); ++k) {
-        const TWPCharPos& cp = par->CharPos[size_t(k)];
+        TWPCharPos& cp = par->CharPos[size_t(k)];
+        // A character taller than 8 inches and than the rectangle would
+        // start page after page; it is cut to the rectangle.
+        if (line.rectH > 10 && cp.Height > 8 * FYRes && cp.Height > line.rectH) {
+            const int32_t cut = line.rectH - 10;
+            cp.BASE = uint16_t(MulDiv(cp.BASE, cut, cp.Height));
+            cp.Height = uint16_t(cut);
+        }
         line.h = std::max<int32_t>(line.h, cp.Height);
         line.base = std::max<int32_t>(line.base, cp.BASE);
     }
@@ -543,6 +551,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 space = (dropBefore ? 0 : sb) + padT;
             }
             line.spaceAbove = space;
+            line.rectH = r ? r->maxh : 0;
             int32_t end = pos;
             if (n > 0) {
                 end = BreakLine(par, pos, maxLen, noWrap, line);
