@@ -77,6 +77,7 @@ struct TOpenLine {
     bool hyphenated = false; // ends at a hyphenation point
     // The special-text kinds opened within the line (hyperlink, bookmark ...)
     TWPSpecialCharacterAttrKinds kinds;
+    int32_t rectH = 0;    // height of the free rectangle the line goes into
 };
 
 // The state of one Format pass; freed on every way out.
@@ -666,7 +667,14 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     line.CharStart = pos;
     line.CharLen = i - pos;
     for (int32_t k = pos; k < i && size_t(k) < par->CharPos.size(); ++k) {
-        const TWPCharPos& cp = par->CharPos[size_t(k)];
+        TWPCharPos& cp = par->CharPos[size_t(k)];
+        // A character taller than 8 inches and than the rectangle would
+        // start page after page; it is cut to the rectangle.
+        if (line.rectH > 10 && cp.Height > 8 * FYRes && cp.Height > line.rectH) {
+            const int32_t cut = line.rectH - 10;
+            cp.BASE = uint16_t(MulDiv(cp.BASE, cut, cp.Height));
+            cp.Height = uint16_t(cut);
+        }
         line.h = std::max<int32_t>(line.h, cp.Height);
         line.base = std::max<int32_t>(line.base, cp.BASE);
     }
@@ -886,6 +894,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 space = (dropBefore ? 0 : sb) + padT;
             }
             line.spaceAbove = space;
+            line.rectH = r ? r->maxh : 0;
             if (lineNr == 0 && placedOnPage != prop.pagenr && placements++ < 2 &&
                 (n > 0 || (hidden && FDoc->FormatOptionsEx2().contains(
                                          wpfUseFloatingImagesOfHiddenParagraph)))) {

@@ -1,0 +1,1 @@
+kesto_fuzzer(layout DEPS verbora_editor verbora_formats)
