@@ -113,16 +113,20 @@ TParagraph* CellOf(TParagraph* par) {
 // ---------------------------------------------------------------------------
 // Moves by mode
 
-bool TWPRTFEngineEdit::MoveToTableAbove() {
-    TWPRTFDataCursor* cur = HasData() ? Cursor() : nullptr;
+namespace {
+
+// From the cursor's table (or paragraph) to the nearest table above or
+// below: the same column of its last (first) row, else that row's first
+// cell.
+bool MoveToNeighbourTable(TWPRTFDataCursor* cur, bool below) {
     TParagraph* par = cur ? cur->active_paragraph : nullptr;
     if (!par) return false;
     TParagraph* cell = CellOf(par);
     TParagraph* start = par->ParentTable() ? par->ParentTable() : par;
-    TParagraph* t = start->PrevPar();
+    TParagraph* t = below ? start->NextPar() : start->PrevPar();
     while (t && t->ParagraphType() != wpIsTable)
-        t = t->PrevPar();
-    TParagraph* row = t ? t->LastChild() : nullptr;
+        t = below ? t->NextPar() : t->PrevPar();
+    TParagraph* row = t ? (below ? t->ChildPar() : t->LastChild()) : nullptr;
     if (!row) return false;
     TParagraph* target = row->Children(CellIndex(cell));
     if (!target) target = row->ChildPar();
@@ -132,23 +136,14 @@ bool TWPRTFEngineEdit::MoveToTableAbove() {
     return true;
 }
 
+} // namespace
+
+bool TWPRTFEngineEdit::MoveToTableAbove() {
+    return MoveToNeighbourTable(HasData() ? Cursor() : nullptr, false);
+}
+
 bool TWPRTFEngineEdit::MoveToTableBelow() {
-    TWPRTFDataCursor* cur = HasData() ? Cursor() : nullptr;
-    TParagraph* par = cur ? cur->active_paragraph : nullptr;
-    if (!par) return false;
-    TParagraph* cell = CellOf(par);
-    TParagraph* start = par->ParentTable() ? par->ParentTable() : par;
-    TParagraph* t = start->NextPar();
-    while (t && t->ParagraphType() != wpIsTable)
-        t = t->NextPar();
-    TParagraph* row = t ? t->ChildPar() : nullptr;
-    if (!row) return false;
-    TParagraph* target = row->Children(CellIndex(cell));
-    if (!target) target = row->ChildPar();
-    if (!target) return false;
-    cur->active_paragraph = target;
-    cur->active_posinpar = 0;
-    return true;
+    return MoveToNeighbourTable(HasData() ? Cursor() : nullptr, true);
 }
 
 void TWPRTFEngineEdit::CheckCursor() {

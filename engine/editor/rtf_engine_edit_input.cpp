@@ -95,6 +95,23 @@ void PlaceCursor(TWPRTFDataCursor* cur, TParagraph* par, int32_t pos) {
     }
 }
 
+// Asks the edit-field check events whether the text may go into the merge
+// field at the cursor (they may change the text); true when refused.
+bool EditFieldRefusesInput(TWPRTFEngineEdit& e, TWPRTFDataCursor* cur, QString& text) {
+    const bool fieldCheck = e.OnEditFieldCheckInputString ||
+                            (e._OnEditFieldCheckInputString && e.NotingIsProtectedCount() == 0 &&
+                             e.ProtectedProp().contains(ppAllExceptForEditFields));
+    if (!fieldCheck || !cur->active_paragraph) return false;
+    TWPTextObj* field = e.OpenCodeAt(cur->active_paragraph, cur->active_posinpar, {wpobjMergeField});
+    if (!field) return false;
+    bool abort = false;
+    if (e._OnEditFieldCheckInputString)
+        e._OnEditFieldCheckInputString(e.GetHostControl(), field, text, abort);
+    if (!abort && e.OnEditFieldCheckInputString)
+        e.OnEditFieldCheckInputString(e.GetHostControl(), field, text, abort);
+    return abort;
+}
+
 } // namespace
 
 // The work of one InputString call; the pieces share its state.
@@ -165,20 +182,7 @@ bool TWPRTFEngineEdit::InputString(const QString& TextIn, bool HandlePaint, int3
             cur->WritingTextAttr()->ASet(WPAT_CharCharset, pre_charset);
     }
 
-    const bool fieldCheck = OnEditFieldCheckInputString ||
-                            (_OnEditFieldCheckInputString && NotingIsProtectedCount() == 0 &&
-                             ProtectedProp().contains(ppAllExceptForEditFields));
-    if (fieldCheck && cur->active_paragraph) {
-        if (TWPTextObj* field =
-                OpenCodeAt(cur->active_paragraph, cur->active_posinpar, {wpobjMergeField})) {
-            bool abort = false;
-            if (_OnEditFieldCheckInputString)
-                _OnEditFieldCheckInputString(FHostControl, field, Text, abort);
-            if (!abort && OnEditFieldCheckInputString)
-                OnEditFieldCheckInputString(FHostControl, field, Text, abort);
-            if (abort) return false;
-        }
-    }
+    if (EditFieldRefusesInput(*this, cur, Text)) return false;
 
     try {
         if (cur->active_paragraph) {
@@ -237,20 +241,7 @@ bool TWPRTFEngineEdit::InsertWideString(const QString& Text, bool HandlePaint) {
     TWPRTFDataBlock* block = cur->RTFData();
     if (!block || !block->_FFirstPar()) return false;
     QString text = Text;
-    const bool fieldCheck = OnEditFieldCheckInputString ||
-                            (_OnEditFieldCheckInputString && NotingIsProtectedCount() == 0 &&
-                             ProtectedProp().contains(ppAllExceptForEditFields));
-    if (fieldCheck && cur->active_paragraph) {
-        if (TWPTextObj* field =
-                OpenCodeAt(cur->active_paragraph, cur->active_posinpar, {wpobjMergeField})) {
-            bool abort = false;
-            if (_OnEditFieldCheckInputString)
-                _OnEditFieldCheckInputString(FHostControl, field, text, abort);
-            if (!abort && OnEditFieldCheckInputString)
-                OnEditFieldCheckInputString(FHostControl, field, text, abort);
-            if (abort) return false;
-        }
-    }
+    if (EditFieldRefusesInput(*this, cur, text)) return false;
     InputFrame frame(*this, block);
     if (cur->active_paragraph &&
         (block->ActivateUNDO() || EditOptions().contains(wpActivateUndo))) {
