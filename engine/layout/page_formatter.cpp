@@ -584,6 +584,7 @@ void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st.KeepNPage = FKeepNPage;
     st.PageNr = FPageNr;
     st.PageNrInSection = FPageNrInSection;
+    st.Numbering = FNumbering;
 }
 
 int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap,
@@ -1064,6 +1065,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
         FKeepNPage = resume->KeepNPage;
         FPageNr = resume->PageNr;
         FPageNrInSection = resume->PageNrInSection;
+        FNumbering = resume->Numbering;
         FDoc->SetNewSectionIDInReformat(resume->SectionID);
         FDoc->FNewSectionPageOffset = resume->NewSectionPageOffset;
         FDoc->LatelyDeletedObjects().clear();

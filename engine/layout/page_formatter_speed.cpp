@@ -98,9 +98,9 @@ void KeepMemo(TWPRTFDataBlock* block, std::vector<TPageStartState> starts) {
 // header or footer shown on a kept page was edited, the line records of
 // the kept pages no longer name the paragraphs of the tree in order (a
 // paragraph was deleted), a keep-with-next chain reaches back over the
-// resume point, the two-pass keep-with-next meets a chain, a numbered
-// paragraph lies before it (the counters are not kept), last-page headers,
-// vertical centring, label sheets or bookmarks.
+// resume point, the two-pass keep-with-next meets a chain, last-page
+// headers, vertical centring, label sheets or bookmarks. The numbering
+// counters are kept with each page start.
 int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
     TWPRTFDataCollectionBase* doc = block->DataCollection();
     const int32_t count = block->_PageListCount();
@@ -133,7 +133,6 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
     };
     int32_t best = 0;
     int32_t nextStart = 1; // the next page whose resume point may come
-    bool numbered = false;
     TParagraph* prevTop = nullptr;
     for (TParagraph* p = block->_FFirstPar(); p; p = p->Next()) {
         // The walk ends at the first paragraph an edit changed or made.
@@ -144,7 +143,7 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
             if (nextStart < count && memo->Starts[size_t(nextStart)].StartPar == p) {
                 const TPageStartState& st = memo->Starts[size_t(nextStart)];
                 const bool chained = prevTop && prevTop->AGetDefInherited(WPAT_ParKeepN, 0) != 0;
-                if (!chained && !numbered && consumed == before[size_t(nextStart)] + st.PageLines)
+                if (!chained && consumed == before[size_t(nextStart)] + st.PageLines)
                     best = nextStart;
                 ++nextStart;
             }
@@ -159,7 +158,6 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
             ++line;
             ++consumed;
         }
-        if (p->Number != 0) numbered = true;
     }
     if (best <= 0) return 0;
     // The second keep-with-next pass lays the whole block out again by the

@@ -4,6 +4,7 @@
 // the first page touched by an edit; and what a pass needs to start at a
 // page other than the first. Internal to the layout library.
 #include "engine/layout/page_formatter.h"
+#include "engine/layout/page_formatter_numbering.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,8 @@ struct TPageStartState {
     int32_t KeepNPage = -1;
     // The running page number and the number within the section.
     int32_t PageNr = 1, PageNrInSection = 1;
+    // The numbering counters before the paragraph is numbered.
+    TWPFormatNumbering Numbering;
 };
 
 // Where and how one pass starts.

@@ -7,11 +7,13 @@
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/block_link.h"
+#include "engine/model/number_styles.h"
 #include "engine/model/style_sheet.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace verbora;
@@ -508,4 +510,48 @@ TEST(SpeedReformat, AnExceptionSplicesThePagesLaidOutSoFar) {
     EXPECT_EQ(f.body->_PageListCount(), 4);
     for (bool k : KeptPages(f.body))
         EXPECT_FALSE(k);
+}
+
+// Numbered paragraphs before the change: the counters kept with the page
+// start carry the numbering on, so the layout resumes and the numbers after
+// the change are those a from-scratch layout gives.
+TEST(IncrementalReformat, ResumesAfterNumberedParagraphs) {
+    FormatFixture f;
+    TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
+    TWPRTFNumberingStyle* outline = numbers->AddOutlineStyle(1, 1);
+    outline->SetStyle(wp_1);
+    const int32_t list = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
+                                                 0, 0, false, 0, 0);
+    for (int i = 0; i < 30; ++i) {
+        TParagraph* p = f.AddPar(Lines(1 + (i * 5) % 7));
+        if (i % 4 == 0) {
+            p->ASet(WPAT_NumberStyle, outline->id());
+            p->ASet(WPAT_NumberLevel, 1);
+        } else if (i % 4 == 1 || i % 4 == 2) {
+            p->ASet(WPAT_NumberStyle, list);
+        }
+    }
+    f.Format();
+    ASSERT_GE(f.body->_PageListCount(), 3);
+    MarkPages(f.body);
+    TParagraph* changed = Par(f, 22);
+    const int32_t page = changed->Lines[0].PageNum;
+    ASSERT_GE(page, 2);
+    changed->Insert(0, QStringLiteral("abcdefg"), 0);
+    f.Format();
+    const std::vector<bool> kept = KeptPages(f.body);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(kept[0]);
+    std::vector<int32_t> resumed;
+    for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
+        resumed.push_back(p->Number);
+    const SplitDump got = Split(LayoutDump(f.body));
+    const SplitDump want = FromScratch(f);
+    std::vector<int32_t> fresh;
+    for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
+        fresh.push_back(p->Number);
+    EXPECT_EQ(resumed, fresh);
+    EXPECT_NE(std::count(fresh.begin(), fresh.end(), 0), int(fresh.size()));
+    EXPECT_EQ(got.pages, want.pages);
+    EXPECT_EQ(got.tlines, want.tlines);
 }
