@@ -172,8 +172,13 @@ void TWPPagePainter::PaintPage() {
 
     const int32_t screen =
         FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
-    FXOff = FPageMode.contains(wpNoXMargins) ? MulDiv(FRec.RTFXOff, R.DestXRes, screen) : 0;
-    FYOff = FPageMode.contains(wpNoYMargins) && FBasis && FBasis->DisplayedText() &&
+    // The offsets of the desktop arrangement cut the margins away on screen
+    // only; a caller painting elsewhere (the continuous Draw) has placed the
+    // page itself, and adding them again shifted it by the margins twice.
+    FXOff = OnDesktop() && FPageMode.contains(wpNoXMargins)
+                ? MulDiv(FRec.RTFXOff, R.DestXRes, screen)
+                : 0;
+    FYOff = OnDesktop() && FPageMode.contains(wpNoYMargins) && FBasis && FBasis->DisplayedText() &&
                     FBasis->DisplayedText()->Kind() == wpIsBody
                 ? MulDiv(FRec.RTFYOff, R.DestYRes, screen)
                 : 0;

@@ -336,6 +336,25 @@ protected:
             if (r.op == CanvasOp::Text) out.emplace_back(r.placed.run.text, r.from);
         return out;
     }
+    // The texts and their device positions: the origins through the mapping
+    // and world transform in force when each was written.
+    static std::vector<std::pair<QString, QPoint>> DeviceTexts(const RecordingCanvas& c) {
+        std::vector<std::pair<QString, QPoint>> out;
+        QTransform t;
+        for (const CanvasRecord& r : c.records()) {
+            if (r.op == CanvasOp::Transform) t = r.world * r.mapping.transform();
+            if (r.op == CanvasOp::Text) out.emplace_back(r.placed.run.text, t.map(r.from));
+        }
+        return out;
+    }
+    // The pages arranged on the desktop in the given mode at 150 %.
+    void Arrange(TWPLayoutMode mode) {
+        edit->Memo()->SetLayoutMode(mode);
+        edit->Memo()->SetZooming(150);
+        edit->Memo()->InitializePaintPages();
+        edit->Memo()->ReorderPaintPages();
+        ASSERT_GE(edit->Memo()->PaintPageCount(), 1);
+    }
     testing::LayoutUnit layout;
     kesto::platform::FixedMetricMeasureDevice device;
     std::unique_ptr<TWPCustomRtfEdit> edit;
@@ -381,6 +400,78 @@ TEST_F(FormattedEditorTest, PageIndexesOutOfRangeAndANilCanvas) {
     RecordingCanvas direct(QSize(2000, 2000));
     edit->Memo()->PaintRTFPage(0, 0, 0, 0, 0, &direct, {}, 192, 192, -1, -1, {}, nullptr);
     EXPECT_EQ(Texts(page), Texts(direct));
+}
+
+TEST_F(FormattedEditorTest, PrintPageAtTwiceTheZoomDoublesBothDirections) {
+    // In every arrangement of the pages on the desktop and at any desktop
+    // zoom: neither may change a page painted elsewhere.
+    for (TWPLayoutMode layout : {wplayNormal, wplayPageGap, wplayFullLayout}) {
+        SCOPED_TRACE(int(layout));
+        Arrange(layout);
+        const QPoint corner(40, 30);
+        auto paint = [&](int32_t przooming) {
+            RecordingCanvas c(QSize(3000, 3000));
+            EXPECT_TRUE(
+                edit->PrintPageOnCanvas(&c, QRect(corner, QSize(600, 600)), 0, {}, przooming));
+            return DeviceTexts(c);
+        };
+        const auto once = paint(100);
+        ASSERT_EQ(once.size(), 3u);
+        // The whole page with its margins, at the screen resolution.
+        EXPECT_NEAR(once[0].second.x() - corner.x(), edit->Memo()->_PaintPages[0].MarginLeft, 1);
+        EXPECT_EQ(paint(0), once);
+        const auto twice = paint(200);
+        ASSERT_EQ(twice.size(), once.size());
+        for (size_t i = 0; i < once.size(); ++i) {
+            EXPECT_EQ(twice[i].first, once[i].first);
+            const QPoint a = once[i].second - corner, b = twice[i].second - corner;
+            EXPECT_NEAR(b.x(), 2 * a.x(), 2) << i;
+            EXPECT_NEAR(b.y(), 2 * a.y(), 2) << i;
+        }
+        // The lines move apart as well as down.
+        EXPECT_NEAR(twice[2].second.y() - twice[0].second.y(),
+                    2 * (once[2].second.y() - once[0].second.y()), 2);
+    }
+}
+
+TEST_F(FormattedEditorTest, DrawPutsTheTextAtTheBandCornerAtTheCanvasResolution) {
+    for (TWPLayoutMode layout : {wplayNormal, wplayPageGap, wplayFullLayout}) {
+        SCOPED_TRACE(int(layout));
+        Arrange(layout);
+        auto draw = [&](int32_t zoom, bool doubled, const QRect& band) {
+            RecordingCanvas c(QSize(4000, 4000));
+            if (doubled) {
+                c.setMapMode(kesto::platform::MapMode::Anisotropic);
+                c.setWindowExt(QSize(100, 100));
+                c.setViewportExt(QSize(200, 200));
+            }
+            // The text ends inside the band.
+            EXPECT_EQ(edit->Draw(&c, band, zoom, 0, false), -1) << zoom;
+            return DeviceTexts(c);
+        };
+        const QRect band(50, 60, 800, 2000);
+        const auto plain = draw(100, false, band);
+        ASSERT_EQ(plain.size(), 3u);
+        EXPECT_EQ(draw(0, false, band), plain);
+        // The first line starts at the band's left edge, just below its top:
+        // the page margins are cut away once, not twice.
+        const int lineHeight = plain[1].second.y() - plain[0].second.y();
+        ASSERT_GT(lineHeight, 0);
+        EXPECT_GE(plain[0].second.x(), band.left());
+        EXPECT_LE(plain[0].second.x(), band.left() + 2);
+        EXPECT_GE(plain[0].second.y(), band.top());
+        EXPECT_LE(plain[0].second.y(), band.top() + lineHeight);
+        // A viewport twice the window doubles the resolutions: the text keeps
+        // to the band's corner and its distances from it double.
+        const auto doubled = draw(0, true, QRect(0, 0, 400, 1000));
+        ASSERT_EQ(doubled.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(doubled[i].first, plain[i].first);
+            const QPoint a = plain[i].second - band.topLeft(), b = doubled[i].second;
+            EXPECT_NEAR(b.x(), 2 * a.x(), 2) << i;
+            EXPECT_NEAR(b.y(), 2 * a.y(), 2) << i;
+        }
+    }
 }
 
 TEST_F(RtfEditPaintTest, DrawResolutionFollowsZoomAndTheCanvasMapping) {
