@@ -12,6 +12,7 @@
 //   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
+#include "engine/document/attr_emulator.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/editor/rtf_engine_paint.h"
@@ -49,6 +50,9 @@ class TWPPrintParameter;
 class TWPFont;
 class TWPAbstractCustomSyntax;
 class TWPRTFDataBlock;
+class TWPCursorCharAttrInterface;
+class TWPSelectedTextAttrInterface;
+class IWPEditLinkCheck;
 class TWPCustomRtfEdit;
 
 // ---------------------------------------------------------------------------
@@ -469,6 +473,42 @@ public:
     void SetModified(bool value);
 
     // =======================================================================
+    // Change frame and attribute access (rtf_edit_changes.cpp, rtf_edit_attr.cpp)
+    // =======================================================================
+    // Before attribute changes: marks the document modified and asks the
+    // edit link; the read-only flag and BeforeChange are not consulted.
+    virtual bool SaveChanging();
+    // A hook for data-aware descendants.
+    virtual bool DBChanging() { return true; }
+    // The edit link of the active paragraph's template cell, if any.
+    virtual bool GetEditLink(IWPEditLinkCheck*& link);
+    // The cursor has a selection of at least one character.
+    bool IsSelected();
+    TWPRTFDataCursor* TextCursor();
+    TWPTAttrEmulator* CPAttr();
+    TWPCursorCharAttrInterface* CurrentCharAttr();
+    // Attribute codes of the selection, or of the text typed next.
+    bool AGet(uint8_t WPAT_Code, int32_t& Value);
+    void ASet(uint8_t WPAT_Code, int32_t Value);
+    void ADel(uint8_t WPAT_Code);
+    void ASetAdd(uint8_t WPAT_Code, uint32_t Value);
+    void ASetDel(uint8_t WPAT_Code, uint32_t Value);
+    bool TabstopAdd(int32_t PosInTwips, TTabKind Kind, TTabFill FillMode, int32_t FillColor);
+    bool TabstopDelete(int32_t PosInTwips);
+    void TabstopClear();
+    // Whether the paragraph style at the cursor defines the code; a code
+    // above 255 raises std::out_of_range.
+    bool AHasStyleDef(int32_t WPAT_Code);
+    // The document's default attribute as the old record, and a stack to
+    // save and restore it.
+    TWPTAttrEmulator::TAttr Attr();
+    void SetAttr(const TWPTAttrEmulator::TAttr& value);
+    void PushAttr();
+    void PopAttr();
+    QString ActiveStyleName();
+    virtual void SetActiveStyleName(const QString& Value);
+
+    // =======================================================================
     // Table interface (rtf_edit_tables.cpp)
     // =======================================================================
     // The cell widths of every table become percentages; with
@@ -581,6 +621,10 @@ private:
     std::unique_ptr<TWPCaret> FCaret;
     std::unique_ptr<TWPPaperDefinitionCollection> FPaperDefs;
     std::vector<uint32_t> FAttrStack;
+    // The old-style attribute view at the cursor, made on first use.
+    TWPSelectedTextAttrInterface* AttrTarget();
+    std::unique_ptr<TWPTAttrEmulator> FCPAttr;
+    TWPRTFDataCursor* FCPAttrCursor = nullptr;
     std::unique_ptr<TWPRTFBlobContents> FRTFText;
     std::unique_ptr<TTextHeader> FIDETextHeader;
     std::unique_ptr<TWPRTFExtraDataCollection> FIDERTFVariables;

@@ -1,38 +1,71 @@
 // The frame around every change of the document: Changing asks whether a
 // change may happen now, ChangeApplied marks the document modified, tells
-// the host and asks for the delayed update. Edit links of paragraphs are
-// not asked yet.
+// the host and asks for the delayed update. SaveChanging is the lighter
+// frame of attribute changes: it marks the document modified and consults
+// neither the read-only flag nor BeforeChange. The edit link of the active
+// paragraph's template is looked up through GetEditLink at each step that
+// would consult it; its interface carries no operations yet, so it is only
+// found, not asked.
 #include "engine/editor/rtf_edit.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
+#include "engine/model/paragraph.h"
 
 namespace verbora {
 
+namespace {
+// Restores the nesting depth on every way out, also through an exception.
+struct ChangingDepth {
+    int32_t& d;
+    explicit ChangingDepth(int32_t& depth) : d(depth) { ++d; }
+    ~ChangingDepth() { --d; }
+    ChangingDepth(const ChangingDepth&) = delete;
+    ChangingDepth& operator=(const ChangingDepth&) = delete;
+};
+} // namespace
+
+bool TWPCustomRtfEdit::GetEditLink(IWPEditLinkCheck*& link) {
+    link = nullptr;
+    TWPRTFDataCursor* cur = TextCursor();
+    TParagraph* par = cur ? cur->active_paragraph : nullptr;
+    return par && par->GetEditLink(link) && link;
+}
+
 bool TWPCustomRtfEdit::Changing() {
-    ++FInChanging;
-    struct Depth {
-        int32_t& d;
-        ~Depth() { --d; }
-    } depth{FInChanging};
+    ChangingDepth depth(FInChanging);
     if (FInChanging > 1) return true;
     bool result = !GetReadonly();
+    IWPEditLinkCheck* link = nullptr;
+    if (result) GetEditLink(link);
     if (BeforeChange && !FInBeforeChange) {
         FInBeforeChange = true;
-        try {
-            BeforeChange(this, result);
-        } catch (...) {
-            FInBeforeChange = false;
-            throw;
-        }
-        FInBeforeChange = false;
+        struct Reset {
+            bool& b;
+            ~Reset() { b = false; }
+        } reset{FInBeforeChange};
+        BeforeChange(this, result);
     }
     return result;
+}
+
+bool TWPCustomRtfEdit::SaveChanging() {
+    ChangingDepth depth(FInChanging);
+    if (FInChanging > 1) return true;
+    SetModified(true);
+    IWPEditLinkCheck* link = nullptr;
+    GetEditLink(link);
+    return true;
 }
 
 void TWPCustomRtfEdit::ChangeApplied() {
     SetModified(true);
     if (OnChange) OnChange(this);
     StartUpdate(WPUPD_ChangeApplied, 0);
+    // A handler may have taken the modification back: then nobody is told.
+    if (!Modified()) return;
+    IWPEditLinkCheck* link = nullptr;
+    GetEditLink(link);
 }
 
 bool TWPCustomRtfEdit::Modified() const {
