@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +89,7 @@ TEST(DateTime, MillisecondsSurviveARoundTrip) {
 // keep their clock fields; a time in the skipped hour becomes the time the
 // clock shows after the change instead of no time at all.
 TEST(DateTime, LocalTimesOnTheSummerTimeDays) {
-    const bool hadTz = qEnvironmentVariableIsSet("TZ");
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    const ScopedTimeZone germany("Europe/Berlin");
     struct Case {
         QDate date;
         QTime time;
@@ -119,11 +117,6 @@ TEST(DateTime, LocalTimesOnTheSummerTimeDays) {
     }
     EXPECT_FALSE(LocalDateTime(QDate(), QTime(1, 0)).isValid());
     EXPECT_FALSE(LocalDateTime(QDate(2024, 1, 1), QTime()).isValid());
-    if (hadTz)
-        qputenv("TZ", oldTz);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 TEST(Clock, ManualClockReplacesTheSystemTick) {

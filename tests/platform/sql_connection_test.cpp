@@ -1,6 +1,7 @@
 #include "platform/sql_connection.h"
 
 #include "platform/date_time.h"
+#include "scoped_time_zone.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -229,25 +230,8 @@ namespace {
 // Sunday of March (the hour to 03:00 is skipped) and ends at 03:00 on the
 // last Sunday of October (the hour from 02:00 comes twice).
 class SqlDatesInGermany : public SqlConnectionTest {
-protected:
-    void SetUp() override {
-        SqlConnectionTest::SetUp();
-        FHadTz = qEnvironmentVariableIsSet("TZ");
-        FOldTz = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void TearDown() override {
-        if (FHadTz)
-            qputenv("TZ", FOldTz);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
 private:
-    QByteArray FOldTz;
-    bool FHadTz = false;
+    ScopedTimeZone FGermany{"Europe/Berlin"};
 };
 } // namespace
 

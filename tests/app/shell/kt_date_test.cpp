@@ -1,6 +1,7 @@
 #include "app/shell/kt_date.h"
 
 #include "qt_printers.h"
+#include "scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -132,26 +133,8 @@ namespace {
 // Sunday of March (the hour to 03:00 is skipped) and ends at 03:00 on the
 // last Sunday of October (the hour from 02:00 comes twice).
 class KtDateInGermany : public KtDate {
-protected:
-    void SetUp() override {
-        KtDate::SetUp();
-        FOldTz = qgetenv("TZ");
-        FHadTz = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void TearDown() override {
-        if (FHadTz)
-            qputenv("TZ", FOldTz);
-        else
-            qunsetenv("TZ");
-        tzset();
-        KtDate::TearDown();
-    }
-
 private:
-    QByteArray FOldTz;
-    bool FHadTz = false;
+    ScopedTimeZone FGermany{"Europe/Berlin"};
 };
 } // namespace
 
