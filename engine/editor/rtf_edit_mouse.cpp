@@ -53,7 +53,6 @@ constexpr int32_t kSmallestRowHeight = 10;
 // An unselected object larger than this (pixels) shows the object cursor.
 constexpr int32_t kObjectCursorSize = 35;
 
-const char kFormCheckboxName[] = "FORMCHECKBOX";
 
 int32_t RoundHalfEven(long double v) {
     return int32_t(std::nearbyint(v));
@@ -1448,7 +1447,7 @@ bool TWPCustomRtfEdit::TextObjectMouseEvent(TMouseButton Button, TShiftState Shi
         }
     if (!handled && Kind == 0 && Button == mbLeft &&
         FMemo->ViewOptionsEx().contains(wpInteractiveFORMTextObjects) &&
-        obj->NameIs(QString::fromLatin1(kFormCheckboxName))) {
+        obj->IsFORMCHECKBOX()) {
         // The check box toggles where it stands; the cursor stays.
         SetFormCheckboxState(obj, !GetFormCheckboxState(obj, true));
         FMemo->_DBufferIsValid = false;
