@@ -622,6 +622,8 @@ public:
     TWPFrameBorder MouseSizeLine() const { return FMouseSizeLine; }
     TParagraph* MouseSelectCell() const { return FMouseSelectCell; }
     bool LastMouseWasDrag() const { return FLastMouseWasDrag; }
+    // The tick before which a click does not clear the selection.
+    int64_t SelectionLockedUntil() const { return FLastSelectionChange; }
     bool IgnoreMouse() const { return FIgnoreMouse; }
     void SetIgnoreMouse(bool v) { FIgnoreMouse = v; }
     bool InMouseDown() const { return FInMouseDown; }

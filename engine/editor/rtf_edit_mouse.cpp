@@ -949,11 +949,12 @@ void TWPCustomRtfEdit::HoverHotStyles(const MouseHit& hit) {
 
 void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     if (FNowDestroy || !FMemo) return;
-    MouseHandlerGuard guard(*this);
-    // Whatever happens below: the press is over.
+    // Whatever happens below, also when it fails: the press is over. (Runs
+    // after the guard has given back what a failure left.)
     struct End {
         TWPCustomRtfEdit& E;
         ~End() {
+            E.FMemo->_FMouseDown = false;
             E.FIgnoreMouse = false;
             if (E.FMemo->FShowFrameLine != wpNoFrameLine) E.DrawFrameLine(wpNoFrameLine, 0);
             TWPRTFDataCursor* cur = E.FMemo->HasData() ? E.FMemo->Cursor() : nullptr;
@@ -964,6 +965,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
             E.PopOverrideCursors();
         }
     } end{*this};
+    MouseHandlerGuard guard(*this);
     // 1.
     {
         TWPPopupParagraphObjRect r;
@@ -1313,6 +1315,12 @@ void TWPCustomRtfEdit::DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t 
     if (PageNo >= 0) {
         par = hit.par;
         pos = hit.pos;
+    }
+    // The word is selected in the cursor's block: the caret goes there first
+    // (a touch selects without a press that placed it).
+    if (par != cur->active_paragraph || pos != cur->active_posinpar) {
+        cur->SetSelectText(false);
+        cur->MoveTo(par, pos);
     }
     if (!cur->SelectWord(par, pos, false)) return;
     if (!(Flags & 8)) {

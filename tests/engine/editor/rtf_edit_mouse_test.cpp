@@ -2,6 +2,7 @@
 // the window (press, move, release, double click), the tick from a manual
 // clock, a document measured with the fixed-metric device.
 #include "rtf_edit_fixture.h"
+#include "../document/picture_object_fixture.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -698,6 +699,275 @@ TEST_F(MouseTest, TheWordEventMayReplaceTheWordAndItsAttribute) {
     edit->DoMouseDownWord(p, 1, 0, 0, {}, mbRight);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(p->CharAttr[size_t(i)], (before & 0xFFFFFFu) | WPCharFlagWebLink);
+}
+
+// ---------------------------------------------------------------------------
+// Images: selection, the lock, moving and sizing through the frame
+// ---------------------------------------------------------------------------
+
+class MouseImageTest : public MouseTest {
+protected:
+    void SetUp() override {
+        MouseTest::SetUp();
+        Fill({QStringLiteral("ab cd ef"), QStringLiteral("zweite Zeile")});
+        image = AddObject(Par(0), 3, wpobjImage, QStringLiteral("Bild"));
+        image->SetObjRef(new testing::TestPictureObject(edit->GetRTData()));
+        image->SetWidth(720);
+        image->SetHeight(720);
+        Reformat();
+        ASSERT_TRUE(image->IsImage());
+        edit->SetEditOptions(TWPEditOptionsSet{wpObjectSelecting, wpObjectMoving,
+                                               wpObjectResizingWidth, wpObjectResizingHeight,
+                                               wpActivateUndo});
+    }
+    QPoint ImagePoint() {
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        if (edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0))
+            return QPoint(x + w / 2, y + h / 2);
+        return PointOf(Par(0), 3) + QPoint(3, 0);
+    }
+    TWPTextObj* image = nullptr;
+};
+
+TEST_F(MouseImageTest, APressOnAnImageSelectsItUnlessRefusedAndLocksTheSelection) {
+    struct Row {
+        bool refuse;
+        bool selected;
+    };
+    const Row rows[] = {{true, false}, {false, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.refuse);
+        Cur()->SetSelectedObject(nullptr);
+        int before = 0, after = 0;
+        edit->BeforeObjectSelection = [&](TWPCustomRtfEdit*, TWPTextObj* obj, bool& abort) {
+            EXPECT_EQ(obj, image);
+            ++before;
+            abort = r.refuse;
+        };
+        edit->AfterObjectSelection = [&](TWPCustomRtfEdit*, TWPTextObj*) { ++after; };
+        clock->Advance(2000);
+        const int64_t pressed = clock->Now();
+        Click(ImagePoint());
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(after, r.selected ? 1 : 0);
+        EXPECT_EQ(Cur()->SelectedObject(), r.selected ? image : nullptr);
+        if (r.selected) EXPECT_EQ(edit->SelectionLockedUntil(), pressed + 300);
+    }
+    edit->BeforeObjectSelection = nullptr;
+    edit->AfterObjectSelection = nullptr;
+    // Within the lock a press on text does not end selection mode; after it
+    // it does.
+    struct Lock {
+        int64_t after;
+        bool stillSelecting;
+    };
+    for (const Lock l : {Lock{200, true}, Lock{400, false}}) {
+        SCOPED_TRACE(l.after);
+        clock->Advance(2000);
+        Click(ImagePoint());
+        ASSERT_EQ(Cur()->SelectedObject(), image);
+        Cur()->SetSelectText(true);
+        clock->Advance(l.after);
+        Press(PointOf(Par(1), 4));
+        EXPECT_EQ(Cur()->SelectText(), l.stillSelecting);
+        EXPECT_EQ(Cur()->SelectedObject(), nullptr);
+        Release(PointOf(Par(1), 4));
+        Cur()->HideSelection();
+    }
+}
+
+TEST_F(MouseImageTest, MovingAPositionedImageIsOneUndoLevel) {
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    m.insert(wpobjPositionAtRight);
+    image->SetMode(m);
+    image->SetRelX(1440);
+    image->SetRelY(0);
+    Reformat();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    int moved = 0;
+    edit->OnTextObjectMovePosition = [&](TWPCustomRtfEdit*, TWPTextObj* obj) {
+        EXPECT_EQ(obj, image);
+        ++moved;
+    };
+    const QPoint at(x + w / 2, y + h / 2);
+    Click(at);
+    ASSERT_EQ(Cur()->SelectedObject(), image);
+    clock->Advance(1000);
+    Press(at);
+    Move(at + QPoint(10, 0));
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 1);
+    Move(at + QPoint(48, 24));
+    Release(at + QPoint(48, 24));
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(image->RelX(), 1440 + 720);
+    EXPECT_EQ(image->RelY(), 360);
+    EXPECT_FALSE(image->Mode().contains(wpobjPositionAtRight));
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_EQ(edit->GetRTData()->UndoLevelDepth(), 0);
+    // One undo puts it back.
+    edit->GetRTData()->Undo();
+    TParagraph* p = Par(0);
+    TWPTextObj* back = p->GetObjectRef(3);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->RelX(), 1440);
+    EXPECT_EQ(back->RelY(), 0);
+}
+
+TEST_F(MouseImageTest, AHandlerThrowingWhileTheFrameIsAppliedLeavesNothingOpen) {
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    image->SetMode(m);
+    Reformat();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    edit->OnTextObjectMovePosition = [](TWPCustomRtfEdit*, TWPTextObj*) {
+        throw std::runtime_error("handler failed");
+    };
+    const QPoint at(x + w / 2, y + h / 2);
+    Click(at);
+    clock->Advance(1000);
+    Press(at);
+    Move(at + QPoint(10, 0));
+    Move(at + QPoint(30, 0));
+    ASSERT_EQ(edit->MouseOverrideCursorDepth(), 1);
+    // Called directly, the failure passes on, with everything given back.
+    EXPECT_THROW(edit->MouseUp(mbLeft, {}, at.x() + 30, at.y()), std::runtime_error);
+    EXPECT_EQ(edit->GetRTData()->UndoLevelDepth(), 0);
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_FALSE(edit->Memo()->_FMouseDown);
+}
+
+// ---------------------------------------------------------------------------
+// Hover, touch and failing handlers
+// ---------------------------------------------------------------------------
+
+TEST_F(MouseTest, HoveringALinkActivatesItsHotStyleAndTheHint) {
+    Fill({QStringLiteral("vor Link nach")});
+    TParagraph* p = Par(0);
+    TWPTextObj* open = AddObject(p, 4, wpobjHyperlink, QString());
+    TWPTextObj* close = AddObject(p, 9, wpobjHyperlink, QString());
+    open->SetMode(TWPTextObjModes{wpobjIsOpening});
+    close->SetMode(TWPTextObjModes{wpobjIsClosing});
+    Reformat();
+    std::vector<TWPTextObj*> hints;
+    edit->OnActivateHint = [&](TWPCustomRtfEdit*, TWPTextObj* obj, TParagraph*, int32_t) {
+        hints.push_back(obj);
+    };
+    struct Row {
+        bool hot;
+        int32_t pos;
+        bool activated;
+    };
+    const Row rows[] = {{true, 6, true}, {true, 1, false}, {false, 6, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.hot << " " << r.pos);
+        TCharacterAttr* a = edit->GetRTData()->SpecialTextAttr(int(wpHyperlink));
+        ASSERT_NE(a, nullptr);
+        a->SetHotStyleIsActive(r.hot);
+        hints.clear();
+        Hover(QPoint(5, 5));
+        Hover(PointOf(p, r.pos));
+        EXPECT_EQ(hints.size(), r.activated ? 1u : 0u);
+        EXPECT_EQ(Cur()->Hot_s_par, r.activated ? p : nullptr);
+        if (r.activated) {
+            EXPECT_EQ(hints[0], open);
+            EXPECT_EQ(Cur()->Hot_s_posinpar, 4);
+            EXPECT_EQ(Cur()->Hot_e_posinpar, 10);
+        }
+    }
+}
+
+TEST_F(MouseTest, ALongTouchSelectsTheWordAShortOneIsAClick) {
+    Fill({QStringLiteral("eins zwei drei")});
+    testing::GiveFocus(edit.get());
+    QPointingDevice finger(QStringLiteral("finger"), 77, QInputDevice::DeviceType::TouchScreen,
+                           QPointingDevice::PointerType::Finger,
+                           QInputDevice::Capability::Position, 1, 0);
+    auto touch = [&](QEvent::Type type, QPoint p) {
+        QMouseEvent e(type, QPointF(p), QPointF(edit->viewport()->mapToGlobal(p)),
+                      Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {},
+                      &finger);
+        QCoreApplication::sendEvent(edit->viewport(), &e);
+    };
+    struct Row {
+        int64_t held;
+        const char* selected;
+    };
+    const Row rows[] = {{600, "zwei "}, {499, ""}, {500, "zwei "}, {100, ""}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.held);
+        Cur()->HideSelection();
+        clock->Advance(5000);
+        const QPoint at = PointOf(Par(0), 7);
+        touch(QEvent::MouseButtonPress, at);
+        clock->Advance(r.held);
+        touch(QEvent::MouseButtonRelease, at);
+        EXPECT_EQ(Selected(), QString::fromUtf8(r.selected));
+        // A short touch is a click: the cursor goes there.
+        if (!*r.selected) EXPECT_EQ(Cur()->active_posinpar, 7);
+    }
+}
+
+TEST_F(MouseTest, HandlersThatThrowLeaveTheMouseStateAsItWas) {
+    Fill({QStringLiteral("eins zwei drei")});
+    TWPRTFDataCollectionBase* doc = edit->GetRTData();
+    const int32_t depth = doc->UndoLevelDepth();
+    struct Row {
+        const char* what;
+        std::function<void()> arm;
+        std::function<void()> run;
+    };
+    const QPoint at = PointOf(Par(0), 2);
+    const Row rows[] = {
+        {"press",
+         [&] { edit->OnMouseDown = [](auto*, auto, auto, auto, auto) { throw std::runtime_error("x"); }; },
+         [&] { edit->MouseDown(mbLeft, {ssLeft}, at.x(), at.y()); }},
+        {"double click",
+         [&] {
+             edit->OnDblClick = [](TWPCustomRtfEdit*, int32_t, int32_t, int32_t, bool&) {
+                 throw std::runtime_error("x");
+             };
+         },
+         [&] { edit->DblClick(); }},
+        {"click",
+         [&] {
+             edit->OnClick = [](TWPCustomRtfEdit*, int32_t, int32_t, int32_t, bool&) {
+                 throw std::runtime_error("x");
+             };
+         },
+         [&] { edit->Click(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        edit->OnMouseDown = nullptr;
+        edit->OnDblClick = nullptr;
+        edit->OnClick = nullptr;
+        edit->Memo()->_FMouseDown = false;
+        edit->Memo()->LockGUI = false;
+        r.arm();
+        clock->Advance(2000);
+        EXPECT_THROW(r.run(), std::runtime_error);
+        EXPECT_EQ(doc->UndoLevelDepth(), depth);
+        EXPECT_FALSE(edit->Memo()->_FMouseDown);
+        EXPECT_FALSE(edit->Memo()->LockGUI);
+        EXPECT_FALSE(edit->InMouseDown());
+        EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+        // Through the window the failure is reported, not passed into Qt, and
+        // the editor goes on working.
+        edit->OnMouseDown = nullptr;
+        edit->OnDblClick = nullptr;
+        edit->OnClick = nullptr;
+        clock->Advance(2000);
+        Click(PointOf(Par(0), 6));
+        EXPECT_EQ(Cur()->active_posinpar, 6);
+    }
 }
 } // namespace
 } // namespace verbora
