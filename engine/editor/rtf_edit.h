@@ -12,6 +12,7 @@
 //   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
+//   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
 #include "engine/document/attr_emulator.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
@@ -455,12 +456,72 @@ public:
     bool NowReformat() const { return FNowReformat; }
 
     // =======================================================================
-    // Hit testing and screen geometry
+    // Hit testing and screen geometry (rtf_edit_cursor.cpp): the engine's
+    // answers for window points of this editor.
     // =======================================================================
+    // The paint page under a window point, -1 none; X and Y become twips of
+    // that page.
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, bool FindNextPage, bool UseMargins);
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, TWPMouseMarginArea& marginarea, bool UseMargins);
+    // The text position, object, sizing handle, link or table border under
+    // a point of a paint page (page pixels, or page twips with XYAsTwips).
+    virtual bool GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,
+                                    TWPRTFDataBlock*& aRTFData, TParagraph*& par,
+                                    int32_t& pos_in_par, TWPFrameBorder& FrameBorder,
+                                    TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
+                                    TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
+                                    TWPRTFPositionAtXYModes Modes);
+    // What lies under a window point, all in one: the page and its margin
+    // area first, then the hit test in that page's twips.
+    struct TWPWindowHit {
+        int32_t PaintPageNr = -1;
+        int32_t X = 0, Y = 0; // twips of the page
+        TWPMouseMarginArea MarginArea = wpInsidePaintPage;
+        TWPRTFDataBlock* RTFData = nullptr;
+        TParagraph* Par = nullptr;
+        int32_t PosInPar = 0;
+        TWPFrameBorder FrameBorder;
+        TWPTextObj* TextObject = nullptr;
+        TWPPaintSizerRects SizerElement = wpSizerNone;
+        TWPPageHoverRects* PageHoverLink = nullptr;
+        bool Found = false; // the hit test's answer
+    };
+    TWPWindowHit HitAtWindowXY(int32_t X, int32_t Y, TWPRTFPositionAtXYModes Modes = {});
+    bool GetParAtXY(int32_t X, int32_t Y, TParagraph*& par, int32_t& posinpar, bool XNotImportant,
+                    bool FindNextPage);
+    // The paint page that shows a position, -1 none.
+    int32_t GetPageWithPar(TParagraph* par, int32_t pos_in_par);
+    // The window point of a position, Y on the base line, in the position's
+    // own text block; false (0, 0) when it is not shown.
+    bool GetParXYBaselineScreen(TParagraph* par, int32_t posinpar, int32_t& X, int32_t& Y);
+    // The window rectangle of an object's image.
+    bool ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W, int32_t& H,
+                          int32_t CurrentPaintPageNr = -1);
 
     // =======================================================================
-    // Cursor movement and caret
+    // Cursor movement and caret (rtf_edit_cursor.cpp)
     // =======================================================================
+    // One move of the cursor by mode; with DoSelection the selection grows
+    // with it. From a header or footer that may not be entered the cursor
+    // first returns to the body and nothing else moves.
+    virtual bool MovePosition(TWPMoveMode how, bool DoSelection);
+    // The cursor to the text at a point of a paint page (twips).
+    virtual bool MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y, bool DontLeaveDataBlock);
+    // The cursor to the text at a window point; nothing when there is none.
+    void SetPositionXY(int32_t X, int32_t Y);
+    // The body becomes the cursor's block at the first (LastLine: last) text
+    // of the page the cursor is on.
+    void GotoBody(bool LastLine);
+    // The caret rectangle in window pixels; nullptr par is the cursor.
+    bool GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_t& H, TParagraph* par = nullptr,
+                       int32_t posinpar = 0);
+    // Without LimitScrolling the position's line becomes the window's top
+    // line; with it the view scrolls only when the position lies outside
+    // the visible band. True when an offset changed.
+    virtual bool ScrollLinePos(TParagraph* par, int32_t posinpar, bool LimitScrolling);
+    // The hover range; both paragraphs nullptr clear it.
+    bool SetHOTStyle(TParagraph* start_par, TParagraph* end_par, int32_t start_posinpar,
+                     int32_t end_posinpar, int32_t HotMode);
 
     // =======================================================================
     // Editing transactions and keyboard input (rtf_edit_changes.cpp)
@@ -590,6 +651,11 @@ public:
     TWPEditNotifyEvent OnChangeZooming;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
+    // The hover range starts (at its first position) and ends.
+    std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
+        OnActivatingHotStyle;
+    std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
+        OnDeactivateHotStyle;
 
     // Public switch: every update runs at once instead of being posted.
     bool _NoDelayedUpdate = false;
@@ -606,6 +672,7 @@ protected:
 
 private:
     void BindEngine();
+    void BindCursorHooks();
     void RunUpdateAction(int32_t code, int32_t param);
     void AutoScrollStep(int32_t code);
     void SyncObjectFrame();

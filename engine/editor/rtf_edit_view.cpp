@@ -45,6 +45,10 @@ void TWPCustomRtfEdit::Resize() {
         FMemo->SetWindowWidth(viewport()->width());
         FMemo->SetWindowHeight(viewport()->height());
         if (FMemo->HasData()) FMemo->ReorderPaintPages();
+        // A window grown beyond the desktop cannot keep a scroll offset
+        // the scroll bars no longer reach: the offsets are clipped anew.
+        FMemo->SetTopOffset(FMemo->TopOffset());
+        FMemo->SetLeftOffset(FMemo->LeftOffset());
         UpdateEditBox();
     } catch (...) {
         FInResize = false;

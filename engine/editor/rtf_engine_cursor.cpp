@@ -592,6 +592,9 @@ bool TWPRTFEnginePaint::MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y,
         alt = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
     TParagraph* const oldPar = cur->active_paragraph;
     const int32_t oldPos = cur->active_posinpar;
+    // Undo brings the cursor back into the block it left.
+    if (changes && EditOptions().contains(wpActivateUndo) && oldPar)
+        RTFData()->UndoBufferSaveTo(nullptr, wpuStoreCursorPos, wputAny);
     cur->MoveTo(par, pos, !alt);
     cur->_ShowCAtLineEnd = FXAtLineEnd;
     if (!alt && belowText && cur->active_paragraph == par && pos == par->CharCount)
@@ -639,7 +642,10 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
             // it in the cell, finally the cell itself.
             if (posinpar > 0)
                 ok = GetTextScreenRect(par, posinpar - 1, X, Y, W, H, true, -1, -1, atEnd);
-            for (TParagraph* p = par->PrevPar(); !ok && p && p != cell; p = p->PrevPar()) {
+            // A cell holding its text itself has no paragraphs before it
+            // inside; its previous sibling is the cell to the left.
+            for (TParagraph* p = par != cell ? par->PrevPar() : nullptr; !ok && p && p != cell;
+                 p = p->PrevPar()) {
                 ok = GetTextScreenRect(p, p->CharCount, X, Y, W, H, true, -1, -1, atEnd);
                 if (ok) W = 4;
             }
