@@ -3,6 +3,7 @@
 // bracket bulk changes.
 #include "engine/editor/rtf_edit.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/caret.h"
@@ -120,19 +121,58 @@ void TWPCustomRtfEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void TWPCustomRtfEdit::GotFocus() {
-    if (!HandleAllocated() || !isEnabled()) return;
-    if (TVerboraEnviroment* env = GlobalEditorEnvironment()) env->LastFocusedEditor = this;
-    if (FCaret) {
-        if (CaretDisabled())
-            FCaret->SetActive(false);
-        else
-            FCaret->UpdatePos();
+    if (!HandleAllocated() || !isEnabled() || !FMemo) return;
+    if (TVerboraEnviroment* env = GlobalEditorEnvironment()) {
+        // The editor that had the focus before hides its selection now.
+        TWPCustomRtfEdit* last = env->LastFocusedEditor;
+        if (last && last != this && !last->FNowDestroy && last->FSuspended == 0 &&
+            last->ViewOptions().contains(wpHideSelectionNonFocussedAndInactive) &&
+            last->IsSelected()) {
+            last->FMemo->_DBufferIsValid = false;
+            last->Invalidate();
+        }
+        env->LastFocusedEditor = this;
     }
+    if (FSuspended == 0 && ViewOptions().contains(wpHideSelectionNonFocussed) && IsSelected()) {
+        FMemo->_DBufferIsValid = false;
+        Invalidate();
+    }
+    const bool noCaret = CaretDisabled() || (FMemo->LayoutMode() == wpThumbNailView &&
+                                             ViewOptionsEx().contains(wpAutoThumbnailMode));
+    if (noCaret) {
+        if (FCaret) {
+            FCaret->SetActive(false);
+            FCaret->SetVisible(false);
+        }
+    } else {
+        if (FMemo->HasData()) {
+            // The cursor must stand in a text to be typed into.
+            TWPRTFDataCursor* cur = FMemo->Cursor();
+            if (!FMemo->DisplayedText()) {
+                FMemo->SetDisplayedText(FMemo->Body());
+                if (cur && FMemo->Body()) cur->MoveTo(FMemo->Body()->FirstPar(), 0);
+                DelayedReformat();
+            }
+            if (cur && !cur->RTFData() && FMemo->DisplayedText())
+                cur->SetRTFData(FMemo->DisplayedText());
+        }
+        if (FCaret && !FCaret->active()) {
+            FCaret->UpdatePos();
+            FCaret->SetVisible(true);
+            FCaret->SetActive(true);
+        }
+    }
+    // The linked tools show this editor's values.
+    if (Focused()) DoUpdateState(wpAfterGetFocus);
+    DoChangeCursorPos();
     Invalidate();
 }
 
 void TWPCustomRtfEdit::LostFocus() {
     if (HandleAllocated() && FCaret) FCaret->SetActive(false);
+    if (FMemo && FSuspended == 0 && ViewOptions().contains(wpHideSelectionNonFocussed) &&
+        IsSelected())
+        FMemo->_DBufferIsValid = false;
     Invalidate();
 }
 

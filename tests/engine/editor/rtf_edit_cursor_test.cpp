@@ -4,6 +4,8 @@
 #include "engine/editor/caret.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
+#include <QDir>
+#include <QImage>
 #include <QScrollBar>
 
 #include <climits>
@@ -224,6 +226,47 @@ TEST_F(RtfEditCursorTest, HotStyleEventsNameTheEditorOnceEach) {
     ASSERT_EQ(deactivated.size(), 1u);
     EXPECT_EQ(deactivated[0], std::make_pair(pars[3], 1));
     EXPECT_EQ(senders, (std::vector<TWPCustomRtfEdit*>{edit.get(), edit.get()}));
+}
+
+TEST(RtfEditCaretTest, TheCaretStandsAtTheCursorAndNowhereElse) {
+    EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    auto edit = ShownEditor::Make();
+    edit->resize(520, 420);
+    QStringList pars;
+    for (int i = 1; i <= 6; ++i)
+        pars << QStringLiteral("Absatz %1: Die Klasse 7b schreibt am Montag eine Arbeit.").arg(i);
+    testing::FillAndFormat(*edit, pars, 8391, 11906);
+    // The window is shown before its cursor was ever placed.
+    if (!testing::GiveFocus(edit.get())) GTEST_SKIP() << "the platform gives no focus";
+    Pump();
+    TWPRTFDataCursor* cur = edit->TextCursor();
+    ASSERT_NE(cur->active_paragraph, nullptr);
+    EXPECT_EQ(cur->RTFData(), edit->Memo()->Body());
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->GetCursorXYWH(x, y, w, h));
+    ASSERT_TRUE(edit->Caret()->active());
+    EXPECT_EQ(edit->Caret()->X(), x);
+    EXPECT_EQ(edit->Caret()->Y(), y);
+    const QImage shown = edit->GrabViewport();
+    shown.save(QDir::tempPath() + QStringLiteral("/cursor_caret_view.png"));
+    auto dark = [&](int px, int py) { return shown.pixelColor(px, py).lightness() < 40; };
+    // The caret is drawn where the cursor is ...
+    const TWPCaret& caret = *edit->Caret();
+    EXPECT_TRUE(dark(caret.X() + caret.Width() / 2, caret.Y() + caret.Height() / 2));
+    // ... and the window's corner shows the desktop, not a caret.
+    int cornerDark = 0;
+    for (int py = 0; py < 16; ++py)
+        for (int px = 0; px < 3; ++px)
+            cornerDark += dark(px, py);
+    EXPECT_EQ(cornerDark, 0);
+    // A cursor that stands in no text has no caret at all.
+    cur->SetRTFData(nullptr);
+    cur->active_paragraph = nullptr;
+    edit->Caret()->UpdatePos();
+    EXPECT_FALSE(edit->Caret()->active());
+    edit->Caret()->SetActive(true);
+    EXPECT_FALSE(edit->Caret()->active());
 }
 
 TEST_F(RtfEditCursorTest, HostileWindowsZoomsAndPoints) {
