@@ -390,6 +390,11 @@ public:
     // Scroll-bar ranges from the desktop size.
     void UpdateHorzScrollBar();
     void UpdateVertScrollBar();
+    // Range, page and position of one bar: desktop pixels, scaled down to
+    // at most 20000 steps (ScrollHMulti, ScrollVMulti); told to
+    // OnUpdateExternScrollbar, shown when ScrollBars shows that bar.
+    void SetScrollBarSize(bool horz);
+    virtual void UpdateScrollBar(bool horz);
     // Reformat later: marks the document and asks for codes 1, 4 and 6 and
     // a repaint (nothing while updates or the screen are locked).
     void DelayedReformat();
@@ -651,6 +656,9 @@ public:
     TWPEditNotifyEvent OnChangeZooming;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
+    std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
+                       int32_t Position)>
+        OnUpdateExternScrollbar;
     // The hover range starts (at its first position) and ends.
     std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
         OnActivatingHotStyle;

@@ -103,9 +103,16 @@ int32_t CellIndex(const TParagraph* cell) {
     return n;
 }
 
+// The cell that holds a paragraph: the paragraph itself or the nearest
+// cell above it (a text box in between keeps its paragraphs to itself).
+// (Paragraphs inside a cell count as cells of their own to the model; the
+// cell is the one whose parent is the row.)
 TParagraph* CellOf(TParagraph* par) {
-    if (!par) return nullptr;
-    return par->IsCell() ? par : par->ParentCell();
+    for (TParagraph* p = par; p; p = p->ParentPar()) {
+        if (p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow) return p;
+        if (p->ParagraphType() == wpIsTextBoxPar) return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -632,6 +639,7 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
     if (!par) return false;
     const bool row = par->ParagraphType() == wpIsTableRow;
     bool ok = false;
+    bool retriedElsewhere = false; // the rectangle of another paragraph, 4 wide
     {
         FlagScope guard(FSwitchPathFocusIfNeeded);
         const bool atEnd = isCursor && cur && cur->_ShowCAtLineEnd;
@@ -647,12 +655,13 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
             for (TParagraph* p = par != cell ? par->PrevPar() : nullptr; !ok && p && p != cell;
                  p = p->PrevPar()) {
                 ok = GetTextScreenRect(p, p->CharCount, X, Y, W, H, true, -1, -1, atEnd);
-                if (ok) W = 4;
+                retriedElsewhere = ok;
             }
             if (!ok && cell != par) {
                 ok = GetTextScreenRect(cell, 0, X, Y, W, H, true, -1, -1, atEnd);
-                if (ok) W = 4;
+                retriedElsewhere = ok;
             }
+            if (retriedElsewhere) W = 4;
         }
     }
     if (ok && isCursor && cur) cur->set_active_page(FThisRTFPage);
@@ -663,7 +672,7 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
         if (lastCell && GetTextScreenRect(lastCell, 0, rx, ry, rw, rh, false, -1, -1, false))
             X = rx + rw;
         W = RoundHalfEven(CurrentZooming() * 10);
-    } else if (ok) {
+    } else if (ok && !retriedElsewhere) {
         const bool insert = !cur || cur->Inserting();
         const bool beforeChar = posinpar < par->CharCount;
         if (insert && !BlockCursor)
