@@ -31,7 +31,7 @@ namespace {
 
 constexpr int StopsPerPar = 20;
 // Lines of 8 pt on an A4 page with margins of 2.5 and 2 cm.
-constexpr int ParsPerPage = 62;
+constexpr int ParsPerPage = 71;
 
 struct Document {
     TWPRTFDataCollection doc;

@@ -97,20 +97,25 @@ TEST(FormatPositionedObjects, PageRelativeObjectsStandAtTheirOffsets) {
     EXPECT_TRUE(img->Mode.contains(wpImgRightWrap));
 }
 
-TEST(FormatPositionedObjects, AWholeLineObjectMovesTheTextBelowOrThePageOn) {
+TEST(FormatPositionedObjects, ObjectsMoveTheTextBelowOrBesideOrTheParagraphOn) {
     struct Case {
         int32_t linesBefore; // of 20 pixels, in the paragraph before
         int32_t heightTw;
         int32_t page; // where the object's paragraph goes
+        TTextObjWrap wrap;
     };
-    const Case cases[] = {{0, 240, 0}, {20, 120, 0}, {28, 480, 1}, {26, 240, 1}};
+    const Case cases[] = {{0, 240, 0, wpwrUseWholeLine},  {20, 120, 0, wpwrUseWholeLine},
+                          {28, 480, 1, wpwrUseWholeLine}, {26, 240, 1, wpwrUseWholeLine},
+                          // Any object beside the text that would reach below the page
+                          // takes its paragraph on.
+                          {26, 240, 1, wpwrRight},        {20, 120, 0, wpwrRight}};
     for (const Case& c : cases) {
         FormatFixture f;
         TParagraph* first = f.body->FirstPar();
         first->SetText(QStringLiteral("abcdefghi ").repeated(6 * c.linesBefore), TWPCharAttr{});
         if (c.linesBefore == 0) first->SetText(QString(), TWPCharAttr{});
         TParagraph* p = f.AddPar(QStringLiteral("text"));
-        PutPositioned(p, 0, 720, c.heightTw, wpwrUseWholeLine);
+        PutPositioned(p, 0, 720, c.heightTw, c.wrap);
         f.Format();
         ASSERT_EQ(p->LineCount(), 1) << c.linesBefore;
         EXPECT_EQ(p->Lines[0].PageNum, c.page) << c.linesBefore;
@@ -119,8 +124,11 @@ TEST(FormatPositionedObjects, AWholeLineObjectMovesTheTextBelowOrThePageOn) {
         const TWPVirtPageImage* img = page->GetImageRef(0);
         const TWPVirtPageImageLineRef* line = f.Line(c.page, p->Lines[0].PageLineNr - 1);
         ASSERT_NE(line, nullptr);
-        // The text starts below the object.
-        EXPECT_GE(line->Y, img->y + img->h) << c.linesBefore;
+        // The text starts below the object, or beside it.
+        if (c.wrap == wpwrUseWholeLine)
+            EXPECT_GE(line->Y, img->y + img->h) << c.linesBefore;
+        else
+            EXPECT_GE(line->x, img->x + img->w) << c.linesBefore;
         if (c.page == 1) EXPECT_EQ(f.body->GetAPage(0)->ImageRefCount(), 0);
     }
 }
