@@ -2,8 +2,11 @@
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
 
+#include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_lines.h"
+#include "engine/layout/paragraph_objects.h"
+#include "engine/layout/tab_stops.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include "engine/document/document_collection.h"
@@ -78,6 +81,8 @@ struct TOpenLine {
     // The special-text kinds opened within the line (hyperlink, bookmark ...)
     TWPSpecialCharacterAttrKinds kinds;
     int32_t rectH = 0;    // height of the free rectangle the line goes into
+    // What the line's tabs need of the walk; none: tabs keep their width.
+    const TWPTabContext* tabs = nullptr;
 };
 
 // The state of one Format pass; freed on every way out.
@@ -152,8 +157,10 @@ private:
     // Finds room for a line beside the page's floating objects: moves its
     // start right or the line down, and narrows it at its right end.
     // Answers false when the line went on to the next rectangle or page.
+    // `firstW` and `firstH` are what the line's first piece needs (-1: its
+    // first character).
     bool RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos, TOpenLine& line,
-                           int32_t right);
+                           int32_t right, int32_t firstW = -1, int32_t firstH = -1);
     // A report group or band: its opening line, its children below it and,
     // for a group, its closing line.
     void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
@@ -397,14 +404,15 @@ void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
 }
 
 bool TFormatRun::RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos,
-                                   TOpenLine& line, int32_t right) {
+                                   TOpenLine& line, int32_t right, int32_t firstW,
+                                   int32_t firstH) {
     TWPVirtPage* page = Page(prop);
     const TWPVirtPagePrintRect* r = Rect(prop);
     const int32_t top = r ? r->Y : 0;
     // The first piece of the line: its first character.
     const TWPCharPos* cp = size_t(pos) < par->CharPos.size() ? &par->CharPos[size_t(pos)] : nullptr;
-    const int32_t w0 = cp ? cp->Width : 0;
-    const int32_t h0 = cp && cp->Height > 0 ? cp->Height : FYRes / 10;
+    const int32_t w0 = firstW >= 0 ? firstW : (cp ? cp->Width : 0);
+    const int32_t h0 = firstH > 0 ? firstH : (cp && cp->Height > 0 ? cp->Height : FYRes / 10);
     for (;;) {
         const int32_t y = top + prop.YOff + line.spaceAbove;
         int32_t x = line.x, until = -1;
@@ -601,6 +609,9 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     line.h = line.base = 0;
     line.hardEnd = false;
     line.hyphenated = false;
+    bool tabSeen = false;
+    // Text after a right stop at the edge runs on up to here.
+    int32_t runOnUntil = -1;
     auto charW = [&](int32_t k) -> int32_t {
         if (size_t(k) >= par->CharPos.size()) return 0;
         if (size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden))
@@ -614,6 +625,12 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
             line.hardEnd = true;
             break;
         }
+        if (c == 9 && line.tabs) {
+            const TWPTabResult t = AdvanceToTabStop(*line.tabs, i, line.x + width, !tabSeen);
+            tabSeen = true;
+            if (t.breakBefore && i > pos) break;
+            runOnUntil = t.runOnUntil;
+        }
         const int32_t cw = charW(i);
         if (maxLen > 0 && i - pos >= maxLen && c != 32 && c != u'-') {
             if (lastBreak > pos) i = lastBreak;
@@ -621,7 +638,7 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
         }
         // Blanks may hang over the right edge; anything else that does not
         // fit ends the line at the last break opportunity.
-        if (!noWrap && i > pos && !IsBlankChar(c) && width + cw > line.w) {
+        if (!noWrap && i > pos && !IsBlankChar(c) && i >= runOnUntil && width + cw > line.w) {
             int32_t byHandler = -1;
             if (hyphenation && FDoc->OnHyphenate) {
                 int32_t wordEnd = i;
@@ -875,6 +892,31 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     // Objects that leave no room anywhere are placed again on one more page
     // at most.
     int32_t placements = 0;
+    // What the first line needs beside positioned objects (-1: its first
+    // character).
+    int32_t firstW = -1, firstH = -1;
+    TWPTabContext tabs;
+    tabs.doc = FDoc;
+    tabs.par = par;
+    tabs.indentLeftTw = MulDiv(indL, 1440, FXRes);
+    tabs.paddingLeft = padL;
+    tabs.inCell = par->prop.contains(paprIsTable);
+    tabs.xres = FXRes;
+    tabs.screenPixel = FScreenPixel;
+    if (const TWPRTFSectionProps* sp = FDoc->GetSectionProps(FDoc->NewSectionIDInReformat()))
+        tabs.defaultTab = sp->DefaultTabstop();
+    const int32_t alignment = WPLineAlignment(FDoc, par);
+    // A paragraph whose objects reach below the bottom starts on the next
+    // rectangle or page.
+    if (n > 0 && prop.YOff >= 1)
+        if (const TWPVirtPagePrintRect* r = Rect(prop))
+            if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
+                                            BottomLimit(prop), FYRes))
+                NextFreeRect(prop, par, true);
+    if (FOverflow) {
+        par->LimitLines(0);
+        return;
+    }
     do {
         TOpenLine line;
         // The orphan rule breaks the page before this line.
@@ -904,14 +946,46 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 if (r) WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel);
                 if (placedOnPage >= 0)
                     if (TWPVirtPage* old = FBlock->GetAPage(placedOnPage)) old->FreeImages(par);
-                positioned = WPPlaceParagraphObjects(
-                    Page(prop), par, rx + prop.area_x,
-                    (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight));
+                TWPParObjectsContext oc;
+                oc.page = Page(prop);
+                oc.par = par;
+                oc.lineX = rx + prop.area_x;
+                oc.y = (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight);
+                oc.areaX = prop.area_x;
+                oc.areaW = prop.area_w;
+                oc.yoff = prop.YOff;
+                oc.maxh = r ? r->maxh : 0;
+                const TWPParObjectsPlacement placed = PlaceParagraphObjects(oc);
+                positioned = placed.positioned;
+                firstW = placed.firstWordWidth;
+                firstH = placed.firstCharHeight;
                 placedOnPage = prop.pagenr;
+                if (placed.needsNextRect) {
+                    Page(prop)->FreeImages(par);
+                    placedOnPage = -1;
+                    NextFreeRect(prop, par, true);
+                    if (FOverflow) break;
+                    continue;
+                }
+                prop.YOff += placed.moveDown;
             }
-            if (positioned && n > 0 && !RoomBesideObjects(par, prop, pos, line, right)) {
+            if (positioned && n > 0 &&
+                !RoomBesideObjects(par, prop, pos, line, right, lineNr == 0 ? firstW : -1,
+                                   lineNr == 0 ? firstH : -1)) {
                 if (FOverflow) break;
                 continue;
+            }
+            tabs.levelX = rx + prop.area_x;
+            tabs.levelWidth = prop.area_w;
+            tabs.textRight = right;
+            tabs.indentX = rx + prop.area_x + indL + padL;
+            tabs.firstLine = lineNr == 0;
+            line.tabs = &tabs;
+            if (lineNr == 0 && pos == 0 && n > 0) {
+                // A cell's figure stands at its decimal stop.
+                const int32_t shift = WPAutoDecimalTabShift(tabs, line.x);
+                line.x += shift;
+                line.w = std::max(0, line.w - shift);
             }
             int32_t end = pos;
             // A cell narrower than half an inch that still holds about two
@@ -941,6 +1015,9 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 if (advanced) continue;
             }
             if (line.hyphenated) par->prop.insert(paprHasHyphenation);
+            if (n > 0)
+                AlignLineOnPage(FDoc, par, line.CharStart, line.CharLen, line.x, line.x + line.w,
+                                alignment, last, line.hardEnd);
             // The line's objects open and close special text, the kinds of
             // which the line records.
             line.kinds = prop.InheritedParFlags;
