@@ -565,3 +565,75 @@ TEST(PageFormatter, SpecialReformatOfAOnePageBlock) {
         EXPECT_EQ(header->FCurrentFormatPar, nullptr);
     }
 }
+
+// Typing into a header changes only its paragraph; the body's next layout
+// must still lay the header out again on its pages, with the height the
+// new text needs.
+TEST(PageFormatter, AnEditedHeaderIsLaidOutAgainWithTheBody) {
+    for (bool insert : {true, false}) {
+        FormatFixture f;
+        TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+        ASSERT_NE(header, nullptr);
+        header->FirstPar()->SetText(QStringLiteral("head"), TWPCharAttr{});
+        f.body->FirstPar()->SetText(Lines(5), TWPCharAttr{});
+        f.Format();
+        ASSERT_EQ(header->FirstPar()->LineCount(), 1);
+        ASSERT_FALSE(header->NeedReformat());
+        const TWPVirtPageRTFDataFrame* frame = f.body->GetAPage(0)->RTFDataFrame(0);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->RTFData, header);
+        ASSERT_EQ(frame->h, 20);
+
+        // A second line, as typing or a program edits a paragraph.
+        if (insert)
+            header->FirstPar()->Insert(4, QStringLiteral("\nsecond"), TWPCharAttr{});
+        else
+            header->FirstPar()->SetText(QStringLiteral("head\nsecond"), TWPCharAttr{});
+        f.Format();
+        EXPECT_EQ(header->FirstPar()->LineCount(), 2) << insert;
+        frame = f.body->GetAPage(0)->RTFDataFrame(0);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->h, 40) << insert;
+        EXPECT_FALSE(header->NeedReformat());
+        EXPECT_FALSE(header->FirstPar()->prop.contains(paprMustReformat));
+    }
+}
+
+// A footer shown only on the last page: the first pass does not know which
+// page is last, so a change of the page count lays the body out a second
+// time, and only the last page shows that footer.
+TEST(PageFormatter, ALastPageFooterFormatsASecondTimeWhenThePageCountChanges) {
+    FormatFixture f;
+    TWPRTFDataBlock* all = f.doc.Get(wpIsFooter, wpraOnAllPages, QString());
+    TWPRTFDataBlock* last = f.doc.Get(wpIsFooter, wpraOnLastPage, QString());
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(all, last);
+    all->FirstPar()->SetText(QStringLiteral("every page"), TWPCharAttr{});
+    last->FirstPar()->SetText(QStringLiteral("last page"), TWPCharAttr{});
+    int passes = 0;
+    f.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg, uint32_t) {
+        if (code == 4 && msg == QLatin1String("Reformat Body")) ++passes;
+    };
+    auto footerOf = [&](int32_t page) -> const TWPRTFDataBlock* {
+        const TWPVirtPage* pg = f.body->GetAPage(page);
+        for (int32_t i = 0; pg && i < pg->RTFDataFrameCount(); ++i)
+            if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(i))
+                if (fr->RTFData && fr->RTFData->Kind() == wpIsFooter) return fr->RTFData;
+        return nullptr;
+    };
+    f.body->FirstPar()->SetText(Lines(70), TWPCharAttr{});
+    f.Format();
+    ASSERT_GE(f.body->_PageListCount(), 3);
+    EXPECT_EQ(passes, 2);
+    const int32_t count = f.body->_PageListCount();
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(footerOf(i), i == count - 1 ? last : all) << i;
+    // The same page count again: one pass.
+    passes = 0;
+    f.body->FirstPar()->prop.insert(paprMustReformat);
+    f.Format();
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(f.body->_PageListCount(), count);
+    EXPECT_EQ(footerOf(count - 1), last);
+}
