@@ -18,6 +18,8 @@
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -170,6 +172,11 @@ private:
     // this one to the next page (once per page).
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
+    // Enters a named bookmark met in a line of `par` on page `pagenr` into
+    // the block's bookmark index (the list not in use during the run): the
+    // first paragraph of a name wins; a paragraph laid out again (moved by
+    // a keep rule) takes its new page.
+    void NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr);
     void CleanUp();
     // Notes the state at the start of page `pagenr` for a later resume.
     void NoteStartState(const TReformatProp& prop, TParagraph* par);
@@ -206,7 +213,21 @@ private:
     TParagraph* FPlacedPar = nullptr;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
+    // The bookmark names entered in this pass: their index in the list and
+    // the paragraph that holds them.
+    QHash<QString, std::pair<int, TParagraph*>> FBookmarks;
 };
+
+void TFormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr) {
+    kesto::platform::StringList& list = FBlock->BookmarkListNotInUse();
+    // Pages are entered counted from 1.
+    void* page = kesto::platform::StringList::IntToObject(pagenr + 1);
+    auto it = FBookmarks.find(name);
+    if (it == FBookmarks.end())
+        FBookmarks.insert(name, {list.AddObject(name, page), par});
+    else if (par && it->second == par)
+        list.SetObjects(it->first, page);
+}
 
 int32_t TFormatRun::BottomLimit(const TReformatProp& prop) {
     const TWPVirtPagePrintRect* r = Rect(prop);
@@ -1030,6 +1051,9 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                     if (const TWPTextObj* obj = par->GetObjectRef(k)) {
                         obj->UpdateSpecialTextFlags(prop.InheritedParFlags, true, true);
                         line.kinds |= prop.InheritedParFlags;
+                        if (obj->ObjType() == wpobjBookmark && !obj->IsClosing() &&
+                            !obj->Name().isEmpty())
+                            NoteBookmark(obj->Name(), par, prop.pagenr);
                     }
             FinishLine(par, prop, line, lineNr, last, padB, sa,
                        ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
@@ -1126,6 +1150,16 @@ void TFormatRun::Pass(TParagraph* startpar) {
     FBlock->InitNumberTree();
     FBlock->BookmarkListNotInUse().Clear();
     FBlock->BookmarkListNotInUse().SetSorted(false);
+    // A pass that starts at a later page keeps the bookmarks of the pages
+    // before it.
+    if (FFromPage > 0) {
+        const kesto::platform::StringList& inUse = FBlock->BookmarkList();
+        for (int i = 0; i < inUse.Count(); ++i) {
+            const intptr_t page = inUse.IntObject(i);
+            if (page >= 1 && page <= FFromPage)
+                NoteBookmark(inUse.Strings(i), nullptr, int32_t(page) - 1);
+        }
+    }
     if (!FSetup.KeepPages) FBlock->SetLastPageCount(FBlock->_PageListCount());
     FBlock->FTextHeight = 0;
     FBlock->FAbsoluteTextHeight = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -636,4 +637,52 @@ TEST(PageFormatter, ALastPageFooterFormatsASecondTimeWhenThePageCountChanges) {
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(f.body->_PageListCount(), count);
     EXPECT_EQ(footerOf(count - 1), last);
+}
+
+// Named bookmarks met in the lines go into the block's bookmark index with
+// the page (counted from 1) they stand on; a paragraph that a keep rule
+// moves takes its new page; the first paragraph of a name wins.
+TEST(PageFormatter, BookmarksAreIndexedWithTheirPages) {
+    FormatFixture f;
+    auto mark = [](TParagraph* p, int32_t at, const QString& name) {
+        TWPTextObj* open = p->InsertNewObject(at, wpobjBookmark, true, false, 0);
+        open->SetName(name);
+        TWPTextObj* close = p->InsertNewObject(at + 2, wpobjBookmark, true, true, 0);
+        close->SetName(name);
+    };
+    TParagraph* first = f.AddPar(QStringLiteral("abc"));
+    mark(first, 1, QStringLiteral("eins"));
+    f.AddPar(Lines(26));
+    // Four lines from line 28: kept together, they move to page 2.
+    TParagraph* kept = f.AddPar(Lines(4));
+    kept->ASet(WPAT_ParKeep, 1);
+    mark(kept, 0, QStringLiteral("zwei"));
+    TParagraph* later = f.AddPar(QStringLiteral("xyz"));
+    mark(later, 0, QStringLiteral("eins")); // a second "eins"
+    f.AddPar(Lines(25));
+    // Page 3 starts with this paragraph.
+    TParagraph* third = f.AddPar(QStringLiteral("end"));
+    mark(third, 0, QStringLiteral("drei"));
+    f.Format();
+    ASSERT_EQ(kept->Lines[0].PageNum, 1);
+    ASSERT_EQ(third->Lines[0].PageNum, 2);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("eins")), 1);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("zwei")), 2);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("drei")), 3);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("vier")), -1);
+    EXPECT_EQ(f.body->BookmarkList().Count(), 3);
+    // Sorted at the end of the run.
+    EXPECT_EQ(f.body->BookmarkList().Strings(0), QStringLiteral("drei"));
+    EXPECT_EQ(f.body->BookmarkList().Strings(2), QStringLiteral("zwei"));
+
+    // A speed reformat from page 3 keeps the entries of the pages before.
+    TWPFormatOptionsEx2 o = f.doc.FormatOptionsEx2();
+    o.erase(wpfNewKeepNSupport);
+    f.doc.SetFormatOptionsEx2(o);
+    third->Insert(0, QStringLiteral("E"), TWPCharAttr{});
+    f.body->Reformat(2, 3);
+    ASSERT_TRUE(f.doc._LastReformatWasSpeedReformat);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("eins")), 1);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("zwei")), 2);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("drei")), 3);
 }
