@@ -8,6 +8,7 @@
 #include "engine/layout/paragraph_objects.h"
 #include "engine/layout/tab_stops.h"
 #include "engine/layout/page_formatter_numbering.h"
+#include "engine/layout/table_format.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -91,7 +92,7 @@ struct TOpenLine {
 };
 
 // The state of one Format pass; freed on every way out.
-class TFormatRun {
+class TFormatRun : public TTableLayoutHost {
 public:
     TFormatRun(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result)
         : FBlock(block), FDoc(block->DataCollection()), FProps(block->RTFProps()),
@@ -101,7 +102,7 @@ public:
         FScreenPixel =
             int32_t(std::nearbyint(double(FXRes) / std::max(1, WPScreenResolution()) + 0.49));
     }
-    ~TFormatRun() { CleanUp(); }
+    ~TFormatRun() override { CleanUp(); }
 
     void Pass(TParagraph* startpar);
     // The pass of the call this run is (1 for the first); the keep rules of
@@ -109,6 +110,31 @@ public:
     void SetPassNr(int32_t nr) { FPassNr = nr; }
     // A keep-with-next paragraph was met that asks for a second pass.
     bool KeepNFound() const { return FKeepNFound; }
+
+    // What the table level uses of the run.
+    TWPRTFDataBlock* HostBlock() override { return FBlock; }
+    void HostFormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                         int32_t level) override {
+        FormatBlock(par, prop, tableprop, level);
+    }
+    bool HostNextPage(TReformatProp& prop, TParagraph* par) override {
+        return NextPage(prop, par, false);
+    }
+    void HostHardBreak(TParagraph* par, TReformatProp& prop) override { HardBreak(par, prop); }
+    bool HostNeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) override {
+        return NeedsPageBreakBefore(par, prop);
+    }
+    int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
+    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
+                     int32_t lastPage) override {
+        CutBack(snap, lines, images, lastPage);
+    }
+    bool HostOverflow() const override { return FOverflow; }
+    TWPFormatNumbering& HostNumbering() override { return FNumbering; }
+    void HostAddWork(TParagraph* par) override { FWorkList.push_back(par); }
+    int32_t HostXRes() const override { return FXRes; }
+    int32_t HostYRes() const override { return FYRes; }
+    int32_t HostScreenPixel() const override { return FScreenPixel; }
 
 private:
     TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }
@@ -223,6 +249,8 @@ private:
     // The bookmark names entered in this pass: their index in the list and
     // the paragraph that holds them.
     QHash<QString, std::pair<int, TParagraph*>> FBookmarks;
+    // The table and row levels.
+    TTableLayout FTables{*this};
 };
 
 void TFormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr) {
@@ -560,7 +588,7 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
 }
 
 bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
-    if (FInNextPage) return false;
+    if (FInNextPage || FTables.AdvanceBlocked()) return false;
     FInNextPage = true;
     struct Reset {
         bool& f;
@@ -586,15 +614,21 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
         FOverflow = true;
         return false;
     }
+    FTables.BeforePageAdvance(prop);
+    const int32_t oldPage = prop.pagenr, oldRect = prop.rectnr;
     ++prop.pagenr;
     page = FBlock->GetPages(prop.pagenr);
     (void)hard;
-    page->SetLineCount(0);
-    page->SetPagenrOffset(FPageNrBase);
-    page->SetSectionID(FDoc->NewSectionIDInReformat());
-    page->FPagenrAsDefined = ++FPageNr;
-    page->FRTFPageNrInSection = ++FPageNrInSection;
-    if (par) {
+    // A page an earlier cell of the same row already went on to is continued.
+    const bool again = FTables.PageReached(prop.pagenr);
+    if (!again) {
+        page->SetLineCount(0);
+        page->SetPagenrOffset(FPageNrBase);
+        page->SetSectionID(FDoc->NewSectionIDInReformat());
+        page->FPagenrAsDefined = ++FPageNr;
+        page->FRTFPageNrInSection = ++FPageNrInSection;
+    }
+    if (par && !again) {
         // Only a page that opens with the paragraph's first line starts at
         // it: a speed reformat lays its start paragraph out from the top.
         page->SetStartPar(par != FPlacedPar ? par : nullptr);
@@ -603,8 +637,12 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     prop.YOff = 0;
     prop.rectnr = 0;
     prop.IsNewPage = true;
-    if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
-    prop.area_x = 0;
+    // Inside a table the cursor keeps its cell's area.
+    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+        if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
+        prop.area_x = 0;
+    }
+    FTables.AfterPageAdvance(prop, oldPage, oldRect, again);
     return true;
 }
 
@@ -1110,7 +1148,9 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             const int32_t y = (r ? r->Y : 0) + prop.YOff;
             // A line that does not fit goes to the next page; at the top of
             // a page only when the page could never hold it.
-            const bool fits = hidden || y + need <= BottomLimit(prop);
+            // Rows of a table leave room for its footer rows.
+            const bool fits =
+                hidden || y + need <= BottomLimit(prop) - std::max(0, prop.footerheight);
             if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
                 const bool advanced = NextFreeRect(prop, par, true);
                 if (FOverflow) break;
@@ -1173,9 +1213,11 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         p->prop.erase(paprMustReformat);
         if (++steps > gStepLimit) throw EWPException(QString::fromLatin1(WPMsgProblemInText));
 
-        // Tables are laid out by the table level, which is not part of this
-        // formatter yet: their rows and cells get no lines.
-        if (isTable) continue;
+        if (isTable) {
+            p = FTables.FormatTableLevel(p, prop, tableprop, level);
+            if (FOverflow) break;
+            continue;
+        }
         // Hidden text boxes keep no place on the page.
         if (kind == wpIsTextBoxPar && p->Hidden()) continue;
         if (kind >= wpIsReportGroup && kind <= wpIsReportFooterBand) {
