@@ -110,6 +110,9 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
 
     FPar = rec->Par;
     FLineIndex = lineIndex;
+    FLinePage = page;
+    FLineDX = dx;
+    FLineDY = dy;
     if (int32_t(FPar->CharPos.size()) < FPar->CharCount)
         FPar->CharPos.resize(size_t(FPar->CharCount));
     TWPRTFDataBlock* block = FPar->BlockLink() ? FPar->BlockLink()->AsRTFDataBlock() : nullptr;
@@ -253,6 +256,16 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
             FBasis->BroadcastMsg(nullptr, WPMSG_ParNeedsReformat, FPar);
         return;
     }
+    // Plain paragraphs draw their own borders; cell boxes get theirs in the
+    // border pass of the page.
+    if ((FPass & 2) && !(L.lineflags & LineFlagBox) && !FBordersDoneByHook &&
+        !FMode.contains(wppNoParLines) && FPar->ParagraphType() == wpIsSTDPar &&
+        !FPar->ParentTable()) {
+        TBorder border;
+        if (FPar->AGetBorder(border, false, true, false)) DrawLineBorders(FPar, border, L, false);
+    }
+    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & LineFlagMarker))
+        PaintNumberText(xpos);
     PaintCharacters();
 }
 
@@ -304,6 +317,12 @@ void TWPPagePainter::PaintCharacters() {
             FInSelection = selected;
         }
         const int32_t adv = Advance(pos);
+        if (c <= WPLastNonTextChar && FPar->IsCharObject(pos)) {
+            ContinueMarks(pos, xpos, xpos + adv, c);
+            PaintLineObject(pos, FPar->GetObjectRef(pos));
+            FHasAttr = false; // the object may have changed the canvas
+            continue;
+        }
         if (c == 9) {
             FlushRun();
             ContinueMarks(pos, xpos, xpos + adv, c);
