@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace verbora {
 
@@ -77,6 +78,41 @@ void TWPPaintEngineLink::PaintTextObject(TWPPaintModes PaintMode, double ScaleUn
         canvas->line(inner.topRight(), inner.bottomLeft());
         canvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
         canvas->rectangle(inner.adjusted(-unit, -unit, unit, unit));
+    }
+    // The selected object: a frame in the highlight colour and the
+    // handles of the sizes it may be changed in.
+    if (selected == obj && contents && !PaintMode.contains(wppOutputToPrinter) &&
+        !PaintMode.contains(wppOutputToPDF)) {
+        TWPRTFEngineBasis* engine = PaintMeasureLink().MeasuringEngine();
+        const TWPEditOptionsSet eo = engine ? engine->EditOptions() : TWPEditOptionsSet();
+        const int32_t screen =
+            engine && engine->ScreenPixelsPerInch > 0 ? engine->ScreenPixelsPerInch : 96;
+        double zoom = engine ? double(engine->CurrentZooming()) : 1.0;
+        if (zoom <= 0) zoom = 1.0;
+        int32_t s = std::max(3, 9 * std::max(1, f.FCurrentXPixelsPerInch) / screen);
+        if (zoom < 1.0) s = int32_t(s / zoom);
+        const int32_t in = std::max(1, f.FCurrentXPixelsPerInch / 60);
+        if (obj->Frame().empty()) {
+            canvas->setPen(Pen{ColorToQColor(f.FHighLightColor), in, PenStyle::Solid});
+            canvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+            canvas->rectangle(r);
+        }
+        const bool sizing = !obj->Mode().contains(wpobjSizingDisabled);
+        std::vector<QPoint> handles;
+        const int32_t left = r.left(), top = r.top(), right = r.right() - in, bottom = r.bottom() - in;
+        const int32_t midX = r.left() + r.width() / 2, midY = r.top() + r.height() / 2;
+        if (eo.contains(wpObjectResizingKeepRatio) &&
+            (sizing || obj->Mode().contains(wpobjSizingAspectRatio)))
+            handles.insert(handles.end(), {{left, top}, {right, top}, {right, bottom},
+                                           {left, bottom}});
+        if (sizing && eo.contains(wpObjectResizingHeight))
+            handles.insert(handles.end(), {{midX, top}, {midX, bottom}});
+        if (sizing && eo.contains(wpObjectResizingWidth)) {
+            handles.push_back({right, midY});
+            if (r.width() > 3 * s) handles.push_back({left, midY});
+        }
+        for (const QPoint& h : handles)
+            canvas->fillRect(QRect(h.x() - s / 2, h.y() - s / 2, s, s), Qt::black);
     }
     if (!obj->Frame().empty() || !contents) {
         TWPTextObjFrames frames = obj->Frame();

@@ -148,6 +148,15 @@ void TWPPagePainter::PaintPage() {
     FInvertSelection = FDoc && FDoc->FormatOptions().contains(wpWriteRightToLeft) &&
                        (onePass || WPSinglePassPaint());
 
+    // The selected object shows its handles unless printed, exported or
+    // hidden while the editor has no focus.
+    FSelectedObject = nullptr;
+    if (FCursor && FBasis && !ToPrinter() && !ToPdf() &&
+        FBasis->EditOptions().contains(wpObjectSelecting) &&
+        !(FBasis->ViewOptions().contains(wpHideSelectionNonFocussed) &&
+          !FMode.contains(wppShowFocusOptional)))
+        FSelectedObject = FCursor->SelectedObject();
+
     // Spelling marks: only on the desktop, for the kind of block edited.
     FSpellScope = 0;
     if (OnDesktop() && FBasis && !FBasis->ViewOptions().contains(wpDisableMisspellMarkers)) {

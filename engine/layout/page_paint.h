@@ -130,6 +130,9 @@ private:
     void PaintTab(int32_t pos);
     void PaintSoftHyphen();
     void PaintFormattingMarks();
+    void PaintSectionMarker();
+    void PaintEndOfDocumentLine();
+    void PaintRowIndicatorAndInversion();
     void RestoreRunBrush();
     int32_t Advance(int32_t pos) const;
     bool ShowsSpellMarks(TParagraph* par) const;

@@ -292,3 +292,57 @@ TEST(PageFramesPaint, ReportBandsAndGroupsGetTheirMarkers) {
         }
     }
 }
+
+TEST(PageFramesPaint, TheSelectedObjectShowsItsHandles) {
+    struct Case {
+        const char* what;
+        TWPEditOptionsSet options;
+        TWPPaintModes modes;
+        bool select;
+        size_t handles;
+    };
+    const TWPEditOptionsSet all{wpObjectSelecting, wpObjectResizingKeepRatio,
+                                wpObjectResizingWidth, wpObjectResizingHeight};
+    const Case cases[] = {
+        {"corners, edges and sides", all, {}, true, 8},
+        {"corners only", {wpObjectSelecting, wpObjectResizingKeepRatio}, {}, true, 4},
+        {"not selected", all, {}, false, 0},
+        {"selecting off", {wpObjectResizingKeepRatio}, {}, true, 0},
+        {"printed", all, {wppOutputToPrinter}, true, 0},
+    };
+    for (const Case& c : cases) {
+        FramesFixture f;
+        TParagraph* p = f.AddPar(QStringLiteral("Bild"));
+        p->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
+        auto* obj = new TWPTextObj();
+        p->SetObjectRef(0, obj);
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        obj->SetObjRef(new TWPObject(&f.doc, picture));
+        obj->SetWidth(720);
+        obj->SetHeight(480);
+        obj->SetMode({wpobjRelativeToPage});
+        obj->SetRelX(1440);
+        obj->SetRelY(720);
+        f.Layout();
+        f.engine.SetEditOptions(c.options);
+        f.doc.Cursor()->SetRTFData(f.body);
+        if (c.select) f.doc.Cursor()->SetSelectedObject(obj);
+        ASSERT_EQ(f.doc.Cursor()->SelectedObject(), c.select ? obj : nullptr) << c.what;
+        const TWPVirtPageImage* ref = f.body->GetAPage(0)->FindImage(obj);
+        ASSERT_NE(ref, nullptr);
+        const QRect place(ref->x, ref->y, ref->w, ref->h);
+        auto canvas = f.Paint(c.modes);
+        std::vector<QRect> handles;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            if (r->color == QColor(Qt::black)) handles.push_back(r->rect);
+        EXPECT_EQ(handles.size(), c.handles) << c.what;
+        // Each handle sits on the object's edge.
+        for (const QRect& h : handles)
+            EXPECT_TRUE(place.adjusted(-h.width(), -h.height(), h.width(), h.height())
+                            .contains(h.center()) &&
+                        !place.adjusted(h.width(), h.height(), -h.width(), -h.height())
+                             .contains(h.center()))
+                << c.what;
+    }
+}
