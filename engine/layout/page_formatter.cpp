@@ -1,6 +1,7 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
+#include "engine/layout/object_paint.h"
 
 #include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
@@ -1443,10 +1444,12 @@ void VerboraLayoutStartup() {
     gFormatter = std::make_unique<TWPSTDRTFBlockFormatter>();
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
     InstallLineBreaker();
+    InstallDefaultObjectPainter();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    RemoveDefaultObjectPainter();
     RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
     gFormatter.reset();
