@@ -114,6 +114,7 @@ bool TWPCustomRtfEdit::event(QEvent* e) {
         WMVerboraUpdate(u->Code, u->Param);
         return true;
     }
+    if (KeyboardEvent(e)) return true;
     return QAbstractScrollArea::event(e);
 }
 
