@@ -142,6 +142,10 @@ enum TWPEditOptionsExs : int {
     wpLockResizeOfProptectedTables,
     wpDisableCaret,
     wpAlwaysColWidthPC,
+    // Read by the keyboard.
+    wpTABMovesToNextEditField,
+    wpDisableAutoCharsetSelection,
+    wpDontSelectCellOnSpreadsheetMovement,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
@@ -150,6 +154,9 @@ enum TWPEditOptionsEx2s : int {
     // Clicks and cursor keys do not enter headers or footers.
     wpDontEnterHeaderOnClick,
     wpDontEnterFooterOnClick,
+    // Read by the keyboard.
+    wpTABDoesNotChangeNumlevel,
+    wpSwapCursorKeysInRTLMode,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 

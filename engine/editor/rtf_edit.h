@@ -13,9 +13,12 @@
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
+//   rtf_edit_keyboard.cpp key events, typed text, typed links, history
+//   rtf_edit_clipboard.cpp copy, cut and paste
 #include "engine/document/attr_emulator.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
+#include "engine/editor/key_codes.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/text_obj.h"
 #include "platform/enum_set.h"
@@ -33,6 +36,7 @@
 #include <vector>
 
 class QTimer;
+class QKeyEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -183,6 +187,17 @@ inline const TWPEditOptionsSet WPReadonlyMaskedEditOptions{
     wpTableResizing,   wpTableOneCellResizing, wpTableColumnResizing,  wpTableRowResizing,
     wpObjectMoving,    wpObjectResizingWidth,  wpObjectResizingHeight, wpObjectResizingKeepRatio,
     wpObjectSelecting, wpObjectDeletion};
+
+// How pasted text is taken in.
+enum TWPPasteTextMode : int {
+    wpPasteStandard,
+    wpPasteAsText,
+    wpPasteSimplified,
+    wpPasteCompleteDocument,
+    wpPasteAsInputString,
+    wpPasteAsInputStringMultiLine,
+    wpPasteOnlyImage,
+};
 
 // The options of painting one page onto a canvas.
 enum TPrintPageMode : int {
@@ -580,6 +595,68 @@ public:
     // The cell widths of every table become percentages; with
     // AlsoSetTableWidthPC the table width too.
     void TableMakeCellWidthPC(bool AlsoSetTableWidthPC);
+    // A row like the cursor's, with empty cells, after it; the cursor stays.
+    // False outside a table or when the change is refused.
+    bool InsertRow();
+
+    // =======================================================================
+    // Keyboard input (rtf_edit_keyboard.cpp)
+    // =======================================================================
+    // Keys without a character (virtual-key codes) and typed characters.
+    // OnKeyDown and OnKeyPress see and may change the key first; a key set
+    // to 0 does nothing more.
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void KeyPress(char16_t& Key);
+    // The last typed characters, oldest first, at most |Count|; a negative
+    // Count stops before a blank or one of "!(),?" (the trailing word).
+    QString GetHistoryChars(int32_t Count) const;
+    // Records a typed character; 0 is a barrier reading stops at, 8 erases
+    // the newest entry.
+    void AddHistoryChar(char16_t C);
+    // The word-completion hooks, run when a word ends; they may change the
+    // character.
+    virtual void DoAfterCompleteWord(char16_t& lastchar);
+    // Wraps the last Len typed characters into a hyperlink whose target is
+    // its own text; the cursor stays inside it.
+    void MakeTypedHyperlink(int32_t Len);
+    // Closes a hyperlink made while typing (trailing punctuation leaves it).
+    void FinishTypedHyperlink();
+    void MoveCursorLeft(TShiftState Shift);
+    void MoveCursorRight(TShiftState Shift);
+    // Inserts the characters typed but not inserted yet; true when there
+    // were any. Runs before every editing call, a mouse press, a key
+    // without a character and the loss of the focus.
+    bool FlushInputBuffer();
+    // A flush event is posted and has not run yet.
+    bool FlushPosted() const { return FFlushPosted; }
+    TShiftState CurrShiftState() const { return FCurrShiftState; }
+    // While set (a modal input of the component is open) keys are ignored.
+    bool KeyInLock() const { return FKeyInLock; }
+    void SetKeyInLock(bool v) { FKeyInLock = v; }
+    bool JustCreatedAutomaticHyperlink() const { return FJustCreatedAutomaticHyperlink; }
+    // Set by the word replacement of the completion hooks.
+    bool CPWordModified() const { return FCPWordModified; }
+    void SetCPWordModified(bool v) { FCPWordModified = v; }
+    bool InAfterCompleteWordEvent() const { return FInAfterCompleteWordEvent; }
+    std::function<void(TWPCustomRtfEdit* Sender, uint16_t& Key, TShiftState Shift)> OnKeyDown;
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& Key)> OnKeyPress;
+    // The completion hook of a coupled component runs first; with
+    // ignoreextern set AfterCompleteWordEvent is skipped.
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar, bool& ignoreextern)>
+        _3RDParty_AfterCompleteWord;
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar)> AfterCompleteWordEvent;
+
+    // =======================================================================
+    // Clipboard (rtf_edit_clipboard.cpp)
+    // =======================================================================
+    // The selection (or the whole document) in the native format and as
+    // plain text.
+    virtual void CopyToClipboard(bool CompleteText);
+    // Copies the selection, then deletes it.
+    virtual void CutToClipboard();
+    // The native format when offered and readable, else the plain text, at
+    // the cursor in place of the selection; true when something came in.
+    virtual bool PasteFromClipboard(TWPPasteTextMode Mode = wpPasteStandard);
 
     // =======================================================================
     // Window painting (rtf_edit_paint.cpp)
@@ -671,6 +748,10 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // Key events: KeyDown, then KeyPress for a character (keyboard file).
+    void keyPressEvent(QKeyEvent* e) override;
+    // Tab stays in the editor while WantTabs holds.
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -688,6 +769,9 @@ private:
     void StopTimer();
     void PaintMiddleButtonMarker(kesto::platform::Canvas* canvas);
     void PaintEvent();
+    // The keyboard's share of event(): the flush event, shortcut overrides
+    // and the loss of the focus; true when the event is done.
+    bool KeyboardEvent(QEvent* e);
 
     // --- owned objects, freed in this order after the link list --------------
     std::vector<TWPEditBoxLinkCollection*> FEditBoxLinkCollections;
@@ -769,6 +853,17 @@ private:
     int32_t FAutoScrollSpeed = 0;
     int32_t FVKLeftMouseButton = 1;
     float FScrollVMulti = 1.0f, FScrollHMulti = 1.0f;
+
+    // --- keyboard -----------------------------------------------------------------
+    TShiftState FCurrShiftState;
+    bool FKeyInLock = false;
+    bool FJustCreatedAutomaticHyperlink = false;
+    bool FCPWordModified = false;
+    bool FInAfterCompleteWordEvent = false;
+    bool FFlushPosted = false;
+    // The ring of typed characters: entries 0..39 are used.
+    std::array<char16_t, 49> FHistory{};
+    int32_t FHistoryPos = 0;
 
     // --- properties kept here -----------------------------------------------------
     int32_t FDefaultNumberIndent = 360;

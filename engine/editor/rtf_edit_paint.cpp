@@ -76,6 +76,9 @@ bool TWPCustomRtfEdit::viewportEvent(QEvent* e) {
         PaintEvent();
         return true;
     }
+    // A click must not land before the text typed ahead of it.
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+        FlushInputBuffer();
     return QAbstractScrollArea::viewportEvent(e);
 }
 
