@@ -142,6 +142,10 @@ enum TWPEditOptionsExs : int {
     wpLockResizeOfProptectedTables,
     wpDisableCaret,
     wpAlwaysColWidthPC,
+    // Read by the keyboard.
+    wpTABMovesToNextEditField,
+    wpDisableAutoCharsetSelection,
+    wpDontSelectCellOnSpreadsheetMovement,
     // Read by the mouse handling.
     wpNoAutoScroll,
     wpDblClickCreateHeaderFooter,
@@ -157,6 +161,9 @@ enum TWPEditOptionsEx2s : int {
     // Clicks and cursor keys do not enter headers or footers.
     wpDontEnterHeaderOnClick,
     wpDontEnterFooterOnClick,
+    // Read by the keyboard.
+    wpTABDoesNotChangeNumlevel,
+    wpSwapCursorKeysInRTLMode,
     // Read by the mouse handling.
     wpDisableDoubleclickSelectsMarker,
     wpSelectPageOnDblClick,

@@ -12,11 +12,15 @@
 //   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
+//   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
+//   rtf_edit_keyboard.cpp key events, typed text, typed links, history
+//   rtf_edit_clipboard.cpp copy, cut and paste
 //   rtf_edit_mouse.cpp    mouse input, selection by mouse, object and
 //                         table-border drags, clicks on links and objects
 #include "engine/document/attr_emulator.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
+#include "engine/editor/key_codes.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
 #include "engine/model/text_obj.h"
@@ -35,6 +39,7 @@
 #include <vector>
 
 class QTimer;
+class QKeyEvent;
 class QMouseEvent;
 class QContextMenuEvent;
 
@@ -208,6 +213,17 @@ inline const TWPEditOptionsSet WPReadonlyMaskedEditOptions{
     wpTableResizing,   wpTableOneCellResizing, wpTableColumnResizing,  wpTableRowResizing,
     wpObjectMoving,    wpObjectResizingWidth,  wpObjectResizingHeight, wpObjectResizingKeepRatio,
     wpObjectSelecting, wpObjectDeletion};
+
+// How pasted text is taken in.
+enum TWPPasteTextMode : int {
+    wpPasteStandard,
+    wpPasteAsText,
+    wpPasteSimplified,
+    wpPasteCompleteDocument,
+    wpPasteAsInputString,
+    wpPasteAsInputStringMultiLine,
+    wpPasteOnlyImage,
+};
 
 // The options of painting one page onto a canvas.
 enum TPrintPageMode : int {
@@ -447,6 +463,11 @@ public:
     // Scroll-bar ranges from the desktop size.
     void UpdateHorzScrollBar();
     void UpdateVertScrollBar();
+    // Range, page and position of one bar: desktop pixels, scaled down to
+    // at most 20000 steps (ScrollHMulti, ScrollVMulti); told to
+    // OnUpdateExternScrollbar, shown when ScrollBars shows that bar.
+    void SetScrollBarSize(bool horz);
+    virtual void UpdateScrollBar(bool horz);
     // Reformat later: marks the document and asks for codes 1, 4 and 6 and
     // a repaint (nothing while updates or the screen are locked).
     void DelayedReformat();
@@ -513,12 +534,72 @@ public:
     bool NowReformat() const { return FNowReformat; }
 
     // =======================================================================
-    // Hit testing and screen geometry
+    // Hit testing and screen geometry (rtf_edit_cursor.cpp): the engine's
+    // answers for window points of this editor.
     // =======================================================================
+    // The paint page under a window point, -1 none; X and Y become twips of
+    // that page.
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, bool FindNextPage, bool UseMargins);
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, TWPMouseMarginArea& marginarea, bool UseMargins);
+    // The text position, object, sizing handle, link or table border under
+    // a point of a paint page (page pixels, or page twips with XYAsTwips).
+    virtual bool GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,
+                                    TWPRTFDataBlock*& aRTFData, TParagraph*& par,
+                                    int32_t& pos_in_par, TWPFrameBorder& FrameBorder,
+                                    TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
+                                    TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
+                                    TWPRTFPositionAtXYModes Modes);
+    // What lies under a window point, all in one: the page and its margin
+    // area first, then the hit test in that page's twips.
+    struct TWPWindowHit {
+        int32_t PaintPageNr = -1;
+        int32_t X = 0, Y = 0; // twips of the page
+        TWPMouseMarginArea MarginArea = wpInsidePaintPage;
+        TWPRTFDataBlock* RTFData = nullptr;
+        TParagraph* Par = nullptr;
+        int32_t PosInPar = 0;
+        TWPFrameBorder FrameBorder;
+        TWPTextObj* TextObject = nullptr;
+        TWPPaintSizerRects SizerElement = wpSizerNone;
+        TWPPageHoverRects* PageHoverLink = nullptr;
+        bool Found = false; // the hit test's answer
+    };
+    TWPWindowHit HitAtWindowXY(int32_t X, int32_t Y, TWPRTFPositionAtXYModes Modes = {});
+    bool GetParAtXY(int32_t X, int32_t Y, TParagraph*& par, int32_t& posinpar, bool XNotImportant,
+                    bool FindNextPage);
+    // The paint page that shows a position, -1 none.
+    int32_t GetPageWithPar(TParagraph* par, int32_t pos_in_par);
+    // The window point of a position, Y on the base line, in the position's
+    // own text block; false (0, 0) when it is not shown.
+    bool GetParXYBaselineScreen(TParagraph* par, int32_t posinpar, int32_t& X, int32_t& Y);
+    // The window rectangle of an object's image.
+    bool ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W, int32_t& H,
+                          int32_t CurrentPaintPageNr = -1);
 
     // =======================================================================
-    // Cursor movement and caret
+    // Cursor movement and caret (rtf_edit_cursor.cpp)
     // =======================================================================
+    // One move of the cursor by mode; with DoSelection the selection grows
+    // with it. From a header or footer that may not be entered the cursor
+    // first returns to the body and nothing else moves.
+    virtual bool MovePosition(TWPMoveMode how, bool DoSelection);
+    // The cursor to the text at a point of a paint page (twips).
+    virtual bool MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y, bool DontLeaveDataBlock);
+    // The cursor to the text at a window point; nothing when there is none.
+    void SetPositionXY(int32_t X, int32_t Y);
+    // The body becomes the cursor's block at the first (LastLine: last) text
+    // of the page the cursor is on.
+    void GotoBody(bool LastLine);
+    // The caret rectangle in window pixels; nullptr par is the cursor.
+    bool GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_t& H, TParagraph* par = nullptr,
+                       int32_t posinpar = 0);
+    // Without LimitScrolling the position's line becomes the window's top
+    // line; with it the view scrolls only when the position lies outside
+    // the visible band. True when an offset changed.
+    virtual bool ScrollLinePos(TParagraph* par, int32_t posinpar, bool LimitScrolling);
+    // The hover range; both paragraphs nullptr clear it.
+    bool SetHOTStyle(TParagraph* start_par, TParagraph* end_par, int32_t start_posinpar,
+                     int32_t end_posinpar, int32_t HotMode);
 
     // =======================================================================
     // Editing transactions and keyboard input (rtf_edit_changes.cpp)
@@ -657,9 +738,6 @@ public:
     TWPTextObjectNotifyEvent AfterObjectSelection;
     THyperLinkEvent HyperLinkEvent;
     TWPQueryDragEvent OnQueryDrag;
-    // Where a click writes the barrier of the typed-character history; the
-    // keyboard handling fills it.
-    TWPEditNotifyEvent _OnHistoryBarrier;
     // The class library's own mouse events.
     TWPMouseEvent OnMouseDown;
     TWPMouseMoveEvent OnMouseMove;
@@ -671,6 +749,68 @@ public:
     // The cell widths of every table become percentages; with
     // AlsoSetTableWidthPC the table width too.
     void TableMakeCellWidthPC(bool AlsoSetTableWidthPC);
+    // A row like the cursor's, with empty cells, after it; the cursor stays.
+    // False outside a table or when the change is refused.
+    bool InsertRow();
+
+    // =======================================================================
+    // Keyboard input (rtf_edit_keyboard.cpp)
+    // =======================================================================
+    // Keys without a character (virtual-key codes) and typed characters.
+    // OnKeyDown and OnKeyPress see and may change the key first; a key set
+    // to 0 does nothing more.
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void KeyPress(char16_t& Key);
+    // The last typed characters, oldest first, at most |Count|; a negative
+    // Count stops before a blank or one of "!(),?" (the trailing word).
+    QString GetHistoryChars(int32_t Count) const;
+    // Records a typed character; 0 is a barrier reading stops at, 8 erases
+    // the newest entry.
+    void AddHistoryChar(char16_t C);
+    // The word-completion hooks, run when a word ends; they may change the
+    // character.
+    virtual void DoAfterCompleteWord(char16_t& lastchar);
+    // Wraps the last Len typed characters into a hyperlink whose target is
+    // its own text; the cursor stays inside it.
+    void MakeTypedHyperlink(int32_t Len);
+    // Closes a hyperlink made while typing (trailing punctuation leaves it).
+    void FinishTypedHyperlink();
+    void MoveCursorLeft(TShiftState Shift);
+    void MoveCursorRight(TShiftState Shift);
+    // Inserts the characters typed but not inserted yet; true when there
+    // were any. Runs before every editing call, a mouse press, a key
+    // without a character and the loss of the focus.
+    bool FlushInputBuffer();
+    // A flush event is posted and has not run yet.
+    bool FlushPosted() const { return FFlushPosted; }
+    TShiftState CurrShiftState() const { return FCurrShiftState; }
+    // While set (a modal input of the component is open) keys are ignored.
+    bool KeyInLock() const { return FKeyInLock; }
+    void SetKeyInLock(bool v) { FKeyInLock = v; }
+    bool JustCreatedAutomaticHyperlink() const { return FJustCreatedAutomaticHyperlink; }
+    // Set by the word replacement of the completion hooks.
+    bool CPWordModified() const { return FCPWordModified; }
+    void SetCPWordModified(bool v) { FCPWordModified = v; }
+    bool InAfterCompleteWordEvent() const { return FInAfterCompleteWordEvent; }
+    std::function<void(TWPCustomRtfEdit* Sender, uint16_t& Key, TShiftState Shift)> OnKeyDown;
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& Key)> OnKeyPress;
+    // The completion hook of a coupled component runs first; with
+    // ignoreextern set AfterCompleteWordEvent is skipped.
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar, bool& ignoreextern)>
+        _3RDParty_AfterCompleteWord;
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar)> AfterCompleteWordEvent;
+
+    // =======================================================================
+    // Clipboard (rtf_edit_clipboard.cpp)
+    // =======================================================================
+    // The selection (or the whole document) in the native format and as
+    // plain text.
+    virtual void CopyToClipboard(bool CompleteText);
+    // Copies the selection, then deletes it.
+    virtual void CutToClipboard();
+    // The native format when offered and readable, else the plain text, at
+    // the cursor in place of the selection; true when something came in.
+    virtual bool PasteFromClipboard(TWPPasteTextMode Mode = wpPasteStandard);
 
     // =======================================================================
     // Window painting (rtf_edit_paint.cpp)
@@ -747,6 +887,14 @@ public:
     TWPEditNotifyEvent OnChangeZooming;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
+    std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
+                       int32_t Position)>
+        OnUpdateExternScrollbar;
+    // The hover range starts (at its first position) and ends.
+    std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
+        OnActivatingHotStyle;
+    std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
+        OnDeactivateHotStyle;
 
     // Public switch: every update runs at once instead of being posted.
     bool _NoDelayedUpdate = false;
@@ -764,6 +912,10 @@ protected:
     // Starting drag and drop of the selection; nothing is dragged here yet.
     virtual void DoStartDrag(int32_t X, int32_t Y);
     bool event(QEvent* e) override;
+    // Key events: KeyDown, then KeyPress for a character (keyboard file).
+    void keyPressEvent(QKeyEvent* e) override;
+    // Tab stays in the editor while WantTabs holds.
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -773,6 +925,7 @@ protected:
 
 private:
     void BindEngine();
+    void BindCursorHooks();
     void RunUpdateAction(int32_t code, int32_t param);
     void AutoScrollStep(int32_t code);
     void SyncObjectFrame();
@@ -780,6 +933,9 @@ private:
     void StopTimer();
     void PaintMiddleButtonMarker(kesto::platform::Canvas* canvas);
     void PaintEvent();
+    // The keyboard's share of event(): the flush event, shortcut overrides
+    // and the loss of the focus; true when the event is done.
+    bool KeyboardEvent(QEvent* e);
 
     // --- owned objects, freed in this order after the link list --------------
     std::vector<TWPEditBoxLinkCollection*> FEditBoxLinkCollections;
@@ -871,8 +1027,6 @@ private:
     void PopOverrideCursors();
     bool PrimaryButtonDown() const;
     bool Editable();
-    void FlushInputForMouse();
-    void MouseHistoryBarrier();
     void HoverCursorAndBorders(TShiftState Shift, const MouseHit& hit);
     void HoverHotStyles(const MouseHit& hit);
     void StartBorderDrag(int32_t X, int32_t Y);
@@ -928,6 +1082,17 @@ private:
     int32_t FAutoScrollSpeed = 0;
     int32_t FVKLeftMouseButton = 1;
     float FScrollVMulti = 1.0f, FScrollHMulti = 1.0f;
+
+    // --- keyboard -----------------------------------------------------------------
+    TShiftState FCurrShiftState;
+    bool FKeyInLock = false;
+    bool FJustCreatedAutomaticHyperlink = false;
+    bool FCPWordModified = false;
+    bool FInAfterCompleteWordEvent = false;
+    bool FFlushPosted = false;
+    // The ring of typed characters: entries 0..39 are used.
+    std::array<char16_t, 49> FHistory{};
+    int32_t FHistoryPos = 0;
 
     // --- properties kept here -----------------------------------------------------
     int32_t FDefaultNumberIndent = 360;

@@ -368,17 +368,6 @@ bool TWPCustomRtfEdit::Editable() {
     return !Readonly() && FMemo->HasData();
 }
 
-void TWPCustomRtfEdit::FlushInputForMouse() {
-    // Characters typed before the press are inserted where they were typed.
-    if (FMemo->_InputBuffer.isEmpty() || !FMemo->HasData()) return;
-    FMemo->InputString(QString(), true, FMemo->_CodePage);
-}
-
-void TWPCustomRtfEdit::MouseHistoryBarrier() {
-    // The typed-character history stops before a click: keyboard input
-    // writes the barrier into its ring.
-    if (_OnHistoryBarrier) _OnHistoryBarrier(this);
-}
 
 int32_t TWPCustomRtfEdit::CalcMousePageAtXY(int32_t WindowX, int32_t WindowY, bool UseMargins) {
     FClientMouseX = WindowX;
@@ -487,7 +476,8 @@ bool TWPCustomRtfEdit::StartMiddleButtonScroll(int32_t Y) {
 void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     if (FNowDestroy || !FMemo) return;
     MouseHandlerGuard guard(*this);
-    FlushInputForMouse();
+    // Characters typed before the press are inserted where they were typed.
+    FlushInputBuffer();
     // 1. An in-line paragraph object under the point comes first.
     {
         TWPPopupParagraphObjRect r;
@@ -656,7 +646,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
                                FMemo->LayoutMode() == wplayLayout);
                 if (FMemo->MoveCursor(FMousePage, FMouseX, FMouseY, dontLeave)) {
                     if (FCaret) FCaret->UpdatePos();
-                    MouseHistoryBarrier();
+                    AddHistoryChar(0);
                     DoChangeCursorPos();
                 }
             }
