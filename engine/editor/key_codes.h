@@ -12,7 +12,7 @@
 namespace verbora {
 
 // The modifier keys and mouse buttons held during a key or mouse event.
-enum TShiftStateItem : int { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+enum TShiftStateItem : int { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen };
 using TShiftState = kesto::platform::EnumSet<TShiftStateItem>;
 
 // Virtual-key codes.

@@ -1594,6 +1594,7 @@ void TWPCustomRtfEdit::FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y)
                     if (c) setWidth(c);
                 }
             }
+            if (FMemo->EditOptionsEx().contains(wpAlwaysColWidthPC)) TableMakeCellWidthPC(false);
             changed = true;
         }
     }

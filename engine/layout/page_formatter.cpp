@@ -128,7 +128,11 @@ public:
     int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
     void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
                      int32_t lastPage) override {
-        CutBack(snap, lines, images, lastPage);
+        // The table's snapshot keeps no line count of its rectangle: the
+        // rectangle keeps the lines left on its page.
+        TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
+        const TWPVirtPagePrintRect* r = first ? first->GetFreeRect(snap.rectnr) : nullptr;
+        CutBack(snap, lines, images, lastPage, r ? std::min(r->LineCount, lines) : 0);
     }
     bool HostOverflow() const override { return FOverflow; }
     TWPFormatNumbering& HostNumbering() override { return FNumbering; }

@@ -447,35 +447,35 @@ TEST_F(MouseTableTest, TheShapeOverTheBordersTellsWhatAPressWouldDo) {
 }
 
 TEST_F(MouseTableTest, DraggingTheRowLineSetsTheRowHeightByTheOptions) {
-    const QRect c00 = FrameRect(Cell(0, 0));
-    const QPoint from(c00.center().x(), c00.bottom() - 3);
-    // 48 pixels below the row's top are half an inch.
-    const QPoint to(from.x(), c00.top() + 48);
     enum Want { Set, Removed, Kept };
     struct Case {
         const char* what;
         TWPFormatOptions fo;
         Qt::KeyboardModifiers mods;
-        QPoint release;
+        int below;
         Want min, max;
     };
+    // Released 48 pixels (half an inch) below the row's top, or at it.
     const Case rows[] = {
-        {"no option", {}, {}, to, Set, Removed},
-        {"no option, Ctrl", {}, Qt::ControlModifier, to, Set, Set},
-        {"minimum ignored", {wpfIgnoreMinimumRowheight}, {}, to, Removed, Set},
-        {"maximum ignored", {wpfIgnoreMaximumRowheight}, {}, to, Set, Removed},
+        {"no option", {}, {}, 48, Set, Removed},
+        {"no option, Ctrl", {}, Qt::ControlModifier, 48, Set, Set},
+        {"minimum ignored", {wpfIgnoreMinimumRowheight}, {}, 48, Removed, Set},
+        {"maximum ignored", {wpfIgnoreMaximumRowheight}, {}, 48, Set, Removed},
         {"both ignored: no line to drag",
-         {wpfIgnoreMinimumRowheight, wpfIgnoreMaximumRowheight}, {}, to, Kept, Kept},
-        {"at the row's top", {}, {}, QPoint(from.x(), c00.top()), Removed, Removed},
+         {wpfIgnoreMinimumRowheight, wpfIgnoreMaximumRowheight}, {}, 48, Kept, Kept},
+        {"at the row's top", {}, {}, 0, Removed, Removed},
     };
     for (const Case& r : rows) {
         SCOPED_TRACE(r.what);
+        // The rows are laid out anew after each drag: the line is found again.
+        const QRect c00 = FrameRect(Cell(0, 0));
+        const QPoint from(c00.center().x(), c00.bottom() - 3);
         TParagraph* row = Row(0);
         row->ASet(WPAT_BoxMinHeight, 999);
         row->ASet(WPAT_BoxMaxHeight, 888);
         edit->GetRTData()->SetFormatOptions(r.fo);
         clock->Advance(1000);
-        DragBorder(from, r.release, r.mods);
+        DragBorder(from, QPoint(from.x(), c00.top() + r.below), r.mods);
         auto check = [&](uint8_t code, Want w, int32_t old) {
             const int32_t v = Attr(row, code);
             if (w == Set) EXPECT_EQ(v, 720) << int(code);
@@ -786,6 +786,8 @@ TEST_F(MouseImageTest, MovingAPositionedImageIsOneUndoLevel) {
     Reformat();
     int32_t x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    // The layout may have placed it (at the right): the move starts there.
+    const int32_t relX = image->RelX(), relY = image->RelY();
     int moved = 0;
     edit->OnTextObjectMovePosition = [&](TWPCustomRtfEdit*, TWPTextObj* obj) {
         EXPECT_EQ(obj, image);
@@ -801,8 +803,8 @@ TEST_F(MouseImageTest, MovingAPositionedImageIsOneUndoLevel) {
     Move(at + QPoint(48, 24));
     Release(at + QPoint(48, 24));
     EXPECT_EQ(moved, 1);
-    EXPECT_EQ(image->RelX(), 1440 + 720);
-    EXPECT_EQ(image->RelY(), 360);
+    EXPECT_EQ(image->RelX(), relX + 720);
+    EXPECT_EQ(image->RelY(), relY + 360);
     EXPECT_FALSE(image->Mode().contains(wpobjPositionAtRight));
     EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -813,8 +815,8 @@ TEST_F(MouseImageTest, MovingAPositionedImageIsOneUndoLevel) {
     TParagraph* p = Par(0);
     TWPTextObj* back = p->GetObjectRef(3);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->RelX(), 1440);
-    EXPECT_EQ(back->RelY(), 0);
+    EXPECT_EQ(back->RelX(), relX);
+    EXPECT_EQ(back->RelY(), relY);
 }
 
 TEST_F(MouseImageTest, AHandlerThrowingWhileTheFrameIsAppliedLeavesNothingOpen) {
