@@ -819,6 +819,68 @@ TEST_F(MouseImageTest, MovingAPositionedImageIsOneUndoLevel) {
     EXPECT_EQ(back->RelY(), relY);
 }
 
+TEST_F(MouseImageTest, SizingByAHandleIsOneUndoLevelAndMayKeepTheRatio) {
+    struct Row {
+        bool keepRatio;
+        int32_t width, height; // twips afterwards
+    };
+    // The bottom-right handle dragged 24 pixels right and 12 down: 48 + 24
+    // and 48 + 12 pixels, 15 twips each.
+    const Row rows[] = {{false, 1080, 900}, {true, 1080, 1080}};
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    image->SetMode(m);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keepRatio);
+        image->SetWidth(720);
+        image->SetHeight(720);
+        Reformat();
+        TWPEditOptionsSet eo = edit->EditOptions();
+        if (r.keepRatio)
+            eo.insert(wpObjectResizingKeepRatio);
+        else
+            eo.erase(wpObjectResizingKeepRatio);
+        edit->SetEditOptions(eo);
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+        const QPoint centre(x + w / 2, y + h / 2);
+        clock->Advance(2000);
+        Click(centre);
+        ASSERT_EQ(Cur()->SelectedObject(), image);
+        // The handles as the page painter leaves them, in page pixels.
+        const QRect page = PageRect(0);
+        auto pagePx = [](int v) { return int(std::nearbyint(v * 600.0 / 96)); };
+        const QPoint corner(pagePx(x + w - page.left()), pagePx(y + h - page.top()));
+        TWPRTFEnginePaint* e = edit->Memo();
+        e->FSizerRects.assign(9, QRect());
+        e->FSizerRects[wpSizerBottomRight] = QRect(corner - QPoint(12, 12), QSize(24, 24));
+        e->FSizerRectsOnPage = 0;
+        int sized = 0;
+        edit->OnTextObjectMove = [&](TWPCustomRtfEdit*, TWPTextObj* obj) {
+            EXPECT_EQ(obj, image);
+            ++sized;
+        };
+        const QPoint handle(x + w - 1, y + h - 1);
+        clock->Advance(1000);
+        Press(handle);
+        Move(handle + QPoint(12, 6));
+        Move(handle + QPoint(24, 12));
+        Release(handle + QPoint(24, 12));
+        EXPECT_EQ(sized, 1);
+        EXPECT_EQ(image->Width(), r.width);
+        EXPECT_EQ(image->Height(), r.height);
+        EXPECT_EQ(edit->GetRTData()->UndoLevelDepth(), 0);
+        EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+        edit->GetRTData()->Undo();
+        TWPTextObj* back = Par(0)->GetObjectRef(3);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Width(), 720);
+        EXPECT_EQ(back->Height(), 720);
+        image = back;
+        edit->OnTextObjectMove = nullptr;
+    }
+}
+
 TEST_F(MouseImageTest, AHandlerThrowingWhileTheFrameIsAppliedLeavesNothingOpen) {
     TWPTextObjModes m = image->Mode();
     m.insert(wpobjRelativeToParagraph);
