@@ -1,11 +1,25 @@
 #pragma once
-// The mouse buttons as the editor's handlers take them, and the modifier
-// and button state (TShiftState of key_codes.h) of a Qt mouse event.
-#include "engine/editor/key_codes.h"
+// The modifier and button state handed to the editor's input handlers, and
+// the mouse buttons, as the editor's handlers take them. Built from a Qt
+// event by ShiftStateOf.
+#include "platform/enum_set.h"
 
 #include <Qt>
 
 namespace verbora {
+
+enum TShiftStateItem : int {
+    ssShift,
+    ssAlt,
+    ssCtrl,
+    ssLeft,
+    ssRight,
+    ssMiddle,
+    ssDouble,
+    ssTouch,
+    ssPen,
+};
+using TShiftState = kesto::platform::EnumSet<TShiftStateItem>;
 
 enum TMouseButton : int { mbLeft, mbRight, mbMiddle };
 
