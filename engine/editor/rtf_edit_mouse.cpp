@@ -478,7 +478,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
     MouseHandlerGuard guard(*this);
     // Characters typed before the press are inserted where they were typed.
     FlushInputBuffer();
-    // 1. An in-line paragraph object under the point comes first.
+    // An in-line paragraph object under the point comes first.
     {
         TWPPopupParagraphObjRect r;
         if (TCustomParagraphObj* po = FMemo->GetPopupParagraphObj(X, Y, r)) {
@@ -491,10 +491,9 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
             if (po->MouseEvent(this, X - r.X, Y - r.Y, stage)) return;
         }
     }
-    TWPTextObj* const previousSelected = FLastSelectedObject;
     FLastSelectedObject = nullptr;
     if (Shift.contains(ssDouble)) return;
-    // 3.
+    // The times of this press and of the one before.
     FLastMouseDownTime = FMouseDownTime;
     FMouseDownTime = TickCount();
     if (Shift.contains(ssTouch)) {
@@ -502,7 +501,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
         if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
         return;
     }
-    // 4. Middle button: scrolling by the distance from here.
+    // Middle button: scrolling by the distance from here.
     if (Button == mbMiddle) {
         if (!FMemo->EditOptionsEx().contains(wpNoVertScrolling) &&
             !FMemo->EditOptionsEx2().contains(wpNoMiddleMouseBtnScroll)) {
@@ -513,7 +512,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
         if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
         return;
     }
-    // 5.
+    // Not re-entered, not locked, with a document.
     if (FInMouseDown || _3rdParty_MouseLock || !FMemo->HasData()) return;
     FlagScope inDown(FInMouseDown);
     TWPRTFDataCursor* cur = FMemo->Cursor();
@@ -531,14 +530,14 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
     MouseHit hit = HitAtMouse(modes);
     cur->_FTextObjectUnderMouse = hit.obj;
     if (TextObjectMouseEvent(Button, Shift, 0, hit.obj, X, Y)) return;
-    // 6. A positioned object under the text lets the text be hit.
+    // A positioned object under the text lets the text be hit.
     if (hit.obj && hit.par && !Shift.contains(ssShift) &&
         hit.obj->Mode().contains(wpobjObjectUnderText) && hit.obj->PositionMode() != wpotChar) {
         hit.obj = nullptr;
         cur->_FTextObjectUnderMouse = nullptr;
     }
     if (FMemo->_sf && cur->HasFieldSelection() && !Shift.contains(ssShift)) cur->HideSelection();
-    // 7.
+    // The object's own press event; its handler may end the press.
     if (hit.obj && OnTextObjectMouseDown) {
         int32_t ox = 0, oy = 0, ow = 0, oh = 0;
         const bool known = FMemo->ObjectWindowRect(hit.obj, ox, oy, ow, oh, FMousePage);
@@ -549,25 +548,24 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
             return;
         }
     }
-    // 8.
     FMouseClickFrameBorder = hit.border;
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
     if (FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) && !hit.obj &&
         hit.par && !hit.par->GetObjectRef(hit.pos) &&
         !DoMouseDownWord(hit.par, hit.pos, X, Y, Shift, Button))
         return;
-    // 9.
+    // A press starts a new undo level and takes the focus.
     doc->NewUndolevel();
     if (!hasFocus() && isEnabled()) setFocus(Qt::MouseFocusReason);
     if (!FMemo->HasData()) return;
-    // 10. A table border under the mouse starts its drag.
+    // A table border under the mouse starts its drag.
     if (!FIgnoreMouse && !FMouseSizeLine.empty() && Button == mbLeft && Editable() &&
         !FMouseSizeLine.contains(wpLineBottomLeft) &&
         FMouseSizeLine != TWPFrameBorder{wpIsTableOuterLeftBorder} &&
         FMouseSizeLine != TWPFrameBorder{wpLineTop, wpIsTableBorder})
         StartBorderDrag(X, Y);
     if (FIgnoreMouse) return;
-    // 11.
+    // Below the last page, on an object, or the object's handle.
     const int64_t now = TickCount();
     bool onObject = false;
     TWPRTFEnginePaintPages lastPage;
@@ -603,8 +601,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
         }
         FDisableSelection = hit.obj->IsImage();
     }
-    (void)previousSelected;
-    // 12. A left press on text.
+    // A left press on text.
     if (Button == mbLeft && !onObject) {
         if (cur->SelectedObject()) {
             cur->SetSelectedObject(nullptr);
@@ -652,7 +649,6 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
             }
         }
     }
-    // 13.
     if (Button == mbLeft) FMemo->_FMouseDown = true;
 }
 
@@ -686,7 +682,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         return;
     }
     if (FInMouseDown || _3rdParty_MouseLock) return;
-    // 2. Middle-button scrolling.
+    // Middle-button scrolling.
     if (FMiddleButtonScroll) {
         if (Shift.contains(ssMiddle)) {
             if (StartMiddleButtonScroll(Y)) return;
@@ -700,7 +696,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
         return;
     }
-    // 3. Beyond the edges while selecting the text scrolls.
+    // Beyond the edges while selecting the text scrolls.
     if ((FLastMouseWasDrag || FMemo->_FMouseDown) &&
         !FMemo->EditOptionsEx().contains(wpNoAutoScroll)) {
         if (!FTextObjectSizing && !FDragingObject && StartAutoScroll(X, Y)) return;
@@ -713,11 +709,10 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         return;
     }
     TWPRTFDataCursor* cur = FMemo->Cursor();
-    // 4.
     const int32_t page = CalcMousePageAtXY(X, Y, false);
     if (FMemo->LayoutMode() > wplayShowManualPageBreaks && page < 0 && !FMemo->_FMouseDown)
         SetScreenCursor(crArrow);
-    // 5. Page hover.
+    // Page hover.
     if (FMemo->EditOptionsEx2().contains(wpShowPageHoverframe) ||
         (FMemo->LayoutMode() == wpThumbNailView &&
          FMemo->ViewOptionsEx().contains(wpAutoThumbnailMode))) {
@@ -729,7 +724,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     }
     const bool leftDown = Shift.contains(ssLeft) || FMemo->_FMouseDown;
     if (!leftDown) {
-        // 6. Hover.
+        // Hover.
         MouseHit hit = HitAtMouse({wpLocateDisplacedImages});
         cur->_FTextObjectUnderMouse = hit.obj;
         if (TextObjectMouseEvent(mbLeft, Shift, 1, hit.obj, X, Y)) return;
@@ -739,7 +734,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         HoverCursorAndBorders(Shift, hit);
         HoverHotStyles(hit);
     } else if (FFrameVar->active()) {
-        // 8. The frame follows the mouse.
+        // The frame follows the mouse.
         const int32_t dx = X - FCurrentWindowMouseX, dy = Y - FCurrentWindowMouseY;
         if (FTextObjectSizing) {
             FFrameVar->Size(FTextObjectSizingMode, dx, dy);
@@ -763,7 +758,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         FLastMouseWasDrag = true;
     } else if (!FLastMouseWasDrag &&
                (std::abs(X - FCurrentWindowMouseX) > 1 || std::abs(Y - FCurrentWindowMouseY) > 1)) {
-        // 9. The first real move of a press.
+        // The first real move of a press.
         const int64_t now = TickCount();
         MouseHit hit = HitAtMouse();
         TWPTextObj* selected = cur->SelectedObject();
@@ -785,7 +780,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         }
         FLastMouseWasDrag = true;
     }
-    // 10.
+    // With the left button down the selection follows the mouse.
     if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
     if (leftDown && !FIgnoreMouse && !FMemo->EditOptionsEx().contains(wpDisableSelection) &&
         !_FAfterTextObjectClick && !FFrameVar->active() && FMemo->_FMouseDown) {
@@ -956,7 +951,6 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
     } end{*this};
     MouseHandlerGuard guard(*this);
-    // 1.
     {
         TWPPopupParagraphObjRect r;
         if (TCustomParagraphObj* po = FMemo->GetPopupParagraphObj(X, Y, r)) {
@@ -965,7 +959,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
     }
     if (Shift.contains(ssDouble)) return;
-    // 2. Touch.
+    // Touch.
     if (Shift.contains(ssTouch) || FTouchDown) {
         FTouchDown = false;
         if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
@@ -982,7 +976,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
         return;
     }
-    // 4. Middle button.
+    // Middle button.
     if (Button == mbMiddle || FMiddleButtonScroll) {
         FMiddleButtonScroll = false;
         FAutoScrollActive = false;
@@ -998,7 +992,6 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         return;
     }
     TWPRTFDataCursor* cur = FMemo->Cursor();
-    // 5.
     CalcMousePageAtXY(X, Y, false);
     const MouseHit hit = HitAtMouse();
     const bool disableSelection = FDisableSelection;
@@ -1021,7 +1014,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         FMemo->_FMouseDown = false;
         return;
     }
-    // 6. Pending cell, row or column selections and the object frame.
+    // Pending cell, row or column selections and the object frame.
     if (FNeedToResetCursor || FFrameVar->active()) {
         if (FMouseSizeLine == TWPFrameBorder{wpLineBottomLeft} && FMouseSelectCell) {
             cur->SelectCell(FMouseSelectCell, Shift.contains(ssCtrl), false);
@@ -1038,15 +1031,14 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
         if (FFrameVar->active()) ApplyObjectFrame();
     }
-    // 7.
     if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
     FMemo->_FMouseDown = false;
-    // 8. A border drag ends.
+    // A border drag ends.
     if (FMouseSizeing || FTableSizing) {
         FinishBorderDrag(Shift, X, Y);
         return;
     }
-    // 9. A left release on text.
+    // A left release on text.
     if (Button == mbLeft && !disableSelection &&
         !FMemo->EditOptionsEx().contains(wpDisableSelection)) {
         TParagraph* cell = cur->active_paragraph && cur->active_paragraph->prop.contains(paprIsTable)
@@ -1065,7 +1057,6 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         cur->SetSelectText(false);
         StartUpdate(WPUPD_Selection, 0);
     }
-    (void)handled;
 }
 
 // ---------------------------------------------------------------------------
@@ -1244,15 +1235,15 @@ void TWPCustomRtfEdit::DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t 
     if (PageNo >= 0)
         FMemo->GetRTFPositionAtXY(PageNo, X, Y, hit.block, hit.par, hit.pos, hit.border, hit.obj,
                                   hit.sizer, hit.link, true, {});
-    // 2. The empty margins of a page make headers and footers.
+    // The empty margins of a page make headers and footers.
     if (!hit.par && PageNo >= 0) {
         if (FMouseMarginArea == wpTopMargin && HeaderFooterOnDblClick(true)) return;
         if (FMouseMarginArea == wpBottomMargin && HeaderFooterOnDblClick(false)) return;
     }
-    // 3. Links.
+    // Links.
     if (!(Flags & 2) && HyperLinkEvent && hit.par && ReportLinkAt(hit.par, hit.pos, hit.obj))
         return;
-    // 5.
+    // Selections by double click, unless the press was a drag.
     if (FLastMouseWasDrag && !(Flags & 4)) return;
     if (!hit.par) return;
     const bool margin =
