@@ -15,8 +15,9 @@
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
 //   rtf_edit_keyboard.cpp key events, typed text, typed links, history
 //   rtf_edit_clipboard.cpp copy, cut and paste
-//   rtf_edit_mouse.cpp    mouse input, selection by mouse, object and
-//                         table-border drags, clicks on links and objects
+//   rtf_edit_mouse.cpp    mouse input, selection by mouse, clicks on links
+//                         and objects
+//   rtf_edit_mouse_drags.cpp table-border drags, objects moved and sized
 #include "engine/document/attr_emulator.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
@@ -648,7 +649,7 @@ public:
     virtual void SetActiveStyleName(const QString& Value);
 
     // =======================================================================
-    // Mouse input and selection (rtf_edit_mouse.cpp)
+    // Mouse input and selection (rtf_edit_mouse.cpp, rtf_edit_mouse_drags.cpp)
     // =======================================================================
     // The class library's handlers, in its order: a press fires MouseDown; a
     // release fires Click (when the press counted) and then MouseUp; a double
