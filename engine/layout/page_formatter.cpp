@@ -172,6 +172,10 @@ private:
     // this one to the next page (once per page).
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
+    // Enters the images standing in the text of the line into the page's
+    // image list: on the line's base line when they are lower than its
+    // ascent, else at the line top. Called before the line is finished.
+    void EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line);
     // Enters a named bookmark met in a line of `par` on page `pagenr` into
     // the block's bookmark index (the list not in use during the run): the
     // first paragraph of a name wins; a paragraph laid out again (moved by
@@ -217,6 +221,39 @@ private:
     // the paragraph that holds them.
     QHash<QString, std::pair<int, TParagraph*>> FBookmarks;
 };
+
+void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line) {
+    if (!par->HasObjects()) return;
+    TWPVirtPage* page = Page(prop);
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    const int32_t top = (r ? r->Y : 0) + prop.YOff + line.spaceAbove;
+    // A bordered cell paragraph draws its frame on the line top.
+    const int32_t frameGap =
+        par->prop.contains(paprIsTable) && par->AGetDef(WPAT_BorderFlags, 0) != 0 ? FScreenPixel
+                                                                                  : 0;
+    const int32_t end =
+        std::min<int32_t>(line.CharStart + line.CharLen, int32_t(par->CharPos.size()));
+    int32_t x = line.x;
+    for (int32_t k = line.CharStart; k < end; ++k) {
+        const TWPCharPos& c = par->CharPos[size_t(k)];
+        const bool hidden =
+            size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden);
+        TWPTextObj* obj = par->IsCharObject(k) ? par->GetObjectRef(k) : nullptr;
+        if (obj && !hidden && obj->ObjType() == wpobjImage &&
+            !obj->Mode().contains(wpobjRelativeToPage) &&
+            !obj->Mode().contains(wpobjRelativeToParagraph)) {
+            TWPVirtPageImageMode mode;
+            int32_t y = top + line.base - c.Height;
+            if (c.Height >= line.base) {
+                mode.insert(wpImagePositionedAsChar);
+                y = top + frameGap;
+            }
+            int32_t nr = -1;
+            page->AddImage(nr, obj, x, y, c.Width, c.Height, mode);
+        }
+        if (!hidden) x += c.Width;
+    }
+}
 
 void TFormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr) {
     kesto::platform::StringList& list = FBlock->BookmarkListNotInUse();
@@ -900,11 +937,10 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
     // Only a paragraph that ran from its rectangle (the page, a column or a
     // label) into the next one, below other text in its first rectangle,
     // can be helped by moving.
-    const bool nextRect =
-        prop.pagenr == snap.pagenr
-            ? prop.rectnr == snap.rectnr + 1
-            : prop.pagenr == snap.pagenr + 1 && prop.rectnr == 0 &&
-                  snap.rectnr + 1 >= snapPage->FreeRectCount();
+    const bool nextRect = prop.pagenr == snap.pagenr
+                              ? prop.rectnr == snap.rectnr + 1
+                              : prop.pagenr == snap.pagenr + 1 && prop.rectnr == 0 &&
+                                    snap.rectnr + 1 >= snapPage->FreeRectCount();
     if (FOverflow || !nextRect || snap.YOff <= 0) return;
     const int32_t count = par->LineCount();
     // The paragraph's first lines are the records its first rectangle got
@@ -958,6 +994,10 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     int32_t numberW = 0;
     const bool numbered = !hidden && NumberWidth(par, numberW);
     const bool firstIndent = !(numbered && indF <= 0);
+    int32_t xmlDepth = 0;
+    if (FDoc->FormatOptions().contains(wpfXMLOutlineMode))
+        for (TParagraph* q = par; q; q = q->ParentPar())
+            ++xmlDepth;
 
     int32_t pos = 0;
     int32_t lineNr = 0;
@@ -979,6 +1019,12 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
         for (;;) {
             const TWPVirtPagePrintRect* r = Rect(prop);
             const int32_t rx = r ? r->x : 0;
+            // The XML outline shows the tree: a fifth of an inch a level,
+            // again in every rectangle the paragraph reaches.
+            if (xmlDepth > 0 && r) {
+                prop.area_x = FXRes * xmlDepth / 5;
+                prop.area_w = r->w - prop.area_x;
+            }
             line.x = rx + prop.area_x + indL + padL + (lineNr == 0 && firstIndent ? indF : 0);
             line.txoff = 0;
             if (lineNr == 0 && numbered) {
@@ -1055,6 +1101,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                             !obj->Name().isEmpty())
                             NoteBookmark(obj->Name(), par, prop.pagenr);
                     }
+            EnterInlineImages(par, prop, line);
             FinishLine(par, prop, line, lineNr, last, padB, sa,
                        ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
                            (line.hyphenated ? WPLineFlagHyphenated : 0));

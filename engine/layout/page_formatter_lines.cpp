@@ -99,6 +99,10 @@ void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t s
             c.Width = c.Height = c.BASE = 0;
             continue;
         }
+        // An image in the text stands on the base line through its image
+        // record: its own base does not lift the line's.
+        if (obj->ObjType() == wpobjImage)
+            c.BASE = mode.contains(wpobjPositionAtCenter) ? uint16_t(c.Height / 2) : 0;
         if (c.Width < usable - screenPixel && c.Height < maxH - screenPixel) continue;
         if (obj->ObjType() == wpobjHorizontalLine) {
             c.Width = uint16_t(std::clamp(usable - 2 * screenPixel, 0, 0xFFFF));
@@ -108,7 +112,9 @@ void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t s
         WPFitObjectSize(w, h, usable - screenPixel, maxH - screenPixel);
         c.Width = uint16_t(std::clamp(w, 0, 0xFFFF));
         c.Height = uint16_t(std::clamp(h, 0, 0xFFFF));
-        c.BASE = uint16_t(std::min<int32_t>(c.BASE, c.Height));
+        c.BASE = obj->ObjType() == wpobjImage && mode.contains(wpobjPositionAtCenter)
+                     ? uint16_t(c.Height / 2)
+                     : uint16_t(std::min<int32_t>(c.BASE, c.Height));
     }
 }
 

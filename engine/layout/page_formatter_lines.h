@@ -39,7 +39,9 @@ void WPFitObjectSize(int32_t& w, int32_t& h, int32_t maxW, int32_t maxH);
 // pixels and a rectangle of `maxH`: a horizontal line takes the line width
 // less two screen pixels, any other object too wide or too high is scaled
 // keeping its proportions. Objects positioned beside the text take no
-// room in the line. The sizes go to the characters' layout records.
+// room in the line. An image's base is 0 (half its height when centred):
+// its image record places it on the line. The sizes go to the characters'
+// layout records.
 void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t screenPixel);
 
 } // namespace verbora
