@@ -1,10 +1,15 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
+#include "engine/layout/object_paint.h"
 
+#include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_lines.h"
+#include "engine/layout/paragraph_objects.h"
+#include "engine/layout/tab_stops.h"
 #include "engine/layout/page_formatter_numbering.h"
+#include "engine/layout/table_format.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -83,10 +88,12 @@ struct TOpenLine {
     // The special-text kinds opened within the line (hyperlink, bookmark ...)
     TWPSpecialCharacterAttrKinds kinds;
     int32_t rectH = 0;    // height of the free rectangle the line goes into
+    // What the line's tabs need of the walk; none: tabs keep their width.
+    const TWPTabContext* tabs = nullptr;
 };
 
 // The state of one Format pass; freed on every way out.
-class TFormatRun {
+class TFormatRun : public TTableLayoutHost {
 public:
     TFormatRun(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result)
         : FBlock(block), FDoc(block->DataCollection()), FProps(block->RTFProps()),
@@ -96,7 +103,7 @@ public:
         FScreenPixel =
             int32_t(std::nearbyint(double(FXRes) / std::max(1, WPScreenResolution()) + 0.49));
     }
-    ~TFormatRun() { CleanUp(); }
+    ~TFormatRun() override { CleanUp(); }
 
     void Pass(TParagraph* startpar);
     // The pass of the call this run is (1 for the first); the keep rules of
@@ -104,6 +111,31 @@ public:
     void SetPassNr(int32_t nr) { FPassNr = nr; }
     // A keep-with-next paragraph was met that asks for a second pass.
     bool KeepNFound() const { return FKeepNFound; }
+
+    // What the table level uses of the run.
+    TWPRTFDataBlock* HostBlock() override { return FBlock; }
+    void HostFormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                         int32_t level) override {
+        FormatBlock(par, prop, tableprop, level);
+    }
+    bool HostNextPage(TReformatProp& prop, TParagraph* par) override {
+        return NextPage(prop, par, false);
+    }
+    void HostHardBreak(TParagraph* par, TReformatProp& prop) override { HardBreak(par, prop); }
+    bool HostNeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) override {
+        return NeedsPageBreakBefore(par, prop);
+    }
+    int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
+    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
+                     int32_t lastPage) override {
+        CutBack(snap, lines, images, lastPage);
+    }
+    bool HostOverflow() const override { return FOverflow; }
+    TWPFormatNumbering& HostNumbering() override { return FNumbering; }
+    void HostAddWork(TParagraph* par) override { FWorkList.push_back(par); }
+    int32_t HostXRes() const override { return FXRes; }
+    int32_t HostYRes() const override { return FYRes; }
+    int32_t HostScreenPixel() const override { return FScreenPixel; }
 
 private:
     TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }
@@ -163,8 +195,10 @@ private:
     // Finds room for a line beside the page's floating objects: moves its
     // start right or the line down, and narrows it at its right end.
     // Answers false when the line went on to the next rectangle or page.
+    // `firstW` and `firstH` are what the line's first piece needs (-1: its
+    // first character).
     bool RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos, TOpenLine& line,
-                           int32_t right);
+                           int32_t right, int32_t firstW = -1, int32_t firstH = -1);
     // A report group or band: its opening line, its children below it and,
     // for a group, its closing line.
     void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
@@ -220,6 +254,8 @@ private:
     // The bookmark names entered in this pass: their index in the list and
     // the paragraph that holds them.
     QHash<QString, std::pair<int, TParagraph*>> FBookmarks;
+    // The table and row levels.
+    TTableLayout FTables{*this};
 };
 
 void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line) {
@@ -472,14 +508,15 @@ void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
 }
 
 bool TFormatRun::RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos,
-                                   TOpenLine& line, int32_t right) {
+                                   TOpenLine& line, int32_t right, int32_t firstW,
+                                   int32_t firstH) {
     TWPVirtPage* page = Page(prop);
     const TWPVirtPagePrintRect* r = Rect(prop);
     const int32_t top = r ? r->Y : 0;
     // The first piece of the line: its first character.
     const TWPCharPos* cp = size_t(pos) < par->CharPos.size() ? &par->CharPos[size_t(pos)] : nullptr;
-    const int32_t w0 = cp ? cp->Width : 0;
-    const int32_t h0 = cp && cp->Height > 0 ? cp->Height : FYRes / 10;
+    const int32_t w0 = firstW >= 0 ? firstW : (cp ? cp->Width : 0);
+    const int32_t h0 = firstH > 0 ? firstH : (cp && cp->Height > 0 ? cp->Height : FYRes / 10);
     for (;;) {
         const int32_t y = top + prop.YOff + line.spaceAbove;
         int32_t x = line.x, until = -1;
@@ -589,7 +626,7 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
 }
 
 bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
-    if (FInNextPage) return false;
+    if (FInNextPage || FTables.AdvanceBlocked()) return false;
     FInNextPage = true;
     struct Reset {
         bool& f;
@@ -615,15 +652,21 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
         FOverflow = true;
         return false;
     }
+    FTables.BeforePageAdvance(prop);
+    const int32_t oldPage = prop.pagenr, oldRect = prop.rectnr;
     ++prop.pagenr;
     page = FBlock->GetPages(prop.pagenr);
     (void)hard;
-    page->SetLineCount(0);
-    page->SetPagenrOffset(FPageNrBase);
-    page->SetSectionID(FDoc->NewSectionIDInReformat());
-    page->FPagenrAsDefined = ++FPageNr;
-    page->FRTFPageNrInSection = ++FPageNrInSection;
-    if (par) {
+    // A page an earlier cell of the same row already went on to is continued.
+    const bool again = FTables.PageReached(prop.pagenr);
+    if (!again) {
+        page->SetLineCount(0);
+        page->SetPagenrOffset(FPageNrBase);
+        page->SetSectionID(FDoc->NewSectionIDInReformat());
+        page->FPagenrAsDefined = ++FPageNr;
+        page->FRTFPageNrInSection = ++FPageNrInSection;
+    }
+    if (par && !again) {
         // Only a page that opens with the paragraph's first line starts at
         // it: a speed reformat lays its start paragraph out from the top.
         page->SetStartPar(par != FPlacedPar ? par : nullptr);
@@ -632,8 +675,12 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     prop.YOff = 0;
     prop.rectnr = 0;
     prop.IsNewPage = true;
-    if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
-    prop.area_x = 0;
+    // Inside a table the cursor keeps its cell's area.
+    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+        if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
+        prop.area_x = 0;
+    }
+    FTables.AfterPageAdvance(prop, oldPage, oldRect, again);
     return true;
 }
 
@@ -677,6 +724,9 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     line.h = line.base = 0;
     line.hardEnd = false;
     line.hyphenated = false;
+    bool tabSeen = false;
+    // Text after a right stop at the edge runs on up to here.
+    int32_t runOnUntil = -1;
     auto charW = [&](int32_t k) -> int32_t {
         if (size_t(k) >= par->CharPos.size()) return 0;
         if (size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden))
@@ -690,6 +740,12 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
             line.hardEnd = true;
             break;
         }
+        if (c == 9 && line.tabs) {
+            const TWPTabResult t = AdvanceToTabStop(*line.tabs, i, line.x + width, !tabSeen);
+            tabSeen = true;
+            if (t.breakBefore && i > pos) break;
+            runOnUntil = t.runOnUntil;
+        }
         const int32_t cw = charW(i);
         if (maxLen > 0 && i - pos >= maxLen && c != 32 && c != u'-') {
             if (lastBreak > pos) i = lastBreak;
@@ -697,7 +753,7 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
         }
         // Blanks may hang over the right edge; anything else that does not
         // fit ends the line at the last break opportunity.
-        if (!noWrap && i > pos && !IsBlankChar(c) && width + cw > line.w) {
+        if (!noWrap && i > pos && !IsBlankChar(c) && i >= runOnUntil && width + cw > line.w) {
             int32_t byHandler = -1;
             if (hyphenation && FDoc->OnHyphenate) {
                 int32_t wordEnd = i;
@@ -1009,6 +1065,31 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     // Objects that leave no room anywhere are placed again on one more page
     // at most.
     int32_t placements = 0;
+    // What the first line needs beside positioned objects (-1: its first
+    // character).
+    int32_t firstW = -1, firstH = -1;
+    TWPTabContext tabs;
+    tabs.doc = FDoc;
+    tabs.par = par;
+    tabs.indentLeftTw = MulDiv(indL, 1440, FXRes);
+    tabs.paddingLeft = padL;
+    tabs.inCell = par->prop.contains(paprIsTable);
+    tabs.xres = FXRes;
+    tabs.screenPixel = FScreenPixel;
+    if (const TWPRTFSectionProps* sp = FDoc->GetSectionProps(FDoc->NewSectionIDInReformat()))
+        tabs.defaultTab = sp->DefaultTabstop();
+    const int32_t alignment = WPLineAlignment(FDoc, par);
+    // A paragraph whose objects reach below the bottom starts on the next
+    // rectangle or page.
+    if (n > 0 && prop.YOff >= 1)
+        if (const TWPVirtPagePrintRect* r = Rect(prop))
+            if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
+                                            BottomLimit(prop), FYRes))
+                NextFreeRect(prop, par, true);
+    if (FOverflow) {
+        par->LimitLines(0);
+        return;
+    }
     do {
         TOpenLine line;
         // The orphan rule breaks the page before this line.
@@ -1052,14 +1133,46 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 if (r) WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel);
                 if (placedOnPage >= 0)
                     if (TWPVirtPage* old = FBlock->GetAPage(placedOnPage)) old->FreeImages(par);
-                positioned = WPPlaceParagraphObjects(
-                    Page(prop), par, rx + prop.area_x,
-                    (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight));
+                TWPParObjectsContext oc;
+                oc.page = Page(prop);
+                oc.par = par;
+                oc.lineX = rx + prop.area_x;
+                oc.y = (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight);
+                oc.areaX = prop.area_x;
+                oc.areaW = prop.area_w;
+                oc.yoff = prop.YOff;
+                oc.maxh = r ? r->maxh : 0;
+                const TWPParObjectsPlacement placed = PlaceParagraphObjects(oc);
+                positioned = placed.positioned;
+                firstW = placed.firstWordWidth;
+                firstH = placed.firstCharHeight;
                 placedOnPage = prop.pagenr;
+                if (placed.needsNextRect) {
+                    Page(prop)->FreeImages(par);
+                    placedOnPage = -1;
+                    NextFreeRect(prop, par, true);
+                    if (FOverflow) break;
+                    continue;
+                }
+                prop.YOff += placed.moveDown;
             }
-            if (positioned && n > 0 && !RoomBesideObjects(par, prop, pos, line, right)) {
+            if (positioned && n > 0 &&
+                !RoomBesideObjects(par, prop, pos, line, right, lineNr == 0 ? firstW : -1,
+                                   lineNr == 0 ? firstH : -1)) {
                 if (FOverflow) break;
                 continue;
+            }
+            tabs.levelX = rx + prop.area_x;
+            tabs.levelWidth = prop.area_w;
+            tabs.textRight = right;
+            tabs.indentX = rx + prop.area_x + indL + padL;
+            tabs.firstLine = lineNr == 0;
+            line.tabs = &tabs;
+            if (lineNr == 0 && pos == 0 && n > 0) {
+                // A cell's figure stands at its decimal stop.
+                const int32_t shift = WPAutoDecimalTabShift(tabs, line.x);
+                line.x += shift;
+                line.w = std::max(0, line.w - shift);
             }
             int32_t end = pos;
             // A cell narrower than half an inch that still holds about two
@@ -1082,13 +1195,18 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             const int32_t y = (r ? r->Y : 0) + prop.YOff;
             // A line that does not fit goes to the next page; at the top of
             // a page only when the page could never hold it.
-            const bool fits = hidden || y + need <= BottomLimit(prop);
+            // Rows of a table leave room for its footer rows.
+            const bool fits =
+                hidden || y + need <= BottomLimit(prop) - std::max(0, prop.footerheight);
             if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
                 const bool advanced = NextFreeRect(prop, par, true);
                 if (FOverflow) break;
                 if (advanced) continue;
             }
             if (line.hyphenated) par->prop.insert(paprHasHyphenation);
+            if (n > 0)
+                AlignLineOnPage(FDoc, par, line.CharStart, line.CharLen, line.x, line.x + line.w,
+                                alignment, last, line.hardEnd);
             // The line's objects open and close special text, the kinds of
             // which the line records.
             line.kinds = prop.InheritedParFlags;
@@ -1143,9 +1261,11 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         p->prop.erase(paprMustReformat);
         if (++steps > gStepLimit) throw EWPException(QString::fromLatin1(WPMsgProblemInText));
 
-        // Tables are laid out by the table level, which is not part of this
-        // formatter yet: their rows and cells get no lines.
-        if (isTable) continue;
+        if (isTable) {
+            p = FTables.FormatTableLevel(p, prop, tableprop, level);
+            if (FOverflow) break;
+            continue;
+        }
         // Hidden text boxes keep no place on the page.
         if (kind == wpIsTextBoxPar && p->Hidden()) continue;
         if (kind >= wpIsReportGroup && kind <= wpIsReportFooterBand) {
@@ -1371,10 +1491,12 @@ void VerboraLayoutStartup() {
     gFormatter = std::make_unique<TWPSTDRTFBlockFormatter>();
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
     InstallLineBreaker();
+    InstallDefaultObjectPainter();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    RemoveDefaultObjectPainter();
     RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
     gFormatter.reset();
