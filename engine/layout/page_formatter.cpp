@@ -80,8 +80,9 @@ struct TOpenLine {
     int32_t h = 0;
     int32_t base = 0;
     int32_t spaceAbove = 0;
-    // Where the text starts after x: the number's width on the line of an
-    // empty numbered paragraph, else 0.
+    // x is where the text starts. On the first line of a numbered
+    // paragraph the number stands this far before it: the line record
+    // starts at the number and carries the distance as its text offset.
     int32_t txoff = 0;
     bool hardEnd = false; // ended by a line feed
     bool hyphenated = false; // ends at a hyphenation point
@@ -157,10 +158,10 @@ private:
                            int32_t level, bool withChildren);
     // Takes back what was laid out after a snapshot: the snapshot's page
     // keeps its first lines and images (its rectangle its first
-    // `rectLines`, the rectangles after it none), the later pages up to
-    // `lastPage` are emptied.
+    // `rectLines`, the rectangles after it none; counts left alone when
+    // negative), the later pages up to `lastPage` are emptied.
     void CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
-                 int32_t rectLines);
+                 int32_t rectLines = -1);
     // Finds the characters of the line starting at `pos` for the usable
     // width; answers the position after the line.
     int32_t BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap, TOpenLine& line);
@@ -269,9 +270,12 @@ void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const T
                                                                                   : 0;
     const int32_t end =
         std::min<int32_t>(line.CharStart + line.CharLen, int32_t(par->CharPos.size()));
+    // Each character's xoff is its distance from the one before it, after
+    // tabs and alignment (the first one's is the alignment offset).
     int32_t x = line.x;
     for (int32_t k = line.CharStart; k < end; ++k) {
         const TWPCharPos& c = par->CharPos[size_t(k)];
+        x += c.xoff;
         const bool hidden =
             size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden);
         TWPTextObj* obj = par->IsCharObject(k) ? par->GetObjectRef(k) : nullptr;
@@ -287,7 +291,6 @@ void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const T
             int32_t nr = -1;
             page->AddImage(nr, obj, x, y, c.Width, c.Height, mode);
         }
-        if (!hidden) x += c.Width;
     }
 }
 
@@ -889,9 +892,9 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     const int32_t top = (r ? r->Y : 0) + prop.YOff;
     TWPVirtPageImageLineRef rec;
     rec.Par = par;
-    rec.x = line.x;
+    rec.x = line.x - line.txoff;
     rec.Y = top;
-    rec.w = line.w;
+    rec.w = line.w + line.txoff;
     rec.txoff = line.txoff;
     const int32_t total = line.spaceAbove + h + after;
     rec.h = total <= 0 ? 0 : total;
@@ -950,7 +953,7 @@ void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t image
     FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
     first->SetLineCount(lines);
-    for (int32_t i = snap.rectnr; i < first->FreeRectCount(); ++i)
+    for (int32_t i = snap.rectnr; rectLines >= 0 && i < first->FreeRectCount(); ++i)
         if (TWPVirtPagePrintRect* r = first->GetFreeRect(i))
             r->LineCount = i == snap.rectnr ? rectLines : 0;
     first->DeleteImageRefsUntil(images);
@@ -1109,11 +1112,11 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             line.x = rx + prop.area_x + indL + padL + (lineNr == 0 && firstIndent ? indF : 0);
             line.txoff = 0;
             if (lineNr == 0 && numbered) {
-                const int32_t numberEnd = rx + prop.area_x + padL + indL + indF + numberW;
-                if (par->CharCount == 0)
-                    line.txoff = numberW;
-                else
-                    line.x = std::max(line.x, numberEnd);
+                // The number stands at the first-line indent; the text
+                // starts at the number's end when that lies further right.
+                const int32_t numberX = rx + prop.area_x + padL + indL + indF;
+                line.x = std::max(line.x, numberX + numberW);
+                line.txoff = line.x - numberX;
             }
             const int32_t right = rx + prop.area_x + prop.area_w - indR - padR;
             line.w = std::max(0, right - line.x);
