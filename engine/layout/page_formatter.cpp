@@ -1133,7 +1133,17 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                                          wpfUseFloatingImagesOfHiddenParagraph)))) {
                 // The objects go with the paragraph's first line; an object
                 // in the text is made to fit the column.
-                if (r) WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel);
+                if (r) {
+                    TWPObjectFitPage fit;
+                    fit.width = Page(prop)->Width();
+                    fit.height = Page(prop)->Height();
+                    fit.yres = FYRes;
+                    fit.headerFooter =
+                        FBlock->Kind() == wpIsHeader || FBlock->Kind() == wpIsFooter;
+                    fit.fullWidthInHeaderFooter = FDoc->FormatOptionsEx2().contains(
+                        wpAllowFullWidthImagesInHeaderFooter);
+                    WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel, fit);
+                }
                 if (placedOnPage >= 0)
                     if (TWPVirtPage* old = FBlock->GetAPage(placedOnPage)) old->FreeImages(par);
                 TWPParObjectsContext oc;
