@@ -127,9 +127,9 @@ public:
         return NeedsPageBreakBefore(par, prop);
     }
     int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
-    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
+    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t rectLines,
                      int32_t lastPage) override {
-        CutBack(snap, lines, images, lastPage);
+        CutBack(snap, lines, images, lastPage, rectLines);
     }
     bool HostOverflow() const override { return FOverflow; }
     TWPFormatNumbering& HostNumbering() override { return FNumbering; }
