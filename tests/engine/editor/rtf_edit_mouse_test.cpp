@@ -881,6 +881,28 @@ TEST_F(MouseImageTest, SizingByAHandleIsOneUndoLevelAndMayKeepTheRatio) {
     }
 }
 
+TEST_F(MouseImageTest, ReadOnlyEditorsMoveNoImage) {
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    image->SetMode(m);
+    Reformat();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    const int32_t relX = image->RelX(), relY = image->RelY();
+    edit->SetReadonly(true);
+    const QPoint at(x + w / 2, y + h / 2);
+    Click(at);
+    clock->Advance(1000);
+    Press(at);
+    Move(at + QPoint(10, 0));
+    Move(at + QPoint(48, 24));
+    Release(at + QPoint(48, 24));
+    EXPECT_EQ(image->RelX(), relX);
+    EXPECT_EQ(image->RelY(), relY);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+}
+
 TEST_F(MouseImageTest, AHandlerThrowingWhileTheFrameIsAppliedLeavesNothingOpen) {
     TWPTextObjModes m = image->Mode();
     m.insert(wpobjRelativeToParagraph);
