@@ -146,6 +146,13 @@ enum TWPEditOptionsExs : int {
     wpTABMovesToNextEditField,
     wpDisableAutoCharsetSelection,
     wpDontSelectCellOnSpreadsheetMovement,
+    // Read by the mouse handling.
+    wpNoAutoScroll,
+    wpDblClickCreateHeaderFooter,
+    wpDisableEditOfNonBodyDataBlocks,
+    wpTriggerOpenDialogForSectionProps,
+    wpRowMultiSelect,
+    wpCellMultiSelect,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
@@ -157,6 +164,16 @@ enum TWPEditOptionsEx2s : int {
     // Read by the keyboard.
     wpTABDoesNotChangeNumlevel,
     wpSwapCursorKeysInRTLMode,
+    // Read by the mouse handling.
+    wpDisableDoubleclickSelectsMarker,
+    wpSelectPageOnDblClick,
+    wpDontTriggerPopupInContextEvent,
+    wpDetectClickOnObjectsOfOtherLayers,
+    wpNoMiddleMouseBtnScroll,
+    wpTextObjectSelecting,
+    wpTextObjectMoving,
+    wpTableRowResizingWithCTRL,
+    wpShowPageHoverframe,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 
