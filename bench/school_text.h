@@ -1,14 +1,16 @@
 #pragma once
-// The generated document of the layout benchmarks: A4 pages of German
-// school text (paragraphs of about 75 words with bold, italic and
-// underlined runs, a heading every twelfth paragraph, header and footer).
-// 2,500 paragraphs make about 300 pages.
+// The generated document of the formatter benchmark, for the benchmarks
+// that need it in an editor: A4 pages of German school text (paragraphs of
+// about 75 words with bold, italic and underlined runs, a heading with an
+// outline number every twelfth paragraph, header and footer). 2,500
+// paragraphs make about 300 pages.
 #include "engine/document/document_collection.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
+#include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 
@@ -50,6 +52,8 @@ inline void FillSchoolText(TWPRTFDataCollectionBase& doc, int paragraphs) {
                    italic = attr(1100, 1u << afsItalic), underline = attr(1100, 1u << afsUnderline),
                    heading = attr(1400, 1u << afsBold);
     const uint32_t runs[] = {plain, bold, plain, italic, plain, underline};
+    TWPRTFNumberingStyle* outline = props->NumberStyles()->AddOutlineStyle(1, 1);
+    outline->SetStyle(wp_1);
     int word = 0;
     for (int p = 0; p < paragraphs; ++p) {
         TParagraph* par = body->_FFirstPar() ? body->AppendNewPar(true) : body->FirstPar();
@@ -58,6 +62,8 @@ inline void FillSchoolText(TWPRTFDataCollectionBase& doc, int paragraphs) {
                         heading);
             par->ASet(WPAT_SpaceBefore, 240);
             par->ASet(WPAT_SpaceAfter, 120);
+            par->ASet(WPAT_NumberStyle, outline->id());
+            par->ASet(WPAT_NumberLevel, 1);
             continue;
         }
         for (int w = 0; w < 75; ++w) {

@@ -674,6 +674,20 @@ TEST_F(TableKeyboardTest, TabMovesBetweenCellsInSpreadsheetMode) {
     }
 }
 
+TEST_F(TableKeyboardTest, ShiftDownInTheLastLineOfACellSelectsToItsEnd) {
+    MakeTable();
+    Place(1, 0);
+    Key(Qt::Key_Down, kShift);
+    EXPECT_EQ(ParIndex(cur->active_paragraph), 1);
+    EXPECT_EQ(cur->active_posinpar, 2);
+    EXPECT_TRUE(cur->IsSelected());
+    // Without Shift the cursor leaves the cell.
+    Place(1, 0);
+    Key(Qt::Key_Down);
+    EXPECT_NE(ParIndex(cur->active_paragraph), 1);
+    EXPECT_FALSE(cur->IsSelected());
+}
+
 TEST_F(TableKeyboardTest, MovingIntoACellSelectsItUnlessSwitchedOff) {
     MakeTable();
     edit->SetEditOptions({wpSpreadsheetCursorMovement});
@@ -830,6 +844,15 @@ TEST_F(KeyboardTest, CutAndPasteThroughTheKeys) {
     Key(Qt::Key_Insert, kShift);
     Pump();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("defabc def")});
+    // Ctrl+Insert copies, Shift+Delete cuts a selection.
+    cur->SetSelPosLen(0, 3);
+    Key(Qt::Key_Insert, kCtrl);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("def"));
+    cur->SetSelPosLen(3, 3);
+    Key(Qt::Key_Delete, kShift);
+    Pump();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("def def")});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
     CheckArrays();
 }
 
@@ -908,6 +931,50 @@ TEST_F(KeyboardTest, CompletionHooksRunAtWordEndsAndMayReplaceTheCharacter) {
     EXPECT_EQ(internal, 2);
     EXPECT_EQ(external, 1);
     EXPECT_FALSE(edit->InAfterCompleteWordEvent());
+}
+
+TEST_F(KeyboardTest, AReplacedWordGetsItsBlankOnce) {
+    Make({QString()});
+    edit->AfterCompleteWordEvent = [](TWPCustomRtfEdit* e, char16_t& c) {
+        if (c == u' ') e->SetCPWordModified(true);
+    };
+    Type(QStringLiteral("ab cd"));
+    Pump();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("ab cd")});
+    EXPECT_EQ(edit->GetHistoryChars(10), QStringLiteral(" cd"));
+}
+
+TEST_F(KeyboardTest, TabMovesBetweenEditFieldsWithTheOption) {
+    Make({QStringLiteral("a")});
+    TParagraph* p = Par(0);
+    p->AppendNewObjectPair(wpobjMergeField, QStringLiteral("F1"), 0);
+    p->Append(QStringLiteral("b"));
+    p->AppendNewObjectPair(wpobjMergeField, QStringLiteral("F2"), 0);
+    // a [ F 1 ] b [ F 2 ]: the fields open at 1 and 6.
+    edit->Memo()->SetEditOptionsEx({wpTABMovesToNextEditField});
+    Place(0, 0);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(cur->active_posinpar, 2);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(cur->active_posinpar, 7);
+    Key(Qt::Key_Backtab, kShift);
+    EXPECT_EQ(cur->active_posinpar, 2);
+    EXPECT_EQ(p->CharCount, 10);
+}
+
+TEST_F(KeyboardTest, ArrowsLeaveAHeaderTheOptionsKeepClosed) {
+    Make({QStringLiteral("text")});
+    TWPRTFDataBlock* header = Doc()->Get(wpIsHeader, wpraOnAllPages, QString());
+    ASSERT_NE(header, nullptr);
+    header->FirstPar()->SetText(QStringLiteral("kopf"));
+    for (bool option : {false, true}) {
+        edit->Memo()->SetEditOptionsEx2(option ? TWPEditOptionsEx2{wpDontEnterHeaderOnClick}
+                                               : TWPEditOptionsEx2{});
+        cur->SetRTFData(header);
+        cur->MoveTo(header->FirstPar(), 1);
+        Key(Qt::Key_Right);
+        EXPECT_EQ(cur->RTFData() == header, !option) << option;
+    }
 }
 
 TEST_F(KeyboardTest, HandlersSeeTheKeyFirstAndMayClearIt) {
