@@ -683,7 +683,9 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
             if (options.contains(wpActivateUndoHotkey)) a.Undo();
         } else if (ctrl) {
             if (!Changing()) break;
-            // The blanks before the cursor, then the word before them.
+            // The blanks before the cursor, then the word before them. The
+            // steps record no undo of their own: the paragraph is kept first.
+            RecordUndo(cur->active_paragraph, wpuReplaceParText, wputDeleteText);
             bool deleted = false;
             auto before = [&]() -> char16_t {
                 TParagraph* par = cur->active_paragraph;
@@ -875,7 +877,13 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_UP:
     case VK_DOWN: {
         if (cur->IsSelected()) {
-            if (HandleAllocated() && isVisible()) viewport()->repaint();
+            // At once, unless the layout is stale: its pages may still name
+            // paragraphs the last edit removed, and the pending reformat
+            // repaints anyway.
+            if (doc->RTFEngineParams.NeedReformat || PendingUpdate(WPUPD_Reformat))
+                Invalidate();
+            else if (HandleAllocated() && isVisible())
+                viewport()->repaint();
         } else {
             if (FCaret) FCaret->UpdatePos();
             AddHistoryChar(0);

@@ -1,9 +1,11 @@
+#include "../document/doc_fixture.h"
 #include "rtf_edit_fixture.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/format_options.h"
 #include "engine/document/text_block.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 namespace verbora {
@@ -699,6 +702,57 @@ TEST_F(TableKeyboardTest, MovingIntoACellSelectsItUnlessSwitchedOff) {
     Key(Qt::Key_Tab);
     EXPECT_FALSE(cur->IsSelected());
     EXPECT_EQ(ParIndex(cur->active_paragraph), 2);
+}
+
+TEST_F(TableKeyboardTest, RandomKeySequencesKeepTheTextSoundAndUndoToTheStart) {
+    struct Stroke {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    };
+    const Stroke strokes[] = {
+        {Qt::Key_W, kNone, "w"},        {Qt::Key_A, kNone, "a"},     {Qt::Key_Period, kNone, "."},
+        {Qt::Key_At, kNone, "@"},       {Qt::Key_Space, kNone, " "}, {Qt::Key_Return, kNone, ""},
+        {Qt::Key_Return, kShift, ""},   {Qt::Key_Tab, kNone, ""},    {Qt::Key_Delete, kNone, ""},
+        {Qt::Key_Backspace, kNone, ""}, {Qt::Key_Delete, kCtrl, ""}, {Qt::Key_Backspace, kCtrl, ""},
+        {Qt::Key_Left, kNone, ""},      {Qt::Key_Right, kNone, ""},  {Qt::Key_Left, kShift, ""},
+        {Qt::Key_Right, kShift, ""},    {Qt::Key_Up, kNone, ""},     {Qt::Key_Down, kShift, ""},
+        {Qt::Key_Home, kNone, ""},      {Qt::Key_End, kShift, ""},   {Qt::Key_Space, kShift, " "},
+        {Qt::Key_Escape, kNone, ""},
+    };
+    for (unsigned seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(seed);
+        MakeTable();
+        edit->SetEditOptions({wpActivateUndo, wpAutoDetectHyperlinks});
+        Doc()->UndoClear();
+        Place(0, 1);
+        const QString start = testing::FullDump(Body());
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> pick(0, int(std::size(strokes)) - 1);
+        for (int step = 0; step < 150; ++step) {
+            const Stroke& s = strokes[pick(rng)];
+            Key(s.key, s.mods, QString::fromLatin1(s.text));
+            if (step % 7 == 0) Pump(2);
+            const int32_t cacheSize = Doc()->RTFProps()->Attributes()->CacheCount();
+            for (TParagraph* p = Body()->FirstPar(); p; p = p->globalnext()) {
+                ASSERT_EQ(p->CheckCharArrays(), QString()) << step;
+                for (int i = 0; i < p->CharCount; ++i) {
+                    if (size_t(i) < p->CharAttr.size()) {
+                        ASSERT_LT(int32_t(p->CharAttr[size_t(i)] & 0x00FFFFFFu), cacheSize);
+                    }
+                    TWPTextObj* o = ObjectAt(p, i);
+                    if (o && o->IsOpening()) {
+                        ASSERT_NE(o->EndTag(), nullptr) << step;
+                        EXPECT_EQ(o->EndTag()->Tag(), o->Tag());
+                    }
+                }
+            }
+        }
+        Pump();
+        for (int i = 0; i < 2000 && Doc()->CanUndo(); ++i)
+            Doc()->Undo();
+        EXPECT_EQ(testing::FullDump(Body()).toStdString(), start.toStdString());
+    }
 }
 
 // ---------------------------------------------------------------------------
