@@ -862,6 +862,13 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
         if (l.PageNum == firstPageNum) ++onFirst;
     const int32_t onLast = count - onFirst;
     if (onFirst == 0) return;
+    if (prop.table_col > 0) {
+        // In a cell the row moves, not the paragraph: the pages after this
+        // one may hold the text of the row's other cells.
+        if (keepTogether || (widows && count >= 2 && onFirst == 1))
+            prop.Mode.insert(wpfrmIsKeepRowTogether);
+        return;
+    }
     const int32_t lastPage = prop.pagenr;
     if (keepTogether || (widows && count >= 2 && onFirst == 1)) {
         CutBack(snap, snapLines, snapImages, lastPage);

@@ -198,3 +198,181 @@ TEST(TableLayout, AutoSizedTableTakesTheAdaptedWidths) {
     EXPECT_GT(widths[1], widths[0]);
     EXPECT_GT(widths[1], widths[2]);
 }
+
+namespace {
+
+// The rows whose text lines stand on a page, in order, as row numbers;
+// repeated rows (flag $40000) with a "+".
+QStringList RowsOnPage(const TableFixture& f, TParagraph* table, int32_t page) {
+    QStringList out;
+    const TWPVirtPage* pg = f.body->GetAPage(page);
+    for (int32_t i = 0; pg && i < pg->LineCount(); ++i) {
+        const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+        if ((l->lineflags & WPLineFlagFrame) || !l->Par || l->Par->ColNr() != 0) continue;
+        TParagraph* row = l->Par->ParentRow();
+        if (!row || row->ParentPar() != table) continue;
+        out << QString::number(row->rownr()) +
+                   ((l->lineflags & WPLineFlagRepeatedRow) ? QStringLiteral("+") : QString());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TableLayout, HeaderAndFooterRowsOnEveryPage) {
+    struct Case {
+        const char* name;
+        int headers; // the first rows are header rows
+        bool footer; // the last row is a footer row
+        std::function<void(TableFixture&)> options;
+        QStringList page0Start, page1Start; // the first rows on pages 0 and 1
+        QString page0End;                   // the last row on page 0
+    };
+    const auto none = [](TableFixture&) {};
+    const Case cases[] = {
+        {"three header rows", 3, false, none, {"0", "1", "2", "3"}, {"0+", "1+", "2+", "29"}, "28"},
+        {"wpfNoSecondTableHeaderRows",
+         3,
+         false,
+         [](TableFixture& f) { f.SetOption(wpfNoSecondTableHeaderRows); },
+         {"0", "1", "2", "3"},
+         {"0+", "29"},
+         "28"},
+        {"wpfHideFirstTableHeaderRowAtStart",
+         3,
+         false,
+         [](TableFixture& f) { f.SetOption(wpfHideFirstTableHeaderRowAtStart); },
+         {"1", "2", "3"},
+         {"0+", "1+", "2+", "30"},
+         "29"},
+        {"wpfNoTableHeaderRows",
+         3,
+         false,
+         [](TableFixture& f) { f.SetOption(wpfNoTableHeaderRows); },
+         {"0", "1", "2", "3"},
+         {"29", "30"},
+         "28"},
+        {"footer row on the page", 1, true, none, {"0", "1"}, {"0+", "28"}, "39+"},
+        {"wpfNoTableFooterRows",
+         1,
+         true,
+         [](TableFixture& f) { f.SetOption(wpfNoTableFooterRows); },
+         {"0", "1"},
+         {"0+", "29"},
+         "28"},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        c.options(f);
+        TParagraph* t = f.AddTable(40, 2);
+        for (int r = 0; r < c.headers; ++r)
+            TableFixture::Row(t, r)->prop.insert(paprIsHeader);
+        if (c.footer) TableFixture::Row(t, 39)->prop.insert(paprIsFooter);
+        f.Format();
+        ASSERT_GE(f.PageCount(), 2) << c.name;
+        const QStringList p0 = RowsOnPage(f, t, 0), p1 = RowsOnPage(f, t, 1);
+        EXPECT_EQ(p0.mid(0, int(c.page0Start.size())), c.page0Start) << c.name;
+        EXPECT_EQ(p1.mid(0, int(c.page1Start.size())), c.page1Start) << c.name;
+        EXPECT_EQ(p0.last(), c.page0End) << c.name;
+        // The header rows' own lines stay those of their first page.
+        for (int r = 0; r < c.headers; ++r)
+            for (const TLine& l : TableFixture::Cell(t, r, 0)->Lines)
+                EXPECT_EQ(l.PageNum, 0) << c.name;
+    }
+}
+
+TEST(TableLayout, FootersAlignedAtTheBottom) {
+    for (bool atBottom : {false, true}) {
+        TableFixture f;
+        if (atBottom) f.SetOption(wpfAlignTableFootersAtBottom);
+        f.AddPar(FullLines(1));
+        TParagraph* t = f.AddTable(30, 2, [](int r, int) {
+            return r == 28 ? QStringLiteral("abcdefgh ").repeated(8) : QStringLiteral("x");
+        });
+        TParagraph* footer = TableFixture::Row(t, 29);
+        footer->prop.insert(paprIsFooter);
+        f.Format();
+        auto lines = f.LinesOf(0, TableFixture::Cell(t, 29, 0));
+        ASSERT_EQ(lines.size(), 1u) << atBottom;
+        EXPECT_EQ(lines[0]->lineflags & WPLineFlagRepeatedRow, WPLineFlagRepeatedRow);
+        // Without the option the footer follows the last row on the page.
+        const TWPVirtPage* pg = f.body->GetAPage(0);
+        int32_t lowest = 0;
+        for (int32_t i = 0; i < pg->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+            if (!(l->lineflags & WPLineFlagFrame) && !(l->lineflags & WPLineFlagRepeatedRow))
+                lowest = std::max(lowest, l->Y + l->h);
+        }
+        if (atBottom)
+            EXPECT_EQ(lines[0]->Y + lines[0]->h, TableFixture::TextY + TableFixture::TextH);
+        else
+            EXPECT_EQ(lines[0]->Y, lowest);
+    }
+}
+
+TEST(TableLayout, HeaderRowsTooTallForAPage) {
+    TableFixture f;
+    TParagraph* t = f.AddTable(40, 2, [](int r, int) {
+        return r == 0 ? QStringLiteral("abcdefghi ").repeated(29 * 3) : QStringLiteral("x");
+    });
+    TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+    f.Format();
+    EXPECT_TRUE(f.doc._IllegalParHeightDuringReformat);
+    // Nothing repeats; the next pages start a tenth of an inch down.
+    ASSERT_GE(f.PageCount(), 3);
+    for (int32_t p = 1; p < f.PageCount(); ++p)
+        EXPECT_FALSE(RowsOnPage(f, t, p).join(",").contains("+")) << p;
+    const QStringList last = RowsOnPage(f, t, f.PageCount() - 1);
+    ASSERT_FALSE(last.isEmpty());
+    const TWPVirtPageImageLineRef* first =
+        f.LinesOf(f.PageCount() - 1, TableFixture::Cell(t, last.first().toInt(), 0)).front();
+    EXPECT_EQ(first->Y, TableFixture::TextY + 600 / 10);
+}
+
+TEST(TableLayout, KeptTablesMoveOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(TableFixture&, TParagraph*, TParagraph*)> setup;
+        int32_t firstTablePage, secondTablePage;
+    };
+    const Case cases[] = {
+        {"not kept: runs over", nullptr, 0, 1},
+        {"attribute 93",
+         [](TableFixture&, TParagraph*, TParagraph* b) { b->ASet(WPAT_ParKeep, 1); }, 0, 1},
+        {"wpfDontBreakTables",
+         [](TableFixture& f, TParagraph*, TParagraph*) { f.SetOption(wpfDontBreakTables); }, 0, 1},
+        {"the table event keeps it",
+         [](TableFixture& f, TParagraph*, TParagraph* b) {
+             f.doc.BeforeFormatTable = [b](TWPRTFDataCollectionBase*, TParagraph* t, bool& keep) {
+                 keep = t == b;
+             };
+         },
+         0, 1},
+        {"adjacent tables move together",
+         [](TableFixture& f, TParagraph*, TParagraph*) {
+             f.SetOption(wpfDontBreakTables);
+             f.SetOption(wpKeepTogetherAdjacentTables);
+         },
+         1, 1},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        f.AddPar(FullLines(10));
+        TParagraph* a = f.AddTable(5, 2);
+        TParagraph* b = f.AddTable(20, 2);
+        if (c.setup) c.setup(f, a, b);
+        f.Format();
+        auto pageOf = [&](TParagraph* cell) {
+            for (int32_t p = 0; p < f.PageCount(); ++p)
+                if (!f.LinesOf(p, cell).empty()) return p;
+            return -1;
+        };
+        const bool kept = c.setup != nullptr;
+        EXPECT_EQ(pageOf(TableFixture::Cell(a, 0, 0)), c.firstTablePage) << c.name;
+        // A kept table starts on the next page and stays there whole.
+        EXPECT_EQ(pageOf(TableFixture::Cell(b, 0, 0)), kept ? c.secondTablePage : 0) << c.name;
+        EXPECT_EQ(pageOf(TableFixture::Cell(b, 19, 0)), 1) << c.name;
+        // The first page keeps nothing of a moved table.
+        if (kept) EXPECT_EQ(f.FrameOf(0, b), nullptr) << c.name;
+    }
+}
