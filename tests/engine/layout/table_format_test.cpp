@@ -376,3 +376,114 @@ TEST(TableLayout, KeptTablesMoveOnce) {
         if (kept) EXPECT_EQ(f.FrameOf(0, b), nullptr) << c.name;
     }
 }
+
+TEST(TableLayout, HostileTables) {
+    struct Case {
+        const char* name;
+        std::function<void(TableFixture&)> build;
+        int32_t maxPages;
+    };
+    const Case cases[] = {
+        {"1,000 columns", [](TableFixture& f) { f.AddTable(3, 1000); }, 3},
+        {"1,000 columns of an inch each",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(2, 1000);
+             for (TParagraph* row = t->ChildPar(); row; row = row->NextPar())
+                 for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+                     c->ASet(WPAT_COLWIDTH, 1440);
+         },
+         1},
+        {"cells of width 0",
+         [](TableFixture& f) {
+             f.SetOption(wpDontClipCells);
+             TParagraph* t = f.AddTable(2, 4, [](int, int) { return FullLines(1); });
+             TableFixture::Cell(t, 0, 0)->ASet(WPAT_COLWIDTH, 1440);
+             TableFixture::Cell(t, 1, 0)->ASet(WPAT_COLWIDTH, 2880);
+         },
+         20},
+        {"maximum row height of 1 twip",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(3, 2, [](int, int) { return FullLines(3); });
+             for (TParagraph* row = t->ChildPar(); row; row = row->NextPar())
+                 row->ASet(WPAT_BoxMaxHeight, 1);
+         },
+         1},
+        {"vertical merge to the table end",
+         [](TableFixture& f) {
+             TParagraph* t =
+                 f.AddTable(40, 2, [](int r, int) { return r == 0 ? FullLines(40) : QString(); });
+             TableFixture::Cell(t, 0, 0)->prop.insert(paprRowMergeFirst);
+             for (int r = 1; r < 40; ++r)
+                 TableFixture::Cell(t, r, 0)->prop.insert(paprRowMerge);
+         },
+         12},
+        {"vertical merge past a deleted row",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(4, 2);
+             TableFixture::Cell(t, 0, 0)->prop.insert(paprRowMergeFirst);
+             for (int r = 1; r < 3; ++r)
+                 TableFixture::Cell(t, r, 0)->prop.insert(paprRowMerge);
+             f.Format();
+             TableFixture::Row(t, 1)->DeleteParagraph();
+             TableFixture::Row(t, 2)->DeleteParagraph();
+         },
+         1},
+        {"continuation cells without a start",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(2, 3);
+             TableFixture::Cell(t, 0, 0)->prop.insert(paprColMerge);
+             TableFixture::Cell(t, 0, 1)->prop.insert(paprRowMerge);
+         },
+         1},
+        {"header and footer rows taller than a page",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(
+                 30, 2, [](int r, int) { return r < 2 ? FullLines(40) : QStringLiteral("x"); });
+             TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+             TableFixture::Row(t, 1)->prop.insert(paprIsFooter);
+         },
+         12},
+        {"50 nested tables",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(1, 2);
+             for (int depth = 0; depth < 50; ++depth) {
+                 TParagraph* cell = TableFixture::Cell(t, 0, 0);
+                 TParagraph* inner = cell->AppendNewTable(true);
+                 TableFixture::AddRow(inner, 2, [](int) { return QStringLiteral("deep"); });
+                 t = inner;
+             }
+         },
+         // Below a few levels every cell is narrow: each level's text
+         // takes a line per character.
+         10},
+        {"a table without rows and a row without cells",
+         [](TableFixture& f) {
+             f.AddTable(0, 0);
+             TParagraph* t = f.AddTable(2, 2);
+             t->AppendNewRow(true);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        c.build(f);
+        ASSERT_NO_THROW(f.Format()) << c.name;
+        EXPECT_GE(f.PageCount(), 1) << c.name;
+        EXPECT_LE(f.PageCount(), c.maxPages) << c.name;
+        for (int32_t p = 0; p < f.PageCount(); ++p) {
+            const TWPVirtPage* pg = f.body->GetAPage(p);
+            for (int32_t i = 0; i < pg->LineCount(); ++i) {
+                const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+                EXPECT_GE(l->h, 0) << c.name;
+                EXPECT_GE(l->w, 0) << c.name;
+                EXPECT_LT(l->NextLineNr, pg->LineCount()) << c.name;
+                if (!(l->lineflags & WPLineFlagFrame) && l->Par)
+                    EXPECT_LT(l->LineNr, l->Par->Lines.size()) << c.name;
+            }
+        }
+        // A second layout of the same tree gives the same pages.
+        const QStringList first = LayoutDump(f.body);
+        f.Format();
+        EXPECT_EQ(LayoutDump(f.body), first) << c.name;
+    }
+}

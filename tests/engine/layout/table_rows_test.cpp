@@ -6,6 +6,7 @@
 #include "layout_dump.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/number_styles.h"
 
 #include <gtest/gtest.h>
 
@@ -272,5 +273,70 @@ TEST(TableRows, DataGridRowsTakeAPlaceholder) {
         EXPECT_EQ(lines[0]->w, TableFixture::TextW - TableFixture::ScreenPixel);
         EXPECT_TRUE(f.LinesOf(0, TableFixture::Cell(t, 1, 0)).empty());
         EXPECT_TRUE(f.body->GetAPage(0)->FMode & (1u << wpfrmHasDynamic));
+    }
+}
+
+TEST(TableRows, VerticalMergeEndsInItsLastRow) {
+    TableFixture f;
+    TParagraph* t = f.AddTable(3, 3, [](int r, int c) {
+        return c == 0   ? (r == 0 ? CellLines(5) : QString())
+               : r == 2 ? CellLines(3)
+                        : QStringLiteral("x");
+    });
+    TParagraph* start = TableFixture::Cell(t, 0, 0);
+    start->prop.insert(paprRowMergeFirst);
+    TableFixture::Cell(t, 1, 0)->prop.insert(paprRowMerge);
+    TableFixture::Cell(t, 2, 0)->prop.insert(paprRowMerge);
+    f.Format();
+    const int32_t top = TableFixture::TextY + 2;
+    // The merged cell's text does not make its first rows taller ...
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 0, 1))->h, 20);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, 1))->Y, top + 20);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 1))->Y, top + 40);
+    // ... the row where it ends reaches below it, and its frame spans the
+    // three rows.
+    EXPECT_EQ(f.LinesOf(0, start).size(), 5u);
+    const TWPVirtPageImageLineRef* fr = f.FrameOf(0, start);
+    ASSERT_NE(fr, nullptr);
+    EXPECT_EQ(fr->Y, top);
+    EXPECT_EQ(fr->h, 100);
+    EXPECT_TRUE(fr->lineflags & WPLineFlagClosedFrame);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 1))->h, 60);
+    // The continuation cells get no frames; the end cell carries the
+    // merge's saved state until the pass ends.
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, 0)), nullptr);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 0)), nullptr);
+    EXPECT_EQ(TableFixture::Cell(t, 2, 0)->_TemporaryParams, nullptr);
+    // A paragraph after the table starts below the merged cell.
+    TParagraph* after = f.AddPar(QStringLiteral("after"));
+    f.Format();
+    EXPECT_EQ(f.LinesOf(0, after).front()->Y, top + 100);
+}
+
+TEST(TableRows, NestedNumberingInCells) {
+    for (bool nested : {false, true}) {
+        TableFixture f;
+        if (nested) f.SetOption(wpfNestedNumberingInTableCells);
+        TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
+        const int32_t decimal = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."),
+                                                        QString(), 0, 0, false, 0, 0);
+        TParagraph* a = f.AddPar(QStringLiteral("a"));
+        TParagraph* b = f.AddPar(QStringLiteral("b"));
+        TParagraph* t = f.AddTable(1, 2);
+        TParagraph* c = f.AddPar(QStringLiteral("c"));
+        for (TParagraph* p : {a, b, c, TableFixture::Cell(t, 0, 0), TableFixture::Cell(t, 0, 1)})
+            p->ASet(WPAT_NumberStyle, decimal);
+        // A second numbered paragraph in the first cell.
+        TableFixture::Cell(t, 0, 0)->AppendNewPar(true)->ASet(WPAT_NumberStyle, decimal);
+        f.Format();
+        TParagraph* cell0 = TableFixture::Cell(t, 0, 0);
+        const QString got = QStringLiteral("%1 %2 [%3 %4 %5] %6")
+                                .arg(a->Number)
+                                .arg(b->Number)
+                                .arg(cell0->Number)
+                                .arg(cell0->ChildPar() ? cell0->ChildPar()->Number : -1)
+                                .arg(TableFixture::Cell(t, 0, 1)->Number)
+                                .arg(c->Number);
+        EXPECT_EQ(got, nested ? QStringLiteral("1 2 [1 2 1] 3") : QStringLiteral("1 2 [3 4 5] 6"));
     }
 }
