@@ -126,9 +126,9 @@ public:
         return NeedsPageBreakBefore(par, prop);
     }
     int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
-    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
-                     int32_t lastPage) override {
-        CutBack(snap, lines, images, lastPage);
+    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
+                     int32_t rectLines) override {
+        CutBack(snap, lines, images, lastPage, rectLines);
     }
     bool HostOverflow() const override { return FOverflow; }
     TWPFormatNumbering& HostNumbering() override { return FNumbering; }

@@ -183,6 +183,7 @@ TTableLayout::RowSnapshot TTableLayout::TakeSnapshot(const TReformatProp& prop) 
     TWPVirtPage* page = Page(prop.pagenr);
     s.lines = page ? page->LineCount() : 0;
     s.images = page ? page->ImageRefCount() : 0;
+    if (const TWPVirtPagePrintRect* r = Rect(prop)) s.rectLines = r->LineCount;
     s.pageMode = page ? page->FMode : 0;
     s.headerRowHeight = page ? page->FHeaderRowHeight : 0;
     s.boxes = FBoxes;
@@ -199,7 +200,7 @@ TTableLayout::RowSnapshot TTableLayout::TakeSnapshot(const TReformatProp& prop) 
 }
 
 void TTableLayout::RestoreSnapshot(const RowSnapshot& s, int32_t lastPage) {
-    FHost.HostCutBack(s.prop, s.lines, s.images, lastPage);
+    FHost.HostCutBack(s.prop, s.lines, s.images, lastPage, s.rectLines);
     TWPVirtPage* page = Page(s.prop.pagenr);
     if (page) {
         page->FMode = s.pageMode;
@@ -590,11 +591,13 @@ void TTableLayout::RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagrap
     }
     if (rows.empty()) return;
     const int32_t first = page->LineCount();
+    const int32_t rectLines = r->LineCount;
     TReformatProp at = prop;
     const int32_t end = LayOutCopyRows(rows, t, at, RowMode::Repeated);
     if (end > r->maxh - FHost.HostYRes() / 10) {
         // Taller than the page allows: the rows are left out from now on.
         page->SetLineCount(first);
+        if (TWPVirtPagePrintRect* rr = page->GetFreeRect(prop.rectnr)) rr->LineCount = rectLines;
         t.tooTall = true;
         t.fixedHeaderHeight = FHost.HostYRes() / 10;
         Doc()->_IllegalParHeightDuringReformat = true;

@@ -226,7 +226,8 @@ void TTableLayout::VerticalAlign(CellRun& c, int32_t rowPage, int32_t bottom) {
     }
 }
 
-void TTableLayout::CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t fromIdx, int32_t cutY) {
+void TTableLayout::CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t rectnr, int32_t fromIdx,
+                                    int32_t cutY) {
     TWPVirtPage* page = Page(pagenr);
     if (!page) return;
     const int32_t n = page->LineCount();
@@ -252,6 +253,12 @@ void TTableLayout::CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t fromIdx,
         }
         map[k] = page->AppendLine(l);
     }
+    // The rectangle counts the lines left.
+    int32_t removed = 0;
+    for (int32_t m : map)
+        if (m < 0) ++removed;
+    if (TWPVirtPagePrintRect* rect = page->GetFreeRect(rectnr))
+        rect->LineCount = std::max(0, rect->LineCount - removed);
     auto remap = [&](int32_t idx) -> int32_t { // 0-based; -1: gone
         if (idx < fromIdx) return idx;
         const size_t k = size_t(idx - fromIdx);
@@ -498,7 +505,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         bottom - rowTopY > rowprop.parmaxheight + FHost.HostYRes() / MaxHeightToleranceDiv) {
         bottom = rowTopY + rowprop.parmaxheight;
         if (!Has(wpfDontHideOverflowLinesInTableCells))
-            CutOverflowLines(orow, rowPage, firstRowLine, bottom);
+            CutOverflowLines(orow, rowPage, rowRect, firstRowLine, bottom);
     }
     if (mode != RowMode::Trial) {
         for (CellRun& c : cells)
