@@ -384,16 +384,11 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
     t.base = rp;
     t.reachedPage = prop.pagenr;
 
-    FTables.push_back(&t);
-    struct PopTable {
-        std::vector<OpenTable*>& v;
-        ~PopTable() { v.pop_back(); }
-    } popTable{FTables};
-
     // The rows repeated on every page must leave room for a line.
+    int32_t fh = 0, hh = 0;
     if (FCopyDepth == 0 && (!t.work.FooterList.empty() || !t.work.HeaderList.empty())) {
-        const int32_t fh = TrialRowsHeight(t.work.FooterList, t, rp);
-        const int32_t hh = TrialRowsHeight(t.work.HeaderList, t, rp);
+        fh = TrialRowsHeight(t.work.FooterList, t, rp);
+        hh = TrialRowsHeight(t.work.HeaderList, t, rp);
         const int32_t room = r ? r->maxh : 0;
         if (room < FHost.HostYRes() / 10 + fh + hh) {
             t.tooTall = true;
@@ -403,6 +398,31 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
             t.footerHeight = fh;
         }
     }
+    // A table below other text whose start (its header and footer rows and
+    // first row with content) does not fit begins on the next page.
+    if (FCopyDepth == 0 && topLevel && mayMove && snap.prop.YOff > 0 && r &&
+        (doc->_CheckTableHeightInFormat || Has(wpfDontBreakTables))) {
+        TParagraph* first = nullptr;
+        for (TParagraph* row = table->ChildPar(); row && !first; row = row->NextPar())
+            if (row->ParagraphType() == wpIsTableRow && !row->prop.contains(paprIsHeader) &&
+                !row->prop.contains(paprIsFooter))
+                for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+                    if (c->CharCount > 0 || c->HasChildren()) first = row;
+        const int32_t need = fh + hh + (first ? TrialRowsHeight({first}, t, rp) : 0);
+        if (r->Y + rp.YOff + need > FHost.HostBottomLimit(rp)) {
+            FBoxes.resize(size_t(t.box));
+            RestoreSnapshot(snap, snap.prop.pagenr);
+            prop = snap.prop;
+            if (FHost.HostNextPage(prop, table) && !FHost.HostOverflow())
+                FormatTable(table, prop, level, false);
+            return;
+        }
+    }
+    FTables.push_back(&t);
+    struct PopTable {
+        std::vector<OpenTable*>& v;
+        ~PopTable() { v.pop_back(); }
+    } popTable{FTables};
     rp.footerheight = std::max(rp.footerheight, t.footerHeight);
     t.base.footerheight = rp.footerheight;
 

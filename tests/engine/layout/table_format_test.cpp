@@ -487,3 +487,30 @@ TEST(TableLayout, HostileTables) {
         EXPECT_EQ(LayoutDump(f.body), first) << c.name;
     }
 }
+
+TEST(TableLayout, TableStartThatDoesNotFitBeginsOnTheNextPage) {
+    struct Case {
+        const char* name;
+        int filler;
+        bool check; // _CheckTableHeightInFormat
+        bool onNextPage;
+    };
+    const Case cases[] = {
+        {"without the check", 28, false, false},
+        {"header and first row do not fit", 28, true, true},
+        {"they fit", 26, true, false},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        f.doc._CheckTableHeightInFormat = c.check;
+        f.AddPar(FullLines(c.filler));
+        TParagraph* t = f.AddTable(10, 2);
+        TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+        f.Format();
+        EXPECT_EQ(f.FrameOf(0, t) == nullptr, c.onNextPage) << c.name;
+        EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty(), c.onNextPage) << c.name;
+        // Moved, the header row stands once at the top of the next page.
+        if (c.onNextPage)
+            EXPECT_EQ(RowsOnPage(f, t, 1).mid(0, 2), (QStringList{"0", "1"})) << c.name;
+    }
+}

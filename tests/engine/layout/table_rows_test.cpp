@@ -6,6 +6,7 @@
 #include "layout_dump.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/inplace_editor_base.h"
 #include "engine/model/number_styles.h"
 
 #include <gtest/gtest.h>
@@ -338,5 +339,55 @@ TEST(TableRows, NestedNumberingInCells) {
                                 .arg(TableFixture::Cell(t, 0, 1)->Number)
                                 .arg(c->Number);
         EXPECT_EQ(got, nested ? QStringLiteral("1 2 [1 2 1] 3") : QStringLiteral("1 2 [3 4 5] 6"));
+    }
+}
+
+namespace {
+
+class CellEditor : public TVerboraInplaceEditorAbstractBase {
+public:
+    CellEditor() : TVerboraInplaceEditorAbstractBase(WPPAROBJ_INPLACEDITOR) {}
+    QString InplaceClass() const override { return QStringLiteral("test.edit"); }
+
+protected:
+    std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t) const override {
+        return std::make_unique<CellEditor>();
+    }
+};
+
+} // namespace
+
+TEST(TableRows, TheLastCellOfARowShowsItsEditor) {
+    TableFixture f;
+    TParagraph* t = f.AddTable(2, 3);
+    std::vector<CellEditor*> editors;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            auto e = std::make_unique<CellEditor>();
+            e->SetGUIProp(1, 5);
+            editors.push_back(e.get());
+            TableFixture::Cell(t, r, c)->AppendParagraphObject(std::move(e));
+        }
+    f.Format();
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(editors[size_t(k)]->GetGUIProp(1, 99), k % 3 == 2 ? 0u : 5u) << k;
+}
+
+TEST(TableRows, RowIndicatorMarksEachRow) {
+    TableFixture f;
+    f.SetOption(wpTableRowIndicator);
+    TParagraph* t = f.AddTable(2, 2);
+    f.Format();
+    for (int r = 0; r < 2; ++r) {
+        auto marks = f.LinesOf(0, TableFixture::Row(t, r));
+        ASSERT_EQ(marks.size(), 1u) << r;
+        EXPECT_EQ(marks[0]->lineflags, 0u);
+        EXPECT_EQ(marks[0]->x,
+                  TableFixture::TextX + TableFixture::TextW - TableFixture::ScreenPixel);
+        EXPECT_EQ(marks[0]->w, 600 / 7);
+        EXPECT_EQ(marks[0]->h, 600 / 7);
+        // Standing up from the row's bottom, at most to the text top.
+        const TWPVirtPageImageLineRef* fr = f.FrameOf(0, TableFixture::Cell(t, r, 1));
+        EXPECT_EQ(marks[0]->Y, std::max(TableFixture::TextY, fr->Y + fr->h - 600 / 7));
     }
 }
