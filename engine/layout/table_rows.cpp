@@ -28,6 +28,8 @@ constexpr int32_t MaxHeightToleranceDiv = 25;
 // data takes a fifth of an inch.
 constexpr int32_t RowIndicatorDiv = 7;
 constexpr int32_t DataRowHeightDiv = 5;
+// Keep-with-next rows are weighed only below this distance from the top.
+constexpr int32_t KeepNTopDistance = 11;
 
 bool InSubtree(const TParagraph* p, const TParagraph* root) {
     for (; p; p = p->ParentPar())
@@ -292,6 +294,29 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
         if (FHost.HostOverflow()) return;
         if (TWPVirtPage* page = Page(rowprop.pagenr)) page->SetStartPar(row);
     }
+    // A row kept with the rows after it that do not fit the rest of the
+    // rectangle (heights of the last layout) starts the next page.
+    if (FCopyDepth == 0 && Has(wpfDontIgnoreKeepNInTable) && !Has(wpfIgnoreKeepN) &&
+        !Has(wpfNewKeepNSupport) && rowprop.YOff > KeepNTopDistance &&
+        row->AGetDefInherited(WPAT_ParKeepN, 0) != 0)
+        if (const TWPVirtPagePrintRect* kr = Rect(rowprop)) {
+            // A row is as high as its highest cell was.
+            int32_t h = 0;
+            for (TParagraph* q = row; q; q = q->NextPar()) {
+                h += q->HeightTotal();
+                if (q->AGetDefInherited(WPAT_ParKeepN, 0) == 0 || h > kr->maxh) break;
+            }
+            if (h <= kr->maxh && kr->Y + rowprop.YOff + h > FHost.HostBottomLimit(rowprop) -
+                                                                std::max(0, rowprop.footerheight)) {
+                if (FHost.HostNextPage(rowprop, row) && !FHost.HostOverflow())
+                    if (TWPVirtPage* page = Page(rowprop.pagenr)) {
+                        page->SetStartedWithFF(true);
+                        page->SetStartPar(row);
+                        rowprop.Mode.insert(wpfrmHasNewPage);
+                    }
+                if (FHost.HostOverflow()) return;
+            }
+        }
     bool keepRow = (!t.keep && Has(wpfDontBreakTableRows)) ||
                    (!Has(wpfIgnoreKeep) && row->AGetDef(WPAT_ParKeep, 0) != 0);
     Doc()->DoBeforeFormatTableRow(row, keepRow);

@@ -391,3 +391,35 @@ TEST(TableRows, RowIndicatorMarksEachRow) {
         EXPECT_EQ(marks[0]->Y, std::max(TableFixture::TextY, fr->Y + fr->h - 600 / 7));
     }
 }
+
+TEST(TableRows, RowsKeptWithTheNext) {
+    struct Case {
+        const char* name;
+        bool option; // wpfDontIgnoreKeepNInTable
+        bool ignore; // wpfIgnoreKeepN
+        bool moved;
+    };
+    const Case cases[] = {
+        {"without the option", false, false, false},
+        {"kept with the next rows", true, false, true},
+        {"wpfIgnoreKeepN", true, true, false},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        if (c.option) f.SetOption(wpfDontIgnoreKeepNInTable);
+        if (c.ignore) f.SetOption(wpfIgnoreKeepN);
+        TWPFormatOptionsEx2 ex2 = f.doc.FormatOptionsEx2();
+        ex2.erase(wpfNewKeepNSupport);
+        f.doc.SetFormatOptionsEx2(ex2);
+        f.AddPar(FullLines(26));
+        TParagraph* t = f.AddTable(4, 2);
+        // Rows 1 and 2 keep with the row after them: 60 pixels from row 1
+        // on, and the page has 58 left below row 0.
+        TableFixture::Row(t, 1)->ASet(WPAT_ParKeepN, 1);
+        TableFixture::Row(t, 2)->ASet(WPAT_ParKeepN, 1);
+        f.Format(); // the heights of this layout are weighed in the next
+        f.Format();
+        EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 1, 0)).empty(), c.moved) << c.name;
+        EXPECT_FALSE(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty()) << c.name;
+    }
+}
