@@ -454,8 +454,12 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
         }
     }
 
-    // The frame ends with the last row.
+    // The frame ends with the last row, and so do merged cells whose end
+    // row was not laid out.
     if (TWPVirtPage* last = Page(rp.pagenr)) {
+        if (const TWPVirtPagePrintRect* lr = Rect(rp))
+            ExtendCellLinesToRowBottom(t.mergeFrames, last, rp.pagenr, rp.rectnr, lr->Y + rp.YOff,
+                                       false, true);
         const TBorderBoxStack& b = FBoxes[size_t(t.box)];
         if (b.pagenr == rp.pagenr)
             if (TWPVirtPageImageLineRef* l = last->LineAt(b.linenr - 1))

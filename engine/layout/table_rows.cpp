@@ -387,12 +387,16 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
     // The cells' frames.
     bool firstFrame = true;
     size_t lastVisible = cells.size();
+    for (size_t i = cells.size(); i-- > 0;)
+        if (!cells[i].clipped && !cells[i].continuation) {
+            lastVisible = i;
+            break;
+        }
     for (size_t i = 0; i < cells.size(); ++i) {
         CellRun& c = cells[i];
         c.valign =
             Has(wpfIgnoreVertAlignment) ? 0 : c.cell->AGetDefInherited(WPAT_VertAlignment, 0);
         if (c.clipped || c.continuation) continue;
-        lastVisible = i;
         TWPVirtPageImageLineRef rec;
         rec.Par = c.cell;
         rec.lineflags =
@@ -400,10 +404,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         rec.x = r->x + t.x + c.x;
         rec.Y = rowTopY;
         rec.h = 1;
-        const bool lastCell =
-            std::none_of(cells.begin() + long(i) + 1, cells.end(),
-                         [](const CellRun& o) { return !o.continuation && !o.clipped; });
-        rec.w = lastCell ? std::max(c.w, t.w - c.x) : c.w;
+        rec.w = i == lastVisible ? std::max(c.w, t.w - c.x) : c.w;
         rec.table_col = WPClipLineValue(c.col);
         const int32_t idx = page->AddLine(rec, startRect);
         TBorderBoxStack f;

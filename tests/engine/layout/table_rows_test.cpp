@@ -423,3 +423,19 @@ TEST(TableRows, RowsKeptWithTheNext) {
         EXPECT_FALSE(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty()) << c.name;
     }
 }
+
+TEST(TableRows, MergedCellWhoseEndRowIsNotLaidOutClosesWithTheTable) {
+    TableFixture f;
+    TParagraph* t =
+        f.AddTable(2, 2, [](int r, int c) { return r == 0 && c == 0 ? CellLines(3) : QString(); });
+    TParagraph* start = TableFixture::Cell(t, 0, 0);
+    start->prop.insert(paprRowMergeFirst);
+    TableFixture::Cell(t, 1, 0)->prop.insert(paprRowMerge);
+    TableFixture::Row(t, 1)->prop.insert(paprGridDataRowNeedData); // a placeholder
+    f.Format();
+    const TWPVirtPageImageLineRef* fr = f.FrameOf(0, start);
+    ASSERT_NE(fr, nullptr);
+    EXPECT_TRUE(fr->lineflags & WPLineFlagClosedFrame);
+    const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
+    EXPECT_EQ(fr->Y + fr->h, box->Y + box->h);
+}
