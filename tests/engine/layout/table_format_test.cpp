@@ -2,9 +2,11 @@
 // footer rows on every page, keep rules, and hostile tables.
 #include "table_fixture.h"
 
+#include "golden_file.h"
 #include "layout_dump.h"
 
 #include "engine/document/document_collection.h"
+#include "platform/graphics/font_file_measure_device.h"
 
 #include <gtest/gtest.h>
 
@@ -513,4 +515,63 @@ TEST(TableLayout, TableStartThatDoesNotFitBeginsOnTheNextPage) {
         if (c.onNextPage)
             EXPECT_EQ(RowsOnPage(f, t, 1).mid(0, 2), (QStringList{"0", "1"})) << c.name;
     }
+}
+
+// A class list on A5 pages with the real font files: two header rows
+// repeated on the next page, a footer row, a bottom-aligned and a centred
+// column, a horizontally merged cell and a nested table. The page, line and
+// paragraph records are compared with the committed dump.
+TEST(GoldenTableLayout, ClassListOnA5Pages) {
+    TableFixture f;
+    kesto::platform::FontFileMeasureDevice device;
+    f.engine.Device = &device;
+    TTextHeader* h = f.doc.Header();
+    h->SetPageWidth(8391);
+    h->SetPageHeight(11906);
+    h->SetLeftMargin(1134);
+    h->SetRightMargin(1134);
+    h->SetTopMargin(1134);
+    h->SetBottomMargin(1134);
+    const TWPCharAttr arial = f.Attr(QStringLiteral("Arial"), 1000);
+    uint32_t a = 0;
+    f.props()->Attributes()->SetCharAttr(a, arial);
+    f.AddPar(QStringLiteral("Klasse 4b – Leistungsübersicht"),
+             f.Attr(QStringLiteral("Arial"), 1400));
+    const QString names[] = {QStringLiteral("Anna Bäcker"), QStringLiteral("Jonas Groß"),
+                             QStringLiteral("Lea Müller-Lüdenscheidt"),
+                             QStringLiteral("Ömer Yılmaz")};
+    TParagraph* t = f.body->AppendNewPar(true);
+    t->SetParagraphType(wpIsTable);
+    auto row = [&](const QStringList& texts) {
+        TParagraph* r = t->AppendNewRow(true);
+        for (const QString& s : texts)
+            r->AppendNewCell(true)->InsertQuickly(0, s, a);
+        return r;
+    };
+    row({QStringLiteral("Leistungen im ersten Halbjahr"), QString(), QString()})
+        ->prop.insert(paprIsHeader);
+    TableFixture::Cell(t, 0, 1)->prop.insert(paprColMerge);
+    TableFixture::Cell(t, 0, 2)->prop.insert(paprColMerge);
+    row({QStringLiteral("Name"), QStringLiteral("Bemerkung"), QStringLiteral("Note")})
+        ->prop.insert(paprIsHeader);
+    for (int i = 0; i < 24; ++i)
+        row({names[i % 4],
+             QStringLiteral("arbeitet im Unterricht mit, Hausaufgaben ").repeated(1 + i % 3),
+             QString::number(1 + i % 5)});
+    row({QStringLiteral("Durchschnitt"), QString(), QStringLiteral("2,4")})
+        ->prop.insert(paprIsFooter);
+    for (int r = 0; r < 27; ++r) {
+        TableFixture::Cell(t, r, 0)->ASet(WPAT_COLWIDTH, 1800);
+        TableFixture::Cell(t, r, 2)->ASet(WPAT_COLWIDTH, 700);
+        TableFixture::Cell(t, r, 2)->ASet(WPAT_VertAlignment, r % 2 ? 2 : 1);
+    }
+    TParagraph* inner = TableFixture::Cell(t, 5, 1)->AppendNewTable(true);
+    TParagraph* innerRow = inner->AppendNewRow(true);
+    for (const QString& s : {QStringLiteral("mündlich"), QStringLiteral("schriftlich")})
+        innerRow->AppendNewCell(true)->InsertQuickly(0, s, a);
+    f.AddPar(QStringLiteral("Stand: Dezember"), arial);
+    f.Format();
+    ASSERT_GE(f.PageCount(), 2);
+    CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_table_class_list.txt"),
+                      LayoutDump(f.body).join('\n') + '\n');
 }
