@@ -624,6 +624,8 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     const bool again = FTables.PageReached(prop.pagenr);
     if (!again) {
         page->SetLineCount(0);
+        page->FMode = 0;
+        page->FHeaderRowHeight = 0;
         page->SetPagenrOffset(FPageNrBase);
         page->SetSectionID(FDoc->NewSectionIDInReformat());
         page->FPagenrAsDefined = ++FPageNr;

@@ -575,3 +575,19 @@ TEST(GoldenTableLayout, ClassListOnA5Pages) {
     CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_table_class_list.txt"),
                       LayoutDump(f.body).join('\n') + '\n');
 }
+
+TEST(TableLayout, KeptTableOverTwoPagesMovesOnlyWithAlwaysNewPage) {
+    for (bool always : {false, true}) {
+        TableFixture f;
+        if (always) f.SetOption(wpKeepTogetherAlwaysNewPage);
+        f.AddPar(FullLines(10));
+        TParagraph* t = f.AddTable(60, 2);
+        t->ASet(WPAT_ParKeep, 1);
+        f.Format();
+        // 19 rows fit below the text, 30 on a page: the table ends on the
+        // third page; moved, it starts on the second.
+        EXPECT_EQ(f.FrameOf(0, t) == nullptr, always);
+        EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty(), always);
+        EXPECT_FALSE(f.LinesOf(1, TableFixture::Cell(t, always ? 0 : 19, 0)).empty());
+    }
+}
