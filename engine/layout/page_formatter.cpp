@@ -581,8 +581,11 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
         next->Flags &= ~WPRectFlagBalance;
         next->Y = std::max(next->Y, page->Fmaxy_on_page);
     }
-    prop.area_x = 0;
-    prop.area_w = next->w;
+    // Inside a table the cursor keeps its cell's area.
+    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+        prop.area_x = 0;
+        prop.area_w = next->w;
+    }
     prop.YOff = 0;
     prop.IsNewPage = true;
     return true;

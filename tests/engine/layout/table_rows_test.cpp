@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -438,4 +440,32 @@ TEST(TableRows, MergedCellWhoseEndRowIsNotLaidOutClosesWithTheTable) {
     EXPECT_TRUE(fr->lineflags & WPLineFlagClosedFrame);
     const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
     EXPECT_EQ(fr->Y + fr->h, box->Y + box->h);
+}
+
+TEST(TableRows, CellTextGoingOnInTheNextColumnKeepsItsWidth) {
+    TableFixture f;
+    f.doc._InternOnMeasurePage = [](TWPRTFDataCollectionBase*, TWPMeasurePageParam& p) {
+        p.RTFpage->_AbortInit = true;
+        p.RTFpage->ClearFreeRects();
+        for (int32_t i = 0; i < 2; ++i) {
+            TWPVirtPagePrintRect* r = p.RTFpage->GetFreeRect(i);
+            r->x = 300 + 320 * i;
+            r->Y = 300;
+            r->w = 280;
+            r->maxh = r->maxhmax = 200;
+        }
+    };
+    TParagraph* t =
+        f.AddTable(1, 2, [](int, int c) { return c == 0 ? CellLines(20) : QStringLiteral("x"); });
+    f.Format();
+    auto lines = f.LinesOf(0, TableFixture::Cell(t, 0, 0));
+    ASSERT_GT(lines.size(), 10u);
+    std::set<int32_t> widths, xs;
+    for (const TWPVirtPageImageLineRef* l : lines) {
+        widths.insert(l->w);
+        xs.insert(l->x);
+    }
+    // One width in both columns; the text starts at each column's left edge.
+    EXPECT_EQ(widths.size(), 1u);
+    EXPECT_EQ(xs, (std::set<int32_t>{300, 620}));
 }
