@@ -337,6 +337,15 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
     const TWPVirtPagePrintRect* r = Rect(prop);
     const int32_t rx = r ? r->x : 0;
     const int32_t ry = r ? r->Y : 0;
+    // A floating object that leaves no room beside it pushes the table
+    // down below it.
+    if (r && page->ImageRefCount() > 0) {
+        int32_t x = rx + t.x, until = -1;
+        const int32_t y = ry + prop.YOff;
+        if (page->FindStartPos(x, x, rx + t.x + t.w, y, t.w, 1, until) == wpNoSpaceAtAll &&
+            until > y)
+            prop.YOff = until - ry;
+    }
 
     // The table's frame on this page.
     TWPVirtPageImageLineRef rec;

@@ -6,6 +6,7 @@
 #include "layout_dump.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/text_obj.h"
 #include "platform/graphics/font_file_measure_device.h"
 
 #include <gtest/gtest.h>
@@ -589,5 +590,40 @@ TEST(TableLayout, KeptTableOverTwoPagesMovesOnlyWithAlwaysNewPage) {
         EXPECT_EQ(f.FrameOf(0, t) == nullptr, always);
         EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty(), always);
         EXPECT_FALSE(f.LinesOf(1, TableFixture::Cell(t, always ? 0 : 19, 0)).empty());
+    }
+}
+
+TEST(TableLayout, AFloatingObjectPushesTheTableDown) {
+    for (bool object : {false, true}) {
+        TableFixture f;
+        TParagraph* p = f.body->FirstPar();
+        p->SetText(QStringLiteral("x"), TWPCharAttr{});
+        if (object) {
+            // 300 x 200 pixels below the paragraph's line; text may flow on
+            // its right, the table needs the whole width.
+            TWPTextObj* obj = p->InsertNewObject(0, wpobjImage, false, false, 0);
+            obj->SetWidth(720);
+            obj->SetHeight(480);
+            TWPTextObjModes m = obj->Mode();
+            m.insert(wpobjRelativeToParagraph);
+            obj->SetMode(m);
+            obj->SetPositionMode(wpotPar);
+            obj->SetWrap(wpwrRight);
+            obj->SetRelX(0);
+            obj->SetRelY(0);
+        }
+        TParagraph* t = f.AddTable(2, 2);
+        f.Format();
+        const TWPVirtPage* page = f.body->GetAPage(0);
+        const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
+        ASSERT_NE(box, nullptr);
+        if (!object) {
+            EXPECT_EQ(box->Y, TableFixture::TextY + TableFixture::LineH);
+            continue;
+        }
+        ASSERT_EQ(page->ImageRefCount(), 1);
+        const TWPVirtPageImage* img = page->GetImageRef(0);
+        EXPECT_EQ(box->Y, img->y + img->h + 1);
+        EXPECT_GT(f.FrameOf(0, TableFixture::Cell(t, 0, 0))->Y, img->y + img->h);
     }
 }
