@@ -349,7 +349,6 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
 
 void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable& t, int32_t level,
                              RowMode mode, bool* firstLineMoved) {
-    TWPRTFDataCollectionBase* doc = Doc();
     if (row->prop.contains(paprGridDataRow) || row->prop.contains(paprGridDataRowNeedData)) {
         PlaceDataRowPlaceholder(row, rowprop, t);
         return;
@@ -585,7 +584,6 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
     }
     if (endPage->LineAt(rowprop.LastLineNr) == nullptr) rowprop.LastLinePage = -1;
     if (Has(wpTableRowIndicator) && mode == RowMode::Normal) RowIndicator(row, rowprop, t);
-    (void)doc;
 }
 
 } // namespace verbora
