@@ -621,8 +621,11 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
         next->Flags &= ~WPRectFlagBalance;
         next->Y = std::max(next->Y, page->Fmaxy_on_page);
     }
-    prop.area_x = 0;
-    prop.area_w = next->w;
+    // Inside a table the cursor keeps its cell's area.
+    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+        prop.area_x = 0;
+        prop.area_w = next->w;
+    }
     prop.YOff = 0;
     prop.IsNewPage = true;
     return true;
@@ -664,6 +667,8 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     const bool again = FTables.PageReached(prop.pagenr);
     if (!again) {
         page->SetLineCount(0);
+        page->FMode = 0;
+        page->FHeaderRowHeight = 0;
         page->SetPagenrOffset(FPageNrBase);
         page->SetSectionID(FDoc->NewSectionIDInReformat());
         page->FPagenrAsDefined = ++FPageNr;
@@ -1007,6 +1012,13 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
     const int32_t onFirst = std::clamp(rectLines() - snapRectLines, 0, count);
     const int32_t onLast = count - onFirst;
     if (onFirst == 0) return;
+    if (prop.table_col > 0) {
+        // In a cell the row moves, not the paragraph: the pages after this
+        // one may hold the text of the row's other cells.
+        if (keepTogether || (widows && count >= 2 && onFirst == 1))
+            prop.Mode.insert(wpfrmIsKeepRowTogether);
+        return;
+    }
     const int32_t lastPage = prop.pagenr;
     if (keepTogether || (widows && count >= 2 && onFirst == 1)) {
         CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
