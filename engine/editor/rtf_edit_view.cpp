@@ -64,7 +64,61 @@ void TWPCustomRtfEdit::Resize() {
 }
 
 void TWPCustomRtfEdit::UpdateEditBox() {
-    // Edit boxes that grow with their text come with the edit-box modes.
+    if (!FMemo || FNowDestroy) return;
+    const TWPEditBoxModes modes = FMemo->FEditBoxModes;
+    const TWPLayoutMode layout = FMemo->LayoutMode();
+    if (layout != wplayNormal && layout != wplayShowManualPageBreaks) return;
+    if (!modes.contains(wpemAutoSizeWidth) && !modes.contains(wpemAutoSizeHeight)) return;
+    const long double zoom = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
+    const int32_t R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+    const bool wordWrap = modes.contains(wpemLimitTextWidth);
+    int32_t W = width(), H = height();
+    bool changed = false;
+    auto reformat = [this] {
+        FMemo->_UseAutoSizeWidth = true;
+        FMemo->ReformatAll(false, false);
+        FMemo->InitializePaintPages();
+        FMemo->ReorderPaintPages();
+        FMemo->_UseAutoSizeWidth = false;
+    };
+    if (modes.contains(wpemAutoSizeWidth)) {
+        reformat();
+        const int32_t a = FMemo->XOffset() * R / 720;
+        const int32_t xres = FMemo->CurrentXPixelsPerInch() > 0 ? FMemo->CurrentXPixelsPerInch() : R;
+        W = a + int32_t(std::llround(FMemo->TextWidth(0) * zoom * R / xres));
+        H = int32_t(FMemo->PaintPagesHeight() * zoom);
+        W = std::max(W, a + 20);
+        changed = std::abs(W - FMemo->WindowWidth()) > 2;
+        if (OnEditBoxChangeWidth) OnEditBoxChangeWidth(this, W, H, changed);
+        W = std::max(W, 10);
+        H = std::max(H, 10);
+        if (changed || wordWrap) {
+            FMemo->SetWindowWidth(W - a);
+            FMemo->SetWindowHeight(H);
+            reformat();
+        }
+    }
+    if (modes.contains(wpemAutoSizeHeight)) {
+        H = int32_t(FMemo->PaintPagesHeight() * zoom);
+        // The frame and a horizontal bar take their share of the height.
+        if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
+            H += height() - viewport()->height();
+        bool heightChanged = std::abs(H - height()) > 2;
+        if (OnEditBoxChangeHeight) OnEditBoxChangeHeight(this, W, H, heightChanged);
+        W = std::max(W, 10);
+        H = std::max(H, 10);
+        changed = changed || heightChanged;
+    }
+    if (changed) {
+        // The resize this causes must not measure the box a second time:
+        // the new window size is taken over here.
+        const bool wasInResize = FInResize;
+        FInResize = true;
+        setGeometry(x(), y(), W, H);
+        FInResize = wasInResize;
+        FMemo->SetWindowHeight(viewport()->height());
+        if (FMemo->HasData()) FMemo->ReorderPaintPages();
+    }
 }
 
 void TWPCustomRtfEdit::UpdateHorzScrollBar() {

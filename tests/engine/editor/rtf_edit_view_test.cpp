@@ -89,5 +89,60 @@ TEST(RtfEditViewTest, ScrollBarsScaleLongDesktopsDownTo20000Steps) {
     }
 }
 
+TEST(RtfEditViewTest, EditBoxesGrowWithTheirText) {
+    EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    kesto::platform::FixedMetricMeasureDevice device;
+    struct Case {
+        const char* what;
+        int paragraphs;
+        int32_t handlerHeight; // -1: the handler leaves the height alone
+        bool veto;
+    } cases[] = {
+        {"three lines", 3, -1, false},
+        {"ten lines", 10, -1, false},
+        {"the handler sets the height", 10, 123, false},
+        {"the handler refuses", 10, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edit = ShownEditor::Make();
+        edit->SetScrollBars(ssNone);
+        QStringList texts;
+        for (int i = 0; i < c.paragraphs; ++i)
+            texts << QStringLiteral("Zeile %1").arg(i);
+        testing::FillAndFormat(*edit, texts, 2880, 2880, &device);
+        edit->SetLayoutMode(wplayNormal);
+        Pump();
+        const int before = edit->height();
+        int asked = 0;
+        edit->OnEditBoxChangeHeight = [&](TWPCustomRtfEdit* sender, int32_t&, int32_t& h,
+                                          bool& change) {
+            EXPECT_EQ(sender, edit.get());
+            ++asked;
+            if (c.handlerHeight >= 0) h = c.handlerHeight;
+            if (c.veto) change = false;
+        };
+        edit->Memo()->FEditBoxModes = TWPEditBoxModes{wpemAutoSizeHeight};
+        edit->UpdateEditBox();
+        EXPECT_EQ(asked, 1);
+        const int text = int(edit->Memo()->PaintPagesHeight() * edit->Memo()->CurrentZooming());
+        ASSERT_GT(text, 0);
+        if (c.veto)
+            EXPECT_EQ(edit->height(), before);
+        else
+            EXPECT_EQ(edit->height(), c.handlerHeight >= 0 ? c.handlerHeight : text);
+        // The engine works in the window it got.
+        EXPECT_EQ(edit->Memo()->WindowHeight(), edit->viewport()->height());
+        // Other editors keep their size.
+        edit->Memo()->FEditBoxModes = {};
+        asked = 0;
+        edit->resize(edit->width(), 400);
+        edit->UpdateEditBox();
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(edit->height(), 400);
+    }
+}
+
 } // namespace
 } // namespace verbora
