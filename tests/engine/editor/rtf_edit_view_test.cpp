@@ -144,5 +144,32 @@ TEST(RtfEditViewTest, EditBoxesGrowWithTheirText) {
     }
 }
 
+TEST(RtfEditViewTest, EditBoxesTakeTheWidthOfTheirText) {
+    EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    kesto::platform::FixedMetricMeasureDevice device;
+    auto edit = ShownEditor::Make();
+    testing::FillAndFormat(*edit, {QStringLiteral("kurz"), QStringLiteral("etwas laenger")}, 8000,
+                           2880, &device);
+    edit->SetLayoutMode(wplayNormal);
+    Pump();
+    TWPRTFEnginePaint* memo = edit->Memo();
+    int32_t told = -1;
+    edit->OnEditBoxChangeWidth = [&](TWPCustomRtfEdit*, int32_t& w, int32_t&, bool& change) {
+        told = w;
+        EXPECT_TRUE(change);
+    };
+    memo->FEditBoxModes = TWPEditBoxModes{wpemAutoSizeWidth};
+    edit->UpdateEditBox();
+    // The reserved margin, then the text width laid out for the box (the
+    // page's text area here: 8000 - 2 x 720 twips, 437 screen pixels).
+    const int32_t a = memo->XOffset() * 96 / 720;
+    const int32_t text = int32_t(std::lround(memo->TextWidth(0) * 96.0 / 600.0));
+    EXPECT_EQ(text, 437);
+    EXPECT_EQ(told, a + text);
+    EXPECT_EQ(edit->width(), a + text);
+    EXPECT_EQ(memo->WindowWidth(), text);
+}
+
 } // namespace
 } // namespace verbora
