@@ -42,11 +42,18 @@ void TWPCustomRtfEdit::resizeEvent(QResizeEvent* e) {
 void TWPCustomRtfEdit::Resize() {
     if (FInResize || FNowDestroy || !FMemo) return;
     FInResize = true;
+    const bool wordWrap = FMemo->FEditBoxModes.contains(wpemLimitTextWidth);
     try {
         if (BeforeResize) BeforeResize(this);
-        FMemo->SetWindowWidth(viewport()->width());
-        FMemo->SetWindowHeight(viewport()->height());
-        if (FMemo->HasData()) FMemo->ReorderPaintPages();
+        // Word-wrapped text follows the window: tables keep their share.
+        if (wordWrap && FMemo->EditOptionsEx().contains(wpAlwaysColWidthPC) && FMemo->HasData())
+            TableMakeCellWidthPC(true);
+        const int32_t w = viewport()->width(), h = viewport()->height();
+        const bool sizeChanged = w != FMemo->WindowWidth() || h != FMemo->WindowHeight();
+        FMemo->SetWindowWidth(w);
+        FMemo->SetWindowHeight(h);
+        // The same size again needs no new arrangement.
+        if (sizeChanged && FMemo->HasData()) FMemo->ReorderPaintPages();
         // A window grown beyond the desktop cannot keep a scroll offset
         // the scroll bars no longer reach: the offsets are clipped anew.
         FMemo->SetTopOffset(FMemo->TopOffset());
@@ -58,8 +65,15 @@ void TWPCustomRtfEdit::Resize() {
     }
     FInResize = false;
     if (OnResize) OnResize(this);
-    UpdateVertScrollBar();
-    UpdateHorzScrollBar();
+    const TWPAutoZoom zoom = FMemo->AutoZoom();
+    if (wordWrap && zoom != wpAutoZoomWidth && zoom != wpAutoZoomFullPage) {
+        // The lines break at the new width: a reformat, which sizes the
+        // bars when it is done.
+        DelayedReformat();
+    } else {
+        UpdateVertScrollBar();
+        UpdateHorzScrollBar();
+    }
     FNeedUpdateControlsPosition = true;
 }
 

@@ -171,5 +171,37 @@ TEST(RtfEditViewTest, EditBoxesTakeTheWidthOfTheirText) {
     EXPECT_EQ(memo->WindowWidth(), text);
 }
 
+TEST(RtfEditViewTest, ResizingReformatsOnlyWordWrappedText) {
+    EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    struct Case {
+        const char* what;
+        bool wordWrap;
+        TWPAutoZoom zoom;
+        bool reformat;
+    } cases[] = {
+        {"pages", false, wpAutoZoomOff, false},
+        {"word wrap", true, wpAutoZoomOff, true},
+        {"word wrap at page width", true, wpAutoZoomWidth, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edit = ShownEditor::Make();
+        edit->Memo()->FEditBoxModes =
+            c.wordWrap ? TWPEditBoxModes{wpemLimitTextWidth} : TWPEditBoxModes{};
+        edit->Memo()->SetAutoZoom(c.zoom);
+        Pump();
+        edit->GetRTData()->NeedReformat(false);
+        int resized = 0;
+        edit->OnResize = [&](TWPCustomRtfEdit*) { ++resized; };
+        edit->resize(edit->width() + 50, edit->height());
+        EXPECT_EQ(resized, 1);
+        EXPECT_EQ(edit->Memo()->WindowWidth(), edit->viewport()->width());
+        EXPECT_EQ(edit->PendingUpdate(WPUPD_Reformat), c.reformat);
+        EXPECT_EQ(edit->GetRTData()->RTFEngineParams.NeedReformat, c.reformat);
+        Pump();
+    }
+}
+
 } // namespace
 } // namespace verbora
