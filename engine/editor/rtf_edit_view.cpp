@@ -352,16 +352,21 @@ bool TWPCustomRtfEdit::ReformatAll(bool InitializeAll, bool RepaintMemo,
 
 bool TWPCustomRtfEdit::CheckHasBody() {
     if (!FMemo || FNowDestroy) return false;
-    TWPRTFDataBlock* body = FMemo->Body();
-    if (!body) return false;
-    if (!FMemo->DisplayedText()) FMemo->SetDisplayedText(body);
-    if (!body->_FFirstPar()) {
-        body->FirstPar();
+    // Asking for the body makes the document when there is none yet.
+    if (!FMemo->Body()) return false;
+    if (!FMemo->DisplayedText()) {
+        FMemo->SetDisplayedText(FMemo->Body());
+        FNeedInitRTFData = true;
+    }
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    if (cur && !cur->RTFData() && FMemo->DisplayedText()) cur->SetRTFData(FMemo->DisplayedText());
+    if (cur && cur->RTFData() && !cur->active_paragraph) {
+        cur->MoveTo(cur->RTFData()->FirstPar(), 0);
         StartUpdate(WPUPD_Reformat, 0);
         StartUpdate(WPUPD_Repaint, 0);
-        StartUpdate(WPUPD_UndoState, 0);
     }
-    return true;
+    StartUpdate(WPUPD_UndoState, 0);
+    return cur && cur->active_paragraph;
 }
 
 } // namespace verbora
