@@ -1,5 +1,6 @@
 #include "rtf_edit_fixture.h"
 
+#include "engine/document/data_cursor.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
 #include <QScrollBar>
@@ -199,6 +200,43 @@ TEST(RtfEditViewTest, ResizingReformatsOnlyWordWrappedText) {
         EXPECT_EQ(edit->Memo()->WindowWidth(), edit->viewport()->width());
         EXPECT_EQ(edit->PendingUpdate(WPUPD_Reformat), c.reformat);
         EXPECT_EQ(edit->GetRTData()->RTFEngineParams.NeedReformat, c.reformat);
+        Pump();
+    }
+}
+
+TEST(RtfEditViewTest, CheckHasBodyPutsTheCursorIntoTheShownText) {
+    EditingEngineUnit unit;
+    struct Case {
+        const char* what;
+        bool dropDisplayed, dropBlock, dropParagraph;
+        bool placed; // a reformat and a repaint asked for
+    } cases[] = {
+        {"all in place", false, false, false, false},
+        {"a cursor without a paragraph", false, false, true, true},
+        // Taking the block puts the cursor on its first paragraph already.
+        {"a cursor without a block", false, true, true, false},
+        {"nothing displayed", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edit = ShownEditor::Make();
+        TWPRTFEnginePaint* memo = edit->Memo();
+        TWPRTFDataCursor* cur = edit->TextCursor();
+        if (c.dropDisplayed) memo->SetDisplayedText(nullptr);
+        if (c.dropBlock) cur->SetRTFData(nullptr);
+        if (c.dropParagraph) cur->active_paragraph = nullptr;
+        EXPECT_TRUE(edit->CheckHasBody());
+        EXPECT_EQ(memo->DisplayedText(), memo->Body());
+        EXPECT_EQ(cur->RTFData(), memo->Body());
+        EXPECT_EQ(cur->active_paragraph, memo->Body()->FirstPar());
+        if (c.placed) {
+            EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
+            EXPECT_TRUE(edit->PendingUpdate(WPUPD_Repaint));
+        } else if (!c.dropDisplayed) {
+            EXPECT_FALSE(edit->PendingUpdate(WPUPD_Reformat));
+            EXPECT_FALSE(edit->PendingUpdate(WPUPD_Repaint));
+        }
+        EXPECT_TRUE(edit->PendingUpdate(WPUPD_UndoState));
         Pump();
     }
 }
