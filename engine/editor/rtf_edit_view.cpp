@@ -98,7 +98,8 @@ void TWPCustomRtfEdit::UpdateEditBox() {
     if (modes.contains(wpemAutoSizeWidth)) {
         reformat();
         const int32_t a = FMemo->XOffset() * R / 720;
-        const int32_t xres = FMemo->CurrentXPixelsPerInch() > 0 ? FMemo->CurrentXPixelsPerInch() : R;
+        const int32_t xres =
+            FMemo->CurrentXPixelsPerInch() > 0 ? FMemo->CurrentXPixelsPerInch() : R;
         W = a + int32_t(std::llround(FMemo->TextWidth(0) * zoom * R / xres));
         H = int32_t(FMemo->PaintPagesHeight() * zoom);
         W = std::max(W, a + 20);
@@ -152,8 +153,8 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
     int32_t range = 0, page = 0, position = 0;
     // Long desktops are scaled down to a bar of at most 20000 steps; the
     // factor turns bar positions back into offsets.
-    auto scaled = [](long double extent, int32_t window, int32_t offset, float& factor,
-                     int32_t& r, int32_t& p, int32_t& pos) {
+    auto scaled = [](long double extent, int32_t window, int32_t offset, float& factor, int32_t& r,
+                     int32_t& p, int32_t& pos) {
         factor = extent < 1 ? 1.0f : float(std::min<long double>(1.0L, 20000.0L / extent));
         r = int32_t(std::llround(extent * factor));
         p = int32_t(window * factor);
@@ -169,8 +170,8 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
                    position);
         }
     } else {
-        scaled(FMemo->DeskHeight(), FMemo->WindowHeight(), FMemo->TopOffset(), FScrollVMulti,
-               range, page, position);
+        scaled(FMemo->DeskHeight(), FMemo->WindowHeight(), FMemo->TopOffset(), FScrollVMulti, range,
+               page, position);
         FMemo->_LocatePosition = 65535;
     }
     if (range < page) range = page = 0;
@@ -178,8 +179,7 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
     if (OnUpdateExternScrollbar)
         OnUpdateExternScrollbar(this, horz ? ssHorizontal : ssVertical, range, page, position);
     // The bar's maximum is the last position of the page's top (left) edge.
-    const bool shows =
-        FScrollBars == ssBoth || FScrollBars == (horz ? ssHorizontal : ssVertical);
+    const bool shows = FScrollBars == ssBoth || FScrollBars == (horz ? ssHorizontal : ssVertical);
     QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
     const QSignalBlocker block(bar);
     if (shows && range > page) {

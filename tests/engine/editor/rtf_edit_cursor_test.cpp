@@ -57,8 +57,7 @@ protected:
     bool Visible(TParagraph* par, int32_t pos) {
         int32_t x = 0, y = 0;
         if (!edit->GetParXYBaselineScreen(par, pos, x, y)) return false;
-        return y >= 0 && y < edit->viewport()->height() && x >= 0 &&
-               x < edit->viewport()->width();
+        return y >= 0 && y < edit->viewport()->height() && x >= 0 && x < edit->viewport()->width();
     }
     void ExpectScrollBarsFollow() {
         EXPECT_EQ(edit->verticalScrollBar()->value(), edit->Memo()->TopOffset());
@@ -116,8 +115,7 @@ TEST_F(RtfEditCursorTest, ScrollLinePosMovesTheViewOnlyWhenAsked) {
         const int32_t before = edit->Memo()->TopOffset();
         EXPECT_EQ(edit->ScrollLinePos(pars[size_t(c.par)], 0, c.limit), c.changed);
         EXPECT_EQ(edit->Memo()->TopOffset() != before, c.changed);
-        if (c.lineOnTop)
-            EXPECT_EQ(edit->Memo()->TopOffset(), LineTop(pars[size_t(c.par)], 0));
+        if (c.lineOnTop) EXPECT_EQ(edit->Memo()->TopOffset(), LineTop(pars[size_t(c.par)], 0));
         EXPECT_TRUE(Visible(pars[size_t(c.par)], 0));
         ExpectScrollBarsFollow();
     }
@@ -281,8 +279,11 @@ TEST_F(RtfEditCursorTest, HostileWindowsZoomsAndPoints) {
         {"zoom 10 %", 400, 300, 10},
         {"zoom 1000 %", 400, 300, 1000},
     };
-    const int32_t far[][2] = {{-1000000, -1000000}, {1000000, 10}, {10, 100000000},
-                              {INT32_MAX / 2, INT32_MAX / 2}, {INT32_MIN / 2, 0}};
+    const int32_t far[][2] = {{-1000000, -1000000},
+                              {1000000, 10},
+                              {10, 100000000},
+                              {INT32_MAX / 2, INT32_MAX / 2},
+                              {INT32_MIN / 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         edit->resize(c.width, c.height);

@@ -84,9 +84,8 @@ TEST(RtfEditViewTest, ScrollBarsScaleLongDesktopsDownTo20000Steps) {
         // The horizontal bar of these layouts spans the desktop's width.
         edit->UpdateHorzScrollBar();
         ASSERT_EQ(told.count(ssHorizontal), 1u);
-        EXPECT_EQ(told[ssHorizontal].range, memo->DeskWidth() > memo->WindowWidth()
-                                                 ? memo->DeskWidth()
-                                                 : 0);
+        EXPECT_EQ(told[ssHorizontal].range,
+                  memo->DeskWidth() > memo->WindowWidth() ? memo->DeskWidth() : 0);
     }
 }
 

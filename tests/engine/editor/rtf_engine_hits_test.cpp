@@ -368,8 +368,8 @@ TEST(RtfEngineHits, EnteringAnotherBlockRecordsTheCursorForUndo) {
         else
             options.erase(wpActivateUndo);
         s.engine.SetEditOptions(options);
-        ASSERT_TRUE(s.engine.MoveCursor(0, MulDiv(c.xPx, 1440, 96), MulDiv(c.yPx, 1440, 96),
-                                        false));
+        ASSERT_TRUE(
+            s.engine.MoveCursor(0, MulDiv(c.xPx, 1440, 96), MulDiv(c.yPx, 1440, 96), false));
         EXPECT_EQ(cur->RTFData() == s.header, c.entered);
         auto* entry = dynamic_cast<TVerboraUndoObject*>(s.f.doc.UndoStack()->Saved(false));
         if (c.undoOption && c.entered) {
