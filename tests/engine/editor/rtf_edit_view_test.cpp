@@ -1,6 +1,8 @@
 #include "rtf_edit_fixture.h"
 
 #include "engine/document/data_cursor.h"
+#include "engine/editor/caret.h"
+#include "engine/editor/editor_environment.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
 #include <QScrollBar>
@@ -237,6 +239,57 @@ TEST(RtfEditViewTest, CheckHasBodyPutsTheCursorIntoTheShownText) {
         }
         EXPECT_TRUE(edit->PendingUpdate(WPUPD_UndoState));
         Pump();
+    }
+}
+
+TEST(RtfEditViewTest, GettingTheFocus) {
+    EditingEngineUnit unit;
+    struct Case {
+        const char* what;
+        bool cursorWithoutBlock;
+        bool caretDisabled;
+        bool otherHidesItsSelection;
+    } cases[] = {
+        {"a cursor in its text", false, false, false},
+        {"a cursor in no text", true, false, false},
+        {"the caret switched off", false, true, false},
+        {"the editor before hides its selection", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto other = ShownEditor::Make();
+        auto edit = ShownEditor::Make();
+        TWPRTFDataCursor* cur = edit->TextCursor();
+        if (c.cursorWithoutBlock) {
+            cur->SetRTFData(nullptr);
+            cur->active_paragraph = nullptr;
+        }
+        if (c.caretDisabled) edit->SetEditOptionsEx(TWPEditOptionsEx{wpDisableCaret});
+        // The editor focused before has a selection it hides when inactive.
+        other->Memo()->Body()->FirstPar()->SetText(QStringLiteral("markiert"));
+        other->TextCursor()->MoveTo(other->Memo()->Body()->FirstPar(), 0);
+        other->TextCursor()->SelectToHere(other->Memo()->Body()->FirstPar(), 4);
+        ASSERT_TRUE(other->IsSelected());
+        if (c.otherHidesItsSelection)
+            other->SetViewOptions(TWPViewOptions{wpHideSelectionNonFocussedAndInactive});
+        GlobalEditorEnvironment()->LastFocusedEditor = other.get();
+        other->Memo()->_DBufferIsValid = true;
+        int moved = 0;
+        edit->OnChangeCursorPos = [&](TWPCustomRtfEdit*) { ++moved; };
+        edit->GotFocus();
+        EXPECT_EQ(GlobalEditorEnvironment()->LastFocusedEditor, edit.get());
+        EXPECT_EQ(moved, 1);
+        EXPECT_EQ(other->Memo()->_DBufferIsValid, !c.otherHidesItsSelection);
+        if (c.caretDisabled) {
+            EXPECT_FALSE(edit->Caret()->active());
+            EXPECT_FALSE(edit->Caret()->Visible());
+        } else {
+            // The cursor stands in the shown text and the caret is visible.
+            EXPECT_EQ(cur->RTFData(), edit->Memo()->DisplayedText());
+            EXPECT_NE(cur->active_paragraph, nullptr);
+            EXPECT_TRUE(edit->Caret()->Visible());
+        }
+        GlobalEditorEnvironment()->LastFocusedEditor = nullptr;
     }
 }
 
