@@ -258,6 +258,20 @@ TEST(RtfEditCaretTest, TheCaretStandsAtTheCursorAndNowhereElse) {
         for (int px = 0; px < 3; ++px)
             cornerDark += dark(px, py);
     EXPECT_EQ(cornerDark, 0);
+    // Shown far below: the view scrolls and the caret follows the cursor.
+    TParagraph* last = edit->Memo()->Body()->LastPar();
+    cur->MoveTo(last, 3);
+    edit->SetZooming(300);
+    Pump();
+    edit->ShowCursor();
+    Pump();
+    ASSERT_GT(edit->Memo()->TopOffset(), 0);
+    ASSERT_TRUE(edit->GetCursorXYWH(x, y, w, h));
+    EXPECT_EQ(caret.X(), x);
+    EXPECT_EQ(caret.Y(), y);
+    const QImage scrolled = edit->GrabViewport();
+    scrolled.save(QDir::tempPath() + QStringLiteral("/cursor_caret_scrolled.png"));
+    EXPECT_LT(scrolled.pixelColor(x + caret.Width() / 2, y + caret.Height() / 2).lightness(), 40);
     // A cursor that stands in no text has no caret at all.
     cur->SetRTFData(nullptr);
     cur->active_paragraph = nullptr;
