@@ -48,7 +48,14 @@ void TWPCustomRtfEdit::Resize() {
         // Word-wrapped text follows the window: tables keep their share.
         if (wordWrap && FMemo->EditOptionsEx().contains(wpAlwaysColWidthPC) && FMemo->HasData())
             TableMakeCellWidthPC(true);
-        const int32_t w = viewport()->width(), h = viewport()->height();
+        // The normal layout keeps the left desktop margin out of the text
+        // width (the bar's own width is outside the viewport already).
+        int32_t reserved = 0;
+        if (FMemo->LayoutMode() == wplayNormal) {
+            const int32_t R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+            reserved = FMemo->XOffset() * R / 1440;
+        }
+        const int32_t w = std::max(0, viewport()->width() - reserved), h = viewport()->height();
         const bool sizeChanged = w != FMemo->WindowWidth() || h != FMemo->WindowHeight();
         FMemo->SetWindowWidth(w);
         FMemo->SetWindowHeight(h);

@@ -203,6 +203,12 @@ TEST(RtfEditViewTest, ResizingReformatsOnlyWordWrappedText) {
         EXPECT_EQ(edit->GetRTData()->RTFEngineParams.NeedReformat, c.reformat);
         Pump();
     }
+    // The normal layout keeps the left desktop margin (144 twips) out of
+    // the text width.
+    auto edit = ShownEditor::Make();
+    edit->SetLayoutMode(wplayNormal);
+    edit->resize(edit->width() + 30, edit->height());
+    EXPECT_EQ(edit->Memo()->WindowWidth(), edit->viewport()->width() - 144 * 96 / 1440);
 }
 
 TEST(RtfEditViewTest, CheckHasBodyPutsTheCursorIntoTheShownText) {
