@@ -693,6 +693,7 @@ private:
     void StartTimer(int32_t ms);
     void StopTimer();
     void PaintMiddleButtonMarker(kesto::platform::Canvas* canvas);
+    void PaintCursorMark(kesto::platform::Canvas* canvas);
     void PaintEvent();
 
     // --- owned objects, freed in this order after the link list --------------

@@ -281,6 +281,38 @@ TEST(RtfEditCaretTest, TheCaretStandsAtTheCursorAndNowhereElse) {
     EXPECT_FALSE(edit->Caret()->active());
 }
 
+TEST_F(RtfEditCursorTest, TheInvertedCaretMarkSurvivesEveryPaint) {
+    const QImage plain = edit->GrabViewport();
+    const QRect mark(60, 40, 3, 21);
+    struct Case {
+        TWPPaintCursorMode mode;
+        int inverted; // pixels of the rectangle's left column inverted
+    } cases[] = {{wpInvertedRect, 21}, {wpInvertedLine, 21}, {wpDottedLine, 7}};
+    auto inverted = [](QColor a, QColor b) {
+        return a.red() == 255 - b.red() && a.green() == 255 - b.green() &&
+               a.blue() == 255 - b.blue();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        TWPRTFEnginePaint* memo = edit->Memo();
+        memo->FHasLastCaret = true;
+        memo->FLastCaretRect = c.mode == wpInvertedRect ? mark : QRect(mark.topLeft(), QSize(1, 21));
+        memo->FHasLastCaretMode = c.mode;
+        // Twice: a second paint must not take the mark back.
+        for (int paint = 0; paint < 2; ++paint) {
+            const QImage shown = edit->GrabViewport();
+            int n = 0;
+            for (int y = mark.top(); y <= mark.bottom(); ++y)
+                n += inverted(shown.pixelColor(mark.left(), y), plain.pixelColor(mark.left(), y));
+            EXPECT_EQ(n, c.inverted) << paint;
+            EXPECT_TRUE(memo->FHasLastCaret);
+        }
+        // Forgotten, it is gone with the next paint.
+        memo->FHasLastCaret = false;
+        EXPECT_EQ(edit->GrabViewport(), plain);
+    }
+}
+
 TEST_F(RtfEditCursorTest, HostileWindowsZoomsAndPoints) {
     struct Case {
         const char* what;
