@@ -76,6 +76,7 @@ bool TWPCustomRtfEdit::viewportEvent(QEvent* e) {
         PaintEvent();
         return true;
     }
+    if (e->type() == QEvent::Leave) MouseLeave();
     return QAbstractScrollArea::viewportEvent(e);
 }
 
@@ -100,6 +101,8 @@ void TWPCustomRtfEdit::PaintEvent() {
             FMemo->FHasLastCaretMode = markMode;
             PaintCursorMark(&canvas);
         }
+        // The frame of an object being moved or sized lies over everything.
+        if (FFrameVar && FFrameVar->active()) FFrameVar->DrawOnCanvas(&canvas);
     }
     if (FMemo) FMemo->FLastScreenCanvas = nullptr; // the canvas is gone
     QPainter p(vp);

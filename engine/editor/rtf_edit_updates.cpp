@@ -124,6 +124,7 @@ bool TWPCustomRtfEdit::event(QEvent* e) {
         }
         return true;
     }
+    if (KeyboardEvent(e)) return true;
     return QAbstractScrollArea::event(e);
 }
 
