@@ -810,6 +810,8 @@ public:
     // The native format when offered and readable, else the plain text, at
     // the cursor in place of the selection; true when something came in.
     virtual bool PasteFromClipboard(TWPPasteTextMode Mode = wpPasteStandard);
+    // Deletes the selection as the delete key does (undo included).
+    void DeleteSelectionForInput();
 
     // =======================================================================
     // Window painting (rtf_edit_paint.cpp)
