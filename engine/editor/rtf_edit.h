@@ -454,7 +454,8 @@ public:
     // Takes over the viewport's size, arranges the pages and sizes the
     // scroll bars.
     virtual void Resize();
-    // Grows an edit box with its text; nothing for other editors.
+    // An edit box (EditBoxModes wpemAutoSizeWidth, wpemAutoSizeHeight, in
+    // the normal layouts) takes the size of its text; nothing for others.
     virtual void UpdateEditBox();
     virtual void GotFocus();
     virtual void LostFocus();
@@ -893,6 +894,11 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
                        int32_t Position)>
         OnUpdateExternScrollbar;
+    // An edit box that grows with its text is about to take a new size.
+    using TWPChangeBoxEvent = std::function<void(TWPCustomRtfEdit* Sender, int32_t& NewWidth,
+                                                 int32_t& NewHeight, bool& Change)>;
+    TWPChangeBoxEvent OnEditBoxChangeWidth;
+    TWPChangeBoxEvent OnEditBoxChangeHeight;
     // The hover range starts (at its first position) and ends.
     std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
         OnActivatingHotStyle;
@@ -935,6 +941,7 @@ private:
     void StartTimer(int32_t ms);
     void StopTimer();
     void PaintMiddleButtonMarker(kesto::platform::Canvas* canvas);
+    void PaintCursorMark(kesto::platform::Canvas* canvas);
     void PaintEvent();
     // The keyboard's share of event(): the flush event, shortcut overrides
     // and the loss of the focus; true when the event is done.
