@@ -313,13 +313,12 @@ Qt::CursorShape TWPCustomRtfEdit::CursorShapeOf(TCursor c) {
 }
 
 void TWPCustomRtfEdit::SetScreenCursor(TCursor c) {
-    if (c == FScreenCursor) return;
+    const QCursor shape = c == crDefault ? QCursor(Qt::IBeamCursor) : CursorOf(c);
+    // The window may still show Qt's own arrow before the first change.
+    if (c == FScreenCursor && viewport()->cursor().shape() == shape.shape()) return;
     FScreenCursor = c;
     FNeedToResetCursor = c != crDefault;
-    if (c == crDefault)
-        viewport()->setCursor(Qt::IBeamCursor);
-    else
-        viewport()->setCursor(CursorOf(c));
+    viewport()->setCursor(shape);
 }
 
 void TWPCustomRtfEdit::PushOverrideCursor(TCursor c) {
