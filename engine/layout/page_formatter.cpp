@@ -887,7 +887,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     const int32_t n = hidden ? 0 : par->CharCount;
     // The page the paragraph's floating objects were placed on, and whether
     // it has any.
-    int32_t placedOnPage = -1;
+    int32_t placedOnPage = -1, placedInRect = -1;
     bool positioned = false;
     // Objects that leave no room anywhere are placed again on one more page
     // at most.
@@ -938,7 +938,8 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             }
             line.spaceAbove = space;
             line.rectH = r ? r->maxh : 0;
-            if (lineNr == 0 && placedOnPage != prop.pagenr && placements++ < 2 &&
+            if (lineNr == 0 && (placedOnPage != prop.pagenr || placedInRect != prop.rectnr) &&
+                placements++ < 2 &&
                 (n > 0 || (hidden && FDoc->FormatOptionsEx2().contains(
                                          wpfUseFloatingImagesOfHiddenParagraph)))) {
                 // The objects go with the paragraph's first line; an object
@@ -960,6 +961,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 firstW = placed.firstWordWidth;
                 firstH = placed.firstCharHeight;
                 placedOnPage = prop.pagenr;
+                placedInRect = prop.rectnr;
                 if (placed.needsNextRect) {
                     Page(prop)->FreeImages(par);
                     placedOnPage = -1;
