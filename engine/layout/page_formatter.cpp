@@ -906,9 +906,16 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     if (const TWPRTFSectionProps* sp = FDoc->GetSectionProps(FDoc->NewSectionIDInReformat()))
         tabs.defaultTab = sp->DefaultTabstop();
     const int32_t alignment = WPLineAlignment(FDoc, par);
+    // In a block of one page at its last rectangle a paragraph cannot move
+    // on for its objects: it would be cut off.
+    auto mayMoveOn = [&] {
+        const bool onePage =
+            (FBlock->FInSpecialReformat && !FBlock->FAllowMultiPage) || SinglePageBlock();
+        return !onePage || prop.rectnr + 1 < Page(prop)->FreeRectCount();
+    };
     // A paragraph whose objects reach below the bottom starts on the next
     // rectangle or page.
-    if (n > 0 && prop.YOff >= 1)
+    if (n > 0 && prop.YOff >= 1 && mayMoveOn())
         if (const TWPVirtPagePrintRect* r = Rect(prop))
             if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
                                             BottomLimit(prop), FYRes))
@@ -956,6 +963,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 oc.areaW = prop.area_w;
                 oc.yoff = prop.YOff;
                 oc.maxh = r ? r->maxh : 0;
+                oc.mayMove = mayMoveOn();
                 const TWPParObjectsPlacement placed = PlaceParagraphObjects(oc);
                 positioned = placed.positioned;
                 firstW = placed.firstWordWidth;

@@ -260,3 +260,22 @@ TEST(FormatPositionedObjects, AParagraphMovedToTheNextColumnTakesItsObjectsAlong
     EXPECT_EQ(page->GetImageRef(0)->x, 650);
     EXPECT_EQ(page->GetImageRef(0)->y, 120);
 }
+
+TEST(FormatPositionedObjects, InAHeaderAnObjectReachingBelowKeepsItsParagraph) {
+    // Text beside the object or over it; below it there is no room.
+    for (TTextObjWrap wrap : {wpwrRight, wpwrNone}) {
+        FormatFixture f;
+        TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+        ASSERT_NE(header, nullptr);
+        header->FirstPar()->SetText(QStringLiteral("Grundschule am See"), TWPCharAttr{});
+        TParagraph* logo = header->AppendNewPar(true);
+        logo->SetText(QStringLiteral("Logo"), TWPCharAttr{});
+        // 700 pixels: taller than the header's page of 600.
+        PutPositioned(logo, 0, 720, 1680, wrap);
+        header->ReformatSpecial(600, 600, FormatFixture::PageTw, FormatFixture::PageTw, 720, 720,
+                                720, 720, false);
+        EXPECT_EQ(header->StandardPage()->LineCount(), 2) << int(wrap);
+        EXPECT_EQ(logo->LineCount(), 1) << int(wrap);
+        EXPECT_EQ(header->StandardPage()->ImageRefCount(), 1) << int(wrap);
+    }
+}
