@@ -128,7 +128,8 @@ public:
     int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
     void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
                      int32_t lastPage) override {
-        CutBack(snap, lines, images, lastPage);
+        // The table level keeps no rectangle counts of its own.
+        CutBack(snap, lines, images, lastPage, -1);
     }
     bool HostOverflow() const override { return FOverflow; }
     TWPFormatNumbering& HostNumbering() override { return FNumbering; }
@@ -913,7 +914,7 @@ void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t image
     FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
     first->SetLineCount(lines);
-    for (int32_t i = snap.rectnr; i < first->FreeRectCount(); ++i)
+    for (int32_t i = snap.rectnr; rectLines >= 0 && i < first->FreeRectCount(); ++i)
         if (TWPVirtPagePrintRect* r = first->GetFreeRect(i))
             r->LineCount = i == snap.rectnr ? rectLines : 0;
     first->DeleteImageRefsUntil(images);
