@@ -1075,7 +1075,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     const int32_t n = hidden ? 0 : par->CharCount;
     // The page the paragraph's floating objects were placed on, and whether
     // it has any.
-    int32_t placedOnPage = -1;
+    int32_t placedOnPage = -1, placedInRect = -1;
     bool positioned = false;
     // Objects that leave no room anywhere are placed again on one more page
     // at most.
@@ -1094,9 +1094,16 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     if (const TWPRTFSectionProps* sp = FDoc->GetSectionProps(FDoc->NewSectionIDInReformat()))
         tabs.defaultTab = sp->DefaultTabstop();
     const int32_t alignment = WPLineAlignment(FDoc, par);
+    // In a block of one page at its last rectangle a paragraph cannot move
+    // on for its objects: it would be cut off.
+    auto mayMoveOn = [&] {
+        const bool onePage =
+            (FBlock->FInSpecialReformat && !FBlock->FAllowMultiPage) || SinglePageBlock();
+        return !onePage || prop.rectnr + 1 < Page(prop)->FreeRectCount();
+    };
     // A paragraph whose objects reach below the bottom starts on the next
     // rectangle or page.
-    if (n > 0 && prop.YOff >= 1)
+    if (n > 0 && prop.YOff >= 1 && mayMoveOn())
         if (const TWPVirtPagePrintRect* r = Rect(prop))
             if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
                                             BottomLimit(prop), FYRes))
@@ -1140,7 +1147,8 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             }
             line.spaceAbove = space;
             line.rectH = r ? r->maxh : 0;
-            if (lineNr == 0 && placedOnPage != prop.pagenr && placements++ < 2 &&
+            if (lineNr == 0 && (placedOnPage != prop.pagenr || placedInRect != prop.rectnr) &&
+                placements++ < 2 &&
                 (n > 0 || (hidden && FDoc->FormatOptionsEx2().contains(
                                          wpfUseFloatingImagesOfHiddenParagraph)))) {
                 // The objects go with the paragraph's first line; an object
@@ -1167,11 +1175,13 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 oc.areaW = prop.area_w;
                 oc.yoff = prop.YOff;
                 oc.maxh = r ? r->maxh : 0;
+                oc.mayMove = mayMoveOn();
                 const TWPParObjectsPlacement placed = PlaceParagraphObjects(oc);
                 positioned = placed.positioned;
                 firstW = placed.firstWordWidth;
                 firstH = placed.firstCharHeight;
                 placedOnPage = prop.pagenr;
+                placedInRect = prop.rectnr;
                 if (placed.needsNextRect) {
                     Page(prop)->FreeImages(par);
                     placedOnPage = -1;
