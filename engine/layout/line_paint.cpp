@@ -6,6 +6,7 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/label_def.h"
 #include "engine/document/load_save_types.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
@@ -110,6 +111,9 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
 
     FPar = rec->Par;
     FLineIndex = lineIndex;
+    FLinePage = page;
+    FLineDX = dx;
+    FLineDY = dy;
     if (int32_t(FPar->CharPos.size()) < FPar->CharCount)
         FPar->CharPos.resize(size_t(FPar->CharCount));
     TWPRTFDataBlock* block = FPar->BlockLink() ? FPar->BlockLink()->AsRTFDataBlock() : nullptr;
@@ -154,9 +158,85 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
         FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
     } while (FPass < 2);
     PaintFormattingMarks();
+    PaintEndOfDocumentLine();
+    PaintRowIndicatorAndInversion();
     FCanvas->setBrush(savedBrush);
     FCanvas->setFont(savedFont);
     FStack.reset();
+}
+
+void TWPPagePainter::PaintSectionMarker() {
+    if (!(FPass & 2) || !FMode.contains(wppShowSelection) || L.LineNr != 0 ||
+        (L.lineflags & LineFlagMarker) || !FPar->prop.contains(paprNewSection) ||
+        FPar->SectionID <= 0 || ToPrinter() || ToPdf())
+        return;
+    if (FBasis && FBasis->ViewOptions().contains(wpDontDrawSectionMarker)) return;
+    if (FDoc && FDoc->LabelDef() && FDoc->LabelDef()->Active()) return;
+    const int32_t n = std::max(4, F.FCurrentXPixelsPerInch / 10);
+    const int32_t top = L.Y, bottom = L.Y + n * 3 / 2;
+    const QColor color =
+        FPar->SectionID == FEngine._HighlightedSectionMarker ? QColor(0xFF, 0, 0) : Qt::black;
+    FCanvas->setPen(Pen{color, 1, PenStyle::Solid});
+    const int32_t x = FXOff + n; // measured from the page's left edge
+    FCanvas->line(QPoint(x, top), QPoint(x, bottom));
+    FCanvas->line(QPoint(x, bottom), QPoint(x - n / 2 - 2, bottom - n / 2));
+    FCanvas->line(QPoint(x, bottom), QPoint(x + n / 2, bottom - n / 2));
+    FCanvas->line(QPoint(x, top), QPoint(x + n, top));
+    FCanvas->setPen(Pen{color, 1, PenStyle::Dot});
+    FCanvas->line(QPoint(x + n, top), QPoint(x + 4 * n, top));
+    FCanvas->setPen(Pen{Qt::black, 1, PenStyle::Solid});
+    if (OnDesktop() && FLinePage) {
+        // The marker answers the mouse like a link to its section.
+        TWPPageRect r;
+        r.left = n - FLineDX;
+        r.top = top - FYOff - FLineDY;
+        r.right = 5 * n - FLineDX;
+        r.bottom = bottom - FYOff - FLineDY;
+        FLinePage->AddLinkRect(r, FBasis, wpSectionLink);
+        if (TWPPageHoverRects* link = FLinePage->FindLinkXY(r.left, r.top, FBasis, wpSectionLink,
+                                                           false))
+            link->FTag = FPar->SectionID;
+    }
+}
+
+void TWPPagePainter::PaintEndOfDocumentLine() {
+    // Drawn when the view option is present, as the option stands.
+    if (!FBasis || !FBasis->ViewOptions().contains(wpNoEndOfDocumentLine) || F.LayoutMode >= 3 ||
+        F.fbPaintInGray || !OnDesktop() || !FPar || FPar->NextPar() || FPar->ChildPar())
+        return;
+    TWPRTFDataBlock* block = FPar->BlockLink() ? FPar->BlockLink()->AsRTFDataBlock() : nullptr;
+    if (!block || block != FEditedBlock || FPar->ParentPar()) return;
+    if (L.LineNr + 1 < int32_t(FPar->Lines.size())) return;
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    const int32_t x = FXOff + (FLinePage ? FLinePage->marginleft() : 0);
+    const int32_t y = L.Y + L.h + 10;
+    FCanvas->setPen(Pen{Qt::black, std::max(1, xres / 40), PenStyle::Solid});
+    FCanvas->line(QPoint(x, y), QPoint(x + xres, y));
+}
+
+void TWPPagePainter::PaintRowIndicatorAndInversion() {
+    if ((L.lineflags & LineFlagMarker) && FMode.contains(wppShowTableRowIndicator) &&
+        !FPaintingFrames) {
+        // A circle with a cross at the line's bottom left.
+        const int32_t n = std::max(2, F.FCurrentXPixelsPerInch / 10);
+        const QRect c(L.x, L.Y + L.h - n, n, n);
+        FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
+        FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+        FCanvas->ellipse(c);
+        FCanvas->line(QPoint(c.left() + n / 4, c.top() + n / 4),
+                      QPoint(c.right() - n / 4, c.bottom() - n / 4));
+        FCanvas->line(QPoint(c.right() - n / 4, c.top() + n / 4),
+                      QPoint(c.left() + n / 4, c.bottom() - n / 4));
+    }
+    // The cursor's row inverted on the desktop.
+    if (!OnDesktop() || !FBasis || !FBasis->ViewOptionsEx().contains(wpInvertActiveRow)) return;
+    TParagraph* cp = FCursor ? FCursor->active_paragraph : nullptr;
+    if (!cp || !FPar->ParentRow() || cp->ParentRow() != FPar->ParentRow()) return;
+    if (FBasis->ViewOptionsEx().contains(wpInvertActiveRowExceptForProtected)) {
+        TParagraph* cell = FPar->ParentCell();
+        if (cell && cell->AHasAttrib(WPAT_ParProtected)) return;
+    }
+    FCanvas->invertRect(QRect(L.x, L.Y, L.w, L.h + L.extrah));
 }
 
 void TWPPagePainter::PaintLineBackground() {
@@ -169,9 +249,24 @@ void TWPPagePainter::PaintLineBackground() {
     const int32_t ri = MulDiv(right, xres, 1440);
     FBackRect = QRect(L.x + li, L.Y, std::max(0, L.w - li - ri), L.h + L.extrah);
 
-    if (FMode.contains(wppShowSelection) && FPar->prop.contains(paprCellIsSelected))
-        FLineHighlighted =
-            !(FBasis && FBasis->ViewOptionsEx().contains(wpDontExtendSelectionToRightMargin));
+    if (FMode.contains(wppShowSelection)) {
+        // The cursor's table, row or cell shown as selected, as the view
+        // options ask, and cells selected as a whole.
+        bool table = FPar->prop.contains(paprCellIsSelected);
+        TParagraph* cp = FCursor ? FCursor->active_paragraph : nullptr;
+        const TWPViewOptionsEx ex = FBasis ? FBasis->ViewOptionsEx() : TWPViewOptionsEx();
+        if (cp && FPar->ParentTable()) {
+            if (ex.contains(wpShowCurrentTableAsSelected) &&
+                cp->ParentTable() == FPar->ParentTable())
+                table = true;
+            if (ex.contains(wpShowCurrentRowAsSelected) && cp->ParentRow() == FPar->ParentRow())
+                table = true;
+            if (ex.contains(wpShowCurrentCellAsSelected) && cp->ParentCell() &&
+                cp->ParentCell() == FPar->ParentCell())
+                table = true;
+        }
+        FLineHighlighted = table && !ex.contains(wpDontExtendSelectionToRightMargin);
+    }
     if (FLineHighlighted) {
         TColor c = F.FHighLightColor;
         if (F.FHighLightCellShading > 0 && F.FHighLightCellShading < 100)
@@ -253,6 +348,17 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
             FBasis->BroadcastMsg(nullptr, WPMSG_ParNeedsReformat, FPar);
         return;
     }
+    PaintSectionMarker();
+    // Plain paragraphs draw their own borders; cell boxes get theirs in the
+    // border pass of the page.
+    if ((FPass & 2) && !(L.lineflags & LineFlagBox) && !FBordersDoneByHook &&
+        !FMode.contains(wppNoParLines) && FPar->ParagraphType() == wpIsSTDPar &&
+        !FPar->ParentTable()) {
+        TBorder border;
+        if (FPar->AGetBorder(border, false, true, false)) DrawLineBorders(FPar, border, L, false);
+    }
+    if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & LineFlagMarker))
+        PaintNumberText(xpos);
     PaintCharacters();
 }
 
@@ -304,6 +410,12 @@ void TWPPagePainter::PaintCharacters() {
             FInSelection = selected;
         }
         const int32_t adv = Advance(pos);
+        if (c <= WPLastNonTextChar && FPar->IsCharObject(pos)) {
+            ContinueMarks(pos, xpos, xpos + adv, c);
+            PaintLineObject(pos, FPar->GetObjectRef(pos));
+            FHasAttr = false; // the object may have changed the canvas
+            continue;
+        }
         if (c == 9) {
             FlushRun();
             ContinueMarks(pos, xpos, xpos + adv, c);

@@ -148,6 +148,15 @@ void TWPPagePainter::PaintPage() {
     FInvertSelection = FDoc && FDoc->FormatOptions().contains(wpWriteRightToLeft) &&
                        (onePass || WPSinglePassPaint());
 
+    // The selected object shows its handles unless printed, exported or
+    // hidden while the editor has no focus.
+    FSelectedObject = nullptr;
+    if (FCursor && FBasis && !ToPrinter() && !ToPdf() &&
+        FBasis->EditOptions().contains(wpObjectSelecting) &&
+        !(FBasis->ViewOptions().contains(wpHideSelectionNonFocussed) &&
+          !FMode.contains(wppShowFocusOptional)))
+        FSelectedObject = FCursor->SelectedObject();
+
     // Spelling marks: only on the desktop, for the kind of block edited.
     FSpellScope = 0;
     if (OnDesktop() && FBasis && !FBasis->ViewOptions().contains(wpDisableMisspellMarkers)) {
@@ -207,6 +216,13 @@ void TWPPagePainter::PaintPage() {
     if (!SetUpMapping()) return;
     PaintManualPageBreak();
     PaintGrid();
+    if (FMode.contains(wppPaintAllParBackground)) {
+        // The objects first, kept out of the clip so that the full-width
+        // backgrounds painted later leave them visible.
+        PaintPageObjects(0, 0, FPage, false);
+        PaintPageObjects(0, 0, FPage, true);
+        ExcludePageObjectRects(0, 0, FPage);
+    }
     PaintLabelFrames();
     PaintContent();
     PaintSectionPageFrame();
@@ -482,20 +498,24 @@ void TWPPagePainter::PaintLabelFrames() {
     }
 }
 
-void TWPPagePainter::FireInternPaintPar(TWPInternPaintParStage stage, int32_t lineIndex) {
+void TWPPagePainter::FireInternPaintPar(TWPInternPaintParStage stage, int32_t lineIndex,
+                                        TWPVirtPage* page) {
     if (!FEngine.OnInternPaintPar) return;
-    TWPVirtPageImageLineRef* line = FPage->LineAt(lineIndex);
+    if (!page) page = FPage;
+    TWPVirtPageImageLineRef* line = page->LineAt(lineIndex);
     if (!line) return;
-    FEngine.OnInternPaintPar(F._EditBox, stage, F._EditBox, *line, FPage, line->Par, line->LineNr,
+    FEngine.OnInternPaintPar(F._EditBox, stage, F._EditBox, *line, page, line->Par, line->LineNr,
                              FCanvas, FParColorOverride, FTextColorOverride, FAnyObject,
                              FIgnoreOutput);
 }
 
 void TWPPagePainter::PaintContent() {
     const bool allPar = FMode.contains(wppPaintAllParBackground);
-    // Layer 1: frames and positioned objects behind the text are painted by
-    // the frame and object painters; this page paint has none of its own.
-    (void)allPar;
+    // Layer 1: the frames and positioned objects behind the text.
+    if (!allPar) {
+        PaintPageLines(FPage, false);
+        PaintPageObjects(0, 0, FPage, false);
+    }
 
     F.fbPaintInGray = FMode.contains(wppGrayAll);
     if (!F.fbPaintInGray && FMode.contains(wppGrayHeaderFooter) &&
@@ -548,6 +568,8 @@ void TWPPagePainter::PaintContent() {
         if (!line) continue;
         resetOverrides();
         FireInternPaintPar(wpBeforeLineText, i);
+        const TWPParagraphType type = line->Par ? line->Par->ParagraphType() : wpIsSTDPar;
+        if (type >= wpIsReportGroup && type <= wpIsReportFooterBand) PaintBandMarker(FPage, i);
         if (line->lineflags & LineFlagBox) {
             FNeedBorderPass = true;
         } else if (!FIgnoreOutput) {
@@ -575,6 +597,7 @@ void TWPPagePainter::PaintContent() {
             }
             if (!FBordersDoneByHook && (line->lineflags & LineFlagBox)) {
                 FireInternPaintPar(wpBeforeLineBorders, i);
+                if (!FIgnoreOutput) PaintLineBorders(FPage, i);
                 FireInternPaintPar(wpAfterLineBorders, i);
             } else {
                 FireInternPaintPar(wpAfterLineBorders, i);
@@ -583,6 +606,15 @@ void TWPPagePainter::PaintContent() {
     if (FEngine.OnCustomLinePaintAfter)
         FPage->LineCallback(FEngine.OnCustomLinePaintAfter, FBasis ? FBasis->FHostControl : nullptr,
                             FBasis, OnDesktop(), FCanvas, FRec.RTFPageNr, FXOff, FYOff, false);
+    if (allPar) {
+        // The frames behind the text come after the full-width backgrounds,
+        // which would cover them; their objects follow.
+        PaintPageLines(FPage, false);
+        PaintFrameObjects(FPage);
+    } else {
+        PaintPageObjects(0, 0, FPage, true);
+    }
+    PaintPageLines(FPage, true);
 }
 
 void TWPPagePainter::PaintSectionPageFrame() {

@@ -11,6 +11,7 @@
 //   underline_paint.cpp  pending underlines, strike-out and spelling marks
 #include "engine/layout/paint_link.h"
 #include "engine/layout/text_measure.h"
+#include "engine/model/borders_tabs.h"
 #include "engine/model/page_lines.h"
 #include "engine/model/wp_object.h"
 
@@ -111,7 +112,8 @@ private:
     void PaintLabelFrames();
     void PaintContent();
     void PaintSectionPageFrame();
-    void FireInternPaintPar(TWPInternPaintParStage stage, int32_t lineIndex);
+    void FireInternPaintPar(TWPInternPaintParStage stage, int32_t lineIndex,
+                            TWPVirtPage* page = nullptr);
     void PaintFillRect(const QRect& r);
     bool OnDesktop() const { return FMode.contains(wppInPaintDesktop); }
     bool ToPdf() const { return FMode.contains(wppOutputToPDF); }
@@ -128,9 +130,36 @@ private:
     void PaintTab(int32_t pos);
     void PaintSoftHyphen();
     void PaintFormattingMarks();
+    void PaintSectionMarker();
+    void PaintEndOfDocumentLine();
+    void PaintRowIndicatorAndInversion();
     void RestoreRunBrush();
     int32_t Advance(int32_t pos) const;
     bool ShowsSpellMarks(TParagraph* par) const;
+
+    // --- frames, positioned objects, bands, box borders (page_frames_paint.cpp)
+    // The frames of other blocks on the page (headers, footers, footnotes,
+    // text boxes) of one layer: behind = z-order 0, front = the others.
+    void PaintPageLines(TWPVirtPage* page, bool frontLayer);
+    void PaintPageObjects(int32_t dx, int32_t dy, TWPVirtPage* page, bool frontLayer);
+    void ExcludePageObjectRects(int32_t dx, int32_t dy, TWPVirtPage* page);
+    void PaintFrameObjects(TWPVirtPage* page);
+    void PaintBandMarker(TWPVirtPage* page, int32_t lineIndex);
+    // The borders of a cell box (box line), moved by (dx, dy).
+    void PaintLineBorders(TWPVirtPage* page, int32_t lineIndex, int32_t dx = 0, int32_t dy = 0);
+    // Draws the sides of the border record around one line of a paragraph
+    // or cell; plain paragraphs with equal borders make one box.
+    void DrawLineBorders(TParagraph* par, const TBorder& border,
+                         const TWPVirtPageImageLineRef& line, bool isCell);
+    bool ObjectMeetsClipBand(int32_t top, int32_t height) const;
+
+    // --- numbering (number_paint.cpp) ----------------------------------------
+    // Writes the number or bullet in front of the first line of a numbered
+    // paragraph; answers the width the number takes (the line's txoff).
+    int32_t PaintNumberText(int32_t& textX);
+
+    // --- objects inside lines (line_object_paint.cpp) ------------------------
+    void PaintLineObject(int32_t pos, TWPTextObj* obj);
 
     // --- runs (text_run_paint.cpp) -------------------------------------------
     void AddToRun(int32_t pos, char16_t c, int32_t advance);
@@ -181,6 +210,10 @@ private:
     TWPVirtPageImageLineRef L;
     TParagraph* FPar = nullptr;
     int32_t FLineIndex = 0;
+    // The page the line belongs to and the offsets the line was moved by
+    // (frames), so that objects of the line find their page positions.
+    TWPVirtPage* FLinePage = nullptr;
+    int32_t FLineDX = 0, FLineDY = 0;
     int32_t FPass = 0;
     int32_t FLineStart = 0, FLineEnd = 0;
     int32_t xpos = 0;

@@ -27,7 +27,9 @@ namespace verbora {
 class TWPRTFDataBlock;
 class TWPRTFEngineBasis;
 class TWPVirtPage;
+class TWPVirtPageImage;
 class TWPVirtPagePaintParam;
+struct TWPPaintExtraParams;
 
 // How a page is placed and mapped. The arrangement sets the first three:
 // the page is shown without its side margins, without its top and bottom
@@ -148,6 +150,18 @@ public:
     virtual TWPPaintFields PaintFields() = 0;
     // The paint page at index; false outside the list.
     virtual bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) = 0;
+
+    // Paints one object placed on a page, in its layer only (underLayer:
+    // the objects under the text). ScaleUnit is output pixels per point;
+    // xoff, yoff move the page's pixels onto the canvas; pagePos is the
+    // page's place on the desktop. The base (object_paint.cpp) lets the
+    // embedded object paint itself through TWPObject::PaintEx and draws
+    // the red cross of a missing linked image and the object's frame.
+    virtual void PaintTextObject(TWPPaintModes PaintMode, double ScaleUnit, int32_t xoff,
+                                 int32_t yoff, TWPVirtPage* page, TWPVirtPageImage& image,
+                                 const QRect& clip, kesto::platform::Canvas* canvas,
+                                 bool underLayer, TWPTextObj* selected,
+                                 const TWPPaintExtraParams& attr, QPoint pagePos);
 
     // --- state a page paint leaves in the engine ----------------------------
     // The modes of the page paint running (empty between paints).

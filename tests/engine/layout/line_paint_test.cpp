@@ -227,3 +227,82 @@ TEST(LinePaint, LinesWithoutHeightOrParagraph) {
     EXPECT_TRUE(PaintFixture::Records(*c, CanvasOp::Text).empty());
     EXPECT_EQ(f.link._PaintBottomPos, 0);
 }
+
+TEST(LinePaint, SectionMarkerOnTheFirstLineOfANewSection) {
+    struct Case {
+        const char* what;
+        TWPPaintModes modes;
+        int32_t highlighted;
+        int lines;   // lines of the marker drawn
+        QColor color;
+    };
+    const Case cases[] = {
+        {"shown", {wppShowSelection}, 0, 5, QColor(Qt::black)},
+        {"highlighted section", {wppShowSelection}, 2, 5, QColor(0xFF, 0, 0)},
+        {"not without the selection", {}, 0, 0, QColor()},
+        {"not on the printer", {wppShowSelection, wppOutputToPrinter}, 0, 0, QColor()},
+    };
+    for (const Case& c : cases) {
+        PaintFixture f;
+        f.AddPar(QStringLiteral("eins"));
+        TParagraph* p = f.AddPar(QStringLiteral("zwei"));
+        f.Layout();
+        p->prop.insert(paprNewSection);
+        p->SectionID = 2;
+        f.link._HighlightedSectionMarker = c.highlighted;
+        const TWPVirtPageImageLineRef* l = f.Line(0, 1);
+        ASSERT_NE(l, nullptr);
+        auto canvas = f.Paint(c.modes);
+        // n = 600 / 10: from (n, Y) down 1.5 n, the arrow head, and along
+        // the top to 5 n, the last part dotted.
+        int marker = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line)) {
+            if (r->from.x() < 60 - 32 || r->to.x() > 300 || r->from.y() < l->Y ||
+                r->from.y() > l->Y + 90)
+                continue;
+            ++marker;
+            EXPECT_EQ(r->pen.color, c.color) << c.what;
+            if (r->from == QPoint(120, l->Y)) {
+                EXPECT_EQ(r->to, QPoint(300, l->Y)) << c.what;
+                EXPECT_EQ(r->pen.style, kesto::platform::PenStyle::Dot) << c.what;
+            }
+        }
+        EXPECT_EQ(marker, c.lines) << c.what;
+    }
+}
+
+TEST(LinePaint, EndOfDocumentLineUnderTheLastLineOnTheDesktop) {
+    struct Case {
+        const char* what;
+        bool option;
+        int32_t layoutMode;
+        TWPPaintModes modes;
+        bool line;
+    };
+    const Case cases[] = {
+        {"option present, normal layout", true, 0, {wppInPaintDesktop}, true},
+        {"option absent", false, 0, {wppInPaintDesktop}, false},
+        {"layout mode 3", true, 3, {wppInPaintDesktop}, false},
+        {"not on the desktop", true, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        PaintFixture f;
+        f.AddPar(QStringLiteral("eins"));
+        f.AddPar(QStringLiteral("zwei"));
+        f.Layout();
+        f.link.LayoutMode = c.layoutMode;
+        if (c.option) f.engine.SetViewOptions({wpNoEndOfDocumentLine});
+        f.doc.Cursor()->SetRTFData(f.body); // the body is the block being edited
+        const TWPVirtPageImageLineRef* last = f.Line(0, 1);
+        ASSERT_NE(last, nullptr);
+        auto canvas = f.Paint(c.modes);
+        int found = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line))
+            if (r->pen.width == 600 / 40) {
+                ++found;
+                EXPECT_EQ(r->from, QPoint(300, last->Y + last->h + 10)) << c.what;
+                EXPECT_EQ(r->to, QPoint(900, last->Y + last->h + 10)) << c.what;
+            }
+        EXPECT_EQ(found, c.line ? 1 : 0) << c.what;
+    }
+}

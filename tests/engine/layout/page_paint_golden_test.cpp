@@ -8,8 +8,14 @@
 #include "golden_file.h"
 #include "paint_fixture.h"
 
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
 #include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 
@@ -61,6 +67,67 @@ public:
         return word;
     }
     kesto::platform::FontFileMeasureDevice Device;
+};
+
+// A letter with a header, a footer, a bordered and shaded paragraph, a
+// numbered list and a picture placed on the page.
+class GoldenLetterWithFrames : public PaintFixture {
+public:
+    GoldenLetterWithFrames() {
+        engine.Device = &Device;
+        TTextHeader* h = doc.Header();
+        h->SetPageWidth(8391);
+        h->SetPageHeight(11906);
+        h->SetLeftMargin(1134);
+        h->SetRightMargin(1134);
+        h->SetTopMargin(1134);
+        h->SetBottomMargin(1134);
+        h->SetMarginHeader(567);
+        h->SetMarginFooter(567);
+        const QString arial = QStringLiteral("Arial"), times = QStringLiteral("Times New Roman");
+        doc.Get(wpIsHeader, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Grundschule am See \u2013 Sekretariat"), Attr(arial, 900));
+        doc.Get(wpIsFooter, wpraOnAllPages, QString())
+            ->FirstPar()
+            ->SetText(QStringLiteral("Seestra\u00dfe 4 \u00b7 12345 Musterstadt"), Attr(arial, 800));
+        AddPar(QStringLiteral("Elternbrief zur Klassenfahrt"), Attr(arial, 1600, Bold));
+        TParagraph* box = AddPar(QStringLiteral("Bitte geben Sie den Abschnitt bis Freitag, "
+                                                "den 15. M\u00e4rz, bei der Klassenleitung ab."),
+                                 Attr(times, 1200));
+        box->ASet(WPAT_BorderFlags, 15);
+        box->ASet(WPBrdLineWidthCodes[WPBrdAllLinesEntry], 15);
+        TWPRTFStyleElement* list = props()->NumberStyles()->Add(QString());
+        list->TextStyle()->ASet(WPAT_NumberMode, 1);
+        list->TextStyle()->ASetStringProp(WPAT_NumberTEXTA, QStringLiteral("."));
+        for (const char* item : {"Schlafsack und Kissenbezug", "Regenjacke und feste Schuhe",
+                                 "Taschengeld (h\u00f6chstens 20 \u20ac)"}) {
+            TParagraph* p = AddPar(QString::fromUtf8(item), Attr(times, 1200));
+            p->ASet(WPAT_NumberStyle, list->id());
+            p->ASet(WPAT_IndentLeft, 720);
+            p->ASet(WPAT_IndentFirst, -360);
+        }
+        TParagraph* pic = AddPar(QStringLiteral("Mit freundlichen Gr\u00fc\u00dfen"),
+                                 Attr(arial, 1100));
+        QImage picture(60, 40, QImage::Format_ARGB32);
+        picture.fill(QColor(0x30, 0x80, 0xD0));
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                if ((x - 30) * (x - 30) + (y - 20) * (y - 20) < 150)
+                    picture.setPixel(x, y, qRgb(0xF0, 0xC0, 0x20));
+        pic->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
+        Image = new TWPTextObj();
+        pic->SetObjectRef(0, Image);
+        Image->SetObjRef(new TWPObject(&doc, picture));
+        Image->SetWidth(1440);
+        Image->SetHeight(960);
+        Image->SetMode({wpobjRelativeToPage});
+        Image->SetRelX(5000);
+        Image->SetRelY(1300);
+        Layout();
+    }
+    kesto::platform::FontFileMeasureDevice Device;
+    TWPTextObj* Image = nullptr;
 };
 
 bool Dark(QRgb c) {
@@ -156,4 +223,32 @@ TEST(GoldenPaint, ImageHasInkWhereTheRecordingWroteTextAndNoneOutsideTheBand) {
         }
         EXPECT_EQ(outside, 0) << dpi << " dpi";
     }
+}
+
+TEST(GoldenPaint, LetterWithHeaderFooterBorderListAndPicture) {
+    GoldenLetterWithFrames f;
+    ASSERT_GE(f.body->_PageListCount(), 1);
+    RecordingCanvas canvas(QSize(3496, 4961), 600, 600);
+    TWPPagePaintRequest r = f.Request(&canvas, {});
+    TWPPagePainter(f.link).PaintRTFPage(r);
+    const QStringList dump = canvas.dump();
+    const QString texts = PaintFixture::Texts(canvas);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Sekretariat"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Musterstadt"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1."))) << texts.toStdString();
+    EXPECT_EQ(PaintFixture::Records(canvas, CanvasOp::Image).size(), 1u);
+    QImage img(3496, 4961, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        kesto::platform::PainterCanvas out(img, 600, 600);
+        canvas.replay(out);
+    }
+    // The picture reached the image where the page placed it.
+    const TWPVirtPageImage* ref = f.body->GetAPage(0)->FindImage(f.Image);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(QColor(img.pixel(ref->x + 5, ref->y + 5)), QColor(0x30, 0x80, 0xD0));
+    img.scaledToWidth(1000, Qt::SmoothTransformation)
+        .save(QStringLiteral("/tmp/paintpage_frames.png"));
+    CompareWithGolden(QStringLiteral("tests/engine/layout/golden/paint_letter_frames.txt"),
+                      dump.join('\n') + '\n');
 }

@@ -1,0 +1,103 @@
+// The number or bullet in front of the first line of a numbered paragraph,
+// in the font, colour and size of its numbering style.
+#include "engine/layout/page_paint.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/engine_basis.h"
+#include "engine/document/format_options.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace verbora {
+
+using kesto::platform::Brush;
+using kesto::platform::BrushStyle;
+using kesto::platform::Font;
+using kesto::platform::MulDiv;
+
+namespace {
+
+constexpr char16_t Bullet = 0x2022;
+
+} // namespace
+
+int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
+    const bool printing = ToPrinter() || ToPdf();
+    // The attributes of the first character that takes room.
+    int32_t first = FLineStart;
+    for (int32_t i = FLineStart; i <= FLineEnd && size_t(i) < FPar->CharPos.size(); ++i)
+        if (FPar->CharPos[size_t(i)].Width != 0) {
+            first = i;
+            break;
+        }
+    const char16_t firstChar =
+        first < FPar->CharCount ? FPar->CharItem[size_t(first)] : char16_t(u' ');
+    if (FPar->CharCount > 0)
+        TWPTextMeasure(FMeasure).SetCanvasAttr(FPar, first, FCanvas, false, printing, P, nullptr,
+                                               false, false, firstChar);
+    TWPTextStyle* style = nullptr;
+    const QString text = FMeasure.GetNumberText(FPar, style);
+    Font font = FCanvas->font();
+    int32_t hanging = 0;
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    const int32_t yres = std::max(1, F.FCurrentYPixelsPerInch);
+    if (style && !FPar->Hidden()) {
+        const bool byStyles =
+            FDoc && FDoc->FormatOptionsEx().contains(wpfNumberingControlledByStyles);
+        TWPRTFProps* props = FPar->RTFProps();
+        int32_t fontNr = -1;
+        if (style->AGet(byStyles ? WPAT_NumberFONT : WPAT_CharFont, fontNr) && props &&
+            fontNr >= 0 && fontNr < props->FontMaxAnz()) {
+            font.name = FMeasure.MapFontName(props->GetFontName(fontNr));
+            if (props->GetFontIsSymbol(fontNr)) font.bold = font.italic = false;
+        }
+        // A bullet stands upright and plain whatever the text does.
+        if (text == QString(QChar(Bullet))) font.bold = font.italic = false;
+        int32_t colorIndex = 0;
+        TColor color = P.TextColor;
+        if (style->AGet(byStyles ? WPAT_NumberFONTColor : WPAT_CharColor, colorIndex) && props)
+            color = props->GetColorTable(colorIndex);
+        if (color == clNoColor) color = 0;
+        int32_t size = 0;
+        if (style->AGet(byStyles ? WPAT_NumberFONTSIZE : WPAT_CharFontSize, size) && size > 0)
+            font.height = int(std::lround(double(size) / 100.0 * yres / 72.0));
+        FCanvas->setFont(font);
+        ApplyTextColor(FCanvas, F.fbPaintInGray ? WPGrayColor : color);
+        const int32_t firstIndent = FPar->AGetDef(WPAT_IndentFirst, 0);
+        hanging = firstIndent < 0 ? MulDiv(-firstIndent, xres, 1440) : L.txoff;
+    }
+    if (FMode.contains(wppPaintAllParBackground) && (FPass & 1)) {
+        const QRect area(QPoint(textX - hanging, L.Y), QPoint(L.x + L.txoff - 1, L.Y + L.h - 1));
+        if (area.width() > 0)
+            FCanvas->fillRect(area, ColorToQColor(FParColor));
+    }
+    if (!text.isEmpty() && (FPass & 2)) {
+        const bool rtl = FPar->prop.contains(paprRightToLeft);
+        FCanvas->setTextAlign(
+            {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+        if (rtl || ((FAlignment == 1 || FAlignment == 2) && FPar->CharCount > 0)) {
+            // Centred and right-aligned text carries its number with it.
+            const int32_t firstX =
+                size_t(first) < FPar->CharPos.size() ? FPar->CharPos[size_t(first)].xoff : 0;
+            FCanvas->drawText(textX + firstX - hanging, FBaseY, text);
+        } else {
+            // The number stands where the first line begins: the layout
+            // has already moved the line's x by the left and first-line
+            // indents; the text follows txoff further right.
+            textX = L.x + L.txoff;
+            FCanvas->drawText(L.x, FBaseY, text);
+        }
+    }
+    // The characters go on in their own attributes.
+    FHasAttr = false;
+    return L.txoff;
+}
+
+} // namespace verbora

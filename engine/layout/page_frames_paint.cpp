@@ -1,0 +1,330 @@
+// The frames of other text blocks on a page (headers, footers, footnotes,
+// text boxes), the positioned objects of a page and of its frames, the
+// markers of report bands and the borders of paragraphs and cell boxes.
+#include "engine/layout/page_paint.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/engine_basis.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
+#include "engine/model/border_lines.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/text_obj.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+using kesto::platform::Brush;
+using kesto::platform::BrushStyle;
+using kesto::platform::Canvas;
+using kesto::platform::Font;
+using kesto::platform::MulDiv;
+using kesto::platform::Pen;
+using kesto::platform::PenStyle;
+
+namespace {
+
+constexpr uint32_t LineFlagBox = 0x10;
+constexpr TColor FrameLayerColor = 0xEEEEEE;
+constexpr TColor EditFrameColor = 0xFF0000; // blue ($BBGGRR)
+constexpr TColor BandGroupColor = 0x83DA76;
+// Border types that a plain paragraph does not draw: none and the three
+// kinds that only tables use.
+bool ParagraphSkipsBorderType(int32_t type) {
+    return type == 1 || type == 5 || type == 6 || type == 7;
+}
+
+bool IsHeaderOrFooter(const TWPRTFDataBlock* b) {
+    return b && (b->Kind() == wpIsHeader || b->Kind() == wpIsFooter);
+}
+
+bool IsPositioned(const TWPTextObj* obj) {
+    return obj && (obj->Mode().contains(wpobjRelativeToParagraph) ||
+                   obj->Mode().contains(wpobjRelativeToPage));
+}
+
+// The nesting depth of a report group among its parents.
+int32_t GroupLevel(const TParagraph* par) {
+    int32_t level = 0;
+    for (const TParagraph* p = par ? par->ParentPar() : nullptr; p && level < 64;
+         p = p->ParentPar())
+        if (p->ParagraphType() == wpIsReportGroup) ++level;
+    return level;
+}
+
+} // namespace
+
+bool TWPPagePainter::ObjectMeetsClipBand(int32_t top, int32_t height) const {
+    if (R.ClipY < 0 || R.ClipH < 0 || ToPdf()) return true;
+    const int64_t bottom = int64_t(top) + height;
+    return bottom >= R.ClipY && top <= int64_t(R.ClipY) + R.ClipH;
+}
+
+void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
+    FParColorOverride = FTextColorOverride = clNoColor;
+    FAnyObject = FIgnoreOutput = false;
+    if (!page || !FBasis || !FBasis->DisplayedText() || IsHeaderOrFooter(FBasis->DisplayedText()))
+        return;
+    struct Back {
+        TWPPagePainter& p;
+        bool gray, frames;
+        ~Back() {
+            p.F.fbPaintInGray = gray;
+            p.FPaintingFrames = frames;
+        }
+    } back{*this, F.fbPaintInGray, FPaintingFrames};
+    FPaintingFrames = true;
+    const bool allPar = FMode.contains(wppPaintAllParBackground);
+    void* host = FBasis->FHostControl;
+    for (int32_t i = 0; i < page->RTFDataFrameCount(); ++i) {
+        TWPVirtPageRTFDataFrame* frame = page->RTFDataFrame(i);
+        if (!frame || (frame->zorder != 0) != frontLayer) continue;
+        TWPRTFDataBlock* block = frame->RTFData;
+        // The block went with an edit: its frame goes too.
+        if (!block || !FDoc || !FDoc->Verify(block)) {
+            page->DeleteRTFData(i--);
+            continue;
+        }
+        F.fbPaintInGray = FMode.contains(wppGrayAll) ||
+                          (FMode.contains(wppGrayHeaderFooter) && OnDesktop() && FEditedBlock &&
+                           FEditedBlock != block &&
+                           (IsHeaderOrFooter(block) || IsHeaderOrFooter(FEditedBlock)));
+        int32_t offx = 0, offy = 0;
+        TWPVirtPage* fpage = page->ElementPage(i, offx, offy);
+        // A block laid out on no page of its own shows nothing but, when
+        // asked, the objects a header links to the page.
+        if (!fpage || fpage == page) {
+            if (block->Kind() == wpIsHeader &&
+                FBasis->ViewOptionsEx().contains(wpShowImagesLinkedByHeader) && fpage &&
+                fpage != page) {
+                PaintPageObjects(offx, offy, fpage, false);
+                PaintPageObjects(offx, offy, fpage, true);
+            }
+            continue;
+        }
+        const QRect frameRect(FXOff + frame->x, FYOff + frame->Y, frame->w, frame->h);
+        const bool edited = block == FEditedBlock;
+        if (FEngine.BeforePaintLayer) {
+            FCanvas->setBrush(Brush{ColorToQColor(FrameLayerColor), BrushStyle::Solid});
+            FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Clear});
+            const int g = std::max(1, F.FCurrentYPixelsPerInch) / 72;
+            FEngine.BeforePaintLayer(F._EditBox, F._EditBox, block, FCanvas,
+                                     frameRect.adjusted(-g, -g, g, g), edited,
+                                     FMode.contains(wppShowFocusOptional));
+        }
+        if (block->Kind() == wpIsHeader) FHeaderRect = frameRect;
+        if (block->Kind() == wpIsFooter) FFooterRect = frameRect;
+        if (FEngine.OnCustomLinePaintBefore)
+            fpage->LineCallback(FEngine.OnCustomLinePaintBefore, host, FBasis, OnDesktop(),
+                                FCanvas, FRec.RTFPageNr, FXOff + offx, FYOff + offy, false);
+        if (!allPar) PaintPageObjects(offx, offy, fpage, false);
+        FCanvas->setTextAlign({kesto::platform::TextAlignH::Left,
+                               kesto::platform::TextAlignV::Baseline});
+        std::vector<int32_t> boxes;
+        for (int32_t j = 0; j < fpage->LineCount(); ++j) {
+            const TWPVirtPageImageLineRef* line = fpage->LineAt(j);
+            if (!line) continue;
+            FParColorOverride = FTextColorOverride = clNoColor;
+            FAnyObject = FIgnoreOutput = false;
+            FireInternPaintPar(wpBeforeLineText, j, fpage);
+            if (line->lineflags & LineFlagBox) {
+                boxes.push_back(j);
+            } else if (!FIgnoreOutput && line->Par && !line->Par->prop.contains(paprMustInit)) {
+                // Moved by the frame position, never left of the page.
+                PaintLine(fpage, j, std::max(offx, -line->x), false, offy);
+            }
+            FireInternPaintPar(wpAfterLineText, j, fpage);
+        }
+        if (!FBordersDoneByHook)
+            for (int32_t j : boxes) {
+                const TWPVirtPageImageLineRef* line = fpage->LineAt(j);
+                if (!line) continue;
+                FireInternPaintPar(wpBeforeLineText, j, fpage);
+                PaintLineBorders(fpage, j, std::max(offx, -line->x), offy);
+                FireInternPaintPar(wpAfterLineText, j, fpage);
+            }
+        if (FEngine.OnCustomLinePaintAfter)
+            fpage->LineCallback(FEngine.OnCustomLinePaintAfter, host, FBasis, OnDesktop(), FCanvas,
+                                FRec.RTFPageNr, FXOff + offx, FYOff + offy, false);
+        // The frame of the block being edited, or of the special areas.
+        const TWPViewOptionsEx ex = FBasis->ViewOptionsEx();
+        const TWPViewOptionsEx2 ex2 = FBasis->ViewOptionsEx2();
+        const bool textBox = frame->txtobj != nullptr;
+        bool blue = false;
+        if (edited && FMode.contains(wppPrintPageFrame) && FMode.contains(wppShowFocusOptional) &&
+            !(frame->txtobj && !frame->txtobj->Frame().empty())) {
+            if (block->Kind() == wpIsFootnote)
+                blue = !ex.contains(wppNoBlueRectsAroundFootnotesWhileEditing);
+            else if (IsHeaderOrFooter(block))
+                blue = !ex2.contains(wpNoBlueRectsAroundHeaderFooterWhileEditing);
+            else if (textBox)
+                blue = !ex2.contains(wpNoBlueRectsAroundTextboxWhileEditing);
+        }
+        FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+        if (blue) {
+            FCanvas->setPen(Pen{ColorToQColor(EditFrameColor), 0, PenStyle::Dot});
+            FCanvas->rectangle(frameRect);
+        } else if (FMode.contains(wppShowSpecialTextAreas) && IsHeaderOrFooter(block)) {
+            const int u = PixelUnit();
+            FCanvas->setPen(Pen{ColorToQColor(WPGrayColor), 0, PenStyle::Dot});
+            FCanvas->rectangle(frameRect.adjusted(u, 0, -u, 0));
+        }
+        FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
+        if (!allPar) PaintPageObjects(offx, offy, fpage, true);
+    }
+}
+
+void TWPPagePainter::PaintFrameObjects(TWPVirtPage* page) {
+    if (!page) return;
+    struct Back {
+        bool& f, old;
+        ~Back() { f = old; }
+    } back{FPaintingFrames, FPaintingFrames};
+    FPaintingFrames = true;
+    for (int32_t i = 0; i < page->RTFDataFrameCount(); ++i) {
+        int32_t offx = 0, offy = 0;
+        TWPVirtPage* fpage = page->ElementPage(i, offx, offy);
+        if (!fpage || fpage == page) continue;
+        PaintPageObjects(offx, offy, fpage, false);
+        PaintPageObjects(offx, offy, fpage, true);
+    }
+}
+
+void TWPPagePainter::PaintPageObjects(int32_t dx, int32_t dy, TWPVirtPage* page, bool frontLayer) {
+    if (!page || FMode.contains(wppNoImages)) return;
+    Font font;
+    font.name = WPMapFontNameDefault(QStringLiteral("Arial"));
+    FCanvas->setFont(font);
+    const std::vector<const TWPTextObj*>* deleted = FDoc ? &FDoc->LatelyDeletedObjects() : nullptr;
+    const double unit = std::max(1, F.FCurrentXPixelsPerInch) / 72.0;
+    for (int32_t i = 0; i < page->ImageRefCount(); ++i) {
+        TWPVirtPageImage* img = page->GetImageRef(i);
+        if (!img || !img->textobj) continue;
+        // Objects placed by the lines they sit in come here too; any other
+        // object that is not positioned has no place of its own on the page.
+        if (!IsPositioned(img->textobj) && !img->Mode.contains(wpImagePositionedAsChar)) continue;
+        if (!ObjectMeetsClipBand(img->y + dy, img->h)) continue;
+        if (deleted && std::find(deleted->begin(), deleted->end(), img->textobj) != deleted->end())
+            continue;
+        const QRect clip = R.ClipY >= 0 && R.ClipH >= 0 ? QRect(0, R.ClipY, INT32_MAX / 2, R.ClipH)
+                                                        : QRect();
+        FEngine.PaintTextObject(FMode, unit, FXOff + dx, FYOff + dy, page, *img, clip, FCanvas,
+                                !frontLayer, FSelectedObject, P, QPoint(R.x, R.y));
+    }
+}
+
+void TWPPagePainter::ExcludePageObjectRects(int32_t dx, int32_t dy, TWPVirtPage* page) {
+    if (!page || FMode.contains(wppNoImages)) return;
+    Font font;
+    font.name = WPMapFontNameDefault(QStringLiteral("Arial"));
+    FCanvas->setFont(font);
+    for (int32_t i = 0; i < page->ImageRefCount(); ++i) {
+        const TWPVirtPageImage* img = page->GetImageRef(i);
+        if (!img || !IsPositioned(img->textobj)) continue;
+        if (!ObjectMeetsClipBand(img->y + dy, img->h)) continue;
+        FCanvas->excludeClip(QRect(FXOff + dx + img->x, FYOff + dy + img->y, img->w, img->h));
+    }
+}
+
+void TWPPagePainter::PaintBandMarker(TWPVirtPage* page, int32_t lineIndex) {
+    const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
+    if (!rec || !rec->Par) return;
+    const int32_t screen =
+        FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+    const int32_t u = std::max(1, F.FCurrentXPixelsPerInch / screen);
+    const int32_t a = 2 * u;
+    const int32_t x = rec->x + FXOff, y = rec->Y + FYOff;
+    const bool group = rec->Par->ParagraphType() == wpIsReportGroup;
+    const Brush saved = FCanvas->brush();
+    QRect box;
+    TColor color;
+    if (group) {
+        const int32_t indent = 16 * u * GroupLevel(rec->Par);
+        box = QRect(QPoint(FXOff + indent, y + u), QPoint(FXOff + R.pw - 32, y + rec->h - a));
+        color = BandGroupColor;
+    } else {
+        box = QRect(QPoint(x, y + u), QPoint(x + rec->w, y + rec->h - a));
+        color = clBtnFace;
+    }
+    if (box.width() > 0 && box.height() > 0) {
+        FCanvas->fillRect(box, ColorToQColor(color));
+        FCanvas->frame3D(box, ColorToQColor(clBtnShadow), Qt::black, 1);
+    }
+    FCanvas->setBrush(saved);
+}
+
+void TWPPagePainter::PaintLineBorders(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
+                                      int32_t dy) {
+    if (FMode.contains(wppNoParLines)) return;
+    const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
+    if (!rec) return;
+    TWPVirtPageImageLineRef line = *rec;
+    line.x += FXOff + dx;
+    line.Y += FYOff + dy;
+    FTopLine = std::min(FTopLine, line.Y);
+    FBottomLine = std::max(FBottomLine, line.Y + line.h + PixelUnit());
+    if (!(line.lineflags & LineFlagBox) || !line.Par) return;
+    TParagraph* par = line.Par;
+    if (par->prop.contains(paprHidden)) return;
+    TBorder border;
+    par->AGetBorder(border, true, true, false);
+    // Cells merged with their left neighbour show no line between them.
+    if (par->prop.contains(paprColMerge)) {
+        border.LineType.erase(BlLeft);
+        if (par->NextPar() && par->NextPar()->prop.contains(paprColMerge))
+            border.LineType.erase(BlRight);
+    }
+    F.FCurrentXPixelsPerInch = page->XPixelsPerInch();
+    F.FCurrentYPixelsPerInch = page->YPixelsPerInch();
+    DrawLineBorders(par, border, line, true);
+}
+
+void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
+                                     const TWPVirtPageImageLineRef& line, bool isCell) {
+    if (!par || par->prop.contains(paprHidden) || !border.LineType.contains(BlEnabled)) return;
+    bool left = border.LineType.contains(BlLeft), top = border.LineType.contains(BlTop);
+    bool right = border.LineType.contains(BlRight), bottom = border.LineType.contains(BLBottom);
+    QRect r(line.x, line.Y, line.w, line.h + line.extrah);
+    if (!isCell) {
+        // Neighbours with the same borders make one box with this one.
+        auto sameBox = [par](TParagraph* other) {
+            return other && other->ParagraphType() == wpIsSTDPar && !other->ParentTable() ==
+                                                                        !par->ParentTable() &&
+                   par->ABorderEqual(other, 0);
+        };
+        const int32_t lines = int32_t(par->Lines.size());
+        if (line.LineNr > 0 || sameBox(par->PrevPar())) top = false;
+        if ((lines > 0 && line.LineNr < lines - 1) || sameBox(par->NextPar())) bottom = false;
+        int32_t li = 0, ri = 0;
+        par->CalcBorderLeftRightIndent(li, ri);
+        const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+        const int32_t l = MulDiv(li, xres, 1440), rr = MulDiv(ri, xres, 1440);
+        r = QRect(line.x + l, line.Y, std::max(0, line.w - l - rr), line.h + line.extrah);
+    }
+    if (r.width() <= 0 || r.height() <= 0) return;
+    TWPRTFProps* props = par->RTFProps();
+    const bool printing = ToPrinter() || ToPdf();
+    const WPResolution res{std::max(1, F.FCurrentXPixelsPerInch),
+                           std::max(1, F.FCurrentYPixelsPerInch)};
+    auto draw = [&](bool on, TWPBrdLine l, WPBorderSide side) {
+        if (!on) return;
+        const int32_t type = border.BorderType[l];
+        if (!isCell && ParagraphSkipsBorderType(type)) return;
+        const int32_t ci = border.BorderColor[l];
+        TColor color = ci > 0 && props ? props->GetColorTable(ci) : 0;
+        if (color == clNoColor) color = 0;
+        if (F.fbPaintInGray) color = WPGrayColor;
+        DrawBorderLine(*FCanvas, printing, type, side, r, res, border.BorderWidth[l], color);
+    };
+    draw(left, brdLeft, WPBorderSide::Left);
+    draw(top, brdTop, WPBorderSide::Top);
+    draw(right, brdRight, WPBorderSide::Right);
+    draw(bottom, brdBottom, WPBorderSide::Bottom);
+}
+
+} // namespace verbora

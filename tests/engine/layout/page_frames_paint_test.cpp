@@ -1,0 +1,348 @@
+// Headers and footers painted in their frames, frames of blocks that are
+// gone, paragraph borders drawn as boxes, numbers in front of numbered
+// paragraphs and the objects placed on a page, on the recording canvas.
+#include "paint_fixture.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace verbora;
+using namespace verbora::testing;
+using kesto::platform::CanvasOp;
+using kesto::platform::CanvasRecord;
+using kesto::platform::RecordingCanvas;
+
+namespace {
+
+class FramesFixture : public PaintFixture {
+public:
+    FramesFixture() {
+        doc.Header()->SetMarginHeader(120);
+        doc.Header()->SetMarginFooter(120);
+    }
+    TWPRTFDataBlock* Block(TWPPagePropertyKind kind, const QString& text) {
+        TWPRTFDataBlock* b = doc.Get(kind, wpraOnAllPages, QString());
+        b->FirstPar()->SetText(text, TWPCharAttr{});
+        return b;
+    }
+    static const CanvasRecord* TextRecord(const RecordingCanvas& c, const QString& text) {
+        for (const auto* r : Records(c, CanvasOp::Text))
+            if (r->placed.run.text == text) return r;
+        return nullptr;
+    }
+    // The baseline a frame's first line is written on, in page pixels.
+    int32_t FrameBaseline(TWPPagePropertyKind kind) {
+        TWPVirtPage* page = body->GetAPage(0);
+        const TWPVirtPageRTFDataFrame* f = page->FindRTFData(kind);
+        const TWPVirtPageImageLineRef* l = f->RTFData->StandardPage()->LineAt(0);
+        return f->Y + l->Y + l->tybase;
+    }
+};
+
+} // namespace
+
+TEST(PageFramesPaint, HeaderAndFooterAreWrittenInTheirFramesBehindTheBody) {
+    FramesFixture f;
+    f.Block(wpIsHeader, QStringLiteral("Kopfzeile"));
+    f.Block(wpIsFooter, QStringLiteral("Fusszeile"));
+    f.AddPar(QStringLiteral("Text"));
+    f.Layout();
+    TWPVirtPage* page = f.body->GetAPage(0);
+    ASSERT_NE(page->FindRTFData(wpIsHeader), nullptr);
+    ASSERT_NE(page->FindRTFData(wpIsFooter), nullptr);
+    auto canvas = f.Paint();
+    // Both frames lie in the layer behind the text: painted before it.
+    EXPECT_EQ(PaintFixture::Texts(*canvas), QStringLiteral("Kopfzeile|Fusszeile|Text"));
+    const CanvasRecord* head = FramesFixture::TextRecord(*canvas, QStringLiteral("Kopfzeile"));
+    const CanvasRecord* foot = FramesFixture::TextRecord(*canvas, QStringLiteral("Fusszeile"));
+    const CanvasRecord* text = FramesFixture::TextRecord(*canvas, QStringLiteral("Text"));
+    ASSERT_TRUE(head && foot && text);
+    EXPECT_EQ(head->placed.run.origin.y(), f.FrameBaseline(wpIsHeader));
+    EXPECT_EQ(foot->placed.run.origin.y(), f.FrameBaseline(wpIsFooter));
+    EXPECT_LT(head->placed.run.origin.y(), text->placed.run.origin.y());
+    EXPECT_GT(foot->placed.run.origin.y(), text->placed.run.origin.y());
+    // The frame's text starts at the left margin like the body's.
+    EXPECT_EQ(head->placed.run.origin.x(), text->placed.run.origin.x());
+
+    // A frame moved to the front layer comes after the body text.
+    page->FindRTFData(wpIsFooter)->zorder = 1;
+    EXPECT_EQ(PaintFixture::Texts(*f.Paint()), QStringLiteral("Kopfzeile|Text|Fusszeile"));
+}
+
+TEST(PageFramesPaint, SpecialTextAreasAndGrayHeaderFooter) {
+    FramesFixture f;
+    f.Block(wpIsHeader, QStringLiteral("Kopf"));
+    f.AddPar(QStringLiteral("Text"));
+    f.Layout();
+    const TWPVirtPageRTFDataFrame* frame = f.body->GetAPage(0)->FindRTFData(wpIsHeader);
+    auto canvas = f.Paint({wppShowSpecialTextAreas});
+    int dotted = 0;
+    for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Rectangle))
+        if (r->pen.style == kesto::platform::PenStyle::Dot) {
+            ++dotted;
+            // Inset by one pixel unit (600 / 96 = 6) left and right.
+            EXPECT_EQ(r->rect.left(), frame->x + 6);
+            EXPECT_EQ(r->rect.top(), frame->Y);
+        }
+    EXPECT_EQ(dotted, 1);
+    // Painting all in grey writes the header in grey as well.
+    auto gray = f.Paint({wppGrayAll});
+    const CanvasRecord* head = FramesFixture::TextRecord(*gray, QStringLiteral("Kopf"));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->placed.font.color, QColor(0x80, 0x80, 0x80));
+}
+
+TEST(PageFramesPaint, AFrameOfABlockTheDocumentNoLongerHoldsIsDropped) {
+    FramesFixture f;
+    f.AddPar(QStringLiteral("Text"));
+    f.Layout();
+    FramesFixture other;
+    other.AddPar(QStringLiteral("Fremd"));
+    other.Layout();
+    TWPVirtPage* page = f.body->GetAPage(0);
+    const int32_t before = page->RTFDataFrameCount();
+    TWPVirtPageRTFDataFrame frame;
+    frame.RTFData = other.body;
+    frame.w = 600;
+    frame.h = 100;
+    page->AddRTFDataFrame(frame);
+    auto canvas = f.Paint();
+    EXPECT_EQ(page->RTFDataFrameCount(), before);
+    EXPECT_EQ(PaintFixture::Texts(*canvas), QStringLiteral("Text"));
+}
+
+TEST(PageFramesPaint, ParagraphBordersMakeOneBoxOfEqualNeighbours) {
+    struct Case {
+        const char* what;
+        int32_t secondWidth; // border width of the second paragraph, twips
+        TWPPaintModes modes;
+        int tops, bottoms; // horizontal border lines at the tops and bottoms
+    };
+    const Case cases[] = {
+        {"equal borders: one box", 10, {}, 1, 1},
+        {"other width: two boxes", 15, {}, 2, 2},
+        {"no paragraph lines", 10, {wppNoParLines}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FramesFixture f;
+        TParagraph* a = f.AddPar(QStringLiteral("Erster Absatz"));
+        TParagraph* b = f.AddPar(QStringLiteral("Zweiter Absatz"));
+        const uint8_t widthCode = WPBrdLineWidthCodes[WPBrdAllLinesEntry];
+        for (TParagraph* p : {a, b}) p->ASet(WPAT_BorderFlags, 15);
+        a->ASet(widthCode, 10);
+        b->ASet(widthCode, c.secondWidth);
+        f.Layout();
+        const TWPVirtPageImageLineRef* la = f.Line(0, 0);
+        const TWPVirtPageImageLineRef* lb = f.Line(0, 1);
+        ASSERT_TRUE(la && lb) << c.what;
+        auto canvas = f.Paint(c.modes);
+        int tops = 0, bottoms = 0, sides = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line)) {
+            if (r->from.y() == r->to.y()) {
+                if (r->from.y() == la->Y || r->from.y() == lb->Y) ++tops;
+                if (r->from.y() == la->Y + la->h - 1 || r->from.y() == lb->Y + lb->h - 1)
+                    ++bottoms;
+            } else if (r->from.x() == r->to.x()) {
+                ++sides;
+                const bool atA = r->from.x() == la->x || r->from.x() == la->x + la->w - 1;
+                const bool atB = r->from.x() == lb->x || r->from.x() == lb->x + lb->w - 1;
+                EXPECT_TRUE(atA || atB) << c.what;
+            }
+        }
+        EXPECT_EQ(tops, c.tops) << c.what;
+        EXPECT_EQ(bottoms, c.bottoms) << c.what;
+        // Left and right on every line unless lines are off.
+        EXPECT_EQ(sides, c.modes.contains(wppNoParLines) ? 0 : 4) << c.what;
+    }
+}
+
+TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
+    FramesFixture f;
+    TWPRTFStyleElement* e = f.props()->NumberStyles()->Add(QString());
+    e->TextStyle()->ASet(WPAT_NumberMode, 1);
+    e->TextStyle()->ASetStringProp(WPAT_NumberTEXTA, QStringLiteral("."));
+    e->TextStyle()->ASet(WPAT_CharColor, f.props()->AddColor(0x0000FF));
+    TParagraph* p = f.AddPar(QStringLiteral("Punkt eins"));
+    p->ASet(WPAT_NumberStyle, e->id());
+    f.AddPar(QStringLiteral("ohne Nummer"));
+    f.Layout();
+    ASSERT_GT(p->Number, 0);
+    const QString number = p->GetNumberText();
+    ASSERT_FALSE(number.isEmpty());
+    auto canvas = f.Paint();
+    const CanvasRecord* num = FramesFixture::TextRecord(*canvas, number);
+    ASSERT_NE(num, nullptr) << PaintFixture::Texts(*canvas).toStdString();
+    const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+    EXPECT_EQ(num->placed.run.origin, QPoint(l->x, l->Y + l->tybase));
+    EXPECT_EQ(num->placed.font.color, QColor(0xFF, 0, 0));
+    // Only the numbered paragraph has a number in front.
+    EXPECT_EQ(PaintFixture::Texts(*canvas).count(number), 1);
+}
+
+TEST(PageFramesPaint, ObjectsPlacedOnThePage) {
+    struct Case {
+        const char* what;
+        std::function<void(FramesFixture&, TWPTextObj*)> change;
+        TWPPaintModes modes;
+        int32_t clipY, clipH;
+        bool image;  // the picture is drawn into its place
+        bool cross;  // the red cross of a missing linked picture
+    };
+    const Case cases[] = {
+        {"positioned on the page", nullptr, {}, -1, -1, true, false},
+        {"no images", nullptr, {wppNoImages}, -1, -1, false, false},
+        {"above the clip band", nullptr, {}, 900, 100, false, false},
+        {"lately deleted",
+         [](FramesFixture& f, TWPTextObj* o) { f.doc.LatelyDeletedObjects().push_back(o); }, {},
+         -1, -1, false, false},
+        {"linked file missing", [](FramesFixture&, TWPTextObj* o) { o->SetObjRef(nullptr); }, {},
+         -1, -1, false, true},
+    };
+    for (const Case& c : cases) {
+        FramesFixture f;
+        TParagraph* p = f.AddPar(QStringLiteral("Bild"));
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        p->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
+        auto* obj = new TWPTextObj();
+        p->SetObjectRef(0, obj);
+        obj->SetWidth(720);
+        obj->SetHeight(480);
+        obj->SetObjRef(new TWPObject(&f.doc, picture));
+        obj->SetSource(QStringLiteral("bild.png"));
+        obj->SetMode({wpobjRelativeToPage});
+        obj->SetRelX(1440);
+        obj->SetRelY(720);
+        f.Layout();
+        if (c.change) c.change(f, obj);
+        TWPVirtPage* page = f.body->GetAPage(0);
+        const TWPVirtPageImage* ref = page->FindImage(obj);
+        ASSERT_NE(ref, nullptr) << c.what;
+        const QRect place(ref->x, ref->y, ref->w, ref->h);
+        auto canvas = f.Paint(c.modes, c.clipY, c.clipH);
+        const auto images = PaintFixture::Records(*canvas, CanvasOp::Image);
+        EXPECT_EQ(images.size(), c.image ? 1u : 0u) << c.what;
+        if (c.image && !images.empty()) {
+            EXPECT_EQ(images[0]->rect, place) << c.what;
+        }
+        int redLines = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line))
+            if (r->pen.color == QColor(0xFF, 0, 0) && place.contains(r->from)) ++redLines;
+        EXPECT_EQ(redLines, c.cross ? 2 : 0) << c.what;
+    }
+}
+
+TEST(PageFramesPaint, ReportBandsAndGroupsGetTheirMarkers) {
+    struct Case {
+        TWPParagraphType type;
+        QColor fill;
+        bool fullWidth; // a group reaches from the page's left to 32 pixels short of its width
+    };
+    const Case cases[] = {
+        {wpIsReportDataBand, QColor(0xF0, 0xF0, 0xF0), false},
+        {wpIsReportGroup, QColor(0x76, 0xDA, 0x83), true},
+        {wpIsSTDPar, QColor(), false},
+    };
+    for (const Case& c : cases) {
+        FramesFixture f;
+        TParagraph* p = f.AddPar(QStringLiteral("Band"));
+        p->SetParagraphType(c.type);
+        f.Layout();
+        const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+        ASSERT_NE(l, nullptr) << int(c.type);
+        auto canvas = f.Paint();
+        std::vector<QRect> boxes;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            if (c.fill.isValid() && r->color == c.fill) boxes.push_back(r->rect);
+        if (!c.fill.isValid()) {
+            // A plain paragraph gets no marker of either kind.
+            for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+                EXPECT_TRUE(r->color != QColor(0xF0, 0xF0, 0xF0) &&
+                            r->color != QColor(0x76, 0xDA, 0x83));
+            continue;
+        }
+        // Every line of the band or group gets its box: below the line top
+        // by one pixel unit (6), above its bottom by two.
+        const TWPVirtPage* page = f.body->GetAPage(0);
+        ASSERT_EQ(int32_t(boxes.size()), page->LineCount()) << int(c.type);
+        for (int32_t i = 0; i < page->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* li = page->LineAt(i);
+            const QRect& b = boxes[size_t(i)];
+            EXPECT_EQ(b.top(), li->Y + 6) << int(c.type);
+            EXPECT_EQ(b.bottom(), li->Y + li->h - 12) << int(c.type);
+            if (c.fullWidth) {
+                EXPECT_EQ(b.left(), 0);
+                EXPECT_EQ(b.right(), 1200 - 32);
+            } else {
+                EXPECT_EQ(b.left(), li->x);
+                EXPECT_EQ(b.right(), li->x + li->w);
+            }
+        }
+    }
+}
+
+TEST(PageFramesPaint, TheSelectedObjectShowsItsHandles) {
+    struct Case {
+        const char* what;
+        TWPEditOptionsSet options;
+        TWPPaintModes modes;
+        bool select;
+        size_t handles;
+    };
+    const TWPEditOptionsSet all{wpObjectSelecting, wpObjectResizingKeepRatio,
+                                wpObjectResizingWidth, wpObjectResizingHeight};
+    const Case cases[] = {
+        {"corners, edges and sides", all, {}, true, 8},
+        {"corners only", {wpObjectSelecting, wpObjectResizingKeepRatio}, {}, true, 4},
+        {"not selected", all, {}, false, 0},
+        {"selecting off", {wpObjectResizingKeepRatio}, {}, true, 0},
+        {"printed", all, {wppOutputToPrinter}, true, 0},
+    };
+    for (const Case& c : cases) {
+        FramesFixture f;
+        TParagraph* p = f.AddPar(QStringLiteral("Bild"));
+        p->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
+        auto* obj = new TWPTextObj();
+        p->SetObjectRef(0, obj);
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        obj->SetObjRef(new TWPObject(&f.doc, picture));
+        obj->SetWidth(720);
+        obj->SetHeight(480);
+        obj->SetMode({wpobjRelativeToPage});
+        obj->SetRelX(1440);
+        obj->SetRelY(720);
+        f.Layout();
+        f.engine.SetEditOptions(c.options);
+        f.doc.Cursor()->SetRTFData(f.body);
+        if (c.select) f.doc.Cursor()->SetSelectedObject(obj);
+        ASSERT_EQ(f.doc.Cursor()->SelectedObject(), c.select ? obj : nullptr) << c.what;
+        const TWPVirtPageImage* ref = f.body->GetAPage(0)->FindImage(obj);
+        ASSERT_NE(ref, nullptr);
+        const QRect place(ref->x, ref->y, ref->w, ref->h);
+        auto canvas = f.Paint(c.modes);
+        std::vector<QRect> handles;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            if (r->color == QColor(Qt::black)) handles.push_back(r->rect);
+        EXPECT_EQ(handles.size(), c.handles) << c.what;
+        // Each handle sits on the object's edge.
+        for (const QRect& h : handles)
+            EXPECT_TRUE(place.adjusted(-h.width(), -h.height(), h.width(), h.height())
+                            .contains(h.center()) &&
+                        !place.adjusted(h.width(), h.height(), -h.width(), -h.height())
+                             .contains(h.center()))
+                << c.what;
+    }
+}
