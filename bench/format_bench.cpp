@@ -1,7 +1,7 @@
 // The page formatter on a generated A4 document of German text (paragraphs
-// of about 75 words with bold, italic and underlined runs, a heading every
-// twelfth paragraph, header and footer), measured once with the real fonts
-// of the platform's font files at 600 dpi.
+// of about 75 words with bold, italic and underlined runs, a heading with
+// an outline number every twelfth paragraph, header and footer), measured
+// once with the real fonts of the platform's font files at 600 dpi.
 //
 // Full: a from-scratch Format of the whole body; reported in pages per
 // second, for a document of 250 paragraphs (about 30 pages) and one of
@@ -13,11 +13,15 @@
 // page); reported in ms per keystroke, next to the same Format laid out
 // from scratch.
 //
+// KeepWithNextChain: a body of that many one-word paragraphs, each kept
+// with the next (the chain test of one pass), laid out from scratch;
+// reported in paragraphs per second. A chain taller than a page never
+// moves, so the walk must stay linear in the paragraphs.
+//
 // Left out: tables (the table level of the formatter is not built, its
-// rows get no lines), the PAGE field in header and footer (text objects are
-// not measured by the formatter yet; the header and footer hold plain
-// text), and outline numbers (the formatter's counters are not built; the
-// headings carry no numbering attributes).
+// rows get no lines) and the PAGE field in header and footer (text objects
+// are not measured by the formatter yet; the header and footer hold plain
+// text).
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
@@ -26,6 +30,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
+#include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/font_file_measure_device.h"
@@ -56,7 +61,8 @@ struct Document {
     kesto::platform::FontFileMeasureDevice device;
     TWPRTFDataBlock* body = nullptr;
 
-    explicit Document(int paragraphs) {
+    // `chain`: one-word paragraphs kept with the next instead of the text.
+    explicit Document(int paragraphs, bool chain = false) {
         VerboraEditingEngineStartup();
         VerboraLayoutStartup();
         doc.MakeRTFProps();
@@ -88,15 +94,24 @@ struct Document {
                        underline = attr(1100, 1u << afsUnderline),
                        heading = attr(1400, 1u << afsBold);
         const uint32_t runs[] = {plain, bold, plain, italic, plain, underline};
+        TWPRTFNumberingStyle* outline = props->NumberStyles()->AddOutlineStyle(1, 1);
+        outline->SetStyle(wp_1);
         int word = 0;
         for (int p = 0; p < paragraphs; ++p) {
             TParagraph* par = body->_FFirstPar() ? body->AppendNewPar(true) : body->FirstPar();
+            if (chain) {
+                par->Insert(0, QStringLiteral("Kette"), plain);
+                par->ASet(WPAT_ParKeepN, 1);
+                continue;
+            }
             if (p % 12 == 0) {
                 par->Insert(0,
                             QStringLiteral("Abschnitt %1: Leistungen im Halbjahr").arg(p / 12 + 1),
                             heading);
                 par->ASet(WPAT_SpaceBefore, 240);
                 par->ASet(WPAT_SpaceAfter, 120);
+                par->ASet(WPAT_NumberStyle, outline->id());
+                par->ASet(WPAT_NumberLevel, 1);
                 continue;
             }
             for (int w = 0; w < 75; ++w) {
@@ -112,6 +127,11 @@ struct Document {
                                        ? QStringLiteral("Grundschule am See – Zeugnisbemerkungen")
                                        : QStringLiteral("Seite"),
                                    plain);
+        }
+        if (chain) {
+            TWPFormatOptionsEx2 o = doc.FormatOptionsEx2();
+            o.erase(wpfNewKeepNSupport);
+            doc.SetFormatOptionsEx2(o);
         }
         // Header and footer are laid out again only when their block asks.
         doc.MarkAllForReformat();
@@ -192,6 +212,19 @@ void Typed(benchmark::State& state, bool resume) {
     state.counters["pages"] = d.body->_PageListCount();
 }
 
+void KeepWithNextChain(benchmark::State& state) {
+    static std::map<int64_t, std::unique_ptr<Document>> docs;
+    auto& d = docs[state.range(0)];
+    if (!d) d = std::make_unique<Document>(int(state.range(0)), true);
+    for (auto _ : state) {
+        d->body->ClearVirtPages();
+        d->body->Reformat();
+    }
+    state.counters["pages"] = d->body->_PageListCount();
+    state.counters["pars/s"] = benchmark::Counter(
+        double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void TypedResume(benchmark::State& s) {
     Typed(s, true);
 }
@@ -204,5 +237,6 @@ void TypedFromScratch(benchmark::State& s) {
 BENCHMARK(FullFormat)->Arg(ShortDoc)->Arg(LongDoc)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypedResume)->Arg(5)->Arg(150)->Arg(295)->Unit(benchmark::kMillisecond);
 BENCHMARK(TypedFromScratch)->Arg(5)->Arg(150)->Arg(295)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeepWithNextChain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 // its summer time changes. A date read and written with the full pattern
 // must read back to the same text.
 #include "app/shell/kt_date.h"
+#include "platform/date_time.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,11 +32,11 @@ void Entry(const QString& text, TDateEntry& entry) {
     TDateTime value = 0;
     if (TryStrToDateTime(text, value)) {
         if (!Plausible(value)) std::abort();
-        const QString written = FormatDateTime(kFullPattern, value);
+        const QString written = platform::FormatDateTime(kFullPattern, value);
         if (written.isEmpty()) std::abort();
         TDateTime again = 0;
         if (!TryStrToDateTime(written, again)) std::abort();
-        if (FormatDateTime(kFullPattern, again) != written) std::abort();
+        if (platform::FormatDateTime(kFullPattern, again) != written) std::abort();
         if (!IsValidDateTime(text)) std::abort();
         // A date with a time is the day number plus the time of day (minus
         // it before the epoch, where the fraction counts the other way).

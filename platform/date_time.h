@@ -11,6 +11,7 @@
 // invalid QDate / QTime / QDateTime; invalid Qt values convert to 0.
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 #include <QTime>
 
 namespace kesto::platform {
@@ -31,5 +32,33 @@ QDateTime DateTimeToQDateTime(TDateTime value);
 // becomes the time the clock shows after the change (02:30 -> 03:30).
 // Invalid only for an invalid date or time.
 QDateTime LocalDateTime(const QDate& date, const QTime& time);
+
+// The wall clock as a day number (local date and time). Tests and callers
+// that need a fixed moment put a ManualDateTimeClock in place.
+TDateTime NowDateTime();
+
+// While alive, NowDateTime() answers this clock's value. Clocks nest; the
+// previous one comes back when the newer one is destroyed. GUI thread only.
+class ManualDateTimeClock {
+public:
+    explicit ManualDateTimeClock(TDateTime now);
+    ~ManualDateTimeClock();
+    ManualDateTimeClock(const ManualDateTimeClock&) = delete;
+    ManualDateTimeClock& operator=(const ManualDateTimeClock&) = delete;
+
+    TDateTime Now() const { return FNow; }
+    void Set(TDateTime now) { FNow = now; }
+
+private:
+    TDateTime FNow;
+    ManualDateTimeClock* FPrevious;
+};
+
+// A day number in a date-time pattern with the German names of the
+// program's format settings: d dd ddd dddd, m mm mmm mmmm, yy yyyy, h hh,
+// n nn (minutes; m or mm right after h also means minutes), s ss, z zzz,
+// quoted text in "" or '', "/" the date and ":" the time separator; every
+// other character as it stands. Empty for a value that names no day.
+QString FormatDateTime(const QString& pattern, TDateTime value);
 
 } // namespace kesto::platform

@@ -1,7 +1,7 @@
 #include "app/shell/kt_date.h"
 
-#include "app/shell/format_settings.h"
 #include "platform/date_time.h"
+#include "platform/format_settings.h"
 
 #include <cmath>
 #include <optional>
@@ -29,7 +29,7 @@ int Digits(QStringView s) {
 }
 
 int ExpandTwoDigitYear(int yy) {
-    const int window = GermanFormatSettings().TwoDigitYearCenturyWindow;
+    const int window = platform::GermanFormatSettings().TwoDigitYearCenturyWindow;
     const int thisYear = KtToday().year();
     int pivot = thisYear - window;
     int year = (pivot / 100) * 100 + yy;
@@ -38,7 +38,7 @@ int ExpandTwoDigitYear(int yy) {
 }
 
 std::optional<QDate> ParseDatePart(QStringView text) {
-    const QList<QStringView> parts = text.split(GermanFormatSettings().DateSeparator);
+    const QList<QStringView> parts = text.split(platform::GermanFormatSettings().DateSeparator);
     if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
     const int d = parts[0].size() <= 2 ? Digits(parts[0]) : -1;
     const int m = parts[1].size() <= 2 ? Digits(parts[1]) : -1;
@@ -57,7 +57,7 @@ std::optional<QDate> ParseDatePart(QStringView text) {
 }
 
 std::optional<QTime> ParseTimePart(QStringView text) {
-    const QList<QStringView> parts = text.split(GermanFormatSettings().TimeSeparator);
+    const QList<QStringView> parts = text.split(platform::GermanFormatSettings().TimeSeparator);
     if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
     int ms = 0;
     QStringView secText = parts.size() == 3 ? parts[2] : QStringView();
@@ -76,17 +76,11 @@ std::optional<QTime> ParseTimePart(QStringView text) {
 }
 
 // A day number is a calendar date and a wall-clock time, with no time
-// zone: the platform's conversions join and split it on the fields, never
+// zone: the platform's conversions join it on the fields, never
 // through a local QDateTime, which does not exist for the hour skipped when
 // summer time starts and would shift the times of that day.
 TDateTime JoinDateTime(const QDate& date, const QTime& time) {
     return platform::QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
-}
-
-bool SplitDateTime(TDateTime value, QDate& date, QTime& time) {
-    date = platform::DateTimeToDate(value);
-    time = platform::DateTimeToTime(value);
-    return date.isValid() && time.isValid();
 }
 
 } // namespace
@@ -116,94 +110,10 @@ void SetTodayProvider(std::function<QDate()> provider) {
     TodayProvider() = std::move(provider);
 }
 
-QString FormatDateTime(const QString& pattern, TDateTime value) {
-    const TGermanFormatSettings& fs = GermanFormatSettings();
-    QDate d;
-    QTime t;
-    if (!SplitDateTime(value, d, t)) return {};
-    const int dow = d.dayOfWeek() % 7; // Sunday 0
-    QString out;
-    bool lastWasHour = false;
-    const qsizetype n = pattern.size();
-    qsizetype i = 0;
-    auto run = [&](QChar c) {
-        qsizetype k = i;
-        while (k < n && pattern[k].toLower() == c)
-            ++k;
-        return k - i;
-    };
-    auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, u'0'); };
-    while (i < n) {
-        const QChar c = pattern[i];
-        const QChar lc = c.toLower();
-        if (c == u'"' || c == u'\'') {
-            const qsizetype close = pattern.indexOf(c, i + 1);
-            const qsizetype end = close < 0 ? n : close;
-            out += pattern.mid(i + 1, end - i - 1);
-            i = end + 1;
-            continue;
-        }
-        qsizetype len = 1;
-        if (lc == u'd') {
-            len = run(u'd');
-            if (len == 1)
-                out += QString::number(d.day());
-            else if (len == 2)
-                out += pad(d.day(), 2);
-            else if (len == 3)
-                out += fs.ShortDayNames[dow];
-            else {
-                out += fs.LongDayNames[dow];
-                len = std::min<qsizetype>(len, 4);
-            }
-            lastWasHour = false;
-        } else if (lc == u'm') {
-            len = run(u'm');
-            if (lastWasHour && len <= 2) {
-                out += len == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-            } else if (len == 1)
-                out += QString::number(d.month());
-            else if (len == 2)
-                out += pad(d.month(), 2);
-            else if (len == 3)
-                out += fs.ShortMonthNames[d.month() - 1];
-            else {
-                out += fs.LongMonthNames[d.month() - 1];
-                len = std::min<qsizetype>(len, 4);
-            }
-            lastWasHour = false;
-        } else if (lc == u'y') {
-            len = run(u'y');
-            out += len <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
-            lastWasHour = false;
-        } else if (lc == u'h') {
-            len = std::min<qsizetype>(run(u'h'), 2);
-            out += len == 1 ? QString::number(t.hour()) : pad(t.hour(), 2);
-            lastWasHour = true;
-        } else if (lc == u'n') {
-            len = std::min<qsizetype>(run(u'n'), 2);
-            out += len == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-        } else if (lc == u's') {
-            len = std::min<qsizetype>(run(u's'), 2);
-            out += len == 1 ? QString::number(t.second()) : pad(t.second(), 2);
-        } else if (lc == u'z') {
-            len = run(u'z') >= 3 ? 3 : 1;
-            out += len == 3 ? pad(t.msec(), 3) : QString::number(t.msec());
-        } else if (c == u'/') {
-            out += fs.DateSeparator;
-        } else if (c == u':') {
-            out += fs.TimeSeparator;
-        } else {
-            out += c;
-        }
-        i += len;
-    }
-    return out;
-}
-
 QString FormatDateOrEmpty(TDateTime date, const QString& pattern) {
     if (!(date > 0)) return {};
-    return FormatDateTime(pattern.isEmpty() ? QStringLiteral("dd.mm.yyyy") : pattern, date);
+    return platform::FormatDateTime(pattern.isEmpty() ? QStringLiteral("dd.mm.yyyy") : pattern,
+                                    date);
 }
 
 bool TryStrToDateTime(const QString& text, TDateTime& value) {
@@ -332,7 +242,7 @@ QString AddYearsText(TDateTime date, int years) {
     if (!(date > 0) || years <= 0 || !d.isValid()) return {};
     const QDate moved(d.year() + years, d.month(), d.day());
     if (!moved.isValid()) return {};
-    return FormatDateTime(QStringLiteral("dd.mm.yyyy"), DateToDateTime(moved));
+    return platform::FormatDateTime(QStringLiteral("dd.mm.yyyy"), DateToDateTime(moved));
 }
 
 QString SchoolYearText(TDateTime date, const QString& separator) {

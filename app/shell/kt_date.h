@@ -21,11 +21,8 @@ QDateTime DateTimeToQDateTime(TDateTime value);
 QDate KtToday();
 void SetTodayProvider(std::function<QDate()> provider); // empty: the system date
 
-// Date-time pattern with the German names: d dd ddd dddd, m mm mmm mmmm,
-// yy yyyy, h hh, n nn (minutes; m right after h also means minutes), s ss,
-// z zzz, quoted text in "" or '', "/" the date and ":" the time separator.
-QString FormatDateTime(const QString& pattern, TDateTime value);
-// The date in the pattern; empty for 0 or below.
+// The date in the pattern (platform::FormatDateTime, German names); empty
+// for 0 or below.
 QString FormatDateOrEmpty(TDateTime date, const QString& pattern = QStringLiteral("dd.mm.yyyy"));
 // Reads a German date ("d.m.yyyy", "d.m.yy", "d.m" in this year), an
 // optional time after a blank ("h:n" or "h:n:s"), or a time alone.

@@ -284,6 +284,8 @@ public:
     void UndoClear();
     TWPUndoKind UndoKind();
     bool UndoLocked() const { return FUndoLocked; }
+    // How many StartUndolevel calls are not yet ended.
+    int32_t UndoLevelDepth() const { return FUndoLevel; }
     int32_t UndoLockCount() const { return FUndoLockCount; }
     // Told about every change of the undo state; the stack is the local
     // one when there is one, else the shared one.

@@ -142,6 +142,17 @@ enum TWPEditOptionsExs : int {
     wpLockResizeOfProptectedTables,
     wpDisableCaret,
     wpAlwaysColWidthPC,
+    // Read by the keyboard.
+    wpTABMovesToNextEditField,
+    wpDisableAutoCharsetSelection,
+    wpDontSelectCellOnSpreadsheetMovement,
+    // Read by the mouse handling.
+    wpNoAutoScroll,
+    wpDblClickCreateHeaderFooter,
+    wpDisableEditOfNonBodyDataBlocks,
+    wpTriggerOpenDialogForSectionProps,
+    wpRowMultiSelect,
+    wpCellMultiSelect,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
@@ -150,6 +161,19 @@ enum TWPEditOptionsEx2s : int {
     // Clicks and cursor keys do not enter headers or footers.
     wpDontEnterHeaderOnClick,
     wpDontEnterFooterOnClick,
+    // Read by the keyboard.
+    wpTABDoesNotChangeNumlevel,
+    wpSwapCursorKeysInRTLMode,
+    // Read by the mouse handling.
+    wpDisableDoubleclickSelectsMarker,
+    wpSelectPageOnDblClick,
+    wpDontTriggerPopupInContextEvent,
+    wpDetectClickOnObjectsOfOtherLayers,
+    wpNoMiddleMouseBtnScroll,
+    wpTextObjectSelecting,
+    wpTextObjectMoving,
+    wpTableRowResizingWithCTRL,
+    wpShowPageHoverframe,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 

@@ -26,11 +26,12 @@ bool TWPCaret::MayShow() const {
     return Parent && (Parent->hasFocus() || Parent->AlwaysShowCaret());
 }
 
-// A selection hides the caret; so does a cursor in a report band.
+// A selection hides the caret; so does a cursor in a report band, and a
+// cursor that stands in no text.
 bool TWPCaret::NoCaretForActivation() const {
-    if (!FMemo || !FMemo->HasData()) return false;
+    if (!FMemo || !FMemo->HasData()) return true;
     TWPRTFDataCursor* cur = FMemo->Cursor();
-    return cur && cur->IsSelected();
+    return !cur || !cur->active_paragraph || cur->IsSelected();
 }
 
 bool TWPCaret::NoCaretForPositioning() const {
@@ -73,6 +74,14 @@ void TWPCaret::SetActive(bool value) {
 void TWPCaret::UpdatePos() {
     if (!FMemo || !Parent) return;
     if (NoCaretForPositioning()) {
+        SetActive(false);
+        return;
+    }
+    // Without a cursor position there is nowhere to stand: a caret kept
+    // at its old or first place would mark a spot of the window that is
+    // no text at all.
+    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    if (!cur || !cur->active_paragraph) {
         SetActive(false);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/canvas.h"
 
+#include <algorithm>
+
 namespace verbora {
 
 namespace {
@@ -41,6 +43,31 @@ void TWPDrawFrameVar::Start(kesto::platform::Canvas* canvas, TWPTextObj* obj, in
     FActive = true;
     FVisible = false;
     Draw();
+}
+
+void TWPDrawFrameVar::Move(int32_t dx, int32_t dy) {
+    FX += dx;
+    FY += dy;
+}
+
+void TWPDrawFrameVar::Size(int32_t handle, int32_t dx, int32_t dy) {
+    // Handles 1..8 clockwise from the top-left corner.
+    const bool left = handle == 1 || handle == 7 || handle == 8;
+    const bool right = handle == 3 || handle == 4 || handle == 5;
+    const bool top = handle == 1 || handle == 2 || handle == 3;
+    const bool bottom = handle == 5 || handle == 6 || handle == 7;
+    if (left) {
+        const int32_t d = std::min(dx, FW - 1);
+        FX += d;
+        FW -= d;
+    }
+    if (right) FW = std::max(1, FW + dx);
+    if (top) {
+        const int32_t d = std::min(dy, FH - 1);
+        FY += d;
+        FH -= d;
+    }
+    if (bottom) FH = std::max(1, FH + dy);
 }
 
 void TWPDrawFrameVar::Draw() {

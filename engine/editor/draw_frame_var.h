@@ -1,7 +1,7 @@
 #pragma once
 // TWPDrawFrameVar: the frame an editor shows while an object is moved or
-// sized. Here it keeps the frame, the work object and whether it is shown;
-// drawing while dragging comes with the mouse handling.
+// sized: the frame, the work object and whether it is shown. Without a
+// canvas it draws nothing itself; the window paints it as an overlay.
 #include <cstdint>
 
 namespace kesto::platform {
@@ -30,6 +30,11 @@ public:
     void SetWorkObj(TWPTextObj* value) { FWorkObj = value; }
     TWPCustomRtfEdit* AParent() const { return FParent; }
 
+    // The frame moved by a distance, or sized by one of the handles of the
+    // selected object (TWPPaintSizerRects, 1 top-left clockwise to 8 left);
+    // never narrower or lower than one pixel.
+    void Move(int32_t dx, int32_t dy);
+    void Size(int32_t handle, int32_t dx, int32_t dy);
     void Start(kesto::platform::Canvas* canvas, TWPTextObj* obj, int32_t x, int32_t y, int32_t w,
                int32_t h);
     // Shows or hides the frame (drawing twice takes it away again); nothing

@@ -134,6 +134,7 @@ void TWPCustomRtfEdit::BindEngine() {
         else
             UpdateVertScrollBar();
     };
+    BindCursorHooks();
 }
 
 std::unique_ptr<TWPCustomRtfEdit> TWPCustomRtfEdit::CreateDynamic() {

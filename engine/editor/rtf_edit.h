@@ -12,10 +12,17 @@
 //   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
+//   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
+//   rtf_edit_keyboard.cpp key events, typed text, typed links, history
+//   rtf_edit_clipboard.cpp copy, cut and paste
+//   rtf_edit_mouse.cpp    mouse input, selection by mouse, object and
+//                         table-border drags, clicks on links and objects
 #include "engine/document/attr_emulator.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
+#include "engine/editor/key_codes.h"
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/editor/shift_state.h"
 #include "engine/model/text_obj.h"
 #include "platform/enum_set.h"
 
@@ -32,6 +39,9 @@
 #include <vector>
 
 class QTimer;
+class QKeyEvent;
+class QMouseEvent;
+class QContextMenuEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -130,7 +140,28 @@ inline constexpr char WPDefaultPageHintFormat[] = " %d / %d ";
 using TCursor = int32_t;
 inline constexpr TCursor crDefault = 0;
 inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crUpArrow = -10;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
+inline constexpr TCursor crMultiDrag = -16;
+inline constexpr TCursor crNo = -18;
 inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+// The editor's own shapes: the format brush, and the arrows that select a
+// column, a row and a cell.
+inline constexpr TCursor crWPBrush = 1186;
+inline constexpr TCursor crWPArrowDown = 1187;
+inline constexpr TCursor crWPArrowRight = 1188;
+inline constexpr TCursor crWPArrowTopRight = 1189;
 
 enum TScrollStyle : int { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle : int { bsNone, bsSingle };
@@ -183,6 +214,17 @@ inline const TWPEditOptionsSet WPReadonlyMaskedEditOptions{
     wpObjectMoving,    wpObjectResizingWidth,  wpObjectResizingHeight, wpObjectResizingKeepRatio,
     wpObjectSelecting, wpObjectDeletion};
 
+// How pasted text is taken in.
+enum TWPPasteTextMode : int {
+    wpPasteStandard,
+    wpPasteAsText,
+    wpPasteSimplified,
+    wpPasteCompleteDocument,
+    wpPasteAsInputString,
+    wpPasteAsInputStringMultiLine,
+    wpPasteOnlyImage,
+};
+
 // The options of painting one page onto a canvas.
 enum TPrintPageMode : int {
     ppmUseBorders,
@@ -215,6 +257,38 @@ using TWPOnPaintDesktopBackground =
     std::function<void(TWPCustomRtfEdit* Sender, kesto::platform::Canvas* Canvas, const QRect& R)>;
 using TWPEditLeaveRTFDataBlockEvent = std::function<void(
     TWPCustomRtfEdit* Sender, TWPRTFDataBlock* FromBlock, TWPRTFDataBlock* ToBlock, bool& Allowed)>;
+
+// Mouse events.
+using TWPCustomRtfEditClick = std::function<void(TWPCustomRtfEdit* Sender, int32_t PageNo,
+                                                 int32_t X, int32_t Y, bool& Ignore)>;
+using TOnClickPageEvent = std::function<void(TWPCustomRtfEdit* Sender, int32_t Pagenumber)>;
+using THyperLinkEvent = std::function<void(TWPCustomRtfEdit* Sender, const QString& text,
+                                           const QString& url, int32_t IgnoredNumber)>;
+using TWPClickHotTextEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* obj)>;
+using TTextObjectMouseEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* pobj, TWPObject* obj,
+                       TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TTextObjectClickEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* pobj,
+                                                 TWPObject* obj, bool& Ignore)>;
+using TWPTextObjectNotifyEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* pobj)>;
+using TWPActivateHintEvent = std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* obj,
+                                                TParagraph* par, int32_t posinpar)>;
+using TWPTestForLinkEvent = std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par,
+                                               int32_t& posinpar, int32_t& len, bool& IsLink)>;
+using TWPMouseDownRightEvent = std::function<void(
+    TWPCustomRtfEdit* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y,
+    TParagraph* par, int32_t posinpar, int32_t CPPos, int32_t len, QString& text,
+    uint32_t& CharAttr, bool& Abort)>;
+using TWPClickCreateHeaderFooterEvent = std::function<void(
+    TWPCustomRtfEdit* Sender, TWPPagePropertyKind Kind, TWPPagePropertyRange& Range)>;
+using TWPBeforeObjectSelectionEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, TWPTextObj* obj, bool& Abort)>;
+using TWPMouseEvent = std::function<void(TWPCustomRtfEdit* Sender, TMouseButton Button,
+                                         TShiftState Shift, int32_t X, int32_t Y)>;
+using TWPMouseMoveEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+using TWPQueryDragEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, bool& doIt, int32_t X, int32_t Y)>;
 
 // The posted update message.
 class TWPUpdateEvent : public QEvent {
@@ -389,6 +463,11 @@ public:
     // Scroll-bar ranges from the desktop size.
     void UpdateHorzScrollBar();
     void UpdateVertScrollBar();
+    // Range, page and position of one bar: desktop pixels, scaled down to
+    // at most 20000 steps (ScrollHMulti, ScrollVMulti); told to
+    // OnUpdateExternScrollbar, shown when ScrollBars shows that bar.
+    void SetScrollBarSize(bool horz);
+    virtual void UpdateScrollBar(bool horz);
     // Reformat later: marks the document and asks for codes 1, 4 and 6 and
     // a repaint (nothing while updates or the screen are locked).
     void DelayedReformat();
@@ -455,12 +534,72 @@ public:
     bool NowReformat() const { return FNowReformat; }
 
     // =======================================================================
-    // Hit testing and screen geometry
+    // Hit testing and screen geometry (rtf_edit_cursor.cpp): the engine's
+    // answers for window points of this editor.
     // =======================================================================
+    // The paint page under a window point, -1 none; X and Y become twips of
+    // that page.
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, bool FindNextPage, bool UseMargins);
+    int32_t GetPageAtXY(int32_t& X, int32_t& Y, TWPMouseMarginArea& marginarea, bool UseMargins);
+    // The text position, object, sizing handle, link or table border under
+    // a point of a paint page (page pixels, or page twips with XYAsTwips).
+    virtual bool GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,
+                                    TWPRTFDataBlock*& aRTFData, TParagraph*& par,
+                                    int32_t& pos_in_par, TWPFrameBorder& FrameBorder,
+                                    TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
+                                    TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
+                                    TWPRTFPositionAtXYModes Modes);
+    // What lies under a window point, all in one: the page and its margin
+    // area first, then the hit test in that page's twips.
+    struct TWPWindowHit {
+        int32_t PaintPageNr = -1;
+        int32_t X = 0, Y = 0; // twips of the page
+        TWPMouseMarginArea MarginArea = wpInsidePaintPage;
+        TWPRTFDataBlock* RTFData = nullptr;
+        TParagraph* Par = nullptr;
+        int32_t PosInPar = 0;
+        TWPFrameBorder FrameBorder;
+        TWPTextObj* TextObject = nullptr;
+        TWPPaintSizerRects SizerElement = wpSizerNone;
+        TWPPageHoverRects* PageHoverLink = nullptr;
+        bool Found = false; // the hit test's answer
+    };
+    TWPWindowHit HitAtWindowXY(int32_t X, int32_t Y, TWPRTFPositionAtXYModes Modes = {});
+    bool GetParAtXY(int32_t X, int32_t Y, TParagraph*& par, int32_t& posinpar, bool XNotImportant,
+                    bool FindNextPage);
+    // The paint page that shows a position, -1 none.
+    int32_t GetPageWithPar(TParagraph* par, int32_t pos_in_par);
+    // The window point of a position, Y on the base line, in the position's
+    // own text block; false (0, 0) when it is not shown.
+    bool GetParXYBaselineScreen(TParagraph* par, int32_t posinpar, int32_t& X, int32_t& Y);
+    // The window rectangle of an object's image.
+    bool ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W, int32_t& H,
+                          int32_t CurrentPaintPageNr = -1);
 
     // =======================================================================
-    // Cursor movement and caret
+    // Cursor movement and caret (rtf_edit_cursor.cpp)
     // =======================================================================
+    // One move of the cursor by mode; with DoSelection the selection grows
+    // with it. From a header or footer that may not be entered the cursor
+    // first returns to the body and nothing else moves.
+    virtual bool MovePosition(TWPMoveMode how, bool DoSelection);
+    // The cursor to the text at a point of a paint page (twips).
+    virtual bool MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y, bool DontLeaveDataBlock);
+    // The cursor to the text at a window point; nothing when there is none.
+    void SetPositionXY(int32_t X, int32_t Y);
+    // The body becomes the cursor's block at the first (LastLine: last) text
+    // of the page the cursor is on.
+    void GotoBody(bool LastLine);
+    // The caret rectangle in window pixels; nullptr par is the cursor.
+    bool GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_t& H, TParagraph* par = nullptr,
+                       int32_t posinpar = 0);
+    // Without LimitScrolling the position's line becomes the window's top
+    // line; with it the view scrolls only when the position lies outside
+    // the visible band. True when an offset changed.
+    virtual bool ScrollLinePos(TParagraph* par, int32_t posinpar, bool LimitScrolling);
+    // The hover range; both paragraphs nullptr clear it.
+    bool SetHOTStyle(TParagraph* start_par, TParagraph* end_par, int32_t start_posinpar,
+                     int32_t end_posinpar, int32_t HotMode);
 
     // =======================================================================
     // Editing transactions and keyboard input (rtf_edit_changes.cpp)
@@ -509,11 +648,167 @@ public:
     virtual void SetActiveStyleName(const QString& Value);
 
     // =======================================================================
+    // Mouse input and selection (rtf_edit_mouse.cpp)
+    // =======================================================================
+    // The class library's handlers, in its order: a press fires MouseDown; a
+    // release fires Click (when the press counted) and then MouseUp; a double
+    // click fires DblClick and then a MouseDown flagged ssDouble, which is
+    // ignored. X and Y are client pixels of the viewport.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void Click();
+    virtual void DblClick();
+    // The single-click action: DoClick, then links.
+    virtual void ClickAtPosition(int32_t PageNo, int32_t X, int32_t Y);
+    virtual void DoClick(int32_t PageNo, int32_t X, int32_t Y, bool& Ignore);
+    // Flags: 1 no OnDblClick, 2 no hyperlinks, 4 act after a drag too, 8 the
+    // word without its trailing blank.
+    virtual void DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t Flags);
+    virtual void DoClickPage();
+    virtual void DoHyperlinkClick(TWPTextObj* obj);
+    // The web-link text around a position; empty when there is none.
+    virtual QString GetWebLinkAt(TParagraph* par, int32_t posinpar, QString& text);
+    // The word event of the spell checker's menu; false when a handler
+    // aborted.
+    virtual bool DoMouseDownWord(TParagraph* par, int32_t posinpar, int32_t X, int32_t Y,
+                                 TShiftState Shift, TMouseButton Button);
+    // Kind 0 down, 1 move, 2 up; true when the object's class (or the form
+    // check box rule) handled it.
+    bool TextObjectMouseEvent(TMouseButton Button, TShiftState Shift, int32_t Kind,
+                              TWPTextObj* obj, int32_t X, int32_t Y);
+    // Selects the word at a client point (with its trailing blank when
+    // Extend); false when no page is there.
+    bool SelectWordAtXY(int32_t X, int32_t Y, bool Extend);
+    // Remembers the client point and the page under it (twips of the page in
+    // MouseX/MouseY); the page, -1 outside.
+    int32_t CalcMousePageAtXY(int32_t WindowX, int32_t WindowY, bool UseMargins);
+    virtual void ReformatAndRepaint();
+    // Ask for an auto-scroll step when the point is beyond an edge (or away
+    // from the middle-button start); true when they did.
+    bool StartAutoScroll(int32_t X, int32_t Y);
+    bool StartMiddleButtonScroll(int32_t Y);
+    // The context menu request at a client point ((-1, -1): from the keyboard).
+    virtual void DoContextPopup(QPoint MousePos, bool& Handled);
+    // The shape the viewport shows now, and whether an override cursor of
+    // the mouse handling is in force.
+    TCursor ScreenCursor() const { return FScreenCursor; }
+    int32_t MouseOverrideCursorDepth() const { return FOverrideCursorDepth; }
+    static Qt::CursorShape CursorShapeOf(TCursor c);
+    // The mouse state the handlers keep.
+    int32_t MousePage() const { return FMousePage; }
+    int32_t MouseX() const { return FMouseX; }
+    int32_t MouseY() const { return FMouseY; }
+    TWPMouseMarginArea MouseMarginArea() const { return FMouseMarginArea; }
+    TWPFrameBorder MouseSizeLine() const { return FMouseSizeLine; }
+    TParagraph* MouseSelectCell() const { return FMouseSelectCell; }
+    bool LastMouseWasDrag() const { return FLastMouseWasDrag; }
+    bool IgnoreMouse() const { return FIgnoreMouse; }
+    void SetIgnoreMouse(bool v) { FIgnoreMouse = v; }
+    bool InMouseDown() const { return FInMouseDown; }
+    TWPTextObj* LastSelectedObject() const { return FLastSelectedObject; }
+    TWPTextObj* LastMovedObject() const { return FLastMovedObject; }
+    bool OneClickHyperlink() const { return FOneClickHyperlink; }
+    void SetOneClickHyperlink(bool v) { FOneClickHyperlink = v; }
+    bool MouseLock() const { return _3rdParty_MouseLock; }
+    void SetMouseLock(bool v) { _3rdParty_MouseLock = v; }
+    // Hyperlink being reported and the web link reported without a handler.
+    TWPTextObj* HyperlinkObj() const { return FHyperlinkObj; }
+    const QString& HyperlinkURL() const { return FHyperlinkURL; }
+
+    TWPCustomRtfEditClick OnClick;
+    TWPCustomRtfEditClick OnDblClick;
+    TOnClickPageEvent OnClickPage;
+    TWPClickHotTextEvent OnClickHotText;
+    TTextObjectMouseEvent OnTextObjectMouseDown;
+    TTextObjectMouseEvent OnTextObjectMouseMove;
+    TTextObjectMouseEvent OnTextObjectMouseUp;
+    TTextObjectClickEvent OnTextObjectClick;
+    TTextObjectClickEvent OnTextObjectDblClick;
+    TWPTextObjectNotifyEvent OnTextObjectMove;
+    TWPTextObjectNotifyEvent OnTextObjectMovePosition;
+    TWPActivateHintEvent OnActivateHint;
+    TWPTestForLinkEvent OnTestForLinkEvent;
+    TWPMouseDownRightEvent OnMouseDownWord;
+    TWPMouseDownRightEvent _3RDParty_OnMouseDownWord;
+    TWPClickCreateHeaderFooterEvent OnClickCreateHeaderFooter;
+    TWPBeforeObjectSelectionEvent BeforeObjectSelection;
+    TWPTextObjectNotifyEvent AfterObjectSelection;
+    THyperLinkEvent HyperLinkEvent;
+    TWPQueryDragEvent OnQueryDrag;
+    // The class library's own mouse events.
+    TWPMouseEvent OnMouseDown;
+    TWPMouseMoveEvent OnMouseMove;
+    TWPMouseEvent OnMouseUp;
+
+    // =======================================================================
     // Table interface (rtf_edit_tables.cpp)
     // =======================================================================
     // The cell widths of every table become percentages; with
     // AlsoSetTableWidthPC the table width too.
     void TableMakeCellWidthPC(bool AlsoSetTableWidthPC);
+    // A row like the cursor's, with empty cells, after it; the cursor stays.
+    // False outside a table or when the change is refused.
+    bool InsertRow();
+
+    // =======================================================================
+    // Keyboard input (rtf_edit_keyboard.cpp)
+    // =======================================================================
+    // Keys without a character (virtual-key codes) and typed characters.
+    // OnKeyDown and OnKeyPress see and may change the key first; a key set
+    // to 0 does nothing more.
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void KeyPress(char16_t& Key);
+    // The last typed characters, oldest first, at most |Count|; a negative
+    // Count stops before a blank or one of "!(),?" (the trailing word).
+    QString GetHistoryChars(int32_t Count) const;
+    // Records a typed character; 0 is a barrier reading stops at, 8 erases
+    // the newest entry.
+    void AddHistoryChar(char16_t C);
+    // The word-completion hooks, run when a word ends; they may change the
+    // character.
+    virtual void DoAfterCompleteWord(char16_t& lastchar);
+    // Wraps the last Len typed characters into a hyperlink whose target is
+    // its own text; the cursor stays inside it.
+    void MakeTypedHyperlink(int32_t Len);
+    // Closes a hyperlink made while typing (trailing punctuation leaves it).
+    void FinishTypedHyperlink();
+    void MoveCursorLeft(TShiftState Shift);
+    void MoveCursorRight(TShiftState Shift);
+    // Inserts the characters typed but not inserted yet; true when there
+    // were any. Runs before every editing call, a mouse press, a key
+    // without a character and the loss of the focus.
+    bool FlushInputBuffer();
+    // A flush event is posted and has not run yet.
+    bool FlushPosted() const { return FFlushPosted; }
+    TShiftState CurrShiftState() const { return FCurrShiftState; }
+    // While set (a modal input of the component is open) keys are ignored.
+    bool KeyInLock() const { return FKeyInLock; }
+    void SetKeyInLock(bool v) { FKeyInLock = v; }
+    bool JustCreatedAutomaticHyperlink() const { return FJustCreatedAutomaticHyperlink; }
+    // Set by the word replacement of the completion hooks.
+    bool CPWordModified() const { return FCPWordModified; }
+    void SetCPWordModified(bool v) { FCPWordModified = v; }
+    bool InAfterCompleteWordEvent() const { return FInAfterCompleteWordEvent; }
+    std::function<void(TWPCustomRtfEdit* Sender, uint16_t& Key, TShiftState Shift)> OnKeyDown;
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& Key)> OnKeyPress;
+    // The completion hook of a coupled component runs first; with
+    // ignoreextern set AfterCompleteWordEvent is skipped.
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar, bool& ignoreextern)>
+        _3RDParty_AfterCompleteWord;
+    std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar)> AfterCompleteWordEvent;
+
+    // =======================================================================
+    // Clipboard (rtf_edit_clipboard.cpp)
+    // =======================================================================
+    // The selection (or the whole document) in the native format and as
+    // plain text.
+    virtual void CopyToClipboard(bool CompleteText);
+    // Copies the selection, then deletes it.
+    virtual void CutToClipboard();
+    // The native format when offered and readable, else the plain text, at
+    // the cursor in place of the selection; true when something came in.
+    virtual bool PasteFromClipboard(TWPPasteTextMode Mode = wpPasteStandard);
 
     // =======================================================================
     // Window painting (rtf_edit_paint.cpp)
@@ -590,13 +885,35 @@ public:
     TWPEditNotifyEvent OnChangeZooming;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
+    std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
+                       int32_t Position)>
+        OnUpdateExternScrollbar;
+    // The hover range starts (at its first position) and ends.
+    std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
+        OnActivatingHotStyle;
+    std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
+        OnDeactivateHotStyle;
 
     // Public switch: every update runs at once instead of being posted.
     bool _NoDelayedUpdate = false;
     int32_t _ModifiedTick = 0;
 
 protected:
+    // The Qt side of the mouse (rtf_edit_mouse.cpp).
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    // The pointer left the viewport: page hover ends.
+    void MouseLeave();
+    // Starting drag and drop of the selection; nothing is dragged here yet.
+    virtual void DoStartDrag(int32_t X, int32_t Y);
     bool event(QEvent* e) override;
+    // Key events: KeyDown, then KeyPress for a character (keyboard file).
+    void keyPressEvent(QKeyEvent* e) override;
+    // Tab stays in the editor while WantTabs holds.
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -606,6 +923,7 @@ protected:
 
 private:
     void BindEngine();
+    void BindCursorHooks();
     void RunUpdateAction(int32_t code, int32_t param);
     void AutoScrollStep(int32_t code);
     void SyncObjectFrame();
@@ -613,6 +931,9 @@ private:
     void StopTimer();
     void PaintMiddleButtonMarker(kesto::platform::Canvas* canvas);
     void PaintEvent();
+    // The keyboard's share of event(): the flush event, shortcut overrides
+    // and the loss of the focus; true when the event is done.
+    bool KeyboardEvent(QEvent* e);
 
     // --- owned objects, freed in this order after the link list --------------
     std::vector<TWPEditBoxLinkCollection*> FEditBoxLinkCollections;
@@ -687,6 +1008,71 @@ private:
     TWPLayoutMode FSetZoomMode_PageLayout = wplayFullLayout;
 
     // --- mouse ------------------------------------------------------------------
+    // The pieces of the mouse handlers (rtf_edit_mouse.cpp).
+    struct MouseHandlerGuard;
+    struct MouseHit {
+        TWPRTFDataBlock* block = nullptr;
+        TParagraph* par = nullptr;
+        int32_t pos = 0;
+        TWPFrameBorder border;
+        TWPTextObj* obj = nullptr;
+        TWPPaintSizerRects sizer = wpSizerNone;
+        TWPPageHoverRects* link = nullptr;
+    };
+    MouseHit HitAtMouse(TWPRTFPositionAtXYModes modes = {});
+    void SetScreenCursor(TCursor c);
+    void PushOverrideCursor(TCursor c);
+    void PopOverrideCursors();
+    bool PrimaryButtonDown() const;
+    bool Editable();
+    void HoverCursorAndBorders(TShiftState Shift, const MouseHit& hit);
+    void HoverHotStyles(const MouseHit& hit);
+    void StartBorderDrag(int32_t X, int32_t Y);
+    void FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y);
+    void DrawFrameLine(TWPFrameLineMode mode, int32_t pos);
+    void StartObjectFrame(TWPTextObj* obj, bool sizing);
+    void ApplyObjectFrame();
+    bool SelectObjectAtPress(TWPTextObj* obj);
+    QRect WindowRectOfCell(TParagraph* cell);
+    bool HeaderFooterOnDblClick(bool top);
+    bool ReportLinkAt(TParagraph* par, int32_t pos, TWPTextObj* obj);
+    int32_t FMouseX = 0, FMouseY = 0, FMousePage = -1;
+    int32_t FMousePageWidthTw = 0, FMousePageHeightTw = 0;
+    TWPMouseMarginArea FMouseMarginArea = wpInsidePaintPage;
+    bool FMouseNoParFound = false;
+    int32_t FCurrentWindowMouseX = 0, FCurrentWindowMouseY = 0;
+    TMouseButton FCurrentMouseButton = mbLeft;
+    bool FInMouseDown = false;
+    bool FLastMouseWasDrag = false;
+    int64_t FMouseDownTime = 0, FLastMouseDownTime = 0, FDblClickTime = 0;
+    int64_t FLastSelectionChange = 0, FMouseWasUpInSelection = 0;
+    TWPFrameBorder FMouseClickFrameBorder, FMouseSizeLine;
+    TParagraph* FMouseSelectCell = nullptr;
+    bool FMouseSizeing = false;
+    int32_t FMouseSizeStartX = 0, FMouseSizeStartY = 0, FMouseSizeMinX = 0, FMouseSizeMaxX = 0;
+    QRect FMouseSizeCellRect; // window pixels of the dragged cell at the press
+    bool FTableSizing = false;
+    int32_t osize_x = 0;
+    bool FTextObjectSizing = false;
+    TWPPaintSizerRects FTextObjectSizingMode = wpSizerNone;
+    bool FDragingObject = false;
+    QRect FFrameStartRect; // window pixels of the object when its frame started
+    TWPTextObj* FLastMovedObject = nullptr;
+    TWPTextObj* FLastSelectedObject = nullptr;
+    bool FIgnoreMouse = false;
+    bool FDisableSelection = false;
+    bool _FAfterTextObjectClick = false;
+    bool FNeedToResetCursor = false;
+    bool FHasPageHover = false;
+    bool FTouchDown = false;
+    bool _3rdParty_MouseLock = false;
+    bool FOneClickHyperlink = false;
+    TWPTextObj* FHyperlinkObj = nullptr;
+    QString FHyperlinkURL;
+    Qt::MouseButtons FEventButtons; // buttons held, as the last mouse event told
+    bool FPressCounted = false;
+    TCursor FScreenCursor = crDefault;
+    int32_t FOverrideCursorDepth = 0;
     int32_t FClientMouseX = 0, FClientMouseY = 0;
     bool FMiddleButtonScroll = false;
     int32_t FStartMiddleButtonX = 0, FStartMiddleButtonY = 0;
@@ -694,6 +1080,17 @@ private:
     int32_t FAutoScrollSpeed = 0;
     int32_t FVKLeftMouseButton = 1;
     float FScrollVMulti = 1.0f, FScrollHMulti = 1.0f;
+
+    // --- keyboard -----------------------------------------------------------------
+    TShiftState FCurrShiftState;
+    bool FKeyInLock = false;
+    bool FJustCreatedAutomaticHyperlink = false;
+    bool FCPWordModified = false;
+    bool FInAfterCompleteWordEvent = false;
+    bool FFlushPosted = false;
+    // The ring of typed characters: entries 0..39 are used.
+    std::array<char16_t, 49> FHistory{};
+    int32_t FHistoryPos = 0;
 
     // --- properties kept here -----------------------------------------------------
     int32_t FDefaultNumberIndent = 360;

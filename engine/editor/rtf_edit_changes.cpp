@@ -33,6 +33,9 @@ bool TWPCustomRtfEdit::GetEditLink(IWPEditLinkCheck*& link) {
 }
 
 bool TWPCustomRtfEdit::Changing() {
+    // Every editing call works on the text typed so far; the key handlers
+    // manage the buffer themselves.
+    if (FInChanging == 0 && FMemo && !FMemo->_InKeyIn) FlushInputBuffer();
     ChangingDepth depth(FInChanging);
     if (FInChanging > 1) return true;
     bool result = !GetReadonly();
@@ -50,6 +53,7 @@ bool TWPCustomRtfEdit::Changing() {
 }
 
 bool TWPCustomRtfEdit::SaveChanging() {
+    if (FInChanging == 0 && FMemo && !FMemo->_InKeyIn) FlushInputBuffer();
     ChangingDepth depth(FInChanging);
     if (FInChanging > 1) return true;
     SetModified(true);

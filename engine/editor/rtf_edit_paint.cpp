@@ -76,6 +76,7 @@ bool TWPCustomRtfEdit::viewportEvent(QEvent* e) {
         PaintEvent();
         return true;
     }
+    if (e->type() == QEvent::Leave) MouseLeave();
     return QAbstractScrollArea::viewportEvent(e);
 }
 
@@ -89,6 +90,8 @@ void TWPCustomRtfEdit::PaintEvent() {
         kesto::platform::PainterCanvas canvas(image, logicalDpiX(), logicalDpiY());
         Paint(&canvas);
         if (FCaret && !FNowDestroy) FCaret->Paint(&canvas);
+        // The frame of an object being moved or sized lies over everything.
+        if (FFrameVar && FFrameVar->active()) FFrameVar->DrawOnCanvas(&canvas);
     }
     if (FMemo) FMemo->FLastScreenCanvas = nullptr; // the canvas is gone
     QPainter p(vp);

@@ -2,6 +2,7 @@
 // document.
 #include "engine/editor/rtf_edit.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
@@ -37,6 +38,24 @@ void TWPCustomRtfEdit::TableMakeCellWidthPC(bool AlsoSetTableWidthPC) {
         }
     }
     if (anyTable) DelayedReformat();
+}
+
+bool TWPCustomRtfEdit::InsertRow() {
+    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    TParagraph* row = nullptr;
+    for (TParagraph* p = cur ? cur->active_paragraph : nullptr; p && !row; p = p->ParentPar())
+        if (p->ParagraphType() == wpIsTableRow) row = p;
+    if (!row || !Changing()) return false;
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    doc->NewUndolevel();
+    // A copy of the row's cells without their text, linked after it.
+    TParagraph* made = row->Duplicate(false, true, false);
+    if (!made) return false;
+    if (TWPBlockLink* block = made->BlockLink(); block && block->UndoActive())
+        doc->UndoBufferSaveTo(made, wpuDeletePar, wputInput);
+    DelayedReformat();
+    ChangeApplied();
+    return true;
 }
 
 } // namespace verbora

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <exception>
 #include <typeinfo>
 
 namespace verbora {
@@ -111,9 +112,19 @@ bool TWPCustomRtfEdit::RecordedUpdate(int32_t WPUPD_Code) const {
 bool TWPCustomRtfEdit::event(QEvent* e) {
     if (e->type() == TWPUpdateEvent::Type()) {
         auto* u = static_cast<TWPUpdateEvent*>(e);
-        WMVerboraUpdate(u->Code, u->Param);
+        // An exception must not leave through the event loop, which would
+        // end the program; the code's flag was cleared before its action,
+        // so a later request of it runs again.
+        try {
+            WMVerboraUpdate(u->Code, u->Param);
+        } catch (const std::exception& ex) {
+            qWarning("Update %d failed: %s", int(u->Code), ex.what());
+        } catch (...) {
+            qWarning("Update %d failed", int(u->Code));
+        }
         return true;
     }
+    if (KeyboardEvent(e)) return true;
     return QAbstractScrollArea::event(e);
 }
 

@@ -3,6 +3,7 @@
 // bracket bulk changes.
 #include "engine/editor/rtf_edit.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/caret.h"
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace verbora {
 
@@ -45,6 +47,10 @@ void TWPCustomRtfEdit::Resize() {
         FMemo->SetWindowWidth(viewport()->width());
         FMemo->SetWindowHeight(viewport()->height());
         if (FMemo->HasData()) FMemo->ReorderPaintPages();
+        // A window grown beyond the desktop cannot keep a scroll offset
+        // the scroll bars no longer reach: the offsets are clipped anew.
+        FMemo->SetTopOffset(FMemo->TopOffset());
+        FMemo->SetLeftOffset(FMemo->LeftOffset());
         UpdateEditBox();
     } catch (...) {
         FInResize = false;
@@ -62,34 +68,72 @@ void TWPCustomRtfEdit::UpdateEditBox() {
 }
 
 void TWPCustomRtfEdit::UpdateHorzScrollBar() {
-    if (!FMemo || FNowDestroy) return;
-    QScrollBar* bar = horizontalScrollBar();
-    const int page = std::max(0, viewport()->width());
-    const int max = std::max(0, FMemo->DeskWidth() - page);
-    const QSignalBlocker block(bar);
-    bar->setRange(0, max);
-    bar->setPageStep(std::max(1, page));
-    bar->setSingleStep(std::max(1, page / 20));
-    bar->setValue(std::clamp(FMemo->LeftOffset(), 0, max));
+    UpdateScrollBar(true);
 }
 
 void TWPCustomRtfEdit::UpdateVertScrollBar() {
-    if (!FMemo || FNowDestroy) return;
-    QScrollBar* bar = verticalScrollBar();
-    const int page = std::max(0, viewport()->height());
-    const int max = std::max(0, FMemo->DeskHeight() - page);
+    UpdateScrollBar(false);
+}
+
+void TWPCustomRtfEdit::UpdateScrollBar(bool horz) {
+    SetScrollBarSize(horz);
+}
+
+void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
+    if (!FMemo || FNowDestroy || !HandleAllocated() || !isVisible()) return;
+    int32_t range = 0, page = 0, position = 0;
+    // Long desktops are scaled down to a bar of at most 20000 steps; the
+    // factor turns bar positions back into offsets.
+    auto scaled = [](long double extent, int32_t window, int32_t offset, float& factor,
+                     int32_t& r, int32_t& p, int32_t& pos) {
+        factor = extent < 1 ? 1.0f : float(std::min<long double>(1.0L, 20000.0L / extent));
+        r = int32_t(std::llround(extent * factor));
+        p = int32_t(window * factor);
+        pos = int32_t(offset * factor);
+    };
+    const int32_t R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+    if (horz) {
+        if (!FMemo->FEditBoxModes.contains(wpemLimitTextWidth)) {
+            long double extent = FMemo->DeskWidth();
+            if (FMemo->LayoutMode() <= wplayPageGap)
+                extent -= 2.0L * FMemo->XOffset() * R / 1440.0L;
+            scaled(extent, FMemo->WindowWidth(), FMemo->LeftOffset(), FScrollHMulti, range, page,
+                   position);
+        }
+    } else {
+        scaled(FMemo->DeskHeight(), FMemo->WindowHeight(), FMemo->TopOffset(), FScrollVMulti,
+               range, page, position);
+        FMemo->_LocatePosition = 65535;
+    }
+    if (range < page) range = page = 0;
+    if (page < 0) page = 0;
+    if (OnUpdateExternScrollbar)
+        OnUpdateExternScrollbar(this, horz ? ssHorizontal : ssVertical, range, page, position);
+    // The bar's maximum is the last position of the page's top (left) edge.
+    const bool shows =
+        FScrollBars == ssBoth || FScrollBars == (horz ? ssHorizontal : ssVertical);
+    QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
     const QSignalBlocker block(bar);
-    bar->setRange(0, max);
-    bar->setPageStep(std::max(1, page));
-    bar->setSingleStep(std::max(1, page / 20));
-    bar->setValue(std::clamp(FMemo->TopOffset(), 0, max));
+    if (shows && range > page) {
+        bar->setRange(0, range - page);
+        bar->setPageStep(std::max(1, page));
+        bar->setSingleStep(std::max(1, page / 20));
+        bar->setValue(std::clamp(position, 0, range - page));
+    } else {
+        bar->setRange(0, 0);
+        bar->setPageStep(std::max(1, page));
+        bar->setValue(0);
+    }
 }
 
 void TWPCustomRtfEdit::scrollContentsBy(int dx, int dy) {
     (void)dx, (void)dy;
     if (!FMemo || FNowDestroy) return;
-    FMemo->SetLeftOffset(horizontalScrollBar()->value());
-    FMemo->SetTopOffset(verticalScrollBar()->value());
+    // Bar positions are desktop pixels scaled by the bar's factor.
+    if (FScrollHMulti > 0)
+        FMemo->SetLeftOffset(int32_t(horizontalScrollBar()->value() / FScrollHMulti));
+    if (FScrollVMulti > 0)
+        FMemo->SetTopOffset(int32_t(verticalScrollBar()->value() / FScrollVMulti));
     viewport()->update();
 }
 
@@ -116,19 +160,58 @@ void TWPCustomRtfEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void TWPCustomRtfEdit::GotFocus() {
-    if (!HandleAllocated() || !isEnabled()) return;
-    if (TVerboraEnviroment* env = GlobalEditorEnvironment()) env->LastFocusedEditor = this;
-    if (FCaret) {
-        if (CaretDisabled())
-            FCaret->SetActive(false);
-        else
-            FCaret->UpdatePos();
+    if (!HandleAllocated() || !isEnabled() || !FMemo) return;
+    if (TVerboraEnviroment* env = GlobalEditorEnvironment()) {
+        // The editor that had the focus before hides its selection now.
+        TWPCustomRtfEdit* last = env->LastFocusedEditor;
+        if (last && last != this && !last->FNowDestroy && last->FSuspended == 0 &&
+            last->ViewOptions().contains(wpHideSelectionNonFocussedAndInactive) &&
+            last->IsSelected()) {
+            last->FMemo->_DBufferIsValid = false;
+            last->Invalidate();
+        }
+        env->LastFocusedEditor = this;
     }
+    if (FSuspended == 0 && ViewOptions().contains(wpHideSelectionNonFocussed) && IsSelected()) {
+        FMemo->_DBufferIsValid = false;
+        Invalidate();
+    }
+    const bool noCaret = CaretDisabled() || (FMemo->LayoutMode() == wpThumbNailView &&
+                                             ViewOptionsEx().contains(wpAutoThumbnailMode));
+    if (noCaret) {
+        if (FCaret) {
+            FCaret->SetActive(false);
+            FCaret->SetVisible(false);
+        }
+    } else {
+        if (FMemo->HasData()) {
+            // The cursor must stand in a text to be typed into.
+            TWPRTFDataCursor* cur = FMemo->Cursor();
+            if (!FMemo->DisplayedText()) {
+                FMemo->SetDisplayedText(FMemo->Body());
+                if (cur && FMemo->Body()) cur->MoveTo(FMemo->Body()->FirstPar(), 0);
+                DelayedReformat();
+            }
+            if (cur && !cur->RTFData() && FMemo->DisplayedText())
+                cur->SetRTFData(FMemo->DisplayedText());
+        }
+        if (FCaret && !FCaret->active()) {
+            FCaret->UpdatePos();
+            FCaret->SetVisible(true);
+            FCaret->SetActive(true);
+        }
+    }
+    // The linked tools show this editor's values.
+    if (Focused()) DoUpdateState(wpAfterGetFocus);
+    DoChangeCursorPos();
     Invalidate();
 }
 
 void TWPCustomRtfEdit::LostFocus() {
     if (HandleAllocated() && FCaret) FCaret->SetActive(false);
+    if (FMemo && FSuspended == 0 && ViewOptions().contains(wpHideSelectionNonFocussed) &&
+        IsSelected())
+        FMemo->_DBufferIsValid = false;
     Invalidate();
 }
 

@@ -103,9 +103,16 @@ int32_t CellIndex(const TParagraph* cell) {
     return n;
 }
 
+// The cell that holds a paragraph: the paragraph itself or the nearest
+// cell above it (a text box in between keeps its paragraphs to itself).
+// (Paragraphs inside a cell count as cells of their own to the model; the
+// cell is the one whose parent is the row.)
 TParagraph* CellOf(TParagraph* par) {
-    if (!par) return nullptr;
-    return par->IsCell() ? par : par->ParentCell();
+    for (TParagraph* p = par; p; p = p->ParentPar()) {
+        if (p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow) return p;
+        if (p->ParagraphType() == wpIsTextBoxPar) return nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -592,6 +599,9 @@ bool TWPRTFEnginePaint::MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y,
         alt = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
     TParagraph* const oldPar = cur->active_paragraph;
     const int32_t oldPos = cur->active_posinpar;
+    // Undo brings the cursor back into the block it left.
+    if (changes && EditOptions().contains(wpActivateUndo) && oldPar)
+        RTFData()->UndoBufferSaveTo(nullptr, wpuStoreCursorPos, wputAny);
     cur->MoveTo(par, pos, !alt);
     cur->_ShowCAtLineEnd = FXAtLineEnd;
     if (!alt && belowText && cur->active_paragraph == par && pos == par->CharCount)
@@ -629,6 +639,7 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
     if (!par) return false;
     const bool row = par->ParagraphType() == wpIsTableRow;
     bool ok = false;
+    bool retriedElsewhere = false; // the rectangle of another paragraph, 4 wide
     {
         FlagScope guard(FSwitchPathFocusIfNeeded);
         const bool atEnd = isCursor && cur && cur->_ShowCAtLineEnd;
@@ -639,14 +650,18 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
             // it in the cell, finally the cell itself.
             if (posinpar > 0)
                 ok = GetTextScreenRect(par, posinpar - 1, X, Y, W, H, true, -1, -1, atEnd);
-            for (TParagraph* p = par->PrevPar(); !ok && p && p != cell; p = p->PrevPar()) {
+            // A cell holding its text itself has no paragraphs before it
+            // inside; its previous sibling is the cell to the left.
+            for (TParagraph* p = par != cell ? par->PrevPar() : nullptr; !ok && p && p != cell;
+                 p = p->PrevPar()) {
                 ok = GetTextScreenRect(p, p->CharCount, X, Y, W, H, true, -1, -1, atEnd);
-                if (ok) W = 4;
+                retriedElsewhere = ok;
             }
             if (!ok && cell != par) {
                 ok = GetTextScreenRect(cell, 0, X, Y, W, H, true, -1, -1, atEnd);
-                if (ok) W = 4;
+                retriedElsewhere = ok;
             }
+            if (retriedElsewhere) W = 4;
         }
     }
     if (ok && isCursor && cur) cur->set_active_page(FThisRTFPage);
@@ -657,7 +672,7 @@ bool TWPRTFEnginePaint::GetCursorXYWH(int32_t& X, int32_t& Y, int32_t& W, int32_
         if (lastCell && GetTextScreenRect(lastCell, 0, rx, ry, rw, rh, false, -1, -1, false))
             X = rx + rw;
         W = RoundHalfEven(CurrentZooming() * 10);
-    } else if (ok) {
+    } else if (ok && !retriedElsewhere) {
         const bool insert = !cur || cur->Inserting();
         const bool beforeChar = posinpar < par->CharCount;
         if (insert && !BlockCursor)

@@ -295,6 +295,9 @@ public:
     // misspelled, hyphenation points). Text inside objects of the ignored
     // types is not checked. True when a word was replaced.
     bool SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontModify) override;
+    // Checks the paragraph whose checks typing skipped, now that the
+    // cursor leaves it.
+    void CompleteSpellCheck();
 
     // Marks the web addresses typed as plain text ("http:", "https:",
     // "www.") with bit 30 of their attribute words, up to the next link
@@ -569,6 +572,8 @@ public:
     int32_t PageMaxCount = 0, PageMinCount = 0, PageMultiplicator = 0;
     bool PageOverflow = false;
     QString _InputBuffer;
+    // True while a key handler of the editor runs.
+    bool _InKeyIn = false;
     bool _ProtectSelectionUntilUnselected = false;
     int32_t _IgnoreNextXChars = 0;
 

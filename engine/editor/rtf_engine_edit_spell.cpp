@@ -135,4 +135,13 @@ bool TWPRTFEngineEdit::SpellcheckPar(TParagraph* Par, bool CheckAll, bool DontMo
     return replaced;
 }
 
+void TWPRTFEngineEdit::CompleteSpellCheck() {
+    FLastTypedPar = nullptr;
+    TWPRTFDataCursor* cursor = HasData() ? RTFData()->Cursor() : nullptr;
+    // The word typed last was left unchecked while it was being typed.
+    if (FHasSkippedSpellchecks && cursor && cursor->active_paragraph)
+        SpellcheckPar(cursor->active_paragraph, true, false);
+    FHasSkippedSpellchecks = false;
+}
+
 } // namespace verbora

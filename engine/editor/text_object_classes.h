@@ -37,6 +37,14 @@ using TWPTextObjectClassEventCalcSize = std::function<void(
     int32_t YRes, int32_t& Distance, int32_t& Width, int32_t& ExtraWidth, int32_t& Height,
     int32_t& ExtraHeight)>;
 
+// The mouse over an object of the class: Kind-free, one event per stage;
+// Button is 0 left, 1 right, 2 middle, Shift the modifier bits of the
+// editor's shift state; set Handled to take the event.
+using TWPTextObjectClassMouseEvent =
+    std::function<void(void* Editor, TWPRTFEngineBasis* Memo, bool& Handled, int32_t Button,
+                       uint64_t Shift, int32_t X, int32_t Y, TWPTextObj* TextObj,
+                       TWPTextObjectClass* ObjClass)>;
+
 class TWPTextObjectClass : public kesto::platform::CollectionItem {
 public:
     TWPTextObjectClass() = default;
@@ -56,6 +64,9 @@ public:
     TWPTextObjectClassCheckMatchEvent OnObjectClassCheckMatch;
     TWPTextObjectClassEventGetText OnObjectClassGetText;
     TWPTextObjectClassEventCalcSize OnObjectClassCalcSize;
+    TWPTextObjectClassMouseEvent OnObjectClassMouseDown;
+    TWPTextObjectClassMouseEvent OnObjectClassMouseMove;
+    TWPTextObjectClassMouseEvent OnObjectClassMouseUp;
     int32_t Tag = 0;
     QString Comment;
     void* ObjTag = nullptr;

@@ -714,8 +714,8 @@ void TVERBORAReader::Opening(TWPCustomHTMLTag& tag, const QString& name) {
         ObjectDataStart(tag);
         FDataObject = raw;
     } else if (name == QLatin1String("editor")) {
-        FEditorClass = tag.ParamString(QStringLiteral("classname"), QString());
-        FEditorName = tag.ParamString(QStringLiteral("name"), QString());
+        FEditorClass = Normalized(tag, "classname");
+        FEditorName = Normalized(tag, "name");
         FEditorOfObject = tag.ParamEqual(QStringLiteral("parent"), QStringLiteral("obj"));
         TWPTextObj* raw = nullptr;
         if (FEditorOfObject) {

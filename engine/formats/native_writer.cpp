@@ -435,16 +435,16 @@ bool TVERBORAWriter::WriteEditor(TVerboraInplaceEditorAbstractBase* editor, TWPT
     QBuffer buf(&props);
     buf.open(QIODevice::ReadOnly);
     bool ok = WriteString("<editor") && WriteQuoted("version", QStringLiteral("1"), false) &&
-              WriteQuoted("name", editor->name, false) &&
+              WriteQuoted("name", editor->name, true) &&
               WriteQuoted("parent", obj ? QStringLiteral("obj") : QStringLiteral("par"), false);
     if (obj)
-        ok = ok && WriteQuoted("classname", obj->ObjClass(), false) &&
+        ok = ok && WriteQuoted("classname", obj->ObjClass(), true) &&
              WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
              WriteQuoted("type", ObjectTypeName(obj->ObjRef()), true) &&
              WriteObjectAttributes(obj);
     else
         ok = ok && WriteQuoted("data", QLatin1String(WPNativeDataInplace), false) &&
-             WriteQuoted("classname", editor->InplaceClass(), false);
+             WriteQuoted("classname", editor->InplaceClass(), true);
     return ok && WriteString('>') && WriteCRLF() && WriteString("<!--") &&
            WriteBase64Encoded(&buf) && WriteString("-->") && WriteCRLF() &&
            WriteString("</editor>");

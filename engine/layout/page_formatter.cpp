@@ -3,9 +3,13 @@
 #include "engine/layout/line_breaker.h"
 #include "engine/layout/object_paint.h"
 
+#include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_lines.h"
+#include "engine/layout/paragraph_objects.h"
+#include "engine/layout/tab_stops.h"
 #include "engine/layout/page_formatter_numbering.h"
+#include "engine/layout/table_format.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -18,6 +22,8 @@
 #include "engine/model/wp_units.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <climits>
@@ -74,15 +80,20 @@ struct TOpenLine {
     int32_t h = 0;
     int32_t base = 0;
     int32_t spaceAbove = 0;
+    // Where the text starts after x: the number's width on the line of an
+    // empty numbered paragraph, else 0.
+    int32_t txoff = 0;
     bool hardEnd = false; // ended by a line feed
     bool hyphenated = false; // ends at a hyphenation point
     // The special-text kinds opened within the line (hyperlink, bookmark ...)
     TWPSpecialCharacterAttrKinds kinds;
     int32_t rectH = 0;    // height of the free rectangle the line goes into
+    // What the line's tabs need of the walk; none: tabs keep their width.
+    const TWPTabContext* tabs = nullptr;
 };
 
 // The state of one Format pass; freed on every way out.
-class TFormatRun {
+class TFormatRun : public TTableLayoutHost {
 public:
     TFormatRun(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& result)
         : FBlock(block), FDoc(block->DataCollection()), FProps(block->RTFProps()),
@@ -92,7 +103,7 @@ public:
         FScreenPixel =
             int32_t(std::nearbyint(double(FXRes) / std::max(1, WPScreenResolution()) + 0.49));
     }
-    ~TFormatRun() { CleanUp(); }
+    ~TFormatRun() override { CleanUp(); }
 
     void Pass(TParagraph* startpar);
     // The pass of the call this run is (1 for the first); the keep rules of
@@ -100,6 +111,31 @@ public:
     void SetPassNr(int32_t nr) { FPassNr = nr; }
     // A keep-with-next paragraph was met that asks for a second pass.
     bool KeepNFound() const { return FKeepNFound; }
+
+    // What the table level uses of the run.
+    TWPRTFDataBlock* HostBlock() override { return FBlock; }
+    void HostFormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
+                         int32_t level) override {
+        FormatBlock(par, prop, tableprop, level);
+    }
+    bool HostNextPage(TReformatProp& prop, TParagraph* par) override {
+        return NextPage(prop, par, false);
+    }
+    void HostHardBreak(TParagraph* par, TReformatProp& prop) override { HardBreak(par, prop); }
+    bool HostNeedsPageBreakBefore(TParagraph* par, const TReformatProp& prop) override {
+        return NeedsPageBreakBefore(par, prop);
+    }
+    int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
+    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
+                     int32_t lastPage) override {
+        CutBack(snap, lines, images, lastPage);
+    }
+    bool HostOverflow() const override { return FOverflow; }
+    TWPFormatNumbering& HostNumbering() override { return FNumbering; }
+    void HostAddWork(TParagraph* par) override { FWorkList.push_back(par); }
+    int32_t HostXRes() const override { return FXRes; }
+    int32_t HostYRes() const override { return FYRes; }
+    int32_t HostScreenPixel() const override { return FScreenPixel; }
 
 private:
     TWPVirtPage* Page(const TReformatProp& prop) { return FBlock->GetPages(prop.pagenr); }
@@ -120,13 +156,19 @@ private:
     void FormatTextParKept(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                            int32_t level, bool withChildren);
     // Takes back what was laid out after a snapshot: the snapshot's page
-    // keeps its first lines and images, the later pages up to `lastPage`
-    // are emptied.
-    void CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage);
+    // keeps its first lines and images (its rectangle its first
+    // `rectLines`, the rectangles after it none), the later pages up to
+    // `lastPage` are emptied.
+    void CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
+                 int32_t rectLines);
     // Finds the characters of the line starting at `pos` for the usable
     // width; answers the position after the line.
     int32_t BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap, TOpenLine& line);
     void ApplyLineSpacing(TParagraph* par, TOpenLine& line, int32_t lineNr);
+    // Whether `par` is numbered (it has a number and a numbering style
+    // that counts), and the width its number takes with the gap after it,
+    // measured by the engine in its number-only mode.
+    bool NumberWidth(TParagraph* par, int32_t& width);
     void FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& line, int32_t lineNr,
                     bool lastLine, int32_t padB, int32_t spaceAfter, uint32_t extraFlags);
     bool NextPage(TReformatProp& prop, TParagraph* par, bool hard);
@@ -153,8 +195,10 @@ private:
     // Finds room for a line beside the page's floating objects: moves its
     // start right or the line down, and narrows it at its right end.
     // Answers false when the line went on to the next rectangle or page.
+    // `firstW` and `firstH` are what the line's first piece needs (-1: its
+    // first character).
     bool RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos, TOpenLine& line,
-                           int32_t right);
+                           int32_t right, int32_t firstW = -1, int32_t firstH = -1);
     // A report group or band: its opening line, its children below it and,
     // for a group, its closing line.
     void FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop, int32_t level);
@@ -162,6 +206,11 @@ private:
     // this one to the next page (once per page).
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
+    // Enters a named bookmark met in a line of `par` on page `pagenr` into
+    // the block's bookmark index (the list not in use during the run): the
+    // first paragraph of a name wins; a paragraph laid out again (moved by
+    // a keep rule) takes its new page.
+    void NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr);
     void CleanUp();
     // Notes the state at the start of page `pagenr` for a later resume.
     void NoteStartState(const TReformatProp& prop, TParagraph* par);
@@ -180,8 +229,10 @@ private:
     bool FInNextPage = false;
     bool FOverflow = false;
     bool FCleaned = false;
-    // The page a keep-with-next chain was moved to or found too tall on.
+    // The page and rectangle a keep-with-next chain was moved to or found
+    // too tall for.
     int32_t FKeepNPage = -1;
+    int32_t FKeepNRect = 0;
     // One screen pixel in layout pixels: a tolerance of width and height tests.
     int32_t FScreenPixel = 1;
     TWPFormatNumbering FNumbering;
@@ -196,7 +247,23 @@ private:
     TParagraph* FPlacedPar = nullptr;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
+    // The bookmark names entered in this pass: their index in the list and
+    // the paragraph that holds them.
+    QHash<QString, std::pair<int, TParagraph*>> FBookmarks;
+    // The table and row levels.
+    TTableLayout FTables{*this};
 };
+
+void TFormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr) {
+    kesto::platform::StringList& list = FBlock->BookmarkListNotInUse();
+    // Pages are entered counted from 1.
+    void* page = kesto::platform::StringList::IntToObject(pagenr + 1);
+    auto it = FBookmarks.find(name);
+    if (it == FBookmarks.end())
+        FBookmarks.insert(name, {list.AddObject(name, page), par});
+    else if (par && it->second == par)
+        list.SetObjects(it->first, page);
+}
 
 int32_t TFormatRun::BottomLimit(const TReformatProp& prop) {
     const TWPVirtPagePrintRect* r = Rect(prop);
@@ -231,7 +298,7 @@ void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
     if (FDoc->FormatOptionsEx2().contains(wpfNewKeepNSupport) ||
         FDoc->FormatOptions().contains(wpfIgnoreKeepN) || prop.table_col > 0 ||
         prop.footerheight < -99000 || par->AGetDefInherited(WPAT_ParKeepN, 0) == 0 ||
-        FKeepNPage == prop.pagenr || prop.YOff <= 0)
+        (FKeepNPage == prop.pagenr && FKeepNRect == prop.rectnr) || prop.YOff <= 0)
         return;
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!r) return;
@@ -244,10 +311,16 @@ void TFormatRun::KeepWithNext(TParagraph* par, TReformatProp& prop) {
         sum += q->Height(true);
         if (y + sum >= limit || q->AGetDefInherited(WPAT_ParKeepN, 0) == 0) break;
     }
+    // Columns and labels are rectangles of their own: a chain that fits
+    // one moves to the next rectangle, which may be on the same page.
     if (sum > r->maxh + prop.footerheight) {
         FKeepNPage = prop.pagenr;
+        FKeepNRect = prop.rectnr;
     } else if (y + sum > limit + 2 * FScreenPixel) {
-        if (NextPage(prop, par, false)) FKeepNPage = prop.pagenr;
+        if (NextFreeRect(prop, par, true)) {
+            FKeepNPage = prop.pagenr;
+            FKeepNRect = prop.rectnr;
+        }
     }
 }
 
@@ -394,18 +467,19 @@ void TFormatRun::KeepOutlineWithNext(TParagraph* par, TReformatProp& prop) {
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!r) return;
     const int32_t h = WPKeepOutlineHeight(par, FDoc->_KeepOutlineWithNextLineCount);
-    if (r->Y + prop.YOff + h > BottomLimit(prop) && h <= r->maxh) NextPage(prop, par, false);
+    if (r->Y + prop.YOff + h > BottomLimit(prop) && h <= r->maxh) NextFreeRect(prop, par, true);
 }
 
 bool TFormatRun::RoomBesideObjects(TParagraph* par, TReformatProp& prop, int32_t pos,
-                                   TOpenLine& line, int32_t right) {
+                                   TOpenLine& line, int32_t right, int32_t firstW,
+                                   int32_t firstH) {
     TWPVirtPage* page = Page(prop);
     const TWPVirtPagePrintRect* r = Rect(prop);
     const int32_t top = r ? r->Y : 0;
     // The first piece of the line: its first character.
     const TWPCharPos* cp = size_t(pos) < par->CharPos.size() ? &par->CharPos[size_t(pos)] : nullptr;
-    const int32_t w0 = cp ? cp->Width : 0;
-    const int32_t h0 = cp && cp->Height > 0 ? cp->Height : FYRes / 10;
+    const int32_t w0 = firstW >= 0 ? firstW : (cp ? cp->Width : 0);
+    const int32_t h0 = firstH > 0 ? firstH : (cp && cp->Height > 0 ? cp->Height : FYRes / 10);
     for (;;) {
         const int32_t y = top + prop.YOff + line.spaceAbove;
         int32_t x = line.x, until = -1;
@@ -515,7 +589,7 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
 }
 
 bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
-    if (FInNextPage) return false;
+    if (FInNextPage || FTables.AdvanceBlocked()) return false;
     FInNextPage = true;
     struct Reset {
         bool& f;
@@ -541,15 +615,21 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
         FOverflow = true;
         return false;
     }
+    FTables.BeforePageAdvance(prop);
+    const int32_t oldPage = prop.pagenr, oldRect = prop.rectnr;
     ++prop.pagenr;
     page = FBlock->GetPages(prop.pagenr);
     (void)hard;
-    page->SetLineCount(0);
-    page->SetPagenrOffset(FPageNrBase);
-    page->SetSectionID(FDoc->NewSectionIDInReformat());
-    page->FPagenrAsDefined = ++FPageNr;
-    page->FRTFPageNrInSection = ++FPageNrInSection;
-    if (par) {
+    // A page an earlier cell of the same row already went on to is continued.
+    const bool again = FTables.PageReached(prop.pagenr);
+    if (!again) {
+        page->SetLineCount(0);
+        page->SetPagenrOffset(FPageNrBase);
+        page->SetSectionID(FDoc->NewSectionIDInReformat());
+        page->FPagenrAsDefined = ++FPageNr;
+        page->FRTFPageNrInSection = ++FPageNrInSection;
+    }
+    if (par && !again) {
         // Only a page that opens with the paragraph's first line starts at
         // it: a speed reformat lays its start paragraph out from the top.
         page->SetStartPar(par != FPlacedPar ? par : nullptr);
@@ -558,8 +638,12 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     prop.YOff = 0;
     prop.rectnr = 0;
     prop.IsNewPage = true;
-    if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
-    prop.area_x = 0;
+    // Inside a table the cursor keeps its cell's area.
+    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+        if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
+        prop.area_x = 0;
+    }
+    FTables.AfterPageAdvance(prop, oldPage, oldRect, again);
     return true;
 }
 
@@ -583,6 +667,7 @@ void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st.NewSectionPageOffset = FDoc->FNewSectionPageOffset;
     st.EmptyPagesBeyondLimit = FEmptyPagesBeyondLimit;
     st.KeepNPage = FKeepNPage;
+    st.KeepNRect = FKeepNRect;
     st.PageNr = FPageNr;
     st.PageNrInSection = FPageNrInSection;
     st.Numbering = FNumbering;
@@ -602,6 +687,9 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     line.h = line.base = 0;
     line.hardEnd = false;
     line.hyphenated = false;
+    bool tabSeen = false;
+    // Text after a right stop at the edge runs on up to here.
+    int32_t runOnUntil = -1;
     auto charW = [&](int32_t k) -> int32_t {
         if (size_t(k) >= par->CharPos.size()) return 0;
         if (size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden))
@@ -615,6 +703,12 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
             line.hardEnd = true;
             break;
         }
+        if (c == 9 && line.tabs) {
+            const TWPTabResult t = AdvanceToTabStop(*line.tabs, i, line.x + width, !tabSeen);
+            tabSeen = true;
+            if (t.breakBefore && i > pos) break;
+            runOnUntil = t.runOnUntil;
+        }
         const int32_t cw = charW(i);
         if (maxLen > 0 && i - pos >= maxLen && c != 32 && c != u'-') {
             if (lastBreak > pos) i = lastBreak;
@@ -622,7 +716,7 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
         }
         // Blanks may hang over the right edge; anything else that does not
         // fit ends the line at the last break opportunity.
-        if (!noWrap && i > pos && !IsBlankChar(c) && width + cw > line.w) {
+        if (!noWrap && i > pos && !IsBlankChar(c) && i >= runOnUntil && width + cw > line.w) {
             int32_t byHandler = -1;
             if (hyphenation && FDoc->OnHyphenate) {
                 int32_t wordEnd = i;
@@ -683,6 +777,41 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     return i;
 }
 
+bool TFormatRun::NumberWidth(TParagraph* par, int32_t& width) {
+    width = 0;
+    if (par->Number <= 0 || par->Hidden()) return false;
+    int32_t level = 0;
+    bool skip = false;
+    TWPRTFStyleElement* element = nullptr;
+    TWPTextStyle* style = par->GetNumberStyleEx(level, skip, element);
+    if (!style || style->AGetDef(WPAT_NumberMode, 0) == 0) return false;
+    TWPRTFEngineBasis* engine = FDoc->RTFEngine();
+    if (!engine) return true;
+    // The number-only mode stops measuring at the number, but what the
+    // measuring sets up on the way (the default height, the flags it
+    // clears for the next measuring) belongs to the real measuring: it is
+    // put back, also when the engine throws.
+    struct Restore {
+        TWPRTFDataBlock* block;
+        TParagraph* par;
+        bool mode;
+        uint16_t height, base;
+        TParProp props;
+        ~Restore() {
+            block->_TestNumberOnly = mode;
+            par->_DefaultHeight = height;
+            par->_DefaultBase = base;
+            par->prop = props;
+        }
+    } restore{FBlock, par, FBlock->_TestNumberOnly, par->_DefaultHeight, par->_DefaultBase, {}};
+    restore.props = par->prop;
+    FBlock->_TestNumberOnly = true;
+    FBlock->_TestNumberOnlyWidth = 0;
+    engine->InitializePar(FBlock, par, 0, INT32_MAX);
+    width = std::max(0, FBlock->_TestNumberOnlyWidth);
+    return true;
+}
+
 // Line height percentage, exact and minimum spacing.
 void TFormatRun::ApplyLineSpacing(TParagraph* par, TOpenLine& line, int32_t lineNr) {
     if (par->Hidden()) return;
@@ -726,6 +855,7 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     rec.x = line.x;
     rec.Y = top;
     rec.w = line.w;
+    rec.txoff = line.txoff;
     const int32_t total = line.spaceAbove + h + after;
     rec.h = total <= 0 ? 0 : total;
     rec.LineNr = WPClipLineValue(lineNr);
@@ -777,12 +907,15 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     par->MakeLine(lineNr, tl);
 }
 
-void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images,
-                         int32_t lastPage) {
+void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
+                         int32_t rectLines) {
     TWPVirtPage* first = FBlock->GetAPage(snap.pagenr);
     FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
     first->SetLineCount(lines);
+    for (int32_t i = snap.rectnr; i < first->FreeRectCount(); ++i)
+        if (TWPVirtPagePrintRect* r = first->GetFreeRect(i))
+            r->LineCount = i == snap.rectnr ? rectLines : 0;
     first->DeleteImageRefsUntil(images);
     if (snap.LastLinePage == snap.pagenr)
         if (TWPVirtPageImageLineRef* l = first->LineAt(snap.LastLineNr)) {
@@ -813,27 +946,37 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
     TWPVirtPage* snapPage = Page(prop);
     const int32_t snapLines = snapPage->LineCount();
     const int32_t snapImages = snapPage->ImageRefCount();
+    auto rectLines = [&]() {
+        const TWPVirtPagePrintRect* r = snapPage->GetFreeRect(snap.rectnr);
+        return r ? r->LineCount : 0;
+    };
+    const int32_t snapRectLines = rectLines();
     const bool keepTogether = !fo.contains(wpfIgnoreKeep) && par->AGetParKeep(false);
     FormatTextPar(par, prop, tableprop, level, withChildren);
-    // Only a paragraph that ran from its page onto the next one, after
-    // other text on its first page, can be helped by moving.
-    if (FOverflow || prop.pagenr != snap.pagenr + 1 || snapLines == 0) return;
+    // Only a paragraph that ran from its rectangle (the page, a column or a
+    // label) into the next one, below other text in its first rectangle,
+    // can be helped by moving.
+    const bool nextRect =
+        prop.pagenr == snap.pagenr
+            ? prop.rectnr == snap.rectnr + 1
+            : prop.pagenr == snap.pagenr + 1 && prop.rectnr == 0 &&
+                  snap.rectnr + 1 >= snapPage->FreeRectCount();
+    if (FOverflow || !nextRect || snap.YOff <= 0) return;
     const int32_t count = par->LineCount();
-    const int32_t firstPageNum = std::max(0, snap.pagenr - FPageNrBase);
-    int32_t onFirst = 0;
-    for (const TLine& l : par->Lines)
-        if (l.PageNum == firstPageNum) ++onFirst;
+    // The paragraph's first lines are the records its first rectangle got
+    // (children come after all of its lines).
+    const int32_t onFirst = std::clamp(rectLines() - snapRectLines, 0, count);
     const int32_t onLast = count - onFirst;
     if (onFirst == 0) return;
     const int32_t lastPage = prop.pagenr;
     if (keepTogether || (widows && count >= 2 && onFirst == 1)) {
-        CutBack(snap, snapLines, snapImages, lastPage);
+        CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
         prop = snap;
         par->Lines.clear();
-        if (!NextPage(prop, par, false) || FOverflow) return;
+        if (!NextFreeRect(prop, par, true) || FOverflow) return;
         FormatTextPar(par, prop, tableprop, level, withChildren);
     } else if (orphans && count >= 2 && onLast == 1) {
-        CutBack(snap, snapLines, snapImages, lastPage);
+        CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
         prop = snap;
         par->Lines.clear();
         FormatTextPar(par, prop, tableprop, level, withChildren, count - 2);
@@ -865,6 +1008,12 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                   indF = tw(WPAT_IndentFirst);
     const int32_t padL = par->FPaddingL, padR = par->FPaddingR, padT = par->FPaddingT,
                   padB = par->FPaddingB;
+    // A numbered paragraph's first line starts at its number's end when
+    // that lies further right; a hanging first-line indent is where the
+    // number stands, not the text.
+    int32_t numberW = 0;
+    const bool numbered = !hidden && NumberWidth(par, numberW);
+    const bool firstIndent = !(numbered && indF <= 0);
 
     int32_t pos = 0;
     int32_t lineNr = 0;
@@ -876,17 +1025,50 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     // Objects that leave no room anywhere are placed again on one more page
     // at most.
     int32_t placements = 0;
+    // What the first line needs beside positioned objects (-1: its first
+    // character).
+    int32_t firstW = -1, firstH = -1;
+    TWPTabContext tabs;
+    tabs.doc = FDoc;
+    tabs.par = par;
+    tabs.indentLeftTw = MulDiv(indL, 1440, FXRes);
+    tabs.paddingLeft = padL;
+    tabs.inCell = par->prop.contains(paprIsTable);
+    tabs.xres = FXRes;
+    tabs.screenPixel = FScreenPixel;
+    if (const TWPRTFSectionProps* sp = FDoc->GetSectionProps(FDoc->NewSectionIDInReformat()))
+        tabs.defaultTab = sp->DefaultTabstop();
+    const int32_t alignment = WPLineAlignment(FDoc, par);
+    // A paragraph whose objects reach below the bottom starts on the next
+    // rectangle or page.
+    if (n > 0 && prop.YOff >= 1)
+        if (const TWPVirtPagePrintRect* r = Rect(prop))
+            if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
+                                            BottomLimit(prop), FYRes))
+                NextFreeRect(prop, par, true);
+    if (FOverflow) {
+        par->LimitLines(0);
+        return;
+    }
     do {
         TOpenLine line;
         // The orphan rule breaks the page before this line.
         if (lineNr == breakBeforeLine) {
-            NextPage(prop, par, false);
+            NextFreeRect(prop, par, true);
             if (FOverflow) break;
         }
         for (;;) {
             const TWPVirtPagePrintRect* r = Rect(prop);
             const int32_t rx = r ? r->x : 0;
-            line.x = rx + prop.area_x + indL + padL + (lineNr == 0 ? indF : 0);
+            line.x = rx + prop.area_x + indL + padL + (lineNr == 0 && firstIndent ? indF : 0);
+            line.txoff = 0;
+            if (lineNr == 0 && numbered) {
+                const int32_t numberEnd = rx + prop.area_x + padL + indL + indF + numberW;
+                if (par->CharCount == 0)
+                    line.txoff = numberW;
+                else
+                    line.x = std::max(line.x, numberEnd);
+            }
             const int32_t right = rx + prop.area_x + prop.area_w - indR - padR;
             line.w = std::max(0, right - line.x);
             int32_t space = 0;
@@ -905,14 +1087,46 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 if (r) WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel);
                 if (placedOnPage >= 0)
                     if (TWPVirtPage* old = FBlock->GetAPage(placedOnPage)) old->FreeImages(par);
-                positioned = WPPlaceParagraphObjects(
-                    Page(prop), par, rx + prop.area_x,
-                    (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight));
+                TWPParObjectsContext oc;
+                oc.page = Page(prop);
+                oc.par = par;
+                oc.lineX = rx + prop.area_x;
+                oc.y = (r ? r->Y : 0) + prop.YOff + (hidden ? 0 : par->_DefaultHeight);
+                oc.areaX = prop.area_x;
+                oc.areaW = prop.area_w;
+                oc.yoff = prop.YOff;
+                oc.maxh = r ? r->maxh : 0;
+                const TWPParObjectsPlacement placed = PlaceParagraphObjects(oc);
+                positioned = placed.positioned;
+                firstW = placed.firstWordWidth;
+                firstH = placed.firstCharHeight;
                 placedOnPage = prop.pagenr;
+                if (placed.needsNextRect) {
+                    Page(prop)->FreeImages(par);
+                    placedOnPage = -1;
+                    NextFreeRect(prop, par, true);
+                    if (FOverflow) break;
+                    continue;
+                }
+                prop.YOff += placed.moveDown;
             }
-            if (positioned && n > 0 && !RoomBesideObjects(par, prop, pos, line, right)) {
+            if (positioned && n > 0 &&
+                !RoomBesideObjects(par, prop, pos, line, right, lineNr == 0 ? firstW : -1,
+                                   lineNr == 0 ? firstH : -1)) {
                 if (FOverflow) break;
                 continue;
+            }
+            tabs.levelX = rx + prop.area_x;
+            tabs.levelWidth = prop.area_w;
+            tabs.textRight = right;
+            tabs.indentX = rx + prop.area_x + indL + padL;
+            tabs.firstLine = lineNr == 0;
+            line.tabs = &tabs;
+            if (lineNr == 0 && pos == 0 && n > 0) {
+                // A cell's figure stands at its decimal stop.
+                const int32_t shift = WPAutoDecimalTabShift(tabs, line.x);
+                line.x += shift;
+                line.w = std::max(0, line.w - shift);
             }
             int32_t end = pos;
             // A cell narrower than half an inch that still holds about two
@@ -935,13 +1149,18 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             const int32_t y = (r ? r->Y : 0) + prop.YOff;
             // A line that does not fit goes to the next page; at the top of
             // a page only when the page could never hold it.
-            const bool fits = hidden || y + need <= BottomLimit(prop);
+            // Rows of a table leave room for its footer rows.
+            const bool fits =
+                hidden || y + need <= BottomLimit(prop) - std::max(0, prop.footerheight);
             if (!fits && (prop.YOff > 0 || !r || line.h > r->maxh)) {
                 const bool advanced = NextFreeRect(prop, par, true);
                 if (FOverflow) break;
                 if (advanced) continue;
             }
             if (line.hyphenated) par->prop.insert(paprHasHyphenation);
+            if (n > 0)
+                AlignLineOnPage(FDoc, par, line.CharStart, line.CharLen, line.x, line.x + line.w,
+                                alignment, last, line.hardEnd);
             // The line's objects open and close special text, the kinds of
             // which the line records.
             line.kinds = prop.InheritedParFlags;
@@ -950,6 +1169,9 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                     if (const TWPTextObj* obj = par->GetObjectRef(k)) {
                         obj->UpdateSpecialTextFlags(prop.InheritedParFlags, true, true);
                         line.kinds |= prop.InheritedParFlags;
+                        if (obj->ObjType() == wpobjBookmark && !obj->IsClosing() &&
+                            !obj->Name().isEmpty())
+                            NoteBookmark(obj->Name(), par, prop.pagenr);
                     }
             FinishLine(par, prop, line, lineNr, last, padB, sa,
                        ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
@@ -992,9 +1214,11 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         p->prop.erase(paprMustReformat);
         if (++steps > gStepLimit) throw EWPException(QString::fromLatin1(WPMsgProblemInText));
 
-        // Tables are laid out by the table level, which is not part of this
-        // formatter yet: their rows and cells get no lines.
-        if (isTable) continue;
+        if (isTable) {
+            p = FTables.FormatTableLevel(p, prop, tableprop, level);
+            if (FOverflow) break;
+            continue;
+        }
         // Hidden text boxes keep no place on the page.
         if (kind == wpIsTextBoxPar && p->Hidden()) continue;
         if (kind >= wpIsReportGroup && kind <= wpIsReportFooterBand) {
@@ -1046,6 +1270,16 @@ void TFormatRun::Pass(TParagraph* startpar) {
     FBlock->InitNumberTree();
     FBlock->BookmarkListNotInUse().Clear();
     FBlock->BookmarkListNotInUse().SetSorted(false);
+    // A pass that starts at a later page keeps the bookmarks of the pages
+    // before it.
+    if (FFromPage > 0) {
+        const kesto::platform::StringList& inUse = FBlock->BookmarkList();
+        for (int i = 0; i < inUse.Count(); ++i) {
+            const intptr_t page = inUse.IntObject(i);
+            if (page >= 1 && page <= FFromPage)
+                NoteBookmark(inUse.Strings(i), nullptr, int32_t(page) - 1);
+        }
+    }
     if (!FSetup.KeepPages) FBlock->SetLastPageCount(FBlock->_PageListCount());
     FBlock->FTextHeight = 0;
     FBlock->FAbsoluteTextHeight = 0;
@@ -1064,6 +1298,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
         FPageNrBase = resume->PageNrBase;
         FEmptyPagesBeyondLimit = resume->EmptyPagesBeyondLimit;
         FKeepNPage = resume->KeepNPage;
+        FKeepNRect = resume->KeepNRect;
         FPageNr = resume->PageNr;
         FPageNrInSection = resume->PageNrInSection;
         FNumbering = resume->Numbering;
@@ -1120,6 +1355,26 @@ void TFormatRun::Pass(TParagraph* startpar) {
     }
     if (FDoc->FormatOptions().contains(wpfCenterOnPageVert)) CenterPagesVertically();
     CleanUp();
+}
+
+// The pages of the body lay their headers and footers out again only when
+// the block says it needs it (InitPage), and an edit of one of their
+// paragraphs only marks the paragraph. A block whose paragraphs carry the
+// marks of an edit not yet laid out is marked before the body's pages are
+// made.
+void MarkEditedSpecialTexts(TWPRTFDataBlock* body, TWPRTFDataCollectionBase* doc) {
+    for (int i = 0; i < doc->Count(); ++i) {
+        TWPRTFDataBlock* b = doc->Items(i);
+        const TWPPagePropertyKind k = b->Kind();
+        if (b == body || b->NeedReformat() || k == wpIsBody || k == wpIsLoadedBody ||
+            k == wpIsDeleted)
+            continue;
+        for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+            if (p->prop.contains(paprMustReformat) || p->prop.contains(paprMustInit)) {
+                b->SetNeedReformat(true);
+                break;
+            }
+    }
 }
 
 // Every page in order: the number shown and the number in its section.
@@ -1179,6 +1434,7 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
         }
     } searchOff{styles};
     doc->_PageSizeToSmallError = false;
+    if (block->Kind() == wpIsBody) MarkEditedSpecialTexts(block, doc);
     FormatWithRepetitions(block, FromPage, ToPage);
     if (block->Kind() == wpIsBody) NumberPages(block, doc);
 }

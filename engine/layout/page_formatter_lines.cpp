@@ -39,36 +39,6 @@ int32_t WPHandlerHyphenation(TWPRTFDataCollectionBase* doc, TParagraph* par, int
     return best;
 }
 
-bool WPPlaceParagraphObjects(TWPVirtPage* page, TParagraph* par, int32_t lineX, int32_t y) {
-    bool positioned = false;
-    for (int32_t i = 0; i < par->CharCount; ++i) {
-        if (!par->IsCharObject(i)) continue;
-        TWPTextObj* obj = par->GetObjectRef(i);
-        if (!obj || obj->IsClosing()) continue;
-        const TWPTextObjModes mode = obj->Mode();
-        const bool toPage = mode.contains(wpobjRelativeToPage);
-        if (!toPage && !mode.contains(wpobjRelativeToParagraph)) continue;
-        positioned = true;
-        int32_t nr = -1;
-        if (toPage) {
-            const int32_t xr = page->XPixelsPerInch(), yr = page->YPixelsPerInch();
-            page->AddImage(nr, obj, kesto::platform::MulDiv(obj->RelX(), xr, 1440),
-                           kesto::platform::MulDiv(obj->RelY(), yr, 1440),
-                           kesto::platform::MulDiv(obj->Width(), xr, 1440),
-                           kesto::platform::MulDiv(obj->Height(), yr, 1440),
-                           TWPVirtPageImageMode());
-            if (TWPVirtPageImage* img = page->GetImageRef(nr)) {
-                img->AnchorX = lineX;
-                img->AnchorY = y;
-                img->Mode = page->TXTObjImageMode(obj, *img);
-            }
-        } else {
-            page->AddImage(nr, obj, lineX, y, lineX);
-        }
-    }
-    return positioned;
-}
-
 void WPFitObjectSize(int32_t& w, int32_t& h, int32_t maxW, int32_t maxH) {
     if (w <= 0 || h <= 0) return;
     maxW = std::max(maxW, 1);

@@ -24,13 +24,6 @@ int32_t WPHandlerHyphenation(TWPRTFDataCollectionBase* doc, TParagraph* par, int
                              int32_t wordEnd, int32_t startWidth, int32_t lineWidth, int32_t xres,
                              const std::function<int32_t(int32_t)>& charWidth);
 
-// Places the objects of `par` positioned relative to the page or the
-// paragraph as image records of `page`, before the paragraph's first line:
-// `lineX` is the line start x and `y` the paragraph's current y. Answers
-// whether the paragraph has such objects (its lines then look for room
-// beside them).
-bool WPPlaceParagraphObjects(TWPVirtPage* page, TParagraph* par, int32_t lineX, int32_t y);
-
 // The size an object of `w` x `h` pixels is scaled to so that it fits
 // `maxW` x `maxH`, keeping its proportions and at least 3 pixels high.
 void WPFitObjectSize(int32_t& w, int32_t& h, int32_t maxW, int32_t maxH);

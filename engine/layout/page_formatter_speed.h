@@ -24,6 +24,7 @@ struct TPageStartState {
     int32_t NewSectionPageOffset = -1;
     int32_t EmptyPagesBeyondLimit = 0;
     int32_t KeepNPage = -1;
+    int32_t KeepNRect = 0;
     // The running page number and the number within the section.
     int32_t PageNr = 1, PageNrInSection = 1;
     // The numbering counters before the paragraph is numbered.

@@ -425,6 +425,10 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     if (to_pos < 0) {
         DefaultsFromAttributes(par, st);
         par->_SetMinMaxWidth(0, 0);
+        // An empty numbered paragraph still shows its number: the number
+        // takes the font of the paragraph's end mark, just loaded.
+        if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0)
+            MeasureNumberOnly(RTFDataBlock, par);
         return;
     }
 

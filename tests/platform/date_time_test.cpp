@@ -140,3 +140,56 @@ TEST(Clock, ManualClockReplacesTheSystemTick) {
     EXPECT_GE(after, before); // the system tick again, monotonic
     EXPECT_GT(before, 1250);
 }
+
+TEST(DateTimeFormat, PatternsWithTheGermanNames) {
+    const double noonFive = DateToDateTime(QDate(2024, 3, 15)) + 0.5 + 5.0 / 1440.0;
+    const double morning = DateToDateTime(QDate(2024, 12, 1)) + TimeToDateTime(QTime(7, 3, 9, 45));
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"dddd, d. mmmm yyyy", noonFive, "Freitag, 15. März 2024"},
+        {"ddd dd/mm/yy hh:nn", noonFive, "Fr 15.03.24 12:05"},
+        {"h:mm 'Uhr' mmm", noonFive, "12:05 Uhr Mrz"}, // mm after h: minutes
+        {"hh \"mm\" mm", noonFive, "12 mm 05"},        // literals keep the hour before mm
+        {"dd.mm.yyyy", morning, "01.12.2024"},
+        {"d.m.yy h:n:s", morning, "1.12.24 7:3:9"},
+        {"hh:nn:ss.zzz", morning, "07:03:09.045"},
+        {"dddd mmmm", morning, "Sonntag Dezember"},
+        {"ddddd", morning, "Sonntag1"},        // four d at most, then a new run
+        {"YYYY-MM-DD", morning, "2024-12-01"}, // letters in any case
+        {"x # q", morning, "x # q"},           // other characters as they stand
+        {"'open", morning, "open"},            // an unclosed quote runs to the end
+        {"dd.mm.yyyy", std::numeric_limits<double>::quiet_NaN(), ""},
+        {"dd.mm.yyyy", 1e300, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.text))
+            << c.pattern;
+}
+
+TEST(DateTimeFormat, ALongPatternIsFormattedWhole) {
+    // A field switch may be any length a document holds.
+    const QString pattern = QString(u'd').repeated(2) + QString(u'x').repeated(10000);
+    const QString text = FormatDateTime(pattern, DateToDateTime(QDate(2024, 3, 5)));
+    EXPECT_EQ(text.size(), 10002);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("05x")));
+}
+
+TEST(DateTimeFormat, TheWallClockCanBeFixed) {
+    const double before = NowDateTime();
+    EXPECT_GT(before, DateToDateTime(QDate(2020, 1, 1)));
+    {
+        ManualDateTimeClock clock(45366.5);
+        EXPECT_EQ(NowDateTime(), 45366.5);
+        {
+            ManualDateTimeClock inner(1.25);
+            EXPECT_EQ(NowDateTime(), 1.25);
+        }
+        EXPECT_EQ(NowDateTime(), 45366.5); // the outer clock is back
+        clock.Set(2.0);
+        EXPECT_EQ(NowDateTime(), 2.0);
+    }
+    EXPECT_GE(NowDateTime(), before); // the system's clock again
+}

@@ -1,4 +1,5 @@
 #include "app/shell/kt_date.h"
+#include "platform/date_time.h"
 
 #include "qt_printers.h"
 #include "scoped_time_zone.h"
@@ -93,14 +94,13 @@ TEST_F(KtDate, LooseDatesAndValidity) {
     EXPECT_FALSE(IsValidDateTime("29.02.2023"));
 }
 
-TEST_F(KtDate, FormattingUsesGermanNamesWhateverTheLocale) {
+TEST_F(KtDate, FormatDateOrEmptyShowsRealDatesOnly) {
     const TDateTime t = D(2024, 3, 15) + 0.5 + 1.0 / 1440.0 * 5;
     EXPECT_EQ(FormatDateOrEmpty(t), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(FormatDateOrEmpty(t, QString()), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(FormatDateOrEmpty(t, "dddd, d. mmmm"), QStringLiteral("Freitag, 15. März"));
     EXPECT_EQ(FormatDateOrEmpty(0), QString());
     EXPECT_EQ(FormatDateOrEmpty(-3), QString());
-    EXPECT_EQ(FormatDateTime("dddd, d. mmmm yyyy", t), QStringLiteral("Freitag, 15. März 2024"));
-    EXPECT_EQ(FormatDateTime("ddd dd/mm/yy hh:nn", t), QStringLiteral("Fr 15.03.24 12:05"));
-    EXPECT_EQ(FormatDateTime("h:mm 'Uhr' mmm", t), QStringLiteral("12:05 Uhr Mrz"));
 }
 
 TEST_F(KtDate, AgesSchoolYearsAndHalfYears) {
@@ -156,7 +156,8 @@ TEST_F(KtDateInGermany, DatesAndTimesIgnoreSummerTime) {
         TDateTime value = 0;
         ASSERT_TRUE(TryStrToDateTime(QString::fromLatin1(c.text), value)) << c.text;
         EXPECT_NEAR(value, c.value, 1e-9) << c.text;
-        EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(platform::FormatDateTime("dd.mm.yyyy hh:nn", c.value),
+                  QString::fromLatin1(c.text));
     }
     EXPECT_EQ(DateTimeToQDateTime(D(2024, 3, 31) + 3.5 * h).time(), QTime(3, 30));
     EXPECT_EQ(DateTimeToQDateTime(D(2024, 10, 27) + 12 * h).time(), QTime(12, 0));

@@ -93,11 +93,18 @@ public:
         TWPPageHoverRects* link = nullptr;
     };
     Hit HitAt(int32_t x, int32_t y, TWPRTFPositionAtXYModes modes = {}) {
+        const int32_t page = engine.GetPageAtXY(x, y, false, false);
+        if (page < 0) return Hit{};
+        return HitOnPage(page, x, y, modes, true);
+    }
+    // The hit test at a point of a paint page: page pixels, or page twips
+    // with `twips`.
+    Hit HitOnPage(int32_t page, int32_t x, int32_t y, TWPRTFPositionAtXYModes modes = {},
+                  bool twips = false) {
         Hit h;
-        h.page = engine.GetPageAtXY(x, y, false, false);
-        if (h.page < 0) return h;
-        h.result = engine.GetRTFPositionAtXY(h.page, x, y, h.block, h.par, h.pos, h.border, h.obj,
-                                             h.sizer, h.link, true, modes);
+        h.page = page;
+        h.result = engine.GetRTFPositionAtXY(page, x, y, h.block, h.par, h.pos, h.border, h.obj,
+                                             h.sizer, h.link, twips, modes);
         return h;
     }
 

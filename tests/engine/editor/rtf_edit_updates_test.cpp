@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -225,6 +227,51 @@ TEST_F(RtfEditUpdatesTest, ReformatIgnoresItsOwnRequestsAndClearsItsFlagOnFailur
     EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
     edit->ThrowInside = false;
     Pump();
+}
+
+// Counts the reformats code 1 runs: each arranges the pages anew while the
+// window's reformat flag is up.
+class ReformatCounter : public TWPCustomRtfEdit {
+public:
+    void HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Code, void* Param) override {
+        if (Code == WPMSG_InitializePaintPages && NowReformat()) ++Reformats;
+        TWPCustomRtfEdit::HandleBroadcastMsg(Sender, Code, Param);
+    }
+    int Reformats = 0;
+};
+
+TEST_F(RtfEditUpdatesTest, ABurstOfReformatRequestsFromOneHandlerReformatsOnce) {
+    testing::LayoutUnit layout;
+    auto edit = ShownEditor::Make<ReformatCounter>();
+    TParagraph* par = edit->Memo()->Body()->FirstPar();
+    ASSERT_NE(par, nullptr);
+    UpdateLog log;
+    log.Attach(*edit);
+    // Each handler changes the paragraph and asks for its reformat a
+    // hundred times; the last text must be the one laid out.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        edit->Reformats = 0;
+        log.Clear();
+        QString last;
+        QTimer::singleShot(0, edit.get(), [&] {
+            for (int i = 0; i < 100; ++i) {
+                last = QStringLiteral("Runde %1, Aenderung %2").arg(round).arg(i);
+                par->SetText(last);
+                edit->GetRTData()->NeedReformat(true);
+                edit->StartUpdate(WPUPD_Reformat, 0);
+            }
+        });
+        Pump();
+        EXPECT_EQ(edit->Reformats, 1);
+        EXPECT_EQ(log.Count(WPUPD_Reformat), 1);
+        EXPECT_FALSE(edit->GetRTData()->RTFEngineParams.NeedReformat);
+        ASSERT_GE(par->LineCount(), 1);
+        int32_t laid = 0;
+        for (int32_t l = 0; l < par->LineCount(); ++l)
+            laid += par->Lines[size_t(l)].CharPLen;
+        EXPECT_EQ(laid, last.size());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -455,6 +502,107 @@ TEST_F(RtfEditUpdatesTest, BroadcastsDuringDestructionAreIgnored) {
     EXPECT_FALSE(edit->PendingUpdate(WPUPD_Repaint));
     edit->DelayedInvalidate(WPUPD_DelayedInvalidate);
     EXPECT_FALSE(edit->TimerActive());
+}
+
+TEST_F(RtfEditUpdatesTest, HostileUpdates) {
+    testing::LayoutUnit layout;
+    struct Case {
+        const char* what;
+        // Queues the updates and does the hostile thing.
+        std::function<void(TWPCustomRtfEdit&, UpdateLog&)> act;
+        // After the event loop ran.
+        std::function<void(TWPCustomRtfEdit&, UpdateLog&)> check;
+    } cases[] = {
+        {"events arriving after destruction began",
+         [](TWPCustomRtfEdit& e, UpdateLog&) {
+             e.GetRTData()->NeedReformat(true);
+             for (int32_t code : {WPUPD_Reformat, WPUPD_Repaint, WPUPD_Cursor, WPUPD_ScrollUp})
+                 e.StartUpdate(code, 0);
+             e.BeforeDestruction();
+         },
+         [](TWPCustomRtfEdit& e, UpdateLog& log) {
+             EXPECT_TRUE(log.Before.empty());
+             EXPECT_TRUE(log.After.empty());
+             EXPECT_TRUE(e.GetRTData()->RTFEngineParams.NeedReformat);
+         }},
+        {"a handler of OnDelayedUpdate that throws",
+         [](TWPCustomRtfEdit& e, UpdateLog& log) {
+             e.OnDelayedUpdate = [&log](TWPCustomRtfEdit*, int32_t& code, int32_t) {
+                 log.Before.push_back(code);
+                 if (code == WPUPD_Reformat || code == WPUPD_Repaint)
+                     throw std::runtime_error("handler fails");
+             };
+             e.GetRTData()->NeedReformat(true);
+             e.StartUpdate(WPUPD_Reformat, 0);
+             e.StartUpdate(WPUPD_Repaint, 0);
+             e.StartUpdate(WPUPD_Repaint, 0);
+             e.StartUpdate(WPUPD_Selection, 0);
+         },
+         [](TWPCustomRtfEdit& e, UpdateLog& log) {
+             // Both failing codes reached the handler once; the others ran.
+             EXPECT_EQ(std::count(log.Before.begin(), log.Before.end(), WPUPD_Repaint), 1);
+             EXPECT_EQ(std::count(log.Before.begin(), log.Before.end(), WPUPD_Reformat), 1);
+             EXPECT_EQ(log.Count(WPUPD_Selection), 1);
+             EXPECT_EQ(log.Count(WPUPD_Repaint), 0);
+             EXPECT_FALSE(e.PendingUpdate(WPUPD_Reformat));
+             EXPECT_FALSE(e.PendingUpdate(WPUPD_Repaint));
+             EXPECT_FALSE(e.NowReformat());
+             // The reformat did not happen and can be asked for again.
+             EXPECT_TRUE(e.GetRTData()->RTFEngineParams.NeedReformat);
+             log.Attach(e);
+             log.Clear();
+             e.StartUpdate(WPUPD_Reformat, 0);
+             e.StartUpdate(WPUPD_Repaint, 0);
+             Pump();
+             EXPECT_EQ(log.Count(WPUPD_Reformat), 1);
+             EXPECT_EQ(log.Count(WPUPD_Repaint), 1);
+             EXPECT_FALSE(e.GetRTData()->RTFEngineParams.NeedReformat);
+         }},
+        {"the document replaced while updates for its paragraphs wait",
+         [](TWPCustomRtfEdit& e, UpdateLog&) {
+             TWPRTFDataBlock* body = e.Memo()->Body();
+             TParagraph* p = body->FirstPar();
+             p->SetText(QStringLiteral("alt eins"));
+             body->AppendNewPar(true)->SetText(QStringLiteral("alt zwei"));
+             e.TextCursor()->MoveTo(body->LastPar(), 3);
+             e.GetRTData()->NeedReformat(true);
+             for (int32_t code : {WPUPD_Reformat, WPUPD_Selection, WPUPD_Cursor, WPUPD_Caret,
+                                  WPUPD_ChangeApplied})
+                 e.StartUpdate(code, 0);
+             e.GetRTData()->Clear(true, true);
+             e.Memo()->Body()->FirstPar()->SetText(QStringLiteral("neu"));
+             e.GetRTData()->NeedReformat(true);
+         },
+         [](TWPCustomRtfEdit& e, UpdateLog& log) {
+             // The waiting codes ran on the new document (the address
+             // sanitizer watches for the old paragraphs) and nothing of
+             // the old one is left in the cursor.
+             EXPECT_EQ(log.Count(WPUPD_Reformat), 1);
+             EXPECT_EQ(log.Count(WPUPD_Cursor), 1);
+             TWPRTFDataBlock* body = e.Memo()->Body();
+             ASSERT_NE(body, nullptr);
+             TParagraph* p = e.TextCursor()->active_paragraph;
+             if (p) EXPECT_EQ(p->BlockLink(), body);
+             // Once the body is shown again its new text is laid out.
+             ASSERT_TRUE(e.CheckHasBody());
+             EXPECT_EQ(e.Memo()->DisplayedText(), body);
+             e.GetRTData()->NeedReformat(true);
+             e.StartUpdate(WPUPD_Reformat, 0);
+             Pump();
+             EXPECT_EQ(body->FirstPar()->Text(), QStringLiteral("neu"));
+             EXPECT_GE(body->FirstPar()->LineCount(), 1);
+             EXPECT_GE(e.Memo()->PaintPageCount(), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edit = ShownEditor::Make();
+        UpdateLog log;
+        log.Attach(*edit);
+        c.act(*edit, log);
+        Pump();
+        c.check(*edit, log);
+    }
 }
 
 // ---------------------------------------------------------------------------

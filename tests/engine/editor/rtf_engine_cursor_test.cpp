@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace verbora {
@@ -364,6 +366,97 @@ TEST(RtfEngineCursor, RowAndTableMoves) {
     s.cur->MoveTo(TableSetup::Cell(s.t1, 0, 0), 0);
     EXPECT_FALSE(s.engine.c_move(wpmTableUp, false));
     EXPECT_EQ(s.cur->active_paragraph, TableSetup::Cell(s.t1, 0, 0));
+}
+
+// Lays a paragraph out as a copy of a laid-out one of the same length
+// (its one line moved right by dx page pixels): table cells are laid out by
+// hand here, so that the caret's rules are seen apart from the table layout.
+void LayOutLike(TWPVirtPage* page, TParagraph* par, TParagraph* model, int32_t dx) {
+    ASSERT_EQ(par->CharCount, model->CharCount);
+    ASSERT_EQ(model->LineCount(), 1);
+    par->Lines = model->Lines;
+    par->CharPos = model->CharPos;
+    const int32_t i = page->LineNrFromParLin(model, 0);
+    ASSERT_GE(i, 0);
+    TWPVirtPageImageLineRef l = *page->LineAt(i);
+    l.Par = par;
+    l.LineNr = 0;
+    l.x += dx;
+    page->AddLine(l, 0);
+}
+
+TEST(RtfEngineCursor, CaretRectangleInTables) {
+    // One row of three cells "ab", "cd", "ef" laid out like the paragraph
+    // "xy" before the table, side by side 200 page pixels apart; a fourth
+    // paragraph inside the middle cell, "gh", laid out below it.
+    struct Laid : HitFixture {
+        Laid() {
+            model = AddPar(QStringLiteral("xy"));
+            table = TParagraph::CreateTable(model);
+            row = table->AppendNewRow(true);
+            for (const char* t : {"ab", "cd", "ef"})
+                row->AppendNewCell(true)->SetText(QString::fromLatin1(t));
+            Format(wplayLayout, 100);
+            page = f.body->GetAPage(0);
+            int32_t dx = 0;
+            for (TParagraph* c = row->ChildPar(); c; c = c->NextPar(), dx += 200)
+                LayOutLike(page, c, model, dx);
+            cur = f.doc.Cursor();
+        }
+        TParagraph* Cell(int i) { return row->Children(i); }
+        TParagraph *model = nullptr, *table = nullptr, *row = nullptr;
+        TWPVirtPage* page = nullptr;
+        TWPRTFDataCursor* cur = nullptr;
+    };
+    // A row: right of its last cell, Round(zoom x 10) wide.
+    for (int32_t zoom : {100, 150, 1000}) {
+        SCOPED_TRACE(zoom);
+        Laid s;
+        s.engine.SetZooming(zoom);
+        s.engine.ReorderPaintPages();
+        s.engine.SetEditOptionsEx(TWPEditOptionsEx{wpAllowCursorInRow});
+        int32_t lx = 0, ly = 0, lw = 0, lh = 0;
+        ASSERT_TRUE(
+            s.engine.GetTextScreenRect(s.Cell(2), 0, lx, ly, lw, lh, false, -1, -1, false));
+        // Moves go into a cell; only the row mode's own keys stop on the row.
+        s.cur->MoveTo(s.Cell(0), 0);
+        s.cur->active_paragraph = s.row;
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(s.engine.GetCursorXYWH(x, y, w, h));
+        EXPECT_EQ(x, lx + lw);
+        EXPECT_EQ(w, int32_t(std::lround(zoom / 10.0)));
+        EXPECT_GT(h, 0);
+    }
+    // In a cell the caret is the insert caret at the position.
+    Laid s;
+    int32_t cx = 0, cy = 0, cw = 0, ch = 0;
+    ASSERT_TRUE(s.engine.GetTextScreenRect(s.Cell(1), 1, cx, cy, cw, ch, true, -1, -1, false));
+    s.cur->MoveTo(s.Cell(1), 1);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(s.engine.GetCursorXYWH(x, y, w, h));
+    EXPECT_EQ(std::make_tuple(x, y, h), std::make_tuple(cx, cy, ch));
+    // A cell whose text lost its lines: one position back fails too, and
+    // the caret does not wander into the cell to its left.
+    int32_t lx = 0, ly = 0, lw = 0, lh = 0;
+    ASSERT_TRUE(s.engine.GetTextScreenRect(s.Cell(0), 2, lx, ly, lw, lh, true, -1, -1, false));
+    s.Cell(1)->Lines.clear();
+    EXPECT_FALSE(s.engine.GetCursorXYWH(x, y, w, h));
+    EXPECT_FALSE(x == lx && y == ly);
+    // A paragraph inside a cell without lines of its own takes the end of
+    // the paragraph before it in the cell, 4 pixels wide.
+    Laid n;
+    TParagraph* cell = n.Cell(2);
+    TParagraph* inner1 = cell->AppendChild();
+    inner1->SetText(QStringLiteral("gh"));
+    TParagraph* inner2 = cell->AppendChild();
+    inner2->SetText(QStringLiteral("ij"));
+    LayOutLike(n.page, inner1, n.model, 400);
+    int32_t ix = 0, iy = 0, iw = 0, ih = 0;
+    ASSERT_TRUE(n.engine.GetTextScreenRect(inner1, 2, ix, iy, iw, ih, true, -1, -1, false));
+    n.cur->MoveTo(inner2, 1);
+    ASSERT_EQ(n.cur->active_paragraph, inner2);
+    ASSERT_TRUE(n.engine.GetCursorXYWH(x, y, w, h));
+    EXPECT_EQ(std::make_tuple(x, y, w, h), std::make_tuple(ix, iy, 4, ih));
 }
 
 TEST(RtfEngineCursor, LineUpInAFooterReachesTheNextLowerLayer) {

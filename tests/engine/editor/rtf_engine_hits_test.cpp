@@ -1,8 +1,10 @@
 #include "hit_fixture.h"
 
 #include "engine/document/data_cursor.h"
+#include "engine/document/undo_object_doc.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/undo_stack.h"
 #include "platform/numbers.h"
 #include "platform/wp_exception.h"
 
@@ -259,31 +261,16 @@ TEST(RtfEngineHits, HandleOfTheSelectedImage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.px);
-        TWPRTFDataBlock* block = nullptr;
-        TParagraph* par = nullptr;
-        int32_t pos = 0;
-        TWPFrameBorder border;
-        TWPTextObj* obj = nullptr;
-        TWPPaintSizerRects sizer = wpSizerNone;
-        TWPPageHoverRects* link = nullptr;
-        EXPECT_FALSE(s.engine.GetRTFPositionAtXY(0, c.px, c.py, block, par, pos, border, obj, sizer,
-                                                 link, false, {}));
-        EXPECT_EQ(obj, img);
-        EXPECT_EQ(sizer, c.sizer);
-        EXPECT_EQ(border, c.border);
-        EXPECT_EQ(par, nullptr);
+        const HitFixture::Hit h = s.HitOnPage(0, c.px, c.py);
+        EXPECT_FALSE(h.result);
+        EXPECT_EQ(h.obj, img);
+        EXPECT_EQ(h.sizer, c.sizer);
+        EXPECT_EQ(h.border, c.border);
+        EXPECT_EQ(h.par, nullptr);
     }
     // Handles painted on another page are not there.
     s.engine.FSizerRectsOnPage = 1;
-    TWPRTFDataBlock* block = nullptr;
-    TParagraph* par = nullptr;
-    int32_t pos = 0;
-    TWPFrameBorder border;
-    TWPTextObj* obj = nullptr;
-    TWPPaintSizerRects sizer = wpSizerNone;
-    TWPPageHoverRects* link = nullptr;
-    s.engine.GetRTFPositionAtXY(0, 705, 505, block, par, pos, border, obj, sizer, link, false, {});
-    EXPECT_EQ(sizer, wpSizerNone);
+    EXPECT_EQ(s.HitOnPage(0, 705, 505).sizer, wpSizerNone);
 }
 
 // A header laid out on its own page and framed over the top margin of the
@@ -356,6 +343,46 @@ TEST(RtfEngineHits, LeavingTheBlockCanBeRefused) {
     EXPECT_EQ(cur->RTFData(), s.f.body);
 }
 
+TEST(RtfEngineHits, EnteringAnotherBlockRecordsTheCursorForUndo) {
+    // Only a change of block with undo switched on leaves an entry; it
+    // holds the position the cursor left.
+    struct Case {
+        const char* what;
+        bool undoOption;
+        int32_t xPx, yPx; // window pixels of page 0
+        bool entered;
+    } cases[] = {
+        {"into the header with undo", true, 60, 2, true},
+        {"into the header without undo", false, 60, 2, true},
+        {"inside the body with undo", true, 100, 70, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WithHeader s;
+        s.f.doc.UndoClear();
+        TWPRTFDataCursor* cur = s.f.doc.Cursor();
+        cur->MoveTo(s.pars[0], 3);
+        TWPEditOptionsSet options = s.engine.EditOptions();
+        if (c.undoOption)
+            options.insert(wpActivateUndo);
+        else
+            options.erase(wpActivateUndo);
+        s.engine.SetEditOptions(options);
+        ASSERT_TRUE(s.engine.MoveCursor(0, MulDiv(c.xPx, 1440, 96), MulDiv(c.yPx, 1440, 96),
+                                        false));
+        EXPECT_EQ(cur->RTFData() == s.header, c.entered);
+        auto* entry = dynamic_cast<TVerboraUndoObject*>(s.f.doc.UndoStack()->Saved(false));
+        if (c.undoOption && c.entered) {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->Typ(), wpuStoreCursorPos);
+            EXPECT_EQ(entry->FDestination, s.pars[0]);
+            EXPECT_EQ(entry->FCPPos, 3);
+        } else {
+            EXPECT_EQ(entry, nullptr);
+        }
+    }
+}
+
 TEST(RtfEngineHits, ClicksBelowAndAboveTheText) {
     WithHeader s;
     TWPRTFDataCursor* cur = s.f.doc.Cursor();
@@ -417,36 +444,22 @@ TEST(RtfEngineHits, TableBordersReportTheirFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TWPRTFDataBlock* block = nullptr;
-        TParagraph* par = nullptr;
-        int32_t pos = -1;
-        TWPFrameBorder border;
-        TWPTextObj* obj = nullptr;
-        TWPPaintSizerRects sizer = wpSizerNone;
-        TWPPageHoverRects* link = nullptr;
-        EXPECT_TRUE(s.engine.GetRTFPositionAtXY(1, c.x, c.y, block, par, pos, border, obj, sizer,
-                                                link, false, {}));
-        EXPECT_EQ(border, c.border);
-        EXPECT_EQ(par, c.par);
-        EXPECT_EQ(pos, c.pos);
+        const HitFixture::Hit h = s.HitOnPage(1, c.x, c.y);
+        EXPECT_TRUE(h.result);
+        EXPECT_EQ(h.border, c.border);
+        EXPECT_EQ(h.par, c.par);
+        EXPECT_EQ(h.pos, c.pos);
         EXPECT_EQ(s.engine._LastXYLineNr, c.line);
         EXPECT_EQ(s.engine._LastXYLinePageNr, 1);
     }
     // The single-cell corner counts as the bottom line when single cells
     // are not selected.
-    TWPRTFDataBlock* block = nullptr;
-    TParagraph* par = nullptr;
-    int32_t pos = -1;
-    TWPFrameBorder border;
-    TWPTextObj* obj = nullptr;
-    TWPPaintSizerRects sizer = wpSizerNone;
-    TWPPageHoverRects* link = nullptr;
-    s.engine.GetRTFPositionAtXY(1, 305, 795, block, par, pos, border, obj, sizer, link, false, {});
-    EXPECT_EQ(border, TWPFrameBorder{wpLineBottomLeft});
+    EXPECT_EQ(s.HitOnPage(1, 305, 795).border, TWPFrameBorder{wpLineBottomLeft});
     s.engine.SetEditOptionsEx(TWPEditOptionsEx{wpIgnoreSingleCellSelection});
-    s.engine.GetRTFPositionAtXY(1, 305, 795, block, par, pos, border, obj, sizer, link, false, {});
-    EXPECT_EQ(border, (TWPFrameBorder{wpLineBottomLeft, wpLineBottom}));
-    EXPECT_EQ(pos, par->CharCount);
+    const HitFixture::Hit corner = s.HitOnPage(1, 305, 795);
+    EXPECT_EQ(corner.border, (TWPFrameBorder{wpLineBottomLeft, wpLineBottom}));
+    ASSERT_NE(corner.par, nullptr);
+    EXPECT_EQ(corner.pos, corner.par->CharCount);
 }
 
 TEST(RtfEngineHits, ScreenRectOfAPageNotListed) {
@@ -510,16 +523,8 @@ TEST(RtfEngineHits, NegativePositionIsAnInternalError) {
     ASSERT_TRUE(l);
     s.pars[0]->Lines[0].CharStart = -7;
     s.pars[0]->Lines[0].CharPLen = 0;
-    TWPRTFDataBlock* block = nullptr;
-    TParagraph* par = nullptr;
-    int32_t pos = 0;
-    TWPFrameBorder border;
-    TWPTextObj* obj = nullptr;
-    TWPPaintSizerRects sizer = wpSizerNone;
-    TWPPageHoverRects* link = nullptr;
     try {
-        s.engine.GetRTFPositionAtXY(0, l->x + 50, l->Y + 5, block, par, pos, border, obj, sizer,
-                                    link, false, {});
+        s.HitOnPage(0, l->x + 50, l->Y + 5);
         FAIL() << "no exception";
     } catch (const EWPException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("pos_in_par may not be < 0 "));
@@ -592,17 +597,10 @@ TEST(RtfEngineHitsMore, ImagesUnderThePointAndTheirWindowRectangles) {
     EXPECT_FALSE(s.engine.GetImageAtXY(0, 100, 100, found, ix, iy, iw, ih));
     EXPECT_FALSE(s.engine.GetImageAtXY(7, 500, 650, found, ix, iy, iw, ih));
     // The hit test names the image and still the text under it.
-    TWPRTFDataBlock* block = nullptr;
-    TParagraph* par = nullptr;
-    int32_t pos = 0;
-    TWPFrameBorder border;
-    TWPTextObj* obj2 = nullptr;
-    TWPPaintSizerRects sizer = wpSizerNone;
-    TWPPageHoverRects* link = nullptr;
-    EXPECT_TRUE(s.engine.GetRTFPositionAtXY(0, 500, 605, block, par, pos, border, obj2, sizer, link,
-                                            false, {}));
-    EXPECT_EQ(obj2, obj);
-    EXPECT_NE(par, nullptr);
+    const HitFixture::Hit over = s.HitOnPage(0, 500, 605);
+    EXPECT_TRUE(over.result);
+    EXPECT_EQ(over.obj, obj);
+    EXPECT_NE(over.par, nullptr);
     // Its window rectangle: page pixels scaled to the screen, scrolled.
     int32_t x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(s.engine.ObjectWindowRect(obj, x, y, w, h, 0));
@@ -691,16 +689,11 @@ TEST(RtfEngineHitsMore, HostilePointsAndZooms) {
             EXPECT_EQ(h.pos, 0);
         }
         // Page numbers outside the list.
-        TWPRTFDataBlock* block = nullptr;
-        TParagraph* par = nullptr;
-        int32_t pos = 0;
-        TWPFrameBorder border;
-        TWPTextObj* obj = nullptr;
-        TWPPaintSizerRects sizer = wpSizerNone;
-        TWPPageHoverRects* link = nullptr;
-        for (int32_t k : {-1, 2, 1000})
-            EXPECT_FALSE(s.engine.GetRTFPositionAtXY(k, 10, 10, block, par, pos, border, obj, sizer,
-                                                     link, false, {wpLocateDisplacedImages}));
+        for (int32_t k : {-1, 2, 1000}) {
+            const HitFixture::Hit h = s.HitOnPage(k, 10, 10, {wpLocateDisplacedImages});
+            EXPECT_FALSE(h.result) << k;
+            EXPECT_EQ(h.par, nullptr) << k;
+        }
     }
     // A window of no size.
     TwoPages s;

@@ -871,6 +871,38 @@ TEST_F(NativeFormat, ParagraphEditorsTravelWithTheirProperties) {
     GlobalVerboraEnvironment()->UnRegisterParEditor({NoteEditorClass()});
 }
 
+// A name is the user's text: quotes and brackets in it must neither end the
+// attribute early nor open a tag, and the paragraph after it must survive.
+TEST_F(NativeFormat, EditorNamesWithMarkupCharactersRoundTrip) {
+    GlobalVerboraEnvironment()->RegisterParEditor({NoteEditorClass()});
+    for (const QString& name : {QStringLiteral("Feld \"Name\""), QStringLiteral("a<b>&c"),
+                                QStringLiteral("Gr\u00f6\u00dfe 'x'")}) {
+        SCOPED_TRACE(name.toStdString());
+        Document d;
+        TParagraph* p = d.body()->FirstPar();
+        p->SetText(QStringLiteral("Notiz"));
+        auto* editor =
+            dynamic_cast<NoteEditor*>(p->CreateInplaceEditor(QStringLiteral("kesto.note")));
+        ASSERT_NE(editor, nullptr);
+        editor->Props = "<p/>";
+        editor->name = name;
+        TParagraph* after = d.body()->AppendNewPar(false);
+        after->SetText(QStringLiteral("danach"));
+        const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+        Document back;
+        TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+        TParagraph* q = block->_FFirstPar();
+        ASSERT_NE(q, nullptr);
+        auto* readEditor = dynamic_cast<NoteEditor*>(q->InplaceEditor());
+        ASSERT_NE(readEditor, nullptr) << out.constData();
+        EXPECT_EQ(readEditor->name, name);
+        EXPECT_EQ(readEditor->Props, editor->Props);
+        ASSERT_NE(q->NextPar(), nullptr);
+        EXPECT_EQ(q->NextPar()->Text(), QStringLiteral("danach"));
+    }
+    GlobalVerboraEnvironment()->UnRegisterParEditor({NoteEditorClass()});
+}
+
 } // namespace
 } // namespace verbora
 

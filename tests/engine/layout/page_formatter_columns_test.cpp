@@ -132,3 +132,71 @@ TEST(FormatLabels, TextStaysInItsLabelUnlessSoftBreaksAreAllowed) {
         EXPECT_EQ(pos[30], allow ? std::make_pair(600, 0) : std::make_pair(0, 600)) << allow;
     }
 }
+
+// The keep rules weigh the column a paragraph stands in, not the page: a
+// paragraph or chain that would run from one column into the next moves to
+// the next column of the same page, as it would move to the next page.
+// Two columns of ten lines (x 300 and 610, from Y 300).
+TEST(FormatColumns, KeepRulesMoveToTheNextColumn) {
+    enum Rule { None, KeepTogether, Widows, Orphans, KeepWithNext, KeepOutline };
+    struct Case {
+        const char* name;
+        Rule rule;
+        int filler; // lines before the paragraph
+        int lines;  // lines of the paragraph
+        int after;  // lines of a paragraph after it (0: none)
+        // Where the paragraph's first and last lines stand.
+        std::pair<int32_t, int32_t> first, last;
+    };
+    const Case cases[] = {
+        {"no rule: across the column end", None, 8, 4, 0, {300, 460}, {610, 320}},
+        {"keep together", KeepTogether, 8, 4, 0, {610, 300}, {610, 360}},
+        {"widow", Widows, 9, 2, 0, {610, 300}, {610, 320}},
+        // The last line alone would start the next column: one more goes.
+        {"orphan", Orphans, 7, 4, 0, {300, 440}, {610, 320}},
+        {"keep with next", KeepWithNext, 7, 1, 3, {610, 300}, {610, 300}},
+        {"keep with next, a chain taller than the column", KeepWithNext, 7, 1, 12,
+         {300, 440}, {300, 440}},
+        {"keep outline with next", KeepOutline, 8, 1, 3, {610, 300}, {610, 300}},
+    };
+    auto lines = [](int n) { return QStringLiteral("x\n").repeated(n - 1) + QStringLiteral("x"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        UseColumns(f, {{300, 300, 290, 200, 0}, {610, 300, 290, 200, 0}});
+        TWPFormatOptions o = f.doc.FormatOptions();
+        if (c.rule == Widows) o.insert(wpfAvoidWidows);
+        if (c.rule == Orphans) o.insert(wpfAvoidOrphans);
+        if (c.rule == KeepOutline) o.insert(wpfKeepOutlineWithNext);
+        f.doc.SetFormatOptions(o);
+        // The chain test of one pass.
+        TWPFormatOptionsEx2 o2 = f.doc.FormatOptionsEx2();
+        o2.erase(wpfNewKeepNSupport);
+        f.doc.SetFormatOptionsEx2(o2);
+        f.body->FirstPar()->SetText(lines(c.filler), TWPCharAttr{});
+        TParagraph* p = f.AddPar(lines(c.lines));
+        if (c.rule == KeepTogether) p->ASet(WPAT_ParKeep, 1);
+        if (c.rule == KeepWithNext) p->ASet(WPAT_ParKeepN, 1);
+        if (c.rule == KeepOutline) p->ASet(WPAT_ParIsOutline, 1);
+        if (c.after > 0) f.AddPar(lines(c.after));
+        // Chains are weighed by the heights of the last layout.
+        f.Format();
+        f.Format();
+        ASSERT_EQ(p->LineCount(), c.lines);
+        for (const auto& [n, want] : {std::pair{0, c.first}, std::pair{c.lines - 1, c.last}}) {
+            const TLine& t = p->Lines[size_t(n)];
+            EXPECT_EQ(t.PageNum, 0) << n;
+            const TWPVirtPageImageLineRef* l = f.Line(t.PageNum, t.PageLineNr - 1);
+            ASSERT_NE(l, nullptr) << n;
+            EXPECT_EQ(l->Par, p) << n;
+            EXPECT_EQ(std::make_pair(l->x, l->Y), want) << n;
+        }
+        // Each column holds the lines its free rectangle counts.
+        TWPVirtPage* page = f.body->GetAPage(0);
+        int32_t inFirst = 0;
+        for (int32_t i = 0; i < page->LineCount(); ++i)
+            if (page->LineAt(i)->x == 300) ++inFirst;
+        EXPECT_EQ(page->GetFreeRect(0)->LineCount, inFirst);
+        EXPECT_EQ(page->GetFreeRect(1)->LineCount, page->LineCount() - inFirst);
+    }
+}

@@ -4,6 +4,7 @@
 #include "format_fixture.h"
 
 #include "engine/model/attr_codes.h"
+#include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,22 @@ void Resize(FormatFixture& f, TParagraph* p, int32_t i, int32_t w, int32_t h) {
     p->CharPos[size_t(i)].Width = uint16_t(w);
     p->CharPos[size_t(i)].Height = uint16_t(h);
     p->CharPos[size_t(i)].BASE = uint16_t(h * 4 / 5);
+}
+
+// An image of w x h twips in the text of `p` at `at` (600 dpi: 1440 twips
+// are 600 pixels).
+TWPTextObj* PutImage(TParagraph* p, int32_t at, int32_t w, int32_t h) {
+    TWPTextObj* obj = p->InsertNewObject(at, wpobjImage, false, false, 0);
+    obj->SetWidth(w);
+    obj->SetHeight(h);
+    return obj;
+}
+
+// The line record of a paragraph's line `n`.
+const TWPVirtPageImageLineRef* RecordOf(FormatFixture& f, TParagraph* p, int32_t n) {
+    if (n < 0 || n >= p->LineCount()) return nullptr;
+    const TLine& t = p->Lines[size_t(n)];
+    return f.Line(t.PageNum, t.PageLineNr - 1);
 }
 
 } // namespace
@@ -61,6 +78,94 @@ TEST(PageFormatterHostile, Cases) {
              // a blank with the character before it.
              EXPECT_EQ(FormatFixture::LineTexts(f.body->_FFirstPar()),
                        QStringLiteral("a|b|c |d|e|f"));
+         }},
+        {"columns of width 0",
+         [](FormatFixture& f) {
+             // Two columns without width, three lines high each.
+             f.doc._InternOnMeasurePage = [](TWPRTFDataCollectionBase*, TWPMeasurePageParam& p) {
+                 p.RTFpage->_AbortInit = true;
+                 p.RTFpage->ClearFreeRects();
+                 for (int32_t i = 0; i < 2; ++i) {
+                     TWPVirtPagePrintRect* r = p.RTFpage->GetFreeRect(i);
+                     r->x = 300 + 300 * i;
+                     r->Y = 300;
+                     r->w = 0;
+                     r->maxh = r->maxhmax = 60;
+                 }
+             };
+             f.AddPar(QStringLiteral("abc defg"));
+         },
+         nullptr,
+         [](FormatFixture& f) {
+             TParagraph* p = f.body->LastPar();
+             EXPECT_EQ(FormatFixture::LineTexts(p), QStringLiteral("a|b|c |d|e|f|g"));
+             ASSERT_EQ(p->LineCount(), 7);
+             // A character a line: three lines in each column, then the
+             // next page.
+             const int32_t x[] = {300, 300, 300, 600, 600, 600, 300};
+             const int32_t page[] = {0, 0, 0, 0, 0, 0, 1};
+             for (int32_t n = 0; n < 7; ++n) {
+                 EXPECT_EQ(p->Lines[size_t(n)].PageNum, page[n]) << n;
+                 const TWPVirtPageImageLineRef* l = RecordOf(f, p, n);
+                 ASSERT_NE(l, nullptr) << n;
+                 EXPECT_EQ(l->x, x[n]) << n;
+                 EXPECT_EQ(l->w, 0) << n;
+             }
+         }},
+        {"image taller than the page",
+         [](FormatFixture& f) {
+             TParagraph* p = f.AddPar(QStringLiteral("ab"));
+             PutImage(p, 1, 1440, 14400); // 600 x 6000 pixels
+             f.AddPar(QStringLiteral("after"));
+         },
+         nullptr,
+         [](FormatFixture& f) {
+             TParagraph* p = f.body->FirstPar();
+             // Fitted into the text area (600 x 600) less one screen pixel
+             // (7 at 600 dpi), keeping its proportions: 593 high, a tenth
+             // of that wide.
+             EXPECT_EQ(p->CharPos[1].Height, 593);
+             EXPECT_EQ(p->CharPos[1].Width, 59);
+             ASSERT_EQ(p->LineCount(), 1);
+             EXPECT_EQ(p->Lines[0].PageNum, 0);
+             EXPECT_EQ(RecordOf(f, p, 0)->h, 593);
+             EXPECT_EQ(f.body->LastPar()->Lines[0].PageNum, 1);
+         }},
+        {"object of 0 pixels",
+         [](FormatFixture& f) {
+             TParagraph* p = f.AddPar(QStringLiteral("ab"));
+             PutImage(p, 1, 0, 0);
+         },
+         nullptr,
+         [](FormatFixture& f) {
+             TParagraph* p = f.body->LastPar();
+             ASSERT_EQ(p->LineCount(), 1);
+             EXPECT_EQ(p->Lines[0].CharPLen, 3);
+             EXPECT_EQ(p->CharPos[1].Width, 0);
+             EXPECT_EQ(RecordOf(f, p, 0)->h, 20);
+             EXPECT_EQ(f.body->_PageListCount(), 1);
+         }},
+        {"object of 65,536 pixels",
+         [](FormatFixture& f) {
+             TParagraph* p = f.AddPar(QStringLiteral("ab"));
+             PutImage(p, 1, 157287, 157287); // 65,536 pixels each way
+         },
+         nullptr,
+         [](FormatFixture& f) {
+             TParagraph* p = f.body->LastPar();
+             // Measuring takes a size beyond 16 bits for one inch (600
+             // pixels); the line fits it to the text area less one screen
+             // pixel.
+             EXPECT_EQ(p->CharPos[1].Width, 593);
+             EXPECT_EQ(p->CharPos[1].Height, 593);
+             // Nothing fits beside it: "a", the object on the next page, "b".
+             ASSERT_EQ(p->LineCount(), 3);
+             EXPECT_EQ(p->Lines[1].CharStart, 1);
+             EXPECT_EQ(p->Lines[1].CharPLen, 1);
+             EXPECT_EQ(p->Lines[0].PageNum, 0);
+             EXPECT_EQ(p->Lines[1].PageNum, 1);
+             EXPECT_EQ(RecordOf(f, p, 1)->h, 593);
+             EXPECT_EQ(RecordOf(f, p, 1)->Y, 300);
          }},
         {"character taller than the page",
          [](FormatFixture& f) {

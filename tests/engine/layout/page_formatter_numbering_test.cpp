@@ -182,3 +182,61 @@ TEST(FormatNumbering, ASpeedReformatLeavesTheNumbers) {
     EXPECT_FALSE(f.doc._LastReformatWasSpeedReformat);
     EXPECT_EQ(f.Numbers(), QStringLiteral("0 10 11 12 13 14 15"));
 }
+
+// Where the first line of a numbered paragraph starts: a hanging first-line
+// indent is the number's place, and the text starts at the number's end when
+// that lies further right. An empty numbered paragraph keeps its x and
+// carries the number's width as its text offset. Fixed metrics: "1." is 20
+// pixels, the default gap after it 50 twips = 21 pixels, so the number takes
+// 41; the text area starts at x 300.
+TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool numbered;
+        int32_t indentLeftTw, indentFirstTw;
+        int32_t x0, txoff0; // the first line
+        int32_t x1;         // the second line (-1: none)
+    };
+    const QString twoLines = QStringLiteral("abcdefghi ").repeated(7);
+    const Case cases[] = {
+        {"no indent: after the number", "long", true, 0, 0, 341, 0, 300},
+        {"a positive first-line indent holds the number", "long", true, 0, 240, 441, 0, 300},
+        {"a hanging indent wider than the number", "long", true, 240, -240, 400, 0, 400},
+        {"a hanging indent narrower than the number", "long", true, 48, -48, 341, 0, 320},
+        {"without a number the first-line indent counts", "long", false, 48, -48, 300, 0, 320},
+        {"without a number, a positive indent", "long", false, 0, 240, 400, 0, 300},
+        {"an empty numbered paragraph", "", true, 0, 0, 300, 41, -1},
+        {"an empty numbered paragraph, indented first line", "", true, 0, 240, 400, 41, -1},
+        {"an empty paragraph without a number", "", false, 0, 0, 300, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NumberingFixture f;
+        f.body->FirstPar()->SetText(QStringLiteral("title"), TWPCharAttr{});
+        TParagraph* p = f.AddPar(QString::fromLatin1(c.text) == QLatin1String("long")
+                                     ? twoLines
+                                     : QString::fromLatin1(c.text));
+        if (c.numbered) p->ASet(WPAT_NumberStyle, f.decimal);
+        if (c.indentLeftTw) p->ASet(WPAT_IndentLeft, c.indentLeftTw);
+        if (c.indentFirstTw) p->ASet(WPAT_IndentFirst, c.indentFirstTw);
+        f.Format();
+        ASSERT_EQ(p->Number, c.numbered ? 1 : 0);
+        ASSERT_EQ(p->LineCount(), c.x1 < 0 ? 1 : 2);
+        const TWPVirtPageImageLineRef* first = f.Line(0, 1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->x, c.x0);
+        EXPECT_EQ(first->txoff, c.txoff0);
+        // The line ends at the right edge of the text area, 900.
+        EXPECT_EQ(first->x + first->w, 900);
+        // Measuring the number leaves the paragraph's default height: an
+        // empty paragraph still has its one line of text height.
+        EXPECT_EQ(first->h, 20);
+        if (c.x1 >= 0) {
+            const TWPVirtPageImageLineRef* second = f.Line(0, 2);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(second->x, c.x1);
+            EXPECT_EQ(second->txoff, 0);
+        }
+    }
+}

@@ -131,8 +131,9 @@ TEST(SpeedReformat, Cases) {
          true,
          {true, true, false, false},
          -1},
+        // 14 paragraphs leave room on the last page for the table's row.
         {"page starting inside a row walks back",
-         15,
+         14,
          true,
          [](FormatFixture& f) {
              TParagraph* table = f.body->CreateTable(f.body->LastPar());

@@ -5,6 +5,7 @@
 
 #include "engine/model/attr_codes.h"
 #include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
@@ -564,4 +565,124 @@ TEST(PageFormatter, SpecialReformatOfAOnePageBlock) {
         EXPECT_EQ(messages[0], QStringLiteral("Reformat Special :Height=%1").arg(expected));
         EXPECT_EQ(header->FCurrentFormatPar, nullptr);
     }
+}
+
+// Typing into a header changes only its paragraph; the body's next layout
+// must still lay the header out again on its pages, with the height the
+// new text needs.
+TEST(PageFormatter, AnEditedHeaderIsLaidOutAgainWithTheBody) {
+    for (bool insert : {true, false}) {
+        FormatFixture f;
+        TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+        ASSERT_NE(header, nullptr);
+        header->FirstPar()->SetText(QStringLiteral("head"), TWPCharAttr{});
+        f.body->FirstPar()->SetText(Lines(5), TWPCharAttr{});
+        f.Format();
+        ASSERT_EQ(header->FirstPar()->LineCount(), 1);
+        ASSERT_FALSE(header->NeedReformat());
+        const TWPVirtPageRTFDataFrame* frame = f.body->GetAPage(0)->RTFDataFrame(0);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->RTFData, header);
+        ASSERT_EQ(frame->h, 20);
+
+        // A second line, as typing or a program edits a paragraph.
+        if (insert)
+            header->FirstPar()->Insert(4, QStringLiteral("\nsecond"), TWPCharAttr{});
+        else
+            header->FirstPar()->SetText(QStringLiteral("head\nsecond"), TWPCharAttr{});
+        f.Format();
+        EXPECT_EQ(header->FirstPar()->LineCount(), 2) << insert;
+        frame = f.body->GetAPage(0)->RTFDataFrame(0);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->h, 40) << insert;
+        EXPECT_FALSE(header->NeedReformat());
+        EXPECT_FALSE(header->FirstPar()->prop.contains(paprMustReformat));
+    }
+}
+
+// A footer shown only on the last page: the first pass does not know which
+// page is last, so a change of the page count lays the body out a second
+// time, and only the last page shows that footer.
+TEST(PageFormatter, ALastPageFooterFormatsASecondTimeWhenThePageCountChanges) {
+    FormatFixture f;
+    TWPRTFDataBlock* all = f.doc.Get(wpIsFooter, wpraOnAllPages, QString());
+    TWPRTFDataBlock* last = f.doc.Get(wpIsFooter, wpraOnLastPage, QString());
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(all, last);
+    all->FirstPar()->SetText(QStringLiteral("every page"), TWPCharAttr{});
+    last->FirstPar()->SetText(QStringLiteral("last page"), TWPCharAttr{});
+    int passes = 0;
+    f.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg, uint32_t) {
+        if (code == 4 && msg == QLatin1String("Reformat Body")) ++passes;
+    };
+    auto footerOf = [&](int32_t page) -> const TWPRTFDataBlock* {
+        const TWPVirtPage* pg = f.body->GetAPage(page);
+        for (int32_t i = 0; pg && i < pg->RTFDataFrameCount(); ++i)
+            if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(i))
+                if (fr->RTFData && fr->RTFData->Kind() == wpIsFooter) return fr->RTFData;
+        return nullptr;
+    };
+    f.body->FirstPar()->SetText(Lines(70), TWPCharAttr{});
+    f.Format();
+    ASSERT_GE(f.body->_PageListCount(), 3);
+    EXPECT_EQ(passes, 2);
+    const int32_t count = f.body->_PageListCount();
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(footerOf(i), i == count - 1 ? last : all) << i;
+    // The same page count again: one pass.
+    passes = 0;
+    f.body->FirstPar()->prop.insert(paprMustReformat);
+    f.Format();
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(f.body->_PageListCount(), count);
+    EXPECT_EQ(footerOf(count - 1), last);
+}
+
+// Named bookmarks met in the lines go into the block's bookmark index with
+// the page (counted from 1) they stand on; a paragraph that a keep rule
+// moves takes its new page; the first paragraph of a name wins.
+TEST(PageFormatter, BookmarksAreIndexedWithTheirPages) {
+    FormatFixture f;
+    auto mark = [](TParagraph* p, int32_t at, const QString& name) {
+        TWPTextObj* open = p->InsertNewObject(at, wpobjBookmark, true, false, 0);
+        open->SetName(name);
+        TWPTextObj* close = p->InsertNewObject(at + 2, wpobjBookmark, true, true, 0);
+        close->SetName(name);
+    };
+    TParagraph* first = f.AddPar(QStringLiteral("abc"));
+    mark(first, 1, QStringLiteral("eins"));
+    f.AddPar(Lines(26));
+    // Four lines from line 28: kept together, they move to page 2.
+    TParagraph* kept = f.AddPar(Lines(4));
+    kept->ASet(WPAT_ParKeep, 1);
+    mark(kept, 0, QStringLiteral("zwei"));
+    TParagraph* later = f.AddPar(QStringLiteral("xyz"));
+    mark(later, 0, QStringLiteral("eins")); // a second "eins"
+    f.AddPar(Lines(25));
+    // Page 3 starts with this paragraph.
+    TParagraph* third = f.AddPar(QStringLiteral("end"));
+    mark(third, 0, QStringLiteral("drei"));
+    f.Format();
+    ASSERT_EQ(kept->Lines[0].PageNum, 1);
+    ASSERT_EQ(third->Lines[0].PageNum, 2);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("eins")), 1);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("zwei")), 2);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("drei")), 3);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("vier")), -1);
+    EXPECT_EQ(f.body->BookmarkList().Count(), 3);
+    // Sorted at the end of the run.
+    EXPECT_EQ(f.body->BookmarkList().Strings(0), QStringLiteral("drei"));
+    EXPECT_EQ(f.body->BookmarkList().Strings(2), QStringLiteral("zwei"));
+
+    // A speed reformat from page 3 keeps the entries of the pages before.
+    TWPFormatOptionsEx2 o = f.doc.FormatOptionsEx2();
+    o.erase(wpfNewKeepNSupport);
+    f.doc.SetFormatOptionsEx2(o);
+    third->Insert(0, QStringLiteral("E"), TWPCharAttr{});
+    f.body->Reformat(2, 3);
+    ASSERT_TRUE(f.doc._LastReformatWasSpeedReformat);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("eins")), 1);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("zwei")), 2);
+    EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("drei")), 3);
 }

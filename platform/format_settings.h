@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kesto {
+namespace kesto::platform {
 
 struct TGermanFormatSettings {
     QChar DecimalSeparator = u',';
@@ -12,6 +12,7 @@ struct TGermanFormatSettings {
     QChar DateSeparator = u'.';
     QChar TimeSeparator = u':';
     QString ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    QString ShortTimeFormat = QStringLiteral("hh:nn");
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
     QStringList ShortMonthNames; // 12, January first
     QStringList LongMonthNames;
@@ -25,4 +26,4 @@ struct TGermanFormatSettings {
 // The one settings object of the program.
 const TGermanFormatSettings& GermanFormatSettings();
 
-} // namespace kesto
+} // namespace kesto::platform

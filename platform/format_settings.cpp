@@ -1,6 +1,6 @@
-#include "app/shell/format_settings.h"
+#include "platform/format_settings.h"
 
-namespace kesto {
+namespace kesto::platform {
 
 namespace {
 TGermanFormatSettings Make() {
@@ -21,4 +21,4 @@ const TGermanFormatSettings& GermanFormatSettings() {
     return settings;
 }
 
-} // namespace kesto
+} // namespace kesto::platform

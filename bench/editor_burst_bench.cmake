@@ -1,0 +1,1 @@
+kesto_bench(editor_burst DEPS verbora_editor)

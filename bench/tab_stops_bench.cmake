@@ -1,0 +1,1 @@
+kesto_bench(tab_stops DEPS verbora_editor)

@@ -1,0 +1,1063 @@
+// Keyboard input of the editor window: the key map of the keys without a
+// character, typed characters with the input buffer that collects a burst
+// of typing into one insertion, typed web and mail addresses that become
+// hyperlinks, the ring of the last typed characters and the translation of
+// Qt's key events into the two handlers.
+//
+// Qt cannot look into the queue for waiting key messages. A typed
+// character is therefore appended to the input buffer and one flush event
+// is posted; key events already queued arrive before it, so a burst is
+// inserted, laid out and painted once, and the flush never waits for
+// anything that may not come.
+#include "engine/editor/rtf_edit.h"
+
+#include "engine/document/cursor_attr_interfaces.h"
+#include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/format_options.h"
+#include "engine/document/text_block.h"
+#include "engine/editor/caret.h"
+#include "engine/editor/rtf_engine_edit_typing_p.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace verbora {
+
+using typing::CellOf;
+using typing::RecordUndo;
+
+namespace {
+
+constexpr char16_t kCtrlC = 3;
+constexpr char16_t kBackspace = 8;
+constexpr char16_t kTab = 9;
+constexpr char16_t kLineFeed = 10;
+constexpr char16_t kFormFeed = 12;
+constexpr char16_t kReturn = 13;
+constexpr char16_t kCtrlV = 22;
+constexpr char16_t kCtrlX = 24;
+constexpr char16_t kEscape = 27;
+constexpr char16_t kBlank = 32;
+constexpr char16_t kDelete = 127;
+constexpr char16_t kNoBreakSpace = 0xA0;
+
+// Entries of the history ring that are used.
+constexpr int32_t kHistorySize = 40;
+// Characters the input buffer takes before they are inserted at once.
+constexpr int32_t kInputBufferMax = 10;
+// Numbering levels run from 1 to 9.
+constexpr int32_t kMaxNumberLevel = 9;
+// Update codes asked for without an action of their own: Ctrl+Space and
+// Shift+Ctrl+Tab, for the host to answer.
+constexpr int32_t kUpdateCtrlSpace = 50;
+constexpr int32_t kUpdateShiftCtrlTab = 51;
+// The hyphenation-point flag of a character's attribute word.
+constexpr uint32_t kHyphenFlag = 1u << 24;
+// Characters that end a word read back from the history.
+constexpr char16_t kHistoryDelimiters[] = u"!(),?";
+// Punctuation typed last inside a typed link leaves it when it closes.
+constexpr char16_t kLinkTrailingPunctuation[] = u",.!?)]}";
+// Characters that close a typed link before they are inserted.
+constexpr char16_t kLinkClosers[] = u"!),>";
+
+bool In(const char16_t* set, char16_t c) {
+    for (const char16_t* p = set; *p; ++p)
+        if (*p == c) return true;
+    return false;
+}
+
+QEvent::Type FlushEventType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// Sets a flag for a scope and gives the old value back on every way out.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
+    ~FlagScope() { FFlag = FOld; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+TWPRTFDataCursor* CursorOf(TWPCustomRtfEdit& e) {
+    return e.Memo() && e.Memo()->HasData() ? e.Memo()->Cursor() : nullptr;
+}
+
+// The first text paragraph of a paragraph, a cell, a row or a table.
+TParagraph* FirstTextPar(TParagraph* par) {
+    while (par && par->ChildPar())
+        par = par->ChildPar();
+    return par;
+}
+
+int32_t NumberLevel(TParagraph* par) {
+    return par ? par->AGetDefInherited(WPAT_NumberLevel, 0) : 0;
+}
+
+bool HasNumbering(TParagraph* par) {
+    int32_t v = 0;
+    return par &&
+           (par->AGetInherited(WPAT_NumberStyle, v) || par->AGetInherited(WPAT_NumberLevel, v));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Qt's key events
+// ---------------------------------------------------------------------------
+
+TShiftState WPShiftStateOfQt(Qt::KeyboardModifiers modifiers) {
+    TShiftState s;
+    if (modifiers & Qt::ShiftModifier) s.insert(ssShift);
+    if (modifiers & Qt::ControlModifier) s.insert(ssCtrl);
+    if (modifiers & Qt::AltModifier) s.insert(ssAlt);
+    return s;
+}
+
+uint16_t WPVirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return uint16_t('A' + (qtKey - Qt::Key_A));
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return uint16_t('0' + (qtKey - Qt::Key_0));
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Minus:
+        return (modifiers & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// The character a key event carries for KeyPress, 0 for none. The control
+// characters the editor acts on come from key and modifiers, because the
+// event text of Ctrl combinations differs between platforms; other Ctrl
+// and Alt combinations carry no character (AltGr reaches us without them).
+char16_t CharacterOf(const QKeyEvent* e, uint16_t vk, TShiftState shift) {
+    const bool ctrl = shift.contains(ssCtrl), alt = shift.contains(ssAlt);
+    switch (vk) {
+    case VK_BACK:
+        return ctrl || alt ? 0 : kBackspace;
+    case VK_ESCAPE:
+        return kEscape;
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_DELETE:
+        return 0;
+    default:
+        break;
+    }
+    if (ctrl && !alt) {
+        switch (vk) {
+        case 'C':
+            return kCtrlC;
+        case 'V':
+            return kCtrlV;
+        case 'X':
+            return kCtrlX;
+        default:
+            return 0;
+        }
+    }
+    if (alt && !ctrl) return 0;
+    const QString text = e->text();
+    if (text.isEmpty()) return 0;
+    const char16_t c = text[0].unicode();
+    return c < kBlank || c == kDelete ? 0 : c;
+}
+
+// The keys whose shortcuts the editor keeps from the window's actions.
+bool OwnsShortcut(uint16_t vk, TShiftState shift) {
+    const bool ctrl = shift.contains(ssCtrl), alt = shift.contains(ssAlt);
+    switch (vk) {
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Y':
+    case 'Z':
+        return ctrl && !alt;
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_BACK:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_SPACE:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+        return true;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+        return ctrl;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
+
+    TShiftState shift = WPShiftStateOfQt(e->modifiers());
+    if (e->key() == Qt::Key_Backtab) shift.insert(ssShift);
+    const uint16_t vk = WPVirtualKeyOfQtKey(e->key(), e->modifiers());
+    char16_t ch = CharacterOf(e, vk, shift);
+    // A key without a character acts on the text as it stands: what was
+    // typed before goes in first.
+    if (ch == 0) FlushInputBuffer();
+    FCurrShiftState = shift;
+    if (vk != 0) {
+        uint16_t key = vk;
+        KeyDown(key, shift);
+    }
+    if (ch != 0) KeyPress(ch);
+    e->accept();
+}
+
+bool TWPCustomRtfEdit::focusNextPrevChild(bool next) {
+    if (FWantTabs) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool TWPCustomRtfEdit::KeyboardEvent(QEvent* e) {
+    if (e->type() == FlushEventType()) {
+        FFlushPosted = false;
+        FlushInputBuffer();
+        return true;
+    }
+    switch (e->type()) {
+    case QEvent::ShortcutOverride: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        TShiftState shift = WPShiftStateOfQt(k->modifiers());
+        if (OwnsShortcut(WPVirtualKeyOfQtKey(k->key(), k->modifiers()), shift)) {
+            e->accept();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::FocusOut:
+        FlushInputBuffer();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TWPCustomRtfEdit::FlushInputBuffer() {
+    if (!FMemo || FMemo->_InputBuffer.isEmpty()) return false;
+    if (!FMemo->HasData() || FNowDestroy) {
+        FMemo->_InputBuffer.clear();
+        return false;
+    }
+    // The buffer is handed over as the text itself, so that characters the
+    // engine is told to skip are counted against it as well.
+    const QString text = FMemo->_InputBuffer;
+    FMemo->_InputBuffer.clear();
+    FMemo->InputString(text, true, FMemo->_CodePage);
+    ChangeApplied();
+    ShowCursor();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// History of typed characters
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::AddHistoryChar(char16_t C) {
+    if (C == kBackspace) {
+        if (FHistoryPos > 0) FHistory[size_t(FHistoryPos - 1)] = 0;
+        FHistoryPos = FHistoryPos < 2 ? kHistorySize : FHistoryPos - 1;
+        return;
+    }
+    if (FHistoryPos >= kHistorySize) FHistoryPos = 0;
+    FHistory[size_t(FHistoryPos)] = C;
+    ++FHistoryPos;
+}
+
+QString TWPCustomRtfEdit::GetHistoryChars(int32_t Count) const {
+    const bool word = Count < 0;
+    const int32_t max = std::min(word ? -Count : Count, kHistorySize);
+    QString reversed;
+    int32_t i = FHistoryPos - 1;
+    for (int32_t n = 0; n < max; ++n) {
+        if (i < 0) i = kHistorySize - 1;
+        const char16_t c = FHistory[size_t(i)];
+        if (c == 0) break;
+        if (word && (c <= kBlank || In(kHistoryDelimiters, c))) break;
+        reversed.append(QChar(c));
+        --i;
+    }
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed;
+}
+
+// ---------------------------------------------------------------------------
+// Word completion and typed hyperlinks
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::DoAfterCompleteWord(char16_t& lastchar) {
+    FlagScope running(FInAfterCompleteWordEvent, true);
+    FCPWordModified = false;
+    bool ignoreextern = false;
+    if (_3RDParty_AfterCompleteWord) _3RDParty_AfterCompleteWord(this, lastchar, ignoreextern);
+    if (!ignoreextern && AfterCompleteWordEvent) AfterCompleteWordEvent(this, lastchar);
+}
+
+void TWPCustomRtfEdit::MakeTypedHyperlink(int32_t Len) {
+    // The characters to wrap must be in the text, not in the buffer.
+    FlushInputBuffer();
+    TWPRTFDataCursor* cur = CursorOf(*this);
+    TParagraph* par = cur ? cur->active_paragraph : nullptr;
+    if (!par || Len <= 0) return;
+    const int32_t pos = std::clamp<int32_t>(cur->active_posinpar, 0, par->CharCount);
+    if (FMemo->OpenCodeAt(par, pos, TWPTextObjTypes{wpobjHyperlink})) return;
+    cur->SetInserting(true);
+    RecordUndo(par, wpuReplaceParText, wputInput);
+    const int32_t start = pos - std::min(Len, pos);
+    const uint32_t attr = par->GetCharAttr(std::max(0, pos - 1)) & 0x00FFFFFFu;
+    TWPTextObj* opening = par->InsertNewObject(start, wpobjHyperlink, true, false, attr);
+    if (!opening) return;
+    TWPTextObjModes mode = opening->Mode();
+    mode.insert(wpobjReadSourceFromEmbeddedText);
+    opening->SetMode(mode);
+    TWPTextObj* closing = par->InsertNewObject(pos + 1, wpobjHyperlink, true, true, attr);
+    if (closing) {
+        closing->NewTag();
+        opening->SetTag(closing->Tag());
+    }
+    // The cursor stands before the closing object: what is typed next goes
+    // into the link.
+    cur->MoveTo(par, pos + 1, false);
+    par->prop.insert(paprMustInit);
+    FMemo->RTFData()->BroadcastToEngines(WPMSG_Reformat, nullptr, nullptr);
+    FJustCreatedAutomaticHyperlink = true;
+}
+
+void TWPCustomRtfEdit::FinishTypedHyperlink() {
+    FlushInputBuffer();
+    TWPRTFDataCursor* cur = CursorOf(*this);
+    TParagraph* par = cur ? cur->active_paragraph : nullptr;
+    TWPTextObj* obj = cur ? cur->ObjAtCP() : nullptr;
+    TWPTextObj* opening = obj && obj->IsClosing() ? obj->StartTag() : obj;
+    if (par && obj && obj->ObjType() == wpobjHyperlink && opening &&
+        opening->Mode().contains(wpobjReadSourceFromEmbeddedText)) {
+        const int32_t pos = cur->active_posinpar;
+        RecordUndo(par, wpuReplaceParText, wputInput);
+        if (opening->EmbeddedText().trimmed().isEmpty()) {
+            // A link without text is no link: both halves go.
+            const int32_t at = par->PositionOfObject(opening);
+            if (obj != opening && pos >= 0 && pos < par->CharCount) par->DeleteChar(pos);
+            if (at >= 0 && at < par->CharCount && par->GetObjectRef(at) == opening)
+                par->DeleteChar(at);
+            cur->MoveTo(par, std::min(at >= 0 ? at : pos, par->CharCount), false);
+        } else {
+            if (pos > 0 && In(kLinkTrailingPunctuation, par->CharItem[size_t(pos - 1)]) &&
+                !par->IsCharObject(pos - 1))
+                par->Exchange(pos - 1, pos);
+            cur->CPMoveNext();
+        }
+        par->prop.insert(paprMustInit);
+        FMemo->RTFData()->BroadcastToEngines(WPMSG_Reformat, nullptr, nullptr);
+    }
+    FJustCreatedAutomaticHyperlink = false;
+}
+
+// ---------------------------------------------------------------------------
+// KeyDown
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The editor's moves, undo and selection helpers the keys use: each is one
+// call of the engine, the cursor or the document.
+struct KeyActions {
+    TWPCustomRtfEdit& e;
+    TWPRTFDataCursor* cur;
+    TWPRTFDataCollectionBase* doc;
+
+    bool Move(TWPMoveMode mode, bool extend) { return e.Memo()->c_move(mode, extend); }
+    void Unselect(bool shift) {
+        if (!shift) cur->HideSelection();
+    }
+    // The end of every movement key.
+    void FinishMove() {
+        cur->GetCharAttr(tsIgnore);
+        doc->NewUndolevel();
+        e.AddHistoryChar(0);
+    }
+    void Undo() {
+        if (!e.Changing()) return;
+        doc->Undo();
+        e.DelayedReformat();
+        e.ChangeApplied();
+    }
+    void Redo() {
+        if (!e.Changing()) return;
+        doc->Redo();
+        e.DelayedReformat();
+        e.ChangeApplied();
+    }
+    // The view moves one window height; the cursor stays.
+    void ScrollPage(bool down) {
+        const int32_t h = std::max(1, e.viewport()->height());
+        e.Memo()->SetTopOffset(std::max(0, e.Memo()->TopOffset() + (down ? h : -h)));
+        e.UpdateVertScrollBar();
+        e.Invalidate();
+    }
+    // The merge field after (before) the cursor in the cursor's block.
+    bool MoveToField(bool next) {
+        TParagraph* par = cur->active_paragraph;
+        int32_t pos = cur->active_posinpar;
+        auto isFieldStart = [](TParagraph* p, int32_t i) {
+            if (!p->IsCharObject(i)) return false;
+            TWPTextObj* o = p->GetObjectRef(i);
+            return o && o->ObjType() == wpobjMergeField && !o->IsClosing();
+        };
+        TParagraph* p = par;
+        int32_t i = next ? pos : pos - 2;
+        while (p) {
+            if (next) {
+                for (; i < p->CharCount; ++i)
+                    if (i >= 0 && isFieldStart(p, i)) return cur->MoveTo(p, i + 1);
+                p = p->globalnext();
+                i = 0;
+            } else {
+                for (; i >= 0; --i)
+                    if (i < p->CharCount && isFieldStart(p, i)) return cur->MoveTo(p, i + 1);
+                p = p->prev() ? FirstTextPar(p->prev()) : nullptr;
+                if (p) {
+                    // Back to the innermost last paragraph of that node.
+                    while (p->LastChild())
+                        p = p->LastChild();
+                    i = p->CharCount - 1;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void TWPCustomRtfEdit::MoveCursorLeft(TShiftState Shift) {
+    TWPRTFDataCursor* cur = CursorOf(*this);
+    if (!cur) return;
+    KeyActions a{*this, cur, FMemo->RTFData()};
+    a.Unselect(Shift.contains(ssShift));
+    FMemo->CompleteSpellCheck();
+    a.Move(Shift.contains(ssCtrl) ? wpmWLeft : wpmCLeft, Shift.contains(ssShift));
+    a.FinishMove();
+}
+
+void TWPCustomRtfEdit::MoveCursorRight(TShiftState Shift) {
+    TWPRTFDataCursor* cur = CursorOf(*this);
+    if (!cur) return;
+    KeyActions a{*this, cur, FMemo->RTFData()};
+    a.Unselect(Shift.contains(ssShift));
+    FMemo->CompleteSpellCheck();
+    a.Move(Shift.contains(ssCtrl) ? wpmWRight : wpmCRight, Shift.contains(ssShift));
+    a.FinishMove();
+}
+
+void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
+    FCurrShiftState = Shift;
+    TWPRTFDataCursor* cur0 = CursorOf(*this);
+    if (cur0 && cur0->_FMouseSizePar && Key != VK_SHIFT && Key != VK_CONTROL) {
+        // A key ends the drag of a border: its line goes.
+        FMemo->FShowFrameLine = wpNoFrameLine;
+        FMemo->FShowFrameLinePos = 0;
+        cur0->_FMouseSizePar = nullptr;
+        Invalidate();
+    }
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+    if (FKeyInLock || !FMemo->HasData()) return;
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    if (!cur || !doc) return;
+    FlagScope inKey(FMemo->_InKeyIn, true);
+
+    const bool shift = Shift.contains(ssShift), ctrl = Shift.contains(ssCtrl),
+               alt = Shift.contains(ssAlt);
+    const bool onlyCtrl = ctrl && !shift && !alt;
+    const bool onlyShift = shift && !ctrl && !alt;
+    const TWPEditOptionsSet options = EditOptions();
+    KeyActions a{*this, cur, doc};
+    auto finishLink = [this] {
+        if (FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
+    };
+
+    switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT: {
+        bool left = Key == VK_LEFT;
+        if (doc->FormatOptions().contains(wpWriteRightToLeft) &&
+            FMemo->EditOptionsEx2().contains(wpSwapCursorKeysInRTLMode))
+            left = !left;
+        if (left)
+            MoveCursorLeft(Shift);
+        else
+            MoveCursorRight(Shift);
+        break;
+    }
+    case VK_UP:
+        a.Unselect(shift);
+        FMemo->CompleteSpellCheck();
+        if (!a.Move(wpmCUp, shift) && shift) a.Move(wpmLStart, shift);
+        a.FinishMove();
+        break;
+    case VK_DOWN: {
+        a.Unselect(shift);
+        FMemo->CompleteSpellCheck();
+        TParagraph* par = cur->active_paragraph;
+        const int32_t pos = cur->active_posinpar;
+        bool toLineEnd = false;
+        if (shift && par && CellOf(par) && !par->ChildPar() &&
+            (par->prop.contains(paprIsTable) || !par->NextPar())) {
+            const int32_t lines = par->LineCount();
+            const bool lastLine = lines <= 1 || par->LineOfPos(pos, false) >= lines - 1;
+            toLineEnd = lastLine && pos < par->CharCount;
+        }
+        if (toLineEnd) {
+            a.Move(wpmLEnd, shift);
+        } else if (!a.Move(wpmCDown, shift) && shift) {
+            a.Move(wpmLEnd, shift);
+        }
+        a.FinishMove();
+        break;
+    }
+    case VK_HOME:
+    case VK_END: {
+        if (alt) break;
+        const bool home = Key == VK_HOME;
+        a.Unselect(shift);
+        TParagraph* par = cur->active_paragraph;
+        const int32_t pos = cur->active_posinpar;
+        bool selectAll = false;
+        if (shift && ctrl && par) {
+            if (home)
+                selectAll = par == cur->LastPar() && pos >= par->CharCount - 1;
+            else
+                selectAll = par == FirstTextPar(cur->FirstPar()) && pos == 0;
+        }
+        if (selectAll) {
+            cur->SelectAll();
+            a.Move(home ? wpmHome : wpmEnd, false);
+        } else if (ctrl) {
+            a.Move(home ? wpmHome : wpmEnd, shift);
+        } else {
+            a.Move(home ? wpmLStart : wpmLEnd, shift);
+        }
+        a.FinishMove();
+        ShowCursor();
+        break;
+    }
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (alt || (shift && ctrl)) break;
+        if (onlyCtrl) {
+            a.ScrollPage(Key == VK_NEXT);
+            AddHistoryChar(0);
+            break;
+        }
+        a.Unselect(shift);
+        a.Move(Key == VK_PRIOR ? wpmPagUp : wpmPagDown, shift);
+        a.FinishMove();
+        break;
+    case VK_INSERT:
+        if (shift && !ctrl) {
+            if (Changing()) {
+                PasteFromClipboard(wpPasteStandard);
+                ChangeApplied();
+            }
+        } else if (ctrl && !shift) {
+            CopyToClipboard(false);
+        } else if (!shift && !ctrl) {
+            TParagraph* par = cur->active_paragraph;
+            if (par && par->ParagraphType() == wpIsReportGroup && Changing()) {
+                RecordUndo(par, wpuInsertPar, wputInput);
+                TParagraph* made = par->AppendNewPar(true);
+                DelayedReformat();
+                ChangeApplied();
+                cur->MoveTo(made, 0);
+            } else {
+                if (cur->Inserting()) {
+                    if (!options.contains(wpAlwaysInsert)) cur->SetInserting(false);
+                } else {
+                    cur->SetInserting(true);
+                }
+                DoUpdateEditState();
+            }
+            ShowCursor();
+        }
+        break;
+    case VK_DELETE: {
+        if (!Changing()) break;
+        doc->NewUndolevel();
+        if (shift && !ctrl) {
+            if (cur->IsSelected()) CutToClipboard();
+        } else if (ctrl) {
+            if (cur->IsSelected()) {
+                CutToClipboard();
+            } else if (TParagraph* par = cur->active_paragraph) {
+                // To the end of the word on the right: a blank run and the
+                // word after it when the cursor ends a word, else the word
+                // and the blanks after it.
+                const int32_t n = par->CharCount;
+                const int32_t p = std::clamp<int32_t>(cur->active_posinpar, 0, n);
+                int32_t e = p;
+                const bool spaceBefore = p > 0 && par->IsSpace(p - 1);
+                if (e < n && par->IsSpace(e)) {
+                    while (e < n && par->IsSpace(e))
+                        ++e;
+                    if (!spaceBefore)
+                        while (e < n && !par->IsSpace(e))
+                            ++e;
+                } else {
+                    while (e < n && !par->IsSpace(e))
+                        ++e;
+                    if (spaceBefore)
+                        while (e < n && par->IsSpace(e))
+                            ++e;
+                }
+                const int32_t count = std::max(e - p, 1);
+                for (int32_t i = 0; i < count; ++i)
+                    FMemo->InputString(QString(QChar(kDelete)), true, 0);
+            }
+        } else {
+            FMemo->InputString(QString(QChar(kDelete)), true, 0);
+        }
+        ChangeApplied();
+        ShowCursor();
+        break;
+    }
+    case VK_BACK:
+        if (alt && shift && options.contains(wpActivateRedoHotkey)) {
+            a.Redo();
+        } else if (alt) {
+            if (options.contains(wpActivateUndoHotkey)) a.Undo();
+        } else if (ctrl) {
+            if (!Changing()) break;
+            // The blanks before the cursor, then the word before them.
+            bool deleted = false;
+            auto before = [&]() -> char16_t {
+                TParagraph* par = cur->active_paragraph;
+                const int32_t p = cur->active_posinpar;
+                return par && p > 0 && p <= par->CharCount ? par->CharItem[size_t(p - 1)] : 0;
+            };
+            for (char16_t c = before();
+                 (c == kTab || c == kBlank || c == kNoBreakSpace) && FMemo->DeleteLast();
+                 c = before())
+                deleted = true;
+            for (char16_t c = before(); c > kBlank && FMemo->DeleteLast(); c = before())
+                deleted = true;
+            if (deleted) {
+                DelayedReformat();
+            } else {
+                FlushInputBuffer();
+                cur->CPMoveBack();
+                FMemo->InputString(QString(QChar(kDelete)), true, 0);
+            }
+            ChangeApplied();
+            ShowCursor();
+        }
+        break;
+    case VK_TAB: {
+        TParagraph* par = cur->active_paragraph;
+        bool done = false;
+        if (!FMemo->EditOptionsEx2().contains(wpTABDoesNotChangeNumlevel) && par) {
+            const bool selected = cur->IsSelected();
+            bool numbered = false;
+            if (selected) {
+                int32_t sp = 0, ep = 0;
+                numbered =
+                    HasNumbering(cur->GetBlockStart(sp)) || HasNumbering(cur->GetBlockEnd(ep));
+            } else {
+                numbered = cur->active_posinpar == 0 && NumberLevel(par) >= 1;
+            }
+            if (numbered) {
+                done = true;
+                if (Changing()) {
+                    const int32_t level = NumberLevel(par);
+                    if (onlyShift) {
+                        if (selected) {
+                            cur->SelectedTextAttr()->DecNumberingLevel();
+                            ChangeApplied();
+                        } else if (level >= 2) {
+                            RecordUndo(par, wpuUpdateAttr, wputChangeIndent);
+                            par->ASet(WPAT_NumberLevel, level - 1);
+                            DelayedReformat();
+                            ChangeApplied();
+                        }
+                    } else if (selected) {
+                        cur->SelectedTextAttr()->IncNumberingLevel();
+                        ChangeApplied();
+                    } else if (level < kMaxNumberLevel) {
+                        RecordUndo(par, wpuUpdateAttr, wputChangeIndent);
+                        par->ASet(WPAT_NumberLevel, level + 1);
+                        DelayedReformat();
+                        ChangeApplied();
+                    }
+                }
+            }
+        }
+        if (!done && shift && ctrl) {
+            StartUpdate(kUpdateShiftCtrlTab, 0);
+            done = true;
+        }
+        if (!done && FMemo->EditOptionsEx().contains(wpTABMovesToNextEditField)) {
+            a.MoveToField(!shift);
+            done = true;
+        }
+        if (done || !FWantTabs) break;
+        finishLink();
+        par = cur->active_paragraph;
+        TParagraph* cell = CellOf(par);
+        TParagraph* row = cell ? cell->ParentPar() : nullptr;
+        TParagraph* table = row ? row->ParentPar() : nullptr;
+        if (!onlyCtrl && options.contains(wpSpreadsheetCursorMovement) && cell && table) {
+            TParagraph* target = nullptr;
+            const bool outside = !options.contains(wpNoEditOutsideTable);
+            if (onlyShift) {
+                target = cell->prevcell();
+                if (!target && outside) target = table->PrevPar();
+            } else if (options.contains(wpAutoInsertRow) && !cell->nextcell() && Changing()) {
+                InsertRow();
+                ChangeApplied();
+            } else {
+                target = cell->nextcell();
+                if (!target && outside) target = table->NextPar();
+            }
+            if (target && cur->MoveTo(FirstTextPar(target), 0)) {
+                cur->HideSelection();
+                cur->GetCharAttr(tsIgnore);
+                if (!FMemo->EditOptionsEx().contains(wpDontSelectCellOnSpreadsheetMovement) &&
+                    CellOf(cur->active_paragraph) == target && !target->IsEmpty())
+                    cur->SelectThisCell(false);
+                ShowCursor();
+            }
+            break;
+        }
+        if (Changing()) {
+            doc->NewUndolevel();
+            FMemo->InputString(QString(QChar(kTab)), true, 0);
+            ChangeApplied();
+            ShowCursor();
+        }
+        break;
+    }
+    case VK_RETURN: {
+        char16_t code = kReturn;
+        DoAfterCompleteWord(code);
+        FNeedUpdateControlsPosition = true;
+        if (!FWantReturns || !Changing()) break;
+        finishLink();
+        AddHistoryChar(kReturn);
+        doc->NewUndolevel();
+        char16_t c = kReturn;
+        if (shift) {
+            c = kLineFeed;
+        } else if (ctrl) {
+            TWPRTFDataBlock* block = cur->RTFData();
+            const bool headerOrFooter =
+                block && (block->Kind() == wpIsHeader || block->Kind() == wpIsFooter);
+            c = headerOrFooter ? kReturn : kFormFeed;
+        }
+        FMemo->InputString(QString(QChar(c)), true, 0);
+        ChangeApplied();
+        ShowCursor();
+        break;
+    }
+    case VK_ESCAPE: {
+        finishLink();
+        TWPRTFDataBlock* block = cur->RTFData();
+        if (block && block != FMemo->DisplayedText() && block->Kind() != wpIsBody &&
+            FMemo->ExitEditor())
+            ShowCursor();
+        break;
+    }
+    case VK_SPACE:
+        if (onlyCtrl) {
+            StartUpdate(kUpdateCtrlSpace, 0);
+        } else if ((onlyShift || (shift && ctrl && !alt)) && Changing()) {
+            finishLink();
+            const char16_t c = ctrl ? kNoBreakSpace : kBlank;
+            FMemo->InputString(QString(QChar(c)), true, FMemo->_CodePage);
+            ChangeApplied();
+            ShowCursor();
+            doc->NewUndolevel();
+        }
+        break;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT: {
+        if (!onlyCtrl || !doc->FormatOptions().contains(wpUseHyphenation) || !Changing()) break;
+        Key = 0;
+        TParagraph* par = cur->active_paragraph;
+        const int32_t pos = cur->active_posinpar;
+        if (par && pos >= 0 && pos < par->CharCount &&
+            !IsWordDelimiterChar(par->CharItem[size_t(pos)])) {
+            RecordUndo(par, wpuReplaceParText, wputChangeAttributes);
+            par->NeedAttr();
+            par->CharAttr[size_t(pos)] ^= kHyphenFlag;
+            if (par->Reformat(false, 0, 0) > 0) DelayedReformat();
+        }
+        ChangeApplied();
+        FMemo->Repaint();
+        break;
+    }
+    case 'Y':
+        if (onlyCtrl && options.contains(wpActivateRedoHotkey)) a.Redo();
+        break;
+    case 'Z':
+        if (shift && ctrl && !alt && options.contains(wpActivateRedoHotkey)) {
+            a.Redo();
+        } else if (onlyCtrl && options.contains(wpActivateUndoHotkey)) {
+            a.Undo();
+            AddHistoryChar(0);
+        }
+        break;
+    case 'A':
+        if (onlyCtrl) cur->SelectAll();
+        break;
+    default:
+        break;
+    }
+
+    // After the map.
+    switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: {
+        if (cur->IsSelected()) {
+            if (HandleAllocated() && isVisible()) viewport()->repaint();
+        } else {
+            if (FCaret) FCaret->UpdatePos();
+            AddHistoryChar(0);
+        }
+        TWPRTFDataBlock* block = cur->RTFData();
+        const TWPEditOptionsEx2 ex2 = FMemo->EditOptionsEx2();
+        if (block && ((block->Kind() == wpIsHeader && ex2.contains(wpDontEnterHeaderOnClick)) ||
+                      (block->Kind() == wpIsFooter && ex2.contains(wpDontEnterFooterOnClick))))
+            FMemo->ExitEditor();
+        break;
+    }
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+        if (FPreview) FPreview->DelayedInvalidate(WPUPD_DelayedInvalidate);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// KeyPress
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+    FCPWordModified = false;
+    if (Key == kBlank && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
+    if (FKeyInLock || !FMemo->HasData() || (GetReadonly() && Key != kCtrlC)) return;
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    if (!cur || !doc) return;
+    FlagScope inKey(FMemo->_InKeyIn, true);
+    const bool shiftDown = FCurrShiftState.contains(ssShift);
+    bool taken = false;
+
+    auto body = [&] {
+        if (Key < kBlank) {
+            switch (Key) {
+            case kCtrlC:
+                if (shiftDown) break;
+                CopyToClipboard(false);
+                Key = 0;
+                ShowCursor();
+                break;
+            case kBackspace:
+                if (FCurrShiftState.contains(ssAlt) || FCurrShiftState.contains(ssCtrl) ||
+                    !Changing())
+                    break;
+                // A character still in the buffer never reached the text.
+                if (!FMemo->_InputBuffer.isEmpty())
+                    FMemo->_InputBuffer.chop(1);
+                else
+                    FMemo->InputString(QString(QChar(kBackspace)), true, 0);
+                ChangeApplied();
+                ShowCursor();
+                AddHistoryChar(kBackspace);
+                Key = 0;
+                break;
+            case kCtrlV:
+                if (shiftDown || !CheckHasBody() || !Changing()) break;
+                PasteFromClipboard(wpPasteStandard);
+                ChangeApplied();
+                Key = 0;
+                ShowCursor();
+                break;
+            case kCtrlX:
+                if (shiftDown) break;
+                if (Changing()) {
+                    CutToClipboard();
+                    FMemo->Repaint();
+                    ChangeApplied();
+                } else {
+                    CopyToClipboard(false);
+                }
+                Key = 0;
+                ShowCursor();
+                break;
+            case kEscape:
+                if (FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
+                cur->HideSelection();
+                FMemo->_FMouseDown = false;
+                break;
+            default:
+                break;
+            }
+            return;
+        }
+
+        // Addresses typed as text become links when their marker is typed.
+        bool skipCompletion = false;
+        if (EditOptions().contains(wpAutoDetectHyperlinks) &&
+            (Key == u'.' || Key == u'/' || Key == u':')) {
+            skipCompletion = true;
+            const QString hist = GetHistoryChars(kHistorySize).toLower();
+            if (Key == u'.') {
+                if (hist.endsWith(QLatin1String("www"))) {
+                    MakeTypedHyperlink(3);
+                } else {
+                    const QString word = GetHistoryChars(-kHistorySize);
+                    if (word.contains(QLatin1Char('@'))) MakeTypedHyperlink(int32_t(word.size()));
+                }
+            } else if (Key == u'/') {
+                if (hist.endsWith(QLatin1String("https:")))
+                    MakeTypedHyperlink(6);
+                else if (hist.endsWith(QLatin1String("http:")) ||
+                         hist.endsWith(QLatin1String("link:")))
+                    MakeTypedHyperlink(5);
+                else if (hist.endsWith(QLatin1String("ftp:")))
+                    MakeTypedHyperlink(4);
+            } else if (hist.endsWith(QLatin1String("mailto"))) {
+                MakeTypedHyperlink(6);
+            }
+        }
+        if (!skipCompletion && Key < 255 && IsWordDelimiterChar(Key) && !cur->IsSelected()) {
+            // The hooks look at the word before the cursor: it must be in
+            // the text.
+            if (_3RDParty_AfterCompleteWord || AfterCompleteWordEvent) FlushInputBuffer();
+            DoAfterCompleteWord(Key);
+            if (FCPWordModified && Key == kBlank) {
+                AddHistoryChar(0);
+                FMemo->InputString(QString(QChar(kBlank)), true, FMemo->_CodePage);
+                ChangeApplied();
+                doc->NewUndolevel();
+                taken = true;
+            }
+        }
+        if (In(kLinkClosers, Key) && FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
+        AddHistoryChar(Key);
+
+        if (Key < kBlank || Key == kDelete || !Changing() || !CheckHasBody()) return;
+        if (!FMemo->EditOptionsEx().contains(wpDisableAutoCharsetSelection))
+            FMemo->UpdateCodePage();
+        if (Key > kBlank) {
+            if (FMemo->_InputBuffer.size() < kInputBufferMax && FMemo->_IgnoreNextXChars == 0) {
+                FMemo->_InputBuffer.append(QChar(Key));
+                if (!FFlushPosted) {
+                    FFlushPosted = true;
+                    QCoreApplication::postEvent(this, new QEvent(FlushEventType()));
+                }
+            } else {
+                FMemo->InputString(QString(QChar(Key)), true, FMemo->_CodePage);
+                ChangeApplied();
+                ShowCursor();
+            }
+            taken = true;
+        } else if (!FCPWordModified && FCurrShiftState.empty()) {
+            if (FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
+            FMemo->InputString(QString(QChar(kBlank)), true, FMemo->_CodePage);
+            ChangeApplied();
+            ShowCursor();
+            doc->NewUndolevel();
+            taken = true;
+        }
+    };
+
+    // Whatever happened, no character stays buffered unless this key put
+    // it there.
+    auto end = [&] {
+        if (!taken && !FMemo->_InputBuffer.isEmpty()) FlushInputBuffer();
+    };
+    try {
+        body();
+    } catch (...) {
+        try {
+            end();
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    end();
+}
+
+} // namespace verbora

@@ -1,0 +1,1667 @@
+// Mouse input and selection: the Qt mouse events become the class
+// library's handler calls (MouseDown, MouseMove, Click, DblClick, MouseUp in
+// its order), and those place the cursor, select words, lines, cells, rows
+// and columns, select, move and size objects through the frame, drag table
+// borders, open links and toggle form check boxes. Times come from the
+// program's tick (platform/clock.h), so tests can set them.
+#include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/object_manager.h"
+#include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
+#include "engine/editor/caret.h"
+#include "engine/editor/draw_frame_var.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/editor/text_object_classes.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/paragraph_obj.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
+#include "platform/clock.h"
+#include "platform/numbers.h"
+
+#include <QBitmap>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointingDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+namespace verbora {
+
+using kesto::platform::MulDiv;
+using kesto::platform::TickCount;
+
+namespace {
+
+// The waits of the mouse rules, in milliseconds.
+constexpr int64_t kPlainClickAfterDblClick = 700; // a click this soon after a double click is not plain
+constexpr int64_t kMarginClickKeepsSelection = 500; // margin presses this soon keep the selection
+constexpr int64_t kTouchLongPress = 499;            // a longer touch press selects the word
+constexpr int64_t kSelectionLock = 300;             // no click clears a selection this young
+constexpr int64_t kTouchSecondPress = 300;          // a touch press this soon after the last one
+// Row heights below this (twips) remove the height attributes.
+constexpr int32_t kSmallestRowHeight = 10;
+// An unselected object larger than this (pixels) shows the object cursor.
+constexpr int32_t kObjectCursorSize = 35;
+
+const char kFormCheckboxName[] = "FORMCHECKBOX";
+
+int32_t RoundHalfEven(long double v) {
+    return int32_t(std::nearbyint(v));
+}
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+bool FromTouch(const QMouseEvent* e) {
+    const QInputDevice* d = e->device();
+    return d && d->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+// Sets a flag for the life of the scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~FlagScope() { FFlag = FOld; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+// One undo level that is closed on every way out.
+class UndoLevelScope {
+public:
+    explicit UndoLevelScope(TWPRTFDataCollectionBase* doc) : FDoc(doc) {
+        if (FDoc) FDoc->StartUndolevel();
+    }
+    ~UndoLevelScope() {
+        if (FDoc) FDoc->EndUndolevel();
+    }
+    UndoLevelScope(const UndoLevelScope&) = delete;
+    UndoLevelScope& operator=(const UndoLevelScope&) = delete;
+
+private:
+    TWPRTFDataCollectionBase* FDoc;
+};
+
+// The arrow images of the editor's own cursors, drawn once.
+QCursor ArrowCursor(TCursor c) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(Qt::black);
+        QPolygon arrow;
+        switch (c) {
+        case crWPArrowDown:
+            arrow << QPoint(12, 2) << QPoint(20, 2) << QPoint(20, 16) << QPoint(26, 16)
+                  << QPoint(16, 28) << QPoint(6, 16) << QPoint(12, 16);
+            break;
+        case crWPArrowRight:
+            arrow << QPoint(2, 12) << QPoint(16, 12) << QPoint(16, 6) << QPoint(28, 16)
+                  << QPoint(16, 26) << QPoint(16, 20) << QPoint(2, 20);
+            break;
+        case crWPArrowTopRight:
+            arrow << QPoint(28, 4) << QPoint(28, 18) << QPoint(23, 13) << QPoint(8, 28)
+                  << QPoint(4, 24) << QPoint(19, 9) << QPoint(14, 4);
+            break;
+        default: // the brush
+            p.drawRect(12, 2, 8, 14);
+            arrow << QPoint(8, 16) << QPoint(24, 16) << QPoint(24, 28) << QPoint(8, 28);
+            break;
+        }
+        p.drawPolygon(arrow);
+    }
+    const QPoint hot = c == crWPArrowDown    ? QPoint(16, 28)
+                       : c == crWPArrowRight ? QPoint(28, 16)
+                       : c == crWPArrowTopRight ? QPoint(28, 4)
+                                                : QPoint(16, 28);
+    return QCursor(pm, hot.x(), hot.y());
+}
+
+QCursor CursorOf(TCursor c) {
+    if (c >= crWPBrush && c <= crWPArrowTopRight) return ArrowCursor(c);
+    return QCursor(TWPCustomRtfEdit::CursorShapeOf(c));
+}
+
+// The characters of a run of web-link flagged characters around pos.
+bool FlaggedRun(TParagraph* par, int32_t pos, int32_t& start, int32_t& end) {
+    auto flagged = [par](int32_t i) {
+        return i >= 0 && i < par->CharCount && i < int32_t(par->CharAttr.size()) &&
+               (par->CharAttr[size_t(i)] & WPCharFlagWebLink) != 0;
+    };
+    if (!flagged(pos)) return false;
+    start = end = pos;
+    while (flagged(start - 1))
+        --start;
+    while (flagged(end))
+        ++end;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The guard of the handlers: whatever a handler or an event it fires throws,
+// the mouse state, the engine's GUI lock and mouse-down flag, the change
+// frame, the undo levels and the override cursors are as they were.
+// ---------------------------------------------------------------------------
+
+struct TWPCustomRtfEdit::MouseHandlerGuard {
+    explicit MouseHandlerGuard(TWPCustomRtfEdit& e)
+        : E(e), Exceptions(std::uncaught_exceptions()), InChanging(e.FInChanging),
+          LockGUI(e.FMemo->LockGUI), MouseDownFlag(e.FMemo->_FMouseDown),
+          Overrides(e.FOverrideCursorDepth) {
+        TWPRTFDataCollectionBase* doc = e.FMemo->HasData() ? e.FMemo->RTFData() : nullptr;
+        UndoDepth = doc ? doc->UndoLevelDepth() : 0;
+    }
+    ~MouseHandlerGuard() {
+        if (std::uncaught_exceptions() <= Exceptions) return;
+        E.FInChanging = InChanging;
+        E.FMemo->LockGUI = LockGUI;
+        E.FMemo->_FMouseDown = MouseDownFlag;
+        if (TWPRTFDataCollectionBase* doc = E.FMemo->HasData() ? E.FMemo->RTFData() : nullptr)
+            while (doc->UndoLevelDepth() > UndoDepth)
+                doc->EndUndolevel();
+        while (E.FOverrideCursorDepth > Overrides) {
+            QGuiApplication::restoreOverrideCursor();
+            --E.FOverrideCursorDepth;
+        }
+        if (E.FFrameVar && E.FFrameVar->active()) E.FFrameVar->SetActive(false);
+        E.FMouseSizeing = E.FTableSizing = E.FDragingObject = false;
+        if (E.FMemo->FShowFrameLine != wpNoFrameLine) E.DrawFrameLine(wpNoFrameLine, 0);
+    }
+    TWPCustomRtfEdit& E;
+    int Exceptions;
+    int32_t InChanging;
+    bool LockGUI;
+    bool MouseDownFlag;
+    int32_t Overrides;
+    int32_t UndoDepth = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The Qt side
+// ---------------------------------------------------------------------------
+
+namespace {
+// Exceptions may not pass through Qt's event delivery: a handler's failure
+// is reported and the event counts as handled (the guards have restored the
+// state already).
+template <class F> void Deliver(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        qWarning("mouse handler failed: %s", ex.what());
+    }
+}
+} // namespace
+
+void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* e) {
+    FEventButtons = e->buttons();
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    if (FromTouch(e)) shift.insert(ssTouch);
+    // Only a left press can become a click.
+    FPressCounted = e->button() == Qt::LeftButton;
+    const QPoint p = e->position().toPoint();
+    Deliver([&] { MouseDown(ButtonOf(e->button()), shift, p.x(), p.y()); });
+    e->accept();
+}
+
+void TWPCustomRtfEdit::mouseMoveEvent(QMouseEvent* e) {
+    FEventButtons = e->buttons();
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    if (FromTouch(e)) shift.insert(ssTouch);
+    const QPoint p = e->position().toPoint();
+    Deliver([&] { MouseMove(shift, p.x(), p.y()); });
+    e->accept();
+}
+
+void TWPCustomRtfEdit::mouseReleaseEvent(QMouseEvent* e) {
+    FEventButtons = e->buttons();
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    if (FromTouch(e)) shift.insert(ssTouch);
+    const QPoint p = e->position().toPoint();
+    const bool clicked =
+        FPressCounted && e->button() == Qt::LeftButton && viewport()->rect().contains(p);
+    FPressCounted = false;
+    Deliver([&] {
+        if (clicked) Click();
+        MouseUp(ButtonOf(e->button()), shift, p.x(), p.y());
+    });
+    e->accept();
+}
+
+void TWPCustomRtfEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    FEventButtons = e->buttons();
+    TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+    if (FromTouch(e)) shift.insert(ssTouch);
+    shift.insert(ssDouble);
+    // The release of a double click is no click.
+    FPressCounted = false;
+    const QPoint p = e->position().toPoint();
+    Deliver([&] {
+        if (e->button() == Qt::LeftButton) DblClick();
+        MouseDown(ButtonOf(e->button()), shift, p.x(), p.y());
+    });
+    e->accept();
+}
+
+void TWPCustomRtfEdit::contextMenuEvent(QContextMenuEvent* e) {
+    bool handled = false;
+    const QPoint p = e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->pos();
+    Deliver([&] { DoContextPopup(p, handled); });
+    e->setAccepted(handled);
+}
+
+void TWPCustomRtfEdit::MouseLeave() {
+    if (!FHasPageHover || !FMemo) return;
+    FHasPageHover = false;
+    FMemo->SetHooverPage(-1);
+    Invalidate();
+}
+
+void TWPCustomRtfEdit::DoStartDrag(int32_t X, int32_t Y) {
+    // Dragging the selection to another place belongs to drag and drop;
+    // until it exists the press only stops selecting.
+    (void)X, (void)Y;
+    FIgnoreMouse = true;
+}
+
+// ---------------------------------------------------------------------------
+// Small pieces
+// ---------------------------------------------------------------------------
+
+Qt::CursorShape TWPCustomRtfEdit::CursorShapeOf(TCursor c) {
+    switch (c) {
+    case crArrow:
+        return Qt::ArrowCursor;
+    case crCross:
+        return Qt::CrossCursor;
+    case crSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case crSizeNS:
+        return Qt::SizeVerCursor;
+    case crSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case crSizeWE:
+        return Qt::SizeHorCursor;
+    case crUpArrow:
+        return Qt::UpArrowCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crDrag:
+    case crMultiDrag:
+        return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo:
+        return Qt::ForbiddenCursor;
+    case crHSplit:
+        return Qt::SplitHCursor;
+    case crVSplit:
+        return Qt::SplitVCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    case crSizeAll:
+        return Qt::SizeAllCursor;
+    case crWPBrush:
+    case crWPArrowDown:
+    case crWPArrowRight:
+    case crWPArrowTopRight:
+        return Qt::BitmapCursor;
+    default: // the editor's own: the I-beam
+        return Qt::IBeamCursor;
+    }
+}
+
+void TWPCustomRtfEdit::SetScreenCursor(TCursor c) {
+    if (c == FScreenCursor) return;
+    FScreenCursor = c;
+    FNeedToResetCursor = c != crDefault;
+    if (c == crDefault)
+        viewport()->setCursor(Qt::IBeamCursor);
+    else
+        viewport()->setCursor(CursorOf(c));
+}
+
+void TWPCustomRtfEdit::PushOverrideCursor(TCursor c) {
+    QGuiApplication::setOverrideCursor(CursorOf(c));
+    ++FOverrideCursorDepth;
+}
+
+void TWPCustomRtfEdit::PopOverrideCursors() {
+    while (FOverrideCursorDepth > 0) {
+        QGuiApplication::restoreOverrideCursor();
+        --FOverrideCursorDepth;
+    }
+}
+
+bool TWPCustomRtfEdit::PrimaryButtonDown() const {
+    // The application's state, and the state the last event carried (events
+    // delivered straight to the widget do not change the application's).
+    const Qt::MouseButtons held = QGuiApplication::mouseButtons() | FEventButtons;
+    return held.testFlag(FVKLeftMouseButton == 2 ? Qt::RightButton : Qt::LeftButton);
+}
+
+bool TWPCustomRtfEdit::Editable() {
+    return !Readonly() && FMemo->HasData();
+}
+
+
+int32_t TWPCustomRtfEdit::CalcMousePageAtXY(int32_t WindowX, int32_t WindowY, bool UseMargins) {
+    FClientMouseX = WindowX;
+    FClientMouseY = WindowY;
+    int32_t x = WindowX, y = WindowY;
+    TWPMouseMarginArea area = wpInsidePaintPage;
+    const int32_t page = FMemo->GetPageAtXY(x, y, area, UseMargins);
+    FMouseMarginArea = area;
+    FMouseX = x;
+    FMouseY = y;
+    FMousePage = page;
+    FMouseNoParFound = false;
+    FMousePageWidthTw = FMousePageHeightTw = 0;
+    if (page >= 0) FMemo->GetPaintPageWH(page, FMousePageWidthTw, FMousePageHeightTw);
+    return page;
+}
+
+TWPCustomRtfEdit::MouseHit TWPCustomRtfEdit::HitAtMouse(TWPRTFPositionAtXYModes modes) {
+    MouseHit h;
+    if (FMousePage < 0) return h;
+    FMemo->GetRTFPositionAtXY(FMousePage, FMouseX, FMouseY, h.block, h.par, h.pos, h.border,
+                              h.obj, h.sizer, h.link, true, modes);
+    FMouseNoParFound = h.par == nullptr;
+    return h;
+}
+
+void TWPCustomRtfEdit::DrawFrameLine(TWPFrameLineMode mode, int32_t pos) {
+    // The line is an overlay the desktop paint draws.
+    if (FMemo->FShowFrameLine == mode && FMemo->FShowFrameLinePos == pos) return;
+    FMemo->FShowFrameLine = mode;
+    FMemo->FShowFrameLinePos = pos;
+    FMemo->_DBufferIsValid = false;
+    viewport()->update();
+}
+
+void TWPCustomRtfEdit::ReformatAndRepaint() {
+    TWPRTFDataCollectionBase* doc = FMemo->HasData() ? FMemo->RTFData() : nullptr;
+    if (doc) {
+        doc->NeedReformat(true);
+        FMemo->ReformatAll(false, false);
+        FMemo->ReorderPaintPages();
+    }
+    FMemo->_DBufferIsValid = false;
+    viewport()->update();
+    ChangeApplied();
+}
+
+// ---------------------------------------------------------------------------
+// Auto-scroll starters
+// ---------------------------------------------------------------------------
+
+bool TWPCustomRtfEdit::StartAutoScroll(int32_t X, int32_t Y) {
+    if (FMemo->EditOptionsEx().contains(wpNoAutoScroll)) return false;
+    const int32_t w = viewport()->width(), h = viewport()->height();
+    int32_t code = 0, speed = 0;
+    if (X > 1) {
+        if (X > w - 4) {
+            speed = (X - w) / 3 + 1;
+            code = WPUPD_ScrollRight;
+        } else if (Y > 1) {
+            if (Y > h - 4) {
+                speed = (Y - h) / 3 + 1;
+                code = WPUPD_ScrollDown;
+            }
+        } else {
+            speed = std::abs(Y / 3) + 1;
+            code = WPUPD_ScrollUp;
+        }
+    } else if (FMemo->LeftOffset() >= 1) {
+        speed = std::abs(X / 3) + 1;
+        code = WPUPD_ScrollLeft;
+    }
+    const bool result = code != 0;
+    if (result) {
+        FAutoScrollSpeed = std::max(1, speed);
+        StartUpdate(code, 0);
+    }
+    FAutoScrollActive = result;
+    FNowInScrollTrackMode = result;
+    return result;
+}
+
+bool TWPCustomRtfEdit::StartMiddleButtonScroll(int32_t Y) {
+    if (FMemo->EditOptionsEx().contains(wpNoVertScrolling)) return false;
+    const int32_t d = Y - FStartMiddleButtonY;
+    int32_t code = 0;
+    if (d < 10) {
+        if (d < -10) {
+            FAutoScrollSpeed = std::abs(d / 10) + 1;
+            code = WPUPD_ScrollUp;
+        }
+    } else if (Y > 10) {
+        FAutoScrollSpeed = d / 10 + 1;
+        code = WPUPD_ScrollDown;
+    }
+    if (code) StartUpdate(code, 0);
+    FAutoScrollActive = code != 0;
+    FNowInScrollTrackMode = FAutoScrollActive;
+    return FAutoScrollActive;
+}
+
+// ---------------------------------------------------------------------------
+// MouseDown
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (FNowDestroy || !FMemo) return;
+    MouseHandlerGuard guard(*this);
+    // Characters typed before the press are inserted where they were typed.
+    FlushInputBuffer();
+    // 1. An in-line paragraph object under the point comes first.
+    {
+        TWPPopupParagraphObjRect r;
+        if (TCustomParagraphObj* po = FMemo->GetPopupParagraphObj(X, Y, r)) {
+            TWPCustomParagraphObjMouseMessages stage{wmevMouseDown};
+            if (Shift.contains(ssShift)) stage.insert(wmevShift);
+            if (Shift.contains(ssCtrl)) stage.insert(wmevCtrl);
+            stage.insert(Button == mbLeft    ? wmevMouseLButton
+                         : Button == mbRight ? wmevMouseRButton
+                                             : wmevMouseMButton);
+            if (po->MouseEvent(this, X - r.X, Y - r.Y, stage)) return;
+        }
+    }
+    TWPTextObj* const previousSelected = FLastSelectedObject;
+    FLastSelectedObject = nullptr;
+    if (Shift.contains(ssDouble)) return;
+    // 3.
+    FLastMouseDownTime = FMouseDownTime;
+    FMouseDownTime = TickCount();
+    if (Shift.contains(ssTouch)) {
+        FTouchDown = true;
+        if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+        return;
+    }
+    // 4. Middle button: scrolling by the distance from here.
+    if (Button == mbMiddle) {
+        if (!FMemo->EditOptionsEx().contains(wpNoVertScrolling) &&
+            !FMemo->EditOptionsEx2().contains(wpNoMiddleMouseBtnScroll)) {
+            FMiddleButtonScroll = true;
+            SetStartMiddleButton(X, Y);
+            SetScreenCursor(crSizeNS);
+        }
+        if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+        return;
+    }
+    // 5.
+    if (FInMouseDown || _3rdParty_MouseLock || !FMemo->HasData()) return;
+    FlagScope inDown(FInMouseDown);
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    FCurrentWindowMouseX = X;
+    FCurrentWindowMouseY = Y;
+    FCurrentMouseButton = Button;
+    FLastMouseWasDrag = false;
+    _FAfterTextObjectClick = false;
+    FDisableSelection = false;
+    CalcMousePageAtXY(X, Y, false);
+    TWPRTFPositionAtXYModes modes{wpLocateDisplacedImages};
+    if (FMemo->EditOptionsEx2().contains(wpDetectClickOnObjectsOfOtherLayers))
+        modes.insert(wpLocateObjectsLinkedInOtherLayers);
+    MouseHit hit = HitAtMouse(modes);
+    cur->_FTextObjectUnderMouse = hit.obj;
+    if (TextObjectMouseEvent(Button, Shift, 0, hit.obj, X, Y)) return;
+    // 6. A positioned object under the text lets the text be hit.
+    if (hit.obj && hit.par && !Shift.contains(ssShift) &&
+        hit.obj->Mode().contains(wpobjObjectUnderText) && hit.obj->PositionMode() != wpotChar) {
+        hit.obj = nullptr;
+        cur->_FTextObjectUnderMouse = nullptr;
+    }
+    if (FMemo->_sf && cur->HasFieldSelection() && !Shift.contains(ssShift)) cur->HideSelection();
+    // 7.
+    if (hit.obj && OnTextObjectMouseDown) {
+        int32_t ox = 0, oy = 0, ow = 0, oh = 0;
+        const bool known = FMemo->ObjectWindowRect(hit.obj, ox, oy, ow, oh, FMousePage);
+        OnTextObjectMouseDown(this, hit.obj, TWPTextObj::ObjRef(hit.obj), Button, Shift,
+                              known ? X - ox : X, known ? Y - oy : Y);
+        if (FIgnoreMouse) {
+            SetScreenCursor(crDefault);
+            return;
+        }
+    }
+    // 8.
+    FMouseClickFrameBorder = hit.border;
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+    if (FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) && !hit.obj &&
+        hit.par && !hit.par->GetObjectRef(hit.pos) &&
+        !DoMouseDownWord(hit.par, hit.pos, X, Y, Shift, Button))
+        return;
+    // 9.
+    doc->NewUndolevel();
+    if (!hasFocus() && isEnabled()) setFocus(Qt::MouseFocusReason);
+    if (!FMemo->HasData()) return;
+    // 10. A table border under the mouse starts its drag.
+    if (!FIgnoreMouse && !FMouseSizeLine.empty() && Button == mbLeft && Editable() &&
+        !FMouseSizeLine.contains(wpLineBottomLeft) &&
+        FMouseSizeLine != TWPFrameBorder{wpIsTableOuterLeftBorder} &&
+        FMouseSizeLine != TWPFrameBorder{wpLineTop, wpIsTableBorder})
+        StartBorderDrag(X, Y);
+    if (FIgnoreMouse) return;
+    // 11.
+    const int64_t now = TickCount();
+    bool onObject = false;
+    TWPRTFEnginePaintPages lastPage;
+    if (FMousePage < 0 && FMemo->LayoutMode() < wplayPageGap &&
+        FMemo->GetPaintPage(FMemo->PaintPageCount() - 1, lastPage) &&
+        Y + FMemo->TopOffset() >= lastPage.Bottom) {
+        // Below the last page: the end of the text.
+        if (TParagraph* last = cur->LastPar()) {
+            TParagraph* inner = last;
+            while (inner->LastChild())
+                inner = inner->LastChild();
+            cur->MoveTo(inner, inner->CharCount);
+        }
+    } else if (hit.obj) {
+        onObject = true;
+        if (hit.obj == cur->SelectedObject() && hit.sizer != wpSizerNone) {
+            FTextObjectSizing = true;
+            FTextObjectSizingMode = hit.sizer;
+            StartObjectFrame(hit.obj, true);
+        } else if (hit.obj->IsImage()) {
+            SelectObjectAtPress(hit.obj);
+        } else if (!FMemo->_sf || !hit.obj->IsClosing()) {
+            cur->MoveTo(hit.obj, true, false);
+            bool abort = !FMemo->EditOptionsEx2().contains(wpTextObjectSelecting);
+            if (!abort && BeforeObjectSelection) BeforeObjectSelection(this, hit.obj, abort);
+            if (!abort) {
+                cur->SetSelectedObject(hit.obj);
+                FLastSelectedObject = hit.obj;
+                DoChangeSelection();
+                FLastSelectionChange = now + kSelectionLock;
+                Invalidate();
+            }
+        }
+        FDisableSelection = hit.obj->IsImage();
+    }
+    (void)previousSelected;
+    // 12. A left press on text.
+    if (Button == mbLeft && !onObject) {
+        if (cur->SelectedObject()) {
+            cur->SetSelectedObject(nullptr);
+            Invalidate();
+        }
+        if (!FDisableSelection) {
+            if (Shift.contains(ssShift)) {
+                // An existing selection keeps its anchor; else the caret is it.
+                const bool had = !cur->SelectText() && cur->IsSelected(true);
+                TParagraph* anchorPar = cur->block_reverse ? cur->block_e_par : cur->block_s_par;
+                const int32_t anchorPos =
+                    cur->block_reverse ? cur->block_e_posinpar : cur->block_s_posinpar;
+                cur->SetSelectText(true);
+                if (had && anchorPar) {
+                    cur->block_s_par = anchorPar;
+                    cur->block_s_posinpar = anchorPos;
+                }
+                FLastMouseWasDrag = true;
+            } else {
+                const bool margin = hit.border.contains(wpClickLeftMargin) ||
+                                    hit.border.contains(wpClickRightMargin);
+                bool cancel = now >= FLastSelectionChange &&
+                              (!margin || FMouseWasUpInSelection == 0 ||
+                               now - FMouseWasUpInSelection > kMarginClickKeepsSelection);
+                if ((FMemo->EditOptionsEx().contains(wpRowMultiSelect) ||
+                     FMemo->EditOptionsEx().contains(wpCellMultiSelect)) &&
+                    Shift.contains(ssCtrl))
+                    cancel = false;
+                if (cancel) {
+                    cur->SetSelectText(false);
+                    if (margin) cur->HideSelection();
+                }
+            }
+            if (!FMouseSizeing && !FTableSizing) {
+                TWPRTFDataBlock* block = cur->RTFData();
+                const bool inBody = block && (block->Kind() == wpIsBody);
+                const bool dontLeave =
+                    inBody && (FMemo->EditOptionsEx().contains(wpDisableEditOfNonBodyDataBlocks) ||
+                               FMemo->LayoutMode() == wplayLayout);
+                if (FMemo->MoveCursor(FMousePage, FMouseX, FMouseY, dontLeave)) {
+                    if (FCaret) FCaret->UpdatePos();
+                    AddHistoryChar(0);
+                    DoChangeCursorPos();
+                }
+            }
+        }
+    }
+    // 13.
+    if (Button == mbLeft) FMemo->_FMouseDown = true;
+}
+
+bool TWPCustomRtfEdit::SelectObjectAtPress(TWPTextObj* obj) {
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TWPObject* wo = TWPTextObj::ObjRef(obj);
+    if (!EditOptions().contains(wpObjectSelecting) && !(wo && wo->AllowFrame())) return false;
+    bool abort = false;
+    if (BeforeObjectSelection) BeforeObjectSelection(this, obj, abort);
+    if (abort) return false;
+    if (wo) wo->Select(false);
+    cur->MoveTo(obj, true, false);
+    cur->SetSelectedObject(obj);
+    FLastSelectedObject = obj;
+    if (AfterObjectSelection) AfterObjectSelection(this, obj);
+    FLastSelectionChange = TickCount() + kSelectionLock;
+    FMemo->_DBufferIsValid = false;
+    Invalidate();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// MouseMove
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    if (FNowDestroy || !FMemo) return;
+    MouseHandlerGuard guard(*this);
+    if (Shift.contains(ssDouble)) {
+        if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+        return;
+    }
+    if (FInMouseDown || _3rdParty_MouseLock) return;
+    // 2. Middle-button scrolling.
+    if (FMiddleButtonScroll) {
+        if (Shift.contains(ssMiddle)) {
+            if (StartMiddleButtonScroll(Y)) return;
+        } else {
+            FMiddleButtonScroll = false;
+            SetScreenCursor(crDefault);
+            Invalidate();
+        }
+    }
+    if (Shift.contains(ssMiddle)) {
+        if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+        return;
+    }
+    // 3. Beyond the edges while selecting the text scrolls.
+    if ((FLastMouseWasDrag || FMemo->_FMouseDown) &&
+        !FMemo->EditOptionsEx().contains(wpNoAutoScroll)) {
+        if (!FTextObjectSizing && !FDragingObject && StartAutoScroll(X, Y)) return;
+    } else {
+        FAutoScrollActive = false;
+        FAutoScrollSpeed = 1;
+    }
+    if (!FMemo->HasData()) {
+        if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+        return;
+    }
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    // 4.
+    const int32_t page = CalcMousePageAtXY(X, Y, false);
+    if (FMemo->LayoutMode() > wplayShowManualPageBreaks && page < 0 && !FMemo->_FMouseDown)
+        SetScreenCursor(crArrow);
+    // 5. Page hover.
+    if (FMemo->EditOptionsEx2().contains(wpShowPageHoverframe) ||
+        (FMemo->LayoutMode() == wpThumbNailView &&
+         FMemo->ViewOptionsEx().contains(wpAutoThumbnailMode))) {
+        if (FMemo->HooverPage() != page) {
+            FMemo->SetHooverPage(page);
+            Invalidate();
+        }
+        FHasPageHover = page >= 0;
+    }
+    const bool leftDown = Shift.contains(ssLeft) || FMemo->_FMouseDown;
+    if (!leftDown) {
+        // 6. Hover.
+        MouseHit hit = HitAtMouse({wpLocateDisplacedImages});
+        cur->_FTextObjectUnderMouse = hit.obj;
+        if (TextObjectMouseEvent(mbLeft, Shift, 1, hit.obj, X, Y)) return;
+        if (FMemo->ViewOptionsEx().contains(wpCursorPreview) && hit.par) {
+            DelayedHideCaret();
+        }
+        HoverCursorAndBorders(Shift, hit);
+        HoverHotStyles(hit);
+    } else if (FFrameVar->active()) {
+        // 8. The frame follows the mouse.
+        const int32_t dx = X - FCurrentWindowMouseX, dy = Y - FCurrentWindowMouseY;
+        if (FTextObjectSizing) {
+            FFrameVar->Size(FTextObjectSizingMode, dx, dy);
+        } else if (EditOptions().contains(wpObjectMoving)) {
+            FFrameVar->Move(dx, dy);
+        }
+        FCurrentWindowMouseX = X;
+        FCurrentWindowMouseY = Y;
+        FLastMovedObject = FFrameVar->WorkObj();
+        FLastMouseWasDrag = true;
+        viewport()->update();
+    } else if (FTableSizing || FMouseSizeing) {
+        if (SaveChanging()) {
+            if (FMouseSizeLine.contains(wpLineBottom)) {
+                DrawFrameLine(wpHorzFrameLine, Y);
+            } else if (X >= FMouseSizeMinX && X <= FMouseSizeMaxX) {
+                osize_x = X;
+                DrawFrameLine(wpVertFrameLine, X);
+            }
+        }
+        FLastMouseWasDrag = true;
+    } else if (!FLastMouseWasDrag &&
+               (std::abs(X - FCurrentWindowMouseX) > 1 || std::abs(Y - FCurrentWindowMouseY) > 1)) {
+        // 9. The first real move of a press.
+        const int64_t now = TickCount();
+        MouseHit hit = HitAtMouse();
+        TWPTextObj* selected = cur->SelectedObject();
+        if (selected && (selected == hit.obj || selected == FLastSelectedObject) &&
+            EditOptions().contains(wpObjectMoving)) {
+            StartObjectFrame(selected, false);
+        } else if (now >= FLastSelectionChange && IsSelected() &&
+                   !FMemo->EditOptionsEx().contains(wpDisableSelection) && hit.par &&
+                   cur->IsTextSelected(hit.par, hit.pos) && OnQueryDrag) {
+            bool doIt = true;
+            OnQueryDrag(this, doIt, X, Y);
+            if (doIt) DoStartDrag(X, Y);
+        } else if (FMemo->_FMouseDown) {
+            cur->SetSelectText(true);
+        } else {
+            cur->SetSelectText(false);
+            cur->SetLockSelection(true);
+            FIgnoreMouse = true;
+        }
+        FLastMouseWasDrag = true;
+    }
+    // 10.
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+    if (leftDown && !FIgnoreMouse && !FMemo->EditOptionsEx().contains(wpDisableSelection) &&
+        !_FAfterTextObjectClick && !FFrameVar->active() && FMemo->_FMouseDown) {
+        if (FDisableSelection) {
+            cur->SetSelectText(false);
+        } else if (!FMouseSizeing && !FTableSizing) {
+            TParagraph* endPar = cur->block_e_par;
+            const int32_t endPos = cur->block_e_posinpar;
+            const bool forward = !cur->block_reverse;
+            if (page >= 0) FMemo->MoveCursor(page, FMouseX, FMouseY, true);
+            if ((FMouseMarginArea == wpBottomMargin || FMouseMarginArea == wpAfterTextBody) &&
+                forward && endPar) {
+                // Below the text a forward selection keeps its end.
+                cur->block_e_par = endPar;
+                cur->block_e_posinpar = endPos;
+            } else if (FMouseMarginArea == wpTopMargin && !forward && endPar) {
+                cur->MoveTo(endPar, endPos);
+            }
+            if (cur->SelectText()) FLastSelectionChange = TickCount() + kSelectionLock;
+        }
+    }
+}
+
+void TWPCustomRtfEdit::HoverCursorAndBorders(TShiftState Shift, const MouseHit& hit) {
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    FMouseSizeLine = {};
+    FMouseSelectCell = nullptr;
+    cur->_FMouseSizePar = nullptr;
+    if (hit.link && FMemo->EditOptionsEx().contains(wpTriggerOpenDialogForSectionProps)) {
+        SetScreenCursor(crHandPoint);
+        return;
+    }
+    if (hit.obj && !cur->HasFieldSelection()) {
+        FTextObjectSizing = false;
+        FTextObjectSizingMode = wpSizerNone;
+        if (OnTextObjectMouseMove)
+            OnTextObjectMouseMove(this, hit.obj, TWPTextObj::ObjRef(hit.obj), mbLeft, Shift,
+                                  FClientMouseX, FClientMouseY);
+        if (FIgnoreMouse) return;
+        if (hit.sizer != wpSizerNone && hit.obj == cur->SelectedObject()) {
+            static constexpr TCursor bySizer[] = {crSizeAll,  crSizeNWSE, crSizeNS,
+                                                  crSizeNESW, crSizeWE,   crSizeNWSE,
+                                                  crSizeNS,   crSizeNESW, crSizeWE};
+            FTextObjectSizing = true;
+            FTextObjectSizingMode = hit.sizer;
+            SetScreenCursor(bySizer[hit.sizer]);
+        } else {
+            SetScreenCursor(FTextObjectCursor);
+        }
+        return;
+    }
+    const TWPFrameBorder b = hit.border;
+    const bool protectedEditing = FMemo->NotingIsProtectedCount() == 0 &&
+                                  FMemo->ProtectedProp().contains(ppAllExceptForEditFields);
+    TCursor shape = crDefault;
+    const TWPEditOptionsSet eo = EditOptions();
+    if (b == TWPFrameBorder{wpLineBottomLeft}) {
+        if (!FMemo->EditOptionsEx().contains(wpIgnoreSingleCellSelection) && !protectedEditing &&
+            !FMemo->EditOptionsEx().contains(wpDisableSelection)) {
+            shape = crWPArrowTopRight;
+            FMouseSizeLine = b;
+            FMouseSelectCell = hit.par;
+        }
+    } else if (b.contains(wpIsTableOuterLeftBorder)) {
+        shape = crWPArrowRight;
+        FMouseSizeLine = b;
+        FMouseSelectCell = hit.par;
+    } else if (b.contains(wpLineTop) && b.contains(wpIsTableBorder)) {
+        shape = crWPArrowDown;
+        FMouseSizeLine = b;
+        FMouseSelectCell = hit.par;
+    } else if ((b.contains(wpLineLeft) || b.contains(wpLineRight)) && b.contains(wpIsTableBorder)) {
+        if (eo.contains(wpTableResizing)) {
+            shape = crSizeWE;
+            FMouseSizeLine = b;
+            cur->_FMouseSizePar = hit.par;
+        }
+    } else if (b.contains(wpLineRight)) {
+        if (eo.contains(wpTableColumnResizing)) {
+            shape = crHSplit;
+            FMouseSizeLine = b;
+            cur->_FMouseSizePar = hit.par;
+        }
+    } else if (b.contains(wpLineBottom)) {
+        const bool allowed = FMemo->EditOptionsEx2().contains(wpTableRowResizingWithCTRL)
+                                 ? Shift.contains(ssCtrl)
+                                 : eo.contains(wpTableRowResizing);
+        if (allowed) {
+            shape = crVSplit;
+            FMouseSizeLine = b;
+            cur->_FMouseSizePar = hit.par;
+        }
+    }
+    SetScreenCursor(shape);
+}
+
+void TWPCustomRtfEdit::HoverHotStyles(const MouseHit& hit) {
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    auto active = [&](TWPSpecialCharacterAttrKind kind) -> bool {
+        TCharacterAttr* a = doc->SpecialTextAttr(int(kind));
+        if (!a || a->Hidden()) return false;
+        return a->HotStyleIsActive() || (a->OnHintEventIsActive() && OnActivateHint);
+    };
+    TParagraph* par = hit.par;
+    const int32_t pos = hit.pos;
+    bool applied = false;
+    auto apply = [&](TParagraph* sp, int32_t s, TParagraph* ep, int32_t e, TWPTextObj* obj) {
+        if (FMemo->SetHOTStyle(sp, ep, s, e, 0)) Invalidate();
+        if (OnActivateHint) OnActivateHint(this, obj, par, pos);
+        applied = true;
+    };
+    // A text object (its opening tag up to the closing one).
+    if (hit.obj && hit.obj->ObjType() != wpobjImage && active(wpFieldTextObjects) &&
+        hit.obj->ParentPar()) {
+        TWPTextObj* open = hit.obj->IsClosing() && hit.obj->StartTag() ? hit.obj->StartTag()
+                                                                       : hit.obj;
+        TWPTextObj* close = open->EndTag() ? open->EndTag() : open;
+        TParagraph* sp = open->ParentPar();
+        TParagraph* ep = close->ParentPar() ? close->ParentPar() : sp;
+        apply(sp, sp->PositionOfObject(open), ep, ep->PositionOfObject(close) + 1, open);
+    } else if (par && pos < par->CharCount) {
+        // A hyperlink around the position.
+        TWPTextObj* link = nullptr;
+        for (int32_t i = pos; i >= 0 && !link; --i) {
+            TWPTextObj* o = par->GetObjectRef(i);
+            if (!o || o->ObjType() != wpobjHyperlink) continue;
+            if (o->IsClosing() && i != pos) break;
+            if (o->IsOpening()) link = o;
+        }
+        if (link && active(wpHyperlink)) {
+            TWPTextObj* close = link->EndTag();
+            const int32_t s = par->PositionOfObject(link);
+            const int32_t e = close && close->ParentPar() == par ? par->PositionOfObject(close) + 1
+                                                                 : par->CharCount;
+            apply(par, s, par, e, link);
+            SetScreenCursor(FHyperLinkCursor);
+        }
+    }
+    if (!applied) {
+        if (FMemo->SetHOTStyle(nullptr, nullptr, 0, 0, 0)) Invalidate();
+        if (par && (OnTestForLinkEvent || FMemo->ViewOptionsEx().contains(wpUnderlineWebLinks))) {
+            QString text;
+            if (!GetWebLinkAt(par, pos, text).isEmpty()) SetScreenCursor(FHyperLinkCursor);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// MouseUp
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (FNowDestroy || !FMemo) return;
+    MouseHandlerGuard guard(*this);
+    // Whatever happens below: the press is over.
+    struct End {
+        TWPCustomRtfEdit& E;
+        ~End() {
+            E.FIgnoreMouse = false;
+            if (E.FMemo->FShowFrameLine != wpNoFrameLine) E.DrawFrameLine(wpNoFrameLine, 0);
+            TWPRTFDataCursor* cur = E.FMemo->HasData() ? E.FMemo->Cursor() : nullptr;
+            if (cur && cur->_FTextObjectUnderMouse != cur->SelectedObject())
+                cur->_FTextObjectUnderMouse = nullptr;
+            const bool selected = cur && cur->IsSelected(true);
+            E.FMouseWasUpInSelection = selected ? TickCount() : 0;
+            E.PopOverrideCursors();
+        }
+    } end{*this};
+    // 1.
+    {
+        TWPPopupParagraphObjRect r;
+        if (TCustomParagraphObj* po = FMemo->GetPopupParagraphObj(X, Y, r)) {
+            TWPCustomParagraphObjMouseMessages stage{wmevMouseUp};
+            if (po->MouseEvent(this, X - r.X, Y - r.Y, stage)) return;
+        }
+    }
+    if (Shift.contains(ssDouble)) return;
+    // 2. Touch.
+    if (Shift.contains(ssTouch) || FTouchDown) {
+        FTouchDown = false;
+        if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+        const int64_t now = TickCount();
+        if (now - FMouseDownTime > kTouchLongPress ||
+            (FLastMouseDownTime != 0 && FMouseDownTime - FLastMouseDownTime < kTouchSecondPress)) {
+            SelectWordAtXY(X, Y, true);
+        } else {
+            TShiftState plain = Shift;
+            plain.erase(ssTouch);
+            MouseDown(Button, plain, X, Y);
+            if (Button == mbLeft) Click();
+            MouseUp(Button, plain, X, Y);
+        }
+        return;
+    }
+    // 4. Middle button.
+    if (Button == mbMiddle || FMiddleButtonScroll) {
+        FMiddleButtonScroll = false;
+        FAutoScrollActive = false;
+        FNowInScrollTrackMode = false;
+        SetScreenCursor(crDefault);
+        return;
+    }
+    FAutoScrollActive = false;
+    FNowInScrollTrackMode = false;
+    if (!FMemo->HasData()) {
+        if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+        FMemo->_FMouseDown = false;
+        return;
+    }
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    // 5.
+    CalcMousePageAtXY(X, Y, false);
+    const MouseHit hit = HitAtMouse();
+    const bool disableSelection = FDisableSelection;
+    FDisableSelection = false;
+    if (FInMouseDown) return;
+    bool handled = false;
+    if (!_FAfterTextObjectClick) {
+        if (hit.link && FMemo->EditOptionsEx().contains(wpTriggerOpenDialogForSectionProps)) {
+            if (FNeedToResetCursor || FFrameVar->active()) SetScreenCursor(crDefault);
+            // Opening the section dialog belongs to the view's page hover
+            // links; nothing opens it yet.
+        }
+        if (hit.obj && OnClickHotText && FClickableCodes.contains(hit.obj->ObjType()))
+            OnClickHotText(this, hit.obj);
+        if (TextObjectMouseEvent(Button, Shift, 2, hit.obj, X, Y)) handled = true;
+        if (!handled && hit.obj && OnTextObjectMouseUp)
+            OnTextObjectMouseUp(this, hit.obj, TWPTextObj::ObjRef(hit.obj), Button, Shift, X, Y);
+    }
+    if (handled) {
+        FMemo->_FMouseDown = false;
+        return;
+    }
+    // 6. Pending cell, row or column selections and the object frame.
+    if (FNeedToResetCursor || FFrameVar->active()) {
+        if (FMouseSizeLine == TWPFrameBorder{wpLineBottomLeft} && FMouseSelectCell) {
+            cur->SelectCell(FMouseSelectCell, Shift.contains(ssCtrl), false);
+            FLastSelectionChange = TickCount() + kSelectionLock;
+        } else if (FMouseSizeLine == TWPFrameBorder{wpIsTableOuterLeftBorder} &&
+                   FMouseSelectCell) {
+            cur->SelectRow(FMouseSelectCell, Shift.contains(ssCtrl), false);
+            FLastSelectionChange = TickCount() + kSelectionLock;
+        } else if (FMouseSizeLine == TWPFrameBorder{wpLineTop, wpIsTableBorder} &&
+                   FMouseSelectCell) {
+            cur->MoveTo(FMouseSelectCell, 0);
+            cur->SelectThisColumn(Shift.contains(ssCtrl), FMouseSelectCell);
+            FLastSelectionChange = TickCount() + kSelectionLock;
+        }
+        if (FFrameVar->active()) ApplyObjectFrame();
+    }
+    // 7.
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+    FMemo->_FMouseDown = false;
+    // 8. A border drag ends.
+    if (FMouseSizeing || FTableSizing) {
+        FinishBorderDrag(Shift, X, Y);
+        return;
+    }
+    // 9. A left release on text.
+    if (Button == mbLeft && !disableSelection &&
+        !FMemo->EditOptionsEx().contains(wpDisableSelection)) {
+        TParagraph* cell = cur->active_paragraph && cur->active_paragraph->prop.contains(paprIsTable)
+                               ? cur->active_paragraph
+                               : nullptr;
+        if (cell && Shift.contains(ssCtrl) &&
+            FMemo->EditOptionsEx().contains(wpCellMultiSelect)) {
+            cur->SelectCell(cell, true, true);
+        } else if (cell && Shift.contains(ssCtrl) &&
+                   FMemo->EditOptionsEx().contains(wpRowMultiSelect)) {
+            cur->SelectRow(cell, true, true);
+        } else if (Shift.contains(ssShift)) {
+            cur->SelectToHere(cur->active_paragraph, cur->active_posinpar);
+        }
+        // The press is over: further moves of the caret do not select.
+        cur->SetSelectText(false);
+        StartUpdate(WPUPD_Selection, 0);
+    }
+    (void)handled;
+}
+
+// ---------------------------------------------------------------------------
+// Click and double click
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::Click() {
+    if (FNowDestroy || !FMemo) return;
+    MouseHandlerGuard guard(*this);
+    if (FLastMouseWasDrag || FInMouseDown || _3rdParty_MouseLock) return;
+    const int64_t now = TickCount();
+    const bool plain = !PrimaryButtonDown() && now - FDblClickTime > kPlainClickAfterDblClick;
+    if (!plain) FDblClickTime = now;
+    if (FMemo->LayoutMode() == wpThumbNailView) DoClickPage();
+    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    const bool ctrlUp = !QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    const bool multi = FMemo->EditOptionsEx().contains(wpRowMultiSelect) ||
+                       FMemo->EditOptionsEx().contains(wpCellMultiSelect);
+    TWPTextObj* under = cur ? cur->_FTextObjectUnderMouse : nullptr;
+    if (plain && cur && cur->IsSelected(true) && !under && cur->parblock_count == 0 &&
+        !FMouseClickFrameBorder.contains(wpClickLeftMargin) &&
+        !FMouseClickFrameBorder.contains(wpClickRightMargin) && (!multi || ctrlUp)) {
+        cur->HideSelection();
+        Invalidate();
+    }
+    if (under && under != FLastMovedObject && under != FLastSelectedObject &&
+        !(under->ObjType() == wpobjHyperlink && FOneClickHyperlink &&
+          !EditOptions().contains(wpObjectSelecting))) {
+        bool ignore = false;
+        if (OnTextObjectClick) OnTextObjectClick(this, under, TWPTextObj::ObjRef(under), ignore);
+        if (ignore) {
+            _FAfterTextObjectClick = true;
+            FMemo->_FMouseDown = false;
+            return;
+        }
+        if (TWPObject* wo = TWPTextObj::ObjRef(under)) wo->HandleClickEvent(FMouseX, FMouseY, under);
+    }
+    FLastMovedObject = nullptr;
+    if (cur) {
+        if (plain && now >= FLastSelectionChange && !PrimaryButtonDown() && !cur->SelectedObject() &&
+            cur->parblock_count == 0 && cur->IsSelected(true) && (!multi || ctrlUp))
+            cur->HideSelection();
+        DoClickPage();
+        if (FMemo->_HasSelectionPaint) StartUpdate(WPUPD_Repaint, 0);
+        ClickAtPosition(FMousePage, FMouseX, FMouseY);
+    }
+    if (!FMemo->EditOptionsEx().contains(wpDisableSelection)) StartUpdate(WPUPD_Selection, 0);
+}
+
+void TWPCustomRtfEdit::ClickAtPosition(int32_t PageNo, int32_t X, int32_t Y) {
+    bool ignore = false;
+    DoClick(PageNo, X, Y, ignore);
+    if (ignore) return;
+    bool handled = false;
+    if (FOneClickHyperlink && HyperLinkEvent && FMemo->HasData()) {
+        const MouseHit hit = HitAtMouse();
+        handled = ReportLinkAt(hit.par, hit.pos, hit.obj);
+    }
+    if (!handled && !hasFocus() && isEnabled()) setFocus(Qt::MouseFocusReason);
+}
+
+bool TWPCustomRtfEdit::ReportLinkAt(TParagraph* par, int32_t pos, TWPTextObj* obj) {
+    // A hyperlink object at the point or around the position.
+    TWPTextObj* link = obj && obj->ObjType() == wpobjHyperlink ? obj : nullptr;
+    if (!link && par) {
+        for (int32_t i = std::min(pos, par->CharCount - 1); i >= 0 && !link; --i) {
+            TWPTextObj* o = par->GetObjectRef(i);
+            if (!o || o->ObjType() != wpobjHyperlink) continue;
+            if (o->IsClosing() && i != pos) break;
+            if (o->IsOpening()) link = o;
+        }
+    }
+    if (link) {
+        if (link->IsClosing() && link->StartTag()) link = link->StartTag();
+        DoHyperlinkClick(link);
+        return true;
+    }
+    if (par && (OnTestForLinkEvent || FMemo->ViewOptionsEx().contains(wpUnderlineWebLinks))) {
+        QString text;
+        if (!GetWebLinkAt(par, pos, text).isEmpty()) {
+            FHyperlinkURL = text;
+            if (HyperLinkEvent) HyperLinkEvent(this, text, text, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TWPCustomRtfEdit::DoClick(int32_t PageNo, int32_t X, int32_t Y, bool& Ignore) {
+    if (OnClick) OnClick(this, PageNo, X, Y, Ignore);
+}
+
+void TWPCustomRtfEdit::DoClickPage() {
+    if (OnClickPage) OnClickPage(this, FMousePage);
+}
+
+void TWPCustomRtfEdit::DoHyperlinkClick(TWPTextObj* obj) {
+    if (!HyperLinkEvent || !obj) return;
+    FHyperlinkObj = obj;
+    struct Clear {
+        TWPTextObj*& slot;
+        ~Clear() { slot = nullptr; }
+    } clear{FHyperlinkObj};
+    // The link's text is what lies between its tags.
+    QString text;
+    TParagraph* par = obj->ParentPar();
+    TWPTextObj* close = obj->EndTag();
+    if (par) {
+        const int32_t s = par->PositionOfObject(obj) + 1;
+        const int32_t e = close && close->ParentPar() == par ? par->PositionOfObject(close)
+                                                             : par->CharCount;
+        for (int32_t i = s; i < e; ++i)
+            if (!par->GetObjectRef(i)) text += QChar(par->CharItem[size_t(i)]);
+    }
+    HyperLinkEvent(this, text, obj->Source(), 0);
+}
+
+void TWPCustomRtfEdit::DblClick() {
+    if (FNowDestroy || !FMemo) return;
+    MouseHandlerGuard guard(*this);
+    FDblClickTime = TickCount();
+    if (FLastMouseWasDrag || FInMouseDown || _3rdParty_MouseLock) return;
+    if (!FMemo->HasData()) return;
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    const MouseHit hit = HitAtMouse();
+    if (!PrimaryButtonDown() && !FMemo->EditOptionsEx().contains(wpDisableSelection) &&
+        cur->IsSelected(true) && hit.par && !hit.obj && !cur->IsTextSelected(hit.par, hit.pos))
+        cur->HideSelection();
+    if (FMemo->LayoutMode() == wpThumbNailView) DoClickPage();
+    TWPTextObj* under = hit.obj ? hit.obj : cur->_FTextObjectUnderMouse;
+    if (under && under != FLastMovedObject) {
+        bool ignore = false;
+        if (OnTextObjectDblClick)
+            OnTextObjectDblClick(this, under, TWPTextObj::ObjRef(under), ignore);
+        if (ignore) {
+            _FAfterTextObjectClick = true;
+            return;
+        }
+    }
+    DoDblClick(FMousePage, FMouseX, FMouseY, 0);
+    if (!FMemo->EditOptionsEx().contains(wpDisableSelection)) StartUpdate(WPUPD_Selection, 0);
+}
+
+bool TWPCustomRtfEdit::HeaderFooterOnDblClick(bool top) {
+    TWPRTFDataBlock* shown = FMemo->DisplayedText();
+    const TWPPagePropertyKind kind = top ? wpIsHeader : wpIsFooter;
+    const bool option = FMemo->EditOptionsEx().contains(wpDblClickCreateHeaderFooter);
+    if (TWPRTFDataBlock* existing = FMemo->GetRTFBlockOnPaintPage(kind, FMousePage)) {
+        if (TParagraph* first = existing->FirstPar()) FMemo->Cursor()->MoveTo(first, 0);
+        return true;
+    }
+    // The footer is offered only when the option asks for it; the header is
+    // always asked, with the range telling whether it would be made.
+    if (!top && !option) return false;
+    TWPPagePropertyRange range = option ? wpraOnAllPages : wpraIgnored;
+    if (OnClickCreateHeaderFooter) OnClickCreateHeaderFooter(this, kind, range);
+    if (range == wpraIgnored || !shown) return true;
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    if (TWPRTFDataBlock* made = doc->Get(kind, range, QString())) {
+        doc->NeedReformat(true);
+        ReformatAndRepaint();
+        if (TParagraph* first = made->FirstPar()) FMemo->Cursor()->MoveTo(first, 0);
+    }
+    return true;
+}
+
+void TWPCustomRtfEdit::DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t Flags) {
+    if (!(Flags & 1)) {
+        bool ignore = false;
+        if (OnDblClick) OnDblClick(this, PageNo, X, Y, ignore);
+        if (ignore) return;
+    }
+    if (FMemo->EditOptionsEx().contains(wpDisableSelection) || !FMemo->HasData()) return;
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    MouseHit hit;
+    if (PageNo >= 0)
+        FMemo->GetRTFPositionAtXY(PageNo, X, Y, hit.block, hit.par, hit.pos, hit.border, hit.obj,
+                                  hit.sizer, hit.link, true, {});
+    // 2. The empty margins of a page make headers and footers.
+    if (!hit.par && PageNo >= 0) {
+        if (FMouseMarginArea == wpTopMargin && HeaderFooterOnDblClick(true)) return;
+        if (FMouseMarginArea == wpBottomMargin && HeaderFooterOnDblClick(false)) return;
+    }
+    // 3. Links.
+    if (!(Flags & 2) && HyperLinkEvent && hit.par && ReportLinkAt(hit.par, hit.pos, hit.obj))
+        return;
+    // 5.
+    if (FLastMouseWasDrag && !(Flags & 4)) return;
+    if (!hit.par) return;
+    const bool margin =
+        hit.border.contains(wpClickLeftMargin) || hit.border.contains(wpClickRightMargin);
+    if (margin) {
+        TParagraph* cell = hit.par->prop.contains(paprIsTable) ? hit.par : nullptr;
+        if (cell) {
+            if (cur->IsSelected(true))
+                cur->SelectRow(cell, false, false);
+            else
+                cur->SelectCell(cell, false, false);
+        } else {
+            int32_t ss = 0, ee = 0;
+            TParagraph* sp = cur->IsSelected(true) ? cur->GetBlockStart(ss) : nullptr;
+            TParagraph* ep = sp ? cur->GetBlockEnd(ee) : nullptr;
+            if (sp && sp == hit.par && ep == hit.par && ss == 0 && ee == hit.par->CharCount) {
+                cur->SelectParagraph(hit.par);
+            } else {
+                cur->MoveTo(hit.par, hit.pos);
+                cur->SelectLine();
+            }
+        }
+        FLastSelectionChange = TickCount() + kSelectionLock;
+        return;
+    }
+    // A merge field becomes the selected object.
+    if (!FMemo->EditOptionsEx2().contains(wpDisableDoubleclickSelectsMarker)) {
+        TWPTextObj* field = hit.obj && hit.obj->ObjType() == wpobjMergeField ? hit.obj : nullptr;
+        if (field) {
+            if (field->IsClosing() && field->StartTag()) field = field->StartTag();
+            cur->MoveTo(field, true, false);
+            cur->SetSelectedObject(field);
+            FLastSelectedObject = field;
+            return;
+        }
+    }
+    int32_t ss = 0, ee = 0;
+    TParagraph* sp = cur->IsSelected(true) ? cur->GetBlockStart(ss) : nullptr;
+    TParagraph* ep = sp ? cur->GetBlockEnd(ee) : nullptr;
+    if (sp && sp == cur->active_paragraph && ep == sp) {
+        // A second double click on a selection widens it.
+        if (cur->LastSelectMode() == wpSelectLine)
+            cur->SelectParagraph(sp);
+        else
+            cur->SelectLine();
+        return;
+    }
+    TParagraph* par = cur->active_paragraph ? cur->active_paragraph : hit.par;
+    int32_t pos = cur->active_paragraph ? cur->active_posinpar : hit.pos;
+    if (PageNo >= 0) {
+        par = hit.par;
+        pos = hit.pos;
+    }
+    if (!cur->SelectWord(par, pos, false)) return;
+    if (!(Flags & 8)) {
+        int32_t e = 0;
+        TParagraph* end = cur->GetBlockEnd(e);
+        if (end && e < end->CharCount && end->CharItem[size_t(e)] == u' ')
+            cur->SelectToHere(end, e + 1);
+    }
+}
+
+bool TWPCustomRtfEdit::SelectWordAtXY(int32_t X, int32_t Y, bool Extend) {
+    const int32_t page = CalcMousePageAtXY(X, Y, false);
+    if (page < 0) return false;
+    DoDblClick(page, FMouseX, FMouseY, Extend ? 5 : 13);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Links and words
+// ---------------------------------------------------------------------------
+
+QString TWPCustomRtfEdit::GetWebLinkAt(TParagraph* par, int32_t posinpar, QString& text) {
+    text.clear();
+    if (!par || posinpar < 0 || posinpar >= par->CharCount) return text;
+    int32_t s = 0, e = 0;
+    if (FMemo->ViewOptionsEx().contains(wpUnderlineWebLinks)) {
+        if (FlaggedRun(par, posinpar, s, e)) text = par->GetSubText(s, e - s, true);
+        return text;
+    }
+    if (!OnTestForLinkEvent) return text;
+    auto delimiter = [par](int32_t i) { return par->IsLinkDelimiter(i); };
+    if (delimiter(posinpar)) return text;
+    s = e = posinpar;
+    while (s > 0 && !delimiter(s - 1))
+        --s;
+    while (e < par->CharCount && !delimiter(e))
+        ++e;
+    int32_t start = s, len = e - s;
+    bool isLink = false;
+    OnTestForLinkEvent(this, par, start, len, isLink);
+    if (isLink && start >= 0 && len > 0 && start + len <= par->CharCount)
+        text = par->GetSubText(start, len, true);
+    return text;
+}
+
+bool TWPCustomRtfEdit::DoMouseDownWord(TParagraph* par, int32_t posinpar, int32_t X, int32_t Y,
+                                       TShiftState Shift, TMouseButton Button) {
+    if (!OnMouseDownWord && !_3RDParty_OnMouseDownWord) return true;
+    if (!par || posinpar < 0 || posinpar >= par->CharCount) return true;
+    auto delimiter = [par](int32_t i) {
+        return par->IsWordDelimiter(i) || par->GetObjectRef(i) != nullptr;
+    };
+    if (delimiter(posinpar)) return true;
+    int32_t s = posinpar, e = posinpar;
+    while (s > 0 && !delimiter(s - 1))
+        --s;
+    while (e < par->CharCount && !delimiter(e))
+        ++e;
+    const int32_t len = e - s;
+    const QString original = par->GetSubText(s, len, true);
+    QString text = original;
+    const uint32_t originalAttr = par->CharAttr[size_t(s)];
+    uint32_t attr = originalAttr;
+    bool abort = false;
+    TWPRTFDataBlock* block = par->RTFDataBlock();
+    const int32_t cp = block ? block->GetPosition(par, s) : s;
+    if (_3RDParty_OnMouseDownWord)
+        _3RDParty_OnMouseDownWord(this, Button, Shift, X, Y, par, s, cp, len, text, attr, abort);
+    if (!abort && OnMouseDownWord)
+        OnMouseDownWord(this, Button, Shift, X, Y, par, s, cp, len, text, attr, abort);
+    bool changed = false;
+    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    if (text != original) {
+        TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+        if (doc && EditOptions().contains(wpActivateUndo))
+            doc->UndoBufferSaveTo(par, wpuReplaceParText, wputReplace);
+        par->DeleteChars(s, len);
+        par->Insert(s, text, originalAttr);
+        if (cur && cur->block_e_par == par && cur->block_e_posinpar == e)
+            cur->block_e_posinpar = s + int32_t(text.size());
+        changed = true;
+    }
+    if (attr != originalAttr) {
+        const int32_t n = int32_t(text.size());
+        const bool flagsOnly = (attr & 0x00FFFFFFu) == (originalAttr & 0x00FFFFFFu);
+        for (int32_t i = s; i < s + n && i < par->CharCount; ++i) {
+            uint32_t& a = par->CharAttr[size_t(i)];
+            a = flagsOnly ? (a & 0x00FFFFFFu) | (attr & 0xFF000000u) : attr;
+        }
+        changed = true;
+    }
+    if (changed) {
+        par->prop.insert(paprMustInit);
+        if (FLocked == 0) {
+            if (TWPRTFDataCollectionBase* doc = FMemo->RTFData()) doc->NeedReformat(true);
+            StartUpdate(WPUPD_Reformat, 0);
+            StartUpdate(WPUPD_Attributes, 0);
+        }
+        Invalidate();
+    }
+    return !abort;
+}
+
+void TWPCustomRtfEdit::DoContextPopup(QPoint MousePos, bool& Handled) {
+    Handled = false;
+    if (MousePos == QPoint(-1, -1) && FCaret) MousePos = QPoint(FCaret->X(), FCaret->Y());
+    if (FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) || !FMemo->HasData())
+        return;
+    FCurrentWindowMouseX = MousePos.x();
+    FCurrentWindowMouseY = MousePos.y();
+    FLastMouseWasDrag = false;
+    CalcMousePageAtXY(MousePos.x(), MousePos.y(), false);
+    const MouseHit hit = HitAtMouse();
+    if (!hit.obj && hit.par && !hit.par->GetObjectRef(hit.pos))
+        Handled = !DoMouseDownWord(hit.par, hit.pos, MousePos.x(), MousePos.y(), {}, mbRight);
+}
+
+// ---------------------------------------------------------------------------
+// Text objects
+// ---------------------------------------------------------------------------
+
+bool TWPCustomRtfEdit::TextObjectMouseEvent(TMouseButton Button, TShiftState Shift, int32_t Kind,
+                                            TWPTextObj* obj, int32_t X, int32_t Y) {
+    if (!obj) return false;
+    bool handled = false;
+    if (TWPTextObjectClasses* classes = FMemo->WPTextObjectClasses())
+        if (TWPTextObjectClass* c = classes->Find(this, FMemo.get(), obj)) {
+            const TWPTextObjectClassMouseEvent& ev = Kind == 0   ? c->OnObjectClassMouseDown
+                                                     : Kind == 1 ? c->OnObjectClassMouseMove
+                                                                 : c->OnObjectClassMouseUp;
+            if (ev) ev(this, FMemo.get(), handled, int32_t(Button), Shift.bits(), X, Y, obj, c);
+        }
+    if (!handled && Kind == 0 && Button == mbLeft &&
+        FMemo->ViewOptionsEx().contains(wpInteractiveFORMTextObjects) &&
+        obj->NameIs(QString::fromLatin1(kFormCheckboxName))) {
+        // The check box toggles where it stands; the cursor stays.
+        SetFormCheckboxState(obj, !GetFormCheckboxState(obj, true));
+        FMemo->_DBufferIsValid = false;
+        Invalidate();
+        handled = true;
+    }
+    return handled;
+}
+
+// ---------------------------------------------------------------------------
+// Table borders
+// ---------------------------------------------------------------------------
+
+QRect TWPCustomRtfEdit::WindowRectOfCell(TParagraph* cell) {
+    // The frame line of the cell on the page under the mouse, in window
+    // pixels.
+    TWPRTFDataBlock* shown = FMemo->DisplayedText();
+    if (!cell || !shown || FMousePage < 0 || FMousePage >= FMemo->PaintPageCount()) return {};
+    TWPRTFEnginePaintPages pp;
+    if (!FMemo->GetPaintPage(FMousePage, pp) || pp.RTFPageNr <= 0) return {};
+    TWPVirtPage* page = shown->GetAPage(pp.RTFPageNr - 1);
+    if (!page) return {};
+    const long double z = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
+    const long double R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+    const long double xr = page->XPixelsPerInch(), yr = page->YPixelsPerInch();
+    for (int32_t i = 0; i < page->LineCount(); ++i) {
+        const TWPVirtPageImageLineRef* l = page->LineAt(i);
+        if (!l || l->Par != cell || !(l->lineflags & WPLineFlagFrame)) continue;
+        int32_t x = l->x, y = l->Y;
+        if (pp.Modes.contains(wpNoXMargins)) x -= page->marginleft();
+        if (pp.Modes.contains(wpNoYMargins)) y -= page->margintop();
+        const int32_t wx = RoundHalfEven(x / xr * R * z) + pp.Left - FMemo->LeftOffset();
+        const int32_t wy = RoundHalfEven(y / yr * R * z) + pp.Top - FMemo->TopOffset();
+        return QRect(wx, wy, RoundHalfEven(l->w / xr * R * z), RoundHalfEven(l->h / yr * R * z));
+    }
+    return {};
+}
+
+void TWPCustomRtfEdit::StartBorderDrag(int32_t X, int32_t Y) {
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TParagraph* cell = cur->_FMouseSizePar;
+    if (!cell) return;
+    const QRect r = WindowRectOfCell(cell);
+    if (r.isNull()) return;
+    FMouseSizeCellRect = r;
+    FMouseSizeStartX = X;
+    FMouseSizeStartY = Y;
+    osize_x = X;
+    const int32_t w = viewport()->width();
+    if (FMouseSizeLine.contains(wpLineLeft) && FMouseSizeLine.contains(wpIsTableBorder)) {
+        // The table's left edge: from the page's text edge to near its right.
+        FTableSizing = true;
+        FMouseSizeMinX = 0;
+        FMouseSizeMaxX = r.right() - 4;
+    } else {
+        FMouseSizeing = true;
+        FMouseSizeMinX = r.left() + 4;
+        QRect next;
+        if (FMouseSizeLine.contains(wpLineRight) && !FMouseSizeLine.contains(wpIsTableBorder))
+            next = WindowRectOfCell(cell->NextPar());
+        FMouseSizeMaxX = next.isNull() ? w : next.right() - 4;
+    }
+}
+
+void TWPCustomRtfEdit::FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y) {
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TParagraph* cell = cur->_FMouseSizePar;
+    const bool table = FTableSizing;
+    FMouseSizeing = FTableSizing = false;
+    if (!Editable() || !cell) return;
+    DrawFrameLine(wpNoFrameLine, 0);
+    const long double z = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
+    const long double R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+    auto twips = [&](int32_t px) { return RoundHalfEven(px / R / z * 1440); };
+    TParagraph* row = cell->ParentPar();
+    TParagraph* tablePar = row ? row->ParentPar() : nullptr;
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    UndoLevelScope undo(EditOptions().contains(wpActivateUndo) ? doc : nullptr);
+    bool changed = false;
+    if (FMouseSizeLine.contains(wpLineBottom)) {
+        if (!row || Y == FMouseSizeStartY || !SaveChanging()) return;
+        const int32_t h = twips(Y - FMouseSizeCellRect.top());
+        const TWPFormatOptions fo = doc->FormatOptions();
+        if (EditOptions().contains(wpActivateUndo))
+            doc->UndoBufferSaveTo(row, wpuUpdateAttr, wputChangeTable);
+        if (h <= kSmallestRowHeight) {
+            row->ADel(WPAT_BoxMinHeight);
+            row->ADel(WPAT_BoxMaxHeight);
+        } else if (fo.contains(wpfIgnoreMinimumRowheight) &&
+                   !fo.contains(wpfIgnoreMaximumRowheight)) {
+            row->ADel(WPAT_BoxMinHeight);
+            row->ASet(WPAT_BoxMaxHeight, h);
+        } else if (!fo.contains(wpfIgnoreMinimumRowheight) &&
+                   fo.contains(wpfIgnoreMaximumRowheight)) {
+            row->ASet(WPAT_BoxMinHeight, h);
+            row->ADel(WPAT_BoxMaxHeight);
+        } else {
+            row->ASet(WPAT_BoxMinHeight, h);
+            if (Shift.contains(ssCtrl))
+                row->ASet(WPAT_BoxMaxHeight, h);
+            else
+                row->ADel(WPAT_BoxMaxHeight);
+        }
+        changed = true;
+    } else {
+        const int32_t x = std::clamp(X, FMouseSizeMinX, std::max(FMouseSizeMinX, FMouseSizeMaxX));
+        if (x == FMouseSizeStartX || !SaveChanging()) return;
+        const int32_t delta = twips(x - FMouseSizeStartX);
+        if (table || FMouseSizeLine.contains(wpIsTableOuterLeftBorder)) {
+            if (!tablePar) return;
+            if (EditOptions().contains(wpActivateUndo))
+                doc->UndoBufferSaveTo(tablePar, wpuUpdateAttr, wputChangeTable);
+            int32_t left = 0;
+            tablePar->AGet(WPAT_BoxMarginLeft, left);
+            tablePar->ASet(WPAT_BoxMarginLeft, std::max(0, left + delta));
+            changed = true;
+        } else if (FMouseSizeLine.contains(wpIsTableBorder)) {
+            // The right edge: the table's width.
+            if (!tablePar) return;
+            if (EditOptions().contains(wpActivateUndo))
+                doc->UndoBufferSaveTo(tablePar, wpuUpdateAttr, wputChangeTable);
+            const int32_t width = twips(x - WindowRectOfCell(row ? row->ChildPar() : cell).left());
+            tablePar->ASet(WPAT_BoxWidth, std::max(1, width));
+            changed = true;
+        } else {
+            // An inner column line: the width of this cell (and of the cells
+            // below it, unless only this one is to change).
+            const bool oneCell = EditOptions().contains(wpTableOneCellResizing) !=
+                                 Shift.contains(ssCtrl);
+            const int32_t width = std::max(1, twips(x - FMouseSizeCellRect.left()));
+            auto setWidth = [&](TParagraph* c) {
+                if (EditOptions().contains(wpActivateUndo))
+                    doc->UndoBufferSaveTo(c, wpuUpdateAttr, wputChangeTable);
+                c->ASet(WPAT_COLWIDTH, width);
+            };
+            if (oneCell || !tablePar) {
+                setWidth(cell);
+            } else {
+                int32_t index = 0;
+                for (TParagraph* c = row->ChildPar(); c && c != cell; c = c->NextPar())
+                    ++index;
+                for (TParagraph* r2 = tablePar->ChildPar(); r2; r2 = r2->NextPar()) {
+                    TParagraph* c = r2->ChildPar();
+                    for (int32_t k = 0; c && k < index; ++k)
+                        c = c->NextPar();
+                    if (c) setWidth(c);
+                }
+            }
+            changed = true;
+        }
+    }
+    if (changed) {
+        ChangeApplied();
+        ReformatAndRepaint();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Objects through the frame
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::StartObjectFrame(TWPTextObj* obj, bool sizing) {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    if (!obj || !FMemo->ObjectWindowRect(obj, x, y, w, h, FMousePage)) return;
+    FFrameStartRect = QRect(x, y, w, h);
+    FFrameVar->Start(nullptr, obj, x, y, w, h);
+    FDragingObject = !sizing;
+    PushOverrideCursor(sizing ? crSizeAll : crMultiDrag);
+    viewport()->update();
+}
+
+void TWPCustomRtfEdit::ApplyObjectFrame() {
+    TWPTextObj* obj = FFrameVar->WorkObj();
+    const QRect now(FFrameVar->X(), FFrameVar->Y(), FFrameVar->W(), FFrameVar->H());
+    const bool sizing = FTextObjectSizing;
+    FFrameVar->SetActive(false);
+    FDragingObject = FTextObjectSizing = false;
+    viewport()->update();
+    if (!obj || now == FFrameStartRect || !Editable() || !SaveChanging()) return;
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    const long double z = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
+    const long double R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+    auto twips = [&](int32_t px) { return RoundHalfEven(px / R / z * 1440); };
+    TParagraph* par = obj->ParentPar();
+    const int32_t pos = par ? par->PositionOfObject(obj) : -1;
+    {
+        // One undo level, closed on every way out.
+        UndoLevelScope undo(doc);
+        if (par && pos >= 0) doc->UndoBufferSaveTo(par, wpuSetObjectData, wputChangeObject, pos);
+        if (sizing) {
+            int32_t w = std::max(1, twips(now.width()));
+            int32_t h = std::max(1, twips(now.height()));
+            const bool corner = FTextObjectSizingMode == wpSizerTopLeft ||
+                                FTextObjectSizingMode == wpSizerTopRight ||
+                                FTextObjectSizingMode == wpSizerBottomRight ||
+                                FTextObjectSizingMode == wpSizerBottomLeft;
+            if (corner && obj->Width() > 0 && obj->Height() > 0 &&
+                EditOptions().contains(wpObjectResizingKeepRatio))
+                h = std::max(1, MulDiv(w, obj->Height(), obj->Width()));
+            obj->SetWidth(w);
+            obj->SetHeight(h);
+            if (OnTextObjectMove) OnTextObjectMove(this, obj);
+        } else if (obj->PositionMode() != wpotChar) {
+            if (obj->Mode().contains(wpobjLockedPos)) return;
+            obj->SetRelX(obj->RelX() + twips(now.x() - FFrameStartRect.x()));
+            obj->SetRelY(obj->RelY() + twips(now.y() - FFrameStartRect.y()));
+            TWPTextObjModes m = obj->Mode();
+            m.erase(wpobjPositionAtRight);
+            m.erase(wpobjPositionAtCenter);
+            obj->SetMode(m);
+            if (OnTextObjectMovePosition) OnTextObjectMovePosition(this, obj);
+        } else {
+            // An object in the text moves there as a character.
+            return;
+        }
+        if (par) {
+            par->prop.insert(paprMustReformat);
+            par->prop.insert(paprMustInit);
+        }
+        ChangeApplied();
+    }
+    FLastMovedObject = obj;
+    ReformatAndRepaint();
+}
+
+} // namespace verbora
