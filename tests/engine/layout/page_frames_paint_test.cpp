@@ -176,6 +176,10 @@ TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
     e->TextStyle()->ASet(WPAT_CharColor, f.props()->AddColor(0x0000FF));
     TParagraph* p = f.AddPar(QStringLiteral("Punkt eins"));
     p->ASet(WPAT_NumberStyle, e->id());
+    // A hanging first line: the number stands 360 twips (150 pixels) left
+    // of where the text starts.
+    p->ASet(WPAT_IndentLeft, 720);
+    p->ASet(WPAT_IndentFirst, -360);
     f.AddPar(QStringLiteral("ohne Nummer"));
     f.Layout();
     ASSERT_GT(p->Number, 0);
@@ -185,7 +189,8 @@ TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
     const CanvasRecord* num = FramesFixture::TextRecord(*canvas, number);
     ASSERT_NE(num, nullptr) << PaintFixture::Texts(*canvas).toStdString();
     const TWPVirtPageImageLineRef* l = f.Line(0, 0);
-    EXPECT_EQ(num->placed.run.origin, QPoint(l->x, l->Y + l->tybase));
+    EXPECT_EQ(l->x, 300 + 300);
+    EXPECT_EQ(num->placed.run.origin, QPoint(l->x - 150, l->Y + l->tybase));
     EXPECT_EQ(num->placed.font.color, QColor(0xFF, 0, 0));
     // Only the numbered paragraph has a number in front.
     EXPECT_EQ(PaintFixture::Texts(*canvas).count(number), 1);

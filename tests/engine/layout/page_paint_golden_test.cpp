@@ -123,7 +123,7 @@ public:
         Image->SetHeight(960);
         Image->SetMode({wpobjRelativeToPage});
         Image->SetRelX(5000);
-        Image->SetRelY(1300);
+        Image->SetRelY(4200);
         Layout();
     }
     kesto::platform::FontFileMeasureDevice Device;
