@@ -2,6 +2,7 @@
 // gone, paragraph borders drawn as boxes, numbers in front of numbered
 // paragraphs and the objects placed on a page, on the recording canvas.
 #include "paint_fixture.h"
+#include "table_fixture.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -350,4 +351,91 @@ TEST(PageFramesPaint, TheSelectedObjectShowsItsHandles) {
                              .contains(h.center()))
                 << c.what;
     }
+}
+
+namespace {
+
+// A table of 2 x 2 cells whose cells have borders on all sides.
+class TablePaint : public PaintFixture {
+public:
+    TablePaint() {
+        table = body->FirstPar();
+        table->SetParagraphType(wpIsTable);
+        for (int r = 0; r < 2; ++r)
+            TableFixture::AddRow(table, 2, [r](int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); });
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) TableFixture::Cell(table, r, c)->ASet(WPAT_BorderFlags, 15);
+    }
+    // The cell boxes of the first page.
+    std::vector<const TWPVirtPageImageLineRef*> CellBoxes() const {
+        std::vector<const TWPVirtPageImageLineRef*> out;
+        const TWPVirtPage* pg = body->GetAPage(0);
+        for (int32_t i = 0; pg && i < pg->LineCount(); ++i)
+            if ((pg->LineAt(i)->lineflags & WPLineFlagCellBox) == WPLineFlagCellBox)
+                out.push_back(pg->LineAt(i));
+        return out;
+    }
+    TParagraph* table = nullptr;
+};
+
+} // namespace
+
+TEST(PageFramesPaint, CellBoxesGetTheirBordersInTheBorderPass) {
+    struct Case {
+        const char* what;
+        std::function<void(TablePaint&)> change;
+        TWPPaintModes modes;
+        int sides; // border lines drawn on the left edges of the cell boxes
+    };
+    const Case cases[] = {
+        {"all cells", nullptr, {}, 4},
+        {"no paragraph lines", nullptr, {wppNoParLines}, 0},
+        {"a cell merged with its left neighbour shows no line between them",
+         [](TablePaint& t) { TableFixture::Cell(t.table, 0, 1)->prop.insert(paprColMerge); }, {},
+         3},
+        {"hidden cell", [](TablePaint& t) { TableFixture::Cell(t.table, 1, 1)->prop.insert(paprHidden); },
+         {}, 3},
+    };
+    for (const Case& c : cases) {
+        TablePaint f;
+        f.Layout();
+        if (c.change) c.change(f);
+        const auto boxes = f.CellBoxes();
+        ASSERT_EQ(boxes.size(), 4u) << c.what;
+        auto canvas = f.Paint(c.modes);
+        int left = 0;
+        for (const TWPVirtPageImageLineRef* b : boxes)
+            for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line))
+                if (r->from.x() == b->x && r->to.x() == b->x && r->from.y() == b->Y) ++left;
+        EXPECT_EQ(left, c.sides) << c.what;
+    }
+}
+
+TEST(PageFramesPaint, TheCursorsRowIsShownSelected) {
+    TablePaint f;
+    f.Layout();
+    f.engine.SetViewOptionsEx({wpShowCurrentRowAsSelected});
+    f.doc.Cursor()->SetRTFData(f.body);
+    f.doc.Cursor()->active_paragraph = TableFixture::Cell(f.table, 0, 1);
+    f.link.HighLightColor = 0x00FF00;
+    auto canvas = f.Paint({wppShowSelection});
+    // The text lines of the first row are filled in the highlight colour,
+    // those of the second are not.
+    auto filled = [&](TParagraph* cell) {
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            for (int32_t i = 0; i < f.body->GetAPage(0)->LineCount(); ++i) {
+                const TWPVirtPageImageLineRef* l = f.body->GetAPage(0)->LineAt(i);
+                if (l->Par == cell && !(l->lineflags & WPLineFlagFrame) &&
+                    r->color == QColor(0, 0xFF, 0) && r->rect.top() == l->Y)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(filled(TableFixture::Cell(f.table, 0, 0)));
+    EXPECT_TRUE(filled(TableFixture::Cell(f.table, 0, 1)));
+    EXPECT_FALSE(filled(TableFixture::Cell(f.table, 1, 0)));
+    // Without the view option nothing is highlighted.
+    f.engine.SetViewOptionsEx({});
+    canvas = f.Paint({wppShowSelection});
+    EXPECT_FALSE(filled(TableFixture::Cell(f.table, 0, 0)));
 }
