@@ -256,7 +256,8 @@ TParagraph* TWPVirtPage::FindFirstTextPar(int32_t& posinpar, bool IgnoreBands) c
     for (int32_t i = 0; i < LineCount(); ++i) {
         const TWPVirtPageImageLineRef& l = *LineAt(i);
         if (!IsTextLineForSearch(l, IgnoreBands)) continue;
-        posinpar = l.txoff;
+        // The line's first character; txoff is a distance in pixels.
+        posinpar = l.Par && l.LineNr < l.Par->LineCount() ? l.Par->Lines[l.LineNr].CharStart : 0;
         return l.Par;
     }
     return nullptr;

@@ -3,17 +3,13 @@
 // with. Key codes are the virtual-key numbers documents, shortcuts and
 // handlers were written against; a Qt key event is translated into them
 // once, at the window's edge.
-#include "platform/enum_set.h"
+#include "engine/editor/shift_state.h"
 
 #include <Qt>
 
 #include <cstdint>
 
 namespace verbora {
-
-// The modifier keys and mouse buttons held during a key or mouse event.
-enum TShiftStateItem : int { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = kesto::platform::EnumSet<TShiftStateItem>;
 
 // Virtual-key codes.
 inline constexpr uint16_t VK_BACK = 0x08;

@@ -126,9 +126,9 @@ public:
         return NeedsPageBreakBefore(par, prop);
     }
     int32_t HostBottomLimit(const TReformatProp& prop) override { return BottomLimit(prop); }
-    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
+    void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t rectLines,
                      int32_t lastPage) override {
-        CutBack(snap, lines, images, lastPage);
+        CutBack(snap, lines, images, lastPage, rectLines);
     }
     bool HostOverflow() const override { return FOverflow; }
     TWPFormatNumbering& HostNumbering() override { return FNumbering; }
@@ -899,7 +899,9 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     TLine tl;
     tl.CharStart = line.CharStart;
     tl.CharPLen = line.CharLen;
-    tl.RectWidth = line.w;
+    // The room the text had: a numbered first line keeps its number's
+    // part of the record for the number.
+    tl.RectWidth = std::max(0, line.w - line.txoff);
     tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
     tl.Height = WPClipLineValue(h);
     tl.BASE = WPClipLineValue(base);
@@ -1161,6 +1163,18 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             if (n > 0)
                 AlignLineOnPage(FDoc, par, line.CharStart, line.CharLen, line.x, line.x + line.w,
                                 alignment, last, line.hardEnd);
+            if (lineNr == 0 && numbered && n > 0) {
+                // The record's x is where the number stands (the indents'
+                // sum); the text begins txoff further right, after the
+                // number or at the hanging indent.
+                const int32_t numberX = rx + prop.area_x + padL + indL + indF;
+                if (line.x > numberX) {
+                    const int32_t d = line.x - numberX;
+                    line.x = numberX;
+                    line.txoff += d;
+                    line.w += d;
+                }
+            }
             // The line's objects open and close special text, the kinds of
             // which the line records.
             line.kinds = prop.InheritedParFlags;

@@ -183,6 +183,8 @@ TTableLayout::RowSnapshot TTableLayout::TakeSnapshot(const TReformatProp& prop) 
     TWPVirtPage* page = Page(prop.pagenr);
     s.lines = page ? page->LineCount() : 0;
     s.images = page ? page->ImageRefCount() : 0;
+    if (const TWPVirtPagePrintRect* r = page ? page->GetFreeRect(prop.rectnr) : nullptr)
+        s.rectLines = r->LineCount;
     s.pageMode = page ? page->FMode : 0;
     s.headerRowHeight = page ? page->FHeaderRowHeight : 0;
     s.boxes = FBoxes;
@@ -199,7 +201,7 @@ TTableLayout::RowSnapshot TTableLayout::TakeSnapshot(const TReformatProp& prop) 
 }
 
 void TTableLayout::RestoreSnapshot(const RowSnapshot& s, int32_t lastPage) {
-    FHost.HostCutBack(s.prop, s.lines, s.images, lastPage);
+    FHost.HostCutBack(s.prop, s.lines, s.images, s.rectLines, lastPage);
     TWPVirtPage* page = Page(s.prop.pagenr);
     if (page) {
         page->FMode = s.pageMode;

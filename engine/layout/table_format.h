@@ -63,7 +63,7 @@ public:
     virtual int32_t HostBottomLimit(const TReformatProp& prop) = 0;
     // Takes back what was laid out after a snapshot (see TFormatRun::CutBack).
     virtual void HostCutBack(const TReformatProp& snap, int32_t lines, int32_t images,
-                             int32_t lastPage) = 0;
+                             int32_t rectLines, int32_t lastPage) = 0;
     virtual bool HostOverflow() const = 0;
     virtual TWPFormatNumbering& HostNumbering() = 0;
     // Hands a paragraph whose merge state the pass's clean-up frees.

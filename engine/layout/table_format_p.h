@@ -71,6 +71,7 @@ struct TTableLayout::CellRun {
 struct TTableLayout::RowSnapshot {
     TReformatProp prop;
     int32_t lines = 0, images = 0;
+    int32_t rectLines = 0; // lines of the snapshot's rectangle (page, column or label)
     uint32_t pageMode = 0;
     int32_t headerRowHeight = 0;
     TCellBorder boxes;

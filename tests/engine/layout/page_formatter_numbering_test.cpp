@@ -195,20 +195,20 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
         const char* text;
         bool numbered;
         int32_t indentLeftTw, indentFirstTw;
-        int32_t x0, txoff0; // the first line
+        int32_t x0, text0; // the first line: where the record (the number) starts, and its text
         int32_t x1;         // the second line (-1: none)
     };
     const QString twoLines = QStringLiteral("abcdefghi ").repeated(7);
     const Case cases[] = {
-        {"no indent: after the number", "long", true, 0, 0, 341, 0, 300},
-        {"a positive first-line indent holds the number", "long", true, 0, 240, 441, 0, 300},
-        {"a hanging indent wider than the number", "long", true, 240, -240, 400, 0, 400},
-        {"a hanging indent narrower than the number", "long", true, 48, -48, 341, 0, 320},
-        {"without a number the first-line indent counts", "long", false, 48, -48, 300, 0, 320},
-        {"without a number, a positive indent", "long", false, 0, 240, 400, 0, 300},
-        {"an empty numbered paragraph", "", true, 0, 0, 300, 41, -1},
-        {"an empty numbered paragraph, indented first line", "", true, 0, 240, 400, 41, -1},
-        {"an empty paragraph without a number", "", false, 0, 0, 300, 0, -1},
+        {"no indent: after the number", "long", true, 0, 0, 300, 341, 300},
+        {"a positive first-line indent holds the number", "long", true, 0, 240, 400, 441, 300},
+        {"a hanging indent wider than the number", "long", true, 240, -240, 300, 400, 400},
+        {"a hanging indent narrower than the number", "long", true, 48, -48, 300, 341, 320},
+        {"without a number the first-line indent counts", "long", false, 48, -48, 300, 300, 320},
+        {"without a number, a positive indent", "long", false, 0, 240, 400, 400, 300},
+        {"an empty numbered paragraph", "", true, 0, 0, 300, 341, -1},
+        {"an empty numbered paragraph, indented first line", "", true, 0, 240, 400, 441, -1},
+        {"an empty paragraph without a number", "", false, 0, 0, 300, 300, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +226,7 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
         const TWPVirtPageImageLineRef* first = f.Line(0, 1);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->x, c.x0);
-        EXPECT_EQ(first->txoff, c.txoff0);
+        EXPECT_EQ(first->x + first->txoff, c.text0);
         // The line ends at the right edge of the text area, 900.
         EXPECT_EQ(first->x + first->w, 900);
         // Measuring the number leaves the paragraph's default height: an
