@@ -88,21 +88,11 @@ int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
                 size_t(first) < FPar->CharPos.size() ? FPar->CharPos[size_t(first)].xoff : 0;
             FCanvas->drawText(textX + firstX - hanging, FBaseY, text);
         } else {
-            // The layout puts the number at the left and first-line
-            // indents and starts the line's text after it: at the left
-            // indent when the first line hangs by more than the number
-            // takes, else at the number's end (an empty paragraph keeps
-            // its x and moves its text start by txoff). The number stands
-            // that far left of the line's x.
-            int32_t gap = style ? style->AGetDef(WPAT_Number_SPACE, 0) : 0;
-            if (gap == 0) gap = WPDefaultNumberSpace;
-            const int32_t numberW = MulDiv(gap, xres, 1440) + FCanvas->textWidth(text);
-            const int32_t firstIndent = FPar->AGetDef(WPAT_IndentFirst, 0);
-            const int32_t hang = firstIndent < 0 ? MulDiv(-firstIndent, xres, 1440) : 0;
-            const int32_t x = L.txoff > 0 || FPar->CharCount == 0 ? L.x - hang
-                                                                  : L.x - std::max(hang, numberW);
+            // The layout's x of a numbered first line is where the number
+            // stands (the sum of the indents); its text starts txoff
+            // further right.
             textX = L.x + L.txoff;
-            FCanvas->drawText(x, FBaseY, text);
+            FCanvas->drawText(L.x, FBaseY, text);
         }
     }
     // The characters go on in their own attributes.

@@ -190,8 +190,13 @@ TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
     const CanvasRecord* num = FramesFixture::TextRecord(*canvas, number);
     ASSERT_NE(num, nullptr) << PaintFixture::Texts(*canvas).toStdString();
     const TWPVirtPageImageLineRef* l = f.Line(0, 0);
-    EXPECT_EQ(l->x, 300 + 300);
-    EXPECT_EQ(num->placed.run.origin, QPoint(l->x - 150, l->Y + l->tybase));
+    // The line starts where the number stands; its text 150 pixels on.
+    EXPECT_EQ(l->x, 300 + 300 - 150);
+    EXPECT_EQ(l->txoff, 150);
+    EXPECT_EQ(num->placed.run.origin, QPoint(l->x, l->Y + l->tybase));
+    const CanvasRecord* text = FramesFixture::TextRecord(*canvas, QStringLiteral("Punkt eins"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->placed.run.origin, QPoint(l->x + l->txoff, l->Y + l->tybase));
     EXPECT_EQ(num->placed.font.color, QColor(0xFF, 0, 0));
     // Only the numbered paragraph has a number in front.
     EXPECT_EQ(PaintFixture::Texts(*canvas).count(number), 1);
