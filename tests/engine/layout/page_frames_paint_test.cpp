@@ -444,3 +444,36 @@ TEST(PageFramesPaint, TheCursorsRowIsShownSelected) {
     canvas = f.Paint({wppShowSelection});
     EXPECT_FALSE(filled(TableFixture::Cell(f.table, 0, 0)));
 }
+
+TEST(PageFramesPaint, APictureInTheTextIsPlacedAtItsCharacterAndPaintedWithThePage) {
+    FramesFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("ab"));
+    p->InsertQuickly(1, QString(QChar(WPObjCharSingle)), 0);
+    auto* obj = new TWPTextObj();
+    p->SetObjectRef(1, obj);
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    obj->SetObjRef(new TWPObject(&f.doc, picture));
+    obj->SetWidth(240);
+    obj->SetHeight(240);
+    f.Layout();
+    TWPVirtPage* page = f.body->GetAPage(0);
+    EXPECT_EQ(page->FindImage(obj), nullptr); // the layout leaves it to the line
+    auto canvas = f.Paint();
+    const TWPVirtPageImage* ref = page->FindImage(obj);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->Mode.contains(wpImagePositionedAsChar));
+    const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+    // After "a", standing on the baseline but never above the line.
+    EXPECT_EQ(ref->x, l->x + p->CharPos[1].xoff + p->CharPos[0].xoff);
+    EXPECT_EQ(ref->h, p->CharPos[1].Height);
+    EXPECT_EQ(ref->y, std::max(l->Y, l->Y + l->tybase - ref->h));
+    const auto images = PaintFixture::Records(*canvas, CanvasOp::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->rect, QRect(ref->x, ref->y, ref->w, ref->h));
+    // The text around it is written, the object character is not.
+    EXPECT_EQ(PaintFixture::Texts(*canvas), QStringLiteral("a|b"));
+    // A second paint moves the record instead of adding one.
+    f.Paint();
+    EXPECT_EQ(page->ImageRefCount(), 1);
+}
