@@ -439,6 +439,8 @@ TEST(PageFramesPaint, TheCursorsRowIsShownSelected) {
     EXPECT_TRUE(filled(TableFixture::Cell(f.table, 0, 0)));
     EXPECT_TRUE(filled(TableFixture::Cell(f.table, 0, 1)));
     EXPECT_FALSE(filled(TableFixture::Cell(f.table, 1, 0)));
+    // Every cell's text is written once: the cell boxes carry no text.
+    EXPECT_EQ(PaintFixture::Texts(*canvas), QStringLiteral("r0c0|r0c1|r1c0|r1c1"));
     // Without the view option nothing is highlighted.
     f.engine.SetViewOptionsEx({});
     canvas = f.Paint({wppShowSelection});
@@ -476,4 +478,31 @@ TEST(PageFramesPaint, APictureInTheTextIsPlacedAtItsCharacterAndPaintedWithThePa
     // A second paint moves the record instead of adding one.
     f.Paint();
     EXPECT_EQ(page->ImageRefCount(), 1);
+}
+
+TEST(PageFramesPaint, TheCursorsRowIsInvertedCellByCell) {
+    struct Case {
+        const char* what;
+        TWPViewOptionsEx options;
+        int protectedCell; // column of a protected cell in the first row, -1 none
+        int inverted;
+    };
+    const Case cases[] = {
+        {"both cells of the row", {wpInvertActiveRow}, -1, 2},
+        {"protected cells stay", {wpInvertActiveRow, wpInvertActiveRowExceptForProtected}, 1, 1},
+        {"protected cells too without the exception", {wpInvertActiveRow}, 1, 2},
+        {"off", {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        TablePaint f;
+        if (c.protectedCell >= 0)
+            TableFixture::Cell(f.table, 0, c.protectedCell)->ASet(WPAT_ParProtected, 1);
+        f.Layout();
+        f.engine.SetViewOptionsEx(c.options);
+        f.doc.Cursor()->SetRTFData(f.body);
+        f.doc.Cursor()->active_paragraph = TableFixture::Cell(f.table, 0, 0);
+        auto canvas = f.Paint({wppInPaintDesktop});
+        EXPECT_EQ(int(PaintFixture::Records(*canvas, CanvasOp::Invert).size()), c.inverted)
+            << c.what;
+    }
 }
