@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -505,4 +506,27 @@ TEST(PageFramesPaint, TheCursorsRowIsInvertedCellByCell) {
         EXPECT_EQ(int(PaintFixture::Records(*canvas, CanvasOp::Invert).size()), c.inverted)
             << c.what;
     }
+}
+
+TEST(PageFramesPaint, AFrameEventThatThrowsLeavesTheEngineAndCanvasAsTheyWere) {
+    FramesFixture f;
+    f.Block(wpIsHeader, QStringLiteral("Kopf"));
+    f.AddPar(QStringLiteral("Text"));
+    f.Layout();
+    int calls = 0;
+    f.link.BeforePaintLayer = [&](void*, void*, TWPRTFDataBlock*, kesto::platform::Canvas*,
+                                  const QRect&, bool, bool) {
+        if (++calls == 1) throw std::runtime_error("layer");
+    };
+    RecordingCanvas canvas(QSize(1200, 1200), 600, 600);
+    const int depth = canvas.saveDepth();
+    TWPPagePaintRequest r = f.Request(&canvas, {wppGrayHeaderFooter});
+    EXPECT_THROW(TWPPagePainter(f.link).PaintRTFPage(r), std::runtime_error);
+    EXPECT_EQ(f.engine.FInPaintRTFPage, 0);
+    EXPECT_EQ(canvas.saveDepth(), depth);
+    EXPECT_TRUE(f.link._CurrentPaintMode.empty());
+    // The next paint runs through and writes the header.
+    auto again = f.Paint();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(PaintFixture::Texts(*again), QStringLiteral("Kopf|Text"));
 }
