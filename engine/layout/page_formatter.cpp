@@ -80,8 +80,9 @@ struct TOpenLine {
     int32_t h = 0;
     int32_t base = 0;
     int32_t spaceAbove = 0;
-    // Where the text starts after x: the number's width on the line of an
-    // empty numbered paragraph, else 0.
+    // x is where the text starts. On the first line of a numbered
+    // paragraph the number stands this far before it: the line record
+    // starts at the number and carries the distance as its text offset.
     int32_t txoff = 0;
     bool hardEnd = false; // ended by a line feed
     bool hyphenated = false; // ends at a hyphenation point
@@ -157,10 +158,10 @@ private:
                            int32_t level, bool withChildren);
     // Takes back what was laid out after a snapshot: the snapshot's page
     // keeps its first lines and images (its rectangle its first
-    // `rectLines`, the rectangles after it none), the later pages up to
-    // `lastPage` are emptied.
+    // `rectLines`, the rectangles after it none; counts left alone when
+    // negative), the later pages up to `lastPage` are emptied.
     void CutBack(const TReformatProp& snap, int32_t lines, int32_t images, int32_t lastPage,
-                 int32_t rectLines);
+                 int32_t rectLines = -1);
     // Finds the characters of the line starting at `pos` for the usable
     // width; answers the position after the line.
     int32_t BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap, TOpenLine& line);
@@ -206,6 +207,10 @@ private:
     // this one to the next page (once per page).
     void KeepWithNext(TParagraph* par, TReformatProp& prop);
     void CenterPagesVertically();
+    // Enters the images standing in the text of the line into the page's
+    // image list: on the line's base line when they are lower than its
+    // ascent, else at the line top. Called before the line is finished.
+    void EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line);
     // Enters a named bookmark met in a line of `par` on page `pagenr` into
     // the block's bookmark index (the list not in use during the run): the
     // first paragraph of a name wins; a paragraph laid out again (moved by
@@ -253,6 +258,41 @@ private:
     // The table and row levels.
     TTableLayout FTables{*this};
 };
+
+void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const TOpenLine& line) {
+    if (!par->HasObjects()) return;
+    TWPVirtPage* page = Page(prop);
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    const int32_t top = (r ? r->Y : 0) + prop.YOff + line.spaceAbove;
+    // A bordered cell paragraph draws its frame on the line top.
+    const int32_t frameGap =
+        par->prop.contains(paprIsTable) && par->AGetDef(WPAT_BorderFlags, 0) != 0 ? FScreenPixel
+                                                                                  : 0;
+    const int32_t end =
+        std::min<int32_t>(line.CharStart + line.CharLen, int32_t(par->CharPos.size()));
+    // Each character's xoff is its distance from the one before it, after
+    // tabs and alignment (the first one's is the alignment offset).
+    int32_t x = line.x;
+    for (int32_t k = line.CharStart; k < end; ++k) {
+        const TWPCharPos& c = par->CharPos[size_t(k)];
+        x += c.xoff;
+        const bool hidden =
+            size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden);
+        TWPTextObj* obj = par->IsCharObject(k) ? par->GetObjectRef(k) : nullptr;
+        if (obj && !hidden && obj->ObjType() == wpobjImage &&
+            !obj->Mode().contains(wpobjRelativeToPage) &&
+            !obj->Mode().contains(wpobjRelativeToParagraph)) {
+            TWPVirtPageImageMode mode;
+            int32_t y = top + line.base - c.Height;
+            if (c.Height >= line.base) {
+                mode.insert(wpImagePositionedAsChar);
+                y = top + frameGap;
+            }
+            int32_t nr = -1;
+            page->AddImage(nr, obj, x, y, c.Width, c.Height, mode);
+        }
+    }
+}
 
 void TFormatRun::NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr) {
     kesto::platform::StringList& list = FBlock->BookmarkListNotInUse();
@@ -581,8 +621,11 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
         next->Flags &= ~WPRectFlagBalance;
         next->Y = std::max(next->Y, page->Fmaxy_on_page);
     }
-    prop.area_x = 0;
-    prop.area_w = next->w;
+    // Inside a table the cursor keeps its cell's area.
+    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+        prop.area_x = 0;
+        prop.area_w = next->w;
+    }
     prop.YOff = 0;
     prop.IsNewPage = true;
     return true;
@@ -624,6 +667,8 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     const bool again = FTables.PageReached(prop.pagenr);
     if (!again) {
         page->SetLineCount(0);
+        page->FMode = 0;
+        page->FHeaderRowHeight = 0;
         page->SetPagenrOffset(FPageNrBase);
         page->SetSectionID(FDoc->NewSectionIDInReformat());
         page->FPagenrAsDefined = ++FPageNr;
@@ -852,9 +897,9 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     const int32_t top = (r ? r->Y : 0) + prop.YOff;
     TWPVirtPageImageLineRef rec;
     rec.Par = par;
-    rec.x = line.x;
+    rec.x = line.x - line.txoff;
     rec.Y = top;
-    rec.w = line.w;
+    rec.w = line.w + line.txoff;
     rec.txoff = line.txoff;
     const int32_t total = line.spaceAbove + h + after;
     rec.h = total <= 0 ? 0 : total;
@@ -899,9 +944,7 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     TLine tl;
     tl.CharStart = line.CharStart;
     tl.CharPLen = line.CharLen;
-    // The room the text had: a numbered first line keeps its number's
-    // part of the record for the number.
-    tl.RectWidth = std::max(0, line.w - line.txoff);
+    tl.RectWidth = line.w;
     tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
     tl.Height = WPClipLineValue(h);
     tl.BASE = WPClipLineValue(base);
@@ -915,7 +958,7 @@ void TFormatRun::CutBack(const TReformatProp& snap, int32_t lines, int32_t image
     FPlacedPar = nullptr; // the paragraph is laid out again from its start
     if (!first) return;
     first->SetLineCount(lines);
-    for (int32_t i = snap.rectnr; i < first->FreeRectCount(); ++i)
+    for (int32_t i = snap.rectnr; rectLines >= 0 && i < first->FreeRectCount(); ++i)
         if (TWPVirtPagePrintRect* r = first->GetFreeRect(i))
             r->LineCount = i == snap.rectnr ? rectLines : 0;
     first->DeleteImageRefsUntil(images);
@@ -958,11 +1001,10 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
     // Only a paragraph that ran from its rectangle (the page, a column or a
     // label) into the next one, below other text in its first rectangle,
     // can be helped by moving.
-    const bool nextRect =
-        prop.pagenr == snap.pagenr
-            ? prop.rectnr == snap.rectnr + 1
-            : prop.pagenr == snap.pagenr + 1 && prop.rectnr == 0 &&
-                  snap.rectnr + 1 >= snapPage->FreeRectCount();
+    const bool nextRect = prop.pagenr == snap.pagenr
+                              ? prop.rectnr == snap.rectnr + 1
+                              : prop.pagenr == snap.pagenr + 1 && prop.rectnr == 0 &&
+                                    snap.rectnr + 1 >= snapPage->FreeRectCount();
     if (FOverflow || !nextRect || snap.YOff <= 0) return;
     const int32_t count = par->LineCount();
     // The paragraph's first lines are the records its first rectangle got
@@ -970,6 +1012,13 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
     const int32_t onFirst = std::clamp(rectLines() - snapRectLines, 0, count);
     const int32_t onLast = count - onFirst;
     if (onFirst == 0) return;
+    if (prop.table_col > 0) {
+        // In a cell the row moves, not the paragraph: the pages after this
+        // one may hold the text of the row's other cells.
+        if (keepTogether || (widows && count >= 2 && onFirst == 1))
+            prop.Mode.insert(wpfrmIsKeepRowTogether);
+        return;
+    }
     const int32_t lastPage = prop.pagenr;
     if (keepTogether || (widows && count >= 2 && onFirst == 1)) {
         CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
@@ -1016,6 +1065,10 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     int32_t numberW = 0;
     const bool numbered = !hidden && NumberWidth(par, numberW);
     const bool firstIndent = !(numbered && indF <= 0);
+    int32_t xmlDepth = 0;
+    if (FDoc->FormatOptions().contains(wpfXMLOutlineMode))
+        for (TParagraph* q = par; q; q = q->ParentPar())
+            ++xmlDepth;
 
     int32_t pos = 0;
     int32_t lineNr = 0;
@@ -1062,14 +1115,20 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
         for (;;) {
             const TWPVirtPagePrintRect* r = Rect(prop);
             const int32_t rx = r ? r->x : 0;
+            // The XML outline shows the tree: a fifth of an inch a level,
+            // again in every rectangle the paragraph reaches.
+            if (xmlDepth > 0 && r) {
+                prop.area_x = FXRes * xmlDepth / 5;
+                prop.area_w = r->w - prop.area_x;
+            }
             line.x = rx + prop.area_x + indL + padL + (lineNr == 0 && firstIndent ? indF : 0);
             line.txoff = 0;
             if (lineNr == 0 && numbered) {
-                const int32_t numberEnd = rx + prop.area_x + padL + indL + indF + numberW;
-                if (par->CharCount == 0)
-                    line.txoff = numberW;
-                else
-                    line.x = std::max(line.x, numberEnd);
+                // The number stands at the first-line indent; the text
+                // starts at the number's end when that lies further right.
+                const int32_t numberX = rx + prop.area_x + padL + indL + indF;
+                line.x = std::max(line.x, numberX + numberW);
+                line.txoff = line.x - numberX;
             }
             const int32_t right = rx + prop.area_x + prop.area_w - indR - padR;
             line.w = std::max(0, right - line.x);
@@ -1086,7 +1145,17 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                                          wpfUseFloatingImagesOfHiddenParagraph)))) {
                 // The objects go with the paragraph's first line; an object
                 // in the text is made to fit the column.
-                if (r) WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel);
+                if (r) {
+                    TWPObjectFitPage fit;
+                    fit.width = Page(prop)->Width();
+                    fit.height = Page(prop)->Height();
+                    fit.yres = FYRes;
+                    fit.headerFooter =
+                        FBlock->Kind() == wpIsHeader || FBlock->Kind() == wpIsFooter;
+                    fit.fullWidthInHeaderFooter = FDoc->FormatOptionsEx2().contains(
+                        wpAllowFullWidthImagesInHeaderFooter);
+                    WPFitInlineObjects(par, line.w, r->maxh, FScreenPixel, fit);
+                }
                 if (placedOnPage >= 0)
                     if (TWPVirtPage* old = FBlock->GetAPage(placedOnPage)) old->FreeImages(par);
                 TWPParObjectsContext oc;
@@ -1163,18 +1232,6 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             if (n > 0)
                 AlignLineOnPage(FDoc, par, line.CharStart, line.CharLen, line.x, line.x + line.w,
                                 alignment, last, line.hardEnd);
-            if (lineNr == 0 && numbered && n > 0) {
-                // The record's x is where the number stands (the indents'
-                // sum); the text begins txoff further right, after the
-                // number or at the hanging indent.
-                const int32_t numberX = rx + prop.area_x + padL + indL + indF;
-                if (line.x > numberX) {
-                    const int32_t d = line.x - numberX;
-                    line.x = numberX;
-                    line.txoff += d;
-                    line.w += d;
-                }
-            }
             // The line's objects open and close special text, the kinds of
             // which the line records.
             line.kinds = prop.InheritedParFlags;
@@ -1187,6 +1244,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                             !obj->Name().isEmpty())
                             NoteBookmark(obj->Name(), par, prop.pagenr);
                     }
+            EnterInlineImages(par, prop, line);
             FinishLine(par, prop, line, lineNr, last, padB, sa,
                        ((n == 0 && line.h == 0 && !hidden) ? WPLineFlagEmptyParNoHeight : 0) |
                            (line.hyphenated ? WPLineFlagHyphenated : 0));

@@ -57,7 +57,8 @@ void WPFitObjectSize(int32_t& w, int32_t& h, int32_t maxW, int32_t maxH) {
     w = std::max(w, 1);
 }
 
-void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t screenPixel) {
+void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t screenPixel,
+                        const TWPObjectFitPage& page) {
     const size_t count = std::min(size_t(std::max(par->CharCount, 0)), par->CharPos.size());
     for (size_t i = 0; i < count; ++i) {
         if (!par->IsCharObject(int32_t(i))) continue;
@@ -69,16 +70,35 @@ void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t s
             c.Width = c.Height = c.BASE = 0;
             continue;
         }
+        // An image in the text stands on the base line through its image
+        // record: its own base does not lift the line's.
+        if (obj->ObjType() == wpobjImage)
+            c.BASE = mode.contains(wpobjPositionAtCenter) ? uint16_t(c.Height / 2) : 0;
         if (c.Width < usable - screenPixel && c.Height < maxH - screenPixel) continue;
         if (obj->ObjType() == wpobjHorizontalLine) {
             c.Width = uint16_t(std::clamp(usable - 2 * screenPixel, 0, 0xFFFF));
             continue;
         }
         int32_t w = c.Width, h = c.Height;
-        WPFitObjectSize(w, h, usable - screenPixel, maxH - screenPixel);
+        if (page.width > 0 && w >= page.width - page.yres / 5 && w <= page.width &&
+            h >= page.height && h < page.height + page.yres && page.height - screenPixel <= maxH) {
+            // A scanned page: only as high as the page. (Where margins
+            // leave less room it is scaled as any other object: a line
+            // higher than its page would start page after page.)
+            c.Height = uint16_t(std::clamp(page.height - screenPixel, 0, 0xFFFF));
+            c.BASE = uint16_t(std::min<int32_t>(c.BASE, c.Height));
+            continue;
+        }
+        int32_t fitW = usable - screenPixel;
+        if (page.width > 0 && page.headerFooter &&
+            (page.fullWidthInHeaderFooter || h > page.height / 2))
+            fitW = page.width;
+        WPFitObjectSize(w, h, fitW, maxH - screenPixel);
         c.Width = uint16_t(std::clamp(w, 0, 0xFFFF));
         c.Height = uint16_t(std::clamp(h, 0, 0xFFFF));
-        c.BASE = uint16_t(std::min<int32_t>(c.BASE, c.Height));
+        c.BASE = obj->ObjType() == wpobjImage && mode.contains(wpobjPositionAtCenter)
+                     ? uint16_t(c.Height / 2)
+                     : uint16_t(std::min<int32_t>(c.BASE, c.Height));
     }
 }
 

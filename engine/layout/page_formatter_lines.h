@@ -32,7 +32,22 @@ void WPFitObjectSize(int32_t& w, int32_t& h, int32_t maxW, int32_t maxH);
 // pixels and a rectangle of `maxH`: a horizontal line takes the line width
 // less two screen pixels, any other object too wide or too high is scaled
 // keeping its proportions. Objects positioned beside the text take no
-// room in the line. The sizes go to the characters' layout records.
-void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t screenPixel);
+// room in the line. An image's base is 0 (half its height when centred):
+// its image record places it on the line. The sizes go to the characters'
+// layout records.
+// The page an object is fitted on: an object close to a whole page (as
+// wide as the page less a fifth of an inch or more, as high as the page up
+// to an inch more) only gives up the height it has beyond the page, where
+// the text area is about as high as the page; in a
+// header or footer an object taller than half the page, or any object when
+// `fullWidthInHeaderFooter`, is fitted to the page width.
+struct TWPObjectFitPage {
+    int32_t width = 0, height = 0; // pixels; 0: not known
+    int32_t yres = 0;
+    bool headerFooter = false;
+    bool fullWidthInHeaderFooter = false;
+};
+void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t screenPixel,
+                        const TWPObjectFitPage& page = {});
 
 } // namespace verbora

@@ -10,6 +10,7 @@
 #include "engine/document/section_props.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_styles.h"
+#include "engine/model/text_obj.h"
 #include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/font_resolver.h"
 
@@ -154,5 +155,59 @@ TEST(GoldenLayout, NumberedSectionsOnA5Pages) {
     ASSERT_FALSE(device.Files.empty()) << "no font file could be read";
     ASSERT_GE(f.body->_PageListCount(), 3);
     CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_numbered_sections.txt"),
+                      dump.join('\n') + '\n');
+}
+
+// Images on an A5 page: a small one in the text stands on the base line, a
+// tall one at its line's top, one centred on its middle, and one beside
+// which the text flows (relative to its paragraph, wrapped on the right).
+// The dump shows the page's image records with the lines.
+TEST(GoldenLayout, ImagesOnAnA5Page) {
+    FormatFixture f;
+    FileRecordingDevice device;
+    f.engine.Device = &device;
+    TTextHeader* h = f.doc.Header();
+    h->SetPageWidth(8391);
+    h->SetPageHeight(11906);
+    h->SetLeftMargin(1134);
+    h->SetRightMargin(1134);
+    h->SetTopMargin(1134);
+    h->SetBottomMargin(1134);
+    const TWPCharAttr arial = f.Attr(QStringLiteral("Arial"));
+    auto image = [](TParagraph* p, int32_t at, int32_t wTw, int32_t hTw) {
+        TWPTextObj* obj = p->InsertNewObject(at, wpobjImage, false, false, 0);
+        obj->SetWidth(wTw);
+        obj->SetHeight(hTw);
+        return obj;
+    };
+    TParagraph* small = f.AddPar(Text(1, 30), arial);
+    image(small, 40, 144, 72);
+    TParagraph* tall = f.AddPar(Text(2, 30), arial);
+    image(tall, 60, 1440, 1440);
+    TParagraph* centred = f.AddPar(Text(3, 20), arial);
+    TWPTextObj* c = image(centred, 20, 720, 720);
+    TWPTextObjModes m = c->Mode();
+    m.insert(wpobjPositionAtCenter);
+    c->SetMode(m);
+    TParagraph* beside = f.AddPar(Text(4, 60), arial);
+    TWPTextObj* b = image(beside, 0, 1440, 1440);
+    m = b->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    b->SetMode(m);
+    b->SetPositionMode(wpotPar);
+    b->SetWrap(wpwrRight);
+    b->SetRelX(0);
+    b->SetRelY(0);
+    f.Format();
+
+    QStringList dump;
+    for (const QString& file : device.Files)
+        dump << QStringLiteral("font %1 %2")
+                    .arg(QFileInfo(file).fileName(),
+                         kesto::platform::FontResolver::fileVersion(file));
+    dump << LayoutDump(f.body);
+    ASSERT_FALSE(device.Files.empty()) << "no font file could be read";
+    ASSERT_EQ(f.body->GetAPage(0)->ImageRefCount(), 4);
+    CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_images.txt"),
                       dump.join('\n') + '\n');
 }

@@ -312,3 +312,60 @@ TEST(FormatLineFlags, AnOpenKindCarriesToTheFollowingLines) {
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(f.Line(0, i)->lineflags & WPLineFlagBookmark, WPLineFlagBookmark) << i;
 }
+
+// Objects measured on their page: a scanned page in a text area about as
+// high as the page keeps its width and only gives up its height beyond the
+// page; in a header or footer an object taller than half the page, or any
+// object with wpAllowFullWidthImagesInHeaderFooter, may take the page's
+// width. The page is 1200 x 1200 pixels; one screen pixel is 7.
+TEST(FormatObjects, ObjectsFittedToTheirPage) {
+    struct Case {
+        const char* name;
+        bool header;
+        bool noMargins;
+        bool fullWidth; // wpAllowFullWidthImagesInHeaderFooter
+        int32_t wTw, hTw;
+        int32_t w, h;
+    };
+    const Case cases[] = {
+        // 1200 x 1250 pixels.
+        {"a scanned page without margins", false, true, false, 2880, 3000, 1200, 1193},
+        {"a scanned page with margins is scaled", false, false, false, 2880, 3000, 569, 593},
+        // 2400 x 1300 pixels: fitted to the page width and the area height.
+        {"in a header, taller than half the page", true, false, false, 5760, 3120, 1094, 593},
+        {"in the body the same object", false, false, false, 5760, 3120, 593, 321},
+        // 1800 x 300 pixels.
+        {"in a header, low", true, false, false, 4320, 720, 593, 98},
+        {"in a header, low, full width allowed", true, false, true, 4320, 720, 1200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        if (c.fullWidth) {
+            TWPFormatOptionsEx2 o = f.doc.FormatOptionsEx2();
+            o.insert(wpAllowFullWidthImagesInHeaderFooter);
+            f.doc.SetFormatOptionsEx2(o);
+        }
+        const int32_t margin = c.noMargins ? 0 : FormatFixture::MarginTw;
+        TParagraph* p = nullptr;
+        if (c.header) {
+            TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+            ASSERT_NE(header, nullptr);
+            p = header->FirstPar();
+            p->SetText(QStringLiteral("ab"), TWPCharAttr{});
+            PutImage(p, 1, c.wTw, c.hTw);
+            header->ReformatSpecial(600, 600, FormatFixture::PageTw, FormatFixture::PageTw, margin,
+                                    margin, margin, margin, false);
+        } else {
+            for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetRightMargin,
+                             &TTextHeader::SetTopMargin, &TTextHeader::SetBottomMargin})
+                (f.doc.Header()->*set)(margin);
+            p = f.body->FirstPar();
+            p->SetText(QStringLiteral("ab"), TWPCharAttr{});
+            PutImage(p, 1, c.wTw, c.hTw);
+            f.Format();
+        }
+        EXPECT_EQ(p->CharPos[1].Width, c.w);
+        EXPECT_EQ(p->CharPos[1].Height, c.h);
+    }
+}

@@ -183,32 +183,34 @@ TEST(FormatNumbering, ASpeedReformatLeavesTheNumbers) {
     EXPECT_EQ(f.Numbers(), QStringLiteral("0 10 11 12 13 14 15"));
 }
 
-// Where the first line of a numbered paragraph starts: a hanging first-line
-// indent is the number's place, and the text starts at the number's end when
-// that lies further right. An empty numbered paragraph keeps its x and
-// carries the number's width as its text offset. Fixed metrics: "1." is 20
-// pixels, the default gap after it 50 twips = 21 pixels, so the number takes
-// 41; the text area starts at x 300.
+// Where the first line of a numbered paragraph starts: the number stands at
+// the first-line indent (a hanging indent is its place), and the text starts
+// at the number's end when that lies further right, else at the left
+// indent. The line record starts at the number; its text offset is the
+// distance to the text, on an empty paragraph too. Fixed metrics: "1." is
+// 20 pixels, the default gap after it 50 twips = 21 pixels, so the number
+// takes 41; the text area starts at x 300.
 TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
     struct Case {
         const char* name;
         const char* text;
         bool numbered;
         int32_t indentLeftTw, indentFirstTw;
-        int32_t x0, text0; // the first line: where the record (the number) starts, and its text
+        int32_t x0, txoff0; // the first line's record
         int32_t x1;         // the second line (-1: none)
     };
     const QString twoLines = QStringLiteral("abcdefghi ").repeated(7);
     const Case cases[] = {
-        {"no indent: after the number", "long", true, 0, 0, 300, 341, 300},
-        {"a positive first-line indent holds the number", "long", true, 0, 240, 400, 441, 300},
-        {"a hanging indent wider than the number", "long", true, 240, -240, 300, 400, 400},
-        {"a hanging indent narrower than the number", "long", true, 48, -48, 300, 341, 320},
-        {"without a number the first-line indent counts", "long", false, 48, -48, 300, 300, 320},
-        {"without a number, a positive indent", "long", false, 0, 240, 400, 400, 300},
-        {"an empty numbered paragraph", "", true, 0, 0, 300, 341, -1},
-        {"an empty numbered paragraph, indented first line", "", true, 0, 240, 400, 441, -1},
-        {"an empty paragraph without a number", "", false, 0, 0, 300, 300, -1},
+        {"no indent: after the number", "long", true, 0, 0, 300, 41, 300},
+        {"a positive first-line indent holds the number", "long", true, 0, 240, 400, 41, 300},
+        {"a hanging indent wider than the number", "long", true, 240, -240, 300, 100, 400},
+        {"a hanging indent narrower than the number", "long", true, 48, -48, 300, 41, 320},
+        {"without a number the first-line indent counts", "long", false, 48, -48, 300, 0, 320},
+        {"without a number, a positive indent", "long", false, 0, 240, 400, 0, 300},
+        {"an empty numbered paragraph", "", true, 0, 0, 300, 41, -1},
+        {"an empty numbered paragraph, indented first line", "", true, 0, 240, 400, 41, -1},
+        {"an empty numbered paragraph, hanging indent", "", true, 240, -240, 300, 100, -1},
+        {"an empty paragraph without a number", "", false, 0, 0, 300, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,9 +228,11 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
         const TWPVirtPageImageLineRef* first = f.Line(0, 1);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->x, c.x0);
-        EXPECT_EQ(first->x + first->txoff, c.text0);
-        // The line ends at the right edge of the text area, 900.
+        EXPECT_EQ(first->txoff, c.txoff0);
+        // The line ends at the right edge of the text area, 900; its text
+        // is broken for the width after the text start.
         EXPECT_EQ(first->x + first->w, 900);
+        EXPECT_EQ(p->Lines[0].RectWidth, 900 - (c.x0 + c.txoff0));
         // Measuring the number leaves the paragraph's default height: an
         // empty paragraph still has its one line of text height.
         EXPECT_EQ(first->h, 20);

@@ -686,3 +686,88 @@ TEST(PageFormatter, BookmarksAreIndexedWithTheirPages) {
     EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("zwei")), 2);
     EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("drei")), 3);
 }
+
+// Images standing in the text get image records of their page: on the
+// line's base line when lower than its ascent, else at the line top (mode
+// 64); their own base is 0, or half their height when centred. Fixed
+// metrics: text 10 x 20 pixels with base 16; 1440 twips are 600 pixels.
+TEST(PageFormatter, ImagesInTheTextAreEnteredOnTheirPage) {
+    struct Case {
+        const char* name;
+        int32_t wTw, hTw;
+        bool centred;
+        int32_t at;              // the image's position in the text
+        int32_t x, y, w, h;      // its record
+        bool asChar;             // mode 64
+        int32_t lineH, lineBase; // the line's height and tybase
+    };
+    const QString text = QStringLiteral("abcdefghij").repeated(6) + QStringLiteral("cd");
+    const Case cases[] = {
+        {"small: on the base line", 240, 24, false, 2, 320, 306, 100, 10, false, 20, 16},
+        {"taller than the ascent: at the top", 240, 720, false, 2, 320, 300, 100, 300, true, 300,
+         16},
+        {"centred: half its height is the base", 240, 720, true, 2, 320, 300, 100, 300, true, 300,
+         150},
+        {"on the second line", 240, 24, false, 61, 310, 326, 100, 10, false, 20, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        TParagraph* p = f.AddPar(text);
+        TWPTextObj* img = p->InsertNewObject(c.at, wpobjImage, false, false, 0);
+        img->SetWidth(c.wTw);
+        img->SetHeight(c.hTw);
+        if (c.centred) {
+            TWPTextObjModes m = img->Mode();
+            m.insert(wpobjPositionAtCenter);
+            img->SetMode(m);
+        }
+        f.Format();
+        const TWPVirtPage* page = f.body->GetAPage(0);
+        ASSERT_EQ(page->ImageRefCount(), 1);
+        const TWPVirtPageImage* rec = page->GetImageRef(0);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->textobj, img);
+        EXPECT_EQ(rec->x, c.x);
+        EXPECT_EQ(rec->y, c.y);
+        EXPECT_EQ(rec->w, c.w);
+        EXPECT_EQ(rec->h, c.h);
+        EXPECT_EQ(rec->Mode.contains(wpImagePositionedAsChar), c.asChar);
+        const int32_t lineNr = c.at < 60 ? 0 : 1;
+        const TWPVirtPageImageLineRef* line = f.Line(0, lineNr);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->h, c.lineH);
+        EXPECT_EQ(line->tybase, c.lineBase);
+    }
+}
+
+// The XML outline indents each paragraph by a fifth of an inch (120 pixels
+// at 600 dpi) for itself and each ancestor, also after a page break inside
+// it.
+TEST(PageFormatter, TheXmlOutlineIndentsByTreeLevel) {
+    FormatFixture f;
+    TWPFormatOptions o = f.doc.FormatOptions();
+    o.insert(wpfXMLOutlineMode);
+    f.doc.SetFormatOptions(o);
+    f.AddPar(QStringLiteral("x\n").repeated(27) + QStringLiteral("x")); // 28 lines
+    // 48 characters a line at level 1: two lines on page 1, one on page 2.
+    TParagraph* parent = f.AddPar(QStringLiteral("abcdefghijk ").repeated(12));
+    TParagraph* child = f.body->InsertChildPar(parent);
+    child->SetText(QStringLiteral("child"), TWPCharAttr{});
+    f.Format();
+    ASSERT_EQ(parent->LineCount(), 3);
+    for (int32_t n = 0; n < 3; ++n) {
+        const TLine& t = parent->Lines[size_t(n)];
+        EXPECT_EQ(t.PageNum, n < 2 ? 0 : 1) << n;
+        const TWPVirtPageImageLineRef* l = f.Line(t.PageNum, t.PageLineNr - 1);
+        ASSERT_NE(l, nullptr) << n;
+        EXPECT_EQ(l->x, 420) << n;
+        EXPECT_EQ(l->x + l->w, 900) << n;
+    }
+    ASSERT_EQ(child->LineCount(), 1);
+    const TWPVirtPageImageLineRef* l = f.Line(1, child->Lines[0].PageLineNr - 1);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Par, child);
+    EXPECT_EQ(l->x, 540);
+    EXPECT_EQ(l->w, 360);
+}
