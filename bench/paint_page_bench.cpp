@@ -2,7 +2,8 @@
 // fonts with underlines, strike-out and colours, laid out by the standard
 // formatter on the fixed-metric reference device at 600 dpi. Painted at
 // 96 dpi on an image, at 600 dpi on the recording backend, and with a clip
-// band of a tenth of the page. Reported: pages per second.
+// band of a tenth of the page, and at 600 dpi into a PDF writer. Reported:
+// pages per second.
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
@@ -17,8 +18,11 @@
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +115,31 @@ void BM_PaintPageRecording600(benchmark::State& state) {
     PaintRecorded(state, -1, -1);
 }
 BENCHMARK(BM_PaintPageRecording600)->Unit(benchmark::kMillisecond);
+
+// Into a PDF document in memory, as the export paints: a new writer per
+// page, so the cost of starting and finishing the document is counted.
+void BM_PaintPagePdf600(benchmark::State& state) {
+    Document& d = Doc();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&out);
+            writer.setResolution(600);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            kesto::platform::PainterCanvas canvas(writer, kesto::platform::CanvasOutput::Pdf);
+            d.engine.PaintRTFPage(0, 0, 0, 0, 0, &canvas, {wppOutputToPDF}, 600, 600, -1, -1, {},
+                                  nullptr);
+        }
+        bytes = out.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["pages/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pdf_bytes"] = double(bytes);
+}
+BENCHMARK(BM_PaintPagePdf600)->Unit(benchmark::kMillisecond);
 
 // A tenth of the page: lines outside the band are skipped before any work.
 void BM_PaintPageRecording600ClipBand(benchmark::State& state) {

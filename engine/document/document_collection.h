@@ -382,6 +382,9 @@ public:
     bool _OptimizeLastPar = false;
     int32_t _KeepOutlineWithNextLineCount = 2;
     int32_t _CurrentPaintPageNr = -1;
+    // While set, arranging the pages does not ask the editors to update
+    // their scroll bars (the focus values stay as they are).
+    bool _LockFocusValues = false;
     bool _RTLAlwaysRightAligned = true;
     bool _CheckTableHeightInFormat = false;
     bool FInUNDO = false;

@@ -112,6 +112,11 @@ public:
 
     // --- overrides ---------------------------------------------------------
     void Repaint() override;
+    // Draws the next frames of the animated objects: onto toCanvas when
+    // given; else, only for an engine with its own double buffer, into
+    // that buffer, and shows the buffer again when something was drawn
+    // (rtf_engine_paint_desktop.cpp).
+    bool RefreshAniImages(kesto::platform::Canvas* toCanvas, int32_t x, int32_t Y) override;
     // _EditBox holds the editor control as its TWPCustomRTFControl.
     TWPCustomRTFControl* HostEditControl() override {
         return static_cast<TWPCustomRTFControl*>(_EditBox);

@@ -300,6 +300,25 @@ void TWPRTFEnginePaint::PaintDesktopPages(Canvas* Canvas, QPoint Origin, const Q
                      ColorToQColor(strip ? FPaperColor : FDeskColor));
 }
 
+bool TWPRTFEnginePaint::RefreshAniImages(Canvas* toCanvas, int32_t x, int32_t Y) {
+    if (toCanvas) return TWPRTFEngineBasis::RefreshAniImages(toCanvas, x, Y);
+    // The shared buffer may hold another editor's desktop: only an own
+    // buffer that holds this desktop takes the frames.
+    if (!ViewOptions().contains(wpUseOwnDoubleBuffer) || dbuffer.isNull() || !_DBufferIsValid)
+        return false;
+    bool drawn = false;
+    {
+        kesto::platform::PainterCanvas buffer(dbuffer, ScreenPixelsPerInch, ScreenPixelsPerInch);
+        drawn = TWPRTFEngineBasis::RefreshAniImages(&buffer, x, Y);
+    }
+    if (drawn && FLastScreenCanvas) {
+        TWPPaintDesktopModes modes = FLastPaintDesktopModes;
+        modes.erase(wpClearDoubleBuffer);
+        PaintDesktop(FLastScreenCanvas, FLastScreenWidth, FLastScreenHeight, modes);
+    }
+    return drawn;
+}
+
 void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth,
                                      int32_t ScreenHeight, TWPPaintDesktopModes PaintDesktopModes) {
     if (!DestCanvas || FPaintState.contains(wpLockPaint) || FIgnoreRepaint) return;

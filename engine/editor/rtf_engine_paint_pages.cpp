@@ -383,7 +383,7 @@ int32_t TWPRTFEngineEdit::ReorderPaintPages() {
     FDeskHeight += ygap;
     _DBufferIsValid = false;
     BroadcastEvent(WPMSG_PaintPagesReordered);
-    BroadcastEvent(WPMSG_ScrollbarsNeedUpdate);
+    if (!(HasData() && RTFData()->_LockFocusValues)) BroadcastEvent(WPMSG_ScrollbarsNeedUpdate);
     return FDeskHeight;
 }
 

@@ -39,13 +39,14 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
         mode.contains(wpobjRelativeToParagraph) || mode.contains(wpobjRelativeToPage);
     if (positioned) return; // placed on the page by the layout
 
-    // Pictures in the text go onto the page's image list at their place in
-    // this line; the page's objects are painted after the text.
+    // Pictures in the text are painted with the page's objects, after the
+    // text, from the page's image list. The layout places them there; one
+    // it did not place goes there at its place in this line.
     if (obj->ObjRef() && obj->ObjType() != wpobjTextObject) {
-        if (!FLinePage || !(FPass & 2)) return;
+        if (!FLinePage || !(FPass & 2) || FLinePage->FindImage(obj)) return;
         const int32_t px = xpos - FXOff - FLineDX;
         const int32_t py = std::max(L.Y, FBaseY - height) - FYOff - FLineDY;
-        if (!FLinePage->MoveImage(obj, px, py, width, height)) {
+        {
             int32_t nr = -1;
             TWPVirtPageImageMode m;
             m.insert(wpImagePositionedAsChar);

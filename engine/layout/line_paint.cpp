@@ -157,8 +157,10 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
         FCanvas->setBrush(savedBrush);
         FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
     } while (FPass < 2);
-    PaintFormattingMarks();
-    PaintEndOfDocumentLine();
+    if (!(rec->lineflags & LineFlagBox)) {
+        PaintFormattingMarks();
+        PaintEndOfDocumentLine();
+    }
     PaintRowIndicatorAndInversion();
     FCanvas->setBrush(savedBrush);
     FCanvas->setFont(savedFont);
@@ -215,8 +217,8 @@ void TWPPagePainter::PaintEndOfDocumentLine() {
 }
 
 void TWPPagePainter::PaintRowIndicatorAndInversion() {
-    if ((L.lineflags & LineFlagMarker) && FMode.contains(wppShowTableRowIndicator) &&
-        !FPaintingFrames) {
+    if ((L.lineflags & LineFlagMarker) && !(L.lineflags & LineFlagBox) &&
+        FMode.contains(wppShowTableRowIndicator) && !FPaintingFrames) {
         // A circle with a cross at the line's bottom left.
         const int32_t n = std::max(2, F.FCurrentXPixelsPerInch / 10);
         const QRect c(L.x, L.Y + L.h - n, n, n);
@@ -228,12 +230,15 @@ void TWPPagePainter::PaintRowIndicatorAndInversion() {
         FCanvas->line(QPoint(c.right() - n / 4, c.top() + n / 4),
                       QPoint(c.left() + n / 4, c.bottom() - n / 4));
     }
-    // The cursor's row inverted on the desktop.
-    if (!OnDesktop() || !FBasis || !FBasis->ViewOptionsEx().contains(wpInvertActiveRow)) return;
+    // The cursor's row inverted on the desktop, cell box by cell box: the
+    // cells' text lines lie inside their boxes and would invert back.
+    if (!OnDesktop() || !FBasis || !FBasis->ViewOptionsEx().contains(wpInvertActiveRow) ||
+        !(L.lineflags & LineFlagBox))
+        return;
     TParagraph* cp = FCursor ? FCursor->active_paragraph : nullptr;
     if (!cp || !FPar->ParentRow() || cp->ParentRow() != FPar->ParentRow()) return;
     if (FBasis->ViewOptionsEx().contains(wpInvertActiveRowExceptForProtected)) {
-        TParagraph* cell = FPar->ParentCell();
+        TParagraph* cell = FPar->Cell();
         if (cell && cell->AHasAttrib(WPAT_ParProtected)) return;
     }
     FCanvas->invertRect(QRect(L.x, L.Y, L.w, L.h + L.extrah));
@@ -261,8 +266,8 @@ void TWPPagePainter::PaintLineBackground() {
                 table = true;
             if (ex.contains(wpShowCurrentRowAsSelected) && cp->ParentRow() == FPar->ParentRow())
                 table = true;
-            if (ex.contains(wpShowCurrentCellAsSelected) && cp->ParentCell() &&
-                cp->ParentCell() == FPar->ParentCell())
+            if (ex.contains(wpShowCurrentCellAsSelected) && cp->Cell() &&
+                cp->Cell() == FPar->Cell())
                 table = true;
         }
         FLineHighlighted = table && !ex.contains(wpDontExtendSelectionToRightMargin);
@@ -310,6 +315,9 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
     FParRTL = false;
 
     PaintLineBackground();
+    // A cell's box carries the cell's background only: its text comes with
+    // the cell's own lines.
+    if (L.lineflags & LineFlagBox) return;
 
     // Baseline: tybase unless it lies below the line, else the tallest
     // base of the line's characters.

@@ -88,9 +88,9 @@ int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
                 size_t(first) < FPar->CharPos.size() ? FPar->CharPos[size_t(first)].xoff : 0;
             FCanvas->drawText(textX + firstX - hanging, FBaseY, text);
         } else {
-            // The number stands where the first line begins: the layout
-            // has already moved the line's x by the left and first-line
-            // indents; the text follows txoff further right.
+            // The layout's x of a numbered first line is where the number
+            // stands (the sum of the indents); its text starts txoff
+            // further right.
             textX = L.x + L.txoff;
             FCanvas->drawText(L.x, FBaseY, text);
         }

@@ -205,9 +205,8 @@ void TWPPagePainter::PaintPageObjects(int32_t dx, int32_t dy, TWPVirtPage* page,
     for (int32_t i = 0; i < page->ImageRefCount(); ++i) {
         TWPVirtPageImage* img = page->GetImageRef(i);
         if (!img || !img->textobj) continue;
-        // Objects placed by the lines they sit in come here too; any other
-        // object that is not positioned has no place of its own on the page.
-        if (!IsPositioned(img->textobj) && !img->Mode.contains(wpImagePositionedAsChar)) continue;
+        // Pictures in the text have their records here as well: the
+        // layout places them at their characters.
         if (!ObjectMeetsClipBand(img->y + dy, img->h)) continue;
         if (deleted && std::find(deleted->begin(), deleted->end(), img->textobj) != deleted->end())
             continue;

@@ -32,6 +32,18 @@ using kesto::platform::MulDiv;
 using kesto::platform::Pen;
 using kesto::platform::PenStyle;
 
+TWPSavedDCState SaveDCState(const Canvas& canvas) {
+    return TWPSavedDCState{canvas.deviceClip(), canvas.mapping(), canvas.textAlign(),
+                           canvas.worldTransform()};
+}
+
+void RestoreDCState(Canvas& canvas, const TWPSavedDCState& state) {
+    canvas.setWorldTransform(state.World);
+    canvas.setMapping(state.Mapping);
+    canvas.setClip(state.Clip);
+    canvas.setTextAlign(state.Align);
+}
+
 bool& WPSinglePassPaint() {
     static bool single = false;
     return single;
@@ -92,6 +104,8 @@ void TWPPagePainter::PaintRTFPage(const TWPPagePaintRequest& request) {
         ~Restore() {
             while (p.FCanvas->saveDepth() > depth)
                 p.FCanvas->restore();
+            if (p.FOwnDCState) RestoreDCState(*p.FCanvas, *p.FOwnDCState);
+            p.FOwnDCState.reset();
             p.FEngine._CurrentPaintMode = TWPPaintModes();
             p.FMeasure._Unlock();
             --p.F.FInPaintRTFPage;
@@ -212,7 +226,14 @@ void TWPPagePainter::PaintPage() {
     }
     if (R.pw == 0 || R.ph == 0 || FPage->Width() <= 0 || FPage->Height() <= 0) return;
 
-    if (!FMode.contains(wppNoSaveDC)) FCanvas->save();
+    if (!FMode.contains(wppNoSaveDC)) {
+        // The engine keeps the state itself where it is asked to, except
+        // for PDF output and callers that saved the state already.
+        if (F._USEWPSAVEDC && !ToPdf() && !FMode.contains(wppInUseSaveDC))
+            FOwnDCState = SaveDCState(*FCanvas);
+        else
+            FCanvas->save();
+    }
     if (!SetUpMapping()) return;
     PaintManualPageBreak();
     PaintGrid();

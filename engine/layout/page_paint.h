@@ -14,13 +14,16 @@
 #include "engine/model/borders_tabs.h"
 #include "engine/model/page_lines.h"
 #include "engine/model/wp_object.h"
+#include "platform/graphics/canvas.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kesto::platform {
@@ -69,6 +72,20 @@ using TWPWaveTable = std::array<int8_t, 12>;
 inline constexpr TWPWaveTable WPWaveA{0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
 inline constexpr TWPWaveTable WPWaveB{0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
 inline constexpr TWPWaveTable WPWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
+
+// The device state the engine saves itself instead of the canvas's state
+// stack: the clip (and whether there is one), the mapping with its origins
+// and extents, and the text alignment. The world transform is kept too:
+// a page painted with world scaling would otherwise leave its scale to the
+// next page painted on the same canvas.
+struct TWPSavedDCState {
+    std::optional<QRegion> Clip;
+    kesto::platform::Mapping Mapping;
+    kesto::platform::TextAlign Align;
+    QTransform World;
+};
+TWPSavedDCState SaveDCState(const kesto::platform::Canvas& canvas);
+void RestoreDCState(kesto::platform::Canvas& canvas, const TWPSavedDCState& state);
 
 // The arguments of one page paint.
 struct TWPPagePaintRequest {
@@ -202,6 +219,8 @@ private:
     int32_t FTopLine = 0x7FFFFFFF, FBottomLine = 0;
     bool FShadingDoneByHook = false, FBordersDoneByHook = false, FPaintingFrames = false;
     bool FNeedBorderPass = false;
+    // The device state saved by the engine itself (engine saving on).
+    std::optional<TWPSavedDCState> FOwnDCState;
     // Per-line overrides of OnInternPaintPar.
     TColor FParColorOverride = clNoColor, FTextColorOverride = clNoColor;
     bool FAnyObject = false, FIgnoreOutput = false;

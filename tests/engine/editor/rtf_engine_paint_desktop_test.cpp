@@ -405,3 +405,61 @@ TEST(RtfEnginePaintDesktop, GridRowsWaitingForDataAreFilledWhenInView) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// An animated object: each refresh draws its next frame, a yellow box.
+class Animated : public TWPObject {
+public:
+    Animated() : TWPObject(nullptr) {}
+    bool IsAnimated() const override { return true; }
+    bool RefreshPaint(kesto::platform::Canvas* toCanvas, const QRect& BoundCanvas) override {
+        Frames.push_back(BoundCanvas);
+        toCanvas->fillRect(BoundCanvas, Qt::yellow);
+        return true;
+    }
+    std::vector<QRect> Frames;
+};
+
+} // namespace
+
+TEST(RtfEnginePaintDesktop, AnimatedObjectsGetTheirNextFrame) {
+    struct Case {
+        const char* what;
+        bool canvas;    // a canvas is given
+        bool ownBuffer; // the engine keeps its own double buffer
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"onto the given canvas", true, false, true},
+        {"into the own buffer", false, true, true},
+        {"not into the shared buffer", false, false, false},
+    };
+    for (const Case& c : cases) {
+        Desktop d;
+        if (c.ownBuffer) d.s.engine.SetViewOptions({wpUseOwnDoubleBuffer});
+        d.Paint();
+        Animated obj;
+        auto rect = std::make_unique<TWPDrawRect>();
+        rect->r = QRect(100, 120, 40, 30);
+        d.s.engine.AddDrawRect(std::move(rect), &obj);
+        d.s.engine.Calls.clear();
+        RecordingCanvas given(QSize(800, 600));
+        const size_t before = d.screen->records().size();
+        EXPECT_EQ(d.s.engine.RefreshAniImages(c.canvas ? &given : nullptr, 5, 7), c.drawn)
+            << c.what;
+        ASSERT_EQ(obj.Frames.size(), c.drawn ? 1u : 0u) << c.what;
+        if (c.drawn) EXPECT_EQ(obj.Frames[0], QRect(105, 127, 40, 30)) << c.what;
+        // No page is painted again for a frame.
+        EXPECT_EQ(d.Painted(), 0) << c.what;
+        if (c.ownBuffer) {
+            // The buffer took the frame and the window showed it again.
+            EXPECT_EQ(QColor(d.s.engine.dbuffer.pixel(110, 130)), QColor(Qt::yellow)) << c.what;
+            EXPECT_GT(d.screen->records().size(), before) << c.what;
+        }
+        d.s.engine.RemoveDrawRect(&obj);
+    }
+}
+
+} // namespace verbora

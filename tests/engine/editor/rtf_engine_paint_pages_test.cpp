@@ -245,6 +245,13 @@ TEST(RtfEnginePaintPages, FullLayoutAtHalfZoom) {
     EXPECT_EQ(s.engine.DeskWidth(), p[0].Right + xoff);
     EXPECT_EQ(events, (std::vector<int32_t>{1023, 1027}));
     EXPECT_FALSE(s.engine._DBufferIsValid);
+
+    // While the document locks its focus values the scroll bars are left
+    // alone.
+    events.clear();
+    s.f.doc._LockFocusValues = true;
+    s.engine.ReorderPaintPages();
+    EXPECT_EQ(events, (std::vector<int32_t>{1023}));
 }
 
 TEST(RtfEnginePaintPages, DualPageViewStartsRightUnlessAlternate) {

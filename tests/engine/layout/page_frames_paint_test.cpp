@@ -2,6 +2,7 @@
 // gone, paragraph borders drawn as boxes, numbers in front of numbered
 // paragraphs and the objects placed on a page, on the recording canvas.
 #include "paint_fixture.h"
+#include "table_fixture.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -176,6 +178,10 @@ TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
     e->TextStyle()->ASet(WPAT_CharColor, f.props()->AddColor(0x0000FF));
     TParagraph* p = f.AddPar(QStringLiteral("Punkt eins"));
     p->ASet(WPAT_NumberStyle, e->id());
+    // A hanging first line: the number stands 360 twips (150 pixels) left
+    // of where the text starts.
+    p->ASet(WPAT_IndentLeft, 720);
+    p->ASet(WPAT_IndentFirst, -360);
     f.AddPar(QStringLiteral("ohne Nummer"));
     f.Layout();
     ASSERT_GT(p->Number, 0);
@@ -185,7 +191,13 @@ TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
     const CanvasRecord* num = FramesFixture::TextRecord(*canvas, number);
     ASSERT_NE(num, nullptr) << PaintFixture::Texts(*canvas).toStdString();
     const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+    // The line starts where the number stands; its text 150 pixels on.
+    EXPECT_EQ(l->x, 300 + 300 - 150);
+    EXPECT_EQ(l->txoff, 150);
     EXPECT_EQ(num->placed.run.origin, QPoint(l->x, l->Y + l->tybase));
+    const CanvasRecord* text = FramesFixture::TextRecord(*canvas, QStringLiteral("Punkt eins"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->placed.run.origin, QPoint(l->x + l->txoff, l->Y + l->tybase));
     EXPECT_EQ(num->placed.font.color, QColor(0xFF, 0, 0));
     // Only the numbered paragraph has a number in front.
     EXPECT_EQ(PaintFixture::Texts(*canvas).count(number), 1);
@@ -345,4 +357,178 @@ TEST(PageFramesPaint, TheSelectedObjectShowsItsHandles) {
                              .contains(h.center()))
                 << c.what;
     }
+}
+
+namespace {
+
+// A table of 2 x 2 cells whose cells have borders on all sides.
+class TablePaint : public PaintFixture {
+public:
+    TablePaint() {
+        table = body->FirstPar();
+        table->SetParagraphType(wpIsTable);
+        for (int r = 0; r < 2; ++r)
+            TableFixture::AddRow(table, 2, [r](int c) { return QStringLiteral("r%1c%2").arg(r).arg(c); });
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) TableFixture::Cell(table, r, c)->ASet(WPAT_BorderFlags, 15);
+    }
+    // The cell boxes of the first page.
+    std::vector<const TWPVirtPageImageLineRef*> CellBoxes() const {
+        std::vector<const TWPVirtPageImageLineRef*> out;
+        const TWPVirtPage* pg = body->GetAPage(0);
+        for (int32_t i = 0; pg && i < pg->LineCount(); ++i)
+            if ((pg->LineAt(i)->lineflags & WPLineFlagCellBox) == WPLineFlagCellBox)
+                out.push_back(pg->LineAt(i));
+        return out;
+    }
+    TParagraph* table = nullptr;
+};
+
+} // namespace
+
+TEST(PageFramesPaint, CellBoxesGetTheirBordersInTheBorderPass) {
+    struct Case {
+        const char* what;
+        std::function<void(TablePaint&)> change;
+        TWPPaintModes modes;
+        int sides; // border lines drawn on the left edges of the cell boxes
+    };
+    const Case cases[] = {
+        {"all cells", nullptr, {}, 4},
+        {"no paragraph lines", nullptr, {wppNoParLines}, 0},
+        {"a cell merged with its left neighbour shows no line between them",
+         [](TablePaint& t) { TableFixture::Cell(t.table, 0, 1)->prop.insert(paprColMerge); }, {},
+         3},
+        {"hidden cell", [](TablePaint& t) { TableFixture::Cell(t.table, 1, 1)->prop.insert(paprHidden); },
+         {}, 3},
+    };
+    for (const Case& c : cases) {
+        TablePaint f;
+        f.Layout();
+        if (c.change) c.change(f);
+        const auto boxes = f.CellBoxes();
+        ASSERT_EQ(boxes.size(), 4u) << c.what;
+        auto canvas = f.Paint(c.modes);
+        int left = 0;
+        for (const TWPVirtPageImageLineRef* b : boxes)
+            for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line))
+                if (r->from.x() == b->x && r->to.x() == b->x && r->from.y() == b->Y) ++left;
+        EXPECT_EQ(left, c.sides) << c.what;
+    }
+}
+
+TEST(PageFramesPaint, TheCursorsRowIsShownSelected) {
+    TablePaint f;
+    f.Layout();
+    f.engine.SetViewOptionsEx({wpShowCurrentRowAsSelected});
+    f.doc.Cursor()->SetRTFData(f.body);
+    f.doc.Cursor()->active_paragraph = TableFixture::Cell(f.table, 0, 1);
+    f.link.HighLightColor = 0x00FF00;
+    auto canvas = f.Paint({wppShowSelection});
+    // The text lines of the first row are filled in the highlight colour,
+    // those of the second are not.
+    auto filled = [&](TParagraph* cell) {
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            for (int32_t i = 0; i < f.body->GetAPage(0)->LineCount(); ++i) {
+                const TWPVirtPageImageLineRef* l = f.body->GetAPage(0)->LineAt(i);
+                if (l->Par == cell && !(l->lineflags & WPLineFlagFrame) &&
+                    r->color == QColor(0, 0xFF, 0) && r->rect.top() == l->Y)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(filled(TableFixture::Cell(f.table, 0, 0)));
+    EXPECT_TRUE(filled(TableFixture::Cell(f.table, 0, 1)));
+    EXPECT_FALSE(filled(TableFixture::Cell(f.table, 1, 0)));
+    // Every cell's text is written once: the cell boxes carry no text.
+    EXPECT_EQ(PaintFixture::Texts(*canvas), QStringLiteral("r0c0|r0c1|r1c0|r1c1"));
+    // Without the view option nothing is highlighted.
+    f.engine.SetViewOptionsEx({});
+    canvas = f.Paint({wppShowSelection});
+    EXPECT_FALSE(filled(TableFixture::Cell(f.table, 0, 0)));
+}
+
+TEST(PageFramesPaint, APictureInTheTextIsPaintedWithThePageAtItsCharacter) {
+    FramesFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("ab"));
+    p->InsertQuickly(1, QString(QChar(WPObjCharSingle)), 0);
+    auto* obj = new TWPTextObj();
+    p->SetObjectRef(1, obj);
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    obj->SetObjRef(new TWPObject(&f.doc, picture));
+    obj->SetWidth(240);
+    obj->SetHeight(240);
+    f.Layout();
+    TWPVirtPage* page = f.body->GetAPage(0);
+    // A record the layout did not make is made by the line's paint.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) page->DeleteImageRefs(obj);
+        auto canvas = f.Paint();
+        const TWPVirtPageImage* ref = page->FindImage(obj);
+        ASSERT_NE(ref, nullptr) << pass;
+        const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+        // After "a".
+        EXPECT_EQ(ref->x, l->x + p->CharPos[1].xoff + p->CharPos[0].xoff) << pass;
+        EXPECT_EQ(ref->h, p->CharPos[1].Height) << pass;
+        const auto images = PaintFixture::Records(*canvas, CanvasOp::Image);
+        ASSERT_EQ(images.size(), 1u) << pass;
+        EXPECT_EQ(images[0]->rect, QRect(ref->x, ref->y, ref->w, ref->h)) << pass;
+        EXPECT_EQ(PaintFixture::Texts(*canvas), QStringLiteral("a|b")) << pass;
+    }
+    auto canvas = f.Paint();
+    const auto images = PaintFixture::Records(*canvas, CanvasOp::Image);
+    ASSERT_EQ(images.size(), 1u);
+    // Painting again adds no second record.
+    EXPECT_EQ(page->ImageRefCount(), 1);
+}
+
+TEST(PageFramesPaint, TheCursorsRowIsInvertedCellByCell) {
+    struct Case {
+        const char* what;
+        TWPViewOptionsEx options;
+        int protectedCell; // column of a protected cell in the first row, -1 none
+        int inverted;
+    };
+    const Case cases[] = {
+        {"both cells of the row", {wpInvertActiveRow}, -1, 2},
+        {"protected cells stay", {wpInvertActiveRow, wpInvertActiveRowExceptForProtected}, 1, 1},
+        {"protected cells too without the exception", {wpInvertActiveRow}, 1, 2},
+        {"off", {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        TablePaint f;
+        if (c.protectedCell >= 0)
+            TableFixture::Cell(f.table, 0, c.protectedCell)->ASet(WPAT_ParProtected, 1);
+        f.Layout();
+        f.engine.SetViewOptionsEx(c.options);
+        f.doc.Cursor()->SetRTFData(f.body);
+        f.doc.Cursor()->active_paragraph = TableFixture::Cell(f.table, 0, 0);
+        auto canvas = f.Paint({wppInPaintDesktop});
+        EXPECT_EQ(int(PaintFixture::Records(*canvas, CanvasOp::Invert).size()), c.inverted)
+            << c.what;
+    }
+}
+
+TEST(PageFramesPaint, AFrameEventThatThrowsLeavesTheEngineAndCanvasAsTheyWere) {
+    FramesFixture f;
+    f.Block(wpIsHeader, QStringLiteral("Kopf"));
+    f.AddPar(QStringLiteral("Text"));
+    f.Layout();
+    int calls = 0;
+    f.link.BeforePaintLayer = [&](void*, void*, TWPRTFDataBlock*, kesto::platform::Canvas*,
+                                  const QRect&, bool, bool) {
+        if (++calls == 1) throw std::runtime_error("layer");
+    };
+    RecordingCanvas canvas(QSize(1200, 1200), 600, 600);
+    const int depth = canvas.saveDepth();
+    TWPPagePaintRequest r = f.Request(&canvas, {wppGrayHeaderFooter});
+    EXPECT_THROW(TWPPagePainter(f.link).PaintRTFPage(r), std::runtime_error);
+    EXPECT_EQ(f.engine.FInPaintRTFPage, 0);
+    EXPECT_EQ(canvas.saveDepth(), depth);
+    EXPECT_TRUE(f.link._CurrentPaintMode.empty());
+    // The next paint runs through and writes the header.
+    auto again = f.Paint();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(PaintFixture::Texts(*again), QStringLiteral("Kopf|Text"));
 }

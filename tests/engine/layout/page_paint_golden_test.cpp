@@ -107,6 +107,18 @@ public:
             p->ASet(WPAT_IndentLeft, 720);
             p->ASet(WPAT_IndentFirst, -360);
         }
+        // A small table of costs with framed cells.
+        TParagraph* table = body->AppendNewPar(true);
+        table->SetParagraphType(wpIsTable);
+        const char* const cells[2][2] = {{"Fahrt", "95,00 \u20ac"}, {"Unterkunft", "90,50 \u20ac"}};
+        for (int r = 0; r < 2; ++r) {
+            TParagraph* row = table->AppendNewRow(true);
+            for (int c = 0; c < 2; ++c) {
+                TParagraph* cell = row->AppendNewCell(true);
+                cell->SetText(QString::fromUtf8(cells[r][c]), Attr(arial, 1000));
+                cell->ASet(WPAT_BorderFlags, 15);
+            }
+        }
         TParagraph* pic = AddPar(QStringLiteral("Mit freundlichen Gr\u00fc\u00dfen"),
                                  Attr(arial, 1100));
         QImage picture(60, 40, QImage::Format_ARGB32);
@@ -123,7 +135,7 @@ public:
         Image->SetHeight(960);
         Image->SetMode({wpobjRelativeToPage});
         Image->SetRelX(5000);
-        Image->SetRelY(1300);
+        Image->SetRelY(4200);
         Layout();
     }
     kesto::platform::FontFileMeasureDevice Device;

@@ -354,3 +354,42 @@ TEST(PagePaint, LayersAndPassesInTheirOrder) {
     EXPECT_EQ(order.join(' '), QStringLiteral("event0:300 event2:300 event0:320 event2:320 "
                                               "event0:300 event2:300 event0:320 event2:320"));
 }
+
+TEST(PagePaint, TheDeviceStateComesBackWithEitherWayOfSaving) {
+    struct Case {
+        const char* what;
+        bool own;
+        TWPPaintModes modes;
+        TWPRTFEnginePaintPagesModes pageModes;
+        bool canvasSave; // the canvas's own state stack is used
+    };
+    const Case cases[] = {
+        {"canvas stack", false, {}, {}, true},
+        {"engine's own", true, {}, {}, false},
+        {"engine's own with world scaling", true, {}, {wpUseWorldScaling}, false},
+        {"PDF keeps the canvas stack", true, {wppOutputToPDF}, {}, true},
+        {"already saved by the caller", true, {wppInUseSaveDC}, {}, true},
+    };
+    for (const Case& c : cases) {
+        PaintFixture f;
+        f.AddPar(QStringLiteral("Text"));
+        f.Layout();
+        f.link.OwnSaveDC = c.own;
+        kesto::platform::RecordingCanvas canvas(QSize(1200, 1200), 600, 600);
+        canvas.intersectClip(QRect(0, 0, 900, 900));
+        canvas.setTextAlign({kesto::platform::TextAlignH::Right, kesto::platform::TextAlignV::Top});
+        const auto clip = canvas.deviceClip();
+        const QTransform world = canvas.worldTransform();
+        const int depth = canvas.saveDepth();
+        TWPPagePaintRequest r = f.Request(&canvas, c.modes);
+        r.PaintPageMode = c.pageModes;
+        TWPPagePainter(f.link).PaintRTFPage(r);
+        EXPECT_EQ(canvas.saveDepth(), depth) << c.what;
+        EXPECT_EQ(canvas.deviceClip(), clip) << c.what;
+        EXPECT_EQ(canvas.worldTransform(), world) << c.what;
+        EXPECT_EQ(canvas.mapping().mode, kesto::platform::MapMode::Text) << c.what;
+        EXPECT_EQ(canvas.textAlign().horizontal, kesto::platform::TextAlignH::Right) << c.what;
+        EXPECT_EQ(!PaintFixture::Records(canvas, CanvasOp::Save).empty(), c.canvasSave) << c.what;
+        EXPECT_FALSE(PaintFixture::Texts(canvas).isEmpty()) << c.what;
+    }
+}

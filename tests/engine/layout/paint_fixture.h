@@ -29,6 +29,7 @@ public:
         f.FHighLightTextColor = HighLightTextColor;
         f.FGridLinesH = GridH;
         f.FGridLinesV = GridV;
+        f._USEWPSAVEDC = OwnSaveDC;
         return f;
     }
     bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
@@ -46,6 +47,7 @@ public:
     TColor HighLightColor = 0xFF0000;
     TColor HighLightTextColor = clNoColor;
     float GridH = 0, GridV = 0;
+    bool OwnSaveDC = false;
 };
 
 class PaintFixture : public FormatFixture {
