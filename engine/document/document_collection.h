@@ -308,6 +308,8 @@ public:
     void SetFormatOptionsEx2(TWPFormatOptionsEx2 v) { FFormatOptionsEx2 = v; }
     TWPFormatOptionsEx3 FormatOptionsEx3() const { return FFormatOptionsEx3; }
     void SetFormatOptionsEx3(TWPFormatOptionsEx3 v) { FFormatOptionsEx3 = v; }
+    TWPRTFViewOptions RTFViewOptions() const { return FRTFViewOptions; }
+    void SetRTFViewOptions(TWPRTFViewOptions v) { FRTFViewOptions = v; }
     TWPObjectWriteRTFModeGlobal WriteObjectMode() const { return FWriteObjectMode; }
     void SetWriteObjectMode(TWPObjectWriteRTFModeGlobal v) { FWriteObjectMode = v; }
     TWPAbstractRTFDataBlockFormatter* Formatter() const { return FFormatter; }
@@ -653,6 +655,7 @@ private:
     TWPFormatOptions FFormatOptions{wpDisableAutosizeTables};
     TWPFormatOptionsEx FFormatOptionsEx;
     TWPFormatOptionsEx2 FFormatOptionsEx2{wpfNewKeepNSupport};
+    TWPRTFViewOptions FRTFViewOptions;
     TWPFormatOptionsEx3 FFormatOptionsEx3;
     TWPObjectWriteRTFModeGlobal FWriteObjectMode = wobRTF;
     std::unique_ptr<TTextHeader> FHeader;

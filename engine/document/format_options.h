@@ -118,6 +118,11 @@ enum TWPFormatOptionEx3 : int {
 };
 using TWPFormatOptionsEx3 = kesto::platform::EnumSet<TWPFormatOptionEx3>;
 
+// How the document is shown: date and time fields keep the text they
+// showed last instead of the clock's.
+enum TWPRTFViewOption : int { wpLockDATEandTIME };
+using TWPRTFViewOptions = kesto::platform::EnumSet<TWPRTFViewOption>;
+
 // How the writers store embedded objects (the RTF writer reads it).
 enum TWPObjectWriteRTFModeGlobal : int {
     wobStandard,

@@ -1,8 +1,8 @@
 #pragma once
-// The key codes and modifier set the editor's key and mouse handlers work
-// with. Key codes are the virtual-key numbers documents, shortcuts and
-// handlers were written against; a Qt key event is translated into them
-// once, at the window's edge.
+// The key codes the editor's key handlers work with: the virtual-key
+// numbers documents, shortcuts and handlers were written against; a Qt key
+// event is translated into them once, at the window's edge. The modifier
+// set is TShiftState (shift_state.h).
 #include "engine/editor/shift_state.h"
 
 #include <Qt>
@@ -34,9 +34,7 @@ inline constexpr uint16_t VK_SUBTRACT = 0x6D; // minus of the numeric pad
 inline constexpr uint16_t VK_OEM_MINUS = 0xBD;
 // Letters and digits are their upper-case ASCII codes ('A' = 0x41).
 
-// The virtual key of a Qt key (0 for keys the editor does not know), and
-// the modifier set of Qt's modifiers.
+// The virtual key of a Qt key (0 for keys the editor does not know).
 uint16_t WPVirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
-TShiftState WPShiftStateOfQt(Qt::KeyboardModifiers modifiers);
 
 } // namespace verbora

@@ -296,8 +296,13 @@ void TWPCustomRtfEdit::DestroyWnd() {
 
 void TWPCustomRtfEdit::Loaded() {
     if (!AllowMultiView()) CheckHasBody();
-    if (FRTFText && !FRTFText->Empty()) FNeedInitRTFData = true;
+    // No stored document: the editor starts empty, and says so.
+    if (FRTFText && !FRTFText->Empty())
+        FNeedInitRTFData = true;
+    else
+        DoClear();
     FIDEValueLoaded = true;
+    DoUpdateState(wpAfterLoaded);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,8 +15,9 @@
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
 //   rtf_edit_keyboard.cpp key events, typed text, typed links, history
 //   rtf_edit_clipboard.cpp copy, cut and paste
-//   rtf_edit_mouse.cpp    mouse input, selection by mouse, object and
-//                         table-border drags, clicks on links and objects
+//   rtf_edit_mouse.cpp    mouse input, selection by mouse, clicks on links
+//                         and objects
+//   rtf_edit_mouse_drags.cpp table-border drags, objects moved and sized
 #include "engine/document/attr_emulator.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
@@ -453,7 +454,8 @@ public:
     // Takes over the viewport's size, arranges the pages and sizes the
     // scroll bars.
     virtual void Resize();
-    // Grows an edit box with its text; nothing for other editors.
+    // An edit box (EditBoxModes wpemAutoSizeWidth, wpemAutoSizeHeight, in
+    // the normal layouts) takes the size of its text; nothing for others.
     virtual void UpdateEditBox();
     virtual void GotFocus();
     virtual void LostFocus();
@@ -648,7 +650,7 @@ public:
     virtual void SetActiveStyleName(const QString& Value);
 
     // =======================================================================
-    // Mouse input and selection (rtf_edit_mouse.cpp)
+    // Mouse input and selection (rtf_edit_mouse.cpp, rtf_edit_mouse_drags.cpp)
     // =======================================================================
     // The class library's handlers, in its order: a press fires MouseDown; a
     // release fires Click (when the press counted) and then MouseUp; a double
@@ -703,6 +705,8 @@ public:
     TWPFrameBorder MouseSizeLine() const { return FMouseSizeLine; }
     TParagraph* MouseSelectCell() const { return FMouseSelectCell; }
     bool LastMouseWasDrag() const { return FLastMouseWasDrag; }
+    // The tick before which a click does not clear the selection.
+    int64_t SelectionLockedUntil() const { return FLastSelectionChange; }
     bool IgnoreMouse() const { return FIgnoreMouse; }
     void SetIgnoreMouse(bool v) { FIgnoreMouse = v; }
     bool InMouseDown() const { return FInMouseDown; }
@@ -809,6 +813,8 @@ public:
     // The native format when offered and readable, else the plain text, at
     // the cursor in place of the selection; true when something came in.
     virtual bool PasteFromClipboard(TWPPasteTextMode Mode = wpPasteStandard);
+    // Deletes the selection as the delete key does (undo included).
+    void DeleteSelectionForInput();
 
     // =======================================================================
     // Window painting (rtf_edit_paint.cpp)
@@ -888,6 +894,11 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
                        int32_t Position)>
         OnUpdateExternScrollbar;
+    // An edit box that grows with its text is about to take a new size.
+    using TWPChangeBoxEvent = std::function<void(TWPCustomRtfEdit* Sender, int32_t& NewWidth,
+                                                 int32_t& NewHeight, bool& Change)>;
+    TWPChangeBoxEvent OnEditBoxChangeWidth;
+    TWPChangeBoxEvent OnEditBoxChangeHeight;
     // The hover range starts (at its first position) and ends.
     std::function<void(TWPCustomRtfEdit* Sender, TParagraph* par, int32_t posinpar)>
         OnActivatingHotStyle;
@@ -930,6 +941,7 @@ private:
     void StartTimer(int32_t ms);
     void StopTimer();
     void PaintMiddleButtonMarker(kesto::platform::Canvas* canvas);
+    void PaintCursorMark(kesto::platform::Canvas* canvas);
     void PaintEvent();
     // The keyboard's share of event(): the flush event, shortcut overrides
     // and the loss of the focus; true when the event is done.

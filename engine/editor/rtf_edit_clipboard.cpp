@@ -58,6 +58,13 @@ QString AsTypedText(QString text) {
 
 } // namespace
 
+void TWPCustomRtfEdit::DeleteSelectionForInput() {
+    TWPRTFDataCursor* cur = FMemo && FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    // Deleting as a typed key does: with undo, protection and the layout
+    // requests of typing.
+    if (cur && cur->IsSelected()) FMemo->InputString(QString(QChar(char16_t(127))), true, 0);
+}
+
 void TWPCustomRtfEdit::CopyToClipboard(bool CompleteText) {
     if (!FMemo || !FMemo->HasData()) return;
     TWPRTFDataCursor* cur = FMemo->Cursor();
@@ -99,7 +106,7 @@ void TWPCustomRtfEdit::CutToClipboard() {
     TWPRTFDataCursor* cur = FMemo && FMemo->HasData() ? FMemo->Cursor() : nullptr;
     if (!cur || !cur->IsSelected()) return;
     CopyToClipboard(false);
-    cur->ClearSelection(false, false, true);
+    DeleteSelectionForInput();
     DelayedReformat();
 }
 
@@ -117,8 +124,7 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
         QByteArray bytes = data->data(FFormatVUV);
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
-        TWPRTFDataCursor* cur = FMemo->Cursor();
-        if (cur->IsSelected()) cur->ClearSelection(false, false, true);
+        DeleteSelectionForInput();
         loaded = FMemo->LoadFromStream(&in, true, QString::fromLatin1(kNativeFormatName));
     }
     if (!loaded && data->hasText()) {

@@ -42,8 +42,7 @@ int32_t TWPCustomRtfEdit::GetPageAtXY(int32_t& X, int32_t& Y, TWPMouseMarginArea
 bool TWPCustomRtfEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_t Y,
                                           TWPRTFDataBlock*& aRTFData, TParagraph*& par,
                                           int32_t& pos_in_par, TWPFrameBorder& FrameBorder,
-                                          TWPTextObj*& TextObject,
-                                          TWPPaintSizerRects& SizerElement,
+                                          TWPTextObj*& TextObject, TWPPaintSizerRects& SizerElement,
                                           TWPPageHoverRects*& PageHoverLink, bool XYAsTwips,
                                           TWPRTFPositionAtXYModes Modes) {
     if (!FMemo || FNowDestroy) {
@@ -67,9 +66,9 @@ TWPCustomRtfEdit::TWPWindowHit TWPCustomRtfEdit::HitAtWindowXY(int32_t X, int32_
     h.Y = Y;
     h.PaintPageNr = GetPageAtXY(h.X, h.Y, h.MarginArea, false);
     if (h.PaintPageNr < 0) return h;
-    h.Found = GetRTFPositionAtXY(h.PaintPageNr, h.X, h.Y, h.RTFData, h.Par, h.PosInPar,
-                                 h.FrameBorder, h.TextObject, h.SizerElement, h.PageHoverLink,
-                                 true, Modes);
+    h.Found =
+        GetRTFPositionAtXY(h.PaintPageNr, h.X, h.Y, h.RTFData, h.Par, h.PosInPar, h.FrameBorder,
+                           h.TextObject, h.SizerElement, h.PageHoverLink, true, Modes);
     return h;
 }
 
@@ -98,8 +97,8 @@ bool TWPCustomRtfEdit::GetParXYBaselineScreen(TParagraph* par, int32_t posinpar,
     return ok;
 }
 
-bool TWPCustomRtfEdit::ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y,
-                                        int32_t& W, int32_t& H, int32_t CurrentPaintPageNr) {
+bool TWPCustomRtfEdit::ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W,
+                                        int32_t& H, int32_t CurrentPaintPageNr) {
     X = Y = W = H = 0;
     if (!FMemo || FNowDestroy || !TextObject) return false;
     return FMemo->ObjectWindowRect(TextObject, X, Y, W, H, CurrentPaintPageNr);
@@ -126,8 +125,7 @@ void TWPCustomRtfEdit::GotoBody(bool LastLine) {
     TParagraph* par = nullptr;
     int32_t pos = 0;
     if (rtfPage >= 0) {
-        if (LastLine)
-            FMemo->GetLastParOnPage(rtfPage, par, pos);
+        if (LastLine) FMemo->GetLastParOnPage(rtfPage, par, pos);
         if (!par) FMemo->GetFirstParOnPage(rtfPage, par, pos);
     }
     if (par) cur->MoveTo(par, pos);
@@ -186,8 +184,7 @@ bool TWPCustomRtfEdit::ScrollLinePos(TParagraph* par, int32_t posinpar, bool Lim
 }
 
 bool TWPCustomRtfEdit::SetHOTStyle(TParagraph* start_par, TParagraph* end_par,
-                                   int32_t start_posinpar, int32_t end_posinpar,
-                                   int32_t HotMode) {
+                                   int32_t start_posinpar, int32_t end_posinpar, int32_t HotMode) {
     if (!FMemo || FNowDestroy) return false;
     return FMemo->SetHOTStyle(start_par, end_par, start_posinpar, end_posinpar, HotMode);
 }

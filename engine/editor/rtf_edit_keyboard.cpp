@@ -117,14 +117,6 @@ bool HasNumbering(TParagraph* par) {
 // Qt's key events
 // ---------------------------------------------------------------------------
 
-TShiftState WPShiftStateOfQt(Qt::KeyboardModifiers modifiers) {
-    TShiftState s;
-    if (modifiers & Qt::ShiftModifier) s.insert(ssShift);
-    if (modifiers & Qt::ControlModifier) s.insert(ssCtrl);
-    if (modifiers & Qt::AltModifier) s.insert(ssAlt);
-    return s;
-}
-
 uint16_t WPVirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return uint16_t('A' + (qtKey - Qt::Key_A));
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return uint16_t('0' + (qtKey - Qt::Key_0));
@@ -252,7 +244,7 @@ bool OwnsShortcut(uint16_t vk, TShiftState shift) {
 
 void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* e) {
 
-    TShiftState shift = WPShiftStateOfQt(e->modifiers());
+    TShiftState shift = ShiftStateOf(e->modifiers());
     if (e->key() == Qt::Key_Backtab) shift.insert(ssShift);
     const uint16_t vk = WPVirtualKeyOfQtKey(e->key(), e->modifiers());
     char16_t ch = CharacterOf(e, vk, shift);
@@ -282,7 +274,7 @@ bool TWPCustomRtfEdit::KeyboardEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::ShortcutOverride: {
         auto* k = static_cast<QKeyEvent*>(e);
-        TShiftState shift = WPShiftStateOfQt(k->modifiers());
+        TShiftState shift = ShiftStateOf(k->modifiers());
         if (OwnsShortcut(WPVirtualKeyOfQtKey(k->key(), k->modifiers()), shift)) {
             e->accept();
             return true;
@@ -691,7 +683,9 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
             if (options.contains(wpActivateUndoHotkey)) a.Undo();
         } else if (ctrl) {
             if (!Changing()) break;
-            // The blanks before the cursor, then the word before them.
+            // The blanks before the cursor, then the word before them. The
+            // steps record no undo of their own: the paragraph is kept first.
+            RecordUndo(cur->active_paragraph, wpuReplaceParText, wputDeleteText);
             bool deleted = false;
             auto before = [&]() -> char16_t {
                 TParagraph* par = cur->active_paragraph;
@@ -883,7 +877,13 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_UP:
     case VK_DOWN: {
         if (cur->IsSelected()) {
-            if (HandleAllocated() && isVisible()) viewport()->repaint();
+            // At once, unless the layout is stale: its pages may still name
+            // paragraphs the last edit removed, and the pending reformat
+            // repaints anyway.
+            if (doc->RTFEngineParams.NeedReformat || PendingUpdate(WPUPD_Reformat))
+                Invalidate();
+            else if (HandleAllocated() && isVisible())
+                viewport()->repaint();
         } else {
             if (FCaret) FCaret->UpdatePos();
             AddHistoryChar(0);

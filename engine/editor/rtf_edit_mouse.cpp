@@ -37,7 +37,6 @@
 
 namespace verbora {
 
-using kesto::platform::MulDiv;
 using kesto::platform::TickCount;
 
 namespace {
@@ -48,16 +47,9 @@ constexpr int64_t kMarginClickKeepsSelection = 500; // margin presses this soon 
 constexpr int64_t kTouchLongPress = 499;            // a longer touch press selects the word
 constexpr int64_t kSelectionLock = 300;             // no click clears a selection this young
 constexpr int64_t kTouchSecondPress = 300;          // a touch press this soon after the last one
-// Row heights below this (twips) remove the height attributes.
-constexpr int32_t kSmallestRowHeight = 10;
 // An unselected object larger than this (pixels) shows the object cursor.
 constexpr int32_t kObjectCursorSize = 35;
 
-const char kFormCheckboxName[] = "FORMCHECKBOX";
-
-int32_t RoundHalfEven(long double v) {
-    return int32_t(std::nearbyint(v));
-}
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
@@ -86,22 +78,6 @@ public:
 private:
     bool& FFlag;
     bool FOld;
-};
-
-// One undo level that is closed on every way out.
-class UndoLevelScope {
-public:
-    explicit UndoLevelScope(TWPRTFDataCollectionBase* doc) : FDoc(doc) {
-        if (FDoc) FDoc->StartUndolevel();
-    }
-    ~UndoLevelScope() {
-        if (FDoc) FDoc->EndUndolevel();
-    }
-    UndoLevelScope(const UndoLevelScope&) = delete;
-    UndoLevelScope& operator=(const UndoLevelScope&) = delete;
-
-private:
-    TWPRTFDataCollectionBase* FDoc;
 };
 
 // The arrow images of the editor's own cursors, drawn once.
@@ -337,13 +313,12 @@ Qt::CursorShape TWPCustomRtfEdit::CursorShapeOf(TCursor c) {
 }
 
 void TWPCustomRtfEdit::SetScreenCursor(TCursor c) {
-    if (c == FScreenCursor) return;
+    const QCursor shape = c == crDefault ? QCursor(Qt::IBeamCursor) : CursorOf(c);
+    // The window may still show Qt's own arrow before the first change.
+    if (c == FScreenCursor && viewport()->cursor().shape() == shape.shape()) return;
     FScreenCursor = c;
     FNeedToResetCursor = c != crDefault;
-    if (c == crDefault)
-        viewport()->setCursor(Qt::IBeamCursor);
-    else
-        viewport()->setCursor(CursorOf(c));
+    viewport()->setCursor(shape);
 }
 
 void TWPCustomRtfEdit::PushOverrideCursor(TCursor c) {
@@ -479,7 +454,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
     MouseHandlerGuard guard(*this);
     // Characters typed before the press are inserted where they were typed.
     FlushInputBuffer();
-    // 1. An in-line paragraph object under the point comes first.
+    // An in-line paragraph object under the point comes first.
     {
         TWPPopupParagraphObjRect r;
         if (TCustomParagraphObj* po = FMemo->GetPopupParagraphObj(X, Y, r)) {
@@ -492,10 +467,9 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
             if (po->MouseEvent(this, X - r.X, Y - r.Y, stage)) return;
         }
     }
-    TWPTextObj* const previousSelected = FLastSelectedObject;
     FLastSelectedObject = nullptr;
     if (Shift.contains(ssDouble)) return;
-    // 3.
+    // The times of this press and of the one before.
     FLastMouseDownTime = FMouseDownTime;
     FMouseDownTime = TickCount();
     if (Shift.contains(ssTouch)) {
@@ -503,7 +477,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
         if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
         return;
     }
-    // 4. Middle button: scrolling by the distance from here.
+    // Middle button: scrolling by the distance from here.
     if (Button == mbMiddle) {
         if (!FMemo->EditOptionsEx().contains(wpNoVertScrolling) &&
             !FMemo->EditOptionsEx2().contains(wpNoMiddleMouseBtnScroll)) {
@@ -514,7 +488,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
         if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
         return;
     }
-    // 5.
+    // Not re-entered, not locked, with a document.
     if (FInMouseDown || _3rdParty_MouseLock || !FMemo->HasData()) return;
     FlagScope inDown(FInMouseDown);
     TWPRTFDataCursor* cur = FMemo->Cursor();
@@ -532,14 +506,14 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
     MouseHit hit = HitAtMouse(modes);
     cur->_FTextObjectUnderMouse = hit.obj;
     if (TextObjectMouseEvent(Button, Shift, 0, hit.obj, X, Y)) return;
-    // 6. A positioned object under the text lets the text be hit.
+    // A positioned object under the text lets the text be hit.
     if (hit.obj && hit.par && !Shift.contains(ssShift) &&
         hit.obj->Mode().contains(wpobjObjectUnderText) && hit.obj->PositionMode() != wpotChar) {
         hit.obj = nullptr;
         cur->_FTextObjectUnderMouse = nullptr;
     }
     if (FMemo->_sf && cur->HasFieldSelection() && !Shift.contains(ssShift)) cur->HideSelection();
-    // 7.
+    // The object's own press event; its handler may end the press.
     if (hit.obj && OnTextObjectMouseDown) {
         int32_t ox = 0, oy = 0, ow = 0, oh = 0;
         const bool known = FMemo->ObjectWindowRect(hit.obj, ox, oy, ow, oh, FMousePage);
@@ -550,25 +524,24 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
             return;
         }
     }
-    // 8.
     FMouseClickFrameBorder = hit.border;
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
     if (FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) && !hit.obj &&
         hit.par && !hit.par->GetObjectRef(hit.pos) &&
         !DoMouseDownWord(hit.par, hit.pos, X, Y, Shift, Button))
         return;
-    // 9.
+    // A press starts a new undo level and takes the focus.
     doc->NewUndolevel();
     if (!hasFocus() && isEnabled()) setFocus(Qt::MouseFocusReason);
     if (!FMemo->HasData()) return;
-    // 10. A table border under the mouse starts its drag.
+    // A table border under the mouse starts its drag.
     if (!FIgnoreMouse && !FMouseSizeLine.empty() && Button == mbLeft && Editable() &&
         !FMouseSizeLine.contains(wpLineBottomLeft) &&
         FMouseSizeLine != TWPFrameBorder{wpIsTableOuterLeftBorder} &&
         FMouseSizeLine != TWPFrameBorder{wpLineTop, wpIsTableBorder})
         StartBorderDrag(X, Y);
     if (FIgnoreMouse) return;
-    // 11.
+    // Below the last page, on an object, or the object's handle.
     const int64_t now = TickCount();
     bool onObject = false;
     TWPRTFEnginePaintPages lastPage;
@@ -604,8 +577,7 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
         }
         FDisableSelection = hit.obj->IsImage();
     }
-    (void)previousSelected;
-    // 12. A left press on text.
+    // A left press on text.
     if (Button == mbLeft && !onObject) {
         if (cur->SelectedObject()) {
             cur->SetSelectedObject(nullptr);
@@ -653,7 +625,6 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
             }
         }
     }
-    // 13.
     if (Button == mbLeft) FMemo->_FMouseDown = true;
 }
 
@@ -687,7 +658,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         return;
     }
     if (FInMouseDown || _3rdParty_MouseLock) return;
-    // 2. Middle-button scrolling.
+    // Middle-button scrolling.
     if (FMiddleButtonScroll) {
         if (Shift.contains(ssMiddle)) {
             if (StartMiddleButtonScroll(Y)) return;
@@ -701,7 +672,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
         return;
     }
-    // 3. Beyond the edges while selecting the text scrolls.
+    // Beyond the edges while selecting the text scrolls.
     if ((FLastMouseWasDrag || FMemo->_FMouseDown) &&
         !FMemo->EditOptionsEx().contains(wpNoAutoScroll)) {
         if (!FTextObjectSizing && !FDragingObject && StartAutoScroll(X, Y)) return;
@@ -714,11 +685,10 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         return;
     }
     TWPRTFDataCursor* cur = FMemo->Cursor();
-    // 4.
     const int32_t page = CalcMousePageAtXY(X, Y, false);
     if (FMemo->LayoutMode() > wplayShowManualPageBreaks && page < 0 && !FMemo->_FMouseDown)
         SetScreenCursor(crArrow);
-    // 5. Page hover.
+    // Page hover.
     if (FMemo->EditOptionsEx2().contains(wpShowPageHoverframe) ||
         (FMemo->LayoutMode() == wpThumbNailView &&
          FMemo->ViewOptionsEx().contains(wpAutoThumbnailMode))) {
@@ -730,7 +700,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     }
     const bool leftDown = Shift.contains(ssLeft) || FMemo->_FMouseDown;
     if (!leftDown) {
-        // 6. Hover.
+        // Hover.
         MouseHit hit = HitAtMouse({wpLocateDisplacedImages});
         cur->_FTextObjectUnderMouse = hit.obj;
         if (TextObjectMouseEvent(mbLeft, Shift, 1, hit.obj, X, Y)) return;
@@ -740,7 +710,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         HoverCursorAndBorders(Shift, hit);
         HoverHotStyles(hit);
     } else if (FFrameVar->active()) {
-        // 8. The frame follows the mouse.
+        // The frame follows the mouse.
         const int32_t dx = X - FCurrentWindowMouseX, dy = Y - FCurrentWindowMouseY;
         if (FTextObjectSizing) {
             FFrameVar->Size(FTextObjectSizingMode, dx, dy);
@@ -764,7 +734,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         FLastMouseWasDrag = true;
     } else if (!FLastMouseWasDrag &&
                (std::abs(X - FCurrentWindowMouseX) > 1 || std::abs(Y - FCurrentWindowMouseY) > 1)) {
-        // 9. The first real move of a press.
+        // The first real move of a press.
         const int64_t now = TickCount();
         MouseHit hit = HitAtMouse();
         TWPTextObj* selected = cur->SelectedObject();
@@ -786,7 +756,7 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         }
         FLastMouseWasDrag = true;
     }
-    // 10.
+    // With the left button down the selection follows the mouse.
     if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
     if (leftDown && !FIgnoreMouse && !FMemo->EditOptionsEx().contains(wpDisableSelection) &&
         !_FAfterTextObjectClick && !FFrameVar->active() && FMemo->_FMouseDown) {
@@ -940,11 +910,12 @@ void TWPCustomRtfEdit::HoverHotStyles(const MouseHit& hit) {
 
 void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     if (FNowDestroy || !FMemo) return;
-    MouseHandlerGuard guard(*this);
-    // Whatever happens below: the press is over.
+    // Whatever happens below, also when it fails: the press is over. (Runs
+    // after the guard has given back what a failure left.)
     struct End {
         TWPCustomRtfEdit& E;
         ~End() {
+            E.FMemo->_FMouseDown = false;
             E.FIgnoreMouse = false;
             if (E.FMemo->FShowFrameLine != wpNoFrameLine) E.DrawFrameLine(wpNoFrameLine, 0);
             TWPRTFDataCursor* cur = E.FMemo->HasData() ? E.FMemo->Cursor() : nullptr;
@@ -955,7 +926,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
             E.PopOverrideCursors();
         }
     } end{*this};
-    // 1.
+    MouseHandlerGuard guard(*this);
     {
         TWPPopupParagraphObjRect r;
         if (TCustomParagraphObj* po = FMemo->GetPopupParagraphObj(X, Y, r)) {
@@ -964,7 +935,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
     }
     if (Shift.contains(ssDouble)) return;
-    // 2. Touch.
+    // Touch.
     if (Shift.contains(ssTouch) || FTouchDown) {
         FTouchDown = false;
         if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
@@ -981,7 +952,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
         return;
     }
-    // 4. Middle button.
+    // Middle button.
     if (Button == mbMiddle || FMiddleButtonScroll) {
         FMiddleButtonScroll = false;
         FAutoScrollActive = false;
@@ -997,7 +968,6 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         return;
     }
     TWPRTFDataCursor* cur = FMemo->Cursor();
-    // 5.
     CalcMousePageAtXY(X, Y, false);
     const MouseHit hit = HitAtMouse();
     const bool disableSelection = FDisableSelection;
@@ -1020,7 +990,7 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         FMemo->_FMouseDown = false;
         return;
     }
-    // 6. Pending cell, row or column selections and the object frame.
+    // Pending cell, row or column selections and the object frame.
     if (FNeedToResetCursor || FFrameVar->active()) {
         if (FMouseSizeLine == TWPFrameBorder{wpLineBottomLeft} && FMouseSelectCell) {
             cur->SelectCell(FMouseSelectCell, Shift.contains(ssCtrl), false);
@@ -1037,15 +1007,14 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
         if (FFrameVar->active()) ApplyObjectFrame();
     }
-    // 7.
     if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
     FMemo->_FMouseDown = false;
-    // 8. A border drag ends.
+    // A border drag ends.
     if (FMouseSizeing || FTableSizing) {
         FinishBorderDrag(Shift, X, Y);
         return;
     }
-    // 9. A left release on text.
+    // A left release on text.
     if (Button == mbLeft && !disableSelection &&
         !FMemo->EditOptionsEx().contains(wpDisableSelection)) {
         TParagraph* cell = cur->active_paragraph && cur->active_paragraph->prop.contains(paprIsTable)
@@ -1064,7 +1033,6 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         cur->SetSelectText(false);
         StartUpdate(WPUPD_Selection, 0);
     }
-    (void)handled;
 }
 
 // ---------------------------------------------------------------------------
@@ -1243,15 +1211,15 @@ void TWPCustomRtfEdit::DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t 
     if (PageNo >= 0)
         FMemo->GetRTFPositionAtXY(PageNo, X, Y, hit.block, hit.par, hit.pos, hit.border, hit.obj,
                                   hit.sizer, hit.link, true, {});
-    // 2. The empty margins of a page make headers and footers.
+    // The empty margins of a page make headers and footers.
     if (!hit.par && PageNo >= 0) {
         if (FMouseMarginArea == wpTopMargin && HeaderFooterOnDblClick(true)) return;
         if (FMouseMarginArea == wpBottomMargin && HeaderFooterOnDblClick(false)) return;
     }
-    // 3. Links.
+    // Links.
     if (!(Flags & 2) && HyperLinkEvent && hit.par && ReportLinkAt(hit.par, hit.pos, hit.obj))
         return;
-    // 5.
+    // Selections by double click, unless the press was a drag.
     if (FLastMouseWasDrag && !(Flags & 4)) return;
     if (!hit.par) return;
     const bool margin =
@@ -1304,6 +1272,12 @@ void TWPCustomRtfEdit::DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t 
     if (PageNo >= 0) {
         par = hit.par;
         pos = hit.pos;
+    }
+    // The word is selected in the cursor's block: the caret goes there first
+    // (a touch selects without a press that placed it).
+    if (par != cur->active_paragraph || pos != cur->active_posinpar) {
+        cur->SetSelectText(false);
+        cur->MoveTo(par, pos);
     }
     if (!cur->SelectWord(par, pos, false)) return;
     if (!(Flags & 8)) {
@@ -1438,7 +1412,7 @@ bool TWPCustomRtfEdit::TextObjectMouseEvent(TMouseButton Button, TShiftState Shi
         }
     if (!handled && Kind == 0 && Button == mbLeft &&
         FMemo->ViewOptionsEx().contains(wpInteractiveFORMTextObjects) &&
-        obj->NameIs(QString::fromLatin1(kFormCheckboxName))) {
+        obj->IsFORMCHECKBOX()) {
         // The check box toggles where it stands; the cursor stays.
         SetFormCheckboxState(obj, !GetFormCheckboxState(obj, true));
         FMemo->_DBufferIsValid = false;
@@ -1446,222 +1420,6 @@ bool TWPCustomRtfEdit::TextObjectMouseEvent(TMouseButton Button, TShiftState Shi
         handled = true;
     }
     return handled;
-}
-
-// ---------------------------------------------------------------------------
-// Table borders
-// ---------------------------------------------------------------------------
-
-QRect TWPCustomRtfEdit::WindowRectOfCell(TParagraph* cell) {
-    // The frame line of the cell on the page under the mouse, in window
-    // pixels.
-    TWPRTFDataBlock* shown = FMemo->DisplayedText();
-    if (!cell || !shown || FMousePage < 0 || FMousePage >= FMemo->PaintPageCount()) return {};
-    TWPRTFEnginePaintPages pp;
-    if (!FMemo->GetPaintPage(FMousePage, pp) || pp.RTFPageNr <= 0) return {};
-    TWPVirtPage* page = shown->GetAPage(pp.RTFPageNr - 1);
-    if (!page) return {};
-    const long double z = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
-    const long double R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
-    const long double xr = page->XPixelsPerInch(), yr = page->YPixelsPerInch();
-    for (int32_t i = 0; i < page->LineCount(); ++i) {
-        const TWPVirtPageImageLineRef* l = page->LineAt(i);
-        if (!l || l->Par != cell || !(l->lineflags & WPLineFlagFrame)) continue;
-        int32_t x = l->x, y = l->Y;
-        if (pp.Modes.contains(wpNoXMargins)) x -= page->marginleft();
-        if (pp.Modes.contains(wpNoYMargins)) y -= page->margintop();
-        const int32_t wx = RoundHalfEven(x / xr * R * z) + pp.Left - FMemo->LeftOffset();
-        const int32_t wy = RoundHalfEven(y / yr * R * z) + pp.Top - FMemo->TopOffset();
-        return QRect(wx, wy, RoundHalfEven(l->w / xr * R * z), RoundHalfEven(l->h / yr * R * z));
-    }
-    return {};
-}
-
-void TWPCustomRtfEdit::StartBorderDrag(int32_t X, int32_t Y) {
-    TWPRTFDataCursor* cur = FMemo->Cursor();
-    TParagraph* cell = cur->_FMouseSizePar;
-    if (!cell) return;
-    const QRect r = WindowRectOfCell(cell);
-    if (r.isNull()) return;
-    FMouseSizeCellRect = r;
-    FMouseSizeStartX = X;
-    FMouseSizeStartY = Y;
-    osize_x = X;
-    const int32_t w = viewport()->width();
-    if (FMouseSizeLine.contains(wpLineLeft) && FMouseSizeLine.contains(wpIsTableBorder)) {
-        // The table's left edge: from the page's text edge to near its right.
-        FTableSizing = true;
-        FMouseSizeMinX = 0;
-        FMouseSizeMaxX = r.right() - 4;
-    } else {
-        FMouseSizeing = true;
-        FMouseSizeMinX = r.left() + 4;
-        QRect next;
-        if (FMouseSizeLine.contains(wpLineRight) && !FMouseSizeLine.contains(wpIsTableBorder))
-            next = WindowRectOfCell(cell->NextPar());
-        FMouseSizeMaxX = next.isNull() ? w : next.right() - 4;
-    }
-}
-
-void TWPCustomRtfEdit::FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y) {
-    TWPRTFDataCursor* cur = FMemo->Cursor();
-    TParagraph* cell = cur->_FMouseSizePar;
-    const bool table = FTableSizing;
-    FMouseSizeing = FTableSizing = false;
-    if (!Editable() || !cell) return;
-    DrawFrameLine(wpNoFrameLine, 0);
-    const long double z = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
-    const long double R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
-    auto twips = [&](int32_t px) { return RoundHalfEven(px / R / z * 1440); };
-    TParagraph* row = cell->ParentPar();
-    TParagraph* tablePar = row ? row->ParentPar() : nullptr;
-    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    UndoLevelScope undo(EditOptions().contains(wpActivateUndo) ? doc : nullptr);
-    bool changed = false;
-    if (FMouseSizeLine.contains(wpLineBottom)) {
-        if (!row || Y == FMouseSizeStartY || !SaveChanging()) return;
-        const int32_t h = twips(Y - FMouseSizeCellRect.top());
-        const TWPFormatOptions fo = doc->FormatOptions();
-        if (EditOptions().contains(wpActivateUndo))
-            doc->UndoBufferSaveTo(row, wpuUpdateAttr, wputChangeTable);
-        if (h <= kSmallestRowHeight) {
-            row->ADel(WPAT_BoxMinHeight);
-            row->ADel(WPAT_BoxMaxHeight);
-        } else if (fo.contains(wpfIgnoreMinimumRowheight) &&
-                   !fo.contains(wpfIgnoreMaximumRowheight)) {
-            row->ADel(WPAT_BoxMinHeight);
-            row->ASet(WPAT_BoxMaxHeight, h);
-        } else if (!fo.contains(wpfIgnoreMinimumRowheight) &&
-                   fo.contains(wpfIgnoreMaximumRowheight)) {
-            row->ASet(WPAT_BoxMinHeight, h);
-            row->ADel(WPAT_BoxMaxHeight);
-        } else {
-            row->ASet(WPAT_BoxMinHeight, h);
-            if (Shift.contains(ssCtrl))
-                row->ASet(WPAT_BoxMaxHeight, h);
-            else
-                row->ADel(WPAT_BoxMaxHeight);
-        }
-        changed = true;
-    } else {
-        const int32_t x = std::clamp(X, FMouseSizeMinX, std::max(FMouseSizeMinX, FMouseSizeMaxX));
-        if (x == FMouseSizeStartX || !SaveChanging()) return;
-        const int32_t delta = twips(x - FMouseSizeStartX);
-        if (table || FMouseSizeLine.contains(wpIsTableOuterLeftBorder)) {
-            if (!tablePar) return;
-            if (EditOptions().contains(wpActivateUndo))
-                doc->UndoBufferSaveTo(tablePar, wpuUpdateAttr, wputChangeTable);
-            int32_t left = 0;
-            tablePar->AGet(WPAT_BoxMarginLeft, left);
-            tablePar->ASet(WPAT_BoxMarginLeft, std::max(0, left + delta));
-            changed = true;
-        } else if (FMouseSizeLine.contains(wpIsTableBorder)) {
-            // The right edge: the table's width.
-            if (!tablePar) return;
-            if (EditOptions().contains(wpActivateUndo))
-                doc->UndoBufferSaveTo(tablePar, wpuUpdateAttr, wputChangeTable);
-            const int32_t width = twips(x - WindowRectOfCell(row ? row->ChildPar() : cell).left());
-            tablePar->ASet(WPAT_BoxWidth, std::max(1, width));
-            changed = true;
-        } else {
-            // An inner column line: the width of this cell (and of the cells
-            // below it, unless only this one is to change).
-            const bool oneCell = EditOptions().contains(wpTableOneCellResizing) !=
-                                 Shift.contains(ssCtrl);
-            const int32_t width = std::max(1, twips(x - FMouseSizeCellRect.left()));
-            auto setWidth = [&](TParagraph* c) {
-                if (EditOptions().contains(wpActivateUndo))
-                    doc->UndoBufferSaveTo(c, wpuUpdateAttr, wputChangeTable);
-                c->ASet(WPAT_COLWIDTH, width);
-            };
-            if (oneCell || !tablePar) {
-                setWidth(cell);
-            } else {
-                int32_t index = 0;
-                for (TParagraph* c = row->ChildPar(); c && c != cell; c = c->NextPar())
-                    ++index;
-                for (TParagraph* r2 = tablePar->ChildPar(); r2; r2 = r2->NextPar()) {
-                    TParagraph* c = r2->ChildPar();
-                    for (int32_t k = 0; c && k < index; ++k)
-                        c = c->NextPar();
-                    if (c) setWidth(c);
-                }
-            }
-            changed = true;
-        }
-    }
-    if (changed) {
-        ChangeApplied();
-        ReformatAndRepaint();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Objects through the frame
-// ---------------------------------------------------------------------------
-
-void TWPCustomRtfEdit::StartObjectFrame(TWPTextObj* obj, bool sizing) {
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    if (!obj || !FMemo->ObjectWindowRect(obj, x, y, w, h, FMousePage)) return;
-    FFrameStartRect = QRect(x, y, w, h);
-    FFrameVar->Start(nullptr, obj, x, y, w, h);
-    FDragingObject = !sizing;
-    PushOverrideCursor(sizing ? crSizeAll : crMultiDrag);
-    viewport()->update();
-}
-
-void TWPCustomRtfEdit::ApplyObjectFrame() {
-    TWPTextObj* obj = FFrameVar->WorkObj();
-    const QRect now(FFrameVar->X(), FFrameVar->Y(), FFrameVar->W(), FFrameVar->H());
-    const bool sizing = FTextObjectSizing;
-    FFrameVar->SetActive(false);
-    FDragingObject = FTextObjectSizing = false;
-    viewport()->update();
-    if (!obj || now == FFrameStartRect || !Editable() || !SaveChanging()) return;
-    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    const long double z = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
-    const long double R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
-    auto twips = [&](int32_t px) { return RoundHalfEven(px / R / z * 1440); };
-    TParagraph* par = obj->ParentPar();
-    const int32_t pos = par ? par->PositionOfObject(obj) : -1;
-    {
-        // One undo level, closed on every way out.
-        UndoLevelScope undo(doc);
-        if (par && pos >= 0) doc->UndoBufferSaveTo(par, wpuSetObjectData, wputChangeObject, pos);
-        if (sizing) {
-            int32_t w = std::max(1, twips(now.width()));
-            int32_t h = std::max(1, twips(now.height()));
-            const bool corner = FTextObjectSizingMode == wpSizerTopLeft ||
-                                FTextObjectSizingMode == wpSizerTopRight ||
-                                FTextObjectSizingMode == wpSizerBottomRight ||
-                                FTextObjectSizingMode == wpSizerBottomLeft;
-            if (corner && obj->Width() > 0 && obj->Height() > 0 &&
-                EditOptions().contains(wpObjectResizingKeepRatio))
-                h = std::max(1, MulDiv(w, obj->Height(), obj->Width()));
-            obj->SetWidth(w);
-            obj->SetHeight(h);
-            if (OnTextObjectMove) OnTextObjectMove(this, obj);
-        } else if (obj->PositionMode() != wpotChar) {
-            if (obj->Mode().contains(wpobjLockedPos)) return;
-            obj->SetRelX(obj->RelX() + twips(now.x() - FFrameStartRect.x()));
-            obj->SetRelY(obj->RelY() + twips(now.y() - FFrameStartRect.y()));
-            TWPTextObjModes m = obj->Mode();
-            m.erase(wpobjPositionAtRight);
-            m.erase(wpobjPositionAtCenter);
-            obj->SetMode(m);
-            if (OnTextObjectMovePosition) OnTextObjectMovePosition(this, obj);
-        } else {
-            // An object in the text moves there as a character.
-            return;
-        }
-        if (par) {
-            par->prop.insert(paprMustReformat);
-            par->prop.insert(paprMustInit);
-        }
-        ChangeApplied();
-    }
-    FLastMovedObject = obj;
-    ReformatAndRepaint();
 }
 
 } // namespace verbora

@@ -88,14 +88,44 @@ void TWPCustomRtfEdit::PaintEvent() {
     image.fill(palette().color(QPalette::Base));
     {
         kesto::platform::PainterCanvas canvas(image, logicalDpiX(), logicalDpiY());
+        // A paint forgets the inverted caret it paints over; here every
+        // paint starts afresh, so the mark is put back on top.
+        const bool hadMark = FMemo && FMemo->FHasLastCaret;
+        const QRect markRect = FMemo ? FMemo->FLastCaretRect : QRect();
+        const TWPPaintCursorMode markMode = FMemo ? FMemo->FHasLastCaretMode : wpDontDrawCaret;
         Paint(&canvas);
         if (FCaret && !FNowDestroy) FCaret->Paint(&canvas);
+        if (hadMark && FMemo && !FNowDestroy) {
+            FMemo->FHasLastCaret = true;
+            FMemo->FLastCaretRect = markRect;
+            FMemo->FHasLastCaretMode = markMode;
+            PaintCursorMark(&canvas);
+        }
         // The frame of an object being moved or sized lies over everything.
         if (FFrameVar && FFrameVar->active()) FFrameVar->DrawOnCanvas(&canvas);
     }
     if (FMemo) FMemo->FLastScreenCanvas = nullptr; // the canvas is gone
     QPainter p(vp);
     p.drawImage(0, 0, image);
+}
+
+void TWPCustomRtfEdit::PaintCursorMark(kesto::platform::Canvas* canvas) {
+    // The inverted caret the engine remembers (the mark where a drop would
+    // go, say) lives in no buffer: every paint puts it on top again.
+    if (!canvas || !FMemo || FNowDestroy || !FMemo->FHasLastCaret) return;
+    const QRect r = FMemo->FLastCaretRect;
+    switch (FMemo->FHasLastCaretMode) {
+    case wpInvertedRect:
+    case wpInvertedLine:
+        canvas->invertRect(r);
+        break;
+    case wpDottedLine:
+        for (int32_t i = 0; i < r.height(); i += 3)
+            canvas->invertRect(QRect(r.left(), r.top() + i, 1, 1));
+        break;
+    default:
+        break;
+    }
 }
 
 void TWPCustomRtfEdit::Paint(kesto::platform::Canvas* canvas) {

@@ -42,11 +42,25 @@ void TWPCustomRtfEdit::resizeEvent(QResizeEvent* e) {
 void TWPCustomRtfEdit::Resize() {
     if (FInResize || FNowDestroy || !FMemo) return;
     FInResize = true;
+    const bool wordWrap = FMemo->FEditBoxModes.contains(wpemLimitTextWidth);
     try {
         if (BeforeResize) BeforeResize(this);
-        FMemo->SetWindowWidth(viewport()->width());
-        FMemo->SetWindowHeight(viewport()->height());
-        if (FMemo->HasData()) FMemo->ReorderPaintPages();
+        // Word-wrapped text follows the window: tables keep their share.
+        if (wordWrap && FMemo->EditOptionsEx().contains(wpAlwaysColWidthPC) && FMemo->HasData())
+            TableMakeCellWidthPC(true);
+        // The normal layout keeps the left desktop margin out of the text
+        // width (the bar's own width is outside the viewport already).
+        int32_t reserved = 0;
+        if (FMemo->LayoutMode() == wplayNormal) {
+            const int32_t R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+            reserved = FMemo->XOffset() * R / 1440;
+        }
+        const int32_t w = std::max(0, viewport()->width() - reserved), h = viewport()->height();
+        const bool sizeChanged = w != FMemo->WindowWidth() || h != FMemo->WindowHeight();
+        FMemo->SetWindowWidth(w);
+        FMemo->SetWindowHeight(h);
+        // The same size again needs no new arrangement.
+        if (sizeChanged && FMemo->HasData()) FMemo->ReorderPaintPages();
         // A window grown beyond the desktop cannot keep a scroll offset
         // the scroll bars no longer reach: the offsets are clipped anew.
         FMemo->SetTopOffset(FMemo->TopOffset());
@@ -58,13 +72,75 @@ void TWPCustomRtfEdit::Resize() {
     }
     FInResize = false;
     if (OnResize) OnResize(this);
-    UpdateVertScrollBar();
-    UpdateHorzScrollBar();
+    const TWPAutoZoom zoom = FMemo->AutoZoom();
+    if (wordWrap && zoom != wpAutoZoomWidth && zoom != wpAutoZoomFullPage) {
+        // The lines break at the new width: a reformat, which sizes the
+        // bars when it is done.
+        DelayedReformat();
+    } else {
+        UpdateVertScrollBar();
+        UpdateHorzScrollBar();
+    }
     FNeedUpdateControlsPosition = true;
 }
 
 void TWPCustomRtfEdit::UpdateEditBox() {
-    // Edit boxes that grow with their text come with the edit-box modes.
+    if (!FMemo || FNowDestroy) return;
+    const TWPEditBoxModes modes = FMemo->FEditBoxModes;
+    const TWPLayoutMode layout = FMemo->LayoutMode();
+    if (layout != wplayNormal && layout != wplayShowManualPageBreaks) return;
+    if (!modes.contains(wpemAutoSizeWidth) && !modes.contains(wpemAutoSizeHeight)) return;
+    const long double zoom = FMemo->CurrentZooming() > 0 ? FMemo->CurrentZooming() : 1.0L;
+    const int32_t R = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+    const bool wordWrap = modes.contains(wpemLimitTextWidth);
+    int32_t W = width(), H = height();
+    bool changed = false;
+    auto reformat = [this] {
+        FMemo->_UseAutoSizeWidth = true;
+        FMemo->ReformatAll(false, false);
+        FMemo->InitializePaintPages();
+        FMemo->ReorderPaintPages();
+        FMemo->_UseAutoSizeWidth = false;
+    };
+    if (modes.contains(wpemAutoSizeWidth)) {
+        reformat();
+        const int32_t a = FMemo->XOffset() * R / 720;
+        const int32_t xres =
+            FMemo->CurrentXPixelsPerInch() > 0 ? FMemo->CurrentXPixelsPerInch() : R;
+        W = a + int32_t(std::llround(FMemo->TextWidth(0) * zoom * R / xres));
+        H = int32_t(FMemo->PaintPagesHeight() * zoom);
+        W = std::max(W, a + 20);
+        changed = std::abs(W - FMemo->WindowWidth()) > 2;
+        if (OnEditBoxChangeWidth) OnEditBoxChangeWidth(this, W, H, changed);
+        W = std::max(W, 10);
+        H = std::max(H, 10);
+        if (changed || wordWrap) {
+            FMemo->SetWindowWidth(W - a);
+            FMemo->SetWindowHeight(H);
+            reformat();
+        }
+    }
+    if (modes.contains(wpemAutoSizeHeight)) {
+        H = int32_t(FMemo->PaintPagesHeight() * zoom);
+        // The frame and a horizontal bar take their share of the height.
+        if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
+            H += height() - viewport()->height();
+        bool heightChanged = std::abs(H - height()) > 2;
+        if (OnEditBoxChangeHeight) OnEditBoxChangeHeight(this, W, H, heightChanged);
+        W = std::max(W, 10);
+        H = std::max(H, 10);
+        changed = changed || heightChanged;
+    }
+    if (changed) {
+        // The resize this causes must not measure the box a second time:
+        // the new window size is taken over here.
+        const bool wasInResize = FInResize;
+        FInResize = true;
+        setGeometry(x(), y(), W, H);
+        FInResize = wasInResize;
+        FMemo->SetWindowHeight(viewport()->height());
+        if (FMemo->HasData()) FMemo->ReorderPaintPages();
+    }
 }
 
 void TWPCustomRtfEdit::UpdateHorzScrollBar() {
@@ -84,8 +160,8 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
     int32_t range = 0, page = 0, position = 0;
     // Long desktops are scaled down to a bar of at most 20000 steps; the
     // factor turns bar positions back into offsets.
-    auto scaled = [](long double extent, int32_t window, int32_t offset, float& factor,
-                     int32_t& r, int32_t& p, int32_t& pos) {
+    auto scaled = [](long double extent, int32_t window, int32_t offset, float& factor, int32_t& r,
+                     int32_t& p, int32_t& pos) {
         factor = extent < 1 ? 1.0f : float(std::min<long double>(1.0L, 20000.0L / extent));
         r = int32_t(std::llround(extent * factor));
         p = int32_t(window * factor);
@@ -101,8 +177,8 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
                    position);
         }
     } else {
-        scaled(FMemo->DeskHeight(), FMemo->WindowHeight(), FMemo->TopOffset(), FScrollVMulti,
-               range, page, position);
+        scaled(FMemo->DeskHeight(), FMemo->WindowHeight(), FMemo->TopOffset(), FScrollVMulti, range,
+               page, position);
         FMemo->_LocatePosition = 65535;
     }
     if (range < page) range = page = 0;
@@ -110,8 +186,7 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
     if (OnUpdateExternScrollbar)
         OnUpdateExternScrollbar(this, horz ? ssHorizontal : ssVertical, range, page, position);
     // The bar's maximum is the last position of the page's top (left) edge.
-    const bool shows =
-        FScrollBars == ssBoth || FScrollBars == (horz ? ssHorizontal : ssVertical);
+    const bool shows = FScrollBars == ssBoth || FScrollBars == (horz ? ssHorizontal : ssVertical);
     QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
     const QSignalBlocker block(bar);
     if (shows && range > page) {
@@ -284,16 +359,21 @@ bool TWPCustomRtfEdit::ReformatAll(bool InitializeAll, bool RepaintMemo,
 
 bool TWPCustomRtfEdit::CheckHasBody() {
     if (!FMemo || FNowDestroy) return false;
-    TWPRTFDataBlock* body = FMemo->Body();
-    if (!body) return false;
-    if (!FMemo->DisplayedText()) FMemo->SetDisplayedText(body);
-    if (!body->_FFirstPar()) {
-        body->FirstPar();
+    // Asking for the body makes the document when there is none yet.
+    if (!FMemo->Body()) return false;
+    if (!FMemo->DisplayedText()) {
+        FMemo->SetDisplayedText(FMemo->Body());
+        FNeedInitRTFData = true;
+    }
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    if (cur && !cur->RTFData() && FMemo->DisplayedText()) cur->SetRTFData(FMemo->DisplayedText());
+    if (cur && cur->RTFData() && !cur->active_paragraph) {
+        cur->MoveTo(cur->RTFData()->FirstPar(), 0);
         StartUpdate(WPUPD_Reformat, 0);
         StartUpdate(WPUPD_Repaint, 0);
-        StartUpdate(WPUPD_UndoState, 0);
     }
-    return true;
+    StartUpdate(WPUPD_UndoState, 0);
+    return cur && cur->active_paragraph;
 }
 
 } // namespace verbora

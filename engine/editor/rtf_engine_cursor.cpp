@@ -103,10 +103,9 @@ int32_t CellIndex(const TParagraph* cell) {
     return n;
 }
 
-// The cell that holds a paragraph: the paragraph itself or the nearest
-// cell above it (a text box in between keeps its paragraphs to itself).
-// (Paragraphs inside a cell count as cells of their own to the model; the
-// cell is the one whose parent is the row.)
+// The cell that holds a paragraph: the paragraph itself or the nearest one
+// above it whose parent is the row (to the model, paragraphs inside a cell
+// count as cells too); a text box in between keeps its paragraphs.
 TParagraph* CellOf(TParagraph* par) {
     for (TParagraph* p = par; p; p = p->ParentPar()) {
         if (p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow) return p;

@@ -514,7 +514,9 @@ public:
     TColor FHighLightColor = 0;
     int32_t FHighLightCellShading = 0;
     std::vector<std::unique_ptr<TWPRTFExternPageRef>> FExternPageRefs;
-    std::vector<TWPTextObj*> FDesktopImages;
+    // The image records painted on the desktop outside pages; their
+    // screenx, screeny hold the desktop position (records not owned).
+    std::vector<TWPVirtPageImage*> FDesktopImages;
     // The font request measuring works on and the metrics of fonts that are
     // not cached.
     std::unique_ptr<TWPFontCacheObject> InputValue;

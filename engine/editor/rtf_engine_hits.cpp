@@ -186,8 +186,21 @@ bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
     const int32_t xres = CurrentXPixelsPerInch() > 0 ? CurrentXPixelsPerInch() : 600;
     const int32_t tolerance = MulDiv(9, xres, R) / 2;
 
-    // 2. Points off the pages: only the desktop images could be there, and
-    // those are found by the painter's own list, not here.
+    // 2. Points off the pages: the images painted on the desktop, compared
+    // in layout pixels (both directions at the horizontal resolution, as
+    // their sizes are kept).
+    if (PaintPageNr < 0 && Modes.contains(wpLocateDisplacedImages)) {
+        const int32_t px = MulDiv(X, xres, R), py = MulDiv(Y, xres, R);
+        for (const TWPVirtPageImage* img : FDesktopImages) {
+            if (!img) continue;
+            const int32_t ix = MulDiv(img->screenx, xres, R), iy = MulDiv(img->screeny, xres, R);
+            if (px >= ix && px < ix + img->w && py >= iy && py < iy + img->h) {
+                TextObject = img->textobj;
+                break;
+            }
+        }
+        return false;
+    }
     // 3. Only a listed paint page that shows an existing document page.
     if (PaintPageNr < 0 || PaintPageNr >= PaintPageCount() || !shown) return false;
     const TWPRTFEnginePaintPages& pp = _PaintPages[size_t(PaintPageNr)];

@@ -12,6 +12,7 @@
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/layout/desktop_paint.h"
 #include "engine/layout/measure_link.h"
+#include "engine/layout/object_measure.h"
 #include "engine/layout/paint_link.h"
 #include "engine/layout/text_measure.h"
 #include "engine/model/char_attr.h"
@@ -67,7 +68,8 @@ int32_t WPAnsiCodePageOfLanguage(const QLocale& locale);
 // Page painting reaches it through TWPPaintEngineLink.
 class TWPRTFEnginePaint : public TWPRTFEngineEdit,
                           public TWPMeasureEngineLink,
-                          public TWPPaintEngineLink {
+                          public TWPPaintEngineLink,
+                          public TWPObjectMeasureLink {
 public:
     TWPRTFEnginePaint();
     ~TWPRTFEnginePaint() override;
@@ -124,8 +126,7 @@ public:
     // prepares it as the base does.
     void InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* par, int32_t from_pos,
                        int32_t to_pos) override;
-    // Objects keep their stored size (w and h as given) and show no text
-    // until objects measure themselves.
+    // The text an object shows and its room (engine/layout/object_measure.cpp).
     QString MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par, int32_t posinpar,
                           int32_t PageNumber, int32_t xoff, int32_t maxx, int32_t YOff,
                           int32_t maxy, TWPVirtPage* curr_page, int32_t& w, int32_t& h,
@@ -163,6 +164,22 @@ public:
     bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
         return GetPaintPage(index, rec);
     }
+
+    // --- the object-measuring link -------------------------------------------
+    TWPMeasureEngineLink& ObjectMeasureEngine() override { return *this; }
+    void GetPageNumberText(int32_t Number, TWPTextObj* obj, QString& Result,
+                           int32_t SectionID) override {
+        TWPRTFEngineEdit::GetPageNumberText(Number, obj, Result, SectionID);
+    }
+    TWPPaintModes ObjectMeasurePaintModes() override { return _CurrentPaintMode; }
+    int32_t OverridePageCount() override { return FOverridePageCount; }
+    int32_t OverridePageOffset() override { return FOverridePageOffset; }
+    bool ObjectClassEvents(TWPTextObj* obj, bool& hasText, bool& hasSize) override;
+    bool ObjectClassText(TWPTextObj* obj, QString& text, int32_t PaintingPage) override;
+    void ObjectClassCalcSize(TWPTextObj* obj, kesto::platform::Canvas* RefCanvas,
+                             int32_t XOff, int32_t XRes, int32_t YRes, int32_t& Distance,
+                             int32_t& Width, int32_t& ExtraWidth, int32_t& Height,
+                             int32_t& ExtraHeight) override;
 
     // --- the measuring link --------------------------------------------------
     TWPRTFEngineBasis* MeasuringEngine() override { return this; }

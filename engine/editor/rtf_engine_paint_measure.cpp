@@ -48,13 +48,40 @@ QString TWPRTFEnginePaint::MeasureObject(TWPMeasureObjectMode MeasureObjectMode,
                                          TWPTextObj*& PaintObject,
                                          kesto::platform::Canvas* PaintCanvas, int32_t SectionID,
                                          bool& LockWidth) {
-    (void)MeasureObjectMode, (void)Par, (void)posinpar, (void)PageNumber, (void)xoff, (void)maxx;
-    (void)YOff, (void)maxy, (void)curr_page, (void)PaintCanvas, (void)SectionID;
-    // The caller passes the stored size; it stays.
-    (void)w, (void)h;
-    PaintObject = nullptr;
-    LockWidth = false;
-    return QString();
+    return TWPObjectMeasure(*this).MeasureObject(MeasureObjectMode, Par, posinpar, PageNumber, xoff,
+                                                 maxx, YOff, maxy, curr_page, w, h, PaintObject,
+                                                 PaintCanvas, SectionID, LockWidth);
+}
+
+bool TWPRTFEnginePaint::ObjectClassEvents(TWPTextObj* obj, bool& hasText, bool& hasSize) {
+    hasText = hasSize = false;
+    if (!FWPTextObjectClasses || !obj) return false;
+    TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
+    if (!cls) return false;
+    hasText = bool(cls->OnObjectClassGetText);
+    hasSize = bool(cls->OnObjectClassCalcSize);
+    return true;
+}
+
+bool TWPRTFEnginePaint::ObjectClassText(TWPTextObj* obj, QString& text, int32_t PaintingPage) {
+    if (!FWPTextObjectClasses || !obj) return false;
+    TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
+    if (!cls || !cls->OnObjectClassGetText) return false;
+    bool handled = false;
+    cls->OnObjectClassGetText(FHostControl, this, WPObjectClassCallMeasure, cls, obj, text,
+                              PaintingPage, handled);
+    return handled;
+}
+
+void TWPRTFEnginePaint::ObjectClassCalcSize(TWPTextObj* obj, kesto::platform::Canvas* RefCanvas,
+                                            int32_t XOff, int32_t XRes, int32_t YRes,
+                                            int32_t& Distance, int32_t& Width, int32_t& ExtraWidth,
+                                            int32_t& Height, int32_t& ExtraHeight) {
+    if (!FWPTextObjectClasses || !obj) return;
+    TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
+    if (!cls || !cls->OnObjectClassCalcSize) return;
+    cls->OnObjectClassCalcSize(FHostControl, this, RefCanvas, WPObjectClassCallMeasure, cls, obj,
+                               XOff, XRes, YRes, Distance, Width, ExtraWidth, Height, ExtraHeight);
 }
 
 kesto::platform::MeasureDevice* TWPRTFEnginePaint::GetRefCanvas() {

@@ -612,8 +612,11 @@ bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, 
         next->Flags &= ~WPRectFlagBalance;
         next->Y = std::max(next->Y, page->Fmaxy_on_page);
     }
-    prop.area_x = 0;
-    prop.area_w = next->w;
+    // Inside a table the cursor keeps its cell's area.
+    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+        prop.area_x = 0;
+        prop.area_w = next->w;
+    }
     prop.YOff = 0;
     prop.IsNewPage = true;
     return true;
@@ -655,6 +658,8 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     const bool again = FTables.PageReached(prop.pagenr);
     if (!again) {
         page->SetLineCount(0);
+        page->FMode = 0;
+        page->FHeaderRowHeight = 0;
         page->SetPagenrOffset(FPageNrBase);
         page->SetSectionID(FDoc->NewSectionIDInReformat());
         page->FPagenrAsDefined = ++FPageNr;
@@ -985,6 +990,13 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
     const int32_t onFirst = std::clamp(rectLines() - snapRectLines, 0, count);
     const int32_t onLast = count - onFirst;
     if (onFirst == 0) return;
+    if (prop.table_col > 0) {
+        // In a cell the row moves, not the paragraph: the pages after this
+        // one may hold the text of the row's other cells.
+        if (keepTogether || (widows && count >= 2 && onFirst == 1))
+            prop.Mode.insert(wpfrmIsKeepRowTogether);
+        return;
+    }
     const int32_t lastPage = prop.pagenr;
     if (keepTogether || (widows && count >= 2 && onFirst == 1)) {
         CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
@@ -1041,7 +1053,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     const int32_t n = hidden ? 0 : par->CharCount;
     // The page the paragraph's floating objects were placed on, and whether
     // it has any.
-    int32_t placedOnPage = -1;
+    int32_t placedOnPage = -1, placedInRect = -1;
     bool positioned = false;
     // Objects that leave no room anywhere are placed again on one more page
     // at most.
@@ -1060,9 +1072,16 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     if (const TWPRTFSectionProps* sp = FDoc->GetSectionProps(FDoc->NewSectionIDInReformat()))
         tabs.defaultTab = sp->DefaultTabstop();
     const int32_t alignment = WPLineAlignment(FDoc, par);
+    // In a block of one page at its last rectangle a paragraph cannot move
+    // on for its objects: it would be cut off.
+    auto mayMoveOn = [&] {
+        const bool onePage =
+            (FBlock->FInSpecialReformat && !FBlock->FAllowMultiPage) || SinglePageBlock();
+        return !onePage || prop.rectnr + 1 < Page(prop)->FreeRectCount();
+    };
     // A paragraph whose objects reach below the bottom starts on the next
     // rectangle or page.
-    if (n > 0 && prop.YOff >= 1)
+    if (n > 0 && prop.YOff >= 1 && mayMoveOn())
         if (const TWPVirtPagePrintRect* r = Rect(prop))
             if (WPParagraphObjectBelowLimit(par, r->Y + prop.YOff + par->_DefaultHeight,
                                             BottomLimit(prop), FYRes))
@@ -1106,7 +1125,8 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
             }
             line.spaceAbove = space;
             line.rectH = r ? r->maxh : 0;
-            if (lineNr == 0 && placedOnPage != prop.pagenr && placements++ < 2 &&
+            if (lineNr == 0 && (placedOnPage != prop.pagenr || placedInRect != prop.rectnr) &&
+                placements++ < 2 &&
                 (n > 0 || (hidden && FDoc->FormatOptionsEx2().contains(
                                          wpfUseFloatingImagesOfHiddenParagraph)))) {
                 // The objects go with the paragraph's first line; an object
@@ -1133,11 +1153,13 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                 oc.areaW = prop.area_w;
                 oc.yoff = prop.YOff;
                 oc.maxh = r ? r->maxh : 0;
+                oc.mayMove = mayMoveOn();
                 const TWPParObjectsPlacement placed = PlaceParagraphObjects(oc);
                 positioned = placed.positioned;
                 firstW = placed.firstWordWidth;
                 firstH = placed.firstCharHeight;
                 placedOnPage = prop.pagenr;
+                placedInRect = prop.rectnr;
                 if (placed.needsNextRect) {
                     Page(prop)->FreeImages(par);
                     placedOnPage = -1;

@@ -83,7 +83,7 @@ TWPParObjectsPlacement PlaceParagraphObjects(const TWPParObjectsContext& ctx) {
         RewriteRelX(ctx, obj, xr);
         const bool wholeLine = obj->Wrap() == wpwrUseWholeLine;
         const int32_t bottom = pxY(obj->RelY() + obj->Height());
-        if (wholeLine && ctx.yoff > 0 && bottom + ctx.yoff > ctx.maxh) {
+        if (wholeLine && ctx.mayMove && ctx.yoff > 0 && bottom + ctx.yoff > ctx.maxh) {
             out.needsNextRect = true;
             return out;
         }

@@ -19,6 +19,9 @@ struct TWPParObjectsContext {
     int32_t areaW = 0; // the level's usable width
     int32_t yoff = 0;  // the cursor's offset below the rectangle's top
     int32_t maxh = 0;  // the rectangle's height
+    // The paragraph can go on to another rectangle or page (not so in a
+    // block of one page at its last rectangle, where it would be cut off).
+    bool mayMove = true;
 };
 
 struct TWPParObjectsPlacement {

@@ -89,9 +89,13 @@ TWPTabResult AdvanceToTabStop(const TWPTabContext& ctx, int32_t pos, int32_t x,
     TTabKind kind = tkLeft;
     int32_t stopTw = 0;
     int32_t indentFirst = 0;
+    // A tab opening the paragraph, one still left of the indent, and with
+    // wpfHangingIndentWithTab the first tab of the first line wherever it
+    // stands.
     const bool hanging =
         !fo.contains(wpfDontTabToIndentFirst) &&
-        ((ctx.firstLine && firstTabOfLine) || (fo.contains(wpfHangingIndentWithTab) && pos == 0) ||
+        (pos == 0 ||
+         (fo.contains(wpfHangingIndentWithTab) && ctx.firstLine && firstTabOfLine) ||
          x < ctx.indentX) &&
         par->AGet(WPAT_IndentFirst, indentFirst) && indentFirst < 0;
     if (hanging) {

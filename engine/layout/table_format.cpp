@@ -338,6 +338,15 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
     const TWPVirtPagePrintRect* r = Rect(prop);
     const int32_t rx = r ? r->x : 0;
     const int32_t ry = r ? r->Y : 0;
+    // A floating object that leaves no room beside it pushes the table
+    // down below it.
+    if (r && page->ImageRefCount() > 0) {
+        int32_t x = rx + t.x, until = -1;
+        const int32_t y = ry + prop.YOff;
+        if (page->FindStartPos(x, x, rx + t.x + t.w, y, t.w, 1, until) == wpNoSpaceAtAll &&
+            until > y)
+            prop.YOff = until - ry;
+    }
 
     // The table's frame on this page.
     TWPVirtPageImageLineRef rec;
@@ -385,16 +394,11 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
     t.base = rp;
     t.reachedPage = prop.pagenr;
 
-    FTables.push_back(&t);
-    struct PopTable {
-        std::vector<OpenTable*>& v;
-        ~PopTable() { v.pop_back(); }
-    } popTable{FTables};
-
     // The rows repeated on every page must leave room for a line.
+    int32_t fh = 0, hh = 0;
     if (FCopyDepth == 0 && (!t.work.FooterList.empty() || !t.work.HeaderList.empty())) {
-        const int32_t fh = TrialRowsHeight(t.work.FooterList, t, rp);
-        const int32_t hh = TrialRowsHeight(t.work.HeaderList, t, rp);
+        fh = TrialRowsHeight(t.work.FooterList, t, rp);
+        hh = TrialRowsHeight(t.work.HeaderList, t, rp);
         const int32_t room = r ? r->maxh : 0;
         if (room < FHost.HostYRes() / 10 + fh + hh) {
             t.tooTall = true;
@@ -404,6 +408,31 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
             t.footerHeight = fh;
         }
     }
+    // A table below other text whose start (its header and footer rows and
+    // first row with content) does not fit begins on the next page.
+    if (FCopyDepth == 0 && topLevel && mayMove && snap.prop.YOff > 0 && r &&
+        (doc->_CheckTableHeightInFormat || Has(wpfDontBreakTables))) {
+        TParagraph* first = nullptr;
+        for (TParagraph* row = table->ChildPar(); row && !first; row = row->NextPar())
+            if (row->ParagraphType() == wpIsTableRow && !row->prop.contains(paprIsHeader) &&
+                !row->prop.contains(paprIsFooter))
+                for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+                    if (c->CharCount > 0 || c->HasChildren()) first = row;
+        const int32_t need = fh + hh + (first ? TrialRowsHeight({first}, t, rp) : 0);
+        if (r->Y + rp.YOff + need > FHost.HostBottomLimit(rp)) {
+            FBoxes.resize(size_t(t.box));
+            RestoreSnapshot(snap, snap.prop.pagenr);
+            prop = snap.prop;
+            if (FHost.HostNextPage(prop, table) && !FHost.HostOverflow())
+                FormatTable(table, prop, level, false);
+            return;
+        }
+    }
+    FTables.push_back(&t);
+    struct PopTable {
+        std::vector<OpenTable*>& v;
+        ~PopTable() { v.pop_back(); }
+    } popTable{FTables};
     rp.footerheight = std::max(rp.footerheight, t.footerHeight);
     t.base.footerheight = rp.footerheight;
 
@@ -435,8 +464,12 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
         }
     }
 
-    // The frame ends with the last row.
+    // The frame ends with the last row, and so do merged cells whose end
+    // row was not laid out.
     if (TWPVirtPage* last = Page(rp.pagenr)) {
+        if (const TWPVirtPagePrintRect* lr = Rect(rp))
+            ExtendCellLinesToRowBottom(t.mergeFrames, last, rp.pagenr, rp.rectnr, lr->Y + rp.YOff,
+                                       false, true);
         const TBorderBoxStack& b = FBoxes[size_t(t.box)];
         if (b.pagenr == rp.pagenr)
             if (TWPVirtPageImageLineRef* l = last->LineAt(b.linenr - 1))
@@ -592,11 +625,13 @@ void TTableLayout::RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagrap
     }
     if (rows.empty()) return;
     const int32_t first = page->LineCount();
+    const int32_t rectLines = r->LineCount;
     TReformatProp at = prop;
     const int32_t end = LayOutCopyRows(rows, t, at, RowMode::Repeated);
     if (end > r->maxh - FHost.HostYRes() / 10) {
         // Taller than the page allows: the rows are left out from now on.
         page->SetLineCount(first);
+        if (TWPVirtPagePrintRect* rr = page->GetFreeRect(prop.rectnr)) rr->LineCount = rectLines;
         t.tooTall = true;
         t.fixedHeaderHeight = FHost.HostYRes() / 10;
         Doc()->_IllegalParHeightDuringReformat = true;

@@ -146,7 +146,10 @@ private:
     void CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth, std::vector<CellRun>& cells);
     void PlaceDataRowPlaceholder(TParagraph* row, TReformatProp& rowprop, OpenTable& t);
     void VerticalAlign(CellRun& c, int32_t rowPage, int32_t bottom);
-    void CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t fromIdx, int32_t cutY);
+    // Drops the row's text lines from `fromIdx` on that start at or below
+    // `cutY` and renumbers what refers to the page's lines.
+    void CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t rectnr, int32_t fromIdx,
+                          int32_t cutY);
     void RowIndicator(TParagraph* row, TReformatProp& rowprop, OpenTable& t);
     RowSnapshot TakeSnapshot(const TReformatProp& prop);
     void RestoreSnapshot(const RowSnapshot& s, int32_t lastPage);

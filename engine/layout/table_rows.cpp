@@ -28,6 +28,8 @@ constexpr int32_t MaxHeightToleranceDiv = 25;
 // data takes a fifth of an inch.
 constexpr int32_t RowIndicatorDiv = 7;
 constexpr int32_t DataRowHeightDiv = 5;
+// Keep-with-next rows are weighed only below this distance from the top.
+constexpr int32_t KeepNTopDistance = 11;
 
 bool InSubtree(const TParagraph* p, const TParagraph* root) {
     for (; p; p = p->ParentPar())
@@ -226,7 +228,8 @@ void TTableLayout::VerticalAlign(CellRun& c, int32_t rowPage, int32_t bottom) {
     }
 }
 
-void TTableLayout::CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t fromIdx, int32_t cutY) {
+void TTableLayout::CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t rectnr, int32_t fromIdx,
+                                    int32_t cutY) {
     TWPVirtPage* page = Page(pagenr);
     if (!page) return;
     const int32_t n = page->LineCount();
@@ -252,6 +255,12 @@ void TTableLayout::CutOverflowLines(OpenRow& r, int32_t pagenr, int32_t fromIdx,
         }
         map[k] = page->AppendLine(l);
     }
+    // The rectangle counts the lines left.
+    int32_t removed = 0;
+    for (int32_t m : map)
+        if (m < 0) ++removed;
+    if (TWPVirtPagePrintRect* rect = page->GetFreeRect(rectnr))
+        rect->LineCount = std::max(0, rect->LineCount - removed);
     auto remap = [&](int32_t idx) -> int32_t { // 0-based; -1: gone
         if (idx < fromIdx) return idx;
         const size_t k = size_t(idx - fromIdx);
@@ -285,6 +294,29 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
         if (FHost.HostOverflow()) return;
         if (TWPVirtPage* page = Page(rowprop.pagenr)) page->SetStartPar(row);
     }
+    // A row kept with the rows after it that do not fit the rest of the
+    // rectangle (heights of the last layout) starts the next page.
+    if (FCopyDepth == 0 && Has(wpfDontIgnoreKeepNInTable) && !Has(wpfIgnoreKeepN) &&
+        !Has(wpfNewKeepNSupport) && rowprop.YOff > KeepNTopDistance &&
+        row->AGetDefInherited(WPAT_ParKeepN, 0) != 0)
+        if (const TWPVirtPagePrintRect* kr = Rect(rowprop)) {
+            // A row is as high as its highest cell was.
+            int32_t h = 0;
+            for (TParagraph* q = row; q; q = q->NextPar()) {
+                h += q->HeightTotal();
+                if (q->AGetDefInherited(WPAT_ParKeepN, 0) == 0 || h > kr->maxh) break;
+            }
+            if (h <= kr->maxh && kr->Y + rowprop.YOff + h > FHost.HostBottomLimit(rowprop) -
+                                                                std::max(0, rowprop.footerheight)) {
+                if (FHost.HostNextPage(rowprop, row) && !FHost.HostOverflow())
+                    if (TWPVirtPage* page = Page(rowprop.pagenr)) {
+                        page->SetStartedWithFF(true);
+                        page->SetStartPar(row);
+                        rowprop.Mode.insert(wpfrmHasNewPage);
+                    }
+                if (FHost.HostOverflow()) return;
+            }
+        }
     bool keepRow = (!t.keep && Has(wpfDontBreakTableRows)) ||
                    (!Has(wpfIgnoreKeep) && row->AGetDef(WPAT_ParKeep, 0) != 0);
     Doc()->DoBeforeFormatTableRow(row, keepRow);
@@ -317,7 +349,6 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
 
 void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable& t, int32_t level,
                              RowMode mode, bool* firstLineMoved) {
-    TWPRTFDataCollectionBase* doc = Doc();
     if (row->prop.contains(paprGridDataRow) || row->prop.contains(paprGridDataRowNeedData)) {
         PlaceDataRowPlaceholder(row, rowprop, t);
         return;
@@ -355,12 +386,16 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
     // The cells' frames.
     bool firstFrame = true;
     size_t lastVisible = cells.size();
+    for (size_t i = cells.size(); i-- > 0;)
+        if (!cells[i].clipped && !cells[i].continuation) {
+            lastVisible = i;
+            break;
+        }
     for (size_t i = 0; i < cells.size(); ++i) {
         CellRun& c = cells[i];
         c.valign =
             Has(wpfIgnoreVertAlignment) ? 0 : c.cell->AGetDefInherited(WPAT_VertAlignment, 0);
         if (c.clipped || c.continuation) continue;
-        lastVisible = i;
         TWPVirtPageImageLineRef rec;
         rec.Par = c.cell;
         rec.lineflags =
@@ -368,10 +403,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         rec.x = r->x + t.x + c.x;
         rec.Y = rowTopY;
         rec.h = 1;
-        const bool lastCell =
-            std::none_of(cells.begin() + long(i) + 1, cells.end(),
-                         [](const CellRun& o) { return !o.continuation && !o.clipped; });
-        rec.w = lastCell ? std::max(c.w, t.w - c.x) : c.w;
+        rec.w = i == lastVisible ? std::max(c.w, t.w - c.x) : c.w;
         rec.table_col = WPClipLineValue(c.col);
         const int32_t idx = page->AddLine(rec, startRect);
         TBorderBoxStack f;
@@ -498,7 +530,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         bottom - rowTopY > rowprop.parmaxheight + FHost.HostYRes() / MaxHeightToleranceDiv) {
         bottom = rowTopY + rowprop.parmaxheight;
         if (!Has(wpfDontHideOverflowLinesInTableCells))
-            CutOverflowLines(orow, rowPage, firstRowLine, bottom);
+            CutOverflowLines(orow, rowPage, rowRect, firstRowLine, bottom);
     }
     if (mode != RowMode::Trial) {
         for (CellRun& c : cells)
@@ -552,7 +584,6 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
     }
     if (endPage->LineAt(rowprop.LastLineNr) == nullptr) rowprop.LastLinePage = -1;
     if (Has(wpTableRowIndicator) && mode == RowMode::Normal) RowIndicator(row, rowprop, t);
-    (void)doc;
 }
 
 } // namespace verbora

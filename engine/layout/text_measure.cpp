@@ -775,6 +775,8 @@ void TWPTextMeasure::MeasureObjectAt(TParagraph* par, int32_t pos, TWPTextObj* o
         if (engine)
             text = engine->MeasureObject(TWPMeasureObjectMode{wpMeasureInInit}, par, pos, -1, 0, 0,
                                          0, 0, nullptr, W, H, paintObj, nullptr, 0, lockWidth);
+        // Measuring the object may have selected its own fonts.
+        FHasSelection = false;
         if (F.InputValue.InputValues.IsHidden) {
             W = 0;
             text.clear();

@@ -23,6 +23,11 @@ TWPObjectPaintProc& WPObjectPaintProc() {
     return proc;
 }
 
+TWPTextObjectPaintCalcProc& WPTextObjectPaintCalcProc() {
+    static TWPTextObjectPaintCalcProc proc;
+    return proc;
+}
+
 TWPParagraphBackgroundProc& WPParagraphBackgroundProc() {
     static TWPParagraphBackgroundProc proc;
     return proc;

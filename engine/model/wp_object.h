@@ -130,6 +130,16 @@ using TWPObjectPaintProc =
                        int32_t yres, TWPRTFEngineBasis* Memo)>;
 TWPObjectPaintProc& WPObjectPaintProc();
 
+// The text of a "PAINT_CALC" field on a body page, asked when the engine's
+// own paint-calculation event gave none: true when ResultText holds it.
+// Nothing in the program installs it; a host may.
+class TWPVirtPage;
+using TWPTextObjectPaintCalcProc = std::function<bool(
+    TWPRTFEngineBasis* Engine, TWPTextObj* pobj, TParagraph* Par, TWPVirtPage* Page,
+    int32_t pagenr, TWPRTFDataBlock* textbody, QString& ResultText,
+    kesto::platform::Canvas* PaintCanvas)>;
+TWPTextObjectPaintCalcProc& WPTextObjectPaintCalcProc();
+
 // The other painting hooks of the engine, empty until the drawing hooks,
 // the text-object painters and the PDF form fields install them; painting
 // does its own work where a hook is empty.

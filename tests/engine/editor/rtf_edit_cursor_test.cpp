@@ -57,8 +57,7 @@ protected:
     bool Visible(TParagraph* par, int32_t pos) {
         int32_t x = 0, y = 0;
         if (!edit->GetParXYBaselineScreen(par, pos, x, y)) return false;
-        return y >= 0 && y < edit->viewport()->height() && x >= 0 &&
-               x < edit->viewport()->width();
+        return y >= 0 && y < edit->viewport()->height() && x >= 0 && x < edit->viewport()->width();
     }
     void ExpectScrollBarsFollow() {
         EXPECT_EQ(edit->verticalScrollBar()->value(), edit->Memo()->TopOffset());
@@ -116,8 +115,7 @@ TEST_F(RtfEditCursorTest, ScrollLinePosMovesTheViewOnlyWhenAsked) {
         const int32_t before = edit->Memo()->TopOffset();
         EXPECT_EQ(edit->ScrollLinePos(pars[size_t(c.par)], 0, c.limit), c.changed);
         EXPECT_EQ(edit->Memo()->TopOffset() != before, c.changed);
-        if (c.lineOnTop)
-            EXPECT_EQ(edit->Memo()->TopOffset(), LineTop(pars[size_t(c.par)], 0));
+        if (c.lineOnTop) EXPECT_EQ(edit->Memo()->TopOffset(), LineTop(pars[size_t(c.par)], 0));
         EXPECT_TRUE(Visible(pars[size_t(c.par)], 0));
         ExpectScrollBarsFollow();
     }
@@ -260,6 +258,20 @@ TEST(RtfEditCaretTest, TheCaretStandsAtTheCursorAndNowhereElse) {
         for (int px = 0; px < 3; ++px)
             cornerDark += dark(px, py);
     EXPECT_EQ(cornerDark, 0);
+    // Shown far below: the view scrolls and the caret follows the cursor.
+    TParagraph* last = edit->Memo()->Body()->LastPar();
+    cur->MoveTo(last, 3);
+    edit->SetZooming(300);
+    Pump();
+    edit->ShowCursor();
+    Pump();
+    ASSERT_GT(edit->Memo()->TopOffset(), 0);
+    ASSERT_TRUE(edit->GetCursorXYWH(x, y, w, h));
+    EXPECT_EQ(caret.X(), x);
+    EXPECT_EQ(caret.Y(), y);
+    const QImage scrolled = edit->GrabViewport();
+    scrolled.save(QDir::tempPath() + QStringLiteral("/cursor_caret_scrolled.png"));
+    EXPECT_LT(scrolled.pixelColor(x + caret.Width() / 2, y + caret.Height() / 2).lightness(), 40);
     // A cursor that stands in no text has no caret at all.
     cur->SetRTFData(nullptr);
     cur->active_paragraph = nullptr;
@@ -267,6 +279,38 @@ TEST(RtfEditCaretTest, TheCaretStandsAtTheCursorAndNowhereElse) {
     EXPECT_FALSE(edit->Caret()->active());
     edit->Caret()->SetActive(true);
     EXPECT_FALSE(edit->Caret()->active());
+}
+
+TEST_F(RtfEditCursorTest, TheInvertedCaretMarkSurvivesEveryPaint) {
+    const QImage plain = edit->GrabViewport();
+    const QRect mark(60, 40, 3, 21);
+    struct Case {
+        TWPPaintCursorMode mode;
+        int inverted; // pixels of the rectangle's left column inverted
+    } cases[] = {{wpInvertedRect, 21}, {wpInvertedLine, 21}, {wpDottedLine, 7}};
+    auto inverted = [](QColor a, QColor b) {
+        return a.red() == 255 - b.red() && a.green() == 255 - b.green() &&
+               a.blue() == 255 - b.blue();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        TWPRTFEnginePaint* memo = edit->Memo();
+        memo->FHasLastCaret = true;
+        memo->FLastCaretRect = c.mode == wpInvertedRect ? mark : QRect(mark.topLeft(), QSize(1, 21));
+        memo->FHasLastCaretMode = c.mode;
+        // Twice: a second paint must not take the mark back.
+        for (int paint = 0; paint < 2; ++paint) {
+            const QImage shown = edit->GrabViewport();
+            int n = 0;
+            for (int y = mark.top(); y <= mark.bottom(); ++y)
+                n += inverted(shown.pixelColor(mark.left(), y), plain.pixelColor(mark.left(), y));
+            EXPECT_EQ(n, c.inverted) << paint;
+            EXPECT_TRUE(memo->FHasLastCaret);
+        }
+        // Forgotten, it is gone with the next paint.
+        memo->FHasLastCaret = false;
+        EXPECT_EQ(edit->GrabViewport(), plain);
+    }
 }
 
 TEST_F(RtfEditCursorTest, HostileWindowsZoomsAndPoints) {
@@ -281,8 +325,11 @@ TEST_F(RtfEditCursorTest, HostileWindowsZoomsAndPoints) {
         {"zoom 10 %", 400, 300, 10},
         {"zoom 1000 %", 400, 300, 1000},
     };
-    const int32_t far[][2] = {{-1000000, -1000000}, {1000000, 10}, {10, 100000000},
-                              {INT32_MAX / 2, INT32_MAX / 2}, {INT32_MIN / 2, 0}};
+    const int32_t far[][2] = {{-1000000, -1000000},
+                              {1000000, 10},
+                              {10, 100000000},
+                              {INT32_MAX / 2, INT32_MAX / 2},
+                              {INT32_MIN / 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         edit->resize(c.width, c.height);

@@ -1,9 +1,11 @@
+#include "../document/doc_fixture.h"
 #include "rtf_edit_fixture.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/format_options.h"
 #include "engine/document/text_block.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 namespace verbora {
@@ -674,6 +677,20 @@ TEST_F(TableKeyboardTest, TabMovesBetweenCellsInSpreadsheetMode) {
     }
 }
 
+TEST_F(TableKeyboardTest, ShiftDownInTheLastLineOfACellSelectsToItsEnd) {
+    MakeTable();
+    Place(1, 0);
+    Key(Qt::Key_Down, kShift);
+    EXPECT_EQ(ParIndex(cur->active_paragraph), 1);
+    EXPECT_EQ(cur->active_posinpar, 2);
+    EXPECT_TRUE(cur->IsSelected());
+    // Without Shift the cursor leaves the cell.
+    Place(1, 0);
+    Key(Qt::Key_Down);
+    EXPECT_NE(ParIndex(cur->active_paragraph), 1);
+    EXPECT_FALSE(cur->IsSelected());
+}
+
 TEST_F(TableKeyboardTest, MovingIntoACellSelectsItUnlessSwitchedOff) {
     MakeTable();
     edit->SetEditOptions({wpSpreadsheetCursorMovement});
@@ -685,6 +702,57 @@ TEST_F(TableKeyboardTest, MovingIntoACellSelectsItUnlessSwitchedOff) {
     Key(Qt::Key_Tab);
     EXPECT_FALSE(cur->IsSelected());
     EXPECT_EQ(ParIndex(cur->active_paragraph), 2);
+}
+
+TEST_F(TableKeyboardTest, RandomKeySequencesKeepTheTextSoundAndUndoToTheStart) {
+    struct Stroke {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    };
+    const Stroke strokes[] = {
+        {Qt::Key_W, kNone, "w"},        {Qt::Key_A, kNone, "a"},     {Qt::Key_Period, kNone, "."},
+        {Qt::Key_At, kNone, "@"},       {Qt::Key_Space, kNone, " "}, {Qt::Key_Return, kNone, ""},
+        {Qt::Key_Return, kShift, ""},   {Qt::Key_Tab, kNone, ""},    {Qt::Key_Delete, kNone, ""},
+        {Qt::Key_Backspace, kNone, ""}, {Qt::Key_Delete, kCtrl, ""}, {Qt::Key_Backspace, kCtrl, ""},
+        {Qt::Key_Left, kNone, ""},      {Qt::Key_Right, kNone, ""},  {Qt::Key_Left, kShift, ""},
+        {Qt::Key_Right, kShift, ""},    {Qt::Key_Up, kNone, ""},     {Qt::Key_Down, kShift, ""},
+        {Qt::Key_Home, kNone, ""},      {Qt::Key_End, kShift, ""},   {Qt::Key_Space, kShift, " "},
+        {Qt::Key_Escape, kNone, ""},
+    };
+    for (unsigned seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(seed);
+        MakeTable();
+        edit->SetEditOptions({wpActivateUndo, wpAutoDetectHyperlinks});
+        Doc()->UndoClear();
+        Place(0, 1);
+        const QString start = testing::FullDump(Body());
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> pick(0, int(std::size(strokes)) - 1);
+        for (int step = 0; step < 150; ++step) {
+            const Stroke& s = strokes[pick(rng)];
+            Key(s.key, s.mods, QString::fromLatin1(s.text));
+            if (step % 7 == 0) Pump(2);
+            const int32_t cacheSize = Doc()->RTFProps()->Attributes()->CacheCount();
+            for (TParagraph* p = Body()->FirstPar(); p; p = p->globalnext()) {
+                ASSERT_EQ(p->CheckCharArrays(), QString()) << step;
+                for (int i = 0; i < p->CharCount; ++i) {
+                    if (size_t(i) < p->CharAttr.size()) {
+                        ASSERT_LT(int32_t(p->CharAttr[size_t(i)] & 0x00FFFFFFu), cacheSize);
+                    }
+                    TWPTextObj* o = ObjectAt(p, i);
+                    if (o && o->IsOpening()) {
+                        ASSERT_NE(o->EndTag(), nullptr) << step;
+                        EXPECT_EQ(o->EndTag()->Tag(), o->Tag());
+                    }
+                }
+            }
+        }
+        Pump();
+        for (int i = 0; i < 2000 && Doc()->CanUndo(); ++i)
+            Doc()->Undo();
+        EXPECT_EQ(testing::FullDump(Body()).toStdString(), start.toStdString());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -830,6 +898,15 @@ TEST_F(KeyboardTest, CutAndPasteThroughTheKeys) {
     Key(Qt::Key_Insert, kShift);
     Pump();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("defabc def")});
+    // Ctrl+Insert copies, Shift+Delete cuts a selection.
+    cur->SetSelPosLen(0, 3);
+    Key(Qt::Key_Insert, kCtrl);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("def"));
+    cur->SetSelPosLen(3, 3);
+    Key(Qt::Key_Delete, kShift);
+    Pump();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("def def")});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
     CheckArrays();
 }
 
@@ -908,6 +985,50 @@ TEST_F(KeyboardTest, CompletionHooksRunAtWordEndsAndMayReplaceTheCharacter) {
     EXPECT_EQ(internal, 2);
     EXPECT_EQ(external, 1);
     EXPECT_FALSE(edit->InAfterCompleteWordEvent());
+}
+
+TEST_F(KeyboardTest, AReplacedWordGetsItsBlankOnce) {
+    Make({QString()});
+    edit->AfterCompleteWordEvent = [](TWPCustomRtfEdit* e, char16_t& c) {
+        if (c == u' ') e->SetCPWordModified(true);
+    };
+    Type(QStringLiteral("ab cd"));
+    Pump();
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("ab cd")});
+    EXPECT_EQ(edit->GetHistoryChars(10), QStringLiteral(" cd"));
+}
+
+TEST_F(KeyboardTest, TabMovesBetweenEditFieldsWithTheOption) {
+    Make({QStringLiteral("a")});
+    TParagraph* p = Par(0);
+    p->AppendNewObjectPair(wpobjMergeField, QStringLiteral("F1"), 0);
+    p->Append(QStringLiteral("b"));
+    p->AppendNewObjectPair(wpobjMergeField, QStringLiteral("F2"), 0);
+    // a [ F 1 ] b [ F 2 ]: the fields open at 1 and 6.
+    edit->Memo()->SetEditOptionsEx({wpTABMovesToNextEditField});
+    Place(0, 0);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(cur->active_posinpar, 2);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(cur->active_posinpar, 7);
+    Key(Qt::Key_Backtab, kShift);
+    EXPECT_EQ(cur->active_posinpar, 2);
+    EXPECT_EQ(p->CharCount, 10);
+}
+
+TEST_F(KeyboardTest, ArrowsLeaveAHeaderTheOptionsKeepClosed) {
+    Make({QStringLiteral("text")});
+    TWPRTFDataBlock* header = Doc()->Get(wpIsHeader, wpraOnAllPages, QString());
+    ASSERT_NE(header, nullptr);
+    header->FirstPar()->SetText(QStringLiteral("kopf"));
+    for (bool option : {false, true}) {
+        edit->Memo()->SetEditOptionsEx2(option ? TWPEditOptionsEx2{wpDontEnterHeaderOnClick}
+                                               : TWPEditOptionsEx2{});
+        cur->SetRTFData(header);
+        cur->MoveTo(header->FirstPar(), 1);
+        Key(Qt::Key_Right);
+        EXPECT_EQ(cur->RTFData() == header, !option) << option;
+    }
 }
 
 TEST_F(KeyboardTest, HandlersSeeTheKeyFirstAndMayClearIt) {

@@ -2,6 +2,7 @@
 // the window (press, move, release, double click), the tick from a manual
 // clock, a document measured with the fixed-metric device.
 #include "rtf_edit_fixture.h"
+#include "../document/picture_object_fixture.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -94,6 +96,49 @@ protected:
     void DClick(QPoint p) { QTest::mouseDClick(Win(), Qt::LeftButton, {}, ToWin(p)); }
     void Move(QPoint p) { QTest::mouseMove(Win(), ToWin(p)); }
     QString Selected() { return Cur()->IsSelected(true) ? Cur()->GetSelTextW() : QString(); }
+    // A move of the mouse with modifiers and buttons, sent to the viewport.
+    void Hover(QPoint p, Qt::KeyboardModifiers m = {}, Qt::MouseButtons b = {}) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(edit->viewport()->mapToGlobal(p)),
+                      Qt::NoButton, b, m);
+        QCoreApplication::sendEvent(edit->viewport(), &e);
+    }
+    // A text object of one character at pos of par, stored 240 twips square.
+    TWPTextObj* AddObject(TParagraph* par, int32_t pos, TWPTextObjType type, const QString& name) {
+        par->InsertQuickly(pos, QString(QChar(WPObjCharSingle)), 0);
+        auto* obj = new TWPTextObj();
+        obj->SetObjType(type);
+        obj->SetName(name);
+        obj->SetWidth(240);
+        obj->SetHeight(240);
+        par->SetObjectRef(pos, obj);
+        return obj;
+    }
+    void Reformat() {
+        edit->GetRTData()->NeedReformat(true);
+        edit->ReformatAll(true, false);
+        edit->Memo()->InitializePaintPages();
+        edit->Resize();
+        Pump();
+    }
+    // The window rectangle of a page (index) and of a frame line of a
+    // paragraph on the first page (600 dpi page pixels at 100 %).
+    QRect PageRect(int k) {
+        TWPRTFEnginePaintPages p;
+        EXPECT_TRUE(edit->Memo()->GetPaintPage(k, p));
+        return QRect(p.Left - edit->Memo()->LeftOffset(), p.Top - edit->Memo()->TopOffset(),
+                     p.Right - p.Left, p.Bottom - p.Top);
+    }
+    QRect FrameRect(TParagraph* par) {
+        TWPVirtPage* page = edit->Memo()->Body()->GetAPage(0);
+        for (int32_t i = 0; page && i < page->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = page->LineAt(i);
+            if (l->Par != par || !(l->lineflags & WPLineFlagFrame)) continue;
+            const QRect pr = PageRect(0);
+            auto px = [](int32_t v) { return int(std::nearbyint(v * 96.0 / 600)); };
+            return QRect(pr.left() + px(l->x), pr.top() + px(l->Y), px(l->w), px(l->h));
+        }
+        return {};
+    }
 
     EditingEngineUnit unit;
     LayoutUnit layout;
@@ -285,5 +330,730 @@ TEST_F(MouseTest, SelectingAboveTheWindowScrollsByAThirdOfTheDistance) {
     }
 }
 
+
+// ---------------------------------------------------------------------------
+// Tables: shapes over the borders and border drags
+// ---------------------------------------------------------------------------
+
+class MouseTableTest : public MouseTest {
+protected:
+    void SetUp() override {
+        MouseTest::SetUp();
+        Fill({QStringLiteral("Text davor"), QStringLiteral("Text danach")});
+        table = TParagraph::CreateTable(Par(0));
+        for (int r = 0; r < 2; ++r) {
+            TParagraph* row = table->AppendNewRow(true);
+            for (int c = 0; c < 2; ++c) {
+                TParagraph* cell = row->AppendNewCell(true);
+                cell->SetText(QStringLiteral("%1%2").arg(r).arg(c));
+                cell->ASet(WPAT_COLWIDTH, 2880);
+            }
+        }
+        Reformat();
+        if (FrameRect(Cell(0, 0)).isNull()) LayOutByHand();
+        ASSERT_FALSE(FrameRect(Cell(1, 1)).isNull());
+        edit->SetEditOptions(TWPEditOptionsSet{wpTableResizing, wpTableColumnResizing,
+                                               wpTableRowResizing, wpActivateUndo});
+    }
+    // Cells of 1200 x 300 page pixels from (300, 600) when the formatter
+    // left the table without frame lines.
+    void LayOutByHand() {
+        TWPVirtPage* page = edit->Memo()->Body()->GetAPage(0);
+        auto line = [](TParagraph* p, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t f) {
+            TWPVirtPageImageLineRef l;
+            l.Par = p;
+            l.x = x;
+            l.Y = y;
+            l.w = w;
+            l.h = h;
+            l.lineflags = f;
+            return l;
+        };
+        page->AddLine(line(table, 300, 600, 2400, 600, WPLineFlagFrame), 0);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                page->AddLine(line(Cell(r, c), 300 + 1200 * c, 600 + 300 * r, 1200, 300,
+                                   WPLineFlagFrame | WPLineFlagFrameAsText),
+                              0);
+    }
+    TParagraph* Row(int r) {
+        TParagraph* row = table->ChildPar();
+        for (int i = 0; i < r; ++i)
+            row = row->NextPar();
+        return row;
+    }
+    TParagraph* Cell(int r, int c) {
+        TParagraph* cell = Row(r)->ChildPar();
+        for (int i = 0; i < c; ++i)
+            cell = cell->NextPar();
+        return cell;
+    }
+    // A drag from a border point to another, hovered first as a hand would.
+    void DragBorder(QPoint from, QPoint to, Qt::KeyboardModifiers m = {}) {
+        Hover(from, m);
+        Press(from, m);
+        Move(to);
+        Release(to, m);
+    }
+    int32_t Attr(TParagraph* p, uint8_t code) {
+        int32_t v = -1;
+        return p->AGet(code, v) ? v : -1;
+    }
+    TParagraph* table = nullptr;
+};
+
+TEST_F(MouseTableTest, TheShapeOverTheBordersTellsWhatAPressWouldDo) {
+    const QRect c00 = FrameRect(Cell(0, 0)), c01 = FrameRect(Cell(0, 1));
+    const QRect c10 = FrameRect(Cell(1, 0));
+    struct Row {
+        const char* what;
+        QPoint at;
+        Qt::KeyboardModifiers mods;
+        TWPEditOptionsExs ex;
+        bool withEx;
+        TCursor shape;
+    };
+    const Row rows[] = {
+        {"inside a cell", c00.center(), {}, wpNoAutoScroll, false, crDefault},
+        {"the single-cell corner", QPoint(c10.left() + 2, c10.top() - 1), {}, wpNoAutoScroll,
+         false, crWPArrowTopRight},
+        {"left of the table", QPoint(c00.left() - 8, c00.center().y()), {}, wpNoAutoScroll, false,
+         crWPArrowRight},
+        {"above the table", QPoint(c00.center().x(), c00.top() - 1), {}, wpNoAutoScroll, false,
+         crWPArrowDown},
+        {"the left edge", QPoint(c00.left() - 1, c00.center().y()), {}, wpNoAutoScroll, false,
+         crSizeWE},
+        {"the right edge", QPoint(c01.right() + 1, c01.center().y()), {}, wpNoAutoScroll, false,
+         crSizeWE},
+        {"the inner column line", QPoint(c00.right(), c00.center().y()), {}, wpNoAutoScroll, false,
+         crHSplit},
+        {"the line between the rows", QPoint(c00.center().x(), c00.bottom() - 3), {},
+         wpNoAutoScroll, false, crVSplit},
+        {"the row line, Ctrl needed, up", QPoint(c00.center().x(), c00.bottom() - 3), {},
+         wpNoAutoScroll, true, crDefault},
+        {"the row line, Ctrl needed, down", QPoint(c00.center().x(), c00.bottom() - 3),
+         Qt::ControlModifier, wpNoAutoScroll, true, crVSplit},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        edit->Memo()->SetEditOptionsEx2(r.withEx ? TWPEditOptionsEx2{wpTableRowResizingWithCTRL}
+                                                 : TWPEditOptionsEx2{});
+        Hover(QPoint(5, 5));
+        Hover(r.at, r.mods);
+        EXPECT_EQ(edit->ScreenCursor(), r.shape);
+        const Qt::CursorShape qt = edit->viewport()->cursor().shape();
+        EXPECT_EQ(qt, TWPCustomRtfEdit::CursorShapeOf(r.shape));
+    }
+}
+
+TEST_F(MouseTableTest, DraggingTheRowLineSetsTheRowHeightByTheOptions) {
+    enum Want { Set, Removed, Kept };
+    struct Case {
+        const char* what;
+        TWPFormatOptions fo;
+        Qt::KeyboardModifiers mods;
+        int below;
+        Want min, max;
+    };
+    // Released 48 pixels (half an inch) below the row's top, or at it.
+    const Case rows[] = {
+        {"no option", {}, {}, 48, Set, Removed},
+        {"no option, Ctrl", {}, Qt::ControlModifier, 48, Set, Set},
+        {"minimum ignored", {wpfIgnoreMinimumRowheight}, {}, 48, Removed, Set},
+        {"maximum ignored", {wpfIgnoreMaximumRowheight}, {}, 48, Set, Removed},
+        {"both ignored: no line to drag",
+         {wpfIgnoreMinimumRowheight, wpfIgnoreMaximumRowheight}, {}, 48, Kept, Kept},
+        {"at the row's top", {}, {}, 0, Removed, Removed},
+    };
+    for (const Case& r : rows) {
+        SCOPED_TRACE(r.what);
+        // The rows are laid out anew after each drag: the line is found again.
+        const QRect c00 = FrameRect(Cell(0, 0));
+        const QPoint from(c00.center().x(), c00.bottom() - 3);
+        TParagraph* row = Row(0);
+        row->ASet(WPAT_BoxMinHeight, 999);
+        row->ASet(WPAT_BoxMaxHeight, 888);
+        edit->GetRTData()->SetFormatOptions(r.fo);
+        clock->Advance(1000);
+        DragBorder(from, QPoint(from.x(), c00.top() + r.below), r.mods);
+        auto check = [&](uint8_t code, Want w, int32_t old) {
+            const int32_t v = Attr(row, code);
+            if (w == Set) EXPECT_EQ(v, 720) << int(code);
+            if (w == Removed) EXPECT_EQ(v, -1) << int(code);
+            if (w == Kept) EXPECT_EQ(v, old) << int(code);
+        };
+        check(WPAT_BoxMinHeight, r.min, 999);
+        check(WPAT_BoxMaxHeight, r.max, 888);
+        Reformat();
+        if (FrameRect(Cell(0, 0)).isNull()) LayOutByHand();
+    }
+}
+
+TEST_F(MouseTableTest, ColumnAndTableEdgeDragsSetWidthsAndTheMargin) {
+    const QRect c00 = FrameRect(Cell(0, 0));
+    const int32_t y = c00.center().y();
+    // The inner line 24 pixels (a quarter inch) to the right: the column's
+    // cells become 24 pixels wider than the first cell starts.
+    DragBorder(QPoint(c00.right(), y), QPoint(c00.right() + 24, y));
+    const int32_t want = int32_t(std::nearbyint((c00.right() + 24 - c00.left()) * 15.0));
+    EXPECT_EQ(Attr(Cell(0, 0), WPAT_COLWIDTH), want);
+    EXPECT_EQ(Attr(Cell(1, 0), WPAT_COLWIDTH), want);
+    EXPECT_EQ(Attr(Cell(0, 1), WPAT_COLWIDTH), 2880);
+    // The left edge moves the table: its left margin grows by the distance.
+    Reformat();
+    if (FrameRect(Cell(0, 0)).isNull()) LayOutByHand();
+    const QRect n00 = FrameRect(Cell(0, 0));
+    clock->Advance(1000);
+    DragBorder(QPoint(n00.left() - 1, y), QPoint(n00.left() + 47, y));
+    EXPECT_EQ(Attr(table, WPAT_BoxMarginLeft), 720);
+    // The right edge sets the table's width.
+    Reformat();
+    if (FrameRect(Cell(0, 0)).isNull()) LayOutByHand();
+    const QRect m00 = FrameRect(Cell(0, 0)), m01 = FrameRect(Cell(0, 1));
+    clock->Advance(1000);
+    DragBorder(QPoint(m01.right() + 1, y), QPoint(m01.right() + 49, y));
+    EXPECT_EQ(Attr(table, WPAT_BoxWidth),
+              int32_t(std::nearbyint((m01.right() + 49 - m00.left()) * 15.0)));
+}
+
+TEST_F(MouseTableTest, ReadOnlyEditorsDragNoBorder) {
+    edit->SetReadonly(true);
+    const QRect c00 = FrameRect(Cell(0, 0));
+    Row(0)->ASet(WPAT_BoxMinHeight, 999);
+    const QPoint from(c00.center().x(), c00.bottom() - 3);
+    DragBorder(from, QPoint(from.x(), c00.top() + 48));
+    EXPECT_EQ(Attr(Row(0), WPAT_BoxMinHeight), 999);
+}
+
+// ---------------------------------------------------------------------------
+// Headers and footers by double click
+// ---------------------------------------------------------------------------
+
+TEST_F(MouseTest, DoubleClickInAnEmptyMarginAsksForAHeaderOrFooter) {
+    Fill({QStringLiteral("Text")});
+    // The bottom of the page lies below the window: it is scrolled into
+    // view for the rows that click there.
+    struct Row {
+        const char* what;
+        bool atTop;
+        bool option;
+        bool asked;
+        TWPPagePropertyKind kind;
+        TWPPagePropertyRange range;
+    };
+    const Row rows[] = {
+        {"top, option off", true, false, true, wpIsHeader, wpraIgnored},
+        {"bottom, option off", false, false, false, wpIsFooter, wpraIgnored},
+        {"top, option on", true, true, true, wpIsHeader, wpraOnAllPages},
+        {"bottom, option on", false, true, true, wpIsFooter, wpraOnAllPages},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        edit->Memo()->SetEditOptionsEx(r.option ? TWPEditOptionsEx{wpDblClickCreateHeaderFooter}
+                                                : TWPEditOptionsEx{});
+        int asked = 0;
+        TWPPagePropertyKind kind = wpIsBody;
+        TWPPagePropertyRange range = wpraTemporary;
+        edit->OnClickCreateHeaderFooter = [&](TWPCustomRtfEdit*, TWPPagePropertyKind k,
+                                             TWPPagePropertyRange& rg) {
+            ++asked;
+            kind = k;
+            range = rg;
+            rg = wpraIgnored; // nothing is made
+        };
+        edit->Memo()->SetTopOffset(r.atTop ? 0 : 300);
+        const QRect page = PageRect(0);
+        const QPoint at(page.center().x(), r.atTop ? page.top() + 10 : page.bottom() - 10);
+        ASSERT_TRUE(edit->viewport()->rect().contains(at));
+        clock->Advance(2000);
+        DClick(at);
+        EXPECT_EQ(asked, r.asked ? 1 : 0);
+        if (r.asked) {
+            EXPECT_EQ(kind, r.kind);
+            EXPECT_EQ(range, r.range);
+        }
+    }
+    // Answering a range makes the header.
+    edit->OnClickCreateHeaderFooter = [](TWPCustomRtfEdit*, TWPPagePropertyKind,
+                                         TWPPagePropertyRange& rg) { rg = wpraOnAllPages; };
+    edit->Memo()->SetTopOffset(0);
+    clock->Advance(2000);
+    DClick(QPoint(PageRect(0).center().x(), PageRect(0).top() + 10));
+    EXPECT_NE(edit->GetRTData()->Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Text objects, links and the word event
+// ---------------------------------------------------------------------------
+
+TEST_F(MouseTest, AClickOnAFormCheckboxTogglesItWithoutMovingTheCursor) {
+    Fill({QStringLiteral("ab cd"), QStringLiteral("zweite")});
+    TWPTextObj* box = AddObject(Par(0), 3, wpobjTextObject, QStringLiteral("FORMCHECKBOX"));
+    Reformat();
+    ASSERT_TRUE(box->IsFORMCHECKBOX());
+    Click(PointOf(Par(1), 2));
+    ASSERT_EQ(Cur()->active_paragraph, Par(1));
+    const QPoint at = PointOf(Par(0), 3) + QPoint(3, 0);
+    struct Row {
+        bool option;
+        bool checked;
+    };
+    const Row rows[] = {{true, true}, {true, false}, {false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.option << r.checked);
+        edit->Memo()->SetViewOptionsEx(r.option ? TWPViewOptionsEx{wpInteractiveFORMTextObjects}
+                                                : TWPViewOptionsEx{});
+        clock->Advance(2000);
+        Click(at);
+        EXPECT_EQ(GetFormCheckboxState(box, true), r.checked);
+        if (r.option) {
+            EXPECT_EQ(Cur()->active_paragraph, Par(1));
+            EXPECT_EQ(Cur()->active_posinpar, 2);
+        }
+    }
+}
+
+TEST_F(MouseTest, OneClickHyperlinksReportTheLink) {
+    Fill({QStringLiteral("vor Link nach")});
+    TParagraph* p = Par(0);
+    // "Link" (positions 4..7) between the tags of a hyperlink.
+    TWPTextObj* open = AddObject(p, 4, wpobjHyperlink, QString());
+    TWPTextObj* close = AddObject(p, 9, wpobjHyperlink, QString());
+    open->SetMode(TWPTextObjModes{wpobjIsOpening});
+    close->SetMode(TWPTextObjModes{wpobjIsClosing});
+    open->SetSource(QStringLiteral("https://example.org/"));
+    Reformat();
+    std::vector<std::pair<QString, QString>> reports;
+    edit->HyperLinkEvent = [&](TWPCustomRtfEdit*, const QString& text, const QString& url, int32_t) {
+        reports.emplace_back(text, url);
+    };
+    struct Row {
+        bool oneClick;
+        int32_t pos;
+        bool reported;
+    };
+    const Row rows[] = {{true, 6, true}, {false, 6, false}, {true, 1, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.oneClick << " " << r.pos);
+        reports.clear();
+        edit->SetOneClickHyperlink(r.oneClick);
+        clock->Advance(2000);
+        Click(PointOf(p, r.pos));
+        ASSERT_EQ(reports.size(), r.reported ? 1u : 0u);
+        if (r.reported) {
+            EXPECT_EQ(reports[0].first, QStringLiteral("Link"));
+            EXPECT_EQ(reports[0].second, QStringLiteral("https://example.org/"));
+        }
+    }
+}
+
+TEST_F(MouseTest, TheWordEventMayReplaceTheWordAndItsAttribute) {
+    Fill({QStringLiteral("eins zwei drei")});
+    TParagraph* p = Par(0);
+    const uint32_t attr = p->CharAttr[5];
+    struct Row {
+        const char* what;
+        QString text;
+        uint32_t newAttr;
+        bool abort;
+        const char* result;
+        uint32_t want; // the attribute of the word's first character afterwards
+    };
+    const uint32_t flag = WPCharFlagHidden;
+    const uint32_t first = p->CharAttr[0];
+    const Row rows[] = {
+        {"nothing changed", QStringLiteral("zwei"), attr, false, "eins zwei drei", attr},
+        {"a new text", QStringLiteral("ZWEITENS"), attr, false, "eins ZWEITENS drei", attr},
+        {"only flag bits", QStringLiteral("ZWEITENS"), (attr & 0xFFFFFFu) | flag, false,
+         "eins ZWEITENS drei", (attr & 0xFFFFFFu) | flag},
+        {"aborted", QStringLiteral("x"), attr, true, "eins x drei", attr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        int32_t start = -1, len = -1;
+        edit->OnMouseDownWord = [&](TWPCustomRtfEdit*, TMouseButton, TShiftState, int32_t,
+                                    int32_t, TParagraph*, int32_t pos, int32_t, int32_t l,
+                                    QString& text, uint32_t& a, bool& abort) {
+            start = pos;
+            len = l;
+            text = r.text;
+            a = r.newAttr;
+            abort = r.abort;
+        };
+        const bool result = edit->DoMouseDownWord(p, 6, 0, 0, {}, mbRight);
+        EXPECT_EQ(result, !r.abort);
+        EXPECT_EQ(start, 5);
+        EXPECT_EQ(p->Text(), QString::fromUtf8(r.result));
+        EXPECT_EQ(p->CharAttr[5], r.want);
+        // Only the word changes.
+        EXPECT_EQ(p->CharAttr[0], first);
+        EXPECT_GT(len, 0);
+    }
+    // Flag bits alone leave the attribute index of every character.
+    edit->OnMouseDownWord = [&](TWPCustomRtfEdit*, TMouseButton, TShiftState, int32_t, int32_t,
+                                TParagraph* par, int32_t pos, int32_t, int32_t, QString&,
+                                uint32_t& a, bool&) {
+        a = (par->CharAttr[size_t(pos)] & 0xFFFFFFu) | WPCharFlagWebLink;
+    };
+    const uint32_t before = p->CharAttr[0];
+    edit->DoMouseDownWord(p, 1, 0, 0, {}, mbRight);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(p->CharAttr[size_t(i)], (before & 0xFFFFFFu) | WPCharFlagWebLink);
+}
+
+// ---------------------------------------------------------------------------
+// Images: selection, the lock, moving and sizing through the frame
+// ---------------------------------------------------------------------------
+
+class MouseImageTest : public MouseTest {
+protected:
+    void SetUp() override {
+        MouseTest::SetUp();
+        Fill({QStringLiteral("ab cd ef"), QStringLiteral("zweite Zeile")});
+        image = AddObject(Par(0), 3, wpobjImage, QStringLiteral("Bild"));
+        image->SetObjRef(new testing::TestPictureObject(edit->GetRTData()));
+        image->SetWidth(720);
+        image->SetHeight(720);
+        Reformat();
+        ASSERT_TRUE(image->IsImage());
+        edit->SetEditOptions(TWPEditOptionsSet{wpObjectSelecting, wpObjectMoving,
+                                               wpObjectResizingWidth, wpObjectResizingHeight,
+                                               wpActivateUndo});
+    }
+    QPoint ImagePoint() {
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        if (edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0))
+            return QPoint(x + w / 2, y + h / 2);
+        return PointOf(Par(0), 3) + QPoint(3, 0);
+    }
+    TWPTextObj* image = nullptr;
+};
+
+TEST_F(MouseImageTest, APressOnAnImageSelectsItUnlessRefusedAndLocksTheSelection) {
+    struct Row {
+        bool refuse;
+        bool selected;
+    };
+    const Row rows[] = {{true, false}, {false, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.refuse);
+        Cur()->SetSelectedObject(nullptr);
+        int before = 0, after = 0;
+        edit->BeforeObjectSelection = [&](TWPCustomRtfEdit*, TWPTextObj* obj, bool& abort) {
+            EXPECT_EQ(obj, image);
+            ++before;
+            abort = r.refuse;
+        };
+        edit->AfterObjectSelection = [&](TWPCustomRtfEdit*, TWPTextObj*) { ++after; };
+        clock->Advance(2000);
+        const int64_t pressed = clock->Now();
+        Click(ImagePoint());
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(after, r.selected ? 1 : 0);
+        EXPECT_EQ(Cur()->SelectedObject(), r.selected ? image : nullptr);
+        if (r.selected) EXPECT_EQ(edit->SelectionLockedUntil(), pressed + 300);
+    }
+    edit->BeforeObjectSelection = nullptr;
+    edit->AfterObjectSelection = nullptr;
+    // Within the lock a press on text does not end selection mode; after it
+    // it does.
+    struct Lock {
+        int64_t after;
+        bool stillSelecting;
+    };
+    for (const Lock l : {Lock{200, true}, Lock{400, false}}) {
+        SCOPED_TRACE(l.after);
+        clock->Advance(2000);
+        Click(ImagePoint());
+        ASSERT_EQ(Cur()->SelectedObject(), image);
+        Cur()->SetSelectText(true);
+        clock->Advance(l.after);
+        Press(PointOf(Par(1), 4));
+        EXPECT_EQ(Cur()->SelectText(), l.stillSelecting);
+        EXPECT_EQ(Cur()->SelectedObject(), nullptr);
+        Release(PointOf(Par(1), 4));
+        Cur()->HideSelection();
+    }
+}
+
+TEST_F(MouseImageTest, MovingAPositionedImageIsOneUndoLevel) {
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    m.insert(wpobjPositionAtRight);
+    image->SetMode(m);
+    image->SetRelX(1440);
+    image->SetRelY(0);
+    Reformat();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    // The layout may have placed it (at the right): the move starts there.
+    const int32_t relX = image->RelX(), relY = image->RelY();
+    int moved = 0;
+    edit->OnTextObjectMovePosition = [&](TWPCustomRtfEdit*, TWPTextObj* obj) {
+        EXPECT_EQ(obj, image);
+        ++moved;
+    };
+    const QPoint at(x + w / 2, y + h / 2);
+    Click(at);
+    ASSERT_EQ(Cur()->SelectedObject(), image);
+    clock->Advance(1000);
+    Press(at);
+    Move(at + QPoint(10, 0));
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 1);
+    Move(at + QPoint(48, 24));
+    Release(at + QPoint(48, 24));
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(image->RelX(), relX + 720);
+    EXPECT_EQ(image->RelY(), relY + 360);
+    EXPECT_FALSE(image->Mode().contains(wpobjPositionAtRight));
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_EQ(edit->GetRTData()->UndoLevelDepth(), 0);
+    // One undo puts it back.
+    edit->GetRTData()->Undo();
+    TParagraph* p = Par(0);
+    TWPTextObj* back = p->GetObjectRef(3);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->RelX(), relX);
+    EXPECT_EQ(back->RelY(), relY);
+}
+
+TEST_F(MouseImageTest, SizingByAHandleIsOneUndoLevelAndMayKeepTheRatio) {
+    struct Row {
+        bool keepRatio;
+        int32_t width, height; // twips afterwards
+    };
+    // The bottom-right handle dragged 24 pixels right and 12 down: 48 + 24
+    // and 48 + 12 pixels, 15 twips each.
+    const Row rows[] = {{false, 1080, 900}, {true, 1080, 1080}};
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    image->SetMode(m);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keepRatio);
+        image->SetWidth(720);
+        image->SetHeight(720);
+        Reformat();
+        TWPEditOptionsSet eo = edit->EditOptions();
+        if (r.keepRatio)
+            eo.insert(wpObjectResizingKeepRatio);
+        else
+            eo.erase(wpObjectResizingKeepRatio);
+        edit->SetEditOptions(eo);
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+        const QPoint centre(x + w / 2, y + h / 2);
+        clock->Advance(2000);
+        Click(centre);
+        ASSERT_EQ(Cur()->SelectedObject(), image);
+        // The handles as the page painter leaves them, in page pixels.
+        const QRect page = PageRect(0);
+        auto pagePx = [](int v) { return int(std::nearbyint(v * 600.0 / 96)); };
+        const QPoint corner(pagePx(x + w - page.left()), pagePx(y + h - page.top()));
+        TWPRTFEnginePaint* e = edit->Memo();
+        e->FSizerRects.assign(9, QRect());
+        e->FSizerRects[wpSizerBottomRight] = QRect(corner - QPoint(12, 12), QSize(24, 24));
+        e->FSizerRectsOnPage = 0;
+        int sized = 0;
+        edit->OnTextObjectMove = [&](TWPCustomRtfEdit*, TWPTextObj* obj) {
+            EXPECT_EQ(obj, image);
+            ++sized;
+        };
+        const QPoint handle(x + w - 1, y + h - 1);
+        clock->Advance(1000);
+        Press(handle);
+        Move(handle + QPoint(12, 6));
+        Move(handle + QPoint(24, 12));
+        Release(handle + QPoint(24, 12));
+        EXPECT_EQ(sized, 1);
+        EXPECT_EQ(image->Width(), r.width);
+        EXPECT_EQ(image->Height(), r.height);
+        EXPECT_EQ(edit->GetRTData()->UndoLevelDepth(), 0);
+        EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+        edit->GetRTData()->Undo();
+        TWPTextObj* back = Par(0)->GetObjectRef(3);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Width(), 720);
+        EXPECT_EQ(back->Height(), 720);
+        image = back;
+        edit->OnTextObjectMove = nullptr;
+    }
+}
+
+TEST_F(MouseImageTest, ReadOnlyEditorsMoveNoImage) {
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    image->SetMode(m);
+    Reformat();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    const int32_t relX = image->RelX(), relY = image->RelY();
+    edit->SetReadonly(true);
+    const QPoint at(x + w / 2, y + h / 2);
+    Click(at);
+    clock->Advance(1000);
+    Press(at);
+    Move(at + QPoint(10, 0));
+    Move(at + QPoint(48, 24));
+    Release(at + QPoint(48, 24));
+    EXPECT_EQ(image->RelX(), relX);
+    EXPECT_EQ(image->RelY(), relY);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+}
+
+TEST_F(MouseImageTest, AHandlerThrowingWhileTheFrameIsAppliedLeavesNothingOpen) {
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    image->SetMode(m);
+    Reformat();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    edit->OnTextObjectMovePosition = [](TWPCustomRtfEdit*, TWPTextObj*) {
+        throw std::runtime_error("handler failed");
+    };
+    const QPoint at(x + w / 2, y + h / 2);
+    Click(at);
+    clock->Advance(1000);
+    Press(at);
+    Move(at + QPoint(10, 0));
+    Move(at + QPoint(30, 0));
+    ASSERT_EQ(edit->MouseOverrideCursorDepth(), 1);
+    // Called directly, the failure passes on, with everything given back.
+    EXPECT_THROW(edit->MouseUp(mbLeft, {}, at.x() + 30, at.y()), std::runtime_error);
+    EXPECT_EQ(edit->GetRTData()->UndoLevelDepth(), 0);
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_FALSE(edit->Memo()->_FMouseDown);
+}
+
+// ---------------------------------------------------------------------------
+// Hover, touch and failing handlers
+// ---------------------------------------------------------------------------
+
+TEST_F(MouseTest, HoveringALinkActivatesItsHotStyleAndTheHint) {
+    Fill({QStringLiteral("vor Link nach")});
+    TParagraph* p = Par(0);
+    TWPTextObj* open = AddObject(p, 4, wpobjHyperlink, QString());
+    TWPTextObj* close = AddObject(p, 9, wpobjHyperlink, QString());
+    open->SetMode(TWPTextObjModes{wpobjIsOpening});
+    close->SetMode(TWPTextObjModes{wpobjIsClosing});
+    Reformat();
+    std::vector<TWPTextObj*> hints;
+    edit->OnActivateHint = [&](TWPCustomRtfEdit*, TWPTextObj* obj, TParagraph*, int32_t) {
+        hints.push_back(obj);
+    };
+    struct Row {
+        bool hot;
+        int32_t pos;
+        bool activated;
+    };
+    const Row rows[] = {{true, 6, true}, {true, 1, false}, {false, 6, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.hot << " " << r.pos);
+        TCharacterAttr* a = edit->GetRTData()->SpecialTextAttr(int(wpHyperlink));
+        ASSERT_NE(a, nullptr);
+        a->SetHotStyleIsActive(r.hot);
+        hints.clear();
+        Hover(QPoint(5, 5));
+        Hover(PointOf(p, r.pos));
+        EXPECT_EQ(hints.size(), r.activated ? 1u : 0u);
+        EXPECT_EQ(Cur()->Hot_s_par, r.activated ? p : nullptr);
+        if (r.activated) {
+            EXPECT_EQ(hints[0], open);
+            EXPECT_EQ(Cur()->Hot_s_posinpar, 4);
+            EXPECT_EQ(Cur()->Hot_e_posinpar, 10);
+        }
+    }
+}
+
+TEST_F(MouseTest, ALongTouchSelectsTheWordAShortOneIsAClick) {
+    Fill({QStringLiteral("eins zwei drei")});
+    testing::GiveFocus(edit.get());
+    QPointingDevice finger(QStringLiteral("finger"), 77, QInputDevice::DeviceType::TouchScreen,
+                           QPointingDevice::PointerType::Finger,
+                           QInputDevice::Capability::Position, 1, 0);
+    auto touch = [&](QEvent::Type type, QPoint p) {
+        QMouseEvent e(type, QPointF(p), QPointF(edit->viewport()->mapToGlobal(p)),
+                      Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {},
+                      &finger);
+        QCoreApplication::sendEvent(edit->viewport(), &e);
+    };
+    struct Row {
+        int64_t held;
+        const char* selected;
+    };
+    const Row rows[] = {{600, "zwei "}, {499, ""}, {500, "zwei "}, {100, ""}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.held);
+        Cur()->HideSelection();
+        clock->Advance(5000);
+        const QPoint at = PointOf(Par(0), 7);
+        touch(QEvent::MouseButtonPress, at);
+        clock->Advance(r.held);
+        touch(QEvent::MouseButtonRelease, at);
+        EXPECT_EQ(Selected(), QString::fromUtf8(r.selected));
+        // A short touch is a click: the cursor goes there.
+        if (!*r.selected) EXPECT_EQ(Cur()->active_posinpar, 7);
+    }
+}
+
+TEST_F(MouseTest, HandlersThatThrowLeaveTheMouseStateAsItWas) {
+    Fill({QStringLiteral("eins zwei drei")});
+    TWPRTFDataCollectionBase* doc = edit->GetRTData();
+    const int32_t depth = doc->UndoLevelDepth();
+    struct Row {
+        const char* what;
+        std::function<void()> arm;
+        std::function<void()> run;
+    };
+    const QPoint at = PointOf(Par(0), 2);
+    const Row rows[] = {
+        {"press",
+         [&] { edit->OnMouseDown = [](auto*, auto, auto, auto, auto) { throw std::runtime_error("x"); }; },
+         [&] { edit->MouseDown(mbLeft, {ssLeft}, at.x(), at.y()); }},
+        {"double click",
+         [&] {
+             edit->OnDblClick = [](TWPCustomRtfEdit*, int32_t, int32_t, int32_t, bool&) {
+                 throw std::runtime_error("x");
+             };
+         },
+         [&] { edit->DblClick(); }},
+        {"click",
+         [&] {
+             edit->OnClick = [](TWPCustomRtfEdit*, int32_t, int32_t, int32_t, bool&) {
+                 throw std::runtime_error("x");
+             };
+         },
+         [&] { edit->Click(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        edit->OnMouseDown = nullptr;
+        edit->OnDblClick = nullptr;
+        edit->OnClick = nullptr;
+        edit->Memo()->_FMouseDown = false;
+        edit->Memo()->LockGUI = false;
+        r.arm();
+        clock->Advance(2000);
+        EXPECT_THROW(r.run(), std::runtime_error);
+        EXPECT_EQ(doc->UndoLevelDepth(), depth);
+        EXPECT_FALSE(edit->Memo()->_FMouseDown);
+        EXPECT_FALSE(edit->Memo()->LockGUI);
+        EXPECT_FALSE(edit->InMouseDown());
+        EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+        // Through the window the failure is reported, not passed into Qt, and
+        // the editor goes on working.
+        edit->OnMouseDown = nullptr;
+        edit->OnDblClick = nullptr;
+        edit->OnClick = nullptr;
+        clock->Advance(2000);
+        Click(PointOf(Par(0), 6));
+        EXPECT_EQ(Cur()->active_posinpar, 6);
+    }
+}
 } // namespace
 } // namespace verbora

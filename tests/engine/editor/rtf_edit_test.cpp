@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace verbora {
@@ -186,12 +187,24 @@ TEST_F(RtfEditTest, ShowingCreatesTheWindowAndAsksForReformatAndRepaint) {
     edit.resize(300, 200);
     testing::UpdateLog log;
     log.Attach(edit);
+    int cleared = 0;
+    edit.OnClear = [&](TWPCustomRtfEdit*) { ++cleared; };
+    TWPEditBoxLinkCollection links(&edit);
+    links.Add(&edit);
+    std::vector<TWPEditBoxLinkMsg> states;
+    links.OnOnUpdateState = [&](void*, TWPCustomRtfEdit*, TWPEditBoxLinkMsg s) {
+        states.push_back(s);
+    };
     // Without a window requests are dropped.
     edit.StartUpdate(WPUPD_Attributes, 0);
     EXPECT_FALSE(edit.PendingUpdate(WPUPD_Attributes));
     edit.show();
     EXPECT_TRUE(edit.HandleAllocated());
     EXPECT_TRUE(edit.IDEValueLoaded());
+    // Loading the design values found no stored document: an empty start,
+    // told once; the linked tools hear that the values are loaded.
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(std::count(states.begin(), states.end(), wpAfterLoaded), 1);
     EXPECT_TRUE(edit.PendingUpdate(WPUPD_Reformat));
     EXPECT_TRUE(edit.PendingUpdate(WPUPD_Repaint));
     EXPECT_NE(edit.Memo()->DisplayedText(), nullptr); // a body to show

@@ -566,8 +566,8 @@ TEST_F(RtfEditUpdatesTest, HostileUpdates) {
              body->AppendNewPar(true)->SetText(QStringLiteral("alt zwei"));
              e.TextCursor()->MoveTo(body->LastPar(), 3);
              e.GetRTData()->NeedReformat(true);
-             for (int32_t code : {WPUPD_Reformat, WPUPD_Selection, WPUPD_Cursor, WPUPD_Caret,
-                                  WPUPD_ChangeApplied})
+             for (int32_t code :
+                  {WPUPD_Reformat, WPUPD_Selection, WPUPD_Cursor, WPUPD_Caret, WPUPD_ChangeApplied})
                  e.StartUpdate(code, 0);
              e.GetRTData()->Clear(true, true);
              e.Memo()->Body()->FirstPar()->SetText(QStringLiteral("neu"));

@@ -416,8 +416,7 @@ TEST(RtfEngineCursor, CaretRectangleInTables) {
         s.engine.ReorderPaintPages();
         s.engine.SetEditOptionsEx(TWPEditOptionsEx{wpAllowCursorInRow});
         int32_t lx = 0, ly = 0, lw = 0, lh = 0;
-        ASSERT_TRUE(
-            s.engine.GetTextScreenRect(s.Cell(2), 0, lx, ly, lw, lh, false, -1, -1, false));
+        ASSERT_TRUE(s.engine.GetTextScreenRect(s.Cell(2), 0, lx, ly, lw, lh, false, -1, -1, false));
         // Moves go into a cell; only the row mode's own keys stop on the row.
         s.cur->MoveTo(s.Cell(0), 0);
         s.cur->active_paragraph = s.row;

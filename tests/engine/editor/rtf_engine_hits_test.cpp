@@ -368,8 +368,8 @@ TEST(RtfEngineHits, EnteringAnotherBlockRecordsTheCursorForUndo) {
         else
             options.erase(wpActivateUndo);
         s.engine.SetEditOptions(options);
-        ASSERT_TRUE(s.engine.MoveCursor(0, MulDiv(c.xPx, 1440, 96), MulDiv(c.yPx, 1440, 96),
-                                        false));
+        ASSERT_TRUE(
+            s.engine.MoveCursor(0, MulDiv(c.xPx, 1440, 96), MulDiv(c.yPx, 1440, 96), false));
         EXPECT_EQ(cur->RTFData() == s.header, c.entered);
         auto* entry = dynamic_cast<TVerboraUndoObject*>(s.f.doc.UndoStack()->Saved(false));
         if (c.undoOption && c.entered) {
@@ -611,6 +611,42 @@ TEST(RtfEngineHitsMore, ImagesUnderThePointAndTheirWindowRectangles) {
     // An object the pages do not show has none.
     TWPTextObj* other = s.pars[2]->InsertNewObject(1, wpobjImage, false, false, 0);
     EXPECT_FALSE(s.engine.ObjectWindowRect(other, x, y, w, h, 0));
+}
+
+TEST(RtfEngineHitsMore, ImagesOnTheDesktopOffThePages) {
+    TwoPages s;
+    s.Format(wplayLayout, 100);
+    TWPTextObj* obj = s.pars[0]->InsertNewObject(2, wpobjImage, false, false, 0);
+    ASSERT_TRUE(obj);
+    // Painted at (20, 30) on the desktop, 40 x 20 screen pixels in layout
+    // pixels (600 dpi).
+    TWPVirtPageImage painted;
+    painted.screenx = 20;
+    painted.screeny = 30;
+    painted.w = MulDiv(40, 600, 96);
+    painted.h = MulDiv(20, 600, 96);
+    painted.textobj = obj;
+    s.engine.FDesktopImages = {nullptr, &painted};
+    struct Case {
+        const char* what;
+        int32_t page;
+        int32_t x, y;
+        TWPRTFPositionAtXYModes modes;
+        bool found;
+    } cases[] = {
+        {"inside", -1, 30, 40, {wpLocateDisplacedImages}, true},
+        {"the last pixels inside", -1, 59, 49, {wpLocateDisplacedImages}, true},
+        {"right of it", -1, 61, 40, {wpLocateDisplacedImages}, false},
+        {"below it", -1, 30, 51, {wpLocateDisplacedImages}, false},
+        {"without asking for desktop images", -1, 30, 40, {}, false},
+        {"on a page the page's own objects count", 0, 30, 40, {wpLocateDisplacedImages}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HitFixture::Hit h = s.HitOnPage(c.page, c.x, c.y, c.modes);
+        if (c.page < 0) EXPECT_FALSE(h.result);
+        EXPECT_EQ(h.obj, c.found ? obj : nullptr);
+    }
 }
 
 TEST(RtfEngineHitsMore, BlockFramesOnPages) {

@@ -5,6 +5,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
+#include "platform/graphics/recording_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +72,58 @@ TEST(RtfEnginePaintMeasure, ReformatAllForcesANewFontLookUp) {
     EXPECT_EQ(s.engine.AttrIndex, -1);
 }
 
-TEST(RtfEnginePaintMeasure, ObjectsKeepTheirStoredSize) {
+TEST(RtfEnginePaintMeasure, APositionWithoutAnObjectShowsNothing) {
     MeasuringSetup s;
-    int32_t w = 123, h = 45;
-    TWPTextObj* paint = reinterpret_cast<TWPTextObj*>(&s);
-    bool lock = true;
-    const QString text = s.engine.MeasureObject({wpMeasureInInit}, nullptr, 0, -1, 0, 0, 0, 0,
-                                                nullptr, w, h, paint, nullptr, 0, lock);
-    EXPECT_TRUE(text.isEmpty());
-    EXPECT_EQ(w, 123);
-    EXPECT_EQ(h, 45);
-    EXPECT_EQ(paint, nullptr);
-    EXPECT_FALSE(lock);
+    TParagraph* p = s.Par(QStringLiteral("ab"));
+    for (TParagraph* par : {static_cast<TParagraph*>(nullptr), p}) {
+        int32_t w = 123, h = 45;
+        TWPTextObj* paint = reinterpret_cast<TWPTextObj*>(&s);
+        bool lock = true;
+        const QString text = s.engine.MeasureObject({wpMeasureInInit}, par, 0, -1, 0, 0, 0, 0,
+                                                    nullptr, w, h, paint, nullptr, 0, lock);
+        EXPECT_TRUE(text.isEmpty());
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(paint, nullptr);
+        EXPECT_FALSE(lock);
+    }
+}
+
+TEST(RtfEnginePaintMeasure, FieldsGoThroughTheEnginesPageNumbersAndObjectClasses) {
+    MeasuringSetup s;
+    TParagraph* p = s.Par(QStringLiteral("ab"));
+    TWPTextObj* page = p->InsertNewObject(1, wpobjTextObject, false, false, 0);
+    page->SetName(QStringLiteral("PAGE"));
+    page->SetSource(QStringLiteral("PAGE ROMAN"));
+    int32_t w = 0, h = 0;
+    TWPTextObj* paint = nullptr;
+    bool lock = false;
+    // Page 4 painted: upper-case roman numerals from the field's source.
+    kesto::platform::RecordingCanvas canvas(QSize(100, 100), 600, 600);
+    EXPECT_EQ(s.engine.MeasureObject({wpMeasureInPaint}, p, 1, 3, 0, 0, 0, 0, nullptr, w, h, paint,
+                                     &canvas, 0, lock),
+              QStringLiteral("IV"));
+
+    // A registered class names the text and adds room.
+    TWPTextObjectClasses classes;
+    TWPTextObjectClass* cls = classes.Items().Add();
+    cls->ObjName = QStringLiteral("PAGE");
+    cls->ObjTypeRequired = {wpobjTextObject};
+    cls->OnObjectClassGetText = [](void*, TWPRTFEngineBasis*, int32_t, TWPTextObjectClass*,
+                                   TWPTextObj*, QString& text, int32_t, bool& handled) {
+        text = QStringLiteral("Seite");
+        handled = true;
+    };
+    cls->OnObjectClassCalcSize = [](void*, TWPRTFEngineBasis*, kesto::platform::Canvas*, int32_t,
+                                    TWPTextObjectClass*, TWPTextObj*, int32_t, int32_t, int32_t,
+                                    int32_t&, int32_t& width, int32_t&, int32_t&,
+                                    int32_t&) { width += 1000; };
+    s.engine.SetWPTextObjectClasses(&classes);
+    EXPECT_EQ(s.engine.MeasureObject({wpMeasureInInit}, p, 1, 3, 0, 0, 0, 0, nullptr, w, h, paint,
+                                     nullptr, 0, lock),
+              QStringLiteral("Seite"));
+    EXPECT_EQ(w, 50 + 1000); // five characters of 10 pixels, then the class's room
+    s.engine.SetWPTextObjectClasses(nullptr);
 }
 
 TEST(RtfEnginePaintMeasure, EngineLock) {
@@ -152,12 +193,11 @@ namespace {
 // event runs in the middle of measuring a paragraph.
 class ObjectAttrEngine : public verbora::testing::LockProbe {
 public:
-    QString MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par,
-                          int32_t posinpar, int32_t PageNumber, int32_t xoff, int32_t maxx,
-                          int32_t YOff, int32_t maxy, TWPVirtPage* curr_page, int32_t& w,
-                          int32_t& h, TWPTextObj*& PaintObject,
-                          kesto::platform::Canvas* PaintCanvas, int32_t SectionID,
-                          bool& LockWidth) override {
+    QString MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par, int32_t posinpar,
+                          int32_t PageNumber, int32_t xoff, int32_t maxx, int32_t YOff,
+                          int32_t maxy, TWPVirtPage* curr_page, int32_t& w, int32_t& h,
+                          TWPTextObj*& PaintObject, kesto::platform::Canvas* PaintCanvas,
+                          int32_t SectionID, bool& LockWidth) override {
         HeldWhileObjectMeasured = verbora::testing::EngineLockHeldElsewhere();
         TWPPaintExtraParams params;
         SetCanvasAttr(Par, posinpar, nullptr, false, true, params);

@@ -223,3 +223,59 @@ TEST(FormatDecimalInCells, TheFirstLineMovesToTheDecimalStop) {
         EXPECT_EQ(line->x, c.x) << c.name;
     }
 }
+
+TEST(FormatPositionedObjects, AParagraphMovedToTheNextColumnTakesItsObjectsAlong) {
+    FormatFixture f;
+    // Two columns of 250 pixels side by side, 600 pixels high.
+    f.doc._InternOnMeasurePage = [](TWPRTFDataCollectionBase*, TWPMeasurePageParam& m) {
+        m.RTFpage->_AbortInit = true;
+        m.RTFpage->ClearFreeRects();
+        for (int32_t i = 0; i < 2; ++i) {
+            TWPVirtPagePrintRect* r = m.RTFpage->GetFreeRect(i);
+            r->x = 300 + 350 * i;
+            r->Y = 300;
+            r->w = 250;
+            r->maxh = r->maxhmax = 600;
+        }
+    };
+    f.body->FirstPar()->SetText(QStringLiteral("a"), TWPCharAttr{});
+    for (int i = 1; i < 29; ++i)
+        f.AddPar(QStringLiteral("a"));
+    // 580 pixels used: the paragraph's first line, 40 pixels high, does not
+    // fit; its object, 200 pixels above it, would.
+    TParagraph* p = f.AddPar(QStringLiteral("text"));
+    TWPTextObj* obj = PutPositioned(p, 0, 240, 240, wpwrRight);
+    obj->SetRelY(-480);
+    f.Measure(p);
+    p->prop.erase(paprMustInit);
+    p->CharPos[1].Height = 40;
+    p->CharPos[1].BASE = 32;
+    f.Format();
+    ASSERT_GE(p->LineCount(), 1);
+    const TWPVirtPageImageLineRef* line = f.Line(0, p->Lines[0].PageLineNr - 1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->x, 650);
+    const TWPVirtPage* page = f.body->GetAPage(0);
+    ASSERT_EQ(page->ImageRefCount(), 1);
+    EXPECT_EQ(page->GetImageRef(0)->x, 650);
+    EXPECT_EQ(page->GetImageRef(0)->y, 120);
+}
+
+TEST(FormatPositionedObjects, InAHeaderAnObjectReachingBelowKeepsItsParagraph) {
+    // Text beside the object or over it; below it there is no room.
+    for (TTextObjWrap wrap : {wpwrRight, wpwrNone}) {
+        FormatFixture f;
+        TWPRTFDataBlock* header = f.doc.Get(wpIsHeader, wpraOnAllPages, QString());
+        ASSERT_NE(header, nullptr);
+        header->FirstPar()->SetText(QStringLiteral("Grundschule am See"), TWPCharAttr{});
+        TParagraph* logo = header->AppendNewPar(true);
+        logo->SetText(QStringLiteral("Logo"), TWPCharAttr{});
+        // 700 pixels: taller than the header's page of 600.
+        PutPositioned(logo, 0, 720, 1680, wrap);
+        header->ReformatSpecial(600, 600, FormatFixture::PageTw, FormatFixture::PageTw, 720, 720,
+                                720, 720, false);
+        EXPECT_EQ(header->StandardPage()->LineCount(), 2) << int(wrap);
+        EXPECT_EQ(logo->LineCount(), 1) << int(wrap);
+        EXPECT_EQ(header->StandardPage()->ImageRefCount(), 1) << int(wrap);
+    }
+}

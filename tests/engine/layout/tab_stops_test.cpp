@@ -46,47 +46,55 @@ TEST(FormatTabs, WhereTheTextAfterATabStands) {
         std::vector<Stop> stops;
         int32_t indentLeft, indentFirst; // twips
         char16_t docDecimal, engineDecimal;
-        bool dontTabToIndent;            // wpfDontTabToIndentFirst
+        TWPFormatOption option;          // wpfXMLOutlineMode: none
         int32_t at;                      // the character checked
         int32_t x;                       // where it starts
     };
+    const TWPFormatOption none = wpfXMLOutlineMode;
     const Case cases[] = {
-        {"default stop", "a\tb", {}, 0, 0, 0, '.', false, 2, 600},
-        {"left stop", "a\tb", {{1200, tkLeft}}, 0, 0, 0, '.', false, 2, 800},
-        {"right stop", "a\tbcd", {{1200, tkRight}}, 0, 0, 0, '.', false, 2, 770},
-        {"centre stop", "a\tbcd", {{1200, tkCenter}}, 0, 0, 0, '.', false, 2, 785},
+        {"default stop", "a\tb", {}, 0, 0, 0, '.', none, 2, 600},
+        {"left stop", "a\tb", {{1200, tkLeft}}, 0, 0, 0, '.', none, 2, 800},
+        {"right stop", "a\tbcd", {{1200, tkRight}}, 0, 0, 0, '.', none, 2, 770},
+        {"centre stop", "a\tbcd", {{1200, tkCenter}}, 0, 0, 0, '.', none, 2, 785},
         {"decimal stop, the document's character",
-         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, '.', ',', false, 3, 800},
+         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, '.', ',', none, 3, 800},
         {"decimal stop, the engine's character",
-         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, 0, ',', false, 5, 800},
+         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, 0, ',', none, 5, 800},
         {"decimal stop, a document character of 32 is none",
-         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, ' ', ',', false, 5, 800},
+         "a\t1.5,25", {{1200, tkDecimal}}, 0, 0, ' ', ',', none, 5, 800},
         {"decimal stop without the character aligns right",
-         "a\t125", {{1200, tkDecimal}}, 0, 0, ',', '.', false, 2, 770},
+         "a\t125", {{1200, tkDecimal}}, 0, 0, ',', '.', none, 2, 770},
         {"right stop, too long: up to the last space",
-         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbb ccc", {{720, tkRight}}, 0, 0, 0, '.', false, 26, 570},
+         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbb ccc", {{720, tkRight}}, 0, 0, 0, '.', none, 26, 570},
         {"right stop, too long without a space: no width",
-         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbbbbbb", {{720, tkRight}}, 0, 0, 0, '.', false, 26, 550},
+         "aaaaaaaaaaaaaaaaaaaaaaaaa\tbbbbbbb", {{720, tkRight}}, 0, 0, 0, '.', none, 26, 550},
         {"hanging indent: the first tab ends at the left indent",
-         "\tabc", {}, 720, -720, 0, '.', false, 1, 600},
-        {"hanging indent after a number", "1.\tabc", {}, 720, -720, 0, '.', false, 3, 600},
+         "\tabc", {}, 720, -720, 0, '.', none, 1, 600},
+        {"hanging indent after a number", "1.\tabc", {}, 720, -720, 0, '.', none, 3, 600},
         {"hanging indent: a stop before the indent is used",
-         "\tabc", {{360, tkLeft}}, 720, -720, 0, '.', false, 1, 450},
+         "\tabc", {{360, tkLeft}}, 720, -720, 0, '.', none, 1, 450},
         {"hanging indent: a right stop beyond the indent is used",
-         "\tabc", {{1200, tkRight}}, 720, -720, 0, '.', false, 1, 770},
+         "\tabc", {{1200, tkRight}}, 720, -720, 0, '.', none, 1, 770},
         {"hanging indent: a left stop beyond the indent is not",
-         "\tabc", {{1200, tkLeft}}, 720, -720, 0, '.', false, 1, 600},
+         "\tabc", {{1200, tkLeft}}, 720, -720, 0, '.', none, 1, 600},
         // Left indent 1000 twips = 417 pixels: the default stop at 600 is
         // passed over for the indent, unless the option says otherwise.
         {"hanging indent to an indent off the default stops",
-         "\tabc", {}, 1000, -1000, 0, '.', false, 1, 717},
-        {"wpfDontTabToIndentFirst", "\tabc", {}, 1000, -1000, 0, '.', true, 1, 600},
+         "\tabc", {}, 1000, -1000, 0, '.', none, 1, 717},
+        {"wpfDontTabToIndentFirst", "\tabc", {}, 1000, -1000, 0, '.', wpfDontTabToIndentFirst, 1, 600},
+        // The first line's first tab, right of the indent (x 660).
+        {"hanging indent: a tab past the indent takes the next stop",
+         "abcdefghijklmnopqrstuvwxyzabcdefghij\tx", {{1200, tkLeft}}, 720, -720, 0, '.', none,
+         37, 800},
+        {"wpfHangingIndentWithTab: the first tab is the hanging one",
+         "abcdefghijklmnopqrstuvwxyzabcdefghij\tx", {{1200, tkLeft}}, 720, -720, 0, '.',
+         wpfHangingIndentWithTab, 37, 660},
     };
     for (const Case& c : cases) {
         FormatFixture f;
         DecimalCharGuard dec(c.engineDecimal);
         f.doc.Header()->SetDecimalTabChar(c.docDecimal);
-        if (c.dontTabToIndent) AddOption(f.doc, wpfDontTabToIndentFirst);
+        if (c.option != none) AddOption(f.doc, c.option);
         TParagraph* p = f.AddPar(Text(c.text));
         for (const Stop& s : c.stops)
             p->TabstopAdd(s.pos, s.kind);

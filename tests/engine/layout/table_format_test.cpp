@@ -2,9 +2,12 @@
 // footer rows on every page, keep rules, and hostile tables.
 #include "table_fixture.h"
 
+#include "golden_file.h"
 #include "layout_dump.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/text_obj.h"
+#include "platform/graphics/font_file_measure_device.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +200,430 @@ TEST(TableLayout, AutoSizedTableTakesTheAdaptedWidths) {
     }
     EXPECT_GT(widths[1], widths[0]);
     EXPECT_GT(widths[1], widths[2]);
+}
+
+namespace {
+
+// The rows whose text lines stand on a page, in order, as row numbers;
+// repeated rows (flag $40000) with a "+".
+QStringList RowsOnPage(const TableFixture& f, TParagraph* table, int32_t page) {
+    QStringList out;
+    const TWPVirtPage* pg = f.body->GetAPage(page);
+    for (int32_t i = 0; pg && i < pg->LineCount(); ++i) {
+        const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+        if ((l->lineflags & WPLineFlagFrame) || !l->Par || l->Par->ColNr() != 0) continue;
+        TParagraph* row = l->Par->ParentRow();
+        if (!row || row->ParentPar() != table) continue;
+        out << QString::number(row->rownr()) +
+                   ((l->lineflags & WPLineFlagRepeatedRow) ? QStringLiteral("+") : QString());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TableLayout, HeaderAndFooterRowsOnEveryPage) {
+    struct Case {
+        const char* name;
+        int headers; // the first rows are header rows
+        bool footer; // the last row is a footer row
+        std::function<void(TableFixture&)> options;
+        QStringList page0Start, page1Start; // the first rows on pages 0 and 1
+        QString page0End;                   // the last row on page 0
+    };
+    const auto none = [](TableFixture&) {};
+    const Case cases[] = {
+        {"three header rows", 3, false, none, {"0", "1", "2", "3"}, {"0+", "1+", "2+", "29"}, "28"},
+        {"wpfNoSecondTableHeaderRows",
+         3,
+         false,
+         [](TableFixture& f) { f.SetOption(wpfNoSecondTableHeaderRows); },
+         {"0", "1", "2", "3"},
+         {"0+", "29"},
+         "28"},
+        {"wpfHideFirstTableHeaderRowAtStart",
+         3,
+         false,
+         [](TableFixture& f) { f.SetOption(wpfHideFirstTableHeaderRowAtStart); },
+         {"1", "2", "3"},
+         {"0+", "1+", "2+", "30"},
+         "29"},
+        {"wpfNoTableHeaderRows",
+         3,
+         false,
+         [](TableFixture& f) { f.SetOption(wpfNoTableHeaderRows); },
+         {"0", "1", "2", "3"},
+         {"29", "30"},
+         "28"},
+        {"footer row on the page", 1, true, none, {"0", "1"}, {"0+", "28"}, "39+"},
+        {"wpfNoTableFooterRows",
+         1,
+         true,
+         [](TableFixture& f) { f.SetOption(wpfNoTableFooterRows); },
+         {"0", "1"},
+         {"0+", "29"},
+         "28"},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        c.options(f);
+        TParagraph* t = f.AddTable(40, 2);
+        for (int r = 0; r < c.headers; ++r)
+            TableFixture::Row(t, r)->prop.insert(paprIsHeader);
+        if (c.footer) TableFixture::Row(t, 39)->prop.insert(paprIsFooter);
+        f.Format();
+        ASSERT_GE(f.PageCount(), 2) << c.name;
+        const QStringList p0 = RowsOnPage(f, t, 0), p1 = RowsOnPage(f, t, 1);
+        EXPECT_EQ(p0.mid(0, int(c.page0Start.size())), c.page0Start) << c.name;
+        EXPECT_EQ(p1.mid(0, int(c.page1Start.size())), c.page1Start) << c.name;
+        EXPECT_EQ(p0.last(), c.page0End) << c.name;
+        // The header rows' own lines stay those of their first page.
+        for (int r = 0; r < c.headers; ++r)
+            for (const TLine& l : TableFixture::Cell(t, r, 0)->Lines)
+                EXPECT_EQ(l.PageNum, 0) << c.name;
+    }
+}
+
+TEST(TableLayout, FootersAlignedAtTheBottom) {
+    for (bool atBottom : {false, true}) {
+        TableFixture f;
+        if (atBottom) f.SetOption(wpfAlignTableFootersAtBottom);
+        f.AddPar(FullLines(1));
+        TParagraph* t = f.AddTable(30, 2, [](int r, int) {
+            return r == 28 ? QStringLiteral("abcdefgh ").repeated(8) : QStringLiteral("x");
+        });
+        TParagraph* footer = TableFixture::Row(t, 29);
+        footer->prop.insert(paprIsFooter);
+        f.Format();
+        auto lines = f.LinesOf(0, TableFixture::Cell(t, 29, 0));
+        ASSERT_EQ(lines.size(), 1u) << atBottom;
+        EXPECT_EQ(lines[0]->lineflags & WPLineFlagRepeatedRow, WPLineFlagRepeatedRow);
+        // Without the option the footer follows the last row on the page.
+        const TWPVirtPage* pg = f.body->GetAPage(0);
+        int32_t lowest = 0;
+        for (int32_t i = 0; i < pg->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+            if (!(l->lineflags & WPLineFlagFrame) && !(l->lineflags & WPLineFlagRepeatedRow))
+                lowest = std::max(lowest, l->Y + l->h);
+        }
+        if (atBottom)
+            EXPECT_EQ(lines[0]->Y + lines[0]->h, TableFixture::TextY + TableFixture::TextH);
+        else
+            EXPECT_EQ(lines[0]->Y, lowest);
+    }
+}
+
+TEST(TableLayout, HeaderRowsTooTallForAPage) {
+    TableFixture f;
+    TParagraph* t = f.AddTable(40, 2, [](int r, int) {
+        return r == 0 ? QStringLiteral("abcdefghi ").repeated(29 * 3) : QStringLiteral("x");
+    });
+    TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+    f.Format();
+    EXPECT_TRUE(f.doc._IllegalParHeightDuringReformat);
+    // Nothing repeats; the next pages start a tenth of an inch down.
+    ASSERT_GE(f.PageCount(), 3);
+    for (int32_t p = 1; p < f.PageCount(); ++p)
+        EXPECT_FALSE(RowsOnPage(f, t, p).join(",").contains("+")) << p;
+    const QStringList last = RowsOnPage(f, t, f.PageCount() - 1);
+    ASSERT_FALSE(last.isEmpty());
+    const TWPVirtPageImageLineRef* first =
+        f.LinesOf(f.PageCount() - 1, TableFixture::Cell(t, last.first().toInt(), 0)).front();
+    EXPECT_EQ(first->Y, TableFixture::TextY + 600 / 10);
+}
+
+TEST(TableLayout, KeptTablesMoveOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(TableFixture&, TParagraph*, TParagraph*)> setup;
+        int32_t firstTablePage, secondTablePage;
+    };
+    const Case cases[] = {
+        {"not kept: runs over", nullptr, 0, 1},
+        {"attribute 93",
+         [](TableFixture&, TParagraph*, TParagraph* b) { b->ASet(WPAT_ParKeep, 1); }, 0, 1},
+        {"wpfDontBreakTables",
+         [](TableFixture& f, TParagraph*, TParagraph*) { f.SetOption(wpfDontBreakTables); }, 0, 1},
+        {"the table event keeps it",
+         [](TableFixture& f, TParagraph*, TParagraph* b) {
+             f.doc.BeforeFormatTable = [b](TWPRTFDataCollectionBase*, TParagraph* t, bool& keep) {
+                 keep = t == b;
+             };
+         },
+         0, 1},
+        {"adjacent tables move together",
+         [](TableFixture& f, TParagraph*, TParagraph*) {
+             f.SetOption(wpfDontBreakTables);
+             f.SetOption(wpKeepTogetherAdjacentTables);
+         },
+         1, 1},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        f.AddPar(FullLines(10));
+        TParagraph* a = f.AddTable(5, 2);
+        TParagraph* b = f.AddTable(20, 2);
+        if (c.setup) c.setup(f, a, b);
+        f.Format();
+        auto pageOf = [&](TParagraph* cell) {
+            for (int32_t p = 0; p < f.PageCount(); ++p)
+                if (!f.LinesOf(p, cell).empty()) return p;
+            return -1;
+        };
+        const bool kept = c.setup != nullptr;
+        EXPECT_EQ(pageOf(TableFixture::Cell(a, 0, 0)), c.firstTablePage) << c.name;
+        // A kept table starts on the next page and stays there whole.
+        EXPECT_EQ(pageOf(TableFixture::Cell(b, 0, 0)), kept ? c.secondTablePage : 0) << c.name;
+        EXPECT_EQ(pageOf(TableFixture::Cell(b, 19, 0)), 1) << c.name;
+        // The first page keeps nothing of a moved table.
+        if (kept) EXPECT_EQ(f.FrameOf(0, b), nullptr) << c.name;
+    }
+}
+
+TEST(TableLayout, HostileTables) {
+    struct Case {
+        const char* name;
+        std::function<void(TableFixture&)> build;
+        int32_t maxPages;
+    };
+    const Case cases[] = {
+        {"1,000 columns", [](TableFixture& f) { f.AddTable(3, 1000); }, 3},
+        {"1,000 columns of an inch each",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(2, 1000);
+             for (TParagraph* row = t->ChildPar(); row; row = row->NextPar())
+                 for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+                     c->ASet(WPAT_COLWIDTH, 1440);
+         },
+         1},
+        {"cells of width 0",
+         [](TableFixture& f) {
+             f.SetOption(wpDontClipCells);
+             TParagraph* t = f.AddTable(2, 4, [](int, int) { return FullLines(1); });
+             TableFixture::Cell(t, 0, 0)->ASet(WPAT_COLWIDTH, 1440);
+             TableFixture::Cell(t, 1, 0)->ASet(WPAT_COLWIDTH, 2880);
+         },
+         20},
+        {"maximum row height of 1 twip",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(3, 2, [](int, int) { return FullLines(3); });
+             for (TParagraph* row = t->ChildPar(); row; row = row->NextPar())
+                 row->ASet(WPAT_BoxMaxHeight, 1);
+         },
+         1},
+        {"vertical merge to the table end",
+         [](TableFixture& f) {
+             TParagraph* t =
+                 f.AddTable(40, 2, [](int r, int) { return r == 0 ? FullLines(40) : QString(); });
+             TableFixture::Cell(t, 0, 0)->prop.insert(paprRowMergeFirst);
+             for (int r = 1; r < 40; ++r)
+                 TableFixture::Cell(t, r, 0)->prop.insert(paprRowMerge);
+         },
+         12},
+        {"vertical merge past a deleted row",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(4, 2);
+             TableFixture::Cell(t, 0, 0)->prop.insert(paprRowMergeFirst);
+             for (int r = 1; r < 3; ++r)
+                 TableFixture::Cell(t, r, 0)->prop.insert(paprRowMerge);
+             f.Format();
+             TableFixture::Row(t, 1)->DeleteParagraph();
+             TableFixture::Row(t, 2)->DeleteParagraph();
+         },
+         1},
+        {"continuation cells without a start",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(2, 3);
+             TableFixture::Cell(t, 0, 0)->prop.insert(paprColMerge);
+             TableFixture::Cell(t, 0, 1)->prop.insert(paprRowMerge);
+         },
+         1},
+        {"header and footer rows taller than a page",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(
+                 30, 2, [](int r, int) { return r < 2 ? FullLines(40) : QStringLiteral("x"); });
+             TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+             TableFixture::Row(t, 1)->prop.insert(paprIsFooter);
+         },
+         12},
+        {"50 nested tables",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(1, 2);
+             for (int depth = 0; depth < 50; ++depth) {
+                 TParagraph* cell = TableFixture::Cell(t, 0, 0);
+                 TParagraph* inner = cell->AppendNewTable(true);
+                 TableFixture::AddRow(inner, 2, [](int) { return QStringLiteral("deep"); });
+                 t = inner;
+             }
+         },
+         // Below a few levels every cell is narrow: each level's text
+         // takes a line per character.
+         10},
+        {"a table without rows and a row without cells",
+         [](TableFixture& f) {
+             f.AddTable(0, 0);
+             TParagraph* t = f.AddTable(2, 2);
+             t->AppendNewRow(true);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        c.build(f);
+        ASSERT_NO_THROW(f.Format()) << c.name;
+        EXPECT_GE(f.PageCount(), 1) << c.name;
+        EXPECT_LE(f.PageCount(), c.maxPages) << c.name;
+        for (int32_t p = 0; p < f.PageCount(); ++p) {
+            const TWPVirtPage* pg = f.body->GetAPage(p);
+            for (int32_t i = 0; i < pg->LineCount(); ++i) {
+                const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+                EXPECT_GE(l->h, 0) << c.name;
+                EXPECT_GE(l->w, 0) << c.name;
+                EXPECT_LT(l->NextLineNr, pg->LineCount()) << c.name;
+                if (!(l->lineflags & WPLineFlagFrame) && l->Par)
+                    EXPECT_LT(l->LineNr, l->Par->Lines.size()) << c.name;
+            }
+        }
+        // A second layout of the same tree gives the same pages.
+        const QStringList first = LayoutDump(f.body);
+        f.Format();
+        EXPECT_EQ(LayoutDump(f.body), first) << c.name;
+    }
+}
+
+TEST(TableLayout, TableStartThatDoesNotFitBeginsOnTheNextPage) {
+    struct Case {
+        const char* name;
+        int filler;
+        bool check; // _CheckTableHeightInFormat
+        bool onNextPage;
+    };
+    const Case cases[] = {
+        {"without the check", 28, false, false},
+        {"header and first row do not fit", 28, true, true},
+        {"they fit", 26, true, false},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        f.doc._CheckTableHeightInFormat = c.check;
+        f.AddPar(FullLines(c.filler));
+        TParagraph* t = f.AddTable(10, 2);
+        TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+        f.Format();
+        EXPECT_EQ(f.FrameOf(0, t) == nullptr, c.onNextPage) << c.name;
+        EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty(), c.onNextPage) << c.name;
+        // Moved, the header row stands once at the top of the next page.
+        if (c.onNextPage)
+            EXPECT_EQ(RowsOnPage(f, t, 1).mid(0, 2), (QStringList{"0", "1"})) << c.name;
+    }
+}
+
+// A class list on A5 pages with the real font files: two header rows
+// repeated on the next page, a footer row, a bottom-aligned and a centred
+// column, a horizontally merged cell and a nested table. The page, line and
+// paragraph records are compared with the committed dump.
+TEST(GoldenTableLayout, ClassListOnA5Pages) {
+    TableFixture f;
+    kesto::platform::FontFileMeasureDevice device;
+    f.engine.Device = &device;
+    TTextHeader* h = f.doc.Header();
+    h->SetPageWidth(8391);
+    h->SetPageHeight(11906);
+    h->SetLeftMargin(1134);
+    h->SetRightMargin(1134);
+    h->SetTopMargin(1134);
+    h->SetBottomMargin(1134);
+    const TWPCharAttr arial = f.Attr(QStringLiteral("Arial"), 1000);
+    uint32_t a = 0;
+    f.props()->Attributes()->SetCharAttr(a, arial);
+    f.AddPar(QStringLiteral("Klasse 4b – Leistungsübersicht"),
+             f.Attr(QStringLiteral("Arial"), 1400));
+    const QString names[] = {QStringLiteral("Anna Bäcker"), QStringLiteral("Jonas Groß"),
+                             QStringLiteral("Lea Müller-Lüdenscheidt"),
+                             QStringLiteral("Ömer Yılmaz")};
+    TParagraph* t = f.body->AppendNewPar(true);
+    t->SetParagraphType(wpIsTable);
+    auto row = [&](const QStringList& texts) {
+        TParagraph* r = t->AppendNewRow(true);
+        for (const QString& s : texts)
+            r->AppendNewCell(true)->InsertQuickly(0, s, a);
+        return r;
+    };
+    row({QStringLiteral("Leistungen im ersten Halbjahr"), QString(), QString()})
+        ->prop.insert(paprIsHeader);
+    TableFixture::Cell(t, 0, 1)->prop.insert(paprColMerge);
+    TableFixture::Cell(t, 0, 2)->prop.insert(paprColMerge);
+    row({QStringLiteral("Name"), QStringLiteral("Bemerkung"), QStringLiteral("Note")})
+        ->prop.insert(paprIsHeader);
+    for (int i = 0; i < 24; ++i)
+        row({names[i % 4],
+             QStringLiteral("arbeitet im Unterricht mit, Hausaufgaben ").repeated(1 + i % 3),
+             QString::number(1 + i % 5)});
+    row({QStringLiteral("Durchschnitt"), QString(), QStringLiteral("2,4")})
+        ->prop.insert(paprIsFooter);
+    for (int r = 0; r < 27; ++r) {
+        TableFixture::Cell(t, r, 0)->ASet(WPAT_COLWIDTH, 1800);
+        TableFixture::Cell(t, r, 2)->ASet(WPAT_COLWIDTH, 700);
+        TableFixture::Cell(t, r, 2)->ASet(WPAT_VertAlignment, r % 2 ? 2 : 1);
+    }
+    TParagraph* inner = TableFixture::Cell(t, 5, 1)->AppendNewTable(true);
+    TParagraph* innerRow = inner->AppendNewRow(true);
+    for (const QString& s : {QStringLiteral("mündlich"), QStringLiteral("schriftlich")})
+        innerRow->AppendNewCell(true)->InsertQuickly(0, s, a);
+    f.AddPar(QStringLiteral("Stand: Dezember"), arial);
+    f.Format();
+    ASSERT_GE(f.PageCount(), 2);
+    CompareWithGolden(QStringLiteral("tests/engine/layout/golden/layout_table_class_list.txt"),
+                      LayoutDump(f.body).join('\n') + '\n');
+}
+
+TEST(TableLayout, KeptTableOverTwoPagesMovesOnlyWithAlwaysNewPage) {
+    for (bool always : {false, true}) {
+        TableFixture f;
+        if (always) f.SetOption(wpKeepTogetherAlwaysNewPage);
+        f.AddPar(FullLines(10));
+        TParagraph* t = f.AddTable(60, 2);
+        t->ASet(WPAT_ParKeep, 1);
+        f.Format();
+        // 19 rows fit below the text, 30 on a page: the table ends on the
+        // third page; moved, it starts on the second.
+        EXPECT_EQ(f.FrameOf(0, t) == nullptr, always);
+        EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty(), always);
+        EXPECT_FALSE(f.LinesOf(1, TableFixture::Cell(t, always ? 0 : 19, 0)).empty());
+    }
+}
+
+TEST(TableLayout, AFloatingObjectPushesTheTableDown) {
+    for (bool object : {false, true}) {
+        TableFixture f;
+        TParagraph* p = f.body->FirstPar();
+        p->SetText(QStringLiteral("x"), TWPCharAttr{});
+        if (object) {
+            // 300 x 200 pixels below the paragraph's line; text may flow on
+            // its right, the table needs the whole width.
+            TWPTextObj* obj = p->InsertNewObject(0, wpobjImage, false, false, 0);
+            obj->SetWidth(720);
+            obj->SetHeight(480);
+            TWPTextObjModes m = obj->Mode();
+            m.insert(wpobjRelativeToParagraph);
+            obj->SetMode(m);
+            obj->SetPositionMode(wpotPar);
+            obj->SetWrap(wpwrRight);
+            obj->SetRelX(0);
+            obj->SetRelY(0);
+        }
+        TParagraph* t = f.AddTable(2, 2);
+        f.Format();
+        const TWPVirtPage* page = f.body->GetAPage(0);
+        const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
+        ASSERT_NE(box, nullptr);
+        if (!object) {
+            EXPECT_EQ(box->Y, TableFixture::TextY + TableFixture::LineH);
+            continue;
+        }
+        ASSERT_EQ(page->ImageRefCount(), 1);
+        const TWPVirtPageImage* img = page->GetImageRef(0);
+        EXPECT_EQ(box->Y, img->y + img->h + 1);
+        EXPECT_GT(f.FrameOf(0, TableFixture::Cell(t, 0, 0))->Y, img->y + img->h);
+    }
 }

@@ -1,0 +1,1 @@
+kesto_bench(keystroke DEPS verbora_editor Qt6::Widgets)

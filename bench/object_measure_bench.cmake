@@ -1,0 +1,1 @@
+kesto_bench(object_measure DEPS verbora_editor)

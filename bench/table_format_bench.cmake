@@ -1,0 +1,1 @@
+kesto_bench(table_format DEPS verbora_editor)

@@ -1,0 +1,471 @@
+// The row level: cells side by side, row heights with their limits,
+// vertical alignment and merges, rows across a page break, the keep rule
+// of rows and the placeholders of data-grid rows.
+#include "table_fixture.h"
+
+#include "layout_dump.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/model/inplace_editor_base.h"
+#include "engine/model/number_styles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// A cell's text of `n` lines in a cell of a third of the text width
+// (19 characters a line).
+QString CellLines(int n) {
+    return QStringLiteral("abcdefgh ").repeated(2 * n);
+}
+
+} // namespace
+
+TEST(TableRows, CellsSideBySideAndRowsBelowEachOther) {
+    TableFixture f;
+    TParagraph* t = f.AddTable(
+        2, 3, [](int r, int c) { return r == 0 && c == 1 ? CellLines(3) : QStringLiteral("x"); });
+    f.Format();
+    const int32_t top = TableFixture::TextY + 2; // below the table frame's padding
+    // Row 0: every cell starts at the row top; the row is as high as its
+    // tallest cell and its frames are closed there.
+    for (int c = 0; c < 3; ++c) {
+        TParagraph* cell = TableFixture::Cell(t, 0, c);
+        auto lines = f.LinesOf(0, cell);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front()->Y, top) << c;
+        EXPECT_EQ(lines.front()->table_col, c + 1);
+        const TWPVirtPageImageLineRef* fr = f.FrameOf(0, cell);
+        ASSERT_NE(fr, nullptr);
+        EXPECT_EQ(fr->lineflags, WPLineFlagCellBox | WPLineFlagClosedFrame);
+        EXPECT_EQ(fr->Y, top);
+        EXPECT_EQ(fr->h, 3 * TableFixture::LineH) << c;
+    }
+    EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 1)).size(), 3u);
+    // Row 1 starts at row 0's bottom.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, c))->Y, top + 3 * TableFixture::LineH);
+    // The table frame reaches the last row's bottom; _LastCellNr is the
+    // index of the last row's first cell frame.
+    const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
+    EXPECT_EQ(box->Y + box->h, top + 4 * TableFixture::LineH);
+    const TWPVirtPage* page = f.body->GetAPage(0);
+    EXPECT_EQ(page->LineAt(page->_LastCellNr)->Par, TableFixture::Cell(t, 1, 0));
+    // A paragraph after the table starts below it.
+    TParagraph* after = f.AddPar(QStringLiteral("after"));
+    f.Format();
+    ASSERT_EQ(f.LinesOf(0, after).size(), 1u);
+    EXPECT_EQ(f.LinesOf(0, after).front()->Y, top + 4 * TableFixture::LineH);
+}
+
+TEST(TableRows, HeightLimits) {
+    struct Case {
+        const char* name;
+        int32_t minTw, maxTw; // row attributes, 0: none
+        int textLines;
+        bool keepOverflow; // wpfDontHideOverflowLinesInTableCells
+        int32_t height;    // of the row
+        size_t records;    // line records of the text cell
+    };
+    const Case cases[] = {
+        {"no limits", 0, 0, 5, false, 100, 5},
+        {"minimum raises the row", 720, 0, 5, false, 300, 5},
+        {"maximum cuts the row, lines beyond get no records", 0, 120, 5, false, 50, 3},
+        {"overflow lines kept", 0, 120, 5, true, 50, 5},
+        {"within 1/25 inch of the maximum: not cut", 0, 216, 5, false, 100, 5},
+        {"a maximum of 1 twip is no pixel: no limit", 0, 1, 5, false, 100, 5},
+        {"minimum never above the maximum", 1440, 240, 1, false, 100, 1},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        if (c.keepOverflow) f.SetOption(wpfDontHideOverflowLinesInTableCells);
+        TParagraph* t = f.AddTable(1, 3, [&](int, int col) {
+            return col == 0 ? CellLines(c.textLines) : QStringLiteral("x");
+        });
+        TParagraph* row = TableFixture::Row(t, 0);
+        if (c.minTw) row->ASet(WPAT_BoxMinHeight, c.minTw);
+        if (c.maxTw) row->ASet(WPAT_BoxMaxHeight, c.maxTw);
+        f.Format();
+        const TWPVirtPageImageLineRef* fr = f.FrameOf(0, TableFixture::Cell(t, 0, 2));
+        ASSERT_NE(fr, nullptr) << c.name;
+        EXPECT_EQ(fr->h, c.height) << c.name;
+        EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).size(), c.records) << c.name;
+        // The page's line records stay consistent: the cut lines' paragraph
+        // records no longer point at a page line.
+        const TWPVirtPage* page = f.body->GetAPage(0);
+        for (int32_t i = 0; i < page->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = page->LineAt(i);
+            if (l->lineflags & WPLineFlagFrame) continue;
+            EXPECT_EQ(l->Par->Lines[l->LineNr].PageLineNr, i + 1) << c.name;
+        }
+    }
+}
+
+TEST(TableRows, VerticalAlignmentMovesTheTextDown) {
+    struct Case {
+        int32_t align;
+        int textLines; // of the aligned cell; its neighbour has 5
+        int32_t shift;
+    };
+    const Case cases[] = {
+        {0, 1, 0}, {2, 1, 80}, {1, 1, 40}, {1, 2, 30}, {2, 2, 60}, {2, 5, 0},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        TParagraph* t = f.AddTable(1, 3, [&](int, int col) {
+            return col == 0   ? CellLines(5)
+                   : col == 1 ? CellLines(c.textLines)
+                              : QStringLiteral("x");
+        });
+        TParagraph* cell = TableFixture::Cell(t, 0, 1);
+        cell->ASet(WPAT_VertAlignment, c.align);
+        f.Format();
+        auto lines = f.LinesOf(0, cell);
+        ASSERT_EQ(lines.size(), size_t(c.textLines)) << c.align;
+        // The first line keeps its place and draws its text lower; the
+        // others move down.
+        EXPECT_EQ(lines[0]->Y, TableFixture::TextY + 2) << c.align;
+        EXPECT_EQ(lines[0]->tybase, 16 + c.shift) << c.align;
+        EXPECT_EQ(lines[0]->h, TableFixture::LineH + c.shift) << c.align;
+        for (size_t k = 1; k < lines.size(); ++k)
+            EXPECT_EQ(lines[k]->Y, TableFixture::TextY + 2 + int32_t(k) * 20 + c.shift) << c.align;
+    }
+    // Never with wpfIgnoreVertAlignment.
+    TableFixture f;
+    f.SetOption(wpfIgnoreVertAlignment);
+    TParagraph* t = f.AddTable(
+        1, 2, [&](int, int col) { return col == 0 ? CellLines(5) : QStringLiteral("x"); });
+    TableFixture::Cell(t, 0, 1)->ASet(WPAT_VertAlignment, 2);
+    f.Format();
+    EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 1)).front()->tybase, 16);
+}
+
+TEST(TableRows, RowAcrossAPageBreak) {
+    TableFixture f;
+    f.AddPar(FullLines(25));
+    TParagraph* t = f.AddTable(1, 3, [](int, int c) {
+        return c == 1 ? CellLines(10) : c == 0 ? QStringLiteral("x") : QString();
+    });
+    TParagraph* bottomCell = TableFixture::Cell(t, 0, 2);
+    bottomCell->SetText(QStringLiteral("y"), TWPCharAttr{});
+    bottomCell->ASet(WPAT_VertAlignment, 2);
+    f.Format();
+    ASSERT_EQ(f.PageCount(), 2);
+    const int32_t pageBottom = TableFixture::TextY + TableFixture::TextH;
+    TParagraph* text = TableFixture::Cell(t, 0, 1);
+    EXPECT_EQ(f.LinesOf(0, text).size(), 4u);
+    EXPECT_EQ(f.LinesOf(1, text).size(), 6u);
+    for (int c = 0; c < 3; ++c) {
+        TParagraph* cell = TableFixture::Cell(t, 0, c);
+        // On the first page the frames reach the bottom and go on.
+        const TWPVirtPageImageLineRef* a = f.FrameOf(0, cell);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->lineflags & WPLineFlagContinues) << c;
+        EXPECT_EQ(a->Y + a->h, pageBottom) << c;
+        // On the next page a carried copy runs from the top to the row
+        // bottom, below the six lines that went on.
+        const TWPVirtPageImageLineRef* b = f.FrameOf(1, cell);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->lineflags, WPLineFlagCellBox | WPLineFlagCarriedCell | WPLineFlagClosedFrame)
+            << c;
+        EXPECT_EQ(b->Y, TableFixture::TextY) << c;
+        EXPECT_EQ(b->h, 6 * TableFixture::LineH) << c;
+    }
+    // The table frame goes on at the top of the next page.
+    EXPECT_TRUE(f.FrameOf(0, t)->lineflags & WPLineFlagContinues);
+    ASSERT_NE(f.FrameOf(1, t), nullptr);
+    EXPECT_EQ(f.FrameOf(1, t)->Y, TableFixture::TextY);
+    // A bottom-aligned cell without children beside the cell that broke
+    // starts its text on the next page, at the row bottom.
+    EXPECT_TRUE(f.LinesOf(0, bottomCell).empty());
+    ASSERT_EQ(f.LinesOf(1, bottomCell).size(), 1u);
+    const TWPVirtPageImageLineRef* y = f.LinesOf(1, bottomCell).front();
+    EXPECT_EQ(y->Y + y->tybase, TableFixture::TextY + 6 * TableFixture::LineH - 4);
+}
+
+TEST(TableRows, KeepRules) {
+    struct Case {
+        const char* name;
+        int filler; // lines before the table
+        std::function<void(TableFixture&, TParagraph* row)> setup;
+        bool moved; // the row starts on the next page
+    };
+    const auto none = [](TableFixture&, TParagraph*) {};
+    const Case cases[] = {
+        {"split when its first lines fit", 27, none, false},
+        {"moved when a first line does not fit", 29, none, true},
+        {"kept by attribute 93", 27, [](TableFixture&, TParagraph* r) { r->ASet(WPAT_ParKeep, 1); },
+         true},
+        // A kept paragraph in a cell keeps its row together.
+        {"kept paragraph in a cell", 27,
+         [](TableFixture&, TParagraph* r) { r->ChildPar()->ASet(WPAT_ParKeep, 1); }, true},
+        {"attribute 93 with wpfIgnoreKeep", 27,
+         [](TableFixture& f, TParagraph* r) {
+             r->ASet(WPAT_ParKeep, 1);
+             f.SetOption(wpfIgnoreKeep);
+         },
+         false},
+        {"wpfDontBreakTableRows", 27,
+         [](TableFixture& f, TParagraph*) { f.SetOption(wpfDontBreakTableRows); }, true},
+        {"the row event keeps it", 27,
+         [](TableFixture& f, TParagraph* r) {
+             f.doc.BeforeFormatTableRow = [r](TWPRTFDataCollectionBase*, TParagraph* row,
+                                              bool& keep) {
+                 if (row == r) keep = true;
+             };
+         },
+         true},
+        {"the row event lets it break", 27,
+         [](TableFixture& f, TParagraph*) {
+             f.SetOption(wpfDontBreakTableRows);
+             f.doc.BeforeFormatTableRow = [](TWPRTFDataCollectionBase*, TParagraph*, bool& keep) {
+                 keep = false;
+             };
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        f.AddPar(FullLines(c.filler));
+        TParagraph* t = f.AddTable(1, 3, [](int, int) { return CellLines(5); });
+        c.setup(f, TableFixture::Row(t, 0));
+        f.Format();
+        ASSERT_EQ(f.PageCount(), 2) << c.name;
+        for (int k = 0; k < 3; ++k) {
+            TParagraph* cell = TableFixture::Cell(t, 0, k);
+            EXPECT_EQ(f.LinesOf(0, cell).empty(), c.moved) << c.name;
+            EXPECT_EQ(f.LinesOf(0, cell, true).empty(), c.moved) << c.name;
+            EXPECT_EQ(f.LinesOf(1, cell).size(), c.moved ? 5u : 3u) << c.name;
+            // Moved, the row starts at the top without carried frames.
+            if (c.moved)
+                EXPECT_EQ(f.FrameOf(1, cell)->lineflags, WPLineFlagCellBox | WPLineFlagClosedFrame);
+        }
+    }
+}
+
+TEST(TableRows, DataGridRowsTakeAPlaceholder) {
+    struct Case {
+        TParOneProp flag;
+        int32_t rowMax, tableMax; // BoxMaxHeight twips, 0: none
+        int32_t height;
+    };
+    const Case cases[] = {
+        {paprGridDataRowNeedData, 0, 0, 120},
+        {paprGridDataRow, 0, 0, 120},
+        {paprGridDataRowNeedData, 240, 0, 100},
+        {paprGridDataRowNeedData, 0, 480, 200},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        TParagraph* t = f.AddTable(2, 2);
+        TParagraph* row = TableFixture::Row(t, 1);
+        row->prop.insert(c.flag);
+        if (c.rowMax) row->ASet(WPAT_BoxMaxHeight, c.rowMax);
+        if (c.tableMax) t->ASet(WPAT_BoxMaxHeight, c.tableMax);
+        f.Format();
+        auto lines = f.LinesOf(0, row);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0]->lineflags, WPLineFlagDataRowPlaceholder);
+        EXPECT_EQ(lines[0]->h, c.height);
+        EXPECT_EQ(lines[0]->Y, f.FrameOf(0, TableFixture::Cell(t, 0, 0))->Y + TableFixture::LineH);
+        EXPECT_EQ(lines[0]->w, TableFixture::TextW - TableFixture::ScreenPixel);
+        EXPECT_TRUE(f.LinesOf(0, TableFixture::Cell(t, 1, 0)).empty());
+        EXPECT_TRUE(f.body->GetAPage(0)->FMode & (1u << wpfrmHasDynamic));
+    }
+}
+
+TEST(TableRows, VerticalMergeEndsInItsLastRow) {
+    TableFixture f;
+    TParagraph* t = f.AddTable(3, 3, [](int r, int c) {
+        return c == 0   ? (r == 0 ? CellLines(5) : QString())
+               : r == 2 ? CellLines(3)
+                        : QStringLiteral("x");
+    });
+    TParagraph* start = TableFixture::Cell(t, 0, 0);
+    start->prop.insert(paprRowMergeFirst);
+    TableFixture::Cell(t, 1, 0)->prop.insert(paprRowMerge);
+    TableFixture::Cell(t, 2, 0)->prop.insert(paprRowMerge);
+    f.Format();
+    const int32_t top = TableFixture::TextY + 2;
+    // The merged cell's text does not make its first rows taller ...
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 0, 1))->h, 20);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, 1))->Y, top + 20);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 1))->Y, top + 40);
+    // ... the row where it ends reaches below it, and its frame spans the
+    // three rows.
+    EXPECT_EQ(f.LinesOf(0, start).size(), 5u);
+    const TWPVirtPageImageLineRef* fr = f.FrameOf(0, start);
+    ASSERT_NE(fr, nullptr);
+    EXPECT_EQ(fr->Y, top);
+    EXPECT_EQ(fr->h, 100);
+    EXPECT_TRUE(fr->lineflags & WPLineFlagClosedFrame);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 1))->h, 60);
+    // The continuation cells get no frames; the end cell carries the
+    // merge's saved state until the pass ends.
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, 0)), nullptr);
+    EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 0)), nullptr);
+    EXPECT_EQ(TableFixture::Cell(t, 2, 0)->_TemporaryParams, nullptr);
+    // A paragraph after the table starts below the merged cell.
+    TParagraph* after = f.AddPar(QStringLiteral("after"));
+    f.Format();
+    EXPECT_EQ(f.LinesOf(0, after).front()->Y, top + 100);
+}
+
+TEST(TableRows, NestedNumberingInCells) {
+    for (bool nested : {false, true}) {
+        TableFixture f;
+        if (nested) f.SetOption(wpfNestedNumberingInTableCells);
+        TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
+        const int32_t decimal = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."),
+                                                        QString(), 0, 0, false, 0, 0);
+        TParagraph* a = f.AddPar(QStringLiteral("a"));
+        TParagraph* b = f.AddPar(QStringLiteral("b"));
+        TParagraph* t = f.AddTable(1, 2);
+        TParagraph* c = f.AddPar(QStringLiteral("c"));
+        for (TParagraph* p : {a, b, c, TableFixture::Cell(t, 0, 0), TableFixture::Cell(t, 0, 1)})
+            p->ASet(WPAT_NumberStyle, decimal);
+        // A second numbered paragraph in the first cell.
+        TableFixture::Cell(t, 0, 0)->AppendNewPar(true)->ASet(WPAT_NumberStyle, decimal);
+        f.Format();
+        TParagraph* cell0 = TableFixture::Cell(t, 0, 0);
+        const QString got = QStringLiteral("%1 %2 [%3 %4 %5] %6")
+                                .arg(a->Number)
+                                .arg(b->Number)
+                                .arg(cell0->Number)
+                                .arg(cell0->ChildPar() ? cell0->ChildPar()->Number : -1)
+                                .arg(TableFixture::Cell(t, 0, 1)->Number)
+                                .arg(c->Number);
+        EXPECT_EQ(got, nested ? QStringLiteral("1 2 [1 2 1] 3") : QStringLiteral("1 2 [3 4 5] 6"));
+    }
+}
+
+namespace {
+
+class CellEditor : public TVerboraInplaceEditorAbstractBase {
+public:
+    CellEditor() : TVerboraInplaceEditorAbstractBase(WPPAROBJ_INPLACEDITOR) {}
+    QString InplaceClass() const override { return QStringLiteral("test.edit"); }
+
+protected:
+    std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t) const override {
+        return std::make_unique<CellEditor>();
+    }
+};
+
+} // namespace
+
+TEST(TableRows, TheLastCellOfARowShowsItsEditor) {
+    TableFixture f;
+    TParagraph* t = f.AddTable(2, 3);
+    std::vector<CellEditor*> editors;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            auto e = std::make_unique<CellEditor>();
+            e->SetGUIProp(1, 5);
+            editors.push_back(e.get());
+            TableFixture::Cell(t, r, c)->AppendParagraphObject(std::move(e));
+        }
+    f.Format();
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(editors[size_t(k)]->GetGUIProp(1, 99), k % 3 == 2 ? 0u : 5u) << k;
+}
+
+TEST(TableRows, RowIndicatorMarksEachRow) {
+    TableFixture f;
+    f.SetOption(wpTableRowIndicator);
+    TParagraph* t = f.AddTable(2, 2);
+    f.Format();
+    for (int r = 0; r < 2; ++r) {
+        auto marks = f.LinesOf(0, TableFixture::Row(t, r));
+        ASSERT_EQ(marks.size(), 1u) << r;
+        EXPECT_EQ(marks[0]->lineflags, 0u);
+        EXPECT_EQ(marks[0]->x,
+                  TableFixture::TextX + TableFixture::TextW - TableFixture::ScreenPixel);
+        EXPECT_EQ(marks[0]->w, 600 / 7);
+        EXPECT_EQ(marks[0]->h, 600 / 7);
+        // Standing up from the row's bottom, at most to the text top.
+        const TWPVirtPageImageLineRef* fr = f.FrameOf(0, TableFixture::Cell(t, r, 1));
+        EXPECT_EQ(marks[0]->Y, std::max(TableFixture::TextY, fr->Y + fr->h - 600 / 7));
+    }
+}
+
+TEST(TableRows, RowsKeptWithTheNext) {
+    struct Case {
+        const char* name;
+        bool option; // wpfDontIgnoreKeepNInTable
+        bool ignore; // wpfIgnoreKeepN
+        bool moved;
+    };
+    const Case cases[] = {
+        {"without the option", false, false, false},
+        {"kept with the next rows", true, false, true},
+        {"wpfIgnoreKeepN", true, true, false},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        if (c.option) f.SetOption(wpfDontIgnoreKeepNInTable);
+        if (c.ignore) f.SetOption(wpfIgnoreKeepN);
+        TWPFormatOptionsEx2 ex2 = f.doc.FormatOptionsEx2();
+        ex2.erase(wpfNewKeepNSupport);
+        f.doc.SetFormatOptionsEx2(ex2);
+        f.AddPar(FullLines(26));
+        TParagraph* t = f.AddTable(4, 2);
+        // Rows 1 and 2 keep with the row after them: 60 pixels from row 1
+        // on, and the page has 58 left below row 0.
+        TableFixture::Row(t, 1)->ASet(WPAT_ParKeepN, 1);
+        TableFixture::Row(t, 2)->ASet(WPAT_ParKeepN, 1);
+        f.Format(); // the heights of this layout are weighed in the next
+        f.Format();
+        EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 1, 0)).empty(), c.moved) << c.name;
+        EXPECT_FALSE(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty()) << c.name;
+    }
+}
+
+TEST(TableRows, MergedCellWhoseEndRowIsNotLaidOutClosesWithTheTable) {
+    TableFixture f;
+    TParagraph* t =
+        f.AddTable(2, 2, [](int r, int c) { return r == 0 && c == 0 ? CellLines(3) : QString(); });
+    TParagraph* start = TableFixture::Cell(t, 0, 0);
+    start->prop.insert(paprRowMergeFirst);
+    TableFixture::Cell(t, 1, 0)->prop.insert(paprRowMerge);
+    TableFixture::Row(t, 1)->prop.insert(paprGridDataRowNeedData); // a placeholder
+    f.Format();
+    const TWPVirtPageImageLineRef* fr = f.FrameOf(0, start);
+    ASSERT_NE(fr, nullptr);
+    EXPECT_TRUE(fr->lineflags & WPLineFlagClosedFrame);
+    const TWPVirtPageImageLineRef* box = f.FrameOf(0, t);
+    EXPECT_EQ(fr->Y + fr->h, box->Y + box->h);
+}
+
+TEST(TableRows, CellTextGoingOnInTheNextColumnKeepsItsWidth) {
+    TableFixture f;
+    f.doc._InternOnMeasurePage = [](TWPRTFDataCollectionBase*, TWPMeasurePageParam& p) {
+        p.RTFpage->_AbortInit = true;
+        p.RTFpage->ClearFreeRects();
+        for (int32_t i = 0; i < 2; ++i) {
+            TWPVirtPagePrintRect* r = p.RTFpage->GetFreeRect(i);
+            r->x = 300 + 320 * i;
+            r->Y = 300;
+            r->w = 280;
+            r->maxh = r->maxhmax = 200;
+        }
+    };
+    TParagraph* t =
+        f.AddTable(1, 2, [](int, int c) { return c == 0 ? CellLines(20) : QStringLiteral("x"); });
+    f.Format();
+    auto lines = f.LinesOf(0, TableFixture::Cell(t, 0, 0));
+    ASSERT_GT(lines.size(), 10u);
+    std::set<int32_t> widths, xs;
+    for (const TWPVirtPageImageLineRef* l : lines) {
+        widths.insert(l->w);
+        xs.insert(l->x);
+    }
+    // One width in both columns; the text starts at each column's left edge.
+    EXPECT_EQ(widths.size(), 1u);
+    EXPECT_EQ(xs, (std::set<int32_t>{300, 620}));
+}
