@@ -36,6 +36,9 @@ bool Eligible(TParagraph* par, TWPRTFDataCollectionBase* doc, bool Always, bool 
     const bool numbered = par->AGetInherited(WPAT_NumberStyle, numberStyle);
     const bool hasMode = par->AGetInherited(WPAT_NumberMode, numberMode);
     if (!fixedWidth) {
+        // Cells are broken by the table level with rules of their own
+        // (narrow cells, decimal stops) that a re-break here would not keep.
+        if (par->prop.contains(paprIsTable)) return false;
         if (par->prop.contains(paprRightToLeft) || !par->BlockLink() || !doc || doc->FLocked > 0 ||
             numbered || doc->AsWebpage().contains(wpFormatAsWebpage))
             return false;

@@ -83,6 +83,10 @@ TEST(LineBreaker, TypingAsACaseTable) {
         // The last line is full already: a fourth line is needed.
         {"count grows", Words(12), 15, "xxxxxxxxxx ", 1, 2},
         {"typed at the end", Words(15), int(Words(15).size()), " ende", 0, 3},
+        // A character typed at the paragraph's end that passes the right
+        // edge goes to a new line, as in a full layout, and does not hang
+        // over the edge.
+        {"last character past the edge", Words(12), int(Words(12).size()), " x", 1, 2},
         {"typed at the start", Words(15), 0, "Ein ", 0, 3},
     };
     for (const Case& c : cases) {
@@ -266,7 +270,10 @@ TEST(LineBreaker, EmptyParagraphHeights) {
         p->_DefaultHeight = 33;
         p->_DefaultBase = 25;
         GiveRecords(p, {1, 600});
-        ASSERT_EQ(WPLineBreakerReformat(p, false, 0, 0), 0);
+        // Cells are re-broken only to a fixed width (they are left to the
+        // table layout otherwise).
+        ASSERT_EQ(WPLineBreakerReformat(p, false, table ? 600 : 0, table ? WPBreakFixedWidth : 0),
+                  0);
         EXPECT_EQ(p->Lines[0].Height, table ? 0 : 33);
         EXPECT_EQ(p->Lines[0].BASE, table ? 0 : 25);
         EXPECT_EQ(p->Lines[0].CharPLen, 0);
@@ -284,6 +291,7 @@ TEST(LineBreaker, EligibilityAsACaseTable) {
     const Case cases[] = {
         {"right to left", [](FormatFixture&, TParagraph* p) { p->prop.insert(paprRightToLeft); },
          true},
+        {"table cell", [](FormatFixture&, TParagraph* p) { p->prop.insert(paprIsTable); }, true},
         {"locked document", [](FormatFixture& f, TParagraph*) { f.doc.FLocked = 1; }, true},
         {"numbering", [](FormatFixture&, TParagraph* p) { p->ASet(WPAT_NumberStyle, 1); }, true},
         {"web page",
