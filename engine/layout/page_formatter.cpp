@@ -60,15 +60,6 @@ constexpr int32_t HiddenBandHeightTw = 1;
 // The lines a cell narrower than half an inch is broken into at most.
 constexpr int32_t NarrowCellLines = 7;
 
-bool IsBlankChar(char16_t c) {
-    return c == 32 || c == 9 || c == 160;
-}
-bool IsBreakSign(char16_t c) {
-    return c == u'+' || c == u'-' || c == u',' || c == u'.';
-}
-bool IsDigitChar(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // One line being built: the characters from CharStart, its geometry on the
 // page and the spacing above it.
@@ -735,12 +726,7 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     bool tabSeen = false;
     // Text after a right stop at the edge runs on up to here.
     int32_t runOnUntil = -1;
-    auto charW = [&](int32_t k) -> int32_t {
-        if (size_t(k) >= par->CharPos.size()) return 0;
-        if (size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden))
-            return 0;
-        return par->CharPos[size_t(k)].Width;
-    };
+    auto charW = [par](int32_t k) -> int32_t { return WPLineCharWidth(par, k); };
     while (i < n) {
         const char16_t c = par->CharItem[size_t(i)];
         if (c == 10) {
@@ -755,13 +741,13 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
             runOnUntil = t.runOnUntil;
         }
         const int32_t cw = charW(i);
-        if (maxLen > 0 && i - pos >= maxLen && c != 32 && c != u'-') {
+        if (WPLineTooLong(par, i, pos, maxLen)) {
             if (lastBreak > pos) i = lastBreak;
             break;
         }
         // Blanks may hang over the right edge; anything else that does not
         // fit ends the line at the last break opportunity.
-        if (!noWrap && i > pos && !IsBlankChar(c) && i >= runOnUntil && width + cw > line.w) {
+        if (!noWrap && i > pos && !WPIsLineBlank(c) && i >= runOnUntil && width + cw > line.w) {
             int32_t byHandler = -1;
             if (hyphenation && FDoc->OnHyphenate) {
                 int32_t wordEnd = i;
@@ -785,19 +771,11 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
             cp.xoff = uint16_t(i == pos ? 0 : charW(i - 1));
         }
         ++i;
-        if (IsBlankChar(c)) {
+        if (WPLineMayBreakAfter(par, i - 1)) {
             lastBreak = i;
             lastBreakHyphen = false;
             wordStart = i;
             widthBeforeWord = width;
-        } else if (IsBreakSign(c) && par->IsWordDelimiter(i - 1) && i < n) {
-            const char16_t next = par->CharItem[size_t(i)];
-            if (!IsBreakSign(next) && !IsDigitChar(next) && !IsBlankChar(next)) {
-                lastBreak = i;
-                lastBreakHyphen = false;
-                wordStart = i;
-                widthBeforeWord = width;
-            }
         } else if (hyphenation && i < n && size_t(i - 1) < par->CharAttr.size() &&
                    (par->CharAttr[size_t(i - 1)] & WPCharFlagHyphenPoint) &&
                    width + WPHyphenWidth(par, i - 1, FXRes) <= line.w) {

@@ -259,6 +259,19 @@ bool IsWordDelimiterChar(char16_t c);
 void SetWordDelimiter(char16_t c, bool IsDelimiter);
 void SetWordDelimiterCode(int32_t code, bool IsDelimiter);
 
+// Whether a line may break after a character: the break-character hook when
+// assigned, otherwise a 256-entry table for the codes up to 255 (the signs
+// "+", "-", "," and ".") and true for U+02DD, U+2013 to U+2044 and U+2030.
+using TWPIsBreakCharHook = std::function<bool(char16_t c)>;
+TWPIsBreakCharHook& IsBreakCharHook();
+bool IsBreakChar(char16_t c);
+void SetBreakChar(char16_t c, bool IsBreak);
+
+// Off unless a host turns it on: the in-place line breaker then also takes
+// paragraphs with graphics, hyphenation, tab stops, justified or right
+// alignment.
+bool& WPLineBreakerAcceptsAll();
+
 // The formatter's per-paragraph scratch data; the layout derives from it.
 class TWPParReformatParamsBase {
 public:

@@ -27,6 +27,15 @@ constexpr DelimiterTable StartupDelimiters() {
 // Built at compile time, so the table is right before any start-up code runs.
 DelimiterTable gWordDelimiters = StartupDelimiters();
 
+constexpr DelimiterTable StartupBreakChars() {
+    DelimiterTable t{};
+    for (char c : {'+', '-', ',', '.'})
+        t[size_t(c)] = 1;
+    return t;
+}
+
+DelimiterTable gBreakChars = StartupBreakChars();
+
 bool InText(const TParagraph* par, int32_t p) {
     return p >= 0 && p < par->CharCount;
 }
@@ -70,6 +79,26 @@ void InitWordDelimiters() {
 bool IsWordDelimiterChar(char16_t c) {
     if (c <= 255) return gWordDelimiters[c] != 0;
     return c == 0x02DD || (c >= 0x2013 && c <= 0x2044);
+}
+
+TWPIsBreakCharHook& IsBreakCharHook() {
+    static TWPIsBreakCharHook hook;
+    return hook;
+}
+
+bool IsBreakChar(char16_t c) {
+    if (const TWPIsBreakCharHook& hook = IsBreakCharHook()) return hook(c);
+    if (c <= 255) return gBreakChars[c] != 0;
+    return c == 0x02DD || c == 0x2030 || (c >= 0x2013 && c <= 0x2044);
+}
+
+void SetBreakChar(char16_t c, bool IsBreak) {
+    if (c <= 255) gBreakChars[c] = IsBreak ? 1 : 0;
+}
+
+bool& WPLineBreakerAcceptsAll() {
+    static bool on = false;
+    return on;
 }
 
 void SetWordDelimiter(char16_t c, bool IsDelimiter) {

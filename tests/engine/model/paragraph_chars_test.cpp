@@ -193,3 +193,30 @@ TEST_F(ParagraphChars, DirectionOfAnOpeningObjectLooksAtTheNextCharacter) {
 }
 
 } // namespace
+
+TEST_F(ParagraphChars, BreakCharacters) {
+    struct Case {
+        char16_t c;
+        bool breaks;
+    } cases[] = {{u'-', true},   {u'+', true},    {u',', true},    {u'.', true},
+                 {u'a', false},  {u' ', false},   {u'/', false},   {0x00AD, false},
+                 {0x02DD, true}, {0x02DC, false}, {0x2012, false}, {0x2013, true},
+                 {0x2030, true}, {0x2044, true},  {0x2045, false}, {0x20AC, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsBreakChar(c.c), c.breaks) << int(c.c);
+}
+
+TEST_F(ParagraphChars, BreakCharactersReplaceable) {
+    SetBreakChar(u'/', true);
+    EXPECT_TRUE(IsBreakChar(u'/'));
+    SetBreakChar(u'/', false);
+    EXPECT_FALSE(IsBreakChar(u'/'));
+    SetBreakChar(char16_t(0x2013), false); // beyond the table: not changeable
+    EXPECT_TRUE(IsBreakChar(char16_t(0x2013)));
+    // A replaced test decides alone until it is removed again.
+    IsBreakCharHook() = [](char16_t c) { return c == u'x'; };
+    EXPECT_TRUE(IsBreakChar(u'x'));
+    EXPECT_FALSE(IsBreakChar(u'-'));
+    IsBreakCharHook() = nullptr;
+    EXPECT_TRUE(IsBreakChar(u'-'));
+}
