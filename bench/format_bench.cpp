@@ -34,6 +34,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/font_file_measure_device.h"
+#include "school_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,12 +49,6 @@ namespace {
 constexpr int ShortDoc = 250;
 constexpr int LongDoc = 2500;
 
-const char* const Words[] = {
-    "Die",           "Schülerinnen", "und",    "Schüler", "übten",      "Größen",  "Maße",
-    "für",           "12,50",        "€",      "im",      "Unterricht", "während", "der",
-    "Klassenarbeit", "wurde",        "die",    "Übung",   "wiederholt", "damit",   "alle",
-    "Aufgaben",      "gelöst",       "werden", "können",  "Zeugnis",    "Noten",   "Lehrer",
-};
 
 struct Document {
     TWPRTFDataCollection doc;
@@ -70,69 +65,8 @@ struct Document {
         props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = 600;
         props->_SpecialRefCanvas = &device;
         engine.SetRTFDataOrProps(&doc, nullptr);
-        TTextHeader* h = doc.Header();
-        h->SetPageWidth(11906); // A4
-        h->SetPageHeight(16838);
-        h->SetLeftMargin(1417);
-        h->SetRightMargin(1417);
-        h->SetTopMargin(1417);
-        h->SetBottomMargin(1134);
+        bench::FillSchoolText(doc, paragraphs, chain);
         body = doc.Get(wpIsBody, wpraOnAllPages, QString());
-
-        auto attr = [&](int size, uint16_t bits) {
-            TWPCharAttr a;
-            a.SetCode(WPAT_CharFont, props->AddFontName(QStringLiteral("Arial")));
-            a.SetCode(WPAT_CharFontSize, size);
-            if (bits) {
-                a.SetCode(WPAT_CharStyleMask, bits);
-                a.SetCode(WPAT_CharStyleON, bits);
-            }
-            return uint32_t(props->Attributes()->GetIndex(a));
-        };
-        const uint32_t plain = attr(1100, 0), bold = attr(1100, 1u << afsBold),
-                       italic = attr(1100, 1u << afsItalic),
-                       underline = attr(1100, 1u << afsUnderline),
-                       heading = attr(1400, 1u << afsBold);
-        const uint32_t runs[] = {plain, bold, plain, italic, plain, underline};
-        TWPRTFNumberingStyle* outline = props->NumberStyles()->AddOutlineStyle(1, 1);
-        outline->SetStyle(wp_1);
-        int word = 0;
-        for (int p = 0; p < paragraphs; ++p) {
-            TParagraph* par = body->_FFirstPar() ? body->AppendNewPar(true) : body->FirstPar();
-            if (chain) {
-                par->Insert(0, QStringLiteral("Kette"), plain);
-                par->ASet(WPAT_ParKeepN, 1);
-                continue;
-            }
-            if (p % 12 == 0) {
-                par->Insert(0,
-                            QStringLiteral("Abschnitt %1: Leistungen im Halbjahr").arg(p / 12 + 1),
-                            heading);
-                par->ASet(WPAT_SpaceBefore, 240);
-                par->ASet(WPAT_SpaceAfter, 120);
-                par->ASet(WPAT_NumberStyle, outline->id());
-                par->ASet(WPAT_NumberLevel, 1);
-                continue;
-            }
-            for (int w = 0; w < 75; ++w) {
-                const QString text = QString::fromUtf8(Words[word % std::size(Words)]) + u' ';
-                par->Insert(par->CharCount, text, runs[(w / 7) % std::size(runs)]);
-                ++word;
-            }
-            par->ASet(WPAT_SpaceAfter, 120);
-        }
-        for (TWPPagePropertyKind kind : {wpIsHeader, wpIsFooter}) {
-            TWPRTFDataBlock* b = doc.Get(kind, wpraOnAllPages, QString());
-            b->FirstPar()->SetText(kind == wpIsHeader
-                                       ? QStringLiteral("Grundschule am See – Zeugnisbemerkungen")
-                                       : QStringLiteral("Seite"),
-                                   plain);
-        }
-        if (chain) {
-            TWPFormatOptionsEx2 o = doc.FormatOptionsEx2();
-            o.erase(wpfNewKeepNSupport);
-            doc.SetFormatOptionsEx2(o);
-        }
         // Header and footer are laid out again only when their block asks.
         doc.MarkAllForReformat();
         body->Reformat(); // measures every paragraph once

@@ -27,7 +27,8 @@ inline const char* const SchoolWords[] = {
 
 // Sets A4 pages and fills the body (its first paragraph included), the
 // header and the footer of a document that has its format tables.
-inline void FillSchoolText(TWPRTFDataCollectionBase& doc, int paragraphs) {
+// `chain`: one-word paragraphs kept with the next instead of the text.
+inline void FillSchoolText(TWPRTFDataCollectionBase& doc, int paragraphs, bool chain = false) {
     TWPRTFProps* props = doc.RTFProps();
     TTextHeader* h = doc.Header();
     h->SetPageWidth(11906);
@@ -57,6 +58,11 @@ inline void FillSchoolText(TWPRTFDataCollectionBase& doc, int paragraphs) {
     int word = 0;
     for (int p = 0; p < paragraphs; ++p) {
         TParagraph* par = body->_FFirstPar() ? body->AppendNewPar(true) : body->FirstPar();
+        if (chain) {
+            par->Insert(0, QStringLiteral("Kette"), plain);
+            par->ASet(WPAT_ParKeepN, 1);
+            continue;
+        }
         if (p % 12 == 0) {
             par->Insert(0, QStringLiteral("Abschnitt %1: Leistungen im Halbjahr").arg(p / 12 + 1),
                         heading);
@@ -80,6 +86,11 @@ inline void FillSchoolText(TWPRTFDataCollectionBase& doc, int paragraphs) {
                                    ? QStringLiteral("Grundschule am See – Zeugnisbemerkungen")
                                    : QStringLiteral("Seite"),
                                plain);
+    }
+    if (chain) {
+        TWPFormatOptionsEx2 o = doc.FormatOptionsEx2();
+        o.erase(wpfNewKeepNSupport);
+        doc.SetFormatOptionsEx2(o);
     }
 }
 
