@@ -10,6 +10,7 @@
 // inserted, laid out and painted once, and the flush never waits for
 // anything that may not come.
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/flag_scope.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -76,19 +77,6 @@ QEvent::Type FlushEventType() {
     static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
     return type;
 }
-
-// Sets a flag for a scope and gives the old value back on every way out.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool value) : FFlag(flag), FOld(flag) { FFlag = value; }
-    ~FlagScope() { FFlag = FOld; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 TWPRTFDataCursor* CursorOf(TWPCustomRtfEdit& e) {
     return e.Memo() && e.Memo()->HasData() ? e.Memo()->Cursor() : nullptr;

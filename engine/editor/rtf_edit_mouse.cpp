@@ -5,6 +5,7 @@
 // borders, open links and toggle form check boxes. Times come from the
 // program's tick (platform/clock.h), so tests can set them.
 #include "engine/document/data_cursor.h"
+#include "engine/editor/flag_scope.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/text_block.h"
@@ -66,19 +67,6 @@ bool FromTouch(const QMouseEvent* e) {
     const QInputDevice* d = e->device();
     return d && d->type() == QInputDevice::DeviceType::TouchScreen;
 }
-
-// Sets a flag for the life of the scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~FlagScope() { FFlag = FOld; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 // The arrow images of the editor's own cursors, drawn once.
 QCursor ArrowCursor(TCursor c) {

@@ -3,6 +3,7 @@
 // on a canvas, scrolling the cursor into view and the hover range. Every
 // step is one of the document cursor's own; this file only chooses them.
 #include "engine/document/data_cursor.h"
+#include "engine/editor/flag_scope.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
@@ -37,19 +38,6 @@ int32_t RoundHalfEven(long double v) {
 bool IsBodyKind(const TWPRTFDataBlock* b) {
     return b && (b->Kind() == wpIsBody || b->Kind() == wpIsLoadedBody);
 }
-
-// Sets a re-entry flag for a scope and restores what it was.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
-    ~FlagScope() { FFlag = FOld; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 char16_t CharAt(const TParagraph* par, int32_t i) {
     return par && i >= 0 && i < par->CharCount && size_t(i) < par->CharItem.size()
