@@ -782,8 +782,13 @@ void TWPTextMeasure::MeasureObjectAt(TParagraph* par, int32_t pos, TWPTextObj* o
             text.clear();
         }
         if (!text.isEmpty() && !paintObj && !lockWidth) {
-            Select(F.InputValue.InputValues);
-            W = std::max(0, TextExtentWidth(FDevice, text));
+            // The object measured its text in the font it shows it in (a
+            // check box in its symbol font, a field with its own font
+            // switch); only a text it left unmeasured takes the run's font.
+            if (W <= 0) {
+                Select(F.InputValue.InputValues);
+                W = std::max(0, TextExtentWidth(FDevice, text));
+            }
             H = E->OutputValues.Height;
         }
         if (textHigh || type == wpobjTextProtection || type == wpobjSPANStyle)

@@ -72,10 +72,11 @@ public:
                        int32_t to_pos) override {
         TWPTextMeasure(*this).InitializePar(block, par, from_pos, to_pos);
     }
-    // Keeps the stored size; answers ObjectText.
+    // Keeps the stored size unless ObjectWidth is set; answers ObjectText.
     QString MeasureObject(TWPMeasureObjectMode, TParagraph*, int32_t, int32_t, int32_t, int32_t,
-                          int32_t, int32_t, TWPVirtPage*, int32_t&, int32_t&, TWPTextObj*&,
+                          int32_t, int32_t, TWPVirtPage*, int32_t& w, int32_t&, TWPTextObj*&,
                           kesto::platform::Canvas*, int32_t, bool&) override {
+        if (ObjectWidth >= 0) w = ObjectWidth;
         return ObjectText;
     }
 
@@ -99,6 +100,7 @@ public:
     TWPOnTextObjGetTextEvent FOnTextObjGetText;
     TWPGetAttrColorEvent FOnGetAttrColor;
     QString ObjectText;
+    int32_t ObjectWidth = -1; // the width the object measured its text at (its own font)
     QString ClassText; // what the object class shows for a field; empty: no class
     std::unique_ptr<TCharacterAttr> EventAttr = std::make_unique<TCharacterAttr>();
 

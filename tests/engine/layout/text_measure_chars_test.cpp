@@ -283,6 +283,13 @@ TEST(TextMeasure, Objects) {
              f.engine.ObjectText = QStringLiteral("123");
          },
          QStringLiteral("10/20/16 30/20/16 10/20/16")},
+        {"text the object measured in its own font keeps that width",
+         [](MeasureFixture& f, TParagraph* p) {
+             PutObject(p, 1, wpobjTextObject);
+             f.engine.ObjectText = QStringLiteral("123");
+             f.engine.ObjectWidth = 45; // a check box in its symbol font, say
+         },
+         QStringLiteral("10/20/16 45/20/16 10/20/16")},
         {"field names cut to _sfw",
          [](MeasureFixture& f, TParagraph* p) {
              f.engine._sf = true;
