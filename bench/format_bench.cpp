@@ -36,6 +36,8 @@
 #include "platform/graphics/font_file_measure_device.h"
 #include "school_text.h"
 
+#include "layout_bench_doc.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -49,32 +51,13 @@ namespace {
 constexpr int ShortDoc = 250;
 constexpr int LongDoc = 2500;
 
-
-struct Document {
-    TWPRTFDataCollection doc;
-    TWPRTFEnginePaint engine;
-    kesto::platform::FontFileMeasureDevice device;
-    TWPRTFDataBlock* body = nullptr;
-
+struct Document : bench::LayoutBenchDoc {
     // `chain`: one-word paragraphs kept with the next instead of the text.
     explicit Document(int paragraphs, bool chain = false) {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-        doc.MakeRTFProps();
-        TWPRTFProps* props = doc.RTFProps();
-        props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = 600;
-        props->_SpecialRefCanvas = &device;
-        engine.SetRTFDataOrProps(&doc, nullptr);
         bench::FillSchoolText(doc, paragraphs, chain);
-        body = doc.Get(wpIsBody, wpraOnAllPages, QString());
         // Header and footer are laid out again only when their block asks.
         doc.MarkAllForReformat();
         body->Reformat(); // measures every paragraph once
-    }
-    ~Document() {
-        doc.RTFProps()->_SpecialRefCanvas = nullptr;
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
     }
     // The first paragraph begun on page index `page` in which one character
     // typed at its start wraps a line differently, with that character

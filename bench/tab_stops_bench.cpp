@@ -20,6 +20,8 @@
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/font_file_measure_device.h"
 
+#include "layout_bench_doc.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -33,30 +35,13 @@ constexpr int StopsPerPar = 20;
 // Lines of 8 pt on an A4 page with margins of 2.5 and 2 cm.
 constexpr int ParsPerPage = 71;
 
-struct Document {
-    TWPRTFDataCollection doc;
-    TWPRTFEnginePaint engine;
-    kesto::platform::FontFileMeasureDevice device;
-    TWPRTFDataBlock* body = nullptr;
+struct Document : bench::LayoutBenchDoc {
     int64_t tabs = 0;
 
     explicit Document(int pages) {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-        doc.MakeRTFProps();
         TWPRTFProps* props = doc.RTFProps();
-        props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = 600;
-        props->_SpecialRefCanvas = &device;
-        engine.SetRTFDataOrProps(&doc, nullptr);
-        TTextHeader* h = doc.Header();
-        h->SetPageWidth(11906); // A4
-        h->SetPageHeight(16838);
-        h->SetLeftMargin(1417);
-        h->SetRightMargin(1134);
-        h->SetTopMargin(1417);
-        h->SetBottomMargin(1134);
-        h->SetDecimalTabChar(u',');
-        body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+        SetA4(1417, 1134, 1417, 1134);
+        doc.Header()->SetDecimalTabChar(u',');
         TWPCharAttr a;
         a.SetCode(WPAT_CharFont, props->AddFontName(QStringLiteral("Arial")));
         a.SetCode(WPAT_CharFontSize, 800);
@@ -73,11 +58,6 @@ struct Document {
             tabs += StopsPerPar;
         }
         body->Reformat(); // measures every paragraph once
-    }
-    ~Document() {
-        doc.RTFProps()->_SpecialRefCanvas = nullptr;
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
     }
 };
 

@@ -24,6 +24,8 @@
 #include "engine/model/rtf_props.h"
 #include "platform/graphics/font_file_measure_device.h"
 
+#include "layout_bench_doc.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -37,28 +39,10 @@ constexpr int TotalRows = 2000;
 constexpr int Columns = 10;
 constexpr int HeaderRows = 2;
 
-struct Document {
-    TWPRTFDataCollection doc;
-    TWPRTFEnginePaint engine;
-    kesto::platform::FontFileMeasureDevice device;
-    TWPRTFDataBlock* body = nullptr;
-
+struct Document : bench::LayoutBenchDoc {
     explicit Document(int rowsPerTable) {
-        VerboraEditingEngineStartup();
-        VerboraLayoutStartup();
-        doc.MakeRTFProps();
         TWPRTFProps* props = doc.RTFProps();
-        props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = 600;
-        props->_SpecialRefCanvas = &device;
-        engine.SetRTFDataOrProps(&doc, nullptr);
-        TTextHeader* h = doc.Header();
-        h->SetPageWidth(11906); // A4
-        h->SetPageHeight(16838);
-        h->SetLeftMargin(1134);
-        h->SetRightMargin(1134);
-        h->SetTopMargin(1134);
-        h->SetBottomMargin(1134);
-        body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+        SetA4(1134, 1134, 1134, 1134);
         TWPCharAttr a;
         a.SetCode(WPAT_CharFont, props->AddFontName(QStringLiteral("Arial")));
         a.SetCode(WPAT_CharFontSize, 1000);
@@ -83,11 +67,6 @@ struct Document {
         }
         // Every paragraph measured once, outside the timing.
         body->Reformat();
-    }
-    ~Document() {
-        doc.RTFProps()->_SpecialRefCanvas = nullptr;
-        VerboraLayoutShutdown();
-        VerboraEditingEngineShutdown();
     }
 };
 
