@@ -1072,7 +1072,6 @@ public:
     // nothing is terminated.
     int32_t GetTextBuf(char* Buffer, int32_t BufSize);
     int32_t GetTextLen() { return GetTextBuf(nullptr, 0); }
-    bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
     void DoToolBarSelection(void* Sender, int32_t Typ, const QString& str, int32_t num);
     // The document's resource hooks, bound on its first initialisation.
     virtual void DoRequestHTTPString(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
@@ -1099,8 +1098,6 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFDataObject,
                        TWPRTFProps* RTFPropsObject)>
         OnInitializedRTFData;
-    std::function<bool(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType, int32_t Param)>
-        OnOpenDialog;
     std::function<void(void* Sender, int32_t Typ, const QString& str, int32_t num)>
         OnToolBarSelection;
     TWPRTFDataCollectionBase::TWPRequestHTTPStringEvent OnRequestHTTPString;
