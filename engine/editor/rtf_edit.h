@@ -262,6 +262,16 @@ enum TPrintPageMode : int {
 };
 using TPrintPageModes = kesto::platform::EnumSet<TPrintPageMode>;
 
+// What the format brush carries from one place to another.
+enum TWPFormatBrushModeItem : int {
+    wpBrushStyle,
+    wpBrushCharProp,
+    wpBrushParProp,
+    wpTabstops,
+    wpBrushContinue,
+};
+using TWPFormatBrushMode = kesto::platform::EnumSet<TWPFormatBrushModeItem>;
+
 // The wrap and position presets of a selected picture.
 enum TWPSetImageMode : int {
     wpImgShowDialog,
@@ -815,6 +825,17 @@ public:
     virtual bool DBChanging() { return true; }
     // The edit link of the active paragraph's template cell, if any.
     virtual bool GetEditLink(IWPEditLinkCheck*& link);
+    // The edit link's key check for `Key` at the cursor; true without a link.
+    bool EditLinkAllowsKey(int32_t Key);
+    // Selects the text of the document page shown as paint page `PageNo`.
+    bool SelectPageOfPaintPage(int32_t PageNo);
+    // The format brush, one for the whole program (rtf_edit_brush.cpp):
+    // started at the formatting to copy, applied to the next selection made
+    // in any editor, ended by Escape or after one use unless it continues.
+    void BrushStart(TWPFormatBrushMode Mode);
+    static void BrushEnd();
+    void BrushApply();
+    static TWPFormatBrushMode BrushMode();
     // The cursor has a selection of at least one character.
     bool IsSelected();
     TWPRTFDataCursor* TextCursor();
