@@ -9,6 +9,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_resources.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/font_facade.h"
 #include "engine/document/path_text.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -286,6 +287,10 @@ TParagraph* TWPCustomRtfEdit::TopVisiblePar() {
         GetParAtXY(0, 0, par, pos, true, false) && par)
         return par;
     return FirstPar();
+}
+
+void TWPCustomRtfEdit::SetFont(const TWPFont& value) {
+    if (FFont && FFont.get() != &value) FFont->Assign(value);
 }
 
 TWPRTFDataBlock* TWPCustomRtfEdit::BodyText() {

@@ -6,6 +6,7 @@
 #include "engine/document/custom_syntax.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/font_facade.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/wp_object_factory.h"
@@ -494,6 +495,19 @@ TEST_F(BindingTest, NotificationClearsReferencesToRemovedComponents) {
     edit.Notification(&preview, 1);
     EXPECT_EQ(edit.Preview(), nullptr);
     preview.SetAttachedEditBox(nullptr);
+}
+
+TEST_F(BindingTest, TheFontIsCopied) {
+    TWPCustomRtfEdit edit;
+    TWPFont font;
+    font.SetName(QStringLiteral("Courier New"));
+    font.SetSize(14);
+    edit.SetFont(font);
+    ASSERT_NE(edit.Font(), &font);
+    EXPECT_EQ(edit.Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_FLOAT_EQ(edit.Font()->Size(), 14);
+    font.SetSize(20);
+    EXPECT_FLOAT_EQ(edit.Font()->Size(), 14);
 }
 
 TEST_F(BindingTest, ReadonlyAtDesignTimeReportsTheFullEditOptions) {
