@@ -105,7 +105,9 @@ TEST_F(BindingTest, ADocumentDestroyedWhileShownIsNeverTouchedAgain) {
     EXPECT_EQ(edit.DisplayedText(), nullptr);
     EXPECT_EQ(edit.Memo()->FForeignRTFData, nullptr);
     EXPECT_EQ(edit.GetTextLen(), 0);
-    EXPECT_TRUE(edit.IsEmpty() || !edit.IsEmpty());
+    // No document is shown now.
+    EXPECT_FALSE(edit.Memo()->HasData());
+    EXPECT_TRUE(edit.IsEmpty());
     edit.SetViewRTFData(nullptr);
     edit.SetCPPosition(0);
     EXPECT_EQ(edit.CPPosition(), 0);
