@@ -69,6 +69,21 @@ TEST_F(BindingTest, SetRTFDataShowsTheBodyAndPlacesTheCursorThere) {
     EXPECT_EQ(edit.GetActiveText(), f.body);
 }
 
+TEST_F(BindingTest, SetRTFDataGivesAnAttachedPreviewTheSameDocument) {
+    EditorDocFixture f;
+    f.AddPar("ab");
+    TWPCustomRtfEdit edit;
+    TWPCustomRtfEdit preview;
+    preview.SetAttachedEditBox(&edit);
+    ASSERT_EQ(edit.Preview(), &preview);
+    edit.SetRTFData(&f.doc);
+    EXPECT_EQ(preview.GetRTData(), &f.doc);
+    EXPECT_EQ(preview.DisplayedText(), f.body);
+    // The cursor keeps serving the editor, not the preview.
+    EXPECT_EQ(f.cur->RTFEngine(), edit.Memo());
+    preview.SetAttachedEditBox(nullptr);
+}
+
 TEST_F(BindingTest, ViewRTFDataShowsASecondDocumentAndDropsIt) {
     EditorDocFixture f;
     f.AddPar("shown");
