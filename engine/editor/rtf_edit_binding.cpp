@@ -40,6 +40,9 @@ void TWPCustomRtfEdit::SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData,
 
 void TWPCustomRtfEdit::SetRTFData(TWPRTFDataCollectionBase* RTFData) {
     FMemo->SetRTFDataOrProps(RTFData, nullptr);
+    // An engine that made its own document keeps it: the other document's
+    // body must not be shown as if it were the engine's.
+    if (RTFData && FMemo->FForeignRTFData != RTFData) return;
     // The engine's cursor serves this engine.
     if (FMemo->HasData())
         if (TWPRTFDataCursor* cur = FMemo->Cursor()) cur->SetRTFEngine(FMemo.get());

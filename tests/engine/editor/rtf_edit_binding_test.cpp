@@ -69,6 +69,21 @@ TEST_F(BindingTest, SetRTFDataShowsTheBodyAndPlacesTheCursorThere) {
     EXPECT_EQ(edit.GetActiveText(), f.body);
 }
 
+TEST_F(BindingTest, SetRTFDataOnAnEngineWithItsOwnDocumentChangesNothing) {
+    EditorDocFixture f;
+    f.AddPar("other");
+    TWPCustomRtfEdit edit;
+    edit.CheckHasBody();
+    TWPRTFDataCollectionBase* own = edit.GetRTData();
+    TWPRTFDataBlock* ownBody = edit.DisplayedText();
+    ASSERT_NE(ownBody, nullptr);
+    edit.SetRTFData(&f.doc);
+    EXPECT_EQ(edit.GetRTData(), own);
+    EXPECT_EQ(edit.DisplayedText(), ownBody);
+    EXPECT_EQ(edit.TextCursor()->RTFData(), ownBody);
+    EXPECT_NE(f.cur->RTFEngine(), edit.Memo());
+}
+
 TEST_F(BindingTest, SetRTFDataGivesAnAttachedPreviewTheSameDocument) {
     EditorDocFixture f;
     f.AddPar("ab");
