@@ -155,6 +155,11 @@ TEST_F(PositionsTest, CPParNrCountsWalkStepsAndStopsAtTheLast) {
     cur->MoveTo(pars[3], 0);
     body->InsertPar(pars[0]);
     EXPECT_EQ(edit.CPParNr(), 4);
+    // A cursor paragraph the block does not hold: the block's count.
+    TWPRTFDataBlock* header = edit.Memo()->RTFData()->Get(wpIsHeader, wpraOnAllPages, QString());
+    edit.SetActiveParagraph(header->FirstPar());
+    EXPECT_EQ(cur->RTFData(), body);
+    EXPECT_EQ(edit.CPParNr(), 5);
 }
 
 TEST_F(PositionsTest, CPParNrCountsTablesAndRows) {
