@@ -315,6 +315,17 @@ TEST_F(PositionsTest, CPWordReadsTheWordAtOrBeforeTheCursor) {
     }
 }
 
+TEST_F(PositionsTest, CPWordSkipsOneObjectCharacterAtTheWordStart) {
+    Fill({"one word"});
+    // A field object right before "word".
+    ASSERT_NE(pars[0]->InsertNewObject(4, wpobjMergeField, false, false, 0), nullptr);
+    ASSERT_TRUE(pars[0]->IsCharObject(4));
+    cur->MoveTo(pars[0], pars[0]->CharCount);
+    EXPECT_EQ(edit.CPWord(), QStringLiteral("word"));
+    EXPECT_EQ(edit.GetCPWordFoundPos(), 5);
+    EXPECT_EQ(edit.GetCPWordFoundLen(), 4);
+}
+
 TEST_F(PositionsTest, WritingCPWordReplacesTheWordAndAsksForAReformat) {
     Fill({"one two"});
     cur->MoveTo(pars[0], 7);
