@@ -9,7 +9,11 @@
 //
 // One class, its definitions by concern:
 //   rtf_edit.cpp          creation, destruction, window handle, properties
-//   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
+//   rtf_edit_view.cpp     zoom, resize, focus, scroll bars, update and
+//                         screen locks
+//   rtf_edit_view_points.cpp window points, gestures, dynamic objects
+//   rtf_edit_view_items.cpp  the cursor to the next item of a kind
+//   rtf_edit_geometry.cpp cursor and selection geometry, pages, counts
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
@@ -45,6 +49,7 @@ class QTimer;
 class QKeyEvent;
 class QMouseEvent;
 class QContextMenuEvent;
+class QGestureEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -72,6 +77,9 @@ class TWPEnvironmentLink;
 class TWPCustomTextReader;
 class TWPCustomTextWriter;
 class TWPCustomRtfEdit;
+class TWPRTFSectionProps;
+class TWPVirtPage;
+class TWPDynamicObject;
 
 // ---------------------------------------------------------------------------
 // Messages, codes and texts
@@ -135,6 +143,8 @@ inline constexpr int32_t WPMSG_StyleAddedQuiet = 1043;
 // The waits of the window timer, in milliseconds.
 inline constexpr int32_t WPDelayedInvalidateWait = 800;
 inline constexpr int32_t WPHideCaretWait = 100;
+// The largest zoom in percent (the last zoom-in step).
+inline constexpr int32_t WPMaxZooming = 1000;
 
 inline constexpr char WPMsgTextLocked[] = "The text is locked";
 inline constexpr char WPMsgActiveParagraphNotSet[] =
@@ -251,6 +261,62 @@ enum TPrintPageMode : int {
     ppmForPDFOutput,
 };
 using TPrintPageModes = kesto::platform::EnumSet<TPrintPageMode>;
+
+// The wrap and position presets of a selected picture.
+enum TWPSetImageMode : int {
+    wpImgShowDialog,
+    wpImgAsCharacter,
+    wpImgAutoWrapLeftOrRightPar,
+    wpImgAutoWrapLeftAndRightPar,
+    wpImgNoWrapPage,
+    wpImgAutoWrapLeftAndRightPage,
+    wpImgToggleUnderText,
+    wpImgWrapLeft,
+    wpImgWrapRight,
+    wpImgWrapBoth,
+    wpImgWrapNone,
+    wpImgAnchorPar,
+    wpImgAnchorPage,
+};
+
+// The kinds of item CPMoveToItem moves to; wpMoveNextItem repeats the last.
+enum TWPMoveItemMode : int {
+    wpMoveNextItem,
+    wpMoveHighlight,
+    wpMoveTable,
+    wpMoveBookmark,
+    wpMoveImage,
+    wpMoveHeader,
+    wpMoveFooter,
+    wpMoveHyperlink,
+    wpMoveAnnotation,
+    wpMovePagebreak,
+    wpMoveField,
+    wpMoveFootnote,
+    wpMoveSectionBreak,
+};
+
+// Touch gestures as the window receives them: the kind, the point in
+// window pixels, the distance between the fingers (zoom) and the phase.
+enum TWPGestureID : int { wpgiNone, wpgiZoom, wpgiPan, wpgiTwoFingerTap, wpgiOther };
+enum TWPGestureFlag : int { wpgfBegin, wpgfInertia, wpgfEnd };
+using TWPGestureFlags = kesto::platform::EnumSet<TWPGestureFlag>;
+struct TWPGestureEventInfo {
+    TWPGestureID GestureID = wpgiNone;
+    QPoint Location;
+    int32_t Distance = 0;
+    TWPGestureFlags Flags;
+};
+enum TWPInteractiveGesture : int { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap };
+using TWPInteractiveGestures = kesto::platform::EnumSet<TWPInteractiveGesture>;
+enum TWPInteractiveGestureOption : int {
+    igoPanSingleFingerHorizontal,
+    igoPanSingleFingerVertical,
+    igoPanInertia,
+    igoPanGutter,
+    igoParentPassthrough,
+};
+using TWPInteractiveGestureOptions = kesto::platform::EnumSet<TWPInteractiveGestureOption>;
 
 // ---------------------------------------------------------------------------
 // Event types
@@ -402,11 +468,12 @@ public:
     int32_t YBetween() const { return FMemo->YBetween(); }
     void SetYBetween(int32_t v);
     int32_t Zooming() const { return FMemo->Zooming(); }
-    void SetZooming(int32_t v);
+    // At most WPMaxZooming.
+    virtual void SetZooming(int32_t v);
     TWPLayoutMode LayoutMode() const { return FMemo->LayoutMode(); }
-    void SetLayoutMode(TWPLayoutMode v);
+    virtual void SetLayoutMode(TWPLayoutMode v);
     TWPAutoZoom AutoZoom() const { return FMemo->AutoZoom(); }
-    void SetAutoZoom(TWPAutoZoom v);
+    virtual void SetAutoZoom(TWPAutoZoom v);
     // Plain setters; the value it already has changes nothing.
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle value);
@@ -495,6 +562,77 @@ public:
     bool CheckHasBody();
     int32_t LockedCount() const { return FLocked; }
     int32_t LockScreenCount() const { return FLockScreen; }
+
+    // --- zoom, picture wrap and the screen lock (rtf_edit_view.cpp) --------
+    // The number before the first "%" becomes Zooming; no number or 0
+    // changes nothing.
+    void SetZoom(const QString& ZoomValue);
+    // Wrap and position of the selected object; nothing without one.
+    void SetImageMode(TWPSetImageMode Mode);
+    // Locks painting (unless allowpaint) and remembers the view; nests,
+    // only the outermost unlock restores. An unlock without a lock does
+    // nothing.
+    void LockScreen(bool allowpaint, bool lock_cursorpos);
+    void UnLockScreen(bool RestoreScrollPosition);
+    // The edit-box mode wpemLimitTextWidth: lines break at the window.
+    bool WordWrap() const;
+    virtual void SetWordWrap(bool value);
+    // The engine's page columns and rows, stored without an update.
+    int32_t Columns() const;
+    virtual void SetColumns(int32_t value);
+    int32_t Rows() const;
+    void SetRows(int32_t value);
+    // The mouse is ignored until the next press; the object under it is
+    // forgotten.
+    void IgnoreMouse();
+    bool IgnoreMouseMove() const { return FIgnoreMouseMove; }
+    // The moving frame line at a screen position (client position for the
+    // other modes).
+    void FrameLine(TWPFrameLineMode Mode, int32_t ScreenPos);
+    // The link collections get wpAfterGetFocus when Always or focused.
+    virtual void SetFocusValues(bool Always);
+    // Filled by the full editor component.
+    virtual void DeleteFocusValues() {}
+    virtual void UpdateRulerValues() {}
+    // The edit field the cursor stands in is entered or left.
+    virtual void DoEditFieldFocus(TWPTextObj* field, bool Enter, bool& Abort);
+    // Asks the host (OnOpenDialog) to open a dialog while the window is
+    // visible; true when it did.
+    virtual bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
+    // A section hover rectangle opens its page setup.
+    bool ClickPageHoverRect(TWPPageHoverRects* HoverRect);
+    // The section OpenDialog(wpdiaSectionPageSetup) works on, while set.
+    TWPRTFSectionProps* CurrentSection() const { return _CurrentSection; }
+    // The cursor to the next (previous) item of a kind; true when found.
+    bool CPMoveToItem(TWPMoveItemMode Mode, bool Previous);
+    TWPMoveItemMode LastMoveToItem() const { return FLastMoveToItem; }
+    // The cursor to the text at a window point.
+    bool CPMoveTo(int32_t X, int32_t Y, bool DontLeaveDataBlock);
+    bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& X, int32_t& Y, int32_t& W,
+                           int32_t& H, bool CharOffset);
+    bool ScreenToRTFPage(int32_t ScreenX, int32_t ScreenY, int32_t& X, int32_t& Y,
+                         int32_t& RTFPageNr, bool IgnoreX);
+    bool GetLineFromXY(int32_t ScreenX, int32_t ScreenY, TParagraph*& par, int32_t& posinpar);
+    bool GetLineFromXY(int32_t ScreenX, int32_t ScreenY, TParagraph*& par, int32_t& posinpar,
+                       int32_t& RTFPageNr, TWPVirtPage*& RTFPage, TWPRTFDataBlock*& ARTFData,
+                       TWPFrameBorder& FrameBorder, TWPTextObj*& TextObject,
+                       TWPPaintSizerRects& SizerElement);
+    int32_t GetLineFromXYPaintPage() const { return aGetLineFromXYPaintPage; }
+    // PageNr stays -1 also when a page is found.
+    bool GetPageXYfromXY(int32_t ScreenX, int32_t ScreenY, int32_t& PageNr, int32_t& PageXTW,
+                         int32_t& PageYTW, TParagraph*& par);
+    bool GetObjectFromXY(int32_t ScreenX, int32_t ScreenY, TWPTextObj*& TextObject);
+    // Touch gestures: pinch zoom, pan, two-finger tap (values in window
+    // pixels).
+    virtual void DoGesture(const TWPGestureEventInfo& EventInfo, bool& Handled);
+    virtual void DoGetGestureOptions(TWPInteractiveGestures& Gestures,
+                                     TWPInteractiveGestureOptions& Options);
+    // The dynamic object of a paint page under a window point becomes the
+    // engine's hover object; nullptr when none (touch widens the objects).
+    TWPDynamicObject* DynamicObjectAtXY(int32_t X, int32_t Y, bool Touch, int32_t PaintPageNr);
+    // The cursor, selection-start and selection-end markers act at a
+    // position; false for other kinds.
+    bool DynamicObjectAction(TWPDynamicObject* Obj, TParagraph* par, int32_t posinpar);
 
     // =======================================================================
     // Delayed updates, broadcasts and timer (rtf_edit_updates.cpp)
@@ -586,6 +724,51 @@ public:
     // The window rectangle of an object's image.
     bool ObjectWindowRect(TWPTextObj* TextObject, int32_t& X, int32_t& Y, int32_t& W, int32_t& H,
                           int32_t CurrentPaintPageNr = -1);
+
+    // =======================================================================
+    // Screen geometry, pages and counts (rtf_edit_geometry.cpp): window
+    // pixels unless said; -1, false, nullptr or (0, 0) when the engine has
+    // no layout for the position.
+    // =======================================================================
+    // The point of an object's character, Y at its line's bottom, X at its
+    // left (right_pos: right) edge.
+    bool GetObjXYBottomlineScreen(TWPTextObj* obj, int32_t& X, int32_t& Y, bool right_pos);
+    // The image under a window point and its window rectangle; the outputs
+    // are untouched when there is none.
+    TWPTextObj* GetImageAtXY(int32_t X, int32_t Y, int32_t& img_x, int32_t& img_y, int32_t& img_w,
+                             int32_t& img_h);
+    // The top of the cursor's line at its left edge.
+    int32_t CPXPos();
+    int32_t CPYPos();
+    // From the selection's first character to the bottom of its last one
+    // (the cursor without a selection); Left <= Right.
+    QRect SelRect();
+    // The cursor's point on the screen; false (untouched) when none.
+    bool GetCPXYPoint(QPoint& ScreenPoint);
+    QPoint GetPointFromParLin(TParagraph* par, int32_t posinpar);
+    // Twips from the left edge of the text area and from the page's top.
+    int32_t GetXPositionTw();
+    int32_t GetYPositionTw();
+    // The extent of all pages at a resolution (0: layout pixels).
+    int32_t TextWidth(int32_t resolution);
+    int32_t TextHeight(int32_t resolution);
+    // The paint page of the cursor; writing scrolls there and puts the
+    // cursor on the page's first text line.
+    int32_t CPPage();
+    void SetCPPage(int32_t value);
+    // The number printed on the cursor's page.
+    int32_t CPPagenrAsDisplayed();
+    int32_t ViewPage() const;
+    void SetViewPage(int32_t value);
+    // The cursor's line counted from the first text line of its page.
+    virtual int32_t CPPageLineNr();
+    // Counted anew on every call over the shown text (else the body).
+    int32_t CountLines() const;
+    int32_t CountWords() const;
+    int32_t CountPages() const;
+    int32_t CountParagraphs() const;
+    // A print job of this editor is open.
+    bool Printing() const { return FPrinting > 0; }
 
     // =======================================================================
     // Cursor movement and caret (rtf_edit_cursor.cpp)
@@ -716,7 +899,7 @@ public:
     bool LastMouseWasDrag() const { return FLastMouseWasDrag; }
     // The tick before which a click does not clear the selection.
     int64_t SelectionLockedUntil() const { return FLastSelectionChange; }
-    bool IgnoreMouse() const { return FIgnoreMouse; }
+    bool IgnoringMouse() const { return FIgnoreMouse; }
     void SetIgnoreMouse(bool v) { FIgnoreMouse = v; }
     bool InMouseDown() const { return FInMouseDown; }
     TWPTextObj* LastSelectedObject() const { return FLastSelectedObject; }
@@ -891,7 +1074,6 @@ public:
     // nothing is terminated.
     int32_t GetTextBuf(char* Buffer, int32_t BufSize);
     int32_t GetTextLen() { return GetTextBuf(nullptr, 0); }
-    bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
     void DoToolBarSelection(void* Sender, int32_t Typ, const QString& str, int32_t num);
     // The document's resource hooks, bound on its first initialisation.
     virtual void DoRequestHTTPString(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
@@ -918,8 +1100,6 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFDataObject,
                        TWPRTFProps* RTFPropsObject)>
         OnInitializedRTFData;
-    std::function<bool(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType, int32_t Param)>
-        OnOpenDialog;
     std::function<void(void* Sender, int32_t Typ, const QString& str, int32_t num)>
         OnToolBarSelection;
     TWPRTFDataCollectionBase::TWPRequestHTTPStringEvent OnRequestHTTPString;
@@ -1109,6 +1289,11 @@ public:
     TWPEditNotifyEvent OnPaint;
     TWPEditLeaveRTFDataBlockEvent OnLeaveRTFDataBlock;
     TWPEditNotifyEvent OnChangeZooming;
+    // Zoom, automatic zoom, layout or word wrap changed.
+    TWPEditNotifyEvent OnChangeViewMode;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType,
+                       bool& Handled)>
+        OnOpenDialog;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
     std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
@@ -1151,6 +1336,8 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Pinch and pan from the platform, handed to DoGesture.
+    bool GestureEvent(QGestureEvent* e);
 
 private:
     void BindEngine();
@@ -1166,6 +1353,14 @@ private:
     // The keyboard's share of event(): the flush event, shortcut overrides
     // and the loss of the focus; true when the event is done.
     bool KeyboardEvent(QEvent* e);
+    // Geometry helpers (rtf_edit_geometry.cpp).
+    bool CursorDesktopPoint(int32_t& X, int32_t& Y);
+    int32_t CursorLogicalLineNr();
+    TWPRTFDataBlock* CountedBlock() const;
+    struct TextCounts {
+        int32_t Lines = 0, Words = 0, Paragraphs = 0;
+    };
+    TextCounts CountText(bool words) const;
 
     // --- owned objects, freed in this order after the link list --------------
     std::vector<TWPEditBoxLinkCollection*> FEditBoxLinkCollections;
@@ -1236,6 +1431,16 @@ private:
 
     // --- screen lock and zoom memory ---------------------------------------------
     int32_t FLockScreen = 0;
+    // The view remembered by the outermost LockScreen.
+    int32_t FLockScreenScrollPos = 0, FLockScreenTopOffset = 0, FLockScreenLeftOffset = 0;
+    long double FLockScreenZoom = 1.0L;
+    int32_t FLockScreenCPPos = -1, FLockScreenSelStart = 0, FLockScreenSelLength = 0;
+    TWPMoveItemMode FLastMoveToItem = wpMoveNextItem;
+    QPoint FLastPanPoint;
+    int32_t FLastDistance = 0;
+    bool FIgnoreMouseMove = false;
+    int32_t aGetLineFromXYPaintPage = -1;
+    TWPRTFSectionProps* _CurrentSection = nullptr;
     TWPAutoZoom FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
     TWPLayoutMode FSetZoomMode_PageLayout = wplayFullLayout;
 

@@ -365,11 +365,6 @@ int32_t TWPCustomRtfEdit::GetTextBuf(char* Buffer, int32_t BufSize) {
 // Events the editor forwards
 // ---------------------------------------------------------------------------
 
-bool TWPCustomRtfEdit::OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param) {
-    if (isVisible() && OnOpenDialog) return OnOpenDialog(this, DialogType, Param);
-    return false;
-}
-
 void TWPCustomRtfEdit::DoToolBarSelection(void* Sender, int32_t Typ, const QString& str,
                                           int32_t num) {
     if (OnToolBarSelection) OnToolBarSelection(Sender, Typ, str, num);

@@ -498,9 +498,9 @@ TEST_F(BindingTest, EditFieldFocusAndDialogsForwardToTheirEvents) {
     // Dialogs only for a visible editor with a handler.
     int opened = 0;
     EXPECT_FALSE(edit.OpenDialog(wpdiaFind));
-    edit.OnOpenDialog = [&](TWPCustomRtfEdit*, TWPCustomRtfEditDialog d, int32_t param) {
+    edit.OnOpenDialog = [&](TWPCustomRtfEdit*, TWPCustomRtfEditDialog d, bool& handled) {
         ++opened;
-        return d == wpdiaFind && param == 4;
+        handled = d == wpdiaFind;
     };
     EXPECT_FALSE(edit.OpenDialog(wpdiaFind, 4));
     EXPECT_EQ(opened, 0);
