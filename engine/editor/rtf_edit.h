@@ -1086,6 +1086,8 @@ public:
     TWPEnvironmentLink* Enviroment();
     bool ShowMergeFieldNames() const { return FMemo->_sf; }
     void SetShowMergeFieldNames(bool value);
+    // Copied, never shared.
+    void SetFont(const TWPFont& value);
     QMenu* GraphicPopupMenu() const { return FGraphicPopupMenu; }
     void SetGraphicPopupMenu(QMenu* value) { FGraphicPopupMenu = value; }
     // The active text as 8-bit text, every paragraph (not tables or rows)
