@@ -14,6 +14,7 @@
 //   rtf_edit_view_points.cpp window points, gestures, dynamic objects
 //   rtf_edit_view_items.cpp  the cursor to the next item of a kind
 //   rtf_edit_geometry.cpp cursor and selection geometry, pages, counts
+//   rtf_edit_cleanup.cpp  clean-up commands
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
@@ -551,6 +552,10 @@ public:
                      TWPAbstractRTFDataBlockFormatter* ReformatProcedure = nullptr);
     // Makes sure the document has a body; false when it cannot.
     bool CheckHasBody();
+    // Clears the marks in the high byte of every character's attribute
+    // word in all texts of the document; every paragraph is measured anew
+    // (rtf_edit_cleanup.cpp).
+    void CleanTemporaryCharAttr();
     int32_t LockedCount() const { return FLocked; }
     int32_t LockScreenCount() const { return FLockScreen; }
 
@@ -1074,8 +1079,7 @@ public:
     TWPEditNotifyEvent OnChangeZooming;
     // Zoom, automatic zoom, layout or word wrap changed.
     TWPEditNotifyEvent OnChangeViewMode;
-    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType,
-                       bool& Handled)>
+    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType, bool& Handled)>
         OnOpenDialog;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;

@@ -116,7 +116,8 @@ bool TWPCustomRtfEdit::CPMoveToItem(TWPMoveItemMode Mode, bool Previous) {
             if (t && t != from) {
                 // The table's first text paragraph takes the cursor.
                 foundPar = t;
-                while (foundPar->ChildPar()) foundPar = foundPar->ChildPar();
+                while (foundPar->ChildPar())
+                    foundPar = foundPar->ChildPar();
                 foundPos = 0;
                 break;
             }
@@ -139,8 +140,7 @@ bool TWPCustomRtfEdit::CPMoveToItem(TWPMoveItemMode Mode, bool Previous) {
     case wpMoveFooter: {
         const TWPPagePropertyKind kind = Mode == wpMoveHeader ? wpIsHeader : wpIsFooter;
         TWPRTFDataBlock* active = cur->RTFData();
-        if (active && active->Kind() == kind)
-            return MovePosition(wpmNextLayer, false);
+        if (active && active->Kind() == kind) return MovePosition(wpmNextLayer, false);
         TWPRTFDataCollectionBase* doc = GetRTData();
         for (int i = 0; doc && i < doc->Count(); ++i) {
             TWPRTFDataBlock* block = doc->Items(i);
@@ -153,7 +153,8 @@ bool TWPCustomRtfEdit::CPMoveToItem(TWPMoveItemMode Mode, bool Previous) {
     }
     case wpMoveField:
     case wpMoveFootnote:
-    case wpMoveNextItem: return false;
+    case wpMoveNextItem:
+        return false;
     }
     if (!foundPar) return false;
     cur->MoveTo(foundPar, foundPos, false, false);
