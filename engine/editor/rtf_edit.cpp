@@ -116,10 +116,11 @@ void TWPCustomRtfEdit::BindEngine() {
                                     bool& allowed) {
         if (OnLeaveRTFDataBlock) OnLeaveRTFDataBlock(this, from, to, allowed);
     };
-    e->_OnInitializedRTFData = [this](TWPRTFEngineBasis*) {
-        // The design values go into the first document once.
-        FIDEValueLoaded = true;
-    };
+    e->_OnInitializeRTFDataObject = [this](TWPRTFEngineBasis*) { DoInitializeRTFDataObject(); };
+    // The design values go into the first document once.
+    e->_OnInitializedRTFData = [this](TWPRTFEngineBasis*) { DoInitializedRTFData(); };
+    e->OnEditFieldFocus = [this](void*, const QString& name, bool enter, TWPTextObj* field,
+                                 bool& abort) { DoEditFieldFocus(name, enter, field, abort); };
     e->OnChangeZooming = [this](TWPRTFEngineEdit*) {
         if (OnChangeZooming) OnChangeZooming(this);
     };
@@ -309,13 +310,18 @@ void TWPCustomRtfEdit::Loaded() {
 // ---------------------------------------------------------------------------
 
 void TWPCustomRtfEdit::SetCustomSyntax(std::unique_ptr<TWPAbstractCustomSyntax> value) {
+    // Attributes the old syntax put into the characters must not stay.
+    if (FCustomSyntax && FCustomSyntax->_NeedCalcAttr) CleanTemporaryCharAttr();
+    FMemo->_AbstractCustomSyntax = nullptr;
     FCustomSyntax = std::move(value);
     FMemo->_AbstractCustomSyntax = FCustomSyntax.get();
+    if (FMemo->HasData()) ReformatAll(true, true);
 }
 
 TWPEditOptionsSet TWPCustomRtfEdit::EditOptions() const {
     TWPEditOptionsSet options = FMemo->EditOptions();
-    if (GetReadonly()) options -= WPReadonlyMaskedEditOptions;
+    // At design time the full set is shown, so that it can be edited.
+    if (GetReadonly() && !FDesignTime) options -= WPReadonlyMaskedEditOptions;
     return options;
 }
 

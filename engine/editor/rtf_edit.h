@@ -24,6 +24,7 @@
 //                         and objects
 //   rtf_edit_mouse_drags.cpp table-border drags, objects moved and sized
 #include "engine/document/attr_emulator.h"
+#include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/editor/key_codes.h"
@@ -35,6 +36,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 
@@ -70,6 +72,11 @@ class TWPRTFDataBlock;
 class TWPCursorCharAttrInterface;
 class TWPSelectedTextAttrInterface;
 class IWPEditLinkCheck;
+class TWPObjectEnv;
+class TWPTextFinder;
+class TWPEnvironmentLink;
+class TWPCustomTextReader;
+class TWPCustomTextWriter;
 class TWPCustomRtfEdit;
 class TWPRTFSectionProps;
 class TWPVirtPage;
@@ -108,6 +115,7 @@ inline constexpr int32_t WPUPD_Resize = 20;
 inline constexpr int32_t WPUPD_LightSelection = 21;
 inline constexpr int32_t WPUPD_ChangeApplied = 22;
 inline constexpr int32_t WPUPD_StyleAdded = 23;
+inline constexpr int32_t WPUPD_Modified = 53;
 inline constexpr int32_t WPUPD_ReformatAfterLoad = 54;
 inline constexpr int32_t WPUPD_FullReformat = 55;
 inline constexpr int32_t WPUPD_Synchronize = 70;
@@ -140,6 +148,10 @@ inline constexpr int32_t WPHideCaretWait = 100;
 inline constexpr int32_t WPMaxZooming = 1000;
 
 inline constexpr char WPMsgTextLocked[] = "The text is locked";
+inline constexpr char WPMsgActiveParagraphNotSet[] =
+    "The ActiveParagraph has not been set. Please use CPPosition";
+inline constexpr char WPMsgNoBodyYet[] = "The text has no body yet";
+inline constexpr char WPMsgNoEnviroment[] = "No Verbora Enviroment created!";
 inline constexpr char WPMsgCanvasNil[] = "Canvas may not be nil!";
 inline constexpr char WPPageHintFontName[] = "Tahoma";
 
@@ -412,9 +424,6 @@ public:
     TWPDrawFrameVar* FrameVar() const { return FFrameVar.get(); }
     TWPPaperDefinitionCollection* PaperDefs() const { return FPaperDefs.get(); }
     TWPRTFBlobContents* RTFText() const { return FRTFText.get(); }
-    TTextHeader* Header() const { return FIDETextHeader.get(); }
-    TWPRTFExtraDataCollection* RTFVariables() const { return FIDERTFVariables.get(); }
-    TWPPrintParameter* PrintParameter() const { return FIDEPrintParameter.get(); }
     TWPFont* Font() const { return FFont.get(); }
     TWPAbstractCustomSyntax* CustomSyntax() const { return FCustomSyntax.get(); }
     void SetCustomSyntax(std::unique_ptr<TWPAbstractCustomSyntax> value);
@@ -991,6 +1000,212 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar)> AfterCompleteWordEvent;
 
     // =======================================================================
+    // Document binding and property accessors (rtf_edit_binding.cpp)
+    // =======================================================================
+    // Both go to the engine's binding.
+    void SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData, TWPRTFProps* NewRTFProps);
+    // Binds the engine to a document (an engine that made its own keeps
+    // it): its body is shown and the cursor placed in it; an attached
+    // preview shows the same document.
+    void SetRTFData(TWPRTFDataCollectionBase* RTFData);
+    void RemoveRTFData();
+    // A second document shown instead of the own one; nil drops the
+    // engine's document. Reads nil once that document has gone.
+    TWPRTFDataCollectionBase* ViewRTFData() const;
+    void SetViewRTFData(TWPRTFDataCollectionBase* value);
+    // Shared format tables; the owner tells the editor through
+    // Notification before it frees them.
+    TWPRTFProps* WPRTFPropsComponent() const { return FWPRTFPropsComponent; }
+    void SetWPRTFPropsComponent(TWPRTFProps* value);
+    // A component the editor refers to goes away (opRemove).
+    void Notification(const void* AComponent, int32_t Operation);
+    // The engine asks for a document, and a document was made for it.
+    virtual void DoInitializeRTFDataObject();
+    virtual void DoInitializedRTFData();
+    // The design values into the document, in their fixed order.
+    void LoadPropertiesFromDFM();
+    // Design values: the held copies until they are loaded, the
+    // document's objects afterwards; the setters copy.
+    TTextHeader* Header() const;
+    void SetHeader(const TTextHeader* value);
+    TWPRTFExtraDataCollection* RTFVariables() const;
+    void SetRTFVariables(const TWPRTFExtraDataCollection* value);
+    TWPPrintParameter* PrintParameter() const;
+    void SetPrintParameter(const TWPPrintParameter* value);
+    TWPFormatOptions FormatOptions() const;
+    void SetFormatOptions(TWPFormatOptions value);
+    TWPFormatOptionsEx FormatOptionsEx() const;
+    void SetFormatOptionsEx(TWPFormatOptionsEx value);
+    TWPFormatOptionsEx2 FormatOptionsEx2() const;
+    void SetFormatOptionsEx2(TWPFormatOptionsEx2 value);
+    TWPObjectWriteRTFModeGlobal WriteObjectMode() const;
+    void SetWriteObjectMode(TWPObjectWriteRTFModeGlobal value);
+    TWPWebPageFormat AsWebpage() const;
+    void SetAsWebpage(TWPWebPageFormat value);
+    // For design time: both the held header and the document's are written.
+    bool DesignTime() const { return FDesignTime; }
+    void SetDesignTime(bool v) { FDesignTime = v; }
+
+    // The cursor's block, else the displayed text.
+    TWPRTFDataBlock* GetActiveText();
+    TWPRTFDataBlock* ActiveText() { return GetActiveText(); }
+    // In a page layout showing the body only the cursor moves; otherwise
+    // the block is shown too.
+    void SetActiveText(TWPRTFDataBlock* value);
+    bool AllowActiveText(TWPRTFDataBlock* value);
+    TWPRTFDataBlock* CursorOnText();
+    void SetCursorOnText(TWPRTFDataBlock* value);
+    TWPRTFDataBlock* DisplayedText() const;
+    void SetDisplayedText(TWPRTFDataBlock* value);
+    // The paragraph at the window's top left corner, else the first.
+    TParagraph* TopVisiblePar();
+    void SetTopVisiblePar(TParagraph*) {}
+    TWPRTFDataCollectionBase* RTFData() { return GetRTData(); }
+    TWPRTFDataCollectionBase* HeaderFooter() { return GetRTData(); }
+    // Raises without a body.
+    TWPRTFDataBlock* BodyText();
+    TWPObjectEnv* TextObjects();
+    TWPTextFinder* Finder();
+    // The environment of the document's format tables; raises without one.
+    TWPEnvironmentLink* Enviroment();
+    bool ShowMergeFieldNames() const { return FMemo->_sf; }
+    void SetShowMergeFieldNames(bool value);
+    QMenu* GraphicPopupMenu() const { return FGraphicPopupMenu; }
+    void SetGraphicPopupMenu(QMenu* value) { FGraphicPopupMenu = value; }
+    // The active text as 8-bit text, every paragraph (not tables or rows)
+    // ended by byte 13; the count of it. At most BufSize bytes are written;
+    // nothing is terminated.
+    int32_t GetTextBuf(char* Buffer, int32_t BufSize);
+    int32_t GetTextLen() { return GetTextBuf(nullptr, 0); }
+    void DoToolBarSelection(void* Sender, int32_t Typ, const QString& str, int32_t num);
+    // The document's resource hooks, bound on its first initialisation.
+    virtual void DoRequestHTTPString(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                                     const QString& LoadPath, const QString& URL, QByteArray& Text,
+                                     bool& Ok);
+    virtual void DoRequestHTTPImage(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                                    const QString& LoadPath, const QString& URL,
+                                    TWPTextObj* TextObject, bool& Ok);
+    virtual void DoPrepareImageforSaving(TWPRTFDataCollectionBase* Sender,
+                                         TWPCustomTextWriter* Writer, TWPTextObj* TextObject,
+                                         bool& DontSave);
+    virtual void DoAfterImageSaving(TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer,
+                                    TWPTextObj* TextObject);
+    // OnEditFieldFocus, then the internal hook unless a handler aborted.
+    virtual void DoEditFieldFocus(const QString& InspName, bool Enter, TWPTextObj* FieldObject,
+                                  bool& Abort);
+    // Every paragraph: the high byte of each attribute word cleared and the
+    // paragraph measured again.
+    void CleanTemporaryCharAttr();
+
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase*& RTFDataObject,
+                       TWPRTFProps*& RTFPropsObject)>
+        OnInitializeRTFDataObject;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFDataObject,
+                       TWPRTFProps* RTFPropsObject)>
+        OnInitializedRTFData;
+    std::function<void(void* Sender, int32_t Typ, const QString& str, int32_t num)>
+        OnToolBarSelection;
+    TWPRTFDataCollectionBase::TWPRequestHTTPStringEvent OnRequestHTTPString;
+    TWPRTFDataCollectionBase::TWPRequestHTTPImageEvent OnRequestHTTPImage;
+    TWPRTFDataCollectionBase::TWPPrepareImageEvent OnPrepareImageforSaving;
+    TWPRTFDataCollectionBase::TWPAfterImageSavingEvent AfterImageSaving;
+    // The design value handed to every document's style requests.
+    decltype(TWPRTFDataCollectionBase::OnRequestStyle) OnRequestStyle;
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& InspName, bool Enter,
+                       TWPTextObj* FieldObject, bool& Abort)>
+        OnEditFieldFocus;
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& InspName, bool Enter,
+                       TWPTextObj* FieldObject, bool& Abort)>
+        _InternalOnEditFieldFocus;
+
+    // =======================================================================
+    // Cursor position, paragraphs and characters (rtf_edit_positions.cpp)
+    // =======================================================================
+    // No document: true; else false once a body, header or footer holds
+    // anything.
+    bool IsEmpty();
+    bool IsFirstLine();
+    bool IsLastLine();
+    bool Bof();
+    bool Eof();
+    // Makes a body when there is none; nil when that fails.
+    TParagraph* ActiveParagraph();
+    // Sets the cursor paragraph directly (no move, the block stays).
+    void SetActiveParagraph(TParagraph* value);
+    // Raises when even a new body gives no cursor paragraph.
+    virtual TParagraph* ActivePar();
+    // Splits at the cursor without undo and returns the empty paragraph
+    // left between the two halves; the cursor and the layout stay.
+    TParagraph* InsertPar();
+    TParagraph* FirstPar();
+    void SetFirstPar(TParagraph* value);
+    // The last paragraph on the top level of the displayed text.
+    TParagraph* LastPar();
+    TParagraph* ActiveFirstPar();
+    int32_t ActivePosInPar();
+    void SetActivePosInPar(int32_t value);
+    int32_t ActiveLineStart();
+    int32_t ActiveLineLen();
+    // Absolute positions: CharCount + 1 per paragraph in walk order.
+    int32_t CPPosition();
+    void SetCPPosition(int32_t value);
+    int32_t SelStart();
+    void SetSelStart(int32_t value);
+    int32_t SelLength();
+    void SetSelLength(int32_t value);
+    int32_t CPParNr();
+    void SetCPParNr(int32_t value);
+    int32_t CPLineNr();
+    void SetCPLineNr(int32_t value);
+    virtual int32_t CPLineNrLog();
+    int32_t CPPosInPar();
+    void SetCPPosInPar(int32_t value);
+    int32_t CPColNr();
+    void SetCPColNr(int32_t value);
+    int32_t CPLogicalParagraphEnd();
+    QString CPPar();
+    void SetCPPar(const QString& value);
+    QString CPLine();
+    void SetCPLine(const QString& value);
+    // The word at or before the cursor; writing it replaces that word,
+    // measures the paragraph and asks for a reformat (no undo).
+    QString CPWord();
+    void SetCPWord(const QString& value);
+    int32_t GetCPWordFoundPos() const { return FGetCPWordFoundPos; }
+    int32_t GetCPWordFoundLen() const { return FGetCPWordFoundLen; }
+    bool SpaceAtGetCPWordFoundPos() const { return FSpaceAtGetCPWordFoundPos; }
+    TWPTextObj* CPObj();
+    TWPTextObj* SelectedObject();
+    void SetSelectedObject(TWPTextObj* value);
+    // Characters: 0 without a cursor paragraph, 13 outside its characters.
+    char16_t CPWideChar();
+    void SetCPWideChar(char16_t value);
+    char16_t CPChar();
+    void SetCPChar(char16_t value);
+    char16_t CPPrevWideChar();
+    void SetCPPrevWideChar(char16_t value);
+    char16_t CPPrevChar();
+    void SetCPPrevChar(char16_t value);
+    char16_t GetCPCharPlusIndex(int32_t index);
+    void SetCPCharPlusIndex(int32_t index, char16_t C);
+    uint32_t CPCharAttr();
+    void SetCPCharAttr(uint32_t value);
+    bool CPMoveNext();
+    bool CPMoveBack();
+    bool CPMoveDownLine();
+    bool CPMoveDownPar();
+    bool CPMoveUpLine();
+    bool CPMoveUpPar();
+    // Characters (no paragraph ends), lines and paragraphs before the
+    // cursor in the active text, and its place in its paragraph.
+    void GetPosition(int32_t& Pos, int32_t& lin, int32_t& par, int32_t& pos_in_par);
+    // A non-zero topos (or all zero) is an absolute position; else a line,
+    // else a paragraph number and a position in it.
+    void SetPosition(int32_t topos, int32_t tolin, int32_t topar, int32_t topos_in_par);
+    // Drops the selection (and a shown sizing line); true when there was one.
+    bool HideSelection();
+
+    // =======================================================================
     // Clipboard (rtf_edit_clipboard.cpp)
     // =======================================================================
     // The selection (or the whole document) in the native format and as
@@ -1316,6 +1531,21 @@ private:
     std::array<char16_t, 49> FHistory{};
     int32_t FHistoryPos = 0;
 
+    // --- document binding and cursor positions ---------------------------------
+    TWPRTFDataCollectionBase* FViewRTFData = nullptr;
+    TWPRTFProps* FWPRTFPropsComponent = nullptr;
+    QPointer<QMenu> FGraphicPopupMenu;
+    bool FDesignTime = false;
+    TWPFormatOptions FIDEFormatOptions{wpDisableAutosizeTables};
+    TWPFormatOptionsEx FIDEFormatOptionsEx;
+    TWPFormatOptionsEx2 FIDEFormatOptionsEx2{wpfNewKeepNSupport};
+    TWPObjectWriteRTFModeGlobal FIDEWriteObjectMode = wobRTF;
+    TWPWebPageFormat FIDEAsWebpage{};
+    int32_t FSelStart = 0;
+    int32_t FGetCPWordFoundPos = 0;
+    int32_t FGetCPWordFoundLen = 0;
+    bool FSpaceAtGetCPWordFoundPos = false;
+
     // --- properties kept here -----------------------------------------------------
     int32_t FDefaultNumberIndent = 360;
     bool FWantTabs = true, FWantReturns = true;
@@ -1330,5 +1560,13 @@ private:
     TWPCustomRtfEditDialogs FAvailableDialogs{wpStartPrint};
     bool _ThisIsWPPreview = false;
 };
+
+// A picture object for a file, made for the editor's document through the
+// class registered for the file's extension (a linked file of unknown kind
+// takes the "BMP" class): linked, it keeps the file name and size 0;
+// embedded, it is loaded and sized from the picture. nullptr without a
+// class; an exception while loading frees the object and is passed on.
+std::unique_ptr<TWPObject> CreateImageObjectForFile(TWPCustomRtfEdit* Editor,
+                                                    const QString& FileName, bool Link);
 
 } // namespace verbora

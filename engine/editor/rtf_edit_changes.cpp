@@ -79,7 +79,11 @@ bool TWPCustomRtfEdit::Modified() const {
 void TWPCustomRtfEdit::SetModified(bool value) {
     if (!FMemo) return;
     if (value) ++_ModifiedTick;
-    FMemo->RTFData()->SetModified(value);
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    if (!doc || doc->Modified() == value) return;
+    doc->SetModified(value);
+    // The host hears of a change of the flag, with its new value.
+    StartUpdate(WPUPD_Modified, value ? 1 : 0);
 }
 
 } // namespace verbora
