@@ -14,7 +14,6 @@
 //   rtf_edit_view_points.cpp window points, gestures, dynamic objects
 //   rtf_edit_view_items.cpp  the cursor to the next item of a kind
 //   rtf_edit_geometry.cpp cursor and selection geometry, pages, counts
-//   rtf_edit_cleanup.cpp  clean-up commands
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
@@ -561,10 +560,6 @@ public:
                      TWPAbstractRTFDataBlockFormatter* ReformatProcedure = nullptr);
     // Makes sure the document has a body; false when it cannot.
     bool CheckHasBody();
-    // Clears the marks in the high byte of every character's attribute
-    // word in all texts of the document; every paragraph is measured anew
-    // (rtf_edit_cleanup.cpp).
-    void CleanTemporaryCharAttr();
     int32_t LockedCount() const { return FLocked; }
     int32_t LockScreenCount() const { return FLockScreen; }
 
@@ -599,8 +594,6 @@ public:
     // Filled by the full editor component.
     virtual void DeleteFocusValues() {}
     virtual void UpdateRulerValues() {}
-    // The edit field the cursor stands in is entered or left.
-    virtual void DoEditFieldFocus(TWPTextObj* field, bool Enter, bool& Abort);
     // Asks the host (OnOpenDialog) to open a dialog while the window is
     // visible; true when it did.
     virtual bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
@@ -1357,7 +1350,6 @@ private:
     bool KeyboardEvent(QEvent* e);
     // Geometry helpers (rtf_edit_geometry.cpp).
     bool CursorDesktopPoint(int32_t& X, int32_t& Y);
-    int32_t CursorLogicalLineNr();
     TWPRTFDataBlock* CountedBlock() const;
     struct TextCounts {
         int32_t Lines = 0, Words = 0, Paragraphs = 0;

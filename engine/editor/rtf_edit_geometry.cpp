@@ -251,14 +251,8 @@ void TWPCustomRtfEdit::SetViewPage(int32_t value) {
     FMemo->SetViewPage(value);
 }
 
-int32_t TWPCustomRtfEdit::CursorLogicalLineNr() {
-    TWPRTFDataCursor* cur = FMemo && FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    if (!cur || !cur->active_paragraph) return 0;
-    return cur->active_paragraph->LineStartNr() + cur->active_line();
-}
-
 int32_t TWPCustomRtfEdit::CPPageLineNr() {
-    const int32_t line = CursorLogicalLineNr();
+    const int32_t line = CPLineNrLog();
     const int32_t page = CPPage();
     TWPRTFEnginePaintPages rec;
     TWPVirtPage* rtfpage = nullptr;

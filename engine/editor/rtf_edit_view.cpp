@@ -597,18 +597,13 @@ void TWPCustomRtfEdit::SetFocusValues(bool Always) {
     if (Always || Focused()) DoUpdateState(wpAfterGetFocus);
 }
 
-void TWPCustomRtfEdit::DoEditFieldFocus(TWPTextObj* field, bool Enter, bool& Abort) {
-    if (field && FMemo->OnEditFieldFocus)
-        FMemo->OnEditFieldFocus(this, field->Name(), Enter, field, Abort);
-}
-
 void TWPCustomRtfEdit::LostFocus() {
     // In form completion the field being typed into is left.
     TWPRTFDataCursor* cur = FMemo && FMemo->HasData() ? FMemo->Cursor() : nullptr;
     if (cur && cur->active_paragraph && FMemo->ProtectedProp().contains(ppAllExceptForEditFields)) {
         if (TWPTextObj* field = EditFieldAround(cur->active_paragraph, cur->active_posinpar)) {
             bool abort = false;
-            DoEditFieldFocus(field, false, abort);
+            DoEditFieldFocus(field->Name(), false, field, abort);
         }
     }
     if (HandleAllocated() && FCaret) FCaret->SetActive(false);

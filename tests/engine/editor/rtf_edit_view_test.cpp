@@ -975,8 +975,8 @@ TEST(RtfEditViewTest, LosingTheFocusLeavesTheEditFieldInFormCompletion) {
         }
         edit->TextCursor()->MoveTo(par, c.inField ? 5 : 1, false, false);
         std::vector<std::pair<QString, bool>> told;
-        edit->Memo()->OnEditFieldFocus = [&](void* sender, const QString& name, bool enter,
-                                             TWPTextObj* field, bool&) {
+        edit->OnEditFieldFocus = [&](TWPCustomRtfEdit* sender, const QString& name, bool enter,
+                                     TWPTextObj* field, bool&) {
             EXPECT_EQ(sender, edit.get());
             EXPECT_EQ(field, open);
             told.emplace_back(name, enter);
