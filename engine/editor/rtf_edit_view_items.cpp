@@ -145,9 +145,8 @@ bool TWPCustomRtfEdit::CPMoveToItem(TWPMoveItemMode Mode, bool Previous) {
         for (int i = 0; doc && i < doc->Count(); ++i) {
             TWPRTFDataBlock* block = doc->Items(i);
             if (!block || block->Kind() != kind) continue;
-            TParagraph* first = block->FirstPar();
-            if (!first) continue;
-            return cur->MoveTo(first, 0, false, false);
+            SetActiveText(block);
+            return true;
         }
         return false;
     }
