@@ -604,8 +604,6 @@ public:
     // Filled by the full editor component.
     virtual void DeleteFocusValues() {}
     virtual void UpdateRulerValues() {}
-    // The edit field the cursor stands in is entered or left.
-    virtual void DoEditFieldFocus(TWPTextObj* field, bool Enter, bool& Abort);
     // Asks the host (OnOpenDialog) to open a dialog while the window is
     // visible; true when it did.
     virtual bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
@@ -1312,8 +1310,7 @@ public:
     TWPEditNotifyEvent OnChangeZooming;
     // Zoom, automatic zoom, layout or word wrap changed.
     TWPEditNotifyEvent OnChangeViewMode;
-    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType,
-                       bool& Handled)>
+    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType, bool& Handled)>
         OnOpenDialog;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
@@ -1376,7 +1373,6 @@ private:
     bool KeyboardEvent(QEvent* e);
     // Geometry helpers (rtf_edit_geometry.cpp).
     bool CursorDesktopPoint(int32_t& X, int32_t& Y);
-    int32_t CursorLogicalLineNr();
     TWPRTFDataBlock* CountedBlock() const;
     struct TextCounts {
         int32_t Lines = 0, Words = 0, Paragraphs = 0;
