@@ -372,3 +372,79 @@ TEST_F(TableCommandsTest, GetSelectedCellsListsOuterCellsOfEachRow) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// Splitting a row and joining tables move rows that older undo entries
+// find by their place in the table: the command's own undo step must put
+// the tree back first, so that the older entry lands where it was made.
+TEST_F(TableCommandsTest, OlderUndoStepsStillFindTheirParagraphsAfterSplitRowAndCombineTables) {
+    const struct {
+        const char* name;
+        std::function<void(TableCommandsTest&)> setup;
+        int typeRow;
+        std::function<bool(TableCommandsTest&)> command;
+    } cases[] = {
+        {"SplitRow", [](TableCommandsTest&) {}, 2,
+         [](TableCommandsTest& t) {
+             t.PlaceIn(1, 1);
+             return t.edit->SplitRow({});
+         }},
+        {"CombineTables",
+         [](TableCommandsTest& t) {
+             t.table->rows(1)->SplitTable(false);
+             t.Reformat();
+         },
+         0,
+         [](TableCommandsTest& t) {
+             t.PlaceIn(0, 0);
+             return t.edit->CombineTables();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(3, 3);
+        c.setup(*this);
+        StartRecording();
+        const QString start = State();
+        // Typing into a cell below the change.
+        TParagraph* typed =
+            c.typeRow == 0 ? table->NextPar()->rows(0)->cols(0) : Cell(c.typeRow, 0);
+        cur->MoveTo(typed, 0);
+        ASSERT_TRUE(edit->Memo()->InputString(QStringLiteral("x")));
+        ASSERT_EQ(typed->Text().left(1), QStringLiteral("x"));
+        const QString typedState = State();
+        ASSERT_TRUE(c.command(*this));
+        Doc()->Undo();
+        EXPECT_EQ(State().toStdString(), typedState.toStdString());
+        for (int i = 0; i < 10 && Doc()->CanUndo(); ++i)
+            Doc()->Undo();
+        EXPECT_EQ(State().toStdString(), start.toStdString());
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+class RowHookEdit : public TWPCustomRtfEdit {
+public:
+    void DoNewTableRow(TParagraph* row) override { Rows.push_back(row); }
+    std::vector<TParagraph*> Rows;
+};
+
+TEST_F(TableCommandsTest, EveryInsertedRowIsShownToTheHook) {
+    MakeTable<RowHookEdit>(2, 2);
+    auto* hooked = static_cast<RowHookEdit*>(edit.get());
+    PlaceIn(0, 0);
+    ASSERT_TRUE(edit->InsertRow());
+    PlaceIn(0, 0);
+    ASSERT_TRUE(edit->InsertRowAbove());
+    EXPECT_EQ(hooked->Rows, (std::vector<TParagraph*>{table->rows(2), table->rows(0)}));
+}
+
+} // namespace
+} // namespace verbora

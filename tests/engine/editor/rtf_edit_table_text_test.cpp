@@ -106,3 +106,45 @@ TEST_F(TableTextTest, AllTablesOfTheTextAndNothingOutsideOne) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+TEST_F(TableTextTest, FormattedLinesOfACellBecomeLinesOfTheirOwn) {
+    MakeTable(2, 2);
+    const QString text = QStringLiteral("eins zwei drei vier fuenf sechs sieben");
+    Cell(0, 0)->SetText(text);
+    Reformat();
+    // The cell as a narrower layout would have broken it: three lines.
+    const int starts[] = {0, 10, 26};
+    Cell(0, 0)->Lines.clear();
+    for (int i = 0; i < 3; ++i) {
+        TLine line;
+        line.CharStart = starts[i];
+        line.CharPLen = (i < 2 ? starts[i + 1] : text.size()) - starts[i];
+        Cell(0, 0)->Lines.push_back(line);
+    }
+    const int lines = 3;
+    PlaceIn(1, 1);
+    StartRecording();
+    const QString before = State();
+    ASSERT_TRUE(edit->ConvertTableToText(wpconTabsMultilineEx, QString()));
+    QStringList out = Paragraphs();
+    ASSERT_EQ(out.size(), 2 + lines + 1);
+    // Line by line the first column gives the cell's text back; the second
+    // cell stands in the first line only.
+    QString joined;
+    for (int i = 0; i < lines; ++i) {
+        const QStringList parts = out[1 + i].split('\t');
+        ASSERT_EQ(parts.size(), 3) << out[1 + i].toStdString();
+        joined += parts[0];
+        EXPECT_EQ(parts[1], i == 0 ? QStringLiteral("01") : QString()) << i;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(out[1 + lines], QStringLiteral("10\t11\t"));
+    Doc()->Undo();
+    EXPECT_EQ(State().toStdString(), before.toStdString());
+}
+
+} // namespace
+} // namespace verbora

@@ -35,8 +35,8 @@ public:
 
 class TableCommandsTest : public ::testing::Test {
 public:
-    void MakeTable(int rows, int cols) {
-        edit = ShownEditor::Make();
+    template <class Edit = TWPCustomRtfEdit> void MakeTable(int rows, int cols) {
+        edit = ShownEditor::Make<Edit>();
         FillAndFormat(*edit, {QStringLiteral("vor"), QStringLiteral("nach")}, 12240, 15840,
                       &device);
         table = TParagraph::CreateTable(Body()->FirstPar());
