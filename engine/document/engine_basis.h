@@ -155,6 +155,9 @@ enum TWPEditOptionsExs : int {
     wpTriggerOpenDialogForSectionProps,
     wpRowMultiSelect,
     wpCellMultiSelect,
+    // Read by the table commands.
+    wpAllowSplitOfCombinedCellsOnly,
+    wpKeepCellsWhenCombiningCells,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {

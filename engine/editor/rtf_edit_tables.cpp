@@ -46,21 +46,8 @@ void TWPCustomRtfEdit::TableMakeCellWidthPC(bool AlsoSetTableWidthPC) {
 }
 
 bool TWPCustomRtfEdit::InsertRow() {
-    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* row = nullptr;
-    for (TParagraph* p = cur ? cur->active_paragraph : nullptr; p && !row; p = p->ParentPar())
-        if (p->ParagraphType() == wpIsTableRow) row = p;
-    if (!row || !Changing()) return false;
-    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    doc->NewUndolevel();
-    // A copy of the row's cells without their text, linked after it.
-    TParagraph* made = row->Duplicate(false, true, false);
-    if (!made) return false;
-    if (TWPBlockLink* block = made->BlockLink(); block && block->UndoActive())
-        doc->UndoBufferSaveTo(made, wpuDeletePar, wputInput);
-    DelayedReformat();
-    ChangeApplied();
-    return true;
+    // Shared with InsertRowAbove (rtf_edit_table_commands.cpp).
+    return InsertRowAt(false);
 }
 
 } // namespace verbora

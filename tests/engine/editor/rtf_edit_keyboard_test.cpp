@@ -725,11 +725,12 @@ TEST_F(TableKeyboardTest, TabMovesBetweenCellsInSpreadsheetMode) {
          4,
          2,
          {}},
+        // The new row's first cell takes the cursor.
         {"a row at the last cell",
          {wpSpreadsheetCursorMovement, wpAutoInsertRow},
          4,
          kNone,
-         4,
+         5,
          3,
          {}},
         {"Ctrl alone types a tab",
