@@ -262,6 +262,26 @@ TEST_F(BindingTest, HeaderSetterCopiesIntoTheRightObject) {
     edit.SetHeader(&source);
     EXPECT_EQ(doc->Header()->PageWidth(), 8000);
     EXPECT_NE(&source, doc->Header());
+    // The held copy kept the value from before the document: a later load
+    // of the design values shows it.
+    struct Case {
+        bool designTime;
+        int32_t held;
+    };
+    for (const Case& c : {Case{false, 7000}, Case{true, 9000}}) {
+        SCOPED_TRACE(c.designTime);
+        edit.SetDesignTime(c.designTime);
+        source.SetPageWidth(9000);
+        edit.SetHeader(&source);
+        EXPECT_EQ(edit.Header()->PageWidth(), 9000);
+        edit.RemoveRTFData();
+        TWPRTFDataCollectionBase* next = edit.GetRTData();
+        ASSERT_NE(next, nullptr);
+        edit.LoadPropertiesFromDFM();
+        EXPECT_EQ(next->Header()->PageWidth(), c.held);
+        // Back to the value held before this case.
+        source.SetPageWidth(c.held);
+    }
 }
 
 TEST_F(BindingTest, WritingTheActiveTextDependsOnTheLayout) {
