@@ -1,7 +1,7 @@
 // The editor's absolute positions over a long body (plain paragraphs, every
-// tenth followed by a 3 x 3 table): reading CPPosition and writing SelStart
-// at every paragraph in turn, and reading CPParNr alternately with typing a
-// paragraph break. Each runs at 10,000 and 20,000 paragraphs: per-paragraph
+// tenth followed by a 3 x 3 table): reading CPPosition, writing SelStart and
+// reading CPParNr at every paragraph in turn, and reading CPParNr
+// alternately with typing a paragraph break. Each runs at 10,000 and 20,000 paragraphs: per-paragraph
 // figures that stay flat show that no call walks from the block start.
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -96,6 +96,22 @@ void BM_SelStartAtEveryParagraph(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(starts.size()));
 }
 BENCHMARK(BM_SelStartAtEveryParagraph)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
+
+// CPParNr read at every paragraph in turn, the tree unchanged: the numbers
+// are made once and then read.
+void BM_CPParNrAtEveryParagraph(benchmark::State& state) {
+    Editor e(int(state.range(0)));
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (TParagraph* p : e.all) {
+            e.cur->MoveTo(p, 0, false);
+            sum += e.edit->CPParNr();
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * int64_t(e.all.size()));
+}
+BENCHMARK(BM_CPParNrAtEveryParagraph)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 // CPParNr read after each typed paragraph break: every break changes the
 // tree, so the paragraph numbers are made anew for each read.

@@ -286,9 +286,7 @@ void TWPCustomRtfEdit::SetDisplayedText(TWPRTFDataBlock* value) {
 TParagraph* TWPCustomRtfEdit::TopVisiblePar() {
     TParagraph* par = nullptr;
     int32_t pos = 0;
-    if (FMemo->HasData() && FMemo->PaintPageCount() > 0 &&
-        GetParAtXY(0, 0, par, pos, true, false) && par)
-        return par;
+    if (FMemo->HasData() && GetLineFromXY(0, 0, par, pos) && par) return par;
     return FirstPar();
 }
 

@@ -547,6 +547,8 @@ void TWPCustomRtfEdit::SetPosition(int32_t topos, int32_t tolin, int32_t topar,
 bool TWPCustomRtfEdit::HideSelection() {
     TWPRTFDataCursor* cur = TextCursor();
     if (!cur) return false;
+    // A selection made by a two-finger tap ends here too.
+    FMemo->_SelectionBy2FingerTab = false;
     // A border line shown for sizing goes unless a drag is running.
     if (cur->_FMouseSizePar && !FMouseSizeing) {
         FMemo->FShowFrameLine = wpNoFrameLine;

@@ -11,6 +11,7 @@
 #include "engine/document/section_props.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/model/environment_link.h"
+#include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/wp_exception.h"
 
 #include <QBuffer>
@@ -261,6 +262,26 @@ TEST_F(BindingTest, HeaderSetterCopiesIntoTheRightObject) {
     edit.SetHeader(&source);
     EXPECT_EQ(doc->Header()->PageWidth(), 8000);
     EXPECT_NE(&source, doc->Header());
+    // The held copy kept the value from before the document: a later load
+    // of the design values shows it.
+    struct Case {
+        bool designTime;
+        int32_t held;
+    };
+    for (const Case& c : {Case{false, 7000}, Case{true, 9000}}) {
+        SCOPED_TRACE(c.designTime);
+        edit.SetDesignTime(c.designTime);
+        source.SetPageWidth(9000);
+        edit.SetHeader(&source);
+        EXPECT_EQ(edit.Header()->PageWidth(), 9000);
+        edit.RemoveRTFData();
+        TWPRTFDataCollectionBase* next = edit.GetRTData();
+        ASSERT_NE(next, nullptr);
+        edit.LoadPropertiesFromDFM();
+        EXPECT_EQ(next->Header()->PageWidth(), c.held);
+        // Back to the value held before this case.
+        source.SetPageWidth(c.held);
+    }
 }
 
 TEST_F(BindingTest, WritingTheActiveTextDependsOnTheLayout) {
@@ -380,6 +401,28 @@ TEST_F(BindingTest, TopVisibleParOutsideAnyPageIsTheFirst) {
     EXPECT_EQ(edit.TopVisiblePar(), first);
     edit.SetTopVisiblePar(nullptr);
     EXPECT_EQ(edit.TopVisiblePar(), first);
+}
+
+TEST_F(BindingTest, TopVisibleParFollowsTheScrollPosition) {
+    testing::LayoutUnit layout;
+    kesto::platform::FixedMetricMeasureDevice device;
+    auto edit = testing::ShownEditor::Make();
+    QStringList texts;
+    for (int i = 0; i < 120; ++i)
+        texts << QStringLiteral("Zeile %1").arg(i);
+    testing::FillAndFormat(*edit, texts, 2880, 2880, &device);
+    TParagraph* first = edit->Memo()->Body()->_FFirstPar();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(edit->TopVisiblePar(), first);
+    // The window's top edge just below the top of line 60.
+    TParagraph* target = first;
+    for (int i = 0; i < 60; ++i)
+        target = target->NextPar();
+    int32_t page = -1, x = 0, y = 0;
+    ASSERT_TRUE(edit->Memo()->GetXYPositionAtRTF(nullptr, target, 0, page, x, y, {}));
+    edit->Memo()->SetTopOffset(y + 1);
+    ASSERT_EQ(edit->Memo()->TopOffset(), y + 1);
+    EXPECT_EQ(edit->TopVisiblePar(), target);
 }
 
 TEST_F(BindingTest, GetTextBufNeverWritesPastBufSize) {

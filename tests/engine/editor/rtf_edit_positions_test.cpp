@@ -503,7 +503,9 @@ TEST_F(PositionsTest, HideSelectionSaysWhetherThereWasOne) {
     cur->SelectToHere(pars[0], 3);
     ASSERT_TRUE(edit.IsSelected());
     edit.Memo()->_DBufferIsValid = true;
+    edit.Memo()->_SelectionBy2FingerTab = true;
     EXPECT_TRUE(edit.HideSelection());
+    EXPECT_FALSE(edit.Memo()->_SelectionBy2FingerTab);
     EXPECT_FALSE(edit.IsSelected());
     EXPECT_FALSE(edit.Memo()->_DBufferIsValid);
     EXPECT_EQ(pars[0]->Text(), QStringLiteral("abcd"));
