@@ -669,6 +669,8 @@ public:
     // The dynamic object of a paint page under a window point becomes the
     // engine's hover object; nullptr when none (touch widens the objects).
     TWPDynamicObject* DynamicObjectAtXY(int32_t X, int32_t Y, bool Touch, int32_t PaintPageNr);
+    // Whether the object is still in the list of the paint page's page.
+    bool DynamicObjectOnPage(const TWPDynamicObject* Obj, int32_t PaintPageNr);
     // The cursor, selection-start and selection-end markers act at a
     // position; false for other kinds.
     bool DynamicObjectAction(TWPDynamicObject* Obj, TParagraph* par, int32_t posinpar);

@@ -212,6 +212,16 @@ TWPDynamicObject* TWPCustomRtfEdit::DynamicObjectAtXY(int32_t X, int32_t Y, bool
     return hit;
 }
 
+bool TWPCustomRtfEdit::DynamicObjectOnPage(const TWPDynamicObject* Obj, int32_t PaintPageNr) {
+    TWPRTFEnginePaintPages rec;
+    TWPVirtPage* rtfpage = nullptr;
+    if (!Obj || PaintPageNr < 0 || !FMemo->GetPaintPage(PaintPageNr, rec, rtfpage) || !rtfpage)
+        return false;
+    for (int32_t i = 0; i < rtfpage->DynamicObjectCount(); ++i)
+        if (rtfpage->DynamicObject(i) == Obj) return true;
+    return false;
+}
+
 bool TWPCustomRtfEdit::DynamicObjectAction(TWPDynamicObject* Obj, TParagraph* par,
                                            int32_t posinpar) {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
@@ -306,6 +316,12 @@ void TWPCustomRtfEdit::DoGesture(const TWPGestureEventInfo& EventInfo, bool& Han
             }
             break;
         }
+        // Markers placed by painting carry no free notification: one the
+        // last paint dropped is forgotten before it is used.
+        if (FMemo->_HoverDynamicObjectPressed &&
+            !DynamicObjectOnPage(FMemo->_HoverDynamicObjectPressed,
+                                 FMemo->_HoverDynamicObjectPressedPage))
+            FMemo->_HoverDynamicObjectPressed = nullptr;
         if (TWPDynamicObject* o = FMemo->_HoverDynamicObjectPressed) {
             TParagraph* par = nullptr;
             int32_t pos = 0;

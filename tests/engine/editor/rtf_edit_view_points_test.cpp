@@ -427,7 +427,12 @@ TEST_F(ViewPointsTest, PanScrollsWhereTheFingerMoves) {
 TEST_F(ViewPointsTest, APanOnADragMarkerDragsItInsteadOfTheView) {
     Make(300, 100);
     memo->SetTopOffset(0);
+    // The cursor's marker: painting places it again (a marker it does not
+    // place again goes).
+    edit->SetViewOptionsEx({wppInteractiveCursor});
+    cur->MoveTo(memo->Body()->FirstPar(), 0, false, false);
     TWPDynamicObject* o = AddMarker(wpObjCPPos);
+    o->Par = memo->Body()->FirstPar();
     const QPoint on = WindowOf(350, 350);
     bool handled = false;
     edit->DoGesture(Gesture(wpgiPan, on, 0, {wpgfBegin}), handled);
@@ -441,6 +446,28 @@ TEST_F(ViewPointsTest, APanOnADragMarkerDragsItInsteadOfTheView) {
     edit->DoGesture(Gesture(wpgiPan, text, 0, {wpgfEnd}), handled);
     EXPECT_EQ(memo->_HoverDynamicObjectPressed, nullptr);
     EXPECT_EQ(memo->_HoverDynamicObject, nullptr);
+}
+
+TEST_F(ViewPointsTest, AMarkerThePaintDroppedIsNotDraggedAnyMore) {
+    Make(300, 100);
+    memo->SetTopOffset(0);
+    // Made as painting makes its markers: without a free notification.
+    auto made = std::make_unique<TWPDynamicObject>();
+    made->Owner = memo;
+    made->Used = true;
+    made->ObjType = wpObjCPPos;
+    made->HotR = {300, 300, 400, 400};
+    TWPDynamicObject* o = vpage0->AddDynamicObject(std::move(made));
+    const QPoint on = WindowOf(350, 350);
+    bool handled = false;
+    edit->DoGesture(Gesture(wpgiPan, on, 0, {wpgfBegin}), handled);
+    // The repaint of the press dropped the marker no line placed again.
+    EXPECT_FALSE(edit->DynamicObjectOnPage(o, 0));
+    // The finger now moves the view (under the address sanitizer: without
+    // touching the freed marker).
+    edit->DoGesture(Gesture(wpgiPan, on - QPoint(0, 30)), handled);
+    EXPECT_EQ(memo->_HoverDynamicObjectPressed, nullptr);
+    EXPECT_EQ(memo->TopOffset(), 30);
 }
 
 TEST_F(ViewPointsTest, ATwoFingerTapSelectsTheWord) {

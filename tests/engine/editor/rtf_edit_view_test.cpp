@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -109,6 +110,8 @@ TEST(RtfEditViewTest, EditBoxesGrowWithTheirText) {
         {"ten lines", 10, -1, false},
         {"the handler sets the height", 10, 123, false},
         {"the handler refuses", 10, -1, true},
+        // A box never shrinks below 10 pixels.
+        {"the handler asks for 5 pixels", 10, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +140,7 @@ TEST(RtfEditViewTest, EditBoxesGrowWithTheirText) {
         if (c.veto)
             EXPECT_EQ(edit->height(), before);
         else
-            EXPECT_EQ(edit->height(), c.handlerHeight >= 0 ? c.handlerHeight : text);
+            EXPECT_EQ(edit->height(), std::max(10, c.handlerHeight >= 0 ? c.handlerHeight : text));
         // The engine works in the window it got.
         EXPECT_EQ(edit->Memo()->WindowHeight(), edit->viewport()->height());
         // Other editors keep their size.
@@ -259,11 +262,13 @@ TEST(RtfEditViewTest, GettingTheFocus) {
         bool cursorWithoutBlock;
         bool caretDisabled;
         bool otherHidesItsSelection;
+        bool nothingDisplayed = false;
     } cases[] = {
         {"a cursor in its text", false, false, false},
         {"a cursor in no text", true, false, false},
         {"the caret switched off", false, true, false},
         {"the editor before hides its selection", false, false, true},
+        {"nothing displayed", false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,6 +280,10 @@ TEST(RtfEditViewTest, GettingTheFocus) {
             cur->active_paragraph = nullptr;
         }
         if (c.caretDisabled) edit->SetEditOptionsEx(TWPEditOptionsEx{wpDisableCaret});
+        if (c.nothingDisplayed) {
+            Pump();
+            edit->Memo()->SetDisplayedText(nullptr);
+        }
         // The editor focused before has a selection it hides when inactive.
         other->Memo()->Body()->FirstPar()->SetText(QStringLiteral("markiert"));
         other->TextCursor()->MoveTo(other->Memo()->Body()->FirstPar(), 0);
@@ -298,6 +307,12 @@ TEST(RtfEditViewTest, GettingTheFocus) {
             EXPECT_EQ(cur->RTFData(), edit->Memo()->DisplayedText());
             EXPECT_NE(cur->active_paragraph, nullptr);
             EXPECT_TRUE(edit->Caret()->Visible());
+        }
+        if (c.nothingDisplayed) {
+            // The body is shown, the cursor at its start, a reformat asked.
+            EXPECT_EQ(edit->Memo()->DisplayedText(), edit->Memo()->Body());
+            EXPECT_EQ(cur->active_paragraph, edit->Memo()->Body()->FirstPar());
+            EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
         }
         GlobalEditorEnvironment()->LastFocusedEditor = nullptr;
     }
