@@ -9,7 +9,11 @@
 //
 // One class, its definitions by concern:
 //   rtf_edit.cpp          creation, destruction, window handle, properties
-//   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
+//   rtf_edit_view.cpp     zoom, resize, focus, scroll bars, update and
+//                         screen locks
+//   rtf_edit_view_points.cpp window points, gestures, dynamic objects
+//   rtf_edit_view_items.cpp  the cursor to the next item of a kind
+//   rtf_edit_geometry.cpp cursor and selection geometry, pages, counts
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
@@ -19,6 +23,7 @@
 //                         and objects
 //   rtf_edit_mouse_drags.cpp table-border drags, objects moved and sized
 #include "engine/document/attr_emulator.h"
+#include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/load_save_types.h"
 #include "engine/document/rtf_control_base.h"
@@ -33,6 +38,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 
@@ -47,6 +53,7 @@ class QIODevice;
 class QKeyEvent;
 class QMouseEvent;
 class QContextMenuEvent;
+class QGestureEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -68,7 +75,15 @@ class TWPRTFDataBlock;
 class TWPCursorCharAttrInterface;
 class TWPSelectedTextAttrInterface;
 class IWPEditLinkCheck;
+class TWPObjectEnv;
+class TWPTextFinder;
+class TWPEnvironmentLink;
+class TWPCustomTextReader;
+class TWPCustomTextWriter;
 class TWPCustomRtfEdit;
+class TWPRTFSectionProps;
+class TWPVirtPage;
+class TWPDynamicObject;
 class TWPAbstractCharAttrInterface;
 
 // ---------------------------------------------------------------------------
@@ -104,6 +119,7 @@ inline constexpr int32_t WPUPD_Resize = 20;
 inline constexpr int32_t WPUPD_LightSelection = 21;
 inline constexpr int32_t WPUPD_ChangeApplied = 22;
 inline constexpr int32_t WPUPD_StyleAdded = 23;
+inline constexpr int32_t WPUPD_Modified = 53;
 inline constexpr int32_t WPUPD_ReformatAfterLoad = 54;
 inline constexpr int32_t WPUPD_FullReformat = 55;
 inline constexpr int32_t WPUPD_Synchronize = 70;
@@ -132,8 +148,14 @@ inline constexpr int32_t WPMSG_StyleAddedQuiet = 1043;
 // The waits of the window timer, in milliseconds.
 inline constexpr int32_t WPDelayedInvalidateWait = 800;
 inline constexpr int32_t WPHideCaretWait = 100;
+// The largest zoom in percent (the last zoom-in step).
+inline constexpr int32_t WPMaxZooming = 1000;
 
 inline constexpr char WPMsgTextLocked[] = "The text is locked";
+inline constexpr char WPMsgActiveParagraphNotSet[] =
+    "The ActiveParagraph has not been set. Please use CPPosition";
+inline constexpr char WPMsgNoBodyYet[] = "The text has no body yet";
+inline constexpr char WPMsgNoEnviroment[] = "No Verbora Enviroment created!";
 inline constexpr char WPMsgCanvasNil[] = "Canvas may not be nil!";
 inline constexpr char WPPageHintFontName[] = "Tahoma";
 inline constexpr char WPMsgTableExpected[] = "Table expected in assignment!";
@@ -270,6 +292,72 @@ enum TPrintPageMode : int {
 };
 using TPrintPageModes = kesto::platform::EnumSet<TPrintPageMode>;
 
+// What the format brush carries from one place to another.
+enum TWPFormatBrushModeItem : int {
+    wpBrushStyle,
+    wpBrushCharProp,
+    wpBrushParProp,
+    wpTabstops,
+    wpBrushContinue,
+};
+using TWPFormatBrushMode = kesto::platform::EnumSet<TWPFormatBrushModeItem>;
+
+// The wrap and position presets of a selected picture.
+enum TWPSetImageMode : int {
+    wpImgShowDialog,
+    wpImgAsCharacter,
+    wpImgAutoWrapLeftOrRightPar,
+    wpImgAutoWrapLeftAndRightPar,
+    wpImgNoWrapPage,
+    wpImgAutoWrapLeftAndRightPage,
+    wpImgToggleUnderText,
+    wpImgWrapLeft,
+    wpImgWrapRight,
+    wpImgWrapBoth,
+    wpImgWrapNone,
+    wpImgAnchorPar,
+    wpImgAnchorPage,
+};
+
+// The kinds of item CPMoveToItem moves to; wpMoveNextItem repeats the last.
+enum TWPMoveItemMode : int {
+    wpMoveNextItem,
+    wpMoveHighlight,
+    wpMoveTable,
+    wpMoveBookmark,
+    wpMoveImage,
+    wpMoveHeader,
+    wpMoveFooter,
+    wpMoveHyperlink,
+    wpMoveAnnotation,
+    wpMovePagebreak,
+    wpMoveField,
+    wpMoveFootnote,
+    wpMoveSectionBreak,
+};
+
+// Touch gestures as the window receives them: the kind, the point in
+// window pixels, the distance between the fingers (zoom) and the phase.
+enum TWPGestureID : int { wpgiNone, wpgiZoom, wpgiPan, wpgiTwoFingerTap, wpgiOther };
+enum TWPGestureFlag : int { wpgfBegin, wpgfInertia, wpgfEnd };
+using TWPGestureFlags = kesto::platform::EnumSet<TWPGestureFlag>;
+struct TWPGestureEventInfo {
+    TWPGestureID GestureID = wpgiNone;
+    QPoint Location;
+    int32_t Distance = 0;
+    TWPGestureFlags Flags;
+};
+enum TWPInteractiveGesture : int { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap };
+using TWPInteractiveGestures = kesto::platform::EnumSet<TWPInteractiveGesture>;
+enum TWPInteractiveGestureOption : int {
+    igoPanSingleFingerHorizontal,
+    igoPanSingleFingerVertical,
+    igoPanInertia,
+    igoPanGutter,
+    igoParentPassthrough,
+};
+using TWPInteractiveGestureOptions = kesto::platform::EnumSet<TWPInteractiveGestureOption>;
+
 // ---------------------------------------------------------------------------
 // Event types
 // ---------------------------------------------------------------------------
@@ -375,9 +463,6 @@ public:
     TWPDrawFrameVar* FrameVar() const { return FFrameVar.get(); }
     TWPPaperDefinitionCollection* PaperDefs() const { return FPaperDefs.get(); }
     TWPRTFBlobContents* RTFText() const { return FRTFText.get(); }
-    TTextHeader* Header() const { return FIDETextHeader.get(); }
-    TWPRTFExtraDataCollection* RTFVariables() const { return FIDERTFVariables.get(); }
-    TWPPrintParameter* PrintParameter() const { return FIDEPrintParameter.get(); }
     TWPFont* Font() const { return FFont.get(); }
     TWPAbstractCustomSyntax* CustomSyntax() const { return FCustomSyntax.get(); }
     void SetCustomSyntax(std::unique_ptr<TWPAbstractCustomSyntax> value);
@@ -423,11 +508,12 @@ public:
     int32_t YBetween() const { return FMemo->YBetween(); }
     void SetYBetween(int32_t v);
     int32_t Zooming() const { return FMemo->Zooming(); }
-    void SetZooming(int32_t v);
+    // At most WPMaxZooming.
+    virtual void SetZooming(int32_t v);
     TWPLayoutMode LayoutMode() const { return FMemo->LayoutMode(); }
-    void SetLayoutMode(TWPLayoutMode v);
+    virtual void SetLayoutMode(TWPLayoutMode v);
     TWPAutoZoom AutoZoom() const { return FMemo->AutoZoom(); }
-    void SetAutoZoom(TWPAutoZoom v);
+    virtual void SetAutoZoom(TWPAutoZoom v);
     // Plain setters; the value it already has changes nothing.
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle value);
@@ -516,6 +602,75 @@ public:
     bool CheckHasBody();
     int32_t LockedCount() const { return FLocked; }
     int32_t LockScreenCount() const { return FLockScreen; }
+
+    // --- zoom, picture wrap and the screen lock (rtf_edit_view.cpp) --------
+    // The number before the first "%" becomes Zooming; no number or 0
+    // changes nothing.
+    void SetZoom(const QString& ZoomValue);
+    // Wrap and position of the selected object; nothing without one.
+    void SetImageMode(TWPSetImageMode Mode);
+    // Locks painting (unless allowpaint) and remembers the view; nests,
+    // only the outermost unlock restores. An unlock without a lock does
+    // nothing.
+    void LockScreen(bool allowpaint, bool lock_cursorpos);
+    void UnLockScreen(bool RestoreScrollPosition);
+    // The edit-box mode wpemLimitTextWidth: lines break at the window.
+    bool WordWrap() const;
+    virtual void SetWordWrap(bool value);
+    // The engine's page columns and rows, stored without an update.
+    int32_t Columns() const;
+    virtual void SetColumns(int32_t value);
+    int32_t Rows() const;
+    void SetRows(int32_t value);
+    // The mouse is ignored until the next press; the object under it is
+    // forgotten.
+    void IgnoreMouse();
+    bool IgnoreMouseMove() const { return FIgnoreMouseMove; }
+    // The moving frame line at a screen position (client position for the
+    // other modes).
+    void FrameLine(TWPFrameLineMode Mode, int32_t ScreenPos);
+    // The link collections get wpAfterGetFocus when Always or focused.
+    virtual void SetFocusValues(bool Always);
+    // Filled by the full editor component.
+    virtual void DeleteFocusValues() {}
+    virtual void UpdateRulerValues() {}
+    // Asks the host (OnOpenDialog) to open a dialog while the window is
+    // visible; true when it did.
+    virtual bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
+    // A section hover rectangle opens its page setup.
+    bool ClickPageHoverRect(TWPPageHoverRects* HoverRect);
+    // The section OpenDialog(wpdiaSectionPageSetup) works on, while set.
+    TWPRTFSectionProps* CurrentSection() const { return _CurrentSection; }
+    // The cursor to the next (previous) item of a kind; true when found.
+    bool CPMoveToItem(TWPMoveItemMode Mode, bool Previous);
+    TWPMoveItemMode LastMoveToItem() const { return FLastMoveToItem; }
+    // The cursor to the text at a window point.
+    bool CPMoveTo(int32_t X, int32_t Y, bool DontLeaveDataBlock);
+    bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& X, int32_t& Y, int32_t& W,
+                           int32_t& H, bool CharOffset);
+    bool ScreenToRTFPage(int32_t ScreenX, int32_t ScreenY, int32_t& X, int32_t& Y,
+                         int32_t& RTFPageNr, bool IgnoreX);
+    bool GetLineFromXY(int32_t ScreenX, int32_t ScreenY, TParagraph*& par, int32_t& posinpar);
+    bool GetLineFromXY(int32_t ScreenX, int32_t ScreenY, TParagraph*& par, int32_t& posinpar,
+                       int32_t& RTFPageNr, TWPVirtPage*& RTFPage, TWPRTFDataBlock*& ARTFData,
+                       TWPFrameBorder& FrameBorder, TWPTextObj*& TextObject,
+                       TWPPaintSizerRects& SizerElement);
+    int32_t GetLineFromXYPaintPage() const { return aGetLineFromXYPaintPage; }
+    // PageNr stays -1 also when a page is found.
+    bool GetPageXYfromXY(int32_t ScreenX, int32_t ScreenY, int32_t& PageNr, int32_t& PageXTW,
+                         int32_t& PageYTW, TParagraph*& par);
+    bool GetObjectFromXY(int32_t ScreenX, int32_t ScreenY, TWPTextObj*& TextObject);
+    // Touch gestures: pinch zoom, pan, two-finger tap (values in window
+    // pixels).
+    virtual void DoGesture(const TWPGestureEventInfo& EventInfo, bool& Handled);
+    virtual void DoGetGestureOptions(TWPInteractiveGestures& Gestures,
+                                     TWPInteractiveGestureOptions& Options);
+    // The dynamic object of a paint page under a window point becomes the
+    // engine's hover object; nullptr when none (touch widens the objects).
+    TWPDynamicObject* DynamicObjectAtXY(int32_t X, int32_t Y, bool Touch, int32_t PaintPageNr);
+    // The cursor, selection-start and selection-end markers act at a
+    // position; false for other kinds.
+    bool DynamicObjectAction(TWPDynamicObject* Obj, TParagraph* par, int32_t posinpar);
 
     // =======================================================================
     // Delayed updates, broadcasts and timer (rtf_edit_updates.cpp)
@@ -609,6 +764,51 @@ public:
                           int32_t CurrentPaintPageNr = -1);
 
     // =======================================================================
+    // Screen geometry, pages and counts (rtf_edit_geometry.cpp): window
+    // pixels unless said; -1, false, nullptr or (0, 0) when the engine has
+    // no layout for the position.
+    // =======================================================================
+    // The point of an object's character, Y at its line's bottom, X at its
+    // left (right_pos: right) edge.
+    bool GetObjXYBottomlineScreen(TWPTextObj* obj, int32_t& X, int32_t& Y, bool right_pos);
+    // The image under a window point and its window rectangle; the outputs
+    // are untouched when there is none.
+    TWPTextObj* GetImageAtXY(int32_t X, int32_t Y, int32_t& img_x, int32_t& img_y, int32_t& img_w,
+                             int32_t& img_h);
+    // The top of the cursor's line at its left edge.
+    int32_t CPXPos();
+    int32_t CPYPos();
+    // From the selection's first character to the bottom of its last one
+    // (the cursor without a selection); Left <= Right.
+    QRect SelRect();
+    // The cursor's point on the screen; false (untouched) when none.
+    bool GetCPXYPoint(QPoint& ScreenPoint);
+    QPoint GetPointFromParLin(TParagraph* par, int32_t posinpar);
+    // Twips from the left edge of the text area and from the page's top.
+    int32_t GetXPositionTw();
+    int32_t GetYPositionTw();
+    // The extent of all pages at a resolution (0: layout pixels).
+    int32_t TextWidth(int32_t resolution);
+    int32_t TextHeight(int32_t resolution);
+    // The paint page of the cursor; writing scrolls there and puts the
+    // cursor on the page's first text line.
+    int32_t CPPage();
+    void SetCPPage(int32_t value);
+    // The number printed on the cursor's page.
+    int32_t CPPagenrAsDisplayed();
+    int32_t ViewPage() const;
+    void SetViewPage(int32_t value);
+    // The cursor's line counted from the first text line of its page.
+    virtual int32_t CPPageLineNr();
+    // Counted anew on every call over the shown text (else the body).
+    int32_t CountLines() const;
+    int32_t CountWords() const;
+    int32_t CountPages() const;
+    int32_t CountParagraphs() const;
+    // A print job of this editor is open.
+    bool Printing() const { return FPrinting > 0; }
+
+    // =======================================================================
     // Cursor movement and caret (rtf_edit_cursor.cpp)
     // =======================================================================
     // One move of the cursor by mode; with DoSelection the selection grows
@@ -653,6 +853,17 @@ public:
     virtual bool DBChanging() { return true; }
     // The edit link of the active paragraph's template cell, if any.
     virtual bool GetEditLink(IWPEditLinkCheck*& link);
+    // The edit link's key check for `Key` at the cursor; true without a link.
+    bool EditLinkAllowsKey(int32_t Key);
+    // Selects the text of the document page shown as paint page `PageNo`.
+    bool SelectPageOfPaintPage(int32_t PageNo);
+    // The format brush, one for the whole program (rtf_edit_brush.cpp):
+    // started at the formatting to copy, applied to the next selection made
+    // in any editor, ended by Escape or after one use unless it continues.
+    void BrushStart(TWPFormatBrushMode Mode);
+    static void BrushEnd();
+    void BrushApply();
+    static TWPFormatBrushMode BrushMode();
     // The cursor has a selection of at least one character.
     bool IsSelected();
     TWPRTFDataCursor* TextCursor();
@@ -737,7 +948,7 @@ public:
     bool LastMouseWasDrag() const { return FLastMouseWasDrag; }
     // The tick before which a click does not clear the selection.
     int64_t SelectionLockedUntil() const { return FLastSelectionChange; }
-    bool IgnoreMouse() const { return FIgnoreMouse; }
+    bool IgnoringMouse() const { return FIgnoreMouse; }
     void SetIgnoreMouse(bool v) { FIgnoreMouse = v; }
     bool InMouseDown() const { return FInMouseDown; }
     TWPTextObj* LastSelectedObject() const { return FLastSelectedObject; }
@@ -984,6 +1195,214 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar)> AfterCompleteWordEvent;
 
     // =======================================================================
+    // Document binding and property accessors (rtf_edit_binding.cpp)
+    // =======================================================================
+    // Both go to the engine's binding.
+    void SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData, TWPRTFProps* NewRTFProps);
+    // Binds the engine to a document (an engine that made its own keeps
+    // it): its body is shown and the cursor placed in it; an attached
+    // preview shows the same document.
+    void SetRTFData(TWPRTFDataCollectionBase* RTFData);
+    void RemoveRTFData();
+    // A second document shown instead of the own one; nil drops the
+    // engine's document. Reads nil once that document has gone.
+    TWPRTFDataCollectionBase* ViewRTFData() const;
+    void SetViewRTFData(TWPRTFDataCollectionBase* value);
+    // Shared format tables; the owner tells the editor through
+    // Notification before it frees them.
+    TWPRTFProps* WPRTFPropsComponent() const { return FWPRTFPropsComponent; }
+    void SetWPRTFPropsComponent(TWPRTFProps* value);
+    // A component the editor refers to goes away (opRemove).
+    void Notification(const void* AComponent, int32_t Operation);
+    // The engine asks for a document, and a document was made for it.
+    virtual void DoInitializeRTFDataObject();
+    virtual void DoInitializedRTFData();
+    // The design values into the document, in their fixed order.
+    void LoadPropertiesFromDFM();
+    // Design values: the held copies until they are loaded, the
+    // document's objects afterwards; the setters copy.
+    TTextHeader* Header() const;
+    void SetHeader(const TTextHeader* value);
+    TWPRTFExtraDataCollection* RTFVariables() const;
+    void SetRTFVariables(const TWPRTFExtraDataCollection* value);
+    TWPPrintParameter* PrintParameter() const;
+    void SetPrintParameter(const TWPPrintParameter* value);
+    TWPFormatOptions FormatOptions() const;
+    void SetFormatOptions(TWPFormatOptions value);
+    TWPFormatOptionsEx FormatOptionsEx() const;
+    void SetFormatOptionsEx(TWPFormatOptionsEx value);
+    TWPFormatOptionsEx2 FormatOptionsEx2() const;
+    void SetFormatOptionsEx2(TWPFormatOptionsEx2 value);
+    TWPObjectWriteRTFModeGlobal WriteObjectMode() const;
+    void SetWriteObjectMode(TWPObjectWriteRTFModeGlobal value);
+    TWPWebPageFormat AsWebpage() const;
+    void SetAsWebpage(TWPWebPageFormat value);
+    // For design time: both the held header and the document's are written.
+    bool DesignTime() const { return FDesignTime; }
+    void SetDesignTime(bool v) { FDesignTime = v; }
+
+    // The cursor's block, else the displayed text.
+    TWPRTFDataBlock* GetActiveText();
+    TWPRTFDataBlock* ActiveText() { return GetActiveText(); }
+    // In a page layout showing the body only the cursor moves; otherwise
+    // the block is shown too.
+    void SetActiveText(TWPRTFDataBlock* value);
+    bool AllowActiveText(TWPRTFDataBlock* value);
+    TWPRTFDataBlock* CursorOnText();
+    void SetCursorOnText(TWPRTFDataBlock* value);
+    TWPRTFDataBlock* DisplayedText() const;
+    void SetDisplayedText(TWPRTFDataBlock* value);
+    // The paragraph at the window's top left corner, else the first.
+    TParagraph* TopVisiblePar();
+    void SetTopVisiblePar(TParagraph*) {}
+    TWPRTFDataCollectionBase* RTFData() { return GetRTData(); }
+    TWPRTFDataCollectionBase* HeaderFooter() { return GetRTData(); }
+    // Raises without a body.
+    TWPRTFDataBlock* BodyText();
+    TWPObjectEnv* TextObjects();
+    TWPTextFinder* Finder();
+    // The environment of the document's format tables; raises without one.
+    TWPEnvironmentLink* Enviroment();
+    bool ShowMergeFieldNames() const { return FMemo->_sf; }
+    void SetShowMergeFieldNames(bool value);
+    // Copied, never shared.
+    void SetFont(const TWPFont& value);
+    QMenu* GraphicPopupMenu() const { return FGraphicPopupMenu; }
+    void SetGraphicPopupMenu(QMenu* value) { FGraphicPopupMenu = value; }
+    // The active text as 8-bit text, every paragraph (not tables or rows)
+    // ended by byte 13; the count of it. At most BufSize bytes are written;
+    // nothing is terminated.
+    int32_t GetTextBuf(char* Buffer, int32_t BufSize);
+    int32_t GetTextLen() { return GetTextBuf(nullptr, 0); }
+    void DoToolBarSelection(void* Sender, int32_t Typ, const QString& str, int32_t num);
+    // The document's resource hooks, bound on its first initialisation.
+    virtual void DoRequestHTTPString(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                                     const QString& LoadPath, const QString& URL, QByteArray& Text,
+                                     bool& Ok);
+    virtual void DoRequestHTTPImage(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                                    const QString& LoadPath, const QString& URL,
+                                    TWPTextObj* TextObject, bool& Ok);
+    virtual void DoPrepareImageforSaving(TWPRTFDataCollectionBase* Sender,
+                                         TWPCustomTextWriter* Writer, TWPTextObj* TextObject,
+                                         bool& DontSave);
+    virtual void DoAfterImageSaving(TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer,
+                                    TWPTextObj* TextObject);
+    // OnEditFieldFocus, then the internal hook unless a handler aborted.
+    virtual void DoEditFieldFocus(const QString& InspName, bool Enter, TWPTextObj* FieldObject,
+                                  bool& Abort);
+    // Every paragraph: the high byte of each attribute word cleared and the
+    // paragraph measured again.
+    void CleanTemporaryCharAttr();
+
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase*& RTFDataObject,
+                       TWPRTFProps*& RTFPropsObject)>
+        OnInitializeRTFDataObject;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFDataObject,
+                       TWPRTFProps* RTFPropsObject)>
+        OnInitializedRTFData;
+    std::function<void(void* Sender, int32_t Typ, const QString& str, int32_t num)>
+        OnToolBarSelection;
+    TWPRTFDataCollectionBase::TWPRequestHTTPStringEvent OnRequestHTTPString;
+    TWPRTFDataCollectionBase::TWPRequestHTTPImageEvent OnRequestHTTPImage;
+    TWPRTFDataCollectionBase::TWPPrepareImageEvent OnPrepareImageforSaving;
+    TWPRTFDataCollectionBase::TWPAfterImageSavingEvent AfterImageSaving;
+    // The design value handed to every document's style requests.
+    decltype(TWPRTFDataCollectionBase::OnRequestStyle) OnRequestStyle;
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& InspName, bool Enter,
+                       TWPTextObj* FieldObject, bool& Abort)>
+        OnEditFieldFocus;
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& InspName, bool Enter,
+                       TWPTextObj* FieldObject, bool& Abort)>
+        _InternalOnEditFieldFocus;
+
+    // =======================================================================
+    // Cursor position, paragraphs and characters (rtf_edit_positions.cpp)
+    // =======================================================================
+    // No document: true; else false once a body, header or footer holds
+    // anything.
+    bool IsEmpty();
+    bool IsFirstLine();
+    bool IsLastLine();
+    bool Bof();
+    bool Eof();
+    // Makes a body when there is none; nil when that fails.
+    TParagraph* ActiveParagraph();
+    // Sets the cursor paragraph directly (no move, the block stays).
+    void SetActiveParagraph(TParagraph* value);
+    // Raises when even a new body gives no cursor paragraph.
+    virtual TParagraph* ActivePar();
+    // Splits at the cursor without undo and returns the empty paragraph
+    // left between the two halves; the cursor and the layout stay.
+    TParagraph* InsertPar();
+    TParagraph* FirstPar();
+    void SetFirstPar(TParagraph* value);
+    // The last paragraph on the top level of the displayed text.
+    TParagraph* LastPar();
+    TParagraph* ActiveFirstPar();
+    int32_t ActivePosInPar();
+    void SetActivePosInPar(int32_t value);
+    int32_t ActiveLineStart();
+    int32_t ActiveLineLen();
+    // Absolute positions: CharCount + 1 per paragraph in walk order.
+    int32_t CPPosition();
+    void SetCPPosition(int32_t value);
+    int32_t SelStart();
+    void SetSelStart(int32_t value);
+    int32_t SelLength();
+    void SetSelLength(int32_t value);
+    int32_t CPParNr();
+    void SetCPParNr(int32_t value);
+    int32_t CPLineNr();
+    void SetCPLineNr(int32_t value);
+    virtual int32_t CPLineNrLog();
+    int32_t CPPosInPar();
+    void SetCPPosInPar(int32_t value);
+    int32_t CPColNr();
+    void SetCPColNr(int32_t value);
+    int32_t CPLogicalParagraphEnd();
+    QString CPPar();
+    void SetCPPar(const QString& value);
+    QString CPLine();
+    void SetCPLine(const QString& value);
+    // The word at or before the cursor; writing it replaces that word,
+    // measures the paragraph and asks for a reformat (no undo).
+    QString CPWord();
+    void SetCPWord(const QString& value);
+    int32_t GetCPWordFoundPos() const { return FGetCPWordFoundPos; }
+    int32_t GetCPWordFoundLen() const { return FGetCPWordFoundLen; }
+    bool SpaceAtGetCPWordFoundPos() const { return FSpaceAtGetCPWordFoundPos; }
+    TWPTextObj* CPObj();
+    TWPTextObj* SelectedObject();
+    void SetSelectedObject(TWPTextObj* value);
+    // Characters: 0 without a cursor paragraph, 13 outside its characters.
+    char16_t CPWideChar();
+    void SetCPWideChar(char16_t value);
+    char16_t CPChar();
+    void SetCPChar(char16_t value);
+    char16_t CPPrevWideChar();
+    void SetCPPrevWideChar(char16_t value);
+    char16_t CPPrevChar();
+    void SetCPPrevChar(char16_t value);
+    char16_t GetCPCharPlusIndex(int32_t index);
+    void SetCPCharPlusIndex(int32_t index, char16_t C);
+    uint32_t CPCharAttr();
+    void SetCPCharAttr(uint32_t value);
+    bool CPMoveNext();
+    bool CPMoveBack();
+    bool CPMoveDownLine();
+    bool CPMoveDownPar();
+    bool CPMoveUpLine();
+    bool CPMoveUpPar();
+    // Characters (no paragraph ends), lines and paragraphs before the
+    // cursor in the active text, and its place in its paragraph.
+    void GetPosition(int32_t& Pos, int32_t& lin, int32_t& par, int32_t& pos_in_par);
+    // A non-zero topos (or all zero) is an absolute position; else a line,
+    // else a paragraph number and a position in it.
+    void SetPosition(int32_t topos, int32_t tolin, int32_t topar, int32_t topos_in_par);
+    // Drops the selection (and a shown sizing line); true when there was one.
+    bool HideSelection();
+
+    // =======================================================================
     // Clipboard (rtf_edit_clipboard.cpp)
     // =======================================================================
     // The selection (or the whole document) in the native format and as
@@ -1070,6 +1489,10 @@ public:
     TWPEditNotifyEvent OnPaint;
     TWPEditLeaveRTFDataBlockEvent OnLeaveRTFDataBlock;
     TWPEditNotifyEvent OnChangeZooming;
+    // Zoom, automatic zoom, layout or word wrap changed.
+    TWPEditNotifyEvent OnChangeViewMode;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType, bool& Handled)>
+        OnOpenDialog;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
     std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
@@ -1112,6 +1535,8 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Pinch and pan from the platform, handed to DoGesture.
+    bool GestureEvent(QGestureEvent* e);
 
 private:
     // The steps of InputCode between its frame's start and end.
@@ -1130,6 +1555,13 @@ private:
     // The keyboard's share of event(): the flush event, shortcut overrides
     // and the loss of the focus; true when the event is done.
     bool KeyboardEvent(QEvent* e);
+    // Geometry helpers (rtf_edit_geometry.cpp).
+    bool CursorDesktopPoint(int32_t& X, int32_t& Y);
+    TWPRTFDataBlock* CountedBlock() const;
+    struct TextCounts {
+        int32_t Lines = 0, Words = 0, Paragraphs = 0;
+    };
+    TextCounts CountText(bool words) const;
 
     // --- owned objects, freed in this order after the link list --------------
     std::vector<TWPEditBoxLinkCollection*> FEditBoxLinkCollections;
@@ -1200,6 +1632,16 @@ private:
 
     // --- screen lock and zoom memory ---------------------------------------------
     int32_t FLockScreen = 0;
+    // The view remembered by the outermost LockScreen.
+    int32_t FLockScreenScrollPos = 0, FLockScreenTopOffset = 0, FLockScreenLeftOffset = 0;
+    long double FLockScreenZoom = 1.0L;
+    int32_t FLockScreenCPPos = -1, FLockScreenSelStart = 0, FLockScreenSelLength = 0;
+    TWPMoveItemMode FLastMoveToItem = wpMoveNextItem;
+    QPoint FLastPanPoint;
+    int32_t FLastDistance = 0;
+    bool FIgnoreMouseMove = false;
+    int32_t aGetLineFromXYPaintPage = -1;
+    TWPRTFSectionProps* _CurrentSection = nullptr;
     TWPAutoZoom FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
     TWPLayoutMode FSetZoomMode_PageLayout = wplayFullLayout;
 
@@ -1288,6 +1730,21 @@ private:
     std::array<char16_t, 49> FHistory{};
     int32_t FHistoryPos = 0;
 
+    // --- document binding and cursor positions ---------------------------------
+    TWPRTFDataCollectionBase* FViewRTFData = nullptr;
+    TWPRTFProps* FWPRTFPropsComponent = nullptr;
+    QPointer<QMenu> FGraphicPopupMenu;
+    bool FDesignTime = false;
+    TWPFormatOptions FIDEFormatOptions{wpDisableAutosizeTables};
+    TWPFormatOptionsEx FIDEFormatOptionsEx;
+    TWPFormatOptionsEx2 FIDEFormatOptionsEx2{wpfNewKeepNSupport};
+    TWPObjectWriteRTFModeGlobal FIDEWriteObjectMode = wobRTF;
+    TWPWebPageFormat FIDEAsWebpage{};
+    int32_t FSelStart = 0;
+    int32_t FGetCPWordFoundPos = 0;
+    int32_t FGetCPWordFoundLen = 0;
+    bool FSpaceAtGetCPWordFoundPos = false;
+
     // --- properties kept here -----------------------------------------------------
     int32_t FDefaultNumberIndent = 360;
     bool FWantTabs = true, FWantReturns = true;
@@ -1302,5 +1759,13 @@ private:
     TWPCustomRtfEditDialogs FAvailableDialogs{wpStartPrint};
     bool _ThisIsWPPreview = false;
 };
+
+// A picture object for a file, made for the editor's document through the
+// class registered for the file's extension (a linked file of unknown kind
+// takes the "BMP" class): linked, it keeps the file name and size 0;
+// embedded, it is loaded and sized from the picture. nullptr without a
+// class; an exception while loading frees the object and is passed on.
+std::unique_ptr<TWPObject> CreateImageObjectForFile(TWPCustomRtfEdit* Editor,
+                                                    const QString& FileName, bool Link);
 
 } // namespace verbora
