@@ -41,13 +41,6 @@ bool IsPaired(const TWPTextObj* obj) {
     return obj && obj->Mode().contains(wpobjUsedPairwise);
 }
 
-// The text block of the cursor, else the displayed one.
-TWPRTFDataBlock* ActiveBlock(TWPRTFEnginePaint* memo) {
-    if (!memo || !memo->HasData()) return nullptr;
-    TWPRTFDataBlock* b = memo->Cursor()->RTFData();
-    return b ? b : memo->DisplayedText();
-}
-
 // The font size in 1/100 pt that an attribute view holds, 0 without one.
 int32_t FontSizeOf(TWPAbstractCharAttrInterface* attr) {
     int32_t v = 0;
@@ -195,8 +188,7 @@ bool TWPCustomRtfEdit::GetCodeTags(TWPTextObjList* list, TWPTextObjType Code, co
     auto matches = [&](const TWPTextObj* obj) {
         return anyName || obj->Name().compare(AName, Qt::CaseInsensitive) == 0;
     };
-    TParagraph* p = GlobalSearch ? FMemo->RTFData()->FirstPar()
-                                 : TWPRTFDataBlock::_FirstPar(ActiveBlock(FMemo.get()));
+    TParagraph* p = GlobalSearch ? FMemo->RTFData()->FirstPar() : ActiveFirstPar();
     for (; p; p = GlobalSearch ? p->globalnext() : p->Next()) {
         if (!p->HasObjects(false, TWPTextObjTypes{Code})) continue;
         for (int32_t pos = 0; pos < p->CharCount; ++pos) {
@@ -225,13 +217,7 @@ TWPCustomRtfEdit::CodeListTags(TWPTextObjType Code, const QString& AName, bool G
 bool TWPCustomRtfEdit::CodeExistInText(TWPTextObjType Code, bool GlobalSearch,
                                        TParagraph* startpar) {
     if (!FMemo->HasData()) return false;
-    if (!startpar) {
-        if (GlobalSearch) {
-            startpar = FMemo->RTFData()->FirstPar();
-        } else if (TWPRTFDataBlock* block = ActiveBlock(FMemo.get()); block && !block->Empty()) {
-            startpar = block->_FFirstPar();
-        }
-    }
+    if (!startpar) startpar = GlobalSearch ? FMemo->RTFData()->FirstPar() : ActiveFirstPar();
     for (TParagraph* p = startpar; p; p = GlobalSearch ? p->globalnext() : p->Next())
         if (p->HasObjects(false, TWPTextObjTypes{Code})) return true;
     return false;
@@ -303,7 +289,7 @@ int32_t TWPCustomRtfEdit::CodeRename(TWPTextObjType objtype, const QString& OldN
     TWPRTFDataBlock* only = nullptr;
     if (!FromAllBlocks) {
         // The displayed block; without one, nothing rather than everything.
-        only = FMemo->DisplayedText() ? FMemo->DisplayedText() : ActiveBlock(FMemo.get());
+        only = FMemo->DisplayedText() ? FMemo->DisplayedText() : GetActiveText();
         if (!only) return 0;
     }
     const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -423,7 +409,7 @@ TWPTextObj* TWPCustomRtfEdit::InputCodeInner(TWPTextObjType Code, const QString&
         spar = cur->GetBlockStart(spos);
         epar = cur->GetBlockEnd(epos);
         cur->MoveTo(spar, spos, true, false);
-        cur->HideSelection();
+        HideSelection();
         wrapping = true;
     } else {
         if (cur->IsSelected()) cur->ClearSelection(true, true, true);

@@ -38,22 +38,8 @@ TParagraph* FirstCellOf(TParagraph* table) {
     return row ? row->ChildPar() : nullptr;
 }
 
-// The cursor's text block, else the displayed one.
-TWPRTFDataBlock* CursorBlock(TWPRTFEnginePaint* memo) {
-    if (!memo || !memo->HasData()) return nullptr;
-    TWPRTFDataBlock* b = memo->Cursor()->RTFData();
-    return b ? b : memo->DisplayedText();
-}
-
 TParagraph* CursorPar(TWPRTFEnginePaint* memo) {
     return memo && memo->HasData() ? memo->Cursor()->active_paragraph : nullptr;
-}
-
-// A paragraph becomes the cursor paragraph; the position is kept within it.
-void MakeCursorPar(TWPRTFEnginePaint* memo, TParagraph* p) {
-    if (!p || !memo || !memo->HasData()) return;
-    TWPRTFDataCursor* cur = memo->Cursor();
-    cur->MoveTo(p, std::clamp(cur->active_posinpar, 0, p->CharCount), true, false);
 }
 
 } // namespace
@@ -81,7 +67,7 @@ void TWPCustomRtfEdit::SetTable(TParagraph* value) {
     if (TParagraph* row = value->ChildPar())
         SetTableRow(row);
     else
-        MakeCursorPar(FMemo.get(), value);
+        SetActiveParagraph(value);
 }
 
 void TWPCustomRtfEdit::SetTableRow(TParagraph* value) {
@@ -90,12 +76,12 @@ void TWPCustomRtfEdit::SetTableRow(TParagraph* value) {
     if (TParagraph* cell = value->ChildPar())
         SetTableCell(cell);
     else
-        MakeCursorPar(FMemo.get(), value);
+        SetActiveParagraph(value);
 }
 
 void TWPCustomRtfEdit::SetTableCell(TParagraph* value) {
     if (!IsCellPar(value)) throw EWPException(QString::fromLatin1(WPMsgCellExpected));
-    MakeCursorPar(FMemo.get(), value);
+    SetActiveParagraph(value);
 }
 
 bool TWPCustomRtfEdit::TableAtEndOfCell() {
@@ -126,7 +112,7 @@ int32_t TWPCustomRtfEdit::TableColNumber() {
 void TWPCustomRtfEdit::SetTableColNumber(int32_t value) {
     TParagraph* row = TableRow();
     if (!row || value < 0 || value >= row->ChildrenCount()) return;
-    MakeCursorPar(FMemo.get(), row->Children(value));
+    SetActiveParagraph(row->Children(value));
 }
 
 int32_t TWPCustomRtfEdit::TableRowNumber() {
@@ -137,7 +123,7 @@ int32_t TWPCustomRtfEdit::TableRowNumber() {
 void TWPCustomRtfEdit::SetTableRowNumber(int32_t value) {
     TParagraph* table = Table();
     if (!table || value < 0 || value >= table->ChildrenCount()) return;
-    if (TParagraph* cell = table->Children(value)->ChildPar()) MakeCursorPar(FMemo.get(), cell);
+    if (TParagraph* cell = table->Children(value)->ChildPar()) SetActiveParagraph(cell);
 }
 
 int32_t TWPCustomRtfEdit::TableCellWidth() {
@@ -169,7 +155,7 @@ bool TWPCustomRtfEdit::MoveToTable(const QString& TableName) {
     if (!FMemo->HasData()) return false;
     TParagraph* table = nullptr;
     if (TableName.isEmpty()) {
-        table = FirstTopLevelTable(CursorBlock(FMemo.get()));
+        table = FirstTopLevelTable(GetActiveText());
     } else if (TableName == QLatin1String(WPNestedTableName)) {
         if (TParagraph* cell = TableCell())
             for (TParagraph* p = cell->ChildPar(); p && !table; p = p->NextPar())
@@ -181,7 +167,7 @@ bool TWPCustomRtfEdit::MoveToTable(const QString& TableName) {
         for (p = p ? p->NextPar() : nullptr; p && !table; p = p->NextPar())
             if (p->ParagraphType() == wpIsTable) table = p;
     } else {
-        table = FMemo->RTFData()->FindTableByName(TableName, CursorBlock(FMemo.get()));
+        table = FMemo->RTFData()->FindTableByName(TableName, GetActiveText());
     }
     TParagraph* cell = FirstCellOf(table);
     if (!cell) return false;
@@ -193,7 +179,7 @@ bool TWPCustomRtfEdit::MoveToTable(const QString& TableName) {
 
 TParagraph* TWPCustomRtfEdit::FindTable(const QString& TableName) {
     if (!FMemo->HasData()) return nullptr;
-    if (TableName.isEmpty()) return FirstTopLevelTable(CursorBlock(FMemo.get()));
+    if (TableName.isEmpty()) return FirstTopLevelTable(GetActiveText());
     return FindParagraph(TableName);
 }
 
@@ -201,7 +187,7 @@ TParagraph* TWPCustomRtfEdit::FindParagraph(const QString& paragraphname) {
     if (!FMemo->HasData()) return nullptr;
     // Every kind but row groups and template lists.
     return FMemo->RTFData()->FindParByName(
-        paragraphname, CursorBlock(FMemo.get()), false,
+        paragraphname, GetActiveText(), false,
         {wpIsSTDPar, wpIsHTML_DIV, wpIsHTML_LI, wpIsHTML_CODE, wpIsXMLTag, wpIsXMLComment,
          wpIsTable, wpIsTableRow, wpIsXMLTopLevel, wpIsXMLSubLevel, wpIsXMLDataLevel,
          wpIsReportGroup, wpIsReportHeaderBand, wpIsReportDataBand, wpIsReportFooterBand,
@@ -217,11 +203,11 @@ TParagraph* TWPCustomRtfEdit::FindCell(const QString& paragraphname) {
 
 TParagraph* TWPCustomRtfEdit::FindParWithText(const QString& searchtext) {
     if (!FMemo->HasData()) return nullptr;
-    return FMemo->RTFData()->FindParWithText(searchtext, CursorBlock(FMemo.get()));
+    return FMemo->RTFData()->FindParWithText(searchtext, GetActiveText());
 }
 
 TParagraph* TWPCustomRtfEdit::FindTextBoxPar(const QString& name, TWPTextBoxAutoCreate AutoCreate) {
-    TWPRTFDataBlock* block = CursorBlock(FMemo.get());
+    TWPRTFDataBlock* block = GetActiveText();
     if (!block) return nullptr;
     if (TParagraph* p = block->FindParByNameEx(name, {wpIsTextBoxPar}, nullptr, false)) return p;
     TParagraph* made = nullptr;

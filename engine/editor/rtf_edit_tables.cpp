@@ -30,7 +30,7 @@ void TWPCustomRtfEdit::TableMakeCellWidthPC(bool AlsoSetTableWidthPC) {
         double x = 0;
         if (TParagraph* cell = p->ParentCell()) {
             x = cell->_IsWidthTw();
-        } else if (FMemo->FEditBoxModes.contains(wpemLimitTextWidth)) {
+        } else if (WordWrap()) {
             const double zoom = double(FMemo->CurrentZooming()) * 100.0;
             const int32_t ppi = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
             if (zoom > 0)

@@ -415,5 +415,27 @@ TEST_F(TableInterfaceTest, ACompareMethodFailingHalfwayLosesNoRow) {
     EXPECT_EQ(after, before);
 }
 
+TEST_F(TableInterfaceTest, WidthCommandsReachTheTablesOfEveryBlock) {
+    Make(1, 2);
+    TWPRTFDataBlock* header = Doc()->Append(wpIsHeader, wpraOnAllPages, QString());
+    TParagraph* headerTable = AddTable(header->FirstPar(), 1, 2, QStringLiteral("K"));
+    for (TParagraph* t : {table, headerTable}) {
+        t->GetCell(0, 0)->ASet(WPAT_COLWIDTH, 1003);
+        t->GetCell(0, 1)->ASet(WPAT_COLWIDTH, 2047);
+    }
+    edit->TableFixAllCellWidths(100);
+    for (TParagraph* t : {table, headerTable}) {
+        EXPECT_EQ(t->GetCell(0, 0)->AGetDef(WPAT_COLWIDTH, 0), 1000) << t->Name().toStdString();
+        EXPECT_EQ(t->GetCell(0, 1)->AGetDef(WPAT_COLWIDTH, 0), 2000) << t->Name().toStdString();
+        EXPECT_EQ(t->AGetDef(WPAT_BoxWidth, 0), 3000) << t->Name().toStdString();
+    }
+    // Both become 3000 / 9000 of the text width.
+    edit->TableMakeCellWidthPC(true);
+    for (TParagraph* t : {table, headerTable}) {
+        EXPECT_EQ(t->AGetDef(WPAT_BoxWidth_PC, 0), 3333) << t->Name().toStdString();
+        EXPECT_GT(t->GetCell(0, 1)->AGetDef(WPAT_COLWIDTH_PC, 0), 0) << t->Name().toStdString();
+    }
+}
+
 } // namespace
 } // namespace verbora

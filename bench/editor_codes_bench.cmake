@@ -1,0 +1,1 @@
+kesto_bench(editor_codes DEPS verbora_editor)

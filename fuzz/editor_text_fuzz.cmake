@@ -1,0 +1,1 @@
+kesto_fuzzer(editor_text DEPS verbora_editor)

@@ -1,0 +1,72 @@
+// The editor's small text parsers on arbitrary input: no crash, no hang,
+// bounded memory. The input is UTF-16 (pairs of bytes, little endian, lone
+// surrogates and all); the first byte chooses the parser:
+//   0: the emoji sequences of InputSymbol(unicodes, "Segoe UI Emoji"),
+//      typed into an empty document, every symbol object checked.
+// Inputs for parsers a first byte names that are not here yet go to the
+// emoji input as well.
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/document/text_reader.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/model/paragraph.h"
+
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Each unit may become an object: keep a run short.
+constexpr size_t kMaxUnits = 2048;
+
+verbora::TWPCustomRtfEdit& Editor() {
+    static int argc = 1;
+    static char name[] = "editor_text_fuzz";
+    static char* argv[] = {name, nullptr};
+    static bool env = (qputenv("QT_QPA_PLATFORM", "offscreen"), true);
+    (void)env;
+    static QApplication app(argc, argv);
+    static bool started = (verbora::VerboraEditingEngineStartup(), true);
+    (void)started;
+    static std::unique_ptr<verbora::TWPCustomRtfEdit> edit = [] {
+        auto e = std::make_unique<verbora::TWPCustomRtfEdit>();
+        e->CheckHasBody();
+        return e;
+    }();
+    return *edit;
+}
+
+void EmojiInput(verbora::TWPCustomRtfEdit& edit, const QString& text) {
+    verbora::TWPRTFDataCollectionBase* doc = edit.GetRTData();
+    verbora::TWPRTFDataBlock* body = edit.Memo()->Body();
+    verbora::TParagraph* fresh = body->Clear(false);
+    doc->Cursor()->MoveTo(fresh, 0);
+    edit.InputSymbol(text, QStringLiteral("Segoe UI Emoji"), false);
+    // Every object is a symbol with a tone of at most 5 and no other bits
+    // than the two signs.
+    for (verbora::TParagraph* p = body->FirstPar(); p; p = p->Next())
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            verbora::TWPTextObj* o = p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;
+            if (!o) continue;
+            if (o->Name() != QLatin1String(verbora::WPSymbolObjectName)) std::abort();
+            if ((o->CParam() & 0xFF) > 5 || (o->CParam() & ~0x3FF) != 0) std::abort();
+        }
+    doc->UndoClear();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const size_t units = std::min((size - 1) / 2, kMaxUnits);
+    QString text(qsizetype(units), Qt::Uninitialized);
+    for (size_t i = 0; i < units; ++i)
+        text[qsizetype(i)] = QChar(char16_t(data[1 + 2 * i] | (data[2 + 2 * i] << 8)));
+    EmojiInput(Editor(), text);
+    return 0;
+}
