@@ -341,8 +341,16 @@ TEST(LinePaint, DragMarkersOfTheCursorAndTheSelection) {
     auto paper = f.Paint();
     EXPECT_TRUE(PaintFixture::Records(*paper, CanvasOp::Ellipse).empty());
     EXPECT_EQ(page->DynamicObjectCount(), 1);
-    // Painted without the interactive cursor the marker goes.
-    f.engine.SetViewOptionsEx({});
+    // The cursor moved on: the old marker goes, a new one stands there.
+    cursor->active_paragraph = p->NextPar();
+    cursor->active_posinpar = 0;
     f.Paint({wppInPaintDesktop});
-    EXPECT_EQ(page->DynamicObjectCount(), 0);
+    ASSERT_EQ(page->DynamicObjectCount(), 1);
+    EXPECT_EQ(page->DynamicObject(0)->Par, p->NextPar());
+    // Markers of another engine are left alone.
+    auto other = std::make_unique<TWPDynamicObject>();
+    other->Owner = &f.doc;
+    page->AddDynamicObject(std::move(other));
+    f.Paint({wppInPaintDesktop});
+    EXPECT_EQ(page->DynamicObjectCount(), 2);
 }
