@@ -995,52 +995,6 @@ public:
     // of the window's width when word-wrapped, of the parent cell when
     // nested).
     void TableMakeCellWidthPC(bool AlsoSetTableWidthPC);
-    // Table commands (rtf_edit_table_commands.cpp, rtf_edit_borders.cpp,
-    // rtf_edit_table_text.cpp). Each answers whether it changed something
-    // and records one undo step with wpActivateUndo.
-    // =======================================================================
-    bool InsertRowAbove();
-    bool DeleteRow();
-    bool DeleteColumn();
-    bool InsertColumn(bool Before);
-    bool SplitCells(bool Before);
-    bool DeleteTable();
-    bool CombineTables();
-    bool SplitRow(TWPSplitRowMode mode);
-    bool SplitTable();
-    bool CombineCells();
-    bool CombineCellsVertically();
-    bool SplitCellsVertically();
-    bool CombineCellsVertHorz();
-    // The cursor's selection commands, replacing any selection.
-    bool SelectThisRow();
-    bool SelectThisColumn();
-    bool SelectThisCell();
-    bool SelectThisTable();
-    // The selected cells of every top-level table; Outer gets the first
-    // selected cell of each row and each one whose right neighbour is not
-    // selected. Either list may be nullptr.
-    void GetSelectedCells(std::vector<TParagraph*>* All, std::vector<TParagraph*>* Outer);
-    // Borders and shading from Outer at the edges and Inner inside.
-    void SetBorderProperties(TWPTextStyle* Inner, TWPTextStyle* Outer,
-                             TWPParagraphBordApply ApplyMode, TWPUpdateBorderProperties Mode);
-    // BorderWidth in twips; below 0 only the lines are switched.
-    void SetOuterCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
-    void SetInnerCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
-    // Tables as plain paragraphs: every top-level table of the active
-    // text (the count), or one table (nullptr: the cursor's).
-    int32_t ConvertTablesToText(TWPConversionMode poConversionMode, const QString& psOther);
-    bool ConvertTableToText(TWPConversionMode poConversionMode, const QString& psOther,
-                            TParagraph* aTable = nullptr);
-    // Called with every row InsertRow and InsertRowAbove made.
-    virtual void DoNewTableRow(TParagraph* row) { (void)row; }
-
-private:
-    // A copy of the cursor's row without text, before or after it.
-    bool InsertRowAt(bool Above);
-
-public:
-=======
     // The table, row and cell around the cursor paragraph, nullptr outside.
     // Writing one raises "Table expected in assignment!" (and the row and
     // cell texts) for a paragraph of the wrong kind, else moves the cursor
@@ -1104,6 +1058,56 @@ public:
     // The tables of the first block keep their right edge within the page,
     // at least MinimumRightMargin from its edge.
     void TableAdjustCellWidth(int32_t MinimumRightMargin);
+    // A row like the cursor's, with empty cells, after it; the cursor goes
+    // to its first cell. False outside a table or when the change is refused.
+    bool InsertRow();
+
+    // =======================================================================
+    // Table commands (rtf_edit_table_commands.cpp, rtf_edit_borders.cpp,
+    // rtf_edit_table_text.cpp). Each answers whether it changed something
+    // and records one undo step with wpActivateUndo.
+    // =======================================================================
+    bool InsertRowAbove();
+    bool DeleteRow();
+    bool DeleteColumn();
+    bool InsertColumn(bool Before);
+    bool SplitCells(bool Before);
+    bool DeleteTable();
+    bool CombineTables();
+    bool SplitRow(TWPSplitRowMode mode);
+    bool SplitTable();
+    bool CombineCells();
+    bool CombineCellsVertically();
+    bool SplitCellsVertically();
+    bool CombineCellsVertHorz();
+    // The cursor's selection commands, replacing any selection.
+    bool SelectThisRow();
+    bool SelectThisColumn();
+    bool SelectThisCell();
+    bool SelectThisTable();
+    // The selected cells of every top-level table; Outer gets the first
+    // selected cell of each row and each one whose right neighbour is not
+    // selected. Either list may be nullptr.
+    void GetSelectedCells(std::vector<TParagraph*>* All, std::vector<TParagraph*>* Outer);
+    // Borders and shading from Outer at the edges and Inner inside.
+    void SetBorderProperties(TWPTextStyle* Inner, TWPTextStyle* Outer,
+                             TWPParagraphBordApply ApplyMode, TWPUpdateBorderProperties Mode);
+    // BorderWidth in twips; below 0 only the lines are switched.
+    void SetOuterCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
+    void SetInnerCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
+    // Tables as plain paragraphs: every top-level table of the active
+    // text (the count), or one table (nullptr: the cursor's).
+    int32_t ConvertTablesToText(TWPConversionMode poConversionMode, const QString& psOther);
+    bool ConvertTableToText(TWPConversionMode poConversionMode, const QString& psOther,
+                            TParagraph* aTable = nullptr);
+    // Called with every row InsertRow and InsertRowAbove made.
+    virtual void DoNewTableRow(TParagraph* row) { (void)row; }
+
+private:
+    // A copy of the cursor's row without text, before or after it.
+    bool InsertRowAt(bool Above);
+
+public:
 
     // =======================================================================
     // Codes and text objects (rtf_edit_codes.cpp). A nil paragraph means
@@ -1190,11 +1194,7 @@ public:
     // Text typed at the cursor as the keyboard would, in the engine's code
     // page; true when something was inserted.
     bool InputString(const QString& Text);
-    // A row like the cursor's, with empty cells, after it; the cursor goes
-    // to its first cell. False outside a table or when the change is refused.
-    bool InsertRow();
 
-    // ================================================================
     // =======================================================================
     // Keyboard input (rtf_edit_keyboard.cpp)
     // =======================================================================
