@@ -1065,6 +1065,53 @@ public:
     bool InsertRow();
 
     // =======================================================================
+    // Table commands (rtf_edit_table_commands.cpp, rtf_edit_borders.cpp,
+    // rtf_edit_table_text.cpp). Each answers whether it changed something
+    // and records one undo step with wpActivateUndo.
+    // =======================================================================
+    bool InsertRowAbove();
+    bool DeleteRow();
+    bool DeleteColumn();
+    bool InsertColumn(bool Before);
+    bool SplitCells(bool Before);
+    bool DeleteTable();
+    bool CombineTables();
+    bool SplitRow(TWPSplitRowMode mode);
+    bool SplitTable();
+    bool CombineCells();
+    bool CombineCellsVertically();
+    bool SplitCellsVertically();
+    bool CombineCellsVertHorz();
+    // The cursor's selection commands, replacing any selection.
+    bool SelectThisRow();
+    bool SelectThisColumn();
+    bool SelectThisCell();
+    bool SelectThisTable();
+    // The selected cells of every top-level table; Outer gets the first
+    // selected cell of each row and each one whose right neighbour is not
+    // selected. Either list may be nullptr.
+    void GetSelectedCells(std::vector<TParagraph*>* All, std::vector<TParagraph*>* Outer);
+    // Borders and shading from Outer at the edges and Inner inside.
+    void SetBorderProperties(TWPTextStyle* Inner, TWPTextStyle* Outer,
+                             TWPParagraphBordApply ApplyMode, TWPUpdateBorderProperties Mode);
+    // BorderWidth in twips; below 0 only the lines are switched.
+    void SetOuterCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
+    void SetInnerCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
+    // Tables as plain paragraphs: every top-level table of the active
+    // text (the count), or one table (nullptr: the cursor's).
+    int32_t ConvertTablesToText(TWPConversionMode poConversionMode, const QString& psOther);
+    bool ConvertTableToText(TWPConversionMode poConversionMode, const QString& psOther,
+                            TParagraph* aTable = nullptr);
+    // Called with every row InsertRow and InsertRowAbove made.
+    virtual void DoNewTableRow(TParagraph* row) { (void)row; }
+
+private:
+    // A copy of the cursor's row without text, before or after it.
+    bool InsertRowAt(bool Above);
+
+public:
+
+    // =======================================================================
     // Codes and text objects (rtf_edit_codes.cpp). A nil paragraph means
     // the cursor; window points are client pixels.
     // =======================================================================
@@ -1149,53 +1196,6 @@ public:
     // Text typed at the cursor as the keyboard would, in the engine's code
     // page; true when something was inserted.
     bool InputString(const QString& Text);
-
-    // =======================================================================
-    // Table commands (rtf_edit_table_commands.cpp, rtf_edit_borders.cpp,
-    // rtf_edit_table_text.cpp). Each answers whether it changed something
-    // and records one undo step with wpActivateUndo.
-    // =======================================================================
-    bool InsertRowAbove();
-    bool DeleteRow();
-    bool DeleteColumn();
-    bool InsertColumn(bool Before);
-    bool SplitCells(bool Before);
-    bool DeleteTable();
-    bool CombineTables();
-    bool SplitRow(TWPSplitRowMode mode);
-    bool SplitTable();
-    bool CombineCells();
-    bool CombineCellsVertically();
-    bool SplitCellsVertically();
-    bool CombineCellsVertHorz();
-    // The cursor's selection commands, replacing any selection.
-    bool SelectThisRow();
-    bool SelectThisColumn();
-    bool SelectThisCell();
-    bool SelectThisTable();
-    // The selected cells of every top-level table; Outer gets the first
-    // selected cell of each row and each one whose right neighbour is not
-    // selected. Either list may be nullptr.
-    void GetSelectedCells(std::vector<TParagraph*>* All, std::vector<TParagraph*>* Outer);
-    // Borders and shading from Outer at the edges and Inner inside.
-    void SetBorderProperties(TWPTextStyle* Inner, TWPTextStyle* Outer,
-                             TWPParagraphBordApply ApplyMode, TWPUpdateBorderProperties Mode);
-    // BorderWidth in twips; below 0 only the lines are switched.
-    void SetOuterCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
-    void SetInnerCellBorders(bool Activate, int32_t BorderWidth, TWPParagraphBordApply Mode);
-    // Tables as plain paragraphs: every top-level table of the active
-    // text (the count), or one table (nullptr: the cursor's).
-    int32_t ConvertTablesToText(TWPConversionMode poConversionMode, const QString& psOther);
-    bool ConvertTableToText(TWPConversionMode poConversionMode, const QString& psOther,
-                            TParagraph* aTable = nullptr);
-    // Called with every row InsertRow and InsertRowAbove made.
-    virtual void DoNewTableRow(TParagraph* row) { (void)row; }
-
-private:
-    // A copy of the cursor's row without text, before or after it.
-    bool InsertRowAt(bool Above);
-
-public:
 
     // =======================================================================
     // Keyboard input (rtf_edit_keyboard.cpp)

@@ -1,0 +1,1 @@
+kesto_bench(table_commands DEPS verbora_editor)
