@@ -25,11 +25,14 @@
 #include "engine/document/attr_emulator.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/load_save_types.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/editor/key_codes.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
+#include "engine/model/paragraph_list.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_list.h"
 #include "platform/enum_set.h"
 
 #include <QAbstractScrollArea>
@@ -46,6 +49,7 @@
 #include <vector>
 
 class QTimer;
+class QIODevice;
 class QKeyEvent;
 class QMouseEvent;
 class QContextMenuEvent;
@@ -80,6 +84,7 @@ class TWPCustomRtfEdit;
 class TWPRTFSectionProps;
 class TWPVirtPage;
 class TWPDynamicObject;
+class TWPAbstractCharAttrInterface;
 
 // ---------------------------------------------------------------------------
 // Messages, codes and texts
@@ -153,6 +158,12 @@ inline constexpr char WPMsgNoBodyYet[] = "The text has no body yet";
 inline constexpr char WPMsgNoEnviroment[] = "No Verbora Enviroment created!";
 inline constexpr char WPMsgCanvasNil[] = "Canvas may not be nil!";
 inline constexpr char WPPageHintFontName[] = "Tahoma";
+inline constexpr char WPMsgTableExpected[] = "Table expected in assignment!";
+inline constexpr char WPMsgRowExpected[] = "Row expected in assignment!";
+inline constexpr char WPMsgCellExpected[] = "Cell expected in assignment!";
+// The names MoveToTable understands besides table names.
+inline constexpr char WPNestedTableName[] = "{NESTEDTABLE}";
+inline constexpr char WPNextTableName[] = "{NEXTTABLE}";
 
 // The page-hint format: page number, then page count. Empty switches the
 // hint off.
@@ -247,6 +258,25 @@ enum TWPPasteTextMode : int {
     wpPasteAsInputStringMultiLine,
     wpPasteOnlyImage,
 };
+
+// How InputCode places a new pair.
+enum TWPInputCodeOption : int {
+    wpinpWrapSelectedText,
+    wpinpDeleteSelectedText,
+    wpinpPlaceCursorAfterStart,
+    wpinpDropMarkersOutside,
+    wpinpDropMarkersInside,
+    wpinpNewParagraph,
+    wpinpAutoTabs,
+};
+using TWPInputCodeOptions = kesto::platform::EnumSet<TWPInputCodeOption>;
+// The class of the edit-field objects InputInplaceEdit inserts.
+inline constexpr char WPEditControlClassName[] = "TWPOEditControl";
+// The GUI string property of an in-place editor that holds its text.
+inline constexpr int32_t WPGUIStrPropEditText = 10001;
+
+// Where FindTextBoxPar makes a missing text-box paragraph.
+enum TWPTextBoxAutoCreate : int { wpDontCreate, wpCreateAtStart, wpAppendAtStart, wpCreateAtEnd };
 
 // The options of painting one page onto a canvas.
 enum TPrintPageMode : int {
@@ -604,8 +634,6 @@ public:
     // Filled by the full editor component.
     virtual void DeleteFocusValues() {}
     virtual void UpdateRulerValues() {}
-    // The edit field the cursor stands in is entered or left.
-    virtual void DoEditFieldFocus(TWPTextObj* field, bool Enter, bool& Abort);
     // Asks the host (OnOpenDialog) to open a dialog while the window is
     // visible; true when it did.
     virtual bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
@@ -959,14 +987,165 @@ public:
     TWPMouseEvent OnMouseUp;
 
     // =======================================================================
-    // Table interface (rtf_edit_tables.cpp)
+    // Table interface (rtf_edit_tables.cpp, rtf_edit_table_interface.cpp)
     // =======================================================================
     // The cell widths of every table become percentages; with
-    // AlsoSetTableWidthPC the table width too.
+    // AlsoSetTableWidthPC the table width too (a share of the text width,
+    // of the window's width when word-wrapped, of the parent cell when
+    // nested).
     void TableMakeCellWidthPC(bool AlsoSetTableWidthPC);
+    // The table, row and cell around the cursor paragraph, nullptr outside.
+    // Writing one raises "Table expected in assignment!" (and the row and
+    // cell texts) for a paragraph of the wrong kind, else moves the cursor
+    // there (a table to its first row, a row to its first cell).
+    TParagraph* Table();
+    void SetTable(TParagraph* value);
+    TParagraph* TableRow();
+    void SetTableRow(TParagraph* value);
+    TParagraph* TableCell();
+    void SetTableCell(TParagraph* value);
+    bool InTable() { return Table() != nullptr; }
+    // The cursor is in the last inner paragraph of a cell at or after its
+    // last character.
+    bool TableAtEndOfCell();
+    // Counts and 0-based numbers; -1 outside a table. Writing a number that
+    // does not exist changes nothing.
+    int32_t TableColCount();
+    int32_t TableRowCount();
+    int32_t TableColNumber();
+    void SetTableColNumber(int32_t value);
+    int32_t TableRowNumber();
+    void SetTableRowNumber(int32_t value);
+    // The cursor cell's width in twips (0 outside); writing sets COLWIDTH
+    // and drops COLWIDTH_PC.
+    int32_t TableCellWidth();
+    void SetTableCellWidth(int32_t value);
+    TParagraph* GetCell(int32_t RowNr, int32_t ColNr);
+    // The cursor to position 0 of a cell of the named table (empty: the
+    // cursor's table); false when any step finds nothing.
+    bool MoveToCell(int32_t col, int32_t row, const QString& TableName);
+    // Empty name: the first top-level table; "{NESTEDTABLE}": the first table
+    // in the cursor's cell; "{NEXTTABLE}": the next table on the cursor's
+    // level; else the table of that name. The cursor goes to its first cell.
+    bool MoveToTable(const QString& TableName);
+    TParagraph* FindTable(const QString& TableName);
+    TParagraph* FindCell(const QString& paragraphname);
+    TParagraph* FindParagraph(const QString& paragraphname);
+    TParagraph* FindParWithText(const QString& searchtext);
+    // The named text-box paragraph of the active block, made as AutoCreate
+    // says when there is none.
+    TParagraph* FindTextBoxPar(const QString& name, TWPTextBoxAutoCreate AutoCreate);
+    // The default row comparison: cell Param of two rows (0 unless both are
+    // rows with more than Param cells), reversed with wpCompareSortReverse.
+    virtual int32_t BasisRowCompare(TParagraph* Item1, TParagraph* Item2, int32_t Param,
+                                    TWPParagraphCompareModes mode, void* SortData);
+    // Sorts and filters the rows of the table of ACell (nullptr: the cursor
+    // paragraph) by its column; nothing unless it is a cell. Errors of the
+    // compare and filter methods are shown through the message route and
+    // swallowed; header and footer rows stay in place.
+    void TableFilterSort(TWPParagraphCompareModes CompareMode,
+                         const TWPParagraphListCompareObj& RowCompare,
+                         const TWPParagraphListCheckFilter& RowFilterMethod, TParagraph* ACell,
+                         TWPListLoadItemsMode Mode, void* CompareContext);
+    void TableFilterSort(TParagraph* aTable, TWPParagraphCompareModes CompareMode,
+                         const TWPParagraphListCompareObj& RowCompare,
+                         const TWPParagraphListCheckFilter& RowFilterMethod,
+                         TWPListLoadItemsMode Mode, int32_t CompareParam, void* CompareContext,
+                         TParagraph* TemplatePar);
+    // Every table snaps its cell widths.
+    void TableFixAllCellWidths(int32_t SnapValue);
+    // The tables of the first block keep their right edge within the page,
+    // at least MinimumRightMargin from its edge.
+    void TableAdjustCellWidth(int32_t MinimumRightMargin);
     // A row like the cursor's, with empty cells, after it; the cursor stays.
     // False outside a table or when the change is refused.
     bool InsertRow();
+
+    // =======================================================================
+    // Codes and text objects (rtf_edit_codes.cpp). A nil paragraph means
+    // the cursor; window points are client pixels.
+    // =======================================================================
+    // The opening objects of the pairs of the types that enclose a position,
+    // innermost first into list (may be nullptr; MaxCount above 0 limits
+    // it); the innermost one is the result. An object at the position
+    // itself does not enclose it.
+    TWPTextObj* OpenCodes(TParagraph* par, int32_t posinpar, TWPTextObjList* list,
+                          TWPTextObjTypes CheckedCodes, int32_t MaxCount);
+    TWPTextObj* OpenCodes(int32_t X, int32_t Y, TWPTextObjList* list, TWPTextObjTypes CheckedCodes,
+                          int32_t MaxCount);
+    TWPTextObj* OpenCodesAtCP(TWPTextObjList* list, TWPTextObjType Code);
+    TWPTextObj* OpenCodesAtCP(TWPTextObjList* list, TWPTextObjTypes Codes);
+    // How many pairs of the type enclose the cursor.
+    int32_t OpenCodesAtCPDepth(TWPTextObjType Code);
+    TWPTextObj* OpenCodeAt(TParagraph* par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
+    TWPTextObj* OpenCodeAt(int32_t X, int32_t Y, TWPTextObjTypes CheckedCodes);
+    // The opening object of the innermost pair of one type around a
+    // position; on a closing object its own opening one.
+    TWPTextObj* CodeInsideOf(TParagraph* par, int32_t posinpar, TWPTextObjType objtype);
+    TWPTextObj* CodeInsideOf(TWPTextObjType objtype);
+    TWPTextObj* CodeInsideOf(int32_t X, int32_t Y, TWPTextObjType objtype, TParagraph*& par,
+                             int32_t& pos_in_par);
+    TWPTextObj* CodeInsideOf(int32_t X, int32_t Y, TWPTextObjType objtype);
+    TWPTextObj* CodeInsideOf(float X, float Y, TWPTextObjType objtype, TParagraph*& par,
+                             int32_t& pos_in_par);
+    // Every opening and single object of the type named AName ("*ALL*":
+    // any name, else compared without case), each opening entry with its
+    // closing object; true when the list has entries.
+    bool GetCodeTags(TWPTextObjList* list, TWPTextObjType Code, const QString& AName,
+                     bool GlobalSearch);
+    std::unique_ptr<TWPTextObjList> CodeListTags(TWPTextObjType Code, const QString& AName,
+                                                 bool GlobalSearch);
+    bool CodeExistInText(TWPTextObjType Code, bool GlobalSearch, TParagraph* startpar = nullptr);
+    bool CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar, const QString& AName,
+                    TWPTextObjType Code, TWPTextObjModes CmpModes,
+                    TWPCodeLocateOptions LocateOptions, const QString& CmpStr2 = QString());
+    bool CodeMoveTo(const QString& AName, TWPTextObjType Code, TWPTextObjModes CmpModes,
+                    TWPCodeLocateOptions LocateOptions);
+    bool CodeSelect(const QString& AName, TWPTextObjType Code, bool OnlyText, bool StopAtParEnd,
+                    TWPCodeLocateOptions LocateOptions);
+    // Selects the text of a pair, with or without its two objects.
+    bool CodeSelectText(TWPTextObj* StartTag, bool IncludingTags);
+    // The object at a window point; true for one in the text flow.
+    bool CodeObjectAtXY(int32_t X, int32_t Y, TWPTextObj*& Code);
+    // Renames the objects of a type; the number renamed.
+    int32_t CodeRename(TWPTextObjType objtype, const QString& OldName, const QString& NewName,
+                       bool FromAllBlocks, bool CaseSensitive);
+    // Saves the text between the pair found by name into Stream, or
+    // replaces it with Stream's text (nullptr empties it).
+    bool CodeLoadSaveEmbeddedText(QIODevice* Stream, const QString& format, bool SaveText,
+                                  const QString& AName, TWPTextObjType Code,
+                                  TWPCodeLocateOptions LocateOptions);
+    // A pair at the cursor (also in a read-only editor); the opening object.
+    TWPTextObj* InputCode(TWPTextObjType Code, const QString& AName, const QString& Command,
+                          TWPInputCodeOptions Options);
+    TWPTextObj* InputSingleCode(TWPTextObjType Code, const QString& AName, const QString& Command);
+    TWPTextObj* InputTextProtection(TWPInputCodeOptions Options);
+    TWPTextObj* InputSpanObjects(TWPAbstractCharAttrInterface* Attributes);
+    TWPTextObj* InputTextField(TWPTextFieldType Typ, const QString& FieldMask = QString(),
+                               const QString& FieldParams = QString());
+    TWPTextObj* InputTextFieldName(const QString& FieldName, const QString& FieldMask = QString(),
+                                   const QString& FieldParams = QString());
+    // A "SYMBOL" object for one code in a font.
+    TWPTextObj* InputSymbol(char16_t aChar, const QString& FontName);
+    TWPTextObj* InputSymbol(int32_t aChar, const QString& FontName);
+    // Text with emoji sequences: emoji become symbol objects (modifiers and
+    // joined code points joined onto them), other characters are typed.
+    // The last symbol object, nullptr when text came last.
+    TWPTextObj* InputSymbol(const QString& unicodes, const QString& FontName, bool SkipLowUnicodes);
+    // An edit field of the class registered as "TWPOEditControl".
+    TWPTextObj* InputInplaceEdit(const QString& EditName, const QString& InplaceClass,
+                                 int32_t FieldWidth, int32_t FieldHeight, const QString& EditText,
+                                 const QString& EditCommand, const QString& Params);
+    int32_t FixFontsOfText(const QStringList& RelacementFonts, int32_t Charset);
+    // The marker the last InputCode left at the inside or outside of its
+    // closing object; 0 when it dropped none.
+    int32_t _InputCodeMarker = 0;
+    // Undo levels of the editor: the document's, nested.
+    void StartUndolevel();
+    void EndUndolevel();
+    // Text typed at the cursor as the keyboard would, in the engine's code
+    // page; true when something was inserted.
+    bool InputString(const QString& Text);
 
     // =======================================================================
     // Keyboard input (rtf_edit_keyboard.cpp)
@@ -1086,6 +1265,8 @@ public:
     TWPEnvironmentLink* Enviroment();
     bool ShowMergeFieldNames() const { return FMemo->_sf; }
     void SetShowMergeFieldNames(bool value);
+    // Copied, never shared.
+    void SetFont(const TWPFont& value);
     QMenu* GraphicPopupMenu() const { return FGraphicPopupMenu; }
     void SetGraphicPopupMenu(QMenu* value) { FGraphicPopupMenu = value; }
     // The active text as 8-bit text, every paragraph (not tables or rows)
@@ -1310,8 +1491,7 @@ public:
     TWPEditNotifyEvent OnChangeZooming;
     // Zoom, automatic zoom, layout or word wrap changed.
     TWPEditNotifyEvent OnChangeViewMode;
-    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType,
-                       bool& Handled)>
+    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType, bool& Handled)>
         OnOpenDialog;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
@@ -1359,6 +1539,9 @@ protected:
     bool GestureEvent(QGestureEvent* e);
 
 private:
+    // The steps of InputCode between its frame's start and end.
+    TWPTextObj* InputCodeInner(TWPTextObjType Code, const QString& AName, const QString& Command,
+                               TWPInputCodeOptions Options);
     void BindEngine();
     void BindCursorHooks();
     void RunUpdateAction(int32_t code, int32_t param);
@@ -1374,7 +1557,6 @@ private:
     bool KeyboardEvent(QEvent* e);
     // Geometry helpers (rtf_edit_geometry.cpp).
     bool CursorDesktopPoint(int32_t& X, int32_t& Y);
-    int32_t CursorLogicalLineNr();
     TWPRTFDataBlock* CountedBlock() const;
     struct TextCounts {
         int32_t Lines = 0, Words = 0, Paragraphs = 0;

@@ -9,6 +9,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_resources.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/font_facade.h"
 #include "engine/document/path_text.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -39,6 +40,9 @@ void TWPCustomRtfEdit::SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData,
 
 void TWPCustomRtfEdit::SetRTFData(TWPRTFDataCollectionBase* RTFData) {
     FMemo->SetRTFDataOrProps(RTFData, nullptr);
+    // An engine that made its own document keeps it: the other document's
+    // body must not be shown as if it were the engine's.
+    if (RTFData && FMemo->FForeignRTFData != RTFData) return;
     // The engine's cursor serves this engine.
     if (FMemo->HasData())
         if (TWPRTFDataCursor* cur = FMemo->Cursor()) cur->SetRTFEngine(FMemo.get());
@@ -286,6 +290,10 @@ TParagraph* TWPCustomRtfEdit::TopVisiblePar() {
         GetParAtXY(0, 0, par, pos, true, false) && par)
         return par;
     return FirstPar();
+}
+
+void TWPCustomRtfEdit::SetFont(const TWPFont& value) {
+    if (FFont && FFont.get() != &value) FFont->Assign(value);
 }
 
 TWPRTFDataBlock* TWPCustomRtfEdit::BodyText() {

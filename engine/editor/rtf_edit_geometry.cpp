@@ -45,8 +45,10 @@ bool CountsAsParagraph(const TParagraph* p) {
     case wpIsReportGroup:
     case wpIsReportHeaderBand:
     case wpIsReportDataBand:
-    case wpIsReportFooterBand: return false;
-    default: return true;
+    case wpIsReportFooterBand:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -69,8 +71,7 @@ bool TWPCustomRtfEdit::GetObjXYBottomlineScreen(TWPTextObj* obj, int32_t& X, int
     TWPGetXYPositionAtRTFModes mode{wpCalcScrolling, wpUseBottomLine};
     if (right_pos) mode.insert(wpRightPosition);
     int32_t page = -1;
-    return FMemo->GetXYPositionAtRTF(BlockOfPar(par), par, obj->ParentPosInPar(), page, X, Y,
-                                     mode);
+    return FMemo->GetXYPositionAtRTF(BlockOfPar(par), par, obj->ParentPosInPar(), page, X, Y, mode);
 }
 
 TWPTextObj* TWPCustomRtfEdit::GetImageAtXY(int32_t X, int32_t Y, int32_t& img_x, int32_t& img_y,
@@ -160,7 +161,8 @@ QPoint TWPCustomRtfEdit::GetPointFromParLin(TParagraph* par, int32_t posinpar) {
     TWPRTFDataCursor* cur = FMemo->Cursor();
     TWPRTFDataBlock* cursorBlock = cur ? cur->RTFData() : nullptr;
     int32_t page = -1, x = 0, y = 0;
-    bool found = cursorBlock && FMemo->GetXYPositionAtRTF(cursorBlock, par, posinpar, page, x, y, {});
+    bool found =
+        cursorBlock && FMemo->GetXYPositionAtRTF(cursorBlock, par, posinpar, page, x, y, {});
     if (!found) {
         TWPRTFDataBlock* own = BlockOfPar(par);
         found = own && own != cursorBlock &&
@@ -232,9 +234,9 @@ int32_t TWPCustomRtfEdit::CPPagenrAsDisplayed() {
     TWPRTFEnginePaintPages rec;
     if (FMemo->GetPaintPage(a, rec) && rec.RTFPageNr > 0) {
         TWPRTFDataBlock* body = FMemo->Body();
-        TWPVirtPage* page =
-            body && rec.RTFPageNr <= body->_PageListCount() ? body->GetAPage(rec.RTFPageNr - 1)
-                                                            : nullptr;
+        TWPVirtPage* page = body && rec.RTFPageNr <= body->_PageListCount()
+                                ? body->GetAPage(rec.RTFPageNr - 1)
+                                : nullptr;
         // A section that restarts its numbering gives the page its number.
         if (page && page->PagenrAsDefined() > 0) return page->PagenrAsDefined();
     }
@@ -249,14 +251,8 @@ void TWPCustomRtfEdit::SetViewPage(int32_t value) {
     FMemo->SetViewPage(value);
 }
 
-int32_t TWPCustomRtfEdit::CursorLogicalLineNr() {
-    TWPRTFDataCursor* cur = FMemo && FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    if (!cur || !cur->active_paragraph) return 0;
-    return cur->active_paragraph->LineStartNr() + cur->active_line();
-}
-
 int32_t TWPCustomRtfEdit::CPPageLineNr() {
-    const int32_t line = CursorLogicalLineNr();
+    const int32_t line = CPLineNrLog();
     const int32_t page = CPPage();
     TWPRTFEnginePaintPages rec;
     TWPVirtPage* rtfpage = nullptr;

@@ -116,14 +116,28 @@ void TWPCustomRtfEdit::SetZoomMode(int32_t ZoomShortcutValue) {
         FSetZoomMode_PageLayout = wplayFullLayout;
         SetAutoZoom(wpAutoZoomAdjustColumnCount);
         break;
-    case -26: zoomStep(false); break;
-    case -25: zoomStep(true); break;
-    case -24: flatAuto(wpAutoZoomFullPage, wpDualPageView); break;
+    case -26:
+        zoomStep(false);
+        break;
+    case -25:
+        zoomStep(true);
+        break;
+    case -24:
+        flatAuto(wpAutoZoomFullPage, wpDualPageView);
+        break;
     case -23:
-    case -20: flatAuto(wpAutoZoomWidth, wpDualPageView); break;
-    case -22: flatAuto(wpAutoZoomFullPage, wplayFullLayout); break;
-    case -21: flatAuto(wpAutoZoomWidth, wplayFullLayout); break;
-    case -19: flatAuto(wpAutoZoomOff, wpThumbNailView); break;
+    case -20:
+        flatAuto(wpAutoZoomWidth, wpDualPageView);
+        break;
+    case -22:
+        flatAuto(wpAutoZoomFullPage, wplayFullLayout);
+        break;
+    case -21:
+        flatAuto(wpAutoZoomWidth, wplayFullLayout);
+        break;
+    case -19:
+        flatAuto(wpAutoZoomOff, wpThumbNailView);
+        break;
     case -18:
     case -17:
         SetColumns(1);
@@ -143,15 +157,33 @@ void TWPCustomRtfEdit::SetZoomMode(int32_t ZoomShortcutValue) {
         if (AutoZoom() != wpAutoZoomWidth) SetAutoZoom(wpAutoZoomFullPage);
         SetLayoutMode(wpDualPageView);
         break;
-    case -14: flatAuto(wpAutoZoomFullPage, FSetZoomMode_PageLayout); break;
-    case -13: flatAuto(wpAutoZoomWidth, FSetZoomMode_PageLayout); break;
-    case -12: flatAt100(FSetZoomMode_PageLayout); break;
-    case -11: flatAt100(wplayExtendedPageGap); break;
-    case -10: flatAt100(wplayShowManualPageBreaks); break;
-    case -4: FSetZoomMode_PageLayout = wplayShrunkenLayout; break;
-    case -3: FSetZoomMode_PageLayout = wplayFullLayout; break;
-    case -2: FSetZoomMode_AutoZoom = wpAutoZoomOff; break;
-    case -1: FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount; break;
+    case -14:
+        flatAuto(wpAutoZoomFullPage, FSetZoomMode_PageLayout);
+        break;
+    case -13:
+        flatAuto(wpAutoZoomWidth, FSetZoomMode_PageLayout);
+        break;
+    case -12:
+        flatAt100(FSetZoomMode_PageLayout);
+        break;
+    case -11:
+        flatAt100(wplayExtendedPageGap);
+        break;
+    case -10:
+        flatAt100(wplayShowManualPageBreaks);
+        break;
+    case -4:
+        FSetZoomMode_PageLayout = wplayShrunkenLayout;
+        break;
+    case -3:
+        FSetZoomMode_PageLayout = wplayFullLayout;
+        break;
+    case -2:
+        FSetZoomMode_AutoZoom = wpAutoZoomOff;
+        break;
+    case -1:
+        FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
+        break;
     default:
         if (ZoomShortcutValue < 1) break;
         {
@@ -184,12 +216,24 @@ void TWPCustomRtfEdit::SetImageMode(TWPSetImageMode Mode) {
         obj->SetPositionMode(position);
     };
     switch (Mode) {
-    case wpImgShowDialog: OpenDialog(wpdiaImageProperties); break;
-    case wpImgAsCharacter: obj->SetPositionMode(wpotChar); break;
-    case wpImgAutoWrapLeftOrRightPar: wrapAndPosition(wpwrAutomatic, wpotPar); break;
-    case wpImgAutoWrapLeftAndRightPar: wrapAndPosition(wpwrBoth, wpotPar); break;
-    case wpImgNoWrapPage: wrapAndPosition(wpwrNone, wpotPage); break;
-    case wpImgAutoWrapLeftAndRightPage: wrapAndPosition(wpwrBoth, wpotPage); break;
+    case wpImgShowDialog:
+        OpenDialog(wpdiaImageProperties);
+        break;
+    case wpImgAsCharacter:
+        obj->SetPositionMode(wpotChar);
+        break;
+    case wpImgAutoWrapLeftOrRightPar:
+        wrapAndPosition(wpwrAutomatic, wpotPar);
+        break;
+    case wpImgAutoWrapLeftAndRightPar:
+        wrapAndPosition(wpwrBoth, wpotPar);
+        break;
+    case wpImgNoWrapPage:
+        wrapAndPosition(wpwrNone, wpotPage);
+        break;
+    case wpImgAutoWrapLeftAndRightPage:
+        wrapAndPosition(wpwrBoth, wpotPage);
+        break;
     case wpImgToggleUnderText: {
         TWPTextObjModes m = obj->Mode();
         if (m.contains(wpobjObjectUnderText))
@@ -553,19 +597,13 @@ void TWPCustomRtfEdit::SetFocusValues(bool Always) {
     if (Always || Focused()) DoUpdateState(wpAfterGetFocus);
 }
 
-void TWPCustomRtfEdit::DoEditFieldFocus(TWPTextObj* field, bool Enter, bool& Abort) {
-    if (field && FMemo->OnEditFieldFocus)
-        FMemo->OnEditFieldFocus(this, field->Name(), Enter, field, Abort);
-}
-
 void TWPCustomRtfEdit::LostFocus() {
     // In form completion the field being typed into is left.
     TWPRTFDataCursor* cur = FMemo && FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    if (cur && cur->active_paragraph &&
-        FMemo->ProtectedProp().contains(ppAllExceptForEditFields)) {
+    if (cur && cur->active_paragraph && FMemo->ProtectedProp().contains(ppAllExceptForEditFields)) {
         if (TWPTextObj* field = EditFieldAround(cur->active_paragraph, cur->active_posinpar)) {
             bool abort = false;
-            DoEditFieldFocus(field, false, abort);
+            DoEditFieldFocus(field->Name(), false, field, abort);
         }
     }
     if (HandleAllocated() && FCaret) FCaret->SetActive(false);

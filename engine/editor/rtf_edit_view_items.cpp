@@ -116,7 +116,8 @@ bool TWPCustomRtfEdit::CPMoveToItem(TWPMoveItemMode Mode, bool Previous) {
             if (t && t != from) {
                 // The table's first text paragraph takes the cursor.
                 foundPar = t;
-                while (foundPar->ChildPar()) foundPar = foundPar->ChildPar();
+                while (foundPar->ChildPar())
+                    foundPar = foundPar->ChildPar();
                 foundPos = 0;
                 break;
             }
@@ -139,21 +140,20 @@ bool TWPCustomRtfEdit::CPMoveToItem(TWPMoveItemMode Mode, bool Previous) {
     case wpMoveFooter: {
         const TWPPagePropertyKind kind = Mode == wpMoveHeader ? wpIsHeader : wpIsFooter;
         TWPRTFDataBlock* active = cur->RTFData();
-        if (active && active->Kind() == kind)
-            return MovePosition(wpmNextLayer, false);
+        if (active && active->Kind() == kind) return MovePosition(wpmNextLayer, false);
         TWPRTFDataCollectionBase* doc = GetRTData();
         for (int i = 0; doc && i < doc->Count(); ++i) {
             TWPRTFDataBlock* block = doc->Items(i);
             if (!block || block->Kind() != kind) continue;
-            TParagraph* first = block->FirstPar();
-            if (!first) continue;
-            return cur->MoveTo(first, 0, false, false);
+            SetActiveText(block);
+            return true;
         }
         return false;
     }
     case wpMoveField:
     case wpMoveFootnote:
-    case wpMoveNextItem: return false;
+    case wpMoveNextItem:
+        return false;
     }
     if (!foundPar) return false;
     cur->MoveTo(foundPar, foundPos, false, false);

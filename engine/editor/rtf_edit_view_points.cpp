@@ -80,8 +80,8 @@ bool TWPCustomRtfEdit::CPMoveTo(int32_t X, int32_t Y, bool DontLeaveDataBlock) {
     return true;
 }
 
-bool TWPCustomRtfEdit::GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& X,
-                                         int32_t& Y, int32_t& W, int32_t& H, bool CharOffset) {
+bool TWPCustomRtfEdit::GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& X, int32_t& Y,
+                                         int32_t& W, int32_t& H, bool CharOffset) {
     return FMemo->GetTextScreenRect(par, posinpar, X, Y, W, H, CharOffset, -1, -1, false);
 }
 
@@ -163,8 +163,7 @@ bool TWPCustomRtfEdit::GetPageXYfromXY(int32_t ScreenX, int32_t ScreenY, int32_t
     return par != nullptr;
 }
 
-bool TWPCustomRtfEdit::GetObjectFromXY(int32_t ScreenX, int32_t ScreenY,
-                                       TWPTextObj*& TextObject) {
+bool TWPCustomRtfEdit::GetObjectFromXY(int32_t ScreenX, int32_t ScreenY, TWPTextObj*& TextObject) {
     TextObject = nullptr;
     int32_t x = ScreenX, y = ScreenY, paintPage = -1, rtfPageNr = -1;
     if (!FMemo->GetRTFPageAtXY(x, y, paintPage, rtfPageNr, false)) return false;
@@ -240,7 +239,8 @@ bool TWPCustomRtfEdit::DynamicObjectAction(TWPDynamicObject* Obj, TParagraph* pa
         if (!cur->IsSelected()) cur->SelectFromHere(cur->active_paragraph, cur->active_posinpar);
         cur->SelectToHere(par, posinpar);
         break;
-    default: return false;
+    default:
+        return false;
     }
     FMemo->_DBufferIsValid = false;
     Invalidate();
@@ -267,8 +267,8 @@ void TWPCustomRtfEdit::DoGesture(const TWPGestureEventInfo& EventInfo, bool& Han
         const int64_t d = int64_t(EventInfo.Distance) - FLastDistance;
         const int32_t oldZoom = Zooming();
         if (d > 1) {
-            SetZooming(int32_t(std::min<int64_t>(
-                int64_t(std::nearbyint(oldZoom + d / 2.0)), WPMaxZooming)));
+            SetZooming(int32_t(
+                std::min<int64_t>(int64_t(std::nearbyint(oldZoom + d / 2.0)), WPMaxZooming)));
         } else if (d < 1) {
             SetZooming(int32_t(std::max<int64_t>(int64_t(std::nearbyint(oldZoom + d / 2.0)), 10)));
         }
@@ -332,7 +332,8 @@ void TWPCustomRtfEdit::DoGesture(const TWPGestureEventInfo& EventInfo, bool& Han
         FMemo->_SelectionBy2FingerTab = true;
         SelectWordAtXY(at.x(), at.y(), false);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -353,7 +354,8 @@ bool TWPCustomRtfEdit::GestureEvent(QGestureEvent* e) {
         TWPGestureEventInfo info;
         info.GestureID = wpgiZoom;
         info.Location = pinch->centerPoint().toPoint() + origin;
-        info.Distance = int32_t(std::lround(100.0 * std::clamp(pinch->totalScaleFactor(), 0.0, 100.0)));
+        info.Distance =
+            int32_t(std::lround(100.0 * std::clamp(pinch->totalScaleFactor(), 0.0, 100.0)));
         if (pinch->state() == Qt::GestureStarted) info.Flags.insert(wpgfBegin);
         if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled)
             info.Flags.insert(wpgfEnd);

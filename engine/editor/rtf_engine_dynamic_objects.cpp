@@ -5,8 +5,7 @@
 
 namespace verbora {
 
-TWPDynamicObject* TWPRTFEnginePaint::FindDynamicObject(int32_t x, int32_t y,
-                                                       TWPVirtPage* rtfpage) {
+TWPDynamicObject* TWPRTFEnginePaint::FindDynamicObject(int32_t x, int32_t y, TWPVirtPage* rtfpage) {
     if (!rtfpage) return nullptr;
     for (int32_t i = 0; i < rtfpage->DynamicObjectCount(); ++i) {
         TWPDynamicObject* o = rtfpage->DynamicObject(i);

@@ -263,8 +263,8 @@ public:
     };
 
     // --- fields, in their order --------------------------------------------
-    int32_t FPaintLastHyperlinkTag = 0;
-    QString FPaintLastHyperlinkName;
+    // FPaintLastHyperlinkTag and FPaintLastHyperlinkName are the paint
+    // link's (the page painter keeps an open hyperlink there).
     TWPCharAttr AttrProps;
     int32_t FInPaintRTFPage = 0;
     bool fbPaintInGray = false;

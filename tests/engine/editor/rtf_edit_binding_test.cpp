@@ -6,6 +6,7 @@
 #include "engine/document/custom_syntax.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_variables.h"
+#include "engine/document/font_facade.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/wp_object_factory.h"
@@ -68,6 +69,36 @@ TEST_F(BindingTest, SetRTFDataShowsTheBodyAndPlacesTheCursorThere) {
     EXPECT_EQ(edit.GetActiveText(), f.body);
 }
 
+TEST_F(BindingTest, SetRTFDataOnAnEngineWithItsOwnDocumentChangesNothing) {
+    EditorDocFixture f;
+    f.AddPar("other");
+    TWPCustomRtfEdit edit;
+    edit.CheckHasBody();
+    TWPRTFDataCollectionBase* own = edit.GetRTData();
+    TWPRTFDataBlock* ownBody = edit.DisplayedText();
+    ASSERT_NE(ownBody, nullptr);
+    edit.SetRTFData(&f.doc);
+    EXPECT_EQ(edit.GetRTData(), own);
+    EXPECT_EQ(edit.DisplayedText(), ownBody);
+    EXPECT_EQ(edit.TextCursor()->RTFData(), ownBody);
+    EXPECT_NE(f.cur->RTFEngine(), edit.Memo());
+}
+
+TEST_F(BindingTest, SetRTFDataGivesAnAttachedPreviewTheSameDocument) {
+    EditorDocFixture f;
+    f.AddPar("ab");
+    TWPCustomRtfEdit edit;
+    TWPCustomRtfEdit preview;
+    preview.SetAttachedEditBox(&edit);
+    ASSERT_EQ(edit.Preview(), &preview);
+    edit.SetRTFData(&f.doc);
+    EXPECT_EQ(preview.GetRTData(), &f.doc);
+    EXPECT_EQ(preview.DisplayedText(), f.body);
+    // The cursor keeps serving the editor, not the preview.
+    EXPECT_EQ(f.cur->RTFEngine(), edit.Memo());
+    preview.SetAttachedEditBox(nullptr);
+}
+
 TEST_F(BindingTest, ViewRTFDataShowsASecondDocumentAndDropsIt) {
     EditorDocFixture f;
     f.AddPar("shown");
@@ -104,7 +135,9 @@ TEST_F(BindingTest, ADocumentDestroyedWhileShownIsNeverTouchedAgain) {
     EXPECT_EQ(edit.DisplayedText(), nullptr);
     EXPECT_EQ(edit.Memo()->FForeignRTFData, nullptr);
     EXPECT_EQ(edit.GetTextLen(), 0);
-    EXPECT_TRUE(edit.IsEmpty() || !edit.IsEmpty());
+    // No document is shown now.
+    EXPECT_FALSE(edit.Memo()->HasData());
+    EXPECT_TRUE(edit.IsEmpty());
     edit.SetViewRTFData(nullptr);
     edit.SetCPPosition(0);
     EXPECT_EQ(edit.CPPosition(), 0);
@@ -496,6 +529,19 @@ TEST_F(BindingTest, NotificationClearsReferencesToRemovedComponents) {
     preview.SetAttachedEditBox(nullptr);
 }
 
+TEST_F(BindingTest, TheFontIsCopied) {
+    TWPCustomRtfEdit edit;
+    TWPFont font;
+    font.SetName(QStringLiteral("Courier New"));
+    font.SetSize(14);
+    edit.SetFont(font);
+    ASSERT_NE(edit.Font(), &font);
+    EXPECT_EQ(edit.Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_FLOAT_EQ(edit.Font()->Size(), 14);
+    font.SetSize(20);
+    EXPECT_FLOAT_EQ(edit.Font()->Size(), 14);
+}
+
 TEST_F(BindingTest, ReadonlyAtDesignTimeReportsTheFullEditOptions) {
     TWPCustomRtfEdit edit;
     const TWPEditOptionsSet all = edit.Memo()->EditOptions() | WPReadonlyMaskedEditOptions;
@@ -661,6 +707,37 @@ TEST_F(PictureFileTest, RequestedPicturesWithoutAHandlerComeOnlyFromRegularLocal
     TWPTextObj viaDoc;
     viaDoc.SetDataCollection(doc);
     EXPECT_TRUE(doc->RequestHTTPImage(nullptr, QString(), png, &viaDoc));
+}
+
+TEST(RtfEditCleanupTest, CleanTemporaryCharAttrClearsTheMarksOfEveryText) {
+    EditingEngineUnit unit;
+    auto edit = testing::ShownEditor::Make();
+    TWPRTFDataBlock* body = edit->Memo()->Body();
+    body->FirstPar()->SetText(QStringLiteral("abc"));
+    TParagraph* second = body->AppendNewPar(true);
+    second->SetText(QStringLiteral("de"));
+    TWPRTFDataBlock* header = edit->GetRTData()->Append(wpIsHeader, wpraOnAllPages, QString());
+    header->FirstPar()->SetText(QStringLiteral("k"));
+    std::vector<TParagraph*> pars{body->FirstPar(), second, header->FirstPar()};
+    std::vector<std::vector<uint32_t>> low;
+    for (TParagraph* p : pars) {
+        p->prop.erase(paprMustInit);
+        std::vector<uint32_t> l;
+        for (size_t i = 0; i < p->CharAttr.size(); ++i) {
+            // Marks in the high byte over the attribute index below.
+            p->CharAttr[i] = (p->CharAttr[i] & 0x00FFFFFFu) | (0x5Au << 24) | uint32_t(i);
+            l.push_back(p->CharAttr[i] & 0x00FFFFFFu);
+        }
+        low.push_back(l);
+    }
+    edit->CleanTemporaryCharAttr();
+    for (size_t k = 0; k < pars.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(pars[k]->prop.contains(paprMustInit));
+        ASSERT_EQ(pars[k]->CharAttr.size(), low[k].size());
+        for (size_t i = 0; i < low[k].size(); ++i)
+            EXPECT_EQ(pars[k]->CharAttr[i], low[k][i]);
+    }
 }
 
 } // namespace

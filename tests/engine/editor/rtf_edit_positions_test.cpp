@@ -155,6 +155,11 @@ TEST_F(PositionsTest, CPParNrCountsWalkStepsAndStopsAtTheLast) {
     cur->MoveTo(pars[3], 0);
     body->InsertPar(pars[0]);
     EXPECT_EQ(edit.CPParNr(), 4);
+    // A cursor paragraph the block does not hold: the block's count.
+    TWPRTFDataBlock* header = edit.Memo()->RTFData()->Get(wpIsHeader, wpraOnAllPages, QString());
+    edit.SetActiveParagraph(header->FirstPar());
+    EXPECT_EQ(cur->RTFData(), body);
+    EXPECT_EQ(edit.CPParNr(), 5);
 }
 
 TEST_F(PositionsTest, CPParNrCountsTablesAndRows) {
@@ -308,6 +313,17 @@ TEST_F(PositionsTest, CPWordReadsTheWordAtOrBeforeTheCursor) {
         EXPECT_EQ(edit.GetCPWordFoundLen(), c.word.size());
         EXPECT_EQ(edit.SpaceAtGetCPWordFoundPos(), c.space);
     }
+}
+
+TEST_F(PositionsTest, CPWordSkipsOneObjectCharacterAtTheWordStart) {
+    Fill({"one word"});
+    // A field object right before "word".
+    ASSERT_NE(pars[0]->InsertNewObject(4, wpobjMergeField, false, false, 0), nullptr);
+    ASSERT_TRUE(pars[0]->IsCharObject(4));
+    cur->MoveTo(pars[0], pars[0]->CharCount);
+    EXPECT_EQ(edit.CPWord(), QStringLiteral("word"));
+    EXPECT_EQ(edit.GetCPWordFoundPos(), 5);
+    EXPECT_EQ(edit.GetCPWordFoundLen(), 4);
 }
 
 TEST_F(PositionsTest, WritingCPWordReplacesTheWordAndAsksForAReformat) {

@@ -31,8 +31,8 @@ protected:
     void SetUp() override {
         edit = ShownEditor::Make();
         TWPRTFDataBlock* body = edit->Memo()->Body();
-        const QStringList texts = {"start", "mark", "bm", "page", "link", "sect",
-                                   "img",   "note", "end"};
+        const QStringList texts = {"start", "mark", "bm",   "page", "link",
+                                   "sect",  "img",  "note", "end"};
         for (int i = 0; i < texts.size(); ++i) {
             TParagraph* p = i == 0 ? body->FirstPar() : body->AppendNewPar(true);
             p->SetText(texts[i]);

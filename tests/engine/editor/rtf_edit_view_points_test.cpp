@@ -57,7 +57,8 @@ protected:
         for (int32_t i = 0; edit && i < memo->PaintPageCount(); ++i) {
             TWPRTFEnginePaintPages rec;
             TWPVirtPage* page = nullptr;
-            if (memo->GetPaintPage(i, rec, page) && page) page->FreeDynamicObject(nullptr, false, true);
+            if (memo->GetPaintPage(i, rec, page) && page)
+                page->FreeDynamicObject(nullptr, false, true);
         }
     }
     // The window point of a point of page 0 in page pixels (at the zoom).
@@ -137,7 +138,9 @@ TEST_F(ViewPointsTest, GetLineFromXYFindsTheTextAndRemembersThePage) {
             continue;
         }
         EXPECT_EQ(par, first);
-        if (c.point == at) EXPECT_EQ(pos, 5);
+        if (c.point == at) {
+            EXPECT_EQ(pos, 5);
+        }
         // The long form tells the block and the page as well.
         int32_t rtfPageNr = -5;
         TWPVirtPage* rtfPage = nullptr;
@@ -168,6 +171,35 @@ TEST_F(ViewPointsTest, ScreenToRTFPageAndObjects) {
     TWPTextObj* obj = reinterpret_cast<TWPTextObj*>(&x);
     EXPECT_FALSE(edit->GetObjectFromXY(at.x(), at.y(), obj));
     EXPECT_EQ(obj, nullptr);
+}
+
+TEST_F(ViewPointsTest, CalcMousePageAtXYTellsThePageAndItsMarginArea) {
+    Make();
+    struct Case {
+        const char* what;
+        QPoint pagePx; // page pixels at 600 dpi
+        int32_t page;
+        TWPMouseMarginArea area;
+    } cases[] = {
+        {"top margin", {375, 100}, 0, wpTopMargin},
+        {"left margin", {100, 450}, 0, wpLeftMargin},
+        {"right margin", {1100, 450}, 0, wpRightMargin},
+        {"on the text", {375, 330}, 0, wpInsidePaintPage},
+        {"below the last line", {375, 800}, 0, wpAfterTextBody},
+        {"bottom margin", {375, 1150}, 0, wpBottomMargin},
+        {"below every page", {375, 100000}, -1, wpInsidePaintPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint w = WindowOf(c.pagePx.x(), c.pagePx.y());
+        EXPECT_EQ(edit->CalcMousePageAtXY(w.x(), w.y(), true), c.page);
+        EXPECT_EQ(edit->MousePage(), c.page);
+        if (c.page < 0) continue;
+        EXPECT_EQ(edit->MouseMarginArea(), c.area);
+        // Twips of the page (one window pixel is 15 twips).
+        EXPECT_NEAR(edit->MouseX(), c.pagePx.x() * 1440 / 600, 15);
+        EXPECT_NEAR(edit->MouseY(), c.pagePx.y() * 1440 / 600, 15);
+    }
 }
 
 TEST_F(ViewPointsTest, CPMoveToMovesTheCursorToTheTextAtAPoint) {
@@ -277,10 +309,8 @@ TEST_F(ViewPointsTest, DynamicObjectActionsMoveTheCursorAndTheSelection) {
         bool result;
         int32_t selStart, selLength, cursor;
     } cases[] = {
-        {wpObjCPPos, 9, true, 9, 0, 9},
-        {wpObjSelStart, 1, true, 1, 5, 6},
-        {wpObjSelEnd, 10, true, 2, 8, 10},
-        {wpObjSort, 10, false, 2, 4, 6},
+        {wpObjCPPos, 9, true, 9, 0, 9},     {wpObjSelStart, 1, true, 1, 5, 6},
+        {wpObjSelEnd, 10, true, 2, 8, 10},  {wpObjSort, 10, false, 2, 4, 6},
         {wpObjDefault, 10, false, 2, 4, 6},
     };
     for (const Case& c : cases) {
@@ -483,8 +513,11 @@ TEST_F(ViewPointsTest, AutoScrollStartsBeyondTheEdges) {
         EXPECT_EQ(edit->StartAutoScroll(c.x, c.y), c.result);
         EXPECT_EQ(edit->AutoScrollActive(), c.result);
         EXPECT_EQ(edit->InScrollTrackMode(), c.result);
-        EXPECT_EQ(edit->scrollCodes, c.result ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
-        if (c.result) EXPECT_EQ(edit->AutoScrollSpeed(), c.speed);
+        EXPECT_EQ(edit->scrollCodes,
+                  c.result ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
+        if (c.result) {
+            EXPECT_EQ(edit->AutoScrollSpeed(), c.speed);
+        }
     }
 }
 
@@ -514,8 +547,11 @@ TEST_F(ViewPointsTest, MiddleButtonScrollingRestsNearItsStartPoint) {
         edit->scrollCodes.clear();
         EXPECT_EQ(edit->StartMiddleButtonScroll(c.y), c.result);
         EXPECT_EQ(edit->AutoScrollActive(), c.result);
-        EXPECT_EQ(edit->scrollCodes, c.result ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
-        if (c.result) EXPECT_EQ(edit->AutoScrollSpeed(), c.speed);
+        EXPECT_EQ(edit->scrollCodes,
+                  c.result ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
+        if (c.result) {
+            EXPECT_EQ(edit->AutoScrollSpeed(), c.speed);
+        }
     }
     edit->SetEditOptionsEx({wpNoVertScrolling});
     EXPECT_FALSE(edit->StartMiddleButtonScroll(200));

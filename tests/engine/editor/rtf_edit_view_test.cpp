@@ -2,6 +2,7 @@
 
 #include "engine/document/data_cursor.h"
 #include "engine/editor/caret.h"
+#include "engine/editor/edit_box_links.h"
 #include "engine/editor/editor_environment.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
@@ -430,49 +431,140 @@ TEST(RtfEditZoomTest, ZoomShortcutsSetTheViewInTheirOrder) {
     } cases[] = {
         {0, {-2, -4}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
         {-27, {-2, -4}, wplayFullLayout, wpAutoZoomOff, {Az(Adj)}, Adj, wplayFullLayout},
-        {-26, {}, wplayFullLayout, wpAutoZoomOff, {Az(wpAutoZoomOff), Zm(80)}, Adj, wplayFullLayout},
-        {-25, {}, wplayFullLayout, wpAutoZoomOff, {Az(wpAutoZoomOff), Zm(120)}, Adj, wplayFullLayout},
-        {-24, {}, wplayFullLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wpDualPageView)}, Adj, wplayFullLayout},
-        {-23, {}, wplayFullLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)}, Adj, wplayFullLayout},
-        {-20, {}, wplayFullLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)}, Adj, wplayFullLayout},
-        {-22, {}, wplayLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wplayFullLayout)}, Adj, wplayFullLayout},
-        {-21, {}, wplayLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wplayFullLayout)}, Adj, wplayFullLayout},
-        {-19, {}, wplayFullLayout, wpAutoZoomWidth,
-         {Ww(false), Co(1), Az(wpAutoZoomOff), Lm(wpThumbNailView)}, Adj, wplayFullLayout},
+        {-26,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(80)},
+         Adj,
+         wplayFullLayout},
+        {-25,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(120)},
+         Adj,
+         wplayFullLayout},
+        {-24,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-23,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-20,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-22,
+         {},
+         wplayLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {-21,
+         {},
+         wplayLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {-19,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Lm(wpThumbNailView)},
+         Adj,
+         wplayFullLayout},
         // Word wrap leaves the page layouts for the normal one first.
-        {-18, {}, wplayFullLayout, wpAutoZoomWidth,
+        {-18,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
          {Co(1), Zm(100), Az(wpAutoZoomOff), Ww(true), Lm(wplayNormal),
           Lm(wplayShowManualPageBreaks)},
-         Adj, wplayFullLayout},
-        {-17, {-4}, wplayNormal, wpAutoZoomWidth,
-         {Co(1), Zm(100), Az(wpAutoZoomOff), Ww(true), Lm(wplayShrunkenLayout)}, Adj,
-         wplayShrunkenLayout},
-        {-16, {}, wplayFullLayout, wpAutoZoomFullPage, {Ww(false), Co(1), Lm(wpDualPageView)},
-         Adj, wplayFullLayout},
-        {-16, {}, wplayFullLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)}, Adj, wplayFullLayout},
-        {-15, {}, wplayFullLayout, wpAutoZoomWidth, {Ww(false), Co(1), Lm(wpDualPageView)}, Adj,
+         Adj,
          wplayFullLayout},
-        {-15, {}, wplayFullLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wpDualPageView)}, Adj, wplayFullLayout},
-        {-14, {-4}, wplayFullLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wplayShrunkenLayout)}, Adj,
+        {-17,
+         {-4},
+         wplayNormal,
+         wpAutoZoomWidth,
+         {Co(1), Zm(100), Az(wpAutoZoomOff), Ww(true), Lm(wplayShrunkenLayout)},
+         Adj,
          wplayShrunkenLayout},
-        {-13, {}, wplayLayout, wpAutoZoomOff,
-         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wplayFullLayout)}, Adj, wplayFullLayout},
-        {-12, {-4}, wplayFullLayout, wpAutoZoomWidth,
-         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayShrunkenLayout)}, Adj,
-         wplayShrunkenLayout},
-        {-11, {}, wplayFullLayout, wpAutoZoomWidth,
-         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayExtendedPageGap)}, Adj,
+        {-16,
+         {},
+         wplayFullLayout,
+         wpAutoZoomFullPage,
+         {Ww(false), Co(1), Lm(wpDualPageView)},
+         Adj,
          wplayFullLayout},
-        {-10, {}, wplayFullLayout, wpAutoZoomWidth,
-         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayShowManualPageBreaks)}, Adj,
+        {-16,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-15,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-15,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-14,
+         {-4},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wplayShrunkenLayout)},
+         Adj,
+         wplayShrunkenLayout},
+        {-13,
+         {},
+         wplayLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {-12,
+         {-4},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayShrunkenLayout)},
+         Adj,
+         wplayShrunkenLayout},
+        {-11,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayExtendedPageGap)},
+         Adj,
+         wplayFullLayout},
+        {-10,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayShowManualPageBreaks)},
+         Adj,
          wplayFullLayout},
         {-4, {}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayShrunkenLayout},
         {-3, {-4}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
@@ -482,20 +574,35 @@ TEST(RtfEditZoomTest, ZoomShortcutsSetTheViewInTheirOrder) {
         {40, {}, wplayFullLayout, wpAutoZoomOff, {Az(Adj), Zm(40)}, Adj, wplayFullLayout},
         {50, {}, wplayShrunkenLayout, wpAutoZoomOff, {Az(Adj), Zm(50)}, Adj, wplayFullLayout},
         {60, {}, wplayFullLayout, Adj, {Az(wpAutoZoomOff), Zm(60)}, Adj, wplayFullLayout},
-        {40, {-2}, wplayFullLayout, wpAutoZoomOff, {Az(wpAutoZoomOff), Zm(40)}, wpAutoZoomOff,
+        {40,
+         {-2},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(40)},
+         wpAutoZoomOff,
          wplayFullLayout},
         {40, {}, wplayPageGap, wpAutoZoomOff, {Az(wpAutoZoomOff), Zm(40)}, Adj, wplayFullLayout},
-        {150, {}, wpDualPageView, wpAutoZoomWidth,
-         {Az(wpAutoZoomOff), Zm(150), Lm(wplayFullLayout)}, Adj, wplayFullLayout},
-        {40, {}, wpThumbNailView, wpAutoZoomOff, {Az(wpAutoZoomOff), Zm(40), Lm(wplayFullLayout)},
-         Adj, wplayFullLayout},
+        {150,
+         {},
+         wpDualPageView,
+         wpAutoZoomWidth,
+         {Az(wpAutoZoomOff), Zm(150), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {40,
+         {},
+         wpThumbNailView,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(40), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
         // Values the shortcuts do not know.
         {-5, {}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
         {-28, {}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "value " << c.value << " from layout " << c.layout
-                                        << " auto zoom " << c.autoZoom);
+                                          << " auto zoom " << c.autoZoom);
         auto edit = ShownEditor::Make<RecordingEdit>();
         edit->SetZooming(100);
         edit->SetLayoutMode(c.layout);
@@ -511,8 +618,12 @@ TEST(RtfEditZoomTest, ZoomShortcutsSetTheViewInTheirOrder) {
         // The setters took effect: the view holds the last value each got.
         for (const QString& call : c.calls) {
             const int32_t v = call.section(QLatin1Char('='), 1).toInt();
-            if (call.startsWith(QStringLiteral("AutoZoom"))) EXPECT_EQ(edit->AutoZoom(), v);
-            if (call.startsWith(QStringLiteral("Columns"))) EXPECT_EQ(edit->Columns(), v);
+            if (call.startsWith(QStringLiteral("AutoZoom"))) {
+                EXPECT_EQ(edit->AutoZoom(), v);
+            }
+            if (call.startsWith(QStringLiteral("Columns"))) {
+                EXPECT_EQ(edit->Columns(), v);
+            }
         }
         if (!c.calls.empty()) {
             int32_t lastLayout = -1, lastZoom = -1, lastWrap = -1;
@@ -526,9 +637,15 @@ TEST(RtfEditZoomTest, ZoomShortcutsSetTheViewInTheirOrder) {
                 if (call.startsWith(QStringLiteral("Zooming"))) lastZoom = v;
                 if (call.startsWith(QStringLiteral("WordWrap"))) lastWrap = v;
             }
-            if (lastLayout >= 0) EXPECT_EQ(edit->LayoutMode(), lastLayout);
-            if (lastZoom >= 0) EXPECT_EQ(edit->Zooming(), lastZoom);
-            if (lastWrap >= 0) EXPECT_EQ(edit->WordWrap(), lastWrap != 0);
+            if (lastLayout >= 0) {
+                EXPECT_EQ(edit->LayoutMode(), lastLayout);
+            }
+            if (lastZoom >= 0) {
+                EXPECT_EQ(edit->Zooming(), lastZoom);
+            }
+            if (lastWrap >= 0) {
+                EXPECT_EQ(edit->WordWrap(), lastWrap != 0);
+            }
         } else {
             EXPECT_EQ(edit->LayoutMode(), c.layout);
             EXPECT_EQ(edit->AutoZoom(), c.autoZoom);
@@ -586,8 +703,8 @@ TEST(RtfEditImageModeTest, SetImageModeWrapsAndPlacesTheSelectedObject) {
         {wpImgAutoWrapLeftAndRightPar, wpotChar, wpwrNone, false, wpotPar, wpwrBoth, false, false,
          false},
         {wpImgNoWrapPage, wpotChar, wpwrBoth, false, wpotPage, wpwrNone, false, false, false},
-        {wpImgAutoWrapLeftAndRightPage, wpotPar, wpwrNone, false, wpotPage, wpwrBoth, false,
-         false, false},
+        {wpImgAutoWrapLeftAndRightPage, wpotPar, wpwrNone, false, wpotPage, wpwrBoth, false, false,
+         false},
         {wpImgToggleUnderText, wpotPage, wpwrNone, false, wpotPage, wpwrNone, true, true, false},
         {wpImgToggleUnderText, wpotPage, wpwrNone, true, wpotPage, wpwrNone, false, true, false},
         {wpImgWrapLeft, wpotChar, wpwrNone, false, wpotPar, wpwrLeft, false, true, false},
@@ -600,7 +717,8 @@ TEST(RtfEditImageModeTest, SetImageModeWrapsAndPlacesTheSelectedObject) {
         {wpImgAnchorPage, wpotPage, wpwrBoth, false, wpotPage, wpwrBoth, false, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " from position " << int(c.position));
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << c.mode << " from position " << int(c.position));
         auto edit = ShownEditor::Make<RecordingEdit>();
         TParagraph* par = edit->Memo()->Body()->FirstPar();
         par->SetText(QStringLiteral("ab"));
@@ -622,7 +740,9 @@ TEST(RtfEditImageModeTest, SetImageModeWrapsAndPlacesTheSelectedObject) {
         // The reformat of the editor asks for new scroll bars afterwards.
         EXPECT_EQ(edit->PendingUpdate(WPUPD_ScrollBarsAfterReformat), c.reformat);
         EXPECT_EQ(edit->dialogs.size(), c.dialog ? 1u : 0u);
-        if (c.dialog) EXPECT_EQ(edit->dialogs[0], wpdiaImageProperties);
+        if (c.dialog) {
+            EXPECT_EQ(edit->dialogs[0], wpdiaImageProperties);
+        }
     }
 }
 
@@ -811,6 +931,28 @@ TEST(RtfEditViewTest, PagesAreArrangedAgainOnlyForANewSize) {
     EXPECT_EQ(edit->LockScreenCount(), 0);
 }
 
+TEST(RtfEditViewTest, FocusValuesGoToTheLinkedToolsWhenFocusedOrAlways) {
+    EditingEngineUnit unit;
+    auto edit = ShownEditor::Make();
+    TWPEditBoxLinkCollection links;
+    links.Add(edit.get());
+    std::vector<TWPEditBoxLinkMsg> told;
+    links.OnOnUpdateState = [&](void*, TWPCustomRtfEdit* box, TWPEditBoxLinkMsg state) {
+        EXPECT_EQ(box, edit.get());
+        told.push_back(state);
+    };
+    // Without the focus only Always tells; with it both do.
+    edit->clearFocus();
+    Pump(3);
+    const bool focused = edit->Focused();
+    edit->SetFocusValues(false);
+    EXPECT_EQ(told.size(), focused ? 1u : 0u);
+    edit->SetFocusValues(true);
+    EXPECT_EQ(told.size(), focused ? 2u : 1u);
+    EXPECT_EQ(told.back(), wpAfterGetFocus);
+    links.Remove(edit.get());
+}
+
 TEST(RtfEditViewTest, LosingTheFocusLeavesTheEditFieldInFormCompletion) {
     EditingEngineUnit unit;
     struct Case {
@@ -833,8 +975,8 @@ TEST(RtfEditViewTest, LosingTheFocusLeavesTheEditFieldInFormCompletion) {
         }
         edit->TextCursor()->MoveTo(par, c.inField ? 5 : 1, false, false);
         std::vector<std::pair<QString, bool>> told;
-        edit->Memo()->OnEditFieldFocus = [&](void* sender, const QString& name, bool enter,
-                                             TWPTextObj* field, bool&) {
+        edit->OnEditFieldFocus = [&](TWPCustomRtfEdit* sender, const QString& name, bool enter,
+                                     TWPTextObj* field, bool&) {
             EXPECT_EQ(sender, edit.get());
             EXPECT_EQ(field, open);
             told.emplace_back(name, enter);
