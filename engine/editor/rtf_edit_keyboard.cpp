@@ -31,7 +31,18 @@
 namespace verbora {
 
 using typing::CellOf;
-using typing::RecordUndo;
+
+namespace {
+// Records `par` for undo when its block records undo or the editor is told
+// to: the keys record what they change themselves, before the change.
+void RecordKeyUndo(const TWPEditOptionsSet& options, TParagraph* par, TWPUndoType type,
+                   TWPUndoKind kind) {
+    auto* block = par ? dynamic_cast<TWPRTFDataBlock*>(par->BlockLink()) : nullptr;
+    TWPRTFDataCollectionBase* doc = block ? block->DataCollection() : nullptr;
+    if (!doc || (!block->ActivateUNDO() && !options.contains(wpActivateUndo))) return;
+    doc->UndoBufferSaveTo(par, type, kind);
+}
+} // namespace
 
 namespace {
 
@@ -346,7 +357,7 @@ void TWPCustomRtfEdit::MakeTypedHyperlink(int32_t Len) {
     const int32_t pos = std::clamp<int32_t>(cur->active_posinpar, 0, par->CharCount);
     if (FMemo->OpenCodeAt(par, pos, TWPTextObjTypes{wpobjHyperlink})) return;
     cur->SetInserting(true);
-    RecordUndo(par, wpuReplaceParText, wputInput);
+    RecordKeyUndo(EditOptions(), par, wpuReplaceParText, wputInput);
     const int32_t start = pos - std::min(Len, pos);
     const uint32_t attr = par->GetCharAttr(std::max(0, pos - 1)) & 0x00FFFFFFu;
     TWPTextObj* opening = par->InsertNewObject(start, wpobjHyperlink, true, false, attr);
@@ -376,7 +387,7 @@ void TWPCustomRtfEdit::FinishTypedHyperlink() {
     if (par && obj && obj->ObjType() == wpobjHyperlink && opening &&
         opening->Mode().contains(wpobjReadSourceFromEmbeddedText)) {
         const int32_t pos = cur->active_posinpar;
-        RecordUndo(par, wpuReplaceParText, wputInput);
+        RecordKeyUndo(EditOptions(), par, wpuReplaceParText, wputInput);
         if (opening->EmbeddedText().trimmed().isEmpty()) {
             // A link without text is no link: both halves go.
             const int32_t at = par->PositionOfObject(opening);
@@ -621,7 +632,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
         } else if (!shift && !ctrl) {
             TParagraph* par = cur->active_paragraph;
             if (par && par->ParagraphType() == wpIsReportGroup && Changing()) {
-                RecordUndo(par, wpuInsertPar, wputInput);
+                RecordKeyUndo(EditOptions(), par, wpuInsertPar, wputInput);
                 TParagraph* made = par->AppendNewPar(true);
                 DelayedReformat();
                 ChangeApplied();
@@ -686,7 +697,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
             if (!Changing()) break;
             // The blanks before the cursor, then the word before them. The
             // steps record no undo of their own: the paragraph is kept first.
-            RecordUndo(cur->active_paragraph, wpuReplaceParText, wputDeleteText);
+            RecordKeyUndo(EditOptions(), cur->active_paragraph, wpuReplaceParText, wputDeleteText);
             bool deleted = false;
             auto before = [&]() -> char16_t {
                 TParagraph* par = cur->active_paragraph;
@@ -732,7 +743,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
                             cur->SelectedTextAttr()->DecNumberingLevel();
                             ChangeApplied();
                         } else if (level >= 2) {
-                            RecordUndo(par, wpuUpdateAttr, wputChangeIndent);
+                            RecordKeyUndo(EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
                             par->ASet(WPAT_NumberLevel, level - 1);
                             DelayedReformat();
                             ChangeApplied();
@@ -741,7 +752,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
                         cur->SelectedTextAttr()->IncNumberingLevel();
                         ChangeApplied();
                     } else if (level < kMaxNumberLevel) {
-                        RecordUndo(par, wpuUpdateAttr, wputChangeIndent);
+                        RecordKeyUndo(EditOptions(), par, wpuUpdateAttr, wputChangeIndent);
                         par->ASet(WPAT_NumberLevel, level + 1);
                         DelayedReformat();
                         ChangeApplied();
@@ -856,7 +867,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
         const int32_t pos = cur->active_posinpar;
         if (par && pos >= 0 && pos < par->CharCount &&
             !IsWordDelimiterChar(par->CharItem[size_t(pos)])) {
-            RecordUndo(par, wpuReplaceParText, wputChangeAttributes);
+            RecordKeyUndo(EditOptions(), par, wpuReplaceParText, wputChangeAttributes);
             par->NeedAttr();
             par->CharAttr[size_t(pos)] ^= kHyphenFlag;
             if (par->Reformat(false, 0, 0) > 0) DelayedReformat();

@@ -41,9 +41,17 @@ bool Eligible(TParagraph* par, TWPRTFDataCollectionBase* doc, bool Always, bool 
     const bool numbered = par->AGetInherited(WPAT_NumberStyle, numberStyle);
     const bool hasMode = par->AGetInherited(WPAT_NumberMode, numberMode);
     if (!fixedWidth) {
-        // Cells are broken by the table level with rules of their own
-        // (narrow cells, decimal stops) that a re-break here would not keep.
-        if (par->prop.contains(paprIsTable)) return false;
+        // Cells narrower than half an inch keep their rest on the seventh
+        // line, and a cell's only decimal stop places its figure: rules of
+        // the table level that a re-break here would not keep.
+        if (par->prop.contains(paprIsTable)) {
+            TWPRTFProps* props = doc ? doc->RTFProps() : nullptr;
+            const int32_t xres =
+                props && props->FXPixelsPerInchCache > 0 ? props->FXPixelsPerInchCache : 96;
+            if (par->TabstopCount() == 1) return false;
+            for (const TLine& l : par->Lines)
+                if (l.RectWidth < xres / 2) return false;
+        }
         if (par->prop.contains(paprRightToLeft) || !par->BlockLink() || !doc || doc->FLocked > 0 ||
             numbered || doc->AsWebpage().contains(wpFormatAsWebpage))
             return false;

@@ -924,6 +924,38 @@ TEST_F(TableKeyboardTest, RandomKeySequencesKeepTheTextSoundAndUndoToTheStart) {
     }
 }
 
+TEST_F(TableKeyboardTest, WordDeletionsAreUndoneInTheTextAndInCells) {
+    struct Case {
+        const char* name;
+        int par, pos;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* after; // the paragraph's text after the key
+    } cases[] = {
+        {"Ctrl+Backspace before the table", 0, 2, Qt::Key_Backspace, kCtrl, "r"},
+        {"Ctrl+Backspace in a cell", 2, 1, Qt::Key_Backspace, kCtrl, "1"},
+        {"Ctrl+Backspace after the table", 5, 2, Qt::Key_Backspace, kCtrl, "ch"},
+        {"Ctrl+Delete in a cell", 2, 0, Qt::Key_Delete, kCtrl, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable();
+        // The editor records undo; the blocks' own switch stays off.
+        edit->SetEditOptions({wpActivateUndo});
+        Doc()->UndoClear();
+        Place(0, 1);
+        const QString start = testing::FullDump(Body());
+        Place(c.par, c.pos);
+        Key(c.key, c.mods);
+        Pump();
+        EXPECT_EQ(Par(c.par)->Text(), QString::fromUtf8(c.after));
+        CheckArrays();
+        for (int i = 0; i < 100 && Doc()->CanUndo(); ++i)
+            Doc()->Undo();
+        EXPECT_EQ(testing::FullDump(Body()).toStdString(), start.toStdString());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Typed hyperlinks
 // ---------------------------------------------------------------------------

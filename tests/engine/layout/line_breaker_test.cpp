@@ -291,7 +291,21 @@ TEST(LineBreaker, EligibilityAsACaseTable) {
     const Case cases[] = {
         {"right to left", [](FormatFixture&, TParagraph* p) { p->prop.insert(paprRightToLeft); },
          true},
-        {"table cell", [](FormatFixture&, TParagraph* p) { p->prop.insert(paprIsTable); }, true},
+        // Cells follow rules of the table level when they are narrower than
+        // half an inch or hold one decimal stop.
+        {"narrow table cell",
+         [](FormatFixture&, TParagraph* p) {
+             p->prop.insert(paprIsTable);
+             for (TLine& l : p->Lines)
+                 l.RectWidth = 290;
+         },
+         true},
+        {"table cell with one stop",
+         [](FormatFixture&, TParagraph* p) {
+             p->prop.insert(paprIsTable);
+             p->TabstopAdd(720, tkDecimal, tkNoFill);
+         },
+         true},
         {"locked document", [](FormatFixture& f, TParagraph*) { f.doc.FLocked = 1; }, true},
         {"numbering", [](FormatFixture&, TParagraph* p) { p->ASet(WPAT_NumberStyle, 1); }, true},
         {"web page",
@@ -330,6 +344,19 @@ TEST(LineBreaker, EligibilityAsACaseTable) {
             EXPECT_EQ(answer, mode == 0 || c.declinedAlways ? 1 : 0) << "mode " << mode;
         }
     }
+}
+
+TEST(LineBreaker, TableCellsAreReBrokenInPlace) {
+    FormatFixture f;
+    TParagraph* p = f.AddPar(Words(15));
+    f.Measure(p);
+    f.Format();
+    const QString full = FormatFixture::LineTexts(p);
+    p->prop.insert(paprIsTable);
+    for (TLine& l : p->Lines)
+        l.CharStart = l.CharPLen = 0;
+    EXPECT_EQ(WPLineBreakerReformat(p, false, 0, 0), 0);
+    EXPECT_EQ(FormatFixture::LineTexts(p), full);
 }
 
 TEST(LineBreaker, RightAlignmentOnlyForOneLine) {
