@@ -109,7 +109,7 @@ void TdmData::OnError(const kp::SqlError& error, kp::SqlErrorAction& action) {
     if (error.Code == 5)
         ShowNumberedNotice(130);
     else
-        KtUi().ShowPlainMessage(DatabaseErrorText(error.Code));
+        platform::ShowPlainMessage(DatabaseErrorText(error.Code));
     action = kp::SqlErrorAction::Fail;
     SetDBOpenFlag(DBConnection.IsOpen());
 }
@@ -148,7 +148,7 @@ void TdmData::DBOpen(const QString& password) {
     } catch (const kp::ESqlError&) {
         // reported by OnError
     } catch (const kp::EWPException& e) {
-        KtUi().ShowPlainMessage(e.Message());
+        platform::ShowPlainMessage(e.Message());
     }
 }
 

@@ -188,11 +188,11 @@ void FindFiles(const QString& root, const QString& pattern, QStringList& list, b
 
 void RunProgram(const QString& file, const QString& parameters) {
     if (!QFileInfo::exists(file)) {
-        KtUi().ShowPlainMessage(kProgramNotFound + QStringLiteral("\r\r") + file);
+        platform::ShowPlainMessage(kProgramNotFound + QStringLiteral("\r\r") + file);
         return;
     }
     if (!QProcess::startDetached(file, QProcess::splitCommand(parameters)))
-        KtUi().ShowPlainMessage(kCannotStart + file + kCannotStartEnd);
+        platform::ShowPlainMessage(kCannotStart + file + kCannotStartEnd);
 }
 
 bool CreateShortcut(const QString& target, const QString& workingFolder, const QString& name,
@@ -225,7 +225,7 @@ bool CreateShortcut(const QString& target, const QString& workingFolder, const Q
         described = QStringLiteral("Desktop");
     }
     if (folder.isEmpty() || !ForceDir(folder)) {
-        KtUi().ShowPlainMessage(
+        platform::ShowPlainMessage(
             QStringLiteral("Could not determine where to create new shortcut!"));
         return false;
     }
@@ -253,16 +253,16 @@ bool CreateShortcut(const QString& target, const QString& workingFolder, const Q
     } else {
         report += QStringLiteral("Could not create shortcut to ") + target;
     }
-    if (!saved || !quiet) KtUi().ShowPlainMessage(report);
+    if (!saved || !quiet) platform::ShowPlainMessage(report);
     if (saved && used != desktop && !desktop.isEmpty() && folder != desktop &&
-        KtUi().AskYesNo(QString(), kAlsoDesktop)) {
+        platform::AskYesNo(QString(), kAlsoDesktop)) {
         const bool ok = ForceDir(desktop) &&
                         WriteDesktopEntry(JoinPath(desktop, linkName + QStringLiteral(".desktop")),
                                           linkName, target, workDir);
         const QString line =
             ok ? QStringLiteral("Desktop shortcut to %1 successfully created!").arg(target)
                : QStringLiteral("Could not create desktop shortcut to ") + target;
-        if (!ok || !quiet) KtUi().ShowPlainMessage(line);
+        if (!ok || !quiet) platform::ShowPlainMessage(line);
     }
     return saved;
 }

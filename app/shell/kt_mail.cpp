@@ -53,7 +53,7 @@ int SendMailMapi(const TMailMessage& mail) {
         else
             result = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
     }
-    if (result != 0) KtUi().ShowErrorMessage(kMailError + QString::number(result) + u'.');
+    if (result != 0) platform::ShowErrorMessage(kMailError + QString::number(result) + u'.');
     return result;
 }
 

@@ -148,14 +148,14 @@ void TKtOptions::WriteValue(const QString& kategorie, const QString& name, int t
         bind(QY);
         QY.ExecSQL();
         if (QY.RowsAffected() < 0)
-            KtUi().ShowPlainMessage(prefix + kNotSaved + kategorie + QStringLiteral(" : ") + name +
+            platform::ShowPlainMessage(prefix + kNotSaved + kategorie + QStringLiteral(" : ") + name +
                                     u')');
         QY.Close();
     } catch (const kp::ESqlAbort&) {
         QY.Close();
     } catch (const std::exception& e) {
         QY.Close();
-        KtUi().ShowPlainMessage(ExceptionText(e));
+        platform::ShowPlainMessage(ExceptionText(e));
     }
 }
 
@@ -201,7 +201,7 @@ void TKtOptions::WriteDBFileToBLB(const QString& k, const QString& n, const QStr
     if (info.isFile()) {
         QFile f(fileName);
         if (info.size() > kMaxStoredFile || !f.open(QIODevice::ReadOnly)) {
-            KtUi().ShowPlainMessage(QStringLiteral("FILE") + kNotSaved + k + QStringLiteral(" : ") +
+            platform::ShowPlainMessage(QStringLiteral("FILE") + kNotSaved + k + QStringLiteral(" : ") +
                                     n + u')');
             return;
         }

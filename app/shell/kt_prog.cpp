@@ -238,19 +238,19 @@ bool TKtProg::CheckPWProg() {
     if (FPasswordFileState == TPasswordFileState::Unreadable) {
         // Passwords that cannot be read cannot be checked: refuse rather
         // than let everybody in.
-        KtUi().ShowPlainMessage(kPasswordFileUnreadable.arg(PasswordFile()));
+        platform::ShowPlainMessage(kPasswordFileUnreadable.arg(PasswordFile()));
         return false;
     }
     if (PWProg.isEmpty()) return true;
     const QString entry = KtGetKennwort(kTitleProgPassword, QString());
     if (entry == PWProg) return true;
-    KtUi().ShowPlainMessage(kWrongProgPassword);
+    platform::ShowPlainMessage(kWrongProgPassword);
     return false;
 }
 
 bool TKtProg::CheckPWAdmin() {
     if (FPasswordFileState == TPasswordFileState::Unreadable) {
-        KtUi().ShowPlainMessage(kPasswordFileUnreadable.arg(PasswordFile()));
+        platform::ShowPlainMessage(kPasswordFileUnreadable.arg(PasswordFile()));
         return false;
     }
     if (PWAdmin.isEmpty()) return true;

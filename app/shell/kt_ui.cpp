@@ -5,39 +5,18 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace kesto {
 
 namespace {
 
 // The presenter that shows the program's own dialogs.
-class TDialogUi final : public TKtUi {
+class TDialogUi final : public TKtUi, public platform::TDialogMessagePresenter {
 public:
     int ShowTask(QWidget* owner, const TTaskMessage& message) override {
         TKtTaskDialog d(owner);
         d.SetMessage(message);
         return d.Execute();
-    }
-    void ShowPlainMessage(const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok);
-        box.exec();
-    }
-    void ShowErrorMessage(const QString& text) override {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok);
-        box.exec();
-    }
-    bool AskYesNo(const QString& title, const QString& text) override {
-        QMessageBox box(QMessageBox::Question,
-                        title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
-                        QMessageBox::NoButton);
-        QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-        box.exec();
-        return box.clickedButton() == yes;
     }
     QString GetKennwort(const QString& title, const QString& text) override {
         TfrmKtGetKennwort d;
@@ -76,6 +55,7 @@ TKtUi& KtUi() {
 
 void SetKtUi(TKtUi* ui) {
     g_installed = ui;
+    platform::SetMessagePresenter(ui);
 }
 
 TWaitCursor::TWaitCursor() {

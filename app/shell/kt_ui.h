@@ -1,9 +1,12 @@
 #pragma once
 // Everything the program services ask of the user goes through one
-// presenter: message boxes, task dialogs and password prompts. The program
+// presenter: task dialogs and password prompts here, message boxes through
+// the platform's message presenter that the engine shares. The program
 // installs nothing and gets the dialogs; tests install a presenter of their
 // own that answers and records, so the start-up and the database module run
 // headless and without a person at the keyboard.
+#include "platform/widgets/message_box.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,16 +30,12 @@ constexpr int kTaskOk = 1;
 constexpr int kTaskFirstCommandLink = 100; // then 101, ...
 constexpr int kTaskClosed = 2;             // closed without a button
 
-class TKtUi {
+// The message boxes (ShowPlainMessage, ShowErrorMessage, AskYesNo) are the
+// platform presenter's; the program services call them through
+// kesto::platform so that they take the same route as the engine's.
+class TKtUi : public virtual platform::TMessagePresenter {
 public:
-    virtual ~TKtUi() = default;
     virtual int ShowTask(QWidget* owner, const TTaskMessage& message) = 0;
-    // A plain message box (information icon, OK).
-    virtual void ShowPlainMessage(const QString& text) = 0;
-    // A message box with the error icon and OK.
-    virtual void ShowErrorMessage(const QString& text) = 0;
-    // A confirmation with Yes and No; true for Yes.
-    virtual bool AskYesNo(const QString& title, const QString& text) = 0;
     // The password prompt; empty when closed without OK.
     virtual QString GetKennwort(const QString& title, const QString& text) = 0;
     // The key prompt of SQLite exchange files; "***Cancel***" when cancelled.
@@ -51,7 +50,8 @@ public:
 
 // The installed presenter, else the one that shows the program's dialogs.
 TKtUi& KtUi();
-// Installs a presenter (not owned); nullptr goes back to the dialogs.
+// Installs a presenter (not owned), also as the platform's message
+// presenter; nullptr goes back to the dialogs.
 void SetKtUi(TKtUi* ui);
 
 // Shows the hourglass for one scope; nothing without a GUI application.

@@ -29,12 +29,17 @@
 #include "platform/string_list.h"
 
 #include <QIODevice>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace kesto::platform {
+class Canvas;
+}
 
 namespace verbora {
 
@@ -335,6 +340,18 @@ public:
     // Band hooks of reports; the run-time document class fills them.
     virtual void InternalEnterBand(TParagraph* Band) { (void)Band; }
     virtual void InternalLeaveBand(TParagraph* Band) { (void)Band; }
+    // Report bands and groups are painted by an attached report engine
+    // when it hooks _InternalPaintBand; otherwise the editor draws its own
+    // markers for them.
+    using TWPPaintBandEvent =
+        std::function<void(TWPRTFEngineBasis* Engine, kesto::platform::Canvas* Canvas,
+                           TParagraph* Par, QRect Rect, int32_t BandMode, int32_t PaintModes)>;
+    TWPPaintBandEvent _InternalPaintBand;
+    virtual bool PaintBandHandled() const { return bool(_InternalPaintBand); }
+    virtual void PaintBand(TWPRTFEngineBasis* Engine, kesto::platform::Canvas* Canvas,
+                           int32_t PaintModes, int32_t BandMode, QRect Rect, TParagraph* Par) {
+        if (_InternalPaintBand) _InternalPaintBand(Engine, Canvas, Par, Rect, BandMode, PaintModes);
+    }
 
     // Events
     std::function<void(TWPRTFDataCollectionBase* Sender, TParagraph* Table, bool& KeepTogether)>

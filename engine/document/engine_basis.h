@@ -82,6 +82,8 @@ enum TWPEditOptions : int {
     wpAutoDetectHyperlinks,
     wpActivateRedoHotkey,
     wpAlwaysInsert,
+    // Undo records what it replaces, so that redo can bring it back.
+    wpActivateRedo,
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 

@@ -672,35 +672,37 @@ void TWPCustomTextReader::FlushCharBuffer() {
     FCurrentCharAttr = saved;
 }
 
+bool WPJoinEmojiCodePoint(TWPTextObj* obj, int32_t cp, TWPEmojiJoinState& state) {
+    if (!obj || state.EndCode) return false;
+    if (cp >= kSkinToneFirst && cp <= kSkinToneLast && !state.AddExtra) {
+        obj->SetCParam((obj->CParam() & ~0xFF) | (cp - (kSkinToneFirst - 1)));
+    } else if (state.ContinueCode && !state.AddExtra && (cp == kFemaleSign || cp == kMaleSign)) {
+        obj->SetCParam(obj->CParam() | (cp == kFemaleSign ? 0x100 : 0x200));
+    } else if (cp == kVariationSelector16) {
+        state = TWPEmojiJoinState{};
+        state.EndCode = true;
+    } else if (cp == kZeroWidthJoiner) {
+        state.ContinueCode = true;
+    } else if (state.ContinueCode || state.AddExtra) {
+        obj->MakeExtra(true);
+        obj->Extra()->Add(QString::number(cp));
+        state.AddExtra = true;
+        state.ContinueCode = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 TWPTextObj* TWPCustomTextReader::AppendCodePoint(int32_t cp) {
     if (FWBufferCount > 0) FlushCharBuffer();
     TParagraph* par = FCurrentParagraph;
-    if (par && par->CharCount > 0 && !bPrintUnicodeEntityEndCode) {
+    if (par && par->CharCount > 0) {
         TWPTextObj* obj = par->GetObjectRef(par->CharCount - 1);
         if (obj && obj->ObjType() == wpobjTextObject &&
-            obj->Name() == QLatin1String(WPSymbolObjectName)) {
-            bool joined = true;
-            if (cp >= kSkinToneFirst && cp <= kSkinToneLast && !bPrintUnicodeEntityAddExtra) {
-                obj->SetCParam((obj->CParam() & ~0xFF) | (cp - (kSkinToneFirst - 1)));
-            } else if (bPrintUnicodeEntityContinueCode && !bPrintUnicodeEntityAddExtra &&
-                       (cp == kFemaleSign || cp == kMaleSign)) {
-                obj->SetCParam(obj->CParam() + (cp == kFemaleSign ? 0x100 : 0x200));
-            } else if (cp == kVariationSelector16) {
-                bPrintUnicodeEntityEndCode = true;
-                bPrintUnicodeEntityContinueCode = false;
-                bPrintUnicodeEntityAddExtra = false;
-            } else if (cp == kZeroWidthJoiner) {
-                bPrintUnicodeEntityContinueCode = true;
-            } else if (bPrintUnicodeEntityContinueCode || bPrintUnicodeEntityAddExtra) {
-                obj->MakeExtra(true);
-                obj->Extra()->Add(QString::number(cp));
-                bPrintUnicodeEntityAddExtra = true;
-                bPrintUnicodeEntityContinueCode = false;
-            } else {
-                joined = false;
-            }
-            if (joined) return obj;
-        }
+            obj->Name() == QLatin1String(WPSymbolObjectName) &&
+            WPJoinEmojiCodePoint(obj, cp, FEmojiJoin))
+            return obj;
     }
     TWPTextObj* result = nullptr;
     if (CurrentFontName() == WPEmojiFontInUse()) {
@@ -714,9 +716,7 @@ TWPTextObj* TWPCustomTextReader::AppendCodePoint(int32_t cp) {
         result = AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false,
                                   QString::number(cp));
     }
-    bPrintUnicodeEntityEndCode = false;
-    bPrintUnicodeEntityContinueCode = false;
-    bPrintUnicodeEntityAddExtra = false;
+    FEmojiJoin = TWPEmojiJoinState{};
     return result;
 }
 

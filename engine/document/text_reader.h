@@ -65,6 +65,22 @@ constexpr uint32_t WPLoadOptionBit(TLoadOption o) { return 1u << int(o); }
 // The font that makes AppendCodePoint insert emoji as symbol objects.
 QString& WPEmojiFontInUse();
 
+// Where an emoji sequence stands while its code points join the symbol
+// object made for its first one.
+struct TWPEmojiJoinState {
+    bool EndCode = false;      // U+FE0F ended it: nothing joins any more
+    bool ContinueCode = false; // U+200D: the next code point joins
+    bool AddExtra = false;     // joined code points go to Extra
+};
+class TWPTextObj;
+// One step of joining, shared by the readers and the editor's symbol input:
+// a skin tone goes into the low byte of the symbol object's CParam, a
+// female or male sign after U+200D sets bit 8 or 9, U+FE0F ends the
+// sequence, U+200D continues it, and any other code point after U+200D is
+// appended to Extra as a decimal string. False when cp does not join (the
+// state is left unchanged).
+bool WPJoinEmojiCodePoint(TWPTextObj* obj, int32_t cp, TWPEmojiJoinState& state);
+
 class TWPCustomTextReader : public TVerboraReaderWriter {
 public:
     static constexpr int kReadBufferSize = 8192;
@@ -199,9 +215,7 @@ public:
     TWPTextStyle* DestParagraphStyle = nullptr;
 
     // Emoji sequence state of AppendCodePoint.
-    bool bPrintUnicodeEntityEndCode = false;
-    bool bPrintUnicodeEntityContinueCode = false;
-    bool bPrintUnicodeEntityAddExtra = false;
+    TWPEmojiJoinState FEmojiJoin;
     int32_t cLastReadUnicode = 0;
 
 protected:

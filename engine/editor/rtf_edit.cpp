@@ -46,6 +46,9 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    // Pinch zooms and a pan scrolls (DoGesture).
+    grabGesture(Qt::PinchGesture);
+    grabGesture(Qt::PanGesture);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
 
@@ -113,10 +116,11 @@ void TWPCustomRtfEdit::BindEngine() {
                                     bool& allowed) {
         if (OnLeaveRTFDataBlock) OnLeaveRTFDataBlock(this, from, to, allowed);
     };
-    e->_OnInitializedRTFData = [this](TWPRTFEngineBasis*) {
-        // The design values go into the first document once.
-        FIDEValueLoaded = true;
-    };
+    e->_OnInitializeRTFDataObject = [this](TWPRTFEngineBasis*) { DoInitializeRTFDataObject(); };
+    // The design values go into the first document once.
+    e->_OnInitializedRTFData = [this](TWPRTFEngineBasis*) { DoInitializedRTFData(); };
+    e->OnEditFieldFocus = [this](void*, const QString& name, bool enter, TWPTextObj* field,
+                                 bool& abort) { DoEditFieldFocus(name, enter, field, abort); };
     e->OnChangeZooming = [this](TWPRTFEngineEdit*) {
         if (OnChangeZooming) OnChangeZooming(this);
     };
@@ -245,10 +249,6 @@ void TWPCustomRtfEdit::DoUpdateState(TWPEditBoxLinkMsg State) {
         if (c->OnOnUpdateState) c->OnOnUpdateState(c->Owner(), this, State);
 }
 
-void TWPCustomRtfEdit::_BeforeChangeTopLeftOffset(int32_t offset_top, int32_t offset_left) {
-    (void)offset_top, (void)offset_left;
-}
-
 void TWPCustomRtfEdit::AddEditBoxLinkCollection(TWPEditBoxLinkCollection* collection) {
     if (!collection) return;
     if (std::find(FEditBoxLinkCollections.begin(), FEditBoxLinkCollections.end(), collection) ==
@@ -310,13 +310,18 @@ void TWPCustomRtfEdit::Loaded() {
 // ---------------------------------------------------------------------------
 
 void TWPCustomRtfEdit::SetCustomSyntax(std::unique_ptr<TWPAbstractCustomSyntax> value) {
+    // Attributes the old syntax put into the characters must not stay.
+    if (FCustomSyntax && FCustomSyntax->_NeedCalcAttr) CleanTemporaryCharAttr();
+    FMemo->_AbstractCustomSyntax = nullptr;
     FCustomSyntax = std::move(value);
     FMemo->_AbstractCustomSyntax = FCustomSyntax.get();
+    if (FMemo->HasData()) ReformatAll(true, true);
 }
 
 TWPEditOptionsSet TWPCustomRtfEdit::EditOptions() const {
     TWPEditOptionsSet options = FMemo->EditOptions();
-    if (GetReadonly()) options -= WPReadonlyMaskedEditOptions;
+    // At design time the full set is shown, so that it can be edited.
+    if (GetReadonly() && !FDesignTime) options -= WPReadonlyMaskedEditOptions;
     return options;
 }
 
@@ -370,25 +375,43 @@ void TWPCustomRtfEdit::SetYBetween(int32_t v) {
 }
 
 void TWPCustomRtfEdit::SetZooming(int32_t v) {
+    // Beyond the largest zoom step the desktop's pixel sizes no longer fit
+    // their integers.
+    v = std::min(v, WPMaxZooming);
     if (v == FMemo->Zooming()) return;
     FMemo->SetZooming(v);
     FMemo->SetCurrentZooming((long double)FMemo->Zooming() / 100.0L);
-    StartUpdate(WPUPD_PageOrder, 0);
+    // Wrapped lines break anew at the new zoom.
+    if (FMemo->HasData() && WordWrap())
+        DelayedReformat();
+    else
+        StartUpdate(WPUPD_PageOrder, 0);
     StartUpdate(WPUPD_Attributes, 0);
+    if (OnChangeViewMode) OnChangeViewMode(this);
 }
 
 void TWPCustomRtfEdit::SetLayoutMode(TWPLayoutMode v) {
     if (v == FMemo->LayoutMode()) return;
+    // Page layouts do not break lines at the window.
+    if (v > wplayExtendedPageGap && FMemo->FEditBoxModes.contains(wpemLimitTextWidth)) {
+        FMemo->FEditBoxModes.erase(wpemLimitTextWidth);
+        ReformatAll(false, false);
+    }
     FMemo->SetLayoutMode(v);
-    StartUpdate(WPUPD_PageOrder, 0);
-    StartUpdate(WPUPD_Repaint, 0);
+    if (FIDEValueLoaded) {
+        StartUpdate(WPUPD_PageOrder, 0);
+        StartUpdate(WPUPD_Repaint, 0);
+        if (OnChangeViewMode) OnChangeViewMode(this);
+    }
 }
 
 void TWPCustomRtfEdit::SetAutoZoom(TWPAutoZoom v) {
     if (v == FMemo->AutoZoom()) return;
+    if (FMemo->AutoZoom() == wpAutoZoomAdjustColumnCount) FMemo->SetPageColumns(1);
     FMemo->SetAutoZoom(v);
     StartUpdate(WPUPD_PageOrder, 0);
     StartUpdate(WPUPD_Repaint, 0);
+    if (OnChangeViewMode) OnChangeViewMode(this);
 }
 
 void TWPCustomRtfEdit::SetScrollBars(TScrollStyle value) {

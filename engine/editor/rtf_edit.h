@@ -9,7 +9,11 @@
 //
 // One class, its definitions by concern:
 //   rtf_edit.cpp          creation, destruction, window handle, properties
-//   rtf_edit_view.cpp     resize, focus, scroll bars, update locks
+//   rtf_edit_view.cpp     zoom, resize, focus, scroll bars, update and
+//                         screen locks
+//   rtf_edit_view_points.cpp window points, gestures, dynamic objects
+//   rtf_edit_view_items.cpp  the cursor to the next item of a kind
+//   rtf_edit_geometry.cpp cursor and selection geometry, pages, counts
 //   rtf_edit_updates.cpp  update requests, the update event, broadcasts, timer
 //   rtf_edit_paint.cpp    the paint event, page hint, painting elsewhere
 //   rtf_edit_cursor.cpp   hit testing, cursor moves, caret, scrolling into view
@@ -19,17 +23,22 @@
 //                         and objects
 //   rtf_edit_mouse_drags.cpp table-border drags, objects moved and sized
 #include "engine/document/attr_emulator.h"
+#include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/load_save_types.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/editor/key_codes.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
+#include "engine/model/paragraph_list.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/text_obj_list.h"
 #include "platform/enum_set.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QString>
 
@@ -40,9 +49,11 @@
 #include <vector>
 
 class QTimer;
+class QIODevice;
 class QKeyEvent;
 class QMouseEvent;
 class QContextMenuEvent;
+class QGestureEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -64,7 +75,16 @@ class TWPRTFDataBlock;
 class TWPCursorCharAttrInterface;
 class TWPSelectedTextAttrInterface;
 class IWPEditLinkCheck;
+class TWPObjectEnv;
+class TWPTextFinder;
+class TWPEnvironmentLink;
+class TWPCustomTextReader;
+class TWPCustomTextWriter;
 class TWPCustomRtfEdit;
+class TWPRTFSectionProps;
+class TWPVirtPage;
+class TWPDynamicObject;
+class TWPAbstractCharAttrInterface;
 
 // ---------------------------------------------------------------------------
 // Messages, codes and texts
@@ -99,6 +119,7 @@ inline constexpr int32_t WPUPD_Resize = 20;
 inline constexpr int32_t WPUPD_LightSelection = 21;
 inline constexpr int32_t WPUPD_ChangeApplied = 22;
 inline constexpr int32_t WPUPD_StyleAdded = 23;
+inline constexpr int32_t WPUPD_Modified = 53;
 inline constexpr int32_t WPUPD_ReformatAfterLoad = 54;
 inline constexpr int32_t WPUPD_FullReformat = 55;
 inline constexpr int32_t WPUPD_Synchronize = 70;
@@ -127,10 +148,22 @@ inline constexpr int32_t WPMSG_StyleAddedQuiet = 1043;
 // The waits of the window timer, in milliseconds.
 inline constexpr int32_t WPDelayedInvalidateWait = 800;
 inline constexpr int32_t WPHideCaretWait = 100;
+// The largest zoom in percent (the last zoom-in step).
+inline constexpr int32_t WPMaxZooming = 1000;
 
 inline constexpr char WPMsgTextLocked[] = "The text is locked";
+inline constexpr char WPMsgActiveParagraphNotSet[] =
+    "The ActiveParagraph has not been set. Please use CPPosition";
+inline constexpr char WPMsgNoBodyYet[] = "The text has no body yet";
+inline constexpr char WPMsgNoEnviroment[] = "No Verbora Enviroment created!";
 inline constexpr char WPMsgCanvasNil[] = "Canvas may not be nil!";
 inline constexpr char WPPageHintFontName[] = "Tahoma";
+inline constexpr char WPMsgTableExpected[] = "Table expected in assignment!";
+inline constexpr char WPMsgRowExpected[] = "Row expected in assignment!";
+inline constexpr char WPMsgCellExpected[] = "Cell expected in assignment!";
+// The names MoveToTable understands besides table names.
+inline constexpr char WPNestedTableName[] = "{NESTEDTABLE}";
+inline constexpr char WPNextTableName[] = "{NEXTTABLE}";
 
 // The page-hint format: page number, then page count. Empty switches the
 // hint off.
@@ -226,6 +259,25 @@ enum TWPPasteTextMode : int {
     wpPasteOnlyImage,
 };
 
+// How InputCode places a new pair.
+enum TWPInputCodeOption : int {
+    wpinpWrapSelectedText,
+    wpinpDeleteSelectedText,
+    wpinpPlaceCursorAfterStart,
+    wpinpDropMarkersOutside,
+    wpinpDropMarkersInside,
+    wpinpNewParagraph,
+    wpinpAutoTabs,
+};
+using TWPInputCodeOptions = kesto::platform::EnumSet<TWPInputCodeOption>;
+// The class of the edit-field objects InputInplaceEdit inserts.
+inline constexpr char WPEditControlClassName[] = "TWPOEditControl";
+// The GUI string property of an in-place editor that holds its text.
+inline constexpr int32_t WPGUIStrPropEditText = 10001;
+
+// Where FindTextBoxPar makes a missing text-box paragraph.
+enum TWPTextBoxAutoCreate : int { wpDontCreate, wpCreateAtStart, wpAppendAtStart, wpCreateAtEnd };
+
 // The options of painting one page onto a canvas.
 enum TPrintPageMode : int {
     ppmUseBorders,
@@ -239,6 +291,72 @@ enum TPrintPageMode : int {
     ppmForPDFOutput,
 };
 using TPrintPageModes = kesto::platform::EnumSet<TPrintPageMode>;
+
+// What the format brush carries from one place to another.
+enum TWPFormatBrushModeItem : int {
+    wpBrushStyle,
+    wpBrushCharProp,
+    wpBrushParProp,
+    wpTabstops,
+    wpBrushContinue,
+};
+using TWPFormatBrushMode = kesto::platform::EnumSet<TWPFormatBrushModeItem>;
+
+// The wrap and position presets of a selected picture.
+enum TWPSetImageMode : int {
+    wpImgShowDialog,
+    wpImgAsCharacter,
+    wpImgAutoWrapLeftOrRightPar,
+    wpImgAutoWrapLeftAndRightPar,
+    wpImgNoWrapPage,
+    wpImgAutoWrapLeftAndRightPage,
+    wpImgToggleUnderText,
+    wpImgWrapLeft,
+    wpImgWrapRight,
+    wpImgWrapBoth,
+    wpImgWrapNone,
+    wpImgAnchorPar,
+    wpImgAnchorPage,
+};
+
+// The kinds of item CPMoveToItem moves to; wpMoveNextItem repeats the last.
+enum TWPMoveItemMode : int {
+    wpMoveNextItem,
+    wpMoveHighlight,
+    wpMoveTable,
+    wpMoveBookmark,
+    wpMoveImage,
+    wpMoveHeader,
+    wpMoveFooter,
+    wpMoveHyperlink,
+    wpMoveAnnotation,
+    wpMovePagebreak,
+    wpMoveField,
+    wpMoveFootnote,
+    wpMoveSectionBreak,
+};
+
+// Touch gestures as the window receives them: the kind, the point in
+// window pixels, the distance between the fingers (zoom) and the phase.
+enum TWPGestureID : int { wpgiNone, wpgiZoom, wpgiPan, wpgiTwoFingerTap, wpgiOther };
+enum TWPGestureFlag : int { wpgfBegin, wpgfInertia, wpgfEnd };
+using TWPGestureFlags = kesto::platform::EnumSet<TWPGestureFlag>;
+struct TWPGestureEventInfo {
+    TWPGestureID GestureID = wpgiNone;
+    QPoint Location;
+    int32_t Distance = 0;
+    TWPGestureFlags Flags;
+};
+enum TWPInteractiveGesture : int { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap };
+using TWPInteractiveGestures = kesto::platform::EnumSet<TWPInteractiveGesture>;
+enum TWPInteractiveGestureOption : int {
+    igoPanSingleFingerHorizontal,
+    igoPanSingleFingerVertical,
+    igoPanInertia,
+    igoPanGutter,
+    igoParentPassthrough,
+};
+using TWPInteractiveGestureOptions = kesto::platform::EnumSet<TWPInteractiveGestureOption>;
 
 // ---------------------------------------------------------------------------
 // Event types
@@ -345,9 +463,6 @@ public:
     TWPDrawFrameVar* FrameVar() const { return FFrameVar.get(); }
     TWPPaperDefinitionCollection* PaperDefs() const { return FPaperDefs.get(); }
     TWPRTFBlobContents* RTFText() const { return FRTFText.get(); }
-    TTextHeader* Header() const { return FIDETextHeader.get(); }
-    TWPRTFExtraDataCollection* RTFVariables() const { return FIDERTFVariables.get(); }
-    TWPPrintParameter* PrintParameter() const { return FIDEPrintParameter.get(); }
     TWPFont* Font() const { return FFont.get(); }
     TWPAbstractCustomSyntax* CustomSyntax() const { return FCustomSyntax.get(); }
     void SetCustomSyntax(std::unique_ptr<TWPAbstractCustomSyntax> value);
@@ -393,11 +508,12 @@ public:
     int32_t YBetween() const { return FMemo->YBetween(); }
     void SetYBetween(int32_t v);
     int32_t Zooming() const { return FMemo->Zooming(); }
-    void SetZooming(int32_t v);
+    // At most WPMaxZooming.
+    virtual void SetZooming(int32_t v);
     TWPLayoutMode LayoutMode() const { return FMemo->LayoutMode(); }
-    void SetLayoutMode(TWPLayoutMode v);
+    virtual void SetLayoutMode(TWPLayoutMode v);
     TWPAutoZoom AutoZoom() const { return FMemo->AutoZoom(); }
-    void SetAutoZoom(TWPAutoZoom v);
+    virtual void SetAutoZoom(TWPAutoZoom v);
     // Plain setters; the value it already has changes nothing.
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle value);
@@ -486,6 +602,75 @@ public:
     bool CheckHasBody();
     int32_t LockedCount() const { return FLocked; }
     int32_t LockScreenCount() const { return FLockScreen; }
+
+    // --- zoom, picture wrap and the screen lock (rtf_edit_view.cpp) --------
+    // The number before the first "%" becomes Zooming; no number or 0
+    // changes nothing.
+    void SetZoom(const QString& ZoomValue);
+    // Wrap and position of the selected object; nothing without one.
+    void SetImageMode(TWPSetImageMode Mode);
+    // Locks painting (unless allowpaint) and remembers the view; nests,
+    // only the outermost unlock restores. An unlock without a lock does
+    // nothing.
+    void LockScreen(bool allowpaint, bool lock_cursorpos);
+    void UnLockScreen(bool RestoreScrollPosition);
+    // The edit-box mode wpemLimitTextWidth: lines break at the window.
+    bool WordWrap() const;
+    virtual void SetWordWrap(bool value);
+    // The engine's page columns and rows, stored without an update.
+    int32_t Columns() const;
+    virtual void SetColumns(int32_t value);
+    int32_t Rows() const;
+    void SetRows(int32_t value);
+    // The mouse is ignored until the next press; the object under it is
+    // forgotten.
+    void IgnoreMouse();
+    bool IgnoreMouseMove() const { return FIgnoreMouseMove; }
+    // The moving frame line at a screen position (client position for the
+    // other modes).
+    void FrameLine(TWPFrameLineMode Mode, int32_t ScreenPos);
+    // The link collections get wpAfterGetFocus when Always or focused.
+    virtual void SetFocusValues(bool Always);
+    // Filled by the full editor component.
+    virtual void DeleteFocusValues() {}
+    virtual void UpdateRulerValues() {}
+    // Asks the host (OnOpenDialog) to open a dialog while the window is
+    // visible; true when it did.
+    virtual bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0);
+    // A section hover rectangle opens its page setup.
+    bool ClickPageHoverRect(TWPPageHoverRects* HoverRect);
+    // The section OpenDialog(wpdiaSectionPageSetup) works on, while set.
+    TWPRTFSectionProps* CurrentSection() const { return _CurrentSection; }
+    // The cursor to the next (previous) item of a kind; true when found.
+    bool CPMoveToItem(TWPMoveItemMode Mode, bool Previous);
+    TWPMoveItemMode LastMoveToItem() const { return FLastMoveToItem; }
+    // The cursor to the text at a window point.
+    bool CPMoveTo(int32_t X, int32_t Y, bool DontLeaveDataBlock);
+    bool GetTextScreenRect(TParagraph* par, int32_t posinpar, int32_t& X, int32_t& Y, int32_t& W,
+                           int32_t& H, bool CharOffset);
+    bool ScreenToRTFPage(int32_t ScreenX, int32_t ScreenY, int32_t& X, int32_t& Y,
+                         int32_t& RTFPageNr, bool IgnoreX);
+    bool GetLineFromXY(int32_t ScreenX, int32_t ScreenY, TParagraph*& par, int32_t& posinpar);
+    bool GetLineFromXY(int32_t ScreenX, int32_t ScreenY, TParagraph*& par, int32_t& posinpar,
+                       int32_t& RTFPageNr, TWPVirtPage*& RTFPage, TWPRTFDataBlock*& ARTFData,
+                       TWPFrameBorder& FrameBorder, TWPTextObj*& TextObject,
+                       TWPPaintSizerRects& SizerElement);
+    int32_t GetLineFromXYPaintPage() const { return aGetLineFromXYPaintPage; }
+    // PageNr stays -1 also when a page is found.
+    bool GetPageXYfromXY(int32_t ScreenX, int32_t ScreenY, int32_t& PageNr, int32_t& PageXTW,
+                         int32_t& PageYTW, TParagraph*& par);
+    bool GetObjectFromXY(int32_t ScreenX, int32_t ScreenY, TWPTextObj*& TextObject);
+    // Touch gestures: pinch zoom, pan, two-finger tap (values in window
+    // pixels).
+    virtual void DoGesture(const TWPGestureEventInfo& EventInfo, bool& Handled);
+    virtual void DoGetGestureOptions(TWPInteractiveGestures& Gestures,
+                                     TWPInteractiveGestureOptions& Options);
+    // The dynamic object of a paint page under a window point becomes the
+    // engine's hover object; nullptr when none (touch widens the objects).
+    TWPDynamicObject* DynamicObjectAtXY(int32_t X, int32_t Y, bool Touch, int32_t PaintPageNr);
+    // The cursor, selection-start and selection-end markers act at a
+    // position; false for other kinds.
+    bool DynamicObjectAction(TWPDynamicObject* Obj, TParagraph* par, int32_t posinpar);
 
     // =======================================================================
     // Delayed updates, broadcasts and timer (rtf_edit_updates.cpp)
@@ -579,6 +764,51 @@ public:
                           int32_t CurrentPaintPageNr = -1);
 
     // =======================================================================
+    // Screen geometry, pages and counts (rtf_edit_geometry.cpp): window
+    // pixels unless said; -1, false, nullptr or (0, 0) when the engine has
+    // no layout for the position.
+    // =======================================================================
+    // The point of an object's character, Y at its line's bottom, X at its
+    // left (right_pos: right) edge.
+    bool GetObjXYBottomlineScreen(TWPTextObj* obj, int32_t& X, int32_t& Y, bool right_pos);
+    // The image under a window point and its window rectangle; the outputs
+    // are untouched when there is none.
+    TWPTextObj* GetImageAtXY(int32_t X, int32_t Y, int32_t& img_x, int32_t& img_y, int32_t& img_w,
+                             int32_t& img_h);
+    // The top of the cursor's line at its left edge.
+    int32_t CPXPos();
+    int32_t CPYPos();
+    // From the selection's first character to the bottom of its last one
+    // (the cursor without a selection); Left <= Right.
+    QRect SelRect();
+    // The cursor's point on the screen; false (untouched) when none.
+    bool GetCPXYPoint(QPoint& ScreenPoint);
+    QPoint GetPointFromParLin(TParagraph* par, int32_t posinpar);
+    // Twips from the left edge of the text area and from the page's top.
+    int32_t GetXPositionTw();
+    int32_t GetYPositionTw();
+    // The extent of all pages at a resolution (0: layout pixels).
+    int32_t TextWidth(int32_t resolution);
+    int32_t TextHeight(int32_t resolution);
+    // The paint page of the cursor; writing scrolls there and puts the
+    // cursor on the page's first text line.
+    int32_t CPPage();
+    void SetCPPage(int32_t value);
+    // The number printed on the cursor's page.
+    int32_t CPPagenrAsDisplayed();
+    int32_t ViewPage() const;
+    void SetViewPage(int32_t value);
+    // The cursor's line counted from the first text line of its page.
+    virtual int32_t CPPageLineNr();
+    // Counted anew on every call over the shown text (else the body).
+    int32_t CountLines() const;
+    int32_t CountWords() const;
+    int32_t CountPages() const;
+    int32_t CountParagraphs() const;
+    // A print job of this editor is open.
+    bool Printing() const { return FPrinting > 0; }
+
+    // =======================================================================
     // Cursor movement and caret (rtf_edit_cursor.cpp)
     // =======================================================================
     // One move of the cursor by mode; with DoSelection the selection grows
@@ -623,6 +853,17 @@ public:
     virtual bool DBChanging() { return true; }
     // The edit link of the active paragraph's template cell, if any.
     virtual bool GetEditLink(IWPEditLinkCheck*& link);
+    // The edit link's key check for `Key` at the cursor; true without a link.
+    bool EditLinkAllowsKey(int32_t Key);
+    // Selects the text of the document page shown as paint page `PageNo`.
+    bool SelectPageOfPaintPage(int32_t PageNo);
+    // The format brush, one for the whole program (rtf_edit_brush.cpp):
+    // started at the formatting to copy, applied to the next selection made
+    // in any editor, ended by Escape or after one use unless it continues.
+    void BrushStart(TWPFormatBrushMode Mode);
+    static void BrushEnd();
+    void BrushApply();
+    static TWPFormatBrushMode BrushMode();
     // The cursor has a selection of at least one character.
     bool IsSelected();
     TWPRTFDataCursor* TextCursor();
@@ -707,7 +948,7 @@ public:
     bool LastMouseWasDrag() const { return FLastMouseWasDrag; }
     // The tick before which a click does not clear the selection.
     int64_t SelectionLockedUntil() const { return FLastSelectionChange; }
-    bool IgnoreMouse() const { return FIgnoreMouse; }
+    bool IgnoringMouse() const { return FIgnoreMouse; }
     void SetIgnoreMouse(bool v) { FIgnoreMouse = v; }
     bool InMouseDown() const { return FInMouseDown; }
     TWPTextObj* LastSelectedObject() const { return FLastSelectedObject; }
@@ -746,14 +987,165 @@ public:
     TWPMouseEvent OnMouseUp;
 
     // =======================================================================
-    // Table interface (rtf_edit_tables.cpp)
+    // Table interface (rtf_edit_tables.cpp, rtf_edit_table_interface.cpp)
     // =======================================================================
     // The cell widths of every table become percentages; with
-    // AlsoSetTableWidthPC the table width too.
+    // AlsoSetTableWidthPC the table width too (a share of the text width,
+    // of the window's width when word-wrapped, of the parent cell when
+    // nested).
     void TableMakeCellWidthPC(bool AlsoSetTableWidthPC);
+    // The table, row and cell around the cursor paragraph, nullptr outside.
+    // Writing one raises "Table expected in assignment!" (and the row and
+    // cell texts) for a paragraph of the wrong kind, else moves the cursor
+    // there (a table to its first row, a row to its first cell).
+    TParagraph* Table();
+    void SetTable(TParagraph* value);
+    TParagraph* TableRow();
+    void SetTableRow(TParagraph* value);
+    TParagraph* TableCell();
+    void SetTableCell(TParagraph* value);
+    bool InTable() { return Table() != nullptr; }
+    // The cursor is in the last inner paragraph of a cell at or after its
+    // last character.
+    bool TableAtEndOfCell();
+    // Counts and 0-based numbers; -1 outside a table. Writing a number that
+    // does not exist changes nothing.
+    int32_t TableColCount();
+    int32_t TableRowCount();
+    int32_t TableColNumber();
+    void SetTableColNumber(int32_t value);
+    int32_t TableRowNumber();
+    void SetTableRowNumber(int32_t value);
+    // The cursor cell's width in twips (0 outside); writing sets COLWIDTH
+    // and drops COLWIDTH_PC.
+    int32_t TableCellWidth();
+    void SetTableCellWidth(int32_t value);
+    TParagraph* GetCell(int32_t RowNr, int32_t ColNr);
+    // The cursor to position 0 of a cell of the named table (empty: the
+    // cursor's table); false when any step finds nothing.
+    bool MoveToCell(int32_t col, int32_t row, const QString& TableName);
+    // Empty name: the first top-level table; "{NESTEDTABLE}": the first table
+    // in the cursor's cell; "{NEXTTABLE}": the next table on the cursor's
+    // level; else the table of that name. The cursor goes to its first cell.
+    bool MoveToTable(const QString& TableName);
+    TParagraph* FindTable(const QString& TableName);
+    TParagraph* FindCell(const QString& paragraphname);
+    TParagraph* FindParagraph(const QString& paragraphname);
+    TParagraph* FindParWithText(const QString& searchtext);
+    // The named text-box paragraph of the active block, made as AutoCreate
+    // says when there is none.
+    TParagraph* FindTextBoxPar(const QString& name, TWPTextBoxAutoCreate AutoCreate);
+    // The default row comparison: cell Param of two rows (0 unless both are
+    // rows with more than Param cells), reversed with wpCompareSortReverse.
+    virtual int32_t BasisRowCompare(TParagraph* Item1, TParagraph* Item2, int32_t Param,
+                                    TWPParagraphCompareModes mode, void* SortData);
+    // Sorts and filters the rows of the table of ACell (nullptr: the cursor
+    // paragraph) by its column; nothing unless it is a cell. Errors of the
+    // compare and filter methods are shown through the message route and
+    // swallowed; header and footer rows stay in place.
+    void TableFilterSort(TWPParagraphCompareModes CompareMode,
+                         const TWPParagraphListCompareObj& RowCompare,
+                         const TWPParagraphListCheckFilter& RowFilterMethod, TParagraph* ACell,
+                         TWPListLoadItemsMode Mode, void* CompareContext);
+    void TableFilterSort(TParagraph* aTable, TWPParagraphCompareModes CompareMode,
+                         const TWPParagraphListCompareObj& RowCompare,
+                         const TWPParagraphListCheckFilter& RowFilterMethod,
+                         TWPListLoadItemsMode Mode, int32_t CompareParam, void* CompareContext,
+                         TParagraph* TemplatePar);
+    // Every table snaps its cell widths.
+    void TableFixAllCellWidths(int32_t SnapValue);
+    // The tables of the first block keep their right edge within the page,
+    // at least MinimumRightMargin from its edge.
+    void TableAdjustCellWidth(int32_t MinimumRightMargin);
     // A row like the cursor's, with empty cells, after it; the cursor stays.
     // False outside a table or when the change is refused.
     bool InsertRow();
+
+    // =======================================================================
+    // Codes and text objects (rtf_edit_codes.cpp). A nil paragraph means
+    // the cursor; window points are client pixels.
+    // =======================================================================
+    // The opening objects of the pairs of the types that enclose a position,
+    // innermost first into list (may be nullptr; MaxCount above 0 limits
+    // it); the innermost one is the result. An object at the position
+    // itself does not enclose it.
+    TWPTextObj* OpenCodes(TParagraph* par, int32_t posinpar, TWPTextObjList* list,
+                          TWPTextObjTypes CheckedCodes, int32_t MaxCount);
+    TWPTextObj* OpenCodes(int32_t X, int32_t Y, TWPTextObjList* list, TWPTextObjTypes CheckedCodes,
+                          int32_t MaxCount);
+    TWPTextObj* OpenCodesAtCP(TWPTextObjList* list, TWPTextObjType Code);
+    TWPTextObj* OpenCodesAtCP(TWPTextObjList* list, TWPTextObjTypes Codes);
+    // How many pairs of the type enclose the cursor.
+    int32_t OpenCodesAtCPDepth(TWPTextObjType Code);
+    TWPTextObj* OpenCodeAt(TParagraph* par, int32_t posinpar, TWPTextObjTypes CheckedCodes);
+    TWPTextObj* OpenCodeAt(int32_t X, int32_t Y, TWPTextObjTypes CheckedCodes);
+    // The opening object of the innermost pair of one type around a
+    // position; on a closing object its own opening one.
+    TWPTextObj* CodeInsideOf(TParagraph* par, int32_t posinpar, TWPTextObjType objtype);
+    TWPTextObj* CodeInsideOf(TWPTextObjType objtype);
+    TWPTextObj* CodeInsideOf(int32_t X, int32_t Y, TWPTextObjType objtype, TParagraph*& par,
+                             int32_t& pos_in_par);
+    TWPTextObj* CodeInsideOf(int32_t X, int32_t Y, TWPTextObjType objtype);
+    TWPTextObj* CodeInsideOf(float X, float Y, TWPTextObjType objtype, TParagraph*& par,
+                             int32_t& pos_in_par);
+    // Every opening and single object of the type named AName ("*ALL*":
+    // any name, else compared without case), each opening entry with its
+    // closing object; true when the list has entries.
+    bool GetCodeTags(TWPTextObjList* list, TWPTextObjType Code, const QString& AName,
+                     bool GlobalSearch);
+    std::unique_ptr<TWPTextObjList> CodeListTags(TWPTextObjType Code, const QString& AName,
+                                                 bool GlobalSearch);
+    bool CodeExistInText(TWPTextObjType Code, bool GlobalSearch, TParagraph* startpar = nullptr);
+    bool CodeLocate(TParagraph*& ResultPar, int32_t& ResultPosInPar, const QString& AName,
+                    TWPTextObjType Code, TWPTextObjModes CmpModes,
+                    TWPCodeLocateOptions LocateOptions, const QString& CmpStr2 = QString());
+    bool CodeMoveTo(const QString& AName, TWPTextObjType Code, TWPTextObjModes CmpModes,
+                    TWPCodeLocateOptions LocateOptions);
+    bool CodeSelect(const QString& AName, TWPTextObjType Code, bool OnlyText, bool StopAtParEnd,
+                    TWPCodeLocateOptions LocateOptions);
+    // Selects the text of a pair, with or without its two objects.
+    bool CodeSelectText(TWPTextObj* StartTag, bool IncludingTags);
+    // The object at a window point; true for one in the text flow.
+    bool CodeObjectAtXY(int32_t X, int32_t Y, TWPTextObj*& Code);
+    // Renames the objects of a type; the number renamed.
+    int32_t CodeRename(TWPTextObjType objtype, const QString& OldName, const QString& NewName,
+                       bool FromAllBlocks, bool CaseSensitive);
+    // Saves the text between the pair found by name into Stream, or
+    // replaces it with Stream's text (nullptr empties it).
+    bool CodeLoadSaveEmbeddedText(QIODevice* Stream, const QString& format, bool SaveText,
+                                  const QString& AName, TWPTextObjType Code,
+                                  TWPCodeLocateOptions LocateOptions);
+    // A pair at the cursor (also in a read-only editor); the opening object.
+    TWPTextObj* InputCode(TWPTextObjType Code, const QString& AName, const QString& Command,
+                          TWPInputCodeOptions Options);
+    TWPTextObj* InputSingleCode(TWPTextObjType Code, const QString& AName, const QString& Command);
+    TWPTextObj* InputTextProtection(TWPInputCodeOptions Options);
+    TWPTextObj* InputSpanObjects(TWPAbstractCharAttrInterface* Attributes);
+    TWPTextObj* InputTextField(TWPTextFieldType Typ, const QString& FieldMask = QString(),
+                               const QString& FieldParams = QString());
+    TWPTextObj* InputTextFieldName(const QString& FieldName, const QString& FieldMask = QString(),
+                                   const QString& FieldParams = QString());
+    // A "SYMBOL" object for one code in a font.
+    TWPTextObj* InputSymbol(char16_t aChar, const QString& FontName);
+    TWPTextObj* InputSymbol(int32_t aChar, const QString& FontName);
+    // Text with emoji sequences: emoji become symbol objects (modifiers and
+    // joined code points joined onto them), other characters are typed.
+    // The last symbol object, nullptr when text came last.
+    TWPTextObj* InputSymbol(const QString& unicodes, const QString& FontName, bool SkipLowUnicodes);
+    // An edit field of the class registered as "TWPOEditControl".
+    TWPTextObj* InputInplaceEdit(const QString& EditName, const QString& InplaceClass,
+                                 int32_t FieldWidth, int32_t FieldHeight, const QString& EditText,
+                                 const QString& EditCommand, const QString& Params);
+    int32_t FixFontsOfText(const QStringList& RelacementFonts, int32_t Charset);
+    // The marker the last InputCode left at the inside or outside of its
+    // closing object; 0 when it dropped none.
+    int32_t _InputCodeMarker = 0;
+    // Undo levels of the editor: the document's, nested.
+    void StartUndolevel();
+    void EndUndolevel();
+    // Text typed at the cursor as the keyboard would, in the engine's code
+    // page; true when something was inserted.
+    bool InputString(const QString& Text);
 
     // =======================================================================
     // Keyboard input (rtf_edit_keyboard.cpp)
@@ -801,6 +1193,214 @@ public:
     std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar, bool& ignoreextern)>
         _3RDParty_AfterCompleteWord;
     std::function<void(TWPCustomRtfEdit* Sender, char16_t& lastchar)> AfterCompleteWordEvent;
+
+    // =======================================================================
+    // Document binding and property accessors (rtf_edit_binding.cpp)
+    // =======================================================================
+    // Both go to the engine's binding.
+    void SetRTFDataOrProps(TWPRTFDataCollectionBase* NewRTFData, TWPRTFProps* NewRTFProps);
+    // Binds the engine to a document (an engine that made its own keeps
+    // it): its body is shown and the cursor placed in it; an attached
+    // preview shows the same document.
+    void SetRTFData(TWPRTFDataCollectionBase* RTFData);
+    void RemoveRTFData();
+    // A second document shown instead of the own one; nil drops the
+    // engine's document. Reads nil once that document has gone.
+    TWPRTFDataCollectionBase* ViewRTFData() const;
+    void SetViewRTFData(TWPRTFDataCollectionBase* value);
+    // Shared format tables; the owner tells the editor through
+    // Notification before it frees them.
+    TWPRTFProps* WPRTFPropsComponent() const { return FWPRTFPropsComponent; }
+    void SetWPRTFPropsComponent(TWPRTFProps* value);
+    // A component the editor refers to goes away (opRemove).
+    void Notification(const void* AComponent, int32_t Operation);
+    // The engine asks for a document, and a document was made for it.
+    virtual void DoInitializeRTFDataObject();
+    virtual void DoInitializedRTFData();
+    // The design values into the document, in their fixed order.
+    void LoadPropertiesFromDFM();
+    // Design values: the held copies until they are loaded, the
+    // document's objects afterwards; the setters copy.
+    TTextHeader* Header() const;
+    void SetHeader(const TTextHeader* value);
+    TWPRTFExtraDataCollection* RTFVariables() const;
+    void SetRTFVariables(const TWPRTFExtraDataCollection* value);
+    TWPPrintParameter* PrintParameter() const;
+    void SetPrintParameter(const TWPPrintParameter* value);
+    TWPFormatOptions FormatOptions() const;
+    void SetFormatOptions(TWPFormatOptions value);
+    TWPFormatOptionsEx FormatOptionsEx() const;
+    void SetFormatOptionsEx(TWPFormatOptionsEx value);
+    TWPFormatOptionsEx2 FormatOptionsEx2() const;
+    void SetFormatOptionsEx2(TWPFormatOptionsEx2 value);
+    TWPObjectWriteRTFModeGlobal WriteObjectMode() const;
+    void SetWriteObjectMode(TWPObjectWriteRTFModeGlobal value);
+    TWPWebPageFormat AsWebpage() const;
+    void SetAsWebpage(TWPWebPageFormat value);
+    // For design time: both the held header and the document's are written.
+    bool DesignTime() const { return FDesignTime; }
+    void SetDesignTime(bool v) { FDesignTime = v; }
+
+    // The cursor's block, else the displayed text.
+    TWPRTFDataBlock* GetActiveText();
+    TWPRTFDataBlock* ActiveText() { return GetActiveText(); }
+    // In a page layout showing the body only the cursor moves; otherwise
+    // the block is shown too.
+    void SetActiveText(TWPRTFDataBlock* value);
+    bool AllowActiveText(TWPRTFDataBlock* value);
+    TWPRTFDataBlock* CursorOnText();
+    void SetCursorOnText(TWPRTFDataBlock* value);
+    TWPRTFDataBlock* DisplayedText() const;
+    void SetDisplayedText(TWPRTFDataBlock* value);
+    // The paragraph at the window's top left corner, else the first.
+    TParagraph* TopVisiblePar();
+    void SetTopVisiblePar(TParagraph*) {}
+    TWPRTFDataCollectionBase* RTFData() { return GetRTData(); }
+    TWPRTFDataCollectionBase* HeaderFooter() { return GetRTData(); }
+    // Raises without a body.
+    TWPRTFDataBlock* BodyText();
+    TWPObjectEnv* TextObjects();
+    TWPTextFinder* Finder();
+    // The environment of the document's format tables; raises without one.
+    TWPEnvironmentLink* Enviroment();
+    bool ShowMergeFieldNames() const { return FMemo->_sf; }
+    void SetShowMergeFieldNames(bool value);
+    // Copied, never shared.
+    void SetFont(const TWPFont& value);
+    QMenu* GraphicPopupMenu() const { return FGraphicPopupMenu; }
+    void SetGraphicPopupMenu(QMenu* value) { FGraphicPopupMenu = value; }
+    // The active text as 8-bit text, every paragraph (not tables or rows)
+    // ended by byte 13; the count of it. At most BufSize bytes are written;
+    // nothing is terminated.
+    int32_t GetTextBuf(char* Buffer, int32_t BufSize);
+    int32_t GetTextLen() { return GetTextBuf(nullptr, 0); }
+    void DoToolBarSelection(void* Sender, int32_t Typ, const QString& str, int32_t num);
+    // The document's resource hooks, bound on its first initialisation.
+    virtual void DoRequestHTTPString(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                                     const QString& LoadPath, const QString& URL, QByteArray& Text,
+                                     bool& Ok);
+    virtual void DoRequestHTTPImage(TWPRTFDataCollectionBase* Sender, TWPCustomTextReader* Reader,
+                                    const QString& LoadPath, const QString& URL,
+                                    TWPTextObj* TextObject, bool& Ok);
+    virtual void DoPrepareImageforSaving(TWPRTFDataCollectionBase* Sender,
+                                         TWPCustomTextWriter* Writer, TWPTextObj* TextObject,
+                                         bool& DontSave);
+    virtual void DoAfterImageSaving(TWPRTFDataCollectionBase* Sender, TWPCustomTextWriter* Writer,
+                                    TWPTextObj* TextObject);
+    // OnEditFieldFocus, then the internal hook unless a handler aborted.
+    virtual void DoEditFieldFocus(const QString& InspName, bool Enter, TWPTextObj* FieldObject,
+                                  bool& Abort);
+    // Every paragraph: the high byte of each attribute word cleared and the
+    // paragraph measured again.
+    void CleanTemporaryCharAttr();
+
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase*& RTFDataObject,
+                       TWPRTFProps*& RTFPropsObject)>
+        OnInitializeRTFDataObject;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFDataObject,
+                       TWPRTFProps* RTFPropsObject)>
+        OnInitializedRTFData;
+    std::function<void(void* Sender, int32_t Typ, const QString& str, int32_t num)>
+        OnToolBarSelection;
+    TWPRTFDataCollectionBase::TWPRequestHTTPStringEvent OnRequestHTTPString;
+    TWPRTFDataCollectionBase::TWPRequestHTTPImageEvent OnRequestHTTPImage;
+    TWPRTFDataCollectionBase::TWPPrepareImageEvent OnPrepareImageforSaving;
+    TWPRTFDataCollectionBase::TWPAfterImageSavingEvent AfterImageSaving;
+    // The design value handed to every document's style requests.
+    decltype(TWPRTFDataCollectionBase::OnRequestStyle) OnRequestStyle;
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& InspName, bool Enter,
+                       TWPTextObj* FieldObject, bool& Abort)>
+        OnEditFieldFocus;
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& InspName, bool Enter,
+                       TWPTextObj* FieldObject, bool& Abort)>
+        _InternalOnEditFieldFocus;
+
+    // =======================================================================
+    // Cursor position, paragraphs and characters (rtf_edit_positions.cpp)
+    // =======================================================================
+    // No document: true; else false once a body, header or footer holds
+    // anything.
+    bool IsEmpty();
+    bool IsFirstLine();
+    bool IsLastLine();
+    bool Bof();
+    bool Eof();
+    // Makes a body when there is none; nil when that fails.
+    TParagraph* ActiveParagraph();
+    // Sets the cursor paragraph directly (no move, the block stays).
+    void SetActiveParagraph(TParagraph* value);
+    // Raises when even a new body gives no cursor paragraph.
+    virtual TParagraph* ActivePar();
+    // Splits at the cursor without undo and returns the empty paragraph
+    // left between the two halves; the cursor and the layout stay.
+    TParagraph* InsertPar();
+    TParagraph* FirstPar();
+    void SetFirstPar(TParagraph* value);
+    // The last paragraph on the top level of the displayed text.
+    TParagraph* LastPar();
+    TParagraph* ActiveFirstPar();
+    int32_t ActivePosInPar();
+    void SetActivePosInPar(int32_t value);
+    int32_t ActiveLineStart();
+    int32_t ActiveLineLen();
+    // Absolute positions: CharCount + 1 per paragraph in walk order.
+    int32_t CPPosition();
+    void SetCPPosition(int32_t value);
+    int32_t SelStart();
+    void SetSelStart(int32_t value);
+    int32_t SelLength();
+    void SetSelLength(int32_t value);
+    int32_t CPParNr();
+    void SetCPParNr(int32_t value);
+    int32_t CPLineNr();
+    void SetCPLineNr(int32_t value);
+    virtual int32_t CPLineNrLog();
+    int32_t CPPosInPar();
+    void SetCPPosInPar(int32_t value);
+    int32_t CPColNr();
+    void SetCPColNr(int32_t value);
+    int32_t CPLogicalParagraphEnd();
+    QString CPPar();
+    void SetCPPar(const QString& value);
+    QString CPLine();
+    void SetCPLine(const QString& value);
+    // The word at or before the cursor; writing it replaces that word,
+    // measures the paragraph and asks for a reformat (no undo).
+    QString CPWord();
+    void SetCPWord(const QString& value);
+    int32_t GetCPWordFoundPos() const { return FGetCPWordFoundPos; }
+    int32_t GetCPWordFoundLen() const { return FGetCPWordFoundLen; }
+    bool SpaceAtGetCPWordFoundPos() const { return FSpaceAtGetCPWordFoundPos; }
+    TWPTextObj* CPObj();
+    TWPTextObj* SelectedObject();
+    void SetSelectedObject(TWPTextObj* value);
+    // Characters: 0 without a cursor paragraph, 13 outside its characters.
+    char16_t CPWideChar();
+    void SetCPWideChar(char16_t value);
+    char16_t CPChar();
+    void SetCPChar(char16_t value);
+    char16_t CPPrevWideChar();
+    void SetCPPrevWideChar(char16_t value);
+    char16_t CPPrevChar();
+    void SetCPPrevChar(char16_t value);
+    char16_t GetCPCharPlusIndex(int32_t index);
+    void SetCPCharPlusIndex(int32_t index, char16_t C);
+    uint32_t CPCharAttr();
+    void SetCPCharAttr(uint32_t value);
+    bool CPMoveNext();
+    bool CPMoveBack();
+    bool CPMoveDownLine();
+    bool CPMoveDownPar();
+    bool CPMoveUpLine();
+    bool CPMoveUpPar();
+    // Characters (no paragraph ends), lines and paragraphs before the
+    // cursor in the active text, and its place in its paragraph.
+    void GetPosition(int32_t& Pos, int32_t& lin, int32_t& par, int32_t& pos_in_par);
+    // A non-zero topos (or all zero) is an absolute position; else a line,
+    // else a paragraph number and a position in it.
+    void SetPosition(int32_t topos, int32_t tolin, int32_t topar, int32_t topos_in_par);
+    // Drops the selection (and a shown sizing line); true when there was one.
+    bool HideSelection();
 
     // =======================================================================
     // Clipboard (rtf_edit_clipboard.cpp)
@@ -889,6 +1489,10 @@ public:
     TWPEditNotifyEvent OnPaint;
     TWPEditLeaveRTFDataBlockEvent OnLeaveRTFDataBlock;
     TWPEditNotifyEvent OnChangeZooming;
+    // Zoom, automatic zoom, layout or word wrap changed.
+    TWPEditNotifyEvent OnChangeViewMode;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPCustomRtfEditDialog DialogType, bool& Handled)>
+        OnOpenDialog;
     std::function<void(TWPCustomRtfEdit* Sender, bool& AllowChange)> BeforeChange;
     TWPEditNotifyEvent OnChange;
     std::function<void(TWPCustomRtfEdit* Sender, TScrollStyle Bar, int32_t Range, int32_t Page,
@@ -931,8 +1535,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Pinch and pan from the platform, handed to DoGesture.
+    bool GestureEvent(QGestureEvent* e);
 
 private:
+    // The steps of InputCode between its frame's start and end.
+    TWPTextObj* InputCodeInner(TWPTextObjType Code, const QString& AName, const QString& Command,
+                               TWPInputCodeOptions Options);
     void BindEngine();
     void BindCursorHooks();
     void RunUpdateAction(int32_t code, int32_t param);
@@ -946,6 +1555,13 @@ private:
     // The keyboard's share of event(): the flush event, shortcut overrides
     // and the loss of the focus; true when the event is done.
     bool KeyboardEvent(QEvent* e);
+    // Geometry helpers (rtf_edit_geometry.cpp).
+    bool CursorDesktopPoint(int32_t& X, int32_t& Y);
+    TWPRTFDataBlock* CountedBlock() const;
+    struct TextCounts {
+        int32_t Lines = 0, Words = 0, Paragraphs = 0;
+    };
+    TextCounts CountText(bool words) const;
 
     // --- owned objects, freed in this order after the link list --------------
     std::vector<TWPEditBoxLinkCollection*> FEditBoxLinkCollections;
@@ -1016,6 +1632,16 @@ private:
 
     // --- screen lock and zoom memory ---------------------------------------------
     int32_t FLockScreen = 0;
+    // The view remembered by the outermost LockScreen.
+    int32_t FLockScreenScrollPos = 0, FLockScreenTopOffset = 0, FLockScreenLeftOffset = 0;
+    long double FLockScreenZoom = 1.0L;
+    int32_t FLockScreenCPPos = -1, FLockScreenSelStart = 0, FLockScreenSelLength = 0;
+    TWPMoveItemMode FLastMoveToItem = wpMoveNextItem;
+    QPoint FLastPanPoint;
+    int32_t FLastDistance = 0;
+    bool FIgnoreMouseMove = false;
+    int32_t aGetLineFromXYPaintPage = -1;
+    TWPRTFSectionProps* _CurrentSection = nullptr;
     TWPAutoZoom FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
     TWPLayoutMode FSetZoomMode_PageLayout = wplayFullLayout;
 
@@ -1104,6 +1730,21 @@ private:
     std::array<char16_t, 49> FHistory{};
     int32_t FHistoryPos = 0;
 
+    // --- document binding and cursor positions ---------------------------------
+    TWPRTFDataCollectionBase* FViewRTFData = nullptr;
+    TWPRTFProps* FWPRTFPropsComponent = nullptr;
+    QPointer<QMenu> FGraphicPopupMenu;
+    bool FDesignTime = false;
+    TWPFormatOptions FIDEFormatOptions{wpDisableAutosizeTables};
+    TWPFormatOptionsEx FIDEFormatOptionsEx;
+    TWPFormatOptionsEx2 FIDEFormatOptionsEx2{wpfNewKeepNSupport};
+    TWPObjectWriteRTFModeGlobal FIDEWriteObjectMode = wobRTF;
+    TWPWebPageFormat FIDEAsWebpage{};
+    int32_t FSelStart = 0;
+    int32_t FGetCPWordFoundPos = 0;
+    int32_t FGetCPWordFoundLen = 0;
+    bool FSpaceAtGetCPWordFoundPos = false;
+
     // --- properties kept here -----------------------------------------------------
     int32_t FDefaultNumberIndent = 360;
     bool FWantTabs = true, FWantReturns = true;
@@ -1118,5 +1759,13 @@ private:
     TWPCustomRtfEditDialogs FAvailableDialogs{wpStartPrint};
     bool _ThisIsWPPreview = false;
 };
+
+// A picture object for a file, made for the editor's document through the
+// class registered for the file's extension (a linked file of unknown kind
+// takes the "BMP" class): linked, it keeps the file name and size 0;
+// embedded, it is loaded and sized from the picture. nullptr without a
+// class; an exception while loading frees the object and is passed on.
+std::unique_ptr<TWPObject> CreateImageObjectForFile(TWPCustomRtfEdit* Editor,
+                                                    const QString& FileName, bool Link);
 
 } // namespace verbora

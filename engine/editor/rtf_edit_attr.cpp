@@ -21,8 +21,6 @@ namespace {
 // Any style kind may be found or made under a typed name.
 constexpr uint32_t kAnyStyleUse = 0xFFFFFFFFu;
 constexpr int32_t kHighestCode = 255;
-constexpr const char* kMsgActiveParagraphNotSet =
-    "The ActiveParagraph has not been set. Please use CPPosition";
 } // namespace
 
 TWPRTFDataCursor* TWPCustomRtfEdit::TextCursor() {
@@ -111,7 +109,7 @@ bool TWPCustomRtfEdit::AHasStyleDef(int32_t WPAT_Code) {
     if (!par) {
         CheckHasBody();
         par = cur ? cur->active_paragraph : nullptr;
-        if (!par) throw kesto::platform::EWPException(QString::fromLatin1(kMsgActiveParagraphNotSet));
+        if (!par) throw kesto::platform::EWPException(QString::fromLatin1(WPMsgActiveParagraphNotSet));
     }
     TWPTextStyle* base = par->ABaseStyle();
     if (!base) return false;

@@ -3,9 +3,8 @@
 // the host and asks for the delayed update. SaveChanging is the lighter
 // frame of attribute changes: it marks the document modified and consults
 // neither the read-only flag nor BeforeChange. The edit link of the active
-// paragraph's template is looked up through GetEditLink at each step that
-// would consult it; its interface carries no operations yet, so it is only
-// found, not asked.
+// paragraph's template, found through GetEditLink, may veto a change and is
+// told of every change that stays applied.
 #include "engine/editor/rtf_edit.h"
 
 #include "engine/document/data_cursor.h"
@@ -32,6 +31,14 @@ bool TWPCustomRtfEdit::GetEditLink(IWPEditLinkCheck*& link) {
     return par && par->GetEditLink(link) && link;
 }
 
+namespace {
+TParagraph* ActiveParOf(TWPCustomRtfEdit& e, int32_t& posinpar) {
+    TWPRTFDataCursor* cur = e.TextCursor();
+    posinpar = cur ? cur->active_posinpar : 0;
+    return cur ? cur->active_paragraph : nullptr;
+}
+} // namespace
+
 bool TWPCustomRtfEdit::Changing() {
     // Every editing call works on the text typed so far; the key handlers
     // manage the buffer themselves.
@@ -40,7 +47,11 @@ bool TWPCustomRtfEdit::Changing() {
     if (FInChanging > 1) return true;
     bool result = !GetReadonly();
     IWPEditLinkCheck* link = nullptr;
-    if (result) GetEditLink(link);
+    if (result && GetEditLink(link) && link) {
+        int32_t pos = 0;
+        TParagraph* par = ActiveParOf(*this, pos);
+        result = link->AllowChange(this, par, pos);
+    }
     if (BeforeChange && !FInBeforeChange) {
         FInBeforeChange = true;
         struct Reset {
@@ -58,8 +69,10 @@ bool TWPCustomRtfEdit::SaveChanging() {
     if (FInChanging > 1) return true;
     SetModified(true);
     IWPEditLinkCheck* link = nullptr;
-    GetEditLink(link);
-    return true;
+    if (!GetEditLink(link) || !link) return true;
+    int32_t pos = 0;
+    TParagraph* par = ActiveParOf(*this, pos);
+    return link->AllowChange(this, par, pos);
 }
 
 void TWPCustomRtfEdit::ChangeApplied() {
@@ -69,7 +82,10 @@ void TWPCustomRtfEdit::ChangeApplied() {
     // A handler may have taken the modification back: then nobody is told.
     if (!Modified()) return;
     IWPEditLinkCheck* link = nullptr;
-    GetEditLink(link);
+    if (!GetEditLink(link) || !link) return;
+    int32_t pos = 0;
+    TParagraph* par = ActiveParOf(*this, pos);
+    link->ChangeApplied(this, par, pos);
 }
 
 bool TWPCustomRtfEdit::Modified() const {
@@ -79,7 +95,11 @@ bool TWPCustomRtfEdit::Modified() const {
 void TWPCustomRtfEdit::SetModified(bool value) {
     if (!FMemo) return;
     if (value) ++_ModifiedTick;
-    FMemo->RTFData()->SetModified(value);
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    if (!doc || doc->Modified() == value) return;
+    doc->SetModified(value);
+    // The host hears of a change of the flag, with its new value.
+    StartUpdate(WPUPD_Modified, value ? 1 : 0);
 }
 
 } // namespace verbora

@@ -400,6 +400,14 @@ void TWPCustomRtfEdit::FinishTypedHyperlink() {
 // KeyDown
 // ---------------------------------------------------------------------------
 
+bool TWPCustomRtfEdit::EditLinkAllowsKey(int32_t Key) {
+    IWPEditLinkCheck* link = nullptr;
+    if (!GetEditLink(link) || !link) return true;
+    TWPRTFDataCursor* cur = TextCursor();
+    if (!cur) return true;
+    return link->KeyCheck(this, cur->active_paragraph, Key, cur->active_posinpar);
+}
+
 namespace {
 
 // The editor's moves, undo and selection helpers the keys use: each is one
@@ -409,7 +417,9 @@ struct KeyActions {
     TWPRTFDataCursor* cur;
     TWPRTFDataCollectionBase* doc;
 
-    bool Move(TWPMoveMode mode, bool extend) { return e.Memo()->c_move(mode, extend); }
+    // Through the editor's own move, which keeps the cursor out of a header
+    // or footer it may not enter and which descendants may refine.
+    bool Move(TWPMoveMode mode, bool extend) { return e.MovePosition(mode, extend); }
     void Unselect(bool shift) {
         if (!shift) cur->HideSelection();
     }
@@ -421,6 +431,8 @@ struct KeyActions {
     }
     void Undo() {
         if (!e.Changing()) return;
+        // Redo has something to bring back only when undo recorded it.
+        doc->_ActivateRedo = e.EditOptions().contains(wpActivateRedo);
         doc->Undo();
         e.DelayedReformat();
         e.ChangeApplied();
@@ -508,6 +520,7 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     TWPRTFDataCursor* cur = FMemo->Cursor();
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     if (!cur || !doc) return;
+    if ((Key == VK_SPACE || Key == VK_TAB || Key == VK_RETURN) && !EditLinkAllowsKey(Key)) return;
     FlagScope inKey(FMemo->_InKeyIn, true);
 
     const bool shift = Shift.contains(ssShift), ctrl = Shift.contains(ssCtrl),
@@ -785,6 +798,18 @@ void TWPCustomRtfEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
         char16_t code = kReturn;
         DoAfterCompleteWord(code);
         FNeedUpdateControlsPosition = true;
+        TParagraph* group = cur->active_paragraph;
+        if (GetReadonly() && code == kReturn && group &&
+            group->ParagraphType() == wpIsReportGroup && doc->PaintBandHandled()) {
+            // Reading a report template, Enter folds a group in or out.
+            if (group->prop.contains(paprIsCollapsed))
+                group->prop.erase(paprIsCollapsed);
+            else
+                group->prop.insert(paprIsCollapsed);
+            ReformatAll(false, false);
+            Invalidate();
+            break;
+        }
         if (!FWantReturns || !Changing()) break;
         finishLink();
         AddHistoryChar(kReturn);
@@ -905,7 +930,7 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
     if (FKeyInLock || !FMemo->HasData() || (GetReadonly() && Key != kCtrlC)) return;
     TWPRTFDataCursor* cur = FMemo->Cursor();
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    if (!cur || !doc) return;
+    if (!cur || !doc || !EditLinkAllowsKey(Key)) return;
     FlagScope inKey(FMemo->_InKeyIn, true);
     const bool shiftDown = FCurrShiftState.contains(ssShift);
     bool taken = false;
@@ -953,6 +978,10 @@ void TWPCustomRtfEdit::KeyPress(char16_t& Key) {
                 ShowCursor();
                 break;
             case kEscape:
+                if (!BrushMode().empty()) {
+                    BrushEnd();
+                    break;
+                }
                 if (FJustCreatedAutomaticHyperlink) FinishTypedHyperlink();
                 cur->HideSelection();
                 FMemo->_FMouseDown = false;

@@ -14,9 +14,12 @@
 #include "engine/editor/draw_frame_var.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/text_object_classes.h"
+#include "engine/layout/object_measure.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_obj.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "platform/clock.h"
@@ -50,6 +53,9 @@ constexpr int64_t kSelectionLock = 300;             // no click clears a selecti
 constexpr int64_t kTouchSecondPress = 300;          // a touch press this soon after the last one
 // An unselected object larger than this (pixels) shows the object cursor.
 constexpr int32_t kObjectCursorSize = 35;
+// A double click left of this (twips of the page) hits a report group's
+// fold marker.
+constexpr int32_t kReportGroupMarkerTw = 300;
 
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
@@ -856,32 +862,65 @@ void TWPCustomRtfEdit::HoverHotStyles(const MouseHit& hit) {
         if (OnActivateHint) OnActivateHint(this, obj, par, pos);
         applied = true;
     };
-    // A text object (its opening tag up to the closing one).
-    if (hit.obj && hit.obj->ObjType() != wpobjImage && active(wpFieldTextObjects) &&
-        hit.obj->ParentPar()) {
-        TWPTextObj* open = hit.obj->IsClosing() && hit.obj->StartTag() ? hit.obj->StartTag()
-                                                                       : hit.obj;
+    // An object from its opening tag to its closing one.
+    auto applyObject = [&](TWPTextObj* obj) {
+        TWPTextObj* open = obj->IsClosing() && obj->StartTag() ? obj->StartTag() : obj;
         TWPTextObj* close = open->EndTag() ? open->EndTag() : open;
         TParagraph* sp = open->ParentPar();
         TParagraph* ep = close->ParentPar() ? close->ParentPar() : sp;
         apply(sp, sp->PositionOfObject(open), ep, ep->PositionOfObject(close) + 1, open);
-    } else if (par && pos < par->CharCount) {
-        // A hyperlink around the position.
-        TWPTextObj* link = nullptr;
-        for (int32_t i = pos; i >= 0 && !link; --i) {
-            TWPTextObj* o = par->GetObjectRef(i);
-            if (!o || o->ObjType() != wpobjHyperlink) continue;
-            if (o->IsClosing() && i != pos) break;
-            if (o->IsOpening()) link = o;
+    };
+    // The object of `type` whose range holds the position in its paragraph.
+    auto around = [&](TWPTextObjType type) -> TWPTextObj* {
+        if (!par) return nullptr;
+        if (hit.obj && hit.obj->ObjType() == type && hit.obj->ParentPar()) return hit.obj;
+        for (int32_t i = std::min(pos, par->CharCount - 1); i >= 0; --i) {
+            TWPTextObj* o = par->IsCharObject(i) ? par->GetObjectRef(i) : nullptr;
+            if (!o || o->ObjType() != type) continue;
+            if (o->IsClosing() && i != pos) return nullptr;
+            if (o->IsOpening()) return o;
         }
-        if (link && active(wpHyperlink)) {
-            TWPTextObj* close = link->EndTag();
-            const int32_t s = par->PositionOfObject(link);
-            const int32_t e = close && close->ParentPar() == par ? par->PositionOfObject(close) + 1
-                                                                 : par->CharCount;
-            apply(par, s, par, e, link);
-            SetScreenCursor(FHyperLinkCursor);
-        }
+        return nullptr;
+    };
+    // The run of characters around the position with a style flag.
+    TWPAttrCache* cache = doc->RTFProps() ? doc->RTFProps()->Attributes() : nullptr;
+    auto flagged = [&](int32_t i, uint16_t flag) {
+        if (!cache || i < 0 || i >= par->CharCount || size_t(i) >= par->CharAttr.size())
+            return false;
+        TWPCharAttr ca;
+        cache->GetCharAttr(par->CharAttr[size_t(i)], ca);
+        return (ca.Value(WPCharAttrStyleMaskCode) & ca.Value(WPCharAttrStyleOnCode) & flag) != 0;
+    };
+    auto applyRun = [&](uint16_t flag) {
+        int32_t s = pos, e = pos + 1;
+        while (s > 0 && flagged(s - 1, flag))
+            --s;
+        while (e < par->CharCount && flagged(e, flag))
+            ++e;
+        apply(par, s, par, e, nullptr);
+    };
+    const bool onChar = par && pos >= 0 && pos < par->CharCount;
+    TWPTextObj* field = around(wpobjMergeField);
+    const bool toc = field && field->Name() == QLatin1String(WPTocMergeFieldName);
+    TWPTextObj* link = onChar ? around(wpobjHyperlink) : nullptr;
+    TWPTextObj* bookmark = onChar ? around(wpobjBookmark) : nullptr;
+    // The first rule that matches.
+    if (hit.obj && hit.obj->ObjType() == wpobjTextObject && hit.obj->ParentPar() &&
+        active(wpFieldTextObjects)) {
+        applyObject(hit.obj);
+    } else if (toc && active(wpInsertpoints)) {
+        applyObject(field);
+    } else if (onChar && flagged(pos, WPSTY_PROTECTED) && active(wpProtectedText)) {
+        applyRun(WPSTY_PROTECTED);
+    } else if (onChar && flagged(pos, WPSTY_HIDDEN) && active(wpHiddenText)) {
+        applyRun(WPSTY_HIDDEN);
+    } else if (link && active(wpHyperlink)) {
+        applyObject(link);
+        SetScreenCursor(FHyperLinkCursor);
+    } else if (toc && active(wpAutomaticText)) {
+        applyObject(field);
+    } else if (bookmark && active(wpBookmarkedText)) {
+        applyObject(bookmark);
     }
     if (!applied) {
         if (FMemo->SetHOTStyle(nullptr, nullptr, 0, 0, 0)) Invalidate();
@@ -902,7 +941,8 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
     // after the guard has given back what a failure left.)
     struct End {
         TWPCustomRtfEdit& E;
-        ~End() {
+        // May pass on what the brush raises, but never while unwinding.
+        ~End() noexcept(false) {
             E.FMemo->_FMouseDown = false;
             E.FIgnoreMouse = false;
             if (E.FMemo->FShowFrameLine != wpNoFrameLine) E.DrawFrameLine(wpNoFrameLine, 0);
@@ -912,6 +952,9 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
             const bool selected = cur && cur->IsSelected(true);
             E.FMouseWasUpInSelection = selected ? TickCount() : 0;
             E.PopOverrideCursors();
+            // A selection made with the brush takes its formatting.
+            if (selected && !BrushMode().empty() && std::uncaught_exceptions() == 0)
+                E.BrushApply();
         }
     } end{*this};
     MouseHandlerGuard guard(*this);
@@ -1207,11 +1250,27 @@ void TWPCustomRtfEdit::DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t 
     // Links.
     if (!(Flags & 2) && HyperLinkEvent && hit.par && ReportLinkAt(hit.par, hit.pos, hit.obj))
         return;
+    // A report group folds in or out by a double click on its marker at
+    // the left, when a report engine paints the bands.
+    if (hit.par && hit.par->ParagraphType() == wpIsReportGroup && X < kReportGroupMarkerTw &&
+        FMemo->RTFData()->PaintBandHandled()) {
+        if (hit.par->prop.contains(paprIsCollapsed))
+            hit.par->prop.erase(paprIsCollapsed);
+        else
+            hit.par->prop.insert(paprIsCollapsed);
+        ReformatAll(false, false);
+        Invalidate();
+        return;
+    }
     // Selections by double click, unless the press was a drag.
     if (FLastMouseWasDrag && !(Flags & 4)) return;
     if (!hit.par) return;
     const bool margin =
         hit.border.contains(wpClickLeftMargin) || hit.border.contains(wpClickRightMargin);
+    if (margin && FMemo->EditOptionsEx2().contains(wpSelectPageOnDblClick)) {
+        if (SelectPageOfPaintPage(PageNo)) FLastSelectionChange = TickCount() + kSelectionLock;
+        return;
+    }
     if (margin) {
         TParagraph* cell = hit.par->prop.contains(paprIsTable) ? hit.par : nullptr;
         if (cell) {
@@ -1274,6 +1333,28 @@ void TWPCustomRtfEdit::DoDblClick(int32_t PageNo, int32_t X, int32_t Y, uint8_t 
         if (end && e < end->CharCount && end->CharItem[size_t(e)] == u' ')
             cur->SelectToHere(end, e + 1);
     }
+}
+
+bool TWPCustomRtfEdit::SelectPageOfPaintPage(int32_t PageNo) {
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TWPRTFEnginePaintPages rec;
+    if (!cur || !FMemo->GetPaintPage(PageNo, rec) || rec.RTFPageNr <= 0) return false;
+    const int32_t page = rec.RTFPageNr - 1;
+    TParagraph* startPar = nullptr;
+    int32_t startPos = 0;
+    if (!FMemo->GetFirstParOnPage(page, startPar, startPos) || !startPar) return false;
+    // To where the next page begins, or to the end of the text on the last.
+    TParagraph* endPar = nullptr;
+    int32_t endPos = 0;
+    if (!FMemo->GetFirstParOnPage(page + 1, endPar, endPos) || !endPar) {
+        endPar = cur->LastPar();
+        endPos = endPar ? endPar->CharCount : 0;
+    }
+    if (!endPar) return false;
+    cur->HideSelection();
+    cur->MoveTo(startPar, startPos);
+    cur->SelectFromHere(startPar, startPos);
+    return cur->SelectToHere(endPar, endPos);
 }
 
 bool TWPCustomRtfEdit::SelectWordAtXY(int32_t X, int32_t Y, bool Extend) {

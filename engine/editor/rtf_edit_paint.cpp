@@ -258,7 +258,7 @@ void TWPCustomRtfEdit::PaintPageHint() {
     if (ignore) return;
     const int tw = canvas->textWidth(text);
     const int w = tw + 40;
-    const int h = TextHeight(*canvas) + 4;
+    const int h = verbora::TextHeight(*canvas) + 4;
     const int W = width();
     const int left = W - 50 - w, right = W - 50;
     FMemo->_PageHintRect = QRect(QPoint(left, 10), QPoint(right, h + 10));

@@ -17,25 +17,30 @@ void TWPCustomRtfEdit::TableMakeCellWidthPC(bool AlsoSetTableWidthPC) {
     TWPRTFDataCollectionBase* doc = GetRTData();
     if (!doc) return;
     bool anyTable = false;
-    for (int b = 0; b < doc->Count(); ++b) {
-        TWPRTFDataBlock* block = doc->Items(b);
-        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->globalnext()) {
-            if (p->ParagraphType() != wpIsTable) continue;
-            anyTable = true;
-            p->FixAllRightCellWidths(true, 0, true);
-            int32_t w = 0;
-            if (!AlsoSetTableWidthPC || !p->AGet(WPAT_BoxWidth, w)) continue;
-            p->ADel(WPAT_BoxWidth);
-            int32_t x = 0;
-            if (TParagraph* cell = p->ParentCell()) {
-                x = cell->_IsWidthTw();
-            } else if (TTextHeader* h = doc->Header()) {
-                x = h->PageWidth() - h->LeftMargin() - h->RightMargin();
-            }
-            if (x <= 0) continue;
-            const int32_t pc = int32_t(std::lround(double(w) / double(x) * 10000.0));
-            p->ASet(WPAT_BoxWidth_PC, std::min(pc, 10000));
+    // One walk over all blocks: globalnext crosses from block to block.
+    for (TParagraph* p = doc->FirstPar(); p; p = p->globalnext()) {
+        if (p->ParagraphType() != wpIsTable) continue;
+        anyTable = true;
+        p->FixAllRightCellWidths(true, 0, true);
+        int32_t w = 0;
+        if (!AlsoSetTableWidthPC || !p->AGet(WPAT_BoxWidth, w)) continue;
+        p->ADel(WPAT_BoxWidth);
+        // The width the share refers to: the parent cell of a nested table,
+        // the window of word-wrapped text, else the page's text width.
+        double x = 0;
+        if (TParagraph* cell = p->ParentCell()) {
+            x = cell->_IsWidthTw();
+        } else if (FMemo->FEditBoxModes.contains(wpemLimitTextWidth)) {
+            const double zoom = double(FMemo->CurrentZooming()) * 100.0;
+            const int32_t ppi = FMemo->ScreenPixelsPerInch > 0 ? FMemo->ScreenPixelsPerInch : 96;
+            if (zoom > 0)
+                x = (FMemo->WindowWidth() / zoom * 100.0 * 1440.0 - FMemo->XOffset()) / ppi;
+        } else if (TTextHeader* h = doc->Header()) {
+            x = h->PageWidth() - h->LeftMargin() - h->RightMargin();
         }
+        if (x <= 0) continue;
+        const int32_t pc = int32_t(std::nearbyint(double(w) / x * 10000.0));
+        p->ASet(WPAT_BoxWidth_PC, std::min(pc, 10000));
     }
     if (anyTable) DelayedReformat();
 }

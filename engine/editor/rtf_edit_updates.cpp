@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/wp_exception.h"
 
+#include <QGestureEvent>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -124,6 +125,8 @@ bool TWPCustomRtfEdit::event(QEvent* e) {
         }
         return true;
     }
+    if (e->type() == QEvent::Gesture && GestureEvent(static_cast<QGestureEvent*>(e)))
+        return true;
     if (KeyboardEvent(e)) return true;
     return QAbstractScrollArea::event(e);
 }

@@ -9,6 +9,7 @@
 #include "engine/editor/caret.h"
 #include "engine/editor/editor_environment.h"
 
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -19,14 +20,320 @@
 namespace verbora {
 
 // ---------------------------------------------------------------------------
-// Zoom shortcuts
+// Zoom, zoom shortcuts and view switches
 // ---------------------------------------------------------------------------
 
+namespace {
+// The merge field whose pair encloses a position, or nullptr.
+TWPTextObj* EditFieldAround(TParagraph* par, int32_t pos) {
+    for (int32_t i = std::min(pos, par->CharCount) - 1; i >= 0; --i) {
+        TWPTextObj* obj = par->GetObjectRef(i);
+        if (!obj || obj->ObjType() != wpobjMergeField) continue;
+        return obj->IsOpening() ? obj : nullptr;
+    }
+    return nullptr;
+}
+
+// The zoom steps: finer below 100 %, coarser above 200 %.
+int32_t ZoomStep(int32_t zoom) {
+    return zoom < 100 ? 10 : zoom <= 200 ? 20 : 50;
+}
+} // namespace
+
+void TWPCustomRtfEdit::SetZoom(const QString& ZoomValue) {
+    const qsizetype percent = ZoomValue.indexOf(QLatin1Char('%'));
+    bool ok = false;
+    const int32_t value = (percent < 0 ? ZoomValue : ZoomValue.left(percent)).trimmed().toInt(&ok);
+    if (ok && value > 0) SetZooming(value);
+}
+
+bool TWPCustomRtfEdit::WordWrap() const {
+    return FMemo->FEditBoxModes.contains(wpemLimitTextWidth);
+}
+
+void TWPCustomRtfEdit::SetWordWrap(bool value) {
+    if (value == WordWrap()) return;
+    if (value) {
+        FMemo->FEditBoxModes.insert(wpemLimitTextWidth);
+        ReformatAll(false, false);
+        if (FMemo->LayoutMode() > wplayExtendedPageGap) SetLayoutMode(wplayNormal);
+    } else {
+        FMemo->FEditBoxModes.erase(wpemLimitTextWidth);
+        ReformatAll(false, false);
+    }
+    if (OnChangeViewMode) OnChangeViewMode(this);
+}
+
+int32_t TWPCustomRtfEdit::Columns() const {
+    return FMemo->PageColumns();
+}
+
+void TWPCustomRtfEdit::SetColumns(int32_t value) {
+    FMemo->SetPageColumns(value);
+}
+
+int32_t TWPCustomRtfEdit::Rows() const {
+    return FMemo->PageRows();
+}
+
+void TWPCustomRtfEdit::SetRows(int32_t value) {
+    FMemo->SetPageRows(value);
+}
+
 void TWPCustomRtfEdit::SetZoomMode(int32_t ZoomShortcutValue) {
-    if (ZoomShortcutValue == 0) {
+    auto flatView = [this] {
+        SetWordWrap(false);
+        SetColumns(1);
+    };
+    auto zoomStep = [this](bool in) {
+        if (AutoZoom() != wpAutoZoomAdjustColumnCount) SetAutoZoom(wpAutoZoomOff);
+        const int32_t zoom = Zooming(), step = ZoomStep(zoom);
+        if (in)
+            SetZooming(zoom <= 998 ? step * ((step + zoom + 1) / step) : 1000);
+        else
+            SetZooming(zoom >= 11 ? step * ((zoom - step) / step) : 10);
+    };
+    // The flat zoom presets at 100 % into a given layout.
+    auto flatAt100 = [&](TWPLayoutMode layout) {
+        flatView();
+        SetAutoZoom(wpAutoZoomOff);
+        SetZooming(100);
+        SetLayoutMode(layout);
+    };
+    auto flatAuto = [&](TWPAutoZoom zoom, TWPLayoutMode layout) {
+        flatView();
+        SetAutoZoom(zoom);
+        SetLayoutMode(layout);
+    };
+    switch (ZoomShortcutValue) {
+    case 0:
         // The presets start from column-adjusting zoom on full pages.
         FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
         FSetZoomMode_PageLayout = wplayFullLayout;
+        break;
+    case -27:
+        FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
+        FSetZoomMode_PageLayout = wplayFullLayout;
+        SetAutoZoom(wpAutoZoomAdjustColumnCount);
+        break;
+    case -26:
+        zoomStep(false);
+        break;
+    case -25:
+        zoomStep(true);
+        break;
+    case -24:
+        flatAuto(wpAutoZoomFullPage, wpDualPageView);
+        break;
+    case -23:
+    case -20:
+        flatAuto(wpAutoZoomWidth, wpDualPageView);
+        break;
+    case -22:
+        flatAuto(wpAutoZoomFullPage, wplayFullLayout);
+        break;
+    case -21:
+        flatAuto(wpAutoZoomWidth, wplayFullLayout);
+        break;
+    case -19:
+        flatAuto(wpAutoZoomOff, wpThumbNailView);
+        break;
+    case -18:
+    case -17:
+        SetColumns(1);
+        SetZooming(100);
+        SetAutoZoom(wpAutoZoomOff);
+        SetWordWrap(true);
+        SetLayoutMode(ZoomShortcutValue == -18 ? wplayShowManualPageBreaks
+                                               : FSetZoomMode_PageLayout);
+        break;
+    case -16:
+        flatView();
+        if (AutoZoom() != wpAutoZoomFullPage) SetAutoZoom(wpAutoZoomWidth);
+        SetLayoutMode(wpDualPageView);
+        break;
+    case -15:
+        flatView();
+        if (AutoZoom() != wpAutoZoomWidth) SetAutoZoom(wpAutoZoomFullPage);
+        SetLayoutMode(wpDualPageView);
+        break;
+    case -14:
+        flatAuto(wpAutoZoomFullPage, FSetZoomMode_PageLayout);
+        break;
+    case -13:
+        flatAuto(wpAutoZoomWidth, FSetZoomMode_PageLayout);
+        break;
+    case -12:
+        flatAt100(FSetZoomMode_PageLayout);
+        break;
+    case -11:
+        flatAt100(wplayExtendedPageGap);
+        break;
+    case -10:
+        flatAt100(wplayShowManualPageBreaks);
+        break;
+    case -4:
+        FSetZoomMode_PageLayout = wplayShrunkenLayout;
+        break;
+    case -3:
+        FSetZoomMode_PageLayout = wplayFullLayout;
+        break;
+    case -2:
+        FSetZoomMode_AutoZoom = wpAutoZoomOff;
+        break;
+    case -1:
+        FSetZoomMode_AutoZoom = wpAutoZoomAdjustColumnCount;
+        break;
+    default:
+        if (ZoomShortcutValue < 1) break;
+        {
+            // Small zooms of whole pages show as many columns as fit.
+            const TWPLayoutMode layout = LayoutMode();
+            const bool columns = !WordWrap() && ZoomShortcutValue <= 50 &&
+                                 (layout == wplayShrunkenLayout || layout == wplayLayout ||
+                                  layout == wplayFullLayout) &&
+                                 FSetZoomMode_AutoZoom == wpAutoZoomAdjustColumnCount;
+            SetAutoZoom(columns ? wpAutoZoomAdjustColumnCount : wpAutoZoomOff);
+            SetZooming(ZoomShortcutValue);
+            if (layout == wpDualPageView || layout == wpThumbNailView)
+                SetLayoutMode(wplayFullLayout);
+        }
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The wrap of a selected picture
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::SetImageMode(TWPSetImageMode Mode) {
+    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    TWPTextObj* obj = cur ? cur->SelectedObject() : nullptr;
+    if (!obj) return;
+    bool reformat = false;
+    auto wrapAndPosition = [obj](TTextObjWrap wrap, TTextObjType position) {
+        obj->SetWrap(wrap);
+        obj->SetPositionMode(position);
+    };
+    switch (Mode) {
+    case wpImgShowDialog:
+        OpenDialog(wpdiaImageProperties);
+        break;
+    case wpImgAsCharacter:
+        obj->SetPositionMode(wpotChar);
+        break;
+    case wpImgAutoWrapLeftOrRightPar:
+        wrapAndPosition(wpwrAutomatic, wpotPar);
+        break;
+    case wpImgAutoWrapLeftAndRightPar:
+        wrapAndPosition(wpwrBoth, wpotPar);
+        break;
+    case wpImgNoWrapPage:
+        wrapAndPosition(wpwrNone, wpotPage);
+        break;
+    case wpImgAutoWrapLeftAndRightPage:
+        wrapAndPosition(wpwrBoth, wpotPage);
+        break;
+    case wpImgToggleUnderText: {
+        TWPTextObjModes m = obj->Mode();
+        if (m.contains(wpobjObjectUnderText))
+            m.erase(wpobjObjectUnderText);
+        else
+            m.insert(wpobjObjectUnderText);
+        obj->SetMode(m);
+        reformat = true;
+        break;
+    }
+    case wpImgWrapLeft:
+    case wpImgWrapRight:
+    case wpImgWrapBoth:
+    case wpImgWrapNone: {
+        // Text cannot flow round a character.
+        if (obj->PositionMode() == wpotChar) obj->SetPositionMode(wpotPar);
+        static constexpr TTextObjWrap wraps[] = {wpwrLeft, wpwrRight, wpwrBoth, wpwrNone};
+        obj->SetWrap(wraps[Mode - wpImgWrapLeft]);
+        reformat = true;
+        break;
+    }
+    case wpImgAnchorPar:
+    case wpImgAnchorPage: {
+        const TTextObjType position = Mode == wpImgAnchorPar ? wpotPar : wpotPage;
+        reformat = obj->PositionMode() != position;
+        obj->SetPositionMode(position);
+        break;
+    }
+    }
+    if (reformat) ReformatAll(false, true);
+}
+
+bool TWPCustomRtfEdit::OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param) {
+    (void)Param;
+    bool handled = false;
+    if (isVisible() && OnOpenDialog) OnOpenDialog(this, DialogType, handled);
+    return handled;
+}
+
+// ---------------------------------------------------------------------------
+// The screen lock
+// ---------------------------------------------------------------------------
+
+void TWPCustomRtfEdit::LockScreen(bool allowpaint, bool lock_cursorpos) {
+    if (FLockScreen == 0) {
+        const int32_t scrollPos = verticalScrollBar()->value();
+        if (scrollPos >= 0) FLockScreenScrollPos = scrollPos;
+        FLockScreenTopOffset = FMemo->TopOffset();
+        FLockScreenLeftOffset = FMemo->LeftOffset();
+        FLockScreenZoom = FMemo->CurrentZooming();
+        FLockScreenCPPos = -1;
+        FLockScreenSelStart = FLockScreenSelLength = 0;
+        TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+        if (lock_cursorpos && cur && cur->active_paragraph) {
+            FLockScreenCPPos = cur->position();
+            FLockScreenSelStart = cur->SelStart();
+            FLockScreenSelLength = cur->SelLength();
+        }
+    }
+    ++FLockScreen;
+    if (!allowpaint) {
+        TWPRTFEnginePaintState state = FMemo->PaintState();
+        state.insert(wpLockPaint);
+        FMemo->SetPaintState(state);
+    }
+}
+
+void TWPCustomRtfEdit::UnLockScreen(bool RestoreScrollPosition) {
+    // An unlock without its lock would let the next lock paint and restore
+    // a view saved long ago: the count stays at zero.
+    if (FLockScreen <= 0) return;
+    if (--FLockScreen > 0) return;
+    TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    if (cur && cur->RTFData() && FLockScreenCPPos >= 0) {
+        cur->set_position(FLockScreenCPPos);
+        if (FLockScreenSelLength > 0) cur->SetSelPosLen(FLockScreenSelStart, FLockScreenSelLength);
+    }
+    if (RestoreScrollPosition) {
+        if (std::fabs(double(FMemo->CurrentZooming() - FLockScreenZoom)) < 0.001)
+            FMemo->SetTopOffset(FLockScreenTopOffset);
+        else if (FScrollVMulti > 0)
+            FMemo->SetTopOffset(int32_t(FLockScreenScrollPos / FScrollVMulti));
+    }
+    FMemo->SetLeftOffset(FLockScreenLeftOffset);
+    TWPRTFEnginePaintState state = FMemo->PaintState();
+    state.erase(wpLockPaint);
+    FMemo->SetPaintState(state);
+    FNeedUpdateControlsPosition = true;
+}
+
+void TWPCustomRtfEdit::_BeforeChangeTopLeftOffset(int32_t offset_top, int32_t offset_left) {
+    (void)offset_top, (void)offset_left;
+    // Embedded controls sit on the viewport at places of the old view:
+    // they hide until the next paint places them again. Check boxes are
+    // drawn in the text and stay.
+    for (QObject* child : viewport()->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || qobject_cast<QCheckBox*>(w)) continue;
+        w->hide();
+        w->move(0, -1000);
     }
 }
 
@@ -45,6 +352,7 @@ void TWPCustomRtfEdit::Resize() {
     const bool wordWrap = FMemo->FEditBoxModes.contains(wpemLimitTextWidth);
     try {
         if (BeforeResize) BeforeResize(this);
+        LockScreen(false, false);
         // Word-wrapped text follows the window: tables keep their share.
         if (wordWrap && FMemo->EditOptionsEx().contains(wpAlwaysColWidthPC) && FMemo->HasData())
             TableMakeCellWidthPC(true);
@@ -67,11 +375,14 @@ void TWPCustomRtfEdit::Resize() {
         FMemo->SetLeftOffset(FMemo->LeftOffset());
         UpdateEditBox();
     } catch (...) {
+        UnLockScreen(false);
         FInResize = false;
         throw;
     }
     FInResize = false;
+    UnLockScreen(true);
     if (OnResize) OnResize(this);
+    UpdateRulerValues();
     const TWPAutoZoom zoom = FMemo->AutoZoom();
     if (wordWrap && zoom != wpAutoZoomWidth && zoom != wpAutoZoomFullPage) {
         // The lines break at the new width: a reformat, which sizes the
@@ -276,13 +587,25 @@ void TWPCustomRtfEdit::GotFocus() {
             FCaret->SetActive(true);
         }
     }
-    // The linked tools show this editor's values.
-    if (Focused()) DoUpdateState(wpAfterGetFocus);
+    SetFocusValues(false);
     DoChangeCursorPos();
     Invalidate();
 }
 
+void TWPCustomRtfEdit::SetFocusValues(bool Always) {
+    // The linked tools show this editor's values.
+    if (Always || Focused()) DoUpdateState(wpAfterGetFocus);
+}
+
 void TWPCustomRtfEdit::LostFocus() {
+    // In form completion the field being typed into is left.
+    TWPRTFDataCursor* cur = FMemo && FMemo->HasData() ? FMemo->Cursor() : nullptr;
+    if (cur && cur->active_paragraph && FMemo->ProtectedProp().contains(ppAllExceptForEditFields)) {
+        if (TWPTextObj* field = EditFieldAround(cur->active_paragraph, cur->active_posinpar)) {
+            bool abort = false;
+            DoEditFieldFocus(field->Name(), false, field, abort);
+        }
+    }
     if (HandleAllocated() && FCaret) FCaret->SetActive(false);
     if (FMemo && FSuspended == 0 && ViewOptions().contains(wpHideSelectionNonFocussed) &&
         IsSelected())

@@ -176,10 +176,18 @@ bool TWPRTFEngineEdit::InputString(const QString& TextIn, bool HandlePaint, int3
             pre_charset = CodePageToCharset(CodePage);
         }
         // Charset 1 is the default: the writing attributes then name none.
-        if (pre_charset == 1 || pre_charset < 0)
-            cur->WritingTextAttr()->ADel(WPAT_CharCharset);
-        else
-            cur->WritingTextAttr()->ASet(WPAT_CharCharset, pre_charset);
+        // Every change of the writing attributes asks for a full reformat,
+        // so a charset they already have is not written again: typing in
+        // one keyboard layout would otherwise lay out the document anew
+        // with each key.
+        TWPCurrentWritingmodeAttrInterface* writing = cur->WritingTextAttr();
+        int32_t now = 0;
+        const bool has = writing->AGet(WPAT_CharCharset, now);
+        if (pre_charset == 1 || pre_charset < 0) {
+            if (has) writing->ADel(WPAT_CharCharset);
+        } else if (!has || now != pre_charset) {
+            writing->ASet(WPAT_CharCharset, pre_charset);
+        }
     }
 
     if (EditFieldRefusesInput(*this, cur, Text)) return false;

@@ -263,8 +263,8 @@ public:
     };
 
     // --- fields, in their order --------------------------------------------
-    int32_t FPaintLastHyperlinkTag = 0;
-    QString FPaintLastHyperlinkName;
+    // FPaintLastHyperlinkTag and FPaintLastHyperlinkName are the paint
+    // link's (the page painter keeps an open hyperlink there).
     TWPCharAttr AttrProps;
     int32_t FInPaintRTFPage = 0;
     bool fbPaintInGray = false;
@@ -325,6 +325,19 @@ public:
     bool _FixAttrInRTLMode = false;
     bool _VRB5TextOutMethod = false;
     bool FPaintSinglePar = false;
+    // Dynamic objects (drag markers and row symbols) under the pointer or
+    // a finger (rtf_engine_dynamic_objects.cpp).
+    TWPDynamicObject* _HoverDynamicObject = nullptr;
+    TWPDynamicObject* _HoverDynamicObjectPressed = nullptr;
+    int32_t _HoverDynamicObjectPressedX = 0, _HoverDynamicObjectPressedY = 0;
+    int32_t _HoverDynamicObjectPressedPage = -1;
+    // The selection was made by a two-finger tap: its markers show.
+    bool _SelectionBy2FingerTab = false;
+    // The first object of the page owned by this engine (or by none) whose
+    // rectangle holds the page-pixel point: X <= x <= X1, Y < y < Y1.
+    TWPDynamicObject* FindDynamicObject(int32_t x, int32_t y, TWPVirtPage* rtfpage);
+    // A freed object is no longer hovered or pressed.
+    void DoFreeNotifyDynamicObject(TWPDynamicObject* Sender);
 
     // --- events ------------------------------------------------------------
     std::function<void(void* Sender, int32_t PaintPageNr, bool& Selected)> OnGetPageIsSelected;

@@ -2,13 +2,18 @@
 #include "engine/layout/line_breaker.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/layout/line_align.h"
+#include "engine/layout/tab_stops.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
+#include "platform/numbers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace verbora {
 
@@ -116,6 +121,42 @@ void SizeObject(TParagraph* par, int32_t i, bool fixedWidth, int32_t avail) {
     cp.Height = uint16_t(std::clamp(h, 0, 0xFFFF));
 }
 
+// Tab stops of a paragraph re-broken to a fixed width: stops count from the
+// line's left edge, lines end at the fixed width, and the stops between are
+// the paragraph's own and the section's default ones, as the formatter
+// places them.
+class TFixedTabs {
+public:
+    TFixedTabs(TParagraph* par, TWPRTFDataCollectionBase* doc, int32_t maxw) {
+        ctx.doc = doc;
+        ctx.par = par;
+        ctx.levelWidth = maxw;
+        ctx.textRight = maxw;
+        TWPRTFProps* props = doc ? doc->RTFProps() : nullptr;
+        ctx.xres = props && props->FXPixelsPerInchCache > 0 ? props->FXPixelsPerInchCache : 96;
+        int32_t indentLeft = 0;
+        par->AGetInherited(WPAT_IndentLeft, indentLeft);
+        ctx.indentLeftTw = indentLeft;
+        ctx.indentX = kesto::platform::MulDiv(indentLeft, ctx.xres, 1440);
+        if (const TWPRTFSectionProps* sp = doc ? doc->GetSectionProps(par->SectionID) : nullptr)
+            ctx.defaultTab = sp->DefaultTabstop();
+    }
+    // Gives the tab at `pos`, reached at `x`, the width to its stop; a width
+    // the stop cannot give (none, or one no record can hold) leaves the
+    // measured one.
+    void Advance(int32_t pos, int32_t x, bool firstLine, bool firstTabOfLine) {
+        TWPCharPos& cp = ctx.par->CharPos[size_t(pos)];
+        const uint16_t measured = cp.Width;
+        ctx.firstLine = firstLine;
+        AdvanceToTabStop(ctx, pos, x, firstTabOfLine);
+        if (cp.Width < 1 || cp.Width > kMaxTabWidth) cp.Width = measured;
+    }
+
+private:
+    static constexpr int32_t kMaxTabWidth = 65534;
+    TWPTabContext ctx;
+};
+
 } // namespace
 
 int32_t WPLineCharWidth(const TParagraph* par, int32_t k) {
@@ -166,8 +207,11 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     const int32_t maxLen = WPParMaxLength(par, doc);
 
     TBreakRun run(par, doc, maxw, fixed, alignment);
+    std::optional<TFixedTabs> tabs;
+    if (fixed) tabs.emplace(par, doc, maxw);
     int32_t x = 0, prevX = 0, maxH = 0, maxB = 0;
     int32_t lineStart = 0, brk = -1, brkX = 0;
+    bool tabInLine = false;
     int32_t avail = run.Avail();
     // Closes the line [lineStart, end) and moves to the next record.
     auto closeLine = [&](int32_t end, bool endsWithLineFeed) -> bool {
@@ -182,6 +226,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
         x = prevX = maxH = maxB = 0;
         brk = -1;
         brkX = 0;
+        tabInLine = false;
         avail = run.Avail();
         TLine& next = run.Rec();
         next.CharStart = lineStart;
@@ -213,6 +258,10 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
             }
             if (!closeLine(i + 1, true)) return kAskForFullReformat;
             continue;
+        }
+        if (c == kTab && tabs) {
+            tabs->Advance(i, x, run.Line() == 0, !tabInLine);
+            tabInLine = true;
         }
         const int32_t cw = WPLineCharWidth(par, i);
         // Blanks may hang over the right edge; anything else that does not

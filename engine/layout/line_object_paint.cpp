@@ -4,7 +4,9 @@
 // measuring gave them, horizontal lines are drawn across the line.
 #include "engine/layout/page_paint.h"
 
+#include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/format_options.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/paragraph.h"
@@ -18,6 +20,7 @@ namespace verbora {
 
 using kesto::platform::Brush;
 using kesto::platform::BrushStyle;
+using kesto::platform::Font;
 using kesto::platform::MulDiv;
 using kesto::platform::Pen;
 using kesto::platform::PenStyle;
@@ -25,12 +28,22 @@ using kesto::platform::PenStyle;
 namespace {
 
 constexpr int32_t HorizontalLineBar = 10;
+// Longer paint texts are written as they are.
+constexpr int32_t MaxSpreadText = 9999;
+constexpr TColor TagBoxColor = 0xF0F0F0;
 
 } // namespace
 
 void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
     FlushRun();
     if (!obj) return;
+    WritePDFLineObjectComments(pos, obj);
+    // A form field written by the PDF engine's own hook is not painted here.
+    if ((FPass & 2) && ToPdf() && FCanvas->isPdf() && WPPDFFormFieldProc()) {
+        bool handled = false;
+        WPPDFFormFieldProc()(FCanvas, obj, QRect(xpos, L.Y, Advance(pos), L.h), handled);
+        if (handled) return;
+    }
     const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
     const int32_t width = Advance(pos);
     const int32_t height = cp.Height;
@@ -40,17 +53,18 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
     if (positioned) return; // placed on the page by the layout
 
     // Pictures in the text are painted with the page's objects, after the
-    // text, from the page's image list. The layout places them there; one
-    // it did not place goes there at its place in this line.
+    // text, from the page's image list; each paint moves their record to
+    // where the line puts them now.
     if (obj->ObjRef() && obj->ObjType() != wpobjTextObject) {
-        if (!FLinePage || !(FPass & 2) || FLinePage->FindImage(obj)) return;
+        if (!FLinePage || !(FPass & 2)) return;
         const int32_t px = xpos - FXOff - FLineDX;
         const int32_t py = std::max(L.Y, FBaseY - height) - FYOff - FLineDY;
-        {
+        if (!FLinePage->MoveImage(obj, px, py)) {
             int32_t nr = -1;
             TWPVirtPageImageMode m;
             m.insert(wpImagePositionedAsChar);
             FLinePage->AddImage(nr, obj, px, py, width, height, m);
+            FLinePage->MoveImage(obj, px, py);
         }
         return;
     }
@@ -76,8 +90,24 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
         return;
     }
 
+    if (!FBasis) return;
+    const bool selected = FSelStart >= 0 && pos >= FSelStart && pos < FSelEnd;
+    if (mode.contains(wpobjUseFixedWidthAndPaintObj) || obj->OnPaint) {
+        PaintObjectWithOwnPainter(pos, obj, selected);
+        return;
+    }
+    if (obj->ObjType() == wpobjCode && FDoc &&
+        FDoc->FormatOptionsEx2().contains(wpfCodeObjectAsXMLTags)) {
+        if (FPass & 2) PaintTagBox(pos, obj, selected, false);
+        return;
+    }
+    if (obj->ObjType() == wpobjMergeField && FMeasure.MeasureFields()._sf) {
+        if ((FPass & 2) && !obj->IsClosing()) PaintTagBox(pos, obj, selected, true);
+        return;
+    }
+
     // Fields and text objects show the text measuring gives them.
-    if (!FBasis || width <= 0) return;
+    if (width <= 0) return;
     int32_t w = 0, h = 0;
     TWPTextObj* paintObject = obj;
     bool lockWidth = false;
@@ -86,8 +116,63 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
         L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
         FLinePage ? FLinePage->SectionID() : 0, lockWidth);
     if (text.isEmpty() || P.IsHidden) return;
+    PaintObjectText(pos, obj, text, selected);
+}
+
+namespace {
+
+// A name cut after `max` characters and marked by a full stop.
+QString CutName(const QString& name, int32_t max) {
+    return max > 0 && name.size() > max ? name.left(max) + u'.' : name;
+}
+
+bool IsPageField(const TWPTextObj* obj) {
+    return obj->ObjType() == wpobjTextObject &&
+           (obj->Name().compare(QLatin1String("PAGE"), Qt::CaseInsensitive) == 0 ||
+            obj->Name().compare(QLatin1String("PAINT_CALC"), Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
+std::vector<int32_t> SpreadAdvances(std::vector<int32_t> widths, int32_t total) {
+    const int32_t n = int32_t(widths.size());
+    if (n == 0) return widths;
+    int64_t sum = 0;
+    for (int32_t w : widths)
+        sum += w;
+    const int64_t diff = int64_t(total) - sum;
+    const int64_t each = diff / n;
+    int64_t rest = diff - each * n;
+    for (int32_t i = 0; i < n; ++i) {
+        widths[size_t(i)] += int32_t(each);
+        // The rest one pixel at a time from the left.
+        if (rest > 0) {
+            ++widths[size_t(i)];
+            --rest;
+        } else if (rest < 0) {
+            --widths[size_t(i)];
+            ++rest;
+        }
+    }
+    return widths;
+}
+
+void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString& text,
+                                     bool selected) {
+    int32_t width = Advance(pos);
+    if (IsPageField(obj)) {
+        // The page number may be wider here than where it was measured.
+        const int32_t measured = FCanvas->textWidth(text);
+        if (measured > 0 && measured < 65535 && measured != width) {
+            FPar->CharPos[size_t(pos)].Width = uint16_t(measured);
+            if (pos < FLineEnd && size_t(pos + 1) < FPar->CharPos.size())
+                FPar->CharPos[size_t(pos + 1)].xoff = uint16_t(measured);
+            width = measured;
+        }
+    }
+    const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
+    const int32_t height = cp.Height > 0 ? cp.Height : L.h;
     const QRect box(xpos, L.Y, width, L.h);
-    const bool selected = FSelStart >= 0 && pos >= FSelStart && pos < FSelEnd;
     if ((FPass & 1) && (selected || FMode.contains(wppPaintAllParBackground)))
         FCanvas->fillRect(box, ColorToQColor(selected ? F.FHighLightColor : FParColor));
     if (!(FPass & 2) || FMode.contains(wppNoTextAtAll)) return;
@@ -95,10 +180,152 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
     if (P.SuperScript) y -= std::abs(P.CurrFontHeight) / 2;
     if (P.SubScript) y += std::abs(P.CurrFontHeight) / 3;
     FCanvas->save();
-    FCanvas->intersectClip(box);
+    struct Back {
+        kesto::platform::Canvas* c;
+        ~Back() { c->restore(); }
+    } back{FCanvas};
     FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
-    FCanvas->drawText(xpos, y, text);
-    FCanvas->restore();
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+
+    // Colour glyphs through the colour-font hook.
+    const bool colourFont = WPColorFontTextProc() && WPColorEmojiFontAvailable() &&
+                            (obj->RenderMode().contains(wpPrintTextUsingD2D) ||
+                             (FBasis->ViewOptionsEx2().contains(wpPaintSymbolTextObjectsUsingD2D) &&
+                              obj->ObjType() == wpobjTextObject &&
+                              obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0));
+    if (colourFont) {
+        const int32_t top = std::max(L.Y, FBaseY - (cp.BASE < height ? height * 4 / 5 : cp.BASE));
+        const QRect r(xpos, top, width + 1, height + 1);
+        if (selected) FCanvas->fillRect(r, ColorToQColor(F.FHighLightColor));
+        WPColorFontTextProc()(FCanvas, xpos, top, r, text);
+        return;
+    }
+    // Turned text: a quarter, half or three-quarter turn.
+    int32_t turn = 0;
+    if (obj->RenderMode().contains(wpTextRotate90)) turn = 900;
+    if (obj->RenderMode().contains(wpTextRotate180)) turn = 1800;
+    if (obj->RenderMode().contains(wpTextRotate270)) turn = 2700;
+    if (turn) {
+        Font f = FCanvas->font();
+        f.orientation = turn;
+        FCanvas->setFont(f);
+        FCanvas->intersectClip(QRect(xpos, L.Y, width, L.h));
+        const int32_t tx = turn == 900 ? xpos + (width + std::abs(P.CurrFontHeight)) / 2
+                           : turn == 2700 ? xpos + (width - std::abs(P.CurrFontHeight)) / 2
+                                          : xpos + width;
+        const int32_t ty = turn == 1800 ? L.Y + (L.h - height) / 2 + height - cp.BASE
+                           : turn == 900 ? L.Y + L.h
+                                         : L.Y;
+        FCanvas->drawText(tx, ty, text);
+        return;
+    }
+    // Lines as wide as "n" or "m".
+    if (text.at(0).unicode() == 0x07DD || text.at(0).unicode() == 0x07DE) {
+        const int32_t lw =
+            FCanvas->textWidth(text.at(0).unicode() == 0x07DD ? QStringLiteral("n") : QStringLiteral("m"));
+        const int32_t ly = y - std::abs(P.CurrFontHeight) / 3;
+        FCanvas->setPen(Pen{FCanvas->font().color, std::max(1, std::abs(P.CurrFontHeight) / 15),
+                            PenStyle::Solid});
+        FCanvas->line(QPoint(xpos, ly), QPoint(xpos + lw, ly));
+        return;
+    }
+    FCanvas->intersectClip(box);
+    if (text.size() > MaxSpreadText) {
+        FCanvas->drawText(xpos, y, text);
+        return;
+    }
+    // Each character its measured width, the difference shared evenly.
+    const std::vector<int> measured = FCanvas->textAdvances(text);
+    std::vector<int32_t> widths(measured.begin(), measured.end());
+    widths = SpreadAdvances(std::move(widths), width);
+    kesto::platform::TextRun run;
+    run.origin = QPoint(xpos, y);
+    run.text = text;
+    run.advances.assign(widths.begin(), widths.end());
+    if (selected && F.FHighLightTextColor != clNoColor) {
+        Font f = FCanvas->font();
+        f.color = ColorToQColor(F.FHighLightTextColor);
+        FCanvas->setFont(f);
+    }
+    FCanvas->drawTextRun(run);
+}
+
+void TWPPagePainter::PaintObjectWithOwnPainter(int32_t pos, TWPTextObj* obj, bool selected) {
+    if (!(FPass & 2)) return;
+    const int32_t width = Advance(pos);
+    const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
+    const int32_t height = cp.Height > 0 ? cp.Height : L.h;
+    const QRect r(xpos, L.Y, width, height);
+    const Brush saved = FCanvas->brush();
+    FCanvas->fillRect(r, ColorToQColor(selected ? F.FHighLightColor : FParColor));
+    if (obj->OnPaint)
+        obj->OnPaint(obj, FCanvas, F.FCurrentXPixelsPerInch, F.FCurrentYPixelsPerInch, xpos, L.Y,
+                     width, height, cp.BASE);
+    int32_t w = 0, h = 0;
+    TWPTextObj* paintObject = obj;
+    bool lockWidth = false;
+    const QString text = FBasis->MeasureObject(
+        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, FLinePage ? FLinePage->RTFPageNr() : 0,
+        L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
+        FLinePage ? FLinePage->SectionID() : 0, lockWidth);
+    if (!text.isEmpty()) {
+        // Right-aligned in the object's width.
+        FCanvas->setTextAlign({kesto::platform::TextAlignH::Right,
+                               kesto::platform::TextAlignV::Baseline});
+        FCanvas->drawText(xpos + width, FBaseY, text);
+        FCanvas->setTextAlign({kesto::platform::TextAlignH::Left,
+                               kesto::platform::TextAlignV::Baseline});
+    }
+    FCanvas->setBrush(saved);
+}
+
+void TWPPagePainter::PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bool mergeField) {
+    const int32_t width = Advance(pos);
+    if (width <= 0) return;
+    QString name = CutName(obj->Name(), FMeasure.MeasureFields()._sfw);
+    FMeasure.ObjectClassGetText(obj, name);
+    const Font savedFont = FCanvas->font();
+    const Brush savedBrush = FCanvas->brush();
+    const int32_t textH = std::max(1, std::abs(FCanvas->font().height));
+    const int32_t y1 = std::max(L.Y, FBaseY - textH * 4 / 5);
+    const int32_t y2 = std::min(y1 + textH, L.Y + L.h);
+    const int32_t x1 = xpos, x2 = xpos + width - 1;
+    const int32_t d = (y2 - y1) / 4;
+    FCanvas->setPen(Pen{ColorToQColor(clBtnShadow), 0, PenStyle::Solid});
+    FCanvas->setBrush(Brush{ColorToQColor(selected ? F.FHighLightColor : TagBoxColor),
+                            BrushStyle::Solid});
+    if (mergeField) {
+        const int32_t corner = std::max(1, F.FCurrentXPixelsPerInch / 30);
+        FCanvas->roundRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), corner, corner);
+    } else {
+        std::vector<QPoint> shape;
+        if (obj->IsOpening())
+            shape = {{x1 + d, y1}, {x2, y1}, {x2 - d, y1 + d}, {x2 - d, y2 - d},
+                     {x2, y2},     {x1 + d, y2}, {x1, y2 - d},  {x1, y1 + d}};
+        else if (obj->IsClosing())
+            shape = {{x1, y1}, {x2 - d, y1}, {x2, y1 + d},     {x2, y2 - d},
+                     {x2 - d, y2}, {x1, y2},  {x1 + d, y2 - d}, {x1 + d, y1 + d}};
+        else
+            shape = {{x1 + d, y1}, {x2 - d, y1}, {x2, y1 + d}, {x2, y2 - d},
+                     {x2 - d, y2}, {x1 + d, y2}, {x1, y2 - d}, {x1, y1 + d}};
+        FCanvas->polygon(shape);
+        if (obj->IsOpening() && d > 0)
+            FCanvas->fillRect(QRect(x1 + d / 2, (y1 + y2 - d) / 2, d, d), QColor(0xFF, 0, 0));
+    }
+    FCanvas->setBrush(Brush{Qt::white, BrushStyle::Clear});
+    Font f = FCanvas->font();
+    f.color = Qt::black;
+    FCanvas->setFont(f);
+    const QString shown = name.trimmed();
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
+    const int32_t ty = y1 + (y2 - y1 - textH) / 2;
+    if (mergeField)
+        FCanvas->drawText(x1 + (width - FCanvas->textWidth(shown)) / 2, ty, shown);
+    else
+        FCanvas->drawText(xpos + 2 * d, ty, shown);
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+    FCanvas->setFont(savedFont);
+    FCanvas->setBrush(savedBrush);
 }
 
 } // namespace verbora

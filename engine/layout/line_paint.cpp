@@ -6,6 +6,7 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/format_options.h"
 #include "engine/document/label_def.h"
 #include "engine/document/load_save_types.h"
 #include "engine/document/text_block.h"
@@ -108,6 +109,10 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     if (!LineInClipBand(band)) return;
     FEngine._PaintBottomPos = std::max(FEngine._PaintBottomPos, band.Y + band.h);
     FEngine._PaintRectHeight += band.h;
+    if (FMode.contains(wppPaintAllParBackground) && !FPaintingFrames) {
+        FTopLine = std::min(FTopLine, FYOff + band.Y);
+        FBottomLine = std::max(FBottomLine, FYOff + band.Y + band.h + band.extrah);
+    }
 
     FPar = rec->Par;
     FLineIndex = lineIndex;
@@ -137,6 +142,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     }
     F.FCurrentXPixelsPerInch = page->XPixelsPerInch();
     F.FCurrentYPixelsPerInch = page->YPixelsPerInch();
+    WritePDFCharSpacing();
 
     const Brush savedBrush = FCanvas->brush();
     const Font savedFont = FCanvas->font();
@@ -160,6 +166,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     if (!(rec->lineflags & LineFlagBox)) {
         PaintFormattingMarks();
         PaintEndOfDocumentLine();
+        PaintAnnotations();
     }
     PaintRowIndicatorAndInversion();
     FCanvas->setBrush(savedBrush);
@@ -199,6 +206,79 @@ void TWPPagePainter::PaintSectionMarker() {
                                                            false))
             link->FTag = FPar->SectionID;
     }
+}
+
+void TWPPagePainter::PaintOutlineTag() {
+    if (!(FPass & 2) || L.LineNr != 0 || !FDoc ||
+        !FDoc->FormatOptions().contains(wpfXMLOutlineMode))
+        return;
+    if (FPar->CharCount > 0 && FPar->ParagraphType() != wpIsTable) return;
+    QString tag = QStringLiteral("<");
+    if (FPar->ChildPar())
+        tag = FPar->prop.contains(paprIsCollapsed) ? QStringLiteral("+ <") : QStringLiteral("- <");
+    tag += FPar->AClass() + QString::number(FPar->SiblingNr()) + u'>';
+    Font font;
+    font.name = WPOutlineTagFontName;
+    font.height = std::max(1, F.FCurrentXPixelsPerInch / 8);
+    font.color = Qt::black;
+    const Font saved = FCanvas->font();
+    FCanvas->setFont(font);
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Right, kesto::platform::TextAlignV::Top});
+    FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
+    FCanvas->drawText(L.x, L.Y + (L.h - font.height) / 2, tag);
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+    FCanvas->setFont(saved);
+}
+
+void TWPPagePainter::PaintAnnotations() {
+    if (!FBasis || L.LineNr != 0 || (L.lineflags & (LineFlagBox | LineFlagMarker)) ||
+        ToPrinter() || ToPdf())
+        return;
+    const TWPViewOptions view = FBasis->ViewOptions();
+    if (!view.contains(wpShowParCalcNames) && !view.contains(wpShowParNames) &&
+        !view.contains(wpShowParCalcCommands))
+        return;
+    const int32_t yres = std::max(1, F.FCurrentYPixelsPerInch);
+    const Font savedFont = FCanvas->font();
+    const Brush savedBrush = FCanvas->brush();
+    auto font = [&](int32_t points, QColor color) {
+        Font f;
+        f.name = WPAnnotationFontName;
+        f.height = MulDiv(points, yres, 72);
+        f.color = color;
+        FCanvas->setFont(f);
+        return f.height;
+    };
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
+    FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Opaque);
+    QString text;
+    if (view.contains(wpShowParCalcNames) && FPar->AGetStringProp(WPAT_PAR_NAME, text) &&
+        !text.isEmpty()) {
+        font(5, QColor(0xFF, 0, 0));
+        FCanvas->setBrush(Brush{ColorToQColor(0x00FFFF), BrushStyle::Solid});
+        FCanvas->drawText(L.x + yres / 15, L.Y, text);
+    }
+    if (view.contains(wpShowParNames) && !FPar->Name().isEmpty()) {
+        const QString name = FPar->Name();
+        font(10, Qt::black);
+        const int32_t pt = std::max(1, yres / 72);
+        const int32_t w = FCanvas->textWidth(name);
+        const QRect box(QPoint(L.x - 4 * pt - w, L.Y), QPoint(L.x - 2 * pt - 1, L.Y + L.h - 1));
+        FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
+        FCanvas->setBrush(Brush{ColorToQColor(0xF2F3F0), BrushStyle::Solid});
+        FCanvas->rectangle(box);
+        FCanvas->drawText(box.left() + pt, L.Y, name);
+    }
+    if (view.contains(wpShowParCalcCommands) && FPar->AGetStringProp(WPAT_PAR_COMMAND, text) &&
+        !text.isEmpty()) {
+        const int32_t h = font(5, ColorToQColor(0xFF0000));
+        FCanvas->setBrush(Brush{ColorToQColor(0x00FFFF), BrushStyle::Solid});
+        FCanvas->drawText(L.x + yres / 15, L.Y + L.h - h, text);
+    }
+    FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
+    FCanvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Baseline});
+    FCanvas->setFont(savedFont);
+    FCanvas->setBrush(savedBrush);
 }
 
 void TWPPagePainter::PaintEndOfDocumentLine() {
@@ -294,7 +374,12 @@ void TWPPagePainter::PaintLineBackground() {
                                 : color;
         color = MixWithWhite(base, MulDiv(shading, 100, 255));
     }
-    if (color == clNoColor) return;
+    if (color == clNoColor) {
+        // Without a page background the paragraph's area is still painted.
+        if (FMode.contains(wppPaintAllParBackground) && (FPass & 1))
+            FCanvas->fillRect(FBackRect, ColorToQColor(FParColor));
+        return;
+    }
     if (F.fbPaintInGray && ColorToRGB(color) != WPWhite) color = 0xE0E0E0;
     FParColor = color;
     if (FPass & 1) {
@@ -357,6 +442,7 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         return;
     }
     PaintSectionMarker();
+    PaintOutlineTag();
     // Plain paragraphs draw their own borders; cell boxes get theirs in the
     // border pass of the page.
     if ((FPass & 2) && !(L.lineflags & LineFlagBox) && !FBordersDoneByHook &&
@@ -365,8 +451,10 @@ void TWPPagePainter::PaintLinePass(TWPVirtPage* page, int32_t lineIndex) {
         TBorder border;
         if (FPar->AGetBorder(border, false, true, false)) DrawLineBorders(FPar, border, L, false);
     }
+    FillAllParBackgroundBefore();
     if (L.LineNr == 0 && FPar->Number > 0 && !(L.lineflags & LineFlagMarker))
         PaintNumberText(xpos);
+    WritePDFContinuedLink();
     PaintCharacters();
 }
 
@@ -418,6 +506,7 @@ void TWPPagePainter::PaintCharacters() {
             FInSelection = selected;
         }
         const int32_t adv = Advance(pos);
+        FillCharacterGaps(pos, adv);
         if (c <= WPLastNonTextChar && FPar->IsCharObject(pos)) {
             ContinueMarks(pos, xpos, xpos + adv, c);
             PaintLineObject(pos, FPar->GetObjectRef(pos));
@@ -457,6 +546,7 @@ void TWPPagePainter::PaintCharacters() {
     FlushRun();
     if (FLineEnd >= FLineStart && FLineEnd < FPar->CharCount) xpos += Advance(FLineEnd);
     PaintSoftHyphen();
+    FillAllParBackgroundAfter();
     FlushMarks(-1);
     if (FPass & 2) {
         if (FSpKind) FlushWavyMark(FSpKind == 1 ? WPMisspelledColor : WPSecondSpellColor);
@@ -547,6 +637,84 @@ void TWPPagePainter::PaintTab(int32_t pos) {
         FCanvas->line(QPoint(end - 2 * b, FBaseY - a + b), QPoint(end - b, FBaseY - a));
     }
     FCanvas->setFont(saved);
+}
+
+void TWPPagePainter::FillAllParBackgroundBefore() {
+    if (!FMode.contains(wppPaintAllParBackground) || !(FPass & 1)) return;
+    // The first character's leading offset.
+    if (FLineStart < FPar->CharCount && size_t(FLineStart) < FPar->CharPos.size()) {
+        const int32_t lead = FPar->CharPos[size_t(FLineStart)].xoff;
+        if (lead > 0)
+            FCanvas->fillRect(QRect(xpos, L.Y, lead, L.h), ColorToQColor(FParColor));
+    }
+    // The spacing below a paragraph outside cells, on its last line.
+    const int32_t lines = int32_t(FPar->Lines.size());
+    if (FPar->ParentTable() || (lines > 0 && L.LineNr < lines - 1)) return;
+    const int32_t yres = std::max(1, F.FCurrentYPixelsPerInch);
+    int32_t space = 0;
+    if (!FPar->AGet(WPAT_SpaceAfter, space) || space <= 0) {
+        space = 0;
+        if (TParagraph* next = FPar->NextPar()) {
+            if (next->ParagraphType() == wpIsTable)
+                space = -1;
+            else if (!next->AGet(WPAT_SpaceBefore, space))
+                space = 0;
+        }
+    }
+    const int32_t h = space < 0 ? 5 * PixelUnit() : MulDiv(space, yres, 1440);
+    if (h <= 0) return;
+    const int32_t right = FPageMode.contains(wpNoXMargins) || !FLinePage
+                              ? 65535
+                              : FXOff + FLinePage->Width();
+    FCanvas->fillRect(QRect(QPoint(FXOff, L.Y + L.h + L.extrah),
+                            QPoint(right - 1, L.Y + L.h + L.extrah + h - 1)),
+                      ColorToQColor(PaperColor()));
+}
+
+void TWPPagePainter::FillCharacterGaps(int32_t pos, int32_t advance) {
+    if (!FMode.contains(wppPaintAllParBackground) || !(FPass & 1) || advance <= 0 ||
+        size_t(pos) >= FPar->CharPos.size())
+        return;
+    const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
+    if (cp.Height <= 0 || cp.Height >= L.h) return;
+    // Above and below a character lower than its line.
+    const int32_t top = FBaseY - cp.BASE, bottom = top + cp.Height;
+    const QColor color = ColorToQColor(FParColor);
+    if (top > L.Y) FCanvas->fillRect(QRect(xpos, L.Y, advance, top - L.Y), color);
+    if (bottom < L.Y + L.h) FCanvas->fillRect(QRect(xpos, bottom, advance, L.Y + L.h - bottom), color);
+}
+
+void TWPPagePainter::FillAllParBackgroundAfter() {
+    if (!FMode.contains(wppPaintAllParBackground) || !(FPass & 2)) return;
+    const QColor par = ColorToQColor(FParColor);
+    const QColor paper = ColorToQColor(PaperColor());
+    const int32_t lineEnd = L.x + L.w;
+    // From the text end to the line end (the right indent with it).
+    if (xpos < lineEnd) FCanvas->fillRect(QRect(xpos, L.Y, lineEnd - xpos, L.h), par);
+    // The strip below the line.
+    if (L.extrah > 0) FCanvas->fillRect(QRect(L.x, L.Y + L.h, L.w, L.extrah), par);
+    // Before the text start, where no number stands.
+    if (L.txoff > 0 && !(L.LineNr == 0 && FPar->Number > 0))
+        FCanvas->fillRect(QRect(L.x, L.Y, L.txoff, L.h), par);
+    const bool laterColumn = FPar->ParentTable() && FPar->Cell() && FPar->Cell()->PrevPar();
+    // The left margin of the page.
+    if (!laterColumn && L.x > FXOff)
+        FCanvas->fillRect(QRect(FXOff, L.Y, L.x - FXOff, L.h + L.extrah), paper);
+    // Right of the text to the desktop's edge in the layouts without pages.
+    const bool lastInCell = !FPar->ParentTable() || !FPar->NextPar();
+    if (F.LayoutMode < 3 && lastInCell) {
+        const int32_t screen =
+            FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+        const int32_t far = MulDiv(65535, std::max(1, F.FCurrentXPixelsPerInch), screen);
+        if (far > lineEnd)
+            FCanvas->fillRect(QRect(lineEnd, L.Y, far - lineEnd, L.h + L.extrah), paper);
+    } else if (lastInCell && FLinePage && !FPaintingFrames) {
+        // On pages the right margin beside the line: nothing else paints it
+        // when the page has no background of its own.
+        const int32_t right = FXOff + FLinePage->Width();
+        if (right > lineEnd)
+            FCanvas->fillRect(QRect(lineEnd, L.Y, right - lineEnd, L.h + L.extrah), paper);
+    }
 }
 
 void TWPPagePainter::PaintSoftHyphen() {

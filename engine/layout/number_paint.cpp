@@ -26,7 +26,41 @@ namespace {
 
 constexpr char16_t Bullet = 0x2022;
 
+// The colour mixed with white: percent 100 is the colour itself.
+TColor MixWithWhitePercent(TColor c, int32_t percent) {
+    const TColor rgb = ColorToRGB(c);
+    auto mix = [percent](int v) { return 255 - (255 - v) * percent / 100; };
+    return TColor(mix(rgb & 0xFF) | (mix((rgb >> 8) & 0xFF) << 8) |
+                  (mix((rgb >> 16) & 0xFF) << 16));
+}
+
 } // namespace
+
+void TWPPagePainter::PaintNumberHighlight(const QString& text) {
+    const TWPPaintNumberModes m = FEngine.PaintNumberMode;
+    if (!m.contains(wpnumPaintBackground)) return;
+    const bool id = m.contains(wpnumHighlightNumId) &&
+                    FPar->AGetDef(WPAT_NumberStyle, 0) == FEngine.PaintNumberID;
+    const bool group = m.contains(wpnumHighlightNumGroup) && FEngine.PaintNumberGroup != 0 &&
+                       FPar->NumGroup == FEngine.PaintNumberGroup;
+    if (!id && !group) return;
+    const int32_t w = FCanvas->textWidth(text);
+    const Brush saved = FCanvas->brush();
+    if (id) {
+        // The one number: a framed box.
+        FCanvas->setPen(kesto::platform::Pen{ColorToQColor(F.FHighLightTextColor == clNoColor
+                                                               ? 0
+                                                               : F.FHighLightTextColor),
+                                             0, kesto::platform::PenStyle::Solid});
+        FCanvas->setBrush(Brush{ColorToQColor(MixWithWhitePercent(F.FHighLightColor, 80)),
+                                BrushStyle::Solid});
+        FCanvas->rectangle(QRect(QPoint(L.x - 1, L.Y - 1), QPoint(L.x + w + 2, L.Y + L.h + 2)));
+    } else {
+        FCanvas->fillRect(QRect(L.x, L.Y, w, L.h),
+                          ColorToQColor(MixWithWhitePercent(F.FHighLightColor, 40)));
+    }
+    FCanvas->setBrush(Brush{saved.color, BrushStyle::Clear});
+}
 
 int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
     const bool printing = ToPrinter() || ToPdf();
@@ -92,6 +126,7 @@ int32_t TWPPagePainter::PaintNumberText(int32_t& textX) {
             // stands (the sum of the indents); its text starts txoff
             // further right.
             textX = L.x + L.txoff;
+            PaintNumberHighlight(text);
             FCanvas->drawText(L.x, FBaseY, text);
         }
     }

@@ -9,6 +9,7 @@
 #include "engine/document/virt_page.h"
 #include "engine/model/border_lines.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/gdi_comments.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
@@ -81,6 +82,7 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
     FPaintingFrames = true;
     const bool allPar = FMode.contains(wppPaintAllParBackground);
     void* host = FBasis->FHostControl;
+    bool layoutOpen = false;
     for (int32_t i = 0; i < page->RTFDataFrameCount(); ++i) {
         TWPVirtPageRTFDataFrame* frame = page->RTFDataFrame(i);
         if (!frame || (frame->zorder != 0) != frontLayer) continue;
@@ -122,6 +124,12 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         if (FEngine.OnCustomLinePaintBefore)
             fpage->LineCallback(FEngine.OnCustomLinePaintBefore, host, FBasis, OnDesktop(),
                                 FCanvas, FRec.RTFPageNr, FXOff + offx, FYOff + offy, false);
+        // Headers and footers are artifacts of a tagged PDF.
+        if (TaggedPdf() && IsHeaderOrFooter(block)) {
+            WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, 12, 0, 0, QRect(),
+                               QByteArrayLiteral("Layout"), {});
+            layoutOpen = true;
+        }
         if (!allPar) PaintPageObjects(offx, offy, fpage, false);
         FCanvas->setTextAlign({kesto::platform::TextAlignH::Left,
                                kesto::platform::TextAlignV::Baseline});
@@ -177,6 +185,9 @@ void TWPPagePainter::PaintPageLines(TWPVirtPage* page, bool frontLayer) {
         FCanvas->setPen(Pen{Qt::black, 0, PenStyle::Solid});
         if (!allPar) PaintPageObjects(offx, offy, fpage, true);
     }
+    if (layoutOpen)
+        WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 4, 0, 0, QRect(),
+                           QByteArrayLiteral("Layout"), {});
 }
 
 void TWPPagePainter::PaintFrameObjects(TWPVirtPage* page) {

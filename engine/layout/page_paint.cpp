@@ -187,6 +187,8 @@ void TWPPagePainter::PaintPage() {
     FEngine._PaintRectHeight = 0;
     FEngine.FPaintAll = true;
     FEngine._IgnorePaintPageRect = false;
+    FPdfTagPar = nullptr;
+    FPdfCharSpacing = false;
 
     ComputeResolutionsAndSize();
     // Every page opens with the engine's version text for the PDF engine.
@@ -247,6 +249,7 @@ void TWPPagePainter::PaintPage() {
     PaintLabelFrames();
     PaintContent();
     PaintSectionPageFrame();
+    EndPDFCharSpacing();
 }
 
 void TWPPagePainter::PaintPageBackground() {
@@ -593,12 +596,22 @@ void TWPPagePainter::PaintContent() {
         if (type >= wpIsReportGroup && type <= wpIsReportFooterBand) PaintBandMarker(FPage, i);
         if (line->lineflags & LineFlagBox) {
             FNeedBorderPass = true;
-        } else if (!FIgnoreOutput) {
-            FShadingDoneByHook = hookDone[size_t(i)] & WPParShadeDoneShading;
-            PaintLine(FPage, i, 0, false, 0);
+        } else {
+            WritePDFParTag(*line);
+            if (!FIgnoreOutput) {
+                FShadingDoneByHook = hookDone[size_t(i)] & WPParShadeDoneShading;
+                PaintLine(FPage, i, 0, false, 0);
+            }
         }
         FireInternPaintPar(wpAfterLineText, i);
     }
+    // The markers of this engine that the lines did not place again go.
+    for (int32_t i = 0; i < FPage->DynamicObjectCount(); ++i)
+        if (TWPDynamicObject* o = FPage->DynamicObject(i); o && o->Owner == FBasis) o->Used = false;
+    for (int32_t i = 0; i < count; ++i)
+        PrepareDynamicObjects(FPage, i);
+    FPage->FreeDynamicObject(FBasis, true, false);
+    ClosePDFParTag();
     FShadingDoneByHook = false;
     // Border pass: the hook once more, then the boxes' borders (drawn by
     // the border painter of frames and tables).
@@ -631,11 +644,32 @@ void TWPPagePainter::PaintContent() {
         // The frames behind the text come after the full-width backgrounds,
         // which would cover them; their objects follow.
         PaintPageLines(FPage, false);
+        FillPageAreasOutsideLines();
         PaintFrameObjects(FPage);
     } else {
         PaintPageObjects(0, 0, FPage, true);
     }
     PaintPageLines(FPage, true);
+    PrintDynamicObjects(FPage);
+}
+
+void TWPPagePainter::FillPageAreasOutsideLines() {
+    if (FPageMode.contains(wpNoYMargins)) return;
+    const QColor paper = ColorToQColor(PaperColor());
+    const int32_t w = FPage->Width(), h = FPage->Height();
+    auto fill = [&](int32_t top, int32_t bottom) {
+        if (bottom > top) FCanvas->fillRect(QRect(FXOff, top, w, bottom - top), paper);
+    };
+    const int32_t pageTop = FYOff, pageBottom = FYOff + h;
+    const bool header = !FHeaderRect.isNull();
+    const bool footer = !FFooterRect.isNull();
+    const int32_t headerBottom = header ? FHeaderRect.top() + FHeaderRect.height() : pageTop;
+    if (header && headerBottom > pageTop) fill(pageTop, FHeaderRect.top());
+    const bool lines = FTopLine != 0x7FFFFFFF;
+    if (lines) fill(headerBottom, FTopLine);
+    const int32_t footerBottom = footer ? FFooterRect.top() + FFooterRect.height() : pageBottom;
+    if (footer && footerBottom < pageBottom) fill(footerBottom, pageBottom);
+    fill(lines ? FBottomLine : headerBottom, footer ? FFooterRect.top() : pageBottom);
 }
 
 void TWPPagePainter::PaintSectionPageFrame() {

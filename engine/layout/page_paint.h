@@ -41,12 +41,17 @@ class TWPVirtPage;
 // painted in one pass. Off by default.
 bool& WPSinglePassPaint();
 
+// Character widths spread over `total`: the difference shared evenly, the
+// rest one pixel at a time from the left.
+std::vector<int32_t> SpreadAdvances(std::vector<int32_t> widths, int32_t total);
+
 // Fonts and texts the page decoration and the marks use.
 inline const QString WPGridFontName = QStringLiteral("Tahoma");
 inline const QString WPLabelCaptionFontName = QStringLiteral("Arial Narrow");
 inline const QString WPSymbolMarkFontName = QStringLiteral("Wingdings");
 inline const QString WPPageGapFontName = QStringLiteral("Tahoma");
 inline const QString WPOutlineTagFontName = QStringLiteral("Courier New");
+inline const QString WPAnnotationFontName = QStringLiteral("Tahoma");
 inline constexpr char16_t WPSoftBreakMark = u'\u00C3';   // "Ã" in the symbol font
 inline constexpr char16_t WPCellEndMark = u'\u00A4';     // "¤"
 inline constexpr char16_t WPParagraphMark = u'\u00B6';   // "¶"
@@ -147,7 +152,21 @@ private:
     void PaintTab(int32_t pos);
     void PaintSoftHyphen();
     void PaintFormattingMarks();
+    // Without a page background every area of a line gets its colour:
+    // the paragraph's around the text, the paper's at the page edges and
+    // in the spacing below a paragraph.
+    void FillAllParBackgroundBefore();
+    void FillCharacterGaps(int32_t pos, int32_t advance);
+    void FillAllParBackgroundAfter();
+    // The page areas no line covers: above and below the header, between
+    // the header and the first line, the last line and the footer.
+    void FillPageAreasOutsideLines();
     void PaintSectionMarker();
+    // "<class nr>" before empty and table paragraphs in the outline view.
+    void PaintOutlineTag();
+    // Calculation names and commands and paragraph names shown beside the
+    // first line.
+    void PaintAnnotations();
     void PaintEndOfDocumentLine();
     void PaintRowIndicatorAndInversion();
     void RestoreRunBrush();
@@ -170,13 +189,49 @@ private:
                          const TWPVirtPageImageLineRef& line, bool isCell);
     bool ObjectMeetsClipBand(int32_t top, int32_t height) const;
 
+    // --- drag markers (dynamic_objects_paint.cpp) -----------------------------
+    // Places the cursor's or the selection's markers on the line's page.
+    void PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex);
+    // Draws the page's markers of this engine (on the desktop).
+    void PrintDynamicObjects(TWPVirtPage* page);
+
     // --- numbering (number_paint.cpp) ----------------------------------------
     // Writes the number or bullet in front of the first line of a numbered
     // paragraph; answers the width the number takes (the line's txoff).
     int32_t PaintNumberText(int32_t& textX);
+    // The fill or framed box of a highlighted numbering group or number.
+    void PaintNumberHighlight(const QString& text);
+
+    // --- comments for the PDF engine (pdf_comments_paint.cpp) ----------------
+    bool TaggedPdf() const;
+    // Opens the structure tag of the line's element (its cell, else its
+    // paragraph) when it differs from the open one.
+    void WritePDFParTag(const TWPVirtPageImageLineRef& line);
+    void OpenPDFParTag(TParagraph* element, bool withStyle);
+    void ClosePDFParTag();
+    // The "Table", "TR" and "TD" elements of a cell, once per tagged run.
+    void WritePDFTableStructure(TParagraph* par, int32_t depth = 0);
+    // Marked "Layout" content around an underline; the paragraph's tag
+    // goes on after it.
+    void BeginPDFLayout();
+    void EndPDFLayout();
+    // The character-spacing state of the line's paragraph (604 / 605).
+    void WritePDFCharSpacing();
+    void EndPDFCharSpacing();
+    // Link and bookmark rectangles of the objects in a line.
+    void WritePDFLink(const QRect& r, const QString& name);
+    void WritePDFLineObjectComments(int32_t pos, TWPTextObj* obj);
+    void WritePDFContinuedLink();
 
     // --- objects inside lines (line_object_paint.cpp) ------------------------
     void PaintLineObject(int32_t pos, TWPTextObj* obj);
+    // A paint text in the object's width: spread over it, turned, in
+    // colour glyphs or as a line.
+    void PaintObjectText(int32_t pos, TWPTextObj* obj, const QString& text, bool selected);
+    // Objects with a fixed width and their own paint event.
+    void PaintObjectWithOwnPainter(int32_t pos, TWPTextObj* obj, bool selected);
+    // Code objects as tags and merge-field names in rounded boxes.
+    void PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bool mergeField);
 
     // --- runs (text_run_paint.cpp) -------------------------------------------
     void AddToRun(int32_t pos, char16_t c, int32_t advance);
@@ -224,6 +279,11 @@ private:
     // Per-line overrides of OnInternPaintPar.
     TColor FParColorOverride = clNoColor, FTextColorOverride = clNoColor;
     bool FAnyObject = false, FIgnoreOutput = false;
+
+    // The structure element whose marked content is open (PDF), and the
+    // character-spacing state carried from line to line.
+    TParagraph* FPdfTagPar = nullptr;
+    bool FPdfCharSpacing = false;
 
     // The current line.
     TWPVirtPageImageLineRef L;

@@ -113,6 +113,13 @@ using TWPLinePaintEvent = std::function<void(void* Sender, TWPRTFEngineBasis* RT
 // The engine fields a page paint reads and writes that the engine keeps
 // elsewhere; written ones are references, the others copies taken when the
 // paint starts.
+enum TWPPaintNumberMode : int {
+    wpnumPaintBackground,
+    wpnumHighlightNumGroup,
+    wpnumHighlightNumId,
+};
+using TWPPaintNumberModes = kesto::platform::EnumSet<TWPPaintNumberMode>;
+
 struct TWPPaintFields {
     TWPPaintFields(int32_t& inPaint, bool& paintInGray, double& stretch, int32_t& xPixelsPerInch,
                    int32_t& yPixelsPerInch)
@@ -185,6 +192,23 @@ public:
     int32_t _HighlightedSectionMarker = 0;
     bool _DontShowSoftPageBreak = false;
     bool _DontUpdateObjInHeaderFooter = false;
+
+    // --- numbering highlight -------------------------------------------------
+    // With wpnumPaintBackground the numbers of the group PaintNumberGroup
+    // get a light fill and the number with the id PaintNumberID a framed box.
+    TWPPaintNumberModes PaintNumberMode;
+    int32_t PaintNumberID = 0;
+    int32_t PaintNumberGroup = 0;
+
+    // --- PDF output ----------------------------------------------------------
+    // The tagged-run number of a tagged export (0: no tagging) and the
+    // switch for paragraph elements only, without the table structure.
+    int32_t FPDFTaggedRun = 0;
+    bool FPDFTagOnlyParagraphs = false;
+    // A hyperlink left open at a line end: its tag and name, until its
+    // closing object is met.
+    int32_t FPaintLastHyperlinkTag = 0;
+    QString FPaintLastHyperlinkName;
 
     // --- events --------------------------------------------------------------
     TWPPaintWatermarkEvent OnPaintWatermark;

@@ -173,6 +173,12 @@ void TWPPagePainter::PaintUnderline(int32_t posinpar, Canvas* canvas, int32_t x1
         if (ignore) return;
     }
     if (!(FPass & 2) || !HasUnderline(kind)) return;
+    // In a tagged PDF the line is an artifact, not part of the paragraph.
+    BeginPDFLayout();
+    struct Layout {
+        TWPPagePainter& p;
+        ~Layout() { p.EndPDFLayout(); }
+    } layout{*this};
     const int32_t u = PixelUnit();
     const int32_t y = FUlY;
     const QColor qc = ColorToQColor(color);

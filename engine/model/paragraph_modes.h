@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace verbora {
 
 class TParagraph;
@@ -58,10 +60,39 @@ enum TWPParLoadOption : int {
 using TWPParLoadOptions = kesto::platform::EnumSet<TWPParLoadOption>;
 
 // Interface of a paragraph object (type 125 of a template cell) that checks
-// edit links of data-bound cells.
+// edit links of data-bound cells. No class of the engine implements it; a
+// host that binds cells to its data does. Every check answers true unless
+// the host overrides it, so a link vetoes only what it knows about. The
+// sender is the editor window that asks.
 class IWPEditLinkCheck {
 public:
     virtual ~IWPEditLinkCheck() = default;
+    // Whether `Key` (a virtual key code or a character) may act at
+    // `posinpar` of `par`; false drops the key.
+    virtual bool KeyCheck(QObject* Sender, TParagraph* par, int32_t Key, int32_t posinpar) {
+        (void)Sender, (void)par, (void)Key, (void)posinpar;
+        return true;
+    }
+    // Whether dragged text may be dropped at `posinpar` of `par`.
+    virtual bool DropCheck(QObject* Sender, TParagraph* par, int32_t posinpar) {
+        (void)Sender, (void)par, (void)posinpar;
+        return true;
+    }
+    // The sort state of the header column `par` stands in (2: reverse order).
+    virtual int32_t SortState(TParagraph* par) {
+        (void)par;
+        return 0;
+    }
+    virtual void SetSortState(TParagraph* par, int32_t value) { (void)par, (void)value; }
+    // Whether the document may change at `posinpar` of `par`.
+    virtual bool AllowChange(QObject* Sender, TParagraph* par, int32_t posinpar) {
+        (void)Sender, (void)par, (void)posinpar;
+        return true;
+    }
+    // Told after a change at `posinpar` of `par`.
+    virtual void ChangeApplied(QObject* Sender, TParagraph* par, int32_t posinpar) {
+        (void)Sender, (void)par, (void)posinpar;
+    }
 };
 
 } // namespace verbora

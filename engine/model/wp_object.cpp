@@ -38,6 +38,21 @@ TWPColorFontTextProc& WPColorFontTextProc() {
     return proc;
 }
 
+TWPGradientRectProc& WPGradientRectProc() {
+    static TWPGradientRectProc proc;
+    return proc;
+}
+
+bool& WPColorEmojiFontAvailable() {
+    static bool available = false;
+    return available;
+}
+
+bool& WPMetafilesThroughImageHook() {
+    static bool on = false;
+    return on;
+}
+
 TWPDynamicObjectPaintProc& WPDynamicObjectPaintProc() {
     static TWPDynamicObjectPaintProc proc;
     return proc;

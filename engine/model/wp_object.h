@@ -168,6 +168,15 @@ TWPDynamicObjectPaintProc& WPDynamicObjectPaintProc();
 using TWPPDFFormFieldProc = std::function<void(kesto::platform::Canvas* Canvas, TWPTextObj* Obj,
                                                const QRect& R, bool& Handled)>;
 TWPPDFFormFieldProc& WPPDFFormFieldProc();
+// Fills the rectangle with a gradient between two colours; the drawing
+// hooks install it, nothing in the program calls it.
+using TWPGradientRectProc = std::function<void(kesto::platform::Canvas* Canvas, const QRect& R,
+                                               uint32_t Color1, uint32_t Color2)>;
+TWPGradientRectProc& WPGradientRectProc();
+// On when the colour-emoji font is installed; the drawing hooks set it.
+bool& WPColorEmojiFontAvailable();
+// Metafiles drawn by the image hook instead of the plain painter; off.
+bool& WPMetafilesThroughImageHook();
 
 // A memory stream whose reserved size callers may set (the picture data
 // buffer of the readers keeps its reservation between pictures).
@@ -381,6 +390,9 @@ public:
         obj = nullptr;
         return false;
     }
+    // The decoded image the image hook draws while HasGPPImage answers
+    // true; none in the base.
+    virtual const QImage* GPPImage() const { return nullptr; }
     virtual bool LoadHTTPFromThread(TWPObject* obj, TWPDocumentLink* RTFData, const QString& url,
                                     bool threaded) {
         (void)obj, (void)RTFData, (void)url, (void)threaded;

@@ -1,4 +1,5 @@
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/font_families.h"
 
 #include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/font_resolver.h"
@@ -193,6 +194,17 @@ void Canvas::drawImage(const QRect& target, const QImage& image, const QRect& so
     doImage(target, image, src);
 }
 
+void Canvas::drawRotatedImage(QPoint centre, QSize size, const QImage& image, double angle) {
+    if (image.isNull() || size.isEmpty()) return;
+    doRotatedImage(centre, size, image, angle);
+}
+
+void Canvas::gradientFill(const QRect& r, const QColor& from, const QColor& to, double angle) {
+    const QRect n = r.normalized();
+    if (n.isEmpty()) return;
+    doGradient(n, from, to, angle);
+}
+
 void Canvas::comment(int kind, const QRect& r, const QByteArray& bytes) {
     doComment(kind, r, bytes);
 }
@@ -263,6 +275,10 @@ QString RegisteredFamily(const QString& path) {
 }
 
 } // namespace
+
+QString RegisteredFontFamily(const QString& path) {
+    return RegisteredFamily(path);
+}
 
 QStringList ResolvedFamilies(const QString& name, bool bold, bool italic) {
     QStringList families;

@@ -248,6 +248,17 @@ public:
     // The image stretched into the target; source is the image part used
     // (the whole image when empty).
     void drawImage(const QRect& target, const QImage& image, const QRect& source = QRect());
+    // How images are resampled: smoothed (bilinear) or nearest neighbour,
+    // the default. Part of the saved state.
+    bool smoothImages() const { return FState.smoothImages; }
+    void setSmoothImages(bool smooth) { FState.smoothImages = smooth; }
+    // The image drawn at `size`, centred on `centre` and turned by `angle`
+    // degrees clockwise about it; resampled as smoothImages says.
+    void drawRotatedImage(QPoint centre, QSize size, const QImage& image, double angle);
+    // A linear gradient over the rectangle from `from` to `to`, both with
+    // their alpha; `angle` in degrees turns its direction clockwise from
+    // left-to-right (90: top to bottom).
+    void gradientFill(const QRect& r, const QColor& from, const QColor& to, double angle);
     // The side channel for records a later consumer (the PDF export) reads
     // back: a kind, a rectangle and the record's bytes.
     void comment(int kind, const QRect& r, const QByteArray& bytes);
@@ -263,6 +274,7 @@ protected:
         Mapping mapping;
         QTransform world;
         std::optional<QRegion> clip; // none: the whole device
+        bool smoothImages = false;
     };
     const State& state() const { return FState; }
     void setOutput(CanvasOutput output) { FOutput = output; }
@@ -282,6 +294,9 @@ protected:
                            const Brush& brush) = 0;
     virtual void doFocusRect(const QRect& r) = 0;
     virtual void doInvert(const QRect& r) = 0;
+    virtual void doRotatedImage(QPoint centre, QSize size, const QImage& image, double angle) = 0;
+    virtual void doGradient(const QRect& r, const QColor& from, const QColor& to,
+                            double angle) = 0;
     // Told whenever the clip, the transform or the saved-state stack changes.
     virtual void clipChanged(const std::optional<QRegion>& clip) {}
     virtual void transformChanged() {}

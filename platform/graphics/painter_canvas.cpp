@@ -1,14 +1,17 @@
 #include "platform/graphics/painter_canvas.h"
 
+#include "platform/graphics/font_families.h"
 #include "platform/graphics/font_file.h"
 #include "platform/graphics/font_resolver.h"
 
 #include <QGlyphRun>
 #include <QHash>
+#include <QLinearGradient>
 #include <QPagedPaintDevice>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <cmath>
 
@@ -33,6 +36,34 @@ QRawFont RawFont(const QString& path, int pixelSize) {
     QRawFont font(path, key.second, QFont::PreferNoHinting);
     loaded->insert(key, font);
     return font;
+}
+// The same file at the same size taken from the font database, for paged
+// devices: a font made from a file's data has no file name, and the PDF
+// engine writes the glyphs of such a font as outlines, page after page,
+// instead of embedding the font once. Only when the database gives exactly
+// that file (its header table equal) is it used; else the data font.
+QRawFont PagedRawFont(const QString& path, int pixelSize) {
+    static auto* const loaded = new QHash<QPair<QString, int>, QRawFont>();
+    const QPair<QString, int> key(path, std::max(1, pixelSize));
+    const auto it = loaded->constFind(key);
+    if (it != loaded->constEnd()) return it.value();
+    if (loaded->size() >= 256) loaded->clear();
+    const QRawFont data = RawFont(path, pixelSize);
+    QRawFont raw = data;
+    const QString family = RegisteredFontFamily(path);
+    if (data.isValid() && !family.isEmpty()) {
+        QFont f(family);
+        f.setStyleName(data.styleName());
+        f.setPixelSize(key.second);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setStyleStrategy(QFont::NoFontMerging);
+        const QRawFont db = QRawFont::fromFont(f);
+        if (db.isValid() && db.fontTable("head") == data.fontTable("head") &&
+            db.fontTable("maxp") == data.fontTable("maxp"))
+            raw = db;
+    }
+    loaded->insert(key, raw);
+    return raw;
 }
 } // namespace
 
@@ -203,7 +234,33 @@ void PainterCanvas::doInvert(const QRect& r) {
 }
 
 void PainterCanvas::doImage(const QRect& target, const QImage& image, const QRect& source) {
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, smoothImages());
     FPainter->drawImage(target, image, source);
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void PainterCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& image, double angle) {
+    FPainter->save();
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, smoothImages());
+    FPainter->translate(centre);
+    FPainter->rotate(angle);
+    FPainter->drawImage(QRectF(-size.width() / 2.0, -size.height() / 2.0, size.width(),
+                               size.height()),
+                        image);
+    FPainter->restore();
+}
+
+void PainterCanvas::doGradient(const QRect& r, const QColor& from, const QColor& to,
+                               double angle) {
+    const double a = qDegreesToRadians(angle);
+    const double dx = std::cos(a), dy = std::sin(a);
+    // The gradient line runs through the centre and reaches the corners.
+    const double half = std::abs(r.width() / 2.0 * dx) + std::abs(r.height() / 2.0 * dy);
+    const QPointF c = QRectF(r).center();
+    QLinearGradient g(c - QPointF(dx * half, dy * half), c + QPointF(dx * half, dy * half));
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    FPainter->fillRect(r, QBrush(g));
 }
 
 void PainterCanvas::doComment(int kind, const QRect& r, const QByteArray& bytes) {
@@ -251,7 +308,8 @@ void PainterCanvas::drawGlyphs(const PlacedText& t) {
     }
     for (size_t k = 0; k < files.size(); ++k) {
         if (glyphs[k].isEmpty()) continue;
-        const QRawFont raw = RawFont(files[k]->path(), t.font.height);
+        const QRawFont raw = FPaged ? PagedRawFont(files[k]->path(), t.font.height)
+                                    : RawFont(files[k]->path(), t.font.height);
         if (!raw.isValid()) continue;
         if (t.run.outline) {
             QPainterPath path;

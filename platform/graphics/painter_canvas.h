@@ -49,6 +49,8 @@ protected:
     void doPolygon(const std::vector<QPoint>& points, const Pen& pen, const Brush& brush) override;
     void doFocusRect(const QRect& r) override;
     void doInvert(const QRect& r) override;
+    void doRotatedImage(QPoint centre, QSize size, const QImage& image, double angle) override;
+    void doGradient(const QRect& r, const QColor& from, const QColor& to, double angle) override;
     void clipChanged(const std::optional<QRegion>& clip) override;
     void transformChanged() override;
 

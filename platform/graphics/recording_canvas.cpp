@@ -110,10 +110,24 @@ QString CanvasRecord::text() const {
         return QStringLiteral("ellipse %1 %2 %3")
             .arg(RectText(rect), PenText(pen), BrushText(brush));
     case CanvasOp::Image:
-        return QStringLiteral("image %1 from %2x%3")
+        return QStringLiteral("image %1 from %2x%3%4")
             .arg(RectText(rect))
             .arg(image.width())
-            .arg(image.height());
+            .arg(image.height())
+            .arg(smooth ? QStringLiteral(" smooth") : QString());
+    case CanvasOp::RotatedImage:
+        return QStringLiteral("image centre %1,%2 %3x%4 from %5x%6 turned %7%8")
+            .arg(from.x())
+            .arg(from.y())
+            .arg(corner.width())
+            .arg(corner.height())
+            .arg(image.width())
+            .arg(image.height())
+            .arg(NumberText(angle))
+            .arg(smooth ? QStringLiteral(" smooth") : QString());
+    case CanvasOp::Gradient:
+        return QStringLiteral("gradient %1 %2 to %3 at %4")
+            .arg(RectText(rect), ColorText(color), ColorText(color2), NumberText(angle));
     case CanvasOp::Comment:
         return QStringLiteral("comment %1 %2 %3 bytes")
             .arg(kind)
@@ -199,7 +213,15 @@ void RecordingCanvas::replay(Canvas& target) const {
             target.ellipse(r.rect);
             break;
         case CanvasOp::Image:
+            target.setSmoothImages(r.smooth);
             target.drawImage(r.rect, r.image);
+            break;
+        case CanvasOp::RotatedImage:
+            target.setSmoothImages(r.smooth);
+            target.drawRotatedImage(r.from, r.corner, r.image, r.angle);
+            break;
+        case CanvasOp::Gradient:
+            target.gradientFill(r.rect, r.color, r.color2, r.angle);
             break;
         case CanvasOp::Comment:
             target.comment(r.kind, r.rect, r.bytes);
@@ -297,6 +319,7 @@ void RecordingCanvas::doImage(const QRect& target, const QImage& image, const QR
     rec.op = CanvasOp::Image;
     rec.rect = target;
     rec.image = source == image.rect() ? image : image.copy(source);
+    rec.smooth = smoothImages();
     FRecords.push_back(std::move(rec));
 }
 
@@ -352,6 +375,29 @@ void RecordingCanvas::doFocusRect(const QRect& r) {
     CanvasRecord rec;
     rec.op = CanvasOp::FocusRect;
     rec.rect = r;
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& image,
+                                     double angle) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::RotatedImage;
+    rec.from = centre;
+    rec.corner = size;
+    rec.image = image;
+    rec.angle = angle;
+    rec.smooth = smoothImages();
+    FRecords.push_back(std::move(rec));
+}
+
+void RecordingCanvas::doGradient(const QRect& r, const QColor& from, const QColor& to,
+                                 double angle) {
+    CanvasRecord rec;
+    rec.op = CanvasOp::Gradient;
+    rec.rect = r;
+    rec.color = from;
+    rec.color2 = to;
+    rec.angle = angle;
     FRecords.push_back(std::move(rec));
 }
 

@@ -26,7 +26,9 @@ enum class CanvasOp {
     Polygon,
     FocusRect,
     Invert,
-    Transform
+    Transform,
+    RotatedImage, // image drawn at `corner` size centred on `from`, turned by `angle`
+    Gradient      // rect from `color` to `color2` at `angle`
 };
 
 struct CanvasRecord {
@@ -40,6 +42,9 @@ struct CanvasRecord {
     Pen pen;
     Brush brush;
     QImage image; // image (the part drawn)
+    bool smooth = false; // image, rotated image: smoothed resampling
+    double angle = 0;    // rotated image, gradient (degrees)
+    QColor color2;       // gradient end
     int kind = 0; // comment
     QByteArray bytes;
     QString string;    // text (drawn at `from`, the point the alignment places)
@@ -81,6 +86,8 @@ protected:
     void doPolygon(const std::vector<QPoint>& points, const Pen& pen, const Brush& brush) override;
     void doFocusRect(const QRect& r) override;
     void doInvert(const QRect& r) override;
+    void doRotatedImage(QPoint centre, QSize size, const QImage& image, double angle) override;
+    void doGradient(const QRect& r, const QColor& from, const QColor& to, double angle) override;
     void clipChanged(const std::optional<QRegion>& clip) override;
     void transformChanged() override;
     void stateSaved() override;

@@ -6,6 +6,7 @@
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
+#include "recording_message_presenter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,13 +21,14 @@
 
 namespace kesto::test {
 
-class TRecordingUi : public TKtUi {
+// The message boxes are recorded by the shared recording presenter (Plain,
+// Errors, YesNoAnswer), which SetKtUi installs for the platform as well.
+class TRecordingUi : public TKtUi, public TRecordingMessagePresenter {
 public:
-    QStringList Plain, Errors, Instructions, Contents, Prompts;
+    QStringList Instructions, Contents, Prompts;
     std::vector<TTaskMessage> Tasks;
     std::deque<QString> Answers; // prompt answers in order; none left: cancel
     int TaskAnswer = kTaskOk;
-    bool YesNoAnswer = false;
     int Beeps = 0;
 
     int ShowTask(QWidget*, const TTaskMessage& m) override {
@@ -35,9 +37,6 @@ public:
         Contents << m.Content;
         return TaskAnswer;
     }
-    void ShowPlainMessage(const QString& text) override { Plain << text; }
-    void ShowErrorMessage(const QString& text) override { Errors << text; }
-    bool AskYesNo(const QString&, const QString&) override { return YesNoAnswer; }
     QString GetKennwort(const QString& title, const QString&) override {
         Prompts << title;
         return Next(QString());

@@ -28,9 +28,34 @@ class CountingEdit : public TWPCustomRtfEdit {
 public:
     bool GetEditLink(IWPEditLinkCheck*& link) override {
         ++Lookups;
+        if (Link) {
+            link = Link;
+            return true;
+        }
         return TWPCustomRtfEdit::GetEditLink(link);
     }
     int Lookups = 0;
+    IWPEditLinkCheck* Link = nullptr;
+};
+
+// A link that answers as told and notes what it was asked.
+class ScriptedLink : public IWPEditLinkCheck {
+public:
+    bool AllowChange(QObject* sender, TParagraph* par, int32_t pos) override {
+        calls.push_back({"allow", sender, par, pos});
+        return allow;
+    }
+    void ChangeApplied(QObject* sender, TParagraph* par, int32_t pos) override {
+        calls.push_back({"applied", sender, par, pos});
+    }
+    struct Call {
+        std::string what;
+        QObject* sender;
+        TParagraph* par;
+        int32_t pos;
+    };
+    std::vector<Call> calls;
+    bool allow = true;
 };
 
 class ChangeFrame : public ::testing::Test {
@@ -151,6 +176,71 @@ TEST_F(ChangeFrame, TheEditLinkIsLookedForOnlyWhereItWouldBeAsked) {
     }
     edit.OnChange = nullptr;
     edit.SetReadonly(false);
+}
+
+TEST_F(ChangeFrame, TheEditLinkVetoesChangesAndHearsOfAppliedOnes) {
+    TParagraph* p = AddPar("abc");
+    cur->MoveTo(p, 2, false);
+    ScriptedLink link;
+    edit.Link = &link;
+    struct Case {
+        const char* what;
+        bool allow;
+        bool readonly;
+        bool clearInOnChange;
+        bool result;
+        const char* call; // the link's one call, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"Changing", true, false, false, true, "allow"},
+        {"Changing", false, false, false, false, "allow"},
+        {"Changing", true, true, false, false, ""},
+        {"SaveChanging", false, true, false, false, "allow"},
+        {"SaveChanging", true, false, false, true, "allow"},
+        {"ChangeApplied", true, false, false, true, "applied"},
+        {"ChangeApplied", true, false, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " allow=" + std::to_string(c.allow) +
+                     " readonly=" + std::to_string(c.readonly));
+        link.calls.clear();
+        link.allow = c.allow;
+        edit.SetReadonly(c.readonly);
+        edit.OnChange = nullptr;
+        if (c.clearInOnChange)
+            edit.OnChange = [](TWPCustomRtfEdit* e) { e->SetModified(false); };
+        const std::string what = c.what;
+        bool result = true;
+        if (what == "Changing")
+            result = edit.Changing();
+        else if (what == "SaveChanging")
+            result = edit.SaveChanging();
+        else
+            edit.ChangeApplied();
+        EXPECT_EQ(result, c.result);
+        if (*c.call == 0) {
+            EXPECT_TRUE(link.calls.empty());
+        } else {
+            ASSERT_EQ(link.calls.size(), 1u);
+            EXPECT_EQ(link.calls[0].what, c.call);
+            EXPECT_EQ(link.calls[0].sender, static_cast<QObject*>(&edit));
+            EXPECT_EQ(link.calls[0].par, p);
+            EXPECT_EQ(link.calls[0].pos, 2);
+        }
+    }
+    // The refusal of the link reaches BeforeChange, which may still permit.
+    link.allow = false;
+    edit.SetReadonly(false);
+    edit.OnChange = nullptr;
+    bool seen = true;
+    edit.BeforeChange = [&](TWPCustomRtfEdit*, bool& allow) {
+        seen = allow;
+        allow = true;
+    };
+    EXPECT_TRUE(edit.Changing());
+    EXPECT_FALSE(seen);
+    edit.BeforeChange = nullptr;
+    edit.Link = nullptr;
 }
 
 TEST_F(ChangeFrame, ASetOnAReadonlyEditorStillChanges) {

@@ -8,12 +8,14 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,39 @@ TEST_F(KeyboardTest, TypedCharactersAppearAfterTheFlushWithOneReformatAndOneRepa
     Pump();
     EXPECT_EQ(Texts(), QStringList{QStringLiteral("Halloabc!")});
     EXPECT_EQ(paints, 1);
+}
+
+TEST_F(KeyboardTest, KeysThatKeepTheLineCountAreLaidOutInPlace) {
+    // (A block of one paragraph is always laid out anew.)
+    Make({QStringLiteral("Hallo Welt, ein Satz mit einigen Worten"), QStringLiteral("zwei")});
+    // A keyboard whose code page names a charset: the writing attributes
+    // take it with the first key and keep it.
+    edit->Memo()->_CodePage = 1252;
+    Place(0, 5);
+    Type(QStringLiteral("a"));
+    Pump();
+    UpdateLog log;
+    log.Attach(*edit);
+    Type(QStringLiteral("b"));
+    Pump();
+    Type(QStringLiteral("c"));
+    Pump();
+    EXPECT_EQ(log.Count(WPUPD_Reformat), 0);
+    EXPECT_EQ(Texts(), (QStringList{QStringLiteral("Halloabc Welt, ein Satz mit einigen Worten"),
+                                    QStringLiteral("zwei")}));
+    EXPECT_EQ(cur->active_posinpar, 8);
+    // The lines are those a full layout gives.
+    auto lines = [&] {
+        QStringList out;
+        for (const TLine& l : Par(0)->Lines)
+            out << QStringLiteral("%1+%2").arg(l.CharStart).arg(l.CharPLen);
+        return out;
+    };
+    const QStringList inPlace = lines();
+    Doc()->NeedReformat(true);
+    edit->ReformatAll(true, false);
+    EXPECT_EQ(lines(), inPlace);
+    CheckArrays();
 }
 
 TEST_F(KeyboardTest, BurstOfTwentyQueuedKeysIsOneReformatAndOneRepaint) {
@@ -441,6 +476,8 @@ TEST_F(KeyboardTest, InsertTogglesOverwriteAndAlwaysInsertOnlyLetsItBeLeft) {
 
 TEST_F(KeyboardTest, UndoAndRedoHotkeys) {
     Make({QStringLiteral("ab")});
+    const TWPEditOptionsSet all = {wpActivateUndo, wpActivateUndoHotkey, wpActivateRedoHotkey,
+                                   wpActivateRedo};
     struct Case {
         const char* name;
         TWPEditOptionsSet options;
@@ -449,37 +486,43 @@ TEST_F(KeyboardTest, UndoAndRedoHotkeys) {
         int redoKey;
         Qt::KeyboardModifiers redoMods;
         bool undoes;
+        bool redoes;
     } cases[] = {
-        {"Ctrl+Z, Ctrl+Y",
+        {"Ctrl+Z, Ctrl+Y", all, Qt::Key_Z, kCtrl, Qt::Key_Y, kCtrl, true, true},
+        {"Ctrl+Z, Shift+Ctrl+Z", all, Qt::Key_Z, kCtrl, Qt::Key_Z, kShiftCtrl, true, true},
+        {"Alt+Backspace, Alt+Shift+Backspace",
+         all,
+         Qt::Key_Backspace,
+         kAlt,
+         Qt::Key_Backspace,
+         kAlt | kShift,
+         true,
+         true},
+        // Undo records nothing for redo unless asked to, whatever the
+        // document was told before.
+        {"without redo recording",
          {wpActivateUndo, wpActivateUndoHotkey, wpActivateRedoHotkey},
          Qt::Key_Z,
          kCtrl,
          Qt::Key_Y,
          kCtrl,
-         true},
-        {"Ctrl+Z, Shift+Ctrl+Z",
-         {wpActivateUndo, wpActivateUndoHotkey, wpActivateRedoHotkey},
+         true,
+         false},
+        {"without the hotkey options",
+         {wpActivateUndo, wpActivateRedo},
          Qt::Key_Z,
          kCtrl,
-         Qt::Key_Z,
-         kShiftCtrl,
-         true},
-        {"Alt+Backspace, Alt+Shift+Backspace",
-         {wpActivateUndo, wpActivateUndoHotkey, wpActivateRedoHotkey},
-         Qt::Key_Backspace,
-         kAlt,
-         Qt::Key_Backspace,
-         kAlt | kShift,
-         true},
-        {"without the hotkey options", {wpActivateUndo}, Qt::Key_Z, kCtrl, Qt::Key_Y, kCtrl, false},
+         Qt::Key_Y,
+         kCtrl,
+         false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Par(0)->SetText(QStringLiteral("ab"));
         Doc()->UndoClear();
         edit->SetEditOptions(c.options);
-        // One recorded change of the paragraph, in a document that keeps
-        // what undo takes back.
+        // One recorded change of the paragraph.
         Doc()->_ActivateRedo = true;
         Doc()->UndoBufferSaveTo(Par(0), wpuReplaceParText, wputInput);
         Par(0)->SetText(QStringLiteral("abcd"));
@@ -488,10 +531,11 @@ TEST_F(KeyboardTest, UndoAndRedoHotkeys) {
         ASSERT_EQ(Texts(), QStringList{QStringLiteral("abcd")});
         Key(c.undoKey, c.undoMods);
         Pump();
-        EXPECT_EQ(Texts(), QStringList{c.undoes ? QStringLiteral("ab") : QStringLiteral("abcd")});
+        const QString afterUndo = c.undoes ? QStringLiteral("ab") : QStringLiteral("abcd");
+        EXPECT_EQ(Texts(), QStringList{afterUndo});
         Key(c.redoKey, c.redoMods);
         Pump();
-        EXPECT_EQ(Texts(), QStringList{QStringLiteral("abcd")});
+        EXPECT_EQ(Texts(), QStringList{c.redoes ? QStringLiteral("abcd") : afterUndo});
         CheckArrays();
     }
 }
@@ -518,6 +562,42 @@ TEST_F(KeyboardTest, CtrlEnterBreaksThePageInTheBodyAndTheParagraphInAHeader) {
     // Escape leaves the header for the body.
     Key(Qt::Key_Escape);
     EXPECT_EQ(cur->RTFData(), Body());
+}
+
+TEST_F(KeyboardTest, EnterFoldsAReportGroupOnlyInAReadOnlyEditorWithBandPainting) {
+    struct Case {
+        const char* name;
+        bool readonly;
+        bool bandPainting;
+        bool folds;
+    } cases[] = {
+        {"read-only with band painting", true, true, true},
+        {"read-only without band painting", true, false, false},
+        {"editable", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({QStringLiteral("Gruppe"), QStringLiteral("Text")});
+        TParagraph* group = Par(0);
+        group->SetParagraphType(wpIsReportGroup);
+        if (c.bandPainting)
+            Doc()->_InternalPaintBand = [](TWPRTFEngineBasis*, kesto::platform::Canvas*,
+                                           TParagraph*, QRect, int32_t, int32_t) {};
+        edit->SetReadonly(c.readonly);
+        Place(0, 2);
+        Key(Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(group->prop.contains(paprIsCollapsed), c.folds);
+        if (c.folds) {
+            // The next Enter unfolds it; the text stays as it was.
+            Key(Qt::Key_Return);
+            Pump();
+            EXPECT_FALSE(group->prop.contains(paprIsCollapsed));
+            EXPECT_EQ(Texts(), (QStringList{"Gruppe", "Text"}));
+        }
+        Doc()->_InternalPaintBand = nullptr;
+        edit->SetReadonly(false);
+    }
 }
 
 TEST_F(KeyboardTest, TabChangesTheNumberingLevelAtTheStartOfANumberedParagraph) {
@@ -702,6 +782,94 @@ TEST_F(TableKeyboardTest, MovingIntoACellSelectsItUnlessSwitchedOff) {
     Key(Qt::Key_Tab);
     EXPECT_FALSE(cur->IsSelected());
     EXPECT_EQ(ParIndex(cur->active_paragraph), 2);
+}
+
+// The edit link a host hangs on a cell's template: it records what it is
+// asked and refuses what it is told to.
+class RecordingEditLink : public TCustomParagraphObj, public IWPEditLinkCheck {
+public:
+    RecordingEditLink() : TCustomParagraphObj(125) {}
+    bool KeyCheck(QObject* sender, TParagraph* par, int32_t key, int32_t pos) override {
+        keys.push_back(key);
+        EXPECT_NE(sender, nullptr);
+        lastPar = par;
+        lastPos = pos;
+        return !refusedKeys.contains(key);
+    }
+    bool AllowChange(QObject*, TParagraph* par, int32_t pos) override {
+        ++allowAsked;
+        lastPar = par;
+        lastPos = pos;
+        return allow;
+    }
+    void ChangeApplied(QObject*, TParagraph* par, int32_t pos) override {
+        ++applied;
+        lastPar = par;
+        lastPos = pos;
+    }
+    std::vector<int32_t> keys;
+    QList<int32_t> refusedKeys;
+    bool allow = true;
+    int allowAsked = 0, applied = 0;
+    TParagraph* lastPar = nullptr;
+    int32_t lastPos = -1;
+};
+
+TEST_F(TableKeyboardTest, TheEditLinkOfACellChecksKeysAndChanges) {
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        QList<int32_t> refused;
+        bool allow;
+        const char* want; // the first cell's text afterwards
+        bool applied;
+    } cases[] = {
+        {"a letter", Qt::Key_X, kNone, "x", {}, true, "0x0", true},
+        {"a refused letter", Qt::Key_X, kNone, "x", {'x'}, true, "00", false},
+        {"a blank refused", Qt::Key_Space, kNone, " ", {VK_SPACE}, true, "00", false},
+        {"a blank", Qt::Key_Space, kNone, " ", {}, true, "0 0", true},
+        {"Enter refused", Qt::Key_Return, kNone, "\r", {VK_RETURN}, true, "00", false},
+        {"Tab refused", Qt::Key_Tab, kNone, "", {VK_TAB}, true, "00", false},
+        {"Tab", Qt::Key_Tab, kNone, "", {}, true, "0\t0", true},
+        {"a change not allowed", Qt::Key_X, kNone, "x", {}, false, "00", false},
+        {"Delete not allowed", Qt::Key_Delete, kNone, "", {}, false, "00", false},
+        {"Delete", Qt::Key_Delete, kNone, "", {}, true, "0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable();
+        // Tab types a tab here instead of moving between cells.
+        edit->SetEditOptions({wpActivateUndo});
+        TParagraph* cell = Par(1);
+        auto* link = new RecordingEditLink();
+        link->refusedKeys = c.refused;
+        link->allow = c.allow;
+        Par(0)->ParagraphObjAdd(link);
+        cell->SetSourceTemplate(Par(0));
+        Place(1, 1);
+        Key(c.key, c.mods, QString::fromUtf8(c.text));
+        Pump();
+        EXPECT_EQ(Par(1)->Text(), QString::fromUtf8(c.want));
+        EXPECT_EQ(link->applied > 0, c.applied);
+        if (c.applied) {
+            // Told where the change happened.
+            EXPECT_EQ(link->lastPar, Par(1));
+            EXPECT_EQ(link->lastPos, cur->active_posinpar);
+        }
+        if (!c.refused.isEmpty()) {
+            EXPECT_FALSE(link->keys.empty());
+        }
+        CheckArrays();
+        // A paragraph outside the table has no link: nothing is asked there.
+        const size_t asked = link->keys.size();
+        Place(0, 0);
+        Type(QStringLiteral("v"));
+        Pump();
+        EXPECT_EQ(link->keys.size(), asked);
+        cell->SetSourceTemplate(nullptr);
+    }
 }
 
 TEST_F(TableKeyboardTest, RandomKeySequencesKeepTheTextSoundAndUndoToTheStart) {
@@ -1021,13 +1189,20 @@ TEST_F(KeyboardTest, ArrowsLeaveAHeaderTheOptionsKeepClosed) {
     TWPRTFDataBlock* header = Doc()->Get(wpIsHeader, wpraOnAllPages, QString());
     ASSERT_NE(header, nullptr);
     header->FirstPar()->SetText(QStringLiteral("kopf"));
-    for (bool option : {false, true}) {
-        edit->Memo()->SetEditOptionsEx2(option ? TWPEditOptionsEx2{wpDontEnterHeaderOnClick}
-                                               : TWPEditOptionsEx2{});
-        cur->SetRTFData(header);
-        cur->MoveTo(header->FirstPar(), 1);
-        Key(Qt::Key_Right);
-        EXPECT_EQ(cur->RTFData() == header, !option) << option;
+    // Every moving key goes through the editor's own move, which sends the
+    // cursor back to the body.
+    const int keys[] = {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up,       Qt::Key_Down,
+                        Qt::Key_Home,  Qt::Key_End,  Qt::Key_PageDown, Qt::Key_PageUp};
+    for (int key : keys) {
+        for (bool option : {false, true}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString() + (option ? " closed" : ""));
+            edit->Memo()->SetEditOptionsEx2(option ? TWPEditOptionsEx2{wpDontEnterHeaderOnClick}
+                                                   : TWPEditOptionsEx2{});
+            cur->SetRTFData(header);
+            cur->MoveTo(header->FirstPar(), 1);
+            Key(key);
+            EXPECT_EQ(cur->RTFData() == header, !option);
+        }
     }
 }
 

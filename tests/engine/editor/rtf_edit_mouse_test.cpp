@@ -4,12 +4,15 @@
 #include "rtf_edit_fixture.h"
 #include "../document/picture_object_fixture.h"
 
+#include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/draw_frame_var.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/clock.h"
@@ -23,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <memory>
 #include <stdexcept>
 
@@ -291,6 +296,138 @@ TEST_F(MouseTest, APressInTheLeftMarginKeepsAFreshSelection) {
         Release(margin);
         Cur()->HideSelection();
     }
+}
+
+TEST_F(MouseTest, DoubleClickInTheMarginSelectsThePageWithTheOption) {
+    QStringList pars;
+    for (int i = 0; i < 50; ++i)
+        pars << QStringLiteral("Zeile %1").arg(i);
+    Fill(pars);
+    TParagraph* nextPage = nullptr;
+    int32_t nextPos = 0;
+    ASSERT_TRUE(edit->Memo()->GetFirstParOnPage(1, nextPage, nextPos));
+    ASSERT_NE(nextPage, Par(0));
+    const QPoint margin = PointOf(Par(1), 0) - QPoint(20, 0);
+    for (bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        edit->Memo()->SetEditOptionsEx2(option ? TWPEditOptionsEx2{wpSelectPageOnDblClick}
+                                              : TWPEditOptionsEx2{});
+        Cur()->HideSelection();
+        clock->Advance(2000);
+        DClick(margin);
+        int32_t s = -1, e = -1;
+        TParagraph* sp = Cur()->GetBlockStart(s);
+        TParagraph* ep = Cur()->GetBlockEnd(e);
+        if (option) {
+            // From the page's first character to where the next page begins.
+            EXPECT_EQ(sp, Par(0));
+            EXPECT_EQ(s, 0);
+            EXPECT_EQ(ep, nextPage);
+            EXPECT_EQ(e, nextPos);
+        } else {
+            // Without it the line next to the click.
+            EXPECT_EQ(Selected(), QStringLiteral("Zeile 1"));
+        }
+    }
+}
+
+TEST_F(MouseTest, DoubleClickOnAReportGroupMarkerFoldsItWhenBandsArePainted) {
+    Fill({QStringLiteral("Gruppe"), QStringLiteral("Text")});
+    TParagraph* group = Par(0);
+    group->SetParagraphType(wpIsReportGroup);
+    Reformat();
+    const QPoint onGroup = PointOf(group, 2);
+    // 300 twips are 20 pixels at 100 %: just inside the page's left edge.
+    const QPoint marker(PageRect(0).left() + 5, onGroup.y());
+    struct Row {
+        const char* what;
+        bool bands;
+        QPoint at;
+        bool folds;
+    };
+    const Row rows[] = {
+        {"on the marker with band painting", true, marker, true},
+        {"on the marker without band painting", false, marker, false},
+        {"on the text with band painting", true, onGroup, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        group->prop.erase(paprIsCollapsed);
+        edit->GetRTData()->_InternalPaintBand = nullptr;
+        if (r.bands)
+            edit->GetRTData()->_InternalPaintBand = [](TWPRTFEngineBasis*,
+                                                       kesto::platform::Canvas*, TParagraph*,
+                                                       QRect, int32_t, int32_t) {};
+        clock->Advance(2000);
+        DClick(r.at);
+        EXPECT_EQ(group->prop.contains(paprIsCollapsed), r.folds);
+    }
+    edit->GetRTData()->_InternalPaintBand = nullptr;
+}
+
+TEST_F(MouseTest, TheFormatBrushFormatsTheNextSelectionAndEnds) {
+    struct Row {
+        const char* what;
+        TWPFormatBrushMode mode;
+        bool paragraph; // the indent goes over
+        bool characters; // the font size goes over
+        bool stays;
+    };
+    const Row rows[] = {
+        {"paragraph", {wpBrushParProp}, true, false, false},
+        {"characters", {wpBrushCharProp}, false, true, false},
+        {"both, continuing", {wpBrushParProp, wpBrushCharProp, wpBrushContinue}, true, true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // A new window and document for each row.
+        edit = ShownEditor::Make();
+        edit->resize(800, 600);
+        Pump();
+        Fill({QStringLiteral("fett normal"), QStringLiteral("zweite Zeile")});
+        Par(0)->ASet(WPAT_IndentLeft, 720);
+        // "fett" in 18 pt, set without a selection.
+        TWPAttrCache* cache = edit->GetRTData()->RTFProps()->Attributes();
+        TWPCharAttr big;
+        cache->GetCharAttr(Par(0)->CharAttr[0], big);
+        big.SetCode(WPAT_CharFontSize, 1800);
+        const uint32_t bigIndex = uint32_t(cache->GetIndex(big));
+        for (int i = 0; i < 4; ++i)
+            Par(0)->CharAttr[size_t(i)] = bigIndex;
+        Cur()->MoveTo(Par(0), 2);
+        Cur()->GetCharAttr();
+        ASSERT_NE(Par(1)->CharAttr[1], Par(0)->CharAttr[1]);
+        edit->BrushStart(r.mode);
+        EXPECT_EQ(edit->ScreenCursor(), crWPBrush);
+        clock->Advance(2000);
+        const QPoint a = PointOf(Par(1), 1), b = PointOf(Par(1), 6);
+        Press(a);
+        Move(a + QPoint(5, 0));
+        Move(b);
+        Release(b);
+        EXPECT_EQ(Par(1)->AGetDef(WPAT_IndentLeft, 0), r.paragraph ? 720 : 0);
+        auto sizeAt = [&](TParagraph* par, int i) {
+            TWPCharAttr ca;
+            edit->GetRTData()->RTFProps()->Attributes()->GetCharAttr(par->CharAttr[size_t(i)],
+                                                                     ca);
+            return ca.Value(WPAT_CharFontSize);
+        };
+        ASSERT_EQ(sizeAt(Par(0), 1), 1800);
+        EXPECT_EQ(sizeAt(Par(1), 2) == 1800, r.characters);
+        // The word after the selection keeps its own.
+        EXPECT_NE(sizeAt(Par(1), 8), 1800);
+        EXPECT_FALSE(Cur()->IsSelected(true));
+        EXPECT_EQ(TWPCustomRtfEdit::BrushMode().empty(), !r.stays);
+        if (r.stays) {
+            // Escape puts a continuing brush down.
+            QTest::keyClick(edit.get(), Qt::Key_Escape);
+            EXPECT_TRUE(TWPCustomRtfEdit::BrushMode().empty());
+        }
+        EXPECT_NE(edit->ScreenCursor(), crWPBrush);
+    }
+    // A mode that carries nothing starts no brush.
+    edit->BrushStart({wpBrushContinue});
+    EXPECT_TRUE(TWPCustomRtfEdit::BrushMode().empty());
 }
 
 TEST_F(MouseTest, SelectingAboveTheWindowScrollsByAThirdOfTheDistance) {
@@ -965,6 +1102,60 @@ TEST_F(MouseTest, HoveringALinkActivatesItsHotStyleAndTheHint) {
             EXPECT_EQ(hints[0], open);
             EXPECT_EQ(Cur()->Hot_s_posinpar, 4);
             EXPECT_EQ(Cur()->Hot_e_posinpar, 10);
+        }
+    }
+}
+
+TEST_F(MouseTest, HotStylesFollowTheirRulesInOrder) {
+    // "vor " + [link "ab" + protected "schutz" + "cd" link] + " " + [bookmark
+    // "marke"] + " nach": the protected run inside the link wins over it.
+    Fill({QStringLiteral("vor abschutzcd marke nach")});
+    TParagraph* p = Par(0);
+    TWPTextObj* linkOpen = AddObject(p, 4, wpobjHyperlink, QString());
+    TWPTextObj* linkClose = AddObject(p, 15, wpobjHyperlink, QString());
+    linkOpen->SetMode(TWPTextObjModes{wpobjIsOpening});
+    linkClose->SetMode(TWPTextObjModes{wpobjIsClosing});
+    TWPTextObj* markOpen = AddObject(p, 17, wpobjBookmark, QStringLiteral("m"));
+    TWPTextObj* markClose = AddObject(p, 23, wpobjBookmark, QStringLiteral("m"));
+    markOpen->SetMode(TWPTextObjModes{wpobjIsOpening});
+    markClose->SetMode(TWPTextObjModes{wpobjIsClosing});
+    // "vor <abschutzcd> <marke> nach": "schutz" is 7..12.
+    Cur()->SelectFromHere(p, 7);
+    Cur()->SelectToHere(p, 13);
+    Cur()->SelectedTextAttr()->IncludeStyle(afsProtected);
+    Cur()->HideSelection();
+    Reformat();
+    TWPRTFDataCollectionBase* doc = edit->GetRTData();
+    struct Row {
+        const char* what;
+        std::vector<TWPSpecialCharacterAttrKind> hot;
+        int32_t pos;
+        int32_t start, end; // -1: no hot style
+    };
+    const Row rows[] = {
+        {"protected run inside a link", {wpProtectedText, wpHyperlink}, 9, 7, 13},
+        {"the link where nothing is protected", {wpProtectedText, wpHyperlink}, 5, 4, 16},
+        {"the link when protection is not hot", {wpHyperlink}, 9, 4, 16},
+        {"a bookmark", {wpBookmarkedText}, 19, 17, 24},
+        {"a bookmark that is not hot", {wpHyperlink}, 19, -1, -1},
+        {"plain text", {wpProtectedText, wpHyperlink, wpBookmarkedText}, 1, -1, -1},
+    };
+    const TWPSpecialCharacterAttrKind all[] = {wpProtectedText, wpHyperlink, wpBookmarkedText};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (TWPSpecialCharacterAttrKind k : all) {
+            TCharacterAttr* a = doc->SpecialTextAttr(int(k));
+            ASSERT_NE(a, nullptr);
+            a->SetHotStyleIsActive(std::find(r.hot.begin(), r.hot.end(), k) != r.hot.end());
+        }
+        Hover(QPoint(5, 5));
+        Hover(PointOf(p, r.pos));
+        if (r.start < 0) {
+            EXPECT_EQ(Cur()->Hot_s_par, nullptr);
+        } else {
+            EXPECT_EQ(Cur()->Hot_s_par, p);
+            EXPECT_EQ(Cur()->Hot_s_posinpar, r.start);
+            EXPECT_EQ(Cur()->Hot_e_posinpar, r.end);
         }
     }
 }

@@ -2,15 +2,19 @@
 
 #include "engine/document/data_cursor.h"
 #include "engine/editor/caret.h"
+#include "engine/editor/edit_box_links.h"
 #include "engine/editor/editor_environment.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace verbora {
 namespace {
@@ -296,6 +300,693 @@ TEST(RtfEditViewTest, GettingTheFocus) {
             EXPECT_TRUE(edit->Caret()->Visible());
         }
         GlobalEditorEnvironment()->LastFocusedEditor = nullptr;
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+using testing::EditingEngineUnit;
+using testing::Pump;
+using testing::ShownEditor;
+
+// An editor that records the view setters in the order they run.
+class RecordingEdit : public TWPCustomRtfEdit {
+public:
+    std::vector<QString> calls;
+    std::vector<TWPCustomRtfEditDialog> dialogs;
+    void SetZooming(int32_t v) override {
+        calls.push_back(QStringLiteral("Zooming=%1").arg(v));
+        TWPCustomRtfEdit::SetZooming(v);
+    }
+    void SetAutoZoom(TWPAutoZoom v) override {
+        calls.push_back(QStringLiteral("AutoZoom=%1").arg(int(v)));
+        TWPCustomRtfEdit::SetAutoZoom(v);
+    }
+    void SetLayoutMode(TWPLayoutMode v) override {
+        calls.push_back(QStringLiteral("LayoutMode=%1").arg(int(v)));
+        TWPCustomRtfEdit::SetLayoutMode(v);
+    }
+    void SetWordWrap(bool v) override {
+        calls.push_back(QStringLiteral("WordWrap=%1").arg(int(v)));
+        TWPCustomRtfEdit::SetWordWrap(v);
+    }
+    void SetColumns(int32_t v) override {
+        calls.push_back(QStringLiteral("Columns=%1").arg(v));
+        TWPCustomRtfEdit::SetColumns(v);
+    }
+    bool OpenDialog(TWPCustomRtfEditDialog d, int32_t param) override {
+        dialogs.push_back(d);
+        return TWPCustomRtfEdit::OpenDialog(d, param);
+    }
+};
+
+QString Zm(int32_t v) {
+    return QStringLiteral("Zooming=%1").arg(v);
+}
+QString Az(TWPAutoZoom v) {
+    return QStringLiteral("AutoZoom=%1").arg(int(v));
+}
+QString Lm(TWPLayoutMode v) {
+    return QStringLiteral("LayoutMode=%1").arg(int(v));
+}
+QString Ww(bool v) {
+    return QStringLiteral("WordWrap=%1").arg(int(v));
+}
+QString Co(int32_t v) {
+    return QStringLiteral("Columns=%1").arg(v);
+}
+
+TEST(RtfEditZoomTest, SetZoomReadsTheNumberBeforeThePercentSign) {
+    EditingEngineUnit unit;
+    const QString huge = QString(10000, QLatin1Char('9')) + QStringLiteral("%");
+    struct Case {
+        QString text;
+        int32_t expected;
+    } cases[] = {
+        {QStringLiteral("150%"), 150},
+        {QStringLiteral("75 %"), 75},
+        {QStringLiteral("40"), 40},
+        {QStringLiteral("Seite"), 120},
+        {QStringLiteral(""), 120},
+        {QStringLiteral("%150"), 120},
+        {QStringLiteral("0%"), 120},
+        {QStringLiteral("-50%"), 120},
+        {huge, 120},
+        // Beyond the last zoom step the desktop would not fit its integers.
+        {QStringLiteral("2000000000%"), WPMaxZooming},
+    };
+    auto edit = ShownEditor::Make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        edit->SetZooming(120);
+        edit->SetZoom(c.text);
+        EXPECT_EQ(edit->Zooming(), c.expected);
+    }
+}
+
+TEST(RtfEditZoomTest, ZoomStepsInAndOut) {
+    EditingEngineUnit unit;
+    struct Case {
+        int32_t from;
+        int32_t shortcut;
+        TWPAutoZoom autoZoom;
+        int32_t expected;
+        TWPAutoZoom expectedAutoZoom;
+    } cases[] = {
+        {99, -25, wpAutoZoomOff, 110, wpAutoZoomOff},
+        {100, -26, wpAutoZoomOff, 80, wpAutoZoomOff},
+        {999, -25, wpAutoZoomOff, 1000, wpAutoZoomOff},
+        {10, -26, wpAutoZoomOff, 10, wpAutoZoomOff},
+        {150, -25, wpAutoZoomOff, 160, wpAutoZoomOff},
+        {250, -26, wpAutoZoomOff, 200, wpAutoZoomOff},
+        {50, -25, wpAutoZoomWidth, 60, wpAutoZoomOff},
+        {50, -26, wpAutoZoomAdjustColumnCount, 40, wpAutoZoomAdjustColumnCount},
+    };
+    auto edit = ShownEditor::Make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " " << c.shortcut);
+        edit->SetAutoZoom(c.autoZoom);
+        edit->SetZooming(c.from);
+        edit->SetZoomMode(c.shortcut);
+        EXPECT_EQ(edit->Zooming(), c.expected);
+        EXPECT_EQ(edit->AutoZoom(), c.expectedAutoZoom);
+    }
+}
+
+TEST(RtfEditZoomTest, ZoomShortcutsSetTheViewInTheirOrder) {
+    EditingEngineUnit unit;
+    const TWPAutoZoom Adj = wpAutoZoomAdjustColumnCount;
+    struct Case {
+        int32_t value;
+        std::vector<int32_t> before; // shortcuts run before the recording
+        TWPLayoutMode layout;
+        TWPAutoZoom autoZoom;
+        std::vector<QString> calls;
+        TWPAutoZoom rememberedAutoZoom;
+        TWPLayoutMode rememberedLayout;
+    } cases[] = {
+        {0, {-2, -4}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
+        {-27, {-2, -4}, wplayFullLayout, wpAutoZoomOff, {Az(Adj)}, Adj, wplayFullLayout},
+        {-26,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(80)},
+         Adj,
+         wplayFullLayout},
+        {-25,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(120)},
+         Adj,
+         wplayFullLayout},
+        {-24,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-23,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-20,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-22,
+         {},
+         wplayLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {-21,
+         {},
+         wplayLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {-19,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Lm(wpThumbNailView)},
+         Adj,
+         wplayFullLayout},
+        // Word wrap leaves the page layouts for the normal one first.
+        {-18,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Co(1), Zm(100), Az(wpAutoZoomOff), Ww(true), Lm(wplayNormal),
+          Lm(wplayShowManualPageBreaks)},
+         Adj,
+         wplayFullLayout},
+        {-17,
+         {-4},
+         wplayNormal,
+         wpAutoZoomWidth,
+         {Co(1), Zm(100), Az(wpAutoZoomOff), Ww(true), Lm(wplayShrunkenLayout)},
+         Adj,
+         wplayShrunkenLayout},
+        {-16,
+         {},
+         wplayFullLayout,
+         wpAutoZoomFullPage,
+         {Ww(false), Co(1), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-16,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-15,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-15,
+         {},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wpDualPageView)},
+         Adj,
+         wplayFullLayout},
+        {-14,
+         {-4},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomFullPage), Lm(wplayShrunkenLayout)},
+         Adj,
+         wplayShrunkenLayout},
+        {-13,
+         {},
+         wplayLayout,
+         wpAutoZoomOff,
+         {Ww(false), Co(1), Az(wpAutoZoomWidth), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {-12,
+         {-4},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayShrunkenLayout)},
+         Adj,
+         wplayShrunkenLayout},
+        {-11,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayExtendedPageGap)},
+         Adj,
+         wplayFullLayout},
+        {-10,
+         {},
+         wplayFullLayout,
+         wpAutoZoomWidth,
+         {Ww(false), Co(1), Az(wpAutoZoomOff), Zm(100), Lm(wplayShowManualPageBreaks)},
+         Adj,
+         wplayFullLayout},
+        {-4, {}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayShrunkenLayout},
+        {-3, {-4}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
+        {-2, {}, wplayFullLayout, wpAutoZoomOff, {}, wpAutoZoomOff, wplayFullLayout},
+        {-1, {-2}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
+        // A percentage: small whole pages adjust their columns.
+        {40, {}, wplayFullLayout, wpAutoZoomOff, {Az(Adj), Zm(40)}, Adj, wplayFullLayout},
+        {50, {}, wplayShrunkenLayout, wpAutoZoomOff, {Az(Adj), Zm(50)}, Adj, wplayFullLayout},
+        {60, {}, wplayFullLayout, Adj, {Az(wpAutoZoomOff), Zm(60)}, Adj, wplayFullLayout},
+        {40,
+         {-2},
+         wplayFullLayout,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(40)},
+         wpAutoZoomOff,
+         wplayFullLayout},
+        {40, {}, wplayPageGap, wpAutoZoomOff, {Az(wpAutoZoomOff), Zm(40)}, Adj, wplayFullLayout},
+        {150,
+         {},
+         wpDualPageView,
+         wpAutoZoomWidth,
+         {Az(wpAutoZoomOff), Zm(150), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        {40,
+         {},
+         wpThumbNailView,
+         wpAutoZoomOff,
+         {Az(wpAutoZoomOff), Zm(40), Lm(wplayFullLayout)},
+         Adj,
+         wplayFullLayout},
+        // Values the shortcuts do not know.
+        {-5, {}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
+        {-28, {}, wplayFullLayout, wpAutoZoomOff, {}, Adj, wplayFullLayout},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "value " << c.value << " from layout " << c.layout
+                                          << " auto zoom " << c.autoZoom);
+        auto edit = ShownEditor::Make<RecordingEdit>();
+        edit->SetZooming(100);
+        edit->SetLayoutMode(c.layout);
+        edit->SetAutoZoom(c.autoZoom);
+        edit->SetColumns(3);
+        for (int32_t v : c.before)
+            edit->SetZoomMode(v);
+        edit->calls.clear();
+        edit->SetZoomMode(c.value);
+        EXPECT_EQ(edit->calls, c.calls);
+        EXPECT_EQ(edit->SetZoomMode_AutoZoom(), c.rememberedAutoZoom);
+        EXPECT_EQ(edit->SetZoomMode_PageLayout(), c.rememberedLayout);
+        // The setters took effect: the view holds the last value each got.
+        for (const QString& call : c.calls) {
+            const int32_t v = call.section(QLatin1Char('='), 1).toInt();
+            if (call.startsWith(QStringLiteral("AutoZoom"))) {
+                EXPECT_EQ(edit->AutoZoom(), v);
+            }
+            if (call.startsWith(QStringLiteral("Columns"))) {
+                EXPECT_EQ(edit->Columns(), v);
+            }
+        }
+        if (!c.calls.empty()) {
+            int32_t lastLayout = -1, lastZoom = -1, lastWrap = -1;
+            for (const QString& call : c.calls) {
+                const int32_t v = call.section(QLatin1Char('='), 1).toInt();
+                if (call.startsWith(QStringLiteral("LayoutMode"))) {
+                    lastLayout = v;
+                    // A page layout ends word wrap.
+                    if (v > wplayExtendedPageGap && lastWrap > 0) lastWrap = 0;
+                }
+                if (call.startsWith(QStringLiteral("Zooming"))) lastZoom = v;
+                if (call.startsWith(QStringLiteral("WordWrap"))) lastWrap = v;
+            }
+            if (lastLayout >= 0) {
+                EXPECT_EQ(edit->LayoutMode(), lastLayout);
+            }
+            if (lastZoom >= 0) {
+                EXPECT_EQ(edit->Zooming(), lastZoom);
+            }
+            if (lastWrap >= 0) {
+                EXPECT_EQ(edit->WordWrap(), lastWrap != 0);
+            }
+        } else {
+            EXPECT_EQ(edit->LayoutMode(), c.layout);
+            EXPECT_EQ(edit->AutoZoom(), c.autoZoom);
+            EXPECT_EQ(edit->Columns(), 3);
+        }
+    }
+}
+
+TEST(RtfEditZoomTest, WordWrapBreaksAtTheWindowOnlyOutsideThePageLayouts) {
+    EditingEngineUnit unit;
+    auto edit = ShownEditor::Make();
+    int changes = 0;
+    edit->OnChangeViewMode = [&](TWPCustomRtfEdit*) { ++changes; };
+    edit->SetLayoutMode(wplayFullLayout);
+    changes = 0;
+    edit->SetWordWrap(true);
+    EXPECT_TRUE(edit->Memo()->FEditBoxModes.contains(wpemLimitTextWidth));
+    EXPECT_EQ(edit->LayoutMode(), wplayNormal);
+    EXPECT_GE(changes, 1);
+    // A page layout switches word wrap off again; back in the normal
+    // layout it stays off.
+    edit->SetLayoutMode(wplayFullLayout);
+    EXPECT_FALSE(edit->WordWrap());
+    edit->SetLayoutMode(wplayNormal);
+    EXPECT_FALSE(edit->WordWrap());
+    // Leaving column adjustment shows one page column again.
+    edit->SetAutoZoom(wpAutoZoomAdjustColumnCount);
+    edit->Memo()->SetPageColumns(4);
+    edit->SetAutoZoom(wpAutoZoomOff);
+    EXPECT_EQ(edit->Memo()->PageColumns(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Picture wrap
+// ---------------------------------------------------------------------------
+
+TEST(RtfEditImageModeTest, SetImageModeWrapsAndPlacesTheSelectedObject) {
+    EditingEngineUnit unit;
+    struct Case {
+        TWPSetImageMode mode;
+        TTextObjType position;
+        TTextObjWrap wrap;
+        bool underText;
+        TTextObjType expectedPosition;
+        TTextObjWrap expectedWrap;
+        bool expectedUnderText;
+        bool reformat;
+        bool dialog;
+    } cases[] = {
+        {wpImgShowDialog, wpotChar, wpwrAutomatic, false, wpotChar, wpwrAutomatic, false, false,
+         true},
+        {wpImgAsCharacter, wpotPage, wpwrBoth, false, wpotChar, wpwrBoth, false, false, false},
+        {wpImgAutoWrapLeftOrRightPar, wpotChar, wpwrNone, false, wpotPar, wpwrAutomatic, false,
+         false, false},
+        {wpImgAutoWrapLeftAndRightPar, wpotChar, wpwrNone, false, wpotPar, wpwrBoth, false, false,
+         false},
+        {wpImgNoWrapPage, wpotChar, wpwrBoth, false, wpotPage, wpwrNone, false, false, false},
+        {wpImgAutoWrapLeftAndRightPage, wpotPar, wpwrNone, false, wpotPage, wpwrBoth, false, false,
+         false},
+        {wpImgToggleUnderText, wpotPage, wpwrNone, false, wpotPage, wpwrNone, true, true, false},
+        {wpImgToggleUnderText, wpotPage, wpwrNone, true, wpotPage, wpwrNone, false, true, false},
+        {wpImgWrapLeft, wpotChar, wpwrNone, false, wpotPar, wpwrLeft, false, true, false},
+        {wpImgWrapRight, wpotPage, wpwrNone, false, wpotPage, wpwrRight, false, true, false},
+        {wpImgWrapBoth, wpotChar, wpwrNone, false, wpotPar, wpwrBoth, false, true, false},
+        {wpImgWrapNone, wpotPar, wpwrBoth, false, wpotPar, wpwrNone, false, true, false},
+        {wpImgAnchorPar, wpotPage, wpwrBoth, false, wpotPar, wpwrBoth, false, true, false},
+        {wpImgAnchorPar, wpotPar, wpwrBoth, false, wpotPar, wpwrBoth, false, false, false},
+        {wpImgAnchorPage, wpotPar, wpwrBoth, false, wpotPage, wpwrBoth, false, true, false},
+        {wpImgAnchorPage, wpotPage, wpwrBoth, false, wpotPage, wpwrBoth, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << c.mode << " from position " << int(c.position));
+        auto edit = ShownEditor::Make<RecordingEdit>();
+        TParagraph* par = edit->Memo()->Body()->FirstPar();
+        par->SetText(QStringLiteral("ab"));
+        TWPTextObj* obj = par->InsertNewObject(1, wpobjImage, false, false, 0);
+        ASSERT_NE(obj, nullptr);
+        obj->SetPositionMode(c.position);
+        obj->SetWrap(c.wrap);
+        TWPTextObjModes m = obj->Mode();
+        if (c.underText) m.insert(wpobjObjectUnderText);
+        obj->SetMode(m);
+        edit->TextCursor()->SetSelectedObject(obj);
+        ASSERT_EQ(edit->TextCursor()->SelectedObject(), obj);
+        Pump();
+        ASSERT_FALSE(edit->PendingUpdate(WPUPD_ScrollBarsAfterReformat));
+        edit->SetImageMode(c.mode);
+        EXPECT_EQ(obj->PositionMode(), c.expectedPosition);
+        EXPECT_EQ(obj->Wrap(), c.expectedWrap);
+        EXPECT_EQ(obj->Mode().contains(wpobjObjectUnderText), c.expectedUnderText);
+        // The reformat of the editor asks for new scroll bars afterwards.
+        EXPECT_EQ(edit->PendingUpdate(WPUPD_ScrollBarsAfterReformat), c.reformat);
+        EXPECT_EQ(edit->dialogs.size(), c.dialog ? 1u : 0u);
+        if (c.dialog) {
+            EXPECT_EQ(edit->dialogs[0], wpdiaImageProperties);
+        }
+    }
+}
+
+TEST(RtfEditImageModeTest, DialogsGoToTheHostWhileTheWindowIsVisible) {
+    EditingEngineUnit unit;
+    auto edit = ShownEditor::Make();
+    EXPECT_FALSE(edit->OpenDialog(wpdiaImageProperties));
+    std::vector<TWPCustomRtfEditDialog> asked;
+    edit->OnOpenDialog = [&](TWPCustomRtfEdit* sender, TWPCustomRtfEditDialog d, bool& handled) {
+        EXPECT_EQ(sender, edit.get());
+        asked.push_back(d);
+        handled = d == wpdiaImageProperties;
+    };
+    EXPECT_TRUE(edit->OpenDialog(wpdiaImageProperties));
+    EXPECT_FALSE(edit->OpenDialog(wpdiaPrint));
+    edit->hide();
+    EXPECT_FALSE(edit->OpenDialog(wpdiaImageProperties));
+    EXPECT_EQ(asked, (std::vector<TWPCustomRtfEditDialog>{wpdiaImageProperties, wpdiaPrint}));
+}
+
+TEST(RtfEditImageModeTest, NothingWithoutASelectedObject) {
+    EditingEngineUnit unit;
+    auto edit = ShownEditor::Make<RecordingEdit>();
+    TParagraph* par = edit->Memo()->Body()->FirstPar();
+    par->SetText(QStringLiteral("ab"));
+    TWPTextObj* obj = par->InsertNewObject(1, wpobjImage, false, false, 0);
+    obj->SetPositionMode(wpotChar);
+    Pump();
+    for (TWPSetImageMode mode : {wpImgShowDialog, wpImgWrapLeft, wpImgAnchorPage}) {
+        edit->SetImageMode(mode);
+        EXPECT_EQ(obj->PositionMode(), wpotChar);
+        EXPECT_FALSE(edit->PendingUpdate(WPUPD_ScrollBarsAfterReformat));
+    }
+    EXPECT_TRUE(edit->dialogs.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Screen lock
+// ---------------------------------------------------------------------------
+
+class ScreenLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        edit = ShownEditor::Make();
+        QStringList texts;
+        for (int i = 0; i < 200; ++i)
+            texts << QStringLiteral("Zeile %1 mit Text").arg(i);
+        testing::FillAndFormat(*edit, texts, 2880, 2880, &device);
+        edit->SetZooming(300);
+        Pump();
+        memo = edit->Memo();
+        cur = edit->TextCursor();
+    }
+    bool PaintLocked() const { return memo->PaintState().contains(wpLockPaint); }
+
+    EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    kesto::platform::FixedMetricMeasureDevice device;
+    std::unique_ptr<TWPCustomRtfEdit> edit;
+    TWPRTFEnginePaint* memo = nullptr;
+    TWPRTFDataCursor* cur = nullptr;
+};
+
+TEST_F(ScreenLockTest, OnlyTheOutermostUnlockRestoresTheView) {
+    cur->SetSelPosLen(20, 5);
+    memo->SetTopOffset(900);
+    memo->SetLeftOffset(40);
+    const int32_t top = memo->TopOffset(), left = memo->LeftOffset();
+    ASSERT_GT(top, 0);
+    ASSERT_GT(left, 0);
+    edit->LockScreen(true, true);
+    edit->LockScreen(true, true);
+    EXPECT_FALSE(PaintLocked());
+    cur->HideSelection();
+    cur->set_position(3);
+    memo->SetTopOffset(100);
+    memo->SetLeftOffset(0);
+    memo->_DBufferIsValid = true;
+    edit->UnLockScreen(true);
+    EXPECT_EQ(edit->LockScreenCount(), 1);
+    EXPECT_EQ(cur->position(), 3);
+    EXPECT_EQ(memo->TopOffset(), 100);
+    EXPECT_EQ(memo->LeftOffset(), 0);
+    edit->UnLockScreen(true);
+    EXPECT_EQ(edit->LockScreenCount(), 0);
+    EXPECT_EQ(cur->SelStart(), 20);
+    EXPECT_EQ(cur->SelLength(), 5);
+    EXPECT_EQ(memo->TopOffset(), top);
+    EXPECT_EQ(memo->LeftOffset(), left);
+    // Unlocking does not repaint by itself.
+    Pump();
+    memo->_DBufferIsValid = true;
+    edit->LockScreen(false, false);
+    edit->UnLockScreen(true);
+    EXPECT_TRUE(memo->_DBufferIsValid);
+    EXPECT_FALSE(edit->PendingUpdate(WPUPD_Repaint));
+}
+
+TEST_F(ScreenLockTest, AChangedZoomRestoresTheScrollPositionInstead) {
+    memo->SetTopOffset(600);
+    edit->UpdateVertScrollBar();
+    const int32_t barPos = edit->verticalScrollBar()->value();
+    ASSERT_GT(barPos, 0);
+    edit->LockScreen(false, false);
+    EXPECT_TRUE(PaintLocked());
+    memo->SetCurrentZooming(memo->CurrentZooming() + 0.5L);
+    memo->SetTopOffset(0);
+    edit->UnLockScreen(true);
+    EXPECT_FALSE(PaintLocked());
+    EXPECT_EQ(memo->TopOffset(), int32_t(barPos / edit->ScrollVMulti()));
+    // Without RestoreScrollPosition the top offset stays.
+    edit->LockScreen(true, false);
+    memo->SetTopOffset(300);
+    edit->UnLockScreen(false);
+    EXPECT_EQ(memo->TopOffset(), 300);
+}
+
+TEST_F(ScreenLockTest, AnUnlockWithoutItsLockChangesNothing) {
+    memo->SetTopOffset(500);
+    edit->LockScreen(false, true);
+    edit->UnLockScreen(true);
+    memo->SetTopOffset(700);
+    // Extra unlocks: the count stays at zero and nothing stale comes back.
+    edit->UnLockScreen(true);
+    edit->UnLockScreen(true);
+    EXPECT_EQ(edit->LockScreenCount(), 0);
+    EXPECT_EQ(memo->TopOffset(), 700);
+    // The next lock locks painting again, and holds until its unlock.
+    edit->LockScreen(false, false);
+    EXPECT_EQ(edit->LockScreenCount(), 1);
+    EXPECT_TRUE(PaintLocked());
+    edit->UnLockScreen(true);
+    EXPECT_FALSE(PaintLocked());
+}
+
+TEST_F(ScreenLockTest, ALockedScreenSkipsReformatAndRefreshPainting) {
+    Pump();
+    edit->LockScreen(true, false);
+    edit->DelayedReformat();
+    EXPECT_FALSE(edit->PendingUpdate(WPUPD_Reformat));
+    int paints = 0;
+    edit->OnPaint = [&](TWPCustomRtfEdit*) { ++paints; };
+    edit->Refresh();
+    EXPECT_EQ(paints, 0);
+    edit->UnLockScreen(true);
+    edit->Refresh();
+    EXPECT_GE(paints, 1);
+    edit->DelayedReformat();
+    EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
+}
+
+TEST(RtfEditViewTest, ScrollingHidesEmbeddedControlsButCheckBoxes) {
+    EditingEngineUnit unit;
+    auto edit = ShownEditor::Make();
+    auto* field = new QLineEdit(edit->viewport());
+    auto* box = new QCheckBox(edit->viewport());
+    field->setGeometry(10, 20, 50, 20);
+    box->setGeometry(10, 60, 20, 20);
+    field->show();
+    box->show();
+    edit->_BeforeChangeTopLeftOffset(10, 0);
+    EXPECT_TRUE(field->isHidden());
+    EXPECT_EQ(field->pos(), QPoint(0, -1000));
+    EXPECT_EQ(field->size(), QSize(50, 20));
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->pos(), QPoint(10, 60));
+}
+
+TEST(RtfEditViewTest, PagesAreArrangedAgainOnlyForANewSize) {
+    EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    kesto::platform::FixedMetricMeasureDevice device;
+    auto edit = ShownEditor::Make();
+    testing::FillAndFormat(*edit, {QStringLiteral("eins"), QStringLiteral("zwei")}, 2880, 2880,
+                           &device);
+    TWPRTFEnginePaint* memo = edit->Memo();
+    ASSERT_GT(memo->PaintPageCount(), 0);
+    // A mark the arrangement would overwrite.
+    memo->_PaintPages[0].Left = 9999;
+    edit->Resize();
+    EXPECT_EQ(memo->_PaintPages[0].Left, 9999);
+    edit->resize(500, 350);
+    Pump();
+    EXPECT_NE(memo->_PaintPages[0].Left, 9999);
+    EXPECT_EQ(memo->WindowWidth(), edit->viewport()->width());
+    EXPECT_EQ(edit->LockScreenCount(), 0);
+}
+
+TEST(RtfEditViewTest, FocusValuesGoToTheLinkedToolsWhenFocusedOrAlways) {
+    EditingEngineUnit unit;
+    auto edit = ShownEditor::Make();
+    TWPEditBoxLinkCollection links;
+    links.Add(edit.get());
+    std::vector<TWPEditBoxLinkMsg> told;
+    links.OnOnUpdateState = [&](void*, TWPCustomRtfEdit* box, TWPEditBoxLinkMsg state) {
+        EXPECT_EQ(box, edit.get());
+        told.push_back(state);
+    };
+    // Without the focus only Always tells; with it both do.
+    edit->clearFocus();
+    Pump(3);
+    const bool focused = edit->Focused();
+    edit->SetFocusValues(false);
+    EXPECT_EQ(told.size(), focused ? 1u : 0u);
+    edit->SetFocusValues(true);
+    EXPECT_EQ(told.size(), focused ? 2u : 1u);
+    EXPECT_EQ(told.back(), wpAfterGetFocus);
+    links.Remove(edit.get());
+}
+
+TEST(RtfEditViewTest, LosingTheFocusLeavesTheEditFieldInFormCompletion) {
+    EditingEngineUnit unit;
+    struct Case {
+        bool formCompletion;
+        bool inField;
+        int expectedCalls;
+    } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.formCompletion << c.inField);
+        auto edit = ShownEditor::Make();
+        TParagraph* par = edit->Memo()->Body()->FirstPar();
+        par->SetText(QStringLiteral("vor  nach"));
+        TWPTextObj* open = par->InsertNewObject(4, wpobjMergeField, true, false, 0);
+        open->SetName(QStringLiteral("Name"));
+        par->InsertNewObject(5, wpobjMergeField, true, true, 0);
+        if (c.formCompletion) {
+            TProtectProp p = edit->Memo()->ProtectedProp();
+            p.insert(ppAllExceptForEditFields);
+            edit->Memo()->SetProtectedProp(p);
+        }
+        edit->TextCursor()->MoveTo(par, c.inField ? 5 : 1, false, false);
+        std::vector<std::pair<QString, bool>> told;
+        edit->OnEditFieldFocus = [&](TWPCustomRtfEdit* sender, const QString& name, bool enter,
+                                     TWPTextObj* field, bool&) {
+            EXPECT_EQ(sender, edit.get());
+            EXPECT_EQ(field, open);
+            told.emplace_back(name, enter);
+        };
+        edit->LostFocus();
+        ASSERT_EQ(int(told.size()), c.expectedCalls);
+        if (c.expectedCalls) {
+            EXPECT_EQ(told[0].first, QStringLiteral("Name"));
+            EXPECT_FALSE(told[0].second);
+        }
     }
 }
 

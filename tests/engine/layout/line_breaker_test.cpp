@@ -364,6 +364,57 @@ TEST(LineBreaker, FixedWidthGrowsTheRecords) {
     }
 }
 
+TEST(LineBreaker, FixedWidthTabsReachTheirStops) {
+    // 10 pixels a character at 600 dpi: 720 twips are 300 pixels.
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t stopTw; // 0: the paragraph has none
+        TTabKind kind;
+        int32_t defaultTw;
+        int32_t indentLeftTw;
+        int32_t wantTab; // the tab character's width
+    };
+    const Case cases[] = {
+        {"left stop", "ab\tcd", 720, tkLeft, 720, 0, 280},
+        {"right stop takes the text after it", "ab\tcd", 720, tkRight, 720, 0, 260},
+        {"centre stop takes half of it", "ab\tcd", 720, tkCenter, 720, 0, 270},
+        {"the text runs to the next tab", "ab\tcd\tef", 720, tkRight, 720, 0, 260},
+        {"the section's default stop", "ab\tcd", 0, tkLeft, 360, 0, 130},
+        {"the next default stop after one passed", "abcdefghijklmnopq\tc", 0, tkLeft, 360, 0,
+         130},
+        {"no stop within the width keeps the measured width", "ab\tcd", 0, tkLeft, 0, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        f.doc.Header()->SetDefaultTabstop(c.defaultTw);
+        TParagraph* p = f.AddPar(QString::fromUtf8(c.text));
+        if (c.stopTw > 0) p->TabstopAdd(c.stopTw, c.kind, tkNoFill);
+        if (c.indentLeftTw > 0) {
+            p->ASet(WPAT_IndentLeft, c.indentLeftTw);
+            p->ASet(WPAT_IndentFirst, -c.indentLeftTw);
+        }
+        f.Measure(p);
+        const int tab = p->Text().indexOf(QChar(9));
+        ASSERT_GE(tab, 0);
+        ASSERT_EQ(p->CharPos[size_t(tab)].Width, 10); // as measured
+        p->Lines.clear();
+        // Paragraphs with tab stops are re-broken only when asked to always.
+        ASSERT_EQ(WPLineBreakerReformat(p, true, 600, WPBreakFixedWidth), 0);
+        EXPECT_EQ(p->CharPos[size_t(tab)].Width, c.wantTab);
+        // The character after the tab starts where the tab ends.
+        EXPECT_EQ(p->CharPos[size_t(tab + 1)].xoff, c.wantTab);
+        EXPECT_EQ(p->LineCount(), 1);
+    }
+    // Outside fixed-width mode a tab is no business of the breaker.
+    FormatFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("ab\tcd"));
+    f.Measure(p);
+    f.Format();
+    EXPECT_EQ(WPLineBreakerReformat(p, true, 0, 0), 1);
+}
+
 TEST(LineBreaker, InstalledAtLayoutStartup) {
     FormatFixture f; // starts the layout
     TParagraph* p = f.AddPar("abc");

@@ -5,6 +5,7 @@
 // writes with is 92 pixels high at 600 dpi.
 #include "paint_fixture.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/borders_tabs.h"
@@ -305,4 +306,43 @@ TEST(LinePaint, EndOfDocumentLineUnderTheLastLineOnTheDesktop) {
             }
         EXPECT_EQ(found, c.line ? 1 : 0) << c.what;
     }
+}
+
+TEST(LinePaint, DragMarkersOfTheCursorAndTheSelection) {
+    PaintFixture f;
+    TParagraph* p = f.AddPar(QStringLiteral("abcdef"));
+    f.AddPar(QStringLiteral("zweite Zeile"));
+    f.Layout();
+    TWPRTFDataCursor* cursor = f.doc.Cursor();
+    ASSERT_NE(cursor, nullptr);
+    cursor->active_paragraph = p;
+    cursor->active_posinpar = 2;
+    TWPVirtPage* page = f.body->GetAPage(0);
+    const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+    f.engine.SetViewOptionsEx({wppInteractiveCursor});
+    auto c = f.Paint({wppInPaintDesktop});
+    ASSERT_EQ(page->DynamicObjectCount(), 1);
+    const TWPDynamicObject* m = page->DynamicObject(0);
+    EXPECT_EQ(m->ObjType, wpObjCPPos);
+    EXPECT_EQ(m->Owner, static_cast<const void*>(&f.engine));
+    // Centred on the cursor's character, from the line top to one marker
+    // below the line.
+    const int32_t x = l->x + l->txoff + p->CharPos[0].xoff + p->CharPos[1].xoff + p->CharPos[2].xoff;
+    EXPECT_EQ((m->X + m->X1) / 2, x);
+    EXPECT_EQ(m->Y, l->Y);
+    EXPECT_EQ(m->Y1, l->Y + l->h + m->relY);
+    EXPECT_EQ(m->relY, 125); // 20 screen pixels at 600 dpi
+    // Drawn as a ball at the bottom with a stick up to the line.
+    const auto balls = PaintFixture::Records(*c, CanvasOp::Ellipse);
+    ASSERT_EQ(balls.size(), 1u);
+    EXPECT_EQ(balls[0]->rect.bottom(), m->Y1 - 1);
+    EXPECT_EQ(balls[0]->brush.color, QColor(0x00, 0x99, 0xFF));
+    // Off the desktop markers are placed but not drawn.
+    auto paper = f.Paint();
+    EXPECT_TRUE(PaintFixture::Records(*paper, CanvasOp::Ellipse).empty());
+    EXPECT_EQ(page->DynamicObjectCount(), 1);
+    // Painted without the interactive cursor the marker goes.
+    f.engine.SetViewOptionsEx({});
+    f.Paint({wppInPaintDesktop});
+    EXPECT_EQ(page->DynamicObjectCount(), 0);
 }

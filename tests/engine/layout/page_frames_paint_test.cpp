@@ -8,6 +8,7 @@
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/gdi_comments.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -531,4 +532,86 @@ TEST(PageFramesPaint, AFrameEventThatThrowsLeavesTheEngineAndCanvasAsTheyWere) {
     auto again = f.Paint();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(PaintFixture::Texts(*again), QStringLiteral("Kopf|Text"));
+}
+
+TEST(PageFramesPaint, HighlightedNumberingGroupAndNumber) {
+    struct Case {
+        const char* what;
+        TWPPaintNumberModes modes;
+        bool groupMatches, idMatches;
+        int fills, boxes; // 40 % fills and framed 80 % boxes of the two numbers
+    } const cases[] = {
+        {"no background mode", {wpnumHighlightNumGroup, wpnumHighlightNumId}, true, true, 0, 0},
+        {"the group", {wpnumPaintBackground, wpnumHighlightNumGroup}, true, false, 2, 0},
+        {"another group", {wpnumPaintBackground, wpnumHighlightNumGroup}, false, false, 0, 0},
+        {"the numbering id", {wpnumPaintBackground, wpnumHighlightNumId}, false, true, 0, 2},
+    };
+    for (const Case& c : cases) {
+        FramesFixture f;
+        TWPRTFStyleElement* e = f.props()->NumberStyles()->Add(QString());
+        e->TextStyle()->ASet(WPAT_NumberMode, 1);
+        e->TextStyle()->ASetStringProp(WPAT_NumberTEXTA, QStringLiteral("."));
+        std::vector<TParagraph*> pars;
+        for (int i = 0; i < 2; ++i) {
+            TParagraph* p = f.AddPar(QStringLiteral("Punkt"));
+            p->ASet(WPAT_NumberStyle, e->id());
+            p->ASet(WPAT_IndentLeft, 720);
+            p->ASet(WPAT_IndentFirst, -360);
+            pars.push_back(p);
+        }
+        f.Layout();
+        for (TParagraph* p : pars)
+            p->NumGroup = 3; // one numbering group
+        f.link.HighLightColor = 0x000080; // dark red ($BBGGRR)
+        f.link.PaintNumberMode = c.modes;
+        f.link.PaintNumberGroup = c.groupMatches ? pars[0]->NumGroup : pars[0]->NumGroup + 7;
+        if (c.groupMatches) ASSERT_NE(pars[0]->NumGroup, 0) << c.what;
+        f.link.PaintNumberID = c.idMatches ? e->id() : e->id() + 100;
+        auto canvas = f.Paint();
+        // Red mixed with white at 40 and 80 per cent.
+        const QColor light(255 - (255 - 128) * 40 / 100, 255 - 255 * 40 / 100, 255 - 255 * 40 / 100);
+        const QColor strong(255 - (255 - 128) * 80 / 100, 255 - 255 * 80 / 100, 255 - 255 * 80 / 100);
+        int fills = 0, boxes = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            if (r->color == light) ++fills;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Rectangle))
+            if (r->brush.color == strong && r->brush.style == kesto::platform::BrushStyle::Solid)
+                ++boxes;
+        EXPECT_EQ(fills, c.fills) << c.what;
+        EXPECT_EQ(boxes, c.boxes) << c.what;
+    }
+}
+
+TEST(PageFramesPaint, HeaderAndFooterAreLayoutArtifactsOfATaggedPdf) {
+    FramesFixture f;
+    f.Block(wpIsHeader, QStringLiteral("Kopfzeile"));
+    f.Block(wpIsFooter, QStringLiteral("Fusszeile"));
+    f.AddPar(QStringLiteral("Text"));
+    f.Layout();
+    f.link.FPDFTaggedRun = 1;
+    auto canvas = f.Paint({wppOutputToPDF}, -1, -1, 0, kesto::platform::CanvasOutput::Pdf);
+    std::vector<QByteArray> tags;
+    for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Comment))
+        if (r->kind == gcBeginMarkedContent || r->kind == gcEndMarkedContent) tags.push_back(r->bytes);
+    // Two frames open "Layout" (sub-kind 12), the layer closes it (4),
+    // then the body paragraph's own tag.
+    ASSERT_GE(tags.size(), 3u);
+    EXPECT_EQ(tags[0], MakeGdiCommentTagRecord(gcBeginMarkedContent, 12, 0, 0, {}, "Layout", {}));
+    EXPECT_EQ(tags[1], MakeGdiCommentTagRecord(gcBeginMarkedContent, 12, 0, 0, {}, "Layout", {}));
+    EXPECT_EQ(tags[2], MakeGdiCommentTagRecord(gcEndMarkedContent, 4, 0, 0, {}, "Layout", {}));
+    // The frame texts come between the artifact records.
+    int open = -1, head = -1, close = -1;
+    const auto& recs = canvas->records();
+    for (int i = 0; i < int(recs.size()); ++i) {
+        const auto& r = recs[size_t(i)];
+        if (r.op == CanvasOp::Comment && r.bytes == tags[0] && open < 0) open = i;
+        if (r.op == CanvasOp::Text && r.placed.run.text == QStringLiteral("Kopfzeile")) head = i;
+        if (r.op == CanvasOp::Comment && r.bytes == tags[2]) close = i;
+    }
+    EXPECT_TRUE(open < head && head < close);
+    // Untagged output has no artifacts.
+    f.link.FPDFTaggedRun = 0;
+    auto plain = f.Paint({wppOutputToPDF}, -1, -1, 0, kesto::platform::CanvasOutput::Pdf);
+    for (const auto* r : PaintFixture::Records(*plain, CanvasOp::Comment))
+        EXPECT_NE(r->kind, gcBeginMarkedContent);
 }

@@ -431,3 +431,78 @@ TEST(PainterCanvas, PrinterPagesAtThePrinterResolution) {
     file.close();
     QFile::remove(path);
 }
+
+TEST(PainterCanvas, GradientsSmoothedAndTurnedImages) {
+    // Gradient from left to right: red to blue.
+    QImage img = WhiteImage(100, 20);
+    {
+        PainterCanvas c(img);
+        c.gradientFill(QRect(0, 0, 100, 20), Qt::red, Qt::blue, 0);
+    }
+    EXPECT_GT(qRed(img.pixel(2, 10)), 200);
+    EXPECT_GT(qBlue(img.pixel(97, 10)), 200);
+    EXPECT_LT(qRed(img.pixel(97, 10)), 30);
+    // At 90 degrees the colour changes from top to bottom instead.
+    QImage v = WhiteImage(20, 100);
+    {
+        PainterCanvas c(v);
+        c.gradientFill(QRect(0, 0, 20, 100), Qt::red, Qt::blue, 90);
+    }
+    EXPECT_GT(qRed(v.pixel(10, 2)), 200);
+    EXPECT_GT(qBlue(v.pixel(10, 97)), 200);
+    EXPECT_EQ(v.pixel(2, 50), v.pixel(17, 50));
+
+    // A two-pixel checkerboard stretched four times: nearest neighbour keeps
+    // pure colours, smoothing mixes them at the borders.
+    QImage checker(2, 1, QImage::Format_RGB32);
+    checker.setPixel(0, 0, qRgb(0, 0, 0));
+    checker.setPixel(1, 0, qRgb(255, 255, 255));
+    for (bool smooth : {false, true}) {
+        QImage out = WhiteImage(8, 4);
+        {
+            PainterCanvas c(out);
+            c.setSmoothImages(smooth);
+            c.drawImage(QRect(0, 0, 8, 4), checker);
+        }
+        const int mid = qRed(out.pixel(3, 2));
+        if (smooth)
+            EXPECT_TRUE(mid > 0 && mid < 255) << mid;
+        else
+            EXPECT_EQ(mid, 0);
+    }
+    // A quarter turn: a wide red image stands upright about the centre.
+    QImage wide(40, 10, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QImage turned = WhiteImage(60, 60);
+    {
+        PainterCanvas c(turned);
+        c.drawRotatedImage(QPoint(30, 30), QSize(40, 10), wide, 90);
+    }
+    EXPECT_EQ(At(turned, 30, 14), qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(At(turned, 30, 45), qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(At(turned, 14, 30), 0xFFFFFFu);
+    EXPECT_EQ(At(turned, 45, 30), 0xFFFFFFu);
+}
+
+TEST(RecordingCanvas, GradientsAndImagesRecordAndReplay) {
+    QImage pic(4, 2, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    RecordingCanvas rec(QSize(100, 100));
+    rec.gradientFill(QRect(1, 2, 30, 40), QColor(176, 176, 176, 100), QColor(160, 160, 160, 30), 60);
+    rec.setSmoothImages(true);
+    rec.drawImage(QRect(0, 0, 8, 4), pic);
+    rec.drawRotatedImage(QPoint(50, 50), QSize(20, 10), pic, 45);
+    rec.save();
+    rec.setSmoothImages(false);
+    EXPECT_TRUE(rec.restore());
+    EXPECT_TRUE(rec.smoothImages()); // part of the saved state
+    rec.gradientFill(QRect(5, 5, 0, 10), Qt::red, Qt::blue, 0); // empty: nothing
+    const QStringList dump = rec.dump({CanvasOp::Gradient, CanvasOp::Image, CanvasOp::RotatedImage});
+    ASSERT_EQ(dump.size(), 3);
+    EXPECT_EQ(dump[0], QStringLiteral("gradient 1,2 30x40 #b0b0b0@100 to #a0a0a0@30 at 60"));
+    EXPECT_EQ(dump[1], QStringLiteral("image 0,0 8x4 from 4x2 smooth"));
+    EXPECT_EQ(dump[2], QStringLiteral("image centre 50,50 20x10 from 4x2 turned 45 smooth"));
+    RecordingCanvas copy(QSize(100, 100));
+    rec.replay(copy);
+    EXPECT_EQ(copy.dump({CanvasOp::Gradient, CanvasOp::Image, CanvasOp::RotatedImage}), dump);
+}

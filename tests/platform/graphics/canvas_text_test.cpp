@@ -4,6 +4,10 @@
 #include "gui_app_env.h"
 #include "qt_printers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -419,4 +423,31 @@ TEST(CanvasText, SymbolFontCodesAreDrawnAsTheirCharacters) {
     }
     EXPECT_FALSE(InkBox(symbol).isEmpty());
     EXPECT_EQ(symbol, direct);
+}
+
+TEST(CanvasText, PdfEmbedsTheFontOnceInsteadOfOutlines) {
+    // Many runs in two sizes: the PDF carries the font as an embedded font
+    // program, not every glyph as a path, so it stays small.
+    const QString path = QDir::temp().filePath(QStringLiteral("kesto_canvas_font_test.pdf"));
+    QFile::remove(path);
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        PainterCanvas c(writer, CanvasOutput::Pdf);
+        for (int line = 0; line < 120; ++line) {
+            c.setFont(Sans(line % 2 ? 60 : 80));
+            c.drawText(100, 100 + line * 50,
+                       QStringLiteral("Die Schülerinnen und Schüler übten Größen und Maße %1")
+                           .arg(line));
+        }
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.contains("/FontFile2") || pdf.contains("/FontFile3")) << pdf.size();
+    // Outlines of 120 lines of text would take far more than this.
+    EXPECT_LT(pdf.size(), 200000);
+    file.close();
+    QFile::remove(path);
 }

@@ -1,0 +1,1 @@
+kesto_bench(editor_geometry DEPS verbora_editor)

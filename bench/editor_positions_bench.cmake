@@ -1,0 +1,1 @@
+kesto_bench(editor_positions DEPS verbora_editor)

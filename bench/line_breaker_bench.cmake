@@ -1,0 +1,1 @@
+kesto_bench(line_breaker DEPS verbora_editor)

@@ -1,0 +1,173 @@
+// The drag markers laid over a page for touch and pen input: the cursor's
+// and the selection's ends, placed while the page's lines are painted and
+// drawn once the page is done. The symbols of data-table header rows are
+// not placed yet.
+#include "engine/layout/page_paint.h"
+
+#include "engine/document/data_cursor.h"
+#include "engine/document/engine_basis.h"
+#include "engine/document/virt_page.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/paragraph.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace verbora {
+
+using kesto::platform::Brush;
+using kesto::platform::BrushStyle;
+using kesto::platform::MulDiv;
+using kesto::platform::Pen;
+using kesto::platform::PenStyle;
+
+namespace {
+
+constexpr TColor DragMarkerColor = 0xFF9900;
+constexpr int32_t DragMarkerScreenSize = 20;
+
+// A colour moved towards white by `amount` per channel.
+QColor Lighter(TColor c, int amount) {
+    const TColor rgb = ColorToRGB(c);
+    auto up = [amount](int v) { return std::min(255, v + amount); };
+    return QColor(up(rgb & 0xFF), up((rgb >> 8) & 0xFF), up((rgb >> 16) & 0xFF));
+}
+
+} // namespace
+
+void TWPPagePainter::PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex) {
+    const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
+    if (!rec || !rec->Par || !FBasis || !FCursor) return;
+    TParagraph* par = rec->Par;
+    if (rec->LineNr < 0 || rec->LineNr >= int32_t(par->Lines.size())) return;
+    const TWPViewOptionsEx ex = FBasis->ViewOptionsEx();
+    const int32_t start = par->LineOffset(rec->LineNr);
+    const int32_t end = par->LineEndOffset(rec->LineNr);
+    // A position belongs to the line that holds it; the paragraph's end to
+    // its last line.
+    auto onLine = [&](int32_t pos) {
+        const bool last = rec->LineNr + 1 >= int32_t(par->Lines.size());
+        return pos >= start && (pos <= end || (last && pos >= par->CharCount));
+    };
+    auto place = [&](TWPDynmicObjectType type, int32_t pos) {
+        const int32_t screen = FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+        const int32_t size = MulDiv(DragMarkerScreenSize, std::max(1, page->XPixelsPerInch()), screen);
+        int32_t x = rec->x + rec->txoff;
+        for (int32_t i = start; i <= pos && i < par->CharCount && size_t(i) < par->CharPos.size();
+             ++i)
+            x += par->CharPos[size_t(i)].xoff;
+        if (pos >= par->CharCount && par->CharCount > 0 && size_t(par->CharCount - 1) < par->CharPos.size())
+            x += par->CharPos[size_t(par->CharCount - 1)].Width;
+        TWPDynamicObject* obj = nullptr;
+        for (int32_t i = 0; i < page->DynamicObjectCount() && !obj; ++i) {
+            TWPDynamicObject* o = page->DynamicObject(i);
+            if (o && o->Owner == FBasis && o->ObjType == type && o->Par == par) obj = o;
+        }
+        if (!obj) {
+            auto made = std::make_unique<TWPDynamicObject>();
+            made->Owner = FBasis;
+            made->ObjType = type;
+            made->Par = par;
+            obj = page->AddDynamicObject(std::move(made));
+        }
+        obj->PaintType = wpObjDragMarker;
+        obj->Color = DragMarkerColor;
+        obj->PosInPar = pos;
+        obj->Used = true;
+        obj->relX = size / 2;
+        obj->relY = size;
+        obj->X = x - size / 2;
+        obj->X1 = x + size / 2;
+        obj->Y = rec->Y;
+        obj->Y1 = rec->Y + rec->h + size;
+        obj->HotR.left = obj->X + FXOff;
+        obj->HotR.right = obj->X1 + FXOff;
+        obj->HotR.top = obj->Y + FYOff;
+        obj->HotR.bottom = obj->Y1 + FYOff;
+    };
+    int32_t s = 0, e = 0;
+    TParagraph* sp = FCursor->block_s_par ? FCursor->GetBlockStart(s) : nullptr;
+    TParagraph* ep = FCursor->block_s_par ? FCursor->GetBlockEnd(e) : nullptr;
+    const bool selection = sp && ep && !(sp == ep && e - s == 1 && FCursor->SelectedObject());
+    if (ex.contains(wppInteractiveSelectionMarker) && selection) {
+        if (sp == par && onLine(s)) place(wpObjSelStart, s);
+        if (ep == par && onLine(e)) place(wpObjSelEnd, e);
+        return;
+    }
+    if (ex.contains(wppInteractiveCursor) && FCursor->active_paragraph == par &&
+        onLine(FCursor->active_posinpar))
+        place(wpObjCPPos, FCursor->active_posinpar);
+}
+
+void TWPPagePainter::PrintDynamicObjects(TWPVirtPage* page) {
+    if (!page || !OnDesktop()) return;
+    for (int32_t i = 0; i < page->DynamicObjectCount(); ++i) {
+        TWPDynamicObject* o = page->DynamicObject(i);
+        if (!o || (o->Owner && o->Owner != FBasis)) continue;
+        o->OffX = FXOff;
+        o->OffY = FYOff;
+        if (const TWPDynamicObjectPaintProc& hook = WPDynamicObjectPaintProc()) {
+            hook(FCanvas, FXOff, FYOff, o);
+            continue;
+        }
+        const QRect r(QPoint(FXOff + o->X, FYOff + o->Y), QPoint(FXOff + o->X1, FYOff + o->Y1));
+        const int32_t cx = r.left() + r.width() / 2;
+        const QColor color = ColorToQColor(o->Color);
+        switch (o->PaintType) {
+        case wpObjDragMarker: {
+            const int32_t size = std::max(1, o->relY);
+            const QRect ball(cx - size / 2, r.bottom() - size, size, size);
+            const int32_t stick = std::max(1, MulDiv(4, size, DragMarkerScreenSize));
+            FCanvas->fillRect(QRect(cx - stick / 2, r.top(), stick, ball.top() - r.top()), color);
+            FCanvas->setPen(Pen{Lighter(o->Color, 50), size > 30 ? 2 : 1, PenStyle::Solid});
+            FCanvas->setBrush(Brush{color, BrushStyle::Solid});
+            FCanvas->ellipse(ball);
+            break;
+        }
+        case wpObjRectangle:
+            FCanvas->setPen(Pen{color, 1, PenStyle::Solid});
+            FCanvas->setBrush(Brush{color, BrushStyle::Clear});
+            FCanvas->line(QPoint(cx, r.top()), QPoint(cx, r.bottom()));
+            FCanvas->rectangle(r);
+            break;
+        case wpObjArrowLeft:
+        case wpObjArrowRight: {
+            FCanvas->setPen(Pen{color, 1, PenStyle::Solid});
+            FCanvas->setBrush(Brush{color, BrushStyle::Solid});
+            const int32_t tip = o->PaintType == wpObjArrowLeft ? r.left() : r.right();
+            const int32_t back = o->PaintType == wpObjArrowLeft ? r.right() : r.left();
+            FCanvas->polygon({{back, r.top()}, {tip, r.top() + r.height() / 2}, {back, r.bottom()}});
+            break;
+        }
+        case wpObjArrowDown:
+        case wpObjArrowUp: {
+            FCanvas->setPen(Pen{color, 2, PenStyle::Solid});
+            const int32_t half = r.height() / 2;
+            const int32_t mid = r.top() + half;
+            const int32_t d = o->PaintType == wpObjArrowDown ? half / 2 : -half / 2;
+            FCanvas->polyline({{r.left(), mid - d}, {cx, mid + d}, {r.right(), mid - d}});
+            break;
+        }
+        case wpObjDrawFilter:
+            FCanvas->setPen(Pen{color, 1, PenStyle::Solid});
+            FCanvas->setBrush(Brush{color, BrushStyle::Solid});
+            FCanvas->polygon({{r.left(), r.top()},
+                              {r.right(), r.top()},
+                              {cx + r.width() / 8, r.top() + r.height() / 2},
+                              {cx + r.width() / 8, r.bottom()},
+                              {cx - r.width() / 8, r.bottom()},
+                              {cx - r.width() / 8, r.top() + r.height() / 2}});
+            break;
+        case wpObjDrawAddGroup:
+            FCanvas->setPen(Pen{color, 1, PenStyle::Solid});
+            FCanvas->line(r.topLeft(), r.bottomRight());
+            break;
+        case wpObjDrawDelGroup:
+            break;
+        }
+    }
+}
+
+} // namespace verbora

@@ -1,0 +1,209 @@
+// The comments a page leaves for the PDF engine besides its drawing: the
+// structure of a tagged PDF (paragraphs, tables, rows, cells and layout
+// artifacts), the character-spacing state and the rectangles of hyperlinks
+// and bookmarks. They travel on the canvas's comment side channel.
+#include "engine/layout/page_paint.h"
+
+#include "engine/layout/page_formatter.h"
+#include "engine/model/gdi_comments.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+using kesto::platform::MulDiv;
+
+namespace {
+
+constexpr uint32_t LineFlagMarker = 0x2;
+// Sub-kinds of the structure records.
+constexpr int32_t TagElement = 0;
+constexpr int32_t TagLayout = 4;
+constexpr int32_t TagParagraph = 8;
+constexpr int32_t TagHeaderFooter = 12;
+// Nested tables deeper than this are not walked up for their structure.
+constexpr int32_t MaxStructureDepth = 64;
+
+const QByteArray TagTable = QByteArrayLiteral("Table");
+const QByteArray TagRow = QByteArrayLiteral("TR");
+const QByteArray TagCell = QByteArrayLiteral("TD");
+const QByteArray TagP = QByteArrayLiteral("P");
+const QByteArray TagLayoutName = QByteArrayLiteral("Layout");
+const QByteArray StyleNumberPrefix = QByteArrayLiteral("/StyNo ");
+
+int32_t Id(const TParagraph* par) {
+    return int32_t(TParagraph::IDPTR(par));
+}
+
+// The element a line's marked content belongs to: its cell, else itself.
+TParagraph* ElementOf(TParagraph* par) {
+    if (!par) return nullptr;
+    TParagraph* cell = par->Cell();
+    return cell ? cell : par;
+}
+
+} // namespace
+
+bool TWPPagePainter::TaggedPdf() const {
+    return ToPdf() && FEngine.FPDFTaggedRun > 0;
+}
+
+void TWPPagePainter::OpenPDFParTag(TParagraph* element, bool withStyle) {
+    const bool cell = element->prop.contains(paprIsTable) && !FEngine.FPDFTagOnlyParagraphs;
+    QByteArray text;
+    if (withStyle && element->Style() >= 1)
+        text = StyleNumberPrefix + QByteArray::number(element->Style()) + ';';
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, TagParagraph, Id(element), 0, QRect(),
+                       cell ? TagCell : TagP, text);
+    FPdfTagPar = element;
+}
+
+void TWPPagePainter::ClosePDFParTag() {
+    if (!FPdfTagPar) return;
+    WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+    FPdfTagPar = nullptr;
+}
+
+void TWPPagePainter::WritePDFParTag(const TWPVirtPageImageLineRef& line) {
+    // Marker lines carry no text; tables and rows are structure only.
+    if (!TaggedPdf() || !line.Par || (line.lineflags & LineFlagMarker) ||
+        line.Par->ParagraphType() == wpIsTable || line.Par->ParagraphType() == wpIsTableRow)
+        return;
+    TParagraph* element = ElementOf(line.Par);
+    if (element == FPdfTagPar) return;
+    ClosePDFParTag();
+    WritePDFTableStructure(element);
+    const int32_t start = line.Par->LineOffset(line.LineNr);
+    const int32_t end = std::min(line.Par->LineEndOffset(line.LineNr), line.Par->CharCount - 1);
+    if (line.Par->CharCount > 0 && end >= start) OpenPDFParTag(element, true);
+}
+
+void TWPPagePainter::WritePDFTableStructure(TParagraph* par, int32_t depth) {
+    const int32_t run = FEngine.FPDFTaggedRun;
+    if (!ToPdf() || !par || par->_RunID >= run || depth > MaxStructureDepth) return;
+    if (!par->prop.contains(paprIsTable) || !par->ParentTable()) {
+        par->_RunID = run;
+        return;
+    }
+    TParagraph* table = par->ParentTable();
+    TParagraph* row = par->ParentRow();
+    // A table inside a cell hangs below that cell: its elements first.
+    TParagraph* outer = table->ParentPar() ? ElementOf(table->ParentPar()) : nullptr;
+    if (outer && outer != par) WritePDFTableStructure(outer, depth + 1);
+    auto element = [&](TParagraph* e, TParagraph* parent, const QByteArray& tag) {
+        if (!e || e->_RunID >= run) return;
+        WriteGdiCommentTag(*FCanvas, gcStructElement, TagElement, Id(e), Id(parent), QRect(), tag,
+                           {});
+        e->_RunID = run;
+    };
+    if (FEngine.FPDFTagOnlyParagraphs) {
+        element(par, table, TagP);
+        return;
+    }
+    element(table, table->ParentPar(), TagTable);
+    element(row, table, TagRow);
+    element(par, row, TagCell);
+}
+
+void TWPPagePainter::BeginPDFLayout() {
+    if (!TaggedPdf() || !FPdfTagPar) return;
+    TParagraph* open = FPdfTagPar;
+    ClosePDFParTag();
+    FPdfTagPar = open; // reopened after the artifact
+    WriteGdiCommentTag(*FCanvas, gcBeginMarkedContent, TagLayout, 0, 0, QRect(), TagLayoutName,
+                       {});
+}
+
+void TWPPagePainter::EndPDFLayout() {
+    if (!TaggedPdf() || !FPdfTagPar) return;
+    WriteGdiCommentTag(*FCanvas, gcEndMarkedContent, 0, 0, 0, QRect(), {}, {});
+    OpenPDFParTag(FPdfTagPar, false);
+}
+
+void TWPPagePainter::WritePDFCharSpacing() {
+    if (!ToPdf() || !FPar) return;
+    const bool spacing = FPar->prop.contains(paprHasCharSpacing);
+    if (spacing == FPdfCharSpacing) return;
+    WriteGdiComment(*FCanvas, spacing ? gcCharSpacingBegin : gcCharSpacingEnd, QRect(), {});
+    FPdfCharSpacing = spacing;
+}
+
+void TWPPagePainter::EndPDFCharSpacing() {
+    if (!FPdfCharSpacing) return;
+    WriteGdiComment(*FCanvas, gcCharSpacingEnd, QRect(), {});
+    FPdfCharSpacing = false;
+}
+
+void TWPPagePainter::WritePDFLink(const QRect& r, const QString& name) {
+    const QByteArray text = name.toLatin1();
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    const int32_t yres = std::max(1, F.FCurrentYPixelsPerInch);
+    const QRect points(QPoint(MulDiv(r.left(), 72, xres), MulDiv(r.top(), 72, yres)),
+                       QPoint(MulDiv(r.left() + r.width(), 72, xres) - 1,
+                              MulDiv(r.top() + r.height(), 72, yres) - 1));
+    WriteGdiComment(*FCanvas, gcHyperlinkPoints, points, text);
+    WriteGdiComment(*FCanvas, gcHyperlink, r, text);
+}
+
+namespace {
+
+// The x of the closing hyperlink object with `tag` after `from` in the
+// line (from `from` on, or after it), measured from `x` at `from`; -1 when
+// the line holds none.
+int32_t ClosingLinkX(TParagraph* par, int32_t from, int32_t last, int32_t x, int32_t tag,
+                     bool afterFrom) {
+    for (int32_t i = from; i <= last && i < par->CharCount; ++i) {
+        if (i > from) x += par->CharPos[size_t(i)].xoff;
+        if ((afterFrom && i == from) || !par->IsCharObject(i)) continue;
+        const TWPTextObj* o = par->GetObjectRef(i);
+        if (o && o->ObjType() == wpobjHyperlink && o->IsClosing() && o->Tag() == tag) return x;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TWPPagePainter::WritePDFLineObjectComments(int32_t pos, TWPTextObj* obj) {
+    if (!obj || !(FPass & 2) || !(ToPdf() || FCanvas->isPdf())) return;
+    if (obj->ObjType() == wpobjBookmark && !obj->IsClosing()) {
+        WriteGdiComment(*FCanvas, gcBookmark, QRect(xpos, L.Y, std::max(1, Advance(pos)), L.h),
+                        obj->Name().toLatin1());
+        return;
+    }
+    if (obj->ObjType() != wpobjHyperlink) return;
+    if (obj->IsClosing()) {
+        if (obj->Tag() == FEngine.FPaintLastHyperlinkTag) {
+            FEngine.FPaintLastHyperlinkTag = 0;
+            FEngine.FPaintLastHyperlinkName.clear();
+        }
+        return;
+    }
+    // Kept open until the closing object is met, on this line or a later one.
+    FEngine.FPaintLastHyperlinkTag = obj->Tag();
+    FEngine.FPaintLastHyperlinkName = obj->Source();
+    int32_t end = ClosingLinkX(FPar, pos, FLineEnd, xpos, obj->Tag(), true);
+    if (end < 0) end = std::max(xpos, L.x + L.w);
+    WritePDFLink(QRect(QPoint(xpos, L.Y), QPoint(end - 1, L.Y + L.h - 1)),
+                 FEngine.FPaintLastHyperlinkName);
+}
+
+void TWPPagePainter::WritePDFContinuedLink() {
+    if (!(FPass & 2) || !(ToPdf() || FCanvas->isPdf()) || !(L.lineflags & WPLineFlagHyperlink) ||
+        FEngine.FPaintLastHyperlinkTag == 0)
+        return;
+    const int32_t x = L.x + L.txoff;
+    int32_t end = -1;
+    if (FLineStart <= FLineEnd && FLineStart < FPar->CharCount)
+        end = ClosingLinkX(FPar, FLineStart, FLineEnd,
+                           x + FPar->CharPos[size_t(FLineStart)].xoff,
+                           FEngine.FPaintLastHyperlinkTag, false);
+    if (end < 0) end = std::max(x, L.x + L.w);
+    WritePDFLink(QRect(QPoint(x, L.Y), QPoint(end - 1, L.Y + L.h - 1)),
+                 FEngine.FPaintLastHyperlinkName);
+}
+
+} // namespace verbora
