@@ -636,3 +636,71 @@ TEST(TableRows, NestedTablesStandWithinHalfTheRowPaddings) {
     }
     EXPECT_EQ(x[1] - x[0], 100);
 }
+
+// The document's switches of the page advance inside a table: frames left
+// open at the page end, cell frames not carried to the next page.
+TEST(TableRows, PageAdvanceSwitchesOfTheDocument) {
+    struct Case {
+        const char* name;
+        bool dontClose, dontCarry;
+    };
+    const Case cases[] = {
+        {"frames closed and carried", false, false},
+        {"_DontCloseBordersAtPageEnd", true, false},
+        {"_DontUseCellBorderStack", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture f;
+        f.doc._DontCloseBordersAtPageEnd = c.dontClose;
+        f.doc._DontUseCellBorderStack = c.dontCarry;
+        f.AddPar(FullLines(25));
+        TParagraph* t = f.AddTable(1, 3, [](int, int col) {
+            return col == 1 ? CellLines(10) : QStringLiteral("x");
+        });
+        f.Format();
+        ASSERT_EQ(f.PageCount(), 2);
+        const int32_t pageBottom = TableFixture::TextY + TableFixture::TextH;
+        for (int col = 0; col < 3; ++col) {
+            TParagraph* cell = TableFixture::Cell(t, 0, col);
+            const TWPVirtPageImageLineRef* a = f.FrameOf(0, cell);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->Y + a->h == pageBottom, !c.dontClose) << col;
+            EXPECT_EQ(f.FrameOf(1, cell) != nullptr, !c.dontCarry) << col;
+        }
+        // The table's own frame goes on in every case.
+        EXPECT_NE(f.FrameOf(1, t), nullptr);
+        // The text that broke goes on all the same.
+        EXPECT_EQ(f.LinesOf(1, TableFixture::Cell(t, 0, 1)).size(), 6u);
+    }
+}
+
+// On pages the measure hook set up, a page of another width gives the rows
+// of a table its width from there on (a data row's placeholder shows it).
+TEST(TableRows, RowsTakeTheWidthOfARemeasuredPage) {
+    for (bool remeasured : {false, true}) {
+        SCOPED_TRACE(remeasured);
+        TableFixture f;
+        if (remeasured)
+            f.doc._InternOnMeasurePage = [](TWPRTFDataCollectionBase*, TWPMeasurePageParam& p) {
+                p.RTFpage->_AbortInit = true;
+                p.RTFpage->ClearFreeRects();
+                TWPVirtPagePrintRect* r = p.RTFpage->GetFreeRect(0);
+                r->x = r->Y = 300;
+                r->w = p.pagenr <= 1 ? 600 : 400; // the first page is number 1
+                r->maxh = r->maxhmax = 600;
+            };
+        // Twelve rows waiting for data, a fifth of an inch each: five a page.
+        TParagraph* t = f.AddTable(12, 2);
+        for (TParagraph* row = t->ChildPar(); row; row = row->NextPar())
+            row->prop.insert(paprGridDataRowNeedData);
+        f.Format();
+        ASSERT_GE(f.PageCount(), 2);
+        const auto first = f.LinesOf(0, TableFixture::Row(t, 0));
+        const auto later = f.LinesOf(1, TableFixture::Row(t, 6));
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_EQ(first[0]->w, TableFixture::TextW - TableFixture::ScreenPixel);
+        EXPECT_EQ(later[0]->w, remeasured ? 400 : TableFixture::TextW - TableFixture::ScreenPixel);
+    }
+}
