@@ -404,6 +404,16 @@ public:
     bool _LockFocusValues = false;
     bool _RTLAlwaysRightAligned = true;
     bool _CheckTableHeightInFormat = false;
+    // The longest line of a paragraph in characters when the paragraph sets
+    // no limit of its own (0: none); typing keeps to it as well.
+    int32_t FMaxParLength = 0;
+    // Switches of the page advance: a page reached again keeps the lines
+    // an earlier run left on it (one row laid out again in place); the
+    // frames open at a page end stay open; cell frames are not carried to
+    // the next page.
+    bool _DontCleanPageInReformat = false;
+    bool _DontCloseBordersAtPageEnd = false;
+    bool _DontUseCellBorderStack = false;
     bool FInUNDO = false;
     bool FInRedo = false;
     bool FLastWasUNDO = false;

@@ -192,6 +192,12 @@ bool WPLineTooLong(const TParagraph* par, int32_t i, int32_t lineStart, int32_t 
     return c != kSpace && c != u'-';
 }
 
+int32_t WPParMaxLength(TParagraph* par, const TWPRTFDataCollectionBase* doc) {
+    int32_t maxLen = 0;
+    if (par->AGet(WPAT_paresK, maxLen) && maxLen >= 1) return maxLen;
+    return doc && doc->FMaxParLength >= 1 ? doc->FMaxParLength : 0;
+}
+
 int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_t Options) {
     if (!par) return kAskForFullReformat;
     const bool fixed = (Options & WPBreakFixedWidth) != 0;
@@ -206,8 +212,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
         return kAskForFullReformat;
     const bool web = doc && doc->AsWebpage().contains(wpFormatAsWebpage);
     const bool tallStops = !fixed && !(Options & WPBreakLenient) && !web;
-    int32_t maxLen = 0;
-    if (!par->AGet(WPAT_paresK, maxLen) || maxLen < 1) maxLen = 0;
+    const int32_t maxLen = WPParMaxLength(par, doc);
 
     TBreakRun run(par, doc, maxw, fixed, alignment);
     std::optional<TFixedTabs> tabs;

@@ -8,6 +8,7 @@
 namespace verbora {
 
 class TParagraph;
+class TWPRTFDataCollectionBase;
 
 // Option bits of the breaker.
 inline constexpr int32_t WPBreakFixedWidth = 1;   // lines re-broken to maxw, records grown here
@@ -42,5 +43,8 @@ bool WPLineMayBreakAfter(const TParagraph* par, int32_t i);
 // paragraph's maximum line length `maxLen` (0: none); spaces and hyphens
 // may still follow.
 bool WPLineTooLong(const TParagraph* par, int32_t i, int32_t lineStart, int32_t maxLen);
+// The most characters a line of the paragraph holds: its own limit, else
+// the document's when it is at least 1, else 0 (none).
+int32_t WPParMaxLength(TParagraph* par, const TWPRTFDataCollectionBase* doc);
 
 } // namespace verbora

@@ -653,11 +653,12 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     const int32_t oldPage = prop.pagenr, oldRect = prop.rectnr;
     ++prop.pagenr;
     page = FBlock->GetPages(prop.pagenr);
-    (void)hard;
     // A page an earlier cell of the same row already went on to is continued.
     const bool again = FTables.PageReached(prop.pagenr);
+    // Lines an earlier run left on the page go, unless the document keeps
+    // them (a row laid out again in place); a hard break always starts clean.
+    if (!again && (hard || !FDoc->_DontCleanPageInReformat)) page->SetLineCount(0);
     if (!again) {
-        page->SetLineCount(0);
         page->FMode = 0;
         page->FHeaderRowHeight = 0;
         page->SetPagenrOffset(FPageNrBase);
@@ -674,10 +675,13 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
     prop.YOff = 0;
     prop.rectnr = 0;
     prop.IsNewPage = true;
-    // Inside a table the cursor keeps its cell's area.
-    if (prop.table_col == 0 && prop.tblarea_w == 0) {
+    // Inside a table the cursor keeps its cell's area. A page the measure
+    // hook set up may be of another width: then every level that is no
+    // cell, the table level too, takes the new rectangle's width.
+    const bool remeasured = FBlock->fMeasurePage || page->_AbortInit;
+    if (prop.table_col == 0 && (prop.tblarea_w == 0 || remeasured)) {
         if (const TWPVirtPagePrintRect* r = Rect(prop)) prop.area_w = r->w;
-        prop.area_x = 0;
+        if (prop.tblarea_w == 0) prop.area_x = 0;
     }
     FTables.AfterPageAdvance(prop, oldPage, oldRect, again);
     return true;
@@ -1016,8 +1020,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
                                int32_t level, bool withChildren, int32_t breakBeforeLine) {
     for (TLine& l : par->Lines)
         l.PageLineNr = 0;
-    int32_t maxLen = 0;
-    if (!par->AGet(WPAT_paresK, maxLen) || maxLen < 1) maxLen = 0;
+    const int32_t maxLen = WPParMaxLength(par, FDoc);
     const bool noWrap =
         FDoc->FormatOptionsEx2().contains(wpfIgnoreSoftParagraphbreaks) ||
         (FDoc->FormatOptionsEx().contains(wpAllow_WPAT_NoWrap) && par->AGetDef(WPAT_NoWrap, 0));
@@ -1324,6 +1327,28 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
 }
 
 void TFormatRun::Pass(TParagraph* startpar) {
+    if (const TWPReformatOneParProps* rp = FSetup.RowParams) {
+        // One row laid out again where it stands: the pages, numbers and
+        // sections around it stay.
+        FStartPar = nullptr;
+        FBlock->InitNumberTree();
+        FBlock->FTextHeight = 0;
+        FBlock->FAbsoluteTextHeight = 0;
+        FBlock->FCurrentFormatPar = rp->startpar;
+        FBlock->FCurrentFormatPosInPar = 0;
+        TReformatProp prop = rp->startprop;
+        TReformatProp tableprop = rp->table_startprop;
+        if (TParagraph* p = rp->startpar) {
+            prop.Par = p;
+            if (p->ParagraphType() == wpIsTableRow && p->ParentPar() &&
+                p->ParentPar()->ParagraphType() == wpIsTable)
+                FTables.FormatOneRow(p, prop, tableprop, rp->format_objects, rp->frmlevel);
+            else
+                FormatBlock(p, prop, tableprop, rp->frmlevel);
+        }
+        CleanUp();
+        return;
+    }
     // A resumed full pass treats its first paragraph as the full pass did.
     FStartPar = FSetup.Resume ? FBlock->_FFirstPar() : startpar;
     const bool body = FBlock->Kind() == wpIsBody;
@@ -1481,7 +1506,6 @@ void FormatPass(TWPRTFDataBlock* block, const TPassSetup& setup, TPassResult& re
 
 void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
                                      void* rowparams) {
-    (void)rowparams;
     TWPRTFDataCollectionBase* doc = block ? block->DataCollection() : nullptr;
     if (!doc || doc->FLocked > 0) return;
     TWPRTFProps* props = block->RTFProps();
@@ -1494,6 +1518,16 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
         }
     } searchOff{styles};
     doc->_PageSizeToSmallError = false;
+    if (rowparams) {
+        // The pages change behind what an incremental reformat kept.
+        block->FFormatterMemo.reset();
+        TPassSetup setup;
+        setup.KeepPages = true;
+        setup.RowParams = static_cast<const TWPReformatOneParProps*>(rowparams);
+        TPassResult result;
+        FormatPass(block, setup, result);
+        return;
+    }
     if (block->Kind() == wpIsBody) MarkEditedSpecialTexts(block, doc);
     FormatWithRepetitions(block, FromPage, ToPage);
     if (block->Kind() == wpIsBody) NumberPages(block, doc);

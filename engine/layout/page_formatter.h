@@ -3,6 +3,7 @@
 // the block's formatted pages. It is reached through the global formatter
 // hook of the document layer (TWPRTFDataBlock::Reformat), which the layout
 // start-up fills.
+#include "engine/document/environment.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
 
@@ -100,6 +101,19 @@ struct TReformatProp {
     }
 };
 
+// What a caller gives Format to lay one table row out again in place: the
+// row, its cursor and its table's cursor as they stood at the row's start,
+// the nesting level of the row, and optionally the header and footer rows
+// to repeat when the row runs onto a new page (all rows of the given header
+// list repeat, not only the first three of the table).
+struct TWPReformatOneParProps {
+    TParagraph* startpar = nullptr;
+    TReformatProp startprop;
+    TReformatProp table_startprop;
+    int32_t frmlevel = 0;
+    TReformatWorkObjects* format_objects = nullptr;
+};
+
 // The saved state of a vertically merged cell, kept on the cell that ends
 // the merge while the rows between are laid out. Its tag is 'A'.
 class TWPParReformatParams : public TWPParReformatParamsBase {
@@ -116,6 +130,8 @@ public:
 // passes.
 class TWPSTDRTFBlockFormatter : public TWPAbstractRTFDataBlockFormatter {
 public:
+    // `rowparams`, when given, is a TWPReformatOneParProps: only that row
+    // (or paragraph) is laid out again, on the pages as they stand.
     void Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage, void* rowparams) override;
 };
 

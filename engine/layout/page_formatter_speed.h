@@ -48,6 +48,8 @@ struct TPassSetup {
     // The pass of the call (1 for the first); the keep rules of a second
     // pass use the heights of the first.
     int32_t PassNr = 1;
+    // A one-row reformat: only this row is laid out, nothing else changes.
+    const TWPReformatOneParProps* RowParams = nullptr;
 };
 
 struct TPassResult {

@@ -504,6 +504,45 @@ void TTableLayout::FormatTable(TParagraph* table, TReformatProp& prop, int32_t l
     prop.IsNewPage = false;
 }
 
+void TTableLayout::FormatOneRow(TParagraph* row, TReformatProp& prop,
+                                const TReformatProp& tableprop, const TReformatWorkObjects* work,
+                                int32_t level) {
+    OpenTable t;
+    t.table = row->ParentPar();
+    t.level = std::max(0, level - 1);
+    t.base = tableprop;
+    t.x = tableprop.tblarea_x;
+    t.w = tableprop.tblarea_w;
+    t.clipRight = t.x + t.w;
+    t.autoFit = !tableprop.DisableAutoFit;
+    if (work) {
+        t.work = *work;
+    } else {
+        for (TParagraph* r = t.table->ChildPar(); r; r = r->NextPar()) {
+            if (r->ParagraphType() != wpIsTableRow) continue;
+            if (r->prop.contains(paprIsHeader) && !Has(wpfNoTableHeaderRows))
+                t.work.HeaderList.push_back(r);
+            else if (r->prop.contains(paprIsFooter) && !Has(wpfNoTableFooterRows))
+                t.work.FooterList.push_back(r);
+        }
+    }
+    t.footerHeight = std::max(0, tableprop.footerheight);
+    t.reachedPage = prop.pagenr;
+    const bool given = FHeaderListGiven;
+    FHeaderListGiven = work != nullptr;
+    FTables.push_back(&t);
+    struct Restore {
+        TTableLayout& l;
+        bool given;
+        ~Restore() {
+            l.FTables.pop_back();
+            l.FHeaderListGiven = given;
+        }
+    } restore{*this, given};
+    prop.Par = row;
+    FormatRow(row, prop, t, t.level, RowMode::Normal);
+}
+
 // ---------------------------------------------------------------------------
 // Page advance inside a table
 
@@ -546,9 +585,12 @@ void TTableLayout::BeforePageAdvance(TReformatProp& prop) {
     } else if (ft && prop.footerheight > 0) {
         bottom -= prop.footerheight;
     }
-    // The open frames reach down to the bottom and go on.
+    // The open frames reach down to the bottom and go on (unless the
+    // document leaves them open at the page end).
+    if (Doc()->_DontCloseBordersAtPageEnd) return;
     for (OpenTable* t : FTables) {
-        TCellBorder one(1, FBoxes[size_t(t->box)]);
+        TCellBorder one;
+        if (t->box >= 0) one.push_back(FBoxes[size_t(t->box)]);
         ExtendCellLinesToRowBottom(one, page, prop.pagenr, prop.rectnr, bottom, true, false);
         ExtendCellLinesToRowBottom(t->mergeFrames, page, prop.pagenr, prop.rectnr, bottom, true,
                                    false);
@@ -570,48 +612,69 @@ void TTableLayout::AfterPageAdvance(TReformatProp& prop, int32_t oldPage, int32_
     }
     // The outermost table's frame goes on at the page top.
     OpenTable* outer = FTables.front();
-    {
+    if (outer->box >= 0) {
         TCellBorder one(1, FBoxes[size_t(outer->box)]);
         MoveRowLinesToPage(one, oldPage, oldRect, prop.pagenr, prop.rectnr, r->Y, 0);
         FBoxes[size_t(outer->box)] = one[0];
     }
-    // Header rows at the top, once per page.
-    OpenTable* ht = nullptr;
-    for (OpenTable* t : FTables)
-        if (!t->work.HeaderList.empty()) {
-            ht = t;
-            break;
-        }
+    // Cell frames go on to a later page unless the document keeps no stack
+    // of them.
+    const bool carryCells = prop.pagenr > oldPage && !Doc()->_DontUseCellBorderStack;
+    // The open row of a table: it is not repeated as a header row.
+    auto openRowOf = [&](const OpenTable* t) -> TParagraph* {
+        for (const OpenRow* row : FRows)
+            if (row->table == t) return row->row;
+        return nullptr;
+    };
+    // The outermost table's header rows at the top, once per page.
+    OpenTable* outerTable = FTables.front();
     if (page->FMode & WPPageModeHasHeaderRows) {
         prop.YOff = std::max(prop.YOff, page->FHeaderRowHeight - r->Y);
-    } else if (ht && ht->tooTall) {
-        prop.YOff = std::max(prop.YOff, ht->fixedHeaderHeight);
-    } else if (ht) {
-        TParagraph* skip = FRows.empty() ? nullptr : FRows.front()->row;
-        RepeatHeaderRows(*ht, prop, skip);
+    } else if (!outerTable->work.HeaderList.empty() && outerTable->tooTall) {
+        prop.YOff = std::max(prop.YOff, outerTable->fixedHeaderHeight);
+    } else if (!outerTable->work.HeaderList.empty()) {
+        RepeatHeaderRows(*outerTable, prop, openRowOf(outerTable), true);
     }
-    const int32_t y = r->Y + prop.YOff;
-    // Nested tables and the open rows continue below the header rows.
+    // Nested tables go on below, each under its own header rows when it
+    // comes onto this page for the first time; then the open rows.
+    int32_t y = r->Y + prop.YOff;
     for (size_t i = 0; i < FTables.size(); ++i) {
         OpenTable* t = FTables[i];
         if (i > 0) {
-            TCellBorder one(1, FBoxes[size_t(t->box)]);
-            MoveRowLinesToPage(one, oldPage, oldRect, prop.pagenr, prop.rectnr, y, 0);
-            FBoxes[size_t(t->box)] = one[0];
+            if (t->box >= 0) {
+                TCellBorder one(1, FBoxes[size_t(t->box)]);
+                MoveRowLinesToPage(one, oldPage, oldRect, prop.pagenr, prop.rectnr, y, 0);
+                FBoxes[size_t(t->box)] = one[0];
+            }
+            if (t->reachedPage < prop.pagenr && !t->work.HeaderList.empty()) {
+                if (t->tooTall)
+                    prop.YOff = std::max(prop.YOff, y - r->Y + t->fixedHeaderHeight);
+                else
+                    RepeatHeaderRows(*t, prop, openRowOf(t), false);
+                t->headerPage = prop.pagenr;
+                t->headerBottom = r->Y + prop.YOff;
+            } else if (t->headerPage == prop.pagenr) {
+                // A later cell of the row goes on below them too.
+                prop.YOff = std::max(prop.YOff, t->headerBottom - r->Y);
+            }
+            y = r->Y + prop.YOff;
         }
-        MoveRowLinesToPage(t->mergeFrames, oldPage, oldRect, prop.pagenr, prop.rectnr, y,
-                           WPLineFlagCarriedCell);
+        if (carryCells)
+            MoveRowLinesToPage(t->mergeFrames, oldPage, oldRect, prop.pagenr, prop.rectnr, y,
+                               WPLineFlagCarriedCell);
         t->reachedPage = std::max(t->reachedPage, prop.pagenr);
     }
     for (OpenRow* row : FRows) {
-        MoveRowLinesToPage(row->frames, oldPage, oldRect, prop.pagenr, prop.rectnr, y,
-                           WPLineFlagCarriedCell);
+        if (carryCells)
+            MoveRowLinesToPage(row->frames, oldPage, oldRect, prop.pagenr, prop.rectnr, y,
+                               WPLineFlagCarriedCell);
         row->cellStartPage = prop.pagenr;
         row->cellStartIdx = page->LineCount();
     }
 }
 
-void TTableLayout::RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagraph* skip) {
+void TTableLayout::RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagraph* skip,
+                                    bool markPage) {
     TWPVirtPage* page = Page(prop.pagenr);
     const TWPVirtPagePrintRect* r = Rect(prop);
     if (!page || !r) return;
@@ -638,8 +701,12 @@ void TTableLayout::RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagrap
         prop.YOff = std::max(prop.YOff, t.fixedHeaderHeight);
         return;
     }
-    page->FMode |= WPPageModeHasHeaderRows;
-    page->FHeaderRowHeight = r->Y + end;
+    // The page records the outermost table's rows: a later cell of the
+    // same row continues below them, not below a nested table's.
+    if (markPage) {
+        page->FMode |= WPPageModeHasHeaderRows;
+        page->FHeaderRowHeight = r->Y + end;
+    }
     prop.YOff = end;
 }
 

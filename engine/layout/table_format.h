@@ -86,6 +86,12 @@ public:
     TParagraph* FormatTableLevel(TParagraph* par, TReformatProp& prop, TReformatProp& tableprop,
                                  int32_t level);
 
+    // One row of a table laid out again in place (a one-row reformat):
+    // `tableprop` is the table's cursor as its rows start from it, `work`
+    // (when given) the header and footer rows to use; `level` is the row's.
+    void FormatOneRow(TParagraph* row, TReformatProp& prop, const TReformatProp& tableprop,
+                      const TReformatWorkObjects* work, int32_t level);
+
     // The page advance of the run, inside a table: before it the footer
     // rows go onto the old page and the open frames reach its bottom;
     // `PageReached` tells whether an earlier cell of an open row already
@@ -154,7 +160,8 @@ private:
     RowSnapshot TakeSnapshot(const TReformatProp& prop);
     void RestoreSnapshot(const RowSnapshot& s, int32_t lastPage);
     // Header and footer rows laid out again on a page.
-    void RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagraph* skip);
+    // `markPage`: the rows are the outermost table's, which the page notes.
+    void RepeatHeaderRows(OpenTable& t, TReformatProp& prop, TParagraph* skip, bool markPage);
     void RepeatFooterRows(OpenTable& t, TReformatProp& prop);
     int32_t LayOutCopyRows(const std::vector<TParagraph*>& rows, OpenTable& t,
                            const TReformatProp& at, RowMode mode);

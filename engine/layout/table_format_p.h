@@ -34,6 +34,11 @@ struct TTableLayout::OpenTable {
     std::vector<TParagraph*> mergeEnds; // parallel: the cell ending each merge
     // The index of the table's frame on the border-box stack.
     int32_t box = -1;
+    // A nested table's header rows repeated on a page: the page and the y
+    // below them.
+    int32_t headerPage = -1, headerBottom = 0;
+    // The row laid out last had to stay in one piece.
+    bool lastRowKept = false;
 };
 
 // One row being laid out.

@@ -5,6 +5,7 @@
 #include "engine/layout/table_format_p.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/engine_basis.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/attr_codes.h"
@@ -80,9 +81,37 @@ void TTableLayout::CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth,
         if (!(c->AGet(WPAT_COLWIDTH, v) && TwX(v) >= 1) && c->AGet(WPAT_COLWIDTH_PC, v) && v > 0)
             pcSum += int64_t(pcBase) * v / 10000;
     }
-    const int32_t free = fixedCount == count ? count : count - fixedCount;
-    const int32_t share =
+    int32_t free = fixedCount == count ? count : count - fixedCount;
+    int32_t share =
         int32_t(std::max<int64_t>(0, int64_t(rowWidth) - fixedSum - pcSum) / std::max(1, free));
+    // The only row of a table read from HTML: a plain cell that is empty or
+    // of a fixed content width below the equal share takes that width (and
+    // two screen pixels), the others share the rest.
+    std::vector<int32_t> htmlWidth(size_t(count), -1);
+    if (row->prop.contains(paprReadFromHTML) && t.table->ChildPar() == row && !row->NextPar()) {
+        int32_t k = 0, taken = 0;
+        for (TParagraph* c = row->ChildPar(); c; c = c->NextPar(), ++k) {
+            int32_t v = 0;
+            const bool plain = !c->AGet(WPAT_COLWIDTH, v) && !c->AGet(WPAT_COLWIDTH_PC, v) &&
+                               !c->HasChildren() && !c->prop.contains(paprColMerge) &&
+                               !c->prop.contains(paprColMergeFirst) &&
+                               !c->prop.contains(paprRowMerge) &&
+                               !c->prop.contains(paprRowMergeFirst) && c->RowSpan() <= 0;
+            const bool fixedContent = c->FMinWidth != 0 && c->FMinWidth == c->FMaxWidth;
+            const int32_t content = c->CharCount == 0 ? 0 : c->FMinWidth;
+            if (plain && (c->CharCount == 0 || fixedContent) && content < share) {
+                htmlWidth[size_t(k)] = content + 2 * sp;
+                fixedSum += htmlWidth[size_t(k)];
+                ++taken;
+            }
+        }
+        if (taken > 0) {
+            fixedCount += taken;
+            free = fixedCount >= count ? count : count - fixedCount;
+            share = int32_t(std::max<int64_t>(0, int64_t(rowWidth) - fixedSum - pcSum) /
+                            std::max(1, free));
+        }
+    }
     cells.reserve(size_t(count));
     int32_t x = 0;
     int32_t col = 0;
@@ -106,6 +135,8 @@ void TTableLayout::CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth,
             w = TwX(v);
         } else if (c->AGet(WPAT_COLWIDTH_PC, v) && v > 0) {
             w = int32_t(int64_t(pcBase) * v / 10000);
+        } else if (htmlWidth[size_t(col - 1)] >= 0) {
+            w = htmlWidth[size_t(col - 1)];
         } else {
             w = count == 1 ? rowWidth : share;
         }
@@ -329,12 +360,39 @@ void TTableLayout::FormatRowKept(TParagraph* row, TReformatProp& rowprop, OpenTa
     // Only a row of a table that is not nested moves: the pages after it
     // may hold the cells of an enclosing row.
     const bool mayMove = FRows.empty() && FCopyDepth == 0;
-    const RowSnapshot snap = TakeSnapshot(rowprop);
     const TWPVirtPage* startPage = Page(rowprop.pagenr);
     const TWPVirtPagePrintRect* r = Rect(rowprop);
     int32_t top = 0;
     if (startPage && r && (startPage->FMode & WPPageModeHasHeaderRows))
         top = startPage->FHeaderRowHeight - r->Y;
+    // A row kept in one piece (or after one) goes on to the next page at
+    // once, with the rows its vertically merged cells tie to it, when they
+    // fit a page but not the rest of this one (heights of the last layout).
+    const bool previousKept = t.lastRowKept;
+    t.lastRowKept = keepRow;
+    if (mayMove && r && (keepRow || previousKept || Has(wpfDontBreakTableRows)) &&
+        rowprop.YOff > top + 2 + FHost.HostScreenPixel()) {
+        int32_t h = row->HeightTotal();
+        for (TParagraph* q = row->NextPar(); q && h <= r->maxh; q = q->NextPar()) {
+            bool tied = false;
+            for (TParagraph* c = q->ChildPar(); c && !tied; c = c->NextPar())
+                tied = c->prop.contains(paprRowMerge);
+            if (!tied) break;
+            h += q->HeightTotal();
+        }
+        if (h > 0 && h <= r->maxh &&
+            r->Y + rowprop.YOff + h >
+                FHost.HostBottomLimit(rowprop) - std::max(0, rowprop.footerheight)) {
+            FHost.HostNextPage(rowprop, row);
+            if (FHost.HostOverflow()) return;
+            startPage = Page(rowprop.pagenr);
+            r = Rect(rowprop);
+            top = startPage && r && (startPage->FMode & WPPageModeHasHeaderRows)
+                      ? startPage->FHeaderRowHeight - r->Y
+                      : 0;
+        }
+    }
+    const RowSnapshot snap = TakeSnapshot(rowprop);
     const bool atTop = rowprop.YOff <= top + 2 + FHost.HostScreenPixel();
     bool firstLineMoved = false;
     FormatRow(row, rowprop, t, level, RowMode::Normal, &firstLineMoved);
@@ -354,6 +412,12 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         return;
     }
     GetRowHeightLimits(t.base, rowprop, row);
+    // The cells of a row stand within half its paddings.
+    if (TWPRTFEngineBasis* e = Doc()->RTFEngine()) e->InitParPadding(FBlock, row);
+    rowprop.extra_paddl = row->FPaddingL / 2;
+    rowprop.extra_paddt = row->FPaddingT / 2;
+    rowprop.extra_paddr = row->FPaddingR / 2;
+    rowprop.extra_paddb = row->FPaddingB / 2;
     const TWPVirtPagePrintRect* r = Rect(rowprop);
     if (!r) return;
     if (mode == RowMode::Normal && rowprop.parminheight > 0 && rowprop.YOff > 0 &&

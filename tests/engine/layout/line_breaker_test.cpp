@@ -149,6 +149,8 @@ TEST(LineBreaker, RulesAsACaseTable) {
         {"no break before a digit", "abcdef-1234567", {2, 100}, 0, "abcdef-123|4567", {}},
         {"maximum line length", QString(15, QChar(u'a')), {2, 600}, 0, "aaaaaaaaaa|aaaaa",
          [](FormatFixture&, TParagraph* p) { p->ASet(WPAT_paresK, 10); }},
+        {"the document's maximum line length", QString(15, QChar(u'a')), {2, 600}, 0,
+         "aaaaaaaaaa|aaaaa", [](FormatFixture& f, TParagraph*) { f.doc.FMaxParLength = 10; }},
         {"a character wider than the line keeps a line", "Wab", {2, 100}, 0, "W|ab",
          [](FormatFixture&, TParagraph* p) { p->CharPos[0].Width = 150; }},
         {"line feed ends its line", "abc\ndef", {2, 600}, 0, "abc~|def", {}},

@@ -143,6 +143,7 @@ TEST(PageFormatter, LineBreakCases) {
         const char* text;
         int32_t paresK;
         const char* lines;
+        int32_t docMaxLength = 0; // the document's limit
     };
     // 10 characters fit a line.
     const Case cases[] = {
@@ -160,6 +161,10 @@ TEST(PageFormatter, LineBreakCases) {
         {"abcdefgh", 4, "abcd|efgh"}, // paresK characters a line
         {"ab cdefgh", 4, "ab |cdef|gh"},
         {"abcdefghij ", 0, "abcdefghij "}, // a blank hangs over the edge
+        // Without a limit of its own a paragraph takes the document's.
+        {"abcdefgh", 0, "abc|def|gh", 3},
+        {"abcdefgh", 4, "abcd|efgh", 3}, // its own comes first
+        {"abcdefgh", 0, "abcdefgh", -2}, // below 1 the document sets none
     };
     for (const Case& c : cases) {
         FormatFixture f;
@@ -167,6 +172,7 @@ TEST(PageFormatter, LineBreakCases) {
         // 1200 twips of right indent leave 100 pixels.
         p->ASet(WPAT_IndentRight, 1200);
         if (c.paresK) p->ASet(WPAT_paresK, c.paresK);
+        f.doc.FMaxParLength = c.docMaxLength;
         f.Format();
         EXPECT_EQ(FormatFixture::LineTexts(p), QString::fromLatin1(c.lines)) << c.text;
     }

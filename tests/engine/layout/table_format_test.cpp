@@ -129,6 +129,37 @@ TEST(TableLayout, WidthsAndPlaceOfTablesAndCells) {
          {0, W},
          {{0, 600}, {600, 600}, {1200, 0}},
          {false, false, false}},
+        {"the only row read from HTML: an empty cell takes two screen pixels",
+         [](TableFixture& f, TParagraph* t) {
+             f.SetOption(wpDisableAutosizeTables);
+             TableFixture::Row(t, 0)->prop.insert(paprReadFromHTML);
+             TableFixture::Cell(t, 0, 1)->SetText(QString(), TWPCharAttr{});
+         },
+         {0, W},
+         {{0, 289}, {289, 14}, {303, 290}},
+         {}},
+        {"the only row read from HTML: a fixed content width below the share",
+         [](TableFixture& f, TParagraph* t) {
+             f.SetOption(wpDisableAutosizeTables);
+             TableFixture::Row(t, 0)->prop.insert(paprReadFromHTML);
+             // Cells of one word: their least and largest widths are equal
+             // (40 and 20 pixels, known from the layout before); the last
+             // cell takes the rest.
+             TableFixture::Cell(t, 0, 1)->SetText(QStringLiteral("ab"), TWPCharAttr{});
+             TableFixture::Cell(t, 0, 2)->SetText(QStringLiteral("ab cd"), TWPCharAttr{});
+             f.Format();
+         },
+         {0, W},
+         {{0, 54}, {54, 34}, {88, 505}},
+         {}},
+        {"an empty cell of a row not read from HTML shares",
+         [](TableFixture& f, TParagraph* t) {
+             f.SetOption(wpDisableAutosizeTables);
+             TableFixture::Cell(t, 0, 1)->SetText(QString(), TWPCharAttr{});
+         },
+         {0, W},
+         {{0, 197}, {197, 197}, {394, 199}},
+         {}},
     };
     for (const Case& c : cases) {
         TableFixture f;
@@ -625,5 +656,67 @@ TEST(TableLayout, AFloatingObjectPushesTheTableDown) {
         const TWPVirtPageImage* img = page->GetImageRef(0);
         EXPECT_EQ(box->Y, img->y + img->h + 1);
         EXPECT_GT(f.FrameOf(0, TableFixture::Cell(t, 0, 0))->Y, img->y + img->h);
+    }
+}
+
+// A table in a cell that runs onto further pages repeats its own header
+// rows there, below the header rows of the table around it.
+TEST(TableLayout, NestedTableRepeatsItsOwnHeaderRows) {
+    struct Case {
+        const char* name;
+        int outerHeaders, innerHeaders;
+        // Rows on page 1, top down: "o" + row of the outer table, "i" + row
+        // of the inner one, "+" for a repeated row (the first four).
+        QStringList page1Start;
+    };
+    const Case cases[] = {
+        {"both tables", 1, 2, {"o0+", "i0+", "i1+", "i28"}},
+        {"only the inner table", 0, 2, {"i0+", "i1+", "i28"}},
+        {"only the outer table", 1, 0, {"o0+", "i28", "i29"}},
+    };
+    for (const Case& c : cases) {
+        TableFixture f;
+        TParagraph* outer = f.AddTable(2, 1, [](int r, int) {
+            return r == 0 ? QStringLiteral("head") : QString();
+        });
+        for (int r = 0; r < c.outerHeaders; ++r)
+            TableFixture::Row(outer, r)->prop.insert(paprIsHeader);
+        TParagraph* inner = TableFixture::Cell(outer, 1, 0)->AppendNewTable(true);
+        for (int r = 0; r < 60; ++r)
+            TableFixture::AddRow(inner, 2, [r](int) { return QString::number(r); });
+        for (int r = 0; r < c.innerHeaders; ++r)
+            TableFixture::Row(inner, r)->prop.insert(paprIsHeader);
+        f.Format();
+        ASSERT_GE(f.PageCount(), 2) << c.name;
+        const TWPVirtPage* pg = f.body->GetAPage(1);
+        struct Found {
+            int32_t y;
+            QString name;
+        };
+        std::vector<Found> found;
+        for (int32_t i = 0; i < pg->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+            if ((l->lineflags & WPLineFlagFrame) || !l->Par || l->Par->ColNr() != 0) continue;
+            TParagraph* row = l->Par->ParentRow();
+            if (!row) continue;
+            const QString plus = (l->lineflags & WPLineFlagRepeatedRow) ? "+" : "";
+            if (row->ParentPar() == outer && l->Par->CharCount > 0)
+                found.push_back({l->Y, "o" + QString::number(row->rownr()) + plus});
+            else if (row->ParentPar() == inner)
+                found.push_back({l->Y, "i" + QString::number(row->rownr()) + plus});
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Found& a, const Found& b) { return a.y < b.y; });
+        QStringList names;
+        for (const Found& x : found)
+            names << x.name;
+        EXPECT_EQ(names.mid(0, int(c.page1Start.size())), c.page1Start) << c.name;
+        // Each row stands below the one before it: nothing is painted over.
+        for (size_t k = 1; k < found.size(); ++k)
+            EXPECT_GT(found[k].y, found[k - 1].y) << c.name << " " << found[k].name.toStdString();
+        // The inner table's own rows keep the lines of their first page.
+        for (int r = 0; r < c.innerHeaders; ++r)
+            for (const TLine& l : TableFixture::Cell(inner, r, 0)->Lines)
+                EXPECT_EQ(l.PageNum, 0) << c.name;
     }
 }

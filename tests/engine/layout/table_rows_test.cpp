@@ -469,3 +469,238 @@ TEST(TableRows, CellTextGoingOnInTheNextColumnKeepsItsWidth) {
     EXPECT_EQ(widths.size(), 1u);
     EXPECT_EQ(xs, (std::set<int32_t>{300, 620}));
 }
+
+// A caller lays one row out again in place (a one-row reformat): the row
+// gets the lines a full layout gives it, the header rows it repeats are
+// those of the given list (all of them, not the table's first three), and
+// the next page keeps what stands on it only when the document says so.
+TEST(TableRows, OneRowLaidOutAgainInPlace) {
+    struct Case {
+        const char* name;
+        bool givenList;  // the header list comes with the call
+        bool dontClean;  // _DontCleanPageInReformat
+        int repeated;    // header rows repeated on the next page
+        bool markerKept; // a line already on the next page stays
+    };
+    const Case cases[] = {
+        {"as the full layout", false, false, 3, false},
+        {"all rows of a given header list", true, false, 5, false},
+        {"the next page kept", false, true, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture f;
+        // Five header rows, the row with the long text crosses the page end.
+        constexpr int Long = 20;
+        TParagraph* t = f.AddTable(30, 2, [](int r, int col) {
+            return r == Long && col == 0 ? CellLines(25) : QStringLiteral("r%1").arg(r);
+        });
+        for (int r = 0; r < 5; ++r)
+            TableFixture::Row(t, r)->prop.insert(paprIsHeader);
+        TParagraph* after = f.AddPar(QStringLiteral("after"));
+        f.Format();
+        TParagraph* cell = TableFixture::Cell(t, Long, 0);
+        const auto before0 = f.LinesOf(0, cell), before1 = f.LinesOf(1, cell);
+        ASSERT_FALSE(before0.empty());
+        ASSERT_FALSE(before1.empty());
+        std::vector<TWPVirtPageImageLineRef> full1;
+        for (const TWPVirtPageImageLineRef* l : before1)
+            full1.push_back(*l);
+        const TWPVirtPageImageLineRef full0 = *before0.front();
+        // The height of one repeated header row on the next page.
+        const auto head0 = f.LinesOf(1, TableFixture::Cell(t, 0, 0));
+        const auto head1 = f.LinesOf(1, TableFixture::Cell(t, 1, 0));
+        ASSERT_EQ(head0.size(), 1u);
+        ASSERT_EQ(head1.size(), 1u);
+        const int32_t headerRowH = head1.front()->Y - head0.front()->Y;
+        ASSERT_GT(headerRowH, 0);
+
+        // The cursors as they stood at the row's start, read off the layout.
+        TWPVirtPage* p0 = f.body->GetAPage(0);
+        TWPVirtPage* p1 = f.body->GetAPage(1);
+        const TWPVirtPageImageLineRef* tableFrame = f.FrameOf(0, t);
+        const TWPVirtPageImageLineRef* rowFrame = f.FrameOf(0, cell);
+        ASSERT_NE(tableFrame, nullptr);
+        ASSERT_NE(rowFrame, nullptr);
+        const int32_t rx = p0->GetFreeRect(0)->x, ry = p0->GetFreeRect(0)->Y;
+        TWPReformatOneParProps params;
+        params.startpar = TableFixture::Row(t, Long);
+        params.frmlevel = 1;
+        TReformatProp& tp = params.table_startprop;
+        tp.tblarea_x = tp.area_x = tableFrame->x - rx - TableFixture::ScreenPixel;
+        tp.tblarea_w = tp.area_w = tableFrame->w + TableFixture::ScreenPixel;
+        tp.Mode.insert(wpfrmParentHasHeader);
+        params.startprop = tp;
+        params.startprop.YOff = rowFrame->Y - ry;
+        TReformatWorkObjects work;
+        for (int r = 0; r < 5; ++r)
+            work.HeaderList.push_back(TableFixture::Row(t, r));
+        if (c.givenList) params.format_objects = &work;
+
+        // The row's lines go, and the next page is emptied but for a marker.
+        int32_t rowStart = 0;
+        while (p0->LineAt(rowStart) != rowFrame)
+            ++rowStart;
+        p0->SetLineCount(rowStart);
+        p0->GetFreeRect(0)->LineCount = rowStart;
+        p1->SetLineCount(0);
+        p1->GetFreeRect(0)->LineCount = 0;
+        p1->FMode = 0;
+        p1->FHeaderRowHeight = 0;
+        TWPVirtPageImageLineRef marker;
+        marker.Par = after;
+        marker.Y = 1000;
+        marker.h = 20;
+        p1->AddLine(marker, 0);
+        f.doc._DontCleanPageInReformat = c.dontClean;
+
+        WPStandardFormatter()->Format(f.body, -1, -1, &params);
+
+        EXPECT_EQ(f.body->_PageListCount(), 2);
+        const auto again0 = f.LinesOf(0, cell), again1 = f.LinesOf(1, cell);
+        ASSERT_EQ(again0.size(), before0.size());
+        EXPECT_EQ(again0.front()->Y, full0.Y);
+        EXPECT_EQ(again0.front()->x, full0.x);
+        ASSERT_EQ(again1.size(), full1.size());
+        // Below the repeated rows: two more header rows push it down.
+        const int32_t shift = (c.repeated - 3) * headerRowH;
+        for (size_t k = 0; k < full1.size(); ++k) {
+            EXPECT_EQ(again1[k]->x, full1[k].x) << k;
+            EXPECT_EQ(again1[k]->Y, full1[k].Y + shift) << k;
+            EXPECT_EQ(again1[k]->lineflags, full1[k].lineflags) << k;
+        }
+        std::set<int> headers;
+        bool marked = false;
+        for (int32_t i = 0; i < p1->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = p1->LineAt(i);
+            if (l->Par == after) marked = true;
+            if ((l->lineflags & WPLineFlagRepeatedRow) && l->Par && l->Par->ParentRow())
+                headers.insert(l->Par->ParentRow()->rownr());
+        }
+        EXPECT_EQ(int(headers.size()), c.repeated);
+        EXPECT_EQ(marked, c.markerKept);
+        // Nothing of the run is left on the paragraphs.
+        EXPECT_EQ(f.body->FCurrentFormatPar, nullptr);
+    }
+}
+
+// A row that stays in one piece starts the next page at once when it and
+// the rows its vertically merged cells tie to it fit a page but not the
+// rest of this one.
+TEST(TableRows, KeptRowMovesWithTheRowsItsMergeTies) {
+    struct Case {
+        const char* name;
+        bool keep, merged;
+        int page; // of the first row
+    };
+    const Case cases[] = {
+        {"kept and merged over three rows", true, true, 1},
+        {"kept, nothing tied", true, false, 0},
+        {"merged, not kept", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture f;
+        f.AddPar(FullLines(27));
+        TParagraph* t = f.AddTable(4, 2);
+        if (c.merged) {
+            TableFixture::Cell(t, 0, 0)->prop.insert(paprRowMergeFirst);
+            TableFixture::Cell(t, 1, 0)->prop.insert(paprRowMerge);
+            TableFixture::Cell(t, 2, 0)->prop.insert(paprRowMerge);
+        }
+        if (c.keep) TableFixture::Row(t, 0)->ASet(WPAT_ParKeep, 1);
+        // The heights of a first layout decide.
+        f.Format();
+        f.Format();
+        TParagraph* cell = TableFixture::Cell(t, 0, 1);
+        EXPECT_EQ(f.LinesOf(c.page, cell).size(), 1u);
+        EXPECT_TRUE(f.LinesOf(1 - c.page, cell).empty());
+        // The third row does not fit below the text in any case.
+        EXPECT_EQ(f.LinesOf(1, TableFixture::Cell(t, 2, 1)).size(), 1u);
+    }
+}
+
+// A row's paddings: half of each goes to the tables in its cells.
+TEST(TableRows, NestedTablesStandWithinHalfTheRowPaddings) {
+    int32_t x[2] = {0, 0};
+    for (int padded = 0; padded < 2; ++padded) {
+        TableFixture f;
+        TParagraph* t = f.AddTable(1, 2);
+        if (padded) TableFixture::Row(t, 0)->ASet(WPAT_PaddingLeft, 480); // 200 pixels
+        TParagraph* inner = TableFixture::Cell(t, 0, 0)->AppendNewTable(true);
+        TableFixture::AddRow(inner, 1, [](int) { return QStringLiteral("in"); });
+        f.Format();
+        const TWPVirtPageImageLineRef* frame = f.FrameOf(0, inner);
+        ASSERT_NE(frame, nullptr);
+        x[padded] = frame->x;
+    }
+    EXPECT_EQ(x[1] - x[0], 100);
+}
+
+// The document's switches of the page advance inside a table: frames left
+// open at the page end, cell frames not carried to the next page.
+TEST(TableRows, PageAdvanceSwitchesOfTheDocument) {
+    struct Case {
+        const char* name;
+        bool dontClose, dontCarry;
+    };
+    const Case cases[] = {
+        {"frames closed and carried", false, false},
+        {"_DontCloseBordersAtPageEnd", true, false},
+        {"_DontUseCellBorderStack", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture f;
+        f.doc._DontCloseBordersAtPageEnd = c.dontClose;
+        f.doc._DontUseCellBorderStack = c.dontCarry;
+        f.AddPar(FullLines(25));
+        TParagraph* t = f.AddTable(1, 3, [](int, int col) {
+            return col == 1 ? CellLines(10) : QStringLiteral("x");
+        });
+        f.Format();
+        ASSERT_EQ(f.PageCount(), 2);
+        const int32_t pageBottom = TableFixture::TextY + TableFixture::TextH;
+        for (int col = 0; col < 3; ++col) {
+            TParagraph* cell = TableFixture::Cell(t, 0, col);
+            const TWPVirtPageImageLineRef* a = f.FrameOf(0, cell);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->Y + a->h == pageBottom, !c.dontClose) << col;
+            EXPECT_EQ(f.FrameOf(1, cell) != nullptr, !c.dontCarry) << col;
+        }
+        // The table's own frame goes on in every case.
+        EXPECT_NE(f.FrameOf(1, t), nullptr);
+        // The text that broke goes on all the same.
+        EXPECT_EQ(f.LinesOf(1, TableFixture::Cell(t, 0, 1)).size(), 6u);
+    }
+}
+
+// On pages the measure hook set up, a page of another width gives the rows
+// of a table its width from there on (a data row's placeholder shows it).
+TEST(TableRows, RowsTakeTheWidthOfARemeasuredPage) {
+    for (bool remeasured : {false, true}) {
+        SCOPED_TRACE(remeasured);
+        TableFixture f;
+        if (remeasured)
+            f.doc._InternOnMeasurePage = [](TWPRTFDataCollectionBase*, TWPMeasurePageParam& p) {
+                p.RTFpage->_AbortInit = true;
+                p.RTFpage->ClearFreeRects();
+                TWPVirtPagePrintRect* r = p.RTFpage->GetFreeRect(0);
+                r->x = r->Y = 300;
+                r->w = p.pagenr <= 1 ? 600 : 400; // the first page is number 1
+                r->maxh = r->maxhmax = 600;
+            };
+        // Twelve rows waiting for data, a fifth of an inch each: five a page.
+        TParagraph* t = f.AddTable(12, 2);
+        for (TParagraph* row = t->ChildPar(); row; row = row->NextPar())
+            row->prop.insert(paprGridDataRowNeedData);
+        f.Format();
+        ASSERT_GE(f.PageCount(), 2);
+        const auto first = f.LinesOf(0, TableFixture::Row(t, 0));
+        const auto later = f.LinesOf(1, TableFixture::Row(t, 6));
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_EQ(first[0]->w, TableFixture::TextW - TableFixture::ScreenPixel);
+        EXPECT_EQ(later[0]->w, remeasured ? 400 : TableFixture::TextW - TableFixture::ScreenPixel);
+    }
+}

@@ -130,13 +130,23 @@ TEST(FontResolver, MapsSymbolFontCodesToCharactersTheChainHas) {
         {"Wingdings", 0x9F, U'\u2022'},
         {"Wingdings", 0x178, U'\u2022'}, // "Ÿ" is 0x9F read as Windows-1252
         {"Wingdings", 0xA7, U'\u25AA'},
+        // Pictures of a SYMBOL field: smiley, telephone, scissors, pointing
+        // hand, circled numbers, zodiac.
+        {"Wingdings", 'J', U'\u263A'},
+        {"Wingdings", '(', U'\u260E'},
+        {"Wingdings", '"', U'\u2702'},
+        {"Wingdings", 'F', U'\u261E'},
+        {"Wingdings", 0x81, U'\u2460'},
+        {"Wingdings", 0x95, U'\u277F'},
+        {"Wingdings", '^', U'\u2648'},
+        {"Wingdings", 'i', U'\u2653'},
         {"Wingdings", 0xF0FD, U'\u2612'}, // the symbol area of the font
         {"wingdings", 253, U'\u2612'},
         {"Symbol", 0xB7, U'\u2022'},
         {"Symbol", 'a', U'\u03B1'},
         {"Symbol", 'W', U'\u03A9'},
         // Codes without an entry, and names without a table, stay.
-        {"Wingdings", '1', U'1'},
+        {"Wingdings", 'y', U'y'},
         {"Webdings", 253, 253},
         {"Arial", 253, 253},
         {"Arial", 0xF0FD, 0xF0FD},
