@@ -138,6 +138,8 @@ void Load(benchmark::State& state, const QByteArray& file, const QString& format
     state.counters["pars/s"] = benchmark::Counter(double(paragraphs) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
     state.counters["bytes/par"] = bytesPerPar;
+    // What the record itself costs, before any text or line.
+    state.counters["sizeof"] = double(sizeof(TParagraph));
 }
 
 void BM_LoadShortParagraphs(benchmark::State& state) {

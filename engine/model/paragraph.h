@@ -22,6 +22,7 @@
 //   paragraph_property_grid.cpp  property sheets built from tables
 //   paragraph_check.cpp    the consistency checker of the arrays
 #include "engine/model/attr_codes.h"
+#include "engine/model/compact_array.h"
 #include "engine/model/dataset_adapter.h"
 #include "engine/model/grid_update.h"
 #include "engine/model/paragraph_modes.h"
@@ -294,11 +295,14 @@ public:
     // ------------------------------------------------------------------
     // Fields the rest of the engine reads and writes directly.
     TParProp prop{paprMustInit, paprMustReformat};
-    std::vector<char16_t> CharItem;
-    std::vector<uint32_t> CharAttr;
-    std::vector<TWPCharPos> CharPos;
-    std::vector<uint16_t> _CharObjectIndex;
-    std::vector<TLine> Lines;
+    // The per-character arrays and the line records, with the vector
+    // operations callers use; compact so that a short paragraph that was
+    // never formatted pays little for them.
+    TWPInlineArray<char16_t> CharItem;
+    TWPInlineArray<uint32_t> CharAttr;
+    TWPCompactArray<TWPCharPos> CharPos;
+    TWPCompactArray<uint16_t> _CharObjectIndex;
+    TWPCompactArray<TLine> Lines;
     // Owned scratch data of the formatter for this paragraph.
     std::unique_ptr<TWPParReformatParamsBase> _TemporaryParams;
     int32_t CharCount = 0;
@@ -1073,7 +1077,7 @@ private:
     TParagraph* FPrevPar = nullptr;
     TParagraph* FParentPar = nullptr;
     TParagraph* FChildPar = nullptr;
-    std::vector<std::unique_ptr<TWPTextObj>> FTextObjectRefs;
+    TWPCompactArray<std::unique_ptr<TWPTextObj>> FTextObjectRefs;
     TWPBlockLink* FBlock = nullptr;
     mutable std::unique_ptr<TRare> FRare;
     int32_t FLevel = 0;
@@ -1081,13 +1085,13 @@ private:
     // ParNr cache: valid while FParNrGeneration equals the tree generation.
     mutable int32_t FParNrCache = 0;
     TWPParagraphType FParagraphType = wpIsSTDPar;
-    mutable uint64_t FParNrGeneration = 0;
     // No object slot below this index is free, so attaching an object does
     // not search the slots from the start each time: a paragraph that gets
     // its objects one by one costs linear time, not quadratic. Everything
     // that empties a slot lowers it (ObjectSlotFreed), everything that
     // rebuilds the slots sets it to 0.
     uint16_t FFreeSlotHint = 0;
+    mutable uint64_t FParNrGeneration = 0;
 };
 
 // Appends nodes as the last children of one parent, one after the other.

@@ -232,7 +232,7 @@ bool TParagraph::HasTextW(const QString& text, bool AlsoCheckChildren, bool Igno
 namespace {
 
 // The first position after the leading blanks (codes up to 32 and 160).
-int32_t SkipLeadingBlanks(const std::vector<char16_t>& chars, int32_t count) {
+int32_t SkipLeadingBlanks(const TWPInlineArray<char16_t>& chars, int32_t count) {
     int32_t i = 0;
     while (i < count && (chars[size_t(i)] <= 32 || chars[size_t(i)] == 160))
         ++i;

@@ -418,7 +418,7 @@ void TWPTextStyle::ADel(uint8_t code) {
     const int i = FindWord(code);
     if (i < 0) return;
     FParAttrVal.erase(FParAttrVal.begin() + i);
-    if (FParAttrVal.empty()) std::vector<uint32_t>().swap(FParAttrVal);
+    if (FParAttrVal.empty()) TWPCompactArray<uint32_t>().swap(FParAttrVal);
     ANeedUpdateProps();
 }
 
@@ -537,14 +537,14 @@ void TWPTextStyle::ADelAllIn(std::initializer_list<uint8_t> codes) {
         }
     }
     if (!removed) return;
-    if (FParAttrVal.empty()) std::vector<uint32_t>().swap(FParAttrVal);
+    if (FParAttrVal.empty()) TWPCompactArray<uint32_t>().swap(FParAttrVal);
     ANeedUpdateProps();
 }
 
 void TWPTextStyle::ADelAllFromTo(uint8_t firstCode, uint8_t lastCode) {
     RecordUndo();
     if (FParAttrVal.empty()) return;
-    std::erase_if(FParAttrVal, [&](uint32_t w) {
+    erase_if(FParAttrVal, [&](uint32_t w) {
         const uint8_t c = WPAttrCode(w);
         return c >= firstCode && c <= lastCode;
     });
@@ -561,7 +561,7 @@ void TWPTextStyle::ACopy(TWPTextStyle* source, uint8_t fromCode, uint8_t toCode)
     if (!source) return;
     RecordUndo();
     const uint8_t from = fromCode == 0 ? 1 : fromCode;
-    std::vector<uint32_t> words;
+    TWPCompactArray<uint32_t> words;
     for (uint32_t w : source->FParAttrVal) {
         const uint8_t c = WPAttrCode(w);
         if (c >= from && c <= toCode) {
@@ -616,7 +616,7 @@ void TWPTextStyle::AMerge(TWPTextStyle* source, bool overwrite, uint8_t toCode, 
 void TWPTextStyle::ADelAllDefinedIn(TWPTextStyle* source) {
     if (!source || FParAttrVal.empty() || source->FParAttrVal.empty()) return;
     RecordUndo();
-    std::erase_if(FParAttrVal, [&](uint32_t w) { return source->FindWord(WPAttrCode(w)) >= 0; });
+    erase_if(FParAttrVal, [&](uint32_t w) { return source->FindWord(WPAttrCode(w)) >= 0; });
     ANeedUpdateProps();
 }
 
@@ -624,7 +624,7 @@ void TWPTextStyle::ADeleteEqualSettings(TWPTextStyle* source) {
     if (!source) return;
     const auto& other = source->FParAttrVal;
     const size_t before = FParAttrVal.size();
-    std::erase_if(FParAttrVal, [&](uint32_t w) {
+    erase_if(FParAttrVal, [&](uint32_t w) {
         return std::find(other.begin(), other.end(), w) != other.end();
     });
     if (FParAttrVal.size() != before) ANeedUpdateProps();
@@ -632,10 +632,10 @@ void TWPTextStyle::ADeleteEqualSettings(TWPTextStyle* source) {
 
 void TWPTextStyle::ADeleteDifferentSettings(TWPTextStyle* source) {
     if (TWPTextStyle* t = AnyTemplate()) return t->ADeleteDifferentSettings(source);
-    const std::vector<uint32_t> none;
+    const TWPCompactArray<uint32_t> none;
     const auto& other = source ? source->FParAttrVal : none;
     const size_t before = FParAttrVal.size();
-    std::erase_if(FParAttrVal, [&](uint32_t w) {
+    erase_if(FParAttrVal, [&](uint32_t w) {
         return std::find(other.begin(), other.end(), w) == other.end();
     });
     if (FParAttrVal.size() != before) ANeedUpdateProps();
@@ -657,13 +657,13 @@ void TWPTextStyle::ASetUndefinedParSettingsToNull(TWPTextStyle* source, int from
 }
 
 void TWPTextStyle::AClear() {
-    std::vector<uint32_t>().swap(FParAttrVal);
+    TWPCompactArray<uint32_t>().swap(FParAttrVal);
     ClearParTabs();
     ANeedUpdateProps();
 }
 
 void TWPTextStyle::Clear() {
-    std::vector<uint32_t>().swap(FParAttrVal);
+    TWPCompactArray<uint32_t>().swap(FParAttrVal);
     if (!FState.contains(wpstystateProtectTabs)) ClearParTabs();
     ANeedUpdateProps();
 }
@@ -698,7 +698,7 @@ void TWPTextStyle::SetStyle(TWPRTFStyleElement* style, bool ClearParAttr, bool C
     if (!ts || FParAttrVal.empty() || ts->FParAttrVal.empty() || !(ClearParAttr || ClearCharAttr))
         return;
     // What the style itself defines is dropped here, so the style shows.
-    std::erase_if(FParAttrVal, [&](uint32_t w) {
+    erase_if(FParAttrVal, [&](uint32_t w) {
         const uint8_t c = WPAttrCode(w);
         if (ts->FindWord(c) < 0) return false;
         return c < 16 ? ClearCharAttr : ClearParAttr;
@@ -758,7 +758,7 @@ void TWPTextStyle::Assign(TWPTextStyle* source) {
         AssignAcrossTables(source);
         return;
     } else if (source->FParAttrVal.empty()) {
-        std::vector<uint32_t>().swap(FParAttrVal);
+        TWPCompactArray<uint32_t>().swap(FParAttrVal);
         ANeedUpdateProps();
     } else {
         FParAttrVal = source->FParAttrVal;

@@ -6,6 +6,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/attr_text_forms.h"
 #include "engine/model/borders_tabs.h"
+#include "engine/model/compact_array.h"
 #include "engine/model/wp_types.h"
 
 #include <QString>
@@ -372,7 +373,8 @@ protected:
     int32_t FStyle = 0;
     int32_t FBrdHash = 0;
     TWPTextStylePropsSet FStyleProps;
-    std::vector<uint32_t> FParAttrVal;
+    // Few sets have attributes of their own: one pointer while empty.
+    TWPCompactArray<uint32_t> FParAttrVal;
     TParOneParStateSet FState;
     TWPTextStyle* FSourceTemplate = nullptr;
 

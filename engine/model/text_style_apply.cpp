@@ -188,7 +188,7 @@ void TWPTextStyle::ApplyChanges(const std::vector<TWPTextStyleApplyRec>& changes
         switch (rec.Op) {
         case wpStyleAClear:
             RecordUndo();
-            std::vector<uint32_t>().swap(FParAttrVal);
+            TWPCompactArray<uint32_t>().swap(FParAttrVal);
             ANeedUpdateProps();
             break;
         case wpStyleASetBaseStyle:

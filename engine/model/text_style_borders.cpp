@@ -215,14 +215,14 @@ void TWPTextStyle::ADelAttr(bool parAttr, bool charAttr, bool borderAttr) {
         return c == WPAT_BorderFlags;
     };
     const size_t before = FParAttrVal.size();
-    std::erase_if(FParAttrVal, [&](uint32_t w) {
+    erase_if(FParAttrVal, [&](uint32_t w) {
         const uint8_t c = WPAttrCode(w);
         return (parAttr && c >= WPAT_IndentLeft && c <= WPAT_ParKeepN) ||
                (charAttr && c >= WPAT_CharFont && c <= WPAT_CharStyleSheet) ||
                (borderAttr && isBorderCode(c));
     });
     if (FParAttrVal.size() == before) return;
-    if (FParAttrVal.empty()) std::vector<uint32_t>().swap(FParAttrVal);
+    if (FParAttrVal.empty()) TWPCompactArray<uint32_t>().swap(FParAttrVal);
     ANeedUpdateProps();
 }
 

@@ -45,9 +45,10 @@ TEST_F(ParagraphEdit, CapacityGrowsToCountPlusOneAndNeverShrinks) {
     EXPECT_EQ(p->CharMax, 3);
     EXPECT_EQ(p->CharItem.size(), 3u);
     EXPECT_EQ(p->CharPos.size(), 3u);
-    // The storage is given back, not only the length.
-    EXPECT_EQ(p->CharItem.capacity(), 3u);
-    EXPECT_EQ(p->CharAttr.capacity(), 3u);
+    // The storage is given back, not only the length (down to the room
+    // the arrays have in themselves).
+    EXPECT_EQ(p->CharItem.capacity(), std::max<size_t>(3u, decltype(p->CharItem)::kInline));
+    EXPECT_EQ(p->CharAttr.capacity(), std::max<size_t>(3u, decltype(p->CharAttr)::kInline));
     EXPECT_EQ(p->CharPos.capacity(), 3u);
     EXPECT_EQ(p->Text(), QStringLiteral("bc"));
     EXPECT_ARRAYS_OK(p);

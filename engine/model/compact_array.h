@@ -1,0 +1,408 @@
+#pragma once
+// Two arrays for the per-paragraph data, with the operations of a standard
+// vector that the engine uses on them. A document holds hundreds of
+// thousands of paragraphs, most of them short and never formatted, and
+// three words of empty vector per array add up:
+//   TWPCompactArray  one pointer; length and capacity live in the heap block
+//                    in front of the elements, so an empty array costs eight
+//                    bytes and no allocation.
+//   TWPInlineArray   twelve bytes; up to eight bytes of elements live in the
+//                    array itself (the text and attribute words of a one- or
+//                    two-character paragraph), longer contents on the heap.
+// Iterators are plain pointers and, as with a vector, every growth or
+// shrink may move the elements.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace verbora {
+
+namespace compact_array_detail {
+
+// The capacity for `need` elements when `cap` is too small: at least
+// doubled, so that appending one element at a time stays linear overall.
+inline size_t Grown(size_t cap, size_t need) {
+    return std::max(need, cap * 2);
+}
+
+} // namespace compact_array_detail
+
+template <typename T> class TWPCompactArray {
+    static_assert(alignof(T) <= 8, "elements follow an eight-byte header");
+
+    struct Header {
+        uint32_t size;
+        uint32_t cap;
+    };
+
+public:
+    using value_type = T;
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    TWPCompactArray() noexcept = default;
+    explicit TWPCompactArray(size_t n) { resize(n); }
+    TWPCompactArray(size_t n, const T& value) { assign(n, value); }
+    TWPCompactArray(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
+    template <std::input_iterator It> TWPCompactArray(It first, It last) { assign(first, last); }
+    TWPCompactArray(const TWPCompactArray& other) { assign(other.begin(), other.end()); }
+    TWPCompactArray(TWPCompactArray&& other) noexcept
+        : FHead(std::exchange(other.FHead, nullptr)) {}
+    ~TWPCompactArray() { Release(); }
+
+    TWPCompactArray& operator=(const TWPCompactArray& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    TWPCompactArray& operator=(TWPCompactArray&& other) noexcept {
+        if (this != &other) {
+            Release();
+            FHead = std::exchange(other.FHead, nullptr);
+        }
+        return *this;
+    }
+    TWPCompactArray& operator=(std::initializer_list<T> values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    // Code that builds its elements in a vector hands them over as it is.
+    TWPCompactArray(const std::vector<T>& values) { assign(values.begin(), values.end()); }
+    TWPCompactArray& operator=(const std::vector<T>& values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+
+    size_t size() const { return FHead ? FHead->size : 0; }
+    size_t capacity() const { return FHead ? FHead->cap : 0; }
+    bool empty() const { return size() == 0; }
+    T* data() { return FHead ? Elements(FHead) : nullptr; }
+    const T* data() const { return FHead ? Elements(FHead) : nullptr; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    const T* cbegin() const { return begin(); }
+    const T* cend() const { return end(); }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
+
+    void reserve(size_t n) {
+        if (n > capacity()) Reallocate(n);
+    }
+    void shrink_to_fit() {
+        if (!FHead || FHead->size == FHead->cap) return;
+        if (FHead->size == 0)
+            Release();
+        else
+            Reallocate(FHead->size);
+    }
+    // Drops the elements and keeps the storage, as a vector does.
+    void clear() {
+        if (!FHead) return;
+        std::destroy_n(Elements(FHead), FHead->size);
+        FHead->size = 0;
+    }
+    void resize(size_t n) { ResizeWith(n, [](T* p) { ::new (static_cast<void*>(p)) T(); }); }
+    void resize(size_t n, const T& value) {
+        ResizeWith(n, [&value](T* p) { ::new (static_cast<void*>(p)) T(value); });
+    }
+    void assign(size_t n, const T& value) {
+        clear();
+        resize(n, value);
+    }
+    template <std::input_iterator It> void assign(It first, It last) {
+        clear();
+        if constexpr (std::forward_iterator<It>) reserve(size_t(std::distance(first, last)));
+        for (; first != last; ++first)
+            emplace_back(*first);
+    }
+    void push_back(const T& value) { emplace_back(value); }
+    void push_back(T&& value) { emplace_back(std::move(value)); }
+    template <typename... Args> T& emplace_back(Args&&... args) {
+        const size_t n = size();
+        if (n == capacity()) {
+            // The value may come from this array: build it before moving.
+            T value(std::forward<Args>(args)...);
+            Reallocate(compact_array_detail::Grown(n, n + 1));
+            ::new (static_cast<void*>(Elements(FHead) + n)) T(std::move(value));
+        } else {
+            ::new (static_cast<void*>(Elements(FHead) + n)) T(std::forward<Args>(args)...);
+        }
+        FHead->size = uint32_t(n + 1);
+        return Elements(FHead)[n];
+    }
+    void pop_back() {
+        std::destroy_at(Elements(FHead) + FHead->size - 1);
+        --FHead->size;
+    }
+    T* erase(const T* first, const T* last) {
+        T* f = begin() + (first - begin());
+        T* l = begin() + (last - begin());
+        if (f == l) return f;
+        T* newEnd = std::move(l, end(), f);
+        std::destroy(newEnd, end());
+        FHead->size = uint32_t(newEnd - begin());
+        return f;
+    }
+    T* erase(const T* pos) { return erase(pos, pos + 1); }
+    T* insert(const T* pos, T value) {
+        const size_t at = size_t(pos - begin());
+        emplace_back(std::move(value));
+        std::rotate(begin() + at, end() - 1, end());
+        return begin() + at;
+    }
+
+    void swap(TWPCompactArray& other) noexcept { std::swap(FHead, other.FHead); }
+    friend void swap(TWPCompactArray& a, TWPCompactArray& b) noexcept { a.swap(b); }
+    friend bool operator==(const TWPCompactArray& a, const TWPCompactArray& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const TWPCompactArray& a, const std::vector<T>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    static T* Elements(Header* h) {
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + sizeof(Header));
+    }
+    static const T* Elements(const Header* h) {
+        return reinterpret_cast<const T*>(reinterpret_cast<const char*>(h) + sizeof(Header));
+    }
+
+    void Release() noexcept {
+        if (!FHead) return;
+        std::destroy_n(Elements(FHead), FHead->size);
+        ::operator delete(FHead);
+        FHead = nullptr;
+    }
+
+    // New storage for `cap` elements (at least the present ones).
+    void Reallocate(size_t cap) {
+        if (cap > UINT32_MAX) throw std::bad_alloc();
+        auto* h = static_cast<Header*>(::operator new(sizeof(Header) + cap * sizeof(T)));
+        const uint32_t n = FHead ? FHead->size : 0;
+        h->size = n;
+        h->cap = uint32_t(cap);
+        if (FHead) {
+            std::uninitialized_move_n(Elements(FHead), n, Elements(h));
+            std::destroy_n(Elements(FHead), n);
+            ::operator delete(FHead);
+        }
+        FHead = h;
+    }
+
+    template <typename Make> void ResizeWith(size_t n, Make make) {
+        const size_t old = size();
+        if (n < old) {
+            std::destroy(Elements(FHead) + n, Elements(FHead) + old);
+            FHead->size = uint32_t(n);
+            return;
+        }
+        if (n == old) return;
+        if (n > capacity()) Reallocate(compact_array_detail::Grown(capacity(), n));
+        for (size_t i = old; i < n; ++i) {
+            make(Elements(FHead) + i);
+            FHead->size = uint32_t(i + 1); // a throwing constructor leaves a valid array
+        }
+    }
+
+    Header* FHead = nullptr;
+};
+
+template <typename T, typename Pred> size_t erase_if(TWPCompactArray<T>& array, Pred pred) {
+    T* newEnd = std::remove_if(array.begin(), array.end(), pred);
+    const size_t removed = size_t(array.end() - newEnd);
+    array.erase(newEnd, array.end());
+    return removed;
+}
+
+template <typename T> class TWPInlineArray {
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 4 && sizeof(T) <= 8,
+                  "small plain elements only");
+    static constexpr uint32_t kOnHeap = 0x80000000u;
+    // Elements on the heap follow their capacity.
+    static constexpr size_t kHeader = 4;
+
+public:
+    using value_type = T;
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using iterator = T*;
+    using const_iterator = const T*;
+    // Elements held in the array itself; the capacity is never below it.
+    static constexpr uint32_t kInline = uint32_t(8 / sizeof(T));
+
+    TWPInlineArray() noexcept = default;
+    explicit TWPInlineArray(size_t n) { resize(n); }
+    TWPInlineArray(size_t n, const T& value) { assign(n, value); }
+    TWPInlineArray(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
+    TWPInlineArray(const TWPInlineArray& other) { assign(other.begin(), other.end()); }
+    TWPInlineArray(TWPInlineArray&& other) noexcept {
+        std::memcpy(&FStore, &other.FStore, sizeof FStore);
+        FSize = std::exchange(other.FSize, 0);
+    }
+    ~TWPInlineArray() { Release(); }
+
+    TWPInlineArray& operator=(const TWPInlineArray& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    TWPInlineArray& operator=(TWPInlineArray&& other) noexcept {
+        if (this != &other) {
+            Release();
+            std::memcpy(&FStore, &other.FStore, sizeof FStore);
+            FSize = std::exchange(other.FSize, 0);
+        }
+        return *this;
+    }
+    TWPInlineArray& operator=(std::initializer_list<T> values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    // Code that builds its elements in a vector hands them over as it is.
+    TWPInlineArray(const std::vector<T>& values) { assign(values.begin(), values.end()); }
+    TWPInlineArray& operator=(const std::vector<T>& values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+
+    size_t size() const { return FSize & ~kOnHeap; }
+    size_t capacity() const { return OnHeap() ? HeapCapacity() : kInline; }
+    bool empty() const { return size() == 0; }
+    T* data() { return OnHeap() ? HeapElements() : FStore.Inline; }
+    const T* data() const { return OnHeap() ? HeapElements() : FStore.Inline; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    const T* cbegin() const { return begin(); }
+    const T* cend() const { return end(); }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
+
+    void reserve(size_t n) {
+        if (n > capacity()) MoveTo(n);
+    }
+    // Trimmed to the length: back into the array itself when it fits.
+    void shrink_to_fit() {
+        if (OnHeap() && HeapCapacity() != size()) MoveTo(size());
+    }
+    void clear() { SetSize(0); }
+    void resize(size_t n) { resize(n, T()); }
+    void resize(size_t n, const T& value) {
+        const size_t old = size();
+        if (n > old) {
+            if (n > capacity()) MoveTo(compact_array_detail::Grown(capacity(), n));
+            std::fill(data() + old, data() + n, value);
+        }
+        SetSize(n);
+    }
+    void assign(size_t n, const T& value) {
+        clear();
+        resize(n, value);
+    }
+    template <std::input_iterator It> void assign(It first, It last) {
+        clear();
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+    void push_back(T value) {
+        const size_t n = size();
+        if (n == capacity()) MoveTo(compact_array_detail::Grown(n, n + 1));
+        data()[n] = value;
+        SetSize(n + 1);
+    }
+    void pop_back() { SetSize(size() - 1); }
+
+    void swap(TWPInlineArray& other) noexcept { std::swap(*this, other); }
+    friend void swap(TWPInlineArray& a, TWPInlineArray& b) noexcept {
+        TWPInlineArray t(std::move(a));
+        a = std::move(b);
+        b = std::move(t);
+    }
+    friend bool operator==(const TWPInlineArray& a, const TWPInlineArray& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const TWPInlineArray& a, const std::vector<T>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    bool OnHeap() const { return (FSize & kOnHeap) != 0; }
+    char* HeapBlock() const {
+        char* p;
+        std::memcpy(&p, FStore.Pointer, sizeof p);
+        return p;
+    }
+    size_t HeapCapacity() const {
+        uint32_t cap;
+        std::memcpy(&cap, HeapBlock(), sizeof cap);
+        return cap;
+    }
+    T* HeapElements() const { return reinterpret_cast<T*>(HeapBlock() + kHeader); }
+    void SetSize(size_t n) { FSize = uint32_t(n) | (FSize & kOnHeap); }
+
+    void Release() noexcept {
+        if (OnHeap()) ::operator delete(HeapBlock());
+        FSize = 0;
+    }
+
+    // Storage for `cap` elements (at least the present ones): the array
+    // itself when they fit, else a heap block of exactly that capacity.
+    void MoveTo(size_t cap) {
+        const size_t n = size();
+        if (cap <= kInline) {
+            if (!OnHeap()) return;
+            char* block = HeapBlock();
+            std::memcpy(FStore.Inline, block + kHeader, n * sizeof(T));
+            ::operator delete(block);
+            FSize = uint32_t(n);
+            return;
+        }
+        if (cap >= kOnHeap) throw std::bad_alloc();
+        char* block = static_cast<char*>(::operator new(kHeader + cap * sizeof(T)));
+        const uint32_t cap32 = uint32_t(cap);
+        std::memcpy(block, &cap32, sizeof cap32);
+        std::memcpy(block + kHeader, data(), n * sizeof(T));
+        if (OnHeap()) ::operator delete(HeapBlock());
+        std::memcpy(FStore.Pointer, &block, sizeof block);
+        FSize = uint32_t(n) | kOnHeap;
+    }
+
+    // The elements themselves, or the heap block's address.
+    union Store {
+        T Inline[kInline];
+        unsigned char Pointer[8];
+    } FStore{};
+    uint32_t FSize = 0; // the top bit tells that the elements are on the heap
+};
+
+} // namespace verbora
