@@ -605,19 +605,13 @@ void TWPPagePainter::PaintContent() {
         }
         FireInternPaintPar(wpAfterLineText, i);
     }
-    // The markers of this engine that the lines did not place again go.
-    // Only the cursor's and the selection's markers are placed here yet,
-    // so the pass runs only where those are asked for: symbols placed by
-    // others stay.
-    const TWPViewOptionsEx ex = FBasis ? FBasis->ViewOptionsEx() : TWPViewOptionsEx();
-    if (ex.contains(wppInteractiveCursor) || ex.contains(wppInteractiveSelectionMarker)) {
-        for (int32_t i = 0; i < FPage->DynamicObjectCount(); ++i)
-            if (TWPDynamicObject* o = FPage->DynamicObject(i); o && o->Owner == FBasis)
-                o->Used = false;
-        for (int32_t i = 0; i < count; ++i)
-            PrepareDynamicObjects(FPage, i);
-        FPage->FreeDynamicObject(FBasis, true, false);
-    }
+    // The markers of this engine that the lines did not place again go;
+    // a hit test may hold none of them past this paint.
+    for (int32_t i = 0; i < FPage->DynamicObjectCount(); ++i)
+        if (TWPDynamicObject* o = FPage->DynamicObject(i); o && o->Owner == FBasis) o->Used = false;
+    for (int32_t i = 0; i < count; ++i)
+        PrepareDynamicObjects(FPage, i);
+    FPage->FreeDynamicObject(FBasis, true, false);
     ClosePDFParTag();
     FShadingDoneByHook = false;
     // Border pass: the hook once more, then the boxes' borders (drawn by
