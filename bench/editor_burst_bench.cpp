@@ -7,6 +7,7 @@
 //
 // Reported: bursts per second, and per burst the reformats the window ran
 // (target: exactly 1) and the update events that reached it.
+#include "widget_bench_main.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
@@ -109,15 +110,4 @@ BENCHMARK(BM_BurstOfReformatRequests)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// A widget needs a widget application (offscreen is enough).
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTO_WIDGET_BENCHMARK_MAIN()

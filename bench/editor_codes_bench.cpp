@@ -12,6 +12,7 @@
 // editor's update lock keeps the final reformat out of the figure, so it
 // compares with BM_SortTableRows and BM_RelinkTableRows of
 // table_sort_bench; compares_per_pass shows the n log n growth.
+#include "widget_bench_main.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
@@ -133,15 +134,4 @@ BENCHMARK(BM_TableFilterSort)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecon
 
 } // namespace
 
-// A widget needs a widget application (offscreen is enough).
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTO_WIDGET_BENCHMARK_MAIN()

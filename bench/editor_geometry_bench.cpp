@@ -12,6 +12,7 @@
 // then SelRect and GetCPXYPoint. Compare page 1 with page 250: the
 // geometry should not depend on the page the cursor is on (target: within
 // 1.5 times).
+#include "widget_bench_main.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -147,15 +148,4 @@ BENCHMARK(BM_CursorGeometry)->Arg(0)->Arg(249)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// A widget needs a widget application (offscreen is enough).
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTO_WIDGET_BENCHMARK_MAIN()

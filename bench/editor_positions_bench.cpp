@@ -3,6 +3,7 @@
 // reading CPParNr at every paragraph in turn, and reading CPParNr
 // alternately with typing a paragraph break. Each runs at 10,000 and 20,000 paragraphs: per-paragraph
 // figures that stay flat show that no call walks from the block start.
+#include "widget_bench_main.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -133,15 +134,4 @@ BENCHMARK(BM_CPParNrWithTyping)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMicr
 
 } // namespace
 
-// A widget needs a widget application (offscreen is enough).
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTO_WIDGET_BENCHMARK_MAIN()

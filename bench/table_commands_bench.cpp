@@ -7,6 +7,7 @@
 // Reported: commands per second, and table rows per second (level when a
 // command grows linearly with its table).
 #include "bench_table.h"
+#include "widget_bench_main.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -86,15 +87,4 @@ BENCHMARK(BM_InsertRow)
 
 } // namespace
 
-// The editor is a widget: a widget application (offscreen is enough).
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KESTO_WIDGET_BENCHMARK_MAIN()
