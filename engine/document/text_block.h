@@ -305,6 +305,10 @@ private:
     // A copy of `src` and its children, belonging to this block, unlinked.
     TParagraph* CopyTree(TParagraph* src, TWPTextObjTypes SkipObjects);
     bool CacheValid();
+    // The paragraph and start position GetPosition and SetPosition walk
+    // from, when still true.
+    bool PositionAnchorValid();
+    void RememberPositionAnchor(TParagraph* par, int64_t start);
 
     TParagraph* old_sPar = nullptr;
     TParagraph* old_FPar = nullptr;
@@ -321,6 +325,9 @@ private:
     uint64_t FLastParGen = 0; // the tree generation FLastPar was found at
     TParagraph* FLastGetPositionPar = nullptr;
     int32_t FLastGetPositionPos = 0;
+    // The tree and text generations FLastGetPositionPos was taken at.
+    uint64_t FLastGetPositionTreeGen = 0;
+    uint64_t FLastGetPositionTextGen = 0;
     TWPRTFProps* FRTFProps = nullptr;
     int32_t FTransactionID = 0;
     TWPRTFDataCollectionBase* FDataCollection = nullptr;

@@ -41,12 +41,62 @@ bool TWPRTFDataBlock::CacheValid() {
     return true;
 }
 
+// The last paragraph GetPosition or SetPosition found, with the absolute
+// position of its start, holds while no paragraph changed its CharCount and
+// the tree either stayed or only grew after that paragraph. A cursor that
+// visits the paragraphs in turn then walks a few paragraphs per call
+// instead of the whole block.
+bool TWPRTFDataBlock::PositionAnchorValid() {
+    if (!FLastGetPositionPar || FLastGetPositionTextGen != TParagraph::TextGeneration())
+        return false;
+    if (FLastGetPositionTreeGen == TParagraph::TreeGeneration()) return true;
+    if (!TParagraph::OnlyPlacedAfter(FLastGetPositionPar, FLastGetPositionTreeGen)) return false;
+    FLastGetPositionTreeGen = TParagraph::TreeGeneration();
+    return true;
+}
+
+void TWPRTFDataBlock::RememberPositionAnchor(TParagraph* par, int64_t start) {
+    if (start > INT32_MAX) {
+        FLastGetPositionPar = nullptr;
+        return;
+    }
+    FLastGetPositionPar = par;
+    FLastGetPositionPos = int32_t(start);
+    FLastGetPositionTreeGen = TParagraph::TreeGeneration();
+    FLastGetPositionTextGen = TParagraph::TextGeneration();
+}
+
 int32_t TWPRTFDataBlock::GetPosition(const TParagraph* Par, int32_t posinpar) {
-    if (!Par) return 0;
-    int64_t pos = 0;
-    for (TParagraph* p = FFirstPar; p; p = p->Next()) {
-        if (p == Par) return int32_t(std::min<int64_t>(pos + posinpar, INT32_MAX));
-        pos += int64_t(p->CharCount) + 1;
+    if (!Par || !FFirstPar) return Par ? -1 : 0;
+    TParagraph* fwd = FFirstPar;
+    int64_t fwdPos = 0;
+    if (PositionAnchorValid()) {
+        fwd = FLastGetPositionPar;
+        fwdPos = FLastGetPositionPos;
+    }
+    // Outward from the anchor in both directions, so that the cost follows
+    // the distance to Par whichever side it lies on.
+    TParagraph* back = fwd;
+    int64_t backPos = fwdPos;
+    while (fwd || back) {
+        if (fwd) {
+            if (fwd == Par) {
+                RememberPositionAnchor(fwd, fwdPos);
+                return int32_t(std::min<int64_t>(fwdPos + posinpar, INT32_MAX));
+            }
+            fwdPos += int64_t(fwd->CharCount) + 1;
+            fwd = fwd->Next();
+        }
+        if (back) {
+            back = back->prev();
+            if (back) {
+                backPos -= int64_t(back->CharCount) + 1;
+                if (back == Par) {
+                    RememberPositionAnchor(back, backPos);
+                    return int32_t(std::min<int64_t>(backPos + posinpar, INT32_MAX));
+                }
+            }
+        }
     }
     return -1;
 }
@@ -65,11 +115,27 @@ TParagraph* TWPRTFDataBlock::SetPosition(int32_t pos, int32_t& posinpar) {
     }
     int64_t before = 0;
     TParagraph* p = FFirstPar;
+    if (PositionAnchorValid()) {
+        p = FLastGetPositionPar;
+        before = FLastGetPositionPos;
+        // Every paragraph before the anchor ends before its start; a
+        // target there is found by stepping back until a start is at or
+        // before it, and that paragraph holds it.
+        while (p && before > pos) {
+            p = p->prev();
+            if (p) before -= int64_t(p->CharCount) + 1;
+        }
+        if (!p || before < 0) {
+            p = FFirstPar;
+            before = 0;
+        }
+    }
     for (;;) {
         const int64_t end = before + p->CharCount;
         TParagraph* next = p->Next();
         if (end >= pos || !next) {
             posinpar = int32_t(std::min<int64_t>(pos - before, p->CharCount));
+            RememberPositionAnchor(p, before);
             return p;
         }
         before = end + 1;

@@ -393,8 +393,10 @@ bool TWPRTFEngineEdit::GetRTFPositionAtXY(int32_t PaintPageNr, int32_t X, int32_
             aRTFData = lp->RTFData();
             if (par->ParagraphType() != wpIsSTDPar) FrameBorder.insert(wpNoStandardPar);
             if (lx - L.x < 10) FXAtLineEnd = false;
-            if (par->CharCount > int32_t(par->CharItem.size()))
+            if (par->CharCount > int32_t(par->CharItem.size())) {
                 par->CharCount = int32_t(par->CharItem.size());
+                TParagraph::TextChanged();
+            }
             const int32_t lin = L.LineNr;
             if (lin >= par->LineCount()) {
                 pos_in_par = par->CharCount;

@@ -878,6 +878,11 @@ public:
     static bool OnlyPlacedAfter(const TParagraph* cached, uint64_t since);
     // The counter TreeChanged bumps.
     static uint64_t TreeGeneration();
+    // Bumped by every write of some paragraph's CharCount: an absolute
+    // position cached beside a paragraph holds only while neither this nor
+    // the tree generation moved.
+    static void TextChanged();
+    static uint64_t TextGeneration();
 
     // ------------------------------------------------------------------
     // Fields and embedded objects appended (paragraph_field_objects.cpp)

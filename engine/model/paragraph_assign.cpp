@@ -121,6 +121,7 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                 CharPos = src->CharPos;
                 _CharObjectIndex = src->_CharObjectIndex;
                 CharCount = src->CharCount;
+                TextChanged();
                 CharMax = int32_t(CharItem.size());
                 FTextObjectRefs.clear();
                 FTextObjectRefs.resize(src->FTextObjectRefs.size());

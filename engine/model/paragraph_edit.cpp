@@ -107,6 +107,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         if (!CharPos.empty()) CharPos[Index + i] = TWPCharPos{};
     }
     CharCount += n;
+    TextChanged();
     prop.insert(paprMustInit);
     prop.insert(paprMustReformat);
     return Index + n;
@@ -161,6 +162,7 @@ bool TParagraph::DeleteChar(int32_t Index) {
         _CharObjectIndex[end - 1] = 0;
     }
     --CharCount;
+    TextChanged();
     if (objIndex) {
         bool stillUsed = false;
         for (int32_t i = 0; i < std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size())); ++i)
@@ -207,6 +209,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
         }
     }
     CharCount -= Count;
+    TextChanged();
     if (FBlock && prop.contains(paprHasDroppedMarker)) {
         // Markers inside the range end at its start, those after it move back.
         FBlock->MoveMarkers(this, end, -Count);
@@ -222,6 +225,7 @@ void TParagraph::ClearText(bool ChildrenToo) {
     std::fill(CharItem.begin(), CharItem.end(), char16_t(0));
     std::fill(CharAttr.begin(), CharAttr.end(), 0u);
     CharCount = 0;
+    TextChanged();
     FreeObjectRefs();
     CharPos.clear();
     ClearRTLCursorPos();

@@ -340,6 +340,7 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
                 if (i < int32_t(_CharObjectIndex.size())) _CharObjectIndex[size_t(i)] = 0;
             }
             CharCount = w;
+            TextChanged();
             OptimizeObjectRefs();
             prop.insert(paprMustInit);
             prop.insert(paprMustReformat);

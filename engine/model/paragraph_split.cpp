@@ -54,6 +54,7 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
         if (i < int32_t(CharAttr.size())) CharAttr[size_t(i)] = 0;
         if (i < int32_t(CharPos.size())) CharPos[size_t(i)] = TWPCharPos{};
         --CharCount;
+        TextChanged();
     }
 }
 
@@ -90,6 +91,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     ClearRTLCursorPos();
     N->CharCount = count;
     CharCount = posinpar;
+    TextChanged();
     N->OptimizeObjectRefs();
 }
 

@@ -107,6 +107,7 @@ char16_t TParagraph::LastChar(bool DeleteIt, char16_t DefaultChar) {
     const char16_t c = CharItem[size_t(CharCount - 1)];
     if (DeleteIt) {
         --CharCount;
+        TextChanged();
         CharItem[size_t(CharCount)] = 0;
     }
     return c;

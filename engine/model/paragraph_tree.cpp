@@ -88,6 +88,18 @@ uint64_t TParagraph::TreeGeneration() {
     return gTreeGeneration.load(std::memory_order_relaxed);
 }
 
+namespace {
+std::atomic<uint64_t> gTextGeneration{1};
+} // namespace
+
+void TParagraph::TextChanged() {
+    gTextGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t TParagraph::TextGeneration() {
+    return gTextGeneration.load(std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------------------
 // Construction and destruction
 

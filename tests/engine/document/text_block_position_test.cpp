@@ -369,3 +369,207 @@ TEST(TextBlockPosition, RemovalMemoNeedsTheCachedParagraph) {
     EXPECT_EQ(b->ParagraphFind(3, 0, 0), nullptr);
     EXPECT_FALSE(b->PositionCacheBeforeRemoval(nullptr).Valid);
 }
+
+namespace {
+// Absolute positions counted from the block start, as the uncached walk does.
+int32_t WalkedPosition(TWPRTFDataBlock* b, const TParagraph* par, int32_t posinpar) {
+    int64_t pos = 0;
+    for (TParagraph* p = b->FirstPar(); p; p = p->Next()) {
+        if (p == par) return int32_t(pos + posinpar);
+        pos += int64_t(p->CharCount) + 1;
+    }
+    return -1;
+}
+
+TParagraph* WalkedSetPosition(TWPRTFDataBlock* b, int32_t pos, int32_t& posinpar) {
+    posinpar = 0;
+    TParagraph* p = b->FirstPar();
+    if (pos <= 0) return p;
+    int64_t before = 0;
+    for (;;) {
+        TParagraph* next = p->Next();
+        if (before + p->CharCount >= pos || !next) {
+            posinpar = int32_t(std::min<int64_t>(pos - before, p->CharCount));
+            return p;
+        }
+        before += int64_t(p->CharCount) + 1;
+        p = next;
+    }
+}
+
+bool IsPlain(const TParagraph* p) {
+    return p->ParagraphType() == wpIsSTDPar && !p->ParentPar();
+}
+} // namespace
+
+TEST(TextBlockPosition, CachedPositionsFollowEveryKindOfEdit) {
+    // Edits of every kind alternate with position questions near the last
+    // answer (where the cache is used) and anywhere; each answer must match
+    // a walk from the block start.
+    enum Edit { Type, Delete, Split, Join, Shorten, Clear, Move, Relink, AddRow, DropRow,
+                NewPar, DropPar, MoveChars, NewTable, EditCount };
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        DocumentFixture f;
+        TWPRTFDataBlock* b = f.doc.Get(wpIsBody, wpraOnAllPages, QString());
+        TParagraph* p = AddPar(b, QStringLiteral("Anfang"));
+        for (int i = 1; i < 30; ++i) {
+            p = p->AppendNewPar(true);
+            p->SetText(QStringLiteral("Absatz %1").arg(i));
+            if (i % 9 == 0) p = AddTable(p, 2, 2, i % 2);
+        }
+        std::mt19937 rng(seed);
+        auto pick = [&](auto accept) -> TParagraph* {
+            std::vector<TParagraph*> all;
+            for (TParagraph* q = b->FirstPar(); q; q = q->Next())
+                if (accept(q)) all.push_back(q);
+            return all.empty() ? nullptr : all[rng() % all.size()];
+        };
+        auto any = [](TParagraph*) { return true; };
+        auto at = [&](TParagraph* q) { return int32_t(rng() % uint32_t(q->CharCount + 1)); };
+        int edits[EditCount] = {};
+        for (int step = 0; step < 400; ++step) {
+            const Edit kind = Edit(rng() % EditCount);
+            bool done = true;
+            switch (kind) {
+            case Type: {
+                TParagraph* q = pick(any);
+                q->Insert(at(q), QStringLiteral("xyz").left(int(1 + rng() % 3)), 0);
+                break;
+            }
+            case Delete: {
+                TParagraph* q = pick([](TParagraph* x) { return x->CharCount > 0; });
+                if (!q) { done = false; break; }
+                const int32_t from = int32_t(rng() % uint32_t(q->CharCount));
+                q->DeleteChars(from, 1 + int32_t(rng() % uint32_t(q->CharCount - from)));
+                break;
+            }
+            case Split: {
+                TParagraph* q = pick(IsPlain);
+                if (!q) { done = false; break; }
+                q->SplitAt(at(q), false);
+                break;
+            }
+            case Join: {
+                TParagraph* q = pick([](TParagraph* x) {
+                    return IsPlain(x) && x->NextPar() && IsPlain(x->NextPar());
+                });
+                if (!q) { done = false; break; }
+                done = q->DeleteParagraphEnd();
+                break;
+            }
+            case Shorten: {
+                TParagraph* q = pick([](TParagraph* x) { return x->CharCount > 0; });
+                if (!q) { done = false; break; }
+                q->LastChar(true, u' ');
+                break;
+            }
+            case Clear: {
+                TParagraph* q = pick(IsPlain);
+                if (!q) { done = false; break; }
+                if (rng() % 2)
+                    q->ClearText(false);
+                else
+                    q->SetText(QStringLiteral("neu %1").arg(step));
+                break;
+            }
+            case Move: {
+                TParagraph* q = pick([](TParagraph* x) { return !x->ParentPar() && x->PrevPar(); });
+                if (!q) { done = false; break; }
+                if (rng() % 2)
+                    q->SwapWithPrevPar();
+                else
+                    q->PrevPar()->SwapWithNextPar();
+                break;
+            }
+            case Relink: {
+                // A plain paragraph becomes the child of the one before it.
+                TParagraph* q = pick([](TParagraph* x) {
+                    return IsPlain(x) && x->PrevPar() && IsPlain(x->PrevPar());
+                });
+                if (!q) { done = false; break; }
+                q->AsChildOfPreviousPar();
+                break;
+            }
+            case AddRow: {
+                TParagraph* t = pick([](TParagraph* x) { return x->ParagraphType() == wpIsTable; });
+                if (!t) { done = false; break; }
+                TParagraph* row = t->AppendNewRow(true);
+                for (int c = 0; c < 2; ++c)
+                    row->AppendNewCell(true)->SetText(QStringLiteral("z%1").arg(c));
+                break;
+            }
+            case DropRow: {
+                TParagraph* row = pick([](TParagraph* x) {
+                    return x->ParagraphType() == wpIsTableRow && (x->PrevPar() || x->NextPar());
+                });
+                if (!row) { done = false; break; }
+                row->DeleteParagraph();
+                break;
+            }
+            case NewPar: {
+                TParagraph* q = pick([&](TParagraph* x) { return !x->ParentPar(); });
+                TParagraph* n = rng() % 2 ? q->AppendNewPar(true) : q->PrependNewPar(true);
+                n->SetText(QStringLiteral("eingefügt"));
+                break;
+            }
+            case DropPar: {
+                TParagraph* q = pick([&](TParagraph* x) { return x != b->FirstPar() && !x->ParentPar(); });
+                if (!q) { done = false; break; }
+                q->DeleteParagraph();
+                break;
+            }
+            case MoveChars: {
+                TParagraph* from = pick([](TParagraph* x) { return x->CharCount > 1; });
+                TParagraph* to = pick(IsPlain);
+                if (!from || !to || from == to) { done = false; break; }
+                from->MoveChar(0, 1 + int32_t(rng() % uint32_t(from->CharCount - 1)), to, at(to));
+                break;
+            }
+            case NewTable: {
+                TParagraph* q = pick(IsPlain);
+                if (!q) { done = false; break; }
+                AddTable(q, 1 + int(rng() % 2), 2, 0);
+                break;
+            }
+            case EditCount:
+                break;
+            }
+            if (done) ++edits[kind];
+            // Questions: a short run forward or backward from a random
+            // paragraph (the cursor moving), then a few anywhere.
+            std::vector<TParagraph*> all;
+            for (TParagraph* q = b->FirstPar(); q; q = q->Next())
+                all.push_back(q);
+            const size_t start = rng() % all.size();
+            const bool forward = rng() % 2;
+            for (size_t k = 0; k < 4; ++k) {
+                const size_t i = forward ? std::min(all.size() - 1, start + k)
+                                         : (start >= k ? start - k : 0);
+                TParagraph* q = all[i];
+                const int32_t inpar = at(q);
+                const int32_t want = WalkedPosition(b, q, inpar);
+                ASSERT_EQ(b->GetPosition(q, inpar), want) << "edit " << kind << " step " << step;
+                int32_t got = -1, wantIn = -1;
+                const int32_t target = want + int32_t(rng() % 5) - 2;
+                TParagraph* wantPar = WalkedSetPosition(b, target, wantIn);
+                ASSERT_EQ(b->SetPosition(target, got), wantPar)
+                    << "edit " << kind << " step " << step << " pos " << target;
+                ASSERT_EQ(got, wantIn);
+            }
+            const int32_t total = WalkedPosition(b, all.back(), all.back()->CharCount);
+            for (int k = 0; k < 3; ++k) {
+                const int32_t target = int32_t(rng() % uint32_t(total + 3));
+                int32_t got = -1, wantIn = -1;
+                TParagraph* wantPar = WalkedSetPosition(b, target, wantIn);
+                ASSERT_EQ(b->SetPosition(target, got), wantPar) << "edit " << kind << " step " << step;
+                ASSERT_EQ(got, wantIn);
+                TParagraph* q = all[rng() % all.size()];
+                ASSERT_EQ(b->GetPosition(q, 0), WalkedPosition(b, q, 0));
+            }
+        }
+        // Every kind of edit was really made.
+        for (int k = 0; k < EditCount; ++k)
+            EXPECT_GT(edits[k], 0) << "edit " << k;
+    }
+}
