@@ -1460,6 +1460,12 @@ void TWPCustomRtfEdit::DoContextPopup(QPoint MousePos, bool& Handled) {
     FLastMouseWasDrag = false;
     CalcMousePageAtXY(MousePos.x(), MousePos.y(), false);
     const MouseHit hit = HitAtMouse();
+    if (hit.obj && hit.obj->IsImage() && FGraphicPopupMenu) {
+        // Pictures have a menu of their own.
+        FGraphicPopupMenu->popup(viewport()->mapToGlobal(MousePos));
+        Handled = true;
+        return;
+    }
     if (!hit.obj && hit.par && !hit.par->GetObjectRef(hit.pos))
         Handled = !DoMouseDownWord(hit.par, hit.pos, MousePos.x(), MousePos.y(), {}, mbRight);
 }

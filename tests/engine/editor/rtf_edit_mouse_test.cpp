@@ -18,7 +18,9 @@
 #include "platform/clock.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTest>
@@ -865,6 +867,33 @@ protected:
     }
     TWPTextObj* image = nullptr;
 };
+
+TEST_F(MouseImageTest, TheContextMenuOverAPictureIsThePictureMenu) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Bild"));
+    struct Row {
+        const char* what;
+        bool withMenu;
+        bool overImage;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"over the picture", true, true, true},
+        {"over text", true, false, false},
+        {"without a picture menu", false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        edit->SetGraphicPopupMenu(r.withMenu ? &menu : nullptr);
+        const QPoint at = r.overImage ? ImagePoint() : PointOf(Par(1), 2);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(edit->viewport(), &e);
+        EXPECT_EQ(menu.isVisible(), r.shown);
+        EXPECT_EQ(e.isAccepted(), r.shown);
+        menu.hide();
+    }
+    edit->SetGraphicPopupMenu(nullptr);
+}
 
 TEST_F(MouseImageTest, APressOnAnImageSelectsItUnlessRefusedAndLocksTheSelection) {
     struct Row {
