@@ -17,8 +17,6 @@
 
 namespace verbora {
 
-using table_commands::EnclosingCell;
-using table_commands::EnclosingOfType;
 using table_commands::UndoLevelGuard;
 
 namespace {
@@ -246,7 +244,7 @@ void TWPCustomRtfEdit::SetBorderProperties(TWPTextStyle* Inner, TWPTextStyle* Ou
     UndoLevelGuard level(doc, true);
 
     TParagraph* par = cur->active_paragraph;
-    TParagraph* cell = EnclosingCell(par);
+    TParagraph* cell = TableCell();
     TParagraph* row = cell ? cell->ParentPar() : nullptr;
     TParagraph* table = row ? row->ParentPar() : nullptr;
     auto applyParagraph = [&] {

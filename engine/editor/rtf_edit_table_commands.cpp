@@ -16,7 +16,6 @@ namespace verbora {
 
 using table_commands::CellWidthTw;
 using table_commands::EnclosingCell;
-using table_commands::EnclosingOfType;
 using table_commands::FirstLeaf;
 using table_commands::LastLeaf;
 using table_commands::RecordingOff;
@@ -146,7 +145,7 @@ bool SplitCellVertically(TParagraph* cell) {
 
 bool TWPCustomRtfEdit::InsertRowAt(bool Above) {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* row = cur ? EnclosingOfType(cur->active_paragraph, wpIsTableRow) : nullptr;
+    TParagraph* row = cur ? TableRow() : nullptr;
     if (!row || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     cur->HideSelection();
@@ -188,7 +187,7 @@ bool TWPCustomRtfEdit::InsertRowAbove() {
 
 bool TWPCustomRtfEdit::DeleteRow() {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* row = cur ? EnclosingOfType(cur->active_paragraph, wpIsTableRow) : nullptr;
+    TParagraph* row = cur ? TableRow() : nullptr;
     TParagraph* table = row ? row->ParentPar() : nullptr;
     if (!row || !table || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
@@ -244,7 +243,7 @@ bool TWPCustomRtfEdit::DeleteRow() {
 
 bool TWPCustomRtfEdit::DeleteColumn() {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* cell = cur ? EnclosingCell(cur->active_paragraph) : nullptr;
+    TParagraph* cell = cur ? TableCell() : nullptr;
     if (!cell || !cur->SelectThisColumn(false, cell)) return false;
     if (!Changing()) {
         cur->HideSelection();
@@ -332,7 +331,7 @@ bool TWPCustomRtfEdit::SplitCells(bool Before) {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
     if (!cur || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    TParagraph* cell = EnclosingCell(cur->active_paragraph);
+    TParagraph* cell = TableCell();
     std::vector<TParagraph*> cells;
     const bool fromSelection = cur->IsSelected() || !cell;
     if (fromSelection)
@@ -398,7 +397,7 @@ bool TWPCustomRtfEdit::SplitCellsVertically() {
     std::vector<TParagraph*> cells;
     if (cur->IsSelected()) {
         cells = cur->GetSelectedCells(false, false);
-    } else if (TParagraph* cell = EnclosingCell(cur->active_paragraph)) {
+    } else if (TParagraph* cell = TableCell()) {
         cells.push_back(cell);
     }
     // Nothing to split records no undo step either.
@@ -446,7 +445,7 @@ bool TWPCustomRtfEdit::CombineCellsVertHorz() {
 
 bool TWPCustomRtfEdit::DeleteTable() {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* table = cur ? EnclosingOfType(cur->active_paragraph, wpIsTable) : nullptr;
+    TParagraph* table = cur ? Table() : nullptr;
     if (!table || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     TWPRTFDataBlock* block = cur->RTFData();
@@ -482,7 +481,7 @@ bool TWPCustomRtfEdit::DeleteTable() {
 
 bool TWPCustomRtfEdit::CombineTables() {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* table = cur ? EnclosingOfType(cur->active_paragraph, wpIsTable) : nullptr;
+    TParagraph* table = cur ? Table() : nullptr;
     TParagraph* next = table ? table->NextPar() : nullptr;
     if (!next || next->ParagraphType() != wpIsTable || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
@@ -515,7 +514,7 @@ bool TWPCustomRtfEdit::CombineTables() {
 
 bool TWPCustomRtfEdit::SplitRow(TWPSplitRowMode mode) {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* cell = cur ? EnclosingCell(cur->active_paragraph) : nullptr;
+    TParagraph* cell = cur ? TableCell() : nullptr;
     if (!cell || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     TParagraph* after = cell->NextPar();
@@ -537,7 +536,7 @@ bool TWPCustomRtfEdit::SplitRow(TWPSplitRowMode mode) {
 
 bool TWPCustomRtfEdit::SplitTable() {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
-    TParagraph* row = cur ? EnclosingOfType(cur->active_paragraph, wpIsTableRow) : nullptr;
+    TParagraph* row = cur ? TableRow() : nullptr;
     if (!row || !row->NextPar() || !row->ParentPar() || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     TParagraph* table = row->ParentPar();

@@ -95,7 +95,7 @@ bool TWPCustomRtfEdit::ConvertTableToText(TWPConversionMode poConversionMode,
                                           const QString& psOther, TParagraph* aTable) {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
     if (!cur) return false;
-    TParagraph* table = aTable ? aTable : EnclosingOfType(cur->active_paragraph, wpIsTable);
+    TParagraph* table = aTable ? aTable : Table();
     if (!table || table->ParagraphType() != wpIsTable || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     TWPBlockLink* block = table->BlockLink();
