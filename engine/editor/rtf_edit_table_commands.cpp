@@ -111,6 +111,22 @@ bool CombineSelectedCellsVertically(TWPRTFDataCursor* cur) {
 }
 
 // Whether `cell` starts a vertical merge or the cell below continues one.
+// One cell command on the cursor's table: one undo level holding a copy of
+// the table, the change itself unrecorded; a change is laid out again.
+template <class Change>
+bool ChangeCursorTable(TWPCustomRtfEdit* edit, TWPRTFDataCollectionBase* doc, Change&& change) {
+    const bool undo = edit->EditOptions().contains(wpActivateUndo);
+    UndoLevelGuard level(doc, undo);
+    if (undo) doc->UndoBufferSaveCurrentTable(wputChangeTable);
+    RecordingOff off(doc);
+    const bool changed = change();
+    if (changed) {
+        edit->DelayedReformat();
+        edit->ChangeApplied();
+    }
+    return changed;
+}
+
 bool IsVerticallyMerged(TParagraph* cell) {
     if (cell->prop.contains(paprRowMergeFirst)) return true;
     TParagraph* below =
@@ -342,53 +358,30 @@ bool TWPCustomRtfEdit::SplitCells(bool Before) {
     TWPSplitCellMode mode;
     if (EditOptionsEx().contains(wpAllowSplitOfCombinedCellsOnly))
         mode.insert(wpOnlySplitMergedCells);
-    const bool undo = EditOptions().contains(wpActivateUndo);
-    UndoLevelGuard level(doc, undo);
-    if (undo) doc->UndoBufferSaveCurrentTable(wputChangeTable);
-    RecordingOff off(doc);
-    bool split = false;
-    for (TParagraph* c : cells) {
-        const int32_t at = fromSelection && Before ? 0 : c->CharCount;
-        if (c->SplitCell(at, mode)) split = true;
-    }
-    if (split) {
-        DelayedReformat();
-        ChangeApplied();
-    }
-    return split;
+    return ChangeCursorTable(this, doc, [&] {
+        bool split = false;
+        for (TParagraph* c : cells) {
+            const int32_t at = fromSelection && Before ? 0 : c->CharCount;
+            if (c->SplitCell(at, mode)) split = true;
+        }
+        return split;
+    });
 }
 
 bool TWPCustomRtfEdit::CombineCells() {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
     if (!cur || cur->GetSelectedCells(true, false).empty() || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    const bool undo = EditOptions().contains(wpActivateUndo);
-    UndoLevelGuard level(doc, undo);
-    if (undo) doc->UndoBufferSaveCurrentTable(wputChangeTable);
-    RecordingOff off(doc);
-    const bool merged =
-        CombineSelectedCells(cur, EditOptionsEx().contains(wpKeepCellsWhenCombiningCells));
-    if (merged) {
-        DelayedReformat();
-        ChangeApplied();
-    }
-    return merged;
+    return ChangeCursorTable(this, doc, [&] {
+        return CombineSelectedCells(cur, EditOptionsEx().contains(wpKeepCellsWhenCombiningCells));
+    });
 }
 
 bool TWPCustomRtfEdit::CombineCellsVertically() {
     TWPRTFDataCursor* cur = FMemo->HasData() ? FMemo->Cursor() : nullptr;
     if (!cur || cur->GetSelectedCells(false, false).empty() || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    const bool undo = EditOptions().contains(wpActivateUndo);
-    UndoLevelGuard level(doc, undo);
-    if (undo) doc->UndoBufferSaveCurrentTable(wputChangeTable);
-    RecordingOff off(doc);
-    const bool changed = CombineSelectedCellsVertically(cur);
-    if (changed) {
-        DelayedReformat();
-        ChangeApplied();
-    }
-    return changed;
+    return ChangeCursorTable(this, doc, [&] { return CombineSelectedCellsVertically(cur); });
 }
 
 bool TWPCustomRtfEdit::SplitCellsVertically() {
@@ -405,18 +398,12 @@ bool TWPCustomRtfEdit::SplitCellsVertically() {
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     // Recorded also for the single cell at the cursor: without it the step
     // could not be undone.
-    const bool undo = EditOptions().contains(wpActivateUndo);
-    UndoLevelGuard level(doc, undo);
-    if (undo) doc->UndoBufferSaveCurrentTable(wputChangeTable);
-    RecordingOff off(doc);
-    bool changed = false;
-    for (TParagraph* c : cells)
-        changed = SplitCellVertically(c) || changed;
-    if (changed) {
-        DelayedReformat();
-        ChangeApplied();
-    }
-    return changed;
+    return ChangeCursorTable(this, doc, [&] {
+        bool changed = false;
+        for (TParagraph* c : cells)
+            changed = SplitCellVertically(c) || changed;
+        return changed;
+    });
 }
 
 bool TWPCustomRtfEdit::CombineCellsVertHorz() {
@@ -426,18 +413,12 @@ bool TWPCustomRtfEdit::CombineCellsVertHorz() {
     TParagraph* ep = cur ? cur->GetBlockEnd(epos) : nullptr;
     if (!sp || !ep || sp == ep || !EnclosingCell(sp) || !Changing()) return false;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    const bool undo = EditOptions().contains(wpActivateUndo);
-    UndoLevelGuard level(doc, undo);
-    if (undo) doc->UndoBufferSaveCurrentTable(wputChangeTable);
-    RecordingOff off(doc);
-    const bool merged =
-        CombineSelectedCells(cur, EditOptionsEx().contains(wpKeepCellsWhenCombiningCells));
-    const bool vertical = CombineSelectedCellsVertically(cur);
-    if (merged || vertical) {
-        DelayedReformat();
-        ChangeApplied();
-    }
-    return merged || vertical;
+    return ChangeCursorTable(this, doc, [&] {
+        const bool merged =
+            CombineSelectedCells(cur, EditOptionsEx().contains(wpKeepCellsWhenCombiningCells));
+        const bool vertical = CombineSelectedCellsVertically(cur);
+        return merged || vertical;
+    });
 }
 
 // ---------------------------------------------------------------------------
