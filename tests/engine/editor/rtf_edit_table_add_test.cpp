@@ -421,6 +421,24 @@ TEST_F(TableAddTest, ACallbackThatRaisesLeavesAWholeTree) {
         EXPECT_GT(row->ColCount(), 0);
 }
 
+TEST_F(TableAddTest, WithoutAnActiveTextTheBodyIsShownOrTheFixedTextRaised) {
+    // Nothing shown and the cursor in no text.
+    edit->Memo()->SetDisplayedText(nullptr);
+    cur->SetRTFData(nullptr);
+    ASSERT_EQ(edit->ActiveText(), nullptr);
+    try {
+        edit->RequireActiveText(false);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QString::fromLatin1(WPMsgUndefinedActiveText));
+    }
+    // TableAdd asks for the body to be shown and builds in it.
+    TParagraph* cell = edit->TableAdd(2, 1, {wptblAppendTableAtEnd});
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(edit->ActiveText(), Body());
+    EXPECT_EQ(Body()->LastPar(), cell);
+}
+
 TEST_F(TableAddTest, ANewTableIsPaintedWithItsBorderLines) {
     // The same table with and without borders: the lines add dark pixels.
     auto paint = [&](TWPTableAddOptions options, const char* file) {
