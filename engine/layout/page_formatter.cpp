@@ -2,6 +2,7 @@
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
 #include "engine/layout/object_paint.h"
+#include "engine/layout/image_object.h"
 
 #include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
@@ -1539,10 +1540,12 @@ void VerboraLayoutStartup() {
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
     InstallLineBreaker();
     InstallDefaultObjectPainter();
+    VerboraImageObjectStartup();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    VerboraImageObjectShutdown();
     RemoveDefaultObjectPainter();
     RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
