@@ -1,6 +1,7 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
+#include "engine/layout/inplace_editors.h"
 #include "engine/layout/object_paint.h"
 
 #include "engine/layout/line_align.h"
@@ -1539,10 +1540,12 @@ void VerboraLayoutStartup() {
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
     InstallLineBreaker();
     InstallDefaultObjectPainter();
+    RegisterInplaceEditors();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    UnregisterInplaceEditors();
     RemoveDefaultObjectPainter();
     RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);
