@@ -35,7 +35,7 @@ constexpr TColor kSystemHighlight = TColor(0xFF00000D);
 void ForEachCheckBox(TParagraph* par, bool withAttached,
                      const std::function<void(TVerboraInplaceCheckBox*)>& visit) {
     if (!par) return;
-    for (int32_t i = 0; i < par->ObjectSlotCount(); ++i) {
+    for (int32_t i = 1; i <= par->ObjectSlotCount(); ++i) { // slots count from 1
         TWPTextObj* t = par->ObjectSlot(i);
         TWPObject* o = t ? t->ObjRef() : nullptr;
         auto* holder = dynamic_cast<IWPInplaceEditorHolder*>(o);

@@ -2,6 +2,7 @@
 #include "engine/layout/inplace_controls.h"
 
 #include "platform/graphics/painter_canvas.h"
+#include "platform/string_list.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -54,6 +55,11 @@ bool PaintLikeEditor(QWidget* w, TVerboraInplaceEditorAbstractBase* editor) {
 }
 
 } // namespace
+
+QEvent::Type TWPInplaceMessageEvent::Type() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 void RegisterInplaceControlClass(const QString& name, TWPInplaceControlMaker maker) {
     ControlRegistry()[name] = std::move(maker);
@@ -226,10 +232,13 @@ void TWPEmbedableCombobox::SetControlProp(int32_t id, int32_t value) {
 
 void TWPEmbedableCombobox::showPopup() {
     if (cv.OwnerEditor) {
+        // Comma text: items separated by commas or blanks, quoted where
+        // they hold either.
+        kesto::platform::StringList items;
+        items.SetCommaText(cv.OwnerEditor->ReadSelectableItems());
         const QString text = currentText();
         clear();
-        for (const QString& item : cv.OwnerEditor->ReadSelectableItems().split(u',', Qt::SkipEmptyParts))
-            addItem(item.trimmed());
+        for (int i = 0; i < items.Count(); ++i) addItem(items.Strings(i));
         setEditText(text);
     }
     QComboBox::showPopup();

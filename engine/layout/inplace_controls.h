@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QLineEdit>
 #include <QString>
 
@@ -36,6 +37,17 @@ public:
     virtual void SetOwnerEditor(TVerboraInplaceEditorAbstractBase* editor) = 0;
     virtual void SetControlProp(int32_t id, int32_t value) = 0;
     virtual void SetControlStrProp(int32_t id, const QString& value) = 0;
+};
+
+// A window message an editor passes on to its control (Perform); the
+// control's "Tag" property names the rectangle while it is delivered.
+class TWPInplaceMessageEvent : public QEvent {
+public:
+    TWPInplaceMessageEvent(uint32_t msg, intptr_t wparam, intptr_t lparam)
+        : QEvent(Type()), Msg(msg), WParam(wparam), LParam(lparam) {}
+    static QEvent::Type Type();
+    uint32_t Msg;
+    intptr_t WParam, LParam;
 };
 
 // The sixteen events a control reports to its editor.

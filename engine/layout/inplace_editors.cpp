@@ -14,6 +14,7 @@
 #include "platform/numbers.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <cmath>
@@ -241,12 +242,13 @@ bool TVerboraBaseWinControlInplaceEditor::HandleMessage(TWPParagraphObjMessage& 
 void TVerboraBaseWinControlInplaceEditor::Perform(void* Sender, TWPRTFEngineBasis* Engine,
                                                   TWPPopupParagraphObjRect& ObjRect, uint32_t Msg,
                                                   intptr_t WParam, intptr_t LParam) {
-    (void)Sender, (void)Engine, (void)WParam, (void)LParam;
+    (void)Sender, (void)Engine;
     if (QWidget* c = faControl.data()) {
         // The control learns which rectangle the message is for.
         c->setProperty("Tag", ObjRect.Index);
-        if (Msg == WPINPL_WM_MOUSEMOVE) c->update();
-        c->setProperty("Tag", 0);
+        TWPInplaceMessageEvent message(Msg, WParam, LParam);
+        QCoreApplication::sendEvent(c, &message);
+        if (faControl == c) c->setProperty("Tag", 0);
     } else if (Msg == WPINPL_WM_MOUSEMOVE) {
         HandleClick(0, 0, nullptr);
     }
@@ -393,7 +395,10 @@ void TVerboraBaseWinControlInplaceEditor::SetGUIProp(int32_t id, uint32_t Value)
         if (IVerboraInplaceEditorAccess* a = ControlAccess())
             a->GetEditorState()->isHidden = Value == 1;
         state.isHidden = Value == 1;
-        if (QWidget* c = faControl.data()) c->setVisible(Value != 1);
+        // A control not placed yet stays hidden: shown without a parent it
+        // would become a window of its own.
+        if (QWidget* c = faControl.data())
+            if (Value == 1 || c->parentWidget()) c->setVisible(Value != 1);
     } else if (id == WPINPL_CHECKED) {
         AssignChecked(Value != 0);
     } else if (IVerboraInplaceEditorAccess* a = ControlAccess()) {

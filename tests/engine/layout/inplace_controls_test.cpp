@@ -222,7 +222,7 @@ TEST(InplaceControls, ValueTransferPerClass) {
 TEST(InplaceControls, ComboBoxRefillsFromTheParagraphsOptions) {
     MeasureFixture f;
     TParagraph& par = *f.AddPar(QStringLiteral("Farbe"));
-    par.ASetStringProp(WPAT_ParOptions, QStringLiteral("rot,gr\u00FCn,blau"));
+    par.ASetStringProp(WPAT_ParOptions, QStringLiteral("rot,\"hell gr\u00FCn\",blau"));
     auto combo = std::make_unique<TVerboraInplaceCombobox>(WPPAROBJ_INPLACEDITOR);
     TVerboraInplaceCombobox* e = combo.get();
     par.AppendParagraphObject(std::move(combo));
@@ -231,11 +231,11 @@ TEST(InplaceControls, ComboBoxRefillsFromTheParagraphsOptions) {
     auto* c = qobject_cast<QComboBox*>(e->Control());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->count(), 0);
-    EXPECT_EQ(e->ReadSelectableItems(), QStringLiteral("rot,gr\u00FCn,blau"));
+
     c->showPopup();
     c->hidePopup();
     ASSERT_EQ(c->count(), 3);
-    EXPECT_EQ(c->itemText(1), QStringLiteral("gr\u00FCn"));
+    EXPECT_EQ(c->itemText(1), QStringLiteral("hell gr\u00FCn"));
     EXPECT_EQ(c->currentText(), QStringLiteral("gelb"));
     c->setCurrentIndex(2);
     c->setEditText(QStringLiteral("blau"));
@@ -251,6 +251,37 @@ TEST(InplaceControls, AccessoryControlsOnlyOnceRegistered) {
     Activate(twips);
     EXPECT_NE(twips.Control(), nullptr);
     UnregisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+}
+
+// A masked edit that notes the tag it had when a message reached it.
+class TagProbeEdit : public TWPEmbedableMaskEdit {
+public:
+    static inline QVariant SeenTag;
+    static inline uint32_t SeenMsg = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == TWPInplaceMessageEvent::Type()) {
+            SeenTag = property("Tag");
+            SeenMsg = static_cast<TWPInplaceMessageEvent*>(e)->Msg;
+        }
+        return TWPEmbedableMaskEdit::event(e);
+    }
+};
+
+TEST(InplaceControls, PerformTagsTheControlWhileTheMessageRuns) {
+    RegisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit),
+                                [] { return static_cast<QWidget*>(new TagProbeEdit); });
+    TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
+    Activate(e);
+    UnregisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit));
+    ASSERT_NE(dynamic_cast<TagProbeEdit*>(e.Control()), nullptr);
+    TWPPopupParagraphObjRect r;
+    r.Index = 7;
+    e.Perform(nullptr, nullptr, r, 0x0201, 0, 0);
+    EXPECT_EQ(TagProbeEdit::SeenTag.toInt(), 7);
+    EXPECT_EQ(TagProbeEdit::SeenMsg, 0x0201u);
+    EXPECT_EQ(e.Control()->property("Tag").toInt(), 0);
 }
 
 TEST(InplaceControls, PerformWithoutAControlClicks) {

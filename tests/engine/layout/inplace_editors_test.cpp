@@ -192,6 +192,56 @@ TEST(InplaceEditors, RadioScopesOutsideATableFallBackToTheParagraph) {
     }
 }
 
+// An embedded object that shows its value with a check box, as the
+// edit-field object does.
+class CheckFieldObject : public TWPObject, public IWPInplaceEditorHolder {
+public:
+    explicit CheckFieldObject(TWPDocumentLink* doc, int g) : TWPObject(doc) {
+        Box.group = g;
+    }
+    TVerboraInplaceEditorAbstractBase* InplaceEditor() const override {
+        return const_cast<TVerboraInplaceCheckBox*>(&Box);
+    }
+    TVerboraInplaceCheckBox Box{WPPAROBJ_INPLACEDITOR};
+};
+
+TEST(InplaceEditors, BoxesOfTextObjectsInTheClickedParagraph) {
+    struct Case {
+        uint32_t scope, onlyChecked;
+        const char* expected; // three fields of group 1, one of group 2, the attached box
+    } const cases[] = {
+        {1, 0, "-x-xx"}, // the paragraph: fields of the group; attached boxes are not visited
+        {0, 1, "-x--x"}, // the only checked field of the paragraph, any group
+        {0, 0, "x-xxx"}, // a plain toggle of the clicked one (it was checked: now not)
+    };
+    for (const Case& c : cases) {
+        FormatFixture f;
+        TParagraph* p = f.AddPar(QStringLiteral("Felder"));
+        std::vector<std::unique_ptr<CheckFieldObject>> fields;
+        std::vector<TVerboraInplaceCheckBox*> boxes;
+        for (int i = 0; i < 4; ++i) {
+            p->InsertQuickly(0, QString(QChar(WPObjCharSingle)), 0);
+        }
+        std::vector<TWPTextObj*> texts;
+        for (int i = 0; i < 4; ++i) {
+            fields.push_back(std::make_unique<CheckFieldObject>(&f.doc, i == 3 ? 2 : 1));
+            auto* t = new TWPTextObj();
+            p->SetObjectRef(i, t);
+            t->SetObjRef(fields.back().get());
+            texts.push_back(t);
+            boxes.push_back(&fields.back()->Box);
+            fields.back()->Box.SetGUIProp(WPINPL_RADIOSCOPE, c.scope);
+            fields.back()->Box.SetGUIProp(WPINPL_ONLYCHECKED, c.onlyChecked);
+        }
+        boxes.push_back(AddBoxes(p, {1}, c.scope)[0]);
+        for (auto* b : boxes) b->AssignChecked(true);
+        boxes[1]->AssignChecked(c.onlyChecked == 0 && c.scope == 0);
+        boxes[1]->HandleClick(0, 0, texts[1]);
+        EXPECT_EQ(States(boxes), QString::fromLatin1(c.expected)) << c.scope << c.onlyChecked;
+        for (TWPTextObj* t : texts) t->SetObjRef(nullptr);
+    }
+}
+
 TEST(InplaceEditors, CentredBoxGeometry) {
     struct Case {
         int32_t pos, v, h;
