@@ -1,6 +1,7 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
+#include "engine/layout/inplace_editors.h"
 #include "engine/layout/object_paint.h"
 #include "engine/layout/image_object.h"
 
@@ -1541,10 +1542,12 @@ void VerboraLayoutStartup() {
     InstallLineBreaker();
     InstallDefaultObjectPainter();
     VerboraImageObjectStartup();
+    RegisterInplaceEditors();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    UnregisterInplaceEditors();
     VerboraImageObjectShutdown();
     RemoveDefaultObjectPainter();
     RemoveLineBreaker();
