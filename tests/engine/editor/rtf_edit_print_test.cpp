@@ -67,11 +67,13 @@ protected:
         SetWPNoPrinterInstalled(true);
     }
 
-    void MakePages(int pages, int32_t width = 2880, int32_t height = 2880) {
+    // Measured with the fixed-metric device unless realFonts.
+    void MakePages(int pages, int32_t width = 2880, int32_t height = 2880,
+                   bool realFonts = false) {
         QStringList texts;
         for (int i = 1; i <= pages; ++i)
             texts << QStringLiteral("Seite %1").arg(i);
-        testing::FillAndFormat(*edit, texts, width, height, &device);
+        testing::FillAndFormat(*edit, texts, width, height, realFonts ? nullptr : &device);
         TParagraph* p = edit->Memo()->Body()->FirstPar();
         for (p = p ? p->Next() : nullptr; p; p = p->Next())
             p->prop.insert(paprNewPage);
@@ -645,7 +647,7 @@ TEST_F(PrintTest, PaperBinsWithTheirNumbers) {
 // ---------------------------------------------------------------------------
 
 TEST_F(PrintTest, ThreePagesThroughQPrinterIntoAPdfFile) {
-    MakePages(3);
+    MakePages(3, 2880, 2880, true);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("drei.pdf"));
@@ -674,7 +676,9 @@ TEST_F(PrintTest, ThreePagesThroughQPrinterIntoAPdfFile) {
         ++boxes;
     }
     EXPECT_EQ(boxes, 3);
-    if (!qEnvironmentVariableIsEmpty("KESTO_KEEP_PRINT_PDF")) QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PRINT_PDF"));
+    // To look at the pages: KESTO_KEEP_PRINT_PDF names a copy.
+    if (!qEnvironmentVariableIsEmpty("KESTO_KEEP_PRINT_PDF"))
+        QFile::copy(file, qEnvironmentVariable("KESTO_KEEP_PRINT_PDF"));
 }
 
 } // namespace
