@@ -3,9 +3,8 @@
 // (offscreen): to the recording print device, which keeps every page's
 // drawing calls, and through QPrinter into a PDF file at 300 dpi.
 //
-// Reported: pages per second and milliseconds per page, at 100 and 300
-// pages, so that the growth can be judged (target: linear, the same time
-// per page at both sizes).
+// Reported: pages per second at 100 and 300 pages, so that the growth can be
+// judged (target: linear, the same rate at both sizes).
 #include "widget_bench_main.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -69,8 +68,6 @@ struct Document {
 void Report(benchmark::State& state, int pages) {
     const double total = double(state.iterations()) * pages;
     state.counters["pages/s"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
-    state.counters["ms/page"] =
-        benchmark::Counter(total / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pages"] = pages;
 }
 

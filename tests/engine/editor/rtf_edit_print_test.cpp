@@ -263,6 +263,16 @@ TEST_F(PrintTest, PrintPagesUpDownAndClamped) {
     EXPECT_FALSE(edit->Print(QStringLiteral("7-9,12,0"), &printer));
     EXPECT_TRUE(printer.Jobs().empty());
     ExpectAllClosed(printer);
+    // Ten thousand entries, nearly all beyond the document: one job with the
+    // few pages that exist.
+    printer.ClearRecord();
+    QStringList many;
+    for (int i = 0; i < 10000; ++i)
+        many << (i % 2500 == 0 ? QString::number(i / 2500 + 1) : QStringLiteral("2147483647"));
+    EXPECT_TRUE(edit->Print(many.join(u','), &printer));
+    EXPECT_EQ(Printed(printer), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
+    ExpectAllClosed(printer);
+    printer.ClearRecord();
     // Entries beyond the document are passed over, the others printed.
     EXPECT_TRUE(edit->Print(QStringLiteral("9,4-7,1"), &printer));
     EXPECT_EQ(Printed(printer), (std::vector<std::vector<int>>{{4, 5, 1}}));
