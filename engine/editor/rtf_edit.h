@@ -28,6 +28,7 @@
 #include "engine/document/load_save_types.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/editor/key_codes.h"
+#include "engine/editor/print_types.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
 #include "engine/editor/table_command_types.h"
@@ -58,6 +59,7 @@ class QGestureEvent;
 
 namespace kesto::platform {
 class Canvas;
+class StringList;
 }
 
 namespace verbora {
@@ -1514,6 +1516,42 @@ public:
                            int32_t DestXRes, int32_t DestYRes, int32_t ClipY = -1,
                            int32_t ClipH = -1, TWPRTFEnginePaintPagesModes PaintPageMode = {});
     bool RefreshAniImages();
+
+    // =======================================================================
+    // Printing (rtf_edit_print.cpp). A nil printer means the global one;
+    // with no printer installed every operation answers false.
+    // =======================================================================
+    // Print(PrintRange "@@DEFAULT@@").
+    bool Print(kesto::platform::PrintDevice* aPrinter = nullptr);
+    // A page list ("1,3,5-7") or "@@DEFAULT@@", "@@ODD@@", "@@EVEN@@"; true
+    // when anything printed. Raises EWPConvertError for an entry that is no
+    // number, with the job closed and the editor as it was.
+    bool Print(const QString& PageRange, kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Pages FromPage to ToPage (1-based), downwards when ToPage is smaller;
+    // true when pages printed and every one succeeded.
+    bool PrintPages(int32_t FromPage, int32_t ToPage,
+                    kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Opens the job, or only counts when one is open (false then).
+    bool BeginPrint(const QString& Title, int32_t StartPageNumber = 0,
+                    kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Closes the job when the outermost BeginPrint is matched.
+    bool EndPrint(kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Page n (1-based) on the open page of the printer, shifted by the
+    // offsets in printer pixels.
+    bool PrintPage(int32_t n, int32_t xoff, int32_t yoff, TWPPrintOptions Options,
+                   kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Brings the printer's paper, orientation, duplex and tray in line with
+    // paint page PaintPageNr (zero-based); pw and ph in twips, below 1 the
+    // page's own.
+    void UpdatePrinterProperties(kesto::platform::PrintDevice* aPrinter, int32_t PaintPageNr,
+                                 int32_t pw = 0, int32_t ph = 0);
+    // The printer's trays, each name with its number as the entry's object;
+    // a non-empty FirstName comes first.
+    void GetPaperBins(kesto::platform::PrintDevice* aPrinter, kesto::platform::StringList& list,
+                      const QString& FirstName = QString());
+    int32_t PrintingCount() const { return FPrinting; }
+    TWPPrintPageEvent OnPrintPage;
+    TWPSetupPrinterEvent OnSetupPrinterEvent;
 
     // =======================================================================
     // Events
