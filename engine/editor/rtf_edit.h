@@ -27,6 +27,7 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/load_save_types.h"
 #include "engine/document/rtf_control_base.h"
+#include "engine/editor/edit_control_messages.h"
 #include "engine/editor/key_codes.h"
 #include "engine/editor/print_types.h"
 #include "engine/editor/rtf_engine_paint.h"
@@ -56,6 +57,8 @@ class QKeyEvent;
 class QMouseEvent;
 class QContextMenuEvent;
 class QGestureEvent;
+class QWheelEvent;
+class QInputMethodEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -1600,6 +1603,127 @@ public:
     // Public switch: every update runs at once instead of being posted.
     bool _NoDelayedUpdate = false;
     int32_t _ModifiedTick = 0;
+
+    // =======================================================================
+    // Window messages, scrolling, the wheel and input methods: edit-control
+    // handlers (rtf_edit_messages.cpp), scroll events (rtf_edit_scroll.cpp),
+    // the wheel (rtf_edit_wheel.cpp), input-method composition
+    // (rtf_edit_ime.cpp) and the accessibility bridge
+    // (rtf_edit_accessible.cpp).
+    // =======================================================================
+    // The edit-control handlers answer (and screen readers see the text)
+    // only while this is set.
+    bool HandleRichEditMsg() const { return FHandleRichEditMsg; }
+    void SetHandleRichEditMsg(bool value);
+    // Bit 0 (wpsrNoCursorMoveOnEmptyRange): an empty EM_EXSETSEL range leaves
+    // the cursor.
+    int32_t SpeechReconitionInterfaceMode() const { return FSpeechReconitionInterfaceMode; }
+    void SetSpeechReconitionInterfaceMode(int32_t v) { FSpeechReconitionInterfaceMode = v; }
+    // The correction of positions the last dictation insert left for the
+    // next EM_EXSETSEL.
+    int32_t PosCorrect() const { return FPosCorrect; }
+    // The active block's plain text, paragraphs joined by carriage returns.
+    QString GetTextFast();
+    // Plain text typed into the document at the cursor.
+    void SetText(const QString& value);
+    // Empties the document; the body is made anew.
+    void ClearEx(bool DontClearStyles, bool DontResetPageSize, bool ResetWritingAttr);
+    // The characters of the active block from one cursor position to
+    // another (To -1: the end), each paragraph end as a carriage return.
+    QString PositionText(int32_t From, int32_t To);
+    // The selection's start and end, or the cursor position twice.
+    void SelectionRange(int32_t& Start, int32_t& End);
+    int32_t WMSetText(const char16_t* text);
+    // At most wParam - 1 characters and a terminating zero; without a
+    // buffer, the length of the text.
+    int32_t WMGetText(int32_t wParam, char16_t* buffer);
+    int32_t WMGetTextLength();
+    int32_t WMGetDlgCode() const;
+    int32_t EMGetSel(uint32_t* Start, uint32_t* End);
+    int32_t EMSetSel(int32_t Start, int32_t End);
+    int32_t EMReplaceSel(const char16_t* Text);
+    int32_t EMExGetSel(TWPCharRange* Range);
+    int32_t EMExSetSel(const TWPCharRange* Range);
+    // Format points at a character format of Format->cbSize bytes.
+    int32_t EMGetCharFormat(int32_t wParam, TWPCharFormatHead* Format);
+    int32_t EMSetCharFormat(int32_t wParam, const TWPCharFormatHead* Format);
+    int32_t EMGetTextRange(TWPTextRange* Range);
+    void WMCut();
+    void WMCopy();
+    void WMPaste();
+    void WMClear();
+    // The dictation insert of EM_REPLACESEL (also the accessible text
+    // insert); true when the text changed.
+    bool DictationInsert(const QString& Text);
+
+    // One scroll-bar code of either bar, inside a screen lock; vertical
+    // codes of a preview in single-page mode move page-wise.
+    virtual void ProcessScrollEvent(int32_t ScrollCode, int32_t Pos, bool vertical);
+    void WMVScroll(int32_t ScrollCode, int32_t Pos);
+    void WMHScroll(int32_t ScrollCode, int32_t Pos);
+    // One wheel step; true when it counted as handled.
+    virtual bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos);
+    virtual bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos);
+    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos,
+                       bool& Handled)>
+        OnMouseWheelDown;
+    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos,
+                       bool& Handled)>
+        OnMouseWheelUp;
+    int64_t LastMouseWheel() const { return FLastMouseWheel; }
+    // The language of the input method (a Windows language id, 0 unknown)
+    // as the last composition found it.
+    int32_t IMEKeyboard() const { return FIMEKeyboard; }
+    // The composition shown at the caret, not part of the text.
+    QString PreeditText() const { return FPreeditText; }
+    QWidget* PreeditOverlay() const { return FPreeditOverlay; }
+    // The document's calculation names and commands.
+    void GetCellNames(QStringList& list);
+    void GetCellCommands(QStringList& list);
+    TWPEditNotifyEvent OnSetFocus;
+    TWPEditNotifyEvent OnEnter;
+    int64_t LastEnterTick() const { return FLastEnterTick; }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+public:
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+private:
+    TWPAbstractCharAttrInterface* CharFormatTarget(bool Selection, bool Writing);
+    int32_t TextCursorEnd();
+    void ConnectScrollBars();
+    void ScrollBarAction(bool vertical, int action);
+    void PreviewPageScroll(int32_t ScrollCode, int32_t Pos);
+    // A preview in single-page mode of a page layout, attached to an
+    // editor, whose vertical bar counts pages.
+    bool PreviewScrollsPages() const;
+    // The pages of the shown text (not only those arranged now).
+    int32_t PreviewPages() const;
+    void RepaintAfterScroll();
+    bool WheelStep(bool down, TShiftState Shift, bool handled);
+    void CommitInputMethodText(const QString& text);
+    void PlacePreeditOverlay();
+    // The caret moved: the input method and the preedit overlay follow.
+    void InputMethodCursorMoved();
+    // Screen readers hear of the cursor's new place.
+    void AccessibleCursorMoved();
+    bool FHandleRichEditMsg = false;
+    int32_t FSpeechReconitionInterfaceMode = 0;
+    int32_t FPosCorrect = 0;
+    int32_t FIMEKeyboard = 0;
+    int32_t FIMEIGnoreCount = 0;
+    int64_t FLastMouseWheel = 0;
+    bool FHasLastMouseWheel = false;
+    int64_t FLastEnterTick = 0;
+    int32_t FWheelRemainder = 0;
+    QString FPreeditText;
+    QWidget* FPreeditOverlay = nullptr; // a child of the widget
+    bool FScrollBarsConnected = false;
+
+public:
 
 protected:
     // The Qt side of the mouse (rtf_edit_mouse.cpp).
