@@ -29,6 +29,7 @@
 #include "engine/document/rtf_control_base.h"
 #include "engine/editor/edit_control_messages.h"
 #include "engine/editor/key_codes.h"
+#include "engine/editor/links_find_types.h"
 #include "engine/editor/print_types.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
@@ -1201,6 +1202,131 @@ public:
     // Text typed at the cursor as the keyboard would, in the engine's code
     // page; true when something was inserted.
     bool InputString(const QString& Text);
+
+    // =======================================================================
+    // Hyperlinks, bookmarks, footnotes, table of contents, find and replace
+    // (rtf_edit_links.cpp, rtf_edit_toc.cpp, rtf_edit_find.cpp), and the
+    // selection and input operations they use (rtf_edit_select_input.cpp)
+    // =======================================================================
+    // --- selection and input ------------------------------------------------
+    // Text typed at the cursor (a carriage return breaks the paragraph),
+    // then a delayed reformat; false without a body or when nothing went in.
+    bool InputStringW(const QString& Text);
+    // One object character at the cursor, recorded for undo; the cursor
+    // steps behind it in insert mode. nullptr without a body.
+    TWPTextObj* InputNewObject(TWPTextObjType objtype, bool HasClosing, bool IsClosing,
+                               uint32_t CharAttrIndex);
+    // Deletes the selection (undo recorded with wpActivateUndo); a part of
+    // a table's cells only during a cut. Always a delayed reformat.
+    virtual bool ClearSelection(bool OverwriteProtection = false,
+                                bool UpdateCursorPosition = true);
+    void SelectParagraph(TParagraph* par);
+    // Selects len characters from the absolute position Pos.
+    void SetSelPosLen(int32_t Pos, int32_t len, bool UpdateDisplay = false);
+    bool GetSelPosLen(int32_t& Pos, int32_t& len);
+    // The selected text in the engine's code page, "" without a selection;
+    // writing replaces the selection (or inserts at the cursor) and
+    // selects what went in.
+    QString SelText();
+    void SetSelText(const QString& Value);
+    // The merge field at the cursor: unless onlyinside an object directly
+    // at the cursor counts; just behind a closing object is outside.
+    TWPTextObj* FieldAtCP(bool onlyinside);
+    // Selects the merge field at the cursor with or without its objects.
+    bool SelectFieldAtCP(bool IncludingTags, bool PlaceCursorBetweenTags);
+    // The attribute text of the last CopyAttr (or atr) onto the selection,
+    // else onto the writing attributes; CopyAttr remembers the character
+    // attributes at the cursor.
+    QString CopyAttr();
+    void PasteAttr(const QString& atr = QString());
+
+    // --- hyperlinks -----------------------------------------------------------
+    TWPTextObj* InputHyperlink(const QString& link, const QString& URL);
+    TWPTextObj* InputHyperlink(const QString& URL);
+    bool ReadHyperlink(QString& link, QString& stamp);
+    TWPTextObj* HyperlinkAtCP();
+    bool HyperlinkSelect(const QString& URL, bool OnlyText);
+    bool HyperlinkMoveTo(const QString& AName);
+    void DeleteHyperlink(bool RemoveText);
+    int32_t HyperlinkConvertOldVRB3Links(bool OnlyIfHiddenTextWasFound);
+
+    // --- bookmarks ------------------------------------------------------------
+    TWPTextObj* BookmarkInput(const QString& AName, bool PlaceCursorBetweenTags = false);
+    bool BookmarkSelect(const QString& AName, bool OnlyText);
+    bool BookmarkMoveTo(const QString& AName, bool DoGlobalSearch = false);
+    bool BookmarkMoveToNext(const QString& AName, bool FindAnyName);
+    // The absolute position of the opening object, -1 when none.
+    int32_t BookmarkFind(const QString& AName, bool DoGlobalSearch = false);
+    void BookmarkDeleteAllMarkers();
+    void BookmarkDeleteMarkers(const QString& AName);
+    void BookmarkDelete(const QString& AName, bool Marks, bool text);
+    bool BookmarkDeleteInPar(const QString& NameStart, TParagraph* par);
+    void BookmarkGetList(kesto::platform::StringList* list, bool FromAllBlock);
+    void BookmarkGetList(TWPTextObjList* list, bool FromAllBlock);
+    bool BookmarkAtXY(int32_t X, int32_t Y, TWPTextObj*& Bookmark);
+    TWPTextObj* BookmarkAtCP();
+    TWPTextObj* BookmarkFirstObjInPar(TParagraph* par);
+    QString BookmarkFirstInPar(TParagraph* par);
+    TWPTextObj* BookmarkAtParLin(TParagraph* par, int32_t pos_in_par);
+    // The name of par's bookmark; a paragraph without one gets one, named
+    // by frmstr with its tag.
+    QString BookmarkForceInPar(TParagraph* par, const QString& frmstr);
+
+    // --- footnotes and object lists -------------------------------------------
+    TWPTextObj* FootNoteInsert(QChar C, int32_t nr, const QString& str);
+    TWPTextObj* FootNoteInsert(int32_t nr, const QString& str);
+    TWPTextObj* InputFootnote(const QString& InitText, TWPInputFootnoteModes Mode = {});
+    TWPTextObj* InputFootnote(bool PlaceCursor, bool CreateNumber, const QString& InitText);
+    TWPTextObj* FootNoteAtCP();
+    bool FootnoteFindNext();
+    bool FootnoteFindPrior();
+    void FootnoteGetList(kesto::platform::StringList* list, bool FromAllBlock);
+    void FootnoteGetList(TWPTextObjList* list, bool FromAllBlock);
+    void ImageGetList(TWPTextObjList* list, bool FromAllBlock);
+
+    // --- table of contents ----------------------------------------------------
+    // Creates or replaces the contents between the "__TOC__" field objects;
+    // the number of entries.
+    int32_t CreateTableOfContents(const QString& AName, const QString& BookMarkId,
+                                  TWPCreateTableOfContentsMode Mode, TParagraph* StopPar = nullptr,
+                                  const QString& TitleText = QString(),
+                                  TParagraph* FirstPar = nullptr);
+
+    // --- find and replace -------------------------------------------------------
+    // True when an occurrence was found and selected. Messages go to
+    // OnSearchReplaceMessage, else to the message route.
+    virtual bool FindTextMethod(const QString& FindText, TWPFindTextMethodOptions Options,
+                                QChar WildCard = QLatin1Char('*'),
+                                QWidget* ShowMessageBox = nullptr);
+    // FindTextMethod with the values of its last call.
+    virtual bool FindNext();
+    // The number of replacements.
+    virtual int32_t ReplaceTextMethod(const QString& FindText, const QString& ReplaceText,
+                                      TWPReplaceTextMethodOptions Options,
+                                      QChar WildCard = QLatin1Char('*'),
+                                      const QString& StyleName = QString(),
+                                      QWidget* ShowMessageBox = nullptr);
+    TWPSearchReplaceMessageEvent OnSearchReplaceMessage;
+
+private:
+    // One replaced occurrence; the length it has now.
+    int32_t ReplaceOneOccurrence(TWPTextFinder* finder, const QString& ReplaceText,
+                                 TWPReplaceTextMethodOptions Options, const QString& StyleName,
+                                 int32_t& L, bool& needReformat, int32_t& replacedLen);
+    // One paragraph looked at for a contents entry.
+    struct TocState;
+    void TocExamine(TParagraph* p, TocState& st);
+    QString FFindTextMethod_FindText;
+    TWPFindTextMethodOptions FFindTextMethod_FindOptions;
+    QChar FFindTextMethod_WildCard = QLatin1Char('*');
+    QWidget* FFindTextMethod_ShowMessageBox = nullptr;
+    bool FReplaceDialog_last_was_search = false;
+    int32_t FReplaceDialog_last_sel_start = 0;
+    int32_t FReplaceDialog_last_sel_length = 0;
+    bool FInSelectFieldAtCP = false;
+    QString FCopiedAttr;
+
+public:
 
     // =======================================================================
     // Keyboard input (rtf_edit_keyboard.cpp)

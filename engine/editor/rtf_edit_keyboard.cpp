@@ -390,11 +390,7 @@ void TWPCustomRtfEdit::FinishTypedHyperlink() {
         RecordKeyUndo(EditOptions(), par, wpuReplaceParText, wputInput);
         if (opening->EmbeddedText().trimmed().isEmpty()) {
             // A link without text is no link: both halves go.
-            const int32_t at = par->PositionOfObject(opening);
-            if (obj != opening && pos >= 0 && pos < par->CharCount) par->DeleteChar(pos);
-            if (at >= 0 && at < par->CharCount && par->GetObjectRef(at) == opening)
-                par->DeleteChar(at);
-            cur->MoveTo(par, std::min(at >= 0 ? at : pos, par->CharCount), false);
+            DeleteHyperlink(false);
         } else {
             if (pos > 0 && In(kLinkTrailingPunctuation, par->CharItem[size_t(pos - 1)]) &&
                 !par->IsCharObject(pos - 1))
