@@ -34,6 +34,7 @@
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
 #include "engine/editor/table_command_types.h"
+#include "engine/editor/table_add_types.h"
 #include "engine/model/paragraph_list.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_obj_list.h"
@@ -60,6 +61,7 @@ class QContextMenuEvent;
 class QGestureEvent;
 class QWheelEvent;
 class QInputMethodEvent;
+class QEnterEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -1114,6 +1116,94 @@ public:
 private:
     // A copy of the cursor's row without text, before or after it.
     bool InsertRowAt(bool Above);
+
+public:
+
+    // =======================================================================
+    // Table creation and dynamic grids (rtf_edit_table_add.cpp,
+    // rtf_edit_grid.cpp); clean-up commands, font lists and the format
+    // brush's clipboard text (rtf_edit_cleanup.cpp, rtf_edit_brush.cpp)
+    // =======================================================================
+    // A new table at the cursor (or rows after the cursor row of the
+    // cursor's table) with header, footer and summary rows; the callback
+    // sees every new cell. The first cell made, or the table for the
+    // options that ask for it; nullptr when nothing was asked for. Raises
+    // "Undefined ActiveText - please use CheckHasBody()" without a text.
+    virtual TParagraph* TableAdd(int32_t colcount, int32_t RowCount, TWPTableAddOptions Options,
+                                 TWPTextStyle* StyleForNewCells = nullptr,
+                                 TWPTableAddCellEvent CallBackForText = nullptr,
+                                 TWPTextStyle* StyleForHeader = nullptr,
+                                 TWPTextStyle* StyleForFooter = nullptr,
+                                 TParagraph* WidthSourceRow = nullptr, int32_t RowGroupLevel = 0);
+    // TableAdd with the cursor paragraph's indents, limited to 360 twips.
+    TParagraph* AddTable(int32_t colcount, int32_t lincount, bool Border);
+    // The next TableAdd takes the cursor paragraph as the table and names it.
+    void BeginTable(const QString& TableName, int32_t trgap, int32_t l, int32_t r);
+    void EndTable();
+    // The active text; with Create the body is shown when there is none.
+    virtual TWPRTFDataBlock* RequireActiveText(bool Create);
+    // Set by a cell callback to stop adding data rows (footers still come).
+    bool FAbortTableAdd = false;
+    // The template of a data-bound grid from the adapter's columns (or
+    // fieldlist), or a sub-grid moved into parent_grid's template.
+    virtual TParagraph* AddDynamicGrid(const QString& tablename, TWPDataSetAbstractAdapter* adapter,
+                                       TParagraph* parent_grid, int32_t rowheigth,
+                                       TWPTableAddOptions Options, const QStringList* fieldlist,
+                                       int32_t RowGroupLevel, TWPTextStyle* StyleForCells,
+                                       TWPTextStyle* StyleForHeader, TWPTextStyle* StyleForFooter,
+                                       TWPPrepareTemplateRow DoPrepareTemplateRow,
+                                       TWPTableAddCellEvent TableAddCellCallBack);
+    TWPDataSetAbstractAdapter* WPDataSetAdapter() const { return FWPDataSetAdapter; }
+    void SetWPDataSetAdapter(TWPDataSetAbstractAdapter* value) { FWPDataSetAdapter = value; }
+    bool BeginTableActive() const { return FBeginTable; }
+    QString BeginTableName() const { return FBeginTableName; }
+
+    // Clean-up after a merge or an import. Only DeleteParagraphBreaks
+    // records undo; the others change the text as it stands.
+    bool DeleteParWithCondition(const TWPCheckParagraph& Condition);
+    bool DeleteParWithEmptyFields();
+    bool DeleteParWithText(const QString& FindText);
+    bool HideParWithCondition(const TWPCheckParagraph& Condition, bool DontShowOther);
+    void DeleteParagraphBreaks(TWPDeleteParagraphBreakModes Mode);
+    bool DeleteTrailingSpace(bool EmptyFieldsToo, bool KeepPageBreakAtEnd);
+    bool DeleteLeadingSpace(bool EmptyFieldsToo, bool InFirstPar);
+    void DeletePage(int32_t index);
+    void DeleteChar(int32_t Count);
+    void GetCharAttr(TThreeState Lock);
+    // The format brush's attributes as 8-bit text on the clipboard.
+    void CopyToClipboardAttr(TWPFormatBrushMode Mode);
+    // The text CopyToClipboardAttr places, without the terminating zero.
+    QByteArray ClipboardAttrText(TWPFormatBrushMode Mode);
+    // Font names for a combo box; the number of favourite entries.
+    int32_t FontListAssign(QStringList& list, TWPFontListAssignMode Modes);
+    // A count of characters without objects as a cursor position.
+    int32_t ConvertToCPPosition(int32_t CountOfChar, int32_t CountForCR);
+    TParagraph* GetPar(int32_t ParIndex);
+    QString FindInParText() const { return FFindInParText; }
+    // The pointer entered or left the editor (the brush cursor follows it).
+    TWPEditNotifyEvent OnMouseEnter;
+    TWPEditNotifyEvent OnMouseLeave;
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    // AddDynamicGrid between entering and leaving the adapter's groups.
+    TParagraph* BuildDynamicGrid(TCurrAddDynamicGridProcess& process, const QString& tablename,
+                                 TParagraph* parent_grid, int32_t rowheigth,
+                                 TWPTableAddOptions Options, const QStringList* fieldlist,
+                                 int32_t RowGroupLevel, TWPTextStyle* StyleForCells,
+                                 TWPTextStyle* StyleForHeader, TWPTextStyle* StyleForFooter,
+                                 const TWPPrepareTemplateRow& DoPrepareTemplateRow);
+    // The brush cursor was put on this editor when the pointer entered.
+    bool FBrushCursorOnEnter = false;
+    bool FBeginTable = false;
+    bool FBeginTableCreate = false;
+    QString FBeginTableName;
+    int32_t FBeginTableL = 0, FBeginTableR = 0, FBeginTableGR = 0;
+    TWPDataSetAbstractAdapter* FWPDataSetAdapter = nullptr;
+    QString FFindInParText;
 
 public:
 
