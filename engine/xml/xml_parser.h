@@ -4,7 +4,7 @@
 // reports start tags, end tags, comments and character data, keeping a stack
 // of open tags. It is forgiving: malformed input is repaired and reported
 // through error events, never by an exception of its own.
-#include "engine/accessories/xml_stylesheet.h"
+#include "engine/xml/xml_stylesheet.h"
 #include "platform/wp_exception.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // Serialisation of the XML tree: the whole document, one node, or one node
 // wrapped in its ancestors.
-#include "engine/accessories/xml_tree.h"
+#include "engine/xml/xml_tree.h"
 
 namespace verbora {
 

@@ -1,6 +1,6 @@
-#include "engine/accessories/xml_parser.h"
+#include "engine/xml/xml_parser.h"
 
-#include "engine/accessories/qt_print.h"
+#include "engine/xml/qt_print.h"
 
 #include <gtest/gtest.h>
 

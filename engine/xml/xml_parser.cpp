@@ -1,6 +1,6 @@
-#include "engine/accessories/xml_parser.h"
+#include "engine/xml/xml_parser.h"
 
-#include "engine/accessories/xml_entities.h"
+#include "engine/xml/xml_entities.h"
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
 

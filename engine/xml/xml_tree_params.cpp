@@ -1,6 +1,6 @@
 // Attribute access of XML tree nodes. Attributes are "name=value" entries;
 // names compare ignoring case and the first entry of a name counts.
-#include "engine/accessories/xml_tree.h"
+#include "engine/xml/xml_tree.h"
 
 #include "platform/ascii_case.h"
 

@@ -1,4 +1,4 @@
-#include "engine/accessories/xml_stylesheet.h"
+#include "engine/xml/xml_stylesheet.h"
 
 #include "platform/wp_exception.h"
 

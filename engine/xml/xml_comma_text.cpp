@@ -1,4 +1,4 @@
-#include "engine/accessories/xml_comma_text.h"
+#include "engine/xml/xml_comma_text.h"
 
 namespace verbora {
 

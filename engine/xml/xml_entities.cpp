@@ -1,4 +1,4 @@
-#include "engine/accessories/xml_entities.h"
+#include "engine/xml/xml_entities.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
-#include "engine/accessories/qt_print.h"
-#include "engine/accessories/xml_tree.h"
+#include "engine/xml/qt_print.h"
+#include "engine/xml/xml_tree.h"
 
 #include <gtest/gtest.h>
 

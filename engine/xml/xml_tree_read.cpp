@@ -1,6 +1,6 @@
 // The XML tree: reading documents into nodes, tree-wide lookups and undo.
-#include "engine/accessories/xml_comma_text.h"
-#include "engine/accessories/xml_tree.h"
+#include "engine/xml/xml_comma_text.h"
+#include "engine/xml/xml_tree.h"
 
 #include "platform/ascii_case.h"
 

@@ -1,6 +1,6 @@
 // Write primitives of the XML interface: header, tags, escaping.
-#include "engine/accessories/xml_entities.h"
-#include "engine/accessories/xml_parser.h"
+#include "engine/xml/xml_entities.h"
+#include "engine/xml/xml_parser.h"
 #include "platform/ascii_case.h"
 
 #include <QIODevice>

@@ -3,7 +3,7 @@
 // lookups, attribute access, creation of elements by path, merging of a
 // second document (append mode), a simple undo of whole-tree states, and
 // serialisation back to XML text.
-#include "engine/accessories/xml_parser.h"
+#include "engine/xml/xml_parser.h"
 
 #include <QList>
 
