@@ -929,6 +929,9 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     tl.CharStart = line.CharStart;
     tl.CharPLen = line.CharLen;
     tl.RectWidth = line.w;
+    // Where the line's rectangle starts: tab stops count from there, also
+    // when painting looks up a tab's fill.
+    tl.PartXoff = (r ? r->x : 0) + prop.area_x;
     tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
     tl.Height = WPClipLineValue(h);
     tl.BASE = WPClipLineValue(base);
