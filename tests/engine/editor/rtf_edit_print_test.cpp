@@ -308,6 +308,34 @@ TEST_F(PrintTest, PagesArePaintedWithThePrinterModes) {
     EXPECT_EQ(Printed(printer), (std::vector<std::vector<int>>{{2}}));
 }
 
+TEST_F(PrintTest, PrintedPageNumbersCountWithinTheJob) {
+    MakePages(5);
+    std::vector<std::pair<int32_t, int32_t>> seen; // page, number in the job
+    bool numbered = false, jobNumbers = false;
+    edit->OnPrintPage = [&](TWPCustomRtfEdit*, kesto::platform::PrintDevice*, TWPPaintModes m,
+                            int32_t n, int32_t, int32_t, TWPPrintOptions) {
+        seen.emplace_back(n, Env()._globale_PrintingPageNr);
+        numbered = m.contains(wppUsePrintPageNumberFromEnviroment);
+        jobNumbers = TWPPrintOptions::fromBits(Env()._globale_PrintOptions)
+                         .contains(wpUsePrintPageNumber);
+        return true;
+    };
+    Param().SetPrintOptions({wpUsePrintPageNumber});
+    // A job opened by the list keeps the option: pages are numbered as
+    // printed.
+    EXPECT_TRUE(edit->Print(QStringLiteral("3,5"), &printer));
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {5, 2}}));
+    EXPECT_TRUE(numbered);
+    EXPECT_TRUE(jobNumbers);
+    // A job that PrintPages opens itself is recorded without it; its own
+    // pages still follow the parameter, read before the job opened.
+    seen.clear();
+    EXPECT_TRUE(edit->PrintPages(4, 5, &printer));
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{4, 1}, {5, 2}}));
+    EXPECT_TRUE(numbered);
+    EXPECT_FALSE(jobNumbers);
+}
+
 // ---------------------------------------------------------------------------
 // Jobs and titles
 // ---------------------------------------------------------------------------
