@@ -141,6 +141,7 @@ TEST(PageListTest, EntriesOfTheCommaText) {
         {"\"3 - 5\"", {{0, 0, true}}},
         {"\"3 -5\"", {{0, 0, true}}},
         {"\"3- 5\"", {{3, 5, false}}},
+        {"\"3- -5\"", {{-5, 3, false}}},
         {"-", {{0, 0, true}}},
         {"5-", {{0, 0, true}}},
         {"-5", {{0, 0, true}}},
@@ -246,6 +247,7 @@ TEST_F(PrintTest, PrintPagesUpDownAndClamped) {
     const Row rows[] = {
         {5, 2, true, {5, 4, 3, 2}}, {0, 0, true, {1}},     {4, 100, true, {4, 5}},
         {9, 0, true, {5, 4, 3, 2, 1}}, {7, 9, false, {}}, {2, 2, true, {2}},
+        {-5, 2, true, {1, 2}}, {3, -4, true, {3, 2, 1}}, {-3, -1, false, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.from) + "-" + std::to_string(r.to));
