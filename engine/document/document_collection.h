@@ -417,6 +417,12 @@ public:
     bool _DontCleanPageInReformat = false;
     bool _DontCloseBordersAtPageEnd = false;
     bool _DontUseCellBorderStack = false;
+    // Image embedding for the PDF engine: the number of the running PDF
+    // export (0 outside one), the counter of JPEG pictures embedded, and
+    // whether JPEG pictures are decoded and drawn instead of embedded.
+    int32_t _WPPDFRun = 0;
+    int32_t _ImageEmbedNr = 0;
+    bool wpRecodeJPEG = false;
     bool FInUNDO = false;
     bool FInRedo = false;
     bool FLastWasUNDO = false;
