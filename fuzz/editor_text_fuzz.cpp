@@ -72,9 +72,9 @@ constexpr size_t kMaxPrintedUnits = 64;
 void PageList(verbora::TWPCustomRtfEdit& edit, const QString& text) {
     for (const verbora::TWPPageListEntry& e : verbora::WPParsePageList(text)) {
         if (e.Error) continue;
-        // Entries that print are ascending and positive; the others print
-        // nothing at all.
-        if (e.From > e.To || (e.From <= 0 && e.To != 0) || e.From < 0) std::abort();
+        // Entries are ascending and reach a positive page, or print nothing
+        // at all (0 to 0).
+        if (e.From > e.To || (e.To <= 0 && (e.From != 0 || e.To != 0))) std::abort();
     }
     if (text.size() > qsizetype(kMaxPrintedUnits)) return;
     verbora::SetWPNoPrinterInstalled(false);

@@ -266,16 +266,17 @@ bool TWPCustomRtfEdit::PrintPages(int32_t FromPage, int32_t ToPage, PrintDevice*
 
     const int32_t count = FMemo->PaintPageCount();
     const bool ascending = ToPage >= FromPage;
+    // Page 0 is page 1; pages below it do not exist either, so a range
+    // reaching below 1 starts there.
     if (ascending) {
         ToPage = std::min(ToPage, count);
-        // (0, 0) is page 1.
-        if (FromPage == 0) {
+        if (FromPage <= 0) {
+            if (ToPage == 0) ToPage = 1;
             FromPage = 1;
-            ToPage = std::max(ToPage, 1);
         }
     } else {
         FromPage = std::min(FromPage, count);
-        if (ToPage == 0) ToPage = 1;
+        if (ToPage <= 0) ToPage = 1;
     }
     const int32_t step = ascending ? 1 : -1;
     const auto inRange = [&](int32_t i) {

@@ -141,6 +141,7 @@ TEST(PageListTest, EntriesOfTheCommaText) {
         {"\"3 - 5\"", {{0, 0, true}}},
         {"\"3 -5\"", {{0, 0, true}}},
         {"\"3- 5\"", {{3, 5, false}}},
+        {"\"3- -5\"", {{-5, 3, false}}},
         {"-", {{0, 0, true}}},
         {"5-", {{0, 0, true}}},
         {"-5", {{0, 0, true}}},
@@ -246,6 +247,7 @@ TEST_F(PrintTest, PrintPagesUpDownAndClamped) {
     const Row rows[] = {
         {5, 2, true, {5, 4, 3, 2}}, {0, 0, true, {1}},     {4, 100, true, {4, 5}},
         {9, 0, true, {5, 4, 3, 2, 1}}, {7, 9, false, {}}, {2, 2, true, {2}},
+        {-5, 2, true, {1, 2}}, {3, -4, true, {3, 2, 1}}, {-3, -1, false, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.from) + "-" + std::to_string(r.to));
@@ -306,6 +308,34 @@ TEST_F(PrintTest, PagesArePaintedWithThePrinterModes) {
     printer.ClearRecord();
     EXPECT_TRUE(edit->PrintPages(2, 2, &printer));
     EXPECT_EQ(Printed(printer), (std::vector<std::vector<int>>{{2}}));
+}
+
+TEST_F(PrintTest, PrintedPageNumbersCountWithinTheJob) {
+    MakePages(5);
+    std::vector<std::pair<int32_t, int32_t>> seen; // page, number in the job
+    bool numbered = false, jobNumbers = false;
+    edit->OnPrintPage = [&](TWPCustomRtfEdit*, kesto::platform::PrintDevice*, TWPPaintModes m,
+                            int32_t n, int32_t, int32_t, TWPPrintOptions) {
+        seen.emplace_back(n, Env()._globale_PrintingPageNr);
+        numbered = m.contains(wppUsePrintPageNumberFromEnviroment);
+        jobNumbers = TWPPrintOptions::fromBits(Env()._globale_PrintOptions)
+                         .contains(wpUsePrintPageNumber);
+        return true;
+    };
+    Param().SetPrintOptions({wpUsePrintPageNumber});
+    // A job opened by the list keeps the option: pages are numbered as
+    // printed.
+    EXPECT_TRUE(edit->Print(QStringLiteral("3,5"), &printer));
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {5, 2}}));
+    EXPECT_TRUE(numbered);
+    EXPECT_TRUE(jobNumbers);
+    // A job that PrintPages opens itself is recorded without it; its own
+    // pages still follow the parameter, read before the job opened.
+    seen.clear();
+    EXPECT_TRUE(edit->PrintPages(4, 5, &printer));
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{4, 1}, {5, 2}}));
+    EXPECT_TRUE(numbered);
+    EXPECT_FALSE(jobNumbers);
 }
 
 // ---------------------------------------------------------------------------
