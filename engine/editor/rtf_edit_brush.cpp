@@ -79,6 +79,8 @@ void TWPCustomRtfEdit::BrushStart(TWPFormatBrushMode Mode) {
     TWPRTFDataCursor* cur = TextCursor();
     if (!cur || !FMemo->HasData()) return;
     TFormatBrush& b = Brush();
+    // An editor that showed the brush before gets its own shape back first.
+    if (b.shownIn && b.shownIn != this) b.shownIn->SetScreenCursor(b.shapeBefore);
     if (FScreenCursor != crWPBrush) b.shapeBefore = FScreenCursor;
     b.mode = Mode;
     int32_t spos = 0;
@@ -87,7 +89,6 @@ void TWPCustomRtfEdit::BrushStart(TWPFormatBrushMode Mode) {
                     : QByteArray();
     b.charAttr = cur->WritingTextAttr()->AGetWPSS();
     b.styleName = cur->active_paragraph ? cur->active_paragraph->ABaseStyleName() : QString();
-    if (b.shownIn && b.shownIn != this) b.shownIn->SetScreenCursor(b.shapeBefore);
     b.shownIn = this;
     SetScreenCursor(crWPBrush);
     SetBrushOverride(true, viewport()->cursor());

@@ -219,6 +219,9 @@ bool TWPCustomRtfEdit::DeleteParWithCondition(const TWPCheckParagraph& Condition
                             cell->prop.insert(paprMustInit);
                             changed = true;
                         }
+                        // The emptied line of the cell goes: its first
+                        // paragraph moves up into it.
+                        if (cell->ChildPar() && cell->DeleteParagraphEnd()) changed = true;
                     } else {
                         fully = false;
                     }

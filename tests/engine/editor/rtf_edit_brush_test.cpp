@@ -102,7 +102,12 @@ TEST_F(BrushTest, ABrushTakenInOneEditorFormatsTheSelectionInAnother) {
         FillAndFormat(*other, {QStringLiteral("ziel eins"), QStringLiteral("ziel zwei"),
                                QStringLiteral("danach")},
                       12240, 15840, &device);
-        TWPFormatBrushMode mode{wpBrushParProp, wpBrushCharProp};
+        // The style is known in both documents.
+        Doc()->RTFProps()->ParStyles()->AddStyle(QStringLiteral("Zitat"));
+        other->GetRTData()->RTFProps()->ParStyles()->AddStyle(QStringLiteral("Zitat"));
+        Top(0)->SetABaseStyleName(QStringLiteral("Zitat"));
+        ASSERT_EQ(Top(0)->ABaseStyleName(), QStringLiteral("Zitat"));
+        TWPFormatBrushMode mode{wpBrushParProp, wpBrushCharProp, wpBrushStyle};
         if (continues) mode.insert(wpBrushContinue);
         edit->BrushStart(mode);
         EXPECT_EQ(TWPCustomRtfEdit::BrushMode(), mode);
@@ -130,6 +135,7 @@ TEST_F(BrushTest, ABrushTakenInOneEditorFormatsTheSelectionInAnother) {
         EXPECT_EQ(sizeAt(second, 1), 1800);
         EXPECT_NE(sizeAt(first, 1), 1800);
         EXPECT_NE(sizeAt(second, 6), 1800);
+        EXPECT_EQ(ocur->active_paragraph->ABaseStyleName(), QStringLiteral("Zitat"));
         EXPECT_FALSE(ocur->IsSelected(true));
         EXPECT_EQ(TWPCustomRtfEdit::BrushMode().empty(), !continues);
         TWPCustomRtfEdit::BrushEnd();

@@ -93,6 +93,20 @@ TEST_F(CleanupTest, EmptyFieldsDeleteParagraphsRowsAndEmptiedTables) {
     EXPECT_FALSE(edit->DeleteParWithEmptyFields());
 }
 
+TEST_F(CleanupTest, AnEmptiedCellTakesUpItsFirstParagraph) {
+    Fill({"vor"});
+    TParagraph* t = Table(Top(0), {{" {F}", "b"}});
+    TParagraph* cell = t->rows(0)->cols(0);
+    Write(cell->AppendChild(), QStringLiteral("Kind"));
+    Write(cell->AppendChild(), QStringLiteral("zwei"));
+    EXPECT_TRUE(edit->DeleteParWithEmptyFields());
+    ASSERT_EQ(t->RowCount(), 1);
+    EXPECT_EQ(cell->Text(), QStringLiteral("Kind"));
+    ASSERT_TRUE(cell->ChildPar());
+    EXPECT_EQ(cell->ChildPar()->Text(), QStringLiteral("zwei"));
+    EXPECT_EQ(cell->ChildPar()->NextPar(), nullptr);
+}
+
 TEST_F(CleanupTest, DeleteParWithTextMatchesCaseSensitively) {
     Fill({"eins xx", "zwei XX", "xx", "drei"});
     EXPECT_TRUE(edit->DeleteParWithText(QStringLiteral("xx")));

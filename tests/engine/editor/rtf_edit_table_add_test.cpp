@@ -209,6 +209,53 @@ TEST_F(TableAddTest, RowsAndCellsFollowTheOptionsAndTheCallback) {
     }
 }
 
+TEST_F(TableAddTest, EachKindOfRowTakesItsStyleAndTheGroupLevel) {
+    TWPTextStyle cells(Doc()->RTFProps()), header(Doc()->RTFProps()), footer(Doc()->RTFProps());
+    cells.ASet(WPAT_IndentLeft, 100);
+    header.ASet(WPAT_IndentLeft, 200);
+    footer.ASet(WPAT_IndentLeft, 300);
+    struct StyleCase {
+        bool withHeaderStyle, withFooterStyle;
+        std::vector<int32_t> indents;
+    };
+    const StyleCase cases[] = {
+        {true, true, {200, 100, 100, 300}},
+        {false, false, {100, 100, 100, 100}},
+    };
+    for (const StyleCase& c : cases) {
+        SetUp();
+        cur->MoveTo(Top(1), 0);
+        edit->TableAdd(2, 2, {wptblCreateHeaderRow, wptblCreateFooterRow}, &cells, nullptr,
+                       c.withHeaderStyle ? &header : nullptr,
+                       c.withFooterStyle ? &footer : nullptr, nullptr, 4);
+        TParagraph* t = NewTable();
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->RowCount(), 4);
+        for (int r = 0; r < 4; ++r) {
+            SCOPED_TRACE(r);
+            for (TParagraph* cell = t->rows(r)->ChildPar(); cell; cell = cell->NextPar())
+                EXPECT_EQ(cell->AGetDef(WPAT_IndentLeft, -1), c.indents[size_t(r)]);
+            // A group level above 0 goes to every row.
+            EXPECT_EQ(t->rows(r)->AGetDef(WPAT_GROUPLEVEL, -1), 4);
+        }
+    }
+}
+
+TEST_F(TableAddTest, AWidthSourceRowGivesTheFirstRowItsWidths) {
+    TParagraph* source = AddTextTable(Top(2), 1, 3);
+    const int32_t widths[] = {1000, 6000, 3000};
+    for (int c = 0; c < 3; ++c)
+        source->rows(0)->cols(c)->ASet(WPAT_COLWIDTH_PC, widths[c]);
+    cur->MoveTo(Top(1), 0);
+    edit->TableAdd(3, 2, {wptblRowsUseSameWidthPC}, nullptr, nullptr, nullptr, nullptr,
+                   source->rows(0));
+    TParagraph* t = Top(1);
+    ASSERT_EQ(t->ParagraphType(), wpIsTable);
+    EXPECT_EQ(Widths(t->rows(0)), (std::vector<int32_t>{1000, 6000, 3000}));
+    // Only the first row: the next takes the even shares.
+    EXPECT_EQ(Widths(t->rows(1)), (std::vector<int32_t>{3333, 3333, 3334}));
+}
+
 TEST_F(TableAddTest, WhereTheTableGoesAndWhereTheCursorEnds) {
     struct PlaceCase {
         const char* name;
@@ -419,6 +466,24 @@ TEST_F(TableAddTest, ACallbackThatRaisesLeavesAWholeTree) {
     EXPECT_EQ(t->rows(1)->ColCount(), 2);
     for (TParagraph* row = t->ChildPar(); row; row = row->NextPar())
         EXPECT_GT(row->ColCount(), 0);
+}
+
+TEST_F(TableAddTest, WithoutAnActiveTextTheBodyIsShownOrTheFixedTextRaised) {
+    // Nothing shown and the cursor in no text.
+    edit->Memo()->SetDisplayedText(nullptr);
+    cur->SetRTFData(nullptr);
+    ASSERT_EQ(edit->ActiveText(), nullptr);
+    try {
+        edit->RequireActiveText(false);
+        ADD_FAILURE() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(e.Message(), QString::fromLatin1(WPMsgUndefinedActiveText));
+    }
+    // TableAdd asks for the body to be shown and builds in it.
+    TParagraph* cell = edit->TableAdd(2, 1, {wptblAppendTableAtEnd});
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(edit->ActiveText(), Body());
+    EXPECT_EQ(Body()->LastPar(), cell);
 }
 
 TEST_F(TableAddTest, ANewTableIsPaintedWithItsBorderLines) {
