@@ -6,6 +6,9 @@
 //   1: the page-range lists of Print: every entry parsed is checked, and
 //      short lists are printed to a recording device, after which no job
 //      may be left open.
+//   2: the dictation texts of EM_REPLACESEL: the text rules alone at every
+//      kind of place, then the insert into a short document, after which
+//      the text, the selection messages and the cursor must agree.
 // Inputs for parsers a first byte names that are not here yet go to the
 // emoji input as well.
 #include "engine/document/document_collection.h"
@@ -13,6 +16,7 @@
 #include "engine/document/environment.h"
 #include "engine/document/text_block.h"
 #include "engine/document/text_reader.h"
+#include "engine/editor/edit_control_messages.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
@@ -88,6 +92,46 @@ void PageList(verbora::TWPCustomRtfEdit& edit, const QString& text) {
     if (env && (env->_globale_Printing != 0 || env->_globale_InPrintPages)) std::abort();
 }
 
+void DictationInput(verbora::TWPCustomRtfEdit& edit, const QString& text) {
+    using namespace verbora;
+    // The rules never add more than the blank before a new sentence and
+    // correct by at most the characters they dropped.
+    const TWPDictationContext places[] = {{0, 0, 0},       {1, u' ', 0},     {5, u' ', u','},
+                                          {5, u' ', u'd'}, {4, u'\n', u'x'}, {9, u'.', u'z'},
+                                          {9, u'?', u' '}};
+    for (const TWPDictationContext& ctx : places) {
+        const TWPDictationResult r = WPDictationText(text, ctx);
+        if (r.Text.size() > text.size() + 1) std::abort();
+        if (r.PosCorrect > 0 || r.PosCorrect < -text.size() - 1) std::abort();
+        if (r.DeleteBlankBefore && !(ctx.PosInPar > 1 && ctx.CharBefore == u' ')) std::abort();
+    }
+    TWPRTFDataCollectionBase* doc = edit.GetRTData();
+    TWPRTFDataBlock* body = edit.Memo()->Body();
+    TParagraph* fresh = body->Clear(false);
+    fresh->SetText(QStringLiteral("Ein Satz. word "));
+    doc->Cursor()->MoveTo(fresh, fresh->CharCount);
+    edit.SetHandleRichEditMsg(true);
+    // The message takes a zero-terminated text.
+    QString sent = text;
+    const qsizetype zero = sent.indexOf(QChar(0));
+    if (zero >= 0) sent.truncate(zero);
+    edit.EMReplaceSel(reinterpret_cast<const char16_t*>(sent.utf16()));
+    const int32_t length = edit.WMGetTextLength();
+    if (length != int32_t(edit.GetTextFast().size())) std::abort();
+    TWPCharRange range{0, -1};
+    edit.EMExSetSel(&range);
+    uint32_t s = 0, e = 0;
+    edit.EMGetSel(&s, &e);
+    if (s != 0 || e > uint32_t(edit.PositionText(0, -1).size()) + 1) std::abort();
+    // An empty range after the insert keeps the cursor within the text.
+    range = TWPCharRange{int32_t(sent.size()), int32_t(sent.size())};
+    edit.EMExSetSel(&range);
+    if (edit.CPPosition() < 0 || edit.CPPosition() > int32_t(edit.PositionText(0, -1).size()))
+        std::abort();
+    if (edit.PosCorrect() != 0) std::abort();
+    doc->UndoClear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -97,8 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < units; ++i)
         text[qsizetype(i)] = QChar(char16_t(data[1 + 2 * i] | (data[2 + 2 * i] << 8)));
     switch (data[0]) {
-    case 1: PageList(Editor(), text); break;
-    default: EmojiInput(Editor(), text); break;
+    case 1:
+        PageList(Editor(), text);
+        break;
+    case 2:
+        DictationInput(Editor(), text);
+        break;
+    default:
+        EmojiInput(Editor(), text);
+        break;
     }
     return 0;
 }
