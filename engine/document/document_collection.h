@@ -396,6 +396,9 @@ public:
     bool _PageSizeToSmallError = false;
     bool _LastReformatWasSpeedReformat = false;
     bool _LastReformatWasSpeedReformatNeedInitPages = false;
+    // Raised by every BeginPrint of an editor on this document, lowered by
+    // every EndPrint.
+    int32_t LockedForPrinting = 0;
     bool _OptimizeLastPar = false;
     int32_t _KeepOutlineWithNextLineCount = 2;
     int32_t _CurrentPaintPageNr = -1;
