@@ -444,3 +444,35 @@ TEST_F(ImageObjectTest, ThreadedHttpLoadingLoadsOnTheGuiThread) {
     QCoreApplication::processEvents();
     EXPECT_EQ(http.Closed, 2);
 }
+
+TEST_F(ImageObjectTest, CopiesKeepThePicture) {
+    QImage alpha(6, 4, QImage::Format_ARGB32);
+    alpha.fill(qRgba(0, 0, 0, 0));
+    const QByteArray alphaPng = Encoded(alpha, "PNG");
+    const QByteArray wmf = WmfBytes(1440, 720, 1440, {{0x0325, 4}});
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString ext;
+        TWPImageGraphicKind kind;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"transparent PNG graphic", alphaPng, "EMF", TWPImageGraphicKind::Png, true},
+        {"opaque PNG graphic", PngBytes(6, 4), "EMF", TWPImageGraphicKind::Png, false},
+        {"metafile", wmf, "WMF", TWPImageGraphicKind::Metafile, false},
+        {"stored JPEG", JpegBytes(6, 4), "jpg", TWPImageGraphicKind::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto img = Loaded(c.bytes, c.ext);
+        EXPECT_EQ(img->GraphicKind(), c.kind);
+        EXPECT_EQ(img->IsTransparent(), c.transparent);
+        std::unique_ptr<TWPObject> copy = img->CreateCopy(&doc);
+        auto* back = dynamic_cast<TWPOImage*>(copy.get());
+        ASSERT_NE(back, nullptr);
+        // The same bytes, whatever form the copy keeps them in.
+        EXPECT_EQ(Saved(*back), Saved(*img));
+        EXPECT_EQ(back->FileExtension(), img->FileExtension());
+    }
+}
