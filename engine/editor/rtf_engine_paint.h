@@ -198,6 +198,12 @@ public:
     TWPMeasureFields MeasureFields() override;
     // The text-object class of a field may change the text it shows.
     bool ObjectClassGetText(TWPTextObj* obj, QString& text) override;
+    // --- text-object classes painting their objects in lines ---------------
+    bool ObjectClassPaintBefore(TWPTextObj* obj, kesto::platform::Canvas* canvas, const QRect& r,
+                                int32_t baseLine, int32_t xres, int32_t yres,
+                                bool& dontFill) override;
+    void ObjectClassPaintAfter(TWPTextObj* obj, kesto::platform::Canvas* canvas, const QRect& r,
+                               int32_t baseLine, int32_t xres, int32_t yres) override;
     void MarkWebLinks(TParagraph* par) override { TWPRTFEngineEdit::MarkWebLinks(par); }
     QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);

@@ -3,6 +3,7 @@
 #include "engine/layout/line_breaker.h"
 #include "engine/layout/inplace_editors.h"
 #include "engine/layout/object_paint.h"
+#include "engine/layout/image_object.h"
 
 #include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
@@ -928,6 +929,9 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     tl.CharStart = line.CharStart;
     tl.CharPLen = line.CharLen;
     tl.RectWidth = line.w;
+    // Where the line's rectangle starts: tab stops count from there, also
+    // when painting looks up a tab's fill.
+    tl.PartXoff = (r ? r->x : 0) + prop.area_x;
     tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
     tl.Height = WPClipLineValue(h);
     tl.BASE = WPClipLineValue(base);
@@ -1540,12 +1544,14 @@ void VerboraLayoutStartup() {
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
     InstallLineBreaker();
     InstallDefaultObjectPainter();
+    VerboraImageObjectStartup();
     RegisterInplaceEditors();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
     UnregisterInplaceEditors();
+    VerboraImageObjectShutdown();
     RemoveDefaultObjectPainter();
     RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);

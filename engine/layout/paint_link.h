@@ -11,6 +11,7 @@
 #include "engine/model/wp_types.h"
 #include "platform/enum_set.h"
 
+#include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -29,6 +30,7 @@ namespace verbora {
 
 class TWPRTFDataBlock;
 class TWPRTFEngineBasis;
+class TWPDynamicObject;
 class TWPVirtPage;
 class TWPVirtPageImage;
 class TWPVirtPagePaintParam;
@@ -149,6 +151,9 @@ struct TWPPaintFields {
     bool _PrintTableCaptionID = false;
     // The editor control for OnInternPaintPar and BeforePaintLayer.
     void* _EditBox = nullptr;
+    // The page symbol under the mouse and the one pressed (painted lighter).
+    const TWPDynamicObject* _HoverDynamicObject = nullptr;
+    const TWPDynamicObject* _HoverDynamicObjectPressed = nullptr;
 };
 
 // What is left to draw of an object on the page; the object-paint event
@@ -230,6 +235,22 @@ public:
                        double Ymul)>
         FOnInplaceeditCustomPaint;
 
+    // The text-object class of an object painted in a line, before and
+    // after the object. Before: true when the class painted the object
+    // itself; dontFill keeps its rectangle from being filled. The base has
+    // no classes.
+    virtual bool ObjectClassPaintBefore(TWPTextObj* obj, kesto::platform::Canvas* canvas,
+                                        const QRect& r, int32_t baseLine, int32_t xres,
+                                        int32_t yres, bool& dontFill) {
+        (void)obj, (void)canvas, (void)r, (void)baseLine, (void)xres, (void)yres, (void)dontFill;
+        return false;
+    }
+    virtual void ObjectClassPaintAfter(TWPTextObj* obj, kesto::platform::Canvas* canvas,
+                                       const QRect& r, int32_t baseLine, int32_t xres,
+                                       int32_t yres) {
+        (void)obj, (void)canvas, (void)r, (void)baseLine, (void)xres, (void)yres;
+    }
+
     // --- state a page paint leaves in the engine ----------------------------
     // The modes of the page paint running (empty between paints).
     TWPPaintModes _CurrentPaintMode;
@@ -240,6 +261,12 @@ public:
     bool FPaintAll = true;
     bool _IgnorePaintPageRect = false;
     bool _HasSelectionPaint = false;
+
+    // The colour glyphs drawn last, as a bitmap kept for the next equal
+    // ones: their text and the background they were drawn on.
+    QImage aEmojiBitmap;
+    QString aEmojiBitmapStr;
+    TColor aEmojiBitmapColor = clNoColor;
 
     // --- switches ------------------------------------------------------------
     // On a printer, backgrounds are left out and coloured text gets a white
