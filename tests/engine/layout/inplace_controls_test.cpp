@@ -165,6 +165,29 @@ TEST(InplaceControls, HiddenPropertyHidesTheControl) {
     EXPECT_TRUE(e.Control()->isVisibleTo(&engine.Window));
 }
 
+TEST(InplaceControls, HiddenFieldStaysInvisibleWhereverItIsPlaced) {
+    HostEngine engine;
+    TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
+    Activate(e);
+    e.SetGUIProp(WPINPL_HIDDEN, 1);
+    RecordingCanvas canvas(QSize(600, 400), 96, 96);
+    for (QRect at : {QRect(5, 5, 80, 20), QRect(100, 200, 60, 26)}) {
+        auto r = Rect(at);
+        e.Paint(&engine, &canvas, r);
+        EXPECT_FALSE(e.Control()->isVisibleTo(&engine.Window));
+        EXPECT_FALSE(e.ControlAccess()->ArrangeControl(&engine.Window, false, at.x(), at.y(),
+                                                       at.width(), at.height()));
+        EXPECT_FALSE(e.Control()->isVisibleTo(&engine.Window));
+    }
+    // Arranged for the window it shows on; the check box keeps its font.
+    EXPECT_EQ(e.ControlAccess()->GetEditorState()->aOwner, &engine.Window);
+    TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);
+    cb.NeedEditor(true);
+    const QFont before = cb.Control()->font();
+    cb.ControlAccess()->ArrangeControl(&engine.Window, false, 0, 0, 100, 40);
+    EXPECT_EQ(cb.Control()->font(), before);
+}
+
 TEST(InplaceControls, ValueTransferPerClass) {
     // Dates and times are written with the German format settings.
     const QDateTime when(QDate(2026, 3, 7), QTime(8, 5, 9));

@@ -172,6 +172,34 @@ TEST(ObjectPaint, HandlesOfTheSelectedObjectByResizingOptions) {
     }
 }
 
+TEST(ObjectPaint, ObjectSelectingMarksTheOutline) {
+    struct Case {
+        bool framed;
+        size_t focus;
+    } const cases[] = {{false, 2}, {true, 0}};
+    for (const Case& c : cases) {
+        ObjectPaintFixture f;
+        f.Embed();
+        if (c.framed) f.obj.SetFrame({wpframe1pt});
+        f.engine.SetEditOptions({wpObjectSelecting});
+        f.image.SetOffset(0);
+        auto canvas = f.PaintObject({}, &f.obj);
+        const auto focus = PaintFixture::Records(*canvas, CanvasOp::FocusRect);
+        ASSERT_EQ(focus.size(), c.focus) << c.framed;
+        if (!c.framed) {
+            EXPECT_EQ(focus[0]->rect, QRect(99, 199, 242, 122));
+            EXPECT_EQ(focus[1]->rect, QRect(100, 200, 240, 120));
+            int marked = 0;
+            for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Rectangle))
+                if (r->pen.color == QColor(0, 0, 0xFF) && r->pen.width == 10) ++marked;
+            EXPECT_EQ(marked, 1); // the fixture's highlight colour, 1/60 inch wide
+        }
+        // Printing shows no selection.
+        auto printed = f.PaintObject({wppOutputToPrinter}, &f.obj);
+        EXPECT_TRUE(PaintFixture::Records(*printed, CanvasOp::FocusRect).empty());
+    }
+}
+
 TEST(ObjectPaint, NarrowObjectGetsNoLeftHandle) {
     ObjectPaintFixture f;
     f.Embed();

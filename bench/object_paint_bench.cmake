@@ -1,0 +1,1 @@
+kesto_bench(object_paint DEPS verbora_editor)
