@@ -452,10 +452,8 @@ struct KeyActions {
     }
     // The view moves one window height; the cursor stays.
     void ScrollPage(bool down) {
-        const int32_t h = std::max(1, e.viewport()->height());
-        e.Memo()->SetTopOffset(std::max(0, e.Memo()->TopOffset() + (down ? h : -h)));
+        e.WMVScroll(down ? SB_PAGEDOWN : SB_PAGEUP, 0);
         e.UpdateVertScrollBar();
-        e.Invalidate();
     }
     // The merge field after (before) the cursor in the cursor's block.
     bool MoveToField(bool next) {
