@@ -21,6 +21,19 @@ TParagraph* SecondLevelOf(TParagraph* p, const TParagraph* top) {
         p = p->ParentPar();
     return p;
 }
+// The 1-based number of `top` among its siblings, counted from a sibling
+// whose number is known, outwards in both directions: a walk that visits
+// paragraphs a few apart (a replacement in every other paragraph, each
+// recorded for undo) costs the distance, not the way from the first one.
+int32_t NumberFromAnchor(TParagraph* anchor, int32_t anchorNr, const TParagraph* top) {
+    TParagraph* f = anchor;
+    TParagraph* b = anchor;
+    for (int32_t d = 1; f || b; ++d) {
+        if (f && (f = f->NextPar()) == top) return anchorNr + d;
+        if (b && (b = b->PrevPar()) == top) return anchorNr - d;
+    }
+    return top->SiblingNr() + 1;
+}
 } // namespace
 
 void TWPRTFDataBlock::InvalidatePositionCaches() {
@@ -153,6 +166,8 @@ void TWPRTFDataBlock::GetParagraphNr(TParagraph* Par, int32_t& FirstLevelNr, int
         FirstLevelNr = old_FirstLevelNr;
     else if (cached && old_FPar && top->PrevPar() == old_FPar)
         FirstLevelNr = old_FirstLevelNr + 1;
+    else if (cached && old_FPar)
+        FirstLevelNr = NumberFromAnchor(old_FPar, old_FirstLevelNr, top);
     else
         FirstLevelNr = top->SiblingNr() + 1;
     TParagraph* second = SecondLevelOf(Par, top);

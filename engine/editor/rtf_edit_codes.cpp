@@ -464,6 +464,12 @@ TWPTextObj* TWPCustomRtfEdit::InputCodeInner(TWPTextObjType Code, const QString&
         spos = epos = cur->active_posinpar;
     }
 
+    // The pair is a change of the paragraphs it goes into.
+    if (EditOptions().contains(wpActivateUndo)) {
+        FMemo->RTFData()->UndoBufferSaveTo(spar, wpuReplaceParText, wputInsertObject);
+        if (epar != spar)
+            FMemo->RTFData()->UndoBufferSaveTo(epar, wpuReplaceParText, wputInsertObject);
+    }
     TWPTextObj* opening = objects->InsertClass(QString(), 0, 0, wpobjOpening, spar, spos);
     if (epar == spar) ++epos;
     if (opening) {

@@ -86,6 +86,12 @@ QString WPFormatOneInteger(const QString& format, int32_t value) {
 
 TWPTextObj* TWPCustomRtfEdit::InputHyperlink(const QString& link, const QString& URL) {
     HideSelection();
+    // The pair and its text are one step to undo.
+    StartUndolevel();
+    struct EndLevel {
+        TWPCustomRtfEdit& e;
+        ~EndLevel() { e.EndUndolevel(); }
+    } end{*this};
     TWPTextObj* obj =
         InputCode(wpobjHyperlink, QString(), URL,
                   TWPInputCodeOptions{wpinpWrapSelectedText, wpinpPlaceCursorAfterStart});

@@ -18,7 +18,11 @@ namespace verbora {
 
 bool TWPCustomRtfEdit::InputStringW(const QString& Text) {
     if (!CheckHasBody()) return false;
-    const bool done = !Text.isEmpty() && FMemo->InputString(Text, true, 0);
+    // A line feed right after a carriage return belongs to it; other line
+    // feeds are ordinary characters.
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    const bool done = !text.isEmpty() && FMemo->InputString(text, true, 0);
     DelayedReformat();
     return done;
 }
@@ -95,17 +99,13 @@ void TWPCustomRtfEdit::SetSelText(const QString& Value) {
     if (!CheckHasBody()) return;
     TWPRTFDataCursor* cur = FMemo->Cursor();
     cur->_SectionIsProtected = false;
-    if (cur->IsSelected()) {
-        int32_t spos = 0;
-        TParagraph* spar = cur->GetBlockStart(spos);
-        cur->MoveTo(spar, spos, false);
-        ClearSelection(false, false);
-    }
+    // The deletion leaves the cursor where the selection started.
+    if (cur->IsSelected()) ClearSelection(false, true);
     if (cur->_SectionIsProtected) return;
     TWPRTFDataBlock* block = cur->RTFData();
     if (!block || !cur->active_paragraph) return;
     const int32_t from = block->GetPosition(cur->active_paragraph, cur->active_posinpar);
-    if (!Value.isEmpty()) FMemo->InputString(Value, true, 0);
+    InputStringW(Value);
     const int32_t to = block->GetPosition(cur->active_paragraph, cur->active_posinpar);
     if (to > from) {
         cur->SetSelPosLen(from, to - from);

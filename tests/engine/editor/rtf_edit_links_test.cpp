@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace verbora {
 namespace {
 
@@ -451,6 +453,51 @@ TEST_F(LinksTest, FootnoteAndImageListsOverAllBlocksOrTheDisplayedOne) {
         EXPECT_EQ(images.Count(), c.images) << c.all;
         for (int i = 0; i < images.Count(); ++i)
             EXPECT_EQ(images.GetAItem(i)->ObjType(), wpobjImage);
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// Every link, bookmark and footnote command undoes to the document before
+// it in one step.
+TEST_F(LinksTest, CommandsUndoToTheDocumentBefore) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"InputHyperlink",
+         [this] { edit->InputHyperlink(QStringLiteral("neu"), QStringLiteral("http://n")); }},
+        {"DeleteHyperlink keeping the text",
+         [this] {
+             cur->MoveTo(Par(0), 4);
+             edit->DeleteHyperlink(false);
+         }},
+        {"DeleteHyperlink with the text",
+         [this] {
+             cur->MoveTo(Par(0), 4);
+             edit->DeleteHyperlink(true);
+         }},
+        {"BookmarkDelete with the text",
+         [this] { edit->BookmarkDelete(QStringLiteral("B"), true, true); }},
+    };
+    for (const Case& c : cases) {
+        Make({QString(), QStringLiteral("zwei")});
+        Build(Par(0), wpobjHyperlink, ".ab {L .link }L .cd");
+        Build(Par(1), wpobjBookmark, "{B .mark }B");
+        cur->MoveTo(Par(0), 1);
+        edit->SetEditOptions(edit->EditOptions() | TWPEditOptionsSet{wpActivateUndo});
+        Doc()->UndoClear();
+        const QString before = testing::FullDump(Body());
+        c.run();
+        ASSERT_NE(testing::FullDump(Body()), before) << c.what;
+        ASSERT_TRUE(Doc()->CanUndo()) << c.what;
+        Doc()->Undo();
+        EXPECT_EQ(testing::FullDump(Body()), before) << c.what;
     }
 }
 
