@@ -158,6 +158,8 @@ enum TWPEditOptionsExs : int {
     // Read by the table commands.
     wpAllowSplitOfCombinedCellsOnly,
     wpKeepCellsWhenCombiningCells,
+    // Read by drag and drop.
+    wpAllowDrawDropBetweenTextBlocks,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
@@ -179,6 +181,11 @@ enum TWPEditOptionsEx2s : int {
     wpTextObjectMoving,
     wpTableRowResizingWithCTRL,
     wpShowPageHoverframe,
+    // Read by drag and drop.
+    wpDontAllowDragTextInFields,
+    wpDontAllowDragImagesInFields,
+    wpEnableDragFieldsInFields,
+    wpDisableDragDropInShowFieldsMode,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 
