@@ -1,1 +1,1 @@
-kesto_bench(xml DEPS verbora_accessories)
+kesto_bench(xml DEPS verbora_xml)

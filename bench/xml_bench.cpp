@@ -1,6 +1,6 @@
 // Reading and writing a 1 MB XML document; figures in MB/s
 // (bytes_per_second).
-#include "engine/accessories/xml_tree.h"
+#include "engine/xml/xml_tree.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,1 +1,1 @@
-kesto_fuzzer(xml DEPS verbora_accessories)
+kesto_fuzzer(xml DEPS verbora_xml)

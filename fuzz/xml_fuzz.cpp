@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the XML reader and tree, then writes the tree
 // and reads the output back. The first byte picks the reader's switches.
-#include "engine/accessories/xml_tree.h"
+#include "engine/xml/xml_tree.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -169,6 +169,13 @@ public:
     bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
         return GetPaintPage(index, rec);
     }
+    // Object painting stores the handles and the desktop images here.
+    TWPObjectHitRecords ObjectHitRecords() override {
+        return {&FSizerRects, &FSizerRectsOnPage, &FDesktopImages};
+    }
+    // The editor window in-place editors place their controls on
+    // (rtf_engine_paint_inplace.cpp).
+    TWPInplaceEditHost InplaceEditHost() override;
 
     // --- the object-measuring link -------------------------------------------
     TWPMeasureEngineLink& ObjectMeasureEngine() override { return *this; }
@@ -191,6 +198,12 @@ public:
     TWPMeasureFields MeasureFields() override;
     // The text-object class of a field may change the text it shows.
     bool ObjectClassGetText(TWPTextObj* obj, QString& text) override;
+    // --- text-object classes painting their objects in lines ---------------
+    bool ObjectClassPaintBefore(TWPTextObj* obj, kesto::platform::Canvas* canvas, const QRect& r,
+                                int32_t baseLine, int32_t xres, int32_t yres,
+                                bool& dontFill) override;
+    void ObjectClassPaintAfter(TWPTextObj* obj, kesto::platform::Canvas* canvas, const QRect& r,
+                               int32_t baseLine, int32_t xres, int32_t yres) override;
     void MarkWebLinks(TParagraph* par) override { TWPRTFEngineEdit::MarkWebLinks(par); }
     QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);

@@ -99,6 +99,27 @@ bool TWPRTFEnginePaint::ObjectClassGetText(TWPTextObj* obj, QString& text) {
     return handled;
 }
 
+bool TWPRTFEnginePaint::ObjectClassPaintBefore(TWPTextObj* obj, kesto::platform::Canvas* canvas,
+                                               const QRect& r, int32_t baseLine, int32_t xres,
+                                               int32_t yres, bool& dontFill) {
+    if (!FWPTextObjectClasses || !obj) return false;
+    TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
+    if (!cls || !cls->OnObjectClassPaintBackground) return false;
+    bool handled = false;
+    cls->OnObjectClassPaintBackground(FHostControl, this, canvas, cls, obj, r, baseLine, xres, yres,
+                                      handled, dontFill);
+    return handled;
+}
+
+void TWPRTFEnginePaint::ObjectClassPaintAfter(TWPTextObj* obj, kesto::platform::Canvas* canvas,
+                                              const QRect& r, int32_t baseLine, int32_t xres,
+                                              int32_t yres) {
+    if (!FWPTextObjectClasses || !obj) return;
+    TWPTextObjectClass* cls = FWPTextObjectClasses->Find(FHostControl, this, obj);
+    if (cls && cls->OnObjectClassPaint)
+        cls->OnObjectClassPaint(FHostControl, this, canvas, cls, obj, r, baseLine, xres, yres);
+}
+
 QString TWPRTFEnginePaint::MapFontName(const QString& FontName) {
     return WPMapFontNameDefault(FontName);
 }

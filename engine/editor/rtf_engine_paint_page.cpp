@@ -21,6 +21,8 @@ TWPPaintFields TWPRTFEnginePaint::PaintFields() {
     f.FHighLightCellShading = FHighLightCellShading;
     f._PrintTableCaptionID = _PrintTableCaptionID;
     f._EditBox = _EditBox;
+    f._HoverDynamicObject = _HoverDynamicObject;
+    f._HoverDynamicObjectPressed = _HoverDynamicObjectPressed;
     return f;
 }
 

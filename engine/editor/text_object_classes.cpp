@@ -15,6 +15,8 @@ void TWPTextObjectClass::Assign(const kesto::platform::CollectionItem& source) {
     OnObjectClassCheckMatch = s->OnObjectClassCheckMatch;
     OnObjectClassGetText = s->OnObjectClassGetText;
     OnObjectClassCalcSize = s->OnObjectClassCalcSize;
+    OnObjectClassPaintBackground = s->OnObjectClassPaintBackground;
+    OnObjectClassPaint = s->OnObjectClassPaint;
     Tag = s->Tag;
     Comment = s->Comment;
     ObjTag = s->ObjTag;

@@ -5,6 +5,7 @@
 #include "engine/model/text_obj.h"
 #include "platform/owned_collection.h"
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +38,20 @@ using TWPTextObjectClassEventCalcSize = std::function<void(
     int32_t YRes, int32_t& Distance, int32_t& Width, int32_t& ExtraWidth, int32_t& Height,
     int32_t& ExtraHeight)>;
 
+// Painting an object of the class in a line. The background event comes
+// first: it may paint the object itself (Handled) or keep the object's
+// rectangle from being filled (DontFill). The paint event follows the
+// object's own painting. R is the object's rectangle, BaseLine the y of
+// the line's baseline.
+using TWPTextObjectClassPaintBackgroundEvent = std::function<void(
+    void* Sender, TWPRTFEngineBasis* Memo, kesto::platform::Canvas* Canvas,
+    TWPTextObjectClass* ObjClass, TWPTextObj* TextObj, const QRect& R, int32_t BaseLine,
+    int32_t XRes, int32_t YRes, bool& Handled, bool& DontFill)>;
+using TWPTextObjectClassPaintEvent = std::function<void(
+    void* Sender, TWPRTFEngineBasis* Memo, kesto::platform::Canvas* Canvas,
+    TWPTextObjectClass* ObjClass, TWPTextObj* TextObj, const QRect& R, int32_t BaseLine,
+    int32_t XRes, int32_t YRes)>;
+
 // The mouse over an object of the class: Kind-free, one event per stage;
 // Button is 0 left, 1 right, 2 middle, Shift the modifier bits of the
 // editor's shift state; set Handled to take the event.
@@ -64,6 +79,8 @@ public:
     TWPTextObjectClassCheckMatchEvent OnObjectClassCheckMatch;
     TWPTextObjectClassEventGetText OnObjectClassGetText;
     TWPTextObjectClassEventCalcSize OnObjectClassCalcSize;
+    TWPTextObjectClassPaintBackgroundEvent OnObjectClassPaintBackground;
+    TWPTextObjectClassPaintEvent OnObjectClassPaint;
     TWPTextObjectClassMouseEvent OnObjectClassMouseDown;
     TWPTextObjectClassMouseEvent OnObjectClassMouseMove;
     TWPTextObjectClassMouseEvent OnObjectClassMouseUp;

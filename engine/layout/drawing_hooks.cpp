@@ -2,7 +2,9 @@
 // drawn by the painter, colour glyphs.
 #include "engine/layout/drawing_hooks.h"
 
+#include "engine/document/document_startup.h"
 #include "engine/document/engine_basis.h"
+#include "engine/document/environment.h"
 #include "engine/layout/paint_link.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/paragraph.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +187,12 @@ void PaintObjectGDIPlus(TWPObject* obj, Canvas* toCanvas, const QRect& BoundCanv
             target.setSmoothImages(false);
             DrawCentred(target, QRect(QPoint(0, 0), BoundCanvas.size()), *image, rotation);
         }
+        // A print in black and white gets one bit per pixel.
+        if (printer) {
+            const TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+            if (env && env->PrintAllColorsBlack())
+                bitmap = bitmap.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        }
         toCanvas->setSmoothImages(false);
         toCanvas->drawImage(BoundCanvas, bitmap);
         return;
@@ -217,6 +226,9 @@ bool DrawColorFontText(Canvas* Canvas, int32_t X, int32_t Y, const QRect& R, con
     Canvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
     // The glyph run is laid out from its top left corner.
     Canvas->setTextAlign({kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
+    // Colour glyphs are laid on pixel centres: half a pixel up and left of
+    // the point the line gives.
+    Canvas->setWorldTransform(QTransform::fromTranslate(-0.5, -0.5) * Canvas->worldTransform());
     Canvas->drawText(X, Y, Text);
     return true;
 }

@@ -1,14 +1,16 @@
-// The drag markers laid over a page for touch and pen input: the cursor's
-// and the selection's ends, placed while the page's lines are painted and
-// drawn once the page is done. The symbols of data-table header rows are
-// not placed yet.
+// The symbols laid over a page: the drag markers for touch and pen input
+// (the cursor's and the selection's ends) and the sort, collapse, filter
+// and group symbols of data-table rows, placed while the page's lines are
+// painted and drawn once the page is done.
 #include "engine/layout/page_paint.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_modes.h"
 #include "platform/graphics/canvas.h"
 #include "platform/numbers.h"
 
@@ -26,6 +28,8 @@ using kesto::platform::PenStyle;
 namespace {
 
 constexpr TColor DragMarkerColor = 0xFF9900;
+constexpr TColor RowSymbolColor = 0x404040;
+constexpr uint32_t LineFlagMarker = 0x2;
 constexpr int32_t DragMarkerScreenSize = 20;
 
 // A colour moved towards white by `amount` per channel.
@@ -35,13 +39,94 @@ QColor Lighter(TColor c, int amount) {
     return QColor(up(rgb & 0xFF), up((rgb >> 8) & 0xFF), up((rgb >> 16) & 0xFF));
 }
 
+// The bits of a row's symbols (CellUIOpt and the edit link's answer).
+constexpr int32_t RowSymbolSort = 0x01;
+constexpr int32_t RowSymbolSortUp = 0x02;
+constexpr int32_t RowSymbolFilter = 0x04;
+constexpr int32_t RowSymbolGroup = 0x08;
+constexpr int32_t RowSymbolCollapse = 0x20;
+constexpr int32_t RowSymbolRowsHidden = 0x40;
+// CELLFlags bit: the cell shows no symbols.
+constexpr int32_t CellFlagNoSymbols = 0x04;
+
+TWPDynamicObject* FindOrAddDynamicObject(TWPVirtPage* page, TWPRTFEngineBasis* owner,
+                                         TWPDynmicObjectType type, TParagraph* par) {
+    for (int32_t i = 0; i < page->DynamicObjectCount(); ++i) {
+        TWPDynamicObject* o = page->DynamicObject(i);
+        if (o && o->Owner == owner && o->ObjType == type && (!par || o->Par == par)) return o;
+    }
+    auto made = std::make_unique<TWPDynamicObject>();
+    made->Owner = owner;
+    made->ObjType = type;
+    made->Par = par;
+    return page->AddDynamicObject(std::move(made));
+}
+
 } // namespace
+
+void TWPPagePainter::AddRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLineRef& rec,
+                                   int32_t bits) {
+    const int32_t xres = std::max(1, page->XPixelsPerInch());
+    const int32_t unit = std::max(1, xres / 40);
+    const int32_t size = std::max(1, std::min({rec.h, rec.w / 2, xres / 5}));
+    int32_t x = rec.x + rec.w;
+    auto add = [&](TWPDynmicObjectType type, TWPDynmicObjectPaintType paint) {
+        TWPDynamicObject* o = FindOrAddDynamicObject(page, FBasis, type, rec.Par);
+        o->PaintType = paint;
+        o->Color = RowSymbolColor;
+        o->Used = true;
+        o->Y = rec.Y + size / 4;
+        o->X = x - size - unit;
+        o->X1 = o->X + size - 2 * unit;
+        o->Y1 = o->Y + size / 2;
+        o->HotR.left = o->X + FXOff;
+        o->HotR.right = o->X1 + FXOff;
+        o->HotR.top = rec.Y + FYOff;
+        o->HotR.bottom = rec.Y + rec.h + FYOff;
+        x = o->X;
+    };
+    if (bits & RowSymbolSort)
+        add(wpObjSort, bits & RowSymbolSortUp ? wpObjArrowUp : wpObjArrowDown);
+    if (bits & RowSymbolCollapse)
+        add(wpObjCollapse, bits & RowSymbolRowsHidden ? wpObjArrowDown : wpObjArrowUp);
+    if (bits & RowSymbolFilter) add(wpObjFilter, wpObjDrawFilter);
+    if (bits & RowSymbolGroup) add(wpObjGroup, wpObjDrawAddGroup);
+}
+
+void TWPPagePainter::PrepareRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLineRef& rec) {
+    TParagraph* par = rec.Par;
+    // The first line of a cell on its page (not a frame carried over).
+    if (rec.LineNr != 0 || (rec.lineflags & LineFlagMarker) || !par->prop.contains(paprIsTable))
+        return;
+    TParagraph* row = par->ParentPar();
+    if (!row || row->ParagraphType() != wpIsTableRow) return;
+    if (par->AGetDef(WPAT_CELLFlags, 0) & CellFlagNoSymbols) return;
+    int32_t bits = 0;
+    TParagraph* next = row->NextPar();
+    const bool nextHidden = next && next->prop.contains(paprHidden);
+    const auto* tpl = dynamic_cast<const TParagraph*>(row->SourceTemplate());
+    const bool header = row->prop.contains(paprIsHeader) ||
+                        (tpl && tpl->prop.contains(paprIsHeader));
+    IWPEditLinkCheck* link = nullptr;
+    if (!row->AHasAttrib(WPAT_GROUPLEVEL) && header && par->GetEditLink(link) && link)
+        bits |= link->SortState(par) == 2 ? RowSymbolSort | RowSymbolSortUp : RowSymbolSort;
+    int32_t ui = 0;
+    if (par->AGet(WPAT_CellUIOpt, ui)) {
+        bits |= ui;
+        if (nextHidden)
+            bits |= RowSymbolRowsHidden;
+        else
+            bits &= ~RowSymbolRowsHidden;
+    }
+    if (bits) AddRowSymbols(page, rec, bits);
+}
 
 void TWPPagePainter::PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex) {
     const TWPVirtPageImageLineRef* rec = page ? page->LineAt(lineIndex) : nullptr;
     if (!rec || !rec->Par || !FBasis || !FCursor) return;
     TParagraph* par = rec->Par;
     if (rec->LineNr < 0 || rec->LineNr >= int32_t(par->Lines.size())) return;
+    PrepareRowSymbols(page, *rec);
     const TWPViewOptionsEx ex = FBasis->ViewOptionsEx();
     const int32_t start = par->LineOffset(rec->LineNr);
     const int32_t end = par->LineEndOffset(rec->LineNr);
@@ -114,7 +199,14 @@ void TWPPagePainter::PrintDynamicObjects(TWPVirtPage* page) {
         }
         const QRect r(QPoint(FXOff + o->X, FYOff + o->Y), QPoint(FXOff + o->X1, FYOff + o->Y1));
         const int32_t cx = r.left() + r.width() / 2;
-        const QColor color = ColorToQColor(o->Color);
+        // The symbol under the mouse lighter; the pressed one inverted and
+        // lighter.
+        TColor base = o->Color;
+        if (o == F._HoverDynamicObjectPressed)
+            base = TColor(~uint32_t(ColorToRGB(base)) & 0xFFFFFF);
+        const QColor color = o == F._HoverDynamicObject || o == F._HoverDynamicObjectPressed
+                                 ? Lighter(base, 60)
+                                 : ColorToQColor(base);
         switch (o->PaintType) {
         case wpObjDragMarker: {
             const int32_t size = std::max(1, o->relY);

@@ -12,9 +12,13 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/painter_canvas.h"
 #include "platform/numbers.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <cmath>
 
 namespace verbora {
 
@@ -31,6 +35,9 @@ constexpr int32_t HorizontalLineBar = 10;
 // Longer paint texts are written as they are.
 constexpr int32_t MaxSpreadText = 9999;
 constexpr TColor TagBoxColor = 0xF0F0F0;
+// Bitmaps for colour glyphs and turned texts stay below this many pixels a
+// side: a glyph larger than any page is not drawn.
+constexpr int32_t WPMaxColourGlyphBitmap = 16384;
 
 } // namespace
 
@@ -173,7 +180,9 @@ void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString
     const TWPCharPos& cp = FPar->CharPos[size_t(pos)];
     const int32_t height = cp.Height > 0 ? cp.Height : L.h;
     const QRect box(xpos, L.Y, width, L.h);
-    if ((FPass & 1) && (selected || FMode.contains(wppPaintAllParBackground)))
+    bool dontFill = false;
+    if (ClassPaintsObject(pos, obj, box, dontFill)) return;
+    if ((FPass & 1) && !dontFill && (selected || FMode.contains(wppPaintAllParBackground)))
         FCanvas->fillRect(box, ColorToQColor(selected ? F.FHighLightColor : FParColor));
     if (!(FPass & 2) || FMode.contains(wppNoTextAtAll)) return;
     int32_t y = FBaseY;
@@ -195,9 +204,7 @@ void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString
                               obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0));
     if (colourFont) {
         const int32_t top = std::max(L.Y, FBaseY - (cp.BASE < height ? height * 4 / 5 : cp.BASE));
-        const QRect r(xpos, top, width + 1, height + 1);
-        if (selected) FCanvas->fillRect(r, ColorToQColor(F.FHighLightColor));
-        WPColorFontTextProc()(FCanvas, xpos, top, r, text);
+        PaintColourGlyphs(text, QRect(xpos, top, width + 1, height + 1), selected);
         return;
     }
     // Turned text: a quarter, half or three-quarter turn.
@@ -205,6 +212,10 @@ void TWPPagePainter::PaintObjectText(int32_t pos, TWPTextObj* obj, const QString
     if (obj->RenderMode().contains(wpTextRotate90)) turn = 900;
     if (obj->RenderMode().contains(wpTextRotate180)) turn = 1800;
     if (obj->RenderMode().contains(wpTextRotate270)) turn = 2700;
+    if (turn && obj->RenderMode().contains(wpPrintAsBitmap)) {
+        PaintTurnedTextAsBitmap(text, QRect(xpos, L.Y, width, L.h), turn);
+        return;
+    }
     if (turn) {
         Font f = FCanvas->font();
         f.orientation = turn;
@@ -257,10 +268,27 @@ void TWPPagePainter::PaintObjectWithOwnPainter(int32_t pos, TWPTextObj* obj, boo
     const int32_t height = cp.Height > 0 ? cp.Height : L.h;
     const QRect r(xpos, L.Y, width, height);
     const Brush saved = FCanvas->brush();
-    FCanvas->fillRect(r, ColorToQColor(selected ? F.FHighLightColor : FParColor));
+    struct Back {
+        kesto::platform::Canvas* c;
+        Brush b;
+        ~Back() { c->setBrush(b); }
+    } back{FCanvas, saved};
+    bool dontFill = false;
+    if (!ClassPaintsObject(pos, obj, r, dontFill)) {
+        if (!dontFill)
+            FCanvas->fillRect(r, ColorToQColor(selected ? F.FHighLightColor : FParColor));
+        PaintOwnPainterContent(pos, obj, r, cp.BASE);
+    }
+    FEngine.ObjectClassPaintAfter(obj, FCanvas, r, FBaseY, F.FCurrentXPixelsPerInch,
+                                  F.FCurrentYPixelsPerInch);
+}
+
+void TWPPagePainter::PaintOwnPainterContent(int32_t pos, TWPTextObj* obj, const QRect& r,
+                                            int32_t base) {
+    const int32_t width = r.width();
     if (obj->OnPaint)
         obj->OnPaint(obj, FCanvas, F.FCurrentXPixelsPerInch, F.FCurrentYPixelsPerInch, xpos, L.Y,
-                     width, height, cp.BASE);
+                     width, r.height(), base);
     int32_t w = 0, h = 0;
     TWPTextObj* paintObject = obj;
     bool lockWidth = false;
@@ -276,7 +304,79 @@ void TWPPagePainter::PaintObjectWithOwnPainter(int32_t pos, TWPTextObj* obj, boo
         FCanvas->setTextAlign({kesto::platform::TextAlignH::Left,
                                kesto::platform::TextAlignV::Baseline});
     }
-    FCanvas->setBrush(saved);
+}
+
+bool TWPPagePainter::ClassPaintsObject(int32_t pos, TWPTextObj* obj, const QRect& r,
+                                       bool& dontFill) {
+    for (const ClassAnswer& a : FClassAnswers)
+        if (a.pos == pos) {
+            dontFill = a.dontFill;
+            return a.handled;
+        }
+    // Asked once, in the first pass that reaches the object: a class that
+    // paints the object itself does so once.
+    dontFill = false;
+    const bool handled = FEngine.ObjectClassPaintBefore(obj, FCanvas, r, FBaseY,
+                                                        F.FCurrentXPixelsPerInch,
+                                                        F.FCurrentYPixelsPerInch, dontFill);
+    FClassAnswers.push_back({pos, handled, dontFill});
+    return handled;
+}
+
+void TWPPagePainter::PaintColourGlyphs(const QString& text, const QRect& r, bool selected) {
+    // The background the glyphs stand on: the selection's, the character's,
+    // the paragraph's or the page's.
+    TColor back = FParColor;
+    if (ColorToRGB(back) == WPWhite && FRec.Color != clNoColor) back = FRec.Color;
+    if (P.UseBackgroundColor && P.BackgroundColor != clNoColor) back = P.BackgroundColor;
+    if (selected) back = F.FHighLightColor;
+    // Below printer resolutions the bitmap is made at the zoomed size and
+    // stretched into the line.
+    const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+    const double zoom = OnDesktop() && xres < 300 && FZoom > 0 ? double(FZoom) : 1.0;
+    const QSize size(std::max(1, int(std::lround(r.width() * zoom))),
+                     std::max(1, int(std::lround(r.height() * zoom))));
+    // Colour glyphs larger than any page are not drawn.
+    if (size.width() > WPMaxColourGlyphBitmap || size.height() > WPMaxColourGlyphBitmap) return;
+    QImage& bitmap = FEngine.aEmojiBitmap;
+    if (bitmap.size() != size || FEngine.aEmojiBitmapStr != text ||
+        FEngine.aEmojiBitmapColor != back) {
+        bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(ColorToQColor(back));
+        kesto::platform::PainterCanvas target(bitmap, int(std::lround(xres * zoom)),
+                                              int(std::lround(std::max(1, F.FCurrentYPixelsPerInch) *
+                                                              zoom)));
+        Font f = FCanvas->font();
+        f.height = int(std::lround(f.height * zoom));
+        target.setFont(f);
+        // The key is kept only for a bitmap the hook drew.
+        const bool drawn = WPColorFontTextProc()(&target, 0, 0, QRect(QPoint(0, 0), size), text);
+        FEngine.aEmojiBitmapStr = drawn ? text : QString();
+        FEngine.aEmojiBitmapColor = drawn ? back : clNoColor;
+    }
+    FCanvas->setSmoothImages(zoom != 1.0);
+    FCanvas->drawImage(r, bitmap);
+}
+
+void TWPPagePainter::PaintTurnedTextAsBitmap(const QString& text, const QRect& box,
+                                             int32_t turn) {
+    // The text upright on a clear bitmap, drawn turned about the box's centre.
+    const int32_t w = FCanvas->textWidth(text);
+    const int32_t h = std::abs(FCanvas->font().height);
+    if (w <= 0 || h <= 0 || w > WPMaxColourGlyphBitmap || h > WPMaxColourGlyphBitmap) return;
+    QImage bitmap(QSize(w, h), QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    {
+        kesto::platform::PainterCanvas target(bitmap, std::max(1, F.FCurrentXPixelsPerInch),
+                                              std::max(1, F.FCurrentYPixelsPerInch));
+        target.setFont(FCanvas->font());
+        target.setTextAlign(
+            {kesto::platform::TextAlignH::Left, kesto::platform::TextAlignV::Top});
+        target.drawText(0, 0, text);
+    }
+    // Orientation turns counter-clockwise, the image primitive clockwise.
+    FCanvas->drawRotatedImage(box.topLeft() + QPoint(box.width() / 2, box.height() / 2),
+                              bitmap.size(), bitmap, 360.0 - turn / 10.0);
 }
 
 void TWPPagePainter::PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bool mergeField) {

@@ -147,6 +147,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
     const Brush savedBrush = FCanvas->brush();
     const Font savedFont = FCanvas->font();
     FPass = onePass ? 2 : 0;
+    FClassAnswers.clear();
     do {
         ++FPass;
         L = *rec;
@@ -563,8 +564,14 @@ void TWPPagePainter::PaintTab(int32_t pos) {
     TTabKind kind = tkLeft;
     TTabFill fill = tkNoFill;
     int32_t stopPos = 0, fillColor = 0;
-    const int index = FPar->TabstopGetNext(MulDiv(end - L.x, 1440, xres) - 10,
-                                           MulDiv(L.w, 1440, xres) + 10, 0, kind, stopPos);
+    // Stops count from the left of the line's rectangle, not from the line,
+    // which an indent or a number moves right.
+    const int32_t levelX = size_t(L.LineNr) < FPar->Lines.size()
+                               ? FPar->Lines[size_t(L.LineNr)].PartXoff + FXOff + FLineDX
+                               : L.x;
+    const int index = FPar->TabstopGetNext(MulDiv(end - levelX, 1440, xres) - 10,
+                                           MulDiv(L.x + L.w - levelX, 1440, xres) + 10, 0, kind,
+                                           stopPos);
     if (index >= 0 && index < WPTabDefaultStopResult)
         FPar->TabstopGet(index, stopPos, fillColor, fill, kind);
     // The tab area is filled like a run's background, or highlighted.

@@ -1,7 +1,9 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
+#include "engine/layout/inplace_editors.h"
 #include "engine/layout/object_paint.h"
+#include "engine/layout/image_object.h"
 
 #include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
@@ -927,6 +929,9 @@ void TFormatRun::FinishLine(TParagraph* par, TReformatProp& prop, TOpenLine& lin
     tl.CharStart = line.CharStart;
     tl.CharPLen = line.CharLen;
     tl.RectWidth = line.w;
+    // Where the line's rectangle starts: tab stops count from there, also
+    // when painting looks up a tab's fill.
+    tl.PartXoff = (r ? r->x : 0) + prop.area_x;
     tl.PageNum = std::max(0, prop.pagenr - FPageNrBase);
     tl.Height = WPClipLineValue(h);
     tl.BASE = WPClipLineValue(base);
@@ -1539,10 +1544,14 @@ void VerboraLayoutStartup() {
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
     InstallLineBreaker();
     InstallDefaultObjectPainter();
+    VerboraImageObjectStartup();
+    RegisterInplaceEditors();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    UnregisterInplaceEditors();
+    VerboraImageObjectShutdown();
     RemoveDefaultObjectPainter();
     RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);

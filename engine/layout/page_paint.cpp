@@ -12,6 +12,7 @@
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/borders_tabs.h"
 #include "engine/model/char_attr_stack.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/gdi_comments.h"
@@ -20,6 +21,7 @@
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 
 namespace verbora {
@@ -541,6 +543,8 @@ void TWPPagePainter::PaintContent() {
         PaintPageObjects(0, 0, FPage, false);
     }
 
+    if (allPar && OnDesktop()) FillEndedCellBoxes();
+
     F.fbPaintInGray = FMode.contains(wppGrayAll);
     if (!F.fbPaintInGray && FMode.contains(wppGrayHeaderFooter) &&
         FMode.contains(wppShowFocusOptional) && OnDesktop() && FBasis)
@@ -579,6 +583,8 @@ void TWPPagePainter::PaintContent() {
                 if (flags & WPParShadeStopPage) return;
             }
             if ((line->lineflags & LineFlagBox) && line->Par) {
+                // The paper goes under the cell, never over its text.
+                if (allPar && line->Par->prop.contains(paprIsTable)) FillCellBoxPaper(*line);
                 line->Par->_Y1 = 0;
                 FShadingDoneByHook = hookDone[size_t(i)] & WPParShadeDoneShading;
                 PaintLine(FPage, i, 0, true, 0);
@@ -652,6 +658,66 @@ void TWPPagePainter::PaintContent() {
     }
     PaintPageLines(FPage, true);
     PrintDynamicObjects(FPage);
+}
+
+void TWPPagePainter::FillEndedCellBoxes() {
+    const int32_t count = FPage->LineCount();
+    // The cells whose text has a line on this page.
+    std::unordered_set<const TParagraph*> withText;
+    for (int32_t i = 0; i < count; ++i) {
+        const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
+        if (!line || !line->Par || (line->lineflags & LineFlagBox)) continue;
+        // Its cell and the cells around that cell's table.
+        for (const TParagraph* c = line->Par->Cell(); c; c = c->ParentCell())
+            if (!withText.insert(c).second) break;
+    }
+    const QColor paper = ColorToQColor(PaperColor());
+    const int32_t yres = std::max(1, FPage->YPixelsPerInch());
+    for (int32_t i = 0; i < count; ++i) {
+        const TWPVirtPageImageLineRef* line = FPage->LineAt(i);
+        if (!line || !line->Par || (line->lineflags & (LineFlagBox | LineFlagMarker)) !=
+                                       (LineFlagBox | LineFlagMarker))
+            continue;
+        // A box carried over from an earlier page whose cell shows no text
+        // here: its text ended on an earlier page.
+        TParagraph* cell = line->Par;
+        if (!cell->prop.contains(paprIsTable) || withText.count(cell)) continue;
+        const int32_t boxX = FXOff + line->x;
+        const bool laterColumn = cell->PrevPar() != nullptr;
+        const int32_t left = laterColumn ? boxX : FXOff;
+        const int32_t right = boxX + line->w;
+        const int32_t top = FYOff + line->Y, bottom = top + line->h + line->extrah;
+        if (right > left && bottom > top)
+            FCanvas->fillRect(QRect(left, top, right - left, bottom - top), paper);
+        TBorder border;
+        cell->AGetBorder(border, true, true, false);
+        if (border.LineType.contains(BlEnabled) && border.LineType.contains(BLBottom)) {
+            const int32_t strip =
+                std::max(1, MulDiv(border.BorderWidth[brdBottom], yres, 1440));
+            if (right > left) FCanvas->fillRect(QRect(left, bottom, right - left, strip), paper);
+        }
+    }
+}
+
+void TWPPagePainter::FillCellBoxPaper(const TWPVirtPageImageLineRef& line) {
+    const int32_t top = FYOff + line.Y, bottom = top + line.h + line.extrah;
+    if (bottom <= top) return;
+    const int32_t unit = PixelUnit();
+    const int32_t boxX = FXOff + line.x;
+    int32_t right = 0;
+    if (line.Par->NextPar()) {
+        right = boxX + line.w - unit;
+    } else if (F.LayoutMode > 2) {
+        right = FXOff + FPage->Width();
+    } else {
+        const int32_t screen =
+            FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+        right = MulDiv(65535, std::max(1, FPage->XPixelsPerInch()), screen);
+    }
+    const int32_t left = boxX + 2 * unit;
+    if (right > left)
+        FCanvas->fillRect(QRect(left, top, right - left, bottom - top),
+                          ColorToQColor(PaperColor()));
 }
 
 void TWPPagePainter::FillPageAreasOutsideLines() {

@@ -161,6 +161,12 @@ private:
     // The page areas no line covers: above and below the header, between
     // the header and the first line, the last line and the footer.
     void FillPageAreasOutsideLines();
+    // Cell boxes carried onto a page after their cell's text has ended
+    // there: the paper under them and under their bottom border.
+    void FillEndedCellBoxes();
+    // The paper under a cell box, up to the table's right end (or the page's
+    // when it is the row's last cell), before its background and text.
+    void FillCellBoxPaper(const TWPVirtPageImageLineRef& line);
     void PaintSectionMarker();
     // "<class nr>" before empty and table paragraphs in the outline view.
     void PaintOutlineTag();
@@ -192,6 +198,10 @@ private:
     // --- drag markers (dynamic_objects_paint.cpp) -----------------------------
     // Places the cursor's or the selection's markers on the line's page.
     void PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex);
+    // The sort, collapse, filter and group symbols of a data-table row, on
+    // its cells' first lines, from the right end leftwards.
+    void PrepareRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLineRef& rec);
+    void AddRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLineRef& rec, int32_t bits);
     // Draws the page's markers of this engine (on the desktop).
     void PrintDynamicObjects(TWPVirtPage* page);
 
@@ -230,6 +240,15 @@ private:
     void PaintObjectText(int32_t pos, TWPTextObj* obj, const QString& text, bool selected);
     // Objects with a fixed width and their own paint event.
     void PaintObjectWithOwnPainter(int32_t pos, TWPTextObj* obj, bool selected);
+    // Asks the object's class, once per line and object, whether it paints
+    // the object itself; dontFill: its rectangle is not to be filled.
+    bool ClassPaintsObject(int32_t pos, TWPTextObj* obj, const QRect& r, bool& dontFill);
+    // The object's own paint event and its paint text, right-aligned.
+    void PaintOwnPainterContent(int32_t pos, TWPTextObj* obj, const QRect& r, int32_t base);
+    // Colour glyphs through the engine's cached bitmap.
+    void PaintColourGlyphs(const QString& text, const QRect& r, bool selected);
+    // Turned text written onto a bitmap that is then drawn turned.
+    void PaintTurnedTextAsBitmap(const QString& text, const QRect& box, int32_t turn);
     // Code objects as tags and merge-field names in rounded boxes.
     void PaintTagBox(int32_t pos, TWPTextObj* obj, bool selected, bool mergeField);
 
@@ -300,6 +319,13 @@ private:
     TColor FParColor = WPWhite;
     bool FLineHighlighted = false;
     int32_t FSelStart = -1, FSelEnd = -1; // selection in this paragraph; -1 none
+    // What the object classes answered on this line: position, handled and
+    // dontFill, asked in the first pass that reaches the object.
+    struct ClassAnswer {
+        int32_t pos;
+        bool handled, dontFill;
+    };
+    std::vector<ClassAnswer> FClassAnswers;
     bool FInSelection = false;
     uint32_t FAttrMask = WPPaintAttrMaskNoSpellMarks;
     bool FSpellMarksShown = false;

@@ -85,10 +85,15 @@ bool TTableLayout::AdvanceBlocked() {
 TParagraph* TTableLayout::FormatTableLevel(TParagraph* par, TReformatProp& prop,
                                            TReformatProp& tableprop, int32_t level) {
     (void)tableprop;
-    if (par->ParagraphType() == wpIsTableRow) par = NormaliseStrayRow(par);
-    if (par->ParagraphType() != wpIsTable) return par;
-    NormaliseTableChildren(par);
-    SeparateFollowingTable(par);
+    {
+        // Bringing the tree into shape is part of laying it out, no edit of
+        // the user's: it leaves no step to undo.
+        BlockUndoOff noUndo(FBlock);
+        if (par->ParagraphType() == wpIsTableRow) par = NormaliseStrayRow(par);
+        if (par->ParagraphType() != wpIsTable) return par;
+        NormaliseTableChildren(par);
+        SeparateFollowingTable(par);
+    }
     if (!par->ChildPar()) return par;
     FormatTable(par, prop, level, true);
     return par;

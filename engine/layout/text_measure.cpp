@@ -323,6 +323,10 @@ const TWPFontCacheObject* TWPTextMeasure::GetFontCacheEntry() {
 void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* par, int32_t from_pos,
                                    int32_t to_pos) {
     if (!par) return;
+    if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0) {
+        MeasureNumberOnlyAtStart(RTFDataBlock, par);
+        return;
+    }
     TWPRTFEngineBasis* engine = FEngine.MeasuringEngine();
     TWPRTFDataCollectionBase* doc = Document();
 
@@ -469,6 +473,40 @@ void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* pa
     st.maxWord = std::max(st.maxWord, st.word);
     st.maxLine = std::max(st.maxLine, st.line);
     par->_SetMinMaxWidth(st.maxWord, st.maxLine);
+}
+
+// Asking for a number's width ends at the paragraph's first position, with
+// the attributes loaded there: what measuring sets up for the text (web
+// links, the custom syntax, scripts, spelling, the engine's events) has
+// nothing to do with the number, and the formatter asks once for every
+// numbered paragraph of every pass.
+void TWPTextMeasure::MeasureNumberOnlyAtStart(TWPRTFDataBlock* block, TParagraph* par) {
+    TWPRTFDataCollectionBase* doc = Document();
+    TWPRTFProps* props = RTFProps();
+    FDevice = FEngine.GetRefCanvas();
+    if (!FDevice || !props) return;
+    if (!F.FPaintSinglePar) {
+        F.FCurrentXPixelsPerInch = props->FXPixelsPerInchCache;
+        F.FCurrentYPixelsPerInch = props->FYPixelsPerInchCache;
+    }
+    if (F.FCurrentYPixelsPerInch == 0) return;
+    const int32_t resizing = doc ? doc->RTFEngineParams.Resizing : 100;
+    F.FCurrentResizing = resizing > 0 ? resizing / 100.0L : 1.0L;
+    TWPMeasureLock lock(&FEngine, F.FInPaintRTFPage);
+    F.AttrIndex = -1;
+    FHasSelection = false;
+    ParState st;
+    st.count = std::clamp<int32_t>(par->CharCount, 0, int32_t(par->CharItem.size()));
+    const int32_t fixedTwips = FixedLineHeightTwips(par->ParagraphType());
+    st.fixedHeight = fixedTwips ? Clamp16(TwipsToPixels(fixedTwips, props->FYPixelsPerInchCache))
+                                : 0;
+    TWPCharAttrStack stack(doc);
+    st.stack = &stack;
+    if (st.count == 0)
+        DefaultsFromAttributes(par, st);
+    else
+        LoadAttributes(par, 0, stack, st);
+    MeasureNumberOnly(block, par);
 }
 
 // The width a paragraph's number takes: the gap after the number and the

@@ -147,6 +147,7 @@ private:
     void ApplyMinimumHeight(TParagraph* par, int32_t from, int32_t to);
     void DefaultsFromAttributes(TParagraph* par, ParState& st);
     void MeasureNumberOnly(TWPRTFDataBlock* block, TParagraph* par);
+    void MeasureNumberOnlyAtStart(TWPRTFDataBlock* block, TParagraph* par);
     bool SameAsSelected(const TWPFontCacheInput& in) const;
     void Select(TWPFontCacheInput& in);
 

@@ -334,3 +334,71 @@ TEST(RtfEnginePaintMeasure, TheObjectClassNamesAFieldShownByName) {
     EXPECT_EQ(p->CharPos[1].Width, 64);
     s.engine.SetWPTextObjectClasses(nullptr);
 }
+
+// The engine hands an object painted in a line to the class that matches
+// it: the background event before (which may paint it or keep its
+// rectangle unfilled), the paint event after; objects without a class, and
+// an engine without classes, answer that nothing was done.
+TEST(RtfEnginePaintMeasure, ObjectClassesPaintTheirObjects) {
+    MeasuringSetup s;
+    TParagraph* p = s.Par(QStringLiteral("ab"));
+    TWPTextObj* field = p->InsertNewObject(1, wpobjTextObject, false, false, 0);
+    field->SetName(QStringLiteral("NOTE"));
+    TWPTextObj* other = p->InsertNewObject(2, wpobjTextObject, false, false, 0);
+    other->SetName(QStringLiteral("DATE"));
+    kesto::platform::RecordingCanvas canvas(QSize(100, 100), 600, 600);
+    const QRect r(10, 20, 30, 40);
+    bool dontFill = false;
+    EXPECT_FALSE(s.engine.ObjectClassPaintBefore(field, &canvas, r, 50, 600, 600, dontFill));
+
+    TWPTextObjectClasses classes;
+    TWPTextObjectClass* cls = classes.Items().Add();
+    cls->ObjName = QStringLiteral("NOTE");
+    cls->ObjTypeRequired = {wpobjTextObject};
+    struct Seen {
+        TWPTextObj* obj = nullptr;
+        QRect r;
+        int base = 0, calls = 0;
+    } before, after;
+    TWPTextObjectClass* expected = cls; // the class the engine should find
+    cls->OnObjectClassPaintBackground = [&](void*, TWPRTFEngineBasis* memo,
+                                            kesto::platform::Canvas* c, TWPTextObjectClass* oc,
+                                            TWPTextObj* o, const QRect& rr, int32_t base, int32_t,
+                                            int32_t, bool& handled, bool& noFill) {
+        EXPECT_EQ(memo, &s.engine);
+        EXPECT_EQ(c, &canvas);
+        EXPECT_EQ(oc, expected);
+        before = {o, rr, base, before.calls + 1};
+        handled = true;
+        noFill = true;
+    };
+    cls->OnObjectClassPaint = [&](void*, TWPRTFEngineBasis*, kesto::platform::Canvas*,
+                                  TWPTextObjectClass*, TWPTextObj* o, const QRect& rr,
+                                  int32_t base, int32_t, int32_t) {
+        after = {o, rr, base, after.calls + 1};
+    };
+    s.engine.SetWPTextObjectClasses(&classes);
+    EXPECT_TRUE(s.engine.ObjectClassPaintBefore(field, &canvas, r, 50, 600, 600, dontFill));
+    EXPECT_TRUE(dontFill);
+    EXPECT_EQ(before.obj, field);
+    EXPECT_EQ(before.r, r);
+    EXPECT_EQ(before.base, 50);
+    s.engine.ObjectClassPaintAfter(field, &canvas, r, 50, 600, 600);
+    EXPECT_EQ(after.calls, 1);
+    EXPECT_EQ(after.obj, field);
+    // Another object: no class, nothing called.
+    dontFill = false;
+    EXPECT_FALSE(s.engine.ObjectClassPaintBefore(other, &canvas, r, 50, 600, 600, dontFill));
+    s.engine.ObjectClassPaintAfter(other, &canvas, r, 50, 600, 600);
+    EXPECT_FALSE(dontFill);
+    EXPECT_EQ(before.calls, 1);
+    EXPECT_EQ(after.calls, 1);
+    // Copies of the classes carry the paint events.
+    TWPTextObjectClasses copy;
+    copy.SetItems(classes.Items());
+    expected = copy.Items().Items(0);
+    s.engine.SetWPTextObjectClasses(&copy);
+    EXPECT_TRUE(s.engine.ObjectClassPaintBefore(field, &canvas, r, 50, 600, 600, dontFill));
+    EXPECT_EQ(before.calls, 2);
+    s.engine.SetWPTextObjectClasses(nullptr);
+}

@@ -4,6 +4,9 @@
 // to the engine-wide hooks.
 #include "format_fixture.h"
 
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
+#include "engine/document/print_parameter.h"
 #include "engine/layout/drawing_hooks.h"
 #include "engine/layout/object_paint.h"
 #include "engine/layout/page_formatter.h"
@@ -16,6 +19,7 @@
 #include "platform/graphics/recording_canvas.h"
 
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +267,54 @@ TEST(DrawingHooks, GradientRectAndColourGlyphs) {
     EXPECT_FALSE(t->placed.font.bold);
     EXPECT_EQ(text.font().name, QStringLiteral("Arial"));
     EXPECT_FALSE(text.hasClip());
+    // Half a pixel up and left, and the transform taken back after.
+    const CanvasRecord* moved = First(text, CanvasOp::Transform);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->world, QTransform::fromTranslate(-0.5, -0.5));
+    EXPECT_LT(moved - text.records().data(), t - text.records().data());
+    EXPECT_TRUE(text.worldTransform().isIdentity());
+}
+
+// Printers and the PDF get a bitmap of the printed size: 24 bits a pixel,
+// one bit when the print settings ask for black and white (printers only).
+TEST(DrawingHooks, BlackAndWhitePrintsGetOneBitPerPixel) {
+    using M = TWPTextObjectPaintModes;
+    struct Case {
+        M modes;
+        bool allBlack;
+        QImage::Format format;
+    } const cases[] = {
+        {M{wpPaintObjDestIsPrinter}, false, QImage::Format_RGB888},
+        {M{wpPaintObjDestIsPrinter}, true, QImage::Format_Mono},
+        {M{wpPaintObjDestIsPDF}, true, QImage::Format_RGB888},
+    };
+    HooksStarted hooks;
+    // An environment of the test's own, the one before put back after.
+    struct EnvScope {
+        EnvScope()
+            : previous(SetGlobalVerboraEnvironment(std::make_unique<TVerboraBasicEnviroment>())) {}
+        ~EnvScope() { SetGlobalVerboraEnvironment(std::move(previous)); }
+        std::unique_ptr<TVerboraBasicEnviroment> previous;
+    } envScope;
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    ASSERT_NE(env, nullptr);
+    const uint32_t saved = env->_globale_PrintOptions;
+    for (const Case& c : cases) {
+        if (c.allBlack)
+            env->_globale_PrintOptions |= 1u << wpAllColorsAreBlack;
+        else
+            env->_globale_PrintOptions &= ~(1u << wpAllColorsAreBlack);
+        DecodedPicture pic(nullptr);
+        pic.Image = Picture(20, 10);
+        pic.SetFileExtension(QStringLiteral("png"));
+        RecordingCanvas canvas(QSize(200, 200));
+        pic.PaintEx(&canvas, QRect(10, 10, 40, 20), nullptr, c.modes, 300, 300, nullptr);
+        const CanvasRecord* image = First(canvas, CanvasOp::Image);
+        ASSERT_NE(image, nullptr) << c.allBlack;
+        EXPECT_EQ(image->image.format(), c.format) << c.allBlack << " " << c.modes.bits();
+        EXPECT_EQ(image->image.size(), QSize(40, 20));
+    }
+    env->_globale_PrintOptions = saved;
 }
 
 TEST(DrawingHooks, StartUpAndShutDown) {

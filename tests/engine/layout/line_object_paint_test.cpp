@@ -7,9 +7,11 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/format_options.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
+#include "platform/graphics/painter_canvas.h"
 
 #include <QImage>
 
@@ -264,4 +266,171 @@ TEST(LineObjectPaint, APictureMovesWithItsLine) {
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(QPoint(ref->x, ref->y), placed);
     EXPECT_EQ(page->ImageRefCount(), 1);
+}
+
+// The object's class is asked before the object is painted, once per paint
+// whatever the passes: it may paint the object itself or keep its
+// rectangle from being filled; objects with their own painter tell it
+// again after they are painted.
+TEST(LineObjectPaint, TheObjectsClassPaintsBeforeAndAfter) {
+    struct Case {
+        const char* what;
+        bool ownPainter;   // wpobjUseFixedWidthAndPaintObj with an OnPaint
+        bool handled, dontFill;
+        bool filled, ownPaint, textShown;
+        int after;
+    } const cases[] = {
+        {"own painter, no answer", true, false, false, true, true, true, 1},
+        {"own painter, handled by the class", true, true, false, false, false, false, 1},
+        {"own painter, not to be filled", true, false, true, false, true, true, 1},
+        {"field, no answer", false, false, false, false, false, true, 0},
+        {"field, handled by the class", false, true, false, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        ObjectLine f;
+        TWPTextObj* obj = f.Add(wpobjTextObject, QStringLiteral("DATE"), 120,
+                                c.ownPainter ? TWPTextObjModes{wpobjUseFixedWidthAndPaintObj}
+                                             : TWPTextObjModes{});
+        int ownPaints = 0;
+        if (c.ownPainter)
+            obj->OnPaint = [&](TWPTextObj*, kesto::platform::Canvas*, int32_t, int32_t, int32_t,
+                               int32_t, int32_t, int32_t, int32_t) { ++ownPaints; };
+        int before = 0, after = 0;
+        QRect asked;
+        f.link.ClassBefore = [&](TWPTextObj* o, const QRect& r, bool& dontFill) {
+            EXPECT_EQ(o, obj);
+            ++before;
+            asked = r;
+            dontFill = c.dontFill;
+            return c.handled;
+        };
+        f.link.ClassAfter = [&](TWPTextObj* o, const QRect&) {
+            EXPECT_EQ(o, obj);
+            ++after;
+        };
+        f.engine.ObjectText = QStringLiteral("12.03.");
+        f.Layout();
+        auto canvas = f.Paint();
+        EXPECT_EQ(before, 1) << c.what;
+        EXPECT_EQ(after, c.after) << c.what;
+        EXPECT_EQ(asked.left(), f.ObjectX()) << c.what;
+        EXPECT_EQ(asked.width(), 120) << c.what;
+        int fills = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            if (r->rect == asked) ++fills;
+        EXPECT_EQ(fills > 0, c.filled) << c.what;
+        EXPECT_EQ(ownPaints > 0, c.ownPaint) << c.what;
+        EXPECT_EQ(TextRecord(*canvas, QStringLiteral("12.03.")) != nullptr, c.textShown) << c.what;
+    }
+}
+
+// Colour glyphs are drawn once into the engine's bitmap and the bitmap is
+// drawn wherever the same glyphs stand on the same background, also in the
+// next paint; another text or another background draws them again.
+TEST(LineObjectPaint, ColourGlyphsComeFromTheCachedBitmap) {
+    struct HookScope {
+        HookScope() : proc(WPColorFontTextProc()), available(WPColorEmojiFontAvailable()) {}
+        ~HookScope() {
+            WPColorFontTextProc() = proc;
+            WPColorEmojiFontAvailable() = available;
+        }
+        TWPColorFontTextProc proc;
+        bool available;
+    } scope;
+    std::vector<QString> drawn;
+    WPColorFontTextProc() = [&](kesto::platform::Canvas* c, int32_t x, int32_t y, const QRect&,
+                                const QString& text) {
+        drawn.push_back(text);
+        c->fillRect(QRect(x, y, 4, 4), Qt::yellow);
+        return true;
+    };
+    WPColorEmojiFontAvailable() = true;
+    ObjectLine f;
+    const QString smile = QStringLiteral("\U0001F600");
+    std::vector<TWPTextObj*> objs;
+    for (int i = 0; i < 2; ++i) {
+        objs.push_back(f.Add(wpobjTextObject, QStringLiteral("SYMBOL"), 60));
+        objs.back()->SetRenderMode({wpPrintTextUsingD2D});
+    }
+    f.engine.ObjectText = smile;
+    f.Layout();
+    auto first = f.Paint();
+    const auto images = PaintFixture::Records(*first, CanvasOp::Image);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(drawn.size(), 1u);
+    // Each at its character, one pixel wider and higher than it.
+    for (const auto* r : images) {
+        EXPECT_EQ(r->rect.width(), 61);
+        EXPECT_EQ(r->image.pixelColor(1, 1), QColor(Qt::yellow));
+        EXPECT_EQ(r->image.pixelColor(r->image.width() - 1, r->image.height() - 1),
+                  QColor(Qt::white));
+    }
+    f.Paint();
+    EXPECT_EQ(drawn.size(), 1u);
+    // Another background: the page's, under both.
+    f.link.Pages[0].Color = 0x00FFFF;
+    auto coloured = f.Paint();
+    EXPECT_EQ(drawn.size(), 2u);
+    for (const auto* r : PaintFixture::Records(*coloured, CanvasOp::Image))
+        EXPECT_EQ(r->image.pixelColor(r->image.width() - 1, r->image.height() - 1),
+                  QColor(Qt::yellow));
+    // Another text.
+    f.engine.ObjectText = QStringLiteral("\U0001F680");
+    f.Paint();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn.back(), f.engine.ObjectText);
+}
+
+// A turned text object asking to be printed as a bitmap is written upright
+// onto a bitmap that is drawn turned in its box; without the switch the
+// text is written with the font turned.
+TEST(LineObjectPaint, TurnedTextDirectlyOrThroughABitmap) {
+    struct Case {
+        TWPTextObjTextRenderMode mode;
+        double angle; // of the drawn bitmap, clockwise; 0: written directly
+        int orientation;
+    } const cases[] = {
+        {{wpTextRotate90, wpPrintAsBitmap}, 270, 0},
+        {{wpTextRotate180, wpPrintAsBitmap}, 180, 0},
+        {{wpTextRotate270, wpPrintAsBitmap}, 90, 0},
+        {{wpTextRotate90}, 0, 900},
+    };
+    for (const Case& c : cases) {
+        ObjectLine f;
+        TWPTextObj* obj = f.Add(wpobjTextObject, QStringLiteral("DATE"), 200);
+        obj->SetRenderMode(c.mode);
+        f.engine.ObjectText = QStringLiteral("Mo");
+        f.Layout();
+        auto canvas = f.Paint();
+        const auto turned = PaintFixture::Records(*canvas, CanvasOp::RotatedImage);
+        const CanvasRecord* text = TextRecord(*canvas, QStringLiteral("Mo"));
+        if (c.angle == 0) {
+            EXPECT_TRUE(turned.empty());
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->placed.font.orientation, c.orientation);
+            continue;
+        }
+        ASSERT_EQ(turned.size(), 1u) << c.angle;
+        EXPECT_EQ(text, nullptr) << c.angle;
+        EXPECT_DOUBLE_EQ(turned[0]->angle, c.angle);
+        const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+        EXPECT_EQ(turned[0]->from, QPoint(f.ObjectX() + 100, l->Y + l->h / 2)) << c.angle;
+        // The text is on the bitmap: some pixels are not clear.
+        const QImage& img = turned[0]->image;
+        bool ink = false;
+        for (int y = 0; y < img.height() && !ink; ++y)
+            for (int x = 0; x < img.width() && !ink; ++x)
+                ink = qAlpha(img.pixel(x, y)) > 0;
+        EXPECT_TRUE(ink) << c.angle;
+        if (c.angle == 270) {
+            // Kept in /tmp/turned_text_bitmap.png for a look.
+            QImage page(1200, 400, QImage::Format_ARGB32);
+            page.fill(Qt::white);
+            {
+                kesto::platform::PainterCanvas out(page, 600, 600);
+                canvas->replay(out);
+            }
+            page.save(QStringLiteral("/tmp/turned_text_bitmap.png"));
+        }
+    }
 }

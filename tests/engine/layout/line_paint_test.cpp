@@ -8,10 +8,16 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/paragraph_modes.h"
+#include "engine/model/paragraph_obj.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -63,6 +69,45 @@ TEST(LinePaint, TabFillsEndOnePixelBeforeTheTabEnd) {
         EXPECT_EQ(lastX + cw, 310 + 100 - 1) << int(k.fill);
         // The text after the tab starts at the tab end.
         EXPECT_TRUE(PaintFixture::Texts(*c).endsWith(QStringLiteral("b"))) << int(k.fill);
+    }
+}
+
+// An indent moves the line, not the stops: the fill of each tab is the one
+// of the stop it reaches, counted from the left of the line's rectangle
+// (the margin at 300), not from the indented line (at 500).
+TEST(LinePaint, TabFillsOfAnIndentedParagraphComeFromTheStopsTheTabsReach) {
+    struct Case {
+        TTabFill first, second; // the stops at 600 and 680
+        int firstDotsFrom, lastDotBefore; // where the dots may stand; -1: none
+    } const cases[] = {{tkDots, tkNoFill, 510, 600},
+                       {tkNoFill, tkDots, 610, 680},
+                       {tkNoFill, tkNoFill, -1, -1}};
+    for (const Case& k : cases) {
+        PaintFixture f;
+        TParagraph* p = f.AddPar(QStringLiteral("a\tb\tc"), f.Attr(QStringLiteral("Arial")));
+        p->ASet(WPAT_IndentLeft, 480); // 200 pixels
+        p->TabstopAdd(720, tkLeft, k.first);
+        p->TabstopAdd(912, tkLeft, k.second);
+        f.Layout();
+        auto c = f.Paint();
+        // The tabs end at their stops.
+        ASSERT_EQ(p->CharPos[1].Width, 90);
+        ASSERT_EQ(p->CharPos[3].Width, 70);
+        int dots = 0, minX = INT_MAX, maxX = -1;
+        for (const auto* r : PaintFixture::Records(*c, CanvasOp::Text))
+            if (r->placed.run.text == QStringLiteral(".")) {
+                ++dots;
+                minX = std::min(minX, r->placed.run.origin.x());
+                maxX = std::max(maxX, r->placed.run.origin.x());
+            }
+        if (k.firstDotsFrom < 0) {
+            EXPECT_EQ(dots, 0) << int(k.second);
+            continue;
+        }
+        EXPECT_GE(dots, 2) << int(k.first);
+        EXPECT_GE(minX, k.firstDotsFrom) << int(k.first);
+        EXPECT_LT(maxX, k.lastDotBefore) << int(k.first);
+        EXPECT_GE(maxX, k.lastDotBefore - 30) << int(k.first);
     }
 }
 
@@ -353,4 +398,142 @@ TEST(LinePaint, DragMarkersOfTheCursorAndTheSelection) {
     page->AddDynamicObject(std::move(other));
     f.Paint({wppInPaintDesktop});
     EXPECT_EQ(page->DynamicObjectCount(), 2);
+}
+
+// The symbols of a data-table row: what CellUIOpt asks for, placed from the
+// cell line's right end leftwards; the collapse arrow points down while the
+// next row is hidden; CELLFlags bit 2 shows none. The symbol under the
+// mouse is drawn lighter, the pressed one inverted and lighter.
+TEST(LinePaint, RowSymbolsOfADataTable) {
+    using S = std::pair<TWPDynmicObjectType, TWPDynmicObjectPaintType>;
+    struct Case {
+        int32_t ui, cellFlags;
+        bool nextHidden;
+        std::vector<S> symbols; // from the right
+    } const cases[] = {
+        {0x01, 0, false, {{wpObjSort, wpObjArrowDown}}},
+        {0x03, 0, false, {{wpObjSort, wpObjArrowUp}}},
+        {0x2D, 0, true,
+         {{wpObjSort, wpObjArrowDown},
+          {wpObjCollapse, wpObjArrowDown},
+          {wpObjFilter, wpObjDrawFilter},
+          {wpObjGroup, wpObjDrawAddGroup}}},
+        {0x60, 0, false, {{wpObjCollapse, wpObjArrowUp}}},
+        {0x01, 4, false, {}},
+        {0, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        PaintFixture f;
+        TParagraph* table = f.body->FirstPar();
+        table->SetParagraphType(wpIsTable);
+        TParagraph* cell = table->AppendNewRow(true)->AppendNewCell(true);
+        cell->InsertQuickly(0, QStringLiteral("Name"), 0);
+        if (c.ui) cell->ASet(WPAT_CellUIOpt, c.ui);
+        if (c.cellFlags) cell->ASet(WPAT_CELLFlags, c.cellFlags);
+        TParagraph* next = table->AppendNewRow(true);
+        next->AppendNewCell(true)->InsertQuickly(0, QStringLiteral("Anna"), 0);
+        if (c.nextHidden) next->prop.insert(paprHidden);
+        f.Layout();
+        auto canvas = f.Paint({wppInPaintDesktop});
+        TWPVirtPage* page = f.body->GetAPage(0);
+        std::vector<const TWPDynamicObject*> found;
+        for (int32_t i = 0; i < page->DynamicObjectCount(); ++i)
+            if (page->DynamicObject(i)->Par == cell && page->DynamicObject(i)->Used)
+                found.push_back(page->DynamicObject(i));
+        ASSERT_EQ(found.size(), c.symbols.size()) << c.ui;
+        if (found.empty()) continue;
+        // The cell's first text line.
+        const TWPVirtPageImageLineRef* line = nullptr;
+        for (int32_t i = 0; i < page->LineCount(); ++i)
+            if (page->LineAt(i)->Par == cell && !(page->LineAt(i)->lineflags & 0x10))
+                line = page->LineAt(i);
+        ASSERT_NE(line, nullptr);
+        const int32_t unit = 600 / 40;
+        const int32_t size = std::min({line->h, line->w / 2, 600 / 5});
+        int32_t right = line->x + line->w;
+        for (size_t k = 0; k < found.size(); ++k) {
+            EXPECT_EQ(found[k]->ObjType, c.symbols[k].first) << c.ui << " " << k;
+            EXPECT_EQ(found[k]->PaintType, c.symbols[k].second) << c.ui << " " << k;
+            EXPECT_EQ(found[k]->X, right - size - unit) << c.ui << " " << k;
+            EXPECT_EQ(found[k]->X1, found[k]->X + size - 2 * unit);
+            EXPECT_EQ(found[k]->Y, line->Y + size / 4);
+            EXPECT_EQ(found[k]->HotR.top, line->Y);
+            EXPECT_EQ(found[k]->HotR.bottom, line->Y + line->h);
+            right = found[k]->X;
+        }
+        // Hover and pressed colours of the first (rightmost) symbol.
+        auto colourOf = [&](const kesto::platform::RecordingCanvas& rc) {
+            // (Lines of 20 pixels at 600 dpi give symbols narrower than two
+            // units: X1 lies left of X.)
+            const QRect r(QPoint(std::min(found[0]->X, found[0]->X1), found[0]->Y),
+                          QPoint(std::max(found[0]->X, found[0]->X1), found[0]->Y1));
+            for (const auto& rec : rc.records())
+                if ((rec.op == CanvasOp::Polyline || rec.op == CanvasOp::Polygon) &&
+                    !rec.points.empty() && r.contains(rec.points.front()))
+                    return rec.pen.color;
+            return QColor();
+        };
+        EXPECT_EQ(colourOf(*canvas), QColor(0x40, 0x40, 0x40)) << c.ui;
+        f.link.HoverObject = found[0];
+        EXPECT_EQ(colourOf(*f.Paint({wppInPaintDesktop})), QColor(0x7C, 0x7C, 0x7C)) << c.ui;
+        f.link.HoverObject = nullptr;
+        f.link.PressedObject = found[0];
+        EXPECT_EQ(colourOf(*f.Paint({wppInPaintDesktop})), QColor(0xFB, 0xFB, 0xFB)) << c.ui;
+    }
+}
+
+namespace {
+
+// The edit link of a data table's cells, answering a sort state.
+class SortingLink : public TCustomParagraphObj, public IWPEditLinkCheck {
+public:
+    explicit SortingLink(int32_t state) : TCustomParagraphObj(125), State(state) {}
+    int32_t SortState(TParagraph*) override { return State; }
+    int32_t State;
+};
+
+} // namespace
+
+// A header row whose cells have an edit link (through their template) shows
+// a sort symbol, pointing up for the reverse order; a row of a group level
+// does not.
+TEST(LinePaint, RowSymbolsOfAnEditLink) {
+    struct Case {
+        int32_t sortState;
+        bool header, grouped;
+        int symbols;
+        TWPDynmicObjectPaintType arrow;
+    } const cases[] = {
+        {0, true, false, 1, wpObjArrowDown},
+        {2, true, false, 1, wpObjArrowUp},
+        {0, false, false, 0, wpObjArrowDown},
+        {0, true, true, 0, wpObjArrowDown},
+    };
+    for (const Case& c : cases) {
+        PaintFixture f;
+        TParagraph* table = f.body->FirstPar();
+        table->SetParagraphType(wpIsTable);
+        TParagraph* row = table->AppendNewRow(true);
+        TParagraph* cell = row->AppendNewCell(true);
+        cell->InsertQuickly(0, QStringLiteral("Name"), 0);
+        if (c.header) row->prop.insert(paprIsHeader);
+        if (c.grouped) row->ASet(WPAT_GROUPLEVEL, 1);
+        table->AppendNewRow(true)->AppendNewCell(true)->InsertQuickly(0, QStringLiteral("Anna"), 0);
+        TParagraph template_(f.props(), nullptr);
+        template_.ParagraphObjAdd(new SortingLink(c.sortState));
+        cell->SetSourceTemplate(&template_);
+        f.Layout();
+        f.Paint({wppInPaintDesktop});
+        TWPVirtPage* page = f.body->GetAPage(0);
+        std::vector<const TWPDynamicObject*> found;
+        for (int32_t i = 0; i < page->DynamicObjectCount(); ++i)
+            if (page->DynamicObject(i)->Par == cell && page->DynamicObject(i)->Used)
+                found.push_back(page->DynamicObject(i));
+        ASSERT_EQ(int(found.size()), c.symbols) << c.sortState << c.header << c.grouped;
+        if (c.symbols) {
+            EXPECT_EQ(found[0]->ObjType, wpObjSort);
+            EXPECT_EQ(found[0]->PaintType, c.arrow);
+        }
+        cell->SetSourceTemplate(nullptr);
+    }
 }

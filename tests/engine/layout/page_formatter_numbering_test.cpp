@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -243,4 +245,35 @@ TEST(FormatNumbering, TheFirstLineStartsAfterTheNumber) {
             EXPECT_EQ(second->txoff, 0);
         }
     }
+}
+
+// Asking for a number's width measures no text: the engine's preparation
+// of a paragraph (its event, the spelling) runs once per measured
+// paragraph, not again for each number, and a pass over paragraphs that
+// need no measuring runs none of it.
+TEST(FormatNumbering, NumberWidthsRunNoParagraphPreparation) {
+    NumberingFixture f;
+    f.body->FirstPar()->SetText(QStringLiteral("title"), TWPCharAttr{});
+    std::vector<TParagraph*> pars;
+    for (int i = 0; i < 5; ++i) {
+        TParagraph* p = f.AddPar(QStringLiteral("Punkt %1").arg(i));
+        p->ASet(WPAT_NumberStyle, f.decimal);
+        pars.push_back(p);
+    }
+    std::map<TParagraph*, int> prepared;
+    f.engine.FBeforeInitializePar = [&](void*, TWPRTFEngineBasis*, TWPRTFDataBlock*,
+                                        TParagraph* p) { ++prepared[p]; };
+    f.Format();
+    for (size_t i = 0; i < pars.size(); ++i) {
+        EXPECT_EQ(pars[i]->Number, int(i) + 1);
+        EXPECT_LE(prepared[pars[i]], 1) << i;
+    }
+    prepared.clear();
+    f.Format();
+    for (TParagraph* p : pars)
+        EXPECT_EQ(prepared[p], 0) << p->Text().toStdString();
+    // The numbers still stand before their text.
+    const TWPVirtPageImageLineRef* first = f.Line(0, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->txoff, 0);
 }

@@ -5,6 +5,7 @@
 #include "table_fixture.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/format_options.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/borders_tabs.h"
@@ -614,4 +615,81 @@ TEST(PageFramesPaint, HeaderAndFooterAreLayoutArtifactsOfATaggedPdf) {
     auto plain = f.Paint({wppOutputToPDF}, -1, -1, 0, kesto::platform::CanvasOutput::Pdf);
     for (const auto* r : PaintFixture::Records(*plain, CanvasOp::Comment))
         EXPECT_NE(r->kind, gcBeginMarkedContent);
+}
+
+// The number's font: the numbering style's font, colour and size (the
+// numbering attributes when the styles control numbering), plain for a
+// symbol font and for the bullet, whatever the text's first character is.
+TEST(PageFramesPaint, NumberFontComesFromItsStyleAndSymbolsAndBulletsArePlain) {
+    struct Case {
+        const char* what;
+        const char* font;  // of the style's font attribute
+        bool symbolFont;   // the font table marks it as a symbol font
+        const char* text;  // after the number (mode 1 with this text); "": the bullet alone
+        bool byStyles;     // wpfNumberingControlledByStyles: the paragraph numbers itself
+        bool bold, italic; // the number written so
+    } const cases[] = {
+        {"a plain font keeps the text's style", "Times New Roman", false, ".", false, true, true},
+        {"a symbol font is plain", "Wingdings", true, ".", false, false, false},
+        {"the bullet is plain", "Arial", false, "", false, false, false},
+        {"numbering attributes when styles control numbering", "Courier New", false, ".", true,
+         true, true},
+    };
+    for (const Case& c : cases) {
+        FramesFixture f;
+        if (c.byStyles) {
+            TWPFormatOptionsEx o = f.doc.FormatOptionsEx();
+            o.insert(wpfNumberingControlledByStyles);
+            f.doc.SetFormatOptionsEx(o);
+        }
+        const int32_t fontNr = f.props()->AddFontName(QString::fromUtf8(c.font));
+        if (c.symbolFont) f.props()->SetFontIsSymbol(fontNr, true);
+        const int32_t color = f.props()->AddColor(0x008000);
+        const int32_t other = f.props()->AddFontName(QStringLiteral("Tahoma"));
+        const int32_t otherColor = f.props()->AddColor(0x0000FF);
+        TParagraph* p = f.AddPar(QStringLiteral("Fett und schräg"),
+                                 f.Attr(QStringLiteral("Arial"), 1100, WPSTY_BOLD | WPSTY_ITALIC));
+        p->ASet(WPAT_IndentLeft, 720);
+        p->ASet(WPAT_IndentFirst, -360);
+        TWPTextStyle* s = p;
+        if (!c.byStyles) {
+            auto* e = static_cast<TWPRTFNumberingStyle*>(f.props()->NumberStyles()->Add(QString()));
+            s = e->TextStyle();
+            p->ASet(WPAT_NumberStyle, e->id());
+            if (!*c.text) {
+                e->SetStyle(wp_bullet);
+                e->SetTextB(QString(QChar(0x2022)));
+            }
+        }
+        if (*c.text) {
+            s->ASet(WPAT_NumberMode, 1);
+            s->ASetStringProp(WPAT_NumberTEXTA, QString::fromUtf8(c.text));
+        }
+        // The other set of attributes names another font, colour and size:
+        // only the one that counts may show. (On the paragraph itself the
+        // character set is what its text is not written in.)
+        s->ASet(c.byStyles ? WPAT_NumberFONT : WPAT_CharFont, fontNr);
+        s->ASet(c.byStyles ? WPAT_NumberFONTColor : WPAT_CharColor, color);
+        s->ASet(c.byStyles ? WPAT_NumberFONTSIZE : WPAT_CharFontSize, 1800); // 18 pt
+        s->ASet(c.byStyles ? WPAT_CharFont : WPAT_NumberFONT, other);
+        s->ASet(c.byStyles ? WPAT_CharColor : WPAT_NumberFONTColor, otherColor);
+        s->ASet(c.byStyles ? WPAT_CharFontSize : WPAT_NumberFONTSIZE, 800);
+        f.Layout();
+        const QString number = p->GetNumberText();
+        ASSERT_FALSE(number.isEmpty()) << c.what;
+        if (!*c.text) ASSERT_EQ(number, QString(QChar(0x2022))) << c.what;
+        auto canvas = f.Paint();
+        const CanvasRecord* num = FramesFixture::TextRecord(*canvas, number);
+        ASSERT_NE(num, nullptr) << c.what << ": " << PaintFixture::Texts(*canvas).toStdString();
+        EXPECT_EQ(num->placed.font.bold, c.bold) << c.what;
+        EXPECT_EQ(num->placed.font.italic, c.italic) << c.what;
+        EXPECT_EQ(num->placed.font.name, QString::fromUtf8(c.font)) << c.what;
+        EXPECT_EQ(num->placed.font.height, 150) << c.what; // 18 pt at 600 dpi
+        EXPECT_EQ(num->placed.font.color, QColor(0, 0x80, 0)) << c.what;
+        // The text itself keeps its own style.
+        const CanvasRecord* text =
+            FramesFixture::TextRecord(*canvas, QStringLiteral("Fett und schräg"));
+        ASSERT_NE(text, nullptr) << c.what;
+        EXPECT_TRUE(text->placed.font.bold && text->placed.font.italic) << c.what;
+    }
 }

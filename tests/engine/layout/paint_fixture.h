@@ -10,6 +10,7 @@
 #include "platform/graphics/recording_canvas.h"
 #include "platform/numbers.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
         f.FGridLinesH = GridH;
         f.FGridLinesV = GridV;
         f._USEWPSAVEDC = OwnSaveDC;
+        f._HoverDynamicObject = HoverObject;
+        f._HoverDynamicObjectPressed = PressedObject;
         return f;
     }
     bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
@@ -38,7 +41,19 @@ public:
         return true;
     }
 
+    bool ObjectClassPaintBefore(TWPTextObj* obj, kesto::platform::Canvas*, const QRect& r,
+                                int32_t, int32_t, int32_t, bool& dontFill) override {
+        return ClassBefore ? ClassBefore(obj, r, dontFill) : false;
+    }
+    void ObjectClassPaintAfter(TWPTextObj* obj, kesto::platform::Canvas*, const QRect& r, int32_t,
+                               int32_t, int32_t) override {
+        if (ClassAfter) ClassAfter(obj, r);
+    }
+
     TestMeasuringEngine& E;
+    // The text-object class of the test: unset, objects have none.
+    std::function<bool(TWPTextObj*, const QRect&, bool&)> ClassBefore;
+    std::function<void(TWPTextObj*, const QRect&)> ClassAfter;
     std::vector<TWPRTFEnginePaintPages> Pages;
     bool PaintInGray = false;
     double Stretch = 1.0;
@@ -48,6 +63,8 @@ public:
     TColor HighLightTextColor = clNoColor;
     float GridH = 0, GridV = 0;
     bool OwnSaveDC = false;
+    const TWPDynamicObject* HoverObject = nullptr;
+    const TWPDynamicObject* PressedObject = nullptr;
 };
 
 class PaintFixture : public FormatFixture {

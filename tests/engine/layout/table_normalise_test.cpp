@@ -1,6 +1,8 @@
 // Table trees brought into shape before they are laid out.
 #include "table_fixture.h"
 
+#include "engine/document/data_cursor.h"
+
 #include <gtest/gtest.h>
 
 using namespace verbora;
@@ -93,8 +95,15 @@ TEST(TableNormalise, TreesBroughtIntoShape) {
     for (const Case& c : cases) {
         TableFixture f;
         c.build(f);
+        // With undo recording on, the layout's changes of the tree leave
+        // nothing to undo: no edit of the user's made them.
+        f.doc.Cursor()->SetRTFData(f.body);
+        f.body->SetActivateUNDO(true);
+        f.doc.UndoClear();
         f.Format();
         EXPECT_EQ(Shape(f.body->FirstPar()), c.shape) << c.name;
+        EXPECT_FALSE(f.doc.CanUndo()) << c.name;
+        EXPECT_TRUE(f.body->ActivateUNDO()) << c.name;
         // Every cell of the normalised tree was laid out.
         for (TParagraph* p = f.body->FirstPar(); p; p = p->Next())
             if (p->prop.contains(paprIsTable) && p->ParagraphType() == wpIsSTDPar &&

@@ -3,7 +3,9 @@
 // it. The second page is kept in /tmp/table_nested_headers.png for a look.
 #include "paint_fixture.h"
 
+#include "engine/document/virt_page.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/colors_text.h"
 #include "platform/graphics/painter_canvas.h"
 
 #include <QImage>
@@ -66,4 +68,122 @@ TEST(TablePaint, NestedTableHeaderRowsOnTheNextPage) {
         canvas->replay(out);
     }
     img.save(QStringLiteral("/tmp/table_nested_headers.png"));
+}
+
+namespace {
+
+// A table of one row with two cells; the first holds `lines` lines of text.
+struct TwoCellTable {
+    explicit TwoCellTable(PaintFixture& f, int lines) {
+        TParagraph* table = f.body->FirstPar();
+        table->SetParagraphType(wpIsTable);
+        TParagraph* row = table->AppendNewRow(true);
+        first = row->AppendNewCell(true);
+        QStringList text;
+        for (int i = 0; i < lines; ++i)
+            text << QStringLiteral("Zeile %1").arg(i);
+        first->InsertQuickly(0, text.join(QChar(10)), 0);
+        second = row->AppendNewCell(true);
+        second->InsertQuickly(0, QStringLiteral("kurz"), 0);
+        for (TParagraph* c : {first, second})
+            c->ASet(WPAT_BorderFlags, 15);
+    }
+    TParagraph* first = nullptr;
+    TParagraph* second = nullptr;
+};
+
+constexpr TColor Paper = 0xC0D0E0; // blue-grey as the paper colour of the desktop
+
+bool IsPaperFill(const kesto::platform::CanvasRecord& r) {
+    return r.op == CanvasOp::FillRect && r.color == ColorToQColor(Paper);
+}
+
+} // namespace
+
+// Without a page background the paper is painted under each cell box, the
+// last cell's up to the page's right edge, and never over a text already
+// written.
+TEST(TablePaint, CellPaperGoesUnderTheCellTexts) {
+    PaintFixture f;
+    TwoCellTable t(f, 1);
+    f.link.PaperColor = Paper;
+    f.Layout();
+    // On the desktop, where the paper has a colour of its own.
+    auto canvas = f.Paint({wppPaintAllParBackground, wppInPaintDesktop});
+    const auto& recs = canvas->records();
+    int second = -1;
+    for (size_t i = 0; i < recs.size(); ++i)
+        if (recs[i].op == CanvasOp::Text && recs[i].placed.run.text == QStringLiteral("kurz"))
+            second = int(i);
+    ASSERT_GE(second, 0);
+    // (The paper starts two pixel units into the box.)
+    const QPoint at = recs[size_t(second)].placed.run.origin + QPoint(20, -1);
+    // The paper under the last cell reaches the page's right edge.
+    bool under = false;
+    for (int i = 0; i < second; ++i)
+        if (IsPaperFill(recs[size_t(i)]) && recs[size_t(i)].rect.contains(at) &&
+            recs[size_t(i)].rect.right() == 1199)
+            under = true;
+    EXPECT_TRUE(under);
+    // No paper fill after a text covers it.
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (recs[i].op != CanvasOp::Text) continue;
+        const QPoint p = recs[i].placed.run.origin + QPoint(1, -1);
+        for (size_t k = i + 1; k < recs.size(); ++k)
+            EXPECT_FALSE(IsPaperFill(recs[k]) && recs[k].rect.contains(p))
+                << recs[i].placed.run.text.toStdString() << " covered by "
+                << recs[k].text().toStdString();
+    }
+}
+
+// A row that goes on to the next page carries the box of a cell whose text
+// ended before: on the desktop without a page background the paper is put
+// under that box and under its bottom border, from the box's own left edge
+// in a later column. The first cell, whose text goes on, gets none of it.
+TEST(TablePaint, BoxOfACellThatEndedOnAnEarlierPageGetsThePaper) {
+    struct Case {
+        TWPPaintModes modes;
+        bool filled;
+    } const cases[] = {{{wppPaintAllParBackground, wppInPaintDesktop}, true},
+                       {{wppPaintAllParBackground}, false},
+                       {{wppInPaintDesktop}, false}};
+    for (const Case& k : cases) {
+        PaintFixture f;
+        TwoCellTable t(f, 80);
+        f.link.PaperColor = Paper;
+        f.Layout();
+        ASSERT_GE(f.body->_PageListCount(), 2);
+        // The second cell's box on page 2.
+        const TWPVirtPage* page = f.body->GetAPage(1);
+        const TWPVirtPageImageLineRef* box = nullptr;
+        for (int32_t i = 0; i < page->LineCount(); ++i)
+            if (page->LineAt(i)->Par == t.second && (page->LineAt(i)->lineflags & 0x10))
+                box = page->LineAt(i);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->lineflags & 0x2); // carried over
+        auto canvas = f.Paint(k.modes, -1, -1, 1);
+        const QRect want(box->x, box->Y, box->w, box->h + box->extrah);
+        int exact = 0, strip = 0, firstColumn = 0;
+        for (const auto& r : canvas->records()) {
+            if (!IsPaperFill(r)) continue;
+            if (r.rect == want) ++exact;
+            if (r.rect.left() == want.left() && r.rect.top() == want.bottom() + 1) ++strip;
+            if (r.rect.left() == 0 && r.rect.top() == want.top() &&
+                r.rect.right() == want.right())
+                ++firstColumn;
+        }
+        EXPECT_EQ(exact, k.filled ? 1 : 0);
+        EXPECT_EQ(strip, k.filled ? 1 : 0);
+        EXPECT_EQ(firstColumn, 0);
+        if (k.filled) {
+            // Kept in /tmp/table_ended_cell_box.png for a look.
+            QImage img(1200, 1200, QImage::Format_ARGB32);
+            img.fill(Qt::white);
+            {
+                kesto::platform::PainterCanvas out(img, 600, 600);
+                canvas->replay(out);
+            }
+            img.save(QStringLiteral("/tmp/table_ended_cell_box.png"));
+        }
+    }
 }

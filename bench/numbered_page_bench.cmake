@@ -1,0 +1,1 @@
+kesto_bench(numbered_page DEPS verbora_editor)
