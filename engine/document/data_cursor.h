@@ -136,6 +136,8 @@ public:
     bool Moved() const { return FMoved; }
     void SetMoved(bool value) { FMoved = value; }
     bool HasFieldSelection() const { return fHasFieldSelection; }
+    // A selection made by a drop keeps the kind the selection there had.
+    void SetHasFieldSelection(bool value) { fHasFieldSelection = value; }
     bool Inserting() const { return FInserting; }
     void SetInserting(bool value) { FInserting = value; }
     bool NoManualChange() const { return FNoManualChange; }

@@ -162,6 +162,8 @@ enum TWPEditOptionsExs : int {
     // never takes the focus.
     wpZoomWithMouseWheel,
     wpDisableGetFocus,
+    // Read by drag and drop.
+    wpAllowDrawDropBetweenTextBlocks,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
@@ -183,6 +185,11 @@ enum TWPEditOptionsEx2s : int {
     wpTextObjectMoving,
     wpTableRowResizingWithCTRL,
     wpShowPageHoverframe,
+    // Read by drag and drop.
+    wpDontAllowDragTextInFields,
+    wpDontAllowDragImagesInFields,
+    wpEnableDragFieldsInFields,
+    wpDisableDragDropInShowFieldsMode,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 

@@ -46,6 +46,8 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    // Text dragged from editors lands on the viewport.
+    viewport()->setAcceptDrops(true);
     // Pinch zooms and a pan scrolls (DoGesture).
     grabGesture(Qt::PinchGesture);
     grabGesture(Qt::PanGesture);

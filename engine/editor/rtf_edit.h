@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,11 @@ class QGestureEvent;
 class QWheelEvent;
 class QInputMethodEvent;
 class QEnterEvent;
+class QDrag;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDragLeaveEvent;
+class QDropEvent;
 
 namespace kesto::platform {
 class Canvas;
@@ -417,6 +423,35 @@ using TWPMouseMoveEvent =
     std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
 using TWPQueryDragEvent =
     std::function<void(TWPCustomRtfEdit* Sender, bool& doIt, int32_t X, int32_t Y)>;
+
+// Drag and drop and dropped files.
+enum TDragState : int { dsDragEnter, dsDragLeave, dsDragMove };
+enum TWPClipboardOption : int {
+    wpcoNoInternalDragAndDrop,
+    wpcoNoDragAndDropFromOutside,
+    wpcoAlwaysDeleteInDragSource,
+    wpcoDontMoveCursorDuringDrag,
+    wpcoNoAutoSelSpaceExtension,
+};
+using TWPClipboardOptions = kesto::platform::EnumSet<TWPClipboardOption>;
+enum TWPAcceptFilesOption : int {
+    wpDropCreatesLinkedImage,
+    wpDropCreatesMovableParObject,
+    wpDropCreatesMovablePageObject,
+    wpDropCreatesNoWrapImage,
+};
+using TWPAcceptFilesOptions = kesto::platform::EnumSet<TWPAcceptFilesOption>;
+using TWPOnBeforeDropText =
+    std::function<void(TWPCustomRtfEdit* Destination, int32_t X, int32_t Y, TParagraph* par,
+                       int32_t posinpar, TWPCustomRtfEdit* Source, bool& Abort)>;
+using TWPOnDropFileEvent =
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& FileName, bool& Proceed)>;
+// The class library's events for sources that are no editor; the drop
+// handler says whether it took the drop.
+using TWPDragOverEvent = std::function<void(TWPCustomRtfEdit* Sender, QObject* Source, int32_t X,
+                                            int32_t Y, TDragState State, bool& Accept)>;
+using TWPDragDropEvent = std::function<void(TWPCustomRtfEdit* Sender, QObject* Source, int32_t X,
+                                            int32_t Y, bool& Handled)>;
 
 // The posted update message.
 class TWPUpdateEvent : public QEvent {
@@ -996,6 +1031,84 @@ public:
     TWPMouseEvent OnMouseDown;
     TWPMouseMoveEvent OnMouseMove;
     TWPMouseEvent OnMouseUp;
+
+    // --- markers over the page and drag and drop (rtf_edit_mouse_markers.cpp,
+    // rtf_edit_dragdrop.cpp) ---------------------------------------------------
+    // Hover and drag of the page's markers; true while one is hovered or
+    // pressed (the move is then theirs).
+    bool DynamicObjectMouseMove(TShiftState Shift, int32_t X, int32_t Y);
+    // The release of a pressed sort or collapse symbol of a header row; false
+    // when the marker is none of them.
+    bool HandleHeaderRowClick(TWPDynamicObject* marker);
+    // The column a header cell sorts: that of the data cell of its name in
+    // the first data rows, else its own.
+    int32_t HeaderSortColumn(TParagraph* cell);
+    // The dotted cursor mark shown at a text position (cursor preview, the
+    // place an object would move to); nullptr takes it away.
+    void ShowPreviewMark(TParagraph* par, int32_t posinpar);
+    // The control's own context menu: with AutoPopup it pops up for a
+    // context request nothing else handled, naming the editor as its
+    // "PopupComponent".
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* menu, bool AutoPopup = true) {
+        FPopupMenu = menu;
+        FPopupMenuAutoPopup = AutoPopup;
+    }
+
+
+    // The acceptance test while something is dragged over the editor and
+    // the drop itself; only editors are accepted as sources.
+    virtual void DragOver(QObject* Source, int32_t X, int32_t Y, TDragState State, bool& Accept);
+    virtual void DragDrop(QObject* Source, int32_t X, int32_t Y);
+    // After a drag this editor started: the selection is free again.
+    virtual void DoEndDrag(QObject* Target, int32_t X, int32_t Y);
+    virtual void DoQueryDrag(bool& doIt, int32_t X, int32_t Y);
+    // Files dropped from the desktop (only the first counts; nothing
+    // without AcceptFiles): documents replace the text, other files become
+    // pictures. X, Y: client pixels of the drop.
+    void DropFiles(const QStringList& FileNames, int32_t X, int32_t Y);
+    // Inserts text of a known format at the cursor, loaded as a selection.
+    bool InsertFormattedText(const QByteArray& text);
+    // Replaces the document by a local file (FormatName empty: chosen by
+    // the extension and the contents); false when it cannot be read.
+    bool LoadFromFile(const QString& FileName, bool WithClear, const QString& FormatName);
+    // The selection in the native format, as a drag carries it.
+    QByteArray DragText();
+    // How a drag leaves this editor: by default QDrag::exec; tests put a
+    // drop of their own in its place.
+    using TWPDragExec = std::function<Qt::DropAction(QDrag* drag)>;
+    static TWPDragExec& DragExec();
+    TWPClipboardOptions ClipboardOptions() const { return FClipboardOptions; }
+    void SetClipboardOptions(TWPClipboardOptions v) { FClipboardOptions = v; }
+    TWPAcceptFilesOptions AcceptFilesOptions() const { return FAcceptFilesOptions; }
+    void SetAcceptFilesOptions(TWPAcceptFilesOptions v) { FAcceptFilesOptions = v; }
+    bool IgnoreNextVCLDrop() const { return FIgnoreNextVCLDrop; }
+    void SetIgnoreNextVCLDrop(bool v) { FIgnoreNextVCLDrop = v; }
+    TWPOnBeforeDropText BeforeDropText;
+    TWPOnDropFileEvent OnDropFile;
+    TWPDragOverEvent OnDragOver;
+    TWPDragDropEvent OnDragDrop;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    QPointer<QMenu> FPopupMenu;
+    bool FPopupMenuAutoPopup = true;
+    TWPClipboardOptions FClipboardOptions;
+    TWPAcceptFilesOptions FAcceptFilesOptions;
+    bool FDropHandled = false;
+    bool FIgnoreNextVCLDrop = false;
+    // The editor a drag comes from: the event's source, or the editor the
+    // drag data names (drags of this process only).
+    static TWPCustomRtfEdit* DragSourceOf(const QDropEvent* e);
+    void DragMoveEvent(QDragMoveEvent* e, TDragState State);
+    bool AcceptsDropFrom(TWPCustomRtfEdit* Source);
+
+public:
 
     // =======================================================================
     // Table interface (rtf_edit_tables.cpp, rtf_edit_table_interface.cpp)
@@ -1950,7 +2063,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     // The pointer left the viewport: page hover ends.
     void MouseLeave();
-    // Starting drag and drop of the selection; nothing is dragged here yet.
+    // Starts dragging the selection (rtf_edit_dragdrop.cpp).
     virtual void DoStartDrag(int32_t X, int32_t Y);
     bool event(QEvent* e) override;
     // Key events: KeyDown, then KeyPress for a character (keyboard file).
@@ -2098,6 +2211,9 @@ private:
     void DrawFrameLine(TWPFrameLineMode mode, int32_t pos);
     void StartObjectFrame(TWPTextObj* obj, bool sizing);
     void ApplyObjectFrame();
+    // Moves an object character to the text position under the mouse; the
+    // object there now, nullptr when it could not move.
+    TWPTextObj* MoveCharObjectToMouse(TWPTextObj* obj);
     bool SelectObjectAtPress(TWPTextObj* obj);
     QRect WindowRectOfCell(TParagraph* cell);
     bool HeaderFooterOnDblClick(bool top);

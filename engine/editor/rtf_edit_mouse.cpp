@@ -56,6 +56,8 @@ constexpr int32_t kObjectCursorSize = 35;
 // A double click left of this (twips of the page) hits a report group's
 // fold marker.
 constexpr int32_t kReportGroupMarkerTw = 300;
+// The property of a popped-up menu that names the control it belongs to.
+constexpr char kPopupComponentProperty[] = "PopupComponent";
 
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
@@ -114,6 +116,12 @@ QCursor ArrowCursor(TCursor c) {
 QCursor CursorOf(TCursor c) {
     if (c >= crWPBrush && c <= crWPArrowTopRight) return ArrowCursor(c);
     return QCursor(TWPCustomRtfEdit::CursorShapeOf(c));
+}
+
+// A selection of table cells that is no whole table is not dragged.
+bool OnlyCellsSelected(TWPRTFDataCursor* cur) {
+    const TWPSelectionContents what = cur->SelectionContents();
+    return what.contains(wpSelTableCells) && !what.contains(wpSelCompleteTable);
 }
 
 // The characters of a run of web-link flagged characters around pos.
@@ -251,13 +259,6 @@ void TWPCustomRtfEdit::MouseLeave() {
     FHasPageHover = false;
     FMemo->SetHooverPage(-1);
     Invalidate();
-}
-
-void TWPCustomRtfEdit::DoStartDrag(int32_t X, int32_t Y) {
-    // Dragging the selection to another place belongs to drag and drop;
-    // until it exists the press only stops selecting.
-    (void)X, (void)Y;
-    FIgnoreMouse = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -463,6 +464,19 @@ void TWPCustomRtfEdit::MouseDown(TMouseButton Button, TShiftState Shift, int32_t
     }
     FLastSelectedObject = nullptr;
     if (Shift.contains(ssDouble)) return;
+    // A hovered marker is taken hold of; the press does nothing else.
+    if (FMemo->_HoverDynamicObject && FMemo->HasData()) {
+        const int32_t page = CalcMousePageAtXY(X, Y, false);
+        if (TWPDynamicObject* marker = DynamicObjectAtXY(X, Y, false, page)) {
+            FMemo->_HoverDynamicObjectPressed = marker;
+            FMemo->_HoverDynamicObjectPressedX = FMouseX;
+            FMemo->_HoverDynamicObjectPressedY = FMouseY;
+            FMemo->_HoverDynamicObjectPressedPage = page;
+            FMemo->_DBufferIsValid = false;
+            Invalidate();
+            return;
+        }
+    }
     // The times of this press and of the one before.
     FLastMouseDownTime = FMouseDownTime;
     FMouseDownTime = TickCount();
@@ -680,6 +694,11 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     }
     TWPRTFDataCursor* cur = FMemo->Cursor();
     const int32_t page = CalcMousePageAtXY(X, Y, false);
+    // The markers over the page take the move while one is hovered or held.
+    if (DynamicObjectMouseMove(Shift, X, Y)) {
+        if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+        return;
+    }
     if (FMemo->LayoutMode() > wplayShowManualPageBreaks && page < 0 && !FMemo->_FMouseDown)
         SetScreenCursor(crArrow);
     // Page hover.
@@ -699,10 +718,26 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         cur->_FTextObjectUnderMouse = hit.obj;
         if (TextObjectMouseEvent(mbLeft, Shift, 1, hit.obj, X, Y)) return;
         if (FMemo->ViewOptionsEx().contains(wpCursorPreview) && hit.par) {
+            // A dotted cursor where a click would put it, for a moment.
+            ShowPreviewMark(hit.par, hit.pos);
             DelayedHideCaret();
         }
         HoverCursorAndBorders(Shift, hit);
         HoverHotStyles(hit);
+        if (FMemo->EditOptionsEx2().contains(wpTextObjectMoving)) {
+            // A text object takes its frame while the mouse is over it, so
+            // that a press drags it; elsewhere the frame goes again.
+            TWPTextObj* movable =
+                hit.obj && hit.obj->ObjType() == wpobjTextObject && hit.obj->ParentPar() ? hit.obj
+                                                                                         : nullptr;
+            if (FFrameVar->active() && FFrameVar->WorkObj() != movable) {
+                FFrameVar->SetActive(false);
+                FDragingObject = false;
+                PopOverrideCursors();
+                viewport()->update();
+            }
+            if (movable && !FFrameVar->active()) StartObjectFrame(movable, false);
+        }
     } else if (FFrameVar->active()) {
         // The frame follows the mouse.
         const int32_t dx = X - FCurrentWindowMouseX, dy = Y - FCurrentWindowMouseY;
@@ -715,6 +750,13 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         FCurrentWindowMouseY = Y;
         FLastMovedObject = FFrameVar->WorkObj();
         FLastMouseWasDrag = true;
+        // An object of the text goes where the text is: the dotted mark
+        // shows that place.
+        TWPTextObj* moved = FFrameVar->WorkObj();
+        if (!FTextObjectSizing && moved && moved->PositionMode() == wpotChar) {
+            const MouseHit at = HitAtMouse();
+            ShowPreviewMark(at.par, at.pos);
+        }
         viewport()->update();
     } else if (FTableSizing || FMouseSizeing) {
         if (SaveChanging()) {
@@ -732,14 +774,40 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
         const int64_t now = TickCount();
         MouseHit hit = HitAtMouse();
         TWPTextObj* selected = cur->SelectedObject();
-        if (selected && (selected == hit.obj || selected == FLastSelectedObject) &&
-            EditOptions().contains(wpObjectMoving)) {
+        // Where field names are shown, a field is dragged whole.
+        TWPTextObj* field = nullptr;
+        if (FMemo->_sf && hit.par &&
+            !FMemo->EditOptionsEx2().contains(wpDisableDragDropInShowFieldsMode))
+            field = hit.obj && hit.obj->ObjType() == wpobjMergeField
+                        ? hit.obj
+                        : FMemo->OpenCodeAt(hit.par, hit.pos, {wpobjMergeField});
+        if (field) {
+            TWPTextObj* open = field->IsClosing() && field->StartTag() ? field->StartTag() : field;
+            TWPTextObj* close = open->EndTag();
+            TParagraph* sp = open->ParentPar();
+            TParagraph* ep = close ? close->ParentPar() : nullptr;
+            cur->HideSelection();
+            if (sp && ep) {
+                cur->MoveTo(ep, ep->PositionOfObject(close) + 1);
+                cur->SelectFromHere(sp, sp->PositionOfObject(open));
+                cur->SelectToHere(ep, ep->PositionOfObject(close) + 1);
+            } else {
+                cur->SelectWord(hit.par, hit.pos, false);
+            }
+            cur->SetSelectText(false);
+            bool doIt = true;
+            DoQueryDrag(doIt, X, Y);
+            if (doIt) DoStartDrag(X, Y);
+        } else if (selected && (selected == hit.obj || selected == FLastSelectedObject) &&
+                   EditOptions().contains(wpObjectMoving)) {
             StartObjectFrame(selected, false);
         } else if (now >= FLastSelectionChange && IsSelected() &&
                    !FMemo->EditOptionsEx().contains(wpDisableSelection) && hit.par &&
-                   cur->IsTextSelected(hit.par, hit.pos) && OnQueryDrag) {
+                   cur->IsTextSelected(hit.par, hit.pos) && !OnlyCellsSelected(cur)) {
+            // A drag from inside the selection drags it, unless the host
+            // says no.
             bool doIt = true;
-            OnQueryDrag(this, doIt, X, Y);
+            DoQueryDrag(doIt, X, Y);
             if (doIt) DoStartDrag(X, Y);
         } else if (FMemo->_FMouseDown) {
             cur->SetSelectText(true);
@@ -983,6 +1051,19 @@ void TWPCustomRtfEdit::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X
         }
         return;
     }
+    // A held marker of the page: the header-row symbols act, the others are
+    // let go.
+    if (TWPDynamicObject* marker = FMemo->_HoverDynamicObjectPressed) {
+        if (!DynamicObjectOnPage(marker, FMemo->_HoverDynamicObjectPressedPage)) marker = nullptr;
+        FMemo->_HoverDynamicObjectPressed = nullptr;
+        if (!marker) FMemo->_HoverDynamicObject = nullptr;
+        if (marker && !HandleHeaderRowClick(marker)) {
+            FMemo->_DBufferIsValid = false;
+            Invalidate();
+        }
+        if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+        return;
+    }
     // Middle button.
     if (Button == mbMiddle || FMiddleButtonScroll) {
         FMiddleButtonScroll = false;
@@ -1074,6 +1155,7 @@ void TWPCustomRtfEdit::Click() {
     if (FNowDestroy || !FMemo) return;
     MouseHandlerGuard guard(*this);
     if (FLastMouseWasDrag || FInMouseDown || _3rdParty_MouseLock) return;
+    if (FMemo->_HoverDynamicObject || FMemo->_HoverDynamicObjectPressed) return;
     const int64_t now = TickCount();
     const bool plain = !PrimaryButtonDown() && now - FDblClickTime > kPlainClickAfterDblClick;
     if (!plain) FDblClickTime = now;
@@ -1186,6 +1268,7 @@ void TWPCustomRtfEdit::DblClick() {
     MouseHandlerGuard guard(*this);
     FDblClickTime = TickCount();
     if (FLastMouseWasDrag || FInMouseDown || _3rdParty_MouseLock) return;
+    if (FMemo->_HoverDynamicObject || FMemo->_HoverDynamicObjectPressed) return;
     if (!FMemo->HasData()) return;
     TWPRTFDataCursor* cur = FMemo->Cursor();
     const MouseHit hit = HitAtMouse();
@@ -1453,21 +1536,29 @@ bool TWPCustomRtfEdit::DoMouseDownWord(TParagraph* par, int32_t posinpar, int32_
 void TWPCustomRtfEdit::DoContextPopup(QPoint MousePos, bool& Handled) {
     Handled = false;
     if (MousePos == QPoint(-1, -1) && FCaret) MousePos = QPoint(FCaret->X(), FCaret->Y());
-    if (FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) || !FMemo->HasData())
-        return;
-    FCurrentWindowMouseX = MousePos.x();
-    FCurrentWindowMouseY = MousePos.y();
-    FLastMouseWasDrag = false;
-    CalcMousePageAtXY(MousePos.x(), MousePos.y(), false);
-    const MouseHit hit = HitAtMouse();
-    if (hit.obj && hit.obj->IsImage() && FGraphicPopupMenu) {
-        // Pictures have a menu of their own.
-        FGraphicPopupMenu->popup(viewport()->mapToGlobal(MousePos));
-        Handled = true;
-        return;
+    if (!FMemo->EditOptionsEx2().contains(wpDontTriggerPopupInContextEvent) && FMemo->HasData()) {
+        FCurrentWindowMouseX = MousePos.x();
+        FCurrentWindowMouseY = MousePos.y();
+        FLastMouseWasDrag = false;
+        CalcMousePageAtXY(MousePos.x(), MousePos.y(), false);
+        const MouseHit hit = HitAtMouse();
+        if (hit.obj && hit.obj->IsImage() && FGraphicPopupMenu) {
+            // Pictures have a menu of their own.
+            FGraphicPopupMenu->popup(viewport()->mapToGlobal(MousePos));
+            Handled = true;
+            return;
+        }
+        if (!hit.obj && hit.par && !hit.par->GetObjectRef(hit.pos))
+            Handled = !DoMouseDownWord(hit.par, hit.pos, MousePos.x(), MousePos.y(), {}, mbRight);
+        if (Handled) return;
     }
-    if (!hit.obj && hit.par && !hit.par->GetObjectRef(hit.pos))
-        Handled = !DoMouseDownWord(hit.par, hit.pos, MousePos.x(), MousePos.y(), {}, mbRight);
+    // Nothing took the request: the control's own menu, when it pops up by
+    // itself.
+    if (FPopupMenu && FPopupMenuAutoPopup) {
+        FPopupMenu->setProperty(kPopupComponentProperty, QVariant::fromValue<QObject*>(this));
+        FPopupMenu->popup(viewport()->mapToGlobal(MousePos));
+        Handled = true;
+    }
 }
 
 // ---------------------------------------------------------------------------

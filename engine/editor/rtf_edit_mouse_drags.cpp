@@ -3,6 +3,7 @@
 // the frame, each applied when the mouse is let go.
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
+#include "engine/document/object_manager.h"
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/editor/draw_frame_var.h"
@@ -147,6 +148,15 @@ void TWPCustomRtfEdit::FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y)
         const int32_t x = std::clamp(X, FMouseSizeMinX, std::max(FMouseSizeMinX, FMouseSizeMaxX));
         if (x == FMouseSizeStartX || !SaveChanging()) return;
         const int32_t delta = twips(x - FMouseSizeStartX);
+        const bool ctrl = Shift.contains(ssCtrl);
+        // The cells of the table are recorded too when their widths are
+        // fixed.
+        auto saveCells = [&] {
+            if (!EditOptions().contains(wpActivateUndo)) return;
+            for (TParagraph* r2 = tablePar->ChildPar(); r2; r2 = r2->NextPar())
+                for (TParagraph* c = r2->ChildPar(); c; c = c->NextPar())
+                    doc->UndoBufferSaveTo(c, wpuUpdateAttr, wputChangeTable);
+        };
         if (table || FMouseSizeLine.contains(wpIsTableOuterLeftBorder)) {
             if (!tablePar) return;
             if (EditOptions().contains(wpActivateUndo))
@@ -154,14 +164,23 @@ void TWPCustomRtfEdit::FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y)
             int32_t left = 0;
             tablePar->AGet(WPAT_BoxMarginLeft, left);
             tablePar->ASet(WPAT_BoxMarginLeft, std::max(0, left + delta));
+            if (ctrl) {
+                // The cells keep their widths as they are now.
+                saveCells();
+                tablePar->FixAllRightCellWidths(false, 0, false);
+            }
             changed = true;
         } else if (FMouseSizeLine.contains(wpIsTableBorder)) {
-            // The right edge: the table's width.
+            // The right edge: the table's width, and the cells fixed to it.
             if (!tablePar) return;
             if (EditOptions().contains(wpActivateUndo))
                 doc->UndoBufferSaveTo(tablePar, wpuUpdateAttr, wputChangeTable);
-            const int32_t width = twips(x - WindowRectOfCell(row ? row->ChildPar() : cell).left());
-            tablePar->ASet(WPAT_BoxWidth, std::max(1, width));
+            const int32_t width =
+                std::max(1, twips(x - WindowRectOfCell(row ? row->ChildPar() : cell).left()));
+            tablePar->ASet(WPAT_BoxWidth, width);
+            saveCells();
+            tablePar->FixAllRightCellWidths(
+                ctrl || FMemo->EditOptionsEx().contains(wpAlwaysColWidthPC), width, false);
             changed = true;
         } else {
             // An inner column line: the width of this cell (and of the cells
@@ -203,7 +222,17 @@ void TWPCustomRtfEdit::FinishBorderDrag(TShiftState Shift, int32_t X, int32_t Y)
 
 void TWPCustomRtfEdit::StartObjectFrame(TWPTextObj* obj, bool sizing) {
     int32_t x = 0, y = 0, w = 0, h = 0;
-    if (!obj || !FMemo->ObjectWindowRect(obj, x, y, w, h, FMousePage)) return;
+    if (!obj) return;
+    if (!FMemo->ObjectWindowRect(obj, x, y, w, h, FMousePage)) {
+        // An object of the text without a picture of its own (a text
+        // object) is framed where its character stands.
+        TParagraph* par = obj->ParentPar();
+        const int32_t pos = par ? par->PositionOfObject(obj) : -1;
+        if (pos < 0 || obj->PositionMode() != wpotChar ||
+            !FMemo->GetTextScreenRect(par, pos, x, y, w, h, true, -1, -1, false) || w <= 0 ||
+            h <= 0)
+            return;
+    }
     FFrameStartRect = QRect(x, y, w, h);
     FFrameVar->Start(nullptr, obj, x, y, w, h);
     FDragingObject = !sizing;
@@ -225,10 +254,14 @@ void TWPCustomRtfEdit::ApplyObjectFrame() {
     auto twips = [&](int32_t px) { return RoundHalfEven(px / R / z * 1440); };
     TParagraph* par = obj->ParentPar();
     const int32_t pos = par ? par->PositionOfObject(obj) : -1;
+    TWPTextObj* moved = nullptr;
+    // The dotted mark of the target goes with the frame.
+    ShowPreviewMark(nullptr, 0);
     {
         // One undo level, closed on every way out.
         UndoLevelScope undo(doc);
-        if (par && pos >= 0) doc->UndoBufferSaveTo(par, wpuSetObjectData, wputChangeObject, pos);
+        if (par && pos >= 0 && (sizing || obj->PositionMode() != wpotChar))
+            doc->UndoBufferSaveTo(par, wpuSetObjectData, wputChangeObject, pos);
         if (sizing) {
             int32_t w = std::max(1, twips(now.width()));
             int32_t h = std::max(1, twips(now.height()));
@@ -252,8 +285,12 @@ void TWPCustomRtfEdit::ApplyObjectFrame() {
             obj->SetMode(m);
             if (OnTextObjectMovePosition) OnTextObjectMovePosition(this, obj);
         } else {
-            // An object in the text moves there as a character.
-            return;
+            // An object in the text moves to the text position under the
+            // mouse, as a character.
+            moved = MoveCharObjectToMouse(obj);
+            if (!moved) return;
+            obj = moved;
+            par = nullptr;
         }
         if (par) {
             par->prop.insert(paprMustReformat);
@@ -263,6 +300,35 @@ void TWPCustomRtfEdit::ApplyObjectFrame() {
     }
     FLastMovedObject = obj;
     ReformatAndRepaint();
+}
+
+TWPTextObj* TWPCustomRtfEdit::MoveCharObjectToMouse(TWPTextObj* obj) {
+    TParagraph* from = obj ? obj->ParentPar() : nullptr;
+    const int32_t pos = from ? from->PositionOfObject(obj) : -1;
+    // A tag of a pair would leave its partner behind.
+    if (pos < 0 || obj->EndTag() || obj->StartTag()) return nullptr;
+    const MouseHit at = HitAtMouse();
+    TParagraph* to = at.par;
+    const int32_t dest = at.pos;
+    if (!to || to->ChildPar() || dest < 0 || dest > to->CharCount) return nullptr;
+    if (to == from && (dest == pos || dest == pos + 1)) return nullptr;
+    if (FMemo->IsProtected(to, dest, true).contains(wpNoInsertChar)) return nullptr;
+    TWPObjectEnv* objects = TextObjects();
+    if (!objects) return nullptr;
+    // Both paragraphs as they were, in the frame's undo level.
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    doc->UndoBufferSaveTo(from, wpuReplaceParText, wputChangeObject);
+    if (to != from) doc->UndoBufferSaveTo(to, wpuReplaceParText, wputChangeObject);
+    if (!objects->MoveCharObjectTo(obj, to, dest) || obj->ParentPar() != to) return nullptr;
+    for (TParagraph* p : {from, to}) {
+        p->prop.insert(paprMustReformat);
+        p->prop.insert(paprMustInit);
+    }
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    cur->MoveTo(obj, true, false);
+    cur->SetSelectedObject(obj);
+    FLastSelectedObject = obj;
+    return obj;
 }
 
 } // namespace verbora

@@ -1,6 +1,7 @@
 // The mouse in an editor window shown off screen: real mouse events through
 // the window (press, move, release, double click), the tick from a manual
 // clock, a document measured with the fixed-metric device.
+#include "../document/doc_fixture.h"
 #include "rtf_edit_fixture.h"
 #include "../document/picture_object_fixture.h"
 
@@ -9,16 +10,20 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/editor/draw_frame_var.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_modes.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "platform/clock.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <cmath>
 #include <vector>
 #include <memory>
@@ -664,6 +670,62 @@ TEST_F(MouseTableTest, ReadOnlyEditorsDragNoBorder) {
     EXPECT_EQ(Attr(Row(0), WPAT_BoxMinHeight), 999);
 }
 
+TEST_F(MouseTableTest, EdgeDragsFixTheCellWidthsToTheTable) {
+    struct Row {
+        const char* what;
+        bool leftEdge;
+        int32_t to;        // right edge: the table width it is dragged to (twips);
+                           // left edge: pixels it moves
+        bool ctrl;
+        int32_t boxWidth;  // set before the drag, -1 none
+        int32_t first, second; // COLWIDTH afterwards
+    };
+    const Row rows[] = {
+        // The right edge: the last cell takes up what the width leaves, or
+        // with Ctrl every cell shares the width as before.
+        {"right edge wider", false, 7200, false, -1, 2880, 4320},
+        {"right edge narrower", false, 4320, false, -1, 2880, 1440},
+        {"right edge narrower with Ctrl", false, 4320, true, -1, 2160, 2160},
+        // The left edge moves the table; with Ctrl the cells are fixed to
+        // the table's width.
+        {"left edge", true, 24, false, 7200, 2880, 2880},
+        {"left edge with Ctrl", true, 24, true, 7200, 2880, 4320},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        table->ADel(WPAT_BoxMarginLeft);
+        if (r.boxWidth > 0)
+            table->ASet(WPAT_BoxWidth, r.boxWidth);
+        else
+            table->ADel(WPAT_BoxWidth);
+        for (int rr = 0; rr < 2; ++rr)
+            for (int c = 0; c < 2; ++c)
+                Cell(rr, c)->ASet(WPAT_COLWIDTH, 2880);
+        Reformat();
+        if (FrameRect(Cell(0, 0)).isNull()) LayOutByHand();
+        const QRect c00 = FrameRect(Cell(0, 0)), c01 = FrameRect(Cell(0, 1));
+        const int32_t y = c00.center().y();
+        clock->Advance(1000);
+        const Qt::KeyboardModifiers m = r.ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        if (r.leftEdge) {
+            DragBorder(QPoint(c00.left() - 1, y), QPoint(c00.left() - 1 + r.to, y), m);
+            EXPECT_EQ(Attr(table, WPAT_BoxMarginLeft), r.to * 15);
+        } else {
+            // 15 twips a pixel at 100 %.
+            DragBorder(QPoint(c01.right() + 1, y), QPoint(c00.left() + r.to / 15, y), m);
+            EXPECT_EQ(Attr(table, WPAT_BoxWidth), r.to);
+        }
+        for (int rr = 0; rr < 2; ++rr) {
+            EXPECT_EQ(Attr(Cell(rr, 0), WPAT_COLWIDTH), r.first);
+            EXPECT_EQ(Attr(Cell(rr, 1), WPAT_COLWIDTH), r.second);
+        }
+        // One undo level gives back the widths and the margin.
+        edit->GetRTData()->Undo();
+        EXPECT_EQ(Attr(Cell(0, 1), WPAT_COLWIDTH), 2880);
+        EXPECT_EQ(Attr(table, WPAT_BoxMarginLeft), -1);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Headers and footers by double click
 // ---------------------------------------------------------------------------
@@ -1275,5 +1337,390 @@ TEST_F(MouseTest, HandlersThatThrowLeaveTheMouseStateAsItWas) {
         EXPECT_EQ(Cur()->active_posinpar, 6);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Markers over the page: the symbols of header rows and the drag markers
+// ---------------------------------------------------------------------------
+
+// A host's sort state kept by the edit link of header cells.
+class SortStateLink : public TCustomParagraphObj, public IWPEditLinkCheck {
+public:
+    SortStateLink() : TCustomParagraphObj(125) {}
+    int32_t SortState(TParagraph*) override { return state; }
+    void SetSortState(TParagraph* par, int32_t value) override {
+        state = value;
+        lastPar = par;
+    }
+    int32_t state = 0;
+    TParagraph* lastPar = nullptr;
+};
+
+class MouseMarkerTest : public MouseTest {
+protected:
+    void SetUp() override {
+        MouseTest::SetUp();
+        Fill({QStringLiteral("Text davor"), QStringLiteral("Text danach")});
+        table = TParagraph::CreateTable(Par(0));
+        // A header row, then names with numbers in the second column.
+        const char* rows[][2] = {{"Name", "Zahl"}, {"c", "10"}, {"a", "9"}, {"b", "100"}};
+        int32_t id = 0;
+        for (auto& r : rows) {
+            TParagraph* row = table->AppendNewRow(true);
+            // Data rows carry their own ids, as rows of a data grid do.
+            row->ASet(WPAT_ParID, ++id);
+            for (const char* text : r)
+                row->AppendNewCell(true)->SetText(QString::fromUtf8(text));
+        }
+        Row(0)->prop.insert(paprIsHeader);
+        Reformat();
+    }
+    // The markers go before the engine that owns them.
+    void TearDown() override {
+        edit->Memo()->Body()->GetAPage(0)->FreeDynamicObject(nullptr, false, true);
+        MouseTest::TearDown();
+    }
+    // The data rows as at the start, whatever order a sort left.
+    void ResetRows() {
+        const char* rows[][2] = {{"Name", "Zahl"}, {"c", "10"}, {"a", "9"}, {"b", "100"}};
+        int k = 0;
+        for (TParagraph* row = table->ChildPar(); row; row = row->NextPar(), ++k) {
+            int c = 0;
+            for (TParagraph* cell = row->ChildPar(); cell; cell = cell->NextPar(), ++c) {
+                cell->SetText(QString::fromUtf8(rows[k][c]));
+                cell->SetName(QString());
+                cell->ADel(WPAT_CellUIOpt);
+            }
+        }
+    }
+    TParagraph* Row(int r) {
+        TParagraph* row = table->ChildPar();
+        for (int i = 0; i < r; ++i)
+            row = row->NextPar();
+        return row;
+    }
+    TParagraph* Cell(int r, int c) {
+        TParagraph* cell = Row(r)->ChildPar();
+        for (int i = 0; i < c; ++i)
+            cell = cell->NextPar();
+        return cell;
+    }
+    QStringList Column(int c) {
+        QStringList out;
+        for (TParagraph* row = table->ChildPar(); row; row = row->NextPar()) {
+            TParagraph* cell = row->ChildPar();
+            for (int i = 0; i < c && cell; ++i)
+                cell = cell->NextPar();
+            out << (cell ? cell->Text() : QString());
+        }
+        return out;
+    }
+    // A marker of the first page as painting lays it, 60 page pixels square
+    // around a window point.
+    TWPDynamicObject* AddMarker(TWPDynmicObjectType type, TParagraph* par, QPoint at) {
+        TWPRTFEnginePaint* memo = edit->Memo();
+        auto m = std::make_unique<TWPDynamicObject>(
+            [memo](TWPDynamicObject* o) { memo->DoFreeNotifyDynamicObject(o); });
+        m->Owner = memo;
+        m->ObjType = type;
+        m->Par = par;
+        m->Used = true;
+        const QRect pr = PageRect(0);
+        const int32_t x = (at.x() - pr.left()) * 600 / 96, y = (at.y() - pr.top()) * 600 / 96;
+        m->X = m->HotR.left = x - 30;
+        m->X1 = m->HotR.right = x + 30;
+        m->Y = m->HotR.top = y - 30;
+        m->Y1 = m->HotR.bottom = y + 30;
+        return edit->Memo()->Body()->GetAPage(0)->AddDynamicObject(std::move(m));
+    }
+    // A hover, a press and a release as the class library delivers them.
+    void ClickMarker(QPoint at) {
+        edit->MouseMove({}, at.x(), at.y());
+        edit->MouseDown(mbLeft, {ssLeft}, at.x(), at.y());
+        edit->Click();
+        edit->MouseUp(mbLeft, {}, at.x(), at.y());
+    }
+    int32_t Option(TParagraph* p) {
+        int32_t v = -1;
+        return p->AGet(WPAT_CellUIOpt, v) ? v : -1;
+    }
+    QPoint MarkerPoint() { return PageRect(0).topLeft() + QPoint(20, 20); }
+    TParagraph* table = nullptr;
+};
+
+TEST_F(MouseMarkerTest, TheSortSymbolSortsByItsColumnAndTurnsTheOrder) {
+    struct Row {
+        const char* what;
+        int32_t option;       // of the header cell before the click
+        int markerColumn;     // the header cell the symbol stands in
+        const char* header1;  // a name of the header cell (empty: none)
+        const char* want;     // the second column afterwards
+        int32_t optionAfter;
+    };
+    const Row rows[] = {
+        {"numbers ascending", 1, 1, "", "Zahl|9|10|100", 3},
+        {"numbers reversed", 3, 1, "", "Zahl|100|10|9", 1},
+        // Names sort only as text (as numbers they are all 0).
+        {"as text", 1 | 128, 0, "", "Name|a|b|c", 1 | 2 | 128},
+        // The first header cell names the data cells of the second column:
+        // it sorts by that column.
+        {"by the named column", 1, 0, "Zahl", "Zahl|9|10|100", 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ResetRows();
+        TParagraph* header = Cell(0, r.markerColumn);
+        header->ASet(WPAT_CellUIOpt, r.option);
+        if (*r.header1) {
+            header->SetName(QString::fromUtf8(r.header1));
+            for (int k = 1; k <= 3; ++k)
+                Cell(k, 1)->SetName(QString::fromUtf8(r.header1));
+        }
+        TWPDynamicObject* marker = AddMarker(wpObjSort, header, MarkerPoint());
+        clock->Advance(2000);
+        ClickMarker(MarkerPoint());
+        const int sorted = *r.header1 ? 1 : r.markerColumn;
+        EXPECT_EQ(Column(sorted).join(QLatin1Char('|')), QString::fromUtf8(r.want));
+        EXPECT_EQ(Option(Cell(0, r.markerColumn)), r.optionAfter);
+        // The symbol is let go and no press went to the text.
+        (void)marker;
+        EXPECT_EQ(edit->Memo()->_HoverDynamicObjectPressed, nullptr);
+        EXPECT_FALSE(edit->Memo()->_FMouseDown);
+        for (TParagraph* p = table; p; p = p->globalnext())
+            ASSERT_EQ(p->CheckCharArrays(), QString());
+    }
+}
+
+TEST_F(MouseMarkerTest, TheCollapseSymbolHidesAndShowsTheNextRow) {
+    Cell(0, 0)->ASet(WPAT_CellUIOpt, 32);
+    const int32_t cursorPos = Cur()->active_posinpar;
+    TParagraph* cursorPar = Cur()->active_paragraph;
+    struct Step {
+        bool hidden;
+        int32_t option;
+    };
+    for (const Step s : {Step{true, 96}, Step{false, 32}, Step{true, 96}}) {
+        // The layout after each click makes the page anew: painting would
+        // place the symbol again.
+        AddMarker(wpObjCollapse, Cell(0, 0), MarkerPoint());
+        clock->Advance(2000);
+        ClickMarker(MarkerPoint());
+        EXPECT_EQ(Row(1)->prop.contains(paprHidden), s.hidden);
+        EXPECT_FALSE(Row(2)->prop.contains(paprHidden));
+        EXPECT_EQ(Option(Cell(0, 0)), s.option);
+    }
+    // The press on the symbol did not place the cursor.
+    EXPECT_EQ(Cur()->active_paragraph, cursorPar);
+    EXPECT_EQ(Cur()->active_posinpar, cursorPos);
+    // A symbol without the option does nothing.
+    Cell(0, 1)->ADel(WPAT_CellUIOpt);
+    TWPDynamicObject* other = AddMarker(wpObjCollapse, Cell(0, 1), MarkerPoint() + QPoint(40, 0));
+    ClickMarker(MarkerPoint() + QPoint(40, 0));
+    EXPECT_EQ(Option(Cell(0, 1)), -1);
+    EXPECT_EQ(edit->Memo()->_HoverDynamicObject, other);
+}
+
+TEST_F(MouseMarkerTest, AnEditLinkKeepsTheSortStateInsteadOfSorting) {
+    auto* link = new SortStateLink();
+    Par(0)->ParagraphObjAdd(link);
+    Cell(0, 1)->SetSourceTemplate(Par(0));
+    Cell(0, 1)->ASet(WPAT_CellUIOpt, 1);
+    AddMarker(wpObjSort, Cell(0, 1), MarkerPoint());
+    ClickMarker(MarkerPoint());
+    EXPECT_EQ(link->state, 2);
+    EXPECT_EQ(link->lastPar, Cell(0, 1));
+    EXPECT_EQ(Column(1).join(QLatin1Char('|')), QStringLiteral("Zahl|10|9|100"));
+    clock->Advance(2000);
+    ClickMarker(MarkerPoint());
+    EXPECT_EQ(link->state, 0);
+    // A collapse symbol the link does not handle is let go.
+    Cell(0, 1)->ASet(WPAT_CellUIOpt, 32);
+    AddMarker(wpObjCollapse, Cell(0, 1), MarkerPoint() + QPoint(40, 0));
+    ClickMarker(MarkerPoint() + QPoint(40, 0));
+    EXPECT_FALSE(Row(1)->prop.contains(paprHidden));
+    EXPECT_EQ(edit->Memo()->_HoverDynamicObject, nullptr);
+    Cell(0, 1)->SetSourceTemplate(nullptr);
+}
+
+TEST_F(MouseTest, DraggingTheCursorMarkerMovesTheCursorToTheTextAbove) {
+    Fill({QStringLiteral("erste Zeile hier"), QStringLiteral("zweite Zeile")});
+    Cur()->MoveTo(Par(0), 0);
+    // The marker hangs below the cursor; dragging it 10 pixels below a
+    // character puts the cursor at that character.
+    const QPoint marker = PointOf(Par(1), 0) + QPoint(0, 30);
+    TWPRTFEnginePaint* memo = edit->Memo();
+    auto m = std::make_unique<TWPDynamicObject>(
+        [memo](TWPDynamicObject* o) { memo->DoFreeNotifyDynamicObject(o); });
+    m->Owner = memo;
+    m->ObjType = wpObjCPPos;
+    m->Par = Par(0);
+    m->Used = true;
+    const QRect pr = PageRect(0);
+    const int32_t x = (marker.x() - pr.left()) * 600 / 96, y = (marker.y() - pr.top()) * 600 / 96;
+    m->HotR = {x - 40, y - 40, x + 40, y + 40};
+    TWPDynamicObject* obj = memo->Body()->GetAPage(0)->AddDynamicObject(std::move(m));
+    edit->MouseMove({}, marker.x(), marker.y());
+    ASSERT_EQ(memo->_HoverDynamicObject, obj);
+    edit->MouseDown(mbLeft, {ssLeft}, marker.x(), marker.y());
+    EXPECT_EQ(memo->_HoverDynamicObjectPressed, obj);
+    const QPoint to = PointOf(Par(0), 6) + QPoint(0, 10);
+    edit->MouseMove({ssLeft}, to.x(), to.y());
+    EXPECT_EQ(Cur()->active_paragraph, Par(0));
+    EXPECT_EQ(Cur()->active_posinpar, 6);
+    EXPECT_FALSE(Cur()->IsSelected(true));
+    edit->MouseUp(mbLeft, {}, to.x(), to.y());
+    EXPECT_EQ(memo->_HoverDynamicObjectPressed, nullptr);
+    memo->Body()->GetAPage(0)->FreeDynamicObject(nullptr, false, true);
+    EXPECT_EQ(memo->_HoverDynamicObject, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Text objects moved through the frame, the preview mark, the own menu
+// ---------------------------------------------------------------------------
+
+TEST_F(MouseTest, ATextObjectTakesItsFrameOnHoverAndMovesAsACharacter) {
+    Fill({QStringLiteral("ab cd ef"), QStringLiteral("zweite Zeile")});
+    TWPTextObj* obj = AddObject(Par(0), 3, wpobjTextObject, QStringLiteral("FORMCHECKBOX"));
+    Reformat();
+    edit->SetEditOptions(TWPEditOptionsSet{wpObjectMoving, wpActivateUndo});
+    TWPRTFDataCollectionBase* doc = edit->GetRTData();
+    doc->UndoClear();
+    const QString start = testing::FullDump(edit->Memo()->Body());
+    // A form check box: a text object with a width of its own.
+    const QPoint at = PointOf(Par(0), 3) + QPoint(3, 0);
+    // Without the option no frame follows the hover.
+    Hover(at);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    edit->Memo()->SetEditOptionsEx2({wpTextObjectMoving});
+    Hover(at);
+    ASSERT_TRUE(edit->FrameVar()->active());
+    EXPECT_EQ(edit->FrameVar()->WorkObj(), obj);
+    // Off the object the frame goes.
+    Hover(PointOf(Par(1), 2));
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+    Hover(at);
+    ASSERT_TRUE(edit->FrameVar()->active());
+    // Dragged onto the second paragraph: the dotted mark shows where it
+    // goes, and it goes there as a character, selected.
+    const QPoint target = PointOf(Par(1), 7);
+    Press(at);
+    Move(at + QPoint(5, 0));
+    Move(target);
+    EXPECT_TRUE(edit->Memo()->FHasLastCaret);
+    EXPECT_EQ(edit->Memo()->FHasLastCaretMode, wpDottedLine);
+    Release(target);
+    EXPECT_FALSE(edit->FrameVar()->active());
+    EXPECT_FALSE(edit->Memo()->FHasLastCaret);
+    EXPECT_EQ(Par(0)->CharCount, 8);
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("ab cd ef"));
+    TWPTextObj* moved = Par(1)->GetObjectRef(7);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->Name(), QStringLiteral("FORMCHECKBOX"));
+    EXPECT_EQ(Cur()->SelectedObject(), moved);
+    EXPECT_EQ(edit->LastMovedObject(), moved);
+    for (TParagraph* p = Par(0); p; p = p->NextPar())
+        ASSERT_EQ(p->CheckCharArrays(), QString());
+    EXPECT_EQ(doc->UndoLevelDepth(), 0);
+    // One undo level puts it back.
+    doc->Undo();
+    EXPECT_EQ(testing::FullDump(edit->Memo()->Body()).toStdString(), start.toStdString());
+}
+
+TEST_F(MouseTest, ATextObjectStaysWhereTheTargetIsProtectedOrTheEditorReadOnly) {
+    Fill({QStringLiteral("ab cd ef"), QStringLiteral("zweite Zeile")});
+    TWPTextObj* obj = AddObject(Par(0), 3, wpobjTextObject, QStringLiteral("FORMCHECKBOX"));
+    Reformat();
+    edit->SetEditOptions(TWPEditOptionsSet{wpObjectMoving, wpActivateUndo});
+    edit->Memo()->SetEditOptionsEx2({wpTextObjectMoving});
+    struct Row {
+        const char* what;
+        bool readOnly;
+        bool protectTarget;
+    };
+    const Row rows[] = {{"read-only", true, false}, {"protected target", false, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        edit->SetReadonly(r.readOnly);
+        if (r.protectTarget) {
+            Par(1)->ASet(WPAT_ParProtected, 1);
+            edit->Memo()->SetProtectedProp({ppParProtected});
+        }
+        // A form check box: a text object with a width of its own.
+    const QPoint at = PointOf(Par(0), 3) + QPoint(3, 0);
+        const QPoint target = PointOf(Par(1), 7);
+        clock->Advance(2000);
+        Hover(at);
+        Press(at);
+        Move(at + QPoint(5, 0));
+        Move(target);
+        Release(target);
+        EXPECT_EQ(Par(0)->GetObjectRef(3), obj);
+        EXPECT_EQ(Par(1)->CharCount, 12);
+        Par(1)->ADel(WPAT_ParProtected);
+        edit->Memo()->SetProtectedProp({});
+    }
+    edit->SetReadonly(false);
+}
+
+TEST_F(MouseTest, CursorPreviewShowsADottedMarkForAMoment) {
+    Fill({QStringLiteral("ab cd ef")});
+    edit->Memo()->SetViewOptionsEx({wpCursorPreview});
+    Hover(PointOf(Par(0), 5));
+    ASSERT_TRUE(edit->Memo()->FHasLastCaret);
+    EXPECT_EQ(edit->Memo()->FHasLastCaretMode, wpDottedLine);
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->GetCursorXYWH(x, y, w, h, Par(0), 5));
+    EXPECT_EQ(edit->Memo()->FLastCaretRect, QRect(x, y, 1, h));
+    // The timer of the hover takes it away.
+    clock->Advance(150);
+    edit->CheckTimer();
+    EXPECT_FALSE(edit->Memo()->FHasLastCaret);
+    // Without the option there is none.
+    edit->Memo()->SetViewOptionsEx({});
+    Hover(PointOf(Par(0), 2));
+    EXPECT_FALSE(edit->Memo()->FHasLastCaret);
+}
+
+TEST_F(MouseTest, TheControlsOwnMenuPopsUpWhenNothingElseTookTheRequest) {
+    Fill({QStringLiteral("ab cd ef")});
+    QMenu menu;
+    menu.addAction(QStringLiteral("Kopieren"));
+    struct Row {
+        const char* what;
+        bool autoPopup;
+        bool wordHandlerAborts;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"auto popup", true, false, true},
+        {"without auto popup", false, false, false},
+        {"the word event took it", true, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        edit->SetPopupMenu(&menu, r.autoPopup);
+        edit->OnMouseDownWord = nullptr;
+        if (r.wordHandlerAborts)
+            edit->OnMouseDownWord = [](TWPCustomRtfEdit*, TMouseButton, TShiftState, int32_t,
+                                       int32_t, TParagraph*, int32_t, int32_t, int32_t, QString&,
+                                       uint32_t&, bool& abort) { abort = true; };
+        const QPoint at = PointOf(Par(0), 1);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(edit->viewport(), &e);
+        EXPECT_EQ(menu.isVisible(), r.shown);
+        EXPECT_TRUE(e.isAccepted() || !r.shown);
+        if (r.shown) EXPECT_EQ(menu.property("PopupComponent").value<QObject*>(), edit.get());
+        menu.hide();
+    }
+    // From the keyboard the menu goes to the caret.
+    edit->OnMouseDownWord = nullptr;
+    edit->SetPopupMenu(&menu, true);
+    QContextMenuEvent k(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QCoreApplication::sendEvent(edit->viewport(), &k);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+    edit->SetPopupMenu(nullptr);
+}
+
 } // namespace
 } // namespace verbora
