@@ -3,14 +3,20 @@
 // surrogates and all); the first byte chooses the parser:
 //   0: the emoji sequences of InputSymbol(unicodes, "Segoe UI Emoji"),
 //      typed into an empty document, every symbol object checked.
+//   1: the page-range lists of Print: every entry parsed is checked, and
+//      short lists are printed to a recording device, after which no job
+//      may be left open.
 // Inputs for parsers a first byte names that are not here yet go to the
 // emoji input as well.
 #include "engine/document/document_collection.h"
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
 #include "engine/document/text_block.h"
 #include "engine/document/text_reader.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
+#include "platform/print/recording_print_device.h"
 
 #include <QApplication>
 
@@ -59,6 +65,29 @@ void EmojiInput(verbora::TWPCustomRtfEdit& edit, const QString& text) {
     doc->UndoClear();
 }
 
+// Lists this short are also printed; longer ones only parsed, so that a
+// run stays short.
+constexpr size_t kMaxPrintedUnits = 64;
+
+void PageList(verbora::TWPCustomRtfEdit& edit, const QString& text) {
+    for (const verbora::TWPPageListEntry& e : verbora::WPParsePageList(text)) {
+        if (e.Error) continue;
+        // Entries that print are ascending and positive; the others print
+        // nothing at all.
+        if (e.From > e.To || (e.From <= 0 && e.To != 0) || e.From < 0) std::abort();
+    }
+    if (text.size() > qsizetype(kMaxPrintedUnits)) return;
+    verbora::SetWPNoPrinterInstalled(false);
+    kesto::platform::RecordingPrintDevice printer;
+    try {
+        edit.Print(text, &printer);
+    } catch (const verbora::EWPConvertError&) {
+    }
+    verbora::TVerboraBasicEnviroment* env = verbora::GlobalVerboraEnvironment();
+    if (printer.Printing() || edit.PrintingCount() != 0) std::abort();
+    if (env && (env->_globale_Printing != 0 || env->_globale_InPrintPages)) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString text(qsizetype(units), Qt::Uninitialized);
     for (size_t i = 0; i < units; ++i)
         text[qsizetype(i)] = QChar(char16_t(data[1 + 2 * i] | (data[2 + 2 * i] << 8)));
-    EmojiInput(Editor(), text);
+    switch (data[0]) {
+    case 1: PageList(Editor(), text); break;
+    default: EmojiInput(Editor(), text); break;
+    }
     return 0;
 }

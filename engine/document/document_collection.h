@@ -396,6 +396,9 @@ public:
     bool _PageSizeToSmallError = false;
     bool _LastReformatWasSpeedReformat = false;
     bool _LastReformatWasSpeedReformatNeedInitPages = false;
+    // Raised by every BeginPrint of an editor on this document, lowered by
+    // every EndPrint.
+    int32_t LockedForPrinting = 0;
     bool _OptimizeLastPar = false;
     int32_t _KeepOutlineWithNextLineCount = 2;
     int32_t _CurrentPaintPageNr = -1;
@@ -414,6 +417,12 @@ public:
     bool _DontCleanPageInReformat = false;
     bool _DontCloseBordersAtPageEnd = false;
     bool _DontUseCellBorderStack = false;
+    // Image embedding for the PDF engine: the number of the running PDF
+    // export (0 outside one), the counter of JPEG pictures embedded, and
+    // whether JPEG pictures are decoded and drawn instead of embedded.
+    int32_t _WPPDFRun = 0;
+    int32_t _ImageEmbedNr = 0;
+    bool wpRecodeJPEG = false;
     bool FInUNDO = false;
     bool FInRedo = false;
     bool FLastWasUNDO = false;

@@ -19,6 +19,8 @@ struct TWPHTTPAccessService {
     // The next piece of the answer; false or an empty piece at the end.
     std::function<bool(void* Session, QByteArray& Chunk)> Read;
     std::function<void(void* Session)> Close;
+    // Told of every request (code 2 and the URL); optional.
+    std::function<void(int32_t Code, const QString& Text)> Log;
     bool Installed() const { return Open && Request && Read && Close; }
 };
 TWPHTTPAccessService& WPHTTPAccessService();

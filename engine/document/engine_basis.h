@@ -158,6 +158,10 @@ enum TWPEditOptionsExs : int {
     // Read by the table commands.
     wpAllowSplitOfCombinedCellsOnly,
     wpKeepCellsWhenCombiningCells,
+    // Read by the editor window: Ctrl with the wheel zooms; the editor
+    // never takes the focus.
+    wpZoomWithMouseWheel,
+    wpDisableGetFocus,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {

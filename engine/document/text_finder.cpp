@@ -267,6 +267,13 @@ bool TWPTextFinder::FindAgain() {
     return false;
 }
 
+void TWPTextFinder::ContinueAt(TParagraph* par, int32_t posinpar) {
+    FFindPar = FEndFindPar = par;
+    FFindPosInPar = FEndFindPosInPar = par ? std::clamp(posinpar, 0, par->CharCount) : 0;
+    FBackwards = false;
+    FDidFind = false;
+}
+
 bool TWPTextFinder::Next(const QString& s) {
     if (!s.isEmpty()) FindString = s;
     if (FEndFindPar) {

@@ -35,6 +35,9 @@ public:
     bool Next(const QString& s = QString());
     bool prev(const QString& s = QString());
     bool FindAgain();
+    // The next Next goes on from (par, posinpar) and the next prev ends
+    // before it, as after a match that ended there.
+    void ContinueAt(TParagraph* par, int32_t posinpar);
     bool MoveToFoundPositionStart();
     bool MoveToFoundPositionEnd();
     // Selects the found text with the caret at its end.

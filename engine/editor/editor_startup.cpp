@@ -4,6 +4,7 @@
 #include "engine/document/engine_basis.h"
 #include "engine/editor/editor_environment.h"
 #include "engine/editor/rtf_data_collection.h"
+#include "platform/print/print_device.h"
 
 #include <QRandomGenerator>
 
@@ -20,6 +21,8 @@ constexpr int FillerRandomRange = 54;
 struct UnitState {
     int Started = 0;
     std::unique_ptr<std::recursive_mutex> Lock;
+    std::unique_ptr<std::recursive_mutex> PrintLock;
+    bool NoPrinter = true;
     std::vector<int32_t> FillerTable;
 };
 
@@ -61,12 +64,17 @@ const Step Steps[] = {
      }},
     {"engine lock", [](UnitState& s) { s.Lock = std::make_unique<std::recursive_mutex>(); },
      [](UnitState& s) { s.Lock.reset(); }},
+    {"print lock", [](UnitState& s) { s.PrintLock = std::make_unique<std::recursive_mutex>(); },
+     [](UnitState& s) { s.PrintLock.reset(); }},
+    {"no-printer flag", [](UnitState& s) { s.NoPrinter = kesto::platform::NoPrinterInstalled(); },
+     [](UnitState& s) { s.NoPrinter = true; }},
     {"environment",
-     [](UnitState&) {
+     [](UnitState& s) {
          // The editors' environment takes over what was registered with
          // the basic one and replaces it.
          auto env = std::make_unique<TVerboraEnviroment>();
          env->Assign(GlobalVerboraEnvironment());
+         env->FNoPrinterInstalled = s.NoPrinter;
          SetGlobalVerboraEnvironment(std::move(env));
      },
      [](UnitState&) {
@@ -115,6 +123,18 @@ std::vector<QString> VerboraEditingEngineUnitTrace() {
 
 std::recursive_mutex* WPRTFEngineLock() {
     return State().Lock.get();
+}
+
+std::recursive_mutex* WPPrintLock() {
+    return State().PrintLock.get();
+}
+
+bool WPNoPrinterInstalled() {
+    return State().NoPrinter;
+}
+
+void SetWPNoPrinterInstalled(bool value) {
+    State().NoPrinter = value;
 }
 
 std::vector<int32_t>& WPFillerRandomTable() {

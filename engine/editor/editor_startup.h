@@ -24,6 +24,15 @@ std::vector<QString> VerboraEditingEngineUnitTrace();
 // start-up and shut-down.
 std::recursive_mutex* WPRTFEngineLock();
 
+// The print lock: serialises printing across editors, re-entrant for the
+// thread that holds it; nullptr outside start-up and shut-down.
+std::recursive_mutex* WPPrintLock();
+// No printer is installed (the system lists none): set at start-up; every
+// print operation then answers false. Tests that print to their own device
+// switch it off.
+bool WPNoPrinterInstalled();
+void SetWPNoPrinterInstalled(bool value);
+
 // The filler text's random index table: 500 values 0 to 53, filled once per
 // start-up, so that every preview shows the same text during a run. Empty
 // outside start-up and shut-down.

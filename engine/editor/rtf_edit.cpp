@@ -51,6 +51,11 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     grabGesture(Qt::PanGesture);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    // Input methods compose into the editor; the bars' actions become
+    // scroll codes.
+    setAttribute(Qt::WA_InputMethodEnabled);
+    ConnectScrollBars();
+    WPInstallEditAccessibleFactory();
 
     FMemo = std::make_unique<TWPRTFEnginePaint>();
     FVKLeftMouseButton = 1;

@@ -27,10 +27,14 @@
 #include "engine/document/engine_basis.h"
 #include "engine/document/load_save_types.h"
 #include "engine/document/rtf_control_base.h"
+#include "engine/editor/edit_control_messages.h"
 #include "engine/editor/key_codes.h"
+#include "engine/editor/links_find_types.h"
+#include "engine/editor/print_types.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/editor/shift_state.h"
 #include "engine/editor/table_command_types.h"
+#include "engine/editor/table_add_types.h"
 #include "engine/model/paragraph_list.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_obj_list.h"
@@ -55,9 +59,13 @@ class QKeyEvent;
 class QMouseEvent;
 class QContextMenuEvent;
 class QGestureEvent;
+class QWheelEvent;
+class QInputMethodEvent;
+class QEnterEvent;
 
 namespace kesto::platform {
 class Canvas;
+class StringList;
 }
 
 namespace verbora {
@@ -1112,6 +1120,94 @@ private:
 public:
 
     // =======================================================================
+    // Table creation and dynamic grids (rtf_edit_table_add.cpp,
+    // rtf_edit_grid.cpp); clean-up commands, font lists and the format
+    // brush's clipboard text (rtf_edit_cleanup.cpp, rtf_edit_brush.cpp)
+    // =======================================================================
+    // A new table at the cursor (or rows after the cursor row of the
+    // cursor's table) with header, footer and summary rows; the callback
+    // sees every new cell. The first cell made, or the table for the
+    // options that ask for it; nullptr when nothing was asked for. Raises
+    // "Undefined ActiveText - please use CheckHasBody()" without a text.
+    virtual TParagraph* TableAdd(int32_t colcount, int32_t RowCount, TWPTableAddOptions Options,
+                                 TWPTextStyle* StyleForNewCells = nullptr,
+                                 TWPTableAddCellEvent CallBackForText = nullptr,
+                                 TWPTextStyle* StyleForHeader = nullptr,
+                                 TWPTextStyle* StyleForFooter = nullptr,
+                                 TParagraph* WidthSourceRow = nullptr, int32_t RowGroupLevel = 0);
+    // TableAdd with the cursor paragraph's indents, limited to 360 twips.
+    TParagraph* AddTable(int32_t colcount, int32_t lincount, bool Border);
+    // The next TableAdd takes the cursor paragraph as the table and names it.
+    void BeginTable(const QString& TableName, int32_t trgap, int32_t l, int32_t r);
+    void EndTable();
+    // The active text; with Create the body is shown when there is none.
+    virtual TWPRTFDataBlock* RequireActiveText(bool Create);
+    // Set by a cell callback to stop adding data rows (footers still come).
+    bool FAbortTableAdd = false;
+    // The template of a data-bound grid from the adapter's columns (or
+    // fieldlist), or a sub-grid moved into parent_grid's template.
+    virtual TParagraph* AddDynamicGrid(const QString& tablename, TWPDataSetAbstractAdapter* adapter,
+                                       TParagraph* parent_grid, int32_t rowheigth,
+                                       TWPTableAddOptions Options, const QStringList* fieldlist,
+                                       int32_t RowGroupLevel, TWPTextStyle* StyleForCells,
+                                       TWPTextStyle* StyleForHeader, TWPTextStyle* StyleForFooter,
+                                       TWPPrepareTemplateRow DoPrepareTemplateRow,
+                                       TWPTableAddCellEvent TableAddCellCallBack);
+    TWPDataSetAbstractAdapter* WPDataSetAdapter() const { return FWPDataSetAdapter; }
+    void SetWPDataSetAdapter(TWPDataSetAbstractAdapter* value) { FWPDataSetAdapter = value; }
+    bool BeginTableActive() const { return FBeginTable; }
+    QString BeginTableName() const { return FBeginTableName; }
+
+    // Clean-up after a merge or an import. Only DeleteParagraphBreaks
+    // records undo; the others change the text as it stands.
+    bool DeleteParWithCondition(const TWPCheckParagraph& Condition);
+    bool DeleteParWithEmptyFields();
+    bool DeleteParWithText(const QString& FindText);
+    bool HideParWithCondition(const TWPCheckParagraph& Condition, bool DontShowOther);
+    void DeleteParagraphBreaks(TWPDeleteParagraphBreakModes Mode);
+    bool DeleteTrailingSpace(bool EmptyFieldsToo, bool KeepPageBreakAtEnd);
+    bool DeleteLeadingSpace(bool EmptyFieldsToo, bool InFirstPar);
+    void DeletePage(int32_t index);
+    void DeleteChar(int32_t Count);
+    void GetCharAttr(TThreeState Lock);
+    // The format brush's attributes as 8-bit text on the clipboard.
+    void CopyToClipboardAttr(TWPFormatBrushMode Mode);
+    // The text CopyToClipboardAttr places, without the terminating zero.
+    QByteArray ClipboardAttrText(TWPFormatBrushMode Mode);
+    // Font names for a combo box; the number of favourite entries.
+    int32_t FontListAssign(QStringList& list, TWPFontListAssignMode Modes);
+    // A count of characters without objects as a cursor position.
+    int32_t ConvertToCPPosition(int32_t CountOfChar, int32_t CountForCR);
+    TParagraph* GetPar(int32_t ParIndex);
+    QString FindInParText() const { return FFindInParText; }
+    // The pointer entered or left the editor (the brush cursor follows it).
+    TWPEditNotifyEvent OnMouseEnter;
+    TWPEditNotifyEvent OnMouseLeave;
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    // AddDynamicGrid between entering and leaving the adapter's groups.
+    TParagraph* BuildDynamicGrid(TCurrAddDynamicGridProcess& process, const QString& tablename,
+                                 TParagraph* parent_grid, int32_t rowheigth,
+                                 TWPTableAddOptions Options, const QStringList* fieldlist,
+                                 int32_t RowGroupLevel, TWPTextStyle* StyleForCells,
+                                 TWPTextStyle* StyleForHeader, TWPTextStyle* StyleForFooter,
+                                 const TWPPrepareTemplateRow& DoPrepareTemplateRow);
+    // The brush cursor was put on this editor when the pointer entered.
+    bool FBrushCursorOnEnter = false;
+    bool FBeginTable = false;
+    bool FBeginTableCreate = false;
+    QString FBeginTableName;
+    int32_t FBeginTableL = 0, FBeginTableR = 0, FBeginTableGR = 0;
+    TWPDataSetAbstractAdapter* FWPDataSetAdapter = nullptr;
+    QString FFindInParText;
+
+public:
+
+    // =======================================================================
     // Codes and text objects (rtf_edit_codes.cpp). A nil paragraph means
     // the cursor; window points are client pixels.
     // =======================================================================
@@ -1196,6 +1292,131 @@ public:
     // Text typed at the cursor as the keyboard would, in the engine's code
     // page; true when something was inserted.
     bool InputString(const QString& Text);
+
+    // =======================================================================
+    // Hyperlinks, bookmarks, footnotes, table of contents, find and replace
+    // (rtf_edit_links.cpp, rtf_edit_toc.cpp, rtf_edit_find.cpp), and the
+    // selection and input operations they use (rtf_edit_select_input.cpp)
+    // =======================================================================
+    // --- selection and input ------------------------------------------------
+    // Text typed at the cursor (a carriage return breaks the paragraph),
+    // then a delayed reformat; false without a body or when nothing went in.
+    bool InputStringW(const QString& Text);
+    // One object character at the cursor, recorded for undo; the cursor
+    // steps behind it in insert mode. nullptr without a body.
+    TWPTextObj* InputNewObject(TWPTextObjType objtype, bool HasClosing, bool IsClosing,
+                               uint32_t CharAttrIndex);
+    // Deletes the selection (undo recorded with wpActivateUndo); a part of
+    // a table's cells only during a cut. Always a delayed reformat.
+    virtual bool ClearSelection(bool OverwriteProtection = false,
+                                bool UpdateCursorPosition = true);
+    void SelectParagraph(TParagraph* par);
+    // Selects len characters from the absolute position Pos.
+    void SetSelPosLen(int32_t Pos, int32_t len, bool UpdateDisplay = false);
+    bool GetSelPosLen(int32_t& Pos, int32_t& len);
+    // The selected text in the engine's code page, "" without a selection;
+    // writing replaces the selection (or inserts at the cursor) and
+    // selects what went in.
+    QString SelText();
+    void SetSelText(const QString& Value);
+    // The merge field at the cursor: unless onlyinside an object directly
+    // at the cursor counts; just behind a closing object is outside.
+    TWPTextObj* FieldAtCP(bool onlyinside);
+    // Selects the merge field at the cursor with or without its objects.
+    bool SelectFieldAtCP(bool IncludingTags, bool PlaceCursorBetweenTags);
+    // The attribute text of the last CopyAttr (or atr) onto the selection,
+    // else onto the writing attributes; CopyAttr remembers the character
+    // attributes at the cursor.
+    QString CopyAttr();
+    void PasteAttr(const QString& atr = QString());
+
+    // --- hyperlinks -----------------------------------------------------------
+    TWPTextObj* InputHyperlink(const QString& link, const QString& URL);
+    TWPTextObj* InputHyperlink(const QString& URL);
+    bool ReadHyperlink(QString& link, QString& stamp);
+    TWPTextObj* HyperlinkAtCP();
+    bool HyperlinkSelect(const QString& URL, bool OnlyText);
+    bool HyperlinkMoveTo(const QString& AName);
+    void DeleteHyperlink(bool RemoveText);
+    int32_t HyperlinkConvertOldVRB3Links(bool OnlyIfHiddenTextWasFound);
+
+    // --- bookmarks ------------------------------------------------------------
+    TWPTextObj* BookmarkInput(const QString& AName, bool PlaceCursorBetweenTags = false);
+    bool BookmarkSelect(const QString& AName, bool OnlyText);
+    bool BookmarkMoveTo(const QString& AName, bool DoGlobalSearch = false);
+    bool BookmarkMoveToNext(const QString& AName, bool FindAnyName);
+    // The absolute position of the opening object, -1 when none.
+    int32_t BookmarkFind(const QString& AName, bool DoGlobalSearch = false);
+    void BookmarkDeleteAllMarkers();
+    void BookmarkDeleteMarkers(const QString& AName);
+    void BookmarkDelete(const QString& AName, bool Marks, bool text);
+    bool BookmarkDeleteInPar(const QString& NameStart, TParagraph* par);
+    void BookmarkGetList(kesto::platform::StringList* list, bool FromAllBlock);
+    void BookmarkGetList(TWPTextObjList* list, bool FromAllBlock);
+    bool BookmarkAtXY(int32_t X, int32_t Y, TWPTextObj*& Bookmark);
+    TWPTextObj* BookmarkAtCP();
+    TWPTextObj* BookmarkFirstObjInPar(TParagraph* par);
+    QString BookmarkFirstInPar(TParagraph* par);
+    TWPTextObj* BookmarkAtParLin(TParagraph* par, int32_t pos_in_par);
+    // The name of par's bookmark; a paragraph without one gets one, named
+    // by frmstr with its tag.
+    QString BookmarkForceInPar(TParagraph* par, const QString& frmstr);
+
+    // --- footnotes and object lists -------------------------------------------
+    TWPTextObj* FootNoteInsert(QChar C, int32_t nr, const QString& str);
+    TWPTextObj* FootNoteInsert(int32_t nr, const QString& str);
+    TWPTextObj* InputFootnote(const QString& InitText, TWPInputFootnoteModes Mode = {});
+    TWPTextObj* InputFootnote(bool PlaceCursor, bool CreateNumber, const QString& InitText);
+    TWPTextObj* FootNoteAtCP();
+    bool FootnoteFindNext();
+    bool FootnoteFindPrior();
+    void FootnoteGetList(kesto::platform::StringList* list, bool FromAllBlock);
+    void FootnoteGetList(TWPTextObjList* list, bool FromAllBlock);
+    void ImageGetList(TWPTextObjList* list, bool FromAllBlock);
+
+    // --- table of contents ----------------------------------------------------
+    // Creates or replaces the contents between the "__TOC__" field objects;
+    // the number of entries.
+    int32_t CreateTableOfContents(const QString& AName, const QString& BookMarkId,
+                                  TWPCreateTableOfContentsMode Mode, TParagraph* StopPar = nullptr,
+                                  const QString& TitleText = QString(),
+                                  TParagraph* FirstPar = nullptr);
+
+    // --- find and replace -------------------------------------------------------
+    // True when an occurrence was found and selected. Messages go to
+    // OnSearchReplaceMessage, else to the message route.
+    virtual bool FindTextMethod(const QString& FindText, TWPFindTextMethodOptions Options,
+                                QChar WildCard = QLatin1Char('*'),
+                                QWidget* ShowMessageBox = nullptr);
+    // FindTextMethod with the values of its last call.
+    virtual bool FindNext();
+    // The number of replacements.
+    virtual int32_t ReplaceTextMethod(const QString& FindText, const QString& ReplaceText,
+                                      TWPReplaceTextMethodOptions Options,
+                                      QChar WildCard = QLatin1Char('*'),
+                                      const QString& StyleName = QString(),
+                                      QWidget* ShowMessageBox = nullptr);
+    TWPSearchReplaceMessageEvent OnSearchReplaceMessage;
+
+private:
+    // One replaced occurrence; the length it has now.
+    int32_t ReplaceOneOccurrence(TWPTextFinder* finder, const QString& ReplaceText,
+                                 TWPReplaceTextMethodOptions Options, const QString& StyleName,
+                                 int32_t& L, bool& needReformat, int32_t& replacedLen);
+    // One paragraph looked at for a contents entry.
+    struct TocState;
+    void TocExamine(TParagraph* p, TocState& st);
+    QString FFindTextMethod_FindText;
+    TWPFindTextMethodOptions FFindTextMethod_FindOptions;
+    QChar FFindTextMethod_WildCard = QLatin1Char('*');
+    QWidget* FFindTextMethod_ShowMessageBox = nullptr;
+    bool FReplaceDialog_last_was_search = false;
+    int32_t FReplaceDialog_last_sel_start = 0;
+    int32_t FReplaceDialog_last_sel_length = 0;
+    bool FInSelectFieldAtCP = false;
+    QString FCopiedAttr;
+
+public:
 
     // =======================================================================
     // Keyboard input (rtf_edit_keyboard.cpp)
@@ -1516,6 +1737,42 @@ public:
     bool RefreshAniImages();
 
     // =======================================================================
+    // Printing (rtf_edit_print.cpp). A nil printer means the global one;
+    // with no printer installed every operation answers false.
+    // =======================================================================
+    // Print(PrintRange "@@DEFAULT@@").
+    bool Print(kesto::platform::PrintDevice* aPrinter = nullptr);
+    // A page list ("1,3,5-7") or "@@DEFAULT@@", "@@ODD@@", "@@EVEN@@"; true
+    // when anything printed. Raises EWPConvertError for an entry that is no
+    // number, with the job closed and the editor as it was.
+    bool Print(const QString& PageRange, kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Pages FromPage to ToPage (1-based), downwards when ToPage is smaller;
+    // true when pages printed and every one succeeded.
+    bool PrintPages(int32_t FromPage, int32_t ToPage,
+                    kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Opens the job, or only counts when one is open (false then).
+    bool BeginPrint(const QString& Title, int32_t StartPageNumber = 0,
+                    kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Closes the job when the outermost BeginPrint is matched.
+    bool EndPrint(kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Page n (1-based) on the open page of the printer, shifted by the
+    // offsets in printer pixels.
+    bool PrintPage(int32_t n, int32_t xoff, int32_t yoff, TWPPrintOptions Options,
+                   kesto::platform::PrintDevice* aPrinter = nullptr);
+    // Brings the printer's paper, orientation, duplex and tray in line with
+    // paint page PaintPageNr (zero-based); pw and ph in twips, below 1 the
+    // page's own.
+    void UpdatePrinterProperties(kesto::platform::PrintDevice* aPrinter, int32_t PaintPageNr,
+                                 int32_t pw = 0, int32_t ph = 0);
+    // The printer's trays, each name with its number as the entry's object;
+    // a non-empty FirstName comes first.
+    void GetPaperBins(kesto::platform::PrintDevice* aPrinter, kesto::platform::StringList& list,
+                      const QString& FirstName = QString());
+    int32_t PrintingCount() const { return FPrinting; }
+    TWPPrintPageEvent OnPrintPage;
+    TWPSetupPrinterEvent OnSetupPrinterEvent;
+
+    // =======================================================================
     // Events
     // =======================================================================
     TWPOnDelayedUpdate OnDelayedUpdate;
@@ -1562,6 +1819,127 @@ public:
     // Public switch: every update runs at once instead of being posted.
     bool _NoDelayedUpdate = false;
     int32_t _ModifiedTick = 0;
+
+    // =======================================================================
+    // Window messages, scrolling, the wheel and input methods: edit-control
+    // handlers (rtf_edit_messages.cpp), scroll events (rtf_edit_scroll.cpp),
+    // the wheel (rtf_edit_wheel.cpp), input-method composition
+    // (rtf_edit_ime.cpp) and the accessibility bridge
+    // (rtf_edit_accessible.cpp).
+    // =======================================================================
+    // The edit-control handlers answer (and screen readers see the text)
+    // only while this is set.
+    bool HandleRichEditMsg() const { return FHandleRichEditMsg; }
+    void SetHandleRichEditMsg(bool value);
+    // Bit 0 (wpsrNoCursorMoveOnEmptyRange): an empty EM_EXSETSEL range leaves
+    // the cursor.
+    int32_t SpeechReconitionInterfaceMode() const { return FSpeechReconitionInterfaceMode; }
+    void SetSpeechReconitionInterfaceMode(int32_t v) { FSpeechReconitionInterfaceMode = v; }
+    // The correction of positions the last dictation insert left for the
+    // next EM_EXSETSEL.
+    int32_t PosCorrect() const { return FPosCorrect; }
+    // The active block's plain text, paragraphs joined by carriage returns.
+    QString GetTextFast();
+    // Plain text typed into the document at the cursor.
+    void SetText(const QString& value);
+    // Empties the document; the body is made anew.
+    void ClearEx(bool DontClearStyles, bool DontResetPageSize, bool ResetWritingAttr);
+    // The characters of the active block from one cursor position to
+    // another (To -1: the end), each paragraph end as a carriage return.
+    QString PositionText(int32_t From, int32_t To);
+    // The selection's start and end, or the cursor position twice.
+    void SelectionRange(int32_t& Start, int32_t& End);
+    int32_t WMSetText(const char16_t* text);
+    // At most wParam - 1 characters and a terminating zero; without a
+    // buffer, the length of the text.
+    int32_t WMGetText(int32_t wParam, char16_t* buffer);
+    int32_t WMGetTextLength();
+    int32_t WMGetDlgCode() const;
+    int32_t EMGetSel(uint32_t* Start, uint32_t* End);
+    int32_t EMSetSel(int32_t Start, int32_t End);
+    int32_t EMReplaceSel(const char16_t* Text);
+    int32_t EMExGetSel(TWPCharRange* Range);
+    int32_t EMExSetSel(const TWPCharRange* Range);
+    // Format points at a character format of Format->cbSize bytes.
+    int32_t EMGetCharFormat(int32_t wParam, TWPCharFormatHead* Format);
+    int32_t EMSetCharFormat(int32_t wParam, const TWPCharFormatHead* Format);
+    int32_t EMGetTextRange(TWPTextRange* Range);
+    void WMCut();
+    void WMCopy();
+    void WMPaste();
+    void WMClear();
+    // The dictation insert of EM_REPLACESEL (also the accessible text
+    // insert); true when the text changed.
+    bool DictationInsert(const QString& Text);
+
+    // One scroll-bar code of either bar, inside a screen lock; vertical
+    // codes of a preview in single-page mode move page-wise.
+    virtual void ProcessScrollEvent(int32_t ScrollCode, int32_t Pos, bool vertical);
+    void WMVScroll(int32_t ScrollCode, int32_t Pos);
+    void WMHScroll(int32_t ScrollCode, int32_t Pos);
+    // One wheel step; true when it counted as handled.
+    virtual bool DoMouseWheelDown(TShiftState Shift, QPoint MousePos);
+    virtual bool DoMouseWheelUp(TShiftState Shift, QPoint MousePos);
+    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos,
+                       bool& Handled)>
+        OnMouseWheelDown;
+    std::function<void(TWPCustomRtfEdit* Sender, TShiftState Shift, QPoint MousePos,
+                       bool& Handled)>
+        OnMouseWheelUp;
+    int64_t LastMouseWheel() const { return FLastMouseWheel; }
+    // The language of the input method (a Windows language id, 0 unknown)
+    // as the last composition found it.
+    int32_t IMEKeyboard() const { return FIMEKeyboard; }
+    // The composition shown at the caret, not part of the text.
+    QString PreeditText() const { return FPreeditText; }
+    QWidget* PreeditOverlay() const { return FPreeditOverlay; }
+    // The document's calculation names and commands.
+    void GetCellNames(QStringList& list);
+    void GetCellCommands(QStringList& list);
+    TWPEditNotifyEvent OnSetFocus;
+    TWPEditNotifyEvent OnEnter;
+    int64_t LastEnterTick() const { return FLastEnterTick; }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+public:
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+private:
+    TWPAbstractCharAttrInterface* CharFormatTarget(bool Selection, bool Writing);
+    int32_t TextCursorEnd();
+    void ConnectScrollBars();
+    void ScrollBarAction(bool vertical, int action);
+    void PreviewPageScroll(int32_t ScrollCode, int32_t Pos);
+    // A preview in single-page mode of a page layout, attached to an
+    // editor, whose vertical bar counts pages.
+    bool PreviewScrollsPages() const;
+    // The pages of the shown text (not only those arranged now).
+    int32_t PreviewPages() const;
+    void RepaintAfterScroll();
+    bool WheelStep(bool down, TShiftState Shift, bool handled);
+    void CommitInputMethodText(const QString& text);
+    void PlacePreeditOverlay();
+    // The caret moved: the input method and the preedit overlay follow.
+    void InputMethodCursorMoved();
+    // Screen readers hear of the cursor's new place.
+    void AccessibleCursorMoved();
+    bool FHandleRichEditMsg = false;
+    int32_t FSpeechReconitionInterfaceMode = 0;
+    int32_t FPosCorrect = 0;
+    int32_t FIMEKeyboard = 0;
+    int32_t FIMEIGnoreCount = 0;
+    int64_t FLastMouseWheel = 0;
+    bool FHasLastMouseWheel = false;
+    int64_t FLastEnterTick = 0;
+    int32_t FWheelRemainder = 0;
+    QString FPreeditText;
+    QWidget* FPreeditOverlay = nullptr; // a child of the widget
+    bool FScrollBarsConnected = false;
+
+public:
 
 protected:
     // The Qt side of the mouse (rtf_edit_mouse.cpp).

@@ -390,11 +390,7 @@ void TWPCustomRtfEdit::FinishTypedHyperlink() {
         RecordKeyUndo(EditOptions(), par, wpuReplaceParText, wputInput);
         if (opening->EmbeddedText().trimmed().isEmpty()) {
             // A link without text is no link: both halves go.
-            const int32_t at = par->PositionOfObject(opening);
-            if (obj != opening && pos >= 0 && pos < par->CharCount) par->DeleteChar(pos);
-            if (at >= 0 && at < par->CharCount && par->GetObjectRef(at) == opening)
-                par->DeleteChar(at);
-            cur->MoveTo(par, std::min(at >= 0 ? at : pos, par->CharCount), false);
+            DeleteHyperlink(false);
         } else {
             if (pos > 0 && In(kLinkTrailingPunctuation, par->CharItem[size_t(pos - 1)]) &&
                 !par->IsCharObject(pos - 1))
@@ -456,10 +452,8 @@ struct KeyActions {
     }
     // The view moves one window height; the cursor stays.
     void ScrollPage(bool down) {
-        const int32_t h = std::max(1, e.viewport()->height());
-        e.Memo()->SetTopOffset(std::max(0, e.Memo()->TopOffset() + (down ? h : -h)));
+        e.WMVScroll(down ? SB_PAGEDOWN : SB_PAGEUP, 0);
         e.UpdateVertScrollBar();
-        e.Invalidate();
     }
     // The merge field after (before) the cursor in the cursor's block.
     bool MoveToField(bool next) {

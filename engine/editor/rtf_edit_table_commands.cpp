@@ -154,6 +154,18 @@ bool SplitCellVertically(TParagraph* cell) {
     return changed;
 }
 
+// A block always holds a paragraph. When a command removed the last one,
+// the empty paragraph the block makes in its place is recorded, so that
+// undo takes it away again before the table comes back; the cursor goes
+// there. Call with recording on.
+void RefillEmptyBlock(TWPRTFDataCollectionBase* doc, TWPRTFDataBlock* block,
+                      TWPRTFDataCursor* cur, bool undo) {
+    if (!block || block->_FFirstPar()) return;
+    TParagraph* par = block->FirstPar();
+    if (undo) doc->UndoBufferSaveTo(par, wpuDeletePar, wputDeleteText);
+    cur->MoveTo(par, 0);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -225,14 +237,16 @@ bool TWPCustomRtfEdit::DeleteRow() {
                 doc->UndoBufferSaveTo(table, wpuInsertPar, wputDeleteText);
             }
         }
-        RecordingOff off(doc);
-        if (before) {
-            cur->MoveTo(before, before->CharCount);
-        } else {
-            cur->active_paragraph = nullptr;
+        {
+            RecordingOff off(doc);
+            if (before) {
+                cur->MoveTo(before, before->CharCount);
+            } else {
+                cur->active_paragraph = nullptr;
+            }
+            table->DeleteParagraph();
         }
-        table->DeleteParagraph();
-        if (!before && block) cur->MoveTo(block->FirstPar(), 0);
+        if (!before) RefillEmptyBlock(doc, block, cur, undo);
     } else {
         if (undo) doc->UndoBufferSaveCurrentTable(wputDeleteText);
         RecordingOff off(doc);
@@ -287,38 +301,40 @@ bool TWPCustomRtfEdit::DeleteColumn() {
             doc->UndoBufferSaveCurrentTable(wputDeleteText);
         }
     }
-    RecordingOff off(doc);
-    if (TParagraph* n = cell->NextPar()) {
-        cur->MoveTo(n, 0);
-    } else if (TParagraph* p = cell->PrevPar()) {
-        cur->MoveTo(p, 0);
-    } else if (TParagraph* before = LastLeaf(table->PrevPar())) {
-        cur->MoveTo(before, before->CharCount);
-    } else if (TParagraph* after = FirstLeaf(table->NextPar())) {
-        cur->MoveTo(after, 0);
-    } else if (TParagraph* parent = table->ParentPar()) {
-        cur->MoveTo(parent, 0);
-    } else {
-        cur->active_paragraph = nullptr;
-    }
-    bool deleted = false;
-    for (TParagraph* c : cells) {
-        TParagraph* neighbour = c->NextPar() ? c->NextPar() : c->PrevPar();
-        int32_t v = 0;
-        if (neighbour && c->AGet(WPAT_COLWIDTH_PC, v)) {
-            neighbour->ASet(WPAT_COLWIDTH_PC, neighbour->AGetDef(WPAT_COLWIDTH_PC, 0) + v);
-        } else if (neighbour && c->AGet(WPAT_COLWIDTH, v)) {
-            neighbour->ASet(WPAT_COLWIDTH, CellWidthTw(neighbour) + v);
-            neighbour->ADel(WPAT_COLWIDTH_PC);
-        }
-        if (neighbour) neighbour->prop.insert(paprMustInit);
-        c->DeleteParagraph();
-        deleted = true;
-    }
-    if (!deleted) return false;
     TWPRTFDataBlock* block = cur->RTFData();
-    table->ValidateTable();
-    if (!cur->active_paragraph && block) cur->MoveTo(block->FirstPar(), 0);
+    {
+        RecordingOff off(doc);
+        if (TParagraph* n = cell->NextPar()) {
+            cur->MoveTo(n, 0);
+        } else if (TParagraph* p = cell->PrevPar()) {
+            cur->MoveTo(p, 0);
+        } else if (TParagraph* before = LastLeaf(table->PrevPar())) {
+            cur->MoveTo(before, before->CharCount);
+        } else if (TParagraph* after = FirstLeaf(table->NextPar())) {
+            cur->MoveTo(after, 0);
+        } else if (TParagraph* parent = table->ParentPar()) {
+            cur->MoveTo(parent, 0);
+        } else {
+            cur->active_paragraph = nullptr;
+        }
+        bool deleted = false;
+        for (TParagraph* c : cells) {
+            TParagraph* neighbour = c->NextPar() ? c->NextPar() : c->PrevPar();
+            int32_t v = 0;
+            if (neighbour && c->AGet(WPAT_COLWIDTH_PC, v)) {
+                neighbour->ASet(WPAT_COLWIDTH_PC, neighbour->AGetDef(WPAT_COLWIDTH_PC, 0) + v);
+            } else if (neighbour && c->AGet(WPAT_COLWIDTH, v)) {
+                neighbour->ASet(WPAT_COLWIDTH, CellWidthTw(neighbour) + v);
+                neighbour->ADel(WPAT_COLWIDTH_PC);
+            }
+            if (neighbour) neighbour->prop.insert(paprMustInit);
+            c->DeleteParagraph();
+            deleted = true;
+        }
+        if (!deleted) return false;
+        table->ValidateTable();
+    }
+    if (!cur->active_paragraph) RefillEmptyBlock(doc, block, cur, undo);
     DelayedReformat();
     ChangeApplied();
     return true;
@@ -448,13 +464,15 @@ bool TWPCustomRtfEdit::DeleteTable() {
             doc->UndoBufferSaveTo(table, wpuInsertPar, wputDeleteText);
         }
     }
-    RecordingOff off(doc);
-    if (target)
-        cur->MoveTo(target, targetPos);
-    else
-        cur->active_paragraph = nullptr;
-    table->DeleteParagraph();
-    if (!target && block) cur->MoveTo(block->FirstPar(), 0);
+    {
+        RecordingOff off(doc);
+        if (target)
+            cur->MoveTo(target, targetPos);
+        else
+            cur->active_paragraph = nullptr;
+        table->DeleteParagraph();
+    }
+    if (!target) RefillEmptyBlock(doc, block, cur, undo);
     DelayedReformat();
     ChangeApplied();
     return true;

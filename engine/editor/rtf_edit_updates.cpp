@@ -450,6 +450,7 @@ void TWPCustomRtfEdit::DoUpdateUndoState() {
 
 void TWPCustomRtfEdit::DoChangeCursorPos() {
     if (OnChangeCursorPos) OnChangeCursorPos(this);
+    InputMethodCursorMoved();
 }
 
 void TWPCustomRtfEdit::DoChangeSelection() {

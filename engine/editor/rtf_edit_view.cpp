@@ -8,6 +8,7 @@
 #include "engine/document/text_block.h"
 #include "engine/editor/caret.h"
 #include "engine/editor/editor_environment.h"
+#include "platform/clock.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -487,6 +488,12 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
             scaled(extent, FMemo->WindowWidth(), FMemo->LeftOffset(), FScrollHMulti, range, page,
                    position);
         }
+    } else if (PreviewScrollsPages()) {
+        // A preview showing one page at a time scrolls by pages.
+        range = std::max(0, PreviewPages() - 1);
+        page = std::max(1, FMemo->PageColumns());
+        position = std::max(0, FMemo->PageNumber());
+        FMemo->_LocatePosition = 65535;
     } else {
         scaled(FMemo->DeskHeight(), FMemo->WindowHeight(), FMemo->TopOffset(), FScrollVMulti, range,
                page, position);
@@ -500,7 +507,13 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
     const bool shows = FScrollBars == ssBoth || FScrollBars == (horz ? ssHorizontal : ssVertical);
     QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
     const QSignalBlocker block(bar);
-    if (shows && range > page) {
+    if (shows && !horz && PreviewScrollsPages() && range > 0) {
+        // Page numbers: the last page is a position of its own.
+        bar->setRange(0, range);
+        bar->setPageStep(1);
+        bar->setSingleStep(1);
+        bar->setValue(std::clamp(position, 0, range));
+    } else if (shows && range > page) {
         bar->setRange(0, range - page);
         bar->setPageStep(std::max(1, page));
         bar->setSingleStep(std::max(1, page / 20));
@@ -532,17 +545,33 @@ bool TWPCustomRtfEdit::Focused() const {
 }
 
 void TWPCustomRtfEdit::SetFocus() {
+    // An editor that only shows text never takes the focus.
+    if (!FMemo || FMemo->EditOptionsEx().contains(wpDisableGetFocus)) return;
+    const bool wasFocused = hasFocus();
     if (isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
+    if (!wasFocused && OnSetFocus) OnSetFocus(this);
 }
 
 void TWPCustomRtfEdit::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
     GotFocus();
+    // Descendants learn of the focus through the broadcast; this class
+    // does not answer it.
+    if (FMemo && !FNowDestroy) {
+        int32_t code = WPMSG_GotFocus;
+        HandleBroadcastMsg(FMemo.get(), code, nullptr);
+    }
+    if (OnEnter) OnEnter(this);
+    FLastEnterTick = kesto::platform::TickCount();
 }
 
 void TWPCustomRtfEdit::focusOutEvent(QFocusEvent* e) {
-    QAbstractScrollArea::focusOutEvent(e);
+    if (FMemo && !FNowDestroy) {
+        int32_t code = WPMSG_LostFocus;
+        HandleBroadcastMsg(FMemo.get(), code, nullptr);
+    }
     LostFocus();
+    QAbstractScrollArea::focusOutEvent(e);
 }
 
 void TWPCustomRtfEdit::GotFocus() {

@@ -169,6 +169,13 @@ public:
     bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
         return GetPaintPage(index, rec);
     }
+    // Object painting stores the handles and the desktop images here.
+    TWPObjectHitRecords ObjectHitRecords() override {
+        return {&FSizerRects, &FSizerRectsOnPage, &FDesktopImages};
+    }
+    // The editor window in-place editors place their controls on
+    // (rtf_engine_paint_inplace.cpp).
+    TWPInplaceEditHost InplaceEditHost() override;
 
     // --- the object-measuring link -------------------------------------------
     TWPMeasureEngineLink& ObjectMeasureEngine() override { return *this; }

@@ -1,7 +1,9 @@
 #include "engine/layout/page_formatter.h"
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
+#include "engine/layout/inplace_editors.h"
 #include "engine/layout/object_paint.h"
+#include "engine/layout/image_object.h"
 
 #include "engine/layout/line_align.h"
 #include "engine/layout/page_formatter_flow.h"
@@ -1542,10 +1544,14 @@ void VerboraLayoutStartup() {
     SetGlobalRTFDataBlockFormatter(gFormatter.get());
     InstallLineBreaker();
     InstallDefaultObjectPainter();
+    VerboraImageObjectStartup();
+    RegisterInplaceEditors();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    UnregisterInplaceEditors();
+    VerboraImageObjectShutdown();
     RemoveDefaultObjectPainter();
     RemoveLineBreaker();
     if (GlobalRTFDataBlockFormatter() == gFormatter.get()) SetGlobalRTFDataBlockFormatter(nullptr);

@@ -15,13 +15,16 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace kesto::platform {
 class Canvas;
 }
+class QWidget;
 
 namespace verbora {
 
@@ -31,6 +34,7 @@ class TWPDynamicObject;
 class TWPVirtPage;
 class TWPVirtPageImage;
 class TWPVirtPagePaintParam;
+class TVerboraInplaceEditorAbstractBase;
 struct TWPPaintExtraParams;
 
 // How a page is placed and mapped. The arrangement sets the first three:
@@ -152,6 +156,32 @@ struct TWPPaintFields {
     const TWPDynamicObject* _HoverDynamicObjectPressed = nullptr;
 };
 
+// What is left to draw of an object on the page; the object-paint event
+// may change it.
+enum TWPTextObjectPaintResultItem : int {
+    wpObjPaintContents,
+    wpObjPaintFrame,
+    wpobjPaintSelection,
+    wpobjSizerRectsAreInactive,
+    wpobjPaintRedCross,
+};
+using TWPTextObjectPaintResult = kesto::platform::EnumSet<TWPTextObjectPaintResultItem>;
+// Fired before an object on the page is painted (Sender is the host
+// control, or the engine without one); X, Y, W, H in output pixels.
+using TWPTextObjectPaintEvent = std::function<void(
+    void* Sender, TWPTextObj* pobj, kesto::platform::Canvas* toCanvas, int32_t XRes, int32_t YRes,
+    int32_t X, int32_t Y, int32_t W, int32_t H, int32_t BASE, TWPVirtPage* PageRef,
+    TWPTextObjectPaintModes Modes, const TWPPaintExtraParams& CanvasExtraAttr,
+    TWPTextObjectPaintResult& ContinueMode)>;
+// Where object painting leaves what hit tests need: the handles of the
+// selected object and the paint page they belong to, and the objects
+// painted on the desktop. Null members: the engine keeps none.
+struct TWPObjectHitRecords {
+    std::vector<QRect>* SizerRects = nullptr;
+    int32_t* SizerRectsOnPage = nullptr;
+    std::vector<TWPVirtPageImage*>* DesktopImages = nullptr;
+};
+
 class TWPPaintEngineLink {
 public:
     virtual ~TWPPaintEngineLink() = default;
@@ -174,6 +204,36 @@ public:
                                  const QRect& clip, kesto::platform::Canvas* canvas,
                                  bool underLayer, TWPTextObj* selected,
                                  const TWPPaintExtraParams& attr, QPoint pagePos);
+
+    // --- objects on the page (object_paint.cpp) ------------------------------
+    virtual TWPObjectHitRecords ObjectHitRecords() { return {}; }
+    // The colour of an object's frame; the base keeps the default.
+    virtual TColor GetObjFrameColor(TWPTextObj* obj, TColor DefaultColor) {
+        (void)obj;
+        return DefaultColor;
+    }
+    TWPTextObjectPaintEvent FOnTextObjectPaint;
+    // A black handle; unless inactive it is stored (in page pixels) for the
+    // hit tests of paint page `paintPage`, whose first handle clears the
+    // handles of the page painted before.
+    void PaintSizerHandle(kesto::platform::Canvas* canvas, int32_t index, const QRect& handle,
+                          int32_t paintPage, bool inactive, int32_t xoff, int32_t yoff);
+    // The editor window in-place editors put their window controls on
+    // (none: they only paint), with what decides whether they may.
+    struct TWPInplaceEditHost {
+        QWidget* Window = nullptr;
+        bool DoubleBuffered = false;
+        bool InScrollTrackMode = false;
+        bool AllowInplaceEdits = false;
+        bool PaintStageOnDblBuffer = false;
+    };
+    virtual TWPInplaceEditHost InplaceEditHost() { return {}; }
+    // A handler may paint a stage of an in-place editor itself; the editor
+    // paints the stage too only when it answers true.
+    std::function<bool(TVerboraInplaceEditorAbstractBase* Editor, kesto::platform::Canvas* Canvas,
+                       QRect& R, int32_t BaseLine, int Stage, QVariant& PaintData, double Xmul,
+                       double Ymul)>
+        FOnInplaceeditCustomPaint;
 
     // The text-object class of an object painted in a line, before and
     // after the object. Before: true when the class painted the object

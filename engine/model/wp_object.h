@@ -36,6 +36,8 @@ class TWPRTFEngineBasis;
 class TWPRTFDataBlock;
 class TWPCustomTextReader;
 class TWPReadOleData;
+class TWPReadPictData;
+class TWPCustomTextWriter;
 class TVerboraInplaceEditorAbstractBase;
 enum TWPBackgroundImageMode : int;
 using TWPBackgroundImageModeSet = kesto::platform::EnumSet<TWPBackgroundImageMode>;
@@ -261,6 +263,8 @@ public:
         return FFileExtension.isEmpty() ? CurrentExt() : FFileExtension;
     }
     void SetFileExtension(const QString& value) { FFileExtension = value; }
+    // The extension as set, without falling back to CurrentExt.
+    const QString& FileExtensionField() const { return FFileExtension; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& value) { FFileName = value; }
     const QString& url() const { return FURL; }
@@ -375,7 +379,9 @@ public:
     virtual QString WritePlaceHolderStr() const { return QString(); }
     virtual bool NeedTempBitmapStretchDraw() const { return false; }
     virtual void Compress() {}
-    virtual void CompressOnTheFly(int32_t Format, bool AlsoWMF) { (void)Format, (void)AlsoWMF; }
+    virtual void CompressOnTheFly(const QString& Format, bool AlsoWMF) {
+        (void)Format, (void)AlsoWMF;
+    }
     // 101 = width, 102 = height when the manager passes them.
     virtual void SetObjProp(int32_t id, int32_t Value) { (void)id, (void)Value; }
     virtual int32_t GetObjProp(int32_t id) const {
@@ -451,6 +457,20 @@ public:
                          int32_t yres, TWPRTFEngineBasis* Memo);
     virtual void Select(bool yes) { _AllowFrame = yes; }
 
+    // The standard RTF picture of the object: reading answers false and
+    // writing writes nothing until a class knows its picture data.
+    virtual bool ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* ReadPicData) {
+        (void)Reader, (void)ReadPicData;
+        return false;
+    }
+    virtual void WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* AliasTextObj,
+                              bool AllowBinary, const QString& LinkedToFile) {
+        (void)Writer, (void)AliasTextObj, (void)AllowBinary, (void)LinkedToFile;
+    }
+    virtual void WriteRTFDataEnd(TWPCustomTextWriter* Writer, TWPTextObj* AliasTextObj,
+                                 bool AllowBinary) {
+        (void)Writer, (void)AliasTextObj, (void)AllowBinary;
+    }
     virtual bool CanSaveAsRTF(TWPTextObj* Ref, bool& AllowBinary) {
         (void)Ref, (void)AllowBinary;
         return false;
@@ -512,6 +532,11 @@ protected:
     virtual std::vector<std::pair<const char*, QString*>> MoreTextProperties() { return {}; }
     virtual bool GetTransparent() const { return FTransparent; }
     virtual void SetTransparentValue(bool value) { FTransparent = value; }
+    // The published FileName and url as fields, for the text properties a
+    // class publishes; the paint options a class's painting sets.
+    QString* FileNameField() { return &FFileName; }
+    QString* urlField() { return &FURL; }
+    void SetPaintOptions(TWPTextObjectPaintOptions value) { FPaintOptions = value; }
     // The object data of an object stream after its four-byte extension:
     // loads it or, for a linked object, asks the document (shared by
     // LoadVCL and ReadObjectStream).

@@ -278,6 +278,8 @@ protected:
     };
     const State& state() const { return FState; }
     void setOutput(CanvasOutput output) { FOutput = output; }
+    // A paged device whose next page has another paper size.
+    void setDeviceSize(QSize size) { FDeviceSize = size; }
 
     // Primitives of the backend, called with the state in force.
     virtual void doFillRect(const QRect& r, const QColor& color) = 0;

@@ -85,7 +85,10 @@ PainterCanvas::~PainterCanvas() {
 }
 
 bool PainterCanvas::newPage() {
-    return FPaged && FPaged->newPage();
+    if (!FPaged || !FPaged->newPage()) return false;
+    // The page may have another paper size or orientation.
+    setDeviceSize(QSize(FPaged->width(), FPaged->height()));
+    return true;
 }
 
 void PainterCanvas::applyPen(const Pen& pen) {

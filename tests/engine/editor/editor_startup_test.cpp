@@ -23,6 +23,8 @@ TEST(EditorStartup, InstallsClassesLockAndTableAndUndoesThemInReverse) {
     EXPECT_TRUE(bool(GlobalRTFDataBlockClass()));
     EXPECT_TRUE(bool(GlobalRTFDataCollectionClass()));
     EXPECT_NE(WPRTFEngineLock(), nullptr);
+    EXPECT_NE(WPPrintLock(), nullptr);
+    EXPECT_NE(WPPrintLock(), WPRTFEngineLock());
     EXPECT_EQ(int(WPFillerRandomTable().size()), WPFillerRandomTableSize);
     const std::vector<int32_t> table = WPFillerRandomTable();
 
@@ -34,11 +36,13 @@ TEST(EditorStartup, InstallsClassesLockAndTableAndUndoesThemInReverse) {
     EXPECT_FALSE(bool(GlobalRTFDataBlockClass()));
     EXPECT_FALSE(bool(GlobalRTFDataCollectionClass()));
     EXPECT_EQ(WPRTFEngineLock(), nullptr);
+    EXPECT_EQ(WPPrintLock(), nullptr);
     EXPECT_TRUE(WPFillerRandomTable().empty());
     EXPECT_EQ(VerboraEditingEngineUnitTrace(),
               (std::vector<QString>{"+filler table", "+run-time classes", "+engine lock",
-                                    "+environment", "-environment", "-engine lock",
-                                    "-run-time classes", "-filler table"}));
+                                    "+print lock", "+no-printer flag", "+environment",
+                                    "-environment", "-no-printer flag", "-print lock",
+                                    "-engine lock", "-run-time classes", "-filler table"}));
 }
 
 TEST(EditorStartup, SetEnvironmentMakesRuntimeDocumentsOnlyAfterStartup) {

@@ -448,3 +448,48 @@ TEST_F(TableCommandsTest, EveryInsertedRowIsShownToTheHook) {
 
 } // namespace
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A table that is all its block holds: every command that removes the whole
+// table must leave the block a paragraph to hold the cursor, and undo must
+// bring the table back exactly.
+using testing::TableCommandsTest;
+
+TEST_F(TableCommandsTest, RemovingATableAloneInItsBlockLeavesAParagraph) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::function<bool(TWPCustomRtfEdit&)> command;
+    };
+    const Case cases[] = {
+        {"DeleteTable", 2, [](TWPCustomRtfEdit& e) { return e.DeleteTable(); }},
+        {"DeleteRow of the only row", 1, [](TWPCustomRtfEdit& e) { return e.DeleteRow(); }},
+        {"DeleteColumn of the only column", 2,
+         [](TWPCustomRtfEdit& e) { return e.DeleteColumn(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTable(c.rows, 1);
+        Body()->FirstPar()->DeleteParagraph();   // "vor"
+        table->NextPar()->DeleteParagraph();     // "nach"
+        Reformat();
+        ASSERT_EQ(TopTexts(), QStringList({"<table>"}));
+        StartRecording();
+        PlaceIn(0, 0);
+        const QString before = State();
+        ASSERT_TRUE(c.command(*edit));
+        ASSERT_TRUE(Body()->FirstPar());
+        EXPECT_EQ(TopTexts(), QStringList({""}));
+        ASSERT_TRUE(cur->active_paragraph);
+        EXPECT_EQ(cur->active_paragraph, Body()->FirstPar());
+        Reformat();
+        ASSERT_TRUE(Doc()->CanUndo());
+        Doc()->Undo();
+        EXPECT_EQ(State(), before);
+    }
+}
+
+} // namespace
+} // namespace verbora

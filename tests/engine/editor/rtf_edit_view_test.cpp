@@ -4,9 +4,11 @@
 #include "engine/editor/caret.h"
 #include "engine/editor/edit_box_links.h"
 #include "engine/editor/editor_environment.h"
+#include "platform/clock.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -1003,6 +1005,68 @@ TEST(RtfEditViewTest, LosingTheFocusLeavesTheEditFieldInFormCompletion) {
             EXPECT_FALSE(told[0].second);
         }
     }
+}
+
+// Notes the broadcasts the editor sends itself.
+class FocusNotingEdit : public TWPCustomRtfEdit {
+public:
+    void HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Code, void* Param) override {
+        Codes.push_back(Code);
+        TWPCustomRtfEdit::HandleBroadcastMsg(Sender, Code, Param);
+    }
+    std::vector<int32_t> Codes;
+};
+
+TEST(RtfEditFocusTest, GainingAndLosingTheFocusTellTheEditorAndItsHost) {
+    EditingEngineUnit unit;
+    kesto::platform::ManualClock clock(5000);
+    auto edit = ShownEditor::Make<FocusNotingEdit>();
+    int entered = 0;
+    edit->OnEnter = [&](TWPCustomRtfEdit* sender) {
+        EXPECT_EQ(sender, edit.get());
+        ++entered;
+    };
+    edit->Codes.clear();
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(edit.get(), &in);
+    EXPECT_EQ(std::count(edit->Codes.begin(), edit->Codes.end(), WPMSG_GotFocus), 1);
+    EXPECT_EQ(std::count(edit->Codes.begin(), edit->Codes.end(), WPMSG_LostFocus), 0);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(edit->LastEnterTick(), 5000);
+    clock.Advance(100);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(edit.get(), &out);
+    EXPECT_EQ(std::count(edit->Codes.begin(), edit->Codes.end(), WPMSG_LostFocus), 1);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(edit->LastEnterTick(), 5000);
+}
+
+TEST(RtfEditFocusTest, SetFocusHonoursDisableGetFocus) {
+    EditingEngineUnit unit;
+    auto edit = ShownEditor::Make();
+    int told = 0;
+    edit->OnSetFocus = [&](TWPCustomRtfEdit*) { ++told; };
+    TWPEditOptionsEx ex = edit->EditOptionsEx();
+    ex.insert(wpDisableGetFocus);
+    edit->SetEditOptionsEx(ex);
+    edit->clearFocus();
+    Pump(3);
+    ASSERT_FALSE(edit->hasFocus());
+    edit->SetFocus();
+    Pump(3);
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(edit->hasFocus());
+    ex.erase(wpDisableGetFocus);
+    edit->SetEditOptionsEx(ex);
+    edit->activateWindow();
+    QApplication::setActiveWindow(edit.get());
+    edit->SetFocus();
+    Pump(3);
+    EXPECT_EQ(told, 1);
+    // Told only when the editor had no focus before.
+    const bool focused = edit->hasFocus();
+    edit->SetFocus();
+    EXPECT_EQ(told, focused ? 1 : 2);
 }
 
 } // namespace

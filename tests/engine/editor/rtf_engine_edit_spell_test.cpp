@@ -154,3 +154,133 @@ TEST(RtfEngineEdit, SpellcheckParSkipsTheWordBeingTyped) {
     engine.SpellcheckPar(p, true, false);
     EXPECT_EQ(sent.join(u'|'), QStringLiteral("ab|cd"));
 }
+
+namespace {
+
+// An engine on a document with one paragraph and a handler that records
+// every word and answers through `answer`.
+struct SpellRig {
+    explicit SpellRig(const QString& text) {
+        engine.SetRTFDataOrProps(&f.doc, nullptr);
+        p = f.AddPar(text);
+        engine.OnSpellCheckWord = [this](void*, QString& word, TSpellCheckResult& r,
+                                         TWPSpellHyphenPositions& h, TParagraph*, int32_t) {
+            sent << word;
+            if (answer) answer(word, r, h);
+        };
+    }
+    QString Sent() {
+        const QString s = sent.join(u'|');
+        sent.clear();
+        return s;
+    }
+    EditorDocFixture f;
+    TWPRTFEnginePaint engine;
+    TParagraph* p = nullptr;
+    QStringList sent;
+    std::function<void(QString&, TSpellCheckResult&, TWPSpellHyphenPositions&)> answer;
+};
+
+} // namespace
+
+TEST(RtfEngineEdit, SpellcheckParMarkBits) {
+    SpellRig rig(QStringLiteral("Wort"));
+    rig.answer = [](QString&, TSpellCheckResult& r, TWPSpellHyphenPositions&) {
+        r.insert(spMisSpelled);
+    };
+    rig.engine.SpellcheckPar(rig.p, false, false);
+    for (int32_t i = 0; i < 4; ++i) {
+        const uint32_t w = rig.p->CharAttr[size_t(i)];
+        EXPECT_EQ(w & 0x07000000u, (1u << 25) | (1u << 26)) << i;
+    }
+
+    // Hyphenation points replace the old ones; an ignored answer leaves
+    // every mark and the word is asked again next time.
+    SpellRig hy(QStringLiteral("Silbentrennung"));
+    hy.p->NeedAttr();
+    for (int32_t i = 0; i < hy.p->CharCount; ++i)
+        hy.p->CharAttr[size_t(i)] |= WPCharFlagHyphenPoint;
+    hy.answer = [](QString&, TSpellCheckResult& r, TWPSpellHyphenPositions& h) {
+        r.insert(spHyphenate);
+        h[0] = 3;
+        h[1] = 6;
+    };
+    hy.engine.SpellcheckPar(hy.p, false, false);
+    QString points;
+    for (int32_t i = 0; i < hy.p->CharCount; ++i)
+        points += (hy.p->CharAttr[size_t(i)] & WPCharFlagHyphenPoint) ? u'h' : u'-';
+    EXPECT_EQ(points, QStringLiteral("--h--h--------"));
+
+    SpellRig ig(QStringLiteral("ab"));
+    ig.p->NeedAttr();
+    ig.p->CharAttr[0] |= WPCharFlagMisspelled;
+    ig.answer = [](QString&, TSpellCheckResult& r, TWPSpellHyphenPositions&) {
+        r.insert(spIgnored);
+    };
+    ig.engine.SpellcheckPar(ig.p, false, false);
+    ig.engine.SpellcheckPar(ig.p, false, false);
+    EXPECT_EQ(ig.Sent(), QStringLiteral("ab|ab"));
+    EXPECT_EQ(Marks(ig.p), QStringLiteral("m-"));
+}
+
+TEST(RtfEngineEdit, SpellcheckParReplacement) {
+    auto replace = [](QString& w, TSpellCheckResult& r, TWPSpellHyphenPositions&) {
+        if (w == QStringLiteral("teh")) {
+            w = QStringLiteral("there");
+            r.insert(spReplaceWord);
+        }
+    };
+    {
+        // The cursor after the word stays after the longer word.
+        SpellRig rig(QStringLiteral("a teh b"));
+        rig.answer = replace;
+        rig.f.cur->active_paragraph = rig.p;
+        rig.f.cur->active_posinpar = 5;
+        EXPECT_TRUE(rig.engine.SpellcheckPar(rig.p, true, false));
+        EXPECT_EQ(rig.p->Text(), QStringLiteral("a there b"));
+        EXPECT_EQ(rig.f.cur->active_posinpar, 7);
+        EXPECT_EQ(rig.Sent(), QStringLiteral("a|teh|b"));
+    }
+    {
+        // A cursor before the word does not move.
+        SpellRig rig(QStringLiteral("a teh b"));
+        rig.answer = replace;
+        rig.f.cur->active_paragraph = rig.p;
+        rig.f.cur->active_posinpar = 1;
+        rig.engine.SpellcheckPar(rig.p, true, false);
+        EXPECT_EQ(rig.f.cur->active_posinpar, 1);
+    }
+    {
+        SpellRig rig(QStringLiteral("a teh b"));
+        rig.answer = replace;
+        EXPECT_FALSE(rig.engine.SpellcheckPar(rig.p, true, true)) << "DontModify";
+        EXPECT_EQ(rig.p->Text(), QStringLiteral("a teh b"));
+        EXPECT_EQ(Marks(rig.p), QStringLiteral("c-ccc-c"));
+    }
+}
+
+TEST(RtfEngineEdit, CompleteSpellCheckSendsTheSkippedWord) {
+    SpellRig rig(QStringLiteral("ab cd"));
+    rig.engine.FLastTypedPar = rig.p;
+    rig.f.cur->active_paragraph = rig.p;
+    rig.f.cur->active_posinpar = 5;
+    rig.engine.SpellcheckPar(rig.p, false, false);
+    EXPECT_EQ(rig.Sent(), QStringLiteral("ab"));
+    ASSERT_TRUE(rig.engine.FHasSkippedSpellchecks);
+    rig.engine.CompleteSpellCheck();
+    EXPECT_EQ(rig.Sent(), QStringLiteral("cd"));
+    EXPECT_FALSE(rig.engine.FHasSkippedSpellchecks);
+    EXPECT_EQ(rig.engine.FLastTypedPar, nullptr);
+    rig.engine.CompleteSpellCheck();
+    EXPECT_EQ(rig.Sent(), QString()) << "nothing left to check";
+
+    // A word under the cursor already marked misspelled is checked at once.
+    SpellRig marked(QStringLiteral("ab cd"));
+    marked.p->NeedAttr();
+    marked.p->CharAttr[3] |= WPCharFlagMisspelled;
+    marked.engine.FLastTypedPar = marked.p;
+    marked.f.cur->active_paragraph = marked.p;
+    marked.f.cur->active_posinpar = 5;
+    marked.engine.SpellcheckPar(marked.p, false, false);
+    EXPECT_EQ(marked.Sent(), QStringLiteral("ab|cd"));
+}

@@ -1,7 +1,10 @@
 // The layout tests measure and paint with fonts: one GUI application for
-// the whole program.
+// the whole program (a widget application: in-place editors make window
+// controls).
 #include "gui_app_env.h"
 
+#include <QApplication>
+
 namespace {
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<QApplication>);
 }

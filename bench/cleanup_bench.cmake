@@ -1,0 +1,1 @@
+kesto_bench(cleanup DEPS verbora_editor)

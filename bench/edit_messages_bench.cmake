@@ -1,0 +1,1 @@
+kesto_bench(edit_messages DEPS verbora_editor)

@@ -1,0 +1,1 @@
+kesto_bench(editor_links DEPS verbora_editor)

@@ -1,0 +1,1 @@
+kesto_bench(image_object DEPS verbora_layout)

@@ -1,0 +1,1 @@
+kesto_bench(print DEPS verbora_editor)

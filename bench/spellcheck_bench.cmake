@@ -1,0 +1,1 @@
+kesto_bench(spellcheck DEPS verbora_editor)

@@ -1,0 +1,1 @@
+kesto_bench(table_add DEPS verbora_editor)

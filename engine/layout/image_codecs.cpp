@@ -1,0 +1,344 @@
+#include "engine/layout/image_codecs.h"
+
+#include "platform/wp_exception.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace verbora {
+
+namespace {
+
+constexpr char kPngRefused[] = "PNG could not be written";
+constexpr int kMinIdatSize = 65535;
+
+// libjpeg reports fatal errors through error_exit; we jump back out of the
+// library instead of letting it end the process. Only plain C data lives
+// between setjmp and longjmp.
+struct JpegErrorManager {
+    jpeg_error_mgr Base;
+    std::jmp_buf Jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::longjmp(err->Jump, 1);
+}
+
+void JpegSilent(j_common_ptr, int) {}
+
+bool ReadJpegHeaderRaw(const unsigned char* data, unsigned long size, JpegHeader* header) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    cinfo.err = jpeg_std_error(&err.Base);
+    err.Base.error_exit = JpegErrorExit;
+    err.Base.emit_message = JpegSilent;
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    header->Width = int(cinfo.image_width);
+    header->Height = int(cinfo.image_height);
+    header->Components = cinfo.num_components;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// Compresses rows of `components` samples; the output buffer belongs to
+// libjpeg until we copy it. False when the library failed.
+bool WriteJpegRaw(const unsigned char* pixels, int width, int height, int stride, int components,
+                  int quality, unsigned char** out, unsigned long* outSize) {
+    jpeg_compress_struct cinfo;
+    JpegErrorManager err;
+    cinfo.err = jpeg_std_error(&err.Base);
+    err.Base.error_exit = JpegErrorExit;
+    err.Base.emit_message = JpegSilent;
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, outSize);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + size_t(cinfo.next_scanline) * size_t(stride));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+void PngWriteData(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+void PngFlush(png_structp) {}
+void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+// The rows ready for libpng and what describes them; built before the
+// library is entered so that nothing with a destructor crosses a longjmp.
+struct PngPlan {
+    int Width = 0;
+    int Height = 0;
+    int BitDepth = 8;
+    int ColorType = PNG_COLOR_TYPE_RGB;
+    std::vector<png_byte> Pixels;
+    size_t RowBytes = 0;
+    std::vector<png_color> Palette;
+    std::vector<png_byte> PaletteAlpha;
+    bool HasTrns = false;
+    png_color_16 Trns{};
+    bool Interlaced = false;
+    int MaxIdat = kMinIdatSize;
+    std::vector<QByteArray> Keys;
+    std::vector<QByteArray> Texts;
+};
+
+bool WritePngRaw(PngPlan& plan, QByteArray* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rows(size_t(plan.Height));
+    for (int y = 0; y < plan.Height; ++y)
+        rows[size_t(y)] = plan.Pixels.data() + size_t(y) * plan.RowBytes;
+    std::vector<png_text> texts(plan.Keys.size());
+    for (size_t i = 0; i < plan.Keys.size(); ++i) {
+        texts[i] = png_text{};
+        texts[i].compression = PNG_TEXT_COMPRESSION_zTXt;
+        texts[i].key = plan.Keys[i].data();
+        texts[i].text = plan.Texts[i].data();
+        texts[i].text_length = size_t(plan.Texts[i].size());
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, PngWriteData, PngFlush);
+    png_set_compression_buffer_size(png, size_t(plan.MaxIdat));
+    png_set_IHDR(png, info, png_uint_32(plan.Width), png_uint_32(plan.Height), plan.BitDepth,
+                 plan.ColorType,
+                 plan.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (plan.ColorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, plan.Palette.data(), int(plan.Palette.size()));
+        if (!plan.PaletteAlpha.empty())
+            png_set_tRNS(png, info, plan.PaletteAlpha.data(), int(plan.PaletteAlpha.size()),
+                         nullptr);
+    } else if (plan.HasTrns) {
+        png_set_tRNS(png, info, nullptr, 0, &plan.Trns);
+    }
+    if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+    png_write_info(png, info);
+    if (plan.Interlaced) png_set_interlace_handling(png);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+QImage DecodeImageData(const QByteArray& data, QByteArray* Format) {
+    if (Format) Format->clear();
+    if (data.isEmpty()) return QImage();
+    QByteArray copy = data; // shared, not copied
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly)) return QImage();
+    QImageReader::setAllocationLimit(kImageDecodeLimitMiB);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    // A header that declares more pixels than the limit allows is refused
+    // before the decoder allocates anything.
+    const QSize declared = reader.size();
+    if (declared.isValid() &&
+        int64_t(declared.width()) * declared.height() * 4 > int64_t(kImageDecodeLimitMiB) << 20)
+        return QImage();
+    // The reader names the format only while it can still read.
+    const QByteArray format = reader.format();
+    QImage image;
+    if (!reader.read(&image)) return QImage();
+    if (Format) *Format = format;
+    return image;
+}
+
+bool LooksLikeJpeg(QByteArrayView data) {
+    return data.size() >= 3 && uint8_t(data[0]) == 0xFF && uint8_t(data[1]) == 0xD8 &&
+           uint8_t(data[2]) == 0xFF;
+}
+
+bool LooksLikePng(QByteArrayView data) {
+    return data.size() >= 4 && uint8_t(data[0]) == 0x89 && data[1] == 'P' && data[2] == 'N' &&
+           data[3] == 'G';
+}
+
+bool ReadJpegHeader(QByteArrayView jpeg, JpegHeader& header) {
+    header = JpegHeader{};
+    if (!LooksLikeJpeg(jpeg)) return false;
+    return ReadJpegHeaderRaw(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                             (unsigned long)(jpeg.size()), &header);
+}
+
+QByteArray EncodeJpeg(const QImage& image, int quality) {
+    if (image.isNull()) return QByteArray();
+    const bool grey = image.isGrayscale();
+    QImage rows;
+    if (grey) {
+        rows = image.convertToFormat(QImage::Format_Grayscale8);
+    } else {
+        QImage flat = image;
+        if (image.hasAlphaChannel()) {
+            flat = QImage(image.size(), QImage::Format_RGB888);
+            flat.fill(Qt::white);
+            flat.setDotsPerMeterX(image.dotsPerMeterX());
+            flat.setDotsPerMeterY(image.dotsPerMeterY());
+            QImage src = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < src.height(); ++y) {
+                const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+                uchar* d = flat.scanLine(y);
+                for (int x = 0; x < src.width(); ++x) {
+                    const int a = qAlpha(s[x]);
+                    d[3 * x] = uchar((qRed(s[x]) * a + 255 * (255 - a) + 127) / 255);
+                    d[3 * x + 1] = uchar((qGreen(s[x]) * a + 255 * (255 - a) + 127) / 255);
+                    d[3 * x + 2] = uchar((qBlue(s[x]) * a + 255 * (255 - a) + 127) / 255);
+                }
+            }
+        }
+        rows = flat.convertToFormat(QImage::Format_RGB888);
+    }
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const bool ok = WriteJpegRaw(rows.constBits(), rows.width(), rows.height(),
+                                 int(rows.bytesPerLine()), grey ? 1 : 3, std::clamp(quality, 1, 100),
+                                 &out, &outSize);
+    QByteArray result;
+    if (ok && out) result = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return result;
+}
+
+QByteArray EncodePng(const QImage& image, const PngWriteOptions& options) {
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        throw kesto::platform::EWPException(QString::fromLatin1(kPngRefused));
+    PngPlan plan;
+    plan.Width = image.width();
+    plan.Height = image.height();
+    plan.Interlaced = options.Interlaced;
+    plan.MaxIdat = std::max(options.MaxIdatSize, kMinIdatSize);
+    for (const PngTextChunk& t : options.CompressedTexts) {
+        plan.Keys.push_back(t.Keyword.left(79)); // the longest keyword PNG allows
+        plan.Texts.push_back(t.Text);
+    }
+    switch (options.ColorType) {
+    case PngColorType::Palette: {
+        QImage indexed = image.format() == QImage::Format_Indexed8
+                             ? image
+                             : image.convertToFormat(QImage::Format_Indexed8);
+        const QList<QRgb> table = indexed.colorTable();
+        int bits = options.PaletteBits;
+        if (bits != 1 && bits != 2 && bits != 4 && bits != 8)
+            bits = table.size() <= 2 ? 1 : table.size() <= 4 ? 2 : table.size() <= 16 ? 4 : 8;
+        // The colours the bit depth can address; pixels beyond them would
+        // index past the palette.
+        const int entries = std::min<int>(1 << bits, std::max<int>(1, int(table.size())));
+        plan.ColorType = PNG_COLOR_TYPE_PALETTE;
+        plan.BitDepth = bits;
+        for (int i = 0; i < entries; ++i) {
+            const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
+            plan.Palette.push_back(png_color{png_byte(qRed(c)), png_byte(qGreen(c)),
+                                             png_byte(qBlue(c))});
+        }
+        if (options.TransparentColor) {
+            int last = -1;
+            for (int i = 0; i < entries; ++i)
+                if ((plan.Palette[size_t(i)].red == qRed(*options.TransparentColor)) &&
+                    (plan.Palette[size_t(i)].green == qGreen(*options.TransparentColor)) &&
+                    (plan.Palette[size_t(i)].blue == qBlue(*options.TransparentColor)))
+                    last = i;
+            if (last >= 0) {
+                plan.PaletteAlpha.assign(size_t(last + 1), 255);
+                for (int i = 0; i <= last; ++i)
+                    if (plan.Palette[size_t(i)].red == qRed(*options.TransparentColor) &&
+                        plan.Palette[size_t(i)].green == qGreen(*options.TransparentColor) &&
+                        plan.Palette[size_t(i)].blue == qBlue(*options.TransparentColor))
+                        plan.PaletteAlpha[size_t(i)] = 0;
+            }
+        }
+        plan.RowBytes = (size_t(plan.Width) * size_t(bits) + 7) / 8;
+        plan.Pixels.assign(plan.RowBytes * size_t(plan.Height), 0);
+        for (int y = 0; y < plan.Height; ++y) {
+            const uchar* s = indexed.constScanLine(y);
+            png_byte* d = plan.Pixels.data() + size_t(y) * plan.RowBytes;
+            for (int x = 0; x < plan.Width; ++x) {
+                const int v = std::min<int>(s[x], entries - 1);
+                const int bitPos = x * bits;
+                d[bitPos / 8] |= png_byte(v << (8 - bits - bitPos % 8));
+            }
+        }
+        break;
+    }
+    case PngColorType::Truecolor8:
+    case PngColorType::Truecolor16: {
+        const bool wide = options.ColorType == PngColorType::Truecolor16;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        plan.ColorType = PNG_COLOR_TYPE_RGB;
+        plan.BitDepth = wide ? 16 : 8;
+        plan.RowBytes = size_t(plan.Width) * (wide ? 6 : 3);
+        plan.Pixels.resize(plan.RowBytes * size_t(plan.Height));
+        for (int y = 0; y < plan.Height; ++y) {
+            const uchar* s = rgb.constScanLine(y);
+            png_byte* d = plan.Pixels.data() + size_t(y) * plan.RowBytes;
+            if (!wide) {
+                std::memcpy(d, s, plan.RowBytes);
+                continue;
+            }
+            // Samples of 16 bits, most significant byte first.
+            for (size_t i = 0; i < size_t(plan.Width) * 3; ++i) {
+                d[2 * i] = s[i];
+                d[2 * i + 1] = s[i];
+            }
+        }
+        if (options.TransparentColor) {
+            const int scale = wide ? 257 : 1;
+            plan.HasTrns = true;
+            plan.Trns.red = png_uint_16(qRed(*options.TransparentColor) * scale);
+            plan.Trns.green = png_uint_16(qGreen(*options.TransparentColor) * scale);
+            plan.Trns.blue = png_uint_16(qBlue(*options.TransparentColor) * scale);
+        }
+        break;
+    }
+    }
+    QByteArray out;
+    if (!WritePngRaw(plan, &out))
+        throw kesto::platform::EWPException(QString::fromLatin1(kPngRefused));
+    return out;
+}
+
+} // namespace verbora

@@ -1,0 +1,1 @@
+kesto_fuzzer(image DEPS verbora_layout)

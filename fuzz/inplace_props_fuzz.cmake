@@ -1,0 +1,1 @@
+kesto_fuzzer(inplace_props DEPS verbora_layout)

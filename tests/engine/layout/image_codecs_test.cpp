@@ -1,0 +1,145 @@
+#include "image_fixture.h"
+
+#include "engine/layout/image_codecs.h"
+#include "platform/wp_exception.h"
+
+#include <gtest/gtest.h>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+TEST(ImageCodecs, PngOptionsReachTheFile) {
+    PngWriteOptions o;
+    o.ColorType = PngColorType::Truecolor16;
+    o.Interlaced = true;
+    o.TransparentColor = qRgb(255, 255, 255);
+    o.CompressedTexts = {{"Made using", "Verbora\xAE"}, {"Website", "https://x"}};
+    o.MaxIdatSize = 100; // raised to 65535
+    const QImage source = TwoColourImage(300, 300);
+    const QByteArray png = EncodePng(source, o);
+    const std::vector<PngChunk> chunks = PngChunks(png);
+    ASSERT_FALSE(chunks.empty());
+    ASSERT_EQ(chunks[0].Type, "IHDR");
+    EXPECT_EQ(uint8_t(chunks[0].Data[8]), 16);  // bits a sample
+    EXPECT_EQ(uint8_t(chunks[0].Data[9]), 2);   // truecolour
+    EXPECT_EQ(uint8_t(chunks[0].Data[12]), 1);  // Adam7
+    bool trns = false;
+    for (const PngChunk& c : chunks) {
+        if (c.Type == "tRNS") {
+            trns = true;
+            EXPECT_EQ(c.Data, QByteArray("\xff\xff\xff\xff\xff\xff", 6));
+        }
+        if (c.Type == "IDAT") EXPECT_LE(c.Data.size(), 65535);
+    }
+    EXPECT_TRUE(trns);
+    EXPECT_EQ(PngCompressedText(png, "Made using"), QByteArray("Verbora\xAE"));
+    EXPECT_EQ(PngCompressedText(png, "Website"), QByteArray("https://x"));
+    // The picture survives: the left half red, the right blue.
+    const QImage back = DecodePngWithLibpng(png);
+    ASSERT_EQ(back.size(), source.size());
+    EXPECT_EQ(back.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(back.pixel(290, 290), qRgb(0, 0, 255));
+}
+
+TEST(ImageCodecs, PalettePngKeepsTheColourTable) {
+    struct Case {
+        int bits;
+        QImage image;
+    };
+    QImage mono(17, 5, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 128)});
+    mono.fill(0);
+    mono.setPixel(3, 2, 1);
+    QImage four(9, 4, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 16; ++i)
+        table << qRgb(i * 16, 255 - i * 16, 7);
+    table[5] = qRgb(255, 255, 255);
+    four.setColorTable(table);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x)
+            four.setPixel(x, y, uint((x + y) % 16));
+    const Case cases[] = {{1, mono.convertToFormat(QImage::Format_Indexed8)}, {4, four}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        PngWriteOptions o;
+        o.ColorType = PngColorType::Palette;
+        o.PaletteBits = c.bits;
+        o.TransparentColor = qRgb(255, 255, 255);
+        const QByteArray png = EncodePng(c.image, o);
+        const std::vector<PngChunk> chunks = PngChunks(png);
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_EQ(uint8_t(chunks[0].Data[8]), c.bits);
+        EXPECT_EQ(uint8_t(chunks[0].Data[9]), 3);
+        QImage back = QImage::fromData(png).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(back.size(), c.image.size());
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x) {
+                const QRgb want = c.image.color(c.image.pixelIndex(x, y));
+                // White is the transparent colour.
+                if (want == qRgb(255, 255, 255))
+                    ASSERT_EQ(qAlpha(back.pixel(x, y)), 0) << x << "," << y;
+                else
+                    ASSERT_EQ(back.pixel(x, y), want) << x << "," << y;
+            }
+    }
+}
+
+TEST(ImageCodecs, PngOfNothingIsRefused) {
+    EXPECT_THROW(EncodePng(QImage(), PngWriteOptions{}), kesto::platform::EWPException);
+}
+
+TEST(ImageCodecs, JpegKeepsGreyAndSize) {
+    for (bool grey : {false, true}) {
+        SCOPED_TRACE(grey);
+        QImage img = TwoColourImage(40, 30);
+        if (grey) img = img.convertToFormat(QImage::Format_Grayscale8);
+        const QByteArray jpeg = EncodeJpeg(img);
+        JpegHeader h;
+        ASSERT_TRUE(ReadJpegHeader(jpeg, h));
+        EXPECT_EQ(h.Width, 40);
+        EXPECT_EQ(h.Height, 30);
+        EXPECT_EQ(h.Components, grey ? 1 : 3);
+    }
+    JpegHeader h;
+    EXPECT_FALSE(ReadJpegHeader(PngBytes(4, 4), h));
+    EXPECT_FALSE(ReadJpegHeader(JpegBytes(8, 8).left(4), h));
+}
+
+TEST(ImageCodecs, HostileFilesDecodeSafely) {
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QSize size; // invalid: refused
+    };
+    QByteArray negative = BmpBytes(24, 6, -4);
+    const Case cases[] = {
+        {"PNG header of 100000 x 100000", PngHeaderOnly(100000, 100000), QSize()},
+        {"truncated PNG", PngBytes(50, 50).left(60), QSize()},
+        {"truncated JPEG", JpegBytes(50, 50).left(100), QSize(50, 50)},
+        {"BMP with negative height", negative, QSize(6, 4)},
+        {"1-bit BMP", BmpBytes(1, 13, 3), QSize(13, 3)},
+        {"4-bit BMP", BmpBytes(4, 7, 3), QSize(7, 3)},
+        {"8-bit BMP", BmpBytes(8, 5, 3), QSize(5, 3)},
+        {"16-bit BMP", BmpBytes(16, 5, 3), QSize(5, 3)},
+        {"32-bit BMP", BmpBytes(32, 5, 3), QSize(5, 3)},
+        {"CMYK JPEG", CmykJpegBytes(12, 9), QSize(12, 9)},
+        {"nothing", QByteArray(), QSize()},
+        {"garbage", QByteArray(100, '\x07'), QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage img = DecodeImageData(c.data);
+        if (!c.size.isValid()) {
+            EXPECT_TRUE(img.isNull());
+            continue;
+        }
+        // A truncated JPEG decodes as far as it goes (grey below) or fails:
+        // either way no crash, and never a wrong size.
+        if (img.isNull()) {
+            EXPECT_STREQ(c.what, "truncated JPEG");
+            continue;
+        }
+        EXPECT_EQ(img.size(), c.size);
+    }
+}

@@ -1,0 +1,318 @@
+// The window controls of in-place editors on an offscreen editor window:
+// made on mouse movement, placed over the editor's rectangle, values
+// copied in and out, dropped after the user leaves them.
+#include "measure_fixture.h"
+
+#include "engine/layout/inplace_editors.h"
+#include "engine/layout/paint_link.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "platform/graphics/recording_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+using namespace verbora;
+using namespace verbora::testing;
+using kesto::platform::RecordingCanvas;
+
+namespace {
+
+class HostEngine : public TestMeasuringEngine, public TWPPaintEngineLink {
+public:
+    HostEngine() {
+        Window.resize(600, 400);
+        Host.Window = &Window;
+        Host.AllowInplaceEdits = true;
+    }
+    TWPMeasureEngineLink& PaintMeasureLink() override { return *this; }
+    TWPPaintFields PaintFields() override {
+        return TWPPaintFields(FInPaintRTFPage, Gray, Stretch, FCurrentXPixelsPerInch,
+                              FCurrentYPixelsPerInch);
+    }
+    bool PaintPageRecord(int32_t, TWPRTFEnginePaintPages&) override { return false; }
+    TWPInplaceEditHost InplaceEditHost() override { return Host; }
+
+    QWidget Window;
+    TWPInplaceEditHost Host;
+    bool Gray = false;
+    double Stretch = 1.0;
+};
+
+TWPPopupParagraphObjRect Rect(QRect sc) {
+    TWPPopupParagraphObjRect r;
+    r.scRect = sc;
+    r.X = sc.x(), r.Y = sc.y(), r.W = sc.width(), r.H = sc.height();
+    r.scXMult = r.scYMult = 1.0;
+    return r;
+}
+
+void Activate(TVerboraInplaceEditorAbstractBase& e) {
+    TWPParagraphObjMessage m;
+    m.Msg = WPINPL_WM_MOUSEMOVE;
+    e.HandleMessage(m);
+}
+
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void Leave(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+TEST(InplaceControls, MouseMovementMakesTheControlUnlessSwitchedOff) {
+    struct Case {
+        bool dontActivate;
+        bool made;
+    } const cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
+        if (c.dontActivate) e.mode.insert(wpinplaceDontAutoActivate);
+        Activate(e);
+        EXPECT_EQ(e.Control() != nullptr, c.made);
+        if (c.made) {
+            EXPECT_NE(qobject_cast<QLineEdit*>(e.Control()), nullptr);
+            EXPECT_EQ(e.ControlAccess()->GetOwnerEditor(), &e);
+        }
+    }
+}
+
+TEST(InplaceControls, ControlIsPlacedOverTheRectangleAndLeavingDropsIt) {
+    HostEngine engine;
+    TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
+    e.AssignValueText(QStringLiteral("alt"));
+    Activate(e);
+    QPointer<QWidget> c = e.Control();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(c.data())->text(), QStringLiteral("alt"));
+    EXPECT_FALSE(e.CanPaintVirtually(&engine, nullptr, 0, 0, QRect(), nullptr, 0));
+    RecordingCanvas canvas(QSize(600, 400), 96, 96);
+    auto r = Rect(QRect(50, 60, 120, 26));
+    e.Paint(&engine, &canvas, r);
+    EXPECT_EQ(c->parentWidget(), &engine.Window);
+    EXPECT_EQ(c->geometry(), QRect(50, 60, 120, 26));
+    EXPECT_TRUE(c->isVisibleTo(&engine.Window));
+    // The masked edit's font follows the field height.
+    EXPECT_EQ(c->font().pixelSize(), 20);
+
+    Type(c, QStringLiteral("neu"));
+    EXPECT_EQ(e.Text(), QStringLiteral("altneu"));
+    Leave(c);
+    EXPECT_TRUE(e.DestroyEditorPending());
+    e.Paint(&engine, &canvas, r);
+    EXPECT_EQ(e.Control(), nullptr);
+    EXPECT_EQ(e.Text(), QStringLiteral("altneu"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(c.isNull());
+    EXPECT_TRUE(e.CanPaintVirtually(&engine, nullptr, 0, 0, QRect(), nullptr, 0));
+}
+
+TEST(InplaceControls, PopupCheckDropsALeftControl) {
+    TVerboraInplaceCombobox e(WPPAROBJ_INPLACEDITOR);
+    Activate(e);
+    ASSERT_NE(e.Control(), nullptr);
+    e.ControlExit(e.Control());
+    TWPPopupParagraphObjRect r;
+    EXPECT_TRUE(e.CheckPopup(nullptr, nullptr, nullptr, 0, r, -1));
+    EXPECT_EQ(e.Control(), nullptr);
+    EXPECT_TRUE(r.Visible);
+    // Without a control, an editor that makes no popups answers false.
+    e.mode.insert(wpinplaceDontCreatePopups);
+    EXPECT_FALSE(e.CheckPopup(nullptr, nullptr, nullptr, 0, r, -1));
+    // An editor that does not deactivate by itself keeps its control.
+    e.mode.insert(wpinplaceDontAutodeactivate);
+    Activate(e);
+    e.ControlExit(e.Control());
+    EXPECT_FALSE(e.DestroyEditorPending());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(InplaceControls, WithoutPermissionOnlyARectangleIsDrawn) {
+    HostEngine engine;
+    engine.Host.AllowInplaceEdits = false;
+    TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
+    Activate(e);
+    RecordingCanvas canvas(QSize(600, 400), 96, 96);
+    auto r = Rect(QRect(50, 60, 120, 26));
+    e.Paint(&engine, &canvas, r);
+    EXPECT_EQ(e.Control()->parentWidget(), nullptr);
+    ASSERT_EQ(canvas.records().size(), 1u);
+    EXPECT_EQ(canvas.records()[0].op, kesto::platform::CanvasOp::Rectangle);
+    EXPECT_EQ(canvas.records()[0].rect, QRect(50, 60, 120, 26));
+}
+
+TEST(InplaceControls, HiddenPropertyHidesTheControl) {
+    HostEngine engine;
+    TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
+    Activate(e);
+    RecordingCanvas canvas(QSize(600, 400), 96, 96);
+    auto r = Rect(QRect(5, 5, 80, 20));
+    e.Paint(&engine, &canvas, r);
+    ASSERT_TRUE(e.Control()->isVisibleTo(&engine.Window));
+    e.SetGUIProp(WPINPL_HIDDEN, 1);
+    EXPECT_FALSE(e.Control()->isVisibleTo(&engine.Window));
+    EXPECT_TRUE(e.ControlAccess()->GetEditorState()->isHidden);
+    e.SetGUIProp(WPINPL_HIDDEN, 0);
+    EXPECT_TRUE(e.Control()->isVisibleTo(&engine.Window));
+}
+
+TEST(InplaceControls, ValueTransferPerClass) {
+    // Dates and times are written with the German format settings.
+    const QDateTime when(QDate(2026, 3, 7), QTime(8, 5, 9));
+    struct Case {
+        std::function<std::unique_ptr<TVerboraBaseWinControlInplaceEditor>()> make;
+        QString expected;
+    } const cases[] = {
+        {[] { return std::make_unique<TVerboraInplaceDateEdit>(WPPAROBJ_INPLACEDITOR); },
+         QStringLiteral("07.03.2026")},
+        {[] { return std::make_unique<TVerboraInplaceTimeEdit>(WPPAROBJ_INPLACEDITOR); },
+         QStringLiteral("08:05:09")},
+        {[] { return std::make_unique<TVerboraInplaceDateTimeEdit>(WPPAROBJ_INPLACEDITOR); },
+         QStringLiteral("07.03.2026 08:05:09")},
+    };
+    for (const Case& c : cases) {
+        auto e = c.make();
+        Activate(*e);
+        auto* picker = qobject_cast<QDateTimeEdit*>(e->Control());
+        ASSERT_NE(picker, nullptr);
+        picker->setDateTime(when); // the picker reports the change
+        EXPECT_EQ(e->Text(), c.expected);
+        EXPECT_EQ(static_cast<TVerboraInplaceDateEdit*>(e.get())->DateTime(), when);
+    }
+    // The date read back from the value text.
+    TVerboraInplaceDateEdit d(WPPAROBJ_INPLACEDITOR);
+    d.AssignValueText(QStringLiteral("07.03.2026"));
+    EXPECT_EQ(d.ReadDateTime().date(), QDate(2026, 3, 7));
+    d.AssignValueText(QStringLiteral("kein Datum"));
+    EXPECT_FALSE(d.ReadDateTime().isValid());
+
+    // The IBAN field edits through its mask.
+    TVerboraInplaceIBANEdit iban(WPPAROBJ_INPLACEDITOR);
+    Activate(iban);
+    auto* line = qobject_cast<QLineEdit*>(iban.Control());
+    ASSERT_NE(line, nullptr);
+    // A blank of " " is Qt's default and not shown.
+    EXPECT_EQ(line->inputMask(), QStringLiteral(">AA99 nnnn nnnn nnnn nnnn nnnn nnnn nnnn nn"));
+    line->setCursorPosition(0);
+    Type(line, QStringLiteral("de12abcd"));
+    EXPECT_TRUE(iban.Text().startsWith(QStringLiteral("DE12 ABCD")))
+        << iban.Text().toStdString() << " mask " << line->inputMask().toStdString();
+
+    // The check box control writes "X" or " ".
+    TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);
+    cb.NeedEditor(true);
+    auto* box = qobject_cast<QCheckBox*>(cb.Control());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_EQ(cb.Text(), QStringLiteral("X"));
+    cb.AssignChecked(false);
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST(InplaceControls, ComboBoxRefillsFromTheParagraphsOptions) {
+    MeasureFixture f;
+    TParagraph& par = *f.AddPar(QStringLiteral("Farbe"));
+    par.ASetStringProp(WPAT_ParOptions, QStringLiteral("rot,\"hell gr\u00FCn\",blau"));
+    auto combo = std::make_unique<TVerboraInplaceCombobox>(WPPAROBJ_INPLACEDITOR);
+    TVerboraInplaceCombobox* e = combo.get();
+    par.AppendParagraphObject(std::move(combo));
+    e->AssignValueText(QStringLiteral("gelb"));
+    Activate(*e);
+    auto* c = qobject_cast<QComboBox*>(e->Control());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->count(), 0);
+
+    c->showPopup();
+    c->hidePopup();
+    ASSERT_EQ(c->count(), 3);
+    EXPECT_EQ(c->itemText(1), QStringLiteral("hell gr\u00FCn"));
+    EXPECT_EQ(c->currentText(), QStringLiteral("gelb"));
+    c->setCurrentIndex(2);
+    c->setEditText(QStringLiteral("blau"));
+    EXPECT_EQ(e->Text(), QStringLiteral("blau"));
+}
+
+TEST(InplaceControls, AccessoryControlsOnlyOnceRegistered) {
+    TVerboraInplaceTWIPSEdit twips(WPPAROBJ_INPLACEDITOR);
+    Activate(twips);
+    EXPECT_EQ(twips.Control(), nullptr);
+    RegisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit),
+                                [] { return static_cast<QWidget*>(new TWPEmbedableMaskEdit); });
+    Activate(twips);
+    EXPECT_NE(twips.Control(), nullptr);
+    UnregisterInplaceControlClass(QString::fromLatin1(WPControlValueEdit));
+}
+
+// A masked edit that notes the tag it had when a message reached it.
+class TagProbeEdit : public TWPEmbedableMaskEdit {
+public:
+    static inline QVariant SeenTag;
+    static inline uint32_t SeenMsg = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == TWPInplaceMessageEvent::Type()) {
+            SeenTag = property("Tag");
+            SeenMsg = static_cast<TWPInplaceMessageEvent*>(e)->Msg;
+        }
+        return TWPEmbedableMaskEdit::event(e);
+    }
+};
+
+TEST(InplaceControls, PerformTagsTheControlWhileTheMessageRuns) {
+    RegisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit),
+                                [] { return static_cast<QWidget*>(new TagProbeEdit); });
+    TVerboraInplaceEdit e(WPPAROBJ_INPLACEDITOR);
+    Activate(e);
+    UnregisterInplaceControlClass(QString::fromLatin1(WPControlMaskEdit));
+    ASSERT_NE(dynamic_cast<TagProbeEdit*>(e.Control()), nullptr);
+    TWPPopupParagraphObjRect r;
+    r.Index = 7;
+    e.Perform(nullptr, nullptr, r, 0x0201, 0, 0);
+    EXPECT_EQ(TagProbeEdit::SeenTag.toInt(), 7);
+    EXPECT_EQ(TagProbeEdit::SeenMsg, 0x0201u);
+    EXPECT_EQ(e.Control()->property("Tag").toInt(), 0);
+}
+
+TEST(InplaceControls, PerformWithoutAControlClicks) {
+    TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);
+    TWPPopupParagraphObjRect r;
+    cb.Perform(nullptr, nullptr, r, WPINPL_WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(cb.Checked());
+    cb.Perform(nullptr, nullptr, r, 0x0201, 0, 0);
+    EXPECT_TRUE(cb.Checked());
+}
+
+} // namespace
+
+namespace {
+
+TEST(InplaceControls, WindowsEditMasksInQtsLanguage) {
+    struct Case {
+        const char* windows;
+        const char* qt;
+    } const cases[] = {
+        {">LL00 aaaa;0; ", ">AA99 nnnn; "},
+        {"!90:00;1;_", "09:99;_"},     // "!" is a Windows-only switch: kept as a literal below
+        {"CcLl;0", "XxAa;_"},          // no blank given: Qt's default
+        {"\\L0", "\\L9;_"},            // an escaped character stays a literal
+        {"Nr. 000", "\\Nr. 999;_"},    // mask letters of Qt's own language as literals
+    };
+    for (const Case& c : cases) {
+        QString expected = QString::fromLatin1(c.qt);
+        if (QString::fromLatin1(c.windows).startsWith(u'!')) expected.prepend(QStringLiteral("\\!"));
+        EXPECT_EQ(QtInputMask(QString::fromLatin1(c.windows)), expected) << c.windows;
+    }
+}
+
+} // namespace

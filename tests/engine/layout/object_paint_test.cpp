@@ -1,0 +1,310 @@
+// Objects placed on a page painted by the engine: contents in their layer,
+// the red cross of a missing linked picture, the handles of the selected
+// object and where they are kept for hit tests, anchors, the object-paint
+// event, and the plain object painter.
+#include "paint_fixture.h"
+
+#include "engine/layout/object_paint.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
+#include "platform/graphics/recording_canvas.h"
+
+#include <gtest/gtest.h>
+
+using namespace verbora;
+using namespace verbora::testing;
+using kesto::platform::CanvasOp;
+using kesto::platform::CanvasRecord;
+using kesto::platform::RecordingCanvas;
+
+namespace {
+
+// An object that fills its rectangle in one colour and counts its paints.
+class FillObject : public TWPObject {
+public:
+    FillObject(TWPDocumentLink* doc, QString className = QStringLiteral("TWPObject"))
+        : TWPObject(doc), FName(std::move(className)) {}
+    QString ClassName() const override { return FName; }
+    void Paint(kesto::platform::Canvas* c, const QRect& r, TWPTextObj*,
+               TWPTextObjectPaintModes modes) override {
+        ++Paints;
+        LastModes = modes;
+        c->fillRect(r, QColor(0x11, 0x22, 0x33));
+    }
+    int Paints = 0;
+    TWPTextObjectPaintModes LastModes;
+
+private:
+    QString FName;
+};
+
+class HitLink : public TestPaintLink {
+public:
+    using TestPaintLink::TestPaintLink;
+    TWPObjectHitRecords ObjectHitRecords() override {
+        return {&SizerRects, &SizerRectsOnPage, &DesktopImages};
+    }
+    std::vector<QRect> SizerRects;
+    int32_t SizerRectsOnPage = -1;
+    std::vector<TWPVirtPageImage*> DesktopImages;
+};
+
+class ObjectPaintFixture : public PaintFixture {
+public:
+    ObjectPaintFixture() {
+        InstallDefaultObjectPainter();
+        // As while a page is painted at 600 dpi.
+        engine.FCurrentXPixelsPerInch = engine.FCurrentYPixelsPerInch = 600;
+        obj.SetWidth(1440);
+        obj.SetHeight(720);
+        image.textobj = &obj;
+        image.x = 100;
+        image.y = 200;
+        image.w = 240;
+        image.h = 120;
+    }
+    ~ObjectPaintFixture() { obj.SetObjRef(nullptr); }
+    FillObject* Embed(QString className = QStringLiteral("TWPObject")) {
+        embedded = std::make_unique<FillObject>(&doc, std::move(className));
+        obj.SetObjRef(embedded.get());
+        return embedded.get();
+    }
+    std::unique_ptr<RecordingCanvas> PaintObject(TWPPaintModes modes = {},
+                                                 TWPTextObj* selected = nullptr,
+                                                 bool underLayer = false,
+                                                 TWPVirtPage* page = nullptr) {
+        auto canvas = std::make_unique<RecordingCanvas>(QSize(1200, 1200), 600, 600);
+        hits.PaintTextObject(modes, 1.0, 0, 0, page, image, QRect(), canvas.get(), underLayer,
+                             selected, TWPPaintExtraParams(), QPoint());
+        return canvas;
+    }
+    std::vector<QRect> Fills(const RecordingCanvas& c, const QColor& color) {
+        std::vector<QRect> out;
+        for (const auto* r : Records(c, CanvasOp::FillRect))
+            if (r->color == color) out.push_back(r->rect);
+        return out;
+    }
+
+    HitLink hits{engine};
+    TWPTextObj obj;
+    TWPVirtPageImage image;
+    std::unique_ptr<FillObject> embedded;
+};
+
+TEST(ObjectPaint, AnObjectIsPaintedOnlyInItsLayer) {
+    struct Case {
+        bool underPage, underLayer, painted;
+    } const cases[] = {{false, false, true}, {false, true, false}, {true, true, true},
+                       {true, false, false}};
+    for (const Case& c : cases) {
+        ObjectPaintFixture f;
+        FillObject* o = f.Embed();
+        if (c.underPage) f.image.Mode.insert(wpImageUnderPage);
+        auto canvas = f.PaintObject({}, nullptr, c.underLayer);
+        EXPECT_EQ(o->Paints, c.painted ? 1 : 0) << c.underPage << c.underLayer;
+        EXPECT_EQ(f.Fills(*canvas, QColor(0x11, 0x22, 0x33)).size(), c.painted ? 1u : 0u);
+    }
+}
+
+TEST(ObjectPaint, MissingLinkedPictureShowsARedCrossInAFrame) {
+    ObjectPaintFixture f;
+    f.obj.SetObjType(wpobjImage);
+    f.obj.SetSource(QStringLiteral("fehlt.png"));
+    auto canvas = f.PaintObject();
+    const QColor red(0xFF, 0, 0);
+    std::vector<const CanvasRecord*> lines;
+    for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line))
+        if (r->pen.color == red) lines.push_back(r);
+    ASSERT_EQ(lines.size(), 2u);
+    // The diagonals of the inner rectangle: 2 units in from the sides, 1 up
+    // from the bottom.
+    EXPECT_EQ(lines[0]->from, QPoint(102, 200));
+    EXPECT_EQ(lines[0]->to, QPoint(338, 319));
+    int redFrames = 0;
+    for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Rectangle))
+        if (r->pen.color == red) ++redFrames;
+    EXPECT_EQ(redFrames, 1);
+    // The contents could not be painted: the object frame is drawn too.
+    int frameParts = 0;
+    for (const CanvasRecord& r : canvas->records())
+        if ((r.op == CanvasOp::FillRect && r.color != red) ||
+            (r.op == CanvasOp::Line && r.pen.color != red) ||
+            (r.op == CanvasOp::Rectangle && r.pen.color != red))
+            ++frameParts;
+    EXPECT_GT(frameParts, 0);
+    // A linked picture that is present shows no cross.
+    f.Embed();
+    auto present = f.PaintObject();
+    for (const auto* r : PaintFixture::Records(*present, CanvasOp::Line))
+        EXPECT_NE(r->pen.color, red);
+}
+
+TEST(ObjectPaint, HandlesOfTheSelectedObjectByResizingOptions) {
+    // 9 screen pixels at 600 dpi are 56 output pixels; the right and
+    // bottom handles move in by 1/60 inch (10 pixels).
+    const int s = 56, in = 10;
+    struct Case {
+        TWPEditOptionsSet options;
+        std::vector<QPoint> centres;
+    } const cases[] = {
+        {{wpObjectResizingWidth, wpObjectResizingHeight, wpObjectResizingKeepRatio},
+         {{100, 200}, {340 - in, 200}, {100, 320 - in}, {340 - in, 320 - in}, {220, 200},
+          {220, 320 - in}, {340 - in, 260}}},
+        {{wpObjectResizingKeepRatio},
+         {{100, 200}, {340 - in, 200}, {100, 320 - in}, {340 - in, 320 - in}}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        ObjectPaintFixture f;
+        f.Embed();
+        f.engine.SetEditOptions(c.options);
+        auto canvas = f.PaintObject({}, &f.obj);
+        std::vector<QPoint> centres;
+        for (const QRect& h : f.Fills(*canvas, Qt::black)) {
+            EXPECT_EQ(h.size(), QSize(s, s));
+            centres.push_back(h.topLeft() + QPoint(s / 2, s / 2));
+        }
+        // The object is wider than three handles: the left handle shows
+        // with the width option as well.
+        std::vector<QPoint> expected = c.centres;
+        if (c.options.contains(wpObjectResizingWidth)) expected.push_back({100, 260});
+        EXPECT_EQ(centres, expected) << c.options.contains(wpObjectResizingWidth);
+    }
+}
+
+TEST(ObjectPaint, NarrowObjectGetsNoLeftHandle) {
+    ObjectPaintFixture f;
+    f.Embed();
+    f.image.w = 150; // less than three handles of 56
+    f.engine.SetEditOptions({wpObjectResizingWidth});
+    auto canvas = f.PaintObject({}, &f.obj);
+    EXPECT_EQ(f.Fills(*canvas, Qt::black).size(), 1u);
+}
+
+TEST(ObjectPaint, HandlesAreStoredForThePagePaintedLast) {
+    ObjectPaintFixture f;
+    f.AddPar(QStringLiteral("Seite"));
+    f.Layout();
+    f.Embed();
+    f.engine.SetEditOptions({wpObjectResizingKeepRatio});
+    TWPVirtPage* page = f.body->GetAPage(0);
+    ASSERT_NE(page, nullptr);
+    f.PaintObject({}, &f.obj, false, page);
+    EXPECT_EQ(f.hits.SizerRectsOnPage, 0);
+    ASSERT_EQ(f.hits.SizerRects.size(), 9u);
+    EXPECT_TRUE(f.hits.SizerRects[0].isNull());
+    EXPECT_EQ(f.hits.SizerRects[1], QRect(100 - 28, 200 - 28, 56, 56));
+    EXPECT_EQ(f.hits.SizerRects[5], QRect(340 - 10 - 28, 320 - 10 - 28, 56, 56));
+    // Another page's paint replaces the handles; an object whose handles
+    // the paint event makes inactive leaves them alone.
+    f.hits.SizerRectsOnPage = 5;
+    f.image.x = 500;
+    f.hits.FOnTextObjectPaint = [](void*, TWPTextObj*, kesto::platform::Canvas*, int32_t, int32_t,
+                                   int32_t, int32_t, int32_t, int32_t, int32_t, TWPVirtPage*,
+                                   TWPTextObjectPaintModes, const TWPPaintExtraParams&,
+                                   TWPTextObjectPaintResult& todo) {
+        todo.insert(wpobjSizerRectsAreInactive);
+    };
+    f.PaintObject({}, &f.obj, false, page);
+    EXPECT_EQ(f.hits.SizerRectsOnPage, 5);
+    f.hits.FOnTextObjectPaint = nullptr;
+    f.PaintObject({}, &f.obj, false, page);
+    EXPECT_EQ(f.hits.SizerRectsOnPage, 0);
+    EXPECT_EQ(f.hits.SizerRects[1], QRect(500 - 28, 200 - 28, 56, 56));
+    EXPECT_TRUE(f.hits.SizerRects[2].isNull());
+}
+
+TEST(ObjectPaint, FloatingTextBoxShowsItsAnchorWhenAsked) {
+    struct Case {
+        const char* what;
+        QString cls;
+        TWPViewOptionsEx view;
+        TWPPaintModes modes;
+        bool pin;
+    } const cases[] = {
+        {"text box, option", QString::fromLatin1(WPTextBoxClassName),
+         {wpAlwaysDrawTextboxAnchors}, {wppShowSymbolsOptional}, true},
+        {"text box, no symbols", QString::fromLatin1(WPTextBoxClassName),
+         {wpAlwaysDrawTextboxAnchors}, {}, false},
+        {"text box, no option", QString::fromLatin1(WPTextBoxClassName), {},
+         {wppShowSymbolsOptional}, false},
+        {"image, text box option", QStringLiteral("TWPObject"), {wpAlwaysDrawTextboxAnchors},
+         {wppShowSymbolsOptional}, false},
+        {"image, image option", QStringLiteral("TWPObject"), {wpAlwaysDrawImageAnchors},
+         {wppShowSymbolsOptional}, true},
+    };
+    for (const Case& c : cases) {
+        ObjectPaintFixture f;
+        f.Embed(c.cls);
+        f.obj.SetPositionMode(wpotPar);
+        f.engine.SetViewOptionsEx(c.view);
+        f.image.AnchorX = 40;
+        f.image.AnchorY = 260;
+        auto canvas = f.PaintObject(c.modes);
+        const auto ellipses = PaintFixture::Records(*canvas, CanvasOp::Ellipse);
+        ASSERT_EQ(ellipses.size(), c.pin ? 1u : 0u) << c.what;
+        if (!c.pin) continue;
+        // The pin's head from (anchor x + 2, y - 14) to (x + 9, y - 7) in
+        // scale units, in the button-shadow colour while unselected.
+        EXPECT_EQ(ellipses[0]->rect.topLeft(), QPoint(42, 246)) << c.what;
+        EXPECT_EQ(ellipses[0]->brush.color, QColor(0xA0, 0xA0, 0xA0)) << c.what;
+        int dotted = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line))
+            if (r->pen.style == kesto::platform::PenStyle::Dot) ++dotted;
+        EXPECT_EQ(dotted, 2) << c.what;
+    }
+}
+
+TEST(ObjectPaint, PaintEventChangesWhatIsPainted) {
+    ObjectPaintFixture f;
+    FillObject* o = f.Embed();
+    int calls = 0;
+    f.hits.FOnTextObjectPaint = [&](void*, TWPTextObj* pobj, kesto::platform::Canvas*, int32_t,
+                                    int32_t, int32_t X, int32_t Y, int32_t W, int32_t H, int32_t,
+                                    TWPVirtPage*, TWPTextObjectPaintModes,
+                                    const TWPPaintExtraParams&, TWPTextObjectPaintResult& todo) {
+        ++calls;
+        EXPECT_EQ(pobj, &f.obj);
+        EXPECT_EQ(QRect(X, Y, W, H), QRect(100, 200, 240, 120));
+        todo.erase(wpObjPaintContents);
+        todo.insert(wpobjPaintRedCross);
+    };
+    auto canvas = f.PaintObject();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(o->Paints, 0);
+    int red = 0;
+    for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Line))
+        if (r->pen.color == QColor(0xFF, 0, 0)) ++red;
+    EXPECT_EQ(red, 2);
+}
+
+TEST(ObjectPaint, ObjectModesFollowThePaintModes) {
+    struct Case {
+        TWPPaintModes modes;
+        TWPTextObjectPaintModes expected;
+    } const cases[] = {
+        {{wppInPaintDesktop}, {wpPaintObjInEditor}},
+        {{wppOutputToPDF}, {wpPaintObjDestIsPDF}},
+        {{wppOutputToPrinter}, {wpPaintObjDestIsPrinter}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        ObjectPaintFixture f;
+        FillObject* o = f.Embed();
+        f.PaintObject(c.modes);
+        EXPECT_EQ(o->LastModes, c.expected);
+    }
+}
+
+TEST(ObjectPaint, DefaultPainterLetsTheObjectPaintItselfOutsideTheEditor) {
+    ObjectPaintFixture f;
+    FillObject* o = f.Embed();
+    o->SetRotation(90);
+    RecordingCanvas canvas(QSize(800, 800), 96, 96);
+    DefaultPaintObject(o, &canvas, QRect(10, 20, 200, 100), &f.obj, {}, 96, 96, nullptr);
+    const auto fills = PaintFixture::Records(canvas, CanvasOp::FillRect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->rect, QRect(10, 20, 200, 100));
+}
+
+} // namespace
