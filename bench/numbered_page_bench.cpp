@@ -1,7 +1,7 @@
 // PaintRTFPage of a page full of numbered paragraphs with fields and code
 // tags: a decimal list and a three-level outline, each paragraph holding a
 // "PAGE" and a "DATE" field and a pair of code tags shown as tags, laid out
-// by the standard formatter on the fixed-metric reference device at 600
+// by the standard formatter with the real font files at 600
 // dpi. Painted at 96 dpi on an image and at 600 dpi on the recording
 // backend. Reported: pages per second and numbered paragraphs per second.
 #include "engine/document/document_collection.h"
@@ -18,7 +18,7 @@
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
-#include "platform/graphics/fixed_metric_measure_device.h"
+#include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
@@ -91,7 +91,7 @@ struct NumberedDocument {
     }
     static constexpr int ParagraphCount = 60;
     std::unique_ptr<QGuiApplication> app;
-    kesto::platform::FixedMetricMeasureDevice device;
+    kesto::platform::FontFileMeasureDevice device;
     TWPRTFDataCollection doc;
     TWPRTFDataBlock* body = nullptr;
     TWPRTFEnginePaint engine;

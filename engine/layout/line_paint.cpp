@@ -15,13 +15,18 @@
 #include "engine/model/borders_tabs.h"
 #include "engine/model/char_attr_stack.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/inplace_editor_base.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
 #include "platform/numbers.h"
 
+#include <QTransform>
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace verbora {
 
@@ -164,6 +169,7 @@ void TWPPagePainter::PaintLine(TWPVirtPage* page, int32_t lineIndex, int32_t dx,
         FCanvas->setBrush(savedBrush);
         FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
     } while (FPass < 2);
+    CollectInplacePopups(page, lineIndex);
     if (!(rec->lineflags & LineFlagBox)) {
         PaintFormattingMarks();
         PaintEndOfDocumentLine();
@@ -793,6 +799,59 @@ void TWPPagePainter::PaintFormattingMarks() {
     }
     FCanvas->drawText(xpos, FBaseY, mark);
     FCanvas->setBackgroundMode(kesto::platform::BackgroundMode::Transparent);
+}
+
+void TWPPagePainter::CollectInplacePopups(TWPVirtPage* page, int32_t lineIndex) {
+    if (!OnDesktop() || L.w <= 0 || !FBasis || !FPar) return;
+    const int32_t start = std::max(0, FPar->LineOffset(L.LineNr));
+    const int32_t end = std::min(FPar->LineEndOffset(L.LineNr), FPar->CharCount - 1);
+    for (int32_t pos = start; pos <= end; ++pos) {
+        if (!FPar->IsCharObject(pos)) continue;
+        TWPTextObj* obj = FPar->GetObjectRef(pos);
+        if (TVerboraInplaceEditorAbstractBase* editor = obj ? obj->InplaceEditor() : nullptr)
+            AddInplacePopup(page, lineIndex, editor, obj, pos);
+    }
+    if (L.LineNr != 0 || (L.lineflags & LineFlagMarker)) return;
+    for (int32_t i = 0; i < FPar->ParagraphObjCount(); ++i)
+        if (TCustomParagraphObj* po = FPar->ParagraphObjGet(i))
+            AddInplacePopup(page, lineIndex, po, nullptr, -1);
+}
+
+void TWPPagePainter::AddInplacePopup(TWPVirtPage* page, int32_t lineIndex,
+                                     TCustomParagraphObj* editor, TWPTextObj* obj, int32_t pos) {
+    const bool virtually =
+        editor->CanPaintVirtually(FBasis, nullptr, FXOff + FLineDX, FYOff + FLineDY, QRect(),
+                                  FPar, pos);
+    TWPPopupParagraphObjRect r;
+    if (!editor->CheckPopup(FBasis, FPar, page, lineIndex, r, pos)) return;
+    // From the page's pixels to the screen's: the mapping of the canvas.
+    const QTransform t = FCanvas->deviceTransform();
+    r.scXMult = t.m11();
+    r.scYMult = t.m22();
+    r.XOff = int32_t(std::lround(t.dx()));
+    r.YOff = int32_t(std::lround(t.dy()));
+    const QPointF topLeft = t.map(QPointF(r.X + FXOff + FLineDX, r.Y + FYOff + FLineDY));
+    const double w = r.W * r.scXMult, h = r.H * r.scYMult;
+    const int32_t left = int32_t(std::lround(topLeft.x()));
+    const int32_t top = int32_t(std::lround(topLeft.y()));
+    // Left rounded, right rounded up; a negative size counts from the left
+    // or top edge.
+    const int32_t right = w < 0 ? left + int32_t(std::lround(-w))
+                                : int32_t(std::ceil(topLeft.x() + w));
+    const int32_t bottom = h < 0 ? top + int32_t(std::lround(-h))
+                                 : int32_t(std::ceil(topLeft.y() + h));
+    r.scRect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    const kesto::platform::Font& font = FCanvas->font();
+    r.CanvasFontName = font.name;
+    r.CanvasFontHeight = int32_t(std::lround(font.height * r.scYMult));
+    r.CanvasFontStyle = uint16_t((font.bold ? WPSTY_BOLD : 0) | (font.italic ? WPSTY_ITALIC : 0) |
+                                 (font.underline ? WPSTY_UNDERLINE : 0) |
+                                 (font.strikeOut ? WPSTY_STRIKEOUT : 0));
+    r.ParagraphObj = editor;
+    r.ParentTextObject = obj;
+    r.OnPageLevel = dynamic_cast<TVerboraInplaceEditorAbstractBase*>(editor) != nullptr;
+    r.CallPaint = !virtually;
+    FEngine.AddPopupRect(r);
 }
 
 } // namespace verbora

@@ -705,7 +705,9 @@ void TWPPagePainter::FillCellBoxPaper(const TWPVirtPageImageLineRef& line) {
     const int32_t unit = PixelUnit();
     const int32_t boxX = FXOff + line.x;
     int32_t right = 0;
-    if (line.Par->NextPar()) {
+    // A cell of a table inside another cell stays inside its own box: the
+    // cells to the right of the one around it have had their backgrounds.
+    if (line.Par->NextPar() || line.Par->ParentCell()) {
         right = boxX + line.w - unit;
     } else if (F.LayoutMode > 2) {
         right = FXOff + FPage->Width();

@@ -205,6 +205,15 @@ private:
     // Draws the page's markers of this engine (on the desktop).
     void PrintDynamicObjects(TWPVirtPage* page);
 
+    // --- in-place editors (line_paint.cpp) -------------------------------------
+    // On the desktop, the in-place editors of the line's objects (and, on a
+    // first line, the paragraph's own attached objects) are asked whether
+    // they paint virtually and want a popup; popups go to the engine's list
+    // with their place on the screen.
+    void CollectInplacePopups(TWPVirtPage* page, int32_t lineIndex);
+    void AddInplacePopup(TWPVirtPage* page, int32_t lineIndex, TCustomParagraphObj* editor,
+                         TWPTextObj* obj, int32_t pos);
+
     // --- numbering (number_paint.cpp) ----------------------------------------
     // Writes the number or bullet in front of the first line of a numbered
     // paragraph; answers the width the number takes (the line's txoff).

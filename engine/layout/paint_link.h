@@ -7,6 +7,7 @@
 // the link itself, so that every engine that paints has them.
 #include "engine/layout/measure_link.h"
 #include "engine/model/page_lines.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_types.h"
 #include "platform/enum_set.h"
@@ -250,6 +251,11 @@ public:
                                        int32_t yres) {
         (void)obj, (void)canvas, (void)r, (void)baseLine, (void)xres, (void)yres;
     }
+
+    // A line's in-place editor that wants a popup: the engine keeps the
+    // record (for the mouse and to paint the control over the desktop).
+    // The base keeps none.
+    virtual void AddPopupRect(TWPPopupParagraphObjRect& r) { (void)r; }
 
     // --- state a page paint leaves in the engine ----------------------------
     // The modes of the page paint running (empty between paints).

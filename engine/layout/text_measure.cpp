@@ -323,7 +323,10 @@ const TWPFontCacheObject* TWPTextMeasure::GetFontCacheEntry() {
 void TWPTextMeasure::InitializePar(TWPRTFDataBlock* RTFDataBlock, TParagraph* par, int32_t from_pos,
                                    int32_t to_pos) {
     if (!par) return;
-    if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0) {
+    // A custom syntax that computes attributes needs its visit of the
+    // paragraph first, even for the number.
+    if (RTFDataBlock && RTFDataBlock->_TestNumberOnly && par->Number > 0 &&
+        !(F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)) {
         MeasureNumberOnlyAtStart(RTFDataBlock, par);
         return;
     }

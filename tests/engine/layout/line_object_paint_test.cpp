@@ -8,7 +8,9 @@
 #include "engine/document/format_options.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/inplace_editor_base.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "platform/graphics/painter_canvas.h"
@@ -432,5 +434,85 @@ TEST(LineObjectPaint, TurnedTextDirectlyOrThroughABitmap) {
             }
             page.save(QStringLiteral("/tmp/turned_text_bitmap.png"));
         }
+    }
+}
+
+namespace {
+
+// An in-place editor that wants a popup or paints itself virtually as the
+// test says; the rectangle comes from the base's character placement.
+class PopupEditor : public TVerboraInplaceEditorAbstractBase {
+public:
+    PopupEditor() : TVerboraInplaceEditorAbstractBase(WPPAROBJ_INPLACEDITOR) {}
+    bool CheckPopup(TWPRTFEngineBasis* Engine, TParagraph* Par, TWPVirtPageLines* aPage,
+                    int32_t LineNr, TWPPopupParagraphObjRect& r, int32_t posinpar) override {
+        TCustomParagraphObj::CheckPopup(Engine, Par, aPage, LineNr, r, posinpar);
+        r.Visible = true;
+        ++Asked;
+        return WantsPopup;
+    }
+    bool CanPaintVirtually(TWPRTFEngineBasis*, kesto::platform::Canvas*, int32_t, int32_t,
+                           const QRect&, TParagraph*, int32_t) override {
+        return Virtual;
+    }
+    bool WantsPopup = true, Virtual = false;
+    int Asked = 0;
+};
+
+// The embedded object of an edit field, holding its in-place editor.
+class EditFieldObject : public TWPObject {
+public:
+    using TWPObject::TWPObject;
+    TVerboraInplaceEditorAbstractBase* InplaceEditor(const QString&) override { return &Editor; }
+    PopupEditor Editor;
+
+protected:
+    std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* doc) const override {
+        return std::make_unique<EditFieldObject>(doc);
+    }
+};
+
+} // namespace
+
+// On the desktop a line asks the in-place editors of its objects for
+// popups: the engine gets each wanted popup with the editor, its object,
+// its place on the screen and whether the desktop has to paint it (not when
+// the editor paints itself virtually). Off the desktop nobody is asked.
+TEST(LineObjectPaint, InplaceEditorsAskForPopupsOnTheDesktop) {
+    struct Case {
+        TWPPaintModes modes;
+        bool wants, virtually;
+        int popups;
+    } const cases[] = {
+        {{wppInPaintDesktop}, true, false, 1},
+        {{wppInPaintDesktop}, true, true, 1},
+        {{wppInPaintDesktop}, false, false, 0},
+        {{}, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        ObjectLine f;
+        TWPTextObj* obj = f.Add(wpobjTextObject, QStringLiteral("FORMEDITFIELD"), 120);
+        auto* field = new EditFieldObject(&f.doc);
+        field->Editor.WantsPopup = c.wants;
+        field->Editor.Virtual = c.virtually;
+        obj->SetObjRef(field);
+        f.Layout();
+        f.Paint(c.modes);
+        ASSERT_EQ(int(f.link.Popups.size()), c.popups);
+        EXPECT_EQ(field->Editor.Asked, c.modes.contains(wppInPaintDesktop) ? 1 : 0);
+        if (!c.popups) continue;
+        const TWPPopupParagraphObjRect& r = f.link.Popups[0];
+        EXPECT_EQ(r.ParagraphObj, &field->Editor);
+        EXPECT_EQ(r.ParentTextObject, obj);
+        EXPECT_TRUE(r.OnPageLevel);
+        EXPECT_TRUE(r.Visible);
+        EXPECT_EQ(r.CallPaint, !c.virtually);
+        // The recording canvas maps page pixels one to one.
+        const TWPVirtPageImageLineRef* l = f.Line(0, 0);
+        EXPECT_EQ(r.scRect.left(), f.ObjectX());
+        EXPECT_EQ(r.scRect.width(), 120);
+        EXPECT_EQ(r.scRect.top(), l->Y);
+        EXPECT_EQ(r.scRect.height(), l->h);
+        EXPECT_DOUBLE_EQ(r.scXMult, 1.0);
     }
 }

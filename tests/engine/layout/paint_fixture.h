@@ -50,7 +50,11 @@ public:
         if (ClassAfter) ClassAfter(obj, r);
     }
 
+    void AddPopupRect(TWPPopupParagraphObjRect& r) override { Popups.push_back(r); }
+
     TestMeasuringEngine& E;
+    // The in-place popups the lines asked for.
+    std::vector<TWPPopupParagraphObjRect> Popups;
     // The text-object class of the test: unset, objects have none.
     std::function<bool(TWPTextObj*, const QRect&, bool&)> ClassBefore;
     std::function<void(TWPTextObj*, const QRect&)> ClassAfter;
