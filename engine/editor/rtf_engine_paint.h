@@ -204,6 +204,13 @@ public:
                                 bool& dontFill) override;
     void ObjectClassPaintAfter(TWPTextObj* obj, kesto::platform::Canvas* canvas, const QRect& r,
                                int32_t baseLine, int32_t xres, int32_t yres) override;
+    // --- in-place popups collected while painting ----------------------------
+    // Keeps the record (1-based Index) in FPopupRect; the list grows by 20
+    // zeroed entries when fewer than 5 are free.
+    void AddPopupRect(TWPPopupParagraphObjRect& r) override;
+    // Paints the collected popups that are visible in the window: those on
+    // page level (onPageLevel) or the others.
+    void PaintPopupControls(kesto::platform::Canvas* canvas, const QRect& window, bool onPageLevel);
     void MarkWebLinks(TParagraph* par) override { TWPRTFEngineEdit::MarkWebLinks(par); }
     QString GetNumberText(TParagraph* par, TWPTextStyle*& NumberStyle) override {
         return TWPRTFEngineEdit::GetNumberText(par, NumberStyle);

@@ -453,12 +453,51 @@ void TWPRTFEnginePaint::PaintDesktop(Canvas* DestCanvas, int32_t ScreenWidth,
     PaintDesktopPages(target, scroll, desktopArea, straight, modes);
 
     if (buffered) {
-        // In-place popup controls collected by the pages would be painted
-        // into the buffer here; the page painter collects none yet.
+        // The popup controls on page level go into the buffer with the page.
+        _PaintStageOnDblBuffer = true;
+        try {
+            PaintPopupControls(target, screenRect, true);
+        } catch (...) {
+            _PaintStageOnDblBuffer = false;
+            throw;
+        }
+        _PaintStageOnDblBuffer = false;
         if (_AfterPrepareDoubleBuffer) _AfterPrepareDoubleBuffer(FHostControl, target);
         bufferCanvas.reset();
         _DBufferIsValid = true;
         CopyDesktopBuffer(*DestCanvas, *buffer, scroll, scroll, screen);
+        PaintPopupControls(DestCanvas, screenRect, false);
+    } else {
+        PaintPopupControls(DestCanvas, screenRect, true);
+        PaintPopupControls(DestCanvas, screenRect, false);
+    }
+}
+
+void TWPRTFEnginePaint::AddPopupRect(TWPPopupParagraphObjRect& r) {
+    if (FPopupRectCount < 0) FPopupRectCount = 0;
+    if (int32_t(FPopupRect.size()) - FPopupRectCount < 5)
+        FPopupRect.resize(FPopupRect.size() + 20, TWPPopupParagraphObjRect{});
+    r.Index = FPopupRectCount + 1;
+    FPopupRect[size_t(FPopupRectCount++)] = r;
+}
+
+void TWPRTFEnginePaint::PaintPopupControls(Canvas* canvas, const QRect& window,
+                                           bool onPageLevel) {
+    if (!canvas) return;
+    const int32_t n = std::min<int32_t>(FPopupRectCount, int32_t(FPopupRect.size()));
+    for (int32_t i = 0; i < n; ++i) {
+        TWPPopupParagraphObjRect& r = FPopupRect[size_t(i)];
+        if (!r.Visible || !r.CallPaint || !r.ParagraphObj || r.OnPageLevel != onPageLevel ||
+            !r.scRect.intersects(window))
+            continue;
+        canvas->save();
+        try {
+            r.ParagraphObj->Paint(this, canvas, r);
+        } catch (...) {
+            canvas->restore();
+            throw;
+        }
+        canvas->restore();
     }
 }
 

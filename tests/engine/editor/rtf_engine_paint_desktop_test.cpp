@@ -463,3 +463,99 @@ TEST(RtfEnginePaintDesktop, AnimatedObjectsGetTheirNextFrame) {
 }
 
 } // namespace verbora
+
+namespace verbora {
+namespace {
+
+// A popup control that notes where it was painted.
+class PopupControl : public TCustomParagraphObj {
+public:
+    PopupControl() : TCustomParagraphObj(WPPAROBJ_INPLACEDITOR) {}
+    void Paint(TWPRTFEngineBasis* Engine, kesto::platform::Canvas* Canvas,
+               TWPPopupParagraphObjRect& r) override {
+        auto* e = dynamic_cast<TWPRTFEnginePaint*>(Engine);
+        Painted.push_back({Canvas, e && e->_PaintStageOnDblBuffer, r.Index});
+        Canvas->fillRect(r.scRect, Qt::magenta);
+    }
+    struct Call {
+        kesto::platform::Canvas* canvas;
+        bool onBuffer;
+        int32_t index;
+    };
+    std::vector<Call> Painted;
+};
+
+// The first page's lines ask for popups: on page level or not, visible or
+// not, to be painted or painting themselves, inside the window or not.
+class PopupProbe : public DesktopProbe {
+public:
+    void PaintRTFPage(int32_t PaintPageNr, int32_t x, int32_t y, int32_t pw, int32_t ph,
+                      kesto::platform::Canvas* DestCanvas, const TWPPaintModes& PaintMode,
+                      int32_t DestXRes, int32_t DestYRes, int32_t ClipY, int32_t ClipH,
+                      TWPRTFEnginePaintPagesModes PaintPageMode, TWPVirtPage* rtfpage) override {
+        DesktopProbe::PaintRTFPage(PaintPageNr, x, y, pw, ph, DestCanvas, PaintMode, DestXRes,
+                                   DestYRes, ClipY, ClipH, PaintPageMode, rtfpage);
+        if (PaintPageNr != 0) return;
+        struct Ask {
+            bool page, visible, paint;
+            QRect where;
+        } const asks[] = {
+            {true, true, true, QRect(100, 100, 40, 20)},   // into the buffer
+            {false, true, true, QRect(200, 100, 40, 20)},  // onto the screen
+            {true, false, true, QRect(300, 100, 40, 20)},  // not visible
+            {true, true, false, QRect(400, 100, 40, 20)},  // paints itself
+            {false, true, true, QRect(900, 100, 40, 20)},  // outside the window
+        };
+        // More than the list's first 20 entries.
+        for (int round = 0; round < 5; ++round)
+            for (const Ask& a : asks) {
+                TWPPopupParagraphObjRect r;
+                r.OnPageLevel = a.page;
+                r.Visible = a.visible;
+                r.CallPaint = a.paint;
+                r.scRect = a.where;
+                r.ParagraphObj = round == 0 ? &Control : &Others;
+                AddPopupRect(r);
+            }
+    }
+    PopupControl Control, Others;
+};
+
+} // namespace
+
+TEST(RtfEnginePaintDesktop, InplacePopupsCollectedByThePagesArePainted) {
+    for (bool buffered : {true, false}) {
+        testing::EditingEngineUnit unit;
+        A4Pages<PopupProbe> s;
+        s.Arrange();
+        s.f.doc.NoReformatterFound = false;
+        RecordingCanvas screen(QSize(800, 600));
+        s.engine.PaintDesktop(&screen, 800, 600,
+                              buffered ? TWPPaintDesktopModes{}
+                                       : TWPPaintDesktopModes{wpDontUseDoubleBuffer});
+        // Every request is kept, numbered from 1.
+        ASSERT_EQ(s.engine.FPopupRectCount, 25);
+        ASSERT_GE(int32_t(s.engine.FPopupRect.size()), 25);
+        for (int32_t i = 1; i <= 25; ++i)
+            EXPECT_EQ(s.engine.GetPopupParagraphObjRect(i)->Index, i);
+        EXPECT_EQ(s.engine.GetPopupParagraphObjRect(26), nullptr);
+        // The mouse finds a popup by its screen rectangle.
+        TWPPopupParagraphObjRect hit;
+        EXPECT_EQ(s.engine.GetPopupParagraphObj(210, 110, hit), &s.engine.Control);
+        // Painted: the visible ones to be painted inside the window; on page
+        // level into the buffer while the engine says so, the others onto
+        // the screen.
+        const auto& calls = s.engine.Control.Painted;
+        ASSERT_EQ(calls.size(), 2u) << buffered;
+        EXPECT_EQ(calls[0].index, 1);
+        EXPECT_EQ(calls[0].onBuffer, buffered);
+        EXPECT_EQ(calls[0].canvas == &screen, !buffered);
+        EXPECT_EQ(calls[1].index, 2);
+        EXPECT_FALSE(calls[1].onBuffer);
+        EXPECT_EQ(calls[1].canvas, &screen);
+        EXPECT_FALSE(s.engine._PaintStageOnDblBuffer);
+        EXPECT_EQ(s.engine.Others.Painted.size(), 8u); // the same two of four more rounds
+    }
+}
+
+} // namespace verbora
