@@ -1722,5 +1722,130 @@ TEST_F(MouseTest, TheControlsOwnMenuPopsUpWhenNothingElseTookTheRequest) {
     edit->SetPopupMenu(nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// Random edits with mouse and keys
+// ---------------------------------------------------------------------------
+
+TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) {
+    Fill({QStringLiteral("Erste Zeile mit etwas Text"), QStringLiteral("geschuetzter Absatz"),
+          QStringLiteral("dritte Zeile"), QStringLiteral("Ende")});
+    // A table, a merge field and a protected paragraph.
+    TParagraph* table = TParagraph::CreateTable(Par(2));
+    for (int r = 0; r < 2; ++r) {
+        TParagraph* row = table->AppendNewRow(true);
+        for (int c = 0; c < 2; ++c) {
+            TParagraph* cell = row->AppendNewCell(true);
+            cell->SetText(QStringLiteral("Zelle %1%2").arg(r).arg(c));
+            cell->ASet(WPAT_COLWIDTH, 2880);
+        }
+    }
+    Par(0)->AppendNewObjectPair(wpobjMergeField, QStringLiteral("NAME"), 0);
+    Par(0)->Append(QStringLiteral(" danach"));
+    Par(1)->ASet(WPAT_ParProtected, 1);
+    edit->Memo()->SetProtectedProp({ppParProtected});
+    edit->SetEditOptions(TWPEditOptionsSet{wpActivateUndo, wpTableResizing, wpTableColumnResizing,
+                                           wpTableRowResizing, wpObjectMoving});
+    Reformat();
+    TWPRTFDataCollectionBase* doc = edit->GetRTData();
+    TWPRTFDataBlock* body = edit->Memo()->Body();
+    auto leaves = [&] {
+        std::vector<TParagraph*> out;
+        for (TParagraph* p = body->FirstPar(); p; p = p->globalnext())
+            if (!p->ChildPar()) out.push_back(p);
+        return out;
+    };
+    auto key = [&](int k, Qt::KeyboardModifiers m, const QString& text) {
+        QKeyEvent ev(QEvent::KeyPress, k, m, text);
+        QCoreApplication::sendEvent(edit.get(), &ev);
+    };
+    // A drag that starts from a selection is dropped nowhere.
+    const TWPCustomRtfEdit::TWPDragExec savedExec = TWPCustomRtfEdit::DragExec();
+    TWPCustomRtfEdit::DragExec() = [](QDrag*) { return Qt::IgnoreAction; };
+    struct RestoreExec {
+        TWPCustomRtfEdit::TWPDragExec saved;
+        ~RestoreExec() { TWPCustomRtfEdit::DragExec() = saved; }
+    } restoreExec{savedExec};
+    for (unsigned seed : {3u, 11u, 29u}) {
+        SCOPED_TRACE(seed);
+        Pump();
+        doc->UndoClear();
+        const QString start = testing::FullDump(body);
+        std::mt19937 rng(seed);
+        // A point of the text, or nothing when the layout does not show it.
+        auto randomPoint = [&](QPoint& at) {
+            const std::vector<TParagraph*> pars = leaves();
+            TParagraph* par = pars[rng() % pars.size()];
+            const int32_t pos = par->CharCount > 0 ? int32_t(rng() % uint32_t(par->CharCount + 1)) : 0;
+            int32_t k = -1, x = 0, y = 0;
+            if (!edit->Memo()->GetXYPositionAtRTF(nullptr, par, pos, k, x, y,
+                                                  {wpUseBaseline, wpCalcScrolling}))
+                return false;
+            at = QPoint(x + 1, y - 3);
+            return edit->viewport()->rect().contains(at);
+        };
+        for (int step = 0; step < 80; ++step) {
+            clock->Advance(int64_t(50 + rng() % 1500));
+            QPoint a, b;
+            switch (rng() % 10) {
+            case 0:
+                if (randomPoint(a)) Click(a);
+                break;
+            case 1:
+                if (randomPoint(a) && randomPoint(b)) {
+                    Press(a);
+                    Move(a + QPoint(3, 0));
+                    Move(b);
+                    Release(b);
+                }
+                break;
+            case 2:
+                if (randomPoint(a)) Click(a, Qt::ShiftModifier);
+                break;
+            case 3:
+                if (randomPoint(a)) DClick(a);
+                break;
+            case 4:
+                key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                break;
+            case 5:
+                key(Qt::Key_Return, Qt::NoModifier, QString());
+                break;
+            case 6:
+                key(Qt::Key_Tab, Qt::NoModifier, QString());
+                break;
+            case 7:
+                key(rng() % 2 ? Qt::Key_Delete : Qt::Key_Backspace, Qt::NoModifier, QString());
+                break;
+            case 8:
+                key(rng() % 2 ? Qt::Key_Left : Qt::Key_Right, Qt::ShiftModifier, QString());
+                break;
+            default:
+                key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                break;
+            }
+            Pump(2);
+            const int32_t cacheSize = doc->RTFProps()->Attributes()->CacheCount();
+            for (TParagraph* p = body->FirstPar(); p; p = p->globalnext()) {
+                ASSERT_EQ(p->CheckCharArrays(), QString()) << step;
+                for (int i = 0; i < p->CharCount; ++i) {
+                    if (size_t(i) < p->CharAttr.size()) {
+                        ASSERT_LT(int32_t(p->CharAttr[size_t(i)] & 0x00FFFFFFu), cacheSize);
+                    }
+                    TWPTextObj* o = p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;
+                    if (o && o->IsOpening()) {
+                        ASSERT_NE(o->EndTag(), nullptr) << step;
+                        EXPECT_EQ(o->EndTag()->Tag(), o->Tag());
+                    }
+                }
+            }
+        }
+        Pump();
+        for (int i = 0; i < 3000 && doc->CanUndo(); ++i)
+            doc->Undo();
+        EXPECT_EQ(testing::FullDump(body).toStdString(), start.toStdString());
+        EXPECT_EQ(doc->UndoLevelDepth(), 0);
+        EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
+    }
+}
 } // namespace
 } // namespace verbora
