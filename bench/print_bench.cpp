@@ -5,7 +5,6 @@
 //
 // Reported: pages per second at 100 and 300 pages, so that the growth can be
 // judged (target: linear, the same rate at both sizes).
-#include "widget_bench_main.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
@@ -14,6 +13,7 @@
 #include "engine/model/paragraph.h"
 #include "platform/print/qt_print_device.h"
 #include "platform/print/recording_print_device.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 

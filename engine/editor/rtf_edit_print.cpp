@@ -82,10 +82,14 @@ QString SafeTitle(QString title) {
 }
 
 bool IsHexDigit(QChar c, int& v) {
-    if (c >= u'0' && c <= u'9') v = c.unicode() - u'0';
-    else if (c >= u'a' && c <= u'f') v = c.unicode() - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') v = c.unicode() - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+        v = c.unicode() - u'0';
+    else if (c >= u'a' && c <= u'f')
+        v = c.unicode() - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        v = c.unicode() - u'A' + 10;
+    else
+        return false;
     return true;
 }
 
@@ -187,8 +191,8 @@ bool TWPCustomRtfEdit::Print(const QString& PageRange, PrintDevice* aPrinter) {
     // Word wrap and visible field markers change the layout of what is
     // printed: both are switched off for the job and back on after it.
     TCharacterAttr* markers = doc->SpecialTextAttr(wpInsertpoints);
-    const bool hideMarkers = markers && !markers->Hidden() &&
-                             pp->PrintOptions().contains(wpAlwaysHideFieldmarkers);
+    const bool hideMarkers =
+        markers && !markers->Hidden() && pp->PrintOptions().contains(wpAlwaysHideFieldmarkers);
     const bool unwrap = WordWrap();
     if (unwrap || hideMarkers) {
         if (hideMarkers) markers->SetHidden(true);
@@ -228,7 +232,8 @@ bool TWPCustomRtfEdit::Print(const QString& PageRange, PrintDevice* aPrinter) {
     }
 
     switch (pp->PageSides()) {
-    case wpsAll: return PrintPages(1, INT32_MAX, printer);
+    case wpsAll:
+        return PrintPages(1, INT32_MAX, printer);
     case wpsOdd:
     case wpsEven: {
         const int32_t first = pp->PageSides() == wpsOdd ? 1 : 2;
@@ -257,7 +262,8 @@ bool TWPCustomRtfEdit::PrintPages(int32_t FromPage, int32_t ToPage, PrintDevice*
     env._globale_InPrintPages = true;
     OnExit leave([&] { env._globale_InPrintPages = false; });
 
-    if (doc->_LastReformatWasSpeedReformat || FMemo->PaintPageCount() == 0) ReformatAll(false, false);
+    if (doc->_LastReformatWasSpeedReformat || FMemo->PaintPageCount() == 0)
+        ReformatAll(false, false);
 
     const TWPPrintOptions options = env._globale_Printing > 0
                                         ? TWPPrintOptions::fromBits(env._globale_PrintOptions)
@@ -461,12 +467,12 @@ void TWPCustomRtfEdit::UpdatePrinterProperties(PrintDevice* aPrinter, int32_t Pa
         ph = page.HeightTw > 0 ? page.HeightTw
                                : kesto::platform::MulDiv(page.Height, 1440, WPScreenPixelsPerInch);
     }
-    const bool landscape = vpage->SectionID() > 0
-                               ? doc->GetSectionProps(vpage->SectionID())->Landscape()
-                               : ph < pw;
+    const bool landscape =
+        vpage->SectionID() > 0 ? doc->GetSectionProps(vpage->SectionID())->Landscape() : ph < pw;
     const QSize phys = printer->PhysicalSize();
     const int32_t physW = kesto::platform::MulDiv(phys.width(), 1440, std::max(printer->DpiX(), 1));
-    const int32_t physH = kesto::platform::MulDiv(phys.height(), 1440, std::max(printer->DpiY(), 1));
+    const int32_t physH =
+        kesto::platform::MulDiv(phys.height(), 1440, std::max(printer->DpiY(), 1));
     const bool printerLandscape = dm.Orientation == kesto::platform::OrientationLandscape;
     int32_t dw, dh;
     if (printerLandscape != landscape) {
@@ -481,7 +487,8 @@ void TWPCustomRtfEdit::UpdatePrinterProperties(PrintDevice* aPrinter, int32_t Pa
     // The paper size is given upright.
     if (landscape) std::swap(pw, ph);
 
-    if (pp->DuplexMode() != wpdDontChangeDuplex && dm.Supported.contains(kesto::platform::dmfDuplex))
+    if (pp->DuplexMode() != wpdDontChangeDuplex &&
+        dm.Supported.contains(kesto::platform::dmfDuplex))
         changes.insert(wpDuplexMode);
 
     if (OnSetupPrinterEvent) {

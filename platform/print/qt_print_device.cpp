@@ -31,7 +31,8 @@ int16_t TenthMm(double millimetres) {
 
 } // namespace
 
-QtPrintDevice::QtPrintDevice() : QtPrintDevice(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+QtPrintDevice::QtPrintDevice()
+    : QtPrintDevice(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 
 QtPrintDevice::QtPrintDevice(std::unique_ptr<QPrinter> printer) : FPrinter(std::move(printer)) {
     // The engine places the page on the whole paper itself.
@@ -90,9 +91,15 @@ DeviceMode QtPrintDevice::GetDeviceMode() const {
     m.Orientation =
         layout.orientation() == QPageLayout::Landscape ? OrientationLandscape : OrientationPortrait;
     switch (FPrinter->duplex()) {
-    case QPrinter::DuplexLongSide: m.Duplex = DuplexVertical; break;
-    case QPrinter::DuplexShortSide: m.Duplex = DuplexHorizontal; break;
-    default: m.Duplex = DuplexSimplex; break;
+    case QPrinter::DuplexLongSide:
+        m.Duplex = DuplexVertical;
+        break;
+    case QPrinter::DuplexShortSide:
+        m.Duplex = DuplexHorizontal;
+        break;
+    default:
+        m.Duplex = DuplexSimplex;
+        break;
     }
     m.DefaultSource = FSource;
     m.Supported = {dmfPaperCode, dmfPaperWidth, dmfPaperLength, dmfOrientation};
@@ -118,13 +125,14 @@ void QtPrintDevice::SetDeviceMode(const DeviceMode& mode) {
     if (paper) {
         // A stock code names its size; the user-defined code and codes Qt
         // does not know take the width and length given.
-        const QPageSize::PageSizeId id =
-            m.PaperCode == PaperCodeUserDefined ? QPageSize::Custom : QPageSize::id(int(m.PaperCode));
+        const QPageSize::PageSizeId id = m.PaperCode == PaperCodeUserDefined
+                                             ? QPageSize::Custom
+                                             : QPageSize::id(int(m.PaperCode));
         const QPageSize size =
             id != QPageSize::Custom
                 ? QPageSize(id)
-                : QPageSize(QSizeF(m.PaperWidth / 10.0, m.PaperLength / 10.0), QPageSize::Millimeter,
-                            QString(), QPageSize::ExactMatch);
+                : QPageSize(QSizeF(m.PaperWidth / 10.0, m.PaperLength / 10.0),
+                            QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
         const QPageLayout layout(size,
                                  m.Orientation == OrientationLandscape ? QPageLayout::Landscape
                                                                        : QPageLayout::Portrait,
@@ -192,8 +200,8 @@ QSize QtPrintDevice::PhysicalSize() const {
 
 void QtPrintDevice::BeginDoc() {
     if (FCanvas) throw EPrintDeviceError(QString::fromLatin1(MsgCannotStart));
-    auto canvas = std::make_unique<PainterCanvas>(
-        *FPrinter, IsPdf() ? CanvasOutput::Pdf : CanvasOutput::Printer);
+    auto canvas = std::make_unique<PainterCanvas>(*FPrinter, IsPdf() ? CanvasOutput::Pdf
+                                                                     : CanvasOutput::Printer);
     if (FPrinter->printerState() != QPrinter::Active)
         throw EPrintDeviceError(QString::fromLatin1(MsgCannotStart));
     FCanvas = std::move(canvas);

@@ -68,8 +68,7 @@ protected:
     }
 
     // Measured with the fixed-metric device unless realFonts.
-    void MakePages(int pages, int32_t width = 2880, int32_t height = 2880,
-                   bool realFonts = false) {
+    void MakePages(int pages, int32_t width = 2880, int32_t height = 2880, bool realFonts = false) {
         QStringList texts;
         for (int i = 1; i <= pages; ++i)
             texts << QStringLiteral("Seite %1").arg(i);
@@ -177,11 +176,20 @@ TEST(PageListTest, IntegersAsTheListReadsThem) {
         int32_t value;
     };
     const Row rows[] = {
-        {"12", true, 12},       {"  7", true, 7},        {"+3", true, 3},
-        {"-4", true, -4},       {"$1f", true, 31},       {"0X10", true, 16},
-        {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"7 ", false, 0},     {"", false, 0},
-        {"$", false, 0},        {"1a", false, 0},        {"--1", false, 0},
+        {"12", true, 12},
+        {"  7", true, 7},
+        {"+3", true, 3},
+        {"-4", true, -4},
+        {"$1f", true, 31},
+        {"0X10", true, 16},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"7 ", false, 0},
+        {"", false, 0},
+        {"$", false, 0},
+        {"1a", false, 0},
+        {"--1", false, 0},
     };
     for (const Row& r : rows) {
         int32_t v = -99;
@@ -245,9 +253,9 @@ TEST_F(PrintTest, PrintPagesUpDownAndClamped) {
         std::vector<int> pages;
     };
     const Row rows[] = {
-        {5, 2, true, {5, 4, 3, 2}}, {0, 0, true, {1}},     {4, 100, true, {4, 5}},
-        {9, 0, true, {5, 4, 3, 2, 1}}, {7, 9, false, {}}, {2, 2, true, {2}},
-        {-5, 2, true, {1, 2}}, {3, -4, true, {3, 2, 1}}, {-3, -1, false, {}},
+        {5, 2, true, {5, 4, 3, 2}},    {0, 0, true, {1}},        {4, 100, true, {4, 5}},
+        {9, 0, true, {5, 4, 3, 2, 1}}, {7, 9, false, {}},        {2, 2, true, {2}},
+        {-5, 2, true, {1, 2}},         {3, -4, true, {3, 2, 1}}, {-3, -1, false, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.from) + "-" + std::to_string(r.to));
@@ -318,8 +326,8 @@ TEST_F(PrintTest, PrintedPageNumbersCountWithinTheJob) {
                             int32_t n, int32_t, int32_t, TWPPrintOptions) {
         seen.emplace_back(n, Env()._globale_PrintingPageNr);
         numbered = m.contains(wppUsePrintPageNumberFromEnviroment);
-        jobNumbers = TWPPrintOptions::fromBits(Env()._globale_PrintOptions)
-                         .contains(wpUsePrintPageNumber);
+        jobNumbers =
+            TWPPrintOptions::fromBits(Env()._globale_PrintOptions).contains(wpUsePrintPageNumber);
         return true;
     };
     Param().SetPrintOptions({wpUsePrintPageNumber});
@@ -475,9 +483,8 @@ TEST_F(PrintTest, DuplexModesMapToTheDevice) {
         int16_t start, duplex;
     };
     const Row rows[] = {
-        {wpdNone, true, 2, 1},        {wpdHorizontal, true, 2, 3},
-        {wpdVertical, true, 3, 2},    {wpdVertical, false, 3, 1},
-        {wpdDontChangeDuplex, true, 3, 3},
+        {wpdNone, true, 2, 1},      {wpdHorizontal, true, 2, 3},       {wpdVertical, true, 3, 2},
+        {wpdVertical, false, 3, 1}, {wpdDontChangeDuplex, true, 3, 3},
     };
     for (const Row& r : rows) {
         RecordingPrintDevice p;
@@ -500,10 +507,8 @@ TEST_F(PrintTest, FirstSheetComesFromTheFirstPageTray) {
         std::vector<int16_t> sources;
     };
     const Row rows[] = {
-        {wpdVertical, 5, 7, {5, 5, 7, 7}},
-        {wpdHorizontal, 5, 7, {5, 5, 7, 7}},
-        {wpdNone, 5, 7, {5, 7, 7, 7}},
-        {wpdVertical, 5, 0, {5, 5, 0, 0}},
+        {wpdVertical, 5, 7, {5, 5, 7, 7}}, {wpdHorizontal, 5, 7, {5, 5, 7, 7}},
+        {wpdNone, 5, 7, {5, 7, 7, 7}},     {wpdVertical, 5, 0, {5, 5, 0, 0}},
         {wpdNone, 0, 3, {3, 3, 3, 3}},
     };
     for (const Row& r : rows) {
@@ -526,22 +531,21 @@ TEST_F(PrintTest, FirstSheetComesFromTheFirstPageTray) {
 TEST_F(PrintTest, SetupEventSeesThePageAndMayEditTheMode) {
     MakePages(2);
     std::vector<std::pair<int32_t, bool>> told;
-    edit->OnSetupPrinterEvent = [&](TWPCustomRtfEdit*, TWPPrintParameter* pp,
-                                    kesto::platform::PrintDevice* p, bool notStarted,
-                                    DeviceMode& mode, int32_t page, TParagraph* first, int32_t,
-                                    const TWPRTFEnginePaintPages&, TWPVirtPage* vpage,
-                                    TWPSetupPrinterFields& changes) {
-        EXPECT_EQ(pp, &Param());
-        EXPECT_EQ(p, &printer);
-        EXPECT_NE(vpage, nullptr);
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->Text(), QStringLiteral("Seite %1").arg(page + 1));
-        told.emplace_back(page, notStarted);
-        mode.DefaultSource = int16_t(40 + page);
-        mode.Changed.insert(kesto::platform::dmfDefaultSource);
-        // The tray is the event's choice: the parameter's must not follow.
-        changes.erase(wpPaperTay);
-    };
+    edit->OnSetupPrinterEvent =
+        [&](TWPCustomRtfEdit*, TWPPrintParameter* pp, kesto::platform::PrintDevice* p,
+            bool notStarted, DeviceMode& mode, int32_t page, TParagraph* first, int32_t,
+            const TWPRTFEnginePaintPages&, TWPVirtPage* vpage, TWPSetupPrinterFields& changes) {
+            EXPECT_EQ(pp, &Param());
+            EXPECT_EQ(p, &printer);
+            EXPECT_NE(vpage, nullptr);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->Text(), QStringLiteral("Seite %1").arg(page + 1));
+            told.emplace_back(page, notStarted);
+            mode.DefaultSource = int16_t(40 + page);
+            mode.Changed.insert(kesto::platform::dmfDefaultSource);
+            // The tray is the event's choice: the parameter's must not follow.
+            changes.erase(wpPaperTay);
+        };
     // Even with the printer's defaults kept, the event asks for the setup.
     Param().SetPrintOptions({wpDoNotChangePrinterDefaults});
     EXPECT_TRUE(edit->PrintPages(1, 2, &printer));
@@ -580,12 +584,9 @@ TEST_F(PrintTest, ListEntryThatIsNoNumberRestoresEverything) {
         std::vector<std::vector<int>> printed;
     };
     const Row rows[] = {
-        {QStringLiteral("2,x"), {{2}}},
-        {QStringLiteral("3 - 5"), {{3}}},
-        {QStringLiteral("-"), {}},
-        {QStringLiteral("5-"), {}},
-        {QStringLiteral("a-b,1"), {}},
-        {QStringLiteral("1,,2"), {{1}}},
+        {QStringLiteral("2,x"), {{2}}}, {QStringLiteral("3 - 5"), {{3}}},
+        {QStringLiteral("-"), {}},      {QStringLiteral("5-"), {}},
+        {QStringLiteral("a-b,1"), {}},  {QStringLiteral("1,,2"), {{1}}},
     };
     TCharacterAttr* markers = edit->GetRTData()->SpecialTextAttr(wpInsertpoints);
     for (const Row& r : rows) {
