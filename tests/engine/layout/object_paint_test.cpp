@@ -335,4 +335,59 @@ TEST(ObjectPaint, DefaultPainterLetsTheObjectPaintItselfOutsideTheEditor) {
     EXPECT_EQ(fills[0]->rect, QRect(10, 20, 200, 100));
 }
 
+// A picture of 3 x 1.5 inches (both sides over an inch, as smoothing
+// needs), left half black, right half white.
+class HalfBlackObject : public FillObject {
+public:
+    using FillObject::FillObject;
+    using TWPObject::SetPaintOptions;
+    void GetContentsWH(int32_t& w, int32_t& h, bool) override {
+        w = 4320;
+        h = 2160;
+    }
+    void Paint(kesto::platform::Canvas* c, const QRect& r, TWPTextObj*,
+               TWPTextObjectPaintModes) override {
+        ++Paints;
+        c->fillRect(r, Qt::white);
+        c->fillRect(QRect(r.x(), r.y(), r.width() / 2, r.height()), Qt::black);
+    }
+};
+
+TEST(ObjectPaint, DefaultPainterSmoothsAndFitsAQuarterTurn) {
+    ObjectPaintFixture f;
+    auto pic = std::make_unique<HalfBlackObject>(&f.doc);
+    pic->SetPaintOptions({wpPaintObj_AutoScreenOptimation});
+    pic->SetRotation(90);
+    struct Case {
+        QRect rect;
+        QRect expected; // the turned picture (1 x 2) fitted and centred
+    } const cases[] = {
+        {{10, 20, 200, 100}, {10 + 75, 20, 50, 100}},
+        {{0, 0, 96, 192}, {0, 0, 96, 192}},
+        {{0, 0, 300, 300}, {75, 0, 150, 300}},
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas canvas(QSize(800, 800), 96, 96);
+        DefaultPaintObject(pic.get(), &canvas, c.rect, &f.obj, {wpPaintObjInEditor}, 96, 96,
+                           nullptr);
+        const auto images = PaintFixture::Records(canvas, CanvasOp::Image);
+        ASSERT_EQ(images.size(), 1u) << c.rect.width();
+        // In device pixels with the origin at the rectangle's corner.
+        EXPECT_EQ(images[0]->rect.translated(c.rect.topLeft()), c.expected) << c.rect.width();
+        // Turned clockwise: the black half is now on top.
+        const QImage& img = images[0]->image;
+        ASSERT_FALSE(img.isNull());
+        EXPECT_NEAR(double(img.height()) / img.width(), 2.0, 0.05);
+        EXPECT_EQ(qRed(img.pixel(img.width() / 2, img.height() / 5)), 0);
+        EXPECT_EQ(qRed(img.pixel(img.width() / 2, img.height() * 4 / 5)), 255);
+        EXPECT_EQ(canvas.saveDepth(), 0);
+    }
+    // Without the screen optimisation the object paints itself as it is.
+    pic->SetPaintOptions({});
+    RecordingCanvas plain(QSize(800, 800), 96, 96);
+    DefaultPaintObject(pic.get(), &plain, QRect(10, 20, 200, 100), &f.obj, {wpPaintObjInEditor},
+                       96, 96, nullptr);
+    EXPECT_TRUE(PaintFixture::Records(plain, CanvasOp::Image).empty());
+}
+
 } // namespace
