@@ -3,6 +3,7 @@
 // between a pair, and inserting pairs, single objects, fields, symbols and
 // edit fields.
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/engine_charset_insert.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -637,23 +638,7 @@ TWPTextObj* TWPCustomRtfEdit::InputSymbol(const QString& unicodes, const QString
         // Typed as text in the engine's character set, the document's
         // default character set put back afterwards.
         if (!CheckHasBody()) continue;
-        FMemo->UpdateCodePage();
-        TWPOwnedCharAttrInterface* def = FMemo->RTFData()->DefaultAttr();
-        int32_t oldCharset = -1;
-        if (def && !def->GetIntValue(WPAT_CharCharset, oldCharset)) oldCharset = -1;
-        if (def) def->SetIntValue(WPAT_CharCharset, CodePageToCharset(FMemo->_CodePage));
-        struct RestoreCharset {
-            TWPOwnedCharAttrInterface* def;
-            int32_t value;
-            ~RestoreCharset() {
-                if (!def) return;
-                if (value < 0)
-                    def->DelIntValue(WPAT_CharCharset);
-                else
-                    def->SetIntValue(WPAT_CharCharset, value);
-            }
-        } restore{def, oldCharset};
-        FMemo->InsertWideString(unicodes.mid(i - len, len), true);
+        WPInsertInEngineCharset(FMemo.get(), unicodes.mid(i - len, len));
         DelayedReformat();
         obj = nullptr;
         join = TWPEmojiJoinState{};
@@ -694,6 +679,26 @@ TWPTextObj* TWPCustomRtfEdit::InputInplaceEdit(const QString& EditName, const QS
 
 int32_t TWPCustomRtfEdit::FixFontsOfText(const QStringList& RelacementFonts, int32_t Charset) {
     return FMemo->FixFontsOfText(RelacementFonts, Charset);
+}
+
+void WPInsertInEngineCharset(TWPRTFEnginePaint* memo, const QString& text) {
+    memo->UpdateCodePage();
+    TWPOwnedCharAttrInterface* def = memo->RTFData()->DefaultAttr();
+    int32_t oldCharset = -1;
+    if (def && !def->GetIntValue(WPAT_CharCharset, oldCharset)) oldCharset = -1;
+    if (def) def->SetIntValue(WPAT_CharCharset, CodePageToCharset(memo->_CodePage));
+    struct RestoreCharset {
+        TWPOwnedCharAttrInterface* def;
+        int32_t value;
+        ~RestoreCharset() {
+            if (!def) return;
+            if (value < 0)
+                def->DelIntValue(WPAT_CharCharset);
+            else
+                def->SetIntValue(WPAT_CharCharset, value);
+        }
+    } restore{def, oldCharset};
+    memo->InsertWideString(text, true);
 }
 
 } // namespace verbora

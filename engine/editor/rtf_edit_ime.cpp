@@ -6,6 +6,7 @@
 // in which emoji become symbol objects. The input method asks the editor
 // where the caret is, which font is typed and what text surrounds it.
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/engine_charset_insert.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -98,25 +99,7 @@ void TWPCustomRtfEdit::CommitInputMethodText(const QString& text) {
     if (!Changing()) return;
     if (ComposesWords(FIMEKeyboard)) {
         if (CheckHasBody()) {
-            FMemo->UpdateCodePage();
-            TWPOwnedCharAttrInterface* def = FMemo->RTFData()->DefaultAttr();
-            int32_t oldCharset = -1;
-            if (def && !def->GetIntValue(WPAT_CharCharset, oldCharset)) oldCharset = -1;
-            if (def) def->SetIntValue(WPAT_CharCharset, CodePageToCharset(FMemo->_CodePage));
-            // The document's character set comes back also when the insert
-            // throws.
-            struct RestoreCharset {
-                TWPOwnedCharAttrInterface* def;
-                int32_t value;
-                ~RestoreCharset() {
-                    if (!def) return;
-                    if (value < 0)
-                        def->DelIntValue(WPAT_CharCharset);
-                    else
-                        def->SetIntValue(WPAT_CharCharset, value);
-                }
-            } restore{def, oldCharset};
-            FMemo->InsertWideString(text, true);
+            WPInsertInEngineCharset(FMemo.get(), text);
             DelayedReformat();
         }
     } else {
