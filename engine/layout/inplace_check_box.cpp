@@ -266,9 +266,12 @@ QRect TVerboraInplaceCheckBox::BoxRect(const QRect& Bounds) const {
     if (side64 <= 0) return QRect();
     const int32_t S = int32_t(side64);
     const int32_t left = Bounds.x(), right = Bounds.x() + Bounds.width(), top = Bounds.y();
-    if (pos == 2) return QRect(right - h - S, top + h, S, S);
-    if (pos == 1) return QRect(int32_t((int64_t(left) + right - S - 2 * int64_t(h)) / 2), top + h, S, S);
-    return QRect(left + h, top + h, S, S);
+    // The vertical margin places the box from the top: with a horizontal
+    // margin larger than the vertical one the box would reach below its
+    // rectangle.
+    if (pos == 2) return QRect(right - h - S, top + v, S, S);
+    if (pos == 1) return QRect(int32_t((int64_t(left) + right - S - 2 * int64_t(h)) / 2), top + v, S, S);
+    return QRect(left + h, top + v, S, S);
 }
 
 bool TVerboraInplaceCheckBox::InternalPaint(Canvas* Canvas, QRect& Bounds, int32_t BaseLine,

@@ -254,6 +254,10 @@ TEST(InplaceEditors, CentredBoxGeometry) {
         // Values a document may carry that would have stopped painting:
         {-1, -1, -1, {0, 0, 300, 100}, {0, 0, 100, 100}},
         {0, 0x7FFFFFFF, 0, {0, 0, 300, 100}, {}},
+        // A horizontal margin larger than the vertical one keeps the box
+        // inside its rectangle.
+        {0, 0, 8, {0, 0, 300, 100}, {8, 0, 100, 100}},
+        {2, 2, 20, {0, 0, 300, 100}, {300 - 20 - 96, 2, 96, 96}},
     };
     for (const Case& c : cases) {
         TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);
