@@ -154,6 +154,18 @@ bool SplitCellVertically(TParagraph* cell) {
     return changed;
 }
 
+// Undo for a table that goes away as a whole: a top-level table is
+// recorded for re-insertion with the cursor; a nested one is restored with
+// the table around the cursor.
+void SaveRemovedTable(TWPRTFDataCollectionBase* doc, TWPRTFDataCursor* cur, TParagraph* table) {
+    if (table->ParentPar()) {
+        doc->UndoBufferSaveCurrentTable(wputDeleteText);
+    } else {
+        doc->UndoBufferSaveTo(cur->active_paragraph, wpuStoreCursorPos, wputDeleteText);
+        doc->UndoBufferSaveTo(table, wpuInsertPar, wputDeleteText);
+    }
+}
+
 // A block always holds a paragraph. When a command removed the last one,
 // the empty paragraph the block makes in its place is recorded, so that
 // undo takes it away again before the table comes back; the cursor goes
@@ -229,14 +241,7 @@ bool TWPCustomRtfEdit::DeleteRow() {
         // before it, else to the first paragraph.
         TParagraph* before = LastLeaf(table->PrevPar());
         if (!before) before = table->NextPar() ? FirstLeaf(table->NextPar()) : table->ParentPar();
-        if (undo) {
-            if (table->ParentPar()) {
-                doc->UndoBufferSaveCurrentTable(wputDeleteText);
-            } else {
-                doc->UndoBufferSaveTo(cur->active_paragraph, wpuStoreCursorPos, wputDeleteText);
-                doc->UndoBufferSaveTo(table, wpuInsertPar, wputDeleteText);
-            }
-        }
+        if (undo) SaveRemovedTable(doc, cur, table);
         {
             RecordingOff off(doc);
             if (before) {
@@ -294,12 +299,10 @@ bool TWPCustomRtfEdit::DeleteColumn() {
     const bool undo = EditOptions().contains(wpActivateUndo);
     UndoLevelGuard level(doc, undo);
     if (undo) {
-        if (wholeTable && !table->ParentPar()) {
-            doc->UndoBufferSaveTo(cur->active_paragraph, wpuStoreCursorPos, wputDeleteText);
-            doc->UndoBufferSaveTo(table, wpuInsertPar, wputDeleteText);
-        } else {
+        if (wholeTable)
+            SaveRemovedTable(doc, cur, table);
+        else
             doc->UndoBufferSaveCurrentTable(wputDeleteText);
-        }
     }
     TWPRTFDataBlock* block = cur->RTFData();
     {
@@ -456,14 +459,7 @@ bool TWPCustomRtfEdit::DeleteTable() {
     if (!target) target = table->ParentPar();
     const bool undo = EditOptions().contains(wpActivateUndo);
     UndoLevelGuard level(doc, undo);
-    if (undo) {
-        if (table->ParentPar()) {
-            doc->UndoBufferSaveCurrentTable(wputDeleteText);
-        } else {
-            doc->UndoBufferSaveTo(cur->active_paragraph, wpuStoreCursorPos, wputDeleteText);
-            doc->UndoBufferSaveTo(table, wpuInsertPar, wputDeleteText);
-        }
-    }
+    if (undo) SaveRemovedTable(doc, cur, table);
     {
         RecordingOff off(doc);
         if (target)
