@@ -194,7 +194,9 @@ void TWPRTFDataCollectionBase::SetRTFEngine(TWPRTFEngineBasis* Engine, bool Atta
         return;
     }
     if (it != FRTFEngines.end()) FRTFEngines.erase(it);
-    if (FCursor->RTFEngine() == Engine) FCursor->SetRTFEngine(nullptr);
+    // An engine that leaves hands the cursor to one that stays.
+    if (FCursor->RTFEngine() == Engine)
+        FCursor->SetRTFEngine(FRTFEngines.empty() ? nullptr : FRTFEngines.front());
     if (FWorkRTFEngine == Engine) FWorkRTFEngine = nullptr;
 }
 

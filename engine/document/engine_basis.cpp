@@ -54,6 +54,20 @@ bool WPZapLoadData(const QString& FormatName, QByteArray& data) {
     return true;
 }
 
+namespace {
+
+// The document's cursor asks its engine about protection, options and
+// undo: a cursor without one edits as if nothing were protected. The
+// engine that makes or first reaches its document gets it; a later one (a
+// second window on the same document) leaves it with the first. A
+// document handed over explicitly is bound by whoever hands it over.
+void BindCursor(TWPRTFEngineBasis* engine, TWPRTFDataCollectionBase* doc) {
+    TWPRTFDataCursor* cur = doc ? doc->Cursor() : nullptr;
+    if (cur && !cur->RTFEngine()) cur->SetRTFEngine(engine);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------
 // Life
 
@@ -111,6 +125,7 @@ TWPRTFDataCollectionBase* TWPRTFEngineBasis::RTFData() {
     if (!FLinkedToRTFEngine && result) {
         FLinkedToRTFEngine = true;
         result->SetRTFEngine(this, true);
+        BindCursor(this, result);
     }
     return result;
 }

@@ -119,15 +119,19 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
     ClipboardOperation op(FMemo.get());
     doc->NewUndolevel();
-    bool loaded = false;
+    bool loaded = false, refused = false;
     if (data->hasFormat(FFormatVUV)) {
         QByteArray bytes = data->data(FFormatVUV);
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
+        FMemo->Cursor()->_SectionIsProtected = false;
         DeleteSelectionForInput();
-        loaded = FMemo->LoadFromStream(&in, true, QString::fromLatin1(kNativeFormatName));
+        // Protected text keeps the selection; nothing is pasted over it.
+        refused = FMemo->Cursor()->_SectionIsProtected;
+        if (!refused)
+            loaded = FMemo->LoadFromStream(&in, true, QString::fromLatin1(kNativeFormatName));
     }
-    if (!loaded && data->hasText()) {
+    if (!loaded && !refused && data->hasText()) {
         const QString text = AsTypedText(data->text());
         loaded = !text.isEmpty() && FMemo->InputString(text, true, 0);
     }

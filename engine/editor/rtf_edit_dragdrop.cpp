@@ -7,12 +7,14 @@
 #include "engine/document/document_resources.h"
 #include "engine/document/object_manager.h"
 #include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/editor/caret.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_modes.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
+#include "platform/numbers.h"
 
 #include <QBuffer>
 #include <QDrag>
@@ -58,12 +60,24 @@ bool IsWordChar(const TParagraph* p, int32_t i) {
 // An undo level or an undo stream that is closed on every way out.
 class DropUndo {
 public:
-    DropUndo(TWPRTFDataCollectionBase* doc, bool stream) : FDoc(doc), FStream(stream) {
+    // A stream records the whole text of the cursor's block; `otherBlock`
+    // (a paragraph of the block a cross-block drop lands in) is recorded
+    // with it, so that one undo takes the text out there too.
+    DropUndo(TWPRTFDataCollectionBase* doc, bool stream, TParagraph* otherBlock = nullptr)
+        : FDoc(doc), FStream(stream) {
         if (!FDoc) return;
-        if (FStream)
+        if (FStream) {
+            // One level for both records; the other one first, as the
+            // stream locks further records once it started.
+            if (otherBlock) {
+                FDoc->StartUndolevel();
+                FDoc->UndoBufferSaveTo(otherBlock, wpuReplaceCompleteText, wputDragAndDrop);
+            }
             FDoc->UndoStreamStart(wputDragAndDrop);
-        else
+            if (otherBlock) FDoc->EndUndolevel();
+        } else {
             FDoc->StartUndolevel();
+        }
     }
     ~DropUndo() {
         if (!FDoc) return;
@@ -98,6 +112,31 @@ private:
     TWPRTFDataBlock* FBlock;
     bool FWas;
 };
+
+// A paragraph-relative object dropped at (px, py) of a formatted page (in
+// the page's pixels): its offsets in twips from where the layout anchors
+// the paragraph's objects on that page (the line start, and the paragraph's
+// top plus its default line height). A point above that anchor (on the
+// first line, or in the margin above) leaves the object at the anchor: the
+// page position instead would put it as far below the paragraph as the
+// point lies on the page.
+void PlaceAtDropPoint(TWPTextObj* obj, TParagraph* par, int32_t pageNr, int32_t px, int32_t py) {
+    TWPRTFDataBlock* block = par ? par->RTFDataBlock() : nullptr;
+    if (!obj || !block || pageNr < 0 || pageNr >= block->_PageListCount()) return;
+    TWPVirtPage* page = block->GetAPage(pageNr);
+    if (!page) return;
+    const TWPVirtPageImageLineRef* first = nullptr;
+    for (int32_t i = 0; i < page->LineCount(); ++i) {
+        const TWPVirtPageImageLineRef* l = page->LineAt(i);
+        if (l && l->Par == par && (!first || l->Y < first->Y)) first = l;
+    }
+    const int32_t parX = first ? first->x : 0;
+    const int32_t parY = first ? first->Y + (par->Hidden() ? 0 : par->_DefaultHeight) : 0;
+    const int32_t xres = std::max(1, page->XPixelsPerInch());
+    const int32_t yres = std::max(1, page->YPixelsPerInch());
+    obj->SetRelX(kesto::platform::MulDiv(px - parX, 1440, xres));
+    obj->SetRelY(parY < py ? kesto::platform::MulDiv(py - parY, 1440, yres) : 0);
+}
 
 } // namespace
 
@@ -344,7 +383,8 @@ void TWPCustomRtfEdit::DragDrop(QObject* Source, int32_t X, int32_t Y) {
         if (dp->GetEditLink(link) && link && !link->DropCheck(this, dp, d)) return;
     }
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
-    DropUndo undo(doc, crossBlock || scur->SelectionContents().contains(wpSelTableCells));
+    DropUndo undo(doc, crossBlock || scur->SelectionContents().contains(wpSelTableCells),
+                  crossBlock ? hit.par : nullptr);
     const QByteArray text = source->DragText();
     if (text.isEmpty()) return;
     // The drop point as a position of its block, to find it again once the
@@ -501,7 +541,12 @@ void TWPCustomRtfEdit::DropFiles(const QStringList& FileNames, int32_t X, int32_
                     objects->ChangePositionMode(placed, wpotPage, wrap);
                 // Placed where it was dropped, relative to its paragraph or
                 // its page.
-                if (onPage) objects->MoveParObjectTo(placed, cur->active_paragraph, page, px, py, wrap);
+                if (onPage) {
+                    if (placed->PositionMode() == wpotPar)
+                        PlaceAtDropPoint(placed, cur->active_paragraph, page, px, py);
+                    else
+                        objects->MoveParObjectTo(placed, cur->active_paragraph, page, px, py, wrap);
+                }
             }
         } else {
             const int32_t w = obj->WidthTW(), h = obj->HeightTW();

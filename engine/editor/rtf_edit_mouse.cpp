@@ -18,6 +18,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_modes.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
@@ -781,6 +782,12 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
             field = hit.obj && hit.obj->ObjType() == wpobjMergeField
                         ? hit.obj
                         : FMemo->OpenCodeAt(hit.par, hit.pos, {wpobjMergeField});
+        // The host's edit link on the paragraph under the mouse may keep
+        // the press from dragging anything out of it: it then selects.
+        IWPEditLinkCheck* link = nullptr;
+        const bool mayDrag = !hit.par || !hit.par->GetEditLink(link) || !link ||
+                             link->DropCheck(this, hit.par, hit.pos);
+        if (!mayDrag) field = nullptr;
         if (field) {
             TWPTextObj* open = field->IsClosing() && field->StartTag() ? field->StartTag() : field;
             TWPTextObj* close = open->EndTag();
@@ -798,10 +805,10 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
             bool doIt = true;
             DoQueryDrag(doIt, X, Y);
             if (doIt) DoStartDrag(X, Y);
-        } else if (selected && (selected == hit.obj || selected == FLastSelectedObject) &&
+        } else if (mayDrag && selected && (selected == hit.obj || selected == FLastSelectedObject) &&
                    EditOptions().contains(wpObjectMoving)) {
             StartObjectFrame(selected, false);
-        } else if (now >= FLastSelectionChange && IsSelected() &&
+        } else if (mayDrag && now >= FLastSelectionChange && IsSelected() &&
                    !FMemo->EditOptionsEx().contains(wpDisableSelection) && hit.par &&
                    cur->IsTextSelected(hit.par, hit.pos) && !OnlyCellsSelected(cur)) {
             // A drag from inside the selection drags it, unless the host

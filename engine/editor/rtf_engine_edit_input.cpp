@@ -257,6 +257,7 @@ bool TWPRTFEngineEdit::InsertWideString(const QString& Text, bool HandlePaint) {
         doc->UndoBufferSaveTo(cur->active_paragraph, wpuStoreCursorPos, wputInput);
     }
     if (cur->IsSelected(true)) {
+        cur->_SectionIsProtected = false;
         LockGUI = true;
         try {
             cur->ClearSelection(false, false, true);
@@ -265,6 +266,8 @@ bool TWPRTFEngineEdit::InsertWideString(const QString& Text, bool HandlePaint) {
             throw;
         }
         LockGUI = false;
+        // Protected text in the selection: nothing is typed over it.
+        if (cur->_SectionIsProtected) return false;
     }
     TParagraph* par = cur->active_paragraph;
     if (!par || IsStructurePar(par)) return true;
@@ -284,6 +287,7 @@ bool TWPRTFEngineEdit::InsertWideString(const QString& Text, bool HandlePaint) {
 // One piece
 
 bool TWPTypingRun::DeleteSelection() {
+    cur->_SectionIsProtected = false;
     if (!cur->IsSelected(true)) return false;
     E.LockGUI = true;
     bool deleted = false;
@@ -309,6 +313,9 @@ void TWPTypingRun::Chunk(const QString& piece) {
         PlaceCursor(cur, child, 0);
     }
     const bool selectionDeleted = DeleteSelection();
+    // A selection that protection keeps is not typed over: the key would
+    // otherwise act beside the text the user chose.
+    if (!selectionDeleted && cur->_SectionIsProtected) return;
     par = cur->active_paragraph;
     if (E.EditOptions().contains(wpNoEditOutsideTable) && !CellOf(par)) return;
     const char16_t c = piece.size() == 1 ? piece[0].unicode() : 0;

@@ -5,6 +5,8 @@
 // character counts as cursor positions; the n-th paragraph.
 #include "editor_text_fixture.h"
 
+#include "engine/document/cursor_attr_interfaces.h"
+#include "engine/document/virt_page.h"
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/char_attr_interface.h"
@@ -316,6 +318,60 @@ TEST_F(CleanupTest, DeleteCharDeletesAtTheCursor) {
     EXPECT_EQ(Top(0)->Text(), QStringLiteral("adef"));
     edit->DeleteChar(0);
     EXPECT_EQ(Top(0)->Text(), QStringLiteral("adef"));
+}
+
+TEST_F(CleanupTest, DeletePageTakesTheTextOfTheShownPage) {
+    QStringList pars;
+    for (int i = 0; i < 400; ++i)
+        pars << QStringLiteral("Zeile %1").arg(i);
+    Make(pars);
+    edit->Memo()->SetLayoutMode(wplayLayout);
+    edit->Memo()->InitializePaintPages();
+    ASSERT_GE(Body()->_PageListCount(), 2);
+    ASSERT_GE(edit->Memo()->PaintPageCount(), 2);
+    // Beyond the pages nothing goes.
+    for (int32_t index : {-1, edit->Memo()->PaintPageCount() + 3}) {
+        edit->DeletePage(index);
+        EXPECT_EQ(TopTexts(), pars) << index;
+    }
+    TWPVirtPage* second = Body()->GetAPage(1);
+    ASSERT_GT(second->LineCount(), 0);
+    TParagraph* firstBelow = second->LineAt(0)->Par;
+    ASSERT_NE(firstBelow, nullptr);
+    const QString firstOfSecond = firstBelow->Text();
+    const int firstIndex = int(pars.indexOf(firstOfSecond));
+    ASSERT_GT(firstIndex, 0);
+    edit->DeletePage(0);
+    // The lines of the first page are gone, the second page's text starts.
+    EXPECT_EQ(TopTexts(), pars.mid(firstIndex));
+    for (TParagraph* p = Body()->FirstPar(); p; p = p->globalnext())
+        EXPECT_EQ(p->CheckCharArrays(), QString());
+}
+
+TEST_F(CleanupTest, GetCharAttrLoadsTheWritingAttributesOfTheCursorUnlessLocked) {
+    Make({QStringLiteral("ab"), QStringLiteral("cd")});
+    cur->SelectFromHere(Top(1), 0);
+    cur->SelectToHere(Top(1), 2);
+    edit->ASet(WPAT_CharFontSize, 1800);
+    cur->HideSelection();
+    auto size = [&] {
+        int32_t v = 0;
+        return cur->WritingTextAttr()->AGet(WPAT_CharFontSize, v) ? v : 0;
+    };
+    cur->MoveTo(Top(0), 1);
+    edit->GetCharAttr(tsIgnore);
+    EXPECT_NE(size(), 1800);
+    cur->MoveTo(Top(1), 1);
+    edit->GetCharAttr(tsTRUE);
+    EXPECT_EQ(size(), 1800);
+    // Locked: moving back does not load the other text's attributes.
+    cur->MoveTo(Top(0), 1);
+    edit->GetCharAttr(tsIgnore);
+    EXPECT_EQ(size(), 1800);
+    // Released, the next call loads them again.
+    edit->GetCharAttr(tsFALSE);
+    edit->GetCharAttr(tsIgnore);
+    EXPECT_NE(size(), 1800);
 }
 
 TEST_F(CleanupTest, FontListAssignListsFavouritesThenScreenFonts) {

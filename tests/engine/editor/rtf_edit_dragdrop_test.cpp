@@ -10,8 +10,11 @@
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/document/virt_page.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/paragraph_modes.h"
+#include "engine/model/paragraph_obj.h"
 #include "engine/model/text_obj.h"
 #include "platform/clock.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
@@ -42,6 +45,25 @@ using testing::EditingEngineUnit;
 using testing::LayoutUnit;
 using testing::Pump;
 using testing::ShownEditor;
+
+// The edit link a host hangs on a cell's template: it answers the drop
+// check as told and records where it was asked.
+class DropEditLink : public TCustomParagraphObj, public IWPEditLinkCheck {
+public:
+    DropEditLink() : TCustomParagraphObj(125) {}
+    bool DropCheck(QObject* sender, TParagraph* par, int32_t pos) override {
+        ++asked;
+        lastSender = sender;
+        lastPar = par;
+        lastPos = pos;
+        return allow;
+    }
+    bool allow = true;
+    int asked = 0;
+    QObject* lastSender = nullptr;
+    TParagraph* lastPar = nullptr;
+    int32_t lastPos = -1;
+};
 
 class DragDropTest : public ::testing::Test {
 protected:
@@ -103,6 +125,26 @@ protected:
         if (accept) dest.DragDrop(&source, at.x(), at.y());
         return accept;
     }
+    // A table of one cell holding `text` after the first paragraph of e,
+    // whose template (the first paragraph) carries a new edit link.
+    DropEditLink* CellWithLink(TWPCustomRtfEdit& e, const QString& text) {
+        TParagraph* table = TParagraph::CreateTable(Par(e, 0));
+        TParagraph* cell = table->AppendNewRow(true)->AppendNewCell(true);
+        cell->SetText(text);
+        cell->ASet(WPAT_COLWIDTH, 2880);
+        auto* link = new DropEditLink();
+        Par(e, 0)->ParagraphObjAdd(link);
+        cell->SetSourceTemplate(Par(e, 0));
+        e.GetRTData()->NeedReformat(true);
+        e.ReformatAll(true, false);
+        Pump();
+        return link;
+    }
+    static TParagraph* FirstCell(TWPCustomRtfEdit& e) {
+        for (TParagraph* p = e.Memo()->Body()->FirstPar(); p; p = p->globalnext())
+            if (!p->ChildPar() && p->Cell()) return p;
+        return nullptr;
+    }
     static QString Text(TWPCustomRtfEdit& e) {
         QStringList out;
         for (TParagraph* p = e.Memo()->Body()->FirstPar(); p; p = p->NextPar())
@@ -147,18 +189,23 @@ TEST_F(DragDropTest, WholeWordsTakeABlankAlongAndOneUndoGivesTheTextBack) {
         const char* what;
         int32_t dropAt;
         const char* want;
+        TWPClipboardOptions options;
     };
     const Row rows[] = {
         // Onto the start of "zwei": "drei" takes its trailing blank.
-        {"word start", 5, "eins drei zwei vier"},
+        {"word start", 5, "eins drei zwei vier", {}},
         // Onto the blank after "eins": "drei" takes its leading blank.
-        {"blank after a word", 4, "eins drei zwei vier"},
+        {"blank after a word", 4, "eins drei zwei vier", {}},
         // After the last word: no blank to take.
-        {"paragraph end", 19, "eins zwei  vierdrei"},
+        {"paragraph end", 19, "eins zwei  vierdrei", {}},
+        // Switched off: the word goes alone, its blanks stay behind.
+        {"no blank extension", 5, "eins dreizwei  vier", {wpcoNoAutoSelSpaceExtension}},
+        {"no blank extension, blank", 4, "einsdrei zwei  vier", {wpcoNoAutoSelSpaceExtension}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Fill(*a, {QStringLiteral("eins zwei drei vier")});
+        a->SetClipboardOptions(r.options);
         a->GetRTData()->UndoClear();
         const QString start = testing::FullDump(a->Memo()->Body());
         Select(*a, 0, 10, 14);
@@ -273,12 +320,16 @@ TEST_F(DragDropTest, MergeFieldsRefuseDropsByTheOptions) {
         TWPEditOptionsEx2 options;
         bool sourceHasField;
         bool accepted;
+        bool sourceHasImage = false;
     };
     const Row rows[] = {
         {"plain text into a field", {}, false, true},
         {"text into a field, forbidden", {wpDontAllowDragTextInFields}, false, false},
         {"a field into a field", {}, true, false},
         {"a field into a field, allowed", {wpEnableDragFieldsInFields}, true, true},
+        {"an image into a field", {}, false, true, true},
+        {"an image into a field, forbidden", {wpDontAllowDragImagesInFields}, false, false, true},
+        {"text into a field, images forbidden", {wpDontAllowDragImagesInFields}, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -301,6 +352,13 @@ TEST_F(DragDropTest, MergeFieldsRefuseDropsByTheOptions) {
             s->AppendNewObjectPair(wpobjMergeField, QStringLiteral("zwei"), 0);
             s->Append(QStringLiteral(" drei"));
             Select(*a, 0, 5, 11);
+        } else if (r.sourceHasImage) {
+            // "eins [zw#ei] drei": an image inside the selected word.
+            TParagraph* s = Par(*a, 0);
+            s->InsertNewObject(7, wpobjImage, false, false, s->LoadedCharAttr());
+            a->GetRTData()->NeedReformat(true);
+            a->ReformatAll(true, false);
+            Select(*a, 0, 5, 10);
         } else {
             Select(*a, 0, 5, 9);
         }
@@ -344,18 +402,125 @@ TEST_F(DragDropTest, ACrossBlockDropLandsInTheHeaderOnlyWithTheOption) {
         EXPECT_EQ(Par(*a, 0)->Text(), QString::fromUtf8(r.body));
         if (r.option) {
             EXPECT_EQ(Cur(*a)->RTFData(), header);
-            // One step of undo gives the body its text back.
+            // One step of undo gives the body its text back and takes it
+            // out of the header again.
             doc->Undo();
             EXPECT_EQ(Par(*a, 0)->Text(), QStringLiteral("Text im Rumpf eins"));
+            EXPECT_EQ(header->FirstPar()->Text(), QStringLiteral("Kopf"));
+            EXPECT_EQ(header->FirstPar()->CheckCharArrays(), QString());
             Cur(*a)->SetRTFData(a->Memo()->Body());
         }
         Cur(*a)->SetLockSelection(false);
     }
 }
 
+TEST_F(DragDropTest, ACrossBlockDropIsUndoneWhenTheCursorCannotGoThere) {
+    Fill(*a, {QStringLiteral("Text im Rumpf eins")});
+    TWPRTFDataCollectionBase* doc = a->GetRTData();
+    TWPRTFDataBlock* header = doc->Get(wpIsHeader, wpraOnAllPages, QString());
+    ASSERT_NE(header, nullptr);
+    header->FirstPar()->SetText(QStringLiteral("Kopf"));
+    a->Memo()->SetLayoutMode(wplayFullLayout);
+    doc->NeedReformat(true);
+    a->ReformatAll(true, false);
+    a->Memo()->InitializePaintPages();
+    a->Resize();
+    Pump();
+    a->Memo()->SetEditOptionsEx(TWPEditOptionsEx{wpAllowDrawDropBetweenTextBlocks});
+    doc->UndoClear();
+    const QString bodyBefore = testing::FullDump(a->Memo()->Body());
+    const QString headerBefore = testing::FullDump(header);
+    Select(*a, 0, 14, 18);
+    Cur(*a)->SetLockSelection(true);
+    int32_t k = -1, x = 0, y = 0;
+    ASSERT_TRUE(a->Memo()->GetXYPositionAtRTF(nullptr, header->FirstPar(), 4, k, x, y,
+                                              {wpUseBaseline, wpCalcScrolling}));
+    // Once the text is gone from the body, the cursor may not move.
+    a->BeforeDropText = [&](TWPCustomRtfEdit*, int32_t, int32_t, TParagraph*, int32_t,
+                            TWPCustomRtfEdit*, bool&) { Cur(*a)->SetNoManualChange(true); };
+    a->DragDrop(a.get(), x + 1, y - 3);
+    Cur(*a)->SetNoManualChange(false);
+    a->BeforeDropText = nullptr;
+    EXPECT_EQ(testing::FullDump(a->Memo()->Body()).toStdString(), bodyBefore.toStdString());
+    EXPECT_EQ(testing::FullDump(header).toStdString(), headerBefore.toStdString());
+    EXPECT_EQ(Cur(*a)->RTFData(), a->Memo()->Body());
+    EXPECT_EQ(doc->UndoLevelDepth(), 0);
+    Cur(*a)->SetLockSelection(false);
+}
+
+TEST_F(DragDropTest, TheEditLinkOfTheTargetCellMayRefuseTheDrop) {
+    for (const bool allow : {true, false}) {
+        SCOPED_TRACE(allow);
+        a = Make();
+        b = Make();
+        Fill(*a, {QStringLiteral("eins zwei drei")});
+        Fill(*b, {QStringLiteral("Anfang")});
+        DropEditLink* link = CellWithLink(*b, QStringLiteral("Zelle"));
+        link->allow = allow;
+        TParagraph* cell = FirstCell(*b);
+        ASSERT_NE(cell, nullptr);
+        Select(*a, 0, 5, 9);
+        const QPoint at = PointOf(*b, cell, 2);
+        bool accept = false;
+        b->DragOver(a.get(), at.x(), at.y(), dsDragMove, accept);
+        EXPECT_TRUE(accept);
+        b->DragDrop(a.get(), at.x(), at.y());
+        EXPECT_EQ(cell->Text(), allow ? QStringLiteral("Zezweille") : QStringLiteral("Zelle"));
+        EXPECT_EQ(Text(*a), QStringLiteral("eins zwei drei"));
+        // Asked by the window it lands in, for the point it lands on.
+        EXPECT_GT(link->asked, 0);
+        EXPECT_EQ(link->lastSender, b.get());
+        EXPECT_EQ(link->lastPar, cell);
+        EXPECT_EQ(link->lastPos, 2);
+        EXPECT_EQ(cell->CheckCharArrays(), QString());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The drag a press and move in the selection starts
 // ---------------------------------------------------------------------------
+
+TEST_F(DragDropTest, TheEditLinkUnderThePressMayKeepTheDragFromStarting) {
+    for (const bool allow : {true, false}) {
+        SCOPED_TRACE(allow);
+        a = Make();
+        Fill(*a, {QStringLiteral("vor")});
+        DropEditLink* link = CellWithLink(*a, QStringLiteral("eins zwei drei"));
+        link->allow = allow;
+        TParagraph* cell = FirstCell(*a);
+        ASSERT_NE(cell, nullptr);
+        Cur(*a)->HideSelection();
+        Cur(*a)->MoveTo(cell, 9);
+        Cur(*a)->SelectFromHere(cell, 5);
+        Cur(*a)->SelectToHere(cell, 9);
+        Cur(*a)->SetSelectText(false);
+        int drags = 0, queried = 0;
+        TWPCustomRtfEdit::DragExec() = [&](QDrag*) {
+            ++drags;
+            return Qt::CopyAction;
+        };
+        a->OnQueryDrag = [&](TWPCustomRtfEdit*, bool& doIt, int32_t, int32_t) {
+            ++queried;
+            doIt = true;
+        };
+        clock->Advance(2000);
+        QWindow* win = a->window()->windowHandle();
+        auto toWin = [&](QPoint q) { return a->viewport()->mapTo(a->window(), q); };
+        const QPoint from = PointOf(*a, cell, 6);
+        QTest::mousePress(win, Qt::LeftButton, {}, toWin(from));
+        QTest::mouseMove(win, toWin(from + QPoint(6, 0)));
+        Pump();
+        QTest::mouseRelease(win, Qt::LeftButton, {}, toWin(from + QPoint(6, 0)));
+        Pump();
+        EXPECT_EQ(drags, allow ? 1 : 0);
+        EXPECT_EQ(queried, allow ? 1 : 0);
+        EXPECT_GT(link->asked, 0);
+        EXPECT_EQ(link->lastPar, cell);
+        EXPECT_EQ(cell->Text(), QStringLiteral("eins zwei drei"));
+        EXPECT_FALSE(Cur(*a)->LockSelection());
+        a->OnQueryDrag = nullptr;
+    }
+}
 
 TEST_F(DragDropTest, APressAndMoveInTheSelectionDragsItToTheOtherWindow) {
     Fill(*a, {QStringLiteral("eins zwei drei")});
@@ -561,6 +726,50 @@ TEST_F(DroppedFilesTest, PicturesAreInsertedAtTheDropPoint) {
             // In the text where it was dropped.
             EXPECT_NE(Par(*b, 0)->GetObjectRef(6), nullptr);
         }
+        for (TParagraph* p = b->Memo()->Body()->FirstPar(); p; p = p->globalnext())
+            ASSERT_EQ(p->CheckCharArrays(), QString());
+    }
+}
+
+TEST_F(DroppedFilesTest, AMovablePictureLandsWhereItWasDropped) {
+    const QString png = Write(QStringLiteral("bild.png"), QByteArray("\x89PNG fake data", 14));
+    struct Row {
+        const char* what;
+        TWPAcceptFilesOptions options;
+        TTextObjType mode;
+    };
+    const Row rows[] = {
+        {"relative to its paragraph", {wpDropCreatesMovableParObject}, wpotPar},
+        {"relative to its page", {wpDropCreatesMovablePageObject}, wpotPage},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        // The point lies in the second paragraph, well below its start.
+        Fill(*b, {QStringLiteral("erster Absatz"),
+                  QStringLiteral("zweiter Absatz mit so viel Text, dass er auf dieser Seite "
+                                 "mehr als eine Zeile und noch eine dritte braucht, damit")});
+        b->SetAcceptFilesOptions(r.options);
+        const QPoint at = PointOf(*b, Par(*b, 1), 80) + QPoint(40, 0);
+        int32_t px = 0, py = 0, page = -1;
+        ASSERT_TRUE(b->ScreenToRTFPage(at.x(), at.y(), px, py, page, false));
+        b->DropFiles({png}, at.x(), at.y());
+        TWPTextObj* placed = nullptr;
+        for (TParagraph* p = b->Memo()->Body()->FirstPar(); p && !placed; p = p->NextPar())
+            for (int i = 0; i < p->CharCount && !placed; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i); o && o->ObjRef()) placed = o;
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->PositionMode(), r.mode);
+        // Anchored in the paragraph it was dropped on.
+        EXPECT_EQ(placed->ParentPar(), Par(*b, 1));
+        b->GetRTData()->NeedReformat(true);
+        b->ReformatAll(true, false);
+        TWPVirtPage* vp = b->Memo()->Body()->GetAPage(page);
+        ASSERT_NE(vp, nullptr);
+        const TWPVirtPageImage* img = vp->FindImage(placed);
+        ASSERT_NE(img, nullptr);
+        // Where the mouse let it go, give or take the rounding to twips.
+        EXPECT_NEAR(img->x, px, 2);
+        EXPECT_NEAR(img->y, py, 2);
         for (TParagraph* p = b->Memo()->Body()->FirstPar(); p; p = p->globalnext())
             ASSERT_EQ(p->CheckCharArrays(), QString());
     }

@@ -1304,3 +1304,68 @@ TEST_F(KeyboardTest, ShortcutsOfTheEditorAreKeptFromTheWindowAndTabStaysWhileWan
 
 } // namespace
 } // namespace verbora
+
+// ---------------------------------------------------------------------------
+// Protected paragraphs under a selection
+// ---------------------------------------------------------------------------
+
+namespace verbora {
+namespace {
+
+// The editor made its own document: its cursor must still ask this editor
+// about protection, or a selection reaching into a protected paragraph is
+// typed over as if nothing were protected.
+TEST_F(KeyboardTest, KeysOverASelectionIntoAProtectedParagraphKeepIt) {
+    struct Row {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"typing", Qt::Key_X, kNone, "x"},
+        {"backspace", Qt::Key_Backspace, kNone, ""},
+        {"delete", Qt::Key_Delete, kNone, ""},
+        {"tab", Qt::Key_Tab, kNone, ""},
+        {"return", Qt::Key_Return, kNone, ""},
+        {"paste", Qt::Key_V, kCtrl, ""},
+        {"cut", Qt::Key_X, kCtrl, ""},
+    };
+    const QStringList start = {QStringLiteral("Erste Zeile"), QStringLiteral("geschuetzter Absatz"),
+                               QStringLiteral("Ende")};
+    for (const bool selectedToo : {true, false}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + (selectedToo ? " protected" : " plain"));
+            Make(start);
+            edit->SetEditOptions({wpActivateUndo});
+            Par(1)->ASet(WPAT_ParProtected, 1);
+            TProtectProp pp{ppParProtected};
+            if (selectedToo) pp.insert(ppProtectSelectedTextToo);
+            edit->Memo()->SetProtectedProp(pp);
+            QGuiApplication::clipboard()->setText(QStringLiteral("neu"));
+            // From "Zeile" into the protected paragraph.
+            cur->HideSelection();
+            cur->MoveTo(Par(0), 6);
+            cur->SelectFromHere(Par(0), 6);
+            cur->SelectToHere(Par(1), 10);
+            cur->SetSelectText(false);
+            Key(r.key, r.mods, QString::fromLatin1(r.text));
+            Pump();
+            CheckArrays();
+            const QStringList texts = Texts();
+            if (selectedToo) {
+                // Nothing of the protected paragraph goes, and with it
+                // nothing of the selection.
+                EXPECT_EQ(texts, start);
+                EXPECT_TRUE(texts.contains(QStringLiteral("geschuetzter Absatz")));
+            } else {
+                // Without the option the selection is deleted across it.
+                EXPECT_FALSE(texts.contains(QStringLiteral("geschuetzter Absatz")));
+                EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Erste ")));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace verbora

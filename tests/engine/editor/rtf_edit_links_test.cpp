@@ -259,6 +259,30 @@ TEST_F(LinksTest, BookmarkDeleteWithAndWithoutTextAndMarks) {
     }
 }
 
+TEST_F(LinksTest, BookmarkDeleteMarkersKeepsTheText) {
+    struct Case {
+        const char* name;
+        QString shapes;
+    };
+    const Case cases[] = {
+        {"*ALL*", QStringLiteral("a b c|d")},
+        {"m2", QStringLiteral("a {b} c|d")},
+        {"fehlt", QStringLiteral("a {b} {c|}d")},
+    };
+    for (const Case& c : cases) {
+        Make({QString(), QString()});
+        Build(Par(0), wpobjBookmark, ".a_ {M1 .b }M1 ._ {M2 .c");
+        Build(Par(1), wpobjBookmark, "}M2 .d");
+        edit->BookmarkDeleteMarkers(QString::fromLatin1(c.name));
+        EXPECT_EQ(Shapes(), c.shapes) << c.name;
+    }
+    Make({QString(), QString()});
+    Build(Par(0), wpobjBookmark, ".a_ {M1 .b }M1 ._ {M2 .c");
+    Build(Par(1), wpobjBookmark, "}M2 .d");
+    edit->BookmarkDeleteAllMarkers();
+    EXPECT_EQ(Shapes(), QStringLiteral("a b c|d"));
+}
+
 TEST_F(LinksTest, BookmarkForceInParNamesANewBookmarkByTheFormat) {
     // Hostile formats: only the first "%d" takes the tag, "%%" gives "%",
     // everything else stays as written.

@@ -1742,7 +1742,8 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
     Par(0)->AppendNewObjectPair(wpobjMergeField, QStringLiteral("NAME"), 0);
     Par(0)->Append(QStringLiteral(" danach"));
     Par(1)->ASet(WPAT_ParProtected, 1);
-    edit->Memo()->SetProtectedProp({ppParProtected});
+    // Selections that reach into it do not delete it either.
+    edit->Memo()->SetProtectedProp({ppParProtected, ppProtectSelectedTextToo});
     edit->SetEditOptions(TWPEditOptionsSet{wpActivateUndo, wpTableResizing, wpTableColumnResizing,
                                            wpTableRowResizing, wpObjectMoving});
     Reformat();
@@ -1824,6 +1825,11 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
                 break;
             }
             Pump(2);
+            // The protected paragraph is still there, whole.
+            const std::vector<TParagraph*> now = leaves();
+            ASSERT_TRUE(std::any_of(now.begin(), now.end(), [](TParagraph* p) {
+                return p->Text() == QStringLiteral("geschuetzter Absatz");
+            })) << step;
             const int32_t cacheSize = doc->RTFProps()->Attributes()->CacheCount();
             for (TParagraph* p = body->FirstPar(); p; p = p->globalnext()) {
                 ASSERT_EQ(p->CheckCharArrays(), QString()) << step;

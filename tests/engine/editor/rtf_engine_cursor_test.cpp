@@ -237,7 +237,14 @@ TEST(RtfEngineCursor, MovesByMode) {
          -1},
         {"home", wpmHome, at(&MoveSetup::p2, 3), {}, par(&MoveSetup::p0), pos(0), true, 0},
         {"end", wpmEnd, at(&MoveSetup::p1, 3), {}, par(&MoveSetup::p3), pos(4), true, 1},
-        {"line down", wpmCDown, at(&MoveSetup::p0, 3), {}, par(&MoveSetup::p0), pos(63), true, -1},
+        {"line down by the column",
+         wpmCDown,
+         at(&MoveSetup::p0, 3),
+         {wpDisableXPosLineUpDown},
+         par(&MoveSetup::p0),
+         pos(63),
+         true,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
