@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QIODevice;
+class QWidget;
 
 namespace kesto::platform {
 class Canvas;
@@ -254,6 +256,10 @@ public:
     explicit TWPObject(TWPDocumentLink* RTFData);
     // An object that shows a graphic from the start.
     TWPObject(TWPDocumentLink* RTFData, const QImage& aGraphic);
+    // An object that wraps a window control. The base class keeps nothing
+    // of the control (FControl stays empty and the object never owns the
+    // widget); a class that shows the control stores it itself.
+    TWPObject(TWPDocumentLink* RTFData, QWidget* aControl);
     // Frees the OLE streams, leaves the owner's referenced-object list and
     // drops the picture and the shape parameters.
     virtual ~TWPObject();
@@ -340,6 +346,8 @@ public:
     int32_t CanvasYRes() const { return FCanvasYRes; }
     TWPRTFEngineBasis* PaintingMemo() const { return FPaintingMemo; }
     TWPTextObjectPaintOptions PaintOptions() const { return FPaintOptions; }
+    // The wrapped window control, observed only; empty unless a class set it.
+    const QPointer<QWidget>& Control() const { return FControl; }
     bool AllowFrame() const { return _AllowFrame; }
     bool _DisablePDFDirectEmbedding = false;
 
@@ -543,6 +551,8 @@ public:
     virtual void Loaded() {}
 
 protected:
+    // The wrapped window control (see the wrapping constructor).
+    QPointer<QWidget> FControl;
     // A new, empty object of this object's class (for CreateCopy); every
     // class of embedded object overrides it.
     virtual std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const {
