@@ -12,6 +12,7 @@ TWPPaintFields TWPRTFEnginePaint::PaintFields() {
     f.LayoutMode = int32_t(FLayoutMode);
     f.FGridLinesH = FGridLinesH;
     f.FGridLinesV = FGridLinesV;
+    f.ColorGridLines = FGridLineColor;
     f._DontUseDoubleBuffer = _DontUseDoubleBuffer;
     f._USEWPSAVEDC = _USEWPSAVEDC;
     f.FPaperColor = FPaperColor;

@@ -245,6 +245,21 @@ std::vector<std::pair<const char*, QString*>> TWPOCustomImage::MoreTextPropertie
     return {{"FileName", FileNameField()}, {"url", urlField()}};
 }
 
+std::vector<TWPObjectProperty> TWPOCustomImage::MoreProperties() {
+    // Transparency and its colour are stored only for a transparent image;
+    // Rotation always, through the base's setter that normalises it.
+    const auto transparent = [this] { return Transparent(); };
+    return {
+        {"Transparent", TWPObjectPropertyKind::Boolean, [this] { return int64_t(Transparent()); },
+         [this](int64_t v) { SetTransparent(v != 0); }, {}, transparent},
+        {"TransparentColor", TWPObjectPropertyKind::Color,
+         [this] { return int64_t(FTransparentColor); },
+         [this](int64_t v) { FTransparentColor = uint32_t(v); }, {}, transparent},
+        {"Rotation", TWPObjectPropertyKind::Integer, [this] { return int64_t(Rotation()); },
+         [this](int64_t v) { SetRotation(int32_t(v)); }},
+    };
+}
+
 // ----------------------------------------------------------------------
 // Kinds and sizes
 

@@ -152,6 +152,8 @@ protected:
     const QImage* GetGraphic() const override;
     void SetGraphic(const QImage* value) override;
     std::vector<std::pair<const char*, QString*>> MoreTextProperties() override;
+    // Transparent, TransparentColor and Rotation in the component stream.
+    std::vector<TWPObjectProperty> MoreProperties() override;
 
     // The picture holder takes a graphic of the kind with its bytes.
     void SetGraphicData(TWPImageGraphicKind kind, const QImage& image, const QByteArray& bytes);

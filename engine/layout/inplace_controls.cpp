@@ -190,9 +190,13 @@ template <class W>
 void TWPEmbedable<W>::paintEvent(QPaintEvent* e) {
     // Unfocused, the control looks like the editor on the page; focused it
     // shows itself, so that the user sees the real control.
-    const bool likeEditor = AlwaysPaintedByEditor() || (this->isVisible() && !this->hasFocus());
-    if (likeEditor && PaintLikeEditor(this, cv.OwnerEditor)) return;
+    if (LooksLikeEditor() && PaintLikeEditor(this, cv.OwnerEditor)) return;
     W::paintEvent(e);
+}
+
+template <class W>
+bool TWPEmbedable<W>::LooksLikeEditor() const {
+    return AlwaysPaintedByEditor() || (this->isVisible() && !this->hasFocus());
 }
 
 template class TWPEmbedable<QLineEdit>;
@@ -251,6 +255,14 @@ void TWPEmbedableCombobox::focusInEvent(QFocusEvent* e) {
 
 TWPEmbedableDateEdit::TWPEmbedableDateEdit() {
     QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { ValueChanged(); });
+    lineEdit()->installEventFilter(this);
+}
+
+bool TWPEmbedableDateEdit::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == lineEdit() && e->type() == QEvent::Paint && cv.OwnerEditor &&
+        width() > 0 && height() > 0 && LooksLikeEditor())
+        return true;
+    return TWPEmbedable<QDateTimeEdit>::eventFilter(watched, e);
 }
 
 } // namespace verbora

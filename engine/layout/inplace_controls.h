@@ -92,6 +92,9 @@ protected:
     virtual bool AlwaysPaintedByEditor() const { return false; }
     // The value changed: the owner editor reads it back.
     void ValueChanged();
+    // The control paints what the editor paints on the page (unfocused, or
+    // always for the check box).
+    bool LooksLikeEditor() const;
 };
 
 class TWPEmbedableMaskEdit : public TWPEmbedable<QLineEdit> {
@@ -124,6 +127,11 @@ protected:
 class TWPEmbedableDateEdit : public TWPEmbedable<QDateTimeEdit> {
 public:
     TWPEmbedableDateEdit();
+
+protected:
+    // The picker's own text field is a child window: while the control
+    // looks like the editor, it must not paint over that look.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 // Makers of the window controls registered by name. The accessories add

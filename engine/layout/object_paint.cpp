@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace verbora {
@@ -165,7 +166,7 @@ void TWPPaintEngineLink::PaintTextObject(TWPPaintModes PaintMode, double ScaleUn
             PaintObjectAnchor(*canvas, r, QPoint(image.AnchorX + xoff, image.AnchorY + yoff), unit,
                               selected == obj);
         if (PaintMode.contains(wppPaintAllParBackground) && IsMetafileObject(embedded))
-            canvas->fillRect(r);
+            FillRectFlush(*canvas, r);
         if (desktop && engine && page) {
             // Where the object shows on the screen, for hit tests.
             const int32_t screen = engine->ScreenPixelsPerInch > 0 ? engine->ScreenPixelsPerInch
@@ -303,6 +304,16 @@ void DefaultPaintObject(TWPObject* obj, Canvas* toCanvas, const QRect& BoundCanv
             rotation != 0 || (obj->PaintOptions().contains(wpPaintObj_AutoAntialias) &&
                               (std::fabs(zoom - 1.0) > 1e-6 || (cw != dw && ch != dh)));
         if (animated) {
+            // An engine with its own double buffer refreshes the frames of
+            // animated objects from its draw rectangles; an object belongs
+            // to one engine at a time.
+            if (Memo && Memo->ViewOptions().contains(wpUseOwnDoubleBuffer)) {
+                if (TWPObjectDrawHost* before = obj->UsedInMemo()) before->RemoveDrawRect(obj);
+                auto rect = std::make_unique<TWPDrawRect>();
+                rect->r = BoundCanvas;
+                rect->Canvas = toCanvas;
+                Memo->AddDrawRect(std::move(rect), obj);
+            }
             obj->Paint(toCanvas, whole, ParentTxtObj, PaintMode);
             done = true;
         } else if (!noSmoothing && wantSmooth && cwTw > 1440 && chTw > 1440 &&
@@ -341,6 +352,18 @@ void DefaultPaintObject(TWPObject* obj, Canvas* toCanvas, const QRect& BoundCanv
     }
     toCanvas->restore();
     if (!done) obj->Paint(toCanvas, BoundCanvas, ParentTxtObj, PaintMode);
+}
+
+void FillRectFlush(Canvas& canvas, const QRect& r) {
+    canvas.fillRect(r);
+}
+
+void DrawGridLine(Canvas& canvas, QPoint from, QPoint to, TColor color) {
+    canvas.setPen(Pen{ColorToQColor(color), 0, PenStyle::Solid, kesto::platform::PenMode::Mask});
+    canvas.line(from, to);
+    Pen pen = canvas.pen();
+    pen.mode = kesto::platform::PenMode::Copy;
+    canvas.setPen(pen);
 }
 
 void InstallDefaultObjectPainter() {

@@ -6,6 +6,7 @@
 // state a page paint leaves in the engine and the painting events live in
 // the link itself, so that every engine that paints has them.
 #include "engine/layout/measure_link.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/page_lines.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/wp_object.h"
@@ -141,6 +142,8 @@ struct TWPPaintFields {
     // The layout mode of the desktop (0 to 9).
     int32_t LayoutMode = 0;
     float FGridLinesH = 0, FGridLinesV = 0; // cm
+    // The colour of table grid lines (DrawGridLine).
+    TColor ColorGridLines = clBtnFace;
     bool _DontUseDoubleBuffer = false;
     bool _USEWPSAVEDC = false;
     TColor FPaperColor = 0x00FFFFFF;

@@ -726,10 +726,19 @@ void TTableLayout::ExtendCellLinesToRowBottom(TCellBorder& frames, TWPVirtPage* 
         if (f.pagenr != pagenr || f.rectnr != rectnr || f.linenr <= 0 || f.Closed) continue;
         TWPVirtPageImageLineRef* l = page->LineAt(f.linenr - 1);
         if (!l) continue;
+        const TWPVirtPagePrintRect* rect = page->GetFreeRect(rectnr);
         int32_t b = bottom;
-        if ((f.lineflags & WPLineFlagCellBox) == WPLineFlagTableBox)
-            if (const TWPVirtPagePrintRect* r = page->GetFreeRect(rectnr))
-                b = std::min(b, r->Y + r->maxh);
+        if ((f.lineflags & WPLineFlagCellBox) == WPLineFlagTableBox && rect)
+            b = std::min(b, rect->Y + rect->maxh);
+        // A frame closed at its row bottom that reaches the top margin is
+        // marked as the first on the page; one that starts above the text
+        // area (in the room a tall header took) moves down by that header
+        // offset, never below the area's top, so it does not paint over
+        // the header.
+        if (close && rect && l->Y <= rect->Y) {
+            if (l->Y < rect->Y) l->Y = std::min(rect->Y, l->Y + page->FMarginHeaderTop);
+            l->lineflags |= WPLineFlagFirstOnPage;
+        }
         l->h = std::max(0, b - l->Y);
         if (continues) l->lineflags |= WPLineFlagContinues;
         if (close) {

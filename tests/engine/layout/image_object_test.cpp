@@ -1,7 +1,11 @@
 #include "image_fixture.h"
 
 #include "engine/document/document_resources.h"
+#include "engine/document/engine_basis.h"
 #include "engine/document/environment.h"
+#include "engine/document/text_block.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
 #include "engine/document/wp_object_factory.h"
 
 #include <QCoreApplication>
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -443,6 +448,113 @@ TEST_F(ImageObjectTest, ThreadedHttpLoadingLoadsOnTheGuiThread) {
     waitForWorkers();
     QCoreApplication::processEvents();
     EXPECT_EQ(http.Closed, 2);
+}
+
+namespace {
+// An engine that counts the messages the document sends it.
+class ListeningEngine : public TWPRTFEngineBasis {
+public:
+    void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) override {
+        Codes.push_back(Code);
+        TWPRTFEngineBasis::BroadcastMsg(Sender, Code, param);
+    }
+    std::vector<int32_t> Codes;
+};
+} // namespace
+
+TEST_F(ImageObjectTest, ThreadedLoadUpdatesTheObjectsAndTellsTheEngines) {
+    const QByteArray png = PngBytes(16, 8);
+    TestHttp http(png);
+    ListeningEngine engine;
+    engine.SetRTFDataOrProps(&doc, nullptr);
+    TParagraph* par = doc.Get(wpIsBody, wpraOnAllPages, QString())->AppendNewPar(true);
+    auto img = Make();
+    img->SetFileName("http://x/f.png");
+    img->SetFileExtension("png");
+    // One placeholder waiting for the picture, one that is not.
+    TWPTextObj* waiting = nullptr;
+    TWPTextObj* other = nullptr;
+    for (TWPTextObj** slot : {&waiting, &other}) {
+        auto* obj = new TWPTextObj();
+        obj->SetObjType(wpobjImage);
+        if (slot == &waiting) obj->SetMode(TWPTextObjModes{wpobjImageNotLoaded});
+        obj->SetWidth(5);
+        obj->SetHeight(5);
+        par->Insert(par->CharCount, QString(QChar(WPObjCharSingle)), 0);
+        par->SetObjectRef(par->CharCount - 1, obj);
+        obj->SetObjRef(img.get());
+        *slot = obj;
+    }
+    par->prop.erase(paprMustInit);
+    engine.Codes.clear(); // what setting the paragraph up sent
+    ASSERT_TRUE(img->LoadHTTPFromThread(img.get(), &doc, img->FileName(), true));
+    for (int i = 0; i < 500 && TWPOCustomImage::ImageThreadCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Until the GUI thread takes the bytes, nothing has changed.
+    EXPECT_EQ(waiting->Width(), 5);
+    EXPECT_TRUE(engine.Codes.empty());
+    for (int i = 0; i < 50 && img->DataLen() == 0; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(img->StoredData(), png);
+    // The waiting object takes the picture's size and the paragraph is laid
+    // out again; the engines hear of it once.
+    EXPECT_EQ(waiting->Width(), 240);
+    EXPECT_EQ(waiting->Height(), 120);
+    EXPECT_FALSE(waiting->Mode().contains(wpobjImageNotLoaded));
+    EXPECT_EQ(other->Width(), 5);
+    EXPECT_TRUE(par->prop.contains(paprMustInit));
+    EXPECT_EQ(std::count(engine.Codes.begin(), engine.Codes.end(), WPBROADCAST_REFORMAT), 1);
+    waiting->SetObjRef(nullptr);
+    other->SetObjRef(nullptr);
+    engine.SetRTFDataOrProps(nullptr, nullptr);
+}
+
+TEST_F(ImageObjectTest, TransparencyAndRotationGoThroughTheObjectStream) {
+    struct Case {
+        bool transparent;
+        uint32_t color;
+        int32_t rotation;
+        bool colorStored;
+    } const cases[] = {
+        {true, 0x00FFFFFF, 90, true},   // clWhite, written as its identifier
+        {true, 0x00123456, 0, true},    // no identifier: an integer
+        {false, 0x00123456, 270, false}, // stored only for a transparent image
+    };
+    for (const Case& c : cases) {
+        auto img = Make();
+        img->SetTransparent(c.transparent);
+        img->SetTransparentColor(c.color);
+        img->SetRotation(c.rotation);
+        QByteArray block;
+        QBuffer out(&block);
+        out.open(QIODevice::WriteOnly);
+        img->WriteProperties(&out);
+        EXPECT_EQ(block.contains("Transparent\x09"), c.transparent) << c.color;
+        EXPECT_EQ(block.contains("TransparentColor"), c.colorStored) << c.color;
+        EXPECT_TRUE(block.contains("Rotation"));
+        QBuffer in(&block);
+        in.open(QIODevice::ReadOnly);
+        auto back = Make();
+        back->SetTransparentColor(0x00ABCDEF);
+        back->SetRotation(45);
+        back->ReadProperties(&in);
+        EXPECT_EQ(back->Transparent(), c.transparent);
+        EXPECT_EQ(back->TransparentColor(), c.colorStored ? c.color : 0x00ABCDEFu);
+        EXPECT_EQ(back->Rotation(), c.rotation);
+        // A copy made through the streams keeps them too.
+        std::unique_ptr<TWPObject> copy = img->CreateCopy(&doc);
+        auto* image = dynamic_cast<TWPOImage*>(copy.get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Transparent(), c.transparent);
+        EXPECT_EQ(image->Rotation(), c.rotation);
+    }
+    // The rotation read goes through the setter, which keeps it in 0..359.
+    QByteArray block("TPF0\x09TWPOImage\x00\x08Rotation\x03\x92\x01\x00\x00", 29);
+    QBuffer in(&block);
+    in.open(QIODevice::ReadOnly);
+    auto img = Make();
+    img->ReadProperties(&in);
+    EXPECT_EQ(img->Rotation(), 402 - 360);
 }
 
 TEST_F(ImageObjectTest, CopiesKeepThePicture) {

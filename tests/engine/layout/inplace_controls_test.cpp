@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -240,6 +241,58 @@ TEST(InplaceControls, ValueTransferPerClass) {
     EXPECT_EQ(cb.Text(), QStringLiteral("X"));
     cb.AssignChecked(false);
     EXPECT_FALSE(box->isChecked());
+}
+
+// A date editor that counts the paint stages it is asked for.
+class CountingDateEdit : public TVerboraInplaceDateEdit {
+public:
+    using TVerboraInplaceDateEdit::TVerboraInplaceDateEdit;
+    bool InternalPaint(kesto::platform::Canvas* Canvas, QRect& Bounds, int32_t BaseLine,
+                       TVerboraInplaceEditorPaintStage Stage, QVariant& Data, double XMult,
+                       double YMult) override {
+        ++Stages;
+        return TVerboraInplaceDateEdit::InternalPaint(Canvas, Bounds, BaseLine, Stage, Data, XMult,
+                                                      YMult);
+    }
+    int Stages = 0;
+};
+
+TEST(InplaceControls, DateEditPaintsAsThePickerOnlyWhileFocused) {
+    HostEngine engine;
+    CountingDateEdit e(WPPAROBJ_INPLACEDITOR);
+    e.AssignValueText(QStringLiteral("07.03.2026"));
+    e.SetGUIProp(WPINPL_BACKGROUND, 0x0000FF); // the editor's red background
+    Activate(e);
+    RecordingCanvas canvas(QSize(600, 400), 96, 96);
+    auto r = Rect(QRect(50, 60, 160, 26));
+    e.Paint(&engine, &canvas, r);
+    auto* picker = qobject_cast<QDateTimeEdit*>(e.Control());
+    ASSERT_NE(picker, nullptr);
+    engine.Window.show();
+    QApplication::setActiveWindow(&engine.Window);
+    picker->clearFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(picker->hasFocus());
+    // Unfocused, the control shows what the editor paints on the page.
+    e.Stages = 0;
+    const QImage unfocused = picker->grab().toImage();
+    EXPECT_EQ(e.Stages, 7);
+    unfocused.save(QStringLiteral("/tmp/kesto_dateedit_unfocused.png"));
+    // The picker's own text field does not paint over it: the right end,
+    // beyond the text, shows the editor's background.
+    const QPoint probe(unfocused.width() - 4, unfocused.height() / 2);
+    EXPECT_EQ(unfocused.pixelColor(probe), QColor(Qt::red));
+
+    picker->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(picker->hasFocus());
+    e.Stages = 0;
+    const QImage focused = picker->grab().toImage();
+    EXPECT_EQ(e.Stages, 0) << "the picker paints itself";
+    focused.save(QStringLiteral("/tmp/kesto_dateedit_focused.png"));
+    EXPECT_NE(focused.pixelColor(probe), QColor(Qt::red));
+    EXPECT_NE(unfocused, focused);
+    engine.Window.hide();
 }
 
 TEST(InplaceControls, ComboBoxRefillsFromTheParagraphsOptions) {

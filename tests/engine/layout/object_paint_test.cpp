@@ -283,6 +283,86 @@ TEST(ObjectPaint, FloatingTextBoxShowsItsAnchorWhenAsked) {
     }
 }
 
+TEST(ObjectPaint, AnAnchorOnAnotherPageIsNotDrawn) {
+    // The anchor's position belongs to its own page: on a page that does
+    // not hold it, a line to it would point at nothing.
+    TWPVirtPage here(nullptr), other(nullptr);
+    struct Case {
+        TWPVirtPage* anchorPage;
+        bool pin;
+    } const cases[] = {{nullptr, true}, {&here, true}, {&other, false}};
+    for (const Case& c : cases) {
+        ObjectPaintFixture f;
+        f.Embed();
+        f.obj.SetPositionMode(wpotPage);
+        f.engine.SetViewOptionsEx({wpAlwaysDrawImageAnchors});
+        f.image.AnchorX = 40;
+        f.image.AnchorY = 260;
+        f.image.AnchorPage = c.anchorPage;
+        auto canvas = f.PaintObject({wppShowSymbolsOptional}, nullptr, false, &here);
+        EXPECT_EQ(PaintFixture::Records(*canvas, CanvasOp::Ellipse).size(), c.pin ? 1u : 0u)
+            << (c.anchorPage == &other);
+        EXPECT_EQ(f.embedded->Paints, 1);
+    }
+}
+
+// An object that answers for a metafile.
+class MetafileObject : public FillObject {
+public:
+    using FillObject::FillObject;
+    QString CurrentExt() const override { return Ext; }
+    QString Ext = QStringLiteral("EMF");
+};
+
+TEST(ObjectPaint, AllBackgroundsFillAMetafileObjectFirst) {
+    struct Case {
+        const char* ext;
+        TWPPaintModes modes;
+        bool filled;
+    } const cases[] = {
+        {"EMF", {wppPaintAllParBackground}, true},
+        {"wmf", {wppPaintAllParBackground}, true},
+        {"PNG", {wppPaintAllParBackground}, false},
+        {"EMF", {}, false},
+    };
+    for (const Case& c : cases) {
+        ObjectPaintFixture f;
+        auto meta = std::make_unique<MetafileObject>(&f.doc);
+        meta->Ext = QString::fromLatin1(c.ext);
+        f.obj.SetObjRef(meta.get());
+        auto canvas = f.PaintObject(c.modes);
+        const auto fills = PaintFixture::Records(*canvas, CanvasOp::FillRect);
+        ASSERT_EQ(fills.size(), c.filled ? 2u : 1u) << c.ext;
+        // The background goes under the object's own painting.
+        EXPECT_EQ(fills.back()->color, QColor(0x11, 0x22, 0x33)) << c.ext;
+        if (c.filled) EXPECT_EQ(fills.front()->rect, QRect(100, 200, 240, 120)) << c.ext;
+        f.obj.SetObjRef(nullptr);
+    }
+}
+
+TEST(ObjectPaint, GridLinesAreMaskedAndTheFillUsesTheBrush) {
+    RecordingCanvas canvas(QSize(400, 400), 96, 96);
+    canvas.setPen(kesto::platform::Pen{Qt::green, 3, kesto::platform::PenStyle::Dot});
+    DrawGridLine(canvas, QPoint(5, 6), QPoint(50, 6), 0x00C0C0C0);
+    const auto lines = PaintFixture::Records(canvas, CanvasOp::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->pen, (kesto::platform::Pen{QColor(0xC0, 0xC0, 0xC0), 0,
+                                                   kesto::platform::PenStyle::Solid,
+                                                   kesto::platform::PenMode::Mask}));
+    EXPECT_EQ(canvas.pen().mode, kesto::platform::PenMode::Copy);
+    // A system colour goes through the palette like every other colour.
+    DrawGridLine(canvas, QPoint(5, 6), QPoint(5, 60), clBtnFace);
+    EXPECT_EQ(PaintFixture::Records(canvas, CanvasOp::Line).back()->pen.color,
+              ColorToQColor(clBtnFace));
+
+    canvas.setBrush(kesto::platform::Brush{Qt::yellow, kesto::platform::BrushStyle::Solid});
+    FillRectFlush(canvas, QRect(1, 2, 30, 40));
+    const auto fills = PaintFixture::Records(canvas, CanvasOp::FillRect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->rect, QRect(1, 2, 30, 40));
+    EXPECT_EQ(fills[0]->color, QColor(Qt::yellow));
+}
+
 TEST(ObjectPaint, PaintEventChangesWhatIsPainted) {
     ObjectPaintFixture f;
     FillObject* o = f.Embed();
@@ -388,6 +468,54 @@ TEST(ObjectPaint, DefaultPainterSmoothsAndFitsAQuarterTurn) {
     DefaultPaintObject(pic.get(), &plain, QRect(10, 20, 200, 100), &f.obj, {wpPaintObjInEditor},
                        96, 96, nullptr);
     EXPECT_TRUE(PaintFixture::Records(plain, CanvasOp::Image).empty());
+}
+
+// An animated picture of 2 x 1 inches.
+class AnimatedObject : public FillObject {
+public:
+    using FillObject::FillObject;
+    using TWPObject::SetPaintOptions;
+    bool IsAnimated() const override { return true; }
+    void GetContentsWH(int32_t& w, int32_t& h, bool) override {
+        w = 2880;
+        h = 1440;
+    }
+};
+
+TEST(ObjectPaint, AnimatedObjectsBecomeDrawRectsOfAnEngineWithItsOwnBuffer) {
+    ObjectPaintFixture f;
+    TestMeasuringEngine second;
+    AnimatedObject ani(&f.doc);
+    ani.SetPaintOptions({wpPaintObj_AutoScreenOptimation});
+    auto paint = [&](TWPRTFEngineBasis* memo) {
+        RecordingCanvas canvas(QSize(800, 800), 96, 96);
+        DefaultPaintObject(&ani, &canvas, QRect(10, 20, 192, 96), &f.obj, {wpPaintObjInEditor},
+                           96, 96, memo);
+        return PaintFixture::Records(canvas, CanvasOp::FillRect).size();
+    };
+    // Without its own double buffer an engine keeps no rectangles.
+    EXPECT_EQ(paint(&f.engine), 1u);
+    EXPECT_EQ(f.engine.DrawRectCount(), 0);
+    EXPECT_EQ(ani.UsedInMemo(), nullptr);
+
+    f.engine.SetViewOptions({wpUseOwnDoubleBuffer});
+    second.SetViewOptions({wpUseOwnDoubleBuffer});
+    EXPECT_EQ(paint(&f.engine), 1u);
+    EXPECT_EQ(f.engine.DrawRectCount(), 1);
+    EXPECT_EQ(ani.UsedInMemo(), &f.engine);
+    // Painted by another engine, the object moves over to it.
+    EXPECT_EQ(paint(&second), 1u);
+    EXPECT_EQ(f.engine.DrawRectCount(), 0);
+    EXPECT_EQ(second.DrawRectCount(), 1);
+    EXPECT_EQ(ani.UsedInMemo(), &second);
+    // Painted again by the same engine, it keeps one rectangle.
+    paint(&second);
+    EXPECT_EQ(second.DrawRectCount(), 1);
+    // Refreshing the frames reaches the object.
+    RecordingCanvas refresh(QSize(800, 800), 96, 96);
+    EXPECT_TRUE(second.RefreshAniImages(&refresh, 0, 0));
+    second.RemoveDrawRect(&ani);
+    EXPECT_EQ(ani.UsedInMemo(), nullptr);
 }
 
 } // namespace

@@ -315,6 +315,25 @@ TEST(TableLayout, HeaderAndFooterRowsOnEveryPage) {
     }
 }
 
+TEST(TableLayout, FooterRowLeftOutAtTheTableEnd) {
+    for (bool hide : {false, true}) {
+        TableFixture f;
+        if (hide) f.SetOption(wpfHideTableFooterRowAtEnd);
+        TParagraph* t = f.AddTable(40, 2);
+        TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+        TableFixture::Row(t, 39)->prop.insert(paprIsFooter);
+        f.Format();
+        ASSERT_GE(f.PageCount(), 2) << hide;
+        // At the page break the footer row stands at the bottom either way;
+        // at the table's end only without the option.
+        EXPECT_EQ(RowsOnPage(f, t, 0).last(), QStringLiteral("39+")) << hide;
+        const QStringList last = RowsOnPage(f, t, f.PageCount() - 1);
+        ASSERT_FALSE(last.isEmpty());
+        EXPECT_EQ(last.last(), hide ? QStringLiteral("38") : QStringLiteral("39")) << hide;
+        EXPECT_EQ(last.contains(QStringLiteral("39")), !hide);
+    }
+}
+
 TEST(TableLayout, FootersAlignedAtTheBottom) {
     for (bool atBottom : {false, true}) {
         TableFixture f;

@@ -167,11 +167,14 @@ TEST(TableRows, RowAcrossAPageBreak) {
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->lineflags & WPLineFlagContinues) << c;
         EXPECT_EQ(a->Y + a->h, pageBottom) << c;
+        EXPECT_FALSE(a->lineflags & WPLineFlagFirstOnPage) << c; // starts below the top
         // On the next page a carried copy runs from the top to the row
-        // bottom, below the six lines that went on.
+        // bottom, below the six lines that went on; closed at the row
+        // bottom while reaching the top margin, it is marked as such.
         const TWPVirtPageImageLineRef* b = f.FrameOf(1, cell);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->lineflags, WPLineFlagCellBox | WPLineFlagCarriedCell | WPLineFlagClosedFrame)
+        EXPECT_EQ(b->lineflags, WPLineFlagCellBox | WPLineFlagCarriedCell | WPLineFlagClosedFrame |
+                                    WPLineFlagFirstOnPage)
             << c;
         EXPECT_EQ(b->Y, TableFixture::TextY) << c;
         EXPECT_EQ(b->h, 6 * TableFixture::LineH) << c;
@@ -186,6 +189,86 @@ TEST(TableRows, RowAcrossAPageBreak) {
     ASSERT_EQ(f.LinesOf(1, bottomCell).size(), 1u);
     const TWPVirtPageImageLineRef* y = f.LinesOf(1, bottomCell).front();
     EXPECT_EQ(y->Y + y->tybase, TableFixture::TextY + 6 * TableFixture::LineH - 4);
+}
+
+namespace {
+// A table level outside any run, for its frame operations alone.
+class FrameOnlyHost : public TTableLayoutHost {
+public:
+    TWPRTFDataBlock* HostBlock() override { return nullptr; }
+    void HostFormatBlock(TParagraph*, TReformatProp&, TReformatProp&, int32_t) override {}
+    bool HostNextPage(TReformatProp&, TParagraph*) override { return false; }
+    void HostHardBreak(TParagraph*, TReformatProp&) override {}
+    bool HostNeedsPageBreakBefore(TParagraph*, const TReformatProp&) override { return false; }
+    int32_t HostBottomLimit(const TReformatProp&) override { return 0; }
+    void HostCutBack(const TReformatProp&, int32_t, int32_t, int32_t, int32_t) override {}
+    bool HostOverflow() const override { return false; }
+    TWPFormatNumbering& HostNumbering() override { return Numbering; }
+    void HostAddWork(TParagraph*) override {}
+    int32_t HostXRes() const override { return 600; }
+    int32_t HostYRes() const override { return 600; }
+    int32_t HostScreenPixel() const override { return 6; }
+    TWPFormatNumbering Numbering;
+};
+} // namespace
+
+TEST(TableRows, FramesClosedAtTheRowBottomThatReachTheTopMargin) {
+    FrameOnlyHost host;
+    TTableLayout layout(host);
+    TWPVirtPage page(nullptr);
+    TWPVirtPagePrintRect* rect = page.GetFreeRect(0);
+    ASSERT_NE(rect, nullptr);
+    rect->Y = 300;
+    rect->maxh = 600;
+    page.FMarginHeaderTop = 40; // a tall header took 40 pixels of the top margin
+    struct Case {
+        int32_t y;         // where the frame starts
+        int32_t expectedY; // after closing
+        bool first;        // marked as reaching the top margin
+    } const cases[] = {
+        {400, 400, false}, // inside the text area: as it was
+        {300, 300, true},  // at the area's top
+        {250, 290, true},  // above it: down by the header offset
+        {200, 240, true},
+        {280, 300, true}, // never below the area's top
+    };
+    TCellBorder frames;
+    for (const Case& c : cases) {
+        TWPVirtPageImageLineRef l;
+        l.lineflags = WPLineFlagCellBox;
+        l.Y = c.y;
+        TBorderBoxStack f;
+        f.lineflags = WPLineFlagCellBox;
+        f.pagenr = 0;
+        f.linenr = page.AddLine(l, 0) + 1;
+        frames.push_back(f);
+    }
+    layout.ExtendCellLinesToRowBottom(frames, &page, 0, 0, 700, false, true);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const TWPVirtPageImageLineRef* l = page.LineAt(int32_t(i));
+        EXPECT_EQ(l->Y, c.expectedY) << c.y;
+        EXPECT_EQ(l->h, 700 - c.expectedY) << c.y;
+        EXPECT_EQ(bool(l->lineflags & WPLineFlagFirstOnPage), c.first) << c.y;
+        EXPECT_TRUE(l->lineflags & WPLineFlagClosedFrame) << c.y;
+        EXPECT_TRUE(frames[i].Closed);
+    }
+    // Frames reaching the page bottom on the way to the next page are not
+    // closed and keep their place.
+    TWPVirtPage next(nullptr);
+    next.GetFreeRect(0)->Y = 300;
+    next.FMarginHeaderTop = 40;
+    TWPVirtPageImageLineRef l;
+    l.lineflags = WPLineFlagCellBox;
+    l.Y = 250;
+    TCellBorder open(1);
+    open[0].lineflags = WPLineFlagCellBox;
+    open[0].pagenr = 1;
+    open[0].linenr = next.AddLine(l, 0) + 1;
+    layout.ExtendCellLinesToRowBottom(open, &next, 1, 0, 900, true, false);
+    EXPECT_EQ(next.LineAt(0)->Y, 250);
+    EXPECT_EQ(next.LineAt(0)->lineflags, WPLineFlagCellBox | WPLineFlagContinues);
+    EXPECT_FALSE(open[0].Closed);
 }
 
 TEST(TableRows, KeepRules) {
@@ -241,9 +324,11 @@ TEST(TableRows, KeepRules) {
             EXPECT_EQ(f.LinesOf(0, cell).empty(), c.moved) << c.name;
             EXPECT_EQ(f.LinesOf(0, cell, true).empty(), c.moved) << c.name;
             EXPECT_EQ(f.LinesOf(1, cell).size(), c.moved ? 5u : 3u) << c.name;
-            // Moved, the row starts at the top without carried frames.
+            // Moved, the row starts at the top without carried frames; its
+            // frames reach the top margin.
             if (c.moved)
-                EXPECT_EQ(f.FrameOf(1, cell)->lineflags, WPLineFlagCellBox | WPLineFlagClosedFrame);
+                EXPECT_EQ(f.FrameOf(1, cell)->lineflags,
+                          WPLineFlagCellBox | WPLineFlagClosedFrame | WPLineFlagFirstOnPage);
         }
     }
 }
