@@ -367,11 +367,11 @@ TWPCustomRtfEdit::MouseHit TWPCustomRtfEdit::HitAtMouse(TWPRTFPositionAtXYModes 
 }
 
 void TWPCustomRtfEdit::DrawFrameLine(TWPFrameLineMode mode, int32_t pos) {
-    // The line is an overlay the desktop paint draws.
-    if (FMemo->FShowFrameLine == mode && FMemo->FShowFrameLinePos == pos) return;
-    FMemo->FShowFrameLine = mode;
-    FMemo->FShowFrameLinePos = pos;
-    FMemo->_DBufferIsValid = false;
+    // The line is an overlay the desktop paint draws; the engine keeps it
+    // with the time it appeared.
+    const bool same = FMemo->FShowFrameLine == mode && FMemo->FShowFrameLinePos == pos;
+    FMemo->FrameLine(mode, pos);
+    if (same || mode == wpDisableFrameLine) return;
     viewport()->update();
 }
 

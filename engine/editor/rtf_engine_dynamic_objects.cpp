@@ -22,4 +22,9 @@ void TWPRTFEnginePaint::DoFreeNotifyDynamicObject(TWPDynamicObject* Sender) {
     if (_HoverDynamicObjectPressed == Sender) _HoverDynamicObjectPressed = nullptr;
 }
 
+void TWPRTFEnginePaint::SetPressedDynamicObject(TWPDynamicObject* obj) {
+    _HoverDynamicObject = obj;
+    _HoverDynamicObjectPressed = obj;
+}
+
 } // namespace verbora

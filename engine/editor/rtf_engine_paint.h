@@ -269,8 +269,8 @@ public:
     // layout pixels.
     int32_t TextWidth(int32_t Resolution);
     int32_t TextHeight(int32_t Resolution);
-    bool HideTableBorders() const { return FHideTableBorders; }
-    void SetHideTableBorders(bool v) { FHideTableBorders = v; }
+    TWPHideTableBordersMode HideTableBorders() const { return FHideTableBorders; }
+    void SetHideTableBorders(TWPHideTableBordersMode v) { FHideTableBorders = v; }
     bool bPaintInGray() const { return fbPaintInGray; }
     void SetbPaintInGray(bool v) { fbPaintInGray = v; }
 
@@ -294,7 +294,7 @@ public:
     TColor FGridLineColor = 0;
     TWPFrameLineMode FShowFrameLine = wpNoFrameLine;
     int32_t FShowFrameLinePos = 0;
-    bool FHideTableBorders = false;
+    TWPHideTableBordersMode FHideTableBorders = wpDontHide;
     TColor FDeskColorTo = clNoColor;
     bool FDeskGradientHorizontal = false;
     QRect FLastCaretRect;
@@ -357,7 +357,29 @@ public:
     // rectangle holds the page-pixel point: X <= x <= X1, Y < y < Y1.
     TWPDynamicObject* FindDynamicObject(int32_t x, int32_t y, TWPVirtPage* rtfpage);
     // A freed object is no longer hovered or pressed.
-    void DoFreeNotifyDynamicObject(TWPDynamicObject* Sender);
+    void DoFreeNotifyDynamicObject(TWPDynamicObject* Sender) override;
+    void SetPressedDynamicObject(TWPDynamicObject* obj) override;
+
+    // --- drawing to a canvas, single paragraphs, frame line -------------------
+    // Clipping to the band is left to the caller (rtf_engine_paint_draw.cpp).
+    bool _DisableClippingInDrawFunction = false;
+    // Only this paragraph's borders are drawn when set.
+    TParagraph* _FilterPar = nullptr;
+    // Paragraphs of one style make one border box.
+    bool _GroupBordersByStyle = false;
+    // Paints the style `par` with `text` (its own text when empty) into `r`
+    // of the canvas at the resolutions given; answers the height the
+    // paragraph takes, 0 without a style. An empty rectangle only measures
+    // (rtf_engine_paint_single_par.cpp).
+    int32_t PaintSinglePar(TWPTextStyle* par, kesto::platform::Canvas* toCanvas, const QRect& r,
+                           int32_t xres, int32_t yres, const QString& text, bool IgnoreFontColor);
+    // The guide line of a column or row being resized, at a window x or y;
+    // the desktop paint draws it (rtf_engine_frame_line.cpp).
+    void FrameLine(TWPFrameLineMode Mode, int32_t Pos);
+    // Whether the line left its start position after its start time.
+    bool FrameLineWasMoved() const;
+    int32_t FStartFrameLinePos = 0;
+    int64_t FStartFrameLineTime = 0; // 0: none
 
     // --- events ------------------------------------------------------------
     std::function<void(void* Sender, int32_t PaintPageNr, bool& Selected)> OnGetPageIsSelected;

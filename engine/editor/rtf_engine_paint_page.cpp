@@ -24,6 +24,11 @@ TWPPaintFields TWPRTFEnginePaint::PaintFields() {
     f._EditBox = _EditBox;
     f._HoverDynamicObject = _HoverDynamicObject;
     f._HoverDynamicObjectPressed = _HoverDynamicObjectPressed;
+    f._FilterPar = _FilterPar;
+    f.FHideTableBorders = FHideTableBorders;
+    f._GroupBordersByStyle = _GroupBordersByStyle;
+    f.ColorGridLines = FGridLineColor;
+    f.thisPageMaxHeight = thisPageMaxHeight;
     return f;
 }
 

@@ -49,13 +49,20 @@ constexpr int32_t RowSymbolRowsHidden = 0x40;
 // CELLFlags bit: the cell shows no symbols.
 constexpr int32_t CellFlagNoSymbols = 0x04;
 
-TWPDynamicObject* FindOrAddDynamicObject(TWPVirtPage* page, TWPRTFEngineBasis* owner,
-                                         TWPDynmicObjectType type, TParagraph* par) {
+// An object of the same owner, type and (when given) paragraph is used
+// again; a new one tells the engine when it goes, so that the engine's
+// hover and pressed references never outlive it.
+TWPDynamicObject* FindOrAddDynamicObject(TWPPaintEngineLink& engine, TWPVirtPage* page,
+                                         TWPRTFEngineBasis* owner, TWPDynmicObjectType type,
+                                         TParagraph* par) {
     for (int32_t i = 0; i < page->DynamicObjectCount(); ++i) {
         TWPDynamicObject* o = page->DynamicObject(i);
         if (o && o->Owner == owner && o->ObjType == type && (!par || o->Par == par)) return o;
     }
-    auto made = std::make_unique<TWPDynamicObject>();
+    auto made = std::make_unique<TWPDynamicObject>(
+        [alive = engine.AliveToken()](TWPDynamicObject* o) {
+            if (auto e = alive.lock()) (*e)->DoFreeNotifyDynamicObject(o);
+        });
     made->Owner = owner;
     made->ObjType = type;
     made->Par = par;
@@ -71,7 +78,7 @@ void TWPPagePainter::AddRowSymbols(TWPVirtPage* page, const TWPVirtPageImageLine
     const int32_t size = std::max(1, std::min({rec.h, rec.w / 2, xres / 5}));
     int32_t x = rec.x + rec.w;
     auto add = [&](TWPDynmicObjectType type, TWPDynmicObjectPaintType paint) {
-        TWPDynamicObject* o = FindOrAddDynamicObject(page, FBasis, type, rec.Par);
+        TWPDynamicObject* o = FindOrAddDynamicObject(FEngine, page, FBasis, type, rec.Par);
         o->PaintType = paint;
         o->Color = RowSymbolColor;
         o->Used = true;
@@ -145,17 +152,13 @@ void TWPPagePainter::PrepareDynamicObjects(TWPVirtPage* page, int32_t lineIndex)
             x += par->CharPos[size_t(i)].xoff;
         if (pos >= par->CharCount && par->CharCount > 0 && size_t(par->CharCount - 1) < par->CharPos.size())
             x += par->CharPos[size_t(par->CharCount - 1)].Width;
-        TWPDynamicObject* obj = nullptr;
-        for (int32_t i = 0; i < page->DynamicObjectCount() && !obj; ++i) {
-            TWPDynamicObject* o = page->DynamicObject(i);
-            if (o && o->Owner == FBasis && o->ObjType == type && o->Par == par) obj = o;
-        }
-        if (!obj) {
-            auto made = std::make_unique<TWPDynamicObject>();
-            made->Owner = FBasis;
-            made->ObjType = type;
-            made->Par = par;
-            obj = page->AddDynamicObject(std::move(made));
+        TWPDynamicObject* obj = FindOrAddDynamicObject(FEngine, page, FBasis, type, par);
+        // The marker being dragged is this one now, also when the paint made
+        // it anew.
+        if (const TWPDynamicObject* pressed = F._HoverDynamicObjectPressed;
+            pressed && pressed->ObjType == type && pressed != obj) {
+            FEngine.SetPressedDynamicObject(obj);
+            F._HoverDynamicObject = F._HoverDynamicObjectPressed = obj;
         }
         obj->PaintType = wpObjDragMarker;
         obj->Color = DragMarkerColor;

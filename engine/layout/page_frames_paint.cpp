@@ -34,12 +34,6 @@ constexpr uint32_t LineFlagBox = 0x10;
 constexpr TColor FrameLayerColor = 0xEEEEEE;
 constexpr TColor EditFrameColor = 0xFF0000; // blue ($BBGGRR)
 constexpr TColor BandGroupColor = 0x83DA76;
-// Border types that a plain paragraph does not draw: none and the three
-// kinds that only tables use.
-bool ParagraphSkipsBorderType(int32_t type) {
-    return type == 1 || type == 5 || type == 6 || type == 7;
-}
-
 bool IsHeaderOrFooter(const TWPRTFDataBlock* b) {
     return b && (b->Kind() == wpIsHeader || b->Kind() == wpIsFooter);
 }
@@ -292,49 +286,6 @@ void TWPPagePainter::PaintLineBorders(TWPVirtPage* page, int32_t lineIndex, int3
     F.FCurrentXPixelsPerInch = page->XPixelsPerInch();
     F.FCurrentYPixelsPerInch = page->YPixelsPerInch();
     DrawLineBorders(par, border, line, true);
-}
-
-void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
-                                     const TWPVirtPageImageLineRef& line, bool isCell) {
-    if (!par || par->prop.contains(paprHidden) || !border.LineType.contains(BlEnabled)) return;
-    bool left = border.LineType.contains(BlLeft), top = border.LineType.contains(BlTop);
-    bool right = border.LineType.contains(BlRight), bottom = border.LineType.contains(BLBottom);
-    QRect r(line.x, line.Y, line.w, line.h + line.extrah);
-    if (!isCell) {
-        // Neighbours with the same borders make one box with this one.
-        auto sameBox = [par](TParagraph* other) {
-            return other && other->ParagraphType() == wpIsSTDPar && !other->ParentTable() ==
-                                                                        !par->ParentTable() &&
-                   par->ABorderEqual(other, 0);
-        };
-        const int32_t lines = int32_t(par->Lines.size());
-        if (line.LineNr > 0 || sameBox(par->PrevPar())) top = false;
-        if ((lines > 0 && line.LineNr < lines - 1) || sameBox(par->NextPar())) bottom = false;
-        int32_t li = 0, ri = 0;
-        par->CalcBorderLeftRightIndent(li, ri);
-        const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
-        const int32_t l = MulDiv(li, xres, 1440), rr = MulDiv(ri, xres, 1440);
-        r = QRect(line.x + l, line.Y, std::max(0, line.w - l - rr), line.h + line.extrah);
-    }
-    if (r.width() <= 0 || r.height() <= 0) return;
-    TWPRTFProps* props = par->RTFProps();
-    const bool printing = ToPrinter() || ToPdf();
-    const WPResolution res{std::max(1, F.FCurrentXPixelsPerInch),
-                           std::max(1, F.FCurrentYPixelsPerInch)};
-    auto draw = [&](bool on, TWPBrdLine l, WPBorderSide side) {
-        if (!on) return;
-        const int32_t type = border.BorderType[l];
-        if (!isCell && ParagraphSkipsBorderType(type)) return;
-        const int32_t ci = border.BorderColor[l];
-        TColor color = ci > 0 && props ? props->GetColorTable(ci) : 0;
-        if (color == clNoColor) color = 0;
-        if (F.fbPaintInGray) color = WPGrayColor;
-        DrawBorderLine(*FCanvas, printing, type, side, r, res, border.BorderWidth[l], color);
-    };
-    draw(left, brdLeft, WPBorderSide::Left);
-    draw(top, brdTop, WPBorderSide::Top);
-    draw(right, brdRight, WPBorderSide::Right);
-    draw(bottom, brdBottom, WPBorderSide::Bottom);
 }
 
 } // namespace verbora

@@ -34,9 +34,11 @@ using kesto::platform::MulDiv;
 using kesto::platform::Pen;
 using kesto::platform::PenStyle;
 
-TWPSavedDCState SaveDCState(const Canvas& canvas) {
-    return TWPSavedDCState{canvas.deviceClip(), canvas.mapping(), canvas.textAlign(),
-                           canvas.worldTransform()};
+TWPSavedDCState SaveDCState(Canvas& canvas) {
+    TWPSavedDCState state{canvas.deviceClip(), canvas.mapping(), canvas.textAlign(),
+                          canvas.worldTransform(), canvas.clipBox()};
+    WriteGdiComment(canvas, gcSaveDC, state.ClipBox, {});
+    return state;
 }
 
 void RestoreDCState(Canvas& canvas, const TWPSavedDCState& state) {
@@ -44,6 +46,7 @@ void RestoreDCState(Canvas& canvas, const TWPSavedDCState& state) {
     canvas.setMapping(state.Mapping);
     canvas.setClip(state.Clip);
     canvas.setTextAlign(state.Align);
+    WriteGdiComment(canvas, gcRestoreDC, state.ClipBox, {});
 }
 
 bool& WPSinglePassPaint() {
@@ -97,7 +100,21 @@ void TWPPagePainter::PaintFillRect(const QRect& r) {
 void TWPPagePainter::PaintRTFPage(const TWPPagePaintRequest& request) {
     R = request;
     FCanvas = R.DestCanvas;
-    if (!FCanvas || !FEngine.PaintPageRecord(R.PaintPageNr, FRec)) return;
+    if (!FCanvas) return;
+    if (!FEngine.PaintPageRecord(R.PaintPageNr, FRec)) {
+        // A page handed in without an entry of the list (a single paragraph
+        // drawn as a preview) is its own record: no margins, white paper.
+        if (!R.rtfpage || R.PaintPageNr >= 0) return;
+        const int32_t screen =
+            FBasis && FBasis->ScreenPixelsPerInch > 0 ? FBasis->ScreenPixelsPerInch : 96;
+        FRec = TWPRTFEnginePaintPages{};
+        FRec.WidthTw = R.rtfpage->PageWidth();
+        FRec.HeightTw = R.rtfpage->PageHeight();
+        FRec.Width = MulDiv(FRec.WidthTw, screen, 1440);
+        FRec.Height = MulDiv(FRec.HeightTw, screen, 1440);
+        FRec.Color = WPWhite;
+        FRec.RTFTextHeight = -1;
+    }
     // Everything the call changes in the engine and on the canvas goes back
     // on every path; an exception from an event passes on after that.
     struct Restore {

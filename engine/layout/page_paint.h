@@ -82,14 +82,16 @@ inline constexpr TWPWaveTable WPWaveC{0, -2, -4, -4, -4, -2, 0, 2, 4, 4, 4, 2};
 // stack: the clip (and whether there is one), the mapping with its origins
 // and extents, and the text alignment. The world transform is kept too:
 // a page painted with world scaling would otherwise leave its scale to the
-// next page painted on the same canvas.
+// next page painted on the same canvas. Saving and restoring tell the PDF
+// engine through the comments 520 and 521 with the clip box.
 struct TWPSavedDCState {
     std::optional<QRegion> Clip;
     kesto::platform::Mapping Mapping;
     kesto::platform::TextAlign Align;
     QTransform World;
+    QRect ClipBox;
 };
-TWPSavedDCState SaveDCState(const kesto::platform::Canvas& canvas);
+TWPSavedDCState SaveDCState(kesto::platform::Canvas& canvas);
 void RestoreDCState(kesto::platform::Canvas& canvas, const TWPSavedDCState& state);
 
 // The arguments of one page paint.

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kesto::platform {
@@ -128,6 +129,15 @@ enum TWPPaintNumberMode : int {
 };
 using TWPPaintNumberModes = kesto::platform::EnumSet<TWPPaintNumberMode>;
 
+// Which table borders a page paint leaves out: on the desktop, on other
+// devices (printer, PDF, images), or everywhere.
+enum TWPHideTableBordersMode : int {
+    wpDontHide,
+    wpHideOnScreen,
+    wpHideOnPrinter,
+    wpHideAlways,
+};
+
 struct TWPPaintFields {
     TWPPaintFields(int32_t& inPaint, bool& paintInGray, double& stretch, int32_t& xPixelsPerInch,
                    int32_t& yPixelsPerInch)
@@ -158,6 +168,17 @@ struct TWPPaintFields {
     // The page symbol under the mouse and the one pressed (painted lighter).
     const TWPDynamicObject* _HoverDynamicObject = nullptr;
     const TWPDynamicObject* _HoverDynamicObjectPressed = nullptr;
+    // --- line borders --------------------------------------------------------
+    // Only this paragraph's borders are drawn when set.
+    const TParagraph* _FilterPar = nullptr;
+    TWPHideTableBordersMode FHideTableBorders = wpDontHide;
+    // Paragraphs of one style (not only of equal borders) make one box.
+    bool _GroupBordersByStyle = false;
+    // The colour of the grid lines of cells without borders.
+    TColor ColorGridLines = 0;
+    // The page's height in page pixels (0: no limit): a bottom border
+    // below it is cut off and not drawn.
+    int32_t thisPageMaxHeight = 0;
 };
 
 // What is left to draw of an object on the page; the object-paint event
@@ -260,6 +281,18 @@ public:
     // The base keeps none.
     virtual void AddPopupRect(TWPPopupParagraphObjRect& r) { (void)r; }
 
+    // --- dynamic objects -------------------------------------------------------
+    // Told when a dynamic object this engine placed is freed, so that no
+    // hover or pressed reference outlives it. The base keeps none.
+    virtual void DoFreeNotifyDynamicObject(TWPDynamicObject* Sender) { (void)Sender; }
+    // A cursor or selection marker is being dragged: the marker placed anew
+    // for it becomes the hover and the pressed object. The base keeps none.
+    virtual void SetPressedDynamicObject(TWPDynamicObject* obj) { (void)obj; }
+    // Callbacks kept beyond a paint (the free notification of dynamic
+    // objects, which live as long as their page) hold this weakly: an
+    // engine that is gone is not called.
+    std::weak_ptr<TWPPaintEngineLink*> AliveToken() const { return FAliveToken; }
+
     // --- state a page paint leaves in the engine ----------------------------
     // The modes of the page paint running (empty between paints).
     TWPPaintModes _CurrentPaintMode;
@@ -318,6 +351,10 @@ public:
     TWPDrawUnderlineEvent OnDrawUnderline;
     TWPPrepareParForPaintEvent _InternOnPrepareParForPaint;
     TWPPrepareParForPaintEvent OnPrepareParForPaint;
+
+private:
+    std::shared_ptr<TWPPaintEngineLink*> FAliveToken =
+        std::make_shared<TWPPaintEngineLink*>(this);
 };
 
 } // namespace verbora

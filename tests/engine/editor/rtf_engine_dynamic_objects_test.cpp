@@ -4,6 +4,9 @@
 
 #include "engine/document/virt_page.h"
 #include "engine/editor/rtf_engine_paint.h"
+#include "engine/layout/page_formatter.h"
+#include "platform/graphics/fixed_metric_measure_device.h"
+#include "platform/graphics/recording_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,50 @@ TEST(RtfEngineDynamicObjects, AFreedObjectIsNeitherHoveredNorPressed) {
     EXPECT_EQ(engine._HoverDynamicObjectPressed, b);
     page.FreeDynamicObject(nullptr, false, true);
     EXPECT_EQ(engine._HoverDynamicObjectPressed, nullptr);
+}
+
+// Markers the page painter places tell their engine when they go: the
+// hovered and pressed marker is forgotten when the page frees it, and a
+// marker that outlives its engine calls nobody.
+TEST(RtfEngineDynamicObjects, PaintedMarkersTellTheirEngineWhenFreed) {
+    testing::EditingEngineUnit unit;
+    struct Layout {
+        Layout() { VerboraLayoutStartup(); }
+        ~Layout() { VerboraLayoutShutdown(); }
+    } layout;
+    testing::EditorDocFixture f;
+    kesto::platform::FixedMetricMeasureDevice device;
+    f.doc.RTFProps()->FXPixelsPerInchCache = 600;
+    f.doc.RTFProps()->FYPixelsPerInchCache = 600;
+    f.doc.RTFProps()->_SpecialRefCanvas = &device;
+    TParagraph* p = f.AddPar(QStringLiteral("Markierung"));
+    {
+        auto engine = std::make_unique<TWPRTFEnginePaint>();
+        engine->SetRTFDataOrProps(&f.doc, nullptr);
+        engine->SetDisplayedText(f.body);
+        engine->ReformatAll(true, false);
+        engine->InitializePaintPages();
+        engine->SetViewOptionsEx({wppInteractiveCursor});
+        f.cur->active_paragraph = p;
+        f.cur->active_posinpar = 2;
+        kesto::platform::RecordingCanvas canvas(QSize(2000, 2000), 600, 600);
+        engine->PaintRTFPage(0, 0, 0, 0, 0, &canvas, {wppInPaintDesktop}, 600, 600, -1, -1, {},
+                             nullptr);
+        TWPVirtPage* page = f.body->GetAPage(0);
+        ASSERT_EQ(page->DynamicObjectCount(), 1);
+        TWPDynamicObject* marker = page->DynamicObject(0);
+        engine->_HoverDynamicObject = engine->_HoverDynamicObjectPressed = marker;
+        page->FreeDynamicObject(engine.get(), false, true);
+        EXPECT_EQ(engine->_HoverDynamicObject, nullptr);
+        EXPECT_EQ(engine->_HoverDynamicObjectPressed, nullptr);
+        // Placed again, then the engine goes before the page.
+        engine->PaintRTFPage(0, 0, 0, 0, 0, &canvas, {wppInPaintDesktop}, 600, 600, -1, -1, {},
+                             nullptr);
+        ASSERT_EQ(page->DynamicObjectCount(), 1);
+        engine->RemoveRTFData();
+    }
+    f.body->GetAPage(0)->FreeDynamicObject(nullptr, false, true);
+    EXPECT_EQ(f.body->GetAPage(0)->DynamicObjectCount(), 0);
 }
 
 } // namespace

@@ -33,6 +33,11 @@ public:
         f._USEWPSAVEDC = OwnSaveDC;
         f._HoverDynamicObject = HoverObject;
         f._HoverDynamicObjectPressed = PressedObject;
+        f._FilterPar = FilterPar;
+        f.FHideTableBorders = HideTableBorders;
+        f._GroupBordersByStyle = GroupByStyle;
+        f.ColorGridLines = GridColor;
+        f.thisPageMaxHeight = PageMaxHeight;
         return f;
     }
     bool PaintPageRecord(int32_t index, TWPRTFEnginePaintPages& rec) override {
@@ -69,6 +74,20 @@ public:
     bool OwnSaveDC = false;
     const TWPDynamicObject* HoverObject = nullptr;
     const TWPDynamicObject* PressedObject = nullptr;
+    // Line borders.
+    const TParagraph* FilterPar = nullptr;
+    TWPHideTableBordersMode HideTableBorders = wpDontHide;
+    bool GroupByStyle = false;
+    TColor GridColor = 0;
+    int32_t PageMaxHeight = 0;
+    // Dynamic objects: what the engine was told.
+    void DoFreeNotifyDynamicObject(TWPDynamicObject* Sender) override {
+        Freed.push_back(Sender);
+        if (HoverObject == Sender) HoverObject = nullptr;
+        if (PressedObject == Sender) PressedObject = nullptr;
+    }
+    void SetPressedDynamicObject(TWPDynamicObject* obj) override { HoverObject = PressedObject = obj; }
+    std::vector<const TWPDynamicObject*> Freed;
 };
 
 class PaintFixture : public FormatFixture {

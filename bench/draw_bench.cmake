@@ -1,0 +1,1 @@
+kesto_bench(draw DEPS verbora_editor)

@@ -1,0 +1,241 @@
+// The borders of one formatted line: which sides of a paragraph's or a
+// cell's box a line draws, so that neighbours with equal borders share one
+// line and a box split by a page break looks right on each page, then the
+// lines themselves through the model's border routine.
+#include "engine/layout/page_paint.h"
+
+#include "engine/document/virt_page.h"
+#include "engine/model/border_lines.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/wp_units.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace verbora {
+
+using kesto::platform::MulDiv;
+using kesto::platform::Pen;
+using kesto::platform::PenMode;
+using kesto::platform::PenStyle;
+
+namespace {
+
+// Line flags the border decisions read.
+constexpr uint32_t LineFlagContinuesNextPage = 0x10000; // the box goes on on the next page
+constexpr uint32_t LineFlagCellCarriedOver = 0x100000;  // the box came from the previous page
+
+// Border types no line is drawn for: none, the dotted and dashed kinds
+// that only the table grid uses and the hairline placeholder.
+bool ParagraphSkipsBorderType(int32_t type) {
+    return type == 1 || type == 5 || type == 6 || type == 7;
+}
+
+bool IsDoubleBorder(int32_t type) {
+    return type == 2 || type == 4;
+}
+
+// One side's values, comparable between neighbours.
+struct SideLook {
+    int32_t type = 0, width = 0, color = 0;
+    bool operator==(const SideLook&) const = default;
+};
+
+SideLook Look(const TBorder& b, TWPBrdLine l) {
+    return {b.BorderType[l], b.BorderWidth[l], b.BorderColor[l]};
+}
+
+bool HasSide(const TBorder& b, TOneBorderType side) {
+    return b.LineType.contains(BlEnabled) && b.LineType.contains(side);
+}
+
+TBorder BorderOf(TParagraph* par) {
+    TBorder b;
+    if (par) par->AGetBorder(b, true, true, false);
+    return b;
+}
+
+// Whether `cell` has a line on `page`, so that it draws its own borders
+// there.
+bool CellOnPage(const TWPVirtPage* page, const TParagraph* cell) {
+    if (!page || !cell) return false;
+    for (int32_t i = 0; i < page->LineCount(); ++i)
+        if (const TWPVirtPageImageLineRef* l = page->LineAt(i); l && l->Par == cell) return true;
+    return false;
+}
+
+// Thickness of a border line in pixels as the border routine draws it
+// inside a rectangle `extent` pixels deep.
+int32_t LineThickness(int32_t type, int32_t width, int32_t res, int32_t extent) {
+    return std::clamp(MulDivTrunc(BorderLineMinWidth(type, width), res, WPTwipsPerInch), 1,
+                      std::max(1, extent));
+}
+
+int32_t InnerThickness(int32_t type, int32_t o) {
+    return type == 2 ? std::max(1, o / 3) : std::max(1, o / 5);
+}
+
+} // namespace
+
+void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
+                                     const TWPVirtPageImageLineRef& line, bool isCell) {
+    if (!par || par->prop.contains(paprHidden)) return;
+    if (F._FilterPar && F._FilterPar != par) return;
+
+    // The sides in the order of TWPBrdLine: left, top, right, bottom.
+    constexpr std::array<TWPBrdLine, 4> lines{brdLeft, brdTop, brdRight, brdBottom};
+    constexpr std::array<TOneBorderType, 4> flags{BlLeft, BlTop, BlRight, BLBottom};
+    constexpr std::array<WPBorderSide, 4> sides{WPBorderSide::Left, WPBorderSide::Top,
+                                                WPBorderSide::Right, WPBorderSide::Bottom};
+    TBorder b = border;
+    std::array<bool, 4> on{};
+    for (size_t s = 0; s < 4; ++s)
+        on[s] = HasSide(b, flags[s]);
+
+    // Table borders the user hid for this kind of device.
+    const TWPHideTableBordersMode hide = F.FHideTableBorders;
+    const bool hidden =
+        isCell && (hide == wpHideAlways ||
+                   (OnDesktop() ? hide == wpHideOnScreen : hide == wpHideOnPrinter));
+    if (hidden) on.fill(false);
+    // Where the cell has a border of its own; grid lines go where not.
+    const std::array<bool, 4> own = on;
+
+    const bool pagesAdjoin = F.LayoutMode <= 2; // pages shown one after another
+    QRect r(line.x, line.Y, line.w, line.h + line.extrah);
+    if (isCell) {
+        // The next cell draws an equal line on its left; a kind-4 line is
+        // drawn by both.
+        TParagraph* next = par->NextPar();
+        if (on[2] && next && b.BorderType[brdRight] != 4) {
+            const TBorder nb = BorderOf(next);
+            if (HasSide(nb, BlLeft) && Look(nb, brdLeft) == Look(b, brdRight)) on[2] = false;
+        }
+        // The bottom of a vertically merged cell is its merge end's.
+        if (par->prop.contains(paprRowMergeFirst)) {
+            if (TParagraph* end = par->EndSpanV(); end && end != par) {
+                const TBorder eb = BorderOf(end);
+                on[3] = !hidden && HasSide(eb, BLBottom);
+                b.BorderType[brdBottom] = eb.BorderType[brdBottom];
+                b.BorderWidth[brdBottom] = eb.BorderWidth[brdBottom];
+                b.BorderColor[brdBottom] = eb.BorderColor[brdBottom];
+            }
+        }
+        if (line.lineflags & LineFlagContinuesNextPage) {
+            // Broken at the page end: the box closes here unless the next
+            // page follows right below.
+            if (pagesAdjoin) on[3] = false;
+        } else if (on[3]) {
+            // The cell below draws an equal top line itself when its row is
+            // on this page.
+            TParagraph* below = par->RowDown();
+            if (below && below->_IsWidthTw() == par->_IsWidthTw() && CellOnPage(FLinePage, below)) {
+                const TBorder bb = BorderOf(below);
+                if (HasSide(bb, BlTop) && Look(bb, brdTop) == Look(b, brdBottom)) on[3] = false;
+            }
+        }
+        if ((line.lineflags & LineFlagCellCarriedOver) && pagesAdjoin) on[1] = false;
+    } else {
+        // Neighbours with the same borders (or of the same style) make one
+        // box with this one.
+        auto sameBox = [&](TParagraph* other) {
+            if (!other || other->ParagraphType() != wpIsSTDPar ||
+                !other->ParentTable() != !par->ParentTable() || other->prop.contains(paprHidden))
+                return false;
+            if (F._GroupBordersByStyle) return par->Style() != 0 && other->Style() == par->Style();
+            return par->ABorderEqual(other, 0);
+        };
+        const int32_t count = int32_t(par->Lines.size());
+        if (line.LineNr > 0 || sameBox(par->PrevPar())) on[1] = false;
+        if ((count > 0 && line.LineNr < count - 1) || sameBox(par->NextPar())) on[3] = false;
+        for (size_t s = 0; s < 4; ++s)
+            if (ParagraphSkipsBorderType(b.BorderType[lines[s]])) on[s] = false;
+        int32_t li = 0, ri = 0;
+        par->CalcBorderLeftRightIndent(li, ri);
+        const int32_t xres = std::max(1, F.FCurrentXPixelsPerInch);
+        const int32_t l = MulDiv(li, xres, 1440), rr = MulDiv(ri, xres, 1440);
+        r = QRect(line.x + l, line.Y, std::max(0, line.w - l - rr), line.h + line.extrah);
+    }
+    // A text box stands before this line: its frame is the line above.
+    if (line.LineNr <= 0 && par->PrevPar() && par->PrevPar()->ParagraphType() == wpIsTextBoxPar)
+        on[1] = false;
+    // A bottom line below the page's text height would be cut.
+    if (on[3] && OnDesktop() && F.thisPageMaxHeight > 0 &&
+        line.Y - FYOff + line.h + line.extrah > F.thisPageMaxHeight)
+        on[3] = false;
+    if (r.width() <= 0 || r.height() <= 0) return;
+
+    const bool printing = ToPrinter() || ToPdf();
+    const WPResolution res{std::max(1, F.FCurrentXPixelsPerInch),
+                           std::max(1, F.FCurrentYPixelsPerInch)};
+    TWPRTFProps* props = par->RTFProps();
+    auto colorOf = [&](TWPBrdLine l) {
+        if (F.fbPaintInGray) return WPGrayColor;
+        const int32_t ci = b.BorderColor[l];
+        TColor color = ci > 0 && props ? props->GetColorTable(ci) : 0;
+        return color == clNoColor ? TColor(0) : color;
+    };
+    // Thickness of each drawn side, for the inner ends of double lines.
+    std::array<int32_t, 4> thick{};
+    for (size_t s = 0; s < 4; ++s) {
+        const bool vertical = s == 0 || s == 2;
+        thick[s] = on[s] ? LineThickness(b.BorderType[lines[s]], b.BorderWidth[lines[s]],
+                                         vertical ? res.x : res.y,
+                                         vertical ? r.width() : r.height())
+                         : 0;
+    }
+    for (size_t s = 0; s < 4; ++s) {
+        if (!on[s]) continue;
+        const TWPBrdLine l = lines[s];
+        const int32_t type = b.BorderType[l];
+        const TColor color = colorOf(l);
+        if (!IsDoubleBorder(type)) {
+            DrawBorderLine(*FCanvas, printing, type, sides[s], r, res, b.BorderWidth[l], color);
+            continue;
+        }
+        // A double line: the outer line runs the full side, the inner one
+        // stops at the inner lines of double neighbours, so the corners
+        // show two clean frames.
+        const QColor c = ColorToQColor(color);
+        const int32_t o = thick[s], t = InnerThickness(type, o);
+        const bool vertical = s == 0 || s == 2;
+        auto innerInset = [&](size_t n) {
+            return on[n] && IsDoubleBorder(b.BorderType[lines[n]])
+                       ? thick[n] - InnerThickness(b.BorderType[lines[n]], thick[n])
+                       : 0;
+        };
+        const int32_t right = r.left() + r.width(), bottom = r.top() + r.height();
+        if (vertical) {
+            const int32_t outerX = s == 0 ? r.left() : right - t;
+            const int32_t innerX = s == 0 ? r.left() + o - t : right - o;
+            const int32_t top = r.top() + innerInset(1), end = bottom - innerInset(3);
+            FCanvas->fillRect(QRect(outerX, r.top(), t, r.height()), c);
+            if (end > top) FCanvas->fillRect(QRect(innerX, top, t, end - top), c);
+        } else {
+            const int32_t outerY = s == 1 ? r.top() : bottom - t;
+            const int32_t innerY = s == 1 ? r.top() + o - t : bottom - o;
+            const int32_t left = r.left() + innerInset(0), end = right - innerInset(2);
+            FCanvas->fillRect(QRect(r.left(), outerY, r.width(), t), c);
+            if (end > left) FCanvas->fillRect(QRect(left, innerY, end - left, t), c);
+        }
+    }
+    // Cells without a border of their own show the grid.
+    if (isCell && FMode.contains(wppShowGridlines)) {
+        const Pen saved = FCanvas->pen();
+        FCanvas->setPen(Pen{ColorToQColor(F.ColorGridLines), 0, PenStyle::Solid, PenMode::Mask});
+        const int32_t right = r.left() + r.width() - 1, bottom = r.top() + r.height() - 1;
+        if (!own[0]) FCanvas->line(QPoint(r.left(), r.top()), QPoint(r.left(), bottom + 1));
+        if (!own[1]) FCanvas->line(QPoint(r.left(), r.top()), QPoint(right + 1, r.top()));
+        if (!own[2]) FCanvas->line(QPoint(right, r.top()), QPoint(right, bottom + 1));
+        if (!own[3]) FCanvas->line(QPoint(r.left(), bottom), QPoint(right + 1, bottom));
+        Pen back = saved;
+        back.mode = PenMode::Copy;
+        FCanvas->setPen(back);
+    }
+}
+
+} // namespace verbora
