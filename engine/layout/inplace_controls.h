@@ -69,7 +69,15 @@ struct TWPEmbedableEvents {
 template <class W>
 class TWPEmbedable : public W, public IVerboraInplaceEditorAccess {
 public:
-    TWPEmbedable() = default;
+    TWPEmbedable() {
+        // The control paints its whole area itself: no background erasing.
+        this->setAttribute(Qt::WA_NoSystemBackground);
+        this->setAutoFillBackground(false);
+        // Inner widgets the base class made before this constructor ran;
+        // later ones are caught as they are added.
+        for (QWidget* child : this->template findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->installEventFilter(this);
+    }
     TWPEmbedableCtrlsVar* GetEditorState() override { return &cv; }
     TVerboraInplaceEditorAbstractBase* GetOwnerEditor() override { return cv.OwnerEditor; }
     bool ArrangeControl(QWidget* aOwner, bool Hide, int32_t Left, int32_t Top, int32_t Width,
@@ -86,6 +94,11 @@ public:
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    // The inner widgets of a control (the text field of the combo box and
+    // of the date edit) would paint over what the editor painted.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Whether the control shows the editor's painting now.
+    bool PaintsLikeEditor() const;
     // Whether the font height follows the field height when arranged.
     virtual bool FontFollowsHeight() const { return true; }
     // Whether the editor paints the control even while it has the focus.
