@@ -46,6 +46,9 @@ enum TStoreOption : int {
     soAllStylesInCollection,
     soWriteObjectsAsRTFBinary,
     soWriteFragmentCode,
+    // RTF writer: pictures with a link are embedded rather than linked
+    // (unless the caller names the linked file itself).
+    soAlwaysEmbedFilesInRTF,
 };
 using TStoreOptions = kesto::platform::EnumSet<TStoreOption>;
 

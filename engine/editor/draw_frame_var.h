@@ -1,7 +1,9 @@
 #pragma once
-// TWPDrawFrameVar: the frame an editor shows while an object is moved or
-// sized: the frame, the work object and whether it is shown. Without a
-// canvas it draws nothing itself; the window paints it as an overlay.
+// TWPDrawFrameVar: the dotted frame an editor shows while an object is
+// moved or sized: the frame in window pixels, the work object and whether
+// the frame is shown. Drawing toggles the frame, so drawing twice takes it
+// away again; the window paints a shown frame over everything in its paint
+// event (an overlay instead of inverted pixels).
 #include <cstdint>
 
 namespace kesto::platform {
@@ -24,24 +26,31 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool value) { FVisible = value; }
     bool active() const { return FActive; }
-    // True shows the frame when it is not shown; false takes it away.
+    // True shows the frame when it is not shown; false takes a shown frame
+    // away.
     void SetActive(bool value);
     TWPTextObj* WorkObj() const { return FWorkObj; }
     void SetWorkObj(TWPTextObj* value) { FWorkObj = value; }
     TWPCustomRtfEdit* AParent() const { return FParent; }
+    kesto::platform::Canvas* Canvas() const { return FCanvas; }
+    int32_t FObjectOffsetX = 0;
+    int32_t FObjectOffsetY = 0;
 
-    // The frame moved by a distance, or sized by one of the handles of the
-    // selected object (TWPPaintSizerRects, 1 top-left clockwise to 8 left);
-    // never narrower or lower than one pixel.
-    void Move(int32_t dx, int32_t dy);
-    void Size(int32_t handle, int32_t dx, int32_t dy);
+    // Shows the frame of an object (a shown frame on the same canvas goes
+    // first).
     void Start(kesto::platform::Canvas* canvas, TWPTextObj* obj, int32_t x, int32_t y, int32_t w,
                int32_t h);
-    // Shows or hides the frame (drawing twice takes it away again); nothing
-    // when it is neither shown nor active.
+    // Moves the frame; the caller's position accumulators get the move.
+    void Move(int32_t dx, int32_t dy, int32_t& AccX, int32_t& AccY);
+    // Sizes the frame at one of the grips of the selected object (1
+    // top-left clockwise to 8 left): corner grips keep the aspect ratio,
+    // the edge opposite the grip stays; never narrower or lower than one
+    // pixel. The caller's size accumulators get the raw dw and dh.
+    void Size(int32_t dw, int32_t dh, int32_t grip, int32_t& AccW, int32_t& AccH);
+    // Toggles the frame; nothing when it is neither shown nor active.
     void Draw();
-    // Draws the frame onto another canvas without changing whether it is
-    // shown; false when it is neither shown nor active.
+    // Draws the frame onto a canvas without changing whether it is shown;
+    // false when it is neither shown nor active.
     bool DrawOnCanvas(kesto::platform::Canvas* canvas) const;
 
 private:

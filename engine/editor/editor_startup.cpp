@@ -2,11 +2,16 @@
 
 #include "engine/document/document_startup.h"
 #include "engine/document/engine_basis.h"
+#include "engine/editor/caret.h"
 #include "engine/editor/editor_environment.h"
 #include "engine/editor/rtf_data_collection.h"
+#include "engine/merge/merge_field_command.h"
 #include "platform/print/print_device.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QStyleHints>
 
 #include <iterator>
 #include <memory>
@@ -50,6 +55,8 @@ const Step Steps[] = {
              v = int32_t(QRandomGenerator::global()->bounded(FillerRandomRange));
      },
      [](UnitState& s) { s.FillerTable.clear(); }},
+    // Nothing in the program handles field commands.
+    {"merge hook", [](UnitState&) { MergeFieldCommandHook() = nullptr; }, [](UnitState&) {}},
     {"run-time classes",
      [](UnitState&) {
          GlobalRTFDataBlockClass() = &TWPRTFDataBlockEd::Create;
@@ -66,6 +73,17 @@ const Step Steps[] = {
      [](UnitState& s) { s.Lock.reset(); }},
     {"print lock", [](UnitState& s) { s.PrintLock = std::make_unique<std::recursive_mutex>(); },
      [](UnitState& s) { s.PrintLock.reset(); }},
+    // The system's flash time, read once; blinking off there means no
+    // blinking in the editors.
+    {"caret blink time",
+     [](UnitState&) {
+         int time = 0;
+         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+             time = QGuiApplication::styleHints()->cursorFlashTime();
+         WPSavedCaretBlinkTime() =
+             time > 0 && time < WPCaretNoBlinkTime ? time : WPCaretNoBlinkTime;
+     },
+     [](UnitState&) {}},
     {"no-printer flag", [](UnitState& s) { s.NoPrinter = kesto::platform::NoPrinterInstalled(); },
      [](UnitState& s) { s.NoPrinter = true; }},
     {"environment",

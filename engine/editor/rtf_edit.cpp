@@ -89,8 +89,7 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent) : QAbstractScrollArea(parent
     BindEngine();
 
     FCaret = std::make_unique<TWPCaret>(this, FMemo.get());
-    FCaret->SetBlink(WPSavedCaretBlinkTime() < 0xFFFF);
-    WPCaretBlinkState() = FCaret->blink();
+    FCaret->SetBlink(WPSavedCaretBlinkTime() < WPCaretNoBlinkTime);
 
     FHyperLinkCursor = crArrow;
     FTextObjectCursor = crHandPoint;
@@ -209,6 +208,8 @@ TWPCustomRtfEdit::~TWPCustomRtfEdit() {
     FFrameVar.reset();
     // The engine must not call back into a half-destroyed window.
     if (FMemo) {
+        // A document shared with other editors outlives this one.
+        if (FMemo->HasData()) FMemo->RTFData()->OnGridUpdateGetDataAdapter = nullptr;
         FMemo->_OnBroadcastMsg = nullptr;
         FMemo->_OnStartPaint = nullptr;
         FMemo->_OnEndPaint = nullptr;
@@ -309,6 +310,14 @@ void TWPCustomRtfEdit::Loaded() {
     else
         DoClear();
     FIDEValueLoaded = true;
+    // Dynamic tables ask the editor for their data.
+    if (TWPRTFDataCollectionBase* doc = FMemo->HasData() ? FMemo->RTFData() : nullptr)
+        doc->OnGridUpdateGetDataAdapter = [this](TWPRTFDataCollectionBase*, const QString&,
+                                                 TWPDataSetAbstractAdapter*& adapter, TParagraph*,
+                                                 TParagraph*, TParagraph*, TParagraph*,
+                                                 TWPGridUpdateModes) {
+            if (!adapter && !FNowDestroy) adapter = DoGetDataAdapter();
+        };
     DoUpdateState(wpAfterLoaded);
 }
 

@@ -432,6 +432,8 @@ enum TWPClipboardOption : int {
     wpcoAlwaysDeleteInDragSource,
     wpcoDontMoveCursorDuringDrag,
     wpcoNoAutoSelSpaceExtension,
+    // A selection leaves the caret shown.
+    wpDontHideCaret,
 };
 using TWPClipboardOptions = kesto::platform::EnumSet<TWPClipboardOption>;
 enum TWPAcceptFilesOption : int {
@@ -2302,6 +2304,63 @@ private:
     TWPTextObjTypes FClickableCodes{wpobjHyperlink};
     TWPCustomRtfEditDialogs FAvailableDialogs{wpStartPrint};
     bool _ThisIsWPPreview = false;
+
+public:
+    // =======================================================================
+    // Update control, clearing and document blocks (rtf_edit_blocks.cpp)
+    // =======================================================================
+    // Empties the document with its styles and page size reset.
+    virtual void Clear();
+    // Empties the body; its first paragraph loses its properties.
+    virtual void ClearBody();
+    // The header (footer) block for the range, made when missing: for
+    // wpraOnGivenPageNr the block named "#" and the cursor's page counted
+    // from 1, else the one of the cursor paragraph's section.
+    TWPRTFDataBlock* HeaderText(TWPPagePropertyRange Range);
+    TWPRTFDataBlock* FooterText(TWPPagePropertyRange Range);
+    // nullptr deletes that header (footer); an editor's active text, or a
+    // block, is copied into it. A reformat is asked for.
+    void AssignToHeader(std::nullptr_t, TWPPagePropertyRange Range);
+    void AssignToHeader(TWPCustomRtfEdit* Source, TWPPagePropertyRange Range);
+    void AssignToHeader(const TWPRTFDataBlock* Source, TWPPagePropertyRange Range);
+    void AssignToFooter(std::nullptr_t, TWPPagePropertyRange Range);
+    void AssignToFooter(TWPCustomRtfEdit* Source, TWPPagePropertyRange Range);
+    void AssignToFooter(const TWPRTFDataBlock* Source, TWPPagePropertyRange Range);
+    // Deletes every header and footer block.
+    void ClearHeaderFooter();
+    // The document's recalculation, then a delayed reformat.
+    bool RecalcText(bool pars, bool fields);
+    // Display and print settings of another editor (handlers always; the
+    // special text attributes and format options only when the two have
+    // documents of their own).
+    virtual void AssignPrintProperties(TWPCustomRtfEdit* Source);
+    // The document's style collections; nullptr without a document.
+    virtual TWPRTFStyleCollection* ParStyles();
+    TWPRTFNumberStyleCollection* NumberStyles();
+    // A sample of the style in r; for an unknown style its name. The height
+    // drawn.
+    int32_t ParStylePaint(const QString& StyleName, kesto::platform::Canvas* toCanvas,
+                          const QRect& r);
+    // The paragraphs of the style lose their direct character attributes;
+    // their number.
+    int32_t ParStyleNormalizePar(const QString& StyleName);
+    // The paragraphs of the style are marked for initialisation; their
+    // number.
+    int32_t ParStyleMarkForReformat(const QString& StyleName);
+    // Selects the first paragraph of the style from startpar (nullptr: the
+    // text's first).
+    bool ParStyleLocateFirst(const QString& StyleName, TParagraph* startpar);
+    // The next paragraph of the style after the cursor's, else the first.
+    bool ParStyleCPMoveTo(const QString& StyleName);
+    virtual void DoClickCreateHeaderFooter(TWPPagePropertyKind Kind, TWPPagePropertyRange& Range);
+    // The adapter of dynamic tables: the internal hook's, else
+    // WPDataSetAdapter.
+    virtual TWPDataSetAbstractAdapter* DoGetDataAdapter();
+    std::function<TWPDataSetAbstractAdapter*(TWPCustomRtfEdit* Sender)> _InternalGetDataAdapter;
+
+private:
+    // The table row the cursor was in at the last cursor change.
+    TParagraph* FLastCursorRow = nullptr;
 };
 
 // A picture object for a file, made for the editor's document through the

@@ -4,6 +4,7 @@
 // handler answers 0 while HandleRichEditMsg is off.
 #include "engine/editor/edit_control_messages.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/editor_environment.h"
 
 #include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
@@ -11,6 +12,8 @@
 #include "engine/document/text_block.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
 #include "platform/codepage.h"
 #include "platform/string_list.h"
 
@@ -145,14 +148,34 @@ void TWPCustomRtfEdit::ClearEx(bool DontClearStyles, bool DontResetPageSize,
                                bool ResetWritingAttr) {
     if (!FMemo || !FMemo->HasData()) return;
     TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    FMemo->ClearPaintPages();
     DoUpdateState(wpBeforeClear);
     if (ResetWritingAttr && doc->DefaultAttr()) doc->DefaultAttr()->Clear();
-    doc->Clear(!DontClearStyles, !DontResetPageSize);
+    TWPRTFProps* props = doc->RTFProps();
+    TWPRTFStyleCollection* styles = props ? props->ParStyles() : nullptr;
+    if (DontClearStyles && styles && props->AttachedRTFDataCount() <= 1) {
+        // Clearing a document of its own also resets its numbering, fonts
+        // and attribute cache; its paragraph styles survive as text.
+        const QString kept = styles->GetWPCSS();
+        doc->Clear(true, !DontResetPageSize);
+        if (TWPRTFStyleCollection* now = props->ParStyles()) now->SetWPCSS(kept, false);
+    } else {
+        // Tables shared with another document keep their styles untouched.
+        doc->Clear(!DontClearStyles, !DontResetPageSize);
+    }
     FMemo->SetTopOffset(0);
     FMemo->SetLeftOffset(0);
     FMemo->_DBufferIsValid = false;
+    if (TWPRTFDataCursor* cur = FMemo->Cursor()) {
+        cur->HideSelection();
+        cur->active_paragraph = nullptr;
+    }
+    // The cursor comes back at the start of the emptied body.
     CheckHasBody();
     DoUpdateState(wpAfterClear);
+    Repaint();
+    if (TVerboraEnviroment* env = GlobalEditorEnvironment(); env && env->LastFocusedEditor == this)
+        SetFocusValues(true);
     DelayedReformat();
 }
 

@@ -741,10 +741,25 @@ void TWPCustomRtfEdit::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     } else if (FFrameVar->active()) {
         // The frame follows the mouse.
         const int32_t dx = X - FCurrentWindowMouseX, dy = Y - FCurrentWindowMouseY;
+        // The frame itself is what is applied on release.
+        int32_t accA = 0, accB = 0;
         if (FTextObjectSizing) {
-            FFrameVar->Size(FTextObjectSizingMode, dx, dy);
+            const int32_t grip = FTextObjectSizingMode;
+            const bool corner = grip == wpSizerTopLeft || grip == wpSizerTopRight ||
+                                grip == wpSizerBottomRight || grip == wpSizerBottomLeft;
+            if (corner) {
+                // The frame would keep the ratio at its corners; the mouse
+                // sizes freely and the release applies the ratio where
+                // the options ask for it: a corner is its two edges.
+                const bool left = grip == wpSizerTopLeft || grip == wpSizerBottomLeft;
+                const bool top = grip == wpSizerTopLeft || grip == wpSizerTopRight;
+                FFrameVar->Size(dx, 0, left ? wpSizerLeft : wpSizerRight, accA, accB);
+                FFrameVar->Size(0, dy, top ? wpSizerTop : wpSizerBottom, accA, accB);
+            } else {
+                FFrameVar->Size(dx, dy, grip, accA, accB);
+            }
         } else if (EditOptions().contains(wpObjectMoving)) {
-            FFrameVar->Move(dx, dy);
+            FFrameVar->Move(dx, dy, accA, accB);
         }
         FCurrentWindowMouseX = X;
         FCurrentWindowMouseY = Y;

@@ -102,7 +102,7 @@ void TWPCustomRtfEdit::PaintEvent() {
             PaintCursorMark(&canvas);
         }
         // The frame of an object being moved or sized lies over everything.
-        if (FFrameVar && FFrameVar->active()) FFrameVar->DrawOnCanvas(&canvas);
+        if (FFrameVar && FFrameVar->Visible()) FFrameVar->DrawOnCanvas(&canvas);
     }
     if (FMemo) FMemo->FLastScreenCanvas = nullptr; // the canvas is gone
     QPainter p(vp);
@@ -215,7 +215,6 @@ void TWPCustomRtfEdit::DoPaintBuffered() {
 
 void TWPCustomRtfEdit::DoStartPaint(QImage* buffer) {
     if (HandleAllocated() && Focused() && FCaret) FCaret->SetActive(false);
-    if (FFrameVar) FFrameVar->SetVisible(false);
     FCurrentDoubleBuffer = buffer;
 }
 
@@ -223,7 +222,6 @@ void TWPCustomRtfEdit::DoEndPaint() {
     if (HandleAllocated() && Focused() && FCaret) {
         FCaret->UpdatePos();
         if (!CaretDisabled()) FCaret->SetActive(true);
-        if (FFrameVar && FFrameVar->active()) FFrameVar->Draw();
     }
     FCurrentDoubleBuffer = nullptr;
 }

@@ -449,6 +449,15 @@ void TWPCustomRtfEdit::DoUpdateUndoState() {
 }
 
 void TWPCustomRtfEdit::DoChangeCursorPos() {
+    if (ViewOptionsEx().contains(wpInvertActiveRow)) {
+        // The row shown inverted follows the cursor.
+        TParagraph* row = FMemo->HasData() ? TableRow() : nullptr;
+        if (row != FLastCursorRow) {
+            FLastCursorRow = row;
+            FMemo->_DBufferIsValid = false;
+            Invalidate();
+        }
+    }
     if (OnChangeCursorPos) OnChangeCursorPos(this);
     InputMethodCursorMoved();
 }

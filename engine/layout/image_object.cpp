@@ -7,6 +7,7 @@
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/layout/image_codecs.h"
+#include "engine/layout/shape_object.h"
 #include "engine/model/document_link.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
@@ -720,13 +721,13 @@ int gImageUnitStarted = 0;
 void VerboraImageObjectStartup() {
     if (gImageUnitStarted++ > 0) return;
     if (TVerboraBasicEnviroment* env = GlobalVerboraEnvironment())
-        env->RegisterWPObject({TWPOImage::Class()});
+        env->RegisterWPObject({TWPOImage::Class(), TWPOShape::Class()});
 }
 
 void VerboraImageObjectShutdown() {
     if (gImageUnitStarted <= 0 || --gImageUnitStarted > 0) return;
     if (TVerboraBasicEnviroment* env = GlobalVerboraEnvironment())
-        env->UnRegisterWPObject({TWPOImage::Class()});
+        env->UnRegisterWPObject({TWPOImage::Class(), TWPOShape::Class()});
 }
 
 } // namespace verbora

@@ -120,6 +120,31 @@ public:
     // Image-loading threads still running in the process.
     static int32_t ImageThreadCount();
 
+    // ------------------------------------------------------------------
+    // RTF picture data (image_object_rtf.cpp)
+    // Takes over the picture the RTF reader collected; sets WidthTW,
+    // HeightTW and Rotation. True when a picture was taken over.
+    bool ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* ReadPicData) override;
+    // Writes the picture as one \pict group (in a shape wrapper when the
+    // text object is positioned), or an INCLUDEPICTURE field for a link.
+    // A picture that yields no bytes writes nothing at all.
+    void WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj* AliasTextObj, bool AllowBinary,
+                      const QString& LinkedToFile) override;
+    // The JPEG and PNG kinds (a GIF goes out as PNG); false for others.
+    virtual bool WriteRTFBitmapData(TWPCustomTextWriter* Writer, TWPTextObj* AliasTextObj,
+                                    bool AllowBinary);
+    // Hooks inside the \pict group: after the data, and before "\pict".
+    virtual void WriteExtraRTFData(TWPCustomTextWriter* Writer, TWPTextObj* AliasTextObj,
+                                   bool AllowBinary) {
+        (void)Writer, (void)AliasTextObj, (void)AllowBinary;
+    }
+    virtual void WriteObjectRTFData(TWPCustomTextWriter* Writer, TWPTextObj* AliasTextObj,
+                                    bool AllowBinary) {
+        (void)Writer, (void)AliasTextObj, (void)AllowBinary;
+    }
+    // (i + 31) div 32 * 4: the bytes of a bitmap row of i bits.
+    static int32_t AlignedRowBytes(int32_t i);
+
 protected:
     std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const override {
         return std::make_unique<TWPOCustomImage>(RTFData);
@@ -140,6 +165,10 @@ protected:
 private:
     struct LoadState;
     friend struct LoadState;
+    // The RTF picture code (image_object_rtf.cpp).
+    struct RTFPicture;
+    friend struct RTFPicture;
+    bool LoadWMFBits(const QByteArray& bytes, int32_t w, int32_t mapmode, int32_t h);
     // Painting helpers (image_object_paint.cpp).
     void PaintGuarded(kesto::platform::Canvas* canvas, const QRect& r,
                       TWPTextObjectPaintModes mode);

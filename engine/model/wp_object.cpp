@@ -69,6 +69,11 @@ TWPObject::TWPObject(TWPDocumentLink* RTFData, const QImage& aGraphic) : FDataCo
     SetGraphic(&aGraphic);
 }
 
+TWPObject::TWPObject(TWPDocumentLink* RTFData, QWidget* aControl) : FDataCollection(RTFData) {
+    // Not stored: the wrapper classes decide whether and how they keep it.
+    (void)aControl;
+}
+
 TWPObject::~TWPObject() {
     ClearOLEStreams();
     if (FOwnedBy) FOwnedBy->RemoveReferencedObject(this);

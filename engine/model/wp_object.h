@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QIODevice;
+class QWidget;
 
 namespace kesto::platform {
 class Canvas;
@@ -225,11 +227,39 @@ public:
     virtual void WriteBytes(const char* data, int64_t len, bool AsHex) = 0;
 };
 
+
+// ---- Typed published properties of object classes
+// A published property that is not a text, as the component stream keeps
+// it: Integer as the smallest integer kind that holds it, Boolean as
+// true/false, Color as a colour identifier ("clRed") or else an integer,
+// Enumeration as the identifier of its value (an index into Names), Set as
+// the identifiers of its members (bit i stands for Names[i]). Get and Set go
+// through the class's own accessors, so setters keep their rules. Written
+// after the text properties in the order given, each only when Stored
+// answers true (always without Stored); read back by name (case ignored),
+// where a value of the wrong kind or an unknown identifier is skipped.
+// Dotted names ("Brush.Color") stand for a property of an owned part.
+enum class TWPObjectPropertyKind { Integer, Boolean, Color, Enumeration, Set };
+struct TWPObjectProperty {
+    const char* Name = nullptr;
+    TWPObjectPropertyKind Kind = TWPObjectPropertyKind::Integer;
+    // Integer: the value (32 bits); Boolean: 0 or 1; Color: the TColor bits;
+    // Enumeration: the index; Set: the member bits.
+    std::function<int64_t()> Get;
+    std::function<void(int64_t)> Set;
+    std::vector<const char*> Names = {};
+    std::function<bool()> Stored = {};
+};
+
 class TWPObject {
 public:
     explicit TWPObject(TWPDocumentLink* RTFData);
     // An object that shows a graphic from the start.
     TWPObject(TWPDocumentLink* RTFData, const QImage& aGraphic);
+    // An object that wraps a window control. The base class keeps nothing
+    // of the control (FControl stays empty and the object never owns the
+    // widget); a class that shows the control stores it itself.
+    TWPObject(TWPDocumentLink* RTFData, QWidget* aControl);
     // Frees the OLE streams, leaves the owner's referenced-object list and
     // drops the picture and the shape parameters.
     virtual ~TWPObject();
@@ -316,6 +346,8 @@ public:
     int32_t CanvasYRes() const { return FCanvasYRes; }
     TWPRTFEngineBasis* PaintingMemo() const { return FPaintingMemo; }
     TWPTextObjectPaintOptions PaintOptions() const { return FPaintOptions; }
+    // The wrapped window control, observed only; empty unless a class set it.
+    const QPointer<QWidget>& Control() const { return FControl; }
     bool AllowFrame() const { return _AllowFrame; }
     bool _DisablePDFDirectEmbedding = false;
 
@@ -519,6 +551,8 @@ public:
     virtual void Loaded() {}
 
 protected:
+    // The wrapped window control (see the wrapping constructor).
+    QPointer<QWidget> FControl;
     // A new, empty object of this object's class (for CreateCopy); every
     // class of embedded object overrides it.
     virtual std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* RTFData) const {
@@ -530,6 +564,9 @@ protected:
     // Text properties a class publishes beyond the base's, in their stream
     // order: written when not empty, read back by name.
     virtual std::vector<std::pair<const char*, QString*>> MoreTextProperties() { return {}; }
+    // Typed published properties (numbers, colours, enumerations, sets and
+    // booleans) a class adds beyond the base's; see TWPObjectProperty.
+    virtual std::vector<TWPObjectProperty> MoreProperties() { return {}; }
     virtual bool GetTransparent() const { return FTransparent; }
     virtual void SetTransparentValue(bool value) { FTransparent = value; }
     // The published FileName and url as fields, for the text properties a

@@ -1,5 +1,6 @@
 // Embedded objects: the class-name header, the published properties in the
 // binary component stream form, and reading an object stream.
+#include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_object_kinds.h"
@@ -262,6 +263,102 @@ void PutText(QByteArray& out, const QString& s) {
 void PutProperty(QByteArray& out, const char* name) {
     PutShortString(out, QByteArray(name));
 }
+
+// One typed property with its name, unless it is not to be stored.
+void PutTypedProperty(QByteArray& out, const TWPObjectProperty& prop) {
+    if (!prop.Name || !prop.Get || (prop.Stored && !prop.Stored())) return;
+    const int64_t v = prop.Get();
+    switch (prop.Kind) {
+    case TWPObjectPropertyKind::Integer:
+        PutProperty(out, prop.Name);
+        PutInteger(out, int32_t(v));
+        break;
+    case TWPObjectPropertyKind::Boolean:
+        PutProperty(out, prop.Name);
+        out.append(char(v ? vaTrue : vaFalse));
+        break;
+    case TWPObjectPropertyKind::Color: {
+        PutProperty(out, prop.Name);
+        TColor color = TColor(uint32_t(v));
+        const QString ident = ColorToIdentString(color);
+        if (ident.startsWith(QLatin1Char('$'))) {
+            PutInteger(out, int32_t(uint32_t(color)));
+        } else {
+            out.append(char(vaIdent));
+            PutShortString(out, ident.toLatin1());
+        }
+        break;
+    }
+    case TWPObjectPropertyKind::Enumeration:
+        // A value without an identifier cannot be written in this form.
+        if (v < 0 || v >= int64_t(prop.Names.size())) return;
+        PutProperty(out, prop.Name);
+        out.append(char(vaIdent));
+        PutShortString(out, QByteArray(prop.Names[size_t(v)]));
+        break;
+    case TWPObjectPropertyKind::Set:
+        PutProperty(out, prop.Name);
+        out.append(char(vaSet));
+        for (size_t i = 0; i < prop.Names.size() && i < 64; ++i)
+            if (uint64_t(v) & (uint64_t(1) << i)) PutShortString(out, QByteArray(prop.Names[i]));
+        out.append('\0');
+        break;
+    }
+}
+
+// Finds the index of an identifier among the names (case ignored); -1 when
+// none matches.
+int64_t IdentIndex(const std::vector<const char*>& names, const QByteArray& ident) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (ident.compare(QByteArray(names[i]), Qt::CaseInsensitive) == 0) return int64_t(i);
+    return -1;
+}
+
+// Reads the value of a typed property into it; false when the block ends.
+// A value of another kind is skipped and leaves the property alone.
+bool ReadTypedProperty(BlockReader& r, uint8_t type, const TWPObjectProperty& prop) {
+    int64_t number = 0;
+    QString text;
+    QByteArray ident;
+    switch (prop.Kind) {
+    case TWPObjectPropertyKind::Integer:
+        if (!r.Integer(type, number)) return r.SkipValue(type, 0);
+        if (prop.Set) prop.Set(int32_t(number));
+        return true;
+    case TWPObjectPropertyKind::Boolean:
+        if (type != vaTrue && type != vaFalse) return r.SkipValue(type, 0);
+        if (prop.Set) prop.Set(type == vaTrue ? 1 : 0);
+        return true;
+    case TWPObjectPropertyKind::Color:
+        if (type == vaIdent) {
+            if (!r.Text(type, text)) return false;
+            TColor color = 0;
+            if (IdentToColor(text, color) && prop.Set) prop.Set(int64_t(uint32_t(color)));
+            return true;
+        }
+        if (!r.Integer(type, number)) return r.SkipValue(type, 0);
+        if (prop.Set) prop.Set(int64_t(uint32_t(int32_t(number))));
+        return true;
+    case TWPObjectPropertyKind::Enumeration:
+        if (type != vaIdent) return r.SkipValue(type, 0);
+        if (!r.ShortString(ident)) return false;
+        if (const int64_t i = IdentIndex(prop.Names, ident); i >= 0 && prop.Set) prop.Set(i);
+        return true;
+    case TWPObjectPropertyKind::Set: {
+        if (type != vaSet) return r.SkipValue(type, 0);
+        uint64_t bits = 0;
+        for (;;) {
+            if (!r.ShortString(ident)) return false;
+            if (ident.isEmpty()) break;
+            if (const int64_t i = IdentIndex(prop.Names, ident); i >= 0 && i < 64)
+                bits |= uint64_t(1) << i;
+        }
+        if (prop.Set) prop.Set(int64_t(bits));
+        return true;
+    }
+    }
+    return r.SkipValue(type, 0);
+}
 } // namespace
 
 void WriteClassNameHeader(const QString& name, QIODevice* stream) {
@@ -326,6 +423,8 @@ void TWPObject::WriteProperties(QIODevice* stream) const {
         PutProperty(out, name);
         PutText(out, *value);
     }
+    for (const TWPObjectProperty& prop : const_cast<TWPObject*>(this)->MoreProperties())
+        PutTypedProperty(out, prop);
     out.append('\0'); // end of the properties
     out.append('\0'); // no child components
     stream->write(out);
@@ -352,6 +451,7 @@ bool TWPObject::ReadProperties(QIODevice* stream) {
         }
         if (!r.ShortString(cls) || !r.ShortString(compName)) return;
         FComponentName = FromCp1252(compName);
+        const std::vector<TWPObjectProperty> typed = MoreProperties();
         for (;;) {
             QByteArray name;
             uint8_t type = 0;
@@ -389,6 +489,12 @@ bool TWPObject::ReadProperties(QIODevice* stream) {
                         FWriteRTFMode = TWPObjectWriteRTFMode(i);
             } else if (key == "usepagewidth" && (type == vaTrue || type == vaFalse)) {
                 FUsePageWidth = type == vaTrue;
+            } else if (const TWPObjectProperty* prop = [&]() -> const TWPObjectProperty* {
+                           for (const TWPObjectProperty& p : typed)
+                               if (p.Name && key == QByteArray(p.Name).toLower()) return &p;
+                           return nullptr;
+                       }()) {
+                ok = ReadTypedProperty(r, type, *prop);
             } else {
                 QString* target = nullptr;
                 for (const auto& [more, value] : MoreTextProperties())

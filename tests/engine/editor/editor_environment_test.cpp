@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+
 namespace verbora {
 namespace {
 
@@ -125,6 +127,192 @@ TEST(EditorEnvironment, LockedEnvironmentMakesNoNewScreenReference) {
         EXPECT_EQ(env.GetScreenReference(), ref);
         EXPECT_EQ(env.ScreenReference(), ref);
     }
+}
+
+// Restores the engine-wide values a test changes.
+struct ScreenModeGuard {
+    bool mode = WPUseNewScreenRes();
+    bool noPrinter = WPNoPrinterInstalled();
+    ~ScreenModeGuard() {
+        WPUseNewScreenRes() = mode;
+        SetWPNoPrinterInstalled(noPrinter);
+    }
+};
+
+TEST(EditorEnvironment, ScreenReferenceResolutionFollowsModeAndSetting) {
+    ScreenModeGuard guard;
+    struct Case {
+        const char* name;
+        bool newMode;
+        std::optional<int32_t> resolution; // set on the environment
+        int32_t wantDpi;
+    };
+    const Case cases[] = {
+        {"default mode", false, std::nullopt, 600},
+        {"new mode: 96 dpi x 8", true, std::nullopt, 768},
+        {"0 keeps the screen's dots", false, 0, 96},
+        {"1440 measures in twips", false, 1440, 1440},
+        {"any other value", true, 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WPUseNewScreenRes() = c.newMode;
+        TVerboraEnviroment env;
+        if (c.resolution) env.SetScreenResolution(*c.resolution);
+        EXPECT_EQ(env.ScreenResolution(), c.resolution ? *c.resolution : c.wantDpi);
+        MeasureDevice* ref = env.GetScreenReference();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref->dpiX(), c.wantDpi);
+        EXPECT_EQ(ref->dpiY(), c.wantDpi);
+        EXPECT_EQ(env.GetScreenCanvasPX(), c.wantDpi);
+        EXPECT_EQ(env.GetScreenCanvasPY(), c.wantDpi);
+        EXPECT_EQ(env.bWPUseNewScreenRes, c.newMode);
+        // Made once.
+        EXPECT_EQ(env.GetScreenReference(), ref);
+    }
+}
+
+TEST(EditorEnvironment, SwitchingTheScreenModeMakesANewReference) {
+    ScreenModeGuard guard;
+    WPUseNewScreenRes() = false;
+    TVerboraEnviroment env;
+    MeasureDevice* first = env.GetScreenReference();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->dpiX(), 600);
+    WPUseNewScreenRes() = true;
+    MeasureDevice* second = env.GetScreenReference();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->dpiX(), 768);
+    EXPECT_EQ(env.GetScreenCanvasPX(), 768);
+    EXPECT_EQ(env.ScreenReference(), second);
+    // The given-up device still answers whoever holds it.
+    first->selectFont(Arial11);
+    EXPECT_GT(first->advance(U'W').value_or(0), 0);
+    // Switched while locked: no new reference can be made.
+    WPUseNewScreenRes() = false;
+    env.LockedDC = true;
+    EXPECT_THROW(env.GetScreenReference(), kesto::platform::EWPException);
+}
+
+// Printers as a test sets them up.
+class FakePrinters : public TWPPrinterQuery {
+public:
+    struct Printer {
+        QString name;
+        int32_t dpi;
+    };
+    std::vector<Printer> printers;
+    QString defaultName;
+    mutable QStringList asked;
+    QStringList PrinterNames() const override {
+        QStringList names;
+        for (const Printer& p : printers)
+            names << p.name;
+        return names;
+    }
+    QString DefaultPrinterName() const override { return defaultName; }
+    bool PrinterResolution(const QString& Name, int32_t& DpiX, int32_t& DpiY) const override {
+        asked << Name;
+        for (const Printer& p : printers)
+            if (p.name == Name) {
+                DpiX = DpiY = p.dpi;
+                return true;
+            }
+        return false;
+    }
+};
+
+TEST(EditorEnvironment, PrinterReferenceTable) {
+    ScreenModeGuard guard;
+    WPUseNewScreenRes() = false;
+    SetWPNoPrinterInstalled(false);
+    FakePrinters twoPrinters;
+    twoPrinters.printers = {{QStringLiteral("Laser"), 1200}, {QStringLiteral("Office"), 300}};
+    twoPrinters.defaultName = QStringLiteral("Office");
+    FakePrinters none;
+    struct Case {
+        const char* name;
+        const FakePrinters* printers;
+        bool systemHasNone; // the process-wide flag
+        QString printerName;
+        bool wantContext;
+        int32_t wantDpi;
+        QString wantPrinter;
+    };
+    const Case cases[] = {
+        {"the current printer", &twoPrinters, false, QString(), true, 300, "Office"},
+        {"a named printer", &twoPrinters, false, "Laser", true, 1200, "Laser"},
+        {"an unknown name takes the current one", &twoPrinters, false, "Nowhere", true, 300,
+         "Office"},
+        {"\"none\" makes no context", &twoPrinters, false, "none", false, 600, QString()},
+        {"\"NONE\" in any case", &twoPrinters, false, "NONE", false, 600, QString()},
+        {"no printer listed", &none, false, QString(), false, 600, QString()},
+        {"the system has none", &twoPrinters, true, "Laser", false, 600, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWPNoPrinterInstalled(c.systemHasNone);
+        TVerboraEnviroment env;
+        env.SetPrinterQuery(c.printers);
+        env.PreparePrinterReference(c.printerName);
+        EXPECT_EQ(env.HasPrinterReference(), c.wantContext);
+        EXPECT_EQ(env.WPPrinterName(), c.wantPrinter);
+        EXPECT_EQ(env.FNoPrinterInstalled, c.printers->printers.empty() || c.systemHasNone);
+        // Without a context the printer values stay the screen values.
+        EXPECT_EQ(env.GetPrinterCanvasPX(), c.wantDpi);
+        EXPECT_EQ(env.GetPrinterCanvasPY(), c.wantDpi);
+        MeasureDevice* ref = env.GetPrinterReference();
+        ASSERT_NE(ref, nullptr);
+        if (c.wantContext) {
+            EXPECT_NE(ref, env.GetScreenReference());
+            EXPECT_EQ(ref->dpiX(), c.wantDpi);
+        } else {
+            EXPECT_EQ(ref, env.GetScreenReference());
+        }
+        EXPECT_EQ(env.PrinterReference(), ref);
+    }
+    // Preparing again releases the previous context first.
+    SetWPNoPrinterInstalled(false);
+    TVerboraEnviroment env;
+    env.SetPrinterQuery(&twoPrinters);
+    env.PreparePrinterReference(QStringLiteral("Laser"));
+    ASSERT_TRUE(env.HasPrinterReference());
+    env.PreparePrinterReference(QStringLiteral("none"));
+    EXPECT_FALSE(env.HasPrinterReference());
+    EXPECT_EQ(env.GetPrinterReference(), env.GetScreenReference());
+    EXPECT_EQ(env.GetPrinterCanvasPX(), 600);
+}
+
+TEST(EditorEnvironment, MayOpenDialogAnswersWhatBeforeExecuteDialogLeaves) {
+    TVerboraEnviroment env;
+    QObject dialog, form;
+    EXPECT_TRUE(env.MayOpenDialog(nullptr, &dialog, &form)); // no handler
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        bool sawAllow = false;
+        void* sawSender = nullptr;
+        QObject *sawForm = nullptr, *sawDialog = nullptr;
+        env.BeforeExecuteDialog = [&](void* sender, TWPCustomRtfEdit*, bool& Allow, QObject* f,
+                                      QObject* d) {
+            sawAllow = Allow;
+            sawSender = sender;
+            sawForm = f;
+            sawDialog = d;
+            Allow = answer;
+        };
+        EXPECT_EQ(env.MayOpenDialog(nullptr, &dialog, &form), answer);
+        EXPECT_TRUE(sawAllow); // initially true
+        EXPECT_EQ(sawSender, &env);
+        EXPECT_EQ(sawForm, &form);
+        EXPECT_EQ(sawDialog, &dialog);
+    }
+    QObject* shownCtrl = nullptr;
+    env.BeforeShowDialog = [&](void*, TWPCustomRtfEdit*, QObject*, QObject* ctrl) {
+        shownCtrl = ctrl;
+    };
+    env.DoBeforeShow(nullptr, &dialog, &form);
+    EXPECT_EQ(shownCtrl, &dialog);
 }
 
 } // namespace

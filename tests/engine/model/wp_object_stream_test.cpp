@@ -1,6 +1,7 @@
 // Embedded objects: Base64 decoding, the class-name header, the published
 // properties in the component stream form, and reading object streams.
 #include "engine/model/base64_decode.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/document_link.h"
 #include "engine/model/wp_object.h"
 
@@ -192,6 +193,131 @@ TEST(ObjectProperties, UnknownPropertiesAreSkippedAndDamageEndsQuietly) {
         EXPECT_TRUE(o.ReadProperties(&b));
         EXPECT_LE(b.pos(), cut);
     }
+}
+
+// An object publishing one typed property of each kind.
+class TypedObject : public DataObject {
+public:
+    using DataObject::DataObject;
+    int32_t number = 0;
+    bool flag = false;
+    int64_t color = 0;
+    int64_t shape = 0;
+    int64_t options = 0;
+    bool storeFlag = true;
+
+protected:
+    std::vector<TWPObjectProperty> MoreProperties() override {
+        auto get = [](auto* f) { return [f] { return int64_t(*f); }; };
+        return {
+            {"Number", TWPObjectPropertyKind::Integer, get(&number),
+             [this](int64_t v) { number = int32_t(v); }},
+            {"Flag", TWPObjectPropertyKind::Boolean, get(&flag),
+             [this](int64_t v) { flag = v != 0; }, {}, [this] { return storeFlag; }},
+            {"Brush.Color", TWPObjectPropertyKind::Color, get(&color),
+             [this](int64_t v) { color = v; }},
+            {"Shape", TWPObjectPropertyKind::Enumeration, get(&shape),
+             [this](int64_t v) { shape = v; }, {"stRectangle", "stSquare", "stEllipse"}},
+            {"Options", TWPObjectPropertyKind::Set, get(&options),
+             [this](int64_t v) { options = v; }, {"opA", "opB", "opC"}},
+        };
+    }
+};
+
+TEST(ObjectProperties, TypedPropertiesRoundTripByKind) {
+    struct Case {
+        int32_t number;
+        bool flag;
+        int64_t color;
+        int64_t shape;
+        int64_t options;
+        QByteArray mustHold; // a piece of the written block
+    } cases[] = {
+        {0, false, 0x0000FF, 0, 0, QByteArray("\x0B" "Brush.Color\x07\x05" "clRed", 19)},
+        {-5, true, 0x123456, 2, 5, QByteArray("\x05Shape\x07\x09stEllipse", 17)},
+        {70000, true, int64_t(uint32_t(0xFF00000A)), 1, 2,
+         QByteArray("\x07Options\x0B\x03opB\x00", 14)},
+        {-200, false, int64_t(uint32_t(clNoColor)), 0, 7, QByteArray("\x03opA\x03opB\x03opC\x00", 13)},
+    };
+    for (const Case& c : cases) {
+        TypedObject src(nullptr);
+        src.number = c.number;
+        src.flag = c.flag;
+        src.color = c.color;
+        src.shape = c.shape;
+        src.options = c.options;
+        QByteArray data = Props(src) + "TAIL";
+        EXPECT_TRUE(data.contains(c.mustHold)) << c.number;
+        QBuffer b(&data);
+        b.open(QIODevice::ReadOnly);
+        TypedObject dst(nullptr);
+        dst.color = 99;
+        dst.shape = 1;
+        dst.options = 1;
+        EXPECT_TRUE(dst.ReadProperties(&b));
+        EXPECT_EQ(b.read(4), QByteArray("TAIL")) << c.number;
+        EXPECT_EQ(dst.number, c.number);
+        EXPECT_EQ(dst.flag, c.flag);
+        EXPECT_EQ(dst.color, c.color) << c.number;
+        EXPECT_EQ(dst.shape, c.shape);
+        EXPECT_EQ(dst.options, c.options);
+    }
+}
+
+TEST(ObjectProperties, TypedPropertiesStoredRuleAndWrongKinds) {
+    TypedObject src(nullptr);
+    src.flag = true;
+    src.storeFlag = false;
+    EXPECT_FALSE(Props(src).contains("Flag"));
+    src.storeFlag = true;
+    EXPECT_TRUE(Props(src).contains(QByteArray("\x04" "Flag\x09", 6)));
+    // An enumeration value without an identifier is not written.
+    src.shape = 7;
+    EXPECT_FALSE(Props(src).contains("Shape"));
+
+    // Values of the wrong kind and unknown identifiers leave the fields.
+    QByteArray block("TPF0");
+    auto sstr = [&](const QByteArray& s) {
+        block.append(char(s.size()));
+        block.append(s);
+    };
+    sstr("TWPOTestImage");
+    sstr("");
+    sstr("number"); // names are found in any case
+    block.append(char(6));
+    sstr("12");
+    sstr("Flag");
+    block.append(char(2));
+    block.append(char(1));
+    sstr("Brush.Color");
+    block.append(char(7));
+    sstr("clNoSuchColour");
+    sstr("Shape");
+    block.append(char(7));
+    sstr("stTriangle");
+    sstr("Options");
+    block.append(char(7));
+    sstr("opA");
+    sstr("WidthTW");
+    block.append(char(2));
+    block.append(char(42));
+    block.append(char(0));
+    block.append(char(0));
+    QBuffer b(&block);
+    b.open(QIODevice::ReadOnly);
+    TypedObject o(nullptr);
+    o.number = 3;
+    o.color = 4;
+    o.shape = 1;
+    o.options = 2;
+    EXPECT_TRUE(o.ReadProperties(&b));
+    EXPECT_EQ(o.number, 3);
+    EXPECT_FALSE(o.flag);
+    EXPECT_EQ(o.color, 4);
+    EXPECT_EQ(o.shape, 1);
+    EXPECT_EQ(o.options, 2);
+    EXPECT_EQ(o.WidthTW(), 42); // reading went on after them
+    EXPECT_TRUE(b.atEnd());
 }
 
 class StreamDocument : public TWPDocumentLink {
