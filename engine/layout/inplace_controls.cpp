@@ -4,6 +4,7 @@
 #include "platform/graphics/painter_canvas.h"
 #include "platform/string_list.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -114,6 +115,10 @@ template <class W>
 bool TWPEmbedable<W>::event(QEvent* e) {
     QWidget* self = this;
     switch (e->type()) {
+    case QEvent::ChildAdded:
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+            child->installEventFilter(this);
+        break;
     case QEvent::MouseButtonPress: {
         auto* m = static_cast<QMouseEvent*>(e);
         if (Events.OnMouseDown)
@@ -187,16 +192,27 @@ bool TWPEmbedable<W>::event(QEvent* e) {
 }
 
 template <class W>
-void TWPEmbedable<W>::paintEvent(QPaintEvent* e) {
+bool TWPEmbedable<W>::PaintsLikeEditor() const {
     // Unfocused, the control looks like the editor on the page; focused it
     // shows itself, so that the user sees the real control.
-    if (LooksLikeEditor() && PaintLikeEditor(this, cv.OwnerEditor)) return;
+    if (!cv.OwnerEditor || this->width() <= 0 || this->height() <= 0) return false;
+    return AlwaysPaintedByEditor() || (this->isVisible() && !this->hasFocus());
+}
+
+template <class W>
+void TWPEmbedable<W>::paintEvent(QPaintEvent* e) {
+    if (PaintsLikeEditor() && PaintLikeEditor(this, cv.OwnerEditor)) return;
     W::paintEvent(e);
 }
 
 template <class W>
-bool TWPEmbedable<W>::LooksLikeEditor() const {
-    return AlwaysPaintedByEditor() || (this->isVisible() && !this->hasFocus());
+bool TWPEmbedable<W>::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Paint) {
+        auto* child = qobject_cast<QWidget*>(watched);
+        if (child && !child->isWindow() && child->parentWidget() == this && PaintsLikeEditor())
+            return true;
+    }
+    return W::eventFilter(watched, e);
 }
 
 template class TWPEmbedable<QLineEdit>;
@@ -218,7 +234,6 @@ void TWPEmbedableCheckBox::SetOwnerEditor(TVerboraInplaceEditorAbstractBase* edi
     QPalette p = palette();
     p.setColor(QPalette::Window, p.color(QPalette::Base));
     setPalette(p);
-    setAutoFillBackground(true);
 }
 
 TWPEmbedableCombobox::TWPEmbedableCombobox() {
@@ -255,14 +270,6 @@ void TWPEmbedableCombobox::focusInEvent(QFocusEvent* e) {
 
 TWPEmbedableDateEdit::TWPEmbedableDateEdit() {
     QObject::connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { ValueChanged(); });
-    lineEdit()->installEventFilter(this);
-}
-
-bool TWPEmbedableDateEdit::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == lineEdit() && e->type() == QEvent::Paint && cv.OwnerEditor &&
-        width() > 0 && height() > 0 && LooksLikeEditor())
-        return true;
-    return TWPEmbedable<QDateTimeEdit>::eventFilter(watched, e);
 }
 
 } // namespace verbora

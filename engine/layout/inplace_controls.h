@@ -69,7 +69,15 @@ struct TWPEmbedableEvents {
 template <class W>
 class TWPEmbedable : public W, public IVerboraInplaceEditorAccess {
 public:
-    TWPEmbedable() = default;
+    TWPEmbedable() {
+        // The control paints its whole area itself: no background erasing.
+        this->setAttribute(Qt::WA_NoSystemBackground);
+        this->setAutoFillBackground(false);
+        // Inner widgets the base class made before this constructor ran;
+        // later ones are caught as they are added.
+        for (QWidget* child : this->template findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->installEventFilter(this);
+    }
     TWPEmbedableCtrlsVar* GetEditorState() override { return &cv; }
     TVerboraInplaceEditorAbstractBase* GetOwnerEditor() override { return cv.OwnerEditor; }
     bool ArrangeControl(QWidget* aOwner, bool Hide, int32_t Left, int32_t Top, int32_t Width,
@@ -86,15 +94,17 @@ public:
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    // The inner widgets of a control (the text field of the combo box and
+    // of the date edit) would paint over what the editor painted.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Whether the control shows the editor's painting now.
+    bool PaintsLikeEditor() const;
     // Whether the font height follows the field height when arranged.
     virtual bool FontFollowsHeight() const { return true; }
     // Whether the editor paints the control even while it has the focus.
     virtual bool AlwaysPaintedByEditor() const { return false; }
     // The value changed: the owner editor reads it back.
     void ValueChanged();
-    // The control paints what the editor paints on the page (unfocused, or
-    // always for the check box).
-    bool LooksLikeEditor() const;
 };
 
 class TWPEmbedableMaskEdit : public TWPEmbedable<QLineEdit> {
@@ -127,11 +137,6 @@ protected:
 class TWPEmbedableDateEdit : public TWPEmbedable<QDateTimeEdit> {
 public:
     TWPEmbedableDateEdit();
-
-protected:
-    // The picker's own text field is a child window: while the control
-    // looks like the editor, it must not paint over that look.
-    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 // Makers of the window controls registered by name. The accessories add

@@ -468,6 +468,45 @@ QString QtInputMask(const QString& windowsMask) {
     return out + u';' + blank;
 }
 
+QString MaskedEditValue(const QString& windowsMask, const QString& displayText) {
+    const QStringList parts = windowsMask.split(u';');
+    const QChar blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].at(0) : QChar(u'_');
+    if (parts.value(1) != QLatin1String("0")) {
+        QString shown = displayText;
+        while (!shown.isEmpty() && shown.back() == blank)
+            shown.chop(1);
+        return shown;
+    }
+    // The places of the mask, as QtInputMask lays them out: input places
+    // keep what was entered, literals go.
+    QString value;
+    qsizetype place = 0;
+    bool escaped = false;
+    for (QChar ch : parts.value(0)) {
+        bool input = false;
+        if (escaped) {
+            escaped = false;
+        } else if (ch == u'\\') {
+            escaped = true;
+            continue;
+        } else if (ch == u'>' || ch == u'<') {
+            continue;
+        } else {
+            input = QStringLiteral("LlAaCc09#").contains(ch);
+        }
+        if (place >= displayText.size()) break;
+        const QChar shown = displayText.at(place++);
+        if (input && shown != blank) value += shown;
+    }
+    return value;
+}
+
+void TVerboraInplaceIBANEdit::DataWasChanged(void* Sender) {
+    (void)Sender;
+    if (auto* e = qobject_cast<QLineEdit*>(faControl.data()))
+        FText = MaskedEditValue(QString::fromLatin1(WPIBANEditMask), e->displayText());
+}
+
 void TVerboraInplaceIBANEdit::InitializeFromPar(TParagraph* par) {
     TVerboraInplaceEdit::InitializeFromPar(par);
     if (auto* e = qobject_cast<QLineEdit*>(faControl.data()))

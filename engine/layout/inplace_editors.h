@@ -57,6 +57,12 @@ inline constexpr char WPInplaceColorEdit[] = "inkmoor.coloredit";
 inline constexpr char WPIBANEditMask[] = ">LL00 aaaa aaaa aaaa aaaa aaaa aaaa aaaa aa;0; ";
 // A Windows edit mask ("mask;save literals;blank") as a Qt input mask.
 QString QtInputMask(const QString& windowsMask);
+// The value of a masked edit showing displayText (one character for each
+// place of the mask, unfilled places as the blank character) as the
+// Windows mask keeps it: its "save literals" field "0" leaves out the
+// literals and the unfilled places; any other keeps the text as shown,
+// without trailing blanks.
+QString MaskedEditValue(const QString& windowsMask, const QString& displayText);
 
 // An embedded object that shows its value through an in-place editor (the
 // edit-field object); radio groups reach the editors of text objects
@@ -313,6 +319,8 @@ public:
     QString InplaceClass() const override { return QString::fromLatin1(WPInplaceIBANEdit); }
     void InitializeFromPar(TParagraph* par) override;
     void InitializeControl(QWidget* aControl) override;
+    // The value without the literal blanks, as the mask asks.
+    void DataWasChanged(void* Sender) override;
 
 protected:
     std::unique_ptr<TCustomParagraphObj> NewInstance(int32_t Typ) const override {

@@ -2,6 +2,7 @@
 #include "engine/layout/page_formatter_speed.h"
 #include "engine/layout/line_breaker.h"
 #include "engine/layout/inplace_editors.h"
+#include "engine/layout/edit_control_object.h"
 #include "engine/layout/object_paint.h"
 #include "engine/layout/image_object.h"
 
@@ -1546,10 +1547,12 @@ void VerboraLayoutStartup() {
     InstallDefaultObjectPainter();
     VerboraImageObjectStartup();
     RegisterInplaceEditors();
+    VerboraEditControlStartup();
 }
 
 void VerboraLayoutShutdown() {
     if (gStarted <= 0 || --gStarted > 0) return;
+    VerboraEditControlShutdown();
     UnregisterInplaceEditors();
     VerboraImageObjectShutdown();
     RemoveDefaultObjectPainter();

@@ -6,6 +6,8 @@
 #include "engine/document/environment.h"
 #include "engine/document/text_block.h"
 #include "engine/document/text_reader.h"
+#include "engine/layout/edit_control_object.h"
+#include "engine/layout/inplace_editors.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/inplace_editor_base.h"
 #include "engine/model/owned_char_attr_interface.h"
@@ -30,45 +32,6 @@ namespace {
 
 using testing::EditingEngineUnit;
 using testing::ShownEditor;
-
-// The edit-field object class of the tests: an object with one in-place
-// editor that keeps its GUI string properties.
-class TestEditField : public TVerboraInplaceEditorAbstractBase {
-public:
-    TestEditField() : TVerboraInplaceEditorAbstractBase(WPPAROBJ_INPLACEDITOR) {}
-};
-
-class TestEditControl : public TWPObject {
-public:
-    using TWPObject::TWPObject;
-    QString ClassName() const override { return QString::fromLatin1(WPEditControlClassName); }
-    TVerboraInplaceEditorAbstractBase* InplaceEditor(const QString& InplaceClass) override {
-        AskedClass = InplaceClass;
-        if (!FEditor) FEditor = std::make_unique<TestEditField>();
-        return FEditor.get();
-    }
-    TestEditField* Editor() const { return FEditor.get(); }
-    QString AskedClass;
-    static const TWPObjectClass* Class() {
-        static const TWPObjectClass cls{
-            QString::fromLatin1(WPEditControlClassName),
-            [](const QString& ext) {
-                return ext.compare(QLatin1String(WPEditControlClassName), Qt::CaseInsensitive) == 0;
-            },
-            [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TWPObject> {
-                return std::make_unique<TestEditControl>(doc);
-            }};
-        return &cls;
-    }
-
-protected:
-    std::unique_ptr<TWPObject> NewInstance(TWPDocumentLink* doc) const override {
-        return std::make_unique<TestEditControl>(doc);
-    }
-
-private:
-    std::unique_ptr<TestEditField> FEditor;
-};
 
 class CodesTest : public ::testing::Test {
 protected:
@@ -678,38 +641,47 @@ TEST_F(CodesTest, EmojiInputAnswersTheLastSymbolOrNothingAfterText) {
 TEST_F(CodesTest, InplaceEditFieldsNeedTheirClass) {
     Make();
     // Without the edit-field class nothing is inserted.
-    EXPECT_EQ(edit->InputInplaceEdit(QStringLiteral("f"), QStringLiteral("TEdit"), 1000, 300,
-                                     QStringLiteral("t"), QString(), QString()),
+    GlobalVerboraEnvironment()->UnRegisterWPObject({TWPOEditControl::Class()});
+    EXPECT_EQ(edit->InputInplaceEdit(QStringLiteral("f"), QStringLiteral("inkmoor.edit"), 1000,
+                                     300, QStringLiteral("t"), QString(), QString()),
               nullptr);
     EXPECT_EQ(Par(0)->CharCount, 0);
-    GlobalVerboraEnvironment()->RegisterWPObject({TestEditControl::Class()});
-    TWPTextObj* obj =
-        edit->InputInplaceEdit(QStringLiteral("Name"), QStringLiteral("TEdit"), 1500, -1,
-                               QStringLiteral("Max"), QStringLiteral("cmd"), QStringLiteral("p=1"));
+    GlobalVerboraEnvironment()->RegisterWPObject({TWPOEditControl::Class()});
+    TWPTextObj* obj = edit->InputInplaceEdit(QStringLiteral("Name"), QStringLiteral("inkmoor.edit"),
+                                             1500, -1, QStringLiteral("Max"),
+                                             QStringLiteral("cmd"), QStringLiteral("p=1"));
     ASSERT_NE(obj, nullptr);
-    EXPECT_EQ(obj->ObjClass(), QStringLiteral("TEdit"));
+    EXPECT_EQ(obj->ObjClass(), QStringLiteral("inkmoor.edit"));
     EXPECT_EQ(obj->Name(), QStringLiteral("Name"));
     EXPECT_EQ(obj->Source(), QStringLiteral("cmd"));
     EXPECT_EQ(obj->Params(), QStringLiteral("p=1"));
     EXPECT_EQ(obj->Width(), 1500);
     EXPECT_EQ(obj->Height(), 220); // 11 pt: no font size anywhere
-    auto* control = dynamic_cast<TestEditControl*>(obj->ObjRef());
+    // The edit-field object with an editor of the class asked for, which
+    // holds the text.
+    auto* control = dynamic_cast<TWPOEditControl*>(obj->ObjRef());
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->AskedClass, QStringLiteral("TEdit"));
-    ASSERT_NE(control->Editor(), nullptr);
-    EXPECT_EQ(control->Editor()->GetGUIStrProp(WPGUIStrPropEditText, QString()),
-              QStringLiteral("Max"));
+    ASSERT_NE(control->LocalParagraph(), nullptr);
+    auto* editor = dynamic_cast<TVerboraInplaceEdit*>(control->LocalParagraph()->InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Text(), QStringLiteral("Max"));
+    // A class no editor has: the field comes without an editor.
+    TWPTextObj* plain = edit->InputInplaceEdit(QStringLiteral("p"), QStringLiteral("TEdit"), 10,
+                                               300, QStringLiteral("x"), QString(), QString());
+    ASSERT_NE(plain, nullptr);
+    auto* plainControl = dynamic_cast<TWPOEditControl*>(plain->ObjRef());
+    ASSERT_NE(plainControl, nullptr);
+    EXPECT_EQ(plainControl->LocalParagraph()->InplaceEditor(), nullptr);
     // A default font size of 14 pt: 280 twips.
     Doc()->DefaultAttr()->SetIntValue(WPAT_CharFontSize, 1400);
-    TWPTextObj* second = edit->InputInplaceEdit(QStringLiteral("b"), QStringLiteral("TEdit"), 10,
-                                                -1, QString(), QString(), QString());
+    TWPTextObj* second = edit->InputInplaceEdit(QStringLiteral("b"), QStringLiteral("inkmoor.edit"),
+                                                10, -1, QString(), QString(), QString());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Height(), 280);
-    TWPTextObj* fixed = edit->InputInplaceEdit(QStringLiteral("c"), QStringLiteral("TEdit"), 10, 0,
-                                               QString(), QString(), QString());
+    TWPTextObj* fixed = edit->InputInplaceEdit(QStringLiteral("c"), QStringLiteral("inkmoor.edit"),
+                                               10, 0, QString(), QString(), QString());
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->Height(), 0);
-    GlobalVerboraEnvironment()->UnRegisterWPObject({TestEditControl::Class()});
 }
 
 TEST_F(CodesTest, ProtectionAndSpanPairs) {

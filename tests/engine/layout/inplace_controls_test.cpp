@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
+#include <iostream>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -228,8 +229,10 @@ TEST(InplaceControls, ValueTransferPerClass) {
     EXPECT_EQ(line->inputMask(), QStringLiteral(">AA99 nnnn nnnn nnnn nnnn nnnn nnnn nnnn nn"));
     line->setCursorPosition(0);
     Type(line, QStringLiteral("de12abcd"));
-    EXPECT_TRUE(iban.Text().startsWith(QStringLiteral("DE12 ABCD")))
+    // Upper case, and the value without the literal blanks (";0").
+    EXPECT_EQ(iban.Text(), QStringLiteral("DE12ABCD"))
         << iban.Text().toStdString() << " mask " << line->inputMask().toStdString();
+    EXPECT_TRUE(line->displayText().startsWith(QStringLiteral("DE12 ABCD")));
 
     // The check box control writes "X" or " ".
     TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);
@@ -389,6 +392,287 @@ TEST(InplaceControls, WindowsEditMasksInQtsLanguage) {
         if (QString::fromLatin1(c.windows).startsWith(u'!')) expected.prepend(QStringLiteral("\\!"));
         EXPECT_EQ(QtInputMask(QString::fromLatin1(c.windows)), expected) << c.windows;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An editor that notes what its controls tell it and how it is painted.
+template <class E>
+class ProbeEditor : public E {
+public:
+    ProbeEditor() : E(WPPAROBJ_INPLACEDITOR) {}
+    void DataWasChanged(void* Sender) override {
+        ++Changes;
+        E::DataWasChanged(Sender);
+    }
+    bool InternalPaint(kesto::platform::Canvas* Canvas, QRect& Bounds, int32_t BaseLine,
+                       TVerboraInplaceEditorPaintStage Stage, QVariant& PaintData, double Xmul,
+                       double Ymul) override {
+        Stages.push_back(Stage);
+        PaintBounds = Bounds;
+        return E::InternalPaint(Canvas, Bounds, BaseLine, Stage, PaintData, Xmul, Ymul);
+    }
+    int Changes = 0;
+    std::vector<TVerboraInplaceEditorPaintStage> Stages;
+    QRect PaintBounds;
+};
+
+const std::vector<TVerboraInplaceEditorPaintStage> kAllStages = {
+    wpPaintInitialization, wpPaintBackground, wpPaintRectangle, wpPaintData,
+    wpPaintControls,       wpPaintFrame,      wpPaintFinalization};
+
+QImage Rendered(QWidget* w) {
+    QImage image(w->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    w->render(&image);
+    return image;
+}
+
+bool HasColour(const QImage& image, QColor c) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == c) return true;
+    return false;
+}
+
+TEST(InplaceControls, MaskedValueLeavesOutLiteralsWhenTheMaskSaysSo) {
+    struct Case {
+        const char* mask;
+        QString shown;
+        const char* value;
+    } const cases[] = {
+        {WPIBANEditMask, QStringLiteral("DE12 ABCD                         "), "DE12ABCD"},
+        {WPIBANEditMask, QStringLiteral("DE89 3704 0044 0532 0130 00"), "DE89370400440532013000"},
+        {WPIBANEditMask, QString(), ""},
+        {"00:00;0;_", QStringLiteral("12:3_"), "123"},
+        {"00:00;1;_", QStringLiteral("12:3_"), "12:3"},
+        {"00:00", QStringLiteral("12:__"), "12:"},
+        {"\\L0;0;_", QStringLiteral("L5"), "5"},
+        {">LL-00;0;*", QStringLiteral("AB-*7"), "AB7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskedEditValue(QString::fromLatin1(c.mask), c.shown), QString::fromUtf8(c.value))
+            << c.mask << " " << c.shown.toStdString();
+}
+
+TEST(InplaceControls, IbanFieldKeepsTheMasksRules) {
+    TVerboraInplaceIBANEdit iban(WPPAROBJ_INPLACEDITOR);
+    iban.AssignValueText(QStringLiteral("DE89370400440532013000"));
+    Activate(iban);
+    auto* line = qobject_cast<QLineEdit*>(iban.Control());
+    ASSERT_NE(line, nullptr);
+    // The stored value comes back with its blanks in the field.
+    EXPECT_EQ(line->displayText().trimmed(), QStringLiteral("DE89 3704 0044 0532 0130 00"));
+    EXPECT_TRUE(line->hasAcceptableInput());
+
+    // A digit never goes where a letter is required: Qt places it at the
+    // next place that takes digits.
+    line->clear();
+    line->setCursorPosition(0);
+    Type(line, QStringLiteral("1"));
+    EXPECT_EQ(line->displayText().left(3), QStringLiteral("  1"));
+    line->clear();
+    line->setCursorPosition(0);
+    Type(line, QStringLiteral("de8"));
+    EXPECT_EQ(iban.Text(), QStringLiteral("DE8"));
+    EXPECT_FALSE(line->hasAcceptableInput()); // two digits are required
+    Type(line, QStringLiteral("9"));
+    EXPECT_TRUE(line->hasAcceptableInput()); // the rest is optional
+    Type(line, QStringLiteral("ab-c1")); // alphanumerics only, upper case
+    EXPECT_EQ(iban.Text(), QStringLiteral("DE89ABC1"));
+}
+
+TEST(InplaceControls, ArrangingSetsTheFontOfTextControlsOnly) {
+    struct Case {
+        std::function<QWidget*()> make;
+        bool follows;
+    } const cases[] = {
+        {[] { return new TWPEmbedableMaskEdit; }, true},
+        {[] { return new TWPEmbedableDateEdit; }, true},
+        {[] { return new TWPEmbedableCombobox; }, false},
+        {[] { return new TWPEmbedableCheckBox; }, false},
+    };
+    QWidget window;
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> w(c.make());
+        auto* access = dynamic_cast<IVerboraInplaceEditorAccess*>(w.get());
+        ASSERT_NE(access, nullptr);
+        const QFont before = w->font();
+        EXPECT_FALSE(access->ArrangeControl(&window, false, 0, 0, 0, 26)); // no width: no change
+        EXPECT_EQ(w->font(), before);
+        EXPECT_FALSE(access->ArrangeControl(&window, false, 5, 5, 100, 26));
+        EXPECT_EQ(access->GetEditorState()->aOwner, &window);
+        if (c.follows)
+            EXPECT_EQ(w->font().pixelSize(), 20);
+        else
+            EXPECT_EQ(w->font(), before);
+        EXPECT_FALSE(w->autoFillBackground());
+        EXPECT_TRUE(w->testAttribute(Qt::WA_NoSystemBackground));
+    }
+}
+
+TEST(InplaceControls, OnlyTheComboBoxTakesControlProperties) {
+    QWidget window;
+    window.resize(300, 100);
+    auto* combo = new TWPEmbedableCombobox;
+    auto* edit = new TWPEmbedableMaskEdit;
+    combo->setParent(&window);
+    edit->setParent(&window);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    combo->SetControlProp(1, 1);
+    EXPECT_FALSE(combo->isVisible());
+    combo->SetControlProp(1, 0);
+    EXPECT_TRUE(combo->isVisible());
+    edit->SetControlProp(1, 1);
+    EXPECT_TRUE(edit->isVisible());
+    // Accepted without effect.
+    for (int id : {3, 6, 19, 100, 101}) combo->SetControlProp(id, 1);
+    EXPECT_TRUE(combo->isVisible());
+    combo->SetControlProp(2, 0);
+    EXPECT_FALSE(combo->hasFocus());
+    combo->SetControlProp(2, 1);
+    EXPECT_TRUE(combo->hasFocus());
+    edit->SetControlProp(2, 1);
+    EXPECT_FALSE(edit->hasFocus());
+}
+
+TEST(InplaceControls, EveryValueChangeReachesTheOwner) {
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> make;
+        std::function<void(QWidget*)> change;
+    } const cases[] = {
+        {"typed", [] { return new TWPEmbedableMaskEdit; },
+         [](QWidget* w) { Type(w, QStringLiteral("x")); }},
+        {"edited", [] { return new TWPEmbedableCombobox; },
+         [](QWidget* w) { static_cast<QComboBox*>(w)->setEditText(QStringLiteral("neu")); }},
+        {"closed up", [] { return new TWPEmbedableCombobox; },
+         [](QWidget* w) { emit static_cast<QComboBox*>(w)->activated(0); }},
+        {"clicked", [] { return new TWPEmbedableCheckBox; },
+         [](QWidget* w) { static_cast<QCheckBox*>(w)->click(); }},
+        {"date", [] { return new TWPEmbedableDateEdit; },
+         [](QWidget* w) {
+             static_cast<QDateTimeEdit*>(w)->setDate(QDate(2026, 12, 13));
+         }},
+    };
+    for (const Case& c : cases) {
+        ProbeEditor<TVerboraBaseWinControlInplaceEditor> owner;
+        std::unique_ptr<QWidget> w(c.make());
+        auto* access = dynamic_cast<IVerboraInplaceEditorAccess*>(w.get());
+        access->SetOwnerEditor(&owner);
+        EXPECT_EQ(access->GetOwnerEditor(), &owner);
+        c.change(w.get());
+        EXPECT_EQ(owner.Changes, 1) << c.what;
+        // Without an owner nobody is told, and nothing breaks.
+        access->SetOwnerEditor(nullptr);
+        c.change(w.get());
+        EXPECT_EQ(owner.Changes, 1) << c.what;
+    }
+}
+
+TEST(InplaceControls, ComboBoxListComesFromTheEditorEachTime) {
+    MeasureFixture f;
+    TParagraph& par = *f.AddPar(QStringLiteral("Fach"));
+    par.ASetStringProp(WPAT_ParOptions, QStringLiteral("Deutsch,Mathe"));
+    auto combo = std::make_unique<TVerboraInplaceCombobox>(WPPAROBJ_INPLACEDITOR);
+    TVerboraInplaceCombobox* e = combo.get();
+    par.AppendParagraphObject(std::move(combo));
+    Activate(*e);
+    auto* c = qobject_cast<QComboBox*>(e->Control());
+    ASSERT_NE(c, nullptr);
+    c->showPopup();
+    c->hidePopup();
+    EXPECT_EQ(c->count(), 2);
+    par.ASetStringProp(WPAT_ParOptions, QStringLiteral("Kunst,Musik,Sport"));
+    c->showPopup();
+    c->hidePopup();
+    ASSERT_EQ(c->count(), 3);
+    EXPECT_EQ(c->itemText(2), QStringLiteral("Sport"));
+}
+
+// Unfocused and visible, a control shows what its editor paints on the
+// page; focused it shows itself. The check box is always the editor's.
+TEST(InplaceControls, ControlsPaintLikeTheirEditorUnlessFocused) {
+    QWidget window;
+    window.resize(400, 200);
+    struct Case {
+        std::function<QWidget*()> make;
+        bool always;
+    } const cases[] = {
+        {[] { return new TWPEmbedableMaskEdit; }, false},
+        {[] { return new TWPEmbedableCombobox; }, false},
+        {[] { return new TWPEmbedableDateEdit; }, false},
+        {[] { return new TWPEmbedableCheckBox; }, true},
+    };
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    for (const Case& c : cases) {
+        ProbeEditor<TVerboraInplaceEdit> owner;
+        QWidget* w = c.make();
+        w->setParent(&window);
+        w->setGeometry(10, 10, 160, 26);
+        dynamic_cast<IVerboraInplaceEditorAccess*>(w)->SetOwnerEditor(&owner);
+        w->show();
+        Rendered(w);
+        EXPECT_EQ(owner.Stages, kAllStages);
+        EXPECT_EQ(owner.PaintBounds, QRect(0, 0, 160, 26));
+
+        owner.Stages.clear();
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->hasFocus());
+        Rendered(w);
+        EXPECT_EQ(owner.Stages.empty(), !c.always);
+
+        owner.Stages.clear();
+        w->hide();
+        Rendered(w);
+        EXPECT_EQ(owner.Stages.empty(), !c.always);
+        dynamic_cast<IVerboraInplaceEditorAccess*>(w)->SetOwnerEditor(nullptr);
+        delete w;
+    }
+}
+
+TEST(InplaceControls, DateEditShowsTheEditorsTextAfterLosingTheFocus) {
+    QWidget window;
+    window.resize(400, 100);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(200, 10, 100, 26);
+    ProbeEditor<TVerboraInplaceDateEdit> editor;
+    editor.NeedEditor(true);
+    auto* date = qobject_cast<QDateTimeEdit*>(editor.Control());
+    ASSERT_NE(date, nullptr);
+    date->setParent(&window);
+    date->setGeometry(10, 10, 160, 26);
+    date->setDate(QDate(2026, 12, 13));
+    EXPECT_EQ(editor.Text(), QStringLiteral("13.12.2026"));
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+
+    date->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(date->hasFocus());
+    editor.Stages.clear();
+    const QImage focused = Rendered(date);
+    EXPECT_TRUE(editor.Stages.empty());
+    // The editor writes its text in pure blue; the picker does not.
+    EXPECT_FALSE(HasColour(focused, QColor(0, 0, 255)));
+
+    other->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(date->hasFocus());
+    editor.Stages.clear();
+    const QImage unfocused = Rendered(date);
+    EXPECT_EQ(editor.Stages, kAllStages);
+    EXPECT_TRUE(HasColour(unfocused, QColor(0, 0, 255)));
+    focused.save(QStringLiteral("/tmp/kesto_date_focused.png"));
+    unfocused.save(QStringLiteral("/tmp/kesto_date_unfocused.png"));
 }
 
 } // namespace
