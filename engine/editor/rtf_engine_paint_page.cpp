@@ -27,7 +27,6 @@ TWPPaintFields TWPRTFEnginePaint::PaintFields() {
     f._FilterPar = _FilterPar;
     f.FHideTableBorders = FHideTableBorders;
     f._GroupBordersByStyle = _GroupBordersByStyle;
-    f.ColorGridLines = FGridLineColor;
     f.thisPageMaxHeight = thisPageMaxHeight;
     return f;
 }

@@ -152,7 +152,7 @@ struct TWPPaintFields {
     // The layout mode of the desktop (0 to 9).
     int32_t LayoutMode = 0;
     float FGridLinesH = 0, FGridLinesV = 0; // cm
-    // The colour of table grid lines (DrawGridLine).
+    // The colour of table grid lines, drawn for cells without borders.
     TColor ColorGridLines = clBtnFace;
     bool _DontUseDoubleBuffer = false;
     bool _USEWPSAVEDC = false;
@@ -174,8 +174,6 @@ struct TWPPaintFields {
     TWPHideTableBordersMode FHideTableBorders = wpDontHide;
     // Paragraphs of one style (not only of equal borders) make one box.
     bool _GroupBordersByStyle = false;
-    // The colour of the grid lines of cells without borders.
-    TColor ColorGridLines = 0;
     // The page's height in page pixels (0: no limit): a bottom border
     // below it is cut off and not drawn.
     int32_t thisPageMaxHeight = 0;
