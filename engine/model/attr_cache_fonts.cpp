@@ -11,6 +11,7 @@
 #include "platform/wp_exception.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -131,7 +132,7 @@ void TWPAttrCache::GetFontFavorites(TWPDocumentLink* document, QStringList* name
             uint32_t lastIndex = 0;
             int lastFont = -1;
             bool first = true;
-            for (uint32_t word : p->CharAttr) {
+            for (uint32_t word : std::as_const(p->CharAttr)) {
                 const uint32_t index = word & 0xFFFFFF;
                 if (first || index != lastIndex) {
                     TWPCharAttr rec;

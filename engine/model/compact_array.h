@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -371,28 +372,38 @@ private:
     void SetSize(size_t n) { FSize = uint32_t(n) | (FSize & kOnHeap); }
 
     void Release() noexcept {
-        if (OnHeap()) ::operator delete(HeapBlock());
+        if (OnHeap()) std::free(HeapBlock());
         FSize = 0;
     }
 
     // Storage for `cap` elements (at least the present ones): the array
     // itself when they fit, else a heap block of exactly that capacity.
+    // Blocks are resized in place where the allocator can (the elements
+    // are plain bytes), so that growing a long paragraph and trimming it
+    // afterwards does not leave holes behind.
     void MoveTo(size_t cap) {
         const size_t n = size();
         if (cap <= kInline) {
             if (!OnHeap()) return;
             char* block = HeapBlock();
             std::memcpy(FStore.Inline, block + kHeader, n * sizeof(T));
-            ::operator delete(block);
+            std::free(block);
             FSize = uint32_t(n);
             return;
         }
         if (cap >= kOnHeap) throw std::bad_alloc();
-        char* block = static_cast<char*>(::operator new(kHeader + cap * sizeof(T)));
+        const size_t bytes = kHeader + cap * sizeof(T);
+        char* block;
+        if (OnHeap()) {
+            block = static_cast<char*>(std::realloc(HeapBlock(), bytes));
+            if (!block) throw std::bad_alloc();
+        } else {
+            block = static_cast<char*>(std::malloc(bytes));
+            if (!block) throw std::bad_alloc();
+            std::memcpy(block + kHeader, FStore.Inline, n * sizeof(T));
+        }
         const uint32_t cap32 = uint32_t(cap);
         std::memcpy(block, &cap32, sizeof cap32);
-        std::memcpy(block + kHeader, data(), n * sizeof(T));
-        if (OnHeap()) ::operator delete(HeapBlock());
         std::memcpy(FStore.Pointer, &block, sizeof block);
         FSize = uint32_t(n) | kOnHeap;
     }

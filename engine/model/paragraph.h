@@ -30,6 +30,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "engine/model/undo_types.h"
+#include "engine/model/uniform_array.h"
 #include "platform/string_list.h"
 
 #include <QByteArray>
@@ -297,9 +298,12 @@ public:
     TParProp prop{paprMustInit, paprMustReformat};
     // The per-character arrays and the line records, with the vector
     // operations callers use; compact so that a short paragraph that was
-    // never formatted pays little for them.
+    // never formatted pays little for them. The attribute words of a
+    // paragraph whose characters share one attribute take no heap block
+    // until something asks for a writable reference (read them through a
+    // const paragraph or std::as_const, write them with Set and Fill).
     TWPInlineArray<char16_t> CharItem;
-    TWPInlineArray<uint32_t> CharAttr;
+    TWPUniformArray<uint32_t> CharAttr;
     TWPCompactArray<TWPCharPos> CharPos;
     TWPCompactArray<uint16_t> _CharObjectIndex;
     TWPCompactArray<TLine> Lines;

@@ -10,6 +10,7 @@
 #include "engine/model/style_sheet.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace verbora {
 
@@ -148,8 +149,8 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
 
 void TParagraph::ClearCharAttributes(bool ClearParAttrToo) {
     if (ClearParAttrToo) TWPTextStyle::ClearCharAttributes(false);
-    for (uint32_t& w : CharAttr)
-        w &= WPCharAttrFlagBits;
+    for (size_t i = 0; i < CharAttr.size(); ++i)
+        CharAttr.Set(i, std::as_const(CharAttr)[i] & WPCharAttrFlagBits);
     FLoadedCharAttr = 0;
     prop.insert(paprMustInit);
 }
@@ -160,7 +161,8 @@ void TParagraph::ASetAttrInAllCharsAttr(uint8_t code, int32_t value) {
     NeedAttr();
     const int32_t n = std::min<int32_t>(CharCount, int32_t(CharAttr.size()));
     for (int32_t i = 0; i < n; ++i)
-        CharAttr[size_t(i)] = cache->GetNewIndex(CharAttr[size_t(i)], code, value);
+        CharAttr.Set(size_t(i),
+                     cache->GetNewIndex(std::as_const(CharAttr)[size_t(i)], code, value));
     FLoadedCharAttr = cache->GetNewIndex(FLoadedCharAttr, code, value);
     prop.insert(paprMustInit);
 }
@@ -233,7 +235,7 @@ void TParagraph::ADelAllCharAttrDefinedIn(TWPTextStyle* Source, bool AndEqualVal
     };
     const int32_t n = std::min<int32_t>(CharCount, int32_t(CharAttr.size()));
     for (int32_t i = 0; i < n; ++i)
-        CharAttr[size_t(i)] = clean(CharAttr[size_t(i)]);
+        CharAttr.Set(size_t(i), clean(std::as_const(CharAttr)[size_t(i)]));
     FLoadedCharAttr = clean(FLoadedCharAttr);
     prop.insert(paprMustInit);
 }

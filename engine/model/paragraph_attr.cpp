@@ -12,6 +12,7 @@
 #include "platform/numbers.h"
 
 #include <climits>
+#include <utility>
 
 namespace verbora {
 
@@ -213,7 +214,8 @@ int32_t TParagraph::TextAreaWidth() {
 bool TParagraph::IsCharStyle(int32_t posinpar, int32_t WPSTY_Flag) {
     if (posinpar < 0 || posinpar >= CharCount || !FBlock) return true;
     if (!FRTFProps || !FRTFProps->Attributes()) return false;
-    const uint32_t word = posinpar < int32_t(CharAttr.size()) ? CharAttr[size_t(posinpar)] : 0;
+    const uint32_t word =
+        posinpar < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(posinpar)] : 0;
     TWPCharAttr rec;
     FRTFProps->Attributes()->GetCharAttr(word, rec);
     return rec.HasCode(WPAT_CharStyleON) && (rec.Value(WPAT_CharStyleON) & WPSTY_Flag) != 0;
@@ -292,7 +294,8 @@ bool TParagraph::Hidden() {
     for (int32_t i = 0; i < CharCount; ++i) {
         if (i < int32_t(CharPos.size()) && CharPos[size_t(i)].Width > 1) return false;
         if (CharItem[size_t(i)] <= WPObjCharClosing) {
-            const uint32_t word = i < int32_t(CharAttr.size()) ? CharAttr[size_t(i)] : 0;
+            const uint32_t word =
+                i < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(i)] : 0;
             if (!hiddenWord(word)) return false;
         }
     }

@@ -7,6 +7,7 @@
 #include "engine/model/rtf_props.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -21,8 +22,11 @@ bool NoAttrUse(const TWPRTFProps* props) {
 void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
     from = std::max<int32_t>(from, 0);
     to = std::min<int32_t>(to, std::min<int32_t>(CharCount, int32_t(CharAttr.size())) - 1);
+    // Only marked words are written: a read leaves the attribute words of a
+    // paragraph in their compact form.
     for (int32_t i = from; i <= to; ++i)
-        CharAttr[i] &= ~WPCharFlagSpellMarks;
+        if (const uint32_t word = std::as_const(CharAttr)[size_t(i)]; word & WPCharFlagSpellMarks)
+            CharAttr.Set(size_t(i), word & ~WPCharFlagSpellMarks);
 }
 
 void TParagraph::SetCapacity(int32_t max) {
@@ -81,9 +85,7 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     // Shift the tail up; all arrays move together.
     std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
                        CharItem.begin() + CharCount + n);
-    if (withAttr)
-        std::copy_backward(CharAttr.begin() + Index, CharAttr.begin() + CharCount,
-                           CharAttr.begin() + CharCount + n);
+    if (withAttr) CharAttr.InsertShift(size_t(Index), size_t(n), size_t(CharCount), CharAttrIndex);
     if (!CharPos.empty())
         std::copy_backward(CharPos.begin() + Index, CharPos.begin() + CharCount,
                            CharPos.begin() + CharCount + n);
@@ -103,7 +105,6 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     }
     for (int32_t i = 0; i < n; ++i) {
         CharItem[Index + i] = text.at(i).unicode();
-        if (withAttr) CharAttr[Index + i] = CharAttrIndex;
         if (!CharPos.empty()) CharPos[Index + i] = TWPCharPos{};
     }
     CharCount += n;
@@ -145,9 +146,7 @@ bool TParagraph::DeleteChar(int32_t Index) {
     std::copy(CharItem.begin() + Index + 1, CharItem.begin() + CharCount, CharItem.begin() + Index);
     CharItem[last] = 0;
     if (int32_t(CharAttr.size()) > last) {
-        std::copy(CharAttr.begin() + Index + 1, CharAttr.begin() + CharCount,
-                  CharAttr.begin() + Index);
-        CharAttr[last] = 0;
+        CharAttr.EraseShift(size_t(Index), 1, size_t(CharCount));
     }
     if (int32_t(CharPos.size()) > last) {
         std::copy(CharPos.begin() + Index + 1, CharPos.begin() + CharCount,
@@ -193,8 +192,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
     std::copy(CharItem.begin() + end, CharItem.begin() + CharCount, CharItem.begin() + Index);
     std::fill(CharItem.begin() + CharCount - Count, CharItem.begin() + CharCount, char16_t(0));
     if (int32_t(CharAttr.size()) >= CharCount) {
-        std::copy(CharAttr.begin() + end, CharAttr.begin() + CharCount, CharAttr.begin() + Index);
-        std::fill(CharAttr.begin() + CharCount - Count, CharAttr.begin() + CharCount, 0u);
+        CharAttr.EraseShift(size_t(Index), size_t(Count), size_t(CharCount));
     }
     if (int32_t(CharPos.size()) >= CharCount) {
         std::copy(CharPos.begin() + end, CharPos.begin() + CharCount, CharPos.begin() + Index);
@@ -223,7 +221,7 @@ bool TParagraph::DeleteChars(int32_t Index, int32_t Count) {
 
 void TParagraph::ClearText(bool ChildrenToo) {
     std::fill(CharItem.begin(), CharItem.end(), char16_t(0));
-    std::fill(CharAttr.begin(), CharAttr.end(), 0u);
+    CharAttr.Fill(0, CharAttr.size(), 0u);
     CharCount = 0;
     TextChanged();
     FreeObjectRefs();
@@ -337,7 +335,7 @@ void AppendParText(TParagraph* P, TParagraph* Q) {
     const bool bothAttr =
         int32_t(P->CharAttr.size()) == P->CharMax && int32_t(Q->CharAttr.size()) >= Q->CharCount;
     for (int32_t i = 0; i < Q->CharCount; ++i) {
-        if (bothAttr) P->CharAttr[start + i] = Q->CharAttr[i];
+        if (bothAttr) P->CharAttr.Set(size_t(start + i), std::as_const(Q->CharAttr)[size_t(i)]);
         if (TWPTextObj* obj = Q->GetObjectRef(i)) {
             obj->Unlink();
             const int32_t slot = obj->Attach(P);

@@ -9,6 +9,7 @@
 #include "engine/model/rtf_props.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -84,7 +85,7 @@ int32_t TParagraph::Overwrite(int32_t Index, const QString& text, uint32_t CharA
         // An overwritten object character stops being the object.
         if (GetObjectIndex(p)) SetObjectIndex(p, 0);
         CharItem[size_t(p)] = text.at(i).unicode();
-        if (p < int32_t(CharAttr.size())) CharAttr[size_t(p)] = CharAttrIndex;
+        if (p < int32_t(CharAttr.size())) CharAttr.Set(size_t(p), CharAttrIndex);
     }
     ClearSpellMarks(Index - 1, Index + inPlace);
     OptimizeObjectRefs();
@@ -117,12 +118,12 @@ void TParagraph::ReplaceText(int32_t posinpar, int32_t len, const QString& NewTe
             if (GetObjectIndex(p)) SetObjectIndex(p, 0);
             CharItem[size_t(p)] = NewText.at(i).unicode();
             if (clearSpellMarks && p < int32_t(CharAttr.size()))
-                CharAttr[size_t(p)] &= ~WPCharFlagSpellMarks;
+                CharAttr.Set(size_t(p), std::as_const(CharAttr)[size_t(p)] & ~WPCharFlagSpellMarks);
         }
         OptimizeObjectRefs();
     } else {
         const uint32_t word = (posinpar < CharCount && posinpar < int32_t(CharAttr.size())
-                                   ? CharAttr[size_t(posinpar)]
+                                   ? std::as_const(CharAttr)[size_t(posinpar)]
                                    : FLoadedCharAttr) &
                               ~WPCharFlagSpellMarks;
         // One record for the whole replacement: the parts below do not
@@ -159,7 +160,7 @@ void TParagraph::Exchange(int32_t CharPos1, int32_t CharPos2) {
 void TParagraph::Append(const QString& s) {
     uint32_t word = FLoadedCharAttr;
     if (CharCount > 0 && CharCount <= int32_t(CharAttr.size()))
-        word = CharAttr[size_t(CharCount - 1)];
+        word = std::as_const(CharAttr)[size_t(CharCount - 1)];
     Insert(CharCount, s, word & ~WPCharFlagSpellMarks);
 }
 
@@ -221,7 +222,7 @@ void TParagraph::SetCharAttr(int32_t posinpar, uint32_t Value) {
     }
     if (!NeedAttr()) return;
     posinpar = std::clamp<int32_t>(posinpar, 0, CharCount - 1);
-    CharAttr[size_t(posinpar)] = Value;
+    CharAttr.Set(size_t(posinpar), Value);
     prop.insert(paprMustInit);
 }
 
@@ -229,7 +230,7 @@ void TParagraph::ClearCharAttr(bool ClearParAttrToo) {
     (void)ClearParAttrToo;
     for (TParagraph* p = this; p; p = p->Next()) {
         if (p != this && !p->HasParent(this)) break;
-        std::fill(p->CharAttr.begin(), p->CharAttr.end(), 0u);
+        p->CharAttr.Fill(0, p->CharAttr.size(), 0u);
         p->FLoadedCharAttr = 0;
         p->prop.insert(paprMustInit);
     }
@@ -239,14 +240,14 @@ void TParagraph::AddFlagAttr(int32_t A, int32_t B, uint32_t Flag) {
     A = std::max<int32_t>(A, 0);
     B = std::min<int32_t>(B, std::min<int32_t>(CharCount, int32_t(CharAttr.size())));
     for (int32_t i = A; i < B; ++i)
-        CharAttr[size_t(i)] |= Flag & WPCharAttrFlagBits;
+        CharAttr.Set(size_t(i), std::as_const(CharAttr)[size_t(i)] | (Flag & WPCharAttrFlagBits));
 }
 
 void TParagraph::DelFlagAttr(int32_t A, int32_t B, uint32_t Flag) {
     A = std::max<int32_t>(A, 0);
     B = std::min<int32_t>(B, std::min<int32_t>(CharCount, int32_t(CharAttr.size())));
     for (int32_t i = A; i < B; ++i)
-        CharAttr[size_t(i)] &= ~(Flag & WPCharAttrFlagBits);
+        CharAttr.Set(size_t(i), std::as_const(CharAttr)[size_t(i)] & ~(Flag & WPCharAttrFlagBits));
 }
 
 void TParagraph::CharAttrModify(int WPAT_Code, int32_t Value, TWPCharAttrModifyMode ModifyMode,
@@ -307,7 +308,7 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
         std::vector<int32_t> removedBefore(size_t(CharCount) + 1, 0);
         for (int32_t r = 0; r < CharCount; ++r) {
             removedBefore[size_t(r)] = r - w;
-            if (CharAttr[size_t(r)] & WPCharFlagDelete) {
+            if (std::as_const(CharAttr)[size_t(r)] & WPCharFlagDelete) {
                 if (const uint16_t k = GetObjectIndex(r)) {
                     _CharObjectIndex[size_t(r)] = 0;
                     (void)k;
@@ -317,7 +318,7 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
                 continue;
             }
             CharItem[size_t(w)] = CharItem[size_t(r)];
-            CharAttr[size_t(w)] = CharAttr[size_t(r)];
+            CharAttr.Set(size_t(w), std::as_const(CharAttr)[size_t(r)]);
             if (r < int32_t(CharPos.size())) CharPos[size_t(w)] = CharPos[size_t(r)];
             if (w < int32_t(_CharObjectIndex.size()))
                 _CharObjectIndex[size_t(w)] =
@@ -335,7 +336,7 @@ bool TParagraph::DeleteMarkedChar(bool ChildrenToo) {
             }
             for (int32_t i = w; i < CharCount; ++i) {
                 CharItem[size_t(i)] = 0;
-                CharAttr[size_t(i)] = 0;
+                CharAttr.Set(size_t(i), 0);
                 if (i < int32_t(CharPos.size())) CharPos[size_t(i)] = TWPCharPos{};
                 if (i < int32_t(_CharObjectIndex.size())) _CharObjectIndex[size_t(i)] = 0;
             }

@@ -3,6 +3,7 @@
 #include "engine/model/paragraph.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -94,7 +95,7 @@ void TParagraph::CopyCharTo(int32_t SourceIndex, TParagraph* Dest, int32_t DestI
     if (!Dest || SourceIndex < 0 || SourceIndex >= CharCount) return;
     DestIndex = std::clamp<int32_t>(DestIndex, 0, Dest->CharCount);
     const uint32_t word =
-        SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
+        SourceIndex < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(SourceIndex)] : 0;
     TWPTextObj* source = GetObjectRef(SourceIndex);
     Dest->Insert(DestIndex, QString(QChar(CharItem[size_t(SourceIndex)])), word);
     if (source) CopyObjectTo(source, Dest, DestIndex);
@@ -112,8 +113,9 @@ void TParagraph::CopyCharsTo(int32_t SourceIndex, int32_t Count, TParagraph* Des
     for (int32_t i = 0; i < Count; ++i) {
         const int32_t from = SourceIndex + i, to = DestIndex + i;
         if (words)
-            Dest->CharAttr[size_t(to)] =
-                from < int32_t(CharAttr.size()) ? CharAttr[size_t(from)] : 0;
+            Dest->CharAttr.Set(size_t(to), from < int32_t(CharAttr.size())
+                                               ? std::as_const(CharAttr)[size_t(from)]
+                                               : 0);
         if (TWPTextObj* source = GetObjectRef(from)) CopyObjectTo(source, Dest, to);
     }
     // The spell checker looks at the new text and its neighbours again.
@@ -155,7 +157,7 @@ void TParagraph::MoveChar(int32_t SourceIndex, TParagraph* Dest, int32_t DestInd
     }
     const QString c{QChar(CharItem[size_t(SourceIndex)])};
     const uint32_t word =
-        SourceIndex < int32_t(CharAttr.size()) ? CharAttr[size_t(SourceIndex)] : 0;
+        SourceIndex < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(SourceIndex)] : 0;
     const uint16_t objIndex = GetObjectIndex(SourceIndex);
     // Cleared first so that the deletion does not free the object.
     if (objIndex) _CharObjectIndex[size_t(SourceIndex)] = 0;

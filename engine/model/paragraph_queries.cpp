@@ -13,6 +13,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -118,7 +119,7 @@ QString TParagraph::GetText(bool ObjectSymbol, bool NumberText, bool SimpleHTML)
         uint16_t styles = 0;
         if (cache && i < int32_t(CharAttr.size())) {
             TWPCharAttr rec;
-            if (cache->GetCharAttr(CharAttr[size_t(i)] & WPCharAttrIndexBits, rec) &&
+            if (cache->GetCharAttr(std::as_const(CharAttr)[size_t(i)] & WPCharAttrIndexBits, rec) &&
                 rec.HasCode(WPAT_CharStyleON))
                 styles = rec.Value(WPAT_CharStyleON) & kHtmlStyles;
         }
@@ -406,7 +407,7 @@ int32_t TParagraph::FontSizeAtPosition(int32_t x) {
     uint32_t word = FLoadedCharAttr;
     if (CharCount > 0) {
         x = std::clamp(x, 0, CharCount - 1);
-        word = x < int32_t(CharAttr.size()) ? CharAttr[size_t(x)] : 0;
+        word = x < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(x)] : 0;
     }
     TWPCharAttr rec;
     if (cache && cache->GetCharAttr(word & WPCharAttrIndexBits, rec) &&
@@ -435,7 +436,7 @@ bool TParagraph::GetEditLink(IWPEditLinkCheck*& editlink) {
 uint32_t TParagraph::GetCharAttr(int32_t posinpar) const {
     if (CharCount == 0) return FLoadedCharAttr;
     posinpar = std::clamp(posinpar, 0, CharCount - 1);
-    return posinpar < int32_t(CharAttr.size()) ? CharAttr[size_t(posinpar)] : 0;
+    return posinpar < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(posinpar)] : 0;
 }
 
 uint32_t TParagraph::GetFirstCharAttr() const {
@@ -443,13 +444,14 @@ uint32_t TParagraph::GetFirstCharAttr() const {
     int32_t i = 0;
     while (i < CharCount - 1 && IsCharObject(i))
         ++i;
-    return i < int32_t(CharAttr.size()) ? CharAttr[size_t(i)] : 0;
+    return i < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(i)] : 0;
 }
 
 uint32_t TParagraph::GetCharAttrIndexAt(int32_t posinpar,
                                         const TWPInternalCheckProtect& CheckProtection) {
     auto wordAt = [](const TParagraph* par, int32_t i) -> uint32_t {
-        return i >= 0 && i < int32_t(par->CharAttr.size()) ? par->CharAttr[size_t(i)] : 0;
+        return i >= 0 && i < int32_t(par->CharAttr.size()) ? std::as_const(par->CharAttr)[size_t(i)]
+                                                           : 0;
     };
     TParagraph* P = this;
     const TWPInternalCheckProtect* check = CheckProtection ? &CheckProtection : nullptr;

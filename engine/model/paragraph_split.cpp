@@ -9,6 +9,7 @@
 #include "engine/model/style_sheet.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -36,7 +37,7 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
     // The last character first, always to the front of N, so that every
     // move is one step at the ends of both arrays.
     for (int32_t i = CharCount - 1; i >= posinpar; --i) {
-        const uint32_t word = i < int32_t(CharAttr.size()) ? CharAttr[size_t(i)] : 0;
+        const uint32_t word = i < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(i)] : 0;
         N->InsertQuickly(0, QString(QChar(CharItem[size_t(i)])), word);
         if (const uint16_t k = GetObjectIndex(i); k && k <= FTextObjectRefs.size()) {
             _CharObjectIndex[size_t(i)] = 0;
@@ -51,7 +52,7 @@ void TParagraph::SplitMoveOneByOne(int32_t posinpar, TParagraph* N) {
             }
         }
         CharItem[size_t(i)] = 0;
-        if (i < int32_t(CharAttr.size())) CharAttr[size_t(i)] = 0;
+        if (i < int32_t(CharAttr.size())) CharAttr.Set(size_t(i), 0);
         if (i < int32_t(CharPos.size())) CharPos[size_t(i)] = TWPCharPos{};
         --CharCount;
         TextChanged();
@@ -76,7 +77,8 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     N->SetCapacity(count);
     std::copy(CharItem.begin() + posinpar, CharItem.begin() + CharCount, N->CharItem.begin());
     if (int32_t(CharAttr.size()) >= CharCount && int32_t(N->CharAttr.size()) >= count)
-        std::copy(CharAttr.begin() + posinpar, CharAttr.begin() + CharCount, N->CharAttr.begin());
+        for (int32_t i = 0; i < count; ++i)
+            N->CharAttr.Set(size_t(i), std::as_const(CharAttr)[size_t(posinpar + i)]);
     if (int32_t(_CharObjectIndex.size()) > posinpar) {
         N->_CharObjectIndex.assign(size_t(N->CharMax), 0);
         const int32_t end = std::min<int32_t>(CharCount, int32_t(_CharObjectIndex.size()));
@@ -86,7 +88,7 @@ void TParagraph::SplitMoveBulk(int32_t posinpar, TParagraph* N) {
     }
     std::fill(CharItem.begin() + posinpar, CharItem.begin() + CharCount, char16_t(0));
     if (int32_t(CharAttr.size()) >= CharCount)
-        std::fill(CharAttr.begin() + posinpar, CharAttr.begin() + CharCount, 0u);
+        CharAttr.Fill(size_t(posinpar), size_t(CharCount), 0u);
     CharPos.clear();
     ClearRTLCursorPos();
     N->CharCount = count;
@@ -206,7 +208,8 @@ TParagraph* TParagraph::SplitAt(int32_t posinpar, bool WithUNDO, TWPSplitMoveMod
     else {
         const int32_t at = atEnd ? CharCount - 1 : posinpar;
         N->FLoadedCharAttr =
-            (at < int32_t(CharAttr.size()) ? CharAttr[size_t(at)] : 0) & WPCharAttrIndexBits;
+            (at < int32_t(CharAttr.size()) ? std::as_const(CharAttr)[size_t(at)] : 0) &
+            WPCharAttrIndexBits;
     }
 
     const int32_t moving = CharCount - posinpar;

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace verbora {
 
@@ -31,7 +32,7 @@ void TParagraph::SetText(const QString& text) {
     // Every character gets the attribute word of the first present text
     // character, else the paragraph-end attribute.
     uint32_t word = FLoadedCharAttr;
-    if (CharCount > 0 && CharItem[0] >= 9 && !CharAttr.empty()) word = CharAttr[0];
+    if (CharCount > 0 && CharItem[0] >= 9 && !CharAttr.empty()) word = std::as_const(CharAttr)[0];
     // The object arrays go as well: indexes left behind would turn plain
     // characters of the new text into objects.
     RecordParUndo(wpuReplaceParText, wputDeleteText);
