@@ -201,3 +201,104 @@ TEST_F(ParagraphEdit, DeleteParagraphEndTakesUpTheFirstChild) {
 }
 
 } // namespace
+
+// A paragraph whose characters share one attribute keeps its attribute
+// words without a heap block through the edits a reader and a typist make;
+// an edit that gives a character another attribute moves them to the heap,
+// and trimming gives the block back once they share one again. The text and
+// the words read back are the same either way.
+TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
+    constexpr uint32_t A = 0x21, B = 0x22;
+    struct Case {
+        const char* name;
+        std::function<void(TParagraph*)> edit;
+        QString text;
+        std::vector<uint32_t> words; // of the text, in order
+        bool uniform;
+    };
+    const auto appendOneByOne = [](TParagraph* p, const QString& s, uint32_t attr) {
+        for (QChar c : s) {
+            if (p->CharCount + 1 >= p->CharMax) p->SetCapacity(std::max(15, p->CharCount * 2));
+            p->InsertQuickly(p->CharCount, QString(c), attr);
+        }
+    };
+    const std::vector<Case> cases = {
+        {"loaded character by character and trimmed",
+         [&](TParagraph* p) {
+             appendOneByOne(p, "Zeile", A);
+             p->Optimize();
+         },
+         "Zeile", {A, A, A, A, A}, true},
+        {"typed at the start, inside and at the end",
+         [&](TParagraph* p) {
+             p->Insert(0, "bd", A);
+             p->Insert(0, "a", A);
+             p->Insert(2, "c", A);
+             p->Insert(4, "e", A);
+         },
+         "abcde", {A, A, A, A, A}, true},
+        {"deleted at the start, inside and at the end",
+         [&](TParagraph* p) {
+             p->Insert(0, "abcdef", A);
+             p->DeleteChar(0);
+             p->DeleteChars(1, 2);
+             p->DeleteChar(p->CharCount - 1);
+         },
+         "be", {A, A}, true},
+        {"split one by one and in bulk",
+         [&](TParagraph* p) {
+             p->Insert(0, "abcdefgh", A);
+             p->SplitAt(6, false, TWPSplitMoveMode::OneByOne);
+             p->SplitAt(3, false, TWPSplitMoveMode::Bulk);
+         },
+         "abc", {A, A, A}, true},
+        {"spell marks cleared where there are none",
+         [&](TParagraph* p) {
+             p->Insert(0, "abc", A);
+             p->DelFlagAttr(0, 3, WPCharFlagSpellChecked);
+             p->SetCharAttr(1, A);
+         },
+         "abc", {A, A, A}, true},
+        {"another attribute inside",
+         [&](TParagraph* p) {
+             p->Insert(0, "abc", A);
+             p->SetCharAttr(1, B);
+         },
+         "abc", {A, B, A}, false},
+        {"a flag on one character",
+         [&](TParagraph* p) {
+             p->Insert(0, "abc", A);
+             p->AddFlagAttr(2, 3, WPCharFlagHyphenPoint);
+         },
+         "abc", {A, A, A | WPCharFlagHyphenPoint}, false},
+        {"the other attribute gone again and trimmed",
+         [&](TParagraph* p) {
+             p->Insert(0, "abc", A);
+             p->SetCharAttr(1, B);
+             p->SetCharAttr(1, A);
+             p->Optimize();
+         },
+         "abc", {A, A, A}, true},
+        {"a writable reference",
+         [&](TParagraph* p) {
+             p->Insert(0, "ab", A);
+             p->CharAttr[0] |= 0;
+         },
+         "ab", {A, A}, false},
+    };
+    for (const Case& c : cases) {
+        TParagraph* p = block.Append();
+        c.edit(p);
+        EXPECT_EQ(p->Text(), c.text) << c.name;
+        const TParagraph* cp = p;
+        ASSERT_EQ(size_t(cp->CharCount), c.words.size()) << c.name;
+        for (size_t i = 0; i < c.words.size(); ++i)
+            EXPECT_EQ(cp->CharAttr[i], c.words[i]) << c.name << " at " << i;
+        // The room after the text holds zeros.
+        for (size_t i = c.words.size(); i < cp->CharAttr.size(); ++i)
+            EXPECT_EQ(cp->CharAttr[i], 0u) << c.name << " at " << i;
+        EXPECT_EQ(p->CharAttr.IsUniform(), c.uniform) << c.name;
+        EXPECT_ARRAYS_OK(p);
+    }
+}
+
