@@ -526,9 +526,13 @@ bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragraph
     (void)ParagraphType;
     if (!NeedNL || !par) return true;
     const bool inTable = FWritingTable > 0;
-    const bool lastOfCell = inTable && ((par->IsCell() && !par->ChildPar()) ||
-                                        (par->ParentPar() && par->ParentPar()->IsCell() &&
-                                         !par->NextPar()));
+    // A cell is a child of a row; its own text, or its last child
+    // paragraph, ends with \cell rather than \par.
+    auto rowCell = [](const TParagraph* p) {
+        return p && p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
+    };
+    const bool lastOfCell = inTable && ((rowCell(par) && !par->ChildPar()) ||
+                                        (rowCell(par->ParentPar()) && !par->NextPar()));
     const bool lastOfFootnote =
         FRTFData && FRTFData->Kind() == wpIsFootnote && !par->NextPar() && !par->ParentPar();
     if (lastOfCell || lastOfFootnote) return CloseField() && CRLF();

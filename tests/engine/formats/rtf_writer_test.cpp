@@ -563,7 +563,11 @@ TEST_F(RtfWriter, NestedTables) {
         "\\pard\\intbl\\itap2\\plain\\li0\\fi0\\ri0\\sb0\\sa0\\ql\\fs22 Z00\r\n\\nestcell"));
     EXPECT_TRUE(rtf.contains("{\\*\\nesttableprops\\trowd\\trleft0\\trpaddfl3"));
     EXPECT_TRUE(rtf.contains("\\cellx2000\\nestrow}}"));
-    EXPECT_TRUE(rtf.contains("\\tblend2\\pard\\intbl\\itap1"));
+    EXPECT_TRUE(rtf.contains("\\tblend2\\pard\\intbl\\itap1\\cell"));
+    // The cell's own text and the paragraph before the nested table end
+    // with \par; the nested table ends the cell.
+    EXPECT_TRUE(rtf.contains("Z00\\par\r\n\\pard\\intbl\\par\r\n\\pard\\intbl\\itap1\\tblstart2"))
+        << rtf.toStdString();
     EXPECT_EQ(CountOf(rtf, "\\nestcell"), 2);
     EXPECT_EQ(CountOf(rtf, "\\cell\\"), 2);
     EXPECT_TRUE(Balanced(rtf));
