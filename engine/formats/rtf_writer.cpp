@@ -236,6 +236,16 @@ void TWPRTFWriter::PrepareWriting() {
                 if (TWPRTFStyleElement* e = styles->GetStyle(p->Style())) FStyleMarks[e] = std::max(FStyleMarks[e], 1);
         }
     }
+    // Styles that runs use as character style sheets are written too.
+    if (styles && !FOptNoCharStyles) {
+        TWPAttrCache* cache = FRTFProps->Attributes();
+        for (int32_t i = 1; i < cache->CacheCount(); ++i) {
+            TWPCharAttr rec;
+            if (!cache->GetCharAttr(uint32_t(i), rec) || !rec.HasCode(WPAT_CharStyleSheet)) continue;
+            if (TWPRTFStyleElement* e = styles->GetStyle(int32_t(rec.Value(WPAT_CharStyleSheet))))
+                FStyleMarks[e] = std::max(FStyleMarks[e], 1);
+        }
+    }
     if (!OptNoStyles() && styles) {
         for (int i = 0; i < styles->Count(); ++i) {
             TWPRTFStyleElement* e = styles->Items(i);

@@ -405,6 +405,18 @@ TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
         << rtf.toStdString();
     EXPECT_FALSE(rtf.contains("Unbenutzt"));
     EXPECT_TRUE(rtf.contains("\\plain\\s2"));
+    // A run that uses a style as its character style sheet names it.
+    {
+        TWPStoredCharAttrInterface a(props());
+        a.Clear();
+        a.SetCharStyleSheet(styles->GetID(QStringLiteral("Unbenutzt")));
+        First()->InsertQuickly(First()->CharCount, QStringLiteral("Zeichen"), a.CharAttr());
+    }
+    rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\cs1 Zeichen")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\s1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"));
+    EXPECT_FALSE(Rtf(QStringLiteral("-nocharstyles")).contains("\\cs"));
+    First()->SetText(QStringLiteral("Titel"));
     // Every named style under the store option, still in collection order.
     TWPRTFDataBlock* body = d.body();
     auto writer = std::make_unique<TWPRTFWriter>(&d.doc);
