@@ -512,7 +512,8 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         return ok && Raw("}");
     }
     bool ok = true;
-    if (!FOptNoVerboraProps) {
+    // The closing half of a pair repeats nothing of its opening half.
+    if (!FOptNoVerboraProps && !txtobj->IsClosing()) {
         if (txtobj->IParam()) ok = Word("\\wpiparam", txtobj->IParam());
         if (int(txtobj->RenderMode().bits())) ok = ok && Word("\\wprender", int(txtobj->RenderMode().bits()));
         if (txtobj->ObjType() != wpobjImage) {

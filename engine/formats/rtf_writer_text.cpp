@@ -586,9 +586,12 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
         break;
     }
     if (aChar == 0x20AC && FCodePage == 1252 && !FOptASCIIMode) return Raw("\\'80");
+    // U+0080..U+009F are controls that cp1252 has no byte for: "\'80" would
+    // read back as the euro sign.
+    const bool c1 = aChar >= 0x80 && aChar < 0xA0;
     const bool needUnicode = aChar >= 256 || (FOptASCIIMode && aChar >= 128) ||
                              (aChar >= 128 && FCodePage != 1252) || aChar == 0xB1 ||
-                             aChar == 0xBC || aChar == 0xBD;
+                             aChar == 0xBC || aChar == 0xBD || c1;
     if (needUnicode) {
         if (FCodePage != 1252 && !FOptASCIIMode && !QChar::isSurrogate(aChar)) {
             bool lossy = false;
@@ -632,7 +635,8 @@ bool TWPRTFWriter::WriteTranslatedString(const QString& s) {
             out += char(c);
         } else if (c < 32) {
             out += Hex2(c);
-        } else if (c > 255 || (c > 127 && FCodePage != 1252) || (c > 127 && FOptASCIIMode)) {
+        } else if (c > 255 || (c > 127 && FCodePage != 1252) || (c > 127 && FOptASCIIMode) ||
+                   (c >= 0x80 && c < 0xA0)) {
             out += "\\u";
             out += QByteArray::number(SignedUnit(c));
             out += ' ';

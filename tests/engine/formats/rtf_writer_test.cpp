@@ -208,6 +208,8 @@ TEST_F(RtfWriter, CharactersUnderCodePages) {
         {"", QStringLiteral("\uffe4"), "a\\u-28 ?b"},
         // Beyond the basic plane: two signed words, one code point.
         {"", QString::fromUcs4(U"\U0001F600"), "a\\u-10179 ?\\u-8704 ?b"},
+        // A C1 control has no cp1252 byte ("\'85" would be an ellipsis).
+        {"", QStringLiteral("\u0085"), "a\\u133 ?b"},
         {"-codepage1250", QStringLiteral("\u00df"), "a\xdf" "b"},
         {"-codepage1250", QStringLiteral("\u20ac"), "a\\u8364 ?b"},
         {"-asciimode", QStringLiteral("\u00fc"), "a\\u252 ?b"},
@@ -235,6 +237,7 @@ TEST_F(RtfWriter, NamesAndTextsAreTranslated) {
     const Case cases[] = {
         {"", QStringLiteral("a}\\{\u00df\u20ac"), "a\\}\\\\\\{\xdf\\u8364 \\'80"},
         {"", QStringLiteral("\u0416\U0001F600"), "\\u1046 ?\\u-10179 ?\\u-8704 ?"},
+        {"", QStringLiteral("\u0085"), "\\u133 ?"},
         {"-codepage1250", QStringLiteral("\u00df\u20ac"), "\\u223 \\'df\\u8364 \\'80"},
         // A character that takes two bytes in the code page falls back to
         // "?", as \uc1 promises one.
@@ -489,6 +492,13 @@ TEST_F(RtfWriter, SectionBreaks) {
     EXPECT_TRUE(Balanced(rtf));
     p2->prop.erase(paprNewPage);
     EXPECT_TRUE(Rtf().contains("\\sbknone"));
+    // A page break without a new section.
+    p2->prop.erase(paprNewSection);
+    p2->prop.insert(paprNewPage);
+    const QByteArray page = Rtf();
+    EXPECT_TRUE(page.contains("eins\\par\r\n\\page")) << page.toStdString();
+    EXPECT_FALSE(page.contains("\\sect}"));
+    EXPECT_FALSE(Rtf(QStringLiteral("-nopagebreaks")).contains("\\page"));
 }
 
 // ---- tables ---------------------------------------------------------------------------------
@@ -628,6 +638,13 @@ TEST_F(RtfWriter, FieldsLinksAndBookmarks) {
         const QByteArray rtf = Rtf(c.editable ? QString() : QStringLiteral("-noafsprotected"));
         EXPECT_TRUE(rtf.contains(c.want)) << c.want.toStdString() << "\n" << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf)) << rtf.toStdString();
+        if (c.type == wpobjMergeField) {
+            // The field result is left out on request.
+            const QByteArray bare = Rtf(QStringLiteral("-remove_fldrslt"));
+            EXPECT_TRUE(bare.contains("{\\fldrslt{}}}")) << bare.toStdString();
+            EXPECT_FALSE(bare.contains("Inhalt"));
+            EXPECT_TRUE(Balanced(bare));
+        }
     }
 }
 
