@@ -1,5 +1,5 @@
-// The RTF writer: writing a generated school document of 50,000 and of
-// 100,000 paragraphs (about 150 and 300 pages: runs in three fonts and
+// The RTF writer: writing a generated school document of 25,000, 50,000 and
+// 100,000 paragraphs (about 75, 150 and 300 pages: runs in three fonts and
 // colours, a heading style, an outline list and a 3-column table after
 // every 50 paragraphs). Figures in MB/s of RTF written; the time for the
 // larger document is about twice that of the smaller one when writing is
@@ -78,7 +78,10 @@ std::unique_ptr<TWPRTFDataCollectionBase> MakeDocument(int paragraphs) {
 QByteArray Write(TWPRTFDataCollectionBase& doc) {
     TWPRTFWriter w(&doc);
     w.SetOptions(QStringLiteral("RTF"));
+    // The device's own growth is not the writer's cost: room for the
+    // largest document is taken at once.
     QByteArray out;
+    out.reserve(64 * 1024 * 1024);
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
     w.WriteText(&buf, doc.Get(wpIsBody, wpraOnAllPages, QString()), nullptr, nullptr, 0, 0);
@@ -98,7 +101,7 @@ void BM_WriteRtf(benchmark::State& state) {
     state.counters["paragraphs/s"] = benchmark::Counter(
         double(paragraphs) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WriteRtf)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRtf)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

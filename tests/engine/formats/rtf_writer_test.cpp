@@ -621,6 +621,9 @@ TEST_F(RtfWriter, FieldsLinksAndBookmarks) {
          "{\\*\\fldinst{HYPERLINK \\\\l \"marke\"}}"},
         {wpobjBookmark, QStringLiteral("Marke"), QString(), 0, false,
          "{\\*\\bkmkstart Marke}Inhalt{\\*\\bkmkend Marke}"},
+        // The engine's other pairs as fields of its own.
+        {wpobjSPANStyle, QStringLiteral("Span"), QString(), 0, false,
+         "}}}Inhalt{\\field{\\wpfclose"},
     };
     for (const Case& c : cases) {
         TParagraph* p = First();
@@ -638,6 +641,11 @@ TEST_F(RtfWriter, FieldsLinksAndBookmarks) {
         const QByteArray rtf = Rtf(c.editable ? QString() : QStringLiteral("-noafsprotected"));
         EXPECT_TRUE(rtf.contains(c.want)) << c.want.toStdString() << "\n" << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf)) << rtf.toStdString();
+        if (c.type == wpobjSPANStyle) {
+            EXPECT_TRUE(rtf.contains("{\\field{\\wpfopen")) << rtf.toStdString();
+            EXPECT_TRUE(rtf.contains("\\*\\wpfldinst{VERBORAOBJ}}}"));
+            EXPECT_FALSE(Rtf(QStringLiteral("-nospanstyles")).contains("VERBORAOBJ"));
+        }
         if (c.type == wpobjMergeField) {
             // The field result is left out on request.
             const QByteArray bare = Rtf(QStringLiteral("-remove_fldrslt"));
