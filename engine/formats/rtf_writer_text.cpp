@@ -448,8 +448,10 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         !FOptNoVerboraProps) {
         const QString settings = WPSyncBandParagraph(par);
         ok = ok && Group("{\\*\\wpmergepar{", settings, "}}");
-        QString var;
-        if (par->AGetStringProp(WPAT_BANDPAR_2, var) && !var.isEmpty())
+        // The band's variable text is kept in the string store.
+        int32_t nr = 0;
+        const QString var = par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
+        if (!var.isEmpty())
             ok = ok && Group("{\\*\\wpmergevar{", var, "}}");
         ok = ok && Word("\\wpmergestart");
     }

@@ -501,6 +501,20 @@ TEST_F(RtfWriter, SectionBreaks) {
     EXPECT_FALSE(Rtf(QStringLiteral("-nopagebreaks")).contains("\\page"));
 }
 
+TEST_F(RtfWriter, ReportBandsCarryTheirSettings) {
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("Daten"));
+    p->SetParagraphType(wpIsReportDataBand);
+    p->ASet(WPAT_BANDPAR_STR, p->AStringToNumber(QStringLiteral("LOOP{10}")));
+    p->ASet(WPAT_BANDPAR_2, p->AStringToNumber(QStringLiteral("Schueler")));
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\*\\wpmergepar{LOOP\\{10\\}}}{\\*\\wpmergevar{Schueler}}"
+                             "\\wpmergestart"))
+        << rtf.toStdString();
+    EXPECT_TRUE(Balanced(rtf));
+    EXPECT_FALSE(Rtf(QStringLiteral("-noverboraprops")).contains("wpmerge"));
+}
+
 // ---- tables ---------------------------------------------------------------------------------
 
 TParagraph* AddTable(TParagraph* after, int rows, int cols, int width = 0) {
