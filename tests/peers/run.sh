@@ -20,6 +20,19 @@ KESTO_RTF_PEER_DIR="$work/in" QT_QPA_PLATFORM=offscreen \
 # is dropped from both sequences before they are compared.
 exceptions() {
   cat <<'TABLE'
+abiword	lists	1.	AbiWord's text export leaves out list labels (also plain {\listtext})
+abiword	lists	I.	AbiWord's text export leaves out list labels
+abiword	lists	i.	AbiWord's text export leaves out list labels
+abiword	lists	A.	AbiWord's text export leaves out list labels
+abiword	lists	a.	AbiWord's text export leaves out list labels
+abiword	objects	Beispiel	AbiWord shows the text of the {\*\fldtitle} group of a hyperlink before the link text
+abiword	objects	https://example.org/Beispiel	the same: link target and link text run together
+abiword	objects	1	AbiWord fills PAGE fields with its own page number
+pandoc	objects	Meier	pandoc 2.17 shows no result of fields other than HYPERLINK (also of a plain MERGEFIELD)
+pandoc	objects	😀	pandoc 2.17 reads the two \u words of a character beyond the BMP as two lone surrogates
+pandoc	objects	��	the same: shown as two replacement characters
+pandoc	text	😀.	pandoc 2.17 reads the two \u words of a character beyond the BMP as two lone surrogates
+pandoc	text	��.	the same: shown as two replacement characters
 TABLE
 }
 
