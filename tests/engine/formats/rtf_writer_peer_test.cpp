@@ -247,6 +247,16 @@ const Fixture kFixtures[] = {
          p->InsertQuickly(p->CharCount, QStringLiteral(" Seite: "), 0);
          AddObject(p, wpobjTextObject, QStringLiteral("PAGE"), QString(), 0);
      }},
+    {"forms",
+     [](Document& d) {
+         TParagraph* p = d.body()->FirstPar();
+         p->SetText(QStringLiteral("Name: "));
+         AddPair(p, wpobjMergeField, QStringLiteral("Eingabe"), QString(), QStringLiteral("Wert"));
+         for (int32_t i = 0; i < p->CharCount; ++i)
+             if (TWPTextObj* o = p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr)
+                 o->SetMode(o->Mode() | TWPTextObjModes{wpobjWithinEditable});
+         p->InsertQuickly(p->CharCount, QStringLiteral(" Ende"), 0);
+     }},
 };
 
 TEST(RtfPeerFixtures, BodyWordsAreCarried) {
