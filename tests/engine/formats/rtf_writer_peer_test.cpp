@@ -225,6 +225,12 @@ const Fixture kFixtures[] = {
                  cell->ASet(WPAT_COLWIDTH, 1500);
              }
          }
+         // The last column is merged over both rows: the lower cell is empty.
+         TParagraph* top = table->ChildPar()->ChildPar()->NextPar()->NextPar();
+         TParagraph* below = table->ChildPar()->NextPar()->ChildPar()->NextPar()->NextPar();
+         top->prop.insert(paprRowMergeFirst);
+         below->prop.insert(paprRowMerge);
+         below->SetText(QString());
          TParagraph* nestedIn = table->ChildPar()->ChildPar();
          TParagraph* inner = TParagraph::CreateTable(nestedIn->AppendChild());
          TParagraph* irow = inner->AppendNewRow(true);
