@@ -128,6 +128,21 @@ TEST_F(RtfWriter, HeaderFontAndColourTables) {
     EXPECT_TRUE(Balanced(rtf));
 }
 
+TEST_F(RtfWriter, OptionsLeaveOutParts) {
+    First()->SetText(QStringLiteral("Text"));
+    d.doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
+    const QByteArray full = Rtf();
+    EXPECT_TRUE(full.contains("{\\header{") && full.contains("\\endnhere\\sectdefaultcl"));
+    const QByteArray body = Rtf(QStringLiteral("-onlybody"));
+    EXPECT_FALSE(body.contains("Kopf"));
+    EXPECT_FALSE(body.contains("\\endnhere"));
+    EXPECT_TRUE(Balanced(body));
+    const QByteArray bare = Rtf(QStringLiteral("-nostarttags"));
+    EXPECT_FALSE(bare.contains("\\rtf1"));
+    EXPECT_TRUE(bare.startsWith("{\\fonttbl")) << bare.left(80).toStdString();
+    EXPECT_TRUE(bare.endsWith("\\par\r\n}")) << bare.right(40).toStdString();
+}
+
 TEST_F(RtfWriter, PageFormatAndFrame) {
     TTextHeader* h = d.doc.Header();
     h->SetPageWidth(11906);
