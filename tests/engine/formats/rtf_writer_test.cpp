@@ -750,6 +750,40 @@ TEST_F(RtfWriter, PicturesCarryTheObjectData) {
     EXPECT_FALSE(Rtf(QStringLiteral("-noimages")).contains("verbora"));
 }
 
+// An object that knows its standard picture.
+class PictureBlob : public BlobObject {
+public:
+    using BlobObject::BlobObject;
+    bool CanSaveAsRTF(TWPTextObj*, bool&) override { return true; }
+    void WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj*, bool AllowBinary,
+                      const QString&) override {
+        Writer->WriteString(AllowBinary ? "{\\pict\\pngblip\\bin2 \x01\x02}"
+                                        : "{\\pict\\pngblip 0102}");
+    }
+};
+
+TEST_F(RtfWriter, PicturesWriteTheirStandardForm) {
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("a"));
+    TWPTextObj* obj = p->Append(wpobjImage, QStringLiteral("Logo"), 0);
+    obj->SetSource(QStringLiteral("logo.png"));
+    auto pic = std::make_unique<PictureBlob>(&d.doc);
+    pic->Bytes = QByteArray("xy");
+    obj->SetObjRef(pic.get());
+    props()->AddReferencedObject(pic.release());
+    QByteArray rtf = Rtf(QStringLiteral("-nobinary"));
+    // The engine's data first, then the names again and the picture.
+    const qsizetype own = rtf.indexOf("{\\*\\verbora");
+    const qsizetype standard =
+        rtf.indexOf("{\\*\\wppicname{Logo}}{\\*\\wppicsource{logo.png}}{\\pict\\pngblip 0102}");
+    EXPECT_GE(own, 0) << rtf.toStdString();
+    EXPECT_GT(standard, own) << rtf.toStdString();
+    EXPECT_TRUE(Balanced(rtf));
+    rtf = Rtf(QStringLiteral("-noverboraprops"));
+    EXPECT_TRUE(rtf.contains("a{\\pict\\pngblip\\bin2 ")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("wppic"));
+}
+
 // ---- hostile content ----------------------------------------------------------------------
 
 TEST_F(RtfWriter, HostileContentStaysValid) {
