@@ -209,6 +209,7 @@ void TWPRTFWriter::PrepareWriting() {
     FWritingTable = 0;
     FFieldOpen = FHyperOpen = 0;
     FFieldCharStack.clear();
+    FSpanStyles.clear();
     FCollectFieldText = false;
     FRemoved_fldrslt.clear();
 

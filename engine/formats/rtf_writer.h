@@ -135,7 +135,7 @@ private:
     bool WriteTabs(TWPTextStyle* par);
     bool WriteNumbering(TParagraph* par, bool inCell);
     bool WriteCharState(const CharState& want, bool force);
-    CharState StateOf(uint32_t index, TWPTextStyle* parStyle);
+    CharState StateOf(uint32_t index, TWPTextStyle* parStyle, bool withSpans = false);
     CharState PlainState() const;
     bool WriteStyleCharAttrs(TWPTextStyle* style);
     bool WriteUnicode(uint32_t unit);
@@ -201,6 +201,9 @@ private:
     std::vector<CharState> FFieldCharStack;
     void PushFieldState() { FFieldCharStack.push_back(FCurrChar); }
     void PopFieldState();
+    // Styles of the open span objects, innermost last: their character
+    // attributes lie over the runs inside them.
+    std::vector<TWPTextStyle*> FSpanStyles;
     int32_t FWritingTable = 0;
     int32_t FFieldOpen = 0;
     int32_t FHyperOpen = 0;

@@ -560,9 +560,19 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         return ok && Word("\\wphzlinc", ColorIndex(txtobj->CParam())) &&
                Word("\\wphzlino", txtobj->IParam()) && Word("\\wphzlinw", txtobj->Width()) &&
                Word("\\wphzlinetw", txtobj->Height());
-    case wpobjSPANStyle:
+    case wpobjSPANStyle: {
         if (FOptNoSpanStyles) return ok;
-        return ok && WriteOwnObject(txtobj);
+        ok = ok && WriteOwnObject(txtobj);
+        if (txtobj->IsOpening() && txtobj->Style()) {
+            FSpanStyles.push_back(txtobj->Style());
+            // The text inside states its attributes with the span's.
+            last_charattr_index = kNoCharAttr;
+        } else if (txtobj->IsClosing() && !FSpanStyles.empty()) {
+            FSpanStyles.pop_back();
+            last_charattr_index = kNoCharAttr;
+        }
+        return ok;
+    }
     default:
         return ok && WriteOwnObject(txtobj);
     }

@@ -94,17 +94,26 @@ TWPRTFWriter::CharState TWPRTFWriter::PlainState() const {
     return s;
 }
 
-TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, TWPTextStyle* parStyle) {
+TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, TWPTextStyle* parStyle,
+                                              bool withSpans) {
     TWPAttrCache* cache = FRTFProps->Attributes();
     TWPCharAttr run, base, rec;
     cache->GetCharAttr(index & WPCharAttrIndexBits, run);
     if (parStyle) parStyle->AGetCharProps(base, true, true);
     if (!cache->MergeCharAttr(base, run, rec)) rec = base;
+    bool spanFont = false;
+    if (withSpans)
+        for (TWPTextStyle* span : FSpanStyles) {
+            TWPCharAttr own, merged;
+            span->AGetCharProps(own, true, true);
+            if (cache->MergeCharAttr(rec, own, merged)) rec = merged;
+            spanFont = spanFont || own.HasCode(WPAT_CharFont);
+        }
     CharState s;
     s.Size = FDefaultFontSize;
     if (rec.HasCode(WPAT_CharFont)) {
         int32_t entry = -1;
-        if (run.HasCode(WPAT_CharFont) &&
+        if (run.HasCode(WPAT_CharFont) && !spanFont &&
             size_t(index & WPCharAttrIndexBits) < FontCharAttrMap.size())
             entry = FontCharAttrMap[size_t(index & WPCharAttrIndexBits)];
         if (entry < 0)
@@ -214,7 +223,7 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
 
 bool TWPRTFWriter::UpdateCharAttr(uint32_t CharAttrIndex) {
     if (FCollectFieldText) return true;
-    return WriteCharState(StateOf(CharAttrIndex, FRunBase), false);
+    return WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
 }
 
 bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {

@@ -671,6 +671,13 @@ TEST_F(RtfWriter, FieldsLinksAndBookmarks) {
         EXPECT_TRUE(rtf.contains(c.want)) << c.want.toStdString() << "\n" << rtf.toStdString();
         EXPECT_TRUE(Balanced(rtf)) << rtf.toStdString();
         if (c.type == wpobjSPANStyle) {
+            // The span's own character attributes lie over its text.
+            open->MakeStyle(true);
+            open->Style()->ASetAddCharStyle(WPSTY_BOLD);
+            p->InsertQuickly(p->CharCount, QStringLiteral("danach"), 0);
+            const QByteArray styled = Rtf();
+            EXPECT_TRUE(styled.contains("}}}\\b Inhalt{\\field{\\wpfclose")) << styled.toStdString();
+            EXPECT_TRUE(styled.contains("VERBORAOBJ}}}\\b0 danach"));
             EXPECT_TRUE(rtf.contains("{\\field{\\wpfopen")) << rtf.toStdString();
             EXPECT_TRUE(rtf.contains("\\*\\wpfldinst{VERBORAOBJ}}}"));
             EXPECT_FALSE(Rtf(QStringLiteral("-nospanstyles")).contains("VERBORAOBJ"));
