@@ -5,6 +5,7 @@
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/plain_text.h"
+#include "engine/formats/rtf_writer.h"
 
 namespace verbora {
 
@@ -22,6 +23,7 @@ void VerboraFormatsStartup() {
     env->RegisterWriter({TWPTextWriter::Class()});
     env->RegisterReader({TWPUNITextReader::Class()});
     env->RegisterWriter({TWPUNITextWriter::Class()});
+    env->RegisterWriter({TWPRTFWriter::Class()});
 }
 
 void VerboraFormatsShutdown() {
@@ -32,6 +34,7 @@ void VerboraFormatsShutdown() {
         {TVERBORAReader::Class(), TWPTextReader::Class(), TWPUNITextReader::Class()});
     env->UnRegisterWriter(
         {TVERBORAWriter::Class(), TWPTextWriter::Class(), TWPUNITextWriter::Class()});
+    env->UnRegisterWriter({TWPRTFWriter::Class()});
 }
 
 } // namespace verbora

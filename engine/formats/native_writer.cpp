@@ -4,7 +4,9 @@
 #include "engine/document/document_variables.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
+#include "engine/formats/format_objects.h"
 #include "engine/formats/native_format.h"
+#include "engine/formats/report_band_par.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/inplace_editor_base.h"
 #include "engine/model/number_styles.h"
@@ -25,29 +27,9 @@ constexpr char kClassName[] = "TVERBORAWriter";
 constexpr char kDefaultFontName[] = "Arial";
 constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
 constexpr int32_t kParFlagHasEditor = 0x20000;
-// The paragraph object that holds a report band's settings.
-constexpr int32_t kBandParagraphObject = 101;
 
 bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-// The object stream of an embedded object: the class-name header, the
-// published properties, the data's extension in four bytes and the data.
-// It is the form TWPObject::LoadVCL reads back. An object of a class the
-// program did not know is written back exactly as it was read.
-QByteArray ObjectStream(const TWPObject* object) {
-    if (auto* kept = dynamic_cast<const TWPOUnknownObject*>(object)) return kept->Data();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    WriteClassNameHeader(object->ClassName(), &buf);
-    object->WriteProperties(&buf);
-    QByteArray ext = object->FileExtension().left(3).toLatin1();
-    ext.append(QByteArray(4 - ext.size(), '\0'));
-    buf.write(ext);
-    object->SaveToStream(&buf);
-    return bytes;
 }
 
 // The "type" of an object's data: its class name, or the one it came with
@@ -400,16 +382,9 @@ bool TVERBORAWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Parag
         ok = ok && WriteQuoted("class", parStyle->Name(), false);
     else if (styleNr > 0)
         ok = ok && WriteNumber("base", styleNr);
-    if (ParagraphType >= wpIsReportGroup && ParagraphType <= wpIsReportFooterBand) {
-        // The band's settings are saved in the attribute text.
-        if (TCustomParagraphObj* band = par->ParagraphObjFind(kBandParagraphObject)) {
-            const QString settings = band->GetAsString();
-            int32_t nr = 0;
-            const QString stored =
-                par->AGet(WPAT_BANDPAR_STR, nr) ? par->ANumberToString(nr) : QString();
-            if (settings != stored) par->ASet(WPAT_BANDPAR_STR, par->AStringToNumber(settings));
-        }
-    }
+    // The band's settings are saved in the attribute text.
+    if (ParagraphType >= wpIsReportGroup && ParagraphType <= wpIsReportFooterBand)
+        WPSyncBandParagraph(par);
     int32_t realNumber = 0;
     bool hasNumber = false;
     const QByteArray text = AttrTextWithBasis(par, FOptAppreviated, realNumber, hasNumber, true);
@@ -527,7 +502,7 @@ bool TVERBORAWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t po
 
 bool TVERBORAWriter::WriteEmbeddedData(TWPTextObj* obj) {
     TWPObject* embedded = obj->ObjRef();
-    QByteArray stream = ObjectStream(embedded);
+    QByteArray stream = WPObjectStream(embedded);
     QBuffer buf(&stream);
     buf.open(QIODevice::ReadOnly);
     return WriteQuoted("data", QLatin1String(WPNativeDataVCL), false) &&

@@ -1,6 +1,7 @@
 #include "engine/formats/plain_text.h"
 
 #include "engine/document/text_block.h"
+#include "engine/formats/format_objects.h"
 #include "engine/model/text_obj.h"
 
 #include <QBuffer>
@@ -46,24 +47,6 @@ bool LineEndDue(const TParagraph* par, TWPParagraphType type) {
     if (IsRowCell(par)) return par->ChildPar() != nullptr;
     if (!par->NextPar() && !par->ChildPar() && IsRowCell(par->ParentPar())) return false;
     return par->Next() != nullptr;
-}
-
-// The text a "SYMBOL" text object (an emoji or symbol) stands for: its
-// code point is the last number of its source; a skin tone follows as its
-// own code point. Empty for every other object.
-std::u32string SymbolText(const TWPTextObj* txtobj) {
-    if (!txtobj || txtobj->ObjType() != wpobjTextObject ||
-        txtobj->Name() != QLatin1String(WPSymbolObjectName))
-        return {};
-    const QString source = txtobj->StoredSource();
-    const QStringList words = source.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    bool ok = false;
-    const uint32_t cp = words.isEmpty() ? 0 : words.last().toUInt(&ok);
-    if (!ok || cp == 0 || cp > 0x10FFFF || QChar::isSurrogate(cp)) return {};
-    std::u32string text(1, char32_t(cp));
-    const int tone = txtobj->CParam() & 0xFF;
-    if (tone > 0 && tone <= 5) text += char32_t(127994 + tone);
-    return text;
 }
 
 template <class Reader>
@@ -129,7 +112,7 @@ bool TWPTextWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool sta
 }
 
 bool TWPTextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
-    const std::u32string symbol = SymbolText(txtobj);
+    const std::u32string symbol = WPSymbolText(txtobj);
     if (symbol.empty()) return TWPCustomTextWriter::WriteObject(txtobj, par, posinpar);
     // A symbol is text: UTF-8 output holds it whole; in a code page each
     // code point is one character, so one the page lacks gives one "?".
@@ -295,7 +278,7 @@ bool TWPUNITextWriter::WriteChar(uint16_t aChar) {
 
 bool TWPUNITextWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
     (void)par, (void)posinpar;
-    const std::u32string symbol = SymbolText(txtobj);
+    const std::u32string symbol = WPSymbolText(txtobj);
     const QString text = QString::fromUcs4(symbol.data(), qsizetype(symbol.size()));
     bool result = true;
     for (QChar c : text)

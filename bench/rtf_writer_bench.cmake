@@ -1,0 +1,1 @@
+kesto_bench(rtf_writer DEPS verbora_formats)

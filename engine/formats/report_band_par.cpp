@@ -1,0 +1,19 @@
+#include "engine/formats/report_band_par.h"
+
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph_obj.h"
+
+namespace verbora {
+
+QString WPSyncBandParagraph(TParagraph* par) {
+    if (!par) return QString();
+    int32_t nr = 0;
+    const QString stored = par->AGet(WPAT_BANDPAR_STR, nr) ? par->ANumberToString(nr) : QString();
+    TCustomParagraphObj* band = par->ParagraphObjFind(WPBandParagraphObject);
+    if (!band) return stored;
+    const QString settings = band->GetAsString();
+    if (settings != stored) par->ASet(WPAT_BANDPAR_STR, par->AStringToNumber(settings));
+    return settings;
+}
+
+} // namespace verbora

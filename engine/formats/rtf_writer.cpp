@@ -1,0 +1,807 @@
+// The RTF writer's frame: options, the preparation before the header, the
+// header with its font, colour, information, list and style tables, the
+// header and footer blocks, section breaks and the end of the document.
+#include "engine/formats/rtf_writer.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/document_variables.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/wp_units.h"
+#include "platform/ascii_case.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+using kesto::platform::StringList;
+
+namespace {
+
+constexpr char kClassName[] = "TWPRTFWriter";
+// The character set a font entry carries when its font names none.
+constexpr int kDefaultCharset = 1;
+constexpr int kSymbolCharset = 2;
+// Recursion bound of the style marks: base and next chains may loop.
+constexpr int kMaxStyleDepth = 64;
+
+bool SameText(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+QByteArray Hex2(int v) {
+    static const char digits[] = "0123456789abcdef";
+    QByteArray r("\\'");
+    r += digits[(v >> 4) & 15];
+    r += digits[v & 15];
+    return r;
+}
+
+// The \levelnfc value of a numbering kind. The ordinal, cardinal-text,
+// ordinal-text and leading-zero kinds have words of their own, so that they
+// read back as what they are rather than as bullets.
+int LevelNfc(TWPNumberStyle s) {
+    switch (s) {
+    case wp_1:
+        return 0;
+    case wp_lg_i:
+        return 1;
+    case wp_i:
+        return 2;
+    case wp_lg_a:
+        return 3;
+    case wp_a:
+        return 4;
+    case wp_1st:
+        return 5;
+    case wp_One:
+        return 6;
+    case wp_First:
+        return 7;
+    case wp_01:
+        return 22;
+    default:
+        return 23;
+    }
+}
+
+} // namespace
+
+TWPRTFWriter::TWPRTFWriter(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TWPCustomTextWriter(RTFDataCollection),
+      FAttr(std::make_unique<TWPStoredCharAttrInterface>(FRTFProps)),
+      FScratch(std::make_unique<TWPTextStyle>(FRTFProps)) {
+    FNeedEndPar = true;
+    FDontSeparateTables = false;
+}
+
+TWPRTFWriter::~TWPRTFWriter() = default;
+
+bool TWPRTFWriter::AcceptsFormatName(const QString& Name) {
+    return AcceptsFormatNameBase(QLatin1String(kClassName), Name) || SameText(Name, "RTF") ||
+           SameText(Name, "DOC");
+}
+
+const TVerboraReaderWriterClass* TWPRTFWriter::Class() {
+    static const TVerboraReaderWriterClass cls{
+        QLatin1String(kClassName),
+        {},
+        [](const QString& name) { return AcceptsFormatName(name); },
+        [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
+            return std::make_unique<TWPRTFWriter>(doc);
+        }};
+    return &cls;
+}
+
+void TWPRTFWriter::SetOptions(const QString& optstr) {
+    TWPCustomTextWriter::SetOptions(optstr);
+    // RTF is 7-bit text: the character rules below decide every byte.
+    Switches.FOptUTF8 = false;
+    FCodePage = HasOptCodePage() && OptCodePage() > 0 ? OptCodePage() : 1252;
+    const qsizetype dash = optstr.indexOf(QLatin1Char('-'));
+    QString o = dash < 0 ? QString() : optstr.mid(dash).toLower();
+    if (!o.endsWith(QLatin1Char(','))) o += QLatin1Char(',');
+    auto has = [&o](const char* w) { return o.contains(QLatin1String(w)); };
+    FOptNoNumberProps = has("-nonumberprops,");
+    FOptWriteHighlight = has("-writehighlight,");
+    FOptcellmaxwidth = has("-cellmaxwidth,");
+    FOptOnlyStandardHeadFoot = has("-onlystandardheadfoot,");
+    FOptNoSpanStyles = has("-nospanstyles,");
+    FOptNoCharStyles = has("-nocharstyles,");
+    FOptIgnoreTableSETags = has("-ignoretablesetags,");
+    FOptASCIIMode = has("-asciimode,");
+    FOptNoVerboraProps = has("-noverboraprops,");
+    FOptRemove_fldrslt = has("-remove_fldrslt,");
+}
+
+// ---- output helpers ----------------------------------------------------------
+
+bool TWPRTFWriter::Word(const char* w) {
+    FNeedSpace = true;
+    return WriteString(w);
+}
+
+bool TWPRTFWriter::Word(const char* w, int64_t value) {
+    FNeedSpace = true;
+    return WriteString(w) && WriteInteger(value);
+}
+
+bool TWPRTFWriter::Raw(const char* s) {
+    FNeedSpace = false;
+    return WriteString(s);
+}
+
+bool TWPRTFWriter::Raw(const QByteArray& s) {
+    FNeedSpace = false;
+    return WriteString(s);
+}
+
+bool TWPRTFWriter::Group(const char* opener, const QString& text, const char* closer) {
+    bool ok = Raw(opener);
+    ok = ok && WriteTranslatedString(text);
+    return ok && Raw(closer);
+}
+
+// ---- preparation ---------------------------------------------------------------
+
+void TWPRTFWriter::MarkNumberStyle(int32_t id) {
+    if (id <= 0) return;
+    TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
+    TWPRTFStyleElement* e = nums ? nums->GetStyle(id) : nullptr;
+    if (!e || FNumberUsed[e->id()]) return;
+    FNumberUsed[e->id()] = true;
+    if (e->Group() < 1) {
+        ++FUsedNumberStyles;
+        FUsedSingleStyles.push_back(e->id());
+    } else if (std::find(FUsedNumberGroups.begin(), FUsedNumberGroups.end(), e->Group()) ==
+               FUsedNumberGroups.end()) {
+        FUsedNumberGroups.push_back(e->Group());
+    }
+}
+
+void TWPRTFWriter::MarkStyle(TWPRTFStyleElement* e, int depth) {
+    if (!e || depth > kMaxStyleDepth) return;
+    int32_t& mark = FStyleMarks.try_emplace(e, 0).first->second;
+    if (mark >= 2) return;
+    mark = 2;
+    TWPTextStyle* ts = e->TextStyle();
+    int32_t num = 0;
+    if (ts->AGet(WPAT_NumberStyle, num)) MarkNumberStyle(num);
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    if (ts->Style() > 0 && ts->Style() != e->id()) MarkStyle(styles->GetStyle(ts->Style()), depth + 1);
+    const QString next = e->NextStyleName();
+    if (!next.isEmpty()) MarkStyle(styles->GetStyle(next), depth + 1);
+}
+
+void TWPRTFWriter::PrepareWriting() {
+    FontList.Clear();
+    FontCharAttrMap.clear();
+    FBaseColorMap.clear();
+    FUsedColors.clear();
+    FUsedNumberStyles = 0;
+    FUsedNumberGroups.clear();
+    FUsedSingleStyles.clear();
+    FNumberUsed.clear();
+    FListIds.clear();
+    FGroupListIds.clear();
+    FStyleMarks.clear();
+    FStyleNumbers.clear();
+    FUseLSListSyntax = false;
+    FCloseNumberBracket = false;
+    FCharValid = false;
+    FCurrParHas.fill(false);
+    FLastParStyle = 0;
+    FLastParHadStyle = false;
+    FLastBorderFlags = 0;
+    FNeedPlain = false;
+    FNeedPard = true;
+    FFirstParWritten = false;
+    FCellStarted = nullptr;
+    FWritingTable = 0;
+    FFieldOpen = FHyperOpen = 0;
+    FFieldCharStack.clear();
+    FSpanStyles.clear();
+    FCollectFieldText = false;
+    FRemoved_fldrslt.clear();
+
+    TWPRTFDataBlock* body = FRTFDataCollection->Get(wpIsBody, wpraOnAllPages, QString());
+    // Number texts are written as they are shown: a document that was never
+    // laid out gets its numbers counted here.
+    if (body) body->RenumberText();
+    TParagraph* first = body ? body->FirstPar() : nullptr;
+    FWritingSection = first && first->prop.contains(paprNewSection) ? first->SectionID : 0;
+
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    const bool allStyles = FStoreOptions.contains(soAllStylesInCollection);
+    for (int i = 0; styles && i < styles->Count(); ++i)
+        if (TWPRTFStyleElement* e = styles->Items(i))
+            FStyleMarks[e] = allStyles && !e->Name().isEmpty() ? 1 : 0;
+
+    TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
+    if (body && nums) {
+        for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
+            int32_t level = 0;
+            bool skip = false;
+            if (TWPRTFStyleElement* e = nums->FindParNumberStyle(p, level, skip))
+                MarkNumberStyle(e->id());
+            if (p->Style() > 0 && styles)
+                if (TWPRTFStyleElement* e = styles->GetStyle(p->Style())) FStyleMarks[e] = std::max(FStyleMarks[e], 1);
+        }
+    }
+    // Styles that runs use as character style sheets are written too.
+    if (styles && !FOptNoCharStyles) {
+        TWPAttrCache* cache = FRTFProps->Attributes();
+        for (int32_t i = 1; i < cache->CacheCount(); ++i) {
+            TWPCharAttr rec;
+            if (!cache->GetCharAttr(uint32_t(i), rec) || !rec.HasCode(WPAT_CharStyleSheet)) continue;
+            if (TWPRTFStyleElement* e = styles->GetStyle(int32_t(rec.Value(WPAT_CharStyleSheet))))
+                FStyleMarks[e] = std::max(FStyleMarks[e], 1);
+        }
+    }
+    if (!OptNoStyles() && styles) {
+        for (int i = 0; i < styles->Count(); ++i) {
+            TWPRTFStyleElement* e = styles->Items(i);
+            if (e && FStyleMarks[e] == 1) MarkStyle(e, 0);
+        }
+        int32_t nr = 0;
+        for (int i = 0; i < styles->Count(); ++i) {
+            TWPRTFStyleElement* e = styles->Items(i);
+            if (e && FStyleMarks[e] > 0) FStyleNumbers[e->id()] = ++nr;
+        }
+    }
+    BuildFontTable();
+}
+
+void TWPRTFWriter::BuildFontTable() {
+    TWPAttrCache* cache = FRTFProps->Attributes();
+    FontCharAttrMap.assign(size_t(cache->CacheCount()) + 1, -1);
+    cache->GetFontCharsetList(FRTFDataCollection, &FontList, 0, FontCharAttrMap);
+    // Numbering fonts are attribute values of the numbering styles, not
+    // character records: they get entries of their own.
+    TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
+    for (int i = 0; nums && i < nums->Count(); ++i) {
+        auto* e = dynamic_cast<TWPRTFNumberingStyle*>(nums->Items(i));
+        if (!e || !FNumberUsed[e->id()]) continue;
+        const QString font = e->Font();
+        if (!font.isEmpty() && FontEntryOfName(font) < 0)
+            FontList.AddObject(font, StringList::IntToObject(kDefaultCharset));
+    }
+    FEmojiFontEntry = FontList.AddObject(QLatin1String(WPEmojiFontName), StringList::IntToObject(0));
+}
+
+int32_t TWPRTFWriter::FontEntryOfName(const QString& name) const {
+    for (int i = 0; i < FontList.Count(); ++i)
+        if (kesto::platform::AsciiSameText(FontList.Strings(i), name)) return i;
+    return -1;
+}
+
+void TWPRTFWriter::NoteColor(int32_t paletteIndex) {
+    if (paletteIndex < 0 || paletteIndex > TWPRTFProps::MaxPaletteIndex) return;
+    if (size_t(paletteIndex) >= FBaseColorMap.size()) FBaseColorMap.resize(size_t(paletteIndex) + 1, -1);
+    if (FBaseColorMap[size_t(paletteIndex)] >= 0) return;
+    FBaseColorMap[size_t(paletteIndex)] = int32_t(FUsedColors.size());
+    FUsedColors.push_back(paletteIndex);
+}
+
+void TWPRTFWriter::NoteStyleColors(TWPTextStyle* s) {
+    if (!s) return;
+    uint8_t code = 0;
+    int32_t value = 0;
+    for (int i = 0; s->_AGetWPAT_GetValue(i, code, value); ++i) {
+        switch (code) {
+        case WPAT_CharColor:
+        case WPAT_CharBGColor:
+        case WPAT_BGColor:
+        case WPAT_FGColor:
+        case WPAT_NumberFONTColor:
+        case WPAT_BorderColorL:
+        case WPAT_BorderColorT:
+        case WPAT_BorderColorR:
+        case WPAT_BorderColorB:
+        case WPAT_BorderColor:
+            NoteColor(value);
+            break;
+        case WPAT_UnderlineColor:
+            NoteColor(value - 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TWPRTFWriter::BuildColorTable() {
+    FBaseColorMap.clear();
+    FUsedColors.clear();
+    TWPAttrCache* cache = FRTFProps->Attributes();
+    for (int32_t i = 1; i < cache->CacheCount(); ++i) {
+        TWPCharAttr rec;
+        if (!cache->GetCharAttr(uint32_t(i), rec)) continue;
+        if (rec.HasCode(WPAT_CharColor)) NoteColor(rec.Value(WPAT_CharColor));
+        if (rec.HasCode(WPAT_CharBGColor)) NoteColor(rec.Value(WPAT_CharBGColor));
+        if (rec.HasCode(WPAT_UnderlineColor)) NoteColor(rec.Value(WPAT_UnderlineColor) - 1);
+    }
+    FRTFDataCollection->ForEachParagraph([this](TParagraph* p) { NoteStyleColors(p); });
+    for (TWPRTFStyleCollection* col :
+         {static_cast<TWPRTFStyleCollection*>(FRTFProps->ParStyles()),
+          static_cast<TWPRTFStyleCollection*>(FRTFProps->NumberStyles())})
+        for (int i = 0; col && i < col->Count(); ++i)
+            if (TWPRTFStyleElement* e = col->Items(i)) NoteStyleColors(e->TextStyle());
+}
+
+int32_t TWPRTFWriter::ColorIndex(int32_t paletteIndex) const {
+    if (paletteIndex >= 0 && size_t(paletteIndex) < FBaseColorMap.size() &&
+        FBaseColorMap[size_t(paletteIndex)] >= 0)
+        return FBaseColorMap[size_t(paletteIndex)];
+    return paletteIndex;
+}
+
+int32_t TWPRTFWriter::StyleNumber(int32_t styleId) const {
+    const auto it = FStyleNumbers.find(styleId);
+    return it == FStyleNumbers.end() ? 0 : it->second;
+}
+
+int32_t TWPRTFWriter::StyleNumber(const TWPRTFStyleElement* e) const {
+    return e ? StyleNumber(e->id()) : 0;
+}
+
+// ---- header ------------------------------------------------------------------------
+
+bool TWPRTFWriter::WriteHeader() {
+    int32_t size = 0;
+    TWPOwnedCharAttrInterface* def = FRTFDataCollection->DefaultAttr();
+    FDefaultFontSize = def && def->GetIntValue(WPAT_CharFontSize, size) && size > 0
+                           ? size
+                           : WPDefaultFontSizeHundredths;
+    IndexForWhite = FRTFProps->AddColor(TColor(0xFFFFFF));
+    BuildColorTable();
+    TTextHeader* header = FRTFDataCollection->Header();
+
+    bool ok = true;
+    const bool startTags = !OptNoStartTags();
+    if (startTags) {
+        ok = Raw("{\\rtf1\\ansi\\deff0");
+        if (!FOptUnicode) ok = ok && Word("\\uc1\\ansicpg", FCodePage);
+        ok = ok && Word("\\deftab", header ? header->DefaultTabstop() : 0);
+    }
+    ok = ok && WriteFontTable() && WriteColorTable();
+    if (!OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF)) ok = ok && WritePageFormat();
+    if (!OptOnlyBody()) {
+        DecideHeaderFooter();
+        ok = ok && Word("\\endnhere\\sectdefaultcl");
+        if (SpecialPG && !FOptNoVerboraProps) ok = ok && Word("\\wpspecialhf");
+        if (TitlePG) ok = ok && Word("\\titlepg");
+        if (FacingPG) ok = ok && Word("\\facingp");
+    }
+    ok = ok && Raw("{\\*\\generator ") && Raw(WPRTFGenerator) && Raw(";}");
+    if (!OptNoVariables() && !FStoreOptions.contains(soNoRTFVariables)) ok = ok && WriteInfo();
+    if (!OptNoNumStyles() && !FOptNoNumberProps) ok = ok && WriteListTable();
+    if (!OptNoStyles()) ok = ok && WriteStyleSheet();
+    ok = ok && Raw("{");
+    FNeedPard = true;
+    return ok && !FError;
+}
+
+bool TWPRTFWriter::WriteFontTable() {
+    bool ok = Raw("{\\fonttbl");
+    for (int i = 0; i < FontList.Count() && ok; ++i) {
+        QString name = FontList.Strings(i);
+        int charset = int(StringList::ObjectToInt(FontList.Objects(i)));
+        if (i != FEmojiFontEntry && TWPRTFProps::_FontIsSymbol(name)) charset = kSymbolCharset;
+        const qsizetype dollar = name.indexOf(QLatin1Char('$'));
+        if (dollar >= 0) name = name.left(dollar).trimmed();
+        ok = Raw("{") && Word("\\f", i) && Word("\\fnil") && Word("\\fcharset", charset) &&
+             Raw(" ") && WriteTranslatedString(name) && Raw(";}");
+    }
+    return ok && Raw("}");
+}
+
+bool TWPRTFWriter::WriteColorTable() {
+    if (FUsedColors.empty()) return true;
+    bool ok = Raw("{\\colortbl");
+    for (int32_t pal : FUsedColors) {
+        const TColor c = FRTFProps->GetColorTable(pal);
+        ok = ok && Raw("\\red") && WriteInteger(c & 0xFF) && Raw("\\green") &&
+             WriteInteger((c >> 8) & 0xFF) && Raw("\\blue") && WriteInteger((c >> 16) & 0xFF) &&
+             Raw(";");
+    }
+    return ok && Raw("}");
+}
+
+bool TWPRTFWriter::WritePageFormat() {
+    TWPRTFSectionProps* s = FRTFDataCollection->Header();
+    if (FWritingSection != 0)
+        if (TWPRTFSectionProps* own = FRTFDataCollection->GetSectionProps(FWritingSection)) s = own;
+    if (!s) return true;
+    bool ok = true;
+    if (s->Landscape())
+        ok = Word(FRTFDataCollection->HasLandscapeSections() ? "\\lndscpsxn" : "\\landscape");
+    if (s->MarginMirror()) ok = ok && Word("\\margmirror");
+    if (!FOptNoVerboraProps)
+        if (TWPPrintParameter* pp = FRTFDataCollection->PrintParameter())
+            ok = ok && Word("\\wpprheadfoot", int(pp->PrintHeaderFooter()));
+    const char* sxn = FWriteSection ? "sxn" : "";
+    if (FWriteSection)
+        ok = ok && Word("\\pgwsxn", s->PageWidth()) && Word("\\pghsxn", s->PageHeight());
+    else
+        ok = ok && Word("\\paperw", s->PageWidth()) && Word("\\paperh", s->PageHeight());
+    ok = ok && Raw("\\margl") && Word(sxn, s->LeftMargin()) && Raw("\\margr") &&
+         Word(sxn, s->RightMargin()) && Raw("\\margt") && Word(sxn, s->TopMargin()) &&
+         Raw("\\margb") && Word(sxn, s->BottomMargin());
+    ok = ok && Word("\\headery", s->MarginHeader()) && Word("\\footery", s->MarginFooter());
+    const TWPPageFrameProps frame = s->PageFrame();
+    if (frame.contains(wppag_Enabled)) {
+        if (frame.contains(wppag_Header)) ok = ok && Word("\\pgbrdrhead");
+        if (frame.contains(wppag_Footer)) ok = ok && Word("\\pgbrdrfoot");
+        const std::pair<TWPPageFramePropsItem, const char*> sides[] = {
+            {wppag_Top, "\\pgbrdrt"}, {wppag_Bottom, "\\pgbrdrb"},
+            {wppag_Left, "\\pgbrdrl"}, {wppag_Right, "\\pgbrdrr"}};
+        for (const auto& [item, word] : sides)
+            if (frame.contains(item)) ok = ok && Raw(word) && Word("\\brdrw10\\brsp480");
+        ok = ok && Word("\\pgbrdropt32");
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteInfo() {
+    TWPRTFExtraDataCollection* vars = FRTFDataCollection->RTFVariables();
+    if (!vars || vars->Count() == 0) return true;
+    bool ok = true;
+    auto saved = [](TWPRTFExtraDataItem* v) { return v && v->Options().contains(wpxSaveToRTF); };
+    auto isInfo = [](TWPRTFExtraDataItem* v) {
+        return v->Mode() == wpxText && v->IsStandardRTFInfo() && !SameText(v->Name(), "generator");
+    };
+    auto skipped = [](TWPRTFExtraDataItem* v) {
+        return v->Mode() == wpxText && SameText(v->Name(), "generator");
+    };
+    auto skippedDatabases = [](TWPRTFExtraDataItem* v) {
+        return v->Mode() == wpxText && SameText(v->Name(), "databases") &&
+               v->text() == QLatin1String("DATA,LOOP10,LOOP100");
+    };
+    bool open = false;
+    for (int i = 0; i < vars->Count() && ok; ++i) {
+        TWPRTFExtraDataItem* v = vars->Items(i);
+        if (!saved(v) || !isInfo(v)) continue;
+        if (!open) ok = Raw("{\\info");
+        open = true;
+        ok = ok && Raw("{\\*\\") && Raw(v->Name().toLower().toLatin1()) && Raw(" ") &&
+             WriteTranslatedString(v->text()) && Raw("}") && CRLF();
+    }
+    if (open) ok = ok && Raw("}");
+    open = false;
+    for (int i = 0; i < vars->Count() && ok; ++i) {
+        TWPRTFExtraDataItem* v = vars->Items(i);
+        if (!saved(v) || v->Mode() != wpxText || isInfo(v) || skipped(v) || skippedDatabases(v))
+            continue;
+        if (!open) ok = Raw("{\\*\\userprops ");
+        open = true;
+        int type = 30;
+        if (v->SubType() == wpxNumber) type = 3;
+        if (v->SubType() == wpxBoolean) type = 11;
+        if (v->SubType() == wpxDate) type = 64;
+        ok = ok && Raw("{\\propname ") && WriteTranslatedString(v->Name().toLower()) &&
+             Raw("}") && Word("\\proptype", type) && Raw("{\\staticval ") &&
+             WriteTranslatedString(v->text()) && Raw("}") && CRLF();
+    }
+    if (open) ok = ok && Raw("}");
+    open = false;
+    for (int i = 0; i < vars->Count() && ok; ++i) {
+        TWPRTFExtraDataItem* v = vars->Items(i);
+        if (!saved(v) || v->Mode() != wpxData) continue;
+        if (!open) ok = Raw("{\\*\\wpbininfo");
+        open = true;
+        QByteArray data = v->DataBytes();
+        ok = ok && Raw("{\\wpbinname ") && WriteTranslatedString(v->Name().toLower()) &&
+             Raw("}") && Word("\\proptype", 30) && Raw("{\\wpbindata ") &&
+             WriteBuffer(data.constData(), data.size(), true) && Raw("}") && CRLF();
+    }
+    if (open) ok = ok && Raw("}");
+    return ok;
+}
+
+bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
+    auto* e = dynamic_cast<TWPRTFNumberingStyle*>(element);
+    if (!e) return true;
+    TWPTextStyle* ts = e->TextStyle();
+    bool ok = Word("\\listlevel\\leveljc0\\levelfollow0\\levelstartat1\\levelindent", e->Indent());
+    int32_t v = 0;
+    if (ts->AGet(WPAT_Number_SPACE, v)) ok = ok && Word("\\levelspace", v);
+    ok = ok && Word("\\levelnfc", LevelNfc(e->Style()));
+    int32_t fi = 0, li = 0;
+    const bool hasFi = ts->AGet(WPAT_IndentFirst, fi), hasLi = ts->AGet(WPAT_IndentLeft, li);
+    if (hasFi || hasLi) ok = ok && Word("\\fi", fi) && Word("\\li", li);
+    if (ts->AGet(WPAT_Number_STARTAT, v) && v > 0) ok = ok && Word("\\levelstartat", v);
+    QString text;
+    if (ts->AGetStringProp(WPAT_NumberTEXT, text) && !text.isEmpty()) {
+        text = text.left(255);
+        ok = ok && Raw("{\\leveltext") && Raw(Hex2(int(text.size())));
+        QByteArray numbers;
+        for (qsizetype i = 0; i < text.size() && ok; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 1 && c <= 9) {
+                ok = Raw(Hex2(c));
+                numbers += Hex2(int(i + 1));
+            } else {
+                ok = WriteTranslatedString(QString(QChar(c)));
+            }
+        }
+        ok = ok && Raw(";}{\\levelnumbers") && Raw(numbers) && Raw(";}");
+    } else {
+        const QString before = e->TextB().left(120), after = e->TextA().left(120);
+        ok = ok && Raw("{\\leveltext") && Raw(Hex2(int(before.size() + after.size() + 1))) &&
+             WriteTranslatedString(before) && Raw(Hex2(std::clamp(level - 1, 0, 8))) &&
+             WriteTranslatedString(after) && Raw(";}{\\levelnumbers") &&
+             Raw(Hex2(int(before.size() + 1))) && Raw(";}");
+    }
+    const QString font = e->Font();
+    if (!font.isEmpty()) {
+        const int32_t entry = FontEntryOfName(font);
+        if (entry >= 0) ok = ok && Word("\\f", entry);
+    }
+    if (e->Size() > 0) ok = ok && Word("\\fs", e->Size() * 2);
+    if (ts->AGet(WPAT_NumberFONTColor, v)) ok = ok && Word("\\cf", ColorIndex(v));
+    if (e->UsePrev()) ok = ok && Word("\\levelprev1");
+    return ok;
+}
+
+bool TWPRTFWriter::WriteListTable() {
+    if (FUsedNumberGroups.empty() && FUsedSingleStyles.empty()) return true;
+    TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
+    bool ok = Raw("{\\*\\listtable");
+    int32_t id = 0;
+    for (int32_t group : FUsedNumberGroups) {
+        ++id;
+        FGroupListIds[group] = id;
+        ok = ok && Word("{\\list\\listtemplateid", id) && CRLF();
+        for (int32_t level = 1; level <= 9 && ok; ++level) {
+            // The level's style the paragraphs use, else the group's first.
+            TWPRTFStyleElement* found = nullptr;
+            for (int pass = 0; pass < 2 && !found; ++pass)
+                for (int i = 0; i < nums->Count() && !found; ++i) {
+                    TWPRTFStyleElement* e = nums->Items(i);
+                    if (e && e->Group() == group && e->LevelInGroup() == level &&
+                        !TWPRTFNumberStyleCollection::IsAbstract(e) &&
+                        (pass == 1 || FNumberUsed[e->id()]))
+                        found = e;
+                }
+            if (!found) continue;
+            FListIds[found->id()] = id;
+            ok = Raw("{") && WriteLevelEntry(found, level) && Raw("}") && CRLF();
+        }
+        ok = ok && Word("\\listid", id) && Raw("}");
+    }
+    for (int32_t sid : FUsedSingleStyles) {
+        ++id;
+        FListIds[sid] = id;
+        ok = ok && Word("{\\list\\listtemplateid", id) && Raw("\\listsimple{") &&
+             WriteLevelEntry(nums->GetStyle(sid), 1) && Raw("}") && Word("\\listid", id) &&
+             Raw("}");
+    }
+    ok = ok && Raw("}{\\*\\listoverridetable");
+    for (int32_t i = 1; i <= id; ++i)
+        ok = ok && Word("{\\listoverride\\listid", i) && Word("\\listoverridecount0\\ls", i) &&
+             Raw("}");
+    FUseLSListSyntax = true;
+    return ok && Raw("}");
+}
+
+bool TWPRTFWriter::WriteStyleSheet() {
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    if (!styles || FStyleNumbers.empty()) return true;
+    bool ok = Raw("{\\stylesheet");
+    for (int i = 0; i < styles->Count() && ok; ++i) {
+        TWPRTFStyleElement* e = styles->Items(i);
+        const int32_t nr = StyleNumber(e);
+        if (!nr) continue;
+        TWPTextStyle* ts = e->TextStyle();
+        ok = CRLF() && Word("{\\s", nr) && WriteParAttrs(ts, ParMode::StyleEntry, false) &&
+             WriteShading(ts, false, ParMode::StyleEntry) && WriteStyleCharAttrs(ts);
+        int32_t outline = 0;
+        if (ts->AGet(WPAT_ParIsOutline, outline) && outline > 0)
+            ok = ok && Word("\\toc", outline);
+        if (e->IsDefault()) ok = ok && Word("\\sdefault", 1);
+        if (ts->Style() > 0 && ts->Style() != e->id())
+            if (const int32_t base = StyleNumber(ts->Style())) ok = ok && Word("\\sbasedon", base);
+        const QString next = e->NextStyleName();
+        if (!next.isEmpty())
+            if (const int32_t n = StyleNumber(styles->GetStyle(next))) ok = ok && Word("\\snext", n);
+        ok = ok && Raw(" ") && WriteTranslatedString(e->Name()) && Raw(";}");
+    }
+    FCharValid = false;
+    return ok && Raw("}") && CRLF();
+}
+
+// ---- headers, footers and sections ------------------------------------------------------
+
+void TWPRTFWriter::DecideHeaderFooter() {
+    SpecialPG = TitlePG = FacingPG = false;
+    odd_pages_def = even_pages_def = false;
+    FStandardHeadFoot = FOptOnlyStandardHeadFoot;
+    bool oddEven = false;
+    for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
+        TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
+        if (!b || (b->Kind() != wpIsHeader && b->Kind() != wpIsFooter)) continue;
+        switch (b->Range()) {
+        case wpraOnLastPage:
+        case wpraNotOnFirstAndLastPages:
+            SpecialPG = true;
+            break;
+        case wpraOnFirstPage:
+        case wpraNotOnFirstPage:
+            TitlePG = true;
+            break;
+        case wpraOnOddPages:
+        case wpraOnEvenPages:
+            oddEven = true;
+            break;
+        default:
+            break;
+        }
+    }
+    FacingPG = SpecialPG || oddEven;
+    odd_pages_def = even_pages_def = FacingPG;
+}
+
+bool TWPRTFWriter::StartElement(TWPRTFDataBlock* Block) {
+    if (!Block) return false;
+    const TWPPagePropertyKind kind = Block->Kind();
+    if (kind != wpIsHeader && kind != wpIsFooter) return false;
+    if (OptOnlyBody()) return false;
+    if (Block->UsedForSectionID() != FWritingSection && Block->UsedForSectionID() != 0) return false;
+    if (Block->UsedForSectionID() == 0 && FWritingSection != 0 && !FWrittenBody) {
+        // The document's own headers belong before the first section.
+    }
+    const TWPPagePropertyRange range = Block->Range();
+    if (FOptNoVerboraProps && range > wpraOnFirstPage) return false;
+    const bool header = kind == wpIsHeader;
+    QByteArray word;
+    if (FStandardHeadFoot) {
+        if (TitlePG && range == wpraOnFirstPage)
+            word = "f";
+        else if (FacingPG && range == wpraOnOddPages)
+            word = "r";
+        else if (FacingPG && range == wpraOnEvenPages)
+            word = "l";
+        else if (range == wpraOnAllPages)
+            word = "";
+        else
+            return false;
+    } else {
+        switch (range) {
+        case wpraOnAllPages:
+            word = "";
+            break;
+        case wpraOnOddPages:
+            word = "r";
+            break;
+        case wpraOnEvenPages:
+            word = "l";
+            break;
+        case wpraOnFirstPage:
+            word = "f";
+            break;
+        default:
+            word = "*";
+            break;
+        }
+    }
+    bool ok = true;
+    if (!FStandardHeadFoot && !Block->Name().isEmpty() && !FOptNoVerboraProps)
+        ok = Group("{\\*\\wpelementname{", Block->Name(), "}}");
+    if (word == "*")
+        ok = ok && Raw(header ? "{\\*\\wpheader" : "{\\*\\wpfooter") && WriteInteger(int(range)) &&
+             Raw("{");
+    else
+        ok = ok && Raw(header ? "{\\header" : "{\\footer") && Raw(word) && Raw("{");
+    if (Block->Readonly() && !FOptNoVerboraProps) ok = ok && Word("\\wpreadonly1");
+    Block->RenumberText();
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    return ok;
+}
+
+bool TWPRTFWriter::EndElement(TWPRTFDataBlock* Block) {
+    (void)Block;
+    bool ok = CloseField() && CloseNumberGroup() && Raw("}}") && CRLF();
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    return ok;
+}
+
+bool TWPRTFWriter::CloseNumberGroup() {
+    if (!FCloseNumberBracket) return true;
+    FCloseNumberBracket = false;
+    return Raw("}");
+}
+
+bool TWPRTFWriter::WriteSectionHeaderFooter(int32_t sectionId) {
+    // The section's blocks are written with the base walk; the range of the
+    // block being written (the body) is kept aside meanwhile.
+    TWPRTFDataBlock* savedData = FRTFData;
+    TParagraph *savedS = par_s, *savedE = par_e;
+    const int32_t savedPs = posinpar_s, savedPe = posinpar_e, savedRun = _runlevel;
+    const bool savedComplete = bWritingCompleteText;
+    TParagraph* savedPar = WritingPar;
+    const uint32_t savedLast = last_charattr_index;
+    const int32_t savedTable = FWritingTable;
+    FWritingTable = 0;
+    WriteElements(sectionId);
+    FWritingTable = savedTable;
+    FRTFData = savedData;
+    par_s = savedS;
+    par_e = savedE;
+    posinpar_s = savedPs;
+    posinpar_e = savedPe;
+    _runlevel = savedRun;
+    bWritingCompleteText = savedComplete;
+    WritingPar = savedPar;
+    last_charattr_index = savedLast;
+    return !FError;
+}
+
+bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak) {
+    const int32_t id = par->SectionID;
+    TWPRTFSectionProps* s = FRTFDataCollection->GetSectionProps(id);
+    bool ok = CloseField() && Word("\\sect") && CloseNumberGroup() && Raw("}") &&
+              Word("\\sectd\\ltrsect") && Word(pageBreak ? "\\sbkpage" : "\\sbknone");
+    FWritingSection = id;
+    if (s) {
+        const TWPRTFSectionPropsSelect sel = s->Select();
+        if (par->prop.contains(paprPagenrRestart) || sel.contains(wpsec_ResetPageNumber))
+            ok = ok && Word("\\pgnrestart");
+        if (sel.contains(wpsec_PageSize)) {
+            if (s->Landscape()) ok = ok && Word("\\lndscpsxn");
+            ok = ok && Word("\\pgwsxn", s->PageWidth()) && Word("\\pghsxn", s->PageHeight());
+        }
+        if (sel.contains(wpsec_ResetOutlineNums) && !FOptNoVerboraProps)
+            ok = ok && Word("\\wpresoutl1");
+        if (sel.contains(wpsec_Margins))
+            ok = ok && Word("\\marglsxn", s->LeftMargin()) && Word("\\margrsxn", s->RightMargin()) &&
+                 Word("\\margtsxn", s->TopMargin()) && Word("\\margbsxn", s->BottomMargin()) &&
+                 Word("\\headery", s->MarginHeader()) && Word("\\footery", s->MarginFooter());
+        bool ownBlocks = false, firstPage = false;
+        if (sel.contains(wpsec_SelectHeaderFooter)) {
+            for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
+                TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
+                if (!b || b->UsedForSectionID() != id) continue;
+                if (b->Kind() != wpIsHeader && b->Kind() != wpIsFooter) continue;
+                ownBlocks = true;
+                firstPage = firstPage || b->Range() == wpraOnFirstPage;
+            }
+        }
+        if (ownBlocks) {
+            ok = ok && Word("\\sectionpg");
+            if (firstPage) ok = ok && Word("\\titlepg");
+        }
+        ok = ok && Raw("\\sectdefaultcl{");
+        if (ownBlocks && !OptOnlyBody()) ok = ok && WriteSectionHeaderFooter(id);
+    } else {
+        ok = ok && Raw("\\sectdefaultcl{");
+    }
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    FCurrParHas.fill(false);
+    return ok;
+}
+
+bool TWPRTFWriter::WriteFooter() {
+    bool ok = CloseField() && CloseNumberGroup() && Raw("}");
+    if (!OptNoStartTags()) ok = ok && Raw("}");
+    FontList.Clear();
+    FontCharAttrMap.clear();
+    return ok;
+}
+
+} // namespace verbora

@@ -1,0 +1,221 @@
+#pragma once
+// TWPRTFWriter: writes a document, or the selected part of it, as Rich Text
+// Format (".rtf" files and the "Rich Text Format" clipboard data). The base
+// writer walks blocks, paragraphs, tables, characters and objects; this
+// writer turns each step into control words. Besides the standard words it
+// writes the engine's own ones (all beginning with "wp", most inside "{\*"
+// groups) so that our reader restores what plain RTF cannot say.
+//
+// The writer is split by concern: rtf_writer.cpp (options, preparation,
+// header tables, blocks, sections, footer), rtf_writer_text.cpp
+// (paragraphs, character attributes, characters, names and texts) and
+// rtf_writer_objects.cpp (tables, fields, pictures and other objects).
+#include "engine/document/text_writer.h"
+#include "platform/string_list.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace verbora {
+
+class TWPRTFStyleElement;
+class TWPTextObj;
+class TWPStoredCharAttrInterface;
+
+// The generator string written into every file.
+inline constexpr char WPRTFGenerator[] = "Verbora_9.0";
+
+class TWPRTFWriter : public TWPCustomTextWriter {
+public:
+    explicit TWPRTFWriter(TWPRTFDataCollectionBase* RTFDataCollection);
+    ~TWPRTFWriter() override;
+
+    static const TVerboraReaderWriterClass* Class();
+    static bool AcceptsFormatName(const QString& Name);
+
+    void SetOptions(const QString& optstr) override;
+    void PrepareWriting() override;
+    bool WriteHeader() override;
+    bool StartElement(TWPRTFDataBlock* Block) override;
+    bool EndElement(TWPRTFDataBlock* Block) override;
+    bool UpdateCharAttr(uint32_t CharAttrIndex) override;
+    bool WriteParagraphStart(TParagraph* par, TWPParagraphType ParagraphType,
+                             TWPTextStyle* Style) override;
+    bool WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType, bool NeedNL) override;
+    bool WriteLevelEnd(TParagraph* par) override;
+    bool WriteHyphen() override;
+    bool WriteFooter() override;
+    bool WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) override;
+    bool WriteTable(TParagraph* tablepar, TWPTextStyle* Style, bool start) override;
+    bool WriteRow(TParagraph* rowpar, TWPTextStyle* Style, bool start,
+                  bool OnlySelectedCells) override;
+    bool WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) override;
+    bool WriteTranslatedString(const QByteArray& s) override;
+    bool WriteTranslatedString(const QString& s) override;
+    bool WriteChar(uint16_t aChar) override;
+
+    // The code page characters are written in ("-codepage", else 1252).
+    int32_t CodePage() const { return FCodePage; }
+
+    // Option switches of this writer.
+    bool FOptNoNumberProps = false;
+    bool FOptWriteHighlight = false;
+    bool FOptcellmaxwidth = false;
+    bool FOptOnlyStandardHeadFoot = false;
+    bool FOptNoSpanStyles = false;
+    bool FOptNoCharStyles = false;
+    bool FOptIgnoreTableSETags = false;
+    bool FOptASCIIMode = false;
+    bool FOptNoVerboraProps = false;
+    bool FOptRemove_fldrslt = false;
+
+private:
+    // ---- the character state that differential writing compares -------
+    struct CharState {
+        int32_t Font = 0;        // font table entry
+        int32_t Size = 1200;     // 1/100 pt
+        uint16_t Styles = 0;     // WPSTY bits that are on
+        bool DoubleStrike = false;
+        int32_t Color = -1;      // colour table index, -1 none
+        int32_t BGColor = -1;
+        int32_t UlColor = -1;
+        int32_t UlMode = 0;
+        int32_t Width = 0;       // percent, 0 none
+        int32_t Level = 0;
+        int32_t Spacing = 0;
+        int32_t Effect = 0;
+        int32_t Highlight = 0;
+        int32_t Lang = 0;
+        int32_t CharStyle = 0;   // style sheet number in the file
+        bool Button = false, Protected = false, User = false;
+    };
+
+    // ---- output helpers -------------------------------------------------
+    // A control word: a blank must separate it from following plain text.
+    bool Word(const char* w);
+    bool Word(const char* w, int64_t value);
+    // Text that ends with a group delimiter or is complete in itself.
+    bool Raw(const char* s);
+    bool Raw(const QByteArray& s);
+    bool CRLF() { return Raw("\r\n"); }
+    // "{" + opener + translated text + closer.
+    bool Group(const char* opener, const QString& text, const char* closer);
+
+    // ---- preparation and header (rtf_writer.cpp) -----------------------
+    void MarkStyle(TWPRTFStyleElement* e, int depth);
+    void MarkNumberStyle(int32_t id);
+    void BuildFontTable();
+    void BuildColorTable();
+    void NoteColor(int32_t paletteIndex);
+    void NoteStyleColors(TWPTextStyle* s);
+    bool WriteFontTable();
+    bool WriteColorTable();
+    bool WritePageFormat();
+    bool WriteInfo();
+    bool WriteListTable();
+    bool WriteLevelEntry(TWPRTFStyleElement* e, int32_t level);
+    bool WriteStyleSheet();
+    void DecideHeaderFooter();
+    bool WriteSectionBreak(TParagraph* par, bool pageBreak);
+    bool WriteSectionHeaderFooter(int32_t sectionId);
+    bool CloseNumberGroup();
+
+    // ---- paragraphs and characters (rtf_writer_text.cpp) ---------------
+    enum class ParMode { Differential, Full, StyleEntry };
+    bool WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell);
+    bool WriteShading(TWPTextStyle* par, bool cell, ParMode mode);
+    bool WriteBorderSide(TWPTextStyle* par, int side, const char* word);
+    bool WriteBorderWords(TWPTextStyle* par, int side);
+    bool WriteTabs(TWPTextStyle* par);
+    bool WriteNumbering(TParagraph* par, bool inCell);
+    bool WriteCharState(const CharState& want, bool force);
+    CharState StateOf(uint32_t index, TWPTextStyle* parStyle, bool withSpans = false);
+    CharState PlainState() const;
+    bool WriteStyleCharAttrs(TWPTextStyle* style);
+    bool WriteUnicode(uint32_t unit);
+    int32_t ColorIndex(int32_t paletteIndex) const;
+    int32_t FontEntryOfName(const QString& name) const;
+    int32_t StyleNumber(int32_t styleId) const;
+    int32_t StyleNumber(const TWPRTFStyleElement* e) const;
+    bool IsEmojiSymbol(TWPTextObj* obj) const;
+
+    // ---- tables and objects (rtf_writer_objects.cpp) --------------------
+    bool WriteRowWords(TParagraph* row, bool nested);
+    bool WriteRowProps(TParagraph* row);
+    bool WriteCellDefs(TParagraph* row, bool onlySelected);
+    int32_t LaidOutWidth(TParagraph* cell) const;
+    bool WriteMergeField(TWPTextObj* obj);
+    bool WriteHyperlink(TWPTextObj* obj);
+    bool WriteTextObject(TWPTextObj* obj);
+    bool WriteImage(TWPTextObj* obj);
+    bool WriteOwnObject(TWPTextObj* obj);
+    bool CloseField();
+
+    // ---- state -------------------------------------------------------------
+    int32_t FCodePage = 1252;
+    kesto::platform::StringList FontList;
+    std::vector<int32_t> FontCharAttrMap;
+    int32_t FEmojiFontEntry = 0;
+    std::vector<int32_t> FBaseColorMap;
+    std::vector<int32_t> FUsedColors; // palette indexes in table order
+    int32_t IndexForWhite = 0;
+    int32_t FDefaultFontSize = 1100;
+    int32_t FUsedNumberStyles = 0;
+    std::vector<int32_t> FUsedNumberGroups;
+    std::vector<int32_t> FUsedSingleStyles;
+    std::unordered_map<int32_t, bool> FNumberUsed;
+    std::unordered_map<int32_t, int32_t> FListIds;      // numbering id -> list id
+    std::unordered_map<int32_t, int32_t> FGroupListIds; // outline group -> list id
+    std::unordered_map<const TWPRTFStyleElement*, int32_t> FStyleMarks;
+    std::unordered_map<int32_t, int32_t> FStyleNumbers; // style id -> number in file
+    bool FUseLSListSyntax = false;
+    bool FCloseNumberBracket = false;
+
+    CharState FCurrChar;
+    bool FCharValid = false;
+    std::array<int32_t, 256> FCurrParAttr{};
+    std::array<bool, 256> FCurrParHas{};
+    int32_t FLastParStyle = 0;
+    bool FLastParHadStyle = false;
+    int32_t FLastBorderFlags = 0;
+    int32_t FLastOutlineNr = 0;
+    bool FLastWasSLMULT1 = false;
+    bool FLastWasRTL = false;
+    bool FLastNoWrap = false;
+    bool FNeedPlain = false;
+    bool FNeedPard = true;
+    bool FIgnoreNextPlain = false;
+    bool FFirstParWritten = false;
+    TParagraph* FCellStarted = nullptr;
+    TWPTextStyle* FRunBase = nullptr;
+    int32_t FWritingSection = 0;
+
+    // Character state at each open field group: what the reader returns
+    // to when the group closes.
+    std::vector<CharState> FFieldCharStack;
+    void PushFieldState() { FFieldCharStack.push_back(FCurrChar); }
+    void PopFieldState();
+    // Styles of the open span objects, innermost last: their character
+    // attributes lie over the runs inside them.
+    std::vector<TWPTextStyle*> FSpanStyles;
+    int32_t FWritingTable = 0;
+    int32_t FFieldOpen = 0;
+    int32_t FHyperOpen = 0;
+    bool FFieldIsFormField = false;
+    bool FCollectFieldText = false;
+    QString FRemoved_fldrslt;
+
+    bool odd_pages_def = false, even_pages_def = false;
+    bool TitlePG = false, FacingPG = false, SpecialPG = false;
+    bool FStandardHeadFoot = false;
+    std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
+    std::unique_ptr<TWPTextStyle> FScratch;
+};
+
+} // namespace verbora

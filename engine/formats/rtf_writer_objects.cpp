@@ -1,0 +1,581 @@
+// The RTF writer's tables and objects: table, row and cell words with
+// nested tables, and the objects in the text (emoji symbols, merge and form
+// fields, hyperlinks, bookmarks, text objects, page references, footnotes,
+// pictures, horizontal lines and the engine's other objects).
+#include "engine/formats/rtf_writer.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/section_props.h"
+#include "engine/document/text_block.h"
+#include "engine/document/text_reader.h"
+#include "engine/formats/format_objects.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
+#include "engine/model/wp_units.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+namespace {
+
+constexpr int32_t kUnlaidCellWidth = 720;
+constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
+constexpr char kUnicodeObjectName[] = "UNICODEC";
+constexpr char kTocFieldName[] = "__TOC__";
+
+bool NameIs(const TWPTextObj* obj, const char* name) {
+    return obj->Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+int32_t SignedUnit(uint32_t unit) {
+    unit &= 0xFFFF;
+    return unit >= 32768 ? int32_t(unit) - 65536 : int32_t(unit);
+}
+
+// The UTF-16 code units of a text of code points.
+QString Utf16Of(const std::u32string& text) {
+    return text.empty() ? QString() : QString::fromUcs4(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+// ---- tables --------------------------------------------------------------------------
+
+int32_t TWPRTFWriter::LaidOutWidth(TParagraph* cell) const {
+    return cell && cell->FIsWidth > 0 ? cell->CellWidthTwips() : 0;
+}
+
+bool TWPRTFWriter::WriteTable(TParagraph* tablepar, TWPTextStyle* Style, bool start) {
+    (void)Style;
+    if (!tablepar) return true;
+    const int32_t depth = std::max(TableLevel(), 1);
+    const bool tags = !FOptIgnoreTableSETags && !FOptNoVerboraProps && tablepar->ChildPar();
+    bool ok = true;
+    if (start) {
+        ok = CloseField() && CloseNumberGroup();
+        TParagraph* firstRow = tablepar->ChildPar();
+        const bool sectionsOn = !OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF);
+        const bool newSection = sectionsOn && depth == 1 && firstRow &&
+                                firstRow->prop.contains(paprNewSection) &&
+                                firstRow->SectionID != FWritingSection;
+        if (newSection) {
+            ok = ok && WriteSectionBreak(firstRow, firstRow->prop.contains(paprNewPage) &&
+                                                       !OptNoPageBreaks());
+        } else if (depth == 1 && FFirstParWritten && !OptNoPageBreaks() &&
+                   (tablepar->prop.contains(paprNewPage) ||
+                    (firstRow && firstRow->prop.contains(paprNewPage)))) {
+            ok = ok && (FOptNoVerboraProps ? Word("\\page") : Word("\\wpignpar\\page\\par"));
+        }
+        FFirstParWritten = true;
+        FWritingTable = depth;
+        ok = ok && Word("\\pard");
+        if (depth > 1) ok = ok && Word("\\intbl\\itap", depth - 1);
+        if (!tablepar->Name().isEmpty() && !FOptNoVerboraProps)
+            ok = ok && Group("{\\*\\wptable{", tablepar->Name(), "}}");
+        if (tags) ok = ok && Word("\\tblstart", depth);
+        FCurrParHas.fill(false);
+        FNeedPard = true;
+        return ok;
+    }
+    if (tags) ok = Word("\\tblend", depth);
+    // A nested table that ends its cell leaves the cell's paragraph state.
+    if (depth > 1 && !tablepar->NextPar()) ok = ok && Word("\\pard\\intbl\\itap", depth - 1);
+    FWritingTable = depth - 1;
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    return ok;
+}
+
+bool TWPRTFWriter::WriteRowWords(TParagraph* row, bool nested) {
+    TParagraph* table = row->ParentPar();
+    TWPTextStyle* t = table ? static_cast<TWPTextStyle*>(table) : row;
+    bool ok = Word("\\trowd") && Word("\\trleft", t->AGetDef(WPAT_BoxMarginLeft, 0));
+    int32_t v = 0;
+    if (row->AGet(WPAT_BoxMaxHeight, v) && v > 0)
+        ok = ok && Word("\\trrh", -int64_t(v));
+    else if (row->AGet(WPAT_BoxMinHeight, v) && v > 0)
+        ok = ok && Word("\\trrh", v);
+    if (row->prop.contains(paprIsHeader)) ok = ok && Word("\\trhdr");
+    if (row->prop.contains(paprIsFooter)) ok = ok && Word("\\trfooter");
+    if (row->prop.contains(paprIsCollapsed)) ok = ok && Word("\\trhidden");
+    const int32_t align = t->AGetDef(WPAT_Box_Align, 0);
+    if (align == 1) ok = ok && Word("\\trqc");
+    if (align == 2) ok = ok && Word("\\trqr");
+    if (!nested) {
+        const int32_t all = row->AGetDefInherited(WPAT_PaddingAll, t->AGetDef(WPAT_PaddingAll, 0));
+        const int32_t l = row->AGetDef(WPAT_PaddingLeft, all), r = row->AGetDef(WPAT_PaddingRight, all);
+        if (l == r) ok = ok && Word("\\trgaph", l);
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteRowProps(TParagraph* row) {
+    TParagraph* table = row->ParentPar();
+    TWPTextStyle* t = table ? static_cast<TWPTextStyle*>(table) : row;
+    const int32_t all = row->AGetDef(WPAT_PaddingAll, t->AGetDef(WPAT_PaddingAll, 0));
+    bool ok = Word("\\trpaddfl3\\trpaddl", row->AGetDef(WPAT_PaddingLeft, all)) &&
+              Word("\\trpaddft3\\trpaddt", row->AGetDef(WPAT_PaddingTop, all)) &&
+              Word("\\trpaddfr3\\trpaddr", row->AGetDef(WPAT_PaddingRight, all)) &&
+              Word("\\trpaddfb3\\trpaddb", row->AGetDef(WPAT_PaddingBottom, all));
+    const std::pair<uint8_t, const char*> spacings[] = {{WPAT_CellSpaceL, "\\trspdfl3\\trspdl"},
+                                                        {WPAT_CellSpaceT, "\\trspdft3\\trspdt"},
+                                                        {WPAT_CellSpaceR, "\\trspdfr3\\trspdr"},
+                                                        {WPAT_CellSpaceB, "\\trspdfb3\\trspdb"}};
+    for (const auto& [code, word] : spacings) {
+        int32_t v = 0;
+        if (row->AGet(code, v) || t->AGet(code, v)) ok = ok && Word(word, v);
+    }
+    TWPTextStyle* bs = row->AGetDef(WPAT_BorderFlags, 0) ? static_cast<TWPTextStyle*>(row) : t;
+    const int32_t flags = bs->AGetDef(WPAT_BorderFlags, 0);
+    const std::pair<TWPBrdLine, const char*> sides[] = {
+        {brdLeft, "\\trbrdrl"},    {brdRight, "\\trbrdrr"},   {brdTop, "\\trbrdrt"},
+        {brdBottom, "\\trbrdrb"}, {brdInsideV, "\\trbrdrv"}, {brdInsideH, "\\trbrdrh"}};
+    for (const auto& [side, word] : sides)
+        if (flags & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(bs, side, word);
+    int32_t w = 0;
+    if (FOptcellmaxwidth) {
+        ok = ok && Word("\\trftsWidth2\\trwWidth5000");
+    } else if ((row->AGet(WPAT_BoxWidth, w) && w > 20) || (t->AGet(WPAT_BoxWidth, w) && w > 20)) {
+        ok = ok && Word("\\trftsWidth", 3) && Word("\\trwWidth", w);
+    } else {
+        int32_t pc = t->AGetDef(WPAT_BoxWidth_PC, 0);
+        if (pc <= 20) pc = row->AGetDef(WPAT_BoxWidth_PC, 10000);
+        ok = ok && Word("\\trftsWidth", 2) && Word("\\trwWidth", pc / 2);
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
+    TParagraph* table = row->ParentPar();
+    TWPTextStyle* t = table ? static_cast<TWPTextStyle*>(table) : row;
+    int64_t right = t->AGetDef(WPAT_BoxMarginLeft, 0);
+    bool ok = true;
+    std::vector<TParagraph*> cells;
+    for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+        if (!onlySelected || c->prop.contains(paprCellIsSelected)) cells.push_back(c);
+    for (size_t i = 0; i < cells.size() && ok; ++i) {
+        TParagraph* cell = cells[i];
+        TParagraph* prev = i > 0 ? cells[i - 1] : nullptr;
+        TParagraph* next = i + 1 < cells.size() ? cells[i + 1] : nullptr;
+        const bool colMerge = cell->prop.contains(paprColMerge);
+        int32_t flags = cell->AGetDef(WPAT_BorderFlags, 0);
+        if (colMerge && prev && !prev->prop.contains(paprColMerge))
+            flags |= prev->AGetDef(WPAT_BorderFlags, 0) & WPBrdLineFlags[brdRight];
+        const std::pair<TWPBrdLine, const char*> sides[] = {{brdBottom, "\\clbrdrb"},
+                                                            {brdRight, "\\clbrdrr"},
+                                                            {brdTop, "\\clbrdrt"},
+                                                            {brdLeft, "\\clbrdrl"}};
+        for (const auto& [side, word] : sides)
+            if (flags & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(cell, side, word);
+        ok = ok && WriteShading(cell, true, ParMode::StyleEntry);
+        int32_t colw = 0, pc = 0;
+        const bool hasColw = cell->AGet(WPAT_COLWIDTH, colw) && colw > 0;
+        const bool hasPc = cell->AGet(WPAT_COLWIDTH_PC, pc) && pc != 0;
+        const int32_t laid = LaidOutWidth(cell);
+        // Under -cellmaxwidth the outer row's last cell reaches the right
+        // margin.
+        int64_t maxWidth = 0;
+        if (FOptcellmaxwidth && !next && FWritingTable <= 1) {
+            TWPRTFSectionProps* s = FRTFDataCollection->GetSectionProps(FWritingSection);
+            if (!s) s = FRTFDataCollection->Header();
+            const int64_t left = t->AGetDef(WPAT_BoxMarginLeft, 0);
+            if (s) {
+                const int64_t full =
+                    int64_t(s->PageWidth()) - s->LeftMargin() - s->RightMargin() - left;
+                if (full > 0) maxWidth = std::max<int64_t>(full - (right - left), 1);
+            }
+        }
+        if (maxWidth > 0 && !hasPc)
+            ok = ok && Word("\\clftsWidth", 3) && Word("\\clwWidth", maxWidth);
+        else if (hasColw)
+            ok = ok && Word("\\clftsWidth", 3) && Word("\\clwWidth", colw);
+        else if (hasPc)
+            ok = ok && Word("\\clftsWidth", 2) && Word("\\clwWidth", pc / 2);
+        else if (!colMerge)
+            ok = ok && (laid > 0 ? Word("\\clftsWidth", 3) && Word("\\clwWidth", laid)
+                                 : Word("\\clftsWidth", 1));
+        if (cell->prop.contains(paprRowMerge))
+            ok = ok && Word("\\clvmrg");
+        else if (cell->prop.contains(paprRowMergeFirst) ||
+                 (next && next->prop.contains(paprRowMerge)))
+            ok = ok && Word("\\clvmgf");
+        if (colMerge && prev)
+            ok = ok && Word("\\clmrg");
+        else if (next && (cell->prop.contains(paprColMergeFirst) || next->prop.contains(paprColMerge)))
+            ok = ok && Word("\\clmgf");
+        // A vertically merged cell takes paddings and alignment from the
+        // first cell of its span.
+        TParagraph* src = cell;
+        if (cell->prop.contains(paprRowMerge))
+            for (TParagraph* up = cell->RowUp(); up; up = up->RowUp()) {
+                src = up;
+                if (!up->prop.contains(paprRowMerge)) break;
+            }
+        const int32_t all = src->AGetDef(WPAT_PaddingAll, 0);
+        const std::pair<uint8_t, const char*> pads[] = {{WPAT_PaddingLeft, "\\clpadfl3\\clpadl"},
+                                                        {WPAT_PaddingRight, "\\clpadfr3\\clpadr"},
+                                                        {WPAT_PaddingTop, "\\clpadft3\\clpadt"},
+                                                        {WPAT_PaddingBottom, "\\clpadfb3\\clpadb"}};
+        for (const auto& [code, word] : pads) {
+            int32_t v = 0;
+            if (src->AGet(code, v))
+                ok = ok && Word(word, v);
+            else if (all != 0)
+                ok = ok && Word(word, all);
+        }
+        static const char* const valign[] = {"\\clvertalt", "\\clvertalc", "\\clvertalb",
+                                             "\\clvertalj"};
+        const int32_t va = src->AGetDef(WPAT_VertAlignment, 0);
+        ok = ok && Word(va >= 1 && va <= 3 ? valign[va] : valign[0]);
+        int64_t width = 0;
+        const bool nextMerged = next && next->prop.contains(paprColMerge);
+        if (hasColw)
+            width = (!colMerge && !nextMerged && laid > colw) ? laid : colw;
+        else if (colMerge)
+            width = 0;
+        else
+            width = laid > 0 ? laid : kUnlaidCellWidth;
+        if (maxWidth > 0) width = maxWidth;
+        right += std::max<int64_t>(width, 0);
+        ok = ok && Word("\\cellx", right);
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteRow(TParagraph* rowpar, TWPTextStyle* Style, bool start,
+                            bool OnlySelectedCells) {
+    (void)Style;
+    if (!rowpar) return true;
+    const int32_t depth = std::max(TableLevel(), 1);
+    const bool nested = depth > 1;
+    bool ok = true;
+    if (start) {
+        FWritingTable = depth;
+        if (!nested) {
+            if (!rowpar->PrevPar()) ok = CloseNumberGroup();
+            const bool sectionsOn = !OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF);
+            if (rowpar->PrevPar() && sectionsOn && rowpar->prop.contains(paprNewSection) &&
+                rowpar->SectionID != FWritingSection)
+                ok = ok && WriteSectionBreak(rowpar, rowpar->prop.contains(paprNewPage) &&
+                                                         !OptNoPageBreaks());
+            else if (rowpar->PrevPar() && rowpar->prop.contains(paprNewPage) && !OptNoPageBreaks())
+                ok = ok && (FOptNoVerboraProps ? Word("\\page") : Word("\\wpignpar\\page\\par"));
+            ok = ok && Raw("{") && WriteRowWords(rowpar, false) && WriteRowProps(rowpar) &&
+                 WriteCellDefs(rowpar, OnlySelectedCells);
+        } else {
+            ok = Raw("{");
+        }
+        FNeedPard = true;
+        return ok;
+    }
+    if (!nested)
+        ok = Word("\\row") && Raw("}") && CRLF();
+    else
+        ok = Raw("{\\*\\nesttableprops") && WriteRowWords(rowpar, true) && WriteRowProps(rowpar) &&
+             WriteCellDefs(rowpar, OnlySelectedCells) && Word("\\nestrow") && Raw("}}") && CRLF();
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    return ok;
+}
+
+bool TWPRTFWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool start) {
+    (void)Style;
+    if (!cellpar) return true;
+    const int32_t depth = std::max(TableLevel(), 1);
+    bool ok = true;
+    if (start) {
+        FWritingTable = depth;
+        ok = CloseNumberGroup() && Word("\\pard") && Word("\\intbl");
+        if (depth > 1) ok = ok && Word("\\itap", depth);
+        FCurrParHas.fill(false);
+        FLastWasSLMULT1 = false;
+        FLastNoWrap = false;
+        const int32_t styleNr = cellpar->Style() > 0 ? StyleNumber(cellpar->Style()) : 0;
+        ok = ok && Word("\\plain");
+        if (styleNr > 0) ok = ok && Word("\\s", styleNr);
+        FCurrChar = PlainState();
+        FCharValid = true;
+        FNeedPlain = false;
+        FNeedPard = false;
+        ok = ok && WriteParAttrs(cellpar, ParMode::Full, true);
+        if (cellpar->CharCount == 0 && !cellpar->ChildPar() && cellpar->LoadedCharAttr() != 0)
+            ok = ok && WriteCharState(StateOf(cellpar->LoadedCharAttr(), cellpar->ABaseStyle()), false);
+        FLastParStyle = styleNr;
+        FLastParHadStyle = styleNr > 0;
+        FLastBorderFlags = cellpar->AGetDef(WPAT_BorderFlags, 0);
+        FCellStarted = cellpar;
+        return ok;
+    }
+    FCellStarted = nullptr;
+    ok = CloseField() && Word(depth > 1 ? "\\nestcell" : "\\cell");
+    FNeedPard = true;
+    FNeedPlain = true;
+    FCharValid = false;
+    return ok;
+}
+
+// ---- objects ---------------------------------------------------------------------------
+
+bool TWPRTFWriter::IsEmojiSymbol(TWPTextObj* obj) const {
+    return obj && obj->ObjType() == wpobjTextObject &&
+           obj->Name().compare(QLatin1String(WPSymbolObjectName), Qt::CaseInsensitive) == 0 &&
+           obj->StoredSource().contains(QLatin1String(WPEmojiFontName), Qt::CaseInsensitive);
+}
+
+void TWPRTFWriter::PopFieldState() {
+    if (FFieldCharStack.empty()) return;
+    FCurrChar = FFieldCharStack.back();
+    FFieldCharStack.pop_back();
+    // The next run states what differs from the state outside the group.
+    last_charattr_index = kNoCharAttr;
+}
+
+bool TWPRTFWriter::CloseField() {
+    bool ok = true;
+    if (FCollectFieldText) {
+        FCollectFieldText = false;
+        FRemoved_fldrslt.clear();
+    }
+    while (FFieldOpen > 0 && ok) {
+        --FFieldOpen;
+        ok = Raw("}}}");
+        PopFieldState();
+    }
+    while (FHyperOpen > 0 && ok) {
+        --FHyperOpen;
+        ok = Raw("}}}");
+        PopFieldState();
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteMergeField(TWPTextObj* obj) {
+    if (obj->IsClosing()) {
+        if (FFieldOpen <= 0) return true;
+        --FFieldOpen;
+        FCollectFieldText = false;
+        FRemoved_fldrslt.clear();
+        const bool ok = Raw("}}}");
+        PopFieldState();
+        return ok;
+    }
+    FFieldIsFormField = obj->Mode().contains(wpobjWithinEditable);
+    bool ok = Raw(FFieldIsFormField ? "{\\formfield" : "{\\field");
+    if (NameIs(obj, kTocFieldName)) {
+        ok = ok && Raw("{\\*\\fldinst{TOC \\\\h");
+    } else {
+        ok = ok && Raw("{\\*\\fldinst{MERGEFIELD ");
+        const QString name = obj->Name();
+        ok = ok && (name.contains(QLatin1Char(' '))
+                        ? Raw("\"") && WriteTranslatedString(name) && Raw("\"")
+                        : WriteTranslatedString(name));
+    }
+    const QString source = obj->StoredSource();
+    if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
+    ok = ok && Raw("}}");
+    if (!FOptNoVerboraProps) ok = ok && Group("{\\*\\wpfldparam{", obj->Params(), "}}");
+    ok = ok && Raw("{\\fldrslt{");
+    if (obj->Mode().contains(wpobjUsedPairwise)) {
+        ++FFieldOpen;
+        PushFieldState();
+        if (FOptRemove_fldrslt) FCollectFieldText = true;
+    } else {
+        ok = ok && Raw("}}}");
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteHyperlink(TWPTextObj* obj) {
+    if (obj->IsClosing()) {
+        if (FHyperOpen <= 0) return true;
+        --FHyperOpen;
+        const bool ok = Raw("}}}");
+        PopFieldState();
+        return ok;
+    }
+    bool ok = Raw("{\\field{\\*\\fldinst{HYPERLINK ");
+    const int32_t c = obj->CParam();
+    if (c >= 1097 && c <= 1122) {
+        const char sw[] = {'\\', '\\', char(c - 1000), ' ', 0};
+        ok = ok && Raw(sw);
+    }
+    const QString source = obj->StoredSource();
+    if (source.startsWith(QLatin1Char('"')))
+        ok = ok && WriteTranslatedString(source);
+    else
+        ok = ok && Raw("\"") && WriteTranslatedString(source) && Raw("\"");
+    ok = ok && Raw("}}") && Group("{\\*\\fldtitle{", source, "}}");
+    if (!obj->Name().isEmpty()) ok = ok && Group("{\\*\\ffname{", obj->Name(), "}}");
+    ok = ok && Raw("{\\fldrslt{");
+    if (obj->Mode().contains(wpobjUsedPairwise)) {
+        ++FHyperOpen;
+        PushFieldState();
+    } else {
+        ok = ok && Raw("}}}");
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
+    if (NameIs(obj, kUnicodeObjectName)) {
+        const int32_t c = obj->CParam();
+        if (c == 0x2013) return Word("\\endash");
+        if (c == 0x2014) return Word("\\emdash");
+        if (c == 0x2022) return Word("\\bullet");
+        return Raw("\\u") && WriteInteger(SignedUnit(uint32_t(c))) && Raw("\\'3f");
+    }
+    bool ok = Raw("{\\field{\\*\\fldinst{") && WriteTranslatedString(obj->Name());
+    const QString source = obj->StoredSource();
+    if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
+    ok = ok && Raw("}}{\\*\\fldrslt{");
+    if (NameIs(obj, WPSymbolObjectName)) {
+        const QString units = Utf16Of(WPSymbolText(obj));
+        for (QChar u : units)
+            ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+    } else {
+        ok = ok && WriteTranslatedString(obj->Params());
+    }
+    return ok && Raw("}}}");
+}
+
+bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
+    if (OptNoImages()) return true;
+    bool dontSave = false;
+    SaveObjectImage(obj, dontSave);
+    if (dontSave) return true;
+    AddProcessedImage(obj);
+    TWPObject* o = obj->ObjRef();
+    if (!o) return true;
+    bool allowBinary = !OptNoBinary();
+    const bool standard = o->CanSaveAsRTF(obj, allowBinary);
+    bool ok = true;
+    if (!FOptNoVerboraProps) {
+        ok = Raw("{\\*\\verbora");
+        if (obj->PositionMode() != 0)
+            ok = ok && Word("\\ppar\\wprelx", obj->RelX()) && Word("\\rely", obj->RelY()) &&
+                 Word("\\picwrap", int(obj->Wrap()));
+        ok = ok && Word("\\wpomode", int64_t(obj->Mode().bits())) &&
+             Word("\\wpoframe", int64_t(obj->Frame().bits()));
+        if (!obj->Name().isEmpty()) ok = ok && Group("{\\*\\wppicname{", obj->Name(), "}}");
+        if (!obj->StoredSource().isEmpty())
+            ok = ok && Group("{\\*\\wppicsource{", obj->StoredSource(), "}}");
+        const QByteArray stream = WPObjectStream(o);
+        ok = ok && Raw("{");
+        if (OptNoBinary())
+            ok = ok && WriteBuffer(stream.constData(), stream.size(), true);
+        else
+            ok = ok && Word("\\bin", stream.size()) && Raw(" ") &&
+                 WriteBuffer(stream.constData(), stream.size(), false);
+        ok = ok && Raw("}}");
+    }
+    if (standard) {
+        if (!obj->Name().isEmpty() && !FOptNoVerboraProps)
+            ok = ok && Group("{\\*\\wppicname{", obj->Name(), "}}");
+        if (!obj->StoredSource().isEmpty() && !FOptNoVerboraProps)
+            ok = ok && Group("{\\*\\wppicsource{", obj->StoredSource(), "}}");
+        FNeedSpace = false;
+        o->WriteRTFData(this, obj, allowBinary, QString());
+        o->WriteRTFDataEnd(this, obj, allowBinary);
+        FNeedSpace = false;
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteOwnObject(TWPTextObj* obj) {
+    if (FOptNoVerboraProps) return true;
+    const QString text = QString::fromUtf8(obj->AGetWPSS(false));
+    if (obj->IsClosing())
+        return Word("{\\field{\\wpfclose", obj->Tag()) && Raw("\\*\\wpfldinst{VERBORAOBJ}}}");
+    bool ok = Raw("{\\field{");
+    if (obj->IsOpening()) ok = ok && Word("\\wpfopen", obj->Tag());
+    return ok && Raw("\\*\\wpfldinst{VERBORAOBJ ") && WriteTranslatedString(text) && Raw("}}}");
+}
+
+bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posinpar) {
+    (void)par, (void)posinpar;
+    if (!txtobj || LockWriting > 0) return true;
+    if (FCollectFieldText && !(txtobj->ObjType() == wpobjMergeField && txtobj->IsClosing()))
+        return true;
+    if (IsEmojiSymbol(txtobj)) {
+        const QString units = Utf16Of(WPSymbolText(txtobj));
+        bool ok = Word("{\\f", FEmojiFontEntry);
+        for (QChar u : units)
+            ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+        return ok && Raw("}");
+    }
+    bool ok = true;
+    // The closing half of a pair repeats nothing of its opening half.
+    if (!FOptNoVerboraProps && !txtobj->IsClosing()) {
+        if (txtobj->IParam()) ok = Word("\\wpiparam", txtobj->IParam());
+        if (int(txtobj->RenderMode().bits())) ok = ok && Word("\\wprender", int(txtobj->RenderMode().bits()));
+        if (txtobj->ObjType() != wpobjImage) {
+            if (const auto f = txtobj->Frame().bits()) ok = ok && Word("\\wpframeparam", int64_t(f));
+            TWPTextObjModes own = txtobj->Mode();
+            own.erase(wpobjUsedPairwise);
+            own.erase(wpobjIsOpening);
+            own.erase(wpobjIsClosing);
+            if (const auto m = own.bits()) ok = ok && Word("\\wpmodeparam", int64_t(m));
+        }
+    }
+    switch (txtobj->ObjType()) {
+    case wpobjMergeField:
+        return ok && WriteMergeField(txtobj);
+    case wpobjHyperlink:
+        return ok && WriteHyperlink(txtobj);
+    case wpobjBookmark: {
+        const char* opener = txtobj->IsOpening()   ? "{\\*\\bkmkstart "
+                             : txtobj->IsClosing() ? "{\\*\\bkmkend "
+                                                   : "{\\*\\bkmksingle ";
+        return ok && Group(opener, txtobj->Name(), "}");
+    }
+    case wpobjTextObject:
+        return ok && WriteTextObject(txtobj);
+    case wpobjReference: {
+        const QString name = txtobj->Name();
+        ok = ok && Raw("{\\field{\\*\\fldinst{PAGEREF ") && WriteTranslatedString(name);
+        if (!name.contains(QLatin1String("\\h"))) ok = ok && Raw(" \\\\h");
+        return ok && Raw("}}{\\fldrslt{") && WriteTranslatedString(txtobj->Params()) &&
+               Raw("}}}");
+    }
+    case wpobjFootnote: {
+        const QString params = txtobj->Params();
+        const QString mark = params.isEmpty() ? QStringLiteral(" ") : params.left(1);
+        ok = ok && Raw("{\\super ") && WriteTranslatedString(mark) &&
+             Raw("{\\*\\footnote\\pard\\plain\\widctlpar ") &&
+             WriteTranslatedString(txtobj->StoredSource()) && Raw("}}");
+        return ok;
+    }
+    case wpobjImage:
+        return ok && WriteImage(txtobj);
+    case wpobjHorizontalLine:
+        if (FOptNoVerboraProps) return ok;
+        return ok && Word("\\wphzlinc", ColorIndex(txtobj->CParam())) &&
+               Word("\\wphzlino", txtobj->IParam()) && Word("\\wphzlinw", txtobj->Width()) &&
+               Word("\\wphzlinetw", txtobj->Height());
+    case wpobjSPANStyle: {
+        if (FOptNoSpanStyles) return ok;
+        ok = ok && WriteOwnObject(txtobj);
+        if (txtobj->IsOpening() && txtobj->Style()) {
+            FSpanStyles.push_back(txtobj->Style());
+            // The text inside states its attributes with the span's.
+            last_charattr_index = kNoCharAttr;
+        } else if (txtobj->IsClosing() && !FSpanStyles.empty()) {
+            FSpanStyles.pop_back();
+            last_charattr_index = kNoCharAttr;
+        }
+        return ok;
+    }
+    default:
+        return ok && WriteOwnObject(txtobj);
+    }
+}
+
+} // namespace verbora

@@ -1,0 +1,680 @@
+// The RTF writer's paragraphs and characters: paragraph starts and ends,
+// paragraph attributes with shading, borders and numbering, character
+// attributes written as differences, characters with the Unicode and code
+// page rules, and the translation of names and texts.
+#include "engine/formats/rtf_writer.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/formats/report_band_par.h"
+#include "engine/model/attr_cache.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_units.h"
+#include "platform/codepage.h"
+
+#include <cmath>
+
+namespace verbora {
+
+namespace {
+
+constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
+constexpr uint16_t kDoubleStrikeBit = 0x0800;
+constexpr uint16_t kButtonBit = 0x1000;
+constexpr uint16_t kUserBit = 0x4000;
+
+QByteArray Hex2(int v) {
+    static const char digits[] = "0123456789abcdef";
+    QByteArray r("\\'");
+    r += digits[(v >> 4) & 15];
+    r += digits[v & 15];
+    return r;
+}
+
+// A UTF-16 code unit as RTF's signed 16-bit number.
+int32_t SignedUnit(uint32_t unit) {
+    unit &= 0xFFFF;
+    return unit >= 32768 ? int32_t(unit) - 65536 : int32_t(unit);
+}
+
+const char* const kBorderTypes[] = {
+    "\\brdrs",       "\\brdrnil",      "\\brdrth",        "\\brdrsh",        "\\brdrdb",
+    "\\brdrdot",     "\\brdrdash",     "\\brdrhair",      "\\brdrinset",     "\\brdrdashsm",
+    "\\brdrdashd",   "\\brdrdashdd",   "\\brdroutset",    "\\brdrtriple",    "\\brdrtnthsg",
+    "\\brdrthtnsg",  "\\brdrtnthtnsg", "\\brdrtnthmg",    "\\brdrthtnmg",    "\\brdrtnthtnmg",
+    "\\brdrtnthlg",  "\\brdrthtnlg",   "\\brdrtnthtnlg",  "\\brdrwavy",      "\\brdrwavydb",
+    "\\brdrdashdotstr", "\\brdremboss", "\\brdrengrave",  "\\brdrframe"};
+
+const char* const kUnderlineModes[] = {
+    nullptr,      "\\ul",        "\\uld",         "\\uldash",     "\\uldashd",   "\\uldashdd",
+    "\\uldb",     "\\ulhwave",   "\\ulldash",     "\\ulth",       "\\ulthd",     "\\ulthdash",
+    "\\ulthdashd", "\\ulthdashdd", "\\ulthldash", "\\ululdbwave", "\\ulw",       "\\ulwave",
+    "\\ulcurly"};
+
+const char* const kParPatterns[] = {"\\bgbnil",   "\\bgbdiag",   "\\bgcross",   "\\bgdcross",
+                                    "\\bgdkbdiag", "\\bgdkcross", "\\bgdkdcross", "\\bgdkfdiag",
+                                    "\\bgdkhor",  "\\bgdkvert",  "\\bgfdiag",   "\\bghoriz",
+                                    "\\bgvert"};
+const char* const kCellPatterns[] = {
+    "\\clshdnil",     "\\clbgbdiag",  "\\clbgcross",  "\\clbgdcross", "\\clbgdkbdiag",
+    "\\clbgdkcross",  "\\clbgdkdcross", "\\clbgdkfdiag", "\\clbgdkhor", "\\clbgdkvert",
+    "\\clbgfdiag",    "\\clbghoriz",  "\\clbgvert"};
+
+// The style bits with their words: on form, off form.
+struct StyleWord {
+    uint16_t bit;
+    const char* on;
+    const char* off;
+};
+const StyleWord kStyleWords[] = {
+    {WPSTY_BOLD, "\\b", "\\b0"},
+    {WPSTY_ITALIC, "\\i", "\\i0"},
+    {WPSTY_STRIKEOUT, "\\strike1", "\\strike0"},
+    {kDoubleStrikeBit, "\\striked1", "\\striked0"},
+    {WPSTY_HIDDEN, "\\v1", "\\v0"},
+    {WPSTY_UPPERCASE, "\\caps1", "\\caps0"},
+    {WPSTY_SMALLCAPS, "\\scaps1", "\\scaps0"},
+    {WPSTY_LOWERCASE, "\\lower1", "\\lower0"},
+};
+
+} // namespace
+
+// ---- character attributes --------------------------------------------------------
+
+TWPRTFWriter::CharState TWPRTFWriter::PlainState() const {
+    CharState s;
+    s.Font = 0;
+    s.Size = 1200;
+    return s;
+}
+
+TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, TWPTextStyle* parStyle,
+                                              bool withSpans) {
+    TWPAttrCache* cache = FRTFProps->Attributes();
+    TWPCharAttr run, base, rec;
+    cache->GetCharAttr(index & WPCharAttrIndexBits, run);
+    if (parStyle) parStyle->AGetCharProps(base, true, true);
+    if (!cache->MergeCharAttr(base, run, rec)) rec = base;
+    bool spanFont = false;
+    if (withSpans)
+        for (TWPTextStyle* span : FSpanStyles) {
+            TWPCharAttr own, merged;
+            span->AGetCharProps(own, true, true);
+            if (cache->MergeCharAttr(rec, own, merged)) rec = merged;
+            spanFont = spanFont || own.HasCode(WPAT_CharFont);
+        }
+    CharState s;
+    s.Size = FDefaultFontSize;
+    if (rec.HasCode(WPAT_CharFont)) {
+        int32_t entry = -1;
+        if (run.HasCode(WPAT_CharFont) && !spanFont &&
+            size_t(index & WPCharAttrIndexBits) < FontCharAttrMap.size())
+            entry = FontCharAttrMap[size_t(index & WPCharAttrIndexBits)];
+        if (entry < 0)
+            entry = FontEntryOfName(FRTFProps->GetFontName(int16_t(rec.Value(WPAT_CharFont))));
+        s.Font = entry >= 0 ? entry : 0;
+    }
+    if (rec.HasCode(WPAT_CharFontSize) && rec.Value(WPAT_CharFontSize) > 0)
+        s.Size = rec.Value(WPAT_CharFontSize);
+    s.Styles = rec.Value(WPAT_CharStyleON) & rec.Value(WPAT_CharStyleMask);
+    s.DoubleStrike = (s.Styles & kDoubleStrikeBit) != 0;
+    if (rec.HasCode(WPAT_CharColor)) s.Color = ColorIndex(rec.Value(WPAT_CharColor));
+    if (rec.HasCode(WPAT_CharBGColor)) s.BGColor = ColorIndex(rec.Value(WPAT_CharBGColor));
+    if (rec.HasCode(WPAT_UnderlineColor) && rec.Value(WPAT_UnderlineColor) > 0)
+        s.UlColor = ColorIndex(rec.Value(WPAT_UnderlineColor) - 1);
+    if (rec.HasCode(WPAT_UnderlineMode)) s.UlMode = rec.Value(WPAT_UnderlineMode);
+    if (rec.HasCode(WPAT_CharWidth)) s.Width = rec.Value(WPAT_CharWidth);
+    if (rec.HasCode(WPAT_CharLevel)) s.Level = rec.Value(WPAT_CharLevel);
+    if (rec.HasCode(WPAT_CharSpacing)) s.Spacing = rec.Value(WPAT_CharSpacing);
+    if (rec.HasCode(WPAT_CharEffect)) s.Effect = rec.Value(WPAT_CharEffect);
+    if (rec.HasCode(WPAT_CharHighlight)) s.Highlight = rec.Value(WPAT_CharHighlight);
+    if (rec.HasCode(WPAT_TextLanguage)) s.Lang = rec.Value(WPAT_TextLanguage);
+    if (rec.HasCode(WPAT_CharStyleSheet) && !FOptNoCharStyles)
+        s.CharStyle = StyleNumber(int32_t(rec.Value(WPAT_CharStyleSheet)));
+    s.Button = (s.Styles & kButtonBit) != 0;
+    s.Protected = (s.Styles & WPSTY_PROTECTED) != 0 && !OptNoafsProtected();
+    s.User = (s.Styles & kUserBit) != 0;
+    return s;
+}
+
+bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
+    bool ok = true;
+    CharState cur = FCurrChar;
+    // Values that have no "off" word of their own are undone by \plain.
+    const bool lost = (cur.Color >= 0 && want.Color < 0) || (cur.BGColor >= 0 && want.BGColor < 0) ||
+                      (cur.UlColor >= 0 && want.UlColor < 0) || (cur.Width && !want.Width) ||
+                      (cur.Effect && !want.Effect) || (cur.Highlight && !want.Highlight) ||
+                      (cur.Lang && !want.Lang) || (cur.CharStyle && !want.CharStyle);
+    if (force || FNeedPlain || !FCharValid || lost) {
+        ok = Word("\\plain");
+        FNeedPlain = false;
+        cur = PlainState();
+    }
+    if (want.CharStyle != cur.CharStyle && want.CharStyle > 0) ok = ok && Word("\\cs", want.CharStyle);
+    if (want.Font != cur.Font) ok = ok && Word("\\f", want.Font);
+    if (want.Size != cur.Size) ok = ok && Word("\\fs", want.Size / 50);
+    if (want.Color != cur.Color && want.Color >= 0) ok = ok && Word("\\cf", want.Color);
+    if (want.BGColor != cur.BGColor && want.BGColor >= 0)
+        ok = ok && Word(FOptWriteHighlight ? "\\highlight" : "\\cb", want.BGColor);
+    if (want.Width != cur.Width && want.Width) ok = ok && Word("\\charscalex", want.Width);
+    if (want.Level != cur.Level) {
+        if (want.Level == 0)
+            ok = ok && Word(cur.Level < 32769 ? "\\up0" : "\\dn0");
+        else if (want.Level < 32769)
+            ok = ok && Word("\\up", want.Level);
+        else
+            ok = ok && Word("\\dn", want.Level - 32768);
+    }
+    if (want.Spacing != cur.Spacing) {
+        if (want.Spacing == 0)
+            ok = ok && Word("\\expnd0\\expndtw0");
+        else if (want.Spacing < 32768)
+            ok = ok && Word("\\expnd", want.Spacing / 5) && Word("\\expndtw", want.Spacing);
+        else
+            ok = ok && Word("\\expnd", (32768 - want.Spacing) / 55) &&
+                 Word("\\expndtw", 32768 - want.Spacing);
+    }
+    if (want.Effect != cur.Effect && want.Effect && !FOptNoVerboraProps)
+        ok = ok && Word("\\wpcustcs", want.Effect & 63);
+    for (const StyleWord& w : kStyleWords) {
+        const bool on = (want.Styles & w.bit) != 0;
+        if (on != ((cur.Styles & w.bit) != 0)) ok = ok && Word(on ? w.on : w.off);
+    }
+    // Underline: a mode names its kind; the plain bit is "\ul".
+    const bool ulOn = want.UlMode > 0 ? want.UlMode != 200 : (want.Styles & WPSTY_UNDERLINE) != 0;
+    const bool ulWas = cur.UlMode > 0 ? cur.UlMode != 200 : (cur.Styles & WPSTY_UNDERLINE) != 0;
+    if (ulOn != ulWas || (ulOn && want.UlMode != cur.UlMode)) {
+        if (!ulOn)
+            ok = ok && Word("\\ulnone");
+        else if (want.UlMode > 0 && want.UlMode <= 18)
+            ok = ok && Word(kUnderlineModes[want.UlMode]);
+        else
+            ok = ok && Word("\\ul");
+    }
+    if (want.UlColor != cur.UlColor && want.UlColor >= 0) ok = ok && Word("\\ulc", want.UlColor);
+    const uint16_t supersub = WPSTY_SUPERSCRIPT | WPSTY_SUBSCRIPT;
+    if ((want.Styles & supersub) != (cur.Styles & supersub)) {
+        if (want.Styles & WPSTY_SUPERSCRIPT)
+            ok = ok && Word("\\super1");
+        else if (want.Styles & WPSTY_SUBSCRIPT)
+            ok = ok && Word("\\sub1");
+        else
+            ok = ok && Word("\\nosupersub1");
+    }
+    if (!FOptNoVerboraProps) {
+        if (want.Button != cur.Button) ok = ok && Word(want.Button ? "\\wpbut1" : "\\wpbut0");
+        if (want.User != cur.User) ok = ok && Word(want.User ? "\\wpuser1" : "\\wpuser0");
+        if (want.Highlight != cur.Highlight && want.Highlight)
+            ok = ok && Word("\\wphigh", want.Highlight);
+    }
+    if (want.Protected != cur.Protected && !OptNoafsProtected())
+        ok = ok && Word(want.Protected ? "\\wpprot1" : "\\wpprot0");
+    if (want.Lang != cur.Lang && want.Lang) ok = ok && Word("\\lang", want.Lang);
+    FCurrChar = want;
+    FCharValid = true;
+    return ok;
+}
+
+bool TWPRTFWriter::UpdateCharAttr(uint32_t CharAttrIndex) {
+    if (FCollectFieldText) return true;
+    return WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+}
+
+bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {
+    // A style entry lists its own character attributes from the plain state.
+    const CharState saved = FCurrChar;
+    const bool savedValid = FCharValid;
+    FCurrChar = PlainState();
+    FCharValid = true;
+    TWPCharAttr rec;
+    style->AGetCharProps(rec, false, true);
+    const int32_t idx = FRTFProps->Attributes()->GetIndex(rec);
+    CharState want = StateOf(uint32_t(idx), nullptr);
+    if (!rec.HasCode(WPAT_CharFontSize)) want.Size = PlainState().Size;
+    const bool ok = WriteCharState(want, false);
+    FCurrChar = saved;
+    FCharValid = savedValid;
+    return ok;
+}
+
+// ---- paragraph attributes -----------------------------------------------------------
+
+bool TWPRTFWriter::WriteBorderWords(TWPTextStyle* par, int side) {
+    int32_t type = 0;
+    if (!par->AGet(WPBrdLineTypeCodes[side], type)) type = par->AGetDef(WPAT_BorderType, 0);
+    const int n = int(sizeof(kBorderTypes) / sizeof(kBorderTypes[0]));
+    bool ok = Word(type >= 0 && type < n ? kBorderTypes[type] : "\\brdrs");
+    int32_t v = 0;
+    const bool defaults = false;
+    if (par->AGet(WPBrdLineWidthCodes[side], v) || par->AGet(WPAT_BorderWidth, v) || defaults)
+        ok = ok && Word("\\brdrw", v);
+    if (par->AGet(WPBrdLineColorCodes[side], v) || par->AGet(WPAT_BorderColor, v))
+        ok = ok && Word("\\brdrcf", ColorIndex(v));
+    static const uint8_t padding[] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight,
+                                      WPAT_PaddingBottom};
+    if (side < 4) {
+        int32_t pad = 0;
+        if (!par->AGet(padding[side], pad)) pad = par->AGetDef(WPAT_PaddingAll, 0);
+        if (pad > 0) ok = ok && Word("\\brsp", pad);
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteBorderSide(TWPTextStyle* par, int side, const char* word) {
+    return Word(word) && WriteBorderWords(par, side);
+}
+
+bool TWPRTFWriter::WriteTabs(TWPTextStyle* par) {
+    bool ok = true;
+    static const char* const kinds[] = {nullptr, "\\tqr", "\\tqc", "\\tqdec", "\\tb"};
+    static const char* const fills[] = {nullptr,  "\\tldot", "\\tlmdot", "\\tlhyph",
+                                        "\\tlul", "\\tlth",  "\\tleq",   "\\tlarrow"};
+    for (int i = 0; i < par->TabstopCount() && ok; ++i) {
+        int32_t pos = 0, color = 0;
+        TTabFill fill = tkNoFill;
+        TTabKind kind = tkLeft;
+        if (!par->TabstopGet(i, pos, color, fill, kind)) continue;
+        if (int(kind) > 0 && int(kind) < 5) ok = Word(kinds[kind]);
+        if (int(fill) > 0 && int(fill) < 8) ok = ok && Word(fills[fill]);
+        if (color > 0 && !FOptNoVerboraProps) ok = ok && Word("\\tbxcolor", ColorIndex(color));
+        ok = ok && Word("\\tx", pos);
+    }
+    return ok;
+}
+
+bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
+    bool ok = true;
+    auto get = [&](uint8_t code, int32_t& v) {
+        return mode == ParMode::Full ? par->AGetInherited(code, v) : par->AGet(code, v);
+    };
+    auto changed = [&](uint8_t code, bool has, int32_t v) {
+        if (cell || mode != ParMode::Differential) return has;
+        const int32_t prev = FCurrParHas[code] ? FCurrParAttr[code] : 0;
+        const int32_t now = has ? v : 0;
+        FCurrParHas[code] = has;
+        FCurrParAttr[code] = now;
+        return now != prev;
+    };
+    int32_t v = 0;
+    bool has = get(WPAT_FGColor, v);
+    if (changed(WPAT_FGColor, has, v) && has) ok = Word(cell ? "\\clcfpat" : "\\cfpat", ColorIndex(v));
+    has = get(WPAT_BGColor, v);
+    if (changed(WPAT_BGColor, has, v) && has) ok = ok && Word(cell ? "\\clcbpat" : "\\cbpat", ColorIndex(v));
+    has = get(WPAT_ShadingValue, v);
+    if (changed(WPAT_ShadingValue, has, v) && has && !(cell && v == 100))
+        ok = ok && Word(cell ? "\\clshdng" : "\\shading", int64_t(v) * 100);
+    has = get(WPAT_ShadingType, v);
+    if (changed(WPAT_ShadingType, has, v) && has && v >= 2 && v <= 14)
+        ok = ok && Word(cell ? kCellPatterns[v - 2] : kParPatterns[v - 2]);
+    return ok;
+}
+
+bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
+    bool ok = true;
+    auto get = [&](uint8_t code, int32_t& v) {
+        return mode == ParMode::Full ? par->AGetInherited(code, v) : par->AGet(code, v);
+    };
+    // Differential: a word only when the value differs from the previous
+    // paragraph's; in full: always, 0 standing in for a missing value.
+    auto value = [&](uint8_t code, bool always, int32_t& out) {
+        int32_t v = 0;
+        const bool has = get(code, v);
+        out = has ? v : 0;
+        const int32_t prev = FCurrParHas[code] ? FCurrParAttr[code] : 0;
+        FCurrParHas[code] = true;
+        FCurrParAttr[code] = out;
+        if (mode != ParMode::Differential) return has || always;
+        return out != prev;
+    };
+    int32_t v = 0;
+    if (value(WPAT_IndentLeft, true, v)) ok = Word("\\li", v);
+    if (value(WPAT_IndentFirst, true, v)) ok = ok && Word("\\fi", v);
+    if (value(WPAT_IndentRight, true, v)) ok = ok && Word("\\ri", v);
+    if (value(WPAT_SpaceBefore, true, v)) ok = ok && Word("\\sb", v);
+    if (value(WPAT_SpaceAfter, true, v)) ok = ok && Word("\\sa", v);
+    if (!OptNoafsProtected() && !FOptNoVerboraProps && get(WPAT_ParProtected, v) && v)
+        ok = ok && Word("\\wpparprot1");
+    int32_t lh = 0, sb = 0;
+    const bool hasLH = get(WPAT_LineHeight, lh) && lh > 0;
+    const bool hasSB = get(WPAT_SpaceBetween, sb) && sb != 0;
+    const int32_t prevLH = FCurrParHas[WPAT_LineHeight] ? FCurrParAttr[WPAT_LineHeight] : 0;
+    const int32_t prevSB = FCurrParHas[WPAT_SpaceBetween] ? FCurrParAttr[WPAT_SpaceBetween] : 0;
+    const bool diff = mode == ParMode::Differential;
+    if (hasLH) {
+        if (!diff || lh != prevLH)
+            ok = ok && Word("\\sl", std::lround(double(lh) * 240.0 / 100.0)) && Word("\\slmult1");
+        FLastWasSLMULT1 = true;
+    } else if (hasSB) {
+        if (!diff || sb != prevSB || prevLH) {
+            if (!diff || FLastWasSLMULT1) ok = ok && Word("\\slmult0");
+            ok = ok && Word("\\sl", sb);
+        }
+        FLastWasSLMULT1 = false;
+    } else if (diff && (prevLH || prevSB)) {
+        ok = ok && Word("\\sl", 0);
+        FLastWasSLMULT1 = false;
+    }
+    FCurrParHas[WPAT_LineHeight] = FCurrParHas[WPAT_SpaceBetween] = true;
+    FCurrParAttr[WPAT_LineHeight] = hasLH ? lh : 0;
+    FCurrParAttr[WPAT_SpaceBetween] = hasSB ? sb : 0;
+    if (mode != ParMode::Differential || !par->TabWords().empty()) ok = ok && WriteTabs(par);
+    {
+        int32_t a = 0;
+        const bool has = get(WPAT_Alignment, a);
+        const int32_t prev = FCurrParHas[WPAT_Alignment] ? FCurrParAttr[WPAT_Alignment] : 0;
+        const int32_t now = has ? a : 0;
+        FCurrParHas[WPAT_Alignment] = true;
+        FCurrParAttr[WPAT_Alignment] = now;
+        if ((diff && now != prev) || (!diff && (has || mode == ParMode::Full))) {
+            static const char* const words[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
+            ok = ok && Word(now >= 0 && now <= 3 ? words[now] : "\\ql");
+        }
+    }
+    if (!isCell && get(WPAT_VertAlignment, v)) {
+        static const char* const words[] = {"\\vertalt", "\\vertalc", "\\vertalb", "\\vertalj"};
+        ok = ok && Word(v >= 0 && v <= 3 ? words[v] : "\\vertalt");
+    }
+    if (!FOptNoVerboraProps) {
+        if (par->AGet(WPAT_ParID, v) && v) ok = ok && Word("\\wpparid", v);
+        if (par->AGet(WPAT_ParFlags, v) && (v & 0xFF)) ok = ok && Word("\\wpparflg", v & 0xFF);
+    }
+    if (!OptIgnoreKeepN() && get(WPAT_ParKeepN, v) && v) ok = ok && Word("\\keepn");
+    if (get(WPAT_ParKeep, v) && v) ok = ok && Word("\\keep");
+    const bool noWrap = get(WPAT_NoWrap, v) && v;
+    if (noWrap) ok = ok && Word("\\nowwrap1");
+    else if (FLastNoWrap && diff) ok = ok && Word("\\nowwrap0");
+    FLastNoWrap = noWrap;
+    return ok;
+}
+
+bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
+    if (!FUseLSListSyntax || !FRTFProps->NumberStyles()) return true;
+    int32_t level = 0;
+    bool skip = false;
+    TWPRTFStyleElement* e = FRTFProps->NumberStyles()->FindParNumberStyle(par, level, skip);
+    if (!e) return true;
+    const bool outline = e->Group() > 0;
+    int32_t id = 0;
+    if (outline) {
+        const auto it = FGroupListIds.find(e->Group());
+        if (it != FGroupListIds.end()) id = it->second;
+    } else {
+        const auto it = FListIds.find(e->id());
+        if (it != FListIds.end()) id = it->second;
+    }
+    if (id <= 0) return true;
+    bool ok = Word("\\ls", id);
+    if (!inCell) ok = ok && Word("\\ilvl", outline ? std::max(e->LevelInGroup() - 1, 0) : 0);
+    if (skip) return ok && Word("\\pnlvlcont");
+    if (inCell || FOptNoNumberProps) return ok;
+    TWPTextStyle* ns = nullptr;
+    const QString text = par->GetNumberText(ns);
+    if (text.isEmpty()) return ok;
+    auto* num = dynamic_cast<TWPRTFNumberingStyle*>(e);
+    ok = ok && Raw("{") && Word("\\listtext");
+    if (num && !num->Font().isEmpty()) {
+        const int32_t entry = FontEntryOfName(num->Font());
+        if (entry >= 0) ok = ok && Word("\\f", entry);
+    }
+    // Else the size of the paragraph's first characters.
+    const uint32_t first = par->CharCount > 0 && !par->CharAttr.empty() ? par->CharAttr[0]
+                                                                        : par->LoadedCharAttr();
+    const int32_t size =
+        num && num->Size() > 0 ? num->Size() * 100 : StateOf(first, FRunBase).Size;
+    // The group's words end with it: the state outside stays as it was.
+    return ok && Word("\\fs", size / 50) && Raw(" ") && WriteTranslatedString(text) &&
+           Word("\\tab") && Raw("}");
+}
+
+// ---- paragraphs ---------------------------------------------------------------------------
+
+bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType ParagraphType,
+                                       TWPTextStyle* Style) {
+    (void)Style;
+    last_charattr_index = kNoCharAttr;
+    if (!par || ParagraphType == wpIsTableTemplateList) return false;
+    bool ok = true;
+    const bool sectionsOn = !OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF);
+    const bool isCellPar = par == FCellStarted;
+    FCellStarted = nullptr;
+    if (!isCellPar) {
+        if (sectionsOn && par->prop.contains(paprNewSection) && par->SectionID != FWritingSection &&
+            FRTFData && FRTFData->Kind() == wpIsBody && FWritingTable == 0) {
+            ok = WriteSectionBreak(par, par->prop.contains(paprNewPage) && !OptNoPageBreaks());
+        } else if (par->prop.contains(paprNewPage) && FFirstParWritten && !OptNoPageBreaks() &&
+                   FWritingTable == 0) {
+            ok = Word("\\page");
+        }
+    }
+    FFirstParWritten = true;
+    if (ParagraphType >= wpIsReportGroup && ParagraphType <= wpIsReportFooterBand &&
+        !FOptNoVerboraProps) {
+        const QString settings = WPSyncBandParagraph(par);
+        ok = ok && Group("{\\*\\wpmergepar{", settings, "}}");
+        // The band's variable text is kept in the string store.
+        int32_t nr = 0;
+        const QString var = par->AGet(WPAT_BANDPAR_2, nr) && nr ? par->ANumberToString(nr) : QString();
+        if (!var.isEmpty())
+            ok = ok && Group("{\\*\\wpmergevar{", var, "}}");
+        ok = ok && Word("\\wpmergestart");
+    }
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    const int32_t styleNr = par->Style() > 0 ? StyleNumber(par->Style()) : 0;
+    const int32_t borders = par->AGetDef(WPAT_BorderFlags, 0);
+    FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;
+    if (!isCellPar) {
+        const bool needPard = FNeedPard || styleNr != FLastParStyle || par->CharCount == 0 ||
+                              borders != FLastBorderFlags;
+        if (needPard) {
+            ok = ok && CloseNumberGroup() && Word("\\pard");
+            if (FWritingTable > 0) ok = ok && Word("\\intbl");
+            if (FWritingTable > 1) ok = ok && Word("\\itap", FWritingTable);
+            if (FNeedPlain) {
+                ok = ok && Word("\\plain");
+                FNeedPlain = false;
+                FCurrChar = PlainState();
+                FCharValid = true;
+            }
+            FCurrParHas.fill(false);
+            FLastWasSLMULT1 = false;
+            FLastNoWrap = false;
+            FNeedPard = false;
+            if (borders) {
+                const int32_t all = WPBrdLineFlags[brdLeft] | WPBrdLineFlags[brdTop] |
+                                    WPBrdLineFlags[brdRight] | WPBrdLineFlags[brdBottom];
+                if ((borders & all) == all) ok = ok && Word("\\box\\brdrs");
+                const std::pair<TWPBrdLine, const char*> sides[] = {{brdLeft, "\\brdrl"},
+                                                                    {brdRight, "\\brdrr"},
+                                                                    {brdTop, "\\brdrt"},
+                                                                    {brdBottom, "\\brdrb"}};
+                for (const auto& [side, word] : sides)
+                    if (borders & WPBrdLineFlags[side]) ok = ok && WriteBorderSide(par, side, word);
+            }
+        }
+        if (par->prop.contains(paprHidden) && !FOptNoVerboraProps) ok = ok && Word("\\wpparhide", 1);
+        const bool rtl = par->prop.contains(paprRightToLeft);
+        if (rtl) ok = ok && Word("\\rtlpar");
+        else if (FLastWasRTL) ok = ok && Word("\\ltrpar");
+        FLastWasRTL = rtl;
+        if (styleNr > 0) {
+            ok = ok && Word("\\plain\\s", styleNr);
+            FCurrChar = PlainState();
+            FCharValid = true;
+        } else if (FLastParHadStyle) {
+            ok = ok && Word("\\s0");
+        }
+        ok = ok && WriteNumbering(par, false);
+        ok = ok && WriteParAttrs(par, styleNr > 0 ? ParMode::Full : ParMode::Differential, false) &&
+             WriteShading(par, false, styleNr > 0 ? ParMode::Full : ParMode::Differential);
+        int32_t outline = 0;
+        if (par->AGetInherited(WPAT_ParIsOutline, outline) && outline > 0) {
+            ok = ok && Word("\\toc", outline);
+            FLastOutlineNr = outline;
+        } else if (FLastOutlineNr) {
+            ok = ok && Word("\\toc", 0);
+            FLastOutlineNr = 0;
+        }
+        FLastParStyle = styleNr;
+        FLastParHadStyle = styleNr > 0;
+        FLastBorderFlags = borders;
+    } else {
+        ok = ok && WriteNumbering(par, true);
+    }
+    if (!OptNoParNames() && !par->Name().isEmpty() && !FOptNoVerboraProps)
+        ok = ok && Group("{\\*\\wpparname{", par->Name(), "}}");
+    if (par->CharCount == 0 && par->LoadedCharAttr() != 0)
+        ok = ok && WriteCharState(StateOf(par->LoadedCharAttr(), FRunBase), false);
+    return ok;
+}
+
+bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType, bool NeedNL) {
+    (void)ParagraphType;
+    if (!NeedNL || !par) return true;
+    const bool inTable = FWritingTable > 0;
+    // A cell is a child of a row; its own text, or its last child
+    // paragraph, ends with \cell rather than \par.
+    auto rowCell = [](const TParagraph* p) {
+        return p && p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
+    };
+    const bool lastOfCell = inTable && ((rowCell(par) && !par->ChildPar()) ||
+                                        (rowCell(par->ParentPar()) && !par->NextPar()));
+    const bool lastOfFootnote =
+        FRTFData && FRTFData->Kind() == wpIsFootnote && !par->NextPar() && !par->ParentPar();
+    if (lastOfCell || lastOfFootnote) return CloseField() && CRLF();
+    bool ok = Word("\\par");
+    if (!par->Next()) ok = ok && CloseField();
+    return ok && CRLF();
+}
+
+bool TWPRTFWriter::WriteLevelEnd(TParagraph* par) {
+    if (!par || par->ParagraphType() != wpIsReportGroup || FOptNoVerboraProps) return true;
+    if (!par->NextPar() && !par->PrevPar()) return true;
+    const QString settings = WPSyncBandParagraph(par);
+    return Group("{\\*\\wpmergepar{", settings, "}}") && Word("\\wpmergeend") && Word("\\pard") &&
+           Word("\\par") && CRLF();
+}
+
+bool TWPRTFWriter::WriteHyphen() {
+    return Raw("\\-");
+}
+
+// ---- characters ------------------------------------------------------------------------------
+
+bool TWPRTFWriter::WriteUnicode(uint32_t unit) {
+    return Raw("\\u") && WriteInteger(SignedUnit(unit)) && Raw(" ?");
+}
+
+bool TWPRTFWriter::WriteChar(uint16_t aChar) {
+    if (LockWriting > 0) return true;
+    if (FCollectFieldText) {
+        FRemoved_fldrslt += QChar(char16_t(aChar));
+        return true;
+    }
+    switch (aChar) {
+    case 9:
+        return Word("\\tab");
+    case 10:
+        return Word("\\line");
+    case '\\':
+        return Raw("\\\\");
+    case '{':
+        return Raw("\\{");
+    case '}':
+        return Raw("\\}");
+    case 0x2013:
+        return Word("\\endash");
+    case 0x2014:
+        return Word("\\emdash");
+    case 0x2022:
+        return Word("\\bullet");
+    default:
+        break;
+    }
+    if (aChar == 0x20AC && FCodePage == 1252 && !FOptASCIIMode) return Raw("\\'80");
+    // U+0080..U+009F are controls that cp1252 has no byte for: "\'80" would
+    // read back as the euro sign.
+    const bool c1 = aChar >= 0x80 && aChar < 0xA0;
+    const bool needUnicode = aChar >= 256 || (FOptASCIIMode && aChar >= 128) ||
+                             (aChar >= 128 && FCodePage != 1252) || aChar == 0xB1 ||
+                             aChar == 0xBC || aChar == 0xBD || c1;
+    if (needUnicode) {
+        if (FCodePage != 1252 && !FOptASCIIMode && !QChar::isSurrogate(aChar)) {
+            bool lossy = false;
+            const char* name = kesto::platform::CodePageName(FCodePage);
+            const QChar one{char16_t(aChar)};
+            const QByteArray b =
+                kesto::platform::EncodeCodePage(QStringView(&one, 1), name ? name : "windows-1252", &lossy);
+            if (!lossy && b.size() == 1 && uchar(b[0]) == aChar) {
+                if (FNeedSpace && !WriteString(' ')) return false;
+                FNeedSpace = false;
+                return WriteString(b);
+            }
+        }
+        return WriteUnicode(aChar);
+    }
+    if (aChar >= 128) return Raw(Hex2(aChar));
+    if (aChar < 32 && aChar != 13) return Raw(Hex2(aChar));
+    if (aChar == 13) return true;
+    if (FNeedSpace) {
+        FNeedSpace = false;
+        if (!WriteString(' ')) return false;
+    }
+    return WriteString(char(aChar));
+}
+
+bool TWPRTFWriter::WriteTranslatedString(const QByteArray& s) {
+    return WriteTranslatedString(kesto::platform::FromCp1252(s));
+}
+
+bool TWPRTFWriter::WriteTranslatedString(const QString& s) {
+    bool ok = true;
+    if (FNeedSpace && !s.isEmpty()) ok = WriteString(' ');
+    FNeedSpace = false;
+    const char* name = FCodePage == 1252 ? nullptr : kesto::platform::CodePageName(FCodePage);
+    QByteArray out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 32) {
+            out += Hex2(c);
+        } else if (c > 255 || (c > 127 && FCodePage != 1252) || (c > 127 && FOptASCIIMode) ||
+                   (c >= 0x80 && c < 0xA0)) {
+            out += "\\u";
+            out += QByteArray::number(SignedUnit(c));
+            out += ' ';
+            // The fallback must be one byte: the header promises \uc1.
+            QByteArray b;
+            bool lossy = true;
+            if (!QChar::isSurrogate(c) && !FOptASCIIMode) {
+                const QChar one(c);
+                if (name) {
+                    lossy = false;
+                    b = kesto::platform::EncodeCodePage(QStringView(&one, 1), name, &lossy);
+                }
+                else if (const int cp = kesto::platform::UnicodeToCp1252(c); cp >= 0) {
+                    b = QByteArray(1, char(cp));
+                    lossy = false;
+                }
+            }
+            if (!lossy && b.size() == 1 && uchar(b[0]) >= 32 && b[0] != '\\' && b[0] != '{' &&
+                b[0] != '}')
+                out += Hex2(uchar(b[0]));
+            else
+                out += '?';
+        } else {
+            out += char(c);
+        }
+    }
+    return ok && WriteString(out);
+}
+
+} // namespace verbora

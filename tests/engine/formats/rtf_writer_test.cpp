@@ -1,0 +1,814 @@
+// The RTF writer: the header tables, information, characters under the code
+// pages, differential paragraph and character words, lists, the style
+// sheet, headers, footers and sections, tables, objects, and hostile
+// content. Each case names the exact words the writer must produce.
+#include "format_fixture.h"
+
+#include "engine/document/document_variables.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
+#include "engine/formats/rtf_writer.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+// An outline group no numbering style uses yet (the defaults take some).
+int32_t FreshGroup(TWPRTFProps* props) {
+    for (;;) {
+        const int32_t g = props->NewOutlineGroup();
+        bool taken = false;
+        for (int i = 0; i < props->NumberStyles()->Count() && !taken; ++i)
+            taken = props->NumberStyles()->Items(i) &&
+                    props->NumberStyles()->Items(i)->Group() == g;
+        if (!taken) return g;
+    }
+}
+
+using testing::BlobObject;
+using testing::CountOf;
+using testing::Document;
+using testing::WriteAs;
+
+class RtfWriter : public ::testing::Test {
+protected:
+    testing::FormatUnits units;
+    Document d;
+    TWPRTFProps* props() { return d.props(); }
+    TParagraph* First() { return d.body()->FirstPar(); }
+    QByteArray Rtf(const QString& options = QString()) {
+        return WriteAs(d.doc, QStringLiteral("RTF") + options);
+    }
+    uint32_t Attr(const std::function<void(TWPStoredCharAttrInterface&)>& set) {
+        TWPStoredCharAttrInterface a(props());
+        a.Clear();
+        set(a);
+        return a.CharAttr();
+    }
+};
+
+// True when the braces of an RTF text pair up (escapes and \bin data
+// skipped) and the text is one group.
+bool Balanced(const QByteArray& rtf) {
+    int depth = 0;
+    bool closedTop = false;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '\\') {
+            if (rtf.mid(i, 4) == "\\bin") {
+                qsizetype j = i + 4;
+                qsizetype n = 0;
+                while (j < rtf.size() && rtf[j] >= '0' && rtf[j] <= '9')
+                    n = n * 10 + (rtf[j++] - '0');
+                i = j + n; // the blank after the number, then the bytes
+                continue;
+            }
+            ++i;
+        } else if (c == '{') {
+            if (closedTop) return false;
+            ++depth;
+        } else if (c == '}') {
+            if (--depth < 0) return false;
+            if (depth == 0) closedTop = true;
+        }
+    }
+    return depth == 0 && closedTop;
+}
+
+// The number after the first occurrence of a control word; -1 when absent.
+int64_t WordValue(const QByteArray& rtf, const QByteArray& word) {
+    const qsizetype at = rtf.indexOf(word);
+    if (at < 0) return -1;
+    qsizetype i = at + word.size();
+    const bool negative = i < rtf.size() && rtf[i] == '-';
+    if (negative) ++i;
+    int64_t v = 0;
+    bool any = false;
+    for (; i < rtf.size() && rtf[i] >= '0' && rtf[i] <= '9'; ++i, any = true)
+        v = v * 10 + (rtf[i] - '0');
+    return any ? (negative ? -v : v) : -1;
+}
+
+// ---- frame and header tables --------------------------------------------------
+
+TEST_F(RtfWriter, HeaderFontAndColourTables) {
+    d.doc.Header()->SetDefaultTabstop(709);
+    const uint32_t red = Attr([](auto& a) {
+        a.SetFontName(QStringLiteral("Times New Roman"));
+        a.SetColor(TColor(0x0000FF));
+    });
+    const uint32_t sym = Attr([](auto& a) { a.SetFontName(QStringLiteral("Symbol")); });
+    const uint32_t dollar = Attr([](auto& a) { a.SetFontName(QStringLiteral("Courier New$Alt")); });
+    First()->InsertQuickly(0, QStringLiteral("rot"), red);
+    First()->InsertQuickly(3, QStringLiteral("a"), sym);
+    First()->InsertQuickly(4, QStringLiteral("c"), dollar);
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\deff0\\uc1\\ansicpg1252\\deftab709{\\fonttbl{\\f0"))
+        << rtf.left(200).toStdString();
+    EXPECT_TRUE(rtf.contains("\\fnil\\fcharset1 Times New Roman;}"));
+    EXPECT_TRUE(rtf.contains("\\fnil\\fcharset2 Symbol;}"));
+    EXPECT_TRUE(rtf.contains("\\fnil\\fcharset1 Courier New;}"));
+    EXPECT_FALSE(rtf.contains("$Alt"));
+    // The emoji entry closes the table and carries character set 0.
+    const qsizetype emoji = rtf.indexOf("\\fnil\\fcharset0 Segoe UI Emoji;}}");
+    ASSERT_GT(emoji, 0);
+    EXPECT_EQ(rtf.indexOf("{\\colortbl"), emoji + qsizetype(strlen("\\fnil\\fcharset0 Segoe UI Emoji;}}")));
+    // Only the used colour is listed; the run refers to it by its table index.
+    EXPECT_TRUE(rtf.contains("{\\colortbl\\red255\\green0\\blue0;}"));
+    EXPECT_TRUE(rtf.contains("\\cf0 rot"));
+    EXPECT_TRUE(rtf.contains("{\\*\\generator Verbora_9.0;}"));
+    EXPECT_TRUE(Balanced(rtf));
+}
+
+TEST_F(RtfWriter, OptionsLeaveOutParts) {
+    First()->SetText(QStringLiteral("Text"));
+    d.doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
+    const QByteArray full = Rtf();
+    EXPECT_TRUE(full.contains("{\\header{") && full.contains("\\endnhere\\sectdefaultcl"));
+    const QByteArray body = Rtf(QStringLiteral("-onlybody"));
+    EXPECT_FALSE(body.contains("Kopf"));
+    EXPECT_FALSE(body.contains("\\endnhere"));
+    EXPECT_TRUE(Balanced(body));
+    const QByteArray bare = Rtf(QStringLiteral("-nostarttags"));
+    EXPECT_FALSE(bare.contains("\\rtf1"));
+    EXPECT_TRUE(bare.startsWith("{\\fonttbl")) << bare.left(80).toStdString();
+    EXPECT_TRUE(bare.endsWith("\\par\r\n}")) << bare.right(40).toStdString();
+}
+
+TEST_F(RtfWriter, PageFormatAndFrame) {
+    TTextHeader* h = d.doc.Header();
+    h->SetPageWidth(11906);
+    h->SetPageHeight(16838);
+    h->SetLeftMargin(1418);
+    h->SetRightMargin(1134);
+    h->SetTopMargin(851);
+    h->SetBottomMargin(567);
+    h->SetMarginHeader(500);
+    h->SetMarginFooter(400);
+    First()->SetText(QStringLiteral("x"));
+    QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl1418\\margr1134\\margt851\\margb567"
+                             "\\headery500\\footery400"))
+        << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("\\pgbrdr"));
+    h->SetPageFrame({wppag_Enabled, wppag_Top, wppag_Left});
+    rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\pgbrdrt\\brdrw10\\brsp480\\pgbrdrl\\brdrw10\\brsp480\\pgbrdropt32"));
+    EXPECT_FALSE(Rtf(QStringLiteral("-nopageinfo")).contains("\\paperw"));
+}
+
+TEST_F(RtfWriter, InformationVariables) {
+    TWPRTFExtraDataCollection* vars = d.doc.RTFVariables();
+    vars->AddString(QStringLiteral("Title"), QStringLiteral("Zeugnis {1}"), false);
+    vars->AddString(QStringLiteral("Generator"), QStringLiteral("anderes"), false);
+    vars->AddString(QStringLiteral("databases"), QStringLiteral("DATA,LOOP10,LOOP100"), false);
+    vars->AddString(QStringLiteral("Klasse"), QStringLiteral("5a"), false);
+    vars->AddString(QStringLiteral("Anzahl"), QStringLiteral("27"), false);
+    vars->Find(QStringLiteral("Anzahl"), wpxText)->SetSubType(wpxNumber);
+    vars->AddString(QStringLiteral("Fertig"), QStringLiteral("1"), false);
+    vars->Find(QStringLiteral("Fertig"), wpxText)->SetSubType(wpxBoolean);
+    vars->AddString(QStringLiteral("Datum"), QStringLiteral("45000"), false);
+    vars->Find(QStringLiteral("Datum"), wpxText)->SetSubType(wpxDate);
+    TWPRTFExtraDataItem* bin = vars->AddStreamItem(QStringLiteral("Blob"));
+    bin->data()->write(QByteArray("\x01\xAB", 2));
+    First()->SetText(QStringLiteral("x"));
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\info{\\*\\title Zeugnis \\{1\\}}\r\n}")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("anderes"));
+    EXPECT_FALSE(rtf.contains("LOOP100"));
+    EXPECT_TRUE(rtf.contains("{\\*\\userprops {\\propname klasse}\\proptype30{\\staticval 5a}\r\n"
+                             "{\\propname anzahl}\\proptype3{\\staticval 27}\r\n"
+                             "{\\propname fertig}\\proptype11{\\staticval 1}\r\n"
+                             "{\\propname datum}\\proptype64{\\staticval 45000}\r\n}"));
+    EXPECT_TRUE(rtf.contains("{\\*\\wpbininfo{\\wpbinname blob}\\proptype30{\\wpbindata "));
+    EXPECT_TRUE(Balanced(rtf));
+    const QByteArray none = Rtf(QStringLiteral("-novariables"));
+    EXPECT_FALSE(none.contains("{\\info"));
+    EXPECT_FALSE(none.contains("userprops"));
+    EXPECT_FALSE(none.contains("wpbininfo"));
+}
+
+// ---- characters -----------------------------------------------------------------
+
+TEST_F(RtfWriter, CharactersUnderCodePages) {
+    struct Case {
+        const char* options;
+        QString ch;
+        QByteArray want; // between "a" and "b"
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("\u00fc"), "a\\'fcb"},
+        {"", QStringLiteral("\u20ac"), "a\\'80b"},
+        {"", QStringLiteral("\u0416"), "a\\u1046 ?b"},
+        {"", QStringLiteral("\u00b1"), "a\\u177 ?b"},
+        {"", QStringLiteral("\u00bc"), "a\\u188 ?b"},
+        {"", QStringLiteral("\u00bd"), "a\\u189 ?b"},
+        {"", QStringLiteral("\\"), "a\\\\b"},
+        {"", QStringLiteral("{"), "a\\{b"},
+        {"", QStringLiteral("}"), "a\\}b"},
+        {"", QStringLiteral("\t"), "a\\tab b"},
+        {"", QStringLiteral("\n"), "a\\line b"},
+        {"", QStringLiteral("\u2013"), "a\\endash b"},
+        {"", QStringLiteral("\u2014"), "a\\emdash b"},
+        {"", QStringLiteral("\u2022"), "a\\bullet b"},
+        // Code units from 32768 on are written as signed numbers.
+        {"", QStringLiteral("\uffe4"), "a\\u-28 ?b"},
+        // Beyond the basic plane: two signed words, one code point.
+        {"", QString::fromUcs4(U"\U0001F600"), "a\\u-10179 ?\\u-8704 ?b"},
+        // A C1 control has no cp1252 byte ("\'85" would be an ellipsis).
+        {"", QStringLiteral("\u0085"), "a\\u133 ?b"},
+        {"-codepage1250", QStringLiteral("\u00df"), "a\xdf" "b"},
+        {"-codepage1250", QStringLiteral("\u20ac"), "a\\u8364 ?b"},
+        {"-asciimode", QStringLiteral("\u00fc"), "a\\u252 ?b"},
+        {"-asciimode", QStringLiteral("\u20ac"), "a\\u8364 ?b"},
+    };
+    for (const Case& c : cases) {
+        First()->SetText(QStringLiteral("a") + c.ch + QStringLiteral("b"));
+        const QByteArray rtf = Rtf(QLatin1String(c.options));
+        EXPECT_TRUE(rtf.contains(c.want))
+            << c.options << " " << c.ch.toStdString() << "\n" << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+    }
+    First()->SetText(QStringLiteral("x"));
+    EXPECT_TRUE(Rtf(QStringLiteral("-codepage1250")).contains("\\ansicpg1250"));
+}
+
+TEST_F(RtfWriter, NamesAndTextsAreTranslated) {
+    // Field names, variable texts and block names share one translation:
+    // escapes, signed Unicode and a one-byte fallback.
+    struct Case {
+        const char* options;
+        QString text;
+        QByteArray want;
+    };
+    const Case cases[] = {
+        {"", QStringLiteral("a}\\{\u00df\u20ac"), "a\\}\\\\\\{\xdf\\u8364 \\'80"},
+        {"", QStringLiteral("\u0416\U0001F600"), "\\u1046 ?\\u-10179 ?\\u-8704 ?"},
+        {"", QStringLiteral("\u0085"), "\\u133 ?"},
+        {"-codepage1250", QStringLiteral("\u00df\u20ac"), "\\u223 \\'df\\u8364 \\'80"},
+        // A character that takes two bytes in the code page falls back to
+        // "?", as \uc1 promises one.
+        {"-codepage932", QStringLiteral("\u65e5"), "\\u26085 ?"},
+    };
+    for (const Case& c : cases) {
+        d.doc.RTFVariables()->Clear();
+        d.doc.RTFVariables()->AddString(QStringLiteral("Title"), c.text, false);
+        First()->SetText(QStringLiteral("x"));
+        const QByteArray rtf = Rtf(QLatin1String(c.options));
+        EXPECT_TRUE(rtf.contains("{\\*\\title " + c.want + "}")) << c.options << "\n" << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+    }
+}
+
+// ---- differential writing ---------------------------------------------------------
+
+TEST_F(RtfWriter, ParagraphWordsAreWrittenOnChange) {
+    TParagraph* p1 = First();
+    p1->SetText(QStringLiteral("eins"));
+    p1->ASet(WPAT_IndentLeft, 360);
+    TParagraph* p2 = p1->AppendNewPar(true);
+    p2->SetText(QStringLiteral("zwei"));
+    p2->ASet(WPAT_IndentLeft, 360);
+    TParagraph* p3 = p2->AppendNewPar(true);
+    p3->SetText(QStringLiteral("drei"));
+    QByteArray rtf = Rtf();
+    EXPECT_EQ(CountOf(rtf, "\\li360"), 1) << rtf.toStdString();
+    // The third paragraph takes the indent back.
+    EXPECT_TRUE(rtf.contains("\\li0"));
+
+    // A centred styled paragraph followed by a plain one: the style change
+    // asks for \pard, which resets the alignment.
+    TWPRTFStyleElement* centred = props()->ParStyles()->Add(QStringLiteral("Mitte"));
+    centred->TextStyle()->ASet(WPAT_Alignment, 1);
+    p1->ASetBaseStyle(centred->id());
+    p2->ADel(WPAT_IndentLeft);
+    rtf = Rtf();
+    const qsizetype second = rtf.indexOf("zwei");
+    const qsizetype lastPard = rtf.lastIndexOf("\\pard", second);
+    EXPECT_GT(lastPard, rtf.indexOf("eins")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.mid(lastPard, second - lastPard).contains("\\qc"));
+    // The styled paragraph is written in full.
+    EXPECT_TRUE(rtf.contains("\\plain\\s1\\li360\\fi0\\ri0\\sb0\\sa0\\qc")) << rtf.toStdString();
+}
+
+TEST_F(RtfWriter, CharacterWordsAreWrittenOnChange) {
+    const uint32_t bold = Attr([](auto& a) { a.IncludeStyle(afsBold); });
+    const uint32_t dstrike = Attr([](auto& a) { a.IncludeStyle(afsDoubleStrikeOut); });
+    const uint32_t dstrikeItalic = Attr([](auto& a) {
+        a.IncludeStyle(afsDoubleStrikeOut);
+        a.IncludeStyle(afsItalic);
+    });
+    TParagraph* p = First();
+    p->InsertQuickly(0, QStringLiteral("Fett"), bold);
+    p->InsertQuickly(4, QStringLiteral("normal"), 0);
+    p->InsertQuickly(10, QStringLiteral("D"), dstrike);
+    p->InsertQuickly(11, QStringLiteral("I"), dstrikeItalic);
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\b Fett\\b0 normal")) << rtf.toStdString();
+    EXPECT_EQ(CountOf(rtf, "\\striked1"), 1);
+    EXPECT_TRUE(rtf.contains("\\striked1 D\\i I"));
+
+    struct Case {
+        std::function<void(TWPStoredCharAttrInterface&)> set;
+        QByteArray want;
+    };
+    const Case cases[] = {
+        {[](auto& a) { a.SetFontSize(14); }, "\\fs28 x"},
+        {[](auto& a) { a.IncludeStyle(afsUnderline); }, "\\ul x"},
+        {[](auto& a) { a.SetUnderlineMode(6); }, "\\uldb x"},
+        {[](auto& a) { a.IncludeStyle(afsSuper); }, "\\super1 x"},
+        {[](auto& a) { a.IncludeStyle(afsSub); }, "\\sub1 x"},
+        {[](auto& a) { a.IncludeStyle(afsHidden); }, "\\v1 x"},
+        {[](auto& a) { a.IncludeStyle(afsUppercaseStyle); }, "\\caps1 x"},
+        {[](auto& a) { a.IncludeStyle(afsStrikeOut); }, "\\strike1 x"},
+        {[](auto& a) { a.SetBGColor(TColor(0x00FF00)); }, "\\cb0 x"},
+    };
+    for (const Case& c : cases) {
+        p->SetText(QString());
+        p->InsertQuickly(0, QStringLiteral("x"), Attr(c.set));
+        p->InsertQuickly(1, QStringLiteral("y"), 0);
+        const QByteArray out = Rtf();
+        EXPECT_TRUE(out.contains(c.want)) << c.want.toStdString() << "\n" << out.toStdString();
+    }
+}
+
+// ---- lists --------------------------------------------------------------------------
+
+TEST_F(RtfWriter, ListTableAndNumberedParagraphs) {
+    TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
+    const int32_t group = FreshGroup(props());
+    const int32_t l1 = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(), 360,
+                                            0, false, group, 1);
+    const int32_t l2 = nums->AddNumberStyle(wp_a, QString(), QStringLiteral(")"), QString(), 720,
+                                            0, false, group, 2);
+    const int32_t single = nums->AddNumberStyle(wp_lg_i, QStringLiteral("("), QStringLiteral(")"),
+                                                QString(), 360, 0, false, 0, 0);
+    TParagraph* p1 = First();
+    p1->SetText(QStringLiteral("erster"));
+    p1->ASet(WPAT_NumberStyle, l1);
+    p1->ASet(WPAT_NumberLevel, 1);
+    TParagraph* p2 = p1->AppendNewPar(true);
+    p2->SetText(QStringLiteral("zweiter"));
+    p2->ASet(WPAT_NumberStyle, l2);
+    p2->ASet(WPAT_NumberLevel, 2);
+    TParagraph* p3 = p2->AppendNewPar(true);
+    p3->SetText(QStringLiteral("dritter"));
+    p3->ASet(WPAT_NumberStyle, single);
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\*\\listtable{\\list\\listtemplateid1\r\n{\\listlevel\\leveljc0"
+                             "\\levelfollow0\\levelstartat1\\levelindent360\\levelnfc0"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"));
+    EXPECT_TRUE(rtf.contains("\\levelnfc4"));
+    EXPECT_TRUE(rtf.contains("{\\leveltext\\'02\\'01);}"));
+    EXPECT_TRUE(rtf.contains("\\listid1}{\\list\\listtemplateid2\\listsimple{\\listlevel"));
+    EXPECT_TRUE(rtf.contains("{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}"));
+    EXPECT_TRUE(rtf.contains("{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0"
+                             "\\ls1}{\\listoverride\\listid2\\listoverridecount0\\ls2}}"));
+    EXPECT_TRUE(rtf.contains("\\ls1\\ilvl0{\\listtext\\fs22 1.\\tab}"));
+    EXPECT_TRUE(rtf.contains("\\ls1\\ilvl1{\\listtext\\fs22 a)\\tab}"));
+    EXPECT_TRUE(rtf.contains("\\ls2\\ilvl0{\\listtext\\fs22 (I)\\tab}"));
+    EXPECT_TRUE(Balanced(rtf));
+    EXPECT_FALSE(Rtf(QStringLiteral("-nonumberprops")).contains("\\listtable"));
+}
+
+TEST_F(RtfWriter, NumberingKindsHaveTheirOwnFormat) {
+    // The ordinal, cardinal-text, ordinal-text and leading-zero kinds keep
+    // words of their own instead of turning into bullets.
+    const std::pair<TWPNumberStyle, int> cases[] = {
+        {wp_1, 0},   {wp_lg_i, 1}, {wp_i, 2},      {wp_lg_a, 3},   {wp_a, 4},     {wp_1st, 5},
+        {wp_One, 6}, {wp_First, 7}, {wp_01, 22},   {wp_bullet, 23}, {wp_circle, 23}};
+    for (const auto& [kind, want] : cases) {
+        props()->NumberStyles()->Clear();
+        const int32_t id = props()->NumberStyles()->AddNumberStyle(
+            kind, QString(), QString(), QString(), 360, 0, false, 0, 0);
+        First()->SetText(QStringLiteral("x"));
+        First()->ASet(WPAT_NumberStyle, id);
+        const QByteArray rtf = Rtf();
+        EXPECT_EQ(WordValue(rtf, "\\levelnfc"), want) << int(kind) << "\n" << rtf.toStdString();
+    }
+}
+
+// ---- style sheet ------------------------------------------------------------------------
+
+TEST_F(RtfWriter, StyleSheetNumbersUsedStylesInCollectionOrder) {
+    TWPRTFStyleCollection* styles = props()->ParStyles();
+    styles->Add(QStringLiteral("Unbenutzt"));
+    TWPRTFStyleElement* standard = styles->Add(QStringLiteral("Standard"));
+    standard->TextStyle()->ASet(WPAT_SpaceAfter, 120);
+    TWPRTFStyleElement* heading = styles->Add(QStringLiteral("\u00dcberschrift"));
+    heading->TextStyle()->ASet(WPAT_IndentLeft, 360);
+    heading->TextStyle()->ASetBaseStyle(standard->id());
+    heading->SetNextStyleName(QStringLiteral("Standard"));
+    {
+        TWPStoredCharAttrInterface a(props());
+        a.Clear();
+        a.IncludeStyle(afsBold);
+        heading->TextStyle()->SetCharAttrEquivalent(a.CharAttr());
+    }
+    First()->SetText(QStringLiteral("Titel"));
+    First()->ASetBaseStyle(heading->id());
+    QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\stylesheet\r\n{\\s1\\li0\\fi0\\ri0\\sb0\\sa120 Standard;}"
+                             "\r\n{\\s2\\li360\\fi0\\ri0\\sb0\\sa0\\b\\sbasedon1\\snext1 "
+                             "\xdc" "berschrift;}}\r\n"))
+        << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("Unbenutzt"));
+    EXPECT_TRUE(rtf.contains("\\plain\\s2"));
+    // A run that uses a style as its character style sheet names it.
+    {
+        TWPStoredCharAttrInterface a(props());
+        a.Clear();
+        a.SetCharStyleSheet(styles->GetID(QStringLiteral("Unbenutzt")));
+        First()->InsertQuickly(First()->CharCount, QStringLiteral("Zeichen"), a.CharAttr());
+    }
+    rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\cs1 Zeichen")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\s1\\li0\\fi0\\ri0\\sb0\\sa0 Unbenutzt;}"));
+    EXPECT_FALSE(Rtf(QStringLiteral("-nocharstyles")).contains("\\cs"));
+    First()->SetText(QStringLiteral("Titel"));
+    // Every named style under the store option, still in collection order.
+    TWPRTFDataBlock* body = d.body();
+    auto writer = std::make_unique<TWPRTFWriter>(&d.doc);
+    writer->FStoreOptions.insert(soAllStylesInCollection);
+    writer->SetOptions(QStringLiteral("RTF"));
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writer->WriteText(&buf, body, nullptr, nullptr, 0, 0));
+    rtf = buf.data();
+    EXPECT_TRUE(rtf.contains("{\\s1") && rtf.contains(" Unbenutzt;}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\sbasedon2\\snext2 "));
+    EXPECT_FALSE(Rtf(QStringLiteral("-nostyles")).contains("\\stylesheet"));
+}
+
+// ---- headers, footers, sections -------------------------------------------------------------
+
+TEST_F(RtfWriter, HeadersAndFootersByRange) {
+    First()->SetText(QStringLiteral("Text"));
+    auto block = [&](TWPPagePropertyKind kind, TWPPagePropertyRange range, const char* text,
+                     const QString& name = QString()) {
+        TWPRTFDataBlock* b = d.doc.Get(kind, range, name);
+        b->FirstPar()->SetText(QLatin1String(text));
+        return b;
+    };
+    block(wpIsHeader, wpraOnAllPages, "Alle");
+    block(wpIsHeader, wpraOnFirstPage, "Erste");
+    QByteArray rtf = Rtf(QStringLiteral("-onlystandardheadfoot"));
+    EXPECT_TRUE(rtf.contains("\\titlepg")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\headerf{")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\header{"));
+    EXPECT_TRUE(Balanced(rtf));
+
+    block(wpIsFooter, wpraOnOddPages, "Ungerade");
+    block(wpIsFooter, wpraOnEvenPages, "Gerade");
+    TWPRTFDataBlock* last = block(wpIsHeader, wpraOnLastPage, "Letzte", QStringLiteral("Brief}"));
+    last->SetReadonly(true);
+    rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\footerr{"));
+    EXPECT_TRUE(rtf.contains("{\\footerl{"));
+    EXPECT_TRUE(rtf.contains("{\\*\\wpelementname{Brief\\}}}{\\*\\wpheader4{\\wpreadonly1"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\wpspecialhf"));
+    EXPECT_TRUE(Balanced(rtf));
+    // Without the engine's words the special ranges are left out.
+    const QByteArray plain = Rtf(QStringLiteral("-noverboraprops"));
+    EXPECT_FALSE(plain.contains("wpheader"));
+    EXPECT_FALSE(plain.contains("\\wp"));
+    EXPECT_TRUE(Balanced(plain));
+}
+
+TEST_F(RtfWriter, SectionBreaks) {
+    TParagraph* p1 = First();
+    p1->SetText(QStringLiteral("eins"));
+    TWPRTFSectionProps* s = d.doc.AddSectionProps();
+    s->SetSelect({wpsec_PageSize, wpsec_Margins});
+    s->SetPageWidth(16838);
+    s->SetPageHeight(11906);
+    s->SetLeftMargin(1000);
+    TParagraph* p2 = p1->AppendNewPar(true);
+    p2->SetText(QStringLiteral("zwei"));
+    p2->prop.insert(paprNewSection);
+    p2->prop.insert(paprNewPage);
+    p2->prop.insert(paprPagenrRestart);
+    p2->SectionID = s->SectionID();
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\sect}\\sectd\\ltrsect\\sbkpage\\pgnrestart\\pgwsxn16838\\pghsxn11906"
+                             "\\marglsxn1000"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\sectdefaultcl{"));
+    EXPECT_TRUE(Balanced(rtf));
+    p2->prop.erase(paprNewPage);
+    EXPECT_TRUE(Rtf().contains("\\sbknone"));
+    // A page break without a new section.
+    p2->prop.erase(paprNewSection);
+    p2->prop.insert(paprNewPage);
+    const QByteArray page = Rtf();
+    EXPECT_TRUE(page.contains("eins\\par\r\n\\page")) << page.toStdString();
+    EXPECT_FALSE(page.contains("\\sect}"));
+    EXPECT_FALSE(Rtf(QStringLiteral("-nopagebreaks")).contains("\\page"));
+}
+
+TEST_F(RtfWriter, ReportBandsCarryTheirSettings) {
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("Daten"));
+    p->SetParagraphType(wpIsReportDataBand);
+    p->ASet(WPAT_BANDPAR_STR, p->AStringToNumber(QStringLiteral("LOOP{10}")));
+    p->ASet(WPAT_BANDPAR_2, p->AStringToNumber(QStringLiteral("Schueler")));
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\*\\wpmergepar{LOOP\\{10\\}}}{\\*\\wpmergevar{Schueler}}"
+                             "\\wpmergestart"))
+        << rtf.toStdString();
+    EXPECT_TRUE(Balanced(rtf));
+    EXPECT_FALSE(Rtf(QStringLiteral("-noverboraprops")).contains("wpmerge"));
+}
+
+// ---- tables ---------------------------------------------------------------------------------
+
+TParagraph* AddTable(TParagraph* after, int rows, int cols, int width = 0) {
+    TParagraph* table = TParagraph::CreateTable(after);
+    for (int r = 0; r < rows; ++r) {
+        TParagraph* row = table->AppendNewRow(true);
+        TParagraph* cell = nullptr;
+        for (int c = 0; c < cols; ++c) {
+            cell = cell ? cell->AppendNewCell(true) : row->AppendNewCell(true);
+            cell->SetText(QStringLiteral("Z%1%2").arg(r).arg(c));
+            if (width) cell->ASet(WPAT_COLWIDTH, width);
+        }
+    }
+    return table;
+}
+
+TParagraph* CellAt(TParagraph* table, int r, int c) {
+    TParagraph* row = table->ChildPar();
+    for (int i = 0; i < r; ++i) row = row->NextPar();
+    TParagraph* cell = row->ChildPar();
+    for (int i = 0; i < c; ++i) cell = cell->NextPar();
+    return cell;
+}
+
+TEST_F(RtfWriter, TablesRowsAndCells) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = AddTable(First(), 2, 2, 2000);
+    QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\tblstart1")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\tblend1"));
+    EXPECT_TRUE(rtf.contains("{\\trowd\\trleft0\\trgaph0\\trpaddfl3\\trpaddl0\\trpaddft3\\trpaddt0"
+                             "\\trpaddfr3\\trpaddr0\\trpaddfb3\\trpaddb0\\trftsWidth2\\trwWidth5000"
+                             "\\clftsWidth3\\clwWidth2000\\clvertalt\\cellx2000"
+                             "\\clftsWidth3\\clwWidth2000\\clvertalt\\cellx4000"))
+        << rtf.toStdString();
+    // Cells are written in full.
+    EXPECT_TRUE(rtf.contains("\\pard\\intbl\\plain\\li0\\fi0\\ri0\\sb0\\sa0\\ql\\fs22 Z00\r\n\\cell"));
+    EXPECT_EQ(CountOf(rtf, "\\cell\\"), 4);
+    EXPECT_EQ(CountOf(rtf, "\\row}"), 2);
+    EXPECT_TRUE(Balanced(rtf));
+
+    // Widths: percent, and the layout's 720 twips when neither is known.
+    CellAt(table, 0, 0)->ADel(WPAT_COLWIDTH);
+    CellAt(table, 0, 0)->ASet(WPAT_COLWIDTH_PC, 5000);
+    CellAt(table, 0, 1)->ADel(WPAT_COLWIDTH);
+    table->ASet(WPAT_BoxMarginLeft, 100);
+    rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\clftsWidth2\\clwWidth2500\\clvertalt\\cellx820"
+                             "\\clftsWidth1\\clvertalt\\cellx1540"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\trleft100"));
+    // The last cell reaches the right margin: 12240 - 2 * 1880 twips.
+    rtf = Rtf(QStringLiteral("-cellmaxwidth"));
+    EXPECT_TRUE(rtf.contains("\\trftsWidth2\\trwWidth5000"));
+    EXPECT_TRUE(rtf.contains("\\clftsWidth3\\clwWidth7660\\clvertalt\\cellx8480")) << rtf.toStdString();
+    EXPECT_FALSE(Rtf(QStringLiteral("-ignoretablesetags")).contains("\\tblstart"));
+}
+
+TEST_F(RtfWriter, MergedCells) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = AddTable(First(), 2, 3, 1000);
+    CellAt(table, 0, 0)->prop.insert(paprColMergeFirst);
+    CellAt(table, 0, 1)->prop.insert(paprColMerge);
+    CellAt(table, 0, 2)->prop.insert(paprRowMergeFirst);
+    CellAt(table, 1, 2)->prop.insert(paprRowMerge);
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\clwWidth1000\\clmgf\\clvertalt\\cellx1000"
+                             "\\clftsWidth3\\clwWidth1000\\clmrg\\clvertalt\\cellx2000"
+                             "\\clftsWidth3\\clwWidth1000\\clvmgf\\clvertalt\\cellx3000"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\clwWidth1000\\clvmrg\\clvertalt\\cellx3000"));
+}
+
+TEST_F(RtfWriter, NestedTables) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* outer = AddTable(First(), 1, 2, 3000);
+    TParagraph* inner = AddTable(CellAt(outer, 0, 0)->AppendChild(), 1, 2, 1000);
+    ASSERT_TRUE(inner->ParentPar() == CellAt(outer, 0, 0));
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\tblstart2")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(
+        "\\pard\\intbl\\itap2\\plain\\li0\\fi0\\ri0\\sb0\\sa0\\ql\\fs22 Z00\r\n\\nestcell"));
+    EXPECT_TRUE(rtf.contains("{\\*\\nesttableprops\\trowd\\trleft0\\trpaddfl3"));
+    EXPECT_TRUE(rtf.contains("\\cellx2000\\nestrow}}"));
+    EXPECT_TRUE(rtf.contains("\\tblend2\\pard\\intbl\\itap1\\cell"));
+    // The cell's own text and the paragraph before the nested table end
+    // with \par; the nested table ends the cell.
+    EXPECT_TRUE(rtf.contains("Z00\\par\r\n\\pard\\intbl\\par\r\n\\pard\\intbl\\itap1\\tblstart2"))
+        << rtf.toStdString();
+    EXPECT_EQ(CountOf(rtf, "\\nestcell"), 2);
+    EXPECT_EQ(CountOf(rtf, "\\cell\\"), 2);
+    EXPECT_TRUE(Balanced(rtf));
+}
+
+// ---- objects --------------------------------------------------------------------------
+
+TEST_F(RtfWriter, FieldsLinksAndBookmarks) {
+    struct Case {
+        TWPTextObjType type;
+        QString name, source;
+        int32_t cparam;
+        bool editable;
+        QByteArray want;
+    };
+    const Case cases[] = {
+        {wpobjMergeField, QStringLiteral("Name"), QString(), 0, false,
+         "{\\field{\\*\\fldinst{MERGEFIELD Name}}{\\*\\wpfldparam{}}{\\fldrslt{Inhalt}}}"},
+        {wpobjMergeField, QStringLiteral("Vor Name"), QStringLiteral("q"), 0, false,
+         "{\\field{\\*\\fldinst{MERGEFIELD \"Vor Name\" q}}"},
+        {wpobjMergeField, QStringLiteral("__TOC__"), QString(), 0, false,
+         "{\\field{\\*\\fldinst{TOC \\\\h}}"},
+        {wpobjMergeField, QStringLiteral("Eingabe"), QString(), 0, true,
+         "{\\formfield{\\*\\fldinst{MERGEFIELD Eingabe}}"},
+        {wpobjHyperlink, QStringLiteral("Ziel"), QStringLiteral("https://x.de/"), 0, false,
+         "{\\field{\\*\\fldinst{HYPERLINK \"https://x.de/\"}}{\\*\\fldtitle{https://x.de/}}"
+         "{\\*\\ffname{Ziel}}{\\fldrslt{Inhalt}}}"},
+        {wpobjHyperlink, QString(), QStringLiteral("marke"), 1108, false,
+         "{\\*\\fldinst{HYPERLINK \\\\l \"marke\"}}"},
+        {wpobjBookmark, QStringLiteral("Marke"), QString(), 0, false,
+         "{\\*\\bkmkstart Marke}Inhalt{\\*\\bkmkend Marke}"},
+        // The engine's other pairs as fields of its own.
+        {wpobjSPANStyle, QStringLiteral("Span"), QString(), 0, false,
+         "}}}Inhalt{\\field{\\wpfclose"},
+    };
+    for (const Case& c : cases) {
+        TParagraph* p = First();
+        p->SetText(QString());
+        TWPTextObj* open = p->Append(c.type, false, c.name, c.source, 0);
+        open->NewTag();
+        open->SetCParam(c.cparam);
+        p->InsertQuickly(p->CharCount, QStringLiteral("Inhalt"), 0);
+        TWPTextObj* close = p->Append(c.type, true, c.name, c.source, 0);
+        close->SetTag(open->Tag());
+        if (c.editable) {
+            open->SetMode(open->Mode() | TWPTextObjModes{wpobjWithinEditable});
+            close->SetMode(close->Mode() | TWPTextObjModes{wpobjWithinEditable});
+        }
+        const QByteArray rtf = Rtf(c.editable ? QString() : QStringLiteral("-noafsprotected"));
+        EXPECT_TRUE(rtf.contains(c.want)) << c.want.toStdString() << "\n" << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf)) << rtf.toStdString();
+        if (c.type == wpobjSPANStyle) {
+            // The span's own character attributes lie over its text.
+            open->MakeStyle(true);
+            open->Style()->ASetAddCharStyle(WPSTY_BOLD);
+            p->InsertQuickly(p->CharCount, QStringLiteral("danach"), 0);
+            const QByteArray styled = Rtf();
+            EXPECT_TRUE(styled.contains("}}}\\b Inhalt{\\field{\\wpfclose")) << styled.toStdString();
+            EXPECT_TRUE(styled.contains("VERBORAOBJ}}}\\b0 danach"));
+            EXPECT_TRUE(rtf.contains("{\\field{\\wpfopen")) << rtf.toStdString();
+            EXPECT_TRUE(rtf.contains("\\*\\wpfldinst{VERBORAOBJ}}}"));
+            EXPECT_FALSE(Rtf(QStringLiteral("-nospanstyles")).contains("VERBORAOBJ"));
+        }
+        if (c.type == wpobjMergeField) {
+            // The field result is left out on request.
+            const QByteArray bare = Rtf(QStringLiteral("-remove_fldrslt"));
+            EXPECT_TRUE(bare.contains("{\\fldrslt{}}}")) << bare.toStdString();
+            EXPECT_FALSE(bare.contains("Inhalt"));
+            EXPECT_TRUE(Balanced(bare));
+        }
+    }
+}
+
+TEST_F(RtfWriter, TextObjectsFootnotesAndOwnObjects) {
+    struct Case {
+        TWPTextObjType type;
+        QString name, source, params;
+        int32_t cparam;
+        QByteArray want;
+    };
+    const Case cases[] = {
+        {wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x2013, "a\\endash b"},
+        {wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x2022, "a\\bullet b"},
+        {wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x0416, "a\\u1046\\'3fb"},
+        {wpobjTextObject, QStringLiteral("PAGE"), QString(), QStringLiteral("3"), 0,
+         "a{\\field{\\*\\fldinst{PAGE}}{\\*\\fldrslt{3}}}b"},
+        {wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Wingdings 74"), QString(), 0,
+         "{\\field{\\*\\fldinst{SYMBOL Wingdings 74}}{\\*\\fldrslt{\\u74\\'3f}}}"},
+        {wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Segoe UI Emoji 128512"),
+         QString(), 0, "\\u-10179\\'3f\\u-8704\\'3f}b"},
+        {wpobjReference, QStringLiteral("Marke"), QString(), QStringLiteral("7"), 0,
+         "{\\field{\\*\\fldinst{PAGEREF Marke \\\\h}}{\\fldrslt{7}}}"},
+        {wpobjFootnote, QStringLiteral("FN"), QStringLiteral("Fu\u00dfnote {x}"),
+         QStringLiteral("1"), 0, "{\\super 1{\\*\\footnote\\pard\\plain\\widctlpar Fu\xdfnote \\{x\\}}}"},
+        {wpobjHorizontalLine, QStringLiteral("HR"), QString(), QString(), 0,
+         "\\wphzlinc0\\wphzlino0\\wphzlinw0\\wphzlinetw0"},
+        {wpobjCode, QStringLiteral("Code"), QString(), QString(), 0,
+         "{\\field{\\*\\wpfldinst{VERBORAOBJ "},
+    };
+    for (const Case& c : cases) {
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("a"));
+        TWPTextObj* o = p->Append(c.type, c.name, 0);
+        o->SetSource(c.source);
+        o->SetParams(c.params);
+        o->SetCParam(c.cparam);
+        p->InsertQuickly(p->CharCount, QStringLiteral("b"), 0);
+        const QByteArray rtf = Rtf();
+        EXPECT_TRUE(rtf.contains(c.want)) << c.want.toStdString() << "\n" << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+        if (c.type == wpobjHorizontalLine || c.type == wpobjCode) {
+            EXPECT_FALSE(Rtf(QStringLiteral("-noverboraprops")).contains("\\wp"));
+        }
+    }
+}
+
+TEST_F(RtfWriter, PicturesCarryTheObjectData) {
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("a"));
+    TWPTextObj* obj = p->Append(wpobjImage, QStringLiteral("Bild}"), 0);
+    auto blob = std::make_unique<BlobObject>(&d.doc);
+    blob->Bytes = QByteArray("\x00\x7B\x7D\xFF", 4);
+    obj->SetObjRef(blob.get());
+    props()->AddReferencedObject(blob.release());
+    obj->SetWidth(1440);
+    obj->SetHeight(720);
+    QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\*\\verbora\\wpomode")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\*\\wppicname{Bild\\}}}{\\bin"));
+    EXPECT_TRUE(rtf.contains(QByteArray("\x00\x7B\x7D\xFF}}", 6)));
+    EXPECT_TRUE(Balanced(rtf));
+    rtf = Rtf(QStringLiteral("-nobinary"));
+    EXPECT_FALSE(rtf.contains("\\bin"));
+    EXPECT_TRUE(rtf.contains("007b7dff}}")) << rtf.toStdString();
+    EXPECT_FALSE(Rtf(QStringLiteral("-noverboraprops")).contains("verbora"));
+    EXPECT_FALSE(Rtf(QStringLiteral("-noimages")).contains("verbora"));
+}
+
+// An object that knows its standard picture.
+class PictureBlob : public BlobObject {
+public:
+    using BlobObject::BlobObject;
+    bool CanSaveAsRTF(TWPTextObj*, bool&) override { return true; }
+    void WriteRTFData(TWPCustomTextWriter* Writer, TWPTextObj*, bool AllowBinary,
+                      const QString&) override {
+        Writer->WriteString(AllowBinary ? "{\\pict\\pngblip\\bin2 \x01\x02}"
+                                        : "{\\pict\\pngblip 0102}");
+    }
+};
+
+TEST_F(RtfWriter, PicturesWriteTheirStandardForm) {
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("a"));
+    TWPTextObj* obj = p->Append(wpobjImage, QStringLiteral("Logo"), 0);
+    obj->SetSource(QStringLiteral("logo.png"));
+    auto pic = std::make_unique<PictureBlob>(&d.doc);
+    pic->Bytes = QByteArray("xy");
+    obj->SetObjRef(pic.get());
+    props()->AddReferencedObject(pic.release());
+    QByteArray rtf = Rtf(QStringLiteral("-nobinary"));
+    // The engine's data first, then the names again and the picture.
+    const qsizetype own = rtf.indexOf("{\\*\\verbora");
+    const qsizetype standard =
+        rtf.indexOf("{\\*\\wppicname{Logo}}{\\*\\wppicsource{logo.png}}{\\pict\\pngblip 0102}");
+    EXPECT_GE(own, 0) << rtf.toStdString();
+    EXPECT_GT(standard, own) << rtf.toStdString();
+    EXPECT_TRUE(Balanced(rtf));
+    rtf = Rtf(QStringLiteral("-noverboraprops"));
+    EXPECT_TRUE(rtf.contains("a{\\pict\\pngblip\\bin2 ")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("wppic"));
+}
+
+// ---- hostile content ----------------------------------------------------------------------
+
+TEST_F(RtfWriter, HostileContentStaysValid) {
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("}}}{{\\\\par \\u1234 {\\rtf1 \u0000\u0001\r"));
+    p->SetName(QStringLiteral("n}\\{"));
+    TParagraph* big = AddTable(p, 60, 40, 200);
+    (void)big;
+    TParagraph* after = big->AppendNewPar(true);
+    after->SetText(QStringLiteral("ende"));
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(Balanced(rtf));
+    EXPECT_EQ(CountOf(rtf, "\\cell\\"), 60 * 40);
+    EXPECT_EQ(CountOf(rtf, "\\row}"), 60);
+    EXPECT_TRUE(rtf.contains("\\}\\}\\}\\{\\{\\\\\\\\par \\\\u1234 \\{\\\\rtf1 "));
+    EXPECT_TRUE(rtf.contains("{\\*\\wpparname{n\\}\\\\\\{}}"));
+    EXPECT_TRUE(rtf.contains("\\cellx8000"));
+}
+
+} // namespace
+} // namespace verbora
