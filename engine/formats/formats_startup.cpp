@@ -2,6 +2,7 @@
 
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
+#include "engine/formats/css_parser.h"
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/plain_text.h"
@@ -14,6 +15,7 @@ int g_startCount = 0;
 
 void VerboraFormatsStartup() {
     if (g_startCount++ > 0) return;
+    CSSUnitStartup();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
     env->RegisterReader({TVERBORAReader::Class()});
@@ -26,6 +28,7 @@ void VerboraFormatsStartup() {
 
 void VerboraFormatsShutdown() {
     if (g_startCount <= 0 || --g_startCount > 0) return;
+    CSSUnitShutdown();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
     env->UnRegisterReader(
