@@ -3,6 +3,7 @@
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
 #include "engine/formats/css_parser.h"
+#include "engine/formats/html_reader.h"
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/plain_text.h"
@@ -24,6 +25,7 @@ void VerboraFormatsStartup() {
     env->RegisterWriter({TWPTextWriter::Class()});
     env->RegisterReader({TWPUNITextReader::Class()});
     env->RegisterWriter({TWPUNITextWriter::Class()});
+    env->RegisterReader({TWPHTMLReader::Class()});
 }
 
 void VerboraFormatsShutdown() {
@@ -31,8 +33,8 @@ void VerboraFormatsShutdown() {
     CSSUnitShutdown();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
-    env->UnRegisterReader(
-        {TVERBORAReader::Class(), TWPTextReader::Class(), TWPUNITextReader::Class()});
+    env->UnRegisterReader({TVERBORAReader::Class(), TWPTextReader::Class(),
+                           TWPUNITextReader::Class(), TWPHTMLReader::Class()});
     env->UnRegisterWriter(
         {TVERBORAWriter::Class(), TWPTextWriter::Class(), TWPUNITextWriter::Class()});
 }
