@@ -777,8 +777,40 @@ void TWPHTMLReader::PageTag(TWPCustomHTMLTag& tag, bool section) {
     auto rule = StyleOf(tag);
     if (!rule || !props) return;
     TTextHeader* h = FRTFDataCollection->Header();
+    // A section's own margins and page size start from the document's.
+    auto own = [&](TWPRTFSectionPropsSelectItem group) {
+        if (props == h || !h || props->Select().contains(group)) return;
+        TWPRTFSectionPropsSelect sel = props->Select();
+        sel.insert(group);
+        props->SetSelect(sel);
+        if (group == wpsec_Margins) {
+            props->SetTopMargin(h->TopMargin());
+            props->SetRightMargin(h->RightMargin());
+            props->SetBottomMargin(h->BottomMargin());
+            props->SetLeftMargin(h->LeftMargin());
+        } else {
+            props->SetLogPageWidth(h->LogPageWidth());
+            props->SetLogPageHeight(h->LogPageHeight());
+            props->SetLandscape(h->Landscape());
+        }
+    };
     for (int i = 0; i < rule->ElementCount(); ++i) {
         const TWPCSSParserStyleElement* e = rule->Elements(i);
+        switch (e->FCSSType) {
+        case wpcss_margin_top:
+        case wpcss_margin_right:
+        case wpcss_margin_bottom:
+        case wpcss_margin_left:
+            own(wpsec_Margins);
+            break;
+        case wpcss_width:
+        case wpcss_height:
+        case wpcss_page_rotate:
+            own(wpsec_PageSize);
+            break;
+        default:
+            break;
+        }
         switch (e->FCSSType) {
         case wpcss_margin_top:
             props->SetTopMargin(e->GetTwipValue(0, h ? h->TopMargin() : 0, wp_EmptyValue));

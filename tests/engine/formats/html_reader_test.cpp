@@ -185,6 +185,8 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         {"<mergefield name=Ort command=X>Ort</mergefield>", "P:{field Ort>X}Ort{/field}"},
         {"<textobj name=T source=S iparam=3>p</textobj>", "P:{text T>S}"},
         {"a<pagebreak>", "P:a"},
+        {"see <pageref name=m text=p.>", "P:see {ref m>p.}"},
+        {"a<page>b", "P:a\nP[np]:b"},
         {"<p>a</p><pagebreak><p>b</p>", "P:a\nP[np]:b"},
     });
 }
@@ -310,6 +312,25 @@ TEST(HTMLReader, FrameModesAndStyles) {
         EXPECT_EQ(h.pars[0]->TabstopCount(), 0);
         Html k(QByteArray("<tab left=720 right=2000>x"));
         EXPECT_EQ(k.pars[0]->TabstopCount(), 2);
+    }
+}
+
+TEST(HTMLReader, PageAndSectionSettings) {
+    {
+        Html h(QByteArray("a<page style=\"margin-top:1in;margin-left:2cm;page-rotate:yes\">b"));
+        TTextHeader* hd = h.d.doc.Header();
+        EXPECT_EQ(hd->TopMargin(), 1440);
+        EXPECT_EQ(hd->LeftMargin(), 1134);
+        EXPECT_TRUE(hd->Landscape());
+    }
+    {
+        Html h(QByteArray("a<section style=\"margin-top:2in\">b"));
+        ASSERT_EQ(h.pars.size(), 2u);
+        EXPECT_TRUE(h.pars[1]->prop.contains(paprNewSection));
+        EXPECT_TRUE(h.pars[1]->prop.contains(paprNewPage));
+        EXPECT_NE(h.pars[1]->SectionID, 0);
+        // The main section keeps its margin.
+        EXPECT_EQ(h.d.doc.Header()->TopMargin(), 360);
     }
 }
 
