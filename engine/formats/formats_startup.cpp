@@ -2,6 +2,8 @@
 
 #include "engine/document/document_startup.h"
 #include "engine/document/environment.h"
+#include "engine/formats/css_parser.h"
+#include "engine/formats/html_reader.h"
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/plain_text.h"
@@ -15,6 +17,7 @@ int g_startCount = 0;
 
 void VerboraFormatsStartup() {
     if (g_startCount++ > 0) return;
+    CSSUnitStartup();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
     env->RegisterReader({TVERBORAReader::Class()});
@@ -24,14 +27,16 @@ void VerboraFormatsStartup() {
     env->RegisterReader({TWPUNITextReader::Class()});
     env->RegisterWriter({TWPUNITextWriter::Class()});
     env->RegisterWriter({TWPRTFWriter::Class()});
+    env->RegisterReader({TWPHTMLReader::Class()});
 }
 
 void VerboraFormatsShutdown() {
     if (g_startCount <= 0 || --g_startCount > 0) return;
+    CSSUnitShutdown();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
-    env->UnRegisterReader(
-        {TVERBORAReader::Class(), TWPTextReader::Class(), TWPUNITextReader::Class()});
+    env->UnRegisterReader({TVERBORAReader::Class(), TWPTextReader::Class(),
+                           TWPUNITextReader::Class(), TWPHTMLReader::Class()});
     env->UnRegisterWriter(
         {TVERBORAWriter::Class(), TWPTextWriter::Class(), TWPUNITextWriter::Class()});
     env->UnRegisterWriter({TWPRTFWriter::Class()});

@@ -1,0 +1,1 @@
+kesto_bench(html_reader DEPS verbora_formats)

@@ -1,0 +1,666 @@
+// The HTML reader's class operations, options and main loop: characters,
+// UTF-8 and code pages, entities, raw and collected text, BBCode brackets
+// and the open-element stack that repairs missing closing tags.
+#include "engine/formats/html_reader.h"
+#include "engine/formats/html_reader_p.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/markup_tag.h"
+#include "engine/document/text_block.h"
+#include "engine/formats/css_parser.h"
+#include "engine/model/html_entities.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/text_style.h"
+#include "engine/model/wp_units.h"
+#include "platform/ascii_case.h"
+#include "platform/codepage.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+using html_reader::IsParagraphLike;
+
+namespace {
+
+constexpr char kClassName[] = "TWPHTMLReader";
+// An entity name longer than this is no entity.
+constexpr int kMaxEntityName = 32;
+// How far ahead "-waitforfragment" looks for the fragment marker.
+constexpr int kFragmentLookAhead = 501;
+
+struct CharsetRow {
+    const char* name;
+    int32_t codePage;
+};
+// In plain alphabetical order: the first row whose name begins the value
+// wins, so "iso-8859-15" is taken by "iso-8859-1".
+constexpr CharsetRow kCharsets[] = {
+    {"ansi_x3.4-1968", 1252}, {"ansi_x3.4-1986", 1252}, {"ascii", 1252},
+    {"big5", 950}, {"chinese", 936}, {"cp367", 1252}, {"cp819", 1252}, {"csascii", 1252},
+    {"csbig5", 950}, {"cseuckr", 949}, {"csgb2312", 936}, {"csiso2022kr", 50225},
+    {"csiso58gb231280", 936}, {"csisolatin2", 28592}, {"csisolatinhebrew", 1255},
+    {"cskoi8r", 20866}, {"csksc56011987", 949}, {"csshiftjis", 932}, {"euc-kr", 949},
+    {"gb2312", 936}, {"gb_2312-80", 936}, {"hebrew", 1255}, {"hz-gb-2312", 936},
+    {"ibm367", 1252}, {"ibm819", 1252}, {"ibm852", 852}, {"ibm866", 866},
+    {"iso-2022-kr", 50225}, {"iso-8859-1", 1252}, {"iso-8859-2", 28592}, {"iso-8859-8", 1255},
+    {"iso-ir-100", 1252}, {"iso-ir-101", 28592}, {"iso-ir-138", 1255}, {"iso-ir-149", 949},
+    {"iso-ir-58", 936}, {"iso-ir-6", 1252}, {"iso646-us", 1252}, {"iso8859-1", 1252},
+    {"iso8859-2", 28592}, {"iso_646.irv:1991", 1252}, {"iso_8859-1", 1252},
+    {"iso_8859-1:1987", 1252}, {"iso_8859-2", 28592}, {"iso_8859-2:1987", 28592},
+    {"iso_8859-8", 1255}, {"iso_8859-8:1988", 1255}, {"koi8-r", 20866}, {"korean", 949},
+    {"ks-c-5601", 949}, {"ks-c-5601-1987", 949}, {"ks_c_5601", 949}, {"ks_c_5601-1987", 949},
+    {"ks_c_5601-1989", 949}, {"ksc-5601", 949}, {"ksc5601", 949}, {"ksc_5601", 949},
+    {"l2", 28592}, {"latin1", 1252}, {"latin2", 28592}, {"ms_kanji", 932},
+    {"shift-jis", 932}, {"shift_jis", 932}, {"us", 1252}, {"us-ascii", 1252},
+    {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
+    {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
+    {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
+    {"windows-874", 874}, {"x-cp1250", 1250}, {"x-cp1251", 1251}, {"x-sjis", 932},
+    {"x-x-big5", 950},
+};
+
+bool StopsParagraphSearch(const QString& n) {
+    static const char* const kStops[] = {"tr", "ul", "ol", "div", "table", "td", "th"};
+    for (const char* s : kStops)
+        if (n == QLatin1String(s)) return true;
+    return false;
+}
+
+bool AlwaysEmpty(const QString& n) {
+    static const char* const kEmpty[] = {"img",  "br",   "meta",      "input", "pagenr",
+                                         "tab",  "page", "pagecount", "hr"};
+    for (const char* s : kEmpty)
+        if (n == QLatin1String(s)) return true;
+    return false;
+}
+
+} // namespace
+
+int32_t WPHTMLCharsetToCodePage(const QString& value) {
+    const QString v = kesto::platform::AsciiLower(value.trimmed());
+    for (const CharsetRow& r : kCharsets)
+        if (v.startsWith(QLatin1String(r.name))) return r.codePage;
+    return 0;
+}
+
+const char* WPHTMLCodePageDecoderName(int32_t codePage) {
+    switch (codePage) {
+    case 28592: return "ISO-8859-2";
+    case 20866: return "KOI8-R";
+    case 50225: return "ISO-2022-KR";
+    case 852: return "IBM852";
+    case 866: return "IBM866";
+    case 874: return "windows-874";
+    case 932: return "Shift_JIS";
+    case 936: return "GBK";
+    case 949: return "EUC-KR";
+    case 950: return "Big5";
+    case 1250: return "windows-1250";
+    case 1251: return "windows-1251";
+    case 1253: return "windows-1253";
+    case 1254: return "windows-1254";
+    case 1255: return "windows-1255";
+    case 1256: return "windows-1256";
+    case 1257: return "windows-1257";
+    case 1258: return "windows-1258";
+    default: return "";
+    }
+}
+
+void TWPHTMLReader::SetCodePage(int32_t codePage) {
+    FCodePage = codePage;
+    FDecoder.reset();
+    const char* name = WPHTMLCodePageDecoderName(codePage);
+    if (*name) {
+        auto d = std::make_unique<QStringDecoder>(name, QStringDecoder::Flag::Stateless);
+        if (d->isValid()) FDecoder = std::make_unique<QStringDecoder>(name);
+    }
+}
+
+// ---- the open-element stack ---------------------------------------------------
+// Each closing tag and each paragraph-like opening tag asks for the topmost
+// open element of a name above the topmost element that stops the search.
+// The positions of every name are kept, so that such a question costs no
+// walk over the stack, and closing pops what it passes: reading stays
+// linear however many elements are left open.
+struct TWPHTMLReader::OpenElements {
+    struct Entry {
+        std::unique_ptr<TWPCustomHTMLTag> tag;
+        QString name;
+        bool done = false; // closed directly (font, span): popped silently
+    };
+    std::vector<Entry> items;
+    QHash<QString, std::vector<int>> positions;
+    // Positions of paragraph-like elements and of the elements that stop
+    // the search for them.
+    std::vector<int> paragraphMarks;
+
+    void Push(std::unique_ptr<TWPCustomHTMLTag> tag, const QString& name) {
+        const int index = int(items.size());
+        positions[name].push_back(index);
+        if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
+        items.push_back({std::move(tag), name, false});
+    }
+    Entry Pop() {
+        Entry e = std::move(items.back());
+        items.pop_back();
+        const int index = int(items.size());
+        auto it = positions.find(e.name);
+        if (it != positions.end()) {
+            if (!it->empty() && it->back() == index) it->pop_back();
+            if (it->empty()) positions.erase(it);
+        }
+        if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
+        return e;
+    }
+    int Top(const QString& name) const {
+        const auto it = positions.constFind(name);
+        return it == positions.constEnd() || it->empty() ? -1 : it->back();
+    }
+    // The element a closing tag of `name` closes, or -1.
+    int FindForClosing(const QString& name) const {
+        const int pos = Top(name);
+        if (pos < 0) return -1;
+        int stop = -1;
+        const bool isTable = name == QLatin1String("table");
+        if (!isTable && name != QLatin1String("tr")) stop = std::max(stop, Top(QStringLiteral("tr")));
+        if (!isTable) stop = std::max(stop, Top(QStringLiteral("table")));
+        if (name != QLatin1String("div") && !isTable && name != QLatin1String("td") &&
+            name != QLatin1String("th") && name != QLatin1String("tr"))
+            stop = std::max(stop, Top(QStringLiteral("div")));
+        return pos > stop ? pos : -1;
+    }
+    // The open paragraph-like element a new block closes, or -1.
+    int FindParagraph() const {
+        if (paragraphMarks.empty()) return -1;
+        const int pos = paragraphMarks.back();
+        return IsParagraphLike(items[size_t(pos)].name) ? pos : -1;
+    }
+};
+
+// ---- class operations ---------------------------------------------------------
+
+TWPHTMLReader::TWPHTMLReader(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TWPCustomTextReader(RTFDataCollection),
+      FAttr(std::make_unique<TWPStoredCharAttrInterface>(FRTFProps)),
+      FOpen(std::make_unique<OpenElements>()) {}
+
+TWPHTMLReader::~TWPHTMLReader() = default;
+
+bool TWPHTMLReader::AcceptsFormatName(const QString& Name) {
+        return AcceptsFormatNameBase(QLatin1String(kClassName), Name) ||
+           WPCSSSameText(Name, QLatin1String("HTML")) || WPCSSSameText(Name, QLatin1String("HTM"));
+}
+
+bool TWPHTMLReader::AcceptsContents(const QByteArray& Head) {
+    const QByteArray h = Head.left(500);
+    if (h.startsWith("{\\rtf") || h.startsWith("%PDF-") || h.contains("<!Verbora_Format"))
+        return false;
+    bool open = false;
+    int count = 0;
+    bool plain = true;
+    for (char ch : h) {
+        if (ch == '<') {
+            if (open) return false;
+            open = true;
+            count = 0;
+            plain = true;
+        } else if (ch == '>') {
+            if (!open) return false;
+            if (count < 20 && plain) return true;
+            open = false;
+        } else if (open) {
+            ++count;
+            const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == ' ' ||
+                            ch == '/';
+            if (!ok) plain = false;
+        }
+    }
+    return false;
+}
+
+const TVerboraReaderWriterClass* TWPHTMLReader::Class() {
+    static const TVerboraReaderWriterClass cls{
+        QLatin1String(kClassName), [](const QByteArray& head) { return AcceptsContents(head); },
+        [](const QString& name) { return AcceptsFormatName(name); },
+        [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
+            return std::make_unique<TWPHTMLReader>(doc);
+        }};
+    return &cls;
+}
+
+void TWPHTMLReader::SetOptions(const QString& optstr) {
+    const qsizetype dash = optstr.indexOf(QLatin1Char('-'));
+    if (dash < 0) {
+        FOptuseBBCodes = FOptuseCR = FOptIgnoreSTDHTML = false;
+    } else {
+        const QString o = kesto::platform::AsciiLower(optstr.mid(dash)) + QLatin1Char(',');
+        auto has = [&](const char* s) { return o.contains(QLatin1String(s)); };
+        FOptuseBBCodes = has("-usebbcodes,");
+        FOptuseCR = has("-usecr,");
+        FOptIgnoreSTDHTML = has("-ignorehtml,");
+        if (has("-spanobjects,"))
+            FOptNoSpanObjects = false;
+        else if (has("-nospanobjects,"))
+            FOptNoSpanObjects = true;
+        FOptIgnoreSpan = has("-ignorespan,");
+        FOptIgnoreEmptySpan = has("-ignoreemptyspan,");
+        FOptOnlyInBodyTag = has("-onlyinbodytag,");
+    }
+    FLoadDIVTree = FRTFDataCollection && FRTFDataCollection->FormatOptionsEx2().contains(wpUseDIVTree);
+    TWPCustomTextReader::SetOptions(optstr);
+}
+
+// ---- Parse --------------------------------------------------------------------
+
+void TWPHTMLReader::ResetState() {
+    FAttr->Clear();
+    FFontStack.clear();
+    while (FCurrentTable)
+        PopTableDef();
+    FTableDepth = 0;
+    FOpen = std::make_unique<OpenElements>();
+    FCSS = std::make_unique<TWPCSSParser>(TWPCSSParser::StyleClass::WP, this);
+    FBlockStyles.clear();
+    FListStack.clear();
+    FOpenOL = FOpenUL = 0;
+    FOpenLinks.clear();
+    FOpenSpans.clear();
+    FMergeField = nullptr;
+    FLastTextObj = nullptr;
+    FLastImageName.clear();
+    FLastTag.clear();
+    FBodyStyle.reset();
+    FTableStyle.reset();
+    FStyleTemplates.clear();
+    FOwnedTemplates.clear();
+    FInBlockQuote = FTableIsClosed = FReadingHead = FReadingStyle = FReadingScript = false;
+    FHasSPC = FNLIsNotSPC = FIgnoreText = FWaiting = FNoFramesOpen = false;
+    FRaw = FCollect = FPre = FUntouched = FNeedPar = FJustEnteredCell = FInTextBox = false;
+    FRawEnd.clear();
+    FCollected.clear();
+    FCollectName.clear();
+    FCollectEnd.clear();
+    FSkipTagsUntil.clear();
+    FNoBracketUntil = -1;
+    SetCodePage(HasOptCodePage() && OptCodePage() > 0 ? OptCodePage() : 1252);
+}
+
+TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
+    TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
+    FPixelsPerInch = WPScreenPixelsPerInch;
+    ResetState();
+    const uint32_t html = LoadHTMLOptions();
+    FIgnoreText = (html & (WPLoadHTMLOptionBit(loIgnoreTextOutsideOfHTMLTag) |
+                           WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag))) != 0;
+    if (WaitForFragment()) {
+        QByteArray ahead;
+        for (int i = 0; i < kFragmentLookAhead; ++i) {
+            const int32_t c = ReadByte();
+            if (c < 0) break;
+            ahead.append(char(c));
+        }
+        UnreadChars(int32_t(ahead.size()));
+        FWaiting = ahead.contains("StartFragment") ||
+                   ahead.toLower().contains("startfragment");
+    }
+    const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
+    if (!bodyOnly) {
+        if (TTextHeader* h = FRTFDataCollection->Header()) {
+            h->SetLeftMargin(360);
+            h->SetRightMargin(360);
+            h->SetTopMargin(360);
+            h->SetBottomMargin(360);
+        }
+    }
+    // "-utf8" says that 8-bit text is UTF-8 from the first byte on, as the
+    // clipboard's HTML is; a byte-order mark or a charset says so too.
+    FNowUTF8 = OptUTF8();
+    if (SkipUTF8BOM()) FNowUTF8 = true;
+    SelectTextBlock(wpIsBody, wpraIgnored, QString());
+    FAutoCreatedParagraph = NewHTMLParagraph();
+    FUntouched = true;
+    try {
+        MainLoop();
+    } catch (...) {
+        FReadingError = true;
+        RestoreStreamPosition();
+        while (FCurrentTable)
+            PopTableDef();
+        FOpen = std::make_unique<OpenElements>();
+        throw;
+    }
+    EndOfParse();
+    return block;
+}
+
+void TWPHTMLReader::MainLoop() {
+    for (int32_t c; (c = ReadChar()) >= 0;) {
+        bool decoded = false;
+        if (FNowUTF8 && c > 127 && !FOptUnicode) {
+            c = ReadUtf8(c);
+            decoded = true;
+        }
+        if (FRaw) {
+            ReadRawChar(c);
+            continue;
+        }
+        if (FOptuseCR && !FTempIgnoreOptuseCR && c == '\r') {
+            if (!FIgnoreText && !FWaiting && !FReadingHead && !FCollect) NewHTMLParagraph();
+            continue;
+        }
+        if (FOptuseBBCodes && c == '[') {
+            ReadBBCode();
+            continue;
+        }
+        if (c == '&' && !decoded) {
+            ReadEntity();
+            continue;
+        }
+        if (c == '<' && !decoded && !FOptIgnoreSTDHTML) {
+            ReadTag();
+            continue;
+        }
+        TextChar(c, decoded);
+    }
+}
+
+// A UTF-8 sequence after its lead byte. A sequence cut by a byte that is
+// no continuation gives U+FFFD and leaves that byte for the next step, so
+// that a "<" after it still starts a tag.
+int32_t TWPHTMLReader::ReadUtf8(int32_t lead) {
+    int more = 0;
+    int32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        cp = lead & 0x07;
+    } else {
+        // A stray continuation byte or 11111xxx: a cp1252 character.
+        return int32_t(kesto::platform::Cp1252ToUnicode(uint8_t(lead)));
+    }
+    for (int i = 0; i < more; ++i) {
+        const int32_t c = ReadChar();
+        if (c < 0 || (c & 0xC0) != 0x80) {
+            if (c >= 0) UnreadChars(1);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    return cp;
+}
+
+void TWPHTMLReader::ReadEntity() {
+    QByteArray name;
+    const bool dropped = !FCollect && (FIgnoreText || FWaiting || FReadingHead);
+    auto literal = [&](bool withSemicolon) {
+        if (dropped) return;
+        TextChar('&', false);
+        for (char ch : name)
+            TextChar(uchar(ch), false);
+        if (withSemicolon) TextChar(';', false);
+    };
+    for (;;) {
+        int32_t c = ReadChar();
+        if (c == '\r' || c == '\n') continue;
+        if (c < 0 || c <= 32 || c == '<' || c == '&' || name.size() >= kMaxEntityName) {
+            if (c >= 0) UnreadChars(1);
+            literal(false);
+            return;
+        }
+        if (c != ';') {
+            name.append(char(c));
+            continue;
+        }
+        if (name == "shy") {
+            if (!dropped && !FCollect) FLastWasHyphen = true;
+            return;
+        }
+        const int code = name.isEmpty() ? -1 : HtmlEntityToCode(name);
+        if (code <= 0) {
+            // Not an entity this reader knows: kept as it was written.
+            literal(true);
+            return;
+        }
+        const int32_t next = ReadChar();
+        if (next >= 0 && next != ';') UnreadChars(1);
+        if (dropped) return;
+        if (FCollect) {
+            FCollected += CodePointToUTF16(uint32_t(code));
+            return;
+        }
+        AppendPlain(code, true);
+        return;
+    }
+}
+
+void TWPHTMLReader::ReadRawChar(int32_t c) {
+    if (c >= 0 && c < 0x10000 && QChar(char16_t(c)).toLower() == FRawEnd[0]) {
+        QString matched{QChar(char16_t(c))};
+        qsizetype i = 1;
+        for (; i < FRawEnd.size(); ++i) {
+            const int32_t n = ReadChar();
+            if (n < 0) break;
+            if (QChar(char16_t(n)).toLower() != FRawEnd[i]) {
+                UnreadChars(1);
+                break;
+            }
+            matched += QChar(char16_t(n));
+        }
+        if (i == FRawEnd.size()) {
+            // "</scripts" is no end: the name must end here.
+            const int32_t next = ReadChar();
+            if (next >= 0) UnreadChars(1);
+            const bool nameGoesOn = next >= 0 && next < 128 && (QChar(char16_t(next)).isLetterOrNumber() ||
+                                                              next == '-' || next == '_');
+            if (!nameGoesOn) {
+                UnreadChars(int32_t(FRawEnd.size()));
+                FRaw = false;
+                return;
+            }
+        }
+        if (FCollect) FCollected += matched;
+        return;
+    }
+    if (FCollect) FCollected += CodePointToUTF16(uint32_t(c));
+}
+
+void TWPHTMLReader::ReadBBCode() {
+    const int64_t start = GetReadPosition();
+    if (start < FNoBracketUntil) {
+        TextChar('[', false);
+        return;
+    }
+    QString text;
+    int32_t count = 0;
+    bool closed = false;
+    for (int32_t c; (c = ReadChar()) >= 0;) {
+        ++count;
+        if (c == ']') {
+            closed = true;
+            break;
+        }
+        if (c == '\r' || c == '\n') break;
+        text += QChar(char16_t(c));
+    }
+    if (!closed) {
+        // No "]" up to the end of the line: nor for any "[" before it.
+        FNoBracketUntil = GetReadPosition();
+        UnreadChars(count);
+        TextChar('[', false);
+        return;
+    }
+    std::unique_ptr<TWPCustomHTMLTag> tag;
+    if (!ProcessBBCode(text, tag)) {
+        TextChar('[', false);
+        for (QChar ch : text)
+            TextChar(ch.unicode(), false);
+        TextChar(']', false);
+        return;
+    }
+    if (tag) HandleTag(std::move(tag));
+}
+
+void TWPHTMLReader::ReadTag() {
+    auto tag = std::make_unique<TWPCustomHTMLTag>();
+    tag->ReadCreate(this);
+    if (tag->Typ() == wpXMLUndefined) {
+        TextChar('<', false);
+        return;
+    }
+    HandleTag(std::move(tag));
+}
+
+void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
+    TWPCustomHTMLTag& tag = *tagPtr;
+    const TWPCustomHTMLTagTyp typ = tag.Typ();
+    if (WaitForFragment()) {
+        if (typ == wpXMLStartFragment) {
+            FWaiting = false;
+            FIgnoreText = false;
+            return;
+        }
+        if (typ == wpXMLEndFragment) {
+            FWaiting = true;
+            return;
+        }
+        if (FWaiting && typ == wpXMLOpeningTag) FWaiting = false;
+    }
+    if (FWaiting) return;
+    if (typ != wpXMLOpeningTag && typ != wpXMLClosingTag && typ != wpXMLClosedTag) return;
+    const QString name = tag.LowercaseName();
+    if (typ == wpXMLOpeningTag && AlwaysEmpty(name)) tag.SetTyp(wpXMLClosedTag);
+    if (!FSkipTagsUntil.isEmpty()) {
+        if (tag.Typ() != wpXMLClosingTag || name != FSkipTagsUntil) return;
+        FSkipTagsUntil.clear();
+    }
+    if (name == QLatin1String("tbody")) return;
+    if (name == QLatin1String("center") && FCurrentParagraph &&
+        (FCurrentParagraph->ParagraphType() == wpIsTable ||
+         FCurrentParagraph->ParagraphType() == wpIsTableRow)) {
+        if (tag.Typ() == wpXMLOpeningTag && FCurrentTable && FCurrentTable->FTable)
+            FCurrentTable->FTable->ASet(WPAT_Box_Align, 8);
+        return;
+    }
+    const bool fontLike = name == QLatin1String("font") || name == QLatin1String("span");
+    switch (tag.Typ()) {
+    case wpXMLClosingTag:
+        if (fontLike) {
+            // Closed here; the stack entry is passed over when a later
+            // closing tag sweeps past it.
+            const int pos = FOpen->Top(name);
+            if (pos >= 0) FOpen->items[size_t(pos)].done = true;
+            ProcessHTMLTag(tag, true);
+        } else {
+            const int pos = FOpen->FindForClosing(name);
+            if (pos >= 0) CloseTo(pos);
+        }
+        break;
+    case wpXMLOpeningTag:
+        if (IsParagraphLike(name) || name == QLatin1String("div")) {
+            const int pos = FOpen->FindParagraph();
+            if (pos >= 0) CloseTo(pos);
+        }
+        FOpen->Push(std::move(tagPtr), name);
+        ProcessHTMLTag(*FOpen->items.back().tag, false);
+        break;
+    default:
+        ProcessHTMLTag(tag, false);
+        break;
+    }
+    FLastTag = name;
+}
+
+// Closes the elements from the top of the stack down to `index`, each as a
+// closing tag with the attributes of its opening tag.
+void TWPHTMLReader::CloseTo(int index) {
+    while (int(FOpen->items.size()) > index) {
+        OpenElements::Entry e = FOpen->Pop();
+        if (e.done) continue;
+        ProcessHTMLTag(*e.tag, true);
+    }
+}
+
+void TWPHTMLReader::TextChar(int32_t c, bool decoded) {
+    if (FCollect) {
+        FCollected += CodePointToUTF16(uint32_t(c));
+        return;
+    }
+    if (FReadingHead || FIgnoreText || FWaiting) return;
+    TParagraph* cur = FCurrentParagraph;
+    if (cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow) &&
+        !FNeedPar && !FTableIsClosed)
+        return;
+    if (FPre && c == '\r') {
+        NewHTMLParagraph();
+        return;
+    }
+    if (c > 32 || (FPre && c != '\n')) {
+        AppendPlain(c, decoded);
+    } else if (c == ' ') {
+        FHasSPC = true;
+    } else if (!FNLIsNotSPC) {
+        FHasSPC = true;
+    }
+}
+
+// A visible character (or a decoded code point) into the paragraph, after
+// the pending blank.
+void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
+    if (FReadingHead || FIgnoreText || FWaiting) return;
+    FNLIsNotSPC = false;
+    FUntouched = false;
+    EnsureParagraph();
+    if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTable) {
+        NewHTMLParagraph();
+        FTableIsClosed = false;
+    }
+    FlushPendingSpace();
+    if (decoded) {
+        if (c > 0xFFFF)
+            AppendCodePoint(c);
+        else
+            AppendChar(char16_t(c));
+    } else if (c > 127 && c < 256 && FDecoder) {
+        const char byte = char(c);
+        const QString text = FDecoder->decode(QByteArrayView(&byte, 1));
+        for (QChar ch : text)
+            AppendChar(ch.unicode());
+    } else if (c > 127 && c < 256) {
+        AppendCodePageChar(uint8_t(c), 1252);
+    } else {
+        AppendChar(char16_t(c));
+    }
+}
+
+void TWPHTMLReader::EndOfParse() {
+    RestoreStreamPosition();
+    while (FCurrentTable)
+        PopTableDef();
+    FlushPendingSpace();
+    TParagraph* last = FCurrentParagraph;
+    if (last && FUntouched && last->ParagraphType() == wpIsSTDPar && !last->IsCell() &&
+        !last->ParentPar() && last->IsEmpty() && last->PrevPar()) {
+        ParagraphsDeleting(last, TDeletedRange::kOnlyThis);
+        TParagraph* other = last->DeleteParagraph();
+        FCurrentParagraph = other;
+    }
+    FOpen = std::make_unique<OpenElements>();
+    FBlockStyles.clear();
+    FFontStack.clear();
+    FOpenLinks.clear();
+    FOpenSpans.clear();
+    FCSS.reset();
+    FBodyStyle.reset();
+    FTableStyle.reset();
+}
+
+} // namespace verbora

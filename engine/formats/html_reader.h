@@ -1,0 +1,230 @@
+#pragma once
+// TWPHTMLReader: reads HTML, XHTML and HTML fragments (the clipboard's) into
+// a document in one forgiving pass: paragraphs, character formatting, CSS
+// styles, nested tables with spans, lists, images, hyperlinks, bookmarks,
+// span objects, fields, tab stops, page and section breaks, and BBCode
+// text. Missing closing tags are repaired through an open-element stack;
+// table repairs are reported through the document's status messages. It
+// never rejects input.
+#include "engine/document/text_reader.h"
+#include "engine/model/char_attr.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringDecoder>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace verbora {
+
+class TWPCustomHTMLTag;
+class TWPCSSParser;
+class TWPCSSParserStyleWP;
+class TWPStoredCharAttrInterface;
+class TWPTextObj;
+class TWPTextStyle;
+
+// Options of HTML loading: bit numbers in the reader's HTML option word.
+enum TLoadHTMLOption : int {
+    loIgnoreEmbeddedCSSStyleSheet,
+    loIgnoreEmbeddedScript,
+    loIgnoreLinkedCSSStyleSheet,
+    loIgnoreSPANTag,
+    loDoNotCreateSPANObjects,
+    loIgnoreStyleParameter,
+    loIgnoreStdHTMLParams,
+    loIgnoreShading,
+    loIgnoreTextOutsideOfHTMLTag,
+    loIgnoreTextOutsideOfBodyTag,
+};
+constexpr uint32_t WPLoadHTMLOptionBit(TLoadHTMLOption o) { return 1u << int(o); }
+
+// Status message code of the table repairs.
+constexpr int32_t WPStatusHTMLTableRepair = 20;
+inline constexpr char WPMsgHTMLForgottenTR[] = "Forgotten <TR>";
+inline constexpr char WPMsgHTMLWrongTableClosings[] = "Wrong Table closings";
+inline constexpr char WPMsgHTMLMissingTD[] = "missing </TD> or </TH>";
+inline constexpr char WPMsgHTMLMissingTR[] = "</tr> is missing";
+inline constexpr char WPMsgHTMLTableLevel[] = "</Table> is not in correct level";
+
+// The Windows code page of a charset name (the first table row whose whole
+// name begins the lower-cased value); 0 when none does.
+int32_t WPHTMLCharsetToCodePage(const QString& value);
+// The decoder name of a code page of that table ("ISO-8859-2" for 28592);
+// empty for 1252 and unknown pages.
+const char* WPHTMLCodePageDecoderName(int32_t codePage);
+
+// One open table: the table paragraph, the row-span counters per column
+// (grown with the table), the column of the next cell and the columns a
+// colspan still covers.
+struct TWPHTMLReaderTableDef {
+    TParagraph* FTable = nullptr;
+    std::vector<int32_t> RowSpan = std::vector<int32_t>(100, 0);
+    int32_t MaxColCount = 100;
+    int32_t ColNr = 0;
+    int32_t ColSpan = 0;
+    bool FInCell = false;
+    bool FTableHasBorder = false;
+    std::unique_ptr<TWPHTMLReaderTableDef> FPrevious;
+};
+
+class TWPHTMLReader : public TWPCustomTextReader {
+public:
+    explicit TWPHTMLReader(TWPRTFDataCollectionBase* RTFDataCollection);
+    ~TWPHTMLReader() override;
+
+    static const TVerboraReaderWriterClass* Class();
+    static bool AcceptsFormatName(const QString& Name);
+    static bool AcceptsContents(const QByteArray& Head);
+
+    void SetOptions(const QString& optstr) override;
+    TWPRTFDataBlock* Parse(QIODevice* datastream) override;
+    // One BBCode between "[" and "]": true when the code is known; a code
+    // that stands for an HTML element leaves that element in `tag`.
+    virtual bool ProcessBBCode(const QString& text, std::unique_ptr<TWPCustomHTMLTag>& tag);
+
+    void PushTableDef();
+    void PopTableDef();
+
+    // Switches (SetOptions).
+    bool FTempIgnoreOptuseCR = false;
+    bool FOptIgnoreSTDHTML = false;
+    bool FOptNoSpanObjects = true;
+    bool FOptIgnoreSpan = false;
+    bool FOptIgnoreEmptySpan = false;
+    bool FOptOnlyInBodyTag = false;
+    bool FOptuseBBCodes = false;
+    bool FOptuseCR = false;
+    bool FLoadDIVTree = false;
+    // The code page of 8-bit text until a charset says otherwise.
+    int32_t CodePage() const { return FCodePage; }
+
+private:
+    struct OpenElements;
+
+    // ---- the main loop (html_reader.cpp)
+    void ResetState();
+    void MainLoop();
+    int32_t ReadUtf8(int32_t lead);
+    void ReadEntity();
+    void ReadRawChar(int32_t c);
+    void ReadBBCode();
+    void ReadTag();
+    void HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag);
+    void CloseTo(int index);
+    void TextChar(int32_t c, bool decoded);
+    void AppendPlain(int32_t c, bool decoded);
+    void EndOfParse();
+
+    // ---- tags (html_tags.cpp)
+    void ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing);
+    void OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name);
+    void CloseParagraphTag();
+    void DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing);
+    void FontTag(TWPCustomHTMLTag& tag, bool closing);
+    void CharStyle(uint16_t on, uint16_t off);
+    void CharStyleOff(uint16_t bits);
+    void MetaTag(TWPCustomHTMLTag& tag);
+    void HrTag(TWPCustomHTMLTag& tag);
+    void TabTag(TWPCustomHTMLTag& tag);
+    void PageTag(TWPCustomHTMLTag& tag, bool section);
+    void EndCollect();
+    void ApplyBodyStyle();
+    void ReadLinkTag(TWPCustomHTMLTag& tag);
+
+    // ---- paragraphs and attributes (html_tags.cpp)
+    TParagraph* NewHTMLParagraph();
+    TParagraph* NewHTMLChildParagraph();
+    void EnsureParagraph();
+    void FlushPendingSpace();
+    bool IsOutsideTableFrame() const;
+    void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls,
+                         int level, const QString& id);
+    void ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target, bool skipAlign);
+    void CopyBorders(TWPTextStyle* from, TWPTextStyle* to);
+    void AttrChanged();
+    // An attribute value as text: decoded in the input's encoding, with its
+    // character references resolved.
+    QString Value(TWPCustomHTMLTag& tag, const char* name) const;
+    QString DecodeBytes(const QByteArray& bytes) const;
+    std::unique_ptr<TWPCSSParserStyleWP> StyleOf(TWPCustomHTMLTag& tag) const;
+    void Report(const char* msg);
+
+    // ---- tables, lists, images, links (html_tables.cpp)
+    void StartTable();
+    void FillRowSpanCells();
+    void FillColSpanCells();
+    TParagraph* AppendPlaceholderCell(TParagraph* row);
+    void TableTag(TWPCustomHTMLTag& tag);
+    void RowTag(TWPCustomHTMLTag& tag);
+    void CellTag(TWPCustomHTMLTag& tag, const QString& name);
+    void CloseCell(TWPCustomHTMLTag& tag);
+    void CloseRow(TWPCustomHTMLTag& tag);
+    void CloseTable(TWPCustomHTMLTag& tag);
+    void ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing);
+    void ReadImageTag(TWPCustomHTMLTag& tag);
+    void AnchorTag(TWPCustomHTMLTag& tag, bool closing);
+    void SpanObjectTag(TWPCustomHTMLTag& tag, bool closing);
+    bool SpanReadAsFont() const;
+    int32_t PixelsToTwips(int32_t px) const;
+    // Number and "%" of a size text ("50%", "120", "3pt").
+    static bool SizeValue(const QString& text, double& value, bool& percent);
+
+    // Parse state.
+    std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
+    std::vector<TWPCharAttr> FFontStack;
+    std::unique_ptr<TWPHTMLReaderTableDef> FCurrentTable;
+    std::unique_ptr<OpenElements> FOpen;
+    std::unique_ptr<TWPCSSParser> FCSS;
+    std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
+    std::vector<int32_t> FListStack;
+    int32_t FOpenOL = 0, FOpenUL = 0;
+    std::vector<TWPTextObj*> FOpenLinks;
+    std::vector<TWPTextObj*> FOpenSpans;
+    TWPTextObj* FMergeField = nullptr;
+    TWPTextObj* FLastTextObj = nullptr;
+    QString FLastImageName;
+    QString FLastTag;
+    std::unique_ptr<TWPTextStyle> FBodyStyle, FTableStyle;
+    QHash<QString, TWPTextStyle*> FStyleTemplates;
+    std::vector<std::unique_ptr<TWPTextStyle>> FOwnedTemplates;
+
+    int32_t FCodePage = 1252;
+    // Decodes 8-bit text of code pages other than 1252, multi-byte ones
+    // included (it keeps a lead byte until its trail byte comes).
+    std::unique_ptr<QStringDecoder> FDecoder;
+    void SetCodePage(int32_t codePage);
+    bool FInBlockQuote = false;
+    bool FTableIsClosed = false;
+    bool FReadingHead = false;
+    bool FReadingStyle = false;
+    bool FReadingScript = false;
+    bool FHasSPC = false;
+    bool FNLIsNotSPC = false;
+    bool FIgnoreText = false;
+    bool FWaiting = false;
+    bool FNoFramesOpen = false;
+    // Raw text of script and style up to the closing-tag prefix.
+    bool FRaw = false;
+    QString FRawEnd;
+    // Collected text (title, script, style, textobj) and what ends it.
+    bool FCollect = false;
+    QString FCollected;
+    QString FCollectName;
+    QString FCollectEnd;
+    // Tags are skipped up to the closing tag of this element.
+    QString FSkipTagsUntil;
+    bool FPre = false;
+    bool FUntouched = false;
+    bool FNeedPar = false;
+    bool FJustEnteredCell = false;
+    bool FInTextBox = false;
+    // No "]" follows on the line before this read position.
+    int64_t FNoBracketUntil = -1;
+    int32_t FPixelsPerInch = 96;
+    int FTableDepth = 0;
+};
+
+} // namespace verbora

@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers the HTML reader's units share.
+#include "engine/model/paragraph.h"
+
+#include <QString>
+
+namespace verbora::html_reader {
+
+inline bool IsParagraphLike(const QString& n) {
+    return n == QLatin1String("p") || n == QLatin1String("li") ||
+           (n.size() == 2 && n[0] == QLatin1Char('h') && n[1] >= QLatin1Char('1') &&
+            n[1] <= QLatin1Char('6'));
+}
+
+// A table cell: a paragraph flagged as cell directly below a row.
+inline bool IsCellPar(const TParagraph* p) {
+    return p && p->prop.contains(paprIsTable) && p->ParagraphType() == wpIsSTDPar &&
+           p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
+}
+
+inline bool IsTableOrRow(const TParagraph* p) {
+    return p && (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow);
+}
+
+// The attributes of one set copied over those of another (string
+// properties stay).
+inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
+    if (!from || !to) return;
+    for (int i = 0; i < from->_AGetWPAT_Count(); ++i) {
+        uint8_t code = 0;
+        int32_t value = 0;
+        if (from->_AGetWPAT_GetValue(i, code, value) && code >= 1 && code <= 179)
+            to->ASet(code, value);
+    }
+}
+
+} // namespace verbora::html_reader

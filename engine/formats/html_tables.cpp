@@ -1,0 +1,725 @@
+// The HTML reader's tables (with row and column spans and the repairs of
+// broken nesting), lists, images, hyperlinks, bookmarks, span objects and
+// BBCode.
+#include "engine/document/document_collection.h"
+#include "engine/document/markup_tag.h"
+#include "engine/document/text_block.h"
+#include "engine/formats/css_parser.h"
+#include "engine/formats/html_reader.h"
+#include "engine/formats/html_reader_p.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/text_style.h"
+#include "engine/model/wp_object.h"
+#include "platform/ascii_case.h"
+
+#include <QBuffer>
+
+#include <cmath>
+
+namespace verbora {
+
+using html_reader::IsCellPar;
+using html_reader::IsTableOrRow;
+
+namespace {
+
+
+// Spans as browsers cap them.
+constexpr int32_t kMaxColSpan = 1000;
+constexpr int32_t kMaxRowSpan = 65534;
+// Size of an image without picture and without a size of its own.
+constexpr int32_t kDefaultImageSize = 180;
+// Tables nested deeper than any document nests them are read as part of
+// the table around them, so that no tree grows deep enough for its walks
+// to exhaust the stack.
+constexpr int kMaxTableNesting = 50;
+// Marks the opening tag of such a table.
+constexpr int32_t kIgnoredTable = -0x7ABE;
+
+bool Is(const QString& a, const char* b) {
+    return a == QLatin1String(b);
+}
+
+// The row a paragraph belongs to: itself, the row of its cell, or the row
+// of the cell it (or the table it is) lies in.
+TParagraph* RowOf(TParagraph* p) {
+    if (!p) return nullptr;
+    if (p->ParagraphType() == wpIsTableRow) return p;
+    TParagraph* q = p->ParagraphType() == wpIsTable ? p->ParentPar() : p;
+    for (; q; q = q->ParentPar()) {
+        if (IsCellPar(q)) return q->ParentPar();
+        if (IsTableOrRow(q)) return nullptr;
+    }
+    return nullptr;
+}
+
+// The cell a paragraph is or lies in, or nullptr.
+TParagraph* CellOf(TParagraph* p) {
+    for (TParagraph* q = p; q; q = q->ParentPar()) {
+        if (IsCellPar(q)) return q;
+        if (IsTableOrRow(q)) return nullptr;
+    }
+    return nullptr;
+}
+
+// The table that holds a paragraph (a row's, a cell's, or the table of the
+// cell it lies in).
+TParagraph* TableOf(TParagraph* p) {
+    if (!p) return nullptr;
+    if (p->ParagraphType() == wpIsTableRow) return p->ParentPar();
+    TParagraph* row = RowOf(p);
+    return row ? row->ParentPar() : nullptr;
+}
+
+// The cell in column `col` of a row, or nullptr.
+TParagraph* CellAt(TParagraph* row, int32_t col) {
+    if (!row) return nullptr;
+    TParagraph* c = row->ChildPar();
+    for (int32_t i = 0; c && i < col; ++i)
+        c = c->NextPar();
+    return c;
+}
+
+} // namespace
+
+int32_t TWPHTMLReader::PixelsToTwips(int32_t px) const {
+    return int32_t(std::clamp<int64_t>(int64_t(px) * 1440 / std::max(1, FPixelsPerInch), -0x7FFFFF,
+                                       0x7FFFFF));
+}
+
+bool TWPHTMLReader::SizeValue(const QString& text, double& value, bool& percent) {
+    const QString t = text.trimmed();
+    percent = t.endsWith(QLatin1Char('%'));
+    qsizetype n = 0;
+    while (n < t.size() && (t[n].isDigit() || t[n] == QLatin1Char('.'))) ++n;
+    if (n == 0) return false;
+    bool ok = false;
+    value = std::min(t.left(std::min<qsizetype>(n, 12)).toDouble(&ok), 1e7);
+    return ok;
+}
+
+// ---- table states -------------------------------------------------------------
+
+void TWPHTMLReader::PushTableDef() {
+    ++FTableDepth;
+    auto def = std::make_unique<TWPHTMLReaderTableDef>();
+    def->FPrevious = std::move(FCurrentTable);
+    FCurrentTable = std::move(def);
+}
+
+void TWPHTMLReader::PopTableDef() {
+    if (!FCurrentTable) return;
+    // The chain unlinks one state at a time: 10,000 nested tables never
+    // free themselves recursively.
+    --FTableDepth;
+    std::unique_ptr<TWPHTMLReaderTableDef> top = std::move(FCurrentTable);
+    FCurrentTable = std::move(top->FPrevious);
+}
+
+void TWPHTMLReader::StartTable() {
+    TParagraph* cur = FCurrentParagraph;
+    TParagraph* par = nullptr;
+    if (cur && cur == FAutoCreatedParagraph && FUntouched && cur->IsEmpty() &&
+        cur->ParagraphType() == wpIsSTDPar && !IsCellPar(cur)) {
+        par = cur;
+    } else if (!cur || IsCellPar(cur) ||
+               (cur->ParagraphType() == wpIsHTML_DIV && FParLevel > 0)) {
+        par = NewHTMLChildParagraph();
+    } else {
+        par = NewHTMLParagraph();
+    }
+    if (!par) return;
+    par->SetParagraphType(wpIsTable);
+    FUntouched = false;
+    PushTableDef();
+    FCurrentTable->FTable = par;
+}
+
+TParagraph* TWPHTMLReader::AppendPlaceholderCell(TParagraph* row) {
+    auto* cell = new TParagraph(FRTFProps, FWorkRTFData);
+    row->AppendChild(cell);
+    cell->prop.insert(paprIsTable);
+    TParOneParStateSet s = cell->State();
+    s.insert(wpstLoadedFromHTML);
+    cell->SetState(s);
+    return cell;
+}
+
+void TWPHTMLReader::FillRowSpanCells() {
+    TWPHTMLReaderTableDef* t = FCurrentTable.get();
+    TParagraph* row = FCurrentParagraph;
+    if (!t || !row || row->ParagraphType() != wpIsTableRow) return;
+    while (t->ColNr >= 0 && size_t(t->ColNr) < t->RowSpan.size() && t->RowSpan[size_t(t->ColNr)] >= 1) {
+        --t->RowSpan[size_t(t->ColNr)];
+        TParagraph* cell = AppendPlaceholderCell(row);
+        cell->prop.insert(paprRowMerge);
+        if (t->FTableHasBorder) cell->ASet(WPAT_BorderFlags, 15);
+        ++t->ColNr;
+    }
+}
+
+void TWPHTMLReader::FillColSpanCells() {
+    TWPHTMLReaderTableDef* t = FCurrentTable.get();
+    if (!t || t->ColSpan <= 0) {
+        FillRowSpanCells();
+        return;
+    }
+    TParagraph* row = FCurrentParagraph;
+    if (!row || row->ParagraphType() != wpIsTableRow || t->ColNr <= 0) {
+        t->ColSpan = 0;
+        return;
+    }
+    const int32_t spanCol = t->ColNr - 1;
+    TParagraph* prevRow = row->PrevPar();
+    if (prevRow && prevRow->ParagraphType() != wpIsTableRow) prevRow = nullptr;
+    int32_t ownWidth = 0;
+    const bool rowHasWidth = row->AGet(WPAT_COLWIDTH, ownWidth);
+    while (t->ColSpan > 0) {
+        TParagraph* cell = AppendPlaceholderCell(row);
+        cell->prop.insert(paprColMerge);
+        if (size_t(t->ColNr) >= t->RowSpan.size()) t->RowSpan.resize(size_t(t->ColNr) + 1, 0);
+        t->RowSpan[size_t(t->ColNr)] =
+            size_t(spanCol) < t->RowSpan.size() ? t->RowSpan[size_t(spanCol)] : 0;
+        if (t->FTableHasBorder) cell->ASet(WPAT_BorderFlags, 15);
+        for (int c = WPAT_BorderTypeL; c <= WPAT_BorderFlags; ++c) {
+            int32_t v = 0;
+            if (row->AGet(uint8_t(c), v)) cell->ASet(uint8_t(c), v);
+        }
+        if (row->Style() > 0) cell->ASetBaseStyle(row->Style());
+        if (!rowHasWidth) {
+            int32_t w = 0;
+            if (TParagraph* above = CellAt(prevRow, t->ColNr); above && above->AGet(WPAT_COLWIDTH, w))
+                cell->ASet(WPAT_COLWIDTH, w);
+        }
+        ++t->ColNr;
+        --t->ColSpan;
+    }
+    FillRowSpanCells();
+}
+
+void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
+    if (FTableDepth >= kMaxTableNesting) {
+        tag.SetSavedLevel(kIgnoredTable);
+        return;
+    }
+    FTableIsClosed = false;
+    if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTableRow) {
+        // A table written straight into a row gets a cell of its own.
+        NewHTMLChildParagraph()->prop.insert(paprIsTable);
+        if (FCurrentTable) ++FCurrentTable->ColNr;
+    }
+    tag.SetSavedPar(FCurrentParagraph);
+    tag.SetSavedLevel(FParLevel);
+    StartTable();
+    if (!FCurrentTable) return;
+    TParagraph* t = FCurrentTable->FTable;
+    t->prop.insert(paprReadFromHTML);
+    if (FTableStyle) html_reader::MergeAttrs(FTableStyle.get(), t);
+    ApplyClassStyle(t, QStringLiteral("table"), Value(tag, "class"), 0, Value(tag, "id"));
+    ApplyParagraphParams(tag, t, false);
+    double v = 0;
+    bool percent = false;
+    if (SizeValue(Value(tag, "width"), v, percent) && v > 0) {
+        if (percent)
+            t->ASet(WPAT_BoxWidth_PC, int32_t(std::min(v, 100.0) * 100));
+        else
+            t->ASet(WPAT_BoxWidth, PixelsToTwips(int32_t(v)));
+        t->ASetAdd(WPAT_HTMLSyntax, 8);
+    }
+    const int32_t spacing = tag.ParamValue(QStringLiteral("cellspacing"), -1);
+    if (spacing >= 0) t->ASet(WPAT_paresE, PixelsToTwips(spacing));
+    const int32_t padding = tag.ParamValue(QStringLiteral("cellpadding"), -1);
+    if (padding >= 0) {
+        t->ASet(WPAT_paresD, PixelsToTwips(padding));
+        t->ASet(WPAT_PaddingAll, PixelsToTwips(padding));
+    }
+    t->ADel(WPAT_Alignment);
+    t->ADel(WPAT_VertAlignment);
+    const int32_t border = tag.ParamValue(QStringLiteral("border"), 0);
+    if (border > 0) {
+        if (_UseHTMLStruct) t->ASet(WPAT_BorderFlags, 15);
+        FCurrentTable->FTableHasBorder = true;
+        t->ASet(WPAT_BorderWidth, PixelsToTwips(std::min(border, 1000)));
+    }
+    if (auto rule = StyleOf(tag)) {
+        if (TWPCSSParserStyleElement* w = rule->GetProperty(wpcss_width, false);
+            w && w->Atoms(0)) {
+            const TWPCSSParserAtom* a = w->Atoms(0);
+            if (a->Typ == wp_PHValue) {
+                const int32_t pc = int32_t(std::nearbyint(a->fValue));
+                if (pc >= 1 && pc <= 100) {
+                    t->ASet(WPAT_BoxWidth_PC, pc * 100);
+                    t->ADel(WPAT_BoxWidth);
+                }
+            } else if (a->AsTwips() > 0) {
+                t->ASet(WPAT_BoxWidth, a->AsTwips());
+                t->ADel(WPAT_BoxWidth_PC);
+            }
+            t->ASetDel(WPAT_HTMLSyntax, 8);
+        }
+    }
+}
+
+void TWPHTMLReader::RowTag(TWPCustomHTMLTag& tag) {
+    if (!FCurrentParagraph) NewHTMLParagraph();
+    tag.SetSavedPar(FCurrentParagraph);
+    tag.SetSavedLevel(FParLevel);
+    if (!FCurrentTable) StartTable();
+    if (!FCurrentTable) return;
+    if (FCurrentParagraph != FCurrentTable->FTable) {
+        FCurrentParagraph = FCurrentTable->FTable;
+        --FParLevel;
+    }
+    TParagraph* row = NewHTMLChildParagraph();
+    if (!row) return;
+    row->SetParagraphType(wpIsTableRow);
+    row->prop.insert(paprReadFromHTML);
+    FTableIsClosed = false;
+    FCurrentTable->ColNr = 0;
+    FCurrentTable->ColSpan = 0;
+    FillRowSpanCells();
+    ApplyClassStyle(row, QStringLiteral("tr"), Value(tag, "class"), 0, Value(tag, "id"));
+    if (auto rule = StyleOf(tag)) rule->ApplyToPar(FRTFProps, row, 0);
+}
+
+void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
+    tag.SetSavedPar(FCurrentParagraph);
+    tag.SetSavedLevel(FParLevel);
+    FUntouched = false;
+    FNeedPar = false;
+    if (Is(name, "tdx")) FHasSPC = false;
+    FJustEnteredCell = true;
+    FAttr->Clear();
+    AttrChanged();
+    if (!FCurrentTable) {
+        NewHTMLParagraph();
+        return;
+    }
+    TWPHTMLReaderTableDef* t = FCurrentTable.get();
+    // Repairs of a missing closing tag or a missing row.
+    TParagraph* cur = FCurrentParagraph;
+    if (TParagraph* cell = CellOf(cur)) {
+        TParagraph* row = cell->ParentPar();
+        FCurrentParagraph = row;
+    } else if (cur && cur->ParagraphType() != wpIsTableRow && cur->ParagraphType() != wpIsTable &&
+               cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTable) {
+        FCurrentParagraph = cur->ParentPar();
+        Report(WPMsgHTMLForgottenTR);
+    }
+    cur = FCurrentParagraph;
+    if (TableOf(cur) != t->FTable) Report(WPMsgHTMLWrongTableClosings);
+    FillColSpanCells();
+    FHasSPC = false;
+    if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTable) {
+        TParagraph* row = NewHTMLChildParagraph();
+        row->SetParagraphType(wpIsTableRow);
+        row->prop.insert(paprReadFromHTML);
+        t->ColNr = 0;
+        t->ColSpan = 0;
+        FillRowSpanCells();
+    }
+    TParagraph* row = FCurrentParagraph;
+    TParagraph* cell = nullptr;
+    if (row && row->ParagraphType() == wpIsTableRow) {
+        cell = NewHTMLChildParagraph();
+        cell->prop.insert(paprIsTable);
+    } else {
+        cell = NewHTMLParagraph();
+        row = nullptr;
+    }
+    if (!cell) return;
+    if (Is(name, "th")) cell->prop.insert(paprIsHeader);
+    ApplyClassStyle(cell, name, Value(tag, "class"), 0, Value(tag, "id"));
+    if (t->FTableHasBorder) cell->ASet(WPAT_BorderFlags, 15);
+    // Spans below 1 count as 1; larger ones are capped as browsers cap them.
+    const int32_t colspan = std::clamp(tag.ParamValue(QStringLiteral("colspan"), 1), 1, kMaxColSpan);
+    const int32_t rowspan = std::clamp(tag.ParamValue(QStringLiteral("rowspan"), 1), 1, kMaxRowSpan);
+    t->ColSpan = colspan - 1;
+    if (size_t(t->ColNr) >= t->RowSpan.size()) t->RowSpan.resize(size_t(t->ColNr) + 1, 0);
+    t->RowSpan[size_t(t->ColNr)] = rowspan - 1;
+    double v = 0;
+    bool percent = false;
+    if (row && SizeValue(Value(tag, "height"), v, percent) && !percent && v > 0)
+        row->ASet(WPAT_BoxMinHeight, PixelsToTwips(int32_t(v)));
+    if (!tag.HasParam(QStringLiteral("width"))) {
+        TParagraph* prevRow = row ? row->PrevPar() : nullptr;
+        int32_t w = 0;
+        if (prevRow && prevRow->ParagraphType() == wpIsTableRow)
+            if (TParagraph* above = CellAt(prevRow, t->ColNr); above && above->AGet(WPAT_COLWIDTH, w))
+                cell->ASet(WPAT_COLWIDTH, w);
+    } else if (SizeValue(Value(tag, "width"), v, percent) && v > 0) {
+        if (percent)
+            cell->ASet(WPAT_COLWIDTH_PC, int32_t(std::min(v, 100.0) * 100));
+        else
+            cell->ASet(WPAT_COLWIDTH, PixelsToTwips(int32_t(v)));
+    }
+    cell->ASet(WPAT_VertAlignment, 1);
+    ApplyParagraphParams(tag, cell, false);
+    ++t->ColNr;
+}
+
+void TWPHTMLReader::CloseCell(TWPCustomHTMLTag& tag) {
+    (void)tag;
+    TParagraph* cur = FCurrentParagraph;
+    if (cur && cur->IsEmpty() && FLastTag == QLatin1String("table") && cur->PrevPar() &&
+        cur->PrevPar()->ParagraphType() == wpIsTable) {
+        TParagraph* table = cur->PrevPar();
+        ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);
+        cur->DeleteParagraph();
+        FCurrentParagraph = table;
+        cur = table;
+    }
+    if (TParagraph* row = RowOf(cur)) FCurrentParagraph = row;
+    FillColSpanCells();
+    if (FParLevel > 0) --FParLevel;
+    FJustEnteredCell = false;
+}
+
+void TWPHTMLReader::CloseRow(TWPCustomHTMLTag& tag) {
+    (void)tag;
+    TParagraph* cur = FCurrentParagraph;
+    if (!cur || (cur->ParagraphType() == wpIsTable && !cur->ParentPar())) return;
+    if (TParagraph* cell = CellOf(cur)) {
+        FCurrentParagraph = cell->ParentPar();
+        Report(WPMsgHTMLMissingTD);
+    }
+    FillColSpanCells();
+    if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTableRow)
+        FCurrentParagraph->AdjustTableRow();
+    if (FCurrentTable && FCurrentTable->FTable) FCurrentParagraph = FCurrentTable->FTable;
+    if (FParLevel > 0) --FParLevel;
+}
+
+void TWPHTMLReader::CloseTable(TWPCustomHTMLTag& tag) {
+    if (!FCurrentTable || tag.SavedLevel() == kIgnoredTable) return;
+    TParagraph* table = FCurrentTable->FTable;
+    TParagraph* cur = FCurrentParagraph;
+    if (cur && cur->ParagraphType() == wpIsTableRow) {
+        Report(WPMsgHTMLMissingTR);
+        FillColSpanCells();
+        cur->AdjustTableRow();
+    } else if (cur && cur == table) {
+        TParagraph* first = table->ChildPar();
+        if (!first || first->ParagraphType() != wpIsTableRow) table->SetParagraphType(wpIsSTDPar);
+    } else {
+        Report(WPMsgHTMLTableLevel);
+        if (TParagraph* row = RowOf(cur)) {
+            FCurrentParagraph = row;
+            FCurrentTable->ColSpan = 0;
+            row->AdjustTableRow();
+        }
+    }
+    FCurrentParagraph = table;
+    PopTableDef();
+    if (table && table->ParentPar()) {
+        NewHTMLParagraph();
+        FAutoCreatedParagraph = FCurrentParagraph;
+        FUntouched = true;
+    } else {
+        FParLevel = 0;
+        FTableIsClosed = true;
+        FUntouched = false;
+    }
+}
+
+// ---- lists --------------------------------------------------------------------
+
+void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
+    if (closing) {
+        if (ordered) FOpenOL = std::max(0, FOpenOL - 1);
+        else FOpenUL = std::max(0, FOpenUL - 1);
+        if (!FListStack.empty()) FListStack.pop_back();
+        return;
+    }
+    TWPRTFNumberStyleCollection* numbers = FRTFProps->NumberStyles();
+    int32_t nr = 0;
+    if (numbers) {
+        if (!ordered) {
+            const TWPNumberStyleDefaults& d = WPNumberStyleDefaults();
+            nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(d.BulletChar)), QString(),
+                                         d.BulletFont, 360, 0, false, 0, 0);
+        } else {
+            const QString type = tag.ParamString(QStringLiteral("type"), QString());
+            TWPNumberStyle kind = wp_1;
+            if (type == QLatin1String("A")) kind = wp_lg_a;
+            else if (type == QLatin1String("a")) kind = wp_a;
+            else if (type == QLatin1String("I")) kind = wp_lg_i;
+            else if (type == QLatin1String("i")) kind = wp_i;
+            else if (type == QLatin1String("bullet") || type == QLatin1String("disk") ||
+                     type == QLatin1String("square"))
+                kind = wp_bullet;
+            else if (type == QLatin1String("circle")) kind = wp_circle;
+            nr = numbers->AddNumberStyle(kind, QString(), QStringLiteral(")"), QString(), 360, 0,
+                                         false, 0, 0);
+        }
+    }
+    if (ordered) ++FOpenOL;
+    else ++FOpenUL;
+    FListStack.push_back(ordered ? -nr : nr);
+    TParagraph* cur = FCurrentParagraph;
+    if (cur && cur->CharCount > 0 && !IsTableOrRow(cur)) {
+        IsCellPar(cur) ? NewHTMLChildParagraph() : NewHTMLParagraph();
+        FUntouched = true;
+        FAutoCreatedParagraph = FCurrentParagraph;
+    }
+}
+
+// ---- images -------------------------------------------------------------------
+
+void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
+    if (OptNoImages()) return;
+    FAutoCreatedParagraph = nullptr;
+    EnsureParagraph();
+    FlushPendingSpace();
+    FUntouched = false;
+    FNLIsNotSPC = false;
+    const QString src = Value(tag, "src");
+    TWPTextObj* obj = AppendTextObject(wpobjImage, Value(tag, "alt"), false, false, src);
+    if (!obj) {
+        AppendWideString(QStringLiteral("[missing:") + src + QLatin1Char(']'));
+        return;
+    }
+    FLastImageName = obj->Name();
+    const QString head = src.left(200).toLower();
+    static const struct {
+        const char* prefix;
+        const char* kind;
+    } kData[] = {{"data:image/jpeg;base64", "JPEG"},
+                 {"data:image/png;base64", "PNG"},
+                 {"data:image/gif;base64", "GIF"},
+                 {"data:image/bmp;base64", "BMP"}};
+    bool data = false;
+    for (const auto& d : kData) {
+        if (!head.startsWith(QLatin1String(d.prefix))) continue;
+        data = true;
+        qsizetype comma = src.indexOf(QLatin1Char(','));
+        QByteArray b64;
+        if (comma >= 0) {
+            ++comma;
+            while (comma < src.size() && src[comma].unicode() <= 32)
+                ++comma;
+            b64 = src.mid(comma).toLatin1();
+        }
+        QBuffer in(&b64);
+        in.open(QIODevice::ReadOnly);
+        obj->LoadVCLBase64(QLatin1String(d.kind), &in);
+        obj->SetSource(QString());
+        break;
+    }
+    if (!data) FRTFDataCollection->RequestHTTPImage(this, FLoadPath, src, obj);
+    AddProcessedImage(obj);
+
+    TTextHeader* h = FRTFDataCollection->Header();
+    const int32_t textW = h ? h->PageWidth() - h->LeftMargin() - h->RightMargin() : 0;
+    const int32_t textH = h ? h->PageHeight() - h->TopMargin() - h->BottomMargin() : 0;
+    int32_t picW = 0, picH = 0;
+    TWPObject* picture = obj->ObjRef();
+    if (picture) picture->GetContentsWH(picW, picH, false);
+    auto size = [&](const char* name, int32_t area, int32_t own, bool& set) {
+        set = false;
+        if (!tag.HasParam(QLatin1String(name))) return picture ? own : kDefaultImageSize;
+        double v = 0;
+        bool percent = false;
+        const bool num = SizeValue(Value(tag, name), v, percent);
+        if (percent) {
+            if (v < 1) return kDefaultImageSize;
+            set = true;
+            return int32_t(std::min(v, 1000.0) * area / 100);
+        }
+        set = true;
+        return PixelsToTwips(num ? int32_t(v) : 16);
+    };
+    bool wSet = false, hSet = false;
+    int32_t w = size("width", textW, picW, wSet);
+    int32_t ht = size("height", textH, picH, hSet);
+    const QString align = tag.ParamString(QStringLiteral("align"), QString()).toLower();
+    TWPTextObjModes mode = obj->Mode();
+    if (Is(align, "right")) {
+        mode.insert(wpobjRelativeToParagraph);
+        mode.insert(wpobjPositionAtRight);
+    } else if (Is(align, "center")) {
+        mode.insert(wpobjRelativeToParagraph);
+        mode.insert(wpobjPositionAtCenter);
+    } else if (Is(align, "left")) {
+        mode.insert(wpobjRelativeToParagraph);
+    }
+    if (auto rule = StyleOf(tag)) {
+        if (auto* e = rule->GetProperty(wpcss_width, false); e && e->Atoms(0)) {
+            w = e->GetTwipValue(0, w, wp_EmptyValue);
+            wSet = true;
+        }
+        if (auto* e = rule->GetProperty(wpcss_height, false); e && e->Atoms(0)) {
+            ht = e->GetTwipValue(0, ht, wp_EmptyValue);
+            hSet = true;
+        }
+    }
+    if (picture) {
+        if (!wSet) w = picW;
+        if (!hSet) ht = picH;
+    }
+    if (!wSet || !hSet) mode.insert(wpobjSizeToContents);
+    obj->SetMode(mode);
+    obj->SetWidth(std::max(0, w));
+    obj->SetHeight(std::max(0, ht));
+    const QString cls = Value(tag, "class");
+    if (!cls.isEmpty()) obj->SetStyleName(cls);
+}
+
+// ---- hyperlinks, bookmarks, spans ----------------------------------------------
+
+void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
+    if (closing) {
+        if (FOpenLinks.empty()) return;
+        TWPTextObj* open = FOpenLinks.back();
+        FOpenLinks.pop_back();
+        if (!open) return;
+        if (TWPTextObj* end =
+                AppendTextObject(open->ObjType(), open->Name(), true, true, open->Source()))
+            end->SetTag(open->Tag());
+        return;
+    }
+    if (tag.Typ() == wpXMLClosedTag && !tag.HasParam(QStringLiteral("name"))) return;
+    EnsureParagraph();
+    FlushPendingSpace();
+    FUntouched = false;
+    TWPTextObj* obj = nullptr;
+    if (tag.HasParam(QStringLiteral("name")))
+        obj = AppendTextObject(wpobjBookmark, Value(tag, "name"), false, true, Value(tag, "title"));
+    else
+        obj = AppendTextObject(wpobjHyperlink, Value(tag, "title"), false, true, Value(tag, "href"));
+    if (tag.Typ() == wpXMLClosedTag) {
+        // "<a name=x/>": an empty bookmark closes at once.
+        if (obj) {
+            obj->NewTag();
+            if (TWPTextObj* end = AppendTextObject(wpobjBookmark, obj->Name(), true, true, obj->Source()))
+                end->SetTag(obj->Tag());
+        }
+        return;
+    }
+    FOpenLinks.push_back(obj);
+    if (!obj) return;
+    obj->NewTag();
+    for (const char* extra : {"target", "rel", "type"})
+        if (tag.HasParam(QLatin1String(extra)))
+            obj->SetExtraProp(QLatin1String(extra), Value(tag, extra));
+    if (auto rule = StyleOf(tag)) {
+        obj->MakeStyle(true);
+        if (obj->Style()) rule->ApplyToPar(FRTFProps, obj->Style(), 0);
+    }
+    const QString cls = Value(tag, "class");
+    if (!cls.isEmpty())
+        obj->SetStyleName(cls);
+    else if (tag.HasParam(QStringLiteral("id")))
+        obj->SetStyleName(QStringLiteral("a#") + Value(tag, "id"));
+}
+
+bool TWPHTMLReader::SpanReadAsFont() const {
+    return FOptNoSpanObjects || (LoadHTMLOptions() & WPLoadHTMLOptionBit(loDoNotCreateSPANObjects));
+}
+
+void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
+    if (closing) {
+        if (FOpenSpans.empty()) return;
+        TWPTextObj* open = FOpenSpans.back();
+        FOpenSpans.pop_back();
+        if (!open) return;
+        if (TWPTextObj* end = AppendTextObject(wpobjSPANStyle, open->Name(), true, true, open->Source()))
+            end->SetTag(open->Tag());
+        return;
+    }
+    if (tag.Typ() == wpXMLClosedTag) return;
+    const bool bare = !tag.HasParam(QStringLiteral("style")) && !tag.HasParam(QStringLiteral("class")) &&
+                      !tag.HasParam(QStringLiteral("id"));
+    if (FOptIgnoreEmptySpan && bare) {
+        // Its closing tag must not close an outer span.
+        FOpenSpans.push_back(nullptr);
+        return;
+    }
+    EnsureParagraph();
+    FlushPendingSpace();
+    FUntouched = false;
+    TWPTextObj* obj =
+        AppendTextObject(wpobjSPANStyle, Value(tag, "name"), false, true, Value(tag, "style"));
+    FOpenSpans.push_back(obj);
+    if (!obj) return;
+    obj->NewTag();
+    if (auto rule = StyleOf(tag)) {
+        obj->MakeStyle(true);
+        if (obj->Style()) rule->ApplyToPar(FRTFProps, obj->Style(), 0);
+    }
+    const QString cls = Value(tag, "class");
+    if (!cls.isEmpty())
+        obj->SetStyleName(cls);
+    else if (tag.HasParam(QStringLiteral("id")))
+        obj->SetStyleName(QStringLiteral("span#") + Value(tag, "id"));
+}
+
+// ---- BBCode -------------------------------------------------------------------
+
+bool TWPHTMLReader::ProcessBBCode(const QString& text, std::unique_ptr<TWPCustomHTMLTag>& tag) {
+    tag.reset();
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const QString code = (eq < 0 ? text : text.left(eq)).toLower();
+    const QString value = eq < 0 ? QString() : text.mid(eq + 1);
+    auto make = [&](const char* name, bool closing) {
+        tag = std::make_unique<TWPCustomHTMLTag>(QLatin1String(name),
+                                                 closing ? wpXMLClosingTag : wpXMLOpeningTag);
+    };
+    if (Is(code, "b") || Is(code, "k")) CharStyle(WPSTY_BOLD, 0);
+    else if (Is(code, "/b") || Is(code, "/k")) CharStyleOff(WPSTY_BOLD);
+    else if (Is(code, "i")) CharStyle(WPSTY_ITALIC, 0);
+    else if (Is(code, "/i")) CharStyleOff(WPSTY_ITALIC);
+    else if (Is(code, "u")) CharStyle(WPSTY_UNDERLINE, 0);
+    else if (Is(code, "/u")) CharStyleOff(WPSTY_UNDERLINE);
+    else if (Is(code, "s")) CharStyle(WPSTY_STRIKEOUT, 0);
+    else if (Is(code, "/s")) CharStyleOff(WPSTY_STRIKEOUT);
+    else if (Is(code, "color")) {
+        make("font", false);
+        tag->AddParam(QStringLiteral("color"), value);
+    } else if (Is(code, "size")) {
+        make("font", false);
+        tag->AddParam(QStringLiteral("size"), value + QStringLiteral("pt"));
+    } else if (Is(code, "/color") || Is(code, "/size")) {
+        make("font", true);
+    } else if (Is(code, "align")) {
+        make("div", false);
+        if (!value.isEmpty()) tag->AddParam(QStringLiteral("align"), value);
+        FTempIgnoreOptuseCR = true;
+    } else if (Is(code, "center") || Is(code, "left") || Is(code, "right") || Is(code, "justify")) {
+        make("div", false);
+        tag->AddParam(QStringLiteral("align"), code);
+        FTempIgnoreOptuseCR = true;
+    } else if (Is(code, "/align") || Is(code, "/center") || Is(code, "/left") ||
+               Is(code, "/right") || Is(code, "/justify")) {
+        make("div", true);
+        FTempIgnoreOptuseCR = false;
+    } else if (Is(code, "list")) {
+        make("ol", false);
+        if (!value.isEmpty()) tag->AddParam(QStringLiteral("type"), value);
+        FTempIgnoreOptuseCR = true;
+    } else if (Is(code, "/list")) {
+        make("ol", true);
+        FTempIgnoreOptuseCR = false;
+    } else if (Is(code, "*")) {
+        make("li", false);
+    } else if (Is(code, "url")) {
+        make("a", false);
+        if (!value.isEmpty()) tag->AddParam(QStringLiteral("href"), value);
+    } else if (Is(code, "email")) {
+        make("a", false);
+        if (!value.isEmpty()) tag->AddParam(QStringLiteral("href"), QStringLiteral("mailto:") + value);
+        tag->AddParam(QStringLiteral("class"), QStringLiteral("maillink"));
+    } else if (Is(code, "/url") || Is(code, "/email")) {
+        make("a", true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace verbora

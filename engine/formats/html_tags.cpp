@@ -1,0 +1,922 @@
+// The HTML reader's tag handlers for the document frame, blocks, character
+// formatting and fields, and the paragraph and attribute operations they
+// share with the table, list and object handlers (html_tables.cpp).
+#include "engine/document/document_collection.h"
+#include "engine/document/document_variables.h"
+#include "engine/document/markup_tag.h"
+#include "engine/document/text_block.h"
+#include "engine/formats/css_parser.h"
+#include "engine/formats/html_reader.h"
+#include "engine/formats/html_reader_p.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/colors_text.h"
+#include "engine/model/html_entities.h"
+#include "engine/model/owned_char_attr_interface.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/text_style.h"
+#include "engine/model/wp_units.h"
+#include "platform/ascii_case.h"
+#include "platform/codepage.h"
+
+#include <QStringDecoder>
+
+namespace verbora {
+
+using html_reader::IsCellPar;
+using html_reader::IsParagraphLike;
+using html_reader::IsTableOrRow;
+using html_reader::MergeAttrs;
+
+namespace {
+
+
+constexpr char kStyleSheetMarker[] = "_STLYESHEET_";
+constexpr char kTitleVariable[] = "Title";
+constexpr char kScriptVariable[] = "Script_";
+constexpr char kPreFont[] = "Courier New";
+constexpr int kPreFontSize = 1000; // 10 pt
+
+bool Is(const QString& a, const char* b) {
+    return a == QLatin1String(b);
+}
+
+// The size of a font tag: "Npt" in points, else the HTML sizes 1 to 7.
+int32_t FontTagSize(const QString& size) {
+    static constexpr int kSizes[] = {8, 10, 12, 14, 18, 24, 36};
+    const QString s = size.trimmed();
+    if (s.endsWith(QLatin1String("pt"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const double pt = s.chopped(2).trimmed().toDouble(&ok);
+        return ok && pt > 0 && pt < 1600 ? int32_t(pt * 100) : 0;
+    }
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    return ok && n >= 1 && n <= 7 ? kSizes[n - 1] * 100 : 0;
+}
+
+} // namespace
+
+// ---- values -------------------------------------------------------------------
+
+QString TWPHTMLReader::DecodeBytes(const QByteArray& bytes) const {
+    if (FNowUTF8) return QString::fromUtf8(bytes);
+    const char* name = WPHTMLCodePageDecoderName(FCodePage);
+    if (!*name) return kesto::platform::FromCp1252(bytes);
+    QStringDecoder d(name);
+    return d.isValid() ? d.decode(bytes) : kesto::platform::FromCp1252(bytes);
+}
+
+QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
+    QString raw = tag.ParamString(QLatin1String(name), QString());
+    if (raw.isEmpty()) return raw;
+    // The tag reader decodes UTF-8 values itself; 8-bit values come as
+    // their bytes and are decoded here in the input's code page.
+    if (!FNowUTF8) {
+        bool bytes = true;
+        for (QChar c : raw)
+            if (c.unicode() > 0xFF) bytes = false;
+        if (bytes) raw = DecodeBytes(raw.toLatin1());
+    }
+    if (!raw.contains(QLatin1Char('&'))) return raw;
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == QLatin1Char('&')) {
+            const qsizetype semi = raw.indexOf(QLatin1Char(';'), i + 1);
+            if (semi > i + 1 && semi - i - 1 <= 32) {
+                const int code = HtmlEntityToCode(raw.mid(i + 1, semi - i - 1).toLatin1());
+                if (code > 0) {
+                    out += CodePointToUTF16(uint32_t(code));
+                    i = semi;
+                    continue;
+                }
+            }
+        }
+        out += raw[i];
+    }
+    return out;
+}
+
+std::unique_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& tag) const {
+    if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreStyleParameter)) return nullptr;
+    const QString style = Value(tag, "style");
+    if (style.trimmed().isEmpty()) return nullptr;
+    auto rule = std::make_unique<TWPCSSParserStyleWP>(const_cast<TWPHTMLReader*>(this));
+    rule->SetAsString(style);
+    return rule;
+}
+
+void TWPHTMLReader::Report(const char* msg) {
+    const QString text = QString::fromLatin1(msg);
+    Problems().Add(text);
+    FRTFDataCollection->StatusMsg(WPStatusHTMLTableRepair, text);
+}
+
+void TWPHTMLReader::AttrChanged() {
+    SetCurrentCharAttr(FAttr->CharAttr());
+}
+
+// ---- paragraphs ---------------------------------------------------------------
+
+TParagraph* TWPHTMLReader::NewHTMLParagraph() {
+    TParagraph* par = NewParagraph(100);
+    if (par) {
+        TParOneParStateSet s = par->State();
+        s.insert(wpstLoadedFromHTML);
+        par->SetState(s);
+    }
+    return par;
+}
+
+TParagraph* TWPHTMLReader::NewHTMLChildParagraph() {
+    TParagraph* par = NewChildParagraph(100);
+    if (par) {
+        TParOneParStateSet s = par->State();
+        s.insert(wpstLoadedFromHTML);
+        par->SetState(s);
+    }
+    return par;
+}
+
+void TWPHTMLReader::EnsureParagraph() {
+    if (FNeedAutoPar) NewHTMLChildParagraph();
+    if (FCurrentParagraph && !FNeedPar) return;
+    FNeedPar = false;
+    TParagraph* par = IsCellPar(FCurrentParagraph) ? NewHTMLChildParagraph() : NewHTMLParagraph();
+    if (!par) return;
+    for (const auto& s : FBlockStyles)
+        MergeAttrs(s.get(), par);
+    if (!FBlockStyles.empty() && FBlockStyles.back()->Style() > 0)
+        par->ASetBaseStyle(FBlockStyles.back()->Style());
+}
+
+void TWPHTMLReader::FlushPendingSpace() {
+    if (!FHasSPC) return;
+    FHasSPC = false;
+    if (!FCurrentParagraph) return;
+    TWPTextObjTypes kinds;
+    for (TWPTextObjType t : {wpobjMergeField, wpobjHyperlink, wpobjBookmark, wpobjTextProtection,
+                             wpobjSPANStyle, wpobjCode})
+        kinds.insert(t);
+    // Nor after a line break: text after "br" starts without a blank.
+    const int32_t n = FCurrentParagraph->CharCount;
+    if (n > 0 && FCurrentParagraph->CharItem[size_t(n - 1)] == u'\n') return;
+    if (FCurrentParagraph->Empty(kinds, true, false)) return;
+    AppendChar(u' ');
+}
+
+bool TWPHTMLReader::IsOutsideTableFrame() const {
+    const TParagraph* p = FCurrentParagraph;
+    if (!p) return true;
+    if (p->ParagraphType() == wpIsTable) return FTableIsClosed;
+    return p->ParagraphType() != wpIsTableRow;
+}
+
+void TWPHTMLReader::CopyBorders(TWPTextStyle* from, TWPTextStyle* to) {
+    int32_t flags = 0;
+    if (!from || !to || !from->AGet(WPAT_BorderFlags, flags)) return;
+    for (int c = WPAT_BorderTypeL; c <= WPAT_BorderFlags; ++c) {
+        int32_t v = 0;
+        if (from->AGet(uint8_t(c), v)) to->ASet(uint8_t(c), v);
+    }
+}
+
+void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
+                                    const QString& cls, int level, const QString& id) {
+    if (!style) return;
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    if (!styles) return;
+    TWPRTFStyleElement* e = nullptr;
+    if (!cls.isEmpty()) {
+        e = styles->FindStyle(tagName + QLatin1Char('.') + cls);
+        if (!e) e = styles->FindStyle(cls);
+        if (!e) e = styles->FindStyle(QLatin1Char('.') + cls);
+    } else if (!id.isEmpty()) {
+        e = styles->FindStyle(tagName + QLatin1Char('#') + id);
+    }
+    if (!e) e = styles->FindStyle(tagName);
+    if (e) {
+        style->ASetBaseStyle(e->id());
+        CopyBorders(e->TextStyle(), style);
+        return;
+    }
+    const QString key = tagName.toLower();
+    auto it = FStyleTemplates.find(key);
+    TWPTextStyle* tmpl = nullptr;
+    if (it == FStyleTemplates.end()) {
+        std::unique_ptr<TWPTextStyle> requested = FRTFDataCollection->RequestStyle(tagName, level);
+        tmpl = requested.get();
+        if (requested) FOwnedTemplates.push_back(std::move(requested));
+        FStyleTemplates.insert(key, tmpl);
+    } else {
+        tmpl = it.value();
+    }
+    MergeAttrs(tmpl, style);
+}
+
+void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target,
+                                         bool skipAlign) {
+    if (!target) return;
+    const uint32_t html = LoadHTMLOptions();
+    TParagraph* par = dynamic_cast<TParagraph*>(target);
+    if (!(html & WPLoadHTMLOptionBit(loIgnoreStdHTMLParams))) {
+        if (!skipAlign) {
+            const QString align = tag.ParamString(QStringLiteral("align"), QString()).toLower();
+            const bool table = par && par->ParagraphType() == wpIsTable;
+            int a = -1;
+            if (Is(align, "left")) a = 0;
+            else if (Is(align, "center")) a = 1;
+            else if (Is(align, "right")) a = 2;
+            else if (Is(align, "justify") && !table) a = 3;
+            if (a >= 0) {
+                if (table) target->ASet(WPAT_Box_Align, a == 0 ? 2 : a == 1 ? 8 : 16);
+                else target->ASet(WPAT_Alignment, a);
+                target->ASetAdd(WPAT_HTMLSyntax, 1);
+            }
+            const QString valign = tag.ParamString(QStringLiteral("valign"), QString()).toLower();
+            int v = -1;
+            if (Is(valign, "top")) v = 0;
+            else if (Is(valign, "middle")) v = 1;
+            else if (Is(valign, "bottom")) v = 2;
+            if (v >= 0) {
+                target->ASet(WPAT_VertAlignment, v);
+                target->ASetAdd(WPAT_HTMLSyntax, 1);
+            }
+        }
+        if (!(html & WPLoadHTMLOptionBit(loIgnoreShading)) && tag.HasParam(QStringLiteral("bgcolor"))) {
+            const TColor c = ColorStringToColor(QStringView(Value(tag, "bgcolor")), clNoColor);
+            if (c != clNoColor) {
+                target->ASetColor(WPAT_BGColor, c);
+                target->ASet(WPAT_ShadingValue, 100);
+                target->ASetAdd(WPAT_HTMLSyntax, 2);
+            }
+        }
+    }
+    if (auto rule = StyleOf(tag)) {
+        rule->ApplyToPar(FRTFProps, target, 0);
+        int32_t flags = 0;
+        if (target->AGet(WPAT_ParFlags, flags) && (flags & 256)) {
+            if (FCurrentParagraph) FCurrentParagraph->prop.insert(paprNewPage);
+            target->ASetDel(WPAT_ParFlags, 256);
+        }
+        if (!FNeedPar && FCurrentParagraph && target != FCurrentParagraph &&
+            FCurrentParagraph->ParagraphType() == wpIsSTDPar && !par)
+            MergeAttrs(target, FCurrentParagraph);
+    }
+    const QString cls = Value(tag, "class");
+    const QString upper = tag.Name().toUpper();
+    TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+    if (styles) {
+        TWPRTFStyleElement* e = nullptr;
+        if (!cls.isEmpty()) {
+            e = styles->FindStyle(cls, upper);
+            if (!e) e = styles->FindStyle(cls);
+        } else if (tag.HasParam(QStringLiteral("id"))) {
+            const QString id = Value(tag, "id");
+            e = styles->FindStyle(upper + QLatin1Char('#') + id, id);
+            if (!e) e = styles->FindStyle(id);
+        }
+        if (e) target->ASetBaseStyle(e->id());
+    }
+    const QString nowrap = tag.ParamString(QStringLiteral("nowrap"), QString());
+    if (tag.HasParam(QStringLiteral("nowrap")) &&
+        (nowrap == QLatin1String("1") || WPCSSSameText(nowrap, QLatin1String("nowrap"))))
+        target->ASet(WPAT_NoWrap, 1);
+}
+
+// ---- tag dispatch -------------------------------------------------------------
+
+void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
+    const QString name = tag.LowercaseName();
+    const bool empty = !closing && tag.Typ() == wpXMLClosedTag;
+    const uint32_t html = LoadHTMLOptions();
+    const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
+
+    if (Is(name, "html")) {
+        if (!closing) {
+            FIgnoreText = (html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag)) ||
+                          FOptOnlyInBodyTag;
+        } else {
+            FIgnoreText = html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfHTMLTag);
+            FHasSPC = false;
+        }
+    } else if (Is(name, "head")) {
+        if (!closing && !empty) {
+            FIgnoreText = true;
+            FReadingHead = true;
+        } else if (closing) {
+            FReadingHead = false;
+        }
+    } else if (Is(name, "title")) {
+        if (!closing && !empty) {
+            FCollect = true;
+            FCollected.clear();
+            FCollectName = QLatin1String(kTitleVariable);
+            FCollectEnd = name;
+        } else if (closing && FCollect && FCollectEnd == name) {
+            EndCollect();
+        }
+    } else if (Is(name, "meta")) {
+        MetaTag(tag);
+    } else if (Is(name, "script") || Is(name, "style")) {
+        if (!closing && !empty) {
+            const bool script = Is(name, "script");
+            FRaw = true;
+            FRawEnd = script ? QStringLiteral("</script") : QStringLiteral("</style");
+            FCollect = true;
+            FCollected.clear();
+            FCollectEnd = name;
+            FCollectName = script ? QLatin1String(kScriptVariable) +
+                                        tag.ParamString(QStringLiteral("language"),
+                                                        QStringLiteral("JavaScript"))
+                                  : QLatin1String(kStyleSheetMarker);
+            (script ? FReadingScript : FReadingStyle) = true;
+        } else if (closing) {
+            if (FCollect && FCollectEnd == name) EndCollect();
+            FReadingScript = FReadingStyle = false;
+        }
+    } else if (Is(name, "link")) {
+        ReadLinkTag(tag);
+    } else if (Is(name, "body") || Is(name, "noframes")) {
+        if (!closing) {
+            FIgnoreText = false;
+            FReadingHead = false;
+            FHasSPC = false;
+            if (Is(name, "noframes")) {
+                FNoFramesOpen = true;
+            } else {
+                if (!bodyOnly && tag.HasParam(QStringLiteral("basefont")))
+                    if (auto* def = FRTFDataCollection->ANSITextAttr())
+                        def->SetFontName(Value(tag, "basefont"));
+                FAttr->Clear();
+                AttrChanged();
+            }
+        } else if (!Is(name, "noframes") || FNoFramesOpen) {
+            FIgnoreText = html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag);
+            if (Is(name, "noframes")) FNoFramesOpen = false;
+        }
+    } else if (Is(name, "select") || Is(name, "textboxcode")) {
+        if (!closing && !empty) FSkipTagsUntil = name;
+    } else if (Is(name, "textbox")) {
+        if (!closing && !empty) {
+            FAttr->Clear();
+            AttrChanged();
+            SelectTextBlockFromTag(&tag, wpIsOwnerSelected, FLastImageName, false);
+            FInTextBox = true;
+            FNeedPar = true;
+        } else if (closing && FInTextBox) {
+            FInTextBox = false;
+            SelectTextBlock(wpIsBody, wpraIgnored, QString());
+            TParagraph* last = FWorkRTFData ? FWorkRTFData->LastPar() : nullptr;
+            while (last && last->LastChild())
+                last = last->LastChild();
+            FCurrentParagraph = last;
+        }
+    } else if (Is(name, "textobj")) {
+        if (!closing) {
+            EnsureParagraph();
+            FlushPendingSpace();
+            FLastTextObj = AppendTextObject(wpobjTextObject, Value(tag, "name"), false, false,
+                                            Value(tag, "source"));
+            if (FLastTextObj) FLastTextObj->SetIParam(tag.ParamValue(QStringLiteral("iparam"), 0));
+            if (!empty) {
+                FCollect = true;
+                FCollected.clear();
+                FCollectName = name;
+                FCollectEnd = name;
+            }
+        } else if (FCollect && FCollectEnd == name) {
+            EndCollect();
+        }
+    } else if (IsParagraphLike(name)) {
+        if (empty) {
+            if (Is(name, "p")) {
+                if (FCurrentParagraph && FCurrentParagraph->prop.contains(paprIsTable))
+                    NewHTMLChildParagraph();
+                else
+                    NewHTMLParagraph();
+                FUntouched = false;
+            }
+        } else if (!closing) {
+            if (IsOutsideTableFrame()) OpenParagraphTag(tag, name);
+        } else {
+            CloseParagraphTag();
+        }
+    } else if (Is(name, "div") || Is(name, "center")) {
+        DivTag(tag, name, closing);
+    } else if (Is(name, "code") || Is(name, "blockquote")) {
+        if (!closing && !empty) {
+            if (!IsOutsideTableFrame() || (Is(name, "blockquote") && FInBlockQuote)) return;
+            if (Is(name, "blockquote")) FInBlockQuote = true;
+            tag.SetSavedPar(FCurrentParagraph);
+            tag.SetSavedLevel(FParLevel);
+            if (FCurrentParagraph && FCurrentParagraph->IsEmpty() && FUntouched) {
+                // The untouched paragraph holds the block itself.
+            } else {
+                NewHTMLParagraph();
+            }
+            FUntouched = false;
+            ApplyClassStyle(FCurrentParagraph, name, Value(tag, "class"), 0, Value(tag, "id"));
+        } else if (closing) {
+            if (Is(name, "blockquote")) FInBlockQuote = false;
+            FNeedPar = true;
+        }
+    } else if (Is(name, "pre")) {
+        if (!closing && !empty) {
+            TParagraph* cur = FCurrentParagraph;
+            const bool tableWithCells =
+                cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow) &&
+                cur->ChildPar();
+            if (!tableWithCells && !(cur && FUntouched && cur->IsEmpty())) NewHTMLParagraph();
+            FNeedPar = false;
+            FUntouched = false;
+            FPre = true;
+            FAttr->Clear();
+            FAttr->SetFontName(QLatin1String(kPreFont));
+            FAttr->SetIntValue(WPAT_CharFontSize, kPreFontSize);
+            AttrChanged();
+        } else if (closing) {
+            FPre = false;
+            FAttr->Clear();
+            AttrChanged();
+            // Text after the block starts its own paragraph.
+            FNeedPar = true;
+        }
+    } else if (Is(name, "b") || Is(name, "strong")) {
+        closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
+    } else if (Is(name, "i") || Is(name, "em")) {
+        closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
+    } else if (Is(name, "u")) {
+        closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
+    } else if (Is(name, "s") || Is(name, "strike")) {
+        closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
+    } else if (Is(name, "sub")) {
+        closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
+    } else if (Is(name, "sup") || Is(name, "super")) {
+        closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
+    } else if (Is(name, "font")) {
+        FontTag(tag, closing);
+    } else if (Is(name, "span")) {
+        if (FOptIgnoreSpan || (html & WPLoadHTMLOptionBit(loIgnoreSPANTag))) return;
+        if (SpanReadAsFont())
+            FontTag(tag, closing);
+        else
+            SpanObjectTag(tag, closing);
+    } else if (Is(name, "a")) {
+        AnchorTag(tag, closing);
+    } else if (Is(name, "mergefield")) {
+        if (!closing) {
+            EnsureParagraph();
+            FlushPendingSpace();
+            TWPTextObj* obj = AppendTextObject(wpobjMergeField, Value(tag, "name"), false, !empty,
+                                               Value(tag, "command"));
+            if (obj && !empty) {
+                obj->NewTag();
+                FMergeField = obj;
+            }
+        } else if (FMergeField) {
+            TWPTextObj* end = AppendTextObject(wpobjMergeField, FMergeField->Name(), true, true,
+                                               FMergeField->Source());
+            if (end) end->SetTag(FMergeField->Tag());
+            FMergeField = nullptr;
+        }
+    } else if (Is(name, "img")) {
+        if (!closing) ReadImageTag(tag);
+    } else if (Is(name, "input")) {
+        if (!closing && WPCSSSameText(tag.ParamString(QStringLiteral("type"), QString()),
+                                      QLatin1String("image")))
+            ReadImageTag(tag);
+    } else if (Is(name, "br")) {
+        if (closing || !IsOutsideTableFrame()) return;
+        if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTable) {
+            NewHTMLParagraph();
+            FTableIsClosed = false;
+        }
+        EnsureParagraph();
+        AppendChar(u'\n');
+        FHasSPC = false;
+        FNLIsNotSPC = true;
+        FUntouched = false;
+        FAutoCreatedParagraph = nullptr;
+    } else if (Is(name, "hr")) {
+        if (!closing) HrTag(tag);
+    } else if (Is(name, "pagenr") || Is(name, "pagecount")) {
+        if (closing) return;
+        EnsureParagraph();
+        FlushPendingSpace();
+        FUntouched = false;
+        AppendTextObject(wpobjTextObject,
+                         Is(name, "pagenr") ? QStringLiteral("PAGE") : QStringLiteral("NUMPAGES"),
+                         false, false, QString());
+    } else if (Is(name, "pageref")) {
+        if (closing) return;
+        EnsureParagraph();
+        FlushPendingSpace();
+        FUntouched = false;
+        AppendTextObject(wpobjReference, Value(tag, "name"), false, false, Value(tag, "text"));
+    } else if (Is(name, "tab")) {
+        if (!closing) TabTag(tag);
+    } else if (Is(name, "pagebreak")) {
+        if (closing) return;
+        if (FUntouched && FCurrentParagraph)
+            FCurrentParagraph->prop.insert(paprNewPage);
+        else
+            FNextParNeedsPageBreak = true;
+    } else if (Is(name, "page") || Is(name, "section")) {
+        if (!closing) PageTag(tag, Is(name, "section"));
+    } else if (Is(name, "ol") || Is(name, "ul")) {
+        if (!empty) ListTag(tag, Is(name, "ol"), closing);
+    } else if (Is(name, "table")) {
+        closing ? CloseTable(tag) : (empty ? void() : TableTag(tag));
+    } else if (Is(name, "tr")) {
+        closing ? CloseRow(tag) : (empty ? void() : RowTag(tag));
+    } else if (Is(name, "td") || Is(name, "th") || Is(name, "tdx")) {
+        closing ? CloseCell(tag) : (empty ? void() : CellTag(tag, name));
+    }
+}
+
+// ---- blocks -------------------------------------------------------------------
+
+void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name) {
+    FAttr->Clear();
+    AttrChanged();
+    FNeedPar = false;
+    TParagraph* cur = FCurrentParagraph;
+    TParagraph* par = nullptr;
+    bool made = false;
+    if (cur && cur->prop.contains(paprIsTable) && cur->ParagraphType() == wpIsSTDPar &&
+        cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow) {
+        // In a cell: its first paragraph is the cell itself.
+        if (FJustEnteredCell && cur->IsEmpty()) {
+            par = cur;
+        } else {
+            par = NewHTMLChildParagraph();
+            made = true;
+        }
+    } else if (cur && FUntouched && cur->ParagraphType() != wpIsTable &&
+               cur->ParagraphType() != wpIsTableRow) {
+        par = cur;
+    } else {
+        par = NewHTMLParagraph();
+        made = true;
+    }
+    FJustEnteredCell = false;
+    if (!par) return;
+    if (made) par->ClearProps();
+    ApplyClassStyle(par, name, Value(tag, "class"), 0, Value(tag, "id"));
+    ApplyParagraphParams(tag, par, false);
+    if (FCurrentTable && FCurrentTable->FTableHasBorder && par->prop.contains(paprIsTable))
+        par->ASet(WPAT_BorderFlags, 15);
+    if (Is(name, "li") && !FListStack.empty()) {
+        int32_t own = 0;
+        if (!par->AGet(WPAT_IndentLeft, own))
+            par->ASet(WPAT_IndentLeft, (FOpenOL + FOpenUL) * 360);
+        par->ASet(WPAT_IndentFirst, -360);
+        par->ASet(WPAT_NumberStyle, std::abs(FListStack.back()));
+        if (FListStack.back() < 0) par->ASet(WPAT_NumberLevel, FOpenOL);
+    }
+    FUntouched = false;
+    FHasSPC = false;
+    FNLIsNotSPC = true;
+}
+
+void TWPHTMLReader::CloseParagraphTag() {
+    TParagraph* cur = FCurrentParagraph;
+    if (cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow)) return;
+    if (!FLoadDIVTree && !FUntouched) {
+        if (cur && cur->prop.contains(paprIsTable) && cur->ParagraphType() == wpIsSTDPar &&
+            cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow)
+            FAutoCreatedParagraph = NewHTMLChildParagraph();
+        else
+            FAutoCreatedParagraph = NewHTMLParagraph();
+        FUntouched = true;
+        FNeedPar = false;
+    }
+    FHasSPC = false;
+    FNLIsNotSPC = true;
+}
+
+void TWPHTMLReader::DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing) {
+    if (tag.Typ() == wpXMLClosedTag && !closing) return;
+    if (!closing) {
+        if (!IsOutsideTableFrame()) return;
+        auto block = std::make_unique<TWPTextStyle>(FRTFProps);
+        ApplyClassStyle(block.get(), name, Value(tag, "class"), 0, Value(tag, "id"));
+        TParagraph* cur = FCurrentParagraph;
+        const bool emptyHere =
+            cur && cur->IsEmpty() && cur->ParagraphType() != wpIsTable &&
+            cur->ParagraphType() != wpIsTableRow && (FUntouched || cur->prop.contains(paprIsTable));
+        FNeedPar = !emptyHere;
+        ApplyParagraphParams(tag, block.get(), false);
+        if (Is(name, "center")) block->ASet(WPAT_Alignment, 1);
+        if (emptyHere && cur && cur->Style() <= 0) {
+            if (block->Style() > 0) cur->ASetBaseStyle(block->Style());
+            MergeAttrs(block.get(), cur);
+        }
+        FBlockStyles.push_back(std::move(block));
+    } else {
+        FlushPendingSpace();
+        if (!FBlockStyles.empty()) FBlockStyles.pop_back();
+        FNeedPar = false;
+    }
+}
+
+// ---- character formatting -----------------------------------------------------
+
+void TWPHTMLReader::CharStyle(uint16_t on, uint16_t off) {
+    FlushPendingSpace();
+    FAttr->SetCharStyles(on | off, on);
+    AttrChanged();
+}
+
+void TWPHTMLReader::CharStyleOff(uint16_t bits) {
+    FAttr->SetCharStyles(bits, 0);
+    AttrChanged();
+}
+
+void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
+    if (closing) {
+        if (!FFontStack.empty()) {
+            FAttr->SetCA(FFontStack.back());
+            FFontStack.pop_back();
+        } else {
+            FAttr->Clear();
+        }
+        AttrChanged();
+        return;
+    }
+    const bool empty = tag.Typ() == wpXMLClosedTag;
+    if (!empty) FFontStack.push_back(FAttr->CA());
+    FlushPendingSpace();
+    TWPCharAttr r = FAttr->CA();
+    const QString cls = Value(tag, "class");
+    if (!cls.isEmpty() && FRTFProps->ParStyles())
+        if (TWPTextStyle* s = FRTFProps->ParStyles()->FindTextStyle(cls))
+            s->AGetCharProps(r, false, true);
+    if (auto rule = StyleOf(tag)) {
+        rule->IsCharStyle = true;
+        rule->ApplyToAttr(FRTFProps, r);
+    }
+    FAttr->SetCA(r);
+    if (tag.HasParam(QStringLiteral("size"))) {
+        const int32_t size = FontTagSize(Value(tag, "size"));
+        if (size > 0) FAttr->SetIntValue(WPAT_CharFontSize, size);
+    }
+    if (tag.HasParam(QStringLiteral("color"))) {
+        const TColor c = ColorStringToColor(QStringView(Value(tag, "color")), clNoColor);
+        if (c != clNoColor) FAttr->SetColor(c);
+    }
+    if (tag.HasParam(QStringLiteral("bgcolor"))) {
+        const TColor c = ColorStringToColor(QStringView(Value(tag, "bgcolor")), clNoColor);
+        if (c != clNoColor) FAttr->SetBGColor(c);
+    }
+    const QString face = Value(tag, "face");
+    if (!face.isEmpty()) FAttr->SetFontName(face.section(QLatin1Char(','), 0, 0).trimmed());
+    AttrChanged();
+}
+
+void TWPHTMLReader::MetaTag(TWPCustomHTMLTag& tag) {
+    auto choose = [&](const QString& cs) {
+        const QString v = cs.trimmed().toLower();
+        if (v.startsWith(QLatin1String("utf-8")) || v.startsWith(QLatin1String("utf8"))) {
+            FNowUTF8 = true;
+            return;
+        }
+        const int32_t cp = WPHTMLCharsetToCodePage(v);
+        if (cp > 0) SetCodePage(cp);
+    };
+    if (tag.HasParam(QStringLiteral("content"))) {
+        const QString content = tag.ParamString(QStringLiteral("content"), QString()).toLower();
+        const qsizetype at = content.indexOf(QLatin1String("charset"));
+        if (at < 0) return;
+        qsizetype i = at + 7;
+        while (i < content.size() && (content[i] == QLatin1Char(' ') || content[i] == QLatin1Char('=')))
+            ++i;
+        choose(content.mid(i));
+    } else if (tag.HasParam(QStringLiteral("charset"))) {
+        const QString cs = tag.ParamString(QStringLiteral("charset"), QString()).toLower();
+        if (cs == QLatin1String("utf8") || cs == QLatin1String("utf-8")) FNowUTF8 = true;
+    }
+}
+
+void TWPHTMLReader::HrTag(TWPCustomHTMLTag& tag) {
+    FHasSPC = false;
+    TParagraph* cur = FCurrentParagraph;
+    if (cur && cur->ParagraphType() == wpIsTable && !FTableIsClosed) return;
+    if (cur && cur->ParagraphType() == wpIsTableRow) {
+        cur->ASetAdd(WPAT_BorderFlags, 2);
+        return;
+    }
+    if (!(cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() && !cur->prop.contains(paprIsTable)))
+        NewHTMLParagraph();
+    FTableIsClosed = false;
+    FNeedPar = false;
+    if (!FCurrentParagraph) return;
+    FCurrentParagraph->ADel(WPAT_Alignment);
+    TWPTextObj* obj = AppendTextObject(wpobjHorizontalLine, QString(), false, false, QString());
+    FUntouched = false;
+    if (!obj) return;
+    TTextHeader* h = FRTFDataCollection->Header();
+    const int32_t textWidth = h ? h->PageWidth() - h->LeftMargin() - h->RightMargin() : 0;
+    double v = 0;
+    bool percent = false;
+    if (SizeValue(Value(tag, "width"), v, percent) && v > 0)
+        obj->SetWidth(percent ? int32_t(std::min(v, 100.0) * textWidth / 100) : PixelsToTwips(int32_t(v)));
+    if (tag.HasParam(QStringLiteral("size")))
+        obj->SetHeight(std::clamp(tag.ParamValue(QStringLiteral("size"), 0), 0, 10000) * 20);
+    else if (SizeValue(Value(tag, "height"), v, percent) && v > 0 && !percent)
+        obj->SetHeight(PixelsToTwips(int32_t(v)));
+}
+
+void TWPHTMLReader::TabTag(TWPCustomHTMLTag& tag) {
+    EnsureParagraph();
+    FlushPendingSpace();
+    FUntouched = false;
+    TParagraph* par = FCurrentParagraph;
+    if (!par) return;
+    AppendChar(u'\t');
+    for (int i = 0; i < tag.ParamCount(); ++i) {
+        const QString n = tag.ParamName(i).toLower();
+        if (Is(n, "clear")) {
+            par->TabstopClear();
+            continue;
+        }
+        TTabKind kind;
+        if (Is(n, "left")) kind = tkLeft;
+        else if (Is(n, "right")) kind = tkRight;
+        else if (Is(n, "center")) kind = tkCenter;
+        else if (Is(n, "decimal")) kind = tkDecimal;
+        else continue;
+        par->TabstopAdd(tag.ParamValue(i, 0), kind);
+    }
+}
+
+void TWPHTMLReader::PageTag(TWPCustomHTMLTag& tag, bool section) {
+    TParagraph* cur = FCurrentParagraph;
+    if (section && !cur) cur = NewHTMLParagraph();
+    if (cur && (cur->CharCount > 0 || cur->PrevPar())) {
+        if (cur->CharCount > 0) {
+            cur = NewHTMLParagraph();
+            FUntouched = true;
+        }
+        if (cur) cur->prop.insert(paprNewPage);
+    }
+    TWPRTFSectionProps* props = FRTFDataCollection->Header();
+    if (section && cur) {
+        if (TWPRTFSectionProps* s = FRTFDataCollection->AddSectionProps()) {
+            props = s;
+            cur->SectionID = s->SectionID();
+            cur->prop.insert(paprNewSection);
+        }
+    }
+    auto rule = StyleOf(tag);
+    if (!rule || !props) return;
+    TTextHeader* h = FRTFDataCollection->Header();
+    // A section's own margins and page size start from the document's.
+    auto own = [&](TWPRTFSectionPropsSelectItem group) {
+        if (props == h || !h || props->Select().contains(group)) return;
+        TWPRTFSectionPropsSelect sel = props->Select();
+        sel.insert(group);
+        props->SetSelect(sel);
+        if (group == wpsec_Margins) {
+            props->SetTopMargin(h->TopMargin());
+            props->SetRightMargin(h->RightMargin());
+            props->SetBottomMargin(h->BottomMargin());
+            props->SetLeftMargin(h->LeftMargin());
+        } else {
+            props->SetLogPageWidth(h->LogPageWidth());
+            props->SetLogPageHeight(h->LogPageHeight());
+            props->SetLandscape(h->Landscape());
+        }
+    };
+    for (int i = 0; i < rule->ElementCount(); ++i) {
+        const TWPCSSParserStyleElement* e = rule->Elements(i);
+        switch (e->FCSSType) {
+        case wpcss_margin_top:
+        case wpcss_margin_right:
+        case wpcss_margin_bottom:
+        case wpcss_margin_left:
+            own(wpsec_Margins);
+            break;
+        case wpcss_width:
+        case wpcss_height:
+        case wpcss_page_rotate:
+            own(wpsec_PageSize);
+            break;
+        default:
+            break;
+        }
+        switch (e->FCSSType) {
+        case wpcss_margin_top:
+            props->SetTopMargin(e->GetTwipValue(0, h ? h->TopMargin() : 0, wp_EmptyValue));
+            break;
+        case wpcss_margin_right:
+            props->SetRightMargin(e->GetTwipValue(0, h ? h->RightMargin() : 0, wp_EmptyValue));
+            break;
+        case wpcss_margin_bottom:
+            props->SetBottomMargin(e->GetTwipValue(0, h ? h->BottomMargin() : 0, wp_EmptyValue));
+            break;
+        case wpcss_margin_left:
+            props->SetLeftMargin(e->GetTwipValue(0, h ? h->LeftMargin() : 0, wp_EmptyValue));
+            break;
+        case wpcss_width:
+            if (e->GetTwipValue(0, 0, wp_EmptyValue) > 0)
+                props->SetLogPageWidth(e->GetTwipValue(0, 0, wp_EmptyValue));
+            break;
+        case wpcss_height:
+            if (e->GetTwipValue(0, 0, wp_EmptyValue) > 0)
+                props->SetLogPageHeight(e->GetTwipValue(0, 0, wp_EmptyValue));
+            break;
+        case wpcss_page_rotate: {
+            const QString v = e->GetStringValue(QString());
+            if (WPCSSSameText(v, QLatin1String("yes")) || WPCSSSameText(v, QLatin1String("true")))
+                props->SetLandscape(true);
+            else if (WPCSSSameText(v, QLatin1String("no")) || WPCSSSameText(v, QLatin1String("false")))
+                props->SetLandscape(false);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// ---- collected text, style sheets ----------------------------------------------
+
+void TWPHTMLReader::EndCollect() {
+    const QString name = FCollectName;
+    const QString text = FCollected;
+    FCollect = false;
+    FRaw = false;
+    FCollected.clear();
+    FCollectName.clear();
+    FCollectEnd.clear();
+    const uint32_t html = LoadHTMLOptions();
+    if (name == QLatin1String(kStyleSheetMarker)) {
+        if (html & WPLoadHTMLOptionBit(loIgnoreEmbeddedCSSStyleSheet)) return;
+        FCSS->SetAsString(text);
+        ApplyBodyStyle();
+    } else if (name == QLatin1String("textobj")) {
+        if (FLastTextObj) FLastTextObj->SetParams(text);
+    } else if (name.startsWith(QLatin1String(kScriptVariable))) {
+        if (html & WPLoadHTMLOptionBit(loIgnoreEmbeddedScript)) return;
+        if (auto* vars = FRTFDataCollection->RTFVariables()) vars->SetString(name, text);
+    } else if (!name.isEmpty()) {
+        if (auto* vars = FRTFDataCollection->RTFVariables()) vars->SetString(name, text.trimmed());
+    }
+}
+
+void TWPHTMLReader::ApplyBodyStyle() {
+    if (!FCSS) return;
+    const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
+    for (int i = 0; i < FCSS->StyleCount(); ++i) {
+        auto* rule = static_cast<TWPCSSParserStyleWP*>(FCSS->Style(i));
+        if (rule->IsComment || rule->FName.isEmpty()) continue;
+        QString sel = rule->FName.trimmed();
+        if (WPCSSSameText(sel, QLatin1String("body"))) {
+            FBodyStyle = std::make_unique<TWPTextStyle>(FRTFProps);
+            rule->ApplyToPar(FRTFProps, FBodyStyle.get(), 0);
+            if (!bodyOnly)
+                if (auto* def = FRTFDataCollection->ANSITextAttr())
+                    for (int c = 1; c <= 16; ++c) {
+                        int32_t v = 0;
+                        if (!FBodyStyle->AGet(uint8_t(c), v)) continue;
+                        if (c == WPAT_CharFontSize && v <= 0) v = 1;
+                        def->SetIntValue(c, v);
+                    }
+        } else if (WPCSSSameText(sel, QLatin1String("table"))) {
+            FTableStyle = std::make_unique<TWPTextStyle>(FRTFProps);
+            rule->ApplyToPar(FRTFProps, FTableStyle.get(), 0);
+        } else {
+            while (sel.startsWith(QLatin1String(".."))) sel.remove(0, 1);
+            TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
+            if (!styles || OptNoStyles()) continue;
+            TWPRTFStyleElement* e = styles->FindStyle(sel);
+            if (!e) e = styles->Add(sel);
+            if (!e) continue;
+            rule->FReference = e->TextStyle();
+            rule->ApplyToPar(FRTFProps, e->TextStyle(), 0);
+        }
+    }
+}
+
+void TWPHTMLReader::ReadLinkTag(TWPCustomHTMLTag& tag) {
+    if (!WPCSSSameText(tag.ParamString(QStringLiteral("rel"), QString()), QLatin1String("stylesheet")))
+        return;
+    if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreLinkedCSSStyleSheet)) return;
+    const QByteArray bytes =
+        FRTFDataCollection->RequestHTTPString(this, FLoadPath, Value(tag, "href"));
+    if (bytes.isEmpty()) return;
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) text = kesto::platform::FromCp1252(bytes);
+    FCSS->SetAsString(text);
+    ApplyBodyStyle();
+}
+
+} // namespace verbora

@@ -1,0 +1,1 @@
+kesto_fuzzer(css_parser DEPS verbora_formats)

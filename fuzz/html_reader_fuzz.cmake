@@ -1,0 +1,1 @@
+kesto_fuzzer(html_reader DEPS verbora_formats)

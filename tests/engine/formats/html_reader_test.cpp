@@ -1,0 +1,585 @@
+// The HTML reader: small HTML texts read into a document and compared as a
+// compact dump (paragraph kinds, spans, text with bold/italic runs and
+// objects), plus direct checks of attributes the dump leaves out.
+#include "engine/document/document_variables.h"
+#include "engine/document/text_block.h"
+#include "engine/formats/html_reader.h"
+#include "engine/layout/image_object.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
+#include "format_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+using testing::FormatUnits;
+using testing::ReadAs;
+
+// A read document with a compact picture of its body.
+struct Html {
+    FormatUnits units;
+    Document d;
+    TWPRTFDataBlock* block = nullptr;
+    QStringList problems;
+    std::vector<TParagraph*> pars;
+
+    explicit Html(const QByteArray& html, const QString& format = QStringLiteral("HTML")) {
+        block = ReadAs(d.doc, html, format, &problems);
+        if (block) Collect(block->_FFirstPar());
+    }
+    void Collect(TParagraph* p) {
+        for (; p; p = p->NextPar()) {
+            pars.push_back(p);
+            Collect(p->ChildPar());
+        }
+    }
+    TWPCharAttr Attr(TParagraph* p, int i) const {
+        TWPStoredCharAttrInterface a(d.props());
+        a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
+        return a.CA();
+    }
+    bool Styled(const TWPCharAttr& r, uint16_t bit) const {
+        return (r.Value(WPAT_CharStyleMask) & bit) && (r.Value(WPAT_CharStyleON) & bit);
+    }
+    int Level(TParagraph* p) const {
+        int l = 0;
+        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar())
+            ++l;
+        return l;
+    }
+    // One line per paragraph: kind and flags, then the text; bold in
+    // "*..*", italic in "/../", objects in braces, line breaks as "|",
+    // hyphenation points as "~".
+    QString Dump() const {
+        QStringList lines;
+        for (TParagraph* p : pars) {
+            QString s(Level(p) * 2, QLatin1Char(' '));
+            switch (p->ParagraphType()) {
+            case wpIsTable:
+                s += QStringLiteral("T");
+                break;
+            case wpIsTableRow:
+                s += QStringLiteral("R");
+                break;
+            default:
+                s += p->prop.contains(paprIsTable) ? QStringLiteral("C") : QStringLiteral("P");
+            }
+            if (p->prop.contains(paprColMerge)) s += QStringLiteral("[cm]");
+            if (p->prop.contains(paprRowMerge)) s += QStringLiteral("[rm]");
+            if (p->prop.contains(paprNewPage)) s += QStringLiteral("[np]");
+            if (p->prop.contains(paprIsHeader)) s += QStringLiteral("[th]");
+            s += QLatin1Char(':');
+            bool bold = false, italic = false;
+            for (int i = 0; i < p->CharCount; ++i) {
+                const TWPCharAttr r = Attr(p, i);
+                const bool b = Styled(r, WPSTY_BOLD), it = Styled(r, WPSTY_ITALIC);
+                if (b != bold) s += QLatin1Char('*');
+                if (it != italic) s += QLatin1Char('/');
+                bold = b;
+                italic = it;
+                if (p->CharAttr[size_t(i)] & 0x01000000u) s += QLatin1Char('~');
+                if (p->IsCharObject(i)) {
+                    TWPTextObj* o = p->GetObjectRef(i);
+                    static const char* const kinds[] = {"custom", "field", "link", "mark", "prot",
+                                                        "span",   "code",  "text", "ref",  "size",
+                                                        "props",  "foot",  "img",  "hr",   "note"};
+                    s += QLatin1Char('{');
+                    if (o && o->Mode().contains(wpobjIsClosing)) s += QLatin1Char('/');
+                    s += o ? QLatin1String(kinds[o->ObjType() % 15]) : QLatin1String("?");
+                    if (o && !o->Mode().contains(wpobjIsClosing)) {
+                        if (!o->Name().isEmpty()) s += QLatin1Char(' ') + o->Name();
+                        if (!o->Source().isEmpty()) s += QLatin1Char('>') + o->Source();
+                    }
+                    s += QLatin1Char('}');
+                } else if (p->CharItem[size_t(i)] == u'\n') {
+                    s += QLatin1Char('|');
+                } else {
+                    s += QChar(p->CharItem[size_t(i)]);
+                }
+            }
+            if (bold) s += QLatin1Char('*');
+            if (italic) s += QLatin1Char('/');
+            lines << s;
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+};
+
+struct Case {
+    const char* html;
+    const char* dump;
+    const char* format = "HTML";
+};
+
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h(QByteArray(c.html), QString::fromLatin1(c.format));
+        ASSERT_NE(h.block, nullptr);
+        EXPECT_EQ(h.Dump(), QString::fromUtf8(c.dump));
+    }
+}
+
+TEST(HTMLReader, ContentTestAndNames) {
+    const struct {
+        const char* head;
+        bool accepted;
+    } cases[] = {
+        {"<!DOCTYPE html>\n<html><body>x</body></html>", true},
+        {"<p>x</p>", true},
+        {"{\\rtf1 <html>", false},
+        {"%PDF-1.4 <html>", false},
+        {"<html><!Verbora_Format V=800/>", false},
+        {"a > b <html>", false},
+        {"<a<b>", false},
+        {"plain text", false},
+        {"<table border=1>", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TWPHTMLReader::AcceptsContents(QByteArray(c.head)), c.accepted) << c.head;
+    EXPECT_TRUE(TWPHTMLReader::AcceptsFormatName(QStringLiteral("html")));
+    EXPECT_TRUE(TWPHTMLReader::AcceptsFormatName(QStringLiteral("HTM")));
+    EXPECT_FALSE(TWPHTMLReader::AcceptsFormatName(QStringLiteral("RTF")));
+    EXPECT_EQ(WPHTMLCharsetToCodePage(QStringLiteral("iso-8859-2")), 28592);
+    EXPECT_EQ(WPHTMLCharsetToCodePage(QStringLiteral("ISO-8859-15")), 1252);
+    EXPECT_EQ(WPHTMLCharsetToCodePage(QStringLiteral("windows-1251")), 1251);
+    EXPECT_EQ(WPHTMLCharsetToCodePage(QStringLiteral("klingon")), 0);
+}
+
+TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
+    RunCases({
+        {"a &amp;&amp; b", "P:a && b"},
+        {"&lt;;x", "P:<x"},
+        {"a & b", "P:a & b"},
+        {"x&shy;y", "P:x~y"},
+        {"&unknown;x", "P:&unknown;x"},
+        {"&#65;&#x42;&#0000000067;", "P:ABC"},
+        {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", "P:&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
+        {"  a \t\r\n  b  ", "P:a b "},
+        {"<p>  a</p>", "P:a"},
+        {"a<br>\n  b", "P:a|b"},
+        {"<b>bold</b> <i>it</i>", "P:*bold* /it/"},
+        {"<p>a<p>b", "P:a\nP:b"},
+        {"<ul><li><p>x</p></li></ul>", "P:\nP:x"},
+        {"<div>a</div>b", "P:ab"},
+        {"<p>a</p>b", "P:a\nP:b"},
+        {"<select><option>a</option></select>b", "P:ab"},
+        {"<pre>a  b\r\nc</pre>", "P:a  b\nP:c"},
+        {"<html><head><title>T</title></head><body>x</body></html>", "P:x"},
+        {"<script>if (a<b && c) x='</p>';</script>y", "P:y"},
+        {"a<hr>b", "P:a\nP:{hr}b"},
+        {"x<pagenr>/<pagecount>", "P:x{text PAGE}/{text NUMPAGES}"},
+        {"<mergefield name=Ort command=X>Ort</mergefield>", "P:{field Ort>X}Ort{/field}"},
+        {"<textobj name=T source=S iparam=3>p</textobj>", "P:{text T>S}"},
+        {"a<pagebreak>", "P:a"},
+        {"see <pageref name=m text=p.>", "P:see {ref m>p.}"},
+        {"a<page>b", "P:a\nP[np]:b"},
+        {"<p>a</p><pagebreak><p>b</p>", "P:a\nP[np]:b"},
+    });
+}
+
+TEST(HTMLReader, FaultsMended) {
+    // A broken UTF-8 sequence before "<" keeps the tag.
+    {
+        Html h(QByteArray("<meta charset=utf-8>a\xC3<b>b</b>"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:a\uFFFD*b*"));
+    }
+    // "-utf8" reads umlauts of a fragment without a meta.
+    {
+        Html h(QByteArray("<p>gr\xC3\xBC\xC3\x9F</p>"), QStringLiteral("HTML-utf8"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:grüß"));
+    }
+    // Without it 8-bit text is cp1252, 0x80..0x9F included.
+    {
+        Html h(QByteArray("<p>\x80\x93\xFC</p>"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:€“ü"));
+    }
+    // Entities in collected text: a title and the text of a text object.
+    {
+        Html h(QByteArray("<head><title>A &amp; B</title></head><body>"
+                          "<textobj name=n>x&lt;y</textobj></body>"));
+        EXPECT_EQ(h.d.doc.RTFVariables()->GetString(QStringLiteral("Title")), QStringLiteral("A & B"));
+        ASSERT_FALSE(h.pars.empty());
+        TWPTextObj* o = h.pars[0]->GetObjectRef(0);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->Params(), QStringLiteral("x<y"));
+    }
+    // Raw text has no entities.
+    {
+        Html h(QByteArray("<script language=VB>a &amp; b</script>"));
+        EXPECT_EQ(h.d.doc.RTFVariables()->GetString(QStringLiteral("Script_VB")),
+                  QStringLiteral("a &amp; b"));
+    }
+    // Attribute values decode their references.
+    {
+        Html h(QByteArray("<a href=\"x?a=1&amp;b=2\" title=\"A&amp;B\">t</a>"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:{link A&B>x?a=1&b=2}t{/link}"));
+    }
+    // Code points beyond U+FFFF from UTF-8 take the code-point path.
+    {
+        Html h(QByteArray("<meta charset=utf-8>\xF0\x9F\x98\x80"));
+        ASSERT_FALSE(h.pars.empty());
+        EXPECT_GE(h.pars[0]->CharCount, 1);
+    }
+}
+
+TEST(HTMLReader, CharacterFormattingAndCharsets) {
+    {
+        Html h(QByteArray("<font size=3>a</font><font size=14pt>b</font><font size=0>c</font>"));
+        ASSERT_EQ(h.pars.size(), 1u);
+        EXPECT_EQ(h.Attr(h.pars[0], 0).Value(WPAT_CharFontSize), 1200);
+        EXPECT_EQ(h.Attr(h.pars[0], 1).Value(WPAT_CharFontSize), 1400);
+        EXPECT_FALSE(h.Attr(h.pars[0], 2).HasCode(WPAT_CharFontSize));
+    }
+    {
+        Html h(QByteArray("<span style=\"font-weight:bold\">a</span>b"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:*a*b"));
+    }
+    {
+        Html h(QByteArray("<span style=\"font-weight:bold\">a</span>b"),
+               QStringLiteral("HTML-spanobjects"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:{span>font-weight:bold}a{/span}b"));
+    }
+    {
+        Html h(QByteArray("<span>a</span><span class=c>b</span>"),
+               QStringLiteral("HTML-spanobjects,-ignoreemptyspan"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:a{span}b{/span}"));
+    }
+    {
+        Html h(QByteArray("<meta http-equiv=content-type content=\"text/html; charset=iso-8859-2\">"
+                          "\xB1"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:ą"));
+    }
+    {
+        Html h(QByteArray("<pre>x</pre>"));
+        TWPCharAttr r = h.Attr(h.pars[0], 0);
+        EXPECT_EQ(r.Value(WPAT_CharFontSize), 1000);
+        EXPECT_EQ(h.d.props()->GetFontName(r.Value(WPAT_CharFont)), QStringLiteral("Courier New"));
+    }
+}
+
+TEST(HTMLReader, FrameModesAndStyles) {
+    {
+        Html h(QByteArray("<html><head><style>p.note { margin-left: 1in } "
+                          "body { font-size: 14pt }</style></head>"
+                          "<body><p class=note>x</p></body></html>"));
+        ASSERT_EQ(h.pars.size(), 1u);
+        TWPRTFStyleElement* e = h.d.props()->ParStyles()->FindStyle(QStringLiteral("p.note"));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(h.pars[0]->Style(), e->id());
+        EXPECT_EQ(e->TextStyle()->AGetDef(WPAT_IndentLeft, 0), 1440);
+        int32_t size = 0;
+        EXPECT_TRUE(h.d.doc.ANSITextAttr()->GetIntValue(WPAT_CharFontSize, size));
+        EXPECT_EQ(size, 1400);
+    }
+    RunCases({
+        {"Version:0.9\r\nStartFragment:00000090\r\n<html><body><!--StartFragment-->a"
+         "<!--EndFragment-->b</body></html>",
+         "P:a", "HTML-waitforfragment"},
+        {"a\rb\rc", "P:a\nP:b\nP:c", "HTML-usecr"},
+        {"<b>a</b>", "P:<b>a</b>", "HTML-ignorehtml"},
+        {"<html>x<body>y</body></html>", "P:y", "HTML-onlyinbodytag"},
+        {"<p style=\"page-break-before:always\">a</p><p>b</p>", "P[np]:a\nP:b"},
+        {"<tab left=720 right=2000>x", "P:\tx"},
+        {"<a name=x>m</a>", "P:{mark x}m{/mark}"},
+        {"<a href=u title=t>x</a>y", "P:{link t>u}x{/link}y"},
+        {"[b]x[/b]", "P:*x*", "HTML-usebbcodes"},
+        {"[foo]", "P:[foo]", "HTML-usebbcodes"},
+        {"a[b]b[/b]c", "P:a*b*c", "HTML-usebbcodes"},
+        {"[url=u]t[/url]", "P:{link>u}t{/link}", "HTML-usebbcodes"},
+        {"[email=x]m[/email]", "P:{link>mailto:x}m{/link}", "HTML-usebbcodes"},
+        {"a[b", "P:a[b", "HTML-usebbcodes"},
+    });
+    {
+        Html h(QByteArray("[email=x]m[/email]"), QStringLiteral("HTML-usebbcodes"));
+        EXPECT_EQ(h.pars[0]->GetObjectRef(0)->StyleName(), QStringLiteral("maillink"));
+    }
+    {
+        Html h(QByteArray("<tab left=720 right=2000 clear>x"));
+        EXPECT_EQ(h.pars[0]->TabstopCount(), 0);
+        Html k(QByteArray("<tab left=720 right=2000>x"));
+        EXPECT_EQ(k.pars[0]->TabstopCount(), 2);
+    }
+}
+
+TEST(HTMLReader, PageAndSectionSettings) {
+    {
+        Html h(QByteArray("a<page style=\"margin-top:1in;margin-left:2cm;page-rotate:yes\">b"));
+        TTextHeader* hd = h.d.doc.Header();
+        EXPECT_EQ(hd->TopMargin(), 1440);
+        EXPECT_EQ(hd->LeftMargin(), 1134);
+        EXPECT_TRUE(hd->Landscape());
+    }
+    {
+        Html h(QByteArray("a<section style=\"margin-top:2in\">b"));
+        ASSERT_EQ(h.pars.size(), 2u);
+        EXPECT_TRUE(h.pars[1]->prop.contains(paprNewSection));
+        EXPECT_TRUE(h.pars[1]->prop.contains(paprNewPage));
+        EXPECT_NE(h.pars[1]->SectionID, 0);
+        // The main section keeps its margin.
+        EXPECT_EQ(h.d.doc.Header()->TopMargin(), 360);
+    }
+}
+
+TEST(HTMLReader, PageMarginsWholeDocumentOnly) {
+    {
+        Html h(QByteArray("<p>x</p>"));
+        EXPECT_EQ(h.d.doc.Header()->LeftMargin(), 360);
+        EXPECT_EQ(h.d.doc.Header()->BottomMargin(), 360);
+    }
+    {
+        Html h(QByteArray("<p>x</p>"), QStringLiteral("HTML-onlybody"));
+        EXPECT_NE(h.d.doc.Header()->LeftMargin(), 360);
+    }
+}
+
+TEST(HTMLReader, Tables) {
+    RunCases({
+        {"<table><tr><td>a</td><td>b</td></tr></table>x",
+         "T:\n  R:\n    C:a\n    C:b\nP:x"},
+        {"<table><tr><td colspan=2>a</td></tr></table>",
+         "T:\n  R:\n    C:a\n    C[cm]:"},
+        {"<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         "T:\n  R:\n    C:a\n    C:b\n  R:\n    C[rm]:\n    C:c"},
+        {"<table><tr><td colspan=2 rowspan=2>a</td></tr><tr></tr></table>",
+         "T:\n  R:\n    C:a\n    C[cm]:\n  R:\n    C[rm]:\n    C[rm]:"},
+        {"<table><tr><th>h</th></tr></table>", "T:\n  R:\n    C[th]:h"},
+        {"<table><td>x</td></table>", "T:\n  R:\n    C:x"},
+        {"<table></table>", "P:"},
+        {"<table><tr><td><table><tr><td>in</td></tr></table></td></tr></table>",
+         "T:\n  R:\n    C:\n      T:\n        R:\n          C:in"},
+    });
+    const struct {
+        const char* html;
+        const char* message;
+    } repairs[] = {
+        {"<table><td>x</td></table>", WPMsgHTMLWrongTableClosings},
+        {"<table><td>x</td></table>", WPMsgHTMLMissingTR},
+        {"<table><tr><table><tr><td>x</td></tr></table></tr></table>", WPMsgHTMLMissingTD},
+        {"<table><tr><td>a</td></tr><pre></pre>b</table>", WPMsgHTMLTableLevel},
+    };
+    for (const auto& r : repairs) {
+        Html h(QByteArray(r.html));
+        EXPECT_TRUE(h.problems.contains(QString::fromLatin1(r.message)))
+            << r.html << " -> " << h.problems.join(QLatin1Char('|')).toStdString();
+    }
+    {
+        Html h(QByteArray("<table border=1><tr><td width=100>a</td><td width=50%>b</td></tr>"
+                          "<tr><td>c</td></tr></table>"));
+        ASSERT_EQ(h.pars.size(), 6u);
+        EXPECT_EQ(h.pars[2]->AGetDef(WPAT_COLWIDTH, 0), 1500);
+        EXPECT_EQ(h.pars[3]->AGetDef(WPAT_COLWIDTH_PC, 0), 5000);
+        EXPECT_EQ(h.pars[5]->AGetDef(WPAT_COLWIDTH, 0), 1500);
+        for (int i : {2, 3, 5})
+            EXPECT_EQ(h.pars[size_t(i)]->AGetDef(WPAT_BorderFlags, 0), 15);
+    }
+}
+
+TEST(HTMLReader, Lists) {
+    Html h(QByteArray("<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:1in\">d"
+                      "</li></ul></li></ul>"));
+    ASSERT_GE(h.pars.size(), 4u);
+    TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
+    auto numberOf = [&](TParagraph* p) {
+        return static_cast<TWPRTFNumberingStyle*>(
+            nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
+    };
+    TWPRTFNumberingStyle* roman = numberOf(h.pars[0]);
+    ASSERT_NE(roman, nullptr);
+    EXPECT_EQ(roman->Style(), wp_lg_i);
+    EXPECT_EQ(roman->TextA(), QStringLiteral(")"));
+    EXPECT_EQ(h.pars[0]->AGetDef(WPAT_NumberLevel, 0), 1);
+    TWPRTFNumberingStyle* bullet = numberOf(h.pars[1]);
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->Style(), wp_bullet);
+    EXPECT_EQ(bullet->Indent(), 360);
+    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentLeft, 0), 360);
+    EXPECT_EQ(h.pars[2]->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(h.pars[3]->AGetDef(WPAT_IndentLeft, 0), 1440);
+}
+
+TEST(HTMLReader, Images) {
+    // A 2 x 1 PNG.
+    const QByteArray png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+    FormatUnits units;
+    struct ImageUnit {
+        ImageUnit() { VerboraImageObjectStartup(); }
+        ~ImageUnit() { VerboraImageObjectShutdown(); }
+    } images;
+    {
+        Html h("<img src=\"data:image/png;base64," + png + "\" alt=pic>");
+        ASSERT_EQ(h.pars.size(), 1u);
+        TWPTextObj* o = h.pars[0]->GetObjectRef(0);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->ObjType(), wpobjImage);
+        EXPECT_TRUE(o->Source().isEmpty());
+        EXPECT_EQ(o->Name(), QStringLiteral("pic"));
+        // Sized to its picture: 2 x 1 pixels.
+        ASSERT_NE(o->ObjRef(), nullptr);
+        int32_t w = 0, ht = 0;
+        o->ObjRef()->GetContentsWH(w, ht, false);
+        EXPECT_GT(w, ht);
+        EXPECT_GT(ht, 0);
+        EXPECT_EQ(o->Width(), w);
+        EXPECT_EQ(o->Height(), ht);
+        EXPECT_TRUE(o->Mode().contains(wpobjSizeToContents));
+    }
+    {
+        Html h(QByteArray("<img src=nowhere.png width=50% height=10>"));
+        TWPTextObj* o = h.pars[0]->GetObjectRef(0);
+        ASSERT_NE(o, nullptr);
+        TTextHeader* hd = h.d.doc.Header();
+        EXPECT_EQ(o->Width(), (hd->PageWidth() - hd->LeftMargin() - hd->RightMargin()) / 2);
+        EXPECT_EQ(o->Height(), 150);
+        EXPECT_EQ(o->Source(), QStringLiteral("nowhere.png"));
+    }
+    {
+        Html h(QByteArray("x<img src=a.png>"), QStringLiteral("HTML-noimages"));
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:x"));
+    }
+}
+
+TEST(HTMLReader, HostileInput) {
+    std::vector<QByteArray> inputs;
+    inputs.push_back("<table><tr><td colspan=0>a<td colspan=-5>b<td colspan=100000>c</table>");
+    inputs.push_back("<table><tr><td rowspan=0>a<td rowspan=100000>b</tr><tr><td>c</table>");
+    {
+        QByteArray wide = "<table><tr>";
+        for (int i = 0; i < 200; ++i)
+            wide += "<td rowspan=2>x</td>";
+        wide += "</tr><tr><td>y</td></tr></table>";
+        inputs.push_back(wide);
+    }
+    inputs.push_back("a\xC3<b>b");
+    for (const char* open : {"<script>", "<style>", "<title>", "<select>", "<textbox>"})
+        inputs.push_back(QByteArray(open) + "text <b>more");
+    inputs.push_back("&" + QByteArray(1 << 20, 'a'));
+    {
+        QByteArray nested;
+        for (int i = 0; i < 10000; ++i)
+            nested += "<table><tr><td>";
+        inputs.push_back(nested + "x");
+    }
+    inputs.push_back("<p style=\"color:" + QByteArray(1 << 20, 'a') + "\">x");
+    inputs.push_back("<style>p{color:rgb(99999,0,0);font-size:1e999pt}</style><p>x");
+    {
+        QByteArray comments = "<style>";
+        for (int i = 0; i < 100000; ++i)
+            comments += "/**/";
+        inputs.push_back(comments + "</style>x");
+    }
+    inputs.push_back("<p style=\"font-family:'x\">y");
+    inputs.push_back("<a title=\"" + QByteArray(1 << 20, 'x') + "\">y</a>");
+    for (const QByteArray& in : inputs) {
+        SCOPED_TRACE(in.left(60).toStdString());
+        for (const char* format : {"HTML", "HTML-usebbcodes", "HTML-spanobjects"}) {
+            Html h(in, QString::fromLatin1(format));
+            EXPECT_NE(h.block, nullptr);
+        }
+    }
+    // The capped spans: colspan=100000 makes 1000 cells, not 100,000.
+    Html h(QByteArray("<table><tr><td colspan=100000>c</td></tr></table>"));
+    EXPECT_EQ(h.pars.size(), 2u + 1000u);
+}
+
+TEST(HTMLReader, UnclosedElementsReadInNearLinearTime) {
+    QByteArray many;
+    many += "<p><div>";
+    for (int i = 0; i < 100000; ++i)
+        many += "<b>";
+    for (int i = 0; i < 20000; ++i)
+        many += "<p>x";
+    QByteArray brackets = "[";
+    brackets += QByteArray(1 << 20, '[');
+    QElapsedTimer t;
+    t.start();
+    {
+        Html h(many);
+        EXPECT_GE(h.pars.size(), 20000u);
+    }
+    {
+        Html h(brackets, QStringLiteral("HTML-usebbcodes"));
+        ASSERT_EQ(h.pars.size(), 1u);
+        EXPECT_EQ(h.pars[0]->CharCount, brackets.size());
+    }
+    // Quadratic reading of these takes minutes even optimised.
+    EXPECT_LT(t.elapsed(), 60000);
+}
+
+QByteArray Fixture(const char* name) {
+    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                   .absolutePath() +
+               QStringLiteral("/../../..");
+    QFile f(QDir(root).filePath(QStringLiteral("tests/engine/formats/html/") +
+                                QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files written by other programs from the same letter read with its words
+// and umlauts; bold stays bold.
+TEST(HTMLReader, FilesOfOtherPrograms) {
+    const struct {
+        const char* file;
+        const char* format;
+        std::vector<const char*> words;
+    } cases[] = {
+        {"pandoc_brief.html", "HTML",
+         {"Elternbrief", "fährt im März ins Schullandheim.", "Schlafsack mitbringen",
+          "höchstens 20 €", "Dienstag", "Wanderung", "Mit freundlichen Grüßen"}},
+        // AbiWord writes no blank before an inline element ("Klasse<span>").
+        {"abiword_brief.html", "HTML",
+         {"Elternbrief", "Liebe Eltern, die Klasse5a fährt imMärz ins Schullandheim.",
+          "Mit freundlichen Grüßen"}},
+        {"clipboard_brief.txt", "HTML-waitforfragment,-utf8",
+         {"Liebe Eltern, die Klasse 5a fährt im März ins Schullandheim.",
+          "Mit freundlichen Grüßen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = Fixture(c.file);
+        ASSERT_FALSE(bytes.isEmpty());
+        if (QByteArray(c.format) == "HTML") {
+            EXPECT_TRUE(TWPHTMLReader::AcceptsContents(bytes));
+        }
+        Html h(bytes, QString::fromLatin1(c.format));
+        QStringList texts;
+        bool bold5a = false;
+        for (TParagraph* p : h.pars) {
+            QString t;
+            for (int i = 0; i < p->CharCount; ++i) {
+                t += QChar(p->CharItem[size_t(i)]);
+                if (p->CharItem[size_t(i)] == u'5' && i + 1 < p->CharCount &&
+                    p->CharItem[size_t(i + 1)] == u'a')
+                    bold5a = h.Styled(h.Attr(p, i), WPSTY_BOLD);
+            }
+            texts << t.trimmed();
+        }
+        const QString all = texts.join(QLatin1Char('\n'));
+        for (const char* w : c.words)
+            EXPECT_TRUE(all.contains(QString::fromUtf8(w))) << w << "\n" << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("Version:")));
+        EXPECT_FALSE(all.contains(QStringLiteral("toc")));
+        if (QByteArray(c.file) != "pandoc_brief.html") {
+            EXPECT_TRUE(bold5a);
+        }
+    }
+}
+
+} // namespace
+} // namespace verbora
