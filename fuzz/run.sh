@@ -8,6 +8,9 @@ seconds="${FUZZ_SECONDS:-5}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kesto-ccache}"
 # Paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+# Debug builds would otherwise hash the build folder, so no two checkouts
+# (clones, worktrees) could share a cached object.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 shopt -s nullglob
 cmakes=(fuzz/*_fuzz.cmake)
 if [ ${#cmakes[@]} -eq 0 ]; then
