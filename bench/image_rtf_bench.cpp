@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 using namespace verbora;
 
@@ -71,21 +72,6 @@ QByteArray JpegOf(int mb) {
     return jpeg;
 }
 
-class PictWriter : public TWPCustomTextWriter {
-public:
-    explicit PictWriter(TWPRTFDataCollectionBase* doc) : TWPCustomTextWriter(doc) {
-        FBuffer.open(QIODevice::ReadWrite);
-        BeginWriting(&FBuffer);
-    }
-    qint64 Flushed() {
-        WriteBufferFlush();
-        return FBuffer.size();
-    }
-
-private:
-    QBuffer FBuffer;
-};
-
 void WriteJpeg(benchmark::State& state, bool binary) {
     Units& u = TheUnits();
     const QByteArray jpeg = JpegOf(int(state.range(0)));
@@ -103,11 +89,18 @@ void WriteJpeg(benchmark::State& state, bool binary) {
     obj.SetHeight(img.HeightTW());
     qint64 written = 0;
     for (auto _ : state) {
-        PictWriter writer(&u.doc);
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        TWPCustomTextWriter writer(&u.doc);
+        writer.BeginWriting(&out);
         img.WriteRTFData(&writer, &obj, binary, QString());
-        written = writer.Flushed();
-        benchmark::DoNotOptimize(written);
+        writer.WriteBufferFlush();
+        written = out.size();
     }
+    if (written < jpeg.size())
+        state.SkipWithError(("the picture was not written: " + std::to_string(written) + " of " +
+                             std::to_string(jpeg.size()))
+                                .c_str());
     state.counters["MB"] = double(jpeg.size()) / (1 << 20);
     state.counters["out MB"] = double(written) / (1 << 20);
     state.counters["MB/s"] = benchmark::Counter(double(jpeg.size()) * double(state.iterations()) /
