@@ -130,6 +130,31 @@ std::vector<std::pair<const char*, QString*>> TWPOEditControl::MoreTextPropertie
     return {{"Hint", &FHint}};
 }
 
+std::vector<TWPObjectProperty> TWPOEditControl::MoreProperties() {
+    using K = TWPObjectPropertyKind;
+    TWPObjectProperty text;
+    text.Name = "Text";
+    text.Kind = K::Strings;
+    text.GetStrings = [this] { return FText; };
+    text.SetStrings = [this](const QStringList& v) { SetText(v); };
+    return {
+        text,
+        {"Multiline", K::Boolean, [this] { return int64_t(FMultiline); },
+         [this](int64_t v) { FMultiline = v != 0; }, {}, [this] { return FMultiline; }},
+        {"FontSize", K::Integer, [this] { return int64_t(FFontSize); },
+         [this](int64_t v) { SetFontSize(int32_t(v)); }, {}, [this] { return FFontSize != 0; }},
+        {"PDFFont", K::Enumeration, [this] { return int64_t(FPDFFont); },
+         [this](int64_t v) { FPDFFont = TWPOEditControlPDFFont(v); },
+         {"wpecHelvetica", "wpecTimes", "wpecCourier", "wpecZapfDingbats"},
+         [this] { return FPDFFont != wpecHelvetica; }},
+        // Written after FontSize, whose setter may take wpecAutosizeFont
+        // out, so the set read back is the one written.
+        {"PDFOptions", K::Set, [this] { return int64_t(FPDFOptions.bits()); },
+         [this](int64_t v) { FPDFOptions = TWPOEditControlPDF::fromBits(uint64_t(v) & 0xF); },
+         {"wpecAutosizeFont", "wpecAlignRight", "wpecAlignCenter", "wpecDrawBorder"}},
+    };
+}
+
 void TWPOEditControl::Assign(const TWPObject* Source) {
     TWPObject::Assign(Source);
     if (const auto* src = dynamic_cast<const TWPOEditControl*>(Source)) {

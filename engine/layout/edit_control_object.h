@@ -111,6 +111,8 @@ protected:
         return std::make_unique<TWPOEditControl>(RTFData);
     }
     std::vector<std::pair<const char*, QString*>> MoreTextProperties() override;
+    // Text, Multiline, FontSize, PDFFont and PDFOptions in the stream.
+    std::vector<TWPObjectProperty> MoreProperties() override;
 
 private:
     // The field's definition as comment records for the PDF engine.

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -239,7 +240,10 @@ public:
 // answers true (always without Stored); read back by name (case ignored),
 // where a value of the wrong kind or an unknown identifier is skipped.
 // Dotted names ("Brush.Color") stand for a property of an owned part.
-enum class TWPObjectPropertyKind { Integer, Boolean, Color, Enumeration, Set };
+// Strings is a string list, kept as a list of texts under the list's
+// "<name>.Strings"; it goes through GetStrings and SetStrings instead of Get
+// and Set, and an empty list is not written.
+enum class TWPObjectPropertyKind { Integer, Boolean, Color, Enumeration, Set, Strings };
 struct TWPObjectProperty {
     const char* Name = nullptr;
     TWPObjectPropertyKind Kind = TWPObjectPropertyKind::Integer;
@@ -249,6 +253,8 @@ struct TWPObjectProperty {
     std::function<void(int64_t)> Set;
     std::vector<const char*> Names = {};
     std::function<bool()> Stored = {};
+    std::function<QStringList()> GetStrings = {};
+    std::function<void(const QStringList&)> SetStrings = {};
 };
 
 class TWPObject {

@@ -266,7 +266,19 @@ void PutProperty(QByteArray& out, const char* name) {
 
 // One typed property with its name, unless it is not to be stored.
 void PutTypedProperty(QByteArray& out, const TWPObjectProperty& prop) {
-    if (!prop.Name || !prop.Get || (prop.Stored && !prop.Stored())) return;
+    if (!prop.Name || (prop.Stored && !prop.Stored())) return;
+    if (prop.Kind == TWPObjectPropertyKind::Strings) {
+        if (!prop.GetStrings) return;
+        const QStringList lines = prop.GetStrings();
+        if (lines.isEmpty()) return;
+        PutProperty(out, (QByteArray(prop.Name) + ".Strings").constData());
+        out.append(char(vaList));
+        for (const QString& line : lines)
+            PutText(out, line);
+        out.append(char(vaNull));
+        return;
+    }
+    if (!prop.Get) return;
     const int64_t v = prop.Get();
     switch (prop.Kind) {
     case TWPObjectPropertyKind::Integer:
@@ -344,6 +356,20 @@ bool ReadTypedProperty(BlockReader& r, uint8_t type, const TWPObjectProperty& pr
         if (!r.ShortString(ident)) return false;
         if (const int64_t i = IdentIndex(prop.Names, ident); i >= 0 && prop.Set) prop.Set(i);
         return true;
+    case TWPObjectPropertyKind::Strings: {
+        if (type != vaList) return r.SkipValue(type, 0);
+        QStringList lines;
+        for (;;) {
+            uint8_t t = 0;
+            if (!r.U8(t)) return false;
+            if (t == vaNull) break;
+            // Only texts belong in the list; anything else ends the block.
+            if (t == vaIdent || !r.Text(t, text)) return false;
+            lines.append(text);
+        }
+        if (prop.SetStrings) prop.SetStrings(lines);
+        return true;
+    }
     case TWPObjectPropertyKind::Set: {
         if (type != vaSet) return r.SkipValue(type, 0);
         uint64_t bits = 0;
@@ -490,8 +516,12 @@ bool TWPObject::ReadProperties(QIODevice* stream) {
             } else if (key == "usepagewidth" && (type == vaTrue || type == vaFalse)) {
                 FUsePageWidth = type == vaTrue;
             } else if (const TWPObjectProperty* prop = [&]() -> const TWPObjectProperty* {
-                           for (const TWPObjectProperty& p : typed)
-                               if (p.Name && key == QByteArray(p.Name).toLower()) return &p;
+                           for (const TWPObjectProperty& p : typed) {
+                               if (!p.Name) continue;
+                               QByteArray want = QByteArray(p.Name).toLower();
+                               if (p.Kind == TWPObjectPropertyKind::Strings) want += ".strings";
+                               if (key == want) return &p;
+                           }
                            return nullptr;
                        }()) {
                 ok = ReadTypedProperty(r, type, *prop);

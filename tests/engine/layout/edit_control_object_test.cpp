@@ -399,6 +399,54 @@ TEST(EditControlObject, PublishedPropertiesStreamAndCopy) {
     EXPECT_EQ(c->PDFOptions(), field.PDFOptions());
 }
 
+TEST(EditControlObject, EveryPublishedPropertyStreams) {
+    // The value, the options and the font of a field come back from the
+    // component stream, whatever combination was set.
+    struct Case {
+        const char* what;
+        QStringList text;
+        bool multiline;
+        int32_t fontSize;
+        TWPOEditControlPDFFont font;
+        TWPOEditControlPDF options;
+    };
+    const Case cases[] = {
+        {"defaults", {}, false, 0, wpecHelvetica, {wpecAutosizeFont}},
+        {"value with umlauts and Polish letters",
+         {QStringLiteral("M\u00FCller"), QStringLiteral("\u0141\u00F3d\u017A"), QString()},
+         true, 0, wpecCourier, {wpecAutosizeFont, wpecDrawBorder}},
+        {"fixed size", {QStringLiteral("a=b@@HINT@@c")}, false, 12, wpecZapfDingbats,
+         {wpecAlignCenter}},
+        {"size with the automatic size put back", {QStringLiteral("x")}, false, 9, wpecTimes,
+         {wpecAutosizeFont, wpecAlignRight}},
+        {"no options at all", {}, true, 0, wpecHelvetica, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWPOEditControl field(nullptr);
+        field.SetText(c.text);
+        field.SetMultiline(c.multiline);
+        field.SetFontSize(c.fontSize);
+        field.SetPDFFont(c.font);
+        field.SetPDFOptions(c.options);
+        field.SetHint(QStringLiteral("Hinweis"));
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        field.WriteProperties(&buffer);
+        buffer.seek(0);
+        TWPOEditControl back(nullptr);
+        back.SetText({QStringLiteral("old")});
+        back.ReadProperties(&buffer);
+        EXPECT_EQ(buffer.pos(), buffer.size()) << "the whole block read";
+        EXPECT_EQ(back.Text(), c.text.isEmpty() ? QStringList{QStringLiteral("old")} : c.text);
+        EXPECT_EQ(back.Multiline(), c.multiline);
+        EXPECT_EQ(back.FontSize(), c.fontSize);
+        EXPECT_EQ(back.PDFFont(), c.font);
+        EXPECT_EQ(back.PDFOptions(), c.options);
+        EXPECT_EQ(back.Hint(), field.Hint());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Form-field text objects
 

@@ -264,6 +264,66 @@ TEST(ObjectProperties, TypedPropertiesRoundTripByKind) {
     }
 }
 
+// An object publishing a string list.
+class ListObject : public DataObject {
+public:
+    using DataObject::DataObject;
+    QStringList lines;
+
+protected:
+    std::vector<TWPObjectProperty> MoreProperties() override {
+        TWPObjectProperty p;
+        p.Name = "Text";
+        p.Kind = TWPObjectPropertyKind::Strings;
+        p.GetStrings = [this] { return lines; };
+        p.SetStrings = [this](const QStringList& v) { lines = v; };
+        return {p};
+    }
+};
+
+TEST(ObjectProperties, StringListsAsListsOfTexts) {
+    struct Case {
+        QStringList lines;
+        QByteArray mustHold; // a piece of the written block, or nothing written
+    } cases[] = {
+        {{}, QByteArray()},
+        {{QStringLiteral("a")}, QByteArray("\x0CText.Strings\x01\x06\x01" "a\x00", 18)},
+        {{QString(), QStringLiteral("zwei")}, QByteArray("\x01\x06\x00\x06\x04zwei\x00", 10)},
+        {{QStringLiteral("Gr\u00FC\u00DFe"), QStringLiteral("\u0141\u00F3d\u017A")},
+         QByteArray("\x12\x04\x00\x00\x00\x41\x01", 7)},
+    };
+    for (const Case& c : cases) {
+        ListObject src(nullptr);
+        src.lines = c.lines;
+        QByteArray data = Props(src) + "TAIL";
+        EXPECT_EQ(data.contains("Text.Strings"), !c.lines.isEmpty())
+            << c.lines.join('|').toStdString();
+        if (!c.mustHold.isEmpty()) {
+            EXPECT_TRUE(data.contains(c.mustHold)) << data.toHex().toStdString();
+        }
+        QBuffer b(&data);
+        b.open(QIODevice::ReadOnly);
+        ListObject dst(nullptr);
+        dst.lines = {QStringLiteral("old")};
+        EXPECT_TRUE(dst.ReadProperties(&b));
+        EXPECT_EQ(b.read(4), QByteArray("TAIL"));
+        EXPECT_EQ(dst.lines, c.lines.isEmpty() ? QStringList{QStringLiteral("old")} : c.lines);
+    }
+    // A list holding something other than texts, or cut short, ends the
+    // block without touching the list.
+    for (const QByteArray& body : {QByteArray("\x01\x06\x01" "a\x02\x05\x00", 7),
+                                   QByteArray("\x01\x06\x01" "a", 4)}) {
+        QByteArray block("TPF0\x0ATWPOListOb\x00\x0CText.Strings", 29);
+        block += body;
+        QBuffer b(&block);
+        b.open(QIODevice::ReadOnly);
+        ListObject dst(nullptr);
+        dst.lines = {QStringLiteral("old")};
+        dst.ReadProperties(&b);
+        EXPECT_EQ(dst.lines, QStringList{QStringLiteral("old")});
+    }
+}
+
 TEST(ObjectProperties, TypedPropertiesStoredRuleAndWrongKinds) {
     TypedObject src(nullptr);
     src.flag = true;

@@ -1,0 +1,1 @@
+kesto_bench(image_rtf DEPS verbora_layout)

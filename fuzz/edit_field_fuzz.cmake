@@ -1,0 +1,1 @@
+kesto_fuzzer(edit_field DEPS verbora_layout)

@@ -1,0 +1,1 @@
+kesto_fuzzer(rtf_picture DEPS verbora_layout)
