@@ -5,6 +5,8 @@
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/plain_text.h"
+#include "engine/formats/rtf_control_words.h"
+#include "engine/formats/rtf_reader.h"
 
 namespace verbora {
 
@@ -14,8 +16,10 @@ int g_startCount = 0;
 
 void VerboraFormatsStartup() {
     if (g_startCount++ > 0) return;
+    BuildRTFTagList();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
+    env->RegisterReader({TWPRTFReader::Class()});
     env->RegisterReader({TVERBORAReader::Class()});
     env->RegisterWriter({TVERBORAWriter::Class()});
     env->RegisterReader({TWPTextReader::Class()});
@@ -26,8 +30,10 @@ void VerboraFormatsStartup() {
 
 void VerboraFormatsShutdown() {
     if (g_startCount <= 0 || --g_startCount > 0) return;
+    FreeRTFTagList();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
+    env->UnRegisterReader({TWPRTFReader::Class()});
     env->UnRegisterReader(
         {TVERBORAReader::Class(), TWPTextReader::Class(), TWPUNITextReader::Class()});
     env->UnRegisterWriter(
