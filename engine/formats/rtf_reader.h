@@ -183,7 +183,8 @@ public:
     TWPRTFReadStyle* Last() { return FStyles.empty() ? nullptr : &FStyles.back(); }
     // The index of the entry with that number, -1 when none.
     int32_t IndexOf(int32_t num) const;
-    void NumberChanged(int32_t index);
+    // Gives the entry at index the RTF number num.
+    void SetNum(int32_t index, int32_t num);
     QString GetName(int32_t num) const;
     // The engine style id of the number: 0 when no entry has it.
     int32_t Get(int32_t num);

@@ -311,8 +311,7 @@ void TWPRTFReader::StyleCommand(int32_t id, int32_t value) {
     switch (id) {
     case 500: // s
         if (entry) {
-            entry->FNum = value;
-            FStyleSheet->NumberChanged(FStyleSheet->Count() - 1);
+            FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
         } else if (!FReadingStyle && !FOptNoParStyles) {
             FParStyleSeen = true;
             FStack->ParNrStyle = value;
@@ -322,7 +321,7 @@ void TWPRTFReader::StyleCommand(int32_t id, int32_t value) {
         }
         break;
     case 501: // cs
-        if (entry) entry->FNum = value;
+        if (entry) FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
         break;
     case 506:
         if (entry) entry->FBasedOn = value;

@@ -355,6 +355,9 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         SetDest(ActionID == 75 ? rdsPicName : rdsPicSource);
         FCurrentExString.clear();
         break;
+    case 6: // shppict: the group reads normally; its picture is a "pict" group
+        SetDest(rdsNorm);
+        break;
     case 10:
     case 36:
         break;

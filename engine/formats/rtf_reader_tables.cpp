@@ -29,18 +29,29 @@ TWPTextStyle* TWPRTFReadStyleSheet::InitNext() {
     TWPRTFReadStyle entry;
     entry.FStyle = std::make_unique<TWPTextStyle>(FRTFProps);
     FStyles.push_back(std::move(entry));
-    NumberChanged(Count() - 1);
+    if (!FIndexOfNum.contains(0)) FIndexOfNum.insert(0, Count() - 1);
     return FStyles.back().FStyle.get();
 }
 
-void TWPRTFReadStyleSheet::NumberChanged(int32_t index) {
-    // The map holds the first entry of each number; rebuilt from the
-    // entries, since an entry's number changes while it is read.
-    FIndexOfNum.clear();
-    for (int32_t i = 0; i < Count(); ++i)
-        if (!FIndexOfNum.contains(FStyles[size_t(i)].FNum))
-            FIndexOfNum.insert(FStyles[size_t(i)].FNum, i);
-    (void)index;
+// Keeps the map of first entries current when an entry's number changes.
+// Numbers change in the entry being read, the last one, so the search for
+// another entry with the old number finds none in practice.
+void TWPRTFReadStyleSheet::SetNum(int32_t index, int32_t num) {
+    if (index < 0 || index >= Count()) return;
+    TWPRTFReadStyle& e = FStyles[size_t(index)];
+    const int32_t old = e.FNum;
+    if (old == num) return;
+    e.FNum = num;
+    if (FIndexOfNum.value(old, -1) == index) {
+        FIndexOfNum.remove(old);
+        for (int32_t i = index + 1; i < Count(); ++i)
+            if (FStyles[size_t(i)].FNum == old) {
+                FIndexOfNum.insert(old, i);
+                break;
+            }
+    }
+    const int32_t first = FIndexOfNum.value(num, -1);
+    if (first < 0 || first > index) FIndexOfNum.insert(num, index);
 }
 
 int32_t TWPRTFReadStyleSheet::IndexOf(int32_t num) const {

@@ -80,6 +80,13 @@ QString Text(TWPRTFDataBlock* block) {
     return out;
 }
 
+// A style sheet of 5000 entries with their own numbers.
+QByteArray ManyStyles() {
+    QByteArray rtf = "{\\rtf1{\\stylesheet";
+    for (int i = 0; i < 5000; ++i) rtf += "{\\s" + QByteArray::number(i) + " S" + QByteArray::number(i) + ";}";
+    return rtf + "}\\s4999 x}";
+}
+
 class RTFReader : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -351,6 +358,7 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
         {"{\\rtf1{\\footnote note}x}", "x"},
         {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}x}", "7x"},
         {"{\\rtf1{\\pict\\pngblip 89504e47}x}", "x"},
+        {"{\\rtf1{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict 00}}x}", "x"},
         {"{\\rtf1{\\*\\shpinst{\\sp{\\sn a}{\\sv b}}}x}", "x"},
         {"{\\rtf1{\\shprslt r}x}", "x"},
         {"{\\rtf1{\\listtext 1.}x}", "x"},
@@ -722,7 +730,7 @@ TEST_F(RTFReader, ColourTable) {
 
 TEST_F(RTFReader, StyleSheet) {
     Read("{\\rtf1{\\stylesheet{\\s1 Normal;}{\\s3\\sbasedon1\\snext1\\b Heading;}{\\s5\\i;}}"
-         "\\s3 T\\par\\pard\\s9 U}");
+         "\\s3 T\\par\\pard\\s9 U\\par\\pard\\s2 V}");
     TWPRTFStyleCollection* styles = doc->props()->ParStyles();
     TWPRTFStyleElement* heading = styles->FindStyle(QStringLiteral("Heading"));
     ASSERT_NE(heading, nullptr);
@@ -736,6 +744,9 @@ TEST_F(RTFReader, StyleSheet) {
     // A number without an entry is no style, not the entry at that index.
     ASSERT_NE(t->NextPar(), nullptr);
     EXPECT_EQ(t->NextPar()->Style(), 0);
+    // Nor the entry that stands at index 2 ("s5").
+    ASSERT_NE(t->NextPar()->NextPar(), nullptr);
+    EXPECT_EQ(t->NextPar()->NextPar()->Style(), 0);
     // Under "-nostyles" the sheet is skipped.
     Read("{\\rtf1{\\stylesheet{\\s1 Only;}}x}", QStringLiteral("RTF--nostyles,"));
     EXPECT_EQ(doc->props()->ParStyles()->FindStyle(QStringLiteral("Only")), nullptr);
@@ -810,6 +821,7 @@ TEST_F(RTFReader, HostileInputReadsInBoundedTimeAndMemory) {
         {"{\\rtf1\\wphzline2147483647 x}", nullptr},
         {"{\\rtf1{\\stylesheet" + QByteArray("{\\s2147483647;}").repeated(600) + "}\\s2147483647 x}",
          "x"},
+        {ManyStyles(), "x"},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
