@@ -887,6 +887,13 @@ TEST_F(RTFReader, LoadingPicksTheReaderByContentAndName) {
     Document d;
     TWPRTFDataBlock* block = testing::ReadAs(d.doc, "{\\rtf1 Hallo}", QStringLiteral("RTF"));
     EXPECT_EQ(S(Text(block)), "Hallo");
+    // The document's load picks the reader by the content.
+    Document byContent;
+    QByteArray bytes = "{\\rtf1\\ansi Guten \\b Tag\\par}";
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(byContent.doc.LoadFromStream(&in, QStringLiteral("AUTO")));
+    EXPECT_EQ(S(Text(byContent.body())), "Guten Tag");
 }
 
 // Every file of the fuzz corpus reads without failure.
