@@ -2,6 +2,7 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
@@ -41,6 +42,7 @@ TVerboraReaderWriter::TVerboraReaderWriter(TWPRTFDataCollectionBase* RTFDataColl
     FRTFDataCollection = RTFDataCollection;
     FRTFProps = RTFDataCollection->RTFProps();
     FProblems = std::make_unique<kesto::platform::StringList>();
+    FAttrInterface = std::make_unique<TWPStoredCharAttrInterface>(FRTFProps);
     FCurrentStyle = new TWPTextStyle(FRTFProps);
     TWPTextStylePropsSet props = FCurrentStyle->StyleProps();
     props.insert(wpstyDontFree);

@@ -25,6 +25,7 @@ class TWPTextObj;
 class TWPObject;
 class TWPRTFStyleElement;
 class TVerboraReaderWriter;
+class TWPStoredCharAttrInterface;
 
 inline constexpr char WPMsgNeedDataAndProps[] = "We need a TWPRTFDataCollection and RTFProperties";
 
@@ -143,6 +144,9 @@ public:
     TWPRTFDataCollectionBase* RTFDataCollection() const { return FRTFDataCollection; }
     TWPRTFProps* RTFProps() const { return FRTFProps; }
     TWPTextStyle* CurrentStyle() const { return FCurrentStyle; }
+    // The attribute interface of this transfer: the character attributes a
+    // reader is about to give the text, or those a writer is looking at.
+    TWPStoredCharAttrInterface& Attr() const { return *FAttrInterface; }
 
     // Saved attribute states of nested groups while reading; entries
     // flagged wpstyDontFree are not owned.
@@ -166,6 +170,7 @@ protected:
     std::vector<TWPTextObj*> FProcessedImages;
     std::vector<std::unique_ptr<TWPTextReaderWriterEmbeddedData>> FEmbeddedImageElements;
     std::unique_ptr<kesto::platform::StringList> FProblems;
+    std::unique_ptr<TWPStoredCharAttrInterface> FAttrInterface;
 };
 
 } // namespace verbora

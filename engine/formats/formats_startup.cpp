@@ -7,6 +7,8 @@
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/plain_text.h"
+#include "engine/formats/rtf_control_words.h"
+#include "engine/formats/rtf_reader.h"
 #include "engine/formats/rtf_writer.h"
 
 namespace verbora {
@@ -18,8 +20,10 @@ int g_startCount = 0;
 void VerboraFormatsStartup() {
     if (g_startCount++ > 0) return;
     CSSUnitStartup();
+    BuildRTFTagList();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
+    env->RegisterReader({TWPRTFReader::Class()});
     env->RegisterReader({TVERBORAReader::Class()});
     env->RegisterWriter({TVERBORAWriter::Class()});
     env->RegisterReader({TWPTextReader::Class()});
@@ -33,8 +37,10 @@ void VerboraFormatsStartup() {
 void VerboraFormatsShutdown() {
     if (g_startCount <= 0 || --g_startCount > 0) return;
     CSSUnitShutdown();
+    FreeRTFTagList();
     TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
     if (!env) return;
+    env->UnRegisterReader({TWPRTFReader::Class()});
     env->UnRegisterReader({TVERBORAReader::Class(), TWPTextReader::Class(),
                            TWPUNITextReader::Class(), TWPHTMLReader::Class()});
     env->UnRegisterWriter(

@@ -88,8 +88,7 @@ bool IsBase64Char(int32_t c) {
 } // namespace
 
 TVERBORAReader::TVERBORAReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection),
-      FAttr(std::make_unique<TWPStoredCharAttrInterface>(FRTFProps)) {}
+    : TWPCustomTextReader(RTFDataCollection) {}
 
 TVERBORAReader::~TVERBORAReader() = default;
 
@@ -155,8 +154,8 @@ TWPRTFDataBlock* TVERBORAReader::Parse(QIODevice* datastream) {
     if (OptIgnoreFontSize() || LoadOption(loIgnoreFontSize))
         ignored |= 1 << (WPAT_CharFontSize - 1);
     if (OptIgnoreFonts() || LoadOption(loIgnoreFonts)) ignored |= 1 << (WPAT_CharFont - 1);
-    FAttr->Clear();
-    FAttr->SetIgnoredAttr(ignored);
+    Attr().Clear();
+    Attr().SetIgnoredAttr(ignored);
     SetCurrentCharAttr(0);
     SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
     try {
@@ -573,16 +572,16 @@ void TVERBORAReader::ReadStandardFont(const QString& value) {
 
 void TVERBORAReader::ReadCharStyle(TWPCustomHTMLTag& tag) {
     bool abbreviated = false;
-    FAttr->Clear();
+    Attr().Clear();
     if (tag.HasParam(QStringLiteral("wsty")) || tag.HasParam(QStringLiteral("wpsty"))) {
         const QByteArray text = AttrText(tag, abbreviated);
-        FAttr->ASetWPSS(text, false, abbreviated);
+        Attr().ASetWPSS(text, false, abbreviated);
     }
     const int32_t base = tag.ParamValue(QStringLiteral("base"), 0);
     if (base > 0)
         if (TWPRTFStyleElement* e = FParStyleNr.value(base, nullptr))
-            FAttr->SetCharStyleSheet(e->id());
-    const uint32_t index = FAttr->CharAttr();
+            Attr().SetCharStyleSheet(e->id());
+    const uint32_t index = Attr().CharAttr();
     SetCurrentCharAttr(index);
     FCharAttrNr.insert(tag.ParamValue(QStringLiteral("nr"), 0), index);
 }

@@ -121,7 +121,6 @@ private:
     QHash<int32_t, int32_t> FLatestTagEntry;
     QHash<const TWPTextObj*, int32_t> FTagEntryOfObject;
     std::vector<std::pair<int32_t, int32_t>> FSectionMap; // (new id, id in the file)
-    std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
 
     // Data mode: the object, editor or variable whose data follows.
     bool FDataMode = false;

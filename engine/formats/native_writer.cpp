@@ -44,7 +44,6 @@ QString ObjectTypeName(const TWPObject* object) {
 
 TVERBORAWriter::TVERBORAWriter(TWPRTFDataCollectionBase* RTFDataCollection)
     : TWPCustomTextWriter(RTFDataCollection),
-      FCharAttr(std::make_unique<TWPStoredCharAttrInterface>(FRTFProps)),
       FScratchStyle(std::make_unique<TWPTextStyle>(FRTFProps)) {
     FDontSeparateTables = true;
     FSupportTableTemplate = true;
@@ -287,19 +286,19 @@ int32_t TVERBORAWriter::WriteParStyle(TWPRTFStyleElement* style) {
 int32_t TVERBORAWriter::WriteCharStyle(uint32_t index) {
     if (auto it = FSavedCharStyleNr.constFind(index); it != FSavedCharStyleNr.constEnd())
         return it.value();
-    FCharAttr->SetCharAttr(index);
+    Attr().SetCharAttr(index);
     int32_t base = 0;
     int32_t sheet = 0;
-    if (FCharAttr->GetIntValue(WPAT_CharStyleSheet, sheet) && sheet > 0 && !OptNoStyles())
+    if (Attr().GetIntValue(WPAT_CharStyleSheet, sheet) && sheet > 0 && !OptNoStyles())
         base = WriteParStyle(ParStyleOf(sheet));
-    if (OptNoafsProtected()) FCharAttr->ExcludeStyle(afsProtected);
+    if (OptNoafsProtected()) Attr().ExcludeStyle(afsProtected);
     FSavedCharStyles.push_back(index);
     const int32_t nr = int32_t(FSavedCharStyles.size());
     FSavedCharStyleNr.insert(index, nr);
     WriteString("<cs");
     WriteNumber("nr", nr);
     if (base > 0) WriteNumber("base", base);
-    const QByteArray text = FCharAttr->AGetWPSSNoCharSheets(FOptAppreviated);
+    const QByteArray text = Attr().AGetWPSSNoCharSheets(FOptAppreviated);
     if (!text.isEmpty()) WriteBracketed(FOptAppreviated ? "wsty" : "wpsty", text);
     WriteString("/>");
     return nr;

@@ -74,7 +74,6 @@ private:
     std::vector<uint32_t> FSavedCharStyles;
     QHash<uint32_t, int32_t> FSavedCharStyleNr;
     std::vector<TWPTextObj*> FOpenObjects;
-    std::unique_ptr<TWPStoredCharAttrInterface> FCharAttr;
     int32_t FBasisNumberIDGroup = -1;
     // Per-write numbers of the paragraph styles.
     std::unordered_map<const TWPRTFStyleElement*, int32_t> FStyleNumbers;

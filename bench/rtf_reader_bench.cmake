@@ -1,0 +1,1 @@
+kesto_bench(rtf_reader DEPS verbora_formats)

@@ -1,0 +1,84 @@
+#pragma once
+// The RTF control words: one table for the whole process, built at the
+// reader unit's start-up, with the value a word carries when no number
+// follows it (or always), its kind and the action number its reader
+// dispatches on. Lookups go through an index sorted once, with one bucket
+// per first byte and a length test before any name comparison, so a parse
+// never sorts or scans the table.
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace verbora {
+
+// What a control word is.
+enum TWPRTFTagAction : int32_t {
+    wpTagChar = 1,           // ActionID is the character (UTF-16 code)
+    wpTagDestination = 2,    // opens a destination in the current group
+    wpTagCommand = 3,        // a command
+    wpTagSectionCommand = 4, // a command that only changes the section
+};
+
+struct TWPRTFTagParams {
+    QByteArray Name;          // lower case, without the backslash
+    int32_t DefaultValue = 0; // value without a number (or always)
+    bool UseDefaultValue = false;
+    int32_t TagAction = 0;
+    int32_t ActionID = 0;
+
+    // The value handed on: the default when it is always used or when no
+    // number followed the word, else the number.
+    int32_t ValueFor(bool hasNumber, int32_t number) const {
+        return (UseDefaultValue || !hasNumber) ? DefaultValue : number;
+    }
+};
+
+// Longest word name a reader collects; longer words are cut.
+inline constexpr int kRTFMaxTagLength = 60;
+
+// The global list of control words and its lookup index.
+class TWPRTFTagList {
+public:
+    // Appends an entry; raises EWPException "RTF tag <name> is not
+    // lowercase!" for a name with upper-case letters.
+    void AddRTFTag(const char* Name, int32_t DefaultValue, bool UseDefaultValue, int32_t ActionID,
+                   int32_t TagAction);
+    // Sorts the entries (ordinal, case-sensitive) and builds the first-byte
+    // buckets. Called once after the last AddRTFTag.
+    void BuildIndex();
+
+    // The entry of the word (already lower case), or nullptr. A word of
+    // length 0 is never found.
+    const TWPRTFTagParams* FindRTFTag(const char* Word, int Length) const;
+
+    int Count() const { return int(FTags.size()); }
+    // Entries in the order they were added.
+    const TWPRTFTagParams& Item(int i) const { return *FTags[size_t(i)]; }
+    // Entries in sorted order (after BuildIndex).
+    const TWPRTFTagParams& Sorted(int i) const { return *FSorted[size_t(i)]; }
+
+private:
+    std::vector<std::unique_ptr<TWPRTFTagParams>> FTags;
+    std::vector<const TWPRTFTagParams*> FSorted;
+    std::vector<int32_t> FSortedLen;
+    std::array<int32_t, 256> FIndex{};  // first sorted position per first byte
+    std::array<int32_t, 256> FBucket{}; // number of names per first byte
+};
+
+// Builds the table once (a second call does nothing) and frees it.
+void BuildRTFTagList();
+void FreeRTFTagList();
+// The table; nullptr before BuildRTFTagList.
+const TWPRTFTagList* RTFTagList();
+// Compares two names for sorting: ordinal and case-sensitive.
+int CompareRTFTags(const QByteArray& a, const QByteArray& b);
+
+// Action numbers the reader's parser itself needs.
+inline constexpr int32_t kRTFActBin = 1;
+inline constexpr int32_t kRTFActPar = 318;
+inline constexpr int32_t kRTFActCharStyle = 501;
+inline constexpr int32_t kRTFActUnicode = 544;
+
+} // namespace verbora

@@ -1,0 +1,584 @@
+// The RTF reader's frame and tokenizer: registration, option words, the
+// start and the end of a parse, the main loop with escapes, control words
+// and Unicode escapes, and the placing of characters in their code page.
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/document/wp_object_factory.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/char_attr_interface.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/wp_units.h"
+#include "platform/codepage.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <cmath>
+
+namespace verbora {
+
+namespace {
+
+constexpr char kClassName[] = "TWPRTFReader";
+
+std::function<bool(const QString&)>& InstalledFontQuery() {
+    static std::function<bool(const QString&)> query;
+    return query;
+}
+
+bool IsWingdings(const QString& name) {
+    return name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Wingdings2"), Qt::CaseInsensitive) == 0;
+}
+
+int32_t HexDigit(int32_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
+    : TWPCustomTextReader(RTFDataCollection) {}
+
+TWPRTFReader::~TWPRTFReader() {
+    // Groups left by a parse that raised are freed with the bottom entry.
+    while (FStack && FStack != FBottom.get()) {
+        TWPRTFReaderStack* prev = FStack->FPrevious;
+        delete FStack;
+        FStack = prev;
+    }
+}
+
+bool TWPRTFReader::AcceptsFormatName(const QString& Name) {
+    return AcceptsFormatNameBase(QLatin1String(kClassName), Name) ||
+           Name.compare(QLatin1String("RTF"), Qt::CaseInsensitive) == 0 ||
+           Name.compare(QLatin1String("DOC"), Qt::CaseInsensitive) == 0;
+}
+
+bool TWPRTFReader::AcceptsContents(const QByteArray& Head) {
+    return Head.startsWith("{\\rtf");
+}
+
+const TVerboraReaderWriterClass* TWPRTFReader::Class() {
+    static const TVerboraReaderWriterClass cls{
+        QLatin1String(kClassName), [](const QByteArray& head) { return AcceptsContents(head); },
+        [](const QString& name) { return AcceptsFormatName(name); },
+        [](TWPRTFDataCollectionBase* doc) -> std::unique_ptr<TVerboraReaderWriter> {
+            return std::make_unique<TWPRTFReader>(doc);
+        }};
+    return &cls;
+}
+
+void TWPRTFReader::SetInstalledFontQuery(std::function<bool(const QString&)> query) {
+    InstalledFontQuery() = std::move(query);
+}
+
+bool TWPRTFReader::IsInstalledFont(const QString& Name) {
+    if (InstalledFontQuery()) return InstalledFontQuery()(Name);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    return QFontDatabase::families().contains(Name, Qt::CaseInsensitive);
+}
+
+void TWPRTFReader::SetOptions(const QString& optstr) {
+    TWPCustomTextReader::SetOptions(optstr);
+    FWrittenByVerboraVersion = 0;
+    const int dash = optstr.indexOf(QLatin1Char('-'));
+    if (dash < 0) return;
+    const QString o = optstr.mid(dash).toLower() + QLatin1Char(',');
+    auto has = [&o](const char* word) { return o.contains(QLatin1String(word)); };
+    FOptIgnoreRowMerge = has("-ignorerowmerge,");
+    FOptDontFixAttr = has("-dontfixattr,");
+    FOptIgnoreRowHeight = has("-ignorerowheight,");
+    FOptOnlyAddUsedStyles = has("-onlyusedstyles,");
+    FOptDontOverwriteStyles = has("-dontoverwritestyles,");
+    FOptIgnoreTableWidth = has("-ignoretablewidth,");
+    FOptIngoreSections = has("-ignoresections,");
+    FOptIgnoreTableSETags = has("-ignoretablesetags,");
+    FOptNoCharStyles = has("-nocharstyles,");
+    FOptNoParStyles = has("-noparstyles,");
+    FOptIgnoreFontStyle = has("-ignorefontstyles,");
+    FOptHiEditFields = has("-hieditfields,");
+    FOptParAsNewLine = has("-parasnewline,");
+    FOptDontUseParStyles = has("-dontuseparstyles,");
+    FOptReadDAD4Fields = has("-readvrb4fields,");
+    FOptSingleLevelBookmarks = has("-singlelevelbookmarks,");
+    if (has("-verbora3,"))
+        FWrittenByVerboraVersion = 3.0;
+    else if (has("-verbora4,"))
+        FWrittenByVerboraVersion = 4.0;
+    else if (has("-verbora5,"))
+        FWrittenByVerboraVersion = 5.0;
+}
+
+TParagraph* TWPRTFReader::CurrentParagraph() {
+    if (!FCurrentParagraph) PrepareParagraph();
+    return FCurrentParagraph;
+}
+
+void TWPRTFReader::ForgetParagraph(TParagraph* par) {
+    TWPCustomTextReader::ForgetParagraph(par);
+    if (FLastParagraph == par) FLastParagraph = nullptr;
+    if (FCurrentParagraphBeforePARD == par) FCurrentParagraphBeforePARD = nullptr;
+    for (TWPRTFReaderStack* s = FStack; s; s = s->FPrevious)
+        if (s->RestoreCurrentPar == par) s->RestoreCurrentPar = nullptr;
+}
+
+// ---- a parse ----------------------------------------------------------------
+
+TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
+    BuildRTFTagList();
+    FTags = RTFTagList();
+    FDelayedTxtObj.clear();
+    FBookmarkList.clear();
+    FHasOpenBookmark = false;
+
+    // Default font and size: those of the attribute interface, else of the
+    // document's default attributes.
+    FDefaultFontNr = -1;
+    int32_t v = 0;
+    if (Attr().GetFont(v))
+        FDefaultFontNr = v;
+    else if (RTFDataCollection()->DefaultAttr()->AGet(WPAT_CharFont, v))
+        FDefaultFontNr = v;
+    float size = 0;
+    if (Attr().GetFontSize(size) && size > 0)
+        FDefaultFontSize = size;
+    else if (RTFDataCollection()->DefaultAttr()->AGet(WPAT_CharFontSize, v) && v > 0)
+        FDefaultFontSize = float(v) / 100.0f;
+    else
+        FDefaultFontSize = float(WPDefaultFontSizeHundredths) / 100.0f;
+    FDefaultFontNrMap = -1;
+    FDefaultFontNrDEFF = 0;
+    FUNICharCount = 1;
+    FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
+    FWrittenByGenerator.clear();
+    lastSpaceSLMULT = -1;
+    FSLWaiting = false;
+    FFonts.clear();
+    aktnr = -1;
+    aktCharset = 1;
+    aktfont.clear();
+    FColIndex = 0;
+    last_red = last_green = 0;
+    FColorMapTable.fill(0);
+    FColorMapTableDefined.fill(false);
+    FThisTabKind = FThisTabFill = FThisTabColor = 0;
+    FListsDefs.clear();
+    FCurrentList = nullptr;
+    FHasNewListTable = false;
+    FParStyleSeen = false;
+    uint32_t styleOptions = FLoadOptions;
+    if (FOptDontOverwriteStyles) styleOptions |= WPLoadOptionBit(loDontOverwriteExistingStyles);
+    FStyleSheet = std::make_unique<TWPRTFReadStyleSheet>(FRTFProps, styleOptions);
+    FReadingStyle = nullptr;
+    FHighSurrogate = 0;
+    FEscapeHyphen = false;
+    FLastParagraph = FCurrentParagraphBeforePARD = nullptr;
+    FInSpecialText = FLoadInHeaderFooter = false;
+    FNeedStackAssign = FLastWasSTDPar = false;
+    FIgnoreNext_Par = FStartNewPageNextCreatePar = FNeedNewPageNextTime = false;
+    FIsMergePar = 0;
+    FHasReportGroups = false;
+
+    // Character attributes.
+    DefAttrCharAttr = (OptIgnoreFonts() || LoadOpt(loIgnoreFonts)) ? Attr().CharAttr() : 0;
+    Attr().SetCharAttr(DefAttrCharAttr);
+    int32_t ignored = 0;
+    if (OptIgnoreFontSize() || LoadOpt(loIgnoreFontSize)) ignored |= 1 << (WPAT_CharFontSize - 1);
+    Attr().SetIgnoredAttr(ignored);
+    SetCurrentCharAttr(Attr().CharAttr());
+
+    FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
+    FStack = FBottom.get();
+    FDepth = 0;
+    FStack->CharAttr = CurrentCharAttr();
+    FStack->FCurrentCodePage = FCurrentCodePage;
+    FCurrFontName = CurrentFontName();
+
+    TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
+    SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+    try {
+        MainLoop();
+    } catch (...) {
+        OutputDebugText(QStringLiteral("RTF Read error at position ") +
+                        QString::number(GetReadPosition()));
+        FReadingError = true;
+        RestoreStreamPosition();
+        while (FStack != FBottom.get()) {
+            TWPRTFReaderStack* prev = FStack->FPrevious;
+            delete FStack;
+            FStack = prev;
+        }
+        FStyleSheet.reset();
+        throw;
+    }
+    RestoreStreamPosition();
+    EndParse();
+    return block;
+}
+
+void TWPRTFReader::MainLoop() {
+    bool escape = false;
+    for (;;) {
+        const int32_t c = ReadChar();
+        if (c < 0 || (c == 0 && Clipboard())) break;
+        if (escape) {
+            escape = false;
+            Escape(c);
+            continue;
+        }
+        if (c == '\\') {
+            escape = true;
+        } else if (c == '{') {
+            PushGroup();
+        } else if (c == '}') {
+            if (Dest() == rdsFontTbl && aktnr >= 0 && !aktfont.isEmpty()) EndFontTableEntry();
+            if (!PopGroup()) break;
+        } else if (c >= 32 || c == 9) {
+            if (Dest() == rdsSkip) continue;
+            PutRTFChar(c, false);
+        }
+    }
+    // Groups still open at the end of the input close as if their "}"
+    // came, so that what they collected reaches its destination.
+    while (FStack && FStack != FBottom.get())
+        if (!PopGroup()) break;
+}
+
+void TWPRTFReader::Escape(int32_t c) {
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        PutRTFChar(c, false);
+        return;
+    case '~':
+        PutRTFChar(160, false);
+        return;
+    case 10:
+        PutRTFChar(10, false);
+        return;
+    case 9:
+        PutRTFChar(9, false);
+        return;
+    case '_':
+        PutRTFChar(45, false);
+        return;
+    case '-':
+        FLastWasHyphen = true;
+        return;
+    case '*':
+        IgnorableDestination();
+        return;
+    case '\'': {
+        const int32_t h = ReadChar();
+        const int32_t l = h >= 0 ? ReadChar() : -1;
+        const int32_t hv = HexDigit(h), lv = HexDigit(l);
+        if (hv >= 0 && lv >= 0) {
+            PutRTFChar(hv * 16 + lv, false);
+        } else {
+            PutRTFChar('\'', false);
+            UnreadChars((h >= 0 ? 1 : 0) + (l >= 0 ? 1 : 0));
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') {
+        ReadControlWord(c, false);
+        return;
+    }
+    // No word: a printable character is read again as text.
+    if (c > 32) UnreadChars(1);
+}
+
+// Reads a control word whose first character is `first`. After "\*" the
+// value rule differs and anything but a destination skips the group.
+void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
+    char name[kRTFMaxTagLength + 1];
+    int len = 0;
+    int32_t c = first;
+    bool hasNumber = false;
+    int32_t number = 0;
+    for (;;) {
+        if (c >= 'a' && c <= 'z') {
+            name[len++] = char(c);
+        } else if (c >= 'A' && c <= 'Z') {
+            name[len++] = char(c - 'A' + 'a');
+        } else {
+            break;
+        }
+        if (len >= kRTFMaxTagLength) {
+            // The character after the last stored letter is dropped.
+            c = ReadChar();
+            c = -2;
+            break;
+        }
+        c = ReadChar();
+    }
+    if (c == -1) return; // the input ended
+    if (c != -2) {
+        if ((c >= '0' && c <= '9') || c == '-') {
+            // A signed number, saturated to 32 bits.
+            bool negative = false;
+            int64_t value = 0;
+            int digits = 0;
+            if (c == '-') {
+                negative = true;
+                c = ReadChar();
+            }
+            while (c >= '0' && c <= '9') {
+                if (value < 10000000000LL) value = value * 10 + (c - '0');
+                ++digits;
+                c = ReadChar();
+            }
+            if (negative) value = -value;
+            value = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
+            number = int32_t(value);
+            hasNumber = digits > 0;
+        }
+        if (c > 32) UnreadChars(1);
+    }
+    if (len == 1 && name[0] == 'u' && hasNumber) {
+        UnicodeEscape(number);
+        return;
+    }
+    const TWPRTFTagParams* tag = FTags->FindRTFTag(name, len);
+    if (afterStar) {
+        if (!tag) {
+            SetDest(rdsSkip);
+            return;
+        }
+        const int32_t value = tag->UseDefaultValue ? tag->DefaultValue : (hasNumber ? number : 0);
+        if (tag->TagAction == wpTagDestination)
+            ProcessRTFDestination(tag->ActionID, value);
+        else if (tag->ActionID == kRTFActCharStyle)
+            ProcessRTFCommand(tag->ActionID, value, false);
+        else
+            SetDest(rdsSkip);
+        return;
+    }
+    if (!tag) return;
+    const int32_t value = tag->ValueFor(hasNumber, number);
+    switch (tag->TagAction) {
+    case wpTagChar:
+        if (Dest() != rdsSkip) PutRTFChar(tag->ActionID, tag->ActionID > 255);
+        break;
+    case wpTagDestination:
+        if (Dest() != rdsSkip) ProcessRTFDestination(tag->ActionID, value);
+        break;
+    case wpTagCommand:
+        ProcessRTFCommand(tag->ActionID, value, false);
+        break;
+    case wpTagSectionCommand:
+        ProcessRTFCommand(tag->ActionID, value, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPRTFReader::IgnorableDestination() {
+    int32_t c;
+    do {
+        c = ReadChar();
+    } while (c >= 0 && c < 33);
+    if (c < 0) return;
+    if (c != '\\') {
+        SetDest(rdsSkip);
+        return;
+    }
+    c = ReadChar();
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        ReadControlWord(c, true);
+        return;
+    }
+    // "\*" followed by an escape that is no word: the group is skipped.
+    SetDest(rdsSkip);
+    if (c >= 0) UnreadChars(1);
+}
+
+void TWPRTFReader::UnicodeEscape(int32_t value) {
+    const int32_t u = int32_t(uint32_t(int64_t(value) & 0xFFFF));
+    if (Dest() != rdsSkip) {
+        if (IsWingdings(FCurrFontName))
+            PutRTFChar(u, false);
+        else
+            PutRTFChar(u, true);
+    }
+    SkipFallback();
+}
+
+void TWPRTFReader::SkipFallback() {
+    int32_t n = FUNICharCount;
+    while (n > 0) {
+        const int32_t c = ReadChar();
+        if (c < 0) return;
+        if (c >= 1 && c <= 31) continue;
+        if (c == '{' || c == '}') {
+            UnreadChars(1);
+            return;
+        }
+        if (c == '\\') {
+            const int32_t d = ReadChar();
+            if (d == '\'') {
+                // Two hex digits, counted as one character.
+                if (ReadChar() >= 0) ReadChar();
+                --n;
+                continue;
+            }
+            UnreadChars(d >= 0 ? 2 : 1);
+            return;
+        }
+        --n;
+    }
+}
+
+// ---- placing characters ------------------------------------------------------
+
+void TWPRTFReader::FlushHighSurrogate() {
+    if (FHighSurrogate == 0) return;
+    const int32_t h = FHighSurrogate;
+    FHighSurrogate = 0;
+    AppendCodePoint(h);
+}
+
+void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
+    switch (RTFDestinationRoute(Dest())) {
+    case TWPRDSRoute::Text:
+        if (Dest() == rdsNorm)
+            PutDocumentChar(c, unicode);
+        else
+            PutOtherTextChar(c, unicode);
+        return;
+    case TWPRDSRoute::Drop:
+        return;
+    case TWPRDSRoute::CurrentString:
+        if (!unicode && c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252 && c >= 128) {
+            const char b = char(c);
+            const char* codec = kesto::platform::CodePageName(FCurrentCodePage);
+            FCurrentString += kesto::platform::DecodeCodePage(QByteArrayView(&b, 1),
+                                                              codec ? codec : "windows-1252");
+        } else if (!unicode && c >= 128 && c < 256) {
+            FCurrentString += QChar(kesto::platform::Cp1252ToUnicode(uint8_t(c)));
+        } else {
+            FCurrentString += QChar(char16_t(c));
+        }
+        return;
+    case TWPRDSRoute::ExString:
+        if (!unicode && c >= 128 && c < 256)
+            FCurrentExString += QChar(kesto::platform::Cp1252ToUnicode(uint8_t(c)));
+        else
+            FCurrentExString += QChar(char16_t(c));
+        return;
+    case TWPRDSRoute::FontTable:
+        AddFontTableEntry(c);
+        return;
+    case TWPRDSRoute::ColorTable:
+        ColorTableChar(c);
+        return;
+    case TWPRDSRoute::FieldInst:
+        if (FStringBuilder) FStringBuilder->append(QChar(char16_t(c)));
+        return;
+    case TWPRDSRoute::NumberString:
+        FCurrentNumberString += QChar(char16_t(c));
+        return;
+    case TWPRDSRoute::BinData:
+        // Only bytes belong to binary data; a wider character (from a
+        // Unicode escape) is dropped.
+        if (c >= 0 && c <= 255) FWPBinData.append(char(c));
+        return;
+    case TWPRDSRoute::Buffered:
+        PrepareParagraph();
+        BufferChar(char16_t(c));
+        return;
+    case TWPRDSRoute::Picture:
+    case TWPRDSRoute::ExtraData:
+    case TWPRDSRoute::ObjData:
+        // Pictures and object data are read by the object reader; until it
+        // is attached their groups are skipped.
+        return;
+    }
+}
+
+void TWPRTFReader::PutDocumentChar(int32_t c, bool unicode) {
+    PrepareParagraph();
+    if (FHighSurrogate != 0 && !(unicode && c >= 0xDC00 && c <= 0xDFFF)) FlushHighSurrogate();
+    if (FCurrentCodePage == 1252 && c >= 128 && c <= 255) {
+        AppendChar(kesto::platform::Cp1252ToUnicode(uint8_t(c)));
+        return;
+    }
+    if (!unicode) {
+        if (c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252)
+            AppendCodePageChar(uint8_t(c), FCurrentCodePage);
+        else
+            AppendChar(char16_t(c));
+        return;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+        FlushHighSurrogate();
+        FHighSurrogate = c;
+        return;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF && FHighSurrogate != 0) {
+        const int32_t cp = 0x10000 + ((FHighSurrogate - 0xD800) << 10) + (c - 0xDC00);
+        FHighSurrogate = 0;
+        AppendCodePoint(cp);
+        return;
+    }
+    AppendCodePoint(c);
+}
+
+void TWPRTFReader::PutOtherTextChar(int32_t c, bool unicode) {
+    if (c < 1) return;
+    PrepareParagraph();
+    if (!unicode && c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252)
+        AppendCodePageChar(uint8_t(c), FCurrentCodePage);
+    else
+        AppendChar(char16_t(c));
+}
+
+void TWPRTFReader::PutAnsiChar(uint8_t c) {
+    AppendCodePageChar(c, 1252);
+}
+
+// ---- the end of a parse ------------------------------------------------------
+
+void TWPRTFReader::DeleteTrailingEmptyPar() {
+    TParagraph* p = FCurrentParagraph;
+    if (!p || p->CharCount != 0 || p->ParagraphType() != wpIsSTDPar || !p->PrevPar() ||
+        p->ChildPar())
+        return;
+    const bool wasFirst = FFirstLoadedFirstPar == p;
+    ParagraphsDeleting(p, TDeletedRange::kOnlyThis);
+    TParagraph* replacement = p->DeleteParagraph();
+    FCurrentParagraph = replacement;
+    if (wasFirst) FFirstLoadedFirstPar = replacement;
+}
+
+void TWPRTFReader::EndParse() {
+    FlushHighSurrogate();
+    FlushCharBuffer();
+    if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();
+    LinkStyles();
+    FixAttributes();
+    if (FOptParAsNewLine && FCurrentParagraph && FCurrentParagraph->CharCount > 0 &&
+        FCurrentParagraph->CharItem[size_t(FCurrentParagraph->CharCount - 1)] == 10)
+        FCurrentParagraph->DeleteChar(FCurrentParagraph->CharCount - 1);
+    if (FHasReportGroups) NestMergeCommandGroups();
+    FDelayedTxtObj.clear();
+    FBookmarkList.clear();
+    FStyleSheet.reset();
+    FReadingStyle = nullptr;
+    FCurrentList = nullptr;
+    FStack = FBottom.get();
+}
+
+} // namespace verbora

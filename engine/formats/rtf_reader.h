@@ -1,0 +1,434 @@
+#pragma once
+// TWPRTFReader: reads RTF text into the document model. A tokenizer turns
+// the input into characters, escapes and control words; a stack of open
+// groups keeps, per group, the destination its characters go to, the
+// paragraph attributes in force, the character attributes to restore and
+// the code page. Control words are found through the shared control-word
+// index (rtf_control_words.h) and dispatched by their action numbers:
+// destinations open in ProcessRTFDestination and finish in
+// CloseRTFDestination, commands run in ProcessRTFCommand. All text and
+// objects reach the document through the reader base's building operations.
+#include "engine/document/text_reader.h"
+#include "engine/formats/rtf_control_words.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/text_style.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace verbora {
+
+class TWPTextObj;
+
+// Where the characters of a group go.
+enum TWPRDS : uint8_t {
+    rdsNorm,
+    rdsSkip,
+    rdsSkipText,
+    rdsAnyString,
+    rdsAnySVString,
+    rdsFontTbl,
+    rdsColorTable,
+    rdsNestRowProps,
+    rdsPicture,
+    rdsPicName,
+    rdsPicSource,
+    rdsParPic,
+    rdsField,
+    rdsFieldStringBuilder,
+    rdsFldrSlt,
+    rdsFieldParams,
+    rdsParName,
+    rdsCellName,
+    rdsCellCommand,
+    rdsPageRefText,
+    rdsStyleSheet,
+    rdsListtable,
+    rdsList,
+    rdsListName,
+    rdsListLevel,
+    rdsListOverrideTable,
+    rdsListOverride,
+    rdsLevelText,
+    rdsLevelNumbers,
+    rdsPNDef,
+    rdsPNTextA,
+    rdsPNTextB,
+    rdsPNStyle,
+    rdsInfoUserRecord,
+    rdsInfoGroup,
+    rdsInfoItem,
+    rdsInfoItemName,
+    rdsUserProps,
+    rdsFootnote,
+    rdsUA,
+    rdsWPfldfrm,
+    rdsBookmark,
+    rdsVUVObject,
+    rdsHeader,
+    rdsFooter,
+    rdsWPTable,
+    rdsMergeVar,
+    rdsMergePar,
+    rdsObjData,
+    rdsObjName,
+    rdsObjClass,
+    rdsObjTime,
+    rdsElementName,
+    rdsShpinst,
+    rdsShprslt,
+    rdsShpText,
+    rdsShpSP,
+    rdsShpSN,
+    rdsShpSV,
+    rdsShprsltPict,
+    rdsANSITEXT,
+    rdsUNICODETEXT,
+    rdsWPBinInfo,
+    rdsWPBinName,
+    rdsWPBinDataHex,
+    rdsffname,
+    rdsffdeftext,
+    rdsffformat,
+    rdsFormattedText,
+    rdswpextradata,
+    rdswpobjdata,
+};
+
+// What a character does in a destination.
+enum class TWPRDSRoute : uint8_t {
+    Text,          // document text
+    Drop,          // dropped
+    CurrentString, // collected in FCurrentString
+    ExString,      // collected in FCurrentExString
+    FontTable,     // a font-table entry
+    ColorTable,    // ";" ends a colour entry
+    Picture,       // picture data
+    FieldInst,     // the field instruction builder
+    NumberString,  // list level text
+    BinData,       // one byte of a binary variable
+    Buffered,      // queued in the reader base's character buffer
+    ExtraData,     // one byte of picture extra data
+    ObjData,       // one byte of object data
+};
+TWPRDSRoute RTFDestinationRoute(TWPRDS d);
+
+// The state of one open group.
+class TWPRTFReaderStack : public TWPTextStyle {
+public:
+    explicit TWPRTFReaderStack(TWPRTFProps* props) : TWPTextStyle(props) {}
+
+    uint32_t CharAttr = 0; // character attributes to restore at the group's end
+    int32_t FCurrentCodePage = 1252;
+    std::unique_ptr<QString> FFieldINST; // instruction of a "field" group
+    bool FFieldINSTAssigned = false;
+    bool FNextHasKeepnN = false;
+    bool FHasKeepN = false;
+    bool FInTROWD = false;
+    // Where reading continues after a header or footer group.
+    bool RestoreBlockSaved = false;
+    TWPRTFDataBlock* RestoreRTFData = nullptr;
+    TParagraph* RestoreCurrentPar = nullptr;
+    TParagraph* RestoreFirstPar = nullptr;
+    bool RestoreNeedNewPage = false;
+    TWPRTFReaderStack* FPrevious = nullptr;
+    int32_t ParNrStyle = 0;
+    bool FNeedNewPageNextTime = false;
+    bool FHasDefaultSectionBreak = false;
+    TWPRDS FDestination = rdsNorm;
+    bool FNeedPopStack = false;
+    bool InTable = false;
+    bool InField = false;
+    bool IsRTLPar = false;
+    bool InStyleDef = false;
+    bool AllIgnore = false;
+    bool FIgnoreNextImg = false;
+    bool ShapeGroup = false;
+
+    TWPRDS Destination() const { return FDestination; }
+    void SetDestination(TWPRDS d) { FDestination = d; }
+    // The field instruction of this group or of the nearest outer group
+    // that has one.
+    QString* LastStringBuilder();
+};
+
+// One entry of the style sheet being read.
+struct TWPRTFReadStyle {
+    std::unique_ptr<TWPTextStyle> FStyle;
+    int32_t FNum = 0;
+    int32_t FBasedOn = -1;
+    int32_t FNext = -1;
+    int32_t FUsedAs = 0;
+    QString FStyleName;
+    TWPRTFStyleElement* FStyleElement = nullptr;
+    bool FIsDefault = false;
+};
+
+// The style sheet of a parse. Entries are found by their RTF numbers
+// through a map.
+class TWPRTFReadStyleSheet {
+public:
+    TWPRTFReadStyleSheet(TWPRTFProps* props, uint32_t loadOptions)
+        : FRTFProps(props), FLoadOptions(loadOptions) {}
+    TWPTextStyle* InitNext();
+    int32_t Count() const { return int32_t(FStyles.size()); }
+    TWPRTFReadStyle& Item(int32_t i) { return FStyles[size_t(i)]; }
+    TWPRTFReadStyle* Last() { return FStyles.empty() ? nullptr : &FStyles.back(); }
+    // The index of the entry with that number, -1 when none.
+    int32_t IndexOf(int32_t num) const;
+    // Gives the entry at index the RTF number num.
+    void SetNum(int32_t index, int32_t num);
+    QString GetName(int32_t num) const;
+    // The engine style id of the number: 0 when no entry has it.
+    int32_t Get(int32_t num);
+    int32_t GetByIndex(int32_t index);
+
+private:
+    TWPRTFProps* FRTFProps;
+    uint32_t FLoadOptions;
+    std::vector<TWPRTFReadStyle> FStyles;
+    QHash<int32_t, int32_t> FIndexOfNum; // first entry of each number
+};
+
+// One list of the list table.
+struct TWPRTFReadList {
+    int32_t FListID = 0;
+    QString FListName;
+    bool FListSimple = false;
+    std::vector<std::unique_ptr<TWPTextStyle>> FListLevel; // up to 9
+    std::array<int32_t, 9> FUsedAs{};
+    TWPTextStyle* CurrentStyle() {
+        return FListLevel.empty() ? nullptr : FListLevel.back().get();
+    }
+};
+
+class TWPRTFReader : public TWPCustomTextReader {
+public:
+    explicit TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection);
+    ~TWPRTFReader() override;
+
+    static const TVerboraReaderWriterClass* Class();
+    static bool AcceptsFormatName(const QString& Name);
+    static bool AcceptsContents(const QByteArray& Head);
+
+    void SetOptions(const QString& optstr) override;
+    TWPRTFDataBlock* Parse(QIODevice* datastream) override;
+    TParagraph* CurrentParagraph() override;
+
+    // Descendants may override these, in this order.
+    virtual int32_t AcceptFontName(QString& Name, bool& Changeable);
+    virtual void CloseRTFDestination(TWPRDS Ended, TWPRDS Outer);
+    virtual void PutAnsiChar(uint8_t c);
+    virtual void ProcessRTFDestination(int32_t ActionID, int32_t Value);
+    // The reader's paragraph break.
+    virtual void NewRTFParagraph();
+    virtual void ResetParagraphProps(bool KeepStyle);
+    virtual void ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord);
+
+    void PushGroup();
+    bool PopGroup();
+    void PrepareParagraph();
+
+    // The installed fonts: the system's families in the program; tests set
+    // their own list.
+    static void SetInstalledFontQuery(std::function<bool(const QString&)> query);
+    static bool IsInstalledFont(const QString& Name);
+
+    // What a parse found, for the document and for tests.
+    double WrittenByVerboraVersion() const { return FWrittenByVerboraVersion; }
+    const QByteArray& WrittenByGenerator() const { return FWrittenByGenerator; }
+    int32_t MapColor(int32_t nr) const;
+    const std::vector<std::unique_ptr<TWPRTFReadList>>& ListsDefs() const { return FListsDefs; }
+    int32_t CurrentCodePage() const { return FCurrentCodePage; }
+    bool OptIgnoreKeepNSet() const { return Switches.FOptIgnoreKeepN; }
+    // The engine font index of an RTF font number, -1 when not declared.
+    int32_t FontNr(int32_t rtfNr) const;
+
+    // Reader options.
+    bool FOptIgnoreRowMerge = false, FOptDontFixAttr = false, FOptIgnoreRowHeight = false,
+         FOptOnlyAddUsedStyles = false, FOptDontOverwriteStyles = false,
+         FOptIgnoreTableWidth = false, FOptIngoreSections = false, FOptIgnoreTableSETags = false,
+         FOptNoCharStyles = false, FOptNoParStyles = false, FOptIgnoreFontStyle = false,
+         FOptHiEditFields = false, FOptParAsNewLine = false, FOptDontUseParStyles = false,
+         FOptReadDAD4Fields = false, FOptSingleLevelBookmarks = false;
+
+protected:
+    void ForgetParagraph(TParagraph* par) override;
+
+private:
+    // ---- tokenizer (rtf_reader.cpp)
+    void MainLoop();
+    void Escape(int32_t c);
+    void ReadControlWord(int32_t first, bool afterStar);
+    void IgnorableDestination();
+    void UnicodeEscape(int32_t value);
+    void SkipFallback();
+    void PutRTFChar(int32_t c, bool unicode);
+    void PutDocumentChar(int32_t c, bool unicode);
+    void PutOtherTextChar(int32_t c, bool unicode);
+    void FlushHighSurrogate();
+    void EndParse();
+    bool LoadOpt(TLoadOption o) const { return (FLoadOptions & WPLoadOptionBit(o)) != 0; }
+    bool Clipboard() const { return Switches.FClipboardOperation; }
+
+    // ---- groups and destinations (rtf_reader_groups.cpp)
+    TWPRDS Dest() const { return FStack->FDestination; }
+    void SetDest(TWPRDS d) { FStack->FDestination = d; }
+    void CloseNamedText(TWPRDS ended);
+    void CloseInfoItem();
+    void CloseBinData();
+
+    // ---- paragraphs and document data (rtf_reader_paragraphs.cpp)
+    void ApplyGroupState(TParagraph* par);
+    void StartPendingPage(TParagraph* par);
+    void StartHeaderFooter(TWPPagePropertyKind kind, int32_t range);
+    void EnterTextBlock(TWPRTFDataBlock* block);
+    void LeaveTextBlock(TWPRTFReaderStack* group);
+    void DeleteTrailingEmptyPar();
+    void Bookmark(bool start);
+    bool PlainPar(TParagraph* p) const;
+    TParagraph* ParForAttr() const;
+    void SetParAttr(uint8_t code, int32_t value);
+    void SetParAttrAdd(uint8_t code, int32_t bits);
+    void DelParAttr(uint8_t code);
+    void SetParAttrNeutral(uint8_t code, int32_t value);
+    void SetGroupAttrNeutral(uint8_t code, int32_t value);
+    void ParEnd(bool page);
+    void PageBreak(int32_t value);
+
+    // ---- character and paragraph commands (rtf_reader_commands.cpp)
+    void CharStyleWord(int32_t bits, int32_t value, uint16_t clearBits = 0);
+    void ApplyCharAttr() { SetCurrentCharAttr(Attr().CharAttr()); }
+    void SelectFont(int32_t rtfNr);
+    void Plain();
+    void LineSpacing(int32_t id, int32_t value);
+    void Border(int32_t id, int32_t value);
+    void InsertUnicodeObject(int32_t code);
+    void InsertFieldObject(const char* name);
+    void HorizontalLine(int32_t heightTwips);
+    void SectionCommand(int32_t id, int32_t value, bool sectionWord);
+    void StyleCommand(int32_t id, int32_t value);
+
+    // ---- header tables (rtf_reader_tables.cpp)
+    void AddFontTableEntry(int32_t c);
+    void EndFontTableEntry();
+    void ColorTableChar(int32_t c);
+    void ColorComponent(int32_t id, int32_t value);
+    void EndStyleEntry();
+    void LinkStyles();
+    void FixAttributes();
+    void CloseLevelText();
+
+    // State of one parse.
+    const TWPRTFTagList* FTags = nullptr;
+    TWPRTFReaderStack* FStack = nullptr;
+    std::unique_ptr<TWPRTFReaderStack> FBottom;
+    int32_t FDepth = 0;
+    QString FCurrentString, FCurrentExString, FCurrentNumberString;
+    QString* FStringBuilder = nullptr;
+    int32_t FCurrentCodePage = 1252;
+    int32_t FUNICharCount = 1;
+    QString FCurrFontName;
+    int32_t lastTagActionID = 0;
+    int32_t FHighSurrogate = 0;
+    bool FEscapeHyphen = false;
+
+    // Fonts.
+    struct FontEntry {
+        int32_t Fontnr = -1;
+        int32_t Charset = 0;
+        int32_t CodePage = 0;
+        bool IsNew = false;
+    };
+    QHash<int32_t, FontEntry> FFonts; // by RTF number 0..31999
+    int32_t aktnr = -1;
+    int32_t aktCharset = 1;
+    QString aktfont;
+    int32_t chLastFontCH = 0;
+    int32_t FDefaultFontNrDEFF = 0;
+    int32_t FDefaultFontNr = -1;
+    int32_t FDefaultFontNrMap = -1;
+    float FDefaultFontSize = 11.0f;
+    uint32_t DefAttrCharAttr = 0;
+
+    // Colours.
+    int32_t FColIndex = 0;
+    int32_t last_red = 0, last_green = 0;
+    std::array<int32_t, 1026> FColorMapTable{};
+    std::array<bool, 1026> FColorMapTableDefined{};
+
+    // Styles and lists.
+    std::unique_ptr<TWPRTFReadStyleSheet> FStyleSheet;
+    TWPTextStyle* FReadingStyle = nullptr;
+    std::vector<std::unique_ptr<TWPRTFReadList>> FListsDefs;
+    TWPRTFReadList* FCurrentList = nullptr;
+    int32_t FListOverrideCount = 0;
+    bool FHasNewListTable = false;
+    bool FParStyleSeen = false;
+
+    // Paragraph state.
+    bool FNeedStackAssign = false;
+    bool FLastWasSTDPar = false;
+    TParagraph* FLastParagraph = nullptr;
+    TParagraph* FCurrentParagraphBeforePARD = nullptr;
+    bool FInSpecialText = false;
+    bool FLoadInHeaderFooter = false;
+    bool FStartNewPageNextCreatePar = false;
+    bool FNeedNewPageNextTime = false;
+    bool FIgnoreNext_Par = false;
+    bool FInTBL = false;
+    int32_t FNextParIsOutline = 0;
+    int32_t FIsMergePar = 0;
+    QString FCurrentMergePar, FCurrentMergeVar, FCurrentElementName;
+    bool FHasReportGroups = false;
+    QString FImageForThisCurrentPar;
+    int32_t FImageMode = 0;
+    QString FTableName;
+    bool FIsTableName = false;
+    bool FParNameIsTable = false;
+    int32_t lastSpaceBetween = 0;
+    bool lastSpaceBetweenHasValue = false;
+    int32_t lastSpaceSLMULT = -1;
+    bool FSLWaiting = false;
+    int32_t FThisTabKind = 0, FThisTabFill = 0, FThisTabColor = 0;
+    int32_t FHorzLineWidth = 0, FHorzLineColor = 0, FHorzLineOffsets = 0;
+    bool FSwapParColors = false;
+    int32_t ReadingBorder = 0, ReadingBorderValue = 0, ReadingBorderRange = 0;
+    // Bookmarks waiting for a paragraph.
+    struct DelayedObj {
+        QString Name;
+        bool Closing = false;
+        int32_t Tag = 0;
+    };
+    std::vector<DelayedObj> FDelayedTxtObj;
+    struct OpenBookmark {
+        QString Name;
+        int32_t Tag = 0;
+    };
+    std::vector<OpenBookmark> FBookmarkList;
+    bool FHasOpenBookmark = false;
+    OpenBookmark FLastOpenBookmark;
+    bool FIsBookmarkStart = false;
+
+    // Document data.
+    QString FInfoItemName;
+    int32_t FInfoItemType = 0;
+    int32_t FPropType = 0;
+    QByteArray FWPBinData;
+    QString FBinName;
+    QByteArray FWrittenByGenerator;
+    double FWrittenByVerboraVersion = 0;
+    bool FHasFacingP = false, FHasTitlePg = false;
+    int32_t FPaperW = 12240, FPaperH = 15840;
+    int32_t FMargL = 1800, FMargR = 1800, FMargT = 1440, FMargB = 1440;
+    int32_t FDefTab = 720;
+};
+
+} // namespace verbora

@@ -1,0 +1,742 @@
+// The RTF reader's command handler: one dispatch on the action number of
+// the control word, with the character, paragraph, tab, border, shading,
+// inline object and paragraph-end commands, and the document words the
+// parser itself needs (code page, Unicode skip count, default font).
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_units.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace verbora {
+
+namespace {
+
+// Bits of the character style word, by command.
+constexpr int32_t kBold = 1, kItalic = 2, kUnderline = 4, kStrike = 8, kSuper = 16, kSub = 32,
+                  kHidden = 64, kCaps = 128, kSmallCaps = 256, kLower = 512, kDoubleStrike = 2048,
+                  kProtected = 8192;
+
+int32_t Saturate(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+int32_t TWPRTFReader::MapColor(int32_t nr) const {
+    return nr >= 0 && nr <= 1025 ? FColorMapTable[size_t(nr)] : 0;
+}
+
+int32_t TWPRTFReader::FontNr(int32_t rtfNr) const {
+    auto it = FFonts.constFind(rtfNr);
+    return it == FFonts.constEnd() ? -1 : it->Fontnr;
+}
+
+// Switches style bits on or off: in a style definition on the style being
+// read, else on the current characters.
+void TWPRTFReader::CharStyleWord(int32_t bits, int32_t value, uint16_t clearBits) {
+    if (FReadingStyle) {
+        if (clearBits) FReadingStyle->ASetCharStyle(false, clearBits);
+        FReadingStyle->ASetCharStyle(value > 0, uint16_t(bits));
+        return;
+    }
+    if (FOptIgnoreFontStyle) return;
+    if (clearBits) Attr().SetCharStyles(clearBits, 0);
+    Attr().SetCharStyles(bits, value != 0 ? bits : 0);
+    ApplyCharAttr();
+}
+
+void TWPRTFReader::SelectFont(int32_t n) {
+    if (Dest() == rdsFontTbl) {
+        aktnr = n;
+        aktCharset = -1;
+        return;
+    }
+    if (OptIgnoreFonts() || n < 0 || n > 31999) return;
+    auto it = FFonts.constFind(n);
+    if (it == FFonts.constEnd() || it->Fontnr < 0) return;
+    if (FReadingStyle) {
+        FReadingStyle->ASet(WPAT_CharFont, it->Fontnr);
+        if (it->Charset >= 1)
+            FReadingStyle->ASet(WPAT_CharCharset, it->Charset);
+        else
+            FReadingStyle->ADel(WPAT_CharCharset);
+        return;
+    }
+    Attr().SetFont(it->Fontnr);
+    if (it->Charset >= 1)
+        Attr().SetIntValue(WPAT_CharCharset, it->Charset);
+    else
+        Attr().DelIntValue(WPAT_CharCharset);
+    ApplyCharAttr();
+    FCurrFontName = CurrentFontName();
+    if (it->CodePage > 0)
+        FCurrentCodePage = it->CodePage;
+    else if (OptCodePage() >= 1)
+        FCurrentCodePage = OptCodePage();
+    else
+        FCurrentCodePage = CharsetToCodePage(0);
+    FStack->FCurrentCodePage = FCurrentCodePage;
+}
+
+void TWPRTFReader::Plain() {
+    if (Dest() == rdsFontTbl || Dest() == rdsColorTable) SetDest(rdsNorm);
+    if (FReadingStyle) return;
+    FLoadAsDeletedText = false;
+    Attr().SetCharAttr(DefAttrCharAttr);
+    if (!OptIgnoreFonts()) {
+        if (FDefaultFontNr >= 0) Attr().SetFont(FDefaultFontNr);
+        auto it = FFonts.constFind(FDefaultFontNrMap);
+        if (FDefaultFontNrMap >= 0 && it != FFonts.constEnd() && it->Charset >= 1)
+            Attr().SetIntValue(WPAT_CharCharset, it->Charset);
+        Attr().SetFontSize(FDefaultFontSize);
+    }
+    ApplyCharAttr();
+    FCurrFontName = CurrentFontName();
+}
+
+void TWPRTFReader::LineSpacing(int32_t id, int32_t value) {
+    auto multiple = [this](int32_t n) {
+        int32_t lh;
+        if (FReadingStyle && n == 240)
+            lh = 0;
+        else
+            lh = int32_t(std::abs(std::nearbyint(double(n) / 240.0 * 100.0)));
+        if (FReadingStyle) {
+            FReadingStyle->ADel(WPAT_SpaceBetween);
+            FReadingStyle->ASetNeutral(WPAT_LineHeight, lh);
+        } else {
+            DelParAttr(WPAT_SpaceBetween);
+            SetParAttrNeutral(WPAT_LineHeight, lh);
+        }
+    };
+    if (id == 33) { // "sl"
+        const int32_t n = value == 1000 ? 0 : value;
+        lastSpaceBetween = n;
+        lastSpaceBetweenHasValue = true;
+        FSLWaiting = lastSpaceSLMULT < 0;
+        if (lastSpaceSLMULT == 1) {
+            multiple(n);
+        } else if (FReadingStyle) {
+            FReadingStyle->ADel(WPAT_LineHeight);
+            FReadingStyle->ASet(WPAT_SpaceBetween, n);
+        } else {
+            DelParAttr(WPAT_LineHeight);
+            SetParAttrNeutral(WPAT_SpaceBetween, n);
+        }
+        lastSpaceSLMULT = -1;
+        return;
+    }
+    // "slmult"
+    lastSpaceSLMULT = value;
+    if (FSLWaiting && value == 1 && lastSpaceBetweenHasValue) multiple(lastSpaceBetween);
+    FSLWaiting = false;
+}
+
+void TWPRTFReader::Border(int32_t id, int32_t value) {
+    static constexpr int32_t kSideFlag[] = {1, 2, 4, 8, 128, 256, 16, 32, 64};
+    static constexpr uint8_t kType[] = {WPAT_BorderTypeL,      WPAT_BorderTypeT,
+                                        WPAT_BorderTypeR,      WPAT_BorderTypeB,
+                                        WPAT_BorderTypeV,      WPAT_BorderTypeH,
+                                        WPAT_BorderTypeDiaTLBR, WPAT_BorderTypeDiaTRBL,
+                                        WPAT_BorderTypeBar};
+    static constexpr uint8_t kWidth[] = {WPAT_BorderWidthL,      WPAT_BorderWidthT,
+                                         WPAT_BorderWidthR,      WPAT_BorderWidthB,
+                                         WPAT_BorderWidthV,      WPAT_BorderWidthH,
+                                         WPAT_BorderWidthDiaTLBR, WPAT_BorderWidthDiaTRBL,
+                                         WPAT_BorderWidthBar};
+    static constexpr uint8_t kColor[] = {WPAT_BorderColorL,      WPAT_BorderColorT,
+                                         WPAT_BorderColorR,      WPAT_BorderColorB,
+                                         WPAT_BorderColorV,      WPAT_BorderColorH,
+                                         WPAT_BorderColorDiaTLBR, WPAT_BorderColorDiaTRBL,
+                                         WPAT_BorderColorBar};
+    const bool box = ReadingBorder == 11;
+    const bool side = ReadingBorder >= 0 && ReadingBorder <= 8;
+    const bool v4 = int(FWrittenByVerboraVersion) == 4;
+    const bool old = FWrittenByVerboraVersion > 0 && FWrittenByVerboraVersion < 5;
+    auto setPar = [this](uint8_t code, int32_t v) {
+        if (FReadingStyle) {
+            FReadingStyle->ASet(code, v);
+            return;
+        }
+        if (TParagraph* p = ParForAttr()) p->ASet(code, v);
+        FStack->ASet(code, v);
+    };
+    switch (id) {
+    case 58: // box
+        ReadingBorderRange = 0;
+        ReadingBorder = 11;
+        ReadingBorderValue = 512;
+        return;
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+        ReadingBorderRange = id - 59;
+        ReadingBorder = value;
+        ReadingBorderValue = value >= 0 && value <= 8 ? kSideFlag[value] : 0;
+        return;
+    case 63: { // border style
+        if (value == 1 || ReadingBorderRange != 0) return;
+        uint8_t type = WPAT_BorderType;
+        if (!v4 && side) type = kType[ReadingBorder];
+        if (!box && !side) return;
+        if (FReadingStyle)
+            FReadingStyle->ASetAdd(WPAT_BorderFlags, ReadingBorderValue);
+        else
+            SetParAttrAdd(WPAT_BorderFlags, ReadingBorderValue);
+        if (value != 0) setPar(type, value);
+        return;
+    }
+    case 64: { // width
+        const int32_t n = std::clamp(value, 0, 750);
+        if (ReadingBorderRange != 0 || n == 0) return;
+        uint8_t code = WPAT_BorderWidth;
+        if (!old && side) code = kWidth[ReadingBorder];
+        else if (!old && !box) return;
+        setPar(code, n);
+        return;
+    }
+    case 65: { // colour
+        if (value == 0 || ReadingBorderRange != 0) return;
+        uint8_t code = WPAT_BorderColor;
+        if (!old && side) code = kColor[ReadingBorder];
+        else if (!old && !box) return;
+        setPar(code, MapColor(value));
+        return;
+    }
+    case 66: { // spacing
+        int32_t n = value;
+        uint8_t code = 0;
+        if (old) {
+            code = WPAT_PaddingAll;
+            if (FWrittenByVerboraVersion == 3.0) n = Saturate(std::llround(double(n) * 2.5));
+        } else if (box) {
+            code = WPAT_PaddingAll;
+        } else {
+            switch (ReadingBorder) {
+            case 0: code = WPAT_PaddingLeft; break;
+            case 1: code = WPAT_PaddingTop; break;
+            case 2: code = WPAT_PaddingRight; break;
+            case 3: code = WPAT_PaddingBottom; break;
+            default: break;
+            }
+        }
+        if (n != 0 && code != 0 && ReadingBorderRange == 0) setPar(code, n);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TWPRTFReader::InsertUnicodeObject(int32_t code) {
+    PrepareParagraph();
+    if (TWPTextObj* o = AppendTextObject(wpobjTextObject, QStringLiteral("UNICODEC"), false, false,
+                                         QString()))
+        o->SetCParam(code);
+}
+
+void TWPRTFReader::InsertFieldObject(const char* name) {
+    PrepareParagraph();
+    AppendTextObject(wpobjTextObject, QLatin1String(name), false, false, QString());
+}
+
+void TWPRTFReader::HorizontalLine(int32_t heightTwips) {
+    PrepareParagraph();
+    if (TWPTextObj* o =
+            AppendTextObject(wpobjHorizontalLine, QString(), false, false, QString())) {
+        o->SetHeight(heightTwips);
+        o->SetWidth(FHorzLineWidth);
+        o->SetIParam(FHorzLineColor);
+        o->SetCParam(FHorzLineOffsets);
+    }
+    FHorzLineWidth = FHorzLineColor = FHorzLineOffsets = 0;
+}
+
+// The document words the parser needs; the page layout words are kept for
+// the headers and footers that depend on them.
+void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
+    switch (id) {
+    case 304:
+        FHasFacingP = value != 0;
+        break;
+    case 311:
+        FHasTitlePg = value != 0;
+        break;
+    case 298:
+        if (!sectionWord) FPaperW = value;
+        break;
+    case 299:
+        if (!sectionWord) FPaperH = value;
+        break;
+    case 306:
+        FDefTab = value;
+        break;
+    case 541:
+        FPropType = value;
+        break;
+    case 542:
+        if (value > 0) {
+            Switches.FOptCodePage = value;
+            FCurrentCodePage = value;
+            FStack->FCurrentCodePage = value;
+        }
+        break;
+    case 543:
+        FUNICharCount = std::clamp(value, 0, 16);
+        break;
+    case 545:
+        FDefaultFontNrDEFF = value;
+        break;
+    default:
+        break;
+    }
+}
+
+// Style-sheet words: the number of the entry being read, or the style of
+// the paragraph.
+void TWPRTFReader::StyleCommand(int32_t id, int32_t value) {
+    TWPRTFReadStyle* entry = FReadingStyle && FStyleSheet && FStack->InStyleDef
+                                 ? FStyleSheet->Last()
+                                 : nullptr;
+    switch (id) {
+    case 500: // s
+        if (entry) {
+            FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
+        } else if (!FReadingStyle && !FOptNoParStyles) {
+            FParStyleSeen = true;
+            FStack->ParNrStyle = value;
+            const int32_t styleId = FStyleSheet ? FStyleSheet->Get(value) : 0;
+            FStack->ASetBaseStyle(styleId);
+            if (TParagraph* p = ParForAttr()) p->ASetBaseStyle(styleId);
+        }
+        break;
+    case 501: // cs
+        if (entry) FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
+        break;
+    case 506:
+        if (entry) entry->FBasedOn = value;
+        break;
+    case 507:
+        if (entry) entry->FNext = value;
+        break;
+    case 585:
+        if (entry) entry->FIsDefault = value != 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) {
+    lastTagActionID = ActionID;
+    if (Dest() == rdsSkip && ActionID != kRTFActBin) return;
+    const int32_t v = Value;
+    switch (ActionID) {
+    case kRTFActBin:
+        // Binary data of v bytes follows; never more than the input holds.
+        if (v > 0) ReadBytesToStream(nullptr, v, false);
+        break;
+    case 2:
+    case 3:
+    case 4:
+        ColorComponent(ActionID, v);
+        break;
+    case 5:
+        Plain();
+        break;
+    case 6:
+        CharStyleWord(kBold, v);
+        break;
+    case 7:
+        CharStyleWord(kItalic, v);
+        break;
+    case 8: // ul, ulnone
+        if (FReadingStyle) {
+            FReadingStyle->ASetCharStyle(v > 0, kUnderline);
+        } else if (!FOptIgnoreFontStyle) {
+            if (v != 0) {
+                Attr().DelIntValue(WPAT_UnderlineMode);
+                Attr().SetCharStyles(kUnderline, kUnderline);
+            } else {
+                Attr().SetCharStyles(kUnderline, 0);
+                Attr().SetIntValue(WPAT_UnderlineMode, 200);
+                Attr().DelIntValue(WPAT_UnderlineColor);
+            }
+            ApplyCharAttr();
+        }
+        break;
+    case 9:
+        if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_UnderlineMode, v);
+        } else if (!FOptIgnoreFontStyle) {
+            Attr().SetIntValue(WPAT_UnderlineMode, v);
+            ApplyCharAttr();
+        }
+        break;
+    case 10:
+        if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_UnderlineColor, MapColor(v));
+        } else {
+            if (v == 0)
+                Attr().DelIntValue(WPAT_UnderlineColor);
+            else
+                Attr().SetIntValue(WPAT_UnderlineColor, MapColor(v));
+            ApplyCharAttr();
+        }
+        break;
+    case 11:
+        SelectFont(v);
+        break;
+    case 12: // fcharset
+        if (Dest() == rdsFontTbl) aktCharset = v;
+        break;
+    case 13: // fs
+        if (v > 1999 || v < 0 || LoadOpt(loIgnoreFontSize) || OptIgnoreFontSize()) break;
+        if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_CharFontSize, v * 50);
+        } else {
+            Attr().SetFontSize(float(v) / 2.0f);
+            ApplyCharAttr();
+        }
+        break;
+    case 14:
+        if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_CharColor, MapColor(v));
+        } else {
+            Attr().SetColorNr(MapColor(v));
+            ApplyCharAttr();
+        }
+        break;
+    case 15: { // cb, highlight
+        const bool given = v >= 0 && v <= 1025 && FColorMapTableDefined[size_t(v)];
+        int32_t color = given ? MapColor(v) : -1;
+        if (given && color == 0) color = FRTFProps->AddColor(0, 0, 0);
+        if (FReadingStyle) {
+            if (color >= 0)
+                FReadingStyle->ASet(WPAT_CharBGColor, color);
+            else
+                FReadingStyle->ADel(WPAT_CharBGColor);
+        } else {
+            // A colour the table never gave (the "auto" entry) removes the
+            // background instead of painting it black.
+            if (color >= 0)
+                Attr().SetBGColorNr(color);
+            else
+                Attr().DelIntValue(WPAT_CharBGColor);
+            ApplyCharAttr();
+        }
+        break;
+    }
+    case 16: // shadow: bit 64 of the character effect
+        if (FReadingStyle) {
+            if (v != 0)
+                FReadingStyle->ASetAdd(WPAT_CharEffect, 64);
+            else
+                FReadingStyle->ASetDel(WPAT_CharEffect, 64);
+        } else {
+            int32_t e = 0;
+            Attr().GetCharEffect(e);
+            e = v != 0 ? (e | 64) : (e & ~64);
+            if (e == 0)
+                Attr().DelIntValue(WPAT_CharEffect);
+            else
+                Attr().SetCharEffect(e);
+            ApplyCharAttr();
+        }
+        break;
+    case 17:
+        CharStyleWord(kProtected, v);
+        break;
+    case 18:
+        CharStyleWord(kHidden, v);
+        break;
+    case 19:
+        if (FReadingStyle) {
+            FReadingStyle->ASetCharStyle(false, kSuper | kSub);
+        } else if (!FOptIgnoreFontStyle) {
+            Attr().SetCharStyles(kSuper | kSub, 0);
+            ApplyCharAttr();
+        }
+        break;
+    case 20:
+        if (v != 0)
+            CharStyleWord(kSuper, v, kSub);
+        else
+            CharStyleWord(kSuper, v);
+        break;
+    case 21:
+        if (v != 0)
+            CharStyleWord(kSub, v, kSuper);
+        else
+            CharStyleWord(kSub, v);
+        break;
+    case 22:
+    case 23: { // up, dn
+        int32_t level = 0;
+        if (v >= 0 && v < 32768) level = ActionID == 22 ? v : v + 32768;
+        if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_CharLevel, level);
+        } else {
+            Attr().SetCharLevel(level);
+            ApplyCharAttr();
+        }
+        break;
+    }
+    case 24:
+        if (v != 0)
+            CharStyleWord(kStrike, v, kDoubleStrike);
+        else
+            CharStyleWord(kStrike | kDoubleStrike, 0);
+        break;
+    case 25:
+        if (v != 0)
+            CharStyleWord(kDoubleStrike, v, kStrike);
+        else
+            CharStyleWord(kStrike | kDoubleStrike, 0);
+        break;
+    case 574:
+        CharStyleWord(kCaps, v);
+        break;
+    case 584:
+        CharStyleWord(kSmallCaps, v);
+        break;
+    case 583:
+        CharStyleWord(kLower, v);
+        break;
+    case 569:
+        if (!FReadingStyle) {
+            Attr().SetCharSpacing(v);
+            ApplyCharAttr();
+        }
+        break;
+    case 26:
+        ResetParagraphProps(false);
+        break;
+    case 27:
+        SetParAttr(WPAT_IndentLeft, v);
+        break;
+    case 28:
+        SetParAttr(WPAT_IndentRight, v);
+        break;
+    case 29:
+        SetParAttr(WPAT_IndentFirst, v);
+        break;
+    case 30:
+        if (!FReadingStyle && FCurrentParagraph && FCurrentParagraph->IsTable()) {
+            SetGroupAttrNeutral(WPAT_Alignment, v);
+            FCurrentParagraph->ADel(WPAT_Alignment);
+            FNeedStackAssign = true;
+        } else {
+            SetParAttrNeutral(WPAT_Alignment, v);
+        }
+        break;
+    case 31:
+        SetParAttrNeutral(WPAT_VertAlignment, v);
+        break;
+    case 32:
+        SetParAttrNeutral(WPAT_SpaceBefore, std::max(0, v));
+        break;
+    case 35:
+        SetParAttrNeutral(WPAT_SpaceAfter, std::max(0, v));
+        break;
+    case 33:
+    case 34:
+        LineSpacing(ActionID, v);
+        break;
+    case 36:
+        if (!FStack->InTable) SetParAttrNeutral(WPAT_ParKeep, 1);
+        break;
+    case 37:
+        if (!FStack->InTable && !Switches.FOptIgnoreKeepN) SetParAttrNeutral(WPAT_ParKeepN, 1);
+        break;
+    case 38:
+        if (v == 2) {
+            PrepareParagraph();
+            if (FCurrentParagraph) FCurrentParagraph->ASet(WPAT_ParProtected, 1);
+        } else {
+            FIsMergePar = v == 3 ? 1 : 2;
+        }
+        break;
+    case 39:
+        FThisTabKind = v & 7;
+        break;
+    case 40:
+        FThisTabFill = v & 7;
+        break;
+    case 41:
+        FThisTabColor = MapColor(v);
+        break;
+    case 42:
+    case 43: {
+        const TTabKind kind = ActionID == 43 ? tkBarTab : TTabKind(FThisTabKind);
+        const TTabFill fill = TTabFill(FThisTabFill);
+        if (FReadingStyle) {
+            FReadingStyle->TabstopAdd(v, kind, fill, FThisTabColor);
+        } else {
+            if (TParagraph* p = ParForAttr()) p->TabstopAdd(v, kind, fill, FThisTabColor);
+            FStack->TabstopAdd(v, kind, fill, FThisTabColor);
+            FNeedStackAssign = true;
+        }
+        FThisTabKind = FThisTabFill = FThisTabColor = 0;
+        break;
+    }
+    case 44:
+        InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
+        break;
+    case 45:
+        PutRTFChar('#', false);
+        break;
+    case 46:
+        if (v != 0) SetParAttrNeutral(WPAT_ShadingValue, std::max(1, int32_t(std::abs(int64_t(v)) / 100)));
+        break;
+    case 47: { // cbpat
+        int32_t color;
+        if (v < 0)
+            color = FRTFProps->AddColor(255, 255, 255);
+        else if (MapColor(v) != 0)
+            color = MapColor(v);
+        else
+            color = FRTFProps->AddColor(0, 0, 0);
+        SetParAttrNeutral(FSwapParColors ? WPAT_FGColor : WPAT_BGColor, color);
+        break;
+    }
+    case 48: { // cfpat
+        const int32_t color = (v < 0 || MapColor(v) == 0) ? FRTFProps->AddColor(0, 0, 0)
+                                                          : MapColor(v);
+        SetParAttrNeutral(FSwapParColors ? WPAT_BGColor : WPAT_FGColor, color);
+        break;
+    }
+    case 49:
+        SetParAttrNeutral(WPAT_ShadingType, v == -1 ? 2 : v);
+        break;
+    case 58:
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 66:
+        Border(ActionID, v);
+        break;
+    case 67:
+        if (!OptNoParNames()) {
+            PrepareParagraph();
+            if (FCurrentParagraph) FCurrentParagraph->ASet(WPAT_PAR_FORMAT, v);
+        }
+        break;
+    case 69:
+    case 73:
+    case 76:
+        PrepareParagraph();
+        if (FCurrentParagraph)
+            FCurrentParagraph->ASet(ActionID == 73 ? WPAT_ParID
+                                    : ActionID == 76 ? WPAT_ParFlags
+                                                     : WPAT_paresK,
+                                    v);
+        break;
+    case 70:
+        SetParAttrNeutral(WPAT_NoWrap, 1);
+        break;
+    case 71: // wpformatted: written by engine version 4
+        FWrittenByVerboraVersion = 4.0;
+        break;
+    case 74:
+        PrepareParagraph();
+        if (FCurrentParagraph) {
+            if (v != 0)
+                FCurrentParagraph->prop.insert(paprHidden);
+            else
+                FCurrentParagraph->prop.erase(paprHidden);
+        }
+        break;
+    case 75:
+        if (FWorkRTFData) FWorkRTFData->SetReadonly(v != 0);
+        break;
+    case kRTFActPar:
+        if (FOptParAsNewLine) {
+            PutRTFChar(10, false);
+            break;
+        }
+        if (FIgnoreNext_Par) {
+            FIgnoreNext_Par = false;
+            break;
+        }
+        if (Dest() == rdsSkipText || Dest() == rdsNestRowProps || Dest() == rdsShprslt) break;
+        FLastWasSTDPar = false;
+        ParEnd(false);
+        break;
+    case 316: // pagebb
+        PrepareParagraph();
+        if (FCurrentParagraph) FCurrentParagraph->SetIsNewPage(true);
+        break;
+    case 317:
+        PageBreak(v);
+        break;
+    case 326:
+        FIgnoreNext_Par = true;
+        break;
+    case 327:
+        FStartNewPageNextCreatePar = true;
+        break;
+    case 321:
+        FStack->IsRTLPar = v != 0;
+        break;
+    case 335:
+        if (Dest() != rdsStyleSheet) SetParAttrAdd(WPAT_ParFlags, v == 1 ? 32 : 64);
+        break;
+    case 568: // toc
+        if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_ParIsOutline, v);
+        } else if (v != 0) {
+            if (PlainPar(FCurrentParagraph))
+                FCurrentParagraph->ASet(WPAT_ParIsOutline, v);
+            else
+                FNextParIsOutline = v;
+        } else if (FCurrentParagraph) {
+            FCurrentParagraph->ADel(WPAT_ParIsOutline);
+        }
+        break;
+    case 578:
+        FHorzLineOffsets = v;
+        break;
+    case 579:
+        FHorzLineColor = MapColor(v);
+        break;
+    case 580:
+        FHorzLineWidth = v;
+        break;
+    case 581:
+        HorizontalLine(Saturate(int64_t(v) * 20));
+        break;
+    case 582:
+        HorizontalLine(v);
+        break;
+    case 571:
+        InsertFieldObject(v <= 3 ? "DATE" : v == 4 ? "TIME" : "PAGE");
+        break;
+    case 500:
+    case 501:
+    case 506:
+    case 507:
+    case 585:
+        StyleCommand(ActionID, v);
+        break;
+    default:
+        SectionCommand(ActionID, v, SectionWord);
+        break;
+    }
+}
+
+} // namespace verbora

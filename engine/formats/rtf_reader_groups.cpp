@@ -1,0 +1,549 @@
+// The RTF reader's groups: where the characters of each destination go,
+// opening and closing groups, opening destinations and finishing them when
+// their group closes.
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/document_variables.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
+
+namespace verbora {
+
+TWPRDSRoute RTFDestinationRoute(TWPRDS d) {
+    switch (d) {
+    case rdsSkip:
+    case rdsSkipText:
+    case rdsShpinst:
+    case rdsShprslt:
+    case rdsShpText:
+    case rdsShpSP:
+    case rdsShpSN:
+    case rdsShpSV:
+        return TWPRDSRoute::Drop;
+    case rdsAnyString:
+    case rdsAnySVString:
+    case rdsFieldParams:
+    case rdsParName:
+    case rdsCellName:
+    case rdsCellCommand:
+    case rdsStyleSheet:
+    case rdsListName:
+    case rdsPNTextA:
+    case rdsPNTextB:
+    case rdsInfoItem:
+    case rdsInfoItemName:
+    case rdsFootnote:
+    case rdsBookmark:
+    case rdsMergeVar:
+    case rdsMergePar:
+    case rdsElementName:
+        return TWPRDSRoute::CurrentString;
+    case rdsPicName:
+    case rdsPicSource:
+    case rdsParPic:
+    case rdsObjName:
+    case rdsffname:
+    case rdsffdeftext:
+    case rdsffformat:
+        return TWPRDSRoute::ExString;
+    case rdsFontTbl:
+        return TWPRDSRoute::FontTable;
+    case rdsColorTable:
+        return TWPRDSRoute::ColorTable;
+    case rdsPicture:
+        return TWPRDSRoute::Picture;
+    case rdsFieldStringBuilder:
+        return TWPRDSRoute::FieldInst;
+    case rdsLevelText:
+        return TWPRDSRoute::NumberString;
+    case rdsWPBinDataHex:
+        return TWPRDSRoute::BinData;
+    case rdsFormattedText:
+        return TWPRDSRoute::Buffered;
+    case rdswpextradata:
+        return TWPRDSRoute::ExtraData;
+    case rdswpobjdata:
+        return TWPRDSRoute::ObjData;
+    default:
+        return TWPRDSRoute::Text;
+    }
+}
+
+QString* TWPRTFReaderStack::LastStringBuilder() {
+    for (TWPRTFReaderStack* s = this; s; s = s->FPrevious)
+        if (s->FFieldINST) return s->FFieldINST.get();
+    return nullptr;
+}
+
+// ---- groups ------------------------------------------------------------------
+
+void TWPRTFReader::PushGroup() {
+    auto* entry = new TWPRTFReaderStack(FRTFProps);
+    TWPRTFReaderStack* outer = FStack;
+    outer->CharAttr = CurrentCharAttr();
+    if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable()) {
+        outer->TWPTextStyle::Assign(FCurrentParagraph);
+        outer->ADel(WPAT_ParProtected);
+    }
+    entry->FDestination = outer->FDestination;
+    entry->AllIgnore = outer->AllIgnore;
+    entry->FNextHasKeepnN = outer->FNextHasKeepnN;
+    entry->FHasKeepN = outer->FHasKeepN;
+    entry->FInTROWD = outer->FInTROWD;
+    entry->InTable = outer->InTable;
+    entry->InField = outer->InField;
+    entry->IsRTLPar = outer->IsRTLPar;
+    entry->InStyleDef = outer->InStyleDef;
+    entry->TWPTextStyle::Assign(outer);
+    entry->ParNrStyle = outer->ParNrStyle;
+    entry->FIgnoreNextImg = outer->FIgnoreNextImg;
+    entry->FCurrentCodePage = FCurrentCodePage;
+    outer->FHasDefaultSectionBreak = false;
+    entry->CharAttr = CurrentCharAttr();
+    entry->FPrevious = outer;
+    FStack = entry;
+    ++FDepth;
+    if (entry->FDestination == rdsStyleSheet && !entry->InStyleDef) {
+        FReadingStyle = FStyleSheet ? FStyleSheet->InitNext() : nullptr;
+        FCurrentString.clear();
+        entry->InStyleDef = true;
+    }
+}
+
+bool TWPRTFReader::PopGroup() {
+    TWPRTFReaderStack* group = FStack;
+    TWPRTFReaderStack* outer = group->FPrevious;
+    if (!outer) return false;
+    if (group->FHasDefaultSectionBreak && (!FCurrentParagraph || FCurrentParagraph->CharCount > 0))
+        TWPCustomTextReader::NewParagraph(100);
+    const TWPRDS ended = group->FDestination;
+    if (ended != outer->FDestination ||
+        (ended == rdsField && group->FFieldINST && group->FFieldINST.get() != nullptr))
+        CloseRTFDestination(ended, outer->FDestination);
+    else if (group->InStyleDef && !outer->InStyleDef && ended == rdsStyleSheet)
+        EndStyleEntry();
+    if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
+    if (group->RestoreBlockSaved) LeaveTextBlock(group);
+    if (group->FFieldINSTAssigned) FStringBuilder = nullptr;
+    FStack = outer;
+    --FDepth;
+    if (ended != rdsFieldStringBuilder) {
+        SetCurrentCharAttr(outer->CharAttr);
+        Attr().SetCharAttr(outer->CharAttr);
+        FCurrentCodePage = outer->FCurrentCodePage;
+        FCurrFontName = CurrentFontName();
+    }
+    if (ended != rdsParName && ended != rdsCellName && ended != rdsCellCommand &&
+        ended != rdsPNDef && FCurrentParagraph)
+        FNeedStackAssign = true;
+    delete group;
+    return LoadOpt(loNoRTFStartTags) || FStack->FPrevious != nullptr;
+}
+
+// ---- destinations ------------------------------------------------------------
+
+void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
+    if (FStack->AllIgnore) {
+        SetDest(rdsSkip);
+        return;
+    }
+    auto collect = [this](TWPRDS d) {
+        SetDest(d);
+        FCurrentString.clear();
+    };
+    switch (ActionID) {
+    case 9: // field: its result is read as text until fields are built
+        FStack->InField = true;
+        SetDest(rdsField);
+        FStack->FFieldINST = std::make_unique<QString>();
+        break;
+    case 11: // field instruction
+        if (QString* b = FStack->LastStringBuilder()) {
+            FStringBuilder = b;
+            FStack->FFieldINSTAssigned = true;
+            SetDest(rdsFieldStringBuilder);
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
+    case 12:
+        if (FStack->InField)
+            collect(rdsFieldParams);
+        else
+            SetDest(rdsSkip);
+        break;
+    case 13:
+        FParNameIsTable = false;
+        collect(rdsParName);
+        break;
+    case 14:
+        FParNameIsTable = true;
+        collect(rdsParName);
+        break;
+    case 15:
+        collect(rdsCellName);
+        break;
+    case 16:
+        collect(rdsCellCommand);
+        break;
+    case 17: // field result
+        SetDest(rdsNorm);
+        break;
+    case 18:
+        SetDest(rdsFontTbl);
+        break;
+    case 19:
+        SetDest(rdsColorTable);
+        break;
+    case 20:
+        SetDest(rdsNestRowProps);
+        break;
+    case 21: {
+        static const char* const kItems[] = {"Title",    "Subject", "Author",  "Keywords",
+                                             "Operator", "DocComm", "Generator", "Manager",
+                                             "Company",  "Category", "HLinkBase"};
+        if (Value >= 0 && Value <= 10) {
+            FInfoItemName = QLatin1String(kItems[Value]);
+            FInfoItemType = 0;
+        } else {
+            FInfoItemName = FCurrentString;
+            FInfoItemType = FPropType;
+        }
+        collect(rdsInfoItem);
+        break;
+    }
+    case 22:
+        SetDest(Value != 0 ? rdsUserProps : rdsInfoGroup);
+        break;
+    case 23:
+        collect(rdsInfoItemName);
+        break;
+    case 24:
+        SetDest(rdsWPBinInfo);
+        FBinName.clear();
+        FWPBinData.clear();
+        break;
+    case 25:
+        collect(rdsInfoItemName);
+        break;
+    case 26:
+        SetDest(rdsWPBinDataHex);
+        FWPBinData.clear();
+        FBinName = FCurrentString;
+        break;
+    case 27:
+        collect(rdsFootnote);
+        break;
+    case 30:
+    case 31:
+        if (OptNoBookmarks()) {
+            SetDest(rdsSkip);
+        } else {
+            FIsBookmarkStart = ActionID == 30;
+            collect(rdsBookmark);
+        }
+        break;
+    case 32:
+    case 33:
+        if (OptOnlyBody() || FLoadBodyOnly || LoadOpt(loIgnoreHeaderFooter) || Clipboard()) {
+            SetDest(rdsSkip);
+            FStack->AllIgnore = true;
+        } else {
+            StartHeaderFooter(ActionID == 32 ? wpIsHeader : wpIsFooter, Value);
+        }
+        break;
+    case 34:
+        collect(rdsElementName);
+        break;
+    case 35:
+        if (OptNoStyles() || LoadOpt(loIgnoreStylesheet))
+            SetDest(rdsSkip);
+        else
+            SetDest(rdsStyleSheet);
+        break;
+    case 37: // list table
+        if (OptNoNumStyles() || LoadOpt(loIgnoreListTable)) {
+            SetDest(rdsSkip);
+        } else {
+            SetDest(rdsListtable);
+            FHasNewListTable = true;
+        }
+        break;
+    case 38:
+        if (Dest() == rdsListtable) {
+            SetDest(rdsList);
+            FListsDefs.push_back(std::make_unique<TWPRTFReadList>());
+            FCurrentList = FListsDefs.back().get();
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
+    case 39:
+        if (Dest() == rdsList)
+            collect(rdsListName);
+        else
+            SetDest(rdsSkip);
+        break;
+    case 40:
+        if (Dest() == rdsList && FCurrentList && FCurrentList->FListLevel.size() < 9) {
+            FCurrentList->FListLevel.push_back(std::make_unique<TWPTextStyle>(FRTFProps));
+            FReadingStyle = FCurrentList->CurrentStyle();
+            SetDest(rdsListLevel);
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
+    case 41:
+        if (LoadOpt(loIgnoreListTable))
+            SetDest(rdsSkip);
+        else
+            SetDest(rdsListOverrideTable);
+        break;
+    case 42:
+        if (Dest() == rdsListOverrideTable) {
+            SetDest(rdsListOverride);
+            ++FListOverrideCount;
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
+    case 43:
+        if (FCurrentList && !LoadOpt(loIgnoreListTable)) {
+            SetDest(rdsLevelText);
+            FCurrentNumberString.clear();
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
+    case 46: // listtext: the number text before a numbered paragraph
+        if (LoadOpt(loDontIgnoreNumberText) || OptNoNumStyles())
+            SetDest(rdsFormattedText);
+        else
+            SetDest(rdsSkip);
+        break;
+    case 50: // pntext
+        if (LoadOpt(loDontIgnoreNumberText) || OptNoNumStyles())
+            SetDest(rdsNorm);
+        else
+            SetDest(rdsSkip);
+        break;
+    case 52:
+        collect(rdsMergePar);
+        break;
+    case 54:
+    case 80:
+        SetDest(rdsParPic);
+        FImageMode = Value;
+        FCurrentExString.clear();
+        break;
+    case 70:
+        FInfoItemName = QStringLiteral("Generator");
+        FInfoItemType = 0;
+        collect(rdsInfoItem);
+        break;
+    case 71:
+    case 72:
+    case 73:
+        SetDest(ActionID == 71 ? rdsffname : ActionID == 72 ? rdsffdeftext : rdsffformat);
+        FCurrentExString.clear();
+        break;
+    case 75:
+    case 76:
+        SetDest(ActionID == 75 ? rdsPicName : rdsPicSource);
+        FCurrentExString.clear();
+        break;
+    case 6: // shppict: the group reads normally; its picture is a "pict" group
+        SetDest(rdsNorm);
+        break;
+    case 10:
+    case 36:
+        break;
+    default:
+        // Skipped destinations; pictures, objects, shapes and numbering
+        // definitions are not read yet.
+        SetDest(rdsSkip);
+        break;
+    }
+}
+
+void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
+    (void)Outer;
+    switch (Ended) {
+    case rdsLevelText:
+        CloseLevelText();
+        break;
+    case rdsParName:
+    case rdsCellName:
+    case rdsCellCommand:
+    case rdsMergePar:
+    case rdsMergeVar:
+    case rdsElementName:
+        CloseNamedText(Ended);
+        break;
+    case rdsBookmark:
+        Bookmark(FIsBookmarkStart);
+        FCurrentString.clear();
+        break;
+    case rdsInfoItem:
+        CloseInfoItem();
+        break;
+    case rdsWPBinDataHex:
+        CloseBinData();
+        break;
+    case rdsListName:
+        if (FCurrentList) FCurrentList->FListName = FCurrentString;
+        FCurrentString.clear();
+        break;
+    case rdsInfoItemName:
+        // The name stays in FCurrentString for the item or data that follows.
+        break;
+    case rdsPicName:
+    case rdsPicSource:
+    case rdsffname:
+    case rdsffdeftext:
+    case rdsffformat:
+        FCurrentExString.clear();
+        break;
+    case rdsParPic:
+        FImageForThisCurrentPar = FCurrentExString;
+        FCurrentExString.clear();
+        break;
+    case rdsStyleSheet:
+    case rdsList:
+    case rdsListLevel:
+        FReadingStyle = nullptr;
+        break;
+    case rdsFootnote:
+        FCurrentString.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPRTFReader::CloseNamedText(TWPRDS ended) {
+    switch (ended) {
+    case rdsParName:
+        if (FParNameIsTable) {
+            FTableName = FCurrentString;
+        } else if (!OptNoParNames()) {
+            PrepareParagraph();
+            if (FCurrentParagraph) FCurrentParagraph->SetName(FCurrentString);
+        }
+        break;
+    case rdsCellName:
+    case rdsCellCommand:
+        if (!OptNoParNames()) {
+            PrepareParagraph();
+            if (FCurrentParagraph)
+                FCurrentParagraph->ASetStringProp(
+                    ended == rdsCellName ? WPAT_PAR_NAME : WPAT_PAR_COMMAND, FCurrentString);
+        }
+        if (ended == rdsCellCommand) FNeedStackAssign = false;
+        break;
+    case rdsMergePar:
+        FCurrentMergePar = FCurrentString;
+        break;
+    case rdsMergeVar:
+        FCurrentMergeVar = FCurrentString;
+        break;
+    case rdsElementName:
+        FCurrentElementName = FCurrentString;
+        break;
+    default:
+        break;
+    }
+    FCurrentString.clear();
+    FParNameIsTable = false;
+}
+
+void TWPRTFReader::CloseInfoItem() {
+    const QString text = FCurrentString;
+    if (FInfoItemName == QLatin1String("Generator")) {
+        FWrittenByGenerator = text.toLatin1();
+        const int at = text.indexOf(QLatin1String("Verbora_"));
+        if (at >= 0) {
+            int i = at + 8;
+            QString digits;
+            while (i < text.size() && text[i].isDigit() && digits.size() < 9)
+                digits += text[i++];
+            if (!digits.isEmpty() && i < text.size() && text[i] == QLatin1Char('.')) {
+                digits += QLatin1Char('.');
+                ++i;
+                while (i < text.size() && text[i].isDigit() && digits.size() < 18)
+                    digits += text[i++];
+            }
+            bool ok = false;
+            const double version = digits.toDouble(&ok);
+            if (ok) {
+                FWrittenByVerboraVersion = version;
+                if (version > 0 && version < 5.11) Switches.FOptIgnoreKeepN = true;
+            }
+        }
+        FInfoItemName = QStringLiteral("generator");
+    }
+    TWPRTFExtraDataCollection* vars = RTFDataCollection()->RTFVariables();
+    if (vars && !FInfoItemName.isEmpty() && !LoadOpt(loDontLoadRTFVariables) &&
+        !OptNoVariables()) {
+        TWPRTFExtraDataItem* item = vars->Find(FInfoItemName, wpxText);
+        if (!item && !LoadOpt(loDontAddRTFVariables)) {
+            item = vars->Add();
+        } else if (item && !item->Options().contains(wpxLoadFromRTF)) {
+            item = nullptr;
+        }
+        if (item) {
+            item->SetName(FInfoItemName);
+            item->SetMode(wpxText);
+            TWPRTFExtraDataOptions o = item->Options();
+            o.insert(wpxSaveToRTF);
+            item->SetOptions(o);
+            item->Settext(text);
+            switch (FInfoItemType) {
+            case 3:
+                item->SetSubType(wpxNumber);
+                break;
+            case 11:
+                item->SetSubType(wpxBoolean);
+                break;
+            case 30:
+                item->SetSubType(wpxString);
+                break;
+            case 64:
+                item->SetSubType(wpxDate);
+                break;
+            default:
+                item->SetSubType(wpxDefault);
+                break;
+            }
+        }
+    }
+    FCurrentString.clear();
+    FInfoItemName.clear();
+}
+
+void TWPRTFReader::CloseBinData() {
+    TWPRTFExtraDataCollection* vars = RTFDataCollection()->RTFVariables();
+    if (vars && !FBinName.isEmpty()) {
+        TWPRTFExtraDataItem* item = vars->Find(FBinName, wpxData);
+        if (!item && !LoadOpt(loDontAddRTFVariables) && !OptDontAddRTFVariables())
+            item = vars->AddStreamItem(FBinName);
+        else if (item && !item->Options().contains(wpxLoadFromRTF))
+            item = nullptr;
+        if (item) {
+            const QByteArray bytes = QByteArray::fromHex(FWPBinData);
+            QBuffer* data = item->data();
+            data->buffer().clear();
+            data->seek(0);
+            data->write(bytes);
+            data->seek(0);
+        }
+    }
+    FWPBinData.clear();
+    FBinName.clear();
+    FCurrentString.clear();
+}
+
+} // namespace verbora

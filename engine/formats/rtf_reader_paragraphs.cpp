@@ -1,0 +1,374 @@
+// The RTF reader's paragraphs: preparing the current paragraph, paragraph
+// breaks and resets, the ways paragraph attributes are applied, header and
+// footer blocks and bookmarks.
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/text_obj.h"
+
+namespace verbora {
+
+bool TWPRTFReader::PlainPar(TParagraph* p) const {
+    return p && p->ParagraphType() == wpIsSTDPar && !p->prop.contains(paprIsTable);
+}
+
+void TWPRTFReader::ApplyGroupState(TParagraph* par) {
+    par->TWPTextStyle::Assign(FStack);
+    par->ASetBaseStyle(FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle)
+                                                            : 0);
+}
+
+void TWPRTFReader::PrepareParagraph() {
+    if (FNeedStackAssign) {
+        if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
+            !FCurrentParagraph->prop.contains(paprNewColumn)) {
+            ApplyGroupState(FCurrentParagraph);
+            if (FStack->IsRTLPar)
+                FCurrentParagraph->prop.insert(paprRightToLeft);
+            else
+                FCurrentParagraph->prop.erase(paprRightToLeft);
+        }
+        FNeedStackAssign = false;
+    }
+    if (!FCurrentParagraph && FWorkRTFData) {
+        TWPCustomTextReader::NewParagraph(100);
+        if (FCurrentParagraph) {
+            ApplyGroupState(FCurrentParagraph);
+            // What names one paragraph stays with it.
+            FCurrentParagraph->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME,
+                                          WPAT_PAR_COMMAND});
+            FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
+            StartPendingPage(FCurrentParagraph);
+        }
+    }
+    if (!FCurrentParagraph) return;
+    if (FNextParIsOutline != 0) {
+        FCurrentParagraph->ASet(WPAT_ParIsOutline, FNextParIsOutline);
+        FNextParIsOutline = 0;
+    }
+    if (!FDelayedTxtObj.empty()) {
+        std::vector<DelayedObj> pending;
+        pending.swap(FDelayedTxtObj);
+        for (const DelayedObj& d : pending)
+            if (TWPTextObj* o = AppendTextObject(wpobjBookmark, d.Name, d.Closing, true, QString()))
+                o->SetTag(d.Tag);
+    }
+}
+
+void TWPRTFReader::NewRTFParagraph() {
+    if (FCurrentParagraph) FCurrentParagraph->Optimize();
+    FStack->ADel(WPAT_NumberStart);
+    if (FReadingStyle) return;
+    FLastParagraph = FCurrentParagraph;
+    TParagraph* par = TWPCustomTextReader::NewParagraph(100);
+    if (!par) return;
+    par->TWPTextStyle::Assign(FStack);
+    par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+    par->SetLoadedCharAttr(CurrentCharAttr());
+    par->ASetBaseStyle(FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle)
+                                                            : 0);
+    StartPendingPage(par);
+}
+
+// A page break asked for the next paragraph goes to a paragraph just made.
+void TWPRTFReader::StartPendingPage(TParagraph* par) {
+    if (!FStartNewPageNextCreatePar && !FNeedNewPageNextTime) return;
+    par->SetIsNewPage(true);
+    FStartNewPageNextCreatePar = FNeedNewPageNextTime = false;
+}
+
+void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
+    if (Dest() == rdsFontTbl || Dest() == rdsColorTable) SetDest(rdsNorm);
+    FInTBL = false;
+    if (FReadingStyle) return;
+    const int32_t align = FStack->AGetDef(WPAT_Alignment, -1);
+    auto reset = [](TWPTextStyle* s) {
+        s->ADelAttr(true, false, true);
+        s->ASetBaseStyle(0);
+        s->TabstopClear();
+        s->ADelAllIn({WPAT_ParProtected, WPAT_ParIsOutline, WPAT_ParKeepN, WPAT_NoWrap});
+    };
+    if (FCurrentParagraph && !FCurrentParagraph->IsTable()) reset(FCurrentParagraph);
+    reset(FStack);
+    FStack->ParNrStyle = 0;
+    if (!KeepStyle) {
+        FCurrentParagraphBeforePARD = FCurrentParagraph;
+        FStack->InTable = FStack->FPrevious ? FStack->FPrevious->InTable : false;
+        lastSpaceBetween = 0;
+        lastSpaceBetweenHasValue = false;
+        lastSpaceSLMULT = -1;
+        FSLWaiting = false;
+    } else if (align >= 0) {
+        FStack->ASet(WPAT_Alignment, align);
+    }
+}
+
+// ---- paragraph attributes ------------------------------------------------------
+
+TParagraph* TWPRTFReader::ParForAttr() const {
+    return FCurrentParagraph && !FCurrentParagraph->IsTable() ? FCurrentParagraph : nullptr;
+}
+
+void TWPRTFReader::SetParAttr(uint8_t code, int32_t value) {
+    if (FReadingStyle) {
+        FReadingStyle->ASet(code, value);
+        return;
+    }
+    if (TParagraph* p = ParForAttr()) p->ASet(code, value);
+    FStack->ASet(code, value);
+}
+
+void TWPRTFReader::SetParAttrAdd(uint8_t code, int32_t bits) {
+    if (bits < 0) return;
+    if (FReadingStyle) {
+        FReadingStyle->ASetAdd(code, bits);
+        return;
+    }
+    if (TParagraph* p = ParForAttr()) p->ASetAdd(code, bits);
+    FStack->ASetAdd(code, bits);
+}
+
+void TWPRTFReader::DelParAttr(uint8_t code) {
+    if (FReadingStyle) {
+        FReadingStyle->ADel(code);
+        return;
+    }
+    if (TParagraph* p = ParForAttr()) p->ADel(code);
+    FStack->ADel(code);
+}
+
+void TWPRTFReader::SetParAttrNeutral(uint8_t code, int32_t value) {
+    if (FReadingStyle) {
+        FReadingStyle->ASet(code, value);
+        return;
+    }
+    if (TParagraph* p = ParForAttr()) {
+        TWPTextStyle* base = FStack->ABaseStyle();
+        if (!base || base->AGetDef(code, value) == value) {
+            p->ASetNeutral(code, value);
+            FStack->ASetNeutral(code, value);
+        } else {
+            p->ASet(code, value);
+            FStack->ASet(code, value);
+        }
+        return;
+    }
+    if (FStack->ParNrStyle == 0)
+        FStack->ASetNeutral(code, value);
+    else
+        FStack->ASet(code, value);
+}
+
+void TWPRTFReader::SetGroupAttrNeutral(uint8_t code, int32_t value) {
+    TWPTextStyle* base = FStack->ABaseStyle();
+    if (base && base->AGetDef(code, value) != value)
+        FStack->ASet(code, value);
+    else
+        FStack->ASetNeutral(code, value);
+}
+
+// ---- paragraph ends and page breaks --------------------------------------------
+
+void TWPRTFReader::ParEnd(bool page) {
+    FlushHighSurrogate();
+    FlushCharBuffer();
+    if (!FCurrentParagraph) {
+        PrepareParagraph();
+    } else {
+        FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
+        PrepareParagraph();
+    }
+    TParagraph* par = FCurrentParagraph;
+    if (!par) return;
+    if (!FImageForThisCurrentPar.isEmpty()) {
+        // The background picture is loaded with the picture support; the
+        // file reference is kept with its mode.
+        FImageForThisCurrentPar.clear();
+    }
+    if (FIsMergePar != 0) {
+        par->prop.insert(FIsMergePar == 1 ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
+        par->ASet(WPAT_BANDPAR_STR, FRTFProps->AStringToNumber(FCurrentMergePar));
+        const QString first = FCurrentMergePar.section(QLatin1Char(';'), 0, 0).trimmed();
+        bool ok = false;
+        const int kind = first.toInt(&ok);
+        switch (ok ? kind : -1) {
+        case 0:
+            par->SetParagraphType(wpIsReportGroup);
+            FHasReportGroups = true;
+            break;
+        case 1:
+        case 2:
+            par->SetParagraphType(wpIsReportDataBand);
+            break;
+        case 3:
+            par->SetParagraphType(wpIsReportHeaderBand);
+            break;
+        case 4:
+            par->SetParagraphType(wpIsReportFooterBand);
+            break;
+        default:
+            break;
+        }
+        FIsMergePar = 0;
+        FCurrentMergePar.clear();
+    }
+    bool made = false;
+    if (page) {
+        if (par->CharCount > 0) {
+            FStack->AMerge(par);
+            NewRTFParagraph();
+            made = true;
+            if (FCurrentParagraph) FCurrentParagraph->SetIsNewPage(true);
+        } else {
+            par->SetIsNewPage(true);
+        }
+    } else {
+        FInTBL = false;
+    }
+    if (!FLastWasSTDPar && !made) {
+        FStack->AMerge(par);
+        NewRTFParagraph();
+    }
+    if (page) FLastWasSTDPar = true;
+}
+
+void TWPRTFReader::PageBreak(int32_t value) {
+    if (value == 10 || OptNoPageBreaks()) return; // a column break
+    if (FIgnoreNext_Par) {
+        FNeedNewPageNextTime = true;
+        return;
+    }
+    if (!FCurrentParagraph || FCurrentParagraph->CharCount > 0) {
+        ParEnd(true);
+        FLastWasSTDPar = false;
+    } else {
+        FStartNewPageNextCreatePar = false;
+        FCurrentParagraph->SetIsNewPage(true);
+    }
+}
+
+// ---- headers and footers -------------------------------------------------------
+
+void TWPRTFReader::StartHeaderFooter(TWPPagePropertyKind kind, int32_t range) {
+    if (range < 0 || range >= WPPagePropertyRangeCount) range = wpraOnAllPages;
+    if (!FHasFacingP && range == wpraOnOddPages &&
+        !RTFDataCollection()->Find(kind, wpraOnAllPages, FCurrentElementName))
+        range = wpraOnAllPages;
+    TWPRTFDataBlock* block = RTFDataCollection()->Append(
+        kind, TWPPagePropertyRange(range), FCurrentElementName);
+    FCurrentElementName.clear();
+    if (!block) {
+        SetDest(rdsSkip);
+        FStack->AllIgnore = true;
+        return;
+    }
+    if (!FHasFacingP && (range == wpraOnOddPages || range == wpraOnEvenPages ||
+                         (range == wpraOnFirstPage && !FHasTitlePg))) {
+        block->SetRange(wpraIgnored);
+        block->SetKind(wpIsDeleted);
+    }
+    EnterTextBlock(block);
+    SetDest(rdsNorm);
+}
+
+void TWPRTFReader::EnterTextBlock(TWPRTFDataBlock* block) {
+    FlushCharBuffer();
+    FlushHighSurrogate();
+    TWPRTFReaderStack* g = FStack;
+    g->RestoreBlockSaved = true;
+    g->RestoreRTFData = FWorkRTFData;
+    g->RestoreCurrentPar = FCurrentParagraph;
+    g->RestoreFirstPar = FFirstLoadedFirstPar;
+    g->RestoreNeedNewPage = FStartNewPageNextCreatePar;
+    FStartNewPageNextCreatePar = false;
+    SetTextBlock(block);
+    FInSpecialText = true;
+    FLoadInHeaderFooter = true;
+    FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : 1252;
+    g->FCurrentCodePage = FCurrentCodePage;
+    g->ADelAttr(true, false, true);
+    g->ParNrStyle = 0;
+    FNeedStackAssign = false;
+}
+
+void TWPRTFReader::LeaveTextBlock(TWPRTFReaderStack* group) {
+    FlushCharBuffer();
+    FlushHighSurrogate();
+    if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();
+    FWorkRTFData = group->RestoreRTFData;
+    FCurrentParagraph = group->RestoreCurrentPar;
+    FFirstLoadedFirstPar = group->RestoreFirstPar;
+    FStartNewPageNextCreatePar = group->RestoreNeedNewPage;
+    FParLevel = 0;
+    group->RestoreBlockSaved = false;
+    FInSpecialText = false;
+    FLoadInHeaderFooter = false;
+    FNeedStackAssign = false;
+    FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : 1252;
+    lastSpaceBetween = 0;
+    lastSpaceBetweenHasValue = false;
+    lastSpaceSLMULT = -1;
+}
+
+// ---- bookmarks -----------------------------------------------------------------
+
+void TWPRTFReader::Bookmark(bool start) {
+    QString name = FCurrentString.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    auto findOpen = [this](const QString& n) -> int {
+        for (int i = int(FBookmarkList.size()) - 1; i >= 0; --i)
+            if (FBookmarkList[size_t(i)].Name == n) return i;
+        return -1;
+    };
+    const bool delayed = !PlainPar(FCurrentParagraph);
+    if (start) {
+        if (FOptSingleLevelBookmarks && FHasOpenBookmark) {
+            const OpenBookmark open = FLastOpenBookmark;
+            if (delayed) {
+                FDelayedTxtObj.push_back({open.Name, true, open.Tag});
+            } else if (TWPTextObj* o =
+                           AppendTextObject(wpobjBookmark, open.Name, true, true, QString())) {
+                o->SetTag(open.Tag);
+            }
+            const int i = findOpen(open.Name);
+            if (i >= 0) FBookmarkList.erase(FBookmarkList.begin() + i);
+            FHasOpenBookmark = false;
+        }
+        TWPTextObj scratch;
+        const int32_t tag = scratch.NewTag();
+        if (delayed) {
+            FDelayedTxtObj.push_back({name, false, tag});
+        } else if (TWPTextObj* o = AppendTextObject(wpobjBookmark, name, false, true, QString())) {
+            o->SetTag(tag);
+        }
+        FBookmarkList.push_back({name, tag});
+        FLastOpenBookmark = {name, tag};
+        FHasOpenBookmark = true;
+        return;
+    }
+    if (FOptSingleLevelBookmarks && !FHasOpenBookmark) return;
+    int32_t tag = 0;
+    const int i = findOpen(name);
+    if (i >= 0) {
+        tag = FBookmarkList[size_t(i)].Tag;
+        FBookmarkList.erase(FBookmarkList.begin() + i);
+    } else if (name.isEmpty() && !FBookmarkList.empty()) {
+        name = FBookmarkList.back().Name;
+        tag = FBookmarkList.back().Tag;
+        FBookmarkList.pop_back();
+    }
+    if (delayed) {
+        FDelayedTxtObj.push_back({name, true, tag});
+    } else if (TWPTextObj* o = AppendTextObject(wpobjBookmark, name, true, true, QString())) {
+        if (tag != 0) o->SetTag(tag);
+    }
+    FHasOpenBookmark = false;
+}
+
+} // namespace verbora

@@ -1,0 +1,1 @@
+kesto_fuzzer(rtf_reader DEPS verbora_formats)

@@ -1,0 +1,917 @@
+// The RTF reader: the control-word table, the tokenizer's edge cases, code
+// pages, destinations, paragraphs, character and paragraph words, the
+// header tables, hostile input and the failure report.
+#include "format_fixture.h"
+
+#include "engine/document/document_variables.h"
+#include "engine/document/wp_object_factory.h"
+#include "engine/formats/rtf_control_words.h"
+#include "engine/formats/rtf_reader.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/borders_tabs.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "platform/wp_exception.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+// The loaded text of a block: paragraphs separated by "|", objects as
+// "{name source cparam}", bookmarks as "{bm+A}" and "{bm-A}" with the
+// number of their pair.
+QString Text(TWPRTFDataBlock* block) {
+    QString out;
+    std::vector<TParagraph*> pending;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
+        pending.push_back(p);
+    std::reverse(pending.begin(), pending.end());
+    bool first = true;
+    QHash<int32_t, int> pairs;
+    while (!pending.empty()) {
+        TParagraph* p = pending.back();
+        pending.pop_back();
+        if (!first) out += QLatin1Char('|');
+        first = false;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            if (!p->IsCharObject(i)) {
+                out += QChar(p->CharItem[size_t(i)]);
+                continue;
+            }
+            TWPTextObj* o = p->GetObjectRef(i);
+            if (!o) {
+                out += QStringLiteral("{lost}");
+            } else if (o->ObjType() == wpobjBookmark) {
+                const int n = pairs.contains(o->Tag()) ? pairs[o->Tag()]
+                                                       : (pairs[o->Tag()] = int(pairs.size()));
+                out += QStringLiteral("{bm%1%2#%3}")
+                           .arg(o->Mode().contains(wpobjIsClosing) ? QLatin1Char('-')
+                                                                   : QLatin1Char('+'))
+                           .arg(o->Name())
+                           .arg(n);
+            } else {
+                out += QStringLiteral("{%1 %2 %3}").arg(o->Name(), o->Source()).arg(o->CParam());
+            }
+        }
+        std::vector<TParagraph*> below;
+        for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+            below.push_back(c);
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return out;
+}
+
+// A style sheet of 5000 entries with their own numbers.
+QByteArray ManyStyles() {
+    QByteArray rtf = "{\\rtf1{\\stylesheet";
+    for (int i = 0; i < 5000; ++i) rtf += "{\\s" + QByteArray::number(i) + " S" + QByteArray::number(i) + ";}";
+    return rtf + "}\\s4999 x}";
+}
+
+class RTFReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TWPRTFReader::SetInstalledFontQuery([](const QString& name) {
+            static const QSet<QString> installed = {QStringLiteral("Arial"),
+                                                    QStringLiteral("Times New Roman"),
+                                                    QStringLiteral("Wingdings")};
+            return installed.contains(name);
+        });
+    }
+    void TearDown() override { TWPRTFReader::SetInstalledFontQuery(nullptr); }
+
+    // Reads `rtf` into a fresh document with the reader itself (so its
+    // tables can be asked); the loaded block becomes the body.
+    TWPRTFDataBlock* Read(const QByteArray& rtf, const QString& options = QStringLiteral("RTF")) {
+        doc = std::make_unique<Document>();
+        reader = std::make_unique<TWPRTFReader>(&doc->doc);
+        reader->SetOptions(options);
+        QByteArray copy = rtf;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader->Parse(&buf);
+        if (block) block->SetKind(wpIsBody);
+        return block;
+    }
+    QString ReadText(const QByteArray& rtf, const QString& options = QStringLiteral("RTF")) {
+        return Text(Read(rtf, options));
+    }
+    TParagraph* First() { return doc->body() ? doc->body()->_FFirstPar() : nullptr; }
+    // A character attribute value of character i of paragraph p; -1 when
+    // the attribute is not set.
+    int32_t CharValue(TParagraph* p, int32_t i, int code) {
+        TWPStoredCharAttrInterface a(doc->props());
+        a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
+        int32_t v = -1;
+        if (!a.GetIntValue(code, v)) return -1;
+        return v;
+    }
+
+    testing::FormatUnits units;
+    std::unique_ptr<Document> doc;
+    std::unique_ptr<TWPRTFReader> reader;
+};
+
+// ---- control-word table ------------------------------------------------------
+
+TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
+    BuildRTFTagList();
+    const TWPRTFTagList* list = RTFTagList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 599);
+    int kinds[5] = {};
+    QSet<QByteArray> names;
+    for (int i = 0; i < list->Count(); ++i) {
+        const TWPRTFTagParams& t = list->Item(i);
+        ASSERT_GE(t.TagAction, 1);
+        ASSERT_LE(t.TagAction, 4);
+        ++kinds[t.TagAction];
+        EXPECT_EQ(t.Name, t.Name.toLower()) << t.Name.constData();
+        EXPECT_FALSE(names.contains(t.Name)) << t.Name.constData();
+        names.insert(t.Name);
+        // Every word is found through the index, as itself.
+        EXPECT_EQ(list->FindRTFTag(t.Name.constData(), int(t.Name.size())), &t);
+    }
+    EXPECT_EQ(kinds[wpTagChar], 9);
+    EXPECT_EQ(kinds[wpTagDestination], 98);
+    EXPECT_EQ(kinds[wpTagCommand], 484);
+    EXPECT_EQ(kinds[wpTagSectionCommand], 8);
+    for (int i = 1; i < list->Count(); ++i)
+        EXPECT_LT(CompareRTFTags(list->Sorted(i - 1).Name, list->Sorted(i).Name), 0);
+}
+
+TEST_F(RTFReader, ControlWordRowsCarryTheirValues) {
+    BuildRTFTagList();
+    const TWPRTFTagList* list = RTFTagList();
+    struct Row {
+        const char* word;
+        bool hasNumber;
+        int32_t number;
+        int32_t action;
+        int32_t kind;
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"fs", false, 0, 13, wpTagCommand, 100},
+        {"fs", true, 24, 13, wpTagCommand, 24},
+        {"qc", true, 24, 30, wpTagCommand, 1},
+        {"uc", false, 0, 543, wpTagCommand, 2},
+        {"ulnone", true, 5, 8, wpTagCommand, 0},
+        {"column", true, 3, 317, wpTagCommand, 10},
+        {"pnlvlbody", false, 0, 533, wpTagCommand, 10},
+        {"paperh", false, 0, 299, wpTagCommand, 15840},
+        {"pghsxn", false, 0, 299, wpTagSectionCommand, 15840},
+        {"lndscpsxn", false, 0, 305, wpTagSectionCommand, 1},
+        {"margmirsxn", false, 0, 312, wpTagSectionCommand, 1},
+        {"ldblquote", false, 0, 0x201C, wpTagChar, 0},
+        {"rdblquote", false, 0, 0x201D, wpTagChar, 0},
+        {"lquote", false, 0, 0x2018, wpTagChar, 0},
+        {"rquote", false, 0, 0x2019, wpTagChar, 0},
+        {"emspace", false, 0, 160, wpTagChar, 0},
+        {"pict", false, 0, 3, wpTagDestination, 0},
+        {"pnseclvl", false, 0, 533, wpTagDestination, 0},
+        {"staticval", true, 4, 21, wpTagDestination, 1000},
+    };
+    for (const Row& r : rows) {
+        const TWPRTFTagParams* t = list->FindRTFTag(r.word, int(strlen(r.word)));
+        ASSERT_NE(t, nullptr) << r.word;
+        EXPECT_EQ(t->ActionID, r.action) << r.word;
+        EXPECT_EQ(t->TagAction, r.kind) << r.word;
+        if (r.kind != wpTagChar) {
+            EXPECT_EQ(t->ValueFor(r.hasNumber, r.number), r.value) << r.word;
+        }
+    }
+    // Each section word shares the action of its document twin.
+    for (const auto& [section, document] :
+         std::vector<std::pair<const char*, const char*>>{{"pgwsxn", "paperw"},
+                                                          {"marglsxn", "margl"},
+                                                          {"margbsxn", "margb"},
+                                                          {"lndscpsxn", "landscape"}})
+        EXPECT_EQ(list->FindRTFTag(section, int(strlen(section)))->ActionID,
+                  list->FindRTFTag(document, int(strlen(document)))->ActionID);
+    EXPECT_EQ(list->FindRTFTag("", 0), nullptr);
+    EXPECT_EQ(list->FindRTFTag("Par", 3), nullptr); // the index itself is case-sensitive
+    EXPECT_EQ(list->FindRTFTag("pa", 2), nullptr);
+    EXPECT_EQ(list->FindRTFTag("parx", 4), nullptr);
+}
+
+TEST_F(RTFReader, AddingAnUpperCaseWordRaises) {
+    TWPRTFTagList list;
+    try {
+        list.AddRTFTag("Bold", 0, false, 6, wpTagCommand);
+        FAIL() << "no exception";
+    } catch (const EWPException& e) {
+        EXPECT_EQ(S(e.Message()), "RTF tag Bold is not lowercase!");
+    }
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(RTFReader, TwoParsesLookUpAlike) {
+    const QByteArray rtf = "{\\rtf1 a\\par\\b b\\par\\PAR c}";
+    const QString first = ReadText(rtf);
+    // Another reader, and the same reader again.
+    EXPECT_EQ(S(ReadText(rtf)), S(first));
+    QByteArray copy = rtf;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    Document other;
+    TWPRTFReader again(&other.doc);
+    again.SetOptions(QStringLiteral("RTF"));
+    TWPRTFDataBlock* b1 = again.Parse(&buf);
+    buf.seek(0);
+    TWPRTFDataBlock* b2 = again.Parse(&buf);
+    EXPECT_EQ(S(Text(b1)), "a|b||c");
+    EXPECT_EQ(S(Text(b2)), "a|b||c");
+}
+
+// ---- tokenizer ---------------------------------------------------------------
+
+TEST_F(RTFReader, ParserEdgeCases) {
+    struct Case {
+        const char* rtf;
+        const char* options;
+        const char* text;
+    };
+    const QString longWord = QString(70, QLatin1Char('a'));
+    const Case cases[] = {
+        {"{\\rtf1 Hello}", "RTF", "Hello"},
+        {"{\\rtf1 Hello}World", "RTF", "Hello"},
+        {"{\\rtf1 A\\par}", "RTF", "A"},
+        {"{\\rtf1 A\\par B}", "RTF", "A|B"},
+        {"{\\rtf1 A\\PAR B}", "RTF", "A|B"},
+        {"{\\rtf1 A\\Par B}", "RTF", "A|B"},
+        {"{\\rtf1 \\u8364?x}", "RTF", "\u20ACx"},
+        {"{\\rtf1\\uc0 \\u8364?}", "RTF", "\u20AC?"},
+        {"{\\rtf1\\uc2 \\u8364 ab c}", "RTF", "\u20AC c"},
+        {"{\\rtf1 \\u8364\\'80x}", "RTF", "\u20ACx"},
+        {"{\\rtf1\\uc3 \\u8364\\b x}", "RTF", "\u20ACx"},
+        {"{\\rtf1 \\u8364{x}}", "RTF", "\u20ACx"},
+        {"{\\rtf1 \\u-10179\\u-8704}", "RTF", "{SYMBOL 128512 0}"},
+        {"{\\rtf1 \\'e4}", "RTF", "\u00E4"},
+        {"{\\rtf1 \\'zz}", "RTF", "'zz"},
+        {"{\\rtf1 \\'4}", "RTF", "'4"},
+        {"{\\rtf1 {\\*\\unknownword text}x}", "RTF", "x"},
+        {"{\\rtf1 {\\unknownword text}}", "RTF", "text"},
+        {"{\\rtf1 a\\~b\\_c}", "RTF", "a\u00A0b-c"},
+        {"{\\rtf1 a\\\nb}", "RTF", "a\nb"},
+        {"{\\rtf1 a\\\rb}", "RTF", "ab"},
+        {"{\\rtf1 a\\\\b\\{c\\}}", "RTF", "a\\b{c}"},
+        {"{\\rtf1 a\\tab b\\line c}", "RTF", "a\tb\nc"},
+        {"{\\rtf1 a\\%b}", "RTF", "a%b"},
+        {"{\\rtf1 a\nb\rc}", "RTF", "abc"},
+        {"{\\rtf1 {\\b abc", "RTF", "abc"},
+        {"{\\rtf1 a}}}b", "RTF", "a"},
+        {"{\\rtf1 a\\ldblquote x\\rdblquote\\lquote y\\rquote}", "RTF",
+         "a\u201Cx\u201D\u2018y\u2019"},
+        {"{\\rtf1 \\endash\\emdash\\bullet}", "RTF",
+         "{UNICODEC  8211}{UNICODEC  8212}{UNICODEC  8226}"},
+        {"{\\rtf1 a\\chftn}", "RTF", "a#"},
+        {"{\\rtf1 \\chdate\\chtime\\chpgn}", "RTF", "{DATE  0}{TIME  0}{PAGE  0}"},
+        {"{\\rtf1 a\\wpignpar\\par b\\par c}", "RTF", "ab|c"},
+        {"{\\rtf1 a\\column b}", "RTF", "ab"},
+        {"{\\rtf1 a\\par b}", "RTF--parasnewline,", "a\nb"},
+        {"{\\rtf1 a\\par}", "RTF--parasnewline,", "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadText(QByteArray(c.rtf), QString::fromLatin1(c.options))), c.text) << c.rtf;
+    // A word of 60 letters or more is cut: the 61st letter is dropped and
+    // the rest is text.
+    EXPECT_EQ(S(ReadText("{\\rtf1 \\" + longWord.toLatin1() + " x}")), "aaaaaaaaa x");
+    // A clipboard text ends at its first character 0.
+    EXPECT_EQ(S(ReadText(QByteArray("{\\rtf1 ab\0cd}", 13), QStringLiteral("RTF--clipboardoperation,"))),
+              "ab");
+    EXPECT_EQ(S(ReadText(QByteArray("{\\rtf1 ab\0cd}", 13))), "abcd");
+}
+
+TEST_F(RTFReader, HyphenMarkGoesOnTheNextCharacter) {
+    Read("{\\rtf1 ab\\-cd}");
+    TParagraph* p = First();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->CharCount, 4);
+    EXPECT_EQ(p->CharAttr[1] & WPCharAttrHyphenMark, 0u);
+    EXPECT_NE(p->CharAttr[2] & WPCharAttrHyphenMark, 0u);
+    EXPECT_EQ(p->CharAttr[3] & WPCharAttrHyphenMark, 0u);
+}
+
+TEST_F(RTFReader, CodePages) {
+    struct Case {
+        const char* rtf;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'c0}", u"\u0410"},
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0}", u"\u3042"},
+        {"{\\rtf1 \\u150?}", u"\u2013"},
+        {"{\\rtf1 \\'96}", u"\u2013"},
+        // In Wingdings a Unicode value below 256 goes through the code page.
+        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1 Wingdings;}}\\f1 \\u192?}", u"\u0410"},
+        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1 Arial;}}\\f1 \\u192?}", u"\u00C0"},
+        // The end of a group restores the outer group's code page.
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}\\'c0}", u"\u0410\u00C0"},
+        // A code page without a decoder decodes as cp1252 and never throws.
+        {"{\\rtf1\\ansicpg12345 \\'e4}", u"\u00E4"},
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset77 X;}}\\f1 \\'e4}", u"\u00E4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), S(QString::fromUtf16(c.text))) << c.rtf;
+    // Headers and footers start again from the option code page.
+    Read("{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\f1 \\'c0{\\header \\'c0}}");
+    TWPRTFDataBlock* header = doc->doc.Find(wpIsHeader, wpraOnAllPages, QString());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(S(Text(header)), S(QString(QChar(0xC0))));
+    EXPECT_EQ(S(Text(doc->body())), S(QString(QChar(0x410))));
+}
+
+// ---- groups and destinations ---------------------------------------------------
+
+TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
+    struct Case {
+        const char* rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}}x}", "x"},
+        {"{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}x}", "x"},
+        {"{\\rtf1{\\stylesheet{\\s1 Name;}}x}", "x"},
+        {"{\\rtf1{\\info{\\title T}{\\author A}}x}", "x"},
+        {"{\\rtf1{\\*\\generator G;}x}", "x"},
+        {"{\\rtf1{\\*\\wpbininfo{\\*\\wpbinname n}{\\*\\wpbindata 41}}x}", "x"},
+        {"{\\rtf1{\\footnote note}x}", "x"},
+        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}x}", "7x"},
+        {"{\\rtf1{\\pict\\pngblip 89504e47}x}", "x"},
+        {"{\\rtf1{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict 00}}x}", "x"},
+        {"{\\rtf1{\\*\\shpinst{\\sp{\\sn a}{\\sv b}}}x}", "x"},
+        {"{\\rtf1{\\shprslt r}x}", "x"},
+        {"{\\rtf1{\\listtext 1.}x}", "x"},
+        {"{\\rtf1{\\pntext 1.}x}", "x"},
+        {"{\\rtf1{\\*\\wpparname P}x}", "x"},
+        {"{\\rtf1{\\*\\wpcellname C}x}", "x"},
+        {"{\\rtf1{\\*\\wpmergepar 3;}x}", "x"},
+        {"{\\rtf1{\\*\\wpelementname E}x}", "x"},
+        {"{\\rtf1{\\*\\wppicname p.png}x}", "x"},
+        {"{\\rtf1{\\*\\bkmkstart A}x}", "{bm+A#0}x"},
+        {"{\\rtf1{\\printim\\yr2000 t}x}", "x"},
+        {"{\\rtf1{\\*\\nesttableprops n}x}", "nx"},
+        {"{\\rtf1{\\*\\ffname n}x}", "x"},
+        // A group in a skipped group is skipped with its text; only a
+        // destination word after "\*" opens its destination there.
+        {"{\\rtf1 {\\*\\unknown a{b}{\\title T}c}d}", "d"},
+        {"{\\rtf1 {\\*\\unknown a{\\*\\bkmkstart X}c}d}", "{bm+X#0}d"},
+        {"{\\rtf1 {\\*\\unknown \\par a}d}", "d"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), c.text) << c.rtf;
+    // Text inside a skipped group makes no variable.
+    Read("{\\rtf1 {\\*\\unknown {\\title T}}x}");
+    EXPECT_EQ(doc->doc.RTFVariables()->Find(QStringLiteral("Title"), wpxText), nullptr);
+    // Skipped because of the options, content and all.
+    EXPECT_EQ(S(ReadText("{\\rtf1{\\header H}x}", QStringLiteral("RTF--onlybody,"))), "x");
+    EXPECT_EQ(doc->doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
+    EXPECT_EQ(S(ReadText("{\\rtf1{\\*\\bkmkstart A}x}", QStringLiteral("RTF--nobookmarks,"))),
+              "x");
+    EXPECT_EQ(S(ReadText("{\\rtf1{\\listtext 1.}x}", QStringLiteral("RTF--nonumstyles,"))),
+              "1.x");
+}
+
+TEST_F(RTFReader, AGroupOpenAtTheEndIsClosed) {
+    // A bookmark name cut by the end of the input still makes its bookmark.
+    EXPECT_EQ(S(ReadText("{\\rtf1 x{\\*\\bkmkstart A")), "x{bm+A#0}");
+    // An information item likewise.
+    Read("{\\rtf1{\\info{\\title Cut");
+    TWPRTFExtraDataItem* item = doc->doc.RTFVariables()->Find(QStringLiteral("Title"), wpxText);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(S(item->text()), "Cut");
+}
+
+// ---- paragraphs, blocks and data -------------------------------------------------
+
+TEST_F(RTFReader, HeadersAndFooters) {
+    Read("{\\rtf1{\\header H}{\\footer F}{\\headerl L}{\\headerf T}Body}");
+    EXPECT_EQ(S(Text(doc->body())), "Body");
+    TWPRTFDataBlock* h = doc->doc.Find(wpIsHeader, wpraOnAllPages, QString());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(S(Text(h)), "H");
+    TWPRTFDataBlock* f = doc->doc.Find(wpIsFooter, wpraOnAllPages, QString());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(S(Text(f)), "F");
+    // Without facing pages the even-page and first-page headers are ignored.
+    int ignored = 0;
+    for (int i = 0; i < doc->doc.Count(); ++i)
+        if (doc->doc.Items(i)->Kind() == wpIsDeleted) {
+            EXPECT_EQ(doc->doc.Items(i)->Range(), wpraIgnored);
+            ++ignored;
+        }
+    EXPECT_EQ(ignored, 2);
+    // With a title page the first-page header applies.
+    Read("{\\rtf1\\titlepg{\\headerf T}Body}");
+    TWPRTFDataBlock* t = doc->doc.Find(wpIsHeader, wpraOnFirstPage, QString());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(S(Text(t)), "T");
+    // "headerr" without facing pages and without a header for all pages
+    // becomes that header.
+    Read("{\\rtf1{\\headerr R}B}");
+    ASSERT_NE(doc->doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
+}
+
+TEST_F(RTFReader, Bookmarks) {
+    EXPECT_EQ(S(ReadText("{\\rtf1 {\\*\\bkmkstart A}x{\\*\\bkmkend A}}")), "{bm+A#0}x{bm-A#0}");
+    EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart \"Q\"}x{\\*\\bkmkend \"Q\"}}")),
+              "a{bm+Q#0}x{bm-Q#0}");
+    // Nested bookmarks close in their own pairs.
+    EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart A}b{\\*\\bkmkstart B}c{\\*\\bkmkend A}d{\\*\\bkmkend B}}")),
+              "a{bm+A#0}b{bm+B#1}c{bm-A#0}d{bm-B#1}");
+    // One level only: a new bookmark closes the open one.
+    EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart A}b{\\*\\bkmkstart B}c{\\*\\bkmkend B}d}",
+                         QStringLiteral("RTF--singlelevelbookmarks,"))),
+              "a{bm+A#0}b{bm-A#0}{bm+B#1}c{bm-B#1}d");
+    // An end without start is a closing half without partner.
+    EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkend Z}}")), "a{bm-Z#0}");
+}
+
+TEST_F(RTFReader, DocumentInformationAndVariables) {
+    Read("{\\rtf1{\\info{\\title T}{\\doccomm C}}x}");
+    TWPRTFExtraDataCollection* vars = doc->doc.RTFVariables();
+    TWPRTFExtraDataItem* title = vars->Find(QStringLiteral("Title"), wpxText);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(S(title->text()), "T");
+    EXPECT_TRUE(title->Options().contains(wpxSaveToRTF));
+    ASSERT_NE(vars->Find(QStringLiteral("DocComm"), wpxText), nullptr);
+
+    Read("{\\rtf1{\\info{\\title T}}x}");
+    reader.reset();
+    {
+        Document d;
+        TWPRTFReader r(&d.doc);
+        r.SetOptions(QStringLiteral("RTF"));
+        r.SetLoadOptions(WPLoadOptionBit(loDontLoadRTFVariables));
+        QByteArray in = "{\\rtf1{\\info{\\title T}}x}";
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        r.Parse(&buf);
+        EXPECT_EQ(d.doc.RTFVariables()->Find(QStringLiteral("Title"), wpxText), nullptr);
+    }
+
+    // User properties take the name and the type before them.
+    Read("{\\rtf1{\\*\\userprops{\\propname Klasse}\\proptype3{\\staticval 7}}x}");
+    TWPRTFExtraDataItem* prop =
+        doc->doc.RTFVariables()->Find(QStringLiteral("Klasse"), wpxText);
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(S(prop->text()), "7");
+    EXPECT_EQ(prop->SubType(), wpxNumber);
+
+    // A binary variable with its hex-decoded bytes; a character above 255
+    // in the data is dropped and the bytes read stay.
+    Read("{\\rtf1{\\*\\wpbininfo{\\*\\wpbinname blob}{\\*\\wpbindata 0a0B\\u300?ff}}x}");
+    TWPRTFExtraDataItem* bin = doc->doc.RTFVariables()->Find(QStringLiteral("blob"), wpxData);
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->DataBytes().toHex().toStdString(), "0a0bff");
+    EXPECT_EQ(S(Text(doc->body())), "x");
+}
+
+TEST_F(RTFReader, GeneratorSetsTheWritingVersion) {
+    struct Case {
+        const char* generator;
+        double version;
+        bool ignoreKeepN;
+    };
+    const Case cases[] = {
+        {"Verbora_5.1", 5.1, true},
+        {"Verbora_6", 6.0, false},
+        {"Verbora_5.11", 5.11, false},
+        {"Other 1.0", 0.0, false},
+    };
+    for (const Case& c : cases) {
+        const QString text = ReadText(QByteArray("{\\rtf1{\\*\\generator ") + c.generator +
+                                      ";}\\keepn x}");
+        EXPECT_EQ(S(text), "x");
+        EXPECT_DOUBLE_EQ(reader->WrittenByVerboraVersion(), c.version) << c.generator;
+        EXPECT_EQ(reader->OptIgnoreKeepNSet(), c.ignoreKeepN) << c.generator;
+        // Keep-with-next is dropped while that handling is off.
+        EXPECT_EQ(First()->AGetDef(WPAT_ParKeepN, 0), c.ignoreKeepN ? 0 : 1) << c.generator;
+        TWPRTFExtraDataItem* g =
+            doc->doc.RTFVariables()->Find(QStringLiteral("generator"), wpxText);
+        ASSERT_NE(g, nullptr);
+    }
+}
+
+TEST_F(RTFReader, PageBreaks) {
+    Read("{\\rtf1 a\\page b}");
+    ASSERT_EQ(S(Text(doc->body())), "a|b");
+    EXPECT_FALSE(First()->prop.contains(paprNewPage));
+    EXPECT_TRUE(First()->NextPar()->prop.contains(paprNewPage));
+    Read("{\\rtf1 a\\par\\pagebb b}");
+    EXPECT_TRUE(First()->NextPar()->prop.contains(paprNewPage));
+    Read("{\\rtf1 a\\wppage\\par b}");
+    EXPECT_TRUE(First()->NextPar()->prop.contains(paprNewPage));
+    Read("{\\rtf1 a\\page b}", QStringLiteral("RTF--nopagebreaks,"));
+    EXPECT_EQ(S(Text(doc->body())), "ab");
+    for (TParagraph* p = First(); p; p = p->NextPar()) EXPECT_FALSE(p->prop.contains(paprNewPage));
+}
+
+TEST_F(RTFReader, EngineWordsRestoreWhatTheyStandFor) {
+    Read("{\\rtf1{\\*\\wpparname P1}\\wpparid5\\wpparflg3\\wpmaxpar9\\wpparprot\\wpcellfrm2"
+         "{\\*\\wpcellname C}{\\*\\wpcellcom K}a\\par\\wpparhide b\\par"
+         "{\\*\\wpmergepar 3;x}\\wpmergestart c\\par\\wphzlino1\\wphzlinc0\\wphzlinw3\\wphzline2 d}");
+    TParagraph* p = First();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(S(p->Name()), "P1");
+    EXPECT_EQ(p->AGetDef(WPAT_ParID, 0), 5);
+    EXPECT_EQ(p->AGetDef(WPAT_ParFlags, 0), 3);
+    EXPECT_EQ(p->AGetDef(WPAT_paresK, 0), 9);
+    EXPECT_EQ(p->AGetDef(WPAT_ParProtected, 0), 1);
+    EXPECT_EQ(p->AGetDef(WPAT_PAR_FORMAT, 0), 2);
+    QString s;
+    EXPECT_TRUE(p->AGetStringProp(WPAT_PAR_NAME, s));
+    EXPECT_EQ(S(s), "C");
+    EXPECT_TRUE(p->AGetStringProp(WPAT_PAR_COMMAND, s));
+    EXPECT_EQ(S(s), "K");
+    TParagraph* b = p->NextPar();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->prop.contains(paprHidden));
+    TParagraph* c = b->NextPar();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->prop.contains(paprIsMergeCommandStart));
+    EXPECT_EQ(c->ParagraphType(), wpIsReportHeaderBand);
+    EXPECT_TRUE(c->AGetStringProp(WPAT_BANDPAR_STR, s));
+    EXPECT_EQ(S(s), "3;x");
+    TParagraph* d = c->NextPar();
+    ASSERT_NE(d, nullptr);
+    ASSERT_GE(d->CharCount, 1);
+    TWPTextObj* line = d->GetObjectRef(0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->ObjType(), wpobjHorizontalLine);
+    EXPECT_EQ(line->Height(), 40);
+    EXPECT_EQ(line->CParam(), 1);
+    // The paragraph name is not taken under "-noparnames".
+    Read("{\\rtf1{\\*\\wpparname P1}a}", QStringLiteral("RTF--noparnames,"));
+    EXPECT_EQ(S(First()->Name()), "");
+}
+
+// ---- character and paragraph words ---------------------------------------------
+
+TEST_F(RTFReader, CharacterWords) {
+    struct Case {
+        const char* rtf;
+        int code;
+        int32_t value; // -1: not set
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ul\\ulnone x}", WPAT_UnderlineMode, 200},
+        {"{\\rtf1\\ulc1\\ul\\ulnone x}", WPAT_UnderlineColor, -1},
+        {"{\\rtf1\\uldb x}", WPAT_UnderlineMode, 6},
+        {"{\\rtf1\\up6 x}", WPAT_CharLevel, 6},
+        {"{\\rtf1\\dn6 x}", WPAT_CharLevel, 32774},
+        {"{\\rtf1\\fs24 x}", WPAT_CharFontSize, 1200},
+        {"{\\rtf1\\fs2000 x}", WPAT_CharFontSize, -1},
+        {"{\\rtf1\\fs2147483647 x}", WPAT_CharFontSize, -1},
+        {"{\\rtf1\\fs-2147483648 x}", WPAT_CharFontSize, -1},
+        {"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cb0 x}", WPAT_CharBGColor, -1},
+        {"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\highlight7 x}", WPAT_CharBGColor, -1},
+    };
+    for (const Case& c : cases) {
+        Read(QByteArray(c.rtf), QStringLiteral("RTF--dontfixattr,"));
+        ASSERT_NE(First(), nullptr) << c.rtf;
+        ASSERT_EQ(First()->CharCount, 1) << c.rtf;
+        EXPECT_EQ(CharValue(First(), 0, c.code), c.value) << c.rtf;
+    }
+    // "up" 40000 gives level 0.
+    Read("{\\rtf1\\up6\\up40000 x}");
+    EXPECT_LE(CharValue(First(), 0, WPAT_CharLevel), 0);
+    // Bold on, off, and restored at the group's end.
+    Read("{\\rtf1\\b a\\b0 b{\\b c}d}");
+    TParagraph* p = First();
+    auto bold = [&](int i) {
+        TWPStoredCharAttrInterface a(doc->props());
+        a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
+        return a.HasAStyle(afsBold);
+    };
+    EXPECT_TRUE(bold(0));
+    EXPECT_FALSE(bold(1));
+    EXPECT_TRUE(bold(2));
+    EXPECT_FALSE(bold(3));
+    // A given entry that maps to 0 (black at position 0) gives black.
+    Read("{\\rtf1{\\colortbl\\red0\\green0\\blue0;}\\cb0 x}", QStringLiteral("RTF--dontfixattr,"));
+    const int32_t black = CharValue(First(), 0, WPAT_CharBGColor);
+    ASSERT_GE(black, 0);
+    EXPECT_EQ(doc->props()->GetColor(black) & 0xFFFFFF, 0);
+    Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cb1 x}", QStringLiteral("RTF--dontfixattr,"));
+    const int32_t red = CharValue(First(), 0, WPAT_CharBGColor);
+    EXPECT_EQ(red, doc->props()->AddColor(255, 0, 0));
+}
+
+TEST_F(RTFReader, BoldMinusOneInAStyleClearsTheBit) {
+    Read("{\\rtf1{\\stylesheet{\\s1\\b-1 Plain;}{\\s2\\b Strong;}}x}");
+    TWPRTFStyleElement* plain = doc->props()->ParStyles()->FindStyle(QStringLiteral("Plain"));
+    TWPRTFStyleElement* strong = doc->props()->ParStyles()->FindStyle(QStringLiteral("Strong"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(strong, nullptr);
+    EXPECT_EQ(plain->TextStyle()->AGetCharStyle(1), tsFALSE);
+    EXPECT_EQ(strong->TextStyle()->AGetCharStyle(1), tsTRUE);
+}
+
+TEST_F(RTFReader, ParagraphWords) {
+    Read("{\\rtf1\\li100\\ri200\\fi-50\\sb-10\\sa20\\qc24 a\\par\\pard\\sl360\\slmult1 b\\par"
+         "\\pard\\sl-240\\slmult0 c\\par\\pard\\slmult1\\sl480 d}");
+    TParagraph* a = First();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->AGetDef(WPAT_IndentLeft, 0), 100);
+    EXPECT_EQ(a->AGetDef(WPAT_IndentRight, 0), 200);
+    EXPECT_EQ(a->AGetDef(WPAT_IndentFirst, 0), -50);
+    EXPECT_EQ(a->AGetDef(WPAT_SpaceBefore, -1), -1); // negative becomes 0: nothing set
+    EXPECT_EQ(a->AGetDef(WPAT_SpaceAfter, 0), 20);
+    EXPECT_EQ(a->AGetDef(WPAT_Alignment, 0), 1);
+    TParagraph* b = a->NextPar();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->AGetDef(WPAT_LineHeight, 0), 150);
+    EXPECT_FALSE(b->AHasAttrib(WPAT_SpaceBetween));
+    EXPECT_FALSE(b->AHasAttrib(WPAT_IndentLeft)); // "pard" reset it
+    TParagraph* c = b->NextPar();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->AGetDef(WPAT_SpaceBetween, 0), -240);
+    EXPECT_FALSE(c->AHasAttrib(WPAT_LineHeight));
+    TParagraph* d = c->NextPar();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->AGetDef(WPAT_LineHeight, 0), 200);
+}
+
+TEST_F(RTFReader, TabStops) {
+    Read("{\\rtf1\\tqc\\tldot\\tx2880\\tx4320 a}");
+    TParagraph* p = First();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->TabstopCount(), 2);
+    int32_t pos = 0, color = 0;
+    TTabFill fill;
+    TTabKind kind;
+    ASSERT_TRUE(p->TabstopGet(0, pos, color, fill, kind));
+    EXPECT_EQ(pos, 2880);
+    EXPECT_EQ(kind, tkCenter);
+    EXPECT_EQ(fill, tkDots);
+    ASSERT_TRUE(p->TabstopGet(1, pos, color, fill, kind));
+    EXPECT_EQ(pos, 4320);
+    EXPECT_EQ(kind, tkLeft);
+    EXPECT_EQ(fill, tkNoFill);
+}
+
+TEST_F(RTFReader, ParagraphBorders) {
+    Read("{\\rtf1\\brdrt\\brdrdb\\brdrw15 a}");
+    TParagraph* p = First();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->AGetDef(WPAT_BorderFlags, 0) & 2, 2);
+    EXPECT_EQ(p->AGetDef(WPAT_BorderTypeT, 0), 4);
+    EXPECT_EQ(p->AGetDef(WPAT_BorderWidthT, 0), 15);
+    Read("{\\rtf1\\wpformatted\\brdrt\\brdrdb\\brdrw15 a}");
+    p = First();
+    EXPECT_EQ(p->AGetDef(WPAT_BorderFlags, 0) & 2, 2);
+    EXPECT_EQ(p->AGetDef(WPAT_BorderType, 0), 4);
+    EXPECT_EQ(p->AGetDef(WPAT_BorderWidth, 0), 15);
+    EXPECT_FALSE(p->AHasAttrib(WPAT_BorderTypeT));
+    // Widths are clamped.
+    Read("{\\rtf1\\brdrb\\brdrs\\brdrw99999 a}");
+    EXPECT_EQ(First()->AGetDef(WPAT_BorderWidthB, 0), 750);
+}
+
+// ---- header tables -----------------------------------------------------------
+
+TEST_F(RTFReader, FontTable) {
+    Read("{\\rtf1{\\fonttbl{\\f0 Arial CE;}{\\f1 Times New Roman CE;}{\\f2\\fcharset0 Symbol;}"
+         "{\\f3 Symbol;}{\\f4 Foo (CV);}{\\f5 Bar$x;}}x}");
+    EXPECT_EQ(S(doc->props()->GetFontName(reader->FontNr(0))), "Arial");
+    EXPECT_EQ(S(doc->props()->GetFontName(reader->FontNr(1))), "Times New Roman");
+    EXPECT_EQ(S(doc->props()->GetFontName(reader->FontNr(4))), "Foo");
+    EXPECT_EQ(S(doc->props()->GetFontName(reader->FontNr(5))), "Bar");
+    EXPECT_EQ(reader->FontNr(99), -1);
+    // A symbol font with "fcharset" 0 gets character set 2; without it the
+    // set stays -1 and the text keeps the document's code page.
+    Read("{\\rtf1\\ansicpg1251{\\fonttbl{\\f2\\fcharset0 Symbol;}{\\f3 Symbol;}}\\f2 a\\f3 \\'c0}",
+         QStringLiteral("RTF--dontfixattr,"));
+    TParagraph* p = First();
+    ASSERT_EQ(p->CharCount, 2);
+    EXPECT_EQ(CharValue(p, 0, WPAT_CharCharset), 2);
+    EXPECT_EQ(CharValue(p, 1, WPAT_CharCharset), -1);
+    EXPECT_EQ(p->CharItem[1], 0x410);
+    // Fonts that are not installed become Arial under "-ignoreunkownfonts".
+    Read("{\\rtf1{\\fonttbl{\\f0 Nowhere Sans;}}x}", QStringLiteral("RTF--ignoreunkownfonts,"));
+    EXPECT_EQ(S(doc->props()->GetFontName(reader->FontNr(0))), "Arial");
+    // An entry cut by the end of the table still counts.
+    Read("{\\rtf1{\\fonttbl{\\f7 Arial}}x}");
+    EXPECT_EQ(S(doc->props()->GetFontName(reader->FontNr(7))), "Arial");
+}
+
+TEST_F(RTFReader, ColourTable) {
+    Read("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}x}");
+    EXPECT_EQ(reader->MapColor(0), 0);
+    EXPECT_EQ(reader->MapColor(1), 15);
+    EXPECT_EQ(reader->MapColor(2), doc->props()->AddColor(255, 0, 0));
+    EXPECT_EQ(reader->MapColor(3), 0);
+    Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}x}");
+    EXPECT_EQ(reader->MapColor(0), 0);
+    EXPECT_EQ(reader->MapColor(1), doc->props()->AddColor(255, 0, 0));
+    EXPECT_EQ(reader->MapColor(-1), 0);
+    EXPECT_EQ(reader->MapColor(5000), 0);
+}
+
+TEST_F(RTFReader, StyleSheet) {
+    Read("{\\rtf1{\\stylesheet{\\s1 Normal;}{\\s3\\sbasedon1\\snext1\\b Heading;}{\\s5\\i;}}"
+         "\\s3 T\\par\\pard\\s9 U\\par\\pard\\s2 V}");
+    TWPRTFStyleCollection* styles = doc->props()->ParStyles();
+    TWPRTFStyleElement* heading = styles->FindStyle(QStringLiteral("Heading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(S(heading->NextStyleName()), "Normal");
+    EXPECT_EQ(S(heading->TextStyle()->ABaseStyleName()), "Normal");
+    // An entry without a name becomes "Style-" and its index.
+    EXPECT_NE(styles->FindStyle(QStringLiteral("Style-2")), nullptr);
+    TParagraph* t = First();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(S(styles->GetStyleName(t->Style())), "Heading");
+    // A number without an entry is no style, not the entry at that index.
+    ASSERT_NE(t->NextPar(), nullptr);
+    EXPECT_EQ(t->NextPar()->Style(), 0);
+    // Nor the entry that stands at index 2 ("s5").
+    ASSERT_NE(t->NextPar()->NextPar(), nullptr);
+    EXPECT_EQ(t->NextPar()->NextPar()->Style(), 0);
+    // Under "-nostyles" the sheet is skipped.
+    Read("{\\rtf1{\\stylesheet{\\s1 Only;}}x}", QStringLiteral("RTF--nostyles,"));
+    EXPECT_EQ(doc->props()->ParStyles()->FindStyle(QStringLiteral("Only")), nullptr);
+}
+
+TEST_F(RTFReader, DefaultSizeIsNotKeptPerCharacter) {
+    Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 a\\fs30 b}");
+    TParagraph* p = First();
+    ASSERT_EQ(p->CharCount, 2);
+    EXPECT_EQ(CharValue(p, 0, WPAT_CharFontSize), -1);
+    EXPECT_EQ(CharValue(p, 0, WPAT_CharFont), -1);
+    EXPECT_EQ(CharValue(p, 1, WPAT_CharFontSize), 1500);
+    // "-dontfixattr" leaves the attributes as read.
+    Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 a}", QStringLiteral("RTF--dontfixattr,"));
+    EXPECT_EQ(CharValue(First(), 0, WPAT_CharFontSize), 1100);
+}
+
+TEST_F(RTFReader, ListTable) {
+    Read("{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}"
+         "{\\listlevel{\\leveltext\\'03\\'01.x;}}{\\listname Outline}\\listid7}}"
+         "{\\listtext 1.}x}");
+    ASSERT_EQ(reader->ListsDefs().size(), 1u);
+    TWPRTFReadList* list = reader->ListsDefs()[0].get();
+    EXPECT_EQ(S(list->FListName), "Outline");
+    ASSERT_EQ(list->FListLevel.size(), 2u);
+    EXPECT_EQ(S(doc->props()->ANumberToString(list->FListLevel[0]->AGetDef(WPAT_NumberTEXT, -1))),
+              S(QString(QChar(0)) + QLatin1Char('.')));
+    EXPECT_EQ(S(doc->props()->ANumberToString(list->FListLevel[1]->AGetDef(WPAT_NumberTEXT, -1))),
+              S(QString::fromUtf16(u"\u0001.x")));
+    EXPECT_EQ(S(Text(doc->body())), "x");
+    // A tenth level is skipped.
+    QByteArray many = "{\\rtf1{\\*\\listtable{\\list";
+    for (int i = 0; i < 12; ++i) many += "{\\listlevel{\\leveltext\\'01a;}}";
+    many += "}}x}";
+    Read(many);
+    ASSERT_EQ(reader->ListsDefs().size(), 1u);
+    EXPECT_EQ(reader->ListsDefs()[0]->FListLevel.size(), 9u);
+}
+
+// ---- hostile input and failures ----------------------------------------------------
+
+TEST_F(RTFReader, HostileInputReadsInBoundedTimeAndMemory) {
+    struct Case {
+        QByteArray rtf;
+        const char* text; // nullptr: anything, as long as it reads
+    };
+    const QByteArray opens(100000, '{');
+    const QByteArray closes(100000, '}');
+    QByteArray colours = "{\\rtf1{\\colortbl";
+    for (int i = 0; i < 2000; ++i) colours += "\\red1\\green2\\blue3;";
+    colours += "}\\cf1999 x}";
+    const std::vector<Case> cases = {
+        {"{\\rtf1\\uc99999999 \\u65 abc}", "A"},
+        {"{\\rtf1 \\u-99999 x}", nullptr},
+        {"{\\rtf1 x\\'", "x'"},
+        {"{\\rtf1 x\\", "x"},
+        {"{\\rtf1 \\" + QByteArray(1000, 'q') + " x}", nullptr},
+        {"{\\rtf1 " + opens + "deep" + closes + "}", "deep"},
+        {"{\\rtf1 " + opens + "cut", "cut"},
+        {"{\\rtf1 a}" + closes + "b", "a"},
+        {"{\\rtf1\\f40000 x\\f-5 y}", "xy"},
+        {colours, "x"},
+        {"{\\rtf1\\ansicpg12345 \\'c0}", "\u00C0"},
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset222 X;}}\\f1 \\'c0}", nullptr},
+        {"{\\rtf1{\\*\\wpbininfo{\\*\\wpbinname b}{\\*\\wpbindata \\u4660 41}}x}", "x"},
+        {"{\\rtf1\\fs2147483647\\li2147483647\\ri-2147483648\\fi99999999999999 x}", "x"},
+        {"{\\rtf1\\li-2147483648\\sl-2147483648\\slmult1 x}", "x"},
+        {"{\\rtf1 a\\bin2147483647 }", "a"},
+        {"{\\rtf1 a\\bin99999999999 bc}", "a"},
+        {"{\\rtf1 a\\bin3 }}}b}", "ab"},
+        {"{\\rtf1\\brdrw2147483647\\brsp2147483647\\brdrt\\brsp-2147483648 x}", "x"},
+        {"{\\rtf1\\wphzline2147483647 x}", nullptr},
+        {"{\\rtf1{\\stylesheet" + QByteArray("{\\s2147483647;}").repeated(600) + "}\\s2147483647 x}",
+         "x"},
+        {ManyStyles(), "x"},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        QString text;
+        ASSERT_NO_THROW(text = ReadText(c.rtf)) << c.rtf.left(60).constData();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        if (c.text) {
+            EXPECT_EQ(S(text), S(QString::fromUtf8(c.text))) << c.rtf.left(60).constData();
+        }
+    }
+}
+
+// A reader whose commands raise, to see the failure report.
+class FailingReader : public TWPRTFReader {
+public:
+    using TWPRTFReader::TWPRTFReader;
+    void ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) override {
+        if (ActionID == 6) throw EWPException(QStringLiteral("bold failed"));
+        TWPRTFReader::ProcessRTFCommand(ActionID, Value, SectionWord);
+    }
+};
+
+QStringList* g_debugLines = nullptr;
+void CatchDebug(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (g_debugLines) g_debugLines->append(text);
+}
+
+TEST_F(RTFReader, AFailureIsReportedWithItsPositionAndRaisedAgain) {
+    Document d;
+    FailingReader r(&d.doc);
+    r.SetOptions(QStringLiteral("RTF"));
+    QByteArray in = "{\\rtf1 abc\\b x}";
+    QBuffer buf(&in);
+    buf.open(QIODevice::ReadOnly);
+    QStringList lines;
+    g_debugLines = &lines;
+    QtMessageHandler old = qInstallMessageHandler(CatchDebug);
+    bool raised = false;
+    try {
+        r.Parse(&buf);
+    } catch (const EWPException& e) {
+        raised = true;
+        EXPECT_EQ(S(e.Message()), "bold failed");
+    }
+    qInstallMessageHandler(old);
+    g_debugLines = nullptr;
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(r.FReadingError);
+    EXPECT_TRUE(lines.contains(QStringLiteral("RTF Read error at position 13"))) << S(lines.join('|'));
+}
+
+TEST_F(RTFReader, LoadingPicksTheReaderByContentAndName) {
+    EXPECT_TRUE(TWPRTFReader::AcceptsContents("{\\rtf1\\ansi"));
+    EXPECT_FALSE(TWPRTFReader::AcceptsContents("{\\rt"));
+    EXPECT_FALSE(TWPRTFReader::AcceptsContents(" {\\rtf1"));
+    for (const char* name : {"RTF", "rtf", "DOC", "TWPRTFReader"})
+        EXPECT_TRUE(TWPRTFReader::AcceptsFormatName(QLatin1String(name))) << name;
+    EXPECT_FALSE(TWPRTFReader::AcceptsFormatName(QStringLiteral("HTML")));
+    bool found = false;
+    for (const TVerboraReaderWriterClass* c : GlobalVerboraEnvironment()->ReaderList())
+        if (c == TWPRTFReader::Class()) found = true;
+    EXPECT_TRUE(found);
+    Document d;
+    TWPRTFDataBlock* block = testing::ReadAs(d.doc, "{\\rtf1 Hallo}", QStringLiteral("RTF"));
+    EXPECT_EQ(S(Text(block)), "Hallo");
+    // The document's load picks the reader by the content.
+    Document byContent;
+    QByteArray bytes = "{\\rtf1\\ansi Guten \\b Tag\\par}";
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(byContent.doc.LoadFromStream(&in, QStringLiteral("AUTO")));
+    EXPECT_EQ(S(Text(byContent.body())), "Guten Tag");
+}
+
+// Every file of the fuzz corpus reads without failure.
+TEST_F(RTFReader, FuzzCorpusReads) {
+    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath() +
+               QStringLiteral("/../../../..");
+    QDir dir(QDir(root).filePath(QStringLiteral("fuzz/corpus/rtf_reader")));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << S(dir.path());
+    for (const QString& f : files) {
+        QFile file(dir.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll().mid(1);
+        EXPECT_NO_THROW(ReadText(data)) << S(f);
+    }
+}
+
+} // namespace
+} // namespace verbora
