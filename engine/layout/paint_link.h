@@ -174,8 +174,6 @@ struct TWPPaintFields {
     TWPHideTableBordersMode FHideTableBorders = wpDontHide;
     // Paragraphs of one style (not only of equal borders) make one box.
     bool _GroupBordersByStyle = false;
-    // The colour of the grid lines of cells without borders.
-    TColor ColorGridLines = 0;
     // The page's height in page pixels (0: no limit): a bottom border
     // below it is cut off and not drawn.
     int32_t thisPageMaxHeight = 0;
