@@ -4,6 +4,8 @@
 #include "links_fixture.h"
 
 #include "engine/merge/merge_text.h"
+#include "engine/model/rtf_props.h"
+#include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
@@ -166,6 +168,15 @@ TEST_F(MergeTest, MergedLetterIsPainted) {
         if (name == QLatin1String("Name")) contents->SetStringValue(QStringLiteral("Berger"));
     };
     ASSERT_TRUE(edit->MergeText(QString(), true));
+    // Measured with the real fonts, so that the page can be looked at.
+    kesto::platform::FontFileMeasureDevice fonts(600, 600);
+    TWPRTFProps* props = edit->GetRTData()->RTFProps();
+    props->_SpecialRefCanvas = &fonts;
+    struct Back {
+        TWPRTFProps* props;
+        kesto::platform::MeasureDevice* device;
+        ~Back() { props->_SpecialRefCanvas = device; }
+    } back{props, &device};
     edit->ReformatAll(true, false);
     ASSERT_GE(edit->Memo()->PaintPageCount(), 1);
     kesto::platform::RecordingCanvas record(QSize(1000, 1300));
