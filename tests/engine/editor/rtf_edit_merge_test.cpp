@@ -4,8 +4,6 @@
 #include "links_fixture.h"
 
 #include "engine/merge/merge_text.h"
-#include "engine/model/rtf_props.h"
-#include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
 
@@ -161,23 +159,21 @@ TEST_F(MergeTest, ActiveTextMergeAndInternalHook) {
 }
 
 TEST_F(MergeTest, MergedLetterIsPainted) {
-    Make({QString(), QStringLiteral("Mit freundlichen Gruessen")});
-    Build(Par(0), wpobjMergeField, ".Sehr_geehrte_Frau_ {Name .[Name] }Name ., ");
+    // An editor measuring with its own (real) fonts, so that the page can
+    // be looked at.
+    edit = testing::ShownEditor::Make();
+    ASSERT_TRUE(edit->CheckHasBody());
+    cur = edit->Memo()->Cursor();
+    TParagraph* first = Body()->FirstPar();
+    Build(first, wpobjMergeField, ".Sehr_geehrte_Frau_ {Name .[Name] }Name .,");
+    Body()->AppendNewPar(true)->SetText(QStringLiteral("Mit freundlichen Gruessen"));
     edit->OnMailMergeGetText = [](TWPCustomRtfEdit*, const QString& name,
                                   TWPMMInsertTextContents* contents) {
         if (name == QLatin1String("Name")) contents->SetStringValue(QStringLiteral("Berger"));
     };
     ASSERT_TRUE(edit->MergeText(QString(), true));
-    // Measured with the real fonts, so that the page can be looked at.
-    kesto::platform::FontFileMeasureDevice fonts(600, 600);
-    TWPRTFProps* props = edit->GetRTData()->RTFProps();
-    props->_SpecialRefCanvas = &fonts;
-    struct Back {
-        TWPRTFProps* props;
-        kesto::platform::MeasureDevice* device;
-        ~Back() { props->_SpecialRefCanvas = device; }
-    } back{props, &device};
     edit->ReformatAll(true, false);
+    testing::Pump();
     ASSERT_GE(edit->Memo()->PaintPageCount(), 1);
     kesto::platform::RecordingCanvas record(QSize(1000, 1300));
     ASSERT_TRUE(edit->PrintPageOnCanvas(&record, QRect(0, 0, 816, 1056), 0, {}, 100));
