@@ -10,6 +10,7 @@
 // BM_HelperReads: all of a body of 300 and 600 pages selected, then
 // FontName, Size, Style, Color and BKColor read once each; each read walks
 // the selection once, so the time grows linearly with the pages.
+#include "engine/document/cursor_attr_interfaces.h"
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
