@@ -446,6 +446,30 @@ TEST_F(FieldsTest, FieldFocusEventsFollowTheCursor) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(FieldsTest, RefusedLeavingKeepsTheCursorInItsField) {
+    Make();
+    Fields(0, ".a {A .xx }A .b {B .yy }B .c");
+    ASSERT_TRUE(testing::GiveFocus(edit.get()));
+    TWPEditOptionsEx2 ex2 = edit->Memo()->EditOptionsEx2();
+    ex2.insert(wpAlwaysTriggerFieldFocusEvent);
+    edit->Memo()->SetEditOptionsEx2(ex2);
+    QStringList events;
+    edit->OnEditFieldFocus = [&](TWPCustomRtfEdit*, const QString& name, bool enter,
+                                 TWPTextObj*, bool& abort) {
+        events << name + (enter ? QStringLiteral("+") : QStringLiteral("-"));
+        abort = !enter; // A may not be left
+    };
+    CursorAt(0, 3);
+    edit->DoChangeCursorPos();
+    EXPECT_EQ(events, (QStringList{"A+"}));
+    events.clear();
+    CursorAt(0, 8);
+    edit->DoChangeCursorPos();
+    // Back in A; B is not told it was entered.
+    EXPECT_EQ(events, (QStringList{"A-"}));
+    EXPECT_EQ(cur->active_posinpar, 3);
+}
+
 TEST_F(FieldsTest, WithoutDocumentEveryOperationAnswersNeutrally) {
     Make();
     edit->RemoveRTFData();
