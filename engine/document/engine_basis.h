@@ -131,6 +131,12 @@ enum TWPEditOptionsExs : int {
     wpAllowCursorInRow,
     wpNoAutoWordStartEndFieldSelection,
     wpRepaintOnFieldMove,
+    // Read by the rich-text component: what a new document keeps, and
+    // whether a numbering style brings its indents.
+    wpDontClearStylesInNew,
+    wpDontResetPagesizeInNew,
+    wpSetDefaultAttrInNew,
+    wpDontUseNumberIndents,
     wpDisableXPosLineUpDown,
     wpDontInitSelTextAttrWithDefaultFont,
     wpClearSelectionDontRemoveParAttr,
@@ -169,6 +175,12 @@ using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {
     wpOnlySelectInSameCell,
     wpAttrChangeOperateOnParAttr,
+    // Field focus events also outside form completion; one ruler for the
+    // editors of a split screen.
+    wpAlwaysTriggerFieldFocusEvent,
+    wpRulerSharedBySplitscreenEditors,
+    // The replace dialog's messages go to no owner window.
+    wpSuppressReplaceWordsMessage,
     // Clicks and cursor keys do not enter headers or footers.
     wpDontEnterHeaderOnClick,
     wpDontEnterFooterOnClick,

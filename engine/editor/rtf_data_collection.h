@@ -6,6 +6,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/page_kinds.h"
 #include "engine/document/text_block.h"
+#include "engine/merge/merge_text.h"
 #include "platform/string_list.h"
 
 #include <memory>
@@ -19,6 +20,10 @@ public:
     using TWPRTFDataBlock::TWPRTFDataBlock;
     // The class reference: makes one block of this class for a document.
     static std::unique_ptr<TWPRTFDataBlock> Create(TWPRTFDataCollectionBase& Collection);
+    // The merge walk over this block's fields of a type (rtf_edit_merge.cpp);
+    // true when the block changed.
+    bool MergeText(bool EnumOnly, TWPTextObjType MergeObjType, const QString& FieldCommand,
+                   const QString& FieldName, const TWPMergeCallback& Callback);
 };
 
 class TWPRTFDataCollection : public TWPRTFDataCollectionBase {

@@ -28,6 +28,7 @@
 #include "engine/document/load_save_types.h"
 #include "engine/document/rtf_control_base.h"
 #include "engine/editor/edit_control_messages.h"
+#include "engine/editor/field_types.h"
 #include "engine/editor/key_codes.h"
 #include "engine/editor/links_find_types.h"
 #include "engine/editor/print_types.h"
@@ -100,6 +101,8 @@ class TWPRTFSectionProps;
 class TWPVirtPage;
 class TWPDynamicObject;
 class TWPAbstractCharAttrInterface;
+class TWPMMInsertTextContents;
+class TWPInplaceEditorList;
 
 // ---------------------------------------------------------------------------
 // Messages, codes and texts
@@ -1934,6 +1937,98 @@ public:
     // Public switch: every update runs at once instead of being posted.
     bool _NoDelayedUpdate = false;
     int32_t _ModifiedTick = 0;
+
+    // =======================================================================
+    // Merge fields and edit fields (rtf_edit_fields.cpp) and the mail merge
+    // over the document (rtf_edit_merge.cpp). A field is a merge-field pair
+    // around its text; an edit field's two tags are marked editable.
+    // =======================================================================
+    // A field pair at the cursor around the selection (if any), with
+    // DisplayText typed into it and the cursor behind it; one undo step.
+    // nullptr without a body.
+    TWPTextObj* InputMergeField(const QString& FieldName, const QString& DisplayText = QString(),
+                                const QString& Command = QString(), int32_t format = 0,
+                                char16_t DisplayChar = 0);
+    // An edit field; the cursor stays inside it when PlaceCaret is set.
+    TWPTextObj* InputEditField(const QString& FieldName, const QString& DisplayText = QString(),
+                               bool PlaceCaret = false, const QString& Command = QString(),
+                               int32_t format = 0);
+    void DeleteFields();
+    // "*ALL*" matches every field; with Contents the text goes too. The
+    // number of pairs removed.
+    int32_t DeleteField(const QString& AName, bool Contents = false);
+    int32_t CodeDeletePairs(TWPTextObjType ObjType, const QString& AName, bool Contents);
+    QString FieldReadText(const QString& FieldName);
+    bool FieldExists(const QString& FieldName);
+    // Names of the opening field tags in document order, duplicates too.
+    void FieldGetNames(kesto::platform::StringList* list, bool FromAllBlock);
+    void FieldGetList(TWPTextObjList* list, bool FromAllBlock, const QString& NameStartWith);
+    void TextObjectsGetList(TWPTextObjList* list, TWPTextObjType ObjTyp, bool FromAllBlock);
+    // Raise "List must be initialized" for a nil list.
+    void InplaceEditorGetList(TWPInplaceEditorList* list, bool ParInplace, bool ObjInplace,
+                              bool FromAllBlock, TWPLoopAllInplaceEditorModes Modes = {},
+                              int32_t GroupFilter = 0);
+    void InplaceEditorGetList(TWPInplaceEditorList* list, bool ParInplace, bool ObjInplace,
+                              TParagraph* InParagraph, TWPLoopAllInplaceEditorModes Modes = {},
+                              int32_t GroupFilter = 0);
+    int32_t FieldRename(const QString& OldName, const QString& NewName, bool FromAllBlocks,
+                        bool CaseSensitive);
+    // The field tag at a position or the field around it.
+    TWPTextObj* FieldGetInPar(TParagraph* par, int32_t posinpar);
+    QString FieldGetNameInPar(TParagraph* par, int32_t posinpar);
+    QString CurrentEditField();
+    // FieldAtCP, inside only in form completion.
+    bool FieldAtCP(TWPTextObj*& aField);
+    TWPTextObj* FieldLocate(const QString& FieldName, const QString& fieldcommand, bool FromStart,
+                            TWPFieldLocateOptions Modes);
+    bool MoveToField(const QString& FieldName, bool from_start);
+    // The name of the field reached, "" when there is none (the cursor stays).
+    QString MoveToNextField(bool from_start = false);
+    QString MoveToPreviousField(bool from_end = false);
+    bool DeleteFieldAtCP();
+    // Texts from opening to closing token become fields named
+    // FieldPreText + their text; the count.
+    int32_t ReplaceTokens(const QString& opening, const QString& closing,
+                          const QString& FieldPreText = QString());
+    int32_t ReplaceTokensInAllTexts(const QString& opening, const QString& closing,
+                                    const QString& FieldPreText = QString());
+    // The merge: every field (of the name, when given) is asked for its
+    // text through OnMailMergeGetText. True when any text changed.
+    virtual bool MergeText(const QString& FieldName = QString(), bool AllTexts = false);
+    virtual bool MergeText(const QString& FieldName, const QString& fieldcommand, bool AllTexts);
+    virtual bool MergeTextEx(const QString& FieldName, const QString& fieldcommand,
+                             TWPTextObjType MergeObjType, TWPMergeTextOptions Options);
+    void MergeActiveText(const QString& FieldName);
+    // Shows every field to OnMailMergeGetText and changes nothing.
+    void MergeEnumFields(const QString& FieldName = QString(), bool AllTexts = true);
+    bool MergeEnumOnly() const { return FMergeEnumOnly; }
+    virtual void DoMailMergeGetText(const QString& inspname, TWPMMInsertTextContents* Contents);
+    // Field focus tracking after cursor moves (wpAlwaysTriggerFieldFocusEvent
+    // outside form completion).
+    virtual void DoUpdateFieldFocus();
+    using TWPMailMergeGetTextEditEvent = std::function<void(
+        TWPCustomRtfEdit* Sender, const QString& inspname, TWPMMInsertTextContents* Contents)>;
+    TWPMailMergeGetTextEditEvent OnMailMergeGetText;
+    TWPMailMergeGetTextEditEvent _InternalOnMailMergeGetText;
+
+private:
+    // The steps of moving to a field once the cursor stands on its tag.
+    void FinishFieldMove();
+    // The cursor onto a field found by the moves, Enter true told; false
+    // (the cursor back) when a handler refuses.
+    bool EnterFieldAt(TParagraph* par, int32_t pos, TWPTextObj* field, bool forms_mode);
+    bool InFormCompletion() const;
+    bool FMergeEnumOnly = false;
+    // The last find of FieldLocate without cursor movement.
+    TParagraph* FFieldLocatePar = nullptr;
+    int32_t FFieldLocatePos = -1;
+    // The field at the cursor as the focus tracking last saw it.
+    TWPTextObj* FFocusField = nullptr;
+    QString FFocusFieldName;
+    TParagraph* FFocusPar = nullptr;
+    int32_t FFocusPos = 0;
+
+public:
 
     // =======================================================================
     // Window messages, scrolling, the wheel and input methods: edit-control

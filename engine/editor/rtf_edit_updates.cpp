@@ -458,6 +458,7 @@ void TWPCustomRtfEdit::DoChangeCursorPos() {
             Invalidate();
         }
     }
+    DoUpdateFieldFocus();
     if (OnChangeCursorPos) OnChangeCursorPos(this);
     InputMethodCursorMoved();
 }

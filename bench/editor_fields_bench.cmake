@@ -1,0 +1,1 @@
+kesto_bench(editor_fields DEPS verbora_editor)

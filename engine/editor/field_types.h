@@ -1,0 +1,27 @@
+#pragma once
+// The option sets of the editor's field and merge operations.
+#include "platform/enum_set.h"
+
+namespace verbora {
+
+// What a merge walks and tells.
+enum TWPMergeTextOption : int {
+    // Every text block, not only the displayed one.
+    wpmergeAllTexts,
+    wprequireMergeFlag,
+    // No change notification before merging.
+    wpDontCallChanging,
+};
+using TWPMergeTextOptions = kesto::platform::EnumSet<TWPMergeTextOption>;
+
+// Where FieldLocate searches and what it does with the cursor.
+enum TWPFieldLocateOption : int {
+    // Every text block, not only the active one.
+    wplocGlobalSearch,
+    // Continue from the last find and leave the cursor where it is.
+    wplocDontMoveCursor,
+    wplocIgnoreEditFields,
+};
+using TWPFieldLocateOptions = kesto::platform::EnumSet<TWPFieldLocateOption>;
+
+} // namespace verbora

@@ -1,0 +1,189 @@
+#pragma once
+// TWPCustomRichText: the editor component every text form places on its
+// window. It adds to the editor window the coupling with a toolbar, rulers,
+// a gutter and a dialog collection, the selection attribute helper
+// (CurrAttr), the choice of the block being edited (WorkOnText), the
+// built-in standard dialogs behind OpenDialog, and a few document
+// operations. ROZUrarEziz only publishes it.
+//   rich_text.cpp          construction, tools, OpenDialog, WorkOnText,
+//                          document operations, state feedback
+//   rich_text_dialogs.cpp  the standard dialogs
+#include "engine/document/document_calc.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/editor/set_mode_control.h"
+#include "engine/editor/tool_interfaces.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDialog;
+
+namespace verbora {
+
+class TWPCustomRichText;
+
+// The old paragraph-building interface's record of paragraph properties.
+// Options name what is copied; with bit 1 set they replace the options
+// given to FastApplyPProp.
+struct TWPFastParProps {
+    int32_t Options = 0;
+    int32_t IndentFirst = 0, IndentLeft = 0, IndentRight = 0;
+    int32_t SpaceBefore = 0, SpaceAfter = 0;
+    // Twips; with option $80 a line spacing of 240 per single line.
+    int32_t Spacing = 0;
+    int32_t Alignment = 0;
+    int32_t BorderFlags = 0, BorderType = 0, BorderWidth = 0;
+    int32_t Color = 0, Shading = 0;
+    bool PageBreak = false, Protected = false;
+    int32_t Tabs[6] = {0, 0, 0, 0, 0, 0};
+    int32_t ParID = 0;
+    // 1 centre, 2 bottom, anything else top.
+    int32_t VertAlign = 0;
+};
+// One cell of FastAddTable: the width in percent, else twips, else as a
+// share of 255, and the text.
+struct TWPFastCellProps {
+    int32_t WidthPC = 0, WidthTW = 0, CWidth = 0;
+    QString Text;
+};
+// The option bits FastApplyPProp knows.
+inline constexpr int32_t WPFastOwnOptions = 0x1, WPFastIndentFirst = 0x2, WPFastIndentLeft = 0x4,
+                         WPFastIndentRight = 0x8, WPFastSpaceBefore = 0x10, WPFastSpaceAfter = 0x20,
+                         WPFastSpacing = 0x40, WPFastSpacingAsLines = 0x80, WPFastBorders = 0x100,
+                         WPFastPageBreak = 0x200, WPFastColor = 0x400, WPFastShading = 0x800,
+                         WPFastAlignment = 0x1000, WPFastTabs = 0x4000, WPFastProtected = 0x8000,
+                         WPFastParID = 0x10000, WPFastVertAlign = 0x20000;
+// The options of the interface's own text operations.
+inline constexpr int32_t WPFastTextOptions = 0x11D7E;
+
+using TWPNotifyAttrEvent =
+    std::function<void(TWPCustomRichText* Sender, TWPSetModeControl* CurrAttr)>;
+
+// The filter of the file dialogs: "desc|*.A;*.B|..." shown as
+// "desc (*.a *.A *.b *.B)" entries, each pattern in lower and upper case.
+QStringList WPFilterToQt(const QString& Filter);
+// The 1-based entry of Filter whose pattern names the extension of
+// FileName; 0 when none does.
+int32_t WPGetFilterIndex(const QString& Filter, const QString& FileName);
+
+class TWPCustomRichText : public TWPCustomRtfEdit {
+public:
+    explicit TWPCustomRichText(QWidget* parent = nullptr);
+    ~TWPCustomRichText() override;
+
+    // --- tools --------------------------------------------------------
+    IWPCustomToolCtrlInterface* WPToolBar() const { return IToolBar; }
+    void SetWPToolBar(IWPCustomToolCtrlInterface* value);
+    IWPRulerCoupling* WPRuler() const { return FRuler; }
+    void SetWPRuler(IWPRulerCoupling* value) { FRuler = value; }
+    IWPRulerCoupling* VRuler() const { return FVRuler; }
+    void SetVRuler(IWPRulerCoupling* value) { FVRuler = value; }
+    IWPRulerCoupling* WPGutter() const { return FGutter; }
+    void SetWPGutter(IWPRulerCoupling* value);
+    IWPDialogCollection* WPDialogCollection() const { return FWPDialogCollection; }
+    void SetWPDialogCollection(IWPDialogCollection* value) { FWPDialogCollection = value; }
+    const QString& DefaultIOFormat() const { return FDefaultIOFormat; }
+    void SetDefaultIOFormat(const QString& value) { FDefaultIOFormat = value; }
+    QString InitialDir, InitialGraphicDir, InitialStyleDir;
+    TWPSecurityModes SecurityOptions;
+
+    TWPSetModeControl* CurrAttr() const { return FCurrAttr.get(); }
+    TWPTextObj* InsertedObj() const { return FInsertedObj; }
+
+    // The kind of the cursor's block (wpIsDeleted without document or
+    // block); writing moves the cursor into the body or into the header or
+    // footer of HeaderFooterTextRange, shown alone in the normal layouts.
+    TWPPagePropertyKind WorkOnText();
+    void SetWorkOnText(TWPPagePropertyKind value);
+    TWPPagePropertyRange HeaderFooterTextRange();
+    void SetHeaderFooterTextRange(TWPPagePropertyRange value);
+
+    // --- dialogs (the host's OnOpenDialog first) ----------------------
+    bool OpenDialog(TWPCustomRtfEditDialog DialogType, int32_t Param = 0) override;
+    bool OpenDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
+    // Asks to save a changed text: Yes saves, No drops the changes.
+    bool CanClose();
+    virtual bool FindDialog(const QString& InitialText);
+    virtual bool ReplaceDialog(const QString& InitialText);
+    bool EditHyperlink(const QString& LinkText);
+    virtual TWPTextObj* EditMergeField(const QString& FieldName);
+    bool BookmarkEdit(const QString& InitialName);
+    bool FontSelect();
+    // The helper's font as a font: name, bold, italic, underline, strike
+    // out, colour (invalid for none) and the size rounded to whole points.
+    QFont UpdateFontValues();
+    QColor UpdateFontColor();
+    void ApplyFont(const QFont& Font, const QColor& Color = QColor());
+    // An open dialog; the chosen file goes in at the cursor. Refused while
+    // another file dialog of the component is open.
+    bool Insert(const QString& InitPath, const QString& Filter);
+    bool IOLocked() const { return FIOLocked; }
+    bool SetTabPos(int32_t PosInTwips, TTabKind Kind, int32_t FillColor, TTabFill FillMode,
+                   bool Delete);
+
+    // --- document operations --------------------------------------------
+    // Marked characters deleted in every block or the cursor's; with
+    // DeleteEmptyParAndTables paragraphs emptied by it go too.
+    bool DeleteMarkedChar(bool InAllText, bool DeleteEmptyParAndTables);
+    // Characters FromChar..ToChar of the body take the character set, the
+    // font (when given) and colour 255; the number changed.
+    int32_t SetCharacterSet(char16_t FromChar, char16_t ToChar, int32_t CharSet,
+                            const QString& FontName);
+    bool HasFocus() const { return hasFocus(); }
+
+    // --- the paragraph-building interface (no undo, no reformat) -------
+    void FastApplyPProp(TParagraph* Par, const TWPFastParProps& Props, int32_t Options);
+    // A row of Cols cells in the cursor's table, or in a new table named
+    // by BeginTable after the cursor paragraph; the row.
+    TParagraph* FastAddTable(int32_t Cols, const std::vector<TWPFastCellProps>& Cells);
+
+    // --- state feedback ---------------------------------------------------
+    void DoUpdateCharAttr() override;
+    void DoUpdateParAttr() override;
+    void SetFocusValues(bool Always) override;
+    void UpdateRulerValues() override;
+    bool ScrollLinePos(TParagraph* par, int32_t posinpar, bool LimitScrolling) override;
+
+    std::function<void(TWPCustomRichText* Sender)> AfterExecuteAction;
+    TWPNotifyAttrEvent OnCharacterAttrChange;
+
+    // The global find and replace dialogs of the process (nullptr until
+    // first used).
+    static QDialog* GlobalFindDialog();
+    static QDialog* GlobalReplaceDialog();
+
+private:
+    bool OpenBuiltInDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
+    bool CollectionDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
+    std::unique_ptr<TWPSetModeControl> FCurrAttr;
+    IWPCustomToolCtrlInterface* IToolBar = nullptr;
+    IWPRulerCoupling* FRuler = nullptr;
+    IWPRulerCoupling* FVRuler = nullptr;
+    IWPRulerCoupling* FGutter = nullptr;
+    IWPDialogCollection* FWPDialogCollection = nullptr;
+    QString FDefaultIOFormat;
+    TWPPagePropertyRange FHeaderFooterTextRange = wpraOnAllPages;
+    TWPTextObj* FInsertedObj = nullptr;
+    bool FIOLocked = false;
+    bool FNeedAfterExecuteAction = false;
+    bool FDestroying = false;
+};
+
+class ROZUrarEziz : public TWPCustomRichText {
+public:
+    using TWPCustomRichText::TWPCustomRichText;
+};
+
+// The editor the accessories' dialogs work on: Editor itself, else the
+// editor that last had the focus.
+TWPCustomRtfEdit* ActiveEditBox(TWPCustomRtfEdit* Editor);
+// The last focused editor when there is one, else Editor.
+TWPCustomRtfEdit* LastFocusedEditBox(TWPCustomRtfEdit* Editor);
+bool HasActiveEditBox(TWPCustomRtfEdit* Editor);
+
+} // namespace verbora

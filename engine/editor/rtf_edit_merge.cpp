@@ -1,0 +1,156 @@
+// The mail merge through the editor: the blocks to walk, the document set
+// up for the walk (no undo, no protection, no abort), the merge event, and
+// the cursor and selection as they were afterwards.
+#include "engine/editor/rtf_edit.h"
+
+#include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/editor/rtf_data_collection.h"
+#include "engine/merge/merge_text.h"
+
+namespace verbora {
+
+bool TWPRTFDataBlockEd::MergeText(bool EnumOnly, TWPTextObjType MergeObjType,
+                                  const QString& FieldCommand, const QString& FieldName,
+                                  const TWPMergeCallback& Callback) {
+    return MergeBlockText(this, EnumOnly, MergeObjType, FieldCommand, FieldName, Callback);
+}
+
+namespace {
+
+bool MergeOneBlock(TWPRTFDataBlock* block, bool enumOnly, TWPTextObjType type,
+                   const QString& command, const QString& name, const TWPMergeCallback& cb) {
+    if (auto* ed = dynamic_cast<TWPRTFDataBlockEd*>(block))
+        return ed->MergeText(enumOnly, type, command, name, cb);
+    return MergeBlockText(block, enumOnly, type, command, name, cb);
+}
+
+// Undo recording and protection are off for the life of the object; the
+// cursor (or the selection) comes back to where it was.
+class MergeScope {
+public:
+    MergeScope(TWPRTFEnginePaint* memo, bool keepPlace) : FMemo(memo), FKeepPlace(keepPlace) {
+        TWPRTFDataCursor* cur = memo->Cursor();
+        if (keepPlace) {
+            FCursorMarker = cur->DropMarker();
+            if (cur->IsSelected()) {
+                FSelStart = cur->DropMarkerAtSelStart();
+                FSelEnd = cur->DropMarkerAtSelEnd();
+            }
+        }
+        memo->RTFData()->UndoDisable();
+        memo->DisableProtection();
+    }
+    ~MergeScope() {
+        if (!FMemo->HasData()) return;
+        FMemo->RTFData()->UndoEnable();
+        FMemo->EnableProtection();
+        TWPRTFDataCursor* cur = FMemo->Cursor();
+        cur->HideSelection();
+        if (!FKeepPlace) return;
+        if (FSelStart >= 0 && FSelEnd >= 0) {
+            cur->SelectMarker(FSelStart, FSelEnd);
+            cur->CollectMarker(FSelEnd);
+            cur->CollectMarker(FSelStart);
+            cur->CollectMarker(FCursorMarker);
+        } else {
+            cur->GotoMarker(true, FCursorMarker);
+        }
+    }
+    MergeScope(const MergeScope&) = delete;
+    MergeScope& operator=(const MergeScope&) = delete;
+
+private:
+    TWPRTFEnginePaint* FMemo;
+    bool FKeepPlace;
+    int32_t FCursorMarker = -1, FSelStart = -1, FSelEnd = -1;
+};
+
+} // namespace
+
+void TWPCustomRtfEdit::DoMailMergeGetText(const QString& inspname,
+                                          TWPMMInsertTextContents* Contents) {
+    if (_InternalOnMailMergeGetText) _InternalOnMailMergeGetText(this, inspname, Contents);
+    if (OnMailMergeGetText) OnMailMergeGetText(this, inspname, Contents);
+}
+
+bool TWPCustomRtfEdit::MergeText(const QString& FieldName, bool AllTexts) {
+    return MergeText(FieldName, QString(), AllTexts);
+}
+
+bool TWPCustomRtfEdit::MergeText(const QString& FieldName, const QString& fieldcommand,
+                                 bool AllTexts) {
+    return MergeTextEx(FieldName, fieldcommand, wpobjMergeField,
+                       AllTexts ? TWPMergeTextOptions{wpmergeAllTexts} : TWPMergeTextOptions{});
+}
+
+bool TWPCustomRtfEdit::MergeTextEx(const QString& FieldName, const QString& fieldcommand,
+                                   TWPTextObjType MergeObjType, TWPMergeTextOptions Options) {
+    if (!FMemo->HasData()) return false;
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    if (!Options.contains(wpDontCallChanging)) SaveChanging();
+    doc->RTFEngineParams.AbortMerge = false;
+    const bool enumOnly = FMergeEnumOnly;
+    const TWPMergeCallback callback = [this](const QString& name,
+                                             TWPMMInsertTextContents* contents) {
+        DoMailMergeGetText(name, contents);
+    };
+    bool changed = false;
+    {
+        MergeScope scope(FMemo.get(), true);
+        auto merge = [&](TWPRTFDataBlock* block) {
+            if (doc->RTFEngineParams.AbortMerge) return;
+            if (MergeOneBlock(block, enumOnly, MergeObjType, fieldcommand, FieldName, callback))
+                changed = true;
+        };
+        if (Options.contains(wpmergeAllTexts)) {
+            for (int i = 0; i < doc->Count(); ++i)
+                if (doc->Items(i)->Kind() == wpIsBody) merge(doc->Items(i));
+            for (int i = 0; i < doc->Count(); ++i) {
+                TWPRTFDataBlock* block = doc->Items(i);
+                if (block->Kind() == wpIsBody || block->Kind() == wpIsLoadedBody ||
+                    block->Kind() == wpIsDeleted || !block->_FFirstPar())
+                    continue;
+                merge(block);
+            }
+        } else if (TWPRTFDataBlock* block =
+                       FMemo->DisplayedText() ? FMemo->DisplayedText() : doc->Body()) {
+            merge(block);
+        }
+    }
+    if (changed && !enumOnly) DelayedReformat();
+    return changed;
+}
+
+void TWPCustomRtfEdit::MergeActiveText(const QString& FieldName) {
+    if (!FMemo->HasData()) return;
+    auto* block = dynamic_cast<TWPRTFDataBlockEd*>(FMemo->Cursor()->RTFData());
+    if (!block) return;
+    SaveChanging();
+    bool changed = false;
+    {
+        MergeScope scope(FMemo.get(), false);
+        changed = block->MergeText(FMergeEnumOnly, wpobjMergeField, QString(), FieldName,
+                                   [this](const QString& name, TWPMMInsertTextContents* contents) {
+                                       DoMailMergeGetText(name, contents);
+                                   });
+    }
+    if (changed) DelayedReformat();
+}
+
+void TWPCustomRtfEdit::MergeEnumFields(const QString& FieldName, bool AllTexts) {
+    FMergeEnumOnly = true;
+    struct Clear {
+        TWPCustomRtfEdit* e;
+        ~Clear() {
+            e->FMergeEnumOnly = false;
+            if (e->FMemo->HasData()) e->FMemo->Cursor()->HideSelection();
+        }
+    } clear{this};
+    TWPMergeTextOptions options{wpDontCallChanging};
+    if (AllTexts) options.insert(wpmergeAllTexts);
+    MergeTextEx(FieldName, QString(), wpobjMergeField, options);
+}
+
+} // namespace verbora
