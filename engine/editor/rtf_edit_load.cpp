@@ -257,7 +257,7 @@ bool TWPCustomRtfEdit::LoadFromFile(const QString& FileName, bool WithClear,
         SetLastFileName(FileName);
     }
     if (returnToBody) ReturnToBody(*FMemo);
-    if (ok && wasEmpty && AfterLoadText) AfterLoadText(this);
+    // AfterLoadText comes from the document's load-finished broadcast.
     StartUpdate(WPUPD_Reformat, 0);
     AfterStreamLoad(false);
     return ok;
