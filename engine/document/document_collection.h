@@ -507,6 +507,9 @@ public:
     bool _TextWasManuallyEdited = false;
     bool _EWPNoWriterClassFound = false;
     QString _SaveFilenameAndPath;
+    // The file the document was last loaded from or saved to as a whole;
+    // every editor showing the document shares it.
+    QString FLastFileName;
 
     // ---------------------------------------------------------------
     // Document hooks of text objects and embedded objects (document_hooks.cpp)

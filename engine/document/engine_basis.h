@@ -202,6 +202,9 @@ enum TWPEditOptionsEx2s : int {
     wpDontAllowDragImagesInFields,
     wpEnableDragFieldsInFields,
     wpDisableDragDropInShowFieldsMode,
+    // Read by the editor's select-all and its file save.
+    wpDisableSelectAll,
+    wpSaveToFileCreatesBackupfile,
 };
 using TWPEditOptionsEx2 = kesto::platform::EnumSet<TWPEditOptionsEx2s>;
 

@@ -137,6 +137,8 @@ inline constexpr int32_t WPUPD_Resize = 20;
 inline constexpr int32_t WPUPD_LightSelection = 21;
 inline constexpr int32_t WPUPD_ChangeApplied = 22;
 inline constexpr int32_t WPUPD_StyleAdded = 23;
+// The document's remembered file name changed (only the update events).
+inline constexpr int32_t WPUPD_FileNameChanged = 52;
 inline constexpr int32_t WPUPD_Modified = 53;
 inline constexpr int32_t WPUPD_ReformatAfterLoad = 54;
 inline constexpr int32_t WPUPD_FullReformat = 55;
@@ -1074,9 +1076,12 @@ public:
     void DropFiles(const QStringList& FileNames, int32_t X, int32_t Y);
     // Inserts text of a known format at the cursor, loaded as a selection.
     bool InsertFormattedText(const QByteArray& text);
-    // Replaces the document by a local file (FormatName empty: chosen by
-    // the extension and the contents); false when it cannot be read.
-    bool LoadFromFile(const QString& FileName, bool WithClear, const QString& FormatName);
+    // Loads a regular local file (rtf_edit_load.cpp): cleared first with
+    // WithClear, else into an empty editor as a whole document or at the
+    // cursor. A missing file, a folder, a FIFO or an unreadable file raises
+    // before anything changes.
+    virtual bool LoadFromFile(const QString& FileName, bool WithClear,
+                              const QString& FormatName = QString());
     // The selection in the native format, as a drag carries it.
     QByteArray DragText();
     // How a drag leaves this editor: by default QDrag::exec; tests put a
@@ -2452,6 +2457,131 @@ public:
     // WPDataSetAdapter.
     virtual TWPDataSetAbstractAdapter* DoGetDataAdapter();
     std::function<TWPDataSetAbstractAdapter*(TWPCustomRtfEdit* Sender)> _InternalGetDataAdapter;
+
+public:
+    // =======================================================================
+    // Loading and saving (rtf_edit_load.cpp, rtf_edit_save.cpp), text put in
+    // from program code (rtf_edit_input.cpp) and selections by unit
+    // (rtf_edit_select.cpp)
+    // =======================================================================
+    // The whole document (from the displayed block) into a stream; an empty
+    // format takes TextSaveFormat.
+    virtual bool SaveToStream(QIODevice* s, const QString& FormatName = QString());
+    // Loads from the stream's position; an empty editor loads a whole
+    // document, a filled one takes the text in at the cursor. Neither a
+    // reformat request nor an event of the load operations.
+    virtual bool LoadFromStream(QIODevice* s, const QString& FormatName = QString(),
+                                bool WithClear = true);
+    virtual bool SaveSelectionToStream(QIODevice* s, const QString& FormatName = QString());
+    // In place of the selection; with SelectText what went in is selected.
+    virtual bool LoadSelectionFromStream(QIODevice* s, const QString& FormatName = QString(),
+                                         bool SelectText = false);
+    // Replaces the file only once the writer succeeded (a temporary file in
+    // the same folder renamed over it). With wpSaveToFileCreatesBackupfile
+    // the old bytes stay as "name.~N~" (first free N). On any failure the
+    // old file is untouched and nothing else is left behind.
+    virtual bool SaveToFile(const QString& FileName, bool SelectionOnly = false,
+                            const QString& FormatName = QString());
+    // 8-bit text (cp1252 unless the writer writes UTF-8); with
+    // CellsAsParagraphs the cells are written as paragraphs for this save.
+    virtual QByteArray AsANSIString(const QString& FormatName = QString(),
+                                    bool OnlySelection = false, bool CellsAsParagraphs = false);
+    bool LoadSelectionFromFile(const QString& aFileName, const QString& FormatName = QString(),
+                               bool SelectText = false);
+    bool LoadFromBuffer(const QByteArray& Buffer, const QString& FormatName, bool WithClear);
+    // Bytes as they are; empty format "AUTO". WithClear loads the whole
+    // document, otherwise the text replaces the selection.
+    bool LoadFromString(const QByteArray& X, const QString& FormatString, bool WithClear);
+    // "UNICODE" formats take the UTF-16 units, "-utf8" formats UTF-8,
+    // every other format cp1252.
+    bool LoadFromString(const QString& X, const QString& FormatString, bool WithClear);
+    // The saved bytes as text, decoded as LoadFromString encodes.
+    QString SaveToString(const QString& FormatName, bool OnlySelection);
+    QString GetUNICODE(bool OnlySelection);
+    void SetUNICODE(const QString& data, bool InsertText);
+    // TextSaveFormat's text of the document; writing loads it anew.
+    QString AsString();
+    void SetAsString(const QString& value);
+    // The selection as RTF (or TextSaveFormat when it names one); writing
+    // replaces the selection, the format recognised by the contents.
+    QString SelectionAsString();
+    void SetSelectionAsString(const QString& value);
+    // The whole document as plain cp1252 text.
+    QString text();
+    // The document's remembered file name; empty without a document. A new
+    // value posts update code 52 and fires OnChangeLastFileName.
+    QString LastFileName();
+    void SetLastFileName(const QString& value);
+    // The folders (with a trailing "/") of the last whole-document load and
+    // save.
+    QString LastLoadPath() const { return FLastLoadPath; }
+    QString LastSavePath() const { return FLastSavePath; }
+    QString TextLoadFormat() const;
+    void SetTextLoadFormat(const QString& value);
+    QString TextSaveFormat() const;
+    void SetTextSaveFormat(const QString& value);
+    QString TextLoadSaveOptions() const;
+    void SetTextLoadSaveOptions(const QString& value);
+    // Another editor's document through the native format; the block of the
+    // same kind, range and name is shown afterwards.
+    void Assign(TWPCustomRtfEdit* Source);
+    // CSS text into the paragraph styles; the number of styles read (a
+    // reformat follows when it is above 0).
+    int32_t LoadCSSheet(const QString& StyleString, bool Merge);
+    int32_t LoadCSSFile(const QString& CSSFileName, bool Merge);
+    bool SaveCSSFile(const QString& CSSFileName);
+    QString SaveCSSheet();
+    enum TWPSaveToFileState : int { wpInSaveTextToFile, wpInSaveSelectionToFile };
+    std::function<void(TWPCustomRtfEdit* Sender, const QString& FileName,
+                       const QString& FormatName, TWPSaveToFileState State, bool& Abort)>
+        BeforeOverwriteFile;
+    TWPEditNotifyEvent OnChangeLastFileName;
+
+    // --- text input -----------------------------------------------------------
+    enum TWPInputSectionModeItem : int { wpCreateParAtStartOfText, wpWithoutUNDO, wpStartNewPage };
+    using TWPInputSectionMode = kesto::platform::EnumSet<TWPInputSectionModeItem>;
+    // The cursor paragraph starts a new section selecting Select; its
+    // properties, nullptr without a body or when the change is refused.
+    TWPRTFSectionProps* InputSection(TWPRTFSectionPropsSelect Select, TWPInputSectionMode Mode);
+    // The section of the cursor paragraph; nullptr without a body.
+    TWPRTFSectionProps* ActiveSection();
+    // Every section of the document is removed.
+    void ClearSections();
+    // Count new empty paragraphs at the cursor; the last one (nullptr for a
+    // Count below 1).
+    TParagraph* InputParagraph(int32_t Count);
+    void InputStringInt(int32_t Value);
+    // The paragraph style's id, 0 when there is none of that name.
+    int32_t GetStyleNrForName(const QString& StyleName);
+    QString GetStyleNameForNr(int32_t StyleNr);
+    int32_t GetFontNr(const QString& AName);
+    QString GetFontName(int32_t nr);
+
+    // --- selection --------------------------------------------------------------
+    // Nothing under wpDisableSelectAll; in form-completion mode the edit
+    // field at the cursor, else everything.
+    void SelectAll();
+    // The word at the cursor (a cursor just behind a word takes that word).
+    void SelectWord();
+    void SelectLine();
+    // Page numbers count from 0; false when the start page does not exist.
+    bool SelectPages(int32_t startpage, int32_t endpage);
+    bool SelectPage(int32_t PageNr) { return SelectPages(PageNr, PageNr); }
+    // The pages as AsANSIString text; the selection is hidden again.
+    QString GetPagesAsString(int32_t FromPage, int32_t ToPage, const QString& format);
+    // nullptr: the cursor's cell. With Add a cell of the same table is
+    // toggled; the selection is rebuilt from the marked cells.
+    void SelectCell(TParagraph* par, bool Add);
+    bool GetSelStartEnd(TParagraph*& startpar, int32_t& startpos, TParagraph*& endpar,
+                        int32_t& endpos);
+    // The absolute position Pos shown at window pixel (RelX, RelY).
+    void ScrollToPosition(int32_t Pos, int32_t RelX, int32_t RelY);
+
+private:
+    // What every whole load does once the reader is done: the body shown
+    // again when asked, the cursor announced, instant display.
+    void AfterStreamLoad(bool returnToBody);
+    QString FLastLoadPath, FLastSavePath;
 
 private:
     // The table row the cursor was in at the last cursor change.

@@ -474,23 +474,6 @@ bool TWPCustomRtfEdit::InsertFormattedText(const QByteArray& text) {
 // Files from the desktop
 // ---------------------------------------------------------------------------
 
-bool TWPCustomRtfEdit::LoadFromFile(const QString& FileName, bool WithClear,
-                                    const QString& FormatName) {
-    (void)WithClear;
-    if (!FMemo) return false;
-    Changing();
-    // Only regular local files of a bounded size are read.
-    QByteArray data;
-    if (!WPReadLocalResource(FileName, data)) return false;
-    QBuffer in(&data);
-    in.open(QIODevice::ReadOnly);
-    // The readers choose by the contents (a reader missing for the
-    // extension does not keep the text out).
-    const bool ok = FMemo->LoadFromStream(&in, false, FormatName);
-    StartUpdate(WPUPD_Reformat, 0);
-    return ok;
-}
-
 void TWPCustomRtfEdit::DropFiles(const QStringList& FileNames, int32_t X, int32_t Y) {
     if (!FAcceptFiles || FileNames.isEmpty() || !FMemo) return;
     // Whatever happens, the change is announced.
@@ -508,7 +491,15 @@ void TWPCustomRtfEdit::DropFiles(const QStringList& FileNames, int32_t X, int32_
     const QString ext = QFileInfo(path).suffix().toUpper();
     for (const char* doc : kDocumentExtensions)
         if (ext == QLatin1String(doc)) {
-            LoadFromFile(path, false, QString());
+            // Only regular local files of a bounded size are read; the
+            // dropped document replaces the text.
+            QByteArray data;
+            if (WPReadLocalResource(path, data) && FMemo) {
+                QBuffer in(&data);
+                in.open(QIODevice::ReadOnly);
+                FMemo->LoadFromStream(&in, false, QString());
+                StartUpdate(WPUPD_Reformat, 0);
+            }
             Invalidate();
             return;
         }

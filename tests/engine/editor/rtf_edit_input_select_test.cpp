@@ -1,0 +1,260 @@
+#include "editor_text_fixture.h"
+
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+
+#include <climits>
+
+namespace verbora {
+namespace {
+
+using testing::EditorTextTest;
+
+// Every paragraph's character arrays in step; "" when they are.
+QString CheckArrays(TWPRTFDataBlock* block) {
+    QString out;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+        out += p->CheckCharArrays();
+    return out;
+}
+
+TEST_F(EditorTextTest, InputStringBreaksAtControlCharacters) {
+    struct Case {
+        QString text;
+        QStringList expected;
+        int pageBreakPar; // -1: none
+    };
+    const Case cases[] = {
+        {QStringLiteral("a\rbc"), {QStringLiteral("a"), QStringLiteral("bc")}, -1},
+        {QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}, -1},
+        {QStringLiteral("a\nb"), {QStringLiteral("a\nb")}, -1},
+        {QStringLiteral("x\ty"), {QStringLiteral("x\ty")}, -1},
+        {QStringLiteral("a\fb"), {QStringLiteral("a"), QStringLiteral("b")}, 1},
+        {QStringLiteral("abc\bd"), {QStringLiteral("abd")}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Make({QString()});
+        EXPECT_TRUE(edit->InputStringW(c.text));
+        EXPECT_EQ(CheckArrays(Body()), QString());
+        EXPECT_EQ(TopTexts(), c.expected);
+        if (c.pageBreakPar >= 0) {
+            EXPECT_TRUE(Top(c.pageBreakPar)->prop.contains(paprNewPage));
+        }
+        EXPECT_TRUE(TopTexts().last().endsWith(c.expected.last().right(1)));
+    }
+    // InputString takes the same road; a number is typed as its digits.
+    Make({QString()});
+    edit->InputStringInt(-42);
+    EXPECT_EQ(TopTexts(), QStringList{QStringLiteral("-42")});
+}
+
+TEST_F(EditorTextTest, InputParagraphLeavesAnEmptyParagraphAtTheCursor) {
+    struct Case {
+        QString text;
+        int pos;
+        int count;
+        QStringList expected;
+        int cursorPar; // -1: no paragraph made
+    };
+    const Case cases[] = {
+        {QStringLiteral("abcd"), 2, 1, {QStringLiteral("ab"), QString(), QStringLiteral("cd")}, 1},
+        {QStringLiteral("abcd"), 4, 1, {QStringLiteral("abcd"), QString()}, 1},
+        {QStringLiteral("abcd"), 4, 2, {QStringLiteral("abcd"), QString(), QString()}, 2},
+        {QStringLiteral("abcd"), 2, 0, {QStringLiteral("abcd")}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos * 10 + c.count);
+        Make({c.text});
+        cur->MoveTo(Top(0), c.pos);
+        TParagraph* made = edit->InputParagraph(c.count);
+        EXPECT_EQ(CheckArrays(Body()), QString());
+        EXPECT_EQ(TopTexts(), c.expected);
+        if (c.cursorPar < 0) {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        EXPECT_EQ(made, Top(c.cursorPar));
+        EXPECT_EQ(cur->active_paragraph, made);
+        EXPECT_EQ(cur->active_posinpar, 0);
+    }
+}
+
+TEST_F(EditorTextTest, InputNewObjectUndoesToTheStart) {
+    for (const bool undo : {true, false}) {
+        Make({QStringLiteral("abcd")});
+        if (undo) StartRecording();
+        cur->MoveTo(Top(0), 2);
+        const QString before = Dump();
+        TWPTextObj* obj = edit->InputNewObject(wpobjBookmark, false, false, 0);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(CheckArrays(Body()), QString());
+        EXPECT_EQ(Top(0)->CharCount, 5);
+        EXPECT_EQ(cur->active_posinpar, 3);
+        if (undo) {
+            EXPECT_TRUE(Doc()->CanUndo());
+            Doc()->Undo();
+            EXPECT_EQ(Dump(), before);
+        }
+    }
+}
+
+TEST_F(EditorTextTest, InputSectionStartsASection) {
+    using Mode = TWPCustomRtfEdit::TWPInputSectionMode;
+    struct Case {
+        Mode mode;
+        int cursorPar;
+        QStringList texts; // afterwards
+        bool newPage;
+    };
+    const Case cases[] = {
+        {{}, 1, {QStringLiteral("eins"), QStringLiteral("zwei")}, false},
+        {{TWPCustomRtfEdit::wpStartNewPage}, 1, {QStringLiteral("eins"), QStringLiteral("zwei")}, true},
+        {{TWPCustomRtfEdit::wpCreateParAtStartOfText}, 0,
+         {QString(), QStringLiteral("eins"), QStringLiteral("zwei")}, false},
+        {{TWPCustomRtfEdit::wpCreateParAtStartOfText, TWPCustomRtfEdit::wpWithoutUNDO}, 0,
+         {QString(), QStringLiteral("eins"), QStringLiteral("zwei")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.bits());
+        Make({QStringLiteral("eins"), QStringLiteral("zwei")});
+        StartRecording();
+        cur->MoveTo(Top(c.cursorPar), 1);
+        TWPRTFSectionProps* section = edit->InputSection({wpsec_Margins}, c.mode);
+        ASSERT_NE(section, nullptr);
+        EXPECT_TRUE(section->Select().contains(wpsec_Margins));
+        EXPECT_EQ(TopTexts(), c.texts);
+        TParagraph* par = cur->active_paragraph;
+        EXPECT_TRUE(par->prop.contains(paprNewSection));
+        EXPECT_EQ(par->SectionID, section->SectionID());
+        EXPECT_EQ(par->prop.contains(paprNewPage), c.newPage);
+        EXPECT_EQ(edit->ActiveSection(), section);
+    }
+}
+
+TEST_F(EditorTextTest, SelTextReplacesAndSelectsAndStyleNumbers) {
+    Make({QStringLiteral("eins zwei drei")});
+    edit->SetSelPosLen(5, 4);
+    edit->SetSelText(QStringLiteral("vier"));
+    EXPECT_EQ(TopTexts(), QStringList{QStringLiteral("eins vier drei")});
+    EXPECT_EQ(edit->SelText(), QStringLiteral("vier"));
+    // Style names and numbers.
+    TWPRTFStyleCollection* styles = edit->ParStyles();
+    ASSERT_NE(styles, nullptr);
+    TWPRTFStyleElement* style = styles->Add(QStringLiteral("Zitat"));
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(edit->GetStyleNrForName(QStringLiteral("Zitat")), style->id());
+    EXPECT_NE(style->id(), 0);
+    EXPECT_EQ(edit->GetStyleNameForNr(style->id()), QStringLiteral("Zitat"));
+    EXPECT_EQ(edit->GetStyleNrForName(QStringLiteral("Unbekannt")), 0);
+    EXPECT_EQ(edit->GetStyleNameForNr(9999), QString());
+    const int32_t nr = edit->GetFontNr(QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(edit->GetFontName(nr), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(edit->GetFontNr(QStringLiteral("Liberation Serif")), nr);
+}
+
+TEST_F(EditorTextTest, SelectWordTakesTheWordAtOrJustBeforeTheCursor) {
+    struct Case {
+        int pos;
+        QString word;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("ein")}, {2, QStringLiteral("ein")},   {3, QStringLiteral("ein")},
+        {4, QStringLiteral("word")}, {8, QStringLiteral("word")}, {6, QStringLiteral("word")},
+        {13, QStringLiteral("ende")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        Make({QStringLiteral("ein word ende")});
+        cur->MoveTo(Top(0), c.pos);
+        edit->SelectWord();
+        EXPECT_EQ(edit->SelText(), c.word);
+    }
+}
+
+TEST_F(EditorTextTest, SelectAllHonoursItsSwitches) {
+    Make({QStringLiteral("eins"), QStringLiteral("zwei")});
+    edit->Memo()->SetEditOptionsEx2({wpDisableSelectAll});
+    edit->SelectAll();
+    EXPECT_FALSE(edit->IsSelected());
+    edit->Memo()->SetEditOptionsEx2({});
+    edit->SelectAll();
+    EXPECT_EQ(edit->SelText(), QStringLiteral("eins\rzwei"));
+    // In form completion only the field at the cursor: a{b}c.
+    Make({QString(), QStringLiteral("zwei")});
+    TParagraph* p = Top(0);
+    p->Append(QStringLiteral("a"));
+    TWPTextObj* open = p->Append(wpobjMergeField, false, QStringLiteral("Feld"), QString(), 0);
+    open->NewTag();
+    p->Append(QStringLiteral("b"));
+    TWPTextObj* close = p->Append(wpobjMergeField, true, QStringLiteral("Feld"), QString(), 0);
+    close->SetTag(open->Tag());
+    p->Append(QStringLiteral("c"));
+    cur->MoveTo(p, 2);
+    edit->Memo()->SetProtectedProp({ppAllExceptForEditFields});
+    edit->SelectAll();
+    EXPECT_EQ(edit->SelText(), QStringLiteral("b"));
+}
+
+TEST_F(EditorTextTest, GetPositionCountsCharactersWithoutParagraphEnds) {
+    Make({QStringLiteral("abc"), QStringLiteral("xy")});
+    cur->MoveTo(Top(1), 1);
+    int32_t pos = -1, lin = -1, par = -1, inPar = -1;
+    edit->GetPosition(pos, lin, par, inPar);
+    EXPECT_EQ(pos, 4);
+    EXPECT_EQ(par, 1);
+    EXPECT_EQ(inPar, 1);
+    EXPECT_EQ(lin, 1);
+    // The absolute position counts the end of "abc" as well.
+    EXPECT_EQ(edit->CPPosition(), 5);
+    // Back by paragraph and by line.
+    edit->SetPosition(0, 0, 1, 2);
+    EXPECT_EQ(cur->active_paragraph, Top(1));
+    EXPECT_EQ(cur->active_posinpar, 2);
+    edit->SetPosition(0, 1, 0, 0);
+    EXPECT_EQ(cur->active_paragraph, Top(1));
+    EXPECT_EQ(cur->active_posinpar, 0);
+    edit->SetPosition(2, 0, 0, 0);
+    EXPECT_EQ(cur->active_paragraph, Top(0));
+    EXPECT_EQ(cur->active_posinpar, 2);
+}
+
+TEST_F(EditorTextTest, SelectCellAddsAndTogglesCells) {
+    Make({QStringLiteral("vor"), QStringLiteral("nach")});
+    TParagraph* table = AddTextTable(Top(0), 2, 2);
+    edit->ReformatAll(true, false);
+    TParagraph* c00 = table->ChildPar()->ChildPar();
+    TParagraph* c01 = c00->NextPar();
+    TParagraph* c10 = table->ChildPar()->NextPar()->ChildPar();
+    auto selected = [&] {
+        QStringList out;
+        for (TParagraph* row = table->ChildPar(); row; row = row->NextPar())
+            for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+                if (c->prop.contains(paprCellIsSelected)) out << c->Text();
+        return out;
+    };
+    edit->SelectCell(c00, false);
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("00")});
+    edit->SelectCell(c10, true);
+    EXPECT_EQ(selected(), (QStringList{QStringLiteral("00"), QStringLiteral("10")}));
+    TParagraph *sp = nullptr, *ep = nullptr;
+    int32_t spos = -1, epos = -1;
+    ASSERT_TRUE(edit->GetSelStartEnd(sp, spos, ep, epos));
+    EXPECT_EQ(sp, c00);
+    EXPECT_EQ(spos, 0);
+    // Added again: taken away.
+    edit->SelectCell(c10, true);
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("00")});
+    // Without Add only the new cell.
+    edit->SelectCell(c01, false);
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("01")});
+    // Two of four cells are not deleted outside a cut.
+    edit->SelectCell(c10, true);
+    EXPECT_FALSE(edit->ClearSelection(false, true));
+    EXPECT_EQ(c01->Text(), QStringLiteral("01"));
+    EXPECT_EQ(c10->Text(), QStringLiteral("10"));
+}
+
+} // namespace
+} // namespace verbora
