@@ -315,6 +315,8 @@ void PutTypedProperty(QByteArray& out, const TWPObjectProperty& prop) {
             if (uint64_t(v) & (uint64_t(1) << i)) PutShortString(out, QByteArray(prop.Names[i]));
         out.append('\0');
         break;
+    case TWPObjectPropertyKind::Strings: // written above
+        break;
     }
 }
 
