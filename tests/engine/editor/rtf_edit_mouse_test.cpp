@@ -1766,6 +1766,21 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
         TWPCustomRtfEdit::TWPDragExec saved;
         ~RestoreExec() { TWPCustomRtfEdit::DragExec() = saved; }
     } restoreExec{savedExec};
+    // Key steps taken while the selection reached into the protected
+    // paragraph: the runs must try it, or the check below proves nothing.
+    int attempts = 0;
+    auto noteAttempt = [&] {
+        TWPRTFDataCursor* cur = edit->Memo()->Cursor();
+        if (!cur->IsSelected(true)) return;
+        for (TParagraph* p : leaves())
+            if (p->Text() == QStringLiteral("geschuetzter Absatz")) {
+                for (int32_t i = 0; i < p->CharCount; ++i)
+                    if (cur->IsTextSelected(p, i)) {
+                        ++attempts;
+                        return;
+                    }
+            }
+    };
     for (unsigned seed : {3u, 11u, 29u}) {
         SCOPED_TRACE(seed);
         Pump();
@@ -1787,7 +1802,9 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
         for (int step = 0; step < 80; ++step) {
             clock->Advance(int64_t(50 + rng() % 1500));
             QPoint a, b;
-            switch (rng() % 10) {
+            const unsigned what = rng() % 10;
+            if (what >= 4 && what != 8) noteAttempt();
+            switch (what) {
             case 0:
                 if (randomPoint(a)) Click(a);
                 break;
@@ -1852,6 +1869,7 @@ TEST_F(MouseTest, RandomEditsWithMouseAndKeysKeepTheTextSoundAndUndoToTheStart) 
         EXPECT_EQ(doc->UndoLevelDepth(), 0);
         EXPECT_EQ(edit->MouseOverrideCursorDepth(), 0);
     }
+    EXPECT_GT(attempts, 0);
 }
 } // namespace
 } // namespace verbora

@@ -37,6 +37,7 @@ public:
     void InitializePar(TWPRTFDataBlock* block, TParagraph* par, int32_t from, int32_t to) override {
         Measured.push_back({par, from, to});
         TWPRTFEngineEdit::InitializePar(block, par, from, to);
+        if (AfterMeasure) AfterMeasure(par);
     }
     void BroadcastMsg(TWPRTFDataCollectionBase* Sender, int32_t Code, void* param) override {
         Heard.push_back(Code);
@@ -45,6 +46,8 @@ public:
     int Count(int32_t code) const { return int(std::count(Heard.begin(), Heard.end(), code)); }
     std::vector<Range> Measured;
     std::vector<int32_t> Heard;
+    // Runs after each measuring, as a measuring that changes the paragraph.
+    std::function<void(TParagraph*)> AfterMeasure;
 };
 
 // Keeps the paragraph hook as the test found it.
@@ -682,6 +685,20 @@ TEST_F(Typing, FullReformatRequests) {
         engine.InputString(c.input);
         EXPECT_EQ(engine.Count(WPMSG_Reformat), c.full ? 1 : 0);
         EXPECT_EQ(engine._NeedFullReformat, c.full);
+    }
+    ReformatParagraphHook() = nullptr;
+    // A measuring that moves the paragraph's left padding (a number grown
+    // wider, say) asks for the whole layout; one that keeps it does not.
+    for (const int32_t grow : {0, 12}) {
+        SCOPED_TRACE(grow);
+        f.body->Clear(true);
+        ReformatParagraphHook() = [](TParagraph*, bool, int32_t, int32_t) { return 0; };
+        engine.AfterMeasure = [grow](TParagraph* p) { p->FPaddingL += grow; };
+        Start({"ab", "cd"}, 0, 1);
+        engine.InputString(QStringLiteral("x"));
+        engine.AfterMeasure = nullptr;
+        EXPECT_EQ(engine.Count(WPMSG_Reformat), grow ? 1 : 0);
+        EXPECT_EQ(engine._NeedFullReformat, grow != 0);
     }
     ReformatParagraphHook() = nullptr;
 }

@@ -168,8 +168,7 @@ TEST(TablePaint, BoxOfACellThatEndedOnAnEarlierPageGetsThePaper) {
             if (!IsPaperFill(r)) continue;
             if (r.rect == want) ++exact;
             if (r.rect.left() == want.left() && r.rect.top() == want.bottom() + 1) ++strip;
-            if (r.rect.left() == 0 && r.rect.top() == want.top() &&
-                r.rect.right() == want.right())
+            if (r.rect.left() == 0 && r.rect.top() == want.top() && r.rect.right() == want.right())
                 ++firstColumn;
         }
         EXPECT_EQ(exact, k.filled ? 1 : 0);
@@ -184,6 +183,91 @@ TEST(TablePaint, BoxOfACellThatEndedOnAnEarlierPageGetsThePaper) {
                 canvas->replay(out);
             }
             img.save(QStringLiteral("/tmp/table_ended_cell_box.png"));
+        }
+    }
+}
+
+namespace {
+
+// Is there a vertical border stroke (a line or a thin fill) at about `x`
+// that covers the span from `top` to `bottom`?
+bool VerticalStrokeAt(const kesto::platform::RecordingCanvas& c, int32_t x, int32_t top,
+                      int32_t bottom) {
+    for (const auto& r : c.records()) {
+        QRect s;
+        if (r.op == CanvasOp::Line && r.from.x() == r.to.x())
+            s = QRect(QPoint(r.from.x(), std::min(r.from.y(), r.to.y())),
+                      QPoint(r.from.x(), std::max(r.from.y(), r.to.y())));
+        else if (r.op == CanvasOp::FillRect && r.rect.width() <= 8 && r.rect.height() > 8)
+            s = r.rect;
+        else
+            continue;
+        if (s.left() <= x + 8 && s.right() >= x - 8 && s.top() <= top + 8 &&
+            s.bottom() >= bottom - 8)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A row broken by the page end goes on below the repeated header row: on
+// the next page both of its cells show their boxes from the header row's
+// bottom down to the row's bottom, the long cell's text continuing inside.
+// The two pages are kept in /tmp/table_split_row_page1.png and ..._page2.png.
+TEST(TablePaint, ARowSplitByThePageEndShowsItsCellBoxesOnTheNextPage) {
+    PaintFixture f;
+    TParagraph* table = f.body->FirstPar();
+    table->SetParagraphType(wpIsTable);
+    TParagraph* head = table->AppendNewRow(true);
+    head->prop.insert(paprIsHeader);
+    head->AppendNewCell(true)->InsertQuickly(0, QStringLiteral("Fach"), 0);
+    head->AppendNewCell(true)->InsertQuickly(0, QStringLiteral("Bemerkung"), 0);
+    TParagraph* row = table->AppendNewRow(true);
+    TParagraph* longCell = row->AppendNewCell(true);
+    QStringList text;
+    for (int i = 0; i < 80; ++i)
+        text << QStringLiteral("Zeile %1").arg(i);
+    longCell->InsertQuickly(0, text.join(QChar(10)), 0);
+    TParagraph* shortCell = row->AppendNewCell(true);
+    shortCell->InsertQuickly(0, QStringLiteral("kurz"), 0);
+    for (TParagraph* r = table->ChildPar(); r; r = r->NextPar())
+        for (TParagraph* c = r->ChildPar(); c; c = c->NextPar())
+            c->ASet(WPAT_BorderFlags, 15);
+    f.Layout();
+    ASSERT_GE(f.body->_PageListCount(), 2);
+    const TWPVirtPage* next = f.body->GetAPage(1);
+    auto boxOf = [&](TParagraph* cell) -> const TWPVirtPageImageLineRef* {
+        for (int32_t i = 0; i < next->LineCount(); ++i)
+            if (next->LineAt(i)->Par == cell && (next->LineAt(i)->lineflags & 0x10))
+                return next->LineAt(i);
+        return nullptr;
+    };
+    const TWPVirtPageImageLineRef* headBox = boxOf(head->ChildPar());
+    ASSERT_NE(headBox, nullptr);
+    const int32_t headBottom = headBox->Y + headBox->h + headBox->extrah;
+    for (int page = 0; page < 2; ++page) {
+        auto canvas = f.Paint({}, -1, -1, page);
+        QImage img(1200, 1200, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        {
+            kesto::platform::PainterCanvas out(img, 600, 600);
+            canvas->replay(out);
+        }
+        img.save(QStringLiteral("/tmp/table_split_row_page%1.png").arg(page + 1));
+        if (page == 0) continue;
+        // The header row comes again at the top, the long cell goes on below it.
+        const QString texts = PaintFixture::Texts(*canvas);
+        EXPECT_TRUE(texts.startsWith(QStringLiteral("Fach|Bemerkung|"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("kurz"))) << texts.toStdString();
+        for (TParagraph* cell : {longCell, shortCell}) {
+            const TWPVirtPageImageLineRef* box = boxOf(cell);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->Y, headBottom);
+            const int32_t bottom = box->Y + box->h + box->extrah;
+            EXPECT_GT(bottom, headBottom + 100);
+            EXPECT_TRUE(VerticalStrokeAt(*canvas, box->x, box->Y, bottom));
+            EXPECT_TRUE(VerticalStrokeAt(*canvas, box->x + box->w, box->Y, bottom));
         }
     }
 }

@@ -61,6 +61,14 @@ TEST(TableRows, CellsSideBySideAndRowsBelowEachOther) {
     f.Format();
     ASSERT_EQ(f.LinesOf(0, after).size(), 1u);
     EXPECT_EQ(f.LinesOf(0, after).front()->Y, top + 4 * TableFixture::LineH);
+    // An inactive cell's frame is marked as such ($40013); its neighbours'
+    // are not.
+    TableFixture::Cell(t, 1, 1)->prop.insert(paprInActive);
+    f.Format();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, c))->lineflags,
+                  (c == 1 ? 0x40013u : 0x13u) | WPLineFlagClosedFrame)
+            << c;
 }
 
 TEST(TableRows, HeightLimits) {
@@ -191,6 +199,94 @@ TEST(TableRows, RowAcrossAPageBreak) {
     EXPECT_EQ(y->Y + y->tybase, TableFixture::TextY + 6 * TableFixture::LineH - 4);
 }
 
+// A row that page advances split goes on at the top of every following page
+// (below the repeated header rows) as the frames of all its cells alone:
+// each cell gets one frame there, with its place and width, reaching down to
+// the page bottom or, on the row's last page, to the row bottom; the cells'
+// texts are not laid out again but go on where they broke.
+TEST(TableRows, ARowSplitByPageAdvancesGoesOnAsTheFramesOfItsCells) {
+    struct Case {
+        const char* name;
+        int headers; // header rows above the long row
+        std::function<void(TableFixture&)> options;
+        int repeated; // header rows repeated on later pages
+    } const cases[] = {
+        {"no header rows", 0, [](TableFixture&) {}, 0},
+        {"one header row", 1, [](TableFixture&) {}, 1},
+        {"two header rows", 2, [](TableFixture&) {}, 2},
+        {"two header rows, wpfNoSecondTableHeaderRows", 2,
+         [](TableFixture& f) { f.SetOption(wpfNoSecondTableHeaderRows); }, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TableFixture f;
+        k.options(f);
+        f.AddPar(FullLines(5));
+        // The long row: a short cell, one of 70 lines and one of 35.
+        TParagraph* t = f.AddTable(k.headers + 1, 3, [&](int r, int c) {
+            if (r < k.headers) return QStringLiteral("h%1").arg(c);
+            return c == 0 ? QStringLiteral("x") : CellLines(c == 1 ? 70 : 35);
+        });
+        for (int r = 0; r < k.headers; ++r)
+            TableFixture::Row(t, r)->prop.insert(paprIsHeader);
+        f.Format();
+        const int32_t pages = f.PageCount();
+        ASSERT_GE(pages, 3);
+        const int32_t pageBottom = TableFixture::TextY + TableFixture::TextH;
+        const int body = k.headers;
+        std::vector<const TWPVirtPageImageLineRef*> start;
+        for (int c = 0; c < 3; ++c) {
+            start.push_back(f.FrameOf(0, TableFixture::Cell(t, body, c)));
+            ASSERT_NE(start.back(), nullptr);
+        }
+        TParagraph* longest = TableFixture::Cell(t, body, 1);
+        int32_t rowPage = -1;
+        for (int32_t p = 0; p < pages; ++p)
+            if (!f.LinesOf(p, longest).empty()) rowPage = p;
+        ASSERT_GE(rowPage, 2);
+        const auto lastLine = f.LinesOf(rowPage, longest).back();
+        const int32_t rowBottom = lastLine->Y + lastLine->h + lastLine->extrah;
+        for (int32_t p = 1; p <= rowPage; ++p) {
+            SCOPED_TRACE(p);
+            // The repeated header rows stand above the frames.
+            int32_t top = TableFixture::TextY;
+            for (int r = 0; r < k.headers; ++r) {
+                const TWPVirtPageImageLineRef* h = f.FrameOf(p, TableFixture::Cell(t, r, 0));
+                EXPECT_EQ(h != nullptr, r < k.repeated) << r;
+                if (h) top = std::max(top, h->Y + h->h + h->extrah);
+            }
+            for (int c = 0; c < 3; ++c) {
+                SCOPED_TRACE(c);
+                const auto frames = f.LinesOf(p, TableFixture::Cell(t, body, c), true);
+                ASSERT_EQ(frames.size(), 1u);
+                const TWPVirtPageImageLineRef* fr = frames.front();
+                EXPECT_EQ(fr->x, start[size_t(c)]->x);
+                EXPECT_EQ(fr->w, start[size_t(c)]->w);
+                EXPECT_EQ(fr->Y, top);
+                EXPECT_EQ(fr->Y + fr->h + fr->extrah, p < rowPage ? pageBottom : rowBottom);
+                EXPECT_EQ(bool(fr->lineflags & WPLineFlagContinues), p < rowPage);
+            }
+            // The long cell's text goes on right at the frame's top.
+            const auto text = f.LinesOf(p, longest);
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.front()->Y, top);
+            // The short cell is not laid out again.
+            EXPECT_TRUE(f.LinesOf(p, TableFixture::Cell(t, body, 0)).empty());
+        }
+        // Every text line of the split cells has exactly one record.
+        for (int c = 1; c < 3; ++c) {
+            TParagraph* cell = TableFixture::Cell(t, body, c);
+            std::multiset<int32_t> seen;
+            for (int32_t p = 0; p < pages; ++p)
+                for (const TWPVirtPageImageLineRef* l : f.LinesOf(p, cell))
+                    seen.insert(l->LineNr);
+            EXPECT_EQ(seen.size(), cell->Lines.size()) << c;
+            for (int32_t n = 0; n < int32_t(cell->Lines.size()); ++n)
+                EXPECT_EQ(seen.count(n), 1u) << c << ":" << n;
+        }
+    }
+}
+
 namespace {
 // A table level outside any run, for its frame operations alone.
 class FrameOnlyHost : public TTableLayoutHost {
@@ -226,11 +322,10 @@ TEST(TableRows, FramesClosedAtTheRowBottomThatReachTheTopMargin) {
         int32_t expectedY; // after closing
         bool first;        // marked as reaching the top margin
     } const cases[] = {
-        {400, 400, false}, // inside the text area: as it was
-        {300, 300, true},  // at the area's top
-        {250, 290, true},  // above it: down by the header offset
-        {200, 240, true},
-        {280, 300, true}, // never below the area's top
+        {400, 400, false},                   // inside the text area: as it was
+        {300, 300, true},                    // at the area's top
+        {250, 290, true},                    // above it: down by the header offset
+        {200, 240, true},  {280, 300, true}, // never below the area's top
     };
     TCellBorder frames;
     for (const Case& c : cases) {
@@ -740,9 +835,8 @@ TEST(TableRows, PageAdvanceSwitchesOfTheDocument) {
         f.doc._DontCloseBordersAtPageEnd = c.dontClose;
         f.doc._DontUseCellBorderStack = c.dontCarry;
         f.AddPar(FullLines(25));
-        TParagraph* t = f.AddTable(1, 3, [](int, int col) {
-            return col == 1 ? CellLines(10) : QStringLiteral("x");
-        });
+        TParagraph* t = f.AddTable(
+            1, 3, [](int, int col) { return col == 1 ? CellLines(10) : QStringLiteral("x"); });
         f.Format();
         ASSERT_EQ(f.PageCount(), 2);
         const int32_t pageBottom = TableFixture::TextY + TableFixture::TextH;
