@@ -327,6 +327,20 @@ void TWPCustomRtfEdit::TextObjectsGetList(TWPTextObjList* list, TWPTextObjType O
     }
 }
 
+namespace {
+// The walk's callback that lists every in-place editor it meets.
+auto AddToEditorList(TWPInplaceEditorList* list) {
+    return [list](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph* par, TWPTextObj* obj,
+                  int32_t posinpar, TVerboraInplaceEditorAbstractBase* editor, void*) {
+        TWPInplaceEditorListItem* item = list->Add();
+        item->Editor = editor;
+        item->TextObject = obj;
+        item->Par = par;
+        item->PosInPar = posinpar;
+    };
+}
+} // namespace
+
 void TWPCustomRtfEdit::InplaceEditorGetList(TWPInplaceEditorList* list, bool ParInplace,
                                             bool ObjInplace, bool FromAllBlock,
                                             TWPLoopAllInplaceEditorModes Modes,
@@ -340,14 +354,7 @@ void TWPCustomRtfEdit::InplaceEditorGetList(TWPInplaceEditorList* list, bool Par
     }
     FMemo->RTFData()->LoopAllInplaceEditor(
         nullptr, ParInplace, ObjInplace,
-        [list](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph* par, TWPTextObj* obj,
-               int32_t posinpar, TVerboraInplaceEditorAbstractBase* editor, void*) {
-            TWPInplaceEditorListItem* item = list->Add();
-            item->Editor = editor;
-            item->TextObject = obj;
-            item->Par = par;
-            item->PosInPar = posinpar;
-        },
+        AddToEditorList(list),
         only, nullptr, Modes, GroupFilter);
 }
 
@@ -359,14 +366,7 @@ void TWPCustomRtfEdit::InplaceEditorGetList(TWPInplaceEditorList* list, bool Par
     if (!FMemo->HasData() || !InParagraph) return;
     FMemo->RTFData()->LoopAllInplaceEditor(
         nullptr, ParInplace, ObjInplace,
-        [list](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph* par, TWPTextObj* obj,
-               int32_t posinpar, TVerboraInplaceEditorAbstractBase* editor, void*) {
-            TWPInplaceEditorListItem* item = list->Add();
-            item->Editor = editor;
-            item->TextObject = obj;
-            item->Par = par;
-            item->PosInPar = posinpar;
-        },
+        AddToEditorList(list),
         nullptr, InParagraph, Modes, GroupFilter);
 }
 

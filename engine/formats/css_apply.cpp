@@ -58,6 +58,30 @@ int BorderStyleOf(const TWPCSSParserAtom* a) {
 }
 
 // The four values of a box property in CSS order: top, right, bottom, left.
+// The attribute a one-side margin or padding sets (0 for other properties).
+uint8_t SingleSideAttr(TWPCSSName type) {
+    switch (type) {
+    case wpcss_margin_top:
+        return WPAT_SpaceBefore;
+    case wpcss_margin_bottom:
+        return WPAT_SpaceAfter;
+    case wpcss_margin_left:
+        return WPAT_IndentLeft;
+    case wpcss_margin_right:
+        return WPAT_IndentRight;
+    case wpcss_padding_top:
+        return WPAT_PaddingTop;
+    case wpcss_padding_bottom:
+        return WPAT_PaddingBottom;
+    case wpcss_padding_left:
+        return WPAT_PaddingLeft;
+    case wpcss_padding_right:
+        return WPAT_PaddingRight;
+    default:
+        return 0;
+    }
+}
+
 bool BoxValues(const TWPCSSParserStyleElement& e, int32_t v[4], bool clampLow) {
     int32_t t[4];
     int n = 0;
@@ -200,6 +224,10 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
         const TWPCSSParserStyleElement& e = *ep;
         if (e.Typ != wpCSStyle) continue;
         const TWPCSSParserAtom* a0 = e.Atoms(0);
+        if (const uint8_t side = SingleSideAttr(e.FCSSType)) {
+            if (a0) target->ASet(side, a0->AsTwips());
+            continue;
+        }
         switch (e.FCSSType) {
         case wpcss_font:
             for (const auto& a : e.FAtoms) {
@@ -388,32 +416,8 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
         case wpcss_margin:
             boxTo(e, WPAT_SpaceBefore, WPAT_IndentRight, WPAT_SpaceAfter, WPAT_IndentLeft);
             break;
-        case wpcss_margin_top:
-            if (a0) target->ASet(WPAT_SpaceBefore, a0->AsTwips());
-            break;
-        case wpcss_margin_bottom:
-            if (a0) target->ASet(WPAT_SpaceAfter, a0->AsTwips());
-            break;
-        case wpcss_margin_left:
-            if (a0) target->ASet(WPAT_IndentLeft, a0->AsTwips());
-            break;
-        case wpcss_margin_right:
-            if (a0) target->ASet(WPAT_IndentRight, a0->AsTwips());
-            break;
         case wpcss_padding:
             boxTo(e, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom, WPAT_PaddingLeft);
-            break;
-        case wpcss_padding_top:
-            if (a0) target->ASet(WPAT_PaddingTop, a0->AsTwips());
-            break;
-        case wpcss_padding_bottom:
-            if (a0) target->ASet(WPAT_PaddingBottom, a0->AsTwips());
-            break;
-        case wpcss_padding_left:
-            if (a0) target->ASet(WPAT_PaddingLeft, a0->AsTwips());
-            break;
-        case wpcss_padding_right:
-            if (a0) target->ASet(WPAT_PaddingRight, a0->AsTwips());
             break;
         case wpcss_height:
             if (par && a0 && a0->Typ != wp_PHValue && par->prop.contains(paprIsTable)) {

@@ -167,6 +167,10 @@ private:
     void ReadImageTag(TWPCustomHTMLTag& tag);
     void AnchorTag(TWPCustomHTMLTag& tag, bool closing);
     void SpanObjectTag(TWPCustomHTMLTag& tag, bool closing);
+    // Closes the object last opened on the stack with its end tag.
+    void CloseOpenedObject(std::vector<TWPTextObj*>& opened);
+    // The tag's style rules and class (or "<prefix>#<id>") for a new object.
+    void StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag, const char* idPrefix);
     bool SpanReadAsFont() const;
     int32_t PixelsToTwips(int32_t px) const;
     // Number and "%" of a size text ("50%", "120", "3pt").

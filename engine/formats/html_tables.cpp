@@ -574,13 +574,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
 
 void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
     if (closing) {
-        if (FOpenLinks.empty()) return;
-        TWPTextObj* open = FOpenLinks.back();
-        FOpenLinks.pop_back();
-        if (!open) return;
-        if (TWPTextObj* end =
-                AppendTextObject(open->ObjType(), open->Name(), true, true, open->Source()))
-            end->SetTag(open->Tag());
+        CloseOpenedObject(FOpenLinks);
         return;
     }
     if (tag.Typ() == wpXMLClosedTag && !tag.HasParam(QStringLiteral("name"))) return;
@@ -607,6 +601,21 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
     for (const char* extra : {"target", "rel", "type"})
         if (tag.HasParam(QLatin1String(extra)))
             obj->SetExtraProp(QLatin1String(extra), Value(tag, extra));
+    StyleOpenedObject(obj, tag, "a");
+}
+
+void TWPHTMLReader::CloseOpenedObject(std::vector<TWPTextObj*>& opened) {
+    if (opened.empty()) return;
+    TWPTextObj* open = opened.back();
+    opened.pop_back();
+    if (!open) return;
+    if (TWPTextObj* end =
+            AppendTextObject(open->ObjType(), open->Name(), true, true, open->Source()))
+        end->SetTag(open->Tag());
+}
+
+void TWPHTMLReader::StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag,
+                                      const char* idPrefix) {
     if (auto rule = StyleOf(tag)) {
         obj->MakeStyle(true);
         if (obj->Style()) rule->ApplyToPar(FRTFProps, obj->Style(), 0);
@@ -615,7 +624,7 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
     if (!cls.isEmpty())
         obj->SetStyleName(cls);
     else if (tag.HasParam(QStringLiteral("id")))
-        obj->SetStyleName(QStringLiteral("a#") + Value(tag, "id"));
+        obj->SetStyleName(QLatin1String(idPrefix) + QLatin1Char('#') + Value(tag, "id"));
 }
 
 bool TWPHTMLReader::SpanReadAsFont() const {
@@ -624,12 +633,7 @@ bool TWPHTMLReader::SpanReadAsFont() const {
 
 void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
     if (closing) {
-        if (FOpenSpans.empty()) return;
-        TWPTextObj* open = FOpenSpans.back();
-        FOpenSpans.pop_back();
-        if (!open) return;
-        if (TWPTextObj* end = AppendTextObject(wpobjSPANStyle, open->Name(), true, true, open->Source()))
-            end->SetTag(open->Tag());
+        CloseOpenedObject(FOpenSpans);
         return;
     }
     if (tag.Typ() == wpXMLClosedTag) return;
@@ -648,15 +652,7 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
     FOpenSpans.push_back(obj);
     if (!obj) return;
     obj->NewTag();
-    if (auto rule = StyleOf(tag)) {
-        obj->MakeStyle(true);
-        if (obj->Style()) rule->ApplyToPar(FRTFProps, obj->Style(), 0);
-    }
-    const QString cls = Value(tag, "class");
-    if (!cls.isEmpty())
-        obj->SetStyleName(cls);
-    else if (tag.HasParam(QStringLiteral("id")))
-        obj->SetStyleName(QStringLiteral("span#") + Value(tag, "id"));
+    StyleOpenedObject(obj, tag, "span");
 }
 
 // ---- BBCode -------------------------------------------------------------------

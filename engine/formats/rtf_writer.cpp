@@ -38,14 +38,6 @@ bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-QByteArray Hex2(int v) {
-    static const char digits[] = "0123456789abcdef";
-    QByteArray r("\\'");
-    r += digits[(v >> 4) & 15];
-    r += digits[v & 15];
-    return r;
-}
-
 // The \levelnfc value of a numbering kind. The ordinal, cardinal-text,
 // ordinal-text and leading-zero kinds have words of their own, so that they
 // read back as what they are rather than as bullets.
@@ -523,13 +515,13 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
     QString text;
     if (ts->AGetStringProp(WPAT_NumberTEXT, text) && !text.isEmpty()) {
         text = text.left(255);
-        ok = ok && Raw("{\\leveltext") && Raw(Hex2(int(text.size())));
+        ok = ok && Raw("{\\leveltext") && Raw(RTFHexEscape(int(text.size())));
         QByteArray numbers;
         for (qsizetype i = 0; i < text.size() && ok; ++i) {
             const char16_t c = text[i].unicode();
             if (c >= 1 && c <= 9) {
-                ok = Raw(Hex2(c));
-                numbers += Hex2(int(i + 1));
+                ok = Raw(RTFHexEscape(c));
+                numbers += RTFHexEscape(int(i + 1));
             } else {
                 ok = WriteTranslatedString(QString(QChar(c)));
             }
@@ -537,10 +529,10 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
         ok = ok && Raw(";}{\\levelnumbers") && Raw(numbers) && Raw(";}");
     } else {
         const QString before = e->TextB().left(120), after = e->TextA().left(120);
-        ok = ok && Raw("{\\leveltext") && Raw(Hex2(int(before.size() + after.size() + 1))) &&
-             WriteTranslatedString(before) && Raw(Hex2(std::clamp(level - 1, 0, 8))) &&
+        ok = ok && Raw("{\\leveltext") && Raw(RTFHexEscape(int(before.size() + after.size() + 1))) &&
+             WriteTranslatedString(before) && Raw(RTFHexEscape(std::clamp(level - 1, 0, 8))) &&
              WriteTranslatedString(after) && Raw(";}{\\levelnumbers") &&
-             Raw(Hex2(int(before.size() + 1))) && Raw(";}");
+             Raw(RTFHexEscape(int(before.size() + 1))) && Raw(";}");
     }
     const QString font = e->Font();
     if (!font.isEmpty()) {

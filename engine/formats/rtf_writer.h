@@ -218,4 +218,7 @@ private:
     std::unique_ptr<TWPTextStyle> FScratch;
 };
 
+// A byte as RTF's escape \'xx (lower-case hexadecimal).
+QByteArray RTFHexEscape(int v);
+
 } // namespace verbora

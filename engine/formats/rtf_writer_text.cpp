@@ -29,14 +29,6 @@ constexpr uint16_t kDoubleStrikeBit = 0x0800;
 constexpr uint16_t kButtonBit = 0x1000;
 constexpr uint16_t kUserBit = 0x4000;
 
-QByteArray Hex2(int v) {
-    static const char digits[] = "0123456789abcdef";
-    QByteArray r("\\'");
-    r += digits[(v >> 4) & 15];
-    r += digits[v & 15];
-    return r;
-}
-
 // A UTF-16 code unit as RTF's signed 16-bit number.
 int32_t SignedUnit(uint32_t unit) {
     unit &= 0xFFFF;
@@ -618,8 +610,8 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
         }
         return WriteUnicode(aChar);
     }
-    if (aChar >= 128) return Raw(Hex2(aChar));
-    if (aChar < 32 && aChar != 13) return Raw(Hex2(aChar));
+    if (aChar >= 128) return Raw(RTFHexEscape(aChar));
+    if (aChar < 32 && aChar != 13) return Raw(RTFHexEscape(aChar));
     if (aChar == 13) return true;
     if (FNeedSpace) {
         FNeedSpace = false;
@@ -645,7 +637,7 @@ bool TWPRTFWriter::WriteTranslatedString(const QString& s) {
             out += '\\';
             out += char(c);
         } else if (c < 32) {
-            out += Hex2(c);
+            out += RTFHexEscape(c);
         } else if (c > 255 || (c > 127 && FCodePage != 1252) || (c > 127 && FOptASCIIMode) ||
                    (c >= 0x80 && c < 0xA0)) {
             out += "\\u";
@@ -667,7 +659,7 @@ bool TWPRTFWriter::WriteTranslatedString(const QString& s) {
             }
             if (!lossy && b.size() == 1 && uchar(b[0]) >= 32 && b[0] != '\\' && b[0] != '{' &&
                 b[0] != '}')
-                out += Hex2(uchar(b[0]));
+                out += RTFHexEscape(uchar(b[0]));
             else
                 out += '?';
         } else {
@@ -675,6 +667,14 @@ bool TWPRTFWriter::WriteTranslatedString(const QString& s) {
         }
     }
     return ok && WriteString(out);
+}
+
+QByteArray RTFHexEscape(int v) {
+    static const char digits[] = "0123456789abcdef";
+    QByteArray r("\\'");
+    r += digits[(v >> 4) & 15];
+    r += digits[v & 15];
+    return r;
 }
 
 } // namespace verbora

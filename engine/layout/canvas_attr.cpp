@@ -117,7 +117,7 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
 
     // The attribute word of the position, or of the paragraph end.
     uint32_t word = inText && par->HasAttr() && size_t(pos_in_par) < par->CharAttr.size()
-                        ? par->CharAttr[size_t(pos_in_par)]
+                        ? std::as_const(par->CharAttr)[size_t(pos_in_par)]
                         : par->LoadedCharAttr();
     if (F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)
         word = F._AbstractCustomSyntax->CalcAttr(word, par);

@@ -271,7 +271,7 @@ void TFormatRun::EnterInlineImages(TParagraph* par, TReformatProp& prop, const T
         const TWPCharPos& c = par->CharPos[size_t(k)];
         x += c.xoff;
         const bool hidden =
-            size_t(k) < par->CharAttr.size() && (par->CharAttr[size_t(k)] & WPCharFlagHidden);
+            size_t(k) < par->CharAttr.size() && (std::as_const(par->CharAttr)[size_t(k)] & WPCharFlagHidden);
         TWPTextObj* obj = par->IsCharObject(k) ? par->GetObjectRef(k) : nullptr;
         if (obj && !hidden && obj->ObjType() == wpobjImage &&
             !obj->Mode().contains(wpobjRelativeToPage) &&
@@ -784,7 +784,7 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
             wordStart = i;
             widthBeforeWord = width;
         } else if (hyphenation && i < n && size_t(i - 1) < par->CharAttr.size() &&
-                   (par->CharAttr[size_t(i - 1)] & WPCharFlagHyphenPoint) &&
+                   (std::as_const(par->CharAttr)[size_t(i - 1)] & WPCharFlagHyphenPoint) &&
                    width + WPHyphenWidth(par, i - 1, FXRes) <= line.w) {
             lastBreak = i;
             lastBreakHyphen = true;

@@ -594,7 +594,7 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
     TWPRTFDataCollectionBase* doc = Document();
     int32_t index = 0;
     if (par->HasAttr()) {
-        uint32_t word = size_t(pos) < par->CharAttr.size() ? par->CharAttr[size_t(pos)] : 0;
+        uint32_t word = size_t(pos) < par->CharAttr.size() ? std::as_const(par->CharAttr)[size_t(pos)] : 0;
         if (F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)
             word = F._AbstractCustomSyntax->CalcAttr(word, par);
         index = int32_t(word & WPCharAttrIndexBits);
