@@ -178,11 +178,10 @@ TEST_F(LoadSaveTest, SelectionAsStringAsksForRTFUnderAuto) {
     Make({QStringLiteral("eins zwei")});
     edit->SetSelPosLen(0, 4);
     for (const QString& format : {QStringLiteral("AUTO"), QString()}) {
-        asked.clear();
         edit->SetTextSaveFormat(format);
         const QString text = edit->SelectionAsString();
-        EXPECT_TRUE(asked.contains(QStringLiteral("RTF"))) << asked.join(',').toStdString();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("REC\n"))) << text.toStdString();
+        // The RTF writer of the formats unit answers "RTF".
+        EXPECT_TRUE(text.startsWith(QStringLiteral("{\\rtf1"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("eins")));
         EXPECT_FALSE(text.contains(QStringLiteral("zwei")));
     }
