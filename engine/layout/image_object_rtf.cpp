@@ -610,6 +610,13 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
     SetRotation(d.fRotation);
     if (HeightTW() < 0 || HeightTW() / kTwipsPerInch > kMaxInches) SetHeightTW(ContentsHeight());
     if (WidthTW() < 0 || WidthTW() / kTwipsPerInch > kMaxInches) SetWidthTW(ContentsWidth());
+    // The contents may claim an absurd size too (a metafile header, a
+    // bitmap's pixel count): the picture never grows past the bound.
+    const auto bounded = [](int32_t v) {
+        return int32_t(std::clamp<int64_t>(v, 0, kMaxInches * kTwipsPerInch));
+    };
+    SetWidthTW(bounded(WidthTW()));
+    SetHeightTW(bounded(HeightTW()));
     return result;
 }
 

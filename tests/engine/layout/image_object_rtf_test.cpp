@@ -427,10 +427,31 @@ TEST_F(ImageRTFTest, HostilePictureRecords) {
         EXPECT_GE(img->WidthTW(), 0);
         EXPECT_GE(img->HeightTW(), 0);
         EXPECT_LE(img->WidthTW() / 1440, 65535);
+        EXPECT_LE(img->HeightTW() / 1440, 65535);
         // Whatever was taken over writes a balanced group (or nothing).
         Obj(img->WidthTW(), img->HeightTW());
         EXPECT_TRUE(Balanced(Write(*img, false)));
     }
+}
+
+TEST_F(ImageRTFTest, AMetafileFrameBeyondAnyPageIsBounded) {
+    // An enhanced metafile without \picw and \pich whose header frame no
+    // page can hold: the picture keeps a size a page can take.
+    Fill(wpreadPictEMF,
+         QByteArray::fromHex("010000005800000000000000000000000a0000000a0000000000000000000000"
+                             "fe000080fe00000020454d46000001008c000000030000000100000000000000"
+                             "0000000000000000000400000003000040010000f00000000400000020000000"
+                             "00000000000000000000000000000000000000000000000000000000"
+                             "0e000000145b0000000000001000000014000000"));
+    pict->w = 0;
+    pict->h = 0;
+    pict->bPixels = 0;
+    auto img = Make();
+    img->ReadRTFData(nullptr, pict.get());
+    EXPECT_GE(img->WidthTW(), 0);
+    EXPECT_GE(img->HeightTW(), 0);
+    EXPECT_LE(img->WidthTW() / 1440, 65535);
+    EXPECT_LE(img->HeightTW() / 1440, 65535);
 }
 
 // ----------------------------------------------------------------------
