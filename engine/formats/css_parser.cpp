@@ -234,7 +234,10 @@ QString TWPCSSParserAtom::AsString() const {
     case wp_PHValue:
         return QString::number(ClampToInt(fValue)) + QLatin1Char('%');
     case wp_IValue:
-        return QString::number(int64_t(fValue));
+        // Digits beyond the 64-bit range stay digits rather than wrapping.
+        if (std::isfinite(fValue) && std::abs(fValue) < 9.0e18)
+            return QString::number(int64_t(fValue));
+        return QString::number(fValue, 'f', 0);
     case wp_FValue:
         return FloatText(fValue);
     case wp_nameValue:

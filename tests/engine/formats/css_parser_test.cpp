@@ -230,6 +230,12 @@ TEST(CSSParser, AtomKindsAndTextForms) {
     TWPCSSParserAtom n;
     n.SetAsString(QStringLiteral("7"));
     EXPECT_EQ(n.AsInteger(), 7);
+    // An integer beyond 64 bits keeps its magnitude in its text form.
+    TWPCSSParserAtom huge;
+    huge.SetAsString(QStringLiteral("8888888888888898888888888888888888888"));
+    const QString form = huge.AsString();
+    EXPECT_EQ(form.size(), 37) << form.toStdString();
+    EXPECT_TRUE(form.startsWith(QStringLiteral("888888888888889"))) << form.toStdString();
 }
 
 TEST(CSSParser, DeclarationsNamesAndComments) {
