@@ -87,45 +87,13 @@ protected:
     TWPRTFDataCursor* cur = nullptr;
 };
 
-const TWPCustomRtfEditDialog kEveryDialog[] = {
-    wpStartPrint,
-    wpdiaPrint,
-    wpdiaPrinterSetup,
-    wpStartSave,
-    wpdiaSaveAs,
-    wpdiaLoad,
-    wpdiaCanClose,
-    wpStartNewDocument,
-    wpdiaSaveAsPDF,
-    wpdiaSpellCheck,
-    wpEditHyperlink,
-    wpdiaThesaurus,
-    wpdiaFind,
-    wpdiaReplace,
-    wpdiaSendByEMail,
-    wpdiaInsertCode,
-    wpdiaEditCurrentStyle,
-    wpdiaCreateNewStyle,
-    wpdiaEditStyleSheet,
-    wpdiaSpellCheckSetup,
-    wpdiaEditMergefield,
-    wpdiaPageSetup,
-    wpdiaTabstops,
-    wpdiaSectionPageSetup,
-    wpdiaFontSelect,
-    wpdiaInsertGraphic,
-    wpdiaInsertSymbol,
-    wpdiaManageHeaderFooter,
-    wpdiaBulletOutline,
-    wpdiaBorders,
-    wpdiaParagraphProp,
-    wpdiaPreview,
-    wpdiaReportBands,
-    wpdiaFormula,
-    wpdiaSwitchEditmode,
-    wpdiaImageProperties,
-    wpdiaTable,
-};
+// Every dialog kind, from the first to the last of the enumeration.
+std::vector<TWPCustomRtfEditDialog> EveryDialog() {
+    std::vector<TWPCustomRtfEditDialog> kinds;
+    for (int d = wpStartPrint; d <= wpdiaTable; ++d)
+        kinds.push_back(TWPCustomRtfEditDialog(d));
+    return kinds;
+}
 
 TEST_F(RichTextTest, ConstructionDefaults) {
     Make();
@@ -152,7 +120,7 @@ TEST_F(RichTextTest, HandledDialogsRunNothing) {
         Handled = true;
     };
     edit->AfterExecuteAction = [&](TWPCustomRichText*) { ++after; };
-    for (TWPCustomRtfEditDialog kind : kEveryDialog) {
+    for (TWPCustomRtfEditDialog kind : EveryDialog()) {
         SCOPED_TRACE(int(kind));
         asked = after = 0;
         // A dialog that ran anyway would be answered here and counted.
