@@ -1025,7 +1025,9 @@ void TVERBORAReader::ApplyEditorData() {
     if (FEditorOfObject) {
         if (!obj) return;
         obj->SetObjClass(cls);
-        obj->SetName(name);
+        // The field's own name came with its object text; an editor without
+        // a name of its own must not blank it.
+        if (!name.isEmpty()) obj->SetName(name);
         // The embedded object of class "type" carries the editor.
         FData.clear();
         FDataKind = QLatin1String(WPNativeDataVCL);

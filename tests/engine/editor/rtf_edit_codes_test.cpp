@@ -684,6 +684,55 @@ TEST_F(CodesTest, InplaceEditFieldsNeedTheirClass) {
     EXPECT_EQ(fixed->Height(), 0);
 }
 
+// The "Check-Box" command of the main window: an in-place check box of
+// 0.5 cm in group 1, number 1, box position 2 and margins of 8, without
+// caption and unchecked.
+TEST_F(CodesTest, CheckBoxOfTheInsertCommand) {
+    Make({QStringLiteral("Ja ")});
+    cur->MoveTo(Par(0), 3);
+    TWPTextObj* obj = edit->InputInplaceEdit(QStringLiteral("CB_"), QStringLiteral("inkmoor.check"),
+                                             1000, -1, QString(), QString(), QString());
+    ASSERT_NE(obj, nullptr);
+    obj->SetWidth(283);
+    auto* control = dynamic_cast<TWPOEditControl*>(obj->ObjRef());
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->LocalParagraph(), nullptr);
+    auto* box = dynamic_cast<TVerboraInplaceCheckBox*>(control->LocalParagraph()->InplaceEditor());
+    ASSERT_NE(box, nullptr);
+    box->group = 1;
+    box->number = 1;
+    box->SetGUIProp(WPINPL_BOXPOS, 2);
+    box->SetGUIProp(WPINPL_MARGIN_V, 8);
+    box->SetGUIProp(WPINPL_MARGIN_H, 8);
+    box->SetGUIStrProp(WPINPL_CAPTION, QString());
+    box->SetGUIProp(WPINPL_CHECKED, 0);
+
+    // One field after "Ja ", at the caret, of the class asked for.
+    EXPECT_EQ(Par(0)->CharCount, 4);
+    EXPECT_EQ(Par(0)->GetObjectRef(3), obj);
+    EXPECT_EQ(obj->Name(), QStringLiteral("CB_"));
+    EXPECT_EQ(obj->ObjClass(), QStringLiteral("inkmoor.check"));
+    EXPECT_EQ(obj->Width(), 283);
+    EXPECT_EQ(obj->Height(), 220); // 11 pt: no font size anywhere
+    // The editor never opens a window of its own and holds the values.
+    EXPECT_TRUE(box->mode.contains(wpinplaceDontAutoActivate));
+    EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(box->Caption(), QString());
+    EXPECT_EQ(box->GetGUIProp(WPINPL_BOXPOS, 0), 2u);
+    EXPECT_EQ(box->GetGUIProp(WPINPL_MARGIN_V, 0), 8u);
+    EXPECT_EQ(box->GetGUIProp(WPINPL_MARGIN_H, 0), 8u);
+    // What a document saves of it: the same as a box set up on its own.
+    TVerboraInplaceCheckBox alone(WPPAROBJ_INPLACEDITOR);
+    alone.mode = box->mode;
+    alone.group = 1;
+    alone.number = 1;
+    alone.SetGUIProp(WPINPL_BOXPOS, 2);
+    alone.SetGUIProp(WPINPL_MARGIN_V, 8);
+    alone.SetGUIProp(WPINPL_MARGIN_H, 8);
+    alone.SetGUIProp(WPINPL_CHECKED, 0);
+    EXPECT_EQ(box->GetPropsAsXML(), alone.GetPropsAsXML());
+}
+
 TEST_F(CodesTest, ProtectionAndSpanPairs) {
     Make({QStringLiteral("abcdef")});
     cur->SelectFromHere(Par(0), 1);

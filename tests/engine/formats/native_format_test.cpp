@@ -820,6 +820,8 @@ TEST_F(NativeFormat, BandSettingsAreSavedInTheAttributeText) {
 } // namespace
 } // namespace verbora
 
+#include "engine/layout/edit_control_object.h"
+#include "engine/layout/inplace_editors.h"
 #include "engine/model/inplace_editor_base.h"
 
 namespace verbora {
@@ -869,6 +871,59 @@ TEST_F(NativeFormat, ParagraphEditorsTravelWithTheirProperties) {
     EXPECT_EQ(block->_FFirstPar()->InplaceEditor(), nullptr);
     EXPECT_EQ(block->_FFirstPar()->Text(), QStringLiteral("Notiz"));
     GlobalVerboraEnvironment()->UnRegisterParEditor({NoteEditorClass()});
+}
+
+// An in-place check box on an edit-field object, as the "Check-Box" command
+// makes it: the field keeps its name (the editor has none), and the box its
+// group, number and interface properties.
+TEST_F(NativeFormat, CheckBoxFieldsKeepTheirNameAndProperties) {
+    RegisterInplaceEditors();
+    GlobalVerboraEnvironment()->RegisterWPObject({TWPOEditControl::Class()});
+    for (const QString& editorName : {QString(), QStringLiteral("box")}) {
+        SCOPED_TRACE(editorName.toStdString());
+        Document d;
+        TParagraph* p = d.body()->FirstPar();
+        p->SetText(QStringLiteral("Ja "));
+        TWPTextObj* obj = p->AppendObject(QString::fromLatin1(WPEditControlObjectClass), 0);
+        ASSERT_NE(obj, nullptr);
+        obj->SetObjClass(QStringLiteral("inkmoor.check"));
+        obj->SetName(QStringLiteral("CB_"));
+        obj->SetWidth(283);
+        obj->SetHeight(220);
+        auto* box = dynamic_cast<TVerboraInplaceCheckBox*>(
+            obj->ObjRef()->InplaceEditor(QStringLiteral("inkmoor.check")));
+        ASSERT_NE(box, nullptr);
+        box->name = editorName;
+        box->group = 1;
+        box->number = 1;
+        box->SetGUIProp(WPINPL_BOXPOS, 2);
+        box->SetGUIProp(WPINPL_MARGIN_V, 8);
+        box->SetGUIProp(WPINPL_MARGIN_H, 8);
+        box->SetGUIProp(WPINPL_CHECKED, 1);
+
+        const QByteArray out = WriteAs(d.doc, QStringLiteral("VERBORA"));
+        Document back;
+        TWPRTFDataBlock* block = ReadAs(back.doc, out, QStringLiteral("VERBORA"));
+        TParagraph* q = block->_FFirstPar();
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(q->CharCount, 4) << out.constData();
+        TWPTextObj* read = q->GetObjectRef(3);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Name(), editorName.isEmpty() ? QStringLiteral("CB_") : editorName);
+        EXPECT_EQ(read->ObjClass(), QStringLiteral("inkmoor.check"));
+        EXPECT_EQ(read->Width(), 283);
+        ASSERT_NE(read->ObjRef(), nullptr);
+        auto* readBox = dynamic_cast<TVerboraInplaceCheckBox*>(
+            read->ObjRef()->InplaceEditor(QStringLiteral("inkmoor.check")));
+        ASSERT_NE(readBox, nullptr);
+        EXPECT_EQ(readBox->name, editorName);
+        EXPECT_EQ(readBox->group, 1);
+        EXPECT_EQ(readBox->number, 1);
+        EXPECT_TRUE(readBox->Checked());
+        EXPECT_EQ(readBox->GetPropsAsXML(), box->GetPropsAsXML());
+    }
+    GlobalVerboraEnvironment()->UnRegisterWPObject({TWPOEditControl::Class()});
+    UnregisterInplaceEditors();
 }
 
 // A name is the user's text: quotes and brackets in it must neither end the
