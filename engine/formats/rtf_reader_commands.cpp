@@ -344,7 +344,13 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     switch (ActionID) {
     case kRTFActBin:
         // Binary data of v bytes follows; never more than the input holds.
-        if (v > 0) ReadBytesToStream(nullptr, v, false);
+        if (v > 0 && Dest() == rdsPicture && FPicture->pReading) {
+            FPicture->HasBinData = true;
+            FPicture->pData.seek(FPicture->pData.size());
+            ReadBytesToStream(&FPicture->pData, v, false);
+        } else if (v > 0) {
+            ReadBytesToStream(nullptr, v, false);
+        }
         break;
     case 2:
     case 3:
@@ -734,6 +740,8 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         StyleCommand(ActionID, v);
         break;
     default:
+        // Picture, object, shape, page and section words first.
+        if (ObjectCommand(ActionID, v) || PageCommand(ActionID, v, SectionWord)) break;
         SectionCommand(ActionID, v, SectionWord);
         break;
     }
