@@ -370,7 +370,11 @@ TEST_F(RTFReaderObjects, EngineObjectsTravelAsTheirOwnStream) {
     }
     // An image object writes its own picture beside its stream: one object.
     Read("{\\rtf1 a" + PngPict() + "b}");
-    const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+    // The writer keeps a copy of the picture in its image folder.
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QByteArray written = testing::WriteAs(
+        doc->doc, QStringLiteral("RTF-imgpath:\"%1/\"").arg(images.path()));
     const std::vector<TWPTextObj*> again = ReadObjects(written);
     ASSERT_EQ(again.size(), 1u) << written.constData();
     EXPECT_NE(again[0]->ObjRef(), nullptr);
