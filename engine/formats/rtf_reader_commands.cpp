@@ -680,6 +680,12 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             break;
         }
         if (Dest() == rdsSkipText || Dest() == rdsNestRowProps || Dest() == rdsShprslt) break;
+        // A footnote's paragraphs stay in its text as line breaks instead
+        // of splitting the paragraph that holds the footnote.
+        if (Dest() == rdsFootnote) {
+            PutRTFChar(10, false);
+            break;
+        }
         FLastWasSTDPar = false;
         ParEnd(false);
         break;

@@ -258,6 +258,8 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
         {"{\\rtf1 Wort{\\super *}{\\footnote n}. Mehr}", "Wort{11|n|*}. Mehr"},
         // A plain last character is the text's own: it stays.
         {"{\\rtf1 Wort{\\footnote note}}", "Wort{11|note|t}"},
+        // A footnote of two paragraphs keeps them in its text.
+        {"{\\rtf1 Wort{\\super 2}{\\footnote\\pard a\\par b} Ende}", "Wort{11|a\nb|2} Ende"},
         // After a blank no mark.
         {"{\\rtf1 Wort {\\footnote note}}", "Wort {11|note|}"},
     };
