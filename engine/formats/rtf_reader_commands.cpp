@@ -262,34 +262,13 @@ void TWPRTFReader::HorizontalLine(int32_t heightTwips) {
     FHorzLineWidth = FHorzLineColor = FHorzLineOffsets = 0;
 }
 
-// The document words the parser needs; the page layout words are kept for
-// the headers and footers that depend on them.
+// The document words the parser needs; the page, section and code-page
+// words are PageCommand's (rtf_reader_sections.cpp).
 void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
+    (void)sectionWord;
     switch (id) {
-    case 304:
-        FHasFacingP = value != 0;
-        break;
-    case 311:
-        FHasTitlePg = value != 0;
-        break;
-    case 298:
-        if (!sectionWord) FPaperW = value;
-        break;
-    case 299:
-        if (!sectionWord) FPaperH = value;
-        break;
-    case 306:
-        FDefTab = value;
-        break;
     case 541:
         FPropType = value;
-        break;
-    case 542:
-        if (value > 0) {
-            Switches.FOptCodePage = value;
-            FCurrentCodePage = value;
-            FStack->FCurrentCodePage = value;
-        }
         break;
     case 543:
         FUNICharCount = std::clamp(value, 0, 16);

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -615,6 +616,83 @@ TEST_F(RTFReaderObjects, UserPropertiesBecomeTypedVariables) {
         ASSERT_NE(item, nullptr) << c.name;
         EXPECT_EQ(item->SubType(), c.type) << c.name;
         EXPECT_EQ(S(item->text()), c.text) << c.name;
+    }
+}
+
+// ---- files of other programs ------------------------------------------------------
+
+QByteArray PeerFile(const char* name) {
+    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                   .absolutePath() +
+               QStringLiteral("/../../..");
+    QFile f(QDir(root).filePath(QStringLiteral("tests/engine/formats/rtf_peers/") +
+                                QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The words of a body: text of all paragraphs in order, UNICODEC objects as
+// their character, other objects as a word break.
+QStringList Words(TWPRTFDataBlock* block) {
+    QString text;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->globalnext()) {
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            if (!p->IsCharObject(i)) {
+                text += QChar(p->CharItem[size_t(i)]);
+                continue;
+            }
+            TWPTextObj* o = p->GetObjectRef(i);
+            if (o && o->NameIs(QStringLiteral("UNICODEC")))
+                text += QChar(char16_t(o->CParam()));
+            else
+                text += QLatin1Char(' ');
+        }
+        text += QLatin1Char(' ');
+    }
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// original.rtf holds a short letter with formatting, a dash, a hyperlink, a
+// footnote and a table; abiword.rtf is what AbiWord 3.0.5 wrote of it
+// ("abiword --to=rtf"), pandoc.rtf what pandoc 2.17 wrote ("pandoc -f rtf
+// -t rtf -s"). LibreOffice is not installed here, so no file of it is
+// kept. Each reads with the characters of the original, in order, but for
+// what the other program changed itself; where the programs break lines
+// and cells differently is not compared.
+TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
+    const QString original = Words(Read(PeerFile("original.rtf"))).join(QString());
+    ASSERT_TRUE(original.startsWith(QStringLiteral("ElternbriefLiebeEltern,")));
+    ASSERT_TRUE(original.endsWith(QStringLiteral("Gr\u00FC\u00DFen")));
+    // The dash, read from "endash", is a UNICODEC object.
+    ASSERT_TRUE(original.contains(QStringLiteral("Projektwoche\u2013bitte")));
+    // The footnote's superscript mark went into the object.
+    ASSERT_TRUE(original.contains(QStringLiteral("120Euro.")));
+    struct Peer {
+        const char* file;
+        // What the program changed: text of the original and what it wrote
+        // instead.
+        std::vector<std::pair<QString, QString>> changed;
+    };
+    const Peer peers[] = {
+        {"abiword.rtf", {}},
+        // pandoc drops the result of the hyperlink field, and keeps the
+        // original's superscript mark as text before its own "chftn".
+        {"pandoc.rtf",
+         {{QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
+          {QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
+    };
+    for (const Peer& peer : peers) {
+        SCOPED_TRACE(peer.file);
+        const QByteArray bytes = PeerFile(peer.file);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString expected = original;
+        for (const auto& [from, to] : peer.changed) {
+            ASSERT_TRUE(expected.contains(from)) << S(from);
+            expected.replace(from, to);
+        }
+        EXPECT_EQ(S(Words(Read(bytes)).join(QString())), S(expected));
     }
 }
 
