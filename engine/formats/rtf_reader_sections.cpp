@@ -6,6 +6,7 @@
 #include "engine/formats/rtf_reader.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/model/paragraph.h"
 
@@ -175,6 +176,12 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
         }
         return true;
     case 314: // brdrart
+        return true;
+    case 310: // wpprheadfoot: only when the caller asks for it
+        if (!FLoadBodyOnly && LoadOpt(loPrintHeaderFooterParameter) && v >= 0 &&
+            v <= int32_t(wprOnlyOnEvenPages))
+            if (TWPPrintParameter* pp = RTFDataCollection()->PrintParameter())
+                pp->SetPrintHeaderFooter(TWPPrintHeaderFooter(v));
         return true;
     case 542: // ansicpg: only code pages that exist
         if (v >= 0 && v <= 65001) {

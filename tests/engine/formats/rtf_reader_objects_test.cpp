@@ -3,6 +3,7 @@
 #include "format_fixture.h"
 
 #include "engine/document/document_variables.h"
+#include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/formats/rtf_reader.h"
 #include "engine/layout/image_object.h"
@@ -553,6 +554,15 @@ TEST_F(RTFReaderObjects, PageWordsSetLayoutsAndSections) {
     EXPECT_EQ(S(Dump(doc->body())), "\u00C0");
     Read("{\\rtf1\\ansicpg1251 \\'c0}");
     EXPECT_EQ(S(Dump(doc->body())), "\u0410");
+
+    // The print setting of headers and footers only when asked for.
+    Read("{\\rtf1\\wpprheadfoot2 x}");
+    ASSERT_NE(doc->doc.PrintParameter(), nullptr);
+    const TWPPrintHeaderFooter before = doc->doc.PrintParameter()->PrintHeaderFooter();
+    EXPECT_NE(before, wprNotOnFirstPage);
+    Read("{\\rtf1\\wpprheadfoot2 x}", QStringLiteral("RTF"), QString(),
+         WPLoadOptionBit(loPrintHeaderFooterParameter));
+    EXPECT_EQ(doc->doc.PrintParameter()->PrintHeaderFooter(), wprNotOnFirstPage);
 
     // Title page and facing pages: the section and, for facing pages, the
     // defaults.
