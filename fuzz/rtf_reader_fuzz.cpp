@@ -43,9 +43,8 @@ const QString& Options(uint8_t flags) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started =
-        (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(),
-         verbora::VerboraImageObjectStartup(), true);
+    static bool started = (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(),
+                           verbora::VerboraImageObjectStartup(), true);
     (void)started;
     static kesto::fuzz::ReusedDocument reused;
     if (size == 0 || size > kMaxInput) return 0;

@@ -515,7 +515,8 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
             FPicture->pData.buffer().append(char(c));
         return;
     case TWPRDSRoute::ExtraData:
-        if (FPicture->wpextradata && c >= 0 && c <= 255) FPicture->wpextradata->buffer().append(char(c));
+        if (FPicture->wpextradata && c >= 0 && c <= 255)
+            FPicture->wpextradata->buffer().append(char(c));
         return;
     case TWPRDSRoute::ObjData:
         if (c >= 0 && c <= 255) wpobjdata.append(char(c));

@@ -291,7 +291,8 @@ void TWPRTFReader::EndField() {
                 if (partner) b->SetTag(partner->NewTag());
             }
             TParagraph* p = FCurrentParagraph;
-            if (FLastOldInsertPoint && p && p->CharCount > 0 && !p->IsCharObject(p->CharCount - 1)) {
+            if (FLastOldInsertPoint && p && p->CharCount > 0 &&
+                !p->IsCharObject(p->CharCount - 1)) {
                 const QString open = FLastOldInsertPoint->Params();
                 const char16_t last = p->CharItem[size_t(p->CharCount - 1)];
                 if ((open == QStringLiteral("\u00AB") && last == 0x00BB) ||
@@ -396,7 +397,8 @@ void TWPRTFReader::OldStyleInsertPoint(int32_t c, bool& consumed) {
             FIgnoreNextField = false;
             if (!OptNoMergeFields()) {
                 PrepareParagraph();
-                if (TWPTextObj* o = AppendTextObject(wpobjMergeField, name, false, true, QString())) {
+                if (TWPTextObj* o =
+                        AppendTextObject(wpobjMergeField, name, false, true, QString())) {
                     FNewTxtObj = o;
                     b->SetTag(o->NewTag());
                     o->SetParams(QString(QChar(char16_t(c))));

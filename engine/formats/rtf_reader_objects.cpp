@@ -8,8 +8,8 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/wp_object_factory.h"
 #include "engine/model/drawing_utils.h"
-#include "engine/model/rtf_props.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_object_kinds.h"
@@ -29,7 +29,8 @@ bool SwitchValue(const QString& text, const char* sw, int32_t& value) {
     if (at < 0) return false;
     int i = at + int(qstrlen(sw));
     int64_t v = 0;
-    while (i < text.size() && text[i].isDigit() && v < 100000000) v = v * 10 + text[i++].digitValue();
+    while (i < text.size() && text[i].isDigit() && v < 100000000)
+        v = v * 10 + text[i++].digitValue();
     value = int32_t(v);
     return true;
 }
@@ -124,13 +125,14 @@ void TWPRTFReader::ApplyObjectFlags(int32_t FrameFlags, int32_t ModeFlags, TWPTe
     if (!obj) return;
     TWPTextObjFrames frame = obj->Frame();
     static constexpr TWPTextObjFrame kFrames[] = {wpframeFine, wpframe1pt, wpframe2pt,
-                                                   wpframeShadow};
+                                                  wpframeShadow};
     for (int i = 0; i < 4; ++i)
         if (FrameFlags & (1 << i)) frame.insert(kFrames[i]);
     obj->SetFrame(frame);
     static constexpr TWPTextObjMode kModes[] = {
-        wpobjObjectUnderText,  wpobjPositionAtRight,   wpobjPositionAtCenter,
-        wpobjPositionInMargin, wpobjLockedPos,         wpobjSizingDisabled,
+        wpobjObjectUnderText,   wpobjPositionAtRight,
+        wpobjPositionAtCenter,  wpobjPositionInMargin,
+        wpobjLockedPos,         wpobjSizingDisabled,
         wpobjSizingAspectRatio, wpobjReadSourceFromEmbeddedText};
     TWPTextObjModes modes = obj->Mode();
     for (int i = 0; i < 8; ++i)
@@ -337,7 +339,8 @@ std::unique_ptr<TWPObject> TWPRTFReader::InsertPicture() {
     }
     const char* ext = ExtensionOf(d.pType);
     if (!ext) return nullptr;
-    std::unique_ptr<TWPObject> obj = CreateObjectForExtension(RTFDataCollection(), QLatin1String(ext));
+    std::unique_ptr<TWPObject> obj =
+        CreateObjectForExtension(RTFDataCollection(), QLatin1String(ext));
     if (!obj) return nullptr;
     obj->SetCreatedForClassName(QLatin1String(ext));
     obj->SetFileExtension(QLatin1String(ext));
@@ -358,7 +361,8 @@ void TWPRTFReader::EndPicture() {
         } else {
             FLastPictWasUnknown = false;
             PrepareParagraph();
-            TWPTextObj* txt = AppendTextObject(wpobjImage, FPictureName, false, false, FPictureSource);
+            TWPTextObj* txt =
+                AppendTextObject(wpobjImage, FPictureName, false, false, FPictureSource);
             FPictureName.clear();
             FPictureSource.clear();
             if (!txt) {
@@ -408,7 +412,8 @@ void TWPRTFReader::EndPicture() {
                             if (txt->Mode().contains(wpobjCreateAutoName) && txt->ObjRef())
                                 txt->ObjRef()->MakeUniqueName();
                         }
-                        if (d.wpFrameMode != 0) txt->SetFrame(TWPTextObj::_IntToFrame(d.wpFrameMode));
+                        if (d.wpFrameMode != 0)
+                            txt->SetFrame(TWPTextObj::_IntToFrame(d.wpFrameMode));
                     }
                 }
             }
@@ -532,7 +537,8 @@ bool TWPRTFReader::ObjectCommand(int32_t id, int32_t v) {
         return true;
     case 276: // relx: files of engine versions below 5 counted from the page
         if (reading && FWrittenByVerboraVersion < 5)
-            p.wpFloatX = int32_t(std::clamp<int64_t>(int64_t(v) + FLayout.margl, INT32_MIN, INT32_MAX));
+            p.wpFloatX =
+                int32_t(std::clamp<int64_t>(int64_t(v) + FLayout.margl, INT32_MIN, INT32_MAX));
         return true;
     case 325:
         if (reading) p.wpFloatX = v;

@@ -17,26 +17,41 @@ namespace {
 // The layout field a page word sets; nullptr for other words.
 int32_t TWPLayout::*IntField(int32_t id) {
     switch (id) {
-    case 298: return &TWPLayout::paperw;
-    case 299: return &TWPLayout::paperh;
-    case 300: return &TWPLayout::margl;
-    case 301: return &TWPLayout::margr;
-    case 302: return &TWPLayout::margt;
-    case 303: return &TWPLayout::margb;
-    case 306: return &TWPLayout::deftabstop;
-    case 308: return &TWPLayout::marg_header;
-    case 309: return &TWPLayout::marg_footer;
-    default: return nullptr;
+    case 298:
+        return &TWPLayout::paperw;
+    case 299:
+        return &TWPLayout::paperh;
+    case 300:
+        return &TWPLayout::margl;
+    case 301:
+        return &TWPLayout::margr;
+    case 302:
+        return &TWPLayout::margt;
+    case 303:
+        return &TWPLayout::margb;
+    case 306:
+        return &TWPLayout::deftabstop;
+    case 308:
+        return &TWPLayout::marg_header;
+    case 309:
+        return &TWPLayout::marg_footer;
+    default:
+        return nullptr;
     }
 }
 
 bool TWPLayout::*BoolField(int32_t id) {
     switch (id) {
-    case 304: return &TWPLayout::hasFacingP;
-    case 305: return &TWPLayout::landscape;
-    case 311: return &TWPLayout::hasTitlePg;
-    case 312: return &TWPLayout::marginmirror;
-    default: return nullptr;
+    case 304:
+        return &TWPLayout::hasFacingP;
+    case 305:
+        return &TWPLayout::landscape;
+    case 311:
+        return &TWPLayout::hasTitlePg;
+    case 312:
+        return &TWPLayout::marginmirror;
+    default:
+        return nullptr;
     }
 }
 

@@ -32,8 +32,9 @@ std::string S(const QString& s) {
 
 // A 2 x 1 PNG.
 QByteArray Png() {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
-                                  "wEHAAH/4iOeWQAAAABJRU5ErkJggg==");
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
+        "wEHAAH/4iOeWQAAAABJRU5ErkJggg==");
 }
 QByteArray PngHex() {
     return Png().toHex();
@@ -65,7 +66,8 @@ QString Dump(TWPRTFDataBlock* block) {
             out += QLatin1Char('{') + QString::number(int(o->ObjType()));
             if (o->IsOpening()) out += QLatin1Char('+');
             if (o->IsClosing()) out += QLatin1Char('-');
-            out += o->Name() + QLatin1Char('|') + o->StoredSource() + QLatin1Char('|') + o->Params();
+            out +=
+                o->Name() + QLatin1Char('|') + o->StoredSource() + QLatin1Char('|') + o->Params();
             if (o->CParam()) out += QLatin1Char('#') + QString::number(o->CParam());
             if (o->Mode().contains(wpobjWithinEditable)) out += QLatin1Char('E');
             if (o->Mode().contains(wpobjUsedPairwise)) {
@@ -98,7 +100,8 @@ class ProbeReader : public TWPRTFReader {
 public:
     using TWPRTFReader::TWPRTFReader;
     std::unique_ptr<TWPObject> InsertPicture() override {
-        seen.push_back({Picture().pType, Picture().mMetafile, Picture().pGoalWidth, Picture().wpFloatX});
+        seen.push_back(
+            {Picture().pType, Picture().mMetafile, Picture().pGoalWidth, Picture().wpFloatX});
         return TWPRTFReader::InsertPicture();
     }
     std::vector<PictureSeen> seen;
@@ -155,7 +158,8 @@ TEST_F(RTFReaderObjects, FieldsBecomeTextObjects) {
     const Case cases[] = {
         {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}}", "",
          "{1+Name||@0}\u00ABName\u00BB{1-Name||@0}"},
-        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\wpfldparam x}{\\fldrslt \\'abName\\'bb}}}",
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\wpfldparam x}{\\fldrslt "
+         "\\'abName\\'bb}}}",
          "", "{1+Name||x@0}\u00ABName\u00BB{1-Name||@0}"},
         {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}}",
          "-nomergefields", "\u00ABName\u00BB"},
@@ -292,8 +296,8 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
     // Binary data: exactly N raw bytes, braces and backslashes among them.
     {
         const QByteArray png = Png();
-        const QByteArray rtf = "{\\rtf1 a{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) +
-                               " " + png + "}b}";
+        const QByteArray rtf =
+            "{\\rtf1 a{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png + "}b}";
         const std::vector<TWPTextObj*> objs = ReadObjects(rtf);
         ASSERT_EQ(objs.size(), 1u);
         EXPECT_NE(objs[0]->ObjRef(), nullptr);
@@ -377,14 +381,14 @@ TEST_F(RTFReaderObjects, EngineObjectsTravelAsTheirOwnStream) {
     // The writer keeps a copy of the picture in its image folder.
     QTemporaryDir images;
     ASSERT_TRUE(images.isValid());
-    const QByteArray written = testing::WriteAs(
-        doc->doc, QStringLiteral("RTF-imgpath:\"%1/\"").arg(images.path()));
+    const QByteArray written =
+        testing::WriteAs(doc->doc, QStringLiteral("RTF-imgpath:\"%1/\"").arg(images.path()));
     const std::vector<TWPTextObj*> again = ReadObjects(written);
     ASSERT_EQ(again.size(), 1u) << written.constData();
     EXPECT_NE(again[0]->ObjRef(), nullptr);
     // Without engine objects only the plain picture is read.
-    const std::vector<TWPTextObj*> plain = Objects(Read(written, QStringLiteral("RTF"), QString(),
-                                                        WPLoadOptionBit(loIgnoreVerboraObjects)));
+    const std::vector<TWPTextObj*> plain = Objects(
+        Read(written, QStringLiteral("RTF"), QString(), WPLoadOptionBit(loIgnoreVerboraObjects)));
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_NE(plain[0]->ObjRef(), nullptr);
 }
@@ -415,7 +419,8 @@ TEST_F(RTFReaderObjects, LinkedPicturesLoadThroughTheDocument) {
     EXPECT_EQ(objs[0]->Height(), 500);
     EXPECT_NE(objs[0]->ObjRef(), nullptr);
     // A drive-letter path is not found: the object stays without picture.
-    objs = ReadObjects("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"C:\\\\\\\\x\\\\\\\\a.png\"}}}");
+    objs =
+        ReadObjects("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"C:\\\\\\\\x\\\\\\\\a.png\"}}}");
     ASSERT_EQ(objs.size(), 1u);
     EXPECT_EQ(objs[0]->ObjRef(), nullptr);
     EXPECT_EQ(S(objs[0]->StoredSource()), "C:\\x\\a.png");
@@ -609,9 +614,10 @@ TEST_F(RTFReaderObjects, SectionBreaksMarkTheirFirstParagraph) {
 }
 
 TEST_F(RTFReaderObjects, UserPropertiesBecomeTypedVariables) {
-    Read("{\\rtf1{\\*\\userprops{\\propname Anzahl}\\proptype3{\\staticval 5}"
-         "{\\propname Fertig}\\proptype11{\\staticval 1}{\\propname Klasse}\\proptype30{\\staticval "
-         "7b}{\\propname Datum}\\proptype64{\\staticval 2026-02-01}}x}");
+    Read(
+        "{\\rtf1{\\*\\userprops{\\propname Anzahl}\\proptype3{\\staticval 5}"
+        "{\\propname Fertig}\\proptype11{\\staticval 1}{\\propname Klasse}\\proptype30{\\staticval "
+        "7b}{\\propname Datum}\\proptype64{\\staticval 2026-02-01}}x}");
     struct Case {
         const char* name;
         TWPRTFExtraSubType type;
@@ -710,10 +716,12 @@ TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
 
 TEST_F(RTFReaderObjects, HostileObjectsReadInBoundedTimeAndMemory) {
     QByteArray nested = "{\\rtf1 ";
-    for (int i = 0; i < 1000; ++i) nested += "{\\field{\\*\\fldinst PAGE}{\\fldrslt ";
+    for (int i = 0; i < 1000; ++i)
+        nested += "{\\field{\\*\\fldinst PAGE}{\\fldrslt ";
     nested += "x";
     QByteArray opens = "{\\rtf1 ";
-    for (int i = 0; i < 100000; ++i) opens += "{\\field{\\wpfopen1\\*\\wpfldinst{VERBORAOBJ}}}";
+    for (int i = 0; i < 100000; ++i)
+        opens += "{\\field{\\wpfopen1\\*\\wpfldinst{VERBORAOBJ}}}";
     opens += "}";
     QByteArray hexPict = "{\\rtf1{\\pict\\pngblip " + QByteArray(2000000, 'a') + "}x}";
     const std::vector<QByteArray> cases = {
