@@ -5,6 +5,8 @@
 #include "engine/document/document_variables.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
+#include "engine/document/wp_object_factory.h"
+#include "engine/formats/format_objects.h"
 #include "engine/formats/rtf_reader.h"
 #include "engine/layout/image_object.h"
 #include "engine/model/paragraph.h"
@@ -386,6 +388,30 @@ TEST_F(RTFReaderObjects, EngineObjectsTravelAsTheirOwnStream) {
     const std::vector<TWPTextObj*> again = ReadObjects(written);
     ASSERT_EQ(again.size(), 1u) << written.constData();
     EXPECT_NE(again[0]->ObjRef(), nullptr);
+    // An engine object that writes its own picture, then the alternative
+    // for other readers: one object.
+    {
+        std::unique_ptr<TWPObject> image =
+            CreateObjectForExtension(&src.doc, QStringLiteral("PNG"));
+        ASSERT_NE(image, nullptr);
+        QByteArray png = Png();
+        QBuffer in(&png);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(image->LoadFromStream(&in));
+        bool allowBinary = true;
+        ASSERT_TRUE(image->CanSaveAsRTF(nullptr, allowBinary));
+        const QByteArray stream = WPObjectStream(image.get());
+        const QByteArray rtf = "{\\rtf1{\\*\\verbora{\\bin" + QByteArray::number(stream.size()) +
+                               " " + stream + "}}{\\*\\nonshppict" + PngPict() + "}x}";
+        const std::vector<TWPTextObj*> one = ReadObjects(rtf);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_NE(one[0]->ObjRef(), nullptr);
+        // The plain picture right after it is skipped as well.
+        const QByteArray plainAfter = "{\\rtf1{\\*\\verbora{\\bin" +
+                                      QByteArray::number(stream.size()) + " " + stream + "}}" +
+                                      PngPict() + "x" + PngPict() + "}";
+        EXPECT_EQ(ReadObjects(plainAfter).size(), 2u);
+    }
     // Without engine objects only the plain picture is read.
     const std::vector<TWPTextObj*> plain = Objects(
         Read(written, QStringLiteral("RTF"), QString(), WPLoadOptionBit(loIgnoreVerboraObjects)));
