@@ -1,1 +1,1 @@
-kesto_fuzzer(rtf_reader DEPS verbora_formats)
+kesto_fuzzer(rtf_reader DEPS verbora_formats verbora_layout)

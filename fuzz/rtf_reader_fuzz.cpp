@@ -9,6 +9,7 @@
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/rtf_reader.h"
+#include "engine/layout/image_object.h"
 #include "fuzz/fuzz_document.h"
 
 #include <QBuffer>
@@ -22,26 +23,28 @@ constexpr size_t kMaxInput = size_t(64) << 10;
 
 const QString& Options(uint8_t flags) {
     static const auto table = [] {
-        std::array<QString, 32> t;
-        for (int f = 0; f < 32; ++f) {
+        std::array<QString, 256> t;
+        for (int f = 0; f < 256; ++f) {
             QString o = QStringLiteral("RTF-");
             if (f & 1) o += QStringLiteral("-clipboardoperation,");
             if (f & 2) o += QStringLiteral("-onlybody,");
             if (f & 4) o += QStringLiteral("-nostyles,");
             if (f & 8) o += QStringLiteral("-dontfixattr,");
             if (f & 16) o += QStringLiteral("-singlelevelbookmarks,-parasnewline,");
+            if (f & 64) o += QStringLiteral("-hieditfields,-readvrb4fields,");
+            if (f & 128) o += QStringLiteral("-nomergefields,-ignoresections,");
             t[size_t(f)] = o;
         }
         return t;
     }();
-    return table[flags & 31];
+    return table[flags];
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool started =
-        (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
+    static bool started = (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(),
+                           verbora::VerboraImageObjectStartup(), true);
     (void)started;
     static kesto::fuzz::ReusedDocument reused;
     if (size == 0 || size > kMaxInput) return 0;
@@ -53,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     verbora::TWPRTFDataCollectionBase& doc = *lease;
     verbora::TWPRTFReader reader(&doc);
     reader.SetOptions(Options(flags));
+    // As the document's load does: the page words reach its defaults.
+    reader.FCurrentSectionProps = doc.Header();
     QBuffer in;
     in.setData(input);
     in.open(QIODevice::ReadOnly);

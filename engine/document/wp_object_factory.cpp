@@ -47,7 +47,13 @@ std::unique_ptr<TWPObject> CreateObjectForExtension(TWPRTFDataCollectionBase* RT
     if (failed.Names.contains(Name)) return nullptr;
     TVerboraBasicEnviroment* env = EnvironmentOf(RTFData);
     if (!env) return nullptr;
-    const TWPObjectClass* cls = env->GetWPObjectForExtension(RTFData, Name);
+    // An object stream names its class; other callers name an extension.
+    const TWPObjectClass* cls = nullptr;
+    for (const TWPObjectClass* c : env->WPObjectList())
+        if (c && c->Create && !c->ClassName.isEmpty() &&
+            c->ClassName.compare(Name, Qt::CaseInsensitive) == 0)
+            cls = c;
+    if (!cls) cls = env->GetWPObjectForExtension(RTFData, Name);
     if (!cls || !cls->Create) return nullptr;
     try {
         std::unique_ptr<TWPObject> obj = cls->Create(RTFData);

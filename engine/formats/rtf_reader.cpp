@@ -123,6 +123,7 @@ TParagraph* TWPRTFReader::CurrentParagraph() {
 
 void TWPRTFReader::ForgetParagraph(TParagraph* par) {
     TWPCustomTextReader::ForgetParagraph(par);
+    ForgetObjectsOf(par);
     if (FLastParagraph == par) FLastParagraph = nullptr;
     if (FCurrentParagraphBeforePARD == par) FCurrentParagraphBeforePARD = nullptr;
     for (TWPRTFReaderStack* s = FStack; s; s = s->FPrevious)
@@ -134,6 +135,8 @@ void TWPRTFReader::ForgetParagraph(TParagraph* par) {
 TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     BuildRTFTagList();
     FTags = RTFTagList();
+    ResetObjectState();
+    StartLayout();
     FDelayedTxtObj.clear();
     FBookmarkList.clear();
     FHasOpenBookmark = false;
@@ -451,11 +454,17 @@ void TWPRTFReader::FlushHighSurrogate() {
 }
 
 void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
+    if (FWaitForInsertPoint && Dest() != rdsFieldParams) {
+        bool consumed = false;
+        OldStyleInsertPoint(c, consumed);
+        if (consumed) return;
+    }
     switch (RTFDestinationRoute(Dest())) {
     case TWPRDSRoute::Text:
-        if (Dest() == rdsNorm)
+        if (Dest() == rdsNorm) {
+            FLastOldInsertPoint = nullptr;
             PutDocumentChar(c, unicode);
-        else
+        } else
             PutOtherTextChar(c, unicode);
         return;
     case TWPRDSRoute::Drop:
@@ -485,7 +494,7 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
         ColorTableChar(c);
         return;
     case TWPRDSRoute::FieldInst:
-        if (FStringBuilder) FStringBuilder->append(QChar(char16_t(c)));
+        if (FStringBuilder) FStringBuilder->AppendChar(char16_t(c));
         return;
     case TWPRDSRoute::NumberString:
         FCurrentNumberString += QChar(char16_t(c));
@@ -500,10 +509,17 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
         BufferChar(char16_t(c));
         return;
     case TWPRDSRoute::Picture:
+        // Hexadecimal picture data is kept as it came and decoded when the
+        // group ends.
+        if (FPicture->pReading && !FPicture->HasBinData && c > 32 && c < 256)
+            FPicture->pData.buffer().append(char(c));
+        return;
     case TWPRDSRoute::ExtraData:
+        if (FPicture->wpextradata && c >= 0 && c <= 255)
+            FPicture->wpextradata->buffer().append(char(c));
+        return;
     case TWPRDSRoute::ObjData:
-        // Pictures and object data are read by the object reader; until it
-        // is attached their groups are skipped.
+        if (c >= 0 && c <= 255) wpobjdata.append(char(c));
         return;
     }
 }
@@ -575,6 +591,8 @@ void TWPRTFReader::EndParse() {
     if (FHasReportGroups) NestMergeCommandGroups();
     FDelayedTxtObj.clear();
     FBookmarkList.clear();
+    FTextObjList.clear();
+    FLastOldInsertPoint = FNewTxtObj = FCurrentStringToObject = nullptr;
     FStyleSheet.reset();
     FReadingStyle = nullptr;
     FCurrentList = nullptr;

@@ -11,7 +11,9 @@
 #include "engine/document/text_reader.h"
 #include "engine/formats/rtf_control_words.h"
 #include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/string_builder.h"
 #include "engine/model/text_style.h"
+#include "engine/model/wp_read_data.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -120,6 +122,41 @@ enum class TWPRDSRoute : uint8_t {
 };
 TWPRDSRoute RTFDestinationRoute(TWPRDS d);
 
+// ---- fields, pictures, objects and shapes (rtf_reader_fields.cpp,
+// rtf_reader_objects.cpp)
+// What a field instruction builder stands for.
+enum TWPFieldType : uint8_t {
+    wpRegularText,
+    wpNewField,
+    wpNewFormField,
+    wpOldStyleInsertPoint,
+    wpMergeField,
+    wpTextObject,
+    wpLinkedImage,
+    wpReference,
+};
+
+// The instruction text of one "field" group, read word by word; its tag
+// pairs the opening object made for the field with the closing one.
+class TWPStringBuilderReadRTF : public TWPStringBuilder {
+public:
+    using TWPStringBuilder::TWPStringBuilder;
+    TWPFieldType FFieldType = wpRegularText;
+};
+
+// The shape being read: its rectangle and how it is anchored.
+struct TWPShapeProps {
+    bool reading = false;
+    int32_t dx = 0, dy = 0;
+    int32_t shpleft = 0, shptop = 0, shpright = 0, shpbottom = 0, shpfhdr = 0, shpbymethod = 0;
+    bool shpbypage = false, shpbypara = false, shpbychar = false, shpbyignore = false,
+         shpbxignore = false;
+    int32_t shpwr = 0, shpwrk = 0, shpfblwtxt = 0, shpbxmode = 0, shpbymode = 0, shpbxmethod = 0;
+    QString shpName;
+    int32_t WPPosmode = 0, wpFrameMode = 0, wpExtra = 0;
+};
+// ---- end of fields, pictures, objects and shapes
+
 // The state of one open group.
 class TWPRTFReaderStack : public TWPTextStyle {
 public:
@@ -127,7 +164,7 @@ public:
 
     uint32_t CharAttr = 0; // character attributes to restore at the group's end
     int32_t FCurrentCodePage = 1252;
-    std::unique_ptr<QString> FFieldINST; // instruction of a "field" group
+    std::unique_ptr<TWPStringBuilderReadRTF> FFieldINST; // instruction of a "field" group
     bool FFieldINSTAssigned = false;
     bool FNextHasKeepnN = false;
     bool FHasKeepN = false;
@@ -156,7 +193,7 @@ public:
     void SetDestination(TWPRDS d) { FDestination = d; }
     // The field instruction of this group or of the nearest outer group
     // that has one.
-    QString* LastStringBuilder();
+    TWPStringBuilderReadRTF* LastStringBuilder();
 };
 
 // One entry of the style sheet being read.
@@ -251,6 +288,22 @@ public:
     // The engine font index of an RTF font number, -1 when not declared.
     int32_t FontNr(int32_t rtfNr) const;
 
+    // ---- fields, pictures, objects and shapes
+    virtual void ApplyObjectFlags(int32_t FrameFlags, int32_t ModeFlags, TWPTextObj* obj);
+    virtual void ResetShape();
+    virtual void ApplyShapePosition(TWPTextObj* obj);
+    virtual void AddShapeProperty();
+    virtual void EndShapeGroup() {}
+    // Makes the object of the picture just read; none when it is skipped,
+    // of no known kind or its data is refused.
+    virtual std::unique_ptr<TWPObject> InsertPicture();
+    virtual void LoadLinkedImage(TWPTextObj* obj, const QString& FileName, const QString& Switches);
+    const TWPReadPictData& Picture() const { return *FPicture; }
+    const TWPShapeProps& Shape() const { return FShape; }
+    // The page layout read so far (sections: rtf_reader_sections.cpp).
+    const TWPLayout& Layout() const { return FLayout; }
+    // ---- end of fields, pictures, objects and shapes
+
     // Reader options.
     bool FOptIgnoreRowMerge = false, FOptDontFixAttr = false, FOptIgnoreRowHeight = false,
          FOptOnlyAddUsedStyles = false, FOptDontOverwriteStyles = false,
@@ -316,6 +369,31 @@ private:
     void SectionCommand(int32_t id, int32_t value, bool sectionWord);
     void StyleCommand(int32_t id, int32_t value);
 
+    // ---- fields, pictures, objects and shapes (rtf_reader_fields.cpp,
+    // rtf_reader_objects.cpp, rtf_reader_sections.cpp)
+    void StartField(int32_t value);
+    void StartFieldInstruction();
+    void StartFieldResult();
+    void EndFieldInstruction();
+    void EndField();
+    void OldStyleInsertPoint(int32_t c, bool& consumed);
+    void EndFootnote();
+    void StartPicture(int32_t ActionID);
+    void EndPicture();
+    // The picture, object, shape and page words; false for other words.
+    bool ObjectCommand(int32_t id, int32_t value);
+    bool PageCommand(int32_t id, int32_t value, bool sectionWord);
+    void StartLayout();
+    // Marks a paragraph that starts the pending new section or page-number
+    // restart.
+    void MarkNewSection(TParagraph* par);
+    void ResetObjectParams();
+    // Puts an embedded object into a text object (the document keeps it);
+    // false when neither takes it.
+    bool AttachEmbedded(TWPTextObj* txt, std::unique_ptr<TWPObject> obj);
+    void ForgetObjectsOf(TParagraph* par);
+    void ResetObjectState();
+
     // ---- header tables (rtf_reader_tables.cpp)
     void AddFontTableEntry(int32_t c);
     void EndFontTableEntry();
@@ -332,7 +410,7 @@ private:
     std::unique_ptr<TWPRTFReaderStack> FBottom;
     int32_t FDepth = 0;
     QString FCurrentString, FCurrentExString, FCurrentNumberString;
-    QString* FStringBuilder = nullptr;
+    TWPStringBuilderReadRTF* FStringBuilder = nullptr;
     int32_t FCurrentCodePage = 1252;
     int32_t FUNICharCount = 1;
     QString FCurrFontName;
@@ -425,6 +503,36 @@ private:
     QString FBinName;
     QByteArray FWrittenByGenerator;
     double FWrittenByVerboraVersion = 0;
+
+    // ---- fields, pictures, objects, shapes and sections
+    bool FWaitForInsertPoint = false;
+    TWPTextObj* FLastOldInsertPoint = nullptr;
+    TWPTextObj* FNewTxtObj = nullptr;
+    bool FIgnoreNextField = false;
+    QString FCurrFieldName, FCurrFieldText, FCurrFieldFormat;
+    int32_t FFieldModeParam = 0, FFieldFrameParam = 0, FFieldIParam = 0;
+    int32_t FWPTextObjOpenTag = 0, FWPTextObjCloseTag = 0;
+    // Engine text objects waiting for their closing partner: per pairing
+    // number the objects in the order they came, the latest last.
+    QHash<int32_t, std::vector<TWPTextObj*>> FTextObjList;
+    // The object that receives the text collected in FCurrentString.
+    TWPTextObj* FCurrentStringToObject = nullptr;
+    std::unique_ptr<TWPReadPictData> FPicture;
+    QString FPictureName, FPictureSource;
+    bool FIgnoreNextPict = false;
+    bool FLastPictWasUnknown = false;
+    TWPShapeProps FShape;
+    QStringList fShapeParam;
+    int32_t fShapeType = 0;
+    QString fShapewzName;
+    QByteArray wpobjdata;
+    TWPLayout FLayout;
+    bool FIsNewSection = false;
+    int32_t FSectionBreakMode = 0;
+    int32_t FPrevSectionId = 0, FNewSectionID = 0;
+    bool FRestartPageNr = false;
+    bool FLoadedLandscape = false;
+    // ---- end of fields, pictures, objects, shapes and sections
     bool FHasFacingP = false, FHasTitlePg = false;
     int32_t FPaperW = 12240, FPaperH = 15840;
     int32_t FMargL = 1800, FMargR = 1800, FMargT = 1440, FMargB = 1440;

@@ -262,34 +262,13 @@ void TWPRTFReader::HorizontalLine(int32_t heightTwips) {
     FHorzLineWidth = FHorzLineColor = FHorzLineOffsets = 0;
 }
 
-// The document words the parser needs; the page layout words are kept for
-// the headers and footers that depend on them.
+// The document words the parser needs; the page, section and code-page
+// words are PageCommand's (rtf_reader_sections.cpp).
 void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
+    (void)sectionWord;
     switch (id) {
-    case 304:
-        FHasFacingP = value != 0;
-        break;
-    case 311:
-        FHasTitlePg = value != 0;
-        break;
-    case 298:
-        if (!sectionWord) FPaperW = value;
-        break;
-    case 299:
-        if (!sectionWord) FPaperH = value;
-        break;
-    case 306:
-        FDefTab = value;
-        break;
     case 541:
         FPropType = value;
-        break;
-    case 542:
-        if (value > 0) {
-            Switches.FOptCodePage = value;
-            FCurrentCodePage = value;
-            FStack->FCurrentCodePage = value;
-        }
         break;
     case 543:
         FUNICharCount = std::clamp(value, 0, 16);
@@ -344,7 +323,13 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     switch (ActionID) {
     case kRTFActBin:
         // Binary data of v bytes follows; never more than the input holds.
-        if (v > 0) ReadBytesToStream(nullptr, v, false);
+        if (v > 0 && Dest() == rdsPicture && FPicture->pReading) {
+            FPicture->HasBinData = true;
+            FPicture->pData.seek(FPicture->pData.size());
+            ReadBytesToStream(&FPicture->pData, v, false);
+        } else if (v > 0) {
+            ReadBytesToStream(nullptr, v, false);
+        }
         break;
     case 2:
     case 3:
@@ -674,6 +659,12 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             break;
         }
         if (Dest() == rdsSkipText || Dest() == rdsNestRowProps || Dest() == rdsShprslt) break;
+        // A footnote's paragraphs stay in its text as line breaks instead
+        // of splitting the paragraph that holds the footnote.
+        if (Dest() == rdsFootnote) {
+            PutRTFChar(10, false);
+            break;
+        }
         FLastWasSTDPar = false;
         ParEnd(false);
         break;
@@ -734,6 +725,8 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         StyleCommand(ActionID, v);
         break;
     default:
+        // Picture, object, shape, page and section words first.
+        if (ObjectCommand(ActionID, v) || PageCommand(ActionID, v, SectionWord)) break;
         SectionCommand(ActionID, v, SectionWord);
         break;
     }

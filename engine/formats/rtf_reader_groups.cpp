@@ -72,7 +72,7 @@ TWPRDSRoute RTFDestinationRoute(TWPRDS d) {
     }
 }
 
-QString* TWPRTFReaderStack::LastStringBuilder() {
+TWPStringBuilderReadRTF* TWPRTFReaderStack::LastStringBuilder() {
     for (TWPRTFReaderStack* s = this; s; s = s->FPrevious)
         if (s->FFieldINST) return s->FFieldINST.get();
     return nullptr;
@@ -120,6 +120,7 @@ bool TWPRTFReader::PopGroup() {
     if (group->FHasDefaultSectionBreak && (!FCurrentParagraph || FCurrentParagraph->CharCount > 0))
         TWPCustomTextReader::NewParagraph(100);
     const TWPRDS ended = group->FDestination;
+    if (group->ShapeGroup && !outer->ShapeGroup) EndShapeGroup();
     if (ended != outer->FDestination ||
         (ended == rdsField && group->FFieldINST && group->FFieldINST.get() != nullptr))
         CloseRTFDestination(ended, outer->FDestination);
@@ -155,19 +156,11 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         FCurrentString.clear();
     };
     switch (ActionID) {
-    case 9: // field: its result is read as text until fields are built
-        FStack->InField = true;
-        SetDest(rdsField);
-        FStack->FFieldINST = std::make_unique<QString>();
+    case 9:
+        StartField(Value);
         break;
-    case 11: // field instruction
-        if (QString* b = FStack->LastStringBuilder()) {
-            FStringBuilder = b;
-            FStack->FFieldINSTAssigned = true;
-            SetDest(rdsFieldStringBuilder);
-        } else {
-            SetDest(rdsSkip);
-        }
+    case 11:
+        StartFieldInstruction();
         break;
     case 12:
         if (FStack->InField)
@@ -189,8 +182,8 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     case 16:
         collect(rdsCellCommand);
         break;
-    case 17: // field result
-        SetDest(rdsNorm);
+    case 17:
+        StartFieldResult();
         break;
     case 18:
         SetDest(rdsFontTbl);
@@ -355,8 +348,20 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         SetDest(ActionID == 75 ? rdsPicName : rdsPicSource);
         FCurrentExString.clear();
         break;
-    case 6: // shppict: the group reads normally; its picture is a "pict" group
-        SetDest(rdsNorm);
+    // Pictures, engine objects and shapes.
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 78:
+    case 79:
+        StartPicture(ActionID);
         break;
     case 10:
     case 36:
@@ -401,11 +406,39 @@ void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
         // The name stays in FCurrentString for the item or data that follows.
         break;
     case rdsPicName:
-    case rdsPicSource:
-    case rdsffname:
-    case rdsffdeftext:
-    case rdsffformat:
+        FPictureName = FCurrentExString;
         FCurrentExString.clear();
+        break;
+    case rdsPicSource:
+        FPictureSource = FCurrentExString;
+        FCurrentExString.clear();
+        break;
+    case rdsffname:
+        FCurrFieldName = FCurrentExString;
+        FCurrentExString.clear();
+        break;
+    case rdsffdeftext:
+        FCurrFieldText = FCurrentExString;
+        FCurrentExString.clear();
+        break;
+    case rdsffformat:
+        FCurrFieldFormat = FCurrentExString;
+        FCurrentExString.clear();
+        break;
+    // Fields, pictures, shapes and footnotes.
+    case rdsFieldStringBuilder:
+        EndFieldInstruction();
+        break;
+    case rdsField:
+        EndField();
+        break;
+    case rdsPicture:
+        EndPicture();
+        break;
+    case rdsShpSN:
+    case rdsShpSV:
+    case rdsShpSP:
+        AddShapeProperty();
         break;
     case rdsParPic:
         FImageForThisCurrentPar = FCurrentExString;
@@ -417,7 +450,7 @@ void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
         FReadingStyle = nullptr;
         break;
     case rdsFootnote:
-        FCurrentString.clear();
+        EndFootnote();
         break;
     default:
         break;

@@ -47,6 +47,7 @@ void TWPRTFReader::PrepareParagraph() {
         }
     }
     if (!FCurrentParagraph) return;
+    if (FIsNewSection || FRestartPageNr) MarkNewSection(FCurrentParagraph);
     if (FNextParIsOutline != 0) {
         FCurrentParagraph->ASet(WPAT_ParIsOutline, FNextParIsOutline);
         FNextParIsOutline = 0;

@@ -139,7 +139,9 @@ QByteArray PlaceableHeader(int32_t w, int32_t h, int32_t inch) {
 QImage DeviceBitmap(const QByteArray& bytes, int32_t w, int32_t h, int32_t planes, int32_t bits,
                     int32_t widthBytes) {
     if (w <= 0 || h <= 0 || planes != 1) return QImage();
-    if (int64_t(w) * h * 4 > int64_t(kImageDecodeLimitMiB) << 20) return QImage();
+    // Compared without the factor 4 so that the product of two huge sizes
+    // cannot overflow.
+    if (int64_t(w) * h > (int64_t(kImageDecodeLimitMiB) << 20) / 4) return QImage();
     int64_t stride = widthBytes > 0 ? widthBytes : (int64_t(w) * bits + 15) / 16 * 2;
     if (stride * 8 < int64_t(w) * bits) return QImage(); // rows shorter than the pixels
     if (stride * h > bytes.size()) return QImage();

@@ -356,7 +356,8 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
         {"{\\rtf1{\\*\\generator G;}x}", "x"},
         {"{\\rtf1{\\*\\wpbininfo{\\*\\wpbinname n}{\\*\\wpbindata 41}}x}", "x"},
         {"{\\rtf1{\\footnote note}x}", "x"},
-        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}x}", "7x"},
+        // A page field keeps its result as the object's parameters.
+        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}x}", "{PAGE  0}x"},
         {"{\\rtf1{\\pict\\pngblip 89504e47}x}", "x"},
         {"{\\rtf1{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict 00}}x}", "x"},
         {"{\\rtf1{\\*\\shpinst{\\sp{\\sn a}{\\sv b}}}x}", "x"},

@@ -1,0 +1,442 @@
+// The RTF reader's fields and footnotes: a "field" group collects its
+// instruction in a builder; the result start and the field end turn the
+// instruction's first word into the engine's text objects (merge fields,
+// hyperlinks, references, page and date fields, form fields, the table of
+// contents, linked pictures and the engine's own objects). Old-style insert
+// points are merge fields written without a result, whose next character
+// makes the opening object.
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/text_obj.h"
+
+namespace verbora {
+
+namespace {
+
+constexpr char kTocName[] = "__TOC__";
+// Source of a check box read from a FORMCHECKBOX field.
+constexpr char16_t kCheckBoxSource = 0x00E0;
+constexpr int32_t kSuperscriptBit = 16;
+
+bool Is(const QString& word, const char* name) {
+    return word == QLatin1String(name);
+}
+
+QString Dequoted(QString s) {
+    if (s.size() >= 2 && s.startsWith(QLatin1Char('"')) && s.endsWith(QLatin1Char('"')))
+        return s.mid(1, s.size() - 2);
+    return s;
+}
+
+// The target of a HYPERLINK instruction: its second parameter, or the one
+// after a switch, whose letter gives the object's number (1000 + code).
+QString HyperlinkTarget(TWPStringBuilderReadRTF* b, int32_t& number) {
+    number = 0;
+    b->GetFirstWord();
+    QString target = b->GetSecondParam();
+    if (target.size() == 2 && target[0] == QLatin1Char('\\')) {
+        number = 1000 + target[1].unicode();
+        target = b->GetSecondParam();
+    }
+    return target;
+}
+
+} // namespace
+
+void TWPRTFReader::ResetObjectParams() {
+    FFieldFrameParam = FFieldModeParam = FFieldIParam = 0;
+    FObjectRenderMode = 0;
+}
+
+// ---- the field group --------------------------------------------------------
+
+void TWPRTFReader::StartField(int32_t value) {
+    TWPStringBuilderReadRTF* outer = FStack->LastStringBuilder();
+    if (value == 2 && FStack->InField && outer) {
+        outer->FFieldType = wpNewFormField;
+        return;
+    }
+    FCurrFieldName.clear();
+    SetDest(rdsField);
+    FCurrentString.clear();
+    FCurrentStringToObject = nullptr;
+    if (FStack->FFieldINST)
+        FStack->FFieldINST->Clear(OptCodePage());
+    else
+        FStack->FFieldINST = std::make_unique<TWPStringBuilderReadRTF>(300, OptCodePage());
+    FStack->FFieldINST->FFieldType = value == 2 ? wpNewFormField : wpNewField;
+    FStack->FFieldINST->SetTag(0);
+    FStack->InField = true;
+}
+
+void TWPRTFReader::StartFieldInstruction() {
+    TWPStringBuilderReadRTF* b = FStack->LastStringBuilder();
+    if (Dest() == rdsField && b) {
+        SetDest(rdsFieldStringBuilder);
+        FStringBuilder = b;
+        FStack->FFieldINSTAssigned = true;
+    } else {
+        SetDest(rdsSkip);
+    }
+}
+
+void TWPRTFReader::EndFieldInstruction() {
+    TWPStringBuilderReadRTF* own = FStack->FFieldINST.get();
+    TWPStringBuilderReadRTF* outer =
+        FStack->FPrevious ? FStack->FPrevious->LastStringBuilder() : nullptr;
+    TWPStringBuilderReadRTF* b = own ? own : FStringBuilder;
+    if (!b) return;
+    const QString word = b->GetFirstWord();
+    const bool merge = word.toUpper() == QLatin1String("MERGEFIELD");
+    if (merge && (own || outer)) {
+        FWaitForInsertPoint = true;
+        return;
+    }
+    if (own) {
+        PrepareParagraph();
+        AppendTextObject(wpobjTextObject, word, false, false, b->GetRest());
+        return;
+    }
+    if (FOptReadDAD4Fields) {
+        const QString whole = b->GetString();
+        PrepareParagraph();
+        TWPTextObj* open = AppendTextObject(wpobjMergeField, word, false, true, whole);
+        AppendWideString(whole);
+        TWPTextObj* close = AppendTextObject(wpobjMergeField, QString(), true, true, QString());
+        if (open && close) close->SetTag(open->NewTag());
+    }
+}
+
+void TWPRTFReader::StartFieldResult() {
+    FWaitForInsertPoint = false;
+    TWPStringBuilderReadRTF* b = FStack->LastStringBuilder();
+    if (Dest() != rdsField || !b) {
+        SetDest(rdsNorm);
+        return;
+    }
+    const QString first = b->GetFirstWord();
+    const QString w = first.toUpper();
+    auto toString = [this] { SetDest(rdsAnyString); };
+    auto documentText = [this] { SetDest(rdsNorm); };
+    auto opening = [&](const QString& name, const QString& source) -> TWPTextObj* {
+        PrepareParagraph();
+        TWPTextObj* o = AppendTextObject(wpobjMergeField, name, false, true, source);
+        if (o) b->SetTag(o->NewTag());
+        return o;
+    };
+    if (Is(w, "PAGE") || Is(w, "NEXTPAGE") || Is(w, "PRIORPAGE") || Is(w, "PARNUM") ||
+        Is(w, "NUMPAGES") || Is(w, "DATE") || Is(w, "TIME") || Is(w, "SYMBOL")) {
+        toString();
+    } else if (Is(w, "PAGEREF")) {
+        FCurrentString.clear();
+        toString();
+    } else if (Is(w, "HYPERLINK")) {
+        PrepareParagraph();
+        int32_t number = 0;
+        const QString target = HyperlinkTarget(b, number);
+        if (TWPTextObj* o = AppendTextObject(wpobjHyperlink, QString(), false, true, target)) {
+            if (number) o->SetCParam(number);
+            if (!FCurrFieldName.isEmpty()) o->SetName(FCurrFieldName);
+            b->SetTag(o->NewTag());
+        }
+        documentText();
+    } else if (FOptHiEditFields && FWrittenByGenerator.isEmpty()) {
+        if (!OptNoMergeFields()) {
+            b->GetFirstWord();
+            const QString rest = b->GetRest();
+            if (TWPTextObj* o = opening(b->GetString(), rest)) o->SetParams(FCurrentString);
+        }
+        FCurrentString.clear();
+        documentText();
+    } else if (Is(w, "MERGEFIELD")) {
+        if (!OptNoMergeFields()) {
+            const QString name = b->GetNext();
+            const QString rest = b->GetRest();
+            if (TWPTextObj* o = opening(name, rest)) {
+                if (b->FFieldType == wpNewFormField) {
+                    TWPTextObjModes m = o->Mode();
+                    m.insert(wpobjWithinEditable);
+                    o->SetMode(m);
+                }
+                o->SetParams(FCurrentString);
+            }
+        }
+        FCurrentString.clear();
+        documentText();
+    } else if (Is(w, "FORMTEXT")) {
+        if (!OptNoMergeFields()) {
+            const QString name = b->GetNext();
+            const QString rest = b->GetRest();
+            if (TWPTextObj* o = opening(name, rest)) {
+                TWPTextObjModes m = o->Mode();
+                m.insert(wpobjWithinEditable);
+                o->SetMode(m);
+                o->SetParams(FCurrentString);
+                if (!FCurrFieldName.isEmpty()) o->SetName(FCurrFieldName);
+                if (!FCurrFieldText.isEmpty()) o->SetParams(FCurrFieldText);
+            }
+            b->FFieldType = wpNewFormField;
+        }
+        FCurrFieldName.clear();
+        FCurrFieldText.clear();
+        FCurrFieldFormat.clear();
+        FCurrentString.clear();
+        documentText();
+    } else if (Is(w, "TOC")) {
+        opening(QLatin1String(kTocName), b->GetRest());
+        documentText();
+    } else if (Is(w, "INCLUDEPICTURE")) {
+        PrepareParagraph();
+        const QString name = b->GetNext().trimmed();
+        const QString rest = b->GetRest();
+        TWPTextObj* o = AppendTextObject(wpobjImage, name, false, false, QString());
+        if (o) LoadLinkedImage(o, name, rest);
+        FCurrentString.clear();
+        FCurrentStringToObject = o;
+        toString();
+    } else {
+        PrepareParagraph();
+        FCurrentString.clear();
+        FCurrentStringToObject = AppendTextObject(wpobjTextObject, w, false, false, b->GetRest());
+        toString();
+    }
+}
+
+void TWPRTFReader::EndField() {
+    FWaitForInsertPoint = false;
+    if (TWPTextObj* target = FCurrentStringToObject) {
+        target->SetParams(FCurrentString);
+        if (target->IParam() == 0) target->SetIParam(FFieldIParam);
+        ApplyObjectFlags(FFieldFrameParam, FFieldModeParam, target);
+        ResetObjectParams();
+        FCurrentStringToObject = nullptr;
+        FCurrentString.clear();
+        return;
+    }
+    TWPStringBuilderReadRTF* b = FStack->FFieldINST.get();
+    const bool noMerge = OptNoMergeFields();
+    if (FOptHiEditFields && FWrittenByGenerator.isEmpty() && b && b->Tag() != 0) {
+        PrepareParagraph();
+        if (TWPTextObj* o = AppendTextObject(wpobjMergeField, QString(), true, true, QString()))
+            o->SetTag(b->Tag());
+        return;
+    }
+    if (!b) return;
+    const QString first = b->GetFirstWord();
+    const QString w = first.toUpper();
+    TWPTextObj* made = nullptr;
+    TWPTextObj* partner = nullptr;
+    if (Is(w, "PAGE") || Is(w, "NEXTPAGE") || Is(w, "PRIORPAGE") || Is(w, "PARNUM") ||
+        Is(w, "NUMPAGES") || Is(w, "DATE") || Is(w, "TIME")) {
+        PrepareParagraph();
+        if (TWPTextObj* o = AppendTextObject(wpobjTextObject, first, false, false, b->GetRest()))
+            o->SetParams(FCurrentString);
+        FCurrentString.clear();
+        return;
+    }
+    if (Is(w, "SYMBOL")) {
+        PrepareParagraph();
+        AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false,
+                         b->GetRest());
+        FCurrentString.clear();
+        return;
+    }
+    if (Is(w, "FORMCHECKBOX")) {
+        PrepareParagraph();
+        AppendTextObject(wpobjTextObject, QLatin1String(WPFieldFORMCHECKBOX), false, false,
+                         QString(QChar(kCheckBoxSource)));
+        return;
+    }
+    if (Is(w, "HYPERLINK")) {
+        if (b->Tag() != 0) {
+            PrepareParagraph();
+            int32_t number = 0;
+            const QString target = HyperlinkTarget(b, number);
+            made = AppendTextObject(wpobjHyperlink, FCurrentExString, true, true, target);
+            if (made) {
+                if (number) made->SetCParam(number);
+                made->SetTag(b->Tag());
+            }
+        }
+    } else if (Is(w, "TOC")) {
+        QString rest = b->GetRest();
+        const int h = rest.indexOf(QLatin1String("\\h"));
+        if (h >= 0) rest.remove(h, 2);
+        rest = rest.trimmed();
+        if (b->Tag() != 0 && !noMerge) {
+            PrepareParagraph();
+            made = AppendTextObject(wpobjMergeField, QLatin1String(kTocName), true, true, rest);
+            if (made) made->SetTag(b->Tag());
+        }
+    } else if (Is(w, "PAGEREF")) {
+        QString rest = b->GetRest();
+        const int cut = rest.indexOf(QLatin1Char('\\'));
+        if (cut >= 0) rest.truncate(cut);
+        PrepareParagraph();
+        made = AppendTextObject(wpobjReference, Dequoted(rest.trimmed()), false, false,
+                                FCurrentString);
+        FCurrentString.clear();
+    } else if (Is(w, "MERGEFIELD") || Is(w, "FORMTEXT")) {
+        if (FIgnoreNextField) {
+            FIgnoreNextField = false;
+        } else {
+            const QString name = b->GetNext().trimmed();
+            const QString rest = b->GetRest();
+            if (b->Tag() == 0 && !noMerge) {
+                PrepareParagraph();
+                partner = AppendTextObject(wpobjMergeField, name, false, true, rest);
+                if (partner) b->SetTag(partner->NewTag());
+            }
+            TParagraph* p = FCurrentParagraph;
+            if (FLastOldInsertPoint && p && p->CharCount > 0 &&
+                !p->IsCharObject(p->CharCount - 1)) {
+                const QString open = FLastOldInsertPoint->Params();
+                const char16_t last = p->CharItem[size_t(p->CharCount - 1)];
+                if ((open == QStringLiteral("\u00AB") && last == 0x00BB) ||
+                    (open == QLatin1String("<") && last == u'>') ||
+                    (open == QLatin1String("[") && last == u']'))
+                    p->DeleteChar(p->CharCount - 1);
+            }
+            if (p && p->IsTable()) {
+                TWPCustomTextReader::NewParagraph(100);
+                FLastWasSTDPar = false;
+            }
+            if (!noMerge) {
+                PrepareParagraph();
+                made = AppendTextObject(wpobjMergeField, name, true, true, rest);
+                if (made) {
+                    if (b->FFieldType == wpNewFormField) {
+                        TWPTextObjModes m = made->Mode();
+                        m.insert(wpobjWithinEditable);
+                        made->SetMode(m);
+                    }
+                    made->SetTag(b->Tag());
+                }
+            }
+        }
+    } else if (Is(w, "VERBORAOBJ")) {
+        PrepareParagraph();
+        if (FWPTextObjCloseTag != 0) {
+            auto it = FTextObjList.find(FWPTextObjCloseTag);
+            if (it != FTextObjList.end() && !it->empty()) {
+                TWPTextObj* found = it->back();
+                it->pop_back();
+                if (it->empty()) FTextObjList.erase(it);
+                made = AppendTextObject(wpobjCustom, found->Name(), true, true, QString());
+                if (made) {
+                    TWPTextObjModes m = found->Mode();
+                    m.insert(wpobjUsedPairwise);
+                    m.insert(wpobjIsOpening);
+                    m.erase(wpobjIsClosing);
+                    found->SetMode(m);
+                    if (TParagraph* fp = found->ParentPar()) {
+                        const int32_t at = found->ParentPosInPar();
+                        if (at >= 0 && at < fp->CharCount) fp->CharItem[size_t(at)] = 2;
+                    }
+                    made->SetTag(found->NewTag());
+                    made->SetObjType(found->ObjType());
+                    made->SetName(found->Name());
+                    partner = found;
+                }
+            }
+        } else {
+            made = AppendTextObject(wpobjCustom, QString(), false, false, QString());
+            if (made) {
+                made->ASetWPSS(b->GetRest().toUtf8());
+                if (FWPTextObjOpenTag != 0) FTextObjList[FWPTextObjOpenTag].push_back(made);
+            }
+        }
+        FWPTextObjOpenTag = FWPTextObjCloseTag = 0;
+    } else if (Is(w, "INCLUDEPICTURE")) {
+        if (FIgnoreNextPict) {
+            FIgnoreNextPict = false;
+            return;
+        }
+        const QString name = b->GetNext().trimmed();
+        const QString rest = b->GetRest();
+        PrepareParagraph();
+        made = AppendTextObject(wpobjImage, name, false, false, QString());
+        if (made) {
+            LoadLinkedImage(made, name, rest);
+            AddProcessedImage(made);
+        }
+        FPictureName.clear();
+        FPictureSource.clear();
+    } else {
+        PrepareParagraph();
+        made = AppendTextObject(wpobjTextObject, w, false, false, QString());
+        if (made) made->ASetWPSS(b->GetRest().toUtf8());
+    }
+    if (made && FFieldIParam != 0) {
+        made->SetIParam(FFieldIParam);
+        if (partner) partner->SetIParam(FFieldIParam);
+    }
+    ApplyObjectFlags(FFieldFrameParam, FFieldModeParam, made);
+    ResetObjectParams();
+}
+
+// ---- old-style insert points ---------------------------------------------------
+
+void TWPRTFReader::OldStyleInsertPoint(int32_t c, bool& consumed) {
+    consumed = false;
+    TWPStringBuilderReadRTF* b = FStack->LastStringBuilder();
+    if (b && b->Tag() == 0) {
+        b->GetFirstWord();
+        const QString name = b->GetRest().trimmed();
+        if (FLastOldInsertPoint &&
+            FLastOldInsertPoint->Name().compare(Dequoted(name), Qt::CaseInsensitive) == 0) {
+            TWPTextObjModes m = FLastOldInsertPoint->Mode();
+            m.insert(wpobjWithinEditable);
+            FLastOldInsertPoint->SetMode(m);
+            FLastOldInsertPoint = nullptr;
+            FIgnoreNextField = true;
+        } else {
+            FIgnoreNextField = false;
+            if (!OptNoMergeFields()) {
+                PrepareParagraph();
+                if (TWPTextObj* o =
+                        AppendTextObject(wpobjMergeField, name, false, true, QString())) {
+                    FNewTxtObj = o;
+                    b->SetTag(o->NewTag());
+                    o->SetParams(QString(QChar(char16_t(c))));
+                    FLastOldInsertPoint = o;
+                    consumed = true;
+                }
+            }
+        }
+    }
+    FWaitForInsertPoint = false;
+}
+
+// ---- footnotes --------------------------------------------------------------------
+
+// The footnote takes the character before it as its reference mark. A
+// superscript mark is the one this engine's writer puts before the group:
+// it moves into the object, so that reading and writing again does not add
+// a mark each time. Any other character is the text's own and stays.
+void TWPRTFReader::EndFootnote() {
+    TParagraph* p = FCurrentParagraph;
+    if (!p) {
+        FCurrentString.clear();
+        return;
+    }
+    const int32_t n = p->CharCount;
+    char16_t mark = 0;
+    bool superscript = false;
+    if (n > 0 && !p->IsCharObject(n - 1)) {
+        mark = p->CharItem[size_t(n - 1)];
+        TWPStoredCharAttrInterface a(FRTFProps);
+        a.SetCharAttr(p->CharAttr[size_t(n - 1)] & 0x00FFFFFFu);
+        int32_t on = 0;
+        superscript = a.GetIntValue(WPAT_CharStyleON, on) && (on & kSuperscriptBit) != 0;
+    }
+    if (mark > 32 && superscript) p->DeleteChar(n - 1);
+    if (TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString))
+        if (mark > 32) o->SetParams(QString(QChar(mark)));
+    FCurrentString.clear();
+}
+
+} // namespace verbora

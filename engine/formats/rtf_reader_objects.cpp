@@ -1,0 +1,654 @@
+// The RTF reader's pictures, engine objects and shapes: the picture and
+// shape destinations, the words that describe a picture, an object or a
+// shape while it is read, and the image object made when a picture group
+// ends, placed as its shape or its own words say. Linked pictures load
+// through the document.
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/wp_object_factory.h"
+#include "engine/model/drawing_utils.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_object.h"
+#include "engine/model/wp_object_kinds.h"
+
+#include <cstdlib>
+
+namespace verbora {
+
+namespace {
+
+constexpr char kWaterMarkShape[] = "PowerPlusWaterMarkObj";
+constexpr char kHorzLineName[] = "TWPOHorzLine";
+
+// The value of a switch of a linked picture: the digits right after it.
+bool SwitchValue(const QString& text, const char* sw, int32_t& value) {
+    const int at = text.indexOf(QLatin1String(sw));
+    if (at < 0) return false;
+    int i = at + int(qstrlen(sw));
+    int64_t v = 0;
+    while (i < text.size() && text[i].isDigit() && v < 100000000)
+        v = v * 10 + text[i++].digitValue();
+    value = int32_t(v);
+    return true;
+}
+
+const char* ExtensionOf(TWPRTFPictType t) {
+    switch (t) {
+    case wpreadPictBMPFile:
+    case wpreadPictDBitmap:
+    case wpreadPictWBitmap:
+        return "BMP";
+    case wpreadPictEMF:
+    case wpreadPictPMMetafile:
+        return "EMF";
+    case wpreadPictPNG:
+        return "PNG";
+    case wpreadPictJPEG:
+        return "JPG";
+    case wpreadPictMAC:
+        return "PICT";
+    case wpreadPictWMetafile:
+        return "WMF";
+    default:
+        return nullptr;
+    }
+}
+
+void AddMode(TWPTextObj* obj, TWPTextObjMode m) {
+    TWPTextObjModes modes = obj->Mode();
+    modes.insert(m);
+    obj->SetMode(modes);
+}
+
+// Anchors an object to the page or to its paragraph (never both).
+void Anchor(TWPTextObj* obj, TWPTextObjMode m) {
+    TWPTextObjModes modes = obj->Mode();
+    modes.erase(wpobjRelativeToPage);
+    modes.erase(wpobjRelativeToParagraph);
+    modes.insert(m);
+    obj->SetMode(modes);
+}
+
+} // namespace
+
+void TWPRTFReader::ResetObjectState() {
+    FPicture = std::make_unique<TWPReadPictData>(FRTFProps);
+    FPictureName.clear();
+    FPictureSource.clear();
+    FIgnoreNextPict = FLastPictWasUnknown = false;
+    FShape = TWPShapeProps{};
+    fShapeParam.clear();
+    fShapeType = 0;
+    fShapewzName.clear();
+    wpobjdata.clear();
+    FWaitForInsertPoint = FIgnoreNextField = false;
+    FLastOldInsertPoint = FNewTxtObj = FCurrentStringToObject = nullptr;
+    FCurrFieldName.clear();
+    FCurrFieldText.clear();
+    FCurrFieldFormat.clear();
+    ResetObjectParams();
+    FWPTextObjOpenTag = FWPTextObjCloseTag = 0;
+    FTextObjList.clear();
+}
+
+void TWPRTFReader::ForgetObjectsOf(TParagraph* par) {
+    auto gone = [par](TWPTextObj*& o) {
+        if (o && o->ParentPar() == par) o = nullptr;
+    };
+    gone(FLastOldInsertPoint);
+    gone(FNewTxtObj);
+    gone(FCurrentStringToObject);
+    for (auto it = FTextObjList.begin(); it != FTextObjList.end();) {
+        std::erase_if(*it, [par](TWPTextObj* o) { return o->ParentPar() == par; });
+        it = it->empty() ? FTextObjList.erase(it) : std::next(it);
+    }
+}
+
+bool TWPRTFReader::AttachEmbedded(TWPTextObj* txt, std::unique_ptr<TWPObject> obj) {
+    if (!txt || !obj) return false;
+    txt->SetObjRef(obj.get());
+    if (!obj->OwnedBy() && FRTFProps) FRTFProps->AddReferencedObject(obj.get());
+    if (!obj->OwnedBy()) {
+        txt->SetObjRef(nullptr);
+        return false;
+    }
+    obj.release();
+    return true;
+}
+
+// ---- flags and shapes ----------------------------------------------------------
+
+void TWPRTFReader::ApplyObjectFlags(int32_t FrameFlags, int32_t ModeFlags, TWPTextObj* obj) {
+    if (!obj) return;
+    TWPTextObjFrames frame = obj->Frame();
+    static constexpr TWPTextObjFrame kFrames[] = {wpframeFine, wpframe1pt, wpframe2pt,
+                                                  wpframeShadow};
+    for (int i = 0; i < 4; ++i)
+        if (FrameFlags & (1 << i)) frame.insert(kFrames[i]);
+    obj->SetFrame(frame);
+    static constexpr TWPTextObjMode kModes[] = {
+        wpobjObjectUnderText,   wpobjPositionAtRight,
+        wpobjPositionAtCenter,  wpobjPositionInMargin,
+        wpobjLockedPos,         wpobjSizingDisabled,
+        wpobjSizingAspectRatio, wpobjReadSourceFromEmbeddedText};
+    TWPTextObjModes modes = obj->Mode();
+    for (int i = 0; i < 8; ++i)
+        if (ModeFlags & (1 << i)) modes.insert(kModes[i]);
+    obj->SetMode(modes);
+}
+
+void TWPRTFReader::ResetShape() {
+    FShape = TWPShapeProps{};
+    FShape.shpbxmethod = 2;
+    FShape.shpbymethod = 2;
+    FShape.shpbxmode = 2;
+    FShape.shpbypara = true;
+    fShapeParam.clear();
+    fShapewzName.clear();
+    fShapeType = 0;
+    FShape.reading = true;
+}
+
+// Shape properties are not collected ("sn" and "sv" drop their text), so
+// no property name is ever pending here.
+void TWPRTFReader::AddShapeProperty() {}
+
+void TWPRTFReader::ApplyShapePosition(TWPTextObj* obj) {
+    if (!obj) return;
+    const TWPShapeProps& s = FShape;
+    int32_t x = std::min(s.shpleft, s.shpright);
+    if (s.shpbxignore) {
+        if (s.shpbxmethod == 0) {
+            x += FLayout.margl;
+        } else if (s.shpbxmethod == 2) {
+            x += FLayout.margl;
+            AddMode(obj, wpobjPosHRelativeToPChar);
+        }
+    } else if (s.shpbxmode == 1) {
+        x += s.dx;
+    } else if (s.shpbxmode == 2) {
+        x += FLayout.margl;
+    }
+    obj->SetRelX(x);
+    if (s.shpfblwtxt == 1) AddMode(obj, wpobjObjectUnderText);
+    int32_t y = std::min(s.shptop, s.shpbottom);
+    if (s.shpbyignore) {
+        if (s.shpbymethod == 0 || s.shpbymethod == 1) {
+            Anchor(obj, wpobjRelativeToPage);
+            y += s.dy;
+        } else if (s.shpbymethod == 2 || s.shpbymethod == 3) {
+            Anchor(obj, wpobjRelativeToParagraph);
+        }
+    } else if (s.shpbypara) {
+        Anchor(obj, wpobjRelativeToParagraph);
+    } else if (s.shpbypage || !s.shpbychar) {
+        Anchor(obj, wpobjRelativeToPage);
+        y += s.dy;
+        if (s.shpbymode == 2) {
+            y += FLayout.margt;
+            if (FLoadInHeaderFooter) y -= FLayout.marg_header;
+        }
+    } else {
+        TWPTextObjModes m = obj->Mode();
+        m.erase(wpobjRelativeToPage);
+        m.erase(wpobjRelativeToParagraph);
+        obj->SetMode(m);
+    }
+    obj->SetRelY(y);
+    switch (s.shpwr) {
+    case 1:
+        obj->SetWrap(wpwrUseWholeLine);
+        break;
+    case 2:
+    case 4:
+    case 5:
+        obj->SetWrap(s.shpwrk == 0   ? wpwrBoth
+                     : s.shpwrk == 1 ? wpwrLeft
+                     : s.shpwrk == 2 ? wpwrRight
+                                     : wpwrAutomatic);
+        break;
+    default:
+        obj->SetWrap(wpwrNone);
+        break;
+    }
+    if (s.WPPosmode == 1) AddMode(obj, wpobjPositionInMargin);
+    if (s.WPPosmode == 2) AddMode(obj, wpobjPositionAtCenter);
+    if (s.WPPosmode == 3) AddMode(obj, wpobjPositionAtRight);
+    if (s.wpExtra & 1) AddMode(obj, wpobjDisableAutoSize);
+    ApplyObjectFlags(FFieldFrameParam, FFieldModeParam, obj);
+    const int64_t w = std::llabs(int64_t(s.shpright) - s.shpleft);
+    const int64_t h = std::llabs(int64_t(s.shpbottom) - s.shptop);
+    if (w > 0 && h > 0 && obj->Width() == 0 && obj->Height() == 0) {
+        obj->SetWidth(int32_t(std::min<int64_t>(w, INT32_MAX)));
+        obj->SetHeight(int32_t(std::min<int64_t>(h, INT32_MAX)));
+    }
+    FShape.shpbxmethod = 2;
+    FShape.shpbymethod = 2;
+    FShape.shpbxmode = 2;
+    FShape.shpbymode = 0;
+    FShape.shpbypara = true;
+}
+
+// ---- destinations -----------------------------------------------------------------
+
+void TWPRTFReader::StartPicture(int32_t ActionID) {
+    auto start = [this] {
+        FPicture->Clear();
+        FPicture->pReading = true;
+        SetDest(rdsPicture);
+        FStack->FIgnoreNextImg = false;
+    };
+    switch (ActionID) {
+    case 3: // pict
+        if (FShape.shpName.left(21).compare(QLatin1String(kWaterMarkShape), Qt::CaseInsensitive) ==
+            0) {
+            start();
+            FPicture->wpDrawAsBitmap = true;
+        } else if (Dest() != rdsSkip && Dest() != rdsShprslt) {
+            if (FStack->FIgnoreNextImg || LoadOpt(loIgnoreGraphics))
+                SetDest(rdsSkip);
+            else
+                start();
+        }
+        break;
+    case 4: // nonshppict: the alternative of a picture that was not understood
+        if (FLastPictWasUnknown) {
+            FLastPictWasUnknown = false;
+            SetDest(rdsNorm);
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
+    case 5: // verbora: the engine's own object
+        if (LoadOpt(loIgnoreVerboraObjects)) {
+            SetDest(rdsSkip);
+            break;
+        }
+        FPicture->Clear();
+        FPicture->pReading = true;
+        FPicture->pType = wpreadVerbora;
+        SetDest(rdsPicture);
+        FPictureName.clear();
+        FPictureSource.clear();
+        break;
+    case 6: // shppict
+        SetDest(rdsNorm);
+        FLastPictWasUnknown = false;
+        ResetShape();
+        FShape.shpbypara = false;
+        FShape.shpbychar = true;
+        break;
+    case 60:
+        if (Dest() != rdsShpinst) {
+            SetDest(rdsShpinst);
+            ResetShape();
+        }
+        break;
+    case 61:
+        SetDest(rdsShprslt);
+        FStack->FIgnoreNextImg = true;
+        break;
+    case 62:
+        SetDest(rdsShpText);
+        break;
+    case 63:
+    case 64:
+    case 65:
+        SetDest(ActionID == 63 ? rdsShpSN : ActionID == 64 ? rdsShpSV : rdsShpSP);
+        FCurrentString.clear();
+        break;
+    case 78: // wpextradata
+        if (Dest() == rdsPicture && FPicture->pReading) {
+            if (FPicture->wpextradata)
+                FPicture->wpextradata->Clear();
+            else
+                FPicture->wpextradata = std::make_unique<TWPMemoryStream>();
+            SetDest(rdswpextradata);
+        } else {
+            SetDest(rdsSkip);
+        }
+        break;
+    case 79: // wpobjdata
+        wpobjdata.clear();
+        SetDest(rdswpobjdata);
+        break;
+    default:
+        SetDest(rdsSkip);
+        break;
+    }
+}
+
+std::unique_ptr<TWPObject> TWPRTFReader::InsertPicture() {
+    if (FStack->FIgnoreNextImg || LoadOpt(loIgnoreGraphics)) return nullptr;
+    TWPReadPictData& d = *FPicture;
+    if (d.pType == wpreadVerbora) {
+        int32_t tag = d.pTag, w = d.w, h = d.h;
+        QString name = FPictureSource;
+        std::unique_ptr<TWPObject> obj =
+            ReadObjectStream(RTFDataCollection(), &d.pData, tag, name, w, h);
+        bool allowBinary = true;
+        FIgnoreNextPict = obj && obj->CanSaveAsRTF(nullptr, allowBinary);
+        return obj;
+    }
+    if (FIgnoreNextPict) {
+        FIgnoreNextPict = false;
+        return nullptr;
+    }
+    const char* ext = ExtensionOf(d.pType);
+    if (!ext) return nullptr;
+    std::unique_ptr<TWPObject> obj =
+        CreateObjectForExtension(RTFDataCollection(), QLatin1String(ext));
+    if (!obj) return nullptr;
+    obj->SetCreatedForClassName(QLatin1String(ext));
+    obj->SetFileExtension(QLatin1String(ext));
+    if (!obj->ReadRTFData(this, FPicture.get())) return nullptr;
+    return obj;
+}
+
+void TWPRTFReader::EndPicture() {
+    TWPReadPictData& d = *FPicture;
+    if (!OptNoImages()) {
+        if (!d.HasBinData && d.pData.size() > 0) {
+            HexDecodeStream(d.pData);
+            d.pData.seek(0);
+        }
+        std::unique_ptr<TWPObject> obj = InsertPicture();
+        if (!obj) {
+            FLastPictWasUnknown = true;
+        } else {
+            FLastPictWasUnknown = false;
+            PrepareParagraph();
+            TWPTextObj* txt =
+                AppendTextObject(wpobjImage, FPictureName, false, false, FPictureSource);
+            FPictureName.clear();
+            FPictureSource.clear();
+            if (!txt) {
+                // No paragraph takes it: the object goes with obj.
+            } else if (ApplyTempSaveTextObjHelper(*txt, obj.get())) {
+                obj.reset();
+            } else if (auto* dummy = dynamic_cast<TWPODummyObject*>(obj.get())) {
+                if (dummy->ComponentName().compare(QLatin1String(kHorzLineName),
+                                                   Qt::CaseInsensitive) == 0) {
+                    txt->SetObjType(wpobjHorizontalLine);
+                } else {
+                    txt->SetWidth(dummy->WidthTW());
+                    txt->SetHeight(dummy->HeightTW());
+                }
+                obj.reset();
+            } else {
+                const QString stream = obj->StreamName();
+                const int32_t w = obj->WidthTW(), h = obj->HeightTW();
+                TWPObject* raw = obj.get();
+                if (AttachEmbedded(txt, std::move(obj))) {
+                    if (!stream.isEmpty()) {
+                        RTFDataCollection()->RequestHTTPImage(this, FLoadPath, stream, txt);
+                        txt->SetSource(stream);
+                    }
+                    TWPObject* now = txt->ObjRef() ? txt->ObjRef() : raw;
+                    txt->SetWidth(now->WidthTW() ? now->WidthTW() : w);
+                    txt->SetHeight(now->HeightTW() ? now->HeightTW() : h);
+                    AddProcessedImage(txt);
+                    if (FShape.reading) {
+                        ApplyShapePosition(txt);
+                        if (!fShapeParam.isEmpty() && txt->ObjRef())
+                            for (const QString& pair : fShapeParam) {
+                                const int eq = pair.indexOf(QLatin1Char('='));
+                                txt->ObjRef()->SetShapeParamValue(pair.left(eq), pair.mid(eq + 1));
+                            }
+                    } else {
+                        if (d.wpFloatMode != 0) {
+                            Anchor(txt, d.wpFloatMode == 2 ? wpobjRelativeToPage
+                                                           : wpobjRelativeToParagraph);
+                            txt->SetRelX(d.wpFloatX);
+                            txt->SetRelY(d.wpFloatY);
+                            if (d.wpWrapMode >= 0 && d.wpWrapMode < 5)
+                                txt->SetWrap(TTextObjWrap(d.wpWrapMode));
+                        }
+                        if (d.wpModeMode != 0) {
+                            txt->SetMode(TWPTextObj::_IntToMode(d.wpModeMode));
+                            if (txt->Mode().contains(wpobjCreateAutoName) && txt->ObjRef())
+                                txt->ObjRef()->MakeUniqueName();
+                        }
+                        if (d.wpFrameMode != 0)
+                            txt->SetFrame(TWPTextObj::_IntToFrame(d.wpFrameMode));
+                    }
+                }
+            }
+        }
+    }
+    FPicture->Clear();
+    FPicture->pReading = false;
+    FShape.reading = false;
+}
+
+void TWPRTFReader::LoadLinkedImage(TWPTextObj* obj, const QString& FileName,
+                                   const QString& Switches) {
+    if (!obj) return;
+    QString name = FileName;
+    name.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    obj->SetSource(name);
+    int32_t v = 0, width = 0, height = 0;
+    if (SwitchValue(Switches, "\\w", width)) obj->SetWidth(width);
+    if (SwitchValue(Switches, "\\h", height)) obj->SetHeight(height);
+    int32_t pm = 0;
+    if (SwitchValue(Switches, "\\pm", pm) && (pm == 1 || pm == 2)) {
+        Anchor(obj, pm == 2 ? wpobjRelativeToPage : wpobjRelativeToParagraph);
+        if (SwitchValue(Switches, "\\px", v)) obj->SetRelX(v);
+        if (SwitchValue(Switches, "\\py", v)) obj->SetRelY(v);
+        if (SwitchValue(Switches, "\\pw", v) && v >= 1 && v <= 5) obj->SetWrap(TTextObjWrap(v));
+    }
+    RTFDataCollection()->RequestHTTPImage(this, FLoadPath, name, obj);
+    // Loading sizes the object to its picture; the switches win.
+    if (width) obj->SetWidth(width);
+    if (height) obj->SetHeight(height);
+    if (TWPObject* o = obj->ObjRef()) {
+        int32_t w = 0, h = 0;
+        if (obj->Width() == 0 || obj->Height() == 0) o->GetContentsWH(w, h, false);
+        if (obj->Width() == 0) obj->SetWidth(w);
+        if (obj->Height() == 0) obj->SetHeight(h);
+        o->SetStreamName(name);
+    }
+}
+
+// ---- picture, object and shape words -------------------------------------------
+
+bool TWPRTFReader::ObjectCommand(int32_t id, int32_t v) {
+    TWPReadPictData& p = *FPicture;
+    const bool reading = p.pReading;
+    switch (id) {
+    case 252:
+        if (reading) p.pType = TWPRTFPictType(v);
+        return true;
+    case 254:
+        if (reading) {
+            p.pType = wpreadPictWMetafile;
+            p.mMetafile = v;
+        }
+        return true;
+    case 253:
+        if (reading) {
+            p.pType = wpreadPictPMMetafile;
+            p.pMetafile = v;
+        }
+        return true;
+    case 256:
+    case 257:
+        if (reading && v == 0) p.pType = id == 256 ? wpreadPictDBitmap : wpreadPictWBitmap;
+        return true;
+    case 255:
+        if (reading) p.MetaHasBMP = true;
+        return true;
+    case 258:
+        if (reading) p.bPixels = v;
+        return true;
+    case 259:
+        if (reading) p.WPlanes = v;
+        return true;
+    case 260:
+        if (reading) p.WWidthBytes = v;
+        return true;
+    case 261:
+    case 262:
+        if (reading) {
+            p.HasWH = true;
+            (id == 261 ? p.w : p.h) = v;
+        }
+        return true;
+    case 263:
+        if (reading) p.pGoalWidth = v;
+        return true;
+    case 264:
+        if (reading) p.pGoalHeight = v;
+        return true;
+    case 265:
+        if (reading) p.pScaleWidth = v;
+        return true;
+    case 266:
+        if (reading) p.pScaleHeight = v;
+        return true;
+    case 267: // picscaled
+    case 268: // defshp
+    case 333: // shpbxignore
+    case 334: // shpbyignore
+        return true;
+    case 269:
+        if (reading) p.pCropL = v;
+        return true;
+    case 270:
+        if (reading) p.pCropR = v;
+        return true;
+    case 271:
+        if (reading) p.pCropT = v;
+        return true;
+    case 272:
+        if (reading) p.pCropB = v;
+        return true;
+    case 273:
+        if (reading) p.pTag = v;
+        return true;
+    case 274:
+        if (reading) p.pUnits = v;
+        return true;
+    case 275:
+        if (reading) p.wpFloatMode = v;
+        return true;
+    case 276: // relx: files of engine versions below 5 counted from the page
+        if (reading && FWrittenByVerboraVersion < 5)
+            p.wpFloatX =
+                int32_t(std::clamp<int64_t>(int64_t(v) + FLayout.margl, INT32_MIN, INT32_MAX));
+        return true;
+    case 325:
+        if (reading) p.wpFloatX = v;
+        return true;
+    case 277:
+        if (reading) p.wpFloatY = v;
+        return true;
+    case 278:
+        if (reading) p.wpWrapMode = v;
+        return true;
+    case 279:
+        if (reading) p.wpModeMode = v;
+        return true;
+    case 280:
+        if (reading) p.wpFrameMode = v;
+        FShape.wpFrameMode = v;
+        return true;
+    case 336:
+        p.fRotation = v;
+        return true;
+    case 281:
+        FWPTextObjOpenTag = v;
+        FWPTextObjCloseTag = 0;
+        return true;
+    case 282:
+        FWPTextObjOpenTag = 0;
+        FWPTextObjCloseTag = v;
+        return true;
+    case 283:
+        FFieldIParam = v;
+        return true;
+    case 328:
+        FFieldFrameParam = v;
+        FShape.wpFrameMode = v;
+        return true;
+    case 329:
+        FFieldModeParam = v;
+        return true;
+    case 338:
+        FObjectRenderMode = v;
+        return true;
+    case 284:
+        FShape.shpleft = v;
+        return true;
+    case 285:
+        FShape.shptop = v;
+        return true;
+    case 286:
+        FShape.shpright = v;
+        return true;
+    case 287:
+        FShape.shpbottom = v;
+        return true;
+    case 288:
+        FShape.shpfhdr = v;
+        return true;
+    case 291:
+        FShape.shpwr = v;
+        return true;
+    case 292:
+        FShape.shpwrk = v;
+        return true;
+    case 293:
+        FShape.shpfblwtxt = v;
+        return true;
+    case 289:
+        FShape.shpbypage = true;
+        FShape.shpbypara = false;
+        FShape.shpbymethod = 1;
+        return true;
+    case 290:
+        FShape.shpbypara = true;
+        return true;
+    case 294: // shpbxpage, shpbxpara, shpbxcolumn: not in files of versions 5 to 5.2
+        if (!(FWrittenByVerboraVersion >= 5 && FWrittenByVerboraVersion <= 5.2)) {
+            FShape.shpbxmode = v;
+            FShape.shpbxmethod = v;
+        }
+        return true;
+    case 331:
+        FShape.shpbxmethod = v;
+        return true;
+    case 332:
+        FShape.shpbymethod = v;
+        return true;
+    case 339:
+        if (v == 2) {
+            FShape.shpbxmethod = FShape.shpbxmode = 2;
+            FShape.shpbypara = false;
+        }
+        return true;
+    case 340:
+        if (v == 2) {
+            FShape.shpbymethod = FShape.shpbymode = 2;
+            FShape.shpbypara = false;
+            FShape.shpbypage = true;
+        }
+        return true;
+    case 322:
+        FShape.WPPosmode = v;
+        return true;
+    case 330:
+        FShape.wpExtra |= v;
+        return true;
+    case 337:
+        FStack->ShapeGroup = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace verbora

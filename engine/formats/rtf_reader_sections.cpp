@@ -1,0 +1,213 @@
+// The RTF reader's page, section and document words: paper size, margins
+// and orientation go to the reader's layout, to the document defaults and
+// to the section being read; "sect" starts a new section from the
+// defaults; section breaks, page-number restarts and page frames mark the
+// section or its first paragraph.
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
+#include "engine/model/paragraph.h"
+
+namespace verbora {
+
+namespace {
+
+// The layout field a page word sets; nullptr for other words.
+int32_t TWPLayout::*IntField(int32_t id) {
+    switch (id) {
+    case 298:
+        return &TWPLayout::paperw;
+    case 299:
+        return &TWPLayout::paperh;
+    case 300:
+        return &TWPLayout::margl;
+    case 301:
+        return &TWPLayout::margr;
+    case 302:
+        return &TWPLayout::margt;
+    case 303:
+        return &TWPLayout::margb;
+    case 306:
+        return &TWPLayout::deftabstop;
+    case 308:
+        return &TWPLayout::marg_header;
+    case 309:
+        return &TWPLayout::marg_footer;
+    default:
+        return nullptr;
+    }
+}
+
+bool TWPLayout::*BoolField(int32_t id) {
+    switch (id) {
+    case 304:
+        return &TWPLayout::hasFacingP;
+    case 305:
+        return &TWPLayout::landscape;
+    case 311:
+        return &TWPLayout::hasTitlePg;
+    case 312:
+        return &TWPLayout::marginmirror;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void TWPRTFReader::StartLayout() {
+    FLayout = TWPLayout{};
+    FLayout.margl = FLayout.margr = 1800;
+    FLayout.margt = FLayout.margb = 1440;
+    FLayout.deftabstop = 720;
+    FLayout.marg_header = FLayout.marg_footer = 720;
+    DefLayout = FLayout;
+    FIsNewSection = FRestartPageNr = FLoadedLandscape = false;
+    FSectionBreakMode = 0;
+    FPrevSectionId = FNewSectionID = 0;
+    if (!OptNoPageInfo() && !FLoadBodyOnly && !LoadOpt(loIgnorePageSize) && FCurrentSectionProps)
+        FCurrentSectionProps->_Layout = FLayout;
+}
+
+void TWPRTFReader::MarkNewSection(TParagraph* par) {
+    if (!par || FInSpecialText) return;
+    if (FIsNewSection && par->CharCount == 0) {
+        par->SectionID = FNewSectionID;
+        par->prop.insert(paprNewSection);
+        if (FSectionBreakMode < 3) par->SetIsNewPage(true);
+        FIsNewSection = false;
+    }
+    if (FRestartPageNr) {
+        par->prop.insert(paprPagenrRestart);
+        FRestartPageNr = false;
+    }
+}
+
+bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
+    TWPRTFSectionProps* section = FCurrentSectionProps;
+    auto sectionRule = [&](TLoadOption o) {
+        return !OptNoPageInfo() && !FLoadBodyOnly && section && !LoadOpt(o);
+    };
+    int32_t TWPLayout::*intField = IntField(id);
+    bool TWPLayout::*boolField = BoolField(id);
+    if (intField || boolField) {
+        const bool pageWord = id <= 305;
+        if (FLoadInHeaderFooter && pageWord) return true;
+        const bool neverDefault = id == 306 || id == 308 || id == 309 || id == 311;
+        const bool inSection = sectionRule(id == 306 ? loIgnoreDefaultTabstop : loIgnorePageSize);
+        if (intField) {
+            if (!sectionWord && !neverDefault) DefLayout.*intField = v;
+            if (inSection) section->_Layout.*intField = v;
+            FLayout.*intField = v;
+            if (id == 299 && inSection) {
+                TWPLayout& l = section->_Layout;
+                l.landscape = l.paperh < l.paperw;
+                if (l.landscape) std::swap(l.paperw, l.paperh);
+            }
+        } else {
+            const bool b = v != 0;
+            if (!sectionWord && !neverDefault) DefLayout.*boolField = b;
+            if (inSection) section->_Layout.*boolField = b;
+            if (id == 305)
+                FLoadedLandscape = true;
+            else
+                FLayout.*boolField = b;
+        }
+        // The header and footer choice follows these.
+        FPaperW = FLayout.paperw;
+        FPaperH = FLayout.paperh;
+        FMargL = FLayout.margl;
+        FMargR = FLayout.margr;
+        FMargT = FLayout.margt;
+        FMargB = FLayout.margb;
+        FDefTab = FLayout.deftabstop;
+        FHasFacingP = FLayout.hasFacingP;
+        FHasTitlePg = FLayout.hasTitlePg;
+        return true;
+    }
+    switch (id) {
+    case 319:
+        if (v == 1) { // sectd
+            if (!FLoadInHeaderFooter) {
+                FLayout.landscape = DefLayout.landscape;
+                FLayout.marginmirror = DefLayout.marginmirror;
+            }
+            return true;
+        }
+        if (FLoadInHeaderFooter || FOptIngoreSections) return true;
+        FIsNewSection = true;
+        FSectionBreakMode = 0;
+        FPrevSectionId = RTFDataCollection()->LastSectionID();
+        if (TWPRTFSectionProps* s = RTFDataCollection()->AddSectionProps()) {
+            FNewSectionID = s->SectionID();
+            TWPRTFSectionPropsSelect sel = s->Select();
+            sel.insert(wpsec_PageSize);
+            sel.insert(wpsec_Margins);
+            sel.insert(wpsec_TabDefault);
+            sel.insert(wpsec_PageMirror);
+            s->SetSelect(sel);
+            s->_Layout = DefLayout;
+            FCurrentSectionProps = s;
+        }
+        FLoadedLandscape = false;
+        FStack->FHasDefaultSectionBreak = true;
+        return true;
+    case 320: // sbknone, sbkcol, sbkpage, sbkeven, sbkodd
+        if (FOptIngoreSections) return true;
+        FStack->FHasDefaultSectionBreak = false;
+        FSectionBreakMode = v;
+        if (FIsNewSection && v < 3 && FCurrentParagraph && FCurrentParagraph->CharCount > 0) {
+            TWPCustomTextReader::NewParagraph(100);
+            PrepareParagraph();
+        }
+        return true;
+    case 323:
+    case 324:
+        if (section && (v & 1)) {
+            TWPRTFSectionPropsSelect sel = section->Select();
+            sel.insert(id == 323 ? wpsec_SelectHeaderFooter : wpsec_ResetOutlineNums);
+            section->SetSelect(sel);
+        }
+        return true;
+    case 297: // page numbering
+        if (v == 6) {
+            if (FCurrentParagraph && FCurrentParagraph->prop.contains(paprNewSection) && section) {
+                TWPRTFSectionPropsSelect sel = section->Select();
+                sel.insert(wpsec_ResetPageNumber);
+                section->SetSelect(sel);
+            } else {
+                FRestartPageNr = true;
+            }
+        }
+        return true;
+    case 313: // page frame sides
+        if (section && !LoadOpt(loIgnorePageFrame) && v >= 1 && v <= 6) {
+            TWPPageFrameProps frame = section->PageFrame();
+            frame.insert(wppag_Enabled);
+            frame.insert(TWPPageFramePropsItem(v));
+            section->SetPageFrame(frame);
+        }
+        return true;
+    case 314: // brdrart
+        return true;
+    case 310: // wpprheadfoot: only when the caller asks for it
+        if (!FLoadBodyOnly && LoadOpt(loPrintHeaderFooterParameter) && v >= 0 &&
+            v <= int32_t(wprOnlyOnEvenPages))
+            if (TWPPrintParameter* pp = RTFDataCollection()->PrintParameter())
+                pp->SetPrintHeaderFooter(TWPPrintHeaderFooter(v));
+        return true;
+    case 542: // ansicpg: only code pages that exist
+        if (v >= 0 && v <= 65001) {
+            Switches.FOptCodePage = v;
+            FCurrentCodePage = v;
+            FStack->FCurrentCodePage = v;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace verbora

@@ -1,0 +1,790 @@
+// The RTF reader's fields, footnotes, pictures, engine objects, shapes,
+// sections and page words, with the hostile inputs of those destinations.
+#include "format_fixture.h"
+
+#include "engine/document/document_variables.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
+#include "engine/document/wp_object_factory.h"
+#include "engine/formats/format_objects.h"
+#include "engine/formats/rtf_reader.h"
+#include "engine/layout/image_object.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+// A 2 x 1 PNG.
+QByteArray Png() {
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
+        "wEHAAH/4iOeWQAAAABJRU5ErkJggg==");
+}
+QByteArray PngHex() {
+    return Png().toHex();
+}
+QByteArray PngPict(const QByteArray& words = QByteArray()) {
+    return "{\\pict\\pngblip" + words + " " + PngHex() + "}";
+}
+
+// Paragraphs separated by "|"; an object as "{type(+|-)name|source|params}"
+// with "#number" for a number, "E" for an editable field and "@k" for the
+// k-th pair of tags met.
+QString Dump(TWPRTFDataBlock* block) {
+    QString out;
+    QHash<int32_t, int> pairs;
+    bool first = true;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->globalnext()) {
+        if (!first) out += QLatin1Char('|');
+        first = false;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            if (!p->IsCharObject(i)) {
+                out += QChar(p->CharItem[size_t(i)]);
+                continue;
+            }
+            TWPTextObj* o = p->GetObjectRef(i);
+            if (!o) {
+                out += QStringLiteral("{lost}");
+                continue;
+            }
+            out += QLatin1Char('{') + QString::number(int(o->ObjType()));
+            if (o->IsOpening()) out += QLatin1Char('+');
+            if (o->IsClosing()) out += QLatin1Char('-');
+            out +=
+                o->Name() + QLatin1Char('|') + o->StoredSource() + QLatin1Char('|') + o->Params();
+            if (o->CParam()) out += QLatin1Char('#') + QString::number(o->CParam());
+            if (o->Mode().contains(wpobjWithinEditable)) out += QLatin1Char('E');
+            if (o->Mode().contains(wpobjUsedPairwise)) {
+                if (!pairs.contains(o->Tag())) pairs.insert(o->Tag(), int(pairs.size()));
+                out += QLatin1Char('@') + QString::number(pairs[o->Tag()]);
+            }
+            out += QLatin1Char('}');
+        }
+    }
+    return out;
+}
+
+// The objects of a block in their order.
+std::vector<TWPTextObj*> Objects(TWPRTFDataBlock* block) {
+    std::vector<TWPTextObj*> out;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->globalnext())
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            if (p->IsCharObject(i))
+                if (TWPTextObj* o = p->GetObjectRef(i)) out.push_back(o);
+    return out;
+}
+
+// What a picture held when its object was made.
+struct PictureSeen {
+    TWPRTFPictType type;
+    int32_t mMetafile, goalWidth, floatX;
+};
+
+class ProbeReader : public TWPRTFReader {
+public:
+    using TWPRTFReader::TWPRTFReader;
+    std::unique_ptr<TWPObject> InsertPicture() override {
+        seen.push_back(
+            {Picture().pType, Picture().mMetafile, Picture().pGoalWidth, Picture().wpFloatX});
+        return TWPRTFReader::InsertPicture();
+    }
+    std::vector<PictureSeen> seen;
+};
+
+class RTFReaderObjects : public ::testing::Test {
+protected:
+    void SetUp() override { VerboraImageObjectStartup(); }
+    void TearDown() override {
+        reader.reset();
+        doc.reset();
+        VerboraImageObjectShutdown();
+    }
+
+    // Reads into a fresh document whose defaults are the current section,
+    // as the document's load does.
+    TWPRTFDataBlock* Read(const QByteArray& rtf, const QString& options = QStringLiteral("RTF"),
+                          const QString& loadPath = QString(), uint32_t loadOptions = 0) {
+        reader.reset();
+        doc = std::make_unique<Document>();
+        reader = std::make_unique<ProbeReader>(&doc->doc);
+        reader->SetOptions(options);
+        if (loadOptions) reader->SetLoadOptions(loadOptions);
+        reader->FLoadPath = loadPath;
+        reader->FCurrentSectionProps = doc->doc.Header();
+        QByteArray copy = rtf;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader->Parse(&buf);
+        if (block) block->SetKind(wpIsBody);
+        return block;
+    }
+    QString ReadDump(const QByteArray& rtf, const QString& options = QStringLiteral("RTF")) {
+        return Dump(Read(rtf, options));
+    }
+    std::vector<TWPTextObj*> ReadObjects(const QByteArray& rtf,
+                                         const QString& options = QStringLiteral("RTF")) {
+        return Objects(Read(rtf, options));
+    }
+
+    testing::FormatUnits units;
+    std::unique_ptr<Document> doc;
+    std::unique_ptr<ProbeReader> reader;
+};
+
+// ---- fields ------------------------------------------------------------------------
+
+TEST_F(RTFReaderObjects, FieldsBecomeTextObjects) {
+    struct Case {
+        const char* rtf;
+        const char* options;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}}", "",
+         "{1+Name||@0}\u00ABName\u00BB{1-Name||@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\wpfldparam x}{\\fldrslt "
+         "\\'abName\\'bb}}}",
+         "", "{1+Name||x@0}\u00ABName\u00BB{1-Name||@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt \\'abName\\'bb}}}",
+         "-nomergefields", "\u00ABName\u00BB"},
+        // A quoted name with blanks and a switch after it.
+        {"{\\rtf1{\\field{\\*\\fldinst{MERGEFIELD \"Vor name\" \\\\* MERGEFORMAT}}{\\fldrslt x}}}",
+         "", "{1+Vor name|\\* MERGEFORMAT|@0}x{1-Vor name|\\* MERGEFORMAT|@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \\\\l \"Anker\"}{\\fldrslt here}}}", "",
+         "{2+|Anker|#1108@0}here{2-|Anker|#1108@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt Seite}}}", "",
+         "{2+|http://example.org|@0}Seite{2-|http://example.org|@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}", "", "{7PAGE||3}"},
+        {"{\\rtf1{\\field{\\*\\fldinst NUMPAGES \\\\* ARABIC}{\\fldrslt 12}}}", "",
+         "{7NUMPAGES|\\* ARABIC|12}"},
+        {"{\\rtf1{\\field{\\*\\fldinst FORMTEXT{\\*\\formfield{\\*\\ffname Vorname}{\\*\\ffdeftext "
+         "Max}}}{\\fldrslt Max}}}",
+         "", "{1+Vorname||MaxE@0}Max{1-||E@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst FORMCHECKBOX}}}", "", "{7FORMCHECKBOX|\u00E0|}"},
+        // As this engine writes a check box: the source in the instruction.
+        {"{\\rtf1{\\field{\\*\\fldinst{FORMCHECKBOX \\'e0}}{\\*\\fldrslt{}}}}", "",
+         "{7FORMCHECKBOX|\u00E0|}"},
+        {"{\\rtf1{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt Inhalt}}}", "",
+         "{1+__TOC__|\\o \"1-3\" \\h|@0}Inhalt{1-__TOC__|\\o \"1-3\"|@0}"},
+        {"{\\rtf1 S. {\\field{\\*\\fldinst PAGEREF Kap1 \\\\h}{\\fldrslt 5}}}", "",
+         "S. {8Kap1|5|}"},
+        {"{\\rtf1{\\field{\\*\\fldinst PAGEREF \"Kap 2\"}{\\fldrslt 7}}}", "", "{8Kap 2|7|}"},
+        {"{\\rtf1{\\field{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}{\\fldrslt 01.02.2026}}}", "",
+         "{7DATE|\\@ \"dd.MM.yyyy\"|01.02.2026}"},
+        // Any other word: an object named by it, the result as parameters.
+        {"{\\rtf1{\\field{\\*\\fldinst AUTHOR}{\\fldrslt Meier}}}", "", "{7AUTHOR||Meier}"},
+        // Old insert points: a merge field without result, its brackets
+        // around the name.
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Name}\\'abName\\'bb}}", "",
+         "{1+Name||\u00AB@0}Name{1-Name||@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}<Ort>}}", "", "{1+Ort||<@0}Ort{1-Ort||@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}[Ort]}}", "", "{1+Ort||[@0}Ort{1-Ort||@0}"},
+        // Brackets that do not match stay.
+        {"{\\rtf1{\\field{\\*\\fldinst MERGEFIELD Ort}[Ort>}}", "", "{1+Ort||[@0}Ort>{1-Ort||@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst NAME x}{\\fldrslt text}}}", "-hieditfields",
+         "{1+NAME x|x|@0}text{1-||@0}"},
+        // A generator seen: the usual rules again.
+        {"{\\rtf1{\\*\\generator G;}{\\field{\\*\\fldinst MERGEFIELD x}{\\fldrslt t}}}",
+         "-hieditfields", "{1+x||@0}t{1-x||@0}"},
+        {"{\\rtf1{\\field{\\*\\fldinst NAME}}}", "-readvrb4fields",
+         "{1+NAME|NAME|@0}NAME{1-||@0}{7NAME||}"},
+        // A field inside a field result.
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt S. {\\field{\\*\\fldinst "
+         "PAGE}{\\fldrslt 2}}}}}",
+         "", "{2+|u|@0}S. {7PAGE||2}{2-|u|@0}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadDump(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options))),
+                  S(QString::fromUtf8(c.dump)))
+            << c.rtf << " " << c.options;
+}
+
+TEST_F(RTFReaderObjects, EngineObjectsPairByTheirNumbers) {
+    TWPTextObj proto;
+    proto.SetObjType(wpobjCode);
+    proto.SetName(QStringLiteral("Stempel"));
+    const QByteArray form = proto.AGetWPSS(false);
+    auto open = [&](int n) {
+        return "{\\field{\\wpfopen" + QByteArray::number(n) + "\\*\\wpfldinst{VERBORAOBJ " + form +
+               "}}}";
+    };
+    auto close = [](int n) {
+        return "{\\field{\\wpfclose" + QByteArray::number(n) + "\\*\\wpfldinst{VERBORAOBJ}}}";
+    };
+    // The same number twice: the latest opening pairs with the first close.
+    const std::vector<TWPTextObj*> objs =
+        ReadObjects("{\\rtf1 " + open(7) + "a" + open(7) + "b" + close(7) + "c" + close(7) + "}");
+    ASSERT_EQ(objs.size(), 4u);
+    for (TWPTextObj* o : objs) {
+        EXPECT_EQ(o->ObjType(), wpobjCode);
+        EXPECT_EQ(S(o->Name()), "Stempel");
+    }
+    EXPECT_TRUE(objs[0]->IsOpening());
+    EXPECT_TRUE(objs[1]->IsOpening());
+    EXPECT_TRUE(objs[2]->IsClosing());
+    EXPECT_TRUE(objs[3]->IsClosing());
+    EXPECT_EQ(objs[1]->Tag(), objs[2]->Tag());
+    EXPECT_EQ(objs[0]->Tag(), objs[3]->Tag());
+    EXPECT_NE(objs[0]->Tag(), objs[1]->Tag());
+    // The model finds the partners.
+    EXPECT_EQ(objs[1]->EndTag(), objs[2]);
+    EXPECT_EQ(objs[0]->EndTag(), objs[3]);
+    // A close without opening makes nothing; an opening without close stays
+    // single.
+    const std::vector<TWPTextObj*> lone = ReadObjects("{\\rtf1 " + close(3) + "x" + open(4) + "}");
+    ASSERT_EQ(lone.size(), 1u);
+    EXPECT_FALSE(lone[0]->Mode().contains(wpobjUsedPairwise));
+}
+
+TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
+    struct Case {
+        const char* rtf;
+        const char* dump;
+    };
+    const Case cases[] = {
+        // The mark as this engine writes it: superscript before the group;
+        // it moves into the object.
+        {"{\\rtf1 Wort{\\super 1}{\\footnote Fu\\'dfnote}}", "Wort{11|Fu\u00DFnote|1}"},
+        {"{\\rtf1 Wort{\\super *}{\\footnote n}. Mehr}", "Wort{11|n|*}. Mehr"},
+        // A plain last character is the text's own: it stays.
+        {"{\\rtf1 Wort{\\footnote note}}", "Wort{11|note|t}"},
+        // A footnote of two paragraphs keeps them in its text.
+        {"{\\rtf1 Wort{\\super 2}{\\footnote\\pard a\\par b} Ende}", "Wort{11|a\nb|2} Ende"},
+        // After a blank no mark.
+        {"{\\rtf1 Wort {\\footnote note}}", "Wort {11|note|}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadDump(c.rtf)), S(QString::fromUtf8(c.dump))) << c.rtf;
+    // Reading what the writer makes of an editor footnote keeps one mark.
+    Read("{\\rtf1 Wort{\\super 1}{\\footnote n}}");
+    const QByteArray again = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+    EXPECT_EQ(S(ReadDump(again)), "Wort{11|n|1}") << again.constData();
+}
+
+// ---- pictures and objects -------------------------------------------------------------
+
+TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
+    {
+        const std::vector<TWPTextObj*> objs = ReadObjects("{\\rtf1 a" + PngPict() + "b}");
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_EQ(objs[0]->ObjType(), wpobjImage);
+        ASSERT_NE(objs[0]->ObjRef(), nullptr);
+        int32_t w = 0, h = 0;
+        objs[0]->ObjRef()->GetContentsWHPix(w, h);
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 1);
+        EXPECT_GT(objs[0]->Width(), 0);
+        EXPECT_EQ(S(Dump(doc->body())).substr(0, 1), "a");
+        EXPECT_EQ(reader->ProcessedImageCount(), 1);
+    }
+    // Binary data: exactly N raw bytes, braces and backslashes among them.
+    {
+        const QByteArray png = Png();
+        const QByteArray rtf =
+            "{\\rtf1 a{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png + "}b}";
+        const std::vector<TWPTextObj*> objs = ReadObjects(rtf);
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_NE(objs[0]->ObjRef(), nullptr);
+        QString text = Dump(doc->body());
+        EXPECT_EQ(S(text.left(1)), "a");
+        EXPECT_EQ(S(text.right(1)), "b");
+    }
+    {
+        const QByteArray raw = "}}{\\x";
+        const QByteArray rtf = "{\\rtf1 a{\\pict\\pngblip\\bin5 " + raw + "}b}";
+        EXPECT_EQ(S(ReadDump(rtf)), "a{12||}b");
+    }
+    struct Case {
+        QByteArray rtf;
+        const char* options;
+        size_t objects;
+    };
+    const std::vector<Case> cases = {
+        // Inside a shape result the picture is not read.
+        {"{\\rtf1{\\shprslt " + PngPict() + "}x}", "", 0},
+        {"{\\rtf1{\\shp{\\*\\shpinst}{\\shprslt{\\*\\shppict" + PngPict() + "}}}x}", "", 0},
+        {"{\\rtf1 " + PngPict() + "x}", "-noimages", 0},
+        // A kind no class reads: its alternative is read instead.
+        {"{\\rtf1{\\*\\shppict{\\pict\\macpict 0011}}{\\nonshppict" + PngPict() + "}x}", "", 1},
+        // A picture that was read: the alternative is skipped.
+        {"{\\rtf1{\\*\\shppict" + PngPict() + "}{\\nonshppict" + PngPict() + "}x}", "", 1},
+        // A picture of no kind leaves nothing.
+        {"{\\rtf1{\\pict 89504e47}x}", "", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadObjects(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options)).size(),
+                  c.objects)
+            << c.rtf.left(70).constData();
+    // "shppict" places the picture at the character.
+    const std::vector<TWPTextObj*> atChar = ReadObjects("{\\rtf1{\\*\\shppict" + PngPict() + "}}");
+    ASSERT_EQ(atChar.size(), 1u);
+    EXPECT_EQ(atChar[0]->PositionMode(), wpotChar);
+    // The picture's own placement words.
+    const std::vector<TWPTextObj*> placed =
+        ReadObjects("{\\rtf1 " + PngPict("\\ppag\\wprelx300\\rely400\\picwrap1") + "}");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->PositionMode(), wpotPage);
+    EXPECT_EQ(placed[0]->RelX(), 300);
+    EXPECT_EQ(placed[0]->RelY(), 400);
+    EXPECT_EQ(placed[0]->Wrap(), wpwrLeft);
+}
+
+TEST_F(RTFReaderObjects, EngineObjectsTravelAsTheirOwnStream) {
+    // A document with a blob object: written and read again, it comes back
+    // with its class, bytes, size, name and source.
+    Document src;
+    TWPRTFDataBlock* body = src.body();
+    TParagraph* p = body->AppendNewPar(false);
+    p->Insert(0, QStringLiteral("ab"), TWPCharAttr{});
+    auto blob = std::make_unique<testing::BlobObject>(&src.doc);
+    blob->Bytes = "\x01\x02}{\\x";
+    blob->SetWidthTW(1200);
+    blob->SetHeightTW(600);
+    auto* txt = new TWPTextObj();
+    txt->SetObjType(wpobjImage);
+    txt->SetName(QStringLiteral("Logo"));
+    txt->SetSource(QStringLiteral("logo.blb"));
+    p->Insert(1, txt, TWPCharAttr{});
+    txt->SetObjRef(blob.release());
+    txt->SetWidth(1200);
+    txt->SetHeight(600);
+    for (const char* format : {"RTF", "RTF-nobinary"}) {
+        const QByteArray rtf = testing::WriteAs(src.doc, QLatin1String(format));
+        const std::vector<TWPTextObj*> objs = ReadObjects(rtf);
+        ASSERT_EQ(objs.size(), 1u) << rtf.constData();
+        EXPECT_EQ(S(objs[0]->Name()), "Logo");
+        EXPECT_EQ(S(objs[0]->StoredSource()), "logo.blb");
+        EXPECT_EQ(objs[0]->Width(), 1200);
+        EXPECT_EQ(objs[0]->Height(), 600);
+        auto* back = dynamic_cast<testing::BlobObject*>(objs[0]->ObjRef());
+        ASSERT_NE(back, nullptr) << format;
+        EXPECT_EQ(back->Bytes, QByteArray("\x01\x02}{\\x"));
+    }
+    // An image object writes its own picture beside its stream: one object.
+    Read("{\\rtf1 a" + PngPict() + "b}");
+    // The writer keeps a copy of the picture in its image folder.
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QByteArray written =
+        testing::WriteAs(doc->doc, QStringLiteral("RTF-imgpath:\"%1/\"").arg(images.path()));
+    const std::vector<TWPTextObj*> again = ReadObjects(written);
+    ASSERT_EQ(again.size(), 1u) << written.constData();
+    EXPECT_NE(again[0]->ObjRef(), nullptr);
+    // An engine object that writes its own picture, then the alternative
+    // for other readers: one object.
+    {
+        std::unique_ptr<TWPObject> image =
+            CreateObjectForExtension(&src.doc, QStringLiteral("PNG"));
+        ASSERT_NE(image, nullptr);
+        QByteArray png = Png();
+        QBuffer in(&png);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(image->LoadFromStream(&in));
+        bool allowBinary = true;
+        ASSERT_TRUE(image->CanSaveAsRTF(nullptr, allowBinary));
+        const QByteArray stream = WPObjectStream(image.get());
+        const QByteArray rtf = "{\\rtf1{\\*\\verbora{\\bin" + QByteArray::number(stream.size()) +
+                               " " + stream + "}}{\\*\\nonshppict" + PngPict() + "}x}";
+        const std::vector<TWPTextObj*> one = ReadObjects(rtf);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_NE(one[0]->ObjRef(), nullptr);
+        // The plain picture right after it is skipped as well.
+        const QByteArray plainAfter = "{\\rtf1{\\*\\verbora{\\bin" +
+                                      QByteArray::number(stream.size()) + " " + stream + "}}" +
+                                      PngPict() + "x" + PngPict() + "}";
+        EXPECT_EQ(ReadObjects(plainAfter).size(), 2u);
+    }
+    // Without engine objects only the plain picture is read.
+    const std::vector<TWPTextObj*> plain = Objects(
+        Read(written, QStringLiteral("RTF"), QString(), WPLoadOptionBit(loIgnoreVerboraObjects)));
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_NE(plain[0]->ObjRef(), nullptr);
+}
+
+TEST_F(RTFReaderObjects, LinkedPicturesLoadThroughTheDocument) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("bilder"));
+    QFile f(dir.filePath(QStringLiteral("bilder/a.png")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Png());
+    f.close();
+    // Doubled backslashes in the instruction are single ones in the name;
+    // the width switch sets the width.
+    const QByteArray rtf = "{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"bilder\\\\\\\\a.png\" "
+                           "\\\\w1000 \\\\* MERGEFORMAT}{\\fldrslt}}}";
+    std::vector<TWPTextObj*> objs = Objects(Read(rtf, QStringLiteral("RTF"), dir.path()));
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->ObjType(), wpobjImage);
+    EXPECT_EQ(S(objs[0]->StoredSource()), "bilder\\a.png");
+    EXPECT_EQ(objs[0]->Width(), 1000);
+    ASSERT_NE(objs[0]->ObjRef(), nullptr);
+    EXPECT_GT(objs[0]->Height(), 0);
+    // Without a result group the field end makes it.
+    objs = Objects(Read("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE bilder/a.png \\\\h500}}}",
+                        QStringLiteral("RTF"), dir.path()));
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->Height(), 500);
+    EXPECT_NE(objs[0]->ObjRef(), nullptr);
+    // A drive-letter path is not found: the object stays without picture.
+    objs =
+        ReadObjects("{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"C:\\\\\\\\x\\\\\\\\a.png\"}}}");
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs[0]->ObjRef(), nullptr);
+    EXPECT_EQ(S(objs[0]->StoredSource()), "C:\\x\\a.png");
+}
+
+TEST_F(RTFReaderObjects, ShapesArePlacedByTheirWords) {
+    struct Case {
+        const char* words;
+        TTextObjType position;
+        int32_t x, y;
+        TTextObjWrap wrap;
+        bool under;
+    };
+    // Rectangle 100, 200 to 1100, 700; left margin 1800, top margin 1440.
+    const Case cases[] = {
+        {"", wpotPar, 1900, 200, wpwrNone, false},
+        {"\\shpbxpage\\shpbypage", wpotPage, 100, 200, wpwrNone, false},
+        {"\\shpbxmargin\\shpbymargin", wpotPage, 1900, 1640, wpwrNone, false},
+        {"\\shpbxcolumn\\shpbypara", wpotPar, 1900, 200, wpwrNone, false},
+        {"\\shpbxpage\\shpfblwtxt1", wpotPar, 100, 200, wpwrNone, true},
+        {"\\shpwr1", wpotPar, 1900, 200, wpwrUseWholeLine, false},
+        {"\\shpwr2\\shpwrk0", wpotPar, 1900, 200, wpwrBoth, false},
+        {"\\shpwr2\\shpwrk1", wpotPar, 1900, 200, wpwrLeft, false},
+        {"\\shpwr4\\shpwrk2", wpotPar, 1900, 200, wpwrRight, false},
+        {"\\shpwr5\\shpwrk3", wpotPar, 1900, 200, wpwrAutomatic, false},
+        {"\\shpwr3", wpotPar, 1900, 200, wpwrNone, false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray rtf = "{\\rtf1 x{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1100"
+                               "\\shpbottom700" +
+                               QByteArray(c.words) + "{\\sp{\\sn pib}{\\sv " + PngPict() +
+                               "}}}{\\shprslt{\\*\\shppict" + PngPict() + "}}}}";
+        const std::vector<TWPTextObj*> objs = ReadObjects(rtf);
+        ASSERT_EQ(objs.size(), 1u) << c.words;
+        TWPTextObj* o = objs[0];
+        EXPECT_EQ(o->PositionMode(), c.position) << c.words;
+        EXPECT_EQ(o->RelX(), c.x) << c.words;
+        EXPECT_EQ(o->RelY(), c.y) << c.words;
+        EXPECT_EQ(o->Wrap(), c.wrap) << c.words;
+        EXPECT_EQ(o->Mode().contains(wpobjObjectUnderText), c.under) << c.words;
+    }
+}
+
+// ---- picture, object and shape words -------------------------------------------------
+
+TEST_F(RTFReaderObjects, PictureWordsFillThePicture) {
+    struct Case {
+        const char* rtf;
+        const char* options;
+        TWPRTFPictType type;
+        int32_t mMetafile, goalWidth, floatX;
+    };
+    const Case cases[] = {
+        // Outside a picture the words change nothing.
+        {"{\\rtf1\\picwgoal500\\wmetafile3{\\pict\\pngblip 00}}", "", wpreadPictPNG, 0, 0, 0},
+        {"{\\rtf1{\\pict\\picwgoal500\\pngblip 00}}", "", wpreadPictPNG, 0, 500, 0},
+        {"{\\rtf1{\\pict\\wmetafile8 00}}", "", wpreadPictWMetafile, 8, 0, 0},
+        {"{\\rtf1{\\pict\\wmetafile 00}}", "", wpreadPictWMetafile, 1, 0, 0},
+        // "relx" counts from the page only in files of versions below 5.
+        {"{\\rtf1{\\pict\\pngblip\\relx100 00}}", "", wpreadPictPNG, 0, 0, 1900},
+        {"{\\rtf1\\margl1000{\\pict\\pngblip\\relx100 00}}", "", wpreadPictPNG, 0, 0, 1100},
+        {"{\\rtf1{\\pict\\pngblip\\relx100 00}}", "-verbora5", wpreadPictPNG, 0, 0, 0},
+        {"{\\rtf1{\\pict\\pngblip\\wprelx100 00}}", "", wpreadPictPNG, 0, 0, 100},
+        {"{\\rtf1{\\pict\\pngblip\\wprelx100 00}}", "-verbora5", wpreadPictPNG, 0, 0, 100},
+        {"{\\rtf1{\\pict\\jpegblip 00}}", "", wpreadPictJPEG, 0, 0, 0},
+        {"{\\rtf1{\\pict\\dibitmap0 00}}", "", wpreadPictDBitmap, 0, 0, 0},
+        {"{\\rtf1{\\pict\\dibitmap5\\emfblip 00}}", "", wpreadPictEMF, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Read(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options));
+        ASSERT_EQ(reader->seen.size(), 1u) << c.rtf;
+        const PictureSeen& s = reader->seen[0];
+        EXPECT_EQ(s.type, c.type) << c.rtf;
+        EXPECT_EQ(s.mMetafile, c.mMetafile) << c.rtf;
+        EXPECT_EQ(s.goalWidth, c.goalWidth) << c.rtf;
+        EXPECT_EQ(s.floatX, c.floatX) << c.rtf << c.options;
+    }
+    // "shpbxpara" is left alone in files of versions 5 to 5.2.
+    Read("{\\rtf1{\\*\\shpinst\\shpbxpara}}");
+    EXPECT_EQ(reader->Shape().shpbxmode, 1);
+    Read("{\\rtf1{\\*\\generator Verbora_5.1;}{\\*\\shpinst\\shpbxpara}}");
+    EXPECT_EQ(reader->Shape().shpbxmode, 2);
+    Read("{\\rtf1{\\*\\generator Verbora_5.3;}{\\*\\shpinst\\shpbxpara}}");
+    EXPECT_EQ(reader->Shape().shpbxmode, 1);
+}
+
+TEST_F(RTFReaderObjects, FieldWordsGoToTheNextObject) {
+    const std::vector<TWPTextObj*> objs =
+        ReadObjects("{\\rtf1{\\field\\wpiparam42\\wpframeparam2\\wpmodeparam1{\\*\\fldinst "
+                    "AUTHOR}{\\fldrslt M}}{\\field{\\*\\fldinst AUTHOR}{\\fldrslt N}}}");
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_EQ(objs[0]->IParam(), 42);
+    EXPECT_TRUE(objs[0]->Frame().contains(wpframe1pt));
+    EXPECT_TRUE(objs[0]->Mode().contains(wpobjObjectUnderText));
+    // Used once.
+    EXPECT_EQ(objs[1]->IParam(), 0);
+    EXPECT_FALSE(objs[1]->Frame().contains(wpframe1pt));
+    EXPECT_FALSE(objs[1]->Mode().contains(wpobjObjectUnderText));
+}
+
+// ---- sections and page ---------------------------------------------------------------
+
+TEST_F(RTFReaderObjects, PageWordsSetLayoutsAndSections) {
+    Read("{\\rtf1\\paperw16838\\paperh11906 x}");
+    const TWPLayout& section = doc->doc.Header()->_Layout;
+    EXPECT_EQ(section.paperw, 11906);
+    EXPECT_EQ(section.paperh, 16838);
+    EXPECT_TRUE(section.landscape);
+    EXPECT_EQ(reader->Layout().paperw, 16838);
+    EXPECT_EQ(reader->Layout().paperh, 11906);
+    EXPECT_EQ(reader->DefLayout.paperw, 16838);
+
+    // A section word changes the new section, not the defaults; the next
+    // section starts from the defaults again.
+    Read("{\\rtf1\\paperh15000 a\\par\\sect\\pghsxn20000 b\\par\\sect c}");
+    EXPECT_EQ(reader->DefLayout.paperh, 15000);
+    ASSERT_GE(doc->doc.LastSectionID(), 2);
+    EXPECT_EQ(doc->doc.GetSectionProps(1)->_Layout.paperh, 20000);
+    EXPECT_EQ(doc->doc.GetSectionProps(2)->_Layout.paperh, 15000);
+    EXPECT_TRUE(doc->doc.GetSectionProps(1)->Select().contains(wpsec_PageSize));
+
+    // Page words inside a header change nothing.
+    Read("{\\rtf1{\\header\\paperw5000\\margl10\\landscape H}x}");
+    EXPECT_EQ(reader->Layout().paperw, 12240);
+    EXPECT_EQ(reader->Layout().margl, 1800);
+    EXPECT_EQ(reader->DefLayout.paperw, 12240);
+    EXPECT_FALSE(doc->doc.Header()->_Layout.landscape);
+
+    Read("{\\rtf1\\pgbrdrt\\brdrs\\pgbrdrl\\brdrs x}");
+    EXPECT_EQ(doc->doc.Header()->PageFrame().bits(), 41u);
+    Read("{\\rtf1\\pgbrdrt\\brdrs x}", QStringLiteral("RTF"));
+    EXPECT_EQ(doc->doc.Header()->PageFrame().bits(), 9u);
+
+    Read("{\\rtf1\\ansicpg70000 \\'c0}");
+    EXPECT_EQ(reader->CurrentCodePage(), 1252);
+    EXPECT_EQ(S(Dump(doc->body())), "\u00C0");
+    Read("{\\rtf1\\ansicpg1251 \\'c0}");
+    EXPECT_EQ(S(Dump(doc->body())), "\u0410");
+
+    // The print setting of headers and footers only when asked for.
+    Read("{\\rtf1\\wpprheadfoot2 x}");
+    ASSERT_NE(doc->doc.PrintParameter(), nullptr);
+    const TWPPrintHeaderFooter before = doc->doc.PrintParameter()->PrintHeaderFooter();
+    EXPECT_NE(before, wprNotOnFirstPage);
+    Read("{\\rtf1\\wpprheadfoot2 x}", QStringLiteral("RTF"), QString(),
+         WPLoadOptionBit(loPrintHeaderFooterParameter));
+    EXPECT_EQ(doc->doc.PrintParameter()->PrintHeaderFooter(), wprNotOnFirstPage);
+
+    // Title page and facing pages: the section and, for facing pages, the
+    // defaults.
+    Read("{\\rtf1\\titlepg\\facingp x}");
+    EXPECT_TRUE(doc->doc.Header()->_Layout.hasTitlePg);
+    EXPECT_TRUE(doc->doc.Header()->_Layout.hasFacingP);
+    EXPECT_FALSE(reader->DefLayout.hasTitlePg);
+    EXPECT_TRUE(reader->DefLayout.hasFacingP);
+}
+
+TEST_F(RTFReaderObjects, SectionBreaksMarkTheirFirstParagraph) {
+    struct Case {
+        const char* rtf;
+        const char* text;
+        bool newPage;
+        bool restart;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a\\par\\sect\\sbkpage b}", "a|b", true, false},
+        {"{\\rtf1 a\\par\\sect\\sbknone b}", "a|b", false, false},
+        // The default break of the group adds the paragraph of what follows
+        // when the group ends.
+        {"{\\rtf1 a\\par\\sect b}", "a|b|", true, false},
+        {"{\\rtf1 a\\par\\sect\\sbknone\\pgnrestart b}", "a|b", false, true},
+    };
+    for (const Case& c : cases) {
+        TWPRTFDataBlock* body = Read(c.rtf);
+        TParagraph* a = body->_FFirstPar();
+        ASSERT_NE(a, nullptr);
+        TParagraph* b = a->NextPar();
+        ASSERT_NE(b, nullptr) << c.rtf;
+        EXPECT_EQ(S(Dump(body)), c.text) << c.rtf;
+        EXPECT_FALSE(a->prop.contains(paprNewSection)) << c.rtf;
+        EXPECT_TRUE(b->prop.contains(paprNewSection)) << c.rtf;
+        EXPECT_EQ(b->SectionID, 1) << c.rtf;
+        EXPECT_EQ(b->IsNewPage(), c.newPage) << c.rtf;
+        const bool restart = b->prop.contains(paprPagenrRestart) ||
+                             doc->doc.GetSectionProps(1)->Select().contains(wpsec_ResetPageNumber);
+        EXPECT_EQ(restart, c.restart) << c.rtf;
+    }
+    // Sections are ignored on request.
+    Read("{\\rtf1 a\\par\\sect b}", QStringLiteral("RTF-ignoresections"));
+    EXPECT_EQ(doc->doc.LastSectionID(), 0);
+}
+
+TEST_F(RTFReaderObjects, UserPropertiesBecomeTypedVariables) {
+    Read(
+        "{\\rtf1{\\*\\userprops{\\propname Anzahl}\\proptype3{\\staticval 5}"
+        "{\\propname Fertig}\\proptype11{\\staticval 1}{\\propname Klasse}\\proptype30{\\staticval "
+        "7b}{\\propname Datum}\\proptype64{\\staticval 2026-02-01}}x}");
+    struct Case {
+        const char* name;
+        TWPRTFExtraSubType type;
+        const char* text;
+    };
+    const Case cases[] = {{"Anzahl", wpxNumber, "5"},
+                          {"Fertig", wpxBoolean, "1"},
+                          {"Klasse", wpxString, "7b"},
+                          {"Datum", wpxDate, "2026-02-01"}};
+    for (const Case& c : cases) {
+        TWPRTFExtraDataItem* item = doc->doc.RTFVariables()->Find(QLatin1String(c.name), wpxText);
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(item->SubType(), c.type) << c.name;
+        EXPECT_EQ(S(item->text()), c.text) << c.name;
+    }
+}
+
+// ---- files of other programs ------------------------------------------------------
+
+QByteArray PeerFile(const char* name) {
+    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                   .absolutePath() +
+               QStringLiteral("/../../..");
+    QFile f(QDir(root).filePath(QStringLiteral("tests/engine/formats/rtf_peers/") +
+                                QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The words of a body: text of all paragraphs in order, UNICODEC objects as
+// their character, other objects as a word break.
+QStringList Words(TWPRTFDataBlock* block) {
+    QString text;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->globalnext()) {
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            if (!p->IsCharObject(i)) {
+                text += QChar(p->CharItem[size_t(i)]);
+                continue;
+            }
+            TWPTextObj* o = p->GetObjectRef(i);
+            if (o && o->NameIs(QStringLiteral("UNICODEC")))
+                text += QChar(char16_t(o->CParam()));
+            else
+                text += QLatin1Char(' ');
+        }
+        text += QLatin1Char(' ');
+    }
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// original.rtf holds a short letter with formatting, a dash, a hyperlink, a
+// footnote and a table; abiword.rtf is what AbiWord 3.0.5 wrote of it
+// ("abiword --to=rtf"), pandoc.rtf what pandoc 2.17 wrote ("pandoc -f rtf
+// -t rtf -s"). LibreOffice is not installed here, so no file of it is
+// kept. Each reads with the characters of the original, in order, but for
+// what the other program changed itself; where the programs break lines
+// and cells differently is not compared.
+TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
+    const QString original = Words(Read(PeerFile("original.rtf"))).join(QString());
+    ASSERT_TRUE(original.startsWith(QStringLiteral("ElternbriefLiebeEltern,")));
+    ASSERT_TRUE(original.endsWith(QStringLiteral("Gr\u00FC\u00DFen")));
+    // The dash, read from "endash", is a UNICODEC object.
+    ASSERT_TRUE(original.contains(QStringLiteral("Projektwoche\u2013bitte")));
+    // The footnote's superscript mark went into the object.
+    ASSERT_TRUE(original.contains(QStringLiteral("120Euro.")));
+    struct Peer {
+        const char* file;
+        // What the program changed: text of the original and what it wrote
+        // instead.
+        std::vector<std::pair<QString, QString>> changed;
+    };
+    const Peer peers[] = {
+        {"abiword.rtf", {}},
+        // pandoc drops the result of the hyperlink field, and keeps the
+        // original's superscript mark as text before its own "chftn".
+        {"pandoc.rtf",
+         {{QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
+          {QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
+    };
+    for (const Peer& peer : peers) {
+        SCOPED_TRACE(peer.file);
+        const QByteArray bytes = PeerFile(peer.file);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString expected = original;
+        for (const auto& [from, to] : peer.changed) {
+            ASSERT_TRUE(expected.contains(from)) << S(from);
+            expected.replace(from, to);
+        }
+        EXPECT_EQ(S(Words(Read(bytes)).join(QString())), S(expected));
+    }
+}
+
+// ---- hostile input ------------------------------------------------------------------
+
+TEST_F(RTFReaderObjects, HostileObjectsReadInBoundedTimeAndMemory) {
+    QByteArray nested = "{\\rtf1 ";
+    for (int i = 0; i < 1000; ++i)
+        nested += "{\\field{\\*\\fldinst PAGE}{\\fldrslt ";
+    nested += "x";
+    QByteArray opens = "{\\rtf1 ";
+    for (int i = 0; i < 100000; ++i)
+        opens += "{\\field{\\wpfopen1\\*\\wpfldinst{VERBORAOBJ}}}";
+    opens += "}";
+    QByteArray hexPict = "{\\rtf1{\\pict\\pngblip " + QByteArray(2000000, 'a') + "}x}";
+    const std::vector<QByteArray> cases = {
+        "{\\rtf1{\\pict\\pngblip\\bin2147483647 " + Png() + "}x}",
+        "{\\rtf1{\\pict\\pngblip\\bin-5 " + PngHex() + "}x}",
+        "{\\rtf1{\\pict\\pngblip\\bin99999999999 ab}x}",
+        "{\\rtf1{\\pict\\pngblip\\bin",
+        "{\\rtf1{\\pict\\pngblip\\bin10 ",
+        "{\\rtf1{\\pict\\pngblip " + PngHex().left(40),
+        "{\\rtf1{\\pict\\pngblip " + PngHex().left(41) + "}x}",
+        "{\\rtf1{\\*\\verbora\\bin4 abcd}x}",
+        "{\\rtf1{\\*\\verbora{\\bin2147483647 }}x}",
+        "{\\rtf1{\\*\\verbora 0102030405}{\\nonshppict" + PngPict() + "}x}",
+        "{\\rtf1{\\pict\\wbitmap0\\picw2147483647\\pich2147483647\\wbmbitspixel32\\wbmwidthbytes-1 "
+        "00ff}x}",
+        "{\\rtf1{\\pict\\pngblip\\picwgoal2147483647\\picscalex-2147483648\\picscaley2147483647 " +
+            PngHex() + "}x}",
+        "{\\rtf1{\\shp{\\*\\shpinst\\shpleft-2147483648\\shpright2147483647\\shptop2147483647"
+        "\\shpbottom-2147483648{\\sp{\\sn pib}{\\sv " +
+            PngPict() + "}}}}x}",
+        "{\\rtf1\\margl2147483647{\\pict\\pngblip\\relx2147483647 " + PngHex() + "}x}",
+        "{\\rtf1{\\*\\wpextradata 41}{\\pict\\pngblip{\\*\\wpextradata 4142}" + PngHex() + "}x}",
+        "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \\\\}{\\fldrslt x}}}",
+        "{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"/dev/zero\" \\\\w99999999999}}}",
+        "{\\rtf1{\\field{\\*\\fldinst MERGEFIELD a}}{\\field{\\*\\fldinst MERGEFIELD a}}x}",
+        "{\\rtf1\\pgbrdrt-7\\pgbrdrl2147483647\\sbknone\\sect\\sect\\pgnrestart x}",
+        nested,
+        opens,
+        hexPict,
+    };
+    for (const QByteArray& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW(Read(c)) << c.left(70).constData();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+            << c.left(70).constData();
+    }
+}
+
+} // namespace
+} // namespace verbora
