@@ -280,12 +280,14 @@ void TfrmText::resizeEvent(QResizeEvent* event) {
 void TfrmText::LoadViewSettings() {
     TKtProg* prog = KtProg();
     if (!prog) return;
+    // The portable variant keeps no registry values: its INI file, read
+    // below, is the only store, and every missing key takes its default.
     const QString registry = prog->RegistryFile();
     kp::IniFile ini(registry);
     if (!prog->PPortableVersion && ini.Load() == kp::IniLoadResult::Unreadable)
         throw std::runtime_error((kRegistryUnreadable + registry).toStdString());
     prog->SetDataDir(AddPathDelimiter(prog->DefaultDataDir()));
-    if (!prog->PPortableVersion) ReadViewKeys(ini);
+    ReadViewKeys(prog->PPortableVersion ? kp::IniFile() : ini);
     FMenus.mnuSenden->setEnabled(true);
     if (prog->PPortableVersion) {
         prog->DataDirCode = kPortableCode;

@@ -8,6 +8,8 @@
 #include "app/shell/kt_vuv.h"
 #include "app/shell/main_program.h"
 #include "app/shell/main_window.h"
+#include "engine/accessories/rulers.h"
+#include "engine/accessories/tool_bar.h"
 #include "engine/editor/rich_text.h"
 
 #include <QAction>
