@@ -1,6 +1,9 @@
 #include "app/shell/kt_vuv.h"
 
+#include "engine/document/document_collection.h"
 #include "engine/document/document_variables.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
 
@@ -63,7 +66,7 @@ QString LoadFileAsNativeText(const QString& fileName) {
         TWPCustomRtfEdit hidden;
         if (!hidden.LoadFromFile(fileName, true, QStringLiteral("AUTO"))) return {};
         return QString::fromLatin1(hidden.AsANSIString(QStringLiteral("VERBORA")));
-    } catch (const std::exception&) {
+    } catch (...) {
         return {};
     }
 }
@@ -78,6 +81,21 @@ bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName) {
     editor->ReformatAll(true, true);
     editor->Refresh();
     return !editor->IsEmpty();
+}
+
+} // namespace kesto
+
+namespace kesto {
+
+bool RenameParStyle(verbora::TWPCustomRtfEdit* editor, const QString& oldName,
+                    const QString& newName) {
+    using namespace verbora;
+    if (!editor || !editor->GetRTData() || !editor->GetRTData()->RTFProps()) return false;
+    TWPRTFStyleCollection* styles = editor->GetRTData()->RTFProps()->ParStyles();
+    TWPRTFStyleElement* style = styles ? styles->GetStyle(oldName) : nullptr;
+    if (!style) return false;
+    style->SetName(newName);
+    return true;
 }
 
 } // namespace kesto
