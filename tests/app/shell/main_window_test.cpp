@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <sys/stat.h>
+
 using namespace kesto;
 using namespace kesto::test;
 using namespace verbora;
@@ -292,6 +294,40 @@ TEST_F(MainWindowTest, ZoomButtonsStayRightAligned) {
     EXPECT_EQ(m.btnZoom100->geometry().right() + 1, m.btnZoomWidth->x() - 2);
     EXPECT_EQ(m.btnFieldMarks->geometry().right() + 1, m.btnZoom100->x() - 2);
     Grab("main_window_form_view");
+}
+
+} // namespace
+
+namespace {
+
+// Hostile command lines: each ends with the window open, an empty document
+// and no message, and nothing is overwritten.
+TEST_F(MainWindowTest, HostileCommandLineFiles) {
+    QDir().mkpath(Root() + "/docs/ordner.rtf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Root() + "/docs/fifo.rtf").constData(), 0600), 0);
+    WriteFile(Root() + "/docs/leer.rtf", "");
+    WriteFile(Root() + "/docs/kaputt.rtf", "{\\rtf1\\ansi {\\*\\x{{{{{{\\bin999999999 \x01\x02");
+    WriteFile(Root() + "/docs/gesperrt.rtf", "{\\rtf1 text}");
+    QFile::setPermissions(Root() + "/docs/gesperrt.rtf", QFileDevice::Permissions());
+    const QByteArray big(1 << 20, 'x');
+    WriteFile(Root() + "/docs/mod.kestodoc",
+              "<!Verbora_Format V=800/><variables><var name=\"MOD\" text=\"" + big +
+                  "\"/></variables><div>Text</div>");
+    for (const char* name :
+         {"ordner.rtf", "fifo.rtf", "leer.rtf", "kaputt.rtf", "gesperrt.rtf", "mod.kestodoc"}) {
+        SCOPED_TRACE(name);
+        const QString path = Root() + "/docs/" + name;
+        const QByteArray before = QFileInfo(path).isFile() && QFileInfo(path).isReadable()
+                                      ? ReadFile(path)
+                                      : QByteArray();
+        Open({path});
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_EQ(Window->View(), vmNormal);
+        EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
+        EXPECT_FALSE(Editor()->Modified());
+        Window.reset();
+        if (!before.isEmpty()) EXPECT_EQ(ReadFile(path), before);
+    }
 }
 
 } // namespace
