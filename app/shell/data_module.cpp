@@ -35,6 +35,10 @@ bool DBClosing() {
     return g_closing;
 }
 
+void SetDBClosing(bool value) {
+    g_closing = value;
+}
+
 TQuietDatabaseErrors::TQuietDatabaseErrors() : FOld(g_quiet) {
     g_quiet = true;
 }

@@ -48,6 +48,8 @@ private:
 
 // True while DBClose commits and disconnects.
 bool DBClosing();
+// The database routines' start-up clears the flag.
+void SetDBClosing(bool value);
 
 // Within its scope database failures are abandoned without a message
 // (rows an import skips silently).

@@ -15,6 +15,16 @@ std::function<QDate()>& TodayProvider() {
     return provider;
 }
 
+std::function<QTime()>& TimeProvider() {
+    static std::function<QTime()> provider;
+    return provider;
+}
+
+TDateEntry& ProgramDateEntry() {
+    static TDateEntry entry(KtToday());
+    return entry;
+}
+
 bool AllDigits(QStringView s) {
     if (s.isEmpty()) return false;
     for (QChar c : s)
@@ -208,8 +218,27 @@ TDateTime TDateEntry::ParseDateShort(const QString& input) {
 }
 
 TDateTime ParseDateShort(const QString& text) {
-    static TDateEntry entry(KtToday());
-    return entry.ParseDateShort(text);
+    return ProgramDateEntry().ParseDateShort(text);
+}
+
+void RememberLastDate(const QDate& date) {
+    ProgramDateEntry() = TDateEntry(date);
+}
+
+QDate LastEnteredDate() {
+    return ProgramDateEntry().LastDate();
+}
+
+QTime KtTime() {
+    return TimeProvider() ? TimeProvider()() : QTime::currentTime();
+}
+
+void SetTimeProvider(std::function<QTime()> provider) {
+    TimeProvider() = std::move(provider);
+}
+
+QDateTime KtNow() {
+    return QDateTime(KtToday(), KtTime());
 }
 
 QString AgeText(TDateTime birth, TDateTime reference) {

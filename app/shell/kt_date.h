@@ -20,6 +20,10 @@ QDateTime DateTimeToQDateTime(TDateTime value);
 // Today's date. Tests and the date entry fix it through SetTodayProvider.
 QDate KtToday();
 void SetTodayProvider(std::function<QDate()> provider); // empty: the system date
+// The time of day, fixed the same way; KtNow joins it to KtToday.
+QTime KtTime();
+void SetTimeProvider(std::function<QTime()> provider); // empty: the system clock
+QDateTime KtNow();
 
 // The date in the pattern (platform::FormatDateTime, German names); empty
 // for 0 or below.
@@ -48,6 +52,9 @@ private:
 
 // The program's one date entry, starting at today.
 TDateTime ParseDateShort(const QString& text);
+// The date the program's date entry counts from (start-up: today).
+void RememberLastDate(const QDate& date);
+QDate LastEnteredDate();
 
 QString AgeText(TDateTime birth, TDateTime reference);
 QString AgeInYear(TDateTime birth, int year);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace kesto {
 
@@ -41,6 +43,20 @@ public:
         return d.execute();
     }
     void Beep() override { QApplication::beep(); }
+    TKtAnswer AskYesNoCancel(QWidget* owner, const QString& caption,
+                             const QString& text) override {
+        QMessageBox box(QMessageBox::Question, caption, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return TKtAnswer::Yes;
+        case QMessageBox::No: return TKtAnswer::No;
+        default: return TKtAnswer::Cancel;
+        }
+    }
 };
 
 TKtUi* g_installed = nullptr;

@@ -25,6 +25,9 @@ struct TTaskMessage {
     int DefaultButton = -1;   // identifier of the default command link
 };
 
+// The answer of a Yes, No, Cancel question.
+enum class TKtAnswer { Yes, No, Cancel };
+
 // Identifiers a task dialog answers with.
 constexpr int kTaskOk = 1;
 constexpr int kTaskFirstCommandLink = 100; // then 101, ...
@@ -46,6 +49,10 @@ public:
     virtual QString KennwortChange(const QString& programName, const QString& title,
                                    const QString& database) = 0;
     virtual void Beep() = 0;
+    // A message box with a question icon and the buttons Yes, No and Cancel
+    // under the caption; closing it otherwise answers Cancel.
+    virtual TKtAnswer AskYesNoCancel(QWidget* owner, const QString& caption,
+                                     const QString& text) = 0;
 };
 
 // The installed presenter, else the one that shows the program's dialogs.

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,17 @@ public:
         return Next(QString());
     }
     void Beep() override { ++Beeps; }
+    struct Question {
+        QString Caption, Text;
+    };
+    std::vector<Question> Asked;
+    TKtAnswer YesNoCancelAnswer = TKtAnswer::Cancel;
+    std::function<void()> OnAsk; // runs while the question is open
+    TKtAnswer AskYesNoCancel(QWidget*, const QString& caption, const QString& text) override {
+        Asked.push_back({caption, text});
+        if (OnAsk) OnAsk();
+        return YesNoCancelAnswer;
+    }
     // Every text the user was shown.
     QStringList AllShown() const { return Plain + Errors + Instructions + Contents; }
 

@@ -1,0 +1,93 @@
+#pragma once
+// The glue between the editor component and the program: the view-option
+// flags the main window and the editor options share, the letterhead file
+// names, document variables, loading a file into an editor or into native
+// text, the display texts of the program's text fields and check boxes,
+// the table-properties and rotated-text routines and the wrappers that
+// show the program's editor dialogs for an editor.
+//   kt_vuv.cpp          flags, letterhead names, variables, loading
+//   kt_vuv_text.cpp     text fields and check boxes
+//   kt_vuv_dialogs.cpp  dialog wrappers, table properties, rotated text
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace kesto::platform {
+class Canvas;
+}
+namespace verbora {
+class TWPCustomRtfEdit;
+class TWPCustomRichText;
+class TWPTextObj;
+} // namespace verbora
+
+namespace kesto {
+
+// The view-option flags, named after their keys in section "Ansicht".
+struct TKtViewFlags {
+    bool TPKAZ = true;
+    bool Formatzeichen = false;
+    bool Leerzeichen = true;
+    bool Gitterlinien = false;
+    bool Feldmarkierungen = false;
+    bool Textmarken = false;
+    bool Werkzeugleiste = true;
+    bool Lineale = true;
+    bool Statuszeile = true;
+};
+TKtViewFlags& KtViewFlags();
+
+// The letterhead file, its copy used by the letterhead command, and
+// whether a new document from a template gets the own letterhead.
+QString& KtLetterheadFile();
+QString& KtLetterheadFileCopy();
+bool& KtInsertOwnLetterhead();
+
+// The unit's start values; the shut-down clears the texts.
+void KtVUVStartup();
+void KtVUVShutdown();
+
+// --- document variables -----------------------------------------------------
+QString ReadRTFVariable(verbora::TWPCustomRtfEdit* editor, const QString& name);
+void WriteRTFVariable(verbora::TWPCustomRtfEdit* editor, const QString& name,
+                      const QString& value);
+
+// --- loading ----------------------------------------------------------------
+// The file loaded into a hidden editor and given back in the native format;
+// empty when the file is missing or on any error.
+QString LoadFileAsNativeText(const QString& fileName);
+// False when the file does not exist (nothing changes then); else the
+// editor is cleared, loads the file, works on the body, is unmodified and
+// reformatted; true when the document is not empty. Load errors of an
+// existing file travel on.
+bool LoadDocument(verbora::TWPCustomRtfEdit* editor, const QString& fileName);
+
+// --- text fields and check boxes ---------------------------------------------
+// Check-box marks (font "Wingdings").
+inline constexpr char16_t kWingdingsChecked = 0x00FE;
+inline constexpr char16_t kWingdingsUnchecked = 0x00A8;
+inline constexpr char16_t kWingdingsCircleMarked = 0x00A4;
+inline constexpr char16_t kWingdingsCircleEmpty = 0x00A1;
+inline const QString kWingdingsFont = QStringLiteral("Wingdings");
+
+// The random source of "RANDOM10" and "RANDOM100": a number from 0 to
+// bound - 1; tests set their own (empty: the system's generator).
+void SetRandomSource(std::function<int(int bound)> source);
+
+// The display text of a program text field; false for objects that are
+// not text objects. The canvas (may be null) takes font and brush.
+bool TextObjGetText(verbora::TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas,
+                    verbora::TWPTextObj* obj, QString& text);
+QString GetCheckboxText(kesto::platform::Canvas* canvas, verbora::TWPTextObj* obj);
+QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, verbora::TWPTextObj* obj);
+bool IsObjChecked(const verbora::TWPTextObj* obj);
+void SetObjChecked(verbora::TWPTextObj* obj, bool checked);
+
+// Renames the paragraph style found by the old name; false when none.
+bool RenameParStyle(verbora::TWPCustomRtfEdit* editor, const QString& oldName,
+                    const QString& newName);
+
+} // namespace kesto

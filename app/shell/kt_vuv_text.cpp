@@ -1,0 +1,162 @@
+// The display texts of the program's text fields ("DATUM", "SEITENZAHL",
+// ...) and of its check boxes.
+#include "app/shell/kt_vuv.h"
+
+#include "app/shell/kt_date.h"
+#include "engine/document/document_collection.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/model/text_obj.h"
+#include "platform/graphics/canvas.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+
+namespace kesto {
+
+using namespace verbora;
+
+namespace {
+
+std::function<int(int)>& RandomSource() {
+    static std::function<int(int)> source;
+    return source;
+}
+
+int RandomBelow(int bound) {
+    const int v = RandomSource() ? RandomSource()(bound) : int(QRandomGenerator::global()->bounded(bound));
+    // Whatever a source answers, the field shows a number of its range.
+    return v < 0 || v >= bound ? ((v % bound) + bound) % bound : v;
+}
+
+bool IsTrue(const QString& params) {
+    return params == QStringLiteral("true");
+}
+
+bool IsTrueOrYes(const QString& params) {
+    return params == QStringLiteral("true") || params == QStringLiteral("yes");
+}
+
+void UseWingdings(kesto::platform::Canvas* canvas) {
+    if (!canvas) return;
+    kesto::platform::Font f = canvas->font();
+    f.name = kWingdingsFont;
+    canvas->setFont(f);
+}
+
+QString Date(const QString& pattern) {
+    return FormatDateOrEmpty(QDateTimeToDateTime(KtNow()), pattern);
+}
+
+enum class Field {
+    Datum, DatumLang, Wochentag, Zeit, Jahr, Monat, Dateiname, NextPage, Seitenzahl, Wortzahl,
+    Schuljahr, Halbjahr, Halbjahr12, Random10, Random100, Checkbox, Ankreuzfeld, Textblock
+};
+
+const QHash<QString, Field>& Fields() {
+    static const QHash<QString, Field> fields = {
+        {QStringLiteral("DATUM"), Field::Datum},
+        {QStringLiteral("DATUM_LANG"), Field::DatumLang},
+        {QStringLiteral("WOCHENTAG"), Field::Wochentag},
+        {QStringLiteral("ZEIT"), Field::Zeit},
+        {QStringLiteral("JAHR"), Field::Jahr},
+        {QStringLiteral("MONAT"), Field::Monat},
+        {QStringLiteral("DATEINAME"), Field::Dateiname},
+        {QStringLiteral("NEXTPAGE"), Field::NextPage},
+        {QStringLiteral("SEITENZAHL"), Field::Seitenzahl},
+        {QStringLiteral("WORTZAHL"), Field::Wortzahl},
+        {QStringLiteral("SCHULJAHR"), Field::Schuljahr},
+        {QStringLiteral("HALBJAHR"), Field::Halbjahr},
+        {QStringLiteral("HALBJAHR12"), Field::Halbjahr12},
+        {QStringLiteral("RANDOM10"), Field::Random10},
+        {QStringLiteral("RANDOM100"), Field::Random100},
+        {QStringLiteral("FORMCHECKBOX"), Field::Checkbox},
+        {QStringLiteral("CHECKBOX"), Field::Checkbox},
+        {QStringLiteral("ANKREUZFELD"), Field::Ankreuzfeld},
+        {QStringLiteral("TEXTBLOCKAUSWAHLFELD"), Field::Textblock},
+    };
+    return fields;
+}
+
+} // namespace
+
+void SetRandomSource(std::function<int(int bound)> source) {
+    RandomSource() = std::move(source);
+}
+
+bool IsObjChecked(const TWPTextObj* obj) {
+    return obj && IsTrueOrYes(obj->Params());
+}
+
+void SetObjChecked(TWPTextObj* obj, bool checked) {
+    if (obj) obj->SetParams(checked ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString GetCheckboxText(kesto::platform::Canvas* canvas, TWPTextObj* obj) {
+    UseWingdings(canvas);
+    return QString(QChar(IsObjChecked(obj) ? kWingdingsChecked : kWingdingsUnchecked));
+}
+
+QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, TWPTextObj* obj) {
+    if (!obj) return QStringLiteral(" ");
+    const QString source = obj->Source();
+    QString text;
+    if (source.contains(QStringLiteral("_KestoAKFR"))) {
+        UseWingdings(canvas);
+        text = QChar(IsTrue(obj->Params()) ? kWingdingsCircleMarked : kWingdingsCircleEmpty);
+    } else if (source.contains(QStringLiteral("_KestoAKF"))) {
+        UseWingdings(canvas);
+        text = QChar(IsTrue(obj->Params()) ? kWingdingsChecked : kWingdingsUnchecked);
+    } else {
+        // The check-box-field dialog writes the text for the checked state
+        // first ("Richtig#Falsch", "X# "): the first part when checked.
+        const QStringList parts = source.split(QLatin1Char('#'));
+        text = (IsObjChecked(obj) ? parts.value(0) : parts.value(1)).trimmed();
+    }
+    return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, TWPTextObj* obj,
+                    QString& text) {
+    if (!obj || obj->ObjType() != wpobjTextObject) return false;
+    const auto it = Fields().constFind(obj->Name());
+    if (it == Fields().constEnd()) return true;
+    const QDate today = KtToday();
+    const TDateTime day = DateToDateTime(today);
+    switch (*it) {
+    case Field::Datum: text = FormatDateOrEmpty(day, QStringLiteral("d.m.yyyy")); break;
+    case Field::DatumLang: text = FormatDateOrEmpty(day, QStringLiteral("d. mmmm yyyy")); break;
+    case Field::Wochentag: text = Date(QStringLiteral("dddd")); break;
+    case Field::Zeit: text = Date(QStringLiteral("hh:nn")); break;
+    case Field::Jahr: text = FormatDateOrEmpty(day, QStringLiteral("yyyy")); break;
+    case Field::Monat: text = FormatDateOrEmpty(day, QStringLiteral("mmmm")); break;
+    case Field::Dateiname:
+        text = editor ? QFileInfo(editor->LastFileName()).fileName() : QString();
+        break;
+    case Field::NextPage:
+        text = QString::number(editor ? editor->GetRTData()->_CurrentPaintPageNr + 1 : 1);
+        break;
+    case Field::Seitenzahl: text = QString::number(editor ? editor->CountPages() : 0); break;
+    case Field::Wortzahl: text = QString::number(editor ? editor->CountWords() : 0); break;
+    case Field::Schuljahr: text = SchoolYearText(day, QStringLiteral("/")); break;
+    case Field::Halbjahr: text = QString::number(HalfYear(day)); break;
+    case Field::Halbjahr12:
+        text = HalfYear(day) == 1 ? QStringLiteral("1.") : QStringLiteral("1. und 2.");
+        break;
+    case Field::Random10: text = QString::number(RandomBelow(10)); break;
+    case Field::Random100: text = QString::number(RandomBelow(100)); break;
+    case Field::Checkbox: text = GetCheckboxText(canvas, obj); break;
+    case Field::Ankreuzfeld: text = GetAnkreuzfeldText(canvas, obj); break;
+    case Field::Textblock:
+        text = QStringLiteral("[TEXTBLOCK auswählen]");
+        if (canvas) {
+            kesto::platform::Brush b = canvas->brush();
+            b.color = QColor(0xFF, 0xFF, 0x00); // $00FFFF
+            canvas->setBrush(b);
+        }
+        break;
+    }
+    return true;
+}
+
+} // namespace kesto

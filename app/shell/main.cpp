@@ -1,0 +1,10 @@
+// The program kesto: one window around one document.
+#include "app/shell/main_program.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return kesto::KtProgramMain(QCoreApplication::applicationFilePath(),
+                                QCoreApplication::arguments().mid(1));
+}

@@ -1,0 +1,84 @@
+#include "app/shell/main_program.h"
+
+#include "app/shell/app_icon.h"
+#include "app/shell/app_units.h"
+#include "app/shell/data_module.h"
+#include "app/shell/kt_prog.h"
+#include "app/shell/language_module.h"
+#include "app/shell/main_window.h"
+#include "app/shell/splash_window.h"
+#include "engine/document/document_startup.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/formats/formats_startup.h"
+#include "engine/layout/drawing_hooks.h"
+#include "engine/layout/page_formatter.h"
+#include "platform/widgets/message_box.h"
+
+#include <QApplication>
+
+#include <exception>
+
+namespace kesto {
+
+TKtMainBlock::~TKtMainBlock() {
+    frmText.reset();
+    DataWPLanguage.reset();
+    dmData.reset();
+}
+
+void TKtMainBlock::Start(const QStringList& arguments, const TWindowFactory& factory) {
+    QApplication::setApplicationDisplayName(kApplicationTitle);
+    QApplication::setWindowIcon(KestoAppIcon());
+    // Released at the end of this scope, also when a step throws.
+    auto splash = std::make_unique<TfrmStartbild>();
+    splash->ShowNow();
+    dmData = std::make_unique<TdmData>();
+    DataWPLanguage = std::make_unique<TDataWPLanguage>();
+    frmText = factory ? factory(arguments) : std::make_unique<TfrmText>(arguments);
+    splash.reset();
+    if (frmText) {
+        frmText->setAttribute(Qt::WA_DeleteOnClose, false);
+        frmText->show();
+    }
+}
+
+int TKtMainBlock::Run() {
+    if (!frmText) return 0;
+    return QApplication::exec();
+}
+
+void KtEngineStartup() {
+    verbora::VerboraDocumentStartup();
+    verbora::VerboraFormatsStartup();
+    verbora::VerboraEditingEngineStartup();
+    verbora::VerboraLayoutStartup();
+    verbora::VerboraDrawingHooksStartup();
+}
+
+void KtEngineShutdown() {
+    verbora::VerboraDrawingHooksShutdown();
+    verbora::VerboraLayoutShutdown();
+    verbora::VerboraEditingEngineShutdown();
+    verbora::VerboraFormatsShutdown();
+    verbora::VerboraDocumentShutdown();
+}
+
+int KtProgramMain(const QString& programFile, const QStringList& arguments) {
+    KtEngineStartup();
+    int rc = 1;
+    if (KtUnitsStartup(std::make_unique<TKtProg>(programFile))) {
+        try {
+            TKtMainBlock block;
+            block.Start(arguments);
+            rc = block.Run();
+        } catch (const std::exception& e) {
+            platform::ShowErrorMessage(QString::fromUtf8(e.what()));
+            rc = 1;
+        }
+        KtUnitsShutdown();
+    }
+    KtEngineShutdown();
+    return rc;
+}
+
+} // namespace kesto

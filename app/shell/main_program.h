@@ -1,0 +1,50 @@
+#pragma once
+// The main program block: application title, splash window, data module,
+// language module and main window, then the message loop. The executable's
+// main runs it between the unit start-up and shut-down; tests run it in
+// process with a window factory of their own and without the loop.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace kesto {
+
+class TdmData;
+class TDataWPLanguage;
+class TfrmText;
+
+inline const QString kApplicationTitle = QStringLiteral("Kesto Text");
+
+class TKtMainBlock {
+public:
+    using TWindowFactory = std::function<std::unique_ptr<TfrmText>(const QStringList& arguments)>;
+
+    TKtMainBlock() = default;
+    // Frees the main window, then the language module, then the data module.
+    ~TKtMainBlock();
+    TKtMainBlock(const TKtMainBlock&) = delete;
+    TKtMainBlock& operator=(const TKtMainBlock&) = delete;
+
+    // Steps 2 to 8. The splash window lives from step 3 to step 8, also
+    // when a step throws (the exception travels on).
+    void Start(const QStringList& arguments, const TWindowFactory& factory = {});
+    // Step 9: the message loop until the main window has closed.
+    int Run();
+
+    std::unique_ptr<TdmData> dmData;
+    std::unique_ptr<TDataWPLanguage> DataWPLanguage;
+    std::unique_ptr<TfrmText> frmText;
+};
+
+// The engine's units, in their order (the drawing hooks after the layout),
+// and their shut-down in reverse.
+void KtEngineStartup();
+void KtEngineShutdown();
+
+// The whole program after QApplication: engine and application units, the
+// main block, shut-down. The exit code.
+int KtProgramMain(const QString& programFile, const QStringList& arguments);
+
+} // namespace kesto

@@ -1,0 +1,287 @@
+#include "app/shell/main_window.h"
+
+#include "app/shell/data_module.h"
+#include "app/shell/kt_file.h"
+#include "app/shell/kt_prog.h"
+#include "app/shell/kt_vuv.h"
+#include "engine/accessories/language_control.h"
+#include "engine/accessories/rulers.h"
+#include "engine/accessories/tool_bar.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/section_props.h"
+#include "engine/document/special_text_attr.h"
+#include "engine/editor/rich_text.h"
+#include "engine/layout/tab_stops.h"
+#include "engine/model/wp_units.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace kesto {
+
+using namespace verbora;
+
+namespace {
+const QString kCaptionAtDesign = QStringLiteral("Formular");
+const QString kLetterheadName = QStringLiteral("Briefkopf.stv");
+const QString kProofFolder = QStringLiteral("Rechtschreibung/");
+const QString kSpellConfigName = QStringLiteral("KestoRechtschreibung.cfg");
+const QString kSpellMakerFolder = QStringLiteral("/Kestel Software/Rechtschreibung/");
+const QString kLearningSuffix = QStringLiteral("_sp.adl");
+const QString kUserWordsSuffix = QStringLiteral("_sp.adu");
+// The program's main dictionary ("Deutsch.adm") is the system's German one.
+const QString kMainDictionary = QStringLiteral("de_DE");
+const QString kSystemDictionaries = QStringLiteral("/usr/share/hunspell/");
+const QString kToolBarConfig =
+    QStringLiteral("1a1b1c1d1e1fB4B5B6B7B8B9|C1C2C3C4|F7F8F9Fa|E1|H1H3H4H5H6H7H8HiHj|CaCb");
+
+constexpr int32_t kA4Width = 11906, kA4Height = 16838, kSideMargin = 1440;
+constexpr int32_t kPaintOffset = 141;
+constexpr int32_t kDefaultTabStop = 850; // 1.5 cm
+constexpr TColor kRed = 0x0000FF, kTeal = 0x808000, kSilver = 0xC0C0C0;
+} // namespace
+
+QString SessionUserName() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    return user;
+}
+
+TKtSpellConfig MakeSpellConfig(const TKtProg& prog, const QString& userName) {
+    TKtSpellConfig c;
+    const QString folder = prog.PPortableVersion ? prog.ProgDir() + kProofFolder
+                                                 : GetAppDataDir() + kSpellMakerFolder;
+    c.ConfigFile = folder + kSpellConfigName;
+    c.LearningDictionary = folder + userName + kLearningSuffix;
+    c.DictionaryFolders = {prog.ProgDir(), prog.ProofDir(), folder, kSystemDictionaries};
+    c.MainDictionaries = {kMainDictionary};
+    c.CustomDictionaries = {userName + kUserWordsSuffix};
+    return c;
+}
+
+TfrmText::TfrmText(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), FArguments(arguments) {
+    setObjectName(QStringLiteral("frmText"));
+    CreateComponents();
+    FormCreate();
+}
+
+TfrmText::~TfrmText() {
+    FormDestroy();
+    // The editor goes before the merge component that points at its document.
+    WPSuperMerge.SetSourceDest(nullptr, nullptr);
+}
+
+void TfrmText::CreateComponents() {
+    setWindowTitle(kCaptionAtDesign);
+    resize(751, 549);
+    setMinimumSize(550, 300);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FToolBar = new TWPToolBar(central);
+    column->addWidget(FToolBar);
+    CreateToolPanel();
+    FTools->setParent(central);
+    column->addWidget(FTools);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    FRh = new TWPRuler(central);
+    FRV = new TWPVertRuler(central);
+    FEditor = new ROZUrarEziz(central);
+    FEditor->setObjectName(QStringLiteral("ROZUrarEziz"));
+    grid->addWidget(FRh, 0, 1);
+    grid->addWidget(FRV, 1, 0);
+    grid->addWidget(FEditor, 1, 1);
+    column->addLayout(grid, 1);
+    setCentralWidget(central);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("wpStatus"));
+    status->setSizeGripEnabled(false);
+    const int widths[5] = {80, 30, 110, 150, 100};
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QLabel(status);
+        panel->setFixedWidth(widths[i]);
+        if (i <= 1) panel->setAlignment(Qt::AlignCenter);
+        status->addWidget(panel);
+        FPanels[i] = panel;
+    }
+    setStatusBar(status);
+    FStatus = status;
+
+    CreateMenus();
+    SetupEditor();
+}
+
+void TfrmText::SetupEditor() {
+    TWPCustomRichText* e = FEditor;
+    TWPRTFDataCollectionBase* doc = e->GetRTData();
+    TTextHeader* h = doc->Header();
+    h->SetPageSize(wp_DinA4);
+    h->SetPageWidth(kA4Width);
+    h->SetPageHeight(kA4Height);
+    h->SetLeftMargin(kSideMargin);
+    h->SetRightMargin(kSideMargin);
+    h->SetDefaultPageSize(wp_DinA4);
+    h->SetDefaultPageWidth(kA4Width);
+    h->SetDefaultPageHeight(kA4Height);
+    h->SetDefaultLeftMargin(kSideMargin);
+    h->SetDefaultRightMargin(kSideMargin);
+    const int32_t oneCm = CmToTwips(1);
+    h->SetDefaultMarginHeader(oneCm);
+    h->SetDefaultMarginFooter(oneCm);
+    h->SetMarginHeader(oneCm);
+    h->SetMarginFooter(oneCm);
+    e->SetXOffset(kPaintOffset);
+    e->SetYOffset(kPaintOffset);
+    e->SetDefaultIOFormat(QStringLiteral("VERBORA"));
+
+    e->SetEditOptions({wpTableResizing, wpTableColumnResizing, wpTableRowResizing,
+                       wpClearAttrOnStyleChange, wpNoAutoWordSelection, wpObjectResizingWidth,
+                       wpObjectResizingHeight, wpObjectResizingKeepRatio, wpObjectSelecting,
+                       wpObjectDeletion, wpSpreadsheetCursorMovement, wpAutoInsertRow,
+                       wpBreakTableOnReturnInRow, wpActivateUndo, wpActivateUndoHotkey,
+                       wpMoveCPOnPageUpDown, wpDontSelectCompleteField});
+    e->SetEditOptionsEx({wpNoAutoWordStartEndFieldSelection, wpDblClickCreateHeaderFooter,
+                         wpSetDefaultAttrInNew, wpDisableXPosLineUpDown,
+                         wpDontSelectCellOnSpreadsheetMovement, wpZoomWithMouseWheel});
+    e->SetFormatOptions({wpDisableAutosizeTables, wpfDontBreakTableRows, wpfAvoidWidows,
+                         wpfAvoidOrphans, wpUseHyphenation});
+    e->SetFormatOptionsEx2({wpfSectionsRestartPageNumbers, wpfUseKerning, wpfNewKeepNSupport});
+    e->SetViewOptions({wpTraditionalMisspellMarkers, wpCenterPaintPages});
+    e->Memo()->SetProtectedProp({ppProtected, ppHidden, ppIsInvisible});
+
+    if (TCharacterAttr* marks = doc->SpecialTextAttr(wpInsertpoints)) {
+        marks->SetTextColor(kRed);
+        marks->SetUseTextColor(true);
+    }
+    if (TCharacterAttr* hidden = doc->SpecialTextAttr(wpHiddenText)) hidden->SetHidden(true);
+    if (TCharacterAttr* links = doc->SpecialTextAttr(wpHyperlink)) {
+        links->SetTextColor(kTeal);
+        links->SetUseTextColor(true);
+        links->SetDoubleUnderline(true);
+        links->SetUnderlineColor(kTeal);
+        links->SetUseUnderlineColor(true);
+        links->SetHotTextColor(kRed);
+        links->SetUseHotTextColor(true);
+        links->SetHotBackgroundColor(kSilver);
+        links->SetUseHotBackgroundColor(true);
+        links->SetAlsoUseForPrintout(false);
+        links->SetNotUsedForSpellAsYouGo(true);
+    }
+    e->SetHyperLinkCursor(crHandPoint);
+    e->SetAcceptFiles(true);
+
+    FToolBar->Settings.ConfigString = kToolBarConfig;
+    FToolBar->Settings.SelectedElementsOnly = true;
+    FToolBar->Settings.TrueTypeOnly = true;
+    FToolBar->Settings.AutoEnabling = true;
+    FToolBar->Settings.FlatButtons = true;
+    FToolBar->Settings.ButtonHeight = 25;
+    FToolBar->Settings.GroupDistance = 10;
+    FToolBar->Settings.FontSizeFrom = 6;
+    FToolBar->Settings.FontSizeTo = 96;
+    FToolBar->Settings.sel_ActionIcons = SelFitWidth | SelFitHeight | SelZoomIn | SelZoomOut;
+    e->SetWPToolBar(FToolBar);
+    e->SetWPRuler(FRh);
+    FRh->SetEditBox(e);
+    e->SetVRuler(FRV);
+    FRV->SetEditBox(e);
+
+    WPSuperMerge.Mode = wpIgnorePageHeightMode;
+    WPSuperMerge.Options = 0;
+    WPSuperMerge.Databases = {QStringLiteral("Schueler"), QStringLiteral("Zeugnis")};
+    WPSuperMerge.BandHeight = 283;
+    WPSuperMerge.BandFontName = QStringLiteral("Arial");
+    WPSuperMerge.BandFontPixels = 15;
+}
+
+void TfrmText::FormCreate() {
+    TKtProg* prog = KtProg();
+    LoadViewSettings();
+    if (prog) {
+        DialogDir = prog->ADir();
+        RestoreWindowPlacement(this, prog->RegKeyUser + QStringLiteral("\\Ansicht"));
+        KtLetterheadFile() = AddPathDelimiter(prog->DataDir()) + kLetterheadName;
+        KtLetterheadFileCopy() = KtLetterheadFile();
+    }
+
+    TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
+    doc->PrintParameter()->SetPrintHeaderFooter(wprOnAllPages);
+    ApplyFieldMarks();
+    if (TCharacterAttr* marks = doc->SpecialTextAttr(wpInsertpoints)) {
+        marks->SetCodeOpeningText(QStringLiteral("["));
+        marks->SetCodeClosingText(QStringLiteral("]"));
+        marks->SetCodeTextColor(kRed);
+    }
+    FEditor->SetTextLoadFormat(QStringLiteral("AUTO"));
+    FEditor->SetTextSaveFormat(QStringLiteral("VERBORA"));
+
+    WPSuperMerge.SetSourceDest(doc, doc);
+    SetGlobalValueUnit(euCm);
+    if (prog) ADSpell = MakeSpellConfig(*prog, SessionUserName());
+
+    SetView(vmNormal);
+
+    FFileName.clear();
+    try {
+        if (!FArguments.isEmpty()) {
+            FFileName = FArguments.join(QLatin1Char(' '));
+            if (!QFileInfo::exists(FFileName)) FFileName.clear();
+        }
+    } catch (const std::exception&) {
+        FFileName.clear();
+    }
+    execute();
+}
+
+void TfrmText::ApplyFieldMarks() {
+    // Insertion-point marks are shown at the start; RefreshView then follows
+    // the field-marks flag.
+    if (TCharacterAttr* marks = FEditor->GetRTData()->SpecialTextAttr(wpInsertpoints))
+        marks->SetHidden(false);
+}
+
+void TfrmText::SetZoomPageWidth() {
+    FEditor->SetAutoZoom(wpAutoZoomWidth);
+}
+
+void TfrmText::execute() {
+    SetView(vmNormal);
+    TKtProg* prog = KtProg();
+    if (prog) FEditor->InitialDir = prog->DataDir();
+    DefaultDecimalTabChar() = u',';
+    FEditor->GetRTData()->Header()->SetDefaultTabstop(kDefaultTabStop);
+    TWPViewOptions view = FEditor->ViewOptions();
+    view |= TWPViewOptions{wpShowGridlines, wpShowCR, wpShowTAB};
+    view.erase(wpShowGridlines);
+    FEditor->SetViewOptions(view);
+    FEditor->Clear();
+    SetZoomPageWidth();
+    if (prog) DialogDir = prog->ADir();
+    try {
+        if (TdmData* data = TdmData::Instance()) data->DBOpen();
+        if (!FFileName.isEmpty() && QFileInfo::exists(FFileName)) OpenDocument(FFileName);
+    } catch (...) {
+        RefreshView();
+        throw;
+    }
+    RefreshView();
+}
+
+} // namespace kesto

@@ -1,0 +1,158 @@
+#pragma once
+// TfrmText: the program's one document window, a form around one
+// rich-text editor with rulers, toolbar, status bar, the form-mode tool
+// panel, the main menu and the pop-up menus. One class; its definitions
+// live in one file per concern:
+//   main_window.cpp        construction, FormCreate, execute
+//   main_window_view.cpp   view modes, RefreshView, status bar, closing and
+//                          the view settings store (Progini)
+//   main_window_menus.cpp  main menu, pop-up menu and tool panel
+//   main_window_files.cpp  document file commands
+#include "engine/merge/super_merge.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPushButton;
+
+namespace verbora {
+class ROZUrarEziz;
+class TWPRuler;
+class TWPVertRuler;
+class TWPToolBar;
+class TWPTextObj;
+} // namespace verbora
+
+namespace kesto {
+
+class TKtProg;
+
+enum TViewMode : int { vmNormal = 0, vmFormular = 1, vmEdit = 2 };
+
+// The spell checker's configuration, kept in a file.
+struct TKtSpellConfig {
+    QString ConfigFile;
+    QString LearningDictionary;
+    QStringList DictionaryFolders; // searched in this order, the system's last
+    QStringList MainDictionaries;
+    QStringList CustomDictionaries;
+    bool LiveSpelling = true;
+};
+// The configuration for the program's variant and a user name.
+TKtSpellConfig MakeSpellConfig(const TKtProg& prog, const QString& userName);
+// The user name of the session (environment), as the spell checker keys it.
+QString SessionUserName();
+
+// The entries of the menus and the tool panel that the window's code
+// touches; the menus file makes them.
+struct TfrmTextMenus {
+    QAction *mnuDatei = nullptr, *mnuBearbeiten = nullptr, *mnuAnsicht = nullptr,
+            *mnuEinfuegen = nullptr, *mnuFormat = nullptr, *mnuExtras = nullptr,
+            *mnuSpezial = nullptr, *mnuHilfe = nullptr;
+    QAction *mnuFileSave = nullptr, *mnuFileSaveAs = nullptr, *mnuSenden = nullptr,
+            *mnuBeenden = nullptr;
+    QAction* mnuSelectAll = nullptr;
+    QAction *mnuNormal = nullptr, *mnuLayout = nullptr, *mnuFormularModus = nullptr,
+            *mnuLineale = nullptr, *mnuWerkzeugleiste = nullptr, *mnuStatuszeile = nullptr,
+            *mnuKopfFuss = nullptr, *mnuSeitenbreite = nullptr, *mnuGanzeSeite = nullptr,
+            *mnuZoom75 = nullptr, *mnuZoom100 = nullptr, *mnuZoom200 = nullptr;
+    QAction *mnuTextmarke = nullptr, *mnuDatenfeld = nullptr, *mnuFormularfeld = nullptr;
+    QAction *mnuTabellen = nullptr, *mnuGitterlinien = nullptr, *mnuLueckentext = nullptr,
+            *mnuTexteingabeHilfen = nullptr, *mnuFeldLoeschen = nullptr,
+            *mnuTextverarbeitung = nullptr;
+    QAction* mnuViewNormal = nullptr; // "View=Normal" of "Spe&zial"
+    QAction* pmnuSelectAll = nullptr; // pop-up "Alles Markieren"
+    QPushButton *btnZoomPage = nullptr, *btnZoomWidth = nullptr, *btnZoom100 = nullptr,
+                *btnFieldMarks = nullptr;
+};
+
+// The Save As dialog of the save command: the chosen file, empty when
+// cancelled. Tests put an answer of their own in its place.
+std::function<QString(QWidget* owner, const QString& folder)>& SaveAsDialog();
+
+class TfrmText : public QMainWindow {
+public:
+    // `arguments` is the command line after the program name. Making the
+    // window runs the whole window start (FormCreate).
+    explicit TfrmText(const QStringList& arguments, QWidget* parent = nullptr);
+    // FormDestroy: writes the view settings.
+    ~TfrmText() override;
+
+    // --- components -------------------------------------------------------
+    verbora::ROZUrarEziz* Editor() const { return FEditor; }
+    verbora::TWPRuler* wpRh() const { return FRh; }
+    verbora::TWPVertRuler* wpRV() const { return FRV; }
+    verbora::TWPToolBar* WPToolBar() const { return FToolBar; }
+    QWidget* wpStatus() const { return FStatus; }
+    QWidget* pnTools() const { return FTools; }
+    QMenu* pmnuText() const { return FPopup; }
+    const TfrmTextMenus& Menus() const { return FMenus; }
+    verbora::TWPSuperMerge WPSuperMerge;
+    TKtSpellConfig ADSpell;
+    // The folder the open and save dialogs of the file commands start in.
+    QString DialogDir;
+
+    // --- fields -----------------------------------------------------------
+    TViewMode View() const { return FView; }
+    const QString& FileName() const { return FFileName; }
+    verbora::TWPTextObj* hyperobj = nullptr;
+
+    // --- the window's start, view and closing -------------------------------
+    void FormCreate();
+    void execute();
+    void SetView(TViewMode mode);
+    void RefreshView();
+    void UpdateStatus();
+    // The save question; false only when the window must stay open.
+    bool CheckSave();
+    void CloseTBSelect();
+    // False when the window stays open (nothing else happened then).
+    bool FormClose();
+    void FormDestroy();
+    void FormResize();
+    void LoadViewSettings();
+    void SaveViewSettings();
+    // The text of a status panel (0 date, 1 mode, 2 page, 3 counts, 4 context).
+    QString StatusText(int panel) const;
+
+    // --- file commands ------------------------------------------------------
+    void OpenDocument(const QString& fileName);
+    void mnuFileSaveClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateMenus();
+    void CreateToolPanel();
+    void SetupEditor();
+    void ApplyFieldMarks();
+    void SetZoomPageWidth();
+
+    QStringList FArguments;
+    TViewMode FView = vmNormal;
+    QString FFileName;
+    verbora::ROZUrarEziz* FEditor = nullptr;
+    verbora::TWPRuler* FRh = nullptr;
+    verbora::TWPVertRuler* FRV = nullptr;
+    verbora::TWPToolBar* FToolBar = nullptr;
+    QWidget* FStatus = nullptr;
+    std::array<QLabel*, 5> FPanels{};
+    QWidget* FTools = nullptr;
+    QMenu* FPopup = nullptr;
+    TfrmTextMenus FMenus;
+    bool FDestroyed = false;
+};
+
+} // namespace kesto

@@ -1,0 +1,203 @@
+// The editor glue: text fields, check boxes, document variables and
+// loading files into an editor or into native text.
+#include "main_window_fixture.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "platform/graphics/recording_canvas.h"
+
+#include <sys/stat.h>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+class KtVUVTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        SetTodayProvider([] { return QDate(2025, 3, 5); }); // a Wednesday
+        SetTimeProvider([] { return QTime(9, 5); });
+    }
+    void TearDown() override {
+        SetTimeProvider({});
+        SetRandomSource({});
+        MainWindowFixture::TearDown();
+    }
+    std::unique_ptr<TWPTextObj> Obj(const QString& name, const QString& source = {},
+                                    const QString& params = {},
+                                    TWPTextObjType type = wpobjTextObject) {
+        auto o = std::make_unique<TWPTextObj>();
+        o->SetObjType(type);
+        o->SetName(name);
+        o->SetSource(source);
+        o->SetParams(params);
+        return o;
+    }
+    QString Text(const QString& name, platform::Canvas* canvas = nullptr) {
+        auto o = Obj(name);
+        QString text = QStringLiteral("engine");
+        EXPECT_TRUE(TextObjGetText(Editor(), canvas, o.get(), text)) << name.toStdString();
+        return text;
+    }
+};
+
+TEST_F(KtVUVTest, TextFieldsShowTheirValues) {
+    const QString file = WriteRtf("Zeugnis.rtf", "eins zwei drei\\par\\page vier\\par");
+    Open({file});
+    const struct {
+        const char* name;
+        QString text;
+    } rows[] = {
+        {"DATUM", "5.3.2025"},
+        {"DATUM_LANG", "5. März 2025"},
+        {"WOCHENTAG", "Mittwoch"},
+        {"ZEIT", "09:05"},
+        {"JAHR", "2025"},
+        {"MONAT", "März"},
+        {"DATEINAME", "Zeugnis.rtf"},
+        {"SEITENZAHL", QString::number(Editor()->CountPages())},
+        {"WORTZAHL", "4"},
+        {"SCHULJAHR", "2024/2025"},
+        {"HALBJAHR", "2"},
+        {"SONSTWAS", "engine"}, // any other name: the engine's own text
+        {"datum", "engine"},    // names compare exactly
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Text(r.name), r.text) << r.name;
+    EXPECT_EQ(Editor()->CountPages(), 2);
+    Editor()->GetRTData()->_CurrentPaintPageNr = 1;
+    EXPECT_EQ(Text("NEXTPAGE"), "2");
+}
+
+TEST_F(KtVUVTest, HalfYearOfEveryMonth) {
+    Open();
+    for (int month = 1; month <= 12; ++month) {
+        SetTodayProvider([month] { return QDate(2025, month, 15); });
+        const bool first = month >= 8 || month == 1;
+        EXPECT_EQ(Text("HALBJAHR12"), first ? "1." : "1. und 2.") << month;
+        EXPECT_EQ(Text("HALBJAHR"), first ? "1" : "2") << month;
+    }
+}
+
+TEST_F(KtVUVTest, RandomFieldsStayInTheirRange) {
+    Open();
+    for (const int answer : {0, 9, 99, 10, -1, 12345}) {
+        SetRandomSource([answer](int) { return answer; });
+        const int r10 = Text("RANDOM10").toInt(), r100 = Text("RANDOM100").toInt();
+        EXPECT_TRUE(r10 >= 0 && r10 <= 9) << answer;
+        EXPECT_TRUE(r100 >= 0 && r100 <= 99) << answer;
+    }
+    SetRandomSource({});
+    for (int i = 0; i < 200; ++i) {
+        const int r = Text("RANDOM10").toInt();
+        ASSERT_TRUE(r >= 0 && r <= 9);
+    }
+}
+
+TEST_F(KtVUVTest, TextBlockChoiceFieldIsYellowAndOtherKindsAreNotAnswered) {
+    Open();
+    platform::RecordingCanvas canvas;
+    EXPECT_EQ(Text("TEXTBLOCKAUSWAHLFELD", &canvas), "[TEXTBLOCK auswählen]");
+    EXPECT_EQ(canvas.brush().color, QColor(255, 255, 0));
+    auto link = Obj("DATUM", {}, {}, wpobjHyperlink);
+    QString text = "x";
+    EXPECT_FALSE(TextObjGetText(Editor(), &canvas, link.get(), text));
+    EXPECT_EQ(text, "x");
+    EXPECT_FALSE(TextObjGetText(Editor(), &canvas, nullptr, text));
+}
+
+TEST_F(KtVUVTest, CheckBoxesShowTheirState) {
+    const QString checked(QChar(0x00FE)), empty(QChar(0x00A8)), marked(QChar(0x00A4)),
+        circle(QChar(0x00A1));
+    const struct {
+        const char* name;
+        const char* source;
+        const char* params;
+        QString text;
+        bool wingdings;
+        bool isChecked;
+    } rows[] = {
+        {"CHECKBOX", "", "true", checked, true, true},
+        {"FORMCHECKBOX", "", "yes", checked, true, true},
+        {"CHECKBOX", "", "false", empty, true, false},
+        {"CHECKBOX", "", "TRUE", empty, true, false},
+        {"ANKREUZFELD", "_KestoAKFR", "true", marked, true, true},
+        {"ANKREUZFELD", "_KestoAKFR", "yes", circle, true, true},
+        {"ANKREUZFELD", "_KestoAKFR", "", circle, true, false},
+        {"ANKREUZFELD", "_KestoAKF", "true", checked, true, true},
+        {"ANKREUZFELD", "_KestoAKF", "yes", empty, true, true}, // the square counts only "true"
+        {"ANKREUZFELD", "_KestoAKF", "false", empty, true, false},
+        {"ANKREUZFELD", "ja#nein", "true", "ja", false, true},
+        {"ANKREUZFELD", "ja#nein", "yes", "ja", false, true},
+        {"ANKREUZFELD", "ja#nein", "false", "nein", false, false},
+        {"ANKREUZFELD", " Richtig # Falsch ", "", "Falsch", false, false},
+        {"ANKREUZFELD", "X# ", "false", " ", false, false}, // empty gives one blank
+        {"ANKREUZFELD", "ganz", "true", "ganz", false, true},
+        {"ANKREUZFELD", "ganz", "false", " ", false, false},
+    };
+    Open();
+    for (const auto& r : rows) {
+        platform::RecordingCanvas canvas;
+        canvas.setFont(platform::Font{QStringLiteral("Arial")});
+        auto o = Obj(r.name, r.source, r.params);
+        QString text;
+        ASSERT_TRUE(TextObjGetText(Editor(), &canvas, o.get(), text));
+        EXPECT_EQ(text, r.text) << r.source << "/" << r.params;
+        EXPECT_EQ(canvas.font().name == "Wingdings", r.wingdings) << r.source;
+        EXPECT_EQ(IsObjChecked(o.get()), r.isChecked) << r.source << "/" << r.params;
+    }
+    auto o = Obj("CHECKBOX");
+    SetObjChecked(o.get(), true);
+    EXPECT_EQ(o->Params(), "true");
+    SetObjChecked(o.get(), false);
+    EXPECT_EQ(o->Params(), "false");
+}
+
+TEST_F(KtVUVTest, DocumentVariables) {
+    Open();
+    EXPECT_EQ(ReadRTFVariable(Editor(), "MOD"), "");
+    EXPECT_FALSE(Editor()->Modified());
+    WriteRTFVariable(Editor(), "MOD", "");
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Editor()->RTFVariables()->Find("MOD", wpxText), nullptr); // not made by ""
+    WriteRTFVariable(Editor(), "MOD", "FM");
+    EXPECT_EQ(ReadRTFVariable(Editor(), "MOD"), "FM");
+    WriteRTFVariable(Editor(), "MOD", "");
+    EXPECT_EQ(ReadRTFVariable(Editor(), "MOD"), "");
+}
+
+TEST_F(KtVUVTest, LoadingFiles) {
+    Open();
+    const QString rtf = WriteRtf("a.rtf", "Text \\b fett\\par");
+    const QString empty = WriteRtf("leer.rtf", "");
+    QDir().mkpath(Root() + "/docs/ordner.rtf");
+    EXPECT_EQ(LoadFileAsNativeText(Root() + "/docs/fehlt.rtf"), "");
+    EXPECT_EQ(LoadFileAsNativeText(Root() + "/docs/ordner.rtf"), "");
+    EXPECT_TRUE(LoadFileAsNativeText(rtf).startsWith("<!Verbora_Format V=800/>"));
+    EXPECT_TRUE(LoadFileAsNativeText(rtf).contains("fett"));
+
+    EXPECT_FALSE(LoadDocument(Editor(), Root() + "/docs/fehlt.rtf"));
+    EXPECT_FALSE(LoadDocument(Editor(), empty));
+    Editor()->SetModified(true);
+    EXPECT_TRUE(LoadDocument(Editor(), rtf));
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_FALSE(Editor()->IsEmpty());
+    EXPECT_GE(Editor()->PageCount(), 1);
+}
+
+TEST_F(KtVUVTest, RenameParStyle) {
+    Open();
+    TWPRTFStyleCollection* styles = Editor()->GetRTData()->RTFProps()->ParStyles();
+    styles->Add("Fächer");
+    EXPECT_FALSE(RenameParStyle(Editor(), "Unbekannt", "X"));
+    EXPECT_TRUE(RenameParStyle(Editor(), "Fächer", "Faecher"));
+    EXPECT_NE(styles->GetStyle("Faecher"), nullptr);
+    EXPECT_EQ(styles->GetStyle("Fächer"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// The main window tests: the engine started, the program's units started
+// on a program in a temporary folder, a window made with a command line
+// and driven off screen as a user would.
+#include "shell_test_support.h"
+
+#include "app/shell/app_units.h"
+#include "app/shell/kt_vuv.h"
+#include "app/shell/main_program.h"
+#include "app/shell/main_window.h"
+#include "engine/accessories/rulers.h"
+#include "engine/accessories/tool_bar.h"
+#include "engine/editor/rich_text.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+
+#include <memory>
+
+namespace kesto::test {
+
+inline void PumpEvents(int rounds = 10) {
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class MainWindowFixture : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        KtEngineStartup();
+        SetTodayProvider([] { return QDate(2025, 3, 5); });
+        SetSaveAs({});
+    }
+    void TearDown() override {
+        Window.reset();
+        Data.reset();
+        KtUnitsShutdown();
+        KtUnitTrace();
+        SetTodayProvider({});
+        KtEngineShutdown();
+        SaveAsDialog() = FOldSaveAs;
+        ShellFixture::TearDown();
+    }
+    // The units started on the test program; false when the start ended.
+    bool StartUnits() { return KtUnitsStartup(std::make_unique<TKtProg>(ProgramFile())); }
+    // The units, the data module and the window with the command line.
+    void Open(const QStringList& arguments = {}) {
+        if (!KtUnitsStarted()) ASSERT_TRUE(StartUnits());
+        if (!Data) Data = std::make_unique<TdmData>();
+        Window = std::make_unique<TfrmText>(arguments);
+        Window->show();
+        PumpEvents();
+    }
+    // Closing as the user does it; true when the window went.
+    bool CloseWindow() {
+        Window->close();
+        PumpEvents();
+        return !Window->isVisible();
+    }
+    // The Save As dialog answers with `file` (empty: cancelled).
+    void SetSaveAs(const QString& file) {
+        SaveAsDialog() = [this, file](QWidget*, const QString&) {
+            ++SaveAsShown;
+            return file;
+        };
+    }
+    verbora::ROZUrarEziz* Editor() const { return Window->Editor(); }
+    const TfrmTextMenus& Menus() const { return Window->Menus(); }
+    // Writes what the window shows to a PNG for a look.
+    void Grab(const QString& name) {
+        Window->grab().toImage().save(QStringLiteral("/tmp/mw_png/") + name + ".png");
+    }
+    QString WriteRtf(const QString& name, const QByteArray& body) {
+        const QString path = Root() + "/docs/" + name;
+        WriteFile(path, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + body + "}");
+        return path;
+    }
+
+    std::unique_ptr<TfrmText> Window;
+    int SaveAsShown = 0;
+
+private:
+    std::function<QString(QWidget*, const QString&)> FOldSaveAs = SaveAsDialog();
+};
+
+} // namespace kesto::test

@@ -1,0 +1,175 @@
+// The program's start: the unit start-up list and its shut-down, the
+// program password, the main block with its splash window and the
+// language module.
+#include "main_window_fixture.h"
+
+#include "app/shell/data_module.h"
+#include "app/shell/language_module.h"
+#include "app/shell/splash_window.h"
+#include "engine/accessories/language_control.h"
+#include "engine/model/wp_messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+
+#include <stdexcept>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+class ProgramStartTest : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        KtUnitEntries() = TKtUnitEntries();
+        MainWindowFixture::TearDown();
+    }
+};
+
+std::vector<QString> Strings(std::initializer_list<const char*> list) {
+    std::vector<QString> out;
+    for (const char* s : list)
+        out.push_back(QString::fromUtf8(s));
+    return out;
+}
+
+TEST_F(ProgramStartTest, UnitsStartInOrderAndShutDownInReverse) {
+    std::vector<QString> calls;
+    TKtUnitEntries& e = KtUnitEntries();
+    const auto rec = [&calls](const char* name) { return [&calls, name] { calls.push_back(name); }; };
+    e.ZeugnisStartup = rec("+Zeugnis");
+    e.SchuleStartup = rec("+Schule");
+    e.TextbausteineStartup = rec("+Textbausteine");
+    e.BriefStartup = rec("+Brief");
+    e.FtpStartup = rec("+Ftp");
+    e.FtpShutdown = rec("-Ftp");
+    e.ZeugnisShutdown = rec("-Zeugnis");
+    SetDBClosing(true);
+    KtViewFlags().Formatzeichen = true; // left over from a former run
+    KtUnitTrace();
+
+    ASSERT_TRUE(StartUnits());
+    EXPECT_EQ(KtUnitTrace(),
+              Strings({"+KtProg", "+KtDB", "+KtZeugnis", "+KtSchule", "+KtTextbausteine",
+                       "+KtEinstellungen", "+KtDatum", "+KtBrief", "+KtVUV", "+KtFtp"}));
+    EXPECT_EQ(calls, Strings({"+Zeugnis", "+Schule", "+Textbausteine", "+Brief", "+Ftp"}));
+    EXPECT_FALSE(DBClosing());
+    EXPECT_EQ(LastEnteredDate(), QDate(2025, 3, 5));
+    EXPECT_FALSE(KtViewFlags().Formatzeichen);
+    const QString tmp = KtProg()->TMPDir();
+    KtLetterheadFile() = "x/Briefkopf.stv";
+    KtLetterheadFileCopy() = "x/Briefkopf.stv";
+
+    KtUnitsShutdown();
+    EXPECT_EQ(KtUnitTrace(),
+              Strings({"-KtFtp", "-KtVUV", "-KtBrief", "-KtDatum", "-KtEinstellungen",
+                       "-KtTextbausteine", "-KtSchule", "-KtZeugnis", "-KtDB", "-KtProg"}));
+    EXPECT_EQ(calls.back(), "-Zeugnis");
+    EXPECT_TRUE(KtLetterheadFile().isEmpty());
+    EXPECT_TRUE(KtLetterheadFileCopy().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tmp));
+    EXPECT_EQ(KtProg(), nullptr);
+}
+
+TEST_F(ProgramStartTest, WrongOrCancelledProgramPasswordEndsTheStartInTheFirstStep) {
+    for (const QStringList& answers : {QStringList{"falsch"}, QStringList{}}) {
+        WriteFile(ProgDir() + "kesto.ktl", "[Daten]\r\nPWProg=Geheim\r\n");
+        Ui.Answers.assign(answers.begin(), answers.end());
+        KtUnitTrace();
+        EXPECT_FALSE(StartUnits());
+        EXPECT_TRUE(KtUnitTrace().empty());
+        EXPECT_FALSE(KtUnitsStarted());
+        EXPECT_EQ(KtProg(), nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        // The main block never ran: started on an empty data folder, no
+        // settings database (no data folder at all) exists.
+        EXPECT_FALSE(QDir(Root() + "/home/data").exists());
+    }
+}
+
+int g_languageListenerCalls = 0;
+void CountLanguageLoaded() {
+    ++g_languageListenerCalls;
+}
+
+TEST_F(ProgramStartTest, MainBlockShowsTheSplashOnlyWhileTheWindowIsMade) {
+    ASSERT_TRUE(StartUnits());
+    g_languageListenerCalls = 0;
+    RegisterLanguageNotify(&CountLanguageLoaded, true);
+    SetGlobalValueUnit(euInch);
+    struct Seen {
+        bool splash = false, shown = false;
+        QSize client;
+        QString title;
+        QStringList texts;
+        bool icon = false;
+    } seen;
+    TKtMainBlock block;
+    block.Start({}, [&seen](const QStringList& args) {
+        if (TfrmStartbild* s = TfrmStartbild::Instance()) {
+            seen.splash = true;
+            seen.shown = s->isVisible();
+            seen.client = s->size();
+            seen.title = s->lbTitle()->text();
+            for (QLabel* l : s->findChildren<QLabel*>())
+                seen.texts << l->text();
+            seen.icon = !s->Image1()->pixmap().isNull();
+            s->grab().save("/tmp/mw_png/splash.png");
+        }
+        return std::make_unique<TfrmText>(args);
+    });
+    RegisterLanguageNotify(&CountLanguageLoaded, false);
+    EXPECT_TRUE(seen.splash);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.client, QSize(464, 171));
+    EXPECT_EQ(seen.title, "Kesto Text");
+    EXPECT_TRUE(seen.texts.contains("Kestel Software"));
+    EXPECT_TRUE(seen.texts.contains("Programm wird gestartet...."));
+    EXPECT_TRUE(seen.icon);
+    EXPECT_EQ(TfrmStartbild::Instance(), nullptr);
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Kesto Text");
+    ASSERT_NE(block.frmText, nullptr);
+    EXPECT_TRUE(block.frmText->isVisible());
+    EXPECT_EQ(block.DataWPLanguage->WPLanguageControl1.GlobalLanguage(), "DE");
+    ASSERT_NE(WPLocalizationInterface(), nullptr);
+    EXPECT_EQ(WPLocalizationInterface()->Language(), "DE");
+    EXPECT_EQ(g_languageListenerCalls, 1);
+    EXPECT_TRUE(WPLanguageLoaded());
+    EXPECT_EQ(GlobalValueUnit(), euCm);
+    EXPECT_TRUE(KtProg()->DBOpen);
+}
+
+TEST_F(ProgramStartTest, SplashGoesAlsoWhenMakingTheWindowThrows) {
+    ASSERT_TRUE(StartUnits());
+    TKtMainBlock block;
+    bool splashWhileMaking = false;
+    EXPECT_THROW(block.Start({},
+                             [&](const QStringList&) -> std::unique_ptr<TfrmText> {
+                                 splashWhileMaking = TfrmStartbild::Instance() != nullptr;
+                                 throw std::runtime_error("window broke");
+                             }),
+                 std::runtime_error);
+    EXPECT_TRUE(splashWhileMaking);
+    EXPECT_EQ(TfrmStartbild::Instance(), nullptr);
+    PumpEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+}
+
+TEST_F(ProgramStartTest, LanguageModuleKeepsItsStoredSettingsAndFreesTheInterface) {
+    {
+        TDataWPLanguage module;
+        EXPECT_FALSE(module.WPLanguageControl1.Active);
+        EXPECT_FALSE(module.WPLanguageControl1.AutoLoadStrings);
+        EXPECT_FALSE(module.WPLanguageControl1.AutoSaveStrings);
+        EXPECT_EQ(module.WPLanguageControl1.GlobalLanguage(), "DE");
+        EXPECT_NE(WPLocalizationInterface(), nullptr);
+    }
+    EXPECT_EQ(WPLocalizationInterface(), nullptr);
+}
+
+} // namespace
