@@ -11,6 +11,7 @@
 #include "engine/formats/html_writer.h"
 #include "engine/layout/image_object.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/colors_text.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
@@ -777,6 +778,275 @@ TEST_F(HtmlWriter, XhtmlFixturesAreWellFormed) {
         EXPECT_FALSE(out.contains("&nbsp;")) << format;
         EXPECT_FALSE(out.contains("&pound;")) << format;
     }
+}
+
+// ---- round trips through the HTML reader -------------------------------------------------------
+
+// The effective attributes of a document, one line per paragraph: kind,
+// style (blanks as "_", as the reader's class lookup gives them back),
+// list kind and level, alignment, indents and spacing, then the text in
+// runs of effective character attributes, with objects in braces. Tables
+// show as rows of cells with their spans and widths.
+struct Effective {
+    TWPRTFProps* props;
+    QStringList lines;
+
+    QString Color(int32_t nr) { return ColorToHTML(props->GetColorTable(nr)); }
+    QString Run(TParagraph* p, uint32_t index) {
+        TWPStoredCharAttrInterface a(props);
+        a.SetCharAttr(index & 0x00FFFFFFu);
+        QStringList parts;
+        int32_t mask = 0, on = 0;
+        a.GetIntValue(WPAT_CharStyleMask, mask);
+        a.GetIntValue(WPAT_CharStyleON, on);
+        static const char* const kBits[] = {"b", "i", "u", "s", "sup", "sub"};
+        for (int b = 0; b < 6; ++b)
+            if (mask & on & (1 << b)) parts << QLatin1String(kBits[b]);
+        int32_t v = 0;
+        auto value = [&](uint8_t code, int32_t& out) {
+            return a.GetIntValue(code, out) || p->AGetInherited(code, out);
+        };
+        // The default font and size (which the style sheet's "div" rule
+        // names) count as none.
+        if (value(WPAT_CharFont, v) && props->GetFontName(v) != QStringLiteral("Arial"))
+            parts << QStringLiteral("font=") + props->GetFontName(v);
+        if (value(WPAT_CharFontSize, v) && v != 1100) parts << QStringLiteral("size=%1").arg(v);
+        if (value(WPAT_CharColor, v)) parts << QStringLiteral("color=") + Color(v);
+        if (value(WPAT_CharBGColor, v)) parts << QStringLiteral("bg=") + Color(v);
+        return parts.join(QLatin1Char(','));
+    }
+    QString Object(TWPTextObj* o) {
+        QString t = QStringLiteral("{%1").arg(int(o->ObjType()));
+        if (o->IsOpening()) t += QStringLiteral(" open");
+        if (o->IsClosing()) t += QStringLiteral(" close");
+        if (o->ObjType() != wpobjImage) {
+            t += QStringLiteral(" name=") + o->Name();
+            if (!o->Source().isEmpty()) t += QStringLiteral(" source=") + o->Source();
+            if (!o->Params().isEmpty()) t += QStringLiteral(" params=") + o->Params();
+            if (o->IParam()) t += QStringLiteral(" iparam=%1").arg(o->IParam());
+        } else if (o->ObjRef()) {
+            QByteArray bytes;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::WriteOnly);
+            o->ObjRef()->SaveToStream(&buf);
+            QImage img;
+            img.loadFromData(bytes);
+            t += QStringLiteral(" image %1x%2 %3").arg(img.width()).arg(img.height()).arg(img.pixel(0, 0), 0, 16);
+        }
+        return t + QLatin1Char('}');
+    }
+    void Par(TParagraph* p, int depth) {
+        for (; p; p = p->NextPar()) {
+            QString line(depth * 2, QLatin1Char(' '));
+            const bool cell = p->prop.contains(paprIsTable) && p->ParagraphType() != wpIsTable &&
+                              p->ParagraphType() != wpIsTableRow;
+            if (p->ParagraphType() == wpIsTable) {
+                line += QStringLiteral("table");
+            } else if (p->ParagraphType() == wpIsTableRow) {
+                line += QStringLiteral("row");
+            } else if (cell) {
+                line += QStringLiteral("cell");
+                if (p->prop.contains(paprColMerge)) line += QStringLiteral(" colmerged");
+                if (p->prop.contains(paprRowMerge)) line += QStringLiteral(" rowmerged");
+                if (p->ColSpan() > 0) line += QStringLiteral(" colspan=%1").arg(p->ColSpan());
+                if (p->RowSpan() > 0) line += QStringLiteral(" rowspan=%1").arg(p->RowSpan());
+                int32_t w = 0;
+                if (p->AGet(WPAT_COLWIDTH_PC, w)) line += QStringLiteral(" width=%1%").arg(w / 100);
+            } else {
+                line += QStringLiteral("par");
+            }
+            QString style = p->Style() > 0 ? props->ParStyles()->GetStyleName(p->Style()) : QString();
+            // Styles by their class: "Heading 1" comes back as ".Heading_1",
+            // and the "div" rule is the default font's.
+            style.replace(QLatin1Char(' '), QLatin1Char('_'));
+            if (style.startsWith(QLatin1Char('.'))) style.remove(0, 1);
+            if (style == QStringLiteral("div")) style.clear();
+            if (!style.isEmpty()) line += QStringLiteral(" style=") + style;
+            int32_t level = 0;
+            bool skip = false;
+            TWPTextStyle* num = p->GetNumberStyle(level, skip);
+            if (num) {
+                const int32_t mode = num->AGetDef(WPAT_NumberMode, 0);
+                line += QStringLiteral(" list=%1").arg(mode == 19 || mode == 24 ? QStringLiteral("bullet")
+                                                                                 : QString::number(mode));
+            }
+            for (uint8_t code : {WPAT_Alignment, WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
+                                 WPAT_SpaceBefore, WPAT_SpaceAfter}) {
+                // Lists have the reader's own indents.
+                if (num && code != WPAT_Alignment && code != WPAT_SpaceBefore && code != WPAT_SpaceAfter)
+                    continue;
+                int32_t v = 0;
+                // Lengths travel as inches with two decimals.
+                if (p->AGet(code, v) && v != 0)
+                    line += QStringLiteral(" a%1=%2").arg(code).arg(code == WPAT_Alignment ? v : qRound(v / 14.4));
+            }
+            line += QStringLiteral(": ");
+            QString last = QStringLiteral("?");
+            for (int32_t i = 0; i < p->CharCount; ++i) {
+                if (p->IsCharObject(i)) {
+                    if (TWPTextObj* o = p->GetObjectRef(i)) line += Object(o);
+                    continue;
+                }
+                const QString run = Run(p, p->CharAttr.empty() ? 0 : p->CharAttr[size_t(i)]);
+                if (run != last) line += QLatin1Char('<') + run + QLatin1Char('>');
+                last = run;
+                line += QChar(p->CharItem[size_t(i)]);
+            }
+            lines << line;
+            Par(p->ChildPar(), depth + 1);
+        }
+    }
+    static QString Of(Document& d, TWPRTFDataBlock* block) {
+        Effective e{d.props(), {}};
+        e.Par(block->_FFirstPar(), 0);
+        // The reader ends the text with the paragraph it was writing into;
+        // a trailing empty paragraph is no difference.
+        while (!e.lines.isEmpty() && e.lines.last() == QStringLiteral("par: ")) e.lines.removeLast();
+        // The second of two blanks is written as a non-breaking blank and
+        // read back as one.
+        return e.lines.join(QLatin1Char('\n')).replace(QChar(0xA0), QLatin1Char(' '));
+    }
+};
+
+class HtmlRoundTrip : public HtmlWriter {
+protected:
+    struct ImageUnit {
+        ImageUnit() { VerboraImageObjectStartup(); }
+        ~ImageUnit() { VerboraImageObjectShutdown(); }
+    } imageUnit;
+    // Writes with `format`, reads back with `readFormat`, and compares.
+    void Check(const QString& format, const QString& readFormat = QStringLiteral("HTML")) {
+        const QString want = Effective::Of(d, d.body());
+        const QByteArray html = WriteAs(d.doc, format);
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, readFormat);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(Effective::Of(back, block).toStdString(), want.toStdString()) << format.toStdString() << "\n" << S(html);
+        // The title comes back too.
+        EXPECT_EQ(back.doc.RTFVariables()->GetString(QStringLiteral("Title")).toStdString(),
+                  d.doc.RTFVariables()->GetString(QStringLiteral("Title")).toStdString());
+    }
+};
+
+TEST_F(HtmlRoundTrip, TextAndCharacterFormatting) {
+    d.doc.RTFVariables()->AddString(QStringLiteral("Title"), QStringLiteral("Titel <1> & \"2\""), false);
+    const uint32_t runs[] = {
+        Attr([](auto& a) { a.IncludeStyle(afsBold); }),
+        Attr([](auto& a) { a.IncludeStyles({afsItalic, afsUnderline}); }),
+        Attr([](auto& a) { a.IncludeStyle(afsStrikeOut); }),
+        Attr([](auto& a) { a.IncludeStyle(afsSuper); }),
+        Attr([](auto& a) { a.IncludeStyle(afsSub); }),
+        Attr([](auto& a) {
+            a.SetFontName(QStringLiteral("Times New Roman"));
+            a.SetFontSize(14.0f);
+        }),
+        Attr([](auto& a) {
+            a.SetColor(TColor(0x0000FF));
+            a.SetBGColor(TColor(0x00FFFF));
+        }),
+    };
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("Anfang <&> \"x\" 'y' \u00e4\u00f6\u00fc\u00df \u20ac "));
+    for (uint32_t r : runs) {
+        p->InsertQuickly(p->CharCount, QStringLiteral("lauf"), r);
+        p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
+    }
+    p = Add(p, QStringLiteral("zwei  Leer\tTab"));
+    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
+}
+
+TEST_F(HtmlRoundTrip, ParagraphsStylesAndLists) {
+    TWPRTFStyleElement* heading = props()->ParStyles()->Add(QStringLiteral("Heading 1"));
+    heading->TextStyle()->ASet(WPAT_SpaceAfter, 240);
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("Titel"));
+    p->ASetBaseStyle(heading->id());
+    p = Add(p, QStringLiteral("mittig"));
+    p->ASet(WPAT_Alignment, 1);
+    p = Add(p, QStringLiteral("rechts"));
+    p->ASet(WPAT_Alignment, 2);
+    p = Add(p, QStringLiteral("einger\u00fcckt"));
+    p->ASet(WPAT_IndentLeft, 720);
+    p->ASet(WPAT_IndentRight, 360);
+    p->ASet(WPAT_IndentFirst, -360);
+    p->ASet(WPAT_SpaceBefore, 120);
+    p->ASet(WPAT_SpaceAfter, 240);
+    for (TWPNumberStyle kind : {wp_1, wp_lg_i, wp_i, wp_lg_a, wp_a, wp_bullet}) {
+        const int32_t id = NumStyle(kind);
+        for (int i = 0; i < 2; ++i) {
+            p = Add(p, QStringLiteral("punkt %1").arg(int(kind)));
+            p->ASet(WPAT_NumberStyle, id);
+        }
+    }
+    p = Add(p, QStringLiteral("ende"));
+    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
+}
+
+TEST_F(HtmlRoundTrip, TablesWithSpansAndWidths) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = TParagraph::CreateTable(First());
+    AddRow(table, {"a", "", "c"});
+    AddRow(table, {"d", "e", "f"});
+    AddRow(table, {"g", "h", ""});
+    CellAt(table, 0, 0)->prop.insert(paprColMergeFirst);
+    CellAt(table, 0, 1)->prop.insert(paprColMerge);
+    CellAt(table, 1, 2)->prop.insert(paprRowMergeFirst);
+    CellAt(table, 2, 2)->prop.insert(paprRowMerge);
+    CellAt(table, 1, 0)->ASet(WPAT_COLWIDTH_PC, 5000);
+    CellAt(table, 1, 1)->ASet(WPAT_COLWIDTH_PC, 2500);
+    CellAt(table, 1, 2)->ASet(WPAT_COLWIDTH_PC, 2500);
+    Add(table, QStringLiteral("nach"));
+    for (const char* f : {"HTML", "XHTML", "HTML-dontwritestyleparam"}) Check(QLatin1String(f));
+}
+
+TEST_F(HtmlRoundTrip, LinksFieldsSpansAndTextObjects) {
+    const QString hostile = QStringLiteral("a<b & \"c\"");
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("x "));
+    Pair(p, wpobjHyperlink, hostile, QStringLiteral("http://example.org/?a=1&b=\"2\""), QStringLiteral("Link"));
+    p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
+    Pair(p, wpobjBookmark, hostile, QString(), QStringLiteral("Marke"));
+    p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
+    Pair(p, wpobjMergeField, QStringLiteral("Name"), QStringLiteral("IF \"a<b\" & c"), QStringLiteral("Feld"));
+    p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
+    TWPTextObj* o = p->Append(wpobjTextObject, QStringLiteral("PAGE"), 0);
+    o->SetSource(hostile);
+    o->SetParams(hostile);
+    o->SetIParam(3);
+    p->InsertQuickly(p->CharCount, QStringLiteral(" y"), 0);
+    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
+    // Span objects come back with "-spanobjects".
+    p = Add(p, QStringLiteral("s "));
+    // (The reader gives a span object no name from its title.)
+    Pair(p, wpobjSPANStyle, QString(), QStringLiteral("color:red;"), QStringLiteral("rot"));
+    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f), QStringLiteral("HTML-spanobjects"));
+}
+
+TEST_F(HtmlRoundTrip, DataUriImages) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        image.save(&buf, "PNG");
+    }
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("Bild: "));
+    TWPTextObj* obj = p->AppendObject(QStringLiteral("TWPOImage"), 0);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_NE(obj->ObjRef(), nullptr);
+    QBuffer in(&png);
+    in.open(QIODevice::ReadOnly);
+    obj->ObjRef()->SetFileExtension(QStringLiteral("PNG"));
+    ASSERT_TRUE(obj->ObjRef()->LoadFromStream(&in));
+    obj->SetWidth(720);
+    obj->SetHeight(480);
+    const QDir::Filters files = QDir::Files;
+    const QStringList before = QDir::current().entryList(files);
+    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
+    EXPECT_TRUE(WriteAs(d.doc, QStringLiteral("HTML")).contains("src=\"data:image/png;base64,\r\n"));
+    EXPECT_EQ(QDir::current().entryList(files), before);
 }
 
 } // namespace
