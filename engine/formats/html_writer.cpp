@@ -747,6 +747,13 @@ bool TWPHTMLWriter::WriteOtherStart(TParagraph* par, TWPParagraphType type) {
     return ok;
 }
 
+bool TWPHTMLWriter::OpensListItem(TParagraph* par) {
+    if (FOptWriteNumbers) return false;
+    int32_t level = 0;
+    bool skip = false;
+    return par->GetNumberStyle(level, skip) != nullptr;
+}
+
 bool TWPHTMLWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType,
                                       bool NeedNL) {
     (void)NeedNL;
@@ -768,9 +775,12 @@ bool TWPHTMLWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragrap
         TWPHTMLWriterTableStack* t = OpenTable();
         ok = CloseLists(t ? t->FNumStack : nullptr) && ok;
         ok = ok && Raw("</td");
-    } else if (ParagraphType == wpIsSTDPar && FNumStack) {
+    } else if (ParagraphType == wpIsSTDPar && FNumStack && OpensListItem(par)) {
+        // (Inside a cell a list around the table stays open for paragraphs
+        // that are no list items.)
         ok = ok && Raw("</li");
     } else if (const QString tag = StyleNameOf(par).section(QLatin1Char('.'), 0, 0);
+               ParagraphType != wpIsTable && ParagraphType != wpIsTableRow &&
                StyleNameOf(par).contains(QLatin1Char('.')) && !tag.isEmpty()) {
         // Taken again from the style: the paragraph's children have written
         // their own tags since its start.

@@ -163,6 +163,8 @@ private:
                    : nullptr;
     }
     bool IsCoveredCell(TParagraph* par) const;
+    // Whether the paragraph's start tag is a list item's.
+    bool OpensListItem(TParagraph* par);
 
     // ---- characters and objects (html_writer_text.cpp) ------------------
     bool WriteStyleTag(uint32_t bits, int bit, const char* tag);

@@ -184,6 +184,15 @@ TEST_F(HtmlWriter, TitleFromTheVariables) {
     EXPECT_EQ(XmlErr(out), "");
 }
 
+TEST_F(HtmlWriter, HeadersBeforeAndFootersAfterTheBody) {
+    First()->SetText(QStringLiteral("Text"));
+    d.doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
+    d.doc.Get(wpIsFooter, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Fu\u00df"));
+    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
+              QByteArray("<div>Kopf</div>\r\n<div>Text</div>\r\n<div>Fu&#223;</div>\r\n"));
+    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-ignoreheaderfooter")), QByteArray("<div>Text</div>\r\n"));
+}
+
 // ---- style sheet --------------------------------------------------------------------------
 
 TEST_F(HtmlWriter, StyleSheetFromTheParagraphStyles) {
@@ -715,6 +724,17 @@ TEST_F(HtmlWriter, SymbolsEmojiAndCharacterObjects) {
         First()->Append(wpobjTextObject, QStringLiteral("UNICODEC"), 0)->SetCParam(code);
         EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")), QByteArray("<div>") + want + "</div>\r\n");
     }
+    // In a footnote's text the number symbol links to its footnote.
+    First()->ClearText(true);
+    First()->SetText(QStringLiteral("Text"));
+    TParagraph* note = d.doc.Get(wpIsFootnote, wpraOnAllPages, QStringLiteral("N1"))->FirstPar();
+    TWPTextObj* nr = note->Append(wpobjTextObject, QStringLiteral("Symbol"), 0);
+    nr->SetSource(QStringLiteral("footnr"));
+    nr->SetParams(QStringLiteral("1"));
+    note->InsertQuickly(note->CharCount, QStringLiteral(" Anmerkung"), 0);
+    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
+              QByteArray("<div>Text</div>\r\n<div><textobj name=\"Symbol\" source=\"footnr\">"
+                         "<a href=\"#FNN_N1\">1</a></textobj> Anmerkung</div>\r\n"));
 }
 
 // ---- hostile content and well-formed XHTML ----------------------------------------------------
@@ -769,6 +789,8 @@ TEST_F(HtmlWriter, XhtmlFixturesAreWellFormed) {
     TParagraph* table = TParagraph::CreateTable(p);
     AddRow(table, {"a", "b", "c"});
     AddRow(table, {"", "e"});
+    // A cell with paragraphs of its own, inside the list around the table.
+    CellAt(table, 0, 0)->AppendChild()->SetText(QStringLiteral("kind"));
     Add(table, QString());
     Add(table->NextPar(), QStringLiteral("ende"));
     for (const char* format : {"XHTML", "XHTML-clipboardoperation", "XHTML-pageinfo,-usedefaultfont",
