@@ -4,6 +4,7 @@
 #include "engine/document/environment.h"
 #include "engine/formats/css_parser.h"
 #include "engine/formats/html_reader.h"
+#include "engine/formats/html_writer.h"
 #include "engine/formats/native_reader.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/plain_text.h"
@@ -32,6 +33,7 @@ void VerboraFormatsStartup() {
     env->RegisterWriter({TWPUNITextWriter::Class()});
     env->RegisterWriter({TWPRTFWriter::Class()});
     env->RegisterReader({TWPHTMLReader::Class()});
+    env->RegisterWriter({TWPHTMLWriter::Class()});
 }
 
 void VerboraFormatsShutdown() {
@@ -46,6 +48,7 @@ void VerboraFormatsShutdown() {
     env->UnRegisterWriter(
         {TVERBORAWriter::Class(), TWPTextWriter::Class(), TWPUNITextWriter::Class()});
     env->UnRegisterWriter({TWPRTFWriter::Class()});
+    env->UnRegisterWriter({TWPHTMLWriter::Class()});
 }
 
 } // namespace verbora

@@ -2,6 +2,7 @@
 # Peer check of the RTF writer (not part of ./test.sh or CI): the fixture
 # documents of RtfPeerFixtures are written as RTF and turned into plain text
 # by other programs; each program's word sequence must equal the body's.
+# The HTML writer's block below does the same with HtmlPeerFixtures.
 #   tests/peers/run.sh [path to formats_test]
 # Peers: LibreOffice 7.4 (soffice), AbiWord 3.0.5 (abiword), pandoc 2.17.
 # A peer that is not installed is skipped and reported as skipped; this
@@ -77,6 +78,83 @@ for peer in libreoffice abiword pandoc; do
       echo "PASS $peer $name"
     else
       echo "FAIL $peer $name"; cat "$work/$peer/$name.diff"; status=1
+    fi
+  done
+done
+# ---- HTML writer ------------------------------------------------------------
+# The fixtures of HtmlPeerFixtures are written as HTML (".htm") and XHTML
+# (".xhtml") and turned into plain text by LibreOffice's Writer HTML import,
+# AbiWord 3.0.5 and `pandoc -f html -t plain` (2.17).
+KESTO_HTML_PEER_DIR="$work/html" QT_QPA_PLATFORM=offscreen \
+  "$bin" --gtest_filter='HtmlPeerFixtures.*' >"$work/html-fixtures.log" 2>&1 ||
+  { cat "$work/html-fixtures.log"; echo "FAIL: the HTML fixtures themselves fail"; exit 1; }
+
+# What a peer cannot show: peer, fixture, word, reason. A listed word is
+# dropped from both sequences; the word "*" means the peer cannot read the
+# fixture at all, which is reported as skipped, never as passed. The
+# LibreOffice rows were written without LibreOffice at hand (it is not
+# installed on the build machine) and wait for their first run.
+html_exceptions() {
+  cat <<'TABLE'
+abiword	fields	*	AbiWord's HTML import rejects a page with elements it does not know (<mergefield>, <textobj>)
+abiword	text	Gruß–Ende	the en dash of a UNICODEC object is written as "-" (kept as the format has always done)
+abiword	text	Gruß-Ende	the same, as written
+pandoc	text	Gruß–Ende	the en dash of a UNICODEC object is written as "-" (kept as the format has always done)
+pandoc	text	Gruß-Ende	the same, as written
+libreoffice	text	Gruß–Ende	the en dash of a UNICODEC object is written as "-" (kept as the format has always done)
+libreoffice	text	Gruß-Ende	the same, as written
+pandoc	lists	1.	pandoc numbers list items itself; the body holds no labels
+pandoc	lists	2.	pandoc numbers list items itself
+pandoc	lists	I.	pandoc numbers list items itself
+pandoc	lists	II.	pandoc numbers list items itself
+pandoc	lists	a.	pandoc numbers list items itself
+pandoc	lists	b.	pandoc numbers list items itself
+pandoc	lists	-	pandoc marks bullet items with "-"
+libreoffice	lists	1.	LibreOffice numbers list items itself
+libreoffice	lists	2.	LibreOffice numbers list items itself
+libreoffice	lists	I.	LibreOffice numbers list items itself
+libreoffice	lists	II.	LibreOffice numbers list items itself
+libreoffice	lists	a.	LibreOffice numbers list items itself
+libreoffice	lists	b.	LibreOffice numbers list items itself
+libreoffice	lists	•	LibreOffice marks bullet items with a bullet
+TABLE
+}
+
+html_convert() { # peer html txt
+  case "$1" in
+    libreoffice) soffice --headless --infilter="HTML (StarWriter)" \
+                   --convert-to "txt:Text (encoded):UTF8" --outdir "$(dirname "$3")" "$2" >/dev/null 2>&1 &&
+                 mv "$(dirname "$3")/$(basename "${2%.*}").txt" "$3" 2>/dev/null ;;
+    abiword)     abiword --to=txt --to-name="$3" "$2" >/dev/null 2>&1 ;;
+    pandoc)      pandoc -f html -t plain -o "$3" "$2" >/dev/null 2>&1 ;;
+  esac
+}
+
+for peer in libreoffice abiword pandoc; do
+  case "$peer" in libreoffice) cmd=soffice ;; *) cmd="$peer" ;; esac
+  if ! command -v "$cmd" >/dev/null 2>&1; then
+    echo "SKIP html $peer: $cmd is not installed (not checked)"
+    continue
+  fi
+  for page in "$work"/html/*.htm "$work"/html/*.xhtml; do
+    file="$(basename "$page")"
+    name="${file%.*}"
+    all="$(html_exceptions | awk -v p="$peer" -v f="$name" -F'\t' '$1==p && $2==f && $3=="*" {print $4}')"
+    if [ -n "$all" ]; then
+      echo "SKIP html $peer $file: $all"; continue
+    fi
+    out="$work/html-$peer/$file.txt"
+    mkdir -p "$work/html-$peer"
+    if ! html_convert "$peer" "$page" "$out" || [ ! -f "$out" ]; then
+      echo "FAIL html $peer $file: conversion failed"; status=1; continue
+    fi
+    drop="$(html_exceptions | awk -v p="$peer" -v f="$name" -F'\t' '$1==p && $2==f {print $3}')"
+    words "$out" | grep -vxF -e "${drop:-\x01}" >"$out.got"
+    grep -vxF -e "${drop:-\x01}" "$work/html/$name.words" >"$out.want"
+    if diff -u "$out.want" "$out.got" >"$out.diff"; then
+      echo "PASS html $peer $file"
+    else
+      echo "FAIL html $peer $file"; cat "$out.diff"; status=1
     fi
   done
 done

@@ -1,0 +1,1 @@
+kesto_bench(html_writer DEPS verbora_formats)
