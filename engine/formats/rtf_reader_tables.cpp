@@ -170,6 +170,9 @@ int32_t Sat(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The fixed black of the format tables' colour table.
+constexpr int32_t kBlackColorNr = 15;
+
 void ClearOpenFlags(TWPRTFTableStack* l) {
     l->FInsideCell = l->FInsideTable = l->FInsideRow = false;
 }
@@ -703,13 +706,16 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
         int32_t color = MapColor(v);
         const bool unmapped = color == 0;
         if (unmapped)
-            color = v <= 1025 && FColorMapTableDefined[size_t(v)] ? FRTFProps->AddColor(0, 0, 0) : 0;
+            color = v <= 1025 && FColorMapTableDefined[size_t(v)] ? kBlackColorNr : 0;
         const uint8_t code = FSwapParColors ? WPAT_FGColor : WPAT_BGColor;
         if (FReadingStyle)
             cell->ASet(code, color);
         else
             cell->ASetNeutral(code, color);
-        if (!FSwapParColors && unmapped && color == 0)
+        // White text only on the black background of a given entry: an
+        // entry the table never gave (the "auto" colour) leaves the cell
+        // without background, where white text could not be read.
+        if (!FSwapParColors && unmapped && color != 0)
             cell->ASet(WPAT_CharColor, FRTFProps->AddColor(255, 255, 255));
         break;
     }
@@ -718,7 +724,7 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
                       FLastCellShadingType != 0 && FLastCellShadingType != 1))
             break;
         int32_t color = MapColor(v);
-        if (color == 0) color = FRTFProps->AddColor(0, 0, 0);
+        if (color == 0) color = kBlackColorNr;
         const bool toBG = FLastCellShadingType >= 0 && (FSwapParColors || FLastCellShadingType == 1);
         cell->ASet(toBG ? WPAT_BGColor : WPAT_FGColor, color);
         FLastCellShadingType = -1;

@@ -15,6 +15,8 @@
 #include "platform/wp_exception.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -347,6 +349,36 @@ TEST_F(RTFReaderTables, CellWordsGiveCellAttributes) {
         else
             EXPECT_EQ(cell->prop.contains(c.prop), c.has) << c.what;
     }
+}
+
+// "clcbpat" with an entry that maps to colour 0: a given black entry gives
+// black with white text; the "auto" entry the table never gave gives no
+// background and leaves the text colour alone (white text on the page
+// could not be read).
+TEST_F(RTFReaderTables, CellBackgroundOfUnmappedColours) {
+    struct Case {
+        const char* colortbl;
+        bool background;
+        bool whiteText;
+    };
+    const Case cases[] = {
+        {"{\\colortbl\\red0\\green0\\blue0;}", true, true},
+        {"{\\colortbl;\\red255\\green0\\blue0;}", false, false},
+    };
+    for (const Case& c : cases) {
+        Read("{\\rtf1" + QByteArray(c.colortbl) +
+             "\\trowd\\clcbpat0\\cellx2000\\pard\\intbl A\\cell\\row}");
+        TParagraph* cell = Cell(0);
+        ASSERT_NE(cell, nullptr) << c.colortbl;
+        int32_t bg = 0, fg = 0;
+        EXPECT_EQ(cell->AGet(WPAT_BGColor, bg), c.background) << c.colortbl;
+        EXPECT_EQ(cell->AGet(WPAT_CharColor, fg), c.whiteText) << c.colortbl;
+        if (c.whiteText) EXPECT_EQ(fg, doc->props()->AddColor(255, 255, 255));
+    }
+    // A mapped entry is the cell's background.
+    Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\trowd\\clcbpat1\\cellx2000\\pard\\intbl A"
+         "\\cell\\row}");
+    EXPECT_EQ(Cell(0)->AGetDef(WPAT_BGColor, -1), doc->props()->AddColor(255, 0, 0));
 }
 
 TEST_F(RTFReaderTables, TheRowDefinitionIsCollected) {
@@ -694,6 +726,73 @@ TEST_F(RTFReaderTables, AFailingCommandIsReportedAndTheLoadChangesNothing) {
     EXPECT_TRUE(messages.contains(QStringLiteral("20:bold failed at 13"))) << S(messages.join('|'));
     EXPECT_TRUE(log.Has(QStringLiteral("RTF Read error at position 13")));
     EXPECT_EQ(S(testing::DumpDocument(d.doc)), S(before));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// What the RTF writer writes of a table reads back as the same tree.
+TEST_F(RTFReaderTables, WrittenTablesReadBack) {
+    const QByteArray cases[] = {
+        "{\\rtf1 before\\par " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4000, "C", "D") +
+            "\\pard after\\par}",
+        "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl outer\\par\\pard\\intbl\\itap2 inner\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
+        "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\par A2\\cell B\\cell\\row\\pard x}",
+    };
+    for (const QByteArray& rtf : cases) {
+        const QString tree = ReadTree(rtf);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadTree(written)), S(tree)) << written.constData();
+    }
+    // The widths come back too.
+    Read(cases[0]);
+    Read(testing::WriteAs(doc->doc, QStringLiteral("RTF")));
+    ASSERT_NE(Cell(1), nullptr);
+    EXPECT_EQ(Cell(0)->AGetDef(WPAT_COLWIDTH, -1), 2000);
+    EXPECT_EQ(Cell(1)->AGetDef(WPAT_COLWIDTH, -1), 2000);
+}
+
+// A paragraph background picture ("wpbackbmp") loads from the load path with
+// its mode: bits 1 to 128 as they are, 1024 and 2048 as 256 and 512.
+TEST_F(RTFReaderTables, ParagraphBackgroundPicturesLoad) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("bild.blb")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("XYZ");
+    file.close();
+    struct Case {
+        const char* rtf;
+        bool loaded;
+        uint64_t mode;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 {\\*\\wpbackbmp1025 bild.blb}x\\par}", true, 1 | 256},
+        {"{\\rtf1 {\\*\\wpparpic2050 bild.blb}x\\par}", true, 2 | 512},
+        {"{\\rtf1 {\\*\\wpbackbmp1 fehlt.blb}x\\par}", false, 1},
+    };
+    for (const Case& c : cases) {
+        doc = std::make_unique<Document>();
+        reader = std::make_unique<TWPRTFReader>(&doc->doc);
+        reader->SetOptions(QStringLiteral("RTF"));
+        reader->FLoadPath = dir.path() + QLatin1Char('/');
+        QByteArray in = c.rtf;
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader->Parse(&buf);
+        ASSERT_NE(block, nullptr);
+        TParagraph* p = block->_FFirstPar();
+        ASSERT_NE(p, nullptr) << c.rtf;
+        auto* blob = dynamic_cast<testing::BlobObject*>(p->BackgroundImage());
+        EXPECT_EQ(blob != nullptr, c.loaded) << c.rtf;
+        if (blob) EXPECT_EQ(blob->Bytes, QByteArray("XYZ"));
+        EXPECT_EQ(p->BackgroundImageMode().bits(), c.mode) << c.rtf;
+    }
 }
 
 } // namespace
