@@ -13,6 +13,7 @@
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/wp_units.h"
 #include "platform/codepage.h"
+#include "platform/wp_exception.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -126,8 +127,13 @@ void TWPRTFReader::ForgetParagraph(TParagraph* par) {
     ForgetObjectsOf(par);
     if (FLastParagraph == par) FLastParagraph = nullptr;
     if (FCurrentParagraphBeforePARD == par) FCurrentParagraphBeforePARD = nullptr;
-    for (TWPRTFReaderStack* s = FStack; s; s = s->FPrevious)
+    for (TWPRTFReaderStack* s = FStack; s; s = s->FPrevious) {
         if (s->RestoreCurrentPar == par) s->RestoreCurrentPar = nullptr;
+        for (auto& l : s->RestoreTableVar)
+            l->Forget(par);
+    }
+    for (auto& l : FTableVar)
+        l->Forget(par);
 }
 
 // ---- a parse ----------------------------------------------------------------
@@ -188,6 +194,19 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FIgnoreNext_Par = FStartNewPageNextCreatePar = FNeedNewPageNextTime = false;
     FIsMergePar = 0;
     FHasReportGroups = false;
+    FTableVar.clear();
+    FTableDepth = 0;
+    FTableStart = -1;
+    Last_TableDepth = 0;
+    FInLastRow = false;
+    FLastCellShadingType = -1;
+    FReportedDeepNesting = false;
+    FListOverrides.clear();
+    FListOverrideCount = 0;
+    FCurrentListNr = 0;
+    FPNGroup = TWPCurrentPNGroup();
+    FPNTEXTA.clear();
+    FPNTEXTB.clear();
 
     // Character attributes.
     DefAttrCharAttr = (OptIgnoreFonts() || LoadOpt(loIgnoreFonts)) ? Attr().CharAttr() : 0;
@@ -378,14 +397,27 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
         if (Dest() != rdsSkip) ProcessRTFDestination(tag->ActionID, value);
         break;
     case wpTagCommand:
-        ProcessRTFCommand(tag->ActionID, value, false);
-        break;
     case wpTagSectionCommand:
-        ProcessRTFCommand(tag->ActionID, value, true);
+        // A command that fails is reported with the read position and
+        // passed on.
+        try {
+            ProcessRTFCommand(tag->ActionID, value, tag->TagAction == wpTagSectionCommand);
+        } catch (const EWPException& e) {
+            ReportCommandFailure(e.Message());
+            throw;
+        } catch (const std::exception& e) {
+            ReportCommandFailure(QString::fromLocal8Bit(e.what()));
+            throw;
+        }
         break;
     default:
         break;
     }
+}
+
+void TWPRTFReader::ReportCommandFailure(const QString& text) {
+    RTFDataCollection()->StatusMsg(20, text + QStringLiteral(" at ") +
+                                           QString::number(GetReadPosition()));
 }
 
 void TWPRTFReader::IgnorableDestination() {
@@ -570,7 +602,7 @@ void TWPRTFReader::PutAnsiChar(uint8_t c) {
 void TWPRTFReader::DeleteTrailingEmptyPar() {
     TParagraph* p = FCurrentParagraph;
     if (!p || p->CharCount != 0 || p->ParagraphType() != wpIsSTDPar || !p->PrevPar() ||
-        p->ChildPar())
+        p->ChildPar() || p->prop.contains(paprIsTable))
         return;
     const bool wasFirst = FFirstLoadedFirstPar == p;
     ParagraphsDeleting(p, TDeletedRange::kOnlyThis);
@@ -583,6 +615,7 @@ void TWPRTFReader::EndParse() {
     FlushHighSurrogate();
     FlushCharBuffer();
     if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();
+    EndWithParagraphAfterTable();
     LinkStyles();
     FixAttributes();
     if (FOptParAsNewLine && FCurrentParagraph && FCurrentParagraph->CharCount > 0 &&

@@ -157,6 +157,49 @@ struct TWPShapeProps {
 };
 // ---- end of fields, pictures, objects and shapes
 
+// ---- tables (rtf_reader_tables.cpp) ----------------------------------------
+// The row being defined: cell positions, widths, flags and row properties.
+// Lengths in twips; BoxWidth_PC in fiftieths of a percent.
+struct TWPRTFReadTable {
+    static constexpr int kMaxCell = 300; // cell positions 0..300
+    std::array<int32_t, kMaxCell + 1> CellWidth{}, CellBorder{}, CellBestWidth{}, CellFlags{};
+    int32_t CellCount = 0;
+    bool ResetCellCount = false;
+    int32_t CellLast = 0, SpaceBetweenCells = 0, SpaceBetweenCellsH = 0, RowWidth = 0, RowLeft = 0,
+            LastAllWidth = 0, AllWidth = 0, BoxWidth = 0, BoxWidth_PC = 0, RowAlign = 0,
+            RowHeight = 0, RowI = 0, RowBand = 0, RowFlags = 0, Row_BGColor = 0, Row_FGColor = 0,
+            Row_ShadingValue = 0, Row_ShadingType = 0;
+    int32_t WidthUnit = 0; // "trftswidth": the unit of the next "trwwidth"
+    void Clear() { *this = TWPRTFReadTable(); }
+};
+
+// One nesting level of tables.
+class TWPRTFTableStack {
+public:
+    explicit TWPRTFTableStack(TWPRTFProps* props);
+    TWPRTFProps* FRTFProps;
+    TParagraph* FTableParent = nullptr;
+    TParagraph* FTableRow = nullptr;
+    TParagraph* FFirstCellInRow = nullptr;
+    TParagraph* FLastCellInRow = nullptr;
+    TWPRTFReadTable FRowTbl;
+    std::unique_ptr<TWPTextStyle> FTableRowStyle;
+    std::vector<std::unique_ptr<TWPTextStyle>> FTableCellStyle;
+    uint32_t TableFlags = 0;
+    bool FInsideTable = false, FInsideRow = false, FInsideCell = false;
+    bool FDontCombineTables = false;
+    // Empties every cell style; the styles stay.
+    void Clear();
+    TWPTextStyle* GetTableCellStyle(int32_t index);
+    // The style of the cell being defined.
+    TWPTextStyle* CurrentCell() { return GetTableCellStyle(FRowTbl.CellCount); }
+    // The row definition and its styles start again ("tblstart", "trowd").
+    void ResetRow();
+    // Forgets a paragraph that is deleted.
+    void Forget(TParagraph* par);
+};
+using TWPRTFTableLevels = std::vector<std::unique_ptr<TWPRTFTableStack>>;
+
 // The state of one open group.
 class TWPRTFReaderStack : public TWPTextStyle {
 public:
@@ -189,6 +232,11 @@ public:
     bool FIgnoreNextImg = false;
     bool ShapeGroup = false;
 
+    // The table levels of the text a header or footer group interrupted.
+    bool RestoreTablesSaved = false;
+    TWPRTFTableLevels RestoreTableVar;
+    int32_t RestoreTableDepth = 0, RestoreTableStart = -1;
+
     TWPRDS Destination() const { return FDestination; }
     void SetDestination(TWPRDS d) { FDestination = d; }
     // The field instruction of this group or of the nearest outer group
@@ -198,6 +246,7 @@ public:
 
 // One entry of the style sheet being read.
 struct TWPRTFReadStyle {
+    int32_t FKind = 0; // 0 paragraph, 2 character style
     std::unique_ptr<TWPTextStyle> FStyle;
     int32_t FNum = 0;
     int32_t FBasedOn = -1;
@@ -241,9 +290,32 @@ struct TWPRTFReadList {
     bool FListSimple = false;
     std::vector<std::unique_ptr<TWPTextStyle>> FListLevel; // up to 9
     std::array<int32_t, 9> FUsedAs{};
+    bool FRestartSection = false;
+    int32_t FMappingNumber = 0;
     TWPTextStyle* CurrentStyle() {
         return FListLevel.empty() ? nullptr : FListLevel.back().get();
     }
+    // The numbering style id of level 1..9; the first call makes the
+    // numbering styles of all levels (one outline group for a list of two
+    // or more levels, group 0 for a one-level list).
+    int32_t Get(TWPRTFProps* props, int32_t level);
+};
+
+// One entry of the list override table ("ls" numbers count from 1).
+struct TWPRTFReadListOverride {
+    TWPRTFReadList* List = nullptr;
+    int32_t DefaultLevel = 0;
+    bool UsedInDoc = false;
+    int32_t listoverridestartat = 0;
+    bool uselistoverridestartat = false;
+    int32_t OutlineGroup = 0;
+};
+
+// An old-style numbering group ("pn") being read.
+struct TWPCurrentPNGroup {
+    bool Reading = false;
+    int32_t MODE = 0, LEVEL = 0, STARTAT = 0, ALIGN = 0, SPACE = 0, FONT = 0, FONTSIZE = 0,
+            FONTCOLOR = 0, FONTSTYLES = 0, INDENT = 0, FLAGS = 0;
 };
 
 class TWPRTFReader : public TWPCustomTextReader {
@@ -321,6 +393,7 @@ private:
     void Escape(int32_t c);
     void ReadControlWord(int32_t first, bool afterStar);
     void IgnorableDestination();
+    void ReportCommandFailure(const QString& text);
     void UnicodeEscape(int32_t value);
     void SkipFallback();
     void PutRTFChar(int32_t c, bool unicode);
@@ -341,6 +414,7 @@ private:
     // ---- paragraphs and document data (rtf_reader_paragraphs.cpp)
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
+    void ApplyParBackgroundImage(TParagraph* par);
     void StartHeaderFooter(TWPPagePropertyKind kind, int32_t range);
     void EnterTextBlock(TWPRTFDataBlock* block);
     void LeaveTextBlock(TWPRTFReaderStack* group);
@@ -367,7 +441,37 @@ private:
     void InsertFieldObject(const char* name);
     void HorizontalLine(int32_t heightTwips);
     void SectionCommand(int32_t id, int32_t value, bool sectionWord);
-    void StyleCommand(int32_t id, int32_t value);
+
+    // ---- tables (rtf_reader_tables.cpp)
+public:
+    // Table nesting deeper than this is read at the deepest level.
+    static constexpr int32_t kMaxTableLevels = 64;
+    int32_t CurrentTableLevel() const { return FTableStart >= 0 ? FTableStart : FTableDepth; }
+    // The level object, made with all missing levels up to it.
+    TWPRTFTableStack* TableLevel(int32_t index);
+    TWPRTFTableStack* CurrentTableStack() { return TableLevel(CurrentTableLevel()); }
+    void StartTableLevel(int32_t level);
+    void FinishTableRow();
+
+private:
+    void SetTableDepth(int32_t depth);
+    void PrepareTableParagraph();
+    bool IsCellPar(TParagraph* p) const;
+    void TableCommand(int32_t id, int32_t value);
+    void CellEnd(bool nested);
+    void CellShading(int32_t id, int32_t value);
+    void SaveTables(TWPRTFReaderStack* group);
+    void RestoreTables(TWPRTFReaderStack* group);
+    void EndWithParagraphAfterTable();
+
+    // ---- styles and lists (rtf_reader_styles.cpp)
+    void StyleSheetCommand(int32_t id, int32_t value);
+    void ListCommand(int32_t id, int32_t value);
+    void PNCommand(int32_t id, int32_t value);
+    void ClosePNGroup();
+    void ClosePNText(bool after);
+    void SetNumberAttr(uint8_t code, int32_t value, bool prepare);
+    int32_t ListStyleOfOverride(int32_t ls);
 
     // ---- fields, pictures, objects and shapes (rtf_reader_fields.cpp,
     // rtf_reader_objects.cpp, rtf_reader_sections.cpp)
@@ -494,6 +598,22 @@ private:
     bool FHasOpenBookmark = false;
     OpenBookmark FLastOpenBookmark;
     bool FIsBookmarkStart = false;
+
+    // Tables.
+    TWPRTFTableLevels FTableVar;
+    int32_t FTableDepth = 0;
+    int32_t FTableStart = -1;
+    int32_t Last_TableDepth = 0;
+    bool FInLastRow = false;
+    int32_t FLastCellShadingType = -1;
+    bool FReportedDeepNesting = false;
+
+    // List overrides and old-style numbering.
+    std::vector<TWPRTFReadListOverride> FListOverrides;
+    int32_t FCurrentListNr = 0;
+    QHash<int32_t, int32_t> FListOverrideOfLS; // "ls" number -> override index
+    TWPCurrentPNGroup FPNGroup;
+    QString FPNTEXTA, FPNTEXTB;
 
     // Document data.
     QString FInfoItemName;

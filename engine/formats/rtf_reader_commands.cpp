@@ -162,6 +162,55 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
     const bool side = ReadingBorder >= 0 && ReadingBorder <= 8;
     const bool v4 = int(FWrittenByVerboraVersion) == 4;
     const bool old = FWrittenByVerboraVersion > 0 && FWrittenByVerboraVersion < 5;
+    // Row and cell borders go to the row style and the style of the cell
+    // being defined.
+    TWPTextStyle* tableTarget = nullptr;
+    int32_t* cellBorder = nullptr;
+    if (id >= 63 && (ReadingBorderRange == 1 || ReadingBorderRange == 2) && side &&
+        FStack->InTable && !FReadingStyle) {
+        TWPRTFTableStack* L = CurrentTableStack();
+        if (ReadingBorderRange == 1) {
+            tableTarget = L->FTableRowStyle.get();
+        } else if (L->FRowTbl.CellCount <= TWPRTFReadTable::kMaxCell) {
+            tableTarget = L->CurrentCell();
+            cellBorder = &L->FRowTbl.CellBorder[size_t(L->FRowTbl.CellCount)];
+        }
+    }
+    if (tableTarget) {
+        const uint8_t type = v4 ? WPAT_BorderType : kType[ReadingBorder];
+        const uint8_t width = old ? WPAT_BorderWidth : kWidth[ReadingBorder];
+        const uint8_t color = old ? WPAT_BorderColor : kColor[ReadingBorder];
+        switch (id) {
+        case 63:
+            if (value == 1) return;
+            if (cellBorder) {
+                *cellBorder |= ReadingBorderValue;
+                if (value != 0) tableTarget->ASet(type, value);
+            } else {
+                tableTarget->ASetAdd(WPAT_BorderFlags, ReadingBorderValue);
+                if (value != 0) {
+                    tableTarget->ASet(type, value);
+                    tableTarget->ASet(WPAT_BorderType, value);
+                }
+            }
+            return;
+        case 64:
+            if (value > 0) tableTarget->ASet(width, std::min(value, 750));
+            return;
+        case 65:
+            if (value != 0) tableTarget->ASet(color, MapColor(value));
+            return;
+        case 66: {
+            static constexpr uint8_t kPad[] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight,
+                                               WPAT_PaddingBottom};
+            if (!cellBorder && value != 0 && ReadingBorder <= 3)
+                tableTarget->ASet(old ? WPAT_PaddingAll : kPad[ReadingBorder], value);
+            return;
+        }
+        default:
+            break;
+        }
+    }
     auto setPar = [this](uint8_t code, int32_t v) {
         if (FReadingStyle) {
             FReadingStyle->ASet(code, v);
@@ -275,41 +324,6 @@ void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
         break;
     case 545:
         FDefaultFontNrDEFF = value;
-        break;
-    default:
-        break;
-    }
-}
-
-// Style-sheet words: the number of the entry being read, or the style of
-// the paragraph.
-void TWPRTFReader::StyleCommand(int32_t id, int32_t value) {
-    TWPRTFReadStyle* entry = FReadingStyle && FStyleSheet && FStack->InStyleDef
-                                 ? FStyleSheet->Last()
-                                 : nullptr;
-    switch (id) {
-    case 500: // s
-        if (entry) {
-            FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
-        } else if (!FReadingStyle && !FOptNoParStyles) {
-            FParStyleSeen = true;
-            FStack->ParNrStyle = value;
-            const int32_t styleId = FStyleSheet ? FStyleSheet->Get(value) : 0;
-            FStack->ASetBaseStyle(styleId);
-            if (TParagraph* p = ParForAttr()) p->ASetBaseStyle(styleId);
-        }
-        break;
-    case 501: // cs
-        if (entry) FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
-        break;
-    case 506:
-        if (entry) entry->FBasedOn = value;
-        break;
-    case 507:
-        if (entry) entry->FNext = value;
-        break;
-    case 585:
-        if (entry) entry->FIsDefault = value != 0;
         break;
     default:
         break;
@@ -526,7 +540,13 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         }
         break;
     case 31:
-        SetParAttrNeutral(WPAT_VertAlignment, v);
+        // Inside a table the vertical alignment belongs to the cell being
+        // defined.
+        if (!FReadingStyle && FStack->InTable &&
+            CurrentTableStack()->FRowTbl.CellCount <= TWPRTFReadTable::kMaxCell)
+            CurrentTableStack()->CurrentCell()->ASetNeutral(WPAT_VertAlignment, v);
+        else
+            SetParAttrNeutral(WPAT_VertAlignment, v);
         break;
     case 32:
         SetParAttrNeutral(WPAT_SpaceBefore, std::max(0, v));
@@ -719,15 +739,34 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         break;
     case 500:
     case 501:
+    case 503:
+    case 504:
+    case 505:
     case 506:
     case 507:
+    case 508:
+    case 510:
     case 585:
-        StyleCommand(ActionID, v);
+        StyleSheetCommand(ActionID, v);
+        break;
+    // ---- tables
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+        CellShading(ActionID, v);
         break;
     default:
-        // Picture, object, shape, page and section words first.
-        if (ObjectCommand(ActionID, v) || PageCommand(ActionID, v, SectionWord)) break;
-        SectionCommand(ActionID, v, SectionWord);
+        if (ActionID >= 198 && ActionID <= 251) {
+            TableCommand(ActionID, v);
+        } else if (ActionID >= 512 && ActionID <= 532) {
+            ListCommand(ActionID, v);
+        } else if (ActionID >= 533 && ActionID <= 540) {
+            PNCommand(ActionID, v);
+        } else if (!ObjectCommand(ActionID, v) && !PageCommand(ActionID, v, SectionWord)) {
+            // Picture, object, shape and page words first, then the section's.
+            SectionCommand(ActionID, v, SectionWord);
+        }
         break;
     }
 }

@@ -191,8 +191,9 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
     case 19:
         SetDest(rdsColorTable);
         break;
-    case 20:
+    case 20: // nesttableprops: the next cell word starts the row's definition
         SetDest(rdsNestRowProps);
+        CurrentTableStack()->FRowTbl.ResetCellCount = true;
         break;
     case 21: {
         static const char* const kItems[] = {"Title",    "Subject", "Author",  "Keywords",
@@ -299,6 +300,8 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         if (Dest() == rdsListOverrideTable) {
             SetDest(rdsListOverride);
             ++FListOverrideCount;
+            FListOverrides.emplace_back();
+            FListOverrideOfLS.insert(FListOverrideCount, FListOverrideCount - 1);
         } else {
             SetDest(rdsSkip);
         }
@@ -322,6 +325,26 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             SetDest(rdsNorm);
         else
             SetDest(rdsSkip);
+        break;
+    case 47: // pn: an old-style numbering definition
+        if (LoadOpt(loIgnoreNumberDefs)) {
+            SetDest(rdsSkip);
+        } else {
+            SetDest(rdsPNDef);
+            FPNGroup = TWPCurrentPNGroup();
+            FPNGroup.Reading = true;
+            FPNTEXTA.clear();
+            FPNTEXTB.clear();
+        }
+        break;
+    case 48: // pntxta
+    case 49: // pntxtb
+        if (LoadOpt(loIgnoreNumberDefs) ||
+            (!FReadingStyle && !FPNGroup.Reading && FCurrentParagraph &&
+             FCurrentParagraph->AGetDef(WPAT_NumberStyle, 0) != 0))
+            SetDest(rdsSkip);
+        else
+            collect(ActionID == 48 ? rdsPNTextA : rdsPNTextB);
         break;
     case 52:
         collect(rdsMergePar);
@@ -451,6 +474,13 @@ void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
         break;
     case rdsFootnote:
         EndFootnote();
+        break;
+    case rdsPNDef:
+        ClosePNGroup();
+        break;
+    case rdsPNTextA:
+    case rdsPNTextB:
+        ClosePNText(Ended == rdsPNTextA);
         break;
     default:
         break;

@@ -35,6 +35,7 @@ void TWPRTFReader::PrepareParagraph() {
         }
         FNeedStackAssign = false;
     }
+    PrepareTableParagraph();
     if (!FCurrentParagraph && FWorkRTFData) {
         TWPCustomTextReader::NewParagraph(100);
         if (FCurrentParagraph) {
@@ -52,7 +53,7 @@ void TWPRTFReader::PrepareParagraph() {
         FCurrentParagraph->ASet(WPAT_ParIsOutline, FNextParIsOutline);
         FNextParIsOutline = 0;
     }
-    if (!FDelayedTxtObj.empty()) {
+    if (!FDelayedTxtObj.empty() && !FCurrentParagraph->IsTable()) {
         std::vector<DelayedObj> pending;
         pending.swap(FDelayedTxtObj);
         for (const DelayedObj& d : pending)
@@ -66,7 +67,11 @@ void TWPRTFReader::NewRTFParagraph() {
     FStack->ADel(WPAT_NumberStart);
     if (FReadingStyle) return;
     FLastParagraph = FCurrentParagraph;
-    TParagraph* par = TWPCustomTextReader::NewParagraph(100);
+    // Further paragraphs of a cell are children of the cell paragraph.
+    const int32_t level = CurrentTableLevel();
+    const bool inCell = size_t(level) < FTableVar.size() && FTableVar[size_t(level)]->FInsideCell &&
+                        IsCellPar(FCurrentParagraph);
+    TParagraph* par = inCell ? NewChildParagraph(100) : TWPCustomTextReader::NewParagraph(100);
     if (!par) return;
     par->TWPTextStyle::Assign(FStack);
     par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
@@ -74,6 +79,21 @@ void TWPRTFReader::NewRTFParagraph() {
     par->ASetBaseStyle(FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle)
                                                             : 0);
     StartPendingPage(par);
+}
+
+// A background picture named for the paragraph ("wpbackbmp", "wpparpic") is
+// loaded relative to the load path; its mode keeps the bits 1 to 128 and
+// moves 1024 and 2048 to 256 and 512.
+void TWPRTFReader::ApplyParBackgroundImage(TParagraph* par) {
+    if (FImageForThisCurrentPar.isEmpty()) return;
+    const QString name = FImageForThisCurrentPar;
+    FImageForThisCurrentPar.clear();
+    if (!par || LoadOpt(loIgnoreGraphics)) return;
+    par->BackgroundImageLoad(this, FLoadPath, name);
+    uint64_t mode = uint64_t(FImageMode) & 0xFF;
+    if (FImageMode & 1024) mode |= 256;
+    if (FImageMode & 2048) mode |= 512;
+    par->SetBackgroundImageMode(TWPBackgroundImageModeSet::fromBits(mode));
 }
 
 // A page break asked for the next paragraph goes to a paragraph just made.
@@ -100,6 +120,8 @@ void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
     if (!KeepStyle) {
         FCurrentParagraphBeforePARD = FCurrentParagraph;
         FStack->InTable = FStack->FPrevious ? FStack->FPrevious->InTable : false;
+        if (Last_TableDepth == 0) Last_TableDepth = CurrentTableLevel();
+        FTableDepth = 0;
         lastSpaceBetween = 0;
         lastSpaceBetweenHasValue = false;
         lastSpaceSLMULT = -1;
@@ -186,11 +208,23 @@ void TWPRTFReader::ParEnd(bool page) {
     }
     TParagraph* par = FCurrentParagraph;
     if (!par) return;
-    if (!FImageForThisCurrentPar.isEmpty()) {
-        // The background picture is loaded with the picture support; the
-        // file reference is kept with its mode.
-        FImageForThisCurrentPar.clear();
+    if (par->ParagraphType() == wpIsTable && !FInTBL &&
+        par->TableDepth() != CurrentTableLevel() + 1) {
+        // A paragraph end after a table ends a paragraph after the table.
+        const int32_t level = std::min(CurrentTableLevel(), kMaxTableLevels - 1);
+        for (int32_t k = level; k <= level + 1 && size_t(k) < FTableVar.size(); ++k) {
+            TWPRTFTableStack* l = FTableVar[size_t(k)].get();
+            l->FInsideTable = l->FInsideRow = l->FInsideCell = false;
+        }
+        par = TWPCustomTextReader::NewParagraph(4);
+        if (!par) return;
+        par->AMerge(FStack);
+        par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+        if (FStack->FHasKeepN) par->ASet(WPAT_ParKeepN, 1);
+        par->SetLoadedCharAttr(CurrentCharAttr());
+        StartPendingPage(par);
     }
+    ApplyParBackgroundImage(par);
     if (FIsMergePar != 0) {
         par->prop.insert(FIsMergePar == 1 ? paprIsMergeCommandStart : paprIsMergeCommandEnd);
         par->ASet(WPAT_BANDPAR_STR, FRTFProps->AStringToNumber(FCurrentMergePar));
@@ -287,6 +321,7 @@ void TWPRTFReader::EnterTextBlock(TWPRTFDataBlock* block) {
     g->RestoreFirstPar = FFirstLoadedFirstPar;
     g->RestoreNeedNewPage = FStartNewPageNextCreatePar;
     FStartNewPageNextCreatePar = false;
+    SaveTables(g);
     SetTextBlock(block);
     FInSpecialText = true;
     FLoadInHeaderFooter = true;
@@ -305,6 +340,7 @@ void TWPRTFReader::LeaveTextBlock(TWPRTFReaderStack* group) {
     FCurrentParagraph = group->RestoreCurrentPar;
     FFirstLoadedFirstPar = group->RestoreFirstPar;
     FStartNewPageNextCreatePar = group->RestoreNeedNewPage;
+    RestoreTables(group);
     FParLevel = 0;
     group->RestoreBlockSaved = false;
     FInSpecialText = false;

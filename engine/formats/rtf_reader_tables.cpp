@@ -1,5 +1,9 @@
-// The RTF reader's header tables: fonts, colours, the style sheet and the
-// list table, and the clean-up at the end of a parse that links styles and
+// The RTF reader's tables and header tables. Tables are rebuilt row by row:
+// one table level per nesting depth opens table, row and cell paragraphs
+// when content arrives, the row words collect the row definition, and the
+// end of a row applies it and decides whether the row joins the table
+// before. The header tables are fonts, colours, the style sheet and the
+// list table, with the clean-up at the end of a parse that links styles and
 // drops attributes that only repeat the document defaults or the style.
 #include "engine/formats/rtf_reader.h"
 
@@ -12,8 +16,10 @@
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/wp_units.h"
+#include "engine/document/wp_object_factory.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace verbora {
 
@@ -122,6 +128,651 @@ void TWPRTFReader::LinkStyles() {
                 e.FStyleElement->TextStyle()->SetABaseStyleName(base);
         }
         if (e.FIsDefault) e.FStyleElement->SetIsDefault(true);
+    }
+}
+
+
+// ---- table levels --------------------------------------------------------------
+
+TWPRTFTableStack::TWPRTFTableStack(TWPRTFProps* props)
+    : FRTFProps(props), FTableRowStyle(std::make_unique<TWPTextStyle>(props)) {}
+
+void TWPRTFTableStack::Clear() {
+    for (auto& s : FTableCellStyle)
+        s->Clear();
+}
+
+TWPTextStyle* TWPRTFTableStack::GetTableCellStyle(int32_t index) {
+    index = std::clamp(index, 0, TWPRTFReadTable::kMaxCell);
+    while (int32_t(FTableCellStyle.size()) <= index)
+        FTableCellStyle.push_back(std::make_unique<TWPTextStyle>(FRTFProps));
+    return FTableCellStyle[size_t(index)].get();
+}
+
+void TWPRTFTableStack::ResetRow() {
+    Clear();
+    const int32_t lastAll = FRowTbl.LastAllWidth;
+    FRowTbl.Clear();
+    FRowTbl.LastAllWidth = lastAll;
+    FTableRowStyle->Clear();
+}
+
+void TWPRTFTableStack::Forget(TParagraph* par) {
+    if (FTableParent == par) FTableParent = nullptr;
+    if (FTableRow == par) FTableRow = nullptr;
+    if (FFirstCellInRow == par) FFirstCellInRow = nullptr;
+    if (FLastCellInRow == par) FLastCellInRow = nullptr;
+}
+
+namespace {
+
+int32_t Sat(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The fixed black of the format tables' colour table.
+constexpr int32_t kBlackColorNr = 15;
+
+void ClearOpenFlags(TWPRTFTableStack* l) {
+    l->FInsideCell = l->FInsideTable = l->FInsideRow = false;
+}
+
+} // namespace
+
+TWPRTFTableStack* TWPRTFReader::TableLevel(int32_t index) {
+    index = std::clamp(index, 0, kMaxTableLevels - 1);
+    while (int32_t(FTableVar.size()) <= index)
+        FTableVar.push_back(std::make_unique<TWPRTFTableStack>(FRTFProps));
+    return FTableVar[size_t(index)].get();
+}
+
+void TWPRTFReader::SetTableDepth(int32_t depth) {
+    if (depth >= kMaxTableLevels) {
+        // Deeper nesting is read at the deepest level.
+        if (!FReportedDeepNesting)
+            OutputDebugText(QStringLiteral("RTFReader: Table nesting above 64 at ") +
+                            QString::number(GetReadPosition()));
+        FReportedDeepNesting = true;
+        depth = kMaxTableLevels - 1;
+    }
+    FTableDepth = std::max(0, depth);
+}
+
+bool TWPRTFReader::IsCellPar(TParagraph* p) const {
+    return p && p->ParagraphType() == wpIsSTDPar && p->ParentPar() &&
+           p->ParentPar()->ParagraphType() == wpIsTableRow;
+}
+
+void TWPRTFReader::StartTableLevel(int32_t a) {
+    TWPRTFTableStack* L = TableLevel(a);
+    a = std::min(a, kMaxTableLevels - 1);
+    if (L->FInsideCell) return;
+    for (size_t k = size_t(a) + 1; k < FTableVar.size(); ++k)
+        ClearOpenFlags(FTableVar[k].get());
+    if (L->FDontCombineTables) {
+        if ((L->FInsideTable || (FCurrentParagraph &&
+                                 FCurrentParagraph->ParagraphType() == wpIsTable)) &&
+            L->FTableParent) {
+            FCurrentParagraph = L->FTableParent;
+            if (TParagraph* p = TWPCustomTextReader::NewParagraph(4))
+                p->SetLoadedCharAttr(CurrentCharAttr());
+            L->FInsideTable = false;
+        }
+        L->FDontCombineTables = false;
+    }
+    if (!L->FInsideTable) {
+        TParagraph* cur = FCurrentParagraph;
+        if (cur && cur->ParagraphType() == wpIsTableRow) {
+            // A row where a table should start: go on in that row's table.
+            OutputDebugText(QStringLiteral("RTFReader: Table nesting problem:") +
+                            QString::number(GetReadPosition()));
+            L->FTableParent = cur->ParentPar();
+            L->FInsideTable = true;
+            L->FInsideRow = false;
+            L->FTableRow = L->FFirstCellInRow = L->FLastCellInRow = nullptr;
+        } else {
+            if (cur && IsCellPar(cur)) {
+                NewChildParagraph(0); // a table nested in the cell
+            } else if (!cur || cur->CharCount > 0 || cur->ChildPar() ||
+                       IsCellPar(cur->ParentPar())) {
+                if (a == 0 || !cur) {
+                    TWPCustomTextReader::NewParagraph(0);
+                } else {
+                    if (!PlainPar(cur)) NewChildParagraph(100);
+                    if (FCurrentParagraph &&
+                        (FCurrentParagraph->CharCount > 0 || FLastWasSTDPar))
+                        TWPCustomTextReader::NewParagraph(0);
+                }
+            }
+            TParagraph* t = FCurrentParagraph;
+            if (!t) return;
+            if (t->CharCount == 0) t->SetLoadedCharAttr(CurrentCharAttr());
+            t->SetParagraphType(wpIsTable);
+            t->ADelAllIn({WPAT_IndentLeft, WPAT_IndentFirst, WPAT_IndentRight});
+            if (!FTableName.isEmpty()) {
+                t->SetName(FTableName);
+                FTableName.clear();
+            }
+            L->FTableParent = t;
+            L->FInsideTable = true;
+            L->FInsideRow = false;
+            L->FTableRow = L->FFirstCellInRow = L->FLastCellInRow = nullptr;
+        }
+    }
+    TWPRTFReadTable& t = L->FRowTbl;
+    if (!L->FInsideRow) {
+        TParagraph* table = L->FTableParent;
+        if (!table) return;
+        FCurrentParagraph = table;
+        const int64_t W = t.BoxWidth   ? t.BoxWidth
+                          : t.AllWidth ? t.AllWidth
+                                       : table->AGetDef(WPAT_BoxWidth, 0);
+        if (table->ChildPar()) {
+            bool join = std::llabs(W - table->AGetDef(WPAT_BoxWidth, Sat(W))) <= 20 &&
+                        std::llabs(int64_t(t.RowLeft) - table->AGetDef(WPAT_BoxMarginLeft, 0)) <=
+                            20;
+            if (join && t.BoxWidth_PC != 0)
+                join = std::llabs(2 * int64_t(t.BoxWidth_PC) -
+                                  table->AGetDef(WPAT_BoxWidth_PC, 10000)) <= 20;
+            if (!join) {
+                // The row starts a table of its own right after this one.
+                TParagraph* next = TWPCustomTextReader::NewParagraph(0);
+                if (!next) return;
+                next->SetLoadedCharAttr(CurrentCharAttr());
+                next->SetParagraphType(wpIsTable);
+                table = next;
+                L->FTableParent = table;
+            }
+        }
+        TParagraph* row = NewChildParagraph(0);
+        if (!row) return;
+        row->SetParagraphType(wpIsTableRow);
+        if (FNeedNewPageNextTime) {
+            row->prop.insert(paprNewPage);
+            FNeedNewPageNextTime = false;
+        }
+        if (FOptIgnoreTableWidth) t.AllWidth = 0;
+        L->FTableRow = row;
+        L->FInsideRow = true;
+        L->FInsideCell = false;
+        L->FFirstCellInRow = L->FLastCellInRow = nullptr;
+        if (t.RowLeft != 0) table->ASet(WPAT_BoxMarginLeft, t.RowLeft);
+        const bool autoFit = (t.RowFlags & 0x10) != 0 &&
+                             !RTFDataCollection()->FormatOptions().contains(wpDisableAutosizeTables);
+        if (!autoFit && t.AllWidth != 0) {
+            if (t.BoxWidth >= 1) {
+                table->ASet(WPAT_BoxWidth, t.BoxWidth);
+            } else if (t.BoxWidth_PC < 1) {
+                if (table->AGetDef(WPAT_BoxWidth, 0) < t.AllWidth)
+                    table->ASet(WPAT_BoxWidth, t.AllWidth);
+                t.BoxWidth = t.AllWidth;
+            } else {
+                table->ASet(WPAT_BoxWidth_PC, Sat(2 * int64_t(t.BoxWidth_PC)));
+            }
+        }
+        t.LastAllWidth = t.AllWidth;
+        t.AllWidth = 0;
+        if (a > 0) t.CellCount = 0;
+    }
+    if (!FCurrentParagraph || FCurrentParagraph->ParagraphType() != wpIsTableRow)
+        FCurrentParagraph = L->FTableRow;
+    if (!FCurrentParagraph) return;
+    TParagraph* cell = NewChildParagraph(100);
+    if (!cell) return;
+    cell->SetLoadedCharAttr(CurrentCharAttr());
+    ApplyGroupState(cell);
+    cell->ADelAllIn({WPAT_PAR_NAME, WPAT_PAR_COMMAND, WPAT_ParFlags, WPAT_ParID});
+    cell->SetParagraphType(wpIsSTDPar);
+    cell->prop.insert(paprIsTable);
+    if (!L->FFirstCellInRow) L->FFirstCellInRow = cell;
+    L->FLastCellInRow = cell;
+    L->FInsideCell = true;
+}
+
+// The table steps of preparing the current paragraph.
+void TWPRTFReader::PrepareTableParagraph() {
+    const int32_t level = std::min(CurrentTableLevel(), kMaxTableLevels - 1);
+    if (FStack->InTable) {
+        // A paragraph end asked for a new paragraph: inside a cell it
+        // follows the paragraph it ended (never beside a cell).
+        if (FLastWasSTDPar && FCurrentParagraph && !FCurrentParagraph->IsTable() &&
+            !IsCellPar(FCurrentParagraph) && FCurrentParagraph->ParentPar() &&
+            !FCurrentParagraph->ParentPar()->IsTable())
+            TWPCustomTextReader::NewParagraph(100);
+        FLastWasSTDPar = false;
+        for (size_t k = size_t(level) + 1; k < FTableVar.size(); ++k)
+            ClearOpenFlags(FTableVar[k].get());
+        for (int32_t k = std::max(FTableStart, 0); k <= level; ++k)
+            StartTableLevel(k);
+        TWPRTFTableStack* L = TableLevel(level);
+        if (TParagraph* cell = L->FLastCellInRow) {
+            FCurrentParagraph = cell;
+            if (TParagraph* last = cell->LastChild()) {
+                if (last->ParagraphType() != wpIsTable) {
+                    FCurrentParagraph = last->LastInnerChild();
+                } else {
+                    FCurrentParagraph = last;
+                    TWPCustomTextReader::NewParagraph(4);
+                }
+            }
+        }
+        return;
+    }
+    if (size_t(level) < FTableVar.size() && FTableVar[size_t(level)]->FInsideTable) {
+        // Text after a table starts a paragraph after it.
+        TWPRTFTableStack* L = FTableVar[size_t(level)].get();
+        if (L->FTableParent) FCurrentParagraph = L->FTableParent;
+        L->FInsideTable = false;
+        if (TParagraph* p = TWPCustomTextReader::NewParagraph(100)) {
+            ApplyGroupState(p);
+            p->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+            p->SetLoadedCharAttr(CurrentCharAttr());
+            StartPendingPage(p);
+        }
+    }
+}
+
+void TWPRTFReader::FinishTableRow() {
+    const int32_t level = std::min(CurrentTableLevel(), kMaxTableLevels - 1);
+    TWPRTFTableStack* L = TableLevel(level);
+    TWPRTFReadTable& t = L->FRowTbl;
+    FlushCharBuffer();
+    FlushHighSurrogate();
+    if (!L->FTableRow && t.CellCount == 0) return;
+    TParagraph* row = L->FTableRow;
+    TParagraph* table = L->FTableParent;
+    if (row) {
+        row->AMerge(L->FTableRowStyle.get(), true);
+        if (t.SpaceBetweenCellsH != 0) {
+            if (!row->AGetDef(WPAT_PaddingLeft, 0)) row->ASet(WPAT_PaddingLeft, t.SpaceBetweenCellsH);
+            if (!row->AGetDef(WPAT_PaddingRight, 0))
+                row->ASet(WPAT_PaddingRight, t.SpaceBetweenCellsH);
+            t.RowFlags |= 0x40 | 0x100;
+        } else if (t.SpaceBetweenCells != 0) {
+            row->ASet(WPAT_PaddingAll, t.SpaceBetweenCells);
+        }
+        static constexpr struct {
+            int32_t bit;
+            TParOneProp prop;
+        } kRowProps[] = {{1, paprIsHeader},     {2, paprIsFooter},   {0x800, paprIsCollapsed},
+                         {0x10, paprAutoFit},    {0x20, paprRightToLeft}};
+        for (const auto& rp : kRowProps)
+            if (t.RowFlags & rp.bit) row->prop.insert(rp.prop);
+        if (t.RowFlags & 4) row->ASet(WPAT_ParKeep, 1);
+        if (t.RowFlags & 8) row->ASet(WPAT_ParKeepN, 1);
+        static constexpr struct {
+            int32_t bit;
+            uint8_t padding, space;
+        } kSides[] = {{0x40, WPAT_PaddingLeft, WPAT_CellSpaceL},
+                      {0x80, WPAT_PaddingTop, WPAT_CellSpaceT},
+                      {0x100, WPAT_PaddingRight, WPAT_CellSpaceR},
+                      {0x200, WPAT_PaddingBottom, WPAT_CellSpaceB}};
+        for (const auto& sd : kSides)
+            if (!(t.RowFlags & sd.bit)) row->ADelAllIn({sd.padding, sd.space});
+        if (!FOptIgnoreRowHeight) {
+            if (t.RowHeight < 0) {
+                const int32_t h = Sat(-int64_t(t.RowHeight));
+                row->ASet(WPAT_BoxMaxHeight, h);
+                row->ASet(WPAT_BoxMinHeight, h);
+            } else if (t.RowHeight > 0) {
+                row->ASet(WPAT_BoxMinHeight, t.RowHeight);
+            }
+        }
+    }
+    if (table && t.RowAlign == 1) table->ASet(WPAT_Box_Align, 8);
+    if (table && t.RowAlign == 2) table->ASet(WPAT_Box_Align, 16);
+    if (t.CellCount == 0)
+        RTFDataCollection()->StatusMsg(20, QStringLiteral("Cellcount = 0 in TableDepth ") +
+                                               QString::number(level));
+    const bool firstRow = row && !row->PrevPar();
+    int32_t i = 0;
+    for (TParagraph* p = L->FFirstCellInRow; p; p = p->NextPar()) {
+        if (FStack->InTable && i < t.CellCount && i <= TWPRTFReadTable::kMaxCell) {
+            if (size_t(i) < L->FTableCellStyle.size()) p->AMerge(L->FTableCellStyle[size_t(i)].get());
+            if (t.CellBorder[size_t(i)] != 0) p->ASet(WPAT_BorderFlags, t.CellBorder[size_t(i)]);
+            const int32_t flags = t.CellFlags[size_t(i)];
+            int32_t v = (flags & 8) ? 1 : 0;
+            if (t.CellCount == 1) {
+                if (firstRow && table) table->ASet(WPAT_BoxWidth, t.CellWidth[0]);
+            } else if (flags & 0x400) {
+                v += 2;
+            } else if ((flags & 0x100) && t.CellBestWidth[size_t(i)] > 0) {
+                p->ASet(WPAT_COLWIDTH_PC, Sat(2 * int64_t(t.CellBestWidth[size_t(i)])));
+            } else if ((flags & 0x200) && t.CellBestWidth[size_t(i)] > 0) {
+                p->ASet(WPAT_COLWIDTH, t.CellBestWidth[size_t(i)]);
+            } else {
+                p->ASet(WPAT_COLWIDTH, t.CellWidth[size_t(i)]);
+            }
+            if (v != 0) p->ASet(WPAT_CELLFlags, v);
+            if (flags & 1) p->prop.insert(paprRowMerge);
+            if (flags & 2) p->prop.insert(paprColMerge);
+            if (!(flags & 0x10)) p->ADel(WPAT_CellSpaceL);
+            if (!(flags & 0x20)) p->ADel(WPAT_CellSpaceT);
+            if (!(flags & 0x40)) p->ADel(WPAT_CellSpaceR);
+            if (!(flags & 0x80)) p->ADel(WPAT_CellSpaceB);
+            ++i;
+        }
+        p->prop.insert(paprIsTable);
+    }
+    if (table && t.RowLeft != 0) table->ASet(WPAT_BoxMarginLeft, t.RowLeft);
+    const bool autoFit = (t.RowFlags & 0x10) != 0 &&
+                         !RTFDataCollection()->FormatOptions().contains(wpDisableAutosizeTables);
+    if (table && row && (firstRow || table->AGetDef(WPAT_BoxWidth, 0) < t.AllWidth) && !autoFit &&
+        t.AllWidth != 0) {
+        if (t.BoxWidth > 0) {
+            table->ASet(WPAT_BoxWidth, t.BoxWidth);
+        } else if (t.BoxWidth_PC > 0) {
+            table->ASet(WPAT_BoxWidth_PC, Sat(2 * int64_t(t.BoxWidth_PC)));
+        } else if (!FOptIgnoreTableWidth) {
+            if (table->AGetDef(WPAT_BoxWidth, 0) < t.AllWidth) table->ASet(WPAT_BoxWidth, t.AllWidth);
+            t.BoxWidth = t.AllWidth;
+        }
+    }
+    t.ResetCellCount = true;
+    t.CellLast = 0;
+    L->FTableRow = L->FFirstCellInRow = L->FLastCellInRow = nullptr;
+    L->FInsideCell = L->FInsideRow = false;
+    if (table) FCurrentParagraph = table;
+}
+
+// "cell" and "nestcell".
+void TWPRTFReader::CellEnd(bool nested) {
+    FlushCharBuffer();
+    FlushHighSurrogate();
+    if (nested) {
+        PrepareParagraph();
+        if (FCurrentParagraph && FCurrentParagraph->CharCount == 0)
+            FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
+        TWPRTFTableStack* L = CurrentTableStack();
+        L->FInsideCell = false;
+        if (L->FTableRow) FCurrentParagraph = L->FTableRow;
+        return;
+    }
+    if (CurrentTableLevel() > 0) {
+        // A cell end of the outer table: back to the outermost level.
+        FTableDepth = 0;
+        if (FTableStart > 0) FTableStart = 0;
+        if (TParagraph* last = TableLevel(0)->FLastCellInRow) FCurrentParagraph = last;
+    }
+    TWPRTFTableStack* L = CurrentTableStack();
+    if (!L->FInsideCell) PrepareParagraph();
+    TParagraph* p = FCurrentParagraph;
+    ApplyParBackgroundImage(p);
+    if (p && p->CharCount == 0) p->SetLoadedCharAttr(CurrentCharAttr());
+    if (p && p->ParagraphType() != wpIsTable && p->ParentPar()) p = p->ParentPar();
+    if (p && p->ParagraphType() != wpIsTableRow && p->ParentPar()) p = p->ParentPar();
+    if (p) FCurrentParagraph = p;
+    L->FInsideCell = false;
+    L->FLastCellInRow = nullptr;
+    L->FInsideTable = L->FInsideRow = true;
+}
+
+// The row, cell and table words.
+void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
+    if (FReadingStyle && id != 202) return;
+    const bool inTable = FStack->InTable;
+    TWPRTFTableStack* L = CurrentTableStack();
+    TWPRTFReadTable& t = L->FRowTbl;
+    const bool cellOk = inTable && t.CellCount <= TWPRTFReadTable::kMaxCell;
+    const int32_t cur = std::min(t.CellCount, int32_t(TWPRTFReadTable::kMaxCell));
+    auto rowStyleNeutral = [&](uint8_t code) {
+        if (inTable) L->FTableRowStyle->ASetNeutral(code, v);
+    };
+    auto cellStyleNeutral = [&](uint8_t code) {
+        if (cellOk) L->CurrentCell()->ASetNeutral(code, v);
+    };
+    switch (id) {
+    case 198: // tblstart
+        if (FOptIgnoreTableSETags) break;
+        if (L->FInsideTable) PrepareParagraph();
+        FTableStart = std::min(FTableStart + 1, kMaxTableLevels - 1);
+        FStack->InTable = true;
+        FStack->ParNrStyle = 0;
+        FStack->ASetBaseStyle(0);
+        L = CurrentTableStack();
+        ClearOpenFlags(L);
+        L->FFirstCellInRow = L->FLastCellInRow = nullptr;
+        L->ResetRow();
+        PrepareParagraph();
+        break;
+    case 199: // tblend
+        if (FOptIgnoreTableSETags) break;
+        L->FDontCombineTables = true;
+        if (FTableStart >= 0) --FTableStart;
+        break;
+    case 200: // row
+    case 203: // nestrow
+        FinishTableRow();
+        break;
+    case 201:
+        CellEnd(false);
+        break;
+    case 204:
+        CellEnd(true);
+        break;
+    case 202: // intbl
+        if (!FStack->InTable && FCurrentParagraph && FCurrentParagraphBeforePARD &&
+            FCurrentParagraphBeforePARD != FCurrentParagraph && FCurrentParagraph->CharCount == 0 &&
+            (FCurrentParagraphBeforePARD->prop.contains(paprIsTable) ||
+             FCurrentParagraphBeforePARD->ParentCell()))
+            FLastWasSTDPar = false;
+        FStack->InTable = true;
+        FInTBL = true;
+        break;
+    case 205: { // itap
+        if (v == 1 && !FInTBL) TableCommand(202, 1);
+        SetTableDepth(v - 1 < 0 ? 0 : v - 1);
+        for (size_t k = size_t(FTableDepth) + 1; k < FTableVar.size(); ++k) {
+            TWPRTFTableStack* l = FTableVar[k].get();
+            l->FRowTbl.Clear();
+            l->FTableRowStyle->Clear();
+            l->FInsideTable = false;
+        }
+        if (v > 1) FLastWasSTDPar = false;
+        break;
+    }
+    case 206: // trowd
+        FStack->InTable = true;
+        FStack->FInTROWD = true;
+        FStack->ParNrStyle = 0;
+        FStack->ASetBaseStyle(0);
+        FInLastRow = false;
+        // Each definition describes its row whole, also when a row repeats
+        // it before its end.
+        if (t.ResetCellCount || t.CellCount > 0) L->ResetRow();
+        ResetParagraphProps(true);
+        break;
+    case 207:
+        RTFDataCollection()->StatusMsg(20, QStringLiteral("CellProps"));
+        break;
+    case 208:
+        t.RowI = v;
+        break;
+    case 209:
+        t.RowBand = v;
+        break;
+    case 210:
+        t.RowFlags |= 1024;
+        FInLastRow = true;
+        break;
+    case 211: // trleft
+        t.RowLeft = v;
+        t.CellLast = FWrittenByVerboraVersion > 0 && FWrittenByVerboraVersion < 5.19 ? 0 : v;
+        break;
+    case 212: { // cellx
+        if (!inTable) break;
+        if (t.ResetCellCount) {
+            t.CellCount = 0;
+            t.ResetCellCount = false;
+        }
+        // Positions beyond the row's cells are ignored like the other
+        // cell words do; the row is read on.
+        if (t.CellCount > TWPRTFReadTable::kMaxCell) break;
+        int64_t n = v;
+        if (n < t.CellLast) n = int64_t(t.CellLast) + 30;
+        t.CellWidth[size_t(t.CellCount)] = Sat(n - t.CellLast);
+        t.AllWidth = Sat(n - t.RowLeft);
+        t.CellLast = Sat(n);
+        ++t.CellCount;
+        break;
+    }
+    case 214:
+        if (cellOk) t.CellFlags[size_t(cur)] |= 2;
+        break;
+    case 216:
+        if (cellOk && !FOptIgnoreRowMerge) t.CellFlags[size_t(cur)] |= 1;
+        break;
+    case 217:
+        t.WidthUnit = v;
+        break;
+    case 218:
+        if (inTable) {
+            if (t.WidthUnit == 3) t.BoxWidth = v;
+            else if (t.WidthUnit == 2) t.BoxWidth_PC = v;
+        }
+        t.WidthUnit = 0;
+        break;
+    case 219:
+        if (inTable) t.SpaceBetweenCellsH = v;
+        break;
+    case 220:
+        if (inTable) L->TableFlags |= uint32_t(v);
+        break;
+    case 221:
+        if (inTable && v != 0) t.RowFlags |= 16;
+        break;
+    case 222:
+        if (!inTable) break;
+        if (v == 1000)
+            t.RowFlags &= ~32;
+        else
+            t.RowFlags |= v;
+        break;
+    case 223:
+        if (!inTable) break;
+        t.RowAlign = v;
+        if (v == 0) t.CellLast = t.RowLeft = 0;
+        break;
+    case 224:
+        if (inTable) t.RowHeight = v;
+        break;
+    case 225: rowStyleNeutral(WPAT_PaddingLeft); break;
+    case 226: rowStyleNeutral(WPAT_PaddingTop); break;
+    case 227: rowStyleNeutral(WPAT_PaddingRight); break;
+    case 228: rowStyleNeutral(WPAT_PaddingBottom); break;
+    case 233: rowStyleNeutral(WPAT_CellSpaceL); break;
+    case 234: rowStyleNeutral(WPAT_CellSpaceT); break;
+    case 235: rowStyleNeutral(WPAT_CellSpaceR); break;
+    case 236: rowStyleNeutral(WPAT_CellSpaceB); break;
+    case 229: case 230: case 231: case 232:
+    case 237: case 238: case 239: case 240: {
+        static constexpr int32_t kBits[] = {64, 128, 256, 512};
+        if (inTable && v == 3) t.RowFlags |= kBits[(id - 229) % 8 % 4];
+        break;
+    }
+    case 241: cellStyleNeutral(WPAT_PaddingLeft); break;
+    case 242: cellStyleNeutral(WPAT_PaddingTop); break;
+    case 243: cellStyleNeutral(WPAT_PaddingRight); break;
+    case 244: cellStyleNeutral(WPAT_PaddingBottom); break;
+    case 245: case 246: case 247: case 248: {
+        static constexpr int32_t kBits[] = {16, 32, 64, 128};
+        if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= kBits[id - 245];
+        break;
+    }
+    case 250:
+        if (cellOk) t.CellBestWidth[size_t(cur)] = v;
+        break;
+    case 251:
+        if (cellOk && v == 2) t.CellFlags[size_t(cur)] |= 256;
+        if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= 512;
+        break;
+    default:
+        break;
+    }
+}
+
+// Cell shading: "clshdng", "clcbpat", "clcfpat" and the pattern words.
+void TWPRTFReader::CellShading(int32_t id, int32_t v) {
+    if (!FStack->InTable) return;
+    TWPRTFTableStack* L = CurrentTableStack();
+    if (L->FRowTbl.CellCount > TWPRTFReadTable::kMaxCell) return;
+    TWPTextStyle* cell = L->CurrentCell();
+    switch (id) {
+    case 50:
+        if (v != 0) cell->ASet(WPAT_ShadingValue, Sat(std::llabs(int64_t(v)) / 100));
+        break;
+    case 51: { // clcbpat
+        if (v < 0 || FLastCellShadingType == 1) break;
+        int32_t color = MapColor(v);
+        const bool unmapped = color == 0;
+        if (unmapped)
+            color = v <= 1025 && FColorMapTableDefined[size_t(v)] ? kBlackColorNr : 0;
+        const uint8_t code = FSwapParColors ? WPAT_FGColor : WPAT_BGColor;
+        if (FReadingStyle)
+            cell->ASet(code, color);
+        else
+            cell->ASetNeutral(code, color);
+        // White text only on the black background of a given entry: an
+        // entry the table never gave (the "auto" colour) leaves the cell
+        // without background, where white text could not be read.
+        if (!FSwapParColors && unmapped && color != 0)
+            cell->ASet(WPAT_CharColor, FRTFProps->AddColor(255, 255, 255));
+        break;
+    }
+    case 52: { // clcfpat
+        if (v < 0 || (FLastCellShadingType >= 0 && FLastCellShadingType < 3 &&
+                      FLastCellShadingType != 0 && FLastCellShadingType != 1))
+            break;
+        int32_t color = MapColor(v);
+        if (color == 0) color = kBlackColorNr;
+        const bool toBG = FLastCellShadingType >= 0 && (FSwapParColors || FLastCellShadingType == 1);
+        cell->ASet(toBG ? WPAT_BGColor : WPAT_FGColor, color);
+        FLastCellShadingType = -1;
+        break;
+    }
+    case 53:
+        cell->ASet(WPAT_ShadingType, v == -1 ? 2 : v);
+        FLastCellShadingType = v == -1 ? 2 : v;
+        break;
+    default:
+        break;
+    }
+}
+
+// A header or footer group reads with table levels of its own.
+void TWPRTFReader::SaveTables(TWPRTFReaderStack* group) {
+    group->RestoreTablesSaved = true;
+    group->RestoreTableVar.swap(FTableVar);
+    FTableVar.clear();
+    group->RestoreTableDepth = FTableDepth;
+    group->RestoreTableStart = FTableStart;
+    FTableDepth = 0;
+    FTableStart = -1;
+    group->InTable = false;
+}
+
+void TWPRTFReader::RestoreTables(TWPRTFReaderStack* group) {
+    if (!group->RestoreTablesSaved) return;
+    FTableVar.swap(group->RestoreTableVar);
+    group->RestoreTableVar.clear();
+    FTableDepth = group->RestoreTableDepth;
+    FTableStart = group->RestoreTableStart;
+    group->RestoreTablesSaved = false;
+}
+
+// A text never ends with a table: an empty paragraph follows it.
+void TWPRTFReader::EndWithParagraphAfterTable() {
+    if (FHasReportGroups || Clipboard() || !FRTFData) return;
+    TParagraph* last = FRTFData->_FFirstPar();
+    if (!last) return;
+    last = last->LastSibling();
+    if (last->ParagraphType() != wpIsTable) return;
+    FWorkRTFData = FRTFData;
+    FCurrentParagraph = last;
+    if (TParagraph* p = TWPCustomTextReader::NewParagraph(0)) {
+        p->SetLoadedCharAttr(CurrentCharAttr());
+        p->TWPTextStyle::Assign(FStack);
+        p->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
     }
 }
 

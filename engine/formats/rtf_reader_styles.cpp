@@ -1,0 +1,374 @@
+// The RTF reader's style-sheet and list words: the numbers and links of
+// style-sheet entries, paragraph and character styles in the text, list
+// definitions with their levels, list overrides and the numbering they give
+// paragraphs ("ls", "ilvl"), and the older "pn" paragraph numbering, whose
+// groups become numbering styles.
+#include "engine/formats/rtf_reader.h"
+
+#include "engine/document/document_collection.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+
+namespace verbora {
+
+namespace {
+
+constexpr int32_t kSuper = 16, kSub = 32;
+
+int32_t Sat(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+TWPNumberStyle NumberStyleOfMode(int32_t mode) {
+    switch (mode) {
+    case 1: return wp_1;
+    case 2: return wp_lg_i;
+    case 3: return wp_i;
+    case 4: return wp_lg_a;
+    case 5: return wp_a;
+    case 6: return wp_1st;
+    case 7: return wp_One;
+    case 8: return wp_First;
+    case 15: return wp_unicode;
+    case 16: return wp_char;
+    case 19: return wp_circle;
+    case 23: return wp_01;
+    case 24: return wp_bullet;
+    default: return wp_none;
+    }
+}
+
+} // namespace
+
+// ---- lists -------------------------------------------------------------------
+
+int32_t TWPRTFReadList::Get(TWPRTFProps* props, int32_t level) {
+    if (level < 1 || level > int32_t(FListLevel.size()) || !props) return 0;
+    if (FUsedAs[size_t(level - 1)] == 0) {
+        TWPRTFNumberStyleCollection* nums = props->NumberStyles();
+        if (!nums) return 0;
+        int32_t group = 0;
+        if (FListLevel.size() >= 2) {
+            // A group of its own, never one the document already uses.
+            group = props->NewOutlineGroup();
+            for (bool taken = true; taken;) {
+                taken = false;
+                for (int i = 0; i < nums->Count() && !taken; ++i)
+                    if (nums->Items(i) && nums->Items(i)->Group() == group) taken = true;
+                if (taken) group = props->NewOutlineGroup();
+            }
+        }
+        for (size_t k = 1; k <= FListLevel.size(); ++k) {
+            TWPRTFNumberingStyle* e = group > 0
+                                          ? nums->AddOutlineStyle(group, int32_t(k))
+                                          : static_cast<TWPRTFNumberingStyle*>(nums->Add(QString()));
+            if (!e) continue;
+            e->_RTF_ID = FListID;
+            e->SetGroup(group);
+            e->TextStyle()->TWPTextStyle::Assign(FListLevel[k - 1].get());
+            if (group > 0) {
+                e->SetLevelInGroup(int32_t(k));
+                e->TextStyle()->ASet(WPAT_NumberLevel, int32_t(k));
+            } else {
+                e->SetLevelInGroup(0);
+                e->TextStyle()->ADel(WPAT_NumberLevel);
+            }
+            e->SetName(QStringLiteral("Outline_") + QString::number(k));
+            FUsedAs[k - 1] = e->id();
+        }
+    }
+    return FUsedAs[size_t(level - 1)];
+}
+
+int32_t TWPRTFReader::ListStyleOfOverride(int32_t ls) {
+    const int32_t index = FListOverrideOfLS.value(ls, -1);
+    if (index < 0 || index >= int32_t(FListOverrides.size())) return 0;
+    TWPRTFReadListOverride& o = FListOverrides[size_t(index)];
+    if (!o.List) return 0;
+    o.UsedInDoc = true;
+    return o.List->Get(FRTFProps, 1);
+}
+
+void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
+    if (Dest() == rdsListOverride && !FListOverrides.empty()) {
+        TWPRTFReadListOverride& o = FListOverrides.back();
+        if (id == 512) { // listid, levelid
+            for (auto& list : FListsDefs)
+                if (list->FListID == v) {
+                    o.List = list.get();
+                    o.DefaultLevel = ++list->FMappingNumber;
+                }
+        } else if (id == 531 && v >= 1) {
+            // The number the text uses for this override.
+            FListOverrideOfLS.insert(v, int32_t(FListOverrides.size()) - 1);
+        }
+        return;
+    }
+    if (Dest() == rdsList && FCurrentList) {
+        if (id == 512) FCurrentList->FListID = v;
+        if (id == 516) FCurrentList->FRestartSection = v > 0;
+        if (id == 515) FCurrentList->FListSimple = v != 0;
+        return;
+    }
+    if (Dest() == rdsListLevel && FCurrentList && FCurrentList->CurrentStyle()) {
+        TWPTextStyle* level = FCurrentList->CurrentStyle();
+        switch (id) {
+        case 518: level->ASet(WPAT_Number_STARTAT, v); break;
+        case 519: level->ASet(WPAT_NumberMode, Sat(int64_t(v) + 1)); break;
+        case 520: level->ASet(WPAT_Number_ALIGN, v); break;
+        case 524: level->ASet(WPAT_NumberINDENT, v); break;
+        case 525: level->ASet(WPAT_Number_SPACE, v); break;
+        case 521: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 1); break;
+        case 522: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 2); break;
+        case 523: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 4); break;
+        case 527: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 32); break;
+        case 528: if (v >= 1) level->ASetAdd(WPAT_NumberFLAGS, 64); break;
+        case 526:
+            if (v == 1) level->ASetAdd(WPAT_NumberFLAGS, 8);
+            if (v == 2) level->ASetAdd(WPAT_NumberFLAGS, 16);
+            break;
+        default: break;
+        }
+        return;
+    }
+    if (id == 531) { // ls
+        if (v == 0) {
+            if (FReadingStyle) {
+                FReadingStyle->ADel(WPAT_NumberStyle);
+            } else {
+                if (TParagraph* p = ParForAttr()) p->ADel(WPAT_NumberStyle);
+                FStack->ADel(WPAT_NumberStyle);
+            }
+        } else if (v >= 1) {
+            const int32_t style = ListStyleOfOverride(v);
+            if (style == 0) return; // no such override
+            if (FReadingStyle) {
+                FReadingStyle->ASet(WPAT_NumberStyle, style);
+            } else {
+                PrepareParagraph();
+                if (TParagraph* p = ParForAttr()) {
+                    p->ASet(WPAT_NumberStyle, style);
+                    if (!FPNGroup.Reading) p->ADel(WPAT_NumberFLAGS);
+                }
+                FStack->ASet(WPAT_NumberStyle, style);
+            }
+        }
+        FCurrentListNr = v;
+        return;
+    }
+    if (id == 532) { // ilvl
+        const int32_t level = std::clamp(v, 0, 8) + 1;
+        if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_NumberLevel, level);
+        } else {
+            if (TParagraph* p = ParForAttr()) p->ASet(WPAT_NumberLevel, level);
+            FStack->ASet(WPAT_NumberLevel, level);
+        }
+    }
+}
+
+// ---- style sheet ---------------------------------------------------------------
+
+void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
+    TWPRTFReadStyle* entry = FReadingStyle && FStyleSheet && FStack->InStyleDef &&
+                                     Dest() == rdsStyleSheet
+                                 ? FStyleSheet->Last()
+                                 : nullptr;
+    switch (id) {
+    case 500: // s
+        if (entry) {
+            FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
+            entry->FKind = 0;
+        } else if (!FReadingStyle && !FOptNoParStyles) {
+            const int32_t styleId = value == 0 || !FStyleSheet ? 0 : FStyleSheet->Get(value);
+            FStack->ParNrStyle = value;
+            FStack->ASetBaseStyle(styleId);
+            if (TParagraph* p = ParForAttr()) p->ASetBaseStyle(styleId);
+            // A style that raises or lowers its text takes that bit off the
+            // characters that follow, so that they show the style's.
+            if (TWPTextStyle* style = FStack->ABaseStyle()) {
+                int32_t on = 0;
+                if (style->AGetInherited(WPAT_CharStyleON, on) && (on & (kSuper | kSub))) {
+                    if (on & kSuper) Attr().UndefineStyle(afsSuper, false);
+                    if (on & kSub) Attr().UndefineStyle(afsSub, false);
+                    ApplyCharAttr();
+                }
+            }
+            if (value != 0) FParStyleSeen = true;
+        }
+        break;
+    case 501: // cs
+        if (entry) {
+            FStyleSheet->SetNum(FStyleSheet->Count() - 1, value);
+            entry->FKind = 2;
+        } else if (!FReadingStyle && !FOptNoCharStyles && !LoadOpt(loNoCharStyles) &&
+                   FStyleSheet) {
+            Attr().SetCharStyleSheet(FStyleSheet->Get(value));
+            ApplyCharAttr();
+        }
+        break;
+    case 506:
+        if (entry && value >= 1) entry->FBasedOn = value;
+        break;
+    case 507:
+        if (entry && value >= 1) entry->FNext = value;
+        break;
+    case 585:
+        if (entry && value >= 1) entry->FIsDefault = true;
+        break;
+    case 505:
+    case 508:
+    case 510:
+        if (entry && value >= 1)
+            entry->FStyle->ASetAdd(WPAT_STYLE_FLAGS, id == 505 ? 512 : id == 508 ? 64 : 32);
+        break;
+    default: // "ds", "fn"
+        break;
+    }
+}
+
+// ---- old-style numbering ------------------------------------------------------
+
+void TWPRTFReader::SetNumberAttr(uint8_t code, int32_t value, bool prepare) {
+    if (FReadingStyle) {
+        FReadingStyle->ASet(code, value);
+        return;
+    }
+    if (prepare) PrepareParagraph();
+    SetParAttr(code, value);
+}
+
+void TWPRTFReader::PNCommand(int32_t id, int32_t v) {
+    if (LoadOpt(loIgnoreNumberDefs)) return;
+    TWPCurrentPNGroup& g = FPNGroup;
+    const bool inGroup = g.Reading;
+    switch (id) {
+    case 533: // pnlvl, pnlvlbody
+        if (inGroup) {
+            if (v >= 1 && v <= 9) g.LEVEL = v;
+        } else {
+            SetNumberAttr(WPAT_NumberStyle, 0, false);
+            SetNumberAttr(WPAT_NumberLevel, v, false);
+            if (!FReadingStyle) DelParAttr(WPAT_NumberFLAGS);
+        }
+        break;
+    case 534:
+        if (inGroup)
+            g.MODE = v;
+        else
+            SetNumberAttr(WPAT_NumberMode, v, false);
+        break;
+    case 535:
+        if (inGroup)
+            g.INDENT = v;
+        else
+            SetNumberAttr(WPAT_NumberINDENT, v, false);
+        break;
+    case 536: { // pnf
+        if (v < 0 || v > 31999) break;
+        if (inGroup) {
+            g.FONT = v;
+        } else if (FontNr(v) >= 0) {
+            SetNumberAttr(WPAT_NumberFONT, FontNr(v), false);
+        }
+        auto it = FFonts.constFind(v);
+        if (it != FFonts.constEnd() && it->CodePage > 0) {
+            FCurrentCodePage = it->CodePage;
+            FStack->FCurrentCodePage = FCurrentCodePage;
+        }
+        break;
+    }
+    case 537: // pnfs
+        if (v < 0 || v > 500) break;
+        if (inGroup)
+            g.FONTSIZE = v / 2;
+        else
+            SetNumberAttr(WPAT_NumberFONTSIZE, v * 50, false);
+        break;
+    case 538:
+        if (inGroup) {
+            g.FLAGS |= v;
+        } else if (FReadingStyle) {
+            FReadingStyle->ASetAdd(WPAT_NumberFLAGS, v);
+        } else {
+            PrepareParagraph();
+            SetParAttrAdd(WPAT_NumberFLAGS, v);
+        }
+        break;
+    case 539:
+        if (inGroup) {
+            g.STARTAT = v;
+        } else if (FReadingStyle) {
+            FReadingStyle->ASet(WPAT_Number_STARTAT, v);
+        } else {
+            // The next numbered paragraph starts with this number.
+            FStack->ASet(WPAT_NumberStart, v);
+            if (TParagraph* p = ParForAttr()) p->ASet(WPAT_NumberStart, v);
+        }
+        break;
+    case 540:
+        if (inGroup) break;
+        if (FReadingStyle) {
+            FReadingStyle->ASetAdd(WPAT_NumberFLAGS, 2048);
+        } else {
+            PrepareParagraph();
+            if (TParagraph* p = ParForAttr()) p->ASetAdd(WPAT_NumberFLAGS, 2048);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TWPRTFReader::ClosePNText(bool after) {
+    const QString text = FCurrentString;
+    FCurrentString.clear();
+    if (FPNGroup.Reading) {
+        (after ? FPNTEXTA : FPNTEXTB) = text;
+        return;
+    }
+    const uint8_t code = after ? WPAT_NumberTEXTA : WPAT_NumberTEXTB;
+    const int32_t nr = FRTFProps->AStringToNumber(text);
+    if (FReadingStyle)
+        FReadingStyle->ASet(code, nr);
+    else if (TParagraph* p = ParForAttr())
+        p->ASet(code, nr);
+}
+
+void TWPRTFReader::ClosePNGroup() {
+    if (!FPNGroup.Reading) return;
+    const TWPCurrentPNGroup g = FPNGroup;
+    FPNGroup.Reading = false;
+    const QString textA = FPNTEXTA, textB = FPNTEXTB;
+    FPNTEXTA.clear();
+    FPNTEXTB.clear();
+    if (OptNoNumStyles()) return;
+    TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
+    if (!nums) return;
+    TWPNumberStyle kind = NumberStyleOfMode(g.MODE);
+    const int32_t fontIndex = g.FONT > 0 ? FontNr(g.FONT) : -1;
+    const QString font = fontIndex >= 0 ? FRTFProps->GetFontName(fontIndex) : QString();
+    if (kind == wp_none && TWPRTFProps::_FontIsSymbol(font)) kind = wp_bullet;
+    if (FReadingStyle) {
+        if (kind == wp_none) return;
+        const int32_t style = nums->AddNumberStyle(kind, textB, textA, font, g.INDENT, g.FONTSIZE,
+                                                   (g.FLAGS & 2) != 0, 0, 0);
+        FReadingStyle->ASet(WPAT_NumberStyle, style);
+        FReadingStyle->ASet(WPAT_NumberLevel, g.LEVEL);
+        return;
+    }
+    if (kind == wp_none) kind = wp_1;
+    const int32_t style = nums->AddNumberStyle(kind, textB, textA, font, g.INDENT, g.FONTSIZE,
+                                               (g.FLAGS & 2) != 0, 0, 0);
+    PrepareParagraph();
+    if (TParagraph* p = ParForAttr()) {
+        p->ASet(WPAT_NumberStyle, style);
+        p->ASet(WPAT_NumberLevel, g.LEVEL);
+    }
+}
+
+} // namespace verbora

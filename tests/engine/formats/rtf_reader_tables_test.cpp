@@ -1,0 +1,799 @@
+// The RTF reader's tables (row by row rebuild, one-table decision, nesting,
+// repairs), the row and cell words, the style-sheet words and the list and
+// numbering words, hostile table input, and the failure reports.
+#include "format_fixture.h"
+
+#include "engine/document/text_block.h"
+#include "engine/formats/rtf_reader.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/number_styles.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "engine/model/style_sheet.h"
+#include "engine/model/text_obj.h"
+#include "platform/wp_exception.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+// The tree of a paragraph chain: T table, R row, C cell (a paragraph with
+// paprIsTable), P other paragraphs; text in quotes, children in brackets.
+// Bookmarks show as {+A} and {-A}.
+QString Tree(TParagraph* first) {
+    QString out;
+    for (TParagraph* p = first; p; p = p->NextPar()) {
+        if (!out.isEmpty()) out += QLatin1Char(',');
+        out += p->ParagraphType() == wpIsTable      ? QStringLiteral("T")
+               : p->ParagraphType() == wpIsTableRow ? QStringLiteral("R")
+               : p->prop.contains(paprIsTable)      ? QStringLiteral("C")
+                                                    : QStringLiteral("P");
+        QString text;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            if (!p->IsCharObject(i)) {
+                text += QChar(p->CharItem[size_t(i)]);
+            } else if (TWPTextObj* o = p->GetObjectRef(i)) {
+                text += QStringLiteral("{%1%2}")
+                            .arg(o->Mode().contains(wpobjIsClosing) ? QLatin1Char('-')
+                                                                    : QLatin1Char('+'))
+                            .arg(o->Name());
+            }
+        }
+        if (!text.isEmpty()) out += QLatin1Char('\'') + text + QLatin1Char('\'');
+        if (p->ChildPar()) out += QLatin1Char('[') + Tree(p->ChildPar()) + QLatin1Char(']');
+    }
+    return out;
+}
+
+QStringList* g_debugLines = nullptr;
+void CatchDebug(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (g_debugLines) g_debugLines->append(text);
+}
+
+// Collects the debug log while it lives.
+struct DebugLog {
+    DebugLog() {
+        g_debugLines = &lines;
+        old = qInstallMessageHandler(CatchDebug);
+    }
+    ~DebugLog() {
+        qInstallMessageHandler(old);
+        g_debugLines = nullptr;
+    }
+    bool Has(const QString& start) const {
+        for (const QString& l : lines)
+            if (l.startsWith(start)) return true;
+        return false;
+    }
+    QStringList lines;
+    QtMessageHandler old = nullptr;
+};
+
+class RTFReaderTables : public ::testing::Test {
+protected:
+    // Reads into a fresh document (or the given one) with the reader itself,
+    // so that its table levels can be asked; status messages are collected.
+    TWPRTFDataBlock* Read(const QByteArray& rtf, const QString& options = QStringLiteral("RTF"),
+                          bool freshDocument = true) {
+        if (freshDocument || !doc) doc = std::make_unique<Document>();
+        status.clear();
+        doc->doc.OnStatus = [this](TWPRTFDataCollectionBase*, int32_t code, const QString& msg,
+                                   uint32_t) { status.append(QString::number(code) + ':' + msg); };
+        reader = std::make_unique<TWPRTFReader>(&doc->doc);
+        reader->SetOptions(options);
+        QByteArray copy = rtf;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader->Parse(&buf);
+        if (block) block->SetKind(wpIsBody);
+        return block;
+    }
+    QString ReadTree(const QByteArray& rtf, const QString& options = QStringLiteral("RTF")) {
+        TWPRTFDataBlock* b = Read(rtf, options);
+        return b ? Tree(b->_FFirstPar()) : QString();
+    }
+    TParagraph* First() { return doc->body() ? doc->body()->_FFirstPar() : nullptr; }
+    // The first paragraph of the given kind in document order.
+    TParagraph* Find(TWPParagraphType type, int nth = 0) {
+        for (TParagraph* p = First(); p; p = p->globalnext())
+            if (p->ParagraphType() == type && nth-- == 0) return p;
+        return nullptr;
+    }
+    TParagraph* Cell(int nth) {
+        for (TParagraph* p = First(); p; p = p->globalnext())
+            if (p->prop.contains(paprIsTable) && p->ParagraphType() == wpIsSTDPar && nth-- == 0)
+                return p;
+        return nullptr;
+    }
+    QString StyleName(int32_t id) {
+        TWPRTFStyleElement* e = doc->props()->ParStyles()->GetStyle(id);
+        return e ? e->Name() : QString();
+    }
+    TWPRTFNumberingStyle* Numbering(TParagraph* p) {
+        const int32_t id = p ? p->AGetDef(WPAT_NumberStyle, 0) : 0;
+        return id ? dynamic_cast<TWPRTFNumberingStyle*>(doc->props()->NumberStyles()->GetStyle(id))
+                  : nullptr;
+    }
+
+    testing::FormatUnits units;
+    std::unique_ptr<Document> doc;
+    std::unique_ptr<TWPRTFReader> reader;
+    QStringList status;
+};
+
+// Two-cell rows: a definition with the right edges and the cell texts.
+QByteArray Row(int left, int edge1, int edge2, const char* a, const char* b,
+               const char* extra = "") {
+    return QByteArray("\\trowd\\trleft") + QByteArray::number(left) + extra + "\\cellx" +
+           QByteArray::number(edge1) + "\\cellx" + QByteArray::number(edge2) + "\\pard\\intbl " +
+           a + "\\cell " + b + "\\cell\\row";
+}
+
+// ---- building the tree ---------------------------------------------------------
+
+TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"same width and left: one table",
+         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4000, "C", "D") +
+             "\\pard after\\par}",
+         "T[R[C'A',C'B'],R[C'C',C'D']],P'after'"},
+        {"a row 21 twips wider starts a second table right after",
+         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4021, "C", "D") +
+             "\\pard after\\par}",
+         "T[R[C'A',C'B']],T[R[C'C',C'D']],P'after'"},
+        {"20 twips wider still joins",
+         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4020, "C", "D") + "\\pard x}",
+         "T[R[C'A',C'B'],R[C'C',C'D']],P'x'"},
+        {"another left position starts a second table",
+         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(100, 2100, 4100, "C", "D") + "\\pard x}",
+         "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
+        {"text before the table stays a paragraph of its own",
+         "{\\rtf1 before\\par " + Row(0, 2000, 4000, "A", "B") + "\\pard x}",
+         "P'before',T[R[C'A',C'B']],P'x'"},
+        {"a document that ends with a table gets an empty last paragraph",
+         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "}", "T[R[C'A',C'B']],P"},
+        {"a paragraph end after the table ends an empty paragraph",
+         "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "\\pard\\par after}",
+         "T[R[C'A',C'B']],P,P'after'"},
+        {"further paragraphs of a cell are its children",
+         "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\par A2\\par A3\\cell B\\cell\\row"
+         "\\pard x}",
+         "T[R[C'A'[P'A2',P'A3'],C'B']],P'x'"},
+        {"empty cells are made too",
+         "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl\\cell\\cell\\row\\pard x}",
+         "T[R[C,C]],P'x'"},
+        {"a definition repeated before the row end changes nothing",
+         "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell"
+         "{\\trowd\\cellx2000\\cellx4000\\row}\\pard x}",
+         "T[R[C'A',C'B']],P'x'"},
+        {"a table inside a cell by itap 2",
+         "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl outer\\par\\pard\\intbl\\itap2 inner\\nestcell"
+         "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
+         "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
+         "T[R[C'outer'[T[R[C'inner']]]]],P'x'"},
+        {"text after a nested table stays in the outer cell",
+         "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 inner\\nestcell"
+         "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
+         "\\pard\\intbl\\itap1 tail\\cell\\row\\pard x}",
+         "T[R[C[T[R[C'inner']],P'tail']]],P'x'"},
+        {"two nested cells in one nested row",
+         "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
+         "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+         "\\pard\\intbl\\itap1\\cell\\row\\pard x}",
+         "T[R[C[T[R[C'a',C'b']]]]],P'x'"},
+        {"a bookmark before the first cell lands in the cell",
+         "{\\rtf1 \\trowd\\cellx2000{\\*\\bkmkstart A}\\pard\\intbl x{\\*\\bkmkend A}\\cell\\row"
+         "\\trowd\\cellx2000{\\*\\bkmkstart B}{\\*\\bkmkend B}\\pard\\intbl y\\cell\\row\\pard z}",
+         "T[R[C'{+A}x{-A}'],R[C'{+B}{-B}y']],P'z'"},
+        {"tblstart and tblend keep two tables apart",
+         "{\\rtf1 \\pard\\tblstart0 " + Row(0, 2000, 4000, "A", "B") +
+             "\\tblend0\\pard\\tblstart0 " + Row(0, 2000, 4000, "C", "D") + "\\tblend0\\pard x}",
+         "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
+        {"a header group with a table leaves the body table alone",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
+         "\\cell\\row}\\cell\\row\\pard x}",
+         "T[R[C'A']],P'x'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
+}
+
+TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {
+    // itap 2000000000 and one letter: one table level per nesting step up to
+    // the cap, not two billion.
+    DebugLog log;
+    const auto start = std::chrono::steady_clock::now();
+    const QString tree = ReadTree("{\\rtf1 \\pard\\intbl\\itap2000000000 x\\nestcell\\nestrow}");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(log.Has(QStringLiteral("RTFReader: Table nesting above 64 at "))) << S(log.lines.join('|'));
+    ASSERT_NE(First(), nullptr);
+    int depth = 0;
+    for (TParagraph* p = First(); p; p = p->ChildPar())
+        if (p->ParagraphType() == wpIsTable) ++depth;
+    EXPECT_EQ(depth, TWPRTFReader::kMaxTableLevels);
+    EXPECT_TRUE(tree.contains(QStringLiteral("C'x'")));
+    // "tblstart" counts up to the same cap.
+    EXPECT_NO_THROW(ReadTree("{\\rtf1 " + QByteArray("\\tblstart0 ").repeated(200) + "x}"));
+}
+
+// ---- row and cell words ----------------------------------------------------------
+
+TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
+    struct Case {
+        const char* what;
+        QByteArray words; // in the row definition of a two-cell row
+        QString options;
+        TParOneProp prop; // expected on the row; paprNewPage = none
+        uint8_t code;     // expected attribute of the row (0: none)
+        int32_t value;
+    };
+    const QString rtf = QStringLiteral("RTF");
+    const Case cases[] = {
+        {"trhdr", "\\trhdr", rtf, paprIsHeader, 0, 0},
+        {"trfooter", "\\trfooter", rtf, paprIsFooter, 0, 0},
+        {"trhidden", "\\trhidden", rtf, paprIsCollapsed, 0, 0},
+        {"trautofit", "\\trautofit1", rtf, paprAutoFit, 0, 0},
+        {"rtlrow", "\\rtlrow", rtf, paprRightToLeft, 0, 0},
+        {"trkeep", "\\trkeep", rtf, paprNewPage, WPAT_ParKeep, 1},
+        {"trkeepfollow", "\\trkeepfollow", rtf, paprNewPage, WPAT_ParKeepN, 1},
+        {"trrh -400: exact height", "\\trrh-400", rtf, paprNewPage, WPAT_BoxMaxHeight, 400},
+        {"trrh -400: exact height (min)", "\\trrh-400", rtf, paprNewPage, WPAT_BoxMinHeight, 400},
+        {"trrh 300: minimum height", "\\trrh300", rtf, paprNewPage, WPAT_BoxMinHeight, 300},
+        {"trgaph: left padding", "\\trgaph108", rtf, paprNewPage, WPAT_PaddingLeft, 108},
+        {"trgaph: right padding", "\\trgaph108", rtf, paprNewPage, WPAT_PaddingRight, 108},
+        {"trpaddt with its unit", "\\trpaddft3\\trpaddt55", rtf, paprNewPage, WPAT_PaddingTop, 55},
+        {"trspdb with its unit", "\\trspdfb3\\trspdb33", rtf, paprNewPage, WPAT_CellSpaceB, 33},
+    };
+    for (const Case& c : cases) {
+        Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}", c.options);
+        TParagraph* row = Find(wpIsTableRow);
+        ASSERT_NE(row, nullptr) << c.what;
+        if (c.prop != paprNewPage) EXPECT_TRUE(row->prop.contains(c.prop)) << c.what;
+        if (c.code) EXPECT_EQ(row->AGetDef(c.code, -1), c.value) << c.what;
+    }
+    // What does not hold.
+    struct Absent {
+        const char* what;
+        QByteArray words;
+        QString options;
+        TParOneProp prop;
+        uint8_t code;
+    };
+    const Absent absent[] = {
+        {"ltrrow after rtlrow", "\\rtlrow\\ltrrow", rtf, paprRightToLeft, 0},
+        {"-ignorerowheight", "\\trrh-400", QStringLiteral("RTF-ignorerowheight"), paprNewPage,
+         WPAT_BoxMaxHeight},
+        {"-ignorerowheight (min)", "\\trrh-400", QStringLiteral("RTF-ignorerowheight"), paprNewPage,
+         WPAT_BoxMinHeight},
+        {"trrh 300: no maximum", "\\trrh300", rtf, paprNewPage, WPAT_BoxMaxHeight},
+        {"trpaddt without its unit", "\\trpaddt55", rtf, paprNewPage, WPAT_PaddingTop},
+    };
+    for (const Absent& c : absent) {
+        Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}", c.options);
+        TParagraph* row = Find(wpIsTableRow);
+        ASSERT_NE(row, nullptr) << c.what;
+        if (c.prop != paprNewPage) EXPECT_FALSE(row->prop.contains(c.prop)) << c.what;
+        if (c.code) EXPECT_EQ(row->AGetDef(c.code, -1), -1) << c.what;
+    }
+}
+
+TEST_F(RTFReaderTables, CellWordsGiveCellAttributes) {
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        QString options;
+        int cell;
+        uint8_t code; // 0: check the property
+        int32_t value;
+        TParOneProp prop;
+        bool has;
+    };
+    const QString rtf = QStringLiteral("RTF");
+    auto two = [](const char* c1, const char* c2) {
+        return "{\\rtf1 \\trowd" + QByteArray(c1) + "\\cellx2000" + c2 +
+               "\\cellx4000\\pard\\intbl A\\cell B\\cell\\row\\pard x}";
+    };
+    const Case cases[] = {
+        {"cellx widths", two("", ""), rtf, 1, WPAT_COLWIDTH, 2000, paprNewPage, true},
+        {"cellx below the last edge gives 30",
+         "{\\rtf1 \\trowd\\trleft-108\\cellx2000\\cellx1900\\pard\\intbl A\\cell B\\cell\\row}", rtf,
+         1, WPAT_COLWIDTH, 30, paprNewPage, true},
+        {"first width from trleft", "{\\rtf1 \\trowd\\trleft-108\\cellx2000\\cellx4000\\pard\\intbl"
+                                    " A\\cell B\\cell\\row}",
+         rtf, 0, WPAT_COLWIDTH, 2108, paprNewPage, true},
+        {"version 5.1 measures from 0",
+         "{\\rtf1{\\*\\generator Verbora_5.1;}\\trowd\\trleft500\\cellx2000\\cellx4000\\pard\\intbl"
+         " A\\cell B\\cell\\row}",
+         rtf, 0, WPAT_COLWIDTH, 2000, paprNewPage, true},
+        {"clftsWidth 2: percent", two("\\clftsWidth2\\clwWidth2500", ""), rtf, 0, WPAT_COLWIDTH_PC,
+         5000, paprNewPage, true},
+        {"clftsWidth 3: twips", two("\\clftsWidth3\\clwWidth1234", ""), rtf, 0, WPAT_COLWIDTH, 1234,
+         paprNewPage, true},
+        {"clmrg", two("", "\\clmrg"), rtf, 1, 0, 0, paprColMerge, true},
+        {"clvmrg", two("\\clvmrg", ""), rtf, 0, 0, 0, paprRowMerge, true},
+        {"clvmrg under -ignorerowmerge", two("\\clvmrg", ""),
+         QStringLiteral("RTF-ignorerowmerge"), 0, 0, 0, paprRowMerge, false},
+        {"clvertalc", two("", "\\clvertalc"), rtf, 1, WPAT_VertAlignment, 1, paprNewPage, true},
+        {"clpadl with its unit", two("\\clpadfl3\\clpadl77", ""), rtf, 0, WPAT_PaddingLeft, 77,
+         paprNewPage, true},
+        {"clshdng", two("\\clshdng2500", ""), rtf, 0, WPAT_ShadingValue, 25, paprNewPage, true},
+        {"clbrdrt sets the top border flag", two("\\clbrdrt\\brdrs\\brdrw15", ""), rtf, 0,
+         WPAT_BorderFlags, 2, paprNewPage, true},
+        {"clbrdrt width", two("\\clbrdrt\\brdrs\\brdrw15", ""), rtf, 0, WPAT_BorderWidthT, 15,
+         paprNewPage, true},
+    };
+    for (const Case& c : cases) {
+        Read(c.rtf, c.options);
+        TParagraph* cell = Cell(c.cell);
+        ASSERT_NE(cell, nullptr) << c.what;
+        if (c.code)
+            EXPECT_EQ(cell->AGetDef(c.code, -1), c.value) << c.what;
+        else
+            EXPECT_EQ(cell->prop.contains(c.prop), c.has) << c.what;
+    }
+}
+
+// "clcbpat" with an entry that maps to colour 0: a given black entry gives
+// black with white text; the "auto" entry the table never gave gives no
+// background and leaves the text colour alone (white text on the page
+// could not be read).
+TEST_F(RTFReaderTables, CellBackgroundOfUnmappedColours) {
+    struct Case {
+        const char* colortbl;
+        bool background;
+        bool whiteText;
+    };
+    const Case cases[] = {
+        {"{\\colortbl\\red0\\green0\\blue0;}", true, true},
+        {"{\\colortbl;\\red255\\green0\\blue0;}", false, false},
+    };
+    for (const Case& c : cases) {
+        Read("{\\rtf1" + QByteArray(c.colortbl) +
+             "\\trowd\\clcbpat0\\cellx2000\\pard\\intbl A\\cell\\row}");
+        TParagraph* cell = Cell(0);
+        ASSERT_NE(cell, nullptr) << c.colortbl;
+        int32_t bg = 0, fg = 0;
+        EXPECT_EQ(cell->AGet(WPAT_BGColor, bg), c.background) << c.colortbl;
+        EXPECT_EQ(cell->AGet(WPAT_CharColor, fg), c.whiteText) << c.colortbl;
+        if (c.whiteText) EXPECT_EQ(fg, doc->props()->AddColor(255, 255, 255));
+    }
+    // A mapped entry is the cell's background.
+    Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\trowd\\clcbpat1\\cellx2000\\pard\\intbl A"
+         "\\cell\\row}");
+    EXPECT_EQ(Cell(0)->AGetDef(WPAT_BGColor, -1), doc->props()->AddColor(255, 0, 0));
+}
+
+TEST_F(RTFReaderTables, TheRowDefinitionIsCollected) {
+    // "trowd", "trleft" -108, "cellx" 2000, "cellx" 1900.
+    Read("{\\rtf1 \\trowd\\trleft-108\\cellx2000\\cellx1900 ");
+    const TWPRTFReadTable& t = reader->TableLevel(0)->FRowTbl;
+    EXPECT_EQ(t.CellCount, 2);
+    EXPECT_EQ(t.CellWidth[0], 2108);
+    EXPECT_EQ(t.CellWidth[1], 30);
+    EXPECT_EQ(t.CellLast, 2030);
+    EXPECT_EQ(t.AllWidth, 2138);
+    // In a file of version 5.1 "trleft" 500 starts the edges at 0.
+    Read("{\\rtf1{\\*\\generator Verbora_5.1;}\\trowd\\trleft500 ");
+    EXPECT_EQ(reader->TableLevel(0)->FRowTbl.CellLast, 0);
+    EXPECT_EQ(reader->TableLevel(0)->FRowTbl.RowLeft, 500);
+    Read("{\\rtf1 \\trowd\\trleft500 ");
+    EXPECT_EQ(reader->TableLevel(0)->FRowTbl.CellLast, 500);
+}
+
+TEST_F(RTFReaderTables, TableWidthComesFromTheRows) {
+    // A one-cell row gives its width to the table (first row only), none to
+    // the cell.
+    Read("{\\rtf1 \\trowd\\cellx3000\\pard\\intbl A\\cell\\row\\trowd\\cellx3010\\pard\\intbl B"
+         "\\cell\\row\\pard x}");
+    TParagraph* table = Find(wpIsTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(S(Tree(First())), "T[R[C'A'],R[C'B']],P'x'");
+    EXPECT_EQ(table->AGetDef(WPAT_BoxWidth, -1), 3010);
+    EXPECT_EQ(Cell(0)->AGetDef(WPAT_COLWIDTH, -1), -1);
+    EXPECT_EQ(Cell(1)->AGetDef(WPAT_COLWIDTH, -1), -1);
+    // "trleft" gives the table's left margin; "trqc" centres it.
+    Read("{\\rtf1 " + Row(300, 2300, 4300, "A", "B", "\\trqc") + "\\pard x}");
+    table = Find(wpIsTable);
+    EXPECT_EQ(table->AGetDef(WPAT_BoxMarginLeft, -1), 300);
+    EXPECT_EQ(table->AGetDef(WPAT_Box_Align, -1), 8);
+    EXPECT_EQ(table->AGetDef(WPAT_BoxWidth, -1), 4000);
+    // A width in percent.
+    Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", "\\trftsWidth2\\trwWidth2500") + "\\pard x}");
+    EXPECT_EQ(Find(wpIsTable)->AGetDef(WPAT_BoxWidth_PC, -1), 5000);
+}
+
+// ---- repairs -----------------------------------------------------------------
+
+TEST_F(RTFReaderTables, RepairsAreReported) {
+    // A row end without cell definitions: status 20 and the row still ends.
+    EXPECT_EQ(S(ReadTree("{\\rtf1 \\trowd\\pard\\intbl A\\cell\\row\\pard x}")), "T[R[C'A']],P'x'");
+    EXPECT_TRUE(status.contains(QStringLiteral("20:Cellcount = 0 in TableDepth 0")))
+        << S(status.join('|'));
+    // "tcelld" reports the cell properties word.
+    Read("{\\rtf1 \\trowd\\tcelld\\cellx1000\\pard\\intbl A\\cell\\row}");
+    EXPECT_TRUE(status.contains(QStringLiteral("20:CellProps"))) << S(status.join('|'));
+    // A row met where a table should start: the debug log names the
+    // position and reading goes on in that row's table.
+    DebugLog log;
+    const QString tree =
+        ReadTree("{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 a\\nestcell\\itap1\\itap2 b"
+                 "\\nestcell{\\*\\nesttableprops\\trowd\\cellx900\\nestrow}\\itap1\\cell\\row"
+                 "\\pard x}");
+    EXPECT_TRUE(log.Has(QStringLiteral("RTFReader: Table nesting problem:"))) << S(log.lines.join('|'));
+    EXPECT_EQ(S(tree), "T[R[C[T[R[C'a'],R[C'b']]]]],P'x'");
+}
+
+// ---- hostile tables ------------------------------------------------------------
+
+TEST_F(RTFReaderTables, HostileTablesReadInBoundedTime) {
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* tree; // nullptr: only that it reads
+    };
+    QByteArray many = "{\\rtf1 \\trowd";
+    for (int i = 1; i <= 400; ++i)
+        many += "\\cellx" + QByteArray::number(i * 10);
+    many += "\\pard\\intbl A\\cell B\\cell\\row\\pard x}";
+    const Case cases[] = {
+        {"400 cellx in one row: the row is read, the cells beyond 300 get no width", many,
+         "T[R[C'A',C'B']],P'x'"},
+        {"itap 2000000000", "{\\rtf1 \\pard\\intbl\\itap2000000000 x\\cell\\row}", nullptr},
+        {"trrh 2147483647", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh2147483647") + "}",
+         "T[R[C'A',C'B']],P"},
+        {"trrh -2147483647", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh-2147483647") + "}",
+         "T[R[C'A',C'B']],P"},
+        {"trrh -2147483648", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh-2147483648") + "}",
+         "T[R[C'A',C'B']],P"},
+        {"cellx 2147483647", "{\\rtf1 " + Row(-2147483647, 2147483647, 2147483647, "A", "B") + "}",
+         "T[R[C'A',C'B']],P"},
+        {"cellx -2147483647", "{\\rtf1 " + Row(2147483647, -2147483647, -2147483647, "A", "B") + "}",
+         "T[R[C'A',C'B']],P"},
+        {"trwWidth and clwWidth at the limits",
+         "{\\rtf1 \\trowd\\trftsWidth2\\trwWidth2147483647\\clftsWidth2\\clwWidth2147483647"
+         "\\cellx100\\pard\\intbl A\\cell\\row}",
+         "T[R[C'A']],P"},
+        {"rows without any definition", "{\\rtf1 " + QByteArray("\\row\\cell\\nestrow\\nestcell").repeated(500) + "}",
+         nullptr},
+        {"cell words outside a table", "{\\rtf1 \\cellx100\\clmrg\\clvmrg\\trrh5\\clcbpat3 x}", "P'x'"},
+        {"many nested rows", "{\\rtf1 " + QByteArray("\\pard\\intbl\\itap60 x\\nestcell").repeated(300) + "}",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        QString tree;
+        ASSERT_NO_THROW(tree = ReadTree(c.rtf)) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+        if (c.tree) EXPECT_EQ(S(tree), c.tree) << c.what;
+    }
+    // The 400-cell row: positions 0..300 were collected, the rest ignored.
+    Read(many);
+    EXPECT_EQ(Cell(0)->AGetDef(WPAT_COLWIDTH, -1), 10);
+    Read("{\\rtf1 \\trowd" + QByteArray("\\cellx5").repeated(400) + " ");
+    EXPECT_EQ(reader->TableLevel(0)->FRowTbl.CellCount, TWPRTFReadTable::kMaxCell + 1);
+}
+
+// ---- styles ----------------------------------------------------------------------
+
+TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
+    const QByteArray sheet =
+        "{\\stylesheet{\\s0 Normal;}{\\s5\\sbasedon0\\snext6\\li500 Heading;}"
+        "{\\s6\\sbasedon5\\sdefault Body;}{\\s7\\super Raised;}{\\*\\cs10\\b Strong;}}";
+    Read("{\\rtf1 " + sheet + "\\pard\\s5 title\\par\\pard\\s6 body\\par}");
+    TParagraph* p = First();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(S(StyleName(p->Style())), "Heading");
+    EXPECT_EQ(S(StyleName(p->NextPar()->Style())), "Body");
+    // Links are made at the end.
+    TWPRTFStyleCollection* styles = doc->props()->ParStyles();
+    TWPRTFStyleElement* heading = styles->FindStyle(QStringLiteral("Heading"));
+    TWPRTFStyleElement* body = styles->FindStyle(QStringLiteral("Body"));
+    ASSERT_TRUE(heading && body);
+    EXPECT_EQ(S(heading->NextStyleName()), "Body");
+    EXPECT_EQ(S(heading->TextStyle()->ABaseStyleName()), ""); // "sbasedon" 0 names none
+    EXPECT_EQ(S(body->TextStyle()->ABaseStyleName()), "Heading");
+    EXPECT_TRUE(body->IsDefault());
+    EXPECT_FALSE(heading->IsDefault());
+
+    // A style that switches superscript on takes that bit off the current
+    // characters (they show the style's); another style leaves it.
+    struct SuperCase {
+        const char* style;
+        bool explicitSuper;
+    };
+    for (const SuperCase& c : {SuperCase{"\\s7", false}, SuperCase{"\\s5", true}}) {
+        Read("{\\rtf1 " + sheet + "\\pard\\super a" + c.style + " b}");
+        TParagraph* q = First();
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(q->CharCount, 2);
+        TWPStoredCharAttrInterface a(doc->props());
+        a.SetCharAttr(q->CharAttr[1] & 0x00FFFFFFu);
+        int32_t mask = 0, on = 0;
+        a.GetIntValue(WPAT_CharStyleMask, mask);
+        a.GetIntValue(WPAT_CharStyleON, on);
+        EXPECT_EQ((mask & on & 16) != 0, c.explicitSuper) << c.style;
+        if (!c.explicitSuper) EXPECT_EQ(mask & 16, 0) << c.style;
+    }
+
+    // "cs" gives a character style unless "-nocharstyles".
+    for (const bool off : {false, true}) {
+        Read("{\\rtf1 " + sheet + "\\pard{\\cs10 x}}",
+             off ? QStringLiteral("RTF-nocharstyles") : QStringLiteral("RTF"));
+        TParagraph* q = First();
+        ASSERT_NE(q, nullptr);
+        TWPStoredCharAttrInterface a(doc->props());
+        a.SetCharAttr(q->CharAttr[0] & 0x00FFFFFFu);
+        int32_t cs = 0;
+        const bool has = a.GetIntValue(WPAT_CharStyleSheet, cs) && cs != 0;
+        EXPECT_EQ(has, !off);
+        if (has) EXPECT_EQ(S(StyleName(cs)), "Strong");
+    }
+}
+
+TEST_F(RTFReaderTables, StyleFlagsAndCreationOptions) {
+    struct Flag {
+        const char* word;
+        int32_t bit;
+    };
+    for (const Flag& f : {Flag{"\\additive1", 512}, Flag{"\\shidden1", 64}, Flag{"\\autoupd1", 32},
+                          Flag{"\\additive0", 0}}) {
+        Read("{\\rtf1{\\stylesheet{\\s1" + QByteArray(f.word) + " Flagged;}}x}");
+        TWPRTFStyleElement* e = doc->props()->ParStyles()->FindStyle(QStringLiteral("Flagged"));
+        ASSERT_NE(e, nullptr) << f.word;
+        EXPECT_EQ(e->TextStyle()->AGetDef(WPAT_STYLE_FLAGS, 0), f.bit) << f.word;
+    }
+    // "-onlyusedstyles" makes only the styles used.
+    const QByteArray three = "{\\rtf1{\\stylesheet{\\s1 One;}{\\s2 Two;}{\\s3 Three;}}\\pard\\s2 x}";
+    for (const bool only : {false, true}) {
+        Read(three, only ? QStringLiteral("RTF-onlyusedstyles") : QStringLiteral("RTF"));
+        TWPRTFStyleCollection* styles = doc->props()->ParStyles();
+        EXPECT_EQ(styles->FindStyle(QStringLiteral("One")) == nullptr, only);
+        EXPECT_NE(styles->FindStyle(QStringLiteral("Two")), nullptr);
+        EXPECT_EQ(styles->FindStyle(QStringLiteral("Three")) == nullptr, only);
+    }
+    // "-dontoverwritestyles" keeps a style of the same name as it is.
+    for (const bool keep : {true, false}) {
+        doc = std::make_unique<Document>();
+        TWPRTFStyleElement* existing = doc->props()->ParStyles()->Add(QStringLiteral("Heading"));
+        existing->TextStyle()->ASet(WPAT_IndentLeft, 100);
+        Read("{\\rtf1{\\stylesheet{\\s1\\li500 Heading;}}\\pard\\s1 x}",
+             keep ? QStringLiteral("RTF-dontoverwritestyles") : QStringLiteral("RTF"), false);
+        TWPRTFStyleElement* used = doc->props()->ParStyles()->GetStyle(First()->Style());
+        ASSERT_NE(used, nullptr);
+        if (keep) EXPECT_EQ(used, existing);
+        EXPECT_EQ(used->TextStyle()->AGetDef(WPAT_IndentLeft, 0), keep ? 100 : 500);
+    }
+}
+
+// ---- lists -----------------------------------------------------------------------
+
+QByteArray ListTable(int levels, const char* levelWords = "\\levelnfc0") {
+    QByteArray list = "{\\*\\listtable{\\list\\listtemplateid1";
+    for (int i = 0; i < levels; ++i)
+        list += "{\\listlevel" + QByteArray(levelWords) + "{\\leveltext\\'02\\'0" +
+                QByteArray::number(i) + ".;}}";
+    return list + "\\listid77}}{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}";
+}
+
+TEST_F(RTFReaderTables, ListsBecomeNumberingStyles) {
+    // Three levels used through "ls": Outline_1 .. Outline_3 in one new group.
+    Read("{\\rtf1 " + ListTable(3) + "\\pard\\ls1\\ilvl0 a\\par\\pard\\ls1\\ilvl2 b\\par"
+                                      "\\pard\\ls1\\ls0 c\\par}");
+    TParagraph* a = First();
+    ASSERT_NE(a, nullptr);
+    TWPRTFNumberingStyle* n = Numbering(a);
+    ASSERT_NE(n, nullptr);
+    const int32_t group = n->Group();
+    EXPECT_GT(group, 0);
+    TWPRTFNumberStyleCollection* nums = doc->props()->NumberStyles();
+    QStringList names;
+    for (int i = 0; i < nums->Count(); ++i)
+        if (nums->Items(i)->Group() == group) {
+            names.append(nums->Items(i)->Name());
+            EXPECT_EQ(nums->Items(i)->TextStyle()->AGetDef(WPAT_NumberLevel, -1),
+                      nums->Items(i)->LevelInGroup());
+            // "levelnfc" 0 stores NumberMode 1.
+            EXPECT_EQ(nums->Items(i)->TextStyle()->AGetDef(WPAT_NumberMode, -1), 1);
+        }
+    EXPECT_EQ(S(names.join(',')), "Outline_1,Outline_2,Outline_3");
+    // "ilvl" n gives NumberLevel n + 1; "ls" 0 removes the numbering.
+    EXPECT_EQ(a->AGetDef(WPAT_NumberLevel, -1), 1);
+    EXPECT_EQ(a->NextPar()->AGetDef(WPAT_NumberLevel, -1), 3);
+    EXPECT_EQ(a->NextPar()->AGetDef(WPAT_NumberStyle, 0), a->AGetDef(WPAT_NumberStyle, 0));
+    EXPECT_EQ(a->NextPar()->NextPar()->AGetDef(WPAT_NumberStyle, 0), 0);
+
+    // A one-level list: a style in group 0 without NumberLevel.
+    Read("{\\rtf1 " + ListTable(1) + "\\pard\\ls1 a\\par}");
+    n = Numbering(First());
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->Group(), 0);
+    EXPECT_EQ(n->TextStyle()->AGetDef(WPAT_NumberLevel, -1), -1);
+    EXPECT_EQ(S(n->Name()), "Outline_1");
+    // An "ls" that names no override is ignored.
+    Read("{\\rtf1 " + ListTable(1) + "\\pard\\ls9 a\\par}");
+    EXPECT_EQ(First()->AGetDef(WPAT_NumberStyle, 0), 0);
+}
+
+TEST_F(RTFReaderTables, LevelWordsFillTheLevel) {
+    struct Case {
+        const char* words;
+        uint8_t code;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"\\levelnfc0", WPAT_NumberMode, 1},
+        {"\\levelnfc23", WPAT_NumberMode, 24},
+        {"\\levelstartat3", WPAT_Number_STARTAT, 3},
+        {"\\leveljc1", WPAT_Number_ALIGN, 1},
+        {"\\levelindent360", WPAT_NumberINDENT, 360},
+        {"\\levelspace120", WPAT_Number_SPACE, 120},
+        {"\\levellegal1\\levelnorestart1", WPAT_NumberFLAGS, 96},
+        {"\\levelfollow1", WPAT_NumberFLAGS, 8},
+        {"\\levelfollow2\\levelold1\\levelprev1\\levelprevspace1", WPAT_NumberFLAGS, 23},
+    };
+    for (const Case& c : cases) {
+        Read("{\\rtf1 " + ListTable(1, c.words) + "\\pard\\ls1 a\\par}");
+        TWPRTFNumberingStyle* n = Numbering(First());
+        ASSERT_NE(n, nullptr) << c.words;
+        EXPECT_EQ(n->TextStyle()->AGetDef(c.code, -1), c.value) << c.words;
+    }
+}
+
+TEST_F(RTFReaderTables, PNGroupsBecomeNumberingStyles) {
+    struct Case {
+        const char* group;
+        TWPNumberStyle kind;
+        const char* before;
+        const char* after;
+        int32_t size;
+    };
+    const Case cases[] = {
+        {"{\\pn\\pnlvlbody\\pndec{\\pntxtb (}{\\pntxta )}}", wp_1, "(", ")", 0},
+        {"{\\pn\\pnlvlblt{\\pntxtb o}}", wp_bullet, "o", "", 0},
+        {"{\\pn\\pnlvlbody\\pnucrm{\\pntxta .}}", wp_lg_i, "", ".", 0},
+        {"{\\pn\\pnlvlbody\\pnlcltr\\pnfs21}", wp_a, "", "", 10},
+        {"{\\pn\\pnlvlbody\\pncard}", wp_One, "", "", 0},
+        {"{\\pn\\pnlvlbody}", wp_1, "", "", 0}, // no kind: decimal
+    };
+    for (const Case& c : cases) {
+        Read("{\\rtf1 \\pard" + QByteArray(c.group) + "x\\par}");
+        TWPRTFNumberingStyle* n = Numbering(First());
+        ASSERT_NE(n, nullptr) << c.group;
+        EXPECT_EQ(n->Style(), c.kind) << c.group;
+        EXPECT_EQ(S(n->TextB()), c.before) << c.group;
+        EXPECT_EQ(S(n->TextA()), c.after) << c.group;
+        EXPECT_EQ(n->Size(), c.size) << c.group;
+        EXPECT_EQ(S(Tree(First())), "P'x'") << c.group;
+    }
+    // Outside a "pn" group the words go to the paragraph.
+    Read("{\\rtf1 \\pard\\pndec\\pnindent300\\pnfs20 x}");
+    EXPECT_EQ(First()->AGetDef(WPAT_NumberMode, -1), 1);
+    EXPECT_EQ(First()->AGetDef(WPAT_NumberINDENT, -1), 300);
+    EXPECT_EQ(First()->AGetDef(WPAT_NumberFONTSIZE, -1), 1000);
+}
+
+// ---- failures ------------------------------------------------------------------
+
+class FailingReader : public TWPRTFReader {
+public:
+    using TWPRTFReader::TWPRTFReader;
+    void ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) override {
+        if (ActionID == 6) throw EWPException(QStringLiteral("bold failed"));
+        TWPRTFReader::ProcessRTFCommand(ActionID, Value, SectionWord);
+    }
+};
+
+TEST_F(RTFReaderTables, AFailingCommandIsReportedAndTheLoadChangesNothing) {
+    Document d;
+    QStringList messages;
+    d.doc.OnStatus = [&messages](TWPRTFDataCollectionBase*, int32_t code, const QString& msg,
+                                 uint32_t) { messages.append(QString::number(code) + ':' + msg); };
+    QByteArray first = "{\\rtf1 Vorher \\i da\\par zwei}";
+    QBuffer in1(&first);
+    in1.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(d.doc.LoadFromStream(&in1, QStringLiteral("RTF")));
+    const QString before = testing::DumpDocument(d.doc);
+    ASSERT_TRUE(before.contains(QStringLiteral("Vorher")));
+
+    FailingReader failing(&d.doc);
+    failing.SetOptions(QStringLiteral("RTF"));
+    QByteArray second = "{\\rtf1 abc\\b x}";
+    QBuffer in2(&second);
+    in2.open(QIODevice::ReadOnly);
+    DebugLog log;
+    EXPECT_THROW(d.doc.LoadFromStream(&in2, false, QStringLiteral("RTF"), false, &failing,
+                                      QString(), QString(), QString(), 0, 0, 0, nullptr, {},
+                                      nullptr),
+                 EWPException);
+    EXPECT_TRUE(messages.contains(QStringLiteral("20:bold failed at 13"))) << S(messages.join('|'));
+    EXPECT_TRUE(log.Has(QStringLiteral("RTF Read error at position 13")));
+    EXPECT_EQ(S(testing::DumpDocument(d.doc)), S(before));
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// What the RTF writer writes of a table reads back as the same tree.
+TEST_F(RTFReaderTables, WrittenTablesReadBack) {
+    const QByteArray cases[] = {
+        "{\\rtf1 before\\par " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4000, "C", "D") +
+            "\\pard after\\par}",
+        "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl outer\\par\\pard\\intbl\\itap2 inner\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
+        "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\par A2\\cell B\\cell\\row\\pard x}",
+    };
+    for (const QByteArray& rtf : cases) {
+        const QString tree = ReadTree(rtf);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadTree(written)), S(tree)) << written.constData();
+    }
+    // The widths come back too.
+    Read(cases[0]);
+    Read(testing::WriteAs(doc->doc, QStringLiteral("RTF")));
+    ASSERT_NE(Cell(1), nullptr);
+    EXPECT_EQ(Cell(0)->AGetDef(WPAT_COLWIDTH, -1), 2000);
+    EXPECT_EQ(Cell(1)->AGetDef(WPAT_COLWIDTH, -1), 2000);
+}
+
+// A paragraph background picture ("wpbackbmp") loads from the load path with
+// its mode: bits 1 to 128 as they are, 1024 and 2048 as 256 and 512.
+TEST_F(RTFReaderTables, ParagraphBackgroundPicturesLoad) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("bild.blb")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("XYZ");
+    file.close();
+    struct Case {
+        const char* rtf;
+        bool loaded;
+        uint64_t mode;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 {\\*\\wpbackbmp1025 bild.blb}x\\par}", true, 1 | 256},
+        {"{\\rtf1 {\\*\\wpparpic2050 bild.blb}x\\par}", true, 2 | 512},
+        {"{\\rtf1 {\\*\\wpbackbmp1 fehlt.blb}x\\par}", false, 1},
+    };
+    for (const Case& c : cases) {
+        doc = std::make_unique<Document>();
+        reader = std::make_unique<TWPRTFReader>(&doc->doc);
+        reader->SetOptions(QStringLiteral("RTF"));
+        reader->FLoadPath = dir.path() + QLatin1Char('/');
+        QByteArray in = c.rtf;
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader->Parse(&buf);
+        ASSERT_NE(block, nullptr);
+        TParagraph* p = block->_FFirstPar();
+        ASSERT_NE(p, nullptr) << c.rtf;
+        auto* blob = dynamic_cast<testing::BlobObject*>(p->BackgroundImage());
+        EXPECT_EQ(blob != nullptr, c.loaded) << c.rtf;
+        if (blob) EXPECT_EQ(blob->Bytes, QByteArray("XYZ"));
+        EXPECT_EQ(p->BackgroundImageMode().bits(), c.mode) << c.rtf;
+    }
+}
+
+} // namespace
+} // namespace verbora
