@@ -24,6 +24,10 @@
 #include "platform/wp_exception.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -422,6 +426,329 @@ TEST(RichTextAttach, ADocumentWithAnotherFileNameIsAnnounced) {
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(posted(), 1);
     edit->SetRTFData(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+// ---------------------------------------------------------------------------
+
+// A component whose text has `pages` pages of 2 x 2 inches, page n showing
+// "Seite n", and a recording printer installed as the global one.
+class RichTextPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetWPNoPrinterInstalled(false);
+        kesto::platform::SetGlobalPrintDevice(&printer);
+        edit = testing::ShownEditor::Make<TWPCustomRichText>();
+    }
+    void TearDown() override {
+        edit.reset();
+        kesto::platform::SetGlobalPrintDevice(nullptr);
+        SetWPNoPrinterInstalled(true);
+    }
+    void MakePages(int pages) {
+        QStringList texts;
+        for (int i = 1; i <= pages; ++i)
+            texts << QStringLiteral("Seite %1").arg(i);
+        testing::FillAndFormat(*edit, texts, kPage, kPage, &device);
+        TParagraph* p = edit->Memo()->Body()->FirstPar();
+        for (p = p ? p->Next() : nullptr; p; p = p->Next())
+            p->prop.insert(paprNewPage);
+        edit->GetRTData()->NeedReformat(true);
+        edit->ReformatAll(true, false);
+        ASSERT_EQ(edit->PageCount(), pages);
+    }
+    // The page numbers printed in each job, read from the text drawn.
+    std::vector<std::vector<int>> Printed() const {
+        std::vector<std::vector<int>> out;
+        static const QRegularExpression number(QStringLiteral("Seite\\s*(\\d+)"));
+        for (const RecordingPrintDevice::Job& job : printer.Jobs()) {
+            std::vector<int> pages;
+            for (const RecordingPrintDevice::Page& page : job.Pages) {
+                const auto m = number.match(RecordingPrintDevice::PageTexts(page).join(QString()));
+                pages.push_back(m.hasMatch() ? m.captured(1).toInt() : 0);
+            }
+            out.push_back(pages);
+        }
+        return out;
+    }
+
+    static constexpr int32_t kPage = 2880;
+    testing::EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    FormatsUnit formats;
+    kesto::platform::FixedMetricMeasureDevice device;
+    RecordingPrintDevice printer;
+    std::unique_ptr<TWPCustomRichText> edit;
+};
+
+// Accepts the next print dialog after act has looked at it.
+void AnswerPrint(std::function<void(QPrintDialog*)> act) {
+    OnNextModal([act](QWidget* w) {
+        auto* d = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(d, nullptr) << "no print dialog";
+        act(d);
+        d->accept();
+    });
+}
+
+TEST_F(RichTextPrintTest, PresetRangesAndCollatedCopies) {
+    MakePages(6);
+    struct Case {
+        const char* preset;
+        QPrinter::PrintRange range;
+        int from, to, copies;
+        std::vector<int> printed;
+    };
+    const Case cases[] = {
+        {"2-5*3", QPrinter::PageRange, 2, 5, 3, {2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}},
+        {"", QPrinter::AllPages, 1, 6, 1, {1, 2, 3, 4, 5, 6}},
+        // A side that is no number keeps its default.
+        {"x-4", QPrinter::PageRange, 1, 4, 1, {1, 2, 3, 4}},
+        {"5-y*2", QPrinter::PageRange, 5, 6, 2, {5, 6, 5, 6}},
+        {"*2", QPrinter::AllPages, 1, 6, 2, {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}},
+    };
+    edit->SetWordWrap(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        printer.ClearRecord();
+        QPrinter::PrintRange range = QPrinter::CurrentPage;
+        int from = 0, to = 0, copies = 0;
+        bool collate = false, selectionOffered = true, wrapped = true;
+        AnswerPrint([&](QPrintDialog* d) {
+            range = d->printer()->printRange();
+            from = d->printer()->fromPage();
+            to = d->printer()->toPage();
+            copies = d->printer()->copyCount();
+            collate = d->printer()->collateCopies();
+            selectionOffered = d->testOption(QAbstractPrintDialog::PrintSelection);
+            wrapped = edit->WordWrap();
+        });
+        EXPECT_TRUE(edit->PrintDialog(QString::fromUtf8(c.preset)));
+        EXPECT_EQ(range, c.range);
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(to, c.to);
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_TRUE(collate);
+        EXPECT_FALSE(selectionOffered); // nothing is selected
+        EXPECT_FALSE(wrapped);          // word wrap is off while printing
+        // Collated copies: one job, the range as often as asked.
+        EXPECT_EQ(Printed(), std::vector<std::vector<int>>{c.printed});
+        EXPECT_FALSE(printer.Printing());
+        EXPECT_TRUE(edit->WordWrap());
+    }
+    // The page of another paper of the same orientation stays.
+    EXPECT_EQ(edit->Header()->PageWidth(), kPage);
+    EXPECT_EQ(edit->Header()->PageHeight(), kPage);
+}
+
+TEST_F(RichTextPrintTest, UncollatedCopiesAreMadeByThePrinter) {
+    MakePages(3);
+    AnswerPrint([](QPrintDialog* d) {
+        // The dialog's collate box, as the user would clear it.
+        for (QCheckBox* box : d->findChildren<QCheckBox*>())
+            if (box->objectName() == QLatin1String("collate")) box->setChecked(false);
+    });
+    EXPECT_TRUE(edit->PrintDialog(QStringLiteral("1-2*4")));
+    EXPECT_EQ(Printed(), (std::vector<std::vector<int>>{{1, 2}}));
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_EQ(printer.Jobs()[0].Copies, 4);
+}
+
+TEST_F(RichTextPrintTest, ASelectionPrintsThroughAHiddenEditor) {
+    MakePages(4);
+    // "Seite 3" selected.
+    TParagraph* third = edit->Memo()->Body()->FirstPar()->NextPar()->NextPar();
+    TWPRTFDataCursor* cur = edit->Memo()->Cursor();
+    cur->MoveTo(third, 0);
+    cur->SpeedSelectFromTo(third, 0, third, third->CharCount);
+    ASSERT_TRUE(edit->IsSelected());
+    edit->PrintParameter()->SetPrintOptions({wpAlwaysHideFieldmarkers});
+    TCharacterAttr* markers = edit->GetRTData()->SpecialTextAttr(wpInsertpoints);
+    ASSERT_NE(markers, nullptr);
+    markers->SetHidden(false);
+    const QString before = edit->AsString();
+    bool offered = false, markersHiddenInDialog = true;
+    AnswerPrint([&](QPrintDialog* d) {
+        offered = d->testOption(QAbstractPrintDialog::PrintSelection);
+        markersHiddenInDialog = markers->Hidden();
+        QRadioButton* selection = d->findChild<QRadioButton*>(QStringLiteral("printSelection"));
+        ASSERT_NE(selection, nullptr);
+        selection->setChecked(true);
+    });
+    EXPECT_TRUE(edit->PrintDialog(QString()));
+    EXPECT_TRUE(offered);
+    // With a selection the markers stay until the hidden editor prints.
+    EXPECT_FALSE(markersHiddenInDialog);
+    EXPECT_EQ(Printed(), (std::vector<std::vector<int>>{{3}}));
+    // The text and its markers are as they were.
+    EXPECT_EQ(edit->AsString(), before);
+    EXPECT_FALSE(markers->Hidden());
+    EXPECT_TRUE(edit->IsSelected());
+
+    // Not offered when the print options forbid it; the markers are hidden
+    // for the dialog and shown again after it.
+    printer.ClearRecord();
+    edit->PrintParameter()->SetPrintOptions(
+        {wpAlwaysHideFieldmarkers, wpDontAllowSelectionPrinting});
+    AnswerPrint([&](QPrintDialog* d) {
+        offered = d->testOption(QAbstractPrintDialog::PrintSelection);
+        markersHiddenInDialog = markers->Hidden();
+    });
+    EXPECT_TRUE(edit->PrintDialog(QString()));
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(markersHiddenInDialog);
+    EXPECT_FALSE(markers->Hidden());
+    EXPECT_EQ(Printed(), (std::vector<std::vector<int>>{{1, 2, 3, 4}}));
+}
+
+TEST_F(RichTextPrintTest, WithoutAPrinterNothingRuns) {
+    MakePages(2);
+    SetWPNoPrinterInstalled(true);
+    const int32_t width = edit->Header()->PageWidth();
+    NoDialogGuard guard;
+    EXPECT_FALSE(edit->PrintDialog(QStringLiteral("1-2")));
+    EXPECT_FALSE(edit->PrinterSetup());
+    EXPECT_FALSE(edit->OpenDialog(wpdiaPrint, QString()));
+    EXPECT_FALSE(edit->OpenDialog(wpdiaPrinterSetup, QString()));
+    edit->ReadPrinterProperties(nullptr);
+    EXPECT_EQ(guard.Shown, 0);
+    EXPECT_TRUE(printer.Jobs().empty());
+    EXPECT_EQ(edit->Header()->PageWidth(), width);
+    // A cancelled dialog prints nothing.
+    SetWPNoPrinterInstalled(false);
+    OnNextModal([](QWidget* w) { w->close(); });
+    EXPECT_FALSE(edit->PrintDialog(QString()));
+    EXPECT_TRUE(printer.Jobs().empty());
+}
+
+TEST_F(RichTextPrintTest, PrinterSetupAndThePrintersPage) {
+    MakePages(1);
+    // The printer's orientation and physical page become the text's.
+    struct Case {
+        int16_t width, length, orientation; // tenths of a millimetre
+        bool landscape;
+        int32_t pageWidth, pageHeight;      // twips
+    };
+    const Case cases[] = {
+        {2100, 2970, kesto::platform::OrientationPortrait, false, 11906, 16838},
+        {1480, 2100, kesto::platform::OrientationLandscape, true, 11906, 8391},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        kesto::platform::DeviceMode mode = printer.GetDeviceMode();
+        mode.PaperWidth = c.width;
+        mode.PaperLength = c.length;
+        mode.Orientation = c.orientation;
+        mode.Changed = {kesto::platform::dmfPaperWidth, kesto::platform::dmfPaperLength,
+                        kesto::platform::dmfOrientation};
+        printer.SetDeviceMode(mode);
+        edit->ReadPrinterProperties(&printer);
+        EXPECT_EQ(edit->Header()->Landscape(), c.landscape);
+        EXPECT_NEAR(edit->Header()->PageWidth(), c.pageWidth, 2);
+        EXPECT_NEAR(edit->Header()->PageHeight(), c.pageHeight, 2);
+    }
+
+    // The set-up dialog: landscape chosen there becomes the text's.
+    OnNextModal([](QWidget* w) {
+        auto* d = qobject_cast<QPageSetupDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        QRadioButton* landscape = d->findChild<QRadioButton*>(QStringLiteral("landscape"));
+        ASSERT_NE(landscape, nullptr);
+        landscape->click();
+        d->accept();
+    });
+    edit->Header()->SetLandscape(false);
+    edit->Header()->SetPageWidth(11906);
+    edit->Header()->SetPageHeight(16838);
+    EXPECT_TRUE(edit->OpenDialog(wpdiaPrinterSetup, QString()));
+    EXPECT_TRUE(edit->Header()->Landscape());
+    EXPECT_GT(edit->Header()->PageWidth(), edit->Header()->PageHeight());
+    EXPECT_EQ(printer.GetDeviceMode().Orientation, kesto::platform::OrientationLandscape);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------
+
+TEST_F(RichTextDialogsTest, InsertGraphicDialogTakesTheMaskedModes) {
+    const QString png = Path(QStringLiteral("bild.png"));
+    {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(png));
+    }
+    struct Case {
+        uint64_t modes;
+        uint64_t kept; // of the masked bits
+    };
+    const Case cases[] = {
+        {0, 0},
+        // Every bit: only anchoring, position, locking and sizing stay.
+        {(uint64_t(1) << WPTextObjModeCount) - 1, WPInsertGraphicModes},
+        {0x40 | 0x1 | 0x100, 0x40},
+        {0x80 | 0x10000, 0x80 | 0x10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modes);
+        OnNextModal([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->directory().absolutePath(), QDir(dir.path()).absolutePath());
+            EXPECT_EQ(d->nameFilters(), WPFilterToQt(GetEngineMessage(meObjGraphicFilterExt)));
+            d->selectFile(png);
+            static_cast<QDialog*>(d)->accept();
+        });
+        TWPObject* image = edit->InsertGraphicDialog(QString(), false, dir.path(),
+                                                     TWPTextObjModes::fromBits(c.modes));
+        ASSERT_NE(image, nullptr);
+        TWPTextObj* placed = edit->InsertedObj();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->ObjRef(), image);
+        EXPECT_EQ(placed->Mode().bits() & WPInsertGraphicModes, c.kept);
+        EXPECT_FALSE(placed->Mode().contains(wpobjUsedPairwise));
+        EXPECT_GT(image->WidthTW(), 0);
+        EXPECT_EQ(image->WriteRTFMode(), wobAutomatic);
+        EXPECT_EQ(edit->InitialGraphicDir, QFileInfo(png).absolutePath());
+    }
+    // Read-only: no dialog.
+    edit->SetReadonly(true);
+    NoDialogGuard guard;
+    EXPECT_EQ(edit->InsertGraphicDialog(QString(), false, dir.path(), {}), nullptr);
+    EXPECT_FALSE(edit->OpenDialog(wpdiaInsertGraphic, QString()));
+    EXPECT_EQ(guard.Shown, 0);
+}
+
+TEST_F(RichTextDialogsTest, InsertGraphicLinkedNeedsItsData) {
+    const QString png = Path(QStringLiteral("bild.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(png);
+    const int32_t before = Body()->FirstPar()->CharCount;
+    // Embedded: read from the file now.
+    TWPObject* image = edit->InsertGraphic(png, false, {});
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Body()->FirstPar()->CharCount, before + 1);
+    // Linked: the file name is kept and the data comes through the image
+    // request.
+    image = edit->InsertGraphic(png, true, {});
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->StreamName(), png);
+    EXPECT_EQ(Body()->FirstPar()->CharCount, before + 2);
+    // A request that delivers nothing leaves nothing behind.
+    int asked = 0;
+    edit->OnRequestHTTPImage = [&](TWPRTFDataCollectionBase*, TWPCustomTextReader*,
+                                   const QString&, const QString& URL, TWPTextObj*, bool& Ok) {
+        ++asked;
+        EXPECT_EQ(URL, png);
+        Ok = false;
+    };
+    TWPTextObj* last = edit->InsertedObj();
+    EXPECT_EQ(edit->InsertGraphic(png, true, {}), nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Body()->FirstPar()->CharCount, before + 2);
+    EXPECT_EQ(edit->InsertedObj(), last);
+    EXPECT_LE(cur->active_posinpar, Body()->FirstPar()->CharCount);
+    // No file of a known kind: nothing.
+    EXPECT_EQ(edit->InsertGraphic(Path(QStringLiteral("x.unknown")), false, {}), nullptr);
 }
 
 } // namespace
