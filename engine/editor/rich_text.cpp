@@ -137,6 +137,7 @@ bool TWPCustomRichText::OpenBuiltInDialog(TWPCustomRtfEditDialog DialogType, con
                 ex.contains(wpSetDefaultAttrInNew));
         if (Memo()->HasData())
             if (TParagraph* first = ActiveFirstPar()) Memo()->Cursor()->MoveTo(first, 0, true);
+        SetLastFileName(QString());
         Invalidate();
         ShowCursor();
         return true;
@@ -187,15 +188,18 @@ bool TWPCustomRichText::OpenBuiltInDialog(TWPCustomRtfEditDialog DialogType, con
     case wpdiaSwitchEditmode:
     case wpdiaImageProperties:
         return false;
-    // The file, print and picture dialogs answer false until the editor's
-    // file name, saving and printer set-up they work with are in place.
     case wpdiaPrint:
+        return PrintDialog(QString());
     case wpdiaPrinterSetup:
+        return PrinterSetup();
     case wpStartSave:
+        return Save(QString(), QString());
     case wpdiaSaveAs:
+        return SaveAs(QString(), QString());
     case wpdiaLoad:
+        return Load(QString(), QString());
     case wpdiaInsertGraphic:
-        return false;
+        return InsertGraphicDialog(QString(), false, QString(), {}) != nullptr;
     }
     return false;
 }

@@ -8,6 +8,9 @@
 //   rich_text.cpp          construction, tools, OpenDialog, WorkOnText,
 //                          document operations, state feedback
 //   rich_text_dialogs.cpp  the standard dialogs
+//   rich_text_dialogs_files.cpp    open, insert, save and save as
+//   rich_text_dialogs_print.cpp    print and printer set-up
+//   rich_text_dialogs_graphic.cpp  pictures from files
 #include "engine/document/document_calc.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/set_mode_control.h"
@@ -22,6 +25,11 @@
 #include <vector>
 
 class QDialog;
+class QPrinter;
+
+namespace kesto::platform {
+class PrintDevice;
+}
 
 namespace verbora {
 
@@ -51,6 +59,10 @@ struct TWPFastCellProps {
     int32_t WidthPC = 0, WidthTW = 0, CWidth = 0;
     QString Text;
 };
+// The object modes a picture inserted through InsertGraphic may take from
+// its caller: anchoring, position, locking and sizing.
+inline constexpr uint64_t WPInsertGraphicModes = 0x1BCC0;
+
 // The option bits FastApplyPProp knows.
 inline constexpr int32_t WPFastOwnOptions = 0x1, WPFastIndentFirst = 0x2, WPFastIndentLeft = 0x4,
                          WPFastIndentRight = 0x8, WPFastSpaceBefore = 0x10, WPFastSpaceAfter = 0x20,
@@ -122,6 +134,40 @@ public:
     // An open dialog; the chosen file goes in at the cursor. Refused while
     // another file dialog of the component is open.
     bool Insert(const QString& InitPath, const QString& Filter);
+    // LoadEx(InitPath, Filter, true).
+    virtual bool Load(const QString& InitPath, const QString& Filter);
+    // An open dialog whose file replaces the text; its name becomes
+    // LastFileName. No file converter is installed in this system, so
+    // UseConvDLLIfAvailable changes nothing.
+    virtual bool LoadEx(const QString& InitPath, const QString& Filter,
+                        bool UseConvDLLIfAvailable);
+    // A file through the installed file converter: none is, so false.
+    virtual bool LoadWithConverter(const QString& FileName);
+    // Saves under LastFileName, or asks for a name (SaveAs) without one.
+    virtual bool Save(const QString& InitPath, const QString& Filter);
+    // A save dialog; the extension and format follow the chosen filter
+    // entry where the name does not name a known one.
+    virtual bool SaveAs(const QString& InitPath, const QString& Filter);
+    // A picture chosen in a dialog, inserted at the cursor (see
+    // InsertGraphic); nullptr when nothing was inserted.
+    virtual TWPObject* InsertGraphicDialog(const QString& Filter, bool InsertLink,
+                                           const QString& Path, TWPTextObjModes ObjectModes);
+    // The picture of a file inserted at the cursor without a dialog;
+    // ObjectModes masked with WPInsertGraphicModes go to its text object.
+    virtual TWPObject* InsertGraphic(const QString& FileName, bool InsertLink,
+                                     TWPTextObjModes ObjectModes);
+    // The print dialog over the global printer. PageRange may preset
+    // "from-to*copies". True when pages printed.
+    virtual bool PrintDialog(const QString& PageRange);
+    // A page set-up dialog for the printer; its paper and orientation
+    // become the text's on confirmation.
+    virtual bool PrinterSetup();
+    // The printer's orientation and paper size become the text's (nil: the
+    // global printer).
+    virtual void ReadPrinterProperties(kesto::platform::PrintDevice* aPrinter);
+    // Attaches the document (as the editor window does); a document with
+    // another file name is announced (update code 52, OnChangeLastFileName).
+    void SetRTFData(TWPRTFDataCollectionBase* Data);
     bool IOLocked() const { return FIOLocked; }
     bool SetTabPos(int32_t PosInTwips, TTabKind Kind, int32_t FillColor, TTabFill FillMode,
                    bool Delete);
@@ -158,9 +204,15 @@ public:
     static QDialog* GlobalReplaceDialog();
 
 private:
+    // The open dialog of Load and Insert, entry PresetIndex (1-based)
+    // preselected; false when nothing was chosen. Refused while another
+    // file dialog of the component is open.
+    bool AskFileToOpen(const QString& InitPath, const QString& Filter, int32_t PresetIndex,
+                       QString& FileName);
     bool OpenBuiltInDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
     bool CollectionDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
     std::unique_ptr<TWPSetModeControl> FCurrAttr;
+
     IWPCustomToolCtrlInterface* IToolBar = nullptr;
     IWPRulerCoupling* FRuler = nullptr;
     IWPRulerCoupling* FVRuler = nullptr;

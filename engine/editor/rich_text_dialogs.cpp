@@ -86,52 +86,6 @@ int32_t WPGetFilterIndex(const QString& Filter, const QString& FileName) {
 }
 
 // ---------------------------------------------------------------------------
-// Inserting a file
-// ---------------------------------------------------------------------------
-
-bool TWPCustomRichText::Insert(const QString& InitPath, const QString& Filter) {
-    if (HasSecurityMode(SecurityOptions, wpSecNoLoadDialog)) return false;
-    SetWorkOnText(wpIsBody);
-    if (Readonly() || FIOLocked || !Changing()) return false;
-    const bool enabled = isEnabled();
-    FIOLocked = true;
-    struct Unlock {
-        TWPCustomRichText* e;
-        bool enabled;
-        ~Unlock() {
-            e->FIOLocked = false;
-            e->setEnabled(enabled);
-        }
-    } unlock{this, enabled};
-    const QString filter = Filter.isEmpty() ? GetEngineMessage(meFilter) : Filter;
-    const QStringList filters = WPFilterToQt(filter);
-    QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDirectory(InitPath.isEmpty() ? InitialDir : InitPath);
-    dialog.setNameFilters(filters);
-    const QString format = FDefaultIOFormat.isEmpty() ? Memo()->TextLoadFormat() : FDefaultIOFormat;
-    // The entry preselected by the whole format name.
-    int32_t index = 0;
-    const QString name = format.toUpper();
-    if (name == QLatin1String("HTML"))
-        index = 2;
-    else if (name == QLatin1String("ANSI"))
-        index = 3;
-    else if (name == QLatin1String("VERBORA"))
-        index = 4;
-    else if (!dialog.selectedFiles().isEmpty())
-        index = WPGetFilterIndex(filter, dialog.selectedFiles().constFirst());
-    if (index > 0 && index <= filters.size()) dialog.selectNameFilter(filters[index - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    // The format's options stay; the format itself is detected.
-    const qsizetype dash = format.indexOf(QLatin1Char('-'));
-    const QString loadFormat = dash >= 0 ? QStringLiteral("AUTO") + format.mid(dash) : QString();
-    return LoadFromFile(dialog.selectedFiles().constFirst(), false, loadFormat);
-}
-
-// ---------------------------------------------------------------------------
 // The save question
 // ---------------------------------------------------------------------------
 
@@ -143,9 +97,7 @@ bool TWPCustomRichText::CanClose() {
     box.setWindowModality(Qt::ApplicationModal);
     switch (box.exec()) {
     case QMessageBox::Yes:
-        // Saving needs the editor's file saving, which is not in place yet:
-        // the text stays open rather than being dropped unsaved.
-        return false;
+        return Save(QString(), QString());
     case QMessageBox::Cancel:
         return false;
     case QMessageBox::No:

@@ -876,3 +876,38 @@ void TWPSetModeControl::SetCellBorders(TThreeState Left, TThreeState Top, TThree
 }
 
 } // namespace verbora
+
+namespace verbora {
+
+void TWPSetModeControl::SetBorders(const TWPBorderSettings& Settings) {
+    if (!Target()) return;
+    BeginUpdate();
+    struct End {
+        TWPSetModeControl* a;
+        ~End() { a->EndUpdate(); }
+    } end{this};
+    constexpr uint8_t kLineBits = 0xF;
+    const uint8_t lines = Settings.Lines & kLineBits;
+    if (!(Settings.Mode & WPBorderModeDraw) || lines == 0) {
+        for (uint8_t code = WPAT_BorderTypeL; code <= WPAT_BorderFlags; ++code)
+            ADel(code);
+        return;
+    }
+    ASet(WPAT_BorderFlags, lines);
+    auto put = [&](uint8_t code, int32_t value) {
+        if (value >= 0)
+            ASet(code, value);
+        else if (Settings.DeleteDefaults)
+            ADel(code);
+    };
+    put(WPAT_BorderType, Settings.Type);
+    put(WPAT_BorderWidth, Settings.Width);
+    put(WPAT_BorderColorL, Settings.ColorLeft);
+    put(WPAT_BorderColorT, Settings.ColorTop);
+    put(WPAT_BorderColorB, Settings.ColorBottom);
+    put(WPAT_BorderColorR, Settings.ColorRight);
+    for (uint8_t code : {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom})
+        put(code, Settings.Padding);
+}
+
+} // namespace verbora

@@ -28,6 +28,22 @@ inline constexpr char16_t WPFontSeparatorChar = 0x00A0;
 // The colour value that means "no colour".
 inline constexpr uint32_t WPNoColorValue = 0x1FFFFFFF;
 
+// What SetBorders draws. With the bit of value 2 in Mode and one of the
+// four line bits (1 left, 2 top, 4 right, 8 bottom) in Lines the lines get
+// these values; a negative value is deleted when DeleteDefaults is set and
+// left alone otherwise.
+struct TWPBorderSettings {
+    uint8_t Mode = 0;
+    uint8_t Lines = 0;
+    int32_t Type = 0;
+    int32_t Width = 0;
+    int32_t ColorLeft = 0, ColorTop = 0, ColorRight = 0, ColorBottom = 0;
+    int32_t Padding = 0;
+    bool DeleteDefaults = false;
+};
+// The mode bit that makes SetBorders draw rather than clear.
+inline constexpr uint8_t WPBorderModeDraw = 2;
+
 class TWPSetModeControl {
 public:
     explicit TWPSetModeControl(TWPCustomRtfEdit* RichText);
@@ -178,6 +194,10 @@ public:
     void DecSize(double Points);
     void SetCellBorders(TThreeState Left, TThreeState Top, TThreeState Right, TThreeState Bottom,
                         TThreeState Inner);
+    // Inside one update of the target: the lines of Settings drawn, or,
+    // without the drawing mode or without lines, every border attribute
+    // (60 to 90) removed.
+    void SetBorders(const TWPBorderSettings& Settings);
 
 private:
     // The short names of the attribute codes used above.

@@ -225,8 +225,88 @@ TEST_F(SetModeControlTest, WithoutDocumentEverythingIsNeutral) {
     none.ClearAttr(true, true);
     none.SetCellBorders(tsTRUE, tsTRUE, tsTRUE, tsTRUE, tsTRUE);
     none.IncSize(2);
+    none.SetBorders({WPBorderModeDraw, 15, 1, 20, 1, 2, 3, 4, 60, true});
     EXPECT_EQ(none.GetOutlineStyles(1), nullptr);
     EXPECT_EQ(none.ExNumberStyle(), nullptr);
+}
+
+TEST_F(SetModeControlTest, SetBordersDrawsOrClears) {
+    // Every attribute SetBorders may write, as (code, value) after it ran
+    // on a paragraph that had a border type of 5 on every line before.
+    struct Case {
+        const char* name;
+        TWPBorderSettings settings;
+        std::vector<std::pair<uint8_t, int32_t>> expected; // -1: absent
+    };
+    const std::vector<std::pair<uint8_t, int32_t>> cleared = {
+        {WPAT_BorderFlags, -1},  {WPAT_BorderType, -1},   {WPAT_BorderWidth, -1},
+        {WPAT_BorderColorL, -1}, {WPAT_BorderColorB, -1}, {WPAT_BorderTypeL, -1},
+        {WPAT_PaddingLeft, 9}}; // paddings are no border attributes
+    const Case cases[] = {
+        {"drawn",
+         {WPBorderModeDraw, 0x1F, 3, 20, 1, 2, 3, 4, 60, false},
+         {{WPAT_BorderFlags, 15},
+          {WPAT_BorderType, 3},
+          {WPAT_BorderWidth, 20},
+          {WPAT_BorderColorL, 1},
+          {WPAT_BorderColorT, 2},
+          {WPAT_BorderColorR, 3},
+          {WPAT_BorderColorB, 4},
+          {WPAT_PaddingLeft, 60},
+          {WPAT_PaddingTop, 60},
+          {WPAT_PaddingRight, 60},
+          {WPAT_PaddingBottom, 60},
+          {WPAT_BorderTypeL, 5}}},
+        // Negative values are skipped, or deleted with DeleteDefaults.
+        {"skipped",
+         {WPBorderModeDraw, 8, -1, -1, -1, 2, -1, -1, -1, false},
+         {{WPAT_BorderFlags, 8},
+          {WPAT_BorderType, 9},
+          {WPAT_BorderWidth, 9},
+          {WPAT_BorderColorT, 2},
+          {WPAT_BorderColorL, 9},
+          {WPAT_PaddingLeft, 9}}},
+        {"deleted",
+         {WPBorderModeDraw, 8, -1, -1, -1, 2, -1, -1, -1, true},
+         {{WPAT_BorderFlags, 8},
+          {WPAT_BorderType, -1},
+          {WPAT_BorderWidth, -1},
+          {WPAT_BorderColorT, 2},
+          {WPAT_BorderColorL, -1},
+          {WPAT_PaddingLeft, -1}}},
+        // Without the drawing mode or without lines every border
+        // attribute goes.
+        {"other mode", {4, 15, 3, 20, 1, 2, 3, 4, 60, false}, cleared},
+        {"no lines", {WPBorderModeDraw, 0x30, 3, 20, 1, 2, 3, 4, 60, false}, cleared},
+    };
+    for (bool selected : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (selected ? " selected" : " at the cursor"));
+            MakeHelper({QStringLiteral("eins"), QStringLiteral("zwei")});
+            for (int par : {0, 1}) {
+                Top(par)->ASet(WPAT_BorderTypeL, 5);
+                for (uint8_t code : {WPAT_BorderType, WPAT_BorderWidth, WPAT_BorderColorL,
+                                     WPAT_PaddingLeft})
+                    Top(par)->ASet(code, 9);
+            }
+            if (selected)
+                Select(0, 0, 4);
+            else
+                cur->MoveTo(Top(0), 2);
+            attr->SetBorders(c.settings);
+            for (auto [code, value] : c.expected) {
+                SCOPED_TRACE(int(code));
+                int32_t v = -1;
+                if (value < 0)
+                    EXPECT_FALSE(Top(0)->AGet(code, v)) << v;
+                else
+                    EXPECT_EQ(Top(0)->AGetDef(code, -1), value);
+            }
+            // The other paragraph is not touched.
+            EXPECT_EQ(Top(1)->AGetDef(WPAT_BorderTypeL, 0), 5);
+            EXPECT_EQ(Top(1)->AGetDef(WPAT_BorderFlags, 0), 0);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,148 @@
+// Pictures from files put in at the cursor by the rich-text component,
+// chosen in a dialog or named by the caller, with the object modes the
+// caller asks for and, for anchored pictures, the cursor's place.
+#include "engine/editor/rich_text.h"
+
+#include "engine/document/data_cursor.h"
+#include "engine/document/object_manager.h"
+#include "engine/document/text_block.h"
+#include "engine/document/wp_object_factory.h"
+#include "engine/editor/rtf_engine_edit.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
+#include "engine/model/wp_messages.h"
+#include "engine/model/wp_object.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace verbora {
+
+// ---------------------------------------------------------------------------
+// Placing the inserted object
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Where the cursor is before a picture goes in: its point in twips from
+// the text area and from the page's corner, and how far below the top of
+// its paragraph it lies.
+struct CursorPlace {
+    bool found = false, foundOnPage = false;
+    int32_t x = 0, belowParTop = 0;
+    int32_t pageX = 0, pageY = 0;
+};
+
+CursorPlace CursorPlaceOf(TWPCustomRichText* editor) {
+    CursorPlace place;
+    TWPRTFDataCursor* cur = editor->Memo()->Cursor();
+    TParagraph* par = cur ? cur->active_paragraph : nullptr;
+    if (!par) return place;
+    TWPRTFDataBlock* block = cur->RTFData();
+    TWPRTFEngineEdit* memo = editor->Memo();
+    int32_t page = -1, y = 0, parY = 0;
+    if (memo->GetXYPositionAtRTFTW(block, par, cur->active_posinpar, page, place.x, y, {},
+                                   false)) {
+        place.found = true;
+        int32_t parX = 0;
+        if (memo->GetXYPositionAtRTFTW(block, par, 0, page, parX, parY, {}, false))
+            place.belowParTop = std::max(0, y - parY);
+    }
+    place.foundOnPage = memo->GetXYPositionAtRTFTW(block, par, cur->active_posinpar, page,
+                                                   place.pageX, place.pageY, {}, true);
+    return place;
+}
+
+// The object's modes take the caller's anchoring, position, locking and
+// sizing bits; an anchored object starts where the cursor was.
+void PlaceInsertedObject(TWPTextObj* placed, TWPTextObjModes ObjectModes,
+                         const CursorPlace& place) {
+    const TWPTextObjModes wanted =
+        ObjectModes & TWPTextObjModes::fromBits(WPInsertGraphicModes);
+    placed->SetMode(placed->Mode() | wanted);
+    if (wanted.contains(wpobjRelativeToParagraph) && place.found) {
+        placed->SetRelX(place.x);
+        placed->SetRelY(place.belowParTop);
+    } else if (wanted.contains(wpobjRelativeToPage) && place.foundOnPage) {
+        placed->SetRelX(place.pageX);
+        placed->SetRelY(place.pageY);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// InsertGraphic and its dialog
+// ---------------------------------------------------------------------------
+
+TWPObject* TWPCustomRichText::InsertGraphic(const QString& FileName, bool InsertLink,
+                                            TWPTextObjModes ObjectModes) {
+    if (!Memo()->HasData() || FileName.isEmpty()) return nullptr;
+    TWPRTFDataCollectionBase* doc = GetRTData();
+    TWPObjectEnv* objects = TextObjects();
+    if (!doc || !objects) return nullptr;
+    std::unique_ptr<TWPObject> obj;
+    if (InsertLink) {
+        // A linked picture keeps only the name; its data comes through the
+        // image request below.
+        obj = CreateObjectForExtension(doc, QFileInfo(FileName).suffix());
+        if (!obj) return nullptr;
+        obj->SetStreamName(FileName);
+    } else {
+        // An embedded picture is read now, so that what is inserted shows
+        // the picture and keeps it when saved.
+        obj = CreateImageObjectForFile(this, FileName, false);
+        if (!obj) return nullptr;
+    }
+    obj->SetWriteRTFMode(wobAutomatic);
+    TWPObject* image = obj.get();
+    const CursorPlace place = CursorPlaceOf(this);
+    const int32_t w = obj->WidthTW(), h = obj->HeightTW();
+    // The manager takes the object over and frees it when it is not placed.
+    TWPTextObj* placed = objects->Insert(std::move(obj), w, h);
+    if (!placed) return nullptr;
+    if (InsertLink) {
+        bool ok = false;
+        DoRequestHTTPImage(doc, nullptr, QString(), FileName, placed, ok);
+        if (!ok) {
+            // No data: the text object goes, and the picture with it.
+            if (TParagraph* par = placed->ParentPar()) {
+                const int32_t pos = placed->ParentPosInPar();
+                par->DeleteChar(pos);
+                if (TWPRTFDataCursor* cur = Memo()->Cursor(); cur && cur->active_paragraph == par)
+                    cur->MoveTo(par, std::min(cur->active_posinpar, pos));
+            }
+            DelayedReformat();
+            return nullptr;
+        }
+    }
+    FInsertedObj = placed;
+    PlaceInsertedObject(placed, ObjectModes, place);
+    ReformatAll(false, true);
+    return image;
+}
+
+TWPObject* TWPCustomRichText::InsertGraphicDialog(const QString& Filter, bool InsertLink,
+                                                  const QString& Path,
+                                                  TWPTextObjModes ObjectModes) {
+    if (!Memo()->HasData() || Readonly() || !Changing()) return nullptr;
+    const QString filter = Filter.isEmpty() ? GetEngineMessage(meObjGraphicFilterExt) : Filter;
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(WPFilterToQt(filter));
+    const QString folder =
+        !Path.isEmpty() ? Path : !InitialGraphicDir.isEmpty() ? InitialGraphicDir : InitialDir;
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    InitialGraphicDir = QFileInfo(fileName).absolutePath();
+    TWPObject* image = InsertGraphic(fileName, InsertLink, ObjectModes);
+    if (image) ChangeApplied();
+    return image;
+}
+
+} // namespace verbora
