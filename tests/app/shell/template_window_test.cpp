@@ -55,7 +55,16 @@ protected:
     }
     // Runs `act` inside the window's modal loop, then answers with `close`.
     bool Execute(std::function<void()> act) {
-        QTimer::singleShot(0, Window.get(), [act] { act(); });
+        // Acts once the window runs its own modal loop, not earlier, when
+        // filling the tree or the preview lets events through.
+        auto* poll = new QTimer(Window.get());
+        QObject::connect(poll, &QTimer::timeout, Window.get(), [this, poll, act] {
+            if (QApplication::activeModalWidget() != Window.get()) return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+        });
+        poll->start(5);
         return Window->execute();
     }
     QString Folder;
