@@ -2,6 +2,8 @@
 #include "app/shell/kt_file.h"
 #include "shell_test_support.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -325,7 +327,13 @@ TEST_F(KtProgTest, SoundsBeepsAndRestartAfterUpdate) {
     EXPECT_FALSE(KtProg()->RestartAfterUpdate({}));
     EXPECT_FALSE(KtProg()->RestartAfterUpdate({"update"})); // case matters
     if (KtProg()->KtIsAdmin()) {
-        EXPECT_TRUE(KtProg()->RestartAfterUpdate({"/UPDATE"}));
+        // The restart ends the application's event loop. Outside of it the
+        // request would stay pending and end the next window's loop at once,
+        // so it runs inside the application's loop, which it then ends.
+        bool restarted = false;
+        QTimer::singleShot(0, [&] { restarted = KtProg()->RestartAfterUpdate({"/UPDATE"}); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(restarted);
         EXPECT_EQ(Ui.Instructions.last(), QStringLiteral("Update ausgeführt"));
     }
     KtProg()->ReadOnly = true;
