@@ -183,7 +183,7 @@ TEST_F(RTFReaderObjects, FieldsBecomeTextObjects) {
         {"{\\rtf1{\\field{\\*\\fldinst{FORMCHECKBOX \\'e0}}{\\*\\fldrslt{}}}}", "",
          "{7FORMCHECKBOX|\u00E0|}"},
         {"{\\rtf1{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt Inhalt}}}", "",
-         "{1+__TOC__|\\o \"1-3\" \\h|@0}Inhalt{1-__TOC__|\\o \"1-3\"|@0}"},
+         "{1+__TOC__|\\o \"1-3\"|@0}Inhalt{1-__TOC__|\\o \"1-3\"|@0}"},
         {"{\\rtf1 S. {\\field{\\*\\fldinst PAGEREF Kap1 \\\\h}{\\fldrslt 5}}}", "",
          "S. {8Kap1|5|}"},
         {"{\\rtf1{\\field{\\*\\fldinst PAGEREF \"Kap 2\"}{\\fldrslt 7}}}", "", "{8Kap 2|7|}"},
@@ -215,6 +215,27 @@ TEST_F(RTFReaderObjects, FieldsBecomeTextObjects) {
         EXPECT_EQ(S(ReadDump(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options))),
                   S(QString::fromUtf8(c.dump)))
             << c.rtf << " " << c.options;
+}
+
+// What the writer makes of the fields reads back as the same objects.
+TEST_F(RTFReaderObjects, WrittenFieldsReadBackAlike) {
+    const char* const inputs[] = {
+        "{\\rtf1 a{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\wpfldparam x}{\\fldrslt "
+        "\\'abName\\'bb}}b}",
+        "{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK \\\\l \"Anker\"}{\\fldrslt here}}b}",
+        "{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt "
+        "Seite}}b}",
+        "{\\rtf1 S. {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}} von {\\field{\\*\\fldinst "
+        "NUMPAGES}{\\fldrslt 9}}}",
+        "{\\rtf1{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt Inhalt}}}",
+        "{\\rtf1{\\field{\\*\\fldinst FORMCHECKBOX}} ja}",
+        "{\\rtf1 Wort{\\super 1}{\\footnote Fu\\'dfnote}.}",
+    };
+    for (const char* rtf : inputs) {
+        const QString first = ReadDump(rtf);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadDump(written)), S(first)) << rtf << "\n" << written.constData();
+    }
 }
 
 TEST_F(RTFReaderObjects, EngineObjectsPairByTheirNumbers) {
