@@ -366,6 +366,17 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
     EXPECT_EQ(placed[0]->RelX(), 300);
     EXPECT_EQ(placed[0]->RelY(), 400);
     EXPECT_EQ(placed[0]->Wrap(), wpwrLeft);
+    // And so does what the writer makes of it.
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QByteArray written =
+        testing::WriteAs(doc->doc, QStringLiteral("RTF-imgpath:\"%1/\"").arg(images.path()));
+    const std::vector<TWPTextObj*> back = ReadObjects(written);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->PositionMode(), wpotPage) << written.constData();
+    EXPECT_EQ(back[0]->RelX(), 300);
+    EXPECT_EQ(back[0]->RelY(), 400);
+    EXPECT_EQ(back[0]->Wrap(), wpwrLeft);
 }
 
 TEST_F(RTFReaderObjects, EngineObjectsTravelAsTheirOwnStream) {
