@@ -736,7 +736,10 @@ QStringList Words(TWPRTFDataBlock* block) {
 // what the other program changed itself; where the programs break lines
 // and cells differently is not compared.
 TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
-    const QString original = Words(Read(PeerFile("original.rtf"))).join(QString());
+    TWPRTFDataBlock* originalBody = Read(PeerFile("original.rtf"));
+    // "enspace" is read as U+00A0, as the control-word table has it.
+    ASSERT_TRUE(Dump(originalBody).contains(QStringLiteral("am\u00A0Montag")));
+    const QString original = Words(originalBody).join(QString());
     ASSERT_TRUE(original.startsWith(QStringLiteral("ElternbriefLiebeEltern,")));
     ASSERT_TRUE(original.endsWith(QStringLiteral("Gr\u00FC\u00DFen")));
     // The dash, read from "endash", is a UNICODEC object.
@@ -749,12 +752,17 @@ TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
         // instead.
         std::vector<std::pair<QString, QString>> changed;
     };
+    // Both write the en space as U+2002, which the table reads for
+    // "enspace" as U+00A0.
+    const std::pair<QString, QString> enSpace{QStringLiteral("amMontag"),
+                                              QStringLiteral("am\u2002Montag")};
     const Peer peers[] = {
-        {"abiword.rtf", {}},
+        {"abiword.rtf", {enSpace}},
         // pandoc drops the result of the hyperlink field, and keeps the
         // original's superscript mark as text before its own "chftn".
         {"pandoc.rtf",
-         {{QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
+         {enSpace,
+          {QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
           {QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
     };
     for (const Peer& peer : peers) {
