@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!block) abort();
     if (flags & 32) {
         verbora::TVERBORAWriter writer(&doc);
-        writer.SetOptions(QStringLiteral("VERBORA"));
+        // Without pictures: the writer would save each one as a file.
+        writer.SetOptions(QStringLiteral("VERBORA-noimages"));
         QByteArray out;
         QBuffer sink(&out);
         sink.open(QIODevice::WriteOnly);

@@ -44,6 +44,13 @@ QString HyperlinkTarget(TWPStringBuilderReadRTF* b, int32_t& number) {
     return target;
 }
 
+// A TOC instruction's switches without the first "\h", trimmed.
+QString WithoutFirstH(QString rest) {
+    const int h = rest.indexOf(QLatin1String("\\h"));
+    if (h >= 0) rest.remove(h, 2);
+    return rest.trimmed();
+}
+
 } // namespace
 
 void TWPRTFReader::ResetObjectParams() {
@@ -186,7 +193,10 @@ void TWPRTFReader::StartFieldResult() {
         FCurrentString.clear();
         documentText();
     } else if (Is(w, "TOC")) {
-        opening(QLatin1String(kTocName), b->GetRest());
+        // The writer puts "\h" before the source it keeps; taking it out
+        // here as at the field end keeps a saved and loaded table of
+        // contents from gathering one more "\h" each time.
+        opening(QLatin1String(kTocName), WithoutFirstH(b->GetRest()));
         documentText();
     } else if (Is(w, "INCLUDEPICTURE")) {
         PrepareParagraph();
@@ -262,10 +272,7 @@ void TWPRTFReader::EndField() {
             }
         }
     } else if (Is(w, "TOC")) {
-        QString rest = b->GetRest();
-        const int h = rest.indexOf(QLatin1String("\\h"));
-        if (h >= 0) rest.remove(h, 2);
-        rest = rest.trimmed();
+        const QString rest = WithoutFirstH(b->GetRest());
         if (b->Tag() != 0 && !noMerge) {
             PrepareParagraph();
             made = AppendTextObject(wpobjMergeField, QLatin1String(kTocName), true, true, rest);

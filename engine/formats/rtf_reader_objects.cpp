@@ -408,12 +408,16 @@ void TWPRTFReader::EndPicture() {
                                 txt->SetWrap(TTextObjWrap(d.wpWrapMode));
                         }
                         if (d.wpModeMode != 0) {
-                            txt->SetMode(TWPTextObj::_IntToMode(d.wpModeMode));
+                            // The mode and frame words carry the sets' own bits,
+                            // as the writer writes them.
+                            txt->SetMode(TWPTextObjModes::fromBits(
+                                uint32_t(d.wpModeMode) & ((1u << WPTextObjModeCount) - 1)));
                             if (txt->Mode().contains(wpobjCreateAutoName) && txt->ObjRef())
                                 txt->ObjRef()->MakeUniqueName();
                         }
                         if (d.wpFrameMode != 0)
-                            txt->SetFrame(TWPTextObj::_IntToFrame(d.wpFrameMode));
+                            txt->SetFrame(
+                                TWPTextObjFrames::fromBits(uint32_t(d.wpFrameMode) & 0x1Fu));
                     }
                 }
             }

@@ -183,7 +183,7 @@ TEST_F(RTFReaderObjects, FieldsBecomeTextObjects) {
         {"{\\rtf1{\\field{\\*\\fldinst{FORMCHECKBOX \\'e0}}{\\*\\fldrslt{}}}}", "",
          "{7FORMCHECKBOX|\u00E0|}"},
         {"{\\rtf1{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt Inhalt}}}", "",
-         "{1+__TOC__|\\o \"1-3\" \\h|@0}Inhalt{1-__TOC__|\\o \"1-3\"|@0}"},
+         "{1+__TOC__|\\o \"1-3\"|@0}Inhalt{1-__TOC__|\\o \"1-3\"|@0}"},
         {"{\\rtf1 S. {\\field{\\*\\fldinst PAGEREF Kap1 \\\\h}{\\fldrslt 5}}}", "",
          "S. {8Kap1|5|}"},
         {"{\\rtf1{\\field{\\*\\fldinst PAGEREF \"Kap 2\"}{\\fldrslt 7}}}", "", "{8Kap 2|7|}"},
@@ -215,6 +215,27 @@ TEST_F(RTFReaderObjects, FieldsBecomeTextObjects) {
         EXPECT_EQ(S(ReadDump(c.rtf, QStringLiteral("RTF-") + QLatin1String(c.options))),
                   S(QString::fromUtf8(c.dump)))
             << c.rtf << " " << c.options;
+}
+
+// What the writer makes of the fields reads back as the same objects.
+TEST_F(RTFReaderObjects, WrittenFieldsReadBackAlike) {
+    const char* const inputs[] = {
+        "{\\rtf1 a{\\field{\\*\\fldinst MERGEFIELD Name}{\\*\\wpfldparam x}{\\fldrslt "
+        "\\'abName\\'bb}}b}",
+        "{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK \\\\l \"Anker\"}{\\fldrslt here}}b}",
+        "{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt "
+        "Seite}}b}",
+        "{\\rtf1 S. {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}} von {\\field{\\*\\fldinst "
+        "NUMPAGES}{\\fldrslt 9}}}",
+        "{\\rtf1{\\field{\\*\\fldinst TOC \\\\o \"1-3\" \\\\h}{\\fldrslt Inhalt}}}",
+        "{\\rtf1{\\field{\\*\\fldinst FORMCHECKBOX}} ja}",
+        "{\\rtf1 Wort{\\super 1}{\\footnote Fu\\'dfnote}.}",
+    };
+    for (const char* rtf : inputs) {
+        const QString first = ReadDump(rtf);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadDump(written)), S(first)) << rtf << "\n" << written.constData();
+    }
 }
 
 TEST_F(RTFReaderObjects, EngineObjectsPairByTheirNumbers) {
@@ -345,6 +366,17 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
     EXPECT_EQ(placed[0]->RelX(), 300);
     EXPECT_EQ(placed[0]->RelY(), 400);
     EXPECT_EQ(placed[0]->Wrap(), wpwrLeft);
+    // And so does what the writer makes of it.
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QByteArray written =
+        testing::WriteAs(doc->doc, QStringLiteral("RTF-imgpath:\"%1/\"").arg(images.path()));
+    const std::vector<TWPTextObj*> back = ReadObjects(written);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->PositionMode(), wpotPage) << written.constData();
+    EXPECT_EQ(back[0]->RelX(), 300);
+    EXPECT_EQ(back[0]->RelY(), 400);
+    EXPECT_EQ(back[0]->Wrap(), wpwrLeft);
 }
 
 TEST_F(RTFReaderObjects, EngineObjectsTravelAsTheirOwnStream) {
@@ -704,7 +736,10 @@ QStringList Words(TWPRTFDataBlock* block) {
 // what the other program changed itself; where the programs break lines
 // and cells differently is not compared.
 TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
-    const QString original = Words(Read(PeerFile("original.rtf"))).join(QString());
+    TWPRTFDataBlock* originalBody = Read(PeerFile("original.rtf"));
+    // "enspace" is read as U+00A0, as the control-word table has it.
+    ASSERT_TRUE(Dump(originalBody).contains(QStringLiteral("am\u00A0Montag")));
+    const QString original = Words(originalBody).join(QString());
     ASSERT_TRUE(original.startsWith(QStringLiteral("ElternbriefLiebeEltern,")));
     ASSERT_TRUE(original.endsWith(QStringLiteral("Gr\u00FC\u00DFen")));
     // The dash, read from "endash", is a UNICODEC object.
@@ -717,12 +752,17 @@ TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
         // instead.
         std::vector<std::pair<QString, QString>> changed;
     };
+    // Both write the en space as U+2002, which the table reads for
+    // "enspace" as U+00A0.
+    const std::pair<QString, QString> enSpace{QStringLiteral("amMontag"),
+                                              QStringLiteral("am\u2002Montag")};
     const Peer peers[] = {
-        {"abiword.rtf", {}},
+        {"abiword.rtf", {enSpace}},
         // pandoc drops the result of the hyperlink field, and keeps the
         // original's superscript mark as text before its own "chftn".
         {"pandoc.rtf",
-         {{QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
+         {enSpace,
+          {QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
           {QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
     };
     for (const Peer& peer : peers) {
