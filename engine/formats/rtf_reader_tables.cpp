@@ -1013,7 +1013,9 @@ void TWPRTFReader::FixAttributes() {
                     p->ADeleteEqualSettings(s);
                 }
             }
-            p->ADeleteEqualSettings(&d);
+            // The paragraph's own attributes; its characters follow below,
+            // each attribute index once.
+            p->TWPTextStyle::ADeleteEqualSettings(&d);
             for (int32_t i = 0; i < p->CharCount && i < int32_t(p->CharAttr.size()); ++i)
                 p->CharAttr[size_t(i)] = strip(p->CharAttr[size_t(i)]);
             p->SetLoadedCharAttr(strip(p->LoadedCharAttr()));
