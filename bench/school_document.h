@@ -4,8 +4,9 @@
 // programs can read the very same file), and as a document of the engine
 // (for its own writer). A4, German school text of paragraphs of 75 words
 // with plain, bold, italic and coloured-underline runs, a heading with an
-// outline number every twelfth paragraph, a 6 x 4 table with borders every
-// hundredth paragraph, header and footer with a page-number field. The
+// outline number and the paragraph style "Überschrift" every twelfth
+// paragraph, a 6 x 4 table with borders every hundredth paragraph, header
+// and footer with a page-number field. The
 // words are picked by a fixed seed; 2,500 paragraphs make about 300 pages.
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
@@ -16,6 +17,7 @@
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 
 #include <QByteArray>
@@ -98,6 +100,8 @@ inline QByteArray SchoolRtf(int paragraphs) {
     QByteArray rtf;
     rtf += "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
            "{\\colortbl;\\red0\\green0\\blue0;\\red192\\green0\\blue0;}\n"
+           "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\snext0\\sb240\\sa120 "
+           "\\'dcberschrift;}}\n"
            "\\paperw11906\\paperh16838\\margl1417\\margr1417\\margt1417\\margb1134\n";
     rtf += "{\\header\\pard\\plain\\f0\\fs22 " + esc(HeaderText) + "\\par}\n";
     rtf += "{\\footer\\pard\\plain\\qc\\f0\\fs22 " + esc(FooterText) +
@@ -106,7 +110,7 @@ inline QByteArray SchoolRtf(int paragraphs) {
     int tables = 0;
     for (int p = 0; p < paragraphs; ++p) {
         if (IsHeading(p)) {
-            rtf += "\\pard\\plain\\f0\\fs28\\b\\sb240\\sa120\\outlinelevel0{\\pntext\\f0 " +
+            rtf += "\\pard\\plain\\s1\\f0\\fs28\\b\\sb240\\sa120\\outlinelevel0{\\pntext\\f0 " +
                    QByteArray::number(p / 12 + 1) +
                    ".\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pndec\\pnstart1\\pnindent360{\\pntxta .}}" +
                    esc(HeadingText(p)) + "\\par\n";
@@ -171,6 +175,9 @@ inline void FillSchoolDocument(TWPRTFDataCollectionBase& doc, int paragraphs) {
                    italic = attr(1100, 1u << afsItalic),
                    underline = attr(1100, 1u << afsUnderline, red),
                    heading = attr(1400, 1u << afsBold);
+    TWPRTFStyleElement* headingStyle = props->ParStyles()->Add(QStringLiteral("Überschrift"));
+    headingStyle->TextStyle()->ASet(WPAT_SpaceBefore, 240);
+    headingStyle->TextStyle()->ASet(WPAT_SpaceAfter, 120);
     TWPRTFNumberingStyle* outline = props->NumberStyles()->AddOutlineStyle(1, 1);
     outline->SetStyle(wp_1);
     WordPicker words;
@@ -179,6 +186,7 @@ inline void FillSchoolDocument(TWPRTFDataCollectionBase& doc, int paragraphs) {
         TParagraph* par = body->_FFirstPar() ? body->AppendNewPar(true) : body->FirstPar();
         if (IsHeading(p)) {
             par->Insert(0, HeadingText(p), heading);
+            par->ASetBaseStyle(headingStyle->id());
             par->ASet(WPAT_SpaceBefore, 240);
             par->ASet(WPAT_SpaceAfter, 120);
             par->ASet(WPAT_NumberStyle, outline->id());

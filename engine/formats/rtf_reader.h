@@ -506,6 +506,7 @@ private:
     void EndStyleEntry();
     void LinkStyles();
     void FixAttributes();
+    TWPTextStyle* StyleToCompare(TParagraph* p);
     void CloseLevelText();
 
     // State of one parse.

@@ -35,7 +35,11 @@ void TWPRTFReader::PrepareParagraph() {
         }
         FNeedStackAssign = false;
     }
-    PrepareTableParagraph();
+    // The table steps, when a table is being read or was just read.
+    if (FStack->InTable ||
+        (size_t(CurrentTableLevel()) < FTableVar.size() &&
+         FTableVar[size_t(CurrentTableLevel())]->FInsideTable))
+        PrepareTableParagraph();
     if (!FCurrentParagraph && FWorkRTFData) {
         TWPCustomTextReader::NewParagraph(100);
         if (FCurrentParagraph) {

@@ -561,7 +561,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         break;
     case 205: { // itap
         if (v == 1 && !FInTBL) TableCommand(202, 1);
-        SetTableDepth(v - 1 < 0 ? 0 : v - 1);
+        SetTableDepth(v <= 1 ? 0 : v - 1);
         for (size_t k = size_t(FTableDepth) + 1; k < FTableVar.size(); ++k) {
             TWPRTFTableStack* l = FTableVar[k].get();
             l->FRowTbl.Clear();
@@ -918,6 +918,21 @@ void TWPRTFReader::CloseLevelText() {
 
 // ---- clean-up ----------------------------------------------------------------
 
+// The attributes a paragraph's own ones are compared with: its style, or,
+// when existing styles are kept, what the file defined for that style (so
+// that the kept style shows instead of the file's copy).
+TWPTextStyle* TWPRTFReader::StyleToCompare(TParagraph* p) {
+    const bool keepExisting = FOptDontOverwriteStyles || LoadOpt(loDontOverwriteExistingStyles);
+    if (keepExisting && FStyleSheet) {
+        for (int32_t i = 0; i < FStyleSheet->Count(); ++i) {
+            TWPRTFReadStyle& e = FStyleSheet->Item(i);
+            if (e.FUsedAs == p->Style() && e.FStyle) return e.FStyle.get();
+        }
+        return nullptr;
+    }
+    return p->ABaseStyle();
+}
+
 void TWPRTFReader::FixAttributes() {
     TWPRTFDataBlock* block = FRTFData;
     if (!block) return;
@@ -965,10 +980,17 @@ void TWPRTFReader::FixAttributes() {
     // is rewritten once.
     QHash<uint32_t, uint32_t> rewritten;
     TWPStoredCharAttrInterface a(FRTFProps);
+    // Runs of characters share their index: the last answer is kept.
+    uint32_t lastIndex = UINT32_MAX, lastResult = 0;
     auto strip = [&](uint32_t word) -> uint32_t {
         const uint32_t index = word & 0x00FFFFFFu;
+        if (index == lastIndex) return (word & 0xFF000000u) | lastResult;
         auto it = rewritten.constFind(index);
-        if (it != rewritten.constEnd()) return (word & 0xFF000000u) | *it;
+        if (it != rewritten.constEnd()) {
+            lastIndex = index;
+            lastResult = *it;
+            return (word & 0xFF000000u) | *it;
+        }
         a.SetCharAttr(index);
         int32_t v = 0;
         if (sameFont && a.GetIntValue(WPAT_CharFont, v) && v == FDefaultFontNr)
@@ -977,19 +999,23 @@ void TWPRTFReader::FixAttributes() {
             a.DelIntValue(WPAT_CharFontSize);
         const uint32_t result = a.CharAttr() & 0x00FFFFFFu;
         rewritten.insert(index, result);
+        lastIndex = index;
+        lastResult = result;
         return (word & 0xFF000000u) | result;
     };
     const bool singleEmpty = pars.size() == 1 && pars[0]->CharCount == 0;
     for (TParagraph* p : pars) {
         if (!singleEmpty) {
             if (FOptDontUseParStyles) p->ASetBaseStyle(0);
-            if (TWPTextStyle* s = p->Style() > 0 ? p->ABaseStyle() : nullptr) {
+            if (TWPTextStyle* s = p->Style() > 0 ? StyleToCompare(p) : nullptr) {
                 if (!p->IsTable()) {
                     p->ASetUndefinedParSettingsToNull(s, 17, 59);
                     p->ADeleteEqualSettings(s);
                 }
             }
-            p->ADeleteEqualSettings(&d);
+            // The paragraph's own attributes; its characters follow below,
+            // each attribute index once.
+            p->TWPTextStyle::ADeleteEqualSettings(&d);
             for (int32_t i = 0; i < p->CharCount && i < int32_t(p->CharAttr.size()); ++i)
                 p->CharAttr[size_t(i)] = strip(p->CharAttr[size_t(i)]);
             p->SetLoadedCharAttr(strip(p->LoadedCharAttr()));

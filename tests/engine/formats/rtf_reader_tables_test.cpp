@@ -457,6 +457,8 @@ TEST_F(RTFReaderTables, HostileTablesReadInBoundedTime) {
         {"400 cellx in one row: the row is read, the cells beyond 300 get no width", many,
          "T[R[C'A',C'B']],P'x'"},
         {"itap 2000000000", "{\\rtf1 \\pard\\intbl\\itap2000000000 x\\cell\\row}", nullptr},
+        {"itap -2147483648", "{\\rtf1 \\pard\\intbl\\itap-2147483648 x\\cell\\row}",
+         "T[R[C'x']],P"},
         {"trrh 2147483647", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh2147483647") + "}",
          "T[R[C'A',C'B']],P"},
         {"trrh -2147483647", "{\\rtf1 " + Row(0, 10, 20, "A", "B", "\\trrh-2147483647") + "}",
@@ -574,12 +576,15 @@ TEST_F(RTFReaderTables, StyleFlagsAndCreationOptions) {
         doc = std::make_unique<Document>();
         TWPRTFStyleElement* existing = doc->props()->ParStyles()->Add(QStringLiteral("Heading"));
         existing->TextStyle()->ASet(WPAT_IndentLeft, 100);
-        Read("{\\rtf1{\\stylesheet{\\s1\\li500 Heading;}}\\pard\\s1 x}",
+        Read("{\\rtf1{\\stylesheet{\\s1\\li500 Heading;}}\\pard\\s1\\li500 x}",
              keep ? QStringLiteral("RTF-dontoverwritestyles") : QStringLiteral("RTF"), false);
         TWPRTFStyleElement* used = doc->props()->ParStyles()->GetStyle(First()->Style());
         ASSERT_NE(used, nullptr);
         if (keep) EXPECT_EQ(used, existing);
         EXPECT_EQ(used->TextStyle()->AGetDef(WPAT_IndentLeft, 0), keep ? 100 : 500);
+        // The paragraph repeats what the file's style says: that goes, so
+        // the kept style shows.
+        EXPECT_EQ(First()->AGetDef(WPAT_IndentLeft, -1), -1);
     }
 }
 
