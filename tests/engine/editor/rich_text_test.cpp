@@ -784,6 +784,57 @@ TEST_F(RichTextTest, FastOperationsWithoutDocumentAnswerNeutrally) {
     edit->FastCopyProperties(nullptr);
 }
 
+TEST_F(RichTextTest, EveryDialogKindWithoutDocumentOrOnProtectedText) {
+    // Kinds that work on the text there is: without a document they show
+    // nothing and answer false. (Loading, the questions and the font make
+    // the editor a text when it has none, as typing does.)
+    const TWPCustomRtfEditDialogs needText{wpdiaPrint,  wpdiaPrinterSetup, wpStartSave,
+                                           wpdiaSaveAs, wpStartPrint};
+    for (const char* mode : {"no document", "protected", "read-only"}) {
+        SCOPED_TRACE(mode);
+        Make({QStringLiteral("text")});
+        const std::string m = mode;
+        if (m == "protected") {
+            edit->Memo()->SetProtectedProp(TProtectProp{ppParProtected});
+            Par(0)->ASet(WPAT_ParProtected, 1);
+        } else if (m == "read-only") {
+            edit->SetReadonly(true);
+        }
+        // Whatever dialog runs is closed again and noted with its kind.
+        TWPCustomRtfEditDialog running = wpStartPrint;
+        QList<int> shownFor;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                shownFor << int(running);
+                w->close();
+            }
+        });
+        closer.start();
+        for (TWPCustomRtfEditDialog kind : EveryDialog()) {
+            SCOPED_TRACE(int(kind));
+            if (m == "no document") edit->RemoveRTFData();
+            running = kind;
+            const bool result = edit->OpenDialog(kind, QString());
+            if (m == "no document" && needText.contains(kind)) {
+                EXPECT_FALSE(result);
+                EXPECT_FALSE(shownFor.contains(int(kind)));
+            }
+            // Loading and inserting a picture change the text: refused on
+            // read-only text. (Protected paragraphs guard their own edits.)
+            if (m == "read-only" && (kind == wpdiaLoad || kind == wpdiaInsertGraphic)) {
+                EXPECT_FALSE(result);
+                EXPECT_FALSE(shownFor.contains(int(kind)));
+            }
+        }
+        closer.stop();
+        for (QDialog* d : {TWPCustomRichText::GlobalFindDialog(),
+                           TWPCustomRichText::GlobalReplaceDialog()})
+            if (d) d->close();
+    }
+}
+
 TEST(RichTextFilters, FilterTextsAndIndexes) {
     const QString filter =
         QStringLiteral("RTF files (*.rtf)|*.RTF|HTML files (*.htm,*.html)|*.HTM;*.HTML|Text files "
