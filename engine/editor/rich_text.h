@@ -11,6 +11,7 @@
 //   rich_text_dialogs_files.cpp    open, insert, save and save as
 //   rich_text_dialogs_print.cpp    print and printer set-up
 //   rich_text_dialogs_graphic.cpp  pictures from files
+//   rich_text_fast.cpp     the old paragraph-building interface
 #include "engine/document/document_calc.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/set_mode_control.h"
