@@ -20,6 +20,7 @@
 #include "engine/model/wp_object.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/print/print_device.h"
+#include "platform/print/qt_print_device.h"
 #include "platform/print/recording_print_device.h"
 #include "platform/wp_exception.h"
 
@@ -665,6 +666,28 @@ TEST_F(RichTextPrintTest, PrinterSetupAndThePrintersPage) {
     EXPECT_TRUE(edit->Header()->Landscape());
     EXPECT_GT(edit->Header()->PageWidth(), edit->Header()->PageHeight());
     EXPECT_EQ(printer.GetDeviceMode().Orientation, kesto::platform::OrientationLandscape);
+}
+
+TEST_F(RichTextPrintTest, ThePrintDialogEditsAPdfPrintersOwnSettings) {
+    MakePages(5);
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("druck.pdf"));
+    std::unique_ptr<kesto::platform::QtPrintDevice> pdf =
+        kesto::platform::QtPrintDevice::ToPdfFile(file, 300);
+    kesto::platform::SetGlobalPrintDevice(pdf.get());
+    QPrinter* shown = nullptr;
+    AnswerPrint([&](QPrintDialog* d) { shown = d->printer(); });
+    EXPECT_TRUE(edit->PrintDialog(QStringLiteral("2-3*2")));
+    // The dialog worked on the device's own printer.
+    EXPECT_EQ(shown, &pdf->Printer());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // Pages 2 and 3, twice.
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    EXPECT_EQ(QString::fromLatin1(bytes).count(page), 4);
+    kesto::platform::SetGlobalPrintDevice(&printer);
 }
 
 // ---------------------------------------------------------------------------
