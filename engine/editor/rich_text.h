@@ -71,7 +71,7 @@ struct TWPFastCharAttr {
     int32_t Color = 0, BGColor = 0; // colour-table indexes, 0: none
     int32_t Styles = 0;             // TOneWrtStyle bits
     int32_t CharSet = 0;
-    double Size = 0;                // points, 0: none
+    double Size = 0; // points, 0: none
 };
 // A text of the paragraph-building interface: one attribute record for all
 // characters, or one per character in CharAttrs; the paragraph properties
@@ -159,8 +159,7 @@ public:
     // An open dialog whose file replaces the text; its name becomes
     // LastFileName. No file converter is installed in this system, so
     // UseConvDLLIfAvailable changes nothing.
-    virtual bool LoadEx(const QString& InitPath, const QString& Filter,
-                        bool UseConvDLLIfAvailable);
+    virtual bool LoadEx(const QString& InitPath, const QString& Filter, bool UseConvDLLIfAvailable);
     // A file through the installed file converter: none is, so false.
     virtual bool LoadWithConverter(const QString& FileName);
     // Saves under LastFileName, or asks for a name (SaveAs) without one.

@@ -135,7 +135,7 @@ TParagraph* TWPCustomRichText::FastInputParagraph() {
     if (!current || block->IsEmpty(false, false)) {
         // The first paragraph of an empty block is taken as it is.
         par = current && !current->NextPar() && current->CharCount == 0 ? current
-                                                                         : block->AppendNewPar();
+                                                                        : block->AppendNewPar();
     } else {
         // In a table the new paragraph follows the cell as a cell of its
         // own row.
@@ -279,8 +279,8 @@ void TWPCustomRichText::FastAppendText(TParagraph* Par, const TWPFastText& Text)
         // One record per character; characters beyond the records take
         // the last one.
         for (qsizetype i = 0; i < Text.Text.size(); ++i) {
-            const TWPFastCharAttr& a =
-                Text.CharAttrs[size_t(std::min<qsizetype>(i, qsizetype(Text.CharAttrs.size()) - 1))];
+            const TWPFastCharAttr& a = Text.CharAttrs[size_t(
+                std::min<qsizetype>(i, qsizetype(Text.CharAttrs.size()) - 1))];
             Par->AppendChar(Text.Text[i].unicode(), FastGetCharAttrFromOldAttr(a));
         }
     }

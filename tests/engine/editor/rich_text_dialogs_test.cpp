@@ -27,16 +27,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QRadioButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -102,8 +102,7 @@ public:
         QString FileName, Format;
         bool WithClear = false;
     };
-    bool LoadFromFile(const QString& FileName, bool WithClear,
-                      const QString& FormatName) override {
+    bool LoadFromFile(const QString& FileName, bool WithClear, const QString& FormatName) override {
         Loads.push_back({FileName, FormatName, WithClear});
         if (ThrowOnLoad) throw EWPException(QStringLiteral("cannot load"));
         return TWPCustomRichText::LoadFromFile(FileName, WithClear, FormatName);
@@ -629,7 +628,7 @@ TEST_F(RichTextPrintTest, PrinterSetupAndThePrintersPage) {
     struct Case {
         int16_t width, length, orientation; // tenths of a millimetre
         bool landscape;
-        int32_t pageWidth, pageHeight;      // twips
+        int32_t pageWidth, pageHeight; // twips
     };
     const Case cases[] = {
         {2100, 2970, kesto::platform::OrientationPortrait, false, 11906, 16838},
@@ -746,9 +745,13 @@ TEST_F(RichTextDialogsTest, InsertGraphicLinkedNeedsItsData) {
     const QString png = Path(QStringLiteral("bild.png"));
     QImage(8, 8, QImage::Format_RGB32).save(png);
     const int32_t before = Body()->FirstPar()->CharCount;
-    // Embedded: read from the file now.
+    // Embedded: read from the file now, also without an image request
+    // handler, so the picture is there and is saved with the text.
+    ASSERT_FALSE(edit->OnRequestHTTPImage);
     TWPObject* image = edit->InsertGraphic(png, false, {});
     ASSERT_NE(image, nullptr);
+    EXPECT_GT(image->WidthTW(), 0);
+    EXPECT_GT(image->HeightTW(), 0);
     EXPECT_EQ(Body()->FirstPar()->CharCount, before + 1);
     // Linked: the file name is kept and the data comes through the image
     // request.
@@ -758,8 +761,8 @@ TEST_F(RichTextDialogsTest, InsertGraphicLinkedNeedsItsData) {
     EXPECT_EQ(Body()->FirstPar()->CharCount, before + 2);
     // A request that delivers nothing leaves nothing behind.
     int asked = 0;
-    edit->OnRequestHTTPImage = [&](TWPRTFDataCollectionBase*, TWPCustomTextReader*,
-                                   const QString&, const QString& URL, TWPTextObj*, bool& Ok) {
+    edit->OnRequestHTTPImage = [&](TWPRTFDataCollectionBase*, TWPCustomTextReader*, const QString&,
+                                   const QString& URL, TWPTextObj*, bool& Ok) {
         ++asked;
         EXPECT_EQ(URL, png);
         Ok = false;

@@ -5,17 +5,17 @@
 #include "rtf_edit_fixture.h"
 
 #include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/find_replace_dialogs.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_attr.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
-#include "engine/document/document_collection.h"
-#include "engine/document/section_props.h"
-#include "engine/model/char_attr.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_messages.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
@@ -644,39 +644,89 @@ TEST_F(RichTextTest, FastParagraphOperations) {
         int32_t cursorPos;
     };
     const Case cases[] = {
-        {"input paragraph", 1, 2,
-         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) { return e.FastInputParagraph() != nullptr; },
-         {"eins", "zwei", "", "drei"}, "", 0},
-        {"append paragraph", 0, 0,
+        {"input paragraph",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.FastInputParagraph() != nullptr;
+         },
+         {"eins", "zwei", "", "drei"},
+         "",
+         0},
+        {"append paragraph",
+         0,
+         0,
          [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
              TParagraph* p = e.FastAppendParagraph();
              return p && p->ParagraphType() == wpIsSTDPar;
          },
-         {"eins", "zwei", "drei", ""}, "eins", 0},
-        {"insert paragraph", 1, 2,
-         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) { return e.FastInsertParagraph() != nullptr; },
-         {"eins", "zw", "ei", "drei"}, "ei", 0},
-        {"paragraph child", 1, 2,
-         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) { return e.InputParagraphChild() != nullptr; },
-         {"eins", "zw[ei]", "drei"}, "ei", 0},
-        {"delete paragraph", 1, 2,
-         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) { return e.FastDeleteParagraph(); },
-         {"eins", "drei"}, "drei", 0},
-        {"move after", 0, 1,
-         [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) { return e.FastMoveParagraph(t[2], true); },
-         {"zwei", "drei", "eins"}, "eins", 1},
-        {"move before", 2, 1,
+         {"eins", "zwei", "drei", ""},
+         "eins",
+         0},
+        {"insert paragraph",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.FastInsertParagraph() != nullptr;
+         },
+         {"eins", "zw", "ei", "drei"},
+         "ei",
+         0},
+        {"paragraph child",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.InputParagraphChild() != nullptr;
+         },
+         {"eins", "zw[ei]", "drei"},
+         "ei",
+         0},
+        {"delete paragraph",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.FastDeleteParagraph();
+         },
+         {"eins", "drei"},
+         "drei",
+         0},
+        {"move after",
+         0,
+         1,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) {
+             return e.FastMoveParagraph(t[2], true);
+         },
+         {"zwei", "drei", "eins"},
+         "eins",
+         1},
+        {"move before",
+         2,
+         1,
          [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) {
              return e.FastMoveParagraph(t[0], false);
          },
-         {"drei", "eins", "zwei"}, "drei", 1},
-        {"move onto itself", 1, 0,
-         [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) { return !e.FastMoveParagraph(t[1], true); },
-         {"eins", "zwei", "drei"}, "zwei", 0},
-        {"delete the only line", 2, 1,
+         {"drei", "eins", "zwei"},
+         "drei",
+         1},
+        {"move onto itself",
+         1,
+         0,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) {
+             return !e.FastMoveParagraph(t[1], true);
+         },
+         {"eins", "zwei", "drei"},
+         "zwei",
+         0},
+        {"delete the only line",
+         2,
+         1,
          [](TWPCustomRichText& e, const std::vector<TParagraph*>&) { return e.FastDeleteLine(); },
-         {"eins", "zwei"}, "zwei", 0},
-        {"input text", 0, 4,
+         {"eins", "zwei"},
+         "zwei",
+         0},
+        {"input text",
+         0,
+         4,
          [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
              TWPFastText t;
              t.Text = QStringLiteral("neu");
@@ -685,14 +735,20 @@ TEST_F(RichTextTest, FastParagraphOperations) {
              // The text operations copy the indents by their options.
              return p && p->AGetDef(WPAT_IndentLeft, 0) == 360;
          },
-         {"eins", "neu", "zwei", "drei"}, "neu", 3},
-        {"add text", 0, 1,
+         {"eins", "neu", "zwei", "drei"},
+         "neu",
+         3},
+        {"add text",
+         0,
+         1,
          [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
              TWPFastText t;
              t.Text = QStringLiteral("!");
              return e.FastAddText(t) != nullptr;
          },
-         {"eins!", "zwei", "drei"}, "eins!", 5},
+         {"eins!", "zwei", "drei"},
+         "eins!",
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -788,8 +844,8 @@ TEST_F(RichTextTest, EveryDialogKindWithoutDocumentOrOnProtectedText) {
     // Kinds that work on the text there is: without a document they show
     // nothing and answer false. (Loading, the questions and the font make
     // the editor a text when it has none, as typing does.)
-    const TWPCustomRtfEditDialogs needText{wpdiaPrint,  wpdiaPrinterSetup, wpStartSave,
-                                           wpdiaSaveAs, wpStartPrint};
+    const TWPCustomRtfEditDialogs needText{wpdiaPrint, wpdiaPrinterSetup, wpStartSave, wpdiaSaveAs,
+                                           wpStartPrint};
     for (const char* mode : {"no document", "protected", "read-only"}) {
         SCOPED_TRACE(mode);
         Make({QStringLiteral("text")});
@@ -829,8 +885,8 @@ TEST_F(RichTextTest, EveryDialogKindWithoutDocumentOrOnProtectedText) {
             }
         }
         closer.stop();
-        for (QDialog* d : {TWPCustomRichText::GlobalFindDialog(),
-                           TWPCustomRichText::GlobalReplaceDialog()})
+        for (QDialog* d :
+             {TWPCustomRichText::GlobalFindDialog(), TWPCustomRichText::GlobalReplaceDialog()})
             if (d) d->close();
     }
 }
