@@ -11,6 +11,7 @@
 //   rich_text_dialogs_files.cpp    open, insert, save and save as
 //   rich_text_dialogs_print.cpp    print and printer set-up
 //   rich_text_dialogs_graphic.cpp  pictures from files
+//   rich_text_fast.cpp     the old paragraph-building interface
 #include "engine/document/document_calc.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/editor/set_mode_control.h"
@@ -62,6 +63,25 @@ struct TWPFastCellProps {
 // The object modes a picture inserted through InsertGraphic may take from
 // its caller: anchoring, position, locking and sizing.
 inline constexpr uint64_t WPInsertGraphicModes = 0x1BCC0;
+
+// An old-style character attribute record of the paragraph-building
+// interface.
+struct TWPFastCharAttr {
+    QString FontName;
+    int32_t Color = 0, BGColor = 0; // colour-table indexes, 0: none
+    int32_t Styles = 0;             // TOneWrtStyle bits
+    int32_t CharSet = 0;
+    double Size = 0; // points, 0: none
+};
+// A text of the paragraph-building interface: one attribute record for all
+// characters, or one per character in CharAttrs; the paragraph properties
+// go to a paragraph the text operation makes.
+struct TWPFastText {
+    QString Text;
+    TWPFastCharAttr Attr;
+    std::vector<TWPFastCharAttr> CharAttrs;
+    TWPFastParProps Par;
+};
 
 // The option bits FastApplyPProp knows.
 inline constexpr int32_t WPFastOwnOptions = 0x1, WPFastIndentFirst = 0x2, WPFastIndentLeft = 0x4,
@@ -139,8 +159,7 @@ public:
     // An open dialog whose file replaces the text; its name becomes
     // LastFileName. No file converter is installed in this system, so
     // UseConvDLLIfAvailable changes nothing.
-    virtual bool LoadEx(const QString& InitPath, const QString& Filter,
-                        bool UseConvDLLIfAvailable);
+    virtual bool LoadEx(const QString& InitPath, const QString& Filter, bool UseConvDLLIfAvailable);
     // A file through the installed file converter: none is, so false.
     virtual bool LoadWithConverter(const QString& FileName);
     // Saves under LastFileName, or asks for a name (SaveAs) without one.
@@ -183,6 +202,38 @@ public:
     bool HasFocus() const { return hasFocus(); }
 
     // --- the paragraph-building interface (no undo, no reformat) -------
+    // The cursor paragraph loses its attributes and flags.
+    void FastResetParagraph();
+    // The document's default attributes are cleared.
+    void FastResetAttr();
+    // A new paragraph after the cursor's (after its cell, as cell content,
+    // in a table; appended to an empty block), the cursor in it.
+    TParagraph* FastInputParagraph();
+    // A new standard paragraph at the end of the text.
+    TParagraph* FastAppendParagraph();
+    // The cursor paragraph split at the cursor; the second part.
+    TParagraph* FastInsertParagraph();
+    // The cursor paragraph split at the cursor, the new part becoming its
+    // child; a new paragraph in an empty editor.
+    TParagraph* InputParagraphChild();
+    // The cursor paragraph deleted; false without one.
+    bool FastDeleteParagraph();
+    // The cursor paragraph moved after or before Dest.
+    bool FastMoveParagraph(TParagraph* Dest, bool After);
+    // The cursor's line deleted; the only line takes the paragraph end too.
+    bool FastDeleteLine();
+    // Yes sets the page break of the cursor paragraph when a paragraph is
+    // before it; anything else clears it.
+    void FastSetPageBreak(bool Yes, bool ReuseParInAppendText);
+    // The page settings of another component.
+    void FastCopyProperties(TWPCustomRichText* Source);
+    // The attribute index of an old-style record.
+    uint32_t FastGetCharAttrFromOldAttr(const TWPFastCharAttr& Attr);
+    // The text in a new paragraph (FastInputText, with the record's
+    // paragraph properties) or at the end of the cursor paragraph
+    // (FastAddText); the paragraph.
+    TParagraph* FastInputText(const TWPFastText& Text);
+    TParagraph* FastAddText(const TWPFastText& Text);
     void FastApplyPProp(TParagraph* Par, const TWPFastParProps& Props, int32_t Options);
     // A row of Cols cells in the cursor's table, or in a new table named
     // by BeginTable after the cursor paragraph; the row.
@@ -210,6 +261,8 @@ private:
     bool AskFileToOpen(const QString& InitPath, const QString& Filter, int32_t PresetIndex,
                        QString& FileName);
     bool OpenBuiltInDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
+    void FastAppendText(TParagraph* Par, const TWPFastText& Text);
+    void LayoutIsStale();
     bool CollectionDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
     std::unique_ptr<TWPSetModeControl> FCurrAttr;
 

@@ -138,8 +138,8 @@ bool TWPCustomRichText::LoadEx(const QString& InitPath, const QString& Filter,
     const QString filter = Filter.isEmpty() ? GetEngineMessage(meFilter) : Filter;
     const QString format = FDefaultIOFormat.isEmpty() ? TextLoadFormat() : FDefaultIOFormat;
     const FormatSample* sample = SampleOfFormat(format);
-    const int32_t index = WPGetFilterIndex(
-        filter, sample ? QString::fromLatin1(sample->sample) : LastFileName());
+    const int32_t index =
+        WPGetFilterIndex(filter, sample ? QString::fromLatin1(sample->sample) : LastFileName());
     QString fileName;
     if (!AskFileToOpen(InitPath, filter, index, fileName)) return false;
     const bool ok = LoadFromFile(fileName, true, LoadFormatOf(format));

@@ -43,8 +43,7 @@ CursorPlace CursorPlaceOf(TWPCustomRichText* editor) {
     TWPRTFDataBlock* block = cur->RTFData();
     TWPRTFEngineEdit* memo = editor->Memo();
     int32_t page = -1, y = 0, parY = 0;
-    if (memo->GetXYPositionAtRTFTW(block, par, cur->active_posinpar, page, place.x, y, {},
-                                   false)) {
+    if (memo->GetXYPositionAtRTFTW(block, par, cur->active_posinpar, page, place.x, y, {}, false)) {
         place.found = true;
         int32_t parX = 0;
         if (memo->GetXYPositionAtRTFTW(block, par, 0, page, parX, parY, {}, false))
@@ -59,8 +58,7 @@ CursorPlace CursorPlaceOf(TWPCustomRichText* editor) {
 // sizing bits; an anchored object starts where the cursor was.
 void PlaceInsertedObject(TWPTextObj* placed, TWPTextObjModes ObjectModes,
                          const CursorPlace& place) {
-    const TWPTextObjModes wanted =
-        ObjectModes & TWPTextObjModes::fromBits(WPInsertGraphicModes);
+    const TWPTextObjModes wanted = ObjectModes & TWPTextObjModes::fromBits(WPInsertGraphicModes);
     placed->SetMode(placed->Mode() | wanted);
     if (wanted.contains(wpobjRelativeToParagraph) && place.found) {
         placed->SetRelX(place.x);
@@ -134,8 +132,9 @@ TWPObject* TWPCustomRichText::InsertGraphicDialog(const QString& Filter, bool In
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(WPFilterToQt(filter));
-    const QString folder =
-        !Path.isEmpty() ? Path : !InitialGraphicDir.isEmpty() ? InitialGraphicDir : InitialDir;
+    const QString folder = !Path.isEmpty()                ? Path
+                           : !InitialGraphicDir.isEmpty() ? InitialGraphicDir
+                                                          : InitialDir;
     if (!folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
     const QString fileName = dialog.selectedFiles().constFirst();

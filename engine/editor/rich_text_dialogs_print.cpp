@@ -281,6 +281,8 @@ void TWPCustomRichText::ReadPrinterProperties(PrintDevice* aPrinter) {
     header->SetLandscape(DeviceLandscape(device));
     header->SetPageWidth(PhysicalWidthTw(device));
     header->SetPageHeight(PhysicalHeightTw(device));
+    // The pages are laid out anew on the new paper.
+    DelayedReformat();
     if (isVisible()) {
         Invalidate();
         SetFocusValues(true);

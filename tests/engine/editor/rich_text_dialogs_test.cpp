@@ -20,22 +20,23 @@
 #include "engine/model/wp_object.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/print/print_device.h"
+#include "platform/print/qt_print_device.h"
 #include "platform/print/recording_print_device.h"
 #include "platform/wp_exception.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QRadioButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,8 +102,7 @@ public:
         QString FileName, Format;
         bool WithClear = false;
     };
-    bool LoadFromFile(const QString& FileName, bool WithClear,
-                      const QString& FormatName) override {
+    bool LoadFromFile(const QString& FileName, bool WithClear, const QString& FormatName) override {
         Loads.push_back({FileName, FormatName, WithClear});
         if (ThrowOnLoad) throw EWPException(QStringLiteral("cannot load"));
         return TWPCustomRichText::LoadFromFile(FileName, WithClear, FormatName);
@@ -628,7 +628,7 @@ TEST_F(RichTextPrintTest, PrinterSetupAndThePrintersPage) {
     struct Case {
         int16_t width, length, orientation; // tenths of a millimetre
         bool landscape;
-        int32_t pageWidth, pageHeight;      // twips
+        int32_t pageWidth, pageHeight; // twips
     };
     const Case cases[] = {
         {2100, 2970, kesto::platform::OrientationPortrait, false, 11906, 16838},
@@ -665,6 +665,28 @@ TEST_F(RichTextPrintTest, PrinterSetupAndThePrintersPage) {
     EXPECT_TRUE(edit->Header()->Landscape());
     EXPECT_GT(edit->Header()->PageWidth(), edit->Header()->PageHeight());
     EXPECT_EQ(printer.GetDeviceMode().Orientation, kesto::platform::OrientationLandscape);
+}
+
+TEST_F(RichTextPrintTest, ThePrintDialogEditsAPdfPrintersOwnSettings) {
+    MakePages(5);
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("druck.pdf"));
+    std::unique_ptr<kesto::platform::QtPrintDevice> pdf =
+        kesto::platform::QtPrintDevice::ToPdfFile(file, 300);
+    kesto::platform::SetGlobalPrintDevice(pdf.get());
+    QPrinter* shown = nullptr;
+    AnswerPrint([&](QPrintDialog* d) { shown = d->printer(); });
+    EXPECT_TRUE(edit->PrintDialog(QStringLiteral("2-3*2")));
+    // The dialog worked on the device's own printer.
+    EXPECT_EQ(shown, &pdf->Printer());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // Pages 2 and 3, twice.
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    EXPECT_EQ(QString::fromLatin1(bytes).count(page), 4);
+    kesto::platform::SetGlobalPrintDevice(&printer);
 }
 
 // ---------------------------------------------------------------------------
@@ -723,9 +745,13 @@ TEST_F(RichTextDialogsTest, InsertGraphicLinkedNeedsItsData) {
     const QString png = Path(QStringLiteral("bild.png"));
     QImage(8, 8, QImage::Format_RGB32).save(png);
     const int32_t before = Body()->FirstPar()->CharCount;
-    // Embedded: read from the file now.
+    // Embedded: read from the file now, also without an image request
+    // handler, so the picture is there and is saved with the text.
+    ASSERT_FALSE(edit->OnRequestHTTPImage);
     TWPObject* image = edit->InsertGraphic(png, false, {});
     ASSERT_NE(image, nullptr);
+    EXPECT_GT(image->WidthTW(), 0);
+    EXPECT_GT(image->HeightTW(), 0);
     EXPECT_EQ(Body()->FirstPar()->CharCount, before + 1);
     // Linked: the file name is kept and the data comes through the image
     // request.
@@ -735,8 +761,8 @@ TEST_F(RichTextDialogsTest, InsertGraphicLinkedNeedsItsData) {
     EXPECT_EQ(Body()->FirstPar()->CharCount, before + 2);
     // A request that delivers nothing leaves nothing behind.
     int asked = 0;
-    edit->OnRequestHTTPImage = [&](TWPRTFDataCollectionBase*, TWPCustomTextReader*,
-                                   const QString&, const QString& URL, TWPTextObj*, bool& Ok) {
+    edit->OnRequestHTTPImage = [&](TWPRTFDataCollectionBase*, TWPCustomTextReader*, const QString&,
+                                   const QString& URL, TWPTextObj*, bool& Ok) {
         ++asked;
         EXPECT_EQ(URL, png);
         Ok = false;

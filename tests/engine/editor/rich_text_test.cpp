@@ -5,12 +5,16 @@
 #include "rtf_edit_fixture.h"
 
 #include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/find_replace_dialogs.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_engine_edit.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/char_attr.h"
+#include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/wp_messages.h"
@@ -612,6 +616,279 @@ TEST_F(RichTextTest, FastAddTableWidths) {
     EXPECT_EQ(row->ChildPar()->NextPar()->NextPar()->NextPar()->Text(), QStringLiteral("last"));
     edit->EndTable();
     EXPECT_EQ(edit->FastAddTable(0, {}), nullptr);
+}
+
+// The texts of the body's top-level paragraphs, children in brackets.
+QStringList Tree(TWPRTFDataBlock* body) {
+    QStringList out;
+    for (TParagraph* p = body->FirstPar(); p; p = p->NextPar()) {
+        QString t = p->Text();
+        for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+            t += QLatin1Char('[') + c->Text() + QLatin1Char(']');
+        out << t;
+    }
+    return out;
+}
+
+TEST_F(RichTextTest, FastParagraphOperations) {
+    // Each case starts from "eins", "zwei", "drei" with the cursor in a
+    // paragraph at a position, runs one operation and shows the tree and
+    // where the cursor went.
+    struct Case {
+        const char* name;
+        int par;
+        int32_t pos;
+        std::function<bool(TWPCustomRichText&, const std::vector<TParagraph*>&)> op;
+        QStringList tree;
+        const char* cursorText; // the cursor paragraph's text
+        int32_t cursorPos;
+    };
+    const Case cases[] = {
+        {"input paragraph",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.FastInputParagraph() != nullptr;
+         },
+         {"eins", "zwei", "", "drei"},
+         "",
+         0},
+        {"append paragraph",
+         0,
+         0,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             TParagraph* p = e.FastAppendParagraph();
+             return p && p->ParagraphType() == wpIsSTDPar;
+         },
+         {"eins", "zwei", "drei", ""},
+         "eins",
+         0},
+        {"insert paragraph",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.FastInsertParagraph() != nullptr;
+         },
+         {"eins", "zw", "ei", "drei"},
+         "ei",
+         0},
+        {"paragraph child",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.InputParagraphChild() != nullptr;
+         },
+         {"eins", "zw[ei]", "drei"},
+         "ei",
+         0},
+        {"delete paragraph",
+         1,
+         2,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             return e.FastDeleteParagraph();
+         },
+         {"eins", "drei"},
+         "drei",
+         0},
+        {"move after",
+         0,
+         1,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) {
+             return e.FastMoveParagraph(t[2], true);
+         },
+         {"zwei", "drei", "eins"},
+         "eins",
+         1},
+        {"move before",
+         2,
+         1,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) {
+             return e.FastMoveParagraph(t[0], false);
+         },
+         {"drei", "eins", "zwei"},
+         "drei",
+         1},
+        {"move onto itself",
+         1,
+         0,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>& t) {
+             return !e.FastMoveParagraph(t[1], true);
+         },
+         {"eins", "zwei", "drei"},
+         "zwei",
+         0},
+        {"delete the only line",
+         2,
+         1,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) { return e.FastDeleteLine(); },
+         {"eins", "zwei"},
+         "zwei",
+         0},
+        {"input text",
+         0,
+         4,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             TWPFastText t;
+             t.Text = QStringLiteral("neu");
+             t.Par.IndentLeft = 360;
+             TParagraph* p = e.FastInputText(t);
+             // The text operations copy the indents by their options.
+             return p && p->AGetDef(WPAT_IndentLeft, 0) == 360;
+         },
+         {"eins", "neu", "zwei", "drei"},
+         "neu",
+         3},
+        {"add text",
+         0,
+         1,
+         [](TWPCustomRichText& e, const std::vector<TParagraph*>&) {
+             TWPFastText t;
+             t.Text = QStringLiteral("!");
+             return e.FastAddText(t) != nullptr;
+         },
+         {"eins!", "zwei", "drei"},
+         "eins!",
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+        cur->MoveTo(Par(c.par), c.pos);
+        EXPECT_TRUE(c.op(*edit, {Par(0), Par(1), Par(2)}));
+        EXPECT_EQ(Tree(Body()), c.tree);
+        ASSERT_NE(cur->active_paragraph, nullptr);
+        EXPECT_EQ(cur->active_paragraph->Text(), QString::fromUtf8(c.cursorText));
+        EXPECT_EQ(cur->active_posinpar, c.cursorPos);
+    }
+}
+
+TEST_F(RichTextTest, FastParagraphPropertiesAndAttributes) {
+    Make({QStringLiteral("eins"), QStringLiteral("zwei")});
+    // The page break needs a paragraph before it; anything else clears it.
+    struct Break {
+        int par;
+        bool yes;
+        bool expected;
+    };
+    for (const Break& b : {Break{1, true, true}, Break{1, false, false}, Break{0, true, false}}) {
+        cur->MoveTo(Par(b.par), 0);
+        Par(b.par)->prop.insert(paprNewPage);
+        edit->FastSetPageBreak(b.yes, false);
+        EXPECT_EQ(Par(b.par)->prop.contains(paprNewPage), b.expected) << b.par << b.yes;
+    }
+    // Resetting the paragraph drops its attributes, not its text.
+    Par(0)->ASet(WPAT_IndentLeft, 720);
+    Par(0)->ASet(WPAT_Alignment, paralCenter);
+    cur->MoveTo(Par(0), 0);
+    edit->FastResetParagraph();
+    int32_t v = 0;
+    EXPECT_FALSE(Par(0)->AGet(WPAT_IndentLeft, v));
+    EXPECT_FALSE(Par(0)->AGet(WPAT_Alignment, v));
+    EXPECT_EQ(Par(0)->Text(), QStringLiteral("eins"));
+    // The document's default attributes.
+    TWPOwnedCharAttrInterface* def = edit->GetRTData()->DefaultAttr();
+    ASSERT_NE(def, nullptr);
+    def->ASet(WPAT_CharFontSize, 1400);
+    edit->FastResetAttr();
+    EXPECT_FALSE(def->AGet(WPAT_CharFontSize, v));
+
+    // An old-style record gives the same index each time, another record
+    // another one; per-character records attribute each character.
+    TWPFastCharAttr bold;
+    bold.FontName = QStringLiteral("Arial");
+    bold.Styles = 1 << afsBold;
+    bold.Size = 12;
+    TWPFastCharAttr plain;
+    plain.Color = 2;
+    const uint32_t b1 = edit->FastGetCharAttrFromOldAttr(bold);
+    EXPECT_EQ(edit->FastGetCharAttrFromOldAttr(bold), b1);
+    const uint32_t p1 = edit->FastGetCharAttrFromOldAttr(plain);
+    EXPECT_NE(p1, b1);
+    TWPCharAttr read;
+    edit->GetRTData()->RTFProps()->Attributes()->GetCharAttr(b1, read);
+    EXPECT_EQ(read.Value(WPAT_CharFontSize), 1200);
+    TWPFastText text;
+    text.Text = QStringLiteral("ab");
+    text.CharAttrs = {bold, plain};
+    cur->MoveTo(Par(1), 0);
+    TParagraph* p = edit->FastAddText(text);
+    ASSERT_EQ(p, Par(1));
+    EXPECT_EQ(p->Text(), QStringLiteral("zweiab"));
+    EXPECT_EQ(p->CharAttr[4] & WPCharAttrIndexBits, b1);
+    EXPECT_EQ(p->CharAttr[5] & WPCharAttrIndexBits, p1);
+
+    // The page settings of another component.
+    auto other = testing::ShownEditor::Make<TWPCustomRichText>();
+    testing::FillAndFormat(*other, {QStringLiteral("x")}, 16838, 11906, &device);
+    other->Header()->SetLandscape(true);
+    edit->FastCopyProperties(other.get());
+    EXPECT_EQ(edit->Header()->PageWidth(), other->Header()->PageWidth());
+    EXPECT_EQ(edit->Header()->Landscape(), true);
+}
+
+TEST_F(RichTextTest, FastOperationsWithoutDocumentAnswerNeutrally) {
+    Make();
+    edit->RemoveRTFData();
+    EXPECT_EQ(edit->FastInsertParagraph(), nullptr);
+    EXPECT_FALSE(edit->FastDeleteParagraph());
+    EXPECT_FALSE(edit->FastDeleteLine());
+    EXPECT_FALSE(edit->FastMoveParagraph(nullptr, true));
+    EXPECT_EQ(edit->FastGetCharAttrFromOldAttr({}), 0u);
+    edit->FastResetParagraph();
+    edit->FastResetAttr();
+    edit->FastSetPageBreak(true, false);
+    edit->FastCopyProperties(nullptr);
+}
+
+TEST_F(RichTextTest, EveryDialogKindWithoutDocumentOrOnProtectedText) {
+    // Kinds that work on the text there is: without a document they show
+    // nothing and answer false. (Loading, the questions and the font make
+    // the editor a text when it has none, as typing does.)
+    const TWPCustomRtfEditDialogs needText{wpdiaPrint, wpdiaPrinterSetup, wpStartSave, wpdiaSaveAs,
+                                           wpStartPrint};
+    for (const char* mode : {"no document", "protected", "read-only"}) {
+        SCOPED_TRACE(mode);
+        Make({QStringLiteral("text")});
+        const std::string m = mode;
+        if (m == "protected") {
+            edit->Memo()->SetProtectedProp(TProtectProp{ppParProtected});
+            Par(0)->ASet(WPAT_ParProtected, 1);
+        } else if (m == "read-only") {
+            edit->SetReadonly(true);
+        }
+        // Whatever dialog runs is closed again and noted with its kind.
+        TWPCustomRtfEditDialog running = wpStartPrint;
+        QList<int> shownFor;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                shownFor << int(running);
+                w->close();
+            }
+        });
+        closer.start();
+        for (TWPCustomRtfEditDialog kind : EveryDialog()) {
+            SCOPED_TRACE(int(kind));
+            if (m == "no document") edit->RemoveRTFData();
+            running = kind;
+            const bool result = edit->OpenDialog(kind, QString());
+            if (m == "no document" && needText.contains(kind)) {
+                EXPECT_FALSE(result);
+                EXPECT_FALSE(shownFor.contains(int(kind)));
+            }
+            // Loading and inserting a picture change the text: refused on
+            // read-only text. (Protected paragraphs guard their own edits.)
+            if (m == "read-only" && (kind == wpdiaLoad || kind == wpdiaInsertGraphic)) {
+                EXPECT_FALSE(result);
+                EXPECT_FALSE(shownFor.contains(int(kind)));
+            }
+        }
+        closer.stop();
+        for (QDialog* d :
+             {TWPCustomRichText::GlobalFindDialog(), TWPCustomRichText::GlobalReplaceDialog()})
+            if (d) d->close();
+    }
 }
 
 TEST(RichTextFilters, FilterTextsAndIndexes) {

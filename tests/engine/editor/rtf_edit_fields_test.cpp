@@ -379,6 +379,44 @@ TEST_F(FieldsTest, MovingFromFieldToField) {
     EXPECT_EQ(cur->active_posinpar, 5);
 }
 
+// A descendant whose cursor display asks for the field again while the
+// first selection is under way.
+class ReenteringEditor : public TWPCustomRtfEdit {
+public:
+    void ShowCursor() override {
+        TWPCustomRtfEdit::ShowCursor();
+        if (!Armed) return;
+        Armed = false;
+        Inner.push_back(SelectFieldAtCP(false, true));
+    }
+    bool Armed = false;
+    std::vector<bool> Inner;
+};
+
+TEST_F(FieldsTest, SelectFieldAtCPCalledInsideItselfAnswersFalse) {
+    auto made = testing::ShownEditor::Make<ReenteringEditor>();
+    ReenteringEditor* reentering = made.get();
+    edit = std::move(made);
+    testing::FillAndFormat(*edit, {QString()}, 12240, 15840, &device);
+    cur = edit->Memo()->Cursor();
+    Fields(0, ".a {F .bc }F .d");
+    CursorAt(0, 3);
+    reentering->Armed = true;
+    EXPECT_TRUE(edit->SelectFieldAtCP(true, true));
+    EXPECT_EQ(reentering->Inner, std::vector<bool>{false});
+    // The outer call's selection stands: the field with its tags.
+    int32_t s = -1, e = -1;
+    cur->GetBlockStart(s);
+    cur->GetBlockEnd(e);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(e, 5);
+    // Once it is done the next call is served again.
+    cur->HideSelection();
+    CursorAt(0, 3);
+    EXPECT_TRUE(edit->SelectFieldAtCP(false, true));
+    EXPECT_EQ(reentering->Inner.size(), 1u);
+}
+
 TEST_F(FieldsTest, FocusHandlerThatAbortsKeepsTheCursor) {
     Make();
     Fields(0, ".a {A .1 }A .b {B .2 }B");

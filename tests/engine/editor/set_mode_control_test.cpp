@@ -285,8 +285,8 @@ TEST_F(SetModeControlTest, SetBordersDrawsOrClears) {
             MakeHelper({QStringLiteral("eins"), QStringLiteral("zwei")});
             for (int par : {0, 1}) {
                 Top(par)->ASet(WPAT_BorderTypeL, 5);
-                for (uint8_t code : {WPAT_BorderType, WPAT_BorderWidth, WPAT_BorderColorL,
-                                     WPAT_PaddingLeft})
+                for (uint8_t code :
+                     {WPAT_BorderType, WPAT_BorderWidth, WPAT_BorderColorL, WPAT_PaddingLeft})
                     Top(par)->ASet(code, 9);
             }
             if (selected)
