@@ -183,6 +183,7 @@ void TWPHTMLWriter::DefaultFont(QString& name, double& sizePt) {
 
 bool TWPHTMLWriter::WriteHeader() {
     LastChar = 0;
+    FRefEnded = false;
     FPendingHigh = 0;
     FreeLists();
     FTablePars.clear();
@@ -417,6 +418,7 @@ bool TWPHTMLWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragr
     (void)Style;
     if (!par) return true;
     LastChar = 0;
+    FRefEnded = false;
     FCloseParTag.clear();
     if (IsCoveredCell(par)) {
         // What a covered cell holds would land between the table's cells:

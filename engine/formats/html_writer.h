@@ -185,6 +185,8 @@ private:
     TWPTextStyle* FOpenSPANStyle = nullptr;
     char16_t LastChar = 0;
     char16_t FPendingHigh = 0;
+    // The last character was written as a reference (ends with ";").
+    bool FRefEnded = false;
     QString FCloseParTag;
     std::vector<TWPHTMLWriterTableStack> FTableStack;
     int32_t FTableStackPos = -1;

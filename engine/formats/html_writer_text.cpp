@@ -201,29 +201,42 @@ bool TWPHTMLWriter::WriteChar(uint16_t aChar) {
             // UTF-8 sequence), never two references to surrogate halves.
             const QChar pair[2] = {QChar(high), QChar(c)};
             LastChar = c;
+            FRefEnded = !Switches.FOptUTF8;
             return WriteHTMLString(QString(pair, 2));
         }
-        (void)high;
         ok = WriteHTMLChar(0xFFFD);
+        FRefEnded = !Switches.FOptUTF8;
     }
     if (QChar::isHighSurrogate(c)) {
         FPendingHigh = c;
         return ok;
     }
+    bool ref = false;
     if (c == 13) {
         // nothing
+        ref = FRefEnded;
     } else if (c == 10) {
         ok = Raw("<br/>") && ok;
     } else if (c == u' ' && LastChar == u' ' && !FOptNoAutoNBSP) {
         ok = Raw(nbsp) && ok;
+        ref = true;
     } else if (c == 9 && WritingPosInPar == 0) {
         for (int i = 0; i < 8 && ok; ++i)
             ok = Raw(nbsp);
+        ref = true;
+    } else if (c == u';' && FRefEnded) {
+        // Readers take a ";" right after a reference as part of it.
+        ok = Raw("&#59;") && ok;
+        ref = true;
     } else if (QChar::isLowSurrogate(c)) {
         ok = WriteHTMLChar(0xFFFD) && ok;
+        ref = !Switches.FOptUTF8;
     } else {
         ok = WriteHTMLChar(c) && ok;
+        ref = c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\'' || c < 32 ||
+              c == 0xA0 || (c >= 128 && !Switches.FOptUTF8);
     }
+    FRefEnded = ref;
     LastChar = c;
     return ok;
 }
@@ -259,6 +272,7 @@ bool TWPHTMLWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
         ok = WriteSingle(txtobj);
     }
     LastChar = 0;
+    FRefEnded = false;
     return ok;
 }
 

@@ -464,6 +464,9 @@ TEST_F(HtmlWriter, CharactersAndBlanks) {
          "<div>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;A&#9;B</div>\r\n"},
         {u"a\nb\rc", "HTML-onlybody", "<div>a<br/>bc</div>\r\n"},
         {u"<>&\"'", "HTML-onlybody", "<div>&lt;&gt;&amp;&#34;&#39;</div>\r\n"},
+        // A ";" right after a reference would be taken as part of it.
+        {u"R&;D \u00e4; x;", "HTML-onlybody", "<div>R&amp;&#59;D &#228;&#59; x;</div>\r\n"},
+        {u"\u00e4; &;", "XHTML-onlybody", "<div>\xC3\xA4; &amp;&#59;</div>\r\n"},
         {u"\u00e4\u00a3\u00a0\u20ac", "HTML-onlybody", "<div>&#228;&pound;&nbsp;&#8364;</div>\r\n"},
         {u"\u00e4\u00a3\u00a0", "XHTML-onlybody", "<div>\xC3\xA4\xC2\xA3\xC2\xA0</div>\r\n"},
         // A character beyond the basic plane is one reference.
@@ -968,7 +971,7 @@ TEST_F(HtmlRoundTrip, TextAndCharacterFormatting) {
         }),
     };
     TParagraph* p = First();
-    p->SetText(QStringLiteral("Anfang <&> \"x\" 'y' \u00e4\u00f6\u00fc\u00df \u20ac "));
+    p->SetText(QStringLiteral("Anfang <&> \"x\" 'y' R&;D \u00e4; \u00e4\u00f6\u00fc\u00df \u20ac "));
     for (uint32_t r : runs) {
         p->InsertQuickly(p->CharCount, QStringLiteral("lauf"), r);
         p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
