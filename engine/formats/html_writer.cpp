@@ -501,7 +501,9 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
         if (FOptWriteNumbers) {
             TWPTextStyle* ns = nullptr;
             const QString text = par->GetNumberText(ns);
-            ok = ok && WriteTranslatedString(text + QLatin1Char('\t'));
+            // Escaped, as in other paragraphs: a "<" in a numbering text
+            // must not open a tag.
+            ok = ok && WriteHTMLString(text + QLatin1Char('\t'));
         } else {
             if (FNumStack == (t ? t->FNumStack : nullptr)) ok = ok && OpenList(numStyle, level);
             ok = ok && Raw("<li>");
@@ -775,6 +777,9 @@ bool TWPHTMLWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragrap
     if (IsCoveredCell(par)) return ok;
     if (IsCellPar(par)) {
         TWPHTMLWriterTableStack* t = OpenTable();
+        // A numbered cell's list item ends with the cell (its first own
+        // paragraph ends it when it has some).
+        if (!par->ChildPar() && OpensListItem(par)) ok = Raw("</li>") && ok;
         ok = CloseLists(t ? t->FNumStack : nullptr) && ok;
         ok = ok && Raw("</td");
     } else if (ParagraphType == wpIsSTDPar && FNumStack && OpensListItem(par)) {

@@ -443,9 +443,22 @@ TEST_F(HtmlWriter, WriteNumbersAsText) {
         wp_1, QString(), QStringLiteral(")"), QString(), 360, 0, false, 0, 0);
     First()->SetText(QStringLiteral("erster"));
     First()->ASet(WPAT_NumberStyle, id);
-    const QByteArray out = Out(QStringLiteral("HTML-onlybody,-writenumbers"));
+    QByteArray out = Out(QStringLiteral("HTML-onlybody,-writenumbers"));
     EXPECT_FALSE(out.contains("<ol")) << S(out);
     EXPECT_TRUE(out.contains(")&#9;erster</div>")) << S(out);
+    // A numbered cell: the number text is escaped there too.
+    const int32_t angle = props()->NumberStyles()->AddNumberStyle(
+        wp_1, QStringLiteral("<"), QStringLiteral(">"), QString(), 360, 0, false, 0, 0);
+    TParagraph* table = TParagraph::CreateTable(First());
+    AddRow(table, {"zelle"});
+    CellAt(table, 0, 0)->ASet(WPAT_NumberStyle, angle);
+    out = Out(QStringLiteral("HTML-onlybody,-writenumbers"));
+    EXPECT_TRUE(out.contains("<td>&lt;")) << S(out);
+    EXPECT_TRUE(out.contains("&gt;&#9;zelle</td>")) << S(out);
+    // Without the switch the cell is a list item of its own list.
+    out = Out(QStringLiteral("XHTML-onlybody"));
+    EXPECT_TRUE(out.contains("<td><ol type=\"1\"><li>zelle</li></ol></td>")) << S(out);
+    EXPECT_EQ(XmlErr("<r>" + out + "</r>"), "");
 }
 
 // ---- characters ------------------------------------------------------------------------------
