@@ -273,6 +273,12 @@ bool TWPHTMLWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
     }
     LastChar = 0;
     FRefEnded = false;
+    // The base writer closed the `span` or `font` tag before a link,
+    // bookmark or span object; the next character opens its formatting
+    // again even when its attributes are those of the character before.
+    if (txtobj->ObjType() == wpobjHyperlink || txtobj->ObjType() == wpobjBookmark ||
+        txtobj->ObjType() == wpobjSPANStyle)
+        last_charattr_index = kNoIndex;
     return ok;
 }
 

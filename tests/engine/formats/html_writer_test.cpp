@@ -567,6 +567,19 @@ TEST_F(HtmlWriter, SpanCssAndFontForm) {
     EXPECT_TRUE(Out(QStringLiteral("XHTML-onlybody,-writefont")).contains("<span style="));
 }
 
+TEST_F(HtmlWriter, FormattingGoesOnAcrossLinks) {
+    const uint32_t red = Attr([](auto& a) { a.SetColor(TColor(0x0000FF)); });
+    First()->InsertQuickly(0, QStringLiteral("a"), red);
+    TWPTextObj* open = First()->Append(wpobjHyperlink, false, QString(), QStringLiteral("u"), red);
+    open->NewTag();
+    First()->InsertQuickly(First()->CharCount, QStringLiteral("b"), red);
+    First()->Append(wpobjHyperlink, true, QString(), QStringLiteral("u"), red)->SetTag(open->Tag());
+    First()->InsertQuickly(First()->CharCount, QStringLiteral("c"), red);
+    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
+              QByteArray("<div><span style=\"color:red;\">a</span><a href=\"u\"><span style=\"color:red;\">b"
+                         "</span></a><span style=\"color:red;\">c</span></div>\r\n"));
+}
+
 TEST_F(HtmlWriter, RunsTakeParagraphAndDocumentDefaults) {
     d.doc.ANSITextAttr()->SetFontName(QStringLiteral("Verdana"));
     d.doc.ANSITextAttr()->SetFontSize(10.0f);
@@ -989,7 +1002,14 @@ TEST_F(HtmlRoundTrip, TextAndCharacterFormatting) {
         p->InsertQuickly(p->CharCount, QStringLiteral("lauf"), r);
         p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
     }
-    p = Add(p, QStringLiteral("zwei  Leer\tTab"));
+    p = Add(p, QStringLiteral("zwei  Leer\tTab "));
+    // Formatting inside and after a link.
+    const uint32_t red = runs[6];
+    TWPTextObj* link = p->Append(wpobjHyperlink, false, QString(), QStringLiteral("http://k/"), red);
+    link->NewTag();
+    p->InsertQuickly(p->CharCount, QStringLiteral("rot"), red);
+    p->Append(wpobjHyperlink, true, QString(), QStringLiteral("http://k/"), red)->SetTag(link->Tag());
+    p->InsertQuickly(p->CharCount, QStringLiteral("danach"), red);
     for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
 }
 
