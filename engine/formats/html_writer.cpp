@@ -209,7 +209,8 @@ bool TWPHTMLWriter::WriteHeader() {
     DefaultFont(fontName, fontSize);
     if (!body) {
         ok = ok && Raw("<head>");
-        if (FXHTMLMode) ok = ok && Raw("<meta") && AttrRaw("charset", "utf-8") && Raw("/>") && CRLF();
+        if (FXHTMLMode)
+            ok = ok && Raw("<meta") && AttrRaw("charset", "utf-8") && Raw("/>") && CRLF();
         QString title;
         if (TWPRTFExtraDataCollection* vars = FRTFDataCollection->RTFVariables()) {
             title = vars->GetString(QStringLiteral("Title"));
@@ -256,8 +257,8 @@ bool TWPHTMLWriter::WriteHeader() {
     if (FOptUseDefaultFont && (FOptWriteBaseFont || HasStore(soWriteBasefontTag))) {
         ok = ok && Raw("<basefont") &&
              AttrCSS("style", QLatin1String("font-family:'") + fontName +
-                               QLatin1String("';font-size:") + FloatToStrFixed2(fontSize) +
-                               QLatin1String("pt;")) &&
+                                  QLatin1String("';font-size:") + FloatToStrFixed2(fontSize) +
+                                  QLatin1String("pt;")) &&
              Raw("/>");
     }
     return ok;
@@ -379,8 +380,7 @@ bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level) {
     case 24:
         // "disc" is the CSS keyword for a filled bullet.
         entry->ClosedTag = QStringLiteral("</ul>\r\n");
-        return Raw("<ul") && AttrRaw("style", QStringLiteral("list-style-type:disc;")) &&
-               Raw(">");
+        return Raw("<ul") && AttrRaw("style", QStringLiteral("list-style-type:disc;")) && Raw(">");
     default:
         return ol("1");
     }
@@ -458,7 +458,8 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     int32_t v = 0;
     if (par->AGet(WPAT_COLWIDTH, v)) {
         if (attrWidth)
-            ok = ok && AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch))) &&
+            ok = ok &&
+                 AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch))) &&
                  Raw(" ");
         else
             css += QLatin1String("width:") + TwipsToInchStr(v) + QLatin1Char(';');
@@ -470,7 +471,8 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     } else if (FOptWriteAllColWidths) {
         const int32_t w = par->_IsWidthTw();
         if (FOptDontWriteStyleParam)
-            ok = ok && AttrRaw("width", QString::number(TwipsToHTMLPixels(w, WPScreenPixelsPerInch))) &&
+            ok = ok &&
+                 AttrRaw("width", QString::number(TwipsToHTMLPixels(w, WPScreenPixelsPerInch))) &&
                  Raw(" ");
         else
             css += QLatin1String("width:") + TwipsToInchStr(w) + QLatin1Char(';');
@@ -518,8 +520,8 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     return ok;
 }
 
-void TWPHTMLWriter::ScanTable(TParagraph* table, TWPHTMLWriterTableStack& entry,
-                              int32_t& reference, bool& uniform) {
+void TWPHTMLWriter::ScanTable(TParagraph* table, TWPHTMLWriterTableStack& entry, int32_t& reference,
+                              bool& uniform) {
     reference = 0;
     uniform = true;
     bool first = true;
@@ -603,7 +605,8 @@ bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
     }
     if (par->AGet(WPAT_BoxWidth, v)) {
         if (FOptDontWriteStyleParam)
-            ok = ok && AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch)));
+            ok = ok &&
+                 AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch)));
         else
             css += QLatin1String("width:") + TwipsToInchStr(v) + QLatin1Char(';');
     } else if (par->AGet(WPAT_BoxWidth_PC, v)) {

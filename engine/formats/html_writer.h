@@ -45,7 +45,9 @@ enum THTMLStoreOption : int {
     soAllUnicodeEntities,
     soNoHeaderFooterText,
 };
-constexpr uint32_t WPHTMLStoreOptionBit(THTMLStoreOption o) { return 1u << int(o); }
+constexpr uint32_t WPHTMLStoreOptionBit(THTMLStoreOption o) {
+    return 1u << int(o);
+}
 
 // The number of the HTML font size (1 to 7) whose point range holds `pt`;
 // 0 when the size lies in a gap between the ranges or above them.

@@ -286,7 +286,8 @@ bool TWPHTMLWriter::WriteImageSize(TWPTextObj* obj, QString& css) {
     bool ok = AttrRaw("border", QStringLiteral("0"));
     if (FOptDontWriteStyleParam || FOptUseSTDWidthHeight) {
         auto px = [](int32_t tw) {
-            return QString::number(int32_t(std::nearbyint(double(tw) * WPScreenPixelsPerInch / 1440.0)));
+            return QString::number(
+                int32_t(std::nearbyint(double(tw) * WPScreenPixelsPerInch / 1440.0)));
         };
         ok = ok && AttrRaw("width", px(obj->Width())) && AttrRaw("height", px(obj->Height()));
     } else {
@@ -338,7 +339,8 @@ bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     QString css;
     bool ok = true;
     if (!ref.isEmpty() && !OptAlwaysEmbed()) {
-        if (FOptPrependCID && !ref.startsWith(QLatin1String("cid:"))) ref.prepend(QLatin1String("cid:"));
+        if (FOptPrependCID && !ref.startsWith(QLatin1String("cid:")))
+            ref.prepend(QLatin1String("cid:"));
         ok = Raw("<img") && Attr("src", ref) && WriteImageSize(obj, css) && WriteImageAlign(obj);
         if (!css.isEmpty() && !FOptDontWriteStyleParam) ok = ok && AttrCSS("style", css);
         return ok && Raw("/>");
@@ -398,7 +400,8 @@ bool TWPHTMLWriter::WriteSymbol(TWPTextObj* obj) {
     const TWPWordCommands words(obj->Source());
     const QString font = words.GetValue(QStringLiteral("f"));
     if (font.isEmpty()) return WriteHTMLString(words.GetSymbol());
-    bool ok = Raw("<span") && AttrCSS("style", QLatin1String("font-family:'") + font + QLatin1Char('\'')) &&
+    bool ok = Raw("<span") &&
+              AttrCSS("style", QLatin1String("font-family:'") + font + QLatin1Char('\'')) &&
               Raw(">");
     const int32_t code = words.GetNumber();
     if (code >= kFirstEmojiCode)
@@ -502,12 +505,13 @@ bool TWPHTMLWriter::WriteSingle(TWPTextObj* obj) {
     if (obj->IParam() > 0) ok = ok && AttrRaw("iparam", QString::number(obj->IParam()));
     if (obj->Params().isEmpty()) return ok && Raw("/>");
     ok = ok && Raw(">");
-    const bool footnoteNumber = FRTFData && FRTFData->Kind() == wpIsFootnote &&
-                                obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0 &&
-                                obj->Source().compare(QLatin1String("FOOTNR"), Qt::CaseInsensitive) == 0;
+    const bool footnoteNumber =
+        FRTFData && FRTFData->Kind() == wpIsFootnote &&
+        obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0 &&
+        obj->Source().compare(QLatin1String("FOOTNR"), Qt::CaseInsensitive) == 0;
     if (footnoteNumber)
-        ok = ok && Raw("<a") && Attr("href", QLatin1String("#FNN_") + FRTFData->Name()) && Raw(">") &&
-             WriteHTMLString(obj->Params()) && Raw("</a>");
+        ok = ok && Raw("<a") && Attr("href", QLatin1String("#FNN_") + FRTFData->Name()) &&
+             Raw(">") && WriteHTMLString(obj->Params()) && Raw("</a>");
     else
         ok = ok && WriteHTMLString(obj->Params());
     return ok && Raw("</textobj>");
