@@ -48,11 +48,25 @@ const QString& Options(uint8_t flags) {
 // - text objects are written as characters, markup or the engine's own
 //   elements (SYMBOL, UNICODEC, HTMLCODE, footnotes, text objects, images
 //   whose picture cannot be read back): a document that has any of them is
-//   not compared (`comparable` is cleared).
+//   not compared (`comparable` is cleared);
+// - HTML has no place for text in a table outside its cells: a table that
+//   holds something other than rows, or a row that holds text or something
+//   other than cells, is written in document order and read back with that
+//   text moved before the table, so such documents are not compared either.
 QString Words(verbora::TWPRTFDataBlock* block, bool hyphenAsDash, bool& comparable) {
     using namespace verbora;
     QString text;
     for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->Next()) {
+        const TWPParagraphType kind = p->ParagraphType();
+        if (kind == wpIsTable || kind == wpIsTableRow) {
+            if (kind == wpIsTableRow && p->CharCount > 0) comparable = false;
+            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+                if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow
+                                      : !c->prop.contains(paprIsTable) ||
+                                            c->ParagraphType() == wpIsTable ||
+                                            c->ParagraphType() == wpIsTableRow)
+                    comparable = false;
+        }
         bool covered = false;
         for (TParagraph* c = p; c; c = c->ParentPar())
             if (c->prop.contains(paprRowMerge) || (c->prop.contains(paprColMerge) && c->CharCount == 0))
