@@ -71,8 +71,8 @@ std::unique_ptr<TWPRTFDataCollectionBase> Generated(int paragraphs) {
     }
     TWPRTFStyleElement* heading = props->ParStyles()->Add(QStringLiteral("\u00dcberschrift 1"));
     heading->TextStyle()->ASet(WPAT_SpaceBefore, 240);
-    const int32_t list = props->NumberStyles()->AddNumberStyle(
-        wp_1, QString(), QStringLiteral("."), QString(), 360, 0, false, 0, 0);
+    const int32_t list = props->NumberStyles()->AddNumberStyle(wp_1, QString(), QStringLiteral("."),
+                                                               QString(), 360, 0, false, 0, 0);
     TWPRTFDataBlock* body = Body(*doc);
     TParagraph* p = body->FirstPar();
     const QString a = QStringLiteral("Die Sch\u00fclerinnen und Sch\u00fcler der Klasse 5a ");
@@ -121,8 +121,7 @@ QByteArray Write(TWPRTFDataCollectionBase& doc, const char* format) {
     return out;
 }
 
-template <class Make>
-void Run(benchmark::State& state, Make make, int arg, const char* format) {
+template <class Make> void Run(benchmark::State& state, Make make, int arg, const char* format) {
     auto doc = make(arg);
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -133,12 +132,24 @@ void Run(benchmark::State& state, Make make, int arg, const char* format) {
     state.SetBytesProcessed(bytes);
 }
 
-void BM_SchoolHtml(benchmark::State& s) { Run(s, School, int(s.range(0)), "HTML"); }
-void BM_SchoolXhtml(benchmark::State& s) { Run(s, School, int(s.range(0)), "XHTML"); }
-void BM_GeneratedHtml(benchmark::State& s) { Run(s, Generated, int(s.range(0)), "HTML"); }
-void BM_GeneratedXhtml(benchmark::State& s) { Run(s, Generated, int(s.range(0)), "XHTML"); }
-void BM_TableHtml(benchmark::State& s) { Run(s, BigTable, int(s.range(0)), "HTML"); }
-void BM_TableXhtml(benchmark::State& s) { Run(s, BigTable, int(s.range(0)), "XHTML"); }
+void BM_SchoolHtml(benchmark::State& s) {
+    Run(s, School, int(s.range(0)), "HTML");
+}
+void BM_SchoolXhtml(benchmark::State& s) {
+    Run(s, School, int(s.range(0)), "XHTML");
+}
+void BM_GeneratedHtml(benchmark::State& s) {
+    Run(s, Generated, int(s.range(0)), "HTML");
+}
+void BM_GeneratedXhtml(benchmark::State& s) {
+    Run(s, Generated, int(s.range(0)), "XHTML");
+}
+void BM_TableHtml(benchmark::State& s) {
+    Run(s, BigTable, int(s.range(0)), "HTML");
+}
+void BM_TableXhtml(benchmark::State& s) {
+    Run(s, BigTable, int(s.range(0)), "XHTML");
+}
 
 BENCHMARK(BM_SchoolHtml)->Arg(1250)->Arg(2500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchoolXhtml)->Arg(1250)->Arg(2500)->Unit(benchmark::kMillisecond);

@@ -183,6 +183,7 @@ void TWPHTMLWriter::DefaultFont(QString& name, double& sizePt) {
 
 bool TWPHTMLWriter::WriteHeader() {
     LastChar = 0;
+    FRefEnded = false;
     FPendingHigh = 0;
     FreeLists();
     FTablePars.clear();
@@ -208,7 +209,8 @@ bool TWPHTMLWriter::WriteHeader() {
     DefaultFont(fontName, fontSize);
     if (!body) {
         ok = ok && Raw("<head>");
-        if (FXHTMLMode) ok = ok && Raw("<meta") && AttrRaw("charset", "utf-8") && Raw("/>") && CRLF();
+        if (FXHTMLMode)
+            ok = ok && Raw("<meta") && AttrRaw("charset", "utf-8") && Raw("/>") && CRLF();
         QString title;
         if (TWPRTFExtraDataCollection* vars = FRTFDataCollection->RTFVariables()) {
             title = vars->GetString(QStringLiteral("Title"));
@@ -255,8 +257,8 @@ bool TWPHTMLWriter::WriteHeader() {
     if (FOptUseDefaultFont && (FOptWriteBaseFont || HasStore(soWriteBasefontTag))) {
         ok = ok && Raw("<basefont") &&
              AttrCSS("style", QLatin1String("font-family:'") + fontName +
-                               QLatin1String("';font-size:") + FloatToStrFixed2(fontSize) +
-                               QLatin1String("pt;")) &&
+                                  QLatin1String("';font-size:") + FloatToStrFixed2(fontSize) +
+                                  QLatin1String("pt;")) &&
              Raw("/>");
     }
     return ok;
@@ -378,8 +380,7 @@ bool TWPHTMLWriter::OpenList(TWPTextStyle* numStyle, int32_t level) {
     case 24:
         // "disc" is the CSS keyword for a filled bullet.
         entry->ClosedTag = QStringLiteral("</ul>\r\n");
-        return Raw("<ul") && AttrRaw("style", QStringLiteral("list-style-type:disc;")) &&
-               Raw(">");
+        return Raw("<ul") && AttrRaw("style", QStringLiteral("list-style-type:disc;")) && Raw(">");
     default:
         return ol("1");
     }
@@ -417,6 +418,7 @@ bool TWPHTMLWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragr
     (void)Style;
     if (!par) return true;
     LastChar = 0;
+    FRefEnded = false;
     FCloseParTag.clear();
     if (IsCoveredCell(par)) {
         // What a covered cell holds would land between the table's cells:
@@ -456,7 +458,8 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     int32_t v = 0;
     if (par->AGet(WPAT_COLWIDTH, v)) {
         if (attrWidth)
-            ok = ok && AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch))) &&
+            ok = ok &&
+                 AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch))) &&
                  Raw(" ");
         else
             css += QLatin1String("width:") + TwipsToInchStr(v) + QLatin1Char(';');
@@ -468,7 +471,8 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     } else if (FOptWriteAllColWidths) {
         const int32_t w = par->_IsWidthTw();
         if (FOptDontWriteStyleParam)
-            ok = ok && AttrRaw("width", QString::number(TwipsToHTMLPixels(w, WPScreenPixelsPerInch))) &&
+            ok = ok &&
+                 AttrRaw("width", QString::number(TwipsToHTMLPixels(w, WPScreenPixelsPerInch))) &&
                  Raw(" ");
         else
             css += QLatin1String("width:") + TwipsToInchStr(w) + QLatin1Char(';');
@@ -499,7 +503,9 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
         if (FOptWriteNumbers) {
             TWPTextStyle* ns = nullptr;
             const QString text = par->GetNumberText(ns);
-            ok = ok && WriteTranslatedString(text + QLatin1Char('\t'));
+            // Escaped, as in other paragraphs: a "<" in a numbering text
+            // must not open a tag.
+            ok = ok && WriteHTMLString(text + QLatin1Char('\t'));
         } else {
             if (FNumStack == (t ? t->FNumStack : nullptr)) ok = ok && OpenList(numStyle, level);
             ok = ok && Raw("<li>");
@@ -514,8 +520,8 @@ bool TWPHTMLWriter::WriteCellStart(TParagraph* par) {
     return ok;
 }
 
-void TWPHTMLWriter::ScanTable(TParagraph* table, TWPHTMLWriterTableStack& entry,
-                              int32_t& reference, bool& uniform) {
+void TWPHTMLWriter::ScanTable(TParagraph* table, TWPHTMLWriterTableStack& entry, int32_t& reference,
+                              bool& uniform) {
     reference = 0;
     uniform = true;
     bool first = true;
@@ -599,7 +605,8 @@ bool TWPHTMLWriter::WriteTableStart(TParagraph* par) {
     }
     if (par->AGet(WPAT_BoxWidth, v)) {
         if (FOptDontWriteStyleParam)
-            ok = ok && AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch)));
+            ok = ok &&
+                 AttrRaw("width", QString::number(TwipsToHTMLPixels(v, WPScreenPixelsPerInch)));
         else
             css += QLatin1String("width:") + TwipsToInchStr(v) + QLatin1Char(';');
     } else if (par->AGet(WPAT_BoxWidth_PC, v)) {
@@ -773,6 +780,9 @@ bool TWPHTMLWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragrap
     if (IsCoveredCell(par)) return ok;
     if (IsCellPar(par)) {
         TWPHTMLWriterTableStack* t = OpenTable();
+        // A numbered cell's list item ends with the cell (its first own
+        // paragraph ends it when it has some).
+        if (!par->ChildPar() && OpensListItem(par)) ok = Raw("</li>") && ok;
         ok = CloseLists(t ? t->FNumStack : nullptr) && ok;
         ok = ok && Raw("</td");
     } else if (ParagraphType == wpIsSTDPar && FNumStack && OpensListItem(par)) {

@@ -45,7 +45,9 @@ enum THTMLStoreOption : int {
     soAllUnicodeEntities,
     soNoHeaderFooterText,
 };
-constexpr uint32_t WPHTMLStoreOptionBit(THTMLStoreOption o) { return 1u << int(o); }
+constexpr uint32_t WPHTMLStoreOptionBit(THTMLStoreOption o) {
+    return 1u << int(o);
+}
 
 // The number of the HTML font size (1 to 7) whose point range holds `pt`;
 // 0 when the size lies in a gap between the ranges or above them.
@@ -185,6 +187,8 @@ private:
     TWPTextStyle* FOpenSPANStyle = nullptr;
     char16_t LastChar = 0;
     char16_t FPendingHigh = 0;
+    // The last character was written as a reference (ends with ";").
+    bool FRefEnded = false;
     QString FCloseParTag;
     std::vector<TWPHTMLWriterTableStack> FTableStack;
     int32_t FTableStackPos = -1;

@@ -201,29 +201,42 @@ bool TWPHTMLWriter::WriteChar(uint16_t aChar) {
             // UTF-8 sequence), never two references to surrogate halves.
             const QChar pair[2] = {QChar(high), QChar(c)};
             LastChar = c;
+            FRefEnded = !Switches.FOptUTF8;
             return WriteHTMLString(QString(pair, 2));
         }
-        (void)high;
         ok = WriteHTMLChar(0xFFFD);
+        FRefEnded = !Switches.FOptUTF8;
     }
     if (QChar::isHighSurrogate(c)) {
         FPendingHigh = c;
         return ok;
     }
+    bool ref = false;
     if (c == 13) {
         // nothing
+        ref = FRefEnded;
     } else if (c == 10) {
         ok = Raw("<br/>") && ok;
     } else if (c == u' ' && LastChar == u' ' && !FOptNoAutoNBSP) {
         ok = Raw(nbsp) && ok;
+        ref = true;
     } else if (c == 9 && WritingPosInPar == 0) {
         for (int i = 0; i < 8 && ok; ++i)
             ok = Raw(nbsp);
+        ref = true;
+    } else if (c == u';' && FRefEnded) {
+        // Readers take a ";" right after a reference as part of it.
+        ok = Raw("&#59;") && ok;
+        ref = true;
     } else if (QChar::isLowSurrogate(c)) {
         ok = WriteHTMLChar(0xFFFD) && ok;
+        ref = !Switches.FOptUTF8;
     } else {
         ok = WriteHTMLChar(c) && ok;
+        ref = c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\'' || c < 32 ||
+              c == 0xA0 || (c >= 128 && !Switches.FOptUTF8);
     }
+    FRefEnded = ref;
     LastChar = c;
     return ok;
 }
@@ -259,6 +272,13 @@ bool TWPHTMLWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
         ok = WriteSingle(txtobj);
     }
     LastChar = 0;
+    FRefEnded = false;
+    // The base writer closed the `span` or `font` tag before a link,
+    // bookmark or span object; the next character opens its formatting
+    // again even when its attributes are those of the character before.
+    if (txtobj->ObjType() == wpobjHyperlink || txtobj->ObjType() == wpobjBookmark ||
+        txtobj->ObjType() == wpobjSPANStyle)
+        last_charattr_index = kNoIndex;
     return ok;
 }
 
@@ -266,7 +286,8 @@ bool TWPHTMLWriter::WriteImageSize(TWPTextObj* obj, QString& css) {
     bool ok = AttrRaw("border", QStringLiteral("0"));
     if (FOptDontWriteStyleParam || FOptUseSTDWidthHeight) {
         auto px = [](int32_t tw) {
-            return QString::number(int32_t(std::nearbyint(double(tw) * WPScreenPixelsPerInch / 1440.0)));
+            return QString::number(
+                int32_t(std::nearbyint(double(tw) * WPScreenPixelsPerInch / 1440.0)));
         };
         ok = ok && AttrRaw("width", px(obj->Width())) && AttrRaw("height", px(obj->Height()));
     } else {
@@ -318,7 +339,8 @@ bool TWPHTMLWriter::WriteImage(TWPTextObj* obj) {
     QString css;
     bool ok = true;
     if (!ref.isEmpty() && !OptAlwaysEmbed()) {
-        if (FOptPrependCID && !ref.startsWith(QLatin1String("cid:"))) ref.prepend(QLatin1String("cid:"));
+        if (FOptPrependCID && !ref.startsWith(QLatin1String("cid:")))
+            ref.prepend(QLatin1String("cid:"));
         ok = Raw("<img") && Attr("src", ref) && WriteImageSize(obj, css) && WriteImageAlign(obj);
         if (!css.isEmpty() && !FOptDontWriteStyleParam) ok = ok && AttrCSS("style", css);
         return ok && Raw("/>");
@@ -378,7 +400,8 @@ bool TWPHTMLWriter::WriteSymbol(TWPTextObj* obj) {
     const TWPWordCommands words(obj->Source());
     const QString font = words.GetValue(QStringLiteral("f"));
     if (font.isEmpty()) return WriteHTMLString(words.GetSymbol());
-    bool ok = Raw("<span") && AttrCSS("style", QLatin1String("font-family:'") + font + QLatin1Char('\'')) &&
+    bool ok = Raw("<span") &&
+              AttrCSS("style", QLatin1String("font-family:'") + font + QLatin1Char('\'')) &&
               Raw(">");
     const int32_t code = words.GetNumber();
     if (code >= kFirstEmojiCode)
@@ -482,12 +505,13 @@ bool TWPHTMLWriter::WriteSingle(TWPTextObj* obj) {
     if (obj->IParam() > 0) ok = ok && AttrRaw("iparam", QString::number(obj->IParam()));
     if (obj->Params().isEmpty()) return ok && Raw("/>");
     ok = ok && Raw(">");
-    const bool footnoteNumber = FRTFData && FRTFData->Kind() == wpIsFootnote &&
-                                obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0 &&
-                                obj->Source().compare(QLatin1String("FOOTNR"), Qt::CaseInsensitive) == 0;
+    const bool footnoteNumber =
+        FRTFData && FRTFData->Kind() == wpIsFootnote &&
+        obj->Name().compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) == 0 &&
+        obj->Source().compare(QLatin1String("FOOTNR"), Qt::CaseInsensitive) == 0;
     if (footnoteNumber)
-        ok = ok && Raw("<a") && Attr("href", QLatin1String("#FNN_") + FRTFData->Name()) && Raw(">") &&
-             WriteHTMLString(obj->Params()) && Raw("</a>");
+        ok = ok && Raw("<a") && Attr("href", QLatin1String("#FNN_") + FRTFData->Name()) &&
+             Raw(">") && WriteHTMLString(obj->Params()) && Raw("</a>");
     else
         ok = ok && WriteHTMLString(obj->Params());
     return ok && Raw("</textobj>");

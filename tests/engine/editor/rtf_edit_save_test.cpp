@@ -1,5 +1,6 @@
 #include "rtf_edit_load_save_fixture.h"
 
+#include "engine/formats/html_writer.h"
 #include "engine/model/rtf_props.h"
 
 #include <QFileInfo>
@@ -157,6 +158,13 @@ TEST_F(LoadSaveTest, BeforeOverwriteFileMayAbort) {
 
 TEST_F(LoadSaveTest, AutoTakesTheFileExtension) {
     Make({QStringLiteral("neu")});
+    // The recording writer stands in for the HTML writer, which would
+    // otherwise be chosen first.
+    env->UnRegisterWriter({TWPHTMLWriter::Class()});
+    struct Reregister {
+        TVerboraBasicEnviroment* env;
+        ~Reregister() { env->RegisterWriter({TWPHTMLWriter::Class()}); }
+    } reregister{env};
     for (const QString& format : {QStringLiteral("AUTO"), QStringLiteral("auto"), QString()}) {
         asked.clear();
         edit->SetTextSaveFormat(QStringLiteral("AUTO"));

@@ -56,7 +56,8 @@ QString VisibleText(const QByteArray& html) {
     QString s = QString::fromUtf8(html);
     s.remove(QRegularExpression(QStringLiteral("<head>.*</head>"),
                                 QRegularExpression::DotMatchesEverythingOption));
-    s.replace(QRegularExpression(QStringLiteral("<br/>|</div>|</p>|</td>|</li>")), QStringLiteral(" "));
+    s.replace(QRegularExpression(QStringLiteral("<br/>|</div>|</p>|</td>|</li>")),
+              QStringLiteral(" "));
     s.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     QString out;
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -122,10 +123,11 @@ const Fixture kFixtures[] = {
      [](Document& d) {
          TParagraph* p = d.body()->FirstPar();
          p->InsertQuickly(0, QStringLiteral("Sehr geehrte "), Bold(d.props()));
-         p->InsertQuickly(p->CharCount,
-                          QStringLiteral("Eltern, <wir> & \"ihr\" freuen uns \u00fcber \u20ac 12,50 "
-                                         "\u00bd \u00b1 \u0416uk \u65e5 \u00a3 \U0001F600."),
-                          0);
+         p->InsertQuickly(
+             p->CharCount,
+             QStringLiteral("Eltern, <wir> & \"ihr\" freuen uns \u00fcber \u20ac 12,50 "
+                            "\u00bd \u00b1 \u0416uk \u65e5 \u00a3 \U0001F600."),
+             0);
          TParagraph* q = p->AppendNewPar(true);
          q->SetText(QStringLiteral("Zweite\tZeile mit Gru\u00df"));
          AddObject(q, wpobjTextObject, QStringLiteral("UNICODEC"), QString(), 0x2013);
@@ -179,7 +181,8 @@ const Fixture kFixtures[] = {
          p->InsertQuickly(p->CharCount, QStringLiteral(" Marke: "), 0);
          AddPair(p, wpobjBookmark, QStringLiteral("M"), QString(), QStringLiteral("markiert"));
          p->InsertQuickly(p->CharCount, QStringLiteral(" Symbol: "), 0);
-         AddObject(p, wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Segoe UI Emoji 128512"), 0);
+         AddObject(p, wpobjTextObject, QStringLiteral("SYMBOL"),
+                   QStringLiteral("Segoe UI Emoji 128512"), 0);
          p->InsertQuickly(p->CharCount, QStringLiteral(" Ende"), 0);
      }},
     // The engine's own elements, which other programs do not know.
@@ -204,20 +207,23 @@ TEST(HtmlPeerFixtures, BodyWordsAreCarried) {
         ASSERT_FALSE(want.isEmpty()) << f.name;
         // The en and em dash of UNICODEC objects are written as "-".
         QStringList dashed = want;
-        for (QString& w : dashed) w.replace(QChar(0x2013), QLatin1Char('-')).replace(QChar(0x2014), QLatin1Char('-'));
+        for (QString& w : dashed)
+            w.replace(QChar(0x2013), QLatin1Char('-')).replace(QChar(0x2014), QLatin1Char('-'));
         for (const char* format : {"HTML", "XHTML"}) {
             const QByteArray html = WriteAs(d.doc, QLatin1String(format));
             const QString text = QLatin1String(format) == QLatin1String("HTML")
                                      ? QString::fromLatin1(html) // 8-bit with references
                                      : QString::fromUtf8(html);
-            const QStringList got = VisibleText(text.toUtf8())
-                                        .normalized(QString::NormalizationForm_C)
-                                        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            const QStringList got =
+                VisibleText(text.toUtf8())
+                    .normalized(QString::NormalizationForm_C)
+                    .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             EXPECT_EQ(got, dashed) << f.name << " " << format << "\n" << html.toStdString();
             if (!dir.isEmpty()) {
                 QDir().mkpath(dir);
-                const QString ext = QLatin1String(format) == QLatin1String("HTML") ? QStringLiteral(".htm")
-                                                                                   : QStringLiteral(".xhtml");
+                const QString ext = QLatin1String(format) == QLatin1String("HTML")
+                                        ? QStringLiteral(".htm")
+                                        : QStringLiteral(".xhtml");
                 QFile out(dir + QLatin1Char('/') + QLatin1String(f.name) + ext);
                 ASSERT_TRUE(out.open(QIODevice::WriteOnly));
                 out.write(html);

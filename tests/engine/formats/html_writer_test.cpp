@@ -52,7 +52,8 @@ QString XmlError(const QByteArray& xml) {
     while (!r.atEnd())
         r.readNext();
     if (!r.hasError()) return QString();
-    return r.errorString() + QStringLiteral(" at line %1 column %2").arg(r.lineNumber()).arg(r.columnNumber());
+    return r.errorString() +
+           QStringLiteral(" at line %1 column %2").arg(r.lineNumber()).arg(r.columnNumber());
 }
 
 std::string XmlErr(const QByteArray& xml) {
@@ -65,7 +66,9 @@ protected:
     Document d;
     TWPRTFProps* props() { return d.props(); }
     TParagraph* First() { return d.body()->FirstPar(); }
-    QByteArray Out(const QString& format = QStringLiteral("HTML")) { return WriteAs(d.doc, format); }
+    QByteArray Out(const QString& format = QStringLiteral("HTML")) {
+        return WriteAs(d.doc, format);
+    }
     uint32_t Attr(const std::function<void(TWPStoredCharAttrInterface&)>& set) {
         TWPStoredCharAttrInterface a(props());
         a.Clear();
@@ -112,39 +115,66 @@ TEST_F(HtmlWriter, FrameByFormatAndSwitches) {
     };
     const Case cases[] = {
         {"XHTML",
-         {"<meta charset=\"utf-8\"/>\r\n", "<head><meta charset=\"utf-8\"/>\r\n<title></title>\r\n</head><body>\r\n",
+         {"<meta charset=\"utf-8\"/>\r\n",
+          "<head><meta charset=\"utf-8\"/>\r\n<title></title>\r\n</head><body>\r\n",
           "<div>&#160;</div>", "<div>-a</div>"},
          {"&nbsp;", "&shy;", "cellpadding"},
          "<!DOCTYPE html>\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>",
          "</div>\r\n</body></html>"},
-        {"HTML", {"<div>&nbsp;</div>", "<div>&shy;a</div>"}, {"<title>", "<!DOCTYPE", "&#160;"},
-         "<html>\r\n<head></head><body>\r\n", "</body></html>"},
-        {"HTM-onlybody", {"<div>&shy;a</div>"}, {"<html", "<head", "<body", "</body>"}, "<div>",
+        {"HTML",
+         {"<div>&nbsp;</div>", "<div>&shy;a</div>"},
+         {"<title>", "<!DOCTYPE", "&#160;"},
+         "<html>\r\n<head></head><body>\r\n",
+         "</body></html>"},
+        {"HTM-onlybody",
+         {"<div>&shy;a</div>"},
+         {"<html", "<head", "<body", "</body>"},
+         "<div>",
          "</div>\r\n"},
-        {"HTML-clipboardoperation", {"<body>\r\n<!--StartFragment--><div>"}, {}, "<html>",
+        {"HTML-clipboardoperation",
+         {"<body>\r\n<!--StartFragment--><div>"},
+         {},
+         "<html>",
          "<!--EndFragment--></body></html>"},
-        {"HTML-onlybody,-clipboardoperation", {}, {"<body"}, "<!--StartFragment--><div>",
+        {"HTML-onlybody,-clipboardoperation",
+         {},
+         {"<body"},
+         "<!--StartFragment--><div>",
          "<!--EndFragment-->"},
         {"HTML-csspath:\"styles/k.css\"",
-         {"<head><link rel=\"stylesheet\" href=\"styles/k.css\"/></head>"}, {"<style>"}, "<html>", ""},
+         {"<head><link rel=\"stylesheet\" href=\"styles/k.css\"/></head>"},
+         {"<style>"},
+         "<html>",
+         ""},
         {"HTML-pageinfo",
          {"<body style=\"margin-left:1.25in;margin-right:1.00in;margin-top:0.50in;"
           "margin-bottom:0.25in\">"},
-         {}, "<html>", ""},
+         {},
+         "<html>",
+         ""},
         {"HTML-pageinfo,-usedefaultfont",
          {"<body style=\"margin-left:1.25in;margin-right:1.00in;margin-top:0.50in;"
           "margin-bottom:0.25in;font-family:Arial;font-size:11.00pt\">"},
-         {"<basefont"}, "<html>", ""},
+         {"<basefont"},
+         "<html>",
+         ""},
         {"HTML-usedefaultfont,-writebasefont",
          {"<body>\r\n<basefont style=\"font-family:'Arial';font-size:11.00pt;\"/><div>"},
-         {"<body style"}, "<html>", ""},
+         {"<body style"},
+         "<html>",
+         ""},
         {"HTML-onlybody,-usedefaultfont,-writebasefont",
-         {}, {}, "<basefont style=\"font-family:'Arial';font-size:11.00pt;\"/><div>", ""},
+         {},
+         {},
+         "<basefont style=\"font-family:'Arial';font-size:11.00pt;\"/><div>",
+         ""},
     };
     for (const Case& c : cases) {
         const QByteArray out = Out(QLatin1String(c.format));
-        for (const QByteArray& n : c.present) EXPECT_TRUE(out.contains(n)) << c.format << ": " << S(n) << "\n" << S(out);
-        for (const QByteArray& n : c.absent) EXPECT_FALSE(out.contains(n)) << c.format << ": " << S(n) << "\n" << S(out);
+        for (const QByteArray& n : c.present)
+            EXPECT_TRUE(out.contains(n)) << c.format << ": " << S(n) << "\n" << S(out);
+        for (const QByteArray& n : c.absent)
+            EXPECT_FALSE(out.contains(n)) << c.format << ": " << S(n) << "\n" << S(out);
         EXPECT_TRUE(out.startsWith(c.startsWith)) << c.format << "\n" << S(out);
         EXPECT_TRUE(out.endsWith(c.endsWith)) << c.format << "\n" << S(out);
     }
@@ -187,10 +217,13 @@ TEST_F(HtmlWriter, TitleFromTheVariables) {
 TEST_F(HtmlWriter, HeadersBeforeAndFootersAfterTheBody) {
     First()->SetText(QStringLiteral("Text"));
     d.doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
-    d.doc.Get(wpIsFooter, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Fu\u00df"));
+    d.doc.Get(wpIsFooter, wpraOnAllPages, QString())
+        ->FirstPar()
+        ->SetText(QStringLiteral("Fu\u00df"));
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
               QByteArray("<div>Kopf</div>\r\n<div>Text</div>\r\n<div>Fu&#223;</div>\r\n"));
-    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-ignoreheaderfooter")), QByteArray("<div>Text</div>\r\n"));
+    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-ignoreheaderfooter")),
+              QByteArray("<div>Text</div>\r\n"));
 }
 
 // ---- style sheet --------------------------------------------------------------------------
@@ -202,9 +235,10 @@ TEST_F(HtmlWriter, StyleSheetFromTheParagraphStyles) {
     styles->Add(QStringLiteral("#intro"));
     First()->SetText(QStringLiteral("a"));
     QByteArray out = Out();
-    EXPECT_TRUE(out.contains("<head>\r\n<style><!--\r\n.Heading_1{margin-left:0.50in;}\r\n"
-                             "p.note{margin-bottom:0.08in;}\r\n#intro{}\r\n"
-                             "div{font-family:'Arial';font-size:11.00pt;}\r\n\r\n--></style></head>"))
+    EXPECT_TRUE(
+        out.contains("<head>\r\n<style><!--\r\n.Heading_1{margin-left:0.50in;}\r\n"
+                     "p.note{margin-bottom:0.08in;}\r\n#intro{}\r\n"
+                     "div{font-family:'Arial';font-size:11.00pt;}\r\n\r\n--></style></head>"))
         << S(out);
     // A style named "div" takes the place of the default line.
     styles->Add(QStringLiteral("DIV"));
@@ -243,6 +277,25 @@ TEST_F(HtmlWriter, ParagraphTagsClassesAndIds) {
     }
 }
 
+TEST_F(HtmlWriter, StyledParagraphWithChildrenEndsWithItsTag) {
+    First()->SetText(QStringLiteral("x"));
+    First()->ASetBaseStyle(Style(QStringLiteral("p.note")));
+    First()->AppendChild()->SetText(QStringLiteral("kind"));
+    const QByteArray out = Out(QStringLiteral("XHTML-onlybody"));
+    EXPECT_EQ(out, QByteArray("<p class=\"note\">x<div>kind</div>\r\n</p>\r\n"));
+}
+
+TEST_F(HtmlWriter, StyleTagsCloseAtTheParagraphEnd) {
+    // Bold default attributes: every run is bold, the paragraph's end too.
+    d.doc.ANSITextAttr()->IncludeStyle(afsBold);
+    First()->SetText(QStringLiteral("t"));
+    Add(First(), QStringLiteral("u"));
+    for (const char* format : {"HTML-onlybody", "XHTML-onlybody"})
+        EXPECT_EQ(Out(QLatin1String(format)),
+                  QByteArray("<div><b>t</b></div>\r\n<div><b>u</b></div>\r\n"))
+            << format;
+}
+
 TEST_F(HtmlWriter, EmptyParagraphsPageBreaksAndAttributes) {
     First()->SetText(QStringLiteral("a"));
     TParagraph* empty = Add(First(), "");
@@ -254,12 +307,15 @@ TEST_F(HtmlWriter, EmptyParagraphsPageBreaksAndAttributes) {
     (void)last;
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
               QByteArray("<div>a</div>\r\n<div>&nbsp;</div>\r\n"
-                         "<div style=\"text-align:center;page-break-before:always;\" name=\"n&#34;1\">b</div>\r\n"
+                         "<div style=\"text-align:center;page-break-before:always;\" "
+                         "name=\"n&#34;1\">b</div>\r\n"
                          "<div></div>\r\n"));
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-noautonbsp")).count("&nbsp;"), 0);
     // Without style parameters the alignment is an attribute, quoted in XHTML.
-    EXPECT_TRUE(Out(QStringLiteral("HTML-onlybody,-dontwritestyleparam")).contains("<div align=center name="));
-    EXPECT_TRUE(Out(QStringLiteral("XHTML-onlybody,-dontwritestyleparam")).contains("<div align=\"center\" name="));
+    EXPECT_TRUE(Out(QStringLiteral("HTML-onlybody,-dontwritestyleparam"))
+                    .contains("<div align=center name="));
+    EXPECT_TRUE(Out(QStringLiteral("XHTML-onlybody,-dontwritestyleparam"))
+                    .contains("<div align=\"center\" name="));
 }
 
 // ---- tables -------------------------------------------------------------------------------------
@@ -276,9 +332,11 @@ TParagraph* AddRow(TParagraph* table, std::initializer_list<const char*> cells) 
 
 TParagraph* CellAt(TParagraph* table, int r, int c) {
     TParagraph* row = table->ChildPar();
-    for (int i = 0; i < r; ++i) row = row->NextPar();
+    for (int i = 0; i < r; ++i)
+        row = row->NextPar();
     TParagraph* cell = row->ChildPar();
-    for (int i = 0; i < c; ++i) cell = cell->NextPar();
+    for (int i = 0; i < c; ++i)
+        cell = cell->NextPar();
     return cell;
 }
 
@@ -289,11 +347,13 @@ TEST_F(HtmlWriter, TableFrameRowsAndSpans) {
     AddRow(table, {"d", "e"});
     Add(table, QStringLiteral("nach"));
     QByteArray out = Out(QStringLiteral("HTML-onlybody"));
-    EXPECT_EQ(out, QByteArray("<div>vor</div>\r\n"
-                              "<table cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" style=\"padding:0px;margin:0px;\">"
-                              "<tr valign=\"top\"><td>a</td>\r\n<td>b</td>\r\n<td>c</td>\r\n</tr>\r\n"
-                              "<tr valign=\"top\"><td>d</td>\r\n<td colspan=\"2\">e</td>\r\n</tr>\r\n"
-                              "</table>\r\n<div>nach</div>\r\n"))
+    EXPECT_EQ(out,
+              QByteArray("<div>vor</div>\r\n"
+                         "<table cellpadding=\"0\" cellspacing=\"0\" width=\"100%\" "
+                         "style=\"padding:0px;margin:0px;\">"
+                         "<tr valign=\"top\"><td>a</td>\r\n<td>b</td>\r\n<td>c</td>\r\n</tr>\r\n"
+                         "<tr valign=\"top\"><td>d</td>\r\n<td colspan=\"2\">e</td>\r\n</tr>\r\n"
+                         "</table>\r\n<div>nach</div>\r\n"))
         << S(out);
     out = Out(QStringLiteral("XHTML-onlybody"));
     EXPECT_TRUE(out.contains("<table width=\"100%\" style=\"padding:0px;margin:0px;\">")) << S(out);
@@ -313,9 +373,12 @@ TEST_F(HtmlWriter, CoveredCellsWidthsAndAlignment) {
     CellAt(table, 1, 1)->ASet(WPAT_COLWIDTH, 1440);
     CellAt(table, 2, 0)->ASet(WPAT_VertAlignment, 2);
     QByteArray out = Out(QStringLiteral("HTML-onlybody"));
-    EXPECT_TRUE(out.contains("<tr valign=\"top\"><td colspan=\"2\">a</td>\r\n<td>c</td>\r\n</tr>")) << S(out);
-    EXPECT_TRUE(out.contains("<td style=\"width:50%;\">d</td>\r\n<td style=\"width:1.00in;\">e</td>\r\n"
-                             "<td rowspan=\"2\" >f</td>")) << S(out);
+    EXPECT_TRUE(out.contains("<tr valign=\"top\"><td colspan=\"2\">a</td>\r\n<td>c</td>\r\n</tr>"))
+        << S(out);
+    EXPECT_TRUE(
+        out.contains("<td style=\"width:50%;\">d</td>\r\n<td style=\"width:1.00in;\">e</td>\r\n"
+                     "<td rowspan=\"2\" >f</td>"))
+        << S(out);
     // The covered cell writes neither "<td" nor "</td>" nor its text.
     EXPECT_TRUE(out.contains("<td valign=\"bottom\" style=\"vertical-align:bottom;\">g</td>\r\n"
                              "<td>h</td>\r\n</tr>"))
@@ -354,7 +417,8 @@ TEST_F(HtmlWriter, UniformBordersBecomeTheTableAttribute) {
     setAll(15, 15);
     out = Out(QStringLiteral("HTML-onlybody"));
     EXPECT_FALSE(out.contains(" border=")) << S(out);
-    EXPECT_EQ(out.count("<td style=\"border-style:solid;border-width:1px;border-color:red;\">"), 4) << S(out);
+    EXPECT_EQ(out.count("<td style=\"border-style:solid;border-width:1px;border-color:red;\">"), 4)
+        << S(out);
     // A different colour in the last row breaks the uniformity.
     setAll(7, 15);
     CellAt(table, 1, 1)->ASet(WPAT_BorderColor, props()->AddColor(TColor(0xFF0000)));
@@ -376,7 +440,8 @@ TEST_F(HtmlWriter, NestedTablesNestTheirState) {
     const QByteArray out = Out(QStringLiteral("XHTML-onlybody"));
     // After the inner table ends, the outer row's last cell still spans to
     // the outer table's widest row.
-    EXPECT_TRUE(out.contains("<tr valign=\"top\"><td>x</td>\r\n</tr>\r\n</table>\r\n</td>\r\n<td colspan=\"2\">e</td>"))
+    EXPECT_TRUE(out.contains(
+        "<tr valign=\"top\"><td>x</td>\r\n</tr>\r\n</table>\r\n</td>\r\n<td colspan=\"2\">e</td>"))
         << S(out);
     EXPECT_EQ(out.count("<table"), 2);
     EXPECT_EQ(out.count("</table>"), 2);
@@ -439,13 +504,26 @@ TEST_F(HtmlWriter, ListKindsByNumberingMode) {
 }
 
 TEST_F(HtmlWriter, WriteNumbersAsText) {
-    const int32_t id = props()->NumberStyles()->AddNumberStyle(
-        wp_1, QString(), QStringLiteral(")"), QString(), 360, 0, false, 0, 0);
+    const int32_t id = props()->NumberStyles()->AddNumberStyle(wp_1, QString(), QStringLiteral(")"),
+                                                               QString(), 360, 0, false, 0, 0);
     First()->SetText(QStringLiteral("erster"));
     First()->ASet(WPAT_NumberStyle, id);
-    const QByteArray out = Out(QStringLiteral("HTML-onlybody,-writenumbers"));
+    QByteArray out = Out(QStringLiteral("HTML-onlybody,-writenumbers"));
     EXPECT_FALSE(out.contains("<ol")) << S(out);
     EXPECT_TRUE(out.contains(")&#9;erster</div>")) << S(out);
+    // A numbered cell: the number text is escaped there too.
+    const int32_t angle = props()->NumberStyles()->AddNumberStyle(
+        wp_1, QStringLiteral("<"), QStringLiteral(">"), QString(), 360, 0, false, 0, 0);
+    TParagraph* table = TParagraph::CreateTable(First());
+    AddRow(table, {"zelle"});
+    CellAt(table, 0, 0)->ASet(WPAT_NumberStyle, angle);
+    out = Out(QStringLiteral("HTML-onlybody,-writenumbers"));
+    EXPECT_TRUE(out.contains("<td>&lt;")) << S(out);
+    EXPECT_TRUE(out.contains("&gt;&#9;zelle</td>")) << S(out);
+    // Without the switch the cell is a list item of its own list.
+    out = Out(QStringLiteral("XHTML-onlybody"));
+    EXPECT_TRUE(out.contains("<td><ol type=\"1\"><li>zelle</li></ol></td>")) << S(out);
+    EXPECT_EQ(XmlErr("<r>" + out + "</r>"), "");
 }
 
 // ---- characters ------------------------------------------------------------------------------
@@ -464,6 +542,9 @@ TEST_F(HtmlWriter, CharactersAndBlanks) {
          "<div>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;A&#9;B</div>\r\n"},
         {u"a\nb\rc", "HTML-onlybody", "<div>a<br/>bc</div>\r\n"},
         {u"<>&\"'", "HTML-onlybody", "<div>&lt;&gt;&amp;&#34;&#39;</div>\r\n"},
+        // A ";" right after a reference would be taken as part of it.
+        {u"R&;D \u00e4; x;", "HTML-onlybody", "<div>R&amp;&#59;D &#228;&#59; x;</div>\r\n"},
+        {u"\u00e4; &;", "XHTML-onlybody", "<div>\xC3\xA4; &amp;&#59;</div>\r\n"},
         {u"\u00e4\u00a3\u00a0\u20ac", "HTML-onlybody", "<div>&#228;&pound;&nbsp;&#8364;</div>\r\n"},
         {u"\u00e4\u00a3\u00a0", "XHTML-onlybody", "<div>\xC3\xA4\xC2\xA3\xC2\xA0</div>\r\n"},
         // A character beyond the basic plane is one reference.
@@ -499,9 +580,11 @@ TEST_F(HtmlWriter, StyleTagsInHtmlAndXhtml) {
     };
     const Case cases[] = {
         {{{"f", bold}, {"k", boldItalic}}, "HTML-onlybody", "<div><b>f<i>k</b></i></div>\r\n"},
-        {{{"f", bold}, {"k", boldItalic}}, "XHTML-onlybody",
+        {{{"f", bold}, {"k", boldItalic}},
+         "XHTML-onlybody",
          "<div><b>f</b><i><b>k</b></i></div>\r\n"},
-        {{{"f", bold}, {"r", boldRed}, {"n", 0}}, "XHTML-onlybody",
+        {{{"f", bold}, {"r", boldRed}, {"n", 0}},
+         "XHTML-onlybody",
          "<div><b>f<span style=\"color:red;\">r</span></b>n</div>\r\n"},
         {{{"x", all}, {"y", 0}}, "HTML-onlybody", "<div><u><s><sup>x</sup></s></u>y</div>\r\n"},
         {{{"a", 0}, {"f", bold}}, "HTML-onlybody", "<div>a<b>f</b></div>\r\n"},
@@ -527,7 +610,8 @@ TEST_F(HtmlWriter, SpanCssAndFontForm) {
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
               QByteArray("<div><span style=\"background-color:yellow;color:red;"
                          "font-family:'Times New Roman';font-size:12.50pt;\">t</span></div>\r\n"));
-    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-dontwritefontparams")), QByteArray("<div>t</div>\r\n"));
+    EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-dontwritefontparams")),
+              QByteArray("<div>t</div>\r\n"));
     struct Case {
         float size;
         const char* want;
@@ -549,6 +633,21 @@ TEST_F(HtmlWriter, SpanCssAndFontForm) {
     }
     // XHTML always writes spans.
     EXPECT_TRUE(Out(QStringLiteral("XHTML-onlybody,-writefont")).contains("<span style="));
+}
+
+TEST_F(HtmlWriter, FormattingGoesOnAcrossLinks) {
+    const uint32_t red = Attr([](auto& a) { a.SetColor(TColor(0x0000FF)); });
+    First()->InsertQuickly(0, QStringLiteral("a"), red);
+    TWPTextObj* open = First()->Append(wpobjHyperlink, false, QString(), QStringLiteral("u"), red);
+    open->NewTag();
+    First()->InsertQuickly(First()->CharCount, QStringLiteral("b"), red);
+    First()->Append(wpobjHyperlink, true, QString(), QStringLiteral("u"), red)->SetTag(open->Tag());
+    First()->InsertQuickly(First()->CharCount, QStringLiteral("c"), red);
+    EXPECT_EQ(
+        Out(QStringLiteral("HTML-onlybody")),
+        QByteArray(
+            "<div><span style=\"color:red;\">a</span><a href=\"u\"><span style=\"color:red;\">b"
+            "</span></a><span style=\"color:red;\">c</span></div>\r\n"));
 }
 
 TEST_F(HtmlWriter, RunsTakeParagraphAndDocumentDefaults) {
@@ -585,7 +684,8 @@ TEST_F(HtmlWriter, EmbeddedAndFileImages) {
     EXPECT_EQ(before.entryList(QDir::Files), filesBefore);
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody,-dontembedimages")), QByteArray("<div></div>\r\n"));
     out = Out(QStringLiteral("HTML-onlybody,-usestdwidthheight"));
-    EXPECT_TRUE(out.contains("<img border=\"0\" width=\"96\" height=\"48\" src=\"data:image/png;base64,"))
+    EXPECT_TRUE(
+        out.contains("<img border=\"0\" width=\"96\" height=\"48\" src=\"data:image/png;base64,"))
         << S(out);
     // The file form.
     obj->SetSource(QStringLiteral("bilder/a&b.png"));
@@ -593,8 +693,10 @@ TEST_F(HtmlWriter, EmbeddedAndFileImages) {
     EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")),
               QByteArray("<div><img src=\"bilder/a&amp;b.png\" border=\"0\" align=\"right\" "
                          "style=\"width:1.00in;height:0.50in;\"/></div>\r\n"));
-    EXPECT_TRUE(Out(QStringLiteral("HTML-onlybody,-prependcid")).contains("<img src=\"cid:bilder/a&amp;b.png\""));
-    EXPECT_TRUE(Out(QStringLiteral("HTML-onlybody,-alwaysembed")).contains("align=\"right\" border=\"0\""));
+    EXPECT_TRUE(Out(QStringLiteral("HTML-onlybody,-prependcid"))
+                    .contains("<img src=\"cid:bilder/a&amp;b.png\""));
+    EXPECT_TRUE(
+        Out(QStringLiteral("HTML-onlybody,-alwaysembed")).contains("align=\"right\" border=\"0\""));
 }
 
 TEST_F(HtmlWriter, ImageAlignmentFromThePosition) {
@@ -622,7 +724,8 @@ TEST_F(HtmlWriter, ImageAlignmentFromThePosition) {
         obj->SetMode(c.mode);
         obj->SetRelX(c.relX);
         const QByteArray out = Out(QStringLiteral("HTML-onlybody"));
-        EXPECT_TRUE(out.contains(QByteArray("border=\"0\"") + c.want + " style=")) << c.relX << "\n" << S(out);
+        EXPECT_TRUE(out.contains(QByteArray("border=\"0\"") + c.want + " style=")) << c.relX << "\n"
+                                                                                   << S(out);
     }
 }
 
@@ -632,24 +735,40 @@ TEST_F(HtmlWriter, FieldsLinksBookmarksAndSpans) {
         const char* want;
     };
     const Case cases[] = {
-        {[&](TParagraph* p) { Pair(p, wpobjMergeField, QStringLiteral("Name"), QStringLiteral("X \"1\""), QStringLiteral("v")); },
+        {[&](TParagraph* p) {
+             Pair(p, wpobjMergeField, QStringLiteral("Name"), QStringLiteral("X \"1\""),
+                  QStringLiteral("v"));
+         },
          "<mergefield name=\"Name\" command=\"X &#34;1&#34;\">v</mergefield>"},
-        {[&](TParagraph* p) { Pair(p, wpobjMergeField, QStringLiteral("Nur"), QString(), QStringLiteral("v")); },
+        {[&](TParagraph* p) {
+             Pair(p, wpobjMergeField, QStringLiteral("Nur"), QString(), QStringLiteral("v"));
+         },
          "<mergefield name=\"Nur\">v</mergefield>"},
         {[&](TParagraph* p) {
-             TWPTextObj* a = Pair(p, wpobjHyperlink, QStringLiteral("Titel"), QStringLiteral("http://x/?a=1&b=2"), QStringLiteral("L"));
+             TWPTextObj* a = Pair(p, wpobjHyperlink, QStringLiteral("Titel"),
+                                  QStringLiteral("http://x/?a=1&b=2"), QStringLiteral("L"));
              a->SetExtraProp(QStringLiteral("target"), QStringLiteral("_blank"));
              a->SetStyleName(QStringLiteral("ext"));
          },
          "<a href=\"http://x/?a=1&amp;b=2\" title=\"Titel\" target=\"_blank\" class=\"ext\">L</a>"},
-        {[&](TParagraph* p) { Pair(p, wpobjHyperlink, QString(), QStringLiteral("\\l \"Marke\""), QStringLiteral("L")); },
+        {[&](TParagraph* p) {
+             Pair(p, wpobjHyperlink, QString(), QStringLiteral("\\l \"Marke\""),
+                  QStringLiteral("L"));
+         },
          "<a href=\"Marke\">L</a>"},
-        {[&](TParagraph* p) { Pair(p, wpobjHyperlink, QString(), QStringLiteral("\"a\"\"b\" \\o"), QStringLiteral("L")); },
+        {[&](TParagraph* p) {
+             Pair(p, wpobjHyperlink, QString(), QStringLiteral("\"a\"\"b\" \\o"),
+                  QStringLiteral("L"));
+         },
          "<a href=\"a&#34;b\">L</a>"},
-        {[&](TParagraph* p) { Pair(p, wpobjBookmark, QStringLiteral("Marke"), QStringLiteral("Hinweis"), QStringLiteral("B")); },
+        {[&](TParagraph* p) {
+             Pair(p, wpobjBookmark, QStringLiteral("Marke"), QStringLiteral("Hinweis"),
+                  QStringLiteral("B"));
+         },
          "<a name=\"Marke\" title=\"Hinweis\">B</a>"},
         {[&](TParagraph* p) {
-             TWPTextObj* s = Pair(p, wpobjSPANStyle, QStringLiteral("t"), QStringLiteral("color:red;"), QStringLiteral("S"));
+             TWPTextObj* s = Pair(p, wpobjSPANStyle, QStringLiteral("t"),
+                                  QStringLiteral("color:red;"), QStringLiteral("S"));
              s->SetStyleName(QStringLiteral("#sp"));
          },
          "<span id=\"sp\" title=\"t\" style=\"color:red;\">S</span>"},
@@ -662,7 +781,10 @@ TEST_F(HtmlWriter, FieldsLinksBookmarksAndSpans) {
         {[&](TParagraph* p) { p->Append(wpobjHorizontalLine, QString(), 0); }, "<hr/>"},
         {[&](TParagraph* p) { p->Append(wpobjFootnote, QString(), 0)->SetCParam(3); },
          "<footnote><sup>3</sup></footnote>"},
-        {[&](TParagraph* p) { p->Append(wpobjTextObject, QStringLiteral("HTMLCODE"), 0)->SetSource(QStringLiteral("<b>roh</b>")); },
+        {[&](TParagraph* p) {
+             p->Append(wpobjTextObject, QStringLiteral("HTMLCODE"), 0)
+                 ->SetSource(QStringLiteral("<b>roh</b>"));
+         },
          "<b>roh</b>"},
         {[&](TParagraph* p) {
              TWPTextObj* o = p->Append(wpobjTextObject, QStringLiteral("PAGE<"), 0);
@@ -691,15 +813,25 @@ TEST_F(HtmlWriter, SymbolsEmojiAndCharacterObjects) {
         const char* want;
     };
     const Case cases[] = {
-        {QStringLiteral("SYMBOL 183 \\f \"Symbol\""), 0, {}, "<span style=\"font-family:'Symbol'\">&#183;</span>"},
+        {QStringLiteral("SYMBOL 183 \\f \"Symbol\""),
+         0,
+         {},
+         "<span style=\"font-family:'Symbol'\">&#183;</span>"},
         {QStringLiteral("SYMBOL 38"), 0, {}, "&amp;"},
-        {QStringLiteral("SYMBOL 128104 \\f \"Segoe UI Emoji\""), 3, {},
+        {QStringLiteral("SYMBOL 128104 \\f \"Segoe UI Emoji\""),
+         3,
+         {},
          "<span style=\"font-family:'Segoe UI Emoji'\">&#128104;&#127997;&#xFE0F;</span>"},
-        {QStringLiteral("SYMBOL 128104 \\f \"Segoe UI Emoji\""), 256 + 1, {QStringLiteral("128187")},
+        {QStringLiteral("SYMBOL 128104 \\f \"Segoe UI Emoji\""),
+         256 + 1,
+         {QStringLiteral("128187")},
          "<span style=\"font-family:'Segoe UI Emoji'\">&#128104;&#127995;&#x200D;&#x2640;"
          "&#x200D;&#128187;&#xFE0F;</span>"},
-        {QStringLiteral("SYMBOL 128104 \\f \"Segoe UI Emoji\""), 512, {QStringLiteral("127999"), QStringLiteral("0")},
-         "<span style=\"font-family:'Segoe UI Emoji'\">&#128104;&#x200D;&#x2642;&#127999;&#xFE0F;</span>"},
+        {QStringLiteral("SYMBOL 128104 \\f \"Segoe UI Emoji\""),
+         512,
+         {QStringLiteral("127999"), QStringLiteral("0")},
+         "<span style=\"font-family:'Segoe UI "
+         "Emoji'\">&#128104;&#x200D;&#x2642;&#127999;&#xFE0F;</span>"},
         {QStringLiteral("FOOTNR"), 0, {}, "<sup>4</sup>)"},
     };
     for (const Case& c : cases) {
@@ -710,15 +842,19 @@ TEST_F(HtmlWriter, SymbolsEmojiAndCharacterObjects) {
         o->SetParams(QStringLiteral("4"));
         if (!c.extra.isEmpty()) {
             o->MakeExtra(true);
-            for (const QString& e : c.extra) o->Extra()->Add(e);
+            for (const QString& e : c.extra)
+                o->Extra()->Add(e);
         }
         EXPECT_EQ(Out(QStringLiteral("HTML-onlybody")), QByteArray("<div>") + c.want + "</div>\r\n")
             << S(c.source.toUtf8());
     }
     // Characters given by their code: the two dashes as "-", others as a
     // hexadecimal reference that browsers and our reader understand.
-    const std::pair<int32_t, const char*> codes[] = {
-        {0x2013, "-"}, {0x2014, "-"}, {0x2022, "&#x2022;"}, {0xE9, "&#x00E9;"}, {0x1F600, "&#x1F600;"}};
+    const std::pair<int32_t, const char*> codes[] = {{0x2013, "-"},
+                                                     {0x2014, "-"},
+                                                     {0x2022, "&#x2022;"},
+                                                     {0xE9, "&#x00E9;"},
+                                                     {0x1F600, "&#x1F600;"}};
     for (const auto& [code, want] : codes) {
         First()->ClearText(true);
         First()->Append(wpobjTextObject, QStringLiteral("UNICODEC"), 0)->SetCParam(code);
@@ -780,7 +916,8 @@ TEST_F(HtmlWriter, XhtmlFixturesAreWellFormed) {
     p->InsertQuickly(p->CharCount, QStringLiteral("rot"), boldRed);
     // (A bold run ending inside a link would overlap the tags.)
     p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
-    Pair(p, wpobjHyperlink, QStringLiteral("t"), QStringLiteral("http://k/"), QStringLiteral("link"));
+    Pair(p, wpobjHyperlink, QStringLiteral("t"), QStringLiteral("http://k/"),
+         QStringLiteral("link"));
     const int32_t num = NumStyle(wp_1);
     for (int i = 0; i < 2; ++i) {
         p = Add(p, QStringLiteral("punkt"));
@@ -793,8 +930,9 @@ TEST_F(HtmlWriter, XhtmlFixturesAreWellFormed) {
     CellAt(table, 0, 0)->AppendChild()->SetText(QStringLiteral("kind"));
     Add(table, QString());
     Add(table->NextPar(), QStringLiteral("ende"));
-    for (const char* format : {"XHTML", "XHTML-clipboardoperation", "XHTML-pageinfo,-usedefaultfont",
-                               "XHTML-dontwritestyleparam", "XHTML-writefont"}) {
+    for (const char* format :
+         {"XHTML", "XHTML-clipboardoperation", "XHTML-pageinfo,-usedefaultfont",
+          "XHTML-dontwritestyleparam", "XHTML-writefont"}) {
         const QByteArray out = Out(QLatin1String(format));
         EXPECT_EQ(XmlErr(out), "") << format << "\n" << S(out);
         EXPECT_FALSE(out.contains("&nbsp;")) << format;
@@ -853,7 +991,10 @@ struct Effective {
             o->ObjRef()->SaveToStream(&buf);
             QImage img;
             img.loadFromData(bytes);
-            t += QStringLiteral(" image %1x%2 %3").arg(img.width()).arg(img.height()).arg(img.pixel(0, 0), 0, 16);
+            t += QStringLiteral(" image %1x%2 %3")
+                     .arg(img.width())
+                     .arg(img.height())
+                     .arg(img.pixel(0, 0), 0, 16);
         }
         return t + QLatin1Char('}');
     }
@@ -877,7 +1018,8 @@ struct Effective {
             } else {
                 line += QStringLiteral("par");
             }
-            QString style = p->Style() > 0 ? props->ParStyles()->GetStyleName(p->Style()) : QString();
+            QString style =
+                p->Style() > 0 ? props->ParStyles()->GetStyleName(p->Style()) : QString();
             // Styles by their class: "Heading 1" comes back as ".Heading_1",
             // and the "div" rule is the default font's.
             style.replace(QLatin1Char(' '), QLatin1Char('_'));
@@ -889,18 +1031,21 @@ struct Effective {
             TWPTextStyle* num = p->GetNumberStyle(level, skip);
             if (num) {
                 const int32_t mode = num->AGetDef(WPAT_NumberMode, 0);
-                line += QStringLiteral(" list=%1").arg(mode == 19 || mode == 24 ? QStringLiteral("bullet")
-                                                                                 : QString::number(mode));
+                line += QStringLiteral(" list=%1")
+                            .arg(mode == 19 || mode == 24 ? QStringLiteral("bullet")
+                                                          : QString::number(mode));
             }
-            for (uint8_t code : {WPAT_Alignment, WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
-                                 WPAT_SpaceBefore, WPAT_SpaceAfter}) {
+            for (uint8_t code : {WPAT_Alignment, WPAT_IndentLeft, WPAT_IndentRight,
+                                 WPAT_IndentFirst, WPAT_SpaceBefore, WPAT_SpaceAfter}) {
                 // Lists have the reader's own indents.
-                if (num && code != WPAT_Alignment && code != WPAT_SpaceBefore && code != WPAT_SpaceAfter)
+                if (num && code != WPAT_Alignment && code != WPAT_SpaceBefore &&
+                    code != WPAT_SpaceAfter)
                     continue;
                 int32_t v = 0;
                 // Lengths travel as inches with two decimals.
                 if (p->AGet(code, v) && v != 0)
-                    line += QStringLiteral(" a%1=%2").arg(code).arg(code == WPAT_Alignment ? v : qRound(v / 14.4));
+                    line += QStringLiteral(" a%1=%2").arg(code).arg(
+                        code == WPAT_Alignment ? v : qRound(v / 14.4));
             }
             line += QStringLiteral(": ");
             QString last = QStringLiteral("?");
@@ -923,7 +1068,8 @@ struct Effective {
         e.Par(block->_FFirstPar(), 0);
         // The reader ends the text with the paragraph it was writing into;
         // a trailing empty paragraph is no difference.
-        while (!e.lines.isEmpty() && e.lines.last() == QStringLiteral("par: ")) e.lines.removeLast();
+        while (!e.lines.isEmpty() && e.lines.last() == QStringLiteral("par: "))
+            e.lines.removeLast();
         // The second of two blanks is written as a non-breaking blank and
         // read back as one.
         return e.lines.join(QLatin1Char('\n')).replace(QChar(0xA0), QLatin1Char(' '));
@@ -943,7 +1089,9 @@ protected:
         Document back;
         TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, readFormat);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(Effective::Of(back, block).toStdString(), want.toStdString()) << format.toStdString() << "\n" << S(html);
+        EXPECT_EQ(Effective::Of(back, block).toStdString(), want.toStdString())
+            << format.toStdString() << "\n"
+            << S(html);
         // The title comes back too.
         EXPECT_EQ(back.doc.RTFVariables()->GetString(QStringLiteral("Title")).toStdString(),
                   d.doc.RTFVariables()->GetString(QStringLiteral("Title")).toStdString());
@@ -951,10 +1099,13 @@ protected:
 };
 
 TEST_F(HtmlRoundTrip, TextAndCharacterFormatting) {
-    d.doc.RTFVariables()->AddString(QStringLiteral("Title"), QStringLiteral("Titel <1> & \"2\""), false);
+    d.doc.RTFVariables()->AddString(QStringLiteral("Title"), QStringLiteral("Titel <1> & \"2\""),
+                                    false);
     const uint32_t runs[] = {
         Attr([](auto& a) { a.IncludeStyle(afsBold); }),
-        Attr([](auto& a) { a.IncludeStyles({afsItalic, afsUnderline}); }),
+        Attr([](auto& a) {
+            a.IncludeStyles({afsItalic, afsUnderline});
+        }),
         Attr([](auto& a) { a.IncludeStyle(afsStrikeOut); }),
         Attr([](auto& a) { a.IncludeStyle(afsSuper); }),
         Attr([](auto& a) { a.IncludeStyle(afsSub); }),
@@ -968,13 +1119,24 @@ TEST_F(HtmlRoundTrip, TextAndCharacterFormatting) {
         }),
     };
     TParagraph* p = First();
-    p->SetText(QStringLiteral("Anfang <&> \"x\" 'y' \u00e4\u00f6\u00fc\u00df \u20ac "));
+    p->SetText(
+        QStringLiteral("Anfang <&> \"x\" 'y' R&;D \u00e4; \u00e4\u00f6\u00fc\u00df \u20ac "));
     for (uint32_t r : runs) {
         p->InsertQuickly(p->CharCount, QStringLiteral("lauf"), r);
         p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
     }
-    p = Add(p, QStringLiteral("zwei  Leer\tTab"));
-    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
+    p = Add(p, QStringLiteral("zwei  Leer\tTab "));
+    // Formatting inside and after a link.
+    const uint32_t red = runs[6];
+    TWPTextObj* link =
+        p->Append(wpobjHyperlink, false, QString(), QStringLiteral("http://k/"), red);
+    link->NewTag();
+    p->InsertQuickly(p->CharCount, QStringLiteral("rot"), red);
+    p->Append(wpobjHyperlink, true, QString(), QStringLiteral("http://k/"), red)
+        ->SetTag(link->Tag());
+    p->InsertQuickly(p->CharCount, QStringLiteral("danach"), red);
+    for (const char* f : {"HTML", "XHTML"})
+        Check(QLatin1String(f));
 }
 
 TEST_F(HtmlRoundTrip, ParagraphsStylesAndLists) {
@@ -1001,7 +1163,8 @@ TEST_F(HtmlRoundTrip, ParagraphsStylesAndLists) {
         }
     }
     p = Add(p, QStringLiteral("ende"));
-    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
+    for (const char* f : {"HTML", "XHTML"})
+        Check(QLatin1String(f));
 }
 
 TEST_F(HtmlRoundTrip, TablesWithSpansAndWidths) {
@@ -1018,30 +1181,35 @@ TEST_F(HtmlRoundTrip, TablesWithSpansAndWidths) {
     CellAt(table, 1, 1)->ASet(WPAT_COLWIDTH_PC, 2500);
     CellAt(table, 1, 2)->ASet(WPAT_COLWIDTH_PC, 2500);
     Add(table, QStringLiteral("nach"));
-    for (const char* f : {"HTML", "XHTML", "HTML-dontwritestyleparam"}) Check(QLatin1String(f));
+    for (const char* f : {"HTML", "XHTML", "HTML-dontwritestyleparam"})
+        Check(QLatin1String(f));
 }
 
 TEST_F(HtmlRoundTrip, LinksFieldsSpansAndTextObjects) {
     const QString hostile = QStringLiteral("a<b & \"c\"");
     TParagraph* p = First();
     p->SetText(QStringLiteral("x "));
-    Pair(p, wpobjHyperlink, hostile, QStringLiteral("http://example.org/?a=1&b=\"2\""), QStringLiteral("Link"));
+    Pair(p, wpobjHyperlink, hostile, QStringLiteral("http://example.org/?a=1&b=\"2\""),
+         QStringLiteral("Link"));
     p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
     Pair(p, wpobjBookmark, hostile, QString(), QStringLiteral("Marke"));
     p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
-    Pair(p, wpobjMergeField, QStringLiteral("Name"), QStringLiteral("IF \"a<b\" & c"), QStringLiteral("Feld"));
+    Pair(p, wpobjMergeField, QStringLiteral("Name"), QStringLiteral("IF \"a<b\" & c"),
+         QStringLiteral("Feld"));
     p->InsertQuickly(p->CharCount, QStringLiteral(" "), 0);
     TWPTextObj* o = p->Append(wpobjTextObject, QStringLiteral("PAGE"), 0);
     o->SetSource(hostile);
     o->SetParams(hostile);
     o->SetIParam(3);
     p->InsertQuickly(p->CharCount, QStringLiteral(" y"), 0);
-    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
+    for (const char* f : {"HTML", "XHTML"})
+        Check(QLatin1String(f));
     // Span objects come back with "-spanobjects".
     p = Add(p, QStringLiteral("s "));
     // (The reader gives a span object no name from its title.)
     Pair(p, wpobjSPANStyle, QString(), QStringLiteral("color:red;"), QStringLiteral("rot"));
-    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f), QStringLiteral("HTML-spanobjects"));
+    for (const char* f : {"HTML", "XHTML"})
+        Check(QLatin1String(f), QStringLiteral("HTML-spanobjects"));
 }
 
 TEST_F(HtmlRoundTrip, DataUriImages) {
@@ -1066,8 +1234,10 @@ TEST_F(HtmlRoundTrip, DataUriImages) {
     obj->SetHeight(480);
     const QDir::Filters files = QDir::Files;
     const QStringList before = QDir::current().entryList(files);
-    for (const char* f : {"HTML", "XHTML"}) Check(QLatin1String(f));
-    EXPECT_TRUE(WriteAs(d.doc, QStringLiteral("HTML")).contains("src=\"data:image/png;base64,\r\n"));
+    for (const char* f : {"HTML", "XHTML"})
+        Check(QLatin1String(f));
+    EXPECT_TRUE(
+        WriteAs(d.doc, QStringLiteral("HTML")).contains("src=\"data:image/png;base64,\r\n"));
     EXPECT_EQ(QDir::current().entryList(files), before);
 }
 
