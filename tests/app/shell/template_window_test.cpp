@@ -55,7 +55,20 @@ protected:
     }
     // Runs `act` inside the window's modal loop, then answers with `close`.
     bool Execute(std::function<void()> act) {
-        QTimer::singleShot(0, Window.get(), [act] { act(); });
+        // A quit request left by an earlier test (an exit without a running
+        // loop) would end the window's loop at once; the application loop
+        // clears it when it ends.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        // Acts once the window's own loop shows it.
+        auto* poll = new QTimer(Window.get());
+        QObject::connect(poll, &QTimer::timeout, Window.get(), [this, poll, act] {
+            if (!Window->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+        });
+        poll->start(5);
         return Window->execute();
     }
     QString Folder;
