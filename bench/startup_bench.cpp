@@ -39,9 +39,15 @@ int ChildStart(int argc, char** argv, const QString& root, const QStringList& ar
     KtEngineStartup();
     int rc = 1;
     if (KtUnitsStartup(std::make_unique<TKtProg>(root + QStringLiteral("/prog/kesto")))) {
+        // The first paint of the editor (or its viewport) in the main window.
         struct Probe : QObject {
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint && !Done) {
+            bool eventFilter(QObject* o, QEvent* e) override {
+                auto* w = qobject_cast<QWidget*>(o);
+                if (e->type() == QEvent::Paint && !Done && w &&
+                    w->window()->objectName() == QStringLiteral("frmText") &&
+                    (w->objectName() == QStringLiteral("ROZUrarEziz") ||
+                     (w->parentWidget() &&
+                      w->parentWidget()->objectName() == QStringLiteral("ROZUrarEziz")))) {
                     Done = true;
                     std::printf("painted\n");
                     std::fflush(stdout);
@@ -52,9 +58,9 @@ int ChildStart(int argc, char** argv, const QString& root, const QStringList& ar
             bool Done = false;
         } probe;
         {
+            app.installEventFilter(&probe);
             TKtMainBlock block;
             block.Start(args);
-            block.frmText->Editor()->installEventFilter(&probe);
             rc = block.Run();
         }
         KtUnitsShutdown();
@@ -63,12 +69,21 @@ int ChildStart(int argc, char** argv, const QString& root, const QStringList& ar
     return rc;
 }
 
-// Child: load and format the file in a bare editor; prints the ms.
-int ChildBare(int argc, char** argv, const QString& file) {
+// Child: load and format the file in a bare editor; prints the ms. With
+// `windowOptions` the editor formats with the main window's format options
+// (hyphenation, kerning, widows and orphans ...), which cost time of their own.
+int ChildBare(int argc, char** argv, const QString& file, bool windowOptions) {
     QApplication app(argc, argv);
     KtEngineStartup();
     {
         verbora::TWPCustomRichText editor;
+        if (windowOptions) {
+            using namespace verbora;
+            editor.SetFormatOptions({wpDisableAutosizeTables, wpfDontBreakTableRows,
+                                     wpfAvoidWidows, wpfAvoidOrphans, wpUseHyphenation});
+            editor.SetFormatOptionsEx2(
+                {wpfSectionsRestartPageNumbers, wpfUseKerning, wpfNewKeepNSupport});
+        }
         QElapsedTimer t;
         t.start();
         editor.LoadFromFile(file, true);
@@ -111,7 +126,9 @@ int main(int argc, char** argv) {
         return ChildStart(argc, argv, QString::fromLocal8Bit(argv[2]), args);
     }
     if (argc >= 3 && std::strcmp(argv[1], "--bare") == 0)
-        return ChildBare(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return ChildBare(argc, argv, QString::fromLocal8Bit(argv[2]), false);
+    if (argc >= 3 && std::strcmp(argv[1], "--bare-window-options") == 0)
+        return ChildBare(argc, argv, QString::fromLocal8Bit(argv[2]), true);
 
     int paragraphs = 2500;
     for (int i = 1; i < argc; ++i)
@@ -121,7 +138,7 @@ int main(int argc, char** argv) {
     const QString file = root.path() + QStringLiteral("/school.rtf");
     {
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bench::SchoolRtf(paragraphs)) < 0) return 1;
+        if (!f.open(QIODevice::WriteOnly) || f.write(verbora::bench::SchoolRtf(paragraphs)) < 0) return 1;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
@@ -129,7 +146,7 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString self = QCoreApplication::applicationFilePath();
 
-    std::vector<double> empty, withDoc, bare;
+    std::vector<double> empty, withDoc, bare, bareOptions;
     RunChild(self, {QStringLiteral("--start"), root.path()}, env); // first run makes the folders
     for (int i = 0; i < kRuns; ++i) {
         empty.push_back(RunChild(self, {QStringLiteral("--start"), root.path()}, env));
@@ -137,8 +154,11 @@ int main(int argc, char** argv) {
         QString ms;
         RunChild(self, {QStringLiteral("--bare"), file}, env, &ms);
         bare.push_back(ms.toDouble());
+        RunChild(self, {QStringLiteral("--bare-window-options"), file}, env, &ms);
+        bareOptions.push_back(ms.toDouble());
     }
-    const double e = Median(empty), d = Median(withDoc), b = Median(bare);
+    const double e = Median(empty), d = Median(withDoc), b = Median(bare),
+                 bo = Median(bareOptions);
     const double budget = (b + e) * 1.1;
     std::printf("startup (%d paragraphs, median of %d fresh processes)\n", paragraphs, kRuns);
     std::printf("  empty start to first paint      %8.1f ms\n", e);
@@ -146,5 +166,9 @@ int main(int argc, char** argv) {
     std::printf("  bare load and full format       %8.1f ms\n", b);
     std::printf("  budget ((bare + empty) + 10%%) %8.1f ms  -> %s\n", budget,
                 d <= budget ? "within" : "OVER");
+    const double budgetOptions = (bo + e) * 1.1;
+    std::printf("  bare, window's format options   %8.1f ms\n", bo);
+    std::printf("  budget with those options       %8.1f ms  -> %s\n", budgetOptions,
+                d <= budgetOptions ? "within" : "OVER");
     return 0;
 }
