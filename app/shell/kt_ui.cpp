@@ -4,7 +4,9 @@
 #include "app/shell/task_dialog.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -56,6 +58,14 @@ public:
         case QMessageBox::No: return TKtAnswer::No;
         default: return TKtAnswer::Cancel;
         }
+    }
+    bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt,
+                    QString& value) override {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, value, &ok);
+        if (ok) value = text;
+        return ok;
     }
 };
 

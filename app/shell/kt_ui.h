@@ -53,6 +53,9 @@ public:
     // under the caption; closing it otherwise answers Cancel.
     virtual TKtAnswer AskYesNoCancel(QWidget* owner, const QString& caption,
                                      const QString& text) = 0;
+    // An input box; false when closed without OK (value unchanged then).
+    virtual bool InputQuery(QWidget* owner, const QString& caption, const QString& prompt,
+                            QString& value) = 0;
 };
 
 // The installed presenter, else the one that shows the program's dialogs.

@@ -86,6 +86,38 @@ QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, verbora::TWPTextObj*
 bool IsObjChecked(const verbora::TWPTextObj* obj);
 void SetObjChecked(verbora::TWPTextObj* obj, bool checked);
 
+// --- the program's editor dialogs (forms of school_forms.h) -------------------
+// Each modal wrapper makes its form, shows it and frees it, also on an
+// error; without a registered form it does nothing (as Cancel).
+void DLGRTFVariableSet(verbora::TWPCustomRtfEdit* editor);
+// True on OK.
+bool DLGEditorOptions(QWidget* owner, verbora::TWPCustomRtfEdit* editor);
+void DLGAuswahltextInsert(verbora::TWPCustomRtfEdit* editor);
+void DLGAbsatzkontrolle(verbora::TWPCustomRtfEdit* editor);
+void DLGWatermark(verbora::TWPCustomRtfEdit* editor, const QString& text);
+void DLGNotentabelleInsert(QWidget* owner, verbora::TWPCustomRtfEdit* editor);
+void DLGTabelleAnkreuzfelderInsert(QWidget* owner, verbora::TWPCustomRtfEdit* editor);
+// The modeless field dialogs: one instance each, made on first use (and
+// again after the form freed itself), shown without blocking.
+void ShowFormularfeldDialog(verbora::TWPCustomRtfEdit* editor, const QStringList* fieldNames);
+void ShowDatenfeldDialog(verbora::TWPCustomRtfEdit* editor);
+void ShowAnkreuzfeldDialog(verbora::TWPCustomRtfEdit* editor);
+QWidget* FormularfeldDialog();
+QWidget* DatenfeldDialog();
+QWidget* AnkreuzfeldDialog();
+
+// Table properties of the table at the caret (see the messages below).
+void DLGTabelleneigenschaften(QWidget* owner, verbora::TWPCustomRtfEdit* editor);
+// The cell at the caret gets the text rotated by 90, 180 or 270 degrees;
+// an empty text is asked for.
+void TableInsertTextRotate(verbora::TWPCustomRtfEdit* editor, const QString& text, int angle);
+
+inline const QString kNoTable = QStringLiteral("Keine Tabelle ausgewählt");
+inline const QString kPutCursorInTable =
+    QStringLiteral("Bitte setzen Sie zunächst den Cursor in die Tabelle");
+inline const QString kPutCursorInCell =
+    QStringLiteral("Bitte setzen Sie zunächst den Cursor in die Tabellenzelle");
+
 // Renames the paragraph style found by the old name; false when none.
 bool RenameParStyle(verbora::TWPCustomRtfEdit* editor, const QString& oldName,
                     const QString& newName);

@@ -20,6 +20,8 @@
 
 namespace kesto {
 
+TKtMainBlock::TKtMainBlock() = default;
+
 TKtMainBlock::~TKtMainBlock() {
     frmText.reset();
     DataWPLanguage.reset();

@@ -21,7 +21,7 @@ class TKtMainBlock {
 public:
     using TWindowFactory = std::function<std::unique_ptr<TfrmText>(const QStringList& arguments)>;
 
-    TKtMainBlock() = default;
+    TKtMainBlock();
     // Frees the main window, then the language module, then the data module.
     ~TKtMainBlock();
     TKtMainBlock(const TKtMainBlock&) = delete;

@@ -3,6 +3,7 @@
 // without a command here get theirs from the command files.
 #include "app/shell/main_window.h"
 
+#include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
 #include "engine/editor/rich_text.h"
 
@@ -144,6 +145,12 @@ void TfrmText::CreateMenus() {
     m.mnuFeldLoeschen = Entry(extras, QStringLiteral("Feld löschen"));
     m.mnuFeldLoeschen->setVisible(false);
     m.mnuTextverarbeitung = Entry(extras, QStringLiteral("Textverarbeitung anpassen..."));
+    connect(m.mnuTextverarbeitung, &QAction::triggered, this, [this] {
+        CloseTBSelect();
+        DLGEditorOptions(this, nullptr);
+        RefreshView();
+        if (TKtProg* prog = KtProg()) DialogDir = prog->DataDir();
+    });
 
     QMenu* spezial = bar->addMenu(QStringLiteral("Spe&zial"));
     m.mnuSpezial = spezial->menuAction();

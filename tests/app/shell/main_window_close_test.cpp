@@ -117,10 +117,11 @@ TEST_F(MainWindowCloseTest, HiddenToolbarStaysHiddenAtTheNextStart) {
         EXPECT_FALSE(ini.ReadBool(u"Ansicht", u"Werkzeugleiste", true));
         EXPECT_EQ(ini.ReadInteger(u"Ansicht", u"Zoomfaktor", 0), 200);
         EXPECT_EQ(ini.ValueExists(u"Programm", u"Daten"), !portable);
-        if (!portable) EXPECT_EQ(ini.ReadString(u"Programm", u"Daten"), KtProg()->DataDir());
+        if (!portable) {
+            EXPECT_EQ(ini.ReadString(u"Programm", u"Daten"), KtProg()->DataDir());
+        }
         KtUnitsShutdown();
         ASSERT_TRUE(StartUnits());
-        Data->DBOpen();
         Open();
         EXPECT_TRUE(Window->WPToolBar()->isHidden());
         EXPECT_FALSE(Menus().mnuWerkzeugleiste->isChecked());

@@ -47,7 +47,9 @@ protected:
     bool StartUnits() { return KtUnitsStartup(std::make_unique<TKtProg>(ProgramFile())); }
     // The units, the data module and the window with the command line.
     void Open(const QStringList& arguments = {}) {
-        if (!KtUnitsStarted()) ASSERT_TRUE(StartUnits());
+        if (!KtUnitsStarted()) {
+            ASSERT_TRUE(StartUnits());
+        }
         if (!Data) Data = std::make_unique<TdmData>();
         Window = std::make_unique<TfrmText>(arguments);
         Window->show();

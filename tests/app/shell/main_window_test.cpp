@@ -186,7 +186,9 @@ TEST_F(MainWindowTest, SetViewSwitchesFormAndTextView) {
             EXPECT_EQ(a->isEnabled(), !form) << a->text().toStdString();
         // A hidden entry answers disabled; its own switch follows the view.
         EXPECT_EQ(Menus().mnuFeldLoeschen->isEnabled(), !form && Menus().mnuFeldLoeschen->isVisible());
-        if (form) EXPECT_FALSE(Menus().mnuKopfFuss->isChecked());
+        if (form) {
+            EXPECT_FALSE(Menus().mnuKopfFuss->isChecked());
+        }
         EXPECT_EQ(Menus().mnuFormularModus->isChecked(), form);
         EXPECT_EQ(Window->StatusText(1), form ? "FM" : "TX");
         EXPECT_EQ(Window->pnTools()->isHidden(), !form);
@@ -326,7 +328,9 @@ TEST_F(MainWindowTest, HostileCommandLineFiles) {
         EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
         EXPECT_FALSE(Editor()->Modified());
         Window.reset();
-        if (!before.isEmpty()) EXPECT_EQ(ReadFile(path), before);
+        if (!before.isEmpty()) {
+            EXPECT_EQ(ReadFile(path), before);
+        }
     }
 }
 

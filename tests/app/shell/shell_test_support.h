@@ -61,6 +61,14 @@ public:
     std::vector<Question> Asked;
     TKtAnswer YesNoCancelAnswer = TKtAnswer::Cancel;
     std::function<void()> OnAsk; // runs while the question is open
+    QStringList Inputs; // "caption|prompt" of every input box
+    bool InputQuery(QWidget*, const QString& caption, const QString& prompt,
+                    QString& value) override {
+        Inputs << caption + "|" + prompt;
+        if (Answers.empty()) return false;
+        value = Next(QString());
+        return true;
+    }
     TKtAnswer AskYesNoCancel(QWidget*, const QString& caption, const QString& text) override {
         Asked.push_back({caption, text});
         if (OnAsk) OnAsk();

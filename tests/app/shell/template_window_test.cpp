@@ -55,11 +55,10 @@ protected:
     }
     // Runs `act` inside the window's modal loop, then answers with `close`.
     bool Execute(std::function<void()> act) {
-        // Acts once the window runs its own modal loop, not earlier, when
-        // filling the tree or the preview lets events through.
+        // Acts once the window's own loop shows it.
         auto* poll = new QTimer(Window.get());
         QObject::connect(poll, &QTimer::timeout, Window.get(), [this, poll, act] {
-            if (QApplication::activeModalWidget() != Window.get()) return;
+            if (!Window->isVisible()) return;
             poll->stop();
             poll->deleteLater();
             act();

@@ -1,0 +1,1 @@
+kesto_bench(startup DEPS kesto_shell)
