@@ -320,7 +320,8 @@ bool TWPCustomRtfEdit::LoadSelectionFromStream(QIODevice* s, const QString& Form
         SelectText && block ? block->GetPosition(cur->active_paragraph, cur->active_posinpar) : 0;
     bool ok = false;
     {
-        QuietAfterLoadText quiet(*this, !IsEmpty());
+        // Always an insertion, also when the selection was all there was.
+        QuietAfterLoadText quiet(*this, true);
         ok = FMemo->LoadFromStream(s, true, FormatName);
     }
     if (SelectText && block && cur->RTFData() == block && cur->active_paragraph) {

@@ -358,5 +358,62 @@ TEST_F(EditorTextTest, SelectPagesSelectsFromPageToPage) {
     EXPECT_EQ(edit->GetPagesAsString(7, 8, QStringLiteral("ANSI")), QString());
 }
 
+TEST_F(EditorTextTest, ClearSelectionOfSomeCellsOnlyDuringACut) {
+    struct Case {
+        bool cut;
+        bool protectedCell; // "10" protected
+        bool overwrite;
+        bool result;
+        QString c01, c10; // afterwards
+    };
+    const Case cases[] = {
+        {false, false, false, false, QStringLiteral("01"), QStringLiteral("10")},
+        {true, false, false, true, QString(), QString()},
+        // Protected text in the selection: nothing goes, unless the
+        // protection is overridden.
+        {true, true, false, false, QStringLiteral("01"), QStringLiteral("10")},
+        {true, true, true, true, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.cut) * 100 + int(c.protectedCell) * 10 + int(c.overwrite));
+        Make({QStringLiteral("vor"), QStringLiteral("nach")});
+        TParagraph* table = AddTextTable(Top(0), 2, 2);
+        edit->ReformatAll(true, false);
+        TParagraph* c01 = table->ChildPar()->ChildPar()->NextPar();
+        TParagraph* c10 = table->ChildPar()->NextPar()->ChildPar();
+        if (c.protectedCell) {
+            c10->ASet(WPAT_ParProtected, 1);
+            edit->Memo()->SetProtectedProp({ppParProtected, ppProtectSelectedTextToo});
+        }
+        edit->SelectCell(c01, false);
+        edit->SelectCell(c10, true);
+        edit->Memo()->_InClipboardOP = c.cut;
+        EXPECT_EQ(edit->ClearSelection(c.overwrite, true), c.result);
+        edit->Memo()->_InClipboardOP = false;
+        EXPECT_EQ(c01->Text(), c.c01);
+        EXPECT_EQ(c10->Text(), c.c10);
+        EXPECT_EQ(CheckArrays(Body()), QString());
+    }
+}
+
+TEST_F(EditorTextTest, ScrollToPositionPutsThePositionAtTheWindowPoint) {
+    Make({QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")});
+    for (int i = 1; i < 4; ++i)
+        Top(i)->prop.insert(paprNewPage);
+    Doc()->NeedReformat(true);
+    edit->ReformatAll(true, false);
+    ASSERT_EQ(Body()->PageCount(), 4);
+    // Absolute positions of the paragraph starts: 0, 3, 6, 9.
+    edit->ScrollToPosition(3, 0, 0);
+    const int32_t page1 = edit->Memo()->TopOffset();
+    edit->ScrollToPosition(6, 0, 0);
+    const int32_t page2 = edit->Memo()->TopOffset();
+    EXPECT_GT(page1, 0);
+    EXPECT_GT(page2, page1);
+    // Further down in the window: scrolled that much less.
+    edit->ScrollToPosition(6, 0, 40);
+    EXPECT_EQ(edit->Memo()->TopOffset(), page2 - 40);
+}
+
 } // namespace
 } // namespace verbora
