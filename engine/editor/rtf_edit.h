@@ -2557,6 +2557,49 @@ public:
     int32_t GetFontNr(const QString& AName);
     QString GetFontName(int32_t nr);
 
+    // --- objects, leaving a header, appending other editors, colours -------
+    // (rtf_edit_input_append.cpp)
+    // The object at the cursor in its own size; the text object holding it,
+    // nullptr when the change is refused or there is no body.
+    virtual TWPTextObj* InputObject(std::unique_ptr<TWPObject> obj);
+    // From a header, footer or other block that is not the displayed one
+    // back to the body; false when the cursor is not in such a block.
+    bool ExitEditor();
+    enum TWPAppendAsSectionOption : int {
+        wpDontSetPageBreak,
+        wpRemovePageBreak,
+        wpUseAttributeEvenIfSingleParagraph
+    };
+    using TWPAppendAsSectionOptions = kesto::platform::EnumSet<TWPAppendAsSectionOption>;
+    // The other editor's document as a new section at the end; its
+    // properties (nullptr without a document on either side).
+    TWPRTFSectionProps* AppendAsSection(TWPCustomRtfEdit* FromEditor,
+                                        TWPAppendAsSectionOptions Options);
+    enum TWPFastAppendTextModeItem : int {
+        wpCreateNewPage,
+        wpReuseLastPar,
+        wpCombineTableIfPossible
+    };
+    using TWPFastAppendTextMode = kesto::platform::EnumSet<TWPFastAppendTextModeItem>;
+    // Copies of the source's top-level paragraphs at the end of the active
+    // text; with AsNewSection the section the first of them starts.
+    // "Cannot use FastAppendText with same Object!" for this editor itself.
+    TWPRTFSectionProps* FastAppendText(TWPCustomRtfEdit* Source, bool AsNewSection = false,
+                                       TWPFastAppendTextMode Mode = {});
+    // Copies of every source paragraph; each appended one and every one
+    // after it gets ParID id and ParProtected 1 (or loses ParProtected).
+    void FastAppendTextParID(TWPCustomRtfEdit* Source, int32_t id, bool ProtectedFlag);
+    // Copies of only the source paragraphs whose ParID is id.
+    void FastAppendTextWithParID(TWPCustomRtfEdit* Source, int32_t id);
+    // A copy of the source cursor's paragraph; the source cursor moves on.
+    bool FastAppendActiveLine(TWPCustomRtfEdit* Source);
+    // Colour-table indexes; a missing colour is added.
+    int32_t GetColorNr(TColor aColor);
+    TColor NrToColor(int32_t ColorIndex);
+    TColor GetTextColor(int32_t index);
+    void SetTextColor(int32_t index, TColor col);
+    int32_t TextColorCount();
+
     // --- selection --------------------------------------------------------------
     // Nothing under wpDisableSelectAll; in form-completion mode the edit
     // field at the cursor, else everything.
@@ -2582,6 +2625,20 @@ private:
     // again when asked, the cursor announced, instant display.
     void AfterStreamLoad(bool returnToBody);
     QString FLastLoadPath, FLastSavePath;
+    // Above 0 while a load of this editor inserts into a filled text or
+    // fires AfterLoadText itself: the document's load-finished broadcast
+    // then leaves AfterLoadText out.
+    int32_t FQuietAfterLoadText = 0;
+    friend class QuietAfterLoadText;
+    // The source's paragraphs from first on (and their successors unless
+    // onlyFirst) that pass keep, appended in order as copies; each copy is
+    // handed to made. The active text is cleared first when it is empty.
+    // Returns the first copy.
+    TParagraph* AppendCopies(TParagraph* first, bool onlyFirst,
+                             const std::function<bool(TParagraph*)>& keep,
+                             const std::function<void(TParagraph*)>& made);
+    // MovePosition in form-completion mode (rtf_edit_cursor.cpp).
+    bool MoveInForm(TWPMoveMode how, bool DoSelection);
 
 private:
     // The table row the cursor was in at the last cursor change.

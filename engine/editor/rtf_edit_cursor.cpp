@@ -9,6 +9,9 @@
 #include "engine/document/text_block.h"
 #include "engine/editor/caret.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace verbora {
 
 void TWPCustomRtfEdit::BindCursorHooks() {
@@ -145,7 +148,60 @@ bool TWPCustomRtfEdit::MovePosition(TWPMoveMode how, bool DoSelection) {
             return false;
         }
     }
-    return FMemo->c_move(how, DoSelection);
+    if (!InFormCompletion() || !cur) return FMemo->c_move(how, DoSelection);
+    return MoveInForm(how, DoSelection);
+}
+
+// In form completion the cursor only visits edit fields: a move that would
+// leave them all goes on to the next (backwards: the previous) edit field or
+// stays put. The cursor's own field handling is off meanwhile, so that the
+// fields left and entered are told once, here.
+bool TWPCustomRtfEdit::MoveInForm(TWPMoveMode how, bool DoSelection) {
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    cur->DisableForms();
+    struct Forms {
+        TWPRTFDataCursor* cur;
+        ~Forms() { cur->EnableForms(); }
+    } forms{cur};
+    TParagraph* const oldPar = cur->active_paragraph;
+    const int32_t oldPos = cur->active_posinpar;
+    const auto inEditField = [this]() -> TWPTextObj* {
+        TWPTextObj* field = FieldAtCP(true);
+        return field && field->Mode().contains(wpobjWithinEditable) ? field : nullptr;
+    };
+    const auto returnToOld = [&] {
+        if (oldPar) cur->MoveTo(oldPar, oldPos, true, false);
+    };
+    TWPTextObj* const oldField = inEditField();
+    bool result = FMemo->c_move(how, DoSelection);
+    TWPTextObj* field = inEditField();
+    if (!field) {
+        returnToOld();
+        static constexpr TWPMoveMode kBackward[] = {
+            wpmLStart,     wpmPagUp,      wpmCLeft,      wpmCUp,         wpmWLeft,   wpmStartOfSelection,
+            wpmFieldStart, wpmRowUp,      wpmColumnLeft, wpmTableUp,     wpmPrevLayer};
+        const bool backward = std::find(std::begin(kBackward), std::end(kBackward), how) !=
+                              std::end(kBackward);
+        if (backward)
+            MoveToPreviousField(false);
+        else if (how == wpmEnd)
+            MoveToPreviousField(true);
+        else
+            MoveToNextField(how == wpmHome);
+        return inEditField() != nullptr;
+    }
+    if (field != oldField) {
+        bool abort = false;
+        if (oldField) DoEditFieldFocus(oldField->Name(), false, oldField, abort);
+        if (!abort) DoEditFieldFocus(field->Name(), true, field, abort);
+        if (abort) {
+            // A handler keeps the cursor where it was.
+            cur->HideSelection();
+            returnToOld();
+            result = false;
+        }
+    }
+    return result;
 }
 
 bool TWPCustomRtfEdit::MoveCursor(int32_t PaintPageNr, int32_t X, int32_t Y,

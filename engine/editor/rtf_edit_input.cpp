@@ -24,10 +24,11 @@ TParagraph* TWPCustomRtfEdit::InputParagraph(int32_t Count) {
         if (!par || !block) break;
         if (IsEmpty()) {
             made = block->AppendNewPar(false);
-        } else if (par->ParagraphType() == wpIsTable || par->ParagraphType() == wpIsTableRow) {
-            // On a table: the new paragraph follows the table.
-            TParagraph* table = par->ParagraphType() == wpIsTable ? par : par->ParentTable();
-            made = table ? table->AppendNewPar(true) : nullptr;
+        } else if (TParagraph* table = par->ParagraphType() == wpIsTable ? par
+                                                                         : par->ParentTable()) {
+            // On a table (the cursor in one of its cells): the new paragraph
+            // follows the table, the cell keeps its text.
+            made = table->AppendNewPar(true);
         } else {
             const int32_t pos = std::clamp(cur->active_posinpar, 0, par->CharCount);
             if (pos == 0 && par->CharCount > 0) {
@@ -58,6 +59,15 @@ TWPRTFSectionProps* TWPCustomRtfEdit::InputSection(TWPRTFSectionPropsSelect Sele
     if (!block || !par) return nullptr;
     TWPRTFDataCollectionBase* doc = GetRTData();
     const bool undo = !Mode.contains(wpWithoutUNDO);
+    // The paragraph records its section change only while its block records
+    // undo: the block's switch follows the mode for the operation and is
+    // restored afterwards.
+    struct RestoreUndo {
+        TWPRTFDataBlock* block;
+        bool value;
+        ~RestoreUndo() { block->SetActivateUNDO(value); }
+    } restoreUndo{block, block->ActivateUNDO()};
+    block->SetActivateUNDO(undo);
     if (undo) doc->StartUndolevel();
     struct EndUndo {
         TWPRTFDataCollectionBase* doc;

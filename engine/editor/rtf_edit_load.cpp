@@ -97,6 +97,7 @@ constexpr char kAutoFormat[] = "AUTO";
 constexpr char kUnicodeFormat[] = "UNICODE";
 constexpr char kAssignSaveFormat[] = "VERBORA-vrbembbin-AllNumberstyles";
 constexpr char kAssignLoadFormat[] = "VERBORA-AllNumberstyles";
+constexpr char kAlwaysSaveComplete[] = "-always_save_complete";
 constexpr char kSelectionLoadFormat[] = "AUTO-nodefaultfont,";
 constexpr char kSelectionIgnoreFonts[] = "-ignorefonts,-ignorefontsize";
 constexpr char kCannotOpenFile[] = "Cannot open file ";
@@ -251,13 +252,19 @@ bool TWPCustomRtfEdit::LoadFromFile(const QString& FileName, bool WithClear,
     // margins included) unless asked to keep its page settings.
     const bool wasEmpty = IsEmpty();
     const bool insert = !wasEmpty || HasSwitch(format, kIgnorePageSize);
-    const bool ok = FMemo->LoadFromStream(&file, insert, format);
+    bool ok = false;
+    {
+        // AfterLoadText is fired below, and only for a new document: the
+        // load-finished broadcast stays quiet about it meanwhile.
+        QuietAfterLoadText quiet(*this, true);
+        ok = FMemo->LoadFromStream(&file, insert, format);
+    }
+    if (returnToBody) ReturnToBody(*FMemo);
     if (ok && wasEmpty) {
         FLastLoadPath = FolderOf(FileName);
         SetLastFileName(FileName);
+        if (AfterLoadText) AfterLoadText(this);
     }
-    if (returnToBody) ReturnToBody(*FMemo);
-    // AfterLoadText comes from the document's load-finished broadcast.
     StartUpdate(WPUPD_Reformat, 0);
     AfterStreamLoad(false);
     return ok;
@@ -274,8 +281,13 @@ bool TWPCustomRtfEdit::LoadFromStream(QIODevice* s, const QString& FormatName, b
     if (WithClear) Clear();
     if (HasSwitch(format, kAllNumberStyles))
         if (TWPRTFNumberStyleCollection* numbers = NumberStyles()) numbers->ClearStyles();
-    const bool insert = !IsEmpty() || HasSwitch(format, kIgnorePageSize);
-    const bool ok = FMemo->LoadFromStream(s, insert, format);
+    const bool wasEmpty = IsEmpty();
+    const bool insert = !wasEmpty || HasSwitch(format, kIgnorePageSize);
+    bool ok = false;
+    {
+        QuietAfterLoadText quiet(*this, !wasEmpty);
+        ok = FMemo->LoadFromStream(s, insert, format);
+    }
     AfterStreamLoad(returnToBody);
     return ok;
 }
@@ -286,15 +298,32 @@ bool TWPCustomRtfEdit::LoadSelectionFromStream(QIODevice* s, const QString& Form
     TWPRTFDataCursor* cur = FMemo->Cursor();
     TWPRTFDataBlock* block = cur->RTFData();
     if (cur->IsSelected()) {
+        // The text goes where the selection starts, with the attributes
+        // found there. Moving the cursor drops the selection, so the
+        // deletion itself takes the cursor to its start.
         TParagraph *spar = nullptr, *epar = nullptr;
         int32_t spos = 0, epos = 0;
-        if (GetSelStartEnd(spar, spos, epar, epos) && spar) cur->MoveTo(spar, spos, false);
+        if (GetSelStartEnd(spar, spos, epar, epos) && spar) {
+            const int32_t keep = cur->active_posinpar;
+            TParagraph* keepPar = cur->active_paragraph;
+            cur->active_paragraph = spar;
+            cur->active_posinpar = spos;
+            cur->GetCharAttr();
+            cur->active_paragraph = keepPar;
+            cur->active_posinpar = keep;
+        }
+        ClearSelection(false, true);
+    } else {
+        cur->GetCharAttr();
     }
     const int32_t from =
         SelectText && block ? block->GetPosition(cur->active_paragraph, cur->active_posinpar) : 0;
-    cur->GetCharAttr();
-    ClearSelection(false, false);
-    const bool ok = FMemo->LoadFromStream(s, true, FormatName);
+    bool ok = false;
+    {
+        // Always an insertion, also when the selection was all there was.
+        QuietAfterLoadText quiet(*this, true);
+        ok = FMemo->LoadFromStream(s, true, FormatName);
+    }
     if (SelectText && block && cur->RTFData() == block && cur->active_paragraph) {
         const int32_t to = block->GetPosition(cur->active_paragraph, cur->active_posinpar);
         if (to > from) {
@@ -422,11 +451,14 @@ void TWPCustomRtfEdit::Assign(TWPCustomRtfEdit* Source) {
     SetFormatOptions(Source->FormatOptions());
     SetFormatOptionsEx(Source->FormatOptionsEx());
 
+    // The whole document, also when the source shows a header: written from
+    // the displayed block, the header's text would arrive as the body.
     QByteArray data;
     {
         QBuffer out(&data);
         out.open(QIODevice::WriteOnly);
-        Source->SaveToStream(&out, QString::fromLatin1(kAssignSaveFormat));
+        Source->SaveToStream(&out, QString::fromLatin1(kAssignSaveFormat) +
+                                       QString::fromLatin1(kAlwaysSaveComplete));
     }
     QBuffer in(&data);
     in.open(QIODevice::ReadOnly);

@@ -5,6 +5,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engine/editor/rtf_edit.h"
+
+namespace verbora {
+
+// While alive, the document's load-finished broadcast does not fire the
+// editor's AfterLoadText (when `on`).
+class QuietAfterLoadText {
+public:
+    QuietAfterLoadText(TWPCustomRtfEdit& e, bool on) : FEdit(e), FOn(on) {
+        if (FOn) ++FEdit.FQuietAfterLoadText;
+    }
+    ~QuietAfterLoadText() {
+        if (FOn) --FEdit.FQuietAfterLoadText;
+    }
+    QuietAfterLoadText(const QuietAfterLoadText&) = delete;
+    QuietAfterLoadText& operator=(const QuietAfterLoadText&) = delete;
+
+private:
+    TWPCustomRtfEdit& FEdit;
+    bool FOn;
+};
+
+} // namespace verbora
+
 namespace verbora::load_save {
 
 // The encodings of the string forms: UTF-16 units for "UNICODE" formats,

@@ -6,9 +6,11 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
+#include "platform/codepage.h"
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace verbora {
 
@@ -85,7 +87,7 @@ QString TWPCustomRtfEdit::GetPagesAsString(int32_t FromPage, int32_t ToPage,
     if (!SelectPages(FromPage, ToPage)) return QString();
     const QByteArray bytes = AsANSIString(format, true, false);
     HideSelection();
-    return QString::fromLatin1(bytes);
+    return kesto::platform::FromCp1252(bytes);
 }
 
 void TWPCustomRtfEdit::SelectCell(TParagraph* par, bool Add) {
@@ -103,6 +105,24 @@ void TWPCustomRtfEdit::SelectCell(TParagraph* par, bool Add) {
         cur->SelectCell(par, false, false);
     } else {
         cur->SelectCell(par, true, true);
+    }
+    // The selection from the marks: from the first marked cell in row order
+    // to the end of the last one (its innermost last paragraph when it holds
+    // a table), not to the end of that cell's row.
+    std::vector<TParagraph*> marked;
+    for (TParagraph* row = table->ChildPar(); row; row = row->NextPar())
+        for (TParagraph* c = row->ChildPar(); c; c = c->NextPar())
+            if (c->prop.contains(paprCellIsSelected)) marked.push_back(c);
+    if (!marked.empty() && cur->SelectCells(marked)) {
+        TParagraph* end = marked.back();
+        while (end->ChildPar()) {
+            TParagraph* last = end->ChildPar();
+            while (last->NextPar())
+                last = last->NextPar();
+            end = last;
+        }
+        cur->block_e_par = end;
+        cur->block_e_posinpar = end->CharCount;
     }
     FMemo->_DBufferIsValid = false;
     Repaint();

@@ -575,7 +575,8 @@ void TWPCustomRtfEdit::HandleBroadcastMsg(TWPRTFEngineEdit* Sender, int32_t& Cod
         } else if (!FMemo->_InClipboardOP) {
             StartUpdate(WPUPD_ReformatAfterLoad, 0);
         }
-        if (AfterLoadText) AfterLoadText(this);
+        // A load that inserts into a filled text is no new document.
+        if (AfterLoadText && FQuietAfterLoadText == 0) AfterLoadText(this);
         StartUpdate(WPUPD_Preview, 0);
         break;
     case WPMSG_BlockChanged: {

@@ -1,4 +1,5 @@
 #include "editor_text_fixture.h"
+#include "table_commands_fixture.h"
 
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
@@ -133,6 +134,53 @@ TEST_F(EditorTextTest, InputSectionStartsASection) {
     }
 }
 
+TEST_F(EditorTextTest, InputSectionUndoesToTheStartUnlessWithoutUndo) {
+    using Mode = TWPCustomRtfEdit::TWPInputSectionMode;
+    const Mode modes[] = {
+        {},
+        {TWPCustomRtfEdit::wpStartNewPage},
+        {TWPCustomRtfEdit::wpCreateParAtStartOfText},
+        {TWPCustomRtfEdit::wpCreateParAtStartOfText, TWPCustomRtfEdit::wpStartNewPage},
+    };
+    for (const Mode& mode : modes) {
+        for (const bool without : {false, true}) {
+            SCOPED_TRACE(mode.bits() * 10 + int(without));
+            Make({QStringLiteral("eins"), QStringLiteral("zwei")});
+            StartRecording();
+            cur->MoveTo(Top(0), 1);
+            const QString before = Dump();
+            Mode m = mode;
+            if (without) m.insert(TWPCustomRtfEdit::wpWithoutUNDO);
+            ASSERT_NE(edit->InputSection({wpsec_PageSize}, m), nullptr);
+            EXPECT_NE(Dump(), before);
+            if (without) {
+                EXPECT_FALSE(Doc()->CanUndo());
+                continue;
+            }
+            ASSERT_TRUE(Doc()->CanUndo());
+            Doc()->Undo();
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(CheckArrays(Body()), QString());
+        }
+    }
+}
+
+TEST_F(EditorTextTest, InputParagraphOnATableFollowsTheTable) {
+    Make({QStringLiteral("vor"), QStringLiteral("nach")});
+    TParagraph* table = AddTextTable(Top(0), 2, 2);
+    edit->ReformatAll(true, false);
+    TParagraph* cell = table->ChildPar()->NextPar()->ChildPar()->NextPar(); // "11"
+    cur->MoveTo(cell, 1);
+    TParagraph* made = edit->InputParagraph(1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(TopTexts(), (QStringList{QStringLiteral("vor"), QStringLiteral("<table>"), QString(),
+                                       QStringLiteral("nach")}));
+    EXPECT_EQ(made, Top(2));
+    EXPECT_EQ(cell->Text(), QStringLiteral("11"));
+    EXPECT_EQ(cur->active_paragraph, made);
+    EXPECT_EQ(CheckArrays(Body()), QString());
+}
+
 TEST_F(EditorTextTest, SelTextReplacesAndSelectsAndStyleNumbers) {
     Make({QStringLiteral("eins zwei drei")});
     edit->SetSelPosLen(5, 4);
@@ -249,11 +297,122 @@ TEST_F(EditorTextTest, SelectCellAddsAndTogglesCells) {
     // Without Add only the new cell.
     edit->SelectCell(c01, false);
     EXPECT_EQ(selected(), QStringList{QStringLiteral("01")});
+    // Across rows the selection ends at the last marked cell's end, not at
+    // the end of its row.
+    edit->SelectCell(c00, false);
+    edit->SelectCell(c10, true);
+    ASSERT_TRUE(edit->GetSelStartEnd(sp, spos, ep, epos));
+    EXPECT_EQ(sp, c00);
+    EXPECT_EQ(spos, 0);
+    EXPECT_EQ(ep, c10);
+    EXPECT_EQ(epos, c10->CharCount);
+    EXPECT_EQ(cur->parblock_count, 2);
     // Two of four cells are not deleted outside a cut.
+    edit->SelectCell(c01, false);
     edit->SelectCell(c10, true);
     EXPECT_FALSE(edit->ClearSelection(false, true));
     EXPECT_EQ(c01->Text(), QStringLiteral("01"));
     EXPECT_EQ(c10->Text(), QStringLiteral("10"));
+}
+
+TEST_F(EditorTextTest, SelectPagesSelectsFromPageToPage) {
+    // Four pages: each paragraph after the first starts a new page.
+    Make({QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")});
+    for (int i = 1; i < 4; ++i)
+        Top(i)->prop.insert(paprNewPage);
+    Doc()->NeedReformat(true);
+    edit->ReformatAll(true, false);
+    ASSERT_EQ(Body()->PageCount(), 4);
+    struct Case {
+        int from, to;
+        bool ok;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, 0, true, QStringLiteral("p0\r")},
+        {1, 2, true, QStringLiteral("p1\rp2\r")},
+        {2, 3, true, QStringLiteral("p2\rp3")},
+        // The end page at or beyond the last one: to the very end.
+        {0, 3, true, QStringLiteral("p0\rp1\rp2\rp3")},
+        {3, 99, true, QStringLiteral("p3")},
+        {4, 4, false, QString()},
+        {-1, 0, false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from * 100 + c.to);
+        edit->HideSelection();
+        EXPECT_EQ(edit->SelectPages(c.from, c.to), c.ok);
+        EXPECT_EQ(edit->SelText(), c.text);
+    }
+    EXPECT_TRUE(edit->SelectPage(1));
+    EXPECT_EQ(edit->SelText(), QStringLiteral("p1\r"));
+    // The pages as text (the ANSI writer); the selection is gone again
+    // afterwards.
+    testing::FormatsUnit formats;
+    const QString text = edit->GetPagesAsString(1, 2, QStringLiteral("ANSI"));
+    EXPECT_TRUE(text.contains(QStringLiteral("p1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("p2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("p0")));
+    EXPECT_FALSE(text.contains(QStringLiteral("p3")));
+    EXPECT_FALSE(edit->IsSelected());
+    EXPECT_EQ(edit->GetPagesAsString(7, 8, QStringLiteral("ANSI")), QString());
+}
+
+TEST_F(EditorTextTest, ClearSelectionOfSomeCellsOnlyDuringACut) {
+    struct Case {
+        bool cut;
+        bool protectedCell; // "10" protected
+        bool overwrite;
+        bool result;
+        QString c01, c10; // afterwards
+    };
+    const Case cases[] = {
+        {false, false, false, false, QStringLiteral("01"), QStringLiteral("10")},
+        {true, false, false, true, QString(), QString()},
+        // Protected text in the selection: nothing goes, unless the
+        // protection is overridden.
+        {true, true, false, false, QStringLiteral("01"), QStringLiteral("10")},
+        {true, true, true, true, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.cut) * 100 + int(c.protectedCell) * 10 + int(c.overwrite));
+        Make({QStringLiteral("vor"), QStringLiteral("nach")});
+        TParagraph* table = AddTextTable(Top(0), 2, 2);
+        edit->ReformatAll(true, false);
+        TParagraph* c01 = table->ChildPar()->ChildPar()->NextPar();
+        TParagraph* c10 = table->ChildPar()->NextPar()->ChildPar();
+        if (c.protectedCell) {
+            c10->ASet(WPAT_ParProtected, 1);
+            edit->Memo()->SetProtectedProp({ppParProtected, ppProtectSelectedTextToo});
+        }
+        edit->SelectCell(c01, false);
+        edit->SelectCell(c10, true);
+        edit->Memo()->_InClipboardOP = c.cut;
+        EXPECT_EQ(edit->ClearSelection(c.overwrite, true), c.result);
+        edit->Memo()->_InClipboardOP = false;
+        EXPECT_EQ(c01->Text(), c.c01);
+        EXPECT_EQ(c10->Text(), c.c10);
+        EXPECT_EQ(CheckArrays(Body()), QString());
+    }
+}
+
+TEST_F(EditorTextTest, ScrollToPositionPutsThePositionAtTheWindowPoint) {
+    Make({QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")});
+    for (int i = 1; i < 4; ++i)
+        Top(i)->prop.insert(paprNewPage);
+    Doc()->NeedReformat(true);
+    edit->ReformatAll(true, false);
+    ASSERT_EQ(Body()->PageCount(), 4);
+    // Absolute positions of the paragraph starts: 0, 3, 6, 9.
+    edit->ScrollToPosition(3, 0, 0);
+    const int32_t page1 = edit->Memo()->TopOffset();
+    edit->ScrollToPosition(6, 0, 0);
+    const int32_t page2 = edit->Memo()->TopOffset();
+    EXPECT_GT(page1, 0);
+    EXPECT_GT(page2, page1);
+    // Further down in the window: scrolled that much less.
+    edit->ScrollToPosition(6, 0, 40);
+    EXPECT_EQ(edit->Memo()->TopOffset(), page2 - 40);
 }
 
 } // namespace

@@ -45,7 +45,14 @@ TEST_F(LoadSaveTest, LoadingAFileIntoAnEmptyOrAFilledEditor) {
         Make(c.start);
         cur->MoveTo(Body()->FirstPar(), 2);
         edit->SetLastFileName(QStringLiteral("/vorher.txt"));
+        int afterLoad = 0;
+        edit->AfterLoadText = [&](TWPCustomRtfEdit* sender) {
+            EXPECT_EQ(sender, edit.get());
+            ++afterLoad;
+        };
         ASSERT_TRUE(edit->LoadFromFile(Path(QStringLiteral("t.txt")), c.withClear, QString()));
+        testing::Pump();
+        EXPECT_EQ(afterLoad, c.named ? 1 : 0);
         EXPECT_EQ(TopTexts(), c.expected);
         EXPECT_EQ(edit->LastFileName(),
                   c.named ? Path(QStringLiteral("t.txt")) : QStringLiteral("/vorher.txt"));
@@ -117,11 +124,17 @@ TEST_F(LoadSaveTest, StreamLoadsNameNothingAndMayDropNumberStyles) {
     int events = 0;
     edit->OnChangeLastFileName = [&](TWPCustomRtfEdit*) { ++events; };
     edit->OnClear = [&](TWPCustomRtfEdit*) { ++events; };
+    // Text going into a filled editor is no new document.
+    edit->AfterLoadText = [&](TWPCustomRtfEdit*) { ++events; };
     QByteArray bytes = "<tt>neu\n";
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
     ASSERT_TRUE(edit->LoadFromStream(&in, QStringLiteral("/ordner/datei.tag"), false));
     EXPECT_EQ(TopTexts(), QStringList{QStringLiteral("neuabc")});
+    in.seek(0);
+    ASSERT_TRUE(edit->LoadSelectionFromStream(&in, QStringLiteral("TAG"), false));
+    EXPECT_EQ(TopTexts(), QStringList{QStringLiteral("neuneuabc")});
+    testing::Pump();
     EXPECT_EQ(events, 0);
     EXPECT_EQ(edit->LastFileName(), QStringLiteral("/vorher.txt"));
 
@@ -271,6 +284,122 @@ TEST_F(LoadSaveTest, CellsAsParagraphsIsForOneSaveOnly) {
     EXPECT_EQ(during, (std::vector<bool>{false, true}));
     EXPECT_TRUE(cells.contains("00")) << cells.constData();
     EXPECT_TRUE(cells.contains("01"));
+}
+
+TEST_F(LoadSaveTest, LoadSelectionFromStreamReplacesAndMaySelect) {
+    struct Case {
+        int selFrom, selLen; // selLen 0: no selection, cursor at selFrom
+        bool selectText;
+        QStringList expected;
+        QString selected;
+    };
+    const Case cases[] = {
+        {2, 0, false, {QStringLiteral("abneucd"), QStringLiteral("xy")}, QString()},
+        {2, 0, true, {QStringLiteral("abneucd"), QStringLiteral("xy")}, QStringLiteral("neu")},
+        {1, 2, true, {QStringLiteral("aneud"), QStringLiteral("xy")}, QStringLiteral("neu")},
+        // Across the paragraph end: "cd" + end + "x" go.
+        {2, 4, true, {QStringLiteral("abneuy")}, QStringLiteral("neu")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selFrom * 100 + c.selLen * 10 + int(c.selectText));
+        Make({QStringLiteral("abcd"), QStringLiteral("xy")});
+        if (c.selLen > 0)
+            edit->SetSelPosLen(c.selFrom, c.selLen);
+        else
+            cur->MoveTo(Top(0), c.selFrom);
+        QByteArray bytes = "<tt>neu\n";
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(edit->LoadSelectionFromStream(&in, QStringLiteral("TAG"), c.selectText));
+        EXPECT_EQ(TopTexts(), c.expected);
+        EXPECT_EQ(edit->SelText(), c.selected);
+        // The caret stands after what went in.
+        EXPECT_EQ(cur->active_paragraph, Top(0));
+        EXPECT_EQ(cur->active_posinpar, c.selFrom + 3);
+    }
+}
+
+TEST_F(LoadSaveTest, SelectionAsStringWriteReplacesTheSelection) {
+    struct Case {
+        QString value;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // Plain text, recognised by its contents.
+        {QStringLiteral("neu"), {QStringLiteral("eins neu drei")}},
+        {QStringLiteral("„Zitat“ – €"), {QStringLiteral("eins „Zitat“ – € drei")}},
+        // RTF, recognised by its contents.
+        {QStringLiteral("{\\rtf1\\ansi neu}"), {QStringLiteral("eins neu drei")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        Make({QStringLiteral("eins zwei drei")});
+        edit->SetSelPosLen(5, 4);
+        edit->SetSelectionAsString(c.value);
+        EXPECT_EQ(TopTexts(), c.expected);
+    }
+}
+
+TEST_F(LoadSaveTest, AssignCopiesTheDocumentAndShowsTheSameBlock) {
+    Make({QStringLiteral("„Zitat“ – €"), QStringLiteral("zwei")});
+    AddTextTable(Top(0), 1, 2);
+    Doc()->Header()->SetPageWidth(9000);
+    TWPRTFDataBlock* header = Doc()->Get(wpIsHeader, wpraOnAllPages, QString());
+    header->FirstPar()->SetText(QStringLiteral("Kopf"));
+    edit->SetViewOptions({wpShowGridlines});
+    auto other = testing::ShownEditor::Make();
+    other->InputStringW(QStringLiteral("alt"));
+    for (const bool showHeader : {false, true}) {
+        SCOPED_TRACE(showHeader);
+        edit->Memo()->SetDisplayedText(showHeader ? header : Body());
+        // The target shows its body: the block it showed before is shown
+        // again; without one the source's.
+        other->Assign(edit.get());
+        EXPECT_EQ(FullDump(other->Memo()->Body()), FullDump(Body()));
+        EXPECT_EQ(other->GetRTData()->Header()->PageWidth(), 9000);
+        EXPECT_TRUE(other->ViewOptions().contains(wpShowGridlines));
+        TWPRTFDataBlock* shown = other->Memo()->DisplayedText();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Kind(), wpIsBody);
+    }
+    // A target that shows its header shows the copied header afterwards.
+    TWPRTFDataBlock* otherHeader = other->GetRTData()->Get(wpIsHeader, wpraOnAllPages, QString());
+    otherHeader->FirstPar()->SetText(QStringLiteral("alter Kopf"));
+    other->Memo()->SetDisplayedText(otherHeader);
+    other->Assign(edit.get());
+    TWPRTFDataBlock* shown = other->Memo()->DisplayedText();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Kind(), wpIsHeader);
+    EXPECT_EQ(shown->Range(), wpraOnAllPages);
+    EXPECT_EQ(FullDump(shown), FullDump(header));
+    EXPECT_EQ(other->Memo()->Cursor()->RTFData(), shown);
+    EXPECT_EQ(FullDump(other->Memo()->Body()), FullDump(Body()));
+}
+
+TEST_F(LoadSaveTest, TwoEditorsOnOneDocumentShareItsFileName) {
+    testing::EditorDocFixture f;
+    f.AddPar("ab");
+    TWPCustomRtfEdit a, b;
+    a.SetRTFData(&f.doc);
+    b.SetRTFData(&f.doc);
+    ASSERT_EQ(a.GetRTData(), b.GetRTData());
+    int heardA = 0, heardB = 0;
+    a.OnChangeLastFileName = [&](TWPCustomRtfEdit*) { ++heardA; };
+    b.OnChangeLastFileName = [&](TWPCustomRtfEdit*) { ++heardB; };
+    a.SetLastFileName(QStringLiteral("/schule/brief.rtf"));
+    EXPECT_EQ(b.LastFileName(), QStringLiteral("/schule/brief.rtf"));
+    EXPECT_EQ(f.doc.FLastFileName, QStringLiteral("/schule/brief.rtf"));
+    EXPECT_EQ(heardA, 1);
+    // The same value again from the other editor: nothing fires.
+    b.SetLastFileName(QStringLiteral("/schule/brief.rtf"));
+    EXPECT_EQ(heardB, 0);
+    b.SetLastFileName(QStringLiteral("/schule/zeugnis.rtf"));
+    EXPECT_EQ(a.LastFileName(), QStringLiteral("/schule/zeugnis.rtf"));
+    EXPECT_EQ(heardB, 1);
+    // Without a document the name is empty and cannot be set.
+    TWPCustomRtfEdit none;
+    none.SetLastFileName(QStringLiteral("/x"));
+    EXPECT_EQ(none.LastFileName(), QString());
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+kesto_bench(editor_io DEPS verbora_editor verbora_formats)
