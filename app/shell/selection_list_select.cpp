@@ -3,6 +3,7 @@
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_text.h"
+#include "app/shell/selection_list_edit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,6 +242,10 @@ void InstallSelectionListDialogs() {
     dialogs.Select = [](const QString& kategorie, const QString& vorgabeKZ, bool mehrfach) {
         TfrmDLGAuswahldatenDBSelect form(QApplication::activeWindow());
         return form.execute(kategorie, vorgabeKZ, mehrfach);
+    };
+    dialogs.Edit = [](const QString& kategorie, const QString& bezeichnung) {
+        TfrmDLGAuswahldatenDBEdit form(QApplication::activeWindow());
+        form.execute(kategorie, bezeichnung);
     };
     SetSelectionListDialogs(std::move(dialogs));
 }
