@@ -4,6 +4,7 @@
 #include "app/shell/data_module.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
+#include "app/shell/selection_list_select.h"
 #include "app/shell/kt_vuv.h"
 
 namespace kesto {
@@ -55,7 +56,15 @@ bool KtUnitsStartup(std::unique_ptr<TKtProg> prog) {
     Run({"KtSchule", [&e] { Call(e.SchuleStartup); }, [&e] { Call(e.SchuleShutdown); }});
     Run({"KtTextbausteine", [&e] { Call(e.TextbausteineStartup); },
          [&e] { Call(e.TextbausteineShutdown); }});
-    Run({"KtEinstellungen", [] { KtOptionsStartup(); }, [] { KtOptionsShutdown(); }});
+    Run({"KtEinstellungen",
+         [] {
+             KtOptionsStartup();
+             InstallSelectionListDialogs();
+         },
+         [] {
+             SetSelectionListDialogs({});
+             KtOptionsShutdown();
+         }});
     Run({"KtDatum", [] { RememberLastDate(KtToday()); }, [] {}});
     Run({"KtBrief", [&e] { Call(e.BriefStartup); }, [&e] { Call(e.BriefShutdown); }});
     Run({"KtVUV", [] { KtVUVStartup(); }, [] { KtVUVShutdown(); }});

@@ -1,0 +1,262 @@
+#include "app/shell/selection_list_edit.h"
+
+#include "app/shell/data_module.h"
+#include "app/shell/kt_options.h"
+#include "app/shell/kt_prog.h"
+#include "platform/sql_connection.h"
+#include "platform/widgets/message_box.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace kesto {
+
+namespace kp = kesto::platform;
+
+namespace {
+
+const QString kSelect =
+    QStringLiteral("SELECT * FROM %1 WHERE Kategorie = :Kategorie ORDER BY \"Pos\",Name");
+const QString kDelete = QStringLiteral("DELETE FROM Einstellungen WHERE Kategorie=:Kategorie");
+const QString kInsert = QStringLiteral("INSERT INTO Einstellungen (\n"
+                                       "Kategorie, Name, VS, \"Pos\", Typ, Aktiv\n"
+                                       ") VALUES (\n"
+                                       ":Kategorie, :Name, :VS, :Pos, :Typ, :Aktiv\n"
+                                       ")");
+const QString kClearQuestionTitle = QStringLiteral("Auswahldaten");
+const QString kClearQuestion = QStringLiteral("Möchten Sie die komplette Liste löschen?");
+const QString kSortCode = QStringLiteral("Liste sortieren nach Kürzel");
+const QString kSortText = QStringLiteral("Liste sortieren nach Bezeichnung");
+const QString kClearAll = QStringLiteral("Komplette Liste löschen");
+const QString kDefaults = QStringLiteral("Vorgabedaten laden");
+const QString kPrint = QStringLiteral("Liste drucken");
+const QString kClose = QStringLiteral("Schließen");
+const QString kKategorie = QStringLiteral("Kategorie");
+constexpr int kColCode = 1, kColText = 2;
+
+} // namespace
+
+TfrmDLGAuswahldatenDBEdit::TfrmDLGAuswahldatenDBEdit(QWidget* parent) : QDialog(parent) {
+    FLabelBezeichnung = new QLabel(this);
+    FLabelKategorie = new QLabel(this);
+    FGrid = new QTableWidget(0, 3, this);
+    FGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("-"), QStringLiteral("Kürzel"), QStringLiteral("Bezeichnung")});
+    FGrid->verticalHeader()->hide();
+    FGrid->setColumnWidth(0, 13);
+    FGrid->setColumnWidth(kColCode, 74);
+    FGrid->setColumnWidth(kColText, 460);
+    FGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    FPlus = new QPushButton(QStringLiteral("+"), this);
+    FMinus = new QPushButton(QStringLiteral("-"), this);
+    FTools = new QPushButton(QStringLiteral("..."), this);
+    FClose = new QPushButton(kClose, this);
+    for (QPushButton* b : {FPlus, FMinus, FTools, FClose})
+        b->setAutoDefault(false);
+    auto* menu = new QMenu(this);
+    FSortCode = menu->addAction(kSortCode);
+    FSortText = menu->addAction(kSortText);
+    FClearAll = menu->addAction(kClearAll);
+    FDefaults = menu->addAction(kDefaults);
+    FPrint = menu->addAction(kPrint);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(FPlus);
+    buttons->addWidget(FMinus);
+    buttons->addWidget(FTools);
+    buttons->addStretch();
+    buttons->addWidget(FClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FLabelBezeichnung);
+    layout->addWidget(FLabelKategorie);
+    layout->addWidget(FGrid);
+    layout->addLayout(buttons);
+    resize(600, 420);
+
+    connect(FPlus, &QPushButton::clicked, this, [this] { InsertRow(); });
+    connect(FMinus, &QPushButton::clicked, this, [this] { DeleteRow(); });
+    connect(FTools, &QPushButton::clicked, this, [this, menu] {
+        // Just right of the button, a little above the bottom panel.
+        menu->popup(FTools->mapToGlobal(QPoint(20, -20)));
+    });
+    connect(FClose, &QPushButton::clicked, this, [this] { CloseWith(true); });
+    connect(FSortCode, &QAction::triggered, this, [this] { SortBy(kColCode); });
+    connect(FSortText, &QAction::triggered, this, [this] { SortBy(kColText); });
+    connect(FClearAll, &QAction::triggered, this, [this] { ClearList(); });
+    // Default data for the lists comes with the program's own lists only.
+    connect(FDefaults, &QAction::triggered, this, [] {});
+    connect(FPrint, &QAction::triggered, this, [this] { PrintList(); });
+    connect(FGrid, &QTableWidget::itemChanged, this, [this] { FChanged = true; });
+}
+
+void TfrmDLGAuswahldatenDBEdit::AddEmptyRow(int at) {
+    const QSignalBlocker block(FGrid);
+    FGrid->insertRow(at);
+    for (int c = 0; c < FGrid->columnCount(); ++c)
+        FGrid->setItem(at, c, new QTableWidgetItem);
+}
+
+void TfrmDLGAuswahldatenDBEdit::Load() {
+    const QSignalBlocker block(FGrid);
+    FGrid->setRowCount(0);
+    TKtOptions* options = KtOptions();
+    if (options) {
+        kp::SqlQuery& q = options->QY;
+        try {
+            q.SetSQL(kSelect.arg(options->TableName));
+            q.BindText(kKategorie, FKategorie);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                const int row = FGrid->rowCount();
+                AddEmptyRow(row);
+                FGrid->item(row, kColCode)->setText(q.FieldAsString(QStringLiteral("Name")));
+                FGrid->item(row, kColText)->setText(q.FieldAsString(QStringLiteral("VS")));
+            }
+        } catch (const kp::ESqlError&) {
+            // A closed or broken database shows an empty list.
+        }
+        q.Close();
+    }
+    if (FGrid->rowCount() == 0) AddEmptyRow(0);
+    FGrid->setFocus();
+    FChanged = false;
+}
+
+void TfrmDLGAuswahldatenDBEdit::Save() {
+    TdmData* dm = TdmData::Instance();
+    if (dm && dm->DBConnection.IsOpen()) {
+        kp::SqlConnection& db = dm->DBConnection;
+        try {
+            db.StartTransaction();
+            try {
+                kp::SqlQuery q(&db);
+                q.SetSQL(kDelete);
+                q.BindText(kKategorie, FKategorie);
+                q.ExecSQL();
+                q.SetSQL(kInsert);
+                int pos = 0;
+                for (int row = 0; row < FGrid->rowCount(); ++row) {
+                    ++pos;
+                    const QTableWidgetItem* code = FGrid->item(row, kColCode);
+                    const QTableWidgetItem* text = FGrid->item(row, kColText);
+                    if (!code || code->text().isEmpty()) continue;
+                    try {
+                        q.BindText(kKategorie, FKategorie);
+                        q.BindText(QStringLiteral("Name"), code->text());
+                        q.BindText(QStringLiteral("VS"), text ? text->text() : QString());
+                        q.BindInteger(QStringLiteral("Pos"), pos);
+                        q.BindInteger(QStringLiteral("Typ"), 0);
+                        q.BindBool(QStringLiteral("Aktiv"), true);
+                        q.ExecSQL();
+                    } catch (const kp::ESqlError&) {
+                        // A row that cannot be written is left out.
+                    }
+                }
+                q.Close();
+                db.Commit();
+            } catch (const kp::ESqlError&) {
+                db.Rollback();
+            }
+        } catch (const kp::ESqlError&) {
+            // Not even the transaction began: nothing was changed.
+        }
+    }
+    if (TKtProg* prog = KtProg()) prog->HideWaitInfo();
+    FChanged = false;
+}
+
+void TfrmDLGAuswahldatenDBEdit::InsertRow() {
+    const int current = FGrid->currentRow();
+    AddEmptyRow(current < 0 ? FGrid->rowCount() : current + 1);
+    FChanged = true;
+}
+
+void TfrmDLGAuswahldatenDBEdit::DeleteRow() {
+    const int current = FGrid->currentRow();
+    if (current < 0) return;
+    const QSignalBlocker block(FGrid);
+    if (FGrid->rowCount() <= 1) {
+        for (int c = 0; c < FGrid->columnCount(); ++c)
+            if (QTableWidgetItem* item = FGrid->item(current, c)) item->setText(QString());
+    } else {
+        FGrid->removeRow(current);
+    }
+    FChanged = true;
+}
+
+void TfrmDLGAuswahldatenDBEdit::SortBy(int column) {
+    const QSignalBlocker block(FGrid);
+    std::vector<std::pair<QString, QString>> rows;
+    for (int r = 0; r < FGrid->rowCount(); ++r)
+        rows.emplace_back(FGrid->item(r, kColCode)->text(), FGrid->item(r, kColText)->text());
+    std::stable_sort(rows.begin(), rows.end(), [column](const auto& a, const auto& b) {
+        return column == kColCode ? a.first < b.first : a.second < b.second;
+    });
+    for (int r = 0; r < int(rows.size()); ++r) {
+        FGrid->item(r, kColCode)->setText(rows[size_t(r)].first);
+        FGrid->item(r, kColText)->setText(rows[size_t(r)].second);
+    }
+    FChanged = true;
+}
+
+void TfrmDLGAuswahldatenDBEdit::ClearList() {
+    if (!kp::AskYesNo(kClearQuestionTitle, kClearQuestion)) return;
+    {
+        const QSignalBlocker block(FGrid);
+        FGrid->setRowCount(0);
+    }
+    AddEmptyRow(0);
+    FChanged = true;
+}
+
+void TfrmDLGAuswahldatenDBEdit::PrintList() {
+    Save();
+    if (TKtOptions* options = KtOptions()) options->AuswahldatenPrint(FKategorie);
+}
+
+void TfrmDLGAuswahldatenDBEdit::CloseWith(bool ok) {
+    FOk = ok;
+    done(ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TfrmDLGAuswahldatenDBEdit::keyPressEvent(QKeyEvent* e) {
+    // Esc closes like the button.
+    if (e->key() == Qt::Key_Escape) {
+        CloseWith(true);
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmDLGAuswahldatenDBEdit::closeEvent(QCloseEvent* e) {
+    if (isVisible() && result() != QDialog::Accepted) FOk = false;
+    QDialog::closeEvent(e);
+}
+
+bool TfrmDLGAuswahldatenDBEdit::execute(const QString& AKategorie, const QString& ABezeichung) {
+    FKategorie = AKategorie;
+    FLabelBezeichnung->setText(ABezeichung);
+    FLabelKategorie->setText(AKategorie);
+    FOk = false;
+    Load();
+    exec();
+    if (FChanged) Save();
+    return FOk;
+}
+
+} // namespace kesto

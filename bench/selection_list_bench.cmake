@@ -1,0 +1,1 @@
+kesto_bench(selection_list DEPS kesto_shell)

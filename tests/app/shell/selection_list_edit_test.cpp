@@ -1,0 +1,251 @@
+#include "shell_test_support.h"
+
+#include "app/shell/selection_list_edit.h"
+#include "app/shell/selection_list_select.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kesto;
+using namespace kesto::test;
+namespace kp = kesto::platform;
+
+namespace {
+
+class SelectionListEditTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        StartWithDatabase();
+        // An earlier test may have asked the application to quit outside
+        // its event loop; modal loops would then end at once.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    void TearDown() override {
+        SetSelectionListDialogs({});
+        ShellFixture::TearDown();
+    }
+    void AddRow(const QString& kategorie, const QString& code, const QString& text, int pos) {
+        kp::SqlQuery q(&Data->DBConnection);
+        q.SetSQL(QStringLiteral("INSERT INTO Einstellungen (Kategorie, Name, VS, \"Pos\", Typ, "
+                                "Aktiv) VALUES (:Kategorie, :Name, :VS, :Pos, 3, 0)"));
+        q.BindText(QStringLiteral("Kategorie"), kategorie);
+        q.BindText(QStringLiteral("Name"), code);
+        q.BindText(QStringLiteral("VS"), text);
+        q.BindInteger(QStringLiteral("Pos"), pos);
+        q.ExecSQL();
+    }
+    // The stored rows of a category: "Pos:Name=VS/Typ/Aktiv".
+    QStringList Rows(const QString& kategorie) {
+        kp::SqlQuery q(&Data->DBConnection);
+        q.SetSQL(QStringLiteral("SELECT * FROM Einstellungen WHERE Kategorie = :Kategorie "
+                                "ORDER BY \"Pos\",Name"));
+        q.BindText(QStringLiteral("Kategorie"), kategorie);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << QStringLiteral("%1:%2=%3/%4/%5")
+                       .arg(q.FieldAsInteger("Pos"))
+                       .arg(q.FieldAsString("Name"), q.FieldAsString("VS"))
+                       .arg(q.FieldAsInteger("Typ"))
+                       .arg(q.FieldAsBool("Aktiv"));
+        q.Close();
+        return out;
+    }
+    static QStringList GridRows(TfrmDLGAuswahldatenDBEdit& d) {
+        QStringList out;
+        for (int r = 0; r < d.Grid()->rowCount(); ++r)
+            out << d.Grid()->item(r, 1)->text() + "=" + d.Grid()->item(r, 2)->text();
+        return out;
+    }
+    bool Run(const QString& kategorie, const std::function<void(TfrmDLGAuswahldatenDBEdit&)>& act) {
+        TfrmDLGAuswahldatenDBEdit dlg;
+        bool ran = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            ran = true;
+            act(dlg);
+        });
+        const bool ok = dlg.execute(kategorie, QStringLiteral("Fächer"));
+        EXPECT_TRUE(ran);
+        return ok;
+    }
+    void AddABC() {
+        AddRow("Fach", "C", "Chemie", 2);
+        AddRow("Fach", "A", "Astronomie", 1);
+        AddRow("Fach", "B", "Biologie", 2);
+        AddRow("Klasse", "5a", "Klasse 5a", 1);
+    }
+};
+
+TEST_F(SelectionListEditTest, TheGridShowsTheListUnderItsHeadings) {
+    AddABC();
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        QStringList headings;
+        for (int c = 0; c < 3; ++c)
+            headings << d.Grid()->horizontalHeaderItem(c)->text();
+        EXPECT_EQ(headings, QStringList({"-", "Kürzel", "Bezeichnung"}));
+        EXPECT_EQ(d.LabelBezeichnung()->text(), "Fächer");
+        EXPECT_EQ(d.LabelKategorie()->text(), "Fach");
+        EXPECT_EQ(GridRows(d), QStringList({"A=Astronomie", "B=Biologie", "C=Chemie"}));
+        EXPECT_FALSE(d.Changed());
+        d.ButtonClose()->click();
+    });
+    // An empty list still has one row to type into.
+    Run("Neu", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        EXPECT_EQ(GridRows(d), QStringList({"="}));
+        d.ButtonClose()->click();
+    });
+    EXPECT_EQ(Rows("Fach").size(), 3); // unchanged: not saved
+    EXPECT_EQ(Rows("Fach")[0], "1:A=Astronomie/3/0");
+}
+
+TEST_F(SelectionListEditTest, SavingReplacesTheRowsInGridOrder) {
+    AddABC();
+    const bool ok = Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        d.Grid()->setCurrentCell(0, 1);
+        d.ButtonPlus()->click(); // below A
+        d.Grid()->item(1, 1)->setText("D");
+        d.Grid()->item(1, 2)->setText("Deutsch");
+        d.Grid()->setCurrentCell(2, 1);
+        d.ButtonMinus()->click(); // B goes
+        d.Grid()->setCurrentCell(1, 1);
+        d.ButtonPlus()->click(); // an empty row after D, dropped
+        EXPECT_TRUE(d.Changed());
+        EXPECT_EQ(GridRows(d), QStringList({"A=Astronomie", "D=Deutsch", "=", "C=Chemie"}));
+        d.ButtonClose()->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Rows("Fach"),
+              QStringList({"1:A=Astronomie/0/1", "2:D=Deutsch/0/1", "4:C=Chemie/0/1"}));
+    EXPECT_EQ(Rows("Klasse").size(), 1);
+}
+
+TEST_F(SelectionListEditTest, ClosingWaysAndTheirAnswers) {
+    AddABC();
+    struct Case {
+        const char* what;
+        std::function<void(TfrmDLGAuswahldatenDBEdit&)> close;
+        bool want;
+    };
+    const Case cases[] = {
+        {"button", [](TfrmDLGAuswahldatenDBEdit& d) { d.ButtonClose()->click(); }, true},
+        {"Esc",
+         [](TfrmDLGAuswahldatenDBEdit& d) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&d, &esc);
+         },
+         true},
+        {"close box", [](TfrmDLGAuswahldatenDBEdit& d) { d.close(); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = QStringLiteral("N%1").arg(++n);
+        const bool ok = Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+            d.Grid()->item(0, 1)->setText(code); // a change: saved in every case
+            c.close(d);
+        });
+        EXPECT_EQ(ok, c.want);
+        EXPECT_EQ(Rows("Fach")[0], "1:" + code + "=Astronomie/0/1");
+    }
+}
+
+TEST_F(SelectionListEditTest, ToolsSortClearAndTheOnlyRow) {
+    AddABC();
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        d.Grid()->item(0, 2)->setText("Zoologie");
+        d.ActionSortText()->trigger();
+        EXPECT_EQ(GridRows(d), QStringList({"B=Biologie", "C=Chemie", "A=Zoologie"}));
+        d.ActionSortCode()->trigger();
+        EXPECT_EQ(GridRows(d), QStringList({"A=Zoologie", "B=Biologie", "C=Chemie"}));
+        d.ActionDefaults()->trigger(); // does nothing
+        EXPECT_EQ(GridRows(d).size(), 3);
+        Ui.YesNoAnswer = false;
+        d.ActionClear()->trigger();
+        EXPECT_EQ(GridRows(d).size(), 3);
+        EXPECT_EQ(Ui.Questions, QStringList({"Möchten Sie die komplette Liste löschen?"}));
+        Ui.YesNoAnswer = true;
+        d.ActionClear()->trigger();
+        EXPECT_EQ(GridRows(d), QStringList({"="}));
+        d.Grid()->item(0, 1)->setText("X");
+        d.Grid()->setCurrentCell(0, 1);
+        d.ButtonMinus()->click(); // the only row is emptied, not removed
+        EXPECT_EQ(GridRows(d), QStringList({"="}));
+        d.ButtonClose()->click();
+    });
+    EXPECT_TRUE(Rows("Fach").isEmpty());
+}
+
+TEST_F(SelectionListEditTest, PrintingSavesFirst) {
+    AddABC();
+    QStringList printed;
+    TSelectionListDialogs dialogs;
+    dialogs.Print = [&](kp::SqlQuery& rows) {
+        for (; !rows.Eof(); rows.Next())
+            printed << rows.FieldAsString("Name");
+    };
+    SetSelectionListDialogs(dialogs);
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        d.Grid()->item(1, 1)->setText("E");
+        d.ActionPrint()->trigger();
+        EXPECT_FALSE(d.Changed());
+        d.ButtonClose()->click();
+    });
+    EXPECT_EQ(printed, QStringList({"A", "E", "C"}));
+}
+
+TEST_F(SelectionListEditTest, ALockedDatabaseKeepsTheOldRows) {
+    AddABC();
+    kp::SqlConnection other;
+    other.Open(DatabaseFile());
+    other.StartTransaction();
+    other.ExecSQL("DELETE FROM Einstellungen WHERE Kategorie = 'Klasse'"); // holds the write lock
+    Data->DBConnection.SetBusyTimeout(50);
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        d.Grid()->item(0, 1)->setText("Z");
+        d.ButtonClose()->click();
+    });
+    other.Rollback();
+    other.Close();
+    EXPECT_EQ(Rows("Fach"),
+              QStringList({"1:A=Astronomie/3/0", "2:B=Biologie/3/0", "2:C=Chemie/3/0"}));
+    EXPECT_FALSE(Data->DBConnection.InTransaction());
+}
+
+TEST_F(SelectionListEditTest, TheChooserOpensTheInstalledEditor) {
+    AddABC();
+    InstallSelectionListDialogs();
+    // The chooser's "Liste bearbeiten..." opens the editor; it adds a row.
+    QTimer::singleShot(0, [] {
+        auto* chooser =
+            dynamic_cast<TfrmDLGAuswahldatenDBSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        QTimer::singleShot(0, [] {
+            auto* editor =
+                dynamic_cast<TfrmDLGAuswahldatenDBEdit*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            editor->Grid()->setCurrentCell(2, 1);
+            editor->ButtonPlus()->click();
+            editor->Grid()->item(3, 1)->setText("D");
+            editor->ButtonClose()->click();
+        });
+        chooser->ActionEdit()->trigger();
+        EXPECT_EQ(chooser->Grid()->rowCount(), 4);
+        chooser->SetTicked(3, true);
+        chooser->ButtonOk()->click();
+    });
+    EXPECT_EQ(KtOptions()->DLGAuswahldatenToString("Fach", "", true), "D");
+}
+
+} // namespace
