@@ -356,6 +356,13 @@ TEST_F(EditorTextTest, SelectPagesSelectsFromPageToPage) {
     EXPECT_FALSE(text.contains(QStringLiteral("p3")));
     EXPECT_FALSE(edit->IsSelected());
     EXPECT_EQ(edit->GetPagesAsString(7, 8, QStringLiteral("ANSI")), QString());
+    // The ANSI writer's bytes are cp1252: the euro sign and the German
+    // quotation marks come back as themselves.
+    const QString quoted = QStringLiteral("p2 \u20ac \u201ex\u201c");
+    Top(2)->SetText(quoted);
+    Doc()->NeedReformat(true);
+    edit->ReformatAll(true, false);
+    EXPECT_TRUE(edit->GetPagesAsString(2, 2, QStringLiteral("ANSI")).contains(quoted));
 }
 
 TEST_F(EditorTextTest, ClearSelectionOfSomeCellsOnlyDuringACut) {
