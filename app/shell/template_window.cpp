@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,11 +51,13 @@ bool LessNoCase(const QString& a, const QString& b) {
 TTemplateListing ListTemplateFolder(const QString& folder, const QString& extension) {
     TTemplateListing out;
     if (folder.isEmpty()) return out;
-    const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     const QString dotted = QStringLiteral(".") + extension;
-    for (const QFileInfo& e : entries) {
+    // One entry at a time: a list of file infos of a large folder costs
+    // more in allocations than the look at each entry.
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo e = it.fileInfo();
         // A link loop or a dangling link is neither: it is left out.
         if (e.isDir())
             out.Folders << e.fileName();
