@@ -84,6 +84,12 @@ bool TextObjGetText(verbora::TWPCustomRtfEdit* editor, kesto::platform::Canvas* 
 QString GetCheckboxText(kesto::platform::Canvas* canvas, verbora::TWPTextObj* obj);
 QString GetAnkreuzfeldText(kesto::platform::Canvas* canvas, verbora::TWPTextObj* obj);
 bool IsObjChecked(const verbora::TWPTextObj* obj);
+// The editor's word count, kept until its text changes: "WORTZAHL" is
+// answered per field and per paint and the status bar asks after every
+// click, while a count walks the whole document. 0 without an editor.
+int KtCountWords(const verbora::TWPCustomRtfEdit* editor);
+// How often KtCountWords walked a document (diagnostics and tests).
+long long KtWordCountWalks();
 void SetObjChecked(verbora::TWPTextObj* obj, bool checked);
 
 // --- the program's editor dialogs (forms of school_forms.h) -------------------

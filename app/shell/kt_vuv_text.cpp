@@ -5,6 +5,7 @@
 #include "app/shell/kt_date.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
 
@@ -78,7 +79,52 @@ const QHash<QString, Field>& Fields() {
     return fields;
 }
 
+// The count of the last editor asked and what it was taken at. The text
+// changes only with one of the stamps: the editor's change tick (every
+// change through the editor), the paragraph tree generation (paragraphs
+// linked, unlinked or freed: loads, clears, splits) and the text
+// generation (characters written into a paragraph). The document and the
+// block shown tell the body from a header being edited.
+struct WordCountCache {
+    const TWPCustomRtfEdit* editor = nullptr;
+    const void* data = nullptr;
+    const void* block = nullptr;
+    int32_t modifiedTick = 0;
+    uint64_t treeGeneration = 0;
+    uint64_t textGeneration = 0;
+    int words = 0;
+    bool valid = false;
+};
+
+thread_local WordCountCache tWordCount;
+thread_local long long tWordCountWalks = 0;
+
 } // namespace
+
+int KtCountWords(const TWPCustomRtfEdit* editor) {
+    if (!editor) return 0;
+    WordCountCache key;
+    key.editor = editor;
+    key.data = editor->ViewRTFData();
+    key.block = editor->DisplayedText();
+    key.modifiedTick = editor->_ModifiedTick;
+    key.treeGeneration = TParagraph::TreeGeneration();
+    key.textGeneration = TParagraph::TextGeneration();
+    WordCountCache& c = tWordCount;
+    if (c.valid && c.editor == key.editor && c.data == key.data && c.block == key.block &&
+        c.modifiedTick == key.modifiedTick && c.treeGeneration == key.treeGeneration &&
+        c.textGeneration == key.textGeneration)
+        return c.words;
+    key.words = editor->CountWords();
+    key.valid = true;
+    ++tWordCountWalks;
+    c = key;
+    return c.words;
+}
+
+long long KtWordCountWalks() {
+    return tWordCountWalks;
+}
 
 void SetRandomSource(std::function<int(int bound)> source) {
     RandomSource() = std::move(source);
@@ -137,7 +183,7 @@ bool TextObjGetText(TWPCustomRtfEdit* editor, kesto::platform::Canvas* canvas, T
         text = QString::number(editor ? editor->GetRTData()->_CurrentPaintPageNr + 1 : 1);
         break;
     case Field::Seitenzahl: text = QString::number(editor ? editor->CountPages() : 0); break;
-    case Field::Wortzahl: text = QString::number(editor ? editor->CountWords() : 0); break;
+    case Field::Wortzahl: text = QString::number(KtCountWords(editor)); break;
     case Field::Schuljahr: text = SchoolYearText(day, QStringLiteral("/")); break;
     case Field::Halbjahr: text = QString::number(HalfYear(day)); break;
     case Field::Halbjahr12:

@@ -201,7 +201,7 @@ void TfrmText::UpdateStatus() {
         today.year()));
     FPanels[2]->setText(QStringLiteral(" Seite ") + QString::number(FEditor->CPPage() + 1) +
                         QStringLiteral(" von ") + QString::number(FEditor->PageCount()));
-    FPanels[3]->setText(QStringLiteral(" Wörter: ") + QString::number(FEditor->CountWords()) +
+    FPanels[3]->setText(QStringLiteral(" Wörter: ") + QString::number(KtCountWords(FEditor)) +
                         QStringLiteral("    ") + QStringLiteral(" Zeilen: ") +
                         QString::number(FEditor->CountLines()));
 }

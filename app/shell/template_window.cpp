@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,11 +51,13 @@ bool LessNoCase(const QString& a, const QString& b) {
 TTemplateListing ListTemplateFolder(const QString& folder, const QString& extension) {
     TTemplateListing out;
     if (folder.isEmpty()) return out;
-    const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     const QString dotted = QStringLiteral(".") + extension;
-    for (const QFileInfo& e : entries) {
+    // One entry at a time: a list of file infos of a large folder costs
+    // more in allocations than the look at each entry.
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo e = it.fileInfo();
         // A link loop or a dangling link is neither: it is left out.
         if (e.isDir())
             out.Folders << e.fileName();
@@ -156,39 +159,51 @@ bool TfrmFormularAuswahl::execute() {
 
 QTreeWidgetItem* TfrmFormularAuswahl::AddNode(QTreeWidgetItem* parent, const QString& caption,
                                               int kind, const QString& file) {
-    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
+    // Nodes are made without a parent and handed to the tree in one list:
+    // one by one, every node is an insertion the view hears of.
+    auto* node = new QTreeWidgetItem;
     node->setText(0, caption);
     node->setData(0, kKindRole, kind);
     node->setData(0, kFileRole, file);
-    const QStyle::StandardPixmap icon = kind == nkFolder     ? QStyle::SP_DirIcon
-                                        : kind == nkTemplate ? QStyle::SP_FileIcon
-                                                             : QStyle::SP_FileDialogNewFolder;
-    node->setIcon(0, style()->standardIcon(icon));
+    const int slot = kind == nkFolder ? 0 : kind == nkTemplate ? 1 : 2;
+    if (FIcons[slot].isNull()) {
+        const QStyle::StandardPixmap icon = kind == nkFolder     ? QStyle::SP_DirIcon
+                                            : kind == nkTemplate ? QStyle::SP_FileIcon
+                                                                 : QStyle::SP_FileDialogNewFolder;
+        FIcons[slot] = style()->standardIcon(icon);
+    }
+    node->setIcon(0, FIcons[slot]);
+    if (parent) parent->addChild(node);
     return node;
 }
 
-void TfrmFormularAuswahl::AddFolderNode(QTreeWidgetItem* parent, const QString& caption,
-                                        const QString& path) {
-    QTreeWidgetItem* node = AddNode(parent, caption, nkFolder, QString());
+QTreeWidgetItem* TfrmFormularAuswahl::AddFolderNode(const QString& caption, const QString& path) {
+    QTreeWidgetItem* node = AddNode(nullptr, caption, nkFolder, QString());
     node->setData(0, kPathRole, path);
     // A placeholder child, so that the folder can be expanded.
     AddNode(node, kBlankSheet, nkBlank, QString());
+    return node;
 }
 
-void TfrmFormularAuswahl::AddTemplateNodes(QTreeWidgetItem* parent, const QString& folder) {
-    for (const QString& file : ListTemplateFolder(folder, FileExtension).Files)
-        AddNode(parent, file.section(QLatin1Char('.'), 0, 0), nkTemplate, folder + file);
+void TfrmFormularAuswahl::AddTemplateNodes(QList<QTreeWidgetItem*>& nodes, const QString& folder,
+                                           const QStringList& files) {
+    nodes.reserve(nodes.size() + files.size());
+    for (const QString& file : files)
+        nodes << AddNode(nullptr, file.section(QLatin1Char('.'), 0, 0), nkTemplate, folder + file);
 }
 
 void TfrmFormularAuswahl::FillTemplateRoot() {
     FPreviewActive = false;
+    FTree->setUpdatesEnabled(false);
     FTree->clear();
-    AddNode(nullptr, kBlankSheet, nkBlank, QString());
     const TTemplateListing listing = ListTemplateFolder(Directory, FileExtension);
-    AddTemplateNodes(nullptr, Directory);
+    QList<QTreeWidgetItem*> nodes{AddNode(nullptr, kBlankSheet, nkBlank, QString())};
+    AddTemplateNodes(nodes, Directory, listing.Files);
     for (const QString& folder : listing.Folders)
         if (folder.compare(kCustomFolder, Qt::CaseInsensitive) != 0)
-            AddFolderNode(nullptr, folder, Directory + folder + QLatin1Char('/'));
+            nodes << AddFolderNode(folder, Directory + folder + QLatin1Char('/'));
+    FTree->addTopLevelItems(nodes);
+    FTree->setUpdatesEnabled(true);
     FPreviewActive = true;
 }
 
@@ -200,9 +215,11 @@ void TfrmFormularAuswahl::FillTemplateFolder(QTreeWidgetItem* node) {
     FPreviewActive = false;
     qDeleteAll(node->takeChildren());
     const TTemplateListing listing = ListTemplateFolder(path, FileExtension);
+    QList<QTreeWidgetItem*> nodes;
     for (const QString& folder : listing.Folders)
-        AddFolderNode(node, folder, path + folder + QLatin1Char('/'));
-    AddTemplateNodes(node, path);
+        nodes << AddFolderNode(folder, path + folder + QLatin1Char('/'));
+    AddTemplateNodes(nodes, path, listing.Files);
+    node->addChildren(nodes);
     FPreviewActive = active;
     FTree->setUpdatesEnabled(true);
 }

@@ -4,6 +4,8 @@
 // template files, a preview of the selected template, the blank sheet and
 // the check box for the own letterhead.
 #include <QDialog>
+#include <QIcon>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -64,8 +66,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void AddFolderNode(QTreeWidgetItem* parent, const QString& caption, const QString& path);
-    void AddTemplateNodes(QTreeWidgetItem* parent, const QString& folder);
+    // A folder node (with its placeholder child) and template nodes, made
+    // without a parent; AddNode adds the node to `parent` when given.
+    QTreeWidgetItem* AddFolderNode(const QString& caption, const QString& path);
+    void AddTemplateNodes(QList<QTreeWidgetItem*>& nodes, const QString& folder,
+                          const QStringList& files);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& caption, int kind,
                              const QString& file);
 
@@ -76,6 +81,7 @@ private:
     QMenu* FTreeMenu = nullptr;
     QAction* FOpenFolderAction = nullptr;
     bool FPreviewActive = true;
+    QIcon FIcons[3]; // folder, template, blank sheet
 };
 
 // The sub-folders and template files of a folder as the tree lists them:

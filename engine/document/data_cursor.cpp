@@ -249,6 +249,7 @@ void TWPRTFDataCursor::SetChar(char16_t c) {
         size_t(active_posinpar) >= p->CharItem.size())
         return;
     p->CharItem[size_t(active_posinpar)] = c;
+    TParagraph::TextChanged();
     p->prop.insert(paprMustInit);
 }
 

@@ -402,6 +402,7 @@ void TWPCustomRtfEdit::SetCPCharPlusIndex(int32_t index, char16_t C) {
     const int32_t p = Offset(cur->active_posinpar, index);
     if (p < 0 || p >= par->CharCount || size_t(p) >= par->CharItem.size()) return;
     par->CharItem[size_t(p)] = C;
+    TParagraph::TextChanged();
     par->prop.insert(paprMustInit);
 }
 

@@ -87,6 +87,7 @@ int32_t TParagraph::Overwrite(int32_t Index, const QString& text, uint32_t CharA
         CharItem[size_t(p)] = text.at(i).unicode();
         if (p < int32_t(CharAttr.size())) CharAttr.Set(size_t(p), CharAttrIndex);
     }
+    if (inPlace > 0) TextChanged();
     ClearSpellMarks(Index - 1, Index + inPlace);
     OptimizeObjectRefs();
     prop.insert(paprMustInit);
@@ -120,6 +121,8 @@ void TParagraph::ReplaceText(int32_t posinpar, int32_t len, const QString& NewTe
             if (clearSpellMarks && p < int32_t(CharAttr.size()))
                 CharAttr.Set(size_t(p), std::as_const(CharAttr)[size_t(p)] & ~WPCharFlagSpellMarks);
         }
+        // Same length: no count moves, but whatever is kept of the text is stale.
+        if (len > 0) TextChanged();
         OptimizeObjectRefs();
     } else {
         const uint32_t word = (posinpar < CharCount && posinpar < int32_t(CharAttr.size())

@@ -67,6 +67,7 @@ uint8_t TParagraph::ANSIChr(int32_t i) const {
 void TParagraph::SetANSIChr(int32_t i, uint8_t value) {
     if (i < 0 || i >= CharCount) return;
     CharItem[size_t(i)] = char16_t(value);
+    TextChanged();
     prop.insert(paprMustInit);
 }
 

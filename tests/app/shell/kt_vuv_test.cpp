@@ -3,6 +3,8 @@
 #include "main_window_fixture.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -72,6 +74,85 @@ TEST_F(KtVUVTest, TextFieldsShowTheirValues) {
     EXPECT_EQ(Editor()->CountPages(), 2);
     Editor()->GetRTData()->_CurrentPaintPageNr = 1;
     EXPECT_EQ(Text("NEXTPAGE"), "2");
+}
+
+// The kept word count follows every kind of change to the text, also those
+// that leave every paragraph's length as it was; the field and the status
+// bar show the same number.
+TEST_F(KtVUVTest, KeptWordCountFollowsEdits) {
+    Open({WriteRtf("Worte.rtf", "eins zwei drei\\par")});
+    ROZUrarEziz* ed = Editor();
+    ASSERT_EQ(KtCountWords(ed), 3);
+    const struct {
+        const char* edit;
+        std::function<void()> apply;
+        int words;
+    } rows[] = {
+        {"typed at the caret", [&] { ed->InputString(QStringLiteral("null ")); }, 4},
+        {"same-length replace of a blank", [&] { ed->FirstPar()->ReplaceW(4, 1, QStringLiteral("x")); }, 3},
+        {"overwrite in place", [&] { ed->FirstPar()->Overwrite(0, QStringLiteral("a b "), 0); }, 5},
+        {"one character set", [&] { ed->FirstPar()->SetANSIChr(1, 'x'); }, 4},
+        {"new paragraph typed", [&] { ed->InputString(QStringLiteral("\rneu")); }, 5},
+        {"cleared", [&] { ed->Clear(); }, 0},
+    };
+    for (const auto& r : rows) {
+        const int before = KtCountWords(ed); // the count is kept before each edit
+        r.apply();
+        EXPECT_EQ(ed->CountWords(), r.words) << r.edit;
+        EXPECT_EQ(KtCountWords(ed), r.words) << r.edit << " (was " << before << ")";
+        EXPECT_EQ(Text("WORTZAHL"), QString::number(r.words)) << r.edit;
+        Window->UpdateStatus();
+        EXPECT_TRUE(Window->StatusText(3).startsWith(
+            QStringLiteral(" Wörter: %1 ").arg(r.words)))
+            << r.edit << ": " << Window->StatusText(3).toStdString();
+    }
+    EXPECT_EQ(KtCountWords(nullptr), 0);
+}
+
+// A page full of "WORTZAHL" fields is painted with one walk of the
+// document; an edit costs one walk more, shared by the status bar and the
+// paint, and the fields show the new count.
+TEST_F(KtVUVTest, PaintingManyWordCountFieldsCountsOnce) {
+    Open({WriteRtf("Felder.rtf", "eins zwei drei\\par")});
+    ROZUrarEziz* ed = Editor();
+    constexpr int kFields = 40;
+    for (int i = 0; i < kFields; ++i) {
+        ASSERT_NE(ed->InputTextFieldName(QStringLiteral("WORTZAHL")), nullptr);
+        ed->InputString(QStringLiteral(" "));
+    }
+    int asked = 0;
+    QStringList shown;
+    ed->Memo()->FOnTextObjGetText = [&](kesto::platform::MeasureDevice*, TWPTextObj* obj,
+                                        QString& text, int32_t&, int32_t&, TWPTextObj*&,
+                                        int32_t, int32_t) {
+        ++asked;
+        TextObjGetText(ed, nullptr, obj, text);
+        shown << text;
+    };
+    const auto paint = [&] {
+        asked = 0;
+        shown.clear();
+        ed->ReformatAll(true, false);
+        Window->grab();
+    };
+    long long walks = KtWordCountWalks();
+    paint();
+    EXPECT_GE(asked, kFields);
+    EXPECT_EQ(KtWordCountWalks() - walks, 1);
+    const QString words = QString::number(ed->CountWords());
+    EXPECT_EQ(shown.count(words), shown.size()) << shown.join(',').toStdString();
+
+    // The window's status bar may count at the change already: the paint
+    // then reads what it kept.
+    walks = KtWordCountWalks();
+    ed->InputString(QStringLiteral("vier fünf "));
+    Window->UpdateStatus();
+    paint();
+    EXPECT_GE(asked, kFields);
+    EXPECT_EQ(KtWordCountWalks() - walks, 1);
+    EXPECT_NE(QString::number(ed->CountWords()), words);
+    EXPECT_EQ(shown.count(QString::number(ed->CountWords())), shown.size());
+    ed->Memo()->FOnTextObjGetText = nullptr;
 }
 
 TEST_F(KtVUVTest, HalfYearOfEveryMonth) {

@@ -1,0 +1,1 @@
+kesto_bench(template_tree DEPS kesto_shell)

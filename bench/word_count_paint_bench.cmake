@@ -1,0 +1,1 @@
+kesto_bench(word_count_paint DEPS kesto_shell)
