@@ -18,6 +18,7 @@
 #include "platform/print/print_device.h"
 #include "platform/print/qt_print_device.h"
 
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -37,17 +38,6 @@ namespace {
 constexpr char16_t kCopiesMark = u'*';
 constexpr char16_t kRangeMark = u'-';
 constexpr char kNativeFormat[] = "VERBORA";
-
-template <class F> class OnExit {
-public:
-    explicit OnExit(F f) : FF(std::move(f)) {}
-    ~OnExit() { FF(); }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-
-private:
-    F FF;
-};
 
 // The printer a dialog edits: the device's own, or a scratch one.
 struct DialogPrinter {
@@ -119,7 +109,7 @@ bool TWPCustomRichText::PrintDialog(const QString& PageRange) {
     // Undone in reverse order on every way out: the dynamic editor goes
     // first, then the markers come back, then word wrap.
     const bool unwrap = WordWrap();
-    OnExit rewrap([&] {
+    const auto rewrap = qScopeGuard([&] {
         if (!unwrap) return;
         SetWordWrap(true);
         ReformatAll(false, false);
@@ -225,7 +215,7 @@ bool TWPCustomRichText::PrintDialog(const QString& PageRange) {
     const int32_t runs = collate ? copies : 1;
     bool printed = false;
     const bool begun = printing->BeginPrint(pp->PrintTitle(), 0, &device);
-    OnExit close([&] {
+    const auto close = qScopeGuard([&] {
         if (begun) printing->EndPrint(&device);
     });
     for (int32_t i = 0; i < runs; ++i)

@@ -17,6 +17,8 @@
 #include "platform/print/print_device.h"
 #include "platform/string_list.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -33,18 +35,6 @@ namespace {
 // A paper source was chosen once in this run: from then on every page says
 // which tray it comes from.
 bool PaperSourceWasSet = false;
-
-// Runs a function on every way out of a scope.
-template <class F> class OnExit {
-public:
-    explicit OnExit(F f) : FF(std::move(f)) {}
-    ~OnExit() { FF(); }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-
-private:
-    F FF;
-};
 
 // The print lock, taken when the unit is started (a nil lock guards
 // nothing: no editor can run then anyway).
@@ -176,7 +166,7 @@ bool TWPCustomRtfEdit::Print(const QString& PageRange, PrintDevice* aPrinter) {
 
     PrintLockScope lock;
     const TWPPageSides oldSides = pp->PageSides();
-    OnExit restoreSides([&] { pp->SetPageSides(oldSides); });
+    const auto restoreSides = qScopeGuard([&] { pp->SetPageSides(oldSides); });
 
     QString list;
     if (PageRange == QLatin1String(WPPrintRangeOdd))
@@ -201,7 +191,7 @@ bool TWPCustomRtfEdit::Print(const QString& PageRange, PrintDevice* aPrinter) {
     } else if (doc->_LastReformatWasSpeedReformat) {
         ReformatAll(false, false);
     }
-    OnExit restoreLayout([&] {
+    const auto restoreLayout = qScopeGuard([&] {
         if (!unwrap && !hideMarkers) return;
         if (unwrap) SetWordWrap(true);
         if (hideMarkers) markers->SetHidden(false);
@@ -239,7 +229,7 @@ bool TWPCustomRtfEdit::Print(const QString& PageRange, PrintDevice* aPrinter) {
         const int32_t first = pp->PageSides() == wpsOdd ? 1 : 2;
         if (PageCount() < first) return false;
         BeginPrint(pp->PrintTitle(), 0, printer);
-        OnExit close([&] { EndPrint(printer); });
+        const auto close = qScopeGuard([&] { EndPrint(printer); });
         for (int32_t i = first; i <= PageCount(); i += 2)
             PrintPages(i, i, printer);
         return true;
@@ -260,7 +250,7 @@ bool TWPCustomRtfEdit::PrintPages(int32_t FromPage, int32_t ToPage, PrintDevice*
 
     PrintLockScope lock;
     env._globale_InPrintPages = true;
-    OnExit leave([&] { env._globale_InPrintPages = false; });
+    const auto leave = qScopeGuard([&] { env._globale_InPrintPages = false; });
 
     if (doc->_LastReformatWasSpeedReformat || FMemo->PaintPageCount() == 0)
         ReformatAll(false, false);
@@ -299,7 +289,7 @@ bool TWPCustomRtfEdit::PrintPages(int32_t FromPage, int32_t ToPage, PrintDevice*
 
     const bool opened = BeginPrint(pp->PrintTitle(), 0, printer);
     bool needNewPage = !opened && !env._globale_JustStartedPrinting;
-    OnExit close([&] { EndPrint(printer); });
+    const auto close = qScopeGuard([&] { EndPrint(printer); });
 
     bool all = true, any = false;
     const QPoint offset = printer->PhysicalOffset();
