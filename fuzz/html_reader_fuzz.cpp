@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the HTML reader: no crash, no hang, bounded
 // memory. The first byte picks the mode: plain, BBCode, UTF-8, fragment or
-// span objects. The document is kept between inputs and cleared.
+// span objects, each flat or as the DIV tree. The document is kept between
+// inputs and cleared.
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -41,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const auto lease = reused.Take();
     verbora::TWPRTFDataCollectionBase& doc = *lease;
+    verbora::TWPFormatOptionsEx2 tree = doc.FormatOptionsEx2();
+    if ((data[0] / 5) % 2)
+        tree.insert(verbora::wpUseDIVTree);
+    else
+        tree.erase(verbora::wpUseDIVTree);
+    doc.SetFormatOptionsEx2(tree);
     verbora::TWPHTMLReader reader(&doc);
     reader.SetOptions(Options(data[0]));
     QBuffer in;

@@ -8,6 +8,7 @@
 // never rejects input.
 #include "engine/document/text_reader.h"
 #include "engine/model/char_attr.h"
+#include "engine/model/paragraph.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QStringDecoder>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace verbora {
@@ -116,6 +118,13 @@ private:
     void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);
+    // Runs of plain characters of one attribute go into the paragraph at
+    // once rather than one by one: whatever looks at or changes the
+    // paragraph (a tag, a blank, a new paragraph, the end) puts the run in
+    // first.
+    bool RunTakes(char16_t c) const;
+    void AppendToRun(char16_t c);
+    void FlushRun();
     void EndOfParse();
 
     // ---- tags (html_tags.cpp)
@@ -123,6 +132,12 @@ private:
     void OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name);
     void CloseParagraphTag();
     void DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing);
+    // The DIV tree: a block element becomes a paragraph of its own whose
+    // children hold its content; its closing tag returns to it, so that
+    // what follows comes after it.
+    void OpenContainer(TWPCustomHTMLTag& tag, const QString& name, TWPParagraphType type,
+                       bool classStyle = true);
+    void CloseContainer(TWPCustomHTMLTag& tag);
     void FontTag(TWPCustomHTMLTag& tag, bool closing);
     void CharStyle(uint16_t on, uint16_t off);
     void CharStyleOff(uint16_t bits);
@@ -228,6 +243,13 @@ private:
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;
     int32_t FPixelsPerInch = 96;
+    std::u16string FRun;
+    TParagraph* FRunPar = nullptr;
+    uint32_t FRunAttr = 0;
+    // The last character went into the run and nothing has changed since:
+    // plain ASCII text and blanks take the short way until a character
+    // that needs the full steps comes.
+    bool FFastText = false;
     int FTableDepth = 0;
 };
 

@@ -18,6 +18,19 @@ inline bool IsCellPar(const TParagraph* p) {
            p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
 }
 
+// A paragraph of the DIV tree that holds the content of a block element.
+inline bool IsContainer(const TParagraph* p) {
+    return p && (p->ParagraphType() == wpIsHTML_DIV || p->ParagraphType() == wpIsHTML_UOL);
+}
+
+// How deep a paragraph lies in its block.
+inline int32_t LevelOf(const TParagraph* p) {
+    int32_t level = 0;
+    for (const TParagraph* q = p ? p->ParentPar() : nullptr; q; q = q->ParentPar())
+        ++level;
+    return level;
+}
+
 inline bool IsTableOrRow(const TParagraph* p) {
     return p && (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow);
 }

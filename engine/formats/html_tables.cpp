@@ -24,7 +24,9 @@
 namespace verbora {
 
 using html_reader::IsCellPar;
+using html_reader::IsContainer;
 using html_reader::IsTableOrRow;
+using html_reader::LevelOf;
 
 namespace {
 
@@ -127,8 +129,7 @@ void TWPHTMLReader::StartTable() {
     if (cur && cur == FAutoCreatedParagraph && FUntouched && cur->IsEmpty() &&
         cur->ParagraphType() == wpIsSTDPar && !IsCellPar(cur)) {
         par = cur;
-    } else if (!cur || IsCellPar(cur) ||
-               (cur->ParagraphType() == wpIsHTML_DIV && FParLevel > 0)) {
+    } else if (!cur || IsCellPar(cur)) {
         par = NewHTMLChildParagraph();
     } else {
         par = NewHTMLParagraph();
@@ -366,7 +367,8 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
 void TWPHTMLReader::CloseCell(TWPCustomHTMLTag& tag) {
     (void)tag;
     TParagraph* cur = FCurrentParagraph;
-    if (cur && cur->IsEmpty() && FLastTag == QLatin1String("table") && cur->PrevPar() &&
+    if (cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() &&
+        FLastTag == QLatin1String("table") && cur->PrevPar() &&
         cur->PrevPar()->ParagraphType() == wpIsTable) {
         TParagraph* table = cur->PrevPar();
         ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);
@@ -416,12 +418,14 @@ void TWPHTMLReader::CloseTable(TWPCustomHTMLTag& tag) {
     }
     FCurrentParagraph = table;
     PopTableDef();
-    if (table && table->ParentPar()) {
+    if (table && table->ParentPar() && !IsContainer(table->ParentPar())) {
         NewHTMLParagraph();
         FAutoCreatedParagraph = FCurrentParagraph;
         FUntouched = true;
     } else {
-        FParLevel = 0;
+        // A table of the DIV tree lies in its block: the text after it
+        // stays there.
+        FParLevel = LevelOf(table);
         FTableIsClosed = true;
         FUntouched = false;
     }
@@ -434,6 +438,7 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
         if (ordered) FOpenOL = std::max(0, FOpenOL - 1);
         else FOpenUL = std::max(0, FOpenUL - 1);
         if (!FListStack.empty()) FListStack.pop_back();
+        if (FLoadDIVTree) CloseContainer(tag);
         return;
     }
     TWPRTFNumberStyleCollection* numbers = FRTFProps->NumberStyles();
@@ -461,6 +466,11 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
     if (ordered) ++FOpenOL;
     else ++FOpenUL;
     FListStack.push_back(ordered ? -nr : nr);
+    if (FLoadDIVTree) {
+        OpenContainer(tag, ordered ? QStringLiteral("ol") : QStringLiteral("ul"), wpIsHTML_UOL,
+                      false);
+        return;
+    }
     TParagraph* cur = FCurrentParagraph;
     if (cur && cur->CharCount > 0 && !IsTableOrRow(cur)) {
         IsCellPar(cur) ? NewHTMLChildParagraph() : NewHTMLParagraph();

@@ -28,6 +28,8 @@
 namespace verbora {
 
 using html_reader::IsCellPar;
+using html_reader::IsContainer;
+using html_reader::LevelOf;
 using html_reader::IsParagraphLike;
 using html_reader::IsTableOrRow;
 using html_reader::MergeAttrs;
@@ -124,6 +126,11 @@ void TWPHTMLReader::AttrChanged() {
 // ---- paragraphs ---------------------------------------------------------------
 
 TParagraph* TWPHTMLReader::NewHTMLParagraph() {
+    FlushRun();
+    // Right after a block element of the DIV tree opened, its content
+    // starts below it.
+    if (FLoadDIVTree && FNeedAutoPar && IsContainer(FCurrentParagraph))
+        return NewHTMLChildParagraph();
     TParagraph* par = NewParagraph(100);
     if (par) {
         TParOneParStateSet s = par->State();
@@ -134,6 +141,7 @@ TParagraph* TWPHTMLReader::NewHTMLParagraph() {
 }
 
 TParagraph* TWPHTMLReader::NewHTMLChildParagraph() {
+    FlushRun();
     TParagraph* par = NewChildParagraph(100);
     if (par) {
         TParOneParStateSet s = par->State();
@@ -159,6 +167,13 @@ void TWPHTMLReader::FlushPendingSpace() {
     if (!FHasSPC) return;
     FHasSPC = false;
     if (!FCurrentParagraph) return;
+    // Visible text in the run: the paragraph is not empty.
+    if (!FRun.empty() && FRunPar == FCurrentParagraph && FRun.back() != u'\n' &&
+        RunTakes(u' ')) {
+        AppendToRun(u' ');
+        return;
+    }
+    FlushRun();
     TWPTextObjTypes kinds;
     for (TWPTextObjType t : {wpobjMergeField, wpobjHyperlink, wpobjBookmark, wpobjTextProtection,
                              wpobjSPANStyle, wpobjCode})
@@ -413,6 +428,10 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         if (!closing && !empty) {
             if (!IsOutsideTableFrame() || (Is(name, "blockquote") && FInBlockQuote)) return;
             if (Is(name, "blockquote")) FInBlockQuote = true;
+            if (FLoadDIVTree) {
+                OpenContainer(tag, name, wpIsHTML_DIV);
+                return;
+            }
             tag.SetSavedPar(FCurrentParagraph);
             tag.SetSavedLevel(FParLevel);
             if (FCurrentParagraph && FCurrentParagraph->IsEmpty() && FUntouched) {
@@ -424,6 +443,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             ApplyClassStyle(FCurrentParagraph, name, Value(tag, "class"), 0, Value(tag, "id"));
         } else if (closing) {
             if (Is(name, "blockquote")) FInBlockQuote = false;
+            if (FLoadDIVTree) CloseContainer(tag);
             FNeedPar = true;
         }
     } else if (Is(name, "pre")) {
@@ -588,7 +608,11 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
 void TWPHTMLReader::CloseParagraphTag() {
     TParagraph* cur = FCurrentParagraph;
     if (cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow)) return;
-    if (!FLoadDIVTree && !FUntouched) {
+    if (FLoadDIVTree) {
+        // The tree keeps the paragraph as it is; the text after it goes
+        // into a paragraph of its own.
+        if (!FUntouched) FNeedPar = true;
+    } else if (!FUntouched) {
         if (cur && cur->prop.contains(paprIsTable) && cur->ParagraphType() == wpIsSTDPar &&
             cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow)
             FAutoCreatedParagraph = NewHTMLChildParagraph();
@@ -601,8 +625,59 @@ void TWPHTMLReader::CloseParagraphTag() {
     FNLIsNotSPC = true;
 }
 
+void TWPHTMLReader::OpenContainer(TWPCustomHTMLTag& tag, const QString& name,
+                                  TWPParagraphType type, bool classStyle) {
+    TParagraph* cur = FCurrentParagraph;
+    TParagraph* par = nullptr;
+    if (cur && FUntouched && cur == FAutoCreatedParagraph && cur->IsEmpty() &&
+        cur->ParagraphType() == wpIsSTDPar && !IsCellPar(cur) && !cur->ChildPar()) {
+        // The untouched paragraph becomes the block itself.
+        par = cur;
+    } else if (!cur || IsCellPar(cur)) {
+        par = NewHTMLChildParagraph();
+    } else {
+        par = NewHTMLParagraph();
+    }
+    if (!par) return;
+    par->SetParagraphType(type);
+    par->SetAClass(name);
+    if (classStyle) ApplyClassStyle(par, name, Value(tag, "class"), 0, Value(tag, "id"));
+    ApplyParagraphParams(tag, par, false);
+    tag.SetSavedPar(par);
+    tag.SetSavedLevel(LevelOf(par));
+    FAutoCreatedParagraph = nullptr;
+    FUntouched = false;
+    FNeedPar = false;
+    FNeedAutoPar = true;
+    FHasSPC = false;
+    FNLIsNotSPC = true;
+}
+
+void TWPHTMLReader::CloseContainer(TWPCustomHTMLTag& tag) {
+    TParagraph* block = tag.SavedPar();
+    if (!block || !IsContainer(block)) return;
+    FlushPendingSpace();
+    FCurrentParagraph = block;
+    FParLevel = tag.SavedLevel();
+    FNeedAutoPar = false;
+    FNeedPar = true;
+    FUntouched = false;
+    FHasSPC = false;
+    FNLIsNotSPC = true;
+}
+
 void TWPHTMLReader::DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing) {
     if (tag.Typ() == wpXMLClosedTag && !closing) return;
+    if (FLoadDIVTree) {
+        if (closing) {
+            CloseContainer(tag);
+        } else if (IsOutsideTableFrame()) {
+            OpenContainer(tag, name, wpIsHTML_DIV);
+            TParagraph* block = tag.SavedPar();
+            if (block && Is(name, "center")) block->ASet(WPAT_Alignment, 1);
+        }
+        return;
+    }
     if (!closing) {
         if (!IsOutsideTableFrame()) return;
         auto block = std::make_unique<TWPTextStyle>(FRTFProps);
