@@ -263,6 +263,7 @@ void TWPHTMLReader::ResetState() {
     FTableDepth = 0;
     FOpen = std::make_unique<OpenElements>();
     FCSS = std::make_unique<TWPCSSParser>(TWPCSSParser::StyleClass::WP, this);
+    FStyleRules.clear();
     FBlockStyles.clear();
     FListStack.clear();
     FOpenOL = FOpenUL = 0;
@@ -720,6 +721,7 @@ void TWPHTMLReader::EndOfParse() {
     FOpenLinks.clear();
     FOpenSpans.clear();
     FCSS.reset();
+    FStyleRules.clear();
     FBodyStyle.reset();
     FTableStyle.reset();
 }

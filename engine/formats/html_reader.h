@@ -164,7 +164,9 @@ private:
     // character references resolved.
     QString Value(TWPCustomHTMLTag& tag, const char* name) const;
     QString DecodeBytes(const QByteArray& bytes) const;
-    std::unique_ptr<TWPCSSParserStyleWP> StyleOf(TWPCustomHTMLTag& tag) const;
+    // The rule of the tag's style text (shared with other tags of the same
+    // text, read as character attributes when `charStyle`), or none.
+    std::shared_ptr<TWPCSSParserStyleWP> StyleOf(TWPCustomHTMLTag& tag, bool charStyle = false) const;
     void Report(const char* msg);
 
     // ---- tables, lists, images, links (html_tables.cpp)
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<TWPHTMLReaderTableDef> FCurrentTable;
     std::unique_ptr<OpenElements> FOpen;
     std::unique_ptr<TWPCSSParser> FCSS;
+    mutable QHash<QString, std::shared_ptr<TWPCSSParserStyleWP>> FStyleRules;
     std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
     std::vector<int32_t> FListStack;
     int32_t FOpenOL = 0, FOpenUL = 0;

@@ -23,7 +23,9 @@
 
 namespace verbora {
 
+using html_reader::HasParamL;
 using html_reader::IsCellPar;
+using html_reader::ParamL;
 using html_reader::IsContainer;
 using html_reader::IsTableOrRow;
 using html_reader::LevelOf;
@@ -43,8 +45,9 @@ constexpr int kMaxTableNesting = 50;
 // Marks the opening tag of such a table.
 constexpr int32_t kIgnoredTable = -0x7ABE;
 
+// The first character decides most comparisons without a call.
 bool Is(const QString& a, const char* b) {
-    return a == QLatin1String(b);
+    return !a.isEmpty() && a.front().unicode() == uchar(b[0]) && a == QLatin1String(b);
 }
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
@@ -347,7 +350,7 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     bool percent = false;
     if (row && SizeValue(Value(tag, "height"), v, percent) && !percent && v > 0)
         row->ASet(WPAT_BoxMinHeight, PixelsToTwips(int32_t(v)));
-    if (!tag.HasParam(QStringLiteral("width"))) {
+    if (!HasParamL(tag, "width")) {
         TParagraph* prevRow = row ? row->PrevPar() : nullptr;
         int32_t w = 0;
         if (prevRow && prevRow->ParagraphType() == wpIsTableRow)
@@ -449,7 +452,7 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
             nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(d.BulletChar)), QString(),
                                          d.BulletFont, 360, 0, false, 0, 0);
         } else {
-            const QString type = tag.ParamString(QStringLiteral("type"), QString());
+            const QString type = ParamL(tag, "type");
             TWPNumberStyle kind = wp_1;
             if (type == QLatin1String("A")) kind = wp_lg_a;
             else if (type == QLatin1String("a")) kind = wp_a;
@@ -532,7 +535,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     if (picture) picture->GetContentsWH(picW, picH, false);
     auto size = [&](const char* name, int32_t area, int32_t own, bool& set) {
         set = false;
-        if (!tag.HasParam(QLatin1String(name))) return picture ? own : kDefaultImageSize;
+        if (!HasParamL(tag, name)) return picture ? own : kDefaultImageSize;
         double v = 0;
         bool percent = false;
         const bool num = SizeValue(Value(tag, name), v, percent);
@@ -547,7 +550,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     bool wSet = false, hSet = false;
     int32_t w = size("width", textW, picW, wSet);
     int32_t ht = size("height", textH, picH, hSet);
-    const QString align = tag.ParamString(QStringLiteral("align"), QString()).toLower();
+    const QString align = ParamL(tag, "align").toLower();
     TWPTextObjModes mode = obj->Mode();
     if (Is(align, "right")) {
         mode.insert(wpobjRelativeToParagraph);
@@ -587,12 +590,12 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
         CloseOpenedObject(FOpenLinks);
         return;
     }
-    if (tag.Typ() == wpXMLClosedTag && !tag.HasParam(QStringLiteral("name"))) return;
+    if (tag.Typ() == wpXMLClosedTag && !HasParamL(tag, "name")) return;
     EnsureParagraph();
     FlushPendingSpace();
     FUntouched = false;
     TWPTextObj* obj = nullptr;
-    if (tag.HasParam(QStringLiteral("name")))
+    if (HasParamL(tag, "name"))
         obj = AppendTextObject(wpobjBookmark, Value(tag, "name"), false, true, Value(tag, "title"));
     else
         obj = AppendTextObject(wpobjHyperlink, Value(tag, "title"), false, true, Value(tag, "href"));
@@ -609,7 +612,7 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
     if (!obj) return;
     obj->NewTag();
     for (const char* extra : {"target", "rel", "type"})
-        if (tag.HasParam(QLatin1String(extra)))
+        if (HasParamL(tag, extra))
             obj->SetExtraProp(QLatin1String(extra), Value(tag, extra));
     StyleOpenedObject(obj, tag, "a");
 }
@@ -633,7 +636,7 @@ void TWPHTMLReader::StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag,
     const QString cls = Value(tag, "class");
     if (!cls.isEmpty())
         obj->SetStyleName(cls);
-    else if (tag.HasParam(QStringLiteral("id")))
+    else if (HasParamL(tag, "id"))
         obj->SetStyleName(QLatin1String(idPrefix) + QLatin1Char('#') + Value(tag, "id"));
 }
 
@@ -647,8 +650,8 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
         return;
     }
     if (tag.Typ() == wpXMLClosedTag) return;
-    const bool bare = !tag.HasParam(QStringLiteral("style")) && !tag.HasParam(QStringLiteral("class")) &&
-                      !tag.HasParam(QStringLiteral("id"));
+    const bool bare = !HasParamL(tag, "style") && !HasParamL(tag, "class") &&
+                      !HasParamL(tag, "id");
     if (FOptIgnoreEmptySpan && bare) {
         // Its closing tag must not close an outer span.
         FOpenSpans.push_back(nullptr);

@@ -633,6 +633,10 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
             ok = ok && Word("\\s0");
         }
         ok = ok && WriteNumbering(par, false);
+        // A paragraph that restarts its numbering.
+        int32_t start = 0;
+        if (!OptNoNumStyles() && par->AGet(WPAT_NumberStart, start) && start > 0)
+            ok = ok && Word("\\pnstart", start);
         ok = ok && WriteParAttrs(par, styleNr > 0 ? ParMode::Full : ParMode::Differential, false) &&
              WriteShading(par, false, styleNr > 0 ? ParMode::Full : ParMode::Differential);
         int32_t outline = 0;

@@ -365,6 +365,9 @@ TEST(HTMLReader, Tables) {
          "T:\n  R:\n    C:a\n    C:b\nP:x"},
         {"<table><tr><td colspan=2>a</td></tr></table>",
          "T:\n  R:\n    C:a\n    C[cm]:"},
+        // Attribute names in any case.
+        {"<TABLE><TR><TD COLSPAN=2>a</TD></TR></TABLE>",
+         "T:\n  R:\n    C:a\n    C[cm]:"},
         {"<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
          "T:\n  R:\n    C:a\n    C:b\n  R:\n    C[rm]:\n    C:c"},
         {"<table><tr><td colspan=2 rowspan=2>a</td></tr><tr></tr></table>",

@@ -914,6 +914,7 @@ TEST_F(RtfWriter, OldNumberingGroupsParagraphsOfOneList) {
     p = p->AppendNewPar(true);
     p->SetText(QStringLiteral("zwei"));
     p->ASet(WPAT_NumberStyle, decimal);
+    p->ASet(WPAT_NumberStart, 5);
     p = p->AppendNewPar(true);
     p->SetText(QStringLiteral("Punkt"));
     p->ASet(WPAT_NumberStyle, bullet);
@@ -927,7 +928,8 @@ TEST_F(RtfWriter, OldNumberingGroupsParagraphsOfOneList) {
     EXPECT_TRUE(rtf.contains("\\pard{{\\*\\pn\\pnlvlbody\\pndec\\pnindent360{\\pntxta .}}"
                              "{\\pntext\\fs22 1.\\tab}\\plain\\fs22 eins\\par"))
         << rtf.toStdString();
-    EXPECT_TRUE(rtf.contains("{\\pntext\\fs22 2.\\tab}zwei\\par"));
+    // The second paragraph restarts at 5.
+    EXPECT_TRUE(rtf.contains("{\\pntext\\fs22 5.\\tab}\\pnstart5 zwei\\par")) << rtf.toStdString();
     // The numbering changes: the group closes with the paragraph state.
     EXPECT_TRUE(rtf.contains("}\\pard{{\\*\\pn\\pnlvlbody\\pnlvlblt\\pnindent720{\\pntxtb -}}"))
         << rtf.toStdString();
