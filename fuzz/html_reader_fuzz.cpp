@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the HTML reader: no crash, no hang, bounded
 // memory. The first byte picks the mode: plain, BBCode, UTF-8, fragment or
-// span objects. The document is kept between inputs and cleared.
-// What was read is then written as HTML or XHTML (by the next bit of the
-// first byte) and read again: no crash, and the body's words are the same.
+// span objects, each flat or as the DIV tree (by the next choice of the
+// first byte). The document is kept between inputs and cleared.
+// What was read is then written as HTML or XHTML (by the choice after that)
+// and read again: no crash, and the body's words are the same.
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -105,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const auto lease = reused.Take();
     verbora::TWPRTFDataCollectionBase& doc = *lease;
+    verbora::TWPFormatOptionsEx2 tree = doc.FormatOptionsEx2();
+    if ((data[0] / 5) % 2)
+        tree.insert(verbora::wpUseDIVTree);
+    else
+        tree.erase(verbora::wpUseDIVTree);
+    doc.SetFormatOptionsEx2(tree);
     verbora::TWPHTMLReader reader(&doc);
     reader.SetOptions(Options(data[0]));
     QBuffer in;
@@ -120,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     static kesto::fuzz::ReusedDocument again;
-    const bool xhtml = (data[0] / 5) % 2 == 1;
+    const bool xhtml = (data[0] / 10) % 2 == 1;
     QByteArray html;
     {
         verbora::TWPHTMLWriter writer(&doc);

@@ -34,21 +34,44 @@ class TWPRTFProps;
 class TWPObject;
 
 // ---------------------------------------------------------------------------
-// Writer options from the engine: the two the paragraph walk reads. The
-// engine's full option set takes their place when the engine base lands.
+// Writer options from the engine. The RTF writer's come first, in the
+// order it lists them; the paragraph walk reads the last two.
 enum TStoreOption : int {
-    soWriteCellsAsParagraphs,
-    soDontWriteOpenTagsAutsideOfStartPar,
-    // Native and RTF writers: no page format, no document variables.
-    soNoPageFormatInRTF,
-    soNoRTFVariables,
+    // RTF writer: no "\listtext" number texts, no list table, old "\pn"
+    // numbering instead of the list table.
+    soDontSaveListText,
+    soDontSaveListStyle,
+    soSaveOldPNNumbering,
+    // No style sheet (paragraph styles are neither marked nor written).
+    soNoStyleTable,
     // Engine defaults and the selection save.
     soAllStylesInCollection,
+    // Headers and footers only in the standard words; none of them.
+    soNoVerboraHeaderFooterRTF,
+    soNoHeaderText,
+    soNoFooterText,
+    // "\wpparsel" / "\wpcellsel" at the selection's ends and cells.
+    soSelectionMarker,
+    // Border width and colour words also where the attribute is missing.
+    soWriteDefaultBorderProps,
+    soNoCharacterAttributes,
+    // No "{\rtf1" frame, no "\ansicpg", no font or colour table.
+    soNoRTFStartTags,
+    soUseUnicode,
+    soNoFontTable,
+    soNoColorTableInRTF,
+    // Native and RTF writers: no page format, no section format, no
+    // document variables.
+    soNoPageFormatInRTF,
+    soNoSectionFormatInRTF,
+    soNoRTFVariables,
     soWriteObjectsAsRTFBinary,
     soWriteFragmentCode,
     // RTF writer: pictures with a link are embedded rather than linked
     // (unless the caller names the linked file itself).
     soAlwaysEmbedFilesInRTF,
+    soWriteCellsAsParagraphs,
+    soDontWriteOpenTagsAutsideOfStartPar,
 };
 using TStoreOptions = kesto::platform::EnumSet<TStoreOption>;
 

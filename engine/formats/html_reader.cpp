@@ -263,6 +263,7 @@ void TWPHTMLReader::ResetState() {
     FTableDepth = 0;
     FOpen = std::make_unique<OpenElements>();
     FCSS = std::make_unique<TWPCSSParser>(TWPCSSParser::StyleClass::WP, this);
+    FStyleRules.clear();
     FBlockStyles.clear();
     FListStack.clear();
     FOpenOL = FOpenUL = 0;
@@ -285,6 +286,9 @@ void TWPHTMLReader::ResetState() {
     FCollectEnd.clear();
     FSkipTagsUntil.clear();
     FNoBracketUntil = -1;
+    FRun.clear();
+    FRunPar = nullptr;
+    FFastText = false;
     SetCodePage(HasOptCodePage() && OptCodePage() > 0 ? OptCodePage() : 1252);
 }
 
@@ -325,6 +329,8 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
     try {
         MainLoop();
     } catch (...) {
+        FRun.clear();
+        FFastText = false;
         FReadingError = true;
         RestoreStreamPosition();
         while (FCurrentTable)
@@ -338,6 +344,20 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
 
 void TWPHTMLReader::MainLoop() {
     for (int32_t c; (c = ReadChar()) >= 0;) {
+        if (FFastText && c < 128 && c != '<' && c != '&' && c != '[') {
+            // What TextChar and AppendPlain would do in this state.
+            if (c > 32) {
+                if (FHasSPC) {
+                    FRun.push_back(u' ');
+                    FHasSPC = false;
+                }
+                FRun.push_back(char16_t(c));
+            } else {
+                FHasSPC = true;
+            }
+            continue;
+        }
+        FFastText = false;
         bool decoded = false;
         if (FNowUTF8 && c > 127 && !FOptUnicode) {
             c = ReadUtf8(c);
@@ -520,6 +540,8 @@ void TWPHTMLReader::ReadTag() {
 }
 
 void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
+    FFastText = false;
+    FlushRun();
     TWPCustomHTMLTag& tag = *tagPtr;
     const TWPCustomHTMLTagTyp typ = tag.Typ();
     if (WaitForFragment()) {
@@ -624,6 +646,16 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
         FTableIsClosed = false;
     }
     FlushPendingSpace();
+    if ((decoded && c <= 0xFFFF) || (!decoded && c < 128)) {
+        if (RunTakes(char16_t(c))) {
+            AppendToRun(char16_t(c));
+            // Line ends in "pre" and with "-usecr" start paragraphs: those
+            // modes keep the full steps.
+            FFastText = !FPre && !(FOptuseCR && !FTempIgnoreOptuseCR) && !FNLIsNotSPC;
+            return;
+        }
+    }
+    FlushRun();
     if (decoded) {
         if (c > 0xFFFF)
             AppendCodePoint(c);
@@ -641,7 +673,37 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
     }
 }
 
+bool TWPHTMLReader::RunTakes(char16_t c) const {
+    // What the base's AppendChar would treat specially stays with it.
+    return FCurrentParagraph && c != 0 && !(c >= 0x80 && c <= 0x9F) && !FLastWasHyphen &&
+           cLastReadUnicode == 0 && FScippedChar == 0 && !FSkipWhiteSpace && !FLoadAsDeletedText;
+}
+
+void TWPHTMLReader::AppendToRun(char16_t c) {
+    if (!FRun.empty() && (FRunPar != FCurrentParagraph || FRunAttr != CurrentCharAttr()))
+        FlushRun();
+    if (FRun.empty()) {
+        FRunPar = FCurrentParagraph;
+        FRunAttr = CurrentCharAttr();
+    }
+    FRun.push_back(c);
+}
+
+void TWPHTMLReader::FlushRun() {
+    if (FRun.empty()) return;
+    TParagraph* par = FRunPar;
+    const int32_t n = int32_t(FRun.size());
+    // Room doubled, as the base does for single characters.
+    if (par->CharCount + n >= par->CharMax)
+        par->SetCapacity(std::max(15, (par->CharCount + n) * 2));
+    par->InsertQuickly(par->CharCount,
+                       QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()), n),
+                       FRunAttr);
+    FRun.clear();
+}
+
 void TWPHTMLReader::EndOfParse() {
+    FlushRun();
     RestoreStreamPosition();
     while (FCurrentTable)
         PopTableDef();
@@ -659,6 +721,7 @@ void TWPHTMLReader::EndOfParse() {
     FOpenLinks.clear();
     FOpenSpans.clear();
     FCSS.reset();
+    FStyleRules.clear();
     FBodyStyle.reset();
     FTableStyle.reset();
 }

@@ -8,6 +8,7 @@
 // never rejects input.
 #include "engine/document/text_reader.h"
 #include "engine/model/char_attr.h"
+#include "engine/model/paragraph.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QStringDecoder>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace verbora {
@@ -116,6 +118,13 @@ private:
     void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);
+    // Runs of plain characters of one attribute go into the paragraph at
+    // once rather than one by one: whatever looks at or changes the
+    // paragraph (a tag, a blank, a new paragraph, the end) puts the run in
+    // first.
+    bool RunTakes(char16_t c) const;
+    void AppendToRun(char16_t c);
+    void FlushRun();
     void EndOfParse();
 
     // ---- tags (html_tags.cpp)
@@ -123,6 +132,12 @@ private:
     void OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name);
     void CloseParagraphTag();
     void DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing);
+    // The DIV tree: a block element becomes a paragraph of its own whose
+    // children hold its content; its closing tag returns to it, so that
+    // what follows comes after it.
+    void OpenContainer(TWPCustomHTMLTag& tag, const QString& name, TWPParagraphType type,
+                       bool classStyle = true);
+    void CloseContainer(TWPCustomHTMLTag& tag);
     void FontTag(TWPCustomHTMLTag& tag, bool closing);
     void CharStyle(uint16_t on, uint16_t off);
     void CharStyleOff(uint16_t bits);
@@ -149,7 +164,9 @@ private:
     // character references resolved.
     QString Value(TWPCustomHTMLTag& tag, const char* name) const;
     QString DecodeBytes(const QByteArray& bytes) const;
-    std::unique_ptr<TWPCSSParserStyleWP> StyleOf(TWPCustomHTMLTag& tag) const;
+    // The rule of the tag's style text (shared with other tags of the same
+    // text, read as character attributes when `charStyle`), or none.
+    std::shared_ptr<TWPCSSParserStyleWP> StyleOf(TWPCustomHTMLTag& tag, bool charStyle = false) const;
     void Report(const char* msg);
 
     // ---- tables, lists, images, links (html_tables.cpp)
@@ -182,6 +199,7 @@ private:
     std::unique_ptr<TWPHTMLReaderTableDef> FCurrentTable;
     std::unique_ptr<OpenElements> FOpen;
     std::unique_ptr<TWPCSSParser> FCSS;
+    mutable QHash<QString, std::shared_ptr<TWPCSSParserStyleWP>> FStyleRules;
     std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
     std::vector<int32_t> FListStack;
     int32_t FOpenOL = 0, FOpenUL = 0;
@@ -228,6 +246,13 @@ private:
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;
     int32_t FPixelsPerInch = 96;
+    std::u16string FRun;
+    TParagraph* FRunPar = nullptr;
+    uint32_t FRunAttr = 0;
+    // The last character went into the run and nothing has changed since:
+    // plain ASCII text and blanks take the short way until a character
+    // that needs the full steps comes.
+    bool FFastText = false;
     int FTableDepth = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers the HTML reader's units share.
+#include "engine/document/markup_tag.h"
 #include "engine/model/paragraph.h"
 
 #include <QString>
@@ -18,6 +19,19 @@ inline bool IsCellPar(const TParagraph* p) {
            p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
 }
 
+// A paragraph of the DIV tree that holds the content of a block element.
+inline bool IsContainer(const TParagraph* p) {
+    return p && (p->ParagraphType() == wpIsHTML_DIV || p->ParagraphType() == wpIsHTML_UOL);
+}
+
+// How deep a paragraph lies in its block.
+inline int32_t LevelOf(const TParagraph* p) {
+    int32_t level = 0;
+    for (const TParagraph* q = p ? p->ParentPar() : nullptr; q; q = q->ParentPar())
+        ++level;
+    return level;
+}
+
 inline bool IsTableOrRow(const TParagraph* p) {
     return p && (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow);
 }
@@ -32,6 +46,31 @@ inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
         if (from->_AGetWPAT_GetValue(i, code, value) && code >= 1 && code <= 179)
             to->ASet(code, value);
     }
+}
+
+// A parameter of a tag by its lower-case name, found without building a
+// lower-case copy of the name for every question (the tag reader stores
+// the names lower-cased); -1 when the tag has none of that name.
+inline int ParamAt(const TWPCustomHTMLTag& tag, const char* lowerName) {
+    const int n = tag.ParamCount();
+    for (int i = 0; i < n; ++i)
+        if (tag.ParamName(i) == QLatin1String(lowerName)) return i;
+    return -1;
+}
+
+inline bool HasParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
+    return ParamAt(tag, lowerName) >= 0;
+}
+
+// The value as the tag's ParamString gives it: one pair of quotes off.
+inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
+    const int i = ParamAt(tag, lowerName);
+    if (i < 0 || i >= tag.Count()) return QString();
+    QString r = tag.Strings(i);
+    if (!r.isEmpty() && (r.front() == QLatin1Char('"') || r.front() == QLatin1Char('\'')))
+        r.remove(0, 1);
+    if (!r.isEmpty() && (r.back() == QLatin1Char('"') || r.back() == QLatin1Char('\''))) r.chop(1);
+    return r;
 }
 
 } // namespace verbora::html_reader

@@ -23,8 +23,12 @@
 
 namespace verbora {
 
+using html_reader::HasParamL;
 using html_reader::IsCellPar;
+using html_reader::ParamL;
+using html_reader::IsContainer;
 using html_reader::IsTableOrRow;
+using html_reader::LevelOf;
 
 namespace {
 
@@ -41,8 +45,9 @@ constexpr int kMaxTableNesting = 50;
 // Marks the opening tag of such a table.
 constexpr int32_t kIgnoredTable = -0x7ABE;
 
+// The first character decides most comparisons without a call.
 bool Is(const QString& a, const char* b) {
-    return a == QLatin1String(b);
+    return !a.isEmpty() && a.front().unicode() == uchar(b[0]) && a == QLatin1String(b);
 }
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
@@ -127,8 +132,7 @@ void TWPHTMLReader::StartTable() {
     if (cur && cur == FAutoCreatedParagraph && FUntouched && cur->IsEmpty() &&
         cur->ParagraphType() == wpIsSTDPar && !IsCellPar(cur)) {
         par = cur;
-    } else if (!cur || IsCellPar(cur) ||
-               (cur->ParagraphType() == wpIsHTML_DIV && FParLevel > 0)) {
+    } else if (!cur || IsCellPar(cur)) {
         par = NewHTMLChildParagraph();
     } else {
         par = NewHTMLParagraph();
@@ -346,7 +350,7 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     bool percent = false;
     if (row && SizeValue(Value(tag, "height"), v, percent) && !percent && v > 0)
         row->ASet(WPAT_BoxMinHeight, PixelsToTwips(int32_t(v)));
-    if (!tag.HasParam(QStringLiteral("width"))) {
+    if (!HasParamL(tag, "width")) {
         TParagraph* prevRow = row ? row->PrevPar() : nullptr;
         int32_t w = 0;
         if (prevRow && prevRow->ParagraphType() == wpIsTableRow)
@@ -366,7 +370,8 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
 void TWPHTMLReader::CloseCell(TWPCustomHTMLTag& tag) {
     (void)tag;
     TParagraph* cur = FCurrentParagraph;
-    if (cur && cur->IsEmpty() && FLastTag == QLatin1String("table") && cur->PrevPar() &&
+    if (cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() &&
+        FLastTag == QLatin1String("table") && cur->PrevPar() &&
         cur->PrevPar()->ParagraphType() == wpIsTable) {
         TParagraph* table = cur->PrevPar();
         ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);
@@ -416,12 +421,14 @@ void TWPHTMLReader::CloseTable(TWPCustomHTMLTag& tag) {
     }
     FCurrentParagraph = table;
     PopTableDef();
-    if (table && table->ParentPar()) {
+    if (table && table->ParentPar() && !IsContainer(table->ParentPar())) {
         NewHTMLParagraph();
         FAutoCreatedParagraph = FCurrentParagraph;
         FUntouched = true;
     } else {
-        FParLevel = 0;
+        // A table of the DIV tree lies in its block: the text after it
+        // stays there.
+        FParLevel = LevelOf(table);
         FTableIsClosed = true;
         FUntouched = false;
     }
@@ -434,6 +441,7 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
         if (ordered) FOpenOL = std::max(0, FOpenOL - 1);
         else FOpenUL = std::max(0, FOpenUL - 1);
         if (!FListStack.empty()) FListStack.pop_back();
+        if (FLoadDIVTree) CloseContainer(tag);
         return;
     }
     TWPRTFNumberStyleCollection* numbers = FRTFProps->NumberStyles();
@@ -444,7 +452,7 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
             nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(d.BulletChar)), QString(),
                                          d.BulletFont, 360, 0, false, 0, 0);
         } else {
-            const QString type = tag.ParamString(QStringLiteral("type"), QString());
+            const QString type = ParamL(tag, "type");
             TWPNumberStyle kind = wp_1;
             if (type == QLatin1String("A")) kind = wp_lg_a;
             else if (type == QLatin1String("a")) kind = wp_a;
@@ -461,6 +469,11 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
     if (ordered) ++FOpenOL;
     else ++FOpenUL;
     FListStack.push_back(ordered ? -nr : nr);
+    if (FLoadDIVTree) {
+        OpenContainer(tag, ordered ? QStringLiteral("ol") : QStringLiteral("ul"), wpIsHTML_UOL,
+                      false);
+        return;
+    }
     TParagraph* cur = FCurrentParagraph;
     if (cur && cur->CharCount > 0 && !IsTableOrRow(cur)) {
         IsCellPar(cur) ? NewHTMLChildParagraph() : NewHTMLParagraph();
@@ -522,7 +535,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     if (picture) picture->GetContentsWH(picW, picH, false);
     auto size = [&](const char* name, int32_t area, int32_t own, bool& set) {
         set = false;
-        if (!tag.HasParam(QLatin1String(name))) return picture ? own : kDefaultImageSize;
+        if (!HasParamL(tag, name)) return picture ? own : kDefaultImageSize;
         double v = 0;
         bool percent = false;
         const bool num = SizeValue(Value(tag, name), v, percent);
@@ -537,7 +550,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     bool wSet = false, hSet = false;
     int32_t w = size("width", textW, picW, wSet);
     int32_t ht = size("height", textH, picH, hSet);
-    const QString align = tag.ParamString(QStringLiteral("align"), QString()).toLower();
+    const QString align = ParamL(tag, "align").toLower();
     TWPTextObjModes mode = obj->Mode();
     if (Is(align, "right")) {
         mode.insert(wpobjRelativeToParagraph);
@@ -577,12 +590,12 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
         CloseOpenedObject(FOpenLinks);
         return;
     }
-    if (tag.Typ() == wpXMLClosedTag && !tag.HasParam(QStringLiteral("name"))) return;
+    if (tag.Typ() == wpXMLClosedTag && !HasParamL(tag, "name")) return;
     EnsureParagraph();
     FlushPendingSpace();
     FUntouched = false;
     TWPTextObj* obj = nullptr;
-    if (tag.HasParam(QStringLiteral("name")))
+    if (HasParamL(tag, "name"))
         obj = AppendTextObject(wpobjBookmark, Value(tag, "name"), false, true, Value(tag, "title"));
     else
         obj = AppendTextObject(wpobjHyperlink, Value(tag, "title"), false, true, Value(tag, "href"));
@@ -599,7 +612,7 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
     if (!obj) return;
     obj->NewTag();
     for (const char* extra : {"target", "rel", "type"})
-        if (tag.HasParam(QLatin1String(extra)))
+        if (HasParamL(tag, extra))
             obj->SetExtraProp(QLatin1String(extra), Value(tag, extra));
     StyleOpenedObject(obj, tag, "a");
 }
@@ -623,7 +636,7 @@ void TWPHTMLReader::StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag,
     const QString cls = Value(tag, "class");
     if (!cls.isEmpty())
         obj->SetStyleName(cls);
-    else if (tag.HasParam(QStringLiteral("id")))
+    else if (HasParamL(tag, "id"))
         obj->SetStyleName(QLatin1String(idPrefix) + QLatin1Char('#') + Value(tag, "id"));
 }
 
@@ -637,8 +650,8 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
         return;
     }
     if (tag.Typ() == wpXMLClosedTag) return;
-    const bool bare = !tag.HasParam(QStringLiteral("style")) && !tag.HasParam(QStringLiteral("class")) &&
-                      !tag.HasParam(QStringLiteral("id"));
+    const bool bare = !HasParamL(tag, "style") && !HasParamL(tag, "class") &&
+                      !HasParamL(tag, "id");
     if (FOptIgnoreEmptySpan && bare) {
         // Its closing tag must not close an outer span.
         FOpenSpans.push_back(nullptr);

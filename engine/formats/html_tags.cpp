@@ -27,7 +27,11 @@
 
 namespace verbora {
 
+using html_reader::HasParamL;
 using html_reader::IsCellPar;
+using html_reader::ParamL;
+using html_reader::IsContainer;
+using html_reader::LevelOf;
 using html_reader::IsParagraphLike;
 using html_reader::IsTableOrRow;
 using html_reader::MergeAttrs;
@@ -40,9 +44,13 @@ constexpr char kTitleVariable[] = "Title";
 constexpr char kScriptVariable[] = "Script_";
 constexpr char kPreFont[] = "Courier New";
 constexpr int kPreFontSize = 1000; // 10 pt
+// Parsed style texts kept for one read; a document with more distinct ones
+// starts the cache afresh.
+constexpr qsizetype kMaxStyleRules = 512;
 
+// The first character decides most comparisons without a call.
 bool Is(const QString& a, const char* b) {
-    return a == QLatin1String(b);
+    return !a.isEmpty() && a.front().unicode() == uchar(b[0]) && a == QLatin1String(b);
 }
 
 // The size of a font tag: "Npt" in points, else the HTML sizes 1 to 7.
@@ -72,7 +80,7 @@ QString TWPHTMLReader::DecodeBytes(const QByteArray& bytes) const {
 }
 
 QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
-    QString raw = tag.ParamString(QLatin1String(name), QString());
+    QString raw = ParamL(tag, name);
     if (raw.isEmpty()) return raw;
     // The tag reader decodes UTF-8 values itself; 8-bit values come as
     // their bytes and are decoded here in the input's code page.
@@ -102,13 +110,24 @@ QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
     return out;
 }
 
-std::unique_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& tag) const {
+std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& tag,
+                                                         bool charStyle) const {
     if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreStyleParameter)) return nullptr;
+    if (!HasParamL(tag, "style")) return nullptr;
     const QString style = Value(tag, "style");
     if (style.trimmed().isEmpty()) return nullptr;
-    auto rule = std::make_unique<TWPCSSParserStyleWP>(const_cast<TWPHTMLReader*>(this));
-    rule->SetAsString(style);
-    return rule;
+    // Documents repeat their style texts: each is parsed once.
+    std::shared_ptr<TWPCSSParserStyleWP>& cached = FStyleRules[style];
+    if (!cached) {
+        if (FStyleRules.size() > kMaxStyleRules) {
+            FStyleRules.clear();
+            return StyleOf(tag, charStyle);
+        }
+        cached = std::make_shared<TWPCSSParserStyleWP>(const_cast<TWPHTMLReader*>(this));
+        cached->SetAsString(style);
+    }
+    cached->IsCharStyle = charStyle;
+    return cached;
 }
 
 void TWPHTMLReader::Report(const char* msg) {
@@ -124,6 +143,11 @@ void TWPHTMLReader::AttrChanged() {
 // ---- paragraphs ---------------------------------------------------------------
 
 TParagraph* TWPHTMLReader::NewHTMLParagraph() {
+    FlushRun();
+    // Right after a block element of the DIV tree opened, its content
+    // starts below it.
+    if (FLoadDIVTree && FNeedAutoPar && IsContainer(FCurrentParagraph))
+        return NewHTMLChildParagraph();
     TParagraph* par = NewParagraph(100);
     if (par) {
         TParOneParStateSet s = par->State();
@@ -134,6 +158,7 @@ TParagraph* TWPHTMLReader::NewHTMLParagraph() {
 }
 
 TParagraph* TWPHTMLReader::NewHTMLChildParagraph() {
+    FlushRun();
     TParagraph* par = NewChildParagraph(100);
     if (par) {
         TParOneParStateSet s = par->State();
@@ -159,6 +184,13 @@ void TWPHTMLReader::FlushPendingSpace() {
     if (!FHasSPC) return;
     FHasSPC = false;
     if (!FCurrentParagraph) return;
+    // Visible text in the run: the paragraph is not empty.
+    if (!FRun.empty() && FRunPar == FCurrentParagraph && FRun.back() != u'\n' &&
+        RunTakes(u' ')) {
+        AppendToRun(u' ');
+        return;
+    }
+    FlushRun();
     TWPTextObjTypes kinds;
     for (TWPTextObjType t : {wpobjMergeField, wpobjHyperlink, wpobjBookmark, wpobjTextProtection,
                              wpobjSPANStyle, wpobjCode})
@@ -226,7 +258,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
     TParagraph* par = dynamic_cast<TParagraph*>(target);
     if (!(html & WPLoadHTMLOptionBit(loIgnoreStdHTMLParams))) {
         if (!skipAlign) {
-            const QString align = tag.ParamString(QStringLiteral("align"), QString()).toLower();
+            const QString align = ParamL(tag, "align").toLower();
             const bool table = par && par->ParagraphType() == wpIsTable;
             int a = -1;
             if (Is(align, "left")) a = 0;
@@ -238,7 +270,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
                 else target->ASet(WPAT_Alignment, a);
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
             }
-            const QString valign = tag.ParamString(QStringLiteral("valign"), QString()).toLower();
+            const QString valign = ParamL(tag, "valign").toLower();
             int v = -1;
             if (Is(valign, "top")) v = 0;
             else if (Is(valign, "middle")) v = 1;
@@ -248,7 +280,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
             }
         }
-        if (!(html & WPLoadHTMLOptionBit(loIgnoreShading)) && tag.HasParam(QStringLiteral("bgcolor"))) {
+        if (!(html & WPLoadHTMLOptionBit(loIgnoreShading)) && HasParamL(tag, "bgcolor")) {
             const TColor c = ColorStringToColor(QStringView(Value(tag, "bgcolor")), clNoColor);
             if (c != clNoColor) {
                 target->ASetColor(WPAT_BGColor, c);
@@ -276,15 +308,15 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
         if (!cls.isEmpty()) {
             e = styles->FindStyle(cls, upper);
             if (!e) e = styles->FindStyle(cls);
-        } else if (tag.HasParam(QStringLiteral("id"))) {
+        } else if (HasParamL(tag, "id")) {
             const QString id = Value(tag, "id");
             e = styles->FindStyle(upper + QLatin1Char('#') + id, id);
             if (!e) e = styles->FindStyle(id);
         }
         if (e) target->ASetBaseStyle(e->id());
     }
-    const QString nowrap = tag.ParamString(QStringLiteral("nowrap"), QString());
-    if (tag.HasParam(QStringLiteral("nowrap")) &&
+    const QString nowrap = ParamL(tag, "nowrap");
+    if (HasParamL(tag, "nowrap") &&
         (nowrap == QLatin1String("1") || WPCSSSameText(nowrap, QLatin1String("nowrap"))))
         target->ASet(WPAT_NoWrap, 1);
 }
@@ -350,7 +382,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             if (Is(name, "noframes")) {
                 FNoFramesOpen = true;
             } else {
-                if (!bodyOnly && tag.HasParam(QStringLiteral("basefont")))
+                if (!bodyOnly && HasParamL(tag, "basefont"))
                     if (auto* def = FRTFDataCollection->ANSITextAttr())
                         def->SetFontName(Value(tag, "basefont"));
                 FAttr->Clear();
@@ -413,6 +445,10 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         if (!closing && !empty) {
             if (!IsOutsideTableFrame() || (Is(name, "blockquote") && FInBlockQuote)) return;
             if (Is(name, "blockquote")) FInBlockQuote = true;
+            if (FLoadDIVTree) {
+                OpenContainer(tag, name, wpIsHTML_DIV);
+                return;
+            }
             tag.SetSavedPar(FCurrentParagraph);
             tag.SetSavedLevel(FParLevel);
             if (FCurrentParagraph && FCurrentParagraph->IsEmpty() && FUntouched) {
@@ -424,6 +460,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             ApplyClassStyle(FCurrentParagraph, name, Value(tag, "class"), 0, Value(tag, "id"));
         } else if (closing) {
             if (Is(name, "blockquote")) FInBlockQuote = false;
+            if (FLoadDIVTree) CloseContainer(tag);
             FNeedPar = true;
         }
     } else if (Is(name, "pre")) {
@@ -488,7 +525,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     } else if (Is(name, "img")) {
         if (!closing) ReadImageTag(tag);
     } else if (Is(name, "input")) {
-        if (!closing && WPCSSSameText(tag.ParamString(QStringLiteral("type"), QString()),
+        if (!closing && WPCSSSameText(ParamL(tag, "type"),
                                       QLatin1String("image")))
             ReadImageTag(tag);
     } else if (Is(name, "br")) {
@@ -588,7 +625,11 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
 void TWPHTMLReader::CloseParagraphTag() {
     TParagraph* cur = FCurrentParagraph;
     if (cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow)) return;
-    if (!FLoadDIVTree && !FUntouched) {
+    if (FLoadDIVTree) {
+        // The tree keeps the paragraph as it is; the text after it goes
+        // into a paragraph of its own.
+        if (!FUntouched) FNeedPar = true;
+    } else if (!FUntouched) {
         if (cur && cur->prop.contains(paprIsTable) && cur->ParagraphType() == wpIsSTDPar &&
             cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow)
             FAutoCreatedParagraph = NewHTMLChildParagraph();
@@ -601,8 +642,59 @@ void TWPHTMLReader::CloseParagraphTag() {
     FNLIsNotSPC = true;
 }
 
+void TWPHTMLReader::OpenContainer(TWPCustomHTMLTag& tag, const QString& name,
+                                  TWPParagraphType type, bool classStyle) {
+    TParagraph* cur = FCurrentParagraph;
+    TParagraph* par = nullptr;
+    if (cur && FUntouched && cur == FAutoCreatedParagraph && cur->IsEmpty() &&
+        cur->ParagraphType() == wpIsSTDPar && !IsCellPar(cur) && !cur->ChildPar()) {
+        // The untouched paragraph becomes the block itself.
+        par = cur;
+    } else if (!cur || IsCellPar(cur)) {
+        par = NewHTMLChildParagraph();
+    } else {
+        par = NewHTMLParagraph();
+    }
+    if (!par) return;
+    par->SetParagraphType(type);
+    par->SetAClass(name);
+    if (classStyle) ApplyClassStyle(par, name, Value(tag, "class"), 0, Value(tag, "id"));
+    ApplyParagraphParams(tag, par, false);
+    tag.SetSavedPar(par);
+    tag.SetSavedLevel(LevelOf(par));
+    FAutoCreatedParagraph = nullptr;
+    FUntouched = false;
+    FNeedPar = false;
+    FNeedAutoPar = true;
+    FHasSPC = false;
+    FNLIsNotSPC = true;
+}
+
+void TWPHTMLReader::CloseContainer(TWPCustomHTMLTag& tag) {
+    TParagraph* block = tag.SavedPar();
+    if (!block || !IsContainer(block)) return;
+    FlushPendingSpace();
+    FCurrentParagraph = block;
+    FParLevel = tag.SavedLevel();
+    FNeedAutoPar = false;
+    FNeedPar = true;
+    FUntouched = false;
+    FHasSPC = false;
+    FNLIsNotSPC = true;
+}
+
 void TWPHTMLReader::DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing) {
     if (tag.Typ() == wpXMLClosedTag && !closing) return;
+    if (FLoadDIVTree) {
+        if (closing) {
+            CloseContainer(tag);
+        } else if (IsOutsideTableFrame()) {
+            OpenContainer(tag, name, wpIsHTML_DIV);
+            TParagraph* block = tag.SavedPar();
+            if (block && Is(name, "center")) block->ASet(WPAT_Alignment, 1);
+        }
+        return;
+    }
     if (!closing) {
         if (!IsOutsideTableFrame()) return;
         auto block = std::make_unique<TWPTextStyle>(FRTFProps);
@@ -658,20 +750,17 @@ void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
     if (!cls.isEmpty() && FRTFProps->ParStyles())
         if (TWPTextStyle* s = FRTFProps->ParStyles()->FindTextStyle(cls))
             s->AGetCharProps(r, false, true);
-    if (auto rule = StyleOf(tag)) {
-        rule->IsCharStyle = true;
-        rule->ApplyToAttr(FRTFProps, r);
-    }
+    if (auto rule = StyleOf(tag, true)) rule->ApplyToAttr(FRTFProps, r);
     FAttr->SetCA(r);
-    if (tag.HasParam(QStringLiteral("size"))) {
+    if (HasParamL(tag, "size")) {
         const int32_t size = FontTagSize(Value(tag, "size"));
         if (size > 0) FAttr->SetIntValue(WPAT_CharFontSize, size);
     }
-    if (tag.HasParam(QStringLiteral("color"))) {
+    if (HasParamL(tag, "color")) {
         const TColor c = ColorStringToColor(QStringView(Value(tag, "color")), clNoColor);
         if (c != clNoColor) FAttr->SetColor(c);
     }
-    if (tag.HasParam(QStringLiteral("bgcolor"))) {
+    if (HasParamL(tag, "bgcolor")) {
         const TColor c = ColorStringToColor(QStringView(Value(tag, "bgcolor")), clNoColor);
         if (c != clNoColor) FAttr->SetBGColor(c);
     }
@@ -690,16 +779,16 @@ void TWPHTMLReader::MetaTag(TWPCustomHTMLTag& tag) {
         const int32_t cp = WPHTMLCharsetToCodePage(v);
         if (cp > 0) SetCodePage(cp);
     };
-    if (tag.HasParam(QStringLiteral("content"))) {
-        const QString content = tag.ParamString(QStringLiteral("content"), QString()).toLower();
+    if (HasParamL(tag, "content")) {
+        const QString content = ParamL(tag, "content").toLower();
         const qsizetype at = content.indexOf(QLatin1String("charset"));
         if (at < 0) return;
         qsizetype i = at + 7;
         while (i < content.size() && (content[i] == QLatin1Char(' ') || content[i] == QLatin1Char('=')))
             ++i;
         choose(content.mid(i));
-    } else if (tag.HasParam(QStringLiteral("charset"))) {
-        const QString cs = tag.ParamString(QStringLiteral("charset"), QString()).toLower();
+    } else if (HasParamL(tag, "charset")) {
+        const QString cs = ParamL(tag, "charset").toLower();
         if (cs == QLatin1String("utf8") || cs == QLatin1String("utf-8")) FNowUTF8 = true;
     }
 }
@@ -727,7 +816,7 @@ void TWPHTMLReader::HrTag(TWPCustomHTMLTag& tag) {
     bool percent = false;
     if (SizeValue(Value(tag, "width"), v, percent) && v > 0)
         obj->SetWidth(percent ? int32_t(std::min(v, 100.0) * textWidth / 100) : PixelsToTwips(int32_t(v)));
-    if (tag.HasParam(QStringLiteral("size")))
+    if (HasParamL(tag, "size"))
         obj->SetHeight(std::clamp(tag.ParamValue(QStringLiteral("size"), 0), 0, 10000) * 20);
     else if (SizeValue(Value(tag, "height"), v, percent) && v > 0 && !percent)
         obj->SetHeight(PixelsToTwips(int32_t(v)));
@@ -906,7 +995,7 @@ void TWPHTMLReader::ApplyBodyStyle() {
 }
 
 void TWPHTMLReader::ReadLinkTag(TWPCustomHTMLTag& tag) {
-    if (!WPCSSSameText(tag.ParamString(QStringLiteral("rel"), QString()), QLatin1String("stylesheet")))
+    if (!WPCSSSameText(ParamL(tag, "rel"), QLatin1String("stylesheet")))
         return;
     if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreLinkedCSSStyleSheet)) return;
     const QByteArray bytes =

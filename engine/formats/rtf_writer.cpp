@@ -189,6 +189,7 @@ void TWPRTFWriter::PrepareWriting() {
     FStyleNumbers.clear();
     FUseLSListSyntax = false;
     FCloseNumberBracket = false;
+    FOpenPNStyle = 0;
     FCharValid = false;
     FCurrParHas.fill(false);
     FLastParStyle = 0;
@@ -214,6 +215,7 @@ void TWPRTFWriter::PrepareWriting() {
 
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const bool allStyles = FStoreOptions.contains(soAllStylesInCollection);
+    const bool styleTable = !FStoreOptions.contains(soNoStyleTable);
     for (int i = 0; styles && i < styles->Count(); ++i)
         if (TWPRTFStyleElement* e = styles->Items(i))
             FStyleMarks[e] = allStyles && !e->Name().isEmpty() ? 1 : 0;
@@ -225,12 +227,12 @@ void TWPRTFWriter::PrepareWriting() {
             bool skip = false;
             if (TWPRTFStyleElement* e = nums->FindParNumberStyle(p, level, skip))
                 MarkNumberStyle(e->id());
-            if (p->Style() > 0 && styles)
+            if (p->Style() > 0 && styles && styleTable)
                 if (TWPRTFStyleElement* e = styles->GetStyle(p->Style())) FStyleMarks[e] = std::max(FStyleMarks[e], 1);
         }
     }
     // Styles that runs use as character style sheets are written too.
-    if (styles && !FOptNoCharStyles) {
+    if (styles && !FOptNoCharStyles && styleTable) {
         TWPAttrCache* cache = FRTFProps->Attributes();
         for (int32_t i = 1; i < cache->CacheCount(); ++i) {
             TWPCharAttr rec;
@@ -239,7 +241,7 @@ void TWPRTFWriter::PrepareWriting() {
                 FStyleMarks[e] = std::max(FStyleMarks[e], 1);
         }
     }
-    if (!OptNoStyles() && styles) {
+    if (!OptNoStyles() && styles && styleTable) {
         for (int i = 0; i < styles->Count(); ++i) {
             TWPRTFStyleElement* e = styles->Items(i);
             if (e && FStyleMarks[e] == 1) MarkStyle(e, 0);
@@ -323,6 +325,8 @@ void TWPRTFWriter::BuildColorTable() {
         if (rec.HasCode(WPAT_UnderlineColor)) NoteColor(rec.Value(WPAT_UnderlineColor) - 1);
     }
     FRTFDataCollection->ForEachParagraph([this](TParagraph* p) { NoteStyleColors(p); });
+    // Borders without a colour of their own are written black.
+    if (FStoreOptions.contains(soWriteDefaultBorderProps)) NoteColor(FRTFProps->BlackColorIndex);
     for (TWPRTFStyleCollection* col :
          {static_cast<TWPRTFStyleCollection*>(FRTFProps->ParStyles()),
           static_cast<TWPRTFStyleCollection*>(FRTFProps->NumberStyles())})
@@ -359,15 +363,16 @@ bool TWPRTFWriter::WriteHeader() {
     TTextHeader* header = FRTFDataCollection->Header();
 
     bool ok = true;
-    const bool startTags = !OptNoStartTags();
+    const bool startTags = !OptNoStartTags() && !FStoreOptions.contains(soNoRTFStartTags);
     if (startTags) {
         ok = Raw("{\\rtf1\\ansi\\deff0");
-        if (!FOptUnicode) ok = ok && Word("\\uc1\\ansicpg", FCodePage);
+        if (!FOptUnicode && !FStoreOptions.contains(soUseUnicode)) ok = ok && Word("\\uc1\\ansicpg", FCodePage);
         ok = ok && Word("\\deftab", header ? header->DefaultTabstop() : 0);
     }
-    ok = ok && WriteFontTable() && WriteColorTable();
+    if (!FStoreOptions.contains(soNoFontTable)) ok = ok && WriteFontTable();
+    if (!FStoreOptions.contains(soNoColorTableInRTF)) ok = ok && WriteColorTable();
     if (!OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF)) ok = ok && WritePageFormat();
-    if (!OptOnlyBody()) {
+    if (!OptOnlyBody() && !FStoreOptions.contains(soNoHeaderText)) {
         DecideHeaderFooter();
         ok = ok && Word("\\endnhere\\sectdefaultcl");
         if (SpecialPG && !FOptNoVerboraProps) ok = ok && Word("\\wpspecialhf");
@@ -376,8 +381,10 @@ bool TWPRTFWriter::WriteHeader() {
     }
     ok = ok && Raw("{\\*\\generator ") && Raw(WPRTFGenerator) && Raw(";}");
     if (!OptNoVariables() && !FStoreOptions.contains(soNoRTFVariables)) ok = ok && WriteInfo();
-    if (!OptNoNumStyles() && !FOptNoNumberProps) ok = ok && WriteListTable();
-    if (!OptNoStyles()) ok = ok && WriteStyleSheet();
+    if (!OptNoNumStyles() && !FOptNoNumberProps && !FStoreOptions.contains(soDontSaveListStyle) &&
+        !FStoreOptions.contains(soSaveOldPNNumbering))
+        ok = ok && WriteListTable();
+    if (!OptNoStyles() && !FStoreOptions.contains(soNoStyleTable)) ok = ok && WriteStyleSheet();
     ok = ok && Raw("{");
     FNeedPard = true;
     return ok && !FError;
@@ -617,7 +624,7 @@ bool TWPRTFWriter::WriteStyleSheet() {
 void TWPRTFWriter::DecideHeaderFooter() {
     SpecialPG = TitlePG = FacingPG = false;
     odd_pages_def = even_pages_def = false;
-    FStandardHeadFoot = FOptOnlyStandardHeadFoot;
+    FStandardHeadFoot = FOptOnlyStandardHeadFoot || FStoreOptions.contains(soNoVerboraHeaderFooterRTF);
     bool oddEven = false;
     for (int i = 0; i < FRTFDataCollection->Count(); ++i) {
         TWPRTFDataBlock* b = FRTFDataCollection->Items(i);
@@ -648,6 +655,7 @@ bool TWPRTFWriter::StartElement(TWPRTFDataBlock* Block) {
     const TWPPagePropertyKind kind = Block->Kind();
     if (kind != wpIsHeader && kind != wpIsFooter) return false;
     if (OptOnlyBody()) return false;
+    if (FStoreOptions.contains(kind == wpIsHeader ? soNoHeaderText : soNoFooterText)) return false;
     if (Block->UsedForSectionID() != FWritingSection && Block->UsedForSectionID() != 0) return false;
     if (Block->UsedForSectionID() == 0 && FWritingSection != 0 && !FWrittenBody) {
         // The document's own headers belong before the first section.
@@ -714,6 +722,9 @@ bool TWPRTFWriter::EndElement(TWPRTFDataBlock* Block) {
 bool TWPRTFWriter::CloseNumberGroup() {
     if (!FCloseNumberBracket) return true;
     FCloseNumberBracket = false;
+    FOpenPNStyle = 0;
+    // What the group set is undone with it.
+    FCharValid = false;
     return Raw("}");
 }
 
@@ -790,7 +801,7 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak) {
 
 bool TWPRTFWriter::WriteFooter() {
     bool ok = CloseField() && CloseNumberGroup() && Raw("}");
-    if (!OptNoStartTags()) ok = ok && Raw("}");
+    if (!OptNoStartTags() && !FStoreOptions.contains(soNoRTFStartTags)) ok = ok && Raw("}");
     FontList.Clear();
     FontCharAttrMap.clear();
     return ok;

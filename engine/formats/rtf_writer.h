@@ -125,6 +125,11 @@ private:
     bool WriteSectionBreak(TParagraph* par, bool pageBreak);
     bool WriteSectionHeaderFooter(int32_t sectionId);
     bool CloseNumberGroup();
+    // Section breaks and their page words are written.
+    bool SectionsOn() const {
+        return !OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF) &&
+               !FStoreOptions.contains(soNoSectionFormatInRTF);
+    }
 
     // ---- paragraphs and characters (rtf_writer_text.cpp) ---------------
     enum class ParMode { Differential, Full, StyleEntry };
@@ -134,6 +139,11 @@ private:
     bool WriteBorderWords(TWPTextStyle* par, int side);
     bool WriteTabs(TWPTextStyle* par);
     bool WriteNumbering(TParagraph* par, bool inCell);
+    // The old "\pn" form of a paragraph's numbering (soSaveOldPNNumbering).
+    bool WriteOldNumbering(TParagraph* par, TWPRTFStyleElement* e, bool skip);
+    bool WriteNumberText(TParagraph* par, TWPRTFStyleElement* e, const char* word);
+    bool WriteSelectionMarks(TParagraph* par);
+    int32_t OldNumberingId(TParagraph* par) const;
     bool WriteCharState(const CharState& want, bool force);
     CharState StateOf(uint32_t index, TWPTextStyle* parStyle, bool withSpans = false);
     CharState PlainState() const;
@@ -176,6 +186,8 @@ private:
     std::unordered_map<int32_t, int32_t> FStyleNumbers; // style id -> number in file
     bool FUseLSListSyntax = false;
     bool FCloseNumberBracket = false;
+    // The numbering style the open "{\*\pn" group stands for.
+    int32_t FOpenPNStyle = 0;
 
     CharState FCurrChar;
     bool FCharValid = false;

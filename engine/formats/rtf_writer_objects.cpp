@@ -60,7 +60,7 @@ bool TWPRTFWriter::WriteTable(TParagraph* tablepar, TWPTextStyle* Style, bool st
     if (start) {
         ok = CloseField() && CloseNumberGroup();
         TParagraph* firstRow = tablepar->ChildPar();
-        const bool sectionsOn = !OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF);
+        const bool sectionsOn = SectionsOn();
         const bool newSection = sectionsOn && depth == 1 && firstRow &&
                                 firstRow->prop.contains(paprNewSection) &&
                                 firstRow->SectionID != FWritingSection;
@@ -260,7 +260,7 @@ bool TWPRTFWriter::WriteRow(TParagraph* rowpar, TWPTextStyle* Style, bool start,
         FWritingTable = depth;
         if (!nested) {
             if (!rowpar->PrevPar()) ok = CloseNumberGroup();
-            const bool sectionsOn = !OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF);
+            const bool sectionsOn = SectionsOn();
             if (rowpar->PrevPar() && sectionsOn && rowpar->prop.contains(paprNewSection) &&
                 rowpar->SectionID != FWritingSection)
                 ok = ok && WriteSectionBreak(rowpar, rowpar->prop.contains(paprNewPage) &&

@@ -4,6 +4,7 @@
 // page rules, and the translation of names and texts.
 #include "engine/formats/rtf_writer.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/report_band_par.h"
@@ -28,6 +29,23 @@ constexpr uint32_t kNoCharAttr = 0xFFFFFFFFu;
 constexpr uint16_t kDoubleStrikeBit = 0x0800;
 constexpr uint16_t kButtonBit = 0x1000;
 constexpr uint16_t kUserBit = 0x4000;
+// A border without a width of its own is painted one pixel wide.
+constexpr int32_t kDefaultBorderWidth = 15;
+// The effect bits of CharEffect that standard RTF has words for: shadow,
+// emboss, engrave (imprint), outline, and the animation in bits 11 to 13.
+constexpr int32_t kEffectCustomMask = 63;
+struct EffectWord {
+    int32_t bit;
+    const char* on;
+    const char* off;
+};
+const EffectWord kEffectWords[] = {{64, "\\shad1", "\\shad0"},
+                                   {128, "\\embo1", "\\embo0"},
+                                   {256, "\\impr1", "\\impr0"},
+                                   {512, "\\outl", "\\outl0"}};
+int32_t AnimationOf(int32_t effect) {
+    return (effect >> 11) & 7;
+}
 
 // A UTF-16 code unit as RTF's signed 16-bit number.
 int32_t SignedUnit(uint32_t unit) {
@@ -136,12 +154,13 @@ TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, TWPTextStyle* parS
 }
 
 bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
+    if (FStoreOptions.contains(soNoCharacterAttributes)) return true;
     bool ok = true;
     CharState cur = FCurrChar;
     // Values that have no "off" word of their own are undone by \plain.
     const bool lost = (cur.Color >= 0 && want.Color < 0) || (cur.BGColor >= 0 && want.BGColor < 0) ||
                       (cur.UlColor >= 0 && want.UlColor < 0) || (cur.Width && !want.Width) ||
-                      (cur.Effect && !want.Effect) || (cur.Highlight && !want.Highlight) ||
+                      ((cur.Effect & kEffectCustomMask) && !(want.Effect & kEffectCustomMask)) || (cur.Highlight && !want.Highlight) ||
                       (cur.Lang && !want.Lang) || (cur.CharStyle && !want.CharStyle);
     if (force || FNeedPlain || !FCharValid || lost) {
         ok = Word("\\plain");
@@ -172,8 +191,14 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
             ok = ok && Word("\\expnd", (32768 - want.Spacing) / 55) &&
                  Word("\\expndtw", 32768 - want.Spacing);
     }
-    if (want.Effect != cur.Effect && want.Effect && !FOptNoVerboraProps)
-        ok = ok && Word("\\wpcustcs", want.Effect & 63);
+    if ((want.Effect & kEffectCustomMask) != (cur.Effect & kEffectCustomMask) &&
+        (want.Effect & kEffectCustomMask) && !FOptNoVerboraProps)
+        ok = ok && Word("\\wpcustcs", want.Effect & kEffectCustomMask);
+    for (const EffectWord& w : kEffectWords)
+        if ((want.Effect & w.bit) != (cur.Effect & w.bit))
+            ok = ok && Word((want.Effect & w.bit) ? w.on : w.off);
+    if (AnimationOf(want.Effect) != AnimationOf(cur.Effect))
+        ok = ok && Word("\\animtext", AnimationOf(want.Effect));
     for (const StyleWord& w : kStyleWords) {
         const bool on = (want.Styles & w.bit) != 0;
         if (on != ((cur.Styles & w.bit) != 0)) ok = ok && Word(on ? w.on : w.off);
@@ -243,11 +268,15 @@ bool TWPRTFWriter::WriteBorderWords(TWPTextStyle* par, int side) {
     const int n = int(sizeof(kBorderTypes) / sizeof(kBorderTypes[0]));
     bool ok = Word(type >= 0 && type < n ? kBorderTypes[type] : "\\brdrs");
     int32_t v = 0;
-    const bool defaults = false;
-    if (par->AGet(WPBrdLineWidthCodes[side], v) || par->AGet(WPAT_BorderWidth, v) || defaults)
+    const bool defaults = FStoreOptions.contains(soWriteDefaultBorderProps);
+    if (par->AGet(WPBrdLineWidthCodes[side], v) || par->AGet(WPAT_BorderWidth, v))
         ok = ok && Word("\\brdrw", v);
+    else if (defaults)
+        ok = ok && Word("\\brdrw", kDefaultBorderWidth);
     if (par->AGet(WPBrdLineColorCodes[side], v) || par->AGet(WPAT_BorderColor, v))
         ok = ok && Word("\\brdrcf", ColorIndex(v));
+    else if (defaults)
+        ok = ok && Word("\\brdrcf", ColorIndex(FRTFProps->BlackColorIndex));
     static const uint8_t padding[] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight,
                                       WPAT_PaddingBottom};
     if (side < 4) {
@@ -386,11 +415,13 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
 }
 
 bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
-    if (!FUseLSListSyntax || !FRTFProps->NumberStyles()) return true;
+    if (!FRTFProps->NumberStyles() || OptNoNumStyles() || FOptNoNumberProps) return true;
     int32_t level = 0;
     bool skip = false;
     TWPRTFStyleElement* e = FRTFProps->NumberStyles()->FindParNumberStyle(par, level, skip);
-    if (!e) return true;
+    if (FStoreOptions.contains(soSaveOldPNNumbering))
+        return inCell || !e ? true : WriteOldNumbering(par, e, skip);
+    if (!FUseLSListSyntax || !e) return true;
     const bool outline = e->Group() > 0;
     int32_t id = 0;
     if (outline) {
@@ -404,12 +435,19 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
     bool ok = Word("\\ls", id);
     if (!inCell) ok = ok && Word("\\ilvl", outline ? std::max(e->LevelInGroup() - 1, 0) : 0);
     if (skip) return ok && Word("\\pnlvlcont");
-    if (inCell || FOptNoNumberProps) return ok;
+    if (inCell) return ok;
+    return ok && WriteNumberText(par, e, "\\listtext");
+}
+
+// The number as the paragraph shows it, in a group that readers which do
+// not number paragraphs themselves print before the text.
+bool TWPRTFWriter::WriteNumberText(TParagraph* par, TWPRTFStyleElement* e, const char* word) {
+    if (FStoreOptions.contains(soDontSaveListText)) return true;
     TWPTextStyle* ns = nullptr;
     const QString text = par->GetNumberText(ns);
-    if (text.isEmpty()) return ok;
+    if (text.isEmpty()) return true;
     auto* num = dynamic_cast<TWPRTFNumberingStyle*>(e);
-    ok = ok && Raw("{") && Word("\\listtext");
+    bool ok = Raw("{") && Word(word);
     if (num && !num->Font().isEmpty()) {
         const int32_t entry = FontEntryOfName(num->Font());
         if (entry >= 0) ok = ok && Word("\\f", entry);
@@ -424,6 +462,96 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
            Word("\\tab") && Raw("}");
 }
 
+namespace {
+
+// The "\pn" word of a numbering kind; bullet-like kinds are bullets.
+const char* OldNumberingWord(TWPNumberStyle s) {
+    switch (s) {
+    case wp_1:
+    case wp_01:
+        return "\\pndec";
+    case wp_lg_i:
+        return "\\pnucrm";
+    case wp_i:
+        return "\\pnlcrm";
+    case wp_lg_a:
+        return "\\pnucltr";
+    case wp_a:
+        return "\\pnlcltr";
+    case wp_1st:
+        return "\\pnord";
+    case wp_One:
+        return "\\pncard";
+    case wp_First:
+        return "\\pnordt";
+    default:
+        return "\\pnlvlblt";
+    }
+}
+
+} // namespace
+
+// Paragraphs of one numbering share one "{\*\pn" definition: the group
+// around them opens before the first and stays open until the numbering
+// changes (the paragraph start closes it together with its "\pard").
+bool TWPRTFWriter::WriteOldNumbering(TParagraph* par, TWPRTFStyleElement* e, bool skip) {
+    bool ok = true;
+    if (!FCloseNumberBracket || FOpenPNStyle != e->id()) {
+        ok = CloseNumberGroup();
+        auto* num = dynamic_cast<TWPRTFNumberingStyle*>(e);
+        TWPTextStyle* ts = e->TextStyle();
+        ok = ok && Raw("{") && Word("{\\*\\pn\\pnlvlbody");
+        FCloseNumberBracket = true;
+        FOpenPNStyle = e->id();
+        if (num) {
+            ok = ok && Word(OldNumberingWord(num->Style()));
+            if (!num->Font().isEmpty()) {
+                const int32_t entry = FontEntryOfName(num->Font());
+                if (entry >= 0) ok = ok && Word("\\pnf", entry);
+            }
+            if (num->Size() > 0) ok = ok && Word("\\pnfs", num->Size() * 2);
+            if (num->Indent() > 0) ok = ok && Word("\\pnindent", num->Indent());
+            int32_t v = 0;
+            if (ts->AGet(WPAT_Number_STARTAT, v) && v > 0) ok = ok && Word("\\pnstart", v);
+            if (num->UsePrev()) ok = ok && Word("\\pnprev");
+            const QString before = num->TextB(), after = num->TextA();
+            if (!before.isEmpty()) ok = ok && Group("{\\pntxtb ", before, "}");
+            if (!after.isEmpty()) ok = ok && Group("{\\pntxta ", after, "}");
+        }
+        ok = ok && Raw("}");
+    }
+    if (skip) return ok && Word("\\pnlvlcont");
+    return ok && WriteNumberText(par, e, "\\pntext");
+}
+
+// The numbering style whose old-style group a paragraph belongs to (0 for
+// none).
+int32_t TWPRTFWriter::OldNumberingId(TParagraph* par) const {
+    if (!FStoreOptions.contains(soSaveOldPNNumbering) || !FRTFProps->NumberStyles()) return 0;
+    int32_t level = 0;
+    bool skip = false;
+    TWPRTFStyleElement* e = FRTFProps->NumberStyles()->FindParNumberStyle(par, level, skip);
+    return e ? e->id() : 0;
+}
+
+// Where the selection starts and ends, and which cells are selected, for a
+// reader that restores the selection (not on the clipboard).
+bool TWPRTFWriter::WriteSelectionMarks(TParagraph* par) {
+    if (!FStoreOptions.contains(soSelectionMarker) || Switches.FClipboardOperation ||
+        FOptNoVerboraProps)
+        return true;
+    bool ok = true;
+    if (par->prop.contains(paprCellIsSelected)) ok = Word("\\wpcellsel");
+    TWPRTFDataCursor* cursor = FRTFDataCollection->Cursor();
+    if (!cursor || !cursor->IsSelected(true)) return ok;
+    int32_t spos = 0, epos = 0;
+    const TParagraph* s = cursor->GetBlockStart(spos);
+    const TParagraph* e = cursor->GetBlockEnd(epos);
+    if (par == s) ok = ok && Word("\\wpparsel", spos);
+    if (par == e) ok = ok && Word("\\wpparsel", epos);
+    return ok;
+}
+
 // ---- paragraphs ---------------------------------------------------------------------------
 
 bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType ParagraphType,
@@ -432,7 +560,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     last_charattr_index = kNoCharAttr;
     if (!par || ParagraphType == wpIsTableTemplateList) return false;
     bool ok = true;
-    const bool sectionsOn = !OptNoPageInfo() && !FStoreOptions.contains(soNoPageFormatInRTF);
+    const bool sectionsOn = SectionsOn();
     const bool isCellPar = par == FCellStarted;
     FCellStarted = nullptr;
     if (!isCellPar) {
@@ -461,8 +589,11 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     const int32_t borders = par->AGetDef(WPAT_BorderFlags, 0);
     FRunBase = styleNr > 0 && styles ? par->ABaseStyle() : nullptr;
     if (!isCellPar) {
+        // Closing an old-style numbering group ends the paragraph state
+        // inside it: what follows starts afresh.
+        const bool pnChange = FCloseNumberBracket && OldNumberingId(par) != FOpenPNStyle;
         const bool needPard = FNeedPard || styleNr != FLastParStyle || par->CharCount == 0 ||
-                              borders != FLastBorderFlags;
+                              borders != FLastBorderFlags || pnChange;
         if (needPard) {
             ok = ok && CloseNumberGroup() && Word("\\pard");
             if (FWritingTable > 0) ok = ok && Word("\\intbl");
@@ -502,6 +633,10 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
             ok = ok && Word("\\s0");
         }
         ok = ok && WriteNumbering(par, false);
+        // A paragraph that restarts its numbering.
+        int32_t start = 0;
+        if (!OptNoNumStyles() && par->AGet(WPAT_NumberStart, start) && start > 0)
+            ok = ok && Word("\\pnstart", start);
         ok = ok && WriteParAttrs(par, styleNr > 0 ? ParMode::Full : ParMode::Differential, false) &&
              WriteShading(par, false, styleNr > 0 ? ParMode::Full : ParMode::Differential);
         int32_t outline = 0;
@@ -512,11 +647,15 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
             ok = ok && Word("\\toc", 0);
             FLastOutlineNr = 0;
         }
+        int32_t maxLength = 0;
+        if (!FOptNoVerboraProps && par->AGet(WPAT_paresK, maxLength) && maxLength)
+            ok = ok && Word("\\wpmaxpar", maxLength);
+        ok = ok && WriteSelectionMarks(par);
         FLastParStyle = styleNr;
         FLastParHadStyle = styleNr > 0;
         FLastBorderFlags = borders;
     } else {
-        ok = ok && WriteNumbering(par, true);
+        ok = ok && WriteNumbering(par, true) && WriteSelectionMarks(par);
     }
     if (!OptNoParNames() && !par->Name().isEmpty() && !FOptNoVerboraProps)
         ok = ok && Group("{\\*\\wpparname{", par->Name(), "}}");

@@ -36,7 +36,14 @@ struct Html {
     QStringList problems;
     std::vector<TParagraph*> pars;
 
-    explicit Html(const QByteArray& html, const QString& format = QStringLiteral("HTML")) {
+    enum class Tree { Flat, Div };
+    explicit Html(const QByteArray& html, const QString& format = QStringLiteral("HTML"),
+                  Tree tree = Tree::Flat) {
+        if (tree == Tree::Div) {
+            TWPFormatOptionsEx2 o = d.doc.FormatOptionsEx2();
+            o.insert(wpUseDIVTree);
+            d.doc.SetFormatOptionsEx2(o);
+        }
         block = ReadAs(d.doc, html, format, &problems);
         if (block) Collect(block->_FFirstPar());
     }
@@ -73,6 +80,12 @@ struct Html {
                 break;
             case wpIsTableRow:
                 s += QStringLiteral("R");
+                break;
+            case wpIsHTML_DIV:
+                s += QStringLiteral("D");
+                break;
+            case wpIsHTML_UOL:
+                s += QStringLiteral("L");
                 break;
             default:
                 s += p->prop.contains(paprIsTable) ? QStringLiteral("C") : QStringLiteral("P");
@@ -352,6 +365,9 @@ TEST(HTMLReader, Tables) {
          "T:\n  R:\n    C:a\n    C:b\nP:x"},
         {"<table><tr><td colspan=2>a</td></tr></table>",
          "T:\n  R:\n    C:a\n    C[cm]:"},
+        // Attribute names in any case.
+        {"<TABLE><TR><TD COLSPAN=2>a</TD></TR></TABLE>",
+         "T:\n  R:\n    C:a\n    C[cm]:"},
         {"<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
          "T:\n  R:\n    C:a\n    C:b\n  R:\n    C[rm]:\n    C:c"},
         {"<table><tr><td colspan=2 rowspan=2>a</td></tr><tr></tr></table>",
@@ -370,6 +386,7 @@ TEST(HTMLReader, Tables) {
         {"<table><td>x</td></table>", WPMsgHTMLMissingTR},
         {"<table><tr><table><tr><td>x</td></tr></table></tr></table>", WPMsgHTMLMissingTD},
         {"<table><tr><td>a</td></tr><pre></pre>b</table>", WPMsgHTMLTableLevel},
+        {"<table><tr><pre>x</pre><td>y</td></tr></table>", WPMsgHTMLForgottenTR},
     };
     for (const auto& r : repairs) {
         Html h(QByteArray(r.html));
@@ -578,6 +595,79 @@ TEST(HTMLReader, FilesOfOtherPrograms) {
         if (QByteArray(c.file) != "pandoc_brief.html") {
             EXPECT_TRUE(bold5a);
         }
+    }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// The DIV tree: block elements become paragraphs whose children hold their
+// content, and what follows a block comes after it.
+TEST(HTMLReader, DivTree) {
+    const struct {
+        const char* html;
+        const char* dump;
+    } cases[] = {
+        {"<div>a</div>b", "D:\n  P:a\nP:b"},
+        {"<div><p>a</p><p>b</p></div>c", "D:\n  P:a\n  P:b\nP:c"},
+        {"x<div><div>a</div>b</div>", "P:x\nD:\n  D:\n    P:a\n  P:b"},
+        {"<ul><li>a<ul><li>b</li></ul></li><li>c</li></ul>d",
+         "L:\n  P:a\n  L:\n    P:b\n  P:c\nP:d"},
+        {"<div><table><tr><td>x</td></tr></table>y</div>z",
+         "D:\n  T:\n    R:\n      C:x\n  P:y\nP:z"},
+        {"<blockquote>q<br>r</blockquote>s", "D:\n  P:q|r\nP:s"},
+        {"<table><tr><td><div>in</div>after</td></tr></table>",
+         "T:\n  R:\n    C:\n      D:\n        P:in\n      P:after"},
+        // Unclosed blocks end with the text.
+        {"<div><div><p>a", "D:\n  D:\n    P:a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h(QByteArray(c.html), QStringLiteral("HTML"), Html::Tree::Div);
+        ASSERT_NE(h.block, nullptr);
+        EXPECT_EQ(h.Dump(), QString::fromLatin1(c.dump));
+    }
+    // The flat mode reads the same input without levels.
+    EXPECT_EQ(Html(QByteArray("<div><p>a</p><p>b</p></div>c")).Dump(),
+              QStringLiteral("P:a\nP:b\nP:c"));
+    // A block's attributes are its own; its paragraphs inherit them.
+    Html h(QByteArray("<div align=center class=box><p>a</p></div>"), QStringLiteral("HTML"),
+           Html::Tree::Div);
+    ASSERT_EQ(h.pars.size(), 2u);
+    EXPECT_EQ(h.pars[0]->AGetDef(WPAT_Alignment, 0), 1);
+    EXPECT_EQ(h.pars[0]->AClass(), QStringLiteral("div"));
+    EXPECT_FALSE(h.pars[1]->AHasAttrib(WPAT_Alignment));
+    int32_t align = 0;
+    EXPECT_TRUE(h.pars[1]->AGetInherited(WPAT_Alignment, align));
+    EXPECT_EQ(align, 1);
+}
+
+TEST(HTMLReader, TextBoxesAndMissingImages) {
+    {
+        Html h(QByteArray("<img src=a.png alt=Bild><textbox>im Rahmen</textbox>danach"));
+        TWPRTFDataBlock* box = nullptr;
+        for (int i = 0; i < h.d.doc.Count(); ++i)
+            if (h.d.doc.Items(i)->Kind() == wpIsOwnerSelected) box = h.d.doc.Items(i);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Name(), QStringLiteral("Bild"));
+        ASSERT_NE(box->FirstPar(), nullptr);
+        EXPECT_EQ(box->FirstPar()->Text(), QStringLiteral("im Rahmen"));
+        // The text after the box goes on in the body.
+        EXPECT_EQ(h.Dump(), QStringLiteral("P:{img Bild>a.png}danach"));
+    }
+    {
+        // A paragraph holds at most 65,535 objects: the image after them
+        // cannot be inserted and leaves its source as text.
+        QByteArray html;
+        for (int i = 0; i < 0xFFFF; ++i)
+            html += "<pagenr>";
+        html += "<img src=voll.png>";
+        Html h(html);
+        ASSERT_EQ(h.pars.size(), 1u);
+        EXPECT_TRUE(h.pars[0]->Text().endsWith(QStringLiteral("[missing:voll.png]")));
     }
 }
 

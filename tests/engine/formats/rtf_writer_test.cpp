@@ -4,6 +4,7 @@
 // content. Each case names the exact words the writer must produce.
 #include "format_fixture.h"
 
+#include "engine/document/data_cursor.h"
 #include "engine/document/document_variables.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -17,6 +18,8 @@
 #include "engine/model/text_obj.h"
 
 #include <gtest/gtest.h>
+
+#include <QBuffer>
 
 namespace verbora {
 namespace {
@@ -808,6 +811,202 @@ TEST_F(RtfWriter, HostileContentStaysValid) {
     EXPECT_TRUE(rtf.contains("\\}\\}\\}\\{\\{\\\\\\\\par \\\\u1234 \\{\\\\rtf1 "));
     EXPECT_TRUE(rtf.contains("{\\*\\wpparname{n\\}\\\\\\{}}"));
     EXPECT_TRUE(rtf.contains("\\cellx8000"));
+}
+
+} // namespace
+} // namespace verbora
+
+// ---- store options and the remaining paragraph words -----------------------------------
+
+namespace verbora {
+namespace {
+
+// Writes the document's body as RTF with the engine's store options.
+QByteArray RtfWith(TWPRTFDataCollectionBase& doc, TStoreOptions store,
+                   const QString& options = QString()) {
+    TWPRTFWriter w(&doc);
+    w.SetOptions(QStringLiteral("RTF") + options);
+    w.FStoreOptions = store;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    w.WriteText(&buf, doc.Get(wpIsBody, wpraOnAllPages, QString()), nullptr, nullptr, 0, 0);
+    return bytes;
+}
+
+TEST_F(RtfWriter, StoreOptionsLeaveOutParts) {
+    TWPRTFStyleElement* style = props()->ParStyles()->Add(QStringLiteral("Brief"));
+    style->TextStyle()->ASet(WPAT_SpaceAfter, 120);
+    const int32_t list = props()->NumberStyles()->AddNumberStyle(
+        wp_1, QString(), QStringLiteral("."), QString(), 360, 0, false, 0, 0);
+    const uint32_t boldRed = Attr([](auto& a) {
+        a.IncludeStyle(afsBold);
+        a.SetColor(TColor(0x0000FF));
+    });
+    TParagraph* p1 = First();
+    p1->InsertQuickly(0, QStringLiteral("Fett"), boldRed);
+    p1->ASetBaseStyle(style->id());
+    p1->ASet(WPAT_BorderFlags, 15);
+    TParagraph* p2 = p1->AppendNewPar(true);
+    p2->SetText(QStringLiteral("Liste"));
+    p2->ASet(WPAT_NumberStyle, list);
+    TWPRTFSectionProps* s = d.doc.AddSectionProps();
+    s->SetSelect({wpsec_Margins});
+    TParagraph* p3 = p2->AppendNewPar(true);
+    p3->SetText(QStringLiteral("Abschnitt"));
+    p3->prop.insert(paprNewSection);
+    p3->SectionID = s->SectionID();
+    d.doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
+    d.doc.Get(wpIsFooter, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Fuss"));
+    d.doc.Get(wpIsHeader, wpraOnLastPage, QString())->FirstPar()->SetText(QStringLiteral("Letzte"));
+
+    const QByteArray plain = RtfWith(d.doc, {});
+    for (const char* part : {"{\\rtf1\\ansi\\deff0\\uc1\\ansicpg1252", "{\\fonttbl", "{\\colortbl",
+                             "{\\stylesheet", "{\\*\\listtable", "\\ls1", "{\\listtext", "Kopf",
+                             "Fuss", "Letzte", "\\endnhere", "\\b Fett", "\\sect}", "\\box\\brdrs"})
+        EXPECT_TRUE(plain.contains(part)) << part << "\n" << plain.toStdString();
+
+    const struct {
+        TStoreOption option;
+        std::vector<const char*> absent;
+        std::vector<const char*> present;
+    } cases[] = {
+        {soNoRTFStartTags, {"\\rtf1", "\\ansicpg"}, {"{\\fonttbl", "Fett"}},
+        {soUseUnicode, {"\\ansicpg", "\\uc1"}, {"{\\rtf1\\ansi\\deff0\\deftab"}},
+        {soNoFontTable, {"{\\fonttbl", "Segoe UI Emoji"}, {"{\\colortbl"}},
+        {soNoColorTableInRTF, {"{\\colortbl"}, {"{\\fonttbl"}},
+        {soNoStyleTable, {"{\\stylesheet", "\\s1"}, {"Fett"}},
+        {soDontSaveListStyle, {"{\\*\\listtable", "\\ls1"}, {"Liste"}},
+        {soDontSaveListText, {"{\\listtext"}, {"{\\*\\listtable", "\\ls1"}},
+        {soNoHeaderText, {"Kopf", "Letzte", "\\endnhere"}, {"Fuss"}},
+        {soNoFooterText, {"Fuss"}, {"Kopf", "Letzte"}},
+        {soNoVerboraHeaderFooterRTF, {"Letzte", "\\wpheader"}, {"{\\header{\\pard\\plain\\fs22 Kopf"}},
+        {soNoCharacterAttributes, {"\\b Fett", "\\cf"}, {"Fett"}},
+        {soNoSectionFormatInRTF, {"\\sect}", "\\sectd\\ltrsect"}, {"Abschnitt"}},
+        {soWriteDefaultBorderProps, {}, {"\\brdrl\\brdrs\\brdrw15\\brdrcf"}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray rtf = RtfWith(d.doc, {c.option});
+        SCOPED_TRACE(int(c.option));
+        for (const char* part : c.absent)
+            EXPECT_FALSE(rtf.contains(part)) << part << "\n" << rtf.toStdString();
+        for (const char* part : c.present)
+            EXPECT_TRUE(rtf.contains(part)) << part << "\n" << rtf.toStdString();
+        if (c.option != soNoRTFStartTags) {
+            EXPECT_TRUE(Balanced(rtf)) << rtf.toStdString();
+        }
+    }
+    // Without start tags no brace closes a frame that was never opened.
+    const QByteArray bare = RtfWith(d.doc, {soNoRTFStartTags});
+    EXPECT_EQ(CountOf(bare, "{"), CountOf(bare, "}")) << bare.toStdString();
+    EXPECT_FALSE(bare.endsWith("}}")) << bare.right(20).toStdString();
+}
+
+TEST_F(RtfWriter, OldNumberingGroupsParagraphsOfOneList) {
+    TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
+    const int32_t decimal = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
+                                                 360, 0, false, 0, 0);
+    const int32_t bullet = nums->AddNumberStyle(wp_bullet, QStringLiteral("-"), QString(),
+                                                QString(), 720, 0, false, 0, 0);
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("eins"));
+    p->ASet(WPAT_NumberStyle, decimal);
+    p = p->AppendNewPar(true);
+    p->SetText(QStringLiteral("zwei"));
+    p->ASet(WPAT_NumberStyle, decimal);
+    p->ASet(WPAT_NumberStart, 5);
+    p = p->AppendNewPar(true);
+    p->SetText(QStringLiteral("Punkt"));
+    p->ASet(WPAT_NumberStyle, bullet);
+    p = p->AppendNewPar(true);
+    p->SetText(QStringLiteral("ohne"));
+    const QByteArray rtf = RtfWith(d.doc, {soSaveOldPNNumbering});
+    EXPECT_FALSE(rtf.contains("\\listtable"));
+    EXPECT_FALSE(rtf.contains("\\ls"));
+    // One definition for both decimal paragraphs, open over both of them.
+    EXPECT_EQ(CountOf(rtf, "\\pndec"), 1) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\pard{{\\*\\pn\\pnlvlbody\\pndec\\pnindent360{\\pntxta .}}"
+                             "{\\pntext\\fs22 1.\\tab}\\plain\\fs22 eins\\par"))
+        << rtf.toStdString();
+    // The second paragraph restarts at 5.
+    EXPECT_TRUE(rtf.contains("{\\pntext\\fs22 5.\\tab}\\pnstart5 zwei\\par")) << rtf.toStdString();
+    // The numbering changes: the group closes with the paragraph state.
+    EXPECT_TRUE(rtf.contains("}\\pard{{\\*\\pn\\pnlvlbody\\pnlvlblt\\pnindent720{\\pntxtb -}}"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("Punkt\\par\r\n}\\pard"));
+    EXPECT_EQ(CountOf(rtf, "{\\*\\pn"), 2);
+    EXPECT_TRUE(Balanced(rtf));
+    const QByteArray noText = RtfWith(d.doc, {soSaveOldPNNumbering, soDontSaveListText});
+    EXPECT_FALSE(noText.contains("\\pntext"));
+    EXPECT_TRUE(noText.contains("\\pndec"));
+    EXPECT_TRUE(Balanced(noText));
+}
+
+TEST_F(RtfWriter, MaximumLengthAndSelectionMarks) {
+    TParagraph* p1 = First();
+    p1->SetText(QStringLiteral("Anfang"));
+    p1->ASet(WPAT_paresK, 40);
+    TParagraph* p2 = p1->AppendNewPar(true);
+    p2->SetText(QStringLiteral("Ende"));
+    QByteArray rtf = Rtf();
+    EXPECT_EQ(WordValue(rtf, "\\wpmaxpar"), 40) << rtf.toStdString();
+    EXPECT_EQ(CountOf(rtf, "\\wpmaxpar"), 1);
+    EXPECT_FALSE(Rtf(QStringLiteral("-noverboraprops")).contains("\\wpmaxpar"));
+
+    TWPRTFDataCursor* cursor = d.doc.Cursor();
+    ASSERT_NE(cursor, nullptr);
+    cursor->SetRTFData(d.body());
+    cursor->MoveTo(p1, 0, false);
+    cursor->SelectFromHere(p1, 2);
+    cursor->SelectToHere(p2, 3);
+    ASSERT_TRUE(cursor->IsSelected(true));
+    rtf = RtfWith(d.doc, {soSelectionMarker});
+    const qsizetype start = rtf.indexOf("\\wpparsel2");
+    const qsizetype end = rtf.indexOf("\\wpparsel3");
+    EXPECT_GT(start, 0) << rtf.toStdString();
+    EXPECT_GT(end, start);
+    EXPECT_LT(start, rtf.indexOf("Anfang"));
+    EXPECT_LT(end, rtf.indexOf("Ende"));
+    EXPECT_GT(end, rtf.indexOf("Anfang"));
+    // Not without the option, and never on the clipboard.
+    EXPECT_FALSE(Rtf().contains("\\wpparsel"));
+    EXPECT_FALSE(RtfWith(d.doc, {soSelectionMarker}, QStringLiteral("-clipboardoperation"))
+                     .contains("\\wpparsel"));
+
+    TParagraph* table = AddTable(p2, 1, 2, 1000);
+    CellAt(table, 0, 1)->prop.insert(paprCellIsSelected);
+    rtf = RtfWith(d.doc, {soSelectionMarker});
+    EXPECT_EQ(CountOf(rtf, "\\wpcellsel"), 1) << rtf.toStdString();
+    EXPECT_LT(rtf.indexOf("\\wpcellsel"), rtf.indexOf("Z01"));
+    EXPECT_GT(rtf.indexOf("\\wpcellsel"), rtf.indexOf("Z00"));
+}
+
+TEST_F(RtfWriter, CharacterEffectsHaveTheirWords) {
+    const struct {
+        int32_t effect;
+        const char* want;
+    } cases[] = {
+        {5, "\\wpcustcs5 x"},   {64, "\\shad1 x"},        {128, "\\embo1 x"},
+        {256, "\\impr1 x"},     {512, "\\outl x"},         {3 << 11, "\\animtext3 x"},
+        {64 | 128, "\\shad1\\embo1 x"},
+    };
+    TParagraph* p = First();
+    for (const auto& c : cases) {
+        p->SetText(QString());
+        p->InsertQuickly(0, QStringLiteral("x"), Attr([&](auto& a) { a.SetCharEffect(c.effect); }));
+        p->InsertQuickly(1, QStringLiteral("y"), 0);
+        const QByteArray rtf = Rtf();
+        EXPECT_TRUE(rtf.contains(c.want)) << c.want << "\n" << rtf.toStdString();
+        // The plain run after it has none of the effect.
+        EXPECT_TRUE(rtf.contains("\\plain") && rtf.indexOf("y", rtf.indexOf(c.want)) > 0);
+    }
+    // From one effect to another: the first is switched off by its word.
+    p->SetText(QString());
+    p->InsertQuickly(0, QStringLiteral("s"), Attr([](auto& a) { a.SetCharEffect(64); }));
+    p->InsertQuickly(1, QStringLiteral("e"), Attr([](auto& a) { a.SetCharEffect(128); }));
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\shad1 s\\embo1\\shad0 e") || rtf.contains("\\shad1 s\\shad0\\embo1 e"))
+        << rtf.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+// Laying out and painting a read page measures and draws text: fonts need
+// a GUI application.
+#include "gui_app_env.h"
+
+namespace {
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+}
