@@ -217,6 +217,21 @@ QByteArray ToUnicodeReader(QString text) {
     return out;
 }
 
+// Text typed in when no text reader is registered: line ends become
+// paragraph ends and the characters that would act as keys are dropped.
+QString AsTypedText(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 8 || u == 12 || u == 127 || (u < 32 && u != 9 && u != 13)) continue;
+        out.append(c);
+    }
+    return out;
+}
+
 } // namespace
 
 QString TWPCustomRtfEdit::ClipbrdFormatName(const QString& MimeType) {
@@ -324,6 +339,22 @@ void TWPCustomRtfEdit::CopyToClipboard(bool CompleteText) {
         text = FromUnicodeWriter(write(kUnicode));
     else if (!FClipboardOptions.contains(wpcoDontCopyANSI))
         text = kesto::platform::FromCp1252(write(kANSI));
+    const bool textWriters = FMemo->GetWriterClass(QString::fromLatin1(kUnicode)) ||
+                             FMemo->GetWriterClass(QString::fromLatin1(kANSI));
+    if (!textWriters && !(FClipboardOptions.contains(wpcoDontCopyUNICODE) &&
+                          FClipboardOptions.contains(wpcoDontCopyANSI))) {
+        // Without the text writers the editor's own plain text.
+        if (CompleteText) {
+            TWPRTFDataBlock* shown =
+                FMemo->DisplayedText() ? FMemo->DisplayedText() : FMemo->Body();
+            QStringList pars;
+            for (TParagraph* p = shown ? shown->FirstPar() : nullptr; p; p = p->globalnext())
+                if (!p->ChildPar()) pars << p->Text();
+            text = pars.join(QLatin1Char('\n'));
+        } else {
+            text = cur->GetSelTextW();
+        }
+    }
     const QByteArray native =
         FClipboardOptions.contains(wpcoDontCopyVERBORA) ? QByteArray() : write(kNative);
     // Four bytes or less hold no text worth offering.
@@ -371,9 +402,17 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
     if (!Changing()) return false;
     if (EditOptions().contains(wpNoEditOutsideTable) && !cur->active_paragraph->IsCell())
         return false;
-    if (FMemo->IsProtected(cur->active_paragraph, cur->active_posinpar, false)
-            .contains(wpNoInsertChar))
-        return false;
+    {
+        // The text goes in where the selection starts (else at the cursor).
+        TParagraph* at = cur->active_paragraph;
+        int32_t pos = cur->active_posinpar;
+        if (cur->IsSelected()) {
+            TParagraph* endPar = nullptr;
+            int32_t endPos = 0;
+            GetSelStartEnd(at, pos, endPar, endPos);
+        }
+        if (at && FMemo->IsProtected(at, pos, false).contains(wpNoInsertChar)) return false;
+    }
     QClipboard* cb = SystemClipboard();
     const QMimeData* data = cb ? cb->mimeData() : nullptr;
     if (!data) return false;
@@ -469,6 +508,18 @@ bool TWPCustomRtfEdit::PasteFromClipboard(TWPPasteTextMode Mode) {
             } else if (!o.contains(wpcoDontPasteANSI) && ReaderFor(kANSI)) {
                 chosen = utf8;
                 format = QString::fromLatin1(kANSI) + QLatin1String(kHTMLUtf8) + inherit;
+            } else if (!ReaderFor(kUnicode) && !ReaderFor(kANSI) &&
+                       !(o.contains(wpcoDontPasteUNICODE) && o.contains(wpcoDontPasteANSI))) {
+                // Without the text readers the text is typed in.
+                textChosen = true;
+                cur->_SectionIsProtected = false;
+                DeleteSelectionForInput();
+                // Protected text keeps the selection; nothing goes over it.
+                const QString typed = AsTypedText(QString::fromUtf8(utf8));
+                if (!cur->_SectionIsProtected && !typed.isEmpty()) {
+                    loaded = FMemo->InputString(typed, true, 0);
+                    if (loaded) ChangeApplied();
+                }
             }
         }
     }

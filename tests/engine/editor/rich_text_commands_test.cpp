@@ -352,5 +352,31 @@ TEST_F(CommandsTest, StateFeedbackAfterEditsMovesSelectionsAndUndo) {
     EXPECT_TRUE(tools.Calls.last().startsWith(QStringLiteral("Selection 4")));
 }
 
+TEST_F(CommandsTest, CaseCommandsConvertByCodePoint) {
+    edit->SetEditOptions({wpActivateUndo});
+    struct Case {
+        int32_t num;
+        QString text, result;
+    };
+    const Case cases[] = {
+        {20, QStringLiteral("Straße"), QStringLiteral("STRAßE")},
+        {21, QStringLiteral("ÄRGER"), QStringLiteral("ärger")},
+        {20, QString::fromUcs4(U"a\U00010428b"), QString::fromUcs4(U"A\U00010400B")},
+        {21, QString::fromUcs4(U"\U00010400X"), QString::fromUcs4(U"\U00010428x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Par(0)->SetText(c.text);
+        edit->GetRTData()->UndoClear();
+        Select(0, 0, Par(0)->CharCount);
+        Press(wptgCharAttr, c.num);
+        EXPECT_EQ(Par(0)->Text(), c.result);
+        // One step gives the text back.
+        cur->HideSelection();
+        EXPECT_TRUE(edit->Undo());
+        EXPECT_EQ(Par(0)->Text(), c.text);
+    }
+}
+
 } // namespace
 } // namespace verbora
