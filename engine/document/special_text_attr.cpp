@@ -104,13 +104,6 @@ void TCharacterAttr::Assign(const TCharacterAttr* Source) {
     FHotUnderline = Source->FHotUnderline;
     FHotStyleIsActive = Source->FHotStyleIsActive;
     FAlsoUseForPrintout = Source->FAlsoUseForPrintout;
-    // The tag markers belong to the set too.
-    FCodeTextColor = Source->FCodeTextColor;
-    FCodeTextFont = Source->FCodeTextFont;
-    FCodeTextCharset = Source->FCodeTextCharset;
-    FCodeOpeningText = Source->FCodeOpeningText;
-    FCodeClosingText = Source->FCodeClosingText;
-    FCodeSingularText = Source->FCodeSingularText;
 }
 
 } // namespace verbora

@@ -243,9 +243,9 @@ TEST_F(PropertiesTest, SpecialAttributesAreViewsOfTheDocumentsSets) {
               Doc()->SpecialTextAttr(wpBookmarkedText));
     // Writing copies into the document's set.
     TCharacterAttrTags marks(wpInsertpoints);
-    marks.SetCodeOpeningText(QStringLiteral("<<"));
+    marks.SetHotTextColor(0x123456);
     edit->SetInsertPointAttr(&marks);
-    EXPECT_EQ(edit->InsertPointAttr()->CodeOpeningText(), QStringLiteral("<<"));
+    EXPECT_EQ(edit->InsertPointAttr()->HotTextColor(), TColor(0x123456));
     EXPECT_NE(edit->InsertPointAttr(), &marks);
 }
 
