@@ -170,6 +170,9 @@ enum TWPEditOptionsExs : int {
     wpDisableGetFocus,
     // Read by drag and drop.
     wpAllowDrawDropBetweenTextBlocks,
+    // Read by the editor window: a finished sentence's next word starts
+    // with a capital.
+    wpAutoCaptitalize,
 };
 using TWPEditOptionsEx = kesto::platform::EnumSet<TWPEditOptionsExs>;
 enum TWPEditOptionsEx2s : int {

@@ -19,6 +19,7 @@ class QObject;
 namespace verbora {
 
 class TWPCustomRtfEdit;
+enum TWPStartSpellcheckMode : int;
 
 // Raised when a screen reference is asked for while the environment is locked.
 inline constexpr char WPMsgEnvironmentLocked[] =
@@ -101,6 +102,10 @@ public:
 
     TWPBeforeExecuteDialogEvent BeforeExecuteDialog;
     TWPBeforeShowDialogEvent BeforeShowDialog;
+    // The spell checker's answer to an editor's StartSpellCheck when the
+    // editor's host does not answer; the spell-check coupling sets it.
+    std::function<void(TWPCustomRtfEdit* Editor, TWPStartSpellcheckMode Mode)>
+        SpellEngine_OnStartSpellcheck;
 
     // Zero until the reference they describe has been made.
     int32_t ScreenCanvasPX = 0;

@@ -302,14 +302,7 @@ bool TWPCustomRichText::SetTabPos(int32_t PosInTwips, TTabKind Kind, int32_t Fil
 // State feedback
 // ---------------------------------------------------------------------------
 
-void TWPCustomRichText::DoUpdateCharAttr() {
-    if (IToolBar) IToolBar->UpdateSel();
-    if (OnCharacterAttrChange) OnCharacterAttrChange(this, FCurrAttr.get());
-}
-
-void TWPCustomRichText::DoUpdateParAttr() {
-    if (IToolBar) IToolBar->UpdateSel();
-}
+// DoUpdateCharAttr, DoUpdateParAttr and the command state: rich_text_commands.cpp.
 
 void TWPCustomRichText::SetFocusValues(bool Always) {
     TWPCustomRtfEdit::SetFocusValues(Always);

@@ -17,10 +17,12 @@
 #include "engine/editor/set_mode_control.h"
 #include "engine/editor/tool_interfaces.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -103,6 +105,49 @@ QStringList WPFilterToQt(const QString& Filter);
 // FileName; 0 when none does.
 int32_t WPGetFilterIndex(const QString& Filter, const QString& FileName);
 
+// The kind of a toolbar selection.
+enum TWpSelNr : int {
+    vuvNone,
+    vuvName,
+    vuvSize,
+    vuvColor,
+    vuvBkColor,
+    vuvTyp,
+    vuvIconSel,
+    vuvIconDeSel,
+    vuvPage,
+    vuvParagraph,
+    vuvParColor,
+    vuvParAlign,
+    vuvStyleNames,
+};
+
+// The command groups of the toolbar (multiples of 256).
+enum TWPCommandGroup : int {
+    wptgCharAttr = 256,
+    wptgAlignment = 512,
+    wptgEdit = 768,
+    wptgFile = 1024,
+    wptgView = 1280,
+    wptgNavigation = 1536,
+    wptgParagraph = 1792,
+    wptgTable = 2048,
+    wptgNumbering = 2304,
+    wptgInsert = 2560,
+};
+
+// The accessories' drop-down pickers, filled when the accessories start;
+// while a hook is empty its commands do nothing.
+struct TWPPickerHooks {
+    // The colour picker for Sender; true when a colour was chosen.
+    std::function<bool(TWPCustomRichText* Editor, QObject* Sender, QColor& Colour)> PickColor;
+    // The table picker below Sender; true when a size was chosen (the
+    // picker inserts the table itself).
+    std::function<bool(TWPCustomRichText* Editor, QObject* Sender, bool AllowTableInTable)>
+        PickTable;
+};
+TWPPickerHooks& WPPickerHooks();
+
 class TWPCustomRichText : public TWPCustomRtfEdit {
 public:
     explicit TWPCustomRichText(QWidget* parent = nullptr);
@@ -122,7 +167,6 @@ public:
     const QString& DefaultIOFormat() const { return FDefaultIOFormat; }
     void SetDefaultIOFormat(const QString& value) { FDefaultIOFormat = value; }
     QString InitialDir, InitialGraphicDir, InitialStyleDir;
-    TWPSecurityModes SecurityOptions;
 
     TWPSetModeControl* CurrAttr() const { return FCurrAttr.get(); }
     TWPTextObj* InsertedObj() const { return FInsertedObj; }
@@ -249,6 +293,28 @@ public:
     std::function<void(TWPCustomRichText* Sender)> AfterExecuteAction;
     TWPNotifyAttrEvent OnCharacterAttrChange;
 
+    // --- commands (rich_text_commands.cpp) ---------------------------------
+    // A toolbar button: Typ vuvIconSel when it goes down, vuvIconDeSel when
+    // it comes up; vuvNone on return when the command consumed the click.
+    virtual void OnToolBarIconSelection(QObject* Sender, TWpSelNr& Typ, const QString& str,
+                                        int32_t group, int32_t num, int32_t index);
+    // A choice in one of the toolbar's combo boxes.
+    virtual void OnToolBarSelection(QObject* Sender, TWpSelNr& Typ, int32_t num,
+                                    const QString& str);
+    // Command 0 (or less): the whole group (disabled is $0FFFFFFF).
+    void SetCommandEnabled(int32_t group, int32_t command, bool enabled);
+    void SetCommandChecked(int32_t group, int32_t command, bool checked);
+    void RefreshCommandIcon(int32_t group, int32_t first, int32_t second, int32_t third);
+    bool CommandEnabled(int32_t group, int32_t command) const;
+    bool CommandChecked(int32_t group, int32_t command) const;
+    uint32_t CommandDisabledMask(int32_t group) const;
+    uint32_t CommandCheckedMask(int32_t group) const;
+    // The argument of the command running now ("" outside one).
+    const QString& DiaParam() const { return FDiaParam; }
+    bool IsDataSensitive = false;
+    void DoUpdateEditStateEx(bool selection_marked, bool clipboard_not_empty) override;
+    void DoUpdateUndoState() override;
+
     // The global find and replace dialogs of the process (nullptr until
     // first used).
     static QDialog* GlobalFindDialog();
@@ -276,6 +342,20 @@ private:
     TWPTextObj* FInsertedObj = nullptr;
     bool FIOLocked = false;
     bool FNeedAfterExecuteAction = false;
+    // The press and release tables of the commands.
+    void CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t group, int32_t num,
+                        TThreeState border);
+    void CommandReleased(TWpSelNr& Typ, int32_t group, int32_t num);
+    void Bullets();
+    void Numbers();
+    void ConvertSelectionCase(bool upper);
+    void SetParagraphColor(int32_t nr);
+    std::array<uint32_t, 16> FCommandDiabled{};
+    std::array<uint32_t, 16> FCommandChecked{};
+    QString FDiaParam;
+    bool FOneShot = false;
+    bool FUpdateActionStateAtOnce = false;
+    bool FUnSetHidden = false;
     bool FDestroying = false;
 };
 

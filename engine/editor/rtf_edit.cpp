@@ -144,6 +144,11 @@ void TWPCustomRtfEdit::BindEngine() {
         else
             UpdateVertScrollBar();
     };
+    // The automatic capitals run as the engine prepares a paragraph.
+    e->_InternBeforeInitializePar = [this](void*, TWPRTFEngineBasis* engine,
+                                           TWPRTFDataBlock* block, TParagraph* par) {
+        DoBeforeInitializePar(engine, block, par);
+    };
     BindCursorHooks();
 }
 
@@ -211,6 +216,7 @@ TWPCustomRtfEdit::~TWPCustomRtfEdit() {
         // A document shared with other editors outlives this one.
         if (FMemo->HasData()) FMemo->RTFData()->OnGridUpdateGetDataAdapter = nullptr;
         FMemo->_OnBroadcastMsg = nullptr;
+        FMemo->_InternBeforeInitializePar = nullptr;
         FMemo->_OnStartPaint = nullptr;
         FMemo->_OnEndPaint = nullptr;
         FMemo->_AfterPrepareDoubleBuffer = nullptr;
@@ -371,21 +377,25 @@ void TWPCustomRtfEdit::SetReadonly(bool value) {
 }
 
 void TWPCustomRtfEdit::SetXOffset(int32_t v) {
+    if (v == FMemo->XOffset()) return;
     FMemo->SetXOffset(v);
     StartUpdate(WPUPD_PageOrder, 0);
 }
 
 void TWPCustomRtfEdit::SetYOffset(int32_t v) {
+    if (v == FMemo->YOffset()) return;
     FMemo->SetYOffset(v);
     StartUpdate(WPUPD_PageOrder, 0);
 }
 
 void TWPCustomRtfEdit::SetXBetween(int32_t v) {
+    if (v == FMemo->XBetween()) return;
     FMemo->SetXBetween(v);
     StartUpdate(WPUPD_PageOrder, 0);
 }
 
 void TWPCustomRtfEdit::SetYBetween(int32_t v) {
+    if (v == FMemo->YBetween()) return;
     FMemo->SetYBetween(v);
     StartUpdate(WPUPD_PageOrder, 0);
 }

@@ -23,6 +23,7 @@
 //                         and objects
 //   rtf_edit_mouse_drags.cpp table-border drags, objects moved and sized
 #include "engine/document/attr_emulator.h"
+#include "engine/document/document_calc.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/load_save_types.h"
@@ -279,6 +280,16 @@ enum TWPPasteTextMode : int {
     wpPasteOnlyImage,
 };
 
+// What StartSpellCheck asks of the spell checker.
+enum TWPStartSpellcheckMode : int {
+    wpStartSpellCheck,
+    wpStartThesuarus,
+    wpStartSpellAsYouGo,
+    wpStopSpellAsYouGo,
+    wpShowSpellCheckSetup,
+    wpRefreshSpellAsYouGo,
+};
+
 // How InputCode places a new pair.
 enum TWPInputCodeOption : int {
     wpinpWrapSelectedText,
@@ -439,6 +450,33 @@ enum TWPClipboardOption : int {
     wpcoNoAutoSelSpaceExtension,
     // A selection leaves the caret shown.
     wpDontHideCaret,
+    // Read by copy and paste (rtf_edit_clipboard.cpp).
+    wpcoDontPasteVRB,
+    wpcoDontPasteRTF,
+    wpcoDontPasteANSI,
+    wpcoDontPasteUNICODE,
+    wpcoDontPasteHTML,
+    wpcoDontPasteGraphics,
+    wpcoPasteHTMLWhenAvailable,
+    wpcoDontCopyRTF,
+    wpcoDontCopyANSI,
+    wpcoDontCopyUNICODE,
+    wpcoDontCopyVERBORA,
+    wpcoPreserveBorders,
+    wpcoPreserveShading,
+    wpcoPreserveIndents,
+    wpcoDontAutoAppendSpace,
+    wpcoPasteAsNestedTable,
+    wpcoDontPasteFonts,
+    wpcoDontPasteFontSizes,
+    wpcoDoNotUseInsertMode,
+    wpcoDontCopyProtectedText,
+    wpcoDontCopyProtectedAttribute,
+    wpcoAlwaysCopyImagesEmbedded,
+    wpcoAlsoCopyHTML,
+    wpcoAlsoPasteRTFVariables,
+    wpcoDontPasteWhenTextIsSelected,
+    wpcoPastedANSIDoesNotInheritParAttr,
 };
 using TWPClipboardOptions = kesto::platform::EnumSet<TWPClipboardOption>;
 enum TWPAcceptFilesOption : int {
@@ -1799,13 +1837,15 @@ public:
     // =======================================================================
     // Clipboard (rtf_edit_clipboard.cpp)
     // =======================================================================
-    // The selection (or the whole document) in the native format and as
-    // plain text.
+    // The selection (or the whole document) in every format a writer is
+    // there for (ClipboardOptions, SecurityOptions).
     virtual void CopyToClipboard(bool CompleteText);
-    // Copies the selection, then deletes it.
+    // Copies the selection, then deletes it (also when copying is not
+    // allowed).
     virtual void CutToClipboard();
-    // The native format when offered and readable, else the plain text, at
-    // the cursor in place of the selection; true when something came in.
+    // The best format offered, loaded at the cursor in place of the
+    // selection as one undo step; a picture when no text format applies.
+    // True when something came in.
     virtual bool PasteFromClipboard(TWPPasteTextMode Mode = wpPasteStandard);
     // Deletes the selection as the delete key does (undo included).
     void DeleteSelectionForInput();
@@ -1942,6 +1982,175 @@ public:
     // Public switch: every update runs at once instead of being posted.
     bool _NoDelayedUpdate = false;
     int32_t _ModifiedTick = 0;
+
+    // =======================================================================
+    // Spell-check and undo interface (rtf_edit_spell.cpp)
+    // =======================================================================
+    // Asks the host (OnStartSpellCheck) or else the environment's
+    // spell-check handler; true when one of them was there. Starting and
+    // refreshing spell-as-you-go mark and check the paragraphs whatever
+    // the answer; stopping clears every mark.
+    virtual bool StartSpellCheck(TWPStartSpellcheckMode Mode);
+    bool SpellAsYouGoIsActive() const { return FSpellAsYouGo; }
+    // The selected word becomes s (through SelectionAsString).
+    void Spell_ReplaceWord(const QString& s);
+    void Spell_SelectWord();
+    void Spell_SelectWordXY(int32_t& X, int32_t& Y);
+    // The next word from the cursor, selected; "" at the end of the text.
+    QString Spell_GetNextWord();
+    void Spell_FromStart();
+    void Spell_FromCursorPos();
+    // Screen y of the top of the selection.
+    int32_t Spell_TopPosition();
+    void Spell_RemoveMarkers();
+    // Every whole-word occurrence of AWord in the active text loses its
+    // spell marks; with MarkCorrect it is marked as accepted.
+    void Spell_IgnoreWord(const QString& AWord, bool MarkCorrect);
+    // One step of the document's undo (redo) with the display work after
+    // it; false when there was nothing to undo (redo).
+    bool Undo();
+    bool Redo();
+    bool CanUndo();
+    bool CanRedo();
+    void UndoClear();
+    void NewUndolevel();
+    void UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoType Typ, TWPUndoKind Kind);
+    std::function<void(TWPCustomRtfEdit* Sender, TWPStartSpellcheckMode Mode)> OnStartSpellCheck;
+
+    // =======================================================================
+    // Clipboard state and events (rtf_edit_clipboard.cpp)
+    // =======================================================================
+    // "RTF", "VERBORA", "HTML", "ANSI" or "UNICODE" for a MIME type the
+    // editor exchanges; "" for any other.
+    static QString ClipbrdFormatName(const QString& MimeType);
+    // Option prefixes of the switches copy and paste add.
+    QString TextSaveFormatClipboard, TextLoadFormatClipboard;
+    // Joined with the process-wide modes unless wpSecDontUseGlobalSettings.
+    TWPSecurityModes SecurityOptions;
+    TWPPasteTextMode PasteMode() const { return FPasteMode; }
+    bool InCutToClipboard() const { return FInCutToClipboard; }
+    std::function<void(TWPCustomRtfEdit* Sender, bool& doIt)> BeforeCopyText;
+    std::function<void(TWPCustomRtfEdit* Sender, bool& doIt)> BeforeCutText;
+    std::function<void(TWPCustomRtfEdit* Sender, bool InCutToClipboard)> AfterCopyToClipboard;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFData,
+                       TParagraph* par, QIODevice* Stream, TWPCustomTextReader* Reader,
+                       bool OnlyBodyText, TWPRTFDataBlock*& LoadedText)>
+        BeforePasteText;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFData,
+                       std::unique_ptr<TWPObject>& TxtObj)>
+        BeforePasteImage;
+    std::function<void(TWPCustomRtfEdit* Sender, TWPRTFDataCollectionBase* RTFData,
+                       TWPTextObj* pTextObj)>
+        AfterPasteImage;
+
+    // =======================================================================
+    // Properties and option sets (rtf_edit_properties.cpp)
+    // =======================================================================
+    // Kept by the editor until Loaded, read from the document afterwards.
+    TWPFormatOptionsEx3 FormatOptionsEx3() const;
+    void SetFormatOptionsEx3(TWPFormatOptionsEx3 value);
+    // Values below 0 show the first page.
+    void SetPagenumber(int32_t value);
+    // Edit fields only (ppAllExceptForEditFields), insert points shown as
+    // "[" and "]"; off: "«" and "»".
+    bool FormCompletion() const;
+    void SetFormCompletion(bool value);
+    // The active text block as lines (the body becomes active when no
+    // block is); raises when there is still none.
+    TWPRtfStrings* Lines();
+    void SetLines(const QStringList& value);
+    // The view and layout values the engine keeps, with the display work a
+    // change needs.
+    int32_t Resizing() const;
+    void SetResizing(int32_t value);
+    int32_t YOffsetNormal() const { return FYOffsetNormal; }
+    void SetYOffsetNormal(int32_t value);
+    int32_t PageColumns() const;
+    void SetPageColumns(int32_t value);
+    int32_t PageMinCount() const;
+    void SetPageMinCount(int32_t value);
+    int32_t PageMaxCount() const;
+    void SetPageMaxCount(int32_t value);
+    bool SinglePageMode() const;
+    void SetSinglePageMode(bool value);
+    int32_t TopOffset() const;
+    void SetTopOffset(int32_t value);
+    int32_t LeftOffset() const;
+    void SetLeftOffset(int32_t value);
+    TColor PaperColor() const;
+    void SetPaperColor(TColor value);
+    TColor ColorDesktop() const { return FColorDesktop; }
+    void SetColorDesktop(TColor value);
+    TColor ColorDesktopTo() const { return FColorDesktopTo; }
+    void SetColorDesktopTo(TColor value);
+    bool DeskGradientHorizontal() const;
+    void SetDeskGradientHorizontal(bool value);
+    TColor HighLightColor() const;
+    void SetHighLightColor(TColor value);
+    TColor HighLightTextColor() const;
+    void SetHighLightTextColor(TColor value);
+    TWPHideTableBordersMode HideTableBorders() const;
+    void SetHideTableBorders(TWPHideTableBordersMode value);
+    bool ShowPagenumber() const;
+    void SetShowPagenumber(bool value);
+    TWPEditBoxModes EditBoxModes() const;
+    void SetEditBoxModes(TWPEditBoxModes value);
+    void SetCaretDisabled(bool value);
+    bool Inserting() const;
+    void SetInserting(bool value);
+    TProtectProp ProtectedProp() const;
+    void SetProtectedProp(TProtectProp value);
+    TWPViewOptionsEx2 ViewOptionsEx2() const;
+    void SetViewOptionsEx2(TWPViewOptionsEx2 value);
+    // The zoom in use (after automatic zoom) in percent.
+    int32_t CurrentZooming() const;
+    TWPTextObjectClasses* WPTextObjectClasses() const;
+    void SetWPTextObjectClasses(TWPTextObjectClasses* value);
+    // Views of the document's special text attributes; writing copies.
+    TCharacterAttrTags* InsertPointAttr() const;
+    void SetInsertPointAttr(const TCharacterAttr* value);
+    TCharacterAttrTags* HyperlinkTextAttr() const;
+    void SetHyperlinkTextAttr(const TCharacterAttr* value);
+    TCharacterAttrTags* BookmarkTextAttr() const;
+    void SetBookmarkTextAttr(const TCharacterAttr* value);
+    TCharacterAttrTags* SPANObjectTextAttr() const;
+    void SetSPANObjectTextAttr(const TCharacterAttr* value);
+    TCharacterAttr* HiddenTextAttr() const;
+    void SetHiddenTextAttr(const TCharacterAttr* value);
+    TCharacterAttr* AutomaticTextAttr() const;
+    void SetAutomaticTextAttr(const TCharacterAttr* value);
+    TCharacterAttr* ProtectedTextAttr() const;
+    void SetProtectedTextAttr(const TCharacterAttr* value);
+    TCharacterAttr* FieldObjectTextAttr() const;
+    void SetFieldObjectTextAttr(const TCharacterAttr* value);
+    // Handlers the paint engine keeps and fires.
+    void SetOnCalcPageNr(TWPCalcPageNrEvent value);
+    void SetOnGetAttributeColor(TWPGetAttributeColorEvent value);
+    void SetBeforeDestroyPaintPage(TWPBeforeDestroyPaintPageEvent value);
+    void SetOnEditFieldCheckInputString(TWPEditFieldCheckInputStringEvent value);
+    void SetBeforeInitializePar(TWPInitializeParEvent value);
+    // The automatic capitals, then BeforeInitializePar; the engine calls
+    // it before a paragraph is measured.
+    virtual void DoBeforeInitializePar(TWPRTFEngineBasis* RTFEngine, TWPRTFDataBlock* RTFDataBlock,
+                                       TParagraph* Par);
+
+private:
+    // What follows a step of undo or redo on the screen and in the tools.
+    void FinishUndoStep();
+    bool FSpellAsYouGo = false;
+    TWPPasteTextMode FPasteMode = wpPasteStandard;
+    bool FInCutToClipboard = false;
+    // The steps of a paste (rtf_edit_clipboard.cpp).
+    bool LoadClipboardData(const QByteArray& bytes, const QString& format, TWPPasteTextMode Mode);
+    void SimplifyPastedBlock(TWPRTFDataBlock* block, TParagraph* cursorPar, uint32_t writing,
+                             bool asText);
+    void PasteClipboardStyles(const QByteArray& text);
+    bool PasteClipboardImage(const QImage& image);
+    TWPFormatOptionsEx3 FIDEFormatOptionsEx3;
+    int32_t FYOffsetNormal = 0;
+    TColor FColorDesktop = 0, FColorDesktopTo = 0;
+
+public:
 
     // =======================================================================
     // Merge fields and edit fields (rtf_edit_fields.cpp) and the mail merge

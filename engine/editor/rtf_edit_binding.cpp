@@ -221,12 +221,58 @@ void TWPCustomRtfEdit::SetPrintParameter(const TWPPrintParameter* value) {
         if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))         \
             doc->Set##Name(value);                                                                \
     }
-KESTO_DESIGN_VALUE(TWPFormatOptions, FormatOptions, FIDEFormatOptions)
-KESTO_DESIGN_VALUE(TWPFormatOptionsEx, FormatOptionsEx, FIDEFormatOptionsEx)
-KESTO_DESIGN_VALUE(TWPFormatOptionsEx2, FormatOptionsEx2, FIDEFormatOptionsEx2)
 KESTO_DESIGN_VALUE(TWPObjectWriteRTFModeGlobal, WriteObjectMode, FIDEWriteObjectMode)
-KESTO_DESIGN_VALUE(TWPWebPageFormat, AsWebpage, FIDEAsWebpage)
 #undef KESTO_DESIGN_VALUE
+
+// The format options: a changed value makes every paragraph measure anew.
+// Screen resolution or not changes how the document formats at all, so
+// that change chooses the reformat mode again.
+#define KESTO_FORMAT_VALUE(Type, Name, Field, ScreenResElement)                                   \
+    Type TWPCustomRtfEdit::Name() const {                                                         \
+        if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))         \
+            return doc->Name();                                                                   \
+        return Field;                                                                             \
+    }                                                                                             \
+    void TWPCustomRtfEdit::Set##Name(Type value) {                                                \
+        Field = value;                                                                            \
+        TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get());             \
+        if (!doc || doc->Name() == value) return;                                                 \
+        const Type old = doc->Name();                                                             \
+        doc->Set##Name(value);                                                                    \
+        for (int i = 0; i < doc->Count(); ++i)                                                    \
+            for (TParagraph* p = doc->Items(i)->FirstPar(); p; p = p->globalnext())              \
+                p->prop.insert(paprMustInit);                                                     \
+        if (ScreenResElement(old, value))                                                         \
+            doc->UpdateReformatMode();                                                            \
+        else                                                                                      \
+            DelayedReformat();                                                                    \
+    }
+namespace {
+bool ScreenResChanged(TWPFormatOptions a, TWPFormatOptions b) {
+    return a.contains(wpfAlwaysFormatWithScreenRes) != b.contains(wpfAlwaysFormatWithScreenRes);
+}
+template <class T> bool NoScreenRes(T, T) {
+    return false;
+}
+} // namespace
+KESTO_FORMAT_VALUE(TWPFormatOptions, FormatOptions, FIDEFormatOptions, ScreenResChanged)
+KESTO_FORMAT_VALUE(TWPFormatOptionsEx, FormatOptionsEx, FIDEFormatOptionsEx, NoScreenRes)
+KESTO_FORMAT_VALUE(TWPFormatOptionsEx2, FormatOptionsEx2, FIDEFormatOptionsEx2, NoScreenRes)
+#undef KESTO_FORMAT_VALUE
+
+TWPWebPageFormat TWPCustomRtfEdit::AsWebpage() const {
+    if (TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get()))
+        return doc->AsWebpage();
+    return FIDEAsWebpage;
+}
+
+void TWPCustomRtfEdit::SetAsWebpage(TWPWebPageFormat value) {
+    FIDEAsWebpage = value;
+    TWPRTFDataCollectionBase* doc = LoadedDocument(FIDEValueLoaded, FMemo.get());
+    if (!doc || doc->AsWebpage() == value) return;
+    doc->SetAsWebpage(value);
+    DelayedReformat();
+}
 
 // ---------------------------------------------------------------------------
 // The active text

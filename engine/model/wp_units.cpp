@@ -206,6 +206,28 @@ char16_t ChangeCharCase(char16_t c, bool toUpper) {
     return r;
 }
 
+QString ChangeTextCase(const QString& text, bool toUpper) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t cp = text.at(i).unicode();
+        qsizetype n = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            n = 2;
+        }
+        const char32_t r = toUpper ? QChar::toUpper(cp) : QChar::toLower(cp);
+        if (QChar::requiresSurrogates(r)) {
+            out.append(QChar(QChar::highSurrogate(r)));
+            out.append(QChar(QChar::lowSurrogate(r)));
+        } else {
+            out.append(QChar(char16_t(r)));
+        }
+        i += n;
+    }
+    return out;
+}
+
 void ExchangeIntegers(int& a, int& b) {
     std::swap(a, b);
 }

@@ -56,6 +56,11 @@ QString AnsiToWideString(int codePage, QByteArrayView text);
 // Upper or lower case of one character (for the capitals styles); a
 // character without a one-to-one mapping stays as it is.
 char16_t ChangeCharCase(char16_t c, bool toUpper);
+// Upper or lower case of a text by code points with the simple (one code
+// point to one) mapping of the Unicode tables, whatever the machine's
+// locale: "Straße" becomes "STRAßE", letters outside the basic plane are
+// converted too, and the text keeps its length in code points.
+QString ChangeTextCase(const QString& text, bool toUpper);
 
 void ExchangeIntegers(int& a, int& b);
 

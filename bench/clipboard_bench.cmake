@@ -1,0 +1,1 @@
+kesto_bench(clipboard DEPS verbora_editor verbora_formats)

@@ -1,0 +1,1 @@
+kesto_fuzzer(clipboard_payload DEPS verbora_editor verbora_formats)
