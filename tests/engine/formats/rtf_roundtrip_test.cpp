@@ -128,6 +128,12 @@ struct Effective {
     }
 
     void Object(TWPTextObj* o) {
+        // The closing half of a pair says nothing of its own.
+        if (o->IsClosing() && o->Mode().contains(wpobjUsedPairwise)) {
+            auto [it, added] = pairs.emplace(o->Tag(), int(pairs.size()));
+            out += QStringLiteral("{type%1 close%2}").arg(int(o->ObjType())).arg(it->second);
+            return;
+        }
         if (o->ObjType() == wpobjTextObject && o->Name() == QLatin1String("UNICODEC")) {
             out += QChar(char16_t(o->CParam()));
             return;
@@ -496,6 +502,135 @@ TEST_F(RtfRoundTrip, Tables) {
     AddTable(CellAt(outer, 0, 0)->AppendChild(), 2, 2, 1000);
     outer->AppendNewPar(true)->SetText(QStringLiteral("nach"));
     ExpectRoundTrip(QStringLiteral("nested"));
+}
+
+// ---- objects --------------------------------------------------------------------------
+
+TEST_F(RtfRoundTrip, FieldsLinksAndBookmarks) {
+    struct Case {
+        const char* what;
+        TWPTextObjType type;
+        QString name, source;
+        int32_t cparam;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"merge field", wpobjMergeField, QStringLiteral("Name"), QString(), 0, false},
+        {"merge field with blank", wpobjMergeField, QStringLiteral("Vor Name"), QString(), 0,
+         false},
+        {"form field", wpobjMergeField, QStringLiteral("Eingabe"), QString(), 0, true},
+        {"hyperlink", wpobjHyperlink, QStringLiteral("Ziel"), QStringLiteral("https://x.de/"), 0,
+         false},
+        {"anchor link", wpobjHyperlink, QString(), QStringLiteral("marke"), 1108, false},
+        {"bookmark", wpobjBookmark, QStringLiteral("Marke"), QString(), 0, false},
+        {"hostile name", wpobjBookmark, QStringLiteral("a}\\{\u00df\u20ac"), QString(), 0, false},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("vor "));
+        TWPTextObj* open = p->Append(c.type, false, c.name, c.source, 0);
+        open->NewTag();
+        open->SetCParam(c.cparam);
+        p->InsertQuickly(p->CharCount, QStringLiteral("Inhalt"), 0);
+        TWPTextObj* close = p->Append(c.type, true, c.name, c.source, 0);
+        close->SetTag(open->Tag());
+        close->SetCParam(c.cparam);
+        if (c.editable) {
+            open->SetMode(open->Mode() | TWPTextObjModes{wpobjWithinEditable});
+            close->SetMode(close->Mode() | TWPTextObjModes{wpobjWithinEditable});
+        }
+        p->InsertQuickly(p->CharCount, QStringLiteral(" nach"), 0);
+        ExpectRoundTrip(QString::fromLatin1(c.what));
+    }
+}
+
+TEST_F(RtfRoundTrip, TextObjectsAndFootnotes) {
+    struct Case {
+        const char* what;
+        TWPTextObjType type;
+        QString name, source, params;
+        int32_t cparam;
+    };
+    const Case cases[] = {
+        {"en dash", wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x2013},
+        {"em dash", wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x2014},
+        {"bullet", wpobjTextObject, QStringLiteral("UNICODEC"), QString(), QString(), 0x2022},
+        {"page", wpobjTextObject, QStringLiteral("PAGE"), QString(), QStringLiteral("3"), 0},
+        {"symbol", wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Wingdings 74"),
+         QString(), 0},
+        // A page reference's shown number is read into its source, not
+        // its parameters: the name is what is compared here.
+        {"page reference", wpobjReference, QStringLiteral("Marke"), QString(), QString(), 0},
+        {"footnote", wpobjFootnote, QString(), QStringLiteral("Fu\u00dfnote {x}"),
+         QStringLiteral("1"), 0},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("a"));
+        TWPTextObj* o = p->Append(c.type, c.name, 0);
+        o->SetSource(c.source);
+        o->SetParams(c.params);
+        o->SetCParam(c.cparam);
+        // The footnote's mark is the character before its object.
+        p->InsertQuickly(p->CharCount, QStringLiteral("b"), 0);
+        ExpectRoundTrip(QString::fromLatin1(c.what));
+    }
+}
+
+TEST_F(RtfRoundTrip, FieldModesAndFrames) {
+    // Each mode the file can carry, and the frames, on a merge field pair
+    // and on a single text object.
+    const TWPTextObjMode modes[] = {wpobjObjectUnderText,   wpobjPositionAtRight,
+                                    wpobjPositionAtCenter,  wpobjPositionInMargin,
+                                    wpobjLockedPos,         wpobjSizingDisabled,
+                                    wpobjSizingAspectRatio, wpobjReadSourceFromEmbeddedText};
+    for (TWPTextObjMode mode : modes) {
+        for (TWPTextObjType type : {wpobjMergeField, wpobjTextObject}) {
+            Fresh();
+            TParagraph* p = First();
+            p->SetText(QStringLiteral("a"));
+            TWPTextObj* o = type == wpobjMergeField
+                                ? p->Append(type, false, QStringLiteral("Feld"), QString(), 0)
+                                : p->Append(type, QStringLiteral("DATE"), 0);
+            o->SetMode(o->Mode() | TWPTextObjModes{mode});
+            o->SetFrame({wpframe1pt, wpframeShadow});
+            if (type == wpobjMergeField) {
+                o->NewTag();
+                p->InsertQuickly(p->CharCount, QStringLiteral("x"), 0);
+                p->Append(type, true, QStringLiteral("Feld"), QString(), 0)->SetTag(o->Tag());
+            }
+            ExpectRoundTrip(QStringLiteral("mode %1 type %2").arg(int(mode)).arg(int(type)));
+        }
+    }
+    // What a field in one step was given stays with it, not with the next.
+    Fresh();
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("a"));
+    TWPTextObj* page = p->Append(wpobjTextObject, QStringLiteral("PAGE"), 0);
+    page->SetFrame({wpframe2pt});
+    page->SetMode(page->Mode() | TWPTextObjModes{wpobjLockedPos});
+    p->Append(wpobjTextObject, QStringLiteral("DATE"), 0);
+    TWPTextObj* open = p->Append(wpobjMergeField, false, QStringLiteral("Feld"), QString(), 0);
+    open->NewTag();
+    p->Append(wpobjMergeField, true, QStringLiteral("Feld"), QString(), 0)->SetTag(open->Tag());
+    ExpectRoundTrip(QStringLiteral("no carry-over"));
+}
+
+TEST_F(RtfRoundTrip, MergeFieldsInTableCells) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = AddTable(First(), 2, 2, 2000);
+    for (int r = 0; r < 2; ++r) {
+        TParagraph* cell = CellAt(table, r, 1);
+        TWPTextObj* open = cell->Append(wpobjMergeField, false, QStringLiteral("Feld"), QString(), 0);
+        open->NewTag();
+        cell->InsertQuickly(cell->CharCount, QStringLiteral("Wert"), 0);
+        cell->Append(wpobjMergeField, true, QStringLiteral("Feld"), QString(), 0)
+            ->SetTag(open->Tag());
+    }
+    table->AppendNewPar(true)->SetText(QStringLiteral("nach"));
+    ExpectRoundTrip(QStringLiteral("fields in cells"));
 }
 
 } // namespace
