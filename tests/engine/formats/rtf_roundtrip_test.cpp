@@ -629,7 +629,17 @@ TEST_F(RtfRoundTrip, MergeFieldsInTableCells) {
         cell->Append(wpobjMergeField, true, QStringLiteral("Feld"), QString(), 0)
             ->SetTag(open->Tag());
     }
-    table->AppendNewPar(true)->SetText(QStringLiteral("nach"));
+    // A field right after the table, and one in a nested table's cell.
+    TParagraph* after = table->AppendNewPar(true);
+    TWPTextObj* open = after->Append(wpobjMergeField, false, QStringLiteral("Nach"), QString(), 0);
+    open->NewTag();
+    after->InsertQuickly(after->CharCount, QStringLiteral("nach"), 0);
+    after->Append(wpobjMergeField, true, QStringLiteral("Nach"), QString(), 0)->SetTag(open->Tag());
+    TParagraph* inner = AddTable(CellAt(table, 1, 0)->AppendChild(), 1, 2, 800);
+    TParagraph* cell = CellAt(inner, 0, 1);
+    open = cell->Append(wpobjMergeField, false, QStringLiteral("Innen"), QString(), 0);
+    open->NewTag();
+    cell->Append(wpobjMergeField, true, QStringLiteral("Innen"), QString(), 0)->SetTag(open->Tag());
     ExpectRoundTrip(QStringLiteral("fields in cells"));
 }
 
