@@ -204,6 +204,8 @@ struct Effective {
     }
 
     QString Document() {
+        // Blocks by kind, range and name, not by the order they were made in.
+        QStringList blocks;
         for (int i = 0; i < doc.Count(); ++i) {
             TWPRTFDataBlock* b = doc.Items(i);
             // Blocks nobody wrote anything into are not written.
@@ -211,13 +213,16 @@ struct Effective {
             if (b->Kind() != wpIsBody && first && !first->NextPar() && first->CharCount == 0 &&
                 !first->ChildPar())
                 continue;
-            out += QStringLiteral("block %1 %2 %3 ro%4\n")
-                       .arg(WPPagePropertyKindName(b->Kind()))
-                       .arg(WPPagePropertyRangeName(b->Range()))
-                       .arg(b->Name())
-                       .arg(b->Readonly());
+            out = QStringLiteral("block %1 %2 %3 ro%4\n")
+                      .arg(WPPagePropertyKindName(b->Kind()))
+                      .arg(WPPagePropertyRangeName(b->Range()))
+                      .arg(b->Name())
+                      .arg(b->Readonly());
             Paragraphs(first, 1);
+            blocks.append(out);
         }
+        blocks.sort();
+        out = blocks.join(QString());
         TWPRTFStyleCollection* styles = props()->ParStyles();
         for (int i = 0; i < styles->Count(); ++i) {
             TWPRTFStyleElement* e = styles->Items(i);
@@ -641,6 +646,27 @@ TEST_F(RtfRoundTrip, MergeFieldsInTableCells) {
     open->NewTag();
     cell->Append(wpobjMergeField, true, QStringLiteral("Innen"), QString(), 0)->SetTag(open->Tag());
     ExpectRoundTrip(QStringLiteral("fields in cells"));
+}
+
+// ---- blocks, sections, variables -------------------------------------------------------
+
+TEST_F(RtfRoundTrip, HeadersFootersAndVariables) {
+    First()->SetText(QStringLiteral("Text"));
+    auto block = [&](TWPPagePropertyKind kind, TWPPagePropertyRange range, const char* text,
+                     const QString& name = QString()) {
+        TWPRTFDataBlock* b = src->doc.Get(kind, range, name);
+        b->FirstPar()->SetText(QLatin1String(text));
+        return b;
+    };
+    block(wpIsHeader, wpraOnAllPages, "Alle");
+    block(wpIsFooter, wpraOnOddPages, "Ungerade");
+    block(wpIsFooter, wpraOnEvenPages, "Gerade");
+    block(wpIsHeader, wpraOnLastPage, "Letzte", QStringLiteral("Brief}"))->SetReadonly(true);
+    TWPRTFExtraDataCollection* vars = src->doc.RTFVariables();
+    vars->AddString(QStringLiteral("Title"), QStringLiteral("Zeugnis {1}"), false);
+    vars->AddString(QStringLiteral("Klasse"), QStringLiteral("5a \u00df\u20ac"), false);
+    vars->AddStreamItem(QStringLiteral("Blob"))->data()->write(QByteArray("\x01\xAB", 2));
+    ExpectRoundTrip(QStringLiteral("blocks and variables"));
 }
 
 } // namespace
