@@ -492,6 +492,8 @@ private:
     // restart.
     void MarkNewSection(TParagraph* par);
     void ResetObjectParams();
+    void FlagsToOpening(TWPTextObj* obj);
+    void FlagsToSingle(TWPTextObj* obj);
     // Puts an embedded object into a text object (the document keeps it);
     // false when neither takes it.
     bool AttachEmbedded(TWPTextObj* txt, std::unique_ptr<TWPObject> obj);

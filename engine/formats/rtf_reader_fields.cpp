@@ -58,6 +58,22 @@ void TWPRTFReader::ResetObjectParams() {
     FObjectRenderMode = 0;
 }
 
+// The frame and mode words written before a field belong to the opening
+// half of a pair; the object reference goes to both halves at the end.
+void TWPRTFReader::FlagsToOpening(TWPTextObj* obj) {
+    if (!obj) return;
+    ApplyObjectFlags(FFieldFrameParam, FFieldModeParam, obj);
+    FFieldFrameParam = FFieldModeParam = 0;
+}
+
+// A field made in one step takes what was written before it, and the next
+// field starts without it.
+void TWPRTFReader::FlagsToSingle(TWPTextObj* obj) {
+    if (obj && FFieldIParam != 0) obj->SetIParam(FFieldIParam);
+    ApplyObjectFlags(FFieldFrameParam, FFieldModeParam, obj);
+    ResetObjectParams();
+}
+
 // ---- the field group --------------------------------------------------------
 
 void TWPRTFReader::StartField(int32_t value) {
@@ -132,6 +148,7 @@ void TWPRTFReader::StartFieldResult() {
         PrepareParagraph();
         TWPTextObj* o = AppendTextObject(wpobjMergeField, name, false, true, source);
         if (o) b->SetTag(o->NewTag());
+        FlagsToOpening(o);
         return o;
     };
     if (Is(w, "PAGE") || Is(w, "NEXTPAGE") || Is(w, "PRIORPAGE") || Is(w, "PARNUM") ||
@@ -148,6 +165,7 @@ void TWPRTFReader::StartFieldResult() {
             if (number) o->SetCParam(number);
             if (!FCurrFieldName.isEmpty()) o->SetName(FCurrFieldName);
             b->SetTag(o->NewTag());
+            FlagsToOpening(o);
         }
         documentText();
     } else if (FOptHiEditFields && FWrittenByGenerator.isEmpty()) {
@@ -242,15 +260,16 @@ void TWPRTFReader::EndField() {
     if (Is(w, "PAGE") || Is(w, "NEXTPAGE") || Is(w, "PRIORPAGE") || Is(w, "PARNUM") ||
         Is(w, "NUMPAGES") || Is(w, "DATE") || Is(w, "TIME")) {
         PrepareParagraph();
-        if (TWPTextObj* o = AppendTextObject(wpobjTextObject, first, false, false, b->GetRest()))
-            o->SetParams(FCurrentString);
+        TWPTextObj* o = AppendTextObject(wpobjTextObject, first, false, false, b->GetRest());
+        if (o) o->SetParams(FCurrentString);
         FCurrentString.clear();
+        FlagsToSingle(o);
         return;
     }
     if (Is(w, "SYMBOL")) {
         PrepareParagraph();
-        AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false, false,
-                         b->GetRest());
+        FlagsToSingle(AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false,
+                                       false, b->GetRest()));
         FCurrentString.clear();
         return;
     }

@@ -195,6 +195,7 @@ void TWPRTFWriter::PrepareWriting() {
     FLastParStyle = 0;
     FLastParHadStyle = false;
     FLastBorderFlags = 0;
+    FLastTabWords.clear();
     FNeedPlain = false;
     FNeedPard = true;
     FFirstParWritten = false;

@@ -196,6 +196,8 @@ private:
     int32_t FLastParStyle = 0;
     bool FLastParHadStyle = false;
     int32_t FLastBorderFlags = 0;
+    // The tab stops of the last paragraph; only \pard takes them back.
+    std::vector<uint32_t> FLastTabWords;
     int32_t FLastOutlineNr = 0;
     bool FLastWasSLMULT1 = false;
     bool FLastWasRTL = false;

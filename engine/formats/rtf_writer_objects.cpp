@@ -518,11 +518,16 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         if (int(txtobj->RenderMode().bits())) ok = ok && Word("\\wprender", int(txtobj->RenderMode().bits()));
         if (txtobj->ObjType() != wpobjImage) {
             if (const auto f = txtobj->Frame().bits()) ok = ok && Word("\\wpframeparam", int64_t(f));
-            TWPTextObjModes own = txtobj->Mode();
-            own.erase(wpobjUsedPairwise);
-            own.erase(wpobjIsOpening);
-            own.erase(wpobjIsClosing);
-            if (const auto m = own.bits()) ok = ok && Word("\\wpmodeparam", int64_t(m));
+            // The modes a file can carry, coded as the reader takes them.
+            static constexpr TWPTextObjMode kModes[] = {
+                wpobjObjectUnderText,   wpobjPositionAtRight,
+                wpobjPositionAtCenter,  wpobjPositionInMargin,
+                wpobjLockedPos,         wpobjSizingDisabled,
+                wpobjSizingAspectRatio, wpobjReadSourceFromEmbeddedText};
+            int64_t m = 0;
+            for (int i = 0; i < 8; ++i)
+                if (txtobj->Mode().contains(kModes[i])) m |= int64_t(1) << i;
+            if (m) ok = ok && Word("\\wpmodeparam", m);
         }
     }
     switch (txtobj->ObjType()) {

@@ -592,8 +592,17 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         // Closing an old-style numbering group ends the paragraph state
         // inside it: what follows starts afresh.
         const bool pnChange = FCloseNumberBracket && OldNumberingId(par) != FOpenPNStyle;
+        // Tab stops and shading have no words that take them back: a
+        // paragraph that drops or changes them starts from \pard.
+        bool shadingGone = false;
+        for (uint8_t code : {WPAT_FGColor, WPAT_BGColor, WPAT_ShadingValue, WPAT_ShadingType}) {
+            int32_t v = 0;
+            if (FCurrParHas[code] && FCurrParAttr[code] != 0 && (!par->AGet(code, v) || v == 0))
+                shadingGone = true;
+        }
+        const bool tabsChanged = !FLastTabWords.empty() && par->TabWords() != FLastTabWords;
         const bool needPard = FNeedPard || styleNr != FLastParStyle || par->CharCount == 0 ||
-                              borders != FLastBorderFlags || pnChange;
+                              borders != FLastBorderFlags || pnChange || shadingGone || tabsChanged;
         if (needPard) {
             ok = ok && CloseNumberGroup() && Word("\\pard");
             if (FWritingTable > 0) ok = ok && Word("\\intbl");
@@ -654,6 +663,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         FLastParStyle = styleNr;
         FLastParHadStyle = styleNr > 0;
         FLastBorderFlags = borders;
+        FLastTabWords = par->TabWords();
     } else {
         ok = ok && WriteNumbering(par, true) && WriteSelectionMarks(par);
     }
