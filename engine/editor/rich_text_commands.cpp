@@ -746,23 +746,18 @@ void TWPCustomRichText::CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t g
             guarded([&] { SetImageMode(wpImgShowDialog); });
             break;
         case 25:
-            guarded([&] { dialog(wpdiaTabstops); });
-            break;
         case 26:
-            guarded([&] { dialog(wpdiaEditCurrentStyle); });
-            break;
         case 27:
-            guarded([&] { dialog(wpdiaEditStyleSheet); });
-            break;
         case 28:
-            guarded([&] { dialog(wpdiaBulletOutline); });
-            break;
         case 29:
-            guarded([&] { dialog(wpdiaTable); });
+        case 30: {
+            // The dialogs of the commands 25 to 30, in their order.
+            static constexpr TWPCustomRtfEditDialog kDialogs[] = {
+                wpdiaTabstops, wpdiaEditCurrentStyle, wpdiaEditStyleSheet,
+                wpdiaBulletOutline, wpdiaTable, wpdiaReportBands};
+            guarded([&] { dialog(kDialogs[num - 25]); });
             break;
-        case 30:
-            guarded([&] { dialog(wpdiaReportBands); });
-            break;
+        }
         case 31: {
             TWPViewOptions v = ViewOptions();
             if (v.contains(wpShowGridlines))
