@@ -62,6 +62,15 @@ int32_t NumberModeOf(TWPRTFNumberingStyle* style) {
     return mode;
 }
 
+// The view options with one of them switched.
+TWPViewOptions Toggled(TWPViewOptions v, TWPViewOption o) {
+    if (v.contains(o))
+        v.erase(o);
+    else
+        v.insert(o);
+    return v;
+}
+
 } // namespace
 
 TWPPickerHooks& WPPickerHooks() {
@@ -495,15 +504,9 @@ void TWPCustomRichText::CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t g
             SetZoomMode(ok ? value : 0);
             break;
         }
-        case 17: {
-            TWPViewOptions v = ViewOptions();
-            if (v.contains(wpDrawPageMarginLines))
-                v.erase(wpDrawPageMarginLines);
-            else
-                v.insert(wpDrawPageMarginLines);
-            SetViewOptions(v);
+        case 17:
+            SetViewOptions(Toggled(ViewOptions(), wpDrawPageMarginLines));
             break;
-        }
         case 18:
         case 19:
         case 20:
@@ -758,15 +761,9 @@ void TWPCustomRichText::CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t g
             guarded([&] { dialog(kDialogs[num - 25]); });
             break;
         }
-        case 31: {
-            TWPViewOptions v = ViewOptions();
-            if (v.contains(wpShowGridlines))
-                v.erase(wpShowGridlines);
-            else
-                v.insert(wpShowGridlines);
-            SetViewOptions(v);
+        case 31:
+            SetViewOptions(Toggled(ViewOptions(), wpShowGridlines));
             break;
-        }
         case 32: {
             TWPViewOptions v = ViewOptions();
             const bool shown = v.contains(wpShowCR);
