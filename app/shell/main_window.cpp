@@ -209,6 +209,7 @@ void TfrmText::SetupEditor() {
     WPSuperMerge.BandHeight = 283;
     WPSuperMerge.BandFontName = QStringLiteral("Arial");
     WPSuperMerge.BandFontPixels = 15;
+    BindFieldEvents();
 }
 
 void TfrmText::FormCreate() {

@@ -8,6 +8,7 @@
 //                          the view settings store (Progini)
 //   main_window_menus.cpp  main menu, pop-up menu and tool panel
 //   main_window_files.cpp  document file commands
+//   main_window_fields.cpp text modules, fields, bookmarks, variables
 #include "engine/merge/super_merge.h"
 
 #include <QLabel>
@@ -73,6 +74,13 @@ struct TfrmTextMenus {
     QAction* pmnuSelectAll = nullptr; // pop-up "Alles Markieren"
     QPushButton *btnZoomPage = nullptr, *btnZoomWidth = nullptr, *btnZoom100 = nullptr,
                 *btnFieldMarks = nullptr;
+    // --- text modules and fields ---
+    QAction *mnuTextfeld = nullptr, *mnuAuswahltext = nullptr, *mnuDokumentvariable = nullptr,
+            *mnuTextblockauswahlfeld = nullptr, *mnuAnkreuzfelder = nullptr, *mnuCheckBox = nullptr,
+            *mnuTextbausteinsammlung = nullptr, *mnuTextbausteinEinfuegen = nullptr,
+            *mnuTextbausteineTabelle = nullptr, *mnuRFTVariable = nullptr,
+            *pmnuTBSpeichern = nullptr, *pmnuTBNurText = nullptr, *pmnuTBFormatiert = nullptr;
+    QPushButton* btnDeleteField = nullptr; // "aktuelles Datenfeld löschen"
 };
 
 // The Save As dialog of the save command: the chosen file, empty when
@@ -127,6 +135,38 @@ public:
     // --- file commands ------------------------------------------------------
     void OpenDocument(const QString& fileName);
     void mnuFileSaveClick();
+
+    // --- text modules and fields (main_window_fields.cpp) --------------------
+    // F12: the text of the codes entered goes in at the caret.
+    void muTextbauInsertClick();
+    // F11: the texts chosen from the module table (several).
+    void mnuTextbauInsertFromTableClick();
+    void mnuTextbauEditClick();
+    // The selection becomes a new text module, as plain text or formatted.
+    enum class TTextModuleSource { PlainText, Formatted };
+    void mnuSaveTextAsTB_TXTClick(TTextModuleSource source);
+    void pmnuTextblockauswahlfeldClick();
+    // The editor's text-object click: a text-block choice field is replaced
+    // by the module chosen for it.
+    void TextObjectClick(verbora::TWPTextObj* obj, bool& ignore);
+    // An entry of the "&Textfeld" submenu; its status tip names the field.
+    void mnuTOClick(QAction* entry);
+    void mnuDatenfeldInsertClick();
+    void mnuFormularfeldInsertClick();
+    void mnuInsertAnkreuzfeldClick();
+    void mnuDeleteFieldClick();
+    void btDeleteFieldClick();
+    void btShowFelderClick();
+    void mnuInsertAuswahltextClick();
+    void mnuBookmarkInsertClick();
+    void mnuRTFVariableClick();
+    void mnuRTFVariableInsertClick();
+    void pmnuInsertInplaceEditorClick();
+    void acLueckentextExecute();
+
+private:
+    void BindFieldCommands();
+    void BindFieldEvents();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

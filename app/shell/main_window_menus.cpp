@@ -115,12 +115,35 @@ void TfrmText::CreateMenus() {
     Entry(einfuegen, QStringLiteral("Seitenwechsel"));
     Entry(einfuegen, QStringLiteral("Neuer Abschnitt"));
     Entry(einfuegen, QStringLiteral("D&atum"));
+    {
+        // Each entry's status tip is the name of the text field it inserts.
+        QMenu* textfeld = einfuegen->addMenu(QStringLiteral("&Textfeld"));
+        m.mnuTextfeld = textfeld->menuAction();
+        const std::pair<const char16_t*, const char16_t*> fields[] = {
+            {u"Seite n von z", u""},           {u"Seitenzahl (z)", u"NUMPAGES"},
+            {u"Seitennummer (n)", u"PAGE"},    {u"Nächste Seite (n+1)", u"NEXTPAGE"},
+            {u"Wortzahl", u"WORTZAHL"},        {u"Dateiname", u"DATEINAME"},
+            {u"Uhrzeit", u"ZEIT"},             {u"Datum kurz", u"DATUM"},
+            {u"Datum lang", u"DATUM_LANG"},    {u"Jahr", u"JAHR"},
+            {u"Monat", u"MONAT"},              {u"Wochentag", u"WOCHENTAG"},
+            {u"Schuljahr", u"SCHULJAHR"},      {u"Halbjahr", u"HALBJAHR"},
+            {u"Halbjahr12", u"HALBJAHR12"},    {u"Feld...", u""},
+            {u"Zufallszahl 1-10", u"RANDOM10"}, {u"Zufallszahl 1-100", u"RANDOM100"}};
+        for (const auto& [caption, name] : fields)
+            Entry(textfeld, QString::fromUtf16(caption))->setStatusTip(QString::fromUtf16(name));
+        const QList<QAction*> entries = textfeld->actions();
+        entries[entries.size() - 2]->setVisible(false);
+        entries[entries.size() - 1]->setVisible(false);
+    }
     einfuegen->addSeparator();
-    Entry(einfuegen, QStringLiteral("Auswahltext..."));
+    m.mnuAuswahltext = Entry(einfuegen, QStringLiteral("Auswahltext..."));
     m.mnuTextmarke = Entry(einfuegen, QStringLiteral("Textmarke einfügen..."));
-    Entry(einfuegen, QStringLiteral("Dokumentvariable..."));
+    m.mnuDokumentvariable = Entry(einfuegen, QStringLiteral("Dokumentvariable..."));
     m.mnuDatenfeld = Entry(einfuegen, QStringLiteral("Datenfeld einfügen..."));
     m.mnuFormularfeld = Entry(einfuegen, QStringLiteral("Formularfeld &einfügen..."));
+    m.mnuTextblockauswahlfeld = Entry(einfuegen, QStringLiteral("Textblock-Auswahlfeld einfügen"));
+    m.mnuAnkreuzfelder = Entry(einfuegen, QStringLiteral("Ankreuzfelder..."));
+    m.mnuCheckBox = Entry(einfuegen, QStringLiteral("Check-Box"));
 
     QMenu* format = bar->addMenu(QStringLiteral("Forma&t"));
     m.mnuFormat = format->menuAction();
@@ -130,6 +153,14 @@ void TfrmText::CreateMenus() {
     QMenu* extras = bar->addMenu(QStringLiteral("E&xtras"));
     m.mnuExtras = extras->menuAction();
     Entry(extras, QStringLiteral("&Rechtschreibprüfung"), QKeySequence(Qt::Key_F7));
+    QMenu* textbausteine = extras->addMenu(QStringLiteral("Textbausteine"));
+    m.mnuTextbausteinsammlung =
+        Entry(textbausteine, QStringLiteral("Textbausteinsammlung bearbeiten..."));
+    m.mnuTextbausteinEinfuegen =
+        Entry(textbausteine, QStringLiteral("Textbaustein einfügen..."), QKeySequence(Qt::Key_F12));
+    m.mnuTextbausteineTabelle = Entry(textbausteine,
+                                      QStringLiteral("Textbausteine aus Tabelle auswählen..."),
+                                      QKeySequence(Qt::Key_F11));
     QMenu* tabellen = extras->addMenu(QStringLiteral("&Tabellen"));
     m.mnuTabellen = tabellen->menuAction();
     Entry(tabellen, QStringLiteral("Tabelle einfügen..."));
@@ -159,7 +190,7 @@ void TfrmText::CreateMenus() {
         SetView(vmNormal);
         RefreshView();
     });
-    Entry(spezial, QStringLiteral("RFT-Variable einfügen"));
+    m.mnuRFTVariable = Entry(spezial, QStringLiteral("RFT-Variable einfügen"));
 
     QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
     m.mnuHilfe = hilfe->menuAction();
@@ -168,6 +199,11 @@ void TfrmText::CreateMenus() {
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("pmnuText"));
     m.pmnuSelectAll = FPopup->addAction(QStringLiteral("Alles Markieren"));
+    QMenu* tbSpeichern = FPopup->addMenu(QStringLiteral("Markierten Text als Textbaustein speichern"));
+    m.pmnuTBSpeichern = tbSpeichern->menuAction();
+    m.pmnuTBNurText = tbSpeichern->addAction(QStringLiteral("Nur Text..."));
+    m.pmnuTBFormatiert = tbSpeichern->addAction(QStringLiteral("Formatierter Textblock..."));
+    BindFieldCommands();
 }
 
 void TfrmText::CreateToolPanel() {
@@ -185,7 +221,7 @@ void TfrmText::CreateToolPanel() {
         Button(FTools, QStringLiteral("C%1").arg(i), x, 28)->setVisible(false);
     Button(FTools, QStringLiteral(" Textbst."), x, 60);
     x += 62;
-    Button(FTools, QStringLiteral("aktuelles Datenfeld löschen"), x, 160);
+    FMenus.btnDeleteField = Button(FTools, QStringLiteral("aktuelles Datenfeld löschen"), x, 160);
     x += 162;
     Button(FTools, QStringLiteral("Dokument anfügen"), x, 110);
     FMenus.btnFieldMarks = Button(FTools, QStringLiteral("Feldmarkierungen"), 0, 110);

@@ -47,6 +47,12 @@ public:
     QString Text;
 };
 
+// The cloze text: the word whose every occurrence becomes a gap.
+class TKtLueckentextForm : public TKtForm {
+public:
+    QString edSuchwort;
+};
+
 // The editor options: it edits the view-option flags (KtViewFlags).
 class TKtOptionsForm : public TKtForm {};
 
@@ -84,6 +90,7 @@ struct TKtFormFactories {
         TabelleAnkreuzfelder, Briefkopf;
     TKtFormFactory<TKtTablePropertiesForm> Tabelleneigenschaften;
     TKtFieldDialogFactory Formularfeld, Datenfeld, Ankreuzfeld;
+    TKtFormFactory<TKtLueckentextForm> Lueckentext;
 };
 TKtFormFactories& KtForms();
 
