@@ -129,11 +129,15 @@ void TfrmText::TextObjectClick(TWPTextObj* obj, bool& ignore) {
     if (!obj || obj->Name() != kTextblockField) return;
     try {
         const QString text = KtGetTBTextFromTable(false);
-        if (!text.isEmpty()) {
-            // The text goes in right behind the field, which from now on is
-            // no choice field any more and shows nothing.
-            FEditor->HideSelection();
-            if (TWPRTFDataCursor* cur = FEditor->TextCursor()) cur->MoveTo(obj, true, true);
+        TWPRTFDataCursor* cur = FEditor->TextCursor();
+        TParagraph* par = obj->ParentPar();
+        const int32_t at = par ? par->PositionOfObject(obj) + 1 : 0;
+        FEditor->HideSelection();
+        // The text goes in right behind the field, which from now on is no
+        // choice field any more and shows nothing. Where the caret cannot
+        // go the text goes nowhere else and the field stays.
+        if (!text.isEmpty() && cur && at > 0 && cur->MoveTo(par, at, true) &&
+            cur->active_paragraph == par && cur->active_posinpar == at) {
             obj->SetName(QString());
             FEditor->SetSelectionAsString(text);
         }

@@ -14,6 +14,7 @@
 #include "engine/document/special_text_attr.h"
 #include "engine/document/text_block.h"
 #include "engine/document/text_finder.h"
+#include "engine/editor/rtf_engine_edit.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/layout/edit_control_object.h"
 #include "engine/layout/inplace_editors.h"
@@ -23,6 +24,7 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -373,6 +375,64 @@ TEST_F(MainWindowFieldsTest, TextblockChoiceFieldAsksAndIsReplacedByTheModule) {
     Editor()->OnTextObjectClick(Editor(), page, nullptr, ignore);
     EXPECT_EQ(Store.TableMulti.size(), 2u);
     EXPECT_FALSE(ignore);
+}
+
+TEST_F(MainWindowFieldsTest, ClickOnTheChoiceFieldInTheWindowAsksTheTable) {
+    OpenText({"Vorher  nachher"});
+    Editor()->SetCPPosition(7);
+    Menus().mnuTextblockauswahlfeld->trigger();
+    // The field shows its text (the window's text-object text event).
+    Editor()->Memo()->FOnTextObjGetText =
+        [this](kesto::platform::MeasureDevice*, TWPTextObj* obj, QString& text, int32_t&, int32_t&,
+               TWPTextObj*&, int32_t, int32_t) { TextObjGetText(Editor(), nullptr, obj, text); };
+    Editor()->ReformatAll(true, true);
+    PumpEvents();
+    int32_t k = -1, x = 0, y = 0;
+    ASSERT_TRUE(Editor()->Memo()->GetXYPositionAtRTF(nullptr, Par(0), 7, k, x, y,
+                                                     {wpUseBaseline, wpCalcScrolling}));
+    const QPoint at(x + 1, y - 3);
+    Store.TableAnswer = "Liebe Eltern,";
+    QWidget* viewport = Editor()->viewport();
+    const QPointF global(viewport->mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(viewport, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      {});
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, {});
+    QCoreApplication::sendEvent(viewport, &release);
+    PumpEvents();
+    EXPECT_EQ(Store.TableMulti, std::vector<bool>{false});
+    EXPECT_EQ(Shapes().toStdString(), "Vorher <>Liebe Eltern, nachher");
+    Editor()->Memo()->FOnTextObjGetText = nullptr;
+}
+
+TEST_F(MainWindowFieldsTest, ChoiceFieldTextGoesBehindTheFieldOrNowhere) {
+    OpenText({"Vorher  nachher"});
+    Editor()->SetCPPosition(7);
+    Menus().mnuTextblockauswahlfeld->trigger();
+    TWPTextObj* field = Objects(wpobjTextObject).at(0);
+    Store.TableAnswer = "Liebe Eltern,";
+    bool ignore = false;
+    // A field outside the document (gone from the text): the module goes
+    // nowhere else and the field keeps its name.
+    TWPTextObj detached;
+    detached.SetObjType(wpobjTextObject);
+    detached.SetName("TEXTBLOCKAUSWAHLFELD");
+    Editor()->SetModified(false);
+    Window->TextObjectClick(&detached, ignore);
+    EXPECT_EQ(Store.TableMulti, std::vector<bool>{false});
+    EXPECT_EQ(detached.Name(), "TEXTBLOCKAUSWAHLFELD");
+    EXPECT_EQ(Shapes(), "Vorher <TEXTBLOCKAUSWAHLFELD> nachher");
+    EXPECT_FALSE(Editor()->Modified());
+    // In form view the module goes in behind the field as in text view,
+    // wherever the caret was.
+    Window->SetView(vmFormular);
+    Editor()->SetCPPosition(0);
+    Window->TextObjectClick(field, ignore);
+    EXPECT_EQ(Shapes(), "Vorher <>Liebe Eltern, nachher");
+    Window->SetView(vmNormal);
 }
 
 TEST_F(MainWindowFieldsTest, TextblockChoiceErrorTravelsAfterTheReformat) {
