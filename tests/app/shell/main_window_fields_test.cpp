@@ -773,8 +773,8 @@ TEST_F(MainWindowFieldsTest, ClozeTextReplacesEveryOccurrenceFromTheStart) {
 TEST_F(MainWindowFieldsTest, ClozeTextWithTheWildcardEnds) {
     OpenText({"Haus und Hof", "Garten"});
     KtForms().Lueckentext = [](QWidget*) { return std::make_unique<ClozeForm>("H*s", true); };
-    // The finder's "*" runs to the end of a word: "Haus" matches, "Hof"
-    // does not end with "s".
+    // The finder's "*" stands for a run of characters within a paragraph:
+    // "H*s" takes "Haus" (the only "s" after an "H"), not "Hof".
     QElapsedTimer clock;
     clock.start();
     Menus().mnuLueckentext->trigger();
@@ -785,6 +785,8 @@ TEST_F(MainWindowFieldsTest, ClozeTextWithTheWildcardEnds) {
     Menus().mnuLueckentext->trigger();
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(Editor()->CPPosition(), 0);
+    // A lone "*" runs to the end of each paragraph: one gap a paragraph.
+    EXPECT_EQ(Shapes(), " _ | _ ");
 }
 
 } // namespace
