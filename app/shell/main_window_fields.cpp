@@ -132,14 +132,16 @@ void TfrmText::TextObjectClick(TWPTextObj* obj, bool& ignore) {
         TWPRTFDataCursor* cur = FEditor->TextCursor();
         TParagraph* par = obj->ParentPar();
         const int32_t at = par ? par->PositionOfObject(obj) + 1 : 0;
-        FEditor->HideSelection();
         // The text goes in right behind the field, which from now on is no
         // choice field any more and shows nothing. Where the caret cannot
         // go the text goes nowhere else and the field stays.
-        if (!text.isEmpty() && cur && at > 0 && cur->MoveTo(par, at, true) &&
-            cur->active_paragraph == par && cur->active_posinpar == at) {
-            obj->SetName(QString());
-            FEditor->SetSelectionAsString(text);
+        if (!text.isEmpty() && cur && at > 0) {
+            FEditor->HideSelection();
+            if (cur->MoveTo(par, at, true) && cur->active_paragraph == par &&
+                cur->active_posinpar == at) {
+                obj->SetName(QString());
+                FEditor->SetSelectionAsString(text);
+            }
         }
     } catch (...) {
         FEditor->ReformatAll(false, true);
