@@ -71,6 +71,9 @@ struct TfrmTextMenus {
             *mnuTextverarbeitung = nullptr;
     QAction* mnuViewNormal = nullptr; // "View=Normal" of "Spe&zial"
     QAction* pmnuSelectAll = nullptr; // pop-up "Alles Markieren"
+    // PDF export, printing and mail
+    QAction *mnuDrucken = nullptr, *mnuSavePDF = nullptr, *mnuTextEMail = nullptr,
+            *mnuPDFEMail = nullptr;
     QPushButton *btnZoomPage = nullptr, *btnZoomWidth = nullptr, *btnZoom100 = nullptr,
                 *btnFieldMarks = nullptr;
 };
@@ -128,6 +131,15 @@ public:
     void OpenDocument(const QString& fileName);
     void mnuFileSaveClick();
 
+    // --- PDF export, printing and mail (main_window_export.cpp) -------------
+    // Writes the document as a PDF through a hidden editor and opens it in
+    // the viewer; the document, its file name and its modified state stay.
+    void ExportPDF(const QString& fileName);
+    void mnuFileSavePDFClick();
+    void mnuPrintClick();
+    void mnuTextEMailAttachmentClick();
+    void mnuPDFEMailAttachmentClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -135,6 +147,7 @@ protected:
 private:
     void CreateComponents();
     void CreateMenus();
+    void BindExportCommands();
     void CreateToolPanel();
     void SetupEditor();
     void ApplyFieldMarks();
