@@ -278,8 +278,8 @@ void TfrmText::mnuTextEMailAttachmentClick() {
             // A never-saved document goes to the program's own temporary
             // folder without becoming that file: a later save still asks for
             // a name instead of writing where the program cleans up.
-            const TKtProg* prog = KtProg();
-            const QString temp = prog ? KtProg()->TMPDir() : QString();
+            TKtProg* prog = KtProg();
+            const QString temp = prog ? prog->TMPDir() : QString();
             if (!temp.isEmpty()) {
                 file = QDir(temp).filePath(kTextMailFile);
                 QSaveFile out(file);
@@ -307,8 +307,8 @@ void TfrmText::mnuPDFEMailAttachmentClick() {
     if (!KtUi().AskYesNo(kApplicationTitle, kAskPdfMail + kParagraphBreak + kMailNeeds)) return;
     QString file = ExistingLastFile(FEditor);
     if (file.isEmpty()) {
-        const TKtProg* prog = KtProg();
-        const QString temp = prog ? KtProg()->TMPDir() : QString();
+        TKtProg* prog = KtProg();
+        const QString temp = prog ? prog->TMPDir() : QString();
         if (temp.isEmpty()) return;
         file = QDir(temp).filePath(kPdfMailFile);
     }
