@@ -10,7 +10,8 @@
 // aborted or failed export leaves an existing file of that name as it was.
 // The settings the PDF engine library understands (font embedding, JPEG
 // quality, compression, device modes, PDF/A) are kept for it; Qt's writer
-// has no say in them. Of the document information Qt writes the title.
+// has no say in them. Of the document information Qt writes the title, and
+// the producer as the creating program.
 #include "platform/enum_set.h"
 
 #include <QDateTime>

@@ -77,6 +77,7 @@ TEST_F(PdfExportTest, WritesTheStartedPagesAsARealPdf) {
     pdf.Filename = File(QStringLiteral("brief.pdf"));
     pdf.AutoLaunch = true;
     pdf.Info.Title = QStringLiteral("Elternbrief");
+    pdf.Info.Producer = QStringLiteral("Kesto Text");
     pdf.BeginDoc();
     EXPECT_TRUE(pdf.Printing());
     // A4 at the screen resolution, then a landscape A5 page at 150 dpi.
@@ -104,6 +105,8 @@ TEST_F(PdfExportTest, WritesTheStartedPagesAsARealPdf) {
     EXPECT_TRUE(perPage[1].contains(QStringLiteral("Zweite Seite"))) << text.toStdString();
     EXPECT_EQ(kesto::test::PdfInfoValue(pdf.Filename, QStringLiteral("Title")),
               QStringLiteral("Elternbrief"));
+    EXPECT_EQ(kesto::test::PdfInfoValue(pdf.Filename, QStringLiteral("Creator")),
+              pdf.Info.Producer);
     // Opened once, after it was written; no temporary file is left.
     EXPECT_EQ(Launched, QStringList{QFileInfo(pdf.Filename).absoluteFilePath()});
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("brief.pdf")});
