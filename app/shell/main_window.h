@@ -72,6 +72,9 @@ struct TfrmTextMenus {
             *mnuTextverarbeitung = nullptr;
     QAction* mnuViewNormal = nullptr; // "View=Normal" of "Spe&zial"
     QAction* pmnuSelectAll = nullptr; // pop-up "Alles Markieren"
+    // PDF export, printing and mail
+    QAction *mnuDrucken = nullptr, *mnuSavePDF = nullptr, *mnuTextEMail = nullptr,
+            *mnuPDFEMail = nullptr;
     QPushButton *btnZoomPage = nullptr, *btnZoomWidth = nullptr, *btnZoom100 = nullptr,
                 *btnFieldMarks = nullptr;
     // --- text modules and fields ---
@@ -164,6 +167,15 @@ public:
     void pmnuInsertInplaceEditorClick();
     void acLueckentextExecute();
 
+    // --- PDF export, printing and mail (main_window_export.cpp) -------------
+    // Writes the document as a PDF through a hidden editor and opens it in
+    // the viewer; the document, its file name and its modified state stay.
+    void ExportPDF(const QString& fileName);
+    void mnuFileSavePDFClick();
+    void mnuPrintClick();
+    void mnuTextEMailAttachmentClick();
+    void mnuPDFEMailAttachmentClick();
+
 private:
     void BindFieldCommands();
     void BindFieldEvents();
@@ -175,6 +187,7 @@ protected:
 private:
     void CreateComponents();
     void CreateMenus();
+    void BindExportCommands();
     void CreateToolPanel();
     void SetupEditor();
     void ApplyFieldMarks();

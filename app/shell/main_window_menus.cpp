@@ -46,12 +46,12 @@ void TfrmText::CreateMenus() {
     m.mnuFileSave = Entry(datei, QStringLiteral("Text &speichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m.mnuFileSaveAs = Entry(datei, QStringLiteral("Text speichern &unter..."));
     datei->addSeparator();
-    Entry(datei, QStringLiteral("&Drucken..."), QKeySequence(Qt::CTRL | Qt::Key_P));
-    Entry(datei, QStringLiteral("Als PDF speichern..."));
+    m.mnuDrucken = Entry(datei, QStringLiteral("&Drucken..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    m.mnuSavePDF = Entry(datei, QStringLiteral("Als PDF speichern..."));
     QMenu* senden = datei->addMenu(QStringLiteral("Sen&den"));
     m.mnuSenden = senden->menuAction();
-    Entry(senden, QStringLiteral("&Text als E-Mail-Anlage..."));
-    Entry(senden, QStringLiteral("&PDF-Datei als E-Mail-Anlage..."));
+    m.mnuTextEMail = Entry(senden, QStringLiteral("&Text als E-Mail-Anlage..."));
+    m.mnuPDFEMail = Entry(senden, QStringLiteral("&PDF-Datei als E-Mail-Anlage..."));
     Entry(datei, QStringLiteral("Druckvorschau"))->setVisible(false);
     datei->addSeparator();
     m.mnuBeenden = Entry(datei, QStringLiteral("&Beenden"));
@@ -204,6 +204,7 @@ void TfrmText::CreateMenus() {
     m.pmnuTBNurText = tbSpeichern->addAction(QStringLiteral("Nur Text..."));
     m.pmnuTBFormatiert = tbSpeichern->addAction(QStringLiteral("Formatierter Textblock..."));
     BindFieldCommands();
+    BindExportCommands();
 }
 
 void TfrmText::CreateToolPanel() {

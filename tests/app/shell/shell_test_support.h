@@ -74,6 +74,12 @@ public:
         if (OnAsk) OnAsk();
         return YesNoCancelAnswer;
     }
+    // --- PDF export, printing and mail: the caption of every Yes/No box ---
+    QStringList YesNoCaptions;
+    bool AskYesNo(const QString& title, const QString& text) override {
+        YesNoCaptions << title;
+        return TRecordingMessagePresenter::AskYesNo(title, text);
+    }
     // Every text the user was shown.
     QStringList AllShown() const { return Plain + Errors + Instructions + Contents; }
 

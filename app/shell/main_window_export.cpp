@@ -1,0 +1,328 @@
+// The main window's PDF export, printing and mail commands.
+#include "app/shell/main_window_export.h"
+
+#include "app/shell/info_dialogs.h"
+#include "app/shell/kt_date.h"
+#include "app/shell/kt_mail.h"
+#include "app/shell/kt_prog.h"
+#include "app/shell/kt_ui.h"
+#include "app/shell/main_program.h"
+#include "app/shell/main_window.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/special_text_attr.h"
+#include "engine/editor/rich_text.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/merge/pdf_export.h"
+#include "platform/graphics/canvas.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace kesto {
+
+using namespace verbora;
+
+namespace {
+const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inhalt");
+const QString kSaveError = QStringLiteral("Fehler beim Speichern der Datei");
+const QString kPdfDialogTitle = QStringLiteral("Speichern unter");
+const QString kPdfFilter = QStringLiteral("PDF-Datei (*.pdf)");
+const QString kPdfSuffix = QStringLiteral("pdf");
+const QString kTextMailFile = QStringLiteral("kestotext.stt");
+const QString kPdfMailFile = QStringLiteral("KestoText.stt");
+const QString kAskTextMail =
+    QStringLiteral("Möchten Sie das Kesto Text-Dokument als E-Mail-Anlage verschicken ?");
+const QString kAskPdfMail = QStringLiteral(
+    "Möchten Sie den Text in eine PDF-Datei umwandeln und diese als E-Mail-Anlage verschicken ?");
+const QString kMailNeeds = QStringLiteral("Auf dem Computer müssen ein Internetzugang und ein "
+                                          "Standard-E-Mail-Programm vorhanden sein.");
+const QString kReceiverNeeds = QStringLiteral(
+    "Der Empfänger benötigt zum Lesen des Dokuments ebenfalls das Programm Kesto Text.");
+const QString kTextMailNote = QStringLiteral("Hier kommt ein Kesto Text-Dokument.");
+const QString kPdfMailNote = QStringLiteral("Hier kommt ein PDF-Dokument.");
+const QString kNoteAttachment =
+    QStringLiteral("In der Anlage zu dieser E-Mail finden Sie die Datei ");
+const QString kNoteMadeWith = QStringLiteral("(erstellt mit Kesto Text ");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kParagraphBreak = QStringLiteral("\n\n");
+// The screen resolution pages are laid out for.
+constexpr int32_t kScreenDpi = 96;
+
+QString ProgramName() {
+    const TKtProg* prog = KtProg();
+    return prog ? prog->PName : TKtProg::kDefaultPName;
+}
+
+QString FolderOfFile(const QString& file) {
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
+
+// The editor's last file name when that file exists; else empty.
+QString ExistingLastFile(TWPCustomRtfEdit* editor) {
+    const QString last = editor->LastFileName();
+    return !last.isEmpty() && QFileInfo(last).isFile() ? last : QString();
+}
+
+// The mail note: the first line, then the attachment's name in quotes and
+// where the program comes from.
+QString MailNote(const QString& firstLine, const QString& file) {
+    return firstLine + kCrLf + kNoteAttachment + u'"' + QFileInfo(file).fileName() + u'"' + kCrLf +
+           kNoteMadeWith + kMakerHomePage + u')';
+}
+
+// Errors of a command go to the user as the application's handler shows
+// them; they must not leave a Qt slot.
+template <class F> auto Guarded(F f) {
+    return [f] {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            platform::ShowErrorMessage(QString::fromUtf8(e.what()));
+        }
+    };
+}
+
+// The editor's insertion-point marks hidden for one scope and put back as
+// they were, also when the scope ends by an error.
+class TInsertPointsHidden {
+public:
+    explicit TInsertPointsHidden(TWPCustomRtfEdit* editor) : FEditor(editor) {
+        FMarks = editor->InsertPointAttr();
+        if (!FMarks || FMarks->Hidden()) return;
+        FMarks->SetHidden(true);
+        FChanged = true;
+        FEditor->ReformatAll(false, false);
+    }
+    ~TInsertPointsHidden() {
+        if (!FChanged) return;
+        FMarks->SetHidden(false);
+        FEditor->ReformatAll(false, false);
+    }
+    TInsertPointsHidden(const TInsertPointsHidden&) = delete;
+    TInsertPointsHidden& operator=(const TInsertPointsHidden&) = delete;
+
+private:
+    TWPCustomRtfEdit* FEditor;
+    TCharacterAttr* FMarks = nullptr;
+    bool FChanged = false;
+};
+} // namespace
+
+TPdfExporterFactory& PdfExporterFactory() {
+    static TPdfExporterFactory factory = [] { return std::make_unique<TWPPDFPrinter>(); };
+    return factory;
+}
+
+TPdfSaveDialog& PdfSaveDialog() {
+    static TPdfSaveDialog dialog = [](QWidget* owner, const QString& folder,
+                                      const QString& fileName) {
+        QFileDialog d(owner, kPdfDialogTitle, folder);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilter(kPdfFilter);
+        d.setDefaultSuffix(kPdfSuffix);
+        if (!fileName.isEmpty()) d.selectFile(fileName);
+        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
+                   ? d.selectedFiles().first()
+                   : QString();
+    };
+    return dialog;
+}
+
+void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPdfExportKind kind) {
+    hidden.SetAsString(source.AsString());
+    // The background picture of a page is found beside the document.
+    hidden.SetLastFileName(source.LastFileName());
+    // Handlers, special text attributes and the options that decide the
+    // layout, so the pages come out as the window shows them.
+    hidden.AssignPrintProperties(&source);
+    hidden.SetFormatOptionsEx2(source.FormatOptionsEx2());
+    if (TCharacterAttr* marks = hidden.InsertPointAttr()) marks->SetHidden(true);
+    if (TCharacterAttr* links = hidden.HyperlinkTextAttr()) {
+        if (kind == TPdfExportKind::View) {
+            links->SetUnderline(tsFALSE);
+            links->SetDoubleUnderline(false);
+        } else if (const TCharacterAttr* own = source.HyperlinkTextAttr()) {
+            // Copying the attributes leaves the double line out.
+            links->SetDoubleUnderline(own->DoubleUnderline());
+        }
+    }
+    hidden.ReformatAll(true, false);
+}
+
+void ApplyPdfSettings(TWPCustomPDFExport& pdf, const QString& fileName, TPdfExportKind kind) {
+    pdf.Filename = fileName;
+    pdf.FontMode = wpEmbedCIDFonts;
+    pdf.JPEGQuality = wpJPEG_75;
+    pdf.CreateThumbnails = false;
+    pdf.ConvertJPEGData = false;
+    pdf.CompressStreamMethod = wpCompressFastFlate;
+    pdf.AutoLaunch = kind == TPdfExportKind::View;
+    pdf.Info.Author.clear();
+    pdf.Info.Title.clear();
+    pdf.Info.Subject.clear();
+    pdf.Info.Producer = ProgramName();
+    pdf.Info.Date = KtNow();
+    pdf.PDFAMode = wpPDFALevelA;
+    if (kind == TPdfExportKind::Mail)
+        pdf.Modes |=
+            TWPDevModes{wpExactTextPositioning, wpDontAdjustTextSpacing, wpAlwaysHighResPDF};
+}
+
+void PaintPdfPages(TWPCustomRtfEdit& editor, TWPCustomPDFExport& pdf) {
+    TWPRTFEnginePaint* memo = editor.Memo();
+    // A new run writes the paragraph, table, row and cell structure once.
+    ++memo->FPDFTaggedRun;
+    bool pageOpen = false;
+    try {
+        pdf.BeginDoc();
+        for (int32_t i = 0; i < memo->PaintPageCount(); ++i) {
+            TWPRTFEnginePaintPages page;
+            if (!memo->GetPaintPage(i, page)) continue;
+            pdf.StartPage(page.Width, page.Height, kScreenDpi, kScreenDpi, 0);
+            pageOpen = true;
+            platform::Canvas* canvas = pdf.Canvas();
+            editor.PaintPageOnCanvas(i, 0, 0, 0, 0, canvas, TWPPaintModes{wppOutputToPDF},
+                                     canvas->dpiX(), canvas->dpiY(), -1, -1, {});
+            pdf.EndPage();
+            pageOpen = false;
+        }
+        pdf.EndDoc();
+    } catch (...) {
+        // Nothing of a failed export may take the file's name.
+        try {
+            pdf.Abort();
+            if (pageOpen) pdf.EndPage();
+            pdf.EndDoc();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void WritePdf(TWPCustomRtfEdit& source, const QString& fileName, TPdfExportKind kind) {
+    std::unique_ptr<TWPCustomRtfEdit> hidden = TWPCustomRtfEdit::CreateDynamic();
+    PrepareExportEditor(*hidden, source, kind);
+    std::unique_ptr<TWPCustomPDFExport> pdf = PdfExporterFactory()();
+    ApplyPdfSettings(*pdf, fileName, kind);
+    PaintPdfPages(*hidden, *pdf);
+}
+
+void TfrmText::BindExportCommands() {
+    const auto bind = [this](QAction* action, auto f) {
+        if (action) connect(action, &QAction::triggered, this, Guarded(f));
+    };
+    bind(FMenus.mnuSavePDF, [this] { mnuFileSavePDFClick(); });
+    bind(FMenus.mnuDrucken, [this] { mnuPrintClick(); });
+    bind(FMenus.mnuTextEMail, [this] { mnuTextEMailAttachmentClick(); });
+    bind(FMenus.mnuPDFEMail, [this] { mnuPDFEMailAttachmentClick(); });
+}
+
+void TfrmText::ExportPDF(const QString& fileName) {
+    TWaitCursor wait;
+    WritePdf(*FEditor, fileName, TPdfExportKind::View);
+}
+
+void TfrmText::mnuFileSavePDFClick() {
+    CloseTBSelect();
+    if (FEditor->IsEmpty()) {
+        platform::ShowPlainMessage(kEmptyDocument);
+        return;
+    }
+    const QString last = FEditor->LastFileName();
+    const QString name =
+        last.isEmpty() ? QString() : QFileInfo(last).completeBaseName() + u'.' + kPdfSuffix;
+    const QString folder = last.isEmpty() ? DialogDir : FolderOfFile(last);
+    try {
+        const QString file = PdfSaveDialog()(this, folder, name);
+        if (!file.isEmpty()) {
+            // The PDF holds nothing to edit: the document stays modified
+            // when it was, so closing still asks to save it.
+            ExportPDF(file);
+            FEditor->InitialDir = FolderOfFile(file);
+            DialogDir = FEditor->InitialDir;
+        }
+    } catch (...) {
+        RefreshView();
+        throw;
+    }
+    RefreshView();
+}
+
+void TfrmText::mnuPrintClick() {
+    CloseTBSelect();
+    if (FEditor->IsEmpty()) {
+        platform::ShowPlainMessage(kEmptyDocument);
+        return;
+    }
+    FEditor->PrintParameter()->SetPrintTitle(ProgramName());
+    TInsertPointsHidden marks(FEditor);
+    FEditor->PrintDialog(QString());
+}
+
+void TfrmText::mnuTextEMailAttachmentClick() {
+    CloseTBSelect();
+    if (!KtUi().AskYesNo(kApplicationTitle, kAskTextMail + kParagraphBreak + kMailNeeds +
+                                                kParagraphBreak + kReceiverNeeds))
+        return;
+    QString file = ExistingLastFile(FEditor);
+    bool saved = false;
+    try {
+        if (!file.isEmpty()) {
+            saved = FEditor->SaveToFile(file);
+        } else {
+            // A never-saved document goes to the program's own temporary
+            // folder without becoming that file: a later save still asks for
+            // a name instead of writing where the program cleans up.
+            TKtProg* prog = KtProg();
+            const QString temp = prog ? prog->TMPDir() : QString();
+            if (!temp.isEmpty()) {
+                file = QDir(temp).filePath(kTextMailFile);
+                QSaveFile out(file);
+                saved =
+                    out.open(QIODevice::WriteOnly) && FEditor->SaveToStream(&out) && out.commit();
+            }
+        }
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    RefreshView();
+    if (!saved) {
+        platform::ShowPlainMessage(kSaveError);
+        return;
+    }
+    TInsertPointsHidden marks(FEditor);
+    TMailMessage mail;
+    mail.Note = MailNote(kTextMailNote, file);
+    mail.Attachment = file;
+    SendMailMapi(mail);
+}
+
+void TfrmText::mnuPDFEMailAttachmentClick() {
+    CloseTBSelect();
+    if (!KtUi().AskYesNo(kApplicationTitle, kAskPdfMail + kParagraphBreak + kMailNeeds)) return;
+    QString file = ExistingLastFile(FEditor);
+    if (file.isEmpty()) {
+        TKtProg* prog = KtProg();
+        const QString temp = prog ? prog->TMPDir() : QString();
+        if (temp.isEmpty()) return;
+        file = QDir(temp).filePath(kPdfMailFile);
+    }
+    const QFileInfo info(file);
+    file = info.dir().filePath(info.completeBaseName() + u'.' + kPdfSuffix);
+    {
+        TWaitCursor wait;
+        WritePdf(*FEditor, file, TPdfExportKind::Mail);
+    }
+    if (!QFileInfo(file).isFile()) return;
+    TMailMessage mail;
+    mail.Note = MailNote(kPdfMailNote, file);
+    mail.Attachment = file;
+    SendMailMapi(mail);
+}
+
+} // namespace kesto

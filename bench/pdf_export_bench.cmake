@@ -1,0 +1,1 @@
+kesto_bench(pdf_export DEPS kesto_shell)

@@ -1,0 +1,643 @@
+// The main window's PDF export, printing and mail commands: what the
+// exporter is told, the real PDF that comes out, the failure that must
+// not spoil a file, and the hand-over to the mail program.
+#include "main_window_fixture.h"
+#include "pdf_tools.h"
+
+#include "app/shell/info_dialogs.h"
+#include "app/shell/kt_date.h"
+#include "app/shell/kt_mail.h"
+#include "app/shell/kt_vuv.h"
+#include "app/shell/main_window_export.h"
+#include "engine/document/print_parameter.h"
+#include "engine/document/special_text_attr.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/merge/pdf_export.h"
+#include "engine/model/gdi_comments.h"
+#include "engine/model/text_obj.h"
+#include "platform/graphics/recording_canvas.h"
+#include "platform/print/qt_print_device.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrintDialog>
+#include <QTimer>
+#include <QtEndian>
+
+#include <map>
+#include <stdexcept>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+// What the exporter was told, in order.
+struct TExportLog {
+    QStringList Calls;
+    struct Settings {
+        QString Filename;
+        TWPPDFFontMode FontMode{};
+        TWPJPEGQuality JPEGQuality{};
+        bool CreateThumbnails = true, ConvertJPEGData = true, AutoLaunch = false;
+        TWPCompressStreamMethod Compress{};
+        TWPPDFExportInfo Info;
+        TWPPDFAMode PDFAMode{};
+        TWPDevModes Modes;
+    } At;
+    struct Page {
+        int32_t W, H, XRes, YRes, Rotation;
+    };
+    std::vector<Page> Pages;
+    std::vector<std::unique_ptr<platform::RecordingCanvas>> Canvases;
+};
+
+// An exporter that records instead of writing.
+class TRecordingExporter : public TWPPDFPrinter {
+public:
+    explicit TRecordingExporter(TExportLog& log) : FLog(log) {}
+    void BeginDoc() override {
+        FLog.Calls << QStringLiteral("BeginDoc");
+        FLog.At = {Filename,        FontMode,   JPEGQuality,          CreateThumbnails,
+                   ConvertJPEGData, AutoLaunch, CompressStreamMethod, Info,
+                   PDFAMode,        Modes};
+    }
+    void StartPage(int32_t w, int32_t h, int32_t xres, int32_t yres, int32_t rotation) override {
+        FLog.Calls << QStringLiteral("StartPage");
+        FLog.Pages.push_back({w, h, xres, yres, rotation});
+        FLog.Canvases.push_back(std::make_unique<platform::RecordingCanvas>(
+            QSize(w, h), xres, yres, platform::CanvasOutput::Pdf));
+    }
+    platform::Canvas* Canvas() override { return FLog.Canvases.back().get(); }
+    void EndPage() override { FLog.Calls << QStringLiteral("EndPage"); }
+    void Abort() override { FLog.Calls << QStringLiteral("Abort"); }
+    void EndDoc() override { FLog.Calls << QStringLiteral("EndDoc"); }
+
+private:
+    TExportLog& FLog;
+};
+
+// Runs act on the next modal dialog once its loop runs.
+void OnNextModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, qApp, [act] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr) << "no dialog was shown";
+        act(w);
+    });
+}
+
+const QByteArray kThreePages = "Seite eins\\par\\page Seite zwei\\par\\page Seite drei\\par";
+
+class MainWindowExportTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        SetTimeProvider([] { return QTime(10, 30, 15); });
+        FOldLaunch = PDFLaunchHook();
+        PDFLaunchHook() = [this](const QString& file) { Launched << file; };
+        FOldFactory = PdfExporterFactory();
+        FOldDialog = PdfSaveDialog();
+        MailArgsFile = Root() + QStringLiteral("/mail/args");
+        SetMailRecorder(0);
+    }
+    void TearDown() override {
+        PDFLaunchHook() = FOldLaunch;
+        PdfExporterFactory() = FOldFactory;
+        PdfSaveDialog() = FOldDialog;
+        SetMailProgram(QString());
+        SetTimeProvider({});
+        kesto::platform::SetGlobalPrintDevice(nullptr);
+        SetWPNoPrinterInstalled(true);
+        MainWindowFixture::TearDown();
+    }
+    // The window with the RTF body as the document of a file.
+    QString OpenWith(const QString& name, const QByteArray& body) {
+        const QString file = WriteRtf(name, body);
+        Open({file});
+        return file;
+    }
+    // The window with the RTF body as a document that was never saved.
+    void OpenUnsaved(const QByteArray& body) {
+        Open();
+        Editor()->LoadFromString("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + body +
+                                     "}",
+                                 QStringLiteral("AUTO"), true);
+        Editor()->SetLastFileName(QString());
+        Editor()->ReformatAll(true, false);
+        Editor()->SetModified(false);
+    }
+    void UseRecordingExporter() {
+        PdfExporterFactory() = [this] { return std::make_unique<TRecordingExporter>(Log); };
+    }
+    // The mail program: a script that writes its arguments and ends with
+    // the exit code.
+    void SetMailRecorder(int exitCode) {
+        const QString script = Root() + QStringLiteral("/mail/mail program");
+        WriteFile(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + MailArgsFile.toUtf8() +
+                              "'\nexit " + QByteArray::number(exitCode) + "\n");
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        SetMailProgram(script);
+    }
+    // The arguments the mail program got; empty when it did not run.
+    QStringList MailArgs() const {
+        QStringList args = QString::fromUtf8(ReadFile(MailArgsFile)).split(QChar(0));
+        if (!args.isEmpty() && args.last().isEmpty()) args.removeLast();
+        return args;
+    }
+    static QString ArgAfter(const QStringList& args, const QString& option) {
+        const qsizetype i = args.indexOf(option);
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+    }
+    bool MarksHidden() const { return Editor()->InsertPointAttr()->Hidden(); }
+    // The paint pages of the editor with their sizes.
+    std::vector<TWPRTFEnginePaintPages> EditorPages() const {
+        std::vector<TWPRTFEnginePaintPages> pages;
+        for (int32_t i = 0; i < Editor()->Memo()->PaintPageCount(); ++i) {
+            TWPRTFEnginePaintPages p;
+            if (Editor()->Memo()->GetPaintPage(i, p)) pages.push_back(p);
+        }
+        return pages;
+    }
+    // A page-background handler that fails on the second page.
+    void FailOnSecondPage() {
+        Editor()->Memo()->OnPaintWatermark = [](void*, TWPRTFEngineBasis*, platform::Canvas*,
+                                                const QRect&, int32_t page, int32_t, QObject*,
+                                                int32_t, int32_t, float, TWPPaintModes) {
+            if (page == 1) throw std::runtime_error("Seite 2 kaputt");
+        };
+    }
+    QStringList FilesIn(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    TExportLog Log;
+    QStringList Launched;
+    QString MailArgsFile;
+
+private:
+    TWPPDFLaunchProc FOldLaunch;
+    TPdfExporterFactory FOldFactory;
+    TPdfSaveDialog FOldDialog;
+};
+
+// --- the exporter's side ------------------------------------------------------
+
+TEST_F(MainWindowExportTest, ExportTellsTheExporterItsSettingsAndOnePagePerPage) {
+    OpenWith("tabelle.rtf",
+             kThreePages + "\\trowd\\cellx2000\\cellx4000 A\\cell B\\cell\\row"
+                           "\\trowd\\cellx2000\\cellx4000 C\\cell D\\cell\\row\\pard Ende\\par");
+    UseRecordingExporter();
+    const QString target = Root() + QStringLiteral("/out/tabelle.pdf");
+    Window->ExportPDF(target);
+
+    const auto pages = EditorPages();
+    ASSERT_EQ(int(pages.size()), Editor()->PageCount());
+    ASSERT_EQ(pages.size(), 3u);
+    QStringList calls{QStringLiteral("BeginDoc")};
+    for (size_t i = 0; i < pages.size(); ++i)
+        calls << QStringLiteral("StartPage") << QStringLiteral("EndPage");
+    calls << QStringLiteral("EndDoc");
+    EXPECT_EQ(Log.Calls, calls);
+    ASSERT_EQ(Log.Pages.size(), pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Log.Pages[i].W, pages[i].Width);
+        EXPECT_EQ(Log.Pages[i].H, pages[i].Height);
+        EXPECT_EQ(Log.Pages[i].XRes, 96);
+        EXPECT_EQ(Log.Pages[i].YRes, 96);
+        EXPECT_EQ(Log.Pages[i].Rotation, 0);
+    }
+
+    const TExportLog::Settings& s = Log.At;
+    EXPECT_EQ(s.Filename, target);
+    EXPECT_EQ(s.FontMode, wpEmbedCIDFonts);
+    EXPECT_EQ(s.JPEGQuality, wpJPEG_75);
+    EXPECT_FALSE(s.CreateThumbnails);
+    EXPECT_FALSE(s.ConvertJPEGData);
+    EXPECT_EQ(s.Compress, wpCompressFastFlate);
+    EXPECT_TRUE(s.AutoLaunch);
+    EXPECT_TRUE(s.Info.Author.isEmpty());
+    EXPECT_TRUE(s.Info.Title.isEmpty());
+    EXPECT_TRUE(s.Info.Subject.isEmpty());
+    EXPECT_EQ(s.Info.Producer, QStringLiteral("Kesto Text"));
+    EXPECT_EQ(s.Info.Date, QDateTime(QDate(2025, 3, 5), QTime(10, 30, 15)));
+    EXPECT_EQ(s.PDFAMode, wpPDFALevelA);
+    EXPECT_EQ(s.Modes, (TWPDevModes{wpClipRectSupport, wpArabicAlwaysAsOutline}));
+
+    // A new structure-tagging run: the table, its rows and cells are named
+    // once each over all pages.
+    std::map<QByteArray, std::map<int32_t, int>> elements;
+    for (const auto& canvas : Log.Canvases)
+        for (const platform::CanvasRecord& r : canvas->records()) {
+            if (r.op != platform::CanvasOp::Comment || r.kind != gcStructElement) continue;
+            ASSERT_GE(r.bytes.size(), 60);
+            const int32_t id = qFromLittleEndian<int32_t>(r.bytes.constData() + 28);
+            const QByteArray tag = QByteArray(r.bytes.constData() + 44, 16).replace('\0', "");
+            ++elements[tag][id];
+        }
+    const std::pair<const char*, size_t> expected[] = {{"Table", 1}, {"TR", 2}, {"TD", 4}};
+    for (const auto& [tag, count] : expected) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(elements[tag].size(), count);
+        for (const auto& [id, times] : elements[tag])
+            EXPECT_EQ(times, 1);
+    }
+    // The recording exporter writes nothing, so nothing was opened.
+    EXPECT_TRUE(Launched.isEmpty());
+}
+
+TEST_F(MainWindowExportTest, TheHiddenEditorGetsTheHandlersAndHidesMarksAndLinkUnderlines) {
+    OpenUnsaved("Text");
+    int lines = 0, backgrounds = 0;
+    Editor()->Memo()->OnCustomLinePaintBefore = [&](void*, TWPRTFEngineBasis*,
+                                                    TWPVirtPagePaintParam*, bool) { ++lines; };
+    Editor()->Memo()->OnPaintWatermark = [&](void*, TWPRTFEngineBasis*, platform::Canvas*,
+                                             const QRect&, int32_t, int32_t, QObject*, int32_t,
+                                             int32_t, float, TWPPaintModes) { ++backgrounds; };
+    Editor()->Memo()->FOnTextObjGetText = [](platform::MeasureDevice*, TWPTextObj*, QString& text,
+                                             int32_t&, int32_t&, TWPTextObj*&, int32_t,
+                                             int32_t) { text = QStringLiteral("x"); };
+    ASSERT_FALSE(MarksHidden());
+    const bool sourceDouble = Editor()->HyperlinkTextAttr()->DoubleUnderline();
+    ASSERT_TRUE(sourceDouble);
+    for (TPdfExportKind kind : {TPdfExportKind::View, TPdfExportKind::Mail}) {
+        SCOPED_TRACE(int(kind));
+        auto hidden = TWPCustomRtfEdit::CreateDynamic();
+        PrepareExportEditor(*hidden, *Editor(), kind);
+        EXPECT_EQ(hidden->text(), Editor()->text());
+        EXPECT_TRUE(hidden->Memo()->OnCustomLinePaintBefore);
+        EXPECT_TRUE(hidden->Memo()->OnPaintWatermark);
+        EXPECT_TRUE(hidden->Memo()->FOnTextObjGetText);
+        EXPECT_TRUE(hidden->InsertPointAttr()->Hidden());
+        const bool view = kind == TPdfExportKind::View;
+        EXPECT_EQ(hidden->HyperlinkTextAttr()->DoubleUnderline(), !view);
+        EXPECT_EQ(hidden->HyperlinkTextAttr()->Underline() == tsFALSE, view);
+        // The window's own editor is left as it was.
+        EXPECT_FALSE(MarksHidden());
+        EXPECT_EQ(Editor()->HyperlinkTextAttr()->DoubleUnderline(), sourceDouble);
+        // The handlers are the window's: painting the hidden pages calls them.
+        platform::RecordingCanvas canvas(QSize(800, 1200), 96, 96, platform::CanvasOutput::Pdf);
+        lines = backgrounds = 0;
+        hidden->PaintPageOnCanvas(0, 0, 0, 0, 0, &canvas, TWPPaintModes{wppOutputToPDF}, 96, 96);
+        EXPECT_GT(lines, 0);
+        EXPECT_EQ(backgrounds, 1);
+    }
+}
+
+// --- real PDFs ------------------------------------------------------------------
+
+TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
+    const QString source = OpenWith("drei.rtf", kThreePages);
+    // The field texts come from the window's handler, handed to the hidden
+    // editor: the program's own for "DATUM", a recording one for the rest.
+    QStringList asked;
+    Editor()->Memo()->FOnTextObjGetText = [&](platform::MeasureDevice*, TWPTextObj* obj,
+                                              QString& text, int32_t&, int32_t&, TWPTextObj*&,
+                                              int32_t, int32_t) {
+        asked << obj->Name();
+        if (!TextObjGetText(Editor(), nullptr, obj, text) || obj->Name() == "GRUSS")
+            text = QStringLiteral("Handreichung");
+    };
+    Editor()->InputTextFieldName(QStringLiteral("DATUM"));
+    Editor()->InputTextFieldName(QStringLiteral("GRUSS"));
+    Editor()->ReformatAll(true, false);
+    for (bool modified : {true, false}) {
+        SCOPED_TRACE(modified);
+        Editor()->SetModified(modified);
+        Launched.clear();
+        const QString target = Root() + QStringLiteral("/out/drei %1.pdf").arg(modified);
+        QDir().mkpath(Root() + QStringLiteral("/out"));
+        Window->ExportPDF(target);
+
+        QString report;
+        EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
+        // Kept for a look at what the export paints.
+        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+        QFile::remove(QStringLiteral("/tmp/mw_png/main_window_export.pdf"));
+        QFile::copy(target, QStringLiteral("/tmp/mw_png/main_window_export.pdf"));
+        const auto pages = PdfPages(target);
+        ASSERT_EQ(int(pages.size()), Editor()->PageCount());
+        ASSERT_EQ(pages.size(), 3u);
+        const TTextHeader* h = Editor()->Header();
+        for (const TPdfPage& p : pages) {
+            EXPECT_NEAR(p.Width, h->PageWidth() / 20.0, 1.0);
+            EXPECT_NEAR(p.Height, h->PageHeight() / 20.0, 1.0);
+        }
+        const QString text = PdfText(target);
+        for (const char* words :
+             {"Seite eins", "Seite zwei", "Seite drei", "5.3.2025", "Handreichung"})
+            EXPECT_TRUE(text.contains(QLatin1String(words))) << words << "\n" << text.toStdString();
+        // The viewer opens the written file; the document stays as it was.
+        EXPECT_EQ(Launched, QStringList{QFileInfo(target).absoluteFilePath()});
+        EXPECT_EQ(Editor()->LastFileName(), source);
+        EXPECT_EQ(Editor()->Modified(), modified);
+    }
+    EXPECT_TRUE(asked.contains(QStringLiteral("GRUSS")));
+}
+
+TEST_F(MainWindowExportTest, AFailingPageAbortsAndLeavesTheFileAsItWas) {
+    OpenWith("drei.rtf", kThreePages);
+    FailOnSecondPage();
+    const QString folder = Root() + QStringLiteral("/out");
+    const QString target = folder + QStringLiteral("/drei.pdf");
+    WriteFile(target, "der alte Stand");
+
+    // The exporter is told to abort before the page and the document end.
+    UseRecordingExporter();
+    EXPECT_THROW(Window->ExportPDF(target), std::runtime_error);
+    EXPECT_EQ(Log.Calls, (QStringList{"BeginDoc", "StartPage", "EndPage", "StartPage", "Abort",
+                                      "EndPage", "EndDoc"}));
+
+    // The real one leaves the old file, no temporary file and no viewer.
+    PdfExporterFactory() = {};
+    PdfExporterFactory() = [] { return std::make_unique<TWPPDFPrinter>(); };
+    EXPECT_THROW(Window->ExportPDF(target), std::runtime_error);
+    EXPECT_EQ(ReadFile(target), QByteArray("der alte Stand"));
+    EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("drei.pdf")});
+    const QString fresh = folder + QStringLiteral("/neu.pdf");
+    EXPECT_THROW(Window->ExportPDF(fresh), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(Launched.isEmpty());
+}
+
+TEST_F(MainWindowExportTest, SavePdfKeepsTheModifiedStateAndTheFileName) {
+    const QString source = OpenWith("Brief.rtf", "Liebe Eltern\\par");
+    QString shownFolder, shownName;
+    const QString target = Root() + QStringLiteral("/pdf/Brief.pdf");
+    QDir().mkpath(Root() + QStringLiteral("/pdf"));
+    PdfSaveDialog() = [&](QWidget*, const QString& folder, const QString& name) {
+        shownFolder = folder;
+        shownName = name;
+        return target;
+    };
+    for (bool modified : {true, false}) {
+        SCOPED_TRACE(modified);
+        QFile::remove(target);
+        Editor()->SetModified(modified);
+        Menus().mnuSavePDF->trigger();
+        EXPECT_EQ(shownFolder, QFileInfo(source).absolutePath());
+        EXPECT_EQ(shownName, QStringLiteral("Brief.pdf"));
+        EXPECT_TRUE(PdfChecks(target));
+        EXPECT_EQ(Editor()->Modified(), modified);
+        EXPECT_EQ(Editor()->LastFileName(), source);
+        EXPECT_EQ(Window->DialogDir, QFileInfo(target).absolutePath());
+        EXPECT_EQ(Editor()->InitialDir, QFileInfo(target).absolutePath());
+    }
+    // Cancelled: nothing is written.
+    QFile::remove(target);
+    PdfSaveDialog() = [](QWidget*, const QString&, const QString&) { return QString(); };
+    Menus().mnuSavePDF->trigger();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(Ui.Errors.isEmpty()) << Ui.Errors.join("|").toStdString();
+}
+
+TEST_F(MainWindowExportTest, AnEmptyDocumentIsNeitherExportedNorPrinted) {
+    Open();
+    ASSERT_TRUE(Editor()->IsEmpty());
+    int dialogs = 0;
+    PdfSaveDialog() = [&](QWidget*, const QString&, const QString&) {
+        ++dialogs;
+        return Root() + QStringLiteral("/leer.pdf");
+    };
+    UseRecordingExporter();
+    Window->mnuFileSavePDFClick();
+    Window->mnuPrintClick();
+    EXPECT_EQ(Ui.Plain, QStringList(2, QStringLiteral("Das Dokument enthält keinen Inhalt")));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(Log.Calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Root() + QStringLiteral("/leer.pdf")));
+}
+
+TEST_F(MainWindowExportTest, PrintsToAPdfFileWithTheTitleAndMarksHiddenMeanwhile) {
+    OpenWith("drei.rtf", kThreePages);
+    const QString target = Root() + QStringLiteral("/gedruckt.pdf");
+    auto printer = platform::QtPrintDevice::ToPdfFile(target);
+    platform::SetGlobalPrintDevice(printer.get());
+    SetWPNoPrinterInstalled(false);
+    for (bool hiddenBefore : {false, true}) {
+        SCOPED_TRACE(hiddenBefore);
+        Editor()->InsertPointAttr()->SetHidden(hiddenBefore);
+        bool hiddenWhilePrinting = false;
+        OnNextModal([&](QWidget* w) {
+            hiddenWhilePrinting = MarksHidden();
+            auto* d = qobject_cast<QPrintDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->accept();
+        });
+        Window->mnuPrintClick();
+        EXPECT_TRUE(hiddenWhilePrinting);
+        EXPECT_EQ(MarksHidden(), hiddenBefore);
+        EXPECT_EQ(Editor()->PrintParameter()->PrintTitle(), QStringLiteral("Kesto Text"));
+    }
+    // Every page of the editor is printed.
+    QString report;
+    EXPECT_TRUE(PdfChecks(target, &report)) << report.toStdString();
+    EXPECT_EQ(int(PdfPages(target).size()), Editor()->PageCount());
+    EXPECT_TRUE(PdfText(target).contains(QLatin1String("Seite drei")));
+
+    // A failure while printing puts the marks back as well.
+    Editor()->InsertPointAttr()->SetHidden(false);
+    Editor()->Memo()->OnCustomLinePaintBefore = [](void*, TWPRTFEngineBasis*,
+                                                   TWPVirtPagePaintParam* line, bool) {
+        if (line->FCanvas && line->FCanvas->output() != platform::CanvasOutput::Raster)
+            throw std::runtime_error("Drucker klemmt");
+    };
+    OnNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    EXPECT_THROW(Window->mnuPrintClick(), std::runtime_error);
+    EXPECT_FALSE(MarksHidden());
+    Editor()->Memo()->OnCustomLinePaintBefore = {};
+
+    platform::SetGlobalPrintDevice(nullptr);
+}
+
+// --- mail -------------------------------------------------------------------------
+
+TEST_F(MainWindowExportTest, TextMailOfANeverSavedDocumentGoesFromTheTemporaryFolder) {
+    OpenUnsaved("Liebe Eltern\\par");
+    Ui.YesNoAnswer = false;
+    Window->mnuTextEMailAttachmentClick();
+    ASSERT_EQ(Ui.Questions.size(), 1);
+    EXPECT_EQ(Ui.YesNoCaptions, QStringList{QStringLiteral("Kesto Text")});
+    EXPECT_EQ(Ui.Questions[0],
+              QStringLiteral("Möchten Sie das Kesto Text-Dokument als E-Mail-Anlage verschicken ?"
+                             "\n\nAuf dem Computer müssen ein Internetzugang und ein "
+                             "Standard-E-Mail-Programm vorhanden sein.\n\nDer Empfänger "
+                             "benötigt zum Lesen des Dokuments ebenfalls das Programm Kesto "
+                             "Text."));
+    EXPECT_TRUE(MailArgs().isEmpty()); // No sends nothing
+
+    Ui.YesNoAnswer = true;
+    for (bool hiddenBefore : {false, true}) {
+        SCOPED_TRACE(hiddenBefore);
+        QFile::remove(MailArgsFile);
+        // The marks follow the window's field-marks switch.
+        KtViewFlags().Feldmarkierungen = !hiddenBefore;
+        Window->RefreshView();
+        ASSERT_EQ(MarksHidden(), hiddenBefore);
+        Window->mnuTextEMailAttachmentClick();
+        const QString attachment = QDir(KtProg()->TMPDir()).filePath("kestotext.stt");
+        EXPECT_TRUE(ReadFile(attachment).startsWith("<!Verbora_Format V=800/>"));
+        const QStringList args = MailArgs();
+        EXPECT_EQ(args.value(0), QStringLiteral("--utf8"));
+        EXPECT_FALSE(args.contains(QStringLiteral("--subject")));
+        EXPECT_EQ(ArgAfter(args, "--attach"), attachment);
+        EXPECT_EQ(ArgAfter(args, "--body"),
+                  QStringLiteral("Hier kommt ein Kesto Text-Dokument.\r\nIn der Anlage zu "
+                                 "dieser E-Mail finden Sie die Datei \"kestotext.stt\"\r\n"
+                                 "(erstellt mit Kesto Text ") +
+                      kMakerHomePage + u')');
+        EXPECT_EQ(MarksHidden(), hiddenBefore);
+        // The document did not become the temporary file.
+        EXPECT_TRUE(Editor()->LastFileName().isEmpty());
+    }
+    // So a later save asks for a name.
+    SetSaveAs(QString());
+    Window->mnuFileSaveClick();
+    EXPECT_EQ(SaveAsShown, 1);
+    EXPECT_TRUE(Ui.Errors.isEmpty()) << Ui.Errors.join("|").toStdString();
+}
+
+TEST_F(MainWindowExportTest, TextMailSavesASavedDocumentIntoItsFileOrSendsNothing) {
+    const QString source = OpenWith("Brief.kestodoc", "Liebe Eltern\\par");
+    Ui.YesNoAnswer = true;
+    Editor()->SetModified(true);
+    Window->mnuTextEMailAttachmentClick();
+    EXPECT_TRUE(ReadFile(source).startsWith("<!Verbora_Format V=800/>"));
+    EXPECT_EQ(ArgAfter(MailArgs(), "--attach"), source);
+    EXPECT_TRUE(ArgAfter(MailArgs(), "--body").contains("\"Brief.kestodoc\""));
+    EXPECT_EQ(Editor()->LastFileName(), source);
+
+    // A save that fails sends nothing.
+    QFile::remove(MailArgsFile);
+    Editor()->BeforeOverwriteFile = [](TWPCustomRtfEdit*, const QString&, const QString&,
+                                       TWPCustomRtfEdit::TWPSaveToFileState,
+                                       bool& abort) { abort = true; };
+    Window->mnuTextEMailAttachmentClick();
+    EXPECT_EQ(Ui.Plain, QStringList{QStringLiteral("Fehler beim Speichern der Datei")});
+    EXPECT_TRUE(MailArgs().isEmpty());
+}
+
+TEST_F(MainWindowExportTest, PdfMailWritesThePdfBesideTheDocumentOrInTheTemporaryFolder) {
+    Ui.YesNoAnswer = false;
+    OpenUnsaved("Liebe Eltern\\par");
+    Window->mnuPDFEMailAttachmentClick();
+    EXPECT_EQ(Ui.Questions,
+              QStringList{QStringLiteral("Möchten Sie den Text in eine PDF-Datei umwandeln und "
+                                         "diese als E-Mail-Anlage verschicken ?\n\nAuf dem "
+                                         "Computer müssen ein Internetzugang und ein "
+                                         "Standard-E-Mail-Programm vorhanden sein.")});
+    EXPECT_EQ(Ui.YesNoCaptions, QStringList{QStringLiteral("Kesto Text")});
+    EXPECT_TRUE(MailArgs().isEmpty());
+
+    Ui.YesNoAnswer = true;
+    Window->mnuPDFEMailAttachmentClick();
+    const QString temp = QDir(KtProg()->TMPDir()).filePath("KestoText.pdf");
+    EXPECT_TRUE(PdfChecks(temp));
+    EXPECT_EQ(ArgAfter(MailArgs(), "--attach"), temp);
+    EXPECT_TRUE(ArgAfter(MailArgs(), "--body")
+                    .startsWith("Hier kommt ein PDF-Dokument.\r\nIn der Anlage zu dieser E-Mail "
+                                "finden Sie die Datei \"KestoText.pdf\"\r\n"));
+
+    // A saved document: its name with ".pdf" beside it, an older PDF replaced.
+    const QString source = OpenWith("Brief.kestodoc", "Liebe Eltern\\par");
+    const QString pdf = QFileInfo(source).absolutePath() + QStringLiteral("/Brief.pdf");
+    WriteFile(pdf, "alt");
+    Window->mnuPDFEMailAttachmentClick();
+    EXPECT_TRUE(PdfChecks(pdf));
+    EXPECT_EQ(ArgAfter(MailArgs(), "--attach"), pdf);
+    EXPECT_EQ(Editor()->LastFileName(), source);
+    // The mail's PDF is not opened.
+    EXPECT_TRUE(Launched.isEmpty());
+
+    // Its exporter keeps link underlines out of it and asks for exact text.
+    UseRecordingExporter();
+    Window->mnuPDFEMailAttachmentClick();
+    EXPECT_FALSE(Log.At.AutoLaunch);
+    EXPECT_EQ(Log.At.Modes,
+              (TWPDevModes{wpClipRectSupport, wpArabicAlwaysAsOutline, wpExactTextPositioning,
+                           wpDontAdjustTextSpacing, wpAlwaysHighResPDF}));
+}
+
+TEST_F(MainWindowExportTest, PdfMailSendsNothingWithoutAWrittenPdf) {
+    const QString source = OpenWith("Brief.kestodoc", kThreePages);
+    Ui.YesNoAnswer = true;
+    FailOnSecondPage();
+    EXPECT_THROW(Window->mnuPDFEMailAttachmentClick(), std::runtime_error);
+    EXPECT_TRUE(MailArgs().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(source).absolutePath() + "/Brief.pdf"));
+    // Through the menu the error reaches the user, and nothing is sent.
+    Menus().mnuPDFEMail->trigger();
+    EXPECT_EQ(Ui.Errors, QStringList{QStringLiteral("Seite 2 kaputt")});
+    EXPECT_TRUE(MailArgs().isEmpty());
+}
+
+// --- hostile cases ----------------------------------------------------------------
+
+TEST_F(MainWindowExportTest, ExportIntoAFolderThatCannotBeWrittenSaysSoAndWritesNothing) {
+    OpenWith("Brief.rtf", "Liebe Eltern\\par");
+    WriteFile(Root() + QStringLiteral("/kein-ordner"), "eine Datei");
+    const QString readOnly = Root() + QStringLiteral("/nur-lesen");
+    QDir().mkpath(readOnly);
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QStringList targets{Root() + QStringLiteral("/kein-ordner/Brief.pdf"),
+                        Root() + QStringLiteral("/fehlt/Brief.pdf")};
+    if (!QFile(readOnly + "/probe").open(QIODevice::WriteOnly)) // not as root
+        targets << readOnly + QStringLiteral("/Brief.pdf");
+    QFile::remove(readOnly + "/probe");
+    Editor()->SetModified(true);
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        Ui.Errors.clear();
+        PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
+        Menus().mnuSavePDF->trigger();
+        EXPECT_EQ(Ui.Errors, QStringList{QStringLiteral("Cannot start PDF Document!")});
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(Editor()->Modified());
+    }
+    EXPECT_TRUE(FilesIn(readOnly).isEmpty());
+    EXPECT_TRUE(Launched.isEmpty());
+    QFile::setPermissions(readOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(MainWindowExportTest, MailProgramsThatAreMissingOrFailAndPathsThatLookLikeOptions) {
+    // A document whose path has blanks, quotes and a leading "-".
+    const QString source = OpenWith("-Brief \"neu\" 1.kestodoc", "Liebe Eltern\\par");
+    Ui.YesNoAnswer = true;
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        QString error; // empty: none
+    };
+    const Case cases[] = {
+        {"missing", [] { SetMailProgram(QStringLiteral("/gibt/es/nicht")); },
+         QStringLiteral("Fehler beim Sendern der E-Mail (-1.")},
+        {"failing", [this] { SetMailRecorder(3); },
+         QStringLiteral("Fehler beim Sendern der E-Mail (3.")},
+        {"working", [this] { SetMailRecorder(0); }, QString()},
+    };
+    const QString pdf = QFileInfo(source).absolutePath() + QStringLiteral("/-Brief \"neu\" 1.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        for (int kind = 0; kind < 2; ++kind) {
+            Ui.Errors.clear();
+            QFile::remove(MailArgsFile);
+            if (kind == 0)
+                Window->mnuTextEMailAttachmentClick();
+            else
+                Window->mnuPDFEMailAttachmentClick();
+            EXPECT_EQ(Ui.Errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+            if (QString(c.name) != "missing")
+                // The path reaches the mail program as one argument, as it is.
+                EXPECT_EQ(ArgAfter(MailArgs(), "--attach"), kind == 0 ? source : pdf);
+        }
+        EXPECT_TRUE(PdfChecks(pdf));
+        EXPECT_EQ(Editor()->LastFileName(), source);
+    }
+}
+
+} // namespace

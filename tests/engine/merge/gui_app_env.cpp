@@ -1,0 +1,7 @@
+// The PDF export paints text on Qt's PDF writer: fonts need a GUI
+// application.
+#include "gui_app_env.h"
+
+namespace {
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+}
