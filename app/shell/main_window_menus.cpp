@@ -121,6 +121,10 @@ void TfrmText::CreateMenus() {
     Entry(einfuegen, QStringLiteral("Dokumentvariable..."));
     m.mnuDatenfeld = Entry(einfuegen, QStringLiteral("Datenfeld einfügen..."));
     m.mnuFormularfeld = Entry(einfuegen, QStringLiteral("Formularfeld &einfügen..."));
+    m.mnuDateiEinfuegen = Entry(einfuegen, QStringLiteral("Datei einfügen..."));
+    m.mnuFelderAktualisieren =
+        Entry(einfuegen, QStringLiteral("Felder aktualisieren"), QKeySequence(Qt::Key_F5));
+    m.mnuBriefkopf = Entry(einfuegen, QStringLiteral("Briefkopf"));
 
     QMenu* format = bar->addMenu(QStringLiteral("Forma&t"));
     m.mnuFormat = format->menuAction();
@@ -144,6 +148,7 @@ void TfrmText::CreateMenus() {
     m.mnuTexteingabeHilfen = Entry(extras, QStringLiteral("Texteingabe-Hilfen..."));
     m.mnuFeldLoeschen = Entry(extras, QStringLiteral("Feld löschen"));
     m.mnuFeldLoeschen->setVisible(false);
+    m.mnuBriefkopfBearbeiten = Entry(extras, QStringLiteral("Briefkopf bearbeiten..."));
     m.mnuTextverarbeitung = Entry(extras, QStringLiteral("Textverarbeitung anpassen..."));
     connect(m.mnuTextverarbeitung, &QAction::triggered, this, [this] {
         CloseTBSelect();
@@ -168,6 +173,8 @@ void TfrmText::CreateMenus() {
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("pmnuText"));
     m.pmnuSelectAll = FPopup->addAction(QStringLiteral("Alles Markieren"));
+
+    BindFileCommands();
 }
 
 void TfrmText::CreateToolPanel() {
@@ -178,6 +185,7 @@ void TfrmText::CreateToolPanel() {
     QFont courier(QStringLiteral("Courier New"));
     for (int i = 1; i <= 5; ++i) {
         QPushButton* b = Button(FTools, QStringLiteral("B%1").arg(i), x, 28);
+        b->setObjectName(QStringLiteral("B%1").arg(i));
         b->setFont(courier);
         x += 30;
     }

@@ -39,8 +39,46 @@ void TWPMMInsertTextContents::SetStringValue(const QString& value) {
     FModified = true;
 }
 
+bool IsFormattedMergeValue(const QString& value) {
+    return value.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive) ||
+           value.startsWith(QLatin1String("<html>"), Qt::CaseInsensitive) ||
+           value.startsWith(QLatin1String("<!Verbora_Format"), Qt::CaseInsensitive);
+}
+
+bool TWPMMInsertTextContents::ApplyFormatted() {
+    TWPTextObj* closing = FField->EndTag();
+    TParagraph* par = FField->ParentPar();
+    TParagraph* endPar = closing->ParentPar();
+    if (!FDocument || !par || !endPar) return false;
+    const int32_t pos = FField->ParentPosInPar();
+    const uint32_t word = pos < int32_t(par->CharAttr.size()) ? par->CharAttr[size_t(pos)] : 0;
+    // Parsed before anything is removed: a value no reader takes leaves
+    // the field as it was (the reader's exception travels on).
+    QByteArray bytes = FStringValue.toLatin1();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TWPRTFDataBlock* loaded =
+        FDocument->LoadRTFDataBlock(&buffer, QStringLiteral("AUTO"), QString(), word & 0x00FFFFFFu);
+    if (!loaded) return false;
+    if (!FDocument->ClearTextInbetween(par, pos + 1, endPar, closing->ParentPosInPar())) {
+        FDocument->DeleteRTFData(loaded);
+        return false;
+    }
+    // Found again: the deletion may have moved the opening object.
+    par = FField->ParentPar();
+    if (!par) {
+        FDocument->DeleteRTFData(loaded);
+        return false;
+    }
+    int32_t last = 0;
+    FDocument->InsertRTFData(loaded, par->RTFDataBlock(), par, FField->ParentPosInPar() + 1, last,
+                             false, false);
+    return true;
+}
+
 bool TWPMMInsertTextContents::Apply() {
     if (!FModified || !FField || !FField->EndTag()) return false;
+    if (IsFormattedMergeValue(FStringValue)) return ApplyFormatted();
     if (FField->EmbeddedText() == FStringValue) return false;
     FField->SetEmbeddedText(FStringValue);
     return true;
