@@ -1,0 +1,387 @@
+// The main window's document file commands: the format by extension, the
+// dialogs' filters, open with its form-view switch, save and save as,
+// new from a template and inserting or appending another document.
+#include "main_window_fixture.h"
+
+#include "app/shell/template_window.h"
+#include "engine/accessories/tool_bar.h"
+#include "engine/document/block_contents.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/model/style_sheet.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+QByteArray Native(const QByteArray& rest) {
+    return "<!Verbora_Format V=800/>" + rest;
+}
+
+// The text a file gives when read with the format.
+// Whether the entry is enabled; a hidden entry reads as disabled in Qt.
+bool EnabledWhenShown(QAction* a) {
+    const bool visible = a->isVisible();
+    a->setVisible(true);
+    const bool enabled = a->isEnabled();
+    a->setVisible(visible);
+    return enabled;
+}
+
+QString ReadBack(const QString& file, const QString& format) {
+    TWPCustomRtfEdit e;
+    if (!e.LoadFromFile(file, true, format)) return "<not loaded>";
+    return e.text().trimmed();
+}
+
+class MainWindowFilesTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        FOldOpen = OpenFileDialog();
+        FOldTemplate = TemplateSelection();
+        OpenFileDialog() = [this](QWidget*, const QString& title, const QString& folder,
+                                  const QString& filter) {
+            OpenShown << title + "|" + folder;
+            OpenFilters << filter;
+            return OpenAnswer;
+        };
+        SaveAsDialog() = [this](QWidget*, const QString& folder) {
+            SaveFolders << folder;
+            return SaveAnswer;
+        };
+    }
+    void TearDown() override {
+        OpenFileDialog() = FOldOpen;
+        TemplateSelection() = FOldTemplate;
+        KtInsertOwnLetterhead() = false;
+        MainWindowFixture::TearDown();
+    }
+    QString Docs() const { return Root() + "/docs/"; }
+    void SetText(const QByteArray& divs) {
+        Editor()->LoadFromString(Native(divs), "VERBORA", true);
+        Editor()->SetModified(true);
+    }
+    // The template window answers with the file and the letterhead box.
+    void ChooseTemplate(const QString& file, bool letterhead, bool confirm = true) {
+        TemplateSelection() = [=, this](TfrmFormularAuswahl& w) {
+            ++TemplateShown;
+            LetterheadOffered = w.cbFormularkopf()->isChecked();
+            w.FileName = confirm ? file : QString();
+            w.cbFormularkopf()->setChecked(letterhead);
+            return confirm;
+        };
+    }
+    QString FirstPageHeader() {
+        TWPRTFDataBlock* h = Editor()->GetRTData()->Find(wpIsHeader, wpraOnFirstPage, QString());
+        return h ? QString::fromLatin1(h->RtfText()->AsANSIString("ANSI")).trimmed() : "<none>";
+    }
+    void WriteLetterhead() {
+        WriteFile(KtLetterheadFile(),
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Schule am See\\par}");
+    }
+
+    QStringList OpenShown, OpenFilters, SaveFolders;
+    QString OpenAnswer, SaveAnswer;
+    int TemplateShown = 0;
+    bool LetterheadOffered = false;
+
+private:
+    TKtOpenDialog FOldOpen;
+    std::function<bool(TfrmFormularAuswahl&)> FOldTemplate;
+};
+
+TEST(FileCommandsFormat, FormatByExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/x/a.rtf", "RTF"},       {"/x/a.RTF", "RTF"},          {"/x/a.htm", "HTML"},
+        {"/x/a.HTML", "HTML"},     {"/x/a.html", "HTML"},        {"/x/a.txt", "ANSI"},
+        {"/x/a.TXT", "ANSI"},      {"/x/a.stv", "VERBORA"},      {"/x/a.kestodoc", "VERBORA"},
+        {"/x/a", "VERBORA"},       {"/x/a.rtf.bak", "VERBORA"},  {"/x/a.stt", "VERBORA"},
+        {"/x.rtf/a", "VERBORA"},   {"", "VERBORA"},
+    };
+    for (const auto& [file, format] : cases)
+        EXPECT_EQ(FormatByExtension(file), format) << file;
+}
+
+TEST(FileCommandsFormat, DialogFilterRows) {
+    struct Case {
+        const char* name;
+        QString filter;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"open",
+         OpenFilter(),
+         {"Kesto Text-Dokument (*.kestodoc *.KESTODOC)", "Rich-Text-Format (*.rtf *.RTF)",
+          "Nur Text (*.txt *.TXT)", "Webseite (*.htm *.HTM *.html *.HTML)",
+          "Schultext-Dokument (*.stt) (*.stt *.STT)", "Schultext-Vorlage (*.stv) (*.stv *.STV)",
+          "Alle Dateien (*.*) (*.*)"}},
+        {"save as",
+         SaveAsFilter(),
+         {"Kesto Text-Dokument (*.kestodoc *.KESTODOC)", "Rich Text Format (*.rtf *.RTF)",
+          "Nur Text (*.txt *.TXT)", "Webseite (*.html *.HTML)", "PDF-Datei (*.pdf *.PDF)",
+          "Schultext-Dokument (*.stt) (*.stt *.STT)", "Schultext-Vorlage (*.stv) (*.stv *.STV)"}},
+        {"insert",
+         InsertFileFilter(),
+         {"Kesto Text-Dokument (*.kestodoc) (*.kestodoc *.KESTODOC)",
+          "Schultext-Dokument (*.stt) (*.stt *.STT)", "Schultext-Vorlage (*.stv) (*.stv *.STV)",
+          "Rich-Text-Format (*.rtf) (*.rtf *.RTF)", "Nur Text (*.txt) (*.txt *.TXT)",
+          "Webseite (*.htm, *.html) (*.htm *.HTM *.html *.HTML)",
+          "Alle Dateien (*.*) (*.*)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WPFilterToQt(c.filter), c.rows) << c.name;
+}
+
+TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
+    Open();
+    struct Case {
+        const char* name;
+        QByteArray variables;
+        TViewMode view;
+        bool modeEntry;
+        bool rating;
+    };
+    const Case cases[] = {
+        {"form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/>", vmFormular, true, false},
+        {"locked form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FMx\"/>", vmFormular, false, false},
+        {"other mode", "<variable name=\"MOD\" data=\"ansi\" text=\"fm\"/>", vmNormal, true, false},
+        {"rating group",
+         "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/><variable name=\"FMGruppe\" data=\"ansi\" text=\"ILE\"/>", vmFormular,
+         true, true},
+        {"other group", "<variable name=\"FMGruppe\" data=\"ansi\" text=\"ile\"/>", vmNormal, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Docs() + c.name + ".kestodoc";
+        WriteFile(file, Native("<variables>" + c.variables + "</variables><div>Text</div>"));
+        Editor()->SetModified(false);
+        OpenAnswer = file;
+        Window->mnuFileOpenClick();
+        EXPECT_EQ(Window->View(), c.view);
+        EXPECT_EQ(EnabledWhenShown(Menus().mnuFormularModus), c.modeEntry);
+        EXPECT_EQ(KtProg()->AFileName(), file);
+        EXPECT_EQ(Editor()->text().trimmed(), "Text");
+        const char* captions[] = {"++", "+", "O", "!", "!!"};
+        for (int i = 1; i <= 5; ++i) {
+            ASSERT_NE(Window->RatingButton(i), nullptr);
+            EXPECT_EQ(Window->RatingButton(i)->isVisibleTo(Window->pnTools()), c.rating);
+            if (c.rating) EXPECT_EQ(Window->RatingButton(i)->text(), captions[i - 1]);
+        }
+        // Left to right as the captions go.
+        EXPECT_LT(Window->RatingButton(1)->x(), Window->RatingButton(5)->x());
+    }
+    EXPECT_EQ(OpenShown.first(), "Öffnen|" + KtProg()->ADir());
+    EXPECT_EQ(OpenFilters.first(), OpenFilter());
+    EXPECT_EQ(OpenShown.last(), "Öffnen|" + QFileInfo(Docs()).absolutePath());
+    EXPECT_TRUE(Ui.AllShown().isEmpty());
+}
+
+TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextView) {
+    Open();
+    const QString good = Docs() + "gut.kestodoc";
+    WriteFile(good, Native("<variables><variable name=\"MOD\" data=\"ansi\" text=\"FMx\"/></variables><div>T</div>"));
+    QDir().mkpath(Docs() + "ordner.kestodoc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Docs() + "fifo.rtf").constData(), 0600), 0);
+    WriteFile(Docs() + "leer.rtf", "");
+    for (const char* name : {"ordner.kestodoc", "fifo.rtf", "leer.rtf", "fehlt.rtf"}) {
+        SCOPED_TRACE(name);
+        Window->OpenDocument(good);
+        ASSERT_EQ(Window->View(), vmFormular);
+        Window->OpenDocument(Docs() + name);
+        EXPECT_TRUE(Editor()->IsEmpty());
+        EXPECT_EQ(Window->View(), vmNormal);
+        EXPECT_TRUE(EnabledWhenShown(Menus().mnuFormularModus));
+        EXPECT_EQ(KtProg()->AFileName(), "");
+    }
+    EXPECT_TRUE(Ui.AllShown().isEmpty());
+}
+
+TEST_F(MainWindowFilesTest, SaveAsWritesTheFormatOfTheExtension) {
+    Open();
+    struct Case {
+        const char* file;
+        const char* readAs;
+        const char* begins; // the file's first bytes
+    };
+    const Case cases[] = {
+        {"brief.html", "HTML", nullptr},
+        {"brief.TXT", "ANSI", "Erste Zeile"},
+        {"brief.stv", "VERBORA", "<!Verbora_Format V=800/>"},
+        {"brief.rtf", "RTF", "{\\rtf1"},
+    };
+    QDir().mkpath(Docs());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetText("<div>Erste Zeile</div><div>Zweite Zeile</div>");
+        SaveAnswer = Docs() + c.file;
+        Window->mnuFileSaveAsClick();
+        ASSERT_TRUE(QFileInfo::exists(SaveAnswer));
+        EXPECT_EQ(ReadBack(SaveAnswer, c.readAs), "Erste Zeile\r\nZweite Zeile");
+        if (c.begins) EXPECT_TRUE(ReadFile(SaveAnswer).startsWith(c.begins));
+        if (QString(c.readAs) == "HTML")
+            EXPECT_TRUE(ReadFile(SaveAnswer).toLower().contains("<html"));
+        EXPECT_EQ(Editor()->LastFileName(), SaveAnswer);
+        EXPECT_FALSE(Editor()->Modified());
+        EXPECT_EQ(Window->windowTitle(), QString("Kesto Text [") + c.file + "]");
+    }
+    // After Save As both dialogs start in the file's folder.
+    EXPECT_EQ(SaveFolders.first(), KtProg()->ADir());
+    Editor()->SetModified(false);
+    Window->mnuFileOpenClick();
+    SetText("<div>x</div>");
+    Editor()->SetLastFileName(QString());
+    SaveAnswer.clear();
+    Window->mnuFileSaveAsClick();
+    const QString folder = QFileInfo(Docs()).absolutePath();
+    EXPECT_EQ(OpenShown.last(), "Öffnen|" + folder);
+    EXPECT_EQ(SaveFolders.last(), folder);
+    EXPECT_EQ(Editor()->InitialDir, folder);
+    EXPECT_TRUE(Editor()->Modified()) << "a cancelled dialog saves nothing";
+}
+
+TEST_F(MainWindowFilesTest, SaveAsOfAnEmptyDocumentWritesNothing) {
+    Open();
+    SaveAnswer = Docs() + "leer.kestodoc";
+    Window->mnuFileSaveAsClick();
+    EXPECT_EQ(Ui.Plain, QStringList{"Das Dokument enthält keinen Inhalt"});
+    EXPECT_TRUE(SaveFolders.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(SaveAnswer));
+}
+
+TEST_F(MainWindowFilesTest, SaveRenamesTheUmlautStyleAndKeepsTheFormatOfItsFile) {
+    Open();
+    // No existing last file name: Save runs Save As.
+    SetText("<div>Text</div>");
+    Editor()->GetRTData()->RTFProps()->ParStyles()->Add("Fächer");
+    SaveAnswer = Docs() + "neu.kestodoc";
+    QDir().mkpath(Docs());
+    Window->mnuFileSaveClick();
+    EXPECT_EQ(SaveFolders.size(), 1);
+    EXPECT_EQ(Ui.Beeps, 1);
+    EXPECT_TRUE(QFileInfo::exists(SaveAnswer));
+    EXPECT_TRUE(ReadFile(SaveAnswer).contains("Faecher"));
+    TWPRTFStyleCollection* styles = Editor()->GetRTData()->RTFProps()->ParStyles();
+    EXPECT_NE(styles->GetStyle("Faecher"), nullptr);
+    EXPECT_EQ(styles->GetStyle("Fächer"), nullptr);
+
+    // Opened from "x.rtf", Ctrl+S writes RTF into it.
+    const QString rtf = WriteRtf("x.rtf", "Alt\\par");
+    Editor()->SetModified(false);
+    OpenAnswer = rtf;
+    Window->mnuFileOpenClick();
+    Editor()->SetSelectionAsString("Neu ");
+    Editor()->SetModified(true);
+    Window->Menus().mnuFileSave->trigger();
+    EXPECT_EQ(SaveFolders.size(), 1) << "no dialog for an existing file";
+    EXPECT_TRUE(ReadFile(rtf).startsWith("{\\rtf1"));
+    EXPECT_TRUE(ReadBack(rtf, "RTF").contains("Neu")) << ReadBack(rtf, "RTF").toStdString();
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_EQ(Ui.Beeps, 1);
+}
+
+TEST_F(MainWindowFilesTest, SaveAsFailuresKeepTheOldFileAndTheEdits) {
+    Open();
+    QDir().mkpath(Docs());
+    const QString old = Docs() + "alt.kestodoc";
+    const QByteArray oldBytes = Native("<div>alt</div>");
+    struct Case {
+        const char* name;
+        QString target;
+        bool limitFileSize;
+    };
+    const Case cases[] = {
+        // A folder nobody may create files in (the test runs as any user).
+        {"read-only folder", "/proc/kesto-test.kestodoc", false},
+        {"no such folder", Docs() + "fehlt/x.kestodoc", false},
+        // A full file system: writing stops after a few bytes.
+        {"full file system", old, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(old, oldBytes);
+        SetText("<div>" + QByteArray(4000, 'n') + "</div>");
+        SaveAnswer = c.target;
+        bool threw = false;
+        {
+            rlimit before{};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            if (c.limitFileSize) {
+                rlimit small = before;
+                small.rlim_cur = 512;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            try {
+                Window->mnuFileSaveAsClick();
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        EXPECT_TRUE(threw) << "the write error reaches the caller";
+        EXPECT_TRUE(Editor()->Modified());
+        EXPECT_NE(Editor()->LastFileName(), c.target);
+        EXPECT_EQ(ReadFile(old), oldBytes);
+        EXPECT_FALSE(QFileInfo::exists(c.target) && c.target != old);
+        // No temporary file stays behind.
+        EXPECT_EQ(QDir(Docs()).entryList(QDir::Files).size(), 1);
+    }
+}
+
+TEST_F(MainWindowFilesTest, SaveAsOverAWriteProtectedFileWritesWholeOrNothing) {
+    Open();
+    const QString file = Docs() + "geschuetzt.kestodoc";
+    WriteFile(file, Native("<div>alt</div>"));
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    SetText("<div>neu</div>");
+    SaveAnswer = file;
+    bool threw = false;
+    try {
+        Window->mnuFileSaveAsClick();
+    } catch (const std::exception&) {
+        threw = true;
+    }
+    const QString back = ReadBack(file, "VERBORA");
+    if (threw) {
+        EXPECT_EQ(back, "alt");
+        EXPECT_TRUE(Editor()->Modified());
+    } else {
+        EXPECT_EQ(back, "neu");
+        EXPECT_FALSE(Editor()->Modified());
+    }
+}
+
+TEST_F(MainWindowFilesTest, SaveAsDeclinedByTheEditorKeepsTheDocumentModified) {
+    Open();
+    const QString file = Docs() + "da.kestodoc";
+    WriteFile(file, Native("<div>alt</div>"));
+    Window->OpenDocument(file);
+    const QString folder = Window->DialogDir;
+    SetText("<div>neu</div>");
+    Editor()->BeforeOverwriteFile = [](TWPCustomRtfEdit*, const QString&, const QString&,
+                                       TWPCustomRtfEdit::TWPSaveToFileState, bool& abort) {
+        abort = true;
+    };
+    SaveAnswer = Docs() + "anders/da.kestodoc";
+    WriteFile(SaveAnswer, Native("<div>anders</div>"));
+    Window->mnuFileSaveAsClick();
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Window->DialogDir, folder);
+    EXPECT_EQ(ReadBack(SaveAnswer, "VERBORA"), "anders");
+    Editor()->BeforeOverwriteFile = {};
+}
+
+} // namespace
