@@ -9,6 +9,8 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
 
 #include <QCheckBox>
@@ -90,6 +92,15 @@ protected:
     void WriteLetterhead() {
         WriteFile(KtLetterheadFile(),
                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Schule am See\\par}");
+    }
+
+    // The body's last paragraph opens a section of its own.
+    void ExpectTwoSections() {
+        TWPRTFDataBlock* body = Editor()->Memo()->Body();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->FirstPar(), body->LastPar());
+        EXPECT_NE(body->FirstPar()->SectionID, body->LastPar()->SectionID)
+            << Editor()->AsANSIString("VERBORA").toStdString();
     }
 
     QStringList OpenShown, OpenFilters, SaveFolders;
@@ -382,6 +393,185 @@ TEST_F(MainWindowFilesTest, SaveAsDeclinedByTheEditorKeepsTheDocumentModified) {
     EXPECT_EQ(Window->DialogDir, folder);
     EXPECT_EQ(ReadBack(SaveAnswer, "VERBORA"), "anders");
     Editor()->BeforeOverwriteFile = {};
+}
+
+TEST_F(MainWindowFilesTest, NewFromTheBlankSheetWithTheLetterhead) {
+    Open();
+    WriteLetterhead();
+    SetText("<div>alt</div>");
+    Editor()->SetModified(false);
+    ChooseTemplate(TfrmFormularAuswahl::kNew, true);
+    Window->WPToolBar()->setVisible(false);
+    Window->mnuFileNewClick();
+    EXPECT_EQ(TemplateShown, 1);
+    EXPECT_FALSE(LetterheadOffered) << "the flag starts false";
+    EXPECT_TRUE(KtInsertOwnLetterhead());
+    EXPECT_TRUE(Editor()->Memo()->Body()->Empty()) << Editor()->text().toStdString();
+    EXPECT_EQ(FirstPageHeader(), "Schule am See");
+    EXPECT_EQ(Editor()->LastFileName(), "");
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_EQ(Editor()->LayoutMode(), wplayFullLayout);
+    EXPECT_TRUE(Menus().mnuLayout->isChecked());
+    EXPECT_TRUE(Window->WPToolBar()->isVisibleTo(Window.get()));
+    EXPECT_EQ(Editor()->LockScreenCount(), 0);
+    EXPECT_EQ(Window->windowTitle(), "Kesto Text [neues Dokument]");
+
+    // The next New offers the box as it was left.
+    ChooseTemplate(TfrmFormularAuswahl::kNew, false);
+    Window->mnuFileNewClick();
+    EXPECT_TRUE(LetterheadOffered);
+    EXPECT_FALSE(KtInsertOwnLetterhead());
+    EXPECT_EQ(Editor()->GetRTData()->Find(wpIsHeader, wpraOnFirstPage, QString()) == nullptr ||
+                  FirstPageHeader().isEmpty(),
+              true);
+}
+
+TEST_F(MainWindowFilesTest, NewFromATemplateFillsItsDataFields) {
+    Open();
+    const QString tpl = KtProg()->TemplateDir() + "Elternbrief.stv";
+    WriteFile(tpl, Native("<div>Datum: <mergefield name=\"Datum\">x</mergefield> "
+                          "<mergefield name=\"Klasse\">7b</mergefield></div>"));
+    ChooseTemplate(tpl, false);
+    Window->mnuFileNewClick();
+    EXPECT_EQ(Editor()->FieldReadText("Datum"), "05.03.2025");
+    EXPECT_EQ(Editor()->FieldReadText("Klasse"), "7b");
+    EXPECT_EQ(Editor()->LastFileName(), "");
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_EQ(KtProg()->AFileName(), tpl);
+    // After New the first save asks for a name.
+    SaveAnswer.clear();
+    Window->mnuFileSaveClick();
+    EXPECT_EQ(SaveFolders.size(), 1);
+}
+
+TEST_F(MainWindowFilesTest, CancelledNewChangesNothing) {
+    Open();
+    SetText("<div>bleibt</div>");
+    Editor()->SetModified(false);
+    Editor()->SetLastFileName("/x/bleibt.kestodoc");
+    ChooseTemplate(QString(), true, false);
+    Window->mnuFileNewClick();
+    EXPECT_EQ(TemplateShown, 1);
+    EXPECT_EQ(Editor()->text().trimmed(), "bleibt");
+    EXPECT_EQ(Editor()->LastFileName(), "/x/bleibt.kestodoc");
+    EXPECT_FALSE(KtInsertOwnLetterhead());
+    // A modified document answered with Cancel never reaches the templates.
+    Editor()->SetModified(true);
+    Ui.YesNoCancelAnswer = TKtAnswer::Cancel;
+    Window->mnuFileNewClick();
+    EXPECT_EQ(TemplateShown, 1);
+}
+
+TEST_F(MainWindowFilesTest, NewUnlocksTheScreenWhenOpeningThrows) {
+    Open();
+    const QString tpl = KtProg()->TemplateDir() + "Feld.stv";
+    WriteFile(tpl, Native("<div><mergefield name=\"Jahr\">x</mergefield></div>"));
+    ChooseTemplate(tpl, false);
+    Editor()->_InternalOnMailMergeGetText = [](TWPCustomRtfEdit*, const QString&,
+                                               TWPMMInsertTextContents*) {
+        throw std::runtime_error("walk");
+    };
+    Window->WPToolBar()->setVisible(false);
+    EXPECT_THROW(Window->mnuFileNewClick(), std::runtime_error);
+    Editor()->_InternalOnMailMergeGetText = {};
+    EXPECT_TRUE(Window->WPToolBar()->isVisibleTo(Window.get()));
+    EXPECT_EQ(Editor()->LockScreenCount(), 0);
+}
+
+TEST_F(MainWindowFilesTest, InsertFileBecomesTheLastSection) {
+    Open();
+    SetText("<div>Erster Teil</div>");
+    Editor()->SetModified(false);
+    Editor()->SetLastFileName("/x/haupt.kestodoc");
+    OpenAnswer = WriteRtf("zwei.rtf", "Zweiter Teil\\par");
+    Window->Menus().mnuDateiEinfuegen->trigger();
+    EXPECT_EQ(OpenShown, QStringList{"Dokument einfügen|" + KtProg()->ADir()});
+    EXPECT_EQ(OpenFilters.first(), InsertFileFilter());
+    const QString text = Editor()->text();
+    EXPECT_TRUE(text.startsWith("Erster Teil")) << text.toStdString();
+    EXPECT_TRUE(text.trimmed().endsWith("Zweiter Teil")) << text.toStdString();
+    ExpectTwoSections();
+    EXPECT_EQ(Editor()->LastFileName(), "/x/haupt.kestodoc");
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Window->windowTitle(), "Kesto Text [haupt.kestodoc]");
+}
+
+TEST_F(MainWindowFilesTest, AppendFillsTheAppendedTemplateOnly) {
+    Open();
+    WriteLetterhead();
+    KtInsertOwnLetterhead() = true;
+    const QString tpl = KtProg()->TemplateDir() + "Anlage.stv";
+    WriteFile(tpl, Native("<div>Anlage <mergefield name=\"Datum\">x</mergefield></div>"));
+    SetText("<div>Brief <mergefield name=\"Jahr\">alt</mergefield></div>");
+    Editor()->SetModified(false);
+    Editor()->SetLastFileName("/x/brief.kestodoc");
+    ChooseTemplate(tpl, false); // the box unticked: the flag stays as it is
+    QPushButton* append = nullptr;
+    for (QPushButton* b : Window->pnTools()->findChildren<QPushButton*>())
+        if (b->text() == "Dokument anfügen") append = b;
+    ASSERT_NE(append, nullptr);
+    append->click();
+    EXPECT_EQ(TemplateShown, 1);
+    EXPECT_TRUE(LetterheadOffered);
+    EXPECT_TRUE(KtInsertOwnLetterhead());
+    EXPECT_EQ(Editor()->FieldReadText("Jahr"), "alt") << "the document's own fields stay";
+    EXPECT_EQ(Editor()->FieldReadText("Datum"), "05.03.2025");
+    const QByteArray native = Editor()->AsANSIString("VERBORA");
+    ExpectTwoSections();
+    EXPECT_TRUE(native.contains("Schule am See")) << "the appended part's letterhead";
+    EXPECT_TRUE(Editor()->text().startsWith("Brief"));
+    EXPECT_EQ(Editor()->LastFileName(), "/x/brief.kestodoc");
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Editor()->LockScreenCount(), 0);
+
+    // Cancelled or the blank sheet: nothing happens.
+    const QByteArray before = Editor()->AsANSIString("VERBORA");
+    for (bool confirm : {false, true}) {
+        ChooseTemplate(TfrmFormularAuswahl::kNew, true, confirm);
+        Window->btAddFileClick();
+        EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before);
+    }
+    EXPECT_TRUE(KtInsertOwnLetterhead());
+}
+
+TEST_F(MainWindowFilesTest, HostileFilesForInsertAndAppendLoseNothing) {
+    Open();
+    QDir().mkpath(Docs() + "ordner.rtf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Docs() + "fifo.rtf").constData(), 0600), 0);
+    WriteFile(Docs() + "leer.rtf", "");
+    WriteFile(Docs() + "kaputt.rtf", "{\\rtf1\\ansi {\\*\\x{{{{{{\\bin999999999 \x01\x02");
+    WriteFile(Docs() + "gesperrt.rtf", "{\\rtf1 text}");
+    QFile::setPermissions(Docs() + "gesperrt.rtf", QFileDevice::Permissions());
+    for (const char* name :
+         {"ordner.rtf", "fifo.rtf", "leer.rtf", "kaputt.rtf", "gesperrt.rtf", "fehlt.rtf"}) {
+        for (bool append : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (append ? " appended" : " inserted"));
+            SetText("<div>Original</div>");
+            Editor()->SetLastFileName("/x/original.kestodoc");
+            Editor()->SetModified(false);
+            const QByteArray before = Editor()->AsANSIString("VERBORA");
+            const QString file = Docs() + name;
+            OpenAnswer = file;
+            ChooseTemplate(file, false);
+            bool threw = false;
+            try {
+                if (append)
+                    Window->btAddFileClick();
+                else
+                    Window->mnuInsertFileClick();
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            EXPECT_EQ(Editor()->LastFileName(), "/x/original.kestodoc");
+            EXPECT_TRUE(Editor()->text().startsWith("Original"));
+            EXPECT_EQ(Editor()->LockScreenCount(), 0);
+            if (threw || !Editor()->Modified()) {
+                // Not joined: the document is exactly as it was.
+                EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before);
+                EXPECT_FALSE(Editor()->Modified());
+            }
+        }
+    }
 }
 
 } // namespace
