@@ -192,6 +192,10 @@ TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
         }
         // Left to right as the captions go.
         EXPECT_LT(Window->RatingButton(1)->x(), Window->RatingButton(5)->x());
+        if (c.rating) {
+            QDir().mkpath("/tmp/mw_png");
+            Grab("files_rating_buttons");
+        }
     }
     EXPECT_EQ(OpenShown.first(), "Öffnen|" + KtProg()->ADir());
     EXPECT_EQ(OpenFilters.first(), OpenFilter());
