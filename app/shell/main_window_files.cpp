@@ -169,6 +169,7 @@ void TfrmText::BindFileCommands() {
     };
     bind(nullptr, QStringLiteral("&Neu"), [this] { mnuFileNewClick(); });
     bind(nullptr, QStringLiteral("Text öf&fnen..."), [this] { mnuFileOpenClick(); });
+    bind(FMenus.mnuFileSave, QString(), [this] { mnuFileSaveClick(); });
     bind(FMenus.mnuFileSaveAs, QString(), [this] { mnuFileSaveAsClick(); });
     bind(FMenus.mnuDateiEinfuegen, QString(), [this] { mnuInsertFileClick(); });
     bind(FMenus.mnuFelderAktualisieren, QString(), [this] { MergeFields(); });

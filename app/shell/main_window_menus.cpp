@@ -55,7 +55,6 @@ void TfrmText::CreateMenus() {
     Entry(datei, QStringLiteral("Druckvorschau"))->setVisible(false);
     datei->addSeparator();
     m.mnuBeenden = Entry(datei, QStringLiteral("&Beenden"));
-    connect(m.mnuFileSave, &QAction::triggered, this, [this] { mnuFileSaveClick(); });
     connect(m.mnuBeenden, &QAction::triggered, this, [this] { close(); });
 
     QMenu* bearbeiten = bar->addMenu(QStringLiteral("&Bearbeiten"));

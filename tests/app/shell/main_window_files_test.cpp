@@ -578,4 +578,19 @@ TEST_F(MainWindowFilesTest, HostileFilesForInsertAndAppendLoseNothing) {
     }
 }
 
+TEST_F(MainWindowFilesTest, AFailingSaveShowsTheErrorAndKeepsTheWindow) {
+    Open();
+    SetText("<div>Text</div>");
+    // An existing file in a folder where nothing can be created.
+    Editor()->SetLastFileName("/proc/version");
+    Menus().mnuFileSave->trigger();
+    EXPECT_EQ(Ui.Errors.size(), 1) << "the command's error reaches the user";
+    EXPECT_TRUE(Editor()->Modified());
+    Ui.YesNoCancelAnswer = TKtAnswer::Yes;
+    EXPECT_FALSE(CloseWindow()) << "a failed save keeps the window and the edits";
+    EXPECT_EQ(Ui.Errors.size(), 2);
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_TRUE(Editor()->text().startsWith("Text"));
+}
+
 } // namespace
