@@ -230,18 +230,20 @@ void TfrmText::mnuFileNewClick() {
     window.FileExtension = kTemplateExtension;
     window.cbFormularkopf()->setChecked(KtInsertOwnLetterhead());
     window.EditLetterhead = [this](QWidget*) { mnuBriefkopfEditClick(); };
-    if (!TemplateSelection()(window)) return;
-
-    // The toolbar comes back and the screen is unlocked however opening ends.
+    // The toolbar comes back and the screen is unlocked however the command
+    // ends.
     struct Finish {
         TfrmText* w;
+        bool locked = false;
         ~Finish() {
-            w->FEditor->UnLockScreen(false);
+            if (locked) w->FEditor->UnLockScreen(false);
             w->RefreshView();
         }
     } finish{this};
+    if (!TemplateSelection()(window)) return;
     FToolBar->setVisible(false);
     FEditor->LockScreen(false, false);
+    finish.locked = true;
     KtInsertOwnLetterhead() = window.cbFormularkopf()->isChecked();
     const QString letterhead =
         KtInsertOwnLetterhead() ? LoadFileAsNativeText(KtLetterheadFile()) : QString();
@@ -358,15 +360,17 @@ void TfrmText::btAddFileClick() {
         window.EditLetterhead = [this](QWidget*) { mnuBriefkopfEditClick(); };
         if (TemplateSelection()(window)) file = window.FileName;
     }
-    if (file.isEmpty() || !QFileInfo::exists(file)) return;
     struct Finish {
         TfrmText* w;
+        bool locked = false;
         ~Finish() {
-            w->FEditor->UnLockScreen(false);
+            if (locked) w->FEditor->UnLockScreen(false);
             w->RefreshView();
         }
     } finish{this};
+    if (file.isEmpty() || !QFileInfo::exists(file)) return;
     FEditor->LockScreen(false, false);
+    finish.locked = true;
     JoinFileAsSection(file, true);
 }
 
