@@ -119,20 +119,20 @@ QString FormatByExtension(const QString& fileName) {
 }
 
 std::function<QString(QWidget* owner, const QString& folder)>& SaveAsDialog() {
-    static std::function<QString(QWidget*, const QString&)> dialog =
-        [](QWidget* owner, const QString& folder) {
-            // The row chosen last is offered again; the first at the start.
-            static int filterIndex = 0;
-            QFileDialog d(owner, kSaveAsTitle, folder);
-            d.setAcceptMode(QFileDialog::AcceptSave);
-            d.setDefaultSuffix(kDefaultSuffix);
-            const QStringList filters = WPFilterToQt(SaveAsFilter());
-            d.setNameFilters(filters);
-            d.selectNameFilter(filters.value(filterIndex));
-            if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-            filterIndex = std::max(0, int(filters.indexOf(d.selectedNameFilter())));
-            return d.selectedFiles().first();
-        };
+    static std::function<QString(QWidget*, const QString&)> dialog = [](QWidget* owner,
+                                                                        const QString& folder) {
+        // The row chosen last is offered again; the first at the start.
+        static int filterIndex = 0;
+        QFileDialog d(owner, kSaveAsTitle, folder);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setDefaultSuffix(kDefaultSuffix);
+        const QStringList filters = WPFilterToQt(SaveAsFilter());
+        d.setNameFilters(filters);
+        d.selectNameFilter(filters.value(filterIndex));
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+        filterIndex = std::max(0, int(filters.indexOf(d.selectedNameFilter())));
+        return d.selectedFiles().first();
+    };
     return dialog;
 }
 

@@ -115,11 +115,13 @@ private:
 
 TEST(FileCommandsFormat, FormatByExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/x/a.rtf", "RTF"},       {"/x/a.RTF", "RTF"},          {"/x/a.htm", "HTML"},
-        {"/x/a.HTML", "HTML"},     {"/x/a.html", "HTML"},        {"/x/a.txt", "ANSI"},
-        {"/x/a.TXT", "ANSI"},      {"/x/a.stv", "VERBORA"},      {"/x/a.kestodoc", "VERBORA"},
-        {"/x/a", "VERBORA"},       {"/x/a.rtf.bak", "VERBORA"},  {"/x/a.stt", "VERBORA"},
-        {"/x.rtf/a", "VERBORA"},   {"", "VERBORA"},
+        {"/x/a.rtf", "RTF"},          {"/x/a.RTF", "RTF"},
+        {"/x/a.htm", "HTML"},         {"/x/a.HTML", "HTML"},
+        {"/x/a.html", "HTML"},        {"/x/a.txt", "ANSI"},
+        {"/x/a.TXT", "ANSI"},         {"/x/a.stv", "VERBORA"},
+        {"/x/a.kestodoc", "VERBORA"}, {"/x/a", "VERBORA"},
+        {"/x/a.rtf.bak", "VERBORA"},  {"/x/a.stt", "VERBORA"},
+        {"/x.rtf/a", "VERBORA"},      {"", "VERBORA"},
     };
     for (const auto& [file, format] : cases)
         EXPECT_EQ(FormatByExtension(file), format) << file;
@@ -148,8 +150,7 @@ TEST(FileCommandsFormat, DialogFilterRows) {
          {"Kesto Text-Dokument (*.kestodoc) (*.kestodoc *.KESTODOC)",
           "Schultext-Dokument (*.stt) (*.stt *.STT)", "Schultext-Vorlage (*.stv) (*.stv *.STV)",
           "Rich-Text-Format (*.rtf) (*.rtf *.RTF)", "Nur Text (*.txt) (*.txt *.TXT)",
-          "Webseite (*.htm, *.html) (*.htm *.HTM *.html *.HTML)",
-          "Alle Dateien (*.*) (*.*)"}},
+          "Webseite (*.htm, *.html) (*.htm *.HTM *.html *.HTML)", "Alle Dateien (*.*) (*.*)"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WPFilterToQt(c.filter), c.rows) << c.name;
@@ -165,13 +166,17 @@ TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
         bool rating;
     };
     const Case cases[] = {
-        {"form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/>", vmFormular, true, false},
-        {"locked form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FMx\"/>", vmFormular, false, false},
+        {"form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/>", vmFormular, true,
+         false},
+        {"locked form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FMx\"/>", vmFormular,
+         false, false},
         {"other mode", "<variable name=\"MOD\" data=\"ansi\" text=\"fm\"/>", vmNormal, true, false},
         {"rating group",
-         "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/><variable name=\"FMGruppe\" data=\"ansi\" text=\"ILE\"/>", vmFormular,
-         true, true},
-        {"other group", "<variable name=\"FMGruppe\" data=\"ansi\" text=\"ile\"/>", vmNormal, true, false},
+         "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/><variable name=\"FMGruppe\" "
+         "data=\"ansi\" text=\"ILE\"/>",
+         vmFormular, true, true},
+        {"other group", "<variable name=\"FMGruppe\" data=\"ansi\" text=\"ile\"/>", vmNormal, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +211,8 @@ TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
 TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextView) {
     Open();
     const QString good = Docs() + "gut.kestodoc";
-    WriteFile(good, Native("<variables><variable name=\"MOD\" data=\"ansi\" text=\"FMx\"/></variables><div>T</div>"));
+    WriteFile(good, Native("<variables><variable name=\"MOD\" data=\"ansi\" "
+                           "text=\"FMx\"/></variables><div>T</div>"));
     QDir().mkpath(Docs() + "ordner.kestodoc");
     ASSERT_EQ(::mkfifo(QFile::encodeName(Docs() + "fifo.rtf").constData(), 0600), 0);
     WriteFile(Docs() + "leer.rtf", "");
@@ -387,9 +393,8 @@ TEST_F(MainWindowFilesTest, SaveAsDeclinedByTheEditorKeepsTheDocumentModified) {
     const QString folder = Window->DialogDir;
     SetText("<div>neu</div>");
     Editor()->BeforeOverwriteFile = [](TWPCustomRtfEdit*, const QString&, const QString&,
-                                       TWPCustomRtfEdit::TWPSaveToFileState, bool& abort) {
-        abort = true;
-    };
+                                       TWPCustomRtfEdit::TWPSaveToFileState,
+                                       bool& abort) { abort = true; };
     SaveAnswer = Docs() + "anders/da.kestodoc";
     WriteFile(SaveAnswer, Native("<div>anders</div>"));
     Window->mnuFileSaveAsClick();

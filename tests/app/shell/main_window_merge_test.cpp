@@ -76,7 +76,8 @@ TEST_F(MainWindowMergeTest, AnswersInBodyHeaderAndFooter) {
     Load("<div>" + Field("Datum", "x") + " " + Field("Jahr", "x") + " " +
              Field("Datum@schule", "Schultag") + " " + Field("schueler.Name", "Anna") + "</div>" +
              "<div>" + Field("Klasse", "7b") + " " + Field("Feld", "frei") + "</div>",
-         "<div>Kopf " + Field("Monat", "x") + "</div>", "<div>Fuss " + Field("Tag", "x") + "</div>");
+         "<div>Kopf " + Field("Monat", "x") + "</div>",
+         "<div>Fuss " + Field("Tag", "x") + "</div>");
     Record();
     const QString before = Editor()->text();
     ASSERT_TRUE(before.contains("x x Schultag Anna")) << before.toStdString();
@@ -91,10 +92,14 @@ TEST_F(MainWindowMergeTest, AnswersInBodyHeaderAndFooter) {
         bool date;
     };
     const Case cases[] = {
-        {"Datum", "05.03.2025", true, true},     {"Jahr", "2025", true, true},
-        {"Monat", "März", true, true},           {"Tag", "Mittwoch", true, true},
-        {"Datum@schule", "Schultag", true, false}, {"schueler.Name", "Anna", true, false},
-        {"Klasse", "7b", true, false},           {"Feld", "frei", false, false},
+        {"Datum", "05.03.2025", true, true},
+        {"Jahr", "2025", true, true},
+        {"Monat", "März", true, true},
+        {"Tag", "Mittwoch", true, true},
+        {"Datum@schule", "Schultag", true, false},
+        {"schueler.Name", "Anna", true, false},
+        {"Klasse", "7b", true, false},
+        {"Feld", "frei", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,8 +129,9 @@ TEST_F(MainWindowMergeTest, AnswersInBodyHeaderAndFooter) {
 
 TEST_F(MainWindowMergeTest, HostileFieldNamesKeepTheirText) {
     Open();
-    const QString names[] = {"@", ".", "a@b.c", "x@", "Datum@", "@Datum", "schule.Datum",
-                             QString(1000, QLatin1Char('n')), "datum"};
+    const QString names[] = {"@",      ".",      "a@b.c",        "x@",
+                             "Datum@", "@Datum", "schule.Datum", QString(1000, QLatin1Char('n')),
+                             "datum"};
     QByteArray body;
     for (const QString& n : names)
         body += "<div>" + Field(n, "bleibt") + "</div>";
@@ -198,8 +204,8 @@ TEST_F(MainWindowMergeTest, LetterheadIntoTheFirstPageHeader) {
         bool exists;
         QString header;
     };
-    for (const Case& c : {Case{"letterhead file", true, "Schule am See"},
-                          Case{"missing file", false, ""}}) {
+    for (const Case& c :
+         {Case{"letterhead file", true, "Schule am See"}, Case{"missing file", false, ""}}) {
         SCOPED_TRACE(c.name);
         QFile::remove(file);
         if (c.exists)
@@ -209,8 +215,7 @@ TEST_F(MainWindowMergeTest, LetterheadIntoTheFirstPageHeader) {
         TWPRTFDataBlock* header =
             Editor()->GetRTData()->Find(wpIsHeader, wpraOnFirstPage, QString());
         ASSERT_NE(header, nullptr);
-        EXPECT_EQ(QString::fromLatin1(header->RtfText()->AsANSIString("ANSI")).trimmed(),
-                  c.header);
+        EXPECT_EQ(QString::fromLatin1(header->RtfText()->AsANSIString("ANSI")).trimmed(), c.header);
         EXPECT_TRUE(Editor()->Modified());
         EXPECT_EQ(Editor()->FieldReadText("x"), ""); // the body is not touched
     }

@@ -20,8 +20,8 @@ QByteArray WriteSection(TWPRTFDataCollectionBase& doc, TParagraph* from, TParagr
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(doc.SaveSectionToStream(from, to, 0, to->CharCount, &buffer,
-                                        QStringLiteral("RTF"), QString()));
+    EXPECT_TRUE(doc.SaveSectionToStream(from, to, 0, to->CharCount, &buffer, QStringLiteral("RTF"),
+                                        QString()));
     return bytes;
 }
 
@@ -55,7 +55,8 @@ TEST(RtfWriterSelection, TablesCoverTheWrittenParagraphs) {
         EXPECT_EQ(rtf.contains("\\red0\\green0\\blue255;"), c.blueListed) << rtf.toStdString();
         EXPECT_TRUE(rtf.contains(c.text));
         // The shading refers to an entry of the written table.
-        if (c.blueListed && !c.greenListed) EXPECT_TRUE(rtf.contains("\\cbpat0")) << rtf.toStdString();
+        if (c.blueListed && !c.greenListed)
+            EXPECT_TRUE(rtf.contains("\\cbpat0")) << rtf.toStdString();
     }
     const QByteArray whole = WriteAs(d.doc, QStringLiteral("RTF"));
     EXPECT_TRUE(whole.contains("\\red0\\green255\\blue0;"));
