@@ -31,6 +31,8 @@ class TWPRuler;
 class TWPVertRuler;
 class TWPToolBar;
 class TWPTextObj;
+class TWPCustomRtfEdit;
+class TWPMMInsertTextContents;
 } // namespace verbora
 
 namespace kesto {
@@ -75,6 +77,9 @@ struct TfrmTextMenus {
     // PDF export, printing and mail
     QAction *mnuDrucken = nullptr, *mnuSavePDF = nullptr, *mnuTextEMail = nullptr,
             *mnuPDFEMail = nullptr;
+    // file commands, merge fields and letterhead
+    QAction *mnuDateiEinfuegen = nullptr, *mnuFelderAktualisieren = nullptr,
+            *mnuBriefkopf = nullptr, *mnuBriefkopfBearbeiten = nullptr;
     QPushButton *btnZoomPage = nullptr, *btnZoomWidth = nullptr, *btnZoom100 = nullptr,
                 *btnFieldMarks = nullptr;
     // --- text modules and fields ---
@@ -89,6 +94,33 @@ struct TfrmTextMenus {
 // The Save As dialog of the save command: the chosen file, empty when
 // cancelled. Tests put an answer of their own in its place.
 std::function<QString(QWidget* owner, const QString& folder)>& SaveAsDialog();
+
+// --- file commands, merge fields and letterhead -------------------------------
+// The open dialogs of the file commands ("Öffnen", "Dokument einfügen"):
+// the chosen file, empty when cancelled. Tests answer in its place.
+using TKtOpenDialog = std::function<QString(QWidget* owner, const QString& title,
+                                            const QString& folder, const QString& filter)>;
+TKtOpenDialog& OpenFileDialog();
+// The template selection of New and Append; true when confirmed. Tests
+// fill the window's FileName and letterhead box in its place.
+class TfrmFormularAuswahl;
+std::function<bool(TfrmFormularAuswahl& window)>& TemplateSelection();
+// The filters of the dialogs ("description|patterns|..."). The rows of the
+// report-card program's forms are left out until their extensions are named.
+QString OpenFilter();
+QString SaveAsFilter();
+QString InsertFileFilter();
+// The save format of a file name by its extension: ".rtf" "RTF", ".htm"
+// and ".html" "HTML", ".txt" "ANSI", any other (and none) "VERBORA".
+QString FormatByExtension(const QString& fileName);
+// The main window's answer to the merge event: date fields get today's
+// date, "Feld" nothing, every other field its present content back.
+void KtMergeAnswer(const QString& fieldName, verbora::TWPMMInsertTextContents* contents);
+// The walk over every merge field of the editor with protection off (put
+// back in every case); the document is reformatted, also after a failure.
+void KtMergeFields(verbora::TWPCustomRtfEdit* editor);
+// The text of the first-page header (made when missing) := native text.
+void SetFirstPageHeaderText(verbora::TWPCustomRtfEdit* editor, const QString& nativeText);
 
 class TfrmText : public QMainWindow {
 public:
@@ -135,9 +167,20 @@ public:
     // The text of a status panel (0 date, 1 mode, 2 page, 3 counts, 4 context).
     QString StatusText(int panel) const;
 
-    // --- file commands ------------------------------------------------------
+    // --- file commands, merge fields and letterhead ---------------------------
     void OpenDocument(const QString& fileName);
+    void mnuFileNewClick();
+    void mnuFileOpenClick();
     void mnuFileSaveClick();
+    void mnuFileSaveAsClick();
+    void mnuInsertFileClick();
+    void btAddFileClick();
+    // Fills the data fields of body, headers and footers (merge answer).
+    void MergeFields();
+    void mnuInsertBriefkopfClick();
+    void mnuBriefkopfEditClick();
+    // The rating buttons "B1" to "B5" of the tool panel.
+    QPushButton* RatingButton(int index) const;
 
     // --- text modules and fields (main_window_fields.cpp) --------------------
     // F12: the text of the codes entered goes in at the caret.
@@ -185,6 +228,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BindFileCommands();
+    // Joins the file to the document as its new last section; a template
+    // (append) gets the letterhead and its data fields filled first.
+    void JoinFileAsSection(const QString& fileName, bool asTemplate);
     void CreateComponents();
     void CreateMenus();
     void BindExportCommands();

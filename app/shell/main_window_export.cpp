@@ -273,7 +273,9 @@ void TfrmText::mnuTextEMailAttachmentClick() {
     bool saved = false;
     try {
         if (!file.isEmpty()) {
-            saved = FEditor->SaveToFile(file);
+            // Written in the format of its own extension, as Save does: after
+            // opening "x.rtf" the file must stay RTF.
+            saved = FEditor->SaveToFile(file, false, FormatByExtension(file));
         } else {
             // A never-saved document goes to the program's own temporary
             // folder without becoming that file: a later save still asks for

@@ -1,13 +1,24 @@
-// The main window's document file commands.
+// The main window's document file commands: new, open, save, save as, and
+// inserting or appending another document as a new last section.
 #include "app/shell/main_window.h"
 
 #include "app/shell/kt_prog.h"
+#include "app/shell/kt_ui.h"
 #include "app/shell/kt_vuv.h"
+#include "app/shell/template_window.h"
+#include "engine/accessories/tool_bar.h"
 #include "engine/editor/rich_text.h"
+#include "engine/merge/merge_text.h"
+#include "platform/widgets/message_box.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <exception>
 
 namespace kesto {
 
@@ -16,21 +27,162 @@ using namespace verbora;
 namespace {
 const QString kFormMode = QStringLiteral("FM");
 const QString kFormModeLocked = QStringLiteral("FMx");
+const QString kFormGroup = QStringLiteral("FMGruppe");
+const QString kRatingGroup = QStringLiteral("ILE");
+const QString kRatingCaptions[5] = {QStringLiteral("++"), QStringLiteral("+"), QStringLiteral("O"),
+                                    QStringLiteral("!"), QStringLiteral("!!")};
+const QString kOpenTitle = QStringLiteral("Öffnen");
 const QString kSaveAsTitle = QStringLiteral("Speichern unter");
+const QString kInsertTitle = QStringLiteral("Dokument einfügen");
 const QString kDefaultSuffix = QStringLiteral("kestodoc");
+const QString kTemplateExtension = QStringLiteral("STV");
+const QString kEmptyDocument = QStringLiteral("Das Dokument enthält keinen Inhalt");
+const QString kOldStyleName = QStringLiteral("Fächer");
+const QString kNewStyleName = QStringLiteral("Faecher");
+const QString kNativeFormat = QStringLiteral("VERBORA");
+const QString kAutoFormat = QStringLiteral("AUTO");
+const QByteArray kNewSection = QByteArrayLiteral("<newsection/>");
+
+// The filter rows as "description|patterns" pairs.
+QString JoinRows(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    QStringList parts;
+    for (const auto& [description, patterns] : rows)
+        parts << QString::fromUtf8(description) << QString::fromUtf8(patterns);
+    return parts.join(QLatin1Char('|'));
+}
+
+QString FolderOfFile(const QString& fileName) {
+    return QFileInfo(fileName).absolutePath();
+}
+
+// A menu entry by its caption, anywhere in the menu bar.
+QAction* FindEntry(QMenuBar* bar, const QString& caption) {
+    for (QAction* a : bar->findChildren<QAction*>())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+// Errors of a command go to the user as the application's handler shows
+// them; they must not leave a Qt slot.
+template <class F> auto Command(F f) {
+    return [f] {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            platform::ShowErrorMessage(QString::fromUtf8(e.what()));
+        }
+    };
+}
+
+// The style "Fächer" goes into files as "Faecher", announced by a beep.
+void RenameUmlautStyle(TWPCustomRtfEdit* editor) {
+    if (RenameParStyle(editor, kOldStyleName, kNewStyleName)) KtUi().Beep();
+}
 } // namespace
 
+QString OpenFilter() {
+    return JoinRows({{"Kesto Text-Dokument", "*.kestodoc"},
+                     {"Rich-Text-Format", "*.rtf"},
+                     {"Nur Text", "*.txt"},
+                     {"Webseite", "*.htm;*.html"},
+                     {"Schultext-Dokument (*.stt)", "*.stt"},
+                     {"Schultext-Vorlage (*.stv)", "*.stv"},
+                     {"Alle Dateien (*.*)", "*.*"}});
+}
+
+QString SaveAsFilter() {
+    return JoinRows({{"Kesto Text-Dokument", "*.kestodoc"},
+                     {"Rich Text Format", "*.rtf"},
+                     {"Nur Text", "*.txt"},
+                     {"Webseite", "*.html"},
+                     {"PDF-Datei", "*.pdf"},
+                     {"Schultext-Dokument (*.stt)", "*.stt"},
+                     {"Schultext-Vorlage (*.stv)", "*.stv"}});
+}
+
+QString InsertFileFilter() {
+    return JoinRows({{"Kesto Text-Dokument (*.kestodoc)", "*.kestodoc"},
+                     {"Schultext-Dokument (*.stt)", "*.stt"},
+                     {"Schultext-Vorlage (*.stv)", "*.stv"},
+                     {"Rich-Text-Format (*.rtf)", "*.rtf"},
+                     {"Nur Text (*.txt)", "*.txt"},
+                     {"Webseite (*.htm, *.html)", "*.htm;*.html"},
+                     {"Alle Dateien (*.*)", "*.*"}});
+}
+
+QString FormatByExtension(const QString& fileName) {
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("RTF")) return QStringLiteral("RTF");
+    if (ext == QLatin1String("HTM") || ext == QLatin1String("HTML")) return QStringLiteral("HTML");
+    if (ext == QLatin1String("TXT")) return QStringLiteral("ANSI");
+    return kNativeFormat;
+}
+
 std::function<QString(QWidget* owner, const QString& folder)>& SaveAsDialog() {
-    static std::function<QString(QWidget*, const QString&)> dialog =
-        [](QWidget* owner, const QString& folder) {
-            QFileDialog d(owner, kSaveAsTitle, folder);
-            d.setAcceptMode(QFileDialog::AcceptSave);
-            d.setDefaultSuffix(kDefaultSuffix);
-            return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                       ? d.selectedFiles().first()
-                       : QString();
-        };
+    static std::function<QString(QWidget*, const QString&)> dialog = [](QWidget* owner,
+                                                                        const QString& folder) {
+        // The row chosen last is offered again; the first at the start.
+        static int filterIndex = 0;
+        QFileDialog d(owner, kSaveAsTitle, folder);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setDefaultSuffix(kDefaultSuffix);
+        const QStringList filters = WPFilterToQt(SaveAsFilter());
+        d.setNameFilters(filters);
+        d.selectNameFilter(filters.value(filterIndex));
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+        filterIndex = std::max(0, int(filters.indexOf(d.selectedNameFilter())));
+        return d.selectedFiles().first();
+    };
     return dialog;
+}
+
+TKtOpenDialog& OpenFileDialog() {
+    static TKtOpenDialog dialog = [](QWidget* owner, const QString& title, const QString& folder,
+                                     const QString& filter) {
+        QFileDialog d(owner, title, folder);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+        d.setNameFilters(WPFilterToQt(filter));
+        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
+                   ? d.selectedFiles().first()
+                   : QString();
+    };
+    return dialog;
+}
+
+std::function<bool(TfrmFormularAuswahl& window)>& TemplateSelection() {
+    static std::function<bool(TfrmFormularAuswahl&)> select = [](TfrmFormularAuswahl& w) {
+        return w.execute();
+    };
+    return select;
+}
+
+QPushButton* TfrmText::RatingButton(int index) const {
+    return FTools ? FTools->findChild<QPushButton*>(QStringLiteral("B%1").arg(index)) : nullptr;
+}
+
+void TfrmText::BindFileCommands() {
+    QMenuBar* bar = menuBar();
+    const auto bind = [this, bar](QAction* action, const QString& caption, auto f) {
+        if (!action) action = FindEntry(bar, caption);
+        if (action) connect(action, &QAction::triggered, this, Command(f));
+    };
+    bind(nullptr, QStringLiteral("&Neu"), [this] { mnuFileNewClick(); });
+    bind(nullptr, QStringLiteral("Text öf&fnen..."), [this] { mnuFileOpenClick(); });
+    bind(FMenus.mnuFileSave, QString(), [this] { mnuFileSaveClick(); });
+    bind(FMenus.mnuFileSaveAs, QString(), [this] { mnuFileSaveAsClick(); });
+    bind(FMenus.mnuDateiEinfuegen, QString(), [this] { mnuInsertFileClick(); });
+    bind(FMenus.mnuFelderAktualisieren, QString(), [this] { MergeFields(); });
+    bind(FMenus.mnuBriefkopf, QString(), [this] { mnuInsertBriefkopfClick(); });
+    bind(FMenus.mnuBriefkopfBearbeiten, QString(), [this] { mnuBriefkopfEditClick(); });
+    for (QPushButton* b : FTools->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Dokument anfügen"))
+            connect(b, &QPushButton::clicked, this, Command([this] { btAddFileClick(); }));
+    // The data fields are answered here, whoever starts the walk.
+    FEditor->OnMailMergeGetText = [](TWPCustomRtfEdit*, const QString& name,
+                                     TWPMMInsertTextContents* contents) {
+        KtMergeAnswer(name, contents);
+    };
 }
 
 void TfrmText::OpenDocument(const QString& fileName) {
@@ -46,33 +198,186 @@ void TfrmText::OpenDocument(const QString& fileName) {
     }
     TKtProg* prog = KtProg();
     FMenus.mnuFormularModus->setEnabled(true);
-    if (loaded) {
-        if (prog) prog->SetAFileName(fileName);
-        const QString mode = ReadRTFVariable(FEditor, QStringLiteral("MOD"));
-        if (mode == kFormMode || mode == kFormModeLocked) {
-            SetView(vmFormular);
-            if (mode == kFormModeLocked) FMenus.mnuFormularModus->setEnabled(false);
-        } else {
-            SetView(vmNormal);
-        }
-        RefreshView();
-    } else {
+    if (!loaded) {
         if (prog) prog->SetAFileName(QString());
         SetView(vmNormal);
+        return;
+    }
+    if (prog) prog->SetAFileName(fileName);
+    const QString mode = ReadRTFVariable(FEditor, QStringLiteral("MOD"));
+    if (mode == kFormMode || mode == kFormModeLocked) {
+        SetView(vmFormular);
+        if (mode == kFormModeLocked) FMenus.mnuFormularModus->setEnabled(false);
+    } else {
+        SetView(vmNormal);
+    }
+    RefreshView();
+    const bool rating = ReadRTFVariable(FEditor, kFormGroup) == kRatingGroup;
+    for (int i = 1; i <= 5; ++i) {
+        QPushButton* b = RatingButton(i);
+        if (!b) continue;
+        if (rating) b->setText(kRatingCaptions[i - 1]);
+        b->setVisible(rating);
     }
 }
 
+void TfrmText::mnuFileNewClick() {
+    CloseTBSelect();
+    if (!CheckSave()) return;
+    TKtProg* prog = KtProg();
+    TfrmFormularAuswahl window(this);
+    window.Directory = prog ? prog->TemplateDir() : QString();
+    window.FileExtension = kTemplateExtension;
+    window.cbFormularkopf()->setChecked(KtInsertOwnLetterhead());
+    window.EditLetterhead = [this](QWidget*) { mnuBriefkopfEditClick(); };
+    // The toolbar comes back and the screen is unlocked however the command
+    // ends.
+    struct Finish {
+        TfrmText* w;
+        bool locked = false;
+        ~Finish() {
+            if (locked) w->FEditor->UnLockScreen(false);
+            w->RefreshView();
+        }
+    } finish{this};
+    if (!TemplateSelection()(window)) return;
+    FToolBar->setVisible(false);
+    FEditor->LockScreen(false, false);
+    finish.locked = true;
+    KtInsertOwnLetterhead() = window.cbFormularkopf()->isChecked();
+    const QString letterhead =
+        KtInsertOwnLetterhead() ? LoadFileAsNativeText(KtLetterheadFile()) : QString();
+    // The blank sheet names no file: an empty document.
+    OpenDocument(window.FileName == TfrmFormularAuswahl::kNew ? QString() : window.FileName);
+    if (KtInsertOwnLetterhead()) SetFirstPageHeaderText(FEditor, letterhead);
+    MergeFields();
+    FEditor->SetLastFileName(QString());
+    FEditor->SetModified(false);
+    FEditor->SetLayoutMode(wplayFullLayout);
+    FMenus.mnuLayout->setChecked(true);
+}
+
+void TfrmText::mnuFileOpenClick() {
+    if (!CheckSave()) return;
+    CloseTBSelect();
+    const QString file = OpenFileDialog()(this, kOpenTitle, DialogDir, OpenFilter());
+    if (file.isEmpty()) return;
+    OpenDocument(file);
+    DialogDir = FolderOfFile(file);
+}
+
 void TfrmText::mnuFileSaveClick() {
-    FEditor->SetWorkOnText(wpIsBody);
-    QString target = FEditor->LastFileName();
+    RenameUmlautStyle(FEditor);
+    const QString target = FEditor->LastFileName();
     if (target.isEmpty() || !QFileInfo::exists(target)) {
-        target = SaveAsDialog()(this, DialogDir);
-        if (target.isEmpty()) return;
+        mnuFileSaveAsClick();
+        return;
     }
-    if (FEditor->SaveToFile(target)) {
-        FEditor->SetLastFileName(target);
-        FEditor->SetModified(false);
+    // The format of the file written, not of the last Save As name: after
+    // opening "x.rtf" the save writes RTF into it.
+    FEditor->SetTextSaveFormat(FormatByExtension(target));
+    FEditor->Save(DialogDir, SaveAsFilter());
+}
+
+void TfrmText::mnuFileSaveAsClick() {
+    CloseTBSelect();
+    if (FEditor->IsEmpty()) {
+        platform::ShowPlainMessage(kEmptyDocument);
+        return;
     }
+    RenameUmlautStyle(FEditor);
+    try {
+        const QString file = SaveAsDialog()(this, DialogDir);
+        if (!file.isEmpty() && QFileInfo(file).suffix().toUpper() == QLatin1String("PDF")) {
+            // A PDF holds nothing to edit: the document keeps its name and
+            // stays modified when it was, so closing still asks to save it.
+            ExportPDF(file);
+            FEditor->InitialDir = FolderOfFile(file);
+            DialogDir = FEditor->InitialDir;
+        } else if (!file.isEmpty()) {
+            const QString format = FormatByExtension(file);
+            FEditor->SetTextSaveFormat(format);
+            // Only a written file makes the document saved and moves the
+            // dialogs: a declined overwrite or writer wrote nothing.
+            if (FEditor->SaveToFile(file, false, format)) {
+                FEditor->SetModified(false);
+                FEditor->InitialDir = FolderOfFile(file);
+                DialogDir = FEditor->InitialDir;
+            }
+        }
+    } catch (...) {
+        RefreshView();
+        throw;
+    }
+    RefreshView();
+}
+
+void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
+    const QString lastName = FEditor->LastFileName();
+    const QByteArray first = FEditor->AsANSIString(kNativeFormat);
+    // The other file is read in an editor of its own: a file that fails
+    // leaves this document, its name and its modified state untouched.
+    QByteArray second;
+    {
+        TWPCustomRtfEdit other;
+        if (!other.LoadFromFile(fileName, true, kAutoFormat)) return;
+        if (asTemplate) {
+            if (KtInsertOwnLetterhead())
+                SetFirstPageHeaderText(&other, LoadFileAsNativeText(KtLetterheadFile()));
+            other.OnMailMergeGetText = FEditor->OnMailMergeGetText;
+            KtMergeFields(&other);
+        }
+        second = other.AsANSIString(kNativeFormat);
+    }
+    const bool wasModified = FEditor->Modified();
+    try {
+        FEditor->LoadFromString(first + kNewSection + second, kNativeFormat, true);
+    } catch (...) {
+        FEditor->LoadFromString(first, kNativeFormat, true);
+        FEditor->SetLastFileName(lastName);
+        FEditor->SetModified(wasModified);
+        throw;
+    }
+    FEditor->SetLastFileName(lastName);
+    FEditor->SetModified(true);
+    FEditor->ReformatAll(true, true);
+}
+
+void TfrmText::mnuInsertFileClick() {
+    CloseTBSelect();
+    try {
+        const QString file = OpenFileDialog()(this, kInsertTitle, DialogDir, InsertFileFilter());
+        if (!file.isEmpty()) JoinFileAsSection(file, false);
+    } catch (...) {
+        RefreshView();
+        throw;
+    }
+    RefreshView();
+}
+
+void TfrmText::btAddFileClick() {
+    QString file;
+    {
+        TKtProg* prog = KtProg();
+        TfrmFormularAuswahl window(this);
+        window.Directory = prog ? prog->TemplateDir() : QString();
+        window.FileExtension = kTemplateExtension;
+        window.cbFormularkopf()->setChecked(KtInsertOwnLetterhead());
+        window.EditLetterhead = [this](QWidget*) { mnuBriefkopfEditClick(); };
+        if (TemplateSelection()(window)) file = window.FileName;
+    }
+    struct Finish {
+        TfrmText* w;
+        bool locked = false;
+        ~Finish() {
+            if (locked) w->FEditor->UnLockScreen(false);
+            w->RefreshView();
+        }
+    } finish{this};
+    if (file.isEmpty() || !QFileInfo::exists(file)) return;
+    FEditor->LockScreen(false, false);
+    finish.locked = true;
+    JoinFileAsSection(file, true);
 }
 
 } // namespace kesto

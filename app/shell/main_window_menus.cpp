@@ -55,7 +55,6 @@ void TfrmText::CreateMenus() {
     Entry(datei, QStringLiteral("Druckvorschau"))->setVisible(false);
     datei->addSeparator();
     m.mnuBeenden = Entry(datei, QStringLiteral("&Beenden"));
-    connect(m.mnuFileSave, &QAction::triggered, this, [this] { mnuFileSaveClick(); });
     connect(m.mnuBeenden, &QAction::triggered, this, [this] { close(); });
 
     QMenu* bearbeiten = bar->addMenu(QStringLiteral("&Bearbeiten"));
@@ -144,6 +143,10 @@ void TfrmText::CreateMenus() {
     m.mnuTextblockauswahlfeld = Entry(einfuegen, QStringLiteral("Textblock-Auswahlfeld einfügen"));
     m.mnuAnkreuzfelder = Entry(einfuegen, QStringLiteral("Ankreuzfelder..."));
     m.mnuCheckBox = Entry(einfuegen, QStringLiteral("Check-Box"));
+    m.mnuDateiEinfuegen = Entry(einfuegen, QStringLiteral("Datei einfügen..."));
+    m.mnuFelderAktualisieren =
+        Entry(einfuegen, QStringLiteral("Felder aktualisieren"), QKeySequence(Qt::Key_F5));
+    m.mnuBriefkopf = Entry(einfuegen, QStringLiteral("Briefkopf"));
 
     QMenu* format = bar->addMenu(QStringLiteral("Forma&t"));
     m.mnuFormat = format->menuAction();
@@ -175,6 +178,7 @@ void TfrmText::CreateMenus() {
     m.mnuTexteingabeHilfen = Entry(extras, QStringLiteral("Texteingabe-Hilfen..."));
     m.mnuFeldLoeschen = Entry(extras, QStringLiteral("Feld löschen"));
     m.mnuFeldLoeschen->setVisible(false);
+    m.mnuBriefkopfBearbeiten = Entry(extras, QStringLiteral("Briefkopf bearbeiten..."));
     m.mnuTextverarbeitung = Entry(extras, QStringLiteral("Textverarbeitung anpassen..."));
     connect(m.mnuTextverarbeitung, &QAction::triggered, this, [this] {
         CloseTBSelect();
@@ -205,6 +209,7 @@ void TfrmText::CreateMenus() {
     m.pmnuTBFormatiert = tbSpeichern->addAction(QStringLiteral("Formatierter Textblock..."));
     BindFieldCommands();
     BindExportCommands();
+    BindFileCommands();
 }
 
 void TfrmText::CreateToolPanel() {
@@ -215,6 +220,7 @@ void TfrmText::CreateToolPanel() {
     QFont courier(QStringLiteral("Courier New"));
     for (int i = 1; i <= 5; ++i) {
         QPushButton* b = Button(FTools, QStringLiteral("B%1").arg(i), x, 28);
+        b->setObjectName(QStringLiteral("B%1").arg(i));
         b->setFont(courier);
         x += 30;
     }

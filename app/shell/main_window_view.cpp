@@ -224,7 +224,13 @@ bool TfrmText::CheckSave() {
     if (!FEditor->Modified()) return true;
     switch (KtUi().AskYesNoCancel(this, kSaveCaption, kSaveQuestion)) {
     case TKtAnswer::Yes:
-        mnuFileSaveClick();
+        try {
+            mnuFileSaveClick();
+        } catch (const std::exception& e) {
+            // A failed write must not close the window over the edits.
+            kp::ShowErrorMessage(QString::fromUtf8(e.what()));
+            return false;
+        }
         // Only a document that was saved may be closed or replaced: a
         // cancelled Save As or a failed write keeps the window and the edits.
         return !FEditor->Modified();

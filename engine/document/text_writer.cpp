@@ -593,6 +593,10 @@ bool TWPCustomTextWriter::WriteText(QIODevice* out, TWPRTFDataBlock* RTFData, TP
     FCurrentStyle->Clear();
     try {
         FRTFData = RTFData;
+        // The range is known while the writer prepares (its tables may
+        // cover only what is written).
+        par_s = s;
+        par_e = e;
         PrepareWriting();
         FRTFData = nullptr;
 

@@ -20,12 +20,55 @@
 #include "platform/ascii_case.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace verbora {
 
 using kesto::platform::StringList;
 
 namespace {
+
+// The paragraphs a write covers: with a range (a selection written alone)
+// the range and the paragraphs that hold its start, else the document's.
+// A merge writes one field's text per call: a walk over the whole document
+// each time would make it quadratic.
+void ForEachWrittenParagraph(TWPRTFDataCollectionBase* doc, TParagraph* from, TParagraph* to,
+                             const std::function<void(TParagraph*)>& visit) {
+    if (!from) {
+        doc->ForEachParagraph(visit);
+        return;
+    }
+    std::vector<TParagraph*> holders;
+    for (TParagraph* p = from->ParentPar(); p; p = p->ParentPar())
+        holders.push_back(p);
+    for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+        visit(*it);
+    for (TParagraph* p = from; p; p = p->Next()) {
+        visit(p);
+        if (p == to) break;
+    }
+}
+
+// The document as the font table sees it: its paragraphs are the written
+// ones.
+class WrittenParagraphsLink : public TWPDocumentLink {
+public:
+    WrittenParagraphsLink(TWPRTFDataCollectionBase* doc, TParagraph* from, TParagraph* to)
+        : FDoc(doc), FFrom(from), FTo(to) {}
+    void UndoBufferSaveTo(TWPTextStyle*, TWPUndoType, TWPUndoKind, int, bool) override {}
+    void MarkAllForReformat() override { FDoc->MarkAllForReformat(); }
+    void BroadcastToEngines(int Msg) override { FDoc->BroadcastToEngines(Msg); }
+    void ForEachParagraph(const std::function<void(TParagraph*)>& visit) override {
+        ForEachWrittenParagraph(FDoc, FFrom, FTo, visit);
+    }
+    bool PlainTextCharAttr(TWPCharAttr& attr) override { return FDoc->PlainTextCharAttr(attr); }
+
+private:
+    TWPRTFDataCollectionBase* FDoc;
+    TParagraph *FFrom, *FTo;
+};
+
 
 constexpr char kClassName[] = "TWPRTFWriter";
 // The character set a font entry carries when its font names none.
@@ -208,9 +251,6 @@ void TWPRTFWriter::PrepareWriting() {
     FRemoved_fldrslt.clear();
 
     TWPRTFDataBlock* body = FRTFDataCollection->Get(wpIsBody, wpraOnAllPages, QString());
-    // Number texts are written as they are shown: a document that was never
-    // laid out gets its numbers counted here.
-    if (body) body->RenumberText();
     TParagraph* first = body ? body->FirstPar() : nullptr;
     FWritingSection = first && first->prop.contains(paprNewSection) ? first->SectionID : 0;
 
@@ -221,17 +261,29 @@ void TWPRTFWriter::PrepareWriting() {
         if (TWPRTFStyleElement* e = styles->Items(i))
             FStyleMarks[e] = allStyles && !e->Name().isEmpty() ? 1 : 0;
 
+    // A selection written alone (a merge field's text, a copy) needs what
+    // its own paragraphs use: a walk over the whole body for every field of
+    // a merge would make the merge quadratic.
+    const bool range = WriteOnlySelection && par_s;
     TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
+    bool numbered = false;
     if (body && nums) {
-        for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
+        for (TParagraph* p = range ? par_s : body->FirstPar(); p; p = p->Next()) {
             int32_t level = 0;
             bool skip = false;
-            if (TWPRTFStyleElement* e = nums->FindParNumberStyle(p, level, skip))
+            if (TWPRTFStyleElement* e = nums->FindParNumberStyle(p, level, skip)) {
                 MarkNumberStyle(e->id());
+                numbered = true;
+            }
             if (p->Style() > 0 && styles && styleTable)
                 if (TWPRTFStyleElement* e = styles->GetStyle(p->Style())) FStyleMarks[e] = std::max(FStyleMarks[e], 1);
+            if (range && p == par_e) break;
         }
     }
+    // Number texts are written as they are shown: a document that was never
+    // laid out gets its numbers counted here (a selection without numbered
+    // paragraphs writes no number).
+    if (body && (!range || numbered)) body->RenumberText();
     // Styles that runs use as character style sheets are written too.
     if (styles && !FOptNoCharStyles && styleTable) {
         TWPAttrCache* cache = FRTFProps->Attributes();
@@ -259,7 +311,10 @@ void TWPRTFWriter::PrepareWriting() {
 void TWPRTFWriter::BuildFontTable() {
     TWPAttrCache* cache = FRTFProps->Attributes();
     FontCharAttrMap.assign(size_t(cache->CacheCount()) + 1, -1);
-    cache->GetFontCharsetList(FRTFDataCollection, &FontList, 0, FontCharAttrMap);
+    TParagraph* from = WriteOnlySelection ? par_s : nullptr;
+    WrittenParagraphsLink written(FRTFDataCollection, from, par_e);
+    cache->GetFontCharsetList(from ? static_cast<TWPDocumentLink*>(&written) : FRTFDataCollection,
+                              &FontList, 0, FontCharAttrMap);
     // Numbering fonts are attribute values of the numbering styles, not
     // character records: they get entries of their own.
     TWPRTFNumberStyleCollection* nums = FRTFProps->NumberStyles();
@@ -325,7 +380,8 @@ void TWPRTFWriter::BuildColorTable() {
         if (rec.HasCode(WPAT_CharBGColor)) NoteColor(rec.Value(WPAT_CharBGColor));
         if (rec.HasCode(WPAT_UnderlineColor)) NoteColor(rec.Value(WPAT_UnderlineColor) - 1);
     }
-    FRTFDataCollection->ForEachParagraph([this](TParagraph* p) { NoteStyleColors(p); });
+    ForEachWrittenParagraph(FRTFDataCollection, WriteOnlySelection ? par_s : nullptr, par_e,
+                            [this](TParagraph* p) { NoteStyleColors(p); });
     // Borders without a colour of their own are written black.
     if (FStoreOptions.contains(soWriteDefaultBorderProps)) NoteColor(FRTFProps->BlackColorIndex);
     for (TWPRTFStyleCollection* col :

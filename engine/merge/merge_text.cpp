@@ -2,9 +2,15 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_writer.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
 #include "engine/model/paragraph.h"
 
 #include <QBuffer>
+
+#include <climits>
+#include <memory>
 
 namespace verbora {
 
@@ -18,15 +24,37 @@ QString TWPMMInsertTextContents::OldText() const {
 
 QByteArray TWPMMInsertTextContents::OldFormattedText() const {
     TWPTextObj* closing = FField ? FField->EndTag() : nullptr;
-    if (!FDocument || !closing || !FField->ParentPar() || !closing->ParentPar()) return {};
+    TParagraph* spar = FField ? FField->ParentPar() : nullptr;
+    TParagraph* epar = closing ? closing->ParentPar() : nullptr;
+    if (!FDocument || !spar || !epar) return {};
+    // The walk hands over live paragraphs of one block: the writer is made
+    // here so that no per-field search of the whole document confirms them
+    // (the document's section save does, which made the merge quadratic).
+    TWPRTFDataBlock* block = spar->RTFDataBlock();
+    if (!block || epar->RTFDataBlock() != block) return {};
+    const QString format = QStringLiteral("RTF");
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     try {
-        if (!FDocument->SaveSectionToStream(FField->ParentPar(), closing->ParentPar(),
-                                            FField->ParentPosInPar() + 1, closing->ParentPosInPar(),
-                                            &buffer, QStringLiteral("RTF"), QString()))
-            return {};
+        const TVerboraReaderWriterClass* cls = FDocument->GetWriterClass(format, QString());
+        if (!cls || !cls->Create) return {};
+        std::unique_ptr<TVerboraReaderWriter> made = cls->Create(FDocument);
+        auto* writer = dynamic_cast<TWPCustomTextWriter*>(made.get());
+        if (!writer) return {};
+        writer->SetOptions(format);
+        TWPRTFProps* props = FDocument->RTFProps();
+        if (props && props->ParStyles() &&
+            props->ParStyles()->LockMode().contains(wpNeverWriteStyles))
+            writer->Switches.FOptNoStyles = true;
+        writer->FStoreOptions = TStoreOptions{soDontWriteOpenTagsAutsideOfStartPar};
+        writer->_body = block;
+        writer->WriteOnlySelection = true;
+        writer->WriteCellSelection = false;
+        const int32_t spos = FField->ParentPosInPar() + 1, epos = closing->ParentPosInPar();
+        if (FDocument->BeforeSaveToStream)
+            FDocument->BeforeSaveToStream(FDocument, writer, &buffer, block, spar, epar, spos, epos);
+        if (!writer->WriteText(&buffer, block, spar, epar, spos, epos)) return {};
     } catch (...) {
         // Without an RTF writer there is nothing to show.
         return {};
@@ -39,8 +67,63 @@ void TWPMMInsertTextContents::SetStringValue(const QString& value) {
     FModified = true;
 }
 
+bool IsFormattedMergeValue(const QString& value) {
+    return value.startsWith(QLatin1String("{\\rtf"), Qt::CaseInsensitive) ||
+           value.startsWith(QLatin1String("<html>"), Qt::CaseInsensitive) ||
+           value.startsWith(QLatin1String("<!Verbora_Format"), Qt::CaseInsensitive);
+}
+
+bool TWPMMInsertTextContents::ApplyFormatted() {
+    TWPTextObj* closing = FField->EndTag();
+    TParagraph* par = FField->ParentPar();
+    TParagraph* endPar = closing->ParentPar();
+    if (!FDocument || !par || !endPar) return false;
+    const int32_t pos = FField->ParentPosInPar();
+    const uint32_t word = pos < int32_t(par->CharAttr.size()) ? par->CharAttr[size_t(pos)] : 0;
+    // Parsed before anything is removed: a value no reader takes leaves
+    // the field as it was (the reader's exception travels on).
+    QByteArray bytes = FStringValue.toLatin1();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The reader by the value's start, so that "{\RTF" in capitals is read
+    // as RTF too (the detection by content knows the lower case only).
+    const QString format = FStringValue.startsWith(QLatin1Char('{'))   ? QStringLiteral("RTF")
+                           : FStringValue.startsWith(QLatin1String("<!")) ? QStringLiteral("VERBORA")
+                                                                          : QStringLiteral("HTML");
+    TWPRTFDataBlock* loaded =
+        FDocument->LoadRTFDataBlock(&buffer, format, QString(), word & 0x00FFFFFFu);
+    if (!loaded) return false;
+    if (!FDocument->ClearTextInbetween(par, pos + 1, endPar, closing->ParentPosInPar())) {
+        FDocument->DeleteRTFData(loaded);
+        return false;
+    }
+    // Found again: the deletion may have moved the opening object.
+    par = FField->ParentPar();
+    if (!par) {
+        FDocument->DeleteRTFData(loaded);
+        return false;
+    }
+    TParagraph* first = loaded->_FFirstPar();
+    if (first && !first->NextPar() && !first->ChildPar() &&
+        first->ParagraphType() == wpIsSTDPar) {
+        // One paragraph of text (the usual answer): its characters go into
+        // the field where it stands; only this paragraph needs a new layout.
+        par->Insert(FField->ParentPosInPar() + 1, first, INT_MAX);
+        par->prop.insert(paprMustInit);
+        par->prop.insert(paprMustReformat);
+        if (TWPRTFDataBlock* b = par->RTFDataBlock()) b->InvalidatePositionCaches();
+        FDocument->DeleteRTFData(loaded);
+        return true;
+    }
+    int32_t last = 0;
+    FDocument->InsertRTFData(loaded, par->RTFDataBlock(), par, FField->ParentPosInPar() + 1, last,
+                             false, false);
+    return true;
+}
+
 bool TWPMMInsertTextContents::Apply() {
     if (!FModified || !FField || !FField->EndTag()) return false;
+    if (IsFormattedMergeValue(FStringValue)) return ApplyFormatted();
     if (FField->EmbeddedText() == FStringValue) return false;
     FField->SetEmbeddedText(FStringValue);
     return true;

@@ -49,15 +49,21 @@ public:
     void SetStringValue(const QString& value);
     bool Modified() const { return FModified; }
     // The answer goes into the field (no undo is recorded here); true when
-    // the text changed.
+    // the text changed. A formatted answer (RTF, HTML or native text, known
+    // by its start) is read and takes the place of the field's text.
     bool Apply();
 
 private:
+    bool ApplyFormatted();
     TWPRTFDataCollectionBase* FDocument;
     TWPTextObj* FField;
     QString FStringValue;
     bool FModified = false;
 };
+
+// A merge value that is read as formatted text: it begins, in any case,
+// with "{\rtf", "<html>" or "<!Verbora_Format".
+bool IsFormattedMergeValue(const QString& value);
 
 using TWPMergeCallback =
     std::function<void(const QString& FieldName, TWPMMInsertTextContents* Contents)>;

@@ -510,6 +510,12 @@ TEST_F(MainWindowExportTest, TextMailSavesASavedDocumentIntoItsFileOrSendsNothin
     EXPECT_TRUE(ArgAfter(MailArgs(), "--body").contains("\"Brief.kestodoc\""));
     EXPECT_EQ(Editor()->LastFileName(), source);
 
+    // An opened RTF file stays RTF when the mail saves into it.
+    const QString rtf = OpenWith("Brief.rtf", "Liebe Eltern\\par");
+    Window->mnuTextEMailAttachmentClick();
+    EXPECT_TRUE(ReadFile(rtf).startsWith("{\\rtf1"));
+    EXPECT_EQ(ArgAfter(MailArgs(), "--attach"), rtf);
+
     // A save that fails sends nothing.
     QFile::remove(MailArgsFile);
     Editor()->BeforeOverwriteFile = [](TWPCustomRtfEdit*, const QString&, const QString&,

@@ -3,6 +3,7 @@
 // the state restored after a handler throws; and a merged letter painted.
 #include "links_fixture.h"
 
+#include "engine/formats/formats_startup.h"
 #include "engine/merge/merge_text.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
@@ -191,6 +192,56 @@ TEST_F(MergeTest, MergedLetterIsPainted) {
     }
     const QString out = QDir::temp().filePath(QStringLiteral("kesto_merged_letter.png"));
     EXPECT_TRUE(image.save(out));
+}
+
+TEST_F(MergeTest, FormattedAnswersAreReadIntoTheirField) {
+    struct FormatsUnit {
+        FormatsUnit() { VerboraFormatsStartup(); }
+        ~FormatsUnit() { VerboraFormatsShutdown(); }
+    } formats;
+    struct Case {
+        QString value;
+        const char* body; // the body's shape after the walk
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 fett}", "Dear {fett} and {fett}"},
+        {"{\\RTF1\\ansi gross}", "Dear {gross} and {gross}"},
+        {"<html><body>Web</body></html>", "Dear {Web} and {Web}"},
+        // Not formatted: the text as it stands.
+        {" {\\rtf1 x}", "Dear { {\\rtf1 x}} and { {\\rtf1 x}}"},
+        {"{\\rt", "Dear {{\\rt} and {{\\rt}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        MakeLetter();
+        edit->OnMailMergeGetText = [&c](TWPCustomRtfEdit*, const QString&,
+                                        TWPMMInsertTextContents* contents) {
+            contents->SetStringValue(c.value);
+        };
+        EXPECT_TRUE(edit->MergeText(QString(), false));
+        // No paragraph comes with the value.
+        EXPECT_EQ(Shapes(), QString::fromUtf8(c.body));
+    }
+    // A field's own content written as RTF comes back as it was.
+    MakeLetter();
+    edit->OnMailMergeGetText = [](TWPCustomRtfEdit*, const QString&,
+                                  TWPMMInsertTextContents* contents) {
+        contents->SetStringValue(QString::fromLatin1(contents->OldFormattedText()));
+    };
+    EXPECT_TRUE(edit->MergeText(QString(), true));
+    EXPECT_EQ(Shape(Par(0)), QStringLiteral("Dear {x} and {y}"));
+    EXPECT_EQ(FieldText(header), QStringLiteral("h"));
+}
+
+TEST(MergeValue, FormattedValuesAreKnownByTheirStart) {
+    const std::pair<const char*, bool> cases[] = {
+        {"{\\rtf1 a}", true},        {"{\\RTF", true},        {"<html><p>a", true},
+        {"<HTML>", true},            {"<!Verbora_Format V=800/>", true},
+        {"<!verbora_format", true},  {"{\\rt", false},        {" {\\rtf", false},
+        {"<htm", false},             {"", false},             {"Datum", false},
+    };
+    for (const auto& [value, formatted] : cases)
+        EXPECT_EQ(IsFormattedMergeValue(QString::fromLatin1(value)), formatted) << value;
 }
 
 } // namespace

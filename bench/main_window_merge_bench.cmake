@@ -1,0 +1,1 @@
+kesto_bench(main_window_merge DEPS kesto_shell)

@@ -1,0 +1,629 @@
+// The main window's document file commands: the format by extension, the
+// dialogs' filters, open with its form-view switch, save and save as,
+// new from a template and inserting or appending another document.
+#include "main_window_fixture.h"
+
+#include "app/shell/template_window.h"
+#include "engine/accessories/tool_bar.h"
+#include "engine/document/block_contents.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/text_block.h"
+#include "engine/editor/rtf_edit.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/style_sheet.h"
+#include "engine/merge/pdf_export.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace verbora;
+
+namespace {
+
+QByteArray Native(const QByteArray& rest) {
+    return "<!Verbora_Format V=800/>" + rest;
+}
+
+// The text a file gives when read with the format.
+// Whether the entry is enabled; a hidden entry reads as disabled in Qt.
+bool EnabledWhenShown(QAction* a) {
+    const bool visible = a->isVisible();
+    a->setVisible(true);
+    const bool enabled = a->isEnabled();
+    a->setVisible(visible);
+    return enabled;
+}
+
+QString ReadBack(const QString& file, const QString& format) {
+    TWPCustomRtfEdit e;
+    if (!e.LoadFromFile(file, true, format)) return "<not loaded>";
+    return e.text().trimmed();
+}
+
+class MainWindowFilesTest : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        FOldOpen = OpenFileDialog();
+        FOldTemplate = TemplateSelection();
+        OpenFileDialog() = [this](QWidget*, const QString& title, const QString& folder,
+                                  const QString& filter) {
+            OpenShown << title + "|" + folder;
+            OpenFilters << filter;
+            return OpenAnswer;
+        };
+        SaveAsDialog() = [this](QWidget*, const QString& folder) {
+            SaveFolders << folder;
+            return SaveAnswer;
+        };
+    }
+    void TearDown() override {
+        OpenFileDialog() = FOldOpen;
+        TemplateSelection() = FOldTemplate;
+        KtInsertOwnLetterhead() = false;
+        MainWindowFixture::TearDown();
+    }
+    QString Docs() const { return Root() + "/docs/"; }
+    void SetText(const QByteArray& divs) {
+        Editor()->LoadFromString(Native(divs), "VERBORA", true);
+        Editor()->SetModified(true);
+    }
+    // The template window answers with the file and the letterhead box.
+    void ChooseTemplate(const QString& file, bool letterhead, bool confirm = true) {
+        TemplateSelection() = [=, this](TfrmFormularAuswahl& w) {
+            ++TemplateShown;
+            LetterheadOffered = w.cbFormularkopf()->isChecked();
+            w.FileName = confirm ? file : QString();
+            w.cbFormularkopf()->setChecked(letterhead);
+            return confirm;
+        };
+    }
+    QString FirstPageHeader() {
+        TWPRTFDataBlock* h = Editor()->GetRTData()->Find(wpIsHeader, wpraOnFirstPage, QString());
+        return h ? QString::fromLatin1(h->RtfText()->AsANSIString("ANSI")).trimmed() : "<none>";
+    }
+    void WriteLetterhead() {
+        WriteFile(KtLetterheadFile(),
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Schule am See\\par}");
+    }
+
+    // The body's last paragraph opens a section of its own.
+    void ExpectTwoSections() {
+        TWPRTFDataBlock* body = Editor()->Memo()->Body();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body->FirstPar(), body->LastPar());
+        EXPECT_NE(body->FirstPar()->SectionID, body->LastPar()->SectionID)
+            << Editor()->AsANSIString("VERBORA").toStdString();
+    }
+
+    QStringList OpenShown, OpenFilters, SaveFolders;
+    QString OpenAnswer, SaveAnswer;
+    int TemplateShown = 0;
+    bool LetterheadOffered = false;
+
+private:
+    TKtOpenDialog FOldOpen;
+    std::function<bool(TfrmFormularAuswahl&)> FOldTemplate;
+};
+
+TEST(FileCommandsFormat, FormatByExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/x/a.rtf", "RTF"},          {"/x/a.RTF", "RTF"},
+        {"/x/a.htm", "HTML"},         {"/x/a.HTML", "HTML"},
+        {"/x/a.html", "HTML"},        {"/x/a.txt", "ANSI"},
+        {"/x/a.TXT", "ANSI"},         {"/x/a.stv", "VERBORA"},
+        {"/x/a.kestodoc", "VERBORA"}, {"/x/a", "VERBORA"},
+        {"/x/a.rtf.bak", "VERBORA"},  {"/x/a.stt", "VERBORA"},
+        {"/x.rtf/a", "VERBORA"},      {"", "VERBORA"},
+    };
+    for (const auto& [file, format] : cases)
+        EXPECT_EQ(FormatByExtension(file), format) << file;
+}
+
+TEST(FileCommandsFormat, DialogFilterRows) {
+    struct Case {
+        const char* name;
+        QString filter;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"open",
+         OpenFilter(),
+         {"Kesto Text-Dokument (*.kestodoc *.KESTODOC)", "Rich-Text-Format (*.rtf *.RTF)",
+          "Nur Text (*.txt *.TXT)", "Webseite (*.htm *.HTM *.html *.HTML)",
+          "Schultext-Dokument (*.stt) (*.stt *.STT)", "Schultext-Vorlage (*.stv) (*.stv *.STV)",
+          "Alle Dateien (*.*) (*.*)"}},
+        {"save as",
+         SaveAsFilter(),
+         {"Kesto Text-Dokument (*.kestodoc *.KESTODOC)", "Rich Text Format (*.rtf *.RTF)",
+          "Nur Text (*.txt *.TXT)", "Webseite (*.html *.HTML)", "PDF-Datei (*.pdf *.PDF)",
+          "Schultext-Dokument (*.stt) (*.stt *.STT)", "Schultext-Vorlage (*.stv) (*.stv *.STV)"}},
+        {"insert",
+         InsertFileFilter(),
+         {"Kesto Text-Dokument (*.kestodoc) (*.kestodoc *.KESTODOC)",
+          "Schultext-Dokument (*.stt) (*.stt *.STT)", "Schultext-Vorlage (*.stv) (*.stv *.STV)",
+          "Rich-Text-Format (*.rtf) (*.rtf *.RTF)", "Nur Text (*.txt) (*.txt *.TXT)",
+          "Webseite (*.htm, *.html) (*.htm *.HTM *.html *.HTML)", "Alle Dateien (*.*) (*.*)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WPFilterToQt(c.filter), c.rows) << c.name;
+}
+
+TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
+    Open();
+    struct Case {
+        const char* name;
+        QByteArray variables;
+        TViewMode view;
+        bool modeEntry;
+        bool rating;
+    };
+    const Case cases[] = {
+        {"form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/>", vmFormular, true,
+         false},
+        {"locked form view", "<variable name=\"MOD\" data=\"ansi\" text=\"FMx\"/>", vmFormular,
+         false, false},
+        {"other mode", "<variable name=\"MOD\" data=\"ansi\" text=\"fm\"/>", vmNormal, true, false},
+        {"rating group",
+         "<variable name=\"MOD\" data=\"ansi\" text=\"FM\"/><variable name=\"FMGruppe\" "
+         "data=\"ansi\" text=\"ILE\"/>",
+         vmFormular, true, true},
+        {"other group", "<variable name=\"FMGruppe\" data=\"ansi\" text=\"ile\"/>", vmNormal, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Docs() + c.name + ".kestodoc";
+        WriteFile(file, Native("<variables>" + c.variables + "</variables><div>Text</div>"));
+        Editor()->SetModified(false);
+        OpenAnswer = file;
+        Window->mnuFileOpenClick();
+        EXPECT_EQ(Window->View(), c.view);
+        EXPECT_EQ(EnabledWhenShown(Menus().mnuFormularModus), c.modeEntry);
+        EXPECT_EQ(KtProg()->AFileName(), file);
+        EXPECT_EQ(Editor()->text().trimmed(), "Text");
+        const char* captions[] = {"++", "+", "O", "!", "!!"};
+        for (int i = 1; i <= 5; ++i) {
+            ASSERT_NE(Window->RatingButton(i), nullptr);
+            EXPECT_EQ(Window->RatingButton(i)->isVisibleTo(Window->pnTools()), c.rating);
+            if (c.rating) EXPECT_EQ(Window->RatingButton(i)->text(), captions[i - 1]);
+        }
+        // Left to right as the captions go.
+        EXPECT_LT(Window->RatingButton(1)->x(), Window->RatingButton(5)->x());
+        if (c.rating) {
+            QDir().mkpath("/tmp/mw_png");
+            Grab("files_rating_buttons");
+        }
+    }
+    EXPECT_EQ(OpenShown.first(), "Öffnen|" + KtProg()->ADir());
+    EXPECT_EQ(OpenFilters.first(), OpenFilter());
+    EXPECT_EQ(OpenShown.last(), "Öffnen|" + QFileInfo(Docs()).absolutePath());
+    EXPECT_TRUE(Ui.AllShown().isEmpty());
+}
+
+TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextView) {
+    Open();
+    const QString good = Docs() + "gut.kestodoc";
+    WriteFile(good, Native("<variables><variable name=\"MOD\" data=\"ansi\" "
+                           "text=\"FMx\"/></variables><div>T</div>"));
+    QDir().mkpath(Docs() + "ordner.kestodoc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Docs() + "fifo.rtf").constData(), 0600), 0);
+    WriteFile(Docs() + "leer.rtf", "");
+    for (const char* name : {"ordner.kestodoc", "fifo.rtf", "leer.rtf", "fehlt.rtf"}) {
+        SCOPED_TRACE(name);
+        Window->OpenDocument(good);
+        ASSERT_EQ(Window->View(), vmFormular);
+        Window->OpenDocument(Docs() + name);
+        EXPECT_TRUE(Editor()->IsEmpty());
+        EXPECT_EQ(Window->View(), vmNormal);
+        EXPECT_TRUE(EnabledWhenShown(Menus().mnuFormularModus));
+        EXPECT_EQ(KtProg()->AFileName(), "");
+    }
+    EXPECT_TRUE(Ui.AllShown().isEmpty());
+}
+
+TEST_F(MainWindowFilesTest, SaveAsWritesTheFormatOfTheExtension) {
+    Open();
+    struct Case {
+        const char* file;
+        const char* readAs;
+        const char* begins; // the file's first bytes
+    };
+    const Case cases[] = {
+        {"brief.html", "HTML", nullptr},
+        {"brief.TXT", "ANSI", "Erste Zeile"},
+        {"brief.stv", "VERBORA", "<!Verbora_Format V=800/>"},
+        {"brief.rtf", "RTF", "{\\rtf1"},
+    };
+    QDir().mkpath(Docs());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetText("<div>Erste Zeile</div><div>Zweite Zeile</div>");
+        SaveAnswer = Docs() + c.file;
+        Window->mnuFileSaveAsClick();
+        ASSERT_TRUE(QFileInfo::exists(SaveAnswer));
+        EXPECT_EQ(ReadBack(SaveAnswer, c.readAs), "Erste Zeile\r\nZweite Zeile");
+        if (c.begins) EXPECT_TRUE(ReadFile(SaveAnswer).startsWith(c.begins));
+        if (QString(c.readAs) == "HTML")
+            EXPECT_TRUE(ReadFile(SaveAnswer).toLower().contains("<html"));
+        EXPECT_EQ(Editor()->LastFileName(), SaveAnswer);
+        EXPECT_FALSE(Editor()->Modified());
+        EXPECT_EQ(Window->windowTitle(), QString("Kesto Text [") + c.file + "]");
+    }
+    // After Save As both dialogs start in the file's folder.
+    EXPECT_EQ(SaveFolders.first(), KtProg()->ADir());
+    Editor()->SetModified(false);
+    Window->mnuFileOpenClick();
+    SetText("<div>x</div>");
+    Editor()->SetLastFileName(QString());
+    SaveAnswer.clear();
+    Window->mnuFileSaveAsClick();
+    const QString folder = QFileInfo(Docs()).absolutePath();
+    EXPECT_EQ(OpenShown.last(), "Öffnen|" + folder);
+    EXPECT_EQ(SaveFolders.last(), folder);
+    EXPECT_EQ(Editor()->InitialDir, folder);
+    EXPECT_TRUE(Editor()->Modified()) << "a cancelled dialog saves nothing";
+}
+
+TEST_F(MainWindowFilesTest, SaveAsToAPdfNameExportsAndKeepsTheDocument) {
+    Open();
+    const QStringList kept = {QString(), Docs() + QStringLiteral("brief.kestodoc")};
+    QDir().mkpath(Docs());
+    QStringList launched;
+    const auto oldLaunch = PDFLaunchHook();
+    PDFLaunchHook() = [&](const QString& file) { launched << file; };
+    for (const QString& lastName : kept) {
+        SCOPED_TRACE(lastName.toStdString());
+        SetText("<div>Erste Zeile</div><div>Zweite Zeile</div>");
+        Editor()->SetLastFileName(lastName);
+        Editor()->SetModified(true);
+        SaveAnswer = Docs() + QStringLiteral("brief.PDF");
+        QFile::remove(SaveAnswer);
+        Window->mnuFileSaveAsClick();
+        ASSERT_TRUE(QFileInfo::exists(SaveAnswer));
+        EXPECT_TRUE(ReadFile(SaveAnswer).startsWith("%PDF-"));
+        // The document stays in the editor with its name, and the edits
+        // still count as unsaved: the PDF cannot be edited again.
+        EXPECT_EQ(Editor()->LastFileName(), lastName);
+        EXPECT_TRUE(Editor()->Modified());
+        EXPECT_EQ(Editor()->InitialDir, QFileInfo(SaveAnswer).absolutePath());
+    }
+    PDFLaunchHook() = oldLaunch;
+    EXPECT_EQ(launched.size(), 2);
+}
+
+TEST_F(MainWindowFilesTest, SaveAsOfAnEmptyDocumentWritesNothing) {
+    Open();
+    SaveAnswer = Docs() + "leer.kestodoc";
+    Window->mnuFileSaveAsClick();
+    EXPECT_EQ(Ui.Plain, QStringList{"Das Dokument enthält keinen Inhalt"});
+    EXPECT_TRUE(SaveFolders.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(SaveAnswer));
+}
+
+TEST_F(MainWindowFilesTest, SaveRenamesTheUmlautStyleAndKeepsTheFormatOfItsFile) {
+    Open();
+    // No existing last file name: Save runs Save As.
+    SetText("<div>Text</div>");
+    Editor()->GetRTData()->RTFProps()->ParStyles()->Add("Fächer");
+    SaveAnswer = Docs() + "neu.kestodoc";
+    QDir().mkpath(Docs());
+    Window->mnuFileSaveClick();
+    EXPECT_EQ(SaveFolders.size(), 1);
+    EXPECT_EQ(Ui.Beeps, 1);
+    EXPECT_TRUE(QFileInfo::exists(SaveAnswer));
+    EXPECT_TRUE(ReadFile(SaveAnswer).contains("Faecher"));
+    TWPRTFStyleCollection* styles = Editor()->GetRTData()->RTFProps()->ParStyles();
+    EXPECT_NE(styles->GetStyle("Faecher"), nullptr);
+    EXPECT_EQ(styles->GetStyle("Fächer"), nullptr);
+
+    // Opened from "x.rtf", Ctrl+S writes RTF into it.
+    const QString rtf = WriteRtf("x.rtf", "Alt\\par");
+    Editor()->SetModified(false);
+    OpenAnswer = rtf;
+    Window->mnuFileOpenClick();
+    Editor()->SetSelectionAsString("Neu ");
+    Editor()->SetModified(true);
+    Window->Menus().mnuFileSave->trigger();
+    EXPECT_EQ(SaveFolders.size(), 1) << "no dialog for an existing file";
+    EXPECT_TRUE(ReadFile(rtf).startsWith("{\\rtf1"));
+    EXPECT_TRUE(ReadBack(rtf, "RTF").contains("Neu")) << ReadBack(rtf, "RTF").toStdString();
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_EQ(Ui.Beeps, 1);
+}
+
+TEST_F(MainWindowFilesTest, SaveAsFailuresKeepTheOldFileAndTheEdits) {
+    Open();
+    QDir().mkpath(Docs());
+    const QString old = Docs() + "alt.kestodoc";
+    const QByteArray oldBytes = Native("<div>alt</div>");
+    struct Case {
+        const char* name;
+        QString target;
+        bool limitFileSize;
+    };
+    const Case cases[] = {
+        // A folder nobody may create files in (the test runs as any user).
+        {"read-only folder", "/proc/kesto-test.kestodoc", false},
+        {"no such folder", Docs() + "fehlt/x.kestodoc", false},
+        // A full file system: writing stops after a few bytes.
+        {"full file system", old, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(old, oldBytes);
+        SetText("<div>" + QByteArray(4000, 'n') + "</div>");
+        SaveAnswer = c.target;
+        bool threw = false;
+        {
+            rlimit before{};
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            if (c.limitFileSize) {
+                rlimit small = before;
+                small.rlim_cur = 512;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            try {
+                Window->mnuFileSaveAsClick();
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        EXPECT_TRUE(threw) << "the write error reaches the caller";
+        EXPECT_TRUE(Editor()->Modified());
+        EXPECT_NE(Editor()->LastFileName(), c.target);
+        EXPECT_EQ(ReadFile(old), oldBytes);
+        EXPECT_FALSE(QFileInfo::exists(c.target) && c.target != old);
+        // No temporary file stays behind.
+        EXPECT_EQ(QDir(Docs()).entryList(QDir::Files).size(), 1);
+    }
+}
+
+TEST_F(MainWindowFilesTest, SaveAsOverAWriteProtectedFileWritesWholeOrNothing) {
+    Open();
+    const QString file = Docs() + "geschuetzt.kestodoc";
+    WriteFile(file, Native("<div>alt</div>"));
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    SetText("<div>neu</div>");
+    SaveAnswer = file;
+    bool threw = false;
+    try {
+        Window->mnuFileSaveAsClick();
+    } catch (const std::exception&) {
+        threw = true;
+    }
+    const QString back = ReadBack(file, "VERBORA");
+    if (threw) {
+        EXPECT_EQ(back, "alt");
+        EXPECT_TRUE(Editor()->Modified());
+    } else {
+        EXPECT_EQ(back, "neu");
+        EXPECT_FALSE(Editor()->Modified());
+    }
+}
+
+TEST_F(MainWindowFilesTest, SaveAsDeclinedByTheEditorKeepsTheDocumentModified) {
+    Open();
+    const QString file = Docs() + "da.kestodoc";
+    WriteFile(file, Native("<div>alt</div>"));
+    Window->OpenDocument(file);
+    const QString folder = Window->DialogDir;
+    SetText("<div>neu</div>");
+    Editor()->BeforeOverwriteFile = [](TWPCustomRtfEdit*, const QString&, const QString&,
+                                       TWPCustomRtfEdit::TWPSaveToFileState,
+                                       bool& abort) { abort = true; };
+    SaveAnswer = Docs() + "anders/da.kestodoc";
+    WriteFile(SaveAnswer, Native("<div>anders</div>"));
+    Window->mnuFileSaveAsClick();
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Window->DialogDir, folder);
+    EXPECT_EQ(ReadBack(SaveAnswer, "VERBORA"), "anders");
+    Editor()->BeforeOverwriteFile = {};
+}
+
+TEST_F(MainWindowFilesTest, NewFromTheBlankSheetWithTheLetterhead) {
+    Open();
+    WriteLetterhead();
+    SetText("<div>alt</div>");
+    Editor()->SetModified(false);
+    ChooseTemplate(TfrmFormularAuswahl::kNew, true);
+    Window->WPToolBar()->setVisible(false);
+    Window->mnuFileNewClick();
+    EXPECT_EQ(TemplateShown, 1);
+    EXPECT_FALSE(LetterheadOffered) << "the flag starts false";
+    EXPECT_TRUE(KtInsertOwnLetterhead());
+    EXPECT_TRUE(Editor()->Memo()->Body()->Empty()) << Editor()->text().toStdString();
+    EXPECT_EQ(FirstPageHeader(), "Schule am See");
+    EXPECT_EQ(Editor()->LastFileName(), "");
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_EQ(Editor()->LayoutMode(), wplayFullLayout);
+    EXPECT_TRUE(Menus().mnuLayout->isChecked());
+    EXPECT_TRUE(Window->WPToolBar()->isVisibleTo(Window.get()));
+    EXPECT_EQ(Editor()->LockScreenCount(), 0);
+    EXPECT_EQ(Window->windowTitle(), "Kesto Text [neues Dokument]");
+
+    // The next New offers the box as it was left.
+    ChooseTemplate(TfrmFormularAuswahl::kNew, false);
+    Window->mnuFileNewClick();
+    EXPECT_TRUE(LetterheadOffered);
+    EXPECT_FALSE(KtInsertOwnLetterhead());
+    EXPECT_EQ(Editor()->GetRTData()->Find(wpIsHeader, wpraOnFirstPage, QString()) == nullptr ||
+                  FirstPageHeader().isEmpty(),
+              true);
+}
+
+TEST_F(MainWindowFilesTest, NewFromATemplateFillsItsDataFields) {
+    Open();
+    const QString tpl = KtProg()->TemplateDir() + "Elternbrief.stv";
+    WriteFile(tpl, Native("<div>Datum: <mergefield name=\"Datum\">x</mergefield> "
+                          "<mergefield name=\"Klasse\">7b</mergefield></div>"));
+    ChooseTemplate(tpl, false);
+    Window->mnuFileNewClick();
+    EXPECT_EQ(Editor()->FieldReadText("Datum"), "05.03.2025");
+    EXPECT_EQ(Editor()->FieldReadText("Klasse"), "7b");
+    EXPECT_EQ(Editor()->LastFileName(), "");
+    EXPECT_FALSE(Editor()->Modified());
+    EXPECT_EQ(KtProg()->AFileName(), tpl);
+    // After New the first save asks for a name.
+    SaveAnswer.clear();
+    Window->mnuFileSaveClick();
+    EXPECT_EQ(SaveFolders.size(), 1);
+}
+
+TEST_F(MainWindowFilesTest, CancelledNewChangesNothing) {
+    Open();
+    SetText("<div>bleibt</div>");
+    Editor()->SetModified(false);
+    Editor()->SetLastFileName("/x/bleibt.kestodoc");
+    ChooseTemplate(QString(), true, false);
+    Window->mnuFileNewClick();
+    EXPECT_EQ(TemplateShown, 1);
+    EXPECT_EQ(Editor()->text().trimmed(), "bleibt");
+    EXPECT_EQ(Editor()->LastFileName(), "/x/bleibt.kestodoc");
+    EXPECT_FALSE(KtInsertOwnLetterhead());
+    // A modified document answered with Cancel never reaches the templates.
+    Editor()->SetModified(true);
+    Ui.YesNoCancelAnswer = TKtAnswer::Cancel;
+    Window->mnuFileNewClick();
+    EXPECT_EQ(TemplateShown, 1);
+}
+
+TEST_F(MainWindowFilesTest, NewUnlocksTheScreenWhenOpeningThrows) {
+    Open();
+    const QString tpl = KtProg()->TemplateDir() + "Feld.stv";
+    WriteFile(tpl, Native("<div><mergefield name=\"Jahr\">x</mergefield></div>"));
+    ChooseTemplate(tpl, false);
+    Editor()->_InternalOnMailMergeGetText = [](TWPCustomRtfEdit*, const QString&,
+                                               TWPMMInsertTextContents*) {
+        throw std::runtime_error("walk");
+    };
+    Window->WPToolBar()->setVisible(false);
+    EXPECT_THROW(Window->mnuFileNewClick(), std::runtime_error);
+    Editor()->_InternalOnMailMergeGetText = {};
+    EXPECT_TRUE(Window->WPToolBar()->isVisibleTo(Window.get()));
+    EXPECT_EQ(Editor()->LockScreenCount(), 0);
+}
+
+TEST_F(MainWindowFilesTest, InsertFileBecomesTheLastSection) {
+    Open();
+    SetText("<div>Erster Teil</div>");
+    Editor()->SetModified(false);
+    Editor()->SetLastFileName("/x/haupt.kestodoc");
+    OpenAnswer = WriteRtf("zwei.rtf", "Zweiter Teil\\par");
+    Window->Menus().mnuDateiEinfuegen->trigger();
+    EXPECT_EQ(OpenShown, QStringList{"Dokument einfügen|" + KtProg()->ADir()});
+    EXPECT_EQ(OpenFilters.first(), InsertFileFilter());
+    const QString text = Editor()->text();
+    EXPECT_TRUE(text.startsWith("Erster Teil")) << text.toStdString();
+    EXPECT_TRUE(text.trimmed().endsWith("Zweiter Teil")) << text.toStdString();
+    ExpectTwoSections();
+    EXPECT_EQ(Editor()->LastFileName(), "/x/haupt.kestodoc");
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Window->windowTitle(), "Kesto Text [haupt.kestodoc]");
+}
+
+TEST_F(MainWindowFilesTest, AppendFillsTheAppendedTemplateOnly) {
+    Open();
+    WriteLetterhead();
+    KtInsertOwnLetterhead() = true;
+    const QString tpl = KtProg()->TemplateDir() + "Anlage.stv";
+    WriteFile(tpl, Native("<div>Anlage <mergefield name=\"Datum\">x</mergefield></div>"));
+    SetText("<div>Brief <mergefield name=\"Jahr\">alt</mergefield></div>");
+    Editor()->SetModified(false);
+    Editor()->SetLastFileName("/x/brief.kestodoc");
+    ChooseTemplate(tpl, false); // the box unticked: the flag stays as it is
+    QPushButton* append = nullptr;
+    for (QPushButton* b : Window->pnTools()->findChildren<QPushButton*>())
+        if (b->text() == "Dokument anfügen") append = b;
+    ASSERT_NE(append, nullptr);
+    append->click();
+    EXPECT_EQ(TemplateShown, 1);
+    EXPECT_TRUE(LetterheadOffered);
+    EXPECT_TRUE(KtInsertOwnLetterhead());
+    EXPECT_EQ(Editor()->FieldReadText("Jahr"), "alt") << "the document's own fields stay";
+    EXPECT_EQ(Editor()->FieldReadText("Datum"), "05.03.2025");
+    const QByteArray native = Editor()->AsANSIString("VERBORA");
+    ExpectTwoSections();
+    EXPECT_TRUE(native.contains("Schule am See")) << "the appended part's letterhead";
+    EXPECT_TRUE(Editor()->text().startsWith("Brief"));
+    EXPECT_EQ(Editor()->LastFileName(), "/x/brief.kestodoc");
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_EQ(Editor()->LockScreenCount(), 0);
+
+    // Cancelled or the blank sheet: nothing happens.
+    const QByteArray before = Editor()->AsANSIString("VERBORA");
+    for (bool confirm : {false, true}) {
+        ChooseTemplate(TfrmFormularAuswahl::kNew, true, confirm);
+        Window->btAddFileClick();
+        EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before);
+    }
+    EXPECT_TRUE(KtInsertOwnLetterhead());
+}
+
+TEST_F(MainWindowFilesTest, HostileFilesForInsertAndAppendLoseNothing) {
+    Open();
+    QDir().mkpath(Docs() + "ordner.rtf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Docs() + "fifo.rtf").constData(), 0600), 0);
+    WriteFile(Docs() + "leer.rtf", "");
+    WriteFile(Docs() + "kaputt.rtf", "{\\rtf1\\ansi {\\*\\x{{{{{{\\bin999999999 \x01\x02");
+    WriteFile(Docs() + "gesperrt.rtf", "{\\rtf1 text}");
+    QFile::setPermissions(Docs() + "gesperrt.rtf", QFileDevice::Permissions());
+    for (const char* name :
+         {"ordner.rtf", "fifo.rtf", "leer.rtf", "kaputt.rtf", "gesperrt.rtf", "fehlt.rtf"}) {
+        for (bool append : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (append ? " appended" : " inserted"));
+            SetText("<div>Original</div>");
+            Editor()->SetLastFileName("/x/original.kestodoc");
+            Editor()->SetModified(false);
+            const QByteArray before = Editor()->AsANSIString("VERBORA");
+            const QString file = Docs() + name;
+            OpenAnswer = file;
+            ChooseTemplate(file, false);
+            bool threw = false;
+            try {
+                if (append)
+                    Window->btAddFileClick();
+                else
+                    Window->mnuInsertFileClick();
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            EXPECT_EQ(Editor()->LastFileName(), "/x/original.kestodoc");
+            EXPECT_TRUE(Editor()->text().startsWith("Original"));
+            EXPECT_EQ(Editor()->LockScreenCount(), 0);
+            if (threw || !Editor()->Modified()) {
+                // Not joined: the document is exactly as it was.
+                EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before);
+                EXPECT_FALSE(Editor()->Modified());
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowFilesTest, AFailingSaveShowsTheErrorAndKeepsTheWindow) {
+    Open();
+    SetText("<div>Text</div>");
+    // An existing file in a folder where nothing can be created.
+    Editor()->SetLastFileName("/proc/version");
+    Menus().mnuFileSave->trigger();
+    EXPECT_EQ(Ui.Errors.size(), 1) << "the command's error reaches the user";
+    EXPECT_TRUE(Editor()->Modified());
+    Ui.YesNoCancelAnswer = TKtAnswer::Yes;
+    EXPECT_FALSE(CloseWindow()) << "a failed save keeps the window and the edits";
+    EXPECT_EQ(Ui.Errors.size(), 2);
+    EXPECT_TRUE(Editor()->Modified());
+    EXPECT_TRUE(Editor()->text().startsWith("Text"));
+}
+
+} // namespace
