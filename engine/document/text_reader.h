@@ -113,12 +113,24 @@ public:
     // WPMsgGroupContainsSubPar for a start group that already has children.
     void NestMergeCommandGroups();
 
-    void AppendChar(char16_t c);
+    // Inline: the common case (nothing pending, no marks, a plain
+    // character) goes straight to the paragraph.
+    void AppendChar(char16_t c) {
+        if (FWBufferCount > 0 || cLastReadUnicode != 0 || FSkipWhiteSpace || FLoadAsDeletedText ||
+            FScippedChar != 0 || FLastWasHyphen || c == 0 || (c >= 0x80 && c <= 0x9F))
+            AppendCharSlow(c);
+        else if (FCurrentParagraph)
+            AppendWithAttr(c, FCurrentCharAttr);
+    }
     void AppendWideChar(char16_t c) { AppendChar(c); }
     void AppendWideString(const QString& s);
     void AppendAnsiString(const QByteArray& s);
     void AppendCodePageChar(uint8_t byte, int32_t CodePage) {
-        AppendCodePageByte(byte, CodePage, false);
+        // cp1252 (and 0) is the byte itself outside 0x80..0x9F.
+        if ((CodePage == 0 || CodePage == 1252) && (byte < 0x80 || byte >= 0xA0))
+            AppendChar(byte);
+        else
+            AppendCodePageByte(byte, CodePage, false);
     }
     void AppendCodePageCharEx(uint8_t byte, int32_t CodePage) {
         AppendCodePageByte(byte, CodePage, true);
@@ -154,7 +166,23 @@ public:
 
     // ---- Input side ----------------------------------------------------
     void InitReadBuffer(QIODevice* stream);
-    int32_t ReadByte();
+    // Inline: every reader calls this once per input byte. The buffer is
+    // refilled out of line.
+    int32_t ReadByte() {
+        int32_t r;
+        if (FDirect)
+            r = FMemoryStreamPos < FMemoryStreamLen ? FMemoryStreamP[FMemoryStreamPos++] : -1;
+        else if (ReadBufferPos < ReadBufferLen)
+            r = ReadBuffer[size_t(ReadBufferPos++)];
+        else
+            r = RefillReadBuffer();
+        if (!FDontUseHistory) {
+            LastLastChar = LastChar;
+            LastChar = CurrChar;
+            CurrChar = char16_t(r);
+        }
+        return r;
+    }
     int32_t ReadChar() { return FOptUnicode ? ReadWordLE() : ReadByte(); }
     int32_t ReadWordLE();
     int32_t ReadWordBE();
@@ -228,6 +256,10 @@ protected:
     virtual void ForgetParagraph(TParagraph* par);
 
     void AppendCodePageByte(uint8_t byte, int32_t CodePage, bool Ex);
+    // AppendChar for what needs more than appending with the current
+    // attribute index: queued characters, a pending code point or blank,
+    // blank skipping, the deleted and hyphen marks, C1 controls and 0.
+    void AppendCharSlow(char16_t c);
     void AppendWithAttr(char16_t c, uint32_t attr);
     void AfterNewParagraph(TParagraph* par);
     TParagraph* NewParagraphInBlock();
@@ -244,6 +276,10 @@ protected:
     bool FLHTMLOptProtect = false;
 
 private:
+    // The buffered path of ReadByte when the buffer is used up: the first
+    // byte of the next 8192 from the stream, or -1.
+    int32_t RefillReadBuffer();
+
     // Direct memory mode.
     const uint8_t* FMemoryStreamP = nullptr;
     int64_t FMemoryStreamPos = 0;
