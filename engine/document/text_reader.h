@@ -12,6 +12,7 @@
 
 #include <QIODevice>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -184,6 +185,35 @@ public:
         return r;
     }
     int32_t ReadChar() { return FOptUnicode ? ReadWordLE() : ReadByte(); }
+    // The input bytes at hand without a read of the stream (the rest of the
+    // memory, or of the buffer), for a reader that scans plain text in a
+    // loop of its own; count gets their number (0 at the end of the buffer
+    // or input). SkipBytesAtHand(n) then takes the first n of them exactly
+    // as n calls of ReadByte would, history included.
+    const uint8_t* BytesAtHand(int32_t& count) const {
+        if (FDirect) {
+            count = int32_t(std::min<int64_t>(FMemoryStreamLen - FMemoryStreamPos, INT32_MAX));
+            return FMemoryStreamP + FMemoryStreamPos;
+        }
+        count = ReadBufferLen - ReadBufferPos;
+        return ReadBuffer.data() + ReadBufferPos;
+    }
+    void SkipBytesAtHand(int32_t n) {
+        if (n <= 0) return;
+        int32_t count;
+        const uint8_t* p = BytesAtHand(count);
+        n = std::min(n, count);
+        if (!FDontUseHistory)
+            for (int32_t i = std::max(0, n - 3); i < n; ++i) {
+                LastLastChar = LastChar;
+                LastChar = CurrChar;
+                CurrChar = p[i];
+            }
+        if (FDirect)
+            FMemoryStreamPos += n;
+        else
+            ReadBufferPos += n;
+    }
     int32_t ReadWordLE();
     int32_t ReadWordBE();
     void UnreadChars(int32_t n);

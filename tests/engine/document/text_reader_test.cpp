@@ -89,6 +89,43 @@ TEST_P(ReaderInput, HistoryOfTheLastThreeCharacters) {
     EXPECT_EQ(reader.CurrChar, char16_t(0xFFFF));
 }
 
+// Bytes taken from those at hand come out as ReadByte would give them: the
+// next read continues after them, the history holds their last three, and
+// push-back reaches back into them.
+TEST_P(ReaderInput, BytesAtHandAreTakenAsReadByteTakesThem) {
+    const QByteArray data = "abcdefghijklmnopqrstuvwxyz";
+    for (int skip : {0, 1, 2, 3, 5, 100}) {
+        SCOPED_TRACE(skip);
+        Attach(data);
+        ASSERT_EQ(reader.ReadChar(), 'a');
+        int32_t count = -1;
+        const uint8_t* p = reader.BytesAtHand(count);
+        // Memory holds the whole rest, a buffer what it was filled with.
+        if (GetParam() == 0)
+            ASSERT_EQ(count, 25);
+        else
+            ASSERT_TRUE(count >= 0 && count <= 25) << count;
+        if (count > 0) EXPECT_EQ(p[0], 'b');
+        const int32_t taken = std::min(skip, count);
+        reader.SkipBytesAtHand(skip);
+        if (1 + taken < data.size()) {
+            const char next = char('b' + taken);
+            EXPECT_EQ(reader.ReadChar(), next);
+            EXPECT_EQ(reader.CurrChar, char16_t(next));
+            EXPECT_EQ(reader.LastChar, char16_t(next - 1));
+            if (taken >= 1) EXPECT_EQ(reader.LastLastChar, char16_t(next - 2));
+            reader.UnreadChars(taken + 1);
+        } else {
+            // Everything taken: the input ends.
+            EXPECT_EQ(reader.ReadChar(), -1);
+            EXPECT_EQ(reader.LastChar, u'z');
+            EXPECT_EQ(reader.LastLastChar, u'y');
+            reader.UnreadChars(taken);
+        }
+        EXPECT_EQ(reader.ReadChar(), 'b');
+    }
+}
+
 TEST_P(ReaderInput, LexicalOperations) {
     Attach("-12-x1234567890,4g41 abc\n>rest<!-- QUJD -->X");
     EXPECT_EQ(reader.ReadInteger(), -12);
