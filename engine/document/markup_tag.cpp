@@ -40,7 +40,16 @@ QString FormatMessage(const char* pattern, const QStringList& args) {
     return out + msg.mid(from);
 }
 
+bool HasAsciiUpper(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z') return true;
+    return false;
+}
+
+// Without capitals the text is shared, not copied: tags and parameter
+// names are nearly always written in small letters.
 QString AsciiLower(QString s) {
+    if (!HasAsciiUpper(s)) return s;
     for (QChar& c : s)
         if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
     return s;
@@ -139,7 +148,14 @@ void TWPCustomHTMLTag::NamespaceDeclared(const QString&, const QString&) {}
 
 void TWPCustomHTMLTag::SetName(const QString& x) {
     FName = x;
-    FNameLowercase = x.toLower();
+    // A name of small ASCII letters is its own lower case: shared.
+    bool plain = true;
+    for (QChar c : x)
+        if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z')) {
+            plain = false;
+            break;
+        }
+    FNameLowercase = plain ? x : x.toLower();
 }
 
 void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamValue) {
@@ -192,7 +208,10 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         prefixChars = 1;
     }
 
-    QString name;
+    // At most kMaxNameLength + 1 characters are collected before the name
+    // is refused.
+    char16_t name[kMaxNameLength + 1];
+    int32_t nameLength = 0;
     if (c == '/' || c == '?') {
         FTyp = c == '/' ? wpXMLClosingTag : wpXMLParams;
         ++prefixChars;
@@ -201,22 +220,22 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         FTyp = wpXMLOpeningTag;
     }
     while (IsNameChar(c)) {
-        name.append(QChar(char16_t(c)));
-        if (name.size() > kMaxNameLength) {
+        name[nameLength++] = char16_t(c);
+        if (nameLength > kMaxNameLength) {
             // Too long for a tag: give every character back so the "<" is text.
             FTyp = wpXMLUndefined;
-            r->UnreadChars(int32_t(name.size()) + prefixChars);
+            r->UnreadChars(nameLength + prefixChars);
             return;
         }
         c = r->ReadChar();
     }
-    if (name.isEmpty()) {
+    if (nameLength == 0) {
         FTyp = wpXMLUndefined;
         // The "/" or "?" goes back too, so that "</>" stays text.
         r->UnreadChars((c >= 0 ? 1 : 0) + prefixChars);
         return;
     }
-    SetName(name);
+    SetName(QString(reinterpret_cast<const QChar*>(name), nameLength));
     if (c == '/') {
         FTyp = wpXMLClosedTag;
         c = r->ReadChar();

@@ -92,32 +92,17 @@ void TWPCustomTextReader::InitReadBuffer(QIODevice* stream) {
     }
 }
 
-int32_t TWPCustomTextReader::ReadByte() {
-    int32_t r;
-    if (FDirect) {
-        r = FMemoryStreamPos < FMemoryStreamLen ? FMemoryStreamP[FMemoryStreamPos++] : -1;
-    } else if (ReadBufferLen != 0 && ReadBufferLen != ReadBufferPos) {
-        r = ReadBuffer[size_t(ReadBufferPos++)];
-    } else if (!fpin) {
-        r = -1;
-    } else {
-        ReadBufferStart = fpin->pos();
-        const qint64 got = fpin->read(reinterpret_cast<char*>(ReadBuffer.data()), kReadBufferSize);
-        ReadBufferLen = got > 0 ? int32_t(got) : 0;
-        if (ReadBufferLen > 0) {
-            ReadBufferPos = 1;
-            r = ReadBuffer[0];
-        } else {
-            ReadBufferPos = 0;
-            r = -1;
-        }
+int32_t TWPCustomTextReader::RefillReadBuffer() {
+    if (!fpin) return -1;
+    ReadBufferStart = fpin->pos();
+    const qint64 got = fpin->read(reinterpret_cast<char*>(ReadBuffer.data()), kReadBufferSize);
+    ReadBufferLen = got > 0 ? int32_t(got) : 0;
+    if (ReadBufferLen > 0) {
+        ReadBufferPos = 1;
+        return ReadBuffer[0];
     }
-    if (!FDontUseHistory) {
-        LastLastChar = LastChar;
-        LastChar = CurrChar;
-        CurrChar = char16_t(r);
-    }
-    return r;
+    ReadBufferPos = 0;
+    return -1;
 }
 
 int32_t TWPCustomTextReader::ReadWordLE() {
@@ -555,6 +540,35 @@ QString TWPCustomTextReader::CurrentFontName() const {
     return FRTFProps->GetFontName(attr.Value(WPAT_CharFont));
 }
 
+namespace {
+
+// InsertQuickly of one character at the end of the text, for the case that
+// loading meets nearly always: room left and no positions measured.
+// Anything else goes through InsertQuickly itself.
+inline void AppendAtEnd(TParagraph* par, char16_t c, uint32_t attr) {
+    const int32_t at = par->CharCount;
+    if (at + 1 < par->CharMax && par->CharPos.empty()) {
+        par->CharItem[size_t(at)] = c;
+        // The slots of a paragraph with objects reach past the text: the
+        // new character gets none, and the array grows with the text up to
+        // one past the room.
+        if (const int32_t used = int32_t(par->_CharObjectIndex.size()); used > at) {
+            par->_CharObjectIndex.resize(size_t(std::min(used + 1, par->CharMax + 1)), 0);
+            par->_CharObjectIndex[size_t(at)] = 0;
+        }
+        if (int32_t(par->CharAttr.size()) == par->CharMax)
+            par->CharAttr.InsertShift(size_t(at), 1, size_t(at), attr);
+        par->CharCount = at + 1;
+        TParagraph::TextChanged();
+        par->prop.insert(paprMustInit);
+        par->prop.insert(paprMustReformat);
+        return;
+    }
+    par->InsertQuickly(at, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1), attr);
+}
+
+} // namespace
+
 void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
     // Loaded text goes into paragraphs nobody shows or records yet: the
     // quick insert without undo and notification, with room doubled from a
@@ -562,11 +576,10 @@ void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
     // paragraph is complete.
     TParagraph* par = FCurrentParagraph;
     if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(15, par->CharCount * 2));
-    par->InsertQuickly(par->CharCount, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1),
-                       attr);
+    AppendAtEnd(par, c, attr);
 }
 
-void TWPCustomTextReader::AppendChar(char16_t c) {
+void TWPCustomTextReader::AppendCharSlow(char16_t c) {
     if (FWBufferCount > 0) FlushCharBuffer();
     if (cLastReadUnicode != 0) {
         const int32_t pending = cLastReadUnicode;

@@ -12,6 +12,7 @@
 
 #include <QIODevice>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -113,12 +114,24 @@ public:
     // WPMsgGroupContainsSubPar for a start group that already has children.
     void NestMergeCommandGroups();
 
-    void AppendChar(char16_t c);
+    // Inline: the common case (nothing pending, no marks, a plain
+    // character) goes straight to the paragraph.
+    void AppendChar(char16_t c) {
+        if (FWBufferCount > 0 || cLastReadUnicode != 0 || FSkipWhiteSpace || FLoadAsDeletedText ||
+            FScippedChar != 0 || FLastWasHyphen || c == 0 || (c >= 0x80 && c <= 0x9F))
+            AppendCharSlow(c);
+        else if (FCurrentParagraph)
+            AppendWithAttr(c, FCurrentCharAttr);
+    }
     void AppendWideChar(char16_t c) { AppendChar(c); }
     void AppendWideString(const QString& s);
     void AppendAnsiString(const QByteArray& s);
     void AppendCodePageChar(uint8_t byte, int32_t CodePage) {
-        AppendCodePageByte(byte, CodePage, false);
+        // cp1252 (and 0) is the byte itself outside 0x80..0x9F.
+        if ((CodePage == 0 || CodePage == 1252) && (byte < 0x80 || byte >= 0xA0))
+            AppendChar(byte);
+        else
+            AppendCodePageByte(byte, CodePage, false);
     }
     void AppendCodePageCharEx(uint8_t byte, int32_t CodePage) {
         AppendCodePageByte(byte, CodePage, true);
@@ -154,8 +167,53 @@ public:
 
     // ---- Input side ----------------------------------------------------
     void InitReadBuffer(QIODevice* stream);
-    int32_t ReadByte();
+    // Inline: every reader calls this once per input byte. The buffer is
+    // refilled out of line.
+    int32_t ReadByte() {
+        int32_t r;
+        if (FDirect)
+            r = FMemoryStreamPos < FMemoryStreamLen ? FMemoryStreamP[FMemoryStreamPos++] : -1;
+        else if (ReadBufferPos < ReadBufferLen)
+            r = ReadBuffer[size_t(ReadBufferPos++)];
+        else
+            r = RefillReadBuffer();
+        if (!FDontUseHistory) {
+            LastLastChar = LastChar;
+            LastChar = CurrChar;
+            CurrChar = char16_t(r);
+        }
+        return r;
+    }
     int32_t ReadChar() { return FOptUnicode ? ReadWordLE() : ReadByte(); }
+    // The input bytes at hand without a read of the stream (the rest of the
+    // memory, or of the buffer), for a reader that scans plain text in a
+    // loop of its own; count gets their number (0 at the end of the buffer
+    // or input). SkipBytesAtHand(n) then takes the first n of them exactly
+    // as n calls of ReadByte would, history included.
+    const uint8_t* BytesAtHand(int32_t& count) const {
+        if (FDirect) {
+            count = int32_t(std::min<int64_t>(FMemoryStreamLen - FMemoryStreamPos, INT32_MAX));
+            return FMemoryStreamP + FMemoryStreamPos;
+        }
+        count = ReadBufferLen - ReadBufferPos;
+        return ReadBuffer.data() + ReadBufferPos;
+    }
+    void SkipBytesAtHand(int32_t n) {
+        if (n <= 0) return;
+        int32_t count;
+        const uint8_t* p = BytesAtHand(count);
+        n = std::min(n, count);
+        if (!FDontUseHistory)
+            for (int32_t i = std::max(0, n - 3); i < n; ++i) {
+                LastLastChar = LastChar;
+                LastChar = CurrChar;
+                CurrChar = p[i];
+            }
+        if (FDirect)
+            FMemoryStreamPos += n;
+        else
+            ReadBufferPos += n;
+    }
     int32_t ReadWordLE();
     int32_t ReadWordBE();
     void UnreadChars(int32_t n);
@@ -228,6 +286,10 @@ protected:
     virtual void ForgetParagraph(TParagraph* par);
 
     void AppendCodePageByte(uint8_t byte, int32_t CodePage, bool Ex);
+    // AppendChar for what needs more than appending with the current
+    // attribute index: queued characters, a pending code point or blank,
+    // blank skipping, the deleted and hyphen marks, C1 controls and 0.
+    void AppendCharSlow(char16_t c);
     void AppendWithAttr(char16_t c, uint32_t attr);
     void AfterNewParagraph(TParagraph* par);
     TParagraph* NewParagraphInBlock();
@@ -244,6 +306,10 @@ protected:
     bool FLHTMLOptProtect = false;
 
 private:
+    // The buffered path of ReadByte when the buffer is used up: the first
+    // byte of the next 8192 from the stream, or -1.
+    int32_t RefillReadBuffer();
+
     // Direct memory mode.
     const uint8_t* FMemoryStreamP = nullptr;
     int64_t FMemoryStreamPos = 0;

@@ -345,16 +345,29 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
 void TWPHTMLReader::MainLoop() {
     for (int32_t c; (c = ReadChar()) >= 0;) {
         if (FFastText && c < 128 && c != '<' && c != '&' && c != '[') {
-            // What TextChar and AppendPlain would do in this state.
-            if (c > 32) {
-                if (FHasSPC) {
-                    FRun.push_back(u' ');
-                    FHasSPC = false;
+            // What TextChar and AppendPlain would do in this state, for this
+            // character and the plain text after it that is at hand.
+            int32_t count = 0;
+            const uint8_t* p = FOptUnicode ? nullptr : BytesAtHand(count);
+            int32_t used = 0;
+            bool space = FHasSPC;
+            for (;;) {
+                if (c > 32) {
+                    if (space) {
+                        FRun.push_back(u' ');
+                        space = false;
+                    }
+                    FRun.push_back(char16_t(c));
+                } else {
+                    space = true;
                 }
-                FRun.push_back(char16_t(c));
-            } else {
-                FHasSPC = true;
+                if (used == count) break;
+                c = p[used];
+                if (c >= 128 || c == '<' || c == '&' || c == '[') break;
+                ++used;
             }
+            FHasSPC = space;
+            SkipBytesAtHand(used);
             continue;
         }
         FFastText = false;

@@ -12,7 +12,9 @@
 #include <QBuffer>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace verbora {
 namespace {
@@ -66,6 +68,62 @@ TEST_P(ReaderInput, PushBackAcrossRefills) {
     EXPECT_EQ(out, data);
     EXPECT_EQ(reader.ReadChar(), -1);
     EXPECT_EQ(reader.ReadChar(), -1);
+}
+
+TEST_P(ReaderInput, HistoryOfTheLastThreeCharacters) {
+    Attach("abc");
+    reader.ReadChar();
+    reader.ReadChar();
+    reader.ReadChar();
+    EXPECT_EQ(reader.CurrChar, u'c');
+    EXPECT_EQ(reader.LastChar, u'b');
+    EXPECT_EQ(reader.LastLastChar, u'a');
+    // The end reads as $FFFF.
+    EXPECT_EQ(reader.ReadChar(), -1);
+    EXPECT_EQ(reader.CurrChar, char16_t(0xFFFF));
+    EXPECT_EQ(reader.LastChar, u'c');
+    // Without history the fields stay.
+    reader.FDontUseHistory = true;
+    reader.UnreadChars(1);
+    EXPECT_EQ(reader.ReadChar(), 'c');
+    EXPECT_EQ(reader.CurrChar, char16_t(0xFFFF));
+}
+
+// Bytes taken from those at hand come out as ReadByte would give them: the
+// next read continues after them, the history holds their last three, and
+// push-back reaches back into them.
+TEST_P(ReaderInput, BytesAtHandAreTakenAsReadByteTakesThem) {
+    const QByteArray data = "abcdefghijklmnopqrstuvwxyz";
+    for (int skip : {0, 1, 2, 3, 5, 100}) {
+        SCOPED_TRACE(skip);
+        Attach(data);
+        ASSERT_EQ(reader.ReadChar(), 'a');
+        int32_t count = -1;
+        const uint8_t* p = reader.BytesAtHand(count);
+        // Memory holds the whole rest, a buffer what it was filled with.
+        if (GetParam() == 0)
+            ASSERT_EQ(count, 25);
+        else
+            ASSERT_TRUE(count >= 0 && count <= 25) << count;
+        if (count > 0) EXPECT_EQ(p[0], 'b');
+        const int32_t taken = std::min(skip, count);
+        reader.SkipBytesAtHand(skip);
+        if (1 + taken < data.size()) {
+            const char next = char('b' + taken);
+            EXPECT_EQ(reader.ReadChar(), next);
+            EXPECT_EQ(reader.CurrChar, char16_t(next));
+            EXPECT_EQ(reader.LastChar, char16_t(next - 1));
+            if (taken >= 1) EXPECT_EQ(reader.LastLastChar, char16_t(next - 2));
+            reader.UnreadChars(taken + 1);
+        } else {
+            // Everything taken: the input ends.
+            EXPECT_EQ(reader.ReadChar(), -1);
+            EXPECT_EQ(reader.LastChar, u'z');
+            EXPECT_EQ(reader.LastLastChar, u'y');
+            reader.UnreadChars(taken);
+        }
+        EXPECT_EQ(reader.ReadChar(), 'b');
+    }
 }
 
 TEST_P(ReaderInput, LexicalOperations) {
@@ -277,6 +335,71 @@ TEST_F(ReaderDocument, WhiteSpaceCollapseHyphenAndDeletedMarks) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Name(), QStringLiteral("Name"));
     EXPECT_EQ(par()->CharItem[7], 1);
+}
+
+// Characters appended one by one leave the paragraph exactly as inserting
+// each at the end of the text does, whatever state the paragraph is in.
+TEST_F(ReaderDocument, AppendedCharactersKeepTheArraysAsInsertingDoes) {
+    struct Case {
+        const char* what;
+        int32_t capacity;
+        std::function<void(TParagraph&)> prepare;
+        bool varyAttr;
+    };
+    const Case cases[] = {
+        {"fresh", 10, [](TParagraph&) {}, false},
+        {"without room", 0, [](TParagraph&) {}, false},
+        {"attributes change", 10, [](TParagraph&) {}, true},
+        {"positions measured", 10,
+         [](TParagraph& p) {
+             p.InsertQuickly(0, QStringLiteral("xy"), 4);
+             p.NeedCharPos();
+         },
+         false},
+        {"object slot before", 10,
+         [](TParagraph& p) {
+             p.InsertQuickly(0, QString(QChar(1)), 0);
+             p.SetObjectIndex(0, 7);
+         },
+         true},
+        {"text with another attribute", 3,
+         [](TParagraph& p) { p.InsertQuickly(0, QStringLiteral("abc"), 9); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TParagraph* p = reader.NewParagraph(c.capacity);
+        ASSERT_NE(p, nullptr);
+        TParagraph twin(p->RTFProps(), reader.WorkBlock());
+        if (c.capacity > 0) twin.SetCapacity(c.capacity);
+        c.prepare(*p);
+        c.prepare(twin);
+        for (int i = 0; i < 70; ++i) {
+            const char16_t ch = char16_t(i % 3 == 0 ? 0x20AC : 'a' + i % 26);
+            const uint32_t attr = c.varyAttr ? uint32_t(i / 8 % 3) : 2u;
+            reader.SetCurrentCharAttr(attr);
+            reader.AppendChar(ch);
+            if (twin.CharCount + 1 >= twin.CharMax)
+                twin.SetCapacity(std::max(15, twin.CharCount * 2));
+            twin.InsertQuickly(twin.CharCount, QString(QChar(ch)), attr);
+        }
+        EXPECT_EQ(p->Text(), twin.Text());
+        EXPECT_EQ(p->CharCount, twin.CharCount);
+        EXPECT_EQ(p->CharMax, twin.CharMax);
+        EXPECT_EQ(std::as_const(p->CharAttr), std::as_const(twin.CharAttr));
+        EXPECT_EQ(p->CharPos.size(), twin.CharPos.size());
+        EXPECT_EQ(std::vector<uint16_t>(p->_CharObjectIndex.begin(), p->_CharObjectIndex.end()),
+                  std::vector<uint16_t>(twin._CharObjectIndex.begin(),
+                                        twin._CharObjectIndex.end()));
+        EXPECT_EQ(p->prop, twin.prop);
+    }
+}
+
+// The text generation moves with characters appended by a reader, so that a
+// position cached before the load does not survive it.
+TEST_F(ReaderDocument, AppendingMovesTheTextGeneration) {
+    const uint64_t before = TParagraph::TextGeneration();
+    reader.AppendChar('a');
+    EXPECT_NE(TParagraph::TextGeneration(), before);
 }
 
 TEST_F(ReaderDocument, CharacterQueueKeepsEachCharactersAttributes) {

@@ -182,6 +182,7 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         {"&#65;&#x42;&#0000000067;", "P:ABC"},
         {"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;", "P:&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"},
         {"  a \t\r\n  b  ", "P:a b "},
+        {"<p>one  two\tthree \r\n &amp; four [x]  five;six</p>", "P:one two three & four [x] five;six"},
         {"<p>  a</p>", "P:a"},
         {"a<br>\n  b", "P:a|b"},
         {"<b>bold</b> <i>it</i>", "P:*bold* /it/"},

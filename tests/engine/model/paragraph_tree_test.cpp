@@ -3,6 +3,7 @@
 #include "paragraph_fixture.h"
 
 #include <random>
+#include <thread>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -320,6 +321,47 @@ TEST(ParagraphTreeDestroy, FreesObjectsTemplatesAndChildren) {
     delete p;
     EXPECT_EQ(objectsGone, 2);
     EXPECT_EQ(textObjectsGone, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The text generation tells a read before a text change from a read after
+// it, however many changes come between, and stays put while nothing
+// changes; across threads too once they have met.
+TEST(ParagraphTextGeneration, EveryChangeBetweenTwoReadsIsSeen) {
+    TestBlock block;
+    TParagraph par(&block);
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"one change", [] { TParagraph::TextChanged(); }, true},
+        {"many changes",
+         [] {
+             for (int i = 0; i < 1000; ++i)
+                 TParagraph::TextChanged();
+         },
+         true},
+        {"an insert", [&] { par.InsertQuickly(par.CharCount, QStringLiteral("ab"), 0); }, true},
+        {"a delete", [&] { par.DeleteChar(0); }, true},
+        {"a read only", [] { (void)TParagraph::TextGeneration(); }, false},
+        {"a change on another thread",
+         [] { std::thread([] { TParagraph::TextChanged(); }).join(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = TParagraph::TextGeneration();
+        c.between();
+        const uint64_t after = TParagraph::TextGeneration();
+        EXPECT_EQ(after != before, c.changes);
+        // A second read without a change in between gives the same value.
+        EXPECT_EQ(TParagraph::TextGeneration(), after);
+    }
 }
 
 } // namespace
