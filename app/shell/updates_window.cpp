@@ -3,7 +3,6 @@
 #include "app/shell/info_dialogs.h"
 #include "app/shell/kt_file.h"
 #include "app/shell/kt_prog.h"
-#include "platform/widgets/url_opener.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -180,7 +179,7 @@ void TfrmUpdates::btFormularDownloadClick() {
 }
 
 void TfrmUpdates::btNeuerungenClick() {
-    platform::OpenUrl(QUrl(kMakerHomePage));
+    if (TKtProg* prog = KtProg()) prog->StartURL(kMakerHomePage);
 }
 
 QString TfrmUpdates::WebUpdateConvertPrefix(const QString& path) const {

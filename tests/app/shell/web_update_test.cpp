@@ -1,6 +1,7 @@
 // The web update against a local HTTPS server that the test starts with its
 // own certificate (trusted by the test only), the control-file reader, the
 // version order and the window.
+#include "app/shell/info_dialogs.h"
 #include "app/shell/updates_window.h"
 #include "app/shell/web_update.h"
 #include "app/shell/web_update_control.h"
@@ -163,7 +164,7 @@ public:
     std::set<QByteArray> Hang;
     std::vector<TRecordedRequest> Requests;
 
-    bool Start(const QSslCertificate& cert = {}, const QSslKey& key = {}) {
+    bool Start(const QSslCertificate& cert = QSslCertificate(), const QSslKey& key = QSslKey()) {
         if (cert.isNull()) {
             FServer = std::make_unique<QTcpServer>();
         } else {
@@ -547,6 +548,18 @@ TEST_F(WebUpdateFixture, WizardRunsFromTheWindowAndTheWindowStaysOpen) {
     EXPECT_TRUE(Opened[0].toLocalFile().startsWith(KtProg()->TMPDir()));
     EXPECT_TRUE(QFileInfo::exists(KtProg()->DataDir() + kWebUpdateLogFile));
     EXPECT_EQ(Server.Requests.back().Body, "PG=Kesto%20Text&PV=1.9&LN=");
+}
+
+// The news button (hidden) and the form download (switched off) fetch
+// nothing; the news page goes through the program's opener.
+TEST_F(WebUpdateFixture, NewsOpensThroughTheOpenerAndFormsDoNothing) {
+    TfrmUpdates form;
+    form.btFormularDownloadClick();
+    EXPECT_TRUE(Opened.isEmpty());
+    form.btNeuerungenClick();
+    ASSERT_EQ(Opened.size(), 1);
+    EXPECT_EQ(Opened[0], QUrl(kMakerHomePage));
+    EXPECT_TRUE(Server.Requests.empty());
 }
 
 TEST_F(WebUpdateFixture, WindowConvertsPrefixesWithTheProgramsFolders) {
