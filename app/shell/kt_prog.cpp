@@ -8,7 +8,6 @@
 #include "platform/widgets/url_opener.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>

@@ -92,6 +92,8 @@ TWebUpdate::TFetch TWebUpdate::Wait(QNetworkReply* reply) {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The handler above refers to this call's state.
+    QObject::disconnect(reply, &QNetworkReply::redirected, nullptr, nullptr);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (insecure) {
         Log(QStringLiteral("redirect to a plain HTTP address refused: ") + reply->url().toString());
@@ -109,8 +111,8 @@ TWebUpdate::TFetch TWebUpdate::Wait(QNetworkReply* reply) {
 }
 
 TWebUpdate::TFetch TWebUpdate::FetchBytes(const QUrl& url, qint64 limit, QByteArray& bytes) {
+    bool tooLong = false; // outlives the reply that reports into it
     std::unique_ptr<QNetworkReply> reply(FManager->get(Request(url)));
-    bool tooLong = false;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
         bytes += reply->readAll();
         if (bytes.size() > limit) {
