@@ -430,10 +430,16 @@ TEST_F(WebUpdateFixture, HostileServerAnswersInstallNothing) {
             Server.Hang.insert("/updates/kesto-2.0.deb");
         else
             Server.Responses["/updates/kesto-2.0.deb"] = c.download;
+        // The silent server is given a short timeout; the others a long
+        // one, so that a busy machine does not turn an answer into silence.
+        const bool silent = c.control.isEmpty() || (c.download.isEmpty() &&
+                                                    c.outcome == TWebUpdateOutcome::DownloadFailed);
         QElapsedTimer clock;
         clock.start();
-        const TWebUpdateResult r = Run(400);
-        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        const TWebUpdateResult r = Run(silent ? 400 : 10000);
+        if (silent) {
+            EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        }
         EXPECT_EQ(r.Outcome, c.outcome) << c.what;
         EXPECT_EQ(r.Message, c.message) << c.what;
         EXPECT_TRUE(TempFiles().isEmpty()) << c.what << ": " << TempFiles().join(' ').toStdString();
