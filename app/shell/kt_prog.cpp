@@ -5,9 +5,9 @@
 #include "app/shell/kt_sound.h"
 #include "app/shell/kt_ui.h"
 #include "platform/ini_file.h"
+#include "platform/widgets/url_opener.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
@@ -312,7 +312,7 @@ void TKtProg::HideWaitInfo() {
 
 void TKtProg::StartURL(const QString& url) {
     const QUrl u = QFileInfo::exists(url) ? QUrl::fromLocalFile(url) : QUrl(url);
-    QDesktopServices::openUrl(u);
+    platform::OpenUrl(u);
 }
 
 void TKtProg::UpdatesInternet() {
