@@ -4,7 +4,9 @@
 // program forms.
 #include "main_window_fixture.h"
 
+#include "app/shell/info_dialogs.h"
 #include "app/shell/kt_date.h"
+#include "app/shell/kt_vuv.h"
 #include "app/shell/school_forms.h"
 #include "app/shell/update_window.h"
 #include "engine/document/data_cursor.h"
@@ -706,6 +708,33 @@ TEST_F(MainWindowMenusTest, TableCommands) {
     Click(QStringLiteral("E&xtras › &Tabellen › Zeilen löschen"));
     EXPECT_EQ(rows(), 2);
 
+    // Rotated text: asked for (the command hands over none), set into the
+    // caret's cell turned by 90 degrees.
+    // The second table had the one row: it went with it.
+    ASSERT_EQ(Shapes(), QStringLiteral("Vor|[table]|\n"));
+    Editor()->TextCursor()->MoveTo(Par(1)->ChildPar()->ChildPar(), 0, false);
+    ASSERT_NE(Editor()->TableRow(), nullptr);
+    Ui.Answers = {QStringLiteral("Quer")};
+    Click(QStringLiteral("E&xtras › &Tabellen › Gedrehten Text einfügen..."));
+    TWPTextObj* rotated = nullptr;
+    std::function<void(TParagraph*)> find = [&](TParagraph* p) {
+        for (; p && !rotated; p = p->NextPar()) {
+            for (int32_t i = 0; i < p->CharCount && !rotated; ++i)
+                if (p->IsCharObject(i) && p->GetObjectRef(i) &&
+                    p->GetObjectRef(i)->ObjType() == wpobjTextObject)
+                    rotated = p->GetObjectRef(i);
+            find(p->ChildPar());
+        }
+    };
+    find(Par(0));
+    ASSERT_NE(rotated, nullptr) << Ui.AllShown().join("/").toStdString() << " inputs "
+                                << Ui.Inputs.join("/").toStdString()
+                                << (Editor()->TableRow() ? " inrow" : " norow");
+    EXPECT_EQ(rotated->ObjType(), wpobjTextObject);
+    EXPECT_EQ(rotated->Params(), QStringLiteral("Quer"));
+    EXPECT_TRUE(rotated->RenderMode().contains(wpTextRotate90));
+    EXPECT_TRUE(Ui.Inputs.join('|').contains(QStringLiteral("Gedrehten Text eingeben")));
+
     // Outside a table the split does nothing.
     OpenText({"Text"});
     Click(QStringLiteral("E&xtras › &Tabellen › Tabelle an Cursorposition teilen"));
@@ -752,6 +781,31 @@ TEST_F(MainWindowMenusTest, UpdatesOnlyForTheAdministrator) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(caption, QStringLiteral(" ") + KtProg()->PName);
     EXPECT_EQ(version, QStringLiteral("Installierte Version:    9.1.2"));
+}
+
+TEST_F(MainWindowMenusTest, DesktopIconAndProgramInformation) {
+    Open();
+    // The desktop entry goes to the desktop of a home in the test folder.
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", (Root() + "/home").toUtf8());
+    Click(QStringLiteral("Hilfe › Programmsymbol auf Desktop"));
+    qputenv("HOME", oldHome);
+    const QStringList made = QDir(Root() + "/home/Desktop").entryList(QDir::Files);
+    EXPECT_EQ(made.size(), 1) << made.join(',').toStdString();
+    EXPECT_FALSE(Ui.Tasks.empty());
+
+    KtProg()->PVersion = QStringLiteral("9.1.2");
+    QString title, version;
+    QTimer::singleShot(0, [&] {
+        if (auto* info = dynamic_cast<TfrmKtPInfoFRM*>(QApplication::activeModalWidget())) {
+            title = info->TitleLabel()->text();
+            version = info->VersionLabel()->text();
+            info->reject();
+        }
+    });
+    Click(QStringLiteral("Hilfe › Inf&o..."));
+    EXPECT_EQ(title, KtProg()->PName);
+    EXPECT_TRUE(version.contains(QStringLiteral("9.1.2"))) << version.toStdString();
 }
 
 // --- the tool panel ---------------------------------------------------------------------
