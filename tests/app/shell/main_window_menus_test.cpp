@@ -745,6 +745,65 @@ TEST_F(MainWindowMenusTest, TableCommands) {
     EXPECT_TRUE(Ui.AllShown().join('|').contains(kPutCursorInCell));
 }
 
+// Every simple command on an empty document, in text and in form view,
+// without a database and without bound dialogs: nothing breaks and the
+// document stays usable. (The entries that open modal windows of their own
+// or leave the program are left out.)
+TEST_F(MainWindowMenusTest, CommandsOnAnEmptyDocumentInBothViews) {
+    const char* entries[] = {
+        "&Bearbeiten › &Rückgängig",
+        "&Bearbeiten › &Ausschneiden",
+        "&Bearbeiten › &Kopieren",
+        "&Bearbeiten › &Einfügen",
+        "&Bearbeiten › Alles &markieren",
+        "&Ansicht › Lay&out",
+        "&Ansicht › &Normal",
+        "&Ansicht › Lineatur",
+        "&Ansicht › Kopfzeile/Fußzeile",
+        "&Ansicht › 75 %",
+        "&Einfügen › Seitenwechsel",
+        "&Einfügen › Neuer Abschnitt",
+        "&Einfügen › D&atum",
+        "&Einfügen › Tabelle mit Ankreuzfeldern einfügen...",
+        "&Einfügen › Tabelle mit Zensurenfeldern einfügen...",
+        "&Einfügen › Hintergrundbild / Rahmen...",
+        "&Einfügen › Symb&ol / Sonderzeichen...",
+        "&Einfügen › &Linie",
+        "Forma&t › &Absatz...",
+        "Forma&t › Zeilen- und Seitenumbruch...",
+        "Forma&t › Formatierung entfernen",
+        "Forma&t › Stilvorlagen...",
+        "Forma&t › &Seite einrichten...",
+        "E&xtras › &Rechtschreibprüfung",
+        "E&xtras › &Tabellen › Tabelle einfügen...",
+        "E&xtras › &Tabellen › Zeilen löschen",
+        "E&xtras › &Tabellen › Spalten löschen",
+        "E&xtras › &Tabellen › Zellen teilen",
+        "E&xtras › &Tabellen › Zellen verbinden",
+        "E&xtras › &Tabellen › Zellen horizontal verbinden",
+        "E&xtras › &Tabellen › Zellen vertikal verbinden",
+        "E&xtras › &Tabellen › Gedrehten Text einfügen...",
+        "E&xtras › &Tabellen › Tabelle an Cursorposition teilen",
+        "E&xtras › &Tabellen › Tabelleneigenschaften...",
+        "E&xtras › Wörter markieren...",
+        "E&xtras › Datenband bearbeiten...",
+        "E&xtras › Textverarbeitung anpassen...",
+        "Spe&zial › View=Normal",
+    };
+    for (TViewMode view : {vmNormal, vmFormular}) {
+        OpenText({});
+        Window->SetView(view);
+        for (const char* path : entries)
+            Click(QString::fromUtf8(path));
+        // The document still takes text.
+        Window->SetView(vmNormal);
+        Editor()->SetCPPosition(0);
+        Editor()->InputString(QStringLiteral("Noch da"));
+        EXPECT_TRUE(Shapes().contains(QStringLiteral("Noch da"))) << int(view);
+        Window.reset();
+    }
+}
+
 // --- help entries ---------------------------------------------------------------------
 
 TEST_F(MainWindowMenusTest, UpdatesOnlyForTheAdministrator) {
