@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -58,6 +59,44 @@ const QString kFormModeValue = QStringLiteral("FM");
 const QString kTextModulesHint =
     QStringLiteral("Textbausteine: Liste mit F11, Eingabe über Kürzel mit F12");
 constexpr char16_t kFormFeed = 12;
+
+// The entries with an image, by caption; the images are resources
+// ":/icons/menu/<name>.png".
+const std::pair<const char16_t*, const char*> kMenuImages[] = {
+    {u"&Neu", "document-new"},
+    {u"Text öf&fnen...", "document-open"},
+    {u"Text &speichern", "document-save"},
+    {u"&Drucken...", "document-print"},
+    {u"Sen&den", "mail-send"},
+    {u"&Beenden", "application-exit"},
+    {u"&Rückgängig", "edit-undo"},
+    {u"&Ausschneiden", "edit-cut"},
+    {u"&Kopieren", "edit-copy"},
+    {u"&Suchen...", "edit-find"},
+    {u"Ersetzen...", "edit-find-replace"},
+    {u"Alles &markieren", "edit-select-all"},
+    {u"Seitenbreite", "zoom-fit-best"},
+    {u"100 %", "zoom-original"},
+    {u"&Textfeld", "insert-text"},
+    {u"&Bild...", "insert-image"},
+    {u"Symb&ol / Sonderzeichen...", "insert-object"},
+    {u"&Absatz...", "format-justify-left"},
+    {u"&Rechtschreibprüfung", "tools-check-spelling"},
+    {u"Inf&o...", "help-about"},
+};
+
+// Gives the entries of the menu and its submenus their images. "&Einfügen"
+// names both a menu and the paste entry; the paste entry gets its image by
+// its menu.
+void SetMenuImages(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        for (const auto& [caption, name] : kMenuImages)
+            if (a->text() == QString::fromUtf16(caption))
+                a->setIcon(QIcon(QStringLiteral(":/icons/menu/%1.png").arg(QLatin1String(name))));
+        if (a->menu()) SetMenuImages(a->menu());
+    }
+}
 
 // Runs a command on a double click of the watched widget.
 class TDoubleClickFilter : public QObject {
@@ -412,6 +451,13 @@ void TfrmText::CreateMenus() {
     Bind(Entry(hilfe, QStringLiteral("Inf&o...")), [] {
         if (TKtProg* prog = KtProg()) prog->ShowProgInfo(QString());
     });
+
+    for (QAction* top : bar->actions())
+        if (top->menu()) SetMenuImages(top->menu());
+    // The paste entry of "&Bearbeiten" (its caption is also a menu's).
+    for (QAction* a : bearbeiten->actions())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_V))
+            a->setIcon(QIcon(QStringLiteral(":/icons/menu/edit-paste.png")));
 
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("pmnuText"));

@@ -338,6 +338,31 @@ TEST_F(MainWindowMenusTest, EveryEntryWithCaptionShortCutAndVisibility) {
     EXPECT_TRUE(Entry(QStringLiteral("Spe&zial"))->isVisible());
 }
 
+TEST_F(MainWindowMenusTest, MenuImagesFromTheResources) {
+    const struct {
+        const char* path;
+        bool image;
+    } cases[] = {
+        {"&Datei › &Neu", true},           {"&Datei › Text öf&fnen...", true},
+        {"&Datei › Sen&den", true},        {"&Datei › Als PDF speichern...", false},
+        {"&Bearbeiten › &Einfügen", true}, {"&Einfügen", false},
+        {"&Einfügen › &Bild...", true},    {"E&xtras › &Rechtschreibprüfung", true},
+        {"Hilfe › Inf&o...", true},
+    };
+    Open();
+    for (const auto& c : cases) {
+        QAction* a = Entry(QString::fromUtf8(c.path));
+        ASSERT_NE(a, nullptr) << c.path;
+        // An image that names a missing resource would draw nothing.
+        EXPECT_EQ(!a->icon().pixmap(16, 16).isNull(), c.image) << c.path;
+    }
+    QMenu* datei = Entry(QStringLiteral("&Datei"))->menu();
+    datei->popup(QPoint(0, 0));
+    PumpEvents();
+    datei->grab().toImage().save(QStringLiteral("/tmp/mw_png/menus_datei.png"));
+    datei->hide();
+}
+
 // --- the engine's dialogs ------------------------------------------------------------
 
 TEST_F(MainWindowMenusTest, EngineDialogsGetTheirKindAndParameters) {
