@@ -3,11 +3,27 @@
 // without a command here get theirs from the command files.
 #include "app/shell/main_window.h"
 
+#include "app/shell/info_dialogs.h"
+#include "app/shell/kt_date.h"
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_vuv.h"
+#include "app/shell/updates_window.h"
+#include "engine/accessories/tool_bar.h"
+#include "engine/document/cursor_attr_interfaces.h"
+#include "engine/document/data_cursor.h"
+#include "engine/document/document_collection.h"
+#include "engine/document/document_variables.h"
+#include "engine/document/section_props.h"
+#include "engine/editor/dialog_params.h"
 #include "engine/editor/rich_text.h"
+#include "engine/editor/tool_interfaces.h"
+#include "engine/merge/report_bands_dialog.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -32,10 +48,81 @@ QPushButton* Button(QWidget* parent, const QString& caption, int x, int width) {
     b->setGeometry(x, 4, width, 25);
     return b;
 }
+
+const QString kMakerWebSite = kMakerHomePage;
+const QString kMakerHelpSite = kMakerHomePage + QStringLiteral("hilfe/");
+// "D&atum" writes today in this pattern (German month names).
+const QString kDatePattern = QStringLiteral("d. mmmm yyyy");
+// The document variable that marks a document used in form view.
+const QString kModeVariable = QStringLiteral("MOD");
+const QString kFormModeValue = QStringLiteral("FM");
+const QString kTextModulesHint =
+    QStringLiteral("Textbausteine: Liste mit F11, Eingabe über Kürzel mit F12");
+constexpr char16_t kFormFeed = 12;
+
+// The entries with an image, by caption; the images are resources
+// ":/icons/menu/<name>.png".
+const std::pair<const char16_t*, const char*> kMenuImages[] = {
+    {u"&Neu", "document-new"},
+    {u"Text öf&fnen...", "document-open"},
+    {u"Text &speichern", "document-save"},
+    {u"&Drucken...", "document-print"},
+    {u"Sen&den", "mail-send"},
+    {u"&Beenden", "application-exit"},
+    {u"&Rückgängig", "edit-undo"},
+    {u"&Ausschneiden", "edit-cut"},
+    {u"&Kopieren", "edit-copy"},
+    {u"&Suchen...", "edit-find"},
+    {u"Ersetzen...", "edit-find-replace"},
+    {u"Alles &markieren", "edit-select-all"},
+    {u"Seitenbreite", "zoom-fit-best"},
+    {u"100 %", "zoom-original"},
+    {u"&Textfeld", "insert-text"},
+    {u"&Bild...", "insert-image"},
+    {u"Symb&ol / Sonderzeichen...", "insert-object"},
+    {u"&Absatz...", "format-justify-left"},
+    {u"&Rechtschreibprüfung", "tools-check-spelling"},
+    {u"Inf&o...", "help-about"},
+};
+
+// Gives the entries of the menu and its submenus their images. "&Einfügen"
+// names both a menu and the paste entry; the paste entry gets its image by
+// its menu.
+void SetMenuImages(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        for (const auto& [caption, name] : kMenuImages)
+            if (a->text() == QString::fromUtf16(caption))
+                a->setIcon(QIcon(QStringLiteral(":/icons/menu/%1.png").arg(QLatin1String(name))));
+        if (a->menu()) SetMenuImages(a->menu());
+    }
+}
+
+// Runs a command on a double click of the watched widget.
+class TDoubleClickFilter : public QObject {
+public:
+    TDoubleClickFilter(QObject* parent, std::function<void()> command)
+        : QObject(parent), FCommand(std::move(command)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick && FCommand) {
+            FCommand();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FCommand;
+};
 } // namespace
 
 void TfrmText::CreateMenus() {
     TfrmTextMenus& m = FMenus;
+    const auto Bind = [this](QAction* action, auto command) {
+        connect(action, &QAction::triggered, this, command);
+    };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mnuMain"));
 
@@ -43,7 +130,8 @@ void TfrmText::CreateMenus() {
     m.mnuDatei = datei->menuAction();
     Entry(datei, QStringLiteral("&Neu"), QKeySequence(Qt::CTRL | Qt::Key_N));
     Entry(datei, QStringLiteral("Text öf&fnen..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    m.mnuFileSave = Entry(datei, QStringLiteral("Text &speichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.mnuFileSave =
+        Entry(datei, QStringLiteral("Text &speichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m.mnuFileSaveAs = Entry(datei, QStringLiteral("Text speichern &unter..."));
     datei->addSeparator();
     m.mnuDrucken = Entry(datei, QStringLiteral("&Drucken..."), QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -59,17 +147,30 @@ void TfrmText::CreateMenus() {
 
     QMenu* bearbeiten = bar->addMenu(QStringLiteral("&Bearbeiten"));
     m.mnuBearbeiten = bearbeiten->menuAction();
-    Entry(bearbeiten, QStringLiteral("&Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Bind(Entry(bearbeiten, QStringLiteral("&Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
+         [this] { FEditor->Undo(); });
     bearbeiten->addSeparator();
-    Entry(bearbeiten, QStringLiteral("&Ausschneiden"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    Entry(bearbeiten, QStringLiteral("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    Entry(bearbeiten, QStringLiteral("&Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    Bind(Entry(bearbeiten, QStringLiteral("&Ausschneiden"), QKeySequence(Qt::CTRL | Qt::Key_X)),
+         [this] { FEditor->CutToClipboard(); });
+    Bind(Entry(bearbeiten, QStringLiteral("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C)),
+         [this] { FEditor->CopyToClipboard(false); });
+    Bind(Entry(bearbeiten, QStringLiteral("&Einfügen"), QKeySequence(Qt::CTRL | Qt::Key_V)),
+         [this] { FEditor->PasteFromClipboard(); });
     bearbeiten->addSeparator();
-    Entry(bearbeiten, QStringLiteral("&Suchen..."), QKeySequence(Qt::CTRL | Qt::Key_F));
-    Entry(bearbeiten, QStringLiteral("Ersetzen..."), QKeySequence(Qt::CTRL | Qt::Key_H));
+    Bind(Entry(bearbeiten, QStringLiteral("&Suchen..."), QKeySequence(Qt::CTRL | Qt::Key_F)),
+         [this] {
+             CloseTBSelect();
+             FEditor->OpenDialog(wpdiaFind, QString());
+         });
+    Bind(Entry(bearbeiten, QStringLiteral("Ersetzen..."), QKeySequence(Qt::CTRL | Qt::Key_H)),
+         [this] {
+             CloseTBSelect();
+             FEditor->OpenDialog(wpdiaReplace, QString());
+         });
     bearbeiten->addSeparator();
     m.mnuSelectAll =
         Entry(bearbeiten, QStringLiteral("Alles &markieren"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    Bind(m.mnuSelectAll, [this] { FEditor->SelectAll(); });
 
     QMenu* ansicht = bar->addMenu(QStringLiteral("&Ansicht"));
     m.mnuAnsicht = ansicht->menuAction();
@@ -80,7 +181,7 @@ void TfrmText::CreateMenus() {
     m.mnuLineale = Check(ansicht, QStringLiteral("Lineale anzeigen"));
     m.mnuWerkzeugleiste = Check(ansicht, QStringLiteral("Werkzeugleiste anzeigen"));
     m.mnuStatuszeile = Check(ansicht, QStringLiteral("Statuszeile anzelgen"));
-    Check(ansicht, QStringLiteral("Lineatur"));
+    m.mnuLineatur = Check(ansicht, QStringLiteral("Lineatur"));
     m.mnuKopfFuss = Check(ansicht, QStringLiteral("Kopfzeile/Fußzeile"));
     ansicht->addSeparator();
     m.mnuSeitenbreite = Entry(ansicht, QStringLiteral("Seitenbreite"));
@@ -96,14 +197,31 @@ void TfrmText::CreateMenus() {
         };
     };
     connect(m.mnuLineale, &QAction::triggered, this, toggle(&TKtViewFlags::Lineale));
-    connect(m.mnuWerkzeugleiste, &QAction::triggered, this,
-            toggle(&TKtViewFlags::Werkzeugleiste));
+    connect(m.mnuWerkzeugleiste, &QAction::triggered, this, toggle(&TKtViewFlags::Werkzeugleiste));
     connect(m.mnuStatuszeile, &QAction::triggered, this, toggle(&TKtViewFlags::Statuszeile));
+    // The layout entries check themselves and the other one.
+    Bind(m.mnuNormal, [this] {
+        FMenus.mnuNormal->setChecked(true);
+        FMenus.mnuLayout->setChecked(false);
+        FEditor->SetLayoutMode(wplayNormal);
+    });
+    Bind(m.mnuLayout, [this] {
+        FMenus.mnuLayout->setChecked(true);
+        FMenus.mnuNormal->setChecked(false);
+        FEditor->SetLayoutMode(wplayFullLayout);
+    });
+    Bind(m.mnuFormularModus, [this] { mnuFormModeClick(); });
+    // The click has inverted the mark already; the painting reads it.
+    Bind(m.mnuLineatur, [this] { FEditor->Refresh(); });
+    Bind(m.mnuKopfFuss, [this] {
+        CloseTBSelect();
+        ExecuteEngineDialog(wpdiaManageHeaderFooter, QString::fromLatin1(kHeaderFooterParam));
+    });
     connect(m.mnuSeitenbreite, &QAction::triggered, this, [this] { SetZoomPageWidth(); });
     connect(m.mnuGanzeSeite, &QAction::triggered, this,
             [this] { FEditor->SetAutoZoom(wpAutoZoomFullPage); });
-    for (auto [action, percent] : {std::pair{m.mnuZoom75, 75}, std::pair{m.mnuZoom100, 100},
-                                   std::pair{m.mnuZoom200, 200}})
+    for (auto [action, percent] :
+         {std::pair{m.mnuZoom75, 75}, std::pair{m.mnuZoom100, 100}, std::pair{m.mnuZoom200, 200}})
         connect(action, &QAction::triggered, this, [this, percent = percent] {
             FEditor->SetAutoZoom(wpAutoZoomOff);
             FEditor->SetZooming(percent);
@@ -111,28 +229,44 @@ void TfrmText::CreateMenus() {
 
     QMenu* einfuegen = bar->addMenu(QStringLiteral("&Einfügen"));
     m.mnuEinfuegen = einfuegen->menuAction();
-    Entry(einfuegen, QStringLiteral("Seitenwechsel"));
-    Entry(einfuegen, QStringLiteral("Neuer Abschnitt"));
-    Entry(einfuegen, QStringLiteral("D&atum"));
+    Bind(Entry(einfuegen, QStringLiteral("Seitenwechsel")), [this] { mnuPageBreakClick(); });
+    Bind(Entry(einfuegen, QStringLiteral("Neuer Abschnitt")), [this] { mnuNewSectionClick(); });
+    Bind(Entry(einfuegen, QStringLiteral("D&atum")), [this] { mnuDateClick(); });
     {
         // Each entry's status tip is the name of the text field it inserts.
         QMenu* textfeld = einfuegen->addMenu(QStringLiteral("&Textfeld"));
         m.mnuTextfeld = textfeld->menuAction();
         const std::pair<const char16_t*, const char16_t*> fields[] = {
-            {u"Seite n von z", u""},           {u"Seitenzahl (z)", u"NUMPAGES"},
-            {u"Seitennummer (n)", u"PAGE"},    {u"Nächste Seite (n+1)", u"NEXTPAGE"},
-            {u"Wortzahl", u"WORTZAHL"},        {u"Dateiname", u"DATEINAME"},
-            {u"Uhrzeit", u"ZEIT"},             {u"Datum kurz", u"DATUM"},
-            {u"Datum lang", u"DATUM_LANG"},    {u"Jahr", u"JAHR"},
-            {u"Monat", u"MONAT"},              {u"Wochentag", u"WOCHENTAG"},
-            {u"Schuljahr", u"SCHULJAHR"},      {u"Halbjahr", u"HALBJAHR"},
-            {u"Halbjahr12", u"HALBJAHR12"},    {u"Feld...", u""},
-            {u"Zufallszahl 1-10", u"RANDOM10"}, {u"Zufallszahl 1-100", u"RANDOM100"}};
+            {u"Seite n von z", u""},
+            {u"Seitenzahl (z)", u"NUMPAGES"},
+            {u"Seitennummer (n)", u"PAGE"},
+            {u"Nächste Seite (n+1)", u"NEXTPAGE"},
+            {u"Wortzahl", u"WORTZAHL"},
+            {u"Dateiname", u"DATEINAME"},
+            {u"Uhrzeit", u"ZEIT"},
+            {u"Datum kurz", u"DATUM"},
+            {u"Datum lang", u"DATUM_LANG"},
+            {u"Jahr", u"JAHR"},
+            {u"Monat", u"MONAT"},
+            {u"Wochentag", u"WOCHENTAG"},
+            {u"Schuljahr", u"SCHULJAHR"},
+            {u"Halbjahr", u"HALBJAHR"},
+            {u"Halbjahr12", u"HALBJAHR12"},
+            {u"Feld...", u""},
+            {u"Zufallszahl 1-10", u"RANDOM10"},
+            {u"Zufallszahl 1-100", u"RANDOM100"}};
         for (const auto& [caption, name] : fields)
             Entry(textfeld, QString::fromUtf16(caption))->setStatusTip(QString::fromUtf16(name));
         const QList<QAction*> entries = textfeld->actions();
         entries[entries.size() - 2]->setVisible(false);
         entries[entries.size() - 1]->setVisible(false);
+    }
+    {
+        // Field names only; the data-field dialog inserts them.
+        QMenu* datenfeld = einfuegen->addMenu(QStringLiteral("Daten&feld"));
+        for (const char16_t* caption : {u"Brief", u"Schuldaten", u"Schüler", u"Zeugnis"})
+            datenfeld->addAction(QString::fromUtf16(caption));
+        datenfeld->menuAction()->setVisible(false);
     }
     einfuegen->addSeparator();
     m.mnuAuswahltext = Entry(einfuegen, QStringLiteral("Auswahltext..."));
@@ -141,51 +275,155 @@ void TfrmText::CreateMenus() {
     m.mnuDatenfeld = Entry(einfuegen, QStringLiteral("Datenfeld einfügen..."));
     m.mnuFormularfeld = Entry(einfuegen, QStringLiteral("Formularfeld &einfügen..."));
     m.mnuTextblockauswahlfeld = Entry(einfuegen, QStringLiteral("Textblock-Auswahlfeld einfügen"));
-    m.mnuAnkreuzfelder = Entry(einfuegen, QStringLiteral("Ankreuzfelder..."));
-    m.mnuCheckBox = Entry(einfuegen, QStringLiteral("Check-Box"));
+    Bind(Entry(einfuegen, QStringLiteral("Tabelle mit Ankreuzfeldern einfügen...")),
+         [this] { DLGTabelleAnkreuzfelderInsert(this, FEditor); });
+    Bind(Entry(einfuegen, QStringLiteral("Tabelle mit Zensurenfeldern einfügen...")),
+         [this] { DLGNotentabelleInsert(this, FEditor); });
     m.mnuDateiEinfuegen = Entry(einfuegen, QStringLiteral("Datei einfügen..."));
     m.mnuFelderAktualisieren =
         Entry(einfuegen, QStringLiteral("Felder aktualisieren"), QKeySequence(Qt::Key_F5));
     m.mnuBriefkopf = Entry(einfuegen, QStringLiteral("Briefkopf"));
+    {
+        QMenu* bild = einfuegen->addMenu(QStringLiteral("&Bild..."));
+        Entry(bild, QStringLiteral("an Cursorposition in Text einfügen"));
+        Entry(bild, QStringLiteral("frei verschiebbar auf Seite einfügen"));
+        Entry(bild, QStringLiteral("Bildposition und Textumbruch ändern"));
+    }
+    Bind(Entry(einfuegen, QStringLiteral("Hintergrundbild / Rahmen...")), [this] {
+        DLGWatermark(FEditor, QString());
+        FEditor->SetModified(true);
+        FEditor->ReformatAll(false, true);
+    });
+    Bind(Entry(einfuegen, QStringLiteral("Symb&ol / Sonderzeichen...")), [this] {
+        CloseTBSelect();
+        ExecuteEngineDialog(wpdiaInsertSymbol, QString::fromLatin1(kSymbolDialogParam));
+        FEditor->Refresh();
+    });
+    m.mnuAnkreuzfelder = Entry(einfuegen, QStringLiteral("Ankreuzfelder..."));
+    m.mnuCheckBox = Entry(einfuegen, QStringLiteral("Check-Box"));
+    Bind(Entry(einfuegen, QStringLiteral("&Linie"), QKeySequence(Qt::CTRL | Qt::Key_L)),
+         [this] { mnuLineClick(); });
 
     QMenu* format = bar->addMenu(QStringLiteral("Forma&t"));
     m.mnuFormat = format->menuAction();
-    Entry(format, QStringLiteral("&Zeichen"));
-    Entry(format, QStringLiteral("&Absatz..."));
+    Bind(Entry(format, QStringLiteral("&Zeichen")), [this] {
+        CloseTBSelect();
+        FEditor->OpenDialog(wpdiaFontSelect, QString());
+    });
+    for (auto [caption, kind] : {std::pair{u"&Absatz...", wpdiaParagraphProp},
+                                 std::pair{u"Nummerierung und Aufzählung...", wpdiaBulletOutline},
+                                 std::pair{u"&Rahmen und Schattierung...", wpdiaBorders},
+                                 std::pair{u"Ta&bulator...", wpdiaTabstops}})
+        Bind(Entry(format, QString::fromUtf16(caption)), [this, kind = kind] {
+            CloseTBSelect();
+            ExecuteEngineDialog(kind, QString());
+            FEditor->Refresh();
+        });
+    Bind(Entry(format, QStringLiteral("Zeilen- und Seitenumbruch...")), [this] {
+        CloseTBSelect();
+        DLGAbsatzkontrolle(FEditor);
+    });
+    format->addSeparator();
+    Bind(Entry(format, QStringLiteral("Formatierung entfernen")),
+         [this] { mnuClearFormatClick(); });
+    format->addSeparator();
+    Bind(Entry(format, QStringLiteral("Stilvorlagen...")), [this] {
+        CloseTBSelect();
+        ExecuteEngineDialog(wpdiaEditStyleSheet, QString::fromLatin1(kStyleDialogParam));
+    });
+    Bind(Entry(format, QStringLiteral("&Seite einrichten...")), [this] {
+        CloseTBSelect();
+        ExecuteEngineDialog(wpdiaSectionPageSetup, QString::fromLatin1(kSectionPageSetupParam));
+        FEditor->Refresh();
+    });
 
     QMenu* extras = bar->addMenu(QStringLiteral("E&xtras"));
     m.mnuExtras = extras->menuAction();
-    Entry(extras, QStringLiteral("&Rechtschreibprüfung"), QKeySequence(Qt::Key_F7));
+    Bind(Entry(extras, QStringLiteral("&Rechtschreibprüfung"), QKeySequence(Qt::Key_F7)), [this] {
+        CloseTBSelect();
+        FEditor->StartSpellCheck(wpStartSpellCheck);
+    });
+    Bind(Entry(extras, QStringLiteral("Rechtschreibprüfung Einstellungen...")),
+         [this] { FEditor->StartSpellCheck(wpShowSpellCheckSetup); });
     QMenu* textbausteine = extras->addMenu(QStringLiteral("Textbausteine"));
     m.mnuTextbausteinsammlung =
         Entry(textbausteine, QStringLiteral("Textbausteinsammlung bearbeiten..."));
     m.mnuTextbausteinEinfuegen =
         Entry(textbausteine, QStringLiteral("Textbaustein einfügen..."), QKeySequence(Qt::Key_F12));
-    m.mnuTextbausteineTabelle = Entry(textbausteine,
-                                      QStringLiteral("Textbausteine aus Tabelle auswählen..."),
-                                      QKeySequence(Qt::Key_F11));
+    m.mnuTextbausteineTabelle =
+        Entry(textbausteine, QStringLiteral("Textbausteine aus Tabelle auswählen..."),
+              QKeySequence(Qt::Key_F11));
     QMenu* tabellen = extras->addMenu(QStringLiteral("&Tabellen"));
     m.mnuTabellen = tabellen->menuAction();
-    Entry(tabellen, QStringLiteral("Tabelle einfügen..."));
+    Bind(Entry(tabellen, QStringLiteral("Tabelle einfügen...")), [this] {
+        CloseTBSelect();
+        ExecuteEngineDialog(wpdiaTable, QString());
+    });
+    tabellen->addSeparator();
+    Bind(Entry(tabellen, QStringLiteral("Zeilen löschen")), [this] {
+        CloseTBSelect();
+        FEditor->DeleteRow();
+    });
+    Bind(Entry(tabellen, QStringLiteral("Spalten löschen")), [this] {
+        CloseTBSelect();
+        FEditor->DeleteColumn();
+    });
+    Bind(Entry(tabellen, QStringLiteral("Zellen teilen")), [this] {
+        CloseTBSelect();
+        FEditor->SplitCellsVertically();
+    });
+    Bind(Entry(tabellen, QStringLiteral("Zellen verbinden")), [this] {
+        CloseTBSelect();
+        FEditor->CombineCellsVertHorz();
+    });
+    Bind(Entry(tabellen, QStringLiteral("Zellen horizontal verbinden")), [this] {
+        CloseTBSelect();
+        FEditor->CombineCells();
+    });
+    Bind(Entry(tabellen, QStringLiteral("Zellen vertikal verbinden")), [this] {
+        CloseTBSelect();
+        FEditor->CombineCellsVertically();
+    });
+    tabellen->addSeparator();
+    Bind(Entry(tabellen, QStringLiteral("Gedrehten Text einfügen...")),
+         [this] { TableInsertTextRotate(FEditor, QString(), 90); });
+    m.mnuTableSplit = Entry(tabellen, QStringLiteral("Tabelle an Cursorposition teilen"));
+    Bind(m.mnuTableSplit, [this] { mnuTableSplitClick(); });
+    tabellen->addSeparator();
     m.mnuGitterlinien = Check(tabellen, QStringLiteral("&Gitterlinien anzeigen"));
     connect(m.mnuGitterlinien, &QAction::triggered, this, [this] {
         // The entry's mark is already inverted by the click.
         KtViewFlags().Gitterlinien = FMenus.mnuGitterlinien->isChecked();
         RefreshView();
     });
-    Entry(tabellen, QStringLiteral("Tabelleneigenschaften..."));
+    Bind(Entry(tabellen, QStringLiteral("Tabelleneigenschaften...")),
+         [this] { DLGTabelleneigenschaften(this, FEditor); });
+    // Hidden; it never had anything to do.
+    Entry(extras, QStringLiteral("Wörter markieren..."))->setVisible(false);
     m.mnuLueckentext = Entry(extras, QStringLiteral("Lückentext..."));
     m.mnuTexteingabeHilfen = Entry(extras, QStringLiteral("Texteingabe-Hilfen..."));
     m.mnuFeldLoeschen = Entry(extras, QStringLiteral("Feld löschen"));
     m.mnuFeldLoeschen->setVisible(false);
+    Bind(Entry(extras, QStringLiteral("Datenband bearbeiten...")), [this] {
+        CloseTBSelect();
+        TWPReportBandsDialogOptions options;
+        options.DataBases = {QStringLiteral("Klasse"), QStringLiteral("Schueler"),
+                             QStringLiteral("Zeugnis")};
+        options.AutoActivate = true;
+        options.StayOnTop = true;
+        options.AllowFormulas = false;
+        options.AllowFieldInsertion = false;
+        options.ShowAddButton = true;
+        options.ShowDeleteButton = true;
+        ExecuteReportBandsDialog(FEditor, options);
+    });
+    Entry(extras, QStringLiteral("Benutzerdaten..."))->setVisible(false);
     m.mnuBriefkopfBearbeiten = Entry(extras, QStringLiteral("Briefkopf bearbeiten..."));
     m.mnuTextverarbeitung = Entry(extras, QStringLiteral("Textverarbeitung anpassen..."));
-    connect(m.mnuTextverarbeitung, &QAction::triggered, this, [this] {
-        CloseTBSelect();
-        DLGEditorOptions(this, nullptr);
-        RefreshView();
-        if (TKtProg* prog = KtProg()) DialogDir = prog->DataDir();
-    });
+    Bind(m.mnuTextverarbeitung, [this] { mnuEditorOptionsClick(); });
+    // A double click on the toolbar does the same.
+    FToolBar->installEventFilter(
+        new TDoubleClickFilter(FToolBar, [this] { mnuEditorOptionsClick(); }));
 
     QMenu* spezial = bar->addMenu(QStringLiteral("Spe&zial"));
     m.mnuSpezial = spezial->menuAction();
@@ -198,12 +436,34 @@ void TfrmText::CreateMenus() {
 
     QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
     m.mnuHilfe = hilfe->menuAction();
-    Entry(hilfe, QStringLiteral("Inf&o..."));
+    Bind(Entry(hilfe, QStringLiteral("Programmsymbol auf Desktop")), [] {
+        if (TKtProg* prog = KtProg()) prog->CreateDesktopIcon();
+    });
+    hilfe->addSeparator();
+    Bind(Entry(hilfe, QStringLiteral("Kestel Software - Internetseite")), [] {
+        if (TKtProg* prog = KtProg()) prog->StartURL(kMakerWebSite);
+    });
+    Bind(Entry(hilfe, QStringLiteral("Kestel Software - Hilfeseite")), [] {
+        if (TKtProg* prog = KtProg()) prog->StartURL(kMakerHelpSite);
+    });
+    Bind(Entry(hilfe, QStringLiteral("Updates...")), [this] { mnuUpdatesClick(); });
+    hilfe->addSeparator();
+    Bind(Entry(hilfe, QStringLiteral("Inf&o...")), [] {
+        if (TKtProg* prog = KtProg()) prog->ShowProgInfo(QString());
+    });
+
+    for (QAction* top : bar->actions())
+        if (top->menu()) SetMenuImages(top->menu());
+    // The paste entry of "&Bearbeiten" (its caption is also a menu's).
+    for (QAction* a : bearbeiten->actions())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_V))
+            a->setIcon(QIcon(QStringLiteral(":/icons/menu/edit-paste.png")));
 
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("pmnuText"));
     m.pmnuSelectAll = FPopup->addAction(QStringLiteral("Alles Markieren"));
-    QMenu* tbSpeichern = FPopup->addMenu(QStringLiteral("Markierten Text als Textbaustein speichern"));
+    QMenu* tbSpeichern =
+        FPopup->addMenu(QStringLiteral("Markierten Text als Textbaustein speichern"));
     m.pmnuTBSpeichern = tbSpeichern->menuAction();
     m.pmnuTBNurText = tbSpeichern->addAction(QStringLiteral("Nur Text..."));
     m.pmnuTBFormatiert = tbSpeichern->addAction(QStringLiteral("Formatierter Textblock..."));
@@ -218,15 +478,22 @@ void TfrmText::CreateToolPanel() {
     FTools->setFixedHeight(33);
     int x = 4;
     QFont courier(QStringLiteral("Courier New"));
+    // The rating buttons get their captions from the document; they and
+    // " Textbst." have no command.
     for (int i = 1; i <= 5; ++i) {
         QPushButton* b = Button(FTools, QStringLiteral("B%1").arg(i), x, 28);
         b->setObjectName(QStringLiteral("B%1").arg(i));
         b->setFont(courier);
+        b->setProperty("tag", i);
+        FMenus.btnRating[i - 1] = b;
         x += 30;
     }
-    for (int i = 1; i <= 5; ++i)
-        Button(FTools, QStringLiteral("C%1").arg(i), x, 28)->setVisible(false);
-    Button(FTools, QStringLiteral(" Textbst."), x, 60);
+    for (int i = 1; i <= 5; ++i) {
+        FMenus.btnRatingC[i - 1] = Button(FTools, QStringLiteral("C%1").arg(i), x, 28);
+        FMenus.btnRatingC[i - 1]->setVisible(false);
+    }
+    FMenus.btnTextModules = Button(FTools, QStringLiteral(" Textbst."), x, 60);
+    FMenus.btnTextModules->setToolTip(kTextModulesHint);
     x += 62;
     FMenus.btnDeleteField = Button(FTools, QStringLiteral("aktuelles Datenfeld löschen"), x, 160);
     x += 162;
@@ -242,6 +509,103 @@ void TfrmText::CreateToolPanel() {
     connect(FMenus.btnZoomWidth, &QPushButton::clicked, this, [this] { SetZoomPageWidth(); });
     connect(FMenus.btnZoomPage, &QPushButton::clicked, this,
             [this] { FEditor->SetAutoZoom(wpAutoZoomFullPage); });
+}
+
+// --- the simple commands ----------------------------------------------------------
+
+bool TfrmText::ExecuteEngineDialog(int kind, const QString& param) {
+    IWPDialogCollection* dialogs = FEditor->WPDialogCollection();
+    return dialogs &&
+           dialogs->ExecuteFor(static_cast<TWPCustomRtfEditDialog>(kind), FEditor, param);
+}
+
+// Text typed through the editor's InputString does not mark the document
+// as changed by itself; the commands that type do, so that closing asks.
+void TfrmText::mnuPageBreakClick() {
+    if (FEditor->InputString(QString(QChar(kFormFeed)))) FEditor->SetModified(true);
+}
+
+void TfrmText::mnuNewSectionClick() {
+    if (FEditor->IsEmpty())
+        FEditor->CheckHasBody();
+    else
+        FEditor->InputString(QString(QChar(kFormFeed)));
+    TParagraph* par = FEditor->ActivePar();
+    TWPRTFDataCollectionBase* doc = FEditor->GetRTData();
+    if (!par || !doc) return;
+    // The new section starts with the page of the section it leaves.
+    const TWPRTFSectionProps* before =
+        par->CurrentSectionID() ? doc->GetSectionProps(par->CurrentSectionID()) : nullptr;
+    const int32_t id = par->StartNewSection(true);
+    TWPRTFSectionProps* props = id ? doc->GetSectionProps(id) : nullptr;
+    if (!props) return;
+    props->Assign(before ? before : doc->Header());
+    props->SetSelect({wpsec_PageSize, wpsec_Margins});
+    FEditor->SetModified(true);
+    FEditor->ReformatAll(false, true);
+}
+
+void TfrmText::mnuDateClick() {
+    if (FEditor->InputString(FormatDateOrEmpty(DateToDateTime(KtToday()), kDatePattern)))
+        FEditor->SetModified(true);
+}
+
+void TfrmText::mnuLineClick() {
+    TParagraph* par = FEditor->ActivePar();
+    if (!par || !FEditor->Changing()) return;
+    // The paragraph keeps its text; the line and an empty paragraph follow.
+    TParagraph* linePar = par->AppendNewPar();
+    TWPTextObj* line = linePar->AppendNewObject(wpobjHorizontalLine, false, false, 0);
+    if (line) {
+        line->SetIParam(0);
+        line->SetHeight(1);
+    }
+    linePar->AppendNewPar();
+    FEditor->ChangeApplied();
+    FEditor->SetModified(true);
+    FEditor->ReformatAll(true, true);
+    FEditor->Refresh();
+}
+
+void TfrmText::mnuClearFormatClick() {
+    if (TParagraph* par = FEditor->ActivePar()) {
+        par->ClearCharAttributes(false);
+        par->prop.insert(paprMustInit);
+    }
+    TWPRTFDataCursor* cursor = FEditor->TextCursor();
+    if (cursor && cursor->IsSelected()) cursor->SelectedTextAttr()->ClearAttr(false, true);
+    FEditor->SetModified(true);
+    FEditor->DelayedReformat();
+}
+
+void TfrmText::mnuFormModeClick() {
+    // The click has inverted the mark: checked now means "enter form view".
+    if (FMenus.mnuFormularModus->isChecked()) {
+        SetView(vmFormular);
+        WriteRTFVariable(FEditor, kModeVariable, kFormModeValue);
+    } else {
+        SetView(vmNormal);
+    }
+}
+
+void TfrmText::mnuEditorOptionsClick() {
+    CloseTBSelect();
+    DLGEditorOptions(this, nullptr);
+    RefreshView();
+    if (TKtProg* prog = KtProg()) DialogDir = prog->DataDir();
+}
+
+void TfrmText::mnuUpdatesClick() {
+    // The window asks for the administrator password first.
+    ShowUpdates(this);
+    RefreshView();
+}
+
+void TfrmText::mnuTableSplitClick() {
+    if (!FEditor->TableRow()) return;
+    if (!FEditor->SplitTable()) return;
+    FEditor->InputString(QStringLiteral("\r\n"));
+    FEditor->SetModified(true);
 }
 
 } // namespace kesto
