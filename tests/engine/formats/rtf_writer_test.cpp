@@ -712,7 +712,7 @@ TEST_F(RtfWriter, TextObjectsFootnotesAndOwnObjects) {
          "{\\field{\\*\\fldinst{SYMBOL Wingdings 74}}{\\*\\fldrslt{\\u74\\'3f}}}"},
         {wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Segoe UI Emoji 128512"),
          QString(), 0, "\\u-10179\\'3f\\u-8704\\'3f}b"},
-        {wpobjReference, QStringLiteral("Marke"), QString(), QStringLiteral("7"), 0,
+        {wpobjReference, QStringLiteral("Marke"), QStringLiteral("7"), QString(), 0,
          "{\\field{\\*\\fldinst{PAGEREF Marke \\\\h}}{\\fldrslt{7}}}"},
         {wpobjFootnote, QStringLiteral("FN"), QStringLiteral("Fu\u00dfnote {x}"),
          QStringLiteral("1"), 0, "{\\super 1{\\*\\footnote\\pard\\plain\\widctlpar Fu\xdfnote \\{x\\}}}"},
