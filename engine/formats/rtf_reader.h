@@ -142,6 +142,8 @@ class TWPStringBuilderReadRTF : public TWPStringBuilder {
 public:
     using TWPStringBuilder::TWPStringBuilder;
     TWPFieldType FFieldType = wpRegularText;
+    // The name of the opening hyperlink, which its closing half takes.
+    QString FOpeningName;
 };
 
 // The shape being read: its rectangle and how it is anchored.
@@ -491,6 +493,9 @@ private:
     // Marks a paragraph that starts the pending new section or page-number
     // restart.
     void MarkNewSection(TParagraph* par);
+    // The section that headers and footers read now belong to: the section
+    // being read when it has its own ("sectionpg"), else 0 (the document's).
+    int32_t HeaderFooterSectionID() const;
     void ResetObjectParams();
     void FlagsToOpening(TWPTextObj* obj);
     void FlagsToSingle(TWPTextObj* obj);

@@ -92,6 +92,7 @@ void TWPRTFReader::StartField(int32_t value) {
         FStack->FFieldINST = std::make_unique<TWPStringBuilderReadRTF>(300, OptCodePage());
     FStack->FFieldINST->FFieldType = value == 2 ? wpNewFormField : wpNewField;
     FStack->FFieldINST->SetTag(0);
+    FStack->FFieldINST->FOpeningName.clear();
     FStack->InField = true;
 }
 
@@ -165,6 +166,7 @@ void TWPRTFReader::StartFieldResult() {
             if (number) o->SetCParam(number);
             if (!FCurrFieldName.isEmpty()) o->SetName(FCurrFieldName);
             b->SetTag(o->NewTag());
+            b->FOpeningName = o->Name();
             FlagsToOpening(o);
         }
         documentText();
@@ -284,7 +286,11 @@ void TWPRTFReader::EndField() {
             PrepareParagraph();
             int32_t number = 0;
             const QString target = HyperlinkTarget(b, number);
-            made = AppendTextObject(wpobjHyperlink, FCurrentExString, true, true, target);
+            // Both halves of a link carry its name.
+            made = AppendTextObject(wpobjHyperlink,
+                                    FCurrentExString.isEmpty() ? b->FOpeningName
+                                                               : FCurrentExString,
+                                    true, true, target);
             if (made) {
                 if (number) made->SetCParam(number);
                 made->SetTag(b->Tag());

@@ -390,6 +390,12 @@ void TWPRTFReader::EndPicture() {
                     TWPObject* now = txt->ObjRef() ? txt->ObjRef() : raw;
                     txt->SetWidth(now->WidthTW() ? now->WidthTW() : w);
                     txt->SetHeight(now->HeightTW() ? now->HeightTW() : h);
+                    // The engine's object data tells the size the picture is
+                    // shown at when it differs from its object's own.
+                    if (d.pType == wpreadVerbora && d.pGoalWidth > 0 && d.pGoalHeight > 0) {
+                        txt->SetWidth(d.pGoalWidth);
+                        txt->SetHeight(d.pGoalHeight);
+                    }
                     AddProcessedImage(txt);
                     if (FShape.reading) {
                         ApplyShapePosition(txt);

@@ -295,11 +295,12 @@ void TWPRTFReader::PageBreak(int32_t value) {
 
 void TWPRTFReader::StartHeaderFooter(TWPPagePropertyKind kind, int32_t range) {
     if (range < 0 || range >= WPPagePropertyRangeCount) range = wpraOnAllPages;
+    const int32_t section = HeaderFooterSectionID();
     if (!FHasFacingP && range == wpraOnOddPages &&
-        !RTFDataCollection()->Find(kind, wpraOnAllPages, FCurrentElementName))
+        !RTFDataCollection()->Find(kind, wpraOnAllPages, FCurrentElementName, section))
         range = wpraOnAllPages;
     TWPRTFDataBlock* block = RTFDataCollection()->Append(
-        kind, TWPPagePropertyRange(range), FCurrentElementName);
+        kind, TWPPagePropertyRange(range), FCurrentElementName, section);
     FCurrentElementName.clear();
     if (!block) {
         SetDest(rdsSkip);

@@ -85,6 +85,12 @@ void TWPRTFReader::MarkNewSection(TParagraph* par) {
     }
 }
 
+int32_t TWPRTFReader::HeaderFooterSectionID() const {
+    const TWPRTFSectionProps* s = FCurrentSectionProps;
+    if (!s || s->SectionID() <= 0 || FOptIngoreSections) return 0;
+    return s->Select().contains(wpsec_SelectHeaderFooter) ? s->SectionID() : 0;
+}
+
 bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
     TWPRTFSectionProps* section = FCurrentSectionProps;
     auto sectionRule = [&](TLoadOption o) {

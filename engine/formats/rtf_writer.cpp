@@ -453,6 +453,10 @@ bool TWPRTFWriter::WriteFontTable() {
         QString name = FontList.Strings(i);
         int charset = int(StringList::ObjectToInt(FontList.Objects(i)));
         if (i != FEmojiFontEntry && TWPRTFProps::_FontIsSymbol(name)) charset = kSymbolCharset;
+        // The default character set means the writer's code page: said as
+        // that page's own set, since readers take "1" for no known set and
+        // then misread every byte from 128 on.
+        if (charset == kDefaultCharset) charset = std::max(CodePageToCharset(FCodePage), 0);
         const qsizetype dollar = name.indexOf(QLatin1Char('$'));
         if (dollar >= 0) name = name.left(dollar).trimmed();
         ok = Raw("{") && Word("\\f", i) && Word("\\fnil") && Word("\\fcharset", charset) &&

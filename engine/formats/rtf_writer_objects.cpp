@@ -464,6 +464,10 @@ bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
                  Word("\\picwrap", int(obj->Wrap()));
         ok = ok && Word("\\wpomode", int64_t(obj->Mode().bits())) &&
              Word("\\wpoframe", int64_t(obj->Frame().bits()));
+        // The size the picture is shown at, which resizing in the editor
+        // sets apart from the size its object keeps in the stream.
+        if (obj->Width() > 0 && obj->Height() > 0)
+            ok = ok && Word("\\picwgoal", obj->Width()) && Word("\\pichgoal", obj->Height());
         if (!obj->Name().isEmpty()) ok = ok && Group("{\\*\\wppicname{", obj->Name(), "}}");
         if (!obj->StoredSource().isEmpty())
             ok = ok && Group("{\\*\\wppicsource{", obj->StoredSource(), "}}");
@@ -547,7 +551,9 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
         const QString name = txtobj->Name();
         ok = ok && Raw("{\\field{\\*\\fldinst{PAGEREF ") && WriteTranslatedString(name);
         if (!name.contains(QLatin1String("\\h"))) ok = ok && Raw(" \\\\h");
-        return ok && Raw("}}{\\fldrslt{") && WriteTranslatedString(txtobj->Params()) &&
+        // The shown page number is the source: the layout puts it there and
+        // the readers read the field's result into it.
+        return ok && Raw("}}{\\fldrslt{") && WriteTranslatedString(txtobj->StoredSource()) &&
                Raw("}}}");
     }
     case wpobjFootnote: {

@@ -13,12 +13,21 @@ bin="${1:-build/test/tests/formats_test}"
 [ -x "$bin" ] || { echo "formats_test not found at $bin (build it first)"; exit 2; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# LibreOffice with a profile of its own, so that a running instance of
+# another user or session neither takes the conversion nor is disturbed;
+# it writes its text next to nothing else, and the result is moved.
+lo_profile="-env:UserInstallation=file://$work/lo-profile"
+mkdir -p "$work/lo-out"
 KESTO_RTF_PEER_DIR="$work/in" QT_QPA_PLATFORM=offscreen \
-  "$bin" --gtest_filter='RtfPeerFixtures.*' >"$work/fixtures.log" 2>&1 ||
+  "$bin" --gtest_filter='RtfPeerFixtures.*:RtfRoundTrip.*' >"$work/fixtures.log" 2>&1 ||
   { cat "$work/fixtures.log"; echo "FAIL: the fixtures themselves fail"; exit 1; }
 
 # What a peer cannot show at all: peer, fixture, word, reason. A listed word
-# is dropped from both sequences before they are compared.
+# is dropped from both sequences before they are compared; the word "*"
+# means the peer cannot show the fixture at all, which is reported as
+# skipped, never as passed. The fixture column is an extended regular
+# expression for the whole name: the round-trip fixtures are named after
+# their test and case (RtfRoundTrip.<Test>, case "what" with blanks as "_").
 exceptions() {
   cat <<'TABLE'
 abiword	lists	1.	AbiWord's text export leaves out list labels (also plain {\listtext})
@@ -34,6 +43,57 @@ pandoc	objects	😀	pandoc 2.17 reads the two \u words of a character beyond the
 pandoc	objects	��	the same: shown as two replacement characters
 pandoc	text	😀.	pandoc 2.17 reads the two \u words of a character beyond the BMP as two lone surrogates
 pandoc	text	��.	the same: shown as two replacement characters
+abiword	FieldModesAndFrames-(mode_[0-9]+_type_7|no_carry-over)	*	AbiWord fills DATE and PAGE fields with today's date and its own page number
+abiword	FieldsLinksAndBookmarks-(hyperlink|anchor_link)	Inhalt	AbiWord shows the text of the {\*\fldtitle} group of a hyperlink before the link text
+abiword	FieldsLinksAndBookmarks-hyperlink	https://x.de/Inhalt	the same: link target and link text run together
+abiword	FieldsLinksAndBookmarks-anchor_link	markeInhalt	the same
+abiword	FieldsLinksAndBookmarks-hostile_name	Inhalt	AbiWord shows a bookmark name holding the escapes \} \{ \\ as text beside the marked text
+abiword	FieldsLinksAndBookmarks-hostile_name	a}\{ß€Inhalta}\{ß€	the same
+abiword	HeadersFootersAndVariables-.*	Alle	AbiWord's text export adds the headers and footers after the body
+abiword	HeadersFootersAndVariables-.*	Ungerade	the same
+abiword	HeadersFootersAndVariables-.*	Gerade	the same
+abiword	Sections-.*	Kopf	AbiWord's text export adds the headers and footers after the body
+abiword	Sections-.*	2	the same (the section's own header and footer)
+abiword	Sections-.*	Fuß	the same
+abiword	NumberingKinds-.*	.	AbiWord's text export leaves out list labels
+abiword	NumberingKinds-.*	1.	AbiWord's text export leaves out list labels
+abiword	NumberingKinds-.*	01.	AbiWord's text export leaves out list labels
+abiword	NumberingKinds-.*	I.	AbiWord's text export leaves out list labels
+abiword	NumberingKinds-.*	i.	AbiWord's text export leaves out list labels
+abiword	NumberingKinds-.*	A.	AbiWord's text export leaves out list labels
+abiword	NumberingKinds-.*	a.	AbiWord's text export leaves out list labels
+abiword	NumberingKinds-.*	a)	AbiWord's text export leaves out list labels
+abiword	TextObjectsAndFootnotes-footnote	*	AbiWord's text export puts the footnote text into the line, after its mark
+abiword	TextObjectsAndFootnotes-page	*	AbiWord fills PAGE fields with its own page number
+abiword	TextObjectsAndFootnotes-page_reference	*	AbiWord shows the page number a PAGEREF field holds; the body counts the field as an object
+pandoc	CharacterAttributes-caps	mit	pandoc's plain text shows capitals as upper-case letters
+pandoc	CharacterAttributes-caps	MIT	the same
+pandoc	CharacterAttributes-(strike-out|double_strike-out)	mit	pandoc's plain text marks struck-out text with ~~
+pandoc	CharacterAttributes-(strike-out|double_strike-out)	~~mit~~	the same
+pandoc	CharacterAttributes-hidden	mit	pandoc leaves hidden text out
+pandoc	CharacterAttributes-(superscript|subscript)	*	pandoc 2.17 does not end raised or lowered text at \nosupersub, so the text after it stays raised
+pandoc	FieldModesAndFrames-mode_[0-9]+_type_1	*	pandoc 2.17 shows no result of fields other than HYPERLINK (also of a plain MERGEFIELD)
+pandoc	FieldsLinksAndBookmarks-merge_field.*	Inhalt	pandoc 2.17 shows no result of fields other than HYPERLINK
+pandoc	MergeFieldsInTableCells-.*	*	pandoc 2.17 shows no result of fields other than HYPERLINK, and runs the cells of a nested table together
+pandoc	Tables-nested	*	pandoc's plain text runs the cells of a nested table together (Z00Z01Z10Z11)
+pandoc	NumberingKinds-.*	*	pandoc numbers list items itself or leaves the labels out
+pandoc	PngPictures-.*	[image]	pandoc's plain text shows a picture as [image]
+pandoc	TextObjectsAndFootnotes-footnote	*	pandoc shows the footnote mark as a superscript digit (a¹b) and the note after the text
+pandoc	TextObjectsAndFootnotes-symbol	*	pandoc 2.17 skips the ignorable {\*\fldrslt} group that holds a SYMBOL field's character
+pandoc	TextUnderCodePages-emoji	*	pandoc 2.17 reads the two \u words of a character beyond the BMP as two lone surrogates
+libreoffice	FieldModesAndFrames-(mode_[0-9]+_type_7|no_carry-over)	*	LibreOffice fills DATE and PAGE fields with today's date and its own page number
+libreoffice	TextObjectsAndFootnotes-(page|page_reference)	*	LibreOffice fills PAGE and PAGEREF fields with its own page numbers
+libreoffice	TextObjectsAndFootnotes-footnote	*	LibreOffice numbers the footnote itself beside the mark written before it (a11b)
+libreoffice	objects	1	LibreOffice fills PAGE fields with its own page number
+libreoffice	lists	a.	LibreOffice 7.4's text export numbers a second list level on from the first (2.), also with nine levels and \pard
+libreoffice	lists	2.	the same
+libreoffice	NumberingKinds-outline	a)	LibreOffice 7.4's text export numbers a second list level on from the first (2.)
+libreoffice	NumberingKinds-outline	2.	the same
+libreoffice	NumberingKinds-kind_[0-9]+	.	the body's number text of the ordinal, cardinal-text and ordinal-text kinds and of the bullet is their punctuation only; LibreOffice shows the numbers
+libreoffice	NumberingKinds-kind_[0-9]+	1st.	the same
+libreoffice	NumberingKinds-kind_[0-9]+	One.	the same
+libreoffice	NumberingKinds-kind_[0-9]+	First.	the same
+libreoffice	NumberingKinds-kind_[0-9]+	•	the same
 TABLE
 }
 
@@ -42,7 +102,8 @@ TABLE
 words() {
   python3 -c '
 import sys, unicodedata, re
-t = unicodedata.normalize("NFC", open(sys.argv[1], encoding="utf-8", errors="replace").read())
+# utf-8-sig: LibreOffice starts its text export with a byte-order mark.
+t = unicodedata.normalize("NFC", open(sys.argv[1], encoding="utf-8-sig", errors="replace").read())
 for w in t.split():
     if re.fullmatch(r"[-=+|]+", w): continue
     print(w)' "$1"
@@ -50,8 +111,9 @@ for w in t.split():
 
 convert() { # peer rtf txt
   case "$1" in
-    libreoffice) soffice --headless --convert-to "txt:Text (encoded):UTF8" --outdir "$(dirname "$3")" "$2" >/dev/null 2>&1 &&
-                 mv "$(dirname "$3")/$(basename "${2%.rtf}").txt" "$3" 2>/dev/null ;;
+    # LibreOffice converts all fixtures in one start (below); each one's
+    # text is taken from there.
+    libreoffice) mv "$work/lo-out/$(basename "${2%.rtf}").txt" "$3" 2>/dev/null ;;
     abiword)     abiword --to=txt --to-name="$3" "$2" >/dev/null 2>&1 ;;
     pandoc)      pandoc -f rtf -t plain -o "$3" "$2" >/dev/null 2>&1 ;;
   esac
@@ -64,14 +126,22 @@ for peer in libreoffice abiword pandoc; do
     echo "SKIP $peer: $cmd is not installed (not checked)"
     continue
   fi
+  if [ "$peer" = libreoffice ]; then
+    soffice "$lo_profile" --headless --convert-to "txt:Text (encoded):UTF8" \
+      --outdir "$work/lo-out" "$work"/in/*.rtf >/dev/null 2>&1
+  fi
   for rtf in "$work"/in/*.rtf; do
     name="$(basename "${rtf%.rtf}")"
+    all="$(exceptions | awk -v p="$peer" -v f="$name" -F'\t' '$1==p && f ~ ("^(" $2 ")$") && $3=="*" {print $4; exit}')"
+    if [ -n "$all" ]; then
+      echo "SKIP $peer $name: $all"; continue
+    fi
     out="$work/$peer/$name.txt"
     mkdir -p "$work/$peer"
     if ! convert "$peer" "$rtf" "$out" || [ ! -f "$out" ]; then
       echo "FAIL $peer $name: conversion failed"; status=1; continue
     fi
-    drop="$(exceptions | awk -v p="$peer" -v f="$name" -F'\t' '$1==p && $2==f {print $3}')"
+    drop="$(exceptions | awk -v p="$peer" -v f="$name" -F'\t' '$1==p && f ~ ("^(" $2 ")$") {print $3}')"
     words "$out" | grep -vxF -e "${drop:-\x01}" >"$work/$peer/$name.got"
     grep -vxF -e "${drop:-\x01}" "$work/in/$name.words" >"$work/$peer/$name.want"
     if diff -u "$work/$peer/$name.want" "$work/$peer/$name.got" >"$work/$peer/$name.diff"; then
@@ -122,9 +192,9 @@ TABLE
 
 html_convert() { # peer html txt
   case "$1" in
-    libreoffice) soffice --headless --infilter="HTML (StarWriter)" \
-                   --convert-to "txt:Text (encoded):UTF8" --outdir "$(dirname "$3")" "$2" >/dev/null 2>&1 &&
-                 mv "$(dirname "$3")/$(basename "${2%.*}").txt" "$3" 2>/dev/null ;;
+    libreoffice) soffice "$lo_profile" --headless --infilter="HTML (StarWriter)" \
+                   --convert-to "txt:Text (encoded):UTF8" --outdir "$work/lo-out" "$2" >/dev/null 2>&1 &&
+                 mv "$work/lo-out/$(basename "${2%.*}").txt" "$3" 2>/dev/null ;;
     abiword)     abiword --to=txt --to-name="$3" "$2" >/dev/null 2>&1 ;;
     pandoc)      pandoc -f html -t plain -o "$3" "$2" >/dev/null 2>&1 ;;
   esac

@@ -8,6 +8,9 @@
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <map>
 
 namespace verbora::testing {
@@ -155,12 +158,13 @@ QByteArray WriteAs(TWPRTFDataCollectionBase& doc, const QString& format, TWPRTFD
 }
 
 TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
-                        const QString& format, QStringList* problems) {
+                        const QString& format, QStringList* problems, PageWords page) {
     const TVerboraReaderWriterClass* cls = Find(GlobalVerboraEnvironment()->ReaderList(), format);
     if (!cls) return nullptr;
     std::unique_ptr<TVerboraReaderWriter> rw = cls->Create(&doc);
     auto* r = dynamic_cast<TWPCustomTextReader*>(rw.get());
     r->SetOptions(format);
+    if (page == PageWords::ToDocument) r->FCurrentSectionProps = doc.Header();
     QByteArray copy = data;
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
@@ -170,6 +174,44 @@ TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
             problems->append(r->Problems().Strings(i));
     if (block) block->SetKind(wpIsBody);
     return block;
+}
+
+QStringList PeerBodyWords(TWPRTFDataBlock* body) {
+    QString text;
+    for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
+        if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) continue;
+        TWPTextStyle* ns = nullptr;
+        const QString number = p->GetNumberText(ns);
+        if (!number.isEmpty()) text += number + QLatin1Char(' ');
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            if (p->IsCharObject(i)) {
+                TWPTextObj* o = p->GetObjectRef(i);
+                if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("UNICODEC")))
+                    text += QChar(char16_t(o->CParam()));
+                if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("SYMBOL"))) {
+                    const uint32_t cp = o->StoredSource().section(QLatin1Char(' '), -1).toUInt();
+                    text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+                }
+                continue;
+            }
+            text += QChar(p->CharItem[size_t(i)]);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text.normalized(QString::NormalizationForm_C).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                            Qt::SkipEmptyParts);
+}
+
+bool KeepForPeers(const QString& name, const QByteArray& rtf, TWPRTFDataBlock* body) {
+    const QString dir = qEnvironmentVariable("KESTO_RTF_PEER_DIR");
+    if (dir.isEmpty()) return true;
+    QDir().mkpath(dir);
+    QFile r(dir + QLatin1Char('/') + name + QStringLiteral(".rtf"));
+    QFile w(dir + QLatin1Char('/') + name + QStringLiteral(".words"));
+    if (!r.open(QIODevice::WriteOnly) || !w.open(QIODevice::WriteOnly)) return false;
+    const QStringList words = PeerBodyWords(body);
+    return r.write(rtf) == rtf.size() &&
+           w.write(words.join(QLatin1Char('\n')).toUtf8() + (words.isEmpty() ? "" : "\n")) >= 0;
 }
 
 QString DumpBlock(TWPRTFDataCollectionBase& doc, TWPRTFDataBlock* block) {

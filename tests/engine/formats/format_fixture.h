@@ -61,10 +61,14 @@ struct Document {
 // Writes `block` (the body when none) with the writer the format names.
 QByteArray WriteAs(TWPRTFDataCollectionBase& doc, const QString& format,
                    TWPRTFDataBlock* block = nullptr);
+// Where a reader's page words go: only to the reader, or also to the
+// document's page defaults, as the document's own load does.
+enum class PageWords { ReaderOnly, ToDocument };
 // Reads with the reader the format names; the loaded block becomes the
 // document's body. Problems are collected in `problems` when given.
 TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
-                        const QString& format, QStringList* problems = nullptr);
+                        const QString& format, QStringList* problems = nullptr,
+                        PageWords page = PageWords::ReaderOnly);
 
 // A text picture of a document: blocks, paragraphs with types, modes,
 // names, style names, attributes (numbering resolved to the numbering
@@ -73,6 +77,16 @@ TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
 // numbering styles, variables, page settings and default attributes.
 QString DumpDocument(TWPRTFDataCollectionBase& doc);
 QString DumpBlock(TWPRTFDataCollectionBase& doc, TWPRTFDataBlock* block);
+
+// The body's words as other programs should show it as text: paragraph by
+// paragraph (cells in order), the number text first, UNICODEC and SYMBOL
+// objects as their characters, other objects as nothing; words are runs
+// of non-blank characters after NFC.
+QStringList PeerBodyWords(TWPRTFDataBlock* body);
+// For the peer check (tests/peers/run.sh): with KESTO_RTF_PEER_DIR set,
+// keeps `rtf` there as `name`.rtf and the body's words as `name`.words.
+// Answers false when the files could not be written.
+bool KeepForPeers(const QString& name, const QByteArray& rtf, TWPRTFDataBlock* body);
 
 // The number of a format's occurrences of `needle`.
 int CountOf(const QByteArray& hay, const QByteArray& needle);

@@ -7,6 +7,10 @@
 #include "format_fixture.h"
 
 #include "engine/document/document_variables.h"
+#include "engine/document/section_props.h"
+#include "engine/document/wp_object_factory.h"
+#include "engine/formats/format_objects.h"
+#include "engine/layout/image_object.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/number_styles.h"
@@ -16,6 +20,10 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,6 +45,8 @@ struct Effective {
     TWPRTFDataCollectionBase& doc;
     QString out;
     std::map<int32_t, int> pairs;
+    // Sections by the order their first paragraphs come in the body.
+    std::map<int32_t, int> sections;
 
     TWPRTFProps* props() { return doc.RTFProps(); }
 
@@ -100,8 +110,36 @@ struct Effective {
             int32_t v = 0;
             if (p->AGetInherited(uint8_t(code), v) && v != 0) t += QStringLiteral(" a%1=%2").arg(code).arg(v);
         }
+        // The four sides by what they draw: a side's own type, width and
+        // colour, else those of all sides.
+        bool sideCode[256] = {};
+        int32_t flags = p->AGetDefInherited(WPAT_BorderFlags, 0);
+        // Bit 512 draws all four lines, as the four side bits do.
+        if (flags & 512) flags = (flags & ~512) | 15;
+        for (int side = brdLeft; side <= brdBottom; ++side) {
+            for (const uint8_t* codes : {WPBrdLineTypeCodes, WPBrdLineWidthCodes, WPBrdLineColorCodes})
+                sideCode[codes[side]] = true;
+            if (!(flags & WPBrdLineFlags[side])) continue;
+            int32_t type = 0, width = 0;
+            if (!p->AGetInherited(WPBrdLineTypeCodes[side], type))
+                p->AGetInherited(WPAT_BorderType, type);
+            if (!p->AGetInherited(WPBrdLineWidthCodes[side], width))
+                p->AGetInherited(WPAT_BorderWidth, width);
+            int32_t c = 0;
+            const uint8_t colour =
+                p->AGetInherited(WPBrdLineColorCodes[side], c) ? WPBrdLineColorCodes[side]
+                : p->AGetInherited(WPAT_BorderColor, c)        ? WPAT_BorderColor
+                                                                : 0;
+            t += QStringLiteral(" side%1(%2 %3 %4)")
+                     .arg(side)
+                     .arg(type)
+                     .arg(width)
+                     .arg(colour && c ? p->AGetColor(colour) : 0, 0, 16);
+        }
+        sideCode[WPAT_BorderType] = sideCode[WPAT_BorderWidth] = sideCode[WPAT_BorderColor] = true;
         for (int code = WPAT_BGColor; code <= WPAT_BorderFlags; ++code) {
             if (code > WPAT_ShadingType && code < WPAT_BorderTypeL) continue;
+            if (sideCode[code]) continue;
             int32_t v = 0;
             if (!p->AGetInherited(uint8_t(code), v) || v == 0) continue;
             if (code == WPAT_BGColor || code == WPAT_FGColor ||
@@ -111,6 +149,7 @@ struct Effective {
                 t += QStringLiteral(" c%1=%2").arg(code).arg(p->AGetColor(uint8_t(code)), 0, 16);
                 continue;
             }
+            if (code == WPAT_BorderFlags) v = flags;
             t += QStringLiteral(" a%1=%2").arg(code).arg(v);
         }
         for (uint8_t code : {uint8_t(WPAT_COLWIDTH), uint8_t(WPAT_COLWIDTH_PC)}) {
@@ -128,10 +167,13 @@ struct Effective {
     }
 
     void Object(TWPTextObj* o) {
-        // The closing half of a pair says nothing of its own.
+        // The closing half of a pair carries only its name of its own.
         if (o->IsClosing() && o->Mode().contains(wpobjUsedPairwise)) {
             auto [it, added] = pairs.emplace(o->Tag(), int(pairs.size()));
-            out += QStringLiteral("{type%1 close%2}").arg(int(o->ObjType())).arg(it->second);
+            out += QStringLiteral("{type%1 close%2 %3}")
+                       .arg(int(o->ObjType()))
+                       .arg(it->second)
+                       .arg(o->Name());
             return;
         }
         if (o->ObjType() == wpobjTextObject && o->Name() == QLatin1String("UNICODEC")) {
@@ -166,20 +208,94 @@ struct Effective {
             auto [it, added] = pairs.emplace(o->Tag(), int(pairs.size()));
             out += QStringLiteral(" %1%2").arg(o->IsOpening() ? QStringLiteral("open") : QStringLiteral("close")).arg(it->second);
         }
+        if (o->ObjType() == wpobjImage) {
+            // A picture by its size, place and what its object holds.
+            out += QStringLiteral(" %1x%2 at%3/%4/%5/%6")
+                       .arg(o->Width())
+                       .arg(o->Height())
+                       .arg(int(o->PositionMode()))
+                       .arg(o->RelX())
+                       .arg(o->RelY())
+                       .arg(int(o->Wrap()));
+            if (TWPObject* ref = o->ObjRef()) {
+                QByteArray bytes;
+                QBuffer buf(&bytes);
+                buf.open(QIODevice::WriteOnly);
+                ref->SaveToStream(&buf);
+                out += QStringLiteral(" %1/%2").arg(
+                    ref->ClassName(),
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+            } else {
+                out += QStringLiteral(" no-object");
+            }
+        }
+        if (TWPTextStyle* st = o->Style()) {
+            // Span styles: every attribute they carry.
+            out += QStringLiteral(" style(");
+            for (int code = 1; code < 256; ++code) {
+                int32_t v = 0;
+                if (st->AGet(uint8_t(code), v)) out += QStringLiteral(" %1=%2").arg(code).arg(v);
+            }
+            out += QLatin1Char(')');
+        }
         out += QLatin1Char('}');
+    }
+
+    // The page settings that apply: the section's own where it selects
+    // them, else the document's. The page is compared as printed: a page
+    // wider than high reads back as a landscape page, which prints the
+    // same. A section that restarts the page numbers and one whose first
+    // paragraph does are the same.
+    QString Page(TWPRTFSectionProps* s, bool restart = false) {
+        if (!s) return QStringLiteral("(none)");
+        const TWPRTFSectionPropsSelect sel = s->Select();
+        return QStringLiteral("(%1x%2%3 margins %4/%5/%6/%7 hf %8/%9%10%11%12)")
+            .arg(s->PageWidth())
+            .arg(s->PageHeight())
+            .arg(QString())
+            .arg(s->LeftMargin())
+            .arg(s->RightMargin())
+            .arg(s->TopMargin())
+            .arg(s->BottomMargin())
+            .arg(s->MarginHeader())
+            .arg(s->MarginFooter())
+            .arg(restart || sel.contains(wpsec_ResetPageNumber) ? QStringLiteral(" restart")
+                                                                : QString())
+            .arg(sel.contains(wpsec_ResetOutlineNums) ? QStringLiteral(" outline") : QString())
+            .arg(sel.contains(wpsec_SelectHeaderFooter) ? QStringLiteral(" own-hf") : QString());
+    }
+
+    QString Section(TParagraph* p) {
+        QString t;
+        if (p->prop.contains(paprNewPage)) t += QStringLiteral(" newpage");
+        const bool restart = p->prop.contains(paprPagenrRestart);
+        if (p->prop.contains(paprNewSection) && p->SectionID != 0)
+            t += QStringLiteral(" section%1 ").arg(SectionNumber(p->SectionID)) +
+                 Page(doc.GetSectionProps(p->SectionID), restart);
+        else if (restart)
+            t += QStringLiteral(" pgrestart");
+        return t;
+    }
+
+    QString SectionNumber(int32_t id) {
+        if (id == 0) return QStringLiteral("0");
+        auto it = sections.find(id);
+        return it == sections.end() ? QStringLiteral("?%1").arg(id) : QString::number(it->second);
     }
 
     void Paragraphs(TParagraph* p, int depth) {
         for (; p; p = p->NextPar()) {
             out += QString(depth * 2, QLatin1Char(' '));
-            out += QStringLiteral("[%1%2 name=%3 style=%4]%5\n")
+            out += QStringLiteral("[%1%2 name=%3 style=%4%6]%5\n")
                        .arg(WPParagraphTypeTag(p->ParagraphType()))
                        .arg(p->prop.contains(paprIsTable) && p->ParagraphType() < wpIsTable
                                 ? QStringLiteral(" cell")
                                 : QString())
                        .arg(p->Name())
                        .arg(props()->ParStyles()->GetStyleName(p->Style()))
-                       .arg(Par(p));
+                       .arg(Par(p))
+                       .arg(Section(p));
             out += QString(depth * 2 + 2, QLatin1Char(' '));
             QString last = QStringLiteral("?");
             for (int32_t i = 0; i < p->CharCount; ++i) {
@@ -206,6 +322,11 @@ struct Effective {
     QString Document() {
         // Blocks by kind, range and name, not by the order they were made in.
         QStringList blocks;
+        for (int i = 0; i < doc.Count(); ++i)
+            if (doc.Items(i)->Kind() == wpIsBody)
+                for (TParagraph* p = doc.Items(i)->_FFirstPar(); p; p = p->globalnext())
+                    if (p->prop.contains(paprNewSection) && p->SectionID != 0)
+                        sections.emplace(p->SectionID, int(sections.size()) + 1);
         for (int i = 0; i < doc.Count(); ++i) {
             TWPRTFDataBlock* b = doc.Items(i);
             // Blocks nobody wrote anything into are not written.
@@ -213,16 +334,18 @@ struct Effective {
             if (b->Kind() != wpIsBody && first && !first->NextPar() && first->CharCount == 0 &&
                 !first->ChildPar())
                 continue;
-            out = QStringLiteral("block %1 %2 %3 ro%4\n")
+            out = QStringLiteral("block %1 %2 %3 ro%4 section%5\n")
                       .arg(WPPagePropertyKindName(b->Kind()))
                       .arg(WPPagePropertyRangeName(b->Range()))
                       .arg(b->Name())
-                      .arg(b->Readonly());
+                      .arg(b->Readonly())
+                      .arg(SectionNumber(b->UsedForSectionID()));
             Paragraphs(first, 1);
             blocks.append(out);
         }
         blocks.sort();
         out = blocks.join(QString());
+        out += QStringLiteral("page ") + Page(doc.Header()) + QLatin1Char('\n');
         TWPRTFStyleCollection* styles = props()->ParStyles();
         for (int i = 0; i < styles->Count(); ++i) {
             TWPRTFStyleElement* e = styles->Items(i);
@@ -270,11 +393,19 @@ protected:
         const QByteArray rtf = WriteAs(src->doc, QStringLiteral("RTF") + options);
         Document back;
         QStringList problems;
-        ASSERT_TRUE(ReadAs(back.doc, rtf, QStringLiteral("RTF"), &problems)) << what.toStdString();
+        ASSERT_TRUE(ReadAs(back.doc, rtf, QStringLiteral("RTF"), &problems,
+                           testing::PageWords::ToDocument))
+            << what.toStdString();
         EXPECT_EQ(EffectiveDump(back.doc).toStdString(), EffectiveDump(src->doc).toStdString())
             << what.toStdString() << "\n"
             << (qEnvironmentVariableIsSet("KESTO_SHOW_RTF") ? rtf.toStdString() : std::string());
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        // Each case is also a fixture of the peer check.
+        QString name = QLatin1String(
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                       QLatin1Char('-') + what;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("_"));
+        EXPECT_TRUE(testing::KeepForPeers(name, rtf, src->body())) << what.toStdString();
     }
     void Fresh() { src = std::make_unique<Document>(); }
 };
@@ -379,6 +510,13 @@ TEST_F(RtfRoundTrip, ParagraphAttributes) {
              p->ASet(WPAT_BorderFlags, 1 | 2 | 8);
              for (uint8_t w : {WPAT_BorderWidthL, WPAT_BorderWidthT, WPAT_BorderWidthB})
                  p->ASet(w, 20);
+         }},
+        // All four: written as a box, read back with the all-lines bit
+        // beside the four side bits.
+        {"box",
+         [](TParagraph* p) {
+             p->ASet(WPAT_BorderFlags, 1 | 2 | 4 | 8);
+             p->ASet(WPAT_BorderWidth, 15);
          }},
         {"shading",
          [](TParagraph* p) {
@@ -564,9 +702,11 @@ TEST_F(RtfRoundTrip, TextObjectsAndFootnotes) {
         {"page", wpobjTextObject, QStringLiteral("PAGE"), QString(), QStringLiteral("3"), 0},
         {"symbol", wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Wingdings 74"),
          QString(), 0},
-        // A page reference's shown number is read into its source, not
-        // its parameters: the name is what is compared here.
-        {"page reference", wpobjReference, QStringLiteral("Marke"), QString(), QString(), 0},
+        // The shown page number is the reference's source.
+        {"page reference", wpobjReference, QStringLiteral("Marke"), QStringLiteral("12"),
+         QString(), 0},
+        {"page reference not laid out", wpobjReference, QStringLiteral("Marke 2"), QString(),
+         QString(), 0},
         {"footnote", wpobjFootnote, QString(), QStringLiteral("Fu\u00dfnote {x}"),
          QStringLiteral("1"), 0},
     };
@@ -667,6 +807,241 @@ TEST_F(RtfRoundTrip, HeadersFootersAndVariables) {
     vars->AddString(QStringLiteral("Klasse"), QStringLiteral("5a \u00df\u20ac"), false);
     vars->AddStreamItem(QStringLiteral("Blob"))->data()->write(QByteArray("\x01\xAB", 2));
     ExpectRoundTrip(QStringLiteral("blocks and variables"));
+}
+
+// ---- sections ---------------------------------------------------------------------------
+
+TEST_F(RtfRoundTrip, Sections) {
+    struct Case {
+        const char* what;
+        std::function<void(TWPRTFDataCollectionBase&, TParagraph*, TWPRTFSectionProps*)> set;
+    };
+    auto select = [](TWPRTFSectionProps* s, TWPRTFSectionPropsSelectItem item) {
+        TWPRTFSectionPropsSelect sel = s->Select();
+        sel.insert(item);
+        s->SetSelect(sel);
+    };
+    const Case cases[] = {
+        {"plain", [](auto&, TParagraph*, TWPRTFSectionProps*) {}},
+        {"no page break", [](auto&, TParagraph* p, TWPRTFSectionProps*) { p->SetIsNewPage(false); }},
+        {"page size",
+         [&](auto&, TParagraph*, TWPRTFSectionProps* s) {
+             select(s, wpsec_PageSize);
+             s->SetLogPageWidth(11906);
+             s->SetLogPageHeight(8391);
+         }},
+        {"landscape",
+         [&](auto&, TParagraph*, TWPRTFSectionProps* s) {
+             select(s, wpsec_PageSize);
+             s->SetLogPageWidth(11906);
+             s->SetLogPageHeight(16838);
+             s->SetLandscape(true);
+         }},
+        {"margins",
+         [&](auto&, TParagraph*, TWPRTFSectionProps* s) {
+             select(s, wpsec_Margins);
+             s->SetLeftMargin(1000);
+             s->SetRightMargin(1100);
+             s->SetTopMargin(1200);
+             s->SetBottomMargin(1300);
+             s->SetMarginHeader(400);
+             s->SetMarginFooter(500);
+         }},
+        {"restarts page numbers",
+         [&](auto&, TParagraph*, TWPRTFSectionProps* s) { select(s, wpsec_ResetPageNumber); }},
+        {"paragraph restarts page numbers",
+         [](auto&, TParagraph* p, TWPRTFSectionProps*) { p->prop.insert(paprPagenrRestart); }},
+        {"restarts outline numbers",
+         [&](auto&, TParagraph*, TWPRTFSectionProps* s) { select(s, wpsec_ResetOutlineNums); }},
+        {"own headers and footers",
+         [&](TWPRTFDataCollectionBase& doc, TParagraph*, TWPRTFSectionProps* s) {
+             select(s, wpsec_SelectHeaderFooter);
+             doc.Append(wpIsHeader, wpraOnAllPages, QString(), s->SectionID())
+                 ->FirstPar()
+                 ->SetText(QStringLiteral("Kopf 2"));
+             doc.Append(wpIsFooter, wpraOnFirstPage, QString(), s->SectionID())
+                 ->FirstPar()
+                 ->SetText(QStringLiteral("Fu\u00df 2"));
+         }},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        TTextHeader* page = src->doc.Header();
+        page->SetLogPageWidth(11906);
+        page->SetLogPageHeight(16838);
+        page->SetLeftMargin(1418);
+        page->SetRightMargin(1134);
+        // The document's own header, before the sections.
+        src->doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
+        TParagraph* p1 = First();
+        p1->SetText(QStringLiteral("eins"));
+        TParagraph* p2 = p1->AppendNewPar(true);
+        p2->SetText(QStringLiteral("zwei"));
+        const int32_t id = p2->StartNewSection(false);
+        ASSERT_GT(id, 0);
+        p2->SetIsNewPage(true);
+        c.set(src->doc, p2, src->doc.GetSectionProps(id));
+        p2->AppendNewPar(true)->SetText(QStringLiteral("drei"));
+        ExpectRoundTrip(QString::fromLatin1(c.what));
+    }
+    // Two sections after each other, each with its own page.
+    Fresh();
+    TParagraph* p = First();
+    p->SetText(QStringLiteral("eins"));
+    for (int32_t width : {8391, 16838}) {
+        p = p->AppendNewPar(true);
+        p->SetText(QStringLiteral("Abschnitt %1").arg(width));
+        TWPRTFSectionProps* s = src->doc.GetSectionProps(p->StartNewSection(false));
+        ASSERT_NE(s, nullptr);
+        p->SetIsNewPage(true);
+        select(s, wpsec_PageSize);
+        s->SetLogPageWidth(width);
+        s->SetLogPageHeight(11906);
+    }
+    ExpectRoundTrip(QStringLiteral("two sections"));
+}
+
+// ---- pictures and the engine's own objects ---------------------------------------------
+
+// A 2 x 1 PNG.
+QByteArray Png() {
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/"
+        "wEHAAH/4iOeWQAAAABJRU5ErkJggg==");
+}
+
+TEST_F(RtfRoundTrip, PngPictures) {
+    VerboraImageObjectStartup();
+    struct Case {
+        const char* what;
+        QString name, source;
+        std::function<void(TWPTextObj*)> set;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"in the text", QString(), QString(), [](TWPTextObj*) {}, ""},
+        {"named", QStringLiteral("Logo {1}"), QStringLiteral("bilder\\logo \u00df.png"),
+         [](TWPTextObj*) {}, ""},
+        {"as hexadecimal", QStringLiteral("Logo"), QString(), [](TWPTextObj*) {}, "-nobinary,"},
+        {"framed and locked", QString(), QString(),
+         [](TWPTextObj* o) {
+             o->SetFrame({wpframe1pt});
+             o->SetMode(o->Mode() | TWPTextObjModes{wpobjLockedPos});
+         },
+         ""},
+        {"placed on the page", QString(), QString(),
+         [](TWPTextObj* o) {
+             o->SetPositionMode(wpotPage);
+             o->SetRelX(1440);
+             o->SetRelY(2880);
+         },
+         ""},
+    };
+    // The writer keeps a copy of each picture without a file name in its
+    // image folder: a folder of the test's own.
+    QTemporaryDir images;
+    ASSERT_TRUE(images.isValid());
+    const QString folder = QStringLiteral("-imgpath:\"%1/\",").arg(images.path());
+    for (const Case& c : cases) {
+        Fresh();
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("vor "));
+        std::unique_ptr<TWPObject> image =
+            CreateObjectForExtension(&src->doc, QStringLiteral("PNG"));
+        ASSERT_NE(image, nullptr);
+        QByteArray png = Png();
+        QBuffer in(&png);
+        in.open(QIODevice::ReadOnly);
+        ASSERT_TRUE(image->LoadFromStream(&in));
+        TWPTextObj* o = p->Append(wpobjImage, c.name, 0);
+        o->SetSource(c.source);
+        o->SetObjRef(image.get());
+        props()->AddReferencedObject(image.release());
+        o->SetWidth(1440);
+        o->SetHeight(720);
+        c.set(o);
+        p->InsertQuickly(p->CharCount, QStringLiteral(" nach"), 0);
+        ExpectRoundTrip(QString::fromLatin1(c.what), folder + QString::fromLatin1(c.options));
+    }
+    VerboraImageObjectShutdown();
+}
+
+TEST_F(RtfRoundTrip, EngineObjects) {
+    struct Case {
+        const char* what;
+        TWPTextObjType type;
+        QString name, source, params;
+        bool pair;
+    };
+    const Case cases[] = {
+        {"code", wpobjCode, QStringLiteral("Code"), QStringLiteral("x"), QStringLiteral("1"), false},
+        {"code pair", wpobjCode, QStringLiteral("Block"), QString(), QString(), true},
+        {"custom", wpobjCustom, QStringLiteral("Eigen"), QString(), QStringLiteral("a=1"), false},
+        // Texts the object text form carries (it pads double brackets).
+        {"hostile texts", wpobjCode, QStringLiteral("a}\\{\u00df\u20ac"),
+         QStringLiteral("\"q\" ; [x] {y}"), QStringLiteral("}{\\;:"), false},
+        {"nested pairs", wpobjCode, QStringLiteral("Aussen"), QString(), QString(), true},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("a"));
+        auto add = [&](bool closing, const QString& name) {
+            TWPTextObj* o = c.pair ? p->Append(c.type, closing, name, c.source, 0)
+                                   : p->Append(c.type, name, 0);
+            o->SetSource(c.source);
+            o->SetParams(c.params);
+            return o;
+        };
+        TWPTextObj* open = add(false, c.name);
+        if (c.pair) {
+            open->NewTag();
+            p->InsertQuickly(p->CharCount, QStringLiteral("innen"), 0);
+            if (QLatin1String(c.what) == QLatin1String("nested pairs")) {
+                TWPTextObj* inner = add(false, QStringLiteral("Innen"));
+                inner->NewTag();
+                p->InsertQuickly(p->CharCount, QStringLiteral("x"), 0);
+                add(true, QStringLiteral("Innen"))->SetTag(inner->Tag());
+            }
+            add(true, c.name)->SetTag(open->Tag());
+        }
+        p->InsertQuickly(p->CharCount, QStringLiteral("b"), 0);
+        ExpectRoundTrip(QString::fromLatin1(c.what));
+    }
+}
+
+TEST_F(RtfRoundTrip, FormFieldTexts) {
+    struct Case {
+        const char* what;
+        QString name, source, params, text;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("Eingabe"), QString(), QString(), QStringLiteral("Wert")},
+        {"empty", QStringLiteral("Leer"), QString(), QString(), QString()},
+        {"parameters", QStringLiteral("Note"), QString(), QStringLiteral("1;2;3"),
+         QStringLiteral("gut")},
+        {"source", QStringLiteral("Datum"), QStringLiteral("\\@ dd.MM.yyyy"), QString(),
+         QStringLiteral("01.02.2026")},
+        {"name with blank", QStringLiteral("Vor Name"), QString(), QString(),
+         QStringLiteral("Anna")},
+        {"hostile text", QStringLiteral("a}\\{\u00df\u20ac"), QString(),
+         QStringLiteral("}{\\\u00df"), QStringLiteral("x}{\\\u00df\u20ac\u0416y")},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("vor "));
+        TWPTextObj* open = p->Append(wpobjMergeField, false, c.name, c.source, 0);
+        open->NewTag();
+        open->SetParams(c.params);
+        p->InsertQuickly(p->CharCount, c.text, 0);
+        TWPTextObj* close = p->Append(wpobjMergeField, true, c.name, c.source, 0);
+        close->SetTag(open->Tag());
+        for (TWPTextObj* o : {open, close})
+            o->SetMode(o->Mode() | TWPTextObjModes{wpobjWithinEditable});
+        p->InsertQuickly(p->CharCount, QStringLiteral(" nach"), 0);
+        ExpectRoundTrip(QString::fromLatin1(c.what));
+    }
 }
 
 } // namespace

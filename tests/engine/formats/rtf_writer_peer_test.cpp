@@ -37,35 +37,6 @@ int32_t FreshGroup(TWPRTFProps* props) {
 using testing::Document;
 using testing::WriteAs;
 
-// The body as the peers should show it: paragraph by paragraph (cells in
-// order), the number text first, UNICODEC and SYMBOL objects as their
-// characters, other objects as nothing.
-QStringList BodyWords(TWPRTFDataBlock* body) {
-    QString text;
-    for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
-        if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) continue;
-        TWPTextStyle* ns = nullptr;
-        const QString number = p->GetNumberText(ns);
-        if (!number.isEmpty()) text += number + QLatin1Char(' ');
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            if (p->IsCharObject(i)) {
-                TWPTextObj* o = p->GetObjectRef(i);
-                if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("UNICODEC")))
-                    text += QChar(char16_t(o->CParam()));
-                if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("SYMBOL"))) {
-                    const uint32_t cp = o->StoredSource().section(QLatin1Char(' '), -1).toUInt();
-                    text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
-                }
-                continue;
-            }
-            text += QChar(p->CharItem[size_t(i)]);
-        }
-        text += QLatin1Char('\n');
-    }
-    return text.normalized(QString::NormalizationForm_C).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                            Qt::SkipEmptyParts);
-}
-
 // The text an RTF file carries outside control words, ignorable groups,
 // the font, colour, style and list tables, field instructions and picture
 // data: a small decoder for what this writer writes, enough to see that no
@@ -267,26 +238,17 @@ const Fixture kFixtures[] = {
 
 TEST(RtfPeerFixtures, BodyWordsAreCarried) {
     testing::FormatUnits units;
-    const QString dir = qEnvironmentVariable("KESTO_RTF_PEER_DIR");
     for (const Fixture& f : kFixtures) {
         Document d;
         f.build(d);
         const QByteArray rtf = WriteAs(d.doc, QStringLiteral("RTF"));
-        const QStringList want = BodyWords(d.body());
+        const QStringList want = testing::PeerBodyWords(d.body());
         ASSERT_FALSE(want.isEmpty()) << f.name;
         const QStringList got =
             VisibleText(rtf).normalized(QString::NormalizationForm_C)
                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         EXPECT_EQ(got, want) << f.name << "\n" << rtf.toStdString();
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QFile r(dir + QLatin1Char('/') + QLatin1String(f.name) + QStringLiteral(".rtf"));
-            ASSERT_TRUE(r.open(QIODevice::WriteOnly));
-            r.write(rtf);
-            QFile w(dir + QLatin1Char('/') + QLatin1String(f.name) + QStringLiteral(".words"));
-            ASSERT_TRUE(w.open(QIODevice::WriteOnly));
-            w.write(want.join(QLatin1Char('\n')).toUtf8() + "\n");
-        }
+        EXPECT_TRUE(testing::KeepForPeers(QLatin1String(f.name), rtf, d.body())) << f.name;
     }
 }
 

@@ -116,9 +116,14 @@ TEST_F(RtfWriter, HeaderFontAndColourTables) {
     const QByteArray rtf = Rtf();
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\deff0\\uc1\\ansicpg1252\\deftab709{\\fonttbl{\\f0"))
         << rtf.left(200).toStdString();
-    EXPECT_TRUE(rtf.contains("\\fnil\\fcharset1 Times New Roman;}"));
+    // Fonts of the default character set carry that of the code page.
+    EXPECT_TRUE(rtf.contains("\\fnil\\fcharset0 Times New Roman;}")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\fnil\\fcharset2 Symbol;}"));
-    EXPECT_TRUE(rtf.contains("\\fnil\\fcharset1 Courier New;}"));
+    EXPECT_TRUE(rtf.contains("\\fnil\\fcharset0 Courier New;}"));
+    EXPECT_FALSE(rtf.contains("\\fcharset1 "));
+    const QByteArray cp1250 = Rtf(QStringLiteral("-codepage1250"));
+    EXPECT_TRUE(cp1250.contains("\\fnil\\fcharset238 Times New Roman;}")) << cp1250.toStdString();
+    EXPECT_TRUE(cp1250.contains("\\fnil\\fcharset2 Symbol;}"));
     EXPECT_FALSE(rtf.contains("$Alt"));
     // The emoji entry closes the table and carries character set 0.
     const qsizetype emoji = rtf.indexOf("\\fnil\\fcharset0 Segoe UI Emoji;}}");
@@ -300,6 +305,29 @@ TEST_F(RtfWriter, ParagraphWordsAreWrittenOnChange) {
     EXPECT_FALSE(rtf.mid(lastPard, second - lastPard).contains("\\qc"));
     // The styled paragraph is written in full.
     EXPECT_TRUE(rtf.contains("\\plain\\s1\\li360\\fi0\\ri0\\sb0\\sa0\\qc")) << rtf.toStdString();
+
+    // A change of borders and an empty paragraph start from \pard; the
+    // same borders again do not.
+    p1->ASetBaseStyle(0);
+    p1->ASet(WPAT_BorderFlags, 8);
+    p2->ASet(WPAT_BorderFlags, 8);
+    p3->SetText(QString());
+    p3->ASet(WPAT_BorderFlags, 8);
+    p3->AppendNewPar(true)->SetText(QStringLiteral("vier"));
+    rtf = Rtf();
+    auto pardBefore = [&](const char* text, const char* previous) {
+        const qsizetype at = rtf.indexOf(text);
+        return rtf.lastIndexOf("\\pard", at) > rtf.indexOf(previous);
+    };
+    EXPECT_FALSE(pardBefore("zwei", "eins")) << rtf.toStdString();
+    // Written for "eins" and again after the empty paragraph's \pard.
+    EXPECT_EQ(CountOf(rtf, "\\brdrb"), 2) << rtf.toStdString();
+    // The empty paragraph: between the end of "zwei" and its own end.
+    const qsizetype zweiEnd = rtf.indexOf("\\par", rtf.indexOf("zwei"));
+    const qsizetype emptyEnd = rtf.indexOf("\\par\r\n", zweiEnd + 5);
+    const qsizetype pard = rtf.indexOf("\\pard", zweiEnd + 5);
+    EXPECT_GT(pard, zweiEnd) << rtf.toStdString();
+    EXPECT_LT(pard, emptyEnd) << rtf.toStdString();
 }
 
 TEST_F(RtfWriter, CharacterWordsAreWrittenOnChange) {
@@ -481,6 +509,19 @@ TEST_F(RtfWriter, HeadersAndFootersByRange) {
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\wpspecialhf"));
     EXPECT_TRUE(Balanced(rtf));
+    // Odd and even pages, with the engine's words and in the standard-only
+    // mode (where the facing pages choose them).
+    block(wpIsHeader, wpraOnOddPages, "Kopf ungerade");
+    block(wpIsHeader, wpraOnEvenPages, "Kopf gerade");
+    for (const char* options : {"", "-onlystandardheadfoot"}) {
+        rtf = Rtf(QLatin1String(options));
+        EXPECT_TRUE(rtf.contains("{\\headerr{")) << options << "\n" << rtf.toStdString();
+        EXPECT_TRUE(rtf.contains("{\\headerl{")) << options;
+        EXPECT_TRUE(rtf.contains("{\\footerr{")) << options;
+        EXPECT_TRUE(rtf.contains("{\\footerl{")) << options;
+        EXPECT_TRUE(rtf.contains("\\facingp")) << options;
+        EXPECT_TRUE(Balanced(rtf));
+    }
     // Without the engine's words the special ranges are left out.
     const QByteArray plain = Rtf(QStringLiteral("-noverboraprops"));
     EXPECT_FALSE(plain.contains("wpheader"));
@@ -712,7 +753,7 @@ TEST_F(RtfWriter, TextObjectsFootnotesAndOwnObjects) {
          "{\\field{\\*\\fldinst{SYMBOL Wingdings 74}}{\\*\\fldrslt{\\u74\\'3f}}}"},
         {wpobjTextObject, QStringLiteral("SYMBOL"), QStringLiteral("Segoe UI Emoji 128512"),
          QString(), 0, "\\u-10179\\'3f\\u-8704\\'3f}b"},
-        {wpobjReference, QStringLiteral("Marke"), QString(), QStringLiteral("7"), 0,
+        {wpobjReference, QStringLiteral("Marke"), QStringLiteral("7"), QString(), 0,
          "{\\field{\\*\\fldinst{PAGEREF Marke \\\\h}}{\\fldrslt{7}}}"},
         {wpobjFootnote, QStringLiteral("FN"), QStringLiteral("Fu\u00dfnote {x}"),
          QStringLiteral("1"), 0, "{\\super 1{\\*\\footnote\\pard\\plain\\widctlpar Fu\xdfnote \\{x\\}}}"},
