@@ -209,6 +209,8 @@ void TfrmText::SetupEditor() {
     WPSuperMerge.BandHeight = 283;
     WPSuperMerge.BandFontName = QStringLiteral("Arial");
     WPSuperMerge.BandFontPixels = 15;
+
+    BindEditorEvents();
 }
 
 void TfrmText::FormCreate() {

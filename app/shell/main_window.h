@@ -8,6 +8,7 @@
 //                          the view settings store (Progini)
 //   main_window_menus.cpp  main menu, pop-up menu and tool panel
 //   main_window_files.cpp  document file commands
+//   main_window_events.cpp the editor's events, pop-ups and key handling
 #include "engine/merge/super_merge.h"
 
 #include <QLabel>
@@ -73,6 +74,7 @@ struct TfrmTextMenus {
     QAction* pmnuSelectAll = nullptr; // pop-up "Alles Markieren"
     QPushButton *btnZoomPage = nullptr, *btnZoomWidth = nullptr, *btnZoom100 = nullptr,
                 *btnFieldMarks = nullptr;
+    QAction* mnuLineatur = nullptr; // "Lineatur" of "&Ansicht": ruled lines
 };
 
 // The Save As dialog of the save command: the chosen file, empty when
@@ -137,6 +139,7 @@ private:
     void CreateMenus();
     void CreateToolPanel();
     void SetupEditor();
+    void BindEditorEvents();
     void ApplyFieldMarks();
     void SetZoomPageWidth();
 

@@ -81,7 +81,7 @@ void TfrmText::CreateMenus() {
     m.mnuLineale = Check(ansicht, QStringLiteral("Lineale anzeigen"));
     m.mnuWerkzeugleiste = Check(ansicht, QStringLiteral("Werkzeugleiste anzeigen"));
     m.mnuStatuszeile = Check(ansicht, QStringLiteral("Statuszeile anzelgen"));
-    Check(ansicht, QStringLiteral("Lineatur"));
+    m.mnuLineatur = Check(ansicht, QStringLiteral("Lineatur"));
     m.mnuKopfFuss = Check(ansicht, QStringLiteral("Kopfzeile/Fußzeile"));
     ansicht->addSeparator();
     m.mnuSeitenbreite = Entry(ansicht, QStringLiteral("Seitenbreite"));
