@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "app/shell/page_background.h"
+#include "engine/document/document_variables.h"
 #include "engine/editor/rtf_edit.h"
 #include "engine/layout/image_object.h"
 #include "engine/model/wp_units.h"
@@ -463,6 +464,60 @@ TEST_F(PageBackgroundEditor, PrintedAndPdfPagesGetFrameButNoScreenOnlyParts) {
         EXPECT_EQ(frames.size(), 1);
         EXPECT_FALSE(texts.contains(QStringLiteral("Notiz")));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageBackgroundEditor, RuledLinesOnlyWhileLineaturIsChecked) {
+    Open({WriteRtf("Linien.rtf", "eins\\par zwei\\par drei\\par")});
+    Editor()->ReformatAll(false, false);
+    const auto greyLines = [&] {
+        kp::RecordingCanvas canvas(QSize(794, 1123), 96, 96, kp::CanvasOutput::Printer);
+        EXPECT_TRUE(Editor()->PrintPageOnCanvas(&canvas, QRect(0, 0, 794, 1123), 0,
+                                                {ppmUseEvents, ppmStretchWidth, ppmStretchHeight}));
+        QStringList out;
+        for (const kp::CanvasRecord& r : canvas.records())
+            if (r.op == kp::CanvasOp::Line && r.pen.color == QColor(0x80, 0x80, 0x80)) {
+                EXPECT_EQ(r.from.y(), r.to.y()) << "along the line's bottom";
+                EXPECT_LT(r.from.x(), r.to.x());
+                EXPECT_EQ(r.pen.width, 0);
+                out << QString::number(r.from.y());
+            }
+        return out;
+    };
+    ASSERT_TRUE(Menus().mnuLineatur);
+    Menus().mnuLineatur->setChecked(false);
+    EXPECT_TRUE(greyLines().isEmpty());
+    Menus().mnuLineatur->setChecked(true);
+    const QStringList lines = greyLines();
+    EXPECT_EQ(lines.size(), 3) << lines.join(' ').toStdString();
+    Menus().mnuLineatur->setChecked(false);
+}
+
+TEST_F(PageBackgroundEditor, ScreenShowsFrameAddressWindowAndNote) {
+    Open({WriteRtf("Formular.rtf", "Sehr geehrte Eltern,\\par")});
+    WriteRTFVariable(Editor(), kVarFrame, QStringLiteral("150"));
+    Editor()->RTFVariables()->AddString(kVarFoldMarks, QString(), false);
+    WriteRTFVariable(Editor(), kVarAddressWindow, QStringLiteral("2;4,5"));
+    WriteRTFVariable(Editor(), kVarNote, QStringLiteral("Bitte mit Füller ausfüllen"));
+    Window->resize(900, 1000);
+    Editor()->SetAutoZoom(wpAutoZoomFullPage);
+    Editor()->ReformatAll(false, true);
+    PumpEvents();
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    Grab(QStringLiteral("page_background_window"));
+    const QImage shot = Editor()->viewport()->grab().toImage();
+    int yellow = 0, green = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 80) ++yellow;
+            if (c.green() > 90 && c.red() < 60 && c.blue() < 60) ++green;
+        }
+    EXPECT_GT(yellow, 50) << "the address window";
+    EXPECT_GT(green, 5) << "the note";
 }
 
 } // namespace
