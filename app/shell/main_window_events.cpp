@@ -53,6 +53,7 @@ const QString kSelectPictureFirst = QStringLiteral("Bitte zunächst Bild durch A
 const QString kSaveAsTB = QStringLiteral("Markierten Text als Textbaustein speichern");
 constexpr char16_t kQuote = u'"', kLowQuote = 0x201E, kHighQuote = 0x201D;
 constexpr char16_t kHash = u'#';
+constexpr char16_t kCopyKey = 3, kEscapeKey = 27;
 
 // The image pop-up: tag, caption.
 struct GraficEntry {
@@ -343,13 +344,17 @@ void TfrmText::EditorKeyPress(char16_t& key) {
     }
     // What was typed before must be in the text to look back at it.
     if (key == kQuote || key == kHash) FEditor->FlushInputBuffer();
+    bool expanded = false;
     if (key == kQuote && KtViewFlags().TPKAZ) {
         const bool start = FEditor->CPPosInPar() <= 0;
         key = start || IsBlankBefore(FEditor->CPPrevWideChar()) ? kLowQuote : kHighQuote;
     } else if (key == kHash) {
-        if (TextModuleCodeExpand()) key = 0;
+        expanded = TextModuleCodeExpand();
+        if (expanded) key = 0;
     }
-    if (key == 0 && !FEditor->Modified()) return;
+    // Copying and Escape change nothing: the document stays unmodified, or
+    // closing would ask to save after a mere copy.
+    if ((key == 0 && !expanded) || key == kCopyKey || key == kEscapeKey) return;
     // The whole document is formatted again after the character went in:
     // asked for now, it runs as one pass with the editor's own.
     FEditor->SetModified(true);

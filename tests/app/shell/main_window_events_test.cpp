@@ -447,6 +447,12 @@ TEST_F(MainWindowEvents, AKeyMarksModifiedAndAsksOneReformat) {
     PumpEvents();
     EXPECT_TRUE(Editor()->Modified());
     EXPECT_GE(reformats, 1);
+    // Copying changes nothing.
+    Editor()->SetModified(false);
+    Editor()->SelectAll();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    PumpEvents();
+    EXPECT_FALSE(Editor()->Modified());
     Editor()->OnDelayedUpdate = nullptr;
 }
 

@@ -371,6 +371,36 @@ TEST_F(PageBackgroundPicture, TemplatePictureFolderAfterTheDocumentsNeverTheCurr
     QDir::setCurrent(old);
 }
 
+TEST_F(PageBackgroundPicture, MetafileShowsItsPlaceholderInTheRectangle) {
+    // A placeable metafile of 2 x 1 inches with no drawing records.
+    QByteArray wmf(46, '\0');
+    const auto u16 = [&](int at, uint16_t v) { memcpy(wmf.data() + at, &v, 2); };
+    const auto u32 = [&](int at, uint32_t v) { memcpy(wmf.data() + at, &v, 4); };
+    u32(0, 0x9AC6CDD7u);
+    u16(10, 2880);
+    u16(12, 1440);
+    u16(14, 1440);
+    u16(22, 1);      // in memory
+    u16(24, 9);      // header words
+    u16(26, 0x300);  // version
+    u32(28, 12);     // words in all
+    u32(34, 3);      // largest record
+    u32(40, 3);      // end-of-file record: 3 words, function 0
+    WriteFile(Docs() + "/LOGO.WMF", wmf);
+    for (bool screen : {true, false}) {
+        TKtPageBackgroundVars v;
+        v.HG = QStringLiteral("logo.wmf;100;200;500;300");
+        const Painted p = Paint(v, 96, screen, 0, Docs(), Images());
+        const Conv c{96};
+        const QRect target(QPoint(c.d(1), c.d(2)), QPoint(c.d(1) + c.d(5) - 1, c.d(2) + c.d(3) - 1));
+        bool inRect = false;
+        for (const kp::CanvasRecord& r : p.canvas->records())
+            if ((r.op == kp::CanvasOp::Rectangle || r.op == kp::CanvasOp::Image) && r.rect == target)
+                inRect = true;
+        EXPECT_TRUE(inRect) << screen << " " << p.drawn.join(" | ").toStdString();
+    }
+}
+
 TEST_F(PageBackgroundPicture, DecodedOnceUntilNameFolderOrFileChange) {
     WriteFile(Docs() + "/logo.bmp", Bitmap());
     WriteFile(Docs() + "/other.bmp", Bitmap(QSize(8, 8)));
