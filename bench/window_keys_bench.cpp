@@ -12,6 +12,7 @@
 // Click: the status update of a click into the unchanged document (word
 // and line counts of the whole document are read from what was kept).
 #include "app/shell/app_units.h"
+#include "app/shell/kt_prog.h"
 #include "app/shell/main_program.h"
 #include "app/shell/main_window.h"
 #include "engine/document/data_cursor.h"
