@@ -144,6 +144,17 @@ void PaintPicture(const QStringList& parts, const TKtBackgroundPage& p, const Bo
         mode.insert(wpPaintObjDestIsPDF);
     else
         mode.insert(wpPaintObjDestIsPrinter);
+    // Printers get the picture at the size they print it. Every page of a
+    // print run draws it at the same size, so it is scaled once and kept.
+    const QImage* raster = picture->GPPImage();
+    if (!p.OnScreen && !p.ToPdf && raster && picture->Rotation() == 0 &&
+        r->width() <= 20000 && r->height() <= 20000) {
+        const QImage& scaled = KtBackgroundPictures().Scaled(*raster, r->size());
+        if (!scaled.isNull()) {
+            p.Canvas->drawImage(*r, scaled);
+            return;
+        }
+    }
     // Through the engine's object painting, as pictures in the text go.
     picture->PaintEx(p.Canvas, *r, nullptr, mode, s.XRes(), s.YRes(), nullptr);
 }
@@ -226,6 +237,16 @@ TKtBackgroundPictures::~TKtBackgroundPictures() = default;
 
 void TKtBackgroundPictures::Clear() {
     FEntry.reset();
+    FScaled = QImage();
+    FScaledFrom = 0;
+}
+
+const QImage& TKtBackgroundPictures::Scaled(const QImage& picture, QSize size) {
+    if (FScaledFrom != picture.cacheKey() || FScaled.size() != size) {
+        FScaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        FScaledFrom = picture.cacheKey();
+    }
+    return FScaled;
 }
 
 TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QString& documentFolder,

@@ -6,6 +6,7 @@
 // while "Lineatur" is on. The same drawing serves the screen, the printer
 // and the PDF export: BindPagePainting hands it to any editor.
 #include <QDateTime>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -74,11 +75,15 @@ public:
     // How often a file was read and decoded.
     long long Decodes() const { return FDecodes; }
     void Clear();
+    // The picture at the size a printer draws it, kept for the next page.
+    const QImage& Scaled(const QImage& picture, QSize size);
 
 private:
     struct Entry;
     std::unique_ptr<Entry> FEntry;
     long long FDecodes = 0;
+    QImage FScaled;
+    qint64 FScaledFrom = 0;
 };
 TKtBackgroundPictures& KtBackgroundPictures();
 
