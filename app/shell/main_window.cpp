@@ -210,6 +210,8 @@ void TfrmText::SetupEditor() {
     WPSuperMerge.BandFontName = QStringLiteral("Arial");
     WPSuperMerge.BandFontPixels = 15;
     BindFieldEvents();
+
+    BindEditorEvents();
 }
 
 void TfrmText::FormCreate() {

@@ -9,6 +9,7 @@
 //   main_window_menus.cpp  main menu, pop-up menu and tool panel
 //   main_window_files.cpp  document file commands
 //   main_window_fields.cpp text modules, fields, bookmarks, variables
+//   main_window_events.cpp the editor's events, pop-ups and key handling
 #include "engine/merge/super_merge.h"
 
 #include <QLabel>
@@ -24,6 +25,7 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace verbora {
 class ROZUrarEziz;
@@ -243,6 +245,31 @@ private:
     void BindFieldCommands();
     void BindFieldEvents();
 
+    // --- editor events, pop-ups and keys (main_window_events.cpp) ------------
+    // The choice menu of selection-text fields and its 100 ms timer.
+    QMenu* HyperPopup() const { return FHyperPopup; }
+    QTimer* Timer1() const { return FTimer1; }
+    void Timer1Timer();
+    void HyperPopupClick(const QString& caption);
+    // The image pop-up (entries told apart by their tags 1 to 8) and the
+    // image commands of "&Bild...".
+    QMenu* pmnuGraficOptions() const { return FGraficOptions; }
+    void pmnuGraficOptionsClick(int tag);
+    void mnuBildInsertClick();
+    void mnuBildInsertOnPageClick();
+    void mnuBildOptionsClick();
+    // Sets the text pop-up's entries for where the caret is.
+    void pmnuTextPopup();
+    // "#" after a word: the text module of that code replaces the word;
+    // false (nothing changed) when the word is no code.
+    bool TextModuleCodeExpand();
+    // Handlers that no event is bound to: the edit state enables copy, cut
+    // and paste; the caret line updates the status; the caret goes into
+    // the document's first edit field.
+    void EditorEditStateChanged(bool selectionMarked, bool clipboardNotEmpty);
+    void EditorChangeCursorLine();
+    void GotoFirstEditField();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -257,6 +284,7 @@ private:
     void BindExportCommands();
     void CreateToolPanel();
     void SetupEditor();
+    void BindEditorEvents();
     void ApplyFieldMarks();
     void SetZoomPageWidth();
 
@@ -273,6 +301,28 @@ private:
     QMenu* FPopup = nullptr;
     TfrmTextMenus FMenus;
     bool FDestroyed = false;
+    // --- editor events, pop-ups and keys ---
+    void EditorTextObjectMouseDown(verbora::TWPTextObj* obj, bool rightButton);
+    void EditorMouseDown(int x, int y);
+    void EditorMouseMove(int x, int y);
+    void EditorKeyDown(uint16_t& key, bool ctrl, bool shift, bool alt);
+    void EditorKeyPress(char16_t& key);
+    void ShowTableContext();
+    QMenu* FHyperPopup = nullptr;
+    QTimer* FTimer1 = nullptr;
+    QPoint FHyperMouse; // where the press found the selection-text field
+    QMenu* FGraficOptions = nullptr;
+    QAction *FTextUndo = nullptr, *FTextCut = nullptr, *FTextCopy = nullptr, *FTextPaste = nullptr,
+            *FTextTableProps = nullptr, *FTextRowCopy = nullptr;
 };
+
+// How the editor's pop-up menus open at a global position, and the file
+// dialogs of the image commands (caption "|" pattern filters); tests put
+// answers of their own in place.
+std::function<void(QMenu* menu, QPoint globalPos)>& PopupMenuExec();
+std::function<QString(QWidget* owner, const QString& title, const QString& filter)>&
+OpenPictureDialog();
+std::function<QString(QWidget* owner, const QString& filter, const QString& name)>&
+SavePictureDialog();
 
 } // namespace kesto

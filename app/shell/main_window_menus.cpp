@@ -285,9 +285,12 @@ void TfrmText::CreateMenus() {
     m.mnuBriefkopf = Entry(einfuegen, QStringLiteral("Briefkopf"));
     {
         QMenu* bild = einfuegen->addMenu(QStringLiteral("&Bild..."));
-        Entry(bild, QStringLiteral("an Cursorposition in Text einfügen"));
-        Entry(bild, QStringLiteral("frei verschiebbar auf Seite einfügen"));
-        Entry(bild, QStringLiteral("Bildposition und Textumbruch ändern"));
+        Bind(Entry(bild, QStringLiteral("an Cursorposition in Text einfügen")),
+             [this] { mnuBildInsertClick(); });
+        Bind(Entry(bild, QStringLiteral("frei verschiebbar auf Seite einfügen")),
+             [this] { mnuBildInsertOnPageClick(); });
+        Bind(Entry(bild, QStringLiteral("Bildposition und Textumbruch ändern")),
+             [this] { mnuBildOptionsClick(); });
     }
     Bind(Entry(einfuegen, QStringLiteral("Hintergrundbild / Rahmen...")), [this] {
         DLGWatermark(FEditor, QString());

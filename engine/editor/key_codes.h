@@ -31,6 +31,8 @@ inline constexpr uint16_t VK_DOWN = 0x28;
 inline constexpr uint16_t VK_INSERT = 0x2D;
 inline constexpr uint16_t VK_DELETE = 0x2E;
 inline constexpr uint16_t VK_SUBTRACT = 0x6D; // minus of the numeric pad
+inline constexpr uint16_t VK_F1 = 0x70;       // F1 to F24 follow in order
+inline constexpr uint16_t VK_F6 = 0x75;
 inline constexpr uint16_t VK_OEM_MINUS = 0xBD;
 // Letters and digits are their upper-case ASCII codes ('A' = 0x41).
 

@@ -119,6 +119,9 @@ bool HasNumbering(TParagraph* par) {
 uint16_t WPVirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return uint16_t('A' + (qtKey - Qt::Key_A));
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return uint16_t('0' + (qtKey - Qt::Key_0));
+    // Function keys reach the key-down handlers (F6 switches single-cell
+    // resizing in the program); the editor itself does nothing with them.
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return uint16_t(VK_F1 + (qtKey - Qt::Key_F1));
     switch (qtKey) {
     case Qt::Key_Backspace:
         return VK_BACK;

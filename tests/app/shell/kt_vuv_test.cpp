@@ -115,6 +115,9 @@ TEST_F(KtVUVTest, KeptWordCountFollowsEdits) {
 TEST_F(KtVUVTest, PaintingManyWordCountFieldsCountsOnce) {
     Open({WriteRtf("Felder.rtf", "eins zwei drei\\par")});
     ROZUrarEziz* ed = Editor();
+    // The window's own text handler would count while the fields go in;
+    // this test installs its counting one below.
+    ed->Memo()->FOnTextObjGetText = nullptr;
     constexpr int kFields = 40;
     for (int i = 0; i < kFields; ++i) {
         ASSERT_NE(ed->InputTextFieldName(QStringLiteral("WORTZAHL")), nullptr);

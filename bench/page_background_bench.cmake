@@ -1,0 +1,1 @@
+kesto_bench(page_background DEPS kesto_shell)

@@ -1,0 +1,1 @@
+kesto_bench(window_keys DEPS kesto_shell)

@@ -1,0 +1,1 @@
+kesto_fuzzer(choice_list DEPS kesto_shell)

@@ -1,0 +1,1 @@
+kesto_fuzzer(page_background DEPS kesto_shell)
