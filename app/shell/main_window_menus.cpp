@@ -8,6 +8,7 @@
 #include "engine/editor/rich_text.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -27,11 +28,12 @@ QAction* Check(QMenu* menu, const QString& caption) {
     a->setCheckable(true);
     return a;
 }
-QPushButton* Button(QWidget* parent, const QString& caption, int x, int width) {
-    auto* b = new QPushButton(caption, parent);
-    b->setGeometry(x, 4, width, 25);
-    return b;
-}
+// The tool panel's buttons: 25 pixels high, captions with a little room
+// on either side, the rating buttons narrow (their captions are "++" to
+// "!!").
+constexpr int kToolButtonHeight = 25;
+constexpr int kCaptionPadding = 5;
+constexpr int kRatingButtonWidth = 24;
 } // namespace
 
 void TfrmText::CreateMenus() {
@@ -174,24 +176,44 @@ void TfrmText::CreateToolPanel() {
     FTools = new QWidget(this);
     FTools->setObjectName(QStringLiteral("pnTools"));
     FTools->setFixedHeight(33);
-    int x = 4;
+    // Every button is as wide as its caption needs, so that the left group
+    // ends before the zoom and field-marks buttons begin, which FormResize
+    // keeps at the right edge. The left group is a row: hidden rating
+    // buttons leave no gap.
+    const auto fitted = [](const QString& caption, QWidget* into) {
+        auto* b = new QPushButton(caption, into);
+        b->setFixedSize(b->fontMetrics().horizontalAdvance(caption) + 2 * kCaptionPadding,
+                        kToolButtonHeight);
+        return b;
+    };
+    auto* row = new QHBoxLayout(FTools);
+    row->setContentsMargins(4, 4, 0, 4);
+    row->setSpacing(2);
     QFont courier(QStringLiteral("Courier New"));
     for (int i = 1; i <= 5; ++i) {
-        QPushButton* b = Button(FTools, QStringLiteral("B%1").arg(i), x, 28);
+        auto* b = new QPushButton(QStringLiteral("B%1").arg(i), FTools);
         b->setFont(courier);
-        x += 30;
+        b->setFixedSize(kRatingButtonWidth, kToolButtonHeight);
+        row->addWidget(b);
     }
-    for (int i = 1; i <= 5; ++i)
-        Button(FTools, QStringLiteral("C%1").arg(i), x, 28)->setVisible(false);
-    Button(FTools, QStringLiteral(" Textbst."), x, 60);
-    x += 62;
-    Button(FTools, QStringLiteral("aktuelles Datenfeld löschen"), x, 160);
-    x += 162;
-    Button(FTools, QStringLiteral("Dokument anfügen"), x, 110);
-    FMenus.btnFieldMarks = Button(FTools, QStringLiteral("Feldmarkierungen"), 0, 110);
-    FMenus.btnZoom100 = Button(FTools, QStringLiteral("Zoom 100%"), 0, 75);
-    FMenus.btnZoomWidth = Button(FTools, QStringLiteral("Zoom Seitenbreite"), 0, 110);
-    FMenus.btnZoomPage = Button(FTools, QStringLiteral("Zoom ganze Seite"), 0, 110);
+    for (int i = 1; i <= 5; ++i) {
+        auto* b = new QPushButton(QStringLiteral("C%1").arg(i), FTools);
+        b->setFixedSize(kRatingButtonWidth, kToolButtonHeight);
+        b->setVisible(false);
+        row->addWidget(b);
+    }
+    row->addWidget(fitted(QStringLiteral(" Textbst."), FTools));
+    row->addWidget(fitted(QStringLiteral("aktuelles Datenfeld löschen"), FTools));
+    row->addWidget(fitted(QStringLiteral("Dokument anfügen"), FTools));
+    row->addStretch(1);
+    // Placed by FormResize, outside the row.
+    FMenus.btnFieldMarks = fitted(QStringLiteral("Feldmarkierungen"), FTools);
+    FMenus.btnZoom100 = fitted(QStringLiteral("Zoom 100%"), FTools);
+    FMenus.btnZoomWidth = fitted(QStringLiteral("Zoom Seitenbreite"), FTools);
+    FMenus.btnZoomPage = fitted(QStringLiteral("Zoom ganze Seite"), FTools);
+    for (QPushButton* b : {FMenus.btnFieldMarks, FMenus.btnZoom100, FMenus.btnZoomWidth,
+                           FMenus.btnZoomPage})
+        b->move(0, 4);
     connect(FMenus.btnZoom100, &QPushButton::clicked, this, [this] {
         FEditor->SetAutoZoom(wpAutoZoomOff);
         FEditor->SetZooming(100);
