@@ -59,14 +59,22 @@ std::unique_ptr<TWPCustomRichText> MakeEditor(int paragraphs) {
 }
 
 bool HasWriter(const char* name) {
-    for (const auto* c : GlobalVerboraEnvironment()->WriterList())
+    TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    if (!env) return false;
+    for (const auto* c : env->WriterList())
         if (c->DoAcceptsFormatName(QString::fromLatin1(name))) return true;
     return false;
 }
 
 // Copies everything with the options, then pastes it into an empty editor.
-void CopyPaste(benchmark::State& state, TWPClipboardOptions copyOptions, const QString& mime) {
+// `writer`: a writer the format needs (asked once the units have started).
+void CopyPaste(benchmark::State& state, TWPClipboardOptions copyOptions, const QString& mime,
+               const char* writer = nullptr) {
     Units units;
+    if (writer && !HasWriter(writer)) {
+        state.SkipWithError("no writer registered for the format");
+        return;
+    }
     auto source = MakeEditor(int(state.range(0)));
     source->SetClipboardOptions(copyOptions);
     int64_t bytes = 0;
@@ -98,12 +106,8 @@ void BM_CopyPasteRTF(benchmark::State& state) {
     CopyPaste(state, {wpcoDontCopyVERBORA}, WPClipboardMimeType("Rich Text Format"));
 }
 void BM_CopyPasteHTML(benchmark::State& state) {
-    if (!HasWriter("HTML")) {
-        state.SkipWithError("no HTML writer registered");
-        return;
-    }
     CopyPaste(state, {wpcoAlsoCopyHTML, wpcoDontCopyRTF, wpcoDontCopyVERBORA},
-              WPClipboardMimeType("HTML Format"));
+              WPClipboardMimeType("HTML Format"), "HTML");
 }
 BENCHMARK(BM_CopyPasteNative)->Arg(250)->Arg(Paragraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPasteRTF)->Arg(250)->Arg(Paragraphs)->Unit(benchmark::kMillisecond);

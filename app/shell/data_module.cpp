@@ -4,6 +4,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kesto {
@@ -15,6 +16,8 @@ namespace {
 const QString kLockingModeNormal = QStringLiteral("PRAGMA locking_mode = NORMAL");
 const QString kOptimize = QStringLiteral("PRAGMA optimize");
 const QString kErrorPrefix = QStringLiteral("Datenbankfehler ");
+// The engine's result code for a file that cannot be opened or made.
+constexpr int kCantOpen = 14;
 
 TdmData* g_instance = nullptr;
 bool g_closing = false;
@@ -101,7 +104,9 @@ TdmData* TdmData::Instance() {
 
 QString TdmData::DatabaseFileName() const {
     const TKtProg* p = KtProg();
-    if (!p) return {};
+    // Without a data folder (or with a relative one) the name would point
+    // into whatever folder the process runs in: there is no file then.
+    if (!p || p->DataDir().isEmpty() || QDir::isRelativePath(p->DataDir())) return {};
     return p->DataDir() + p->PCode + kDatabaseSuffix;
 }
 
@@ -126,6 +131,13 @@ void TdmData::DBOpen(const QString& password) {
     if (!prog) return;
     const QString file = DatabaseFileName();
     prog->Password.clear();
+    if (file.isEmpty()) {
+        // No data folder yet: said as the open of a file that cannot be
+        // made, and the stores stay without database.
+        prog->DBOpen = false;
+        if (!g_closing && !g_quiet) platform::ShowPlainMessage(DatabaseErrorText(kCantOpen));
+        return;
+    }
     const QFileInfo info(file);
     const kp::SqlOpenMode mode = FForceReadOnly || (info.exists() && !info.isWritable())
                                      ? kp::SqlOpenMode::ReadOnly

@@ -36,6 +36,8 @@ public:
     bool DBNew() { return false; }
     bool DBSelect() { return false; }
 
+    // Empty while there is no data folder (or only a relative one): the
+    // database is never made in the folder the process happens to run in.
     QString DatabaseFileName() const;
     // A file that cannot be written is opened read-only, so its settings
     // can still be read; this forces that mode for a writable file too.

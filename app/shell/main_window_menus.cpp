@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -42,11 +43,6 @@ QAction* Check(QMenu* menu, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setCheckable(true);
     return a;
-}
-QPushButton* Button(QWidget* parent, const QString& caption, int x, int width) {
-    auto* b = new QPushButton(caption, parent);
-    b->setGeometry(x, 4, width, 25);
-    return b;
 }
 
 const QString kMakerWebSite = kMakerHomePage;
@@ -116,6 +112,13 @@ protected:
 private:
     std::function<void()> FCommand;
 };
+
+// The tool panel's buttons: 25 pixels high, captions with a little room
+// on either side, the rating buttons narrow (their captions are "++" to
+// "!!").
+constexpr int kToolButtonHeight = 25;
+constexpr int kCaptionPadding = 5;
+constexpr int kRatingButtonWidth = 24;
 } // namespace
 
 void TfrmText::CreateMenus() {
@@ -479,32 +482,53 @@ void TfrmText::CreateToolPanel() {
     FTools = new QWidget(this);
     FTools->setObjectName(QStringLiteral("pnTools"));
     FTools->setFixedHeight(33);
-    int x = 4;
+    // Every button is as wide as its caption needs, so that the left group
+    // ends before the zoom and field-marks buttons begin, which FormResize
+    // keeps at the right edge. The left group is a row: hidden rating
+    // buttons leave no gap.
+    const auto fitted = [](const QString& caption, QWidget* into) {
+        auto* b = new QPushButton(caption, into);
+        b->setFixedSize(b->fontMetrics().horizontalAdvance(caption) + 2 * kCaptionPadding,
+                        kToolButtonHeight);
+        return b;
+    };
+    auto* row = new QHBoxLayout(FTools);
+    row->setContentsMargins(4, 4, 0, 4);
+    row->setSpacing(2);
     QFont courier(QStringLiteral("Courier New"));
     // The rating buttons get their captions from the document; they and
     // " Textbst." have no command.
     for (int i = 1; i <= 5; ++i) {
-        QPushButton* b = Button(FTools, QStringLiteral("B%1").arg(i), x, 28);
+        auto* b = new QPushButton(QStringLiteral("B%1").arg(i), FTools);
         b->setObjectName(QStringLiteral("B%1").arg(i));
         b->setFont(courier);
         b->setProperty("tag", i);
+        b->setFixedSize(kRatingButtonWidth, kToolButtonHeight);
         FMenus.btnRating[i - 1] = b;
-        x += 30;
+        row->addWidget(b);
     }
     for (int i = 1; i <= 5; ++i) {
-        FMenus.btnRatingC[i - 1] = Button(FTools, QStringLiteral("C%1").arg(i), x, 28);
-        FMenus.btnRatingC[i - 1]->setVisible(false);
+        auto* b = new QPushButton(QStringLiteral("C%1").arg(i), FTools);
+        b->setFixedSize(kRatingButtonWidth, kToolButtonHeight);
+        b->setVisible(false);
+        FMenus.btnRatingC[i - 1] = b;
+        row->addWidget(b);
     }
-    FMenus.btnTextModules = Button(FTools, QStringLiteral(" Textbst."), x, 60);
+    FMenus.btnTextModules = fitted(QStringLiteral(" Textbst."), FTools);
     FMenus.btnTextModules->setToolTip(kTextModulesHint);
-    x += 62;
-    FMenus.btnDeleteField = Button(FTools, QStringLiteral("aktuelles Datenfeld löschen"), x, 160);
-    x += 162;
-    Button(FTools, QStringLiteral("Dokument anfügen"), x, 110);
-    FMenus.btnFieldMarks = Button(FTools, QStringLiteral("Feldmarkierungen"), 0, 110);
-    FMenus.btnZoom100 = Button(FTools, QStringLiteral("Zoom 100%"), 0, 75);
-    FMenus.btnZoomWidth = Button(FTools, QStringLiteral("Zoom Seitenbreite"), 0, 110);
-    FMenus.btnZoomPage = Button(FTools, QStringLiteral("Zoom ganze Seite"), 0, 110);
+    row->addWidget(FMenus.btnTextModules);
+    FMenus.btnDeleteField = fitted(QStringLiteral("aktuelles Datenfeld löschen"), FTools);
+    row->addWidget(FMenus.btnDeleteField);
+    row->addWidget(fitted(QStringLiteral("Dokument anfügen"), FTools));
+    row->addStretch(1);
+    // Placed by FormResize, outside the row.
+    FMenus.btnFieldMarks = fitted(QStringLiteral("Feldmarkierungen"), FTools);
+    FMenus.btnZoom100 = fitted(QStringLiteral("Zoom 100%"), FTools);
+    FMenus.btnZoomWidth = fitted(QStringLiteral("Zoom Seitenbreite"), FTools);
+    FMenus.btnZoomPage = fitted(QStringLiteral("Zoom ganze Seite"), FTools);
+    for (QPushButton* b : {FMenus.btnFieldMarks, FMenus.btnZoom100, FMenus.btnZoomWidth,
+                           FMenus.btnZoomPage})
+        b->move(0, 4);
     connect(FMenus.btnZoom100, &QPushButton::clicked, this, [this] {
         FEditor->SetAutoZoom(wpAutoZoomOff);
         FEditor->SetZooming(100);

@@ -84,6 +84,9 @@ enum TWPEditOptions : int {
     wpAlwaysInsert,
     // Undo records what it replaces, so that redo can bring it back.
     wpActivateRedo,
+    // The table command may put a new table into a table cell. Added
+    // behind the others, so that a stored set keeps its meaning.
+    wpAllowCreateTableInTable,
 };
 using TWPEditOptionsSet = kesto::platform::EnumSet<TWPEditOptions>;
 

@@ -41,7 +41,35 @@ TWPCustomRichText::~TWPCustomRichText() {
     FDestroying = true;
     SetWPToolBar(nullptr);
     FRuler = FVRuler = nullptr;
+    SetActionList(nullptr);
+    SetActionList2(nullptr);
     SetWPGutter(nullptr);
+}
+
+void TWPCustomRichText::BindActionList(QPointer<TWPActionList>& slot, TWPActionList* value) {
+    if (slot.data() == value) return;
+    if (TWPActionList* old = slot.data())
+        for (const QPointer<QAction>& a : old->Actions)
+            if (auto* action = dynamic_cast<TWPCustomAction*>(a.data());
+                action && action->UpdateTarget() == this)
+                action->SetUpdateTarget(nullptr);
+    slot = value;
+    if (FDestroying || !value) return;
+    for (const QPointer<QAction>& a : value->Actions)
+        if (auto* action = dynamic_cast<TWPCustomAction*>(a.data())) action->Update();
+}
+
+void TWPCustomRichText::UpdateBoundActions() {
+    for (TWPActionList* list : {FActionList.data(), FActionList2.data()}) {
+        if (!list) continue;
+        // A copy: an update may change the list.
+        const QList<QPointer<QAction>> actions = list->Actions;
+        for (const QPointer<QAction>& a : actions)
+            if (auto* action = dynamic_cast<TWPCustomAction*>(a.data())) {
+                action->SetUpdateTarget(this);
+                if (FUpdateActionStateAtOnce) action->Update();
+            }
+    }
 }
 
 void TWPCustomRichText::SetWPToolBar(IWPCustomToolCtrlInterface* value) {

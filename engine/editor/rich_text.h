@@ -164,6 +164,13 @@ public:
     void SetWPGutter(IWPRulerCoupling* value);
     IWPDialogCollection* WPDialogCollection() const { return FWPDialogCollection; }
     void SetWPDialogCollection(IWPDialogCollection* value) { FWPDialogCollection = value; }
+    // The bound action lists (not owned; a list that goes away unbinds
+    // itself). Binding another list unlinks the editor actions of the old
+    // one and tells those of the new one to update.
+    TWPActionList* ActionList() const { return FActionList.data(); }
+    void SetActionList(TWPActionList* value) { BindActionList(FActionList, value); }
+    TWPActionList* ActionList2() const { return FActionList2.data(); }
+    void SetActionList2(TWPActionList* value) { BindActionList(FActionList2, value); }
     const QString& DefaultIOFormat() const { return FDefaultIOFormat; }
     void SetDefaultIOFormat(const QString& value) { FDefaultIOFormat = value; }
     QString InitialDir, InitialGraphicDir, InitialStyleDir;
@@ -329,6 +336,10 @@ private:
     bool OpenBuiltInDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
     void FastAppendText(TParagraph* Par, const TWPFastText& Text);
     void LayoutIsStale();
+    void BindActionList(QPointer<TWPActionList>& slot, TWPActionList* value);
+    // The editor actions of both lists get this editor as their update
+    // target, and update at once while FUpdateActionStateAtOnce is set.
+    void UpdateBoundActions();
     bool CollectionDialog(TWPCustomRtfEditDialog DialogType, const QString& Param);
     std::unique_ptr<TWPSetModeControl> FCurrAttr;
 
@@ -337,6 +348,7 @@ private:
     IWPRulerCoupling* FVRuler = nullptr;
     IWPRulerCoupling* FGutter = nullptr;
     IWPDialogCollection* FWPDialogCollection = nullptr;
+    QPointer<TWPActionList> FActionList, FActionList2;
     QString FDefaultIOFormat;
     TWPPagePropertyRange FHeaderFooterTextRange = wpraOnAllPages;
     TWPTextObj* FInsertedObj = nullptr;

@@ -547,7 +547,8 @@ void TWPCustomRichText::CommandPressed(QObject* Sender, TWpSelNr& Typ, int32_t g
         case 1:
             FOneShot = true;
             if (WPPickerHooks().PickTable) {
-                WPPickerHooks().PickTable(this, Sender, false);
+                WPPickerHooks().PickTable(this, Sender,
+                                          EditOptions().contains(wpAllowCreateTableInTable));
                 Repaint();
             }
             break;
@@ -1159,7 +1160,7 @@ void TWPCustomRichText::OnToolBarSelection(QObject* Sender, TWpSelNr& Typ, int32
 
 void TWPCustomRichText::DoUpdateEditStateEx(bool selection_marked, bool clipboard_not_empty) {
     TWPCustomRtfEdit::DoUpdateEditStateEx(selection_marked, clipboard_not_empty);
-    if (IToolBar) {
+    if (IToolBar || FActionList) {
         try {
             SetCommandEnabled(wptgEdit, 3, clipboard_not_empty);
             for (int32_t c : {2, 11, 5, 1})
@@ -1216,7 +1217,8 @@ void TWPCustomRichText::DoUpdateParAttr() {
     TParagraph* par = Memo()->HasData() && TextCursor() ? TextCursor()->active_paragraph : nullptr;
     TParagraph* cell = par ? par->Cell() : nullptr;
     const bool inCell = writable && cell;
-    SetCommandEnabled(wptgTable, 1, writable && !inCell);
+    SetCommandEnabled(wptgTable, 1,
+                      writable && (EditOptions().contains(wpAllowCreateTableInTable) || !inCell));
     bool split = false, combine = false;
     if (inCell) {
         split = !EditOptionsEx().contains(wpAllowSplitOfCombinedCellsOnly);
@@ -1294,6 +1296,7 @@ void TWPCustomRichText::DoUpdateCharAttr() {
         IToolBar->UpdateSelection(vuvColor, QString(), attr->Color());
         IToolBar->UpdateSelection(vuvBkColor, QString(), attr->BKColor());
     }
+    UpdateBoundActions();
     if (OnCharacterAttrChange) OnCharacterAttrChange(this, attr);
 }
 

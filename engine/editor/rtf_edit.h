@@ -2146,6 +2146,9 @@ private:
                              bool asText);
     void PasteClipboardStyles(const QByteArray& text);
     bool PasteClipboardImage(const QImage& image);
+    // The pictures a reader made for a paste, each offered to
+    // BeforePasteImage once it is in the text.
+    void OfferPastedImages(const std::vector<TWPObject*>& images);
     TWPFormatOptionsEx3 FIDEFormatOptionsEx3;
     int32_t FYOffsetNormal = 0;
     TColor FColorDesktop = 0, FColorDesktopTo = 0;

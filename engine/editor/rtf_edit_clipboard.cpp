@@ -549,6 +549,8 @@ bool TWPCustomRtfEdit::LoadClipboardData(const QByteArray& bytes, const QString&
     TParagraph* cursorPar = par;
     const uint32_t writing = cur->WritingTextAttr() ? cur->WritingTextAttr()->CharAttr() : 0;
     QString typed;
+    // The embedded objects of the block that goes in.
+    std::vector<TWPObject*> readerImages;
     const bool asInput = Mode == wpPasteAsInputString || Mode == wpPasteAsInputStringMultiLine;
 
     // The loaded block before it goes in: the paste mode's treatment, then
@@ -570,6 +572,16 @@ bool TWPCustomRtfEdit::LoadClipboardData(const QByteArray& bytes, const QString&
                 SimplifyPastedBlock(block, cursorPar, writing, Mode == wpPasteAsText);
             if (Mode != wpPasteOnlyImage && BeforePasteText)
                 BeforePasteText(this, sender, cursorPar, stream, reader, onlyBody, block);
+            if (block && BeforePasteImage)
+                for (TParagraph* p = block->FirstPar(); p; p = p->Next())
+                    for (int32_t i = 1; p->HasObjects() && i <= p->ObjectSlotCount(); ++i) {
+                        const TWPTextObj* t = p->ObjectSlot(i);
+                        TWPObject* o = t ? t->ObjRef() : nullptr;
+                        if (o && t->ObjType() == wpobjImage &&
+                            std::find(readerImages.begin(), readerImages.end(), o) ==
+                                readerImages.end())
+                            readerImages.push_back(o);
+                    }
         };
 
     const uint32_t oldLoad = FMemo->LoadOptions(), oldHTML = FMemo->LoadHTMLOptions();
@@ -593,6 +605,7 @@ bool TWPCustomRtfEdit::LoadClipboardData(const QByteArray& bytes, const QString&
     bool ok = FMemo->LoadFromStream(&in, insert, format, false, nullptr, treat);
     if (asInput) ok = !typed.isEmpty() && InputStringW(typed);
     if (!ok) return false;
+    if (!asInput && !readerImages.empty() && BeforePasteImage) OfferPastedImages(readerImages);
 
     par = cur->active_paragraph;
     if (mayNeedBlank && par && cur->active_posinpar > 0 && cur->active_posinpar <= par->CharCount &&
@@ -600,6 +613,63 @@ bool TWPCustomRtfEdit::LoadClipboardData(const QByteArray& bytes, const QString&
         FMemo->InputString(QStringLiteral(" "), true, 0);
     ChangeApplied();
     return true;
+}
+
+void TWPCustomRtfEdit::OfferPastedImages(const std::vector<TWPObject*>& images) {
+    TWPRTFDataCursor* cur = FMemo->Cursor();
+    TParagraph* at = cur->active_paragraph;
+    TWPRTFDataBlock* block = at ? at->RTFDataBlock() : nullptr;
+    if (!block) return;
+    TWPRTFDataCollectionBase* doc = FMemo->RTFData();
+    // The text objects that show the pictures, wherever the insertion put
+    // them (a table may have gone in before the cursor's row).
+    std::vector<std::pair<TWPObject*, TWPTextObj*>> users;
+    for (TParagraph* p = block->FirstPar(); p; p = p->Next())
+        for (int32_t i = 1; p->HasObjects() && i <= p->ObjectSlotCount(); ++i)
+            if (TWPTextObj* t = p->ObjectSlot(i); t && t->ObjRef() &&
+                std::find(images.begin(), images.end(), t->ObjRef()) != images.end())
+                users.emplace_back(t->ObjRef(), t);
+    bool dropped = false;
+    for (TWPObject* old : images) {
+        std::vector<TWPTextObj*> shown;
+        for (const auto& [o, t] : users)
+            if (o == old) shown.push_back(t);
+        // BeforePasteText may have dropped the picture.
+        if (shown.empty()) continue;
+        // The handler gets the object to keep, change, replace or free: it
+        // leaves the document's list meanwhile.
+        if (TWPReferencedObjectOwner* owner = old->OwnedBy()) {
+            owner->RemoveReferencedObject(old);
+            old->SetOwnedBy(nullptr);
+        }
+        std::unique_ptr<TWPObject> offered(old);
+        const auto place = [&] {
+            TWPObject* result = offered.release();
+            for (TWPTextObj* t : shown) {
+                // The old object may be gone: never read through it again.
+                t->SetObjRef(nullptr);
+                if (result) {
+                    t->SetObjRef(result);
+                    continue;
+                }
+                TParagraph* p = t->ParentPar();
+                const int32_t pos = p ? p->PositionOfObject(t) : -1;
+                if (pos < 0) continue;
+                p->DeleteChar(pos);
+                if (cur->active_paragraph == p && cur->active_posinpar > pos)
+                    --cur->active_posinpar;
+                dropped = true;
+            }
+        };
+        try {
+            BeforePasteImage(this, doc, offered);
+        } catch (...) {
+            place();
+            throw;
+        }
+        place();
+    }
+    if (dropped) ReformatAll(true, false);
 }
 
 void TWPCustomRtfEdit::SimplifyPastedBlock(TWPRTFDataBlock* block, TParagraph* cursorPar,

@@ -5,7 +5,12 @@
 // which implement them.
 #include "engine/editor/rtf_edit.h"
 
+#include <QAction>
+#include <QList>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 #include <cstdint>
 
@@ -33,6 +38,32 @@ public:
     virtual int32_t EnableIcon(int32_t Index, int32_t Group, bool Enabled, int32_t Num) = 0;
     // A new value of the selection (font name, size, colour, style ...).
     virtual void UpdateSelection(int32_t Typ, const QString& Str, int32_t Num) = 0;
+};
+
+// An editor action of the accessories: a QAction that shows the state of
+// the editor it has as its update target. Update fires OnUpdate, where an
+// action reads its target's state.
+class TWPCustomAction : public QAction {
+public:
+    using QAction::QAction;
+    TWPCustomRtfEdit* UpdateTarget() const { return FUpdateTarget.data(); }
+    // The editor the action follows; nullptr unlinks it.
+    void SetUpdateTarget(TWPCustomRtfEdit* Editor) { FUpdateTarget = Editor; }
+    void Update() {
+        if (OnUpdate) OnUpdate(this);
+    }
+    std::function<void(TWPCustomAction* Sender)> OnUpdate;
+
+private:
+    QPointer<TWPCustomRtfEdit> FUpdateTarget;
+};
+
+// A list of actions an editor may be bound to (not owned by it). Entries
+// that are no editor actions are left alone by the editor.
+class TWPActionList : public QObject {
+public:
+    using QObject::QObject;
+    QList<QPointer<QAction>> Actions;
 };
 
 // A horizontal or vertical ruler, or the gutter beside the text.

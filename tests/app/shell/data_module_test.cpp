@@ -159,6 +159,34 @@ TEST_F(DataModuleTest, DataFolderThatCannotHoldTheFile) {
                                      "angelegt werden."}));
 }
 
+TEST_F(DataModuleTest, NoDataFolderMakesNoDatabaseInTheCurrentFolder) {
+    // Run in a folder of the test's own: nothing may appear there.
+    const QString here = Root() + "/cwd";
+    QDir().mkpath(here);
+    const QString oldCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(here));
+    for (const char* folder : {"", "Daten/"}) {
+        SCOPED_TRACE(folder);
+        Prepare();
+        KtProg()->SetDataDir(QString::fromLatin1(folder));
+        EXPECT_TRUE(Data->DatabaseFileName().isEmpty());
+        Data->DBOpen();
+        EXPECT_FALSE(KtProg()->DBOpen);
+        EXPECT_FALSE(Data->DBConnection.IsOpen());
+        EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
+                                         "angelegt werden."}));
+        // The stores stay without database.
+        EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "Vorgabe"),
+                  QStringLiteral("Vorgabe"));
+        EXPECT_TRUE(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            << QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+        TearDown();
+        Ui = TRecordingUi();
+        SetUp();
+    }
+    QDir::setCurrent(oldCwd);
+}
+
 TEST_F(DataModuleTest, FileLockedByAnotherProgramGivesNotice130) {
     Prepare();
     kp::SqlConnection other;

@@ -352,6 +352,157 @@ TEST_F(CommandsTest, StateFeedbackAfterEditsMovesSelectionsAndUndo) {
     EXPECT_TRUE(tools.Calls.last().startsWith(QStringLiteral("Selection 4")));
 }
 
+TEST_F(CommandsTest, CreateTableInTableFollowsTheEditOption) {
+    // (2048, 1) in a cell only with the option; outside one always; the
+    // picker learns whether it may nest the table.
+    TParagraph* table = TParagraph::CreateTable(Par(1));
+    TParagraph* cell = table->AppendNewRow(true)->AppendNewCell(true);
+    cell->SetText(QStringLiteral("c"));
+    edit->ReformatAll(true, false);
+    struct Case {
+        const char* name;
+        bool option, inCell, readOnly, enabled;
+    };
+    const Case cases[] = {
+        {"outside a cell", false, false, false, true},
+        {"outside a cell with the option", true, false, false, true},
+        {"in a cell", false, true, false, false},
+        {"in a cell with the option", true, true, false, true},
+        {"read-only", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWPEditOptionsSet options = edit->EditOptions();
+        if (c.option)
+            options.insert(wpAllowCreateTableInTable);
+        else
+            options.erase(wpAllowCreateTableInTable);
+        edit->SetEditOptions(options);
+        edit->SetReadonly(c.readOnly);
+        cur->MoveTo(c.inCell ? cell : Par(0), 0);
+        edit->DoUpdateParAttr();
+        EXPECT_EQ(edit->CommandEnabled(wptgTable, 1), c.enabled);
+        edit->SetReadonly(false);
+        int asked = 0;
+        bool nest = !c.option;
+        WPPickerHooks().PickTable = [&](TWPCustomRichText*, QObject*, bool allow) {
+            ++asked;
+            nest = allow;
+            return false;
+        };
+        Press(wptgTable, 1);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(nest, c.option);
+    }
+}
+
+TEST_F(CommandsTest, FontNameOfAMixedSelectionIsTwoBlanks) {
+    // Two fonts in the selection: the font box shows "  "; one font, or
+    // no selection, shows the name.
+    Select(0, 0, 3);
+    edit->CurrAttr()->SetFontName(QStringLiteral("Courier New"));
+    Select(0, 3, 6);
+    edit->CurrAttr()->SetFontName(QStringLiteral("Arial"));
+    struct Case {
+        const char* name;
+        int from, to;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"mixed", 0, 6, QStringLiteral("  ")},
+        {"one font", 0, 3, QStringLiteral("Courier New")},
+        {"the other", 3, 6, QStringLiteral("Arial")},
+        {"no selection", 4, 4, QStringLiteral("Arial")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.from == c.to) {
+            cur->HideSelection();
+            cur->MoveTo(Par(0), c.from);
+        } else {
+            Select(0, c.from, c.to);
+        }
+        tools.Selections.erase(vuvName);
+        edit->DoUpdateCharAttr();
+        ASSERT_TRUE(tools.Selections.count(vuvName));
+        EXPECT_EQ(tools.Selections[vuvName].first, c.shown);
+    }
+}
+
+// An editor action that records its updates and the target it had then.
+class RecordingAction : public TWPCustomAction {
+public:
+    RecordingAction(const QString& name, QStringList& log) : TWPCustomAction(name) {
+        OnUpdate = [this, &log, name](TWPCustomAction*) {
+            log << name + (UpdateTarget() ? QStringLiteral(" bound") : QStringLiteral(" free"));
+        };
+    }
+};
+
+TEST_F(CommandsTest, BoundActionListsFollowTheState) {
+    QStringList log;
+    TWPActionList first, second;
+    RecordingAction a(QStringLiteral("a"), log), b(QStringLiteral("b"), log),
+        c(QStringLiteral("c"), log);
+    QAction plain(QStringLiteral("plain")); // no editor action: left alone
+    first.Actions = {&a, &plain, &b};
+    second.Actions = {&c};
+
+    // Binding tells each editor action of the list to update.
+    edit->SetActionList(&first);
+    edit->SetActionList2(&second);
+    EXPECT_EQ(log, QStringList({"a free", "b free", "c free"}));
+
+    // A plain attribute update gives the actions their target, nothing
+    // more; after a command they update at once, the first list first, and
+    // before OnCharacterAttrChange.
+    log.clear();
+    edit->DoUpdateCharAttr();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(a.UpdateTarget(), edit.get());
+    EXPECT_EQ(c.UpdateTarget(), edit.get());
+    edit->OnCharacterAttrChange = [&](TWPCustomRichText*, TWPSetModeControl*) {
+        log << QStringLiteral("attr change");
+    };
+    Press(wptgCharAttr, 2);
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(log.size() - 4),
+              QStringList({"a bound", "b bound", "c bound", "attr change"}));
+
+    // With only an action list bound the edit state is still reported;
+    // with neither tools nor actions it is not.
+    edit->SetWPToolBar(nullptr);
+    Select(0, 0, 3);
+    edit->DoUpdateEditStateEx(true, false);
+    EXPECT_TRUE(edit->CommandEnabled(wptgEdit, 2));
+    edit->DoUpdateEditStateEx(false, false);
+    EXPECT_FALSE(edit->CommandEnabled(wptgEdit, 2));
+    edit->SetActionList(nullptr);
+    edit->SetActionList2(nullptr);
+    edit->DoUpdateEditStateEx(true, false);
+    EXPECT_FALSE(edit->CommandEnabled(wptgEdit, 2));
+    edit->SetActionList(&first);
+    edit->SetActionList2(&second);
+    edit->DoUpdateCharAttr();
+    edit->SetWPToolBar(&tools);
+
+    // Another list: the old one's actions lose their link.
+    TWPActionList third;
+    edit->SetActionList(&third);
+    EXPECT_EQ(a.UpdateTarget(), nullptr);
+    EXPECT_EQ(b.UpdateTarget(), nullptr);
+    EXPECT_EQ(c.UpdateTarget(), edit.get());
+    edit->SetActionList2(nullptr);
+    EXPECT_EQ(c.UpdateTarget(), nullptr);
+    // A list that goes away unbinds itself.
+    {
+        TWPActionList gone;
+        edit->SetActionList(&gone);
+    }
+    EXPECT_EQ(edit->ActionList(), nullptr);
+    edit->DoUpdateCharAttr();
+}
+
 TEST_F(CommandsTest, CaseCommandsConvertByCodePoint) {
     edit->SetEditOptions({wpActivateUndo});
     struct Case {

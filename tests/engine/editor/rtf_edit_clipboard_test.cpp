@@ -15,6 +15,7 @@
 #include "engine/model/wp_object.h"
 #include <QScreen>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <set>
+#include <stdexcept>
 
 namespace verbora {
 namespace {
@@ -765,6 +767,105 @@ TEST_F(ClipboardTest, PastedImages) {
             EXPECT_EQ(after->ObjRef()->WidthTW(), 111);
         }
     }
+}
+
+TEST_F(ClipboardTest, PicturesOfPastedTextAreOfferedToBeforePasteImage) {
+    // RTF with two pictures: each is offered once it is in the text; the
+    // handler keeps, replaces or drops it, and the paste stays one step.
+    const auto pict = [](QColor colour) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "PNG");
+        return "{\\pict\\pngblip\\picw4\\pich3 " + png.toHex() + "}";
+    };
+    const QByteArray rtf = "{\\rtf1\\ansi x" + pict(Qt::red) + "y" + pict(Qt::blue) + "z}";
+    enum Answer { Keep, Replace, Drop, Throw };
+    struct Case {
+        const char* name;
+        Answer answer;
+        QString text; // the top paragraph afterwards (objects as "#")
+        int pictures;
+    };
+    const Case cases[] = {
+        {"kept", Keep, QStringLiteral("abx#y#z"), 2},
+        {"replaced", Replace, QStringLiteral("abx#y#z"), 2},
+        {"dropped", Drop, QStringLiteral("abxyz"), 0},
+        {"handler throws", Throw, QStringLiteral("abx#y#z"), 2},
+    };
+    edit->SetEditOptions({wpActivateUndo, wpActivateRedo});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Top(0)->SetText(QStringLiteral("ab"));
+        edit->ReformatAll(true, false);
+        StartRecording();
+        const QString before = Dump();
+        std::vector<TWPObject*> offered;
+        std::vector<TWPObject*> replacements;
+        edit->BeforePasteImage = [&](TWPCustomRtfEdit*, TWPRTFDataCollectionBase* doc,
+                                     std::unique_ptr<TWPObject>& obj) {
+            ASSERT_TRUE(obj);
+            offered.push_back(obj.get());
+            switch (c.answer) {
+            case Keep:
+                obj->SetWidthTW(500);
+                break;
+            case Replace:
+                obj = CreateObjectForGraphic(doc, QImage(2, 2, QImage::Format_RGB32));
+                obj->SetWidthTW(777);
+                replacements.push_back(obj.get());
+                break;
+            case Drop:
+                obj.reset();
+                break;
+            case Throw:
+                throw std::runtime_error("handler");
+            }
+        };
+        // At the end of the paragraph: no blank follows.
+        cur->MoveTo(Top(0), 2);
+        Offer({{kRTFMime, rtf}});
+        if (c.answer == Throw) {
+            EXPECT_THROW(edit->PasteFromClipboard(), std::runtime_error);
+        } else {
+            EXPECT_TRUE(edit->PasteFromClipboard());
+        }
+        EXPECT_EQ(offered.size(), c.answer == Throw ? 1u : 2u);
+        QString text;
+        int pictures = 0;
+        for (int i = 0; i < Top(0)->CharCount; ++i) {
+            if (!Top(0)->IsCharObject(i)) {
+                text += QChar(Top(0)->CharItem[size_t(i)]);
+                continue;
+            }
+            text += QLatin1Char('#');
+            TWPTextObj* t = Top(0)->GetObjectRef(i);
+            ASSERT_TRUE(t && t->ObjRef());
+            ++pictures;
+            // Whatever the handler answered is what the text shows, and the
+            // document holds it.
+            EXPECT_TRUE(Doc()->VerifyWPObject(t->ObjRef()));
+            if (c.answer == Keep) EXPECT_EQ(t->ObjRef()->WidthTW(), 500);
+            if (c.answer == Replace) {
+                EXPECT_EQ(t->ObjRef()->WidthTW(), 777);
+                EXPECT_NE(std::find(replacements.begin(), replacements.end(), t->ObjRef()),
+                          replacements.end());
+            }
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(pictures, c.pictures);
+        if (c.answer != Throw) {
+            // The cursor stays behind the pasted text.
+            EXPECT_EQ(cur->active_paragraph, Top(0));
+            EXPECT_EQ(cur->active_posinpar, Top(0)->CharCount);
+        }
+        EXPECT_EQ(edit->PasteMode(), wpPasteStandard);
+        EXPECT_TRUE(edit->Undo());
+        EXPECT_EQ(Dump(), before);
+    }
+    edit->BeforePasteImage = nullptr;
 }
 
 TEST_F(ClipboardTest, FormatNamesAndAttributeCopy) {

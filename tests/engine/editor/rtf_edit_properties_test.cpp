@@ -193,6 +193,12 @@ TEST_F(PropertiesTest, FormatOptionsAreTheDocumentsAndReformatWhenDifferent) {
     EXPECT_EQ(TWPViewOptions{wpTraditionalMisspellMarkers}.bits(), uint64_t(1) << 16);
     EXPECT_EQ(TWPClipboardOptions{wpcoPastedANSIDoesNotInheritParAttr}.bits(), uint64_t(1) << 31);
     EXPECT_EQ(TWPClipboardOptions{wpcoDontPasteVRB}.bits(), uint64_t(1) << 6);
+    // The table-in-table switch came last: the elements before it keep
+    // their bits.
+    EXPECT_EQ(TWPEditOptionsSet{wpTableResizing}.bits(), uint64_t(1));
+    EXPECT_EQ(TWPEditOptionsSet{wpActivateUndo}.bits(), uint64_t(1) << 12);
+    EXPECT_EQ(TWPEditOptionsSet{wpActivateRedo}.bits(), uint64_t(1) << 26);
+    EXPECT_EQ(TWPEditOptionsSet{wpAllowCreateTableInTable}.bits(), uint64_t(1) << 27);
 
     edit->SetFormatOptionsEx2({wpfNewKeepNSupport});
     EXPECT_EQ(doc->FormatOptionsEx2(), TWPFormatOptionsEx2{wpfNewKeepNSupport});
