@@ -326,12 +326,19 @@ void TWPRTFReader::EndField() {
                     (open == QLatin1String("[") && last == u']'))
                     p->DeleteChar(p->CharCount - 1);
             }
+            // A result that ended the row ("cell", "row") leaves the table
+            // paragraph current: the closing half goes into a paragraph
+            // after the table, and the table counts as closed so that what
+            // follows is not read into a new row.
+            bool afterTable = false;
             if (p && p->IsTable()) {
                 TWPCustomTextReader::NewParagraph(100);
                 FLastWasSTDPar = false;
+                CurrentTableStack()->FInsideTable = false;
+                afterTable = true;
             }
             if (!noMerge) {
-                PrepareParagraph();
+                if (!afterTable) PrepareParagraph();
                 made = AppendTextObject(wpobjMergeField, name, true, true, rest);
                 if (made) {
                     if (b->FFieldType == wpNewFormField) {

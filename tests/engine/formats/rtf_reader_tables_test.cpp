@@ -207,6 +207,10 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "{\\rtf1 \\pard\\tblstart0 " + Row(0, 2000, 4000, "A", "B") +
              "\\tblend0\\pard\\tblstart0 " + Row(0, 2000, 4000, "C", "D") + "\\tblend0\\pard x}",
          "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
+        {"a merge field whose result ends the row closes after the table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt A"
+         "\\cell\\row}}\\pard after\\par " + Row(0, 2000, 4000, "B", "C") + "\\pard z}",
+         "T[R[C'{+Name}A']],P'{-Name}after',T[R[C'B',C'C']],P'z'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",
