@@ -238,6 +238,49 @@ TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {
     EXPECT_NO_THROW(ReadTree("{\\rtf1 " + QByteArray("\\tblstart0 ").repeated(200) + "x}"));
 }
 
+// A row is never split by a page break: a break met in a cell (with or
+// without text before it, or between the cells) makes its row start the
+// page; a break between rows goes to the row that follows.
+TEST_F(RTFReaderTables, PageBreaksInCellsGoToTheirRow) {
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* tree;
+        int pageRow; // index of the row that starts a page, -1: none
+    };
+    const QByteArray first = Row(0, 2000, 4000, "A", "B");
+    const Case cases[] = {
+        {"after text in a cell", "{\\rtf1 " + first +
+             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\page D\\cell E\\cell\\row\\pard z}",
+         "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
+        {"in an empty paragraph of a cell", "{\\rtf1 " + first +
+             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\par\\page D\\cell E\\cell\\row\\pard z}",
+         "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
+        {"between the cells of a row", "{\\rtf1 " + first +
+             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell\\page E\\cell\\row\\pard z}",
+         "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
+        {"between two rows", "{\\rtf1 " + first + "\\pard\\intbl\\page " +
+             Row(0, 2000, 4000, "C", "E") + "\\pard z}",
+         "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
+        {"in the first cell of the table", "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\page A\\cell\\row"
+             "\\pard z}",
+         "T[R[C'A']],P'z'", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
+        for (int r = 0; TParagraph* row = Find(wpIsTableRow, r); ++r)
+            EXPECT_EQ(row->prop.contains(paprNewPage), r == c.pageRow) << c.what << " row " << r;
+        for (TParagraph* p = First(); p; p = p->globalnext())
+            if (p->ParagraphType() != wpIsTableRow)
+                EXPECT_FALSE(p->prop.contains(paprNewPage)) << c.what;
+    }
+    // After the table the break goes to the paragraph that follows.
+    EXPECT_EQ(S(ReadTree("{\\rtf1 " + first + "\\pard\\page z}")), "T[R[C'A',C'B']],P'z'");
+    ASSERT_NE(Find(wpIsTable), nullptr);
+    EXPECT_FALSE(Find(wpIsTable)->prop.contains(paprNewPage));
+    EXPECT_TRUE(Find(wpIsTable)->NextPar()->prop.contains(paprNewPage));
+}
+
 // ---- row and cell words ----------------------------------------------------------
 
 TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
