@@ -597,6 +597,66 @@ TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
     }
 }
 
+// The clean-up at the end compares a paragraph with the style in force: a
+// paragraph inside a cell also inherits the cell's style, and a character
+// in the document's default font keeps that font under a style of another.
+TEST_F(RTFReaderTables, TheCleanUpComparesWithTheStyleInForce) {
+    const QByteArray head = "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}"
+                            "{\\stylesheet{\\s0 Normal;}{\\s1\\li400 Zelle;}{\\s2\\qc Text;}"
+                            "{\\s3\\f1 Code;}}";
+    Read(head + "\\trowd\\cellx4000\\pard\\intbl\\s1\\li400 A\\par\\pard\\intbl\\s2\\qc B\\par"
+                "\\pard\\intbl\\s2\\qc\\li400 C\\cell\\row\\pard z}");
+    ASSERT_EQ(S(Tree(First())), "T[R[C'A'[P'B',P'C']]],P'z'");
+    struct Case {
+        const char* what;
+        TParagraph* par;
+        uint8_t code;
+        int32_t own;       // own value, -1: none
+        int32_t inherited; // value in force
+    };
+    TParagraph* cell = Cell(0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->ChildPar(), nullptr);
+    TParagraph* b = cell->ChildPar();
+    TParagraph* c = b->NextPar();
+    ASSERT_NE(c, nullptr);
+    const Case cases[] = {
+        {"the cell's indent is its style's", cell, WPAT_IndentLeft, -1, 400},
+        {"a paragraph without indent in the cell keeps none", b, WPAT_IndentLeft, 0, 0},
+        {"its alignment is its own style's", b, WPAT_Alignment, -1, 1},
+        {"an indent equal to the cell's style is inherited", c, WPAT_IndentLeft, -1, 400},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.par->AGetDef(k.code, -1), k.own) << k.what;
+        int32_t v = -1;
+        k.par->AGetInherited(k.code, v);
+        EXPECT_EQ(v, k.inherited) << k.what;
+    }
+
+    // The default font stays on a character under a style of another font;
+    // the style's own font goes.
+    Read(head + "\\pard\\s3\\f0 a\\f1 b\\par\\pard\\s0\\f0 c\\par}");
+    TParagraph* p = First();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->CharCount, 2);
+    auto font = [this](TParagraph* q, int i) {
+        TWPStoredCharAttrInterface a(doc->props());
+        a.SetCharAttr(q->CharAttr[size_t(i)] & 0x00FFFFFFu);
+        int32_t f = -1;
+        return a.GetIntValue(WPAT_CharFont, f) ? f : -1;
+    };
+    EXPECT_EQ(S(doc->props()->GetFontName(font(p, 0))), "Arial");
+    EXPECT_EQ(font(p, 1), -1);
+    // Under a style without a font the default font is not kept.
+    ASSERT_NE(p->NextPar(), nullptr);
+    EXPECT_EQ(font(p->NextPar(), 0), -1);
+
+    // A table paragraph keeps no paragraph style.
+    Read(head + "\\pard\\s2 \\trowd\\cellx2000\\pard\\intbl\\s2 A\\cell\\row\\pard z}");
+    ASSERT_NE(Find(wpIsTable), nullptr);
+    EXPECT_EQ(Find(wpIsTable)->Style(), 0);
+}
+
 TEST_F(RTFReaderTables, StyleFlagsAndCreationOptions) {
     struct Flag {
         const char* word;
