@@ -795,10 +795,11 @@ QStringList Words(TWPRTFDataBlock* block) {
 // original.rtf holds a short letter with formatting, a dash, a hyperlink, a
 // footnote and a table; abiword.rtf is what AbiWord 3.0.5 wrote of it
 // ("abiword --to=rtf"), pandoc.rtf what pandoc 2.17 wrote ("pandoc -f rtf
-// -t rtf -s"). LibreOffice is not installed here, so no file of it is
-// kept. Each reads with the characters of the original, in order, but for
-// what the other program changed itself; where the programs break lines
-// and cells differently is not compared.
+// -t rtf -s"), libreoffice.rtf what LibreOffice 7.4.7 wrote ("soffice
+// --headless --convert-to 'rtf:Rich Text Format'"). Each reads with the
+// characters of the original, in order, but for what the other program
+// changed itself; where the programs break lines and cells differently is
+// not compared.
 TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
     TWPRTFDataBlock* originalBody = Read(PeerFile("original.rtf"));
     // "enspace" is read as U+00A0, as the control-word table has it.
@@ -828,6 +829,9 @@ TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
          {enSpace,
           {QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
           {QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
+        // LibreOffice drops the en space and, like pandoc, keeps the
+        // original's superscript mark as text before its own "chftn".
+        {"libreoffice.rtf", {{QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
     };
     for (const Peer& peer : peers) {
         SCOPED_TRACE(peer.file);
