@@ -328,6 +328,7 @@ public:
     void SetModified(bool v) { FModified = v; }
     int32_t TextBoxPadding() const { return FTextBoxPadding; }
     int32_t PageStartNumber() const { return FPageStartNumber; }
+    void SetPageStartNumber(int32_t v) { FPageStartNumber = v; }
     const QString& LastLoadPath() const { return FLastLoadPath; }
 
     // Called by the formatter before a table or a row is laid out.

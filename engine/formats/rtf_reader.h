@@ -498,6 +498,7 @@ private:
     int32_t HeaderFooterSectionID() const;
     void ResetObjectParams();
     void FlagsToOpening(TWPTextObj* obj);
+    void FormFieldMaxLengthTo(TWPTextObj* obj);
     void FlagsToSingle(TWPTextObj* obj);
     // Puts an embedded object into a text object (the document keeps it);
     // false when neither takes it.
@@ -638,6 +639,8 @@ private:
     TWPTextObj* FNewTxtObj = nullptr;
     bool FIgnoreNextField = false;
     QString FCurrFieldName, FCurrFieldText, FCurrFieldFormat;
+    // "ffmaxlen" of the form field being read (0: none).
+    int32_t FCurrFieldMaxLen = 0;
     int32_t FFieldModeParam = 0, FFieldFrameParam = 0, FFieldIParam = 0;
     int32_t FWPTextObjOpenTag = 0, FWPTextObjCloseTag = 0;
     // Engine text objects waiting for their closing partner: per pairing

@@ -66,6 +66,13 @@ void TWPRTFReader::FlagsToOpening(TWPTextObj* obj) {
     FFieldFrameParam = FFieldModeParam = 0;
 }
 
+// The opening half of a form field keeps the most characters it takes.
+void TWPRTFReader::FormFieldMaxLengthTo(TWPTextObj* obj) {
+    if (obj && FCurrFieldMaxLen > 0)
+        obj->SetExtraProp(QLatin1String(WPFormFieldMaxLength), QString::number(FCurrFieldMaxLen));
+    FCurrFieldMaxLen = 0;
+}
+
 // A field made in one step takes what was written before it, and the next
 // field starts without it.
 void TWPRTFReader::FlagsToSingle(TWPTextObj* obj) {
@@ -83,6 +90,7 @@ void TWPRTFReader::StartField(int32_t value) {
         return;
     }
     FCurrFieldName.clear();
+    FCurrFieldMaxLen = 0;
     SetDest(rdsField);
     FCurrentString.clear();
     FCurrentStringToObject = nullptr;
@@ -187,6 +195,7 @@ void TWPRTFReader::StartFieldResult() {
                     TWPTextObjModes m = o->Mode();
                     m.insert(wpobjWithinEditable);
                     o->SetMode(m);
+                    FormFieldMaxLengthTo(o);
                 }
                 o->SetParams(FCurrentString);
             }
@@ -204,12 +213,14 @@ void TWPRTFReader::StartFieldResult() {
                 o->SetParams(FCurrentString);
                 if (!FCurrFieldName.isEmpty()) o->SetName(FCurrFieldName);
                 if (!FCurrFieldText.isEmpty()) o->SetParams(FCurrFieldText);
+                FormFieldMaxLengthTo(o);
             }
             b->FFieldType = wpNewFormField;
         }
         FCurrFieldName.clear();
         FCurrFieldText.clear();
         FCurrFieldFormat.clear();
+        FCurrFieldMaxLen = 0;
         FCurrentString.clear();
         documentText();
     } else if (Is(w, "TOC")) {
@@ -321,6 +332,13 @@ void TWPRTFReader::EndField() {
                 PrepareParagraph();
                 partner = AppendTextObject(wpobjMergeField, name, false, true, rest);
                 if (partner) b->SetTag(partner->NewTag());
+                // Both halves of a form field lie within an editable area.
+                if (partner && b->FFieldType == wpNewFormField) {
+                    TWPTextObjModes m = partner->Mode();
+                    m.insert(wpobjWithinEditable);
+                    partner->SetMode(m);
+                    FormFieldMaxLengthTo(partner);
+                }
             }
             TParagraph* p = FCurrentParagraph;
             if (FLastOldInsertPoint && p && p->CharCount > 0 &&
@@ -332,12 +350,19 @@ void TWPRTFReader::EndField() {
                     (open == QLatin1String("[") && last == u']'))
                     p->DeleteChar(p->CharCount - 1);
             }
+            // A result that ended the row ("cell", "row") leaves the table
+            // paragraph current: the closing half goes into a paragraph
+            // after the table, and the table counts as closed so that what
+            // follows is not read into a new row.
+            bool afterTable = false;
             if (p && p->IsTable()) {
                 TWPCustomTextReader::NewParagraph(100);
                 FLastWasSTDPar = false;
+                CurrentTableStack()->FInsideTable = false;
+                afterTable = true;
             }
             if (!noMerge) {
-                PrepareParagraph();
+                if (!afterTable) PrepareParagraph();
                 made = AppendTextObject(wpobjMergeField, name, true, true, rest);
                 if (made) {
                     if (b->FFieldType == wpNewFormField) {

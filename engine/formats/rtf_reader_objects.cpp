@@ -89,6 +89,7 @@ void TWPRTFReader::ResetObjectState() {
     FCurrFieldName.clear();
     FCurrFieldText.clear();
     FCurrFieldFormat.clear();
+    FCurrFieldMaxLen = 0;
     ResetObjectParams();
     FWPTextObjOpenTag = FWPTextObjCloseTag = 0;
     FTextObjList.clear();

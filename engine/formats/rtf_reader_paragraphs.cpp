@@ -258,7 +258,12 @@ void TWPRTFReader::ParEnd(bool page) {
     }
     bool made = false;
     if (page) {
-        if (par->CharCount > 0) {
+        // A row is never split by a page break: the break inside a cell
+        // makes the whole row start a new page.
+        if (TParagraph* row = par->ParentRow()) {
+            row->prop.insert(paprNewPage);
+            made = par->CharCount == 0; // an empty cell paragraph takes the text
+        } else if (par->CharCount > 0) {
             FStack->AMerge(par);
             NewRTFParagraph();
             made = true;
@@ -285,6 +290,16 @@ void TWPRTFReader::PageBreak(int32_t value) {
     if (!FCurrentParagraph || FCurrentParagraph->CharCount > 0) {
         ParEnd(true);
         FLastWasSTDPar = false;
+    } else if (TParagraph* row = FCurrentParagraph->ParagraphType() == wpIsTableRow
+                                     ? FCurrentParagraph
+                                     : FCurrentParagraph->ParentRow()) {
+        // An empty paragraph of a cell, or a row between its cells: the
+        // row starts the new page.
+        row->prop.insert(paprNewPage);
+    } else if (FCurrentParagraph->IsTable()) {
+        // Between rows or right after a table: the next row or paragraph
+        // made starts the page, not the table before it.
+        FNeedNewPageNextTime = true;
     } else {
         FStartNewPageNextCreatePar = false;
         FCurrentParagraph->SetIsNewPage(true);

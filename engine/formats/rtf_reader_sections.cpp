@@ -204,6 +204,12 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             if (TWPPrintParameter* pp = RTFDataCollection()->PrintParameter())
                 pp->SetPrintHeaderFooter(TWPPrintHeaderFooter(v));
         return true;
+    case 315: // pgnstart: the number of the document's first page
+        if (!OptNoPageInfo() && !FLoadBodyOnly) RTFDataCollection()->SetPageStartNumber(v);
+        return true;
+    case 546: // ffmaxlen: for the form field being read
+        FCurrFieldMaxLen = std::max(0, v);
+        return true;
     case 542: // ansicpg: only code pages that exist
         if (v >= 0 && v <= 65001) {
             Switches.FOptCodePage = v;

@@ -968,57 +968,102 @@ void TWPRTFReader::FixAttributes() {
     const bool sameFont = FDefaultFontNr >= 0 && docFont == FDefaultFontNr;
     const int32_t defSize = int32_t(std::lround(FDefaultFontSize * 100));
     const bool sameSize = docSize == defSize;
-    if (!sameFont && !sameSize) {
-        for (TParagraph* p : pars)
-            p->Optimize();
-        return;
-    }
-    TWPTextStyle d(FRTFProps);
-    if (sameFont) d.ASet(WPAT_CharFont, FDefaultFontNr);
-    if (sameSize) d.ASet(WPAT_CharFontSize, defSize);
+    // The defaults a paragraph's attributes are compared with: all of them
+    // (kFont, kSize), less those its style sets itself, so that a character
+    // in the default font keeps it under a style of another font.
+    constexpr unsigned kFont = 1, kSize = 2;
+    const unsigned allDefaults = (sameFont ? kFont : 0) | (sameSize ? kSize : 0);
+    std::unique_ptr<TWPTextStyle> defaultSets[4];
+    auto defaultsOf = [&](unsigned mask) -> TWPTextStyle* {
+        std::unique_ptr<TWPTextStyle>& d = defaultSets[mask & 3];
+        if (!d) {
+            d = std::make_unique<TWPTextStyle>(FRTFProps);
+            if (mask & kFont) d->ASet(WPAT_CharFont, FDefaultFontNr);
+            if (mask & kSize) d->ASet(WPAT_CharFontSize, defSize);
+        }
+        return d.get();
+    };
+    auto withoutStyleDefaults = [&](TWPTextStyle* style) {
+        unsigned mask = allDefaults;
+        int32_t v = 0;
+        if (style->AGetInherited(WPAT_CharFont, v)) mask &= ~kFont;
+        if (style->AGetInherited(WPAT_CharFontSize, v)) mask &= ~kSize;
+        return mask;
+    };
     // Character attributes equal to the defaults go; each attribute index
-    // is rewritten once.
+    // is rewritten once per set of defaults.
     QHash<uint32_t, uint32_t> rewritten;
     TWPStoredCharAttrInterface a(FRTFProps);
     // Runs of characters share their index: the last answer is kept.
-    uint32_t lastIndex = UINT32_MAX, lastResult = 0;
-    auto strip = [&](uint32_t word) -> uint32_t {
+    uint32_t lastKey = UINT32_MAX, lastResult = 0;
+    auto strip = [&](uint32_t word, unsigned mask) -> uint32_t {
         const uint32_t index = word & 0x00FFFFFFu;
-        if (index == lastIndex) return (word & 0xFF000000u) | lastResult;
-        auto it = rewritten.constFind(index);
+        const uint32_t key = index | (mask << 24);
+        if (key == lastKey) return (word & 0xFF000000u) | lastResult;
+        auto it = rewritten.constFind(key);
         if (it != rewritten.constEnd()) {
-            lastIndex = index;
+            lastKey = key;
             lastResult = *it;
             return (word & 0xFF000000u) | *it;
         }
         a.SetCharAttr(index);
         int32_t v = 0;
-        if (sameFont && a.GetIntValue(WPAT_CharFont, v) && v == FDefaultFontNr)
+        if ((mask & kFont) && a.GetIntValue(WPAT_CharFont, v) && v == FDefaultFontNr)
             a.DelIntValue(WPAT_CharFont);
-        if (sameSize && a.GetIntValue(WPAT_CharFontSize, v) && v == defSize)
+        if ((mask & kSize) && a.GetIntValue(WPAT_CharFontSize, v) && v == defSize)
             a.DelIntValue(WPAT_CharFontSize);
         const uint32_t result = a.CharAttr() & 0x00FFFFFFu;
-        rewritten.insert(index, result);
-        lastIndex = index;
+        rewritten.insert(key, result);
+        lastKey = key;
         lastResult = result;
         return (word & 0xFF000000u) | result;
     };
+    // The cell a paragraph lies in (not the cell itself).
+    auto enclosingCell = [this](TParagraph* p) -> TParagraph* {
+        if (IsCellPar(p)) return nullptr;
+        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar())
+            if (IsCellPar(q)) return q;
+        return nullptr;
+    };
+    TWPTextStyle merged(FRTFProps);
     const bool singleEmpty = pars.size() == 1 && pars[0]->CharCount == 0;
     for (TParagraph* p : pars) {
         if (!singleEmpty) {
             if (FOptDontUseParStyles) p->ASetBaseStyle(0);
-            if (TWPTextStyle* s = p->Style() > 0 ? StyleToCompare(p) : nullptr) {
-                if (!p->IsTable()) {
+            TWPTextStyle* s = p->Style() > 0 ? StyleToCompare(p) : nullptr;
+            if (p->Style() > 0) {
+                // A paragraph in a cell also inherits the cell's style.
+                TParagraph* cell = enclosingCell(p);
+                TWPTextStyle* cellStyle = cell && cell->Style() > 0 ? StyleToCompare(cell) : nullptr;
+                if (cellStyle) {
+                    if (!s || s == cellStyle) {
+                        s = cellStyle;
+                    } else {
+                        merged.Clear();
+                        merged.TWPTextStyle::Assign(s);
+                        merged.AMerge(cellStyle);
+                        s = &merged;
+                    }
+                }
+            }
+            unsigned mask = allDefaults;
+            if (s) {
+                if (p->ParagraphType() == wpIsTable) {
+                    p->ASetBaseStyle(0);
+                } else if (!p->IsTable()) {
                     p->ASetUndefinedParSettingsToNull(s, 17, 59);
                     p->ADeleteEqualSettings(s);
                 }
+                mask = withoutStyleDefaults(s);
             }
             // The paragraph's own attributes; its characters follow below,
             // each attribute index once.
-            p->TWPTextStyle::ADeleteEqualSettings(&d);
-            for (int32_t i = 0; i < p->CharCount && i < int32_t(p->CharAttr.size()); ++i)
-                p->CharAttr[size_t(i)] = strip(p->CharAttr[size_t(i)]);
-            p->SetLoadedCharAttr(strip(p->LoadedCharAttr()));
+            if (mask != 0) {
+                p->TWPTextStyle::ADeleteEqualSettings(defaultsOf(mask));
+                for (int32_t i = 0; i < p->CharCount && i < int32_t(p->CharAttr.size()); ++i)
+                    p->CharAttr[size_t(i)] = strip(p->CharAttr[size_t(i)], mask);
+                p->SetLoadedCharAttr(strip(p->LoadedCharAttr(), mask));
+            }
         }
         p->Optimize();
     }

@@ -494,6 +494,8 @@ bool TWPRTFWriter::WritePageFormat() {
         ok = ok && Word("\\pgwsxn", s->PageWidth()) && Word("\\pghsxn", s->PageHeight());
     else
         ok = ok && Word("\\paperw", s->PageWidth()) && Word("\\paperh", s->PageHeight());
+    if (!FWriteSection && FRTFDataCollection->PageStartNumber() != 1)
+        ok = ok && Word("\\pgnstart", FRTFDataCollection->PageStartNumber());
     ok = ok && Raw("\\margl") && Word(sxn, s->LeftMargin()) && Raw("\\margr") &&
          Word(sxn, s->RightMargin()) && Raw("\\margt") && Word(sxn, s->TopMargin()) &&
          Raw("\\margb") && Word(sxn, s->BottomMargin());

@@ -369,6 +369,11 @@ bool TWPRTFWriter::WriteMergeField(TWPTextObj* obj) {
     }
     FFieldIsFormField = obj->Mode().contains(wpobjWithinEditable);
     bool ok = Raw(FFieldIsFormField ? "{\\formfield" : "{\\field");
+    if (FFieldIsFormField) {
+        const int32_t maxLength =
+            obj->GetExtraProp(QLatin1String(WPFormFieldMaxLength)).toInt();
+        if (maxLength > 0) ok = ok && Word("\\ffmaxlen", maxLength);
+    }
     if (NameIs(obj, kTocFieldName)) {
         ok = ok && Raw("{\\*\\fldinst{TOC \\\\h");
     } else {

@@ -127,6 +127,9 @@ int32_t WPTextObjModeCode(TWPTextObjMode flag);
 inline constexpr int WPTextFieldNameCount = 8;
 extern const char* const WPTextFieldNames[WPTextFieldNameCount];
 inline constexpr char WPFieldFORMCHECKBOX[] = "FORMCHECKBOX";
+// The extra property of a form field that holds the most characters it
+// takes (a number; absent: no limit).
+inline constexpr char WPFormFieldMaxLength[] = "MaxLength";
 // The built-in fields, in the order of the name table above.
 enum TWPTextFieldType : int {
     wpoPageNumber,

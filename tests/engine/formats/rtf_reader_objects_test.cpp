@@ -579,6 +579,54 @@ TEST_F(RTFReaderObjects, FieldWordsGoToTheNextObject) {
     EXPECT_FALSE(objs[1]->Mode().contains(wpobjObjectUnderText));
 }
 
+// "ffmaxlen" goes to the opening half of the form field it belongs to, as
+// other programs write it (inside the FORMTEXT instruction) and as this
+// engine writes it (after "formfield"); it reaches no other field, and it
+// travels through both formats.
+TEST_F(RTFReaderObjects, FormFieldsKeepTheirMaximumLength) {
+    struct Case {
+        const char* what;
+        const char* rtf;
+        const char* lengths; // MaxLength of each object, "-" for none
+    };
+    const Case cases[] = {
+        {"FORMTEXT with its form-field group",
+         "{\\rtf1{\\field{\\*\\fldinst{FORMTEXT{\\*\\formfield{\\fftype0\\ffmaxlen12{\\*\\ffname "
+         "Name}}}}}{\\fldrslt abc}}}",
+         "12,-"},
+        {"as this engine writes a form field",
+         "{\\rtf1{\\formfield\\ffmaxlen20{\\*\\fldinst{MERGEFIELD Ort}}{\\fldrslt{x}}}}", "20,-"},
+        {"a form field without a result",
+         "{\\rtf1{\\formfield\\ffmaxlen7{\\*\\fldinst{FORMTEXT Ort}}}}", "7,-"},
+        {"the next field does not inherit it",
+         "{\\rtf1{\\formfield\\ffmaxlen20{\\*\\fldinst{MERGEFIELD A}}{\\fldrslt{x}}}"
+         "{\\formfield{\\*\\fldinst{MERGEFIELD B}}{\\fldrslt{y}}}}",
+         "20,-,-,-"},
+        {"a merge field that is no form field takes none",
+         "{\\rtf1{\\field\\ffmaxlen20{\\*\\fldinst{MERGEFIELD A}}{\\fldrslt{x}}}}", "-,-"},
+        {"zero and negative lengths are none",
+         "{\\rtf1{\\formfield\\ffmaxlen-5{\\*\\fldinst{MERGEFIELD A}}{\\fldrslt{x}}}}", "-,-"},
+    };
+    auto lengths = [](const std::vector<TWPTextObj*>& objs) {
+        QStringList out;
+        for (TWPTextObj* o : objs) {
+            const QString v = o->GetExtraProp(QLatin1String(WPFormFieldMaxLength));
+            out << (v.isEmpty() ? QStringLiteral("-") : v);
+        }
+        return out.join(QLatin1Char(','));
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(lengths(ReadObjects(c.rtf))), c.lengths) << c.what;
+        for (const char* format : {"RTF", "VERBORA"}) {
+            const QByteArray written = testing::WriteAs(doc->doc, QLatin1String(format));
+            Document again;
+            EXPECT_EQ(S(lengths(Objects(testing::ReadAs(again.doc, written, QLatin1String(format))))),
+                      c.lengths)
+                << c.what << " through " << format << "\n" << written.constData();
+        }
+    }
+}
+
 // ---- sections and page ---------------------------------------------------------------
 
 TEST_F(RTFReaderObjects, PageWordsSetLayoutsAndSections) {
@@ -626,6 +674,22 @@ TEST_F(RTFReaderObjects, PageWordsSetLayoutsAndSections) {
     Read("{\\rtf1\\wpprheadfoot2 x}", QStringLiteral("RTF"), QString(),
          WPLoadOptionBit(loPrintHeaderFooterParameter));
     EXPECT_EQ(doc->doc.PrintParameter()->PrintHeaderFooter(), wprNotOnFirstPage);
+
+    // The number of the first page is the document's, unless the page
+    // settings are not read; it is written again.
+    Read("{\\rtf1\\pgnstart5 x}");
+    EXPECT_EQ(doc->doc.PageStartNumber(), 5);
+    {
+        Document again;
+        testing::ReadAs(again.doc, testing::WriteAs(doc->doc, QStringLiteral("RTF")),
+                        QStringLiteral("RTF"));
+        EXPECT_EQ(again.doc.PageStartNumber(), 5);
+    }
+    Read("{\\rtf1\\pgnstart5 x}", QStringLiteral("RTF-nopageinfo,"));
+    EXPECT_EQ(doc->doc.PageStartNumber(), 1);
+    Read("{\\rtf1 x}");
+    EXPECT_EQ(doc->doc.PageStartNumber(), 1);
+    EXPECT_FALSE(testing::WriteAs(doc->doc, QStringLiteral("RTF")).contains("pgnstart"));
 
     // Title page and facing pages: the section and, for facing pages, the
     // defaults.
@@ -731,10 +795,11 @@ QStringList Words(TWPRTFDataBlock* block) {
 // original.rtf holds a short letter with formatting, a dash, a hyperlink, a
 // footnote and a table; abiword.rtf is what AbiWord 3.0.5 wrote of it
 // ("abiword --to=rtf"), pandoc.rtf what pandoc 2.17 wrote ("pandoc -f rtf
-// -t rtf -s"). LibreOffice is not installed here, so no file of it is
-// kept. Each reads with the characters of the original, in order, but for
-// what the other program changed itself; where the programs break lines
-// and cells differently is not compared.
+// -t rtf -s"), libreoffice.rtf what LibreOffice 7.4.7 wrote ("soffice
+// --headless --convert-to 'rtf:Rich Text Format'"). Each reads with the
+// characters of the original, in order, but for what the other program
+// changed itself; where the programs break lines and cells differently is
+// not compared.
 TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
     TWPRTFDataBlock* originalBody = Read(PeerFile("original.rtf"));
     // "enspace" is read as U+00A0, as the control-word table has it.
@@ -764,6 +829,9 @@ TEST_F(RTFReaderObjects, FilesOfOtherProgramsReadWithTheOriginalsWords) {
          {enSpace,
           {QStringLiteral("aufderWebseite."), QStringLiteral("auf.")},
           {QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
+        // LibreOffice drops the en space and, like pandoc, keeps the
+        // original's superscript mark as text before its own "chftn".
+        {"libreoffice.rtf", {{QStringLiteral("120Euro."), QStringLiteral("120Euro1.")}}},
     };
     for (const Peer& peer : peers) {
         SCOPED_TRACE(peer.file);

@@ -207,6 +207,10 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "{\\rtf1 \\pard\\tblstart0 " + Row(0, 2000, 4000, "A", "B") +
              "\\tblend0\\pard\\tblstart0 " + Row(0, 2000, 4000, "C", "D") + "\\tblend0\\pard x}",
          "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
+        {"a merge field whose result ends the row closes after the table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt A"
+         "\\cell\\row}}\\pard after\\par " + Row(0, 2000, 4000, "B", "C") + "\\pard z}",
+         "T[R[C'{+Name}A']],P'{-Name}after',T[R[C'B',C'C']],P'z'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",
@@ -232,6 +236,49 @@ TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {
     EXPECT_TRUE(tree.contains(QStringLiteral("C'x'")));
     // "tblstart" counts up to the same cap.
     EXPECT_NO_THROW(ReadTree("{\\rtf1 " + QByteArray("\\tblstart0 ").repeated(200) + "x}"));
+}
+
+// A row is never split by a page break: a break met in a cell (with or
+// without text before it, or between the cells) makes its row start the
+// page; a break between rows goes to the row that follows.
+TEST_F(RTFReaderTables, PageBreaksInCellsGoToTheirRow) {
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* tree;
+        int pageRow; // index of the row that starts a page, -1: none
+    };
+    const QByteArray first = Row(0, 2000, 4000, "A", "B");
+    const Case cases[] = {
+        {"after text in a cell", "{\\rtf1 " + first +
+             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\page D\\cell E\\cell\\row\\pard z}",
+         "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
+        {"in an empty paragraph of a cell", "{\\rtf1 " + first +
+             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\par\\page D\\cell E\\cell\\row\\pard z}",
+         "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
+        {"between the cells of a row", "{\\rtf1 " + first +
+             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell\\page E\\cell\\row\\pard z}",
+         "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
+        {"between two rows", "{\\rtf1 " + first + "\\pard\\intbl\\page " +
+             Row(0, 2000, 4000, "C", "E") + "\\pard z}",
+         "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
+        {"in the first cell of the table", "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\page A\\cell\\row"
+             "\\pard z}",
+         "T[R[C'A']],P'z'", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
+        for (int r = 0; TParagraph* row = Find(wpIsTableRow, r); ++r)
+            EXPECT_EQ(row->prop.contains(paprNewPage), r == c.pageRow) << c.what << " row " << r;
+        for (TParagraph* p = First(); p; p = p->globalnext())
+            if (p->ParagraphType() != wpIsTableRow)
+                EXPECT_FALSE(p->prop.contains(paprNewPage)) << c.what;
+    }
+    // After the table the break goes to the paragraph that follows.
+    EXPECT_EQ(S(ReadTree("{\\rtf1 " + first + "\\pard\\page z}")), "T[R[C'A',C'B']],P'z'");
+    ASSERT_NE(Find(wpIsTable), nullptr);
+    EXPECT_FALSE(Find(wpIsTable)->prop.contains(paprNewPage));
+    EXPECT_TRUE(Find(wpIsTable)->NextPar()->prop.contains(paprNewPage));
 }
 
 // ---- row and cell words ----------------------------------------------------------
@@ -548,6 +595,66 @@ TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
         EXPECT_EQ(has, !off);
         if (has) EXPECT_EQ(S(StyleName(cs)), "Strong");
     }
+}
+
+// The clean-up at the end compares a paragraph with the style in force: a
+// paragraph inside a cell also inherits the cell's style, and a character
+// in the document's default font keeps that font under a style of another.
+TEST_F(RTFReaderTables, TheCleanUpComparesWithTheStyleInForce) {
+    const QByteArray head = "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}"
+                            "{\\stylesheet{\\s0 Normal;}{\\s1\\li400 Zelle;}{\\s2\\qc Text;}"
+                            "{\\s3\\f1 Code;}}";
+    Read(head + "\\trowd\\cellx4000\\pard\\intbl\\s1\\li400 A\\par\\pard\\intbl\\s2\\qc B\\par"
+                "\\pard\\intbl\\s2\\qc\\li400 C\\cell\\row\\pard z}");
+    ASSERT_EQ(S(Tree(First())), "T[R[C'A'[P'B',P'C']]],P'z'");
+    struct Case {
+        const char* what;
+        TParagraph* par;
+        uint8_t code;
+        int32_t own;       // own value, -1: none
+        int32_t inherited; // value in force
+    };
+    TParagraph* cell = Cell(0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->ChildPar(), nullptr);
+    TParagraph* b = cell->ChildPar();
+    TParagraph* c = b->NextPar();
+    ASSERT_NE(c, nullptr);
+    const Case cases[] = {
+        {"the cell's indent is its style's", cell, WPAT_IndentLeft, -1, 400},
+        {"a paragraph without indent in the cell keeps none", b, WPAT_IndentLeft, 0, 0},
+        {"its alignment is its own style's", b, WPAT_Alignment, -1, 1},
+        {"an indent equal to the cell's style is inherited", c, WPAT_IndentLeft, -1, 400},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.par->AGetDef(k.code, -1), k.own) << k.what;
+        int32_t v = -1;
+        k.par->AGetInherited(k.code, v);
+        EXPECT_EQ(v, k.inherited) << k.what;
+    }
+
+    // The default font stays on a character under a style of another font;
+    // the style's own font goes.
+    Read(head + "\\pard\\s3\\f0 a\\f1 b\\par\\pard\\s0\\f0 c\\par}");
+    TParagraph* p = First();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->CharCount, 2);
+    auto font = [this](TParagraph* q, int i) {
+        TWPStoredCharAttrInterface a(doc->props());
+        a.SetCharAttr(q->CharAttr[size_t(i)] & 0x00FFFFFFu);
+        int32_t f = -1;
+        return a.GetIntValue(WPAT_CharFont, f) ? f : -1;
+    };
+    EXPECT_EQ(S(doc->props()->GetFontName(font(p, 0))), "Arial");
+    EXPECT_EQ(font(p, 1), -1);
+    // Under a style without a font the default font is not kept.
+    ASSERT_NE(p->NextPar(), nullptr);
+    EXPECT_EQ(font(p->NextPar(), 0), -1);
+
+    // A table paragraph keeps no paragraph style.
+    Read(head + "\\pard\\s2 \\trowd\\cellx2000\\pard\\intbl\\s2 A\\cell\\row\\pard z}");
+    ASSERT_NE(Find(wpIsTable), nullptr);
+    EXPECT_EQ(Find(wpIsTable)->Style(), 0);
 }
 
 TEST_F(RTFReaderTables, StyleFlagsAndCreationOptions) {
