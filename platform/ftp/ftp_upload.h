@@ -37,9 +37,9 @@ enum class FtpUploadResult {
 
 struct FtpUploadOutcome {
     FtpUploadResult Result = FtpUploadResult::Done;
-    QString Detail;           // the library's message for the failure, for logs
+    QString Detail; // the library's message for the failure, for logs
     int FilesUploaded = 0;
-    int ConnectionsOpened = 0; // control connections: 1 when every file went over the same one
+    int ConnectionsOpened = 0;    // control connections: 1 when every file went over the same one
     std::vector<QString> Skipped; // not regular files (folders, FIFOs, devices)
 };
 

@@ -1,6 +1,6 @@
 // Uploads to a local FTPS server started by the test.
-#include "platform/ftp/ftp_upload.h"
 #include "ftps_test_server.h"
+#include "platform/ftp/ftp_upload.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,8 @@ TEST(FtpUploadUrl, EncodesEachSegmentAndMarksAbsoluteFolders) {
         QString dir, name;
         QByteArray url;
     } cases[] = {
-        {"127.0.0.1", 2121, "/bilder/Klasse_5_/", "a.jpg", "ftp://127.0.0.1:2121/%2Fbilder/Klasse_5_/a.jpg"},
+        {"127.0.0.1", 2121, "/bilder/Klasse_5_/", "a.jpg",
+         "ftp://127.0.0.1:2121/%2Fbilder/Klasse_5_/a.jpg"},
         {"example.org", 21, "a/b/", "x y#?.png", "ftp://example.org:21/a/b/x%20y%23%3F.png"},
         {"h", 21, "/", "Bär.jpg", "ftp://h:21/%2FB%C3%A4r.jpg"},
         {"h", 21, "//x//", "%", "ftp://h:21/%2Fx/%25"},
@@ -115,7 +116,8 @@ TEST(FtpUpload, RefusalsBeforeAnyFileAreConnectionErrors) {
                           {"unknown host", wrongHostName}};
     for (const Case& c : cases) {
         const FtpUploadOutcome out = FtpUpload(c.settings, items);
-        EXPECT_EQ(out.Result, FtpUploadResult::ConnectionError) << c.what << ": " << out.Detail.toStdString();
+        EXPECT_EQ(out.Result, FtpUploadResult::ConnectionError)
+            << c.what << ": " << out.Detail.toStdString();
         EXPECT_EQ(out.FilesUploaded, 0) << c.what;
     }
     EXPECT_FALSE(QFile::exists(tls.Root() + "/d/x.jpg"));
@@ -128,9 +130,9 @@ TEST(FtpUpload, ATransferBrokenOffByTheServerIsATransferError) {
     WriteFile(local.path() + "/gross.jpg", QByteArray(4 << 20, 'g'));
     FtpsTestServer dropping(QStringLiteral("drop"));
     ASSERT_GT(dropping.Port(), 0);
-    const FtpUploadOutcome broken = FtpUpload(
-        Settings(dropping), {{local.path() + "/klein.jpg", "/d/", "klein.jpg"},
-                             {local.path() + "/gross.jpg", "/d/", "gross.jpg"}});
+    const FtpUploadOutcome broken =
+        FtpUpload(Settings(dropping), {{local.path() + "/klein.jpg", "/d/", "klein.jpg"},
+                                       {local.path() + "/gross.jpg", "/d/", "gross.jpg"}});
     EXPECT_EQ(broken.Result, FtpUploadResult::TransferError) << broken.Detail.toStdString();
     EXPECT_EQ(broken.FilesUploaded, 1);
 }
@@ -142,7 +144,8 @@ TEST(FtpUpload, AnUnreadableFileIsATransferError) {
     const QString locked = local.path() + "/gesperrt.jpg";
     WriteFile(locked, "x");
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    if (QFile(locked).open(QIODevice::ReadOnly)) GTEST_SKIP() << "running as a user who reads every file";
+    if (QFile(locked).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running as a user who reads every file";
     const FtpUploadOutcome unreadable =
         FtpUpload(Settings(server), {{locked, "/d/", "gesperrt.jpg"}});
     EXPECT_EQ(unreadable.Result, FtpUploadResult::TransferError);
@@ -162,8 +165,9 @@ TEST(FtpUpload, SkipsFifosAndStopsWhenAsked) {
     EXPECT_EQ(ReadFile(server.Root() + "/d/a.jpg"), "a");
     EXPECT_FALSE(QFile::exists(server.Root() + "/d/rohr"));
 
-    const FtpUploadOutcome stopped = FtpUpload(
-        Settings(server), {{local.path() + "/a.jpg", "/e/", "a.jpg"}}, [](int, int) { return false; });
+    const FtpUploadOutcome stopped =
+        FtpUpload(Settings(server), {{local.path() + "/a.jpg", "/e/", "a.jpg"}},
+                  [](int, int) { return false; });
     EXPECT_EQ(stopped.Result, FtpUploadResult::TransferError);
     EXPECT_FALSE(QFile::exists(server.Root() + "/e/a.jpg"));
 }
