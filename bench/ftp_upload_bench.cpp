@@ -42,7 +42,11 @@ void BM_FtpUploadSmallFiles(benchmark::State& state) {
     state.counters["files"] = count;
     state.counters["connections"] = connections;
 }
-BENCHMARK(BM_FtpUploadSmallFiles)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FtpUploadSmallFiles)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

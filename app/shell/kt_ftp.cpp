@@ -198,7 +198,8 @@ void TfrmKtFTPOptions::Upload() {
     // Every file of the folder and its sub-folders; "*" is what "*.*"
     // means to the user: files without an extension are pictures too.
     QStringList files;
-    FindFiles(FUploadDir, QStringLiteral("*"), files, false, false);
+    // No folder is no files (not the current folder's).
+    if (!FUploadDir.isEmpty()) FindFiles(FUploadDir, QStringLiteral("*"), files, false, false);
     const QString target = FFtp->FTPSubDir + edtFolderName->text().trimmed();
     std::vector<kp::FtpUploadItem> items;
     items.reserve(static_cast<size_t>(files.size()));

@@ -200,6 +200,12 @@ TEST_F(KtFtpFixture, UploadPutsEveryFileOfTheTreeIntoOneServerFolder) {
     EXPECT_EQ(
         Ui.Plain,
         QStringList{"Fehler beim Verbindungsaufbau. Bitte kontrollieren Sie die Zugangsdaten."});
+    // Without a picture folder nothing is uploaded, least of all the current folder.
+    form.FUploadDir.clear();
+    form.edtPassword->setText("geheim");
+    form.edtFolderName->setText("leer");
+    form.Upload();
+    EXPECT_FALSE(QDir(server.Root() + "/web/leer").exists());
 }
 
 TEST_F(KtFtpFixture, AServerThatBreaksOffGivesTheTransferError) {
