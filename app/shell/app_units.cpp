@@ -1,6 +1,7 @@
 #include "app/shell/app_units.h"
 
 #include "app/shell/kt_date.h"
+#include "app/shell/kt_ftp.h"
 #include "app/shell/data_module.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
@@ -68,7 +69,15 @@ bool KtUnitsStartup(std::unique_ptr<TKtProg> prog) {
     Run({"KtDatum", [] { RememberLastDate(KtToday()); }, [] {}});
     Run({"KtBrief", [&e] { Call(e.BriefStartup); }, [&e] { Call(e.BriefShutdown); }});
     Run({"KtVUV", [] { KtVUVStartup(); }, [] { KtVUVShutdown(); }});
-    Run({"KtFtp", [&e] { Call(e.FtpStartup); }, [&e] { Call(e.FtpShutdown); }});
+    Run({"KtFtp",
+         [&e] {
+             KtFtpStartup();
+             Call(e.FtpStartup);
+         },
+         [&e] {
+             Call(e.FtpShutdown);
+             KtFtpShutdown();
+         }});
     return true;
 }
 

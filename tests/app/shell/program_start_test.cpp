@@ -3,6 +3,7 @@
 // language module.
 #include "main_window_fixture.h"
 
+#include "app/shell/kt_ftp.h"
 #include "app/shell/data_module.h"
 #include "app/shell/language_module.h"
 #include "app/shell/splash_window.h"
@@ -57,6 +58,9 @@ TEST_F(ProgramStartTest, UnitsStartInOrderAndShutDownInReverse) {
                        "+KtEinstellungen", "+KtDatum", "+KtBrief", "+KtVUV", "+KtFtp"}));
     EXPECT_EQ(calls, Strings({"+Zeugnis", "+Schule", "+Textbausteine", "+Brief", "+Ftp"}));
     EXPECT_FALSE(DBClosing());
+    ASSERT_NE(KtFtp(), nullptr);
+    EXPECT_TRUE(KtFtp()->FTPPassive);
+    EXPECT_TRUE(KtFtp()->MSaveData);
     EXPECT_EQ(LastEnteredDate(), QDate(2025, 3, 5));
     EXPECT_FALSE(KtViewFlags().Formatzeichen);
     const QString tmp = KtProg()->TMPDir();
@@ -72,6 +76,7 @@ TEST_F(ProgramStartTest, UnitsStartInOrderAndShutDownInReverse) {
     EXPECT_TRUE(KtLetterheadFileCopy().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(tmp));
     EXPECT_EQ(KtProg(), nullptr);
+    EXPECT_EQ(KtFtp(), nullptr);
 }
 
 TEST_F(ProgramStartTest, WrongOrCancelledProgramPasswordEndsTheStartInTheFirstStep) {

@@ -1,0 +1,173 @@
+#include "platform/ftp/ftp_upload.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <mutex>
+
+namespace kesto::platform {
+namespace {
+
+void GlobalInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+bool IsConnectionError(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_URL_MALFORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct ReadState {
+    QFile* File = nullptr;
+    bool Failed = false;
+};
+
+size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
+    auto* state = static_cast<ReadState*>(user);
+    const qint64 n = state->File->read(buffer, static_cast<qint64>(size * count));
+    if (n < 0) {
+        state->Failed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return static_cast<size_t>(n);
+}
+
+bool IsRegularFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+QByteArray FtpUploadUrl(const QString& host, int port, const QString& dir, const QString& name) {
+    QByteArray url = "ftp://";
+    const bool ipv6 = host.contains(u':');
+    if (ipv6) url += '[';
+    // An IPv6 address stands as it is; a name goes in its ASCII form.
+    url += ipv6 ? host.toLatin1() : QUrl::toAce(host);
+    if (ipv6) url += ']';
+    url += ':' + QByteArray::number(port) + '/';
+    const bool absolute = dir.startsWith(u'/');
+    if (absolute) url += "%2F";
+    for (const QString& segment : dir.split(u'/', Qt::SkipEmptyParts))
+        url += QUrl::toPercentEncoding(segment) + '/';
+    url += QUrl::toPercentEncoding(name);
+    return url;
+}
+
+FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
+                           const std::vector<FtpUploadItem>& items,
+                           const FtpUploadProgress& progress) {
+    FtpUploadOutcome out;
+    GlobalInitOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        out.Result = FtpUploadResult::ConnectionError;
+        out.Detail = QStringLiteral("libcurl could not be initialised");
+        return out;
+    }
+    CURL* c = curl.get();
+    const QByteArray user = settings.User.toUtf8();
+    const QByteArray password = settings.Password.toUtf8();
+    const QByteArray caFile = QFile::encodeName(settings.CaFile);
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, settings.ConnectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_FTP_RESPONSE_TIMEOUT, settings.StallTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, settings.StallTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // Passive: the client opens the data connections; active: the server
+    // connects back to the address of the control connection.
+    curl_easy_setopt(c, CURLOPT_FTPPORT, settings.Passive ? nullptr : "-");
+    curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadChunk);
+
+    if (qEnvironmentVariableIsSet("KESTO_FTP_VERBOSE")) curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    long lastControlPort = 0;
+    const int count = static_cast<int>(items.size());
+    for (int i = 0; i < count; ++i) {
+        const FtpUploadItem& item = items[static_cast<size_t>(i)];
+        if (progress && !progress(i, count)) {
+            out.Result = FtpUploadResult::TransferError;
+            out.Detail = QStringLiteral("upload stopped");
+            return out;
+        }
+        if (!IsRegularFile(item.LocalFile)) {
+            out.Skipped.push_back(item.LocalFile);
+            continue;
+        }
+        QFile file(item.LocalFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            out.Result = FtpUploadResult::TransferError;
+            out.Detail = item.LocalFile + QStringLiteral(": ") + file.errorString();
+            return out;
+        }
+        ReadState state{&file};
+        const QByteArray url =
+            FtpUploadUrl(settings.Host, settings.Port, item.TargetDir, item.TargetName);
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_READDATA, &state);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
+        error[0] = 0;
+        const CURLcode code = curl_easy_perform(c);
+        // The control connection's local port tells one connection from
+        // another (the data connections are new for every file anyway).
+        long localPort = 0;
+        if (curl_easy_getinfo(c, CURLINFO_LOCAL_PORT, &localPort) == CURLE_OK && localPort > 0 &&
+            localPort != lastControlPort) {
+            ++out.ConnectionsOpened;
+            lastControlPort = localPort;
+        }
+        if (code != CURLE_OK) {
+            const bool nothingSentYet = out.FilesUploaded == 0;
+            out.Result = !state.Failed && (IsConnectionError(code) ||
+                                           (code == CURLE_OPERATION_TIMEDOUT && nothingSentYet))
+                             ? FtpUploadResult::ConnectionError
+                             : FtpUploadResult::TransferError;
+            out.Detail = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+            return out;
+        }
+        ++out.FilesUploaded;
+    }
+    return out;
+}
+
+} // namespace kesto::platform

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+# A local FTP server for the upload tests: one user on a loopback port that
+# the system chooses; the first line written is "PORT <n>".
+# Modes: "tls" (TLS required on control and data), "plain" (no TLS offered),
+# "drop" (TLS, but the server ends after the first kilobyte of a file).
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class EagerTlsDTP(TLS_DTPHandler):
+    # Clients may start the data connection's TLS handshake before they send
+    # STOR; the stock handler closes a data connection that is readable
+    # before a transfer command.
+    def readable(self):
+        if not self.receive and not self._initialized:
+            return self._ssl_accepting or self._ssl_want_read
+        return super().readable()
+
+
+class DroppingDTP(EagerTlsDTP):
+    def handle_read_event(self):  # the stock handler reads here directly
+        super().handle_read_event()
+        if self.tot_bytes_received > 1024:
+            os._exit(1)  # the server goes away mid-file
+
+
+class Tls(TLS_FTPHandler):
+    @classmethod
+    def get_ssl_context(cls):
+        # Clients resume the control connection's TLS session on the data
+        # connections, which needs a session id context.
+        fresh = cls.ssl_context is None
+        context = super().get_ssl_context()
+        if fresh:
+            context.set_session_id(b"kesto-ftp-test")
+        return context
+
+
+def main():
+    root, cert, key, mode = sys.argv[1:5]
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("lehrer", "geheim", root, perm="elradfmwMT")
+    if mode == "plain":
+        handler = type("Plain", (FTPHandler,), {})
+    else:
+        handler = type("TlsServer", (Tls,), {"ssl_context": None})
+        handler.certfile = cert
+        handler.keyfile = key
+        handler.tls_control_required = True
+        handler.tls_data_required = True
+        handler.dtp_handler = DroppingDTP if mode == "drop" else EagerTlsDTP
+    handler.authorizer = authorizer
+    handler.auth_failed_timeout = 0.05
+    handler.banner = "ready"
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT", server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
