@@ -1,6 +1,7 @@
-// A field or hyperlink whose closing was lost is still open when the writer
-// reaches the end of the text: written and read again, the text keeps its
-// paragraphs.
+// Objects whose written form holds more than the object: a field or
+// hyperlink whose closing was lost is still open when the writer reaches
+// the end of the text, and a footnote is written after its mark (a blank
+// when it has none). Written and read again, the text stays as it was.
 #include "format_fixture.h"
 
 #include "engine/model/paragraph.h"
@@ -64,6 +65,36 @@ TEST_F(RtfOpenFields, ReadBackWithoutAnExtraParagraph) {
         TWPRTFDataBlock* back = ReadAs(again.doc, rtf, QStringLiteral("RTF"));
         ASSERT_TRUE(back) << c.what;
         EXPECT_EQ(Texts(back).toStdString(), texts) << c.what << "\n" << rtf.toStdString();
+    }
+}
+
+TEST_F(RtfOpenFields, FootnoteMarkDoesNotGrowTheText) {
+    struct Case {
+        const char* what;
+        const char* mark;
+    };
+    const Case cases[] = {{"no mark", ""}, {"mark", "1"}};
+    for (const Case& c : cases) {
+        Document doc;
+        TParagraph* p = doc.body()->FirstPar();
+        p->SetText(QStringLiteral("a"));
+        TWPTextObj* o = p->Append(wpobjFootnote, QString(), 0);
+        o->SetSource(QStringLiteral("Fu\u00dfnote"));
+        o->SetParams(QString::fromLatin1(c.mark));
+        p->InsertQuickly(p->CharCount, QStringLiteral("b"), 0);
+        // Twice: a mark left as text would come back once more each time.
+        QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        for (int round = 1; round <= 2; ++round) {
+            Document back;
+            TWPRTFDataBlock* block = ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+            ASSERT_TRUE(block) << c.what;
+            EXPECT_EQ(Texts(block).toStdString(), "ab\n") << c.what << " round " << round << "\n"
+                                                           << rtf.toStdString();
+            TParagraph* q = block->FirstPar();
+            ASSERT_TRUE(q && q->CharCount == 3 && q->IsCharObject(1)) << c.what;
+            EXPECT_EQ(q->GetObjectRef(1)->Params().toStdString(), std::string(c.mark)) << c.what;
+            rtf = WriteAs(back.doc, QStringLiteral("RTF"), block);
+        }
     }
 }
 
