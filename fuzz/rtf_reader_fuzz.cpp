@@ -55,12 +55,22 @@ const QString& Options(uint8_t flags) {
 // - the mark that ends a cell also ends a paragraph, so a cell that ends
 //   with a nested table reads back with an empty paragraph after it: an
 //   empty last paragraph of a cell that follows a table does not count.
+// - a table that holds something other than rows, or a row that holds a
+//   table or a row, has no RTF form: the writer gives it rows and cells,
+//   and such documents are not compared (`comparable` is cleared);
+// - characters 1 to 3 stand for objects and are not written as text, nor
+//   is CR (the paragraph end is its own mark): neither counts.
 // With `shape` each paragraph is preceded by its kind and depth, to show
 // where two texts part.
-QString Text(verbora::TWPRTFDataBlock* block, bool shape = false) {
+QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = false) {
     using namespace verbora;
     QString text;
     for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->Next()) {
+        const TWPParagraphType kind = p->ParagraphType();
+        if (kind == wpIsTable || kind == wpIsTableRow)
+            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+                if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow : c->IsTable())
+                    comparable = false;
         if (p->CharCount == 0 && !p->IsTable() && !p->HasChildren() && p->ParentPar() &&
             !p->NextPar() && p->PrevPar() && p->PrevPar()->ParagraphType() == wpIsTable)
             continue;
@@ -76,7 +86,8 @@ QString Text(verbora::TWPRTFDataBlock* block, bool shape = false) {
                     text += QChar(char16_t(o->CParam()));
                 continue;
             }
-            text += QChar(p->CharItem[size_t(i)]);
+            const char16_t c = p->CharItem[size_t(i)];
+            if (c > WPObjCharClosing && c != 13) text += QChar(c);
         }
         text += QLatin1Char('\n');
     }
@@ -152,11 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
     }
     if (!block2) abort();
-    const QString first = Text(block);
-    const QString written = Text(block2);
-    if (first != written) {
-        fprintf(stderr, "first:\n%s\nwritten:\n%s\nrtf:\n%s\n", qPrintable(Text(block, true)),
-                qPrintable(Text(block2, true)), rtf.constData());
+    bool comparable = true;
+    const QString first = Text(block, comparable);
+    const QString written = Text(block2, comparable);
+    if (comparable && first != written) {
+        fprintf(stderr, "first:\n%s\nwritten:\n%s\nrtf:\n%s\n",
+                qPrintable(Text(block, comparable, true)),
+                qPrintable(Text(block2, comparable, true)), rtf.constData());
         abort();
     }
     return 0;
