@@ -54,7 +54,7 @@ const QString& Options(uint8_t flags) {
 //   back as "UNICODEC" objects: such objects count as their character;
 // - the mark that ends a cell also ends a paragraph, so a cell that ends
 //   with a nested table reads back with an empty paragraph after it: an
-//   empty last paragraph of a cell that follows a table does not count.
+//   empty last paragraph of a cell that follows a table does not count;
 // - a table that holds something other than rows, or a row that holds a
 //   table or a row, has no RTF form: the writer gives it rows and cells,
 //   and such documents are not compared (`comparable` is cleared);
