@@ -1,21 +1,28 @@
-// Feeds arbitrary bytes to the RTF reader and writes the result again in
-// the native format: no crash, no hang, bounded memory. The first byte
-// picks switches of the reader. Inputs above 64 KB are refused: every
-// structure the reader sizes from the input is bounded by what the input
-// holds, so small inputs find the same faults faster.
+// Feeds arbitrary bytes to the RTF reader: no crash, no hang, bounded
+// memory. The first byte picks switches of the reader; one of them writes
+// the result again in the native format, else it is written as RTF and
+// read again: no crash, and the body's text is the same. Inputs above
+// 64 KB are refused: every structure the reader sizes from the input is
+// bounded by what the input holds, so small inputs find the same faults
+// faster.
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/rtf_reader.h"
+#include "engine/formats/rtf_writer.h"
 #include "engine/layout/image_object.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/text_obj.h"
 #include "fuzz/fuzz_document.h"
 
 #include <QBuffer>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -38,6 +45,53 @@ const QString& Options(uint8_t flags) {
         return t;
     }();
     return table[flags];
+}
+
+// The text of a body, paragraph by paragraph. Where writing and reading
+// again by design do not give the text back, both sides are brought to the
+// same form here:
+// - en dash, em dash and bullet are written as control words that read
+//   back as "UNICODEC" objects: such objects count as their character;
+// - the mark that ends a cell also ends a paragraph, so a cell that ends
+//   with a nested table reads back with an empty paragraph after it: an
+//   empty last paragraph of a cell that follows a table does not count;
+// - a table that holds something other than rows, or a row that holds a
+//   table or a row, has no RTF form: the writer gives it rows and cells,
+//   and such documents are not compared (`comparable` is cleared);
+// - characters 1 to 3 stand for objects and are not written as text, nor
+//   is CR (the paragraph end is its own mark): neither counts.
+// With `shape` each paragraph is preceded by its kind and depth, to show
+// where two texts part.
+QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = false) {
+    using namespace verbora;
+    QString text;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->Next()) {
+        const TWPParagraphType kind = p->ParagraphType();
+        if (kind == wpIsTable || kind == wpIsTableRow)
+            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+                if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow : c->IsTable())
+                    comparable = false;
+        if (p->CharCount == 0 && !p->IsTable() && !p->HasChildren() && p->ParentPar() &&
+            !p->NextPar() && p->PrevPar() && p->PrevPar()->ParagraphType() == wpIsTable)
+            continue;
+        if (shape) {
+            int depth = 0;
+            for (TParagraph* c = p->ParentPar(); c; c = c->ParentPar()) ++depth;
+            text += QStringLiteral("[%1/%2] ").arg(int(p->ParagraphType())).arg(depth);
+        }
+        for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i) {
+            if (p->IsCharObject(i)) {
+                TWPTextObj* o = p->GetObjectRef(i);
+                if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("UNICODEC")))
+                    text += QChar(char16_t(o->CParam()));
+                continue;
+            }
+            const char16_t c = p->CharItem[size_t(i)];
+            if (c > WPObjCharClosing && c != 13) text += QChar(c);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace
@@ -78,6 +132,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QBuffer sink(&out);
         sink.open(QIODevice::WriteOnly);
         writer.WriteText(&sink, block, nullptr, nullptr, 0, 0);
+        return 0;
+    }
+
+    QByteArray rtf;
+    {
+        verbora::TWPRTFWriter writer(&doc);
+        writer.SetOptions(QStringLiteral("RTF"));
+        // Pictures go into the RTF; without a file name the writer would
+        // also save each one as a file in the working folder.
+        writer.ImageServices.SaveToFile = nullptr;
+        QBuffer out(&rtf);
+        out.open(QIODevice::WriteOnly);
+        if (!writer.WriteText(&out, block, nullptr, nullptr, 0, 0)) abort();
+    }
+    static kesto::fuzz::ReusedDocument again;
+    const auto lease2 = again.Take();
+    verbora::TWPRTFReader second(lease2.get());
+    second.SetOptions(QStringLiteral("RTF"));
+    second.FCurrentSectionProps = lease2->Header();
+    QBuffer back;
+    back.setData(rtf);
+    back.open(QIODevice::ReadOnly);
+    verbora::TWPRTFDataBlock* block2 = nullptr;
+    try {
+        block2 = second.Parse(&back);
+    } catch (const std::exception& e) {
+        // What the writer wrote is read without failure.
+        fprintf(stderr, "reading again failed: %s\nrtf: %s\n", e.what(), rtf.constData());
+        abort();
+    }
+    if (!block2) abort();
+    bool comparable = true;
+    const QString first = Text(block, comparable);
+    const QString written = Text(block2, comparable);
+    if (comparable && first != written) {
+        fprintf(stderr, "first:\n%s\nwritten:\n%s\nrtf:\n%s\n",
+                qPrintable(Text(block, comparable, true)),
+                qPrintable(Text(block2, comparable, true)), rtf.constData());
+        abort();
     }
     return 0;
 }

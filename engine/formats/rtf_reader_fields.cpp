@@ -473,7 +473,8 @@ void TWPRTFReader::OldStyleInsertPoint(int32_t c, bool& consumed) {
 // The footnote takes the character before it as its reference mark. A
 // superscript mark is the one this engine's writer puts before the group:
 // it moves into the object, so that reading and writing again does not add
-// a mark each time. Any other character is the text's own and stays.
+// a mark each time; for a footnote without a mark it writes a blank, which
+// goes as well. Any other character is the text's own and stays.
 void TWPRTFReader::EndFootnote() {
     TParagraph* p = FCurrentParagraph;
     if (!p) {
@@ -490,7 +491,7 @@ void TWPRTFReader::EndFootnote() {
         int32_t on = 0;
         superscript = a.GetIntValue(WPAT_CharStyleON, on) && (on & kSuperscriptBit) != 0;
     }
-    if (mark > 32 && superscript) p->DeleteChar(n - 1);
+    if (mark >= 32 && superscript) p->DeleteChar(n - 1);
     if (TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString))
         if (mark > 32) o->SetParams(QString(QChar(mark)));
     FCurrentString.clear();

@@ -688,8 +688,11 @@ bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragraph
     const bool lastOfFootnote =
         FRTFData && FRTFData->Kind() == wpIsFootnote && !par->NextPar() && !par->ParentPar();
     if (lastOfCell || lastOfFootnote) return CloseField() && CRLF();
-    bool ok = Word("\\par");
-    if (!par->Next()) ok = ok && CloseField();
+    // Fields still open at the end of the text close before the last
+    // paragraph mark: after it, the reader would take the closing for the
+    // start of one more paragraph.
+    bool ok = par->Next() || CloseField();
+    ok = ok && Word("\\par");
     return ok && CRLF();
 }
 
