@@ -241,10 +241,6 @@ public:
     // false when none of that kind is bound or it was not confirmed.
     bool ExecuteEngineDialog(int kind, const QString& param);
 
-private:
-    void BindFieldCommands();
-    void BindFieldEvents();
-
     // --- editor events, pop-ups and keys (main_window_events.cpp) ------------
     // The choice menu of selection-text fields and its 100 ms timer.
     QMenu* HyperPopup() const { return FHyperPopup; }
@@ -275,6 +271,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BindFieldCommands();
+    void BindFieldEvents();
     void BindFileCommands();
     // Joins the file to the document as its new last section; a template
     // (append) gets the letterhead and its data fields filled first.
