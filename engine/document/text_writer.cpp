@@ -545,10 +545,16 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
             target.replace(u'\\', u'/');
             while (target.endsWith(u'/') && target.size() > 1)
                 target.chop(1);
-            const QFileInfo fi(target);
-            folder = fi.path();
-            saved = sv.SaveToFile(obj, folder, fi.fileName(), QStringLiteral("_%.4d"),
-                                  !Switches.FOptNoCompression, nullptr);
+            // Written to memory (the clipboard, a string) with no image
+            // folder given, a copy has nowhere to go: never into whatever
+            // folder the process happens to work in. The picture's data is
+            // in the written text itself.
+            if (!target.isEmpty()) {
+                const QFileInfo fi(target);
+                folder = fi.path();
+                saved = sv.SaveToFile(obj, folder, fi.fileName(), QStringLiteral("_%.4d"),
+                                      !Switches.FOptNoCompression, nullptr);
+            }
         } else {
             const QString base =
                 sv.UseAttachmentPath.isEmpty() ? FilenameAndPath : sv.UseAttachmentPath;

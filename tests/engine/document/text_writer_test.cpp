@@ -754,5 +754,23 @@ TEST_F(ImageFixture, FilesBesideTheDocumentAndListedNames) {
     EXPECT_EQ(l.SaveObjectImage(&obj, dontSave), "liste.png");
 }
 
+TEST_F(ImageFixture, WrittenToMemoryWithoutAFolderNoCopyIsSaved) {
+    // No file, no save path, no image folder: a copy of a picture without
+    // a file of its own has nowhere to go, least of all the working folder.
+    fileName.clear();
+    TokenWriter w(&doc);
+    Install(w);
+    bool dontSave = false;
+    EXPECT_EQ(w.SaveObjectImage(&obj, dontSave), QString());
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(',').toStdString();
+    // A save path of the document's own still takes the copy.
+    TokenWriter p(&doc);
+    Install(p);
+    p.FSavePath = QStringLiteral("/home/l/");
+    EXPECT_FALSE(p.SaveObjectImage(&obj, dontSave).isEmpty());
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls.first().startsWith("/home")) << calls.first().toStdString();
+}
+
 } // namespace
 } // namespace verbora
