@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -69,6 +70,12 @@ protected:
             out << d.Grid()->item(r, 1)->text() + "=" + d.Grid()->item(r, 2)->text();
         return out;
     }
+    // The cell editor open in the grid (closed ones wait for deletion).
+    static QLineEdit* OpenEditor(TfrmDLGAuswahldatenDBEdit& d) {
+        for (auto* e : d.Grid()->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    }
     bool Run(const QString& kategorie, const std::function<void(TfrmDLGAuswahldatenDBEdit&)>& act) {
         TfrmDLGAuswahldatenDBEdit dlg;
         bool ran = false;
@@ -129,6 +136,73 @@ TEST_F(SelectionListEditTest, SavingReplacesTheRowsInGridOrder) {
     EXPECT_EQ(Rows("Fach"),
               QStringList({"1:A=Astronomie/0/1", "2:D=Deutsch/0/1", "4:C=Chemie/0/1"}));
     EXPECT_EQ(Rows("Klasse").size(), 1);
+}
+
+TEST_F(SelectionListEditTest, EnterMovesOnAndAddsARowAtTheEnd) {
+    AddABC();
+    struct Case {
+        int row, column;         // the current cell when Enter is pressed
+        int wantRow, wantColumn; // the current cell after it
+        int wantRows;            // the grid's rows after it
+    };
+    const Case cases[] = {
+        {0, 1, 0, 2, 3}, // code -> description
+        {0, 2, 1, 1, 3}, // description -> the next row's code
+        {1, 0, 1, 1, 3}, // the handle -> the code
+        {2, 1, 2, 2, 3},
+        {2, 2, 3, 1, 4}, // past the last cell: a new row at the end
+    };
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+            while (d.Grid()->rowCount() > 3)
+                d.Grid()->removeRow(d.Grid()->rowCount() - 1);
+            d.Grid()->setCurrentCell(c.row, c.column);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(d.Grid(), &enter);
+            EXPECT_EQ(d.Grid()->currentRow(), c.wantRow);
+            EXPECT_EQ(d.Grid()->currentColumn(), c.wantColumn);
+            EXPECT_EQ(d.Grid()->rowCount(), c.wantRows);
+            EXPECT_TRUE(d.isVisible()); // Enter never closes the editor
+        }
+        EXPECT_EQ(GridRows(d), QStringList({"A=Astronomie", "B=Biologie", "C=Chemie", "="}));
+        d.ButtonClose()->click();
+    });
+    // Nothing typed, nothing moved: the list stays as it was stored.
+    EXPECT_EQ(Rows("Fach")[0], "1:A=Astronomie/3/0");
+}
+
+TEST_F(SelectionListEditTest, EnterInACellKeepsTheTextAndGoesOn) {
+    AddABC();
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        // Typing a description into the last row, then a code into the row
+        // that Enter adds.
+        d.Grid()->setCurrentCell(2, 2);
+        d.Grid()->editItem(d.Grid()->item(2, 2));
+        QLineEdit* editor = OpenEditor(d);
+        ASSERT_NE(editor, nullptr);
+        editor->setText("Chemie und Physik");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::processEvents(); // the editor commits and closes
+        EXPECT_EQ(d.Grid()->rowCount(), 4);
+        EXPECT_EQ(d.Grid()->currentRow(), 3);
+        EXPECT_EQ(d.Grid()->currentColumn(), 1);
+        EXPECT_TRUE(d.isVisible());
+        // The new row's code cell is open for typing.
+        QLineEdit* next = OpenEditor(d);
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, editor);
+        next->setText("D");
+        QApplication::sendEvent(next, &enter);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.Grid()->currentColumn(), 2);
+        EXPECT_EQ(GridRows(d),
+                  QStringList({"A=Astronomie", "B=Biologie", "C=Chemie und Physik", "D="}));
+        d.ButtonClose()->click();
+    });
+    EXPECT_EQ(Rows("Fach"), QStringList({"1:A=Astronomie/0/1", "2:B=Biologie/0/1",
+                                         "3:C=Chemie und Physik/0/1", "4:D=/0/1"}));
 }
 
 TEST_F(SelectionListEditTest, ClosingWaysAndTheirAnswers) {
