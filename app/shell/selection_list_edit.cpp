@@ -173,17 +173,30 @@ protected:
         drag->exec(Qt::MoveAction);
     }
 
+    // Only the grid's own rows are taken.
+    bool CanTake(const QDropEvent* e) const {
+        return currentRow() >= 0 && e->mimeData() &&
+               e->mimeData()->hasFormat(model()->mimeTypes().value(0));
+    }
+
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        QTableWidget::dragEnterEvent(e);
+        if (CanTake(e)) e->acceptProposedAction();
+    }
+
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        QTableWidget::dragMoveEvent(e);
+        if (CanTake(e)) e->acceptProposedAction();
+    }
+
     void dropEvent(QDropEvent* e) override {
         const int from = currentRow();
-        if (from < 0 || !e->mimeData()->hasFormat(model()->mimeTypes().value(0))) {
+        if (!CanTake(e)) {
             e->ignore();
             return;
         }
         MoveRow(from, DropBefore(e->position().toPoint()));
-        // Accepted as a copy: a move answer would make the view remove the
-        // dragged rows a second time.
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
+        e->acceptProposedAction();
         setState(QAbstractItemView::NoState);
         viewport()->update();
     }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -203,6 +205,59 @@ TEST_F(SelectionListEditTest, EnterInACellKeepsTheTextAndGoesOn) {
     });
     EXPECT_EQ(Rows("Fach"), QStringList({"1:A=Astronomie/0/1", "2:B=Biologie/0/1",
                                          "3:C=Chemie und Physik/0/1", "4:D=/0/1"}));
+}
+
+TEST_F(SelectionListEditTest, ARowDroppedWithTheMouseMovesAndIsSaved) {
+    struct Case {
+        int from;        // the dragged row
+        int onto;        // the row it is dropped on
+        bool upperHalf;  // above that row's middle (else below it)
+        QStringList want;
+    };
+    const Case cases[] = {
+        {0, 2, false, {"B", "C", "A"}}, // first to the end
+        {2, 0, true, {"C", "A", "B"}},  // last to the top
+        {0, 1, true, {"A", "B", "C"}},  // onto its own place: nothing moves
+        {2, 1, true, {"A", "C", "B"}},
+        {0, 1, false, {"B", "A", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << "->" << c.onto << (c.upperHalf ? "^" : "v"));
+        {
+            kp::SqlQuery q(&Data->DBConnection);
+            q.SetSQL(QStringLiteral("DELETE FROM Einstellungen"));
+            q.ExecSQL();
+        }
+        AddABC();
+        const bool moves = c.want != QStringList({"A", "B", "C"});
+        Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+            QTableWidget* g = d.Grid();
+            g->setCurrentCell(c.from, 0);
+            g->selectRow(c.from);
+            std::unique_ptr<QMimeData> mime(
+                g->model()->mimeData(g->selectionModel()->selectedIndexes()));
+            const QRect cell = g->visualItemRect(g->item(c.onto, 1));
+            const QPoint at(cell.center().x(), c.upperHalf ? cell.top() + 2 : cell.bottom() - 2);
+            QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &drop);
+            QStringList codes;
+            for (int r = 0; r < g->rowCount(); ++r)
+                codes << g->item(r, 1)->text();
+            EXPECT_EQ(codes, c.want);
+            EXPECT_EQ(d.Changed(), moves);
+            d.ButtonClose()->click();
+        });
+        QStringList stored;
+        for (const QString& row : Rows("Fach"))
+            stored << row.section(':', 1).section('=', 0, 0);
+        EXPECT_EQ(stored, c.want);
+        if (moves) {
+            EXPECT_TRUE(Rows("Fach")[0].startsWith("1:"));
+        }
+    }
 }
 
 TEST_F(SelectionListEditTest, ClosingWaysAndTheirAnswers) {
