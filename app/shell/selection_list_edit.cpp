@@ -8,16 +8,21 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -44,14 +49,167 @@ const QString kDefaults = QStringLiteral("Vorgabedaten laden");
 const QString kPrint = QStringLiteral("Liste drucken");
 const QString kClose = QStringLiteral("Schließen");
 const QString kKategorie = QStringLiteral("Kategorie");
-constexpr int kColCode = 1, kColText = 2;
+constexpr int kColHandle = 0, kColCode = 1, kColText = 2;
+
+// The cells' editors: Enter keeps the text, closes the editor and tells the
+// grid to move on.
+class TEditDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::function<void()> OnEnter;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (OnEnter) OnEnter();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
+// The editor's grid. Enter moves on to the next cell, from the code to the
+// description and on to the next row; past the last cell it adds an empty
+// row at the end. A row is moved by dragging it (by its handle in the first
+// column) onto another row: it lands above that row's middle or below it.
+class TEditGrid : public QTableWidget {
+public:
+    TEditGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::InternalMove);
+        setDragDropOverwriteMode(false);
+        setDropIndicatorShown(true);
+        setDefaultDropAction(Qt::MoveAction);
+        auto* delegate = new TEditDelegate(this);
+        delegate->OnEnter = [this] { MoveOn(); };
+        setItemDelegate(delegate);
+    }
+
+    std::function<void()> OnRowMoved;
+
+    // Moves row `from` to stand before row `before` (rowCount(): to the end).
+    void MoveRow(int from, int before) {
+        const int n = rowCount();
+        if (from < 0 || from >= n || before < 0 || before > n) return;
+        const int to = before > from ? before - 1 : before;
+        if (to == from) return;
+        const int column = currentColumn() < 0 ? kColCode : currentColumn();
+        {
+            const QSignalBlocker block(this);
+            std::vector<QTableWidgetItem*> items;
+            for (int c = 0; c < columnCount(); ++c)
+                items.push_back(takeItem(from, c));
+            removeRow(from);
+            insertRow(to);
+            for (int c = 0; c < columnCount(); ++c)
+                setItem(to, c, items[size_t(c)]);
+        }
+        setCurrentCell(to, column);
+        if (OnRowMoved) OnRowMoved();
+    }
+
+    // Enter: the next cell, a new row after the last one.
+    void MoveOn() {
+        int row = currentRow(), column = currentColumn();
+        if (row < 0) return;
+        if (column < kColText) {
+            column = column < kColCode ? kColCode : kColText;
+        } else {
+            column = kColCode;
+            ++row;
+            if (row >= rowCount()) AppendEmptyRow();
+        }
+        setCurrentCell(row, column);
+        if (QTableWidgetItem* cell = item(row, column)) editItem(cell);
+    }
+
+    void AppendEmptyRow() { InsertEmptyRow(rowCount()); }
+
+    void InsertEmptyRow(int at) {
+        const QSignalBlocker block(this);
+        insertRow(at);
+        for (int c = 0; c < columnCount(); ++c) {
+            auto* cell = new QTableWidgetItem;
+            // The handle column is for dragging, not for typing.
+            if (c == kColHandle)
+                cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+                              Qt::ItemIsDropEnabled);
+            setItem(at, c, cell);
+        }
+    }
+
+    // Where a drop at `pos` puts the dragged row: before the answered row.
+    int DropBefore(const QPoint& pos) const {
+        const int row = rowAt(pos.y());
+        if (row < 0) return pos.y() < 0 ? 0 : rowCount();
+        const int middle = rowViewportPosition(row) + rowHeight(row) / 2;
+        return pos.y() < middle ? row : row + 1;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            MoveOn();
+            e->accept();
+            return;
+        }
+        QTableWidget::keyPressEvent(e);
+    }
+
+    void startDrag(Qt::DropActions) override {
+        // The row moves on the drop; the source removes nothing afterwards.
+        const QModelIndexList rows = selectionModel()->selectedIndexes();
+        if (rows.isEmpty()) return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(model()->mimeData(rows));
+        drag->exec(Qt::MoveAction);
+    }
+
+    // Only the grid's own rows are taken.
+    bool CanTake(const QDropEvent* e) const {
+        return currentRow() >= 0 && e->mimeData() &&
+               e->mimeData()->hasFormat(model()->mimeTypes().value(0));
+    }
+
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        QTableWidget::dragEnterEvent(e);
+        if (CanTake(e)) e->acceptProposedAction();
+    }
+
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        QTableWidget::dragMoveEvent(e);
+        if (CanTake(e)) e->acceptProposedAction();
+    }
+
+    void dropEvent(QDropEvent* e) override {
+        const int from = currentRow();
+        if (!CanTake(e)) {
+            e->ignore();
+            return;
+        }
+        MoveRow(from, DropBefore(e->position().toPoint()));
+        e->acceptProposedAction();
+        setState(QAbstractItemView::NoState);
+        viewport()->update();
+    }
+};
 
 } // namespace
 
 TfrmDLGAuswahldatenDBEdit::TfrmDLGAuswahldatenDBEdit(QWidget* parent) : QDialog(parent) {
     FLabelBezeichnung = new QLabel(this);
     FLabelKategorie = new QLabel(this);
-    FGrid = new QTableWidget(0, 3, this);
+    auto* grid = new TEditGrid(0, 3, this);
+    grid->OnRowMoved = [this] { FChanged = true; };
+    FGrid = grid;
     FGrid->setHorizontalHeaderLabels(
         {QStringLiteral("-"), QStringLiteral("Kürzel"), QStringLiteral("Bezeichnung")});
     FGrid->verticalHeader()->hide();
@@ -105,10 +263,7 @@ TfrmDLGAuswahldatenDBEdit::TfrmDLGAuswahldatenDBEdit(QWidget* parent) : QDialog(
 }
 
 void TfrmDLGAuswahldatenDBEdit::AddEmptyRow(int at) {
-    const QSignalBlocker block(FGrid);
-    FGrid->insertRow(at);
-    for (int c = 0; c < FGrid->columnCount(); ++c)
-        FGrid->setItem(at, c, new QTableWidgetItem);
+    static_cast<TEditGrid*>(FGrid)->InsertEmptyRow(at);
 }
 
 void TfrmDLGAuswahldatenDBEdit::Load() {

@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -68,6 +71,12 @@ protected:
         for (int r = 0; r < d.Grid()->rowCount(); ++r)
             out << d.Grid()->item(r, 1)->text() + "=" + d.Grid()->item(r, 2)->text();
         return out;
+    }
+    // The cell editor open in the grid (closed ones wait for deletion).
+    static QLineEdit* OpenEditor(TfrmDLGAuswahldatenDBEdit& d) {
+        for (auto* e : d.Grid()->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
     }
     bool Run(const QString& kategorie, const std::function<void(TfrmDLGAuswahldatenDBEdit&)>& act) {
         TfrmDLGAuswahldatenDBEdit dlg;
@@ -129,6 +138,126 @@ TEST_F(SelectionListEditTest, SavingReplacesTheRowsInGridOrder) {
     EXPECT_EQ(Rows("Fach"),
               QStringList({"1:A=Astronomie/0/1", "2:D=Deutsch/0/1", "4:C=Chemie/0/1"}));
     EXPECT_EQ(Rows("Klasse").size(), 1);
+}
+
+TEST_F(SelectionListEditTest, EnterMovesOnAndAddsARowAtTheEnd) {
+    AddABC();
+    struct Case {
+        int row, column;         // the current cell when Enter is pressed
+        int wantRow, wantColumn; // the current cell after it
+        int wantRows;            // the grid's rows after it
+    };
+    const Case cases[] = {
+        {0, 1, 0, 2, 3}, // code -> description
+        {0, 2, 1, 1, 3}, // description -> the next row's code
+        {1, 0, 1, 1, 3}, // the handle -> the code
+        {2, 1, 2, 2, 3},
+        {2, 2, 3, 1, 4}, // past the last cell: a new row at the end
+    };
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+            while (d.Grid()->rowCount() > 3)
+                d.Grid()->removeRow(d.Grid()->rowCount() - 1);
+            d.Grid()->setCurrentCell(c.row, c.column);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(d.Grid(), &enter);
+            EXPECT_EQ(d.Grid()->currentRow(), c.wantRow);
+            EXPECT_EQ(d.Grid()->currentColumn(), c.wantColumn);
+            EXPECT_EQ(d.Grid()->rowCount(), c.wantRows);
+            EXPECT_TRUE(d.isVisible()); // Enter never closes the editor
+        }
+        EXPECT_EQ(GridRows(d), QStringList({"A=Astronomie", "B=Biologie", "C=Chemie", "="}));
+        d.ButtonClose()->click();
+    });
+    // Nothing typed, nothing moved: the list stays as it was stored.
+    EXPECT_EQ(Rows("Fach")[0], "1:A=Astronomie/3/0");
+}
+
+TEST_F(SelectionListEditTest, EnterInACellKeepsTheTextAndGoesOn) {
+    AddABC();
+    Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+        // Typing a description into the last row, then a code into the row
+        // that Enter adds.
+        d.Grid()->setCurrentCell(2, 2);
+        d.Grid()->editItem(d.Grid()->item(2, 2));
+        QLineEdit* editor = OpenEditor(d);
+        ASSERT_NE(editor, nullptr);
+        editor->setText("Chemie und Physik");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::processEvents(); // the editor commits and closes
+        EXPECT_EQ(d.Grid()->rowCount(), 4);
+        EXPECT_EQ(d.Grid()->currentRow(), 3);
+        EXPECT_EQ(d.Grid()->currentColumn(), 1);
+        EXPECT_TRUE(d.isVisible());
+        // The new row's code cell is open for typing.
+        QLineEdit* next = OpenEditor(d);
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, editor);
+        next->setText("D");
+        QApplication::sendEvent(next, &enter);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.Grid()->currentColumn(), 2);
+        EXPECT_EQ(GridRows(d),
+                  QStringList({"A=Astronomie", "B=Biologie", "C=Chemie und Physik", "D="}));
+        d.ButtonClose()->click();
+    });
+    EXPECT_EQ(Rows("Fach"), QStringList({"1:A=Astronomie/0/1", "2:B=Biologie/0/1",
+                                         "3:C=Chemie und Physik/0/1", "4:D=/0/1"}));
+}
+
+TEST_F(SelectionListEditTest, ARowDroppedWithTheMouseMovesAndIsSaved) {
+    struct Case {
+        int from;        // the dragged row
+        int onto;        // the row it is dropped on
+        bool upperHalf;  // above that row's middle (else below it)
+        QStringList want;
+    };
+    const Case cases[] = {
+        {0, 2, false, {"B", "C", "A"}}, // first to the end
+        {2, 0, true, {"C", "A", "B"}},  // last to the top
+        {0, 1, true, {"A", "B", "C"}},  // onto its own place: nothing moves
+        {2, 1, true, {"A", "C", "B"}},
+        {0, 1, false, {"B", "A", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << "->" << c.onto << (c.upperHalf ? "^" : "v"));
+        {
+            kp::SqlQuery q(&Data->DBConnection);
+            q.SetSQL(QStringLiteral("DELETE FROM Einstellungen"));
+            q.ExecSQL();
+        }
+        AddABC();
+        const bool moves = c.want != QStringList({"A", "B", "C"});
+        Run("Fach", [&](TfrmDLGAuswahldatenDBEdit& d) {
+            QTableWidget* g = d.Grid();
+            g->setCurrentCell(c.from, 0);
+            g->selectRow(c.from);
+            std::unique_ptr<QMimeData> mime(
+                g->model()->mimeData(g->selectionModel()->selectedIndexes()));
+            const QRect cell = g->visualItemRect(g->item(c.onto, 1));
+            const QPoint at(cell.center().x(), c.upperHalf ? cell.top() + 2 : cell.bottom() - 2);
+            QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &drop);
+            QStringList codes;
+            for (int r = 0; r < g->rowCount(); ++r)
+                codes << g->item(r, 1)->text();
+            EXPECT_EQ(codes, c.want);
+            EXPECT_EQ(d.Changed(), moves);
+            d.ButtonClose()->click();
+        });
+        QStringList stored;
+        for (const QString& row : Rows("Fach"))
+            stored << row.section(':', 1).section('=', 0, 0);
+        EXPECT_EQ(stored, c.want);
+        if (moves) {
+            EXPECT_TRUE(Rows("Fach")[0].startsWith("1:"));
+        }
+    }
 }
 
 TEST_F(SelectionListEditTest, ClosingWaysAndTheirAnswers) {
