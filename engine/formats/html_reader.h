@@ -69,6 +69,9 @@ struct TWPHTMLReaderTableDef {
     int32_t ColSpan = 0;
     bool FInCell = false;
     bool FTableHasBorder = false;
+    // The paragraph before the table that takes objects written directly
+    // inside the table or a row, outside any cell.
+    TParagraph* FFoster = nullptr;
     std::unique_ptr<TWPHTMLReaderTableDef> FPrevious;
 };
 
@@ -184,6 +187,14 @@ private:
     void ReadImageTag(TWPCustomHTMLTag& tag);
     void AnchorTag(TWPCustomHTMLTag& tag, bool closing);
     void SpanObjectTag(TWPCustomHTMLTag& tag, bool closing);
+    // An object tag met while a table or row is current: the object goes
+    // into a paragraph before the table (a closing object beside its
+    // opening one when that lies in the table), never into the table's or
+    // row's own paragraph. Returns the paragraph to return to afterwards,
+    // or nullptr when the current one stays.
+    TParagraph* EnterObjectPlace(const TWPTextObj* opener);
+    void LeaveObjectPlace(TParagraph* saved);
+    TParagraph* FosterParagraph(TParagraph* table);
     // Closes the object last opened on the stack with its end tag.
     void CloseOpenedObject(std::vector<TWPTextObj*>& opened);
     // The tag's style rules and class (or "<prefix>#<id>") for a new object.
@@ -197,6 +208,7 @@ private:
     std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
     std::vector<TWPCharAttr> FFontStack;
     std::unique_ptr<TWPHTMLReaderTableDef> FCurrentTable;
+    bool FPlaceNeedPar = false, FPlaceNeedAutoPar = false;
     std::unique_ptr<OpenElements> FOpen;
     std::unique_ptr<TWPCSSParser> FCSS;
     mutable QHash<QString, std::shared_ptr<TWPCSSParserStyleWP>> FStyleRules;

@@ -668,6 +668,60 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
     StyleOpenedObject(obj, tag, "span");
 }
 
+// ---- objects directly inside a table ------------------------------------------
+
+TParagraph* TWPHTMLReader::FosterParagraph(TParagraph* table) {
+    TWPHTMLReaderTableDef* def = FCurrentTable.get();
+    if (def && def->FTable != table) def = nullptr;
+    if (def && def->FFoster && table->PrevPar() == def->FFoster) return def->FFoster;
+    auto* par = new TParagraph(FRTFProps, FWorkRTFData);
+    table->SetPrevPar(par);
+    TParOneParStateSet s = par->State();
+    s.insert(wpstLoadedFromHTML);
+    par->SetState(s);
+    if (FFirstLoadedFirstPar == table) FFirstLoadedFirstPar = par;
+    if (def) def->FFoster = par;
+    return par;
+}
+
+TParagraph* TWPHTMLReader::EnterObjectPlace(const TWPTextObj* opener) {
+    TParagraph* cur = FCurrentParagraph;
+    if (!IsTableOrRow(cur)) return nullptr;
+    if (cur->ParagraphType() == wpIsTable && FTableIsClosed) {
+        // After a closed table the object starts the paragraph after it,
+        // as text does.
+        NewHTMLParagraph();
+        FTableIsClosed = false;
+        return nullptr;
+    }
+    TParagraph* table = cur->ParagraphType() == wpIsTable ? cur : cur->ParentPar();
+    if (!table) return nullptr;
+    FlushRun();
+    TParagraph* target = nullptr;
+    if (opener && opener->ParentPar()) {
+        // A closing object whose opening one lies inside this table ends
+        // beside it.
+        for (TParagraph* q = opener->ParentPar()->ParentPar(); q && !target; q = q->ParentPar())
+            if (q == table) target = opener->ParentPar();
+    }
+    if (!target) target = FosterParagraph(table);
+    FPlaceNeedPar = FNeedPar;
+    FPlaceNeedAutoPar = FNeedAutoPar;
+    FNeedPar = false;
+    FNeedAutoPar = false;
+    FCurrentParagraph = target;
+    return cur;
+}
+
+void TWPHTMLReader::LeaveObjectPlace(TParagraph* saved) {
+    if (!saved) return;
+    FlushRun();
+    FCurrentParagraph = saved;
+    FNeedPar = FPlaceNeedPar;
+    FNeedAutoPar = FPlaceNeedAutoPar;
+    FHasSPC = false;
+}
+
 // ---- BBCode -------------------------------------------------------------------
 
 bool TWPHTMLReader::ProcessBBCode(const QString& text, std::unique_ptr<TWPCustomHTMLTag>& tag) {

@@ -329,6 +329,44 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     const uint32_t html = LoadHTMLOptions();
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
 
+    // An object tag while a table or row is current puts its object into
+    // a paragraph of its own rather than into the table's paragraphs.
+    struct ObjectPlace {
+        TWPHTMLReader* r = nullptr;
+        TParagraph* saved = nullptr;
+        ~ObjectPlace() {
+            if (r) r->LeaveObjectPlace(saved);
+        }
+    } place;
+    if (IsTableOrRow(FCurrentParagraph) && !FReadingHead && !FIgnoreText && !FWaiting) {
+        const bool spanObject = Is(name, "span") && !SpanReadAsFont() && !FOptIgnoreSpan &&
+                                !(html & WPLoadHTMLOptionBit(loIgnoreSPANTag));
+        const TWPTextObj* opener = nullptr;
+        bool objectTag = false;
+        if (closing) {
+            // Only a closing tag that closes an open object writes one.
+            if (Is(name, "a") && !FOpenLinks.empty()) opener = FOpenLinks.back();
+            else if (spanObject && !FOpenSpans.empty()) opener = FOpenSpans.back();
+            else if (Is(name, "mergefield")) opener = FMergeField;
+            objectTag = opener != nullptr;
+        } else if (Is(name, "input")) {
+            objectTag = WPCSSSameText(ParamL(tag, "type"), QLatin1String("image"));
+        } else if (Is(name, "a")) {
+            objectTag = !empty || HasParamL(tag, "name");
+        } else if (spanObject) {
+            objectTag = !empty && !(FOptIgnoreEmptySpan && !HasParamL(tag, "style") &&
+                                    !HasParamL(tag, "class") && !HasParamL(tag, "id"));
+        } else {
+            objectTag = (Is(name, "img") && !OptNoImages()) || Is(name, "mergefield") ||
+                        Is(name, "textobj") || Is(name, "pagenr") || Is(name, "pagecount") ||
+                        Is(name, "pageref") || Is(name, "tab");
+        }
+        if (objectTag) {
+            place.r = this;
+            place.saved = EnterObjectPlace(opener);
+        }
+    }
+
     if (Is(name, "html")) {
         if (!closing) {
             FIgnoreText = (html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag)) ||

@@ -406,6 +406,55 @@ TEST(HTMLReader, Tables) {
     }
 }
 
+// Objects written directly inside a table or row, outside any cell, go
+// into a paragraph of their own before the table; never into the table's
+// or a row's own paragraph, which holds no text.
+TEST(HTMLReader, ObjectsDirectlyInsideTables) {
+    RunCases({
+        // Before the first row.
+        {"<table><a name=m></a><tr><td>x</td></tr></table>",
+         "P:{mark m}{/mark}\nT:\n  R:\n    C:x"},
+        // Between rows, with a field pair.
+        {"<table><tr><td>x</td></tr><mergefield name=f></mergefield><tr><td>y</td></tr></table>",
+         "P:{field f}{/field}\nT:\n  R:\n    C:x\n  R:\n    C:y"},
+        // Between the cells of a row.
+        {"<table><tr><td>x</td><pageref name=b text=t><td>y</td></tr></table>",
+         "P:{ref b>t}\nT:\n  R:\n    C:x\n    C:y"},
+        // After the last row; all objects of one table share the paragraph.
+        {"<table><pagenr><tr><td>x</td></tr><pagecount></table>z",
+         "P:{text PAGE}{text NUMPAGES}\nT:\n  R:\n    C:x\nP:z"},
+        // After text: the paragraph comes between the text and the table.
+        {"a<table><tr><td>x</td></tr><tab></table>",
+         "P:a\nP:\t\nT:\n  R:\n    C:x"},
+        // A span object directly in a row.
+        {"<table><tr><span style=\"color:red\">s</span><td>x</td></tr></table>",
+         "P:{span>color:red}{/span}\nT:\n  R:\n    C:x", "HTML-spanobjects"},
+        // After a closed table the object starts the paragraph after it.
+        {"<table><tr><td>x</td></tr></table><pagenr>z",
+         "T:\n  R:\n    C:x\nP:{text PAGE}z"},
+        // A link opened in a cell and closed in the row ends beside it.
+        {"<table><tr><td><a href=u>x</td></a><td>y</td></tr></table>",
+         "T:\n  R:\n    C:{link>u}x{/link}\n    C:y"},
+        // A nested table keeps the paragraph inside the outer cell.
+        {"<table><tr><td><table><pagenr><tr><td>x</td></tr></table></td></tr></table>",
+         "T:\n  R:\n    C:\n      P:{text PAGE}\n      T:\n        R:\n          C:x"},
+        // Tags that write nothing make no paragraph.
+        {"<table></a></span></mergefield><input type=text><tr><td>x</td></tr></table>",
+         "T:\n  R:\n    C:x"},
+    });
+    // An image, in the table's first paragraph of the document.
+    FormatUnits units;
+    struct ImageUnit {
+        ImageUnit() { VerboraImageObjectStartup(); }
+        ~ImageUnit() { VerboraImageObjectShutdown(); }
+    } images;
+    Html h(QByteArray("<table><img src=a.png alt=p><tr><td>x</td></tr><img src=b.png></table>"));
+    EXPECT_EQ(h.Dump(), QStringLiteral("P:{img p>a.png}{img>b.png}\nT:\n  R:\n    C:x"));
+    for (TParagraph* p : h.pars)
+        if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow)
+            EXPECT_EQ(p->CharCount, 0);
+}
+
 TEST(HTMLReader, Lists) {
     Html h(QByteArray("<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:1in\">d"
                       "</li></ul></li></ul>"));
