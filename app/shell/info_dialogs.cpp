@@ -1,7 +1,8 @@
 #include "app/shell/info_dialogs.h"
 
+#include "platform/widgets/url_opener.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +42,7 @@ TfrmKtPInfoFRM::TfrmKtPInfoFRM(QWidget* parent) : QDialog(parent) {
     FLink->setCursor(Qt::PointingHandCursor);
     connect(FLink, &QLabel::linkActivated, this, [this](const QString& link) {
         FLink->setStyleSheet(QStringLiteral("color: red"));
-        QDesktopServices::openUrl(QUrl(link));
+        platform::OpenUrl(QUrl(link));
     });
     l->addWidget(FLink);
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);

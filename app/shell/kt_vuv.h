@@ -88,8 +88,13 @@ bool IsObjChecked(const verbora::TWPTextObj* obj);
 // answered per field and per paint and the status bar asks after every
 // click, while a count walks the whole document. 0 without an editor.
 int KtCountWords(const verbora::TWPCustomRtfEdit* editor);
-// How often KtCountWords walked a document (diagnostics and tests).
+// The editor's line count, kept with the words until the text changes or
+// the formatter rebuilds lines. 0 without an editor.
+int KtCountLines(const verbora::TWPCustomRtfEdit* editor);
+// How often the words and the lines were counted by walking a document
+// (diagnostics and tests).
 long long KtWordCountWalks();
+long long KtLineCountWalks();
 void SetObjChecked(verbora::TWPTextObj* obj, bool checked);
 
 // --- the program's editor dialogs (forms of school_forms.h) -------------------

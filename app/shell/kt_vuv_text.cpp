@@ -5,6 +5,7 @@
 #include "app/shell/kt_date.h"
 #include "engine/document/document_collection.h"
 #include "engine/editor/rtf_edit.h"
+#include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/canvas.h"
@@ -79,13 +80,18 @@ const QHash<QString, Field>& Fields() {
     return fields;
 }
 
-// The count of the last editor asked and what it was taken at. The text
-// changes only with one of the stamps: the editor's change tick (every
-// change through the editor), the paragraph tree generation (paragraphs
-// linked, unlinked or freed: loads, clears, splits) and the text
-// generation (characters written into a paragraph). The document and the
-// block shown tell the body from a header being edited.
-struct WordCountCache {
+// The counts of the last editor asked and what they were taken at. The
+// text changes only with one of the stamps: the editor's change tick
+// (every change through the editor), the paragraph tree generation
+// (paragraphs linked, unlinked or freed: loads, clears, splits) and the
+// text generation (characters written into a paragraph). The document and
+// the block shown tell the body from a header being edited. The lines
+// depend on the layout as well: the line count is kept only while the
+// line generation (lines rebuilt by the formatter, also without a text
+// change: page size, margins) is the one it was taken at, while the words
+// stay valid over a reformat ("WORTZAHL" fields are asked for their text
+// in the middle of one).
+struct TextCountCache {
     const TWPCustomRtfEdit* editor = nullptr;
     const void* data = nullptr;
     const void* block = nullptr;
@@ -94,36 +100,65 @@ struct WordCountCache {
     uint64_t textGeneration = 0;
     int words = 0;
     bool valid = false;
+    uint64_t lineGeneration = 0;
+    int lines = 0;
+    bool linesValid = false;
+
+    bool SameText(const TextCountCache& o) const {
+        return editor == o.editor && data == o.data && block == o.block &&
+               modifiedTick == o.modifiedTick && treeGeneration == o.treeGeneration &&
+               textGeneration == o.textGeneration;
+    }
 };
 
-thread_local WordCountCache tWordCount;
+thread_local TextCountCache tTextCounts;
 thread_local long long tWordCountWalks = 0;
+thread_local long long tLineCountWalks = 0;
 
-} // namespace
-
-int KtCountWords(const TWPCustomRtfEdit* editor) {
-    if (!editor) return 0;
-    WordCountCache key;
+// The kept counts, brought up to date for `editor`: a text change counts
+// the words (and the lines when asked for), a reformat alone only the
+// lines. Every count is one walk.
+const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
+    TextCountCache key;
     key.editor = editor;
     key.data = editor->ViewRTFData();
     key.block = editor->DisplayedText();
     key.modifiedTick = editor->_ModifiedTick;
     key.treeGeneration = TParagraph::TreeGeneration();
     key.textGeneration = TParagraph::TextGeneration();
-    WordCountCache& c = tWordCount;
-    if (c.valid && c.editor == key.editor && c.data == key.data && c.block == key.block &&
-        c.modifiedTick == key.modifiedTick && c.treeGeneration == key.treeGeneration &&
-        c.textGeneration == key.textGeneration)
-        return c.words;
-    key.words = editor->CountWords();
-    key.valid = true;
-    ++tWordCountWalks;
-    c = key;
-    return c.words;
+    TextCountCache& c = tTextCounts;
+    if (!c.valid || !c.SameText(key)) {
+        key.words = editor->CountWords();
+        key.valid = true;
+        key.linesValid = false;
+        ++tWordCountWalks;
+        c = key;
+    }
+    if (lines && (!c.linesValid || c.lineGeneration != LineGeneration())) {
+        c.lineGeneration = LineGeneration();
+        c.lines = editor->CountLines();
+        c.linesValid = true;
+        ++tLineCountWalks;
+    }
+    return c;
+}
+
+} // namespace
+
+int KtCountWords(const TWPCustomRtfEdit* editor) {
+    return editor ? KeptCounts(editor, false).words : 0;
+}
+
+int KtCountLines(const TWPCustomRtfEdit* editor) {
+    return editor ? KeptCounts(editor, true).lines : 0;
 }
 
 long long KtWordCountWalks() {
     return tWordCountWalks;
+}
+
+long long KtLineCountWalks() {
+    return tLineCountWalks;
 }
 
 void SetRandomSource(std::function<int(int bound)> source) {

@@ -203,7 +203,7 @@ void TfrmText::UpdateStatus() {
                         QStringLiteral(" von ") + QString::number(FEditor->PageCount()));
     FPanels[3]->setText(QStringLiteral(" Wörter: ") + QString::number(KtCountWords(FEditor)) +
                         QStringLiteral("    ") + QStringLiteral(" Zeilen: ") +
-                        QString::number(FEditor->CountLines()));
+                        QString::number(KtCountLines(FEditor)));
 }
 
 QString TfrmText::StatusText(int panel) const {

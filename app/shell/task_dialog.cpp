@@ -1,7 +1,8 @@
 #include "app/shell/task_dialog.h"
 
+#include "platform/widgets/url_opener.h"
+
 #include <QCommandLinkButton>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,7 @@ TKtTaskDialog::TKtTaskDialog(QWidget* parent) : QDialog(parent) {
     FContent->setTextInteractionFlags(Qt::TextBrowserInteraction);
     FContent->setOpenExternalLinks(false);
     connect(FContent, &QLabel::linkActivated, this,
-            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+            [](const QString& link) { platform::OpenUrl(QUrl(link)); });
     texts->addWidget(FInstruction);
     texts->addWidget(FContent);
     top->addLayout(texts, 1);

@@ -3,11 +3,11 @@
 #include "app/shell/kt_file.h"
 #include "app/shell/kt_prog.h"
 #include "engine/editor/rich_text.h"
+#include "platform/widgets/url_opener.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCollator>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -119,9 +119,7 @@ TfrmFormularAuswahl::TfrmFormularAuswahl(QWidget* parent) : QDialog(parent) {
     FTreeMenu = new QMenu(this);
     FOpenFolderAction = FTreeMenu->addAction(QStringLiteral("Vorlagenordner öffnen"));
 
-    OpenFolder = [](const QString& folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    };
+    OpenFolder = [](const QString& folder) { platform::OpenUrl(QUrl::fromLocalFile(folder)); };
 
     connect(FTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node, QTreeWidgetItem*) { TreeChange(node); });

@@ -7,6 +7,7 @@
 #include "engine/layout/line_align.h"
 #include "engine/layout/tab_stops.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
@@ -83,6 +84,7 @@ public:
         if (FLine + 1 >= FPar->LineCount()) {
             if (!FFixed) return false;
             FPar->Lines.resize(FPar->Lines.size() + size_t(WPBreakLineGrowth));
+            LinesChanged();
         }
         ++FLine;
         return true;
@@ -207,7 +209,10 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     if (alignment == WPAlignJustify && (Options & WPBreakLenient)) alignment = WPAlignLeft;
     if (!Eligible(par, doc, Always, fixed, alignment)) return kAskForFullReformat;
     const int32_t n = par->CharCount;
-    if (fixed && par->Lines.empty()) par->Lines.resize(size_t(n / kCharsPerFirstRecord + 1));
+    if (fixed && par->Lines.empty()) {
+        par->Lines.resize(size_t(n / kCharsPerFirstRecord + 1));
+        LinesChanged();
+    }
     if (par->CharPos.size() < size_t(n) || par->CharItem.size() < size_t(n) || par->Lines.empty())
         return kAskForFullReformat;
     const bool web = doc && doc->AsWebpage().contains(wpFormatAsWebpage);
@@ -302,6 +307,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     if (used < par->LineCount()) {
         if (!fixed) {
             par->Lines.clear();
+            LinesChanged();
             return kAskForFullReformat;
         }
         par->LimitLines(used);
@@ -313,6 +319,7 @@ int32_t WPLineBreakerReformat(TParagraph* par, bool Always, int32_t maxw, int32_
     last.BASE = uint16_t(std::clamp(maxB, 0, 0xFFFF));
     run.JustifyLine(x, true, n > 0 && par->CharItem[size_t(n - 1)] == kLineFeed);
     par->prop.erase(paprMustReformat);
+    LinesChanged();
     return kDone;
 }
 

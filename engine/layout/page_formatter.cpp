@@ -19,6 +19,7 @@
 #include "engine/document/label_def.h"
 #include "engine/document/section_props.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/line_generation.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/text_obj.h"
@@ -470,6 +471,7 @@ void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp&
         std::vector<TLine> opening = par->Lines;
         bandLine(WPLineFlagGroupEnd, 1);
         par->Lines = opening;
+        LinesChanged();
     }
 }
 
@@ -1012,12 +1014,14 @@ void TFormatRun::FormatTextParKept(TParagraph* par, TReformatProp& prop, TReform
         CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
         prop = snap;
         par->Lines.clear();
+        LinesChanged();
         if (!NextFreeRect(prop, par, true) || FOverflow) return;
         FormatTextPar(par, prop, tableprop, level, withChildren);
     } else if (orphans && count >= 2 && onLast == 1) {
         CutBack(snap, snapLines, snapImages, lastPage, snapRectLines);
         prop = snap;
         par->Lines.clear();
+        LinesChanged();
         FormatTextPar(par, prop, tableprop, level, withChildren, count - 2);
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/document/text_block.h"
 #include "engine/document/virt_page.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
 #include "platform/numbers.h"
 
@@ -30,6 +31,7 @@ public:
     ~SavedLines() {
         for (auto& [p, lines] : FSaved)
             p->Lines = std::move(lines);
+        LinesChanged();
     }
     SavedLines(const SavedLines&) = delete;
     SavedLines& operator=(const SavedLines&) = delete;

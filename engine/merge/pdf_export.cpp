@@ -1,9 +1,9 @@
 #include "engine/merge/pdf_export.h"
 
 #include "platform/graphics/painter_canvas.h"
+#include "platform/widgets/url_opener.h"
 #include "platform/wp_exception.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -40,8 +40,9 @@ QPageLayout PageLayoutOf(int32_t w, int32_t h, int32_t xres, int32_t yres) {
 } // namespace
 
 TWPPDFLaunchProc& PDFLaunchHook() {
+    // The viewer is started through the program's one replaceable opener.
     static TWPPDFLaunchProc hook = [](const QString& fileName) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        kesto::platform::OpenUrl(QUrl::fromLocalFile(fileName));
     };
     return hook;
 }

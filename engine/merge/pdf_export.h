@@ -96,8 +96,9 @@ public:
     QDateTime Date, ModDate;
 };
 
-// Opens a written PDF in the system's viewer (AutoLaunch). Tests put a
-// recorder in its place; empty: nothing is opened.
+// Opens a written PDF in the viewer (AutoLaunch); by default through the
+// platform's replaceable URL opener. Tests put a recorder in its place;
+// empty: nothing is opened.
 using TWPPDFLaunchProc = std::function<void(const QString& fileName)>;
 TWPPDFLaunchProc& PDFLaunchHook();
 

@@ -4,6 +4,7 @@
 #include "engine/model/attr_cache.h"
 #include "engine/model/block_link.h"
 #include "engine/model/char_attr.h"
+#include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/paragraph_obj.h"
 #include "engine/model/rtf_props.h"
@@ -92,6 +93,7 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
             }
             ClearText(false);
             Lines.clear();
+            LinesChanged();
             const bool sameTables = src->FRTFProps == FRTFProps;
             const bool skipping = !SkipObjects.empty() && src->HasObjects();
             if (!sameTables || skipping) {

@@ -5,12 +5,14 @@
 // positions kept for right-to-left text.
 #include "engine/model/block_link.h"
 #include "engine/model/document_link.h"
+#include "engine/model/line_generation.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/text_obj.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 namespace verbora {
@@ -25,6 +27,8 @@ constexpr int kMaxHeightDepth = 30;
 constexpr char16_t kLineFeed = 10;
 constexpr char16_t kTab = 9;
 
+std::atomic<uint64_t> gLineGeneration{1};
+
 int32_t YPixels(const TParagraph* p, int32_t twips) {
     const TWPRTFProps* props = p->RTFProps();
     const int32_t res = props && props->FYPixelsPerInchCache > 0 ? props->FYPixelsPerInchCache : 96;
@@ -35,6 +39,14 @@ int32_t YPixels(const TParagraph* p, int32_t twips) {
 
 // ---------------------------------------------------------------------------
 // Line array
+
+uint64_t LineGeneration() {
+    return gLineGeneration.load(std::memory_order_relaxed);
+}
+
+void LinesChanged() {
+    gLineGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 int32_t TParagraph::GetLineCount(bool aThisPar, bool bChildrenPar) const {
     int32_t n = aThisPar ? LineCount() : 0;
@@ -53,7 +65,10 @@ int32_t TParagraph::LineAllCount() const {
 
 void TParagraph::MakeLine(int32_t Index) {
     if (Index < 0 || Index >= kMaxLines) return;
-    if (int32_t(Lines.size()) <= Index) Lines.resize(size_t(Index) + 1);
+    if (int32_t(Lines.size()) <= Index) {
+        Lines.resize(size_t(Index) + 1);
+        LinesChanged();
+    }
 }
 
 void TParagraph::MakeLine(int32_t Index, const TLine& ParLineData) {
@@ -64,6 +79,7 @@ void TParagraph::MakeLine(int32_t Index, const TLine& ParLineData) {
 
 void TParagraph::LimitLines(int32_t Count) {
     Lines.resize(size_t(std::clamp(Count, 0, kMaxLines)));
+    LinesChanged();
 }
 
 bool TParagraph::NextLine(int32_t& lin) const {

@@ -1,6 +1,7 @@
 #include "app/shell/info_dialogs.h"
 #include "app/shell/password_dialogs.h"
 #include "app/shell/task_dialog.h"
+#include "platform/widgets/url_opener.h"
 
 #include <QApplication>
 #include <QCommandLinkButton>
@@ -113,6 +114,29 @@ TEST(Dialogs, InformationWindow) {
     EXPECT_EQ(d.TitleLabel()->text(), QStringLiteral("Über"));
     EXPECT_EQ(d.VersionLabel()->text(), QStringLiteral("Version 1.2"));
     EXPECT_TRUE(d.LinkLabel()->text().contains(kMakerHomePage));
+}
+
+// The links of the information window and of a task dialog's text go
+// through the program's one URL opener.
+TEST(Dialogs, LinksOpenThroughTheUrlOpener) {
+    QList<QUrl> opened;
+    const platform::TUrlOpener oldOpener = platform::UrlOpenerHook();
+    platform::UrlOpenerHook() = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    TfrmKtPInfoFRM info;
+    emit info.LinkLabel()->linkActivated(kMakerHomePage);
+    TTaskMessage m;
+    m.Instruction = "Hinweis";
+    m.Content = "Siehe <a href=\"https://example.org/hilfe\">Hilfe</a>";
+    TKtTaskDialog task;
+    task.SetMessage(m);
+    for (QLabel* label : task.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("<a href")))
+            emit label->linkActivated(QStringLiteral("https://example.org/hilfe"));
+    platform::UrlOpenerHook() = oldOpener;
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(kMakerHomePage), QUrl("https://example.org/hilfe")}));
 }
 
 TEST(Dialogs, TaskDialogButtonsAnswerTheirIdentifiers) {

@@ -10,6 +10,8 @@
 #include "engine/model/text_obj.h"
 #include "platform/graphics/recording_canvas.h"
 
+#include <QMouseEvent>
+
 #include <sys/stat.h>
 
 using namespace kesto;
@@ -107,6 +109,83 @@ TEST_F(KtVUVTest, KeptWordCountFollowsEdits) {
             << r.edit << ": " << Window->StatusText(3).toStdString();
     }
     EXPECT_EQ(KtCountWords(nullptr), 0);
+}
+
+// The status bar's line count is kept with the words and is right after
+// every change that can move lines: typing, and a reformat without any
+// text change (page size, margins). Words stay kept over a reformat; a
+// click into the unchanged document walks nothing.
+TEST_F(KtVUVTest, KeptLineCountFollowsTextAndLayout) {
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("Wort%1 ").arg(i);
+    Open({WriteRtf("Zeilen.rtf", (text + "\\par zwei\\par").toUtf8())});
+    ROZUrarEziz* ed = Editor();
+    ed->ReformatAll(true, false);
+    const auto shownLines = [&] {
+        Window->UpdateStatus();
+        const QString status = Window->StatusText(3);
+        const qsizetype at = status.indexOf(QStringLiteral("Zeilen: "));
+        return at < 0 ? -1 : status.mid(at + 8).toInt();
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        bool textChanged;
+    } rows[] = {
+        {"typed until the line wraps",
+         [&] {
+             ed->SetCPPosition(0);
+             ed->InputString(text);
+         },
+         true},
+        {"new paragraphs typed", [&] { ed->InputString(QStringLiteral("\reins\rzwei\r")); }, true},
+        {"narrower page", [&] { ed->Header()->SetPageWidth(ed->Header()->PageWidth() / 2); },
+         false},
+        {"wider left margin", [&] { ed->Header()->SetLeftMargin(ed->Header()->LeftMargin() * 3); },
+         false},
+        {"wider page", [&] { ed->Header()->SetPageWidth(ed->Header()->PageWidth() * 4); }, false},
+    };
+    for (const auto& r : rows) {
+        const int before = shownLines(); // the count is kept before each change
+        const int words = KtCountWords(ed);
+        r.apply();
+        ed->ReformatAll(true, false);
+        const long long wordWalks = KtWordCountWalks(), lineWalks = KtLineCountWalks();
+        if (!r.textChanged) {
+            EXPECT_EQ(KtCountWords(ed), words) << r.change; // kept over the reformat
+        }
+        const int lines = ed->CountLines();
+        EXPECT_NE(lines, before) << r.change << ": the change moves lines";
+        EXPECT_EQ(KtCountLines(ed), lines) << r.change;
+        EXPECT_EQ(shownLines(), lines) << r.change;
+        EXPECT_EQ(KtWordCountWalks() - wordWalks, r.textChanged ? 1 : 0) << r.change;
+        EXPECT_EQ(KtLineCountWalks() - lineWalks, 1) << r.change << ": one walk per change";
+    }
+
+    // A click reads what was kept.
+    const QString status = Window->StatusText(3);
+    const long long wordWalks = KtWordCountWalks(), lineWalks = KtLineCountWalks();
+    bool ignore = false;
+    ASSERT_TRUE(ed->OnClick);
+    for (int i = 0; i < 3; ++i)
+        ed->OnClick(ed, 0, 10, 10, ignore);
+    EXPECT_EQ(KtWordCountWalks(), wordWalks);
+    EXPECT_EQ(KtLineCountWalks(), lineWalks);
+    EXPECT_EQ(Window->StatusText(3), status);
+    // A real click into the text, through the editor's mouse handling.
+    const QPoint at(ed->width() / 2, ed->height() / 3);
+    const QPointF global(ed->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      {});
+    QCoreApplication::sendEvent(ed, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                        Qt::NoButton, {});
+    QCoreApplication::sendEvent(ed, &release);
+    PumpEvents();
+    EXPECT_EQ(KtWordCountWalks(), wordWalks);
+    EXPECT_EQ(KtLineCountWalks(), lineWalks);
+    EXPECT_EQ(KtCountLines(nullptr), 0);
 }
 
 // A page full of "WORTZAHL" fields is painted with one walk of the

@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 
 #include "app/shell/template_window.h"
+#include "platform/widgets/url_opener.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -136,6 +137,21 @@ TEST_F(TemplateWindowTest, ExecuteAnswers) {
         Window->reject();
     }));
     EXPECT_EQ(Window->FileName, "");
+}
+
+// The folder command's own opener hands the folder to the program's one
+// URL opener as a local file URL.
+TEST_F(TemplateWindowTest, TemplateFolderOpensThroughTheUrlOpener) {
+    QList<QUrl> opened;
+    const platform::TUrlOpener oldOpener = platform::UrlOpenerHook();
+    platform::UrlOpenerHook() = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    ASSERT_TRUE(Window->OpenFolder);
+    Window->OpenFolder(Folder);
+    platform::UrlOpenerHook() = oldOpener;
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(Folder)});
 }
 
 TEST_F(TemplateWindowTest, TemplateFolderOpensOnlyAfterTheAdministratorPassword) {

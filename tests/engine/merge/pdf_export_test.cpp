@@ -2,6 +2,7 @@
 
 #include "pdf_tools.h"
 #include "platform/graphics/canvas.h"
+#include "platform/widgets/url_opener.h"
 #include "platform/wp_exception.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ protected:
     QTemporaryDir Dir;
     QStringList Launched;
 
-private:
+protected:
     TWPPDFLaunchProc FOldLaunch;
 };
 
@@ -110,6 +111,27 @@ TEST_F(PdfExportTest, WritesTheStartedPagesAsARealPdf) {
     // Opened once, after it was written; no temporary file is left.
     EXPECT_EQ(Launched, QStringList{QFileInfo(pdf.Filename).absoluteFilePath()});
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("brief.pdf")});
+}
+
+// Without a launcher of its own the export hands the written file to the
+// program's one URL opener, as a local file URL.
+TEST_F(PdfExportTest, TheViewerIsStartedThroughTheUrlOpener) {
+    QList<QUrl> opened;
+    const kesto::platform::TUrlOpener oldOpener = kesto::platform::UrlOpenerHook();
+    kesto::platform::UrlOpenerHook() = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    PDFLaunchHook() = FOldLaunch; // the default launcher
+    TWPPDFPrinter pdf;
+    pdf.Filename = File(QStringLiteral("zeugnis.pdf"));
+    pdf.AutoLaunch = true;
+    pdf.BeginDoc();
+    Page(pdf, 794, 1123, 96, QStringLiteral("Seite"));
+    pdf.EndDoc();
+    kesto::platform::UrlOpenerHook() = oldOpener;
+    EXPECT_TRUE(QFile::exists(pdf.Filename));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(pdf.Filename).absoluteFilePath())});
 }
 
 TEST_F(PdfExportTest, AnAbortedDocumentKeepsTheOldFileAndOpensNothing) {
