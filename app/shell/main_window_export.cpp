@@ -8,6 +8,7 @@
 #include "app/shell/kt_ui.h"
 #include "app/shell/main_program.h"
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_commands.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/editor/rich_text.h"
@@ -58,9 +59,6 @@ QString ProgramName() {
     return prog ? prog->PName : TKtProg::kDefaultPName;
 }
 
-QString FolderOfFile(const QString& file) {
-    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
-}
 
 // The editor's last file name when that file exists; else empty.
 QString ExistingLastFile(TWPCustomRtfEdit* editor) {
@@ -75,17 +73,6 @@ QString MailNote(const QString& firstLine, const QString& file) {
            kNoteMadeWith + kMakerHomePage + u')';
 }
 
-// Errors of a command go to the user as the application's handler shows
-// them; they must not leave a Qt slot.
-template <class F> auto Guarded(F f) {
-    return [f] {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            platform::ShowErrorMessage(QString::fromUtf8(e.what()));
-        }
-    };
-}
 
 // The editor's insertion-point marks hidden for one scope and put back as
 // they were, also when the scope ends by an error.
@@ -214,7 +201,7 @@ void WritePdf(TWPCustomRtfEdit& source, const QString& fileName, TPdfExportKind 
 
 void TfrmText::BindExportCommands() {
     const auto bind = [this](QAction* action, auto f) {
-        if (action) connect(action, &QAction::triggered, this, Guarded(f));
+        if (action) connect(action, &QAction::triggered, this, GuardedCommand(f));
     };
     bind(FMenus.mnuSavePDF, [this] { mnuFileSavePDFClick(); });
     bind(FMenus.mnuDrucken, [this] { mnuPrintClick(); });

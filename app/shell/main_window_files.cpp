@@ -1,6 +1,7 @@
 // The main window's document file commands: new, open, save, save as, and
 // inserting or appending another document as a new last section.
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_commands.h"
 
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
@@ -51,9 +52,6 @@ QString JoinRows(std::initializer_list<std::pair<const char*, const char*>> rows
     return parts.join(QLatin1Char('|'));
 }
 
-QString FolderOfFile(const QString& fileName) {
-    return QFileInfo(fileName).absolutePath();
-}
 
 // A menu entry by its caption, anywhere in the menu bar.
 QAction* FindEntry(QMenuBar* bar, const QString& caption) {
@@ -62,17 +60,6 @@ QAction* FindEntry(QMenuBar* bar, const QString& caption) {
     return nullptr;
 }
 
-// Errors of a command go to the user as the application's handler shows
-// them; they must not leave a Qt slot.
-template <class F> auto Command(F f) {
-    return [f] {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            platform::ShowErrorMessage(QString::fromUtf8(e.what()));
-        }
-    };
-}
 
 // The style "Fächer" goes into files as "Faecher", announced by a beep.
 void RenameUmlautStyle(TWPCustomRtfEdit* editor) {
@@ -165,7 +152,7 @@ void TfrmText::BindFileCommands() {
     QMenuBar* bar = menuBar();
     const auto bind = [this, bar](QAction* action, const QString& caption, auto f) {
         if (!action) action = FindEntry(bar, caption);
-        if (action) connect(action, &QAction::triggered, this, Command(f));
+        if (action) connect(action, &QAction::triggered, this, GuardedCommand(f));
     };
     bind(nullptr, QStringLiteral("&Neu"), [this] { mnuFileNewClick(); });
     bind(nullptr, QStringLiteral("Text öf&fnen..."), [this] { mnuFileOpenClick(); });
@@ -177,7 +164,7 @@ void TfrmText::BindFileCommands() {
     bind(FMenus.mnuBriefkopfBearbeiten, QString(), [this] { mnuBriefkopfEditClick(); });
     for (QPushButton* b : FTools->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Dokument anfügen"))
-            connect(b, &QPushButton::clicked, this, Command([this] { btAddFileClick(); }));
+            connect(b, &QPushButton::clicked, this, GuardedCommand([this] { btAddFileClick(); }));
     // The data fields are answered here, whoever starts the walk.
     FEditor->OnMailMergeGetText = [](TWPCustomRtfEdit*, const QString& name,
                                      TWPMMInsertTextContents* contents) {

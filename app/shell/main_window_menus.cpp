@@ -2,6 +2,7 @@
 // panel, with the captions and short cuts of the program. The entries
 // without a command here get theirs from the command files.
 #include "app/shell/main_window.h"
+#include "app/shell/main_window_commands.h"
 
 #include "app/shell/info_dialogs.h"
 #include "app/shell/kt_date.h"
@@ -124,7 +125,7 @@ constexpr int kRatingButtonWidth = 24;
 void TfrmText::CreateMenus() {
     TfrmTextMenus& m = FMenus;
     const auto Bind = [this](QAction* action, auto command) {
-        connect(action, &QAction::triggered, this, command);
+        connect(action, &QAction::triggered, this, GuardedCommand(command));
     };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mnuMain"));
