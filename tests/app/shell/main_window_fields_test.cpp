@@ -125,26 +125,6 @@ protected:
         KtForms() = TKtFormFactories();
         MainWindowFixture::TearDown();
     }
-    // A window whose document holds the paragraphs, unmodified, the caret
-    // at the start.
-    void OpenText(const QStringList& paragraphs) {
-        if (!Window) Open();
-        Editor()->Clear();
-        Editor()->SetAsString(QString());
-        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-            if (i > 0) Editor()->InputString(QStringLiteral("\r"));
-            Editor()->InputString(paragraphs[i]);
-        }
-        Editor()->ReformatAll(true, true);
-        Editor()->SetCPPosition(0);
-        Editor()->SetModified(false);
-    }
-    TParagraph* Par(int n) {
-        TParagraph* p = Editor()->Memo()->Body()->FirstPar();
-        while (p && n-- > 0)
-            p = p->NextPar();
-        return p;
-    }
     // The body's paragraphs joined by "|"; a text field shows as <NAME>,
     // a pair as { and }, another object as #.
     QString Shapes() {

@@ -10,7 +10,10 @@
 #include "app/shell/main_window.h"
 #include "engine/accessories/rulers.h"
 #include "engine/accessories/tool_bar.h"
+#include "engine/document/text_block.h"
 #include "engine/editor/rich_text.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/paragraph.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -70,6 +73,27 @@ protected:
     }
     verbora::ROZUrarEziz* Editor() const { return Window->Editor(); }
     const TfrmTextMenus& Menus() const { return Window->Menus(); }
+    // A window whose document holds the paragraphs, unmodified, the caret
+    // at the start.
+    void OpenText(const QStringList& paragraphs) {
+        if (!Window) Open();
+        Editor()->Clear();
+        Editor()->SetAsString(QString());
+        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0) Editor()->InputString(QStringLiteral("\r"));
+            Editor()->InputString(paragraphs[i]);
+        }
+        Editor()->ReformatAll(true, true);
+        Editor()->SetCPPosition(0);
+        Editor()->SetModified(false);
+    }
+    // The body's paragraph number n (0 the first), null past the end.
+    verbora::TParagraph* Par(int n) {
+        verbora::TParagraph* p = Editor()->Memo()->Body()->FirstPar();
+        while (p && n-- > 0)
+            p = p->NextPar();
+        return p;
+    }
     // Writes what the window shows to a PNG for a look.
     void Grab(const QString& name) {
         Window->grab().toImage().save(QStringLiteral("/tmp/mw_png/") + name + ".png");

@@ -123,24 +123,6 @@ protected:
         a->trigger();
         PumpEvents(3);
     }
-    void OpenText(const QStringList& paragraphs) {
-        if (!Window) Open();
-        Editor()->Clear();
-        Editor()->SetAsString(QString());
-        for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-            if (i > 0) Editor()->InputString(QStringLiteral("\r"));
-            Editor()->InputString(paragraphs[i]);
-        }
-        Editor()->ReformatAll(true, true);
-        Editor()->SetCPPosition(0);
-        Editor()->SetModified(false);
-    }
-    TParagraph* Par(int n) {
-        TParagraph* p = Editor()->Memo()->Body()->FirstPar();
-        while (p && n-- > 0)
-            p = p->NextPar();
-        return p;
-    }
     // The body's top-level paragraphs joined by "|"; objects as "#",
     // a table as "[table]".
     QString Shapes() {
