@@ -4,6 +4,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_text.h"
 #include "app/shell/selection_list_edit.h"
+#include "app/shell/selection_list_print.h"
 
 #include <QAction>
 #include <QApplication>
@@ -246,6 +247,10 @@ void InstallSelectionListDialogs() {
     dialogs.Edit = [](const QString& kategorie, const QString& bezeichnung) {
         TfrmDLGAuswahldatenDBEdit form(QApplication::activeWindow());
         form.execute(kategorie, bezeichnung);
+    };
+    dialogs.Print = [](platform::SqlQuery& rows) {
+        TfrmKtAuswahldatenDBPrint form(QApplication::activeWindow());
+        form.execute(rows);
     };
     SetSelectionListDialogs(std::move(dialogs));
 }

@@ -118,8 +118,12 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
     int32_t w = 0, h = 0;
     TWPTextObj* paintObject = obj;
     bool lockWidth = false;
+    // Header and footer lines stand on their block's one page, which has no
+    // number: their page fields count the body page being painted.
+    int32_t pageNr = FLinePage ? FLinePage->RTFPageNr() : 0;
+    if (pageNr < 0 && FRec.RTFPageNr > 0) pageNr = FRec.RTFPageNr - 1;
     const QString text = FBasis->MeasureObject(
-        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, FLinePage ? FLinePage->RTFPageNr() : 0,
+        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr,
         L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
         FLinePage ? FLinePage->SectionID() : 0, lockWidth);
     if (text.isEmpty() || P.IsHidden) return;
@@ -292,8 +296,12 @@ void TWPPagePainter::PaintOwnPainterContent(int32_t pos, TWPTextObj* obj, const 
     int32_t w = 0, h = 0;
     TWPTextObj* paintObject = obj;
     bool lockWidth = false;
+    // Header and footer lines stand on their block's one page, which has no
+    // number: their page fields count the body page being painted.
+    int32_t pageNr = FLinePage ? FLinePage->RTFPageNr() : 0;
+    if (pageNr < 0 && FRec.RTFPageNr > 0) pageNr = FRec.RTFPageNr - 1;
     const QString text = FBasis->MeasureObject(
-        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, FLinePage ? FLinePage->RTFPageNr() : 0,
+        TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr,
         L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
         FLinePage ? FLinePage->SectionID() : 0, lockWidth);
     if (!text.isEmpty()) {
