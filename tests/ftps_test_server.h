@@ -11,7 +11,7 @@ namespace kesto::test {
 
 class FtpsTestServer {
 public:
-    // mode: "tls", "plain" or "drop" (see the script).
+    // mode: "tls", "plain", "drop", "stall" or "silent" (see the script).
     explicit FtpsTestServer(const QString& mode = QStringLiteral("tls")) {
         const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR");
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);

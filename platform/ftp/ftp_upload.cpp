@@ -59,6 +59,15 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
     return static_cast<size_t>(n);
 }
 
+// libcurl before 8.0.0 accepts the server's data connection in active mode
+// without starting TLS on it: the file would go out unencrypted although
+// the control connection asked for protected data. Active mode is used only
+// with a library that secures it.
+bool ActiveModeIsSecure() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && info->version_num >= 0x080000;
+}
+
 bool IsRegularFile(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -115,8 +124,11 @@ FtpUploadOutcome FtpUpload(const FtpUploadSettings& settings,
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, settings.StallTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // Passive: the client opens the data connections; active: the server
-    // connects back to the address of the control connection.
-    curl_easy_setopt(c, CURLOPT_FTPPORT, settings.Passive ? nullptr : "-");
+    // connects back to the address of the control connection. Where active
+    // mode would send the files in the clear, they go passive instead.
+    const bool active = !settings.Passive && ActiveModeIsSecure();
+    out.ActiveModeRefused = !settings.Passive && !active;
+    curl_easy_setopt(c, CURLOPT_FTPPORT, active ? "-" : nullptr);
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadChunk);
 

@@ -41,6 +41,9 @@ struct FtpUploadOutcome {
     int FilesUploaded = 0;
     int ConnectionsOpened = 0;    // control connections: 1 when every file went over the same one
     std::vector<QString> Skipped; // not regular files (folders, FIFOs, devices)
+    // Active mode was asked for, but the TLS library would have sent the
+    // files unencrypted that way: they went in passive mode.
+    bool ActiveModeRefused = false;
 };
 
 // Called before each file with its index and the number of files; returning

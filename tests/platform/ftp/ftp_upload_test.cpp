@@ -3,9 +3,11 @@
 #include "platform/ftp/ftp_upload.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -88,6 +90,28 @@ TEST(FtpUpload, PutsEveryFileOfATreeOverOneTlsConnection) {
     EXPECT_EQ(ReadFile(target + "leer.txt"), "");
 }
 
+TEST(FtpUpload, ActiveModeLetsTheServerConnectBackForEachFile) {
+    FtpsTestServer server;
+    ASSERT_GT(server.Port(), 0);
+    QTemporaryDir local;
+    WriteFile(local.path() + "/a.jpg", "aktiv");
+    WriteFile(local.path() + "/b.jpg", QByteArray(100000, 'b'));
+    FtpUploadSettings active = Settings(server);
+    active.Passive = false;
+    const FtpUploadOutcome out = FtpUpload(active, {{local.path() + "/a.jpg", "/aktiv/", "a.jpg"},
+                                                    {local.path() + "/b.jpg", "/aktiv/", "b.jpg"}});
+    // The server requires TLS on its data connections: what arrived went
+    // encrypted. libcurl before 8.0.0 would have sent it in the clear in
+    // active mode, so there the upload goes passive.
+    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+    EXPECT_EQ(out.ActiveModeRefused, curl->version_num < 0x080000) << curl->version;
+    EXPECT_EQ(out.Result, FtpUploadResult::Done) << out.Detail.toStdString();
+    EXPECT_EQ(out.FilesUploaded, 2);
+    EXPECT_EQ(out.ConnectionsOpened, 1);
+    EXPECT_EQ(ReadFile(server.Root() + "/aktiv/a.jpg"), "aktiv");
+    EXPECT_EQ(ReadFile(server.Root() + "/aktiv/b.jpg"), QByteArray(100000, 'b'));
+}
+
 TEST(FtpUpload, RefusalsBeforeAnyFileAreConnectionErrors) {
     QTemporaryDir local;
     WriteFile(local.path() + "/x.jpg", "x");
@@ -135,6 +159,40 @@ TEST(FtpUpload, ATransferBrokenOffByTheServerIsATransferError) {
                                        {local.path() + "/gross.jpg", "/d/", "gross.jpg"}});
     EXPECT_EQ(broken.Result, FtpUploadResult::TransferError) << broken.Detail.toStdString();
     EXPECT_EQ(broken.FilesUploaded, 1);
+}
+
+TEST(FtpUpload, AServerThatStopsAnsweringEndsTheUploadWithinTheTimeout) {
+    QTemporaryDir local;
+    WriteFile(local.path() + "/klein.jpg", "k");
+    // More than the sockets buffer between the two ends.
+    WriteFile(local.path() + "/gross.jpg", QByteArray(48 << 20, 'g'));
+    const std::vector<FtpUploadItem> items{{local.path() + "/klein.jpg", "/d/", "klein.jpg"},
+                                           {local.path() + "/gross.jpg", "/d/", "gross.jpg"}};
+    struct Case {
+        const char* mode;
+        FtpUploadResult result;
+        int uploaded;
+    } cases[] = {
+        // Accepts the connection and never greets.
+        {"silent", FtpUploadResult::ConnectionError, 0},
+        // Takes the first file, then hangs in the middle of the second.
+        {"stall", FtpUploadResult::TransferError, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        FtpsTestServer server(QString::fromLatin1(c.mode));
+        ASSERT_GT(server.Port(), 0);
+        FtpUploadSettings s = Settings(server);
+        s.ConnectTimeoutSeconds = 2;
+        s.StallTimeoutSeconds = 2;
+        QElapsedTimer clock;
+        clock.start();
+        const FtpUploadOutcome out = FtpUpload(s, items);
+        EXPECT_LT(clock.elapsed(), 12000);
+        EXPECT_EQ(out.Result, c.result) << out.Detail.toStdString();
+        EXPECT_FALSE(out.Detail.isEmpty());
+        EXPECT_EQ(out.FilesUploaded, c.uploaded);
+    }
 }
 
 TEST(FtpUpload, AnUnreadableFileIsATransferError) {

@@ -2,8 +2,12 @@
 # A local FTP server for the upload tests: one user on a loopback port that
 # the system chooses; the first line written is "PORT <n>".
 # Modes: "tls" (TLS required on control and data), "plain" (no TLS offered),
-# "drop" (TLS, but the server ends after the first kilobyte of a file).
+# "drop" (TLS, but the server ends after the first kilobyte of a file),
+# "stall" (TLS, but the server stops reading a file after its first
+# kilobyte and never answers again), "silent" (connections are accepted and
+# never answered, not even with a greeting).
 import os
+import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -28,6 +32,13 @@ class DroppingDTP(EagerTlsDTP):
             os._exit(1)  # the server goes away mid-file
 
 
+class StallingDTP(EagerTlsDTP):
+    def readable(self):
+        if self._ssl_established and self.tot_bytes_received > 1024:
+            return False  # the server hangs mid-file
+        return super().readable()
+
+
 class Tls(TLS_FTPHandler):
     @classmethod
     def get_ssl_context(cls):
@@ -40,8 +51,21 @@ class Tls(TLS_FTPHandler):
         return context
 
 
+def silent():
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    print("PORT", listener.getsockname()[1], flush=True)
+    held = []
+    while True:
+        conn, _ = listener.accept()
+        held.append(conn)  # kept open, never read nor answered
+
+
 def main():
     root, cert, key, mode = sys.argv[1:5]
+    if mode == "silent":
+        return silent()
     authorizer = DummyAuthorizer()
     authorizer.add_user("lehrer", "geheim", root, perm="elradfmwMT")
     if mode == "plain":
@@ -52,7 +76,8 @@ def main():
         handler.keyfile = key
         handler.tls_control_required = True
         handler.tls_data_required = True
-        handler.dtp_handler = DroppingDTP if mode == "drop" else EagerTlsDTP
+        handler.dtp_handler = {"drop": DroppingDTP,
+                               "stall": StallingDTP}.get(mode, EagerTlsDTP)
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0.05
     handler.banner = "ready"
