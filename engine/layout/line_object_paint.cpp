@@ -39,6 +39,14 @@ constexpr TColor TagBoxColor = 0xF0F0F0;
 // side: a glyph larger than any page is not drawn.
 constexpr int32_t WPMaxColourGlyphBitmap = 16384;
 
+// The page number (0-based) a field of a line counts from. Header and footer
+// lines stand on their block's one page, which has no number: their fields
+// count the page being painted (paintedPageNr, 1-based).
+int32_t FieldPageNr(const TWPVirtPage* linePage, int32_t paintedPageNr) {
+    const int32_t nr = linePage ? linePage->RTFPageNr() : 0;
+    return nr < 0 && paintedPageNr > 0 ? paintedPageNr - 1 : nr;
+}
+
 } // namespace
 
 void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
@@ -118,10 +126,7 @@ void TWPPagePainter::PaintLineObject(int32_t pos, TWPTextObj* obj) {
     int32_t w = 0, h = 0;
     TWPTextObj* paintObject = obj;
     bool lockWidth = false;
-    // Header and footer lines stand on their block's one page, which has no
-    // number: their page fields count the body page being painted.
-    int32_t pageNr = FLinePage ? FLinePage->RTFPageNr() : 0;
-    if (pageNr < 0 && FRec.RTFPageNr > 0) pageNr = FRec.RTFPageNr - 1;
+    const int32_t pageNr = FieldPageNr(FLinePage, FRec.RTFPageNr);
     const QString text = FBasis->MeasureObject(
         TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr,
         L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
@@ -296,10 +301,7 @@ void TWPPagePainter::PaintOwnPainterContent(int32_t pos, TWPTextObj* obj, const 
     int32_t w = 0, h = 0;
     TWPTextObj* paintObject = obj;
     bool lockWidth = false;
-    // Header and footer lines stand on their block's one page, which has no
-    // number: their page fields count the body page being painted.
-    int32_t pageNr = FLinePage ? FLinePage->RTFPageNr() : 0;
-    if (pageNr < 0 && FRec.RTFPageNr > 0) pageNr = FRec.RTFPageNr - 1;
+    const int32_t pageNr = FieldPageNr(FLinePage, FRec.RTFPageNr);
     const QString text = FBasis->MeasureObject(
         TWPMeasureObjectMode{wpMeasureInPaint}, FPar, pos, pageNr,
         L.x, L.x + L.w, L.Y, L.Y + L.h, FLinePage, w, h, paintObject, FCanvas,
