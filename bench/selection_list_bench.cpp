@@ -1,13 +1,17 @@
 // The selection-list dialogs on lists of thousands of rows: filling the
 // chooser, loading the list editor, and loading plus saving it (one
-// transaction). Each runs on a settings database in a temporary folder.
+// transaction), and laying out the print preview's report. Each runs on a
+// settings database in a temporary folder.
 #include "widget_bench_main.h"
 
 #include "app/shell/data_module.h"
 #include "app/shell/kt_options.h"
 #include "app/shell/kt_prog.h"
+#include "app/shell/main_program.h"
 #include "app/shell/selection_list_edit.h"
+#include "app/shell/selection_list_report.h"
 #include "app/shell/selection_list_select.h"
+#include "engine/editor/rtf_edit.h"
 #include "platform/sql_connection.h"
 
 #include <QDir>
@@ -50,6 +54,7 @@ public:
         q.Close();
         db.Commit();
     }
+    platform::SqlConnection& Connection() { return FData->DBConnection; }
     ~ListDatabase() {
         FData.reset();
         KtOptionsShutdown();
@@ -97,9 +102,35 @@ void BM_EditorLoadAndSave(benchmark::State& state) {
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The report of the list as the preview lays it out: the rows read from
+// the query, the document built and laid out on its pages.
+void BM_ReportLayout(benchmark::State& state) {
+    KtEngineStartup();
+    {
+        ListDatabase db(int(state.range(0)));
+        int32_t pages = 0;
+        for (auto _ : state) {
+            platform::SqlQuery q(&db.Connection());
+            q.SetSQL(QStringLiteral("SELECT *, VS AS Bezeichnung FROM Einstellungen WHERE "
+                                    "Kategorie = 'Liste' ORDER BY Kategorie, \"POS\", Name"));
+            q.Open();
+            std::unique_ptr<verbora::TWPCustomRtfEdit> report =
+                verbora::TWPCustomRtfEdit::CreateDynamic();
+            benchmark::DoNotOptimize(LayOutAuswahldatenReport(q, *report));
+            pages = report->PageCount();
+            q.Close();
+        }
+        state.counters["pages"] = pages;
+        state.counters["rows/s"] = benchmark::Counter(
+            double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    }
+    KtEngineShutdown();
+}
+
 BENCHMARK(BM_ChooserFill)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorLoad)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorLoadAndSave)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportLayout)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
