@@ -128,7 +128,7 @@ protected:
     }
     // The text of the report's body, one paragraph or cell per line.
     static QString BodyText(TWPCustomRtfEdit& e) {
-        return e.SaveToString(QStringLiteral("ANSI"), false);
+        return e.SaveToString(QStringLiteral("UNICODE"), false);
     }
 
     QStringList Launched;
@@ -215,16 +215,21 @@ TEST_F(SelectionListPrintTest, GroupsPerCategoryAndHostileText) {
     AddList(QStringLiteral("Liste A \"x\"; {y}"), 2,
             QStringLiteral("Text mit \\ Ü und ; \"Anführung\""));
     AddList(QStringLiteral("Liste B"), 1, QString(10000, QChar(u'w')));
+    AddList(QStringLiteral("Liste C"), 1,
+            QStringLiteral("eins\tzwei\r\ndrei\x01vier \U0001F600 \u20AC"));
     TfrmKtAuswahldatenDBPrint form;
     auto rows = Rows();
     form.Prepare(*rows);
-    EXPECT_EQ(form.Records(), 3);
+    EXPECT_EQ(form.Records(), 4);
     const QString text = BodyText(*form.Report());
     EXPECT_TRUE(text.contains(QStringLiteral("Liste A \"x\"; {y}")))
         << text.left(300).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Text mit \\ Ü und ; \"Anführung\"")));
-    EXPECT_EQ(text.count(QStringLiteral("Nr. / Kürzel")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("Nr. / Kürzel")), 3);
     EXPECT_TRUE(text.contains(QString(10000, QChar(u'w'))));
+    // Tabs and line breaks stay, other control characters go, characters
+    // beyond the first plane arrive whole.
+    EXPECT_TRUE(text.contains(QStringLiteral("eins\tzwei\ndreivier \U0001F600 \u20AC")));
 }
 
 TEST_F(SelectionListPrintTest, DeletingTheActivePageLeavesItOutOfPreviewPdfAndPrint) {
