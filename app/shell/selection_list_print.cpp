@@ -154,6 +154,11 @@ TfrmKtAuswahldatenDBPrint::TfrmKtAuswahldatenDBPrint(QWidget* parent)
     connect(FZoom[2], &QPushButton::clicked, this,
             [this] { FPreview->SetAutoZoom(wpAutoZoomFullPage); });
     connect(FDeletePage, &QAction::triggered, this, [this] { DeleteActivePage(); });
+    // Narrower, the zoom buttons would cover the others.
+    int needed = x + kZoomRightMargin;
+    for (QPushButton* b : FZoom)
+        needed += b->width() + kZoomGap;
+    setMinimumWidth(needed);
     PlaceZoomButtons();
 }
 
