@@ -717,6 +717,7 @@ void TWPHTMLReader::FlushRun() {
 
 void TWPHTMLReader::EndOfParse() {
     FlushRun();
+    CloseOpenObjects();
     RestoreStreamPosition();
     while (FCurrentTable)
         PopTableDef();

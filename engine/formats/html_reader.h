@@ -197,6 +197,10 @@ private:
     TParagraph* FosterParagraph(TParagraph* table);
     // Closes the object last opened on the stack with its end tag.
     void CloseOpenedObject(std::vector<TWPTextObj*>& opened);
+    // Ends every link, bookmark and span object still open (a table
+    // starts, or the input ends). Their places stay in the open lists, so
+    // that the end tags that come later close nothing else.
+    void CloseOpenObjects();
     // The tag's style rules and class (or "<prefix>#<id>") for a new object.
     void StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag, const char* idPrefix);
     bool SpanReadAsFont() const;

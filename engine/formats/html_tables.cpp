@@ -211,6 +211,7 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
         tag.SetSavedLevel(kIgnoredTable);
         return;
     }
+    CloseOpenObjects();
     FTableIsClosed = false;
     if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTableRow) {
         // A table written straight into a row gets a cell of its own.
@@ -273,7 +274,10 @@ void TWPHTMLReader::RowTag(TWPCustomHTMLTag& tag) {
     if (!FCurrentParagraph) NewHTMLParagraph();
     tag.SetSavedPar(FCurrentParagraph);
     tag.SetSavedLevel(FParLevel);
-    if (!FCurrentTable) StartTable();
+    if (!FCurrentTable) {
+        CloseOpenObjects();
+        StartTable();
+    }
     if (!FCurrentTable) return;
     if (FCurrentParagraph != FCurrentTable->FTable) {
         FCurrentParagraph = FCurrentTable->FTable;
@@ -625,6 +629,24 @@ void TWPHTMLReader::CloseOpenedObject(std::vector<TWPTextObj*>& opened) {
     if (TWPTextObj* end =
             AppendTextObject(open->ObjType(), open->Name(), true, true, open->Source()))
         end->SetTag(open->Tag());
+}
+
+void TWPHTMLReader::CloseOpenObjects() {
+    // A pair never holds a table: its end would have no place in the text
+    // where the table's paragraphs begin.
+    for (std::vector<TWPTextObj*>* opened : {&FOpenSpans, &FOpenLinks}) {
+        for (auto it = opened->rbegin(); it != opened->rend(); ++it) {
+            TWPTextObj* open = *it;
+            if (!open) continue;
+            *it = nullptr;
+            TParagraph* saved = IsTableOrRow(FCurrentParagraph) ? EnterObjectPlace(open) : nullptr;
+            FlushRun();
+            if (TWPTextObj* end =
+                    AppendTextObject(open->ObjType(), open->Name(), true, true, open->Source()))
+                end->SetTag(open->Tag());
+            LeaveObjectPlace(saved);
+        }
+    }
 }
 
 void TWPHTMLReader::StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag,

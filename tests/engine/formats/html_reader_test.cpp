@@ -455,6 +455,38 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
             EXPECT_EQ(p->CharCount, 0);
 }
 
+// A link, bookmark or span object still open when a table starts ends
+// before the table; its end tag after the table closes nothing else, and
+// what is still open when the input ends is closed there.
+TEST(HTMLReader, OpenLinksEndBeforeATable) {
+    RunCases({
+        {"<a href=u>x<table><tr><td>y</td></tr></table>z</a>",
+         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+        {"<a href=u>x<table><tr><td>y</td></tr></table>z", "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+        {"<a href=u>x<table><tr><td>y</a></td></tr></table>z",
+         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+        {"<a href=u><table><tr><td>y</td></tr></table></a>", "P:{link>u}{/link}\nT:\n  R:\n    C:y"},
+        {"<a name=m>x<table><tr><td>y</td></tr></table>", "P:{mark m}x{/mark}\nT:\n  R:\n    C:y"},
+        // A row without a table starts one.
+        {"<a href=u>x<tr><td>y</td></tr>", "P:{link>u}x{/link}\nT:\n  R:\n    C:y"},
+        // Nested links: both end, the inner first; the later end tags close
+        // nothing, a link after the table keeps its own end.
+        {"<a href=u>x<a href=v>y<table><tr><td>z</td></tr></table><a href=w>w</a></a></a>",
+         "P:{link>u}x{link>v}y{/link}{/link}\nT:\n  R:\n    C:z\nP:{link>w}w{/link}"},
+        // Inside a cell, a nested table ends the link in the cell.
+        {"<table><tr><td><a href=u>x<table><tr><td>y</td></tr></table>z</a></td></tr></table>",
+         "T:\n  R:\n    C:{link>u}x{/link}\n      T:\n        R:\n          C:y\n      P:z"},
+        {"<a href=u>x<span style=\"color:red\">s<table><tr><td>y</td></tr></table>",
+         "P:{link>u}x{span>color:red}s{/span}{/link}\nT:\n  R:\n    C:y", "HTML-spanobjects"},
+        // Never closed, without a table: closed at the end.
+        {"<p><a href=u>x", "P:{link>u}x{/link}"},
+        // A link opened directly inside a table ends beside its start (text
+        // between table tags is dropped).
+        {"<table><tr><a href=u>x<td>y</td></tr></table>z",
+         "P:{link>u}{/link}\nT:\n  R:\n    C:y\nP:z"},
+    });
+}
+
 TEST(HTMLReader, Lists) {
     Html h(QByteArray("<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:1in\">d"
                       "</li></ul></li></ul>"));
