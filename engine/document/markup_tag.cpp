@@ -7,6 +7,9 @@
 #include "platform/codepage.h"
 #include "platform/wp_exception.h"
 
+#include <algorithm>
+#include <string>
+
 namespace verbora {
 
 namespace {
@@ -53,6 +56,39 @@ QString AsciiLower(QString s) {
     for (QChar& c : s)
         if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
     return s;
+}
+
+// The names that nearly every tag uses, shared rather than allocated for
+// each tag: a name of small letters found here costs no allocation.
+QString SharedName(const char16_t* s, int32_t n) {
+    static const QString kNames[] = {
+        QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("p"),
+        QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("br"), QStringLiteral("em"),
+        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
+        QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("hr"), QStringLiteral("id"),
+        QStringLiteral("li"), QStringLiteral("ol"), QStringLiteral("td"), QStringLiteral("th"),
+        QStringLiteral("tr"), QStringLiteral("ul"), QStringLiteral("alt"), QStringLiteral("col"),
+        QStringLiteral("dir"), QStringLiteral("div"), QStringLiteral("img"), QStringLiteral("pre"),
+        QStringLiteral("rel"), QStringLiteral("src"), QStringLiteral("sub"), QStringLiteral("sup"),
+        QStringLiteral("tab"), QStringLiteral("body"), QStringLiteral("code"), QStringLiteral("face"),
+        QStringLiteral("font"), QStringLiteral("head"), QStringLiteral("href"), QStringLiteral("html"),
+        QStringLiteral("lang"), QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("name"),
+        QStringLiteral("size"), QStringLiteral("span"), QStringLiteral("type"), QStringLiteral("align"),
+        QStringLiteral("class"), QStringLiteral("color"), QStringLiteral("input"),
+        QStringLiteral("style"), QStringLiteral("table"), QStringLiteral("tbody"),
+        QStringLiteral("title"), QStringLiteral("width"), QStringLiteral("border"),
+        QStringLiteral("center"), QStringLiteral("height"), QStringLiteral("script"),
+        QStringLiteral("strong"), QStringLiteral("target"), QStringLiteral("valign"),
+        QStringLiteral("bgcolor"), QStringLiteral("charset"), QStringLiteral("colspan"),
+        QStringLiteral("content"), QStringLiteral("rowspan"), QStringLiteral("cellpadding"),
+        QStringLiteral("cellspacing"), QStringLiteral("blockquote"), QStringLiteral("http-equiv"),
+    };
+    if (n <= 0 || n > 11) return QString(reinterpret_cast<const QChar*>(s), n);
+    for (const QString& k : kNames) {
+        if (k.size() != n || k.front().unicode() != s[0]) continue;
+        if (std::equal(s, s + n, reinterpret_cast<const char16_t*>(k.constData()))) return k;
+    }
+    return QString(reinterpret_cast<const QChar*>(s), n);
 }
 
 // One pass of quote removal: each end on its own.
@@ -165,11 +201,14 @@ void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamVa
 }
 
 void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
+    // A reader may read every tag into the same object.
     FTyp = wpXMLUndefined;
     FName.clear();
     FNameLowercase.clear();
-    FParamNames.reset();
+    if (FParamNames) FParamNames->Clear();
     Clear();
+    FSavePar = nullptr;
+    FSavedLevel = 0;
     if (!Source) return;
     TWPCustomTextReader* r = Source;
 
@@ -235,7 +274,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         r->UnreadChars((c >= 0 ? 1 : 0) + prefixChars);
         return;
     }
-    SetName(QString(reinterpret_cast<const QChar*>(name), nameLength));
+    SetName(SharedName(name, nameLength));
     if (c == '/') {
         FTyp = wpXMLClosedTag;
         c = r->ReadChar();
@@ -249,11 +288,13 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
             c = r->ReadChar();
         while (IsBlank(c));
         if (c <= 0) return;
-        QString pname;
-        while (IsParamNameChar(c, prefixMode) && pname.size() < kMaxParamNameLength) {
-            pname.append(QChar(char16_t(c)));
+        char16_t pnameChars[kMaxParamNameLength];
+        int32_t pnameLength = 0;
+        while (IsParamNameChar(c, prefixMode) && pnameLength < kMaxParamNameLength) {
+            pnameChars[pnameLength++] = char16_t(c);
             c = r->ReadChar();
         }
+        const QString pname = SharedName(pnameChars, pnameLength);
         while (IsBlank(c))
             c = r->ReadChar();
         if (c <= 0) {
@@ -343,24 +384,32 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
                 }
                 if (n >= 0) r->UnreadChars(1);
             }
-            QString value;
+            // Collected in a buffer and made into one string at the end.
+            std::u16string chars;
             bool endTag = false;
             auto appendByte = [&](int32_t b) {
                 if (utf8 && b >= 0x80 && b <= 0xFF) {
                     const char32_t cp = ReadUtf8Rest(r, b);
-                    value.append(QString::fromUcs4(&cp, 1));
+                    if (cp >= 0xD800 && cp <= 0xDFFF) {
+                        chars.push_back(char16_t(0xFFFD));
+                    } else if (cp > 0xFFFF) {
+                        chars.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+                        chars.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+                    } else {
+                        chars.push_back(char16_t(cp));
+                    }
                 } else if (!r->FOptUnicode && b >= 0x80 && b <= 0x9F) {
-                    value.append(QChar(kesto::platform::Cp1252ToUnicode(uint8_t(b))));
+                    chars.push_back(kesto::platform::Cp1252ToUnicode(uint8_t(b)));
                 } else {
-                    value.append(QChar(char16_t(b)));
+                    chars.push_back(char16_t(b));
                 }
             };
             if (c == '"' || c == '\'') {
                 const int32_t q = c;
-                value.append(QChar(char16_t(q)));
+                chars.push_back(char16_t(q));
                 while ((c = r->ReadChar()) >= 0) {
                     if (c == q) {
-                        value.append(QChar(char16_t(q)));
+                        chars.push_back(char16_t(q));
                         break;
                     }
                     appendByte(c);
@@ -384,6 +433,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
                     c = r->ReadChar();
                 }
             }
+            const QString value(reinterpret_cast<const QChar*>(chars.data()), qsizetype(chars.size()));
             if (!value.isEmpty()) {
                 AddParam(pname, value);
                 if (prefixMode && pname.size() > 6 &&

@@ -20,6 +20,7 @@
 
 namespace verbora {
 
+using html_reader::Is;
 using html_reader::IsParagraphLike;
 
 namespace {
@@ -62,18 +63,13 @@ constexpr CharsetRow kCharsets[] = {
 };
 
 bool StopsParagraphSearch(const QString& n) {
-    static const char* const kStops[] = {"tr", "ul", "ol", "div", "table", "td", "th"};
-    for (const char* s : kStops)
-        if (n == QLatin1String(s)) return true;
-    return false;
+    return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
+           Is(n, "td") || Is(n, "th");
 }
 
 bool AlwaysEmpty(const QString& n) {
-    static const char* const kEmpty[] = {"img",  "br",   "meta",      "input", "pagenr",
-                                         "tab",  "page", "pagecount", "hr"};
-    for (const char* s : kEmpty)
-        if (n == QLatin1String(s)) return true;
-    return false;
+    return Is(n, "img") || Is(n, "br") || Is(n, "meta") || Is(n, "input") || Is(n, "pagenr") ||
+           Is(n, "tab") || Is(n, "page") || Is(n, "pagecount") || Is(n, "hr");
 }
 
 } // namespace
@@ -164,11 +160,11 @@ struct TWPHTMLReader::OpenElements {
         const int pos = Top(name);
         if (pos < 0) return -1;
         int stop = -1;
-        const bool isTable = name == QLatin1String("table");
-        if (!isTable && name != QLatin1String("tr")) stop = std::max(stop, Top(QStringLiteral("tr")));
+        const bool isTable = Is(name, "table");
+        if (!isTable && !Is(name, "tr")) stop = std::max(stop, Top(QStringLiteral("tr")));
         if (!isTable) stop = std::max(stop, Top(QStringLiteral("table")));
-        if (name != QLatin1String("div") && !isTable && name != QLatin1String("td") &&
-            name != QLatin1String("th") && name != QLatin1String("tr"))
+        if (!Is(name, "div") && !isTable && !Is(name, "td") &&
+            !Is(name, "th") && !Is(name, "tr"))
             stop = std::max(stop, Top(QStringLiteral("div")));
         return pos > stop ? pos : -1;
     }
@@ -432,32 +428,35 @@ int32_t TWPHTMLReader::ReadUtf8(int32_t lead) {
 }
 
 void TWPHTMLReader::ReadEntity() {
-    QByteArray name;
+    // The name stays short: a longer one is no entity.
+    char name[kMaxEntityName + 1];
+    int32_t length = 0;
     const bool dropped = !FCollect && (FIgnoreText || FWaiting || FReadingHead);
     auto literal = [&](bool withSemicolon) {
         if (dropped) return;
         TextChar('&', false);
-        for (char ch : name)
-            TextChar(uchar(ch), false);
+        for (int32_t i = 0; i < length; ++i)
+            TextChar(uchar(name[i]), false);
         if (withSemicolon) TextChar(';', false);
     };
     for (;;) {
         int32_t c = ReadChar();
         if (c == '\r' || c == '\n') continue;
-        if (c < 0 || c <= 32 || c == '<' || c == '&' || name.size() >= kMaxEntityName) {
+        if (c < 0 || c <= 32 || c == '<' || c == '&' || length >= kMaxEntityName) {
             if (c >= 0) UnreadChars(1);
             literal(false);
             return;
         }
         if (c != ';') {
-            name.append(char(c));
+            name[length++] = char(c);
             continue;
         }
-        if (name == "shy") {
+        const QByteArrayView view(name, length);
+        if (view == "shy") {
             if (!dropped && !FCollect) FLastWasHyphen = true;
             return;
         }
-        const int code = name.isEmpty() ? -1 : HtmlEntityToCode(name);
+        const int code = length == 0 ? -1 : HtmlEntityToCode(view);
         if (code <= 0) {
             // Not an entity this reader knows: kept as it was written.
             literal(true);
@@ -539,20 +538,34 @@ void TWPHTMLReader::ReadBBCode() {
         TextChar(']', false);
         return;
     }
-    if (tag) HandleTag(std::move(tag));
+    if (tag) HandleTag(tag);
+}
+
+std::unique_ptr<TWPCustomHTMLTag> TWPHTMLReader::SpareTag() {
+    if (FSpareTags.empty()) return std::make_unique<TWPCustomHTMLTag>();
+    std::unique_ptr<TWPCustomHTMLTag> tag = std::move(FSpareTags.back());
+    FSpareTags.pop_back();
+    return tag;
+}
+
+void TWPHTMLReader::KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
+    // A few are enough: only the tags of open elements are away.
+    if (tag && FSpareTags.size() < 16) FSpareTags.push_back(std::move(tag));
 }
 
 void TWPHTMLReader::ReadTag() {
-    auto tag = std::make_unique<TWPCustomHTMLTag>();
+    std::unique_ptr<TWPCustomHTMLTag> tag = SpareTag();
     tag->ReadCreate(this);
     if (tag->Typ() == wpXMLUndefined) {
+        KeepSpareTag(std::move(tag));
         TextChar('<', false);
         return;
     }
-    HandleTag(std::move(tag));
+    HandleTag(tag);
+    KeepSpareTag(std::move(tag));
 }
 
-void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
+void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     FFastText = false;
     FlushRun();
     TWPCustomHTMLTag& tag = *tagPtr;
@@ -577,15 +590,15 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
         if (tag.Typ() != wpXMLClosingTag || name != FSkipTagsUntil) return;
         FSkipTagsUntil.clear();
     }
-    if (name == QLatin1String("tbody")) return;
-    if (name == QLatin1String("center") && FCurrentParagraph &&
+    if (Is(name, "tbody")) return;
+    if (Is(name, "center") && FCurrentParagraph &&
         (FCurrentParagraph->ParagraphType() == wpIsTable ||
          FCurrentParagraph->ParagraphType() == wpIsTableRow)) {
         if (tag.Typ() == wpXMLOpeningTag && FCurrentTable && FCurrentTable->FTable)
             FCurrentTable->FTable->ASet(WPAT_Box_Align, 8);
         return;
     }
-    const bool fontLike = name == QLatin1String("font") || name == QLatin1String("span");
+    const bool fontLike = Is(name, "font") || Is(name, "span");
     switch (tag.Typ()) {
     case wpXMLClosingTag:
         if (fontLike) {
@@ -600,7 +613,7 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
         }
         break;
     case wpXMLOpeningTag:
-        if (IsParagraphLike(name) || name == QLatin1String("div")) {
+        if (IsParagraphLike(name) || Is(name, "div")) {
             const int pos = FOpen->FindParagraph();
             if (pos >= 0) CloseTo(pos);
         }
@@ -619,8 +632,8 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
 void TWPHTMLReader::CloseTo(int index) {
     while (int(FOpen->items.size()) > index) {
         OpenElements::Entry e = FOpen->Pop();
-        if (e.done) continue;
-        ProcessHTMLTag(*e.tag, true);
+        if (!e.done) ProcessHTMLTag(*e.tag, true);
+        KeepSpareTag(std::move(e.tag));
     }
 }
 

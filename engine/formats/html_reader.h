@@ -117,7 +117,13 @@ private:
     void ReadRawChar(int32_t c);
     void ReadBBCode();
     void ReadTag();
-    void HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag);
+    // The tag stays with the caller unless it opens an element, which
+    // keeps it on the open-element stack.
+    void HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tag);
+    // Tag objects read into again: a document has as many tags as words.
+    std::unique_ptr<TWPCustomHTMLTag> SpareTag();
+    void KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag);
+    std::vector<std::unique_ptr<TWPCustomHTMLTag>> FSpareTags;
     void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);

@@ -24,6 +24,7 @@
 namespace verbora {
 
 using html_reader::HasParamL;
+using html_reader::Is;
 using html_reader::IsCellPar;
 using html_reader::ParamL;
 using html_reader::IsContainer;
@@ -45,10 +46,6 @@ constexpr int kMaxTableNesting = 50;
 // Marks the opening tag of such a table.
 constexpr int32_t kIgnoredTable = -0x7ABE;
 
-// The first character decides most comparisons without a call.
-bool Is(const QString& a, const char* b) {
-    return !a.isEmpty() && a.front().unicode() == uchar(b[0]) && a == QLatin1String(b);
-}
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
 // of the cell it (or the table it is) lies in.

@@ -28,6 +28,7 @@
 namespace verbora {
 
 using html_reader::HasParamL;
+using html_reader::Is;
 using html_reader::IsCellPar;
 using html_reader::ParamL;
 using html_reader::IsContainer;
@@ -48,10 +49,6 @@ constexpr int kPreFontSize = 1000; // 10 pt
 // starts the cache afresh.
 constexpr qsizetype kMaxStyleRules = 512;
 
-// The first character decides most comparisons without a call.
-bool Is(const QString& a, const char* b) {
-    return !a.isEmpty() && a.front().unicode() == uchar(b[0]) && a == QLatin1String(b);
-}
 
 // The size of a font tag: "Npt" in points, else the HTML sizes 1 to 7.
 int32_t FontTagSize(const QString& size) {
