@@ -342,25 +342,45 @@ void TWPHTMLReader::MainLoop() {
     for (int32_t c; (c = ReadChar()) >= 0;) {
         if (FFastText && c < 128 && c != '<' && c != '&' && c != '[') {
             // What TextChar and AppendPlain would do in this state, for this
-            // character and the plain text after it that is at hand.
+            // character and the plain text after it that is at hand,
+            // written straight into the run.
+            bool space = FHasSPC;
+            if (c > 32) {
+                if (space) FRun.push_back(u' ');
+                FRun.push_back(char16_t(c));
+                space = false;
+            } else {
+                space = true;
+            }
             int32_t count = 0;
             const uint8_t* p = FOptUnicode ? nullptr : BytesAtHand(count);
+            // The plain text ends at the first byte that needs the full
+            // steps; the run grows once by what it can write: at most one
+            // character per byte and a blank.
             int32_t used = 0;
-            bool space = FHasSPC;
-            for (;;) {
-                if (c > 32) {
-                    if (space) {
-                        FRun.push_back(u' ');
-                        space = false;
-                    }
-                    FRun.push_back(char16_t(c));
-                } else {
-                    space = true;
-                }
-                if (used == count) break;
-                c = p[used];
-                if (c >= 128 || c == '<' || c == '&' || c == '[') break;
+            while (used < count) {
+                const uint8_t ch = p[used];
+                if (ch >= 128 || ch == '<' || ch == '&' || ch == '[') break;
                 ++used;
+            }
+            if (used > 0) {
+                const size_t start = FRun.size();
+                FRun.resize(start + size_t(used) + 1);
+                char16_t* const first = FRun.data() + start;
+                char16_t* out = first;
+                for (int32_t i = 0; i < used; ++i) {
+                    const uint8_t ch = p[i];
+                    if (ch > 32) {
+                        if (space) {
+                            *out++ = u' ';
+                            space = false;
+                        }
+                        *out++ = char16_t(ch);
+                    } else {
+                        space = true;
+                    }
+                }
+                FRun.resize(start + size_t(out - first));
             }
             FHasSPC = space;
             SkipBytesAtHand(used);
