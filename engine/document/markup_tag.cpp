@@ -8,7 +8,10 @@
 #include "platform/wp_exception.h"
 
 #include <algorithm>
-#include <string>
+#include <cstring>
+#include <vector>
+
+#include <QVarLengthArray>
 
 namespace verbora {
 
@@ -58,36 +61,33 @@ QString AsciiLower(QString s) {
     return s;
 }
 
-// The names that nearly every tag uses, shared rather than allocated for
-// each tag: a name of small letters found here costs no allocation.
-QString SharedName(const char16_t* s, int32_t n) {
-    static const QString kNames[] = {
-        QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("p"),
-        QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("br"), QStringLiteral("em"),
-        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
-        QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("hr"), QStringLiteral("id"),
-        QStringLiteral("li"), QStringLiteral("ol"), QStringLiteral("td"), QStringLiteral("th"),
-        QStringLiteral("tr"), QStringLiteral("ul"), QStringLiteral("alt"), QStringLiteral("col"),
-        QStringLiteral("dir"), QStringLiteral("div"), QStringLiteral("img"), QStringLiteral("pre"),
-        QStringLiteral("rel"), QStringLiteral("src"), QStringLiteral("sub"), QStringLiteral("sup"),
-        QStringLiteral("tab"), QStringLiteral("body"), QStringLiteral("code"), QStringLiteral("face"),
-        QStringLiteral("font"), QStringLiteral("head"), QStringLiteral("href"), QStringLiteral("html"),
-        QStringLiteral("lang"), QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("name"),
-        QStringLiteral("size"), QStringLiteral("span"), QStringLiteral("type"), QStringLiteral("align"),
-        QStringLiteral("class"), QStringLiteral("color"), QStringLiteral("input"),
-        QStringLiteral("style"), QStringLiteral("table"), QStringLiteral("tbody"),
-        QStringLiteral("title"), QStringLiteral("width"), QStringLiteral("border"),
-        QStringLiteral("center"), QStringLiteral("height"), QStringLiteral("script"),
-        QStringLiteral("strong"), QStringLiteral("target"), QStringLiteral("valign"),
-        QStringLiteral("bgcolor"), QStringLiteral("charset"), QStringLiteral("colspan"),
-        QStringLiteral("content"), QStringLiteral("rowspan"), QStringLiteral("cellpadding"),
-        QStringLiteral("cellspacing"), QStringLiteral("blockquote"), QStringLiteral("http-equiv"),
-    };
-    if (n <= 0 || n > 11) return QString(reinterpret_cast<const QChar*>(s), n);
-    for (const QString& k : kNames) {
-        if (k.size() != n || k.front().unicode() != s[0]) continue;
-        if (std::equal(s, s + n, reinterpret_cast<const char16_t*>(k.constData()))) return k;
+// The names that nearly every tag uses, by length; a name found here is
+// shared rather than allocated for each tag.
+struct SharedNames {
+    static constexpr int kMaxLength = 11;
+    std::vector<QString> byLength[kMaxLength + 1];
+    SharedNames() {
+        static const char* const kNames[] = {
+         "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr",
+         "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre",
+         "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href",
+         "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class",
+         "color", "input", "style", "table", "tbody", "title", "width", "border", "center",
+         "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan",
+         "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing",
+        };
+        for (const char* n : kNames)
+            byLength[std::strlen(n)].push_back(QString::fromLatin1(n));
     }
+};
+
+QString SharedName(const char16_t* s, int32_t n) {
+    static const SharedNames kShared;
+    if (n > 0 && n <= SharedNames::kMaxLength)
+        for (const QString& k : kShared.byLength[n]) {
+            const char16_t* d = reinterpret_cast<const char16_t*>(k.constData());
+            if (d[0] == s[0] && std::equal(s + 1, s + n, d + 1)) return k;
+        }
     return QString(reinterpret_cast<const QChar*>(s), n);
 }
 
@@ -385,7 +385,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
                 if (n >= 0) r->UnreadChars(1);
             }
             // Collected in a buffer and made into one string at the end.
-            std::u16string chars;
+            QVarLengthArray<char16_t, 256> chars;
             bool endTag = false;
             auto appendByte = [&](int32_t b) {
                 if (utf8 && b >= 0x80 && b <= 0xFF) {
@@ -433,7 +433,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
                     c = r->ReadChar();
                 }
             }
-            const QString value(reinterpret_cast<const QChar*>(chars.data()), qsizetype(chars.size()));
+            const QString value(reinterpret_cast<const QChar*>(chars.constData()), chars.size());
             if (!value.isEmpty()) {
                 AddParam(pname, value);
                 if (prefixMode && pname.size() > 6 &&

@@ -126,34 +126,44 @@ struct TWPHTMLReader::OpenElements {
         std::unique_ptr<TWPCustomHTMLTag> tag;
         QString name;
         bool done = false; // closed directly (font, span): popped silently
+        int prevSame = -1; // the open element of the same name below it
     };
     std::vector<Entry> items;
-    QHash<QString, std::vector<int>> positions;
+    // The topmost open element of each name; each entry links to the one
+    // of its name below it.
+    QHash<QString, int> top;
     // Positions of paragraph-like elements and of the elements that stop
     // the search for them.
     std::vector<int> paragraphMarks;
 
     void Push(std::unique_ptr<TWPCustomHTMLTag> tag, const QString& name) {
         const int index = int(items.size());
-        positions[name].push_back(index);
+        int prev = -1;
+        auto it = top.find(name);
+        if (it == top.end()) {
+            top.insert(name, index);
+        } else {
+            prev = it.value();
+            it.value() = index;
+        }
         if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
-        items.push_back({std::move(tag), name, false});
+        items.push_back({std::move(tag), name, false, prev});
     }
     Entry Pop() {
         Entry e = std::move(items.back());
         items.pop_back();
         const int index = int(items.size());
-        auto it = positions.find(e.name);
-        if (it != positions.end()) {
-            if (!it->empty() && it->back() == index) it->pop_back();
-            if (it->empty()) positions.erase(it);
-        }
+        // The popped element is the topmost of its name.
+        if (e.prevSame >= 0)
+            top[e.name] = e.prevSame;
+        else
+            top.remove(e.name);
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
         return e;
     }
     int Top(const QString& name) const {
-        const auto it = positions.constFind(name);
-        return it == positions.constEnd() || it->empty() ? -1 : it->back();
+        const auto it = top.constFind(name);
+        return it == top.constEnd() ? -1 : it.value();
     }
     // The element a closing tag of `name` closes, or -1.
     int FindForClosing(const QString& name) const {
@@ -272,6 +282,7 @@ void TWPHTMLReader::ResetState() {
     FBodyStyle.reset();
     FTableStyle.reset();
     FStyleTemplates.clear();
+    FFoundStyles.clear();
     FOwnedTemplates.clear();
     FInBlockQuote = FTableIsClosed = FReadingHead = FReadingStyle = FReadingScript = false;
     FHasSPC = FNLIsNotSPC = FIgnoreText = FWaiting = FNoFramesOpen = false;

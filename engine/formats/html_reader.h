@@ -27,6 +27,7 @@ class TWPCSSParserStyleWP;
 class TWPStoredCharAttrInterface;
 class TWPTextObj;
 class TWPTextStyle;
+class TWPRTFStyleElement;
 
 // Options of HTML loading: bit numbers in the reader's HTML option word.
 enum TLoadHTMLOption : int {
@@ -233,6 +234,9 @@ private:
     QString FLastTag;
     std::unique_ptr<TWPTextStyle> FBodyStyle, FTableStyle;
     QHash<QString, TWPTextStyle*> FStyleTemplates;
+    // The paragraph styles found for a tag, class and id (or none):
+    // documents repeat them. Emptied whenever a style sheet adds styles.
+    QHash<QString, TWPRTFStyleElement*> FFoundStyles;
     std::vector<std::unique_ptr<TWPTextStyle>> FOwnedTemplates;
 
     int32_t FCodePage = 1252;

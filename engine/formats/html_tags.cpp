@@ -220,28 +220,38 @@ void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
     if (!style) return;
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     if (!styles) return;
+    const QString key = QLatin1Char('c') + tagName + QLatin1Char('\x01') + cls +
+                        QLatin1Char('\x01') + (cls.isEmpty() ? id : QString());
+    auto found = FFoundStyles.constFind(key);
     TWPRTFStyleElement* e = nullptr;
-    if (!cls.isEmpty()) {
-        e = styles->FindStyle(tagName + QLatin1Char('.') + cls);
-        if (!e) e = styles->FindStyle(cls);
-        if (!e) e = styles->FindStyle(QLatin1Char('.') + cls);
-    } else if (!id.isEmpty()) {
-        e = styles->FindStyle(tagName + QLatin1Char('#') + id);
+    if (found != FFoundStyles.constEnd()) {
+        e = found.value();
+    } else {
+        if (!cls.isEmpty()) {
+            e = styles->FindStyle(tagName + QLatin1Char('.') + cls);
+            if (!e) e = styles->FindStyle(cls);
+            if (!e) e = styles->FindStyle(QLatin1Char('.') + cls);
+        } else if (!id.isEmpty()) {
+            e = styles->FindStyle(tagName + QLatin1Char('#') + id);
+        }
+        if (!e) e = styles->FindStyle(tagName);
+        FFoundStyles.insert(key, e);
     }
-    if (!e) e = styles->FindStyle(tagName);
     if (e) {
         style->ASetBaseStyle(e->id());
         CopyBorders(e->TextStyle(), style);
         return;
     }
-    const QString key = tagName.toLower();
-    auto it = FStyleTemplates.find(key);
+    const QString lower = tagName.toLower();
+    auto it = FStyleTemplates.find(lower);
     TWPTextStyle* tmpl = nullptr;
     if (it == FStyleTemplates.end()) {
         std::unique_ptr<TWPTextStyle> requested = FRTFDataCollection->RequestStyle(tagName, level);
+        // The host's answer may have added styles.
+        FFoundStyles.clear();
         tmpl = requested.get();
         if (requested) FOwnedTemplates.push_back(std::move(requested));
-        FStyleTemplates.insert(key, tmpl);
+        FStyleTemplates.insert(lower, tmpl);
     } else {
         tmpl = it.value();
     }
@@ -298,17 +308,26 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
             MergeAttrs(target, FCurrentParagraph);
     }
     const QString cls = Value(tag, "class");
-    const QString upper = tag.Name().toUpper();
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
-    if (styles) {
+    const bool hasId = cls.isEmpty() && HasParamL(tag, "id");
+    if (styles && (!cls.isEmpty() || hasId)) {
+        const QString id = hasId ? Value(tag, "id") : QString();
+        const QString key = QLatin1Char(hasId ? 'i' : 'p') + tag.Name() + QLatin1Char('\x01') +
+                            (hasId ? id : cls);
+        auto found = FFoundStyles.constFind(key);
         TWPRTFStyleElement* e = nullptr;
-        if (!cls.isEmpty()) {
-            e = styles->FindStyle(cls, upper);
-            if (!e) e = styles->FindStyle(cls);
-        } else if (HasParamL(tag, "id")) {
-            const QString id = Value(tag, "id");
-            e = styles->FindStyle(upper + QLatin1Char('#') + id, id);
-            if (!e) e = styles->FindStyle(id);
+        if (found != FFoundStyles.constEnd()) {
+            e = found.value();
+        } else {
+            const QString upper = tag.Name().toUpper();
+            if (!hasId) {
+                e = styles->FindStyle(cls, upper);
+                if (!e) e = styles->FindStyle(cls);
+            } else {
+                e = styles->FindStyle(upper + QLatin1Char('#') + id, id);
+                if (!e) e = styles->FindStyle(id);
+            }
+            FFoundStyles.insert(key, e);
         }
         if (e) target->ASetBaseStyle(e->id());
     }
@@ -997,6 +1016,7 @@ void TWPHTMLReader::EndCollect() {
 
 void TWPHTMLReader::ApplyBodyStyle() {
     if (!FCSS) return;
+    FFoundStyles.clear();
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
     for (int i = 0; i < FCSS->StyleCount(); ++i) {
         auto* rule = static_cast<TWPCSSParserStyleWP*>(FCSS->Style(i));
