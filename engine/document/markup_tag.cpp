@@ -68,13 +68,18 @@ struct SharedNames {
     std::vector<QString> byLength[kMaxLength + 1];
     SharedNames() {
         static const char* const kNames[] = {
-         "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr",
-         "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre",
-         "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href",
-         "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class",
-         "color", "input", "style", "table", "tbody", "title", "width", "border", "center",
-         "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan",
-         "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing",
+            "a",       "b",       "i",          "p",          "s",           "u",
+            "br",      "em",      "h1",         "h2",         "h3",          "h4",
+            "h5",      "h6",      "hr",         "id",         "li",          "ol",
+            "td",      "th",      "tr",         "ul",         "alt",         "col",
+            "dir",     "div",     "img",        "pre",        "rel",         "src",
+            "sub",     "sup",     "tab",        "body",       "code",        "face",
+            "font",    "head",    "href",       "html",       "lang",        "link",
+            "meta",    "name",    "size",       "span",       "type",        "align",
+            "class",   "color",   "input",      "style",      "table",       "tbody",
+            "title",   "width",   "border",     "center",     "height",      "script",
+            "strong",  "target",  "valign",     "bgcolor",    "charset",     "colspan",
+            "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing",
         };
         for (const char* n : kNames)
             byLength[std::strlen(n)].push_back(QString::fromLatin1(n));

@@ -173,8 +173,7 @@ struct TWPHTMLReader::OpenElements {
         const bool isTable = Is(name, "table");
         if (!isTable && !Is(name, "tr")) stop = std::max(stop, Top(QStringLiteral("tr")));
         if (!isTable) stop = std::max(stop, Top(QStringLiteral("table")));
-        if (!Is(name, "div") && !isTable && !Is(name, "td") &&
-            !Is(name, "th") && !Is(name, "tr"))
+        if (!Is(name, "div") && !isTable && !Is(name, "td") && !Is(name, "th") && !Is(name, "tr"))
             stop = std::max(stop, Top(QStringLiteral("div")));
         return pos > stop ? pos : -1;
     }

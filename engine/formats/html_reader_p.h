@@ -9,8 +9,7 @@ namespace verbora::html_reader {
 
 // A tag or code name against a lower-case literal: the length decides
 // most comparisons, the rest is compared in line without a call.
-template <size_t N>
-inline bool Is(const QString& a, const char (&b)[N]) {
+template <size_t N> inline bool Is(const QString& a, const char (&b)[N]) {
     if (a.size() != qsizetype(N - 1)) return false;
     const QChar* d = a.constData();
     for (size_t i = 0; i + 1 < N; ++i)
@@ -20,9 +19,9 @@ inline bool Is(const QString& a, const char (&b)[N]) {
 
 inline bool IsParagraphLike(const QString& n) {
     if (n.size() == 1) return n[0] == QLatin1Char('p');
-    return n.size() == 2 && ((n[0] == QLatin1Char('l') && n[1] == QLatin1Char('i')) ||
-                             (n[0] == QLatin1Char('h') && n[1] >= QLatin1Char('1') &&
-                              n[1] <= QLatin1Char('6')));
+    return n.size() == 2 &&
+           ((n[0] == QLatin1Char('l') && n[1] == QLatin1Char('i')) ||
+            (n[0] == QLatin1Char('h') && n[1] >= QLatin1Char('1') && n[1] <= QLatin1Char('6')));
 }
 
 // A table cell: a paragraph flagged as cell directly below a row.

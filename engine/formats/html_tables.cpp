@@ -26,10 +26,10 @@ namespace verbora {
 using html_reader::HasParamL;
 using html_reader::Is;
 using html_reader::IsCellPar;
-using html_reader::ParamL;
 using html_reader::IsContainer;
 using html_reader::IsTableOrRow;
 using html_reader::LevelOf;
+using html_reader::ParamL;
 
 namespace {
 
@@ -45,7 +45,6 @@ constexpr int32_t kDefaultImageSize = 180;
 constexpr int kMaxTableNesting = 50;
 // Marks the opening tag of such a table.
 constexpr int32_t kIgnoredTable = -0x7ABE;
-
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
 // of the cell it (or the table it is) lies in.

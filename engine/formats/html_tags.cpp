@@ -30,12 +30,12 @@ namespace verbora {
 using html_reader::HasParamL;
 using html_reader::Is;
 using html_reader::IsCellPar;
-using html_reader::ParamL;
 using html_reader::IsContainer;
-using html_reader::LevelOf;
 using html_reader::IsParagraphLike;
 using html_reader::IsTableOrRow;
+using html_reader::LevelOf;
 using html_reader::MergeAttrs;
+using html_reader::ParamL;
 
 namespace {
 
@@ -48,7 +48,6 @@ constexpr int kPreFontSize = 1000; // 10 pt
 // Parsed style texts kept for one read; a document with more distinct ones
 // starts the cache afresh.
 constexpr qsizetype kMaxStyleRules = 512;
-
 
 // The size of a font tag: "Npt" in points, else the HTML sizes 1 to 7.
 int32_t FontTagSize(const QString& size) {
@@ -312,8 +311,8 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
     const bool hasId = cls.isEmpty() && HasParamL(tag, "id");
     if (styles && (!cls.isEmpty() || hasId)) {
         const QString id = hasId ? Value(tag, "id") : QString();
-        const QString key = QLatin1Char(hasId ? 'i' : 'p') + tag.Name() + QLatin1Char('\x01') +
-                            (hasId ? id : cls);
+        const QString key =
+            QLatin1Char(hasId ? 'i' : 'p') + tag.Name() + QLatin1Char('\x01') + (hasId ? id : cls);
         auto found = FFoundStyles.constFind(key);
         TWPRTFStyleElement* e = nullptr;
         if (found != FFoundStyles.constEnd()) {

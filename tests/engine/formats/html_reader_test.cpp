@@ -475,10 +475,12 @@ TEST(HTMLReader, OpenLinksEndBeforeATable) {
     RunCases({
         {"<a href=u>x<table><tr><td>y</td></tr></table>z</a>",
          "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
-        {"<a href=u>x<table><tr><td>y</td></tr></table>z", "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+        {"<a href=u>x<table><tr><td>y</td></tr></table>z",
+         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
         {"<a href=u>x<table><tr><td>y</a></td></tr></table>z",
          "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
-        {"<a href=u><table><tr><td>y</td></tr></table></a>", "P:{link>u}{/link}\nT:\n  R:\n    C:y"},
+        {"<a href=u><table><tr><td>y</td></tr></table></a>",
+         "P:{link>u}{/link}\nT:\n  R:\n    C:y"},
         {"<a name=m>x<table><tr><td>y</td></tr></table>", "P:{mark m}x{/mark}\nT:\n  R:\n    C:y"},
         // A row without a table starts one.
         {"<a href=u>x<tr><td>y</td></tr>", "P:{link>u}x{/link}\nT:\n  R:\n    C:y"},
@@ -654,22 +656,26 @@ TEST(HTMLReader, FilesOfOtherPrograms) {
         const char* format;
         std::vector<const char*> words;
     } cases[] = {
-        {"pandoc_brief.html", "HTML",
+        {"pandoc_brief.html",
+         "HTML",
          {"Elternbrief", "fährt im März ins Schullandheim.", "Schlafsack mitbringen",
           "höchstens 20 €", "Dienstag", "Wanderung", "Mit freundlichen Grüßen"}},
         // AbiWord writes no blank before an inline element ("Klasse<span>").
-        {"abiword_brief.html", "HTML",
+        {"abiword_brief.html",
+         "HTML",
          {"Elternbrief", "Liebe Eltern, die Klasse5a fährt imMärz ins Schullandheim.",
           "Mit freundlichen Grüßen"}},
         // libreoffice_brief.html: what LibreOffice 7.4.7 wrote of
         // libreoffice_brief_source.fodt ("soffice --headless --convert-to html"),
         // with its picture beside it.
-        {"libreoffice_brief.html", "HTML",
+        {"libreoffice_brief.html",
+         "HTML",
          {"Elternbrief", "Liebe Eltern, die Klasse 5a fährt im März ins Schullandheim.",
           "Schlafsack und Kissen", "Regenjacke und feste Schuhe", "Anreise am Montag",
           "Wanderung am Dienstag", "Kosten je Kind", "höchstens 20 €",
           "Alles Weitere steht auf der", "Webseite der Schule", "Mit freundlichen Grüßen"}},
-        {"clipboard_brief.txt", "HTML-waitforfragment,-utf8",
+        {"clipboard_brief.txt",
+         "HTML-waitforfragment,-utf8",
          {"Liebe Eltern, die Klasse 5a fährt im März ins Schullandheim.",
           "Mit freundlichen Grüßen"}},
     };
@@ -746,7 +752,8 @@ TEST(HTMLReader, LibreOfficeFileParts) {
     TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
     int bullets = 0, numbered = 0;
     for (TParagraph* p : h.pars) {
-        auto* n = static_cast<TWPRTFNumberingStyle*>(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
+        auto* n =
+            static_cast<TWPRTFNumberingStyle*>(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
         if (!n) continue;
         if (n->Style() == wp_bullet) ++bullets;
         if (n->Style() == wp_1 && p->AGetDef(WPAT_NumberLevel, 0) == 1) ++numbered;
@@ -857,4 +864,3 @@ TEST(HTMLReader, TextBoxesAndMissingImages) {
 
 } // namespace
 } // namespace verbora
-
