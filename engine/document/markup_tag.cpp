@@ -464,8 +464,11 @@ int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {
     return -1;
 }
 
-QString TWPCustomHTMLTag::ParamName(int32_t Index) const {
-    if (!FParamNames || Index < 0 || Index >= FParamNames->Count()) return QString();
+const QString& TWPCustomHTMLTag::ParamName(int32_t Index) const {
+    if (!FParamNames || Index < 0 || Index >= FParamNames->Count()) {
+        static const QString kNone;
+        return kNone;
+    }
     return FParamNames->Strings(Index);
 }
 

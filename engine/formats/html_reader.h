@@ -234,9 +234,19 @@ private:
     QString FLastTag;
     std::unique_ptr<TWPTextStyle> FBodyStyle, FTableStyle;
     QHash<QString, TWPTextStyle*> FStyleTemplates;
-    // The paragraph styles found for a tag, class and id (or none):
-    // documents repeat them. Emptied whenever a style sheet adds styles.
-    QHash<QString, TWPRTFStyleElement*> FFoundStyles;
+    // The paragraph styles last found for a tag, class and id (or none):
+    // documents repeat the same few. Emptied whenever a style sheet adds
+    // styles.
+    struct FoundStyle {
+        char kind;
+        QString tag, cls, id;
+        TWPRTFStyleElement* style;
+    };
+    std::vector<FoundStyle> FFoundStyles;
+    bool FindFoundStyle(char kind, const QString& tag, const QString& cls, const QString& id,
+                        TWPRTFStyleElement*& style) const;
+    void KeepFoundStyle(char kind, const QString& tag, const QString& cls, const QString& id,
+                        TWPRTFStyleElement* style);
     std::vector<std::unique_ptr<TWPTextStyle>> FOwnedTemplates;
 
     int32_t FCodePage = 1252;

@@ -4,6 +4,7 @@
 #include "engine/model/paragraph.h"
 
 #include <QString>
+#include <cstring>
 
 namespace verbora::html_reader {
 
@@ -64,8 +65,16 @@ inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
 // the names lower-cased); -1 when the tag has none of that name.
 inline int ParamAt(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int n = tag.ParamCount();
-    for (int i = 0; i < n; ++i)
-        if (tag.ParamName(i) == QLatin1String(lowerName)) return i;
+    const qsizetype length = qsizetype(std::strlen(lowerName));
+    for (int i = 0; i < n; ++i) {
+        const QString& name = tag.ParamName(i);
+        if (name.size() != length) continue;
+        const QChar* d = name.constData();
+        qsizetype k = 0;
+        while (k < length && d[k].unicode() == char16_t(uchar(lowerName[k])))
+            ++k;
+        if (k == length) return i;
+    }
     return -1;
 }
 
@@ -77,11 +86,13 @@ inline bool HasParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
 inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int i = ParamAt(tag, lowerName);
     if (i < 0 || i >= tag.Count()) return QString();
-    QString r = tag.Strings(i);
-    if (!r.isEmpty() && (r.front() == QLatin1Char('"') || r.front() == QLatin1Char('\'')))
-        r.remove(0, 1);
-    if (!r.isEmpty() && (r.back() == QLatin1Char('"') || r.back() == QLatin1Char('\''))) r.chop(1);
-    return r;
+    const QString& v = tag.Strings(i);
+    auto quote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
+    qsizetype from = 0, to = v.size();
+    if (to > 0 && quote(v[0])) ++from;
+    if (to > from && quote(v[to - 1])) --to;
+    // A value without quotes is shared, not copied.
+    return from == 0 && to == v.size() ? v : v.mid(from, to - from);
 }
 
 } // namespace verbora::html_reader

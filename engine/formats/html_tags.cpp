@@ -214,18 +214,31 @@ void TWPHTMLReader::CopyBorders(TWPTextStyle* from, TWPTextStyle* to) {
     }
 }
 
+bool TWPHTMLReader::FindFoundStyle(char kind, const QString& tag, const QString& cls,
+                                   const QString& id, TWPRTFStyleElement*& style) const {
+    for (auto it = FFoundStyles.rbegin(); it != FFoundStyles.rend(); ++it)
+        if (it->kind == kind && it->tag == tag && it->cls == cls && it->id == id) {
+            style = it->style;
+            return true;
+        }
+    return false;
+}
+
+void TWPHTMLReader::KeepFoundStyle(char kind, const QString& tag, const QString& cls,
+                                   const QString& id, TWPRTFStyleElement* style) {
+    constexpr size_t kKept = 16;
+    if (FFoundStyles.size() >= kKept) FFoundStyles.erase(FFoundStyles.begin());
+    FFoundStyles.push_back({kind, tag, cls, id, style});
+}
+
 void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
                                     const QString& cls, int level, const QString& id) {
     if (!style) return;
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     if (!styles) return;
-    const QString key = QLatin1Char('c') + tagName + QLatin1Char('\x01') + cls +
-                        QLatin1Char('\x01') + (cls.isEmpty() ? id : QString());
-    auto found = FFoundStyles.constFind(key);
+    const QString& idKey = cls.isEmpty() ? id : cls;
     TWPRTFStyleElement* e = nullptr;
-    if (found != FFoundStyles.constEnd()) {
-        e = found.value();
-    } else {
+    if (!FindFoundStyle('c', tagName, cls, idKey, e)) {
         if (!cls.isEmpty()) {
             e = styles->FindStyle(tagName + QLatin1Char('.') + cls);
             if (!e) e = styles->FindStyle(cls);
@@ -234,7 +247,7 @@ void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
             e = styles->FindStyle(tagName + QLatin1Char('#') + id);
         }
         if (!e) e = styles->FindStyle(tagName);
-        FFoundStyles.insert(key, e);
+        KeepFoundStyle('c', tagName, cls, idKey, e);
     }
     if (e) {
         style->ASetBaseStyle(e->id());
@@ -311,13 +324,8 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
     const bool hasId = cls.isEmpty() && HasParamL(tag, "id");
     if (styles && (!cls.isEmpty() || hasId)) {
         const QString id = hasId ? Value(tag, "id") : QString();
-        const QString key =
-            QLatin1Char(hasId ? 'i' : 'p') + tag.Name() + QLatin1Char('\x01') + (hasId ? id : cls);
-        auto found = FFoundStyles.constFind(key);
         TWPRTFStyleElement* e = nullptr;
-        if (found != FFoundStyles.constEnd()) {
-            e = found.value();
-        } else {
+        if (!FindFoundStyle(hasId ? 'i' : 'p', tag.Name(), cls, id, e)) {
             const QString upper = tag.Name().toUpper();
             if (!hasId) {
                 e = styles->FindStyle(cls, upper);
@@ -326,7 +334,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
                 e = styles->FindStyle(upper + QLatin1Char('#') + id, id);
                 if (!e) e = styles->FindStyle(id);
             }
-            FFoundStyles.insert(key, e);
+            KeepFoundStyle(hasId ? 'i' : 'p', tag.Name(), cls, id, e);
         }
         if (e) target->ASetBaseStyle(e->id());
     }
