@@ -118,9 +118,10 @@ void TWPHTMLReader::SetCodePage(int32_t codePage) {
 // ---- the open-element stack ---------------------------------------------------
 // Each closing tag and each paragraph-like opening tag asks for the topmost
 // open element of a name above the topmost element that stops the search.
-// The positions of every name are kept, so that such a question costs no
-// walk over the stack, and closing pops what it passes: reading stays
-// linear however many elements are left open.
+// The topmost element of every name is kept, each linked to the one of its
+// name below it, so that such a question costs no walk over the stack, and
+// closing pops what it passes: reading stays linear however many elements
+// are left open.
 struct TWPHTMLReader::OpenElements {
     struct Entry {
         std::unique_ptr<TWPCustomHTMLTag> tag;
@@ -135,7 +136,15 @@ struct TWPHTMLReader::OpenElements {
     // Positions of paragraph-like elements and of the elements that stop
     // the search for them.
     std::vector<int> paragraphMarks;
+    // The topmost "tr", "table" and "div", which every closing tag asks for.
+    int topTr = -1, topTable = -1, topDiv = -1;
 
+    int* SearchStop(const QString& name) {
+        if (Is(name, "tr")) return &topTr;
+        if (Is(name, "table")) return &topTable;
+        if (Is(name, "div")) return &topDiv;
+        return nullptr;
+    }
     void Push(std::unique_ptr<TWPCustomHTMLTag> tag, const QString& name) {
         const int index = int(items.size());
         int prev = -1;
@@ -146,6 +155,7 @@ struct TWPHTMLReader::OpenElements {
             prev = it.value();
             it.value() = index;
         }
+        if (int* stop = SearchStop(name)) *stop = index;
         if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
         items.push_back({std::move(tag), name, false, prev});
     }
@@ -158,6 +168,7 @@ struct TWPHTMLReader::OpenElements {
             top[e.name] = e.prevSame;
         else
             top.remove(e.name);
+        if (int* stop = SearchStop(e.name)) *stop = e.prevSame;
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
         return e;
     }
@@ -171,10 +182,10 @@ struct TWPHTMLReader::OpenElements {
         if (pos < 0) return -1;
         int stop = -1;
         const bool isTable = Is(name, "table");
-        if (!isTable && !Is(name, "tr")) stop = std::max(stop, Top(QStringLiteral("tr")));
-        if (!isTable) stop = std::max(stop, Top(QStringLiteral("table")));
+        if (!isTable && !Is(name, "tr")) stop = std::max(stop, topTr);
+        if (!isTable) stop = std::max(stop, topTable);
         if (!Is(name, "div") && !isTable && !Is(name, "td") && !Is(name, "th") && !Is(name, "tr"))
-            stop = std::max(stop, Top(QStringLiteral("div")));
+            stop = std::max(stop, topDiv);
         return pos > stop ? pos : -1;
     }
     // The open paragraph-like element a new block closes, or -1.
