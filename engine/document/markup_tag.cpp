@@ -7,6 +7,12 @@
 #include "platform/codepage.h"
 #include "platform/wp_exception.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <QVarLengthArray>
+
 namespace verbora {
 
 namespace {
@@ -53,6 +59,41 @@ QString AsciiLower(QString s) {
     for (QChar& c : s)
         if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
     return s;
+}
+
+// The names that nearly every tag uses, by length; a name found here is
+// shared rather than allocated for each tag.
+struct SharedNames {
+    static constexpr int kMaxLength = 11;
+    std::vector<QString> byLength[kMaxLength + 1];
+    SharedNames() {
+        static const char* const kNames[] = {
+            "a",       "b",       "i",          "p",          "s",           "u",
+            "br",      "em",      "h1",         "h2",         "h3",          "h4",
+            "h5",      "h6",      "hr",         "id",         "li",          "ol",
+            "td",      "th",      "tr",         "ul",         "alt",         "col",
+            "dir",     "div",     "img",        "pre",        "rel",         "src",
+            "sub",     "sup",     "tab",        "body",       "code",        "face",
+            "font",    "head",    "href",       "html",       "lang",        "link",
+            "meta",    "name",    "size",       "span",       "type",        "align",
+            "class",   "color",   "input",      "style",      "table",       "tbody",
+            "title",   "width",   "border",     "center",     "height",      "script",
+            "strong",  "target",  "valign",     "bgcolor",    "charset",     "colspan",
+            "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing",
+        };
+        for (const char* n : kNames)
+            byLength[std::strlen(n)].push_back(QString::fromLatin1(n));
+    }
+};
+
+QString SharedName(const char16_t* s, int32_t n) {
+    static const SharedNames kShared;
+    if (n > 0 && n <= SharedNames::kMaxLength)
+        for (const QString& k : kShared.byLength[n]) {
+            const char16_t* d = reinterpret_cast<const char16_t*>(k.constData());
+            if (d[0] == s[0] && std::equal(s + 1, s + n, d + 1)) return k;
+        }
+    return QString(reinterpret_cast<const QChar*>(s), n);
 }
 
 // One pass of quote removal: each end on its own.
@@ -165,11 +206,14 @@ void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamVa
 }
 
 void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
+    // A reader may read every tag into the same object.
     FTyp = wpXMLUndefined;
     FName.clear();
     FNameLowercase.clear();
-    FParamNames.reset();
+    if (FParamNames) FParamNames->Clear();
     Clear();
+    FSavePar = nullptr;
+    FSavedLevel = 0;
     if (!Source) return;
     TWPCustomTextReader* r = Source;
 
@@ -235,7 +279,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         r->UnreadChars((c >= 0 ? 1 : 0) + prefixChars);
         return;
     }
-    SetName(QString(reinterpret_cast<const QChar*>(name), nameLength));
+    SetName(SharedName(name, nameLength));
     if (c == '/') {
         FTyp = wpXMLClosedTag;
         c = r->ReadChar();
@@ -249,11 +293,13 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
             c = r->ReadChar();
         while (IsBlank(c));
         if (c <= 0) return;
-        QString pname;
-        while (IsParamNameChar(c, prefixMode) && pname.size() < kMaxParamNameLength) {
-            pname.append(QChar(char16_t(c)));
+        char16_t pnameChars[kMaxParamNameLength];
+        int32_t pnameLength = 0;
+        while (IsParamNameChar(c, prefixMode) && pnameLength < kMaxParamNameLength) {
+            pnameChars[pnameLength++] = char16_t(c);
             c = r->ReadChar();
         }
+        const QString pname = SharedName(pnameChars, pnameLength);
         while (IsBlank(c))
             c = r->ReadChar();
         if (c <= 0) {
@@ -343,24 +389,32 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
                 }
                 if (n >= 0) r->UnreadChars(1);
             }
-            QString value;
+            // Collected in a buffer and made into one string at the end.
+            QVarLengthArray<char16_t, 256> chars;
             bool endTag = false;
             auto appendByte = [&](int32_t b) {
                 if (utf8 && b >= 0x80 && b <= 0xFF) {
                     const char32_t cp = ReadUtf8Rest(r, b);
-                    value.append(QString::fromUcs4(&cp, 1));
+                    if (cp >= 0xD800 && cp <= 0xDFFF) {
+                        chars.push_back(char16_t(0xFFFD));
+                    } else if (cp > 0xFFFF) {
+                        chars.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+                        chars.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+                    } else {
+                        chars.push_back(char16_t(cp));
+                    }
                 } else if (!r->FOptUnicode && b >= 0x80 && b <= 0x9F) {
-                    value.append(QChar(kesto::platform::Cp1252ToUnicode(uint8_t(b))));
+                    chars.push_back(kesto::platform::Cp1252ToUnicode(uint8_t(b)));
                 } else {
-                    value.append(QChar(char16_t(b)));
+                    chars.push_back(char16_t(b));
                 }
             };
             if (c == '"' || c == '\'') {
                 const int32_t q = c;
-                value.append(QChar(char16_t(q)));
+                chars.push_back(char16_t(q));
                 while ((c = r->ReadChar()) >= 0) {
                     if (c == q) {
-                        value.append(QChar(char16_t(q)));
+                        chars.push_back(char16_t(q));
                         break;
                     }
                     appendByte(c);
@@ -384,6 +438,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
                     c = r->ReadChar();
                 }
             }
+            const QString value(reinterpret_cast<const QChar*>(chars.constData()), chars.size());
             if (!value.isEmpty()) {
                 AddParam(pname, value);
                 if (prefixMode && pname.size() > 6 &&
@@ -409,8 +464,11 @@ int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {
     return -1;
 }
 
-QString TWPCustomHTMLTag::ParamName(int32_t Index) const {
-    if (!FParamNames || Index < 0 || Index >= FParamNames->Count()) return QString();
+const QString& TWPCustomHTMLTag::ParamName(int32_t Index) const {
+    if (!FParamNames || Index < 0 || Index >= FParamNames->Count()) {
+        static const QString kNone;
+        return kNone;
+    }
     return FParamNames->Strings(Index);
 }
 

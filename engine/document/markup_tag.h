@@ -62,7 +62,8 @@ public:
     int32_t ParamCount() const { return FParamNames ? FParamNames->Count() : 0; }
     bool HasParam(const QString& ParamName) const { return ParamIndex(ParamName) >= 0; }
     int32_t ParamIndex(const QString& ParamName) const;
-    QString ParamName(int32_t Index) const;
+    // The lower-case name of a parameter; empty for a bad index.
+    const QString& ParamName(int32_t Index) const;
     QString GetParam(int32_t Index) const;
     QString ParamStringValue(int32_t Index) const;
     QString ParamString(const QString& ParamName, const QString& Default) const;

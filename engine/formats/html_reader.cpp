@@ -20,6 +20,7 @@
 
 namespace verbora {
 
+using html_reader::Is;
 using html_reader::IsParagraphLike;
 
 namespace {
@@ -62,18 +63,13 @@ constexpr CharsetRow kCharsets[] = {
 };
 
 bool StopsParagraphSearch(const QString& n) {
-    static const char* const kStops[] = {"tr", "ul", "ol", "div", "table", "td", "th"};
-    for (const char* s : kStops)
-        if (n == QLatin1String(s)) return true;
-    return false;
+    return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
+           Is(n, "td") || Is(n, "th");
 }
 
 bool AlwaysEmpty(const QString& n) {
-    static const char* const kEmpty[] = {"img",  "br",   "meta",      "input", "pagenr",
-                                         "tab",  "page", "pagecount", "hr"};
-    for (const char* s : kEmpty)
-        if (n == QLatin1String(s)) return true;
-    return false;
+    return Is(n, "img") || Is(n, "br") || Is(n, "meta") || Is(n, "input") || Is(n, "pagenr") ||
+           Is(n, "tab") || Is(n, "page") || Is(n, "pagecount") || Is(n, "hr");
 }
 
 } // namespace
@@ -122,54 +118,74 @@ void TWPHTMLReader::SetCodePage(int32_t codePage) {
 // ---- the open-element stack ---------------------------------------------------
 // Each closing tag and each paragraph-like opening tag asks for the topmost
 // open element of a name above the topmost element that stops the search.
-// The positions of every name are kept, so that such a question costs no
-// walk over the stack, and closing pops what it passes: reading stays
-// linear however many elements are left open.
+// The topmost element of every name is kept, each linked to the one of its
+// name below it, so that such a question costs no walk over the stack, and
+// closing pops what it passes: reading stays linear however many elements
+// are left open.
 struct TWPHTMLReader::OpenElements {
     struct Entry {
         std::unique_ptr<TWPCustomHTMLTag> tag;
         QString name;
         bool done = false; // closed directly (font, span): popped silently
+        int prevSame = -1; // the open element of the same name below it
     };
     std::vector<Entry> items;
-    QHash<QString, std::vector<int>> positions;
+    // The topmost open element of each name; each entry links to the one
+    // of its name below it.
+    QHash<QString, int> top;
     // Positions of paragraph-like elements and of the elements that stop
     // the search for them.
     std::vector<int> paragraphMarks;
+    // The topmost "tr", "table" and "div", which every closing tag asks for.
+    int topTr = -1, topTable = -1, topDiv = -1;
 
+    int* SearchStop(const QString& name) {
+        if (Is(name, "tr")) return &topTr;
+        if (Is(name, "table")) return &topTable;
+        if (Is(name, "div")) return &topDiv;
+        return nullptr;
+    }
     void Push(std::unique_ptr<TWPCustomHTMLTag> tag, const QString& name) {
         const int index = int(items.size());
-        positions[name].push_back(index);
+        int prev = -1;
+        auto it = top.find(name);
+        if (it == top.end()) {
+            top.insert(name, index);
+        } else {
+            prev = it.value();
+            it.value() = index;
+        }
+        if (int* stop = SearchStop(name)) *stop = index;
         if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
-        items.push_back({std::move(tag), name, false});
+        items.push_back({std::move(tag), name, false, prev});
     }
     Entry Pop() {
         Entry e = std::move(items.back());
         items.pop_back();
         const int index = int(items.size());
-        auto it = positions.find(e.name);
-        if (it != positions.end()) {
-            if (!it->empty() && it->back() == index) it->pop_back();
-            if (it->empty()) positions.erase(it);
-        }
+        // The popped element is the topmost of its name.
+        if (e.prevSame >= 0)
+            top[e.name] = e.prevSame;
+        else
+            top.remove(e.name);
+        if (int* stop = SearchStop(e.name)) *stop = e.prevSame;
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
         return e;
     }
     int Top(const QString& name) const {
-        const auto it = positions.constFind(name);
-        return it == positions.constEnd() || it->empty() ? -1 : it->back();
+        const auto it = top.constFind(name);
+        return it == top.constEnd() ? -1 : it.value();
     }
     // The element a closing tag of `name` closes, or -1.
     int FindForClosing(const QString& name) const {
         const int pos = Top(name);
         if (pos < 0) return -1;
         int stop = -1;
-        const bool isTable = name == QLatin1String("table");
-        if (!isTable && name != QLatin1String("tr")) stop = std::max(stop, Top(QStringLiteral("tr")));
-        if (!isTable) stop = std::max(stop, Top(QStringLiteral("table")));
-        if (name != QLatin1String("div") && !isTable && name != QLatin1String("td") &&
-            name != QLatin1String("th") && name != QLatin1String("tr"))
-            stop = std::max(stop, Top(QStringLiteral("div")));
+        const bool isTable = Is(name, "table");
+        if (!isTable && !Is(name, "tr")) stop = std::max(stop, topTr);
+        if (!isTable) stop = std::max(stop, topTable);
+        if (!Is(name, "div") && !isTable && !Is(name, "td") && !Is(name, "th") && !Is(name, "tr"))
+            stop = std::max(stop, topDiv);
         return pos > stop ? pos : -1;
     }
     // The open paragraph-like element a new block closes, or -1.
@@ -276,6 +292,7 @@ void TWPHTMLReader::ResetState() {
     FBodyStyle.reset();
     FTableStyle.reset();
     FStyleTemplates.clear();
+    FFoundStyles.clear();
     FOwnedTemplates.clear();
     FInBlockQuote = FTableIsClosed = FReadingHead = FReadingStyle = FReadingScript = false;
     FHasSPC = FNLIsNotSPC = FIgnoreText = FWaiting = FNoFramesOpen = false;
@@ -346,25 +363,45 @@ void TWPHTMLReader::MainLoop() {
     for (int32_t c; (c = ReadChar()) >= 0;) {
         if (FFastText && c < 128 && c != '<' && c != '&' && c != '[') {
             // What TextChar and AppendPlain would do in this state, for this
-            // character and the plain text after it that is at hand.
+            // character and the plain text after it that is at hand,
+            // written straight into the run.
+            bool space = FHasSPC;
+            if (c > 32) {
+                if (space) FRun.push_back(u' ');
+                FRun.push_back(char16_t(c));
+                space = false;
+            } else {
+                space = true;
+            }
             int32_t count = 0;
             const uint8_t* p = FOptUnicode ? nullptr : BytesAtHand(count);
+            // The plain text ends at the first byte that needs the full
+            // steps; the run grows once by what it can write: at most one
+            // character per byte and a blank.
             int32_t used = 0;
-            bool space = FHasSPC;
-            for (;;) {
-                if (c > 32) {
-                    if (space) {
-                        FRun.push_back(u' ');
-                        space = false;
-                    }
-                    FRun.push_back(char16_t(c));
-                } else {
-                    space = true;
-                }
-                if (used == count) break;
-                c = p[used];
-                if (c >= 128 || c == '<' || c == '&' || c == '[') break;
+            while (used < count) {
+                const uint8_t ch = p[used];
+                if (ch >= 128 || ch == '<' || ch == '&' || ch == '[') break;
                 ++used;
+            }
+            if (used > 0) {
+                const size_t start = FRun.size();
+                FRun.resize(start + size_t(used) + 1);
+                char16_t* const first = FRun.data() + start;
+                char16_t* out = first;
+                for (int32_t i = 0; i < used; ++i) {
+                    const uint8_t ch = p[i];
+                    if (ch > 32) {
+                        if (space) {
+                            *out++ = u' ';
+                            space = false;
+                        }
+                        *out++ = char16_t(ch);
+                    } else {
+                        space = true;
+                    }
+                }
+                FRun.resize(start + size_t(out - first));
             }
             FHasSPC = space;
             SkipBytesAtHand(used);
@@ -432,32 +469,35 @@ int32_t TWPHTMLReader::ReadUtf8(int32_t lead) {
 }
 
 void TWPHTMLReader::ReadEntity() {
-    QByteArray name;
+    // The name stays short: a longer one is no entity.
+    char name[kMaxEntityName + 1];
+    int32_t length = 0;
     const bool dropped = !FCollect && (FIgnoreText || FWaiting || FReadingHead);
     auto literal = [&](bool withSemicolon) {
         if (dropped) return;
         TextChar('&', false);
-        for (char ch : name)
-            TextChar(uchar(ch), false);
+        for (int32_t i = 0; i < length; ++i)
+            TextChar(uchar(name[i]), false);
         if (withSemicolon) TextChar(';', false);
     };
     for (;;) {
         int32_t c = ReadChar();
         if (c == '\r' || c == '\n') continue;
-        if (c < 0 || c <= 32 || c == '<' || c == '&' || name.size() >= kMaxEntityName) {
+        if (c < 0 || c <= 32 || c == '<' || c == '&' || length >= kMaxEntityName) {
             if (c >= 0) UnreadChars(1);
             literal(false);
             return;
         }
         if (c != ';') {
-            name.append(char(c));
+            name[length++] = char(c);
             continue;
         }
-        if (name == "shy") {
+        const QByteArrayView view(name, length);
+        if (view == "shy") {
             if (!dropped && !FCollect) FLastWasHyphen = true;
             return;
         }
-        const int code = name.isEmpty() ? -1 : HtmlEntityToCode(name);
+        const int code = length == 0 ? -1 : HtmlEntityToCode(view);
         if (code <= 0) {
             // Not an entity this reader knows: kept as it was written.
             literal(true);
@@ -539,20 +579,34 @@ void TWPHTMLReader::ReadBBCode() {
         TextChar(']', false);
         return;
     }
-    if (tag) HandleTag(std::move(tag));
+    if (tag) HandleTag(tag);
+}
+
+std::unique_ptr<TWPCustomHTMLTag> TWPHTMLReader::SpareTag() {
+    if (FSpareTags.empty()) return std::make_unique<TWPCustomHTMLTag>();
+    std::unique_ptr<TWPCustomHTMLTag> tag = std::move(FSpareTags.back());
+    FSpareTags.pop_back();
+    return tag;
+}
+
+void TWPHTMLReader::KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
+    // A few are enough: only the tags of open elements are away.
+    if (tag && FSpareTags.size() < 16) FSpareTags.push_back(std::move(tag));
 }
 
 void TWPHTMLReader::ReadTag() {
-    auto tag = std::make_unique<TWPCustomHTMLTag>();
+    std::unique_ptr<TWPCustomHTMLTag> tag = SpareTag();
     tag->ReadCreate(this);
     if (tag->Typ() == wpXMLUndefined) {
+        KeepSpareTag(std::move(tag));
         TextChar('<', false);
         return;
     }
-    HandleTag(std::move(tag));
+    HandleTag(tag);
+    KeepSpareTag(std::move(tag));
 }
 
-void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
+void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     FFastText = false;
     FlushRun();
     TWPCustomHTMLTag& tag = *tagPtr;
@@ -577,15 +631,15 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
         if (tag.Typ() != wpXMLClosingTag || name != FSkipTagsUntil) return;
         FSkipTagsUntil.clear();
     }
-    if (name == QLatin1String("tbody")) return;
-    if (name == QLatin1String("center") && FCurrentParagraph &&
+    if (Is(name, "tbody")) return;
+    if (Is(name, "center") && FCurrentParagraph &&
         (FCurrentParagraph->ParagraphType() == wpIsTable ||
          FCurrentParagraph->ParagraphType() == wpIsTableRow)) {
         if (tag.Typ() == wpXMLOpeningTag && FCurrentTable && FCurrentTable->FTable)
             FCurrentTable->FTable->ASet(WPAT_Box_Align, 8);
         return;
     }
-    const bool fontLike = name == QLatin1String("font") || name == QLatin1String("span");
+    const bool fontLike = Is(name, "font") || Is(name, "span");
     switch (tag.Typ()) {
     case wpXMLClosingTag:
         if (fontLike) {
@@ -600,7 +654,7 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
         }
         break;
     case wpXMLOpeningTag:
-        if (IsParagraphLike(name) || name == QLatin1String("div")) {
+        if (IsParagraphLike(name) || Is(name, "div")) {
             const int pos = FOpen->FindParagraph();
             if (pos >= 0) CloseTo(pos);
         }
@@ -619,8 +673,8 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tagPtr) {
 void TWPHTMLReader::CloseTo(int index) {
     while (int(FOpen->items.size()) > index) {
         OpenElements::Entry e = FOpen->Pop();
-        if (e.done) continue;
-        ProcessHTMLTag(*e.tag, true);
+        if (!e.done) ProcessHTMLTag(*e.tag, true);
+        KeepSpareTag(std::move(e.tag));
     }
 }
 
@@ -717,6 +771,7 @@ void TWPHTMLReader::FlushRun() {
 
 void TWPHTMLReader::EndOfParse() {
     FlushRun();
+    CloseOpenObjects();
     RestoreStreamPosition();
     while (FCurrentTable)
         PopTableDef();

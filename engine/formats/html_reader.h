@@ -27,6 +27,7 @@ class TWPCSSParserStyleWP;
 class TWPStoredCharAttrInterface;
 class TWPTextObj;
 class TWPTextStyle;
+class TWPRTFStyleElement;
 
 // Options of HTML loading: bit numbers in the reader's HTML option word.
 enum TLoadHTMLOption : int {
@@ -117,7 +118,13 @@ private:
     void ReadRawChar(int32_t c);
     void ReadBBCode();
     void ReadTag();
-    void HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag);
+    // The tag stays with the caller unless it opens an element, which
+    // keeps it on the open-element stack.
+    void HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tag);
+    // Tag objects read into again: a document has as many tags as words.
+    std::unique_ptr<TWPCustomHTMLTag> SpareTag();
+    void KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag);
+    std::vector<std::unique_ptr<TWPCustomHTMLTag>> FSpareTags;
     void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);
@@ -197,6 +204,10 @@ private:
     TParagraph* FosterParagraph(TParagraph* table);
     // Closes the object last opened on the stack with its end tag.
     void CloseOpenedObject(std::vector<TWPTextObj*>& opened);
+    // Ends every link, bookmark and span object still open (a table
+    // starts, or the input ends). Their places stay in the open lists, so
+    // that the end tags that come later close nothing else.
+    void CloseOpenObjects();
     // The tag's style rules and class (or "<prefix>#<id>") for a new object.
     void StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag, const char* idPrefix);
     bool SpanReadAsFont() const;
@@ -223,6 +234,19 @@ private:
     QString FLastTag;
     std::unique_ptr<TWPTextStyle> FBodyStyle, FTableStyle;
     QHash<QString, TWPTextStyle*> FStyleTemplates;
+    // The paragraph styles last found for a tag, class and id (or none):
+    // documents repeat the same few. Emptied whenever a style sheet adds
+    // styles.
+    struct FoundStyle {
+        char kind;
+        QString tag, cls, id;
+        TWPRTFStyleElement* style;
+    };
+    std::vector<FoundStyle> FFoundStyles;
+    bool FindFoundStyle(char kind, const QString& tag, const QString& cls, const QString& id,
+                        TWPRTFStyleElement*& style) const;
+    void KeepFoundStyle(char kind, const QString& tag, const QString& cls, const QString& id,
+                        TWPRTFStyleElement* style);
     std::vector<std::unique_ptr<TWPTextStyle>> FOwnedTemplates;
 
     int32_t FCodePage = 1252;

@@ -4,13 +4,25 @@
 #include "engine/model/paragraph.h"
 
 #include <QString>
+#include <cstring>
 
 namespace verbora::html_reader {
 
+// A tag or code name against a lower-case literal: the length decides
+// most comparisons, the rest is compared in line without a call.
+template <size_t N> inline bool Is(const QString& a, const char (&b)[N]) {
+    if (a.size() != qsizetype(N - 1)) return false;
+    const QChar* d = a.constData();
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (d[i].unicode() != char16_t(uchar(b[i]))) return false;
+    return true;
+}
+
 inline bool IsParagraphLike(const QString& n) {
-    return n == QLatin1String("p") || n == QLatin1String("li") ||
-           (n.size() == 2 && n[0] == QLatin1Char('h') && n[1] >= QLatin1Char('1') &&
-            n[1] <= QLatin1Char('6'));
+    if (n.size() == 1) return n[0] == QLatin1Char('p');
+    return n.size() == 2 &&
+           ((n[0] == QLatin1Char('l') && n[1] == QLatin1Char('i')) ||
+            (n[0] == QLatin1Char('h') && n[1] >= QLatin1Char('1') && n[1] <= QLatin1Char('6')));
 }
 
 // A table cell: a paragraph flagged as cell directly below a row.
@@ -53,8 +65,16 @@ inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
 // the names lower-cased); -1 when the tag has none of that name.
 inline int ParamAt(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int n = tag.ParamCount();
-    for (int i = 0; i < n; ++i)
-        if (tag.ParamName(i) == QLatin1String(lowerName)) return i;
+    const qsizetype length = qsizetype(std::strlen(lowerName));
+    for (int i = 0; i < n; ++i) {
+        const QString& name = tag.ParamName(i);
+        if (name.size() != length) continue;
+        const QChar* d = name.constData();
+        qsizetype k = 0;
+        while (k < length && d[k].unicode() == char16_t(uchar(lowerName[k])))
+            ++k;
+        if (k == length) return i;
+    }
     return -1;
 }
 
@@ -66,11 +86,13 @@ inline bool HasParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
 inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int i = ParamAt(tag, lowerName);
     if (i < 0 || i >= tag.Count()) return QString();
-    QString r = tag.Strings(i);
-    if (!r.isEmpty() && (r.front() == QLatin1Char('"') || r.front() == QLatin1Char('\'')))
-        r.remove(0, 1);
-    if (!r.isEmpty() && (r.back() == QLatin1Char('"') || r.back() == QLatin1Char('\''))) r.chop(1);
-    return r;
+    const QString& v = tag.Strings(i);
+    auto quote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
+    qsizetype from = 0, to = v.size();
+    if (to > 0 && quote(v[0])) ++from;
+    if (to > from && quote(v[to - 1])) --to;
+    // A value without quotes is shared, not copied.
+    return from == 0 && to == v.size() ? v : v.mid(from, to - from);
 }
 
 } // namespace verbora::html_reader

@@ -24,11 +24,12 @@
 namespace verbora {
 
 using html_reader::HasParamL;
+using html_reader::Is;
 using html_reader::IsCellPar;
-using html_reader::ParamL;
 using html_reader::IsContainer;
 using html_reader::IsTableOrRow;
 using html_reader::LevelOf;
+using html_reader::ParamL;
 
 namespace {
 
@@ -44,11 +45,6 @@ constexpr int32_t kDefaultImageSize = 180;
 constexpr int kMaxTableNesting = 50;
 // Marks the opening tag of such a table.
 constexpr int32_t kIgnoredTable = -0x7ABE;
-
-// The first character decides most comparisons without a call.
-bool Is(const QString& a, const char* b) {
-    return !a.isEmpty() && a.front().unicode() == uchar(b[0]) && a == QLatin1String(b);
-}
 
 // The row a paragraph belongs to: itself, the row of its cell, or the row
 // of the cell it (or the table it is) lies in.
@@ -211,6 +207,7 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
         tag.SetSavedLevel(kIgnoredTable);
         return;
     }
+    CloseOpenObjects();
     FTableIsClosed = false;
     if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTableRow) {
         // A table written straight into a row gets a cell of its own.
@@ -273,7 +270,10 @@ void TWPHTMLReader::RowTag(TWPCustomHTMLTag& tag) {
     if (!FCurrentParagraph) NewHTMLParagraph();
     tag.SetSavedPar(FCurrentParagraph);
     tag.SetSavedLevel(FParLevel);
-    if (!FCurrentTable) StartTable();
+    if (!FCurrentTable) {
+        CloseOpenObjects();
+        StartTable();
+    }
     if (!FCurrentTable) return;
     if (FCurrentParagraph != FCurrentTable->FTable) {
         FCurrentParagraph = FCurrentTable->FTable;
@@ -625,6 +625,24 @@ void TWPHTMLReader::CloseOpenedObject(std::vector<TWPTextObj*>& opened) {
     if (TWPTextObj* end =
             AppendTextObject(open->ObjType(), open->Name(), true, true, open->Source()))
         end->SetTag(open->Tag());
+}
+
+void TWPHTMLReader::CloseOpenObjects() {
+    // A pair never holds a table: its end would have no place in the text
+    // where the table's paragraphs begin.
+    for (std::vector<TWPTextObj*>* opened : {&FOpenSpans, &FOpenLinks}) {
+        for (auto it = opened->rbegin(); it != opened->rend(); ++it) {
+            TWPTextObj* open = *it;
+            if (!open) continue;
+            *it = nullptr;
+            TParagraph* saved = IsTableOrRow(FCurrentParagraph) ? EnterObjectPlace(open) : nullptr;
+            FlushRun();
+            if (TWPTextObj* end =
+                    AppendTextObject(open->ObjType(), open->Name(), true, true, open->Source()))
+                end->SetTag(open->Tag());
+            LeaveObjectPlace(saved);
+        }
+    }
 }
 
 void TWPHTMLReader::StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag,

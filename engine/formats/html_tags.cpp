@@ -28,13 +28,14 @@
 namespace verbora {
 
 using html_reader::HasParamL;
+using html_reader::Is;
 using html_reader::IsCellPar;
-using html_reader::ParamL;
 using html_reader::IsContainer;
-using html_reader::LevelOf;
 using html_reader::IsParagraphLike;
 using html_reader::IsTableOrRow;
+using html_reader::LevelOf;
 using html_reader::MergeAttrs;
+using html_reader::ParamL;
 
 namespace {
 
@@ -47,11 +48,6 @@ constexpr int kPreFontSize = 1000; // 10 pt
 // Parsed style texts kept for one read; a document with more distinct ones
 // starts the cache afresh.
 constexpr qsizetype kMaxStyleRules = 512;
-
-// The first character decides most comparisons without a call.
-bool Is(const QString& a, const char* b) {
-    return !a.isEmpty() && a.front().unicode() == uchar(b[0]) && a == QLatin1String(b);
-}
 
 // The size of a font tag: "Npt" in points, else the HTML sizes 1 to 7.
 int32_t FontTagSize(const QString& size) {
@@ -218,33 +214,56 @@ void TWPHTMLReader::CopyBorders(TWPTextStyle* from, TWPTextStyle* to) {
     }
 }
 
+bool TWPHTMLReader::FindFoundStyle(char kind, const QString& tag, const QString& cls,
+                                   const QString& id, TWPRTFStyleElement*& style) const {
+    for (auto it = FFoundStyles.rbegin(); it != FFoundStyles.rend(); ++it)
+        if (it->kind == kind && it->tag == tag && it->cls == cls && it->id == id) {
+            style = it->style;
+            return true;
+        }
+    return false;
+}
+
+void TWPHTMLReader::KeepFoundStyle(char kind, const QString& tag, const QString& cls,
+                                   const QString& id, TWPRTFStyleElement* style) {
+    constexpr size_t kKept = 16;
+    if (FFoundStyles.size() >= kKept) FFoundStyles.erase(FFoundStyles.begin());
+    FFoundStyles.push_back({kind, tag, cls, id, style});
+}
+
 void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
                                     const QString& cls, int level, const QString& id) {
     if (!style) return;
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     if (!styles) return;
+    const QString& idKey = cls.isEmpty() ? id : cls;
     TWPRTFStyleElement* e = nullptr;
-    if (!cls.isEmpty()) {
-        e = styles->FindStyle(tagName + QLatin1Char('.') + cls);
-        if (!e) e = styles->FindStyle(cls);
-        if (!e) e = styles->FindStyle(QLatin1Char('.') + cls);
-    } else if (!id.isEmpty()) {
-        e = styles->FindStyle(tagName + QLatin1Char('#') + id);
+    if (!FindFoundStyle('c', tagName, cls, idKey, e)) {
+        if (!cls.isEmpty()) {
+            e = styles->FindStyle(tagName + QLatin1Char('.') + cls);
+            if (!e) e = styles->FindStyle(cls);
+            if (!e) e = styles->FindStyle(QLatin1Char('.') + cls);
+        } else if (!id.isEmpty()) {
+            e = styles->FindStyle(tagName + QLatin1Char('#') + id);
+        }
+        if (!e) e = styles->FindStyle(tagName);
+        KeepFoundStyle('c', tagName, cls, idKey, e);
     }
-    if (!e) e = styles->FindStyle(tagName);
     if (e) {
         style->ASetBaseStyle(e->id());
         CopyBorders(e->TextStyle(), style);
         return;
     }
-    const QString key = tagName.toLower();
-    auto it = FStyleTemplates.find(key);
+    const QString lower = tagName.toLower();
+    auto it = FStyleTemplates.find(lower);
     TWPTextStyle* tmpl = nullptr;
     if (it == FStyleTemplates.end()) {
         std::unique_ptr<TWPTextStyle> requested = FRTFDataCollection->RequestStyle(tagName, level);
+        // The host's answer may have added styles.
+        FFoundStyles.clear();
         tmpl = requested.get();
         if (requested) FOwnedTemplates.push_back(std::move(requested));
-        FStyleTemplates.insert(key, tmpl);
+        FStyleTemplates.insert(lower, tmpl);
     } else {
         tmpl = it.value();
     }
@@ -301,17 +320,21 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
             MergeAttrs(target, FCurrentParagraph);
     }
     const QString cls = Value(tag, "class");
-    const QString upper = tag.Name().toUpper();
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
-    if (styles) {
+    const bool hasId = cls.isEmpty() && HasParamL(tag, "id");
+    if (styles && (!cls.isEmpty() || hasId)) {
+        const QString id = hasId ? Value(tag, "id") : QString();
         TWPRTFStyleElement* e = nullptr;
-        if (!cls.isEmpty()) {
-            e = styles->FindStyle(cls, upper);
-            if (!e) e = styles->FindStyle(cls);
-        } else if (HasParamL(tag, "id")) {
-            const QString id = Value(tag, "id");
-            e = styles->FindStyle(upper + QLatin1Char('#') + id, id);
-            if (!e) e = styles->FindStyle(id);
+        if (!FindFoundStyle(hasId ? 'i' : 'p', tag.Name(), cls, id, e)) {
+            const QString upper = tag.Name().toUpper();
+            if (!hasId) {
+                e = styles->FindStyle(cls, upper);
+                if (!e) e = styles->FindStyle(cls);
+            } else {
+                e = styles->FindStyle(upper + QLatin1Char('#') + id, id);
+                if (!e) e = styles->FindStyle(id);
+            }
+            KeepFoundStyle(hasId ? 'i' : 'p', tag.Name(), cls, id, e);
         }
         if (e) target->ASetBaseStyle(e->id());
     }
@@ -1000,6 +1023,7 @@ void TWPHTMLReader::EndCollect() {
 
 void TWPHTMLReader::ApplyBodyStyle() {
     if (!FCSS) return;
+    FFoundStyles.clear();
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
     for (int i = 0; i < FCSS->StyleCount(); ++i) {
         auto* rule = static_cast<TWPCSSParserStyleWP*>(FCSS->Style(i));

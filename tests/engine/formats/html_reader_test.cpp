@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,14 +38,26 @@ struct Html {
     std::vector<TParagraph*> pars;
 
     enum class Tree { Flat, Div };
+    // With a load path, pictures and style sheets named relative to it load.
     explicit Html(const QByteArray& html, const QString& format = QStringLiteral("HTML"),
-                  Tree tree = Tree::Flat) {
+                  Tree tree = Tree::Flat, const QString& loadPath = QString()) {
         if (tree == Tree::Div) {
             TWPFormatOptionsEx2 o = d.doc.FormatOptionsEx2();
             o.insert(wpUseDIVTree);
             d.doc.SetFormatOptionsEx2(o);
         }
-        block = ReadAs(d.doc, html, format, &problems);
+        if (loadPath.isEmpty()) {
+            block = ReadAs(d.doc, html, format, &problems);
+        } else {
+            TWPHTMLReader reader(&d.doc);
+            reader.SetOptions(format);
+            reader.FLoadPath = loadPath;
+            QByteArray copy = html;
+            QBuffer in(&copy);
+            in.open(QIODevice::ReadOnly);
+            block = reader.Parse(&in);
+            if (block) block->SetKind(wpIsBody);
+        }
         if (block) Collect(block->_FFirstPar());
     }
     void Collect(TParagraph* p) {
@@ -455,6 +468,40 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
             EXPECT_EQ(p->CharCount, 0);
 }
 
+// A link, bookmark or span object still open when a table starts ends
+// before the table; its end tag after the table closes nothing else, and
+// what is still open when the input ends is closed there.
+TEST(HTMLReader, OpenLinksEndBeforeATable) {
+    RunCases({
+        {"<a href=u>x<table><tr><td>y</td></tr></table>z</a>",
+         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+        {"<a href=u>x<table><tr><td>y</td></tr></table>z",
+         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+        {"<a href=u>x<table><tr><td>y</a></td></tr></table>z",
+         "P:{link>u}x{/link}\nT:\n  R:\n    C:y\nP:z"},
+        {"<a href=u><table><tr><td>y</td></tr></table></a>",
+         "P:{link>u}{/link}\nT:\n  R:\n    C:y"},
+        {"<a name=m>x<table><tr><td>y</td></tr></table>", "P:{mark m}x{/mark}\nT:\n  R:\n    C:y"},
+        // A row without a table starts one.
+        {"<a href=u>x<tr><td>y</td></tr>", "P:{link>u}x{/link}\nT:\n  R:\n    C:y"},
+        // Nested links: both end, the inner first; the later end tags close
+        // nothing, a link after the table keeps its own end.
+        {"<a href=u>x<a href=v>y<table><tr><td>z</td></tr></table><a href=w>w</a></a></a>",
+         "P:{link>u}x{link>v}y{/link}{/link}\nT:\n  R:\n    C:z\nP:{link>w}w{/link}"},
+        // Inside a cell, a nested table ends the link in the cell.
+        {"<table><tr><td><a href=u>x<table><tr><td>y</td></tr></table>z</a></td></tr></table>",
+         "T:\n  R:\n    C:{link>u}x{/link}\n      T:\n        R:\n          C:y\n      P:z"},
+        {"<a href=u>x<span style=\"color:red\">s<table><tr><td>y</td></tr></table>",
+         "P:{link>u}x{span>color:red}s{/span}{/link}\nT:\n  R:\n    C:y", "HTML-spanobjects"},
+        // Never closed, without a table: closed at the end.
+        {"<p><a href=u>x", "P:{link>u}x{/link}"},
+        // A link opened directly inside a table ends beside its start (text
+        // between table tags is dropped).
+        {"<table><tr><a href=u>x<td>y</td></tr></table>z",
+         "P:{link>u}{/link}\nT:\n  R:\n    C:y\nP:z"},
+    });
+}
+
 TEST(HTMLReader, Lists) {
     Html h(QByteArray("<ol type=I><li>a</li></ol><ul><li>b<ul><li>c</li><li style=\"margin-left:1in\">d"
                       "</li></ul></li></ul>"));
@@ -587,14 +634,17 @@ TEST(HTMLReader, UnclosedElementsReadInNearLinearTime) {
     EXPECT_LT(t.elapsed(), 60000);
 }
 
-QByteArray Fixture(const char* name) {
+QString FixtureFolder() {
     QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
     if (root.isEmpty())
         root = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
                    .absolutePath() +
                QStringLiteral("/../../..");
-    QFile f(QDir(root).filePath(QStringLiteral("tests/engine/formats/html/") +
-                                QLatin1String(name)));
+    return QDir(root).filePath(QStringLiteral("tests/engine/formats/html/"));
+}
+
+QByteArray Fixture(const char* name) {
+    QFile f(FixtureFolder() + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -606,14 +656,26 @@ TEST(HTMLReader, FilesOfOtherPrograms) {
         const char* format;
         std::vector<const char*> words;
     } cases[] = {
-        {"pandoc_brief.html", "HTML",
+        {"pandoc_brief.html",
+         "HTML",
          {"Elternbrief", "fährt im März ins Schullandheim.", "Schlafsack mitbringen",
           "höchstens 20 €", "Dienstag", "Wanderung", "Mit freundlichen Grüßen"}},
         // AbiWord writes no blank before an inline element ("Klasse<span>").
-        {"abiword_brief.html", "HTML",
+        {"abiword_brief.html",
+         "HTML",
          {"Elternbrief", "Liebe Eltern, die Klasse5a fährt imMärz ins Schullandheim.",
           "Mit freundlichen Grüßen"}},
-        {"clipboard_brief.txt", "HTML-waitforfragment,-utf8",
+        // libreoffice_brief.html: what LibreOffice 7.4.7 wrote of
+        // libreoffice_brief_source.fodt ("soffice --headless --convert-to html"),
+        // with its picture beside it.
+        {"libreoffice_brief.html",
+         "HTML",
+         {"Elternbrief", "Liebe Eltern, die Klasse 5a fährt im März ins Schullandheim.",
+          "Schlafsack und Kissen", "Regenjacke und feste Schuhe", "Anreise am Montag",
+          "Wanderung am Dienstag", "Kosten je Kind", "höchstens 20 €",
+          "Alles Weitere steht auf der", "Webseite der Schule", "Mit freundlichen Grüßen"}},
+        {"clipboard_brief.txt",
+         "HTML-waitforfragment,-utf8",
          {"Liebe Eltern, die Klasse 5a fährt im März ins Schullandheim.",
           "Mit freundlichen Grüßen"}},
     };
@@ -646,6 +708,85 @@ TEST(HTMLReader, FilesOfOtherPrograms) {
             EXPECT_TRUE(bold5a);
         }
     }
+}
+
+// The parts of the LibreOffice file: headings with the styles of its style
+// block, a bulleted and a numbered list, a table with a column and a row
+// span, a link and a picture loaded from beside the file.
+TEST(HTMLReader, LibreOfficeFileParts) {
+    FormatUnits units;
+    struct ImageUnit {
+        ImageUnit() { VerboraImageObjectStartup(); }
+        ~ImageUnit() { VerboraImageObjectShutdown(); }
+    } images;
+    Html h(Fixture("libreoffice_brief.html"), QStringLiteral("HTML"), Html::Tree::Flat,
+           FixtureFolder());
+    ASSERT_NE(h.block, nullptr);
+    auto parWith = [&](const char* text) -> TParagraph* {
+        for (TParagraph* p : h.pars) {
+            QString t;
+            for (int i = 0; i < p->CharCount; ++i)
+                t += QChar(p->CharItem[size_t(i)]);
+            if (t.contains(QString::fromUtf8(text))) return p;
+        }
+        return nullptr;
+    };
+    // Headings: "h1.western" and "h2.western" of the style block.
+    const struct {
+        const char* text;
+        const char* style;
+        int32_t size;
+    } headings[] = {{"Elternbrief", "h1.western", 1800},
+                    {"Was mitzubringen ist", "h2.western", 1600},
+                    {"Ablauf", "h2.western", 1600}};
+    for (const auto& c : headings) {
+        SCOPED_TRACE(c.text);
+        TParagraph* p = parWith(c.text);
+        ASSERT_NE(p, nullptr);
+        TWPRTFStyleElement* e = p->ABaseStyleElement();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Name(), QLatin1String(c.style));
+        EXPECT_EQ(e->TextStyle()->AGetDef(WPAT_CharFontSize, 0), c.size);
+    }
+    // Two bulleted and two numbered items.
+    TWPRTFNumberStyleCollection* nums = h.d.props()->NumberStyles();
+    int bullets = 0, numbered = 0;
+    for (TParagraph* p : h.pars) {
+        auto* n =
+            static_cast<TWPRTFNumberingStyle*>(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)));
+        if (!n) continue;
+        if (n->Style() == wp_bullet) ++bullets;
+        if (n->Style() == wp_1 && p->AGetDef(WPAT_NumberLevel, 0) == 1) ++numbered;
+    }
+    EXPECT_EQ(bullets, 2);
+    EXPECT_EQ(numbered, 2);
+    // The table: the first cell spans two columns, the last one two rows.
+    QStringList table;
+    for (const QString& line : h.Dump().split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('R')) ||
+            t.startsWith(QLatin1Char('C')))
+            table << t;
+    }
+    EXPECT_EQ(table.join(QLatin1Char('|')),
+              QString::fromUtf8("T:|R:|C:Kosten je Kind|C[cm]:|C:höchstens 20 €|R:|C:Fahrt|"
+                                "C:Unterkunft|C[rm]:"));
+    EXPECT_TRUE(h.Dump().contains(QStringLiteral(
+        "P:Alles Weitere steht auf der {link>https://schule.example/fahrt}Webseite der "
+        "Schule{/link}.")));
+    // The picture: 8 x 6 pixels, shown at the 30 x 23 pixels of the tag.
+    TParagraph* last = parWith("Mit freundlichen");
+    ASSERT_NE(last, nullptr);
+    TWPTextObj* img = last->GetObjectRef(0);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->ObjType(), wpobjImage);
+    EXPECT_EQ(img->Name(), QStringLiteral("Logo"));
+    ASSERT_NE(img->ObjRef(), nullptr);
+    int32_t w = 0, ht = 0;
+    img->ObjRef()->GetContentsWH(w, ht, false);
+    EXPECT_EQ(w * 6, ht * 8);
+    EXPECT_EQ(img->Width(), 30 * 15);
+    EXPECT_EQ(img->Height(), 23 * 15);
 }
 
 } // namespace
