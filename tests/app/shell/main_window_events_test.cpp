@@ -378,6 +378,25 @@ TEST_F(MainWindowEvents, TabCollapsesTheSelectionAndReachesTheEditor) {
     EXPECT_TRUE(ParText().contains(QChar(9)));
 }
 
+TEST_F(MainWindowEvents, TabInFormViewGoesToTheNextEditField) {
+    OpenText("\\par");
+    Editor()->InputEditField(QStringLiteral("Vorname"), QStringLiteral("Max"));
+    Editor()->InputString(QStringLiteral(" und "));
+    Editor()->InputEditField(QStringLiteral("Nachname"), QStringLiteral("Muster"));
+    Window->SetView(vmFormular);
+    // The caret inside the first field, after "M".
+    ASSERT_TRUE(Editor()->TextCursor()->MoveTo(Editor()->GetRTData()->FirstPar(), 2));
+    ASSERT_EQ(Editor()->CurrentEditField(), QStringLiteral("Vorname"));
+    const QString before = Editor()->text();
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Editor()->CurrentEditField(), QStringLiteral("Nachname"));
+    EXPECT_EQ(Editor()->text(), before) << "no tab typed in form view";
+    // In text view the same key types a tab.
+    Window->SetView(vmNormal);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Editor()->text().contains(QChar(9)));
+}
+
 TEST_F(MainWindowEvents, F6TogglesSingleCellResizing) {
     OpenText();
     const bool was = Editor()->EditOptions().contains(wpTableOneCellResizing);
@@ -414,6 +433,15 @@ TEST_F(MainWindowEvents, TypographicQuotes) {
         Type(QStringLiteral("\""));
         EXPECT_EQ(ParText(), QString(QChar(before)) + QChar(0x201E)) << int(before);
     }
+    // After a line break (Shift+Enter) the quote opens as well.
+    Editor()->Clear();
+    Type(QStringLiteral("a"));
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    Type(QStringLiteral("\""));
+    const QString text = ParText();
+    ASSERT_EQ(text.size(), 3) << text.toStdString();
+    EXPECT_EQ(text.at(1).unicode(), 10) << "a line break, not a new paragraph";
+    EXPECT_EQ(text.at(2).unicode(), 0x201E);
 }
 
 TEST_F(MainWindowEvents, HashExpandsATextModuleCode) {
@@ -617,6 +645,28 @@ TEST_F(MainWindowEvents, TextPopupShowsTableEntriesOnlyInATable) {
     EXPECT_EQ(Editor()->TableRowCount(), rows + 1);
     ASSERT_TRUE(row->NextPar());
     EXPECT_EQ(row->NextPar()->ParentTable(), row->ParentTable());
+}
+
+TEST_F(MainWindowEvents, TextPopupCopiesAndUndoes) {
+    OpenText("Hallo\\par");
+    QMenu* popup = Window->pmnuText();
+    const auto action = [&](const char* caption) -> QAction* {
+        for (QAction* a : popup->actions())
+            if (a->text() == QString::fromUtf8(caption)) return a;
+        return nullptr;
+    };
+    for (const char* c : {"Kopieren", "Einfügen", "Rückgängig", "Alles Markieren"})
+        ASSERT_TRUE(action(c)) << c;
+    emit popup->aboutToShow();
+    action("Alles Markieren")->trigger();
+    action("Kopieren")->trigger();
+    EXPECT_EQ(ParText(), QStringLiteral("Hallo")) << "copying keeps the text";
+    Editor()->TextCursor()->HideSelection();
+    Editor()->SetCPPosition(5);
+    action("Einfügen")->trigger();
+    EXPECT_EQ(ParText(), QStringLiteral("HalloHallo"));
+    action("Rückgängig")->trigger();
+    EXPECT_EQ(ParText(), QStringLiteral("Hallo"));
 }
 
 TEST_F(MainWindowEvents, HandlersNothingBindsWorkWhenCalled) {
