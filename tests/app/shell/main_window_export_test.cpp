@@ -353,8 +353,7 @@ TEST_F(MainWindowExportTest, ExportedPagesGetTheFrameButNotTheScreenOnlyParts) {
         int frames = 0, windows = 0;
         QStringList texts;
         for (const platform::CanvasRecord& r : Log.Canvases[i]->records()) {
-            if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::black))
-                ++frames;
+            if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::black)) ++frames;
             if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::yellow))
                 ++windows;
             if (r.op == platform::CanvasOp::Text) texts << r.string;
