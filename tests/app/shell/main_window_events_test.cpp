@@ -14,6 +14,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
+#include "platform/graphics/recording_canvas.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -161,12 +162,19 @@ TEST_F(MainWindowEvents, ClickOnCheckBoxesInvertsThemWithoutTheEditorSeeingTheCl
         Editor()->SetModified(false);
         TextObjectDown(obj);
         EXPECT_NE(k.state(obj), before) << k.name;
+        if (*k.params) { // "true" becomes "false" and back, as words
+            EXPECT_EQ(obj->Params(), before ? QStringLiteral("false") : QStringLiteral("true"))
+                << k.name;
+        }
         EXPECT_TRUE(Editor()->IgnoringMouse()) << k.name;
         EXPECT_EQ(Editor()->ActiveParagraph(), obj->ParentPar()) << k.name;
         EXPECT_TRUE(Editor()->Modified()) << k.name;
         Editor()->SetIgnoreMouse(false);
         TextObjectDown(obj);
         EXPECT_EQ(k.state(obj), before) << k.name << ": and back";
+        if (*k.params) {
+            EXPECT_EQ(obj->Params(), QString::fromLatin1(k.params)) << k.name;
+        }
         // Typing on would replace the selected field.
         Editor()->SetSelectedObject(nullptr);
         Editor()->SetIgnoreMouse(false);
@@ -178,6 +186,42 @@ TEST_F(MainWindowEvents, ClickOnCheckBoxesInvertsThemWithoutTheEditorSeeingTheCl
     EXPECT_FALSE(Editor()->IgnoringMouse());
     EXPECT_EQ(Editor()->SelectedObject(), other);
     EXPECT_TRUE(Popups.empty());
+}
+
+TEST_F(MainWindowEvents, TextObjectsShowTheTextOfTheGlue) {
+    OpenText("Brief\\par");
+    // The window's own handler, as the window bound it.
+    const auto handler = Editor()->Memo()->FOnTextObjGetText;
+    ASSERT_TRUE(handler);
+    const struct {
+        const char* name;
+        QString text;
+    } rows[] = {
+        {"DATUM", QStringLiteral("5.3.2025")},
+        {"JAHR", QStringLiteral("2025")},
+        {"DATEINAME", QStringLiteral("Text.rtf")},
+        {"TEXTBLOCKAUSWAHLFELD", QStringLiteral("[TEXTBLOCK auswählen]")},
+        {"UNBEKANNT", QStringLiteral("bleibt")},
+    };
+    for (const auto& r : rows) {
+        TWPTextObj* obj = Editor()->InputTextFieldName(QString::fromLatin1(r.name));
+        ASSERT_TRUE(obj) << r.name;
+        QString text = QStringLiteral("bleibt");
+        int32_t w = 0, h = 0;
+        TWPTextObj* replaced = nullptr;
+        handler(nullptr, obj, text, w, h, replaced, 0, 0);
+        EXPECT_EQ(text, r.text) << r.name;
+    }
+    // Laid out and painted, the field shows that text.
+    Editor()->ReformatAll(true, true);
+    kesto::platform::RecordingCanvas canvas(QSize(800, 1200), 96, 96,
+                                            kesto::platform::CanvasOutput::Printer);
+    Editor()->PaintPageOnCanvas(0, 0, 0, 0, 0, &canvas, TWPPaintModes{}, 96, 96);
+    QString painted;
+    for (const kesto::platform::CanvasRecord& r : canvas.records())
+        if (r.op == kesto::platform::CanvasOp::Text) painted += r.string;
+    EXPECT_TRUE(painted.contains(QStringLiteral("5.3.2025"))) << painted.toStdString();
+    EXPECT_TRUE(painted.contains(QStringLiteral("[TEXTBLOCK auswählen]"))) << painted.toStdString();
 }
 
 TEST_F(MainWindowEvents, RightClickOnAnImageShowsTheImagePopupAtTheMouse) {
@@ -378,6 +422,25 @@ TEST_F(MainWindowEvents, TabCollapsesTheSelectionAndReachesTheEditor) {
     EXPECT_TRUE(ParText().contains(QChar(9)));
 }
 
+TEST_F(MainWindowEvents, TabInFormViewGoesToTheNextEditField) {
+    OpenText("\\par");
+    Editor()->InputEditField(QStringLiteral("Vorname"), QStringLiteral("Max"));
+    Editor()->InputString(QStringLiteral(" und "));
+    Editor()->InputEditField(QStringLiteral("Nachname"), QStringLiteral("Muster"));
+    Window->SetView(vmFormular);
+    // The caret inside the first field, after "M".
+    ASSERT_TRUE(Editor()->TextCursor()->MoveTo(Editor()->GetRTData()->FirstPar(), 2));
+    ASSERT_EQ(Editor()->CurrentEditField(), QStringLiteral("Vorname"));
+    const QString before = Editor()->text();
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Editor()->CurrentEditField(), QStringLiteral("Nachname"));
+    EXPECT_EQ(Editor()->text(), before) << "no tab typed in form view";
+    // In text view the same key types a tab.
+    Window->SetView(vmNormal);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Editor()->text().contains(QChar(9)));
+}
+
 TEST_F(MainWindowEvents, F6TogglesSingleCellResizing) {
     OpenText();
     const bool was = Editor()->EditOptions().contains(wpTableOneCellResizing);
@@ -414,6 +477,15 @@ TEST_F(MainWindowEvents, TypographicQuotes) {
         Type(QStringLiteral("\""));
         EXPECT_EQ(ParText(), QString(QChar(before)) + QChar(0x201E)) << int(before);
     }
+    // After a line break (Shift+Enter) the quote opens as well.
+    Editor()->Clear();
+    Type(QStringLiteral("a"));
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    Type(QStringLiteral("\""));
+    const QString text = ParText();
+    ASSERT_EQ(text.size(), 3) << text.toStdString();
+    EXPECT_EQ(text.at(1).unicode(), 10) << "a line break, not a new paragraph";
+    EXPECT_EQ(text.at(2).unicode(), 0x201E);
 }
 
 TEST_F(MainWindowEvents, HashExpandsATextModuleCode) {
@@ -617,6 +689,28 @@ TEST_F(MainWindowEvents, TextPopupShowsTableEntriesOnlyInATable) {
     EXPECT_EQ(Editor()->TableRowCount(), rows + 1);
     ASSERT_TRUE(row->NextPar());
     EXPECT_EQ(row->NextPar()->ParentTable(), row->ParentTable());
+}
+
+TEST_F(MainWindowEvents, TextPopupCopiesAndUndoes) {
+    OpenText("Hallo\\par");
+    QMenu* popup = Window->pmnuText();
+    const auto action = [&](const char* caption) -> QAction* {
+        for (QAction* a : popup->actions())
+            if (a->text() == QString::fromUtf8(caption)) return a;
+        return nullptr;
+    };
+    for (const char* c : {"Kopieren", "Einfügen", "Rückgängig", "Alles Markieren"})
+        ASSERT_TRUE(action(c)) << c;
+    emit popup->aboutToShow();
+    action("Alles Markieren")->trigger();
+    action("Kopieren")->trigger();
+    EXPECT_EQ(ParText(), QStringLiteral("Hallo")) << "copying keeps the text";
+    Editor()->TextCursor()->HideSelection();
+    Editor()->SetCPPosition(5);
+    action("Einfügen")->trigger();
+    EXPECT_EQ(ParText(), QStringLiteral("HalloHallo"));
+    action("Rückgängig")->trigger();
+    EXPECT_EQ(ParText(), QStringLiteral("Hallo"));
 }
 
 TEST_F(MainWindowEvents, HandlersNothingBindsWorkWhenCalled) {

@@ -9,6 +9,7 @@
 #include "app/shell/kt_mail.h"
 #include "app/shell/kt_vuv.h"
 #include "app/shell/main_window_export.h"
+#include "app/shell/page_background.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/editor/editor_startup.h"
@@ -336,6 +337,36 @@ TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
         EXPECT_EQ(Editor()->Modified(), modified);
     }
     EXPECT_TRUE(asked.contains(QStringLiteral("GRUSS")));
+}
+
+TEST_F(MainWindowExportTest, ExportedPagesGetTheFrameButNotTheScreenOnlyParts) {
+    OpenWith("drei.rtf", kThreePages);
+    WriteRTFVariable(Editor(), kVarFrame, QStringLiteral("150"));
+    WriteRTFVariable(Editor(), kVarAddressWindow, QStringLiteral("2;4,5"));
+    WriteRTFVariable(Editor(), kVarNote, QStringLiteral("Nur mit Bleistift"));
+    Editor()->ReformatAll(false, false);
+    UseRecordingExporter();
+    Window->ExportPDF(Root() + QStringLiteral("/out/drei.pdf"));
+    ASSERT_EQ(Log.Canvases.size(), 3u);
+    for (size_t i = 0; i < Log.Canvases.size(); ++i) {
+        SCOPED_TRACE(i);
+        int frames = 0, windows = 0;
+        QStringList texts;
+        for (const platform::CanvasRecord& r : Log.Canvases[i]->records()) {
+            if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::black)) ++frames;
+            if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::yellow))
+                ++windows;
+            if (r.op == platform::CanvasOp::Text) texts << r.string;
+        }
+        // "RM" on every page; the address window and the note are the
+        // screen's only.
+        EXPECT_EQ(frames, 1);
+        EXPECT_EQ(windows, 0);
+        EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("Bleistift")))
+            << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.join(' ').contains(QStringLiteral("Seite")))
+            << texts.join('|').toStdString();
+    }
 }
 
 TEST_F(MainWindowExportTest, AFailingPageAbortsAndLeavesTheFileAsItWas) {

@@ -305,6 +305,32 @@ TEST_F(PageBackgroundPicture, StretchedIntoItsRectangleFoundWithoutRegardToCase)
     }
 }
 
+TEST_F(PageBackgroundPicture, PartsOfThePlaceThatAreNoNumbersCountZero) {
+    WriteFile(Docs() + "/logo.bmp", Bitmap());
+    const auto image = [](const Conv& c, double l, double t, double w, double h) {
+        return QStringLiteral("image %1,%2,%3,%4")
+            .arg(c.d(l))
+            .arg(c.d(t))
+            .arg(c.d(l) + c.d(w))
+            .arg(c.d(t) + c.d(h));
+    };
+    struct Case {
+        const char* hg;
+        double l, t, w, h; // in cm
+    } const cases[] = {
+        {"logo.bmp;links;200;500;300", 0, 2, 5, 3},
+        {"logo.bmp;100;oben;500;300", 1, 0, 5, 3},
+        {"logo.bmp; 100 ;2,5;500;300", 1, 0, 5, 3},
+        {"logo.bmp;;;500;300", 0, 0, 5, 3},
+        {"logo.bmp;x;y;500;300;mehr", 0, 0, 5, 3},
+    };
+    for (int res : {96, 600})
+        for (const Case& k : cases)
+            EXPECT_EQ(Images(PaintHG(QString::fromLatin1(k.hg), res)),
+                      QStringList{image(Conv{res}, k.l, k.t, k.w, k.h)})
+                << k.hg << " at " << res;
+}
+
 TEST_F(PageBackgroundPicture, PicturesThatAreNoneAreSkippedAndTheRestIsDrawn) {
     WriteFile(Docs() + "/leer.bmp", QByteArray());
     WriteFile(Docs() + "/kaputt.bmp", QByteArray("kein Bild, nur Text"));

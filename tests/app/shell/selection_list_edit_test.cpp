@@ -304,6 +304,7 @@ TEST_F(SelectionListEditTest, ToolsSortClearAndTheOnlyRow) {
         d.ActionClear()->trigger();
         EXPECT_EQ(GridRows(d).size(), 3);
         EXPECT_EQ(Ui.Questions, QStringList({"Möchten Sie die komplette Liste löschen?"}));
+        EXPECT_EQ(Ui.YesNoCaptions, QStringList({"Auswahldaten"}));
         Ui.YesNoAnswer = true;
         d.ActionClear()->trigger();
         EXPECT_EQ(GridRows(d), QStringList({"="}));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace kesto;
 using namespace kesto::test;
 namespace kp = kesto::platform;
@@ -54,6 +56,30 @@ TEST_F(SelectionListReportTest, Variables) {
     };
     for (const auto& [name, want] : cases)
         EXPECT_EQ(AuswahldatenReportValue(name, nullptr), want) << name;
+}
+
+TEST_F(SelectionListReportTest, AValueThatThrowsPrintsEmpty) {
+    SetTodayProvider([]() -> QDate { throw std::runtime_error("Uhr steht"); });
+    const std::pair<const char*, const char*> cases[] = {
+        {"Datum", ""},
+        {"Jahr", ""},
+        {"Monat", ""},
+        {"PName", "Kesto Text"}, // the others are still answered
+        {"Titel", "Einstellungen Kesto Text"},
+    };
+    for (const auto& [name, want] : cases)
+        EXPECT_EQ(AuswahldatenReportValue(name, nullptr), want) << name;
+    // The report is built all the same, without the date in its footer.
+    Add("s", 0, "VS='Text'");
+    kp::SqlQuery q(&Data->DBConnection);
+    q.SetSQL(QStringLiteral("SELECT *, VS AS Bezeichnung FROM Einstellungen "
+                            "WHERE Kategorie = 'Liste' ORDER BY Name"));
+    q.Open();
+    TAuswahldatenReport report;
+    ASSERT_NO_THROW(report = AuswahldatenReportRtf(q));
+    q.Close();
+    EXPECT_TRUE(report.Rtf.contains("Kesto Text 1.2.3    ()"));
+    EXPECT_EQ(report.Records, 1);
 }
 
 TEST_F(SelectionListReportTest, RowFieldsByValueType) {
