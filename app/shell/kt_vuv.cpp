@@ -151,6 +151,7 @@ bool TakeCurrentLoadLayout(TWPCustomRtfEdit* editor) {
 }
 
 bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName) {
+    tLoadLayout.reset();
     if (!editor || fileName.isEmpty() || !QFileInfo::exists(fileName)) return false;
     editor->Clear();
     editor->LoadFromFile(fileName, true);
@@ -160,7 +161,6 @@ bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName) {
     // The reformat of the whole document arranges the pages and repaints;
     // the refresh that follows only needs the scroll bars set. Its own
     // layout pass would lay out the document just laid out once more.
-    tLoadLayout.reset();
     editor->ReformatAll(true, true);
     editor->UpdateVertScrollBar();
     editor->UpdateHorzScrollBar();

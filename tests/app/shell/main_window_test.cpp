@@ -409,4 +409,38 @@ TEST_F(MainWindowTest, TheStartLaysTheDocumentOutOnce) {
     }
 }
 
+// The refresh of the view right after an open keeps the layout the load
+// made only while nothing it depends on changed, and only once.
+TEST_F(MainWindowTest, TheViewRefreshAfterALoadLaysOutOnlyWhatChanged) {
+    QByteArray body;
+    for (int i = 0; i < 30; ++i)
+        body += "Die Aufgaben der Klassenarbeit wurden von allen gel\\'f6st.\\par ";
+    const QString file = WriteRtf("Arbeit.rtf", body);
+    Open();
+    struct Case {
+        const char* what;
+        std::function<void(TfrmText&)> change;
+        int layouts; // by the refresh of the view
+    } cases[] = {
+        {"nothing changed", [](TfrmText&) {}, 0},
+        {"a paragraph's text", [](TfrmText& w) {
+             w.Editor()->Memo()->Body()->FirstPar()->SetText(QStringLiteral("Neu"));
+         }, 1},
+        {"a reformat asked for", [](TfrmText& w) { w.Editor()->DelayedReformat(); }, 1},
+        {"the page width", [](TfrmText& w) {
+             w.Editor()->GetRTData()->Header()->SetPageWidth(10000);
+         }, 1},
+        {"a second refresh", [](TfrmText& w) { w.RefreshView(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadDocument(Editor(), file));
+        c.change(*Window);
+        CountingFormatter counting;
+        Window->RefreshView();
+        EXPECT_EQ(counting.BodyLayouts, c.layouts);
+        EXPECT_GT(Editor()->PageCount(), 0);
+    }
+}
+
 } // namespace
