@@ -64,6 +64,13 @@ QString LoadFileAsNativeText(const QString& fileName);
 // reformatted; true when the document is not empty. Load errors of an
 // existing file travel on.
 bool LoadDocument(verbora::TWPCustomRtfEdit* editor, const QString& fileName);
+// True when the editor's document is still laid out as the last
+// LoadDocument left it: nothing changed since that the layout depends on
+// (text, tree, attributes, lines, page set-up, format options, hidden
+// kinds, layout mode, zoom) and nothing waits to be laid out. A refresh
+// right after the load can leave out its own pass over the whole document
+// then. Answers once per load; later calls are false.
+bool TakeCurrentLoadLayout(verbora::TWPCustomRtfEdit* editor);
 
 // --- text fields and check boxes ---------------------------------------------
 // Check-box marks (font "Wingdings").

@@ -277,6 +277,7 @@ void TfrmText::execute() {
     FEditor->Clear();
     SetZoomPageWidth();
     if (prog) DialogDir = prog->ADir();
+    const int refreshes = FViewRefreshes;
     try {
         if (TdmData* data = TdmData::Instance()) data->DBOpen();
         if (!FFileName.isEmpty() && QFileInfo::exists(FFileName)) OpenDocument(FFileName);
@@ -284,7 +285,10 @@ void TfrmText::execute() {
         RefreshView();
         throw;
     }
-    RefreshView();
+    // An opened document was refreshed by the open as its last view step,
+    // and nothing changed since: a second refresh would lay the whole
+    // document out again for the same view.
+    if (FViewRefreshes == refreshes) RefreshView();
 }
 
 } // namespace kesto

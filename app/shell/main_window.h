@@ -299,6 +299,9 @@ private:
     QMenu* FPopup = nullptr;
     TfrmTextMenus FMenus;
     bool FDestroyed = false;
+    // Counts the runs of RefreshView: the start leaves out a second one
+    // right after the open of the command-line document ran it.
+    int FViewRefreshes = 0;
     // --- editor events, pop-ups and keys ---
     void EditorTextObjectMouseDown(verbora::TWPTextObj* obj, bool rightButton);
     void EditorMouseDown(int x, int y);

@@ -14,6 +14,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/special_text_attr.h"
 #include "engine/editor/rich_text.h"
+#include "engine/editor/rtf_engine_paint.h"
 #include "platform/ini_file.h"
 #include "platform/widgets/message_box.h"
 
@@ -151,6 +152,7 @@ void TfrmText::SetView(TViewMode mode) {
 }
 
 void TfrmText::RefreshView() {
+    ++FViewRefreshes;
     const QString last = FEditor->LastFileName();
     setWindowTitle(kTitle + QStringLiteral(" [") +
                    (last.isEmpty() ? kNewDocument : QFileInfo(last).fileName()) +
@@ -188,7 +190,17 @@ void TfrmText::RefreshView() {
     FStatus->setVisible(FMenus.mnuStatuszeile->isChecked());
     FEditor->SetWorkOnText(wpIsBody);
     FEditor->setFocus();
-    FEditor->Refresh();
+    if (TakeCurrentLoadLayout(FEditor)) {
+        // The document was just loaded and laid out for this view: what is
+        // left of the refresh is arranging and showing the pages. A second
+        // layout pass would cost as much as a tenth of the load.
+        FEditor->Memo()->ReorderPaintPages();
+        FEditor->UpdateVertScrollBar();
+        FEditor->UpdateHorzScrollBar();
+        FEditor->Repaint();
+    } else {
+        FEditor->Refresh();
+    }
     UpdateStatus();
     FMenus.mnuFormularModus->setVisible(false);
     FMenus.mnuTexteingabeHilfen->setVisible(false);

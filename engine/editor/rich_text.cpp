@@ -98,18 +98,34 @@ TWPPagePropertyKind TWPCustomRichText::WorkOnText() {
 void TWPCustomRichText::SetWorkOnText(TWPPagePropertyKind value) {
     if (!Memo()->HasData()) return;
     TWPRTFDataCollectionBase* doc = Memo()->RTFData();
+    const int blocks = doc->Count();
     TWPRTFDataBlock* block = value == wpIsBody ? doc->Get(wpIsBody, wpraOnAllPages, QString())
                                                : doc->Get(value, FHeaderFooterTextRange, QString());
     if (!block) return;
     TWPRTFDataCursor* cur = Memo()->Cursor();
+    bool changed = doc->Count() != blocks;
     if (cur->RTFData() != block) {
         cur->HideSelection();
         cur->MoveTo(block->FirstPar(), 0, true, false);
+        changed = true;
     }
     // The page layouts show every block on its page; the others only one.
-    if (LayoutMode() < wplayLayout) SetDisplayedText(block);
+    if (LayoutMode() < wplayLayout && Memo()->DisplayedText() != block) {
+        SetDisplayedText(block);
+        changed = true;
+    }
     if (OnWorkOnTextChanged) OnWorkOnTextChanged(this);
-    DelayedReformat();
+    // A block made, entered or shown now is laid out. Choosing the block
+    // the cursor is in and that is shown already changes nothing to lay
+    // out: a reformat then would lay out the whole document for nothing
+    // (the main window chooses the body after every load and view change).
+    if (changed) {
+        DelayedReformat();
+    } else {
+        StartUpdate(WPUPD_Attributes, 0);
+        StartUpdate(WPUPD_Cursor, 0);
+        Invalidate();
+    }
 }
 
 TWPPagePropertyRange TWPCustomRichText::HeaderFooterTextRange() {

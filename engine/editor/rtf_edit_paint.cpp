@@ -304,8 +304,15 @@ void TWPCustomRtfEdit::Repaint() {
 void TWPCustomRtfEdit::Refresh(bool SpellCheck) {
     if (FNowDestroy || !FMemo) return;
     if (FLocked <= 0) {
+        // The whole document is laid out here: a reformat asked for before
+        // is done with it, and the posted update must not lay it out again
+        // (what that update does beyond the layout is done here instead).
+        TWPRTFDataCollectionBase* doc = FMemo->HasData() ? FMemo->RTFData() : nullptr;
+        const bool asked = doc && doc->RTFEngineParams.NeedReformat && doc->FLocked <= 0;
+        if (asked) doc->NeedReformat(false);
         FMemo->ReformatAll(false, SpellCheck);
         FMemo->ReorderPaintPages();
+        if (asked) UpdateEditBox();
     }
     if (!HandleAllocated()) return;
     UpdateVertScrollBar();

@@ -8,6 +8,7 @@
 #include "engine/accessories/tool_bar.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/special_text_attr.h"
+#include "engine/document/text_block.h"
 
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
@@ -331,6 +332,114 @@ TEST_F(MainWindowTest, HostileCommandLineFiles) {
         if (!before.isEmpty()) {
             EXPECT_EQ(ReadFile(path), before);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Counts the layouts of the body text and hands every layout on to the
+// formatter the engine installed; the engine's own formatter is back when
+// it goes.
+class CountingFormatter : public TWPAbstractRTFDataBlockFormatter {
+public:
+    CountingFormatter() : FNext(GlobalRTFDataBlockFormatter()) {
+        SetGlobalRTFDataBlockFormatter(this);
+    }
+    ~CountingFormatter() override { SetGlobalRTFDataBlockFormatter(FNext); }
+    void Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
+                void* rowparams) override {
+        if (block && block->Kind() == wpIsBody && !rowparams) ++BodyLayouts;
+        if (FNext) FNext->Format(block, FromPage, ToPage, rowparams);
+    }
+    int32_t CalcMinimumWidth(TParagraph* par, int32_t& maximum) override {
+        return FNext ? FNext->CalcMinimumWidth(par, maximum) : 0;
+    }
+    int BodyLayouts = 0;
+
+private:
+    TWPAbstractRTFDataBlockFormatter* FNext;
+};
+
+// The start with a document pays for one load and one layout of it: the
+// load lays it out with every paragraph measured, and neither choosing the
+// body text again, nor the refresh of the view after the open, nor the
+// second refresh at the end of the start lays it out once more, up to the
+// first paint. The window without a document lays out its empty text once.
+TEST_F(MainWindowTest, TheStartLaysTheDocumentOutOnce) {
+    QByteArray body;
+    // Paragraphs, and now and then a table: the formatter leaves marks on
+    // the rows that tell nothing of a change.
+    for (int i = 0; i < 60; ++i) {
+        body += "Die Sch\\'fclerinnen und Sch\\'fcler \\b \\'fcbten\\b0  die Aufgaben der "
+                "Klassenarbeit, damit alle Aufgaben gel\\'f6st werden k\\'f6nnen.\\par ";
+        if (i % 20 == 10)
+            body += "\\trowd\\cellx3000\\cellx6000\\intbl Deutsch\\cell 2\\cell\\row "
+                    "\\trowd\\cellx3000\\cellx6000\\intbl Mathematik\\cell 1\\cell\\row\\pard ";
+    }
+    const QString file = WriteRtf("Zeugnis.rtf", body);
+    ASSERT_TRUE(StartUnits());
+    Data = std::make_unique<TdmData>();
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        const char* caption;
+        bool pages;
+    } cases[] = {
+        {"with the document", {file}, "Kesto Text [Zeugnis.rtf]", true},
+        {"without a document", {}, "Kesto Text [neues Dokument]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window.reset();
+        CountingFormatter counting;
+        Window = std::make_unique<TfrmText>(c.arguments);
+        Window->show();
+        PumpEvents();
+        EXPECT_EQ(Window->windowTitle(), c.caption);
+        EXPECT_EQ(Editor()->PageCount() > 1, c.pages);
+        EXPECT_FALSE(Editor()->Modified());
+        EXPECT_EQ(counting.BodyLayouts, 1);
+        // What the window shows is laid out: a repaint finds nothing to
+        // lay out.
+        Editor()->Repaint();
+        PumpEvents();
+        EXPECT_EQ(counting.BodyLayouts, 1);
+    }
+}
+
+// The refresh of the view right after an open keeps the layout the load
+// made only while nothing it depends on changed, and only once.
+TEST_F(MainWindowTest, TheViewRefreshAfterALoadLaysOutOnlyWhatChanged) {
+    QByteArray body;
+    for (int i = 0; i < 30; ++i)
+        body += "Die Aufgaben der Klassenarbeit wurden von allen gel\\'f6st.\\par ";
+    const QString file = WriteRtf("Arbeit.rtf", body);
+    Open();
+    struct Case {
+        const char* what;
+        std::function<void(TfrmText&)> change;
+        int layouts; // by the refresh of the view
+    } cases[] = {
+        {"nothing changed", [](TfrmText&) {}, 0},
+        {"a paragraph's text", [](TfrmText& w) {
+             w.Editor()->Memo()->Body()->FirstPar()->SetText(QStringLiteral("Neu"));
+         }, 1},
+        {"a reformat asked for", [](TfrmText& w) { w.Editor()->DelayedReformat(); }, 1},
+        {"the page width", [](TfrmText& w) {
+             w.Editor()->GetRTData()->Header()->SetPageWidth(10000);
+         }, 1},
+        {"a second refresh", [](TfrmText& w) { w.RefreshView(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadDocument(Editor(), file));
+        c.change(*Window);
+        CountingFormatter counting;
+        Window->RefreshView();
+        EXPECT_EQ(counting.BodyLayouts, c.layouts);
+        EXPECT_GT(Editor()->PageCount(), 0);
     }
 }
 

@@ -234,6 +234,41 @@ TEST_F(RichTextTest, WorkOnTextChoosesTheBlock) {
     edit->SetWorkOnText(wpIsHeader); // nothing without a document
 }
 
+// Choosing the block the cursor is in, and that is shown already, asks for
+// no layout of the document; making, entering or showing another does.
+TEST_F(RichTextTest, WorkOnTextAsksForALayoutOnlyWhenTheBlockChanges) {
+    for (TWPLayoutMode layout : {wplayNormal, wplayFullLayout}) {
+        SCOPED_TRACE(int(layout));
+        Make({QStringLiteral("eins"), QStringLiteral("zwei")});
+        edit->SetLayoutMode(layout);
+        Pump();
+        TWPRTFDataCollectionBase* doc = edit->GetRTData();
+        const auto asked = [&] {
+            const bool a = doc->RTFEngineParams.NeedReformat;
+            doc->NeedReformat(false);
+            return a;
+        };
+        asked();
+        struct Step {
+            const char* what;
+            TWPPagePropertyKind kind;
+            bool layout;
+        } steps[] = {
+            {"the body again", wpIsBody, false},
+            {"a header made and entered", wpIsHeader, true},
+            {"the header again", wpIsHeader, false},
+            {"back to the body", wpIsBody, true},
+            {"the body once more", wpIsBody, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            edit->SetWorkOnText(step.kind);
+            EXPECT_EQ(edit->WorkOnText(), step.kind);
+            EXPECT_EQ(asked(), step.layout);
+        }
+    }
+}
+
 TEST_F(RichTextTest, ActiveAndLastFocusedEditor) {
     Make();
     auto other = testing::ShownEditor::Make<TWPCustomRichText>();

@@ -4,6 +4,7 @@
 #include "engine/editor/caret.h"
 #include "engine/editor/edit_box_links.h"
 #include "engine/editor/editor_environment.h"
+#include "engine/model/line_generation.h"
 #include "platform/clock.h"
 #include "platform/graphics/fixed_metric_measure_device.h"
 
@@ -909,6 +910,60 @@ TEST_F(ScreenLockTest, ALockedScreenSkipsReformatAndRefreshPainting) {
     EXPECT_GE(paints, 1);
     edit->DelayedReformat();
     EXPECT_TRUE(edit->PendingUpdate(WPUPD_Reformat));
+}
+
+// A refresh lays the whole document out: a reformat asked for before it is
+// done then, and the posted update neither lays it out a second time nor
+// leaves out what it does beyond the layout (an auto-sized box is sized).
+TEST(RtfEditViewTest, ARefreshDoesTheReformatAskedForBeforeIt) {
+    EditingEngineUnit unit;
+    testing::LayoutUnit layout;
+    kesto::platform::FixedMetricMeasureDevice device;
+    struct Case {
+        const char* what;
+        bool refresh;
+        bool autoSizeBox;
+    } cases[] = {
+        {"no refresh: the posted update lays out", false, false},
+        {"refresh: nothing left to lay out", true, false},
+        {"refresh of an auto-sized box", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto edit = ShownEditor::Make();
+        QStringList texts;
+        for (int i = 0; i < 30; ++i)
+            texts << QStringLiteral("Absatz %1 mit etwas Text darin").arg(i);
+        testing::FillAndFormat(*edit, texts, 2880, 2880, &device);
+        if (c.autoSizeBox) {
+            edit->SetScrollBars(ssNone);
+            edit->SetLayoutMode(wplayNormal);
+        }
+        Pump();
+        int boxSized = 0;
+        edit->OnEditBoxChangeHeight = [&](TWPCustomRtfEdit*, int32_t&, int32_t&, bool&) {
+            ++boxSized;
+        };
+        if (c.autoSizeBox) edit->Memo()->FEditBoxModes = TWPEditBoxModes{wpemAutoSizeHeight};
+        edit->DelayedReformat();
+        ASSERT_TRUE(edit->GetRTData()->RTFEngineParams.NeedReformat);
+        if (c.refresh) {
+            const uint64_t before = LineGeneration();
+            edit->Refresh();
+            EXPECT_NE(LineGeneration(), before) << "the refresh lays out";
+            EXPECT_FALSE(edit->GetRTData()->RTFEngineParams.NeedReformat);
+        }
+        const uint64_t beforeUpdate = LineGeneration();
+        const int sizedBeforeUpdate = boxSized;
+        Pump();
+        EXPECT_EQ(LineGeneration() != beforeUpdate, !c.refresh);
+        EXPECT_FALSE(edit->GetRTData()->RTFEngineParams.NeedReformat);
+        if (c.autoSizeBox) {
+            EXPECT_GE(sizedBeforeUpdate, 1) << "the refresh sizes the box";
+            EXPECT_EQ(edit->height(), std::max(10, int(edit->Memo()->PaintPagesHeight() *
+                                                       edit->Memo()->CurrentZooming())));
+        }
+    }
 }
 
 TEST(RtfEditViewTest, ScrollingHidesEmbeddedControlsButCheckBoxes) {
