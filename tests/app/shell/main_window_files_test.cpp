@@ -104,6 +104,36 @@ protected:
             << Editor()->AsANSIString("VERBORA").toStdString();
     }
 
+    // Inserts or appends the file into the document "Original": true when
+    // it was joined; a refused file leaves the document exactly as it was.
+    // Either way the document keeps its name and its beginning.
+    bool JoinKeepingTheOriginal(const QString& file, bool append) {
+        SetText("<div>Original</div>");
+        Editor()->SetLastFileName("/x/original.kestodoc");
+        Editor()->SetModified(false);
+        const QByteArray before = Editor()->AsANSIString("VERBORA");
+        OpenAnswer = file;
+        ChooseTemplate(file, false);
+        bool threw = false;
+        try {
+            if (append)
+                Window->btAddFileClick();
+            else
+                Window->mnuInsertFileClick();
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        EXPECT_EQ(Editor()->LastFileName(), "/x/original.kestodoc");
+        EXPECT_TRUE(Editor()->text().startsWith("Original"));
+        EXPECT_EQ(Editor()->LockScreenCount(), 0);
+        if (threw || !Editor()->Modified()) {
+            EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before) << "refused: nothing changed";
+            EXPECT_FALSE(Editor()->Modified());
+            return false;
+        }
+        return true;
+    }
+
     QStringList OpenShown, OpenFilters, SaveFolders;
     QString OpenAnswer, SaveAnswer;
     int TemplateShown = 0;
@@ -583,32 +613,61 @@ TEST_F(MainWindowFilesTest, HostileFilesForInsertAndAppendLoseNothing) {
          {"ordner.rtf", "fifo.rtf", "leer.rtf", "kaputt.rtf", "gesperrt.rtf", "fehlt.rtf"}) {
         for (bool append : {false, true}) {
             SCOPED_TRACE(std::string(name) + (append ? " appended" : " inserted"));
-            SetText("<div>Original</div>");
-            Editor()->SetLastFileName("/x/original.kestodoc");
-            Editor()->SetModified(false);
-            const QByteArray before = Editor()->AsANSIString("VERBORA");
-            const QString file = Docs() + name;
-            OpenAnswer = file;
-            ChooseTemplate(file, false);
-            bool threw = false;
-            try {
-                if (append)
-                    Window->btAddFileClick();
-                else
-                    Window->mnuInsertFileClick();
-            } catch (const std::exception&) {
-                threw = true;
-            }
-            EXPECT_EQ(Editor()->LastFileName(), "/x/original.kestodoc");
-            EXPECT_TRUE(Editor()->text().startsWith("Original"));
-            EXPECT_EQ(Editor()->LockScreenCount(), 0);
-            if (threw || !Editor()->Modified()) {
-                // Not joined: the document is exactly as it was.
-                EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before);
-                EXPECT_FALSE(Editor()->Modified());
-            }
+            JoinKeepingTheOriginal(Docs() + name, append);
         }
     }
+}
+
+// A file of 100 MB goes in whole or not at all, and the command ends. Zero
+// bytes (a sparse file, cheap to make) run everywhere; 100 MB of text take
+// minutes and gigabytes under the address sanitizer, so that case runs only
+// in builds without it (bench/main_window_insert_bench measures it).
+constexpr qint64 kHugeFile = 100 * 1024 * 1024;
+
+TEST_F(MainWindowFilesTest, HugeFileOfZeroBytesIsJoinedWholeOrNotAtAll) {
+    Open();
+    const QString zeros = Docs() + "nullen.txt";
+    QDir().mkpath(Docs());
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kHugeFile));
+    }
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appended" : "inserted");
+        if (JoinKeepingTheOriginal(zeros, append)) {
+            EXPECT_FALSE(Editor()->text().contains(QChar(0))) << "zero bytes are no text";
+            ExpectTwoSections();
+        }
+    }
+}
+
+TEST_F(MainWindowFilesTest, HugeTextFileIsJoinedWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "100 MB of text take minutes under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "100 MB of text take minutes under the address sanitizer";
+#endif
+#endif
+    Open();
+    const QString text = Docs() + "gross.txt";
+    QDir().mkpath(Docs());
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray("Die Klasse 7b uebt Brueche. ").repeated(16) + "\r\n";
+        qint64 written = f.write("ANFANG\r\n");
+        while (written < kHugeFile)
+            written += f.write(line);
+        f.write("ENDE\r\n");
+    }
+    ASSERT_TRUE(JoinKeepingTheOriginal(text, false)) << "100 MB of text go in";
+    const QString all = Editor()->text();
+    EXPECT_TRUE(all.contains("ANFANG"));
+    EXPECT_TRUE(all.trimmed().endsWith("ENDE")) << "the whole file, up to its last line";
+    EXPECT_GT(all.size(), kHugeFile * 9 / 10);
+    ExpectTwoSections();
 }
 
 TEST_F(MainWindowFilesTest, AFailingSaveShowsTheErrorAndKeepsTheWindow) {
