@@ -95,13 +95,14 @@ protected:
                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Schule am See\\par}");
     }
 
-    // The body's last paragraph opens a section of its own.
+    // The body's last paragraph lies in a section of its own (a section
+    // begins at a paragraph marked as new section; those after it follow).
     void ExpectTwoSections() {
         TWPRTFDataBlock* body = Editor()->Memo()->Body();
         ASSERT_NE(body, nullptr);
         ASSERT_NE(body->FirstPar(), body->LastPar());
-        EXPECT_NE(body->FirstPar()->SectionID, body->LastPar()->SectionID)
-            << Editor()->AsANSIString("VERBORA").toStdString();
+        EXPECT_NE(body->FirstPar()->CurrentSectionID(), body->LastPar()->CurrentSectionID())
+            << Editor()->AsANSIString("VERBORA").left(4000).toStdString();
     }
 
     // Inserts or appends the file into the document "Original": true when
@@ -561,6 +562,39 @@ TEST_F(MainWindowFilesTest, InsertFileBecomesTheLastSection) {
     EXPECT_EQ(Editor()->LastFileName(), "/x/haupt.kestodoc");
     EXPECT_TRUE(Editor()->Modified());
     EXPECT_EQ(Window->windowTitle(), "Kesto Text [haupt.kestodoc]");
+}
+
+// Whatever its format, the whole file becomes the new last section, down
+// to an empty last line.
+TEST_F(MainWindowFilesTest, InsertedFilesOfEveryFormatFormTheLastSection) {
+    Open();
+    QDir().mkpath(Docs());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } const cases[] = {
+        {"teil.txt", "Zweiter Teil\r\nEnde"},
+        {"zeilen.txt", "Zweiter Teil\r\nEnde\r\n"},
+        {"leerzeile.txt", "Zweiter Teil\r\n\r\nEnde\r\n\r\n"},
+        {"teil.rtf", "{\\rtf1\\ansi Zweiter Teil\\par Ende\\par}"},
+        {"teil.htm", "<html><body><p>Zweiter Teil</p><p>Ende</p></body></html>"},
+        {"teil.kestodoc", Native("<div>Zweiter Teil</div><div>Ende</div><div></div>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Docs() + c.name, c.bytes);
+        ASSERT_TRUE(JoinKeepingTheOriginal(Docs() + c.name, false));
+        TWPRTFDataBlock* body = Editor()->Memo()->Body();
+        const int first = body->FirstPar()->CurrentSectionID();
+        int pars = 0, inFirst = 0;
+        for (TParagraph* p = body->FirstPar(); p; p = p->NextPar()) {
+            ++pars;
+            if (p->CurrentSectionID() == first) ++inFirst;
+        }
+        EXPECT_EQ(inFirst, 1) << "only \"Original\" stays in the first section, of " << pars
+                              << "\n" << Editor()->AsANSIString("VERBORA").toStdString();
+        EXPECT_TRUE(Editor()->text().contains("Ende"));
+    }
 }
 
 TEST_F(MainWindowFilesTest, AppendFillsTheAppendedTemplateOnly) {
