@@ -2,8 +2,9 @@
 // printer resolution: frame, fold marks and note, without and with a
 // background picture (a 2000 x 1500 JPEG beside the document). The picture
 // is read and decoded once for all pages; the counter "decodes" says how
-// often it was. The time per iteration is what a print run of the 300-page
-// document spends on its backgrounds.
+// often it was, "first_ms" what the first page cost with reading, decoding
+// and scaling it. The time per iteration is what a print run of the
+// 300-page document then spends on its backgrounds.
 #include "app/shell/main_program.h"
 #include "app/shell/page_background.h"
 #include "engine/layout/image_codecs.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -61,18 +63,24 @@ void PaintPages(benchmark::State& state, bool picture) {
     KtBackgroundPictures().Clear();
     const long long start = KtBackgroundPictures().Decodes();
     const QRect page(0, 0, 4961, 7016); // A4 at 600 dpi
+    const auto paint = [&](int i) {
+        kp::RecordingCanvas canvas(page.size(), 600, 600, kp::CanvasOutput::Printer);
+        TKtBackgroundPage p;
+        p.Canvas = &canvas;
+        p.PageRect = page;
+        p.XRes = p.YRes = 600;
+        p.PageIndex = i;
+        p.DocumentFolder = env.dir.path();
+        PaintPageBackground(v, p);
+        benchmark::DoNotOptimize(canvas.records().size());
+    };
+    QElapsedTimer first;
+    first.start();
+    paint(0);
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
-        for (int i = 0; i < kPages; ++i) {
-            kp::RecordingCanvas canvas(page.size(), 600, 600, kp::CanvasOutput::Printer);
-            TKtBackgroundPage p;
-            p.Canvas = &canvas;
-            p.PageRect = page;
-            p.XRes = p.YRes = 600;
-            p.PageIndex = i;
-            p.DocumentFolder = env.dir.path();
-            PaintPageBackground(v, p);
-            benchmark::DoNotOptimize(canvas.records().size());
-        }
+        for (int i = 0; i < kPages; ++i)
+            paint(i);
     }
     state.counters["decodes"] = double(KtBackgroundPictures().Decodes() - start);
     state.counters["pages/s"] = benchmark::Counter(double(state.iterations()) * kPages,

@@ -316,10 +316,19 @@ void TfrmText::JoinFileAsSection(const QString& fileName, bool asTemplate) {
         }
         second = other.AsANSIString(kNativeFormat);
     }
+    // Joined in one block while the other file's text is let go: a large
+    // file is held once, not twice, while the joined document is built.
+    QByteArray joined;
+    joined.reserve(first.size() + kNewSection.size() + second.size());
+    joined += first;
+    joined += kNewSection;
+    joined += second;
+    second = QByteArray();
     const bool wasModified = FEditor->Modified();
     try {
-        FEditor->LoadFromString(first + kNewSection + second, kNativeFormat, true);
+        FEditor->LoadFromString(joined, kNativeFormat, true);
     } catch (...) {
+        joined = QByteArray();
         FEditor->LoadFromString(first, kNativeFormat, true);
         FEditor->SetLastFileName(lastName);
         FEditor->SetModified(wasModified);

@@ -125,17 +125,48 @@ void Mark(kp::Canvas* c, const Bounds& bounds, const QRect& page, const Scale& s
     c->line(QPoint(int(x1), int(y)), QPoint(int(x2), int(y)));
 }
 
-void PaintPicture(const QStringList& parts, const TKtBackgroundPage& p, const Bounds& bounds) {
-    const QString name = parts.value(0).trimmed();
-    if (name.isEmpty()) return;
+// "HG" as name and rectangle (1/100 cm). Every page of a document paints
+// the same value, so the last one is kept parsed.
+struct PictureValue {
+    QString Text, Name;
+    int64_t Left = 0, Top = 0, Width = 0, Height = 0;
+    // The rectangle on the page size and resolution painted last.
+    QRect Page;
+    int32_t XRes = 0, YRes = 0;
+    std::optional<QRect> Target;
+};
+PictureValue& ParsedPicture(const QString& hg) {
+    thread_local PictureValue last;
+    if (last.Text != hg || last.Text.isNull()) {
+        const QStringList parts = Parts(hg);
+        last = PictureValue();
+        last.Text = hg;
+        last.Name = parts.value(0).trimmed();
+        last.Left = IntPart(parts, 1);
+        last.Top = IntPart(parts, 2);
+        last.Width = IntPart(parts, 3);
+        last.Height = IntPart(parts, 4);
+    }
+    return last;
+}
+
+void PaintPicture(const QString& hg, const TKtBackgroundPage& p, const Bounds& bounds) {
+    PictureValue& v = ParsedPicture(hg);
+    if (v.Name.isEmpty()) return;
     TWPOCustomImage* picture =
-        KtBackgroundPictures().Picture(name, p.DocumentFolder, p.TemplateImageFolder);
+        KtBackgroundPictures().Picture(v.Name, p.DocumentFolder, p.TemplateImageFolder,
+                                       p.PageIndex);
     if (!picture) return;
     const Scale s(p);
-    const int64_t l = p.PageRect.left() + s.X(IntPart(parts, 1) / 100.0);
-    const int64_t t = p.PageRect.top() + s.Y(IntPart(parts, 2) / 100.0);
-    const std::optional<QRect> r =
-        bounds.Rect(l, t, l + s.X(IntPart(parts, 3) / 100.0), t + s.Y(IntPart(parts, 4) / 100.0));
+    if (v.Page != p.PageRect || v.XRes != s.XRes() || v.YRes != s.YRes() || v.Page.isNull()) {
+        const int64_t l = p.PageRect.left() + s.X(v.Left / 100.0);
+        const int64_t t = p.PageRect.top() + s.Y(v.Top / 100.0);
+        v.Target = bounds.Rect(l, t, l + s.X(v.Width / 100.0), t + s.Y(v.Height / 100.0));
+        v.Page = p.PageRect;
+        v.XRes = s.XRes();
+        v.YRes = s.YRes();
+    }
+    const std::optional<QRect>& r = v.Target;
     if (!r) return;
     TWPTextObjectPaintModes mode;
     if (p.OnScreen)
@@ -237,6 +268,8 @@ TKtBackgroundPictures::~TKtBackgroundPictures() = default;
 
 void TKtBackgroundPictures::Clear() {
     FEntry.reset();
+    FLastPage = -1;
+    FPagesSinceCheck = 0;
     FScaled = QImage();
     FScaledFrom = 0;
 }
@@ -250,11 +283,21 @@ const QImage& TKtBackgroundPictures::Scaled(const QImage& picture, QSize size) {
 }
 
 TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QString& documentFolder,
-                                                const QString& templateImageFolder) {
+                                                const QString& templateImageFolder,
+                                                int32_t pageIndex) {
+    // Pages of one paint pass come in ascending order; a page that is not
+    // after the last one begins another pass.
+    const bool newPass = pageIndex <= FLastPage || ++FPagesSinceCheck >= kRecheckPages;
+    FLastPage = pageIndex;
     if (FEntry && FEntry->Name == name && FEntry->DocumentFolder == documentFolder &&
-        FEntry->ImageFolder == templateImageFolder && !FEntry->Path.isEmpty() &&
-        StampOf(FEntry->Path) == FEntry->Stamp)
-        return FEntry->Image.get();
+        FEntry->ImageFolder == templateImageFolder && !FEntry->Path.isEmpty()) {
+        // Asking the file system on every page would cost more than the
+        // page itself: within a pass the file looked at is taken as it is.
+        if (!newPass) return FEntry->Image.get();
+        FPagesSinceCheck = 0;
+        if (StampOf(FEntry->Path) == FEntry->Stamp) return FEntry->Image.get();
+    }
+    FPagesSinceCheck = 0;
 
     QString path = ResolveBackgroundPicture(name, documentFolder);
     if (path.isEmpty()) path = ResolveBackgroundPicture(name, templateImageFolder);
@@ -308,7 +351,7 @@ void PaintPageBackground(const TKtPageBackgroundVars& vars, const TKtBackgroundP
     const Bounds bounds(p.PageRect);
     const QRect& page = p.PageRect;
 
-    if (!vars.HG.isEmpty()) PaintPicture(Parts(vars.HG), p, bounds);
+    if (!vars.HG.isEmpty()) PaintPicture(vars.HG, p, bounds);
     if (!vars.RM.isEmpty()) {
         const int64_t m = IntPart(Parts(vars.RM), 0);
         Frame(c, bounds, page, s, s.X(m / 100.0), s.Y(m / 100.0), s.X(m / 100.0), s.Y(m / 100.0));

@@ -64,14 +64,19 @@ void PaintPageBackground(const TKtPageBackgroundVars& vars, const TKtBackgroundP
 QString ResolveBackgroundPicture(const QString& name, const QString& folder);
 
 // The decoded background pictures, read once and kept until the name, the
-// folders or the file itself (size, time, identity) change.
+// folders or the file itself (size, time, identity) change. Whether the file
+// changed is asked once per paint pass, not on every page: a pass begins
+// with a page that does not follow the last one painted (a repaint, the
+// next print run), and a long pass asks again every kRecheckPages pages.
 class TKtBackgroundPictures {
 public:
+    static constexpr int kRecheckPages = 64;
     TKtBackgroundPictures();
     ~TKtBackgroundPictures();
-    // The picture for the name, null when there is none that paints.
+    // The picture for the name, null when there is none that paints;
+    // `pageIndex` is the page being painted (0: the first).
     verbora::TWPOCustomImage* Picture(const QString& name, const QString& documentFolder,
-                                      const QString& templateImageFolder);
+                                      const QString& templateImageFolder, int32_t pageIndex = 0);
     // How often a file was read and decoded.
     long long Decodes() const { return FDecodes; }
     void Clear();
@@ -84,6 +89,8 @@ private:
     long long FDecodes = 0;
     QImage FScaled;
     qint64 FScaledFrom = 0;
+    int32_t FLastPage = -1;
+    int FPagesSinceCheck = 0;
 };
 TKtBackgroundPictures& KtBackgroundPictures();
 

@@ -169,9 +169,16 @@ QString CanvasRecord::text() const {
     return QString();
 }
 
+namespace {
+constexpr size_t kFirstRecords = 16;
+} // namespace
+
 RecordingCanvas::RecordingCanvas(QSize deviceSize, int dpiX, int dpiY, CanvasOutput output)
     : Canvas(deviceSize, dpiX, dpiY) {
     setOutput(output);
+    // A record is large: each is made in place, and the list does not
+    // grow one doubling at a time through the first calls of a page.
+    FRecords.reserve(kFirstRecords);
 }
 
 QStringList RecordingCanvas::dump() const {
@@ -272,167 +279,148 @@ void RecordingCanvas::replay(Canvas& target) const {
 }
 
 void RecordingCanvas::doFillRect(const QRect& r, const QColor& color) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::FillRect;
     rec.rect = r;
     rec.color = color;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doRectangle(const QRect& r, const Pen& pen, const Brush& brush) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Rectangle;
     rec.rect = r;
     rec.pen = pen;
     rec.brush = brush;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doLine(QPoint from, QPoint to, const Pen& pen) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Line;
     rec.from = from;
     rec.to = to;
     rec.pen = pen;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doPixel(QPoint p, const QColor& color) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Pixel;
     rec.from = p;
     rec.color = color;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doEllipse(const QRect& r, const Pen& pen, const Brush& brush) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Ellipse;
     rec.rect = r;
     rec.pen = pen;
     rec.brush = brush;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doImage(const QRect& target, const QImage& image, const QRect& source) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Image;
     rec.rect = target;
     rec.image = source == image.rect() ? image : image.copy(source);
     rec.smooth = smoothImages();
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doComment(int kind, const QRect& r, const QByteArray& bytes) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Comment;
     rec.kind = kind;
     rec.rect = r;
     rec.bytes = bytes;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doText(const PlacedText& text) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Text;
     rec.from = text.run.origin;
     rec.string = text.run.text;
     rec.font = text.font;
     rec.placed = text;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doRoundRect(const QRect& r, QSize corner, const Pen& pen,
                                   const Brush& brush) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::RoundRect;
     rec.rect = r;
     rec.corner = corner;
     rec.pen = pen;
     rec.brush = brush;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doPolyline(const std::vector<QPoint>& points, const Pen& pen) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Polyline;
     rec.points = points;
     rec.pen = pen;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doPolygon(const std::vector<QPoint>& points, const Pen& pen,
                                 const Brush& brush) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Polygon;
     rec.points = points;
     rec.pen = pen;
     rec.brush = brush;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doFocusRect(const QRect& r) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::FocusRect;
     rec.rect = r;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& image,
                                      double angle) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::RotatedImage;
     rec.from = centre;
     rec.corner = size;
     rec.image = image;
     rec.angle = angle;
     rec.smooth = smoothImages();
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doGradient(const QRect& r, const QColor& from, const QColor& to,
                                  double angle) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Gradient;
     rec.rect = r;
     rec.color = from;
     rec.color2 = to;
     rec.angle = angle;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::doInvert(const QRect& r) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Invert;
     rec.rect = r;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::transformChanged() {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Transform;
     rec.mapping = mapping();
     rec.world = worldTransform();
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::clipChanged(const std::optional<QRegion>& clip) {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Clip;
     rec.clip = clip;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::stateSaved() {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Save;
-    FRecords.push_back(std::move(rec));
 }
 
 void RecordingCanvas::stateRestored() {
-    CanvasRecord rec;
+    CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Restore;
-    FRecords.push_back(std::move(rec));
 }
 
 } // namespace kesto::platform

@@ -95,13 +95,44 @@ protected:
                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Schule am See\\par}");
     }
 
-    // The body's last paragraph opens a section of its own.
+    // The body's last paragraph lies in a section of its own (a section
+    // begins at a paragraph marked as new section; those after it follow).
     void ExpectTwoSections() {
         TWPRTFDataBlock* body = Editor()->Memo()->Body();
         ASSERT_NE(body, nullptr);
         ASSERT_NE(body->FirstPar(), body->LastPar());
-        EXPECT_NE(body->FirstPar()->SectionID, body->LastPar()->SectionID)
-            << Editor()->AsANSIString("VERBORA").toStdString();
+        EXPECT_NE(body->FirstPar()->CurrentSectionID(), body->LastPar()->CurrentSectionID())
+            << Editor()->AsANSIString("VERBORA").left(4000).toStdString();
+    }
+
+    // Inserts or appends the file into the document "Original": true when
+    // it was joined; a refused file leaves the document exactly as it was.
+    // Either way the document keeps its name and its beginning.
+    bool JoinKeepingTheOriginal(const QString& file, bool append) {
+        SetText("<div>Original</div>");
+        Editor()->SetLastFileName("/x/original.kestodoc");
+        Editor()->SetModified(false);
+        const QByteArray before = Editor()->AsANSIString("VERBORA");
+        OpenAnswer = file;
+        ChooseTemplate(file, false);
+        bool threw = false;
+        try {
+            if (append)
+                Window->btAddFileClick();
+            else
+                Window->mnuInsertFileClick();
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        EXPECT_EQ(Editor()->LastFileName(), "/x/original.kestodoc");
+        EXPECT_TRUE(Editor()->text().startsWith("Original"));
+        EXPECT_EQ(Editor()->LockScreenCount(), 0);
+        if (threw || !Editor()->Modified()) {
+            EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before) << "refused: nothing changed";
+            EXPECT_FALSE(Editor()->Modified());
+            return false;
+        }
+        return true;
     }
 
     QStringList OpenShown, OpenFilters, SaveFolders;
@@ -533,6 +564,39 @@ TEST_F(MainWindowFilesTest, InsertFileBecomesTheLastSection) {
     EXPECT_EQ(Window->windowTitle(), "Kesto Text [haupt.kestodoc]");
 }
 
+// Whatever its format, the whole file becomes the new last section, down
+// to an empty last line.
+TEST_F(MainWindowFilesTest, InsertedFilesOfEveryFormatFormTheLastSection) {
+    Open();
+    QDir().mkpath(Docs());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } const cases[] = {
+        {"teil.txt", "Zweiter Teil\r\nEnde"},
+        {"zeilen.txt", "Zweiter Teil\r\nEnde\r\n"},
+        {"leerzeile.txt", "Zweiter Teil\r\n\r\nEnde\r\n\r\n"},
+        {"teil.rtf", "{\\rtf1\\ansi Zweiter Teil\\par Ende\\par}"},
+        {"teil.htm", "<html><body><p>Zweiter Teil</p><p>Ende</p></body></html>"},
+        {"teil.kestodoc", Native("<div>Zweiter Teil</div><div>Ende</div><div></div>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Docs() + c.name, c.bytes);
+        ASSERT_TRUE(JoinKeepingTheOriginal(Docs() + c.name, false));
+        TWPRTFDataBlock* body = Editor()->Memo()->Body();
+        const int first = body->FirstPar()->CurrentSectionID();
+        int pars = 0, inFirst = 0;
+        for (TParagraph* p = body->FirstPar(); p; p = p->NextPar()) {
+            ++pars;
+            if (p->CurrentSectionID() == first) ++inFirst;
+        }
+        EXPECT_EQ(inFirst, 1) << "only \"Original\" stays in the first section, of " << pars
+                              << "\n" << Editor()->AsANSIString("VERBORA").toStdString();
+        EXPECT_TRUE(Editor()->text().contains("Ende"));
+    }
+}
+
 TEST_F(MainWindowFilesTest, AppendFillsTheAppendedTemplateOnly) {
     Open();
     WriteLetterhead();
@@ -583,32 +647,61 @@ TEST_F(MainWindowFilesTest, HostileFilesForInsertAndAppendLoseNothing) {
          {"ordner.rtf", "fifo.rtf", "leer.rtf", "kaputt.rtf", "gesperrt.rtf", "fehlt.rtf"}) {
         for (bool append : {false, true}) {
             SCOPED_TRACE(std::string(name) + (append ? " appended" : " inserted"));
-            SetText("<div>Original</div>");
-            Editor()->SetLastFileName("/x/original.kestodoc");
-            Editor()->SetModified(false);
-            const QByteArray before = Editor()->AsANSIString("VERBORA");
-            const QString file = Docs() + name;
-            OpenAnswer = file;
-            ChooseTemplate(file, false);
-            bool threw = false;
-            try {
-                if (append)
-                    Window->btAddFileClick();
-                else
-                    Window->mnuInsertFileClick();
-            } catch (const std::exception&) {
-                threw = true;
-            }
-            EXPECT_EQ(Editor()->LastFileName(), "/x/original.kestodoc");
-            EXPECT_TRUE(Editor()->text().startsWith("Original"));
-            EXPECT_EQ(Editor()->LockScreenCount(), 0);
-            if (threw || !Editor()->Modified()) {
-                // Not joined: the document is exactly as it was.
-                EXPECT_EQ(Editor()->AsANSIString("VERBORA"), before);
-                EXPECT_FALSE(Editor()->Modified());
-            }
+            JoinKeepingTheOriginal(Docs() + name, append);
         }
     }
+}
+
+// A file of 100 MB goes in whole or not at all, and the command ends. Zero
+// bytes (a sparse file, cheap to make) run everywhere; 100 MB of text take
+// minutes and gigabytes under the address sanitizer, so that case runs only
+// in builds without it (bench/main_window_insert_bench measures it).
+constexpr qint64 kHugeFile = 100 * 1024 * 1024;
+
+TEST_F(MainWindowFilesTest, HugeFileOfZeroBytesIsJoinedWholeOrNotAtAll) {
+    Open();
+    const QString zeros = Docs() + "nullen.txt";
+    QDir().mkpath(Docs());
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kHugeFile));
+    }
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appended" : "inserted");
+        if (JoinKeepingTheOriginal(zeros, append)) {
+            EXPECT_FALSE(Editor()->text().contains(QChar(0))) << "zero bytes are no text";
+            ExpectTwoSections();
+        }
+    }
+}
+
+TEST_F(MainWindowFilesTest, HugeTextFileIsJoinedWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "100 MB of text take minutes under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "100 MB of text take minutes under the address sanitizer";
+#endif
+#endif
+    Open();
+    const QString text = Docs() + "gross.txt";
+    QDir().mkpath(Docs());
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray("Die Klasse 7b uebt Brueche. ").repeated(16) + "\r\n";
+        qint64 written = f.write("ANFANG\r\n");
+        while (written < kHugeFile)
+            written += f.write(line);
+        f.write("ENDE\r\n");
+    }
+    ASSERT_TRUE(JoinKeepingTheOriginal(text, false)) << "100 MB of text go in";
+    const QString all = Editor()->text();
+    EXPECT_TRUE(all.contains("ANFANG"));
+    EXPECT_TRUE(all.trimmed().endsWith("ENDE")) << "the whole file, up to its last line";
+    EXPECT_GT(all.size(), kHugeFile * 9 / 10);
+    ExpectTwoSections();
 }
 
 TEST_F(MainWindowFilesTest, AFailingSaveShowsTheErrorAndKeepsTheWindow) {

@@ -456,6 +456,37 @@ TEST_F(PageBackgroundPicture, DecodedOnceUntilNameFolderOrFileChange) {
     EXPECT_EQ(Images(PaintHG("other.bmp;0;0;100;100")), QStringList{});
 }
 
+// The file is asked about once per paint pass: pages painted in ascending
+// order keep what was read; a page that does not follow the last one, or
+// the page after a long run of them, looks at the file again.
+TEST_F(PageBackgroundPicture, AReplacedFileIsSeenFromTheNextPass) {
+    WriteFile(Docs() + "/logo.bmp", Bitmap(QSize(8, 8), Qt::blue));
+    TKtPageBackgroundVars v;
+    v.HG = QStringLiteral("logo.bmp;0;0;100;100");
+    const auto colour = [&](int page) {
+        const Painted p = Paint(v, 96, false, page, Docs());
+        for (const auto& r : p.canvas->records())
+            if (r.op == kp::CanvasOp::Image) return r.image.pixelColor(0, 0);
+        return QColor();
+    };
+    const long long start = KtBackgroundPictures().Decodes();
+    EXPECT_EQ(colour(0), QColor(Qt::blue));
+    WriteFile(Docs() + "/logo.bmp", Bitmap(QSize(9, 9), Qt::red));
+    for (int page = 1; page < 4; ++page)
+        EXPECT_EQ(colour(page), QColor(Qt::blue)) << "page " << page << " of the same pass";
+    EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 1);
+    EXPECT_EQ(colour(3), QColor(Qt::red)) << "the same page again begins a pass";
+    EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 2);
+
+    // A pass that goes on and on still looks again after kRecheckPages.
+    WriteFile(Docs() + "/logo.bmp", Bitmap(QSize(10, 10), Qt::green));
+    int page = 4;
+    for (; page < 4 + TKtBackgroundPictures::kRecheckPages - 1; ++page)
+        ASSERT_EQ(colour(page), QColor(Qt::red)) << "page " << page;
+    EXPECT_EQ(colour(page), QColor(Qt::green)) << "page " << page;
+    EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 3);
+}
+
 TEST_F(PageBackgroundPicture, RenderedPageLooksRight) {
     WriteFile(Docs() + "/logo.png", Bitmap(QSize(60, 40), QColor(0x30, 0x60, 0xC0), "PNG"));
     const Conv c{96};

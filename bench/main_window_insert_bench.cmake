@@ -1,0 +1,1 @@
+kesto_bench(main_window_insert DEPS kesto_shell)
