@@ -35,6 +35,15 @@ bool IsWingdings(const QString& name) {
            name.compare(QLatin1String("Wingdings2"), Qt::CaseInsensitive) == 0;
 }
 
+// Bytes that stand for themselves in document text: printable ASCII other
+// than the three characters RTF is built from.
+constexpr bool IsPlainTextByte(int32_t b) {
+    return b >= 32 && b < 127 && b != '\\' && b != '{' && b != '}';
+}
+
+// The longest run appended in one step.
+constexpr int32_t kTextRunChunk = 512;
+
 int32_t HexDigit(int32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -264,7 +273,10 @@ void TWPRTFReader::MainLoop() {
             if (!PopGroup()) break;
         } else if (c >= 32 || c == 9) {
             if (Dest() == rdsSkip) continue;
-            PutRTFChar(c, false);
+            if (Dest() == rdsNorm)
+                PutTextRun(c);
+            else
+                PutRTFChar(c, false);
         }
     }
     // Groups still open at the end of the input close as if their "}"
@@ -553,6 +565,47 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
     case TWPRDSRoute::ObjData:
         if (c >= 0 && c <= 255) wpobjdata.append(char(c));
         return;
+    }
+}
+
+// Most of a document is runs of plain characters between control words. A
+// run is put into the paragraph in one step: the paragraph is prepared once
+// (nothing between the characters of a run can change what preparing does)
+// and the characters are appended together. Anything that needs a look at
+// each character (a pending mark, surrogate or insert point, a code page
+// other than cp1252, 16-bit input) goes one character at a time.
+void TWPRTFReader::PutTextRun(int32_t first) {
+    if (!IsPlainTextByte(first) || FOptUnicode || FWaitForInsertPoint || FHighSurrogate != 0 ||
+        (FCurrentCodePage != 0 && FCurrentCodePage != 1252) || cLastReadUnicode != 0 ||
+        FSkipWhiteSpace || FLoadAsDeletedText || FScippedChar != 0 || FLastWasHyphen) {
+        PutRTFChar(first, false);
+        return;
+    }
+    FLastOldInsertPoint = nullptr;
+    PrepareParagraph();
+    FlushCharBuffer();
+    TParagraph* par = FCurrentParagraph;
+    char16_t run[kTextRunChunk];
+    int32_t n = 0;
+    run[n++] = char16_t(first);
+    for (;;) {
+        int32_t count = 0;
+        const uint8_t* bytes = BytesAtHand(count);
+        int32_t k = 0;
+        while (k < count && n < kTextRunChunk && IsPlainTextByte(bytes[k]))
+            run[n++] = char16_t(bytes[k++]);
+        SkipBytesAtHand(k);
+        if (par) {
+            // Room doubles as it does for single characters, so that a long
+            // paragraph is not copied once per run.
+            if (par->CharCount + n >= par->CharMax)
+                par->SetCapacity(std::max({15, par->CharCount * 2, par->CharCount + n}));
+            par->InsertQuickly(par->CharCount,
+                               QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
+                               CurrentCharAttr());
+        }
+        if (n < kTextRunChunk) return;
+        n = 0;
     }
 }
 

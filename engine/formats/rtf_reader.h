@@ -399,6 +399,8 @@ private:
     void UnicodeEscape(int32_t value);
     void SkipFallback();
     void PutRTFChar(int32_t c, bool unicode);
+    // A run of plain characters of document text, starting with `first`.
+    void PutTextRun(int32_t first);
     void PutDocumentChar(int32_t c, bool unicode);
     void PutOtherTextChar(int32_t c, bool unicode);
     void FlushHighSurrogate();
@@ -414,6 +416,9 @@ private:
     void CloseBinData();
 
     // ---- paragraphs and document data (rtf_reader_paragraphs.cpp)
+    // Whether dest holds exactly what Assign(source) would give it.
+    static bool HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source);
+    static void AssignStyle(TWPTextStyle* dest, TWPTextStyle* source);
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
     void ApplyParBackgroundImage(TParagraph* par);

@@ -85,7 +85,7 @@ void TWPRTFReader::PushGroup() {
     TWPRTFReaderStack* outer = FStack;
     outer->CharAttr = CurrentCharAttr();
     if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable()) {
-        outer->TWPTextStyle::Assign(FCurrentParagraph);
+        AssignStyle(outer, FCurrentParagraph);
         outer->ADel(WPAT_ParProtected);
     }
     entry->FDestination = outer->FDestination;
@@ -97,7 +97,7 @@ void TWPRTFReader::PushGroup() {
     entry->InField = outer->InField;
     entry->IsRTLPar = outer->IsRTLPar;
     entry->InStyleDef = outer->InStyleDef;
-    entry->TWPTextStyle::Assign(outer);
+    AssignStyle(entry, outer);
     entry->ParNrStyle = outer->ParNrStyle;
     entry->FIgnoreNextImg = outer->FIgnoreNextImg;
     entry->FCurrentCodePage = FCurrentCodePage;
@@ -132,10 +132,14 @@ bool TWPRTFReader::PopGroup() {
     FStack = outer;
     --FDepth;
     if (ended != rdsFieldStringBuilder) {
-        SetCurrentCharAttr(outer->CharAttr);
-        Attr().SetCharAttr(outer->CharAttr);
+        // Most groups ("{\\b word}") come back to the attributes they began
+        // with; only a change needs the record and the font name again.
+        if (outer->CharAttr != CurrentCharAttr() || Attr().CharAttr() != outer->CharAttr) {
+            SetCurrentCharAttr(outer->CharAttr);
+            Attr().SetCharAttr(outer->CharAttr);
+            FCurrFontName = CurrentFontName();
+        }
         FCurrentCodePage = outer->FCurrentCodePage;
-        FCurrFontName = CurrentFontName();
     }
     if (ended != rdsParName && ended != rdsCellName && ended != rdsCellCommand &&
         ended != rdsPNDef && FCurrentParagraph)
