@@ -17,6 +17,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <array>
 #include <cmath>
 
 namespace verbora {
@@ -40,6 +41,14 @@ bool IsWingdings(const QString& name) {
 constexpr bool IsPlainTextByte(int32_t b) {
     return b >= 32 && b < 127 && b != '\\' && b != '{' && b != '}';
 }
+
+// The same as a table, for the loop over a run.
+constexpr std::array<bool, 256> kPlainTextByte = [] {
+    std::array<bool, 256> t{};
+    for (int32_t b = 0; b < 256; ++b)
+        t[size_t(b)] = IsPlainTextByte(b);
+    return t;
+}();
 
 // The longest run appended in one step.
 constexpr int32_t kTextRunChunk = 512;
@@ -591,9 +600,13 @@ void TWPRTFReader::PutTextRun(int32_t first) {
     for (;;) {
         int32_t count = 0;
         const uint8_t* bytes = BytesAtHand(count);
+        const int32_t limit = std::min(count, kTextRunChunk - n);
         int32_t k = 0;
-        while (k < count && n < kTextRunChunk && IsPlainTextByte(bytes[k]))
-            run[n++] = char16_t(bytes[k++]);
+        while (k < limit && kPlainTextByte[bytes[k]]) {
+            run[n + k] = char16_t(bytes[k]);
+            ++k;
+        }
+        n += k;
         SkipBytesAtHand(k);
         if (par) {
             // Room doubles as it does for single characters, so that a long

@@ -276,6 +276,16 @@ void TWPRTFReader::ParEnd(bool page) {
         default:
             break;
         }
+        // A merge mark ends the table it stands in: rows after it start a
+        // table of their own, so that the mark stays a boundary of the
+        // report. The row being read keeps its table until it ends.
+        TWPRTFTableStack* L = CurrentTableStack();
+        L->FInsideTable = false;
+        if (L->FInsideRow)
+            L->FDontCombineTables = true;
+        else
+            L->FTableParent = nullptr;
+        par->_DefaultHeight = 10;
         FIsMergePar = 0;
         FCurrentMergePar.clear();
     }
