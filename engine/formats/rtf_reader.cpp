@@ -234,6 +234,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     Attr().SetIgnoredAttr(ignored);
     SetCurrentCharAttr(Attr().CharAttr());
 
+    FSpareGroups.clear();
     FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
     FStack = FBottom.get();
     FDepth = 0;
@@ -696,6 +697,7 @@ void TWPRTFReader::EndParse() {
     FReadingStyle = nullptr;
     FCurrentList = nullptr;
     FStack = FBottom.get();
+    FSpareGroups.clear();
 }
 
 } // namespace verbora

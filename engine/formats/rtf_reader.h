@@ -202,11 +202,11 @@ public:
 };
 using TWPRTFTableLevels = std::vector<std::unique_ptr<TWPRTFTableStack>>;
 
-// The state of one open group.
-class TWPRTFReaderStack : public TWPTextStyle {
-public:
-    explicit TWPRTFReaderStack(TWPRTFProps* props) : TWPTextStyle(props) {}
+class TWPRTFReaderStack;
 
+// What a group holds besides its paragraph attributes; a group taken again
+// from the reader's spare groups starts from these defaults.
+struct TWPRTFGroupFields {
     uint32_t CharAttr = 0; // character attributes to restore at the group's end
     int32_t FCurrentCodePage = 1252;
     std::unique_ptr<TWPStringBuilderReadRTF> FFieldINST; // instruction of a "field" group
@@ -238,12 +238,24 @@ public:
     bool RestoreTablesSaved = false;
     TWPRTFTableLevels RestoreTableVar;
     int32_t RestoreTableDepth = 0, RestoreTableStart = -1;
+};
+
+// The state of one open group.
+class TWPRTFReaderStack : public TWPTextStyle, public TWPRTFGroupFields {
+public:
+    explicit TWPRTFReaderStack(TWPRTFProps* props) : TWPTextStyle(props) {}
 
     TWPRDS Destination() const { return FDestination; }
     void SetDestination(TWPRDS d) { FDestination = d; }
     // The field instruction of this group or of the nearest outer group
     // that has one.
     TWPStringBuilderReadRTF* LastStringBuilder();
+    // Whether the group can be taken again for another group: nothing but
+    // its attribute words, tab stops and base style was given to it.
+    bool Reusable() const;
+    // Back to a new group's state; the attribute words and tab stops stay
+    // until the next group's are assigned.
+    void ResetForReuse();
 };
 
 // One entry of the style sheet being read.
@@ -526,6 +538,12 @@ private:
     const TWPRTFTagList* FTags = nullptr;
     TWPRTFReaderStack* FStack = nullptr;
     std::unique_ptr<TWPRTFReaderStack> FBottom;
+    // Closed groups kept to be taken again: most groups are a word or two
+    // in another character format, and a kept group often holds the
+    // paragraph attributes the next one needs already.
+    std::vector<std::unique_ptr<TWPRTFReaderStack>> FSpareGroups;
+    TWPRTFReaderStack* NewGroup();
+    void FreeGroup(TWPRTFReaderStack* group);
     int32_t FDepth = 0;
     QString FCurrentString, FCurrentExString, FCurrentNumberString;
     TWPStringBuilderReadRTF* FStringBuilder = nullptr;

@@ -78,10 +78,44 @@ TWPStringBuilderReadRTF* TWPRTFReaderStack::LastStringBuilder() {
     return nullptr;
 }
 
+bool TWPRTFReaderStack::Reusable() const {
+    return !FFieldINST && RestoreTableVar.empty() && !SourceTemplate() && !RTFDataBlock() &&
+           Name().isEmpty() && !BackgroundImage();
+}
+
+void TWPRTFReaderStack::ResetForReuse() {
+    static_cast<TWPRTFGroupFields&>(*this) = TWPRTFGroupFields();
+    if (Style() != 0) ASetBaseStyle(0);
+    SetState(TParOneParStateSet());
+    SetStyleProps(TWPTextStylePropsSet{wpstyNeedAUpdate});
+}
+
 // ---- groups ------------------------------------------------------------------
 
+namespace {
+// Enough for the groups of one nesting path; more are freed.
+constexpr size_t kMaxSpareGroups = 32;
+} // namespace
+
+TWPRTFReaderStack* TWPRTFReader::NewGroup() {
+    if (FSpareGroups.empty()) return new TWPRTFReaderStack(FRTFProps);
+    TWPRTFReaderStack* g = FSpareGroups.back().release();
+    FSpareGroups.pop_back();
+    return g;
+}
+
+void TWPRTFReader::FreeGroup(TWPRTFReaderStack* group) {
+    if (FSpareGroups.size() < kMaxSpareGroups && group->RTFProps() == FRTFProps &&
+        group->Reusable()) {
+        group->ResetForReuse();
+        FSpareGroups.emplace_back(group);
+        return;
+    }
+    delete group;
+}
+
 void TWPRTFReader::PushGroup() {
-    auto* entry = new TWPRTFReaderStack(FRTFProps);
+    TWPRTFReaderStack* entry = NewGroup();
     TWPRTFReaderStack* outer = FStack;
     outer->CharAttr = CurrentCharAttr();
     if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable()) {
@@ -144,7 +178,7 @@ bool TWPRTFReader::PopGroup() {
     if (ended != rdsParName && ended != rdsCellName && ended != rdsCellCommand &&
         ended != rdsPNDef && FCurrentParagraph)
         FNeedStackAssign = true;
-    delete group;
+    FreeGroup(group);
     return LoadOpt(loNoRTFStartTags) || FStack->FPrevious != nullptr;
 }
 
