@@ -476,6 +476,8 @@ private:
     void SetTableDepth(int32_t depth);
     void PrepareTableParagraph();
     bool IsCellPar(TParagraph* p) const;
+    // Whether p is ancestor or lies below it.
+    static bool IsWithin(TParagraph* p, TParagraph* ancestor);
     void TableCommand(int32_t id, int32_t value);
     void CellEnd(bool nested);
     void CellShading(int32_t id, int32_t value);

@@ -198,6 +198,12 @@ void TWPRTFReader::SetTableDepth(int32_t depth) {
     FTableDepth = std::max(0, depth);
 }
 
+bool TWPRTFReader::IsWithin(TParagraph* p, TParagraph* ancestor) {
+    for (TParagraph* q = p; q; q = q->ParentPar())
+        if (q == ancestor) return true;
+    return false;
+}
+
 bool TWPRTFReader::IsCellPar(TParagraph* p) const {
     return p && p->ParagraphType() == wpIsSTDPar && p->ParentPar() &&
            p->ParentPar()->ParagraphType() == wpIsTableRow;
@@ -472,7 +478,11 @@ void TWPRTFReader::FinishTableRow() {
     t.CellLast = 0;
     L->FTableRow = L->FFirstCellInRow = L->FLastCellInRow = nullptr;
     L->FInsideCell = L->FInsideRow = false;
-    if (table) FCurrentParagraph = table;
+    // A row end met after the text has left the table ("\pard x\row")
+    // closes the row but leaves the text where it is: going back to the
+    // table would put the text that follows into the table paragraph.
+    if (table && (!FCurrentParagraph || IsWithin(FCurrentParagraph, table)))
+        FCurrentParagraph = table;
 }
 
 // "cell" and "nestcell".

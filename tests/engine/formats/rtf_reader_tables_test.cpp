@@ -220,6 +220,8 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "
          "B\\par C\\cell\\row\\trowd\\cellx2000\\pard\\intbl D\\cell\\row\\pard z}",
          "T[R[C'A'],R[C'B'[P'C']],R[C'D']],P'z'"},
+        {"a row end after the text left the table keeps the text out of the table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl w\\pard x\\row y\\par}", "T[R[C'w']],P'xy'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",
