@@ -17,6 +17,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <array>
 #include <cmath>
 
 namespace verbora {
@@ -34,6 +35,23 @@ bool IsWingdings(const QString& name) {
     return name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("Wingdings2"), Qt::CaseInsensitive) == 0;
 }
+
+// Bytes that stand for themselves in document text: printable ASCII other
+// than the three characters RTF is built from.
+constexpr bool IsPlainTextByte(int32_t b) {
+    return b >= 32 && b < 127 && b != '\\' && b != '{' && b != '}';
+}
+
+// The same as a table, for the loop over a run.
+constexpr std::array<bool, 256> kPlainTextByte = [] {
+    std::array<bool, 256> t{};
+    for (int32_t b = 0; b < 256; ++b)
+        t[size_t(b)] = IsPlainTextByte(b);
+    return t;
+}();
+
+// The longest run appended in one step.
+constexpr int32_t kTextRunChunk = 512;
 
 int32_t HexDigit(int32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -216,6 +234,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     Attr().SetIgnoredAttr(ignored);
     SetCurrentCharAttr(Attr().CharAttr());
 
+    FSpareGroups.clear();
     FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
     FStack = FBottom.get();
     FDepth = 0;
@@ -264,7 +283,10 @@ void TWPRTFReader::MainLoop() {
             if (!PopGroup()) break;
         } else if (c >= 32 || c == 9) {
             if (Dest() == rdsSkip) continue;
-            PutRTFChar(c, false);
+            if (Dest() == rdsNorm)
+                PutTextRun(c);
+            else
+                PutRTFChar(c, false);
         }
     }
     // Groups still open at the end of the input close as if their "}"
@@ -556,6 +578,51 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
     }
 }
 
+// Most of a document is runs of plain characters between control words. A
+// run is put into the paragraph in one step: the paragraph is prepared once
+// (nothing between the characters of a run can change what preparing does)
+// and the characters are appended together. Anything that needs a look at
+// each character (a pending mark, surrogate or insert point, a code page
+// other than cp1252, 16-bit input) goes one character at a time.
+void TWPRTFReader::PutTextRun(int32_t first) {
+    if (!IsPlainTextByte(first) || FOptUnicode || FWaitForInsertPoint || FHighSurrogate != 0 ||
+        (FCurrentCodePage != 0 && FCurrentCodePage != 1252) || cLastReadUnicode != 0 ||
+        FSkipWhiteSpace || FLoadAsDeletedText || FScippedChar != 0 || FLastWasHyphen) {
+        PutRTFChar(first, false);
+        return;
+    }
+    FLastOldInsertPoint = nullptr;
+    PrepareParagraph();
+    FlushCharBuffer();
+    TParagraph* par = FCurrentParagraph;
+    char16_t run[kTextRunChunk];
+    int32_t n = 0;
+    run[n++] = char16_t(first);
+    for (;;) {
+        int32_t count = 0;
+        const uint8_t* bytes = BytesAtHand(count);
+        const int32_t limit = std::min(count, kTextRunChunk - n);
+        int32_t k = 0;
+        while (k < limit && kPlainTextByte[bytes[k]]) {
+            run[n + k] = char16_t(bytes[k]);
+            ++k;
+        }
+        n += k;
+        SkipBytesAtHand(k);
+        if (par) {
+            // Room doubles as it does for single characters, so that a long
+            // paragraph is not copied once per run.
+            if (par->CharCount + n >= par->CharMax)
+                par->SetCapacity(std::max({15, par->CharCount * 2, par->CharCount + n}));
+            par->InsertQuickly(par->CharCount,
+                               QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
+                               CurrentCharAttr());
+        }
+        if (n < kTextRunChunk) return;
+        n = 0;
+    }
+}
+
 void TWPRTFReader::PutDocumentChar(int32_t c, bool unicode) {
     PrepareParagraph();
     if (FHighSurrogate != 0 && !(unicode && c >= 0xDC00 && c <= 0xDFFF)) FlushHighSurrogate();
@@ -630,6 +697,7 @@ void TWPRTFReader::EndParse() {
     FReadingStyle = nullptr;
     FCurrentList = nullptr;
     FStack = FBottom.get();
+    FSpareGroups.clear();
 }
 
 } // namespace verbora

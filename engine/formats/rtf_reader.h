@@ -202,11 +202,11 @@ public:
 };
 using TWPRTFTableLevels = std::vector<std::unique_ptr<TWPRTFTableStack>>;
 
-// The state of one open group.
-class TWPRTFReaderStack : public TWPTextStyle {
-public:
-    explicit TWPRTFReaderStack(TWPRTFProps* props) : TWPTextStyle(props) {}
+class TWPRTFReaderStack;
 
+// What a group holds besides its paragraph attributes; a group taken again
+// from the reader's spare groups starts from these defaults.
+struct TWPRTFGroupFields {
     uint32_t CharAttr = 0; // character attributes to restore at the group's end
     int32_t FCurrentCodePage = 1252;
     std::unique_ptr<TWPStringBuilderReadRTF> FFieldINST; // instruction of a "field" group
@@ -238,12 +238,24 @@ public:
     bool RestoreTablesSaved = false;
     TWPRTFTableLevels RestoreTableVar;
     int32_t RestoreTableDepth = 0, RestoreTableStart = -1;
+};
+
+// The state of one open group.
+class TWPRTFReaderStack : public TWPTextStyle, public TWPRTFGroupFields {
+public:
+    explicit TWPRTFReaderStack(TWPRTFProps* props) : TWPTextStyle(props) {}
 
     TWPRDS Destination() const { return FDestination; }
     void SetDestination(TWPRDS d) { FDestination = d; }
     // The field instruction of this group or of the nearest outer group
     // that has one.
     TWPStringBuilderReadRTF* LastStringBuilder();
+    // Whether the group can be taken again for another group: nothing but
+    // its attribute words, tab stops and base style was given to it.
+    bool Reusable() const;
+    // Back to a new group's state; the attribute words and tab stops stay
+    // until the next group's are assigned.
+    void ResetForReuse();
 };
 
 // One entry of the style sheet being read.
@@ -399,6 +411,8 @@ private:
     void UnicodeEscape(int32_t value);
     void SkipFallback();
     void PutRTFChar(int32_t c, bool unicode);
+    // A run of plain characters of document text, starting with `first`.
+    void PutTextRun(int32_t first);
     void PutDocumentChar(int32_t c, bool unicode);
     void PutOtherTextChar(int32_t c, bool unicode);
     void FlushHighSurrogate();
@@ -414,6 +428,9 @@ private:
     void CloseBinData();
 
     // ---- paragraphs and document data (rtf_reader_paragraphs.cpp)
+    // Whether dest holds exactly what Assign(source) would give it.
+    static bool HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source);
+    static void AssignStyle(TWPTextStyle* dest, TWPTextStyle* source);
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
     void ApplyParBackgroundImage(TParagraph* par);
@@ -459,6 +476,8 @@ private:
     void SetTableDepth(int32_t depth);
     void PrepareTableParagraph();
     bool IsCellPar(TParagraph* p) const;
+    // Whether p is ancestor or lies below it.
+    static bool IsWithin(TParagraph* p, TParagraph* ancestor);
     void TableCommand(int32_t id, int32_t value);
     void CellEnd(bool nested);
     void CellShading(int32_t id, int32_t value);
@@ -521,6 +540,12 @@ private:
     const TWPRTFTagList* FTags = nullptr;
     TWPRTFReaderStack* FStack = nullptr;
     std::unique_ptr<TWPRTFReaderStack> FBottom;
+    // Closed groups kept to be taken again: most groups are a word or two
+    // in another character format, and a kept group often holds the
+    // paragraph attributes the next one needs already.
+    std::vector<std::unique_ptr<TWPRTFReaderStack>> FSpareGroups;
+    TWPRTFReaderStack* NewGroup();
+    void FreeGroup(TWPRTFReaderStack* group);
     int32_t FDepth = 0;
     QString FCurrentString, FCurrentExString, FCurrentNumberString;
     TWPStringBuilderReadRTF* FStringBuilder = nullptr;

@@ -78,14 +78,48 @@ TWPStringBuilderReadRTF* TWPRTFReaderStack::LastStringBuilder() {
     return nullptr;
 }
 
+bool TWPRTFReaderStack::Reusable() const {
+    return !FFieldINST && RestoreTableVar.empty() && !SourceTemplate() && !RTFDataBlock() &&
+           Name().isEmpty() && !BackgroundImage();
+}
+
+void TWPRTFReaderStack::ResetForReuse() {
+    static_cast<TWPRTFGroupFields&>(*this) = TWPRTFGroupFields();
+    if (Style() != 0) ASetBaseStyle(0);
+    SetState(TParOneParStateSet());
+    SetStyleProps(TWPTextStylePropsSet{wpstyNeedAUpdate});
+}
+
 // ---- groups ------------------------------------------------------------------
 
+namespace {
+// Enough for the groups of one nesting path; more are freed.
+constexpr size_t kMaxSpareGroups = 32;
+} // namespace
+
+TWPRTFReaderStack* TWPRTFReader::NewGroup() {
+    if (FSpareGroups.empty()) return new TWPRTFReaderStack(FRTFProps);
+    TWPRTFReaderStack* g = FSpareGroups.back().release();
+    FSpareGroups.pop_back();
+    return g;
+}
+
+void TWPRTFReader::FreeGroup(TWPRTFReaderStack* group) {
+    if (FSpareGroups.size() < kMaxSpareGroups && group->RTFProps() == FRTFProps &&
+        group->Reusable()) {
+        group->ResetForReuse();
+        FSpareGroups.emplace_back(group);
+        return;
+    }
+    delete group;
+}
+
 void TWPRTFReader::PushGroup() {
-    auto* entry = new TWPRTFReaderStack(FRTFProps);
+    TWPRTFReaderStack* entry = NewGroup();
     TWPRTFReaderStack* outer = FStack;
     outer->CharAttr = CurrentCharAttr();
     if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable()) {
-        outer->TWPTextStyle::Assign(FCurrentParagraph);
+        AssignStyle(outer, FCurrentParagraph);
         outer->ADel(WPAT_ParProtected);
     }
     entry->FDestination = outer->FDestination;
@@ -97,7 +131,7 @@ void TWPRTFReader::PushGroup() {
     entry->InField = outer->InField;
     entry->IsRTLPar = outer->IsRTLPar;
     entry->InStyleDef = outer->InStyleDef;
-    entry->TWPTextStyle::Assign(outer);
+    AssignStyle(entry, outer);
     entry->ParNrStyle = outer->ParNrStyle;
     entry->FIgnoreNextImg = outer->FIgnoreNextImg;
     entry->FCurrentCodePage = FCurrentCodePage;
@@ -132,15 +166,19 @@ bool TWPRTFReader::PopGroup() {
     FStack = outer;
     --FDepth;
     if (ended != rdsFieldStringBuilder) {
-        SetCurrentCharAttr(outer->CharAttr);
-        Attr().SetCharAttr(outer->CharAttr);
+        // Most groups ("{\\b word}") come back to the attributes they began
+        // with; only a change needs the record and the font name again.
+        if (outer->CharAttr != CurrentCharAttr() || Attr().CharAttr() != outer->CharAttr) {
+            SetCurrentCharAttr(outer->CharAttr);
+            Attr().SetCharAttr(outer->CharAttr);
+            FCurrFontName = CurrentFontName();
+        }
         FCurrentCodePage = outer->FCurrentCodePage;
-        FCurrFontName = CurrentFontName();
     }
     if (ended != rdsParName && ended != rdsCellName && ended != rdsCellCommand &&
         ended != rdsPNDef && FCurrentParagraph)
         FNeedStackAssign = true;
-    delete group;
+    FreeGroup(group);
     return LoadOpt(loNoRTFStartTags) || FStack->FPrevious != nullptr;
 }
 

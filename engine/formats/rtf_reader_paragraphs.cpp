@@ -17,10 +17,33 @@ bool TWPRTFReader::PlainPar(TParagraph* p) const {
     return p && p->ParagraphType() == wpIsSTDPar && !p->prop.contains(paprIsTable);
 }
 
+bool TWPRTFReader::HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source) {
+    if (dest->RTFProps() != source->RTFProps() || dest->SourceTemplate() ||
+        source->SourceTemplate())
+        return false;
+    const int n = dest->_AGetWPAT_Count();
+    if (n != source->_AGetWPAT_Count()) return false;
+    for (int i = 0; i < n; ++i) {
+        uint8_t c1 = 0, c2 = 0;
+        int32_t v1 = 0, v2 = 0;
+        dest->_AGetWPAT_GetValue(i, c1, v1);
+        source->_AGetWPAT_GetValue(i, c2, v2);
+        if (c1 != c2 || v1 != v2) return false;
+    }
+    return dest->TabWords() == source->TabWords();
+}
+
+void TWPRTFReader::AssignStyle(TWPTextStyle* dest, TWPTextStyle* source) {
+    // A group that changed no paragraph attribute hands back what the
+    // paragraph already holds: copying it again would only cost.
+    if (!HoldsCopyOf(dest, source)) dest->TWPTextStyle::Assign(source);
+}
+
 void TWPRTFReader::ApplyGroupState(TParagraph* par) {
-    par->TWPTextStyle::Assign(FStack);
-    par->ASetBaseStyle(FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle)
-                                                            : 0);
+    AssignStyle(par, FStack);
+    const int32_t style =
+        FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle) : 0;
+    if (par->Style() != style) par->ASetBaseStyle(style);
 }
 
 void TWPRTFReader::PrepareParagraph() {
@@ -253,6 +276,16 @@ void TWPRTFReader::ParEnd(bool page) {
         default:
             break;
         }
+        // A merge mark ends the table it stands in: rows after it start a
+        // table of their own, so that the mark stays a boundary of the
+        // report. The row being read keeps its table until it ends.
+        TWPRTFTableStack* L = CurrentTableStack();
+        L->FInsideTable = false;
+        if (L->FInsideRow)
+            L->FDontCombineTables = true;
+        else
+            L->FTableParent = nullptr;
+        par->_DefaultHeight = 10;
         FIsMergePar = 0;
         FCurrentMergePar.clear();
     }

@@ -198,6 +198,12 @@ void TWPRTFReader::SetTableDepth(int32_t depth) {
     FTableDepth = std::max(0, depth);
 }
 
+bool TWPRTFReader::IsWithin(TParagraph* p, TParagraph* ancestor) {
+    for (TParagraph* q = p; q; q = q->ParentPar())
+        if (q == ancestor) return true;
+    return false;
+}
+
 bool TWPRTFReader::IsCellPar(TParagraph* p) const {
     return p && p->ParagraphType() == wpIsSTDPar && p->ParentPar() &&
            p->ParentPar()->ParagraphType() == wpIsTableRow;
@@ -472,7 +478,11 @@ void TWPRTFReader::FinishTableRow() {
     t.CellLast = 0;
     L->FTableRow = L->FFirstCellInRow = L->FLastCellInRow = nullptr;
     L->FInsideCell = L->FInsideRow = false;
-    if (table) FCurrentParagraph = table;
+    // A row end met after the text has left the table ("\pard x\row")
+    // closes the row but leaves the text where it is: going back to the
+    // table would put the text that follows into the table paragraph.
+    if (table && (!FCurrentParagraph || IsWithin(FCurrentParagraph, table)))
+        FCurrentParagraph = table;
 }
 
 // "cell" and "nestcell".
@@ -933,6 +943,32 @@ TWPTextStyle* TWPRTFReader::StyleToCompare(TParagraph* p) {
     return p->ABaseStyle();
 }
 
+namespace {
+
+// Rewrites the attribute words of a paragraph's characters run by run: each
+// run of equal words is looked at once and written only when it changes.
+// The words are read without writable access, which would move an array
+// that holds one word for the whole text into a block of its own.
+template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
+    auto& attrs = p->CharAttr;
+    const size_t n = std::min(size_t(std::max(p->CharCount, 0)), attrs.size());
+    for (size_t i = 0; i < n;) {
+        const uint32_t word = attrs.At(i);
+        size_t j = i + 1;
+        while (j < n && attrs.At(j) == word) ++j;
+        const uint32_t fixed = rewrite(word);
+        if (fixed != word) {
+            // A text in one word stays in one word: the run is emptied
+            // first so that the new word starts it again.
+            if (i == 0 && attrs.IsUniform()) attrs.Fill(0, j, 0);
+            attrs.Fill(i, j, fixed);
+        }
+        i = j;
+    }
+}
+
+} // namespace
+
 void TWPRTFReader::FixAttributes() {
     TWPRTFDataBlock* block = FRTFData;
     if (!block) return;
@@ -1060,8 +1096,7 @@ void TWPRTFReader::FixAttributes() {
             // each attribute index once.
             if (mask != 0) {
                 p->TWPTextStyle::ADeleteEqualSettings(defaultsOf(mask));
-                for (int32_t i = 0; i < p->CharCount && i < int32_t(p->CharAttr.size()); ++i)
-                    p->CharAttr[size_t(i)] = strip(p->CharAttr[size_t(i)], mask);
+                StripRuns(p, [&](uint32_t word) { return strip(word, mask); });
                 p->SetLoadedCharAttr(strip(p->LoadedCharAttr(), mask));
             }
         }

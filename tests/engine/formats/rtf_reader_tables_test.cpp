@@ -211,6 +211,17 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt A"
          "\\cell\\row}}\\pard after\\par " + Row(0, 2000, 4000, "B", "C") + "\\pard z}",
          "T[R[C'{+Name}A']],P'{-Name}after',T[R[C'B',C'C']],P'z'"},
+        {"a merge mark in a table ends it: the next row starts a table of its own",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "
+         "{\\*\\wpmergepar LOOP}\\wpmergestart B\\par C\\cell\\row"
+         "\\trowd\\cellx2000\\pard\\intbl D\\cell\\row\\pard z}",
+         "T[R[C'A'],R[C'B'[P'C']]],T[R[C'D']],P'z'"},
+        {"without the mark the rows form one table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "
+         "B\\par C\\cell\\row\\trowd\\cellx2000\\pard\\intbl D\\cell\\row\\pard z}",
+         "T[R[C'A'],R[C'B'[P'C']],R[C'D']],P'z'"},
+        {"a row end after the text left the table keeps the text out of the table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl w\\pard x\\row y\\par}", "T[R[C'w']],P'xy'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",
