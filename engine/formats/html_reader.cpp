@@ -297,6 +297,8 @@ void TWPHTMLReader::ResetState() {
     FInBlockQuote = FTableIsClosed = FReadingHead = FReadingStyle = FReadingScript = false;
     FHasSPC = FNLIsNotSPC = FIgnoreText = FWaiting = FNoFramesOpen = false;
     FRaw = FCollect = FPre = FUntouched = FNeedPar = FJustEnteredCell = FInTextBox = false;
+    FListItemPar = FCarriedItem = nullptr;
+    FCarryListItem = false;
     FRawEnd.clear();
     FCollected.clear();
     FCollectName.clear();
@@ -656,7 +658,15 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     case wpXMLOpeningTag:
         if (IsParagraphLike(name) || Is(name, "div")) {
             const int pos = FOpen->FindParagraph();
-            if (pos >= 0) CloseTo(pos);
+            if (pos >= 0) {
+                // "<li><p>x": the p ends the list item, but while the item
+                // holds nothing the p goes on in its paragraph, so that
+                // the number stays with the text.
+                FCarryListItem = !Is(name, "li") && !Is(name, "div") &&
+                                 Is(FOpen->items[size_t(pos)].name, "li");
+                CloseTo(pos);
+                FCarryListItem = false;
+            }
         }
         FOpen->Push(std::move(tagPtr), name);
         ProcessHTMLTag(*FOpen->items.back().tag, false);

@@ -141,6 +141,8 @@ private:
     void ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing);
     void OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name);
     void CloseParagraphTag();
+    void DropUnusedCellParagraph();
+    void ForgetParagraph(TParagraph* par) override;
     void DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing);
     // The DIV tree: a block element becomes a paragraph of its own whose
     // children hold its content; its closing tag returns to it, so that
@@ -278,6 +280,12 @@ private:
     bool FUntouched = false;
     bool FNeedPar = false;
     bool FJustEnteredCell = false;
+    // The paragraph of the innermost list item, while it is current.
+    TParagraph* FListItemPar = nullptr;
+    // A paragraph-like tag is closing an empty list item to open inside it;
+    // the item's paragraph then waits for it in FCarriedItem.
+    bool FCarryListItem = false;
+    TParagraph* FCarriedItem = nullptr;
     bool FInTextBox = false;
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;

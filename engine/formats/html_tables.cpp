@@ -292,6 +292,8 @@ void TWPHTMLReader::RowTag(TWPCustomHTMLTag& tag) {
 }
 
 void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
+    // The cell before, when its closing tag is missing, ends here.
+    if (FCurrentTable) DropUnusedCellParagraph();
     tag.SetSavedPar(FCurrentParagraph);
     tag.SetSavedLevel(FParLevel);
     FUntouched = false;
@@ -367,8 +369,24 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     ++t->ColNr;
 }
 
+// "</p>" made a paragraph ahead for the text after it; when the cell ends
+// before any text came, the cell ends without it.
+void TWPHTMLReader::DropUnusedCellParagraph() {
+    TParagraph* cur = FCurrentParagraph;
+    if (!cur || cur != FAutoCreatedParagraph || !FUntouched || !cur->IsEmpty() ||
+        cur->ParagraphType() != wpIsSTDPar || cur->prop.contains(paprNewPage) ||
+        IsCellPar(cur) || !CellOf(cur))
+        return;
+    TParagraph* before = cur->PrevPar() ? cur->PrevPar() : cur->ParentPar();
+    ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);
+    cur->DeleteParagraph();
+    FCurrentParagraph = before;
+    FUntouched = false;
+}
+
 void TWPHTMLReader::CloseCell(TWPCustomHTMLTag& tag) {
     (void)tag;
+    DropUnusedCellParagraph();
     TParagraph* cur = FCurrentParagraph;
     if (cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() &&
         FLastTag == QLatin1String("table") && cur->PrevPar() &&

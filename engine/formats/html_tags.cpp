@@ -153,6 +153,12 @@ TParagraph* TWPHTMLReader::NewHTMLParagraph() {
     return par;
 }
 
+void TWPHTMLReader::ForgetParagraph(TParagraph* par) {
+    if (FListItemPar == par) FListItemPar = nullptr;
+    if (FCarriedItem == par) FCarriedItem = nullptr;
+    TWPCustomTextReader::ForgetParagraph(par);
+}
+
 TParagraph* TWPHTMLReader::NewHTMLChildParagraph() {
     FlushRun();
     TParagraph* par = NewChildParagraph(100);
@@ -647,7 +653,12 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
     TParagraph* cur = FCurrentParagraph;
     TParagraph* par = nullptr;
     bool made = false;
-    if (cur && cur->prop.contains(paprIsTable) && cur->ParagraphType() == wpIsSTDPar &&
+    // The empty list item this tag closed: its paragraph, number and all,
+    // takes the text.
+    const bool carried = cur && cur == FCarriedItem;
+    if (carried) {
+        par = cur;
+    } else if (cur && cur->prop.contains(paprIsTable) && cur->ParagraphType() == wpIsSTDPar &&
         cur->ParentPar() && cur->ParentPar()->ParagraphType() == wpIsTableRow) {
         // In a cell: its first paragraph is the cell itself.
         if (FJustEnteredCell && cur->IsEmpty()) {
@@ -664,9 +675,22 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
         made = true;
     }
     FJustEnteredCell = false;
+    FCarriedItem = nullptr;
     if (!par) return;
     if (made) par->ClearProps();
+    FListItemPar = Is(name, "li") ? par : nullptr;
+    // What makes it an item outlasts the tag's own style; its "style"
+    // attribute may still move it.
+    constexpr uint8_t kItemCodes[] = {WPAT_IndentLeft, WPAT_IndentFirst, WPAT_NumberStyle,
+                                      WPAT_NumberLevel};
+    int32_t item[std::size(kItemCodes)] = {};
+    bool itemHas[std::size(kItemCodes)] = {};
+    if (carried)
+        for (size_t i = 0; i < std::size(kItemCodes); ++i)
+            itemHas[i] = par->AGet(kItemCodes[i], item[i]);
     ApplyClassStyle(par, name, Value(tag, "class"), 0, Value(tag, "id"));
+    for (size_t i = 0; i < std::size(kItemCodes); ++i)
+        if (itemHas[i]) par->ASet(kItemCodes[i], item[i]);
     ApplyParagraphParams(tag, par, false);
     if (FCurrentTable && FCurrentTable->FTableHasBorder && par->prop.contains(paprIsTable))
         par->ASet(WPAT_BorderFlags, 15);
@@ -686,6 +710,14 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
 void TWPHTMLReader::CloseParagraphTag() {
     TParagraph* cur = FCurrentParagraph;
     if (cur && (cur->ParagraphType() == wpIsTable || cur->ParagraphType() == wpIsTableRow)) return;
+    if (FCarryListItem && cur && cur == FListItemPar && cur->IsEmpty()) {
+        FCarriedItem = cur;
+        FListItemPar = nullptr;
+        FHasSPC = false;
+        FNLIsNotSPC = true;
+        return;
+    }
+    FListItemPar = nullptr;
     if (FLoadDIVTree) {
         // The tree keeps the paragraph as it is; the text after it goes
         // into a paragraph of its own.

@@ -200,7 +200,8 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         {"a<br>\n  b", "P:a|b"},
         {"<b>bold</b> <i>it</i>", "P:*bold* /it/"},
         {"<p>a<p>b", "P:a\nP:b"},
-        {"<ul><li><p>x</p></li></ul>", "P:\nP:x"},
+        // The p ends the empty item and goes on in its paragraph.
+        {"<ul><li><p>x</p></li></ul>", "P:x"},
         {"<div>a</div>b", "P:ab"},
         {"<p>a</p>b", "P:a\nP:b"},
         {"<select><option>a</option></select>b", "P:ab"},
@@ -525,6 +526,67 @@ TEST(HTMLReader, Lists) {
     EXPECT_EQ(h.pars[3]->AGetDef(WPAT_IndentLeft, 0), 1440);
 }
 
+// List items and cells as other programs write them: every item's text in
+// a "p" of its own, every cell's text too. The number stays with the text,
+// and no cell keeps an empty paragraph after its last "p".
+TEST(HTMLReader, ParagraphsInListItemsAndCells) {
+    // The dump with "#" after the kind of every numbered paragraph.
+    auto numbered = [](const Html& h) {
+        QStringList lines = h.Dump().split(QLatin1Char('\n'));
+        for (size_t i = 0; i < h.pars.size() && i < size_t(lines.size()); ++i)
+            if (h.pars[i]->AGetDef(WPAT_NumberStyle, 0) > 0)
+                lines[qsizetype(i)].insert(lines[qsizetype(i)].indexOf(QLatin1Char(':')),
+                                           QLatin1Char('#'));
+        return lines.join(QLatin1Char('\n'));
+    };
+    const struct {
+        const char* html;
+        const char* dump;
+        Html::Tree tree = Html::Tree::Flat;
+    } cases[] = {
+        {"<ol><li><p>x</p></li></ol>", "P#:x"},
+        {"<ol>\n\t<li><p style=\"margin-bottom: 0in\">a</p>\n\t</li>\n\t<li><p>b</p></li>\n</ol>",
+         "P#:a\nP#:b"},
+        {"<ul><li><h2>x</h2></li></ul>y", "P#:x\nP:y"},
+        {"<ol><li><p>x</p><p>y</p></li></ol>", "P#:x\nP:y"},
+        // An item with text, then a "p": two paragraphs, the number on the first.
+        {"<ul><li>a<p>b</p></li></ul>", "P#:a\nP:b"},
+        {"<ol><li><a name=m></a><p>x</p></li></ol>", "P#:{mark m}{/mark}\nP:x"},
+        // An empty item without a "p" stays an item of its own.
+        {"<ol><li></li><li><p>x</p></li></ol>", "P#:\nP#:x"},
+        {"<ol><li><li><p>x</p></ol>", "P#:\nP#:x"},
+        // A "p" or "li" after a "p" in an item is no carry.
+        {"<ol><li><p>x</p><li><p>y</ol>", "P#:x\nP#:y"},
+        {"<table><tr><td><ol><li><p>x</p></li></ol></td></tr></table>",
+         "T:\n  R:\n    C#:x"},
+        // Cells: one paragraph for one "p".
+        {"<table><tr><td><p>x</p></td><td><p>y</p>\n</td></tr></table>",
+         "T:\n  R:\n    C:x\n    C:y"},
+        {"<table><tr><td>a<p>b</p></td></tr></table>", "T:\n  R:\n    C:a\n      P:b"},
+        {"<table><tr><td><p>a</p><p>b</p></td></tr></table>", "T:\n  R:\n    C:a\n      P:b"},
+        {"<table><tr><td><p>a</p>b</td></tr></table>", "T:\n  R:\n    C:a\n      P:b"},
+        {"<table><tr><td><p></p></td></tr></table>", "T:\n  R:\n    C:"},
+        // A cell closed by the next one, or by the row.
+        {"<table><tr><td><p>x</p><td><p>y</p></tr></table>", "T:\n  R:\n    C:x\n    C:y"},
+        {"<table><tr><td><table><tr><td><p>in</p></td></tr></table></td></tr></table>",
+         "T:\n  R:\n    C:\n      T:\n        R:\n          C:in"},
+        {"<ol><li><p>x</p></li></ol>", "L:\n  P#:x", Html::Tree::Div},
+        {"<table><tr><td><p>x</p></td></tr></table>", "T:\n  R:\n    C:x", Html::Tree::Div},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h(QByteArray(c.html), QStringLiteral("HTML"), c.tree);
+        ASSERT_NE(h.block, nullptr);
+        EXPECT_EQ(numbered(h), QString::fromLatin1(c.dump));
+    }
+    // The item keeps its level and indent under the "p".
+    Html h(QByteArray("<ol><li>a<ol><li><p>b</p></li></ol></li></ol>"));
+    ASSERT_EQ(h.pars.size(), 2u);
+    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_NumberLevel, 0), 2);
+    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentLeft, 0), 720);
+    EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentFirst, 0), -360);
+}
+
 TEST(HTMLReader, Images) {
     // A 2 x 1 PNG.
     const QByteArray png =
@@ -760,6 +822,26 @@ TEST(HTMLReader, LibreOfficeFileParts) {
     }
     EXPECT_EQ(bullets, 2);
     EXPECT_EQ(numbered, 2);
+    // Each item's number stands on its text; no numbered paragraph is empty.
+    for (const char* item : {"Schlafsack und Kissen", "Regenjacke und feste Schuhe",
+                             "Anreise am Montag", "Wanderung am Dienstag"}) {
+        SCOPED_TRACE(item);
+        TParagraph* p = parWith(item);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)), nullptr);
+    }
+    for (TParagraph* p : h.pars)
+        if (p->AGetDef(WPAT_NumberStyle, 0) > 0) EXPECT_GT(p->CharCount, 0);
+    // Every cell holds its text in its own paragraph, and nothing more.
+    for (TParagraph* p : h.pars) {
+        if (!p->prop.contains(paprIsTable) || !p->ParentPar() ||
+            p->ParentPar()->ParagraphType() != wpIsTableRow)
+            continue;
+        EXPECT_EQ(p->ChildPar(), nullptr);
+        const bool placeholder =
+            p->prop.contains(paprColMerge) || p->prop.contains(paprRowMerge);
+        EXPECT_EQ(p->CharCount > 0, !placeholder);
+    }
     // The table: the first cell spans two columns, the last one two rows.
     QStringList table;
     for (const QString& line : h.Dump().split(QLatin1Char('\n'))) {
