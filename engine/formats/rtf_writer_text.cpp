@@ -688,10 +688,12 @@ bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragraph
     const bool lastOfFootnote =
         FRTFData && FRTFData->Kind() == wpIsFootnote && !par->NextPar() && !par->ParentPar();
     if (lastOfCell || lastOfFootnote) return CloseField() && CRLF();
-    // Fields still open at the end of the text close before the last
-    // paragraph mark: after it, the reader would take the closing for the
-    // start of one more paragraph.
-    bool ok = par->Next() || CloseField();
+    // Fields still open close before the paragraph mark where no more text
+    // follows for them: at the end of the text, and before a table, whose
+    // start closes them anyway. After the mark the reader would take the
+    // closing for the start of one more paragraph.
+    const TParagraph* next = par->Next();
+    bool ok = (next && !next->IsTable()) || CloseField();
     ok = ok && Word("\\par");
     return ok && CRLF();
 }

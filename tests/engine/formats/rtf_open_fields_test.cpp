@@ -27,6 +27,20 @@ QString Texts(TWPRTFDataBlock* block) {
     return out;
 }
 
+// Paragraphs with their kind and depth, objects left out, one line each.
+QString Shape(TWPRTFDataBlock* block) {
+    QString out;
+    for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
+        int depth = 0;
+        for (TParagraph* c = p->ParentPar(); c; c = c->ParentPar()) ++depth;
+        out += QStringLiteral("[%1/%2] ").arg(int(p->ParagraphType())).arg(depth);
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
 class RtfOpenFields : public ::testing::Test {
 protected:
     testing::FormatUnits units;
@@ -65,6 +79,31 @@ TEST_F(RtfOpenFields, ReadBackWithoutAnExtraParagraph) {
         TWPRTFDataBlock* back = ReadAs(again.doc, rtf, QStringLiteral("RTF"));
         ASSERT_TRUE(back) << c.what;
         EXPECT_EQ(Texts(back).toStdString(), texts) << c.what << "\n" << rtf.toStdString();
+    }
+}
+
+// A field opened in a cell and left open across a nested table: written
+// and read again, the cell keeps its paragraphs.
+TEST_F(RtfOpenFields, FieldOpenAcrossNestedTable) {
+    const char* inputs[] = {
+        "\\field{\\r\\trowd{\\*\\fldinst MERGEFIELD}t\\itap2 a",
+        "{\\rtf1\\pard\\intbl x{\\field{\\*\\fldinst{MERGEFIELD f}}{\\fldrslt{v\\par"
+        "\\pard\\intbl\\itap2 n\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}"
+        "\\par}}}\\cell\\row}",
+    };
+    for (const char* input : inputs) {
+        Document first;
+        TWPRTFDataBlock* read = ReadAs(first.doc, QByteArray(input), QStringLiteral("RTF"));
+        ASSERT_TRUE(read) << input;
+        const QString shape = Shape(read);
+        const QByteArray rtf = WriteAs(first.doc, QStringLiteral("RTF"));
+        Document again;
+        TWPRTFDataBlock* back = ReadAs(again.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(back) << input;
+        EXPECT_EQ(Shape(back).toStdString(), shape.toStdString())
+            << input << "\n" << rtf.toStdString();
+        // The field closes before the mark of the paragraph the table follows.
+        EXPECT_TRUE(rtf.contains("}}}\\par")) << input << "\n" << rtf.toStdString();
     }
 }
 
