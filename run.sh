@@ -10,7 +10,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # (clones, worktrees) could share a cached object.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
+cmake --build build/release -j "${KESTO_JOBS:-$(nproc)}"
 if [ -x build/release/app/shell/kesto ]; then
   exec build/release/app/shell/kesto "$@"
 fi

@@ -11,7 +11,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 # (clones, worktrees) could share a cached object.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_BENCH=ON -DKESTO_TESTS=OFF >/dev/null
-cmake --build build/bench -j "$(nproc)"
+cmake --build build/bench -j "${KESTO_JOBS:-$(nproc)}"
 for b in build/bench/bench/*_bench; do
   [ -n "${1:-}" ] && [[ "$b" != *"$1"* ]] && continue
   echo "== $(basename "$b")"

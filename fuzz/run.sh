@@ -19,7 +19,7 @@ if [ ${#cmakes[@]} -eq 0 ]; then
 fi
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTO_FUZZ=ON -DKESTO_TESTS=OFF >/dev/null
-cmake --build build/fuzz --target fuzzers -j "$(nproc)"
+cmake --build build/fuzz --target fuzzers -j "${KESTO_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 status=0
