@@ -167,8 +167,6 @@ TEST_F(MainWindowEvents, ClickOnCheckBoxesInvertsThemWithoutTheEditorSeeingTheCl
         Editor()->SetIgnoreMouse(false);
         TextObjectDown(obj);
         EXPECT_EQ(k.state(obj), before) << k.name << ": and back";
-        // Typing on would replace the selected field.
-        Editor()->SetSelectedObject(nullptr);
         Editor()->SetIgnoreMouse(false);
     }
     // Another text field is only selected.
