@@ -11,6 +11,7 @@
 //   main_window_fields.cpp text modules, fields, bookmarks, variables
 //   main_window_events.cpp the editor's events, pop-ups and key handling
 #include "engine/merge/super_merge.h"
+#include "engine/model/guarded_text_obj.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -155,7 +156,8 @@ public:
     // --- fields -----------------------------------------------------------
     TViewMode View() const { return FView; }
     const QString& FileName() const { return FFileName; }
-    verbora::TWPTextObj* hyperobj = nullptr;
+    // The choice field pressed; forgotten when the field is freed meanwhile.
+    verbora::GuardedTextObj hyperobj;
 
     // --- the window's start, view and closing -------------------------------
     void FormCreate();

@@ -114,6 +114,31 @@ private:
     std::function<void()> FCommand;
 };
 
+// Runs a function when the watched widget was resized or shown, or its
+// layout was redone (a button of it shown or hidden).
+class TLayoutChangeFilter : public QObject {
+public:
+    TLayoutChangeFilter(QObject* parent, std::function<void()> changed)
+        : QObject(parent), FChanged(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+            if (FChanged) FChanged();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FChanged;
+};
+
 // The tool panel's buttons: 25 pixels high, captions with a little room
 // on either side, the rating buttons narrow (their captions are "++" to
 // "!!").
@@ -483,10 +508,11 @@ void TfrmText::CreateToolPanel() {
     FTools = new QWidget(this);
     FTools->setObjectName(QStringLiteral("pnTools"));
     FTools->setFixedHeight(33);
-    // Every button is as wide as its caption needs, so that the left group
-    // ends before the zoom and field-marks buttons begin, which FormResize
-    // keeps at the right edge. The left group is a row: hidden rating
-    // buttons leave no gap.
+    // Every button is as wide as its caption needs. The left group is a
+    // row: hidden rating buttons leave no gap. FormResize keeps the zoom
+    // and field-marks buttons at the right edge, on a second row when the
+    // left group leaves them no room, so it runs whenever the panel's size
+    // or the row changes.
     const auto fitted = [](const QString& caption, QWidget* into) {
         auto* b = new QPushButton(caption, into);
         b->setFixedSize(b->fontMetrics().horizontalAdvance(caption) + 2 * kCaptionPadding,
@@ -522,6 +548,9 @@ void TfrmText::CreateToolPanel() {
     row->addWidget(FMenus.btnDeleteField);
     row->addWidget(fitted(QStringLiteral("Dokument anfügen"), FTools));
     row->addStretch(1);
+    // The row stays the top one when the panel grows by a second row.
+    for (int i = 0; i < row->count(); ++i)
+        if (QWidget* w = row->itemAt(i)->widget()) row->setAlignment(w, Qt::AlignTop);
     // Placed by FormResize, outside the row.
     FMenus.btnFieldMarks = fitted(QStringLiteral("Feldmarkierungen"), FTools);
     FMenus.btnZoom100 = fitted(QStringLiteral("Zoom 100%"), FTools);
@@ -530,6 +559,7 @@ void TfrmText::CreateToolPanel() {
     for (QPushButton* b : {FMenus.btnFieldMarks, FMenus.btnZoom100, FMenus.btnZoomWidth,
                            FMenus.btnZoomPage})
         b->move(0, 4);
+    FTools->installEventFilter(new TLayoutChangeFilter(FTools, [this] { FormResize(); }));
     connect(FMenus.btnZoom100, &QPushButton::clicked, this, [this] {
         FEditor->SetAutoZoom(wpAutoZoomOff);
         FEditor->SetZooming(100);

@@ -19,10 +19,12 @@
 #include "platform/widgets/message_box.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <array>
 #include <exception>
 #include <stdexcept>
 
@@ -280,11 +282,37 @@ void TfrmText::FormDestroy() {
 
 void TfrmText::FormResize() {
     if (!FMenus.btnZoomPage) return;
-    int right = FTools->width() - 10;
-    for (QPushButton* b :
-         {FMenus.btnZoomPage, FMenus.btnZoomWidth, FMenus.btnZoom100, FMenus.btnFieldMarks}) {
-        b->move(right - b->width(), b->y());
-        right = b->x() - 2;
+    // Right-aligned, 10 pixels from the edge and 2 pixels apart.
+    const std::array<QPushButton*, 4> group = {FMenus.btnZoomPage, FMenus.btnZoomWidth,
+                                               FMenus.btnZoom100, FMenus.btnFieldMarks};
+    constexpr int kEdge = 10, kApart = 2, kMargin = 4;
+    int groupWidth = -kApart;
+    for (QPushButton* b : group)
+        groupWidth += b->width() + kApart;
+    // Where the left group's row ends, from the buttons it shows (the
+    // layout may not have placed a button just shown yet).
+    int leftEnd = 0;
+    if (auto* row = qobject_cast<QBoxLayout*>(FTools->layout())) {
+        leftEnd = row->contentsMargins().left();
+        bool first = true;
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget* w = row->itemAt(i)->widget();
+            if (!w || w->isHidden()) continue;
+            leftEnd += (first ? 0 : row->spacing()) + w->width();
+            first = false;
+        }
+    }
+    // In a narrow window the group would cover the left one: it takes a
+    // row of its own below it and the panel grows by that row.
+    const int rowHeight = group[0]->height();
+    const bool ownRow = FTools->width() - kEdge - groupWidth < leftEnd + kEdge;
+    const int top = kMargin + (ownRow ? rowHeight + kApart : 0);
+    const int height = top + rowHeight + kMargin;
+    if (FTools->maximumHeight() != height) FTools->setFixedHeight(height);
+    int right = FTools->width() - kEdge;
+    for (QPushButton* b : group) {
+        b->move(right - b->width(), top);
+        right = b->x() - kApart;
     }
 }
 

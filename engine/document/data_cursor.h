@@ -17,6 +17,7 @@
 //   cursor_attr_interfaces.cpp the attribute interfaces; text_finder.cpp the finder
 #include "platform/enum_set.h"
 
+#include "engine/model/guarded_text_obj.h"
 #include "engine/model/wp_types.h"
 
 #include <QString>
@@ -360,7 +361,8 @@ public:
     // ------------------------------------------------------------------
     // Fields the engine reads and writes directly.
     std::vector<TParagraph*> FClearedParList; // cells emptied by the last cell-mode clear
-    TWPTextObj* FAssignedSelectedObject = nullptr;
+    // Guarded: the object may be freed by any path that deletes text.
+    GuardedTextObj FAssignedSelectedObject;
     int32_t FLastCPMove = 0;
     int32_t FMaxPosInLine = 0;
     int32_t FMaxPosInLineX = 0;
@@ -400,7 +402,7 @@ public:
     bool block_reverse = false;
     int32_t parblock_count = 0;
     TParagraph* _FMouseSizePar = nullptr;
-    TWPTextObj* _FTextObjectUnderMouse = nullptr;
+    GuardedTextObj _FTextObjectUnderMouse;
 
 private:
     void Broadcast(int32_t Code, void* param = nullptr);

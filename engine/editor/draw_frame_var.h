@@ -4,6 +4,8 @@
 // the frame is shown. Drawing toggles the frame, so drawing twice takes it
 // away again; the window paints a shown frame over everything in its paint
 // event (an overlay instead of inverted pixels).
+#include "engine/model/guarded_text_obj.h"
+
 #include <cstdint>
 
 namespace kesto::platform {
@@ -56,7 +58,7 @@ public:
 private:
     TWPCustomRtfEdit* FParent;
     kesto::platform::Canvas* FCanvas = nullptr;
-    TWPTextObj* FWorkObj = nullptr;
+    GuardedTextObj FWorkObj; // forgotten when the object is freed
     int32_t FX = 0, FY = 0, FW = 0, FH = 0;
     bool FVisible = false;
     bool FActive = false;

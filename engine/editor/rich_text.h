@@ -351,7 +351,7 @@ private:
     QPointer<TWPActionList> FActionList, FActionList2;
     QString FDefaultIOFormat;
     TWPPagePropertyRange FHeaderFooterTextRange = wpraOnAllPages;
-    TWPTextObj* FInsertedObj = nullptr;
+    GuardedTextObj FInsertedObj;
     bool FIOLocked = false;
     bool FNeedAfterExecuteAction = false;
     // The press and release tables of the commands.

@@ -37,6 +37,7 @@
 #include "engine/editor/shift_state.h"
 #include "engine/editor/table_command_types.h"
 #include "engine/editor/table_add_types.h"
+#include "engine/model/guarded_text_obj.h"
 #include "engine/model/paragraph_list.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/text_obj_list.h"
@@ -2240,7 +2241,7 @@ private:
     TParagraph* FFieldLocatePar = nullptr;
     int32_t FFieldLocatePos = -1;
     // The field at the cursor as the focus tracking last saw it.
-    TWPTextObj* FFocusField = nullptr;
+    GuardedTextObj FFocusField;
     QString FFocusFieldName;
     TParagraph* FFocusPar = nullptr;
     int32_t FFocusPos = 0;
@@ -2553,8 +2554,9 @@ private:
     TWPPaintSizerRects FTextObjectSizingMode = wpSizerNone;
     bool FDragingObject = false;
     QRect FFrameStartRect; // window pixels of the object when its frame started
-    TWPTextObj* FLastMovedObject = nullptr;
-    TWPTextObj* FLastSelectedObject = nullptr;
+    // Guarded: typing, cutting or undo may free them before the next click.
+    GuardedTextObj FLastMovedObject;
+    GuardedTextObj FLastSelectedObject;
     bool FIgnoreMouse = false;
     bool FDisableSelection = false;
     bool _FAfterTextObjectClick = false;

@@ -1186,7 +1186,7 @@ void TWPCustomRtfEdit::Click() {
     const bool ctrlUp = !QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
     const bool multi = FMemo->EditOptionsEx().contains(wpRowMultiSelect) ||
                        FMemo->EditOptionsEx().contains(wpCellMultiSelect);
-    TWPTextObj* under = cur ? cur->_FTextObjectUnderMouse : nullptr;
+    TWPTextObj* under = cur ? cur->_FTextObjectUnderMouse.get() : nullptr;
     if (plain && cur && cur->IsSelected(true) && !under && cur->parblock_count == 0 &&
         !FMouseClickFrameBorder.contains(wpClickLeftMargin) &&
         !FMouseClickFrameBorder.contains(wpClickRightMargin) && (!multi || ctrlUp)) {
@@ -1298,7 +1298,7 @@ void TWPCustomRtfEdit::DblClick() {
         cur->IsSelected(true) && hit.par && !hit.obj && !cur->IsTextSelected(hit.par, hit.pos))
         cur->HideSelection();
     if (FMemo->LayoutMode() == wpThumbNailView) DoClickPage();
-    TWPTextObj* under = hit.obj ? hit.obj : cur->_FTextObjectUnderMouse;
+    TWPTextObj* under = hit.obj ? hit.obj : cur->_FTextObjectUnderMouse.get();
     if (under && under != FLastMovedObject) {
         bool ignore = false;
         if (OnTextObjectDblClick)

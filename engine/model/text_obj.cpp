@@ -4,6 +4,7 @@
 #include "engine/model/text_obj.h"
 
 #include "engine/model/block_link.h"
+#include "engine/model/guarded_text_obj.h"
 #include "engine/model/document_link.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_style.h"
@@ -83,6 +84,8 @@ int32_t WPTextObjModeCode(TWPTextObjMode flag) {
 TWPTextObj::TWPTextObj() : FRunningNr(gRunningNr.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 TWPTextObj::~TWPTextObj() {
+    // Observers forget the object at once, whichever path frees it.
+    GuardedTextObj::ReleaseAll(this);
     if (OnDestroy) OnDestroy(this);
     // The paragraph clears the parent before it frees an object; an object
     // freed by anyone else first leaves its paragraph.

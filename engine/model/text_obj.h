@@ -34,6 +34,7 @@ class TWPObject;
 class TWPTextStyle;
 class TWPDocumentLink;
 class TVerboraInplaceEditorAbstractBase;
+class GuardedTextObj;
 enum TWPSpecialCharacterAttrKind : int;
 using TWPSpecialCharacterAttrKinds = kesto::platform::EnumSet<TWPSpecialCharacterAttrKind>;
 
@@ -386,6 +387,7 @@ protected:
 
 private:
     friend class TParagraph;
+    friend class GuardedTextObj;
     void MarkParentMustInit();
     void ReformatDocument();
     // Registers an embedded object with doc (format tables or document).
@@ -424,6 +426,9 @@ private:
     TTextObjWrap FWrap = wpwrAutomatic;
     TWPDocumentLink* FDataCollection = nullptr;
     TWPTextObjTextRenderMode FRenderMode;
+    // The observers that must forget this object when it goes
+    // (guarded_text_obj.h).
+    GuardedTextObj* FGuards = nullptr;
 };
 
 // The file extension of picture data stored under a kind name: "JPG" for

@@ -175,8 +175,6 @@ TEST_F(MainWindowEvents, ClickOnCheckBoxesInvertsThemWithoutTheEditorSeeingTheCl
         if (*k.params) {
             EXPECT_EQ(obj->Params(), QString::fromLatin1(k.params)) << k.name;
         }
-        // Typing on would replace the selected field.
-        Editor()->SetSelectedObject(nullptr);
         Editor()->SetIgnoreMouse(false);
     }
     // Another text field is only selected.

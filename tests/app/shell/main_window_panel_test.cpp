@@ -38,20 +38,35 @@ TEST_F(ToolPanelTest, EveryButtonShowsWholeAtTheUsualWidths) {
         const char* name;
         int width;
         bool ratings;
+        // The document shows its rating buttons when the window already
+        // has its size.
+        bool ratingsLater = false;
     };
+    // Below about 800 pixels the zoom and field-marks buttons no longer fit
+    // beside the left group.
     const Case cases[] = {
+        {"600 pixels", 600, false},
+        {"600 pixels with rating buttons", 600, true},
+        {"750 pixels", 750, false},
+        {"750 pixels with rating buttons", 750, true},
+        {"750 pixels, rating buttons shown afterwards", 750, true, true},
         {"900 pixels", 900, false},
         {"900 pixels with rating buttons", 900, true},
+        {"1200 pixels", 1200, false},
         {"1200 pixels with rating buttons", 1200, true},
     };
     QDir().mkpath(QStringLiteral("/tmp/mw_png"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open();
-        ShowRatingButtons(c.ratings);
+        if (!c.ratingsLater) ShowRatingButtons(c.ratings);
         Window->SetView(vmFormular);
         Window->resize(c.width, 500);
         PumpEvents();
+        if (c.ratingsLater) {
+            ShowRatingButtons(true);
+            PumpEvents();
+        }
         QWidget* panel = Window->pnTools();
         ASSERT_FALSE(panel->isHidden());
         ASSERT_LE(panel->width(), c.width);
@@ -60,9 +75,16 @@ TEST_F(ToolPanelTest, EveryButtonShowsWholeAtTheUsualWidths) {
         // " Textbst.", "aktuelles Datenfeld löschen", "Dokument anfügen",
         // the field marks and the three zoom buttons, and the ratings.
         EXPECT_EQ(shown.size(), c.ratings ? 12 : 7);
+        const QRect editor(Window->Editor()->mapTo(Window.get(), QPoint()),
+                           Window->Editor()->size());
         for (QPushButton* b : shown) {
             SCOPED_TRACE(b->text().toStdString());
             EXPECT_TRUE(panel->rect().contains(b->geometry()));
+            // Inside the window, and the panel grew rather than covering
+            // the editor below it.
+            const QRect inWindow(b->mapTo(Window.get(), QPoint()), b->size());
+            EXPECT_TRUE(Window->rect().contains(inWindow));
+            EXPECT_FALSE(inWindow.intersects(editor));
             // The caption fits its button.
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 4);
             for (QPushButton* other : shown)
@@ -73,7 +95,10 @@ TEST_F(ToolPanelTest, EveryButtonShowsWholeAtTheUsualWidths) {
         }
         // The zoom buttons keep their place at the right edge.
         EXPECT_EQ(Menus().btnZoomPage->geometry().right() + 1, panel->width() - 10);
-        Grab(QStringLiteral("tool_panel_%1%2").arg(c.width).arg(c.ratings ? "_ratings" : ""));
+        Grab(QStringLiteral("tool_panel_%1%2%3")
+                 .arg(c.width)
+                 .arg(c.ratings ? "_ratings" : "")
+                 .arg(c.ratingsLater ? "_later" : ""));
         Window.reset();
     }
 }

@@ -1047,6 +1047,58 @@ TEST_F(MouseImageTest, MovingAPositionedImageIsOneUndoLevel) {
     EXPECT_EQ(back->RelY(), relY);
 }
 
+TEST_F(MouseImageTest, AnImagePressedAndMovedThenDeletedIsForgottenByTheEditor) {
+    struct Row {
+        const char* name;
+        int key;
+    };
+    const Row rows[] = {{"Del", Qt::Key_Delete}, {"Backspace", Qt::Key_Backspace}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (!image) {
+            image = AddObject(Par(0), 3, wpobjImage, QStringLiteral("Bild"));
+            image->SetObjRef(new testing::TestPictureObject(edit->GetRTData()));
+            image->SetWidth(720);
+            image->SetHeight(720);
+        }
+        TWPTextObjModes m = image->Mode();
+        m.insert(wpobjRelativeToParagraph);
+        image->SetMode(m);
+        image->SetRelX(1440);
+        image->SetRelY(0);
+        Reformat();
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+        const QPoint at(x + w / 2, y + h / 2);
+        clock->Advance(2000);
+        Click(at);
+        ASSERT_EQ(Cur()->SelectedObject(), image);
+        ASSERT_EQ(edit->LastSelectedObject(), image);
+        clock->Advance(1000);
+        Press(at);
+        Move(at + QPoint(10, 0));
+        Move(at + QPoint(24, 0));
+        Release(at + QPoint(24, 0));
+        ASSERT_EQ(edit->LastMovedObject(), image);
+        edit->SetSelectedObject(image);
+        ASSERT_EQ(Cur()->SelectedObject(), image);
+        QKeyEvent key(QEvent::KeyPress, r.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit.get(), &key);
+        Pump();
+        EXPECT_EQ(Par(0)->Text(), QStringLiteral("ab cd ef"));
+        EXPECT_EQ(edit->LastSelectedObject(), nullptr);
+        EXPECT_EQ(edit->LastMovedObject(), nullptr);
+        EXPECT_EQ(edit->FrameVar()->WorkObj(), nullptr);
+        EXPECT_EQ(Cur()->_FTextObjectUnderMouse, nullptr);
+        EXPECT_EQ(Cur()->FAssignedSelectedObject, nullptr);
+        // A press where it was reads none of them.
+        clock->Advance(2000);
+        Click(at);
+        EXPECT_EQ(Cur()->SelectedObject(), nullptr);
+        image = nullptr;
+    }
+}
+
 TEST_F(MouseImageTest, SizingByAHandleIsOneUndoLevelAndMayKeepTheRatio) {
     struct Row {
         bool keepRatio;

@@ -219,8 +219,9 @@ TEST_F(ViewPointsTest, CPMoveToMovesTheCursorToTheTextAtAPoint) {
 
 TEST_F(ViewPointsTest, IgnoreMouseForgetsTheObjectUnderIt) {
     Make();
-    TWPTextObj* something = reinterpret_cast<TWPTextObj*>(&page0);
-    cur->_FTextObjectUnderMouse = something;
+    // A real object: the cursor watches the object it holds.
+    TWPTextObj something;
+    cur->_FTextObjectUnderMouse = &something;
     edit->IgnoreMouse();
     EXPECT_TRUE(edit->IgnoringMouse());
     EXPECT_TRUE(edit->IgnoreMouseMove());
