@@ -3,7 +3,9 @@
 // a 10 MB native file of long paragraphs (4,000 characters each) and a
 // 100 MB plain-text file (lines of about 110 characters). Reported as
 // paragraphs per second, MB/s and the resident memory the loaded document
-// adds per paragraph (bytes/par; for the text file a paragraph is a line).
+// adds per paragraph (bytes/par; for the text file a paragraph is a line),
+// beside the bytes the allocator hands out for it (heap/par): the difference
+// is what holes and allocator overhead cost.
 // Each load runs once per repetition: they are long, and the memory figure
 // needs a fresh document.
 #include "engine/document/document_collection.h"
@@ -115,6 +117,7 @@ void Load(benchmark::State& state, const QByteArray& file, const QString& format
     static Units units;
     QByteArray input = file;
     double bytesPerPar = 0;
+    double heapPerPar = 0;
     int64_t paragraphs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,12 +127,16 @@ void Load(benchmark::State& state, const QByteArray& file, const QString& format
         QBuffer buf(&input);
         buf.open(QIODevice::ReadOnly);
         const int64_t before = ResidentBytes();
+        const size_t heapBefore = mallinfo2().uordblks;
         state.ResumeTiming();
         if (!doc->LoadFromStream(&buf, format)) state.SkipWithError("load failed");
         state.PauseTiming();
         const int64_t after = ResidentBytes();
+        const size_t heapAfter = mallinfo2().uordblks;
         paragraphs = CountParagraphs(*doc);
         bytesPerPar = double(after - before) / double(std::max<int64_t>(paragraphs, 1));
+        heapPerPar =
+            (double(heapAfter) - double(heapBefore)) / double(std::max<int64_t>(paragraphs, 1));
         doc.reset(); // freeing is not what is measured
         state.ResumeTiming();
     }
@@ -138,6 +145,7 @@ void Load(benchmark::State& state, const QByteArray& file, const QString& format
     state.counters["pars/s"] = benchmark::Counter(double(paragraphs) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
     state.counters["bytes/par"] = bytesPerPar;
+    state.counters["heap/par"] = heapPerPar;
     // What the record itself costs, before any text or line.
     state.counters["sizeof"] = double(sizeof(TParagraph));
 }

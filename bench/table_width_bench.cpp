@@ -37,8 +37,8 @@ public:
             run = par->CharItem[size_t(i)] > 32 ? run + 7 : 0;
             best = std::max(best, run);
         }
-        par->FMinWidth = best;
-        par->FMaxWidth = par->CharCount * 7;
+        par->SetMinWidth(best);
+        par->SetMaxWidth(par->CharCount * 7);
         par->prop.erase(paprMustInit);
     }
 

@@ -224,8 +224,8 @@ void TWPRTFDataCollectionBase::UndoBufferSaveTo(TWPTextStyle* aStyle, TWPUndoTyp
         block->GetParagraphNr(par, entry->FirstLevelNr, entry->SecondLevelNr, entry->ChildNr);
     };
     auto widths = [&](TParagraph* par) {
-        entry->FMinWidth = par->FMinWidth;
-        entry->FMaxWidth = par->FMaxWidth;
+        entry->FMinWidth = par->MinWidth();
+        entry->FMaxWidth = par->MaxWidth();
         entry->FIsWidth = par->FIsWidth;
     };
     switch (Typ) {

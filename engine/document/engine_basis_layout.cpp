@@ -44,7 +44,10 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
     if (!Par) return;
     TWPRTFDataCollectionBase* doc = HasData() ? RTFData() : nullptr;
     const TWPFormatOptionsEx opts = doc ? doc->FormatOptionsEx() : TWPFormatOptionsEx{};
-    Par->FPaddingL = Par->FPaddingT = Par->FPaddingR = Par->FPaddingB = 0;
+    Par->SetPaddingL(0);
+    Par->SetPaddingT(0);
+    Par->SetPaddingR(0);
+    Par->SetPaddingB(0);
     if ((Par->ParagraphType() == wpIsTable && opts.contains(wpDontUseTablePadding)) ||
         (Par->ParagraphType() == wpIsTableRow && opts.contains(wpDontUseRowPadding)))
         return;
@@ -98,10 +101,10 @@ void TWPRTFEngineBasis::InitParPadding(TWPRTFDataBlock* RTFDataBlock, TParagraph
     TWPRTFProps* props = doc && doc->RTFProps() ? doc->RTFProps() : Par->RTFProps();
     const int32_t xppi = props ? props->FXPixelsPerInchCache : 96;
     const int32_t yppi = props ? props->FYPixelsPerInchCache : 96;
-    Par->FPaddingL = pl ? kesto::platform::MulDiv(pl, xppi, 1440) : 0;
-    Par->FPaddingR = pr ? kesto::platform::MulDiv(pr, xppi, 1440) : 0;
-    Par->FPaddingT = pt ? kesto::platform::MulDiv(pt, yppi, 1440) : 0;
-    Par->FPaddingB = pb ? kesto::platform::MulDiv(pb, yppi, 1440) : 0;
+    Par->SetPaddingL(pl ? kesto::platform::MulDiv(pl, xppi, 1440) : 0);
+    Par->SetPaddingR(pr ? kesto::platform::MulDiv(pr, xppi, 1440) : 0);
+    Par->SetPaddingT(pt ? kesto::platform::MulDiv(pt, yppi, 1440) : 0);
+    Par->SetPaddingB(pb ? kesto::platform::MulDiv(pb, yppi, 1440) : 0);
 }
 
 void TWPRTFEngineBasis::ReformatAll(bool InitializeAll, bool SpellcheckAll,

@@ -334,7 +334,7 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
         const int32_t mode = numStyle ? numStyle->AGetDef(WPAT_NumberMode, 0) : 0;
         if (!numStyle || mode == 0) {
             p->Number = 0;
-            p->NumGroup = 0;
+            p->SetNumGroup(0);
             if (!numStyle && currentLevel == 0 && ex.contains(wpfAutoRestartSimpleNumbering)) {
                 simple = 0;
                 lastSimpleStyle = nullptr;
@@ -388,7 +388,7 @@ void TWPRTFDataBlock::RenumberText(TParagraph* startpar) {
         else
             ++simple;
         p->Number = simple;
-        p->NumGroup = lastGroup;
+        p->SetNumGroup(lastGroup);
     }
 }
 

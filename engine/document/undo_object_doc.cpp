@@ -152,8 +152,8 @@ void TVerboraUndoObject::Apply() {
         const TParProp keep = T->prop & kNeverStoredMarks;
         T->prop = (FData->prop - kNeverStoredMarks) | keep;
         SetSection(T, FSectionID);
-        T->FMinWidth = FMinWidth;
-        T->FMaxWidth = FMaxWidth;
+        T->SetMinWidth(FMinWidth);
+        T->SetMaxWidth(FMaxWidth);
         T->FIsWidth = FIsWidth;
         TParagraph::TreeChanged();
         reformat();
@@ -164,8 +164,8 @@ void TVerboraUndoObject::Apply() {
         const TParProp keep = T->prop & kNeverStoredMarks;
         T->prop = (FData->prop - kNeverStoredMarks) | keep;
         T->TWPTextStyle::Assign(FData);
-        T->FMinWidth = FMinWidth;
-        T->FMaxWidth = FMaxWidth;
+        T->SetMinWidth(FMinWidth);
+        T->SetMaxWidth(FMaxWidth);
         T->FIsWidth = FIsWidth;
         SetStyleNr(T, FStyleNr);
         T->prop.insert(paprMustInit);
@@ -218,8 +218,8 @@ void TVerboraUndoObject::Apply() {
         }
         SetStyleNr(ins, FStyleNr);
         SetSection(ins, FSectionID);
-        ins->FMinWidth = FMinWidth;
-        ins->FMaxWidth = FMaxWidth;
+        ins->SetMinWidth(FMinWidth);
+        ins->SetMaxWidth(FMaxWidth);
         ins->FIsWidth = FIsWidth;
         block->InvalidatePositionCaches();
         doc->FUndoMustReformat = true;

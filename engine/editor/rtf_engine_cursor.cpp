@@ -806,7 +806,7 @@ bool TWPRTFEnginePaint::SetHOTStyle(TParagraph* start_par, TParagraph* end_par,
         TParagraph* oldPar = cur->Hot_s_par;
         const int32_t oldPos = cur->Hot_s_posinpar;
         for (TParagraph* p = cur->Hot_s_par; p; p = p->Next()) {
-            p->HotParID = 0;
+            p->SetHotParID(0);
             if (p == cur->Hot_e_par) break;
         }
         cur->Hot_s_par = cur->Hot_e_par = nullptr;
@@ -832,7 +832,7 @@ bool TWPRTFEnginePaint::SetHOTStyle(TParagraph* start_par, TParagraph* end_par,
     cur->Hot_e_posinpar = end_posinpar;
     cur->Hot_ParMode = HotMode;
     for (TParagraph* p = start_par; p; p = p->Next()) {
-        p->HotParID = id;
+        p->SetHotParID(id);
         if (p == end_par) break;
     }
     if (OnActivatingHotStyle) OnActivatingHotStyle(sender, start_par, start_posinpar);

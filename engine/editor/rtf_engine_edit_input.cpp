@@ -372,12 +372,12 @@ bool TWPTypingRun::InsertText(const QString& text, bool measureAll) {
     }
     Changed = true;
     if (HandlePaint) {
-        const int32_t padding = par->FPaddingL;
+        const int32_t padding = par->PaddingL();
         if (measureAll || E._NeedFullReformat)
             Measure(par, 0, par->CharCount);
         else
             Measure(par, pos - kMeasureMargin, pos + int32_t(text.size()) + kMeasureMargin);
-        if (par->FPaddingL != padding) Full();
+        if (par->PaddingL() != padding) Full();
         if (E._AbstractCustomSyntax && E._AbstractCustomSyntax->_NeedFullReformat) Full();
     }
     PlaceCursor(cur, par, pos + int32_t(text.size()));

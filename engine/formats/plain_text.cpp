@@ -146,8 +146,30 @@ void TWPTextReader::ProcessBackslash(char16_t ch) {
     AppendChar(ch);
 }
 
+int32_t TWPTextReader::LineLengthAhead() const {
+    // A paragraph never reserves more than this on a guess.
+    constexpr qsizetype kMaxReserve = 1 << 20;
+    auto scan = [this](auto first, qsizetype count) {
+        qsizetype i = 0;
+        // The line feed of a CR LF pair belongs to the line break just read.
+        if (FLastWasCR && count > 0 && first[0] == 10) ++i;
+        const qsizetype start = i;
+        const qsizetype end = std::min(count, start + kMaxReserve);
+        while (i < end && first[i] != 13 && first[i] != 10 && first[i] != 12)
+            ++i;
+        return int32_t(i - start);
+    };
+    if (!FAhead.isNull()) {
+        const QStringView rest = FAhead.mid(std::min(FAheadPos, FAhead.size()));
+        return scan(reinterpret_cast<const char16_t*>(rest.utf16()), rest.size());
+    }
+    int32_t count = 0;
+    const uint8_t* bytes = BytesAtHand(count);
+    return scan(bytes, count);
+}
+
 void TWPTextReader::StartLine() {
-    TParagraph* par = NewParagraph(0);
+    TParagraph* par = NewParagraph(LineLengthAhead());
     if (par && DestParagraphStyle) {
         par->ACopy(DestParagraphStyle, 1, 94);
         par->ASetBaseStyle(DestParagraphStyle->Style());
@@ -194,7 +216,6 @@ TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
         const bool bom = SkipUTF8BOM();
         FNowUTF8 = bom || OptUTF8();
         SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
-        StartLine();
         if (FNowUTF8) {
             QByteArray bytes;
             QBuffer buf(&bytes);
@@ -204,13 +225,22 @@ TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
             QStringDecoder decoder(QStringDecoder::Utf8);
             const QString text = decoder.decode(bytes);
             if (decoder.hasError()) Problems().Add(QLatin1String(WPMsgTextMalformedUTF8));
-            for (QChar ch : text)
-                Character(ch.unicode(), true);
+            // The first line is measured in the decoded text too.
+            FAhead = text;
+            FAheadPos = 0;
+            StartLine();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                FAheadPos = i + 1;
+                Character(text.at(i).unicode(), true);
+            }
+            FAhead = QStringView();
         } else {
+            StartLine();
             for (int32_t c; (c = ReadByte()) >= 0;)
                 Character(c, false);
         }
     } catch (...) {
+        FAhead = QStringView();
         FReadingError = true;
         RestoreStreamPosition();
         throw;

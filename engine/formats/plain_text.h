@@ -46,7 +46,17 @@ public:
 private:
     void Character(int32_t c, bool utf8);
     void StartLine();
+    // The characters of the line that starts at the next input character,
+    // as far as the input at hand tells (an upper bound: a byte gives at
+    // most one character): its paragraph gets that room at once, so that a
+    // line costs one block of exactly its size, not a run of growing ones
+    // and the holes they leave.
+    int32_t LineLengthAhead() const;
     bool FLastWasCR = false;
+    // The decoded text of a UTF-8 input and the index of the character after
+    // the one being read.
+    QStringView FAhead;
+    qsizetype FAheadPos = 0;
 };
 
 class TWPUNITextWriter : public TWPCustomTextWriter {

@@ -42,7 +42,7 @@ void TWPPagePainter::PaintNumberHighlight(const QString& text) {
     const bool id = m.contains(wpnumHighlightNumId) &&
                     FPar->AGetDef(WPAT_NumberStyle, 0) == FEngine.PaintNumberID;
     const bool group = m.contains(wpnumHighlightNumGroup) && FEngine.PaintNumberGroup != 0 &&
-                       FPar->NumGroup == FEngine.PaintNumberGroup;
+                       FPar->NumGroup() == FEngine.PaintNumberGroup;
     if (!id && !group) return;
     const int32_t w = FCanvas->textWidth(text);
     const Brush saved = FCanvas->brush();

@@ -318,7 +318,7 @@ void TFormatRun::CleanUp() {
     marks.Sort();
     FBlock->ToggleBookmarkList();
     for (TParagraph* p : FWorkList)
-        if (p) p->_TemporaryParams.reset();
+        if (p) p->SetTemporaryParams(nullptr);
     FWorkList.clear();
     FBlock->FCurrentFormatPar = nullptr;
     FBlock->FCurrentFormatPosInPar = 0;
@@ -1034,7 +1034,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     const bool noWrap =
         FDoc->FormatOptionsEx2().contains(wpfIgnoreSoftParagraphbreaks) ||
         (FDoc->FormatOptionsEx().contains(wpAllow_WPAT_NoWrap) && par->AGetDef(WPAT_NoWrap, 0));
-    par->FStartLineNr = prop.StartLineNr;
+    par->SetLineStartNr(prop.StartLineNr);
     par->SetInheritedFlags(prop.InheritedParFlags);
     par->prop.erase(paprHasHyphenation);
 
@@ -1048,8 +1048,8 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     };
     const int32_t indL = tw(WPAT_IndentLeft), indR = tw(WPAT_IndentRight),
                   indF = tw(WPAT_IndentFirst);
-    const int32_t padL = par->FPaddingL, padR = par->FPaddingR, padT = par->FPaddingT,
-                  padB = par->FPaddingB;
+    const int32_t padL = par->PaddingL(), padR = par->PaddingR(), padT = par->PaddingT(),
+                  padB = par->PaddingB();
     // A numbered paragraph's first line starts at its number's end when
     // that lies further right; a hanging first-line indent is where the
     // number stands, not the text.

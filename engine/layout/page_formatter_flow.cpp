@@ -18,7 +18,7 @@ bool KeepsWithNext(TParagraph* p) {
 int32_t WPKeepNChainHeight(TParagraph* par, int32_t limit) {
     int32_t sum = 0;
     for (TParagraph* q = par; q; q = q->NextPar()) {
-        sum += q->FFormattedHeight;
+        sum += q->FormattedHeight();
         if (sum >= limit || !KeepsWithNext(q)) break;
     }
     return sum;

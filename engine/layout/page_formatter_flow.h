@@ -8,7 +8,7 @@ namespace verbora {
 class TParagraph;
 
 // A keep-with-next chain starting at `par`, summed over the heights its
-// paragraphs had in the first pass (FFormattedHeight): `par`, then each
+// paragraphs had in the first pass (FormattedHeight): `par`, then each
 // following paragraph while the one before it was keep-with-next, so the
 // paragraph after the chain counts too. Stops once the sum reaches `limit`.
 int32_t WPKeepNChainHeight(TParagraph* par, int32_t limit);

@@ -48,7 +48,7 @@ void TWPFormatNumbering::Count(TParagraph* par, const TWPFormatOptionsEx& ex,
         level = element->LevelInGroup() > 0 ? element->LevelInGroup() : 1;
     const void* key = element ? static_cast<const void*>(element) : numStyle;
     const bool ownStart = !ex2.contains(wpfIgnorePropertyNumberStart);
-    par->NumGroup = element ? element->Group() : 0;
+    par->SetNumGroup(element ? element->Group() : 0);
 
     if (level >= 1 && level <= MaxOutlineLevel) {
         const size_t l = size_t(level);

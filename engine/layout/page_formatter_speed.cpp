@@ -322,7 +322,7 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             if (pass == 1 && result.KeepNFound && body &&
                 doc->FormatOptionsEx2().contains(wpfNewKeepNSupport)) {
                 for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar())
-                    p->FFormattedHeight = p->Height(true);
+                    p->SetFormattedHeight(p->Height(true));
                 continue;
             }
             // A header or footer kept for the last page needs the new count.

@@ -602,7 +602,7 @@ void TWPPagePainter::PaintContent() {
             if ((line->lineflags & LineFlagBox) && line->Par) {
                 // The paper goes under the cell, never over its text.
                 if (allPar && line->Par->prop.contains(paprIsTable)) FillCellBoxPaper(*line);
-                line->Par->_Y1 = 0;
+                line->Par->SetY1(0);
                 FShadingDoneByHook = hookDone[size_t(i)] & WPParShadeDoneShading;
                 PaintLine(FPage, i, 0, true, 0);
             }

@@ -84,9 +84,9 @@ void TWPPagePainter::WritePDFParTag(const TWPVirtPageImageLineRef& line) {
 
 void TWPPagePainter::WritePDFTableStructure(TParagraph* par, int32_t depth) {
     const int32_t run = FEngine.FPDFTaggedRun;
-    if (!ToPdf() || !par || par->_RunID >= run || depth > MaxStructureDepth) return;
+    if (!ToPdf() || !par || par->RunID() >= run || depth > MaxStructureDepth) return;
     if (!par->prop.contains(paprIsTable) || !par->ParentTable()) {
-        par->_RunID = run;
+        par->SetRunID(run);
         return;
     }
     TParagraph* table = par->ParentTable();
@@ -95,10 +95,10 @@ void TWPPagePainter::WritePDFTableStructure(TParagraph* par, int32_t depth) {
     TParagraph* outer = table->ParentPar() ? ElementOf(table->ParentPar()) : nullptr;
     if (outer && outer != par) WritePDFTableStructure(outer, depth + 1);
     auto element = [&](TParagraph* e, TParagraph* parent, const QByteArray& tag) {
-        if (!e || e->_RunID >= run) return;
+        if (!e || e->RunID() >= run) return;
         WriteGdiCommentTag(*FCanvas, gcStructElement, TagElement, Id(e), Id(parent), QRect(), tag,
                            {});
-        e->_RunID = run;
+        e->SetRunID(run);
     };
     if (FEngine.FPDFTagOnlyParagraphs) {
         element(par, table, TagP);

@@ -113,8 +113,8 @@ void TTableLayout::TableGeometry(TParagraph* table, const TReformatProp& prop, i
         areaW = r ? r->w : prop.area_w;
     } else if (TParagraph* cell = table->ParentPar()) {
         // Inside a cell the table stands within the cell's paddings.
-        areaX += cell->FPaddingL;
-        areaW -= cell->FPaddingL + cell->FPaddingR;
+        areaX += cell->PaddingL();
+        areaW -= cell->PaddingL() + cell->PaddingR();
     }
     int32_t W = std::max(0, areaW - sp);
     table->FIsWidth = W;

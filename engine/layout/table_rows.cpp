@@ -97,8 +97,8 @@ void TTableLayout::CellWidths(TParagraph* row, OpenTable& t, int32_t rowWidth,
                                !c->prop.contains(paprColMergeFirst) &&
                                !c->prop.contains(paprRowMerge) &&
                                !c->prop.contains(paprRowMergeFirst) && c->RowSpan() <= 0;
-            const bool fixedContent = c->FMinWidth != 0 && c->FMinWidth == c->FMaxWidth;
-            const int32_t content = c->CharCount == 0 ? 0 : c->FMinWidth;
+            const bool fixedContent = c->MinWidth() != 0 && c->MinWidth() == c->MaxWidth();
+            const int32_t content = c->CharCount == 0 ? 0 : c->MinWidth();
             if (plain && (c->CharCount == 0 || fixedContent) && content < share) {
                 htmlWidth[size_t(k)] = content + 2 * sp;
                 fixedSum += htmlWidth[size_t(k)];
@@ -414,10 +414,10 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
     GetRowHeightLimits(t.base, rowprop, row);
     // The cells of a row stand within half its paddings.
     if (TWPRTFEngineBasis* e = Doc()->RTFEngine()) e->InitParPadding(FBlock, row);
-    rowprop.extra_paddl = row->FPaddingL / 2;
-    rowprop.extra_paddt = row->FPaddingT / 2;
-    rowprop.extra_paddr = row->FPaddingR / 2;
-    rowprop.extra_paddb = row->FPaddingB / 2;
+    rowprop.extra_paddl = row->PaddingL() / 2;
+    rowprop.extra_paddt = row->PaddingT() / 2;
+    rowprop.extra_paddr = row->PaddingR() / 2;
+    rowprop.extra_paddb = row->PaddingB() / 2;
     const TWPVirtPagePrintRect* r = Rect(rowprop);
     if (!r) return;
     if (mode == RowMode::Normal && rowprop.parminheight > 0 && rowprop.YOff > 0 &&
@@ -534,10 +534,10 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
             // The merged cell's text ends where its end row resumes.
             TParagraph* endCell = c.cell->EndSpanV();
             if (endCell && endCell != c.cell) {
-                auto* params = dynamic_cast<TWPParReformatParams*>(endCell->_TemporaryParams.get());
+                auto* params = dynamic_cast<TWPParReformatParams*>(endCell->TemporaryParams());
                 if (!params) {
-                    endCell->_TemporaryParams = std::make_unique<TWPParReformatParams>();
-                    params = static_cast<TWPParReformatParams*>(endCell->_TemporaryParams.get());
+                    endCell->SetTemporaryParams(std::make_unique<TWPParReformatParams>());
+                    params = static_cast<TWPParReformatParams*>(endCell->TemporaryParams());
                     FHost.HostAddWork(endCell);
                 }
                 const TWPVirtPagePrintRect* er = Page(cp.pagenr)->GetFreeRect(cp.rectnr);
@@ -562,7 +562,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
             furthest.TakePositionFrom(cp);
             furthest.rectnr = cp.rectnr;
         }
-        c.cell->lastpagenr = furthest.pagenr;
+        c.cell->SetLastPageNr(furthest.pagenr);
         if (i == lastVisible) c.cell->SetInplaceEditorIProp(InplaceGuiShowProp, 0, false);
     }
     if (firstLineMoved) *firstLineMoved = orow.firstLineMoved;
@@ -575,7 +575,7 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
     // Vertical merges ending in this row.
     for (CellRun& c : cells) {
         if (!c.mergeEnd) continue;
-        auto* params = dynamic_cast<TWPParReformatParams*>(c.cell->_TemporaryParams.get());
+        auto* params = dynamic_cast<TWPParReformatParams*>(c.cell->TemporaryParams());
         if (!params || !params->_UseIt) continue;
         if (params->_pagenr > rowPage) {
             rowPage = params->_pagenr;

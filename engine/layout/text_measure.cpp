@@ -667,7 +667,7 @@ void TWPTextMeasure::ApplyAttributeChange(TParagraph* par, int32_t pos, ParState
     }
     int32_t a = st.E->OutputValues.Width[65];
     if (a == 0) a = std::max(0, TextExtentWidth(FDevice, kWidthSample));
-    par->_DefaultWidth = Clamp16(a);
+    par->SetDefaultWidth(Clamp16(a));
     if (st.fixedHeight > 0) {
         par->_DefaultHeight = par->_DefaultBase = Clamp16(st.fixedHeight);
     } else if (par->_DefaultHeight == 0) {

@@ -96,7 +96,7 @@ public:
         return nullptr;
     }
     // The document's editing engine prepares `par` for formatting: it
-    // measures the paragraph (FMinWidth, FMaxWidth) and clears paprMustInit.
+    // measures the paragraph (MinWidth, MaxWidth) and clears paprMustInit.
     // A block without a document or engine leaves the paragraph as it is.
     virtual void InitializePar(TParagraph* par) { (void)par; }
     // The document formatter's measure of `par`: true, with the minimum and

@@ -34,6 +34,23 @@ inline size_t Grown(size_t cap, size_t need) {
     return std::max(need, cap * 2);
 }
 
+// A heap block of plain bytes (from malloc) resized from `oldBytes` to
+// `bytes`, keeping the first `keep` bytes; nullptr when memory runs out (the
+// old block is then still valid). Growing goes through realloc, which
+// extends the block in place where it can. Shrinking copies into a new
+// block of the exact size and frees the old one whole: realloc would split
+// the tail off as a small free chunk that the allocator keeps on a list of
+// its own and seldom hands out again, so every paragraph trimmed after
+// loading would leave its spare room behind as a hole.
+inline char* ResizeHeapBlock(char* block, size_t oldBytes, size_t bytes, size_t keep) {
+    if (bytes >= oldBytes) return static_cast<char*>(std::realloc(block, bytes));
+    char* fresh = static_cast<char*>(std::malloc(bytes));
+    if (!fresh) return nullptr;
+    std::memcpy(fresh, block, std::min(keep, bytes));
+    std::free(block);
+    return fresh;
+}
+
 } // namespace compact_array_detail
 
 template <typename T> class TWPCompactArray {
@@ -378,9 +395,10 @@ private:
 
     // Storage for `cap` elements (at least the present ones): the array
     // itself when they fit, else a heap block of exactly that capacity.
-    // Blocks are resized in place where the allocator can (the elements
-    // are plain bytes), so that growing a long paragraph and trimming it
-    // afterwards does not leave holes behind.
+    // Blocks grow in place where the allocator can (the elements are plain
+    // bytes) and shrink by an exact copy (ResizeHeapBlock), so that growing
+    // a long paragraph and trimming it afterwards does not leave holes
+    // behind.
     void MoveTo(size_t cap) {
         const size_t n = size();
         if (cap <= kInline) {
@@ -395,7 +413,8 @@ private:
         const size_t bytes = kHeader + cap * sizeof(T);
         char* block;
         if (OnHeap()) {
-            block = static_cast<char*>(std::realloc(HeapBlock(), bytes));
+            block = compact_array_detail::ResizeHeapBlock(
+                HeapBlock(), kHeader + HeapCapacity() * sizeof(T), bytes, kHeader + n * sizeof(T));
             if (!block) throw std::bad_alloc();
         } else {
             block = static_cast<char*>(std::malloc(bytes));

@@ -307,23 +307,76 @@ public:
     TWPCompactArray<TWPCharPos> CharPos;
     TWPCompactArray<uint16_t> _CharObjectIndex;
     TWPCompactArray<TLine> Lines;
-    // Owned scratch data of the formatter for this paragraph.
-    std::unique_ptr<TWPParReformatParamsBase> _TemporaryParams;
     int32_t CharCount = 0;
     int32_t CharMax = 0;
     uint16_t _DefaultHeight = 0;
     uint16_t _DefaultBase = 0;
-    uint16_t _DefaultWidth = 0;
-    int32_t _RunID = 0;
-    int32_t _Y = 0;
-    int32_t _Y1 = 0;
-    int32_t HotParID = 0;
+
+private:
+    // Declared here to fill the word the two above leave (see the private
+    // fields below).
+    // No object slot below this index is free, so attaching an object does
+    // not search the slots from the start each time: a paragraph that gets
+    // its objects one by one costs linear time, not quadratic. Everything
+    // that empties a slot lowers it (ObjectSlotFreed), everything that
+    // rebuilds the slots sets it to 0.
+    uint16_t FFreeSlotHint = 0;
+    TWPParagraphType FParagraphType = wpIsSTDPar;
+
+public:
     int32_t Number = 0;
-    int32_t NumGroup = 0;
     int32_t SectionID = 0;
     int32_t pagenr = 0;
-    int32_t lastpagenr = 0;
-    int32_t lasty = 0;
+    int32_t FIsWidth = 0;
+
+    // Values the formatter and the painting keep for this paragraph. They
+    // live in a side block made on the first write of a value other than 0:
+    // a paragraph that was loaded and never laid out has none, and one that
+    // was laid out pays for them once. Each reads 0 while it was never set.
+    int32_t MinWidth() const { return LayoutValue(&TLayoutData::MinWidth); }
+    void SetMinWidth(int32_t value) { SetLayoutValue(&TLayoutData::MinWidth, value); }
+    int32_t MaxWidth() const { return LayoutValue(&TLayoutData::MaxWidth); }
+    void SetMaxWidth(int32_t value) { SetLayoutValue(&TLayoutData::MaxWidth, value); }
+    int32_t PaddingL() const { return LayoutValue(&TLayoutData::PaddingL); }
+    void SetPaddingL(int32_t value) { SetLayoutValue(&TLayoutData::PaddingL, value); }
+    int32_t PaddingT() const { return LayoutValue(&TLayoutData::PaddingT); }
+    void SetPaddingT(int32_t value) { SetLayoutValue(&TLayoutData::PaddingT, value); }
+    int32_t PaddingR() const { return LayoutValue(&TLayoutData::PaddingR); }
+    void SetPaddingR(int32_t value) { SetLayoutValue(&TLayoutData::PaddingR, value); }
+    int32_t PaddingB() const { return LayoutValue(&TLayoutData::PaddingB); }
+    void SetPaddingB(int32_t value) { SetLayoutValue(&TLayoutData::PaddingB, value); }
+    // The height the paragraph had in the formatter's first pass.
+    int32_t FormattedHeight() const { return LayoutValue(&TLayoutData::FormattedHeight); }
+    void SetFormattedHeight(int32_t value) { SetLayoutValue(&TLayoutData::FormattedHeight, value); }
+    // Number of the paragraph's first line in its block.
+    int32_t LineStartNr() const { return LayoutValue(&TLayoutData::StartLineNr); }
+    void SetLineStartNr(int32_t value) { SetLayoutValue(&TLayoutData::StartLineNr, value); }
+    // Width of an empty line.
+    int32_t DefaultWidth() const { return LayoutValue(&TLayoutData::DefaultWidth); }
+    void SetDefaultWidth(uint16_t value) { SetLayoutValue(&TLayoutData::DefaultWidth, value); }
+    // The run of the structure export that visited the paragraph last.
+    int32_t RunID() const { return LayoutValue(&TLayoutData::RunID); }
+    void SetRunID(int32_t value) { SetLayoutValue(&TLayoutData::RunID, value); }
+    // Painted top and bottom of a cell.
+    int32_t Y() const { return LayoutValue(&TLayoutData::Y); }
+    void SetY(int32_t value) { SetLayoutValue(&TLayoutData::Y, value); }
+    int32_t Y1() const { return LayoutValue(&TLayoutData::Y1); }
+    void SetY1(int32_t value) { SetLayoutValue(&TLayoutData::Y1, value); }
+    int32_t HotParID() const { return LayoutValue(&TLayoutData::HotParID); }
+    void SetHotParID(int32_t value) { SetLayoutValue(&TLayoutData::HotParID, value); }
+    int32_t NumGroup() const { return LayoutValue(&TLayoutData::NumGroup); }
+    void SetNumGroup(int32_t value) { SetLayoutValue(&TLayoutData::NumGroup, value); }
+    int32_t LastPageNr() const { return LayoutValue(&TLayoutData::LastPageNr); }
+    void SetLastPageNr(int32_t value) { SetLayoutValue(&TLayoutData::LastPageNr, value); }
+    int32_t LastY() const { return LayoutValue(&TLayoutData::LastY); }
+    void SetLastY(int32_t value) { SetLayoutValue(&TLayoutData::LastY, value); }
+    // Owned scratch data of the formatter for this paragraph.
+    TWPParReformatParamsBase* TemporaryParams() const {
+        return FLayout ? FLayout->TemporaryParams.get() : nullptr;
+    }
+    void SetTemporaryParams(std::unique_ptr<TWPParReformatParamsBase> params) {
+        if (FLayout || params) LayoutData().TemporaryParams = std::move(params);
+    }
 
     TWPSpecialCharacterAttrKinds InheritedFlags() const {
         return FRare ? FRare->InheritedFlags : TWPSpecialCharacterAttrKinds();
@@ -349,16 +402,9 @@ public:
     }
     uint32_t LoadedCharAttr() const { return FLoadedCharAttr; }
     void SetLoadedCharAttr(uint32_t value) { FLoadedCharAttr = value; }
-    int32_t LineStartNr() const { return FStartLineNr; }
     // The name=value list, created on first use.
     kesto::platform::StringList* CustomParameters();
     bool HasCustomParameters() const { return FRare && FRare->CustomParameters; }
-    int32_t FMinWidth = 0;
-    int32_t FMaxWidth = 0;
-    int32_t FIsWidth = 0;
-    int32_t FPaddingL = 0, FPaddingT = 0, FPaddingR = 0, FPaddingB = 0;
-    int32_t FFormattedHeight = 0;
-    int32_t FStartLineNr = 0;
 
     // ------------------------------------------------------------------
     // Text as a whole (paragraph_text.cpp)
@@ -689,8 +735,8 @@ public:
     // the format tables' horizontal resolution.
     int32_t AGetAllColWidth();
     void _SetMinMaxWidth(int32_t minw, int32_t maxw) {
-        FMinWidth = minw;
-        FMaxWidth = maxw;
+        SetMinWidth(minw);
+        SetMaxWidth(maxw);
     }
     void ASetColumnWidthPC(int32_t WidthPC, bool DistributeToAll, bool OnlyThisRow);
     void ASetColumnWidth(int32_t CurrValue, int32_t NewValue, bool OnlyThisRow);
@@ -1080,8 +1126,39 @@ private:
     }
     friend struct TWPOutlineWalk;
 
-    // Ordered so that the small fields share words.
+    // The layout values kept out of line (see MinWidth and the others).
+    struct TLayoutData {
+        std::unique_ptr<TWPParReformatParamsBase> TemporaryParams;
+        int32_t MinWidth = 0;
+        int32_t MaxWidth = 0;
+        int32_t PaddingL = 0, PaddingT = 0, PaddingR = 0, PaddingB = 0;
+        int32_t FormattedHeight = 0;
+        int32_t StartLineNr = 0;
+        int32_t RunID = 0;
+        int32_t Y = 0, Y1 = 0;
+        int32_t HotParID = 0;
+        int32_t NumGroup = 0;
+        int32_t LastPageNr = 0;
+        int32_t LastY = 0;
+        uint16_t DefaultWidth = 0;
+    };
+    TLayoutData& LayoutData() {
+        if (!FLayout) FLayout = std::make_unique<TLayoutData>();
+        return *FLayout;
+    }
+    template <typename V> int32_t LayoutValue(V TLayoutData::*field) const {
+        return FLayout ? int32_t(FLayout.get()->*field) : 0;
+    }
+    // Writing 0 to a paragraph without the block leaves it without one.
+    template <typename V, typename A> void SetLayoutValue(V TLayoutData::*field, A value) {
+        if (FLayout || value != 0) LayoutData().*field = V(value);
+    }
+
+    // Ordered so that the small fields share words: with the fields in
+    // front, the record takes 248 bytes, the largest size that keeps it in
+    // a 256-byte block of the allocator.
     uint32_t FIDPTR = 0;
+    int32_t FLevel = 0;
     TParagraph* FNextPar = nullptr;
     TParagraph* FPrevPar = nullptr;
     TParagraph* FParentPar = nullptr;
@@ -1089,17 +1166,10 @@ private:
     TWPCompactArray<std::unique_ptr<TWPTextObj>> FTextObjectRefs;
     TWPBlockLink* FBlock = nullptr;
     mutable std::unique_ptr<TRare> FRare;
-    int32_t FLevel = 0;
+    std::unique_ptr<TLayoutData> FLayout;
     uint32_t FLoadedCharAttr = 0;
     // ParNr cache: valid while FParNrGeneration equals the tree generation.
     mutable int32_t FParNrCache = 0;
-    TWPParagraphType FParagraphType = wpIsSTDPar;
-    // No object slot below this index is free, so attaching an object does
-    // not search the slots from the start each time: a paragraph that gets
-    // its objects one by one costs linear time, not quadratic. Everything
-    // that empties a slot lowers it (ObjectSlotFreed), everything that
-    // rebuilds the slots sets it to 0.
-    uint16_t FFreeSlotHint = 0;
     mutable uint64_t FParNrGeneration = 0;
 };
 

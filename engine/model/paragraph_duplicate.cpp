@@ -17,8 +17,8 @@ TParagraph* CopyNode(const TParagraph* src, TParagraph* like, bool CopyText, boo
     copy->prop = src->prop;
     copy->prop.insert(paprMustInit);
     copy->prop.insert(paprMustReformat);
-    copy->FMinWidth = src->FMinWidth;
-    copy->FMaxWidth = src->FMaxWidth;
+    copy->SetMinWidth(src->MinWidth());
+    copy->SetMaxWidth(src->MaxWidth());
     copy->FIsWidth = src->FIsWidth;
     if (modes.contains(wpParCopyName)) copy->SetName(src->Name());
     if (CopyText && src->CharCount > 0)
@@ -59,8 +59,8 @@ TParagraph* TParagraph::CreateCopyList(bool CopyText, TParagraph* UntilSibling,
         copy->prop = src->prop;
         copy->Assign(src, CopyText, {}, modes.contains(wpNoParagraphObjects));
         if (modes.contains(wpNoParagraphObjects)) copy->ParagraphObjClear();
-        copy->FMinWidth = src->FMinWidth;
-        copy->FMaxWidth = src->FMaxWidth;
+        copy->SetMinWidth(src->MinWidth());
+        copy->SetMaxWidth(src->MaxWidth());
         copy->FIsWidth = src->FIsWidth;
         copy->SetSourceTemplateIndex(src->SourceTemplateIndex());
         if (modes.contains(wpParCopyName)) copy->SetName(src->Name());

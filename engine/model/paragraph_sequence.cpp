@@ -143,8 +143,8 @@ TParagraph* TParagraph::CreateCopy(TWPBlockLink* NewRTFDataBlock, TWPTextObjType
     copy->FParagraphType = FParagraphType;
     copy->prop = prop;
     copy->Assign(this, true, SkipObjects);
-    copy->FMinWidth = FMinWidth;
-    copy->FMaxWidth = FMaxWidth;
+    copy->SetMinWidth(MinWidth());
+    copy->SetMaxWidth(MaxWidth());
     copy->FIsWidth = FIsWidth;
     copy->SetName(Name());
     if (AssignTemplate) {

@@ -135,7 +135,7 @@ bool TParagraph::CalculateTableGrid(bool needxpos, std::vector<int32_t>& grid) {
         for (TParagraph* c = r->FChildPar; c; c = c->FNextPar) {
             s += GridWidthTw(c);
             const int32_t x = int32_t(std::clamp<int64_t>((s / 20) * 20, INT32_MIN, INT32_MAX));
-            c->_Y1 = x;
+            c->SetY1(x);
             c->FIsWidth = int32_t(
                 std::clamp<int64_t>((int64_t(x) - prevX) * ppi / 1440, INT32_MIN, INT32_MAX));
             prevX = x;
@@ -149,7 +149,7 @@ bool TParagraph::CalculateTableGrid(bool needxpos, std::vector<int32_t>& grid) {
         for (TParagraph* c = r->FChildPar; c; c = c->FNextPar) {
             int32_t count = 0;
             if (c->FNextPar) {
-                while (i < grid.size() && grid[i] <= c->_Y1) {
+                while (i < grid.size() && grid[i] <= c->Y1()) {
                     ++i;
                     ++count;
                 }

@@ -61,14 +61,14 @@ void SetCellTw(TParagraph* cell, int32_t tw) {
 // Paddings of the cell or table auto-fit measures, twips.
 void InitFitPadding(TParagraph* p) {
     const int32_t all = p->AGetDef(WPAT_PaddingAll, 0);
-    p->FPaddingL = p->AGetDef(WPAT_PaddingLeft, all);
-    p->FPaddingR = p->AGetDef(WPAT_PaddingRight, all);
-    p->FPaddingT = p->AGetDef(WPAT_PaddingTop, all);
-    p->FPaddingB = p->AGetDef(WPAT_PaddingBottom, all);
+    p->SetPaddingL(p->AGetDef(WPAT_PaddingLeft, all));
+    p->SetPaddingR(p->AGetDef(WPAT_PaddingRight, all));
+    p->SetPaddingT(p->AGetDef(WPAT_PaddingTop, all));
+    p->SetPaddingB(p->AGetDef(WPAT_PaddingBottom, all));
     if (p->ParagraphType() == wpIsTable) {
         const int32_t bw = p->AGetDef(WPAT_BorderWidth, 0);
-        p->FPaddingL += p->AGetDef(WPAT_BorderWidthL, bw);
-        p->FPaddingR += p->AGetDef(WPAT_BorderWidthR, bw);
+        p->SetPaddingL(p->PaddingL() + p->AGetDef(WPAT_BorderWidthL, bw));
+        p->SetPaddingR(p->PaddingR() + p->AGetDef(WPAT_BorderWidthR, bw));
     }
 }
 
@@ -415,8 +415,8 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
     if (FParagraphType != wpIsTable) {
         InitIfNeeded(this);
         if (AlignToWidth) FIsWidth = PageWidth;
-        parmin = std::max(parmin, FMinWidth);
-        parmaxall = std::max(parmaxall, FMaxWidth);
+        parmin = std::max(parmin, MinWidth());
+        parmaxall = std::max(parmaxall, MaxWidth());
         for (TParagraph* child = FChildPar; child; child = child->FNextPar) {
             if (child->FParagraphType == wpIsTable) {
                 int32_t tmin = 0, tmax = 0;
@@ -427,8 +427,8 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
             }
             InitIfNeeded(child);
             if (AlignToWidth) child->FIsWidth = PageWidth;
-            parmin = std::max(parmin, child->FMinWidth);
-            parmaxall = std::max(parmaxall, child->FMaxWidth);
+            parmin = std::max(parmin, child->MinWidth());
+            parmaxall = std::max(parmaxall, child->MaxWidth());
             if (child->FChildPar)
                 child->FChildPar->UpdateMinMaxWidth(PageWidth, AlignToWidth, parmin, parmaxall);
         }
@@ -504,7 +504,7 @@ int32_t TParagraph::UpdateMinMaxWidth(int32_t PageWidth, bool AlignToWidth, int3
                 mn = fixed ? fixedWidth : pm;
                 nat = fixed ? fixedWidth : pa;
                 const int32_t pad =
-                    TwToPx(measured->FPaddingL + measured->FPaddingR + kCellExtraTw, ppi);
+                    TwToPx(measured->PaddingL() + measured->PaddingR() + kCellExtraTw, ppi);
                 mn += pad;
                 nat += pad;
             }
@@ -612,15 +612,18 @@ void TParagraph::UpdateTableMinMaxWidth(int32_t PageWidth) {
             TParOneParStateSet state = cell->State();
             int32_t v = 0;
             if (cell->AGet(WPAT_COLWIDTH, v)) {
-                cell->FIsWidth = cell->FMaxWidth = TwToPx(v, ppi);
+                cell->FIsWidth = TwToPx(v, ppi);
+                cell->SetMaxWidth(cell->FIsWidth);
                 state.erase(wpstCellAutoWidth);
             } else if (cell->AGet(WPAT_COLWIDTH_PC, v)) {
                 cell->FIsWidth = Clamp32(int64_t(W) * v / 10000);
-                cell->FMaxWidth = cell->FIsWidth;
+                cell->SetMaxWidth(cell->FIsWidth);
                 state.erase(wpstCellAutoWidth);
             } else {
-                cell->FMaxWidth = 0;
-                cell->FMinWidth = cell->CalcMinimumWidth(cell->FMaxWidth);
+                int32_t maximum = 0;
+                const int32_t minimum = cell->CalcMinimumWidth(maximum);
+                cell->SetMaxWidth(maximum);
+                cell->SetMinWidth(minimum);
                 cell->FIsWidth = colCount > 0 ? W / colCount : 0;
                 state.insert(wpstCellAutoWidth);
             }
@@ -633,8 +636,8 @@ void TParagraph::UpdateTableMinMaxWidth(int32_t PageWidth) {
         for (int32_t r = 0; r < R; ++r) {
             TParagraph* cell = m.Cells(r, c);
             if (!cell || cell->prop.contains(paprColMergeFirst)) continue;
-            mins[size_t(c)] = std::max<int64_t>(mins[size_t(c)], cell->FMinWidth);
-            nats[size_t(c)] = std::max<int64_t>(nats[size_t(c)], cell->FMaxWidth);
+            mins[size_t(c)] = std::max<int64_t>(mins[size_t(c)], cell->MinWidth());
+            nats[size_t(c)] = std::max<int64_t>(nats[size_t(c)], cell->MaxWidth());
         }
         Smin += mins[size_t(c)];
         Snat += nats[size_t(c)];
@@ -678,8 +681,9 @@ void TParagraph::UpdateTableMinMaxWidth(int32_t PageWidth) {
         if (!IsRowNode(row)) continue;
         int32_t c = 0;
         for (TParagraph* cell = row->FChildPar; cell && c < C; cell = cell->FNextPar, ++c) {
-            cell->FMaxWidth = Clamp32(nats[size_t(c)]);
-            cell->FMinWidth = cell->FIsWidth = Clamp32(widths[size_t(c)]);
+            cell->SetMaxWidth(Clamp32(nats[size_t(c)]));
+            cell->FIsWidth = Clamp32(widths[size_t(c)]);
+            cell->SetMinWidth(cell->FIsWidth);
         }
     }
 }

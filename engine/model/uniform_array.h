@@ -384,12 +384,15 @@ private:
         return block;
     }
     // The heap block resized for `cap` elements (at least the present
-    // ones), in place where the allocator can.
+    // ones): grown in place where the allocator can, shrunk by an exact
+    // copy (ResizeHeapBlock).
     void MoveTo(size_t cap) {
         const size_t n = size();
         cap = std::max<size_t>({cap, n, 1});
         if (cap >= kOnHeap) throw std::bad_alloc();
-        char* block = static_cast<char*>(std::realloc(HeapBlock(), kHeader + cap * sizeof(T)));
+        char* block = compact_array_detail::ResizeHeapBlock(
+            HeapBlock(), kHeader + HeapCapacity() * sizeof(T), kHeader + cap * sizeof(T),
+            kHeader + n * sizeof(T));
         if (!block) throw std::bad_alloc();
         const uint32_t cap32 = uint32_t(cap);
         std::memcpy(block, &cap32, sizeof cap32);

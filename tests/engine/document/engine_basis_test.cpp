@@ -439,21 +439,21 @@ TEST(EngineBasis, ParagraphPaddings) {
     p->ASet(WPAT_PaddingAll, 1440);
     p->ASet(WPAT_PaddingLeft, 720);
     engine.InitializePar(body, p, 0, 0);
-    EXPECT_EQ(p->FPaddingL, 48);
-    EXPECT_EQ(p->FPaddingR, 96);
-    EXPECT_EQ(p->FPaddingT, 96);
-    EXPECT_EQ(p->FPaddingB, 96);
+    EXPECT_EQ(p->PaddingL(), 48);
+    EXPECT_EQ(p->PaddingR(), 96);
+    EXPECT_EQ(p->PaddingT(), 96);
+    EXPECT_EQ(p->PaddingB(), 96);
     EXPECT_FALSE(p->prop.contains(paprMustInit));
     // Tables lose their padding with the document option.
     TParagraph* t = TParagraph::CreateTable(p);
     t->AppendNewRow(true)->AppendNewCell(true);
     t->ASet(WPAT_PaddingAll, 1440);
     engine.InitParPadding(body, t);
-    EXPECT_EQ(t->FPaddingT, 96);
+    EXPECT_EQ(t->PaddingT(), 96);
     engine.RTFData()->SetFormatOptionsEx(TWPFormatOptionsEx{wpDontUseTablePadding});
     engine.InitParPadding(body, t);
-    EXPECT_EQ(t->FPaddingT, 0);
-    EXPECT_EQ(t->FPaddingL, 0);
+    EXPECT_EQ(t->PaddingT(), 0);
+    EXPECT_EQ(t->PaddingL(), 0);
 }
 
 TEST(EngineBasis, ReformatAllWithAHeaderDisplayedFormatsOnlyIt) {

@@ -19,13 +19,13 @@ public:
                        int32_t to_pos) override {
         ++Calls;
         LastTo = to_pos;
-        par->FMaxWidth = par->CharCount * 8;
+        par->SetMaxWidth(par->CharCount * 8);
         int32_t run = 0, best = 0;
         for (int32_t i = 0; i < par->CharCount; ++i) {
             run = par->CharItem[size_t(i)] > 32 ? run + 8 : 0;
             best = std::max(best, run);
         }
-        par->FMinWidth = best;
+        par->SetMinWidth(best);
         TWPRTFEngineBasis::InitializePar(block, par, from_pos, to_pos);
     }
     int Calls = 0;

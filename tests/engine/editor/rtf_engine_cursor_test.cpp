@@ -679,10 +679,10 @@ TEST(RtfEngineCursor, HotStyleEventsFireOnceEach) {
     ASSERT_TRUE(s.engine.SetHOTStyle(s.p1, s.p2, 3, 2, 1));
     ASSERT_EQ(activated.size(), 1u);
     EXPECT_EQ(activated[0], std::make_pair(s.p1, 3));
-    const int32_t id = s.p1->HotParID;
+    const int32_t id = s.p1->HotParID();
     EXPECT_NE(id, 0);
-    EXPECT_EQ(s.p2->HotParID, id);
-    EXPECT_EQ(s.p3->HotParID, 0);
+    EXPECT_EQ(s.p2->HotParID(), id);
+    EXPECT_EQ(s.p3->HotParID(), 0);
     EXPECT_FALSE(s.engine._DBufferIsValid);
     // The same range again: true, no second event.
     s.engine._DBufferIsValid = true;

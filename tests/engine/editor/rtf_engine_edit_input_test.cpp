@@ -693,7 +693,7 @@ TEST_F(Typing, FullReformatRequests) {
         SCOPED_TRACE(grow);
         f.body->Clear(true);
         ReformatParagraphHook() = [](TParagraph*, bool, int32_t, int32_t) { return 0; };
-        engine.AfterMeasure = [grow](TParagraph* p) { p->FPaddingL += grow; };
+        engine.AfterMeasure = [grow](TParagraph* p) { p->SetPaddingL(p->PaddingL() + grow); };
         Start({"ab", "cd"}, 0, 1);
         engine.InputString(QStringLiteral("x"));
         engine.AfterMeasure = nullptr;

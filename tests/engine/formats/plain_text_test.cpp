@@ -5,6 +5,7 @@
 #include "engine/formats/plain_text.h"
 #include "engine/model/paragraph.h"
 
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 namespace verbora {
@@ -362,6 +363,66 @@ TEST_F(PlainText, DocumentChoosesUtf16ByByteOrderMark) {
         ASSERT_TRUE(d.doc.LoadFromStream(&in, QLatin1String(c.format))) << c.format;
         EXPECT_EQ(Lines(d.body()), c.lines) << c.format;
     }
+}
+
+} // namespace
+} // namespace verbora
+
+namespace verbora {
+namespace {
+
+// Each line's paragraph gets the room of its characters when it is made, so
+// that loading leaves no spare room and no trimmed-off holes behind: the
+// last line, which nothing trims afterwards, shows it. Lines that run past
+// the input at hand (a file read in 8 KB pieces) grow and are trimmed when
+// the next line starts. (Each last line is longer than the eight characters
+// a heap block holds at least.)
+TEST_F(PlainText, EveryLineGetsTheRoomOfItsCharacters) {
+    const QByteArray longLine(10000, 'x');
+    struct Case {
+        const char* name;
+        QByteArray input;
+        const char* format;
+        bool fromFile;
+    } cases[] = {
+        {"crlf", "eins\r\nzwei drei\r\nvier und f\xFCnf", "ANSI", false},
+        {"lf and cr", "eins\nzwei drei\rvier und f\xFCnf", "ANSI", false},
+        {"empty lines", "\r\n\r\nzwei drei", "ANSI", false},
+        {"form feed", "eins\fzwei drei", "ANSI", false},
+        {"utf-8 mark", "\xEF\xBB\xBFzw\xC3\xB6lf \xE2\x82\xAC\r\nf\xC3\xBCnfzehn \xC3\xA4", "ANSI",
+         false},
+        {"utf-8 switch", "zw\xC3\xB6lf\nf\xC3\xBCnfzehn \xC3\xA4", "ANSI-utf8,", false},
+        {"long line in a file", longLine + "\r\nzwei drei\r\nvier und f\xFCnf", "ANSI", true},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        TWPRTFDataBlock* block = nullptr;
+        QTemporaryFile file;
+        if (c.fromFile) {
+            ASSERT_TRUE(file.open());
+            file.write(c.input);
+            file.seek(0);
+            TWPTextReader r(&d.doc);
+            r.SetOptions(QLatin1String(c.format));
+            block = r.Parse(&file);
+        } else {
+            block = ReadAs(d.doc, c.input, QLatin1String(c.format));
+        }
+        ASSERT_NE(block, nullptr) << c.name;
+        int32_t n = 0;
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar(), ++n) {
+            EXPECT_EQ(p->CharItem.capacity(),
+                      std::max<size_t>(size_t(p->CharCount) + 1, TWPInlineArray<char16_t>::kInline))
+                << c.name << " line " << n << " " << p->Text().left(20).toStdString();
+            EXPECT_EQ(p->CheckCharArrays(), QString()) << c.name << " line " << n;
+        }
+        EXPECT_GE(n, 2) << c.name;
+    }
+    // The text itself is that of the lines.
+    Document d;
+    EXPECT_EQ(Lines(ReadAs(d.doc, "\xEF\xBB\xBFzw\xC3\xB6lf \xE2\x82\xAC\r\nf\xC3\xBCnf",
+                           QStringLiteral("ANSI"))),
+              (QStringList{QStringLiteral("zw\u00f6lf \u20ac"), QStringLiteral("f\u00fcnf")}));
 }
 
 } // namespace

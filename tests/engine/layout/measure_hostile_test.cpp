@@ -113,8 +113,8 @@ TEST(MeasureHostile, FallbacksWithoutACrash) {
          },
          [](TParagraph* p, MeasureFixture&) {
              EXPECT_EQ(p->CharPos[99'999].Width, 10);
-             EXPECT_EQ(p->FMinWidth, 1'000'000); // one word: as wide as the line
-             EXPECT_EQ(p->FMaxWidth, 1'000'000);
+             EXPECT_EQ(p->MinWidth(), 1'000'000); // one word: as wide as the line
+             EXPECT_EQ(p->MaxWidth(), 1'000'000);
          }},
         {"lone surrogates and U+FFFF",
          [](MeasureFixture& f, std::unique_ptr<kesto::platform::MeasureDevice>& d) {

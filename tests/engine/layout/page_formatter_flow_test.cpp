@@ -60,8 +60,8 @@ TEST(FormatKeepNextPass, ChainMovesByTheHeightsOfTheFirstPass) {
         // One layout: the second pass runs within it.
         f.Format();
         EXPECT_EQ(LinesPerPage(f), c.linesPerPage) << c.name;
-        EXPECT_EQ(heading->FFormattedHeight, c.ignore ? 0 : 20) << c.name;
-        EXPECT_EQ(text->FFormattedHeight, c.ignore ? 0 : 20 * c.bodyLines) << c.name;
+        EXPECT_EQ(heading->FormattedHeight(), c.ignore ? 0 : 20) << c.name;
+        EXPECT_EQ(text->FormattedHeight(), c.ignore ? 0 : 20 * c.bodyLines) << c.name;
     }
 }
 
@@ -73,10 +73,10 @@ TEST(FormatKeepNextPass, ChainHeightSumsThroughTheParagraphAfterTheChain) {
     TParagraph* d = f.AddPar(QStringLiteral("d"));
     a->ASet(WPAT_ParKeepN, 1);
     b->ASet(WPAT_ParKeepN, 1);
-    a->FFormattedHeight = 10;
-    b->FFormattedHeight = 20;
-    c->FFormattedHeight = 40;
-    d->FFormattedHeight = 80;
+    a->SetFormattedHeight(10);
+    b->SetFormattedHeight(20);
+    c->SetFormattedHeight(40);
+    d->SetFormattedHeight(80);
     EXPECT_EQ(WPKeepNChainHeight(a, 1000), 70); // a, b and c, not d
     EXPECT_EQ(WPKeepNChainHeight(a, 25), 30);   // stops once the limit is reached
     EXPECT_EQ(WPKeepNChainHeight(c, 1000), 40); // c alone

@@ -264,6 +264,6 @@ TEST(PageFormatterHostile, Cases) {
         c.check(f);
         EXPECT_EQ(f.body->FCurrentFormatPar, nullptr) << c.name;
         for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next())
-            ASSERT_EQ(p->_TemporaryParams, nullptr) << c.name;
+            ASSERT_EQ(p->TemporaryParams(), nullptr) << c.name;
     }
 }

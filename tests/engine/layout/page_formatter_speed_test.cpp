@@ -504,7 +504,7 @@ TEST(SpeedReformat, AnExceptionSplicesThePagesLaidOutSoFar) {
     EXPECT_EQ(f.body->FCurrentFormatPar, nullptr);
     EXPECT_FALSE(styles->_OptimizedSearch());
     for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next())
-        EXPECT_EQ(p->_TemporaryParams, nullptr);
+        EXPECT_EQ(p->TemporaryParams(), nullptr);
     // Nothing is kept for resuming from a broken run: the next full
     // reformat lays out from scratch and gives the whole text again.
     f.Format();

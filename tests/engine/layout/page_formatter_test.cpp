@@ -357,7 +357,7 @@ TEST(PageFormatter, PageTooSmallAfterElevenEmptyPagesBeyondTheLimit) {
     // (eleven) pass, the twelfth (from page 15) raises. The pages stay.
     EXPECT_EQ(f.body->_PageListCount(), 16);
     EXPECT_EQ(f.body->FCurrentFormatPar, nullptr);
-    EXPECT_EQ(p->_TemporaryParams, nullptr);
+    EXPECT_EQ(p->TemporaryParams(), nullptr);
     EXPECT_FALSE(styles->_OptimizedSearch());
     // The flag is cleared by the next run.
     f.doc.Header()->SetPageHeight(FormatFixture::PageTw);
@@ -387,7 +387,7 @@ TEST(PageFormatter, ProblemInTextAfterTooManySteps) {
         // The clean-up ran: the bookmark list filled in the run is current.
         EXPECT_NE(&f.body->BookmarkList(), before) << pars;
         for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next())
-            EXPECT_EQ(p->_TemporaryParams, nullptr);
+            EXPECT_EQ(p->TemporaryParams(), nullptr);
         if (raised) {
             // The pages built so far stay: five paragraphs on page 0.
             ASSERT_EQ(f.body->_PageListCount(), 1);

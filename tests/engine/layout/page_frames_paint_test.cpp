@@ -562,11 +562,11 @@ TEST(PageFramesPaint, HighlightedNumberingGroupAndNumber) {
         }
         f.Layout();
         for (TParagraph* p : pars)
-            p->NumGroup = 3; // one numbering group
+            p->SetNumGroup(3); // one numbering group
         f.link.HighLightColor = 0x000080; // dark red ($BBGGRR)
         f.link.PaintNumberMode = c.modes;
-        f.link.PaintNumberGroup = c.groupMatches ? pars[0]->NumGroup : pars[0]->NumGroup + 7;
-        if (c.groupMatches) ASSERT_NE(pars[0]->NumGroup, 0) << c.what;
+        f.link.PaintNumberGroup = c.groupMatches ? pars[0]->NumGroup() : pars[0]->NumGroup() + 7;
+        if (c.groupMatches) ASSERT_NE(pars[0]->NumGroup(), 0) << c.what;
         f.link.PaintNumberID = c.idMatches ? e->id() : e->id() + 100;
         auto canvas = f.Paint();
         // Red mixed with white at 40 and 80 per cent.

@@ -179,7 +179,7 @@ TEST(PdfCommentsPaint, ParagraphTagCarriesItsStyleNumber) {
                                       "P", "/StyNo 3;"));
     EXPECT_TRUE(PdfFixture::Balanced(PdfFixture::Tags(*c)));
     // Plain paragraphs are marked written in this run.
-    EXPECT_EQ(plain->_RunID, 1);
+    EXPECT_EQ(plain->RunID(), 1);
 }
 
 TEST(PdfCommentsPaint, UnderlineIsALayoutArtifactInsideItsParagraph) {

@@ -489,7 +489,7 @@ TEST(TableRows, VerticalMergeEndsInItsLastRow) {
     // merge's saved state until the pass ends.
     EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 1, 0)), nullptr);
     EXPECT_EQ(f.FrameOf(0, TableFixture::Cell(t, 2, 0)), nullptr);
-    EXPECT_EQ(TableFixture::Cell(t, 2, 0)->_TemporaryParams, nullptr);
+    EXPECT_EQ(TableFixture::Cell(t, 2, 0)->TemporaryParams(), nullptr);
     // A paragraph after the table starts below the merged cell.
     TParagraph* after = f.AddPar(QStringLiteral("after"));
     f.Format();

@@ -380,8 +380,8 @@ TEST(TextMeasure, NoDeviceLeavesTheParagraphUnmeasured) {
     TParagraph* p = f.AddPar(QStringLiteral("abcd"), f.Attr(QStringLiteral("Arial")));
     p->_SetMinMaxWidth(5, 7);
     f.Measure(p);
-    EXPECT_EQ(p->FMinWidth, 0);
-    EXPECT_EQ(p->FMaxWidth, 0);
+    EXPECT_EQ(p->MinWidth(), 0);
+    EXPECT_EQ(p->MaxWidth(), 0);
     EXPECT_EQ(f.props()->FontCache()->Count(), 0);
     EXPECT_FALSE(p->prop.contains(paprMustInit));
 }
@@ -407,7 +407,7 @@ TEST(TextMeasure, LongestWordAndLine) {
             o->SetHeight(240);
         }
         f.Measure(p);
-        EXPECT_EQ(p->FMinWidth, c.minWidth);
-        EXPECT_EQ(p->FMaxWidth, c.maxWidth);
+        EXPECT_EQ(p->MinWidth(), c.minWidth);
+        EXPECT_EQ(p->MaxWidth(), c.maxWidth);
     }
 }

@@ -432,3 +432,61 @@ TEST_F(ParagraphLines, InconsistentLinesGiveAnswersInsideTheText) {
 }
 
 } // namespace
+
+// The values the formatter keeps beside the lines: each reads 0 until it is
+// set, and each holds its own value whatever is written to the others.
+TEST_F(ParagraphLines, LayoutValuesReadBackEachOnItsOwn) {
+    struct Value {
+        const char* name;
+        int32_t (TParagraph::*get)() const;
+        std::function<void(TParagraph*, int32_t)> set;
+    };
+    const Value values[] = {
+        {"MinWidth", &TParagraph::MinWidth, &TParagraph::SetMinWidth},
+        {"MaxWidth", &TParagraph::MaxWidth, &TParagraph::SetMaxWidth},
+        {"PaddingL", &TParagraph::PaddingL, &TParagraph::SetPaddingL},
+        {"PaddingT", &TParagraph::PaddingT, &TParagraph::SetPaddingT},
+        {"PaddingR", &TParagraph::PaddingR, &TParagraph::SetPaddingR},
+        {"PaddingB", &TParagraph::PaddingB, &TParagraph::SetPaddingB},
+        {"FormattedHeight", &TParagraph::FormattedHeight, &TParagraph::SetFormattedHeight},
+        {"LineStartNr", &TParagraph::LineStartNr, &TParagraph::SetLineStartNr},
+        {"DefaultWidth", &TParagraph::DefaultWidth,
+         [](TParagraph* p, int32_t v) { p->SetDefaultWidth(uint16_t(v)); }},
+        {"RunID", &TParagraph::RunID, &TParagraph::SetRunID},
+        {"Y", &TParagraph::Y, &TParagraph::SetY},
+        {"Y1", &TParagraph::Y1, &TParagraph::SetY1},
+        {"HotParID", &TParagraph::HotParID, &TParagraph::SetHotParID},
+        {"NumGroup", &TParagraph::NumGroup, &TParagraph::SetNumGroup},
+        {"LastPageNr", &TParagraph::LastPageNr, &TParagraph::SetLastPageNr},
+        {"LastY", &TParagraph::LastY, &TParagraph::SetLastY},
+    };
+    TParagraph* p = block.Append(QStringLiteral("Text"));
+    for (const Value& v : values)
+        EXPECT_EQ((p->*v.get)(), 0) << v.name;
+    EXPECT_EQ(p->TemporaryParams(), nullptr);
+    // Distinct values, set one after the other: a value that shares its
+    // storage with another reads the later one.
+    int32_t k = 0;
+    for (const Value& v : values)
+        v.set(p, 1000 + ++k);
+    k = 0;
+    for (const Value& v : values)
+        EXPECT_EQ((p->*v.get)(), 1000 + ++k) << v.name;
+    auto params = std::make_unique<TWPParReformatParamsBase>();
+    TWPParReformatParamsBase* raw = params.get();
+    p->SetTemporaryParams(std::move(params));
+    EXPECT_EQ(p->TemporaryParams(), raw);
+    // Back to 0 one by one: the others keep theirs.
+    for (const Value& v : values) {
+        v.set(p, 0);
+        EXPECT_EQ((p->*v.get)(), 0) << v.name;
+        for (const Value* w = &v + 1; w != std::end(values); ++w)
+            EXPECT_EQ((p->*w->get)(), 1000 + int32_t(w - values) + 1) << w->name;
+    }
+    p->SetTemporaryParams(nullptr);
+    EXPECT_EQ(p->TemporaryParams(), nullptr);
+    // A paragraph that holds only text and has never been laid out costs
+    // one 256-byte block of the allocator: a layout value added to the
+    // record takes it past that.
+    EXPECT_LE(sizeof(TParagraph), 248u);
+}

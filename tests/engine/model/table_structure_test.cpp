@@ -185,9 +185,9 @@ TEST_F(TableStructure, CalculateTableGridSnapsToTwentyTwips) {
     EXPECT_EQ(grid, (std::vector<int32_t>{1000, 2000, 3000}));
     TParagraph* r0 = table->rows(0);
     TParagraph* r1 = table->rows(1);
-    EXPECT_EQ(r0->cols(1)->_Y1, 2000);
-    EXPECT_EQ(r1->cols(0)->_Y1, 1000);
-    EXPECT_EQ(r1->cols(1)->_Y1, 3000);
+    EXPECT_EQ(r0->cols(1)->Y1(), 2000);
+    EXPECT_EQ(r1->cols(0)->Y1(), 1000);
+    EXPECT_EQ(r1->cols(1)->Y1(), 3000);
     // Pixel widths at 96 dpi: 1000 twips = 66 px.
     EXPECT_EQ(r0->cols(0)->FIsWidth, 1000 * 96 / 1440);
     EXPECT_EQ(r1->cols(1)->FIsWidth, 2000 * 96 / 1440);

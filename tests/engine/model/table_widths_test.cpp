@@ -23,8 +23,8 @@ public:
             run = par->CharItem[size_t(i)] > 32 ? run + kCharPx : 0;
             best = std::max(best, run);
         }
-        par->FMinWidth = best;
-        par->FMaxWidth = par->CharCount * kCharPx;
+        par->SetMinWidth(best);
+        par->SetMaxWidth(par->CharCount * kCharPx);
         par->prop.erase(paprMustInit);
     }
     static constexpr int32_t kCharPx = 10;
@@ -212,7 +212,7 @@ TEST_F(TableWidths, AllCellsFixedDisablesAutoFit) {
     int32_t pmin = 0, pmax = 0;
     padded->UpdateMinMaxWidth(1000, true, pmin, pmax);
     EXPECT_EQ(pmin, 96 + (144 + 144 + 150) * 96 / 1440);
-    EXPECT_EQ(padded->GetCell(0, 0)->FPaddingL, 144);
+    EXPECT_EQ(padded->GetCell(0, 0)->PaddingL(), 144);
 }
 
 TEST_F(TableWidths, NaturalWidthsWhenTheyFit) {
@@ -342,7 +342,7 @@ TEST_F(TableWidths, SimpleFitFollowsNaturalWidths) {
     }
     table->UpdateTableMinMaxWidth(120); // naturals 50 and 10 grow to fill 120
     EXPECT_EQ(IsWidths(table->rows(0)), (std::vector<int32_t>{100, 20}));
-    EXPECT_EQ(table->GetCell(0, 0)->FMaxWidth, 50);
+    EXPECT_EQ(table->GetCell(0, 0)->MaxWidth(), 50);
     // Narrower than the minima 20 + 10: each column gives up its share of
     // the overshoot, the last one gets what is left.
     table->UpdateTableMinMaxWidth(20);
@@ -351,7 +351,7 @@ TEST_F(TableWidths, SimpleFitFollowsNaturalWidths) {
     table->GetCell(0, 1)->ASet(WPAT_COLWIDTH, 1440);
     table->UpdateTableMinMaxWidth(1000);
     EXPECT_FALSE(table->GetCell(0, 1)->State().contains(wpstCellAutoWidth));
-    EXPECT_EQ(table->GetCell(0, 1)->FMaxWidth, 96);
+    EXPECT_EQ(table->GetCell(0, 1)->MaxWidth(), 96);
 }
 
 TEST_F(TableWidths, CalcMinimumWidthFromMeasuredCharacters) {
