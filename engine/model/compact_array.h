@@ -41,11 +41,13 @@ inline size_t Grown(size_t cap, size_t need) {
 // block of the exact size and frees the old one whole: realloc would split
 // the tail off as a small free chunk that the allocator keeps on a list of
 // its own and seldom hands out again, so every paragraph trimmed after
-// loading would leave its spare room behind as a hole.
+// loading would leave its spare room behind as a hole. When memory is too
+// short for the copy, the block shrinks in place after all: a trim must
+// not fail where it frees memory.
 inline char* ResizeHeapBlock(char* block, size_t oldBytes, size_t bytes, size_t keep) {
     if (bytes >= oldBytes) return static_cast<char*>(std::realloc(block, bytes));
     char* fresh = static_cast<char*>(std::malloc(bytes));
-    if (!fresh) return nullptr;
+    if (!fresh) return static_cast<char*>(std::realloc(block, bytes));
     std::memcpy(fresh, block, std::min(keep, bytes));
     std::free(block);
     return fresh;
