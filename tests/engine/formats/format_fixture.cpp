@@ -176,13 +176,15 @@ TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
     return block;
 }
 
-QStringList PeerBodyWords(TWPRTFDataBlock* body) {
+QStringList PeerBodyWords(TWPRTFDataBlock* body, bool withNumbers) {
     QString text;
     for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
         if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) continue;
-        TWPTextStyle* ns = nullptr;
-        const QString number = p->GetNumberText(ns);
-        if (!number.isEmpty()) text += number + QLatin1Char(' ');
+        if (withNumbers) {
+            TWPTextStyle* ns = nullptr;
+            const QString number = p->GetNumberText(ns);
+            if (!number.isEmpty()) text += number + QLatin1Char(' ');
+        }
         for (int32_t i = 0; i < p->CharCount; ++i) {
             if (p->IsCharObject(i)) {
                 TWPTextObj* o = p->GetObjectRef(i);

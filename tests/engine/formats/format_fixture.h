@@ -79,10 +79,11 @@ QString DumpDocument(TWPRTFDataCollectionBase& doc);
 QString DumpBlock(TWPRTFDataCollectionBase& doc, TWPRTFDataBlock* block);
 
 // The body's words as other programs should show it as text: paragraph by
-// paragraph (cells in order), the number text first, UNICODEC and SYMBOL
-// objects as their characters, other objects as nothing; words are runs
-// of non-blank characters after NFC.
-QStringList PeerBodyWords(TWPRTFDataBlock* body);
+// paragraph (cells in order), the number text first unless `withNumbers`
+// is false (readers of HTML number list items in their own way), UNICODEC
+// and SYMBOL objects as their characters, other objects as nothing; words
+// are runs of non-blank characters after NFC.
+QStringList PeerBodyWords(TWPRTFDataBlock* body, bool withNumbers = true);
 // For the peer check (tests/peers/run.sh): with KESTO_RTF_PEER_DIR set,
 // keeps `rtf` there as `name`.rtf and the body's words as `name`.words.
 // Answers false when the files could not be written.

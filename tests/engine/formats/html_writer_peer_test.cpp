@@ -23,33 +23,6 @@ namespace {
 using testing::Document;
 using testing::WriteAs;
 
-// The body as a reader of the page should see it: paragraph by paragraph
-// (cells in order), list items without their labels (the peers number
-// them in their own way), UNICODEC and SYMBOL objects as their characters,
-// text objects with parameters as those, other objects as nothing.
-QStringList BodyWords(TWPRTFDataBlock* body) {
-    QString text;
-    for (TParagraph* p = body->FirstPar(); p; p = p->Next()) {
-        if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) continue;
-        for (int32_t i = 0; i < p->CharCount; ++i) {
-            if (p->IsCharObject(i)) {
-                TWPTextObj* o = p->GetObjectRef(i);
-                if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("UNICODEC")))
-                    text += QChar(char16_t(o->CParam()));
-                if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("SYMBOL"))) {
-                    const uint32_t cp = o->StoredSource().section(QLatin1Char(' '), -1).toUInt();
-                    text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
-                }
-                continue;
-            }
-            text += QChar(p->CharItem[size_t(i)]);
-        }
-        text += QLatin1Char('\n');
-    }
-    return text.normalized(QString::NormalizationForm_C)
-        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-}
-
 // The text of a page outside its tags, the head and the style sheet, with
 // the references decoded: a small decoder for what this writer writes.
 QString VisibleText(const QByteArray& html) {
@@ -203,7 +176,8 @@ TEST(HtmlPeerFixtures, BodyWordsAreCarried) {
     for (const Fixture& f : kFixtures) {
         Document d;
         f.build(d);
-        QStringList want = BodyWords(d.body());
+        // List items without their labels: the peers number them in their own way.
+        QStringList want = testing::PeerBodyWords(d.body(), false);
         ASSERT_FALSE(want.isEmpty()) << f.name;
         // The en and em dash of UNICODEC objects are written as "-".
         QStringList dashed = want;
