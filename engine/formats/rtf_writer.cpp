@@ -816,6 +816,11 @@ bool TWPRTFWriter::WriteSectionHeaderFooter(int32_t sectionId) {
     return !FError;
 }
 
+bool TWPRTFWriter::StartsSectionBreak(const TParagraph* par) const {
+    return par && par->prop.contains(paprNewSection) && par->SectionID != FWritingSection &&
+           FRTFData && FRTFData->Kind() == wpIsBody && FWritingTable == 0;
+}
+
 bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak) {
     const int32_t id = par->SectionID;
     TWPRTFSectionProps* s = FRTFDataCollection->GetSectionProps(id);

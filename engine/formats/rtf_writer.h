@@ -123,6 +123,9 @@ private:
     bool WriteStyleSheet();
     void DecideHeaderFooter();
     bool WriteSectionBreak(TParagraph* par, bool pageBreak);
+    // The paragraph, written next in the body outside tables, begins with a
+    // section break.
+    bool StartsSectionBreak(const TParagraph* par) const;
     bool WriteSectionHeaderFooter(int32_t sectionId);
     bool CloseNumberGroup();
     // Section breaks and their page words are written.

@@ -564,8 +564,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     const bool isCellPar = par == FCellStarted;
     FCellStarted = nullptr;
     if (!isCellPar) {
-        if (sectionsOn && par->prop.contains(paprNewSection) && par->SectionID != FWritingSection &&
-            FRTFData && FRTFData->Kind() == wpIsBody && FWritingTable == 0) {
+        if (sectionsOn && StartsSectionBreak(par)) {
             ok = WriteSectionBreak(par, par->prop.contains(paprNewPage) && !OptNoPageBreaks());
         } else if (par->prop.contains(paprNewPage) && FFirstParWritten && !OptNoPageBreaks() &&
                    FWritingTable == 0) {
@@ -689,11 +688,12 @@ bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragraph
         FRTFData && FRTFData->Kind() == wpIsFootnote && !par->NextPar() && !par->ParentPar();
     if (lastOfCell || lastOfFootnote) return CloseField() && CRLF();
     // Fields still open close before the paragraph mark where no more text
-    // follows for them: at the end of the text, and before a table, whose
-    // start closes them anyway. After the mark the reader would take the
-    // closing for the start of one more paragraph.
+    // follows for them: at the end of the text, and before a table or a
+    // section break, whose start closes them anyway. After the mark the
+    // reader would take the closing for the start of one more paragraph.
     const TParagraph* next = par->Next();
-    bool ok = (next && !next->IsTable()) || CloseField();
+    const bool closes = !next || next->IsTable() || (SectionsOn() && StartsSectionBreak(next));
+    bool ok = !closes || CloseField();
     ok = ok && Word("\\par");
     return ok && CRLF();
 }
