@@ -439,7 +439,10 @@ void TWPRTFReader::FinishTableRow() {
             const int32_t flags = t.CellFlags[size_t(i)];
             int32_t v = (flags & 8) ? 1 : 0;
             if (t.CellCount == 1) {
-                if (firstRow && table) table->ASet(WPAT_BoxWidth, t.CellWidth[0]);
+                // The cell's width stands for the table only where the row
+                // states none: a twips width over a percentage would win it.
+                if (firstRow && table && t.BoxWidth <= 0 && t.BoxWidth_PC <= 0)
+                    table->ASet(WPAT_BoxWidth, t.CellWidth[0]);
             } else if (flags & 0x400) {
                 v += 2;
             } else if ((flags & 0x100) && t.CellBestWidth[size_t(i)] > 0) {

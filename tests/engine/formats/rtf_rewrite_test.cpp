@@ -7,6 +7,7 @@
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace verbora {
@@ -29,6 +30,17 @@ std::string TextOf(const TParagraph* p) {
     for (int32_t i = 0; p && i < p->CharCount; ++i)
         if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
     return out.toStdString();
+}
+
+// The table width words in the order they stand: each row's "\\trftsWidth"
+// with its "\\trwWidth".
+QStringList WidthWords(const QByteArray& rtf) {
+    static const QRegularExpression words(
+        QStringLiteral("\\\\trftsWidth-?\\d+(\\\\trwWidth-?\\d+)?"));
+    QStringList out;
+    for (auto it = words.globalMatch(QString::fromLatin1(rtf)); it.hasNext();)
+        out.append(it.next().captured());
+    return out;
 }
 
 class RtfRewrite : public ::testing::Test {
@@ -84,6 +96,96 @@ TEST_F(RtfRewrite, FieldOpenAcrossSectionBreak) {
         // The field's groups close before the mark, not before the break.
         EXPECT_TRUE(rtf1.contains("}}}\\par")) << c.what << "\n" << rtf1.toStdString();
         EXPECT_FALSE(rtf1.contains("}}}\\sect")) << c.what << "\n" << rtf1.toStdString();
+    }
+}
+
+// A table of one row with `cells` cells and no widths of its own, after
+// `after` (or as its child when `after` is a cell).
+TParagraph* AddTable(TParagraph* after, int cells, const char* text) {
+    TParagraph* table = TParagraph::CreateTable(after);
+    TParagraph* row = table->AppendNewRow(true);
+    TParagraph* cell = nullptr;
+    for (int c = 0; c < cells; ++c) {
+        cell = cell ? cell->AppendNewCell(true) : row->AppendNewCell(true);
+        cell->SetText(QString::fromLatin1(text));
+    }
+    return table;
+}
+
+// The width words of tables at the top and inside a cell, in percent, in
+// twips and automatic, with one cell and with two: written once, read and
+// written again, they stay the same; a width the file gives in percent or
+// in twips is kept. A row of one cell gives its cell's width to the table
+// only when the row states no width: the written file said percent, but
+// the cell width (720 twips for a cell never laid out) came back as the
+// table's width and took its place.
+TEST_F(RtfRewrite, TableWidthWordsStayTheSame) {
+    struct Width {
+        const char* what;
+        const char* words;
+        // What the first writing keeps of them; empty: only that it stays.
+        const char* kept;
+    };
+    const Width widths[] = {
+        {"percent", "\\trftsWidth2\\trwWidth2500", "\\trftsWidth2\\trwWidth2500"},
+        {"twips", "\\trftsWidth3\\trwWidth4000", "\\trftsWidth3\\trwWidth4000"},
+        {"auto", "\\trftsWidth1", ""},
+        {"none", "", ""},
+    };
+    for (const Width& w : widths)
+        for (int cells : {1, 2})
+            for (bool nested : {false, true}) {
+                const QByteArray defs =
+                    "\\trowd" + QByteArray(w.words) + (cells == 1 ? "\\cellx1000" : "\\cellx1000\\cellx2000");
+                const char* end = nested ? "\\nestcell" : "\\cell";
+                QByteArray text = "a" + QByteArray(end) + (cells == 2 ? " b" + QByteArray(end) : "");
+                const QByteArray in =
+                    nested ? "{\\rtf1\\trowd\\cellx5000\\pard\\intbl x\\par\\pard\\intbl\\itap2 " + text +
+                                 "{\\*\\nesttableprops" + defs +
+                                 "\\nestrow}\\pard\\intbl\\itap1\\cell\\row\\pard\\par}"
+                           : "{\\rtf1" + defs + "\\pard\\intbl " + text + "\\row\\pard\\par}";
+                const std::string what = std::string(w.what) + (nested ? " nested" : " top") +
+                                         (cells == 1 ? " one cell" : " two cells");
+                // The first reading takes the file's words as they come
+                // (explicit zeros, no generator); from the second on, what
+                // is read is what this writer wrote.
+                Document zeroth, first, second;
+                const QByteArray rtf1 = ReadWrite(zeroth, in);
+                const QByteArray rtf2 = ReadWrite(first, rtf1);
+                ReadWrite(second, rtf2);
+                const QStringList words1 = WidthWords(rtf1), words2 = WidthWords(rtf2);
+                EXPECT_EQ(words2.join(' ').toStdString(), words1.join(' ').toStdString())
+                    << what << "\n" << rtf1.toStdString();
+                // The table read from `in` is the last written.
+                ASSERT_FALSE(words1.isEmpty()) << what;
+                if (*w.kept) {
+                    EXPECT_EQ(words1.last().toStdString(), w.kept)
+                        << what << "\n" << rtf1.toStdString();
+                }
+                EXPECT_EQ(DumpDocument(second.doc).toStdString(), DumpDocument(first.doc).toStdString())
+                    << what;
+            }
+}
+
+// A table that has no width of its own and a cell never laid out, at the
+// top and inside a cell: written, read and written again, the same words.
+TEST_F(RtfRewrite, TableWithoutWidthsKeepsItsWords) {
+    for (bool nested : {false, true}) {
+        Document src;
+        TParagraph* p = src.body()->FirstPar();
+        p->SetText(QStringLiteral("vor"));
+        TParagraph* table = AddTable(p, 1, "a");
+        if (nested) AddTable(table->ChildPar()->ChildPar()->AppendChild(), 1, "n");
+        table->AppendNewPar(true)->SetText(QStringLiteral("nach"));
+        const QByteArray rtf1 = WriteAs(src.doc, QStringLiteral("RTF"));
+        Document first, second;
+        const QByteArray rtf2 = ReadWrite(first, rtf1);
+        const QByteArray rtf3 = ReadWrite(second, rtf2);
+        EXPECT_EQ(WidthWords(rtf2).join(' ').toStdString(), WidthWords(rtf1).join(' ').toStdString())
+            << nested << "\n" << rtf2.toStdString();
+        EXPECT_EQ(WidthWords(rtf3).join(' ').toStdString(), WidthWords(rtf1).join(' ').toStdString())
+            << nested << "\n" << rtf3.toStdString();
+        EXPECT_EQ(rtf3.toStdString(), rtf2.toStdString()) << nested;
     }
 }
 
