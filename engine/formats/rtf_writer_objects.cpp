@@ -105,6 +105,10 @@ bool TWPRTFWriter::WriteRowWords(TParagraph* row, bool nested) {
     if (row->prop.contains(paprIsHeader)) ok = ok && Word("\\trhdr");
     if (row->prop.contains(paprIsFooter)) ok = ok && Word("\\trfooter");
     if (row->prop.contains(paprIsCollapsed)) ok = ok && Word("\\trhidden");
+    // A row kept on one page, or with the next row, says so as the reader
+    // takes it back.
+    if (row->AGetDef(WPAT_ParKeep, 0)) ok = ok && Word("\\trkeep");
+    if (row->AGetDef(WPAT_ParKeepN, 0)) ok = ok && Word("\\trkeepfollow");
     const int32_t align = t->AGetDef(WPAT_Box_Align, 0);
     if (align == 1) ok = ok && Word("\\trqc");
     if (align == 2) ok = ok && Word("\\trqr");

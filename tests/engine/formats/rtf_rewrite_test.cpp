@@ -4,6 +4,7 @@
 // otherwise grow or shrink a document a little more on every save.
 #include "format_fixture.h"
 
+#include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 
@@ -99,15 +100,17 @@ TEST_F(RtfRewrite, FieldOpenAcrossSectionBreak) {
     }
 }
 
-// A table of one row with `cells` cells and no widths of its own, after
-// `after` (or as its child when `after` is a cell).
-TParagraph* AddTable(TParagraph* after, int cells, const char* text) {
+// A table of `rows` rows with `cells` cells each and no widths of its own,
+// after `after` (or as its child when `after` is a cell).
+TParagraph* AddTable(TParagraph* after, int cells, const char* text, int rows = 1) {
     TParagraph* table = TParagraph::CreateTable(after);
-    TParagraph* row = table->AppendNewRow(true);
-    TParagraph* cell = nullptr;
-    for (int c = 0; c < cells; ++c) {
-        cell = cell ? cell->AppendNewCell(true) : row->AppendNewCell(true);
-        cell->SetText(QString::fromLatin1(text));
+    for (int r = 0; r < rows; ++r) {
+        TParagraph* row = table->AppendNewRow(true);
+        TParagraph* cell = nullptr;
+        for (int c = 0; c < cells; ++c) {
+            cell = cell ? cell->AppendNewCell(true) : row->AppendNewCell(true);
+            cell->SetText(QString::fromLatin1(text));
+        }
     }
     return table;
 }
@@ -187,6 +190,47 @@ TEST_F(RtfRewrite, TableWithoutWidthsKeepsItsWords) {
             << nested << "\n" << rtf3.toStdString();
         EXPECT_EQ(rtf3.toStdString(), rtf2.toStdString()) << nested;
     }
+}
+
+
+// Rows kept on one page or with the next one, at the top and inside a
+// cell: written and read back, the rows keep it; written again, the same.
+TEST_F(RtfRewrite, RowKeepWordsComeBack) {
+    struct Case {
+        const char* what;
+        uint8_t code;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"keep together", WPAT_ParKeep, "\\trkeep"},
+        {"keep with next", WPAT_ParKeepN, "\\trkeepfollow"},
+    };
+    for (const Case& c : cases)
+        for (bool nested : {false, true}) {
+            const std::string what = std::string(c.what) + (nested ? " nested" : " top");
+            Document src;
+            TParagraph* p = src.body()->FirstPar();
+            p->SetText(QStringLiteral("vor"));
+            TParagraph* table = AddTable(p, 2, "a", 2);
+            TParagraph* row = table->ChildPar();
+            if (nested) row = AddTable(row->ChildPar()->AppendChild(), 2, "n", 2)->ChildPar();
+            row->ASet(c.code, 1);
+            const QByteArray rtf1 = WriteAs(src.doc, QStringLiteral("RTF"));
+            EXPECT_EQ(testing::CountOf(rtf1, c.word), 1) << what << "\n" << rtf1.toStdString();
+            Document first, second;
+            const QByteArray rtf2 = ReadWrite(first, rtf1);
+            const QByteArray rtf3 = ReadWrite(second, rtf2);
+            EXPECT_EQ(rtf3.toStdString(), rtf2.toStdString()) << what;
+            // The row read back, and only that row, holds the flag.
+            TParagraph* back = first.body()->FirstPar()->NextPar();
+            ASSERT_TRUE(back && back->IsTable()) << what;
+            back = back->ChildPar();
+            if (nested) back = back->ChildPar()->ChildPar()->NextPar()->ChildPar();
+            ASSERT_TRUE(back && back->ParagraphType() == wpIsTableRow) << what << "\n" << rtf1.toStdString();
+            EXPECT_EQ(back->AGetDef(c.code, 0), 1) << what << "\n" << rtf1.toStdString();
+            ASSERT_TRUE(back->NextPar()) << what;
+            EXPECT_EQ(back->NextPar()->AGetDef(c.code, 0), 0) << what;
+        }
 }
 
 } // namespace
