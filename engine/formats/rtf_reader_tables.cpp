@@ -493,10 +493,12 @@ void TWPRTFReader::CellEnd(bool nested) {
     FlushCharBuffer();
     FlushHighSurrogate();
     if (nested) {
-        PrepareParagraph();
+        // As for "cell": a cell still open ends as it is; preparing would
+        // put an empty paragraph after a table that ends the cell.
+        TWPRTFTableStack* L = CurrentTableStack();
+        if (!L->FInsideCell) PrepareParagraph();
         if (FCurrentParagraph && FCurrentParagraph->CharCount == 0)
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
-        TWPRTFTableStack* L = CurrentTableStack();
         L->FInsideCell = false;
         if (L->FTableRow) FCurrentParagraph = L->FTableRow;
         return;

@@ -77,7 +77,8 @@ TEST_F(RtfRewrite, FieldOpenAcrossSectionBreak) {
         ASSERT_GT(p2->StartNewSection(false), 0) << c.what;
         p2->SetIsNewPage(c.newPage);
         p2->SetText(QStringLiteral("zwei"));
-        p2->Append(c.kind, true, QStringLiteral("Name"), QStringLiteral("Name"), 0)->SetTag(open->Tag());
+        p2->Append(c.kind, true, QStringLiteral("Name"), QStringLiteral("Name"), 0)
+            ->SetTag(open->Tag());
         p2->InsertQuickly(p2->CharCount, QStringLiteral(" drei"), 0);
 
         const QByteArray rtf1 = WriteAs(src.doc, QStringLiteral("RTF"));
@@ -85,14 +86,14 @@ TEST_F(RtfRewrite, FieldOpenAcrossSectionBreak) {
         const QByteArray rtf2 = ReadWrite(first, rtf1);
         const QByteArray rtf3 = ReadWrite(second, rtf2);
         EXPECT_EQ(DumpDocument(second.doc).toStdString(), DumpDocument(first.doc).toStdString())
-            << c.what << "\n" << rtf1.toStdString();
+            << c.what << "\n"
+            << rtf1.toStdString();
         EXPECT_EQ(rtf3.toStdString(), rtf2.toStdString()) << c.what;
         // Two paragraphs, the text of each where it was.
         TParagraph* q1 = first.body()->FirstPar();
         ASSERT_TRUE(q1 && q1->NextPar()) << c.what;
         EXPECT_EQ(TextOf(q1), "eins Feld") << c.what;
-        EXPECT_EQ(TextOf(q1->NextPar()), "zwei drei") << c.what << "\n"
-                                                                      << rtf1.toStdString();
+        EXPECT_EQ(TextOf(q1->NextPar()), "zwei drei") << c.what << "\n" << rtf1.toStdString();
         EXPECT_EQ(q1->NextPar()->NextPar(), nullptr) << c.what << "\n" << rtf1.toStdString();
         // The field's groups close before the mark, not before the break.
         EXPECT_TRUE(rtf1.contains("}}}\\par")) << c.what << "\n" << rtf1.toStdString();
@@ -138,13 +139,14 @@ TEST_F(RtfRewrite, TableWidthWordsStayTheSame) {
     for (const Width& w : widths)
         for (int cells : {1, 2})
             for (bool nested : {false, true}) {
-                const QByteArray defs =
-                    "\\trowd" + QByteArray(w.words) + (cells == 1 ? "\\cellx1000" : "\\cellx1000\\cellx2000");
+                const QByteArray defs = "\\trowd" + QByteArray(w.words) +
+                                        (cells == 1 ? "\\cellx1000" : "\\cellx1000\\cellx2000");
                 const char* end = nested ? "\\nestcell" : "\\cell";
-                QByteArray text = "a" + QByteArray(end) + (cells == 2 ? " b" + QByteArray(end) : "");
+                QByteArray text =
+                    "a" + QByteArray(end) + (cells == 2 ? " b" + QByteArray(end) : "");
                 const QByteArray in =
-                    nested ? "{\\rtf1\\trowd\\cellx5000\\pard\\intbl x\\par\\pard\\intbl\\itap2 " + text +
-                                 "{\\*\\nesttableprops" + defs +
+                    nested ? "{\\rtf1\\trowd\\cellx5000\\pard\\intbl x\\par\\pard\\intbl\\itap2 " +
+                                 text + "{\\*\\nesttableprops" + defs +
                                  "\\nestrow}\\pard\\intbl\\itap1\\cell\\row\\pard\\par}"
                            : "{\\rtf1" + defs + "\\pard\\intbl " + text + "\\row\\pard\\par}";
                 const std::string what = std::string(w.what) + (nested ? " nested" : " top") +
@@ -158,14 +160,16 @@ TEST_F(RtfRewrite, TableWidthWordsStayTheSame) {
                 ReadWrite(second, rtf2);
                 const QStringList words1 = WidthWords(rtf1), words2 = WidthWords(rtf2);
                 EXPECT_EQ(words2.join(' ').toStdString(), words1.join(' ').toStdString())
-                    << what << "\n" << rtf1.toStdString();
+                    << what << "\n"
+                    << rtf1.toStdString();
                 // The table read from `in` is the last written.
                 ASSERT_FALSE(words1.isEmpty()) << what;
                 if (*w.kept) {
-                    EXPECT_EQ(words1.last().toStdString(), w.kept)
-                        << what << "\n" << rtf1.toStdString();
+                    EXPECT_EQ(words1.last().toStdString(), w.kept) << what << "\n"
+                                                                   << rtf1.toStdString();
                 }
-                EXPECT_EQ(DumpDocument(second.doc).toStdString(), DumpDocument(first.doc).toStdString())
+                EXPECT_EQ(DumpDocument(second.doc).toStdString(),
+                          DumpDocument(first.doc).toStdString())
                     << what;
             }
 }
@@ -184,14 +188,17 @@ TEST_F(RtfRewrite, TableWithoutWidthsKeepsItsWords) {
         Document first, second;
         const QByteArray rtf2 = ReadWrite(first, rtf1);
         const QByteArray rtf3 = ReadWrite(second, rtf2);
-        EXPECT_EQ(WidthWords(rtf2).join(' ').toStdString(), WidthWords(rtf1).join(' ').toStdString())
-            << nested << "\n" << rtf2.toStdString();
-        EXPECT_EQ(WidthWords(rtf3).join(' ').toStdString(), WidthWords(rtf1).join(' ').toStdString())
-            << nested << "\n" << rtf3.toStdString();
+        EXPECT_EQ(WidthWords(rtf2).join(' ').toStdString(),
+                  WidthWords(rtf1).join(' ').toStdString())
+            << nested << "\n"
+            << rtf2.toStdString();
+        EXPECT_EQ(WidthWords(rtf3).join(' ').toStdString(),
+                  WidthWords(rtf1).join(' ').toStdString())
+            << nested << "\n"
+            << rtf3.toStdString();
         EXPECT_EQ(rtf3.toStdString(), rtf2.toStdString()) << nested;
     }
 }
-
 
 // Rows kept on one page or with the next one, at the top and inside a
 // cell: written and read back, the rows keep it; written again, the same.
@@ -226,10 +233,54 @@ TEST_F(RtfRewrite, RowKeepWordsComeBack) {
             ASSERT_TRUE(back && back->IsTable()) << what;
             back = back->ChildPar();
             if (nested) back = back->ChildPar()->ChildPar()->NextPar()->ChildPar();
-            ASSERT_TRUE(back && back->ParagraphType() == wpIsTableRow) << what << "\n" << rtf1.toStdString();
+            ASSERT_TRUE(back && back->ParagraphType() == wpIsTableRow) << what << "\n"
+                                                                       << rtf1.toStdString();
             EXPECT_EQ(back->AGetDef(c.code, 0), 1) << what << "\n" << rtf1.toStdString();
             ASSERT_TRUE(back->NextPar()) << what;
             EXPECT_EQ(back->NextPar()->AGetDef(c.code, 0), 0) << what;
+        }
+}
+
+// The paragraph tree: kind and text of each paragraph, children indented.
+std::string Shape(TParagraph* p, int depth = 0) {
+    std::string out;
+    for (; p; p = p->NextPar()) {
+        out += std::string(size_t(depth) * 2, ' ') +
+               WPParagraphTypeTag(p->ParagraphType()).toStdString() + ' ' + TextOf(p) + '\n';
+        out += Shape(p->ChildPar(), depth + 1);
+    }
+    return out;
+}
+
+// A table that ends a cell of a nested table, three levels deep and more:
+// read back, the cell ends with the table as it did, with no empty
+// paragraph after it. A cell that ends with an empty paragraph keeps it.
+TEST_F(RtfRewrite, TableEndingANestedCellStaysLast) {
+    for (bool emptyLast : {false, true})
+        for (int depth : {2, 3, 4}) {
+            Document src;
+            TParagraph* p = src.body()->FirstPar();
+            p->SetText(QStringLiteral("vor"));
+            TParagraph* table = AddTable(p, 2, "o");
+            table->AppendNewPar(true)->SetText(QStringLiteral("nach"));
+            TParagraph* cell = table->ChildPar()->ChildPar();
+            for (int d = 1; d < depth; ++d) {
+                TParagraph* inner = AddTable(cell->AppendChild(), 2, "i");
+                cell = inner->ChildPar()->ChildPar();
+            }
+            if (emptyLast) {
+                cell->AppendChild()->SetText(QStringLiteral("a"));
+                cell->AppendChild();
+            }
+            const std::string shape = Shape(src.body()->FirstPar());
+            const QByteArray rtf1 = WriteAs(src.doc, QStringLiteral("RTF"));
+            Document first, second;
+            const QByteArray rtf2 = ReadWrite(first, rtf1);
+            ReadWrite(second, rtf2);
+            EXPECT_EQ(Shape(first.body()->FirstPar()), shape) << depth << " " << emptyLast << "\n"
+                                                              << rtf1.toStdString();
+            EXPECT_EQ(Shape(second.body()->FirstPar()), shape) << depth << " " << emptyLast << "\n"
+                                                               << rtf2.toStdString();
         }
 }
 
