@@ -33,8 +33,8 @@ std::string TextOf(const TParagraph* p) {
     return out.toStdString();
 }
 
-// The table width words in the order they stand: each row's "\\trftsWidth"
-// with its "\\trwWidth".
+// The table width words in the order they stand: each row's \trftsWidth
+// with its \trwWidth.
 QStringList WidthWords(const QByteArray& rtf) {
     static const QRegularExpression words(
         QStringLiteral("\\\\trftsWidth-?\\d+(\\\\trwWidth-?\\d+)?"));
@@ -53,7 +53,7 @@ protected:
 // read and written again, the paragraphs and the file stay as they were.
 // The open field closes before the mark of the paragraph the break
 // follows; after the mark the reader took the closing for one more
-// paragraph, which grew again on every save.
+// paragraph, empty but for the field's end, left in the document.
 TEST_F(RtfRewrite, FieldOpenAcrossSectionBreak) {
     struct Case {
         const char* what;
