@@ -12,6 +12,7 @@
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
 #include "engine/model/number_styles.h"
+#include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/rtf_props.h"
 #include "engine/model/stored_char_attr_interface.h"
@@ -324,6 +325,17 @@ void TWPRTFWriter::BuildFontTable() {
         const QString font = e->Font();
         if (!font.isEmpty() && FontEntryOfName(font) < 0)
             FontList.AddObject(font, StringList::IntToObject(kDefaultCharset));
+    }
+    // The table starts with the plain-text font; text without a font of its
+    // own shows in the document's default font, which gets its entry too.
+    FDefaultFontEntry = 0;
+    QString defaultFont;
+    TWPOwnedCharAttrInterface* defaults = FRTFDataCollection->DefaultAttr();
+    if (defaults && defaults->GetFontName(defaultFont) && !defaultFont.trimmed().isEmpty()) {
+        FDefaultFontEntry = FontEntryOfName(defaultFont);
+        if (FDefaultFontEntry < 0)
+            FDefaultFontEntry =
+                FontList.AddObject(defaultFont, StringList::IntToObject(kDefaultCharset));
     }
     FEmojiFontEntry = FontList.AddObject(QLatin1String(WPEmojiFontName), StringList::IntToObject(0));
 }

@@ -175,6 +175,9 @@ private:
     kesto::platform::StringList FontList;
     std::vector<int32_t> FontCharAttrMap;
     int32_t FEmojiFontEntry = 0;
+    // The entry of the document's default font: text without a font of its
+    // own shows in it, and the table's first entry may be another.
+    int32_t FDefaultFontEntry = 0;
     std::vector<int32_t> FBaseColorMap;
     std::vector<int32_t> FUsedColors; // palette indexes in table order
     int32_t IndexForWhite = 0;

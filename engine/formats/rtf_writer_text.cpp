@@ -129,6 +129,8 @@ TWPRTFWriter::CharState TWPRTFWriter::StateOf(uint32_t index, TWPTextStyle* parS
         if (entry < 0)
             entry = FontEntryOfName(FRTFProps->GetFontName(int16_t(rec.Value(WPAT_CharFont))));
         s.Font = entry >= 0 ? entry : 0;
+    } else {
+        s.Font = FDefaultFontEntry;
     }
     if (rec.HasCode(WPAT_CharFontSize) && rec.Value(WPAT_CharFontSize) > 0)
         s.Size = rec.Value(WPAT_CharFontSize);

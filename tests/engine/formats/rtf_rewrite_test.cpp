@@ -4,8 +4,11 @@
 // otherwise grow or shrink a document a little more on every save.
 #include "format_fixture.h"
 
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
+#include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
 
 #include <QRegularExpression>
@@ -282,6 +285,49 @@ TEST_F(RtfRewrite, TableEndingANestedCellStaysLast) {
             EXPECT_EQ(Shape(second.body()->FirstPar()), shape) << depth << " " << emptyLast << "\n"
                                                                << rtf2.toStdString();
         }
+}
+
+// The font a character shows in: its own, else the document's default.
+QString ShownFont(Document& d, TParagraph* p, int32_t pos) {
+    TWPStoredCharAttrInterface a(d.props());
+    a.SetCharAttr(p->CharAttr.empty() ? 0 : p->CharAttr[size_t(pos)] & WPCharAttrIndexBits);
+    QString font;
+    if (a.GetFontName(font) && !font.isEmpty()) return font;
+    if (d.doc.DefaultAttr() && d.doc.DefaultAttr()->GetFontName(font)) return font;
+    return QString();
+}
+
+// Text without a font of its own shows in the document's default font;
+// written and read back, and again, it keeps showing in that font, also
+// when the plain-text font, which the font table starts with, is another.
+TEST_F(RtfRewrite, TextInTheDefaultFontKeepsIt) {
+    struct Case {
+        const char* what;
+        const char* defaultFont;
+        const char* plainFont;
+    };
+    const Case cases[] = {
+        {"default font only", "Times New Roman", ""},
+        {"default and plain-text font differ", "Times New Roman", "Courier New"},
+        {"the same", "Courier New", "Courier New"},
+    };
+    for (const Case& c : cases) {
+        Document src;
+        src.doc.DefaultAttr()->SetFontName(QLatin1String(c.defaultFont));
+        if (*c.plainFont) src.doc.ANSITextAttr()->SetFontName(QLatin1String(c.plainFont));
+        TParagraph* p = src.body()->FirstPar();
+        p->SetText(QStringLiteral("Text"));
+        ASSERT_EQ(ShownFont(src, p, 0).toStdString(), c.defaultFont) << c.what;
+        QByteArray rtf = WriteAs(src.doc, QStringLiteral("RTF"));
+        for (int round = 1; round <= 2; ++round) {
+            Document back;
+            TWPRTFDataBlock* body = ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+            ASSERT_TRUE(body && body->FirstPar()) << c.what;
+            EXPECT_EQ(ShownFont(back, body->FirstPar(), 0).toStdString(), c.defaultFont)
+                << c.what << " round " << round << "\n" << rtf.toStdString();
+            rtf = WriteAs(back.doc, QStringLiteral("RTF"), body);
+        }
+    }
 }
 
 } // namespace
