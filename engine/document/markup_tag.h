@@ -79,6 +79,10 @@ public:
     void AddExtraParamToObject(const QString& ParamName, TWPTextObj* TxtObject) const;
 
 private:
+    // The common tag read straight from the input bytes at hand; false,
+    // with nothing read, for whatever needs the character steps.
+    bool ReadAtHand(TWPCustomTextReader* r);
+
     QString FName;
     QString FNameLowercase;
     TWPCustomHTMLTagTyp FTyp = wpXMLUndefined;

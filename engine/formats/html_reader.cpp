@@ -17,6 +17,8 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace verbora {
 
@@ -61,6 +63,20 @@ constexpr CharsetRow kCharsets[] = {
     {"windows-874", 874}, {"x-cp1250", 1250}, {"x-cp1251", 1251}, {"x-sjis", 932},
     {"x-x-big5", 950},
 };
+
+// Bytes of plain text: a visible ASCII character, a blank (control
+// characters included), or one that ends the plain text ("<", "&", "[" and
+// every byte above 127).
+enum : uint8_t { kVisible, kBlank, kTextEnd };
+constexpr std::array<uint8_t, 256> kByteKind = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[size_t(b)] = b <= 32 ? kBlank : b >= 128 ? kTextEnd : kVisible;
+    t['<'] = t['&'] = t['['] = kTextEnd;
+    return t;
+}();
+// The plain-text loop writes at most this many bytes' characters at once.
+constexpr int32_t kTextStretch = 4096;
 
 bool StopsParagraphSearch(const QString& n) {
     return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
@@ -113,6 +129,14 @@ void TWPHTMLReader::SetCodePage(int32_t codePage) {
         auto d = std::make_unique<QStringDecoder>(name, QStringDecoder::Flag::Stateless);
         if (d->isValid()) FDecoder = std::make_unique<QStringDecoder>(name);
     }
+}
+
+void TWPHTMLTextRun::Grow(size_t n) {
+    const size_t cap = std::max({FCap * 2, FSize + n, size_t(256)});
+    auto data = std::make_unique_for_overwrite<char16_t[]>(cap);
+    if (FSize) std::memcpy(data.get(), FData.get(), FSize * sizeof(char16_t));
+    FData = std::move(data);
+    FCap = cap;
 }
 
 // ---- the open-element stack ---------------------------------------------------
@@ -377,33 +401,33 @@ void TWPHTMLReader::MainLoop() {
             }
             int32_t count = 0;
             const uint8_t* p = FOptUnicode ? nullptr : BytesAtHand(count);
-            // The plain text ends at the first byte that needs the full
-            // steps; the run grows once by what it can write: at most one
-            // character per byte and a blank.
+            // One pass over the plain text at hand, up to the first byte
+            // that needs the full steps, in stretches the run makes room
+            // for: at most one character per byte and a blank.
             int32_t used = 0;
             while (used < count) {
-                const uint8_t ch = p[used];
-                if (ch >= 128 || ch == '<' || ch == '&' || ch == '[') break;
-                ++used;
-            }
-            if (used > 0) {
-                const size_t start = FRun.size();
-                FRun.resize(start + size_t(used) + 1);
-                char16_t* const first = FRun.data() + start;
+                const int32_t end = used + std::min<int32_t>(count - used, kTextStretch);
+                char16_t* const first = FRun.Room(size_t(end - used) + 1);
                 char16_t* out = first;
-                for (int32_t i = 0; i < used; ++i) {
+                int32_t i = used;
+                for (; i < end; ++i) {
                     const uint8_t ch = p[i];
-                    if (ch > 32) {
+                    const uint8_t kind = kByteKind[ch];
+                    if (kind == kVisible) {
                         if (space) {
                             *out++ = u' ';
                             space = false;
                         }
                         *out++ = char16_t(ch);
-                    } else {
+                    } else if (kind == kBlank) {
                         space = true;
+                    } else {
+                        break;
                     }
                 }
-                FRun.resize(start + size_t(out - first));
+                FRun.Commit(size_t(out - first));
+                used = i;
+                if (i < end) break;
             }
             FHasSPC = space;
             SkipBytesAtHand(used);
