@@ -86,14 +86,31 @@ struct SharedNames {
     }
 };
 
-QString SharedName(const char16_t* s, int32_t n) {
+const SharedNames& Shared() {
     static const SharedNames kShared;
+    return kShared;
+}
+
+// The shared name of these characters, or none.
+const QString* FindSharedName(const SharedNames& shared, const char16_t* s, int32_t n) {
     if (n > 0 && n <= SharedNames::kMaxLength && s[0] < 128)
-        for (const QString& k : kShared.byStart[n][s[0]]) {
+        for (const QString& k : shared.byStart[n][s[0]]) {
             const char16_t* d = reinterpret_cast<const char16_t*>(k.constData());
-            if (std::equal(s + 1, s + n, d + 1)) return k;
+            if (std::equal(s + 1, s + n, d + 1)) return &k;
         }
+    return nullptr;
+}
+
+QString SharedName(const char16_t* s, int32_t n) {
+    if (const QString* k = FindSharedName(Shared(), s, n)) return *k;
     return QString(reinterpret_cast<const QChar*>(s), n);
+}
+
+// Without a change of the list's own: the entries go from the end, so the
+// list keeps its room.
+void DropEntries(kesto::platform::StringList& list) {
+    for (int i = list.Count(); i-- > 0;)
+        list.Delete(i);
 }
 
 // One pass of quote removal: each end on its own.
@@ -189,14 +206,34 @@ void TWPCustomHTMLTag::NamespaceDeclared(const QString&, const QString&) {}
 
 void TWPCustomHTMLTag::SetName(const QString& x) {
     FName = x;
-    // A name of small ASCII letters is its own lower case: shared.
+    // A name of small ASCII letters is its own lower case.
     bool plain = true;
     for (QChar c : x)
         if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z')) {
             plain = false;
             break;
         }
-    FNameLowercase = plain ? x : x.toLower();
+    FNameIsLowercase = plain;
+    if (plain)
+        FNameLowercase.clear();
+    else
+        FNameLowercase = x.toLower();
+}
+
+void TWPCustomHTMLTag::SetNameFrom(const char16_t* chars, int32_t length) {
+    // The shared names are written in small letters.
+    if (const QString* k = FindSharedName(Shared(), chars, length)) {
+        FName = *k;
+        FNameIsLowercase = true;
+        if (!FNameLowercase.isNull()) FNameLowercase.clear();
+        return;
+    }
+    SetName(QString(reinterpret_cast<const QChar*>(chars), length));
+}
+
+void TWPCustomHTMLTag::ClearParams() {
+    if (FParamNames) DropEntries(*FParamNames);
+    DropEntries(*this);
 }
 
 void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamValue) {
@@ -210,8 +247,8 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
     FTyp = wpXMLUndefined;
     FName.clear();
     FNameLowercase.clear();
-    if (FParamNames) FParamNames->Clear();
-    Clear();
+    FNameIsLowercase = true;
+    ClearParams();
     FSavePar = nullptr;
     FSavedLevel = 0;
     if (!Source) return;
@@ -280,7 +317,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         r->UnreadChars((c >= 0 ? 1 : 0) + prefixChars);
         return;
     }
-    SetName(SharedName(name, nameLength));
+    SetNameFrom(name, nameLength);
     if (c == '/') {
         FTyp = wpXMLClosedTag;
         c = r->ReadChar();
@@ -475,8 +512,8 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         FTyp = wpXMLUndefined;
         FName.clear();
         FNameLowercase.clear();
-        if (FParamNames) FParamNames->Clear();
-        Clear();
+        FNameIsLowercase = true;
+        ClearParams();
         return false;
     };
     auto text = [&](int32_t from, int32_t to) {
@@ -504,7 +541,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
     }
     if (c != '>' && !IsBlank(c)) return false;
     FTyp = typ;
-    SetName(SharedName(name, nameLength));
+    SetNameFrom(name, nameLength);
     // c is the last character read, at i.
     while (c != '>') {
         do

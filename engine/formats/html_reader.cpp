@@ -17,6 +17,10 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <unordered_map>
 #include <array>
 #include <cstring>
 
@@ -77,6 +81,85 @@ constexpr std::array<uint8_t, 256> kByteKind = [] {
 }();
 // The plain-text loop writes at most this many bytes' characters at once.
 constexpr int32_t kTextStretch = 4096;
+
+// Writes the plain text at the start of p[0..n) with its blanks collapsed
+// (blanks become one " " before the next visible character) and returns
+// how many bytes it took: up to the first byte that ends plain text.
+// Sixteen bytes at a time where visible characters and single " " stand
+// before the first other byte: those are written as they stand.
+// With `utf8`, a whole two- or three-byte UTF-8 sequence of a character
+// from U+00A0 on (no surrogate) is plain text too.
+int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space, bool utf8) {
+    int32_t i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        while (n - i >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            // Bytes above 127 count as negative: below " " as well.
+            const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(' '));
+            const __m128i ends = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
+            const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(low, ends)));
+            // The bytes before the first other one.
+            const int k = other ? __builtin_ctz(other) : 16;
+            const unsigned blanks =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) &
+                ((1u << k) - 1);
+            if (k == 0 || (blanks & (blanks >> 1)) != 0) break;
+            // A pending blank before a visible character is written; before
+            // a " " the two are one. A " " at the end stays pending.
+            if (space && !(blanks & 1u)) *out++ = u' ';
+            const bool last = (blanks >> (k - 1)) & 1u;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+            out += k - (last ? 1 : 0);
+            space = last;
+            i += k;
+            if (k < 16) break;
+        }
+#endif
+        // Byte by byte up to the next sixteen (or the end); a character of
+        // several bytes may end a few bytes after.
+        const int32_t stop = std::min(n, i + 16);
+        for (; i < stop; ++i) {
+            const uint8_t ch = p[i];
+            const uint8_t kind = kByteKind[ch];
+            if (kind == kVisible) {
+                if (space) {
+                    *out++ = u' ';
+                    space = false;
+                }
+                *out++ = char16_t(ch);
+            } else if (kind == kBlank) {
+                space = true;
+            } else if (utf8 && ch >= 0xC2 && ch <= 0xEF) {
+                const int length = ch < 0xE0 ? 2 : 3;
+                if (n - i < length || (p[i + 1] & 0xC0) != 0x80) return i;
+                char16_t cp;
+                if (length == 2) {
+                    cp = char16_t(((ch & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                    if (cp < 0xA0) return i;
+                } else {
+                    if ((p[i + 2] & 0xC0) != 0x80) return i;
+                    cp = char16_t(((ch & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+                    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+                }
+                if (space) {
+                    *out++ = u' ';
+                    space = false;
+                }
+                *out++ = cp;
+                i += length - 1;
+            } else {
+                return i;
+            }
+        }
+        if (i >= n) return i;
+    }
+}
 
 bool StopsParagraphSearch(const QString& n) {
     return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
@@ -149,14 +232,25 @@ void TWPHTMLTextRun::Grow(size_t n) {
 struct TWPHTMLReader::OpenElements {
     struct Entry {
         std::unique_ptr<TWPCustomHTMLTag> tag;
-        QString name;
         bool done = false; // closed directly (font, span): popped silently
         int prevSame = -1; // the open element of the same name below it
+        int* topSlot = nullptr; // where the topmost of its name is kept
+        const QString& Name() const { return tag->LowercaseName(); }
     };
     std::vector<Entry> items;
-    // The topmost open element of each name; each entry links to the one
-    // of its name below it.
-    QHash<QString, int> top;
+    // Names hashed in line: tag names are short.
+    struct NameHash {
+        size_t operator()(const QString& s) const noexcept {
+            uint64_t h = 14695981039346656037ull;
+            for (QChar c : s)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    // The topmost open element of each name (-1 when none is open); each
+    // entry links to the one of its name below it. A name once met keeps
+    // its place, so that an entry can keep where its name's value lies.
+    std::unordered_map<QString, int, NameHash> top;
     // Positions of paragraph-like elements and of the elements that stop
     // the search for them.
     std::vector<int> paragraphMarks;
@@ -169,36 +263,30 @@ struct TWPHTMLReader::OpenElements {
         if (Is(name, "div")) return &topDiv;
         return nullptr;
     }
-    void Push(std::unique_ptr<TWPCustomHTMLTag> tag, const QString& name) {
+    // The tag's lower-case name is its name on the stack.
+    void Push(std::unique_ptr<TWPCustomHTMLTag> tag) {
         const int index = int(items.size());
-        int prev = -1;
-        auto it = top.find(name);
-        if (it == top.end()) {
-            top.insert(name, index);
-        } else {
-            prev = it.value();
-            it.value() = index;
-        }
+        const QString& name = tag->LowercaseName();
+        int& slot = top.try_emplace(name, -1).first->second;
+        const int prev = slot;
+        slot = index;
         if (int* stop = SearchStop(name)) *stop = index;
         if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
-        items.push_back({std::move(tag), name, false, prev});
+        items.push_back({std::move(tag), false, prev, &slot});
     }
     Entry Pop() {
         Entry e = std::move(items.back());
         items.pop_back();
         const int index = int(items.size());
         // The popped element is the topmost of its name.
-        if (e.prevSame >= 0)
-            top[e.name] = e.prevSame;
-        else
-            top.remove(e.name);
-        if (int* stop = SearchStop(e.name)) *stop = e.prevSame;
+        *e.topSlot = e.prevSame;
+        if (int* stop = SearchStop(e.Name())) *stop = e.prevSame;
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
         return e;
     }
     int Top(const QString& name) const {
-        const auto it = top.constFind(name);
-        return it == top.constEnd() ? -1 : it.value();
+        const auto it = top.find(name);
+        return it == top.end() ? -1 : it->second;
     }
     // The element a closing tag of `name` closes, or -1.
     int FindForClosing(const QString& name) const {
@@ -216,7 +304,7 @@ struct TWPHTMLReader::OpenElements {
     int FindParagraph() const {
         if (paragraphMarks.empty()) return -1;
         const int pos = paragraphMarks.back();
-        return IsParagraphLike(items[size_t(pos)].name) ? pos : -1;
+        return IsParagraphLike(items[size_t(pos)].Name()) ? pos : -1;
     }
 };
 
@@ -409,22 +497,7 @@ void TWPHTMLReader::MainLoop() {
                 const int32_t end = used + std::min<int32_t>(count - used, kTextStretch);
                 char16_t* const first = FRun.Room(size_t(end - used) + 1);
                 char16_t* out = first;
-                int32_t i = used;
-                for (; i < end; ++i) {
-                    const uint8_t ch = p[i];
-                    const uint8_t kind = kByteKind[ch];
-                    if (kind == kVisible) {
-                        if (space) {
-                            *out++ = u' ';
-                            space = false;
-                        }
-                        *out++ = char16_t(ch);
-                    } else if (kind == kBlank) {
-                        space = true;
-                    } else {
-                        break;
-                    }
-                }
+                const int32_t i = used + WritePlainText(p + used, end - used, out, space, FNowUTF8);
                 FRun.Commit(size_t(out - first));
                 used = i;
                 if (i < end) break;
@@ -687,12 +760,12 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
                 // holds nothing the p goes on in its paragraph, so that
                 // the number stays with the text.
                 FCarryListItem = !Is(name, "li") && !Is(name, "div") &&
-                                 Is(FOpen->items[size_t(pos)].name, "li");
+                                 Is(FOpen->items[size_t(pos)].Name(), "li");
                 CloseTo(pos);
                 FCarryListItem = false;
             }
         }
-        FOpen->Push(std::move(tagPtr), name);
+        FOpen->Push(std::move(tagPtr));
         ProcessHTMLTag(*FOpen->items.back().tag, false);
         break;
     default:
