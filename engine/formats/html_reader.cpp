@@ -87,7 +87,8 @@ constexpr int32_t kTextStretch = 4096;
 // how many bytes it took: up to the first byte that ends plain text.
 // Sixteen bytes at a time where visible characters and single " " stand
 // before the first other byte: those are written as they stand.
-// With `utf8`, a whole two- or three-byte UTF-8 sequence of a character
+// A character reference is plain text too when it stands for a character
+// of that kind. With `utf8`, a whole two- or three-byte UTF-8 sequence of a character
 // from U+00A0 on (no surrogate) is plain text too.
 int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space, bool utf8) {
     int32_t i = 0;
@@ -135,6 +136,26 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                 *out++ = char16_t(ch);
             } else if (kind == kBlank) {
                 space = true;
+            } else if (ch == '&') {
+                // A named or numeric reference of a character the run takes,
+                // ended by ";" (a second ";" right after goes with it).
+                int32_t k = i + 1;
+                while (k < n && k - i <= kMaxEntityName - 2 && p[k] > 32 && p[k] != '<' &&
+                       p[k] != '&' && p[k] != ';')
+                    ++k;
+                if (k + 1 >= n || p[k] != ';' || k == i + 1) return i;
+                const QByteArrayView name(p + i + 1, k - i - 1);
+                if (name == "shy") return i;
+                const int code = HtmlEntityToCode(name);
+                if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
+                    (code >= 0xD800 && code <= 0xDFFF))
+                    return i;
+                if (space) {
+                    *out++ = u' ';
+                    space = false;
+                }
+                *out++ = char16_t(code);
+                i = p[k + 1] == ';' ? k + 1 : k;
             } else if (utf8 && ch >= 0xC2 && ch <= 0xEF) {
                 const int length = ch < 0xE0 ? 2 : 3;
                 if (n - i < length || (p[i + 1] & 0xC0) != 0x80) return i;
@@ -824,8 +845,9 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
         if (RunTakes(char16_t(c))) {
             AppendToRun(char16_t(c));
             // Line ends in "pre" and with "-usecr" start paragraphs: those
-            // modes keep the full steps.
-            FFastText = !FPre && !(FOptuseCR && !FTempIgnoreOptuseCR) && !FNLIsNotSPC;
+            // modes keep the full steps. So does the text after a line
+            // break: no blank goes before it.
+            FFastText = c != '\n' && !FPre && !(FOptuseCR && !FTempIgnoreOptuseCR) && !FNLIsNotSPC;
             return;
         }
     }

@@ -199,6 +199,8 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         {"<p>one  two\tthree \r\n &amp; four [x]  five;six</p>", "P:one two three & four [x] five;six"},
         {"<p>  a</p>", "P:a"},
         {"a<br>\n  b", "P:a|b"},
+        // A line break written as a reference: no blank after it either.
+        {"a&#10; b", "P:a|b"},
         {"<b>bold</b> <i>it</i>", "P:*bold* /it/"},
         {"<p>a<p>b", "P:a\nP:b"},
         // The p ends the empty item and goes on in its paragraph.
@@ -226,7 +228,9 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
 // tags at every place.
 TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
     const char* const pieces[] = {
-        "Wort", "x", " ", "  ", "\t", "\r\n", " \n ", "\x01", "\x7F", "\xC3\xBC", "&amp;", "&",
+        "Wort", "x", " ", "  ", "\t", "\r\n", " \n ", "\x01", "\x7F", "\xC3\xBC", "&amp;", "&", "&quot;",
+        "&ndash;", "&lt;;", "&#10;", "&#x20AC;", "&#xD800;", "&shy;", "&#0000000067;", "&bogus;", "&#128;",
+        "\xE2\x82\xAC", "\xC2\x85", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xC3",
         "<b>", "</b>", "<i>", "</i>", "<span style=\"color:red\">", "</span>", "<a href=\"u\">",
         "</a>", "<p>", "</p>", "<br>", "<p class = x >", "[", "<", "abcdefghijklmnopqrstuvwxyz",
         "Die Sch\xC3\xBCler der Klasse 5a haben im M\xC3\xA4rz an der Projektwoche teilgenommen ",
