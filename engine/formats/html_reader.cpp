@@ -889,9 +889,10 @@ void TWPHTMLReader::FlushRun() {
     if (FRun.empty()) return;
     TParagraph* par = FRunPar;
     const int32_t n = int32_t(FRun.size());
-    // Room doubled, as the base does for single characters.
+    // Room for half as much again: new room is filled when it is made, and
+    // the paragraph gives back what it did not use when it ends.
     if (par->CharCount + n >= par->CharMax)
-        par->SetCapacity(std::max(15, (par->CharCount + n) * 2));
+        par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
     par->InsertQuickly(par->CharCount,
                        QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()), n),
                        FRunAttr);
