@@ -86,9 +86,12 @@ struct SharedNames {
     }
 };
 
+// Made before any tag is read: a local static would be asked whether it
+// exists for every name.
+const SharedNames kSharedNames;
+
 const SharedNames& Shared() {
-    static const SharedNames kShared;
-    return kShared;
+    return kSharedNames;
 }
 
 // The shared name of these characters, or none.
@@ -106,8 +109,7 @@ QString SharedName(const char16_t* s, int32_t n) {
     return QString(reinterpret_cast<const QChar*>(s), n);
 }
 
-// Without a change of the list's own: the entries go from the end, so the
-// list keeps its room.
+// Empties a list from its end, so that it keeps its room for the next tag.
 void DropEntries(kesto::platform::StringList& list) {
     for (int i = list.Count(); i-- > 0;)
         list.Delete(i);
