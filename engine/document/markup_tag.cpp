@@ -61,11 +61,11 @@ QString AsciiLower(QString s) {
     return s;
 }
 
-// The names that nearly every tag uses, by length; a name found here is
-// shared rather than allocated for each tag.
+// The names that nearly every tag uses, by length and first letter; a name
+// found here is shared rather than allocated for each tag.
 struct SharedNames {
     static constexpr int kMaxLength = 11;
-    std::vector<QString> byLength[kMaxLength + 1];
+    std::vector<QString> byStart[kMaxLength + 1][128];
     SharedNames() {
         static const char* const kNames[] = {
             "a",       "b",       "i",          "p",          "s",           "u",
@@ -82,18 +82,37 @@ struct SharedNames {
             "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing",
         };
         for (const char* n : kNames)
-            byLength[std::strlen(n)].push_back(QString::fromLatin1(n));
+            byStart[std::strlen(n)][uchar(n[0])].push_back(QString::fromLatin1(n));
     }
 };
 
-QString SharedName(const char16_t* s, int32_t n) {
-    static const SharedNames kShared;
-    if (n > 0 && n <= SharedNames::kMaxLength)
-        for (const QString& k : kShared.byLength[n]) {
+// Made before any tag is read: a local static would be asked whether it
+// exists for every name.
+const SharedNames kSharedNames;
+
+const SharedNames& Shared() {
+    return kSharedNames;
+}
+
+// The shared name of these characters, or none.
+const QString* FindSharedName(const SharedNames& shared, const char16_t* s, int32_t n) {
+    if (n > 0 && n <= SharedNames::kMaxLength && s[0] < 128)
+        for (const QString& k : shared.byStart[n][s[0]]) {
             const char16_t* d = reinterpret_cast<const char16_t*>(k.constData());
-            if (d[0] == s[0] && std::equal(s + 1, s + n, d + 1)) return k;
+            if (std::equal(s + 1, s + n, d + 1)) return &k;
         }
+    return nullptr;
+}
+
+QString SharedName(const char16_t* s, int32_t n) {
+    if (const QString* k = FindSharedName(Shared(), s, n)) return *k;
     return QString(reinterpret_cast<const QChar*>(s), n);
+}
+
+// Empties a list from its end, so that it keeps its room for the next tag.
+void DropEntries(kesto::platform::StringList& list) {
+    for (int i = list.Count(); i-- > 0;)
+        list.Delete(i);
 }
 
 // One pass of quote removal: each end on its own.
@@ -189,14 +208,34 @@ void TWPCustomHTMLTag::NamespaceDeclared(const QString&, const QString&) {}
 
 void TWPCustomHTMLTag::SetName(const QString& x) {
     FName = x;
-    // A name of small ASCII letters is its own lower case: shared.
+    // A name of small ASCII letters is its own lower case.
     bool plain = true;
     for (QChar c : x)
         if (c.unicode() >= 0x80 || (c.unicode() >= 'A' && c.unicode() <= 'Z')) {
             plain = false;
             break;
         }
-    FNameLowercase = plain ? x : x.toLower();
+    FNameIsLowercase = plain;
+    if (plain)
+        FNameLowercase.clear();
+    else
+        FNameLowercase = x.toLower();
+}
+
+void TWPCustomHTMLTag::SetNameFrom(const char16_t* chars, int32_t length) {
+    // The shared names are written in small letters.
+    if (const QString* k = FindSharedName(Shared(), chars, length)) {
+        FName = *k;
+        FNameIsLowercase = true;
+        if (!FNameLowercase.isNull()) FNameLowercase.clear();
+        return;
+    }
+    SetName(QString(reinterpret_cast<const QChar*>(chars), length));
+}
+
+void TWPCustomHTMLTag::ClearParams() {
+    if (FParamNames) DropEntries(*FParamNames);
+    DropEntries(*this);
 }
 
 void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamValue) {
@@ -210,12 +249,13 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
     FTyp = wpXMLUndefined;
     FName.clear();
     FNameLowercase.clear();
-    if (FParamNames) FParamNames->Clear();
-    Clear();
+    FNameIsLowercase = true;
+    ClearParams();
     FSavePar = nullptr;
     FSavedLevel = 0;
     if (!Source) return;
     TWPCustomTextReader* r = Source;
+    if (ReadAtHand(r)) return;
 
     int32_t c = r->ReadChar();
     int32_t prefixChars = 0; // characters before the name, pushed back with it
@@ -279,7 +319,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         r->UnreadChars((c >= 0 ? 1 : 0) + prefixChars);
         return;
     }
-    SetName(SharedName(name, nameLength));
+    SetNameFrom(name, nameLength);
     if (c == '/') {
         FTyp = wpXMLClosedTag;
         c = r->ReadChar();
@@ -454,6 +494,135 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
         AddParam(pname, QString());
         if (!pname.isEmpty()) r->UnreadChars(1);
     }
+}
+
+// A tag of ASCII text that lies whole in the bytes at hand and that the
+// character steps would read up to its ">" without giving anything back:
+// the same name, kind and parameters, found without a call per character.
+// Anything else (comments, "<?", bracketed values, 8-bit bytes, prefixes,
+// a tag cut by the end of the bytes at hand, a parameter name ended by the
+// start of the next one) leaves the tag to the character steps.
+bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
+    if (r->FOptUnicode || r->fXMLExpectPrefix) return false;
+    int32_t count = 0;
+    const uint8_t* p = r->BytesAtHand(count);
+    if (count <= 0) return false;
+    auto at = [&](int32_t k) -> int32_t { return k < count ? p[k] : -1; };
+    // The tag as far as it was read is dropped again when the character
+    // steps take over.
+    auto refuse = [&]() {
+        FTyp = wpXMLUndefined;
+        FName.clear();
+        FNameLowercase.clear();
+        FNameIsLowercase = true;
+        ClearParams();
+        return false;
+    };
+    auto text = [&](int32_t from, int32_t to) {
+        return QString::fromLatin1(reinterpret_cast<const char*>(p + from), to - from);
+    };
+    int32_t i = 0;
+    int32_t c = p[0];
+    TWPCustomHTMLTagTyp typ = wpXMLOpeningTag;
+    if (c == '!' || c == '?') return false;
+    if (c == '/') {
+        typ = wpXMLClosingTag;
+        c = at(++i);
+    }
+    const int32_t nameStart = i;
+    while (c < 0x80 && IsNameChar(c))
+        c = at(++i);
+    const int32_t nameLength = i - nameStart;
+    if (nameLength == 0 || nameLength > kMaxNameLength || c < 0 || c >= 0x80) return false;
+    char16_t name[kMaxNameLength];
+    for (int32_t k = 0; k < nameLength; ++k)
+        name[k] = char16_t(p[nameStart + k]);
+    if (c == '/') {
+        typ = wpXMLClosedTag;
+        c = at(++i);
+    }
+    if (c != '>' && !IsBlank(c)) return false;
+    FTyp = typ;
+    SetNameFrom(name, nameLength);
+    // c is the last character read, at i.
+    while (c != '>') {
+        do
+            c = at(++i);
+        while (IsBlank(c));
+        if (c <= 0) return refuse();
+        const int32_t pnameStart = i;
+        while (IsParamNameChar(c, false) && i - pnameStart < kMaxParamNameLength)
+            c = at(++i);
+        const int32_t pnameLength = i - pnameStart;
+        if (pnameLength >= kMaxParamNameLength) return refuse();
+        auto pname = [&]() {
+            char16_t chars[kMaxParamNameLength];
+            for (int32_t k = 0; k < pnameLength; ++k)
+                chars[k] = char16_t(p[pnameStart + k]);
+            return SharedName(chars, pnameLength);
+        };
+        while (IsBlank(c))
+            c = at(++i);
+        if (c <= 0) return refuse();
+        if (c == '>') {
+            if (pnameLength > 0) AddParam(pname(), QString());
+            break;
+        }
+        if (c == '/') {
+            if (at(i + 1) != '>') return refuse();
+            if (pnameLength > 0) AddParam(pname(), QString());
+            FTyp = wpXMLClosedTag;
+            c = at(++i);
+            break;
+        }
+        if (c == '?' || c == '[' || c >= 0x80) return refuse();
+        if (c != '=') {
+            // A character that starts no parameter is passed over; one
+            // after a name would be given back.
+            if (pnameLength > 0) return refuse();
+            AddParam(pname(), QString());
+            continue;
+        }
+        do
+            c = at(++i);
+        while (c == '=' || IsBlank(c));
+        if (c < 0 || c == '[') return refuse();
+        if (c == '"' || c == '\'') {
+            const int32_t q = c;
+            const int32_t from = i;
+            do
+                c = at(++i);
+            while (c >= 0 && c < 0x80 && c != q);
+            if (c != q) return refuse();
+            // With its quotes; the closing one is the last character read.
+            AddParam(pname(), text(from, i + 1));
+            continue;
+        }
+        const int32_t from = i;
+        int32_t to = -1;
+        while (c > 0 && !IsBlank(c)) {
+            if (c >= 0x80) return refuse();
+            if (c == '>') {
+                to = i;
+                break;
+            }
+            if (c == '/' || c == '?') {
+                if (at(i + 1) != '>') return refuse();
+                if (c == '/') FTyp = wpXMLClosedTag;
+                to = i;
+                c = at(++i);
+                break;
+            }
+            c = at(++i);
+        }
+        if (c <= 0) return refuse();
+        const bool endTag = to >= 0;
+        if (!endTag) to = i;
+        if (to > from) AddParam(pname(), text(from, to));
+        if (endTag) break;
+    }
+    r->SkipBytesAtHand(i + 1);
+    return true;
 }
 
 int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {

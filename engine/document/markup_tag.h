@@ -48,7 +48,7 @@ public:
     virtual void NamespaceDeclared(const QString& Prefix, const QString& Value);
 
     const QString& Name() const { return FName; }
-    const QString& LowercaseName() const { return FNameLowercase; }
+    const QString& LowercaseName() const { return FNameIsLowercase ? FName : FNameLowercase; }
     void SetName(const QString& x);
     TWPCustomHTMLTagTyp Typ() const { return FTyp; }
     void SetTyp(TWPCustomHTMLTagTyp t) { FTyp = t; }
@@ -58,7 +58,7 @@ public:
     void SetSavedLevel(int32_t l) { FSavedLevel = l; }
 
     void AddParam(const QString& ParamName, const QString& ParamValue);
-    bool NameEqual(const QString& LowercaseName) const { return FNameLowercase == LowercaseName; }
+    bool NameEqual(const QString& Lowercase) const { return LowercaseName() == Lowercase; }
     int32_t ParamCount() const { return FParamNames ? FParamNames->Count() : 0; }
     bool HasParam(const QString& ParamName) const { return ParamIndex(ParamName) >= 0; }
     int32_t ParamIndex(const QString& ParamName) const;
@@ -79,8 +79,19 @@ public:
     void AddExtraParamToObject(const QString& ParamName, TWPTextObj* TxtObject) const;
 
 private:
+    // The common tag read straight from the input bytes at hand; false,
+    // with nothing read, for whatever needs the character steps.
+    bool ReadAtHand(TWPCustomTextReader* r);
+
+    // The name as read from a buffer of characters.
+    void SetNameFrom(const char16_t* chars, int32_t length);
+    // Drops the parameters and values; their room stays for the next tag.
+    void ClearParams();
+
     QString FName;
+    // Empty while the name is its own lower case.
     QString FNameLowercase;
+    bool FNameIsLowercase = true;
     TWPCustomHTMLTagTyp FTyp = wpXMLUndefined;
     std::unique_ptr<kesto::platform::StringList> FParamNames;
     TParagraph* FSavePar = nullptr;

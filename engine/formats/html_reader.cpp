@@ -17,6 +17,12 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <unordered_map>
+#include <array>
+#include <cstring>
 
 namespace verbora {
 
@@ -61,6 +67,120 @@ constexpr CharsetRow kCharsets[] = {
     {"windows-874", 874}, {"x-cp1250", 1250}, {"x-cp1251", 1251}, {"x-sjis", 932},
     {"x-x-big5", 950},
 };
+
+// Bytes of plain text: a visible ASCII character, a blank (control
+// characters included), or one that ends the plain text ("<", "&", "[" and
+// every byte above 127).
+enum : uint8_t { kVisible, kBlank, kTextEnd };
+constexpr std::array<uint8_t, 256> kByteKind = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[size_t(b)] = b <= 32 ? kBlank : b >= 128 ? kTextEnd : kVisible;
+    t['<'] = t['&'] = t['['] = kTextEnd;
+    return t;
+}();
+// The plain-text loop writes at most this many bytes' characters at once.
+constexpr int32_t kTextStretch = 4096;
+
+// Writes the plain text at the start of p[0..n) with its blanks collapsed
+// (blanks become one " " before the next visible character) and returns
+// how many bytes it took: up to the first byte that ends plain text.
+// Sixteen bytes at a time where visible characters and single " " stand
+// before the first other byte: those are written as they stand.
+// A character reference is plain text too when it stands for a character
+// of that kind. With `utf8`, a whole two- or three-byte UTF-8 sequence of a character
+// from U+00A0 on (no surrogate) is plain text too.
+int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space, bool utf8) {
+    int32_t i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        while (n - i >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            // Bytes above 127 count as negative: below " " as well.
+            const __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(' '));
+            const __m128i ends = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
+            const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(low, ends)));
+            // The bytes before the first other one.
+            const int k = other ? __builtin_ctz(other) : 16;
+            const unsigned blanks =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) &
+                ((1u << k) - 1);
+            if (k == 0 || (blanks & (blanks >> 1)) != 0) break;
+            // A pending blank before a visible character is written; before
+            // a " " the two are one. A " " at the end stays pending.
+            if (space && !(blanks & 1u)) *out++ = u' ';
+            const bool last = (blanks >> (k - 1)) & 1u;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+            out += k - (last ? 1 : 0);
+            space = last;
+            i += k;
+            if (k < 16) break;
+        }
+#endif
+        // Byte by byte up to the next sixteen (or the end); a character of
+        // several bytes may end a few bytes after.
+        const int32_t stop = std::min(n, i + 16);
+        for (; i < stop; ++i) {
+            const uint8_t ch = p[i];
+            const uint8_t kind = kByteKind[ch];
+            if (kind == kVisible) {
+                if (space) {
+                    *out++ = u' ';
+                    space = false;
+                }
+                *out++ = char16_t(ch);
+            } else if (kind == kBlank) {
+                space = true;
+            } else if (ch == '&') {
+                // A named or numeric reference of a character the run takes,
+                // ended by ";" (a second ";" right after goes with it).
+                int32_t k = i + 1;
+                while (k < n && k - i <= kMaxEntityName - 2 && p[k] > 32 && p[k] != '<' &&
+                       p[k] != '&' && p[k] != ';')
+                    ++k;
+                if (k + 1 >= n || p[k] != ';' || k == i + 1) return i;
+                const QByteArrayView name(p + i + 1, k - i - 1);
+                if (name == "shy") return i;
+                const int code = HtmlEntityToCode(name);
+                if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
+                    (code >= 0xD800 && code <= 0xDFFF))
+                    return i;
+                if (space) {
+                    *out++ = u' ';
+                    space = false;
+                }
+                *out++ = char16_t(code);
+                i = p[k + 1] == ';' ? k + 1 : k;
+            } else if (utf8 && ch >= 0xC2 && ch <= 0xEF) {
+                const int length = ch < 0xE0 ? 2 : 3;
+                if (n - i < length || (p[i + 1] & 0xC0) != 0x80) return i;
+                char16_t cp;
+                if (length == 2) {
+                    cp = char16_t(((ch & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                    if (cp < 0xA0) return i;
+                } else {
+                    if ((p[i + 2] & 0xC0) != 0x80) return i;
+                    cp = char16_t(((ch & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+                    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+                }
+                if (space) {
+                    *out++ = u' ';
+                    space = false;
+                }
+                *out++ = cp;
+                i += length - 1;
+            } else {
+                return i;
+            }
+        }
+        if (i >= n) return i;
+    }
+}
 
 bool StopsParagraphSearch(const QString& n) {
     return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
@@ -115,6 +235,14 @@ void TWPHTMLReader::SetCodePage(int32_t codePage) {
     }
 }
 
+void TWPHTMLTextRun::Grow(size_t n) {
+    const size_t cap = std::max({FCap * 2, FSize + n, size_t(256)});
+    auto data = std::make_unique_for_overwrite<char16_t[]>(cap);
+    if (FSize) std::memcpy(data.get(), FData.get(), FSize * sizeof(char16_t));
+    FData = std::move(data);
+    FCap = cap;
+}
+
 // ---- the open-element stack ---------------------------------------------------
 // Each closing tag and each paragraph-like opening tag asks for the topmost
 // open element of a name above the topmost element that stops the search.
@@ -125,14 +253,25 @@ void TWPHTMLReader::SetCodePage(int32_t codePage) {
 struct TWPHTMLReader::OpenElements {
     struct Entry {
         std::unique_ptr<TWPCustomHTMLTag> tag;
-        QString name;
         bool done = false; // closed directly (font, span): popped silently
         int prevSame = -1; // the open element of the same name below it
+        int* topSlot = nullptr; // where the topmost of its name is kept
+        const QString& Name() const { return tag->LowercaseName(); }
     };
     std::vector<Entry> items;
-    // The topmost open element of each name; each entry links to the one
-    // of its name below it.
-    QHash<QString, int> top;
+    // Names hashed in line: tag names are short.
+    struct NameHash {
+        size_t operator()(const QString& s) const noexcept {
+            uint64_t h = 14695981039346656037ull;
+            for (QChar c : s)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    // The topmost open element of each name (-1 when none is open); each
+    // entry links to the one of its name below it. A name once met keeps
+    // its place, so that an entry can keep where its name's value lies.
+    std::unordered_map<QString, int, NameHash> top;
     // Positions of paragraph-like elements and of the elements that stop
     // the search for them.
     std::vector<int> paragraphMarks;
@@ -145,36 +284,30 @@ struct TWPHTMLReader::OpenElements {
         if (Is(name, "div")) return &topDiv;
         return nullptr;
     }
-    void Push(std::unique_ptr<TWPCustomHTMLTag> tag, const QString& name) {
+    // The tag's lower-case name is its name on the stack.
+    void Push(std::unique_ptr<TWPCustomHTMLTag> tag) {
         const int index = int(items.size());
-        int prev = -1;
-        auto it = top.find(name);
-        if (it == top.end()) {
-            top.insert(name, index);
-        } else {
-            prev = it.value();
-            it.value() = index;
-        }
+        const QString& name = tag->LowercaseName();
+        int& slot = top.try_emplace(name, -1).first->second;
+        const int prev = slot;
+        slot = index;
         if (int* stop = SearchStop(name)) *stop = index;
         if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
-        items.push_back({std::move(tag), name, false, prev});
+        items.push_back({std::move(tag), false, prev, &slot});
     }
     Entry Pop() {
         Entry e = std::move(items.back());
         items.pop_back();
         const int index = int(items.size());
         // The popped element is the topmost of its name.
-        if (e.prevSame >= 0)
-            top[e.name] = e.prevSame;
-        else
-            top.remove(e.name);
-        if (int* stop = SearchStop(e.name)) *stop = e.prevSame;
+        *e.topSlot = e.prevSame;
+        if (int* stop = SearchStop(e.Name())) *stop = e.prevSame;
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
         return e;
     }
     int Top(const QString& name) const {
-        const auto it = top.constFind(name);
-        return it == top.constEnd() ? -1 : it.value();
+        const auto it = top.find(name);
+        return it == top.end() ? -1 : it->second;
     }
     // The element a closing tag of `name` closes, or -1.
     int FindForClosing(const QString& name) const {
@@ -192,7 +325,7 @@ struct TWPHTMLReader::OpenElements {
     int FindParagraph() const {
         if (paragraphMarks.empty()) return -1;
         const int pos = paragraphMarks.back();
-        return IsParagraphLike(items[size_t(pos)].name) ? pos : -1;
+        return IsParagraphLike(items[size_t(pos)].Name()) ? pos : -1;
     }
 };
 
@@ -377,33 +510,18 @@ void TWPHTMLReader::MainLoop() {
             }
             int32_t count = 0;
             const uint8_t* p = FOptUnicode ? nullptr : BytesAtHand(count);
-            // The plain text ends at the first byte that needs the full
-            // steps; the run grows once by what it can write: at most one
-            // character per byte and a blank.
+            // One pass over the plain text at hand, up to the first byte
+            // that needs the full steps, in stretches the run makes room
+            // for: at most one character per byte and a blank.
             int32_t used = 0;
             while (used < count) {
-                const uint8_t ch = p[used];
-                if (ch >= 128 || ch == '<' || ch == '&' || ch == '[') break;
-                ++used;
-            }
-            if (used > 0) {
-                const size_t start = FRun.size();
-                FRun.resize(start + size_t(used) + 1);
-                char16_t* const first = FRun.data() + start;
+                const int32_t end = used + std::min<int32_t>(count - used, kTextStretch);
+                char16_t* const first = FRun.Room(size_t(end - used) + 1);
                 char16_t* out = first;
-                for (int32_t i = 0; i < used; ++i) {
-                    const uint8_t ch = p[i];
-                    if (ch > 32) {
-                        if (space) {
-                            *out++ = u' ';
-                            space = false;
-                        }
-                        *out++ = char16_t(ch);
-                    } else {
-                        space = true;
-                    }
-                }
-                FRun.resize(start + size_t(out - first));
+                const int32_t i = used + WritePlainText(p + used, end - used, out, space, FNowUTF8);
+                FRun.Commit(size_t(out - first));
+                used = i;
+                if (i < end) break;
             }
             FHasSPC = space;
             SkipBytesAtHand(used);
@@ -663,12 +781,12 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
                 // holds nothing the p goes on in its paragraph, so that
                 // the number stays with the text.
                 FCarryListItem = !Is(name, "li") && !Is(name, "div") &&
-                                 Is(FOpen->items[size_t(pos)].name, "li");
+                                 Is(FOpen->items[size_t(pos)].Name(), "li");
                 CloseTo(pos);
                 FCarryListItem = false;
             }
         }
-        FOpen->Push(std::move(tagPtr), name);
+        FOpen->Push(std::move(tagPtr));
         ProcessHTMLTag(*FOpen->items.back().tag, false);
         break;
     default:
@@ -727,8 +845,9 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
         if (RunTakes(char16_t(c))) {
             AppendToRun(char16_t(c));
             // Line ends in "pre" and with "-usecr" start paragraphs: those
-            // modes keep the full steps.
-            FFastText = !FPre && !(FOptuseCR && !FTempIgnoreOptuseCR) && !FNLIsNotSPC;
+            // modes keep the full steps. So does the text after a line
+            // break: no blank goes before it.
+            FFastText = c != '\n' && !FPre && !(FOptuseCR && !FTempIgnoreOptuseCR) && !FNLIsNotSPC;
             return;
         }
     }
@@ -770,9 +889,10 @@ void TWPHTMLReader::FlushRun() {
     if (FRun.empty()) return;
     TParagraph* par = FRunPar;
     const int32_t n = int32_t(FRun.size());
-    // Room doubled, as the base does for single characters.
+    // Room for half as much again: new room is filled when it is made, and
+    // the paragraph gives back what it did not use when it ends.
     if (par->CharCount + n >= par->CharMax)
-        par->SetCapacity(std::max(15, (par->CharCount + n) * 2));
+        par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
     par->InsertQuickly(par->CharCount,
                        QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()), n),
                        FRunAttr);

@@ -44,6 +44,33 @@ enum TLoadHTMLOption : int {
 };
 constexpr uint32_t WPLoadHTMLOptionBit(TLoadHTMLOption o) { return 1u << int(o); }
 
+// The characters of a text run. Its room grows without being filled first,
+// since the plain-text loop writes whole stretches into it at once.
+class TWPHTMLTextRun {
+public:
+    bool empty() const { return FSize == 0; }
+    size_t size() const { return FSize; }
+    char16_t back() const { return FData[FSize - 1]; }
+    const char16_t* data() const { return FData.get(); }
+    void clear() { FSize = 0; }
+    void push_back(char16_t c) {
+        if (FSize == FCap) Grow(1);
+        FData[FSize++] = c;
+    }
+    // Room for n more characters, returned as where they go; Commit(k) then
+    // counts the k of them written.
+    char16_t* Room(size_t n) {
+        if (FCap - FSize < n) Grow(n);
+        return FData.get() + FSize;
+    }
+    void Commit(size_t k) { FSize += k; }
+
+private:
+    void Grow(size_t n);
+    std::unique_ptr<char16_t[]> FData;
+    size_t FSize = 0, FCap = 0;
+};
+
 // Status message code of the table repairs.
 constexpr int32_t WPStatusHTMLTableRepair = 20;
 inline constexpr char WPMsgHTMLForgottenTR[] = "Forgotten <TR>";
@@ -290,7 +317,7 @@ private:
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;
     int32_t FPixelsPerInch = 96;
-    std::u16string FRun;
+    TWPHTMLTextRun FRun;
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
     // The last character went into the run and nothing has changed since:

@@ -145,6 +145,64 @@ TEST_P(MarkupTag, Utf8Values) {
 
 INSTANTIATE_TEST_SUITE_P(Chunks, MarkupTag, ::testing::Values(0, 1, 2));
 
+// A tag that lies whole in memory is read from the bytes at hand; one
+// that comes a byte at a time is read character by character. Both ways
+// give the same tag and leave the same rest, whatever the tag holds.
+TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
+    const QByteArray cases[] = {
+        "b>x", "/b>x", "br/>x", "br />x", "/br/>x", "BR>x", "p class=text>x",
+        "p class = text >x", "P CLASS=Text ID=A1>x", "a href=\"https://s.example/p\">x",
+        "a href='x' title=\"A&amp;B\">x", "span style=\"color:#336699\">x",
+        "img src=a.png/>x", "img src=a/b.png>x", "img src=a/b.png/ x>", "img src=a?b>x",
+        "p a=x?>y", "td nowrap width=\"5\">x", "td nowrap>x", "x 5 y=1>", "x \"q\">x",
+        "p a=\"open", "p a=1", "p a=", "p a", "p ", "p a=>x", "p a==b>x", "p a= =b>x",
+        "p a=\"\">x", "p a=''>x", "p\ta=1\r\nb=\"2\"\n>x", "p a=\"x>y\">z", "p a=[[b]]>x",
+        "p a[[b]]>x", "p a=[b>x", "p title=\"Gr\xC3\xBC\xC3\x9F\">x", "p title=Gr\xC3\xBC>x",
+        "\xC3\xBC>x", "p\xC3\xBC a=1>x", QByteArray("p a=\0>x", 7), QByteArray("p\0>x", 4),
+        QByteArray("p a=\"\0\">x", 9), "p!>x", "p\\>x", "p/x>y", "p / >x", "p a/>x", "p a/b>x",
+        "p data-x=1 aria-label=\"y\">x", "?xml version=\"1.0\"?>x", "!-- c -->x", "!DOCTYPE html>x",
+        "/>x", " b>", "", QByteArray(49, 'a') + ">x", QByteArray(50, 'b') + ">x",
+        "p " + QByteArray(50, 'n') + "=1>x", "p " + QByteArray(49, 'n') + "=1>x",
+        "p a='it''s' b=1>x", "p a=\"1\"b=2>x", "p a=1\"b>x", "p =1>x",
+    };
+    testing::DocumentFixture f;
+    struct Result {
+        TWPCustomHTMLTagTyp typ;
+        QString name;
+        QStringList params;
+        QByteArray rest;
+    };
+    auto read = [&](const QByteArray& text, bool whole, bool utf8) {
+        TWPCustomTextReader reader(&f.doc);
+        reader.FNowUTF8 = utf8;
+        QByteArray data = text;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        testing::ChunkedDevice chunked(text, 1);
+        reader.InitReadBuffer(whole ? static_cast<QIODevice*>(&buffer) : &chunked);
+        TWPCustomHTMLTag tag;
+        tag.ReadCreate(&reader);
+        Result r{tag.Typ(), tag.Name(), {}, {}};
+        for (int i = 0; i < tag.ParamCount(); ++i)
+            r.params << tag.GetParam(i);
+        for (int32_t c; (c = reader.ReadChar()) >= 0;)
+            r.rest.append(char(c));
+        return r;
+    };
+    for (bool utf8 : {false, true})
+        for (const QByteArray& text : cases) {
+            const Result a = read(text, true, utf8), b = read(text, false, utf8);
+            EXPECT_EQ(a.typ, b.typ) << text.constData();
+            EXPECT_EQ(a.name, b.name) << text.constData();
+            EXPECT_EQ(a.params, b.params) << text.constData();
+            EXPECT_EQ(a.rest, b.rest) << text.constData();
+        }
+    // The common tags are the ones read from the bytes at hand.
+    const Result r = read("a href=\"u\" title=t>x", true, false);
+    EXPECT_EQ(r.params, (QStringList{"href=\"u\"", "title=t"}));
+    EXPECT_EQ(r.rest, QByteArray("x"));
+}
+
 class NamespaceTag : public TWPCustomHTMLTag {
 public:
     void NamespaceDeclared(const QString& Prefix, const QString& Value) override {

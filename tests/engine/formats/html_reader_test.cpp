@@ -13,6 +13,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "format_fixture.h"
+#include "../document/reader_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,8 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         {"<p>one  two\tthree \r\n &amp; four [x]  five;six</p>", "P:one two three & four [x] five;six"},
         {"<p>  a</p>", "P:a"},
         {"a<br>\n  b", "P:a|b"},
+        // A line break written as a reference: no blank after it either.
+        {"a&#10; b", "P:a|b"},
         {"<b>bold</b> <i>it</i>", "P:*bold* /it/"},
         {"<p>a<p>b", "P:a\nP:b"},
         // The p ends the empty item and goes on in its paragraph.
@@ -217,6 +220,44 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         {"a<page>b", "P:a\nP[np]:b"},
         {"<p>a</p><pagebreak><p>b</p>", "P:a\nP[np]:b"},
     });
+}
+
+// Plain text and tags are read from the bytes at hand in stretches; read a
+// byte at a time (each step then sees one byte), the same input gives the
+// same document: blanks, control characters, UTF-8, entities, brackets and
+// tags at every place.
+TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
+    const char* const pieces[] = {
+        "Wort", "x", " ", "  ", "\t", "\r\n", " \n ", "\x01", "\x7F", "\xC3\xBC", "&amp;", "&", "&quot;",
+        "&ndash;", "&lt;;", "&#10;", "&#x20AC;", "&#xD800;", "&shy;", "&#0000000067;", "&bogus;", "&#128;",
+        "\xE2\x82\xAC", "\xC2\x85", "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xC3",
+        "<b>", "</b>", "<i>", "</i>", "<span style=\"color:red\">", "</span>", "<a href=\"u\">",
+        "</a>", "<p>", "</p>", "<br>", "<p class = x >", "[", "<", "abcdefghijklmnopqrstuvwxyz",
+        "Die Sch\xC3\xBCler der Klasse 5a haben im M\xC3\xA4rz an der Projektwoche teilgenommen ",
+        "a b c d e f g h i j k l m n o p q r s t u v w x y z", "0123456789abcdef 0123456789abcde",
+    };
+    QByteArray html = "<html><head><meta charset=utf-8></head><body>";
+    uint32_t seed = 7;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        html += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    html += "</body></html>";
+    auto read = [&](bool byteByByte) {
+        Document d;
+        TWPHTMLReader reader(&d.doc);
+        reader.SetOptions(QStringLiteral("HTML"));
+        QByteArray copy = html;
+        QBuffer whole(&copy);
+        whole.open(QIODevice::ReadOnly);
+        testing::ChunkedDevice bytes(html, 1);
+        TWPRTFDataBlock* block = reader.Parse(byteByByte ? static_cast<QIODevice*>(&bytes) : &whole);
+        if (block) block->SetKind(wpIsBody);
+        return testing::DumpDocument(d.doc);
+    };
+    const QString whole = read(false);
+    EXPECT_TRUE(whole.contains(QStringLiteral("Projektwoche")));
+    EXPECT_EQ(whole, read(true));
 }
 
 TEST(HTMLReader, FaultsMended) {
