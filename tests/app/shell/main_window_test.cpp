@@ -346,8 +346,7 @@ namespace {
 // first paint. The window without a document lays out its empty text once.
 TEST_F(MainWindowTest, TheStartLaysTheDocumentOutOnce) {
     QByteArray body;
-    // Paragraphs, and now and then a table: the formatter leaves marks on
-    // the rows that tell nothing of a change.
+    // Paragraphs, and now and then a table.
     for (int i = 0; i < 60; ++i) {
         body += "Die Sch\\'fclerinnen und Sch\\'fcler \\b \\'fcbten\\b0  die Aufgaben der "
                 "Klassenarbeit, damit alle Aufgaben gel\\'f6st werden k\\'f6nnen.\\par ";
