@@ -1,6 +1,7 @@
 // The document's undo: choosing the stack, undoing and redoing, and recording
 // the state of paragraphs before they change into entries that find their
 // paragraph again by index path.
+#include "engine/document/copied_objects.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/undo_object_doc.h"
@@ -37,10 +38,22 @@ private:
 // Marks that are never stored in or restored from an entry.
 const TParProp kNeverStoredMarks{paprIsSelected, paprCellIsSelected, paprHasDroppedMarker};
 
+// A text object comes back unselected: the cursor that selected it has let
+// go of it when it went.
+void ForgetObjectSelection(TParagraph* p) {
+    for (int32_t i = 0; i < p->CharCount; ++i)
+        if (TWPTextObj* obj = p->GetObjectRef(i); obj && obj->Mode().contains(wpobjIsSelected)) {
+            TWPTextObjModes m = obj->Mode();
+            m.erase(wpobjIsSelected);
+            obj->SetMode(m);
+        }
+}
+
 void RemoveSelectionMarks(TParagraph* p) {
     for (; p; p = p->NextPar()) {
         p->prop.erase(paprIsSelected);
         p->prop.erase(paprCellIsSelected);
+        ForgetObjectSelection(p);
         RemoveSelectionMarks(p->ChildPar());
     }
 }
@@ -49,6 +62,10 @@ void RemoveSelectionMarks(TParagraph* p) {
 // children; it belongs to the entry's block but is linked nowhere.
 void CopyParState(TParagraph* into, TParagraph* from, bool withText) {
     into->Assign(from, withText);
+    if (withText) {
+        TakeEmbeddedObjectsOf(into, from);
+        ForgetObjectSelection(into);
+    }
     into->SetParagraphType(from->ParagraphType());
     into->SetName(from->Name());
 }

@@ -80,6 +80,16 @@ private:
     bool FHasImage = false;
 };
 
+// True while the block has no pages yet or a paragraph of it waits to be
+// measured or broken into lines: the marks every layout pass clears.
+bool NeedsLayout(TWPRTFDataBlock* block) {
+    if (!block) return false;
+    if (block->_PageListCount() == 0) return true;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+        if (p->prop.contains(paprMustInit) || p->prop.contains(paprMustReformat)) return true;
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -405,7 +415,11 @@ void TWPCustomRtfEdit::RunUpdateAction(int32_t code, int32_t param) {
         DoChangeSelection();
         break;
     case WPUPD_ReformatAfterLoad:
-        ReformatAll(false, false, nullptr);
+        // The loaded text is laid out once: when a reformat since the load
+        // (the loader's own, or update 1) left nothing to lay out, another
+        // pass would only repeat it.
+        if (!doc || doc->RTFEngineParams.NeedReformat || NeedsLayout(FMemo->Body()))
+            ReformatAll(false, false, nullptr);
         break;
     case WPUPD_FullReformat:
         ReformatAll(true, true, nullptr);

@@ -412,8 +412,16 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
         return;
     }
     GetRowHeightLimits(t.base, rowprop, row);
-    // The cells of a row stand within half its paddings.
-    if (TWPRTFEngineBasis* e = Doc()->RTFEngine()) e->InitParPadding(FBlock, row);
+    // The row is laid out here, not in the walk of its level: it is measured
+    // and loses its marks as every paragraph laid out does, or the next
+    // reformat and the painting would take it for changed. The cells of a
+    // row stand within half its paddings.
+    if (row->prop.contains(paprMustInit)) {
+        FBlock->InitializePar(row);
+    } else if (TWPRTFEngineBasis* e = Doc()->RTFEngine()) {
+        e->InitParPadding(FBlock, row);
+    }
+    row->prop.erase(paprMustReformat);
     rowprop.extra_paddl = row->PaddingL() / 2;
     rowprop.extra_paddt = row->PaddingT() / 2;
     rowprop.extra_paddr = row->PaddingR() / 2;

@@ -111,6 +111,18 @@ void TWPTextObj::ReformatDocument() {
 // ---------------------------------------------------------------------------
 // Attaching
 
+namespace {
+// An embedded object given before the text object had a paragraph (and so a
+// document) found nobody to register with. Text objects never free their
+// embedded object, so the document of the paragraph just attached to takes
+// it now; else it would outlive every text object that showed it.
+void AdoptUnownedObject(TWPTextObj* obj) {
+    TWPObject* object = obj->ObjRef();
+    if (!object || object->OwnedBy()) return;
+    if (TWPDocumentLink* doc = obj->Document()) doc->RegisterReferencedObject(object);
+}
+} // namespace
+
 int32_t TWPTextObj::Attach(TParagraph* Par) {
     if (!Par) throw EWPException(QString::fromLatin1(WPMsgAttachNil));
     if (FParentParObj == Par) {
@@ -126,6 +138,7 @@ int32_t TWPTextObj::Attach(TParagraph* Par) {
             refs[i].reset(this);
             FParentParObj = Par;
             Par->FFreeSlotHint = uint16_t(i + 1);
+            AdoptUnownedObject(this);
             return int32_t(i + 1);
         }
     Par->FFreeSlotHint = uint16_t(refs.size());
@@ -134,6 +147,7 @@ int32_t TWPTextObj::Attach(TParagraph* Par) {
     refs.emplace_back(this);
     FParentParObj = Par;
     Par->FFreeSlotHint = uint16_t(refs.size());
+    AdoptUnownedObject(this);
     return int32_t(refs.size());
 }
 

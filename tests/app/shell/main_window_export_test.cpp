@@ -668,9 +668,10 @@ TEST_F(MainWindowExportTest, MailProgramsThatAreMissingOrFailAndPathsThatLookLik
             else
                 Window->mnuPDFEMailAttachmentClick();
             EXPECT_EQ(Ui.Errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
-            if (QString(c.name) != "missing")
+            if (QString(c.name) != "missing") {
                 // The path reaches the mail program as one argument, as it is.
                 EXPECT_EQ(ArgAfter(MailArgs(), "--attach"), kind == 0 ? source : pdf);
+            }
         }
         EXPECT_TRUE(PdfChecks(pdf));
         EXPECT_EQ(Editor()->LastFileName(), source);

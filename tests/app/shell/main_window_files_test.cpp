@@ -225,7 +225,9 @@ TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
         for (int i = 1; i <= 5; ++i) {
             ASSERT_NE(Window->RatingButton(i), nullptr);
             EXPECT_EQ(Window->RatingButton(i)->isVisibleTo(Window->pnTools()), c.rating);
-            if (c.rating) EXPECT_EQ(Window->RatingButton(i)->text(), captions[i - 1]);
+            if (c.rating) {
+                EXPECT_EQ(Window->RatingButton(i)->text(), captions[i - 1]);
+            }
         }
         // Left to right as the captions go.
         EXPECT_LT(Window->RatingButton(1)->x(), Window->RatingButton(5)->x());
@@ -238,6 +240,48 @@ TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
     EXPECT_EQ(OpenFilters.first(), OpenFilter());
     EXPECT_EQ(OpenShown.last(), "Öffnen|" + QFileInfo(Docs()).absolutePath());
     EXPECT_TRUE(Ui.AllShown().isEmpty());
+}
+
+// Opening a file into the shown window lays the document out once: the
+// open lays it out, and the reformat the load asks for when the events run
+// finds the work done. Paragraphs and tables, in RTF and the native format.
+TEST_F(MainWindowFilesTest, OpenIntoTheShownWindowLaysTheDocumentOutOnce) {
+    Open();
+    QByteArray rtf;
+    for (int i = 0; i < 90; ++i) {
+        rtf += "Die Aufgaben der Klassenarbeit wurden von allen gel\\'f6st.\\par ";
+        if (i % 20 == 10)
+            rtf += "\\trowd\\cellx3000\\cellx6000\\intbl Deutsch\\cell 2\\cell\\row\\pard ";
+    }
+    QByteArray divs;
+    for (int i = 0; i < 90; ++i)
+        divs += "<div>Die Aufgaben der Klassenarbeit wurden von allen gel&ouml;st.</div>";
+    const QString native = Docs() + "Arbeit.kestodoc";
+    WriteFile(native, Native(divs));
+    struct Case {
+        const char* what;
+        QString file;
+    } cases[] = {
+        {"RTF with tables", WriteRtf("Zeugnis.rtf", rtf)},
+        {"the native format", native},
+        {"the same file again", native},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor()->SetModified(false);
+        PumpEvents();
+        CountingFormatter counting;
+        OpenAnswer = c.file;
+        Window->mnuFileOpenClick();
+        PumpEvents();
+        EXPECT_EQ(KtProg()->AFileName(), c.file);
+        EXPECT_GT(Editor()->PageCount(), 1);
+        EXPECT_EQ(counting.BodyLayouts, 1);
+        // Nothing is left to lay out for the first paint.
+        Editor()->Repaint();
+        PumpEvents();
+        EXPECT_EQ(counting.BodyLayouts, 1);
+    }
 }
 
 TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextView) {
@@ -282,9 +326,12 @@ TEST_F(MainWindowFilesTest, SaveAsWritesTheFormatOfTheExtension) {
         Window->mnuFileSaveAsClick();
         ASSERT_TRUE(QFileInfo::exists(SaveAnswer));
         EXPECT_EQ(ReadBack(SaveAnswer, c.readAs), "Erste Zeile\r\nZweite Zeile");
-        if (c.begins) EXPECT_TRUE(ReadFile(SaveAnswer).startsWith(c.begins));
-        if (QString(c.readAs) == "HTML")
+        if (c.begins) {
+            EXPECT_TRUE(ReadFile(SaveAnswer).startsWith(c.begins));
+        }
+        if (QString(c.readAs) == "HTML") {
             EXPECT_TRUE(ReadFile(SaveAnswer).toLower().contains("<html"));
+        }
         EXPECT_EQ(Editor()->LastFileName(), SaveAnswer);
         EXPECT_FALSE(Editor()->Modified());
         EXPECT_EQ(Window->windowTitle(), QString("Kesto Text [") + c.file + "]");

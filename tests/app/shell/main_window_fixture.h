@@ -28,6 +28,29 @@ inline void PumpEvents(int rounds = 10) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// Counts the layouts of the body text and hands every layout on to the
+// formatter the engine installed; the engine's own formatter is back when
+// it goes.
+class CountingFormatter : public verbora::TWPAbstractRTFDataBlockFormatter {
+public:
+    CountingFormatter() : FNext(verbora::GlobalRTFDataBlockFormatter()) {
+        verbora::SetGlobalRTFDataBlockFormatter(this);
+    }
+    ~CountingFormatter() override { verbora::SetGlobalRTFDataBlockFormatter(FNext); }
+    void Format(verbora::TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
+                void* rowparams) override {
+        if (block && block->Kind() == verbora::wpIsBody && !rowparams) ++BodyLayouts;
+        if (FNext) FNext->Format(block, FromPage, ToPage, rowparams);
+    }
+    int32_t CalcMinimumWidth(verbora::TParagraph* par, int32_t& maximum) override {
+        return FNext ? FNext->CalcMinimumWidth(par, maximum) : 0;
+    }
+    int BodyLayouts = 0;
+
+private:
+    verbora::TWPAbstractRTFDataBlockFormatter* FNext;
+};
+
 class MainWindowFixture : public ShellFixture {
 protected:
     void SetUp() override {

@@ -598,7 +598,9 @@ TEST_F(MainWindowMenusTest, ZoomEntriesAndButtons) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         cases[i].act();
         EXPECT_EQ(Editor()->AutoZoom(), cases[i].autoZoom) << i;
-        if (cases[i].zoom) EXPECT_EQ(Editor()->Zooming(), cases[i].zoom) << i;
+        if (cases[i].zoom) {
+            EXPECT_EQ(Editor()->Zooming(), cases[i].zoom) << i;
+        }
     }
     // 75 % stays when the window is resized.
     Click(QStringLiteral("&Ansicht › 75 %"));

@@ -339,29 +339,6 @@ TEST_F(MainWindowTest, HostileCommandLineFiles) {
 
 namespace {
 
-// Counts the layouts of the body text and hands every layout on to the
-// formatter the engine installed; the engine's own formatter is back when
-// it goes.
-class CountingFormatter : public TWPAbstractRTFDataBlockFormatter {
-public:
-    CountingFormatter() : FNext(GlobalRTFDataBlockFormatter()) {
-        SetGlobalRTFDataBlockFormatter(this);
-    }
-    ~CountingFormatter() override { SetGlobalRTFDataBlockFormatter(FNext); }
-    void Format(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToPage,
-                void* rowparams) override {
-        if (block && block->Kind() == wpIsBody && !rowparams) ++BodyLayouts;
-        if (FNext) FNext->Format(block, FromPage, ToPage, rowparams);
-    }
-    int32_t CalcMinimumWidth(TParagraph* par, int32_t& maximum) override {
-        return FNext ? FNext->CalcMinimumWidth(par, maximum) : 0;
-    }
-    int BodyLayouts = 0;
-
-private:
-    TWPAbstractRTFDataBlockFormatter* FNext;
-};
-
 // The start with a document pays for one load and one layout of it: the
 // load lays it out with every paragraph measured, and neither choosing the
 // body text again, nor the refresh of the view after the open, nor the
@@ -369,8 +346,7 @@ private:
 // first paint. The window without a document lays out its empty text once.
 TEST_F(MainWindowTest, TheStartLaysTheDocumentOutOnce) {
     QByteArray body;
-    // Paragraphs, and now and then a table: the formatter leaves marks on
-    // the rows that tell nothing of a change.
+    // Paragraphs, and now and then a table.
     for (int i = 0; i < 60; ++i) {
         body += "Die Sch\\'fclerinnen und Sch\\'fcler \\b \\'fcbten\\b0  die Aufgaben der "
                 "Klassenarbeit, damit alle Aufgaben gel\\'f6st werden k\\'f6nnen.\\par ";

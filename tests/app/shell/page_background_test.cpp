@@ -450,7 +450,9 @@ TEST_F(PageBackgroundPicture, DecodedOnceUntilNameFolderOrFileChange) {
     EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 3);
     EXPECT_EQ(Images(p).size(), 1);
     for (const auto& r : p.canvas->records())
-        if (r.op == kp::CanvasOp::Image) EXPECT_EQ(r.image.pixelColor(0, 0), QColor(Qt::red));
+        if (r.op == kp::CanvasOp::Image) {
+            EXPECT_EQ(r.image.pixelColor(0, 0), QColor(Qt::red));
+        }
     // Removed: nothing painted.
     QFile::remove(Docs() + "/other.bmp");
     EXPECT_EQ(Images(PaintHG("other.bmp;0;0;100;100")), QStringList{});

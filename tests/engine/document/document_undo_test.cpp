@@ -2,6 +2,7 @@
 // calls are undone to the exact starting tree and redone to the edited one;
 // entries find their paragraphs by index path; the recording switches.
 #include "doc_fixture.h"
+#include "picture_object_fixture.h"
 #include "engine/document/undo_object_doc.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/undo_stack.h"
@@ -328,6 +329,51 @@ TEST_F(DocumentUndo, EveryRecordedTypePutsItsStateBack) {
         EXPECT_EQ(FullDump(body).toStdString(), changed.toStdString());
         f.doc.Undo();
         EXPECT_EQ(FullDump(body).toStdString(), start.toStdString());
+    }
+}
+
+// A picture in the text comes back by undo with its picture object, the one
+// the document holds, whatever kind of entry took its paragraph's state.
+TEST_F(DocumentUndo, APictureComesBackWithItsPictureObject) {
+    struct Case {
+        const char* what;
+        TWPUndoType type;
+        bool onChild; // the entry records the picture's own paragraph
+        std::function<void(TParagraph* second)> change;
+    };
+    const Case cases[] = {
+        {"par text", wpuReplaceParText, true,
+         [](TParagraph* second) { second->ChildPar()->SetText("anders"); }},
+        {"par total", wpuReplaceParTotal, false,
+         [](TParagraph* second) { second->ChildPar()->DeleteParagraph(); }},
+        {"complete text", wpuReplaceCompleteText, false,
+         [](TParagraph* second) { second->DeleteParagraph(); }},
+        {"deleted paragraph", wpuInsertPar, false,
+         [](TParagraph* second) { second->DeleteParagraph(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TParagraph* kind = body->FirstPar()->NextPar()->ChildPar();
+        kind->SetText("Kind");
+        TWPTextObj* image = kind->AppendNewObject(wpobjImage, false, false, 0);
+        image->SetName("Bild");
+        auto* picture = new TestPictureObject(&f.doc);
+        image->SetObjRef(picture);
+        f.doc.UndoClear();
+        TParagraph* second = body->FirstPar()->NextPar();
+        body->SetActivateUNDO(false);
+        f.doc.UndoBufferSaveTo(c.onChild ? kind : second, c.type, wputAny);
+        c.change(second);
+        body->SetActivateUNDO(true);
+        ASSERT_TRUE(f.doc.CanUndo());
+        f.doc.Undo();
+        TParagraph* back = body->FirstPar()->NextPar();
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->ChildPar(), nullptr);
+        TWPTextObj* obj = back->ChildPar()->GetObjectRef(4);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->Name(), "Bild");
+        EXPECT_EQ(obj->ObjRef(), picture);
     }
 }
 

@@ -177,7 +177,9 @@ TEST_F(WalksTest, LoopAllInplaceEditorCountsTextObjectEditors) {
             nullptr, pars, objs,
             [&](TWPRTFDataCollectionBase*, TWPRTFDataBlock*, TParagraph*, TWPTextObj* o,
                 int32_t pos, TVerboraInplaceEditorAbstractBase* ed, void*) {
-                if (o) EXPECT_EQ(ed, &image->editor);
+                if (o) {
+                    EXPECT_EQ(ed, &image->editor);
+                }
                 positions.push_back(pos);
             },
             nullptr, nullptr, modes, 5);

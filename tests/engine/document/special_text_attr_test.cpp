@@ -92,7 +92,9 @@ TEST(SpecialTextAttr, UnderlineColourReportsOnlyWhileUnderlined) {
         w.attr.SetUseUnderlineColor(true);
         EXPECT_TRUE(w.attr.UseUnderlineColor());
         EXPECT_EQ(w.reports.size(), u == tsTRUE ? 1u : 0u) << int(u);
-        if (!w.reports.empty()) EXPECT_FALSE(w.reports[0].reformat);
+        if (!w.reports.empty()) {
+            EXPECT_FALSE(w.reports[0].reformat);
+        }
     }
 }
 

@@ -105,7 +105,9 @@ TEST_P(ReaderInput, BytesAtHandAreTakenAsReadByteTakesThem) {
             ASSERT_EQ(count, 25);
         else
             ASSERT_TRUE(count >= 0 && count <= 25) << count;
-        if (count > 0) EXPECT_EQ(p[0], 'b');
+        if (count > 0) {
+            EXPECT_EQ(p[0], 'b');
+        }
         const int32_t taken = std::min(skip, count);
         reader.SkipBytesAtHand(skip);
         if (1 + taken < data.size()) {
@@ -113,7 +115,9 @@ TEST_P(ReaderInput, BytesAtHandAreTakenAsReadByteTakesThem) {
             EXPECT_EQ(reader.ReadChar(), next);
             EXPECT_EQ(reader.CurrChar, char16_t(next));
             EXPECT_EQ(reader.LastChar, char16_t(next - 1));
-            if (taken >= 1) EXPECT_EQ(reader.LastLastChar, char16_t(next - 2));
+            if (taken >= 1) {
+                EXPECT_EQ(reader.LastLastChar, char16_t(next - 2));
+            }
             reader.UnreadChars(taken + 1);
         } else {
             // Everything taken: the input ends.

@@ -271,7 +271,9 @@ TEST(VirtPageLines, FindLineXYWithFramesToleranceAndBelowText) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(page.FindLineXY(c.x, c.y, c.onlyText), c.line);
         // The flag is only meaningful after a miss: a hit ends the scan.
-        if (c.line < 0) EXPECT_EQ(page.FindLineXYBelowText(), c.below);
+        if (c.line < 0) {
+            EXPECT_EQ(page.FindLineXYBelowText(), c.below);
+        }
     }
     cell->prop.insert(paprInActive);
     EXPECT_EQ(page.FindLineXY(105, 170, false), -1);

@@ -128,8 +128,9 @@ TEST_F(BordersTest, RowTargetsColourTheirRowsOnly) {
                 EXPECT_EQ(Cell(r, k)->AGetDef(WPAT_ShadingType, -1), c.coloured[r] ? 0 : -1);
             }
             // A row that is coloured loses its own colour to its cells.
-            if (c.mode != wpapRow)
+            if (c.mode != wpapRow) {
                 EXPECT_EQ(table->rows(r)->AHasAttrib(WPAT_BGColor), r == 1 && !c.coloured[1]) << r;
+            }
         }
     }
 }

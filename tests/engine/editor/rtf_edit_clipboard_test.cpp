@@ -847,7 +847,9 @@ TEST_F(ClipboardTest, PicturesOfPastedTextAreOfferedToBeforePasteImage) {
             // Whatever the handler answered is what the text shows, and the
             // document holds it.
             EXPECT_TRUE(Doc()->VerifyWPObject(t->ObjRef()));
-            if (c.answer == Keep) EXPECT_EQ(t->ObjRef()->WidthTW(), 500);
+            if (c.answer == Keep) {
+                EXPECT_EQ(t->ObjRef()->WidthTW(), 500);
+            }
             if (c.answer == Replace) {
                 EXPECT_EQ(t->ObjRef()->WidthTW(), 777);
                 EXPECT_NE(std::find(replacements.begin(), replacements.end(), t->ObjRef()),

@@ -184,7 +184,9 @@ TEST_F(CodesTest, GetCodeTagsListsOpeningAndSingleObjectsWithTheirClosingOnes) {
             names << o->Name();
             // Each opening entry carries its closing object, a single none.
             EXPECT_EQ(list.GetAClosing(i), o->IsOpening() ? o->EndTag() : nullptr) << c.name;
-            if (o->IsOpening()) EXPECT_NE(list.GetAClosing(i), nullptr) << c.name;
+            if (o->IsOpening()) {
+                EXPECT_NE(list.GetAClosing(i), nullptr) << c.name;
+            }
         }
         EXPECT_EQ(names, c.expected) << c.name;
     }

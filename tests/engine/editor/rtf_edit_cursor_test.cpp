@@ -115,7 +115,9 @@ TEST_F(RtfEditCursorTest, ScrollLinePosMovesTheViewOnlyWhenAsked) {
         const int32_t before = edit->Memo()->TopOffset();
         EXPECT_EQ(edit->ScrollLinePos(pars[size_t(c.par)], 0, c.limit), c.changed);
         EXPECT_EQ(edit->Memo()->TopOffset() != before, c.changed);
-        if (c.lineOnTop) EXPECT_EQ(edit->Memo()->TopOffset(), LineTop(pars[size_t(c.par)], 0));
+        if (c.lineOnTop) {
+            EXPECT_EQ(edit->Memo()->TopOffset(), LineTop(pars[size_t(c.par)], 0));
+        }
         EXPECT_TRUE(Visible(pars[size_t(c.par)], 0));
         ExpectScrollBarsFollow();
     }
@@ -194,7 +196,9 @@ TEST_F(RtfEditCursorTest, MovePositionLeavesAForbiddenHeaderForTheBody) {
         EXPECT_EQ(edit->MovePosition(wpmCRight, false), c.moved);
         EXPECT_EQ(cur->RTFData(), c.block);
         EXPECT_EQ(cur->active_posinpar, c.pos);
-        if (!c.moved) EXPECT_EQ(cur->active_paragraph, pars[0]);
+        if (!c.moved) {
+            EXPECT_EQ(cur->active_paragraph, pars[0]);
+        }
     }
     // With DoSelection the move marks what it passed.
     cur->SetRTFData(body);
@@ -358,8 +362,9 @@ TEST_F(RtfEditCursorTest, HostileWindowsZoomsAndPoints) {
         EXPECT_GE(w, 1);
         EXPECT_GE(h, 1);
         // Where the window has room the position is inside it now.
-        if (c.height >= 300 && c.width >= 300)
+        if (c.height >= 300 && c.width >= 300) {
             EXPECT_TRUE(Visible(cur->active_paragraph, cur->active_posinpar));
+        }
         ExpectScrollBarsFollow();
     }
 }

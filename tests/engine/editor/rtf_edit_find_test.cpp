@@ -113,7 +113,9 @@ TEST_F(FindTest, NotFoundGoesToTheHandlerWhichMayStartAgainElseToTheMessageRoute
         for (const QString& m : h.messages)
             EXPECT_EQ(m, GetEngineMessage(meTextNotFound));
         EXPECT_EQ(int(messages.Plain.size()), c.boxes);
-        if (c.boxes) EXPECT_EQ(messages.Plain.first(), QStringLiteral("Text not found"));
+        if (c.boxes) {
+            EXPECT_EQ(messages.Plain.first(), QStringLiteral("Text not found"));
+        }
         if (c.found) {
             EXPECT_EQ(edit->SelStart(), 0); // the first occurrence from the start
             EXPECT_EQ(Selected(), QStringLiteral("Wort"));

@@ -184,7 +184,9 @@ TEST_F(OldLinksTest, ConvertOldLinksAsACaseTable) {
             EXPECT_EQ(a.Value(WPAT_CharStyleON) & (WPSTY_UNDERLINE | WPSTY_HIDDEN), 0) << i;
         }
         // Text left unconverted keeps its marks.
-        if (c.onlyIfHidden) EXPECT_EQ(At(Par(1), 4).Value(WPAT_UnderlineMode), 6);
+        if (c.onlyIfHidden) {
+            EXPECT_EQ(At(Par(1), 4).Value(WPAT_UnderlineMode), 6);
+        }
     }
 }
 

@@ -140,7 +140,9 @@ TEST_F(EditMessages, SetSelSelectsAndGetSelPacksTheRange) {
         EXPECT_EQ(int32_t(s), c.selStart);
         EXPECT_EQ(int32_t(e), c.selEnd);
         EXPECT_EQ(edit.IsSelected(), c.selStart != c.selEnd);
-        if (c.selStart == c.selEnd) EXPECT_EQ(edit.CPPosition(), c.selEnd);
+        if (c.selStart == c.selEnd) {
+            EXPECT_EQ(edit.CPPosition(), c.selEnd);
+        }
         // Null pointers are allowed.
         EXPECT_EQ(edit.EMGetSel(nullptr, nullptr), c.answer);
     }
@@ -475,7 +477,9 @@ TEST_F(EditMessages, CharFormatMasksAndEffects) {
                                  : bit == CFM_ITALIC    ? WPSTY_ITALIC
                                  : bit == CFM_UNDERLINE ? WPSTY_UNDERLINE
                                                         : WPSTY_STRIKEOUT;
-            if (got.dwMask & bit) EXPECT_EQ(bool(got.dwEffects & bit), bool(c.styleOn & sty));
+            if (got.dwMask & bit) {
+                EXPECT_EQ(bool(got.dwEffects & bit), bool(c.styleOn & sty));
+            }
         }
         EXPECT_TRUE(got.dwMask & CFM_BOLD);
         EXPECT_TRUE(got.dwEffects & CFE_BOLD);

@@ -623,9 +623,15 @@ TEST_F(MouseTableTest, DraggingTheRowLineSetsTheRowHeightByTheOptions) {
         DragBorder(from, QPoint(from.x(), c00.top() + r.below), r.mods);
         auto check = [&](uint8_t code, Want w, int32_t old) {
             const int32_t v = Attr(row, code);
-            if (w == Set) EXPECT_EQ(v, 720) << int(code);
-            if (w == Removed) EXPECT_EQ(v, -1) << int(code);
-            if (w == Kept) EXPECT_EQ(v, old) << int(code);
+            if (w == Set) {
+                EXPECT_EQ(v, 720) << int(code);
+            }
+            if (w == Removed) {
+                EXPECT_EQ(v, -1) << int(code);
+            }
+            if (w == Kept) {
+                EXPECT_EQ(v, old) << int(code);
+            }
         };
         check(WPAT_BoxMinHeight, r.min, 999);
         check(WPAT_BoxMaxHeight, r.max, 888);
@@ -979,7 +985,9 @@ TEST_F(MouseImageTest, APressOnAnImageSelectsItUnlessRefusedAndLocksTheSelection
         EXPECT_EQ(before, 1);
         EXPECT_EQ(after, r.selected ? 1 : 0);
         EXPECT_EQ(Cur()->SelectedObject(), r.selected ? image : nullptr);
-        if (r.selected) EXPECT_EQ(edit->SelectionLockedUntil(), pressed + 300);
+        if (r.selected) {
+            EXPECT_EQ(edit->SelectionLockedUntil(), pressed + 300);
+        }
     }
     edit->BeforeObjectSelection = nullptr;
     edit->AfterObjectSelection = nullptr;
@@ -1097,6 +1105,48 @@ TEST_F(MouseImageTest, AnImagePressedAndMovedThenDeletedIsForgottenByTheEditor) 
         EXPECT_EQ(Cur()->SelectedObject(), nullptr);
         image = nullptr;
     }
+}
+
+TEST_F(MouseImageTest, ADeletedPositionedImageComesBackWholeByUndoAndCanBeClicked) {
+    const QString kName = QStringLiteral("Bild");
+    TWPObject* const picture = image->ObjRef();
+    TWPTextObjModes m = image->Mode();
+    m.insert(wpobjRelativeToParagraph);
+    image->SetMode(m);
+    image->SetRelX(1440);
+    image->SetRelY(0);
+    Reformat();
+    edit->GetRTData()->UndoClear();
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
+    const QPoint at(x + w / 2, y + h / 2);
+    clock->Advance(2000);
+    Click(at);
+    ASSERT_EQ(Cur()->SelectedObject(), image);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit.get(), &key);
+    Pump();
+    ASSERT_EQ(Par(0)->Text(), QStringLiteral("ab cd ef"));
+    image = nullptr;
+
+    ASSERT_TRUE(edit->Undo());
+    Pump();
+    TWPTextObj* back = Par(0)->GetObjectRef(3);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name(), kName);
+    EXPECT_TRUE(back->Mode().contains(wpobjRelativeToParagraph));
+    // The same picture object, so the picture is drawn and measured again.
+    EXPECT_EQ(back->ObjRef(), picture);
+    EXPECT_TRUE(back->IsImage());
+    // It comes back unselected: only a click selects it.
+    EXPECT_FALSE(back->Mode().contains(wpobjIsSelected));
+    EXPECT_EQ(back->RelX(), 1440);
+    EXPECT_EQ(back->RelY(), 0);
+    ASSERT_TRUE(edit->Memo()->ObjectWindowRect(back, x, y, w, h, 0));
+    clock->Advance(2000);
+    Click(QPoint(x + w / 2, y + h / 2));
+    EXPECT_EQ(Cur()->SelectedObject(), back);
+    Cur()->SetSelectedObject(nullptr);
 }
 
 TEST_F(MouseImageTest, SizingByAHandleIsOneUndoLevelAndMayKeepTheRatio) {
@@ -1331,7 +1381,9 @@ TEST_F(MouseTest, ALongTouchSelectsTheWordAShortOneIsAClick) {
         touch(QEvent::MouseButtonRelease, at);
         EXPECT_EQ(Selected(), QString::fromUtf8(r.selected));
         // A short touch is a click: the cursor goes there.
-        if (!*r.selected) EXPECT_EQ(Cur()->active_posinpar, 7);
+        if (!*r.selected) {
+            EXPECT_EQ(Cur()->active_posinpar, 7);
+        }
     }
 }
 
@@ -1761,7 +1813,9 @@ TEST_F(MouseTest, TheControlsOwnMenuPopsUpWhenNothingElseTookTheRequest) {
         QCoreApplication::sendEvent(edit->viewport(), &e);
         EXPECT_EQ(menu.isVisible(), r.shown);
         EXPECT_TRUE(e.isAccepted() || !r.shown);
-        if (r.shown) EXPECT_EQ(menu.property("PopupComponent").value<QObject*>(), edit.get());
+        if (r.shown) {
+            EXPECT_EQ(menu.property("PopupComponent").value<QObject*>(), edit.get());
+        }
         menu.hide();
     }
     // From the keyboard the menu goes to the caret.

@@ -564,7 +564,9 @@ TEST_F(FormattedPositionsTest, CPLineNrCountsLinesOfTheActiveText) {
         edit->SetCPLineNr(c.line);
         EXPECT_EQ(cur->active_paragraph, pars[size_t(c.par)]);
         EXPECT_EQ(cur->active_posinpar, c.pos);
-        if (c.line < 1000) EXPECT_EQ(edit->CPLineNr(), c.line);
+        if (c.line < 1000) {
+            EXPECT_EQ(edit->CPLineNr(), c.line);
+        }
     }
 }
 

@@ -211,7 +211,9 @@ TEST_F(PropertiesTest, FormatOptionsEx3BeforeLoadedStayWithTheControl) {
     ASSERT_FALSE(fresh.IDEValueLoaded());
     fresh.SetFormatOptionsEx3({wpfAutomaticFooterOnEachPage});
     EXPECT_EQ(fresh.FormatOptionsEx3(), TWPFormatOptionsEx3{wpfAutomaticFooterOnEachPage});
-    if (fresh.GetRTData()) EXPECT_TRUE(fresh.GetRTData()->FormatOptionsEx3().empty());
+    if (fresh.GetRTData()) {
+        EXPECT_TRUE(fresh.GetRTData()->FormatOptionsEx3().empty());
+    }
 }
 
 TEST_F(PropertiesTest, FormCompletionAndTheInsertPointMarks) {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace verbora {
@@ -52,18 +53,22 @@ public: // the cases of a table use the fixture
         TParagraph* p = Par();
         return i >= 0 && i < p->CharCount && p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;
     }
-    // An object between "ab" and "cd": a text field, or a picture.
-    TWPTextObj* Insert(bool picture) {
+    enum class Kind { Field, Picture, PictureGivenFirst };
+    // An object between "ab" and "cd": a text field, or a picture given to
+    // the text object after or before it was placed in the paragraph.
+    TWPTextObj* Insert(Kind kind) {
         Par()->InsertQuickly(2, QString(QChar(WPObjCharSingle)), 0);
         auto* obj = new TWPTextObj();
-        obj->SetObjType(picture ? wpobjImage : wpobjTextObject);
+        obj->SetObjType(kind == Kind::Field ? wpobjTextObject : wpobjImage);
         obj->SetName(QStringLiteral("DATUM"));
-        Par()->SetObjectRef(2, obj);
-        if (picture) {
+        const auto givePicture = [&] {
             obj->SetObjRef(new testing::TestPictureObject(edit->GetRTData()));
             obj->SetWidth(720);
             obj->SetHeight(720);
-        }
+        };
+        if (kind == Kind::PictureGivenFirst) givePicture();
+        Par()->SetObjectRef(2, obj);
+        if (kind == Kind::Picture) givePicture();
         edit->GetRTData()->NeedReformat(true);
         edit->ReformatAll(true, false);
         edit->GetRTData()->UndoClear();
@@ -86,28 +91,41 @@ public: // the cases of a table use the fixture
 TEST_F(SelectedObjectTest, DeletingTheSelectedObjectLeavesNoPointerToIt) {
     struct Case {
         const char* name;
-        bool picture;
+        Kind kind;
         std::function<void(SelectedObjectTest&)> remove;
         const char* left; // the text afterwards
     };
     const Case cases[] = {
-        {"typing over a selected field", false,
+        {"typing over a selected field", Kind::Field,
          [](SelectedObjectTest& t) { t.Key(Qt::Key_X, QStringLiteral("x")); }, "abxcd"},
-        {"Del on a selected picture", true,
+        {"Del on a selected picture", Kind::Picture,
          [](SelectedObjectTest& t) { t.Key(Qt::Key_Delete); }, "abcd"},
-        {"Backspace on a selected picture", true,
+        {"Backspace on a selected picture", Kind::Picture,
          [](SelectedObjectTest& t) { t.Key(Qt::Key_Backspace); }, "abcd"},
-        {"Del on a selected field", false,
+        {"Del on a selected field", Kind::Field,
          [](SelectedObjectTest& t) { t.Key(Qt::Key_Delete); }, "abcd"},
-        {"cutting a selected picture", true,
+        {"cutting a selected picture", Kind::Picture,
          [](SelectedObjectTest& t) { t.edit->CutToClipboard(); }, "abcd"},
-        {"cutting a selected field", false,
+        {"cutting a selected field", Kind::Field,
+         [](SelectedObjectTest& t) { t.edit->CutToClipboard(); }, "abcd"},
+        // The document owns the picture from the placing on: the leak
+        // checker reports one that the deleting or the document left behind.
+        {"Del on a picture given before placing", Kind::PictureGivenFirst,
+         [](SelectedObjectTest& t) { t.Key(Qt::Key_Delete); }, "abcd"},
+        {"Backspace on a picture given before placing", Kind::PictureGivenFirst,
+         [](SelectedObjectTest& t) { t.Key(Qt::Key_Backspace); }, "abcd"},
+        {"cutting a picture given before placing", Kind::PictureGivenFirst,
          [](SelectedObjectTest& t) { t.edit->CutToClipboard(); }, "abcd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Par()->SetText(kText);
-        TWPTextObj* obj = Insert(c.picture);
+        TWPTextObj* obj = Insert(c.kind);
+        if (c.kind != Kind::Field) {
+            // The document holds the picture, however it was given.
+            const auto& owned = edit->GetRTData()->ReferencedObjects();
+            EXPECT_NE(std::find(owned.begin(), owned.end(), obj->ObjRef()), owned.end());
+        }
         cur->MoveTo(Par(), 0);
         edit->SetSelectedObject(obj);
         ASSERT_EQ(cur->SelectedObject(), obj);
@@ -132,7 +150,9 @@ TEST_F(SelectedObjectTest, DeletingTheSelectedObjectLeavesNoPointerToIt) {
         EXPECT_EQ(PlainText(), kText);
         TWPTextObj* back = ObjectAt(2);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->ObjType(), c.picture ? wpobjImage : wpobjTextObject);
+        EXPECT_EQ(back->ObjType(), c.kind == Kind::Field ? wpobjTextObject : wpobjImage);
+        // A picture comes back whole, with its picture object.
+        EXPECT_EQ(back->ObjRef() != nullptr, c.kind != Kind::Field);
         edit->SetSelectedObject(back);
         EXPECT_EQ(cur->SelectedObject(), back);
         edit->SetSelectedObject(nullptr);
@@ -142,7 +162,7 @@ TEST_F(SelectedObjectTest, DeletingTheSelectedObjectLeavesNoPointerToIt) {
 }
 
 TEST_F(SelectedObjectTest, ClearingTheTextForgetsTheSelectedObject) {
-    TWPTextObj* obj = Insert(false);
+    TWPTextObj* obj = Insert(Kind::Field);
     edit->SetSelectedObject(obj);
     cur->_FTextObjectUnderMouse = obj;
     edit->FrameVar()->SetWorkObj(obj);

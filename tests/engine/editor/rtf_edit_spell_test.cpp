@@ -106,10 +106,11 @@ TEST_F(SpellTest, IgnoredWordsAreMarkedAsWholeWordsOnly) {
     for (int i = 0; i < Top(0)->CharCount; ++i) {
         const uint32_t m = Marks(Top(0), i);
         const QChar want = expected[i];
-        if (want == QLatin1Char('C'))
+        if (want == QLatin1Char('C')) {
             EXPECT_EQ(m, WPCharFlagSpellChecked) << i;
-        else if (want == QLatin1Char('M'))
+        } else if (want == QLatin1Char('M')) {
             EXPECT_EQ(m, WPCharFlagMisspelled) << i;
+        }
     }
     // Without MarkCorrect only the marks go.
     edit->Spell_IgnoreWord(QStringLiteral("tehx"), false);
@@ -123,7 +124,9 @@ TEST_F(SpellTest, NextWordsAcrossParagraphEnds) {
     const QStringList expected = {"zweite", "Zeile", ""};
     for (const QString& w : expected) {
         EXPECT_EQ(edit->Spell_GetNextWord(), w);
-        if (!w.isEmpty()) EXPECT_EQ(cur->GetSelTextW(), w);
+        if (!w.isEmpty()) {
+            EXPECT_EQ(cur->GetSelTextW(), w);
+        }
     }
     edit->Spell_FromStart();
     EXPECT_EQ(edit->CPPosition(), 0);

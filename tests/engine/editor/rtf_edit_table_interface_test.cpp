@@ -387,7 +387,9 @@ TEST_F(TableInterfaceTest, AdjustCellWidthKeepsTheTableInsideThePage) {
         edit->TableAdjustCellWidth(c.minRight);
         int32_t v = 0;
         EXPECT_EQ(table->AGet(WPAT_BoxWidth, v), c.expected != 0) << c.boxWidth;
-        if (c.expected) EXPECT_EQ(v, c.expected) << c.boxWidth;
+        if (c.expected) {
+            EXPECT_EQ(v, c.expected) << c.boxWidth;
+        }
     }
 }
 

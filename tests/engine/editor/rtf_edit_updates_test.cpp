@@ -582,7 +582,9 @@ TEST_F(RtfEditUpdatesTest, HostileUpdates) {
              TWPRTFDataBlock* body = e.Memo()->Body();
              ASSERT_NE(body, nullptr);
              TParagraph* p = e.TextCursor()->active_paragraph;
-             if (p) EXPECT_EQ(p->BlockLink(), body);
+             if (p) {
+                 EXPECT_EQ(p->BlockLink(), body);
+             }
              // Once the body is shown again its new text is laid out.
              ASSERT_TRUE(e.CheckHasBody());
              EXPECT_EQ(e.Memo()->DisplayedText(), body);

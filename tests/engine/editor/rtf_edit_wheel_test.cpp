@@ -174,7 +174,9 @@ TEST_F(Wheel, CtrlWheelZooms) {
         Turn(c.angle, Qt::ControlModifier);
         EXPECT_EQ(edit->Zooming(), c.zoomAfter);
         EXPECT_EQ(edit->AutoZoom(), c.autoAfter);
-        if (c.scrolls) EXPECT_EQ(memo->TopOffset(), top + 72);
+        if (c.scrolls) {
+            EXPECT_EQ(memo->TopOffset(), top + 72);
+        }
         // Ctrl with Shift is no zoom.
         if (c.option) {
             clock.Advance(20);

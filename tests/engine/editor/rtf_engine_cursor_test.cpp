@@ -254,7 +254,9 @@ TEST(RtfEngineCursor, MovesByMode) {
         EXPECT_EQ(s.engine.c_move(c.mode, false), c.moved);
         EXPECT_EQ(s.cur->active_paragraph, c.par(s));
         EXPECT_EQ(s.cur->active_posinpar, c.pos(s));
-        if (c.atLineEnd >= 0) EXPECT_EQ(s.cur->_ShowCAtLineEnd, c.atLineEnd == 1);
+        if (c.atLineEnd >= 0) {
+            EXPECT_EQ(s.cur->_ShowCAtLineEnd, c.atLineEnd == 1);
+        }
     }
 }
 

@@ -956,8 +956,9 @@ TEST_P(RandomTyping, KeepsTheDocumentSound) {
                 if (size_t(i) < p->CharAttr.size()) {
                     EXPECT_LT(int32_t(p->CharAttr[size_t(i)] & 0xFFFFFFu), cacheCount);
                 }
-                if (TWPTextObj* obj = p->GetObjectRef(i); obj && obj->IsOpening())
+                if (TWPTextObj* obj = p->GetObjectRef(i); obj && obj->IsOpening()) {
                     EXPECT_NE(obj->EndTag(), nullptr) << "an opening object lost its partner";
+                }
             }
         }
         if (HasFailure()) break;

@@ -132,7 +132,9 @@ TEST(RtfEngineEdit, SpellcheckPar) {
         EXPECT_EQ(engine.SpellcheckPar(p, false, false), c.result);
         EXPECT_EQ(Marks(p), c.marks);
         EXPECT_EQ(sent.join(u'|'), c.sent);
-        if (!c.textAfter.isEmpty()) EXPECT_EQ(p->Text(), c.textAfter);
+        if (!c.textAfter.isEmpty()) {
+            EXPECT_EQ(p->Text(), c.textAfter);
+        }
     }
 }
 

@@ -644,7 +644,9 @@ TEST(RtfEngineHitsMore, ImagesOnTheDesktopOffThePages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HitFixture::Hit h = s.HitOnPage(c.page, c.x, c.y, c.modes);
-        if (c.page < 0) EXPECT_FALSE(h.result);
+        if (c.page < 0) {
+            EXPECT_FALSE(h.result);
+        }
         EXPECT_EQ(h.obj, c.found ? obj : nullptr);
     }
 }

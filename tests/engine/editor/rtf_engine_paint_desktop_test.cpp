@@ -450,7 +450,9 @@ TEST(RtfEnginePaintDesktop, AnimatedObjectsGetTheirNextFrame) {
         EXPECT_EQ(d.s.engine.RefreshAniImages(c.canvas ? &given : nullptr, 5, 7), c.drawn)
             << c.what;
         ASSERT_EQ(obj.Frames.size(), c.drawn ? 1u : 0u) << c.what;
-        if (c.drawn) EXPECT_EQ(obj.Frames[0], QRect(105, 127, 40, 30)) << c.what;
+        if (c.drawn) {
+            EXPECT_EQ(obj.Frames[0], QRect(105, 127, 40, 30)) << c.what;
+        }
         // No page is painted again for a frame.
         EXPECT_EQ(d.Painted(), 0) << c.what;
         if (c.ownBuffer) {

@@ -161,7 +161,9 @@ TEST(RtfEnginePaintMeasure, EngineLock) {
             s.engine.InitializePar(s.f.body, p, 0, 1);
         EXPECT_EQ(held, c.heldDuringMeasuring);
         EXPECT_EQ(s.engine.Locks, s.engine.Unlocks);
-        if (c.inPaint > 0) EXPECT_EQ(s.engine.Locks, 0);
+        if (c.inPaint > 0) {
+            EXPECT_EQ(s.engine.Locks, 0);
+        }
         EXPECT_FALSE(verbora::testing::EngineLockHeldElsewhere());
     }
 }

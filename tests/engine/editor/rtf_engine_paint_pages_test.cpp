@@ -511,8 +511,9 @@ TEST(RtfEnginePaintPages, PageNumbersInTheGapWidenIt) {
         EXPECT_EQ(s.engine.DeskHeight() - p[2].Bottom - (c.mode <= wplayShowManualPageBreaks ? 20 : 0),
                   c.gap)
             << name;
-        if (c.mode >= wplayPageGap && c.mode != wpDualPageView)
+        if (c.mode >= wplayPageGap && c.mode != wpDualPageView) {
             EXPECT_EQ(p[1].Top - p[0].Bottom, c.gap) << name;
+        }
     }
 }
 

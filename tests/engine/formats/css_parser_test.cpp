@@ -112,7 +112,9 @@ TEST(CSSParser, ValuesToAttributes) {
         SCOPED_TRACE(c.css);
         Applied a(QString::fromLatin1(c.css));
         EXPECT_EQ(a.Get(c.code), c.value);
-        if (c.code2) EXPECT_EQ(a.Get(c.code2), c.value2);
+        if (c.code2) {
+            EXPECT_EQ(a.Get(c.code2), c.value2);
+        }
     }
 }
 

@@ -506,8 +506,9 @@ TEST(HTMLReader, ObjectsDirectlyInsideTables) {
     Html h(QByteArray("<table><img src=a.png alt=p><tr><td>x</td></tr><img src=b.png></table>"));
     EXPECT_EQ(h.Dump(), QStringLiteral("P:{img p>a.png}{img>b.png}\nT:\n  R:\n    C:x"));
     for (TParagraph* p : h.pars)
-        if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow)
+        if (p->ParagraphType() == wpIsTable || p->ParagraphType() == wpIsTableRow) {
             EXPECT_EQ(p->CharCount, 0);
+        }
 }
 
 // A link, bookmark or span object still open when a table starts ends
@@ -872,7 +873,9 @@ TEST(HTMLReader, LibreOfficeFileParts) {
         EXPECT_NE(nums->GetStyle(p->AGetDef(WPAT_NumberStyle, 0)), nullptr);
     }
     for (TParagraph* p : h.pars)
-        if (p->AGetDef(WPAT_NumberStyle, 0) > 0) EXPECT_GT(p->CharCount, 0);
+        if (p->AGetDef(WPAT_NumberStyle, 0) > 0) {
+            EXPECT_GT(p->CharCount, 0);
+        }
     // Every cell holds its text in its own paragraph, and nothing more.
     for (TParagraph* p : h.pars) {
         if (!p->prop.contains(paprIsTable) || !p->ParentPar() ||

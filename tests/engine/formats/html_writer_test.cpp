@@ -595,7 +595,9 @@ TEST_F(HtmlWriter, StyleTagsInHtmlAndXhtml) {
             First()->InsertQuickly(First()->CharCount, QString::fromUtf8(t), attr);
         const QByteArray out = Out(QLatin1String(c.format));
         EXPECT_EQ(out, QByteArray(c.want)) << c.format;
-        if (QByteArray(c.format).startsWith("XHTML")) EXPECT_EQ(XmlErr("<r>" + out + "</r>"), "");
+        if (QByteArray(c.format).startsWith("XHTML")) {
+            EXPECT_EQ(XmlErr("<r>" + out + "</r>"), "");
+        }
     }
 }
 
@@ -896,7 +898,9 @@ TEST_F(HtmlWriter, CraftedNamesCannotInjectMarkup) {
         EXPECT_FALSE(out.contains("<script")) << S(out);
         // One comment in the style element, ended once.
         EXPECT_EQ(out.count("-->"), 1) << S(out);
-        if (QByteArray(format) == "XHTML") EXPECT_EQ(XmlErr(out), "") << S(out);
+        if (QByteArray(format) == "XHTML") {
+            EXPECT_EQ(XmlErr(out), "") << S(out);
+        }
     }
 }
 

@@ -385,7 +385,9 @@ TEST_F(NativeReader, CutFilesAreReportedAndKeepWhatWasRead) {
         if (!text.isEmpty()) text.chop(1);
         EXPECT_TRUE(wholeText.startsWith(text))
             << got.bodyText.toStdString() << " / " << wholeText.toStdString();
-        if (c.at >= tags.back().end) EXPECT_EQ(got.dump.toStdString(), whole.dump.toStdString());
+        if (c.at >= tags.back().end) {
+            EXPECT_EQ(got.dump.toStdString(), whole.dump.toStdString());
+        }
     }
 }
 
@@ -500,7 +502,9 @@ TEST_F(NativeReader, NoiseBehindTheHeaderIsNotADocument) {
         QStringList problems;
         TWPRTFDataBlock* block = ReadAs(d.doc, c.input, QStringLiteral("VERBORA"), &problems);
         ASSERT_TRUE(block && block->_FFirstPar());
-        if (c.text) EXPECT_EQ(S(block->_FFirstPar()->Text()), c.text);
+        if (c.text) {
+            EXPECT_EQ(S(block->_FFirstPar()->Text()), c.text);
+        }
         EXPECT_TRUE(problems.isEmpty()) << S(problems);
     }
 }

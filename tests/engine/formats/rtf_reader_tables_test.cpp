@@ -282,8 +282,9 @@ TEST_F(RTFReaderTables, PageBreaksInCellsGoToTheirRow) {
         for (int r = 0; TParagraph* row = Find(wpIsTableRow, r); ++r)
             EXPECT_EQ(row->prop.contains(paprNewPage), r == c.pageRow) << c.what << " row " << r;
         for (TParagraph* p = First(); p; p = p->globalnext())
-            if (p->ParagraphType() != wpIsTableRow)
+            if (p->ParagraphType() != wpIsTableRow) {
                 EXPECT_FALSE(p->prop.contains(paprNewPage)) << c.what;
+            }
     }
     // After the table the break goes to the paragraph that follows.
     EXPECT_EQ(S(ReadTree("{\\rtf1 " + first + "\\pard\\page z}")), "T[R[C'A',C'B']],P'z'");
@@ -324,8 +325,12 @@ TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
         Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}", c.options);
         TParagraph* row = Find(wpIsTableRow);
         ASSERT_NE(row, nullptr) << c.what;
-        if (c.prop != paprNewPage) EXPECT_TRUE(row->prop.contains(c.prop)) << c.what;
-        if (c.code) EXPECT_EQ(row->AGetDef(c.code, -1), c.value) << c.what;
+        if (c.prop != paprNewPage) {
+            EXPECT_TRUE(row->prop.contains(c.prop)) << c.what;
+        }
+        if (c.code) {
+            EXPECT_EQ(row->AGetDef(c.code, -1), c.value) << c.what;
+        }
     }
     // What does not hold.
     struct Absent {
@@ -348,8 +353,12 @@ TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
         Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}", c.options);
         TParagraph* row = Find(wpIsTableRow);
         ASSERT_NE(row, nullptr) << c.what;
-        if (c.prop != paprNewPage) EXPECT_FALSE(row->prop.contains(c.prop)) << c.what;
-        if (c.code) EXPECT_EQ(row->AGetDef(c.code, -1), -1) << c.what;
+        if (c.prop != paprNewPage) {
+            EXPECT_FALSE(row->prop.contains(c.prop)) << c.what;
+        }
+        if (c.code) {
+            EXPECT_EQ(row->AGetDef(c.code, -1), -1) << c.what;
+        }
     }
 }
 
@@ -431,7 +440,9 @@ TEST_F(RTFReaderTables, CellBackgroundOfUnmappedColours) {
         int32_t bg = 0, fg = 0;
         EXPECT_EQ(cell->AGet(WPAT_BGColor, bg), c.background) << c.colortbl;
         EXPECT_EQ(cell->AGet(WPAT_CharColor, fg), c.whiteText) << c.colortbl;
-        if (c.whiteText) EXPECT_EQ(fg, doc->props()->AddColor(255, 255, 255));
+        if (c.whiteText) {
+            EXPECT_EQ(fg, doc->props()->AddColor(255, 255, 255));
+        }
     }
     // A mapped entry is the cell's background.
     Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\trowd\\clcbpat1\\cellx2000\\pard\\intbl A"
@@ -542,7 +553,9 @@ TEST_F(RTFReaderTables, HostileTablesReadInBoundedTime) {
         QString tree;
         ASSERT_NO_THROW(tree = ReadTree(c.rtf)) << c.what;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
-        if (c.tree) EXPECT_EQ(S(tree), c.tree) << c.what;
+        if (c.tree) {
+            EXPECT_EQ(S(tree), c.tree) << c.what;
+        }
     }
     // The 400-cell row: positions 0..300 were collected, the rest ignored.
     Read(many);
@@ -590,7 +603,9 @@ TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
         a.GetIntValue(WPAT_CharStyleMask, mask);
         a.GetIntValue(WPAT_CharStyleON, on);
         EXPECT_EQ((mask & on & 16) != 0, c.explicitSuper) << c.style;
-        if (!c.explicitSuper) EXPECT_EQ(mask & 16, 0) << c.style;
+        if (!c.explicitSuper) {
+            EXPECT_EQ(mask & 16, 0) << c.style;
+        }
     }
 
     // "cs" gives a character style unless "-nocharstyles".
@@ -604,7 +619,9 @@ TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
         int32_t cs = 0;
         const bool has = a.GetIntValue(WPAT_CharStyleSheet, cs) && cs != 0;
         EXPECT_EQ(has, !off);
-        if (has) EXPECT_EQ(S(StyleName(cs)), "Strong");
+        if (has) {
+            EXPECT_EQ(S(StyleName(cs)), "Strong");
+        }
     }
 }
 
@@ -698,7 +715,9 @@ TEST_F(RTFReaderTables, StyleFlagsAndCreationOptions) {
              keep ? QStringLiteral("RTF-dontoverwritestyles") : QStringLiteral("RTF"), false);
         TWPRTFStyleElement* used = doc->props()->ParStyles()->GetStyle(First()->Style());
         ASSERT_NE(used, nullptr);
-        if (keep) EXPECT_EQ(used, existing);
+        if (keep) {
+            EXPECT_EQ(used, existing);
+        }
         EXPECT_EQ(used->TextStyle()->AGetDef(WPAT_IndentLeft, 0), keep ? 100 : 500);
         // The paragraph repeats what the file's style says: that goes, so
         // the kept style shows.
@@ -913,7 +932,9 @@ TEST_F(RTFReaderTables, ParagraphBackgroundPicturesLoad) {
         ASSERT_NE(p, nullptr) << c.rtf;
         auto* blob = dynamic_cast<testing::BlobObject*>(p->BackgroundImage());
         EXPECT_EQ(blob != nullptr, c.loaded) << c.rtf;
-        if (blob) EXPECT_EQ(blob->Bytes, QByteArray("XYZ"));
+        if (blob) {
+            EXPECT_EQ(blob->Bytes, QByteArray("XYZ"));
+        }
         EXPECT_EQ(p->BackgroundImageMode().bits(), c.mode) << c.rtf;
     }
 }

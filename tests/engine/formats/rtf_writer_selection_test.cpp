@@ -55,8 +55,9 @@ TEST(RtfWriterSelection, TablesCoverTheWrittenParagraphs) {
         EXPECT_EQ(rtf.contains("\\red0\\green0\\blue255;"), c.blueListed) << rtf.toStdString();
         EXPECT_TRUE(rtf.contains(c.text));
         // The shading refers to an entry of the written table.
-        if (c.blueListed && !c.greenListed)
+        if (c.blueListed && !c.greenListed) {
             EXPECT_TRUE(rtf.contains("\\cbpat0")) << rtf.toStdString();
+        }
     }
     const QByteArray whole = WriteAs(d.doc, QStringLiteral("RTF"));
     EXPECT_TRUE(whole.contains("\\red0\\green255\\blue0;"));

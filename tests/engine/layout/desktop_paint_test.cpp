@@ -133,9 +133,10 @@ TEST(DesktopPaint, PageFramesByStyle) {
             EXPECT_EQ(lines[0].to, QPoint(640, 49)) << c.name;
             EXPECT_EQ(lines[1].from, QPoint(0, 350)) << c.name;
         }
-        if (c.style == TWPDesktopFrameStyle::Thumbnails)
+        if (c.style == TWPDesktopFrameStyle::Thumbnails) {
             for (const auto& l : lines)
                 EXPECT_EQ(l.pen.color, QColor(0x50, 0x50, 0x50)) << c.name;
+        }
         EXPECT_TRUE(canvas.dump({CanvasOp::Text}).isEmpty()) << c.name;
     }
 }

@@ -29,7 +29,9 @@ TEST(ImageCodecs, PngOptionsReachTheFile) {
             trns = true;
             EXPECT_EQ(c.Data, QByteArray("\xff\xff\xff\xff\xff\xff", 6));
         }
-        if (c.Type == "IDAT") EXPECT_LE(c.Data.size(), 65535);
+        if (c.Type == "IDAT") {
+            EXPECT_LE(c.Data.size(), 65535);
+        }
     }
     EXPECT_TRUE(trns);
     EXPECT_EQ(PngCompressedText(png, "Made using"), QByteArray("Verbora\xAE"));

@@ -302,9 +302,10 @@ TEST(InplaceEditors, FrameAndMarkStyles) {
         ASSERT_EQ(int(rec.size()), c.count) << c.style;
         if (c.op == CanvasOp::Line || c.count == 0) continue;
         EXPECT_EQ(rec[0]->rect, c.rect) << c.style;
-        if (c.op == CanvasOp::Ellipse || c.op == CanvasOp::Rectangle)
+        if (c.op == CanvasOp::Ellipse || c.op == CanvasOp::Rectangle) {
             EXPECT_EQ(rec[0]->brush.style == kesto::platform::BrushStyle::Solid, c.filled)
                 << c.style;
+        }
     }
     // The mark uses the same styles over the same square, only when checked.
     TVerboraInplaceCheckBox cb(WPPAROBJ_INPLACEDITOR);

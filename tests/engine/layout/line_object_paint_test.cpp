@@ -75,7 +75,9 @@ TEST(LineObjectPaint, SpreadAdvances) {
         int64_t sum = 0;
         for (int32_t w : got)
             sum += w;
-        if (!c.widths.empty()) EXPECT_EQ(sum, c.total);
+        if (!c.widths.empty()) {
+            EXPECT_EQ(sum, c.total);
+        }
     }
 }
 
@@ -201,8 +203,12 @@ TEST(LineObjectPaint, CodeObjectsAsTagsAndMergeFieldNames) {
             EXPECT_EQ(minX, x1) << c.what;
             EXPECT_EQ(maxX, x1 + 299) << c.what;
             // Opening tags point left: their top left corner is cut.
-            if (c.modes.contains(wpobjIsOpening)) EXPECT_GT(pts[0].x(), x1) << c.what;
-            if (c.modes.contains(wpobjIsClosing)) EXPECT_EQ(pts[0].x(), x1) << c.what;
+            if (c.modes.contains(wpobjIsOpening)) {
+                EXPECT_GT(pts[0].x(), x1) << c.what;
+            }
+            if (c.modes.contains(wpobjIsClosing)) {
+                EXPECT_EQ(pts[0].x(), x1) << c.what;
+            }
         } else {
             EXPECT_EQ(shapes[0]->rect.left(), x1) << c.what;
         }

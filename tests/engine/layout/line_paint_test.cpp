@@ -254,7 +254,9 @@ TEST(LinePaint, FormattingMarks) {
             if (p->CharItem[size_t(i)] != 10) end += p->CharPos[size_t(i)].Width;
         EXPECT_EQ(mark->placed.run.origin, QPoint(end, Base)) << k.name;
         EXPECT_EQ(mark->placed.font.height, k.twoThirds ? 92 * 2 / 3 : 92) << k.name;
-        if (!k.font.isEmpty()) EXPECT_EQ(mark->font.name, k.font) << k.name;
+        if (!k.font.isEmpty()) {
+            EXPECT_EQ(mark->font.name, k.font) << k.name;
+        }
     }
 }
 

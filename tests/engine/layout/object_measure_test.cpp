@@ -215,7 +215,9 @@ TEST_F(ObjectMeasure, PageNumberSources) {
         TWPTextObj* obj = Put(wpobjTextObject, QString::fromUtf8(c.name));
         EXPECT_EQ(Layout(obj, 1, page.get()), c.layout);
         EXPECT_EQ(Paint(obj, 1, page.get()), c.paint);
-        if (c.calcEvent) EXPECT_EQ(seenPage, 1);
+        if (c.calcEvent) {
+            EXPECT_EQ(seenPage, 1);
+        }
     }
     SetGlobalVerboraEnvironment(std::move(saved));
 }
@@ -402,7 +404,9 @@ TEST_F(ObjectMeasure, FontAndSizeSwitches) {
         const auto& sel = device.selections().back();
         EXPECT_EQ(sel.name, QString::fromUtf8(c.font));
         EXPECT_EQ(sel.charset, c.charset);
-        if (c.height != 0) EXPECT_EQ(sel.height, c.height);
+        if (c.height != 0) {
+            EXPECT_EQ(sel.height, c.height);
+        }
     }
 }
 
@@ -515,8 +519,9 @@ TEST_F(ObjectMeasure, OtherKinds) {
         obj->SetMode(c.mode);
         EXPECT_EQ(Layout(obj), c.shown);
         EXPECT_EQ(Paint(obj), c.shown);
-        if (c.type == wpobjReference && c.shown == QStringLiteral("5"))
+        if (c.type == wpobjReference && c.shown == QStringLiteral("5")) {
             EXPECT_EQ(obj->Source(), QStringLiteral("5"));
+        }
     }
 }
 
@@ -655,8 +660,9 @@ TEST_F(ObjectMeasure, EditFieldEndMarkTakesTheRequestedWidth) {
         } else {
             EXPECT_FALSE(close->Mode().contains(wpobjUseFixedWidthAndPaintObj));
         }
-        if (c.publicCalls > 0)
+        if (c.publicCalls > 0) {
             EXPECT_EQ(option & WPEditFieldHoldsCheckbox, c.checkbox ? WPEditFieldHoldsCheckbox : 0);
+        }
     }
 }
 
@@ -771,11 +777,15 @@ TEST_F(ObjectMeasure, HostileFields) {
         SCOPED_TRACE(c.what);
         TWPTextObj* obj = Put(wpobjTextObject, c.name, c.source);
         Result laidOut = Measure(obj);
-        if (c.length >= 0) EXPECT_EQ(laidOut.text.size(), c.length);
+        if (c.length >= 0) {
+            EXPECT_EQ(laidOut.text.size(), c.length);
+        }
         EXPECT_GE(laidOut.w, 0);
         EXPECT_GE(laidOut.h, 0);
         kesto::platform::RecordingCanvas canvas(QSize(100, 100), 600, 600);
         const QString painted = Measure(obj, 1, nullptr, &canvas).text;
-        if (c.length >= 0) EXPECT_EQ(painted.size(), c.length);
+        if (c.length >= 0) {
+            EXPECT_EQ(painted.size(), c.length);
+        }
     }
 }

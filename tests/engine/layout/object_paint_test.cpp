@@ -335,7 +335,9 @@ TEST(ObjectPaint, AllBackgroundsFillAMetafileObjectFirst) {
         ASSERT_EQ(fills.size(), c.filled ? 2u : 1u) << c.ext;
         // The background goes under the object's own painting.
         EXPECT_EQ(fills.back()->color, QColor(0x11, 0x22, 0x33)) << c.ext;
-        if (c.filled) EXPECT_EQ(fills.front()->rect, QRect(100, 200, 240, 120)) << c.ext;
+        if (c.filled) {
+            EXPECT_EQ(fills.front()->rect, QRect(100, 200, 240, 120)) << c.ext;
+        }
         f.obj.SetObjRef(nullptr);
     }
 }

@@ -139,6 +139,8 @@ TEST(FormatBands, ABandThatDoesNotFitStartsANewPage) {
         EXPECT_EQ(pg->LineAt(at)->Par, r.group) << c.fillerLines;
         EXPECT_EQ(pg->LineAt(at)->Y, c.groupPage == 0 ? 300 + 20 * at : 300) << c.fillerLines;
         EXPECT_EQ(r.group->pagenr, c.groupPage) << c.fillerLines;
-        if (c.newPage) EXPECT_TRUE(pg->StartedWithFF());
+        if (c.newPage) {
+            EXPECT_TRUE(pg->StartedWithFF());
+        }
     }
 }

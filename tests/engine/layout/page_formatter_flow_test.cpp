@@ -109,6 +109,8 @@ TEST(FormatKeepOutline, OutlineMovesWithTheStartOfItsText) {
         EXPECT_EQ(WPKeepOutlineHeight(heading, 2), 80);
         EXPECT_EQ(heading->pagenr, c.headingPage) << c.filler << c.option;
         // Kept: the first two lines of the text stand on the heading's page.
-        if (c.option) EXPECT_EQ(text->Lines[1].PageNum, c.headingPage) << c.filler;
+        if (c.option) {
+            EXPECT_EQ(text->Lines[1].PageNum, c.headingPage) << c.filler;
+        }
     }
 }

@@ -566,7 +566,9 @@ TEST(PageFramesPaint, HighlightedNumberingGroupAndNumber) {
         f.link.HighLightColor = 0x000080; // dark red ($BBGGRR)
         f.link.PaintNumberMode = c.modes;
         f.link.PaintNumberGroup = c.groupMatches ? pars[0]->NumGroup() : pars[0]->NumGroup() + 7;
-        if (c.groupMatches) ASSERT_NE(pars[0]->NumGroup(), 0) << c.what;
+        if (c.groupMatches) {
+            ASSERT_NE(pars[0]->NumGroup(), 0) << c.what;
+        }
         f.link.PaintNumberID = c.idMatches ? e->id() : e->id() + 100;
         auto canvas = f.Paint();
         // Red mixed with white at 40 and 80 per cent.
@@ -677,7 +679,9 @@ TEST(PageFramesPaint, NumberFontComesFromItsStyleAndSymbolsAndBulletsArePlain) {
         f.Layout();
         const QString number = p->GetNumberText();
         ASSERT_FALSE(number.isEmpty()) << c.what;
-        if (!*c.text) ASSERT_EQ(number, QString(QChar(0x2022))) << c.what;
+        if (!*c.text) {
+            ASSERT_EQ(number, QString(QChar(0x2022))) << c.what;
+        }
         auto canvas = f.Paint();
         const CanvasRecord* num = FramesFixture::TextRecord(*canvas, number);
         ASSERT_NE(num, nullptr) << c.what << ": " << PaintFixture::Texts(*canvas).toStdString();

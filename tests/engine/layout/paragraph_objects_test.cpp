@@ -129,7 +129,9 @@ TEST(FormatPositionedObjects, ObjectsMoveTheTextBelowOrBesideOrTheParagraphOn) {
             EXPECT_GE(line->Y, img->y + img->h) << c.linesBefore;
         else
             EXPECT_GE(line->x, img->x + img->w) << c.linesBefore;
-        if (c.page == 1) EXPECT_EQ(f.body->GetAPage(0)->ImageRefCount(), 0);
+        if (c.page == 1) {
+            EXPECT_EQ(f.body->GetAPage(0)->ImageRefCount(), 0);
+        }
     }
 }
 

@@ -314,7 +314,9 @@ TEST(PdfCommentsPaint, HostileStructures) {
         EXPECT_TRUE(PdfFixture::Balanced(tags));
         std::set<int32_t> seen;
         for (const Tag& t : tags)
-            if (t.kind == gcStructElement) EXPECT_TRUE(seen.insert(t.own).second) << t.tag.data();
+            if (t.kind == gcStructElement) {
+                EXPECT_TRUE(seen.insert(t.own).second) << t.tag.data();
+            }
         EXPECT_EQ(PdfFixture::Count(tags, gcStructElement, "Table"),
                   PdfFixture::Count(tags, gcStructElement, "TR"));
     }

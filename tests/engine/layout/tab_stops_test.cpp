@@ -252,7 +252,9 @@ TEST(FormatTabs, HostileStopsKeepTheTextInOrderOnThePage) {
             ASSERT_NE(x, INT32_MIN) << c.name << " at " << k;
             EXPECT_GE(x, 0) << c.name << " at " << k;
             EXPECT_LE(x, 1200) << c.name << " at " << k;
-            if (LineOf(p, k) == LineOf(p, k - 1)) EXPECT_GE(x, prev) << c.name << " at " << k;
+            if (LineOf(p, k) == LineOf(p, k - 1)) {
+                EXPECT_GE(x, prev) << c.name << " at " << k;
+            }
             prev = x;
         }
     }

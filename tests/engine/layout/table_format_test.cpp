@@ -178,10 +178,13 @@ TEST(TableLayout, WidthsAndPlaceOfTablesAndCells) {
             const TWPVirtPageImageLineRef* fr = f.FrameOf(0, cell);
             const Span got = fr ? Span{fr->x - TableFixture::TextX, fr->w} : Span{-1, 0};
             EXPECT_EQ(got, c.cells[size_t(k)]) << c.name << " cell " << k;
-            if (fr) EXPECT_EQ(fr->table_col, k + 1) << c.name;
-            if (!c.clipped.empty())
+            if (fr) {
+                EXPECT_EQ(fr->table_col, k + 1) << c.name;
+            }
+            if (!c.clipped.empty()) {
                 EXPECT_EQ(cell->prop.contains(paprIsClippedCell), c.clipped[size_t(k)])
                     << c.name << " cell " << k;
+            }
         }
     }
 }
@@ -226,7 +229,9 @@ TEST(TableLayout, AutoSizedTableTakesTheAdaptedWidths) {
     for (int k = 0; k < 3; ++k) {
         const TWPVirtPageImageLineRef* fr = f.FrameOf(0, TableFixture::Cell(t, 0, k));
         ASSERT_NE(fr, nullptr);
-        if (k < 2) EXPECT_EQ(fr->w, TableFixture::Cell(t, 0, k)->FIsWidth);
+        if (k < 2) {
+            EXPECT_EQ(fr->w, TableFixture::Cell(t, 0, k)->FIsWidth);
+        }
         widths.push_back(fr->w);
     }
     EXPECT_GT(widths[1], widths[0]);
@@ -426,7 +431,9 @@ TEST(TableLayout, KeptTablesMoveOnce) {
         EXPECT_EQ(pageOf(TableFixture::Cell(b, 0, 0)), kept ? c.secondTablePage : 0) << c.name;
         EXPECT_EQ(pageOf(TableFixture::Cell(b, 19, 0)), 1) << c.name;
         // The first page keeps nothing of a moved table.
-        if (kept) EXPECT_EQ(f.FrameOf(0, b), nullptr) << c.name;
+        if (kept) {
+            EXPECT_EQ(f.FrameOf(0, b), nullptr) << c.name;
+        }
     }
 }
 
@@ -530,8 +537,9 @@ TEST(TableLayout, HostileTables) {
                 EXPECT_GE(l->h, 0) << c.name;
                 EXPECT_GE(l->w, 0) << c.name;
                 EXPECT_LT(l->NextLineNr, pg->LineCount()) << c.name;
-                if (!(l->lineflags & WPLineFlagFrame) && l->Par)
+                if (!(l->lineflags & WPLineFlagFrame) && l->Par) {
                     EXPECT_LT(l->LineNr, l->Par->Lines.size()) << c.name;
+                }
             }
         }
         // A second layout of the same tree gives the same pages.
@@ -563,8 +571,9 @@ TEST(TableLayout, TableStartThatDoesNotFitBeginsOnTheNextPage) {
         EXPECT_EQ(f.FrameOf(0, t) == nullptr, c.onNextPage) << c.name;
         EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 0)).empty(), c.onNextPage) << c.name;
         // Moved, the header row stands once at the top of the next page.
-        if (c.onNextPage)
+        if (c.onNextPage) {
             EXPECT_EQ(RowsOnPage(f, t, 1).mid(0, 2), (QStringList{"0", "1"})) << c.name;
+        }
     }
 }
 
@@ -737,5 +746,45 @@ TEST(TableLayout, NestedTableRepeatsItsOwnHeaderRows) {
         for (int r = 0; r < c.innerHeaders; ++r)
             for (const TLine& l : TableFixture::Cell(inner, r, 0)->Lines)
                 EXPECT_EQ(l.PageNum, 0) << c.name;
+    }
+}
+
+// A complete format lays out every paragraph of the block, the table, its
+// rows and its cells among them: none of them is left marked for another
+// layout pass (which the next reformat would spend on them again).
+TEST(TableLayout, ACompleteFormatLeavesNoParagraphMarked) {
+    struct Case {
+        const char* name;
+        std::function<void(TableFixture&)> build;
+    };
+    const Case cases[] = {
+        {"a table between texts",
+         [](TableFixture& f) {
+             f.AddPar(QStringLiteral("before"));
+             f.AddTable(3, 2);
+             f.AddPar(QStringLiteral("after"));
+         }},
+        {"a table over two pages with a header row",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(40, 2);
+             TableFixture::Row(t, 0)->prop.insert(paprIsHeader);
+         }},
+        {"a table in a cell",
+         [](TableFixture& f) {
+             TParagraph* t = f.AddTable(2, 2);
+             TParagraph* inner = TableFixture::Cell(t, 1, 1)->AppendNewTable(true);
+             TableFixture::AddRow(inner, 2, [](int c) { return QStringLiteral("in%1").arg(c); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture f;
+        c.build(f);
+        f.Format();
+        QStringList marked;
+        for (TParagraph* p = f.body->_FFirstPar(); p; p = p->Next())
+            if (p->prop.contains(paprMustInit) || p->prop.contains(paprMustReformat))
+                marked << QStringLiteral("%1 \"%2\"").arg(int(p->ParagraphType())).arg(p->Text());
+        EXPECT_TRUE(marked.isEmpty()) << marked.join(QStringLiteral(", ")).toStdString();
     }
 }

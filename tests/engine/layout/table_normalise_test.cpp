@@ -107,7 +107,8 @@ TEST(TableNormalise, TreesBroughtIntoShape) {
         // Every cell of the normalised tree was laid out.
         for (TParagraph* p = f.body->FirstPar(); p; p = p->Next())
             if (p->prop.contains(paprIsTable) && p->ParagraphType() == wpIsSTDPar &&
-                p->CharCount > 0)
+                p->CharCount > 0) {
                 EXPECT_FALSE(f.LinesOf(0, p).empty()) << c.name;
+            }
     }
 }

@@ -421,9 +421,10 @@ TEST(TableRows, KeepRules) {
             EXPECT_EQ(f.LinesOf(1, cell).size(), c.moved ? 5u : 3u) << c.name;
             // Moved, the row starts at the top without carried frames; its
             // frames reach the top margin.
-            if (c.moved)
+            if (c.moved) {
                 EXPECT_EQ(f.FrameOf(1, cell)->lineflags,
                           WPLineFlagCellBox | WPLineFlagClosedFrame | WPLineFlagFirstOnPage);
+            }
         }
     }
 }

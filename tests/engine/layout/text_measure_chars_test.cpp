@@ -434,7 +434,9 @@ TEST(TextMeasure, EngineLock) {
         else
             f.Measure(p);
         EXPECT_GE(f.engine.Locks, c.locks);
-        if (c.locks == 0) EXPECT_EQ(f.engine.Locks, 0);
+        if (c.locks == 0) {
+            EXPECT_EQ(f.engine.Locks, 0);
+        }
         EXPECT_EQ(f.engine.LockDepth, 0);
         EXPECT_EQ(f.engine.Locks, f.engine.Unlocks);
     }

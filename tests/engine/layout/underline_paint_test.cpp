@@ -126,7 +126,9 @@ TEST(UnderlinePaint, TheSeventeenKindsOnScreenAndOnPaper) {
                     EXPECT_EQ(pts[i].y(), k.y + U * t[i % 12]) << what << " point " << i;
                 EXPECT_LT(pts.back().x(), 300 + 600) << what;
                 EXPECT_GE(pts.back().x(), 300 + 600 - U) << what;
-                if (k.shape == DoubleWave) EXPECT_EQ(s[1]->points[0].y(), k.y + 2 * U) << what;
+                if (k.shape == DoubleWave) {
+                    EXPECT_EQ(s[1]->points[0].y(), k.y + 2 * U) << what;
+                }
                 break;
             }
             default:
@@ -232,7 +234,9 @@ TEST(UnderlinePaint, StrikeOutSingleAndDouble) {
         EXPECT_EQ(s[0]->from, QPoint(300, Base - 92 / 3)) << kind;
         EXPECT_EQ(s[0]->to, QPoint(330, Base - 92 / 3)) << kind;
         EXPECT_EQ(s[0]->pen.width, 6) << kind;
-        if (kind == 2) EXPECT_EQ(s[1]->from.y(), Base - 92 / 3 - 600 / 30);
+        if (kind == 2) {
+            EXPECT_EQ(s[1]->from.y(), Base - 92 / 3 - 600 / 30);
+        }
     }
 }
 

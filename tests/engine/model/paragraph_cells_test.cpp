@@ -50,8 +50,9 @@ TEST_F(ParagraphCells, FixCellWidths) {
         cell->FIsWidth = c.measured;
         EXPECT_EQ(cell->FixAllCellWidths(c.snap), c.result) << c.name;
         EXPECT_EQ(cell->AGetDef(WPAT_COLWIDTH, -1), c.stored) << c.name;
-        if (c.stored >= 0 && c.colwidth != c.stored)
+        if (c.stored >= 0 && c.colwidth != c.stored) {
             EXPECT_FALSE(cell->AHasAttrib(WPAT_COLWIDTH_PC)) << c.name;
+        }
     }
     // A paragraph that is no cell answers its measured width.
     TParagraph* p = block.Append("p");

@@ -217,7 +217,9 @@ TEST_F(ParagraphEditText, SplitBulkEqualsOneByOne) {
         // Only referenced objects are left on each side.
         for (TParagraph* p : {pa, na})
             for (int32_t s = 1; s <= p->ObjectSlotCount(); ++s)
-                if (p->ObjectSlot(s)) EXPECT_GE(p->PositionOfObject(p->ObjectSlot(s)), 0);
+                if (p->ObjectSlot(s)) {
+                    EXPECT_GE(p->PositionOfObject(p->ObjectSlot(s)), 0);
+                }
         // The automatic choice gives the same text.
         TestBlock c;
         TParagraph* pc = c.Append();

@@ -225,7 +225,9 @@ TEST_F(ParagraphObjects, RangeMoveEqualsMovingEachCharacter) {
             const TWPTextObj* o1 = b->GetObjectRef(i);
             const TWPTextObj* o2 = y->GetObjectRef(i);
             ASSERT_EQ(o1 != nullptr, o2 != nullptr) << at << " at " << i;
-            if (o1) EXPECT_EQ(o1->Name(), o2->Name());
+            if (o1) {
+                EXPECT_EQ(o1->Name(), o2->Name());
+            }
         }
         EXPECT_EQ(a->ObjectSlotCount(), x->ObjectSlotCount()) << at;
     }

@@ -72,7 +72,9 @@ TEST(TextObjTextForm, SizeEntriesDependOnTheKind) {
         EXPECT_EQ(text.contains("Width:1440;Height:720;"), c.hasSize);
         EXPECT_EQ(text.contains("Wrap:0;"), c.hasSize);
         EXPECT_EQ(text.contains("RelX:"), c.hasRelX);
-        if (c.hasRelX) EXPECT_TRUE(text.contains("RelX:-40;"));
+        if (c.hasRelX) {
+            EXPECT_TRUE(text.contains("RelX:-40;"));
+        }
     }
 }
 

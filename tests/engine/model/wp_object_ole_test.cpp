@@ -334,7 +334,9 @@ TEST(OLEData, RecordsThatDoNotFitEndTheReading) {
         obj.AddOLEStream("Old", old);
         EXPECT_EQ(ReadRecords(obj, c.bytes), c.streams > 0) << c.what;
         EXPECT_EQ(obj.OLEStreamCount(), c.streams) << c.what;
-        if (c.streams) EXPECT_EQ(obj.GetOLEData("A")->readAll(), QByteArray("data")) << c.what;
+        if (c.streams) {
+            EXPECT_EQ(obj.GetOLEData("A")->readAll(), QByteArray("data")) << c.what;
+        }
     }
 }
 
