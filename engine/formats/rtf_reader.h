@@ -406,6 +406,9 @@ private:
     void MainLoop();
     void Escape(int32_t c);
     void ReadControlWord(int32_t first, bool afterStar);
+    bool ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber, int32_t& number);
+    bool ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
+                              int32_t& number);
     void IgnorableDestination();
     void ReportCommandFailure(const QString& text);
     void UnicodeEscape(int32_t value);
@@ -413,6 +416,10 @@ private:
     void PutRTFChar(int32_t c, bool unicode);
     // A run of plain characters of document text, starting with `first`.
     void PutTextRun(int32_t first);
+    // Whether no pending state keeps characters from going in as a run.
+    bool TextRunAllowed() const;
+    // The run that begins with the character `first`, already read.
+    void TextRun(char16_t first);
     void PutDocumentChar(int32_t c, bool unicode);
     void PutOtherTextChar(int32_t c, bool unicode);
     void FlushHighSurrogate();
@@ -430,7 +437,24 @@ private:
     // ---- paragraphs and document data (rtf_reader_paragraphs.cpp)
     // Whether dest holds exactly what Assign(source) would give it.
     static bool HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source);
-    static void AssignStyle(TWPTextStyle* dest, TWPTextStyle* source);
+    // dest->Assign(source) unless dest holds that already.
+    void AssignStyle(TWPTextStyle* dest, TWPTextStyle* source);
+    // Attribute sets (groups and paragraphs) found to hold the same
+    // attribute words while no attribute word of any set has changed since
+    // (the attribute generation): a group opened and closed around a word
+    // then needs no comparison word by word. Forgotten when one of them may
+    // be freed.
+    struct TSameWords {
+        uint64_t Generation = 0;
+        std::array<const TWPTextStyle*, 4> Sets{};
+        int32_t Count = 0;
+        bool Holds(const TWPTextStyle* s) const {
+            for (int32_t i = 0; i < Count; ++i)
+                if (Sets[size_t(i)] == s) return true;
+            return false;
+        }
+    } FSameWords;
+    void ForgetSameWords() { FSameWords.Count = 0; }
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
     void ApplyParBackgroundImage(TParagraph* par);
