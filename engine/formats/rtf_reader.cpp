@@ -18,7 +18,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <array>
+#include <bit>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace verbora {
 
@@ -262,7 +266,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FDepth = 0;
     FStack->CharAttr = CurrentCharAttr();
     FStack->FCurrentCodePage = FCurrentCodePage;
-    FCurrFontName = CurrentFontName();
+    NoteFontName();
 
     TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
     SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
@@ -542,10 +546,22 @@ void TWPRTFReader::IgnorableDestination() {
     if (c >= 0) UnreadChars(1);
 }
 
+const QString& TWPRTFReader::CurrFontName() {
+    if (FCurrFontPending) {
+        // The name the attributes had when they were selected.
+        const uint32_t current = CurrentCharAttr();
+        SetCurrentCharAttr(FCurrFontAttr);
+        FCurrFontName = CurrentFontName();
+        SetCurrentCharAttr(current);
+        FCurrFontPending = false;
+    }
+    return FCurrFontName;
+}
+
 void TWPRTFReader::UnicodeEscape(int32_t value) {
     const int32_t u = int32_t(uint32_t(int64_t(value) & 0xFFFF));
     if (Dest() != rdsSkip) {
-        if (IsWingdings(FCurrFontName))
+        if (IsWingdings(CurrFontName()))
             PutRTFChar(u, false);
         else
             PutRTFChar(u, true);
@@ -702,6 +718,29 @@ void TWPRTFReader::TextRun(char16_t first) {
         const uint8_t* bytes = BytesAtHand(count);
         int32_t k = 0;
         while (k < count && n < kTextRunChunk) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time while they are plain: widened to
+            // characters in one step, the first other byte found by its bit.
+            if (k + 16 <= count && n + 16 <= kTextRunChunk) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+                const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(31)); // 32..127
+                const __m128i syntax = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(127)),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+                const uint32_t plain =
+                    uint32_t(_mm_movemask_epi8(_mm_andnot_si128(syntax, printable)));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n + 8),
+                                 _mm_unpackhi_epi8(v, zero));
+                const int32_t m = plain == 0xFFFFu ? 16 : std::countr_zero(~plain);
+                n += m;
+                k += m;
+                if (m == 16) continue;
+            }
+#endif
             const uint8_t b = bytes[k];
             if (kPlainTextByte[b]) {
                 run[n++] = char16_t(b);

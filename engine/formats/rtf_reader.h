@@ -575,7 +575,21 @@ private:
     TWPStringBuilderReadRTF* FStringBuilder = nullptr;
     int32_t FCurrentCodePage = 1252;
     int32_t FUNICharCount = 1;
+    // The font name of the character attributes last selected, for the
+    // Wingdings rule of Unicode escapes: looked up only when such an escape
+    // comes (most groups end without one).
     QString FCurrFontName;
+    uint32_t FCurrFontAttr = 0;
+    bool FCurrFontPending = false;
+    void NoteFontName() {
+        FCurrFontAttr = CurrentCharAttr();
+        FCurrFontPending = true;
+    }
+    void SetFontName(const QString& name) {
+        FCurrFontName = name;
+        FCurrFontPending = false;
+    }
+    const QString& CurrFontName();
     int32_t lastTagActionID = 0;
     int32_t FHighSurrogate = 0;
     bool FEscapeHyphen = false;

@@ -175,7 +175,7 @@ bool TWPRTFReader::PopGroup() {
         if (outer->CharAttr != CurrentCharAttr() || Attr().CharAttr() != outer->CharAttr) {
             SetCurrentCharAttr(outer->CharAttr);
             Attr().SetCharAttr(outer->CharAttr);
-            FCurrFontName = CurrentFontName();
+            NoteFontName();
         }
         FCurrentCodePage = outer->FCurrentCodePage;
     }

@@ -839,7 +839,7 @@ void TWPRTFReader::EndFontTableEntry() {
         if (nr == FDefaultFontNrDEFF && !ignoreFonts) {
             FDefaultFontNr = fontIndex;
             FDefaultFontNrMap = nr;
-            FCurrFontName = fontName;
+            SetFontName(fontName);
             FCurrentCodePage = codePage > 0 ? codePage
                                : OptCodePage() >= 1 ? OptCodePage()
                                                     : CharsetToCodePage(0);
