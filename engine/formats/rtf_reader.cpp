@@ -57,6 +57,9 @@ constexpr std::array<bool, 256> kPlainTextByte = [] {
 // The longest run appended in one step.
 constexpr int32_t kTextRunChunk = 512;
 
+// The room a paragraph gets when its first run does not fit.
+constexpr int32_t kFirstTextRoom = 256;
+
 // The character a cp1252 byte (raw or escaped) puts into a run, 0 when it
 // takes the single-character path: control characters, and what
 // AppendChar would treat apart (0 and C1 controls after decoding).
@@ -87,7 +90,7 @@ int32_t HexDigit(int32_t c) {
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection) {}
+    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c) {}
 
 TWPRTFReader::~TWPRTFReader() {
     // Groups left by a parse that raised are freed with the bottom entry.
@@ -353,9 +356,9 @@ void TWPRTFReader::Escape(int32_t c) {
         const int32_t hv = HexDigit(h), lv = HexDigit(l);
         if (hv >= 0 && lv >= 0) {
             const int32_t v = hv * 16 + lv;
-            if (Dest() == rdsNorm && FCurrentCodePage == 1252 && RunChars().c[size_t(v)] != 0 &&
+            if (Dest() == rdsNorm && FCurrentCodePage == 1252 && (*FRunChars)[size_t(v)] != 0 &&
                 TextRunAllowed())
-                TextRun(RunChars().c[size_t(v)]);
+                TextRun((*FRunChars)[size_t(v)]);
             else
                 PutRTFChar(v, false);
         } else {
@@ -683,17 +686,11 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
 // "Sch\'fcler" is one run. Anything that needs a look at each character (a
 // pending mark, surrogate or insert point, another code page, 16-bit input)
 // goes one character at a time.
-bool TWPRTFReader::TextRunAllowed() const {
-    return !FOptUnicode && !FWaitForInsertPoint && FHighSurrogate == 0 &&
-           (FCurrentCodePage == 0 || FCurrentCodePage == 1252) && cLastReadUnicode == 0 &&
-           !FSkipWhiteSpace && !FLoadAsDeletedText && FScippedChar == 0 && !FLastWasHyphen;
-}
-
 void TWPRTFReader::PutTextRun(int32_t first) {
     const bool cp1252 = FCurrentCodePage == 1252;
     const char16_t firstChar =
         IsPlainTextByte(first) ? char16_t(first)
-        : (cp1252 && first >= 128 && first < 256) ? RunChars().c[size_t(first)]
+        : (cp1252 && first >= 128 && first < 256) ? (*FRunChars)[size_t(first)]
                                                   : char16_t(0);
     if (firstChar == 0 || !TextRunAllowed()) {
         PutRTFChar(first, false);
@@ -709,7 +706,7 @@ void TWPRTFReader::TextRun(char16_t first) {
     TParagraph* par = FCurrentParagraph;
     // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
     const bool cp1252 = FCurrentCodePage == 1252;
-    const std::array<char16_t, 256>& decoded = RunChars().c;
+    const std::array<char16_t, 256>& decoded = *FRunChars;
     char16_t run[kTextRunChunk];
     int32_t n = 0;
     run[n++] = first;
@@ -763,10 +760,12 @@ void TWPRTFReader::TextRun(char16_t first) {
         }
         SkipBytesAtHand(k);
         if (par && n > 0) {
-            // Room doubles as it does for single characters, so that a long
-            // paragraph is not copied once per run.
+            // Room doubles, so that a long paragraph is not copied once per
+            // run; a paragraph that has runs of text starts with room for a
+            // few lines (the room is trimmed when the paragraph ends).
             if (par->CharCount + n >= par->CharMax)
-                par->SetCapacity(std::max({15, par->CharCount * 2, par->CharCount + n}));
+                par->SetCapacity(
+                    std::max({kFirstTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
             par->InsertQuickly(par->CharCount,
                                QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
                                CurrentCharAttr());

@@ -417,7 +417,13 @@ private:
     // A run of plain characters of document text, starting with `first`.
     void PutTextRun(int32_t first);
     // Whether no pending state keeps characters from going in as a run.
-    bool TextRunAllowed() const;
+    bool TextRunAllowed() const {
+        return !FOptUnicode && !FWaitForInsertPoint && FHighSurrogate == 0 &&
+               (FCurrentCodePage == 0 || FCurrentCodePage == 1252) && cLastReadUnicode == 0 &&
+               !FSkipWhiteSpace && !FLoadAsDeletedText && FScippedChar == 0 && !FLastWasHyphen;
+    }
+    // The character each cp1252 byte puts into a run (0: none).
+    const std::array<char16_t, 256>* FRunChars;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
     void PutDocumentChar(int32_t c, bool unicode);
