@@ -315,6 +315,8 @@ void TWPRTFReader::MainLoop() {
             if (Dest() == rdsSkip) continue;
             if (Dest() == rdsNorm)
                 PutTextRun(c);
+            else if (Dest() == rdsPicture)
+                PutPictureRun(c);
             else
                 PutRTFChar(c, false);
         }
@@ -773,6 +775,40 @@ void TWPRTFReader::TextRun(char16_t first) {
         if (n < kTextRunChunk) return;
         n = 0;
     }
+}
+
+// Hexadecimal picture data is kept as it came, without the blanks and line
+// ends between the digits: a run of it goes into the picture in one step,
+// up to the next "\\", "{", "}" or character 0.
+void TWPRTFReader::PutPictureRun(int32_t first) {
+    if (FOptUnicode || FWaitForInsertPoint || !FPicture->pReading || FPicture->HasBinData) {
+        PutRTFChar(first, false);
+        return;
+    }
+    QByteArray& data = FPicture->pData.buffer();
+    if (first > 32) data.append(char(first));
+    int32_t count = 0;
+    const uint8_t* bytes = BytesAtHand(count);
+    // Room doubles ahead of the pieces: appending a piece of several bytes
+    // would otherwise copy the data gathered so far each time.
+    auto add = [&data](const uint8_t* from, int32_t n) {
+        if (data.capacity() - data.size() < n) data.reserve(std::max(data.size() * 2, data.size() + n));
+        data.append(reinterpret_cast<const char*>(from), n);
+    };
+    int32_t k = 0, from = 0;
+    for (; k < count; ++k) {
+        const uint8_t b = bytes[k];
+        if (b > 32) {
+            if (b == '\\' || b == '{' || b == '}') break;
+            continue;
+        }
+        if (b == 0) break;
+        // A blank or control character ends a piece of digits.
+        if (k > from) add(bytes + from, k - from);
+        from = k + 1;
+    }
+    if (k > from) add(bytes + from, k - from);
+    SkipBytesAtHand(k);
 }
 
 void TWPRTFReader::PutDocumentChar(int32_t c, bool unicode) {

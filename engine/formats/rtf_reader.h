@@ -426,6 +426,8 @@ private:
     const std::array<char16_t, 256>* FRunChars;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
+    // A run of picture data, starting with `first`.
+    void PutPictureRun(int32_t first);
     void PutDocumentChar(int32_t c, bool unicode);
     void PutOtherTextChar(int32_t c, bool unicode);
     void FlushHighSurrogate();
