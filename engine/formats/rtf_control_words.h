@@ -2,9 +2,9 @@
 // The RTF control words: one table for the whole process, built at the
 // reader unit's start-up, with the value a word carries when no number
 // follows it (or always), its kind and the action number its reader
-// dispatches on. Lookups go through an index sorted once, with one bucket
-// per first byte and a length test before any name comparison, so a parse
-// never sorts or scans the table.
+// dispatches on. Lookups go through a hash index built once, with the
+// hash and the length compared before the name, so a parse never sorts or
+// scans the table.
 #include <QByteArray>
 #include <array>
 #include <cstdint>
@@ -63,8 +63,16 @@ private:
     std::vector<std::unique_ptr<TWPRTFTagParams>> FTags;
     std::vector<const TWPRTFTagParams*> FSorted;
     std::vector<int32_t> FSortedLen;
-    std::array<int32_t, 256> FIndex{};  // first sorted position per first byte
-    std::array<int32_t, 256> FBucket{}; // number of names per first byte
+    // Open addressing over the names: per slot the name's hash and its
+    // sorted position (-1: empty). A name that occurs twice is entered once,
+    // at its first sorted position.
+    struct Slot {
+        uint32_t Hash = 0;
+        int32_t Sorted = -1;
+    };
+    std::vector<Slot> FSlots;
+    uint32_t FSlotMask = 0;
+    static uint32_t HashName(const char* Word, int Length);
 };
 
 // Builds the table once (a second call does nothing) and frees it.

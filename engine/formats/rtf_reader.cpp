@@ -18,7 +18,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <array>
+#include <bit>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace verbora {
 
@@ -53,6 +57,29 @@ constexpr std::array<bool, 256> kPlainTextByte = [] {
 // The longest run appended in one step.
 constexpr int32_t kTextRunChunk = 512;
 
+// The room a paragraph gets when its first run does not fit.
+constexpr int32_t kFirstTextRoom = 256;
+
+// The character a cp1252 byte (raw or escaped) puts into a run, 0 when it
+// takes the single-character path: control characters, and what
+// AppendChar would treat apart (0 and C1 controls after decoding).
+struct TRunCharTable {
+    std::array<char16_t, 256> c{};
+    TRunCharTable() {
+        for (int32_t b = 32; b < 256; ++b) {
+            const char16_t u =
+                b < 128 ? char16_t(b) : kesto::platform::Cp1252ToUnicode(uint8_t(b));
+            if (b == 127 || u == 0 || (u >= 0x80 && u <= 0x9F)) continue;
+            c[size_t(b)] = u;
+        }
+    }
+};
+
+const TRunCharTable& RunChars() {
+    static const TRunCharTable table;
+    return table;
+}
+
 int32_t HexDigit(int32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -63,7 +90,7 @@ int32_t HexDigit(int32_t c) {
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection) {}
+    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c) {}
 
 TWPRTFReader::~TWPRTFReader() {
     // Groups left by a parse that raised are freed with the bottom entry.
@@ -141,6 +168,7 @@ TParagraph* TWPRTFReader::CurrentParagraph() {
 }
 
 void TWPRTFReader::ForgetParagraph(TParagraph* par) {
+    ForgetSameWords();
     TWPCustomTextReader::ForgetParagraph(par);
     ForgetObjectsOf(par);
     if (FLastParagraph == par) FLastParagraph = nullptr;
@@ -234,13 +262,14 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     Attr().SetIgnoredAttr(ignored);
     SetCurrentCharAttr(Attr().CharAttr());
 
+    ForgetSameWords();
     FSpareGroups.clear();
     FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
     FStack = FBottom.get();
     FDepth = 0;
     FStack->CharAttr = CurrentCharAttr();
     FStack->FCurrentCodePage = FCurrentCodePage;
-    FCurrFontName = CurrentFontName();
+    NoteFontName();
 
     TWPRTFDataBlock* block = TWPCustomTextReader::Parse(datastream);
     SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
@@ -250,6 +279,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
         OutputDebugText(QStringLiteral("RTF Read error at position ") +
                         QString::number(GetReadPosition()));
         FReadingError = true;
+        ForgetSameWords();
         RestoreStreamPosition();
         while (FStack != FBottom.get()) {
             TWPRTFReaderStack* prev = FStack->FPrevious;
@@ -285,6 +315,8 @@ void TWPRTFReader::MainLoop() {
             if (Dest() == rdsSkip) continue;
             if (Dest() == rdsNorm)
                 PutTextRun(c);
+            else if (Dest() == rdsPicture)
+                PutPictureRun(c);
             else
                 PutRTFChar(c, false);
         }
@@ -325,7 +357,12 @@ void TWPRTFReader::Escape(int32_t c) {
         const int32_t l = h >= 0 ? ReadChar() : -1;
         const int32_t hv = HexDigit(h), lv = HexDigit(l);
         if (hv >= 0 && lv >= 0) {
-            PutRTFChar(hv * 16 + lv, false);
+            const int32_t v = hv * 16 + lv;
+            if (Dest() == rdsNorm && FCurrentCodePage == 1252 && (*FRunChars)[size_t(v)] != 0 &&
+                TextRunAllowed())
+                TextRun((*FRunChars)[size_t(v)]);
+            else
+                PutRTFChar(v, false);
         } else {
             PutRTFChar('\'', false);
             UnreadChars((h >= 0 ? 1 : 0) + (l >= 0 ? 1 : 0));
@@ -343,53 +380,16 @@ void TWPRTFReader::Escape(int32_t c) {
     if (c > 32) UnreadChars(1);
 }
 
-// Reads a control word whose first character is `first`. After "\*" the
+// Reads a control word whose first character is `first`. After "\\*" the
 // value rule differs and anything but a destination skips the group.
 void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     char name[kRTFMaxTagLength + 1];
     int len = 0;
-    int32_t c = first;
     bool hasNumber = false;
     int32_t number = 0;
-    for (;;) {
-        if (c >= 'a' && c <= 'z') {
-            name[len++] = char(c);
-        } else if (c >= 'A' && c <= 'Z') {
-            name[len++] = char(c - 'A' + 'a');
-        } else {
-            break;
-        }
-        if (len >= kRTFMaxTagLength) {
-            // The character after the last stored letter is dropped.
-            c = ReadChar();
-            c = -2;
-            break;
-        }
-        c = ReadChar();
-    }
-    if (c == -1) return; // the input ended
-    if (c != -2) {
-        if ((c >= '0' && c <= '9') || c == '-') {
-            // A signed number, saturated to 32 bits.
-            bool negative = false;
-            int64_t value = 0;
-            int digits = 0;
-            if (c == '-') {
-                negative = true;
-                c = ReadChar();
-            }
-            while (c >= '0' && c <= '9') {
-                if (value < 10000000000LL) value = value * 10 + (c - '0');
-                ++digits;
-                c = ReadChar();
-            }
-            if (negative) value = -value;
-            value = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
-            number = int32_t(value);
-            hasNumber = digits > 0;
-        }
-        if (c > 32) UnreadChars(1);
-    }
+    if (!ScanControlWord(first, name, len, hasNumber, number) &&
+        !ReadControlWordChars(first, name, len, hasNumber, number))
+        return; // the input ended
     if (len == 1 && name[0] == 'u' && hasNumber) {
         UnicodeEscape(number);
         return;
@@ -437,6 +437,95 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     }
 }
 
+// Letter by letter through ReadChar: the rules for every case, also for a
+// word that meets the end of the bytes at hand. False when the input ended
+// after the letters.
+bool TWPRTFReader::ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
+                                        int32_t& number) {
+    int32_t c = first;
+    for (;;) {
+        if (c >= 'a' && c <= 'z') {
+            name[len++] = char(c);
+        } else if (c >= 'A' && c <= 'Z') {
+            name[len++] = char(c - 'A' + 'a');
+        } else {
+            break;
+        }
+        if (len >= kRTFMaxTagLength) {
+            // The character after the last stored letter is dropped.
+            c = ReadChar();
+            c = -2;
+            break;
+        }
+        c = ReadChar();
+    }
+    if (c == -1) return false; // the input ended
+    if (c != -2) {
+        if ((c >= '0' && c <= '9') || c == '-') {
+            // A signed number, saturated to 32 bits.
+            bool negative = false;
+            int64_t value = 0;
+            int digits = 0;
+            if (c == '-') {
+                negative = true;
+                c = ReadChar();
+            }
+            while (c >= '0' && c <= '9') {
+                if (value < 10000000000LL) value = value * 10 + (c - '0');
+                ++digits;
+                c = ReadChar();
+            }
+            if (negative) value = -value;
+            value = std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
+            number = int32_t(value);
+            hasNumber = digits > 0;
+        }
+        if (c > 32) UnreadChars(1);
+    }
+    return true;
+}
+
+// The common case straight from the bytes at hand: letters, an optional
+// number and the delimiter all there, the word shorter than the longest
+// kept. Consumes exactly what ReadControlWordChars would; false (nothing
+// consumed) when the case is not that simple.
+bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber,
+                                   int32_t& number) {
+    if (FOptUnicode || !((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
+        return false;
+    int32_t count = 0;
+    const uint8_t* p = BytesAtHand(count);
+    int n = 0;
+    name[n++] = char(first | 0x20);
+    int32_t k = 0;
+    while (k < count && ((p[k] >= 'a' && p[k] <= 'z') || (p[k] >= 'A' && p[k] <= 'Z'))) {
+        if (n + 1 >= kRTFMaxTagLength) return false;
+        name[n++] = char(p[k] | 0x20);
+        ++k;
+    }
+    if (k >= count) return false;
+    bool digits = false;
+    int64_t value = 0;
+    if (p[k] == '-' || (p[k] >= '0' && p[k] <= '9')) {
+        const bool negative = p[k] == '-';
+        if (negative) ++k;
+        while (k < count && p[k] >= '0' && p[k] <= '9') {
+            if (value < 10000000000LL) value = value * 10 + (p[k] - '0');
+            digits = true;
+            ++k;
+        }
+        if (k >= count) return false;
+        if (negative) value = -value;
+    }
+    // A blank (or any byte up to 32) after the word belongs to it.
+    if (p[k] <= 32) ++k;
+    SkipBytesAtHand(k);
+    len = n;
+    hasNumber = digits;
+    number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    return true;
+}
+
 void TWPRTFReader::ReportCommandFailure(const QString& text) {
     RTFDataCollection()->StatusMsg(20, text + QStringLiteral(" at ") +
                                            QString::number(GetReadPosition()));
@@ -462,10 +551,22 @@ void TWPRTFReader::IgnorableDestination() {
     if (c >= 0) UnreadChars(1);
 }
 
+const QString& TWPRTFReader::CurrFontName() {
+    if (FCurrFontPending) {
+        // The name the attributes had when they were selected.
+        const uint32_t current = CurrentCharAttr();
+        SetCurrentCharAttr(FCurrFontAttr);
+        FCurrFontName = CurrentFontName();
+        SetCurrentCharAttr(current);
+        FCurrFontPending = false;
+    }
+    return FCurrFontName;
+}
+
 void TWPRTFReader::UnicodeEscape(int32_t value) {
     const int32_t u = int32_t(uint32_t(int64_t(value) & 0xFFFF));
     if (Dest() != rdsSkip) {
-        if (IsWingdings(FCurrFontName))
+        if (IsWingdings(CurrFontName()))
             PutRTFChar(u, false);
         else
             PutRTFChar(u, true);
@@ -581,39 +682,92 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
 // Most of a document is runs of plain characters between control words. A
 // run is put into the paragraph in one step: the paragraph is prepared once
 // (nothing between the characters of a run can change what preparing does)
-// and the characters are appended together. Anything that needs a look at
-// each character (a pending mark, surrogate or insert point, a code page
-// other than cp1252, 16-bit input) goes one character at a time.
+// and the characters are appended together. Line ends, which RTF ignores,
+// and in cp1252 the hexadecimal escapes and bytes above 127 that stand for
+// an ordinary character stay inside the run, so that a word like
+// "Sch\'fcler" is one run. Anything that needs a look at each character (a
+// pending mark, surrogate or insert point, another code page, 16-bit input)
+// goes one character at a time.
 void TWPRTFReader::PutTextRun(int32_t first) {
-    if (!IsPlainTextByte(first) || FOptUnicode || FWaitForInsertPoint || FHighSurrogate != 0 ||
-        (FCurrentCodePage != 0 && FCurrentCodePage != 1252) || cLastReadUnicode != 0 ||
-        FSkipWhiteSpace || FLoadAsDeletedText || FScippedChar != 0 || FLastWasHyphen) {
+    const bool cp1252 = FCurrentCodePage == 1252;
+    const char16_t firstChar =
+        IsPlainTextByte(first) ? char16_t(first)
+        : (cp1252 && first >= 128 && first < 256) ? (*FRunChars)[size_t(first)]
+                                                  : char16_t(0);
+    if (firstChar == 0 || !TextRunAllowed()) {
         PutRTFChar(first, false);
         return;
     }
+    TextRun(firstChar);
+}
+
+void TWPRTFReader::TextRun(char16_t first) {
     FLastOldInsertPoint = nullptr;
     PrepareParagraph();
     FlushCharBuffer();
     TParagraph* par = FCurrentParagraph;
+    // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
+    const bool cp1252 = FCurrentCodePage == 1252;
+    const std::array<char16_t, 256>& decoded = *FRunChars;
     char16_t run[kTextRunChunk];
     int32_t n = 0;
-    run[n++] = char16_t(first);
+    run[n++] = first;
     for (;;) {
         int32_t count = 0;
         const uint8_t* bytes = BytesAtHand(count);
-        const int32_t limit = std::min(count, kTextRunChunk - n);
         int32_t k = 0;
-        while (k < limit && kPlainTextByte[bytes[k]]) {
-            run[n + k] = char16_t(bytes[k]);
-            ++k;
+        while (k < count && n < kTextRunChunk) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time while they are plain: widened to
+            // characters in one step, the first other byte found by its bit.
+            if (k + 16 <= count && n + 16 <= kTextRunChunk) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+                const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(31)); // 32..127
+                const __m128i syntax = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(127)),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+                const uint32_t plain =
+                    uint32_t(_mm_movemask_epi8(_mm_andnot_si128(syntax, printable)));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n + 8),
+                                 _mm_unpackhi_epi8(v, zero));
+                const int32_t m = plain == 0xFFFFu ? 16 : std::countr_zero(~plain);
+                n += m;
+                k += m;
+                if (m == 16) continue;
+            }
+#endif
+            const uint8_t b = bytes[k];
+            if (kPlainTextByte[b]) {
+                run[n++] = char16_t(b);
+                ++k;
+            } else if (b == 10 || b == 13) {
+                ++k;
+            } else if (!cp1252) {
+                break;
+            } else if (b >= 128 && decoded[b] != 0) {
+                run[n++] = decoded[b];
+                ++k;
+            } else if (b == '\\' && k + 3 < count && bytes[k + 1] == '\'') {
+                const int32_t h = HexDigit(bytes[k + 2]), l = HexDigit(bytes[k + 3]);
+                if (h < 0 || l < 0 || decoded[size_t(h * 16 + l)] == 0) break;
+                run[n++] = decoded[size_t(h * 16 + l)];
+                k += 4;
+            } else {
+                break;
+            }
         }
-        n += k;
         SkipBytesAtHand(k);
-        if (par) {
-            // Room doubles as it does for single characters, so that a long
-            // paragraph is not copied once per run.
+        if (par && n > 0) {
+            // Room doubles, so that a long paragraph is not copied once per
+            // run; a paragraph that has runs of text starts with room for a
+            // few lines (the room is trimmed when the paragraph ends).
             if (par->CharCount + n >= par->CharMax)
-                par->SetCapacity(std::max({15, par->CharCount * 2, par->CharCount + n}));
+                par->SetCapacity(
+                    std::max({kFirstTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
             par->InsertQuickly(par->CharCount,
                                QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
                                CurrentCharAttr());
@@ -621,6 +775,40 @@ void TWPRTFReader::PutTextRun(int32_t first) {
         if (n < kTextRunChunk) return;
         n = 0;
     }
+}
+
+// Hexadecimal picture data is kept as it came, without the blanks and line
+// ends between the digits: a run of it goes into the picture in one step,
+// up to the next "\\", "{", "}" or character 0.
+void TWPRTFReader::PutPictureRun(int32_t first) {
+    if (FOptUnicode || FWaitForInsertPoint || !FPicture->pReading || FPicture->HasBinData) {
+        PutRTFChar(first, false);
+        return;
+    }
+    QByteArray& data = FPicture->pData.buffer();
+    if (first > 32) data.append(char(first));
+    int32_t count = 0;
+    const uint8_t* bytes = BytesAtHand(count);
+    // Room doubles ahead of the pieces: appending a piece of several bytes
+    // would otherwise copy the data gathered so far each time.
+    auto add = [&data](const uint8_t* from, int32_t n) {
+        if (data.capacity() - data.size() < n) data.reserve(std::max(data.size() * 2, data.size() + n));
+        data.append(reinterpret_cast<const char*>(from), n);
+    };
+    int32_t k = 0, from = 0;
+    for (; k < count; ++k) {
+        const uint8_t b = bytes[k];
+        if (b > 32) {
+            if (b == '\\' || b == '{' || b == '}') break;
+            continue;
+        }
+        if (b == 0) break;
+        // A blank or control character ends a piece of digits.
+        if (k > from) add(bytes + from, k - from);
+        from = k + 1;
+    }
+    if (k > from) add(bytes + from, k - from);
+    SkipBytesAtHand(k);
 }
 
 void TWPRTFReader::PutDocumentChar(int32_t c, bool unicode) {
@@ -697,6 +885,7 @@ void TWPRTFReader::EndParse() {
     FReadingStyle = nullptr;
     FCurrentList = nullptr;
     FStack = FBottom.get();
+    ForgetSameWords();
     FSpareGroups.clear();
 }
 

@@ -406,6 +406,9 @@ private:
     void MainLoop();
     void Escape(int32_t c);
     void ReadControlWord(int32_t first, bool afterStar);
+    bool ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber, int32_t& number);
+    bool ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
+                              int32_t& number);
     void IgnorableDestination();
     void ReportCommandFailure(const QString& text);
     void UnicodeEscape(int32_t value);
@@ -413,6 +416,18 @@ private:
     void PutRTFChar(int32_t c, bool unicode);
     // A run of plain characters of document text, starting with `first`.
     void PutTextRun(int32_t first);
+    // Whether no pending state keeps characters from going in as a run.
+    bool TextRunAllowed() const {
+        return !FOptUnicode && !FWaitForInsertPoint && FHighSurrogate == 0 &&
+               (FCurrentCodePage == 0 || FCurrentCodePage == 1252) && cLastReadUnicode == 0 &&
+               !FSkipWhiteSpace && !FLoadAsDeletedText && FScippedChar == 0 && !FLastWasHyphen;
+    }
+    // The character each cp1252 byte puts into a run (0: none).
+    const std::array<char16_t, 256>* FRunChars;
+    // The run that begins with the character `first`, already read.
+    void TextRun(char16_t first);
+    // A run of picture data, starting with `first`.
+    void PutPictureRun(int32_t first);
     void PutDocumentChar(int32_t c, bool unicode);
     void PutOtherTextChar(int32_t c, bool unicode);
     void FlushHighSurrogate();
@@ -430,7 +445,24 @@ private:
     // ---- paragraphs and document data (rtf_reader_paragraphs.cpp)
     // Whether dest holds exactly what Assign(source) would give it.
     static bool HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source);
-    static void AssignStyle(TWPTextStyle* dest, TWPTextStyle* source);
+    // dest->Assign(source) unless dest holds that already.
+    void AssignStyle(TWPTextStyle* dest, TWPTextStyle* source);
+    // Attribute sets (groups and paragraphs) found to hold the same
+    // attribute words while no attribute word of any set has changed since
+    // (the attribute generation): a group opened and closed around a word
+    // then needs no comparison word by word. Forgotten when one of them may
+    // be freed.
+    struct TSameWords {
+        uint64_t Generation = 0;
+        std::array<const TWPTextStyle*, 4> Sets{};
+        int32_t Count = 0;
+        bool Holds(const TWPTextStyle* s) const {
+            for (int32_t i = 0; i < Count; ++i)
+                if (Sets[size_t(i)] == s) return true;
+            return false;
+        }
+    } FSameWords;
+    void ForgetSameWords() { FSameWords.Count = 0; }
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
     void ApplyParBackgroundImage(TParagraph* par);
@@ -551,7 +583,21 @@ private:
     TWPStringBuilderReadRTF* FStringBuilder = nullptr;
     int32_t FCurrentCodePage = 1252;
     int32_t FUNICharCount = 1;
+    // The font name of the character attributes last selected, for the
+    // Wingdings rule of Unicode escapes: looked up only when such an escape
+    // comes (most groups end without one).
     QString FCurrFontName;
+    uint32_t FCurrFontAttr = 0;
+    bool FCurrFontPending = false;
+    void NoteFontName() {
+        FCurrFontAttr = CurrentCharAttr();
+        FCurrFontPending = true;
+    }
+    void SetFontName(const QString& name) {
+        FCurrFontName = name;
+        FCurrFontPending = false;
+    }
+    const QString& CurrFontName();
     int32_t lastTagActionID = 0;
     int32_t FHighSurrogate = 0;
     bool FEscapeHyphen = false;

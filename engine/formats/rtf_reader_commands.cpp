@@ -77,7 +77,7 @@ void TWPRTFReader::SelectFont(int32_t n) {
     else
         Attr().DelIntValue(WPAT_CharCharset);
     ApplyCharAttr();
-    FCurrFontName = CurrentFontName();
+    NoteFontName();
     if (it->CodePage > 0)
         FCurrentCodePage = it->CodePage;
     else if (OptCodePage() >= 1)
@@ -100,7 +100,7 @@ void TWPRTFReader::Plain() {
         Attr().SetFontSize(FDefaultFontSize);
     }
     ApplyCharAttr();
-    FCurrFontName = CurrentFontName();
+    NoteFontName();
 }
 
 void TWPRTFReader::LineSpacing(int32_t id, int32_t value) {

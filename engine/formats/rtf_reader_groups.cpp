@@ -98,7 +98,10 @@ constexpr size_t kMaxSpareGroups = 32;
 } // namespace
 
 TWPRTFReaderStack* TWPRTFReader::NewGroup() {
-    if (FSpareGroups.empty()) return new TWPRTFReaderStack(FRTFProps);
+    if (FSpareGroups.empty()) {
+        ForgetSameWords();
+        return new TWPRTFReaderStack(FRTFProps);
+    }
     TWPRTFReaderStack* g = FSpareGroups.back().release();
     FSpareGroups.pop_back();
     return g;
@@ -111,6 +114,7 @@ void TWPRTFReader::FreeGroup(TWPRTFReaderStack* group) {
         FSpareGroups.emplace_back(group);
         return;
     }
+    ForgetSameWords();
     delete group;
 }
 
@@ -171,7 +175,7 @@ bool TWPRTFReader::PopGroup() {
         if (outer->CharAttr != CurrentCharAttr() || Attr().CharAttr() != outer->CharAttr) {
             SetCurrentCharAttr(outer->CharAttr);
             Attr().SetCharAttr(outer->CharAttr);
-            FCurrFontName = CurrentFontName();
+            NoteFontName();
         }
         FCurrentCodePage = outer->FCurrentCodePage;
     }

@@ -35,8 +35,43 @@ bool TWPRTFReader::HoldsCopyOf(TWPTextStyle* dest, TWPTextStyle* source) {
 
 void TWPRTFReader::AssignStyle(TWPTextStyle* dest, TWPTextStyle* source) {
     // A group that changed no paragraph attribute hands back what the
-    // paragraph already holds: copying it again would only cost.
-    if (!HoldsCopyOf(dest, source)) dest->TWPTextStyle::Assign(source);
+    // paragraph already holds: copying it again would only cost. Most
+    // groups change none, so the answer is kept while no attribute word
+    // changes anywhere; tab stops change without that count and are
+    // compared each time.
+    const uint64_t generation = WPAttrGeneration();
+    const bool known = FSameWords.Generation == generation;
+    if (known && FSameWords.Holds(dest) && FSameWords.Holds(source) &&
+        dest->TabWords() == source->TabWords())
+        return;
+    if (!HoldsCopyOf(dest, source)) {
+        dest->TWPTextStyle::Assign(source);
+        return;
+    }
+    if (!known || FSameWords.Count == 0) {
+        FSameWords.Generation = generation;
+        FSameWords.Sets[0] = dest;
+        FSameWords.Sets[1] = source;
+        FSameWords.Count = 2;
+        return;
+    }
+    // Equal to a member: one more of the same words.
+    const bool hasDest = FSameWords.Holds(dest), hasSource = FSameWords.Holds(source);
+    if (hasDest == hasSource) {
+        if (!hasDest) { // neither: a new pair
+            FSameWords.Sets[0] = dest;
+            FSameWords.Sets[1] = source;
+            FSameWords.Count = 2;
+        }
+        return;
+    }
+    if (FSameWords.Count == int32_t(FSameWords.Sets.size())) {
+        FSameWords.Sets[0] = dest;
+        FSameWords.Sets[1] = source;
+        FSameWords.Count = 2;
+        return;
+    }
+    FSameWords.Sets[size_t(FSameWords.Count++)] = hasDest ? source : dest;
 }
 
 void TWPRTFReader::ApplyGroupState(TParagraph* par) {

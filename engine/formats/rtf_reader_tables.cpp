@@ -778,9 +778,9 @@ void TWPRTFReader::RestoreTables(TWPRTFReaderStack* group) {
 // A text never ends with a table: an empty paragraph follows it.
 void TWPRTFReader::EndWithParagraphAfterTable() {
     if (FHasReportGroups || Clipboard() || !FRTFData) return;
-    TParagraph* last = FRTFData->_FFirstPar();
-    if (!last) return;
-    last = last->LastSibling();
+    if (!FRTFData->_FFirstPar()) return;
+    // The block keeps its last paragraph: no walk over the whole text.
+    TParagraph* last = FRTFData->LastPar();
     if (last->ParagraphType() != wpIsTable) return;
     FWorkRTFData = FRTFData;
     FCurrentParagraph = last;
@@ -844,7 +844,7 @@ void TWPRTFReader::EndFontTableEntry() {
         if (nr == FDefaultFontNrDEFF && !ignoreFonts) {
             FDefaultFontNr = fontIndex;
             FDefaultFontNrMap = nr;
-            FCurrFontName = fontName;
+            SetFontName(fontName);
             FCurrentCodePage = codePage > 0 ? codePage
                                : OptCodePage() >= 1 ? OptCodePage()
                                                     : CharsetToCodePage(0);

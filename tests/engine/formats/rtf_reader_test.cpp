@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -300,6 +301,38 @@ TEST_F(RTFReader, ParserEdgeCases) {
     EXPECT_EQ(S(ReadText(QByteArray("{\\rtf1 ab\0cd}", 13), QStringLiteral("RTF--clipboardoperation,"))),
               "ab");
     EXPECT_EQ(S(ReadText(QByteArray("{\\rtf1 ab\0cd}", 13))), "abcd");
+}
+
+// A file is read through the reader's buffer of 8 KB, so text runs,
+// escapes and control words meet the end of the buffer at every place:
+// each reads as it does from memory, where all the bytes are at hand.
+TEST_F(RTFReader, ReadsAlikeWhereverTheReadBufferEnds) {
+    const QByteArray body =
+        "\\pard\\plain\\f0\\fs22 Die Sch\\'fclerinnen und Sch\\'fcler der Klasse {\\b 5a} "
+        "lesen Gr\\'f6\\'dfe \\'80 12,50\r\n und so weiter \\'zz\\'4 \\'0d\\'81\\'7b\xe4\xfc\x81 "
+        "{\\i\\cf1 kursiv}\\line \\u8364? \\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
+        QByteArray(59, 'q') + "1 x\\" + QByteArray(60, 'q') + " y\\" + QByteArray(61, 'q') +
+        "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par}";
+    const QString options = QStringLiteral("RTF");
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Wingdings;}}"
+                            "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\kestopad ";
+    for (int at = 0; at < body.size(); ++at) {
+        // A skipped group fills the buffer up to byte `at` of the body.
+        const QByteArray rtf =
+            head + QByteArray(TWPCustomTextReader::kReadBufferSize - head.size() - 1 - at, 'x') +
+            "}" + body;
+        Read(rtf, options);
+        const QString fromMemory = testing::DumpDocument(doc->doc);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.write(rtf), rtf.size());
+        ASSERT_TRUE(file.seek(0));
+        doc = std::make_unique<Document>();
+        reader = std::make_unique<TWPRTFReader>(&doc->doc);
+        reader->SetOptions(options);
+        if (TWPRTFDataBlock* block = reader->Parse(&file)) block->SetKind(wpIsBody);
+        ASSERT_EQ(S(testing::DumpDocument(doc->doc)), S(fromMemory)) << "body byte " << at;
+    }
 }
 
 TEST_F(RTFReader, HyphenMarkGoesOnTheNextCharacter) {
