@@ -61,11 +61,11 @@ QString Describe(const kp::CanvasRecord& r) {
             .arg(r.pen.width);
     case kp::CanvasOp::Text:
         return QStringLiteral("text %1,%2 \"%3\" %4 h%5 %6")
-            .arg(r.placed.run.origin.x())
-            .arg(r.placed.run.origin.y())
-            .arg(r.string, r.placed.font.name)
-            .arg(r.placed.font.height)
-            .arg(r.placed.font.color.name());
+            .arg(r.placed().run.origin.x())
+            .arg(r.placed().run.origin.y())
+            .arg(r.string(), r.placed().font.name)
+            .arg(r.placed().font.height)
+            .arg(r.placed().font.color.name());
     case kp::CanvasOp::Image: return QStringLiteral("image %1").arg(box(r.rect));
     default: return {};
     }
@@ -380,7 +380,7 @@ TEST_F(PageBackgroundPicture, TemplatePictureFolderAfterTheDocumentsNeverTheCurr
     const auto images = [&] {
         std::vector<QImage> out;
         for (const auto& r : p.canvas->records())
-            if (r.op == kp::CanvasOp::Image) out.push_back(r.image);
+            if (r.op == kp::CanvasOp::Image) out.push_back(r.image());
         return out;
     }();
     ASSERT_EQ(images.size(), 1u);
@@ -450,7 +450,7 @@ TEST_F(PageBackgroundPicture, DecodedOnceUntilNameFolderOrFileChange) {
     EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 3);
     EXPECT_EQ(Images(p).size(), 1);
     for (const auto& r : p.canvas->records())
-        if (r.op == kp::CanvasOp::Image) EXPECT_EQ(r.image.pixelColor(0, 0), QColor(Qt::red));
+        if (r.op == kp::CanvasOp::Image) EXPECT_EQ(r.image().pixelColor(0, 0), QColor(Qt::red));
     // Removed: nothing painted.
     QFile::remove(Docs() + "/other.bmp");
     EXPECT_EQ(Images(PaintHG("other.bmp;0;0;100;100")), QStringList{});
@@ -466,7 +466,7 @@ TEST_F(PageBackgroundPicture, AReplacedFileIsSeenFromTheNextPass) {
     const auto colour = [&](int page) {
         const Painted p = Paint(v, 96, false, page, Docs());
         for (const auto& r : p.canvas->records())
-            if (r.op == kp::CanvasOp::Image) return r.image.pixelColor(0, 0);
+            if (r.op == kp::CanvasOp::Image) return r.image().pixelColor(0, 0);
         return QColor();
     };
     const long long start = KtBackgroundPictures().Decodes();
@@ -546,7 +546,7 @@ TEST_F(PageBackgroundEditor, PrintedAndPdfPagesGetFrameButNoScreenOnlyParts) {
                     EXPECT_EQ(r.rect.top(), CmToTwips(1.5));
                 }
             }
-            if (r.op == kp::CanvasOp::Text) texts << r.string;
+            if (r.op == kp::CanvasOp::Text) texts << r.string();
         }
         EXPECT_EQ(frames.size(), 1);
         EXPECT_FALSE(texts.contains(QStringLiteral("Notiz")));
