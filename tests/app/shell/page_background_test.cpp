@@ -487,6 +487,52 @@ TEST_F(PageBackgroundPicture, AReplacedFileIsSeenFromTheNextPass) {
     EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 3);
 }
 
+// The pages of a pass draw what its first page found, as long as the value,
+// the page and the output stay; whatever changes between two pages of one
+// pass is worked out again.
+TEST_F(PageBackgroundPicture, APassRedrawsWhatChangesBetweenItsPages) {
+    WriteFile(Docs() + "/logo.bmp", Bitmap(QSize(8, 8), Qt::blue));
+    WriteFile(Docs() + "/other.bmp", Bitmap(QSize(8, 8), Qt::red));
+    struct Step {
+        const char* what;
+        const char* hg;
+        int res;
+        bool onScreen;
+        double l, t, w, h; // cm; w 0: no picture
+        QColor colour;
+    } const steps[] = {
+        {"first page", "logo.bmp;100;200;500;300", 96, false, 1, 2, 5, 3, Qt::blue},
+        {"same value", "logo.bmp;100;200;500;300", 96, false, 1, 2, 5, 3, Qt::blue},
+        {"moved", "logo.bmp;300;400;200;100", 96, false, 3, 4, 2, 1, Qt::blue},
+        {"other resolution", "logo.bmp;300;400;200;100", 600, false, 3, 4, 2, 1, Qt::blue},
+        {"other picture", "other.bmp;300;400;200;100", 600, false, 3, 4, 2, 1, Qt::red},
+        {"no name", ";300;400;200;100", 600, false, 0, 0, 0, 0, QColor()},
+        {"on screen", "logo.bmp;100;200;500;300", 96, true, 1, 2, 5, 3, Qt::blue},
+        {"printed again", "logo.bmp;100;200;500;300", 96, false, 1, 2, 5, 3, Qt::blue},
+    };
+    int page = 0;
+    for (const Step& k : steps) {
+        TKtPageBackgroundVars v;
+        v.HG = QString::fromLatin1(k.hg);
+        const Painted p = Paint(v, k.res, k.onScreen, page++, Docs(), Images());
+        const Conv c{k.res};
+        QStringList expected;
+        if (k.w > 0)
+            expected << QStringLiteral("image %1,%2,%3,%4")
+                            .arg(c.d(k.l))
+                            .arg(c.d(k.t))
+                            .arg(c.d(k.l) + c.d(k.w))
+                            .arg(c.d(k.t) + c.d(k.h));
+        EXPECT_EQ(Images(p), expected) << k.what;
+        for (const auto& r : p.canvas->records())
+            if (r.op == kp::CanvasOp::Image) {
+                EXPECT_EQ(r.image().pixelColor(r.image().width() / 2, r.image().height() / 2),
+                          k.colour)
+                    << k.what;
+            }
+    }
+}
+
 TEST_F(PageBackgroundPicture, RenderedPageLooksRight) {
     WriteFile(Docs() + "/logo.png", Bitmap(QSize(60, 40), QColor(0x30, 0x60, 0xC0), "PNG"));
     const Conv c{96};
