@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WPGdiCommentRecord last;
     for (const auto& r : canvas.records()) {
         if (r.op != kesto::platform::CanvasOp::Comment) continue;
-        if (!ReadGdiCommentRecord(r.bytes, last)) std::abort();
+        if (!ReadGdiCommentRecord(r.bytes(), last)) std::abort();
         ++records;
     }
     if (records == 0 || last.Comm != 519 || last.Rect.ToQRect() != at ||

@@ -125,69 +125,17 @@ void Mark(kp::Canvas* c, const Bounds& bounds, const QRect& page, const Scale& s
     c->line(QPoint(int(x1), int(y)), QPoint(int(x2), int(y)));
 }
 
-// "HG" as name and rectangle (1/100 cm). Every page of a document paints
-// the same value, so the last one is kept parsed.
-struct PictureValue {
-    QString Text, Name;
-    int64_t Left = 0, Top = 0, Width = 0, Height = 0;
-    // The rectangle on the page size and resolution painted last.
-    QRect Page;
-    int32_t XRes = 0, YRes = 0;
-    std::optional<QRect> Target;
-};
-PictureValue& ParsedPicture(const QString& hg) {
-    thread_local PictureValue last;
-    if (last.Text != hg || last.Text.isNull()) {
-        const QStringList parts = Parts(hg);
-        last = PictureValue();
-        last.Text = hg;
-        last.Name = parts.value(0).trimmed();
-        last.Left = IntPart(parts, 1);
-        last.Top = IntPart(parts, 2);
-        last.Width = IntPart(parts, 3);
-        last.Height = IntPart(parts, 4);
-    }
-    return last;
+// Where a picture goes: the screen and PDF output draw it through the
+// engine's object painting, a printer gets it at the size it prints.
+enum class PictureDest { Screen, Pdf, Printer };
+PictureDest DestOf(const TKtBackgroundPage& p) {
+    return p.OnScreen ? PictureDest::Screen : p.ToPdf ? PictureDest::Pdf : PictureDest::Printer;
 }
 
-void PaintPicture(const QString& hg, const TKtBackgroundPage& p, const Bounds& bounds) {
-    PictureValue& v = ParsedPicture(hg);
-    if (v.Name.isEmpty()) return;
-    TWPOCustomImage* picture =
-        KtBackgroundPictures().Picture(v.Name, p.DocumentFolder, p.TemplateImageFolder,
-                                       p.PageIndex);
-    if (!picture) return;
-    const Scale s(p);
-    if (v.Page != p.PageRect || v.XRes != s.XRes() || v.YRes != s.YRes() || v.Page.isNull()) {
-        const int64_t l = p.PageRect.left() + s.X(v.Left / 100.0);
-        const int64_t t = p.PageRect.top() + s.Y(v.Top / 100.0);
-        v.Target = bounds.Rect(l, t, l + s.X(v.Width / 100.0), t + s.Y(v.Height / 100.0));
-        v.Page = p.PageRect;
-        v.XRes = s.XRes();
-        v.YRes = s.YRes();
-    }
-    const std::optional<QRect>& r = v.Target;
-    if (!r) return;
-    TWPTextObjectPaintModes mode;
-    if (p.OnScreen)
-        mode.insert(wpPaintObjInEditor);
-    else if (p.ToPdf)
-        mode.insert(wpPaintObjDestIsPDF);
-    else
-        mode.insert(wpPaintObjDestIsPrinter);
-    // Printers get the picture at the size they print it. Every page of a
-    // print run draws it at the same size, so it is scaled once and kept.
-    const QImage* raster = picture->GPPImage();
-    if (!p.OnScreen && !p.ToPdf && raster && picture->Rotation() == 0 &&
-        r->width() <= 20000 && r->height() <= 20000) {
-        const QImage& scaled = KtBackgroundPictures().Scaled(*raster, r->size());
-        if (!scaled.isNull()) {
-            p.Canvas->drawImage(*r, scaled);
-            return;
-        }
-    }
-    // Through the engine's object painting, as pictures in the text go.
-    picture->PaintEx(p.Canvas, *r, nullptr, mode, s.XRes(), s.YRes(), nullptr);
+// Equal texts; a text shared with the one kept (the document's variable, a
+// folder passed on) is known equal without comparing its characters.
+bool SameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
 // The file's identity: a changed file is read again.
@@ -263,10 +211,31 @@ struct TKtBackgroundPictures::Entry {
     std::unique_ptr<TWPOImage> Image; // null: nothing that paints
 };
 
+// What the pages of a pass draw for "HG", found on the first of them: the
+// value it was found for, the page and output, and the answer.
+struct TKtBackgroundPictures::Drawing {
+    QString HG, DocumentFolder, ImageFolder;
+    QRect Page;
+    int32_t XRes = 0, YRes = 0;
+    PictureDest Dest = PictureDest::Screen;
+    QString Name;
+    long long EntryChanges = -1;        // the kept picture it was found with
+    TWPOCustomImage* Picture = nullptr; // null: nothing drawn
+    QRect Target;
+    bool Printed = false; // the kept scaled picture is drawn
+
+    bool SameAs(const QString& hg, const TKtBackgroundPage& p, const Scale& s) const {
+        return SameText(HG, hg) && Page == p.PageRect && XRes == s.XRes() && YRes == s.YRes() &&
+               Dest == DestOf(p) && SameText(DocumentFolder, p.DocumentFolder) &&
+               SameText(ImageFolder, p.TemplateImageFolder);
+    }
+};
+
 TKtBackgroundPictures::TKtBackgroundPictures() = default;
 TKtBackgroundPictures::~TKtBackgroundPictures() = default;
 
 void TKtBackgroundPictures::Clear() {
+    FDrawing.reset();
     FEntry.reset();
     FLastPage = -1;
     FPagesSinceCheck = 0;
@@ -284,16 +253,12 @@ const QImage& TKtBackgroundPictures::Scaled(const QImage& picture, QSize size) {
 
 TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QString& documentFolder,
                                                 const QString& templateImageFolder,
-                                                int32_t pageIndex) {
-    // Pages of one paint pass come in ascending order; a page that is not
-    // after the last one begins another pass.
-    const bool newPass = pageIndex <= FLastPage || ++FPagesSinceCheck >= kRecheckPages;
-    FLastPage = pageIndex;
-    if (FEntry && FEntry->Name == name && FEntry->DocumentFolder == documentFolder &&
-        FEntry->ImageFolder == templateImageFolder && !FEntry->Path.isEmpty()) {
+                                                bool checkFile) {
+    if (FEntry && SameText(FEntry->Name, name) && SameText(FEntry->DocumentFolder, documentFolder) &&
+        SameText(FEntry->ImageFolder, templateImageFolder) && !FEntry->Path.isEmpty()) {
         // Asking the file system on every page would cost more than the
         // page itself: within a pass the file looked at is taken as it is.
-        if (!newPass) return FEntry->Image.get();
+        if (!checkFile) return FEntry->Image.get();
         FPagesSinceCheck = 0;
         if (StampOf(FEntry->Path) == FEntry->Stamp) return FEntry->Image.get();
     }
@@ -311,6 +276,7 @@ TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QStri
         // The same file under another name or folder text.
         entry->Image = std::move(FEntry->Image);
         FEntry = std::move(entry);
+        ++FEntryChanges;
         return FEntry->Image.get();
     }
     QByteArray data;
@@ -331,7 +297,71 @@ TWPOCustomImage* TKtBackgroundPictures::Picture(const QString& name, const QStri
             entry->Image = std::move(image);
     }
     FEntry = std::move(entry);
+    ++FEntryChanges;
     return FEntry->Image.get();
+}
+
+void TKtBackgroundPictures::Paint(const QString& hg, const TKtBackgroundPage& p) {
+    // Pages of one paint pass come in ascending order; a page that is not
+    // after the last one begins another pass.
+    const bool newPass = p.PageIndex <= FLastPage || ++FPagesSinceCheck >= kRecheckPages;
+    FLastPage = p.PageIndex;
+    const Scale s(p);
+    if (!FDrawing) FDrawing = std::make_unique<Drawing>();
+    Drawing& d = *FDrawing;
+    bool same = d.SameAs(hg, p, s);
+    // A new pass asks whether the file changed; while it has not, the
+    // pages go on drawing what was found.
+    if (same && newPass && !d.Name.isEmpty()) {
+        Picture(d.Name, p.DocumentFolder, p.TemplateImageFolder, true);
+        same = d.EntryChanges == FEntryChanges;
+    }
+    if (!same) {
+        const QStringList parts = Parts(hg);
+        d = Drawing();
+        d.HG = hg;
+        d.DocumentFolder = p.DocumentFolder;
+        d.ImageFolder = p.TemplateImageFolder;
+        d.Page = p.PageRect;
+        d.XRes = s.XRes();
+        d.YRes = s.YRes();
+        d.Dest = DestOf(p);
+        d.Name = parts.value(0).trimmed();
+        TWPOCustomImage* picture =
+            d.Name.isEmpty() ? nullptr
+                             : Picture(d.Name, p.DocumentFolder, p.TemplateImageFolder, newPass);
+        d.EntryChanges = FEntryChanges;
+        const int64_t l = p.PageRect.left() + s.X(IntPart(parts, 1) / 100.0);
+        const int64_t t = p.PageRect.top() + s.Y(IntPart(parts, 2) / 100.0);
+        const std::optional<QRect> target =
+            Bounds(p.PageRect)
+                .Rect(l, t, l + s.X(IntPart(parts, 3) / 100.0), t + s.Y(IntPart(parts, 4) / 100.0));
+        if (picture && target) {
+            d.Picture = picture;
+            d.Target = *target;
+            // Printers get the picture at the size they print it. Every page
+            // of a print run draws it at the same size, so it is scaled once
+            // and kept.
+            const QImage* raster = picture->GPPImage();
+            if (d.Dest == PictureDest::Printer && raster && picture->Rotation() == 0 &&
+                target->width() <= 20000 && target->height() <= 20000)
+                d.Printed = !Scaled(*raster, target->size()).isNull();
+        }
+    }
+    if (!d.Picture) return;
+    if (d.Printed) {
+        p.Canvas->drawImage(d.Target, FScaled);
+        return;
+    }
+    // Through the engine's object painting, as pictures in the text go.
+    TWPTextObjectPaintModes mode;
+    if (d.Dest == PictureDest::Screen)
+        mode.insert(wpPaintObjInEditor);
+    else if (d.Dest == PictureDest::Pdf)
+        mode.insert(wpPaintObjDestIsPDF);
+    else
+        mode.insert(wpPaintObjDestIsPrinter);
+    d.Picture->PaintEx(p.Canvas, d.Target, nullptr, mode, s.XRes(), s.YRes(), nullptr);
 }
 
 TKtBackgroundPictures& KtBackgroundPictures() {
@@ -351,7 +381,7 @@ void PaintPageBackground(const TKtPageBackgroundVars& vars, const TKtBackgroundP
     const Bounds bounds(p.PageRect);
     const QRect& page = p.PageRect;
 
-    if (!vars.HG.isEmpty()) PaintPicture(vars.HG, p, bounds);
+    if (!vars.HG.isEmpty()) KtBackgroundPictures().Paint(vars.HG, p);
     if (!vars.RM.isEmpty()) {
         const int64_t m = IntPart(Parts(vars.RM), 0);
         Frame(c, bounds, page, s, s.X(m / 100.0), s.Y(m / 100.0), s.X(m / 100.0), s.Y(m / 100.0));

@@ -68,25 +68,34 @@ QString ResolveBackgroundPicture(const QString& name, const QString& folder);
 // changed is asked once per paint pass, not on every page: a pass begins
 // with a page that does not follow the last one painted (a repaint, the
 // next print run), and a long pass asks again every kRecheckPages pages.
+// Asking costs a system call of a few microseconds, several times what the
+// picture adds to a page; a page of a long print run only draws what the
+// first page of its pass found, its place on the page included.
 class TKtBackgroundPictures {
 public:
-    static constexpr int kRecheckPages = 64;
+    static constexpr int kRecheckPages = 256;
     TKtBackgroundPictures();
     ~TKtBackgroundPictures();
-    // The picture for the name, null when there is none that paints;
-    // `pageIndex` is the page being painted (0: the first).
-    verbora::TWPOCustomImage* Picture(const QString& name, const QString& documentFolder,
-                                      const QString& templateImageFolder, int32_t pageIndex = 0);
+    // Draws the picture of the "HG" value `hg` on the page; nothing when
+    // there is none that paints or its place is out of all proportion.
+    void Paint(const QString& hg, const TKtBackgroundPage& page);
     // How often a file was read and decoded.
     long long Decodes() const { return FDecodes; }
     void Clear();
-    // The picture at the size a printer draws it, kept for the next page.
-    const QImage& Scaled(const QImage& picture, QSize size);
 
 private:
     struct Entry;
+    struct Drawing;
+    // The picture for the name, null when there is none that paints;
+    // `checkFile` asks whether a kept file changed.
+    verbora::TWPOCustomImage* Picture(const QString& name, const QString& documentFolder,
+                                      const QString& templateImageFolder, bool checkFile);
+    // The picture at the size a printer draws it, kept for the next page.
+    const QImage& Scaled(const QImage& picture, QSize size);
     std::unique_ptr<Entry> FEntry;
+    std::unique_ptr<Drawing> FDrawing;
     long long FDecodes = 0;
+    long long FEntryChanges = 0; // how often the kept picture was replaced
     QImage FScaled;
     qint64 FScaledFrom = 0;
     int32_t FLastPage = -1;

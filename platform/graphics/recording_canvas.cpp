@@ -91,6 +91,49 @@ QString TransformText(const Mapping& m, const QTransform& w) {
 }
 } // namespace
 
+namespace {
+// What a record of another kind answers for a part it does not carry.
+template <typename T>
+const T& Empty() {
+    static const T empty{};
+    return empty;
+}
+template <typename T, typename Detail>
+const T& Part(const std::shared_ptr<const Detail>& detail) {
+    if (detail)
+        if (const T* part = std::get_if<T>(detail.get())) return *part;
+    return Empty<T>();
+}
+} // namespace
+
+const QImage& CanvasRecord::image() const {
+    return FImage ? *FImage : Empty<QImage>();
+}
+const std::vector<QPoint>& CanvasRecord::points() const {
+    return Part<std::vector<QPoint>>(FDetail);
+}
+const QByteArray& CanvasRecord::bytes() const {
+    return Part<QByteArray>(FDetail);
+}
+const PlacedText& CanvasRecord::placed() const {
+    return Part<PlacedText>(FDetail);
+}
+const QString& CanvasRecord::string() const {
+    return placed().run.text;
+}
+const Font& CanvasRecord::font() const {
+    return placed().font;
+}
+const std::optional<QRegion>& CanvasRecord::clip() const {
+    return Part<std::optional<QRegion>>(FDetail);
+}
+const Mapping& CanvasRecord::mapping() const {
+    return Part<Transform>(FDetail).mapping;
+}
+const QTransform& CanvasRecord::world() const {
+    return Part<Transform>(FDetail).world;
+}
+
 QString CanvasRecord::text() const {
     switch (op) {
     case CanvasOp::FillRect:
@@ -112,8 +155,8 @@ QString CanvasRecord::text() const {
     case CanvasOp::Image:
         return QStringLiteral("image %1 from %2x%3%4")
             .arg(RectText(rect))
-            .arg(image.width())
-            .arg(image.height())
+            .arg(image().width())
+            .arg(image().height())
             .arg(smooth ? QStringLiteral(" smooth") : QString());
     case CanvasOp::RotatedImage:
         return QStringLiteral("image centre %1,%2 %3x%4 from %5x%6 turned %7%8")
@@ -121,8 +164,8 @@ QString CanvasRecord::text() const {
             .arg(from.y())
             .arg(corner.width())
             .arg(corner.height())
-            .arg(image.width())
-            .arg(image.height())
+            .arg(image().width())
+            .arg(image().height())
             .arg(NumberText(angle))
             .arg(smooth ? QStringLiteral(" smooth") : QString());
     case CanvasOp::Gradient:
@@ -132,17 +175,17 @@ QString CanvasRecord::text() const {
         return QStringLiteral("comment %1 %2 %3 bytes")
             .arg(kind)
             .arg(RectText(rect))
-            .arg(bytes.size());
+            .arg(bytes().size());
     case CanvasOp::Text:
         return QStringLiteral("text %1,%2 \"%3\" %4")
                    .arg(from.x())
                    .arg(from.y())
-                   .arg(string, FontText(font, placed.files)) +
-               PlacedTextExtras(placed);
+                   .arg(string(), FontText(font(), placed().files)) +
+               PlacedTextExtras(placed());
     case CanvasOp::Clip:
-        return clip ? QStringLiteral("clip %1 in %2 rects")
-                          .arg(RectText(clip->boundingRect()))
-                          .arg(clip->rectCount())
+        return clip() ? QStringLiteral("clip %1 in %2 rects")
+                            .arg(RectText(clip()->boundingRect()))
+                            .arg(clip()->rectCount())
                     : QStringLiteral("clip none");
     case CanvasOp::Save:
         return QStringLiteral("save");
@@ -155,16 +198,16 @@ QString CanvasRecord::text() const {
             .arg(corner.height())
             .arg(PenText(pen), BrushText(brush));
     case CanvasOp::Polyline:
-        return QStringLiteral("polyline %1 %2").arg(PointsText(points), PenText(pen));
+        return QStringLiteral("polyline %1 %2").arg(PointsText(points()), PenText(pen));
     case CanvasOp::Polygon:
         return QStringLiteral("polygon %1 %2 %3")
-            .arg(PointsText(points), PenText(pen), BrushText(brush));
+            .arg(PointsText(points()), PenText(pen), BrushText(brush));
     case CanvasOp::FocusRect:
         return QStringLiteral("focus %1").arg(RectText(rect));
     case CanvasOp::Invert:
         return QStringLiteral("invert %1").arg(RectText(rect));
     case CanvasOp::Transform:
-        return TransformText(mapping, world);
+        return TransformText(mapping(), world());
     }
     return QString();
 }
@@ -176,8 +219,8 @@ constexpr size_t kFirstRecords = 16;
 RecordingCanvas::RecordingCanvas(QSize deviceSize, int dpiX, int dpiY, CanvasOutput output)
     : Canvas(deviceSize, dpiX, dpiY) {
     setOutput(output);
-    // A record is large: each is made in place, and the list does not
-    // grow one doubling at a time through the first calls of a page.
+    // Each record is made in place, and the list does not grow one
+    // doubling at a time through the first calls of a page.
     FRecords.reserve(kFirstRecords);
 }
 
@@ -221,26 +264,28 @@ void RecordingCanvas::replay(Canvas& target) const {
             break;
         case CanvasOp::Image:
             target.setSmoothImages(r.smooth);
-            target.drawImage(r.rect, r.image);
+            target.drawImage(r.rect, r.image());
             break;
         case CanvasOp::RotatedImage:
             target.setSmoothImages(r.smooth);
-            target.drawRotatedImage(r.from, r.corner, r.image, r.angle);
+            target.drawRotatedImage(r.from, r.corner, r.image(), r.angle);
             break;
         case CanvasOp::Gradient:
             target.gradientFill(r.rect, r.color, r.color2, r.angle);
             break;
         case CanvasOp::Comment:
-            target.comment(r.kind, r.rect, r.bytes);
+            target.comment(r.kind, r.rect, r.bytes());
             break;
-        case CanvasOp::Text:
-            target.setFont(r.placed.font);
-            target.setTextAlign(r.placed.align);
-            target.setBackgroundMode(r.placed.backgroundMode);
-            target.setBrush({r.placed.background, BrushStyle::Solid});
-            target.setPen(r.placed.pen);
-            target.drawTextRun(r.placed.run);
+        case CanvasOp::Text: {
+            const PlacedText& t = r.placed();
+            target.setFont(t.font);
+            target.setTextAlign(t.align);
+            target.setBackgroundMode(t.backgroundMode);
+            target.setBrush({t.background, BrushStyle::Solid});
+            target.setPen(t.pen);
+            target.drawTextRun(t.run);
             break;
+        }
         case CanvasOp::RoundRect:
             target.setPen(r.pen);
             target.setBrush(r.brush);
@@ -248,12 +293,12 @@ void RecordingCanvas::replay(Canvas& target) const {
             break;
         case CanvasOp::Polyline:
             target.setPen(r.pen);
-            target.polyline(r.points);
+            target.polyline(r.points());
             break;
         case CanvasOp::Polygon:
             target.setPen(r.pen);
             target.setBrush(r.brush);
-            target.polygon(r.points);
+            target.polygon(r.points());
             break;
         case CanvasOp::FocusRect:
             target.focusRect(r.rect);
@@ -262,11 +307,11 @@ void RecordingCanvas::replay(Canvas& target) const {
             target.invertRect(r.rect);
             break;
         case CanvasOp::Transform:
-            target.setMapping(r.mapping);
-            target.setWorldTransform(r.world);
+            target.setMapping(r.mapping());
+            target.setWorldTransform(r.world());
             break;
         case CanvasOp::Clip:
-            target.setClip(r.clip);
+            target.setClip(r.clip());
             break;
         case CanvasOp::Save:
             target.save();
@@ -320,7 +365,7 @@ void RecordingCanvas::doImage(const QRect& target, const QImage& image, const QR
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Image;
     rec.rect = target;
-    rec.image = source == image.rect() ? image : image.copy(source);
+    rec.FImage.emplace(source == image.rect() ? image : image.copy(source));
     rec.smooth = smoothImages();
 }
 
@@ -329,16 +374,14 @@ void RecordingCanvas::doComment(int kind, const QRect& r, const QByteArray& byte
     rec.op = CanvasOp::Comment;
     rec.kind = kind;
     rec.rect = r;
-    rec.bytes = bytes;
+    rec.FDetail = CanvasRecord::MakeDetail<QByteArray>(bytes);
 }
 
 void RecordingCanvas::doText(const PlacedText& text) {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Text;
     rec.from = text.run.origin;
-    rec.string = text.run.text;
-    rec.font = text.font;
-    rec.placed = text;
+    rec.FDetail = CanvasRecord::MakeDetail<PlacedText>(text);
 }
 
 void RecordingCanvas::doRoundRect(const QRect& r, QSize corner, const Pen& pen,
@@ -354,7 +397,7 @@ void RecordingCanvas::doRoundRect(const QRect& r, QSize corner, const Pen& pen,
 void RecordingCanvas::doPolyline(const std::vector<QPoint>& points, const Pen& pen) {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Polyline;
-    rec.points = points;
+    rec.FDetail = CanvasRecord::MakeDetail<std::vector<QPoint>>(points);
     rec.pen = pen;
 }
 
@@ -362,7 +405,7 @@ void RecordingCanvas::doPolygon(const std::vector<QPoint>& points, const Pen& pe
                                 const Brush& brush) {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Polygon;
-    rec.points = points;
+    rec.FDetail = CanvasRecord::MakeDetail<std::vector<QPoint>>(points);
     rec.pen = pen;
     rec.brush = brush;
 }
@@ -379,7 +422,7 @@ void RecordingCanvas::doRotatedImage(QPoint centre, QSize size, const QImage& im
     rec.op = CanvasOp::RotatedImage;
     rec.from = centre;
     rec.corner = size;
-    rec.image = image;
+    rec.FImage.emplace(image);
     rec.angle = angle;
     rec.smooth = smoothImages();
 }
@@ -403,14 +446,13 @@ void RecordingCanvas::doInvert(const QRect& r) {
 void RecordingCanvas::transformChanged() {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Transform;
-    rec.mapping = mapping();
-    rec.world = worldTransform();
+    rec.FDetail = CanvasRecord::MakeDetail<CanvasRecord::Transform>(mapping(), worldTransform());
 }
 
 void RecordingCanvas::clipChanged(const std::optional<QRegion>& clip) {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Clip;
-    rec.clip = clip;
+    rec.FDetail = CanvasRecord::MakeDetail<std::optional<QRegion>>(clip);
 }
 
 void RecordingCanvas::stateSaved() {

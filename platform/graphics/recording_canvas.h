@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
 namespace kesto::platform {
 
 enum class CanvasOp {
@@ -31,32 +36,58 @@ enum class CanvasOp {
     Gradient      // rect from `color` to `color2` at `angle`
 };
 
+// One recorded call. The members every kind shares are kept in the record;
+// what only a few kinds carry (a text run with its font and state, the
+// points of a figure, comment bytes, a clip, a transform) lies in one shared
+// block, so that a rectangle, line or image record stays small and cheap to
+// make. Records are values: copies share the block, which never changes.
 struct CanvasRecord {
     CanvasOp op = CanvasOp::FillRect;
-    QRect rect;                 // fill, rectangle, ellipse, round rectangle, image target, comment,
-                                // focus rectangle, inversion
-    QPoint from, to;            // line; pixel in `from`
-    QSize corner;               // round rectangle
-    std::vector<QPoint> points; // polyline, polygon
-    QColor color;               // fill, pixel
-    Pen pen;
-    Brush brush;
-    QImage image; // image (the part drawn)
     bool smooth = false; // image, rotated image: smoothed resampling
+    int kind = 0;        // comment
     double angle = 0;    // rotated image, gradient (degrees)
+    QRect rect;          // fill, rectangle, ellipse, round rectangle, image target, comment,
+                         // focus rectangle, inversion
+    QPoint from, to;     // line; pixel and text origin in `from`; rotated image centre
+    QSize corner;        // round rectangle; rotated image size
+    QColor color;        // fill, pixel, gradient start
     QColor color2;       // gradient end
-    int kind = 0; // comment
-    QByteArray bytes;
-    QString string;    // text (drawn at `from`, the point the alignment places)
-    Font font;         // text
-    PlacedText placed; // text: the run and the state it was written with
-    std::optional<QRegion> clip;
-    Mapping mapping;  // transform
-    QTransform world; // transform
+    // The defaults spelt as numbers: Qt's named colours are made out of line,
+    // and a record is made for every call.
+    Pen pen{QColor(0, 0, 0)};
+    Brush brush{QColor(255, 255, 255)};
+
+    // The image drawn (the part drawn); null for other kinds.
+    const QImage& image() const;
+    const std::vector<QPoint>& points() const; // polyline, polygon
+    const QByteArray& bytes() const;           // comment
+    // Text: the run and the state it was written with, its text and font.
+    const PlacedText& placed() const;
+    const QString& string() const;
+    const Font& font() const;
+    const std::optional<QRegion>& clip() const; // clip
+    const Mapping& mapping() const;             // transform
+    const QTransform& world() const;            // transform
+
     // One line such as "fill 0,0 10x2 #7f7f7f" or
     // "text 10,20 "1." font liberation2/LiberationSans-Bold.ttf px13 bi #000000":
     // the font as the file it is drawn from and its pixel height.
     QString text() const;
+
+private:
+    friend class RecordingCanvas;
+    struct Transform {
+        Mapping mapping;
+        QTransform world;
+    };
+    using Detail =
+        std::variant<PlacedText, std::vector<QPoint>, QByteArray, std::optional<QRegion>, Transform>;
+    template <typename T, typename... Args>
+    static std::shared_ptr<const Detail> MakeDetail(Args&&... args) {
+        return std::make_shared<const Detail>(std::in_place_type<T>, std::forward<Args>(args)...);
+    }
+    std::optional<QImage> FImage;
+    std::shared_ptr<const Detail> FDetail;
 };
 
 class RecordingCanvas : public Canvas {

@@ -131,7 +131,7 @@ QStringList RecordingPrintDevice::PageTexts(const Page& page) {
     QStringList out;
     if (!page.Canvas) return out;
     for (const CanvasRecord& r : page.Canvas->records())
-        if (r.op == CanvasOp::Text) out << r.placed.run.text;
+        if (r.op == CanvasOp::Text) out << r.placed().run.text;
     return out;
 }
 

@@ -217,7 +217,7 @@ TEST_F(MainWindowEvents, TextObjectsShowTheTextOfTheGlue) {
     Editor()->PaintPageOnCanvas(0, 0, 0, 0, 0, &canvas, TWPPaintModes{}, 96, 96);
     QString painted;
     for (const kesto::platform::CanvasRecord& r : canvas.records())
-        if (r.op == kesto::platform::CanvasOp::Text) painted += r.string;
+        if (r.op == kesto::platform::CanvasOp::Text) painted += r.string();
     EXPECT_TRUE(painted.contains(QStringLiteral("5.3.2025"))) << painted.toStdString();
     EXPECT_TRUE(painted.contains(QStringLiteral("[TEXTBLOCK auswählen]"))) << painted.toStdString();
 }

@@ -234,9 +234,9 @@ TEST_F(MainWindowExportTest, ExportTellsTheExporterItsSettingsAndOnePagePerPage)
     for (const auto& canvas : Log.Canvases)
         for (const platform::CanvasRecord& r : canvas->records()) {
             if (r.op != platform::CanvasOp::Comment || r.kind != gcStructElement) continue;
-            ASSERT_GE(r.bytes.size(), 60);
-            const int32_t id = qFromLittleEndian<int32_t>(r.bytes.constData() + 28);
-            const QByteArray tag = QByteArray(r.bytes.constData() + 44, 16).replace('\0', "");
+            ASSERT_GE(r.bytes().size(), 60);
+            const int32_t id = qFromLittleEndian<int32_t>(r.bytes().constData() + 28);
+            const QByteArray tag = QByteArray(r.bytes().constData() + 44, 16).replace('\0', "");
             ++elements[tag][id];
         }
     const std::pair<const char*, size_t> expected[] = {{"Table", 1}, {"TR", 2}, {"TD", 4}};
@@ -356,7 +356,7 @@ TEST_F(MainWindowExportTest, ExportedPagesGetTheFrameButNotTheScreenOnlyParts) {
             if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::black)) ++frames;
             if (r.op == platform::CanvasOp::Rectangle && r.pen.color == QColor(Qt::yellow))
                 ++windows;
-            if (r.op == platform::CanvasOp::Text) texts << r.string;
+            if (r.op == platform::CanvasOp::Text) texts << r.string();
         }
         // "RM" on every page; the address window and the note are the
         // screen's only.

@@ -61,11 +61,11 @@ QString Describe(const kp::CanvasRecord& r) {
             .arg(r.pen.width);
     case kp::CanvasOp::Text:
         return QStringLiteral("text %1,%2 \"%3\" %4 h%5 %6")
-            .arg(r.placed.run.origin.x())
-            .arg(r.placed.run.origin.y())
-            .arg(r.string, r.placed.font.name)
-            .arg(r.placed.font.height)
-            .arg(r.placed.font.color.name());
+            .arg(r.placed().run.origin.x())
+            .arg(r.placed().run.origin.y())
+            .arg(r.string(), r.placed().font.name)
+            .arg(r.placed().font.height)
+            .arg(r.placed().font.color.name());
     case kp::CanvasOp::Image: return QStringLiteral("image %1").arg(box(r.rect));
     default: return {};
     }
@@ -380,7 +380,7 @@ TEST_F(PageBackgroundPicture, TemplatePictureFolderAfterTheDocumentsNeverTheCurr
     const auto images = [&] {
         std::vector<QImage> out;
         for (const auto& r : p.canvas->records())
-            if (r.op == kp::CanvasOp::Image) out.push_back(r.image);
+            if (r.op == kp::CanvasOp::Image) out.push_back(r.image());
         return out;
     }();
     ASSERT_EQ(images.size(), 1u);
@@ -451,7 +451,7 @@ TEST_F(PageBackgroundPicture, DecodedOnceUntilNameFolderOrFileChange) {
     EXPECT_EQ(Images(p).size(), 1);
     for (const auto& r : p.canvas->records())
         if (r.op == kp::CanvasOp::Image) {
-            EXPECT_EQ(r.image.pixelColor(0, 0), QColor(Qt::red));
+            EXPECT_EQ(r.image().pixelColor(0, 0), QColor(Qt::red));
         }
     // Removed: nothing painted.
     QFile::remove(Docs() + "/other.bmp");
@@ -468,7 +468,7 @@ TEST_F(PageBackgroundPicture, AReplacedFileIsSeenFromTheNextPass) {
     const auto colour = [&](int page) {
         const Painted p = Paint(v, 96, false, page, Docs());
         for (const auto& r : p.canvas->records())
-            if (r.op == kp::CanvasOp::Image) return r.image.pixelColor(0, 0);
+            if (r.op == kp::CanvasOp::Image) return r.image().pixelColor(0, 0);
         return QColor();
     };
     const long long start = KtBackgroundPictures().Decodes();
@@ -487,6 +487,52 @@ TEST_F(PageBackgroundPicture, AReplacedFileIsSeenFromTheNextPass) {
         ASSERT_EQ(colour(page), QColor(Qt::red)) << "page " << page;
     EXPECT_EQ(colour(page), QColor(Qt::green)) << "page " << page;
     EXPECT_EQ(KtBackgroundPictures().Decodes() - start, 3);
+}
+
+// The pages of a pass draw what its first page found, as long as the value,
+// the page and the output stay; whatever changes between two pages of one
+// pass is worked out again.
+TEST_F(PageBackgroundPicture, APassRedrawsWhatChangesBetweenItsPages) {
+    WriteFile(Docs() + "/logo.bmp", Bitmap(QSize(8, 8), Qt::blue));
+    WriteFile(Docs() + "/other.bmp", Bitmap(QSize(8, 8), Qt::red));
+    struct Step {
+        const char* what;
+        const char* hg;
+        int res;
+        bool onScreen;
+        double l, t, w, h; // cm; w 0: no picture
+        QColor colour;
+    } const steps[] = {
+        {"first page", "logo.bmp;100;200;500;300", 96, false, 1, 2, 5, 3, Qt::blue},
+        {"same value", "logo.bmp;100;200;500;300", 96, false, 1, 2, 5, 3, Qt::blue},
+        {"moved", "logo.bmp;300;400;200;100", 96, false, 3, 4, 2, 1, Qt::blue},
+        {"other resolution", "logo.bmp;300;400;200;100", 600, false, 3, 4, 2, 1, Qt::blue},
+        {"other picture", "other.bmp;300;400;200;100", 600, false, 3, 4, 2, 1, Qt::red},
+        {"no name", ";300;400;200;100", 600, false, 0, 0, 0, 0, QColor()},
+        {"on screen", "logo.bmp;100;200;500;300", 96, true, 1, 2, 5, 3, Qt::blue},
+        {"printed again", "logo.bmp;100;200;500;300", 96, false, 1, 2, 5, 3, Qt::blue},
+    };
+    int page = 0;
+    for (const Step& k : steps) {
+        TKtPageBackgroundVars v;
+        v.HG = QString::fromLatin1(k.hg);
+        const Painted p = Paint(v, k.res, k.onScreen, page++, Docs(), Images());
+        const Conv c{k.res};
+        QStringList expected;
+        if (k.w > 0)
+            expected << QStringLiteral("image %1,%2,%3,%4")
+                            .arg(c.d(k.l))
+                            .arg(c.d(k.t))
+                            .arg(c.d(k.l) + c.d(k.w))
+                            .arg(c.d(k.t) + c.d(k.h));
+        EXPECT_EQ(Images(p), expected) << k.what;
+        for (const auto& r : p.canvas->records())
+            if (r.op == kp::CanvasOp::Image) {
+                EXPECT_EQ(r.image().pixelColor(r.image().width() / 2, r.image().height() / 2),
+                          k.colour)
+                    << k.what;
+            }
+    }
 }
 
 TEST_F(PageBackgroundPicture, RenderedPageLooksRight) {
@@ -548,7 +594,7 @@ TEST_F(PageBackgroundEditor, PrintedAndPdfPagesGetFrameButNoScreenOnlyParts) {
                     EXPECT_EQ(r.rect.top(), CmToTwips(1.5));
                 }
             }
-            if (r.op == kp::CanvasOp::Text) texts << r.string;
+            if (r.op == kp::CanvasOp::Text) texts << r.string();
         }
         EXPECT_EQ(frames.size(), 1);
         EXPECT_FALSE(texts.contains(QStringLiteral("Notiz")));

@@ -31,9 +31,9 @@ int PaintedInk(TWPPreview& preview) {
     int ink = 0;
     for (const CanvasRecord& r : canvas.records()) {
         if (r.op != CanvasOp::Image) continue;
-        for (int y = 0; y < r.image.height(); ++y)
-            for (int x = 0; x < r.image.width(); ++x)
-                ink += qGray(r.image.pixel(x, y)) < 96;
+        for (int y = 0; y < r.image().height(); ++y)
+            for (int x = 0; x < r.image().width(); ++x)
+                ink += qGray(r.image().pixel(x, y)) < 96;
     }
     return ink;
 }

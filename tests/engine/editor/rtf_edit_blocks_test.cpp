@@ -213,7 +213,7 @@ TEST_F(RtfEditBlocksTest, ParStylePaintWritesAnUnknownStylesName) {
     EXPECT_EQ(edit->ParStylePaint(QStringLiteral("Fehlt"), &canvas, QRect(10, 20, 200, 40)), 17);
     const QStringList texts = canvas.dump({kesto::platform::CanvasOp::Text});
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(canvas.records().back().string, QStringLiteral("Fehlt"));
+    EXPECT_EQ(canvas.records().back().string(), QStringLiteral("Fehlt"));
     EXPECT_EQ(canvas.records().back().from, QPoint(11, 21));
     canvas.clear();
     // Without width nothing is written; the height is still the answer.

@@ -24,7 +24,7 @@ QString PageText(TWPCustomRtfEdit& e, int32_t page) {
     EXPECT_TRUE(e.PaintPageOnCanvas(page, 0, 0, 0, 0, &c, TWPPaintModes{}, 96, 96, -1, -1, {}));
     QString text;
     for (const CanvasRecord& r : c.records())
-        if (r.op == CanvasOp::Text) text += r.placed.run.text;
+        if (r.op == CanvasOp::Text) text += r.placed().run.text;
     return text;
 }
 

@@ -180,7 +180,7 @@ TEST_F(MergeTest, MergedLetterIsPainted) {
     ASSERT_TRUE(edit->PrintPageOnCanvas(&record, QRect(0, 0, 816, 1056), 0, {}, 100));
     QString painted;
     for (const kesto::platform::CanvasRecord& r : record.records())
-        if (r.op == kesto::platform::CanvasOp::Text) painted += r.placed.run.text;
+        if (r.op == kesto::platform::CanvasOp::Text) painted += r.placed().run.text;
     EXPECT_TRUE(painted.contains(QStringLiteral("Berger"))) << painted.toStdString();
     EXPECT_FALSE(painted.contains(QStringLiteral("[Name]")));
     // The page as an image, to look at.

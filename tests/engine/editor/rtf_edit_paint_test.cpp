@@ -246,7 +246,7 @@ TEST_F(RtfEditPaintTest, MiddleButtonMarkerHasItsCircleAndArrows) {
                 ellipses.push_back(rec.rect);
                 EXPECT_EQ(rec.brush.color, QColor(Qt::black));
             }
-            if (rec.op == CanvasOp::Polyline) lines.push_back(rec.points);
+            if (rec.op == CanvasOp::Polyline) lines.push_back(rec.points());
         }
         ASSERT_EQ(ellipses.size(), 1u);
         EXPECT_EQ(ellipses[0], QRect(QPoint(96, 116), QPoint(103, 123))); // (X-4, Y-4, X+4, Y+4)
@@ -333,7 +333,7 @@ protected:
     static std::vector<std::pair<QString, QPoint>> Texts(const RecordingCanvas& c) {
         std::vector<std::pair<QString, QPoint>> out;
         for (const CanvasRecord& r : c.records())
-            if (r.op == CanvasOp::Text) out.emplace_back(r.placed.run.text, r.from);
+            if (r.op == CanvasOp::Text) out.emplace_back(r.placed().run.text, r.from);
         return out;
     }
     // The texts and their device positions: the origins through the mapping
@@ -342,8 +342,8 @@ protected:
         std::vector<std::pair<QString, QPoint>> out;
         QTransform t;
         for (const CanvasRecord& r : c.records()) {
-            if (r.op == CanvasOp::Transform) t = r.world * r.mapping.transform();
-            if (r.op == CanvasOp::Text) out.emplace_back(r.placed.run.text, t.map(r.from));
+            if (r.op == CanvasOp::Transform) t = r.world() * r.mapping().transform();
+            if (r.op == CanvasOp::Text) out.emplace_back(r.placed().run.text, t.map(r.from));
         }
         return out;
     }

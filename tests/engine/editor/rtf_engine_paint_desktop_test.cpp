@@ -217,11 +217,11 @@ TEST(RtfEnginePaintDesktop, NoFormatterWarning) {
         int found = 0;
         for (const CanvasRecord& r : screen.records())
             if (r.op == CanvasOp::Text &&
-                r.string == QLatin1String(WPNoFormatterWarning)) {
+                r.string() == QLatin1String(WPNoFormatterWarning)) {
                 ++found;
                 EXPECT_EQ(r.from, QPoint(10, 10));
-                EXPECT_EQ(r.font.color, QColor(Qt::red));
-                EXPECT_EQ(r.placed.background, QColor(Qt::yellow));
+                EXPECT_EQ(r.font().color, QColor(Qt::red));
+                EXPECT_EQ(r.placed().background, QColor(Qt::yellow));
             }
         EXPECT_EQ(found, missing ? 1 : 0);
     }
@@ -276,8 +276,8 @@ TEST(RtfEnginePaintDesktop, SelectedHoverAndNumberedPages) {
         if (r.op == CanvasOp::Rectangle && r.pen.color == ColorToQColor(WPPageHoverColor))
             ++hover;
         if (r.op == CanvasOp::Text) {
-            numbers << r.string;
-            EXPECT_EQ(r.font.name, QStringLiteral("Tahoma"));
+            numbers << r.string();
+            EXPECT_EQ(r.font().name, QStringLiteral("Tahoma"));
         }
     }
     EXPECT_EQ(blue, 1);
@@ -294,7 +294,7 @@ TEST(RtfEnginePaintDesktop, SelectedHoverAndNumberedPages) {
     d.Paint(TWPPaintDesktopModes{wpDontUseDoubleBuffer});
     numbers.clear();
     for (const CanvasRecord& r : d.screen->records())
-        if (r.op == CanvasOp::Text) numbers << r.string;
+        if (r.op == CanvasOp::Text) numbers << r.string();
     ASSERT_GE(numbers.size(), 2);
     EXPECT_EQ(numbers[0], QStringLiteral("--- 1"));
     EXPECT_EQ(numbers[1], QStringLiteral("zwei"));

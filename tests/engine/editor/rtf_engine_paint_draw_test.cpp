@@ -61,8 +61,8 @@ std::vector<std::pair<QString, QPoint>> DeviceTexts(const RecordingCanvas& c) {
     std::vector<std::pair<QString, QPoint>> out;
     QTransform t;
     for (const CanvasRecord& r : c.records()) {
-        if (r.op == CanvasOp::Transform) t = r.world * r.mapping.transform();
-        if (r.op == CanvasOp::Text) out.emplace_back(r.placed.run.text, t.map(r.from));
+        if (r.op == CanvasOp::Transform) t = r.world() * r.mapping().transform();
+        if (r.op == CanvasOp::Text) out.emplace_back(r.placed().run.text, t.map(r.from));
     }
     return out;
 }
@@ -161,14 +161,14 @@ TEST(RtfEnginePaintDraw, ClipAndDeviceState) {
         bool bandClip = false;
         std::vector<int> comments;
         for (const CanvasRecord& r : canvas.records()) {
-            if (r.op == CanvasOp::Clip && r.clip && r.clip->boundingRect().left() == 39 &&
-                r.clip->boundingRect().top() == 59 && r.clip->boundingRect().bottom() == 560)
+            if (r.op == CanvasOp::Clip && r.clip() && r.clip()->boundingRect().left() == 39 &&
+                r.clip()->boundingRect().top() == 59 && r.clip()->boundingRect().bottom() == 560)
                 bandClip = true;
             if (r.op == CanvasOp::Comment && (r.kind == gcSaveDC || r.kind == gcRestoreDC)) {
                 comments.push_back(r.kind);
                 // With the clip box of the moment: the band's when saving.
                 WPGdiCommentRecord rec;
-                EXPECT_TRUE(ReadGdiCommentRecord(r.bytes, rec));
+                EXPECT_TRUE(ReadGdiCommentRecord(r.bytes(), rec));
                 EXPECT_EQ(rec.Comm, r.kind);
             }
         }

@@ -53,7 +53,7 @@ TEST(RtfEnginePaintPage, PaintsTheLinesOfItsPaintPage) {
     s.engine.PaintRTFPage(0, 0, 0, 0, 0, &canvas, {}, 600, 600, -1, -1, {}, nullptr);
     QStringList texts;
     for (const auto& r : canvas.records())
-        if (r.op == CanvasOp::Text) texts << r.placed.run.text;
+        if (r.op == CanvasOp::Text) texts << r.placed().run.text;
     EXPECT_EQ(texts.join('|'), QStringLiteral("Erste Zeile|Zweite Zeile"));
     EXPECT_EQ(s.engine.Locks, locks + 1);
     EXPECT_EQ(s.engine.Unlocks, s.engine.Locks);

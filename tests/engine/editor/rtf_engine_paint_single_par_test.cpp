@@ -64,8 +64,8 @@ std::vector<Written> Texts(const RecordingCanvas& c) {
     std::vector<Written> out;
     QTransform t;
     for (const CanvasRecord& r : c.records()) {
-        if (r.op == CanvasOp::Transform) t = r.world * r.mapping.transform();
-        if (r.op == CanvasOp::Text) out.push_back({r.placed.run.text, t.map(r.from), r.font});
+        if (r.op == CanvasOp::Transform) t = r.world() * r.mapping().transform();
+        if (r.op == CanvasOp::Text) out.push_back({r.placed().run.text, t.map(r.from), r.font()});
     }
     return out;
 }

@@ -188,12 +188,12 @@ TEST(DesktopPaint, PageNumberLabels) {
         const auto texts = Ops(canvas, CanvasOp::Text);
         ASSERT_EQ(texts.size(), 1u) << c.name;
         const CanvasRecord& t = texts[0];
-        EXPECT_EQ(t.string, f.NumberText) << c.name;
-        EXPECT_EQ(t.font.name, QStringLiteral("Tahoma")) << c.name;
-        EXPECT_EQ(t.font.height, 12) << c.name;
-        EXPECT_EQ(t.font.bold, c.bold) << c.name;
-        EXPECT_EQ(t.font.color, QColor(Qt::black)) << c.name;
-        const int w = t.placed.width;
+        EXPECT_EQ(t.string(), f.NumberText) << c.name;
+        EXPECT_EQ(t.font().name, QStringLiteral("Tahoma")) << c.name;
+        EXPECT_EQ(t.font().height, 12) << c.name;
+        EXPECT_EQ(t.font().bold, c.bold) << c.name;
+        EXPECT_EQ(t.font().color, QColor(Qt::black)) << c.name;
+        const int w = t.placed().width;
         const auto boxes = Ops(canvas, CanvasOp::Rectangle);
         if (c.style == TWPDesktopFrameStyle::Gap) {
             EXPECT_EQ(t.from, QPoint(640 - w - 7, 353)) << c.name;
@@ -265,12 +265,12 @@ TEST(DesktopPaint, NoFormatterWarningIsRedOnYellowAtTenTen) {
     PaintNoFormatterWarning(canvas);
     const auto texts = Ops(canvas, CanvasOp::Text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].string,
+    EXPECT_EQ(texts[0].string(),
               QStringLiteral(" ROZUrarEziz: Please link unit WPRTEFormatA.pas or other formatter! "));
     EXPECT_EQ(texts[0].from, QPoint(10, 10));
-    EXPECT_EQ(texts[0].font.color, QColor(Qt::red));
-    EXPECT_EQ(texts[0].placed.backgroundMode, kesto::platform::BackgroundMode::Opaque);
-    EXPECT_EQ(texts[0].placed.background, QColor(Qt::yellow));
+    EXPECT_EQ(texts[0].font().color, QColor(Qt::red));
+    EXPECT_EQ(texts[0].placed().backgroundMode, kesto::platform::BackgroundMode::Opaque);
+    EXPECT_EQ(texts[0].placed().background, QColor(Qt::yellow));
     EXPECT_EQ(canvas.saveDepth(), 0);
 }
 

@@ -116,7 +116,7 @@ TEST(DrawingHooks, ObjectsGoToTheHookOrToThePreviousPainter) {
         if (image && (c.modes.contains(wpPaintObjDestIsPDF) ||
                       c.modes.contains(wpPaintObjDestIsPrinter))) {
             // Paper gets a bitmap of the target size, not resampled again.
-            EXPECT_EQ(image->image.size(), QSize(40, 20)) << c.ext;
+            EXPECT_EQ(image->image().size(), QSize(40, 20)) << c.ext;
             EXPECT_FALSE(image->smooth);
         }
     }
@@ -262,15 +262,15 @@ TEST(DrawingHooks, GradientRectAndColourGlyphs) {
     EXPECT_TRUE(WPColorFontTextProc()(&text, 5, 6, QRect(0, 0, 50, 40), QStringLiteral("\U0001F600")));
     const CanvasRecord* t = First(text, CanvasOp::Text);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->placed.font.name, QString::fromLatin1(WPEmojiFontName));
-    EXPECT_EQ(t->placed.font.height, 24);
-    EXPECT_FALSE(t->placed.font.bold);
+    EXPECT_EQ(t->placed().font.name, QString::fromLatin1(WPEmojiFontName));
+    EXPECT_EQ(t->placed().font.height, 24);
+    EXPECT_FALSE(t->placed().font.bold);
     EXPECT_EQ(text.font().name, QStringLiteral("Arial"));
     EXPECT_FALSE(text.hasClip());
     // Half a pixel up and left, and the transform taken back after.
     const CanvasRecord* moved = First(text, CanvasOp::Transform);
     ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(moved->world, QTransform::fromTranslate(-0.5, -0.5));
+    EXPECT_EQ(moved->world(), QTransform::fromTranslate(-0.5, -0.5));
     EXPECT_LT(moved - text.records().data(), t - text.records().data());
     EXPECT_TRUE(text.worldTransform().isIdentity());
 }
@@ -311,8 +311,8 @@ TEST(DrawingHooks, BlackAndWhitePrintsGetOneBitPerPixel) {
         pic.PaintEx(&canvas, QRect(10, 10, 40, 20), nullptr, c.modes, 300, 300, nullptr);
         const CanvasRecord* image = First(canvas, CanvasOp::Image);
         ASSERT_NE(image, nullptr) << c.allBlack;
-        EXPECT_EQ(image->image.format(), c.format) << c.allBlack << " " << c.modes.bits();
-        EXPECT_EQ(image->image.size(), QSize(40, 20));
+        EXPECT_EQ(image->image().format(), c.format) << c.allBlack << " " << c.modes.bits();
+        EXPECT_EQ(image->image().size(), QSize(40, 20));
     }
     env->_globale_PrintOptions = saved;
 }

@@ -69,7 +69,7 @@ std::vector<Comment> Comments(const RecordingCanvas& c) {
     for (const auto& r : c.records()) {
         if (r.op != CanvasOp::Comment) continue;
         WPGdiCommentRecord rec;
-        if (!ReadGdiCommentRecord(r.bytes, rec)) continue;
+        if (!ReadGdiCommentRecord(r.bytes(), rec)) continue;
         const QString text = rec.Magic == WPGdiCommentMagicUTF8
                                  ? QString::fromUtf8(rec.Data)
                                  : kesto::platform::FromCp1252(rec.Data);
@@ -328,9 +328,9 @@ TEST(EditControlObject, PaintedThroughTheEditorWhileAnEngineDraws) {
     field.PaintEx(&canvas, at, nullptr, {wpPaintObjDestIsPDF}, 96, 96, &f.engine);
     bool text = false;
     for (const auto& r : canvas.records())
-        if (r.op == CanvasOp::Text && r.placed.run.text == QStringLiteral("Wert")) {
+        if (r.op == CanvasOp::Text && r.placed().run.text == QStringLiteral("Wert")) {
             text = true;
-            EXPECT_EQ(r.placed.font.color, QColor(0, 0, 255));
+            EXPECT_EQ(r.placed().font.color, QColor(0, 0, 255));
         }
     EXPECT_TRUE(text);
     EXPECT_TRUE(Comments(canvas).empty());
@@ -575,7 +575,7 @@ TEST(FormFieldPDF, PagePainterLeavesHandledFieldsToTheHook) {
         EXPECT_EQ(fields, c.handled ? 1 : 0) << c.name;
         bool drawn = false;
         for (const auto& r : canvas->records())
-            if (r.op == CanvasOp::Text && r.placed.run.text.contains(QStringLiteral("XYZ")))
+            if (r.op == CanvasOp::Text && r.placed().run.text.contains(QStringLiteral("XYZ")))
                 drawn = true;
         EXPECT_EQ(drawn, !c.handled) << c.name;
     }

@@ -46,7 +46,7 @@ protected:
         std::vector<WPGdiCommentRecord> out;
         for (const CanvasRecord* r : Of(c, CanvasOp::Comment)) {
             WPGdiCommentRecord rec;
-            EXPECT_TRUE(ReadGdiCommentRecord(r->bytes, rec));
+            EXPECT_TRUE(ReadGdiCommentRecord(r->bytes(), rec));
             out.push_back(rec);
         }
         return out;
@@ -159,7 +159,7 @@ TEST_F(ImagePaintTest, NinetyDegreesExchangeWidthAndHeight) {
     QRectF drawn;
     QRect local;
     for (const CanvasRecord& r : canvas.records()) {
-        if (r.op == CanvasOp::Transform) world = r.world;
+        if (r.op == CanvasOp::Transform) world = r.world();
         if (r.op == CanvasOp::Image) {
             local = r.rect;
             drawn = world.mapRect(QRectF(r.rect));
@@ -178,7 +178,7 @@ TEST_F(ImagePaintTest, NinetyDegreesExchangeWidthAndHeight) {
     canvas.clear();
     img->Paint(&canvas, QRect(10, 20, 200, 100), nullptr, Modes({wpPaintObjInEditor}));
     for (const CanvasRecord& r : canvas.records()) {
-        if (r.op == CanvasOp::Transform) world = r.world;
+        if (r.op == CanvasOp::Transform) world = r.world();
         if (r.op == CanvasOp::Image) drawn = world.mapRect(QRectF(r.rect));
     }
     EXPECT_NEAR(drawn.left(), 10, 1e-6);
@@ -276,9 +276,9 @@ TEST_F(ImagePaintTest, BranchesForPrinterAndPdf) {
         }
         ASSERT_EQ(images.size(), 1u);
         EXPECT_EQ(images[0]->rect, r);
-        EXPECT_EQ(images[0]->image.size(), c.imageSize);
+        EXPECT_EQ(images[0]->image().size(), c.imageSize);
         EXPECT_EQ(images[0]->smooth, c.smooth);
-        EXPECT_EQ(!images[0]->image.hasAlphaChannel(), c.opaque);
+        EXPECT_EQ(!images[0]->image().hasAlphaChannel(), c.opaque);
     }
 }
 
@@ -291,9 +291,9 @@ TEST_F(ImagePaintTest, MetafilesRasterisedForPdfShowThePlaceholder) {
     img->Paint(&canvas, QRect(0, 0, 96, 48), nullptr, Modes({wpPaintObjDestIsPDF}));
     const auto images = Of(canvas, CanvasOp::Image);
     ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0]->image.size(), QSize(300, 150)) << "300 dpi";
-    EXPECT_NE(images[0]->image.pixel(0, 75), qRgb(255, 255, 255)) << "the frame";
-    EXPECT_EQ(images[0]->image.pixel(200, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(images[0]->image().size(), QSize(300, 150)) << "300 dpi";
+    EXPECT_NE(images[0]->image().pixel(0, 75), qRgb(255, 255, 255)) << "the frame";
+    EXPECT_EQ(images[0]->image().pixel(200, 10), qRgb(255, 255, 255));
 }
 
 TEST_F(ImagePaintTest, LookAtThePaintedPictures) {

@@ -386,8 +386,8 @@ TEST(InplaceEditors, SevenStagesInOrderThroughTheCustomPaintEvent) {
     edit.Paint(&engine, &again, r);
     const auto texts = Ops(again, CanvasOp::Text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0]->placed.run.text, QStringLiteral("Wert"));
-    EXPECT_EQ(texts[0]->placed.font.color, QColor(0, 0, 0xFF));
+    EXPECT_EQ(texts[0]->placed().run.text, QStringLiteral("Wert"));
+    EXPECT_EQ(texts[0]->placed().font.color, QColor(0, 0, 0xFF));
 }
 
 TEST(InplaceEditors, GuiPropertiesReachStateAndText) {

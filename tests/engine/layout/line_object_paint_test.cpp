@@ -51,7 +51,7 @@ public:
 
 const CanvasRecord* TextRecord(const RecordingCanvas& c, const QString& text) {
     for (const auto* r : PaintFixture::Records(c, CanvasOp::Text))
-        if (r->placed.run.text == text) return r;
+        if (r->placed().run.text == text) return r;
     return nullptr;
 }
 
@@ -90,14 +90,14 @@ TEST(LineObjectPaint, APaintTextIsSpreadOverTheObjectWidth) {
     auto c = f.Paint();
     const CanvasRecord* r = TextRecord(*c, QStringLiteral("12.03."));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->placed.run.origin.x(), f.ObjectX());
+    EXPECT_EQ(r->placed().run.origin.x(), f.ObjectX());
     int sum = 0;
-    for (int a : r->placed.run.advances)
+    for (int a : r->placed().run.advances)
         sum += a;
     EXPECT_EQ(sum, 400);
     // The difference shared evenly: no two advances of equal measured
     // characters differ by more than one pixel.
-    EXPECT_LE(std::abs(r->placed.run.advances[0] - r->placed.run.advances[1]), 1);
+    EXPECT_LE(std::abs(r->placed().run.advances[0] - r->placed().run.advances[1]), 1);
 
     // A text longer than 9999 characters is written as it is.
     f.engine.ObjectText = QString(10000, u'x');
@@ -105,7 +105,7 @@ TEST(LineObjectPaint, APaintTextIsSpreadOverTheObjectWidth) {
     const CanvasRecord* b = TextRecord(*big, f.engine.ObjectText);
     ASSERT_NE(b, nullptr);
     int total = 0;
-    for (int a : b->placed.advances)
+    for (int a : b->placed().advances)
         total += a;
     EXPECT_GT(total, 400);
 }
@@ -120,7 +120,7 @@ TEST(LineObjectPaint, LinesAsWideAsNAndM) {
         const CanvasRecord* after = TextRecord(*c, QStringLiteral("b"));
         ASSERT_NE(after, nullptr);
         RecordingCanvas probe(QSize(10, 10), 600, 600);
-        probe.setFont(after->placed.font);
+        probe.setFont(after->placed().font);
         const int expect =
             probe.textWidth(code == 0x07DD ? QStringLiteral("n") : QStringLiteral("m"));
         const auto lines = PaintFixture::Records(*c, CanvasOp::Line);
@@ -128,7 +128,7 @@ TEST(LineObjectPaint, LinesAsWideAsNAndM) {
         EXPECT_EQ(lines[0]->from.x(), f.ObjectX());
         EXPECT_EQ(lines[0]->to.x() - lines[0]->from.x(), expect) << int(code);
         EXPECT_EQ(lines[0]->from.y(), lines[0]->to.y());
-        EXPECT_LT(lines[0]->from.y(), after->placed.run.origin.y());
+        EXPECT_LT(lines[0]->from.y(), after->placed().run.origin.y());
         EXPECT_EQ(TextRecord(*c, QString(QChar(code))), nullptr);
     }
 }
@@ -143,7 +143,7 @@ TEST(LineObjectPaint, APageNumberTakesItsWiderWidth) {
     auto c = f.Paint();
     const CanvasRecord* number = TextRecord(*c, QStringLiteral("10"));
     ASSERT_NE(number, nullptr);
-    probe.setFont(number->placed.font);
+    probe.setFont(number->placed().font);
     const int wide = probe.textWidth(QStringLiteral("10"));
     ASSERT_GT(wide, 50);
     EXPECT_EQ(f.par->CharPos[1].Width, wide);
@@ -151,7 +151,7 @@ TEST(LineObjectPaint, APageNumberTakesItsWiderWidth) {
     // The next character moves along.
     const CanvasRecord* after = TextRecord(*c, QStringLiteral("b"));
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->placed.run.origin.x(), f.ObjectX() + wide);
+    EXPECT_EQ(after->placed().run.origin.x(), f.ObjectX() + wide);
     // Other fields keep the width measuring gave them.
     ObjectLine g;
     g.Add(wpobjTextObject, QStringLiteral("DATE"), 50);
@@ -195,7 +195,7 @@ TEST(LineObjectPaint, CodeObjectsAsTagsAndMergeFieldNames) {
         ASSERT_EQ(shapes.size(), 1u) << c.what;
         const int x1 = f.ObjectX();
         if (c.shape == CanvasOp::Polygon) {
-            const auto& pts = shapes[0]->points;
+            const auto& pts = shapes[0]->points();
             ASSERT_EQ(pts.size(), 8u) << c.what;
             int minX = pts[0].x(), maxX = pts[0].x();
             for (const QPoint& p : pts)
@@ -247,8 +247,8 @@ TEST(LineObjectPaint, AnObjectWithItsOwnPaintEvent) {
     // The paint text right-aligned in the object's width.
     const CanvasRecord* seven = TextRecord(*c, QStringLiteral("7"));
     ASSERT_NE(seven, nullptr);
-    EXPECT_EQ(seven->placed.align.horizontal, kesto::platform::TextAlignH::Right);
-    EXPECT_EQ(seven->placed.run.origin.x(), f.ObjectX() + 120);
+    EXPECT_EQ(seven->placed().align.horizontal, kesto::platform::TextAlignH::Right);
+    EXPECT_EQ(seven->placed().run.origin.x(), f.ObjectX() + 120);
 }
 
 TEST(LineObjectPaint, APictureMovesWithItsLine) {
@@ -369,8 +369,8 @@ TEST(LineObjectPaint, ColourGlyphsComeFromTheCachedBitmap) {
     // Each at its character, one pixel wider and higher than it.
     for (const auto* r : images) {
         EXPECT_EQ(r->rect.width(), 61);
-        EXPECT_EQ(r->image.pixelColor(1, 1), QColor(Qt::yellow));
-        EXPECT_EQ(r->image.pixelColor(r->image.width() - 1, r->image.height() - 1),
+        EXPECT_EQ(r->image().pixelColor(1, 1), QColor(Qt::yellow));
+        EXPECT_EQ(r->image().pixelColor(r->image().width() - 1, r->image().height() - 1),
                   QColor(Qt::white));
     }
     f.Paint();
@@ -380,7 +380,7 @@ TEST(LineObjectPaint, ColourGlyphsComeFromTheCachedBitmap) {
     auto coloured = f.Paint();
     EXPECT_EQ(drawn.size(), 2u);
     for (const auto* r : PaintFixture::Records(*coloured, CanvasOp::Image))
-        EXPECT_EQ(r->image.pixelColor(r->image.width() - 1, r->image.height() - 1),
+        EXPECT_EQ(r->image().pixelColor(r->image().width() - 1, r->image().height() - 1),
                   QColor(Qt::yellow));
     // Another text.
     f.engine.ObjectText = QStringLiteral("\U0001F680");
@@ -415,7 +415,7 @@ TEST(LineObjectPaint, TurnedTextDirectlyOrThroughABitmap) {
         if (c.angle == 0) {
             EXPECT_TRUE(turned.empty());
             ASSERT_NE(text, nullptr);
-            EXPECT_EQ(text->placed.font.orientation, c.orientation);
+            EXPECT_EQ(text->placed().font.orientation, c.orientation);
             continue;
         }
         ASSERT_EQ(turned.size(), 1u) << c.angle;
@@ -424,7 +424,7 @@ TEST(LineObjectPaint, TurnedTextDirectlyOrThroughABitmap) {
         const TWPVirtPageImageLineRef* l = f.Line(0, 0);
         EXPECT_EQ(turned[0]->from, QPoint(f.ObjectX() + 100, l->Y + l->h / 2)) << c.angle;
         // The text is on the bitmap: some pixels are not clear.
-        const QImage& img = turned[0]->image;
+        const QImage& img = turned[0]->image();
         bool ink = false;
         for (int y = 0; y < img.height() && !ink; ++y)
             for (int x = 0; x < img.width() && !ink; ++x)

@@ -56,10 +56,10 @@ TEST(LinePaint, TabFillsEndOnePixelBeforeTheTabEnd) {
         int dots = 0, lastX = -1;
         kesto::platform::Font font;
         for (const auto* r : PaintFixture::Records(*c, CanvasOp::Text))
-            if (r->placed.run.text == k.ch) {
+            if (r->placed().run.text == k.ch) {
                 ++dots;
-                lastX = r->placed.run.origin.x();
-                font = r->placed.font;
+                lastX = r->placed().run.origin.x();
+                font = r->placed().font;
             }
         kesto::platform::RecordingCanvas probe;
         probe.setFont(font);
@@ -95,10 +95,10 @@ TEST(LinePaint, TabFillsOfAnIndentedParagraphComeFromTheStopsTheTabsReach) {
         ASSERT_EQ(p->CharPos[3].Width, 70);
         int dots = 0, minX = INT_MAX, maxX = -1;
         for (const auto* r : PaintFixture::Records(*c, CanvasOp::Text))
-            if (r->placed.run.text == QStringLiteral(".")) {
+            if (r->placed().run.text == QStringLiteral(".")) {
                 ++dots;
-                minX = std::min(minX, r->placed.run.origin.x());
-                maxX = std::max(maxX, r->placed.run.origin.x());
+                minX = std::min(minX, r->placed().run.origin.x());
+                maxX = std::max(maxX, r->placed().run.origin.x());
             }
         if (k.firstDotsFrom < 0) {
             EXPECT_EQ(dots, 0) << int(k.second);
@@ -128,7 +128,7 @@ TEST(LinePaint, DarkParagraphBackgroundPaintsDefaultTextWhite) {
         EXPECT_TRUE(filled) << std::hex << k.background;
         const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts[0]->placed.font.color, ColorToQColor(k.text)) << std::hex << k.background;
+        EXPECT_EQ(texts[0]->placed().font.color, ColorToQColor(k.text)) << std::hex << k.background;
     }
 }
 
@@ -143,8 +143,8 @@ TEST(LinePaint, JustifiedBlanksWithExtraSpaceEndTheRun) {
     EXPECT_EQ(PaintFixture::Texts(*c), QStringLiteral("aa |bb cc |dd"));
     const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1]->placed.run.origin.x(), 300 + 20 + 25);
-    EXPECT_EQ(texts[2]->placed.run.origin.x(), 300 + 20 + 25 + 50 + 17);
+    EXPECT_EQ(texts[1]->placed().run.origin.x(), 300 + 20 + 25);
+    EXPECT_EQ(texts[2]->placed().run.origin.x(), 300 + 20 + 25 + 50 + 17);
     // Left aligned the same widths stay one run.
     p->ASet(WPAT_Alignment, 0);
     c = f.Paint();
@@ -181,8 +181,8 @@ TEST(LinePaint, SoftHyphenAtTheLineEnd) {
         if (pdf) {
             bool dash = false;
             for (const auto* r : PaintFixture::Records(*c, CanvasOp::Text))
-                if (r->placed.run.text == QStringLiteral("-") &&
-                    r->placed.run.origin == QPoint(end, Base))
+                if (r->placed().run.text == QStringLiteral("-") &&
+                    r->placed().run.origin == QPoint(end, Base))
                     dash = true;
             EXPECT_TRUE(dash);
             continue;
@@ -241,7 +241,7 @@ TEST(LinePaint, FormattingMarks) {
         auto c = f.Paint({wppShowSymbolsOptional});
         const kesto::platform::CanvasRecord* mark = nullptr;
         for (const auto& r : c->records())
-            if (r.op == CanvasOp::Text && !k.mark.isEmpty() && r.string == k.mark && !mark)
+            if (r.op == CanvasOp::Text && !k.mark.isEmpty() && r.string() == k.mark && !mark)
                 mark = &r;
         if (k.mark.isEmpty()) {
             EXPECT_EQ(PaintFixture::Texts(*c).count(QChar(0xB6)), 0) << k.name;
@@ -252,10 +252,10 @@ TEST(LinePaint, FormattingMarks) {
         int end = 300;
         for (int32_t i = p->LineOffset(0); i <= p->LineEndOffset(0); ++i)
             if (p->CharItem[size_t(i)] != 10) end += p->CharPos[size_t(i)].Width;
-        EXPECT_EQ(mark->placed.run.origin, QPoint(end, Base)) << k.name;
-        EXPECT_EQ(mark->placed.font.height, k.twoThirds ? 92 * 2 / 3 : 92) << k.name;
+        EXPECT_EQ(mark->placed().run.origin, QPoint(end, Base)) << k.name;
+        EXPECT_EQ(mark->placed().font.height, k.twoThirds ? 92 * 2 / 3 : 92) << k.name;
         if (!k.font.isEmpty()) {
-            EXPECT_EQ(mark->font.name, k.font) << k.name;
+            EXPECT_EQ(mark->font().name, k.font) << k.name;
         }
     }
 }
@@ -471,7 +471,7 @@ TEST(LinePaint, RowSymbolsOfADataTable) {
                           QPoint(std::max(found[0]->X, found[0]->X1), found[0]->Y1));
             for (const auto& rec : rc.records())
                 if ((rec.op == CanvasOp::Polyline || rec.op == CanvasOp::Polygon) &&
-                    !rec.points.empty() && r.contains(rec.points.front()))
+                    !rec.points().empty() && r.contains(rec.points().front()))
                     return rec.pen.color;
             return QColor();
         };

@@ -457,7 +457,7 @@ TEST(ObjectPaint, DefaultPainterSmoothsAndFitsAQuarterTurn) {
         // In device pixels with the origin at the rectangle's corner.
         EXPECT_EQ(images[0]->rect.translated(c.rect.topLeft()), c.expected) << c.rect.width();
         // Turned clockwise: the black half is now on top.
-        const QImage& img = images[0]->image;
+        const QImage& img = images[0]->image();
         ASSERT_FALSE(img.isNull());
         EXPECT_NEAR(double(img.height()) / img.width(), 2.0, 0.05);
         EXPECT_EQ(qRed(img.pixel(img.width() / 2, img.height() / 5)), 0);

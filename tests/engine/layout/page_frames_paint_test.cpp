@@ -43,7 +43,7 @@ public:
     }
     static const CanvasRecord* TextRecord(const RecordingCanvas& c, const QString& text) {
         for (const auto* r : Records(c, CanvasOp::Text))
-            if (r->placed.run.text == text) return r;
+            if (r->placed().run.text == text) return r;
         return nullptr;
     }
     // The baseline a frame's first line is written on, in page pixels.
@@ -73,12 +73,12 @@ TEST(PageFramesPaint, HeaderAndFooterAreWrittenInTheirFramesBehindTheBody) {
     const CanvasRecord* foot = FramesFixture::TextRecord(*canvas, QStringLiteral("Fusszeile"));
     const CanvasRecord* text = FramesFixture::TextRecord(*canvas, QStringLiteral("Text"));
     ASSERT_TRUE(head && foot && text);
-    EXPECT_EQ(head->placed.run.origin.y(), f.FrameBaseline(wpIsHeader));
-    EXPECT_EQ(foot->placed.run.origin.y(), f.FrameBaseline(wpIsFooter));
-    EXPECT_LT(head->placed.run.origin.y(), text->placed.run.origin.y());
-    EXPECT_GT(foot->placed.run.origin.y(), text->placed.run.origin.y());
+    EXPECT_EQ(head->placed().run.origin.y(), f.FrameBaseline(wpIsHeader));
+    EXPECT_EQ(foot->placed().run.origin.y(), f.FrameBaseline(wpIsFooter));
+    EXPECT_LT(head->placed().run.origin.y(), text->placed().run.origin.y());
+    EXPECT_GT(foot->placed().run.origin.y(), text->placed().run.origin.y());
     // The frame's text starts at the left margin like the body's.
-    EXPECT_EQ(head->placed.run.origin.x(), text->placed.run.origin.x());
+    EXPECT_EQ(head->placed().run.origin.x(), text->placed().run.origin.x());
 
     // A frame moved to the front layer comes after the body text.
     page->FindRTFData(wpIsFooter)->zorder = 1;
@@ -105,7 +105,7 @@ TEST(PageFramesPaint, SpecialTextAreasAndGrayHeaderFooter) {
     auto gray = f.Paint({wppGrayAll});
     const CanvasRecord* head = FramesFixture::TextRecord(*gray, QStringLiteral("Kopf"));
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->placed.font.color, QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(head->placed().font.color, QColor(0x80, 0x80, 0x80));
 }
 
 TEST(PageFramesPaint, AFrameOfABlockTheDocumentNoLongerHoldsIsDropped) {
@@ -196,11 +196,11 @@ TEST(PageFramesPaint, NumberIsWrittenWhereTheFirstLineStarts) {
     // The line starts where the number stands; its text 150 pixels on.
     EXPECT_EQ(l->x, 300 + 300 - 150);
     EXPECT_EQ(l->txoff, 150);
-    EXPECT_EQ(num->placed.run.origin, QPoint(l->x, l->Y + l->tybase));
+    EXPECT_EQ(num->placed().run.origin, QPoint(l->x, l->Y + l->tybase));
     const CanvasRecord* text = FramesFixture::TextRecord(*canvas, QStringLiteral("Punkt eins"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->placed.run.origin, QPoint(l->x + l->txoff, l->Y + l->tybase));
-    EXPECT_EQ(num->placed.font.color, QColor(0xFF, 0, 0));
+    EXPECT_EQ(text->placed().run.origin, QPoint(l->x + l->txoff, l->Y + l->tybase));
+    EXPECT_EQ(num->placed().font.color, QColor(0xFF, 0, 0));
     // Only the numbered paragraph has a number in front.
     EXPECT_EQ(PaintFixture::Texts(*canvas).count(number), 1);
 }
@@ -595,7 +595,7 @@ TEST(PageFramesPaint, HeaderAndFooterAreLayoutArtifactsOfATaggedPdf) {
     auto canvas = f.Paint({wppOutputToPDF}, -1, -1, 0, kesto::platform::CanvasOutput::Pdf);
     std::vector<QByteArray> tags;
     for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Comment))
-        if (r->kind == gcBeginMarkedContent || r->kind == gcEndMarkedContent) tags.push_back(r->bytes);
+        if (r->kind == gcBeginMarkedContent || r->kind == gcEndMarkedContent) tags.push_back(r->bytes());
     // Two frames open "Layout" (sub-kind 12), the layer closes it (4),
     // then the body paragraph's own tag.
     ASSERT_GE(tags.size(), 3u);
@@ -607,9 +607,9 @@ TEST(PageFramesPaint, HeaderAndFooterAreLayoutArtifactsOfATaggedPdf) {
     const auto& recs = canvas->records();
     for (int i = 0; i < int(recs.size()); ++i) {
         const auto& r = recs[size_t(i)];
-        if (r.op == CanvasOp::Comment && r.bytes == tags[0] && open < 0) open = i;
-        if (r.op == CanvasOp::Text && r.placed.run.text == QStringLiteral("Kopfzeile")) head = i;
-        if (r.op == CanvasOp::Comment && r.bytes == tags[2]) close = i;
+        if (r.op == CanvasOp::Comment && r.bytes() == tags[0] && open < 0) open = i;
+        if (r.op == CanvasOp::Text && r.placed().run.text == QStringLiteral("Kopfzeile")) head = i;
+        if (r.op == CanvasOp::Comment && r.bytes() == tags[2]) close = i;
     }
     EXPECT_TRUE(open < head && head < close);
     // Untagged output has no artifacts.
@@ -685,15 +685,15 @@ TEST(PageFramesPaint, NumberFontComesFromItsStyleAndSymbolsAndBulletsArePlain) {
         auto canvas = f.Paint();
         const CanvasRecord* num = FramesFixture::TextRecord(*canvas, number);
         ASSERT_NE(num, nullptr) << c.what << ": " << PaintFixture::Texts(*canvas).toStdString();
-        EXPECT_EQ(num->placed.font.bold, c.bold) << c.what;
-        EXPECT_EQ(num->placed.font.italic, c.italic) << c.what;
-        EXPECT_EQ(num->placed.font.name, QString::fromUtf8(c.font)) << c.what;
-        EXPECT_EQ(num->placed.font.height, 150) << c.what; // 18 pt at 600 dpi
-        EXPECT_EQ(num->placed.font.color, QColor(0, 0x80, 0)) << c.what;
+        EXPECT_EQ(num->placed().font.bold, c.bold) << c.what;
+        EXPECT_EQ(num->placed().font.italic, c.italic) << c.what;
+        EXPECT_EQ(num->placed().font.name, QString::fromUtf8(c.font)) << c.what;
+        EXPECT_EQ(num->placed().font.height, 150) << c.what; // 18 pt at 600 dpi
+        EXPECT_EQ(num->placed().font.color, QColor(0, 0x80, 0)) << c.what;
         // The text itself keeps its own style.
         const CanvasRecord* text =
             FramesFixture::TextRecord(*canvas, QStringLiteral("Fett und schräg"));
         ASSERT_NE(text, nullptr) << c.what;
-        EXPECT_TRUE(text->placed.font.bold && text->placed.font.italic) << c.what;
+        EXPECT_TRUE(text->placed().font.bold && text->placed().font.italic) << c.what;
     }
 }

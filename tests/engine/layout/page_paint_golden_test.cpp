@@ -209,19 +209,19 @@ TEST(GoldenPaint, ImageHasInkWhereTheRecordingWroteTextAndNoneOutsideTheBand) {
         int textRuns = 0;
         std::vector<std::pair<int, int>> rows;
         for (const auto& c : rec.records()) {
-            if (c.op == CanvasOp::Transform) m = c.world * c.mapping.transform();
+            if (c.op == CanvasOp::Transform) m = c.world() * c.mapping().transform();
             if (c.op != CanvasOp::Text) continue;
             ++textRuns;
-            const QPoint o = m.map(c.placed.run.origin);
-            const int w = int(c.placed.width * m.m11());
-            const int asc = int(c.placed.ascent * m.m22()) + 1;
-            const int desc = int(c.placed.descent * m.m22()) + 1;
+            const QPoint o = m.map(c.placed().run.origin);
+            const int w = int(c.placed().width * m.m11());
+            const int asc = int(c.placed().ascent * m.m22()) + 1;
+            const int desc = int(c.placed().descent * m.m22()) + 1;
             rows.emplace_back(o.y() - asc, o.y() + desc);
             int ink = 0;
             for (int y = std::max(0, o.y() - asc); y < std::min(img.height(), o.y() + desc); ++y)
                 for (int x = std::max(0, o.x()); x < std::min(img.width(), o.x() + w); ++x)
                     if (Dark(img.pixel(x, y))) ++ink;
-            EXPECT_GT(ink, 0) << dpi << " dpi: " << c.placed.run.text.toStdString();
+            EXPECT_GT(ink, 0) << dpi << " dpi: " << c.placed().run.text.toStdString();
         }
         EXPECT_GT(textRuns, 0) << dpi;
         int outside = 0;

@@ -33,7 +33,7 @@ TEST(PagePaint, PlainTextIsWrittenAtTheMeasuredPositions) {
 
     const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
     ASSERT_EQ(texts.size(), 1u);
-    const auto& run = texts.front()->placed.run;
+    const auto& run = texts.front()->placed().run;
     EXPECT_EQ(run.text, QStringLiteral("Hallo Welt"));
     const TWPVirtPageImageLineRef* line = f.Line(0, 0);
     ASSERT_NE(line, nullptr);
@@ -139,8 +139,8 @@ TEST(PagePaint, ZeroSizeAndZeroResolutionAreComputed) {
     QTransform mapping;
     QPoint at;
     for (const auto& rec : canvas.records()) {
-        if (rec.op == CanvasOp::Transform) mapping = rec.world * rec.mapping.transform();
-        if (rec.op == CanvasOp::Text) at = mapping.map(rec.placed.run.origin);
+        if (rec.op == CanvasOp::Transform) mapping = rec.world() * rec.mapping().transform();
+        if (rec.op == CanvasOp::Text) at = mapping.map(rec.placed().run.origin);
     }
     EXPECT_EQ(at.x(), 48);
 }
@@ -263,9 +263,9 @@ TEST(PagePaint, GridInTahomaSizeFour) {
     EXPECT_EQ(lines.join(' '), QStringLiteral("0,0-1200,0 0,600-1200,600 600,0-600,1200"));
     const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0]->placed.font.height, 33); // 4 pt at 600 dpi
-    EXPECT_EQ(texts[2]->placed.run.text, QStringLiteral("1"));
-    EXPECT_EQ(texts[2]->placed.run.origin, QPoint(601, 0));
+    EXPECT_EQ(texts[0]->placed().font.height, 33); // 4 pt at 600 dpi
+    EXPECT_EQ(texts[2]->placed().run.text, QStringLiteral("1"));
+    EXPECT_EQ(texts[2]->placed().run.origin, QPoint(601, 0));
 }
 
 TEST(PagePaint, SectionPageFrameWithOnlyTheTopSide) {
@@ -300,7 +300,7 @@ TEST(PagePaint, ApplyTextColorWithAllFontsBlack) {
         auto c = f.Paint({wppAllFontsAreBlack});
         const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
         ASSERT_EQ(texts.size(), 1u);
-        EXPECT_EQ(texts.front()->placed.font.color, ColorToQColor(k.out)) << std::hex << k.in;
+        EXPECT_EQ(texts.front()->placed().font.color, ColorToQColor(k.out)) << std::hex << k.in;
     }
 }
 
@@ -342,7 +342,7 @@ TEST(PagePaint, LayersAndPassesInTheirOrder) {
             ops << QStringLiteral("line%1").arg(r.pen.width);
             break;
         case CanvasOp::Text:
-            ops << r.placed.run.text;
+            ops << r.placed().run.text;
             break;
         default:
             break;

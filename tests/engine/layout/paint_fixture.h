@@ -151,7 +151,7 @@ public:
     static QString Texts(const kesto::platform::RecordingCanvas& c) {
         QStringList out;
         for (const auto* r : Records(c, kesto::platform::CanvasOp::Text))
-            out << r->placed.run.text;
+            out << r->placed().run.text;
         return out.join('|');
     }
 

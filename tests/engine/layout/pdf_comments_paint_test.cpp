@@ -37,10 +37,10 @@ struct Tag {
 Tag Decode(const kesto::platform::CanvasRecord& r) {
     auto at = [&](int o) {
         int32_t v = 0;
-        std::memcpy(&v, r.bytes.constData() + o, 4);
+        std::memcpy(&v, r.bytes().constData() + o, 4);
         return v;
     };
-    Tag t{r.kind, at(36), r.bytes.mid(44, 16), r.bytes.mid(WPGdiCommentTagHeaderSize), at(28)};
+    Tag t{r.kind, at(36), r.bytes().mid(44, 16), r.bytes().mid(WPGdiCommentTagHeaderSize), at(28)};
     t.tag.truncate(t.tag.indexOf('\0'));
     return t;
 }
@@ -118,13 +118,13 @@ TEST(PdfCommentsPaint, TableStructureOncePerTaggedRun) {
     // row below the table, the cell below the row.
     const auto structure = PdfFixture::Comments(*first, {gcStructElement});
     ASSERT_GE(structure.size(), 3u);
-    EXPECT_EQ(structure[0]->bytes,
+    EXPECT_EQ(structure[0]->bytes(),
               MakeGdiCommentTagRecord(gcStructElement, 0, int32_t(f.table->IDPTR()), 0, {},
                                       "Table", {}));
-    EXPECT_EQ(structure[1]->bytes,
+    EXPECT_EQ(structure[1]->bytes(),
               MakeGdiCommentTagRecord(gcStructElement, 0, int32_t(row->IDPTR()),
                                       int32_t(f.table->IDPTR()), {}, "TR", {}));
-    EXPECT_EQ(structure[2]->bytes,
+    EXPECT_EQ(structure[2]->bytes(),
               MakeGdiCommentTagRecord(gcStructElement, 0, int32_t(cell->IDPTR()),
                                       int32_t(row->IDPTR()), {}, "TD", {}));
 
@@ -172,9 +172,9 @@ TEST(PdfCommentsPaint, ParagraphTagCarriesItsStyleNumber) {
     auto c = f.PaintPdf(1);
     const auto marked = PdfFixture::Comments(*c, {gcBeginMarkedContent});
     ASSERT_EQ(marked.size(), 2u);
-    EXPECT_EQ(marked[0]->bytes, MakeGdiCommentTagRecord(gcBeginMarkedContent, 8,
+    EXPECT_EQ(marked[0]->bytes(), MakeGdiCommentTagRecord(gcBeginMarkedContent, 8,
                                                         int32_t(plain->IDPTR()), 0, {}, "P", {}));
-    EXPECT_EQ(marked[1]->bytes,
+    EXPECT_EQ(marked[1]->bytes(),
               MakeGdiCommentTagRecord(gcBeginMarkedContent, 8, int32_t(styled->IDPTR()), 0, {},
                                       "P", "/StyNo 3;"));
     EXPECT_TRUE(PdfFixture::Balanced(PdfFixture::Tags(*c)));
@@ -240,7 +240,7 @@ TEST(PdfCommentsPaint, CharacterSpacingStateChangesAndEndsWithThePage) {
     std::vector<int> kinds;
     for (const auto* r : PdfFixture::Comments(*c, {gcCharSpacingBegin, gcCharSpacingEnd})) {
         kinds.push_back(r->kind);
-        EXPECT_EQ(r->bytes, MakeGdiCommentRecord(r->kind, WPGdiCommentMagicAnsi, {}, {}));
+        EXPECT_EQ(r->bytes(), MakeGdiCommentRecord(r->kind, WPGdiCommentMagicAnsi, {}, {}));
     }
     EXPECT_EQ(kinds, (std::vector<int>{604, 605, 604, 605}));
     // On the screen no spacing comments.
@@ -265,8 +265,8 @@ TEST(PdfCommentsPaint, HyperlinksPerLineAndBookmarks) {
         EXPECT_EQ(links[i]->kind, gcHyperlinkPoints);
         EXPECT_EQ(links[i + 1]->kind, gcHyperlink);
         WPGdiCommentRecord pts, dev;
-        ASSERT_TRUE(ReadGdiCommentRecord(links[i]->bytes, pts));
-        ASSERT_TRUE(ReadGdiCommentRecord(links[i + 1]->bytes, dev));
+        ASSERT_TRUE(ReadGdiCommentRecord(links[i]->bytes(), pts));
+        ASSERT_TRUE(ReadGdiCommentRecord(links[i + 1]->bytes(), dev));
         EXPECT_EQ(dev.Data, "https://schule.example/plan");
         EXPECT_EQ(pts.Data, dev.Data);
         // The rectangle in points: 72 / 600 of the device rectangle.
@@ -276,8 +276,8 @@ TEST(PdfCommentsPaint, HyperlinksPerLineAndBookmarks) {
         EXPECT_GT(dev.Rect.Right, dev.Rect.Left);
     }
     WPGdiCommentRecord first, second;
-    ASSERT_TRUE(ReadGdiCommentRecord(links[1]->bytes, first));
-    ASSERT_TRUE(ReadGdiCommentRecord(links[3]->bytes, second));
+    ASSERT_TRUE(ReadGdiCommentRecord(links[1]->bytes(), first));
+    ASSERT_TRUE(ReadGdiCommentRecord(links[3]->bytes(), second));
     // One rectangle per line, one line apart.
     EXPECT_EQ(second.Rect.Top - first.Rect.Top, f.Line(0, 1)->Y - f.Line(0, 0)->Y);
     EXPECT_EQ(f.link.FPaintLastHyperlinkTag, 0);
@@ -285,7 +285,7 @@ TEST(PdfCommentsPaint, HyperlinksPerLineAndBookmarks) {
     const auto marks = PdfFixture::Comments(*c, {gcBookmark});
     ASSERT_EQ(marks.size(), 1u);
     WPGdiCommentRecord mark;
-    ASSERT_TRUE(ReadGdiCommentRecord(marks[0]->bytes, mark));
+    ASSERT_TRUE(ReadGdiCommentRecord(marks[0]->bytes(), mark));
     EXPECT_EQ(mark.Data, "Anfang");
 
     // The screen gets no link comments.

@@ -79,7 +79,7 @@ TEST_F(ShapeTest, FiguresInTheBox) {
         const auto figures = Of(canvas, c.op);
         ASSERT_EQ(figures.size(), 1u);
         if (c.op == CanvasOp::Polyline) {
-            EXPECT_EQ(figures[0].points, c.points);
+            EXPECT_EQ(figures[0].points(), c.points);
         } else {
             EXPECT_EQ(figures[0].rect, c.rect);
         }
@@ -141,11 +141,11 @@ TEST_F(ShapeTest, CaptionIsCentredAndEndsInAnEllipsisWhenTooLong) {
     shape->Paint(&canvas, box, nullptr, {});
     auto texts = Of(canvas, CanvasOp::Text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].string, "Note");
+    EXPECT_EQ(texts[0].string(), "Note");
     const int w = canvas.textWidth(QStringLiteral("Note"));
     EXPECT_EQ(texts[0].from.x(), a + (room - w) / 2);
     // The text is clipped to its rectangle and drawn with a clear brush.
-    EXPECT_EQ(texts[0].placed.backgroundMode, kesto::platform::BackgroundMode::Transparent);
+    EXPECT_EQ(texts[0].placed().backgroundMode, kesto::platform::BackgroundMode::Transparent);
 
     struct Case {
         const char* name;
@@ -164,7 +164,7 @@ TEST_F(ShapeTest, CaptionIsCentredAndEndsInAnEllipsisWhenTooLong) {
         shape->Paint(&canvas, box, nullptr, {});
         texts = Of(canvas, CanvasOp::Text);
         ASSERT_EQ(texts.size(), 1u);
-        const QString drawn = texts[0].string;
+        const QString drawn = texts[0].string();
         ASSERT_TRUE(drawn.endsWith(QLatin1String(WPShapeCaptionEllipsis)));
         const QString kept = drawn.chopped(3);
         EXPECT_TRUE(c.caption.startsWith(kept));

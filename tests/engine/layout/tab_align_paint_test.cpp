@@ -69,10 +69,10 @@ public:
 // begins with `start`; -1 when no run does.
 int32_t PaintedX(const RecordingCanvas& canvas, const QString& start, int32_t k) {
     for (const CanvasRecord& c : canvas.records()) {
-        if (c.op != CanvasOp::Text || !c.placed.run.text.startsWith(start)) continue;
-        int32_t x = c.placed.run.origin.x() + c.placed.shift.x();
-        for (int32_t i = 0; i < k && size_t(i) < c.placed.advances.size(); ++i)
-            x += c.placed.advances[size_t(i)];
+        if (c.op != CanvasOp::Text || !c.placed().run.text.startsWith(start)) continue;
+        int32_t x = c.placed().run.origin.x() + c.placed().shift.x();
+        for (int32_t i = 0; i < k && size_t(i) < c.placed().advances.size(); ++i)
+            x += c.placed().advances[size_t(i)];
         return x;
     }
     return -1;

@@ -47,7 +47,7 @@ TEST(TablePaint, NestedTableHeaderRowsOnTheNextPage) {
     };
     std::vector<Text> texts;
     for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::Text))
-        texts.push_back({r->placed.run.origin.y(), r->placed.run.text});
+        texts.push_back({r->placed().run.origin.y(), r->placed().run.text});
     std::stable_sort(texts.begin(), texts.end(),
                      [](const Text& a, const Text& b) { return a.y < b.y; });
     ASSERT_GE(texts.size(), 4u);
@@ -113,11 +113,11 @@ TEST(TablePaint, CellPaperGoesUnderTheCellTexts) {
     const auto& recs = canvas->records();
     int second = -1;
     for (size_t i = 0; i < recs.size(); ++i)
-        if (recs[i].op == CanvasOp::Text && recs[i].placed.run.text == QStringLiteral("kurz"))
+        if (recs[i].op == CanvasOp::Text && recs[i].placed().run.text == QStringLiteral("kurz"))
             second = int(i);
     ASSERT_GE(second, 0);
     // (The paper starts two pixel units into the box.)
-    const QPoint at = recs[size_t(second)].placed.run.origin + QPoint(20, -1);
+    const QPoint at = recs[size_t(second)].placed().run.origin + QPoint(20, -1);
     // The paper under the last cell reaches the page's right edge.
     bool under = false;
     for (int i = 0; i < second; ++i)
@@ -128,10 +128,10 @@ TEST(TablePaint, CellPaperGoesUnderTheCellTexts) {
     // No paper fill after a text covers it.
     for (size_t i = 0; i < recs.size(); ++i) {
         if (recs[i].op != CanvasOp::Text) continue;
-        const QPoint p = recs[i].placed.run.origin + QPoint(1, -1);
+        const QPoint p = recs[i].placed().run.origin + QPoint(1, -1);
         for (size_t k = i + 1; k < recs.size(); ++k)
             EXPECT_FALSE(IsPaperFill(recs[k]) && recs[k].rect.contains(p))
-                << recs[i].placed.run.text.toStdString() << " covered by "
+                << recs[i].placed().run.text.toStdString() << " covered by "
                 << recs[k].text().toStdString();
     }
 }

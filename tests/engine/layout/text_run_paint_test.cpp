@@ -55,7 +55,7 @@ TEST(TextRunPaint, SmallCapitalsWriteLowerCaseSmaller) {
     const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
     QStringList got;
     for (const auto* r : texts)
-        got << QStringLiteral("%1@%2").arg(r->placed.run.text).arg(r->placed.font.height);
+        got << QStringLiteral("%1@%2").arg(r->placed().run.text).arg(r->placed().font.height);
     EXPECT_EQ(got.join(' '), QStringLiteral("A@92 BC@78 DE@92"));
 }
 
@@ -71,9 +71,9 @@ TEST(TextRunPaint, SuperAndSubscriptLeaveTheBaseline) {
         auto c = f.Paint();
         const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
         ASSERT_EQ(texts.size(), 1u);
-        const int h = texts[0]->placed.font.height;
+        const int h = texts[0]->placed().font.height;
         const int want = k.dyFactor < 0 ? Base - h / 2 : k.dyFactor > 0 ? Base + h / 3 : Base;
-        EXPECT_EQ(texts[0]->placed.run.origin.y(), want) << k.style;
+        EXPECT_EQ(texts[0]->placed().run.origin.y(), want) << k.style;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(TextRunPaint, RightToLeftRunsKeepTheirCaretPositions) {
     auto c = f.Paint();
     bool rtlRun = false;
     for (const auto* r : PaintFixture::Records(*c, CanvasOp::Text))
-        if (r->placed.run.rightToLeft) rtlRun = true;
+        if (r->placed().run.rightToLeft) rtlRun = true;
     EXPECT_TRUE(rtlRun);
     int32_t x = 0, h = 0, w = 0;
     ASSERT_TRUE(p->GetRTLCursorPos(3, x, h, w));
@@ -145,7 +145,7 @@ TEST(TextRunPaint, HostileInput) {
         const auto texts = PaintFixture::Records(*c, CanvasOp::Text);
         EXPECT_GE(int(texts.size()), k.minRuns) << k.name;
         for (const auto* r : texts)
-            EXPECT_LE(r->placed.run.text.size(), WPMaxPaintRun) << k.name;
+            EXPECT_LE(r->placed().run.text.size(), WPMaxPaintRun) << k.name;
     }
     // Pages of size 0 and zoomed pages paint without harm.
     PaintFixture f;

@@ -115,7 +115,7 @@ TEST(UnderlinePaint, TheSeventeenKindsOnScreenAndOnPaper) {
             case Wave:
             case DoubleWave: {
                 ASSERT_EQ(s.size(), k.shape == Wave ? 1u : 2u) << what;
-                const auto& pts = s[0]->points;
+                const auto& pts = s[0]->points();
                 ASSERT_GT(pts.size(), 3u) << what;
                 EXPECT_EQ(pts[0], QPoint(300, k.y)) << what;
                 // Points step by one unit from two units in.
@@ -127,7 +127,7 @@ TEST(UnderlinePaint, TheSeventeenKindsOnScreenAndOnPaper) {
                 EXPECT_LT(pts.back().x(), 300 + 600) << what;
                 EXPECT_GE(pts.back().x(), 300 + 600 - U) << what;
                 if (k.shape == DoubleWave) {
-                    EXPECT_EQ(s[1]->points[0].y(), k.y + 2 * U) << what;
+                    EXPECT_EQ(s[1]->points()[0].y(), k.y + 2 * U) << what;
                 }
                 break;
             }
@@ -298,7 +298,7 @@ TEST(UnderlinePaint, SpellingMarksOnlyInTheScopeAndNeverFromABlank) {
                   k.waves ? QStringLiteral("Das| Wortt| ist") : QStringLiteral("Das Wortt ist"))
             << k.name;
         if (!k.waves) continue;
-        const auto& pts = waves[0]->points;
+        const auto& pts = waves[0]->points();
         EXPECT_EQ(waves[0]->pen.color, ColorToQColor(k.color)) << k.name;
         EXPECT_EQ(waves[0]->pen.width, 0) << k.name;
         ASSERT_GT(pts.size(), 2u) << k.name;

@@ -21,7 +21,7 @@ QByteArray LastRecord(const RecordingCanvas& c) {
     EXPECT_FALSE(c.records().empty());
     if (c.records().empty()) return QByteArray();
     EXPECT_EQ(c.records().back().op, CanvasOp::Comment);
-    return c.records().back().bytes;
+    return c.records().back().bytes();
 }
 } // namespace
 

@@ -111,8 +111,8 @@ TEST_F(NumberStyleDrawTo, ShrinksTheFontToTheWidth) {
         roman->DrawTo(&c, 38, 0, 50, 0, k.width);
         ASSERT_EQ(c.records().size(), 1u) << k.width;
         EXPECT_EQ(c.records()[0].op, CanvasOp::Text);
-        EXPECT_EQ(c.records()[0].string, text);
-        EXPECT_EQ(c.records()[0].font.height, k.height) << k.width;
+        EXPECT_EQ(c.records()[0].string(), text);
+        EXPECT_EQ(c.records()[0].font().height, k.height) << k.width;
         if (k.width > 1) {
             // The shrunk text about fits: font metrics are whole pixels.
             EXPECT_LE(c.textWidth(text), k.width + 2) << k.width;

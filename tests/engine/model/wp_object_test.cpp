@@ -240,8 +240,8 @@ TEST_F(BackgroundPaint, PlacesTheImageByTheModes) {
     ASSERT_GE(recs.size(), 4u);
     EXPECT_EQ(recs[0].op, CanvasOp::Save);
     EXPECT_EQ(recs[1].op, CanvasOp::Clip);
-    ASSERT_TRUE(recs[1].clip.has_value());
-    EXPECT_EQ(*recs[1].clip, QRegion(QRect(10, 20, 400, 300)));
+    ASSERT_TRUE(recs[1].clip().has_value());
+    EXPECT_EQ(*recs[1].clip(), QRegion(QRect(10, 20, 400, 300)));
     EXPECT_EQ(recs[2].op, CanvasOp::Image);
     EXPECT_EQ(recs[3].op, CanvasOp::Restore);
 }

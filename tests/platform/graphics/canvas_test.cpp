@@ -43,7 +43,7 @@ TEST(RecordingCanvas, RecordsPrimitivesWithTheStateInForce) {
                             "comment 501 1,2 3x4 3 bytes",
                         }));
     EXPECT_EQ(c.penPos(), QPoint(5, 1));
-    EXPECT_EQ(c.records().back().bytes, QByteArray("abc"));
+    EXPECT_EQ(c.records().back().bytes(), QByteArray("abc"));
 }
 
 TEST(RecordingCanvas, ClipAndSavedStatesNest) {

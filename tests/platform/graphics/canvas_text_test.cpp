@@ -46,7 +46,7 @@ TEST(CanvasText, RecordsTextWithTheFontInForce) {
     EXPECT_EQ(c.dump({CanvasOp::Text}),
               QStringList({QStringLiteral("text 10,30 \"1.\" ") + font,
                            QStringLiteral("text -5,7 \"\"b\"\" ") + font}));
-    EXPECT_EQ(c.records().front().string, QStringLiteral("1."));
+    EXPECT_EQ(c.records().front().string(), QStringLiteral("1."));
 }
 
 TEST(CanvasText, MeasuresWithTheFontFile) {
