@@ -149,7 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static kesto::fuzz::ReusedDocument again;
     const auto lease2 = again.Take();
     verbora::TWPRTFReader second(lease2.get());
-    second.SetOptions(QStringLiteral("RTF"));
+    // A clipboard read lets the text end with a table, a document read adds
+    // an empty paragraph after it: the text goes back in the way it came.
+    second.SetOptions(flags & 1 ? QStringLiteral("RTF--clipboardoperation,")
+                                : QStringLiteral("RTF"));
     second.FCurrentSectionProps = lease2->Header();
     QBuffer back;
     back.setData(rtf);

@@ -51,25 +51,39 @@ qint64 CopyDevice(QIODevice& source, QIODevice& target, qint64 maxBytes) {
     return copied;
 }
 
+std::optional<QByteArray> ReadToEnd(QIODevice& device, qint64 maxSize) {
+    if (maxSize < 0) return std::nullopt;
+    QByteArray data;
+    // What a random-access device says it holds, -1 for a sequential one.
+    qint64 expected = -1;
+    if (!device.isSequential()) {
+        expected = std::max<qint64>(device.size() - device.pos(), 0);
+        if (expected > maxSize) return std::nullopt;
+        data.reserve(qsizetype(expected + 1));
+    }
+    // One byte past the cap tells a device that grew (or a sequential one
+    // that reports no size) from one that fits.
+    while (data.size() <= maxSize) {
+        qint64 want = std::min(kChunk, maxSize + 1 - data.size());
+        // Past what it said it holds (it grew, or reports no size like the
+        // kernel's files), a random-access device is read in chunks too.
+        if (data.size() <= expected) want = std::min(want, expected + 1 - data.size());
+        const qsizetype old = data.size();
+        data.resize(old + want);
+        const qint64 got = device.read(data.data() + old, want);
+        if (got < 0 && !device.atEnd()) return std::nullopt;
+        data.resize(old + std::max<qint64>(got, 0));
+        if (got <= 0) break;
+    }
+    if (data.size() > maxSize) return std::nullopt;
+    return data;
+}
+
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize) {
     if (maxSize < 0) return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (!file.isSequential() && file.size() > maxSize) return std::nullopt;
-    // One byte past the cap tells a file that grew (or a sequential one that
-    // reports no size) from one that fits.
-    QByteArray data;
-    while (data.size() <= maxSize) {
-        const qint64 want = std::min(kChunk, maxSize + 1 - data.size());
-        const qsizetype old = data.size();
-        data.resize(old + want);
-        const qint64 got = file.read(data.data() + old, want);
-        if (got < 0) return std::nullopt;
-        data.resize(old + got);
-        if (got == 0) break;
-    }
-    if (data.size() > maxSize) return std::nullopt;
-    return data;
+    return ReadToEnd(file, maxSize);
 }
 
 bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error) {

@@ -45,6 +45,12 @@ bool ReadBytes(QIODevice& device, qint64 count, QByteArray& out);
 // -1 when target refused a write.
 qint64 CopyDevice(QIODevice& source, QIODevice& target, qint64 maxBytes = -1);
 
+// Everything from the device's position to its end, or nothing when that
+// is more than maxSize bytes or a read fails. The buffer grows with the
+// bytes that arrive: QIODevice::read(maxSize) would reserve maxSize bytes
+// up front and keep them reserved in the answer however little it holds.
+std::optional<QByteArray> ReadToEnd(QIODevice& device, qint64 maxSize);
+
 // The whole file, or nothing when it cannot be opened or read or holds
 // more than maxSize bytes.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize);

@@ -8,6 +8,7 @@
 #include "engine/document/text_reader.h"
 #include "engine/document/text_writer.h"
 #include "engine/model/wp_object.h"
+#include "platform/streams.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -104,13 +105,9 @@ bool WPReadLocalResource(const QString& path, QByteArray& data) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size > kMaxLinkedResourceSize)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    data = file.read(kMaxLinkedResourceSize + 1);
-    if (data.size() > kMaxLinkedResourceSize) {
-        data.clear();
-        return false;
-    }
+    std::optional<QByteArray> bytes = kesto::platform::ReadWholeFile(path, kMaxLinkedResourceSize);
+    if (!bytes) return false;
+    data = std::move(*bytes);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
 #include "platform/numbers.h"
+#include "platform/streams.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -55,13 +56,9 @@ bool Is(const QString& ext, const char* name) {
 bool ReadBounded(QIODevice* source, QByteArray& out) {
     out.clear();
     if (!source) return false;
-    if (!source->isSequential() && source->size() - source->pos() > kMaxLinkedResourceSize)
-        return false;
-    out = source->read(kMaxLinkedResourceSize + 1);
-    if (out.size() > kMaxLinkedResourceSize) {
-        out.clear();
-        return false;
-    }
+    std::optional<QByteArray> data = kesto::platform::ReadToEnd(*source, kMaxLinkedResourceSize);
+    if (!data) return false;
+    out = std::move(*data);
     return true;
 }
 

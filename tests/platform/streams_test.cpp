@@ -197,6 +197,39 @@ TEST(Streams, ReadWholeFileHonoursTheCap) {
     EXPECT_FALSE(ReadWholeFile("/proc/self/status", 10).has_value());
 }
 
+TEST(Streams, ReadToEndIsCappedAndHoldsOnlyWhatArrived) {
+    const QByteArray data = Pattern(100000);
+    enum class Kind { Buffer, Trickle };
+    struct Case {
+        Kind kind;
+        qint64 start; // position of a random-access device before the read
+        qint64 max;
+        bool fits;
+    } cases[] = {
+        {Kind::Buffer, 0, 100000, true},       {Kind::Buffer, 0, 99999, false},
+        {Kind::Buffer, 0, qint64(1) << 26, true}, {Kind::Buffer, 40000, 60000, true},
+        {Kind::Buffer, 40000, 59999, false},    {Kind::Buffer, 100000, 0, true},
+        {Kind::Trickle, 0, 100000, true},      {Kind::Trickle, 0, 99999, false},
+        {Kind::Trickle, 0, qint64(1) << 26, true}, {Kind::Buffer, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        QByteArray source = data;
+        QBuffer buffer(&source);
+        buffer.open(QIODevice::ReadOnly);
+        buffer.seek(c.start);
+        TrickleDevice trickle(data, 7000);
+        QIODevice& device = c.kind == Kind::Buffer ? static_cast<QIODevice&>(buffer) : trickle;
+        const auto got = ReadToEnd(device, c.max);
+        const std::string label = std::to_string(int(c.kind)) + "/" + std::to_string(c.start) +
+                                  "/" + std::to_string(c.max);
+        ASSERT_EQ(got.has_value(), c.fits) << label;
+        if (!got) continue;
+        EXPECT_EQ(*got, data.mid(c.start)) << label;
+        // A generous cap costs nothing: the answer keeps about what it holds.
+        EXPECT_LE(got->capacity(), 2 * got->size() + 65536) << label;
+    }
+}
+
 TEST(Streams, SaveFileSafelyReplacesTheFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

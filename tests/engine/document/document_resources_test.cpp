@@ -135,6 +135,15 @@ TEST_F(ResourcesTest, OnlyRegularFilesAreRead) {
     EXPECT_EQ(data, "p { color: red }");
 }
 
+TEST_F(ResourcesTest, ALocalResourceHoldsNoMoreMemoryThanTheFile) {
+    // The size cap is a limit, not a reservation: each style sheet or
+    // picture read keeps only about its own size.
+    QByteArray data;
+    ASSERT_TRUE(WPReadLocalResource(dir.filePath("style.css"), data));
+    EXPECT_EQ(data, "p { color: red }");
+    EXPECT_LE(data.capacity(), 65536);
+}
+
 TEST_F(ResourcesTest, ImagesFromFilesEmbeddedPartsAndTheService) {
     TWPTextObj obj;
     obj.SetDataCollection(&doc);

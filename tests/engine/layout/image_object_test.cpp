@@ -196,6 +196,22 @@ TEST_F(ImageObjectTest, AHugeStreamIsRefusedBeforeItIsRead) {
     EXPECT_FALSE(img->HasStoredData());
 }
 
+TEST_F(ImageObjectTest, StoredDataHoldsNoMoreMemoryThanThePicture) {
+    // Reading up to the size cap must not reserve the cap for every
+    // picture: a document with many small pictures would hold gigabytes.
+    const QByteArray png = PngBytes(8, 6);
+    const auto bound = [](const QByteArray& b) { return 2 * b.size() + 65536; };
+    for (const char* ext : {"png", "PNG", "EMF"}) {
+        auto img = Loaded(png, QString::fromLatin1(ext));
+        ASSERT_EQ(img->StoredData(), png) << ext;
+        EXPECT_LE(img->StoredData().capacity(), bound(png)) << ext;
+    }
+    auto img = Make();
+    ASSERT_TRUE(img->LoadFromFile(WriteFile("klein.png", png)));
+    ASSERT_EQ(img->StoredData(), png);
+    EXPECT_LE(img->StoredData().capacity(), bound(png));
+}
+
 TEST_F(ImageObjectTest, Sizes) {
     struct Case {
         int dpi;
