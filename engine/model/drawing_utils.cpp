@@ -87,18 +87,21 @@ bool HexDecodeStream(QBuffer& stream) {
         if (stream.isOpen()) stream.seek(0);
         return true;
     }
+    // One pass over the raw bytes into a buffer of the final size: the
+    // pictures of a document come through here, some of them many MB.
     const qsizetype pairs = data.size() / 2;
-    QByteArray out;
-    out.reserve(pairs);
-    bool complete = true;
-    for (qsizetype i = 0; i < pairs; ++i) {
-        const char16_t hi = uint8_t(data[2 * i]), lo = uint8_t(data[2 * i + 1]);
-        if (!IsHexDigit(hi) || !IsHexDigit(lo)) {
-            complete = false;
-            break;
-        }
-        out.append(char(HexPairValue(hi, lo)));
+    const WPHexTables& t = WPHexDigits();
+    QByteArray out(pairs, Qt::Uninitialized);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(std::as_const(data).constData());
+    char* to = out.data();
+    qsizetype n = 0;
+    for (; n < pairs; ++n) {
+        const uint8_t hi = in[2 * n], lo = in[2 * n + 1];
+        if (!t.isDigit[hi] || !t.isDigit[lo]) break;
+        to[n] = char(t.highNibble[hi] | t.value[lo]);
     }
+    const bool complete = n == pairs;
+    out.truncate(n);
     const bool wasOpen = stream.isOpen();
     const QIODevice::OpenMode mode = stream.openMode();
     if (wasOpen) stream.close();
