@@ -500,7 +500,11 @@ void TWPRTFReader::CellEnd(bool nested) {
         if (FCurrentParagraph && FCurrentParagraph->CharCount == 0)
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
         L->FInsideCell = false;
-        if (L->FTableRow) FCurrentParagraph = L->FTableRow;
+        // As for a row end: a cell end met after the text has left the
+        // table ("\pard x\nestcell") leaves the text where it is, else
+        // the text that follows would go into the row paragraph.
+        if (L->FTableRow && (!FCurrentParagraph || IsWithin(FCurrentParagraph, L->FTableRow)))
+            FCurrentParagraph = L->FTableRow;
         return;
     }
     if (CurrentTableLevel() > 0) {

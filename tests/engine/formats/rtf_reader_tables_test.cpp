@@ -58,6 +58,16 @@ QString Tree(TParagraph* first) {
     return out;
 }
 
+// The characters of a paragraph chain and all below it in document order,
+// objects left out.
+QString Text(TParagraph* first) {
+    QString out;
+    for (TParagraph* p = first; p; p = p->globalnext())
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            if (!p->IsCharObject(i)) out += QChar(p->CharItem[size_t(i)]);
+    return out;
+}
+
 QStringList* g_debugLines = nullptr;
 void CatchDebug(QtMsgType, const QMessageLogContext&, const QString& text) {
     if (g_debugLines) g_debugLines->append(text);
@@ -222,13 +232,33 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "T[R[C'A'],R[C'B'[P'C']],R[C'D']],P'z'"},
         {"a row end after the text left the table keeps the text out of the table",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl w\\pard x\\row y\\par}", "T[R[C'w']],P'xy'"},
+        {"a nested cell end right after a paragraph reset keeps the text out of the row",
+         "{\\rtf1 \\trowd w\\pard\\nestcell b}", "T[R[C'w']],P'b'"},
+        {"a nested row end right after a paragraph reset keeps the text out of the table",
+         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestrow x}", "T[R[C'p']],P'x'"},
+        {"text after a paragraph reset, then a nested cell end",
+         "{\\rtf1 \\intbl p\\pard x\\nestcell b}", "T[R[C'p']],P'xb'"},
+        {"two nested cell ends after a paragraph reset",
+         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestcell b}", "T[R[C'p']],P'b'"},
+        {"two nested cell ends and a nested row end after a paragraph reset",
+         "{\\rtf1 \\intbl p\\pard\\nestcell\\nestcell\\nestrow b}", "T[R[C'p']],P'b'"},
+        {"a nested cell and row end after the text left a nested table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\itap2 w\\pard x\\nestcell y\\nestrow z\\par}",
+         "T[R[C[T[R[C'w']]]]],P'xyz'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",
          "T[R[C'A']],P'x'"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(S(ReadTree(c.rtf)), c.tree) << c.what;
+        // All text lies where the writer writes it: saved and read again,
+        // none is lost.
+        const QString text = Text(First());
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        Read(written);
+        EXPECT_EQ(S(Text(First())), S(text)) << c.what << '\n' << written.constData();
+    }
 }
 
 TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {
@@ -885,6 +915,8 @@ TEST_F(RTFReaderTables, WrittenTablesReadBack) {
         "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
         "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
         "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\par A2\\cell B\\cell\\row\\pard x}",
+        // Rows of one and of two cells, the first cell of the second empty.
+        "{\\rtf1 \\intbl 9\\row\\cell\\'ff}",
     };
     for (const QByteArray& rtf : cases) {
         const QString tree = ReadTree(rtf);
