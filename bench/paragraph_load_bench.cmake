@@ -1,1 +1,1 @@
-kesto_bench(paragraph_load DEPS verbora_formats)
+kesto_bench(paragraph_load DEPS verbora_formats verbora_editor)

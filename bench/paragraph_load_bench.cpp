@@ -8,12 +8,18 @@
 // is what holes and allocator overhead cost.
 // Each load runs once per repetition: they are long, and the memory figure
 // needs a fresh document.
+//
+// FormatShortParagraphs: 2 MB of the short paragraphs loaded into an
+// editing document and laid out whole on A4 pages (fonts of the platform's
+// font files at 600 dpi): the resident memory per paragraph after the load
+// (bytes/par) and what the full format adds to it (format/par).
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_writer.h"
 #include "engine/model/paragraph.h"
+#include "layout_bench_doc.h"
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>
@@ -164,6 +170,50 @@ void BM_LoadTextLines(benchmark::State& state) {
     Load(state, TextLines(), QStringLiteral("ANSI"));
 }
 BENCHMARK(BM_LoadTextLines)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_FormatShortParagraphs(benchmark::State& state) {
+    static Units units;
+    QByteArray input = NativeFile("<div>x</div>\r\n", 2 * kMB);
+    double loadedPerPar = 0;
+    double formatPerPar = 0;
+    double formatHeapPerPar = 0;
+    int64_t paragraphs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        auto d = std::make_unique<bench::LayoutBenchDoc>();
+        d->SetA4(1440, 1440, 1440, 1440);
+        QBuffer buf(&input);
+        buf.open(QIODevice::ReadOnly);
+        const int64_t before = ResidentBytes();
+        if (!d->doc.LoadFromStream(&buf, QStringLiteral("VERBORA"))) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        d->body = d->doc.Get(wpIsBody, wpraOnAllPages, QString());
+        const int64_t loaded = ResidentBytes();
+        const size_t heapLoaded = mallinfo2().uordblks;
+        state.ResumeTiming();
+        d->doc.MarkAllForReformat();
+        d->body->Reformat();
+        state.PauseTiming();
+        const int64_t formatted = ResidentBytes();
+        const size_t heapFormatted = mallinfo2().uordblks;
+        paragraphs = CountParagraphs(d->doc);
+        const double n = double(std::max<int64_t>(paragraphs, 1));
+        loadedPerPar = double(loaded - before) / n;
+        formatPerPar = double(formatted - loaded) / n;
+        formatHeapPerPar = (double(heapFormatted) - double(heapLoaded)) / n;
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pars"] = double(paragraphs);
+    state.counters["bytes/par"] = loadedPerPar;
+    state.counters["format/par"] = formatPerPar;
+    state.counters["fheap/par"] = formatHeapPerPar;
+    state.counters["sizeof"] = double(sizeof(TParagraph));
+}
+BENCHMARK(BM_FormatShortParagraphs)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

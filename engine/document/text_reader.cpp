@@ -540,35 +540,6 @@ QString TWPCustomTextReader::CurrentFontName() const {
     return FRTFProps->GetFontName(attr.Value(WPAT_CharFont));
 }
 
-namespace {
-
-// InsertQuickly of one character at the end of the text, for the case that
-// loading meets nearly always: room left and no positions measured.
-// Anything else goes through InsertQuickly itself.
-inline void AppendAtEnd(TParagraph* par, char16_t c, uint32_t attr) {
-    const int32_t at = par->CharCount;
-    if (at + 1 < par->CharMax && par->CharPos.empty()) {
-        par->CharItem[size_t(at)] = c;
-        // The slots of a paragraph with objects reach past the text: the
-        // new character gets none, and the array grows with the text up to
-        // one past the room.
-        if (const int32_t used = int32_t(par->_CharObjectIndex.size()); used > at) {
-            par->_CharObjectIndex.resize(size_t(std::min(used + 1, par->CharMax + 1)), 0);
-            par->_CharObjectIndex[size_t(at)] = 0;
-        }
-        if (int32_t(par->CharAttr.size()) == par->CharMax)
-            par->CharAttr.InsertShift(size_t(at), 1, size_t(at), attr);
-        par->CharCount = at + 1;
-        TParagraph::TextChanged();
-        par->prop.insert(paprMustInit);
-        par->prop.insert(paprMustReformat);
-        return;
-    }
-    par->InsertQuickly(at, QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1), attr);
-}
-
-} // namespace
-
 void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
     // Loaded text goes into paragraphs nobody shows or records yet: the
     // quick insert without undo and notification, with room doubled from a
@@ -576,7 +547,9 @@ void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
     // paragraph is complete.
     TParagraph* par = FCurrentParagraph;
     if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(15, par->CharCount * 2));
-    AppendAtEnd(par, c, attr);
+    if (!par->AppendQuickly(c, attr))
+        par->InsertQuickly(par->CharCount,
+                           QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1), attr);
 }
 
 void TWPCustomTextReader::AppendCharSlow(char16_t c) {

@@ -9,6 +9,7 @@
 // Parse on top of this.
 #include "engine/document/page_kinds.h"
 #include "engine/document/reader_writer_base.h"
+#include "engine/model/paragraph.h"
 
 #include <QIODevice>
 #include <QStringList>
@@ -115,12 +116,14 @@ public:
     void NestMergeCommandGroups();
 
     // Inline: the common case (nothing pending, no marks, a plain
-    // character) goes straight to the paragraph.
+    // character, room in the paragraph) is stored in place; a paragraph
+    // without room grows out of line.
     void AppendChar(char16_t c) {
         if (FWBufferCount > 0 || cLastReadUnicode != 0 || FSkipWhiteSpace || FLoadAsDeletedText ||
-            FScippedChar != 0 || FLastWasHyphen || c == 0 || (c >= 0x80 && c <= 0x9F))
+            FScippedChar != 0 || FLastWasHyphen || c == 0 || char16_t(c - 0x80) < 0x20)
             AppendCharSlow(c);
-        else if (FCurrentParagraph)
+        else if (TParagraph* par = FCurrentParagraph;
+                 par && !par->AppendQuickly(c, FCurrentCharAttr))
             AppendWithAttr(c, FCurrentCharAttr);
     }
     void AppendWideChar(char16_t c) { AppendChar(c); }

@@ -35,6 +35,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -330,24 +331,29 @@ public:
     int32_t FIsWidth = 0;
 
     // Values the formatter and the painting keep for this paragraph. They
-    // live in a side block made on the first write of a value other than 0:
-    // a paragraph that was loaded and never laid out has none, and one that
-    // was laid out pays for them once. Each reads 0 while it was never set.
+    // live out of line, made on the first write of a value other than 0: a
+    // paragraph that was loaded and never laid out has none. The four that
+    // the formatter writes for every paragraph (MinWidth, MaxWidth,
+    // LineStartNr, DefaultWidth) share one small block; the others, which
+    // tables, cells, numbering and painting write for a few paragraphs, a
+    // second one behind it. Each reads 0 while it was never set.
     int32_t MinWidth() const { return LayoutValue(&TLayoutData::MinWidth); }
     void SetMinWidth(int32_t value) { SetLayoutValue(&TLayoutData::MinWidth, value); }
     int32_t MaxWidth() const { return LayoutValue(&TLayoutData::MaxWidth); }
     void SetMaxWidth(int32_t value) { SetLayoutValue(&TLayoutData::MaxWidth, value); }
-    int32_t PaddingL() const { return LayoutValue(&TLayoutData::PaddingL); }
-    void SetPaddingL(int32_t value) { SetLayoutValue(&TLayoutData::PaddingL, value); }
-    int32_t PaddingT() const { return LayoutValue(&TLayoutData::PaddingT); }
-    void SetPaddingT(int32_t value) { SetLayoutValue(&TLayoutData::PaddingT, value); }
-    int32_t PaddingR() const { return LayoutValue(&TLayoutData::PaddingR); }
-    void SetPaddingR(int32_t value) { SetLayoutValue(&TLayoutData::PaddingR, value); }
-    int32_t PaddingB() const { return LayoutValue(&TLayoutData::PaddingB); }
-    void SetPaddingB(int32_t value) { SetLayoutValue(&TLayoutData::PaddingB, value); }
+    int32_t PaddingL() const { return LayoutRestValue(&TLayoutRest::PaddingL); }
+    void SetPaddingL(int32_t value) { SetLayoutRestValue(&TLayoutRest::PaddingL, value); }
+    int32_t PaddingT() const { return LayoutRestValue(&TLayoutRest::PaddingT); }
+    void SetPaddingT(int32_t value) { SetLayoutRestValue(&TLayoutRest::PaddingT, value); }
+    int32_t PaddingR() const { return LayoutRestValue(&TLayoutRest::PaddingR); }
+    void SetPaddingR(int32_t value) { SetLayoutRestValue(&TLayoutRest::PaddingR, value); }
+    int32_t PaddingB() const { return LayoutRestValue(&TLayoutRest::PaddingB); }
+    void SetPaddingB(int32_t value) { SetLayoutRestValue(&TLayoutRest::PaddingB, value); }
     // The height the paragraph had in the formatter's first pass.
-    int32_t FormattedHeight() const { return LayoutValue(&TLayoutData::FormattedHeight); }
-    void SetFormattedHeight(int32_t value) { SetLayoutValue(&TLayoutData::FormattedHeight, value); }
+    int32_t FormattedHeight() const { return LayoutRestValue(&TLayoutRest::FormattedHeight); }
+    void SetFormattedHeight(int32_t value) {
+        SetLayoutRestValue(&TLayoutRest::FormattedHeight, value);
+    }
     // Number of the paragraph's first line in its block.
     int32_t LineStartNr() const { return LayoutValue(&TLayoutData::StartLineNr); }
     void SetLineStartNr(int32_t value) { SetLayoutValue(&TLayoutData::StartLineNr, value); }
@@ -355,27 +361,27 @@ public:
     int32_t DefaultWidth() const { return LayoutValue(&TLayoutData::DefaultWidth); }
     void SetDefaultWidth(uint16_t value) { SetLayoutValue(&TLayoutData::DefaultWidth, value); }
     // The run of the structure export that visited the paragraph last.
-    int32_t RunID() const { return LayoutValue(&TLayoutData::RunID); }
-    void SetRunID(int32_t value) { SetLayoutValue(&TLayoutData::RunID, value); }
+    int32_t RunID() const { return LayoutRestValue(&TLayoutRest::RunID); }
+    void SetRunID(int32_t value) { SetLayoutRestValue(&TLayoutRest::RunID, value); }
     // Painted top and bottom of a cell.
-    int32_t Y() const { return LayoutValue(&TLayoutData::Y); }
-    void SetY(int32_t value) { SetLayoutValue(&TLayoutData::Y, value); }
-    int32_t Y1() const { return LayoutValue(&TLayoutData::Y1); }
-    void SetY1(int32_t value) { SetLayoutValue(&TLayoutData::Y1, value); }
-    int32_t HotParID() const { return LayoutValue(&TLayoutData::HotParID); }
-    void SetHotParID(int32_t value) { SetLayoutValue(&TLayoutData::HotParID, value); }
-    int32_t NumGroup() const { return LayoutValue(&TLayoutData::NumGroup); }
-    void SetNumGroup(int32_t value) { SetLayoutValue(&TLayoutData::NumGroup, value); }
-    int32_t LastPageNr() const { return LayoutValue(&TLayoutData::LastPageNr); }
-    void SetLastPageNr(int32_t value) { SetLayoutValue(&TLayoutData::LastPageNr, value); }
-    int32_t LastY() const { return LayoutValue(&TLayoutData::LastY); }
-    void SetLastY(int32_t value) { SetLayoutValue(&TLayoutData::LastY, value); }
+    int32_t Y() const { return LayoutRestValue(&TLayoutRest::Y); }
+    void SetY(int32_t value) { SetLayoutRestValue(&TLayoutRest::Y, value); }
+    int32_t Y1() const { return LayoutRestValue(&TLayoutRest::Y1); }
+    void SetY1(int32_t value) { SetLayoutRestValue(&TLayoutRest::Y1, value); }
+    int32_t HotParID() const { return LayoutRestValue(&TLayoutRest::HotParID); }
+    void SetHotParID(int32_t value) { SetLayoutRestValue(&TLayoutRest::HotParID, value); }
+    int32_t NumGroup() const { return LayoutRestValue(&TLayoutRest::NumGroup); }
+    void SetNumGroup(int32_t value) { SetLayoutRestValue(&TLayoutRest::NumGroup, value); }
+    int32_t LastPageNr() const { return LayoutRestValue(&TLayoutRest::LastPageNr); }
+    void SetLastPageNr(int32_t value) { SetLayoutRestValue(&TLayoutRest::LastPageNr, value); }
+    int32_t LastY() const { return LayoutRestValue(&TLayoutRest::LastY); }
+    void SetLastY(int32_t value) { SetLayoutRestValue(&TLayoutRest::LastY, value); }
     // Owned scratch data of the formatter for this paragraph.
     TWPParReformatParamsBase* TemporaryParams() const {
-        return FLayout ? FLayout->TemporaryParams.get() : nullptr;
+        return FLayout && FLayout->Rest ? FLayout->Rest->TemporaryParams.get() : nullptr;
     }
     void SetTemporaryParams(std::unique_ptr<TWPParReformatParamsBase> params) {
-        if (FLayout || params) LayoutData().TemporaryParams = std::move(params);
+        if ((FLayout && FLayout->Rest) || params) LayoutRest().TemporaryParams = std::move(params);
     }
 
     TWPSpecialCharacterAttrKinds InheritedFlags() const {
@@ -477,6 +483,23 @@ public:
     // The basic edits (paragraph_edit.cpp)
     int32_t Insert(int32_t Index, const QString& text, uint32_t CharAttrIndex);
     int32_t InsertQuickly(int32_t Index, const QString& text, uint32_t CharAttrIndex);
+    // InsertQuickly of one character at the end of the text, inline, for
+    // the case that loading meets nearly always: room left, no positions
+    // measured and no object slots at the end of the text. False, with
+    // nothing changed, in any other case; InsertQuickly takes those.
+    bool AppendQuickly(char16_t c, uint32_t CharAttrIndex) {
+        const int32_t at = CharCount;
+        if (at + 1 >= CharMax || !CharPos.empty() || int32_t(_CharObjectIndex.size()) > at)
+            return false;
+        CharItem[size_t(at)] = c;
+        if (int32_t(CharAttr.size()) == CharMax)
+            CharAttr.InsertShift(size_t(at), 1, size_t(at), CharAttrIndex);
+        CharCount = at + 1;
+        TextChanged();
+        prop.insert(paprMustInit);
+        prop.insert(paprMustReformat);
+        return true;
+    }
     bool DeleteChar(int32_t Index);
     bool DeleteChars(int32_t Index, int32_t Count);
     void ClearText(bool ChildrenToo);
@@ -930,8 +953,12 @@ public:
     static uint64_t TreeGeneration();
     // Bumped by every write of some paragraph's CharCount: an absolute
     // position cached beside a paragraph holds only while neither this nor
-    // the tree generation moved.
-    static void TextChanged();
+    // the tree generation moved. Inline: loading calls it for every
+    // character.
+    static void TextChanged() {
+        if (!(sTextGeneration.load(std::memory_order_relaxed) & 1))
+            sTextGeneration.fetch_or(1, std::memory_order_relaxed);
+    }
     static uint64_t TextGeneration();
 
     // ------------------------------------------------------------------
@@ -1126,32 +1153,48 @@ private:
     }
     friend struct TWPOutlineWalk;
 
-    // The layout values kept out of line (see MinWidth and the others).
-    struct TLayoutData {
+    // The layout values kept out of line (see MinWidth and the others):
+    // those the formatter writes for every paragraph in a block of 24
+    // bytes (the allocator's smallest), the rest behind it.
+    struct TLayoutRest {
         std::unique_ptr<TWPParReformatParamsBase> TemporaryParams;
-        int32_t MinWidth = 0;
-        int32_t MaxWidth = 0;
         int32_t PaddingL = 0, PaddingT = 0, PaddingR = 0, PaddingB = 0;
         int32_t FormattedHeight = 0;
-        int32_t StartLineNr = 0;
         int32_t RunID = 0;
         int32_t Y = 0, Y1 = 0;
         int32_t HotParID = 0;
         int32_t NumGroup = 0;
         int32_t LastPageNr = 0;
         int32_t LastY = 0;
+    };
+    struct TLayoutData {
+        int32_t MinWidth = 0;
+        int32_t MaxWidth = 0;
+        int32_t StartLineNr = 0;
         uint16_t DefaultWidth = 0;
+        std::unique_ptr<TLayoutRest> Rest;
     };
     TLayoutData& LayoutData() {
         if (!FLayout) FLayout = std::make_unique<TLayoutData>();
         return *FLayout;
     }
+    TLayoutRest& LayoutRest() {
+        TLayoutData& data = LayoutData();
+        if (!data.Rest) data.Rest = std::make_unique<TLayoutRest>();
+        return *data.Rest;
+    }
     template <typename V> int32_t LayoutValue(V TLayoutData::*field) const {
         return FLayout ? int32_t(FLayout.get()->*field) : 0;
+    }
+    template <typename V> int32_t LayoutRestValue(V TLayoutRest::*field) const {
+        return FLayout && FLayout->Rest ? int32_t(FLayout->Rest.get()->*field) : 0;
     }
     // Writing 0 to a paragraph without the block leaves it without one.
     template <typename V, typename A> void SetLayoutValue(V TLayoutData::*field, A value) {
         if (FLayout || value != 0) LayoutData().*field = V(value);
+    }
+    template <typename V, typename A> void SetLayoutRestValue(V TLayoutRest::*field, A value) {
+        if ((FLayout && FLayout->Rest) || value != 0) LayoutRest().*field = V(value);
     }
 
     // Ordered so that the small fields share words: with the fields in
@@ -1171,6 +1214,15 @@ private:
     // ParNr cache: valid while FParNrGeneration equals the tree generation.
     mutable int32_t FParNrCache = 0;
     mutable uint64_t FParNrGeneration = 0;
+
+    // Twice the number of counted text changes, plus 1 while a change is
+    // not counted yet. Loading calls TextChanged for every character;
+    // counting each one would make every character pay for a locked add on
+    // a shared line, while only a read of the generation can tell one
+    // change from several. So a change only sets the low bit, and the next
+    // read counts the changes marked since the last read as one: a value
+    // read before a change never equals one read after it.
+    static inline std::atomic<uint64_t> sTextGeneration{2};
 };
 
 // Appends nodes as the last children of one parent, one after the other.

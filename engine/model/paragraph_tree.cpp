@@ -88,26 +88,10 @@ uint64_t TParagraph::TreeGeneration() {
     return gTreeGeneration.load(std::memory_order_relaxed);
 }
 
-namespace {
-// Twice the number of counted text changes, plus 1 while a change is not
-// counted yet. Loading calls TextChanged for every character; counting each
-// one would make every character pay for a locked add on a shared line,
-// while only a read of the generation can tell one change from several. So
-// a change only sets the low bit, and the next read counts the changes
-// marked since the last read as one: a value read before a change never
-// equals one read after it.
-std::atomic<uint64_t> gTextGeneration{2};
-} // namespace
-
-void TParagraph::TextChanged() {
-    if (!(gTextGeneration.load(std::memory_order_relaxed) & 1))
-        gTextGeneration.fetch_or(1, std::memory_order_relaxed);
-}
-
 uint64_t TParagraph::TextGeneration() {
-    uint64_t v = gTextGeneration.load(std::memory_order_relaxed);
+    uint64_t v = sTextGeneration.load(std::memory_order_relaxed);
     while (v & 1) {
-        if (gTextGeneration.compare_exchange_weak(v, v + 1, std::memory_order_relaxed))
+        if (sTextGeneration.compare_exchange_weak(v, v + 1, std::memory_order_relaxed))
             return v + 1;
     }
     return v;

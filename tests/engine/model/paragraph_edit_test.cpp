@@ -302,3 +302,105 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
     }
 }
 
+
+// Appending one character at the end in place stores what InsertQuickly at
+// the end stores, and declines (changing nothing) where the paragraph needs
+// more than that.
+TEST_F(ParagraphEdit, AppendQuicklyStoresWhatInsertQuicklyStores) {
+    constexpr uint32_t A = 0x21, B = 0x22;
+    struct Case {
+        const char* name;
+        std::function<void(TParagraph*)> prepare;
+        char16_t c;
+        uint32_t attr;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"empty paragraph with room", [](TParagraph* p) { p->SetCapacity(10); }, u'x', A, true},
+        {"same attribute as the text",
+         [](TParagraph* p) {
+             p->SetCapacity(10);
+             p->InsertQuickly(0, "ab", A);
+         },
+         u'c', A, true},
+        {"another attribute than the text",
+         [](TParagraph* p) {
+             p->SetCapacity(10);
+             p->InsertQuickly(0, "ab", A);
+         },
+         u'c', B, true},
+        {"attribute 0 after attributed text",
+         [](TParagraph* p) {
+             p->SetCapacity(10);
+             p->InsertQuickly(0, "ab", A);
+         },
+         u'c', 0, true},
+        {"attribute words already on the heap",
+         [](TParagraph* p) {
+             p->SetCapacity(10);
+             p->InsertQuickly(0, "a", A);
+             p->InsertQuickly(1, "b", B);
+         },
+         u'c', A, true},
+        {"the last free place",
+         [](TParagraph* p) {
+             p->SetCapacity(3);
+             p->InsertQuickly(0, "ab", A);
+         },
+         u'c', A, true},
+        {"no room left",
+         [](TParagraph* p) {
+             p->SetCapacity(2);
+             p->InsertQuickly(0, "ab", A);
+         },
+         u'c', A, false},
+        {"never given room", [](TParagraph*) {}, u'x', A, false},
+        {"positions measured",
+         [](TParagraph* p) {
+             p->SetCapacity(10);
+             p->InsertQuickly(0, "ab", A);
+             p->NeedCharPos();
+         },
+         u'c', A, false},
+        {"object slot at the end of the text",
+         [](TParagraph* p) {
+             p->SetCapacity(10);
+             p->InsertQuickly(0, QString(QChar(WPObjCharSingle)), A);
+             p->SetObjectRef(0, new TWPTextObj());
+         },
+         u'c', A, false},
+    };
+    for (const Case& c : cases) {
+        TParagraph* quick = block.Append();
+        TParagraph* twin = block.Append();
+        c.prepare(quick);
+        c.prepare(twin);
+        quick->prop.clear();
+        twin->prop.clear();
+        const QString before = quick->Text();
+        const int32_t maxBefore = quick->CharMax;
+        const uint64_t generation = TParagraph::TextGeneration();
+        EXPECT_EQ(quick->AppendQuickly(c.c, c.attr), c.stored) << c.name;
+        if (!c.stored) {
+            EXPECT_EQ(quick->Text(), before) << c.name;
+            EXPECT_EQ(quick->CharMax, maxBefore) << c.name;
+            EXPECT_TRUE(quick->prop.empty()) << c.name;
+            EXPECT_EQ(TParagraph::TextGeneration(), generation) << c.name;
+            EXPECT_ARRAYS_OK(quick);
+            continue;
+        }
+        EXPECT_NE(TParagraph::TextGeneration(), generation) << c.name;
+        twin->InsertQuickly(twin->CharCount, QString(QChar(c.c)), c.attr);
+        EXPECT_EQ(quick->Text(), twin->Text()) << c.name;
+        EXPECT_EQ(quick->CharCount, twin->CharCount) << c.name;
+        EXPECT_EQ(quick->CharMax, twin->CharMax) << c.name;
+        EXPECT_EQ(std::vector<uint32_t>(std::as_const(quick->CharAttr).begin(),
+                                        std::as_const(quick->CharAttr).end()),
+                  std::vector<uint32_t>(std::as_const(twin->CharAttr).begin(),
+                                        std::as_const(twin->CharAttr).end()))
+            << c.name;
+        EXPECT_EQ(quick->prop, twin->prop) << c.name;
+        EXPECT_EQ(quick->prop, (TParProp{paprMustInit, paprMustReformat})) << c.name;
+        EXPECT_ARRAYS_OK(quick);
+    }
+}
