@@ -1,7 +1,6 @@
 // The document's undo: choosing the stack, undoing and redoing, and recording
 // the state of paragraphs before they change into entries that find their
 // paragraph again by index path.
-#include "engine/document/copied_objects.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/undo_object_doc.h"
@@ -63,7 +62,6 @@ void RemoveSelectionMarks(TParagraph* p) {
 void CopyParState(TParagraph* into, TParagraph* from, bool withText) {
     into->Assign(from, withText);
     if (withText) {
-        TakeEmbeddedObjectsOf(into, from);
         ForgetObjectSelection(into);
     }
     into->SetParagraphType(from->ParagraphType());

@@ -1,4 +1,3 @@
-#include "engine/document/copied_objects.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/attr_codes.h"
@@ -10,7 +9,6 @@ namespace verbora {
 TParagraph* TWPRTFDataBlock::CopyTree(TParagraph* src, TWPTextObjTypes SkipObjects) {
     auto* copy = new TParagraph(FRTFProps, this);
     copy->Assign(src, true, SkipObjects);
-    TakeEmbeddedObjectsOf(copy, src);
     copy->SetParagraphType(src->ParagraphType());
     copy->SetName(src->Name());
     if (src->RTFProps() == FRTFProps && src->Style() != copy->Style()) copy->SetStyle(src->Style());

@@ -1,6 +1,5 @@
 #include "engine/document/undo_object_doc.h"
 
-#include "engine/document/copied_objects.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
 #include "engine/model/paragraph.h"
@@ -112,7 +111,6 @@ void TVerboraUndoObject::Apply() {
     case wpuReplaceParText:
         record(T, wpuReplaceParText);
         T->Assign(FData, true);
-        TakeEmbeddedObjectsOf(T, FData);
         SetStyleNr(T, FStyleNr);
         SetSection(T, FSectionID);
         T->prop.insert(paprMustInit);
@@ -143,7 +141,6 @@ void TVerboraUndoObject::Apply() {
     case wpuReplaceParTotal: {
         record(T, wpuReplaceParTotal);
         T->Assign(FData, true);
-        TakeEmbeddedObjectsOf(T, FData);
         SetStyleNr(T, FStyleNr);
         while (TParagraph* c = T->ChildPar())
             c->DeleteParagraph();

@@ -132,9 +132,11 @@ void TParagraph::Assign(TWPTextStyle* Source, bool TextToo, TWPTextObjTypes Skip
                 for (size_t k = 0; k < src->FTextObjectRefs.size(); ++k) {
                     TWPTextObj* o = src->FTextObjectRefs[k].get();
                     if (!o) continue;
+                    // In its paragraph before it is filled, so the copy finds
+                    // the document that takes over its picture or shape.
                     auto copy = std::make_unique<TWPTextObj>();
-                    copy->Assign(o);
                     copy->FParentParObj = this;
+                    copy->Assign(o);
                     FTextObjectRefs[k] = std::move(copy);
                 }
                 ClearRTLCursorPos();
