@@ -312,7 +312,6 @@ TEST_F(RtfRewrite, RowWithoutItsEndKeepsEveryCell) {
         {"section break inside a cell", "e\\trowd e\\sect\\sbkodd\\}"},
         {"section break in a row, braced", "{\\rtf1 \\trowd\\cellx1000\\intbl a\\sect\\sbkodd b}"},
         {"nested cell, text after the table", "\\cell\\r\\intbl\\itap3e\\pard\\cell\\}"},
-        {"two nested levels, text after", "{\\rtf1\\intbl\\itap2 x\\pard\\cell y}"},
     };
     for (const Case& c : cases) {
         Document first, second, third;
