@@ -870,6 +870,7 @@ void TWPRTFReader::EndParse() {
     FlushHighSurrogate();
     FlushCharBuffer();
     if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();
+    MakeRowChildrenCells();
     EndWithParagraphAfterTable();
     LinkStyles();
     FixAttributes();

@@ -516,6 +516,7 @@ private:
     void SaveTables(TWPRTFReaderStack* group);
     void RestoreTables(TWPRTFReaderStack* group);
     void EndWithParagraphAfterTable();
+    void MakeRowChildrenCells();
 
     // ---- styles and lists (rtf_reader_styles.cpp)
     void StyleSheetCommand(int32_t id, int32_t value);
@@ -653,6 +654,8 @@ private:
     QString FImageForThisCurrentPar;
     int32_t FImageMode = 0;
     QString FTableName;
+    // A row was made in this parse: its end may never come.
+    bool FMadeTableRows = false;
     bool FIsTableName = false;
     bool FParNameIsTable = false;
     int32_t lastSpaceBetween = 0;

@@ -177,6 +177,17 @@ void ClearOpenFlags(TWPRTFTableStack* l) {
     l->FInsideCell = l->FInsideTable = l->FInsideRow = false;
 }
 
+// The table around p at nesting level `level` (0 = outermost), the
+// innermost one when p lies less deep; none outside tables.
+TParagraph* EnclosingTableAt(TParagraph* p, int32_t level) {
+    std::vector<TParagraph*> tables;
+    for (TParagraph* q = p; q; q = q->ParentPar())
+        if (q->ParagraphType() == wpIsTable) tables.push_back(q);
+    if (tables.empty()) return nullptr;
+    const size_t fromOutside = size_t(std::max(level, 0));
+    return fromOutside < tables.size() ? tables[tables.size() - 1 - fromOutside] : tables.front();
+}
+
 } // namespace
 
 TWPRTFTableStack* TWPRTFReader::TableLevel(int32_t index) {
@@ -274,9 +285,16 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
                           : t.AllWidth ? t.AllWidth
                                        : table->AGetDef(WPAT_BoxWidth, 0);
         if (table->ChildPar()) {
-            bool join = std::llabs(W - table->AGetDef(WPAT_BoxWidth, Sat(W))) <= 20 &&
-                        std::llabs(int64_t(t.RowLeft) - table->AGetDef(WPAT_BoxMarginLeft, 0)) <=
-                            20;
+            // Rows that state their width in percent are compared by that
+            // width: their extent in twips is only what their cell edges add
+            // up to, which differs with the number of cells (a cell without
+            // a width is written 720 twips wide), so it would part rows of
+            // one table. Widths in twips are compared in twips.
+            const bool percent =
+                t.BoxWidth_PC != 0 && t.BoxWidth <= 0 && table->AHasAttrib(WPAT_BoxWidth_PC);
+            bool join =
+                (percent || std::llabs(W - table->AGetDef(WPAT_BoxWidth, Sat(W))) <= 20) &&
+                std::llabs(int64_t(t.RowLeft) - table->AGetDef(WPAT_BoxMarginLeft, 0)) <= 20;
             if (join && t.BoxWidth_PC != 0)
                 join = std::llabs(2 * int64_t(t.BoxWidth_PC) -
                                   table->AGetDef(WPAT_BoxWidth_PC, 10000)) <= 20;
@@ -293,6 +311,7 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
         TParagraph* row = NewChildParagraph(0);
         if (!row) return;
         row->SetParagraphType(wpIsTableRow);
+        FMadeTableRows = true;
         if (FNeedNewPageNextTime) {
             row->prop.insert(paprNewPage);
             FNeedNewPageNextTime = false;
@@ -367,7 +386,13 @@ void TWPRTFReader::PrepareTableParagraph() {
     if (size_t(level) < FTableVar.size() && FTableVar[size_t(level)]->FInsideTable) {
         // Text after a table starts a paragraph after it.
         TWPRTFTableStack* L = FTableVar[size_t(level)].get();
-        if (L->FTableParent) FCurrentParagraph = L->FTableParent;
+        // A level that counts as in a table without a table paragraph of
+        // its own (a stray cell end opened it) still leaves the table the
+        // text is in: the paragraph goes after that table, never beside a
+        // cell or a row.
+        if (TParagraph* table =
+                L->FTableParent ? L->FTableParent : EnclosingTableAt(FCurrentParagraph, level))
+            FCurrentParagraph = table;
         L->FInsideTable = false;
         if (TParagraph* p = TWPCustomTextReader::NewParagraph(100)) {
             ApplyGroupState(p);
@@ -777,6 +802,26 @@ void TWPRTFReader::RestoreTables(TWPRTFReaderStack* group) {
     FTableDepth = group->RestoreTableDepth;
     FTableStart = group->RestoreTableStart;
     group->RestoreTablesSaved = false;
+}
+
+// A row's children are its cells. The row end marks every paragraph of
+// its row as a cell, but a row the text leaves without its row end can
+// hold a paragraph that is no cell (a section break read in a cell starts
+// one beside it): the writers, the formatter and the editor would take it
+// for text beside the cells, and an empty one is written without its cell
+// end and lost. So, at the end, every paragraph directly below a row
+// becomes a cell, as the row end would have made it.
+void TWPRTFReader::MakeRowChildrenCells() {
+    if (!FMadeTableRows) return;
+    FMadeTableRows = false;
+    TWPRTFDataCollectionBase* doc = RTFDataCollection();
+    if (!doc) return;
+    for (int i = 0; i < doc->Count(); ++i) {
+        TWPRTFDataBlock* block = doc->Items(i);
+        if (!block) continue;
+        for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+            if (p->ParagraphType() == wpIsTableRow) p->AdjustTableRow();
+    }
 }
 
 // A text never ends with a table: an empty paragraph follows it.

@@ -152,6 +152,18 @@ QByteArray Row(int left, int edge1, int edge2, const char* a, const char* b,
            a + "\\cell " + b + "\\cell\\row";
 }
 
+// A row stating its width in fiftieths of a percent, with `cells` cells
+// 720 twips wide (as cells without a width are written), each holding `text`.
+QByteArray PercentRow(int pc, int cells, const char* text) {
+    QByteArray out = "\\trowd\\trftsWidth2\\trwWidth" + QByteArray::number(pc);
+    for (int c = 1; c <= cells; ++c)
+        out += "\\cellx" + QByteArray::number(720 * c);
+    out += "\\pard\\intbl ";
+    for (int c = 0; c < cells; ++c)
+        out += QByteArray(text) + "\\cell ";
+    return out + "\\row";
+}
+
 // ---- building the tree ---------------------------------------------------------
 
 TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
@@ -172,6 +184,20 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         {"20 twips wider still joins",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(0, 2000, 4020, "C", "D") + "\\pard x}",
          "T[R[C'A',C'B'],R[C'C',C'D']],P'x'"},
+        {"rows of one and two cells stating the same percent width form one table",
+         "{\\rtf1 " + PercentRow(5000, 1, "A") + PercentRow(5000, 2, "B") + "\\pard x}",
+         "T[R[C'A'],R[C'B',C'B']],P'x'"},
+        {"rows of two and one cells stating the same percent width form one table",
+         "{\\rtf1 " + PercentRow(2500, 2, "A") + PercentRow(2500, 1, "B") + "\\pard x}",
+         "T[R[C'A',C'A'],R[C'B']],P'x'"},
+        {"a row stating another percent width starts a second table",
+         "{\\rtf1 " + PercentRow(5000, 2, "A") + PercentRow(2500, 2, "B") + "\\pard x}",
+         "T[R[C'A',C'A']],T[R[C'B',C'B']],P'x'"},
+        {"a percent row joins its table also after a row of twips joined it",
+         "{\\rtf1 " + PercentRow(5000, 1, "A") +
+             Row(0, 2000, 4000, "B", "C", "\\trftsWidth3\\trwWidth4000") +
+             PercentRow(5000, 2, "D") + "\\pard x}",
+         "T[R[C'A'],R[C'B',C'C'],R[C'D',C'D']],P'x'"},
         {"another left position starts a second table",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + Row(100, 2100, 4100, "C", "D") + "\\pard x}",
          "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
@@ -218,8 +244,10 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
              "\\tblend0\\pard\\tblstart0 " + Row(0, 2000, 4000, "C", "D") + "\\tblend0\\pard x}",
          "T[R[C'A',C'B']],T[R[C'C',C'D']],P'x'"},
         {"a merge field whose result ends the row closes after the table",
-         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt A"
-         "\\cell\\row}}\\pard after\\par " + Row(0, 2000, 4000, "B", "C") + "\\pard z}",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt "
+         "A"
+         "\\cell\\row}}\\pard after\\par " +
+             Row(0, 2000, 4000, "B", "C") + "\\pard z}",
          "T[R[C'{+Name}A']],P'{-Name}after',T[R[C'B',C'C']],P'z'"},
         {"a merge mark in a table ends it: the next row starts a table of its own",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\cellx2000\\pard\\intbl "

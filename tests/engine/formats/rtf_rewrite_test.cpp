@@ -287,6 +287,46 @@ TEST_F(RtfRewrite, TableEndingANestedCellStaysLast) {
         }
 }
 
+// The first paragraph below a row that is not a cell, as "row text |
+// paragraph text"; empty when every child of every row is a cell.
+std::string NonCellInRow(TParagraph* first) {
+    for (TParagraph* p = first; p; p = p->Next())
+        if (p->ParagraphType() == wpIsTableRow)
+            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+                if (!c->prop.contains(paprIsTable)) return TextOf(p) + " | '" + TextOf(c) + "'";
+    return std::string();
+}
+
+// Rows the text leaves without their row end, holding a paragraph that
+// was started beside a cell: every paragraph below the row is read as a
+// cell, so that an empty last one is written with its cell end. Written,
+// read and written again, the rows keep every cell. Before, the empty
+// paragraph was no cell and was written without its cell end, and the
+// cell was lost when read back.
+TEST_F(RtfRewrite, RowWithoutItsEndKeepsEveryCell) {
+    struct Case {
+        const char* what;
+        const char* rtf;
+    };
+    const Case cases[] = {
+        {"section break inside a cell", "e\\trowd e\\sect\\sbkodd\\}"},
+        {"section break in a row, braced", "{\\rtf1 \\trowd\\cellx1000\\intbl a\\sect\\sbkodd b}"},
+        {"nested cell, text after the table", "\\cell\\r\\intbl\\itap3e\\pard\\cell\\}"},
+    };
+    for (const Case& c : cases) {
+        Document first, second, third;
+        const QByteArray rtf1 = ReadWrite(first, c.rtf);
+        const QByteArray rtf2 = ReadWrite(second, rtf1);
+        const QByteArray rtf3 = ReadWrite(third, rtf2);
+        ASSERT_TRUE(first.body() && second.body()) << c.what;
+        const std::string shape = Shape(first.body()->FirstPar());
+        EXPECT_NE(shape.find("tr"), std::string::npos) << c.what << "\n" << shape;
+        EXPECT_EQ(NonCellInRow(first.body()->FirstPar()), "") << c.what << "\n" << shape;
+        EXPECT_EQ(Shape(second.body()->FirstPar()), shape) << c.what << "\n" << rtf1.toStdString();
+        EXPECT_EQ(rtf3.toStdString(), rtf2.toStdString()) << c.what;
+    }
+}
+
 // The font a character shows in: its own, else the document's default.
 QString ShownFont(Document& d, TParagraph* p, int32_t pos) {
     TWPStoredCharAttrInterface a(d.props());
