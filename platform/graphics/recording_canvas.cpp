@@ -446,7 +446,9 @@ void RecordingCanvas::doInvert(const QRect& r) {
 void RecordingCanvas::transformChanged() {
     CanvasRecord& rec = FRecords.emplace_back();
     rec.op = CanvasOp::Transform;
-    rec.FDetail = CanvasRecord::MakeDetail<CanvasRecord::Transform>(mapping(), worldTransform());
+    // Built first: clang has no parenthesised aggregate initialisation yet.
+    rec.FDetail = CanvasRecord::MakeDetail<CanvasRecord::Transform>(
+        CanvasRecord::Transform{mapping(), worldTransform()});
 }
 
 void RecordingCanvas::clipChanged(const std::optional<QRegion>& clip) {
