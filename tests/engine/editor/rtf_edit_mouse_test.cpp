@@ -933,6 +933,15 @@ protected:
             return QPoint(x + w / 2, y + h / 2);
         return PointOf(Par(0), 3) + QPoint(3, 0);
     }
+    // The image placed 1440 twips from the paragraph's left, at its top.
+    void PlaceAtParagraph() {
+        TWPTextObjModes m = image->Mode();
+        m.insert(wpobjRelativeToParagraph);
+        image->SetMode(m);
+        image->SetRelX(1440);
+        image->SetRelY(0);
+        Reformat();
+    }
     TWPTextObj* image = nullptr;
 };
 
@@ -1069,12 +1078,7 @@ TEST_F(MouseImageTest, AnImagePressedAndMovedThenDeletedIsForgottenByTheEditor) 
             image->SetWidth(720);
             image->SetHeight(720);
         }
-        TWPTextObjModes m = image->Mode();
-        m.insert(wpobjRelativeToParagraph);
-        image->SetMode(m);
-        image->SetRelX(1440);
-        image->SetRelY(0);
-        Reformat();
+        PlaceAtParagraph();
         int32_t x = 0, y = 0, w = 0, h = 0;
         ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
         const QPoint at(x + w / 2, y + h / 2);
@@ -1110,12 +1114,7 @@ TEST_F(MouseImageTest, AnImagePressedAndMovedThenDeletedIsForgottenByTheEditor) 
 TEST_F(MouseImageTest, ADeletedPositionedImageComesBackWholeByUndoAndCanBeClicked) {
     const QString kName = QStringLiteral("Bild");
     TWPObject* const picture = image->ObjRef();
-    TWPTextObjModes m = image->Mode();
-    m.insert(wpobjRelativeToParagraph);
-    image->SetMode(m);
-    image->SetRelX(1440);
-    image->SetRelY(0);
-    Reformat();
+    PlaceAtParagraph();
     edit->GetRTData()->UndoClear();
     int32_t x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(edit->Memo()->ObjectWindowRect(image, x, y, w, h, 0));
