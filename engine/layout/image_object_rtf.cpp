@@ -239,6 +239,12 @@ QByteArray BitmapFileFromDib(const QByteArray& dib) {
     int64_t offset = kFileHeaderSize + int64_t(headerSize) + int64_t(colours) * entry;
     if (compression == kBiBitfields && headerSize == uint32_t(kInfoHeaderSize)) offset += 12;
     const int64_t fileSize = kFileHeaderSize + int64_t(dib.size());
+    // Uncompressed bits that stop more than a row short of what the header
+    // states are a cut picture: decoded, it would be an image of the stated
+    // size (a few bytes can claim millions of rows) made mostly of nothing.
+    if ((compression == kBiRGB || compression == kBiBitfields) &&
+        offset <= fileSize && fileSize - offset + rowBytes < imageSize)
+        return QByteArray();
     QByteArray file(kFileHeaderSize, '\0');
     file[0] = 'B';
     file[1] = 'M';
