@@ -232,19 +232,13 @@ QByteArray BitmapFileFromDib(const QByteArray& dib) {
         if (headerSize >= 36) colours = qFromLittleEndian<uint32_t>(dib.constData() + 32);
     }
     const int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    const int64_t imageSize = rowBytes * (height < 0 ? -height : height);
+    int64_t imageSize = rowBytes * (height < 0 ? -height : height);
     if (width < 0 || rowBytes < 0 || imageSize > std::numeric_limits<int32_t>::max())
         return QByteArray();
     if (colours == 0 && bits >= 1 && bits <= 8) colours = 1u << bits;
     int64_t offset = kFileHeaderSize + int64_t(headerSize) + int64_t(colours) * entry;
     if (compression == kBiBitfields && headerSize == uint32_t(kInfoHeaderSize)) offset += 12;
     const int64_t fileSize = kFileHeaderSize + int64_t(dib.size());
-    // Uncompressed bits that stop more than a row short of what the header
-    // states are a cut picture: decoded, it would be an image of the stated
-    // size (a few bytes can claim millions of rows) made mostly of nothing.
-    if ((compression == kBiRGB || compression == kBiBitfields) &&
-        offset <= fileSize && fileSize - offset + rowBytes < imageSize)
-        return QByteArray();
     QByteArray file(kFileHeaderSize, '\0');
     file[0] = 'B';
     file[1] = 'M';
@@ -253,7 +247,21 @@ QByteArray BitmapFileFromDib(const QByteArray& dib) {
     // end: the loader then finds no bits and refuses the picture.
     qToLittleEndian<uint32_t>(uint32_t(std::min(offset, fileSize)), file.data() + 10);
     file += dib;
-    if (headerSize >= 24 && (compression == kBiRGB || compression == kBiBitfields))
+    const bool plain = compression == kBiRGB || compression == kBiBitfields;
+    // Uncompressed bits that stop more than a row short of what the header
+    // states are a cut picture: it keeps the rows that are there, not the
+    // stated size (a few bytes can claim millions of empty rows).
+    const int64_t present = std::max<int64_t>(fileSize - offset, 0);
+    if (plain && rowBytes > 0 && present + rowBytes < imageSize) {
+        const int64_t rows = present / rowBytes;
+        imageSize = rows * rowBytes;
+        char* h = file.data() + kFileHeaderSize + (headerSize == uint32_t(kCoreHeaderSize) ? 6 : 8);
+        if (headerSize == uint32_t(kCoreHeaderSize))
+            qToLittleEndian<uint16_t>(uint16_t(rows), h);
+        else
+            qToLittleEndian<int32_t>(int32_t(height < 0 ? -rows : rows), h);
+    }
+    if (headerSize >= 24 && plain)
         qToLittleEndian<uint32_t>(uint32_t(imageSize), file.data() + kFileHeaderSize + 20);
     return file;
 }

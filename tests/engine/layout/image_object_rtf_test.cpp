@@ -379,9 +379,11 @@ TEST_F(ImageRTFTest, HostilePictureRecords) {
         {"bitmap of 100000 x 100000", wpreadPictDBitmap,
          dibHeader(100000, 100000, 24, 0) + QByteArray(64, 'x'), 0, 0, 0, 0, 0, false, false},
         {"one-bit bitmap of 100000 x 100000", wpreadPictDBitmap,
-         dibHeader(100000, 100000, 1, 0) + QByteArray(64, 'x'), 0, 0, 0, 0, 0, false, false},
-        {"bits cut short of the rows stated", wpreadPictDBitmap,
-         dibHeader(4, 7471106, 24, 0) + QByteArray(64, '\0'), 0, 0, 0, 0, 0, false, false},
+         dibHeader(100000, 100000, 1, 0) + QByteArray(64, 'x'), 0, 0, 0, 0, 0, true, false},
+        {"bits cut short of the rows stated keep the rows there", wpreadPictDBitmap,
+         dibHeader(4, 7471106, 24, 0) + QByteArray(64, '\0'), 0, 0, 0, 0, 0, true, true},
+        {"24-bit colour table past the data", wpreadPictDBitmap,
+         dibHeader(4, 7471106, 24, 65) + QByteArray(64, '\0'), 0, 0, 0, 0, 0, true, false},
         {"bits a row short are kept", wpreadPictDBitmap, Dib24(4, 2).chopped(12), 0, 0, 0, 0, 0,
          true, true},
         {"colour table past the data", wpreadPictDBitmap, dibHeader(4, 4, 8, 200000), 0, 0, 0, 0,
@@ -436,6 +438,13 @@ TEST_F(ImageRTFTest, HostilePictureRecords) {
         Obj(img->WidthTW(), img->HeightTW());
         EXPECT_TRUE(Balanced(Write(*img, false)));
     }
+    // A cut bitmap keeps the rows that are there: 64 bytes hold five rows of
+    // four pixels, not the 7,471,106 rows the header states.
+    Fill(wpreadPictDBitmap, dibHeader(4, 7471106, 24, 0) + QByteArray(64, '\0'));
+    auto cut = Make();
+    ASSERT_TRUE(cut->ReadRTFData(nullptr, pict.get()));
+    EXPECT_GT(cut->WidthTW(), 0);
+    EXPECT_EQ(cut->HeightTW() * 4, cut->WidthTW() * 5);
 }
 
 TEST_F(ImageRTFTest, AMetafileFrameBeyondAnyPageIsBounded) {
