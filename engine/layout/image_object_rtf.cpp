@@ -231,10 +231,13 @@ QByteArray BitmapFileFromDib(const QByteArray& dib) {
         if (headerSize >= 20) compression = qFromLittleEndian<uint32_t>(dib.constData() + 16);
         if (headerSize >= 36) colours = qFromLittleEndian<uint32_t>(dib.constData() + 32);
     }
+    // A row longer than any picture can hold is refused before the rows are
+    // multiplied: width and bit count alone can reach 10^13 bytes a row.
     const int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    int64_t imageSize = rowBytes * (height < 0 ? -height : height);
-    if (width < 0 || rowBytes < 0 || imageSize > std::numeric_limits<int32_t>::max())
+    if (width < 0 || rowBytes < 0 || rowBytes > std::numeric_limits<int32_t>::max())
         return QByteArray();
+    int64_t imageSize = rowBytes * (height < 0 ? -height : height);
+    if (imageSize > std::numeric_limits<int32_t>::max()) return QByteArray();
     if (colours == 0 && bits >= 1 && bits <= 8) colours = 1u << bits;
     int64_t offset = kFileHeaderSize + int64_t(headerSize) + int64_t(colours) * entry;
     if (compression == kBiBitfields && headerSize == uint32_t(kInfoHeaderSize)) offset += 12;
