@@ -4,11 +4,13 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -166,10 +168,53 @@ bool WritePngRaw(PngPlan& plan, QByteArray* out) {
 
 } // namespace
 
+QByteArray CutBitmapFile(const QByteArray& file) {
+    constexpr int kFileHeader = 14, kCoreHeader = 12;
+    if (file.size() < kFileHeader + kCoreHeader || !file.startsWith("BM")) return file;
+    const char* info = file.constData() + kFileHeader;
+    const uint32_t headerSize = qFromLittleEndian<uint32_t>(info);
+    if (headerSize < uint32_t(kCoreHeader) || headerSize > uint32_t(file.size() - kFileHeader) ||
+        (headerSize > uint32_t(kCoreHeader) && headerSize < 16))
+        return file;
+    int64_t width = 0, height = 0;
+    int bits = 0;
+    uint32_t compression = 0;
+    const bool core = headerSize == uint32_t(kCoreHeader);
+    if (core) {
+        width = qFromLittleEndian<uint16_t>(info + 4);
+        height = qFromLittleEndian<uint16_t>(info + 6);
+        bits = qFromLittleEndian<uint16_t>(info + 10);
+    } else {
+        width = qFromLittleEndian<int32_t>(info + 4);
+        height = qFromLittleEndian<int32_t>(info + 8);
+        bits = qFromLittleEndian<uint16_t>(info + 14);
+        if (headerSize >= 20) compression = qFromLittleEndian<uint32_t>(info + 16);
+    }
+    // Only uncompressed bits (plain or bit fields) have rows of fixed length.
+    if (compression != 0 && compression != 3) return file;
+    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    if (width <= 0 || rowBytes <= 0 || rowBytes > std::numeric_limits<int32_t>::max())
+        return file;
+    const int64_t stated = rowBytes * (height < 0 ? -height : height);
+    const int64_t offset = qFromLittleEndian<uint32_t>(file.constData() + 10);
+    const int64_t present = std::max<int64_t>(int64_t(file.size()) - offset, 0);
+    if (present + rowBytes >= stated) return file;
+    const int64_t rows = present / rowBytes;
+    QByteArray cut = file;
+    char* h = cut.data() + kFileHeader + (core ? 6 : 8);
+    if (core)
+        qToLittleEndian<uint16_t>(uint16_t(rows), h);
+    else
+        qToLittleEndian<int32_t>(int32_t(height < 0 ? -rows : rows), h);
+    if (headerSize >= 24)
+        qToLittleEndian<uint32_t>(uint32_t(rows * rowBytes), cut.data() + kFileHeader + 20);
+    return cut;
+}
+
 QImage DecodeImageData(const QByteArray& data, QByteArray* Format) {
     if (Format) Format->clear();
     if (data.isEmpty()) return QImage();
-    QByteArray copy = data; // shared, not copied
+    QByteArray copy = CutBitmapFile(data); // shared, not copied, unless cut
     QBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly)) return QImage();
     QImageReader::setAllocationLimit(kImageDecodeLimitMiB);

@@ -24,6 +24,12 @@ inline constexpr int kImageDecodeLimitMiB = 256;
 // beyond the limit. Format receives the decoder's name ("png", "jpeg", ...).
 QImage DecodeImageData(const QByteArray& data, QByteArray* Format = nullptr);
 
+// A bitmap file ("BM") whose uncompressed bits stop more than a row short
+// of the rows its header states is a cut picture: the copy returned states
+// the rows that are there (a few bytes can claim millions of empty rows).
+// Any other data comes back as it is.
+QByteArray CutBitmapFile(const QByteArray& file);
+
 // What the header of a JPEG file says; false when it is no JPEG.
 struct JpegHeader {
     int Width = 0;

@@ -251,22 +251,10 @@ QByteArray BitmapFileFromDib(const QByteArray& dib) {
     qToLittleEndian<uint32_t>(uint32_t(std::min(offset, fileSize)), file.data() + 10);
     file += dib;
     const bool plain = compression == kBiRGB || compression == kBiBitfields;
-    // Uncompressed bits that stop more than a row short of what the header
-    // states are a cut picture: it keeps the rows that are there, not the
-    // stated size (a few bytes can claim millions of empty rows).
-    const int64_t present = std::max<int64_t>(fileSize - offset, 0);
-    if (plain && rowBytes > 0 && present + rowBytes < imageSize) {
-        const int64_t rows = present / rowBytes;
-        imageSize = rows * rowBytes;
-        char* h = file.data() + kFileHeaderSize + (headerSize == uint32_t(kCoreHeaderSize) ? 6 : 8);
-        if (headerSize == uint32_t(kCoreHeaderSize))
-            qToLittleEndian<uint16_t>(uint16_t(rows), h);
-        else
-            qToLittleEndian<int32_t>(int32_t(height < 0 ? -rows : rows), h);
-    }
     if (headerSize >= 24 && plain)
         qToLittleEndian<uint32_t>(uint32_t(imageSize), file.data() + kFileHeaderSize + 20);
-    return file;
+    // Bits cut short of the rows stated keep the rows that are there.
+    return CutBitmapFile(file);
 }
 
 // The bytes of a bitmap file for a bitmap.

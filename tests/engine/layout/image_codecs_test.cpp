@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -115,6 +117,16 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
         QSize size; // invalid: refused
     };
     QByteArray negative = BmpBytes(24, 6, -4);
+    // Headers stating millions of rows over a few bytes of bits: the rows
+    // there are kept (a 24-bit row of 5 pixels takes 16 bytes).
+    auto claim = [](QByteArray b, int32_t rows) {
+        qToLittleEndian<int32_t>(rows, b.data() + 22);
+        return b;
+    };
+    const QByteArray tall = claim(BmpBytes(24, 5, 3), 8388612);
+    const QByteArray tallTopDown = claim(BmpBytes(24, 5, 3), -8388612);
+    const QByteArray tallOneBit = claim(BmpBytes(1, 13, 3), 8388612);
+    const QByteArray noRows = claim(BmpBytes(24, 5, 3).left(54), 8388612);
     const Case cases[] = {
         {"PNG header of 100000 x 100000", PngHeaderOnly(100000, 100000), QSize()},
         {"truncated PNG", PngBytes(50, 50).left(60), QSize()},
@@ -126,6 +138,11 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
         {"16-bit BMP", BmpBytes(16, 5, 3), QSize(5, 3)},
         {"32-bit BMP", BmpBytes(32, 5, 3), QSize(5, 3)},
         {"CMYK JPEG", CmykJpegBytes(12, 9), QSize(12, 9)},
+        {"BMP stating 8,388,612 rows over 3", tall, QSize(5, 3)},
+        {"top-down BMP stating 8,388,612 rows over 3", tallTopDown, QSize(5, 3)},
+        {"1-bit BMP stating 8,388,612 rows over 3", tallOneBit, QSize(13, 3)},
+        {"BMP stating 8,388,612 rows and holding none", noRows, QSize()},
+        {"BMP a row short keeps its size", BmpBytes(24, 5, 3).chopped(8), QSize(5, 3)},
         {"nothing", QByteArray(), QSize()},
         {"garbage", QByteArray(100, '\x07'), QSize()},
     };
