@@ -76,7 +76,11 @@ protected:
     void Fill(const QStringList& pars) {
         testing::FillAndFormat(*edit, pars, 11520, 11520, &device);
         edit->Memo()->SetLayoutMode(wplayLayout);
+        // Laid out pages are placed on the desktop at once, as the editor
+        // does after every layout: a window rectangle taken in between
+        // lies a desktop margin off the one taken after the next repaint.
         edit->Memo()->InitializePaintPages();
+        edit->Memo()->ReorderPaintPages();
         edit->Resize();
         Pump();
     }
@@ -130,6 +134,7 @@ protected:
         edit->GetRTData()->NeedReformat(true);
         edit->ReformatAll(true, false);
         edit->Memo()->InitializePaintPages();
+        edit->Memo()->ReorderPaintPages();
         edit->Resize();
         Pump();
     }
@@ -346,7 +351,10 @@ TEST_F(MouseTest, DoubleClickOnAReportGroupMarkerFoldsItWhenBandsArePainted) {
     Reformat();
     const QPoint onGroup = PointOf(group, 2);
     // 300 twips are 20 pixels at 100 %: just inside the page's left edge.
+    // The group's line is a band across the whole page, so its text is
+    // reached right of the marker.
     const QPoint marker(PageRect(0).left() + 5, onGroup.y());
+    const QPoint pastMarker(PageRect(0).left() + 40, onGroup.y());
     struct Row {
         const char* what;
         bool bands;
@@ -356,7 +364,7 @@ TEST_F(MouseTest, DoubleClickOnAReportGroupMarkerFoldsItWhenBandsArePainted) {
     const Row rows[] = {
         {"on the marker with band painting", true, marker, true},
         {"on the marker without band painting", false, marker, false},
-        {"on the text with band painting", true, onGroup, false},
+        {"right of the marker with band painting", true, pastMarker, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -1141,7 +1149,10 @@ TEST_F(MouseImageTest, ADeletedPositionedImageComesBackWholeByUndoAndCanBeClicke
     EXPECT_FALSE(back->Mode().contains(wpobjIsSelected));
     EXPECT_EQ(back->RelX(), 1440);
     EXPECT_EQ(back->RelY(), 0);
+    const QRect before(x, y, w, h);
     ASSERT_TRUE(edit->Memo()->ObjectWindowRect(back, x, y, w, h, 0));
+    // Where it stood before the deletion, not somewhere near.
+    EXPECT_EQ(QRect(x, y, w, h), before);
     clock->Advance(2000);
     Click(QPoint(x + w / 2, y + h / 2));
     EXPECT_EQ(Cur()->SelectedObject(), back);
