@@ -2,6 +2,7 @@
 #include "engine/model/wp_object.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/document/path_text.h"
 #include "engine/document/text_block.h"
 #include "engine/model/rtf_props.h"
 #include "platform/codepage.h"
@@ -543,16 +544,19 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
             else
                 target = FSavePath;
             target.replace(u'\\', u'/');
-            while (target.endsWith(u'/') && target.size() > 1)
-                target.chop(1);
             // Written to memory (the clipboard, a string) with no image
             // folder given, a copy has nowhere to go: never into whatever
             // folder the process happens to work in. The picture's data is
             // in the written text itself.
             if (!target.isEmpty()) {
-                const QFileInfo fi(target);
-                folder = fi.path();
-                saved = sv.SaveToFile(obj, folder, fi.fileName(), QStringLiteral("_%.4d"),
+                // The last component is the base name; a target ending in a
+                // separator (the written file's own folder) is that folder
+                // with no base name, not a name in the folder above it.
+                folder = FolderOf(target);
+                while (folder.size() > 1 && folder.endsWith(u'/'))
+                    folder.chop(1);
+                if (folder.isEmpty()) folder = QStringLiteral(".");
+                saved = sv.SaveToFile(obj, folder, FileNameOf(target), QStringLiteral("_%.4d"),
                                       !Switches.FOptNoCompression, nullptr);
             }
         } else {

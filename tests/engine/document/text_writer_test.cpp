@@ -772,5 +772,37 @@ TEST_F(ImageFixture, WrittenToMemoryWithoutAFolderNoCopyIsSaved) {
     EXPECT_TRUE(calls.first().startsWith("/home")) << calls.first().toStdString();
 }
 
+TEST_F(ImageFixture, AFolderTargetKeepsThePicturesInThatFolder) {
+    // A target ending in a separator is the folder the pictures go into
+    // (with no base name); otherwise its last component is the base name.
+    struct Row {
+        const char* savePath;
+        const char* imgPath; // nullptr: none given
+        const char* call;    // folder|base|pattern
+        const char* result;
+    };
+    const Row rows[] = {
+        {"/home/l/briefe/", nullptr, "/home/l/briefe||_%.4d", "./doc_0001.png"},
+        {"", "/srv/bilder/", "/srv/bilder||_%.4d", "./doc_0001.png"},
+        {"", "C:\\Bilder\\", "C:/Bilder||_%.4d", "./doc_0001.png"},
+        {"", "/srv/bilder", "/srv|bilder|_%.4d", "./bilder.png"},
+    };
+    fileName.clear();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.call);
+        calls.clear();
+        TokenWriter w(&doc);
+        Install(w);
+        w.FSavePath = QString::fromUtf8(r.savePath);
+        if (r.imgPath) {
+            w.Switches._DefImgPath = false;
+            w.Switches.FImgPath = QString::fromUtf8(r.imgPath);
+        }
+        bool dontSave = false;
+        EXPECT_EQ(w.SaveObjectImage(&obj, dontSave), QString::fromUtf8(r.result));
+        EXPECT_EQ(calls, QStringList{QString::fromUtf8(r.call)});
+    }
+}
+
 } // namespace
 } // namespace verbora
