@@ -211,6 +211,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FDefaultFontNrMap = -1;
     FDefaultFontNrDEFF = 0;
     FUNICharCount = 1;
+    FTextRoom = 0;
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     lastSpaceSLMULT = -1;
@@ -764,10 +765,11 @@ void TWPRTFReader::TextRun(char16_t first) {
         if (par && n > 0) {
             // Room doubles, so that a long paragraph is not copied once per
             // run; a paragraph that has runs of text starts with room for a
-            // few lines (the room is trimmed when the paragraph ends).
+            // few lines or as much as the recent paragraphs took (the room
+            // is trimmed when the paragraph ends).
             if (par->CharCount + n >= par->CharMax)
-                par->SetCapacity(
-                    std::max({kFirstTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
+                par->SetCapacity(std::max(
+                    {kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
             par->InsertQuickly(par->CharCount,
                                QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
                                CurrentCharAttr());

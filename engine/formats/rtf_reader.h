@@ -426,6 +426,12 @@ private:
     const std::array<char16_t, 256>* FRunChars;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
+    // The room a paragraph gets when its first run does not fit: about the
+    // length of the recent paragraphs, so that most take one allocation.
+    int32_t FTextRoom = 0;
+    void NoteParagraphLength(int32_t length) {
+        FTextRoom = std::max(std::min(length + length / 4 + 16, 1 << 16), FTextRoom - FTextRoom / 8);
+    }
     // A run of picture data, starting with `first`.
     void PutPictureRun(int32_t first);
     void PutDocumentChar(int32_t c, bool unicode);

@@ -125,7 +125,10 @@ void TWPRTFReader::PrepareParagraph() {
 }
 
 void TWPRTFReader::NewRTFParagraph() {
-    if (FCurrentParagraph) FCurrentParagraph->Optimize();
+    if (FCurrentParagraph) {
+        NoteParagraphLength(FCurrentParagraph->CharCount);
+        FCurrentParagraph->Optimize();
+    }
     FStack->ADel(WPAT_NumberStart);
     if (FReadingStyle) return;
     FLastParagraph = FCurrentParagraph;
