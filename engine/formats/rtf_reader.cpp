@@ -80,6 +80,22 @@ const TRunCharTable& RunChars() {
     return table;
 }
 
+// The words that change only the character format (the reader's attribute
+// record and current attributes) or a style being read, nothing of the
+// group: bold, italic, underline and its kind and colour, plain, font size,
+// colours, shadow, protection, hidden, super- and subscript, raised and
+// lowered text, strike-through, caps, small caps, lower case, spacing.
+bool CharFormatOnly(int32_t actionID) {
+    switch (actionID) {
+    case 5: case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 15: case 16:
+    case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+    case 569: case 574: case 583: case 584:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t HexDigit(int32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -265,6 +281,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
 
     ForgetSameWords();
     FSpareGroups.clear();
+    FPendingGroup = TPendingGroup();
     FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
     FStack = FBottom.get();
     FDepth = 0;
@@ -281,6 +298,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
                         QString::number(GetReadPosition()));
         FReadingError = true;
         ForgetSameWords();
+        FPendingGroup = TPendingGroup();
         RestoreStreamPosition();
         while (FStack != FBottom.get()) {
             TWPRTFReaderStack* prev = FStack->FPrevious;
@@ -314,8 +332,10 @@ void TWPRTFReader::MainLoop() {
             if (!PopGroup()) break;
         } else if (c >= 32 || c == 9) {
             if (Dest() == rdsSkip) continue;
-            if (Dest() == rdsNorm)
+            if (Dest() == rdsNorm) {
+                if (FPendingGroup.Open && !PendingGroupTakesText()) OpenPendingGroup();
                 PutTextRun(c);
+            }
             else if (Dest() == rdsPicture)
                 PutPictureRun(c);
             else
@@ -324,11 +344,16 @@ void TWPRTFReader::MainLoop() {
     }
     // Groups still open at the end of the input close as if their "}"
     // came, so that what they collected reaches its destination.
+    if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())
         if (!PopGroup()) break;
 }
 
 void TWPRTFReader::Escape(int32_t c) {
+    // A hexadecimal escape or a word decides itself whether a pending group
+    // needs its own state.
+    if (FPendingGroup.Open && c != '\'' && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        OpenPendingGroup();
     switch (c) {
     case '\\':
     case '{':
@@ -360,11 +385,14 @@ void TWPRTFReader::Escape(int32_t c) {
         if (hv >= 0 && lv >= 0) {
             const int32_t v = hv * 16 + lv;
             if (Dest() == rdsNorm && FCurrentCodePage == 1252 && (*FRunChars)[size_t(v)] != 0 &&
-                TextRunAllowed())
+                TextRunAllowed() && (!FPendingGroup.Open || PendingGroupTakesText())) {
                 TextRun((*FRunChars)[size_t(v)]);
-            else
+            } else {
+                if (FPendingGroup.Open) OpenPendingGroup();
                 PutRTFChar(v, false);
+            }
         } else {
+            if (FPendingGroup.Open) OpenPendingGroup();
             PutRTFChar('\'', false);
             UnreadChars((h >= 0 ? 1 : 0) + (l >= 0 ? 1 : 0));
         }
@@ -391,11 +419,17 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     if (!ScanControlWord(first, name, len, hasNumber, number) &&
         !ReadControlWordChars(first, name, len, hasNumber, number))
         return; // the input ended
-    if (len == 1 && name[0] == 'u' && hasNumber) {
+    const bool unicode = len == 1 && name[0] == 'u' && hasNumber;
+    const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindRTFTag(name, len);
+    // Character format words (and words of no meaning) leave a pending
+    // group pending.
+    if (FPendingGroup.Open &&
+        (unicode || (tag && (tag->TagAction != wpTagCommand || !CharFormatOnly(tag->ActionID)))))
+        OpenPendingGroup();
+    if (unicode) {
         UnicodeEscape(number);
         return;
     }
-    const TWPRTFTagParams* tag = FTags->FindRTFTag(name, len);
     if (afterStar) {
         if (!tag) {
             SetDest(rdsSkip);
@@ -696,6 +730,7 @@ void TWPRTFReader::PutTextRun(int32_t first) {
         : (cp1252 && first >= 128 && first < 256) ? (*FRunChars)[size_t(first)]
                                                   : char16_t(0);
     if (firstChar == 0 || !TextRunAllowed()) {
+        if (FPendingGroup.Open) OpenPendingGroup();
         PutRTFChar(first, false);
         return;
     }

@@ -357,6 +357,8 @@ public:
 
     void PushGroup();
     bool PopGroup();
+    // Makes a group that "{" left pending a group of its own.
+    void OpenPendingGroup();
     void PrepareParagraph();
 
     // The installed fonts: the system's families in the program; tests set
@@ -585,6 +587,28 @@ private:
     std::vector<std::unique_ptr<TWPRTFReaderStack>> FSpareGroups;
     TWPRTFReaderStack* NewGroup();
     void FreeGroup(TWPRTFReaderStack* group);
+    // Most groups of document text ("{\\b word}") change the character
+    // format and hold text, nothing else: such a group needs no state of
+    // its own, which would be a copy of its outer group's. "{" in document
+    // text therefore leaves the group pending, with the character
+    // attributes and code page to restore; the outer group stands for it
+    // until a word other than a character format word, an escape or a
+    // nested group needs a group of its own (OpenPendingGroup), and "}" of
+    // a group still pending only restores the characters' format.
+    struct TPendingGroup {
+        bool Open = false;
+        uint32_t CharAttr = 0;
+        int32_t CodePage = 0;
+    } FPendingGroup;
+    // Whether "{" may leave the group pending.
+    bool PendingGroupAllowed() const;
+    // Whether text may go in while the group is pending: the paragraph is
+    // there and nothing a paragraph prepares (tables, sections) writes to
+    // the group.
+    bool PendingGroupTakesText() const;
+    // The group of a "}" that was left pending.
+    bool ClosePendingGroup();
+    void AddGroup(uint32_t charAttr, int32_t codePage);
     int32_t FDepth = 0;
     QString FCurrentString, FCurrentExString, FCurrentNumberString;
     TWPStringBuilderReadRTF* FStringBuilder = nullptr;
