@@ -416,11 +416,16 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     int len = 0;
     bool hasNumber = false;
     int32_t number = 0;
-    if (!ScanControlWord(first, name, len, hasNumber, number) &&
-        !ReadControlWordChars(first, name, len, hasNumber, number))
-        return; // the input ended
+    uint32_t hash = 0;
+    if (!ScanControlWord(first, name, len, hasNumber, number, hash)) {
+        len = 0;
+        hasNumber = false;
+        number = 0;
+        if (!ReadControlWordChars(first, name, len, hasNumber, number)) return; // the input ended
+        hash = TWPRTFTagList::HashName(name, len);
+    }
     const bool unicode = len == 1 && name[0] == 'u' && hasNumber;
-    const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindRTFTag(name, len);
+    const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindRTFTag(name, len, hash);
     // Character format words (and words of no meaning) leave a pending
     // group pending.
     if (FPendingGroup.Open &&
@@ -525,17 +530,19 @@ bool TWPRTFReader::ReadControlWordChars(int32_t first, char* name, int& len, boo
 // kept. Consumes exactly what ReadControlWordChars would; false (nothing
 // consumed) when the case is not that simple.
 bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber,
-                                   int32_t& number) {
+                                   int32_t& number, uint32_t& hash) {
     if (FOptUnicode || !((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
         return false;
     int32_t count = 0;
     const uint8_t* p = BytesAtHand(count);
     int n = 0;
     name[n++] = char(first | 0x20);
+    uint32_t h = TWPRTFTagList::HashStep(TWPRTFTagList::HashStart, uint8_t(first | 0x20));
     int32_t k = 0;
-    while (k < count && ((p[k] >= 'a' && p[k] <= 'z') || (p[k] >= 'A' && p[k] <= 'Z'))) {
+    while (k < count && uint8_t((p[k] | 0x20) - 'a') < 26) {
         if (n + 1 >= kRTFMaxTagLength) return false;
         name[n++] = char(p[k] | 0x20);
+        h = TWPRTFTagList::HashStep(h, uint8_t(p[k] | 0x20));
         ++k;
     }
     if (k >= count) return false;
@@ -556,6 +563,7 @@ bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& ha
     if (p[k] <= 32) ++k;
     SkipBytesAtHand(k);
     len = n;
+    hash = h;
     hasNumber = digits;
     number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     return true;

@@ -408,7 +408,8 @@ private:
     void MainLoop();
     void Escape(int32_t c);
     void ReadControlWord(int32_t first, bool afterStar);
-    bool ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber, int32_t& number);
+    bool ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber, int32_t& number,
+                         uint32_t& hash);
     bool ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
                               int32_t& number);
     void IgnorableDestination();
