@@ -213,12 +213,12 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     // document's default attributes.
     FDefaultFontNr = -1;
     int32_t v = 0;
-    if (Attr().GetFont(v))
+    if (CharRec().GetFont(v))
         FDefaultFontNr = v;
     else if (RTFDataCollection()->DefaultAttr()->AGet(WPAT_CharFont, v))
         FDefaultFontNr = v;
     float size = 0;
-    if (Attr().GetFontSize(size) && size > 0)
+    if (CharRec().GetFontSize(size) && size > 0)
         FDefaultFontSize = size;
     else if (RTFDataCollection()->DefaultAttr()->AGet(WPAT_CharFontSize, v) && v > 0)
         FDefaultFontSize = float(v) / 100.0f;
@@ -272,16 +272,18 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FPNTEXTB.clear();
 
     // Character attributes.
-    DefAttrCharAttr = (OptIgnoreFonts() || LoadOpt(loIgnoreFonts)) ? Attr().CharAttr() : 0;
-    Attr().SetCharAttr(DefAttrCharAttr);
+    DefAttrCharAttr = (OptIgnoreFonts() || LoadOpt(loIgnoreFonts)) ? CharRec().CharAttr() : 0;
+    CharRec().SetCharAttr(DefAttrCharAttr);
     int32_t ignored = 0;
     if (OptIgnoreFontSize() || LoadOpt(loIgnoreFontSize)) ignored |= 1 << (WPAT_CharFontSize - 1);
-    Attr().SetIgnoredAttr(ignored);
-    SetCurrentCharAttr(Attr().CharAttr());
+    CharRec().SetIgnoredAttr(ignored);
+    SetCurrentCharAttr(CharRec().CharAttr());
 
     ForgetSameWords();
     FSpareGroups.clear();
     FPendingGroup = TPendingGroup();
+    FAttrStale = false;
+    ForgetFormatSteps();
     FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
     FStack = FBottom.get();
     FDepth = 0;
@@ -299,6 +301,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
         FReadingError = true;
         ForgetSameWords();
         FPendingGroup = TPendingGroup();
+        CharRec();
         RestoreStreamPosition();
         while (FStack != FBottom.get()) {
             TWPRTFReaderStack* prev = FStack->FPrevious;
@@ -441,8 +444,10 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
             return;
         }
         const int32_t value = tag->UseDefaultValue ? tag->DefaultValue : (hasNumber ? number : 0);
-        if (tag->TagAction == wpTagDestination)
+        if (tag->TagAction == wpTagDestination) {
+            ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
+        }
         else if (tag->ActionID == kRTFActCharStyle)
             ProcessRTFCommand(tag->ActionID, value, false);
         else
@@ -456,14 +461,18 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
         if (Dest() != rdsSkip) PutRTFChar(tag->ActionID, tag->ActionID > 255);
         break;
     case wpTagDestination:
-        if (Dest() != rdsSkip) ProcessRTFDestination(tag->ActionID, value);
+        if (Dest() != rdsSkip) {
+            ForgetFormatSteps();
+            ProcessRTFDestination(tag->ActionID, value);
+        }
         break;
     case wpTagCommand:
     case wpTagSectionCommand:
         // A command that fails is reported with the read position and
         // passed on.
         try {
-            ProcessRTFCommand(tag->ActionID, value, tag->TagAction == wpTagSectionCommand);
+            if (tag->TagAction == wpTagSectionCommand || !FormatStep(tag->ActionID, value))
+                ProcessRTFCommand(tag->ActionID, value, tag->TagAction == wpTagSectionCommand);
         } catch (const EWPException& e) {
             ReportCommandFailure(e.Message());
             throw;
@@ -475,6 +484,40 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     default:
         break;
     }
+}
+
+namespace {
+// The character format words whose result depends on the attribute index,
+// the word and its value alone (see TFormatStep).
+bool IndexStepWord(int32_t actionID) {
+    switch (actionID) {
+    case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 16: case 17: case 18:
+    case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 569: case 574:
+    case 583: case 584:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
+    if (Dest() != rdsNorm || FReadingStyle || !IndexStepWord(actionID)) return false;
+    const uint32_t from = CurrentCharAttr();
+    if (!FAttrStale && Attr().CharAttr() != from) return false;
+    TFormatStep& step =
+        FFormatSteps[(from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % FFormatSteps.size()];
+    if (step.Action == actionID && step.From == from && step.Value == value) {
+        lastTagActionID = actionID;
+        SetCurrentCharAttr(step.To);
+        FAttrStale = true;
+        return true;
+    }
+    ProcessRTFCommand(actionID, value, false);
+    const uint32_t to = CurrentCharAttr();
+    // Index 0 also stands for a record the attribute table had no room for.
+    if (to != 0 && !FAttrStale && Attr().CharAttr() == to) step = TFormatStep{from, to, actionID, value};
+    return true;
 }
 
 // Letter by letter through ReadChar: the rules for every case, also for a
@@ -912,6 +955,7 @@ void TWPRTFReader::DeleteTrailingEmptyPar() {
 }
 
 void TWPRTFReader::EndParse() {
+    CharRec();
     FlushHighSurrogate();
     FlushCharBuffer();
     if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();

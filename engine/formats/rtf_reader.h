@@ -492,7 +492,26 @@ private:
 
     // ---- character and paragraph commands (rtf_reader_commands.cpp)
     void CharStyleWord(int32_t bits, int32_t value, uint16_t clearBits = 0);
-    void ApplyCharAttr() { SetCurrentCharAttr(Attr().CharAttr()); }
+    void ApplyCharAttr() { SetCurrentCharAttr(CharRec().CharAttr()); }
+    // The attribute record of the current characters. A group's end and a
+    // known format step only change the attribute index; the record is
+    // loaded when a word next needs it.
+    bool FAttrStale = false;
+    TWPStoredCharAttrInterface& CharRec() {
+        if (FAttrStale) {
+            FAttrStale = false;
+            Attr().SetCharAttr(CurrentCharAttr());
+        }
+        return Attr();
+    }
+    // The format of the characters goes back to `index` (a group's end).
+    void RestoreCharAttr(uint32_t index) {
+        if (index != CurrentCharAttr() || (!FAttrStale && Attr().CharAttr() != index)) {
+            SetCurrentCharAttr(index);
+            FAttrStale = true;
+            NoteFontName();
+        }
+    }
     void SelectFont(int32_t rtfNr);
     void Plain();
     void LineSpacing(int32_t id, int32_t value);
@@ -601,6 +620,21 @@ private:
         uint32_t CharAttr = 0;
         int32_t CodePage = 0;
     } FPendingGroup;
+    // The character format words change the attribute index of the
+    // characters by a rule of the index, the word and its value alone
+    // (while document text is read, outside a style and with the colour
+    // table as it is): the step from one index to the next is kept, so
+    // that "{\\b word}" looks up its bold index once per document instead
+    // of once per group. Forgotten when a destination starts (the colour
+    // table is one) and when a group ends into another destination.
+    struct TFormatStep {
+        uint32_t From = 0, To = 0;
+        int32_t Action = -1, Value = 0;
+    };
+    std::array<TFormatStep, 64> FFormatSteps{};
+    void ForgetFormatSteps() { FFormatSteps.fill(TFormatStep()); }
+    // The step of a character format word; false when the word is none.
+    bool FormatStep(int32_t actionID, int32_t value);
     // Whether "{" may leave the group pending.
     bool PendingGroupAllowed() const;
     // Whether text may go in while the group is pending: the paragraph is

@@ -188,11 +188,7 @@ bool TWPRTFReader::ClosePendingGroup() {
     FPendingGroup.Open = false;
     TWPRTFReaderStack* outer = FStack;
     if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
-    if (outer->CharAttr != CurrentCharAttr() || Attr().CharAttr() != outer->CharAttr) {
-        SetCurrentCharAttr(outer->CharAttr);
-        Attr().SetCharAttr(outer->CharAttr);
-        NoteFontName();
-    }
+    RestoreCharAttr(outer->CharAttr);
     FCurrentCodePage = outer->FCurrentCodePage;
     if (FCurrentParagraph) FNeedStackAssign = true;
     return LoadOpt(loNoRTFStartTags) || outer->FPrevious != nullptr;
@@ -217,14 +213,11 @@ bool TWPRTFReader::PopGroup() {
     if (group->FFieldINSTAssigned) FStringBuilder = nullptr;
     FStack = outer;
     --FDepth;
+    if (outer->FDestination != rdsNorm) ForgetFormatSteps();
     if (ended != rdsFieldStringBuilder) {
         // Most groups ("{\\b word}") come back to the attributes they began
         // with; only a change needs the record and the font name again.
-        if (outer->CharAttr != CurrentCharAttr() || Attr().CharAttr() != outer->CharAttr) {
-            SetCurrentCharAttr(outer->CharAttr);
-            Attr().SetCharAttr(outer->CharAttr);
-            NoteFontName();
-        }
+        RestoreCharAttr(outer->CharAttr);
         FCurrentCodePage = outer->FCurrentCodePage;
     }
     if (ended != rdsParName && ended != rdsCellName && ended != rdsCellCommand &&
