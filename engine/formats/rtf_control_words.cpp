@@ -655,9 +655,6 @@ void TWPRTFTagList::BuildIndex() {
                      [](const TWPRTFTagParams* a, const TWPRTFTagParams* b) {
                          return CompareRTFTags(a->Name, b->Name) < 0;
                      });
-    FSortedLen.assign(FSorted.size(), 0);
-    for (size_t i = 0; i < FSorted.size(); ++i)
-        FSortedLen[i] = int32_t(FSorted[i]->Name.size());
     // At most a quarter of the slots in use keeps the probe sequences short.
     size_t slotCount = 64;
     while (slotCount < FSorted.size() * 4)
@@ -670,34 +667,16 @@ void TWPRTFTagList::BuildIndex() {
         const uint32_t hash = HashName(name.constData(), int(name.size()));
         uint32_t at = hash & FSlotMask;
         bool present = false;
-        while (FSlots[at].Sorted >= 0) {
+        while (FSlots[at].Tag) {
             const Slot& s = FSlots[at];
-            if (s.Hash == hash && FSorted[size_t(s.Sorted)]->Name == name) {
+            if (s.Hash == hash && s.Tag->Name == name) {
                 present = true;
                 break;
             }
             at = (at + 1) & FSlotMask;
         }
-        if (!present) FSlots[at] = Slot{hash, int32_t(i)};
-    }
-}
-
-uint32_t TWPRTFTagList::HashName(const char* Word, int Length) {
-    uint32_t h = 2166136261u; // FNV-1a
-    for (int i = 0; i < Length; ++i)
-        h = (h ^ uint8_t(Word[i])) * 16777619u;
-    return h;
-}
-
-const TWPRTFTagParams* TWPRTFTagList::FindRTFTag(const char* Word, int Length) const {
-    if (Length <= 0 || FSlots.empty()) return nullptr;
-    const uint32_t hash = HashName(Word, Length);
-    for (uint32_t at = hash & FSlotMask;; at = (at + 1) & FSlotMask) {
-        const Slot& s = FSlots[at];
-        if (s.Sorted < 0) return nullptr;
-        if (s.Hash == hash && FSortedLen[size_t(s.Sorted)] == Length &&
-            std::memcmp(FSorted[size_t(s.Sorted)]->Name.constData(), Word, size_t(Length)) == 0)
-            return FSorted[size_t(s.Sorted)];
+        if (!present)
+            FSlots[at] = Slot{hash, int32_t(name.size()), FSorted[i]->Name.constData(), FSorted[i]};
     }
 }
 

@@ -51,7 +51,28 @@ public:
 
     // The entry of the word (already lower case), or nullptr. A word of
     // length 0 is never found.
-    const TWPRTFTagParams* FindRTFTag(const char* Word, int Length) const;
+    const TWPRTFTagParams* FindRTFTag(const char* Word, int Length) const {
+        return FindRTFTag(Word, Length, HashName(Word, Length));
+    }
+    // The same with the word's hash, which a reader computes while it
+    // collects the letters (HashStep from HashStart, letter by letter).
+    const TWPRTFTagParams* FindRTFTag(const char* Word, int Length, uint32_t Hash) const {
+        if (Length <= 0 || FSlots.empty()) return nullptr;
+        for (uint32_t at = Hash & FSlotMask;; at = (at + 1) & FSlotMask) {
+            const Slot& s = FSlots[at];
+            if (!s.Tag) return nullptr;
+            if (s.Hash == Hash && s.Length == Length && SameName(s.Name, Word, Length))
+                return s.Tag;
+        }
+    }
+    static constexpr uint32_t HashStart = 2166136261u; // FNV-1a
+    static uint32_t HashStep(uint32_t h, uint8_t c) { return (h ^ c) * 16777619u; }
+    static uint32_t HashName(const char* Word, int Length) {
+        uint32_t h = HashStart;
+        for (int i = 0; i < Length; ++i)
+            h = HashStep(h, uint8_t(Word[i]));
+        return h;
+    }
 
     int Count() const { return int(FTags.size()); }
     // Entries in the order they were added.
@@ -62,17 +83,22 @@ public:
 private:
     std::vector<std::unique_ptr<TWPRTFTagParams>> FTags;
     std::vector<const TWPRTFTagParams*> FSorted;
-    std::vector<int32_t> FSortedLen;
     // Open addressing over the names: per slot the name's hash and its
     // sorted position (-1: empty). A name that occurs twice is entered once,
     // at its first sorted position.
     struct Slot {
         uint32_t Hash = 0;
-        int32_t Sorted = -1;
+        int32_t Length = 0;
+        const char* Name = nullptr;
+        const TWPRTFTagParams* Tag = nullptr; // nullptr: empty
     };
     std::vector<Slot> FSlots;
     uint32_t FSlotMask = 0;
-    static uint32_t HashName(const char* Word, int Length);
+    static bool SameName(const char* a, const char* b, int n) {
+        for (int i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
 };
 
 // Builds the table once (a second call does nothing) and frees it.

@@ -80,6 +80,22 @@ const TRunCharTable& RunChars() {
     return table;
 }
 
+// The words that change only the character format (the reader's attribute
+// record and current attributes) or a style being read, nothing of the
+// group: bold, italic, underline and its kind and colour, plain, font size,
+// colours, shadow, protection, hidden, super- and subscript, raised and
+// lowered text, strike-through, caps, small caps, lower case, spacing.
+bool CharFormatOnly(int32_t actionID) {
+    switch (actionID) {
+    case 5: case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 15: case 16:
+    case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+    case 569: case 574: case 583: case 584:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t HexDigit(int32_t c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -197,12 +213,12 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     // document's default attributes.
     FDefaultFontNr = -1;
     int32_t v = 0;
-    if (Attr().GetFont(v))
+    if (CharRec().GetFont(v))
         FDefaultFontNr = v;
     else if (RTFDataCollection()->DefaultAttr()->AGet(WPAT_CharFont, v))
         FDefaultFontNr = v;
     float size = 0;
-    if (Attr().GetFontSize(size) && size > 0)
+    if (CharRec().GetFontSize(size) && size > 0)
         FDefaultFontSize = size;
     else if (RTFDataCollection()->DefaultAttr()->AGet(WPAT_CharFontSize, v) && v > 0)
         FDefaultFontSize = float(v) / 100.0f;
@@ -211,6 +227,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FDefaultFontNrMap = -1;
     FDefaultFontNrDEFF = 0;
     FUNICharCount = 1;
+    FTextRoom = 0;
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     lastSpaceSLMULT = -1;
@@ -255,15 +272,18 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FPNTEXTB.clear();
 
     // Character attributes.
-    DefAttrCharAttr = (OptIgnoreFonts() || LoadOpt(loIgnoreFonts)) ? Attr().CharAttr() : 0;
-    Attr().SetCharAttr(DefAttrCharAttr);
+    DefAttrCharAttr = (OptIgnoreFonts() || LoadOpt(loIgnoreFonts)) ? CharRec().CharAttr() : 0;
+    CharRec().SetCharAttr(DefAttrCharAttr);
     int32_t ignored = 0;
     if (OptIgnoreFontSize() || LoadOpt(loIgnoreFontSize)) ignored |= 1 << (WPAT_CharFontSize - 1);
-    Attr().SetIgnoredAttr(ignored);
-    SetCurrentCharAttr(Attr().CharAttr());
+    CharRec().SetIgnoredAttr(ignored);
+    SetCurrentCharAttr(CharRec().CharAttr());
 
     ForgetSameWords();
     FSpareGroups.clear();
+    FPendingGroup = TPendingGroup();
+    FAttrStale = false;
+    ForgetFormatSteps();
     FBottom = std::make_unique<TWPRTFReaderStack>(FRTFProps);
     FStack = FBottom.get();
     FDepth = 0;
@@ -280,6 +300,8 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
                         QString::number(GetReadPosition()));
         FReadingError = true;
         ForgetSameWords();
+        FPendingGroup = TPendingGroup();
+        CharRec();
         RestoreStreamPosition();
         while (FStack != FBottom.get()) {
             TWPRTFReaderStack* prev = FStack->FPrevious;
@@ -313,8 +335,10 @@ void TWPRTFReader::MainLoop() {
             if (!PopGroup()) break;
         } else if (c >= 32 || c == 9) {
             if (Dest() == rdsSkip) continue;
-            if (Dest() == rdsNorm)
+            if (Dest() == rdsNorm) {
+                if (FPendingGroup.Open && !PendingGroupTakesText()) OpenPendingGroup();
                 PutTextRun(c);
+            }
             else if (Dest() == rdsPicture)
                 PutPictureRun(c);
             else
@@ -323,11 +347,16 @@ void TWPRTFReader::MainLoop() {
     }
     // Groups still open at the end of the input close as if their "}"
     // came, so that what they collected reaches its destination.
+    if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())
         if (!PopGroup()) break;
 }
 
 void TWPRTFReader::Escape(int32_t c) {
+    // A hexadecimal escape or a word decides itself whether a pending group
+    // needs its own state.
+    if (FPendingGroup.Open && c != '\'' && !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        OpenPendingGroup();
     switch (c) {
     case '\\':
     case '{':
@@ -359,11 +388,14 @@ void TWPRTFReader::Escape(int32_t c) {
         if (hv >= 0 && lv >= 0) {
             const int32_t v = hv * 16 + lv;
             if (Dest() == rdsNorm && FCurrentCodePage == 1252 && (*FRunChars)[size_t(v)] != 0 &&
-                TextRunAllowed())
+                TextRunAllowed() && (!FPendingGroup.Open || PendingGroupTakesText())) {
                 TextRun((*FRunChars)[size_t(v)]);
-            else
+            } else {
+                if (FPendingGroup.Open) OpenPendingGroup();
                 PutRTFChar(v, false);
+            }
         } else {
+            if (FPendingGroup.Open) OpenPendingGroup();
             PutRTFChar('\'', false);
             UnreadChars((h >= 0 ? 1 : 0) + (l >= 0 ? 1 : 0));
         }
@@ -387,22 +419,35 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     int len = 0;
     bool hasNumber = false;
     int32_t number = 0;
-    if (!ScanControlWord(first, name, len, hasNumber, number) &&
-        !ReadControlWordChars(first, name, len, hasNumber, number))
-        return; // the input ended
-    if (len == 1 && name[0] == 'u' && hasNumber) {
+    uint32_t hash = 0;
+    if (!ScanControlWord(first, name, len, hasNumber, number, hash)) {
+        len = 0;
+        hasNumber = false;
+        number = 0;
+        if (!ReadControlWordChars(first, name, len, hasNumber, number)) return; // the input ended
+        hash = TWPRTFTagList::HashName(name, len);
+    }
+    const bool unicode = len == 1 && name[0] == 'u' && hasNumber;
+    const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindRTFTag(name, len, hash);
+    // Character format words (and words of no meaning) leave a pending
+    // group pending.
+    if (FPendingGroup.Open &&
+        (unicode || (tag && (tag->TagAction != wpTagCommand || !CharFormatOnly(tag->ActionID)))))
+        OpenPendingGroup();
+    if (unicode) {
         UnicodeEscape(number);
         return;
     }
-    const TWPRTFTagParams* tag = FTags->FindRTFTag(name, len);
     if (afterStar) {
         if (!tag) {
             SetDest(rdsSkip);
             return;
         }
         const int32_t value = tag->UseDefaultValue ? tag->DefaultValue : (hasNumber ? number : 0);
-        if (tag->TagAction == wpTagDestination)
+        if (tag->TagAction == wpTagDestination) {
+            ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
+        }
         else if (tag->ActionID == kRTFActCharStyle)
             ProcessRTFCommand(tag->ActionID, value, false);
         else
@@ -416,14 +461,18 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
         if (Dest() != rdsSkip) PutRTFChar(tag->ActionID, tag->ActionID > 255);
         break;
     case wpTagDestination:
-        if (Dest() != rdsSkip) ProcessRTFDestination(tag->ActionID, value);
+        if (Dest() != rdsSkip) {
+            ForgetFormatSteps();
+            ProcessRTFDestination(tag->ActionID, value);
+        }
         break;
     case wpTagCommand:
     case wpTagSectionCommand:
         // A command that fails is reported with the read position and
         // passed on.
         try {
-            ProcessRTFCommand(tag->ActionID, value, tag->TagAction == wpTagSectionCommand);
+            if (tag->TagAction == wpTagSectionCommand || !FormatStep(tag->ActionID, value))
+                ProcessRTFCommand(tag->ActionID, value, tag->TagAction == wpTagSectionCommand);
         } catch (const EWPException& e) {
             ReportCommandFailure(e.Message());
             throw;
@@ -435,6 +484,40 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     default:
         break;
     }
+}
+
+namespace {
+// The character format words whose result depends on the attribute index,
+// the word and its value alone (see TFormatStep).
+bool IndexStepWord(int32_t actionID) {
+    switch (actionID) {
+    case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 16: case 17: case 18:
+    case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 569: case 574:
+    case 583: case 584:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
+    if (Dest() != rdsNorm || FReadingStyle || !IndexStepWord(actionID)) return false;
+    const uint32_t from = CurrentCharAttr();
+    if (!FAttrStale && Attr().CharAttr() != from) return false;
+    TFormatStep& step =
+        FFormatSteps[(from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % FFormatSteps.size()];
+    if (step.Action == actionID && step.From == from && step.Value == value) {
+        lastTagActionID = actionID;
+        SetCurrentCharAttr(step.To);
+        FAttrStale = true;
+        return true;
+    }
+    ProcessRTFCommand(actionID, value, false);
+    const uint32_t to = CurrentCharAttr();
+    // Index 0 also stands for a record the attribute table had no room for.
+    if (to != 0 && !FAttrStale && Attr().CharAttr() == to) step = TFormatStep{from, to, actionID, value};
+    return true;
 }
 
 // Letter by letter through ReadChar: the rules for every case, also for a
@@ -490,17 +573,19 @@ bool TWPRTFReader::ReadControlWordChars(int32_t first, char* name, int& len, boo
 // kept. Consumes exactly what ReadControlWordChars would; false (nothing
 // consumed) when the case is not that simple.
 bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber,
-                                   int32_t& number) {
+                                   int32_t& number, uint32_t& hash) {
     if (FOptUnicode || !((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
         return false;
     int32_t count = 0;
     const uint8_t* p = BytesAtHand(count);
     int n = 0;
     name[n++] = char(first | 0x20);
+    uint32_t h = TWPRTFTagList::HashStep(TWPRTFTagList::HashStart, uint8_t(first | 0x20));
     int32_t k = 0;
-    while (k < count && ((p[k] >= 'a' && p[k] <= 'z') || (p[k] >= 'A' && p[k] <= 'Z'))) {
+    while (k < count && uint8_t((p[k] | 0x20) - 'a') < 26) {
         if (n + 1 >= kRTFMaxTagLength) return false;
         name[n++] = char(p[k] | 0x20);
+        h = TWPRTFTagList::HashStep(h, uint8_t(p[k] | 0x20));
         ++k;
     }
     if (k >= count) return false;
@@ -521,6 +606,7 @@ bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& ha
     if (p[k] <= 32) ++k;
     SkipBytesAtHand(k);
     len = n;
+    hash = h;
     hasNumber = digits;
     number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     return true;
@@ -695,6 +781,7 @@ void TWPRTFReader::PutTextRun(int32_t first) {
         : (cp1252 && first >= 128 && first < 256) ? (*FRunChars)[size_t(first)]
                                                   : char16_t(0);
     if (firstChar == 0 || !TextRunAllowed()) {
+        if (FPendingGroup.Open) OpenPendingGroup();
         PutRTFChar(first, false);
         return;
     }
@@ -764,10 +851,11 @@ void TWPRTFReader::TextRun(char16_t first) {
         if (par && n > 0) {
             // Room doubles, so that a long paragraph is not copied once per
             // run; a paragraph that has runs of text starts with room for a
-            // few lines (the room is trimmed when the paragraph ends).
+            // few lines or as much as the recent paragraphs took (the room
+            // is trimmed when the paragraph ends).
             if (par->CharCount + n >= par->CharMax)
-                par->SetCapacity(
-                    std::max({kFirstTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
+                par->SetCapacity(std::max(
+                    {kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
             par->InsertQuickly(par->CharCount,
                                QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
                                CurrentCharAttr());
@@ -867,6 +955,7 @@ void TWPRTFReader::DeleteTrailingEmptyPar() {
 }
 
 void TWPRTFReader::EndParse() {
+    CharRec();
     FlushHighSurrogate();
     FlushCharBuffer();
     if (lastTagActionID == kRTFActPar) DeleteTrailingEmptyPar();

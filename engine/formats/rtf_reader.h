@@ -357,6 +357,8 @@ public:
 
     void PushGroup();
     bool PopGroup();
+    // Makes a group that "{" left pending a group of its own.
+    void OpenPendingGroup();
     void PrepareParagraph();
 
     // The installed fonts: the system's families in the program; tests set
@@ -406,7 +408,8 @@ private:
     void MainLoop();
     void Escape(int32_t c);
     void ReadControlWord(int32_t first, bool afterStar);
-    bool ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber, int32_t& number);
+    bool ScanControlWord(int32_t first, char* name, int& len, bool& hasNumber, int32_t& number,
+                         uint32_t& hash);
     bool ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
                               int32_t& number);
     void IgnorableDestination();
@@ -426,6 +429,12 @@ private:
     const std::array<char16_t, 256>* FRunChars;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
+    // The room a paragraph gets when its first run does not fit: about the
+    // length of the recent paragraphs, so that most take one allocation.
+    int32_t FTextRoom = 0;
+    void NoteParagraphLength(int32_t length) {
+        FTextRoom = std::max(std::min(length + length / 4 + 16, 1 << 16), FTextRoom - FTextRoom / 8);
+    }
     // A run of picture data, starting with `first`.
     void PutPictureRun(int32_t first);
     void PutDocumentChar(int32_t c, bool unicode);
@@ -483,7 +492,26 @@ private:
 
     // ---- character and paragraph commands (rtf_reader_commands.cpp)
     void CharStyleWord(int32_t bits, int32_t value, uint16_t clearBits = 0);
-    void ApplyCharAttr() { SetCurrentCharAttr(Attr().CharAttr()); }
+    void ApplyCharAttr() { SetCurrentCharAttr(CharRec().CharAttr()); }
+    // The attribute record of the current characters. A group's end and a
+    // known format step only change the attribute index; the record is
+    // loaded when a word next needs it.
+    bool FAttrStale = false;
+    TWPStoredCharAttrInterface& CharRec() {
+        if (FAttrStale) {
+            FAttrStale = false;
+            Attr().SetCharAttr(CurrentCharAttr());
+        }
+        return Attr();
+    }
+    // The format of the characters goes back to `index` (a group's end).
+    void RestoreCharAttr(uint32_t index) {
+        if (index != CurrentCharAttr() || (!FAttrStale && Attr().CharAttr() != index)) {
+            SetCurrentCharAttr(index);
+            FAttrStale = true;
+            NoteFontName();
+        }
+    }
     void SelectFont(int32_t rtfNr);
     void Plain();
     void LineSpacing(int32_t id, int32_t value);
@@ -579,6 +607,43 @@ private:
     std::vector<std::unique_ptr<TWPRTFReaderStack>> FSpareGroups;
     TWPRTFReaderStack* NewGroup();
     void FreeGroup(TWPRTFReaderStack* group);
+    // Most groups of document text ("{\\b word}") change the character
+    // format and hold text, nothing else: such a group needs no state of
+    // its own, which would be a copy of its outer group's. "{" in document
+    // text therefore leaves the group pending, with the character
+    // attributes and code page to restore; the outer group stands for it
+    // until a word other than a character format word, an escape or a
+    // nested group needs a group of its own (OpenPendingGroup), and "}" of
+    // a group still pending only restores the characters' format.
+    struct TPendingGroup {
+        bool Open = false;
+        uint32_t CharAttr = 0;
+        int32_t CodePage = 0;
+    } FPendingGroup;
+    // The character format words change the attribute index of the
+    // characters by a rule of the index, the word and its value alone
+    // (while document text is read, outside a style and with the colour
+    // table as it is): the step from one index to the next is kept, so
+    // that "{\\b word}" looks up its bold index once per document instead
+    // of once per group. Forgotten when a destination starts (the colour
+    // table is one) and when a group ends into another destination.
+    struct TFormatStep {
+        uint32_t From = 0, To = 0;
+        int32_t Action = -1, Value = 0;
+    };
+    std::array<TFormatStep, 64> FFormatSteps{};
+    void ForgetFormatSteps() { FFormatSteps.fill(TFormatStep()); }
+    // The step of a character format word; false when the word is none.
+    bool FormatStep(int32_t actionID, int32_t value);
+    // Whether "{" may leave the group pending.
+    bool PendingGroupAllowed() const;
+    // Whether text may go in while the group is pending: the paragraph is
+    // there and nothing a paragraph prepares (tables, sections) writes to
+    // the group.
+    bool PendingGroupTakesText() const;
+    // The group of a "}" that was left pending.
+    bool ClosePendingGroup();
+    void AddGroup(uint32_t charAttr, int32_t codePage);
     int32_t FDepth = 0;
     QString FCurrentString, FCurrentExString, FCurrentNumberString;
     TWPStringBuilderReadRTF* FStringBuilder = nullptr;

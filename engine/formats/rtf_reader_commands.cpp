@@ -49,8 +49,8 @@ void TWPRTFReader::CharStyleWord(int32_t bits, int32_t value, uint16_t clearBits
         return;
     }
     if (FOptIgnoreFontStyle) return;
-    if (clearBits) Attr().SetCharStyles(clearBits, 0);
-    Attr().SetCharStyles(bits, value != 0 ? bits : 0);
+    if (clearBits) CharRec().SetCharStyles(clearBits, 0);
+    CharRec().SetCharStyles(bits, value != 0 ? bits : 0);
     ApplyCharAttr();
 }
 
@@ -71,11 +71,11 @@ void TWPRTFReader::SelectFont(int32_t n) {
             FReadingStyle->ADel(WPAT_CharCharset);
         return;
     }
-    Attr().SetFont(it->Fontnr);
+    CharRec().SetFont(it->Fontnr);
     if (it->Charset >= 1)
-        Attr().SetIntValue(WPAT_CharCharset, it->Charset);
+        CharRec().SetIntValue(WPAT_CharCharset, it->Charset);
     else
-        Attr().DelIntValue(WPAT_CharCharset);
+        CharRec().DelIntValue(WPAT_CharCharset);
     ApplyCharAttr();
     NoteFontName();
     if (it->CodePage > 0)
@@ -91,13 +91,13 @@ void TWPRTFReader::Plain() {
     if (Dest() == rdsFontTbl || Dest() == rdsColorTable) SetDest(rdsNorm);
     if (FReadingStyle) return;
     FLoadAsDeletedText = false;
-    Attr().SetCharAttr(DefAttrCharAttr);
+    CharRec().SetCharAttr(DefAttrCharAttr);
     if (!OptIgnoreFonts()) {
-        if (FDefaultFontNr >= 0) Attr().SetFont(FDefaultFontNr);
+        if (FDefaultFontNr >= 0) CharRec().SetFont(FDefaultFontNr);
         auto it = FFonts.constFind(FDefaultFontNrMap);
         if (FDefaultFontNrMap >= 0 && it != FFonts.constEnd() && it->Charset >= 1)
-            Attr().SetIntValue(WPAT_CharCharset, it->Charset);
-        Attr().SetFontSize(FDefaultFontSize);
+            CharRec().SetIntValue(WPAT_CharCharset, it->Charset);
+        CharRec().SetFontSize(FDefaultFontSize);
     }
     ApplyCharAttr();
     NoteFontName();
@@ -364,12 +364,12 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             FReadingStyle->ASetCharStyle(v > 0, kUnderline);
         } else if (!FOptIgnoreFontStyle) {
             if (v != 0) {
-                Attr().DelIntValue(WPAT_UnderlineMode);
-                Attr().SetCharStyles(kUnderline, kUnderline);
+                CharRec().DelIntValue(WPAT_UnderlineMode);
+                CharRec().SetCharStyles(kUnderline, kUnderline);
             } else {
-                Attr().SetCharStyles(kUnderline, 0);
-                Attr().SetIntValue(WPAT_UnderlineMode, 200);
-                Attr().DelIntValue(WPAT_UnderlineColor);
+                CharRec().SetCharStyles(kUnderline, 0);
+                CharRec().SetIntValue(WPAT_UnderlineMode, 200);
+                CharRec().DelIntValue(WPAT_UnderlineColor);
             }
             ApplyCharAttr();
         }
@@ -378,7 +378,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_UnderlineMode, v);
         } else if (!FOptIgnoreFontStyle) {
-            Attr().SetIntValue(WPAT_UnderlineMode, v);
+            CharRec().SetIntValue(WPAT_UnderlineMode, v);
             ApplyCharAttr();
         }
         break;
@@ -387,9 +387,9 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             FReadingStyle->ASet(WPAT_UnderlineColor, MapColor(v));
         } else {
             if (v == 0)
-                Attr().DelIntValue(WPAT_UnderlineColor);
+                CharRec().DelIntValue(WPAT_UnderlineColor);
             else
-                Attr().SetIntValue(WPAT_UnderlineColor, MapColor(v));
+                CharRec().SetIntValue(WPAT_UnderlineColor, MapColor(v));
             ApplyCharAttr();
         }
         break;
@@ -404,7 +404,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_CharFontSize, v * 50);
         } else {
-            Attr().SetFontSize(float(v) / 2.0f);
+            CharRec().SetFontSize(float(v) / 2.0f);
             ApplyCharAttr();
         }
         break;
@@ -412,7 +412,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_CharColor, MapColor(v));
         } else {
-            Attr().SetColorNr(MapColor(v));
+            CharRec().SetColorNr(MapColor(v));
             ApplyCharAttr();
         }
         break;
@@ -429,9 +429,9 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
             // A colour the table never gave (the "auto" entry) removes the
             // background instead of painting it black.
             if (color >= 0)
-                Attr().SetBGColorNr(color);
+                CharRec().SetBGColorNr(color);
             else
-                Attr().DelIntValue(WPAT_CharBGColor);
+                CharRec().DelIntValue(WPAT_CharBGColor);
             ApplyCharAttr();
         }
         break;
@@ -444,12 +444,12 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
                 FReadingStyle->ASetDel(WPAT_CharEffect, 64);
         } else {
             int32_t e = 0;
-            Attr().GetCharEffect(e);
+            CharRec().GetCharEffect(e);
             e = v != 0 ? (e | 64) : (e & ~64);
             if (e == 0)
-                Attr().DelIntValue(WPAT_CharEffect);
+                CharRec().DelIntValue(WPAT_CharEffect);
             else
-                Attr().SetCharEffect(e);
+                CharRec().SetCharEffect(e);
             ApplyCharAttr();
         }
         break;
@@ -463,7 +463,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         if (FReadingStyle) {
             FReadingStyle->ASetCharStyle(false, kSuper | kSub);
         } else if (!FOptIgnoreFontStyle) {
-            Attr().SetCharStyles(kSuper | kSub, 0);
+            CharRec().SetCharStyles(kSuper | kSub, 0);
             ApplyCharAttr();
         }
         break;
@@ -486,7 +486,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         if (FReadingStyle) {
             FReadingStyle->ASet(WPAT_CharLevel, level);
         } else {
-            Attr().SetCharLevel(level);
+            CharRec().SetCharLevel(level);
             ApplyCharAttr();
         }
         break;
@@ -514,7 +514,7 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         break;
     case 569:
         if (!FReadingStyle) {
-            Attr().SetCharSpacing(v);
+            CharRec().SetCharSpacing(v);
             ApplyCharAttr();
         }
         break;

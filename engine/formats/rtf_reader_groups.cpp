@@ -118,14 +118,46 @@ void TWPRTFReader::FreeGroup(TWPRTFReaderStack* group) {
     delete group;
 }
 
+bool TWPRTFReader::PendingGroupAllowed() const {
+    return FStack != FBottom.get() && FStack->FDestination == rdsNorm && !FStack->AllIgnore &&
+           !FStack->InStyleDef && !FReadingStyle;
+}
+
+bool TWPRTFReader::PendingGroupTakesText() const {
+    return FCurrentParagraph && !FStack->InTable && !FIsNewSection && !FRestartPageNr &&
+           FNextParIsOutline == 0 &&
+           !(size_t(CurrentTableLevel()) < FTableVar.size() &&
+             FTableVar[size_t(CurrentTableLevel())]->FInsideTable);
+}
+
 void TWPRTFReader::PushGroup() {
-    TWPRTFReaderStack* entry = NewGroup();
+    if (FPendingGroup.Open) OpenPendingGroup();
     TWPRTFReaderStack* outer = FStack;
     outer->CharAttr = CurrentCharAttr();
     if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable()) {
         AssignStyle(outer, FCurrentParagraph);
         outer->ADel(WPAT_ParProtected);
     }
+    outer->FHasDefaultSectionBreak = false;
+    if (PendingGroupAllowed()) {
+        FPendingGroup.Open = true;
+        FPendingGroup.CharAttr = CurrentCharAttr();
+        FPendingGroup.CodePage = FCurrentCodePage;
+        return;
+    }
+    AddGroup(CurrentCharAttr(), FCurrentCodePage);
+}
+
+void TWPRTFReader::OpenPendingGroup() {
+    FPendingGroup.Open = false;
+    AddGroup(FPendingGroup.CharAttr, FPendingGroup.CodePage);
+}
+
+// The new group takes what its outer group hands on; charAttr and
+// codePage are the character format and code page at its "{".
+void TWPRTFReader::AddGroup(uint32_t charAttr, int32_t codePage) {
+    TWPRTFReaderStack* entry = NewGroup();
+    TWPRTFReaderStack* outer = FStack;
     entry->FDestination = outer->FDestination;
     entry->AllIgnore = outer->AllIgnore;
     entry->FNextHasKeepnN = outer->FNextHasKeepnN;
@@ -138,9 +170,8 @@ void TWPRTFReader::PushGroup() {
     AssignStyle(entry, outer);
     entry->ParNrStyle = outer->ParNrStyle;
     entry->FIgnoreNextImg = outer->FIgnoreNextImg;
-    entry->FCurrentCodePage = FCurrentCodePage;
-    outer->FHasDefaultSectionBreak = false;
-    entry->CharAttr = CurrentCharAttr();
+    entry->FCurrentCodePage = codePage;
+    entry->CharAttr = charAttr;
     entry->FPrevious = outer;
     FStack = entry;
     ++FDepth;
@@ -151,7 +182,20 @@ void TWPRTFReader::PushGroup() {
     }
 }
 
+// What PopGroup does for a group that holds nothing but its outer group's
+// state: the format and code page of the outer group come back.
+bool TWPRTFReader::ClosePendingGroup() {
+    FPendingGroup.Open = false;
+    TWPRTFReaderStack* outer = FStack;
+    if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
+    RestoreCharAttr(outer->CharAttr);
+    FCurrentCodePage = outer->FCurrentCodePage;
+    if (FCurrentParagraph) FNeedStackAssign = true;
+    return LoadOpt(loNoRTFStartTags) || outer->FPrevious != nullptr;
+}
+
 bool TWPRTFReader::PopGroup() {
+    if (FPendingGroup.Open) return ClosePendingGroup();
     TWPRTFReaderStack* group = FStack;
     TWPRTFReaderStack* outer = group->FPrevious;
     if (!outer) return false;
@@ -169,14 +213,11 @@ bool TWPRTFReader::PopGroup() {
     if (group->FFieldINSTAssigned) FStringBuilder = nullptr;
     FStack = outer;
     --FDepth;
+    if (outer->FDestination != rdsNorm) ForgetFormatSteps();
     if (ended != rdsFieldStringBuilder) {
         // Most groups ("{\\b word}") come back to the attributes they began
         // with; only a change needs the record and the font name again.
-        if (outer->CharAttr != CurrentCharAttr() || Attr().CharAttr() != outer->CharAttr) {
-            SetCurrentCharAttr(outer->CharAttr);
-            Attr().SetCharAttr(outer->CharAttr);
-            NoteFontName();
-        }
+        RestoreCharAttr(outer->CharAttr);
         FCurrentCodePage = outer->FCurrentCodePage;
     }
     if (ended != rdsParName && ended != rdsCellName && ended != rdsCellCommand &&

@@ -125,7 +125,10 @@ void TWPRTFReader::PrepareParagraph() {
 }
 
 void TWPRTFReader::NewRTFParagraph() {
-    if (FCurrentParagraph) FCurrentParagraph->Optimize();
+    if (FCurrentParagraph) {
+        NoteParagraphLength(FCurrentParagraph->CharCount);
+        FCurrentParagraph->Optimize();
+    }
     FStack->ADel(WPAT_NumberStart);
     if (FReadingStyle) return;
     FLastParagraph = FCurrentParagraph;
@@ -133,7 +136,10 @@ void TWPRTFReader::NewRTFParagraph() {
     const int32_t level = CurrentTableLevel();
     const bool inCell = size_t(level) < FTableVar.size() && FTableVar[size_t(level)]->FInsideCell &&
                         IsCellPar(FCurrentParagraph);
-    TParagraph* par = inCell ? NewChildParagraph(100) : TWPCustomTextReader::NewParagraph(100);
+    // Room for as much text as the recent paragraphs took: most paragraphs
+    // then grow no more until they are trimmed at their end.
+    const int32_t room = std::max(100, FTextRoom);
+    TParagraph* par = inCell ? NewChildParagraph(room) : TWPCustomTextReader::NewParagraph(room);
     if (!par) return;
     par->TWPTextStyle::Assign(FStack);
     par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});

@@ -193,8 +193,8 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             if (TWPTextStyle* style = FStack->ABaseStyle()) {
                 int32_t on = 0;
                 if (style->AGetInherited(WPAT_CharStyleON, on) && (on & (kSuper | kSub))) {
-                    if (on & kSuper) Attr().UndefineStyle(afsSuper, false);
-                    if (on & kSub) Attr().UndefineStyle(afsSub, false);
+                    if (on & kSuper) CharRec().UndefineStyle(afsSuper, false);
+                    if (on & kSub) CharRec().UndefineStyle(afsSub, false);
                     ApplyCharAttr();
                 }
             }
@@ -207,7 +207,7 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             entry->FKind = 2;
         } else if (!FReadingStyle && !FOptNoCharStyles && !LoadOpt(loNoCharStyles) &&
                    FStyleSheet) {
-            Attr().SetCharStyleSheet(FStyleSheet->Get(value));
+            CharRec().SetCharStyleSheet(FStyleSheet->Get(value));
             ApplyCharAttr();
         }
         break;

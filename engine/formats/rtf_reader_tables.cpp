@@ -909,11 +909,11 @@ void TWPRTFReader::EndFontTableEntry() {
                 s->CharAttr = a.CharAttr();
                 s->FCurrentCodePage = FCurrentCodePage;
             }
-            Attr().SetFont(fontIndex);
+            CharRec().SetFont(fontIndex);
             if (charset >= 1)
-                Attr().SetIntValue(WPAT_CharCharset, charset);
+                CharRec().SetIntValue(WPAT_CharCharset, charset);
             else
-                Attr().DelIntValue(WPAT_CharCharset);
+                CharRec().DelIntValue(WPAT_CharCharset);
             ApplyCharAttr();
             wasNew = true;
         }
@@ -1001,15 +1001,39 @@ namespace {
 
 // Rewrites the attribute words of a paragraph's characters run by run: each
 // run of equal words is looked at once and written only when it changes.
-// The words are read without writable access, which would move an array
-// that holds one word for the whole text into a block of its own.
+// An array that holds one word for the whole text (and default words after
+// it) is read without writable access, which would move it into a block of
+// its own; its runs are found by halving. An array in a block of its own is
+// read and written in place.
 template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
     auto& attrs = p->CharAttr;
     const size_t n = std::min(size_t(std::max(p->CharCount, 0)), attrs.size());
+    if (n == 0) return;
+    if (!attrs.IsUniform()) {
+        uint32_t* words = attrs.data();
+        for (size_t i = 0; i < n;) {
+            const uint32_t word = words[i];
+            size_t j = i + 1;
+            while (j < n && words[j] == word) ++j;
+            const uint32_t fixed = rewrite(word);
+            if (fixed != word) std::fill(words + i, words + j, fixed);
+            i = j;
+        }
+        return;
+    }
+    // The first run ends where the words stop being the first one.
+    size_t firstEnd = n;
+    if (const uint32_t first = attrs.At(0); attrs.At(n - 1) != first) {
+        size_t same = 0, other = n - 1;
+        while (other - same > 1) {
+            const size_t mid = same + (other - same) / 2;
+            (attrs.At(mid) == first ? same : other) = mid;
+        }
+        firstEnd = other;
+    }
     for (size_t i = 0; i < n;) {
         const uint32_t word = attrs.At(i);
-        size_t j = i + 1;
-        while (j < n && attrs.At(j) == word) ++j;
+        const size_t j = i == 0 ? firstEnd : n;
         const uint32_t fixed = rewrite(word);
         if (fixed != word) {
             // A text in one word stays in one word: the run is emptied

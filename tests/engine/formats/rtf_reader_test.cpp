@@ -651,6 +651,39 @@ TEST_F(RTFReader, CharacterWords) {
     EXPECT_EQ(red, doc->props()->AddColor(255, 0, 0));
 }
 
+// A group that only changes the character format reads as a group that
+// holds an empty font table first (which makes it a group of its own and
+// starts the character format steps anew), also around a paragraph end, a
+// font change, table cells, escapes and a format given group after group.
+// "<" stands for the group's "{".
+TEST_F(RTFReader, FormatGroupsReadAsGroupsOfTheirOwn) {
+    const QByteArray head = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+                            "{\\colortbl;\\red255\\green0\\blue0;}\\f0 ";
+    const char* const cases[] = {
+        "a<\\b b}c\\par d",
+        "a<\\b\\i b<\\cf1\\ul\\ulc1 c}d}e",
+        "<\\b a}b<\\b c}d<\\i e}<\\b\\i f}<\\b g}<\\plain h}",
+        "a<\\b b\\par c}d",
+        "a<\\f1 b}c",
+        "x<\\b \\'fc\\u8364?y}z<\\b \\'80}",
+        "x<\\fs30\\super 2}y<\\fs30\\super 3}<\\sub\\strike 4}",
+        "\\li720 a<\\b b}\\par c<\\i\\li360 d}e",
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl <\\b a}\\cell<\\i b}\\cell\\row x<\\b y}",
+        "a<\\b b<\\i c}<}d}",
+    };
+    for (const char* c : cases) {
+        QByteArray pending = c, own = c;
+        pending.replace('<', "{");
+        own.replace('<', "{{\\fonttbl}");
+        for (const QString& options : {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+            Read(head + pending + "}", options);
+            const QString a = testing::DumpDocument(doc->doc);
+            Read(head + own + "}", options);
+            EXPECT_EQ(S(a), S(testing::DumpDocument(doc->doc))) << c;
+        }
+    }
+}
+
 TEST_F(RTFReader, BoldMinusOneInAStyleClearsTheBit) {
     Read("{\\rtf1{\\stylesheet{\\s1\\b-1 Plain;}{\\s2\\b Strong;}}x}");
     TWPRTFStyleElement* plain = doc->props()->ParStyles()->FindStyle(QStringLiteral("Plain"));
