@@ -334,6 +334,21 @@ bool TWPRTFWriter::IsEmojiSymbol(TWPTextObj* obj) const {
            obj->StoredSource().contains(QLatin1String(WPEmojiFontName), Qt::CaseInsensitive);
 }
 
+bool TWPRTFWriter::IsCodePointSymbol(TWPTextObj* obj) {
+    if (!obj || obj->ObjType() != wpobjTextObject || !NameIs(obj, WPSymbolObjectName))
+        return false;
+    bool number = false;
+    const uint32_t cp = obj->StoredSource().toUInt(&number);
+    return number && cp >= 0xFFFF && cp <= 0x10FFFF;
+}
+
+bool TWPRTFWriter::WriteSymbolUnits(TWPTextObj* obj) {
+    bool ok = true;
+    for (QChar u : Utf16Of(WPSymbolText(obj)))
+        ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+    return ok;
+}
+
 void TWPRTFWriter::PopFieldState() {
     if (FFieldCharStack.empty()) return;
     FCurrChar = FFieldCharStack.back();
@@ -446,9 +461,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
     if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
     ok = ok && Raw("}}{\\*\\fldrslt{");
     if (NameIs(obj, WPSymbolObjectName)) {
-        const QString units = Utf16Of(WPSymbolText(obj));
-        for (QChar u : units)
-            ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+        ok = ok && WriteSymbolUnits(obj);
     } else {
         ok = ok && WriteTranslatedString(obj->Params());
     }
@@ -517,13 +530,12 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
     if (!txtobj || LockWriting > 0) return true;
     if (FCollectFieldText && !(txtobj->ObjType() == wpobjMergeField && txtobj->IsClosing()))
         return true;
-    if (IsEmojiSymbol(txtobj)) {
-        const QString units = Utf16Of(WPSymbolText(txtobj));
-        bool ok = Word("{\\f", FEmojiFontEntry);
-        for (QChar u : units)
-            ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
-        return ok && Raw("}");
-    }
+    if (IsEmojiSymbol(txtobj))
+        return Word("{\\f", FEmojiFontEntry) && WriteSymbolUnits(txtobj) && Raw("}");
+    // The reader makes the same symbol again of its escapes, with the rest
+    // of a joined sequence (skin tone, gender, further code points), which
+    // the reader would drop from the result of a "SYMBOL" field.
+    if (IsCodePointSymbol(txtobj)) return WriteSymbolUnits(txtobj);
     bool ok = true;
     // The closing half of a pair repeats nothing of its opening half.
     if (!FOptNoVerboraProps && !txtobj->IsClosing()) {
