@@ -528,8 +528,13 @@ void TWPRTFReader::CellEnd(bool nested) {
         // As for a row end: a cell end met after the text has left the
         // table ("\pard x\nestcell") leaves the text where it is, else
         // the text that follows would go into the row paragraph.
-        if (L->FTableRow && (!FCurrentParagraph || IsWithin(FCurrentParagraph, L->FTableRow)))
+        if (L->FTableRow && (!FCurrentParagraph || IsWithin(FCurrentParagraph, L->FTableRow))) {
             FCurrentParagraph = L->FTableRow;
+            // The row's table is open again: text that follows outside the
+            // table goes after it, not into the row paragraph, which no
+            // writer writes.
+            L->FInsideTable = true;
+        }
         return;
     }
     if (CurrentTableLevel() > 0) {
