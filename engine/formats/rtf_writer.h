@@ -160,6 +160,7 @@ private:
     // A symbol that the readers make of a code point above the 16-bit range
     // outside the emoji font: its source is that code point alone.
     static bool IsCodePointSymbol(TWPTextObj* obj);
+    bool WriteLinkedImage(TWPTextObj* obj);
     // The characters of a symbol as Unicode escapes.
     bool WriteSymbolUnits(TWPTextObj* obj);
 

@@ -475,7 +475,7 @@ bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
     if (dontSave) return true;
     AddProcessedImage(obj);
     TWPObject* o = obj->ObjRef();
-    if (!o) return true;
+    if (!o) return WriteLinkedImage(obj);
     bool allowBinary = !OptNoBinary();
     const bool standard = o->CanSaveAsRTF(obj, allowBinary);
     bool ok = true;
@@ -513,6 +513,29 @@ bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
         FNeedSpace = false;
     }
     return ok;
+}
+
+// A picture linked to a file that could not be loaded has no object to
+// write: it keeps its link as the field it was read from, with its size
+// and place, so that it loads once the file is there.
+bool TWPRTFWriter::WriteLinkedImage(TWPTextObj* obj) {
+    QString file = obj->StoredSource();
+    if (file.isEmpty()) return true;
+    // The reader halves doubled backslashes of the file name.
+    file.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    bool ok = Raw("{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && WriteTranslatedString(file) &&
+              Raw("\"");
+    if (obj->Width() > 0) ok = ok && Word(" \\\\w", obj->Width());
+    if (obj->Height() > 0) ok = ok && Word(" \\\\h", obj->Height());
+    const TWPTextObjModes m = obj->Mode();
+    const int pm = m.contains(wpobjRelativeToPage) ? 2 : m.contains(wpobjRelativeToParagraph) ? 1 : 0;
+    if (pm) {
+        ok = ok && Word(" \\\\pm", pm) && Word(" \\\\px", std::max(obj->RelX(), 0)) &&
+             Word(" \\\\py", std::max(obj->RelY(), 0));
+        if (int(obj->Wrap()) >= 1 && int(obj->Wrap()) <= 5)
+            ok = ok && Word(" \\\\pw", int(obj->Wrap()));
+    }
+    return ok && Raw("}}{\\fldrslt{}}}");
 }
 
 bool TWPRTFWriter::WriteOwnObject(TWPTextObj* obj) {
