@@ -8,6 +8,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
+#include "engine/formats/format_objects.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/rtf_reader.h"
@@ -52,6 +53,8 @@ const QString& Options(uint8_t flags) {
 // same form here:
 // - en dash, em dash and bullet are written as control words that read
 //   back as "UNICODEC" objects: such objects count as their character;
+// - an emoji is a "SYMBOL" object, which counts as the characters it
+//   stands for, its skin tone and joined code points included;
 // - the mark that ends a cell also ends a paragraph, so a cell that ends
 //   with a nested table reads back with an empty paragraph after it: an
 //   empty last paragraph of a cell that follows a table does not count;
@@ -84,6 +87,9 @@ QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = fal
                 TWPTextObj* o = p->GetObjectRef(i);
                 if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("UNICODEC")))
                     text += QChar(char16_t(o->CParam()));
+                const std::u32string symbol = WPSymbolText(o);
+                if (!symbol.empty())
+                    text += QString::fromUcs4(symbol.data(), qsizetype(symbol.size()));
                 continue;
             }
             const char16_t c = p->CharItem[size_t(i)];

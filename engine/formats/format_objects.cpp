@@ -53,24 +53,27 @@ std::u32string WPSymbolText(const TWPTextObj* txtobj) {
     std::u32string text(1, char32_t(cp));
     const int tone = txtobj->CParam() & 0xFF;
     if (tone > 0 && tone <= 5) text += kSkinToneBase + char32_t(tone);
-    const size_t single = text.size();
-    if (txtobj->CParam() & kFemaleBit)
-        text += {kZeroWidthJoiner, kFemaleSign};
-    else if (txtobj->CParam() & kMaleBit)
-        text += {kZeroWidthJoiner, kMaleSign};
+    bool joined = false;
+    if (txtobj->CParam() & (kFemaleBit | kMaleBit)) {
+        text += {kZeroWidthJoiner, txtobj->CParam() & kFemaleBit ? kFemaleSign : kMaleSign};
+        joined = true;
+    }
     if (const kesto::platform::StringList* extra = txtobj->Extra()) {
         for (int i = 0; i < extra->Count(); ++i) {
             const uint32_t more = extra->Strings(i).trimmed().toUInt(&ok);
             if (!ok || !IsCodePoint(more)) continue;
             // A skin tone joins the code point before it directly, anything
             // else through a joiner.
-            if (more < kFirstSkinTone || more > kLastSkinTone) text += kZeroWidthJoiner;
+            if (more < kFirstSkinTone || more > kLastSkinTone) {
+                text += kZeroWidthJoiner;
+                joined = true;
+            }
             text += char32_t(more);
         }
     }
-    // A joined sequence ends with the emoji presentation selector; without
-    // it a reader would join the code point that follows to it as well.
-    if (text.size() > single) text += kEmojiSelector;
+    // A sequence joined through a joiner ends with the emoji presentation
+    // selector; without it a reader would join what follows to it as well.
+    if (joined) text += kEmojiSelector;
     return text;
 }
 

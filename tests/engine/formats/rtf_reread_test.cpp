@@ -76,8 +76,11 @@ struct Facts {
         if (tone >= 1 && tone <= 5) text += char32_t(0x1F3FA + tone);
         if (o->CParam() & 0x100) text += U"\u200D\u2640";
         if (o->CParam() & 0x200) text += U"\u200D\u2642";
+        // A half of a surrogate pair that a reader joined is no character:
+        // it is not written.
         for (int i = 0; o->Extra() && i < o->Extra()->Count(); ++i) {
             const uint more = o->Extra()->Strings(i).toUInt(&number);
+            if (!number || more == 0 || more > 0x10FFFF || QChar::isSurrogate(more)) continue;
             if (more < 0x1F3FB || more > 0x1F3FF) text += U'\u200D';
             text += char32_t(more);
         }
@@ -284,6 +287,7 @@ TEST_F(RtfReread, FilesComeBackWhole) {
         "fuzz/corpus/rtf_reader/clipboard",
         "fuzz/corpus/rtf_reader/colortbl",
         "fuzz/corpus/rtf_reader/cut_hex",
+        "fuzz/corpus/rtf_reader/emoji-skin-tone-joined-after-a-lone-half",
         "fuzz/corpus/rtf_reader/emoji_in_field_group",
         "fuzz/corpus/rtf_reader/emoji_sequences",
         "fuzz/corpus/rtf_reader/empty-last-nested-cell-written-without-its-cell-end",
