@@ -310,6 +310,7 @@ TEST_F(RtfReread, FilesComeBackWhole) {
         "fuzz/corpus/rtf_reader/nested-cell-and-row-end-after-text-left-nested-table",
         "fuzz/corpus/rtf_reader/nested-cell-end-after-pard-puts-text-in-row",
         "fuzz/corpus/rtf_reader/nested-cell-end-in-a-cell-the-text-had-left-put-text-in-row",
+        "fuzz/corpus/rtf_reader/nested-cell-end-of-a-table-begun-outside-a-cell-put-text-in-row",
         "fuzz/corpus/rtf_reader/nested-row-end-after-pard-puts-text-in-table",
         "fuzz/corpus/rtf_reader/nested_skip",
         "fuzz/corpus/rtf_reader/object_char_as_text",
