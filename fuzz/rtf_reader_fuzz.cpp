@@ -60,7 +60,8 @@ const QString& Options(uint8_t flags) {
 //   empty last paragraph of a cell that follows a table does not count;
 // - a table that holds something other than rows, or a row that holds a
 //   table or a row, has no RTF form: the writer gives it rows and cells,
-//   and such documents are not compared (`comparable` is cleared);
+//   so such documents are compared without their paragraph ends
+//   (`comparable` is cleared): the text is all there, in its order;
 // - characters 1 to 3 stand for objects and are not written as text, nor
 //   is CR (the paragraph end is its own mark): neither counts.
 // With `shape` each paragraph is preceded by its kind and depth, to show
@@ -175,7 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool comparable = true;
     const QString first = Text(block, comparable);
     const QString written = Text(block2, comparable);
-    if (comparable && first != written) {
+    QString firstText = first, writtenText = written;
+    if (!comparable) {
+        firstText.remove(QLatin1Char('\n'));
+        writtenText.remove(QLatin1Char('\n'));
+    }
+    if (firstText != writtenText) {
         fprintf(stderr, "first:\n%s\nwritten:\n%s\nrtf:\n%s\n",
                 qPrintable(Text(block, comparable, true)),
                 qPrintable(Text(block2, comparable, true)), rtf.constData());
