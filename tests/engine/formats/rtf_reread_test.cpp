@@ -330,6 +330,8 @@ TEST_F(RtfReread, FilesComeBackWhole) {
         "fuzz/corpus/rtf_reader/stylesheet",
         "fuzz/corpus/rtf_reader/table_ends_nested_cell",
         "fuzz/corpus/rtf_reader/table_nested",
+        "fuzz/corpus/rtf_reader/table_nested_deep",
+        "fuzz/corpus/rtf_reader/table_nested_three_levels",
         "fuzz/corpus/rtf_reader/table_page",
         "fuzz/corpus/rtf_reader/table_rows",
         "fuzz/corpus/rtf_reader/unbalanced",
