@@ -8,6 +8,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
+#include "engine/formats/format_objects.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_writer.h"
 #include "engine/formats/rtf_reader.h"
@@ -52,12 +53,15 @@ const QString& Options(uint8_t flags) {
 // same form here:
 // - en dash, em dash and bullet are written as control words that read
 //   back as "UNICODEC" objects: such objects count as their character;
+// - an emoji is a "SYMBOL" object, which counts as the characters it
+//   stands for, its skin tone and joined code points included;
 // - the mark that ends a cell also ends a paragraph, so a cell that ends
 //   with a nested table reads back with an empty paragraph after it: an
 //   empty last paragraph of a cell that follows a table does not count;
 // - a table that holds something other than rows, or a row that holds a
 //   table or a row, has no RTF form: the writer gives it rows and cells,
-//   and such documents are not compared (`comparable` is cleared);
+//   so such documents are compared without their paragraph ends
+//   (`comparable` is cleared): the text is all there, in its order;
 // - characters 1 to 3 stand for objects and are not written as text, nor
 //   is CR (the paragraph end is its own mark): neither counts.
 // With `shape` each paragraph is preceded by its kind and depth, to show
@@ -84,6 +88,9 @@ QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = fal
                 TWPTextObj* o = p->GetObjectRef(i);
                 if (o && o->ObjType() == wpobjTextObject && o->NameIs(QStringLiteral("UNICODEC")))
                     text += QChar(char16_t(o->CParam()));
+                const std::u32string symbol = WPSymbolText(o);
+                if (!symbol.empty())
+                    text += QString::fromUcs4(symbol.data(), qsizetype(symbol.size()));
                 continue;
             }
             const char16_t c = p->CharItem[size_t(i)];
@@ -169,7 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool comparable = true;
     const QString first = Text(block, comparable);
     const QString written = Text(block2, comparable);
-    if (comparable && first != written) {
+    QString firstText = first, writtenText = written;
+    if (!comparable) {
+        firstText.remove(QLatin1Char('\n'));
+        writtenText.remove(QLatin1Char('\n'));
+    }
+    if (firstText != writtenText) {
         fprintf(stderr, "first:\n%s\nwritten:\n%s\nrtf:\n%s\n",
                 qPrintable(Text(block, comparable, true)),
                 qPrintable(Text(block2, comparable, true)), rtf.constData());

@@ -4,6 +4,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_object_kinds.h"
+#include "platform/string_list.h"
 
 #include <QBuffer>
 #include <QStringList>
@@ -25,6 +26,21 @@ QByteArray WPObjectStream(const TWPObject* object) {
     return bytes;
 }
 
+namespace {
+
+// How the text readers keep a joined emoji sequence in its symbol object:
+// a skin tone (1 to 5) in the low byte of the character parameter, a
+// gender sign after a joiner as a bit above it, every further code point
+// as a number in the object's extra list.
+constexpr char32_t kSkinToneBase = 0x1F3FA, kFirstSkinTone = 0x1F3FB, kLastSkinTone = 0x1F3FF;
+constexpr char32_t kZeroWidthJoiner = 0x200D, kFemaleSign = 0x2640, kMaleSign = 0x2642;
+constexpr char32_t kEmojiSelector = 0xFE0F;
+constexpr int32_t kFemaleBit = 0x100, kMaleBit = 0x200;
+
+bool IsCodePoint(uint32_t cp) { return cp != 0 && cp <= 0x10FFFF && !QChar::isSurrogate(cp); }
+
+} // namespace
+
 std::u32string WPSymbolText(const TWPTextObj* txtobj) {
     if (!txtobj || txtobj->ObjType() != wpobjTextObject ||
         txtobj->Name() != QLatin1String(WPSymbolObjectName))
@@ -33,10 +49,31 @@ std::u32string WPSymbolText(const TWPTextObj* txtobj) {
     const QStringList words = source.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     bool ok = false;
     const uint32_t cp = words.isEmpty() ? 0 : words.last().toUInt(&ok);
-    if (!ok || cp == 0 || cp > 0x10FFFF || QChar::isSurrogate(cp)) return {};
+    if (!ok || !IsCodePoint(cp)) return {};
     std::u32string text(1, char32_t(cp));
     const int tone = txtobj->CParam() & 0xFF;
-    if (tone > 0 && tone <= 5) text += char32_t(127994 + tone);
+    if (tone > 0 && tone <= 5) text += kSkinToneBase + char32_t(tone);
+    bool joined = false;
+    if (txtobj->CParam() & (kFemaleBit | kMaleBit)) {
+        text += {kZeroWidthJoiner, txtobj->CParam() & kFemaleBit ? kFemaleSign : kMaleSign};
+        joined = true;
+    }
+    if (const kesto::platform::StringList* extra = txtobj->Extra()) {
+        for (int i = 0; i < extra->Count(); ++i) {
+            const uint32_t more = extra->Strings(i).trimmed().toUInt(&ok);
+            if (!ok || !IsCodePoint(more)) continue;
+            // A skin tone joins the code point before it directly, anything
+            // else through a joiner.
+            if (more < kFirstSkinTone || more > kLastSkinTone) {
+                text += kZeroWidthJoiner;
+                joined = true;
+            }
+            text += char32_t(more);
+        }
+    }
+    // A sequence joined through a joiner ends with the emoji presentation
+    // selector; without it a reader would join what follows to it as well.
+    if (joined) text += kEmojiSelector;
     return text;
 }
 

@@ -17,7 +17,8 @@ QByteArray WPObjectStream(const TWPObject* object);
 
 // The text a "SYMBOL" text object (an emoji or symbol) stands for: its
 // code point is the last number of its source; a skin tone follows as its
-// own code point. Empty for every other object.
+// own code point, then a gender sign and the further code points of a
+// joined sequence, each after a joiner. Empty for every other object.
 std::u32string WPSymbolText(const TWPTextObj* txtobj);
 
 } // namespace verbora

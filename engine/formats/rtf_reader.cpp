@@ -929,8 +929,17 @@ void TWPRTFReader::PutDocumentChar(int32_t c, bool unicode) {
 
 void TWPRTFReader::PutOtherTextChar(int32_t c, bool unicode) {
     if (c < 1) return;
+    // A Unicode escape goes into the text as in the body's own groups, so
+    // that an emoji is the same symbol object wherever it stands: kept as
+    // two halves of a surrogate pair here, it came back as the object once
+    // the text was written and read again.
+    if (unicode) {
+        PutDocumentChar(c, true);
+        return;
+    }
     PrepareParagraph();
-    if (!unicode && c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252)
+    FlushHighSurrogate();
+    if (c < 256 && FCurrentCodePage != 0 && FCurrentCodePage != 1252)
         AppendCodePageChar(uint8_t(c), FCurrentCodePage);
     else
         AppendChar(char16_t(c));

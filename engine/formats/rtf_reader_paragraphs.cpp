@@ -93,10 +93,12 @@ void TWPRTFReader::PrepareParagraph() {
         }
         FNeedStackAssign = false;
     }
-    // The table steps, when a table is being read or was just read.
+    // The table steps, when a table is being read or was just read, or
+    // the text would else go into a table or row paragraph.
     if (FStack->InTable ||
         (size_t(CurrentTableLevel()) < FTableVar.size() &&
-         FTableVar[size_t(CurrentTableLevel())]->FInsideTable))
+         FTableVar[size_t(CurrentTableLevel())]->FInsideTable) ||
+        (FCurrentParagraph && FCurrentParagraph->IsTable()))
         PrepareTableParagraph();
     if (!FCurrentParagraph && FWorkRTFData) {
         TWPCustomTextReader::NewParagraph(100);

@@ -383,16 +383,23 @@ void TWPRTFReader::PrepareTableParagraph() {
         }
         return;
     }
-    if (size_t(level) < FTableVar.size() && FTableVar[size_t(level)]->FInsideTable) {
+    // A cell end can leave the current paragraph at a row whose table no
+    // level counts as open any more (the text had left it before): text
+    // there went into the row paragraph, which no writer writes, so it goes
+    // after that table too.
+    TParagraph* cur = FCurrentParagraph;
+    const bool open = size_t(level) < FTableVar.size() && FTableVar[size_t(level)]->FInsideTable;
+    if (open || (cur && cur->IsTable())) {
         // Text after a table starts a paragraph after it.
-        TWPRTFTableStack* L = FTableVar[size_t(level)].get();
+        TWPRTFTableStack* L = TableLevel(level);
         // A level that counts as in a table without a table paragraph of
         // its own (a stray cell end opened it) still leaves the table the
         // text is in: the paragraph goes after that table, never beside a
         // cell or a row.
-        if (TParagraph* table =
-                L->FTableParent ? L->FTableParent : EnclosingTableAt(FCurrentParagraph, level))
-            FCurrentParagraph = table;
+        TParagraph* table =
+            L->FTableParent ? L->FTableParent : EnclosingTableAt(FCurrentParagraph, level);
+        if (!open) table = cur->ParagraphType() == wpIsTable ? cur : cur->ParentPar();
+        if (table) FCurrentParagraph = table;
         L->FInsideTable = false;
         if (TParagraph* p = TWPCustomTextReader::NewParagraph(100)) {
             ApplyGroupState(p);
@@ -528,8 +535,13 @@ void TWPRTFReader::CellEnd(bool nested) {
         // As for a row end: a cell end met after the text has left the
         // table ("\pard x\nestcell") leaves the text where it is, else
         // the text that follows would go into the row paragraph.
-        if (L->FTableRow && (!FCurrentParagraph || IsWithin(FCurrentParagraph, L->FTableRow)))
+        if (L->FTableRow && (!FCurrentParagraph || IsWithin(FCurrentParagraph, L->FTableRow))) {
             FCurrentParagraph = L->FTableRow;
+            // The row's table is open again: text that follows outside the
+            // table goes after it, not into the row paragraph, which no
+            // writer writes.
+            L->FInsideTable = true;
+        }
         return;
     }
     if (CurrentTableLevel() > 0) {

@@ -157,6 +157,12 @@ private:
     int32_t StyleNumber(int32_t styleId) const;
     int32_t StyleNumber(const TWPRTFStyleElement* e) const;
     bool IsEmojiSymbol(TWPTextObj* obj) const;
+    // A symbol that the readers make of a code point above the 16-bit range
+    // outside the emoji font: its source is that code point alone.
+    static bool IsCodePointSymbol(TWPTextObj* obj);
+    bool WriteLinkedImage(TWPTextObj* obj);
+    // The characters of a symbol as Unicode escapes.
+    bool WriteSymbolUnits(TWPTextObj* obj);
 
     // ---- tables and objects (rtf_writer_objects.cpp) --------------------
     bool WriteRowWords(TParagraph* row, bool nested);

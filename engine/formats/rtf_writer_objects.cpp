@@ -334,6 +334,21 @@ bool TWPRTFWriter::IsEmojiSymbol(TWPTextObj* obj) const {
            obj->StoredSource().contains(QLatin1String(WPEmojiFontName), Qt::CaseInsensitive);
 }
 
+bool TWPRTFWriter::IsCodePointSymbol(TWPTextObj* obj) {
+    if (!obj || obj->ObjType() != wpobjTextObject || !NameIs(obj, WPSymbolObjectName))
+        return false;
+    bool number = false;
+    const uint32_t cp = obj->StoredSource().toUInt(&number);
+    return number && cp >= 0xFFFF && cp <= 0x10FFFF;
+}
+
+bool TWPRTFWriter::WriteSymbolUnits(TWPTextObj* obj) {
+    bool ok = true;
+    for (QChar u : Utf16Of(WPSymbolText(obj)))
+        ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+    return ok;
+}
+
 void TWPRTFWriter::PopFieldState() {
     if (FFieldCharStack.empty()) return;
     FCurrChar = FFieldCharStack.back();
@@ -446,9 +461,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
     if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
     ok = ok && Raw("}}{\\*\\fldrslt{");
     if (NameIs(obj, WPSymbolObjectName)) {
-        const QString units = Utf16Of(WPSymbolText(obj));
-        for (QChar u : units)
-            ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+        ok = ok && WriteSymbolUnits(obj);
     } else {
         ok = ok && WriteTranslatedString(obj->Params());
     }
@@ -462,7 +475,7 @@ bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
     if (dontSave) return true;
     AddProcessedImage(obj);
     TWPObject* o = obj->ObjRef();
-    if (!o) return true;
+    if (!o) return WriteLinkedImage(obj);
     bool allowBinary = !OptNoBinary();
     const bool standard = o->CanSaveAsRTF(obj, allowBinary);
     bool ok = true;
@@ -502,6 +515,29 @@ bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
     return ok;
 }
 
+// A picture linked to a file that could not be loaded has no object to
+// write: it keeps its link as the field it was read from, with its size
+// and place, so that it loads once the file is there.
+bool TWPRTFWriter::WriteLinkedImage(TWPTextObj* obj) {
+    QString file = obj->StoredSource();
+    if (file.isEmpty()) return true;
+    // The reader halves doubled backslashes of the file name.
+    file.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    bool ok = Raw("{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && WriteTranslatedString(file) &&
+              Raw("\"");
+    if (obj->Width() > 0) ok = ok && Word(" \\\\w", obj->Width());
+    if (obj->Height() > 0) ok = ok && Word(" \\\\h", obj->Height());
+    const TWPTextObjModes m = obj->Mode();
+    const int pm = m.contains(wpobjRelativeToPage) ? 2 : m.contains(wpobjRelativeToParagraph) ? 1 : 0;
+    if (pm) {
+        ok = ok && Word(" \\\\pm", pm) && Word(" \\\\px", std::max(obj->RelX(), 0)) &&
+             Word(" \\\\py", std::max(obj->RelY(), 0));
+        if (int(obj->Wrap()) >= 1 && int(obj->Wrap()) <= 5)
+            ok = ok && Word(" \\\\pw", int(obj->Wrap()));
+    }
+    return ok && Raw("}}{\\fldrslt{}}}");
+}
+
 bool TWPRTFWriter::WriteOwnObject(TWPTextObj* obj) {
     if (FOptNoVerboraProps) return true;
     const QString text = QString::fromUtf8(obj->AGetWPSS(false));
@@ -517,13 +553,12 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
     if (!txtobj || LockWriting > 0) return true;
     if (FCollectFieldText && !(txtobj->ObjType() == wpobjMergeField && txtobj->IsClosing()))
         return true;
-    if (IsEmojiSymbol(txtobj)) {
-        const QString units = Utf16Of(WPSymbolText(txtobj));
-        bool ok = Word("{\\f", FEmojiFontEntry);
-        for (QChar u : units)
-            ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
-        return ok && Raw("}");
-    }
+    if (IsEmojiSymbol(txtobj))
+        return Word("{\\f", FEmojiFontEntry) && WriteSymbolUnits(txtobj) && Raw("}");
+    // The reader makes the same symbol again of its escapes, with the rest
+    // of a joined sequence (skin tone, gender, further code points), which
+    // the reader would drop from the result of a "SYMBOL" field.
+    if (IsCodePointSymbol(txtobj)) return WriteSymbolUnits(txtobj);
     bool ok = true;
     // The closing half of a pair repeats nothing of its opening half.
     if (!FOptNoVerboraProps && !txtobj->IsClosing()) {

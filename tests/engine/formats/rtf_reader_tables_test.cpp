@@ -273,6 +273,12 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         {"a nested cell and row end after the text left a nested table",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\itap2 w\\pard x\\nestcell y\\nestrow z\\par}",
          "T[R[C[T[R[C'w']]]]],P'xyz'"},
+        {"a nested cell end in a cell the text had left keeps the later text out of the row",
+         "{\\rtf1\\trowd\\cellx100 a\\pard\\par\\pard\\intbl b\\nestcell{\\x}\\pard c}",
+         "T[R[C'ab']],P'c',P,P"},
+        {"a nested cell end of a table begun outside any cell keeps the later text out of the row",
+         "{\\rtf1\\trowd;\\pard x\\intbl\\itap2 p\\nestcell\\pard z}",
+         "T[R[C';']],P'x',T[R[C'p']],P'z'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",

@@ -405,6 +405,12 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
         {"{\\rtf1{\\*\\bkmkstart A}x}", "{bm+A#0}x"},
         {"{\\rtf1{\\printim\\yr2000 t}x}", "x"},
         {"{\\rtf1{\\*\\nesttableprops n}x}", "nx"},
+        // An emoji is the same symbol object in every group whose text goes
+        // into the document, not the halves of its surrogate pair.
+        {"{\\rtf1{\\*\\nesttableprops \\u-10179?\\u-8704?}x}", "{SYMBOL 128512 0}x"},
+        {"{\\rtf1 a{\\field \\u-10179?\\u-8704?}x}", "a{SYMBOL 128512 0}{  0}x"},
+        // A lone half stays where it stood (shown as "?").
+        {"{\\rtf1 {\\*\\nesttableprops \\u-10179?n}x}", "?nx"},
         {"{\\rtf1{\\*\\ffname n}x}", "x"},
         // A group in a skipped group is skipped with its text; only a
         // destination word after "\*" opens its destination there.

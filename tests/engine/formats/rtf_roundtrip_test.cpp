@@ -966,6 +966,42 @@ TEST_F(RtfRoundTrip, PngPictures) {
     VerboraImageObjectShutdown();
 }
 
+// A picture linked to a file that is not there has no object: it keeps
+// its link, size and place.
+TEST_F(RtfRoundTrip, LinkedPictureWithoutItsFile) {
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(TWPTextObj*)> set;
+    };
+    const Case cases[] = {
+        {"sized", "bilder\\fehlt.png", [](TWPTextObj*) {}},
+        {"on the page", "\\\\server\\fehlt {1}.png",
+         [](TWPTextObj* o) {
+             o->SetMode(o->Mode() | TWPTextObjModes{wpobjRelativeToPage});
+             o->SetRelX(1440);
+             o->SetRelY(720);
+             o->SetWrap(TTextObjWrap(3));
+         }},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("vor "));
+        // Named as the reader names a linked picture: by the file name as
+        // its field states it, backslashes doubled.
+        const QString file = QString::fromLatin1(c.file);
+        TWPTextObj* o =
+            p->Append(wpobjImage, QString(file).replace(QLatin1String("\\"), QLatin1String("\\\\")), 0);
+        o->SetSource(file);
+        o->SetWidth(1440);
+        o->SetHeight(720);
+        c.set(o);
+        p->InsertQuickly(p->CharCount, QStringLiteral(" nach"), 0);
+        ExpectRoundTrip(QString::fromLatin1(c.what));
+    }
+}
+
 TEST_F(RtfRoundTrip, EngineObjects) {
     struct Case {
         const char* what;
