@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace verbora {
 
@@ -79,6 +80,8 @@ constexpr std::array<uint8_t, 256> kByteKind = [] {
     t['<'] = t['&'] = t['['] = kTextEnd;
     return t;
 }();
+// A paragraph's first room is counted from at most this many bytes ahead.
+constexpr int32_t kMaxLookAhead = 1 << 20;
 // The plain-text loop writes at most this many bytes' characters at once.
 constexpr int32_t kTextStretch = 4096;
 
@@ -181,6 +184,203 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
         if (i >= n) return i;
     }
 }
+
+// How a tag inside a paragraph counts.
+enum class InlineTag { Stop, Format, Object, Break, Nothing };
+
+InlineTag ClassifyTag(const uint8_t* name, int32_t length, bool closing, bool spanObjects) {
+    char n[9];
+    if (length <= 0 || length > int32_t(sizeof n)) return InlineTag::Stop;
+    for (int32_t k = 0; k < length; ++k)
+        n[k] = char(name[k] | 0x20); // letters only: small
+    const std::string_view v(n, size_t(length));
+    const InlineTag format = closing ? InlineTag::Nothing : InlineTag::Format;
+    switch (length) {
+    case 1:
+        if (v[0] == 'a') return InlineTag::Object;
+        if (v[0] == 'b' || v[0] == 'i' || v[0] == 'u' || v[0] == 's') return format;
+        return InlineTag::Stop;
+    case 2:
+        if (v == "em") return format;
+        if (v == "br") return closing ? InlineTag::Nothing : InlineTag::Break;
+        return InlineTag::Stop;
+    case 3:
+        if (v == "sub" || v == "sup") return format;
+        if (v == "img" || v == "tab") return closing ? InlineTag::Nothing : InlineTag::Object;
+        return InlineTag::Stop;
+    case 4:
+        if (v == "span") return spanObjects ? InlineTag::Object : format;
+        if (v == "font") return format;
+        return InlineTag::Stop;
+    case 5:
+        return v == "super" ? format : InlineTag::Stop;
+    case 6:
+        if (v == "strong" || v == "strike") return format;
+        return v == "pagenr" && !closing ? InlineTag::Object : InlineTag::Stop;
+    case 7:
+        return v == "pageref" && !closing ? InlineTag::Object : InlineTag::Stop;
+    default:
+        return v == "pagecount" && !closing ? InlineTag::Object : InlineTag::Stop;
+    }
+}
+
+// The bits set in a word, without the instruction older processors lack.
+inline int BitCount(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return int((x * 0x01010101u) >> 24);
+}
+
+// The end of a tag from p[k] on: its ">" outside quoted values, or n.
+int32_t TagEnd(const uint8_t* p, int32_t k, int32_t n) {
+    for (;;) {
+        while (k < n && p[k] != '>' && p[k] != '"' && p[k] != '\'')
+            ++k;
+        if (k >= n || p[k] == '>') return k;
+        const void* close = std::memchr(p + k + 1, p[k], size_t(n - k - 1));
+        if (!close) return n;
+        k = int32_t(static_cast<const uint8_t*>(close) - p) + 1;
+    }
+}
+
+} // namespace
+
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
+    int32_t count = 0;
+    bool space = false;
+    // After a line break the first blanks are dropped.
+    bool afterBreak = false;
+    auto visible = [&](int32_t chars) {
+        if (space && !afterBreak) ++count;
+        space = afterBreak = false;
+        count += chars;
+    };
+#if defined(__SSE2__)
+    // Bytes that end a stretch of plain text besides "<" and "&" (none
+    // when "<" stands for them).
+    const __m128i bracket = _mm_set1_epi8(mode.bracketEnds ? '[' : '<');
+    const __m128i lineEnd = _mm_set1_epi8(mode.crEnds ? '\r' : '<');
+#endif
+    for (int32_t i = 0; i < n;) {
+#if defined(__SSE2__)
+        // Plain text sixteen bytes at a time: visible characters (a UTF-8
+        // sequence counts at its lead byte), and a blank before each
+        // visible character that follows blanks.
+        if (n - i >= 16 && !mode.pre && !afterBreak) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i ends = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, lineEnd)));
+            const unsigned endMask = unsigned(_mm_movemask_epi8(ends));
+            const int k = endMask ? __builtin_ctz(endMask) : 16;
+            if (k > 0) {
+                const unsigned lim = (1u << k) - 1;
+                // Bytes above 127 count as negative.
+                const unsigned high = unsigned(_mm_movemask_epi8(v));
+                const unsigned blank =
+                    unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(33)))) & ~high & lim;
+                unsigned vis = ~blank & lim;
+                if (mode.utf8) {
+                    const unsigned lead =
+                        unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xBF)))));
+                    vis &= ~high | lead;
+                }
+                const unsigned afterBlank = (blank << 1) | (space ? 1u : 0u);
+                count += BitCount(vis | ((vis & afterBlank) << 16));
+                // A blank just before: pending (a UTF-8 continuation byte
+                // follows a visible lead byte).
+                space = (blank >> (k - 1)) & 1u;
+                i += k;
+                if (k == 16) continue;
+            }
+        }
+#endif
+        const uint8_t b = p[i];
+        if (b <= 32) {
+            if (b == '\r' && (mode.pre || mode.crEnds)) break;
+            if (mode.pre) {
+                if (b != '\n') ++count;
+            } else {
+                space = true;
+            }
+            ++i;
+        } else if (b == '<') {
+            int32_t k = i + 1;
+            if (k < n && p[k] == '!') {
+                // A comment or declaration: nothing of it is text.
+                const bool comment = k + 2 < n && p[k + 1] == '-' && p[k + 2] == '-';
+                k += comment ? 3 : 1;
+                while (k < n && !(p[k] == '>' && (!comment || (p[k - 1] == '-' && p[k - 2] == '-'))))
+                    ++k;
+                if (k >= n) break;
+                i = k + 1;
+                continue;
+            }
+            const bool closing = k < n && p[k] == '/';
+            if (closing) ++k;
+            const int32_t from = k;
+            while (k < n && ((p[k] | 0x20) >= 'a' && (p[k] | 0x20) <= 'z'))
+                ++k;
+            if (!closing && k == from && (k >= n || p[k] <= 32 || p[k] == '>' || p[k] == '\\')) {
+                // A "<" that starts no tag is text.
+                visible(1);
+                ++i;
+                continue;
+            }
+            const InlineTag kind = ClassifyTag(p + from, k - from, closing, mode.spanObjects);
+            if (kind == InlineTag::Stop) break;
+            const bool anchor = k - from == 1 && (p[from] | 0x20) == 'a';
+            k = TagEnd(p, k, n);
+            if (k >= n) break;
+            i = k + 1;
+            if (kind == InlineTag::Format) {
+                // Character formatting writes a pending blank before it.
+                if (space && !afterBreak) ++count;
+                space = false;
+            } else if (kind == InlineTag::Object) {
+                if (closing)
+                    ++count;
+                else
+                    // "<a name=x/>" opens and closes its bookmark at once.
+                    visible(anchor && p[k - 1] == '/' ? 2 : 1);
+            } else if (kind == InlineTag::Break) {
+                ++count;
+                space = false;
+                afterBreak = true;
+            }
+        } else if (b == '[' && mode.bracketEnds) {
+            break;
+        } else if (b == '&') {
+            int32_t k = i + 1;
+            while (k < n && k - i <= kMaxEntityName && p[k] > 32 && p[k] != '<' && p[k] != '&' &&
+                   p[k] != ';')
+                ++k;
+            if (k < n && p[k] == ';' && k > i + 1) {
+                // A name the table does not know stays as it was written;
+                // a ";" right after a reference goes with it.
+                const QByteArrayView name(p + i + 1, k - i - 1);
+                if (name != "shy") visible(HtmlEntityToCode(name) > 0 ? 1 : int32_t(name.size()) + 2);
+                i = k + 1;
+                if (i < n && p[i] == ';' && HtmlEntityToCode(name) > 0) ++i;
+            } else {
+                visible(1);
+                ++i;
+            }
+        } else if (b >= 0x80 && mode.utf8) {
+            // A lead byte stands for the sequence (a code point above
+            // U+FFFF is one symbol object).
+            if (b >= 0xC0) visible(1);
+            ++i;
+        } else {
+            visible(1);
+            ++i;
+        }
+    }
+    return count;
+}
+
+namespace {
 
 bool StopsParagraphSearch(const QString& n) {
     return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
@@ -440,6 +640,7 @@ void TWPHTMLReader::ResetState() {
     FNoBracketUntil = -1;
     FRun.clear();
     FRunPar = nullptr;
+    FSizedPar = nullptr;
     FFastText = false;
     SetCodePage(HasOptCodePage() && OptCodePage() > 0 ? OptCodePage() : 1252);
 }
@@ -841,6 +1042,7 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
         FTableIsClosed = false;
     }
     FlushPendingSpace();
+    if (FCurrentParagraph && FCurrentParagraph != FSizedPar) SizeParagraph(FCurrentParagraph);
     if ((decoded && c <= 0xFFFF) || (!decoded && c < 128)) {
         if (RunTakes(char16_t(c))) {
             AppendToRun(char16_t(c));
@@ -867,6 +1069,26 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
     } else {
         AppendChar(char16_t(c));
     }
+}
+
+// The first text of a paragraph: room for all it is going to take, from
+// what is already in it, the run and the character at hand, and a look at
+// the input ahead. Once per paragraph, so that the look ahead reads each
+// byte once; a paragraph longer than its count grows as before.
+void TWPHTMLReader::SizeParagraph(TParagraph* par) {
+    FSizedPar = par;
+    if (FOptUnicode || FOptIgnoreSTDHTML) return;
+    int32_t count = 0;
+    const uint8_t* p = BytesAtHand(count);
+    TWPHTMLLookAhead mode;
+    mode.utf8 = FNowUTF8;
+    mode.pre = FPre;
+    mode.crEnds = FOptuseCR && !FTempIgnoreOptuseCR;
+    mode.bracketEnds = FOptuseBBCodes;
+    mode.spanObjects = !SpanReadAsFont();
+    const int64_t room = int64_t(par->CharCount) + (FRunPar == par ? int64_t(FRun.size()) : 0) +
+                         1 + WPHTMLParagraphCharsAhead(p, std::min(count, kMaxLookAhead), mode);
+    if (room >= par->CharMax) par->SetCapacity(int32_t(std::min<int64_t>(room, kMaxLookAhead)));
 }
 
 bool TWPHTMLReader::RunTakes(char16_t c) const {

@@ -86,6 +86,23 @@ int32_t WPHTMLCharsetToCodePage(const QString& value);
 // empty for 1252 and unknown pages.
 const char* WPHTMLCodePageDecoderName(int32_t codePage);
 
+// The characters a paragraph still takes from the bytes p[0..n), read as
+// the reader reads them: text with its blanks collapsed, a character per
+// reference and per UTF-8 sequence, one for each link, image, field and
+// line break, up to the first tag that ends or changes the paragraph (any
+// tag but these and character formatting). A paragraph gets its room from
+// it with its first text, so that the text is written without growth
+// steps and the paragraph ends without spare room to give back. A count
+// that is off costs room, never text.
+struct TWPHTMLLookAhead {
+    bool utf8 = false;
+    bool pre = false;         // blanks as they stand, a line end ends the paragraph
+    bool crEnds = false;      // "-usecr": a line end ends the paragraph
+    bool bracketEnds = false; // BBCodes: "[" may start a paragraph code
+    bool spanObjects = false; // span tags become objects
+};
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode);
+
 // One open table: the table paragraph, the row-span counters per column
 // (grown with the table), the column of the next cell and the columns a
 // colspan still covers.
@@ -161,6 +178,7 @@ private:
     // first.
     bool RunTakes(char16_t c) const;
     void AppendToRun(char16_t c);
+    void SizeParagraph(TParagraph* par);
     void FlushRun();
     void EndOfParse();
 
@@ -320,6 +338,8 @@ private:
     TWPHTMLTextRun FRun;
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
+    // The paragraph whose room was last made from a look ahead.
+    TParagraph* FSizedPar = nullptr;
     // The last character went into the run and nothing has changed since:
     // plain ASCII text and blanks take the short way until a character
     // that needs the full steps comes.

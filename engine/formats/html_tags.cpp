@@ -144,7 +144,8 @@ TParagraph* TWPHTMLReader::NewHTMLParagraph() {
     // starts below it.
     if (FLoadDIVTree && FNeedAutoPar && IsContainer(FCurrentParagraph))
         return NewHTMLChildParagraph();
-    TParagraph* par = NewParagraph(100);
+    // Room comes with its first text (SizeParagraph).
+    TParagraph* par = NewParagraph(0);
     if (par) {
         TParOneParStateSet s = par->State();
         s.insert(wpstLoadedFromHTML);
@@ -154,6 +155,7 @@ TParagraph* TWPHTMLReader::NewHTMLParagraph() {
 }
 
 void TWPHTMLReader::ForgetParagraph(TParagraph* par) {
+    if (FSizedPar == par) FSizedPar = nullptr;
     if (FListItemPar == par) FListItemPar = nullptr;
     if (FCarriedItem == par) FCarriedItem = nullptr;
     TWPCustomTextReader::ForgetParagraph(par);
@@ -161,7 +163,7 @@ void TWPHTMLReader::ForgetParagraph(TParagraph* par) {
 
 TParagraph* TWPHTMLReader::NewHTMLChildParagraph() {
     FlushRun();
-    TParagraph* par = NewChildParagraph(100);
+    TParagraph* par = NewChildParagraph(0);
     if (par) {
         TParOneParStateSet s = par->State();
         s.insert(wpstLoadedFromHTML);
