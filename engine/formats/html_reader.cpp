@@ -621,7 +621,7 @@ void TWPHTMLReader::ResetState() {
     FMergeField = nullptr;
     FLastTextObj = nullptr;
     FLastImageName.clear();
-    FLastTag.clear();
+    FLastTagWasTable = false;
     FBodyStyle.reset();
     FTableStyle.reset();
     FStyleTemplates.clear();
@@ -946,7 +946,9 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     }
     if (FWaiting) return;
     if (typ != wpXMLOpeningTag && typ != wpXMLClosingTag && typ != wpXMLClosedTag) return;
-    const QString name = tag.LowercaseName();
+    // The tag object outlives this call (the caller's, or the stack's once
+    // pushed), and nothing reads another tag into it meanwhile.
+    const QString& name = tag.LowercaseName();
     if (typ == wpXMLOpeningTag && AlwaysEmpty(name)) tag.SetTyp(wpXMLClosedTag);
     if (!FSkipTagsUntil.isEmpty()) {
         if (tag.Typ() != wpXMLClosingTag || name != FSkipTagsUntil) return;
@@ -994,7 +996,7 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
         ProcessHTMLTag(tag, false);
         break;
     }
-    FLastTag = name;
+    FLastTagWasTable = Is(name, "table");
 }
 
 // Closes the elements from the top of the stack down to `index`, each as a

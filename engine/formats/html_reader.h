@@ -278,7 +278,8 @@ private:
     TWPTextObj* FMergeField = nullptr;
     TWPTextObj* FLastTextObj = nullptr;
     QString FLastImageName;
-    QString FLastTag;
+    // The tag handled last was a table's.
+    bool FLastTagWasTable = false;
     std::unique_ptr<TWPTextStyle> FBodyStyle, FTableStyle;
     QHash<QString, TWPTextStyle*> FStyleTemplates;
     // The paragraph styles last found for a tag, class and id (or none):

@@ -389,7 +389,7 @@ void TWPHTMLReader::CloseCell(TWPCustomHTMLTag& tag) {
     DropUnusedCellParagraph();
     TParagraph* cur = FCurrentParagraph;
     if (cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() &&
-        FLastTag == QLatin1String("table") && cur->PrevPar() &&
+        FLastTagWasTable && cur->PrevPar() &&
         cur->PrevPar()->ParagraphType() == wpIsTable) {
         TParagraph* table = cur->PrevPar();
         ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);

@@ -355,7 +355,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
 // ---- tag dispatch -------------------------------------------------------------
 
 void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
-    const QString name = tag.LowercaseName();
+    const QString& name = tag.LowercaseName();
     const bool empty = !closing && tag.Typ() == wpXMLClosedTag;
     const uint32_t html = LoadHTMLOptions();
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
