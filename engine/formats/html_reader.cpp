@@ -248,9 +248,9 @@ int32_t TagEnd(const uint8_t* p, int32_t k, int32_t n) {
 
 int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
     int32_t count = 0;
-    bool space = false;
+    bool space = mode.blankPending;
     // After a line break the first blanks are dropped.
-    bool afterBreak = false;
+    bool afterBreak = mode.afterBreak;
     auto visible = [&](int32_t chars) {
         if (space && !afterBreak) ++count;
         space = afterBreak = false;
@@ -639,6 +639,7 @@ void TWPHTMLReader::ResetState() {
     FSkipTagsUntil.clear();
     FNoBracketUntil = -1;
     FRun.clear();
+    FRunParts.clear();
     FRunPar = nullptr;
     FSizedPar = nullptr;
     FFastText = false;
@@ -683,6 +684,7 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
         MainLoop();
     } catch (...) {
         FRun.clear();
+        FRunParts.clear();
         FFastText = false;
         FReadingError = true;
         RestoreStreamPosition();
@@ -929,7 +931,9 @@ void TWPHTMLReader::ReadTag() {
 
 void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     FFastText = false;
-    FlushRun();
+    if (!FRun.empty() && !KeepsRun(*tagPtr))
+        FlushRun(FRunPar != FSizedPar && FRunPar == FCurrentParagraph ? RoomAfterTag(*tagPtr)
+                                                                      : kParagraphEnds);
     TWPCustomHTMLTag& tag = *tagPtr;
     const TWPCustomHTMLTagTyp typ = tag.Typ();
     if (WaitForFragment()) {
@@ -1044,7 +1048,6 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
         FTableIsClosed = false;
     }
     FlushPendingSpace();
-    if (FCurrentParagraph && FCurrentParagraph != FSizedPar) SizeParagraph(FCurrentParagraph);
     if ((decoded && c <= 0xFFFF) || (!decoded && c < 128)) {
         if (RunTakes(char16_t(c))) {
             AppendToRun(char16_t(c));
@@ -1073,13 +1076,10 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
     }
 }
 
-// The first text of a paragraph: room for all it is going to take, from
-// what is already in it, the run and the character at hand, and a look at
-// the input ahead. Once per paragraph, so that the look ahead reads each
-// byte once; a paragraph longer than its count grows as before.
-void TWPHTMLReader::SizeParagraph(TParagraph* par) {
-    FSizedPar = par;
-    if (FOptUnicode || FOptIgnoreSTDHTML) return;
+// The characters the current paragraph still takes from the input ahead
+// (none when the input cannot be looked at as bytes).
+int32_t TWPHTMLReader::CharsAhead(bool blankPending, bool afterBreak) const {
+    if (FOptUnicode || FOptIgnoreSTDHTML) return 0;
     int32_t count = 0;
     const uint8_t* p = BytesAtHand(count);
     TWPHTMLLookAhead mode;
@@ -1088,9 +1088,58 @@ void TWPHTMLReader::SizeParagraph(TParagraph* par) {
     mode.crEnds = FOptuseCR && !FTempIgnoreOptuseCR;
     mode.bracketEnds = FOptuseBBCodes;
     mode.spanObjects = !SpanReadAsFont();
-    const int64_t room = int64_t(par->CharCount) + (FRunPar == par ? int64_t(FRun.size()) : 0) +
-                         1 + WPHTMLParagraphCharsAhead(p, std::min(count, kMaxLookAhead), mode);
-    if (room >= par->CharMax) par->SetCapacity(int32_t(std::min<int64_t>(room, kMaxLookAhead)));
+    mode.blankPending = blankPending;
+    mode.afterBreak = afterBreak;
+    return WPHTMLParagraphCharsAhead(p, std::min(count, kMaxLookAhead), mode);
+}
+
+// What a tag that puts the run into its paragraph adds to the paragraph:
+// its own characters (a blank before it, an object, a line break) and the
+// text after it up to the paragraph's end; nothing for a tag that ends or
+// changes the paragraph.
+int32_t TWPHTMLReader::RoomAfterTag(const TWPCustomHTMLTag& tag) const {
+    const QString& name = tag.LowercaseName();
+    uint8_t bytes[10];
+    const qsizetype length = name.size();
+    if (length == 0 || length > qsizetype(sizeof bytes)) return 0;
+    for (qsizetype k = 0; k < length; ++k) {
+        const char16_t c = name[k].unicode();
+        if (c < 'a' || c > 'z') return 0;
+        bytes[k] = uint8_t(c);
+    }
+    const bool closing = tag.Typ() == wpXMLClosingTag;
+    const bool closed = tag.Typ() == wpXMLClosedTag;
+    switch (ClassifyTag(bytes, int32_t(length), closing, !SpanReadAsFont())) {
+    case InlineTag::Object:
+        if (closing) return 1 + CharsAhead(FHasSPC, false);
+        // "<a name=x/>" opens and closes its bookmark at once.
+        return (FHasSPC ? 1 : 0) + (closed && length == 1 ? 2 : 1) + CharsAhead(false, false);
+    case InlineTag::Break:
+        return 1 + CharsAhead(false, true);
+    case InlineTag::Format:
+        return (FHasSPC ? 1 : 0) + CharsAhead(false, false);
+    case InlineTag::Nothing:
+        return CharsAhead(FHasSPC, false);
+    default:
+        return 0;
+    }
+}
+
+// Character formatting that only changes the attribute the text after it
+// gets: the run goes on across it in parts.
+bool TWPHTMLReader::KeepsRun(const TWPCustomHTMLTag& tag) const {
+    const QString& n = tag.LowercaseName();
+    const bool span = Is(n, "span");
+    if (span && !SpanReadAsFont()) return false;
+    if (!(Is(n, "b") || Is(n, "i") || Is(n, "u") || Is(n, "s") || Is(n, "em") || Is(n, "strong") ||
+          Is(n, "strike") || Is(n, "sub") || Is(n, "sup") || Is(n, "super") || Is(n, "font") || span))
+        return false;
+    if (tag.Typ() == wpXMLOpeningTag || tag.Typ() == wpXMLClosedTag) return true;
+    if (tag.Typ() != wpXMLClosingTag) return false;
+    if (span || Is(n, "font")) return true;
+    // Unless it closes other elements too.
+    const int pos = FOpen->FindForClosing(n);
+    return pos < 0 || pos == int(FOpen->items.size()) - 1;
 }
 
 bool TWPHTMLReader::RunTakes(char16_t c) const {
@@ -1100,31 +1149,53 @@ bool TWPHTMLReader::RunTakes(char16_t c) const {
 }
 
 void TWPHTMLReader::AppendToRun(char16_t c) {
-    if (!FRun.empty() && (FRunPar != FCurrentParagraph || FRunAttr != CurrentCharAttr()))
-        FlushRun();
+    if (!FRun.empty() && FRunPar != FCurrentParagraph) FlushRun(kParagraphEnds);
     if (FRun.empty()) {
         FRunPar = FCurrentParagraph;
+        FRunAttr = CurrentCharAttr();
+        FRunParts.clear();
+    } else if (FRunAttr != CurrentCharAttr()) {
+        FRunParts.push_back({FRun.size(), FRunAttr});
         FRunAttr = CurrentCharAttr();
     }
     FRun.push_back(c);
 }
 
-void TWPHTMLReader::FlushRun() {
+void TWPHTMLReader::FlushRun(int32_t more) {
     if (FRun.empty()) return;
     TParagraph* par = FRunPar;
     const int32_t n = int32_t(FRun.size());
+    if (par != FSizedPar) {
+        // The paragraph's first room, for all it is going to take: then its
+        // text is written without growth steps and it ends without spare
+        // room to give back. Once per paragraph, so that each byte is
+        // looked at ahead once.
+        FSizedPar = par;
+        const int64_t room = int64_t(par->CharCount) + n +
+                             (more == kTextGoesOn ? 1 + CharsAhead(false, false) : more);
+        if (room >= par->CharMax) par->SetCapacity(int32_t(std::min<int64_t>(room, kMaxLookAhead)));
+    }
     // Room for half as much again: new room is filled when it is made, and
     // the paragraph gives back what it did not use when it ends.
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
-    par->InsertQuickly(par->CharCount,
-                       QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()), n),
-                       FRunAttr);
+    size_t from = 0;
+    auto insert = [&](size_t to, uint32_t attr) {
+        par->InsertQuickly(par->CharCount,
+                           QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from),
+                                                qsizetype(to - from)),
+                           attr);
+        from = to;
+    };
+    for (const RunPart& part : FRunParts)
+        insert(part.end, part.attr);
+    insert(FRun.size(), FRunAttr);
     FRun.clear();
+    FRunParts.clear();
 }
 
 void TWPHTMLReader::EndOfParse() {
-    FlushRun();
+    FlushRun(kParagraphEnds);
     CloseOpenObjects();
     RestoreStreamPosition();
     while (FCurrentTable)

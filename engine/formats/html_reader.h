@@ -100,6 +100,9 @@ struct TWPHTMLLookAhead {
     bool crEnds = false;      // "-usecr": a line end ends the paragraph
     bool bracketEnds = false; // BBCodes: "[" may start a paragraph code
     bool spanObjects = false; // span tags become objects
+    // The state where the bytes begin.
+    bool blankPending = false; // a blank goes before the next visible character
+    bool afterBreak = false;   // blanks before the next visible character are dropped
 };
 int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode);
 
@@ -172,14 +175,19 @@ private:
     void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);
-    // Runs of plain characters of one attribute go into the paragraph at
-    // once rather than one by one: whatever looks at or changes the
-    // paragraph (a tag, a blank, a new paragraph, the end) puts the run in
-    // first.
+    // Runs of plain characters go into the paragraph at once rather than
+    // one by one: whatever looks at or changes the paragraph (a tag other
+    // than character formatting, a blank, a new paragraph, the end) puts
+    // the run in first.
     bool RunTakes(char16_t c) const;
     void AppendToRun(char16_t c);
-    void SizeParagraph(TParagraph* par);
-    void FlushRun();
+    bool KeepsRun(const TWPCustomHTMLTag& tag) const;
+    int32_t CharsAhead(bool blankPending, bool afterBreak) const;
+    int32_t RoomAfterTag(const TWPCustomHTMLTag& tag) const;
+    // `more`: what the paragraph is going to take after the run, for its
+    // first room (kTextGoesOn: a character and the text ahead).
+    static constexpr int32_t kParagraphEnds = 0, kTextGoesOn = -1;
+    void FlushRun(int32_t more = kTextGoesOn);
     void EndOfParse();
 
     // ---- tags (html_tags.cpp)
@@ -339,6 +347,13 @@ private:
     TWPHTMLTextRun FRun;
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
+    // Character formatting changes the attribute within a run: the parts
+    // before the last change, each up to its end in the run.
+    struct RunPart {
+        size_t end;
+        uint32_t attr;
+    };
+    std::vector<RunPart> FRunParts;
     // The paragraph whose room was last made from a look ahead.
     TParagraph* FSizedPar = nullptr;
     // The last character went into the run and nothing has changed since:

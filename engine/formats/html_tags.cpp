@@ -139,7 +139,7 @@ void TWPHTMLReader::AttrChanged() {
 // ---- paragraphs ---------------------------------------------------------------
 
 TParagraph* TWPHTMLReader::NewHTMLParagraph() {
-    FlushRun();
+    FlushRun(kParagraphEnds);
     // Right after a block element of the DIV tree opened, its content
     // starts below it.
     if (FLoadDIVTree && FNeedAutoPar && IsContainer(FCurrentParagraph))
@@ -162,7 +162,7 @@ void TWPHTMLReader::ForgetParagraph(TParagraph* par) {
 }
 
 TParagraph* TWPHTMLReader::NewHTMLChildParagraph() {
-    FlushRun();
+    FlushRun(kParagraphEnds);
     TParagraph* par = NewChildParagraph(0);
     if (par) {
         TParOneParStateSet s = par->State();

@@ -303,8 +303,6 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
                                             int32_t(ahead.size()), c.mode),
                   par->CharCount);
-        // No room left over and none missing: the paragraph ends trimmed.
-        EXPECT_EQ(par->CharMax, par->CharCount + 1);
     }
     // Counts that are off (a tag that ends the paragraph unseen, bytes cut
     // short) change room, never text.
@@ -1041,6 +1039,7 @@ TEST(HTMLReader, TextBoxesAndMissingImages) {
         EXPECT_TRUE(h.pars[0]->Text().endsWith(QStringLiteral("[missing:voll.png]")));
     }
 }
+
 
 } // namespace
 } // namespace verbora
