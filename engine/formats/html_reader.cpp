@@ -125,9 +125,10 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             if (k < 16) break;
         }
 #endif
-        // Byte by byte up to the next sixteen (or the end); a character of
-        // several bytes may end a few bytes after.
-        const int32_t stop = std::min(n, i + 16);
+        // Byte by byte up to the next sixteen (or the end), or up to the
+        // first reference or UTF-8 letter written; a character of several
+        // bytes may end a few bytes after.
+        int32_t stop = std::min(n, i + 16);
         for (; i < stop; ++i) {
             const uint8_t ch = p[i];
             const uint8_t kind = kByteKind[ch];
@@ -159,6 +160,7 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                 }
                 *out++ = char16_t(code);
                 i = p[k + 1] == ';' ? k + 1 : k;
+                stop = i + 1;
             } else if (utf8 && ch >= 0xC2 && ch <= 0xEF) {
                 const int length = ch < 0xE0 ? 2 : 3;
                 if (n - i < length || (p[i + 1] & 0xC0) != 0x80) return i;
@@ -177,6 +179,7 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                 }
                 *out++ = cp;
                 i += length - 1;
+                stop = i + 1;
             } else {
                 return i;
             }
@@ -1093,27 +1096,38 @@ int32_t TWPHTMLReader::CharsAhead(bool blankPending, bool afterBreak) const {
     return WPHTMLParagraphCharsAhead(p, std::min(count, kMaxLookAhead), mode);
 }
 
+namespace {
+
+// How a tag's name counts inside a paragraph (InlineTag::Stop for a name
+// of other than small letters).
+InlineTag ClassifyTagName(const QString& name, bool closing, bool spanObjects) {
+    uint8_t bytes[10];
+    const qsizetype length = name.size();
+    if (length == 0 || length > qsizetype(sizeof bytes)) return InlineTag::Stop;
+    const QChar* d = name.constData();
+    for (qsizetype k = 0; k < length; ++k) {
+        const char16_t c = d[k].unicode();
+        if (c < 'a' || c > 'z') return InlineTag::Stop;
+        bytes[k] = uint8_t(c);
+    }
+    return ClassifyTag(bytes, int32_t(length), closing, spanObjects);
+}
+
+} // namespace
+
 // What a tag that puts the run into its paragraph adds to the paragraph:
 // its own characters (a blank before it, an object, a line break) and the
 // text after it up to the paragraph's end; nothing for a tag that ends or
 // changes the paragraph.
 int32_t TWPHTMLReader::RoomAfterTag(const TWPCustomHTMLTag& tag) const {
-    const QString& name = tag.LowercaseName();
-    uint8_t bytes[10];
-    const qsizetype length = name.size();
-    if (length == 0 || length > qsizetype(sizeof bytes)) return 0;
-    for (qsizetype k = 0; k < length; ++k) {
-        const char16_t c = name[k].unicode();
-        if (c < 'a' || c > 'z') return 0;
-        bytes[k] = uint8_t(c);
-    }
     const bool closing = tag.Typ() == wpXMLClosingTag;
     const bool closed = tag.Typ() == wpXMLClosedTag;
-    switch (ClassifyTag(bytes, int32_t(length), closing, !SpanReadAsFont())) {
+    switch (ClassifyTagName(tag.LowercaseName(), closing, !SpanReadAsFont())) {
     case InlineTag::Object:
         if (closing) return 1 + CharsAhead(FHasSPC, false);
         // "<a name=x/>" opens and closes its bookmark at once.
-        return (FHasSPC ? 1 : 0) + (closed && length == 1 ? 2 : 1) + CharsAhead(false, false);
+        return (FHasSPC ? 1 : 0) + (closed && tag.LowercaseName().size() == 1 ? 2 : 1) +
+               CharsAhead(false, false);
     case InlineTag::Break:
         return 1 + CharsAhead(false, true);
     case InlineTag::Format:
@@ -1126,7 +1140,8 @@ int32_t TWPHTMLReader::RoomAfterTag(const TWPCustomHTMLTag& tag) const {
 }
 
 // Character formatting that only changes the attribute the text after it
-// gets: the run goes on across it in parts.
+// gets (bold, italic, fonts, spans read as fonts): the run goes on across
+// it in parts.
 bool TWPHTMLReader::KeepsRun(const TWPCustomHTMLTag& tag) const {
     const QString& n = tag.LowercaseName();
     const bool span = Is(n, "span");
