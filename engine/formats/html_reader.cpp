@@ -616,6 +616,7 @@ void TWPHTMLReader::ResetState() {
     FOpen = std::make_unique<OpenElements>();
     FCSS = std::make_unique<TWPCSSParser>(TWPCSSParser::StyleClass::WP, this);
     FStyleRules.clear();
+    FLastStyle = {};
     FBlockStyles.clear();
     FListStack.clear();
     FOpenOL = FOpenUL = 0;
@@ -1230,6 +1231,7 @@ void TWPHTMLReader::EndOfParse() {
     FOpenSpans.clear();
     FCSS.reset();
     FStyleRules.clear();
+    FLastStyle = {};
     FBodyStyle.reset();
     FTableStyle.reset();
 }

@@ -278,6 +278,15 @@ private:
     std::unique_ptr<OpenElements> FOpen;
     std::unique_ptr<TWPCSSParser> FCSS;
     mutable QHash<QString, std::shared_ptr<TWPCSSParserStyleWP>> FStyleRules;
+    // The style text last asked for as the tag holds it, how it was read,
+    // and its rule.
+    struct LastStyle {
+        QString raw;
+        bool utf8 = false;
+        int32_t codePage = 0;
+        std::shared_ptr<TWPCSSParserStyleWP> rule;
+    };
+    mutable LastStyle FLastStyle;
     std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
     std::vector<int32_t> FListStack;
     int32_t FOpenOL = 0, FOpenUL = 0;

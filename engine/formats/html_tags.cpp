@@ -109,7 +109,16 @@ QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
 std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& tag,
                                                          bool charStyle) const {
     if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreStyleParameter)) return nullptr;
-    if (!HasParamL(tag, "style")) return nullptr;
+    const int at = html_reader::ParamAt(tag, "style");
+    if (at < 0) return nullptr;
+    // The style text as written again, read the same way: the rule found
+    // last, without decoding the text and looking it up.
+    const bool sameText = at < tag.Count() && FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
+                          FLastStyle.codePage == FCodePage && tag.Strings(at) == FLastStyle.raw;
+    if (sameText) {
+        FLastStyle.rule->IsCharStyle = charStyle;
+        return FLastStyle.rule;
+    }
     const QString style = Value(tag, "style");
     if (style.trimmed().isEmpty()) return nullptr;
     // Documents repeat their style texts: each is parsed once.
@@ -123,6 +132,7 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
         cached->SetAsString(style);
     }
     cached->IsCharStyle = charStyle;
+    if (at < tag.Count()) FLastStyle = {tag.Strings(at), FNowUTF8, FCodePage, cached};
     return cached;
 }
 
