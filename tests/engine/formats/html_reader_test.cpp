@@ -511,6 +511,24 @@ TEST(HTMLReader, Tables) {
         for (int i : {2, 3, 5})
             EXPECT_EQ(h.pars[size_t(i)]->AGetDef(WPAT_BorderFlags, 0), 15);
     }
+    // Widths as written: whole pixels, blanks around them, leading zeros,
+    // fractions of a percent.
+    const struct {
+        const char* width;
+        uint8_t code;
+        int32_t value;
+    } widths[] = {
+        {"\" 7 \"", WPAT_COLWIDTH, 105},
+        {"007", WPAT_COLWIDTH, 105},
+        {"\"12.5%\"", WPAT_COLWIDTH_PC, 1250},
+        {"40px", WPAT_COLWIDTH, 600},
+    };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        Html h(QByteArray("<table><tr><td width=") + w.width + ">a</td></tr></table>");
+        ASSERT_EQ(h.pars.size(), 3u);
+        EXPECT_EQ(h.pars[2]->AGetDef(w.code, 0), w.value);
+    }
 }
 
 // Objects written directly inside a table or row, outside any cell, go
