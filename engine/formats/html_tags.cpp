@@ -81,10 +81,14 @@ QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
     // The tag reader decodes UTF-8 values itself; 8-bit values come as
     // their bytes and are decoded here in the input's code page.
     if (!FNowUTF8) {
-        bool bytes = true;
-        for (QChar c : raw)
+        bool bytes = true, ascii = true;
+        for (QChar c : raw) {
             if (c.unicode() > 0xFF) bytes = false;
-        if (bytes) raw = DecodeBytes(raw.toLatin1());
+            if (c.unicode() > 0x7F) ascii = false;
+        }
+        // ASCII reads as itself in windows-1252.
+        const bool asItStands = ascii && !*WPHTMLCodePageDecoderName(FCodePage);
+        if (bytes && !asItStands) raw = DecodeBytes(raw.toLatin1());
     }
     if (!raw.contains(QLatin1Char('&'))) return raw;
     QString out;
