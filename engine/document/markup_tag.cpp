@@ -225,7 +225,9 @@ void TWPCustomHTMLTag::SetName(const QString& x) {
 void TWPCustomHTMLTag::SetNameFrom(const char16_t* chars, int32_t length) {
     // The shared names are written in small letters.
     if (const QString* k = FindSharedName(Shared(), chars, length)) {
-        FName = *k;
+        // A tag object read into again mostly meets the same names: the
+        // shared text is kept rather than taken again.
+        if (FName.constData() != k->constData() || FName.size() != k->size()) FName = *k;
         FNameIsLowercase = true;
         if (!FNameLowercase.isNull()) FNameLowercase.clear();
         return;
@@ -240,22 +242,26 @@ void TWPCustomHTMLTag::ClearParams() {
 
 void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamValue) {
     if (!FParamNames) FParamNames = std::make_unique<kesto::platform::StringList>();
-    FParamNames->Add(AsciiLower(ParamName));
+    if (HasAsciiUpper(ParamName))
+        FParamNames->Add(AsciiLower(ParamName));
+    else
+        FParamNames->Add(ParamName);
     Add(ParamValue);
 }
 
 void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
-    // A reader may read every tag into the same object.
+    // A reader may read every tag into the same object. The tag read from
+    // the bytes at hand sets its name itself.
     FTyp = wpXMLUndefined;
-    FName.clear();
-    FNameLowercase.clear();
-    FNameIsLowercase = true;
     ClearParams();
     FSavePar = nullptr;
     FSavedLevel = 0;
+    if (Source && ReadAtHand(Source)) return;
+    FName.clear();
+    FNameLowercase.clear();
+    FNameIsLowercase = true;
     if (!Source) return;
     TWPCustomTextReader* r = Source;
-    if (ReadAtHand(r)) return;
 
     int32_t c = r->ReadChar();
     int32_t prefixChars = 0; // characters before the name, pushed back with it
@@ -555,22 +561,26 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             c = at(++i);
         const int32_t pnameLength = i - pnameStart;
         if (pnameLength >= kMaxParamNameLength) return refuse();
-        auto pname = [&]() {
+        // The parameter under its name: a shared name is passed as it is.
+        auto addParam = [&](const QString& value) {
             char16_t chars[kMaxParamNameLength];
             for (int32_t k = 0; k < pnameLength; ++k)
                 chars[k] = char16_t(p[pnameStart + k]);
-            return SharedName(chars, pnameLength);
+            if (const QString* k = FindSharedName(Shared(), chars, pnameLength))
+                AddParam(*k, value);
+            else
+                AddParam(QString(reinterpret_cast<const QChar*>(chars), pnameLength), value);
         };
         while (IsBlank(c))
             c = at(++i);
         if (c <= 0) return refuse();
         if (c == '>') {
-            if (pnameLength > 0) AddParam(pname(), QString());
+            if (pnameLength > 0) addParam(QString());
             break;
         }
         if (c == '/') {
             if (at(i + 1) != '>') return refuse();
-            if (pnameLength > 0) AddParam(pname(), QString());
+            if (pnameLength > 0) addParam(QString());
             FTyp = wpXMLClosedTag;
             c = at(++i);
             break;
@@ -580,7 +590,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             // A character that starts no parameter is passed over; one
             // after a name would be given back.
             if (pnameLength > 0) return refuse();
-            AddParam(pname(), QString());
+            addParam(QString());
             continue;
         }
         do
@@ -595,7 +605,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             while (c >= 0 && c < 0x80 && c != q);
             if (c != q) return refuse();
             // With its quotes; the closing one is the last character read.
-            AddParam(pname(), text(from, i + 1));
+            addParam(text(from, i + 1));
             continue;
         }
         const int32_t from = i;
@@ -618,7 +628,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         if (c <= 0) return refuse();
         const bool endTag = to >= 0;
         if (!endTag) to = i;
-        if (to > from) AddParam(pname(), text(from, to));
+        if (to > from) addParam(text(from, to));
         if (endTag) break;
     }
     r->SkipBytesAtHand(i + 1);

@@ -298,8 +298,11 @@ TColor TWPCSSParserAtom::AsColor() const {
     TColor c;
     if (s.size() >= 3 && StartsWithNoCase(s, "cl") && IdentToColor(s, c)) return c;
     const QString t = s.trimmed();
-    for (const WPColorName& e : WPColorNames)
-        if (WPCSSSameText(t, QLatin1String(e.name))) return e.color;
+    // No colour name begins with "#" or "$".
+    const bool numbered = !t.isEmpty() && (t[0] == QLatin1Char('#') || t[0] == QLatin1Char('$'));
+    if (!numbered)
+        for (const WPColorName& e : WPColorNames)
+            if (WPCSSSameText(t, QLatin1String(e.name))) return e.color;
     if (t.size() == 7 && t[0] == QLatin1Char('#')) {
         const int r = HexPair(t[1].unicode(), t[2].unicode());
         const int g = HexPair(t[3].unicode(), t[4].unicode());

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace verbora {
 
@@ -79,6 +80,8 @@ constexpr std::array<uint8_t, 256> kByteKind = [] {
     t['<'] = t['&'] = t['['] = kTextEnd;
     return t;
 }();
+// A paragraph's first room is counted from at most this many bytes ahead.
+constexpr int32_t kMaxLookAhead = 1 << 20;
 // The plain-text loop writes at most this many bytes' characters at once.
 constexpr int32_t kTextStretch = 4096;
 
@@ -122,9 +125,10 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             if (k < 16) break;
         }
 #endif
-        // Byte by byte up to the next sixteen (or the end); a character of
-        // several bytes may end a few bytes after.
-        const int32_t stop = std::min(n, i + 16);
+        // Byte by byte up to the next sixteen (or the end), or up to the
+        // first reference or UTF-8 letter written; a character of several
+        // bytes may end a few bytes after.
+        int32_t stop = std::min(n, i + 16);
         for (; i < stop; ++i) {
             const uint8_t ch = p[i];
             const uint8_t kind = kByteKind[ch];
@@ -156,6 +160,7 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                 }
                 *out++ = char16_t(code);
                 i = p[k + 1] == ';' ? k + 1 : k;
+                stop = i + 1;
             } else if (utf8 && ch >= 0xC2 && ch <= 0xEF) {
                 const int length = ch < 0xE0 ? 2 : 3;
                 if (n - i < length || (p[i + 1] & 0xC0) != 0x80) return i;
@@ -174,6 +179,7 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                 }
                 *out++ = cp;
                 i += length - 1;
+                stop = i + 1;
             } else {
                 return i;
             }
@@ -181,6 +187,203 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
         if (i >= n) return i;
     }
 }
+
+// How a tag inside a paragraph counts.
+enum class InlineTag { Stop, Format, Object, Break, Nothing };
+
+InlineTag ClassifyTag(const uint8_t* name, int32_t length, bool closing, bool spanObjects) {
+    char n[9];
+    if (length <= 0 || length > int32_t(sizeof n)) return InlineTag::Stop;
+    for (int32_t k = 0; k < length; ++k)
+        n[k] = char(name[k] | 0x20); // letters only: small
+    const std::string_view v(n, size_t(length));
+    const InlineTag format = closing ? InlineTag::Nothing : InlineTag::Format;
+    switch (length) {
+    case 1:
+        if (v[0] == 'a') return InlineTag::Object;
+        if (v[0] == 'b' || v[0] == 'i' || v[0] == 'u' || v[0] == 's') return format;
+        return InlineTag::Stop;
+    case 2:
+        if (v == "em") return format;
+        if (v == "br") return closing ? InlineTag::Nothing : InlineTag::Break;
+        return InlineTag::Stop;
+    case 3:
+        if (v == "sub" || v == "sup") return format;
+        if (v == "img" || v == "tab") return closing ? InlineTag::Nothing : InlineTag::Object;
+        return InlineTag::Stop;
+    case 4:
+        if (v == "span") return spanObjects ? InlineTag::Object : format;
+        if (v == "font") return format;
+        return InlineTag::Stop;
+    case 5:
+        return v == "super" ? format : InlineTag::Stop;
+    case 6:
+        if (v == "strong" || v == "strike") return format;
+        return v == "pagenr" && !closing ? InlineTag::Object : InlineTag::Stop;
+    case 7:
+        return v == "pageref" && !closing ? InlineTag::Object : InlineTag::Stop;
+    default:
+        return v == "pagecount" && !closing ? InlineTag::Object : InlineTag::Stop;
+    }
+}
+
+// The bits set in a word, without the instruction older processors lack.
+inline int BitCount(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return int((x * 0x01010101u) >> 24);
+}
+
+// The end of a tag from p[k] on: its ">" outside quoted values, or n.
+int32_t TagEnd(const uint8_t* p, int32_t k, int32_t n) {
+    for (;;) {
+        while (k < n && p[k] != '>' && p[k] != '"' && p[k] != '\'')
+            ++k;
+        if (k >= n || p[k] == '>') return k;
+        const void* close = std::memchr(p + k + 1, p[k], size_t(n - k - 1));
+        if (!close) return n;
+        k = int32_t(static_cast<const uint8_t*>(close) - p) + 1;
+    }
+}
+
+} // namespace
+
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
+    int32_t count = 0;
+    bool space = mode.blankPending;
+    // After a line break the first blanks are dropped.
+    bool afterBreak = mode.afterBreak;
+    auto visible = [&](int32_t chars) {
+        if (space && !afterBreak) ++count;
+        space = afterBreak = false;
+        count += chars;
+    };
+#if defined(__SSE2__)
+    // Bytes that end a stretch of plain text besides "<" and "&" (none
+    // when "<" stands for them).
+    const __m128i bracket = _mm_set1_epi8(mode.bracketEnds ? '[' : '<');
+    const __m128i lineEnd = _mm_set1_epi8(mode.crEnds ? '\r' : '<');
+#endif
+    for (int32_t i = 0; i < n;) {
+#if defined(__SSE2__)
+        // Plain text sixteen bytes at a time: visible characters (a UTF-8
+        // sequence counts at its lead byte), and a blank before each
+        // visible character that follows blanks.
+        if (n - i >= 16 && !mode.pre && !afterBreak) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i ends = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, lineEnd)));
+            const unsigned endMask = unsigned(_mm_movemask_epi8(ends));
+            const int k = endMask ? __builtin_ctz(endMask) : 16;
+            if (k > 0) {
+                const unsigned lim = (1u << k) - 1;
+                // Bytes above 127 count as negative.
+                const unsigned high = unsigned(_mm_movemask_epi8(v));
+                const unsigned blank =
+                    unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(33)))) & ~high & lim;
+                unsigned vis = ~blank & lim;
+                if (mode.utf8) {
+                    const unsigned lead =
+                        unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xBF)))));
+                    vis &= ~high | lead;
+                }
+                const unsigned afterBlank = (blank << 1) | (space ? 1u : 0u);
+                count += BitCount(vis | ((vis & afterBlank) << 16));
+                // A blank just before: pending (a UTF-8 continuation byte
+                // follows a visible lead byte).
+                space = (blank >> (k - 1)) & 1u;
+                i += k;
+                if (k == 16) continue;
+            }
+        }
+#endif
+        const uint8_t b = p[i];
+        if (b <= 32) {
+            if (b == '\r' && (mode.pre || mode.crEnds)) break;
+            if (mode.pre) {
+                if (b != '\n') ++count;
+            } else {
+                space = true;
+            }
+            ++i;
+        } else if (b == '<') {
+            int32_t k = i + 1;
+            if (k < n && p[k] == '!') {
+                // A comment or declaration: nothing of it is text.
+                const bool comment = k + 2 < n && p[k + 1] == '-' && p[k + 2] == '-';
+                k += comment ? 3 : 1;
+                while (k < n && !(p[k] == '>' && (!comment || (p[k - 1] == '-' && p[k - 2] == '-'))))
+                    ++k;
+                if (k >= n) break;
+                i = k + 1;
+                continue;
+            }
+            const bool closing = k < n && p[k] == '/';
+            if (closing) ++k;
+            const int32_t from = k;
+            while (k < n && ((p[k] | 0x20) >= 'a' && (p[k] | 0x20) <= 'z'))
+                ++k;
+            if (!closing && k == from && (k >= n || p[k] <= 32 || p[k] == '>' || p[k] == '\\')) {
+                // A "<" that starts no tag is text.
+                visible(1);
+                ++i;
+                continue;
+            }
+            const InlineTag kind = ClassifyTag(p + from, k - from, closing, mode.spanObjects);
+            if (kind == InlineTag::Stop) break;
+            const bool anchor = k - from == 1 && (p[from] | 0x20) == 'a';
+            k = TagEnd(p, k, n);
+            if (k >= n) break;
+            i = k + 1;
+            if (kind == InlineTag::Format) {
+                // Character formatting writes a pending blank before it.
+                if (space && !afterBreak) ++count;
+                space = false;
+            } else if (kind == InlineTag::Object) {
+                if (closing)
+                    ++count;
+                else
+                    // "<a name=x/>" opens and closes its bookmark at once.
+                    visible(anchor && p[k - 1] == '/' ? 2 : 1);
+            } else if (kind == InlineTag::Break) {
+                ++count;
+                space = false;
+                afterBreak = true;
+            }
+        } else if (b == '[' && mode.bracketEnds) {
+            break;
+        } else if (b == '&') {
+            int32_t k = i + 1;
+            while (k < n && k - i <= kMaxEntityName && p[k] > 32 && p[k] != '<' && p[k] != '&' &&
+                   p[k] != ';')
+                ++k;
+            if (k < n && p[k] == ';' && k > i + 1) {
+                // A name the table does not know stays as it was written;
+                // a ";" right after a reference goes with it.
+                const QByteArrayView name(p + i + 1, k - i - 1);
+                if (name != "shy") visible(HtmlEntityToCode(name) > 0 ? 1 : int32_t(name.size()) + 2);
+                i = k + 1;
+                if (i < n && p[i] == ';' && HtmlEntityToCode(name) > 0) ++i;
+            } else {
+                visible(1);
+                ++i;
+            }
+        } else if (b >= 0x80 && mode.utf8) {
+            // A lead byte stands for the sequence (a code point above
+            // U+FFFF is one symbol object).
+            if (b >= 0xC0) visible(1);
+            ++i;
+        } else {
+            visible(1);
+            ++i;
+        }
+    }
+    return count;
+}
+
+namespace {
 
 bool StopsParagraphSearch(const QString& n) {
     return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
@@ -413,6 +616,7 @@ void TWPHTMLReader::ResetState() {
     FOpen = std::make_unique<OpenElements>();
     FCSS = std::make_unique<TWPCSSParser>(TWPCSSParser::StyleClass::WP, this);
     FStyleRules.clear();
+    FLastStyle = {};
     FBlockStyles.clear();
     FListStack.clear();
     FOpenOL = FOpenUL = 0;
@@ -421,7 +625,7 @@ void TWPHTMLReader::ResetState() {
     FMergeField = nullptr;
     FLastTextObj = nullptr;
     FLastImageName.clear();
-    FLastTag.clear();
+    FLastTagWasTable = false;
     FBodyStyle.reset();
     FTableStyle.reset();
     FStyleTemplates.clear();
@@ -439,7 +643,9 @@ void TWPHTMLReader::ResetState() {
     FSkipTagsUntil.clear();
     FNoBracketUntil = -1;
     FRun.clear();
+    FRunParts.clear();
     FRunPar = nullptr;
+    FSizedPar = nullptr;
     FFastText = false;
     SetCodePage(HasOptCodePage() && OptCodePage() > 0 ? OptCodePage() : 1252);
 }
@@ -482,6 +688,7 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
         MainLoop();
     } catch (...) {
         FRun.clear();
+        FRunParts.clear();
         FFastText = false;
         FReadingError = true;
         RestoreStreamPosition();
@@ -728,7 +935,9 @@ void TWPHTMLReader::ReadTag() {
 
 void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     FFastText = false;
-    FlushRun();
+    if (!FRun.empty() && !KeepsRun(*tagPtr))
+        FlushRun(FRunPar != FSizedPar && FRunPar == FCurrentParagraph ? RoomAfterTag(*tagPtr)
+                                                                      : kParagraphEnds);
     TWPCustomHTMLTag& tag = *tagPtr;
     const TWPCustomHTMLTagTyp typ = tag.Typ();
     if (WaitForFragment()) {
@@ -745,7 +954,9 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     }
     if (FWaiting) return;
     if (typ != wpXMLOpeningTag && typ != wpXMLClosingTag && typ != wpXMLClosedTag) return;
-    const QString name = tag.LowercaseName();
+    // The tag object outlives this call (the caller's, or the stack's once
+    // pushed), and nothing reads another tag into it meanwhile.
+    const QString& name = tag.LowercaseName();
     if (typ == wpXMLOpeningTag && AlwaysEmpty(name)) tag.SetTyp(wpXMLClosedTag);
     if (!FSkipTagsUntil.isEmpty()) {
         if (tag.Typ() != wpXMLClosingTag || name != FSkipTagsUntil) return;
@@ -793,7 +1004,7 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
         ProcessHTMLTag(tag, false);
         break;
     }
-    FLastTag = name;
+    FLastTagWasTable = Is(name, "table");
 }
 
 // Closes the elements from the top of the stack down to `index`, each as a
@@ -869,6 +1080,84 @@ void TWPHTMLReader::AppendPlain(int32_t c, bool decoded) {
     }
 }
 
+// The characters the current paragraph still takes from the input ahead
+// (none when the input cannot be looked at as bytes).
+int32_t TWPHTMLReader::CharsAhead(bool blankPending, bool afterBreak) const {
+    if (FOptUnicode || FOptIgnoreSTDHTML) return 0;
+    int32_t count = 0;
+    const uint8_t* p = BytesAtHand(count);
+    TWPHTMLLookAhead mode;
+    mode.utf8 = FNowUTF8;
+    mode.pre = FPre;
+    mode.crEnds = FOptuseCR && !FTempIgnoreOptuseCR;
+    mode.bracketEnds = FOptuseBBCodes;
+    mode.spanObjects = !SpanReadAsFont();
+    mode.blankPending = blankPending;
+    mode.afterBreak = afterBreak;
+    return WPHTMLParagraphCharsAhead(p, std::min(count, kMaxLookAhead), mode);
+}
+
+namespace {
+
+// How a tag's name counts inside a paragraph (InlineTag::Stop for a name
+// of other than small letters).
+InlineTag ClassifyTagName(const QString& name, bool closing, bool spanObjects) {
+    uint8_t bytes[10];
+    const qsizetype length = name.size();
+    if (length == 0 || length > qsizetype(sizeof bytes)) return InlineTag::Stop;
+    const QChar* d = name.constData();
+    for (qsizetype k = 0; k < length; ++k) {
+        const char16_t c = d[k].unicode();
+        if (c < 'a' || c > 'z') return InlineTag::Stop;
+        bytes[k] = uint8_t(c);
+    }
+    return ClassifyTag(bytes, int32_t(length), closing, spanObjects);
+}
+
+} // namespace
+
+// What a tag that puts the run into its paragraph adds to the paragraph:
+// its own characters (a blank before it, an object, a line break) and the
+// text after it up to the paragraph's end; nothing for a tag that ends or
+// changes the paragraph.
+int32_t TWPHTMLReader::RoomAfterTag(const TWPCustomHTMLTag& tag) const {
+    const bool closing = tag.Typ() == wpXMLClosingTag;
+    const bool closed = tag.Typ() == wpXMLClosedTag;
+    switch (ClassifyTagName(tag.LowercaseName(), closing, !SpanReadAsFont())) {
+    case InlineTag::Object:
+        if (closing) return 1 + CharsAhead(FHasSPC, false);
+        // "<a name=x/>" opens and closes its bookmark at once.
+        return (FHasSPC ? 1 : 0) + (closed && tag.LowercaseName().size() == 1 ? 2 : 1) +
+               CharsAhead(false, false);
+    case InlineTag::Break:
+        return 1 + CharsAhead(false, true);
+    case InlineTag::Format:
+        return (FHasSPC ? 1 : 0) + CharsAhead(false, false);
+    case InlineTag::Nothing:
+        return CharsAhead(FHasSPC, false);
+    default:
+        return 0;
+    }
+}
+
+// Character formatting that only changes the attribute the text after it
+// gets (bold, italic, fonts, spans read as fonts): the run goes on across
+// it in parts.
+bool TWPHTMLReader::KeepsRun(const TWPCustomHTMLTag& tag) const {
+    const QString& n = tag.LowercaseName();
+    const bool span = Is(n, "span");
+    if (span && !SpanReadAsFont()) return false;
+    if (!(Is(n, "b") || Is(n, "i") || Is(n, "u") || Is(n, "s") || Is(n, "em") || Is(n, "strong") ||
+          Is(n, "strike") || Is(n, "sub") || Is(n, "sup") || Is(n, "super") || Is(n, "font") || span))
+        return false;
+    if (tag.Typ() == wpXMLOpeningTag || tag.Typ() == wpXMLClosedTag) return true;
+    if (tag.Typ() != wpXMLClosingTag) return false;
+    if (span || Is(n, "font")) return true;
+    // Unless it closes other elements too.
+    const int pos = FOpen->FindForClosing(n);
+    return pos < 0 || pos == int(FOpen->items.size()) - 1;
+}
+
 bool TWPHTMLReader::RunTakes(char16_t c) const {
     // What the base's AppendChar would treat specially stays with it.
     return FCurrentParagraph && c != 0 && !(c >= 0x80 && c <= 0x9F) && !FLastWasHyphen &&
@@ -876,31 +1165,53 @@ bool TWPHTMLReader::RunTakes(char16_t c) const {
 }
 
 void TWPHTMLReader::AppendToRun(char16_t c) {
-    if (!FRun.empty() && (FRunPar != FCurrentParagraph || FRunAttr != CurrentCharAttr()))
-        FlushRun();
+    if (!FRun.empty() && FRunPar != FCurrentParagraph) FlushRun(kParagraphEnds);
     if (FRun.empty()) {
         FRunPar = FCurrentParagraph;
+        FRunAttr = CurrentCharAttr();
+        FRunParts.clear();
+    } else if (FRunAttr != CurrentCharAttr()) {
+        FRunParts.push_back({FRun.size(), FRunAttr});
         FRunAttr = CurrentCharAttr();
     }
     FRun.push_back(c);
 }
 
-void TWPHTMLReader::FlushRun() {
+void TWPHTMLReader::FlushRun(int32_t more) {
     if (FRun.empty()) return;
     TParagraph* par = FRunPar;
     const int32_t n = int32_t(FRun.size());
+    if (par != FSizedPar) {
+        // The paragraph's first room, for all it is going to take: then its
+        // text is written without growth steps and it ends without spare
+        // room to give back. Once per paragraph, so that each byte is
+        // looked at ahead once.
+        FSizedPar = par;
+        const int64_t room = int64_t(par->CharCount) + n +
+                             (more == kTextGoesOn ? 1 + CharsAhead(false, false) : more);
+        if (room >= par->CharMax) par->SetCapacity(int32_t(std::min<int64_t>(room, kMaxLookAhead)));
+    }
     // Room for half as much again: new room is filled when it is made, and
     // the paragraph gives back what it did not use when it ends.
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
-    par->InsertQuickly(par->CharCount,
-                       QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()), n),
-                       FRunAttr);
+    size_t from = 0;
+    auto insert = [&](size_t to, uint32_t attr) {
+        par->InsertQuickly(par->CharCount,
+                           QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from),
+                                                qsizetype(to - from)),
+                           attr);
+        from = to;
+    };
+    for (const RunPart& part : FRunParts)
+        insert(part.end, part.attr);
+    insert(FRun.size(), FRunAttr);
     FRun.clear();
+    FRunParts.clear();
 }
 
 void TWPHTMLReader::EndOfParse() {
-    FlushRun();
+    FlushRun(kParagraphEnds);
     CloseOpenObjects();
     RestoreStreamPosition();
     while (FCurrentTable)
@@ -920,6 +1231,7 @@ void TWPHTMLReader::EndOfParse() {
     FOpenSpans.clear();
     FCSS.reset();
     FStyleRules.clear();
+    FLastStyle = {};
     FBodyStyle.reset();
     FTableStyle.reset();
 }

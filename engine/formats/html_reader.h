@@ -86,6 +86,26 @@ int32_t WPHTMLCharsetToCodePage(const QString& value);
 // empty for 1252 and unknown pages.
 const char* WPHTMLCodePageDecoderName(int32_t codePage);
 
+// The characters a paragraph still takes from the bytes p[0..n), read as
+// the reader reads them: text with its blanks collapsed, a character per
+// reference and per UTF-8 sequence, one for each link, image, field and
+// line break, up to the first tag that ends or changes the paragraph (any
+// tag but these and character formatting). A paragraph gets its room from
+// it with its first text, so that the text is written without growth
+// steps and the paragraph ends without spare room to give back. A count
+// that is off costs room, never text.
+struct TWPHTMLLookAhead {
+    bool utf8 = false;
+    bool pre = false;         // blanks as they stand, a line end ends the paragraph
+    bool crEnds = false;      // "-usecr": a line end ends the paragraph
+    bool bracketEnds = false; // BBCodes: "[" may start a paragraph code
+    bool spanObjects = false; // span tags become objects
+    // The state where the bytes begin.
+    bool blankPending = false; // a blank goes before the next visible character
+    bool afterBreak = false;   // blanks before the next visible character are dropped
+};
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode);
+
 // One open table: the table paragraph, the row-span counters per column
 // (grown with the table), the column of the next cell and the columns a
 // colspan still covers.
@@ -155,13 +175,19 @@ private:
     void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);
-    // Runs of plain characters of one attribute go into the paragraph at
-    // once rather than one by one: whatever looks at or changes the
-    // paragraph (a tag, a blank, a new paragraph, the end) puts the run in
-    // first.
+    // Runs of plain characters go into the paragraph at once rather than
+    // one by one: whatever looks at or changes the paragraph (a tag other
+    // than character formatting, a blank, a new paragraph, the end) puts
+    // the run in first.
     bool RunTakes(char16_t c) const;
     void AppendToRun(char16_t c);
-    void FlushRun();
+    bool KeepsRun(const TWPCustomHTMLTag& tag) const;
+    int32_t CharsAhead(bool blankPending, bool afterBreak) const;
+    int32_t RoomAfterTag(const TWPCustomHTMLTag& tag) const;
+    // `more`: what the paragraph is going to take after the run, for its
+    // first room (kTextGoesOn: a character and the text ahead).
+    static constexpr int32_t kParagraphEnds = 0, kTextGoesOn = -1;
+    void FlushRun(int32_t more = kTextGoesOn);
     void EndOfParse();
 
     // ---- tags (html_tags.cpp)
@@ -252,6 +278,15 @@ private:
     std::unique_ptr<OpenElements> FOpen;
     std::unique_ptr<TWPCSSParser> FCSS;
     mutable QHash<QString, std::shared_ptr<TWPCSSParserStyleWP>> FStyleRules;
+    // The style text last asked for as the tag holds it, how it was read,
+    // and its rule.
+    struct LastStyle {
+        QString raw;
+        bool utf8 = false;
+        int32_t codePage = 0;
+        std::shared_ptr<TWPCSSParserStyleWP> rule;
+    };
+    mutable LastStyle FLastStyle;
     std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
     std::vector<int32_t> FListStack;
     int32_t FOpenOL = 0, FOpenUL = 0;
@@ -260,7 +295,8 @@ private:
     TWPTextObj* FMergeField = nullptr;
     TWPTextObj* FLastTextObj = nullptr;
     QString FLastImageName;
-    QString FLastTag;
+    // The tag handled last was a table's.
+    bool FLastTagWasTable = false;
     std::unique_ptr<TWPTextStyle> FBodyStyle, FTableStyle;
     QHash<QString, TWPTextStyle*> FStyleTemplates;
     // The paragraph styles last found for a tag, class and id (or none):
@@ -320,6 +356,15 @@ private:
     TWPHTMLTextRun FRun;
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
+    // Character formatting changes the attribute within a run: the parts
+    // before the last change, each up to its end in the run.
+    struct RunPart {
+        size_t end;
+        uint32_t attr;
+    };
+    std::vector<RunPart> FRunParts;
+    // The paragraph whose room was last made from a look ahead.
+    TParagraph* FSizedPar = nullptr;
     // The last character went into the run and nothing has changed since:
     // plain ASCII text and blanks take the short way until a character
     // that needs the full steps comes.

@@ -65,6 +65,7 @@ inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
 // the names lower-cased); -1 when the tag has none of that name.
 inline int ParamAt(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int n = tag.ParamCount();
+    if (n == 0) return -1;
     const qsizetype length = qsizetype(std::strlen(lowerName));
     for (int i = 0; i < n; ++i) {
         const QString& name = tag.ParamName(i);

@@ -99,8 +99,19 @@ bool TWPHTMLReader::SizeValue(const QString& text, double& value, bool& percent)
     qsizetype n = 0;
     while (n < t.size() && (t[n].isDigit() || t[n] == QLatin1Char('.'))) ++n;
     if (n == 0) return false;
+    const qsizetype used = std::min<qsizetype>(n, 12);
+    // Whole numbers of ASCII digits (nearly every width) without the
+    // general number reader.
+    int64_t whole = 0;
+    qsizetype k = 0;
+    for (; k < used && t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); ++k)
+        whole = whole * 10 + (t[k].unicode() - '0');
+    if (k == used) {
+        value = std::min(double(whole), 1e7);
+        return true;
+    }
     bool ok = false;
-    value = std::min(t.left(std::min<qsizetype>(n, 12)).toDouble(&ok), 1e7);
+    value = std::min(t.left(used).toDouble(&ok), 1e7);
     return ok;
 }
 
@@ -389,7 +400,7 @@ void TWPHTMLReader::CloseCell(TWPCustomHTMLTag& tag) {
     DropUnusedCellParagraph();
     TParagraph* cur = FCurrentParagraph;
     if (cur && cur->ParagraphType() == wpIsSTDPar && cur->IsEmpty() &&
-        FLastTag == QLatin1String("table") && cur->PrevPar() &&
+        FLastTagWasTable && cur->PrevPar() &&
         cur->PrevPar()->ParagraphType() == wpIsTable) {
         TParagraph* table = cur->PrevPar();
         ParagraphsDeleting(cur, TDeletedRange::kOnlyThis);

@@ -81,10 +81,14 @@ QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
     // The tag reader decodes UTF-8 values itself; 8-bit values come as
     // their bytes and are decoded here in the input's code page.
     if (!FNowUTF8) {
-        bool bytes = true;
-        for (QChar c : raw)
+        bool bytes = true, ascii = true;
+        for (QChar c : raw) {
             if (c.unicode() > 0xFF) bytes = false;
-        if (bytes) raw = DecodeBytes(raw.toLatin1());
+            if (c.unicode() > 0x7F) ascii = false;
+        }
+        // ASCII reads as itself in windows-1252.
+        const bool asItStands = ascii && !*WPHTMLCodePageDecoderName(FCodePage);
+        if (bytes && !asItStands) raw = DecodeBytes(raw.toLatin1());
     }
     if (!raw.contains(QLatin1Char('&'))) return raw;
     QString out;
@@ -109,7 +113,16 @@ QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
 std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& tag,
                                                          bool charStyle) const {
     if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreStyleParameter)) return nullptr;
-    if (!HasParamL(tag, "style")) return nullptr;
+    const int at = html_reader::ParamAt(tag, "style");
+    if (at < 0) return nullptr;
+    // The style text as written again, read the same way: the rule found
+    // last, without decoding the text and looking it up.
+    const bool sameText = at < tag.Count() && FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
+                          FLastStyle.codePage == FCodePage && tag.Strings(at) == FLastStyle.raw;
+    if (sameText) {
+        FLastStyle.rule->IsCharStyle = charStyle;
+        return FLastStyle.rule;
+    }
     const QString style = Value(tag, "style");
     if (style.trimmed().isEmpty()) return nullptr;
     // Documents repeat their style texts: each is parsed once.
@@ -123,6 +136,7 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
         cached->SetAsString(style);
     }
     cached->IsCharStyle = charStyle;
+    if (at < tag.Count()) FLastStyle = {tag.Strings(at), FNowUTF8, FCodePage, cached};
     return cached;
 }
 
@@ -139,12 +153,13 @@ void TWPHTMLReader::AttrChanged() {
 // ---- paragraphs ---------------------------------------------------------------
 
 TParagraph* TWPHTMLReader::NewHTMLParagraph() {
-    FlushRun();
+    FlushRun(kParagraphEnds);
     // Right after a block element of the DIV tree opened, its content
     // starts below it.
     if (FLoadDIVTree && FNeedAutoPar && IsContainer(FCurrentParagraph))
         return NewHTMLChildParagraph();
-    TParagraph* par = NewParagraph(100);
+    // Room comes with its first text (SizeParagraph).
+    TParagraph* par = NewParagraph(0);
     if (par) {
         TParOneParStateSet s = par->State();
         s.insert(wpstLoadedFromHTML);
@@ -154,14 +169,15 @@ TParagraph* TWPHTMLReader::NewHTMLParagraph() {
 }
 
 void TWPHTMLReader::ForgetParagraph(TParagraph* par) {
+    if (FSizedPar == par) FSizedPar = nullptr;
     if (FListItemPar == par) FListItemPar = nullptr;
     if (FCarriedItem == par) FCarriedItem = nullptr;
     TWPCustomTextReader::ForgetParagraph(par);
 }
 
 TParagraph* TWPHTMLReader::NewHTMLChildParagraph() {
-    FlushRun();
-    TParagraph* par = NewChildParagraph(100);
+    FlushRun(kParagraphEnds);
+    TParagraph* par = NewChildParagraph(0);
     if (par) {
         TParOneParStateSet s = par->State();
         s.insert(wpstLoadedFromHTML);
@@ -353,7 +369,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
 // ---- tag dispatch -------------------------------------------------------------
 
 void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
-    const QString name = tag.LowercaseName();
+    const QString& name = tag.LowercaseName();
     const bool empty = !closing && tag.Typ() == wpXMLClosedTag;
     const uint32_t html = LoadHTMLOptions();
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();

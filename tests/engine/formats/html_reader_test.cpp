@@ -260,6 +260,58 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
     EXPECT_EQ(whole, read(true));
 }
 
+// A paragraph gets its room with its first text, counted from the input
+// ahead: the count is the number of characters the reader then writes into
+// it, for text, references, UTF-8, blanks, formatting, links, breaks and
+// comments; a paragraph whose count is off is read the same all the same.
+TEST(HTMLReader, ParagraphRoomCountedAhead) {
+    const struct {
+        const char* text; // the paragraph, from its first visible character on
+        const char* options;
+        TWPHTMLLookAhead mode;
+    } cases[] = {
+        {"Die Sch\xC3\xBCler der <b>Klasse 5a</b> haben im <i>M\xC3\xA4rz</i> gelernt", "HTML", {.utf8 = true}},
+        {"a &quot;b&quot; &ndash; c &amp;&amp; d &lt;;e", "HTML", {.utf8 = true}},
+        {"x &shy;y &unknown; &#65;&#x42; & z", "HTML", {.utf8 = true}},
+        {"a  \t\r\n  b \n\n c   ", "HTML", {.utf8 = true}},
+        {"text <b> bold</b> more <i>it </i> end", "HTML", {.utf8 = true}},
+        {"a<br>  b<br>c <br> d", "HTML", {.utf8 = true}},
+        {"see <a href=\"https://schule.example/x\" title=t>the link</a>. next", "HTML", {.utf8 = true}},
+        {"m<a name=x></a>n <a name=y/>o", "HTML", {.utf8 = true}},
+        {"a <span style=\"color:#336699\">blue</span> b <font size=3>f</font>", "HTML", {.utf8 = true}},
+        {"a <span style=\"color:red\">span objects</span> b", "HTML-spanobjects", {.utf8 = true, .spanObjects = true}},
+        {"emoji \xF0\x9F\x98\x80 end \xE2\x82\xAC", "HTML", {.utf8 = true}},
+        {"a < b <> c <\\ d", "HTML", {.utf8 = true}},
+        {"x <!-- a comment <b> --> y <!doctype z> w", "HTML", {.utf8 = true}},
+        {"quote <span title=\"a>b\" class='c>d'>q</span> r", "HTML", {.utf8 = true}},
+        {"Wort Wort  Wort\tWort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort "
+         "Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort", "HTML", {.utf8 = true}},
+        {"cp1252 \xE4\xF6\xFC bytes", "HTML", {}},
+        {"a  b\tc <b>d</b>  e", "HTML", {.utf8 = true, .pre = true}},
+        {"x<pagenr>/<pagecount> <tab> y", "HTML", {.utf8 = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray text(c.text);
+        const bool pre = c.mode.pre;
+        QByteArray html = QByteArray(c.mode.utf8 ? "<meta charset=utf-8>" : "") +
+                          (pre ? "<pre>" : "<p>") + text + (pre ? "</pre>" : "</p>") + "<p>next</p>";
+        Html h(html, QString::fromLatin1(c.options));
+        ASSERT_GE(h.pars.size(), 2u);
+        TParagraph* par = h.pars[0];
+        const QByteArray ahead = text + (pre ? "</pre>" : "</p>");
+        EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
+                                            int32_t(ahead.size()), c.mode),
+                  par->CharCount);
+    }
+    // Counts that are off (a tag that ends the paragraph unseen, bytes cut
+    // short) change room, never text.
+    RunCases({
+        {"<p>a <b>b</b> <textobj name=T>t</textobj> c</p>", "P:a *b* {text T} c"},
+        {"<p>x <b>y</b><h2>z</h2>", "P:x *y*\nP:z"},
+    });
+}
+
 TEST(HTMLReader, FaultsMended) {
     // A broken UTF-8 sequence before "<" keeps the tag.
     {
@@ -458,6 +510,24 @@ TEST(HTMLReader, Tables) {
         EXPECT_EQ(h.pars[5]->AGetDef(WPAT_COLWIDTH, 0), 1500);
         for (int i : {2, 3, 5})
             EXPECT_EQ(h.pars[size_t(i)]->AGetDef(WPAT_BorderFlags, 0), 15);
+    }
+    // Widths as written: whole pixels, blanks around them, leading zeros,
+    // fractions of a percent.
+    const struct {
+        const char* width;
+        uint8_t code;
+        int32_t value;
+    } widths[] = {
+        {"\" 7 \"", WPAT_COLWIDTH, 105},
+        {"007", WPAT_COLWIDTH, 105},
+        {"\"12.5%\"", WPAT_COLWIDTH_PC, 1250},
+        {"40px", WPAT_COLWIDTH, 600},
+    };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        Html h(QByteArray("<table><tr><td width=") + w.width + ">a</td></tr></table>");
+        ASSERT_EQ(h.pars.size(), 3u);
+        EXPECT_EQ(h.pars[2]->AGetDef(w.code, 0), w.value);
     }
 }
 
@@ -987,6 +1057,7 @@ TEST(HTMLReader, TextBoxesAndMissingImages) {
         EXPECT_TRUE(h.pars[0]->Text().endsWith(QStringLiteral("[missing:voll.png]")));
     }
 }
+
 
 } // namespace
 } // namespace verbora
