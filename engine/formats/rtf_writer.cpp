@@ -239,6 +239,7 @@ void TWPRTFWriter::PrepareWriting() {
     FLastParStyle = 0;
     FLastParHadStyle = false;
     FLastBorderFlags = 0;
+    FLastParListed = false;
     FLastTabWords.clear();
     FNeedPlain = false;
     FNeedPard = true;

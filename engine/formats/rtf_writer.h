@@ -147,6 +147,9 @@ private:
     bool WriteNumberText(TParagraph* par, TWPRTFStyleElement* e, const char* word);
     bool WriteSelectionMarks(TParagraph* par);
     int32_t OldNumberingId(TParagraph* par) const;
+    // The list a paragraph is written in with "\ls" (0 for none).
+    int32_t ListIdOf(const TWPRTFStyleElement* e) const;
+    int32_t ListIdOf(TParagraph* par) const;
     bool WriteCharState(const CharState& want, bool force);
     CharState StateOf(uint32_t index, TWPTextStyle* parStyle, bool withSpans = false);
     CharState PlainState() const;
@@ -208,6 +211,8 @@ private:
     int32_t FLastParStyle = 0;
     bool FLastParHadStyle = false;
     int32_t FLastBorderFlags = 0;
+    // The last paragraph was written in a list ("\ls"): only \pard ends it.
+    bool FLastParListed = false;
     // The tab stops of the last paragraph; only \pard takes them back.
     std::vector<uint32_t> FLastTabWords;
     int32_t FLastOutlineNr = 0;

@@ -315,6 +315,7 @@ bool TWPRTFWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool star
         FLastParStyle = styleNr;
         FLastParHadStyle = styleNr > 0;
         FLastBorderFlags = cellpar->AGetDef(WPAT_BorderFlags, 0);
+        FLastParListed = ListIdOf(cellpar) > 0;
         FCellStarted = cellpar;
         return ok;
     }

@@ -423,22 +423,33 @@ bool TWPRTFWriter::WriteNumbering(TParagraph* par, bool inCell) {
     TWPRTFStyleElement* e = FRTFProps->NumberStyles()->FindParNumberStyle(par, level, skip);
     if (FStoreOptions.contains(soSaveOldPNNumbering))
         return inCell || !e ? true : WriteOldNumbering(par, e, skip);
-    if (!FUseLSListSyntax || !e) return true;
-    const bool outline = e->Group() > 0;
-    int32_t id = 0;
-    if (outline) {
-        const auto it = FGroupListIds.find(e->Group());
-        if (it != FGroupListIds.end()) id = it->second;
-    } else {
-        const auto it = FListIds.find(e->id());
-        if (it != FListIds.end()) id = it->second;
-    }
+    const int32_t id = ListIdOf(e);
     if (id <= 0) return true;
+    const bool outline = e->Group() > 0;
     bool ok = Word("\\ls", id);
     if (!inCell) ok = ok && Word("\\ilvl", outline ? std::max(e->LevelInGroup() - 1, 0) : 0);
     if (skip) return ok && Word("\\pnlvlcont");
     if (inCell) return ok;
     return ok && WriteNumberText(par, e, "\\listtext");
+}
+
+int32_t TWPRTFWriter::ListIdOf(const TWPRTFStyleElement* e) const {
+    if (!FUseLSListSyntax || !e) return 0;
+    if (e->Group() > 0) {
+        const auto it = FGroupListIds.find(e->Group());
+        return it != FGroupListIds.end() ? it->second : 0;
+    }
+    const auto it = FListIds.find(e->id());
+    return it != FListIds.end() ? it->second : 0;
+}
+
+int32_t TWPRTFWriter::ListIdOf(TParagraph* par) const {
+    if (!FRTFProps->NumberStyles() || OptNoNumStyles() || FOptNoNumberProps ||
+        FStoreOptions.contains(soSaveOldPNNumbering))
+        return 0;
+    int32_t level = 0;
+    bool skip = false;
+    return ListIdOf(FRTFProps->NumberStyles()->FindParNumberStyle(par, level, skip));
 }
 
 // The number as the paragraph shows it, in a group that readers which do
@@ -602,8 +613,11 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
                 shadingGone = true;
         }
         const bool tabsChanged = !FLastTabWords.empty() && par->TabWords() != FLastTabWords;
+        // A paragraph after a list paragraph that is in no list leaves it.
+        const bool listed = ListIdOf(par) > 0;
         const bool needPard = FNeedPard || styleNr != FLastParStyle || par->CharCount == 0 ||
-                              borders != FLastBorderFlags || pnChange || shadingGone || tabsChanged;
+                              borders != FLastBorderFlags || pnChange || shadingGone ||
+                              tabsChanged || (FLastParListed && !listed);
         if (needPard) {
             ok = ok && CloseNumberGroup() && Word("\\pard");
             if (FWritingTable > 0) ok = ok && Word("\\intbl");
@@ -664,6 +678,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         FLastParStyle = styleNr;
         FLastParHadStyle = styleNr > 0;
         FLastBorderFlags = borders;
+        FLastParListed = listed;
         FLastTabWords = par->TabWords();
     } else {
         ok = ok && WriteNumbering(par, true) && WriteSelectionMarks(par);

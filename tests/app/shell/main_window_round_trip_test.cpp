@@ -149,14 +149,12 @@ TEST_F(MainWindowRoundTripTest, ALetterComesBackWithWhatEachFormatHolds) {
         bool rich;          // lists, tables, pictures and fields
         bool header;        // a header of its own (HTML writes it as text first)
         bool formField;     // a field stays one to fill in (HTML: a plain field)
-        bool listEndsKept;  // the paragraph after the list stays unbulleted
     };
     const Row rows[] = {
-        {"brief.kestodoc", true, true, true, true},
-        // The RTF writer carries the list on to the paragraph after it.
-        {"brief.rtf", true, true, true, false},
-        {"brief.htm", true, false, false, true},
-        {"brief.txt", false, false, false, true},
+        {"brief.kestodoc", true, true, true},
+        {"brief.rtf", true, true, true},
+        {"brief.htm", true, false, false},
+        {"brief.txt", false, false, false},
     };
     Open();
     QDir().mkpath(Docs());
@@ -193,11 +191,8 @@ TEST_F(MainWindowRoundTripTest, ALetterComesBackWithWhatEachFormatHolds) {
         if (!r.header && !body.isEmpty() && body.first() == made.header) body.removeFirst();
         EXPECT_EQ(body, made.body);
         EXPECT_EQ(back.header, r.header ? made.header : QString());
-        if (r.listEndsKept)
-            EXPECT_EQ(back.numbered, made.numbered);
-        else
-            for (const QString& item : made.numbered)
-                EXPECT_TRUE(back.numbered.contains(item)) << item.toStdString();
+        // The paragraph after the list stays out of it.
+        EXPECT_EQ(back.numbered, made.numbered);
         EXPECT_EQ(back.rows, made.rows);
         // HTML gives sizes in inches to two places: within 1/100 inch.
         EXPECT_NEAR(back.pictureW, made.pictureW, 15);

@@ -411,6 +411,27 @@ TEST_F(RtfWriter, ListTableAndNumberedParagraphs) {
     EXPECT_FALSE(Rtf(QStringLiteral("-nonumberprops")).contains("\\listtable"));
 }
 
+TEST_F(RtfWriter, AParagraphAfterAListLeavesIt) {
+    TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
+    const int32_t bullet = nums->AddNumberStyle(wp_bullet, QString(), QString(), QString(), 360,
+                                                0, false, 0, 0);
+    TParagraph* p1 = First();
+    p1->SetText(QStringLiteral("Eins"));
+    p1->ASet(WPAT_NumberStyle, bullet);
+    TParagraph* p2 = p1->AppendNewPar(true);
+    p2->SetText(QStringLiteral("Zwei"));
+    p2->ASet(WPAT_NumberStyle, bullet);
+    TParagraph* p3 = p2->AppendNewPar(true);
+    p3->SetText(QStringLiteral("Drei"));
+    const QByteArray rtf = Rtf();
+    // The list paragraphs share their state; the plain one starts afresh.
+    const qsizetype eins = rtf.indexOf("Eins"), zwei = rtf.indexOf("Zwei"),
+                    drei = rtf.indexOf("Drei");
+    ASSERT_TRUE(eins > 0 && zwei > eins && drei > zwei) << rtf.toStdString();
+    EXPECT_EQ(rtf.mid(eins, zwei - eins).indexOf("\\pard"), -1) << rtf.toStdString();
+    EXPECT_NE(rtf.mid(zwei, drei - zwei).indexOf("\\pard"), -1) << rtf.toStdString();
+}
+
 TEST_F(RtfWriter, NumberingKindsHaveTheirOwnFormat) {
     // The ordinal, cardinal-text, ordinal-text and leading-zero kinds keep
     // words of their own instead of turning into bullets.
