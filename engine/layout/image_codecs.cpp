@@ -173,8 +173,13 @@ QByteArray CutBitmapFile(const QByteArray& file) {
     if (file.size() < kFileHeader + kCoreHeader || !file.startsWith("BM")) return file;
     const char* info = file.constData() + kFileHeader;
     const uint32_t headerSize = qFromLittleEndian<uint32_t>(info);
-    if (headerSize < uint32_t(kCoreHeader) || headerSize > uint32_t(file.size() - kFileHeader) ||
-        (headerSize > uint32_t(kCoreHeader) && headerSize < 16))
+    // A header that runs past the end of the file is cut as well: the
+    // decoder still takes the fields that are there and reads the bits from
+    // the stated offset. Only the fields read and written here must lie in
+    // the file.
+    const int64_t headerPresent = int64_t(file.size()) - kFileHeader;
+    if (headerSize < uint32_t(kCoreHeader) ||
+        (headerSize > uint32_t(kCoreHeader) && (headerSize < 16 || headerPresent < 16)))
         return file;
     int64_t width = 0, height = 0;
     int bits = 0;
@@ -188,7 +193,8 @@ QByteArray CutBitmapFile(const QByteArray& file) {
         width = qFromLittleEndian<int32_t>(info + 4);
         height = qFromLittleEndian<int32_t>(info + 8);
         bits = qFromLittleEndian<uint16_t>(info + 14);
-        if (headerSize >= 20) compression = qFromLittleEndian<uint32_t>(info + 16);
+        if (headerSize >= 20 && headerPresent >= 20)
+            compression = qFromLittleEndian<uint32_t>(info + 16);
     }
     // Only uncompressed bits (plain or bit fields) have rows of fixed length.
     if (compression != 0 && compression != 3) return file;
@@ -206,7 +212,7 @@ QByteArray CutBitmapFile(const QByteArray& file) {
         qToLittleEndian<uint16_t>(uint16_t(rows), h);
     else
         qToLittleEndian<int32_t>(int32_t(height < 0 ? -rows : rows), h);
-    if (headerSize >= 24)
+    if (headerSize >= 24 && headerPresent >= 24)
         qToLittleEndian<uint32_t>(uint32_t(rows * rowBytes), cut.data() + kFileHeader + 20);
     return cut;
 }

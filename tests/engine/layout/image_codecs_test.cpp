@@ -127,6 +127,13 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
     const QByteArray tallTopDown = claim(BmpBytes(24, 5, 3), -8388612);
     const QByteArray tallOneBit = claim(BmpBytes(1, 13, 3), 8388612);
     const QByteArray noRows = claim(BmpBytes(24, 5, 3).left(54), 8388612);
+    // A 64-byte header over a 71-byte file: the header runs past the end,
+    // and the 17 bytes from the bits offset on hold one row.
+    auto longHeader = [&](int32_t rows) {
+        QByteArray b = claim(BmpBytes(24, 5, 3), rows);
+        qToLittleEndian<uint32_t>(64, b.data() + 14);
+        return b.left(71);
+    };
     const Case cases[] = {
         {"PNG header of 100000 x 100000", PngHeaderOnly(100000, 100000), QSize()},
         {"truncated PNG", PngBytes(50, 50).left(60), QSize()},
@@ -142,6 +149,10 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
         {"top-down BMP stating 8,388,612 rows over 3", tallTopDown, QSize(5, 3)},
         {"1-bit BMP stating 8,388,612 rows over 3", tallOneBit, QSize(13, 3)},
         {"BMP stating 8,388,612 rows and holding none", noRows, QSize()},
+        {"BMP whose header runs past its end stating 8,388,612 rows", longHeader(8388612),
+         QSize(5, 1)},
+        {"top-down BMP whose header runs past its end stating 8,388,612 rows",
+         longHeader(-8388612), QSize(5, 1)},
         {"BMP a row short keeps its size", BmpBytes(24, 5, 3).chopped(8), QSize(5, 3)},
         {"nothing", QByteArray(), QSize()},
         {"garbage", QByteArray(100, '\x07'), QSize()},
