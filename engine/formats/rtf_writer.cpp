@@ -244,6 +244,7 @@ void TWPRTFWriter::PrepareWriting() {
     FNeedPlain = false;
     FNeedPard = true;
     FFirstParWritten = false;
+    FBodyParWritten = false;
     FCellStarted = nullptr;
     FWritingTable = 0;
     FFieldOpen = FHyperOpen = 0;
@@ -783,12 +784,17 @@ bool TWPRTFWriter::StartElement(TWPRTFDataBlock* Block) {
     FNeedPard = true;
     FNeedPlain = true;
     FCharValid = false;
+    // A header's first paragraph starts no page, and the body's first
+    // paragraph after the header starts none either.
+    FBodyParWritten = FFirstParWritten;
+    FFirstParWritten = false;
     return ok;
 }
 
 bool TWPRTFWriter::EndElement(TWPRTFDataBlock* Block) {
     (void)Block;
     bool ok = CloseField() && CloseNumberGroup() && Raw("}}") && CRLF();
+    FFirstParWritten = FBodyParWritten;
     FNeedPard = true;
     FNeedPlain = true;
     FCharValid = false;

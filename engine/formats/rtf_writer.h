@@ -223,6 +223,7 @@ private:
     bool FNeedPard = true;
     bool FIgnoreNextPlain = false;
     bool FFirstParWritten = false;
+    bool FBodyParWritten = false; // FFirstParWritten of the body while a header is written
     TParagraph* FCellStarted = nullptr;
     TWPTextStyle* FRunBase = nullptr;
     int32_t FWritingSection = 0;

@@ -234,6 +234,17 @@ QImage DecodeImageData(const QByteArray& data, QByteArray* Format) {
         return QImage();
     // The reader names the format only while it can still read.
     const QByteArray format = reader.format();
+    // Compressed data has a least size for the pixels it states: deflate
+    // packs at most 1032 bytes into one (a PNG row holds at least one bit a
+    // pixel), and every 8 x 8 block of a JPEG costs at least one bit. Less
+    // data is a cut or forged file; decoding it would fill a picture of the
+    // stated size from nothing.
+    if (declared.isValid()) {
+        const int64_t pixels = int64_t(declared.width()) * declared.height();
+        if ((format == "png" && int64_t(data.size()) * 1032 * 8 < pixels) ||
+            (format == "jpeg" && int64_t(data.size()) * 8 * 64 < pixels))
+            return QImage();
+    }
     QImage image;
     if (!reader.read(&image)) return QImage();
     if (Format) *Format = format;

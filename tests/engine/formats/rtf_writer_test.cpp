@@ -579,6 +579,16 @@ TEST_F(RtfWriter, SectionBreaks) {
     EXPECT_TRUE(page.contains("eins\\par\r\n\\page")) << page.toStdString();
     EXPECT_FALSE(page.contains("\\sect}"));
     EXPECT_FALSE(Rtf(QStringLiteral("-nopagebreaks")).contains("\\page"));
+    // The first paragraph of the text starts no page, also after a header
+    // written before it; the header's own paragraphs start none either.
+    p2->prop.erase(paprNewPage);
+    First()->prop.insert(paprNewPage);
+    TParagraph* head = d.doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar();
+    head->SetText(QStringLiteral("Kopf"));
+    head->prop.insert(paprNewPage);
+    const QByteArray headed = Rtf();
+    EXPECT_TRUE(headed.contains("Kopf")) << headed.toStdString();
+    EXPECT_FALSE(headed.contains("\\page")) << headed.toStdString();
 }
 
 TEST_F(RtfWriter, ReportBandsCarryTheirSettings) {

@@ -127,6 +127,19 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
     const QByteArray tallTopDown = claim(BmpBytes(24, 5, 3), -8388612);
     const QByteArray tallOneBit = claim(BmpBytes(1, 13, 3), 8388612);
     const QByteArray noRows = claim(BmpBytes(24, 5, 3).left(54), 8388612);
+    // Compressed data far too short for the pixels its header states: a
+    // PNG of 8192 x 8000 in 142 bytes, a JPEG of 64 x 64 restated as 8000 x
+    // 8000. Decoded, each filled a picture of that size from nothing.
+    const QByteArray forgedPng = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d494844520000200000001f40080600000023d9158e000000"
+        "5649444154789cedc1010d000000c2a0f74fedec01140000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000dc0000110001ec0b2f240000000049454e44ae426082");
+    QByteArray forgedJpeg = JpegBytes(64, 64);
+    const qsizetype sof = forgedJpeg.indexOf("\xff\xc0");
+    ASSERT_GT(sof, 0);
+    qToBigEndian<uint16_t>(8000, forgedJpeg.data() + sof + 5);
+    qToBigEndian<uint16_t>(8000, forgedJpeg.data() + sof + 7);
     // A 64-byte header over a 71-byte file: the header runs past the end,
     // and the 17 bytes from the bits offset on hold one row.
     auto longHeader = [&](int32_t rows) {
@@ -153,6 +166,8 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
          QSize(5, 1)},
         {"top-down BMP whose header runs past its end stating 8,388,612 rows",
          longHeader(-8388612), QSize(5, 1)},
+        {"PNG stating 8192 x 8000 in 142 bytes", forgedPng, QSize()},
+        {"JPEG stating 8000 x 8000 in a few hundred bytes", forgedJpeg, QSize()},
         {"BMP a row short keeps its size", BmpBytes(24, 5, 3).chopped(8), QSize(5, 3)},
         {"nothing", QByteArray(), QSize()},
         {"garbage", QByteArray(100, '\x07'), QSize()},
