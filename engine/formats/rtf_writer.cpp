@@ -240,6 +240,7 @@ void TWPRTFWriter::PrepareWriting() {
     FLastParHadStyle = false;
     FLastBorderFlags = 0;
     FLastParListed = false;
+    FFontForeignCodePage.clear();
     FLastTabWords.clear();
     FNeedPlain = false;
     FNeedPard = true;
@@ -463,6 +464,7 @@ bool TWPRTFWriter::WriteHeader() {
 
 bool TWPRTFWriter::WriteFontTable() {
     bool ok = Raw("{\\fonttbl");
+    FFontForeignCodePage.assign(size_t(std::max(FontList.Count(), 0)), 0);
     for (int i = 0; i < FontList.Count() && ok; ++i) {
         QString name = FontList.Strings(i);
         int charset = int(StringList::ObjectToInt(FontList.Objects(i)));
@@ -471,6 +473,9 @@ bool TWPRTFWriter::WriteFontTable() {
         // that page's own set, since readers take "1" for no known set and
         // then misread every byte from 128 on.
         if (charset == kDefaultCharset) charset = std::max(CodePageToCharset(FCodePage), 0);
+        // Bytes from 128 on in such a font read in its own code page.
+        if (charset > kSymbolCharset && CharsetToCodePage(charset) != FCodePage)
+            FFontForeignCodePage[size_t(i)] = CharsetToCodePage(charset);
         const qsizetype dollar = name.indexOf(QLatin1Char('$'));
         if (dollar >= 0) name = name.left(dollar).trimmed();
         ok = Raw("{") && Word("\\f", i) && Word("\\fnil") && Word("\\fcharset", charset) &&

@@ -184,6 +184,9 @@ private:
     kesto::platform::StringList FontList;
     std::vector<int32_t> FontCharAttrMap;
     int32_t FEmojiFontEntry = 0;
+    // The code page a reader takes bytes in for each font table entry when
+    // it differs from the writer's (a Japanese font, say), else 0.
+    std::vector<int32_t> FFontForeignCodePage;
     // The entry of the document's default font: text without a font of its
     // own shows in it, and the table's first entry may be another.
     int32_t FDefaultFontEntry = 0;

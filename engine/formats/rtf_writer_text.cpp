@@ -759,15 +759,21 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
     default:
         break;
     }
-    if (aChar == 0x20AC && FCodePage == 1252 && !FOptASCIIMode) return Raw("\\'80");
+    // In a font of another code page a byte would read back as that page's
+    // character.
+    const size_t font = size_t(std::max(FCurrChar.Font, 0));
+    const bool foreignFont = aChar >= 128 && FCharValid && font < FFontForeignCodePage.size() &&
+                             FFontForeignCodePage[font] != 0;
+    if (aChar == 0x20AC && FCodePage == 1252 && !FOptASCIIMode && !foreignFont)
+        return Raw("\\'80");
     // U+0080..U+009F are controls that cp1252 has no byte for: "\'80" would
     // read back as the euro sign.
     const bool c1 = aChar >= 0x80 && aChar < 0xA0;
     const bool needUnicode = aChar >= 256 || (FOptASCIIMode && aChar >= 128) ||
                              (aChar >= 128 && FCodePage != 1252) || aChar == 0xB1 ||
-                             aChar == 0xBC || aChar == 0xBD || c1;
+                             aChar == 0xBC || aChar == 0xBD || c1 || foreignFont;
     if (needUnicode) {
-        if (FCodePage != 1252 && !FOptASCIIMode && !QChar::isSurrogate(aChar)) {
+        if (FCodePage != 1252 && !FOptASCIIMode && !foreignFont && !QChar::isSurrogate(aChar)) {
             bool lossy = false;
             const char* name = kesto::platform::CodePageName(FCodePage);
             const QChar one{char16_t(aChar)};

@@ -136,6 +136,26 @@ TEST_F(RtfWriter, HeaderFontAndColourTables) {
     EXPECT_TRUE(Balanced(rtf));
 }
 
+TEST_F(RtfWriter, TextInAFontOfAnotherCodePageIsWrittenAsUnicode) {
+    // A Japanese font reads bytes from 128 on as Shift-JIS: "ü" as "\\'fc"
+    // would come back as another character.
+    const uint32_t gothic = Attr([](auto& a) {
+        a.SetFontName(QStringLiteral("MS Gothic"));
+        a.SetIntValue(2, 128);
+    });
+    const QString text = QStringLiteral("Gr\u00FC\u00DFe \u20AC");
+    First()->InsertQuickly(0, text, gothic);
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("\\fcharset128 MS Gothic;")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\u252 ?")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("\\'fc")) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains("\\'80")) << rtf.toStdString();
+    Document back;
+    TWPRTFDataBlock* block = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(block && block->FirstPar());
+    EXPECT_EQ(block->FirstPar()->Text(), text);
+}
+
 TEST_F(RtfWriter, OptionsLeaveOutParts) {
     First()->SetText(QStringLiteral("Text"));
     d.doc.Get(wpIsHeader, wpraOnAllPages, QString())->FirstPar()->SetText(QStringLiteral("Kopf"));
