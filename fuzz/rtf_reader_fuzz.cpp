@@ -56,8 +56,10 @@ const QString& Options(uint8_t flags) {
 // - an emoji is a "SYMBOL" object, which counts as the characters it
 //   stands for, its skin tone and joined code points included;
 // - the mark that ends a cell also ends a paragraph, so a cell that ends
-//   with a nested table reads back with an empty paragraph after it: an
-//   empty last paragraph of a cell that follows a table does not count;
+//   with a nested table reads back with an empty paragraph after it: a
+//   last paragraph of a cell that follows a table and holds no text (at
+//   most the end of a field never closed, which the writer closes inside
+//   the nested cell) does not count;
 // - a table that holds something other than rows, or a row that holds a
 //   table or a row, has no RTF form: the writer gives it rows and cells,
 //   so such documents are compared without their paragraph ends
@@ -66,6 +68,14 @@ const QString& Options(uint8_t flags) {
 //   is CR (the paragraph end is its own mark): neither counts.
 // With `shape` each paragraph is preceded by its kind and depth, to show
 // where two texts part.
+bool NoText(verbora::TParagraph* p) {
+    for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i)
+        if (!p->IsCharObject(i) && p->CharItem[size_t(i)] > verbora::WPObjCharClosing &&
+            p->CharItem[size_t(i)] != 13)
+            return false;
+    return true;
+}
+
 QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = false) {
     using namespace verbora;
     QString text;
@@ -75,7 +85,7 @@ QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = fal
             for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
                 if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow : c->IsTable())
                     comparable = false;
-        if (p->CharCount == 0 && !p->IsTable() && !p->HasChildren() && p->ParentPar() &&
+        if (NoText(p) && !p->IsTable() && !p->HasChildren() && p->ParentPar() &&
             !p->NextPar() && p->PrevPar() && p->PrevPar()->ParagraphType() == wpIsTable)
             continue;
         if (shape) {
