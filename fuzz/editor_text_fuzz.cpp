@@ -33,6 +33,11 @@ namespace {
 
 // Each unit may become an object: keep a run short.
 constexpr size_t kMaxUnits = 2048;
+// Every symbol typed measures its paragraph again, so typing n symbols
+// costs n squared: 2048 units took nearly a minute under the sanitizers,
+// 256 two seconds. Emoji sequences are a few units each; 128 reach every
+// join rule within a fraction of a second.
+constexpr qsizetype kMaxEmojiUnits = 128;
 
 verbora::TWPCustomRtfEdit& Editor() {
     static int argc = 1;
@@ -148,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DictationInput(Editor(), text);
         break;
     default:
-        EmojiInput(Editor(), text);
+        EmojiInput(Editor(), text.left(kMaxEmojiUnits));
         break;
     }
     return 0;
