@@ -33,11 +33,12 @@ namespace {
 
 // Each unit may become an object: keep a run short.
 constexpr size_t kMaxUnits = 2048;
-// Every symbol typed measures its paragraph again, so typing n symbols
-// costs n squared: 2048 units took nearly a minute under the sanitizers,
-// 256 two seconds. Emoji sequences are a few units each; 128 reach every
-// join rule within a fraction of a second.
-constexpr qsizetype kMaxEmojiUnits = 128;
+// Every character typed measures its paragraph again, each symbol object
+// in it on a canvas of its own, so typing n units costs n squared: 2048
+// units took nearly a minute under the sanitizers, 128 (text between 40
+// symbols) three seconds. Emoji sequences are a few units each; 64 reach
+// every join rule within a fraction of a second.
+constexpr qsizetype kMaxEmojiUnits = 64;
 
 verbora::TWPCustomRtfEdit& Editor() {
     static int argc = 1;
