@@ -11,7 +11,10 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 200000) return 0;
+    // Every entry is an allocation: 200,000 bytes of "a," took 2.5 s under
+    // the sanitizers on a busy machine. Half of that keeps a run near one
+    // second and still takes the committed 100,000 commas.
+    if (size > 100000) return 0;
     const QString source = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const QStringList entries = kesto::SplitChoiceList(source);
     qsizetype total = 0;

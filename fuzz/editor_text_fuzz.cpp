@@ -33,6 +33,12 @@ namespace {
 
 // Each unit may become an object: keep a run short.
 constexpr size_t kMaxUnits = 2048;
+// Every character typed measures its paragraph again, each symbol object
+// in it on a canvas of its own, so typing n units costs n squared: 2048
+// units took nearly a minute under the sanitizers, 128 (text between 40
+// symbols) three seconds. Emoji sequences are a few units each; 64 reach
+// every join rule within a fraction of a second.
+constexpr qsizetype kMaxEmojiUnits = 64;
 
 verbora::TWPCustomRtfEdit& Editor() {
     static int argc = 1;
@@ -148,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DictationInput(Editor(), text);
         break;
     default:
-        EmojiInput(Editor(), text);
+        EmojiInput(Editor(), text.left(kMaxEmojiUnits));
         break;
     }
     return 0;

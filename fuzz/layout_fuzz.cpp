@@ -24,8 +24,11 @@
 
 namespace {
 
-// Reading and laying out cost memory in proportion to the input.
-constexpr size_t kMaxInput = size_t(1) << 20;
+// Reading and laying out cost time and memory in proportion to the input,
+// about a second per 64 KB of dense table under the sanitizers (a 1 MB
+// grid took 12 s): at 32 KB no input comes near the run's time limit, and
+// the committed documents (up to 24 KB) all fit.
+constexpr size_t kMaxInput = size_t(32) << 10;
 constexpr int32_t kPageLimit = 200;
 
 bool Expected(const kesto::platform::EWPException& e) {

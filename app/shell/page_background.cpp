@@ -193,8 +193,13 @@ QString ResolveBackgroundPicture(const QString& name, const QString& folder) {
     if (parts.isEmpty()) return {};
     const QString base = QDir::cleanPath(folder);
     QString path = base;
-    for (const QString& part : parts)
-        path = ResolveFileName(path + QLatin1Char('/') + part);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        path = ResolveFileName(path + QLatin1Char('/') + parts[i]);
+        // Below a folder that is not there nothing is found: asking on for
+        // every longer path made a name thousands of folders deep cost
+        // seconds.
+        if (i + 1 < parts.size() && !QFileInfo(path).isDir()) return {};
+    }
     const QFileInfo info(path);
     if (!info.isFile()) return {};
     // A link may point anywhere; only what lies below the folder is taken.

@@ -370,6 +370,25 @@ TEST_F(PageBackgroundPicture, PicturesThatAreNoneAreSkippedAndTheRestIsDrawn) {
     EXPECT_EQ(Images(PaintHG("link.bmp;100;200;500;300")), QStringList{});
 }
 
+TEST_F(PageBackgroundPicture, ADeepNameEndsAtTheFirstFolderThatIsNotThere) {
+    QDir(Docs()).mkpath(QStringLiteral("A"));
+    WriteFile(Docs() + "/A/x.bmp", Bitmap());
+    // Thousands of folders deep, as a damaged variable may say: the search
+    // stops where the folders stop instead of asking for ever longer paths.
+    QString deep;
+    for (int i = 0; i < 4000; ++i)
+        deep += QStringLiteral("a/");
+    deep += QStringLiteral("x.bmp");
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(ResolveBackgroundPicture(deep, Docs()).isEmpty());
+    EXPECT_LT(t.elapsed(), 2000);
+    // The folder that is there is still found, in any case.
+    EXPECT_EQ(ResolveBackgroundPicture(QStringLiteral("a/X.BMP"), Docs()), Docs() + "/A/x.bmp");
+    EXPECT_EQ(ResolveBackgroundPicture(QStringLiteral("a\\nichts\\x.bmp"), Docs()), QString());
+}
+
 TEST_F(PageBackgroundPicture, TemplatePictureFolderAfterTheDocumentsNeverTheCurrentFolder) {
     WriteFile(Images() + "/Wappen.PNG", Bitmap(QSize(10, 10), Qt::green, "PNG"));
     EXPECT_EQ(Images(PaintHG("wappen.png;100;200;500;300")), QStringList{Expected(96)});
