@@ -201,7 +201,10 @@ void TWPHTMLReader::EnsureParagraph() {
 void TWPHTMLReader::FlushPendingSpace() {
     if (!FHasSPC) return;
     FHasSPC = false;
-    if (!FCurrentParagraph) return;
+    // Blanks between blocks are none: when the next text starts a new
+    // paragraph, the blank belongs to neither (an inline tag that opens the
+    // next block must not leave it at the end of the last one).
+    if (!FCurrentParagraph || FNeedPar) return;
     // Visible text in the run: the paragraph is not empty.
     if (!FRun.empty() && FRunPar == FCurrentParagraph && FRun.back() != u'\n' &&
         RunTakes(u' ')) {

@@ -3,8 +3,8 @@
 #include "engine/formats/html_writer.h"
 #include "engine/model/rtf_props.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
-
 #include <QRandomGenerator>
 
 #include <functional>
@@ -229,6 +229,15 @@ TEST_F(LoadSaveTest, AKilledSaveLeavesTheOldOrTheNewFile) {
         }
         // Early and late kills: during the first save and after some finished.
         ::usleep(useconds_t(random.bounded(2000, k % 2 ? 60000 : 600000)));
+        // The last child is killed only once it has replaced the file, so
+        // that a busy machine, where no save ends within the times above,
+        // still shows a kill after a finished save.
+        if (k == kills - 1) {
+            QElapsedTimer waited;
+            waited.start();
+            while (Read(QStringLiteral("a.txt")) != newBytes && waited.elapsed() < 120000)
+                ::usleep(2000);
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);

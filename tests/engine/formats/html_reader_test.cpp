@@ -206,6 +206,12 @@ TEST(HTMLReader, TextEntitiesAndWhiteSpace) {
         // The p ends the empty item and goes on in its paragraph.
         {"<ul><li><p>x</p></li></ul>", "P:x"},
         {"<div>a</div>b", "P:ab"},
+        // The line end between two blocks is no blank at the end of the
+        // first, also when the second starts with an inline tag.
+        {"<div><span>a</span></div>\r\n<div><span>b</span></div>", "P:a\nP:b"},
+        {"<div><b>a</b></div>\r\n<div><i>b</i></div>", "P:*a*\nP:/b/"},
+        {"<p>a</p>\r\n<p><span>b</span></p>", "P:a\nP:b"},
+        {"<div>a</div>\r\n<div>b</div>", "P:a\nP:b"},
         {"<p>a</p>b", "P:a\nP:b"},
         {"<select><option>a</option></select>b", "P:ab"},
         {"<pre>a  b\r\nc</pre>", "P:a  b\nP:c"},
