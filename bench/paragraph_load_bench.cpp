@@ -18,6 +18,7 @@
 #include "engine/document/text_block.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/native_writer.h"
+#include "engine/model/block_pool.h"
 #include "engine/model/paragraph.h"
 #include "layout_bench_doc.h"
 
@@ -39,6 +40,18 @@ struct Units {
 };
 
 constexpr qsizetype kMB = 1024 * 1024;
+
+// What the allocator and the paragraph pool hand out.
+int64_t HeapBytes() {
+    return int64_t(mallinfo2().uordblks) + int64_t(ParagraphBlockPool().GetStats().BytesInUse);
+}
+
+// Gives back what the last document freed, the pool's kept chunks too, so
+// that the resident memory a load adds is measured from the same start.
+void TrimAll() {
+    ParagraphBlockPool().Trim();
+    malloc_trim(0);
+}
 
 // The resident set of the process in bytes.
 int64_t ResidentBytes() {
@@ -127,18 +140,18 @@ void Load(benchmark::State& state, const QByteArray& file, const QString& format
     int64_t paragraphs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        malloc_trim(0);
+        TrimAll();
         auto doc = std::make_unique<TWPRTFDataCollectionBase>();
         doc->MakeRTFProps();
         QBuffer buf(&input);
         buf.open(QIODevice::ReadOnly);
         const int64_t before = ResidentBytes();
-        const size_t heapBefore = mallinfo2().uordblks;
+        const int64_t heapBefore = HeapBytes();
         state.ResumeTiming();
         if (!doc->LoadFromStream(&buf, format)) state.SkipWithError("load failed");
         state.PauseTiming();
         const int64_t after = ResidentBytes();
-        const size_t heapAfter = mallinfo2().uordblks;
+        const int64_t heapAfter = HeapBytes();
         paragraphs = CountParagraphs(*doc);
         bytesPerPar = double(after - before) / double(std::max<int64_t>(paragraphs, 1));
         heapPerPar =
@@ -180,7 +193,7 @@ void BM_FormatShortParagraphs(benchmark::State& state) {
     int64_t paragraphs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        malloc_trim(0);
+        TrimAll();
         auto d = std::make_unique<bench::LayoutBenchDoc>();
         d->SetA4(1440, 1440, 1440, 1440);
         QBuffer buf(&input);
@@ -192,13 +205,13 @@ void BM_FormatShortParagraphs(benchmark::State& state) {
         }
         d->body = d->doc.Get(wpIsBody, wpraOnAllPages, QString());
         const int64_t loaded = ResidentBytes();
-        const size_t heapLoaded = mallinfo2().uordblks;
+        const int64_t heapLoaded = HeapBytes();
         state.ResumeTiming();
         d->doc.MarkAllForReformat();
         d->body->Reformat();
         state.PauseTiming();
         const int64_t formatted = ResidentBytes();
-        const size_t heapFormatted = mallinfo2().uordblks;
+        const int64_t heapFormatted = HeapBytes();
         paragraphs = CountParagraphs(d->doc);
         const double n = double(std::max<int64_t>(paragraphs, 1));
         loadedPerPar = double(loaded - before) / n;

@@ -124,6 +124,12 @@ void BM_CharacterPath(benchmark::State& state) {
     state.SetLabel(file ? "file" : "memory");
 }
 BENCHMARK(BM_CharacterPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The first load of a process, when every page the document takes is new
+// to it: run alone (--benchmark_filter=FirstLoad) in a fresh process.
+void BM_CharacterPathFirstLoad(benchmark::State& state) {
+    BM_CharacterPath(state);
+}
+BENCHMARK(BM_CharacterPathFirstLoad)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

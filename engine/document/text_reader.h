@@ -10,6 +10,7 @@
 #include "engine/document/page_kinds.h"
 #include "engine/document/reader_writer_base.h"
 #include "engine/model/paragraph.h"
+#include "platform/codepage.h"
 
 #include <QIODevice>
 #include <QStringList>
@@ -119,8 +120,9 @@ public:
     // character, room in the paragraph) is stored in place; a paragraph
     // without room grows out of line.
     void AppendChar(char16_t c) {
-        if (FWBufferCount > 0 || cLastReadUnicode != 0 || FSkipWhiteSpace || FLoadAsDeletedText ||
-            FScippedChar != 0 || FLastWasHyphen || c == 0 || char16_t(c - 0x80) < 0x20)
+        // One branch: the tests are combined bit by bit.
+        if ((FWBufferCount > 0) | (cLastReadUnicode != 0) | FSkipWhiteSpace | FLoadAsDeletedText |
+            (FScippedChar != 0) | FLastWasHyphen | (c == 0) | (char16_t(c - 0x80) < 0x20))
             AppendCharSlow(c);
         else if (TParagraph* par = FCurrentParagraph;
                  par && !par->AppendQuickly(c, FCurrentCharAttr))
@@ -131,8 +133,9 @@ public:
     void AppendAnsiString(const QByteArray& s);
     void AppendCodePageChar(uint8_t byte, int32_t CodePage) {
         // cp1252 (and 0) is the byte itself outside 0x80..0x9F.
-        if ((CodePage == 0 || CodePage == 1252) && (byte < 0x80 || byte >= 0xA0))
-            AppendChar(byte);
+        if (CodePage == 0 || CodePage == 1252)
+            AppendChar(byte < 0x80 || byte >= 0xA0 ? char16_t(byte)
+                                                   : kesto::platform::Cp1252ToUnicode(byte));
         else
             AppendCodePageByte(byte, CodePage, false);
     }

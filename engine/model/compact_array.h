@@ -11,6 +11,8 @@
 //                    two-character paragraph), longer contents on the heap.
 // Iterators are plain pointers and, as with a vector, every growth or
 // shrink may move the elements.
+#include "engine/model/block_pool.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,23 +36,11 @@ inline size_t Grown(size_t cap, size_t need) {
     return std::max(need, cap * 2);
 }
 
-// A heap block of plain bytes (from malloc) resized from `oldBytes` to
-// `bytes`, keeping the first `keep` bytes; nullptr when memory runs out (the
-// old block is then still valid). Growing goes through realloc, which
-// extends the block in place where it can. Shrinking copies into a new
-// block of the exact size and frees the old one whole: realloc would split
-// the tail off as a small free chunk that the allocator keeps on a list of
-// its own and seldom hands out again, so every paragraph trimmed after
-// loading would leave its spare room behind as a hole. When memory is too
-// short for the copy, the block shrinks in place after all: a trim must
-// not fail where it frees memory.
+// A heap block of plain bytes resized from `oldBytes` to `bytes`, keeping
+// the first `keep` bytes; nullptr when memory runs out (the old block is
+// then still valid). Blocks come from the paragraph pool (block_pool.h).
 inline char* ResizeHeapBlock(char* block, size_t oldBytes, size_t bytes, size_t keep) {
-    if (bytes >= oldBytes) return static_cast<char*>(std::realloc(block, bytes));
-    char* fresh = static_cast<char*>(std::malloc(bytes));
-    if (!fresh) return static_cast<char*>(std::realloc(block, bytes));
-    std::memcpy(fresh, block, std::min(keep, bytes));
-    std::free(block);
-    return fresh;
+    return static_cast<char*>(ResizeArrayBlock(block, oldBytes, bytes, keep));
 }
 
 } // namespace compact_array_detail
@@ -110,6 +100,8 @@ public:
     size_t size() const { return FHead ? FHead->size : 0; }
     size_t capacity() const { return FHead ? FHead->cap : 0; }
     bool empty() const { return size() == 0; }
+    // A heap block is held (perhaps with no element in it).
+    bool HasStorage() const { return FHead != nullptr; }
     T* data() { return FHead ? Elements(FHead) : nullptr; }
     const T* data() const { return FHead ? Elements(FHead) : nullptr; }
     T* begin() { return data(); }
@@ -208,24 +200,27 @@ private:
         return reinterpret_cast<const T*>(reinterpret_cast<const char*>(h) + sizeof(Header));
     }
 
+    static size_t Bytes(size_t cap) { return sizeof(Header) + cap * sizeof(T); }
+
     void Release() noexcept {
         if (!FHead) return;
         std::destroy_n(Elements(FHead), FHead->size);
-        ::operator delete(FHead);
+        FreeArrayBlock(FHead, Bytes(FHead->cap));
         FHead = nullptr;
     }
 
     // New storage for `cap` elements (at least the present ones).
     void Reallocate(size_t cap) {
         if (cap > UINT32_MAX) throw std::bad_alloc();
-        auto* h = static_cast<Header*>(::operator new(sizeof(Header) + cap * sizeof(T)));
+        auto* h = static_cast<Header*>(AllocateArrayBlock(Bytes(cap)));
+        if (!h) throw std::bad_alloc();
         const uint32_t n = FHead ? FHead->size : 0;
         h->size = n;
         h->cap = uint32_t(cap);
         if (FHead) {
             std::uninitialized_move_n(Elements(FHead), n, Elements(h));
             std::destroy_n(Elements(FHead), n);
-            ::operator delete(FHead);
+            FreeArrayBlock(FHead, Bytes(FHead->cap));
         }
         FHead = h;
     }
@@ -391,7 +386,7 @@ private:
     void SetSize(size_t n) { FSize = uint32_t(n) | (FSize & kOnHeap); }
 
     void Release() noexcept {
-        if (OnHeap()) std::free(HeapBlock());
+        if (OnHeap()) FreeArrayBlock(HeapBlock(), kHeader + HeapCapacity() * sizeof(T));
         FSize = 0;
     }
 
@@ -406,8 +401,9 @@ private:
         if (cap <= kInline) {
             if (!OnHeap()) return;
             char* block = HeapBlock();
+            const size_t bytes = kHeader + HeapCapacity() * sizeof(T);
             std::memcpy(FStore.Inline, block + kHeader, n * sizeof(T));
-            std::free(block);
+            FreeArrayBlock(block, bytes);
             FSize = uint32_t(n);
             return;
         }
@@ -419,7 +415,7 @@ private:
                 HeapBlock(), kHeader + HeapCapacity() * sizeof(T), bytes, kHeader + n * sizeof(T));
             if (!block) throw std::bad_alloc();
         } else {
-            block = static_cast<char*>(std::malloc(bytes));
+            block = static_cast<char*>(AllocateArrayBlock(bytes));
             if (!block) throw std::bad_alloc();
             std::memcpy(block + kHeader, FStore.Inline, n * sizeof(T));
         }

@@ -290,6 +290,9 @@ public:
     // Frees the children, the template chain, the objects and the arrays.
     // Does not unlink the node: callers unlink first.
     ~TParagraph() override;
+    // Records come from the paragraph pool (block_pool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 
     // Frees a free chain of siblings, starting at `first`.
     static void FreeChain(TParagraph* first);
@@ -485,14 +488,18 @@ public:
     int32_t InsertQuickly(int32_t Index, const QString& text, uint32_t CharAttrIndex);
     // InsertQuickly of one character at the end of the text, inline, for
     // the case that loading meets nearly always: room left, no positions
-    // measured and no object slots at the end of the text. False, with
-    // nothing changed, in any other case; InsertQuickly takes those.
+    // measured and no object slots. False, with nothing changed, in any
+    // other case; InsertQuickly takes those.
     bool AppendQuickly(char16_t c, uint32_t CharAttrIndex) {
         const int32_t at = CharCount;
-        if (at + 1 >= CharMax || !CharPos.empty() || int32_t(_CharObjectIndex.size()) > at)
+        // One test for all that InsertQuickly must do: no room left,
+        // positions kept, or object slots at all (it finds out whether one
+        // lies past the text).
+        if ((at + 1 >= CharMax) | CharPos.HasStorage() | _CharObjectIndex.HasStorage())
             return false;
         CharItem[size_t(at)] = c;
-        if (int32_t(CharAttr.size()) == CharMax)
+        if (int32_t(CharAttr.size()) == CharMax &&
+            !CharAttr.TryAppendToRun(size_t(at), CharAttrIndex))
             CharAttr.InsertShift(size_t(at), 1, size_t(at), CharAttrIndex);
         CharCount = at + 1;
         TextChanged();
@@ -964,8 +971,8 @@ public:
     // ------------------------------------------------------------------
     // Fields and embedded objects appended (paragraph_field_objects.cpp)
     // A wpobjTextObject field with aText as its parameters.
-    TWPTextObj* AppendTextObject(const QString& aName, uint32_t CharAttrIndex,
-                                 const QString& aText, TWPTextObjTextRenderMode aRenderMode);
+    TWPTextObj* AppendTextObject(const QString& aName, uint32_t CharAttrIndex, const QString& aText,
+                                 TWPTextObjTextRenderMode aRenderMode);
     // The same after the text (children too) was cleared.
     TWPTextObj* SetTextObject(const QString& aName, const QString& aText,
                               TWPTextObjTextRenderMode aRenderMode, uint32_t CharAttrIndex);

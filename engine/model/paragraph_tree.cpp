@@ -109,10 +109,34 @@ TParagraph::TParagraph(TWPRTFProps* props, TWPBlockLink* RTFData) : TWPTextStyle
     InitNew(RTFData);
 }
 
+void* TParagraph::operator new(size_t size) {
+    if (size > SmallBlockPool::kMaxBlock) return ::operator new(size);
+    return ParagraphBlockPool().Allocate(size);
+}
+
+void TParagraph::operator delete(void* p, size_t size) noexcept {
+    if (size > SmallBlockPool::kMaxBlock)
+        ::operator delete(p);
+    else
+        ParagraphBlockPool().Free(p);
+}
+
 void TParagraph::InitNew(TWPBlockLink* RTFData) {
     FBlock = RTFData;
     FRTFDataBlock = RTFData ? RTFData->AsRTFDataBlock() : nullptr;
-    FIDPTR = gParagraphIds.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Each thread takes its ids in batches: an atomic add per paragraph
+    // waits for every store before it to reach the cache, and a loading
+    // reader stores a lot. Ids stay unique, and consecutive while one
+    // thread makes paragraphs.
+    constexpr uint32_t kIdBatch = 256;
+    thread_local uint32_t nextId = 0;
+    thread_local uint32_t idsLeft = 0;
+    if (idsLeft == 0) {
+        nextId = gParagraphIds.fetch_add(kIdBatch, std::memory_order_relaxed) + 1;
+        idsLeft = kIdBatch;
+    }
+    --idsLeft;
+    FIDPTR = nextId++;
 }
 
 TParagraph::~TParagraph() {

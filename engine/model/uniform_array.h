@@ -198,6 +198,18 @@ public:
     // Within the present size, as the parallel arrays of a paragraph are
     // edited: elements [from, end) move up by `count` (those pushed past
     // the size fall off) and [from, from + count) become `value`.
+    // InsertShift(at, 1, at, value) where `at` lies inside the array and
+    // not before the run: the append at the end of a paragraph's text, in
+    // the run form and without a call. False when it would need more (the
+    // caller then calls InsertShift).
+    bool TryAppendToRun(size_t at, const T& value) {
+        if (OnHeap() || at < FStore.Run.Count || at >= size()) return false;
+        if (Same(value, T())) return true; // zeros into zeros
+        if (at != FStore.Run.Count || (at != 0 && !Same(value, FStore.Run.Value))) return false;
+        FStore.Run.Value = value;
+        FStore.Run.Count = uint32_t(at + 1);
+        return true;
+    }
     void InsertShift(size_t from, size_t count, size_t end, const T& value) {
         const size_t n = size();
         if (count == 0 || from >= n) return;
@@ -318,8 +330,10 @@ private:
     T* HeapElements() const { return reinterpret_cast<T*>(HeapBlock() + kHeader); }
     void SetSize(size_t n) { FSize = uint32_t(n) | (FSize & kOnHeap); }
 
+    size_t HeapBytes() const { return kHeader + HeapCapacity() * sizeof(T); }
+
     void Release() noexcept {
-        if (OnHeap()) std::free(HeapBlock());
+        if (OnHeap()) FreeArrayBlock(HeapBlock(), HeapBytes());
         FStore.Run = {};
         FSize = 0;
     }
@@ -369,7 +383,7 @@ private:
         const T value = run > 0 ? e[0] : T();
         for (size_t i = 1; i < run; ++i)
             if (!Same(e[i], value)) return false;
-        std::free(HeapBlock());
+        FreeArrayBlock(HeapBlock(), HeapBytes());
         FStore.Run.Value = value;
         FStore.Run.Count = uint32_t(run);
         FSize = uint32_t(n);
@@ -377,7 +391,7 @@ private:
     }
     static char* NewBlock(size_t cap) {
         if (cap >= kOnHeap) throw std::bad_alloc();
-        char* block = static_cast<char*>(std::malloc(kHeader + cap * sizeof(T)));
+        char* block = static_cast<char*>(AllocateArrayBlock(kHeader + cap * sizeof(T)));
         if (!block) throw std::bad_alloc();
         const uint32_t cap32 = uint32_t(cap);
         std::memcpy(block, &cap32, sizeof cap32);

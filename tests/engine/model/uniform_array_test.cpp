@@ -324,3 +324,48 @@ TEST(UniformArray, WritableAccessKeepsVectorSemantics) {
     EXPECT_TRUE(a.IsUniform());
     EXPECT_EQ(std::count(ca.begin(), ca.end(), 6u), 4);
 }
+
+// The inline append of the paragraph's character path: where it answers
+// true, the array equals the one InsertShift makes; it never leaves the run
+// form, and where it answers false nothing changed.
+TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
+    struct Case {
+        size_t size; // elements, the run's and the default ones after it
+        size_t run;  // length of the run of `runValue`
+        uint32_t runValue;
+        size_t at;
+        uint32_t value;
+        bool quick; // taken without InsertShift
+    };
+    const Case cases[] = {
+        {10, 0, 0, 0, 7, true},   // the first character starts the run
+        {10, 0, 0, 0, 0, true},   // default into defaults
+        {10, 3, 7, 3, 7, true},   // extends the run
+        {10, 3, 7, 3, 0, true},   // a default value past the run
+        {10, 3, 7, 5, 0, true},   // ... anywhere past it
+        {10, 3, 7, 3, 8, false},  // another value: the run breaks
+        {10, 3, 7, 5, 7, false},  // past the run with a gap
+        {10, 3, 7, 2, 7, false},  // inside the run
+        {10, 9, 7, 9, 7, true},   // the last element
+        {10, 3, 7, 10, 7, false}, // outside the array
+        {0, 0, 0, 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        Words a;
+        a.resize(c.size);
+        for (size_t i = 0; i < c.run; ++i)
+            a.Set(i, c.runValue);
+        // Read through const: a writable iterator moves the contents to the heap.
+        std::vector<uint32_t> model(std::as_const(a).begin(), std::as_const(a).end());
+        Words before = a;
+        const bool quick = a.TryAppendToRun(c.at, c.value);
+        EXPECT_EQ(quick, c.quick) << c.run << " " << c.at << " " << c.value;
+        if (quick) {
+            InsertShift(model, c.at, 1, c.at, c.value);
+            EXPECT_EQ(a, model) << c.run << " " << c.at;
+            EXPECT_TRUE(a.IsUniform()) << c.run << " " << c.at;
+        } else {
+            EXPECT_EQ(a, before) << c.run << " " << c.at;
+        }
+    }
+}

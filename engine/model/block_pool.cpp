@@ -1,0 +1,456 @@
+// SmallBlockPool: size classes of 8 bytes, each served by 64 KiB slabs of
+// one block size; slabs are carved from 2 MiB chunks aligned to their size,
+// so a block finds its slab from its address alone. A chunk's first bytes
+// hold the records of its slabs.
+#include "engine/model/block_pool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTO_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTO_POOL_ASAN 1
+#endif
+#endif
+
+#ifdef KESTO_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace verbora {
+
+// What wholly free chunks the program's pool keeps: 64 MiB, the paragraphs
+// of about 10 MB of text (some 3,000 pages). A school office reopens,
+// reverts and switches between its documents all day; below this size
+// each such load finds its pages present instead of faulting them in
+// again, and next to the 4 to 8 GB of an office desktop and the program's
+// own 100 MB and more it is little. Larger documents give back what they
+// freed beyond it.
+constexpr size_t kParagraphPoolRetained = size_t(64) << 20;
+
+struct SmallBlockPool::Slab {
+    Slab* Prev = nullptr; // in the size class's list of slabs with room
+    Slab* Next = nullptr;
+    void* FreeList = nullptr; // freed blocks, each holding the next
+    uint32_t Bump = 0;        // offset of the first block never handed out
+    uint32_t End = 0;
+    uint32_t Live = 0;
+    uint16_t Size = 0; // block size; 0 while the slab serves no class
+    bool InPartial = false;
+
+    // The pool's own work, under its lock: a block of class `cls` handed
+    // out, a block taken back.
+    static void* Take(SmallBlockPool& pool, size_t cls);
+    static void Give(SmallBlockPool& pool, void* block);
+
+    // Every thread keeps a few blocks of each class of the program's pool
+    // at hand, so that a paragraph made or freed takes no lock: the lock's
+    // atomic exchange waits for every store before it to reach the cache,
+    // and loading stores a lot. Blocks move between a thread and the pool
+    // in batches under one lock. The pool counts the blocks a thread holds
+    // as in use.
+    struct Cache {
+        static constexpr uint32_t kBatch = 16;
+        static constexpr uint32_t kMax = 2 * kBatch;
+        void* Heads[kClasses] = {};
+        uint32_t Counts[kClasses] = {};
+        // Gives all but `keep` blocks of class `cls` back to the pool.
+        void Flush(size_t cls, uint32_t keep);
+        ~Cache() {
+            for (size_t cls = 0; cls < kClasses; ++cls)
+                Flush(cls, 0);
+        }
+    };
+    static Cache& ThreadCache() {
+        thread_local Cache cache;
+        return cache;
+    }
+};
+
+struct SmallBlockPool::Chunk {
+    Chunk* Prev = nullptr; // in the list of chunks with unused slabs
+    Chunk* Next = nullptr;
+    uint32_t UsedSlabs = 0;
+    bool Open = false;
+    Slab Slabs[kSlabsPerChunk];
+};
+
+// Slab 0 starts after the chunk's records.
+const uint32_t SmallBlockPool::kHeaderBytes = uint32_t((sizeof(Chunk) + 63) & ~size_t(63));
+
+namespace {
+
+// The program's pool, the one whose blocks threads keep at hand.
+SmallBlockPool* gParagraphPool = nullptr;
+
+char* Base(void* p) {
+    return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) &
+                                   ~uintptr_t(SmallBlockPool::kChunkBytes - 1));
+}
+
+template <typename Node> void Unlink(Node*& head, Node* node) {
+    if (node->Prev)
+        node->Prev->Next = node->Next;
+    else
+        head = node->Next;
+    if (node->Next) node->Next->Prev = node->Prev;
+    node->Prev = node->Next = nullptr;
+}
+
+template <typename Node> void PushFront(Node*& head, Node* node) {
+    node->Prev = nullptr;
+    node->Next = head;
+    if (head) head->Prev = node;
+    head = node;
+}
+
+// A chunk of kChunkBytes aligned to its size, or nullptr. Memory from mmap
+// is left to the kernel's huge pages where it offers them for the asking
+// ("madvise" mode). Under the address sanitizer the chunk comes from
+// aligned_alloc, so that the leak checker scans what the pool holds.
+char* MapChunk() {
+    constexpr size_t n = SmallBlockPool::kChunkBytes;
+#ifdef KESTO_POOL_ASAN
+    return static_cast<char*>(std::aligned_alloc(n, n));
+#else
+    // Twice the size, then the unaligned ends cut off.
+    void* raw = mmap(nullptr, 2 * n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    char* r = static_cast<char*>(raw);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(r) + n - 1) & ~(n - 1));
+    if (aligned > r) munmap(r, size_t(aligned - r));
+    if (char* tail = aligned + n; tail < r + 2 * n) munmap(tail, size_t(r + 2 * n - tail));
+#ifdef MADV_HUGEPAGE
+    madvise(aligned, n, MADV_HUGEPAGE);
+#endif
+    return aligned;
+#endif
+}
+
+void UnmapChunkMemory(char* p) {
+#ifdef KESTO_POOL_ASAN
+    POOL_UNPOISON(p, SmallBlockPool::kChunkBytes);
+    std::free(p);
+#else
+    munmap(p, SmallBlockPool::kChunkBytes);
+#endif
+}
+
+} // namespace
+
+void SmallBlockPool::SpinLock::lock() noexcept {
+    while (FHeld.exchange(true, std::memory_order_acquire))
+        while (FHeld.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+}
+
+SmallBlockPool::SmallBlockPool(size_t retainedBytes, Mode mode)
+    : FMode(mode), FRetainedChunks(retainedBytes / kChunkBytes) {}
+
+SmallBlockPool::~SmallBlockPool() {
+    std::lock_guard<SpinLock> lock(FLock);
+    // Every chunk is in one of three places: the open list, the free list,
+    // or (all its slabs in use) only reachable through its slabs, which
+    // are in the partial lists or full. Full chunks are found through the
+    // records of the slabs that are not, so collect from everything held.
+    std::vector<char*> chunks;
+    for (Chunk* c = FOpenChunks; c; c = c->Next)
+        chunks.push_back(reinterpret_cast<char*>(c));
+    for (Chunk* c : FFreeChunks)
+        chunks.push_back(reinterpret_cast<char*>(c));
+    for (Slab* head : FPartial)
+        for (Slab* s = head; s; s = s->Next)
+            chunks.push_back(Base(s));
+    std::sort(chunks.begin(), chunks.end());
+    chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
+    for (char* c : chunks)
+        UnmapChunkMemory(c);
+    // Chunks whose slabs are all full are not reachable here: their blocks
+    // are still in use, which the pool's owner must not allow.
+}
+
+SmallBlockPool::Slab* SmallBlockPool::SlabOf(void* block) {
+    char* base = Base(block);
+    const size_t index = size_t(static_cast<char*>(block) - base) / kSlabBytes;
+    return &reinterpret_cast<Chunk*>(base)->Slabs[index];
+}
+
+SmallBlockPool::Chunk* SmallBlockPool::TakeChunk() {
+    char* mem;
+    if (!FFreeChunks.empty()) {
+        mem = reinterpret_cast<char*>(FFreeChunks.back());
+        FFreeChunks.pop_back();
+    } else {
+        mem = MapChunk();
+        if (!mem) throw std::bad_alloc();
+        ++FChunkCount;
+    }
+    // The records are written anew: a kept chunk may have been read as
+    // zero pages by the kernel meanwhile.
+    POOL_UNPOISON(mem, sizeof(Chunk));
+    auto* chunk = ::new (mem) Chunk();
+    POOL_POISON(mem + kHeaderBytes, kChunkBytes - kHeaderBytes);
+    chunk->Open = true;
+    PushFront(FOpenChunks, chunk);
+    return chunk;
+}
+
+SmallBlockPool::Slab* SmallBlockPool::NewSlab(size_t cls) {
+    Chunk* chunk = FOpenChunks ? FOpenChunks : TakeChunk();
+    size_t index = 0;
+    while (chunk->Slabs[index].Size != 0)
+        ++index;
+    Slab* slab = &chunk->Slabs[index];
+    slab->Size = uint16_t((cls + 1) * kGranule);
+    slab->Bump = index == 0 ? kHeaderBytes : 0;
+    slab->End = uint32_t(kSlabBytes);
+    slab->FreeList = nullptr;
+    slab->Live = 0;
+    if (++chunk->UsedSlabs == kSlabsPerChunk) {
+        Unlink(FOpenChunks, chunk);
+        chunk->Open = false;
+    }
+    slab->InPartial = true;
+    PushFront(FPartial[cls], slab);
+    return slab;
+}
+
+void SmallBlockPool::ReleaseSlab(Slab* slab) {
+    const size_t cls = slab->Size / kGranule - 1;
+    if (slab->InPartial) Unlink(FPartial[cls], slab);
+    slab->InPartial = false;
+    slab->Size = 0;
+    Chunk* chunk = reinterpret_cast<Chunk*>(Base(slab));
+    const size_t index = size_t(slab - chunk->Slabs);
+    char* data = reinterpret_cast<char*>(chunk) + index * kSlabBytes;
+    const uint32_t start = index == 0 ? kHeaderBytes : 0;
+    POOL_POISON(data + start, kSlabBytes - start);
+    --chunk->UsedSlabs;
+    if (!chunk->Open) {
+        chunk->Open = true;
+        PushFront(FOpenChunks, chunk);
+    }
+    if (chunk->UsedSlabs == 0) ChunkEmptied(chunk);
+}
+
+void SmallBlockPool::ChunkEmptied(Chunk* chunk) {
+    Unlink(FOpenChunks, chunk);
+    chunk->Open = false;
+    if (FFreeChunks.size() < FRetainedChunks) {
+        FFreeChunks.push_back(chunk);
+        return;
+    }
+    UnmapChunk(chunk);
+}
+
+void SmallBlockPool::UnmapChunk(Chunk* chunk) {
+    --FChunkCount;
+    UnmapChunkMemory(reinterpret_cast<char*>(chunk));
+}
+
+void* SmallBlockPool::Slab::Take(SmallBlockPool& pool, size_t cls) {
+    Slab* slab = pool.FPartial[cls];
+    if (!slab) slab = pool.NewSlab(cls);
+    const uint32_t size = slab->Size;
+    char* p;
+    if (slab->FreeList) {
+        p = static_cast<char*>(slab->FreeList);
+        POOL_UNPOISON(p, size);
+        void* next;
+        std::memcpy(&next, p, sizeof next);
+        slab->FreeList = next;
+    } else {
+        p = Base(slab) + size_t(slab - reinterpret_cast<Chunk*>(Base(slab))->Slabs) * kSlabBytes +
+            slab->Bump;
+        POOL_UNPOISON(p, size);
+        slab->Bump += size;
+    }
+    ++slab->Live;
+    if (!slab->FreeList && slab->Bump + size > slab->End) {
+        Unlink(pool.FPartial[cls], slab);
+        slab->InPartial = false;
+    }
+    ++pool.FBlocksInUse;
+    pool.FBytesInUse += size;
+    return p;
+}
+
+void SmallBlockPool::Slab::Give(SmallBlockPool& pool, void* block) {
+    Slab* slab = SlabOf(block);
+    const size_t cls = slab->Size / kGranule - 1;
+    std::memcpy(block, &slab->FreeList, sizeof(void*));
+    slab->FreeList = block;
+    POOL_POISON(block, slab->Size);
+    --slab->Live;
+    --pool.FBlocksInUse;
+    pool.FBytesInUse -= slab->Size;
+    if (!slab->InPartial) {
+        slab->InPartial = true;
+        PushFront(pool.FPartial[cls], slab);
+    }
+    // An empty slab goes back to its chunk unless it is the only one with
+    // room in its class: a block allocated and freed in turn would
+    // otherwise take and give back a slab each time.
+    if (slab->Live == 0 && (pool.FPartial[cls] != slab || slab->Next)) pool.ReleaseSlab(slab);
+}
+
+void SmallBlockPool::Slab::Cache::Flush(size_t cls, uint32_t keep) {
+    if (Counts[cls] <= keep || !gParagraphPool) return;
+    std::lock_guard<SpinLock> lock(gParagraphPool->FLock);
+    while (Counts[cls] > keep) {
+        void* p = Heads[cls];
+        std::memcpy(&Heads[cls], p, sizeof(void*));
+        --Counts[cls];
+        Give(*gParagraphPool, p);
+    }
+}
+
+void* SmallBlockPool::Allocate(size_t bytes) {
+    if (FMode == Mode::kPassThrough) return ::operator new(std::max<size_t>(bytes, 1));
+    if (bytes > kMaxBlock) throw std::bad_alloc();
+    const size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGranule;
+    if (this != gParagraphPool) {
+        std::lock_guard<SpinLock> lock(FLock);
+        return Slab::Take(*this, cls);
+    }
+    Slab::Cache& cache = Slab::ThreadCache();
+    if (!cache.Heads[cls]) {
+        // A batch, handed out in address order.
+        void* batch[Slab::Cache::kBatch];
+        uint32_t n = 0;
+        {
+            std::lock_guard<SpinLock> lock(FLock);
+            batch[n++] = Slab::Take(*this, cls); // throws when memory is out
+            try {
+                while (n < Slab::Cache::kBatch)
+                    batch[n++] = Slab::Take(*this, cls);
+            } catch (const std::bad_alloc&) {
+                // The ones taken do.
+            }
+        }
+        while (n > 0) {
+            void* p = batch[--n];
+            std::memcpy(p, &cache.Heads[cls], sizeof(void*));
+            cache.Heads[cls] = p;
+            ++cache.Counts[cls];
+        }
+    }
+    void* p = cache.Heads[cls];
+    std::memcpy(&cache.Heads[cls], p, sizeof(void*));
+    --cache.Counts[cls];
+    return p;
+}
+
+void SmallBlockPool::Free(void* block) {
+    if (!block) return;
+    if (FMode == Mode::kPassThrough) {
+        ::operator delete(block);
+        return;
+    }
+    if (this != gParagraphPool) {
+        std::lock_guard<SpinLock> lock(FLock);
+        Slab::Give(*this, block);
+        return;
+    }
+    const size_t cls = SlabOf(block)->Size / kGranule - 1;
+    Slab::Cache& cache = Slab::ThreadCache();
+    std::memcpy(block, &cache.Heads[cls], sizeof(void*));
+    cache.Heads[cls] = block;
+    if (++cache.Counts[cls] > Slab::Cache::kMax) cache.Flush(cls, Slab::Cache::kBatch);
+}
+
+void SmallBlockPool::Trim() {
+    if (FMode == Mode::kPassThrough) return;
+    if (this == gParagraphPool) {
+        // What this thread holds goes back first; other threads keep theirs.
+        Slab::Cache& cache = Slab::ThreadCache();
+        for (size_t cls = 0; cls < kClasses; ++cls)
+            cache.Flush(cls, 0);
+    }
+    std::lock_guard<SpinLock> lock(FLock);
+    for (Slab*& head : FPartial)
+        for (Slab* s = head; s;) {
+            Slab* next = s->Next;
+            if (s->Live == 0) ReleaseSlab(s);
+            s = next;
+        }
+    for (Chunk* c : FFreeChunks)
+        UnmapChunk(c);
+    FFreeChunks.clear();
+}
+
+SmallBlockPool::Stats SmallBlockPool::GetStats() const {
+    std::lock_guard<SpinLock> lock(FLock);
+    Stats s;
+    s.Chunks = FChunkCount;
+    s.FreeChunks = FFreeChunks.size();
+    s.BlocksInUse = FBlocksInUse;
+    s.BytesInUse = FBytesInUse;
+    return s;
+}
+
+SmallBlockPool& ParagraphBlockPool() {
+#ifdef KESTO_POOL_ASAN
+    constexpr auto mode = SmallBlockPool::Mode::kPassThrough;
+#else
+    constexpr auto mode = SmallBlockPool::Mode::kPooled;
+#endif
+    // Never destroyed: documents held by static objects are freed after
+    // any local static would be.
+    static SmallBlockPool* pool = gParagraphPool = new SmallBlockPool(kParagraphPoolRetained, mode);
+    return *pool;
+}
+
+void* AllocateArrayBlock(size_t bytes) {
+    if (bytes > SmallBlockPool::kMaxBlock) return std::malloc(bytes);
+    try {
+        return ParagraphBlockPool().Allocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void FreeArrayBlock(void* block, size_t bytes) {
+    if (bytes > SmallBlockPool::kMaxBlock)
+        std::free(block);
+    else
+        ParagraphBlockPool().Free(block);
+}
+
+void* ResizeArrayBlock(void* block, size_t oldBytes, size_t bytes, size_t keep) {
+    constexpr size_t kMax = SmallBlockPool::kMaxBlock;
+    if (oldBytes > kMax && bytes > kMax) {
+        // Growing goes through realloc, which extends the block in place
+        // where it can. Shrinking copies into a new block of the exact size
+        // and frees the old one whole: realloc would split the tail off as
+        // a small free chunk that the allocator seldom hands out again.
+        // When memory is too short for the copy, the block shrinks in place
+        // after all: a trim must not fail where it frees memory.
+        if (bytes >= oldBytes) return std::realloc(block, bytes);
+        void* fresh = std::malloc(bytes);
+        if (!fresh) return std::realloc(block, bytes);
+        std::memcpy(fresh, block, std::min(keep, bytes));
+        std::free(block);
+        return fresh;
+    }
+    // A block of another size class: the pool's blocks never grow in place.
+    void* fresh = AllocateArrayBlock(bytes);
+    if (!fresh) return nullptr;
+    std::memcpy(fresh, block, std::min({keep, bytes, oldBytes}));
+    FreeArrayBlock(block, oldBytes);
+    return fresh;
+}
+
+} // namespace verbora
