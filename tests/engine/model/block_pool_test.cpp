@@ -129,6 +129,24 @@ TEST(SmallBlockPoolTest, BlocksFreedInAnyOrderKeepTheOthersIntact) {
     EXPECT_EQ(pool.GetStats().BlocksInUse, 0u);
 }
 
+// Each thread frees the blocks the next one made, checking them first:
+// the count of broken blocks each thread found.
+std::vector<int> FreeEachOthers(SmallBlockPool& pool, const std::vector<std::vector<Block>>& made) {
+    const size_t n = made.size();
+    std::vector<int> broken(n, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < n; ++t)
+        threads.emplace_back([&, t] {
+            for (const Block& b : made[(t + 1) % n]) {
+                if (!Intact(b)) ++broken[t];
+                pool.Free(b.p);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    return broken;
+}
+
 TEST(SmallBlockPoolTest, ThreadsAllocateAndFreeEachOthersBlocks) {
     SmallBlockPool pool(kChunk);
     constexpr int kThreads = 4;
@@ -155,18 +173,7 @@ TEST(SmallBlockPoolTest, ThreadsAllocateAndFreeEachOthersBlocks) {
     for (auto& th : threads)
         th.join();
     threads.clear();
-    std::vector<int> broken(kThreads, 0);
-    // Each thread frees the blocks of the next one.
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (const Block& b : made[size_t((t + 1) % kThreads)]) {
-                if (!Intact(b)) ++broken[size_t(t)];
-                pool.Free(b.p);
-            }
-        });
-    for (auto& th : threads)
-        th.join();
-    EXPECT_EQ(broken, std::vector<int>(kThreads, 0));
+    EXPECT_EQ(FreeEachOthers(pool, made), std::vector<int>(kThreads, 0));
     EXPECT_EQ(pool.GetStats().BlocksInUse, 0u);
 }
 
@@ -201,17 +208,7 @@ TEST(SmallBlockPoolTest, TheProgramsPoolServesThreadsThatFreeEachOthersBlocks) {
             all.push_back(b.p);
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a block handed out twice";
-    std::vector<int> broken(kThreads, 0);
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (const Block& b : made[size_t((t + 1) % kThreads)]) {
-                if (!Intact(b)) ++broken[size_t(t)];
-                pool.Free(b.p);
-            }
-        });
-    for (auto& th : threads)
-        th.join();
-    EXPECT_EQ(broken, std::vector<int>(kThreads, 0));
+    EXPECT_EQ(FreeEachOthers(pool, made), std::vector<int>(kThreads, 0));
     // The threads have ended: what they kept at hand went back.
     pool.Trim();
     EXPECT_EQ(pool.GetStats().BlocksInUse, inUse);
