@@ -103,10 +103,10 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         std::fill(_CharObjectIndex.begin() + Index,
                   _CharObjectIndex.begin() + std::min<int32_t>(Index + n, newSize), uint16_t(0));
     }
-    for (int32_t i = 0; i < n; ++i) {
-        CharItem[Index + i] = text.at(i).unicode();
-        if (!CharPos.empty()) CharPos[Index + i] = TWPCharPos{};
-    }
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    std::copy(from, from + n, CharItem.begin() + Index);
+    if (!CharPos.empty())
+        std::fill(CharPos.begin() + Index, CharPos.begin() + Index + n, TWPCharPos{});
     CharCount += n;
     TextChanged();
     prop.insert(paprMustInit);
