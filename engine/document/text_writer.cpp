@@ -534,8 +534,11 @@ QString TWPCustomTextWriter::SaveObjectImage(TWPTextObj* TextObject, bool& DontS
     if (writeFiles && obj && sv.SaveToFile) {
         QString folder;
         QString saved;
+        // An image folder that was given ("-imgpath") takes the pictures
+        // also when the written file is known; a lone backslash, like no folder
+        // at all, means beside the written file, named after it.
         if ((sv.UseAttachmentPath.isEmpty() && FilenameAndPath.isEmpty()) ||
-            (Switches._DefImgPath && Switches.FImgPath != QStringLiteral("\\"))) {
+            (imgPathGiven && Switches.FImgPath != QStringLiteral("\\"))) {
             QString target;
             if (Switches.FImgPath.startsWith(u'\\') && !FilenameAndPath.isEmpty())
                 target = QFileInfo(FilenameAndPath).path() + Switches.FImgPath;

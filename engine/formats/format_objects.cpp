@@ -1,6 +1,7 @@
 #include "engine/formats/format_objects.h"
 
 #include "engine/document/text_reader.h"
+#include "engine/document/text_writer.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_object.h"
 #include "engine/model/wp_object_kinds.h"
@@ -24,6 +25,22 @@ QByteArray WPObjectStream(const TWPObject* object) {
     buf.write(ext);
     object->SaveToStream(&buf);
     return bytes;
+}
+
+QString OfferInlineImage(TWPCustomTextWriter& writer, TWPTextObj* txtobj, bool& dontSave) {
+    TWPWriterImageServices& sv = writer.ImageServices;
+    const bool fileAskedFor = !writer.Switches._DefImgPath || writer.Switches._ListImages ||
+                              sv.UseAttachmentList;
+    if (fileAskedFor) return writer.SaveObjectImage(txtobj, dontSave);
+    // The document's hook still decides whether the image is written; only
+    // the copy beside the document stays unmade.
+    struct RestoreSaver {
+        TWPWriterImageServices& sv;
+        decltype(TWPWriterImageServices::SaveToFile) saver;
+        ~RestoreSaver() { sv.SaveToFile = std::move(saver); }
+    } restore{sv, std::move(sv.SaveToFile)};
+    sv.SaveToFile = nullptr;
+    return writer.SaveObjectImage(txtobj, dontSave);
 }
 
 namespace {

@@ -2,10 +2,12 @@
 // What several writers need of the objects in a text: the object stream of
 // an embedded object and the characters a "SYMBOL" text object stands for.
 #include <QByteArray>
+#include <QString>
 #include <string>
 
 namespace verbora {
 
+class TWPCustomTextWriter;
 class TWPObject;
 class TWPTextObj;
 
@@ -20,5 +22,15 @@ QByteArray WPObjectStream(const TWPObject* object);
 // own code point, then a gender sign and the further code points of a
 // joined sequence, each after a joiner. Empty for every other object.
 std::u32string WPSymbolText(const TWPTextObj* txtobj);
+
+// Offers an image to the writer base (the document's image-saving hook,
+// its attachment list, an image folder) for a format that carries the
+// picture in the written text itself. A copy of the picture as a file of
+// its own is made only where one was asked for: an image folder
+// ("-imgpath"), a list of the images ("-listimages") or the document's
+// attachment list. A plain save leaves nothing but the document in its
+// folder. Returns the reference the base gives; `dontSave` set means the
+// image is left out.
+QString OfferInlineImage(TWPCustomTextWriter& writer, TWPTextObj* txtobj, bool& dontSave);
 
 } // namespace verbora

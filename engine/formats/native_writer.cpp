@@ -465,7 +465,7 @@ bool TVERBORAWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t po
     if (txtobj->IsImage()) {
         if (OptNoImages()) return true;
         bool dontSave = false;
-        SaveObjectImage(txtobj, dontSave);
+        OfferInlineImage(*this, txtobj, dontSave);
         if (dontSave) return true;
         AddProcessedImage(txtobj);
     }

@@ -472,7 +472,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
 bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
     if (OptNoImages()) return true;
     bool dontSave = false;
-    SaveObjectImage(obj, dontSave);
+    OfferInlineImage(*this, obj, dontSave);
     if (dontSave) return true;
     AddProcessedImage(obj);
     TWPObject* o = obj->ObjRef();

@@ -725,6 +725,7 @@ TEST_F(ImageFixture, FilesBesideTheDocumentAndListedNames) {
     TokenWriter w(&doc);
     Install(w);
     w.FilenameAndPath = "/home/l/brief.html";
+    w.Switches._DefImgPath = false; // as "-imgpath" sets it
     w.Switches.FImgPath = "\\bilder";
     fileName.clear(); // an object without a file of its own is written out
     bool dontSave = false;

@@ -363,6 +363,13 @@ TEST_F(RTFReader, CodePages) {
         // A code page without a decoder decodes as cp1252 and never throws.
         {"{\\rtf1\\ansicpg12345 \\'e4}", u"\u00E4"},
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset77 X;}}\\f1 \\'e4}", u"\u00E4"},
+        // Text before the first font word is in the default font ("deff")
+        // and so in its code page, also when the table names it later.
+        {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}\\'c0}", u"\u0410"},
+        {"{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Mincho;}}\\'82\\'a0}",
+         u"\u3042"},
+        {"{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1 Arial;}}\\'c0}", u"\u00C0"},
+        {"{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\'c0}", u"\u0410"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), S(QString::fromUtf16(c.text))) << c.rtf;
