@@ -164,6 +164,8 @@ private:
     // outside the emoji font: its source is that code point alone.
     static bool IsCodePointSymbol(TWPTextObj* obj);
     bool WriteLinkedImage(TWPTextObj* obj);
+    // "\wpframeparam" and "\wpmodeparam" of an object, when it has them.
+    bool WriteFrameAndModeWords(TWPTextObj* obj);
     // The characters of a symbol as Unicode escapes.
     bool WriteSymbolUnits(TWPTextObj* obj);
 

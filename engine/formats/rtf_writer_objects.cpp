@@ -516,16 +516,34 @@ bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {
     return ok;
 }
 
+bool TWPRTFWriter::WriteFrameAndModeWords(TWPTextObj* obj) {
+    bool ok = true;
+    if (const auto f = obj->Frame().bits()) ok = Word("\\wpframeparam", int64_t(f));
+    // The modes a file can carry, coded as the reader takes them.
+    static constexpr TWPTextObjMode kModes[] = {
+        wpobjObjectUnderText,   wpobjPositionAtRight,
+        wpobjPositionAtCenter,  wpobjPositionInMargin,
+        wpobjLockedPos,         wpobjSizingDisabled,
+        wpobjSizingAspectRatio, wpobjReadSourceFromEmbeddedText};
+    int64_t m = 0;
+    for (int i = 0; i < 8; ++i)
+        if (obj->Mode().contains(kModes[i])) m |= int64_t(1) << i;
+    if (m) ok = ok && Word("\\wpmodeparam", m);
+    return ok;
+}
+
 // A picture linked to a file that could not be loaded has no object to
 // write: it keeps its link as the field it was read from, with its size
 // and place, so that it loads once the file is there.
 bool TWPRTFWriter::WriteLinkedImage(TWPTextObj* obj) {
     QString file = obj->StoredSource();
     if (file.isEmpty()) return true;
+    // Its frame and modes: the picture has no object data to keep them.
+    bool ok = FOptNoVerboraProps || WriteFrameAndModeWords(obj);
     // The reader halves doubled backslashes of the file name.
     file.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    bool ok = Raw("{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && WriteTranslatedString(file) &&
-              Raw("\"");
+    ok = ok && Raw("{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && WriteTranslatedString(file) &&
+         Raw("\"");
     if (obj->Width() > 0) ok = ok && Word(" \\\\w", obj->Width());
     if (obj->Height() > 0) ok = ok && Word(" \\\\h", obj->Height());
     const TWPTextObjModes m = obj->Mode();
@@ -565,19 +583,9 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
     if (!FOptNoVerboraProps && !txtobj->IsClosing()) {
         if (txtobj->IParam()) ok = Word("\\wpiparam", txtobj->IParam());
         if (int(txtobj->RenderMode().bits())) ok = ok && Word("\\wprender", int(txtobj->RenderMode().bits()));
-        if (txtobj->ObjType() != wpobjImage) {
-            if (const auto f = txtobj->Frame().bits()) ok = ok && Word("\\wpframeparam", int64_t(f));
-            // The modes a file can carry, coded as the reader takes them.
-            static constexpr TWPTextObjMode kModes[] = {
-                wpobjObjectUnderText,   wpobjPositionAtRight,
-                wpobjPositionAtCenter,  wpobjPositionInMargin,
-                wpobjLockedPos,         wpobjSizingDisabled,
-                wpobjSizingAspectRatio, wpobjReadSourceFromEmbeddedText};
-            int64_t m = 0;
-            for (int i = 0; i < 8; ++i)
-                if (txtobj->Mode().contains(kModes[i])) m |= int64_t(1) << i;
-            if (m) ok = ok && Word("\\wpmodeparam", m);
-        }
+        // A picture keeps them in its own object data, or, linked to a
+        // file, before its field.
+        if (txtobj->ObjType() != wpobjImage) ok = ok && WriteFrameAndModeWords(txtobj);
     }
     switch (txtobj->ObjType()) {
     case wpobjMergeField:

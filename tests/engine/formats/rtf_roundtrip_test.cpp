@@ -983,6 +983,17 @@ TEST_F(RtfRoundTrip, LinkedPictureWithoutItsFile) {
              o->SetRelY(720);
              o->SetWrap(TTextObjWrap(3));
          }},
+        // Its frame and the modes the engine's own words carry.
+        {"framed", "bilder\\rahmen.png",
+         [](TWPTextObj* o) { o->SetFrame(TWPTextObjFrames{wpframe2pt, wpframeShadow}); }},
+        {"locked at the right, under the text", "bilder\\fest.png",
+         [](TWPTextObj* o) {
+             o->SetMode(o->Mode() | TWPTextObjModes{wpobjRelativeToParagraph, wpobjPositionAtRight,
+                                                    wpobjObjectUnderText, wpobjLockedPos,
+                                                    wpobjSizingAspectRatio});
+             o->SetFrame(TWPTextObjFrames{wpframeFine});
+             o->SetRelY(360);
+         }},
     };
     for (const Case& c : cases) {
         Fresh();
