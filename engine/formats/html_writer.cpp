@@ -191,6 +191,7 @@ bool TWPHTMLWriter::WriteHeader() {
     LockWriting = std::max(LockWriting, 0);
     FLockedCells.clear();
     FCharAttrOpen = FFontOpen = FSpanOpen = false;
+    FOpenStyleTags.clear();
     FOpenSPANStyle = nullptr;
     bool ok = true;
     if (!FBeforeHeader.isEmpty()) ok = Raw(FBeforeHeader) && CRLF();

@@ -170,6 +170,14 @@ private:
 
     // ---- characters and objects (html_writer_text.cpp) ------------------
     bool WriteStyleTag(uint32_t bits, int bit, const char* tag);
+    // Closes the open style tags, innermost first, down to and including
+    // the outermost one in `bits`; returns the bits of the tags closed on
+    // the way that are not in `bits` (to be opened again).
+    uint32_t CloseStyleTagsDownTo(uint32_t bits, bool& ok);
+    // Ends every open formatting (style tags, `font`, `span`) before the
+    // tag of a paired object, so that the elements stay nested; the next
+    // character opens its formatting again.
+    bool CloseFormattingBeforePairTag();
     bool WriteImage(TWPTextObj* obj);
     bool WriteImageAlign(TWPTextObj* obj);
     bool WriteImageSize(TWPTextObj* obj, QString& css);
@@ -193,6 +201,8 @@ private:
     std::vector<TWPHTMLWriterTableStack> FTableStack;
     int32_t FTableStackPos = -1;
     bool FCharAttrOpen = false;
+    // The open style tags by bit number, outermost first.
+    std::vector<uint8_t> FOpenStyleTags;
     bool FFontOpen = false;
     bool FSpanOpen = false;
     std::unique_ptr<TWPStoredCharAttrInterface> FCharAttr;

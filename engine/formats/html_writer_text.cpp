@@ -85,13 +85,41 @@ bool TWPHTMLWriter::WriteStyleTag(uint32_t bits, int bit, const char* tag) {
     return Raw("<") && Raw(tag) && Raw(">");
 }
 
+uint32_t TWPHTMLWriter::CloseStyleTagsDownTo(uint32_t bits, bool& ok) {
+    static const char* const kEndTags[] = {"</b>", "</i>", "</u>", "</s>", "</sup>", "</sub>"};
+    size_t keep = FOpenStyleTags.size();
+    for (size_t i = 0; i < FOpenStyleTags.size(); ++i)
+        if (bits & (1u << FOpenStyleTags[i])) {
+            keep = i;
+            break;
+        }
+    uint32_t reopen = 0;
+    while (FOpenStyleTags.size() > keep) {
+        const uint8_t bit = FOpenStyleTags.back();
+        FOpenStyleTags.pop_back();
+        ok = ok && Raw(kEndTags[bit]);
+        if (!(bits & (1u << bit))) reopen |= 1u << bit;
+    }
+    return reopen;
+}
+
+bool TWPHTMLWriter::CloseFormattingBeforePairTag() {
+    bool ok = CloseCharAttrTags();
+    if (!FOpenStyleTags.empty()) CloseStyleTagsDownTo(kStyleTagBits, ok);
+    FCharAttrOpen = false;
+    last_charattr_index = kNoIndex;
+    return ok;
+}
+
 bool TWPHTMLWriter::UpdateCharAttrEx(uint32_t CharAttrIndex, TParagraph* par, int32_t pos_in_par) {
     if (FPendingHigh) {
         FPendingHigh = 0;
         WriteHTMLChar(0xFFFD);
     }
     bool ok = CloseCharAttrTags();
-    const uint32_t previous = FCharAttrOpen ? StyleBits(*FCharAttr) : 0;
+    uint32_t previous = 0;
+    for (uint8_t bit : FOpenStyleTags)
+        previous |= 1u << bit;
     if (CharAttrIndex == kNoIndex) return ok;
 
     FCharAttr->SetCharAttr(CharAttrIndex);
@@ -125,21 +153,22 @@ bool TWPHTMLWriter::UpdateCharAttrEx(uint32_t CharAttrIndex, TParagraph* par, in
         close = previous & ~now;
         open = now & ~previous;
     }
-    ok = ok && WriteStyleTag(close, kSub, "/sub") && WriteStyleTag(close, kSuper, "/sup") &&
-         WriteStyleTag(close, kBold, "/b") && WriteStyleTag(close, kItalic, "/i") &&
-         WriteStyleTag(close, kStrike, "/s") && WriteStyleTag(close, kUnderline, "/u");
+    // Every end tag ends the innermost open element: a tag opened inside
+    // one that closes now is closed with it and opened again after it.
+    if (close) open |= CloseStyleTagsDownTo(close, ok);
     if (atEnd) {
         FCharAttrOpen = FSpanOpen = FFontOpen = false;
         return ok;
     }
-    ok = ok && WriteStyleTag(open, kUnderline, "u") && WriteStyleTag(open, kStrike, "s") &&
-         WriteStyleTag(open, kItalic, "i") && WriteStyleTag(open, kBold, "b") &&
-         WriteStyleTag(open, kSuper, "sup") && WriteStyleTag(open, kSub, "sub");
-    if (open) {
-        FCharAttrOpen = true;
-    } else if ((previous & ~close) == 0) {
-        FCharAttrOpen = false;
+    static constexpr std::pair<StyleTagBit, const char*> kOpenOrder[] = {
+        {kUnderline, "u"}, {kStrike, "s"}, {kItalic, "i"},
+        {kBold, "b"},      {kSuper, "sup"}, {kSub, "sub"}};
+    for (const auto& [bit, tag] : kOpenOrder) {
+        if (!(open & (1u << bit))) continue;
+        ok = ok && WriteStyleTag(open, bit, tag);
+        FOpenStyleTags.push_back(uint8_t(bit));
     }
+    FCharAttrOpen = !FOpenStyleTags.empty();
     if (FOptDontWriteFontParams) return ok;
 
     QString css;
@@ -260,8 +289,16 @@ bool TWPHTMLWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
         WriteHTMLChar(0xFFFD);
     }
     bool ok = true;
-    if (txtobj->ObjType() == wpobjImage) {
-        ok = WriteImage(txtobj);
+    const TWPTextObjType type = txtobj->ObjType();
+    // The tags of links, bookmarks, spans and fields enclose text: the
+    // formatting around them is ended first and opened again inside.
+    const bool pairTag = (txtobj->IsClosing() || (txtobj->Mode().contains(wpobjUsedPairwise) &&
+                                                  txtobj->IsOpening())) &&
+                         (type == wpobjHyperlink || type == wpobjBookmark ||
+                          type == wpobjSPANStyle || type == wpobjMergeField);
+    if (pairTag) ok = CloseFormattingBeforePairTag();
+    if (type == wpobjImage) {
+        ok = WriteImage(txtobj) && ok;
     } else if (txtobj->ObjType() == wpobjTextObject && IsNamed(txtobj, "SYMBOL")) {
         ok = WriteSymbol(txtobj);
     } else if (txtobj->Mode().contains(wpobjUsedPairwise) && txtobj->IsOpening()) {

@@ -24,6 +24,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
@@ -579,7 +580,7 @@ TEST_F(HtmlWriter, StyleTagsInHtmlAndXhtml) {
         const char* want;
     };
     const Case cases[] = {
-        {{{"f", bold}, {"k", boldItalic}}, "HTML-onlybody", "<div><b>f<i>k</b></i></div>\r\n"},
+        {{{"f", bold}, {"k", boldItalic}}, "HTML-onlybody", "<div><b>f<i>k</i></b></div>\r\n"},
         {{{"f", bold}, {"k", boldItalic}},
          "XHTML-onlybody",
          "<div><b>f</b><i><b>k</b></i></div>\r\n"},
@@ -597,6 +598,113 @@ TEST_F(HtmlWriter, StyleTagsInHtmlAndXhtml) {
         EXPECT_EQ(out, QByteArray(c.want)) << c.format;
         if (QByteArray(c.format).startsWith("XHTML")) {
             EXPECT_EQ(XmlErr("<r>" + out + "</r>"), "");
+        }
+    }
+}
+
+// Empty when every end tag of the inline elements ends the innermost open
+// one and nothing stays open; else where it went wrong.
+std::string NestingError(const QByteArray& html) {
+    static const QSet<QByteArray> kInline = {"b", "i", "u", "s", "sup", "sub", "span",
+                                             "font", "a", "mergefield"};
+    std::vector<QByteArray> open;
+    for (qsizetype at = html.indexOf('<'); at >= 0; at = html.indexOf('<', at + 1)) {
+        const qsizetype end = html.indexOf('>', at);
+        if (end < 0) return "unended tag";
+        const bool closing = html[at + 1] == '/';
+        QByteArray name = html.mid(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
+        if (name.endsWith('/')) continue;
+        name = name.split(' ').first().toLower();
+        if (!kInline.contains(name)) continue;
+        if (!closing) {
+            open.push_back(name);
+        } else if (open.empty() || open.back() != name) {
+            return "</" + name.toStdString() + "> at " + std::to_string(at) + " closes " +
+                   (open.empty() ? std::string("nothing") : "<" + open.back().toStdString() + ">");
+        } else {
+            open.pop_back();
+        }
+    }
+    return open.empty() ? std::string() : "<" + open.back().toStdString() + "> left open";
+}
+
+TEST_F(HtmlWriter, StyleTagsNestWithEachOtherAndWithPairedObjects) {
+    // Runs of every mix of bold, italic, underline and superscript in a
+    // row of three: the tags nest and each character reads back with its
+    // own style.
+    const uint32_t mixes[] = {0, WPSTY_BOLD, WPSTY_ITALIC, WPSTY_BOLD | WPSTY_ITALIC,
+                              WPSTY_UNDERLINE, WPSTY_UNDERLINE | WPSTY_BOLD,
+                              WPSTY_SUPERSCRIPT | WPSTY_ITALIC, WPSTY_SUPERSCRIPT};
+    auto attrOf = [&](uint32_t bits) {
+        return Attr([bits](auto& a) {
+            if (bits) a.SetIntValue(WPAT_CharStyleMask, int32_t(bits));
+            if (bits) a.SetIntValue(WPAT_CharStyleON, int32_t(bits));
+        });
+    };
+    auto bitsOf = [](TWPRTFProps* props, uint32_t index) {
+        TWPStoredCharAttrInterface a(props);
+        a.SetCharAttr(index & 0x00FFFFFFu);
+        int32_t mask = 0, on = 0;
+        a.GetIntValue(WPAT_CharStyleMask, mask);
+        a.GetIntValue(WPAT_CharStyleON, on);
+        return uint32_t(mask & on) & (WPSTY_BOLD | WPSTY_ITALIC | WPSTY_UNDERLINE |
+                                      WPSTY_SUPERSCRIPT);
+    };
+    for (uint32_t a : mixes)
+        for (uint32_t b : mixes)
+            for (uint32_t c : mixes) {
+                TParagraph* p = First();
+                p->SetText(QString());
+                p->InsertQuickly(0, QStringLiteral("a"), attrOf(a));
+                p->InsertQuickly(1, QStringLiteral("b"), attrOf(b));
+                p->InsertQuickly(2, QStringLiteral("c"), attrOf(c));
+                const QByteArray html = Out(QStringLiteral("HTML-onlybody"));
+                const std::string where = S(html);
+                ASSERT_EQ(NestingError(html), "") << where;
+                Document back;
+                TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, QStringLiteral("HTML"));
+                ASSERT_NE(block, nullptr);
+                TParagraph* q = block->_FFirstPar();
+                ASSERT_NE(q, nullptr);
+                // (The line end after the last paragraph may come back as a blank.)
+                ASSERT_EQ(q->Text().trimmed(), QStringLiteral("abc")) << where;
+                const uint32_t want[] = {a, b, c};
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(bitsOf(back.props(), q->CharAttr[size_t(i)]), want[i])
+                        << where << " character " << i;
+            }
+
+    // Formatting that starts or ends inside a link, bookmark, field or span.
+    const uint32_t bold = attrOf(WPSTY_BOLD);
+    const uint32_t boldRed = Attr([](auto& a) {
+        a.IncludeStyle(afsBold);
+        a.SetColor(TColor(0x0000FF));
+    });
+    const uint32_t italic = attrOf(WPSTY_ITALIC);
+    struct Case {
+        TWPTextObjType type;
+        uint32_t before, inside, after;
+    };
+    const Case cases[] = {
+        {wpobjHyperlink, 0, bold, bold},   {wpobjHyperlink, bold, 0, 0},
+        {wpobjHyperlink, bold, italic, bold}, {wpobjBookmark, boldRed, bold, italic},
+        {wpobjMergeField, bold, bold, 0},  {wpobjMergeField, 0, boldRed, boldRed},
+        {wpobjSPANStyle, italic, bold, bold},
+    };
+    for (const Case& c : cases) {
+        TParagraph* p = First();
+        p->SetText(QString());
+        p->InsertQuickly(0, QStringLiteral("a"), c.before);
+        TWPTextObj* open = p->Append(c.type, false, QStringLiteral("n"), QStringLiteral("u"),
+                                     c.inside);
+        open->NewTag();
+        p->InsertQuickly(p->CharCount, QStringLiteral("b"), c.inside);
+        p->Append(c.type, true, QStringLiteral("n"), QStringLiteral("u"), c.inside)
+            ->SetTag(open->Tag());
+        p->InsertQuickly(p->CharCount, QStringLiteral("c"), c.after);
+        for (const char* format : {"HTML-onlybody", "XHTML-onlybody"}) {
+            const QByteArray html = Out(QLatin1String(format));
+            EXPECT_EQ(NestingError(html), "") << format << " " << S(html);
         }
     }
 }
