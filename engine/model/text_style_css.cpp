@@ -80,8 +80,11 @@ void AppendBorderGroup(QString& out, TWPTextStyle& s, const char* suffix, const 
         out += b + QLatin1String("-width:") + Inches(width) + QLatin1String("in;");
     else
         out += b + QLatin1String("-width:1px;");
-    out +=
-        b + QLatin1String("-color:") + ColorToHTML(s.AGetBorderColor(side.line)) + QLatin1Char(';');
+    // A border without a colour of its own is painted black, and so it is
+    // written: "transparent" would hide it.
+    TColor color = s.AGetBorderColor(side.line);
+    if (color == clNoColor) color = 0;
+    out += b + QLatin1String("-color:") + ColorToHTML(color) + QLatin1Char(';');
 }
 
 } // namespace

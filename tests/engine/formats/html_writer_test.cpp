@@ -426,6 +426,46 @@ TEST_F(HtmlWriter, UniformBordersBecomeTheTableAttribute) {
     EXPECT_FALSE(Out(QStringLiteral("HTML-onlybody")).contains(" border=1"));
 }
 
+TEST_F(HtmlWriter, BordersKeepTheirColour) {
+    // A border without a colour of its own is painted black: so it is
+    // written, and read back it stays a visible black border.
+    struct Case {
+        const char* what;
+        std::function<void(TParagraph*)> set;
+        const char* css;
+        TColor back;
+    };
+    const Case cases[] = {
+        {"no colour", [](TParagraph*) {}, "border-color:black;", TColor(0)},
+        {"black", [this](TParagraph* p) { p->ASet(WPAT_BorderColor, props()->AddColor(TColor(0))); },
+         "border-color:black;", TColor(0)},
+        {"red", [this](TParagraph* p) { p->ASet(WPAT_BorderColor, props()->AddColor(TColor(0x0000FF))); },
+         "border-color:red;", TColor(0x0000FF)},
+        {"blue left only",
+         [this](TParagraph* p) {
+             p->ASet(WPAT_BorderFlags, 1);
+             p->ASet(WPAT_BorderColorL, props()->AddColor(TColor(0xFF0000)));
+         },
+         "border-left-color:blue;", TColor(0xFF0000)},
+    };
+    for (const Case& c : cases) {
+        First()->SetText(QStringLiteral("x"));
+        First()->ADelAllIn({WPAT_BorderColor, WPAT_BorderColorL});
+        First()->ASet(WPAT_BorderFlags, 15);
+        c.set(First());
+        const QByteArray html = Out(QStringLiteral("HTML-onlybody"));
+        EXPECT_TRUE(html.contains(c.css)) << c.what << ": " << S(html);
+        EXPECT_FALSE(html.contains("transparent")) << c.what << ": " << S(html);
+        Document back;
+        TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, QStringLiteral("HTML"));
+        ASSERT_NE(block, nullptr);
+        TParagraph* p = block->_FFirstPar();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->AGetDef(WPAT_BorderFlags, 0), First()->AGetDef(WPAT_BorderFlags, 0)) << c.what;
+        EXPECT_EQ(p->AGetBorderColor(brdLeft), c.back) << c.what;
+    }
+}
+
 TEST_F(HtmlWriter, NestedTablesNestTheirState) {
     First()->SetText(QStringLiteral("vor"));
     TParagraph* outer = TParagraph::CreateTable(First());

@@ -133,8 +133,9 @@ TEST(CssForm, Borders) {
     sides.ASet(WPAT_BorderWidthL, 10);
     sides.ASet(WPAT_BorderWidth, 60);
     sides.ASet(WPAT_BorderColorR, 3);
+    // A side without a colour of its own is painted black, and written so.
     EXPECT_EQ(Css(sides), QStringLiteral("border-left-style:solid;border-left-width:1px;"
-                                         "border-left-color:transparent;"
+                                         "border-left-color:black;"
                                          "border-right-style:solid;border-right-width:0.04in;"
                                          "border-right-color:blue;"));
 
