@@ -1364,6 +1364,29 @@ TEST_F(HtmlRoundTrip, LinksFieldsSpansAndTextObjects) {
         Check(QLatin1String(f), QStringLiteral("HTML-spanobjects"));
 }
 
+TEST_F(HtmlRoundTrip, LengthsComeBackWithinHalfAHundredthOfAnInch) {
+    // Lengths travel as inches with two decimals: read back, each is off
+    // by at most half of 1/100 inch (7.2 twips), never more.
+    const int32_t lengths[] = {1, 7, 8, 14, 15, 359, 360, 361, 1441, 2999};
+    for (uint8_t code : {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst, WPAT_SpaceBefore,
+                         WPAT_SpaceAfter})
+        for (int32_t v : lengths)
+            for (int32_t sign : {1, -1}) {
+                if (sign < 0 && code != WPAT_IndentFirst) continue;
+                First()->SetText(QStringLiteral("x"));
+                First()->ADelAllIn({WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst,
+                                    WPAT_SpaceBefore, WPAT_SpaceAfter});
+                First()->ASet(code, sign * v);
+                const QByteArray html = WriteAs(d.doc, QStringLiteral("HTML-onlybody"));
+                Document back;
+                TWPRTFDataBlock* block = testing::ReadAs(back.doc, html, QStringLiteral("HTML"));
+                ASSERT_NE(block, nullptr);
+                int32_t got = 0;
+                block->_FFirstPar()->AGet(code, got);
+                EXPECT_LE(std::abs(got - sign * v), 7) << int(code) << " " << sign * v << ": " << S(html);
+            }
+}
+
 TEST_F(HtmlRoundTrip, DataUriImages) {
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(qRgb(10, 200, 30));
