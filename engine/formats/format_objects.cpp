@@ -29,8 +29,8 @@ QByteArray WPObjectStream(const TWPObject* object) {
 
 QString OfferInlineImage(TWPCustomTextWriter& writer, TWPTextObj* txtobj, bool& dontSave) {
     TWPWriterImageServices& sv = writer.ImageServices;
-    const bool fileAskedFor = !writer.Switches._DefImgPath || writer.Switches._ListImages ||
-                              sv.UseAttachmentList;
+    const bool fileAskedFor =
+        !writer.Switches._DefImgPath || writer.Switches._ListImages || sv.UseAttachmentList;
     if (fileAskedFor) return writer.SaveObjectImage(txtobj, dontSave);
     // The document's hook still decides whether the image is written; only
     // the copy beside the document stays unmade.

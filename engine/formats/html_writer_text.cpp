@@ -161,7 +161,7 @@ bool TWPHTMLWriter::UpdateCharAttrEx(uint32_t CharAttrIndex, TParagraph* par, in
         return ok;
     }
     static constexpr std::pair<StyleTagBit, const char*> kOpenOrder[] = {
-        {kUnderline, "u"}, {kStrike, "s"}, {kItalic, "i"},
+        {kUnderline, "u"}, {kStrike, "s"},  {kItalic, "i"},
         {kBold, "b"},      {kSuper, "sup"}, {kSub, "sub"}};
     for (const auto& [bit, tag] : kOpenOrder) {
         if (!(open & (1u << bit))) continue;
@@ -292,8 +292,8 @@ bool TWPHTMLWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t pos
     const TWPTextObjType type = txtobj->ObjType();
     // The tags of links, bookmarks, spans and fields enclose text: the
     // formatting around them is ended first and opened again inside.
-    const bool pairTag = (txtobj->IsClosing() || (txtobj->Mode().contains(wpobjUsedPairwise) &&
-                                                  txtobj->IsOpening())) &&
+    const bool pairTag = (txtobj->IsClosing() ||
+                          (txtobj->Mode().contains(wpobjUsedPairwise) && txtobj->IsOpening())) &&
                          (type == wpobjHyperlink || type == wpobjBookmark ||
                           type == wpobjSPANStyle || type == wpobjMergeField);
     if (pairTag) ok = CloseFormattingBeforePairTag();

@@ -437,9 +437,11 @@ TEST_F(HtmlWriter, BordersKeepTheirColour) {
     };
     const Case cases[] = {
         {"no colour", [](TParagraph*) {}, "border-color:black;", TColor(0)},
-        {"black", [this](TParagraph* p) { p->ASet(WPAT_BorderColor, props()->AddColor(TColor(0))); },
+        {"black",
+         [this](TParagraph* p) { p->ASet(WPAT_BorderColor, props()->AddColor(TColor(0))); },
          "border-color:black;", TColor(0)},
-        {"red", [this](TParagraph* p) { p->ASet(WPAT_BorderColor, props()->AddColor(TColor(0x0000FF))); },
+        {"red",
+         [this](TParagraph* p) { p->ASet(WPAT_BorderColor, props()->AddColor(TColor(0x0000FF))); },
          "border-color:red;", TColor(0x0000FF)},
         {"blue left only",
          [this](TParagraph* p) {
@@ -645,8 +647,8 @@ TEST_F(HtmlWriter, StyleTagsInHtmlAndXhtml) {
 // Empty when every end tag of the inline elements ends the innermost open
 // one and nothing stays open; else where it went wrong.
 std::string NestingError(const QByteArray& html) {
-    static const QSet<QByteArray> kInline = {"b", "i", "u", "s", "sup", "sub", "span",
-                                             "font", "a", "mergefield"};
+    static const QSet<QByteArray> kInline = {"b",   "i",    "u",    "s", "sup",
+                                             "sub", "span", "font", "a", "mergefield"};
     std::vector<QByteArray> open;
     for (qsizetype at = html.indexOf('<'); at >= 0; at = html.indexOf('<', at + 1)) {
         const qsizetype end = html.indexOf('>', at);
@@ -672,9 +674,14 @@ TEST_F(HtmlWriter, StyleTagsNestWithEachOtherAndWithPairedObjects) {
     // Runs of every mix of bold, italic, underline and superscript in a
     // row of three: the tags nest and each character reads back with its
     // own style.
-    const uint32_t mixes[] = {0, WPSTY_BOLD, WPSTY_ITALIC, WPSTY_BOLD | WPSTY_ITALIC,
-                              WPSTY_UNDERLINE, WPSTY_UNDERLINE | WPSTY_BOLD,
-                              WPSTY_SUPERSCRIPT | WPSTY_ITALIC, WPSTY_SUPERSCRIPT};
+    const uint32_t mixes[] = {0,
+                              WPSTY_BOLD,
+                              WPSTY_ITALIC,
+                              WPSTY_BOLD | WPSTY_ITALIC,
+                              WPSTY_UNDERLINE,
+                              WPSTY_UNDERLINE | WPSTY_BOLD,
+                              WPSTY_SUPERSCRIPT | WPSTY_ITALIC,
+                              WPSTY_SUPERSCRIPT};
     auto attrOf = [&](uint32_t bits) {
         return Attr([bits](auto& a) {
             if (bits) a.SetIntValue(WPAT_CharStyleMask, int32_t(bits));
@@ -687,8 +694,8 @@ TEST_F(HtmlWriter, StyleTagsNestWithEachOtherAndWithPairedObjects) {
         int32_t mask = 0, on = 0;
         a.GetIntValue(WPAT_CharStyleMask, mask);
         a.GetIntValue(WPAT_CharStyleON, on);
-        return uint32_t(mask & on) & (WPSTY_BOLD | WPSTY_ITALIC | WPSTY_UNDERLINE |
-                                      WPSTY_SUPERSCRIPT);
+        return uint32_t(mask & on) &
+               (WPSTY_BOLD | WPSTY_ITALIC | WPSTY_UNDERLINE | WPSTY_SUPERSCRIPT);
     };
     for (uint32_t a : mixes)
         for (uint32_t b : mixes)
@@ -726,17 +733,17 @@ TEST_F(HtmlWriter, StyleTagsNestWithEachOtherAndWithPairedObjects) {
         uint32_t before, inside, after;
     };
     const Case cases[] = {
-        {wpobjHyperlink, 0, bold, bold},   {wpobjHyperlink, bold, 0, 0},
+        {wpobjHyperlink, 0, bold, bold},      {wpobjHyperlink, bold, 0, 0},
         {wpobjHyperlink, bold, italic, bold}, {wpobjBookmark, boldRed, bold, italic},
-        {wpobjMergeField, bold, bold, 0},  {wpobjMergeField, 0, boldRed, boldRed},
+        {wpobjMergeField, bold, bold, 0},     {wpobjMergeField, 0, boldRed, boldRed},
         {wpobjSPANStyle, italic, bold, bold},
     };
     for (const Case& c : cases) {
         TParagraph* p = First();
         p->SetText(QString());
         p->InsertQuickly(0, QStringLiteral("a"), c.before);
-        TWPTextObj* open = p->Append(c.type, false, QStringLiteral("n"), QStringLiteral("u"),
-                                     c.inside);
+        TWPTextObj* open =
+            p->Append(c.type, false, QStringLiteral("n"), QStringLiteral("u"), c.inside);
         open->NewTag();
         p->InsertQuickly(p->CharCount, QStringLiteral("b"), c.inside);
         p->Append(c.type, true, QStringLiteral("n"), QStringLiteral("u"), c.inside)
@@ -1368,8 +1375,8 @@ TEST_F(HtmlRoundTrip, LengthsComeBackWithinHalfAHundredthOfAnInch) {
     // Lengths travel as inches with two decimals: read back, each is off
     // by at most half of 1/100 inch (7.2 twips), never more.
     const int32_t lengths[] = {1, 7, 8, 14, 15, 359, 360, 361, 1441, 2999};
-    for (uint8_t code : {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst, WPAT_SpaceBefore,
-                         WPAT_SpaceAfter})
+    for (uint8_t code :
+         {WPAT_IndentLeft, WPAT_IndentRight, WPAT_IndentFirst, WPAT_SpaceBefore, WPAT_SpaceAfter})
         for (int32_t v : lengths)
             for (int32_t sign : {1, -1}) {
                 if (sign < 0 && code != WPAT_IndentFirst) continue;
@@ -1383,7 +1390,8 @@ TEST_F(HtmlRoundTrip, LengthsComeBackWithinHalfAHundredthOfAnInch) {
                 ASSERT_NE(block, nullptr);
                 int32_t got = 0;
                 block->_FFirstPar()->AGet(code, got);
-                EXPECT_LE(std::abs(got - sign * v), 7) << int(code) << " " << sign * v << ": " << S(html);
+                EXPECT_LE(std::abs(got - sign * v), 7)
+                    << int(code) << " " << sign * v << ": " << S(html);
             }
 }
 

@@ -985,7 +985,9 @@ TEST_F(RtfRoundTrip, LinkedPictureWithoutItsFile) {
          }},
         // Its frame and the modes the engine's own words carry.
         {"framed", "bilder\\rahmen.png",
-         [](TWPTextObj* o) { o->SetFrame(TWPTextObjFrames{wpframe2pt, wpframeShadow}); }},
+         [](TWPTextObj* o) {
+             o->SetFrame(TWPTextObjFrames{wpframe2pt, wpframeShadow});
+         }},
         {"locked at the right, under the text", "bilder\\fest.png",
          [](TWPTextObj* o) {
              o->SetMode(o->Mode() | TWPTextObjModes{wpobjRelativeToParagraph, wpobjPositionAtRight,
