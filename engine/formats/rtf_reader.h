@@ -412,6 +412,20 @@ private:
                          uint32_t& hash);
     bool ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
                               int32_t& number);
+    // ---- control words at hand (rtf_reader.cpp)
+    // After a "\\": a word of up to eight letters, its number and its
+    // delimiter read from the bytes at hand in one pass and dispatched, or
+    // a hexadecimal escape that starts a run of text. False (nothing read)
+    // where the general path must take it: a longer word, the end of the
+    // bytes at hand, 16-bit input.
+    bool EscapeAtHand();
+    // What a word found (tag, or nullptr for a word of no meaning) does.
+    void DispatchControlWord(const TWPRTFTagParams* tag, bool unicode, bool hasNumber,
+                             int32_t number, bool afterStar);
+    // Whether the reader is this class itself: a descendant may override
+    // the command entry point, so every command word goes through it.
+    bool FOwnCommands = true;
+    // ---- end of control words at hand
     void IgnorableDestination();
     void ReportCommandFailure(const QString& text);
     void UnicodeEscape(int32_t value);
@@ -632,6 +646,9 @@ private:
         int32_t Action = -1, Value = 0;
     };
     std::array<TFormatStep, 64> FFormatSteps{};
+    static size_t FormatStepSlot(uint32_t from, int32_t actionID, int32_t value) {
+        return (from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % 64u;
+    }
     void ForgetFormatSteps() { FFormatSteps.fill(TFormatStep()); }
     // The step of a character format word; false when the word is none.
     bool FormatStep(int32_t actionID, int32_t value);
