@@ -719,11 +719,11 @@ bool RTFCharFormatOnly(int32_t actionID) {
     }
 }
 
-// The same without plain (its result is the default format, whatever came
-// before) and the background colour (its result depends on the colour
-// table's entries given).
+// The same without the background colour (its result depends on which
+// entries the colour table gave), with the font (which also sets the code
+// page of the font).
 bool RTFCharFormatStep(int32_t actionID) {
-    return actionID != 5 && actionID != 15 && RTFCharFormatOnly(actionID);
+    return actionID == kRTFActFont || (actionID != 15 && RTFCharFormatOnly(actionID));
 }
 
 void BuildRTFTagList() {

@@ -41,8 +41,8 @@ struct TWPRTFTagParams {
 };
 
 // ReaderFlags: a command that changes only the character format (or a style
-// being read), nothing of the group; of these, one whose result depends on
-// the attribute index, the word and its value alone.
+// being read), nothing of the group; a command whose result on the
+// attribute index depends on the index, the word and its value alone.
 inline constexpr uint8_t kRTFWordFormatOnly = 1;
 inline constexpr uint8_t kRTFWordFormatStep = 2;
 
@@ -155,13 +155,16 @@ const TWPRTFTagList* RTFTagList();
 int CompareRTFTags(const QByteArray& a, const QByteArray& b);
 
 // Whether a command changes only the character format (or a style being
-// read) and nothing of the group, and of those whether its result depends
-// on the attribute index, the word and its value alone.
+// read) and nothing of the group, and whether its result on the attribute
+// index depends on the index, the word and its value alone (in document
+// text, with the font and colour tables as they are).
 bool RTFCharFormatOnly(int32_t actionID);
 bool RTFCharFormatStep(int32_t actionID);
 
 // Action numbers the reader's parser itself needs.
 inline constexpr int32_t kRTFActBin = 1;
+inline constexpr int32_t kRTFActPlain = 5;
+inline constexpr int32_t kRTFActFont = 11;
 inline constexpr int32_t kRTFActPar = 318;
 inline constexpr int32_t kRTFActCharStyle = 501;
 inline constexpr int32_t kRTFActUnicode = 544;

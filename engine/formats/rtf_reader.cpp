@@ -303,6 +303,14 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
 
 void TWPRTFReader::MainLoop() {
     FOwnCommands = typeid(*this) == typeid(TWPRTFReader);
+    // The tokenizer keeps its own state and never looks back at the bytes
+    // read before; a descendant may, so it keeps the history.
+    struct HistoryGuard {
+        bool& flag;
+        const bool was;
+        HistoryGuard(bool& f, bool off) : flag(f), was(f) { flag = flag || off; }
+        ~HistoryGuard() { flag = was; }
+    } history(FDontUseHistory, FOwnCommands);
     bool escape = false;
     for (;;) {
         const int32_t c = ReadChar();
@@ -532,17 +540,10 @@ bool TWPRTFReader::EscapeAtHand() {
     const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindShortRTFTag(key);
     if (tag && (tag->ReaderFlags & kRTFWordFormatStep) && FOwnCommands && Dest() == rdsNorm &&
         !FReadingStyle) {
-        // The known step of a character format word, as FormatStep takes it.
-        const int32_t v = tag->ValueFor(digits, number);
-        const uint32_t from = CurrentCharAttr();
-        const TFormatStep& step = FFormatSteps[FormatStepSlot(from, tag->ActionID, v)];
-        if (step.Action == tag->ActionID && step.From == from && step.Value == v &&
-            (FAttrStale || Attr().CharAttr() == from)) {
-            lastTagActionID = tag->ActionID;
-            SetCurrentCharAttr(step.To);
-            FAttrStale = true;
-            return true;
-        }
+        // A font word needs the group of its own that any word other than
+        // a character format word needs.
+        if (FPendingGroup.Open && !(tag->ReaderFlags & kRTFWordFormatOnly)) OpenPendingGroup();
+        if (KnownFormatStep(tag->ActionID, tag->ValueFor(digits, number))) return true;
     }
     DispatchControlWord(tag, unicode, digits, number, false);
     return true;
@@ -552,19 +553,26 @@ bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
     // A descendant sees every command word.
     if (!FOwnCommands || Dest() != rdsNorm || FReadingStyle || !RTFCharFormatStep(actionID))
         return false;
+    if (KnownFormatStep(actionID, value)) return true;
     const uint32_t from = CurrentCharAttr();
-    if (!FAttrStale && Attr().CharAttr() != from) return false;
-    TFormatStep& step = FFormatSteps[FormatStepSlot(from, actionID, value)];
-    if (step.Action == actionID && step.From == from && step.Value == value) {
-        lastTagActionID = actionID;
-        SetCurrentCharAttr(step.To);
-        FAttrStale = true;
-        return true;
-    }
+    // "plain" sets the whole record; the other words change the record of
+    // the current index.
+    if (actionID != kRTFActPlain && !FAttrStale && Attr().CharAttr() != from) return false;
     ProcessRTFCommand(actionID, value, false);
     const uint32_t to = CurrentCharAttr();
     // Index 0 also stands for a record the attribute table had no room for.
-    if (to != 0 && !FAttrStale && Attr().CharAttr() == to) step = TFormatStep{from, to, actionID, value};
+    if (to == 0 || FAttrStale || Attr().CharAttr() != to) return true;
+    if (actionID == kRTFActPlain) {
+        FPlainStep = TPlainStep{true, to};
+        return true;
+    }
+    if (actionID == kRTFActFont) {
+        // Only a font the table declared changes anything.
+        auto it = FFonts.constFind(value);
+        if (OptIgnoreFonts() || it == FFonts.constEnd() || it->Fontnr < 0) return true;
+    }
+    FFormatSteps[FormatStepSlot(from, actionID, value)] =
+        TFormatStep{from, to, actionID, value, FCurrentCodePage};
     return true;
 }
 

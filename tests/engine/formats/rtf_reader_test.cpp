@@ -376,6 +376,10 @@ TEST_F(RTFReader, CodePages) {
         {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1 Arial;}}\\f1 \\u192?}", u"\u00C0"},
         // The end of a group restores the outer group's code page.
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}\\'c0}", u"\u0410\u00C0"},
+        // A font word seen before sets its font's code page again.
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}{\\f0 \\'c0}"
+         "{\\f1 \\'c0}{\\f0 \\'c0}\\f1 \\'c0\\f0 \\'c0\\f1 \\'c0}",
+         u"\u0410\u00C0\u0410\u00C0\u0410\u00C0\u0410"},
         // A code page without a decoder decodes as cp1252 and never throws.
         {"{\\rtf1\\ansicpg12345 \\'e4}", u"\u00E4"},
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset77 X;}}\\f1 \\'e4}", u"\u00E4"},
@@ -967,6 +971,57 @@ TEST_F(RTFReader, ADescendantIsHandedEveryCommandWord) {
     EXPECT_EQ(r.calls[13], 2); // \fs
     EXPECT_EQ(r.calls[kRTFActPar], 1);
     EXPECT_EQ(S(testing::DumpDocument(d.doc)), S(expected));
+}
+
+// The reader itself takes shortcuts a descendant never takes (remembered
+// format steps, no read history): both read every document alike.
+TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Cyr;}"
+                            "{\\f2 Wingdings;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0"
+                            "\\blue255;}";
+    std::vector<QByteArray> inputs = {
+        head + "\\pard\\plain\\f0\\fs22 a{\\b b}{\\b c}\\par\\pard\\plain\\f0\\fs22 d{\\b e}"
+               "\\plain f\\plain\\b g\\plain\\b0 h\\par}",
+        head + "{\\f1 \\'c0}{\\f0 \\'c0}{\\f1\\b \\'c0}{\\f1\\b \\'c0}\\f1 \\'c0\\plain\\'c0"
+               "{\\f2 \\u192?}{\\f2 \\u192?}{\\f0 \\u192?}\\f9 x\\f9 y}",
+        head + "{\\cf1 a}{\\cf2 b}{\\cf1\\ul c}{\\cf1\\ul\\ulc2 d}{\\ulnone e}{\\fs40 f}{\\fs40 g}"
+               "{\\fs4000 h}{\\super i}{\\sub j}{\\up6 k}{\\dn6 l}{\\strike m}{\\striked1 n}"
+               "{\\caps o}{\\scaps p}{\\expndtw20 q}{\\v r}{\\shad s}{\\b0 t}}",
+        head + "{\\stylesheet{\\s1\\b\\f1 Fett;}}{\\b x}{\\s1\\b y}{\\b z}\\pard\\s1 {\\b w}}",
+    };
+    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath() +
+               QStringLiteral("/../../../..");
+    QDir dir(QDir(root).filePath(QStringLiteral("fuzz/corpus/rtf_reader")));
+    for (const QString& f : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        inputs.push_back(file.readAll().mid(1));
+    }
+    for (const QByteArray& rtf : inputs) {
+        QString own;
+        try {
+            Read(rtf);
+            own = testing::DumpDocument(doc->doc);
+        } catch (const std::exception&) {
+            own = QStringLiteral("raised");
+        }
+        Document d;
+        CountingReader general(&d.doc);
+        general.SetOptions(QStringLiteral("RTF"));
+        QByteArray in = rtf;
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        QString other;
+        try {
+            if (TWPRTFDataBlock* block = general.Parse(&buf)) block->SetKind(wpIsBody);
+            other = testing::DumpDocument(d.doc);
+        } catch (const std::exception&) {
+            other = QStringLiteral("raised");
+        }
+        EXPECT_EQ(S(own), S(other)) << rtf.left(120).constData();
+    }
 }
 
 QStringList* g_debugLines = nullptr;
