@@ -678,6 +678,52 @@ void TWPRTFTagList::BuildIndex() {
         if (!present)
             FSlots[at] = Slot{hash, int32_t(name.size()), FSorted[i]->Name.constData(), FSorted[i]};
     }
+    // The short words again by their packed letters, the table at most an
+    // eighth full, so that a lookup mostly reads one slot.
+    size_t shortCount = 0;
+    for (const TWPRTFTagParams* t : FSorted)
+        if (!t->Name.isEmpty() && t->Name.size() <= kShortKeyLetters) ++shortCount;
+    int bits = 6;
+    while ((size_t(1) << bits) < shortCount * 8)
+        ++bits;
+    FShortSlots.assign(size_t(1) << bits, ShortSlot());
+    FShortMask = uint32_t((size_t(1) << bits) - 1);
+    FShortShift = 64 - bits;
+    for (const TWPRTFTagParams* t : FSorted) {
+        if (t->Name.isEmpty() || t->Name.size() > kShortKeyLetters) continue;
+        const uint64_t key = ShortKey(t->Name.constData(), int(t->Name.size()));
+        uint32_t at = ShortSlotOf(key);
+        while (FShortSlots[at].Tag && FShortSlots[at].Key != key)
+            at = (at + 1) & FShortMask;
+        if (!FShortSlots[at].Tag) FShortSlots[at] = ShortSlot{key, t};
+    }
+    for (const auto& t : FTags) {
+        t->ReaderFlags = 0;
+        if (t->TagAction != wpTagCommand) continue;
+        if (RTFCharFormatOnly(t->ActionID)) t->ReaderFlags |= kRTFWordFormatOnly;
+        if (RTFCharFormatStep(t->ActionID)) t->ReaderFlags |= kRTFWordFormatStep;
+    }
+}
+
+// Bold, italic, underline and its kind and colour, plain, font size,
+// colours, shadow, protection, hidden, super- and subscript, raised and
+// lowered text, strike-through, caps, small caps, lower case, spacing.
+bool RTFCharFormatOnly(int32_t actionID) {
+    switch (actionID) {
+    case 5: case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 15: case 16:
+    case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+    case 569: case 574: case 583: case 584:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same without the background colour (its result depends on which
+// entries the colour table gave), with the font (which also sets the code
+// page of the font).
+bool RTFCharFormatStep(int32_t actionID) {
+    return actionID == kRTFActFont || (actionID != 15 && RTFCharFormatOnly(actionID));
 }
 
 void BuildRTFTagList() {

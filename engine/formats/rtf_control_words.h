@@ -4,7 +4,9 @@
 // follows it (or always), its kind and the action number its reader
 // dispatches on. Lookups go through a hash index built once, with the
 // hash and the length compared before the name, so a parse never sorts or
-// scans the table.
+// scans the table. Words of up to eight letters, nearly all a document
+// holds, are also found by their letters packed into one number, which a
+// reader builds while it reads them.
 #include <QByteArray>
 #include <array>
 #include <cstdint>
@@ -27,6 +29,9 @@ struct TWPRTFTagParams {
     bool UseDefaultValue = false;
     int32_t TagAction = 0;
     int32_t ActionID = 0;
+    // What the reader may do with the word without its general dispatch
+    // (kRTFWord...), set when the index is built.
+    uint8_t ReaderFlags = 0;
 
     // The value handed on: the default when it is always used or when no
     // number followed the word, else the number.
@@ -34,6 +39,12 @@ struct TWPRTFTagParams {
         return (UseDefaultValue || !hasNumber) ? DefaultValue : number;
     }
 };
+
+// ReaderFlags: a command that changes only the character format (or a style
+// being read), nothing of the group; a command whose result on the
+// attribute index depends on the index, the word and its value alone.
+inline constexpr uint8_t kRTFWordFormatOnly = 1;
+inline constexpr uint8_t kRTFWordFormatStep = 2;
 
 // Longest word name a reader collects; longer words are cut.
 inline constexpr int kRTFMaxTagLength = 60;
@@ -74,6 +85,28 @@ public:
         return h;
     }
 
+    // Words of 1 to 8 letters by their letters packed into one number, the
+    // first letter in the lowest byte (ShortKey); nullptr when no word has
+    // them.
+    static constexpr int kShortKeyLetters = 8;
+    static uint64_t ShortKeyStep(uint64_t key, int index, uint8_t c) {
+        return key | (uint64_t(c) << (8 * index));
+    }
+    static uint64_t ShortKey(const char* Word, int Length) {
+        uint64_t key = 0;
+        for (int i = 0; i < Length && i < kShortKeyLetters; ++i)
+            key = ShortKeyStep(key, i, uint8_t(Word[i]));
+        return key;
+    }
+    const TWPRTFTagParams* FindShortRTFTag(uint64_t key) const {
+        if (FShortSlots.empty()) return nullptr;
+        for (uint32_t at = ShortSlotOf(key);; at = (at + 1) & FShortMask) {
+            const ShortSlot& s = FShortSlots[at];
+            if (s.Key == key) return s.Tag;
+            if (!s.Tag) return nullptr;
+        }
+    }
+
     int Count() const { return int(FTags.size()); }
     // Entries in the order they were added.
     const TWPRTFTagParams& Item(int i) const { return *FTags[size_t(i)]; }
@@ -94,6 +127,18 @@ private:
     };
     std::vector<Slot> FSlots;
     uint32_t FSlotMask = 0;
+    // Open addressing over the packed letters of the short words. An empty
+    // slot has key 0, which no word packs to.
+    struct ShortSlot {
+        uint64_t Key = 0;
+        const TWPRTFTagParams* Tag = nullptr;
+    };
+    std::vector<ShortSlot> FShortSlots;
+    uint32_t FShortMask = 0;
+    int FShortShift = 64;
+    uint32_t ShortSlotOf(uint64_t key) const {
+        return uint32_t((key * 0x9E3779B97F4A7C15ull) >> FShortShift);
+    }
     static bool SameName(const char* a, const char* b, int n) {
         for (int i = 0; i < n; ++i)
             if (a[i] != b[i]) return false;
@@ -109,8 +154,17 @@ const TWPRTFTagList* RTFTagList();
 // Compares two names for sorting: ordinal and case-sensitive.
 int CompareRTFTags(const QByteArray& a, const QByteArray& b);
 
+// Whether a command changes only the character format (or a style being
+// read) and nothing of the group, and whether its result on the attribute
+// index depends on the index, the word and its value alone (in document
+// text, with the font and colour tables as they are).
+bool RTFCharFormatOnly(int32_t actionID);
+bool RTFCharFormatStep(int32_t actionID);
+
 // Action numbers the reader's parser itself needs.
 inline constexpr int32_t kRTFActBin = 1;
+inline constexpr int32_t kRTFActPlain = 5;
+inline constexpr int32_t kRTFActFont = 11;
 inline constexpr int32_t kRTFActPar = 318;
 inline constexpr int32_t kRTFActCharStyle = 501;
 inline constexpr int32_t kRTFActUnicode = 544;

@@ -20,6 +20,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,22 +79,6 @@ struct TRunCharTable {
 const TRunCharTable& RunChars() {
     static const TRunCharTable table;
     return table;
-}
-
-// The words that change only the character format (the reader's attribute
-// record and current attributes) or a style being read, nothing of the
-// group: bold, italic, underline and its kind and colour, plain, font size,
-// colours, shadow, protection, hidden, super- and subscript, raised and
-// lowered text, strike-through, caps, small caps, lower case, spacing.
-bool CharFormatOnly(int32_t actionID) {
-    switch (actionID) {
-    case 5: case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 15: case 16:
-    case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-    case 569: case 574: case 583: case 584:
-        return true;
-    default:
-        return false;
-    }
 }
 
 int32_t HexDigit(int32_t c) {
@@ -317,6 +302,15 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
 }
 
 void TWPRTFReader::MainLoop() {
+    FOwnCommands = typeid(*this) == typeid(TWPRTFReader);
+    // The tokenizer keeps its own state and never looks back at the bytes
+    // read before; a descendant may, so it keeps the history.
+    struct HistoryGuard {
+        bool& flag;
+        const bool was;
+        HistoryGuard(bool& f, bool off) : flag(f), was(f) { flag = flag || off; }
+        ~HistoryGuard() { flag = was; }
+    } history(FDontUseHistory, FOwnCommands);
     bool escape = false;
     for (;;) {
         const int32_t c = ReadChar();
@@ -327,6 +321,7 @@ void TWPRTFReader::MainLoop() {
             continue;
         }
         if (c == '\\') {
+            if (!FOptUnicode && EscapeAtHand()) continue;
             escape = true;
         } else if (c == '{') {
             PushGroup();
@@ -429,10 +424,14 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     }
     const bool unicode = len == 1 && name[0] == 'u' && hasNumber;
     const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindRTFTag(name, len, hash);
+    DispatchControlWord(tag, unicode, hasNumber, number, afterStar);
+}
+
+void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode, bool hasNumber,
+                                       int32_t number, bool afterStar) {
     // Character format words (and words of no meaning) leave a pending
     // group pending.
-    if (FPendingGroup.Open &&
-        (unicode || (tag && (tag->TagAction != wpTagCommand || !CharFormatOnly(tag->ActionID)))))
+    if (FPendingGroup.Open && (unicode || (tag && !(tag->ReaderFlags & kRTFWordFormatOnly))))
         OpenPendingGroup();
     if (unicode) {
         UnicodeEscape(number);
@@ -471,7 +470,7 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
         // A command that fails is reported with the read position and
         // passed on.
         try {
-            if (tag->TagAction == wpTagSectionCommand || !FormatStep(tag->ActionID, value))
+            if (!(tag->ReaderFlags & kRTFWordFormatStep) || !FormatStep(tag->ActionID, value))
                 ProcessRTFCommand(tag->ActionID, value, tag->TagAction == wpTagSectionCommand);
         } catch (const EWPException& e) {
             ReportCommandFailure(e.Message());
@@ -486,37 +485,94 @@ void TWPRTFReader::ReadControlWord(int32_t first, bool afterStar) {
     }
 }
 
-namespace {
-// The character format words whose result depends on the attribute index,
-// the word and its value alone (see TFormatStep).
-bool IndexStepWord(int32_t actionID) {
-    switch (actionID) {
-    case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 16: case 17: case 18:
-    case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 569: case 574:
-    case 583: case 584:
+// A document is mostly short words ("\\b", "\\i", "\\par", "\\fs22") and
+// hexadecimal escapes between runs of text. Such a word is read here in one
+// pass over the bytes at hand: the letters packed into the key of the short
+// word index as they come, the number, the delimiter; a character format
+// word whose step from the current attribute index is known then changes
+// that index and nothing else. Everything else takes the general path,
+// which reads the same bytes the same way.
+bool TWPRTFReader::EscapeAtHand() {
+    int32_t count = 0;
+    const uint8_t* p = BytesAtHand(count);
+    if (count < 2) return false;
+    if (p[0] == '\'') {
+        // "\\'hh" of a character that continues or starts a run of text.
+        if (count < 3) return false;
+        const int32_t h = HexDigit(p[1]), l = HexDigit(p[2]);
+        if (h < 0 || l < 0) return false;
+        const char16_t ch = (*FRunChars)[size_t(h * 16 + l)];
+        if (ch == 0 || Dest() != rdsNorm || FCurrentCodePage != 1252 || !TextRunAllowed() ||
+            (FPendingGroup.Open && !PendingGroupTakesText()))
+            return false;
+        SkipBytesAtHand(3);
+        TextRun(ch);
         return true;
-    default:
-        return false;
     }
+    uint64_t key = 0;
+    int32_t k = 0;
+    for (;; ++k) {
+        if (k >= count) return false;
+        const uint8_t letter = uint8_t(p[k] | 0x20);
+        if (uint8_t(letter - 'a') >= 26) break;
+        if (k == TWPRTFTagList::kShortKeyLetters) return false;
+        key = TWPRTFTagList::ShortKeyStep(key, k, letter);
+    }
+    if (k == 0) return false;
+    bool digits = false;
+    int64_t value = 0;
+    if (p[k] == '-' || uint8_t(p[k] - '0') < 10) {
+        const bool negative = p[k] == '-';
+        if (negative) ++k;
+        while (k < count && uint8_t(p[k] - '0') < 10) {
+            if (value < 10000000000LL) value = value * 10 + (p[k] - '0');
+            digits = true;
+            ++k;
+        }
+        if (k >= count) return false;
+        if (negative) value = -value;
+    }
+    // A blank (or any byte up to 32) after the word belongs to it.
+    if (p[k] <= 32) ++k;
+    SkipBytesAtHand(k);
+    const int32_t number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    const bool unicode = key == 'u' && digits;
+    const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindShortRTFTag(key);
+    if (tag && (tag->ReaderFlags & kRTFWordFormatStep) && FOwnCommands && Dest() == rdsNorm &&
+        !FReadingStyle) {
+        // A font word needs the group of its own that any word other than
+        // a character format word needs.
+        if (FPendingGroup.Open && !(tag->ReaderFlags & kRTFWordFormatOnly)) OpenPendingGroup();
+        if (KnownFormatStep(tag->ActionID, tag->ValueFor(digits, number))) return true;
+    }
+    DispatchControlWord(tag, unicode, digits, number, false);
+    return true;
 }
-} // namespace
 
 bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
-    if (Dest() != rdsNorm || FReadingStyle || !IndexStepWord(actionID)) return false;
+    // A descendant sees every command word.
+    if (!FOwnCommands || Dest() != rdsNorm || FReadingStyle || !RTFCharFormatStep(actionID))
+        return false;
+    if (KnownFormatStep(actionID, value)) return true;
     const uint32_t from = CurrentCharAttr();
-    if (!FAttrStale && Attr().CharAttr() != from) return false;
-    TFormatStep& step =
-        FFormatSteps[(from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % FFormatSteps.size()];
-    if (step.Action == actionID && step.From == from && step.Value == value) {
-        lastTagActionID = actionID;
-        SetCurrentCharAttr(step.To);
-        FAttrStale = true;
-        return true;
-    }
+    // "plain" sets the whole record; the other words change the record of
+    // the current index.
+    if (actionID != kRTFActPlain && !FAttrStale && Attr().CharAttr() != from) return false;
     ProcessRTFCommand(actionID, value, false);
     const uint32_t to = CurrentCharAttr();
     // Index 0 also stands for a record the attribute table had no room for.
-    if (to != 0 && !FAttrStale && Attr().CharAttr() == to) step = TFormatStep{from, to, actionID, value};
+    if (to == 0 || FAttrStale || Attr().CharAttr() != to) return true;
+    if (actionID == kRTFActPlain) {
+        FPlainStep = TPlainStep{true, to};
+        return true;
+    }
+    if (actionID == kRTFActFont) {
+        // Only a font the table declared changes anything.
+        auto it = FFonts.constFind(value);
+        if (OptIgnoreFonts() || it == FFonts.constEnd() || it->Fontnr < 0) return true;
+    }
+    FFormatSteps[FormatStepSlot(from, actionID, value)] =
+        TFormatStep{from, to, actionID, value, FCurrentCodePage};
     return true;
 }
 

@@ -412,6 +412,20 @@ private:
                          uint32_t& hash);
     bool ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
                               int32_t& number);
+    // ---- control words at hand (rtf_reader.cpp)
+    // After a "\\": a word of up to eight letters, its number and its
+    // delimiter read from the bytes at hand in one pass and dispatched, or
+    // a hexadecimal escape that starts a run of text. False (nothing read)
+    // where the general path must take it: a longer word, the end of the
+    // bytes at hand, 16-bit input.
+    bool EscapeAtHand();
+    // What a word found (tag, or nullptr for a word of no meaning) does.
+    void DispatchControlWord(const TWPRTFTagParams* tag, bool unicode, bool hasNumber,
+                             int32_t number, bool afterStar);
+    // Whether the reader is this class itself: a descendant may override
+    // the command entry point, so every command word goes through it.
+    bool FOwnCommands = true;
+    // ---- end of control words at hand
     void IgnorableDestination();
     void ReportCommandFailure(const QString& text);
     void UnicodeEscape(int32_t value);
@@ -630,11 +644,52 @@ private:
     struct TFormatStep {
         uint32_t From = 0, To = 0;
         int32_t Action = -1, Value = 0;
+        int32_t CodePage = 0; // of a font word: the font's code page
     };
     std::array<TFormatStep, 64> FFormatSteps{};
-    void ForgetFormatSteps() { FFormatSteps.fill(TFormatStep()); }
+    static size_t FormatStepSlot(uint32_t from, int32_t actionID, int32_t value) {
+        return (from * 31u + uint32_t(actionID) * 7u + uint32_t(value)) % 64u;
+    }
+    // "plain" gives the default format whatever came before: one step from
+    // every index.
+    struct TPlainStep {
+        bool Known = false;
+        uint32_t To = 0;
+    } FPlainStep;
+    void ForgetFormatSteps() {
+        FFormatSteps.fill(TFormatStep());
+        FPlainStep = TPlainStep();
+    }
     // The step of a character format word; false when the word is none.
     bool FormatStep(int32_t actionID, int32_t value);
+    // The known step of the word from the current index applied, with what
+    // the word does besides ("plain": no deleted text; a font: its code
+    // page); false when no step is known.
+    bool KnownFormatStep(int32_t actionID, int32_t value) {
+        if (actionID == kRTFActPlain) {
+            if (!FPlainStep.Known) return false;
+            lastTagActionID = actionID;
+            SetCurrentCharAttr(FPlainStep.To);
+            FAttrStale = true;
+            FLoadAsDeletedText = false;
+            NoteFontName();
+            return true;
+        }
+        const uint32_t from = CurrentCharAttr();
+        const TFormatStep& step = FFormatSteps[FormatStepSlot(from, actionID, value)];
+        if (step.Action != actionID || step.From != from || step.Value != value ||
+            (!FAttrStale && Attr().CharAttr() != from))
+            return false;
+        lastTagActionID = actionID;
+        SetCurrentCharAttr(step.To);
+        FAttrStale = true;
+        if (actionID == kRTFActFont) {
+            NoteFontName();
+            FCurrentCodePage = step.CodePage;
+            FStack->FCurrentCodePage = step.CodePage;
+        }
+        return true;
+    }
     // Whether "{" may leave the group pending.
     bool PendingGroupAllowed() const;
     // Whether text may go in while the group is pending: the paragraph is

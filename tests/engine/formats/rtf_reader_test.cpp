@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace verbora {
@@ -149,8 +150,22 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
         EXPECT_EQ(t.Name, t.Name.toLower()) << t.Name.constData();
         EXPECT_FALSE(names.contains(t.Name)) << t.Name.constData();
         names.insert(t.Name);
-        // Every word is found through the index, as itself.
+        // Every word is found through the index, as itself, and a short
+        // one also by its packed letters.
         EXPECT_EQ(list->FindRTFTag(t.Name.constData(), int(t.Name.size())), &t);
+        if (t.Name.size() <= TWPRTFTagList::kShortKeyLetters) {
+            EXPECT_EQ(list->FindShortRTFTag(
+                          TWPRTFTagList::ShortKey(t.Name.constData(), int(t.Name.size()))),
+                      &t)
+                << t.Name.constData();
+        }
+    }
+    // Prefixes, extensions and the first eight letters of a longer word are
+    // no short words.
+    for (const char* word : {"pa", "parx", "pnlvlbod", "ulthdash", "b", "ul"}) {
+        const TWPRTFTagParams* t =
+            list->FindShortRTFTag(TWPRTFTagList::ShortKey(word, int(strlen(word))));
+        EXPECT_EQ(t, list->FindRTFTag(word, int(strlen(word)))) << word;
     }
     EXPECT_EQ(kinds[wpTagChar], 9);
     EXPECT_EQ(kinds[wpTagDestination], 98);
@@ -310,7 +325,8 @@ TEST_F(RTFReader, ReadsAlikeWhereverTheReadBufferEnds) {
     const QByteArray body =
         "\\pard\\plain\\f0\\fs22 Die Sch\\'fclerinnen und Sch\\'fcler der Klasse {\\b 5a} "
         "lesen Gr\\'f6\\'dfe \\'80 12,50\r\n und so weiter \\'zz\\'4 \\'0d\\'81\\'7b\xe4\xfc\x81 "
-        "{\\i\\cf1 kursiv}\\line \\u8364? \\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
+        "{\\i\\cf1 kursiv}{\\ulthdash u8}{\\ulthdashd u9}{\\ulthdashdd1 u10}\\line \\u8364? "
+        "\\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
         QByteArray(59, 'q') + "1 x\\" + QByteArray(60, 'q') + " y\\" + QByteArray(61, 'q') +
         "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par}";
     const QString options = QStringLiteral("RTF");
@@ -360,6 +376,10 @@ TEST_F(RTFReader, CodePages) {
         {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1 Arial;}}\\f1 \\u192?}", u"\u00C0"},
         // The end of a group restores the outer group's code page.
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}\\'c0}", u"\u0410\u00C0"},
+        // A font word seen before sets its font's code page again.
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}{\\f0 \\'c0}"
+         "{\\f1 \\'c0}{\\f0 \\'c0}\\f1 \\'c0\\f0 \\'c0\\f1 \\'c0}",
+         u"\u0410\u00C0\u0410\u00C0\u0410\u00C0\u0410"},
         // A code page without a decoder decodes as cp1252 and never throws.
         {"{\\rtf1\\ansicpg12345 \\'e4}", u"\u00E4"},
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset77 X;}}\\f1 \\'e4}", u"\u00E4"},
@@ -923,6 +943,93 @@ public:
         TWPRTFReader::ProcessRTFCommand(ActionID, Value, SectionWord);
     }
 };
+
+// A reader that counts the command words it is handed.
+class CountingReader : public TWPRTFReader {
+public:
+    using TWPRTFReader::TWPRTFReader;
+    std::map<int32_t, int> calls;
+    void ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) override {
+        ++calls[ActionID];
+        TWPRTFReader::ProcessRTFCommand(ActionID, Value, SectionWord);
+    }
+};
+
+// The reader takes shortcuts for the character format words it has seen
+// before; a descendant that overrides the command entry point is handed
+// every word all the same, and the text reads alike.
+TEST_F(RTFReader, ADescendantIsHandedEveryCommandWord) {
+    const QByteArray rtf = "{\\rtf1 {\\b a}{\\b b}{\\b c}\\b d\\b0 e{\\i\\ul f}{\\i\\ul g}"
+                           "\\fs20 h\\fs20 i\\par}";
+    const QString expected = [&] {
+        Read(rtf);
+        return testing::DumpDocument(doc->doc);
+    }();
+    Document d;
+    CountingReader r(&d.doc);
+    r.SetOptions(QStringLiteral("RTF"));
+    QByteArray in = rtf;
+    QBuffer buf(&in);
+    buf.open(QIODevice::ReadOnly);
+    if (TWPRTFDataBlock* block = r.Parse(&buf)) block->SetKind(wpIsBody);
+    EXPECT_EQ(r.calls[6], 5);  // \b
+    EXPECT_EQ(r.calls[7], 2);  // \i
+    EXPECT_EQ(r.calls[8], 2);  // \ul
+    EXPECT_EQ(r.calls[13], 2); // \fs
+    EXPECT_EQ(r.calls[kRTFActPar], 1);
+    EXPECT_EQ(S(testing::DumpDocument(d.doc)), S(expected));
+}
+
+// The reader itself takes shortcuts a descendant never takes (remembered
+// format steps, no read history): both read every document alike.
+TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Cyr;}"
+                            "{\\f2 Wingdings;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0"
+                            "\\blue255;}";
+    std::vector<QByteArray> inputs = {
+        head + "\\pard\\plain\\f0\\fs22 a{\\b b}{\\b c}\\par\\pard\\plain\\f0\\fs22 d{\\b e}"
+               "\\plain f\\plain\\b g\\plain\\b0 h\\par}",
+        head + "{\\f1 \\'c0}{\\f0 \\'c0}{\\f1\\b \\'c0}{\\f1\\b \\'c0}\\f1 \\'c0\\plain\\'c0"
+               "{\\f2 \\u192?}{\\f2 \\u192?}{\\f0 \\u192?}\\f9 x\\f9 y}",
+        head + "{\\cf1 a}{\\cf2 b}{\\cf1\\ul c}{\\cf1\\ul\\ulc2 d}{\\ulnone e}{\\fs40 f}{\\fs40 g}"
+               "{\\fs4000 h}{\\super i}{\\sub j}{\\up6 k}{\\dn6 l}{\\strike m}{\\striked1 n}"
+               "{\\caps o}{\\scaps p}{\\expndtw20 q}{\\v r}{\\shad s}{\\b0 t}}",
+        head + "{\\stylesheet{\\s1\\b\\f1 Fett;}}{\\b x}{\\s1\\b y}{\\b z}\\pard\\s1 {\\b w}}",
+    };
+    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath() +
+               QStringLiteral("/../../../..");
+    QDir dir(QDir(root).filePath(QStringLiteral("fuzz/corpus/rtf_reader")));
+    for (const QString& f : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        inputs.push_back(file.readAll().mid(1));
+    }
+    for (const QByteArray& rtf : inputs) {
+        QString own;
+        try {
+            Read(rtf);
+            own = testing::DumpDocument(doc->doc);
+        } catch (const std::exception&) {
+            own = QStringLiteral("raised");
+        }
+        Document d;
+        CountingReader general(&d.doc);
+        general.SetOptions(QStringLiteral("RTF"));
+        QByteArray in = rtf;
+        QBuffer buf(&in);
+        buf.open(QIODevice::ReadOnly);
+        QString other;
+        try {
+            if (TWPRTFDataBlock* block = general.Parse(&buf)) block->SetKind(wpIsBody);
+            other = testing::DumpDocument(d.doc);
+        } catch (const std::exception&) {
+            other = QStringLiteral("raised");
+        }
+        EXPECT_EQ(S(own), S(other)) << rtf.left(120).constData();
+    }
+}
 
 QStringList* g_debugLines = nullptr;
 void CatchDebug(QtMsgType, const QMessageLogContext&, const QString& text) {
