@@ -228,6 +228,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FDefaultFontNrDEFF = 0;
     FUNICharCount = 1;
     FTextRoom = 0;
+    FCharsBuffered = true; // whatever the base holds goes in before the first run
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     lastSpaceSLMULT = -1;
@@ -748,6 +749,7 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
     case TWPRDSRoute::Buffered:
         PrepareParagraph();
         BufferChar(char16_t(c));
+        FCharsBuffered = true;
         return;
     case TWPRDSRoute::Picture:
         // Hexadecimal picture data is kept as it came and decoded when the
@@ -788,10 +790,28 @@ void TWPRTFReader::PutTextRun(int32_t first) {
     TextRun(firstChar);
 }
 
+inline bool TWPRTFReader::ParagraphPrepared() {
+    TParagraph* par = FCurrentParagraph;
+    if (!par || FStack->InTable || par->IsTable() || FIsNewSection || FRestartPageNr ||
+        FNextParIsOutline != 0 || !FDelayedTxtObj.empty())
+        return false;
+    // A group state to apply that the paragraph holds already (most groups
+    // end into the state they began with) is as good as applied.
+    if (FNeedStackAssign) {
+        if (par->prop.contains(paprNewColumn) || !GroupStateApplied(par)) return false;
+        FNeedStackAssign = false;
+    }
+    const size_t level = size_t(CurrentTableLevel());
+    return level >= FTableVar.size() || !FTableVar[level]->FInsideTable;
+}
+
 void TWPRTFReader::TextRun(char16_t first) {
     FLastOldInsertPoint = nullptr;
-    PrepareParagraph();
-    FlushCharBuffer();
+    if (!ParagraphPrepared()) PrepareParagraph();
+    if (FCharsBuffered) {
+        FCharsBuffered = false;
+        FlushCharBuffer();
+    }
     TParagraph* par = FCurrentParagraph;
     // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
     const bool cp1252 = FCurrentCodePage == 1252;
@@ -856,9 +876,11 @@ void TWPRTFReader::TextRun(char16_t first) {
             if (par->CharCount + n >= par->CharMax)
                 par->SetCapacity(std::max(
                     {kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
-            par->InsertQuickly(par->CharCount,
-                               QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
-                               CurrentCharAttr());
+            // Copied into a string of the reader's own: the paragraph takes
+            // the characters from it as they are, where a string over
+            // borrowed characters would first copy them into one of its own.
+            FRunText.setUnicode(reinterpret_cast<const QChar*>(run), n);
+            par->InsertQuickly(par->CharCount, FRunText, CurrentCharAttr());
         }
         if (n < kTextRunChunk) return;
         n = 0;

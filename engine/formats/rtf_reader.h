@@ -471,7 +471,31 @@ private:
             return false;
         }
     } FSameWords;
-    void ForgetSameWords() { FSameWords.Count = 0; }
+    void ForgetSameWords() {
+        FSameWords.Count = 0;
+        FApplied = TAppliedGroup();
+    }
+    // The group whose state was last applied to a paragraph, at that
+    // attribute generation: while no attribute word has changed anywhere
+    // since, the paragraph still holds the group's words, so applying them
+    // again would change nothing. Base style, tab stops and direction
+    // change without that count and are compared each time. Forgotten with
+    // the sets known equal, whenever a group or paragraph may be freed.
+    struct TAppliedGroup {
+        const TParagraph* Par = nullptr;
+        const TWPRTFReaderStack* Group = nullptr;
+        uint64_t Generation = 0;
+        // The group held no "protected" word then: a group opened in the
+        // paragraph takes its words without it.
+        bool Unprotected = false;
+    } FApplied;
+    // Whether applying the group state to par would change nothing.
+    bool GroupStateApplied(TParagraph* par);
+    void NoteGroupStateApplied(TParagraph* par);
+    // The engine style a paragraph takes from the current group.
+    int32_t GroupStyle() {
+        return FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle) : 0;
+    }
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
     void ApplyParBackgroundImage(TParagraph* par);
@@ -489,6 +513,22 @@ private:
     void SetGroupAttrNeutral(uint8_t code, int32_t value);
     void ParEnd(bool page);
     void PageBreak(int32_t value);
+
+    // ---- text runs and the paragraph they go into (rtf_reader.cpp,
+    // rtf_reader_paragraphs.cpp)
+    // The characters of the run being read; kept between runs, so that a
+    // run costs no allocation.
+    QString FRunText;
+    // Whether PrepareParagraph would change nothing: the paragraph is there
+    // with the group state applied, and no table, section, outline level or
+    // waiting bookmark asks for a step. Tested before every run; a group
+    // state waiting to be applied that would change nothing is taken as
+    // applied.
+    bool ParagraphPrepared();
+    // Characters may wait in the reader base's buffer (only the buffered
+    // destination puts them there): a run flushes it only then.
+    bool FCharsBuffered = false;
+    // ---- end of text runs
 
     // ---- character and paragraph commands (rtf_reader_commands.cpp)
     void CharStyleWord(int32_t bits, int32_t value, uint16_t clearBits = 0);

@@ -134,7 +134,12 @@ void TWPRTFReader::PushGroup() {
     if (FPendingGroup.Open) OpenPendingGroup();
     TWPRTFReaderStack* outer = FStack;
     outer->CharAttr = CurrentCharAttr();
-    if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable()) {
+    // The group takes the paragraph's words, without "protected"; a
+    // paragraph that holds the group's state applied since has them already.
+    if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable() &&
+        !(FApplied.Unprotected && FApplied.Par == FCurrentParagraph && FApplied.Group == outer &&
+          FApplied.Generation == WPAttrGeneration() &&
+          outer->TabWords() == FCurrentParagraph->TabWords())) {
         AssignStyle(outer, FCurrentParagraph);
         outer->ADel(WPAT_ParProtected);
     }

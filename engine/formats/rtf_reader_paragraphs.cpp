@@ -76,20 +76,52 @@ void TWPRTFReader::AssignStyle(TWPTextStyle* dest, TWPTextStyle* source) {
 
 void TWPRTFReader::ApplyGroupState(TParagraph* par) {
     AssignStyle(par, FStack);
-    const int32_t style =
-        FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle) : 0;
+    const int32_t style = GroupStyle();
     if (par->Style() != style) par->ASetBaseStyle(style);
+}
+
+namespace {
+bool HoldsWord(TWPTextStyle* s, uint8_t code) {
+    const int n = s->_AGetWPAT_Count();
+    for (int i = 0; i < n; ++i) {
+        uint8_t c = 0;
+        int32_t v = 0;
+        s->_AGetWPAT_GetValue(i, c, v);
+        if (c == code) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
+    return FApplied.Par == par && FApplied.Group == FStack &&
+           FApplied.Generation == WPAttrGeneration() &&
+           par->prop.contains(paprRightToLeft) == FStack->IsRTLPar &&
+           par->TabWords() == FStack->TabWords() && par->Style() == GroupStyle();
+}
+
+void TWPRTFReader::NoteGroupStateApplied(TParagraph* par) {
+    if (par->RTFProps() != FStack->RTFProps()) {
+        FApplied = TAppliedGroup();
+        return;
+    }
+    FApplied.Par = par;
+    FApplied.Group = FStack;
+    FApplied.Generation = WPAttrGeneration();
+    FApplied.Unprotected = !HoldsWord(FStack, WPAT_ParProtected);
 }
 
 void TWPRTFReader::PrepareParagraph() {
     if (FNeedStackAssign) {
         if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
-            !FCurrentParagraph->prop.contains(paprNewColumn)) {
+            !FCurrentParagraph->prop.contains(paprNewColumn) &&
+            !GroupStateApplied(FCurrentParagraph)) {
             ApplyGroupState(FCurrentParagraph);
             if (FStack->IsRTLPar)
                 FCurrentParagraph->prop.insert(paprRightToLeft);
             else
                 FCurrentParagraph->prop.erase(paprRightToLeft);
+            NoteGroupStateApplied(FCurrentParagraph);
         }
         FNeedStackAssign = false;
     }

@@ -1,0 +1,123 @@
+// The RTF reader's paragraphs: what a paragraph holds after the groups in
+// it end, whose state the reader applies again (or knows it holds already).
+#include "engine/formats/rtf_reader.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+#include "format_fixture.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+class RTFReaderParagraphs : public ::testing::Test {
+protected:
+    // Reads `rtf` into a fresh document; the loaded block becomes the body.
+    TWPRTFDataBlock* Read(const QByteArray& rtf, const QString& options = QStringLiteral("RTF")) {
+        doc = std::make_unique<Document>();
+        TWPRTFReader reader(&doc->doc);
+        reader.SetOptions(options);
+        QByteArray copy = rtf;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader.Parse(&buf);
+        if (block) block->SetKind(wpIsBody);
+        return block;
+    }
+
+    // Each paragraph, depth first, as
+    // "text style protected right-to-left tab-count indent" joined by "|".
+    QString States(TWPRTFDataBlock* block) {
+        QString out;
+        std::vector<TParagraph*> pending;
+        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
+            pending.push_back(p);
+        std::reverse(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            TParagraph* p = pending.back();
+            pending.pop_back();
+            if (!out.isEmpty()) out += QLatin1Char('|');
+            QString text;
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                text += QChar(p->CharItem[size_t(i)]);
+            out += QStringLiteral("%1 %2 p%3 r%4 t%5 li%6")
+                       .arg(text.isEmpty() ? QStringLiteral("-") : text)
+                       .arg(p->Style() > 0 ? doc->props()->ParStyles()->GetStyleName(p->Style())
+                                           : QStringLiteral("-"))
+                       .arg(p->AGetDef(WPAT_ParProtected, 0))
+                       .arg(p->prop.contains(paprRightToLeft) ? 1 : 0)
+                       .arg(p->TabstopCount())
+                       .arg(p->AGetDef(WPAT_IndentLeft, 0));
+            std::vector<TParagraph*> below;
+            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+                below.push_back(c);
+            pending.insert(pending.end(), below.rbegin(), below.rend());
+        }
+        return out;
+    }
+
+    testing::FormatUnits units;
+    std::unique_ptr<Document> doc;
+};
+
+// A group's end brings back the state of the group around it: the
+// paragraph's protection, direction, tab stops, style and indents, after
+// format-only groups, after groups that change the paragraph and between
+// groups of both kinds, also with and without the clean-up of attributes.
+TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
+    const QByteArray head = "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\li567 Head;}}";
+    struct Case {
+        const char* body;
+        const char* states;
+    };
+    const Case cases[] = {
+        {"\\wpparprot a{\\b b}c",
+         "abc - p0 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}{\\i c}d",
+         "abcd - p0 r0 t0 li0"},
+        {"a{\\wpparprot b}c{\\b d}e",
+         "abcde - p0 r0 t0 li0"},
+        {"a{\\rtlpar b}c",
+         "abc - p0 r0 t0 li0"},
+        {"\\rtlpar a{\\b b}c{\\ltrpar d}e{\\i f}g",
+         "abcdefg - p0 r1 t0 li0"},
+        {"a{\\tx720 b}c",
+         "abc - p0 r0 t0 li0"},
+        {"\\tx720 a{\\b b}c{\\tx1440 d}e{\\i f}",
+         "abcdef - p0 r0 t1 li0"},
+        {"a{\\s1 b}c",
+         "abc - p0 r0 t0 li0"},
+        {"\\s1 a{\\b b}c{\\s0 d}e{\\b f}",
+         "abcdef Head p0 r0 t0 li0"},
+        {"\\li360 a{\\b b}{\\i c}{\\li720 d}{\\b e}f",
+         "abcdef - p0 r0 t0 li360"},
+        {"a{\\b b\\par c}d{\\i e}\\par f{\\b g}",
+         "ab - p0 r0 t0 li0|cde - p0 r0 t0 li0|fg - p0 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}\\par\\wpparprot c{\\li720 d}e{\\b f}",
+         "ab - p0 r0 t0 li0|cdef - p0 r0 t0 li0"},
+        {"{\\b a}{\\rtlpar\\b b}{\\i c}d",
+         "abcd - p0 r0 t0 li0"},
+        {"{\\b a}{\\tx720 b}{\\i c}d\\par\\pard {\\b e}f",
+         "abcd - p0 r0 t0 li0|ef - p0 r0 t0 li0"},
+        {"\\trowd\\cellx1000\\pard\\intbl a{\\b b}c\\cell\\row\\pard d{\\i e}f",
+         "- - p0 r0 t0 li0|- - p0 r0 t0 li0|abc - p0 r0 t0 li0|def - p0 r0 t0 li0"},
+    };
+    for (const Case& c : cases) {
+        for (const QString& options : {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+            TWPRTFDataBlock* block = Read(head + c.body + "}", options);
+            EXPECT_EQ(S(States(block)), std::string(c.states)) << c.body << " " << S(options);
+        }
+    }
+}
+
+} // namespace
+} // namespace verbora
