@@ -849,4 +849,18 @@ private:
     int32_t FDefTab = 720;
 };
 
+// Asked at every "{" and before every run of text in a pending group: inline.
+inline bool TWPRTFReader::PendingGroupAllowed() const {
+    return FStack != FBottom.get() && FStack->FDestination == rdsNorm && !FStack->AllIgnore &&
+           !FStack->InStyleDef && !FReadingStyle;
+}
+
+inline bool TWPRTFReader::PendingGroupTakesText() const {
+    if (!FCurrentParagraph || FStack->InTable || FIsNewSection || FRestartPageNr ||
+        FNextParIsOutline != 0)
+        return false;
+    const size_t level = size_t(CurrentTableLevel());
+    return level >= FTableVar.size() || !FTableVar[level]->FInsideTable;
+}
+
 } // namespace verbora

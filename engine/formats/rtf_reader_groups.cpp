@@ -118,18 +118,6 @@ void TWPRTFReader::FreeGroup(TWPRTFReaderStack* group) {
     delete group;
 }
 
-bool TWPRTFReader::PendingGroupAllowed() const {
-    return FStack != FBottom.get() && FStack->FDestination == rdsNorm && !FStack->AllIgnore &&
-           !FStack->InStyleDef && !FReadingStyle;
-}
-
-bool TWPRTFReader::PendingGroupTakesText() const {
-    return FCurrentParagraph && !FStack->InTable && !FIsNewSection && !FRestartPageNr &&
-           FNextParIsOutline == 0 &&
-           !(size_t(CurrentTableLevel()) < FTableVar.size() &&
-             FTableVar[size_t(CurrentTableLevel())]->FInsideTable);
-}
-
 void TWPRTFReader::PushGroup() {
     if (FPendingGroup.Open) OpenPendingGroup();
     TWPRTFReaderStack* outer = FStack;

@@ -161,7 +161,9 @@ void TWPRTFReader::PrepareParagraph() {
 void TWPRTFReader::NewRTFParagraph() {
     if (FCurrentParagraph) {
         NoteParagraphLength(FCurrentParagraph->CharCount);
-        FCurrentParagraph->Optimize();
+        // Making the next paragraph trims the text's room of this one; only
+        // where none is made is that done here.
+        if (FReadingStyle || !FWorkRTFData) FCurrentParagraph->Optimize();
     }
     FStack->ADel(WPAT_NumberStart);
     if (FReadingStyle) return;

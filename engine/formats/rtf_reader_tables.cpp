@@ -1046,10 +1046,22 @@ template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
         uint32_t* words = attrs.data();
         for (size_t i = 0; i < n;) {
             const uint32_t word = words[i];
-            const size_t j = RunEnd(words, i + 1, n, word);
             const uint32_t fixed = rewrite(word);
-            if (fixed != word) std::fill(words + i, words + j, fixed);
-            i = j;
+            if (fixed == word) {
+                i = RunEnd(words, i + 1, n, word);
+                continue;
+            }
+            // The run is rewritten as it is found, four words at a time.
+#if defined(__SSE2__)
+            const __m128i w = _mm_set1_epi32(int32_t(word)), f = _mm_set1_epi32(int32_t(fixed));
+            for (; i + 4 <= n; i += 4) {
+                __m128i* at = reinterpret_cast<__m128i*>(words + i);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), w)) != 0xFFFF) break;
+                _mm_storeu_si128(at, f);
+            }
+#endif
+            for (; i < n && words[i] == word; ++i)
+                words[i] = fixed;
         }
         return;
     }
