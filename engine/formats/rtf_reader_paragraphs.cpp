@@ -81,15 +81,23 @@ void TWPRTFReader::ApplyGroupState(TParagraph* par) {
 }
 
 namespace {
-bool HoldsWord(TWPTextStyle* s, uint8_t code) {
+// The value of the set's own word for code, if it holds one.
+bool OwnWord(TWPTextStyle* s, uint8_t code, int32_t& value) {
     const int n = s->_AGetWPAT_Count();
-    for (int i = 0; i < n; ++i) {
+    for (int i = n - 1; i >= 0; --i) {
         uint8_t c = 0;
         int32_t v = 0;
         s->_AGetWPAT_GetValue(i, c, v);
-        if (c == code) return true;
+        if (c == code) {
+            value = v;
+            return true;
+        }
     }
     return false;
+}
+bool HoldsWord(TWPTextStyle* s, uint8_t code) {
+    int32_t v = 0;
+    return OwnWord(s, code, v);
 }
 } // namespace
 
@@ -116,7 +124,14 @@ void TWPRTFReader::PrepareParagraph() {
         if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
             !FCurrentParagraph->prop.contains(paprNewColumn) &&
             !GroupStateApplied(FCurrentParagraph)) {
+            // The paragraph's protection ("wpparprot") is its own, never
+            // the group's: a group opened in the paragraph takes its words
+            // without it, so the group's end must not take it away.
+            int32_t protection = 0;
+            const bool isProtected = OwnWord(FCurrentParagraph, WPAT_ParProtected, protection);
             ApplyGroupState(FCurrentParagraph);
+            if (isProtected && !HoldsWord(FCurrentParagraph, WPAT_ParProtected))
+                FCurrentParagraph->ASet(WPAT_ParProtected, protection);
             if (FStack->IsRTLPar)
                 FCurrentParagraph->prop.insert(paprRightToLeft);
             else

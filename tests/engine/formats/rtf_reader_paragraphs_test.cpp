@@ -35,7 +35,8 @@ protected:
     }
 
     // Each paragraph, depth first, as
-    // "text style protected right-to-left tab-count indent" joined by "|".
+    // "text style protected right-to-left tab-count indent" joined by "|";
+    // objects stand as "*".
     QString States(TWPRTFDataBlock* block) {
         QString out;
         std::vector<TParagraph*> pending;
@@ -48,7 +49,7 @@ protected:
             if (!out.isEmpty()) out += QLatin1Char('|');
             QString text;
             for (int32_t i = 0; i < p->CharCount; ++i)
-                text += QChar(p->CharItem[size_t(i)]);
+                text += p->IsCharObject(i) ? QChar(u'*') : QChar(p->CharItem[size_t(i)]);
             out += QStringLiteral("%1 %2 p%3 r%4 t%5 li%6")
                        .arg(text.isEmpty() ? QStringLiteral("-") : text)
                        .arg(p->Style() > 0 ? doc->props()->ParStyles()->GetStyleName(p->Style())
@@ -70,9 +71,13 @@ protected:
 };
 
 // A group's end brings back the state of the group around it: the
-// paragraph's protection, direction, tab stops, style and indents, after
-// format-only groups, after groups that change the paragraph and between
-// groups of both kinds, also with and without the clean-up of attributes.
+// paragraph's direction, tab stops, style and indents, after format-only
+// groups, after groups that change the paragraph and between groups of
+// both kinds, also with and without the clean-up of attributes. The
+// paragraph's own protection is no part of that state and stays (the
+// writer puts "wpparprot" before the paragraph's text, whose formatted
+// runs are groups), also where a group gave it or the paragraph took it
+// from the one before.
 TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
     const QByteArray head = "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\li567 Head;}}";
     struct Case {
@@ -80,12 +85,20 @@ TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
         const char* states;
     };
     const Case cases[] = {
+        {"\\wpparprot abc",
+         "abc - p1 r0 t0 li0"},
         {"\\wpparprot a{\\b b}c",
-         "abc - p0 r0 t0 li0"},
+         "abc - p1 r0 t0 li0"},
         {"\\wpparprot a{\\b b}{\\i c}d",
-         "abcd - p0 r0 t0 li0"},
+         "abcd - p1 r0 t0 li0"},
+        {"{\\b a}\\wpparprot {\\b b}{\\li720 c}d",
+         "abcd - p1 r0 t0 li0"},
         {"a{\\wpparprot b}c{\\b d}e",
-         "abcde - p0 r0 t0 li0"},
+         "abcde - p1 r0 t0 li0"},
+        {"\\wpparprot a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c",
+         "a*b*c - p1 r0 t0 li0"},
+        {"\\wpparprot a\\par b{\\b c}d",
+         "a - p1 r0 t0 li0|bcd - p1 r0 t0 li0"},
         {"a{\\rtlpar b}c",
          "abc - p0 r0 t0 li0"},
         {"\\rtlpar a{\\b b}c{\\ltrpar d}e{\\i f}g",
@@ -102,8 +115,8 @@ TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
          "abcdef - p0 r0 t0 li360"},
         {"a{\\b b\\par c}d{\\i e}\\par f{\\b g}",
          "ab - p0 r0 t0 li0|cde - p0 r0 t0 li0|fg - p0 r0 t0 li0"},
-        {"\\wpparprot a{\\b b}\\par\\wpparprot c{\\li720 d}e{\\b f}",
-         "ab - p0 r0 t0 li0|cdef - p0 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}\\par\\pard c{\\b d}\\par\\wpparprot e{\\li720 f}g{\\b h}",
+         "ab - p1 r0 t0 li0|cd - p0 r0 t0 li0|efgh - p1 r0 t0 li0"},
         {"{\\b a}{\\rtlpar\\b b}{\\i c}d",
          "abcd - p0 r0 t0 li0"},
         {"{\\b a}{\\tx720 b}{\\i c}d\\par\\pard {\\b e}f",
@@ -117,6 +130,25 @@ TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
             EXPECT_EQ(S(States(block)), std::string(c.states)) << c.body << " " << S(options);
         }
     }
+}
+
+// A protected paragraph written with a page field in it (a group of its
+// own after "wpparprot") reads back protected.
+TEST_F(RTFReaderParagraphs, AProtectedParagraphWithAFieldStaysProtected) {
+    Document src;
+    TParagraph* first = src.body()->FirstPar();
+    ASSERT_NE(first, nullptr);
+    first->SetText(QStringLiteral("Seite "));
+    first->AppendTextObject(QStringLiteral("PAGE"), 0, QString(), {});
+    first->Insert(first->CharCount, QStringLiteral(" von 3"), 0);
+    first->ASet(WPAT_ParProtected, 1);
+    const QByteArray rtf = testing::WriteAs(src.doc, QStringLiteral("RTF"));
+    ASSERT_TRUE(rtf.contains("\\wpparprot") && rtf.contains("{\\field")) << rtf.toStdString();
+    TWPRTFDataBlock* block = Read(rtf);
+    TParagraph* p = block ? block->_FFirstPar() : nullptr;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->AGetDef(WPAT_ParProtected, 0), 1) << rtf.toStdString();
+    EXPECT_EQ(p->CharCount, first->CharCount);
 }
 
 } // namespace
