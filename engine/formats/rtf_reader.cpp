@@ -179,12 +179,17 @@ void TWPRTFReader::SetOptions(const QString& optstr) {
 }
 
 TParagraph* TWPRTFReader::CurrentParagraph() {
+    FlushTextRun();
     if (!FCurrentParagraph) PrepareParagraph();
     return FCurrentParagraph;
 }
 
 void TWPRTFReader::ForgetParagraph(TParagraph* par) {
     ForgetSameWords();
+    if (FRunPar == par) { // its text goes with it
+        FRunPar = nullptr;
+        FRunWaiting.clear();
+    }
     TWPCustomTextReader::ForgetParagraph(par);
     ForgetObjectsOf(par);
     if (FLastParagraph == par) FLastParagraph = nullptr;
@@ -229,6 +234,8 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FUNICharCount = 1;
     FTextRoom = 0;
     FCharsBuffered = true; // whatever the base holds goes in before the first run
+    FRunPar = nullptr;
+    FRunWaiting.clear();
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     lastSpaceSLMULT = -1;
@@ -297,6 +304,13 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     try {
         MainLoop();
     } catch (...) {
+        // The text read before the failure stays, as the runs went in.
+        try {
+            FlushTextRun();
+        } catch (...) {
+            FRunPar = nullptr;
+            FRunWaiting.clear();
+        }
         OutputDebugText(QStringLiteral("RTF Read error at position ") +
                         QString::number(GetReadPosition()));
         FReadingError = true;
@@ -696,6 +710,7 @@ void TWPRTFReader::FlushHighSurrogate() {
 }
 
 void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
+    FlushTextRun();
     if (FWaitForInsertPoint && Dest() != rdsFieldParams) {
         bool consumed = false;
         OldStyleInsertPoint(c, consumed);
@@ -805,6 +820,25 @@ inline bool TWPRTFReader::ParagraphPrepared() {
     return level >= FTableVar.size() || !FTableVar[level]->FInsideTable;
 }
 
+void TWPRTFReader::PutWaitingRun() {
+    TParagraph* par = FRunPar;
+    FRunPar = nullptr;
+    const int32_t n = int32_t(FRunWaiting.size());
+    if (n == 0) return;
+    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunWaiting.data()), n);
+    FRunWaiting.clear();
+    // Room doubles, so that a long paragraph is not copied once per run; a
+    // paragraph that has runs of text starts with room for a few lines or
+    // as much as the recent paragraphs took (the room is trimmed when the
+    // paragraph ends). The paragraph takes the characters from the
+    // reader's own string as they are, where a string over borrowed
+    // characters would first be copied into one of its own.
+    if (par->CharCount + n >= par->CharMax)
+        par->SetCapacity(
+            std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
+    par->InsertQuickly(par->CharCount, FRunText, FRunAttr);
+}
+
 void TWPRTFReader::TextRun(char16_t first) {
     FLastOldInsertPoint = nullptr;
     if (!ParagraphPrepared()) PrepareParagraph();
@@ -869,18 +903,13 @@ void TWPRTFReader::TextRun(char16_t first) {
         }
         SkipBytesAtHand(k);
         if (par && n > 0) {
-            // Room doubles, so that a long paragraph is not copied once per
-            // run; a paragraph that has runs of text starts with room for a
-            // few lines or as much as the recent paragraphs took (the room
-            // is trimmed when the paragraph ends).
-            if (par->CharCount + n >= par->CharMax)
-                par->SetCapacity(std::max(
-                    {kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
-            // Copied into a string of the reader's own: the paragraph takes
-            // the characters from it as they are, where a string over
-            // borrowed characters would first copy them into one of its own.
-            FRunText.setUnicode(reinterpret_cast<const QChar*>(run), n);
-            par->InsertQuickly(par->CharCount, FRunText, CurrentCharAttr());
+            // The run waits: a run in the same format that follows joins it.
+            if (FRunPar != par || FRunAttr != CurrentCharAttr()) {
+                FlushTextRun();
+                FRunPar = par;
+                FRunAttr = CurrentCharAttr();
+            }
+            FRunWaiting.insert(FRunWaiting.end(), run, run + n);
         }
         if (n < kTextRunChunk) return;
         n = 0;
@@ -986,6 +1015,7 @@ void TWPRTFReader::DeleteTrailingEmptyPar() {
 }
 
 void TWPRTFReader::EndParse() {
+    FlushTextRun();
     CharRec();
     FlushHighSurrogate();
     FlushCharBuffer();

@@ -516,8 +516,10 @@ private:
 
     // ---- text runs and the paragraph they go into (rtf_reader.cpp,
     // rtf_reader_paragraphs.cpp)
-    // The characters of the run being read; kept between runs, so that a
-    // run costs no allocation.
+    // The characters of the run waiting to go into the paragraph, and the
+    // string they go in with; both kept between runs, so that a run costs
+    // no allocation.
+    std::vector<char16_t> FRunWaiting;
     QString FRunText;
     // Whether PrepareParagraph would change nothing: the paragraph is there
     // with the group state applied, and no table, section, outline level or
@@ -528,6 +530,18 @@ private:
     // Characters may wait in the reader base's buffer (only the buffered
     // destination puts them there): a run flushes it only then.
     bool FCharsBuffered = false;
+    // The run of text read last waits in FRunWaiting until something other
+    // than a run in the same format goes on: "{\\b one }{\\b two }" then
+    // goes into the paragraph in one step. Every step that may look at or
+    // change a paragraph (a word other than a character format step, a
+    // destination, a group of its own or its end, a single character,
+    // preparing the paragraph, the end of the parse) puts it in first.
+    TParagraph* FRunPar = nullptr;
+    uint32_t FRunAttr = 0;
+    void FlushTextRun() {
+        if (FRunPar) PutWaitingRun();
+    }
+    void PutWaitingRun();
     // ---- end of text runs
 
     // ---- character and paragraph commands (rtf_reader_commands.cpp)

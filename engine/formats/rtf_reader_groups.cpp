@@ -149,6 +149,7 @@ void TWPRTFReader::OpenPendingGroup() {
 // The new group takes what its outer group hands on; charAttr and
 // codePage are the character format and code page at its "{".
 void TWPRTFReader::AddGroup(uint32_t charAttr, int32_t codePage) {
+    FlushTextRun();
     TWPRTFReaderStack* entry = NewGroup();
     TWPRTFReaderStack* outer = FStack;
     entry->FDestination = outer->FDestination;
@@ -189,6 +190,7 @@ bool TWPRTFReader::ClosePendingGroup() {
 
 bool TWPRTFReader::PopGroup() {
     if (FPendingGroup.Open) return ClosePendingGroup();
+    FlushTextRun();
     TWPRTFReaderStack* group = FStack;
     TWPRTFReaderStack* outer = group->FPrevious;
     if (!outer) return false;
@@ -223,6 +225,7 @@ bool TWPRTFReader::PopGroup() {
 // ---- destinations ------------------------------------------------------------
 
 void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
+    FlushTextRun();
     if (FStack->AllIgnore) {
         SetDest(rdsSkip);
         return;
@@ -474,6 +477,7 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
 }
 
 void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
+    FlushTextRun();
     (void)Outer;
     switch (Ended) {
     case rdsLevelText:

@@ -120,6 +120,7 @@ void TWPRTFReader::NoteGroupStateApplied(TParagraph* par) {
 }
 
 void TWPRTFReader::PrepareParagraph() {
+    FlushTextRun();
     if (FNeedStackAssign) {
         if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
             !FCurrentParagraph->prop.contains(paprNewColumn) &&

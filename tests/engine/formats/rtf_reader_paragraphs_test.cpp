@@ -132,6 +132,42 @@ TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
     }
 }
 
+// Runs of text in the same format, such as one word per group
+// ("{\\b one }{\\b two }"), go into the paragraph together; whatever comes
+// between them that places something (a bookmark, a field, a character
+// word, an escape, a paragraph, cell or section end, a note, a header, a
+// paragraph name or reset) finds the text before it in place. The same
+// text with every group a group of its own (an empty font table first,
+// which ends each run at its group's end) reads alike. "<" stands for the
+// group's "{".
+TEST_F(RTFReaderParagraphs, RunsInOneFormatGoInTogetherInTheirPlace) {
+    const QByteArray head = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}}\\f0 ";
+    const char* const cases[] = {
+        "<\\b a}<\\b b}{\\*\\bkmkstart m}<\\b c}{\\*\\bkmkend m}<\\b d}",
+        "<\\b a}<\\b b}\\tab <\\b c}\\~<\\b d}\\-<\\b e}",
+        "<\\b a}<\\b b}\\u8364?<\\b c}\\'e4<\\b d}\\'80<\\b e}",
+        "<\\b a}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}<\\b b}\\par <\\b c}\\page <\\b d}",
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl <\\b a}<\\b b}\\cell <\\b c}<\\b d}\\cell\\row "
+        "<\\b e}",
+        "<\\b a}<\\b b}{\\footnote <\\b x}}<\\b c}",
+        "<\\b a}{\\header <\\b h}\\par}<\\b b}\\sect <\\b c}",
+        "<\\b a}<\\i b}<\\b c}<\\b d}\\line <\\b e}x<\\b f}",
+        "<\\b a}<\\b b}{\\*\\wpparname N}<\\b c}\\pard\\li720 <\\b d}<\\b e}",
+        "a<\\b b}c<\\b\\b0 d}e\\b0 f\\b g<\\b h}",
+    };
+    for (const char* c : cases) {
+        QByteArray pending = c, own = c;
+        pending.replace('<', "{");
+        own.replace('<', "{{\\fonttbl}");
+        for (const QString& options : {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+            Read(head + pending + "}", options);
+            const QString together = testing::DumpDocument(doc->doc);
+            Read(head + own + "}", options);
+            EXPECT_EQ(S(together), S(testing::DumpDocument(doc->doc))) << c;
+        }
+    }
+}
+
 // A protected paragraph written with a page field in it (a group of its
 // own after "wpparprot") reads back protected.
 TEST_F(RTFReaderParagraphs, AProtectedParagraphWithAFieldStaysProtected) {
