@@ -869,6 +869,17 @@ inline bool TWPRTFReader::PendingGroupAllowed() const {
            !FStack->InStyleDef && !FReadingStyle;
 }
 
+// Asked before most runs of text (after every group's end): inline. Two
+// sets without tab stops share the one empty list.
+inline bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
+    if (FApplied.Par != par || FApplied.Group != FStack ||
+        FApplied.Generation != WPAttrGeneration() ||
+        par->prop.contains(paprRightToLeft) != FStack->IsRTLPar)
+        return false;
+    const std::vector<uint32_t>&parTabs = par->TabWords(), &groupTabs = FStack->TabWords();
+    return (&parTabs == &groupTabs || parTabs == groupTabs) && par->Style() == GroupStyle();
+}
+
 inline bool TWPRTFReader::PendingGroupTakesText() const {
     if (!FCurrentParagraph || FStack->InTable || FIsNewSection || FRestartPageNr ||
         FNextParIsOutline != 0)

@@ -101,13 +101,6 @@ bool HoldsWord(TWPTextStyle* s, uint8_t code) {
 }
 } // namespace
 
-bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
-    return FApplied.Par == par && FApplied.Group == FStack &&
-           FApplied.Generation == WPAttrGeneration() &&
-           par->prop.contains(paprRightToLeft) == FStack->IsRTLPar &&
-           par->TabWords() == FStack->TabWords() && par->Style() == GroupStyle();
-}
-
 void TWPRTFReader::NoteGroupStateApplied(TParagraph* par) {
     if (par->RTFProps() != FStack->RTFProps()) {
         FApplied = TAppliedGroup();
