@@ -1023,12 +1023,12 @@ size_t RunEnd(const uint32_t* words, size_t i, size_t n, uint32_t word) {
     const __m128i w = _mm_set1_epi32(int32_t(word));
     for (; i + 4 <= n; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
-        const unsigned same =
-            unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, w))));
+        const unsigned same = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, w))));
         if (same != 0xFu) return i + size_t(std::countr_zero(~same));
     }
 #endif
-    while (i < n && words[i] == word) ++i;
+    while (i < n && words[i] == word)
+        ++i;
     return i;
 }
 

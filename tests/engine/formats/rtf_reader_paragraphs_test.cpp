@@ -85,47 +85,32 @@ TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
         const char* states;
     };
     const Case cases[] = {
-        {"\\wpparprot abc",
-         "abc - p1 r0 t0 li0"},
-        {"\\wpparprot a{\\b b}c",
-         "abc - p1 r0 t0 li0"},
-        {"\\wpparprot a{\\b b}{\\i c}d",
-         "abcd - p1 r0 t0 li0"},
-        {"{\\b a}\\wpparprot {\\b b}{\\li720 c}d",
-         "abcd - p1 r0 t0 li0"},
-        {"a{\\wpparprot b}c{\\b d}e",
-         "abcde - p1 r0 t0 li0"},
-        {"\\wpparprot a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c",
-         "a*b*c - p1 r0 t0 li0"},
-        {"\\wpparprot a\\par b{\\b c}d",
-         "a - p1 r0 t0 li0|bcd - p1 r0 t0 li0"},
-        {"a{\\rtlpar b}c",
-         "abc - p0 r0 t0 li0"},
-        {"\\rtlpar a{\\b b}c{\\ltrpar d}e{\\i f}g",
-         "abcdefg - p0 r1 t0 li0"},
-        {"a{\\tx720 b}c",
-         "abc - p0 r0 t0 li0"},
-        {"\\tx720 a{\\b b}c{\\tx1440 d}e{\\i f}",
-         "abcdef - p0 r0 t1 li0"},
-        {"a{\\s1 b}c",
-         "abc - p0 r0 t0 li0"},
-        {"\\s1 a{\\b b}c{\\s0 d}e{\\b f}",
-         "abcdef Head p0 r0 t0 li0"},
-        {"\\li360 a{\\b b}{\\i c}{\\li720 d}{\\b e}f",
-         "abcdef - p0 r0 t0 li360"},
+        {"\\wpparprot abc", "abc - p1 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}c", "abc - p1 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}{\\i c}d", "abcd - p1 r0 t0 li0"},
+        {"{\\b a}\\wpparprot {\\b b}{\\li720 c}d", "abcd - p1 r0 t0 li0"},
+        {"a{\\wpparprot b}c{\\b d}e", "abcde - p1 r0 t0 li0"},
+        {"\\wpparprot a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c", "a*b*c - p1 r0 t0 li0"},
+        {"\\wpparprot a\\par b{\\b c}d", "a - p1 r0 t0 li0|bcd - p1 r0 t0 li0"},
+        {"a{\\rtlpar b}c", "abc - p0 r0 t0 li0"},
+        {"\\rtlpar a{\\b b}c{\\ltrpar d}e{\\i f}g", "abcdefg - p0 r1 t0 li0"},
+        {"a{\\tx720 b}c", "abc - p0 r0 t0 li0"},
+        {"\\tx720 a{\\b b}c{\\tx1440 d}e{\\i f}", "abcdef - p0 r0 t1 li0"},
+        {"a{\\s1 b}c", "abc - p0 r0 t0 li0"},
+        {"\\s1 a{\\b b}c{\\s0 d}e{\\b f}", "abcdef Head p0 r0 t0 li0"},
+        {"\\li360 a{\\b b}{\\i c}{\\li720 d}{\\b e}f", "abcdef - p0 r0 t0 li360"},
         {"a{\\b b\\par c}d{\\i e}\\par f{\\b g}",
          "ab - p0 r0 t0 li0|cde - p0 r0 t0 li0|fg - p0 r0 t0 li0"},
         {"\\wpparprot a{\\b b}\\par\\pard c{\\b d}\\par\\wpparprot e{\\li720 f}g{\\b h}",
          "ab - p1 r0 t0 li0|cd - p0 r0 t0 li0|efgh - p1 r0 t0 li0"},
-        {"{\\b a}{\\rtlpar\\b b}{\\i c}d",
-         "abcd - p0 r0 t0 li0"},
-        {"{\\b a}{\\tx720 b}{\\i c}d\\par\\pard {\\b e}f",
-         "abcd - p0 r0 t0 li0|ef - p0 r0 t0 li0"},
+        {"{\\b a}{\\rtlpar\\b b}{\\i c}d", "abcd - p0 r0 t0 li0"},
+        {"{\\b a}{\\tx720 b}{\\i c}d\\par\\pard {\\b e}f", "abcd - p0 r0 t0 li0|ef - p0 r0 t0 li0"},
         {"\\trowd\\cellx1000\\pard\\intbl a{\\b b}c\\cell\\row\\pard d{\\i e}f",
          "- - p0 r0 t0 li0|- - p0 r0 t0 li0|abc - p0 r0 t0 li0|def - p0 r0 t0 li0"},
     };
     for (const Case& c : cases) {
-        for (const QString& options : {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+        for (const QString& options :
+             {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
             TWPRTFDataBlock* block = Read(head + c.body + "}", options);
             EXPECT_EQ(S(States(block)), std::string(c.states)) << c.body << " " << S(options);
         }
@@ -159,7 +144,8 @@ TEST_F(RTFReaderParagraphs, RunsInOneFormatGoInTogetherInTheirPlace) {
         QByteArray pending = c, own = c;
         pending.replace('<', "{");
         own.replace('<', "{{\\fonttbl}");
-        for (const QString& options : {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+        for (const QString& options :
+             {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
             Read(head + pending + "}", options);
             const QString together = testing::DumpDocument(doc->doc);
             Read(head + own + "}", options);
