@@ -164,12 +164,17 @@ void TWPRTFReader::SetOptions(const QString& optstr) {
 }
 
 TParagraph* TWPRTFReader::CurrentParagraph() {
+    FlushTextRun();
     if (!FCurrentParagraph) PrepareParagraph();
     return FCurrentParagraph;
 }
 
 void TWPRTFReader::ForgetParagraph(TParagraph* par) {
     ForgetSameWords();
+    if (FRunPar == par) { // its text goes with it
+        FRunPar = nullptr;
+        FRunWaiting.clear();
+    }
     TWPCustomTextReader::ForgetParagraph(par);
     ForgetObjectsOf(par);
     if (FLastParagraph == par) FLastParagraph = nullptr;
@@ -213,6 +218,9 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FDefaultFontNrDEFF = 0;
     FUNICharCount = 1;
     FTextRoom = 0;
+    FCharsBuffered = true; // whatever the base holds goes in before the first run
+    FRunPar = nullptr;
+    FRunWaiting.clear();
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     lastSpaceSLMULT = -1;
@@ -281,6 +289,13 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     try {
         MainLoop();
     } catch (...) {
+        // The text read before the failure stays, as the runs went in.
+        try {
+            FlushTextRun();
+        } catch (...) {
+            FRunPar = nullptr;
+            FRunWaiting.clear();
+        }
         OutputDebugText(QStringLiteral("RTF Read error at position ") +
                         QString::number(GetReadPosition()));
         FReadingError = true;
@@ -751,6 +766,7 @@ void TWPRTFReader::FlushHighSurrogate() {
 }
 
 void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
+    FlushTextRun();
     if (FWaitForInsertPoint && Dest() != rdsFieldParams) {
         bool consumed = false;
         OldStyleInsertPoint(c, consumed);
@@ -804,6 +820,7 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
     case TWPRDSRoute::Buffered:
         PrepareParagraph();
         BufferChar(char16_t(c));
+        FCharsBuffered = true;
         return;
     case TWPRDSRoute::Picture:
         // Hexadecimal picture data is kept as it came and decoded when the
@@ -844,10 +861,47 @@ void TWPRTFReader::PutTextRun(int32_t first) {
     TextRun(firstChar);
 }
 
+inline bool TWPRTFReader::ParagraphPrepared() {
+    TParagraph* par = FCurrentParagraph;
+    if (!par || FStack->InTable || par->IsTable() || FIsNewSection || FRestartPageNr ||
+        FNextParIsOutline != 0 || !FDelayedTxtObj.empty())
+        return false;
+    // A group state to apply that the paragraph holds already (most groups
+    // end into the state they began with) is as good as applied.
+    if (FNeedStackAssign) {
+        if (par->prop.contains(paprNewColumn) || !GroupStateApplied(par)) return false;
+        FNeedStackAssign = false;
+    }
+    const size_t level = size_t(CurrentTableLevel());
+    return level >= FTableVar.size() || !FTableVar[level]->FInsideTable;
+}
+
+void TWPRTFReader::PutWaitingRun() {
+    TParagraph* par = FRunPar;
+    FRunPar = nullptr;
+    const int32_t n = int32_t(FRunWaiting.size());
+    if (n == 0) return;
+    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunWaiting.data()), n);
+    FRunWaiting.clear();
+    // Room doubles, so that a long paragraph is not copied once per run; a
+    // paragraph that has runs of text starts with room for a few lines or
+    // as much as the recent paragraphs took (the room is trimmed when the
+    // paragraph ends). The paragraph takes the characters from the
+    // reader's own string as they are, where a string over borrowed
+    // characters would first be copied into one of its own.
+    if (par->CharCount + n >= par->CharMax)
+        par->SetCapacity(
+            std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
+    par->InsertQuickly(par->CharCount, FRunText, FRunAttr);
+}
+
 void TWPRTFReader::TextRun(char16_t first) {
     FLastOldInsertPoint = nullptr;
-    PrepareParagraph();
-    FlushCharBuffer();
+    if (!ParagraphPrepared()) PrepareParagraph();
+    if (FCharsBuffered) {
+        FCharsBuffered = false;
+        FlushCharBuffer();
+    }
     TParagraph* par = FCurrentParagraph;
     // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
     const bool cp1252 = FCurrentCodePage == 1252;
@@ -905,16 +959,13 @@ void TWPRTFReader::TextRun(char16_t first) {
         }
         SkipBytesAtHand(k);
         if (par && n > 0) {
-            // Room doubles, so that a long paragraph is not copied once per
-            // run; a paragraph that has runs of text starts with room for a
-            // few lines or as much as the recent paragraphs took (the room
-            // is trimmed when the paragraph ends).
-            if (par->CharCount + n >= par->CharMax)
-                par->SetCapacity(std::max(
-                    {kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
-            par->InsertQuickly(par->CharCount,
-                               QString::fromRawData(reinterpret_cast<const QChar*>(run), n),
-                               CurrentCharAttr());
+            // The run waits: a run in the same format that follows joins it.
+            if (FRunPar != par || FRunAttr != CurrentCharAttr()) {
+                FlushTextRun();
+                FRunPar = par;
+                FRunAttr = CurrentCharAttr();
+            }
+            FRunWaiting.insert(FRunWaiting.end(), run, run + n);
         }
         if (n < kTextRunChunk) return;
         n = 0;
@@ -1020,6 +1071,7 @@ void TWPRTFReader::DeleteTrailingEmptyPar() {
 }
 
 void TWPRTFReader::EndParse() {
+    FlushTextRun();
     CharRec();
     FlushHighSurrogate();
     FlushCharBuffer();

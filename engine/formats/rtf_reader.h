@@ -485,7 +485,31 @@ private:
             return false;
         }
     } FSameWords;
-    void ForgetSameWords() { FSameWords.Count = 0; }
+    void ForgetSameWords() {
+        FSameWords.Count = 0;
+        FApplied = TAppliedGroup();
+    }
+    // The group whose state was last applied to a paragraph, at that
+    // attribute generation: while no attribute word has changed anywhere
+    // since, the paragraph still holds the group's words, so applying them
+    // again would change nothing. Base style, tab stops and direction
+    // change without that count and are compared each time. Forgotten with
+    // the sets known equal, whenever a group or paragraph may be freed.
+    struct TAppliedGroup {
+        const TParagraph* Par = nullptr;
+        const TWPRTFReaderStack* Group = nullptr;
+        uint64_t Generation = 0;
+        // The group held no "protected" word then: a group opened in the
+        // paragraph takes its words without it.
+        bool Unprotected = false;
+    } FApplied;
+    // Whether applying the group state to par would change nothing.
+    bool GroupStateApplied(TParagraph* par);
+    void NoteGroupStateApplied(TParagraph* par);
+    // The engine style a paragraph takes from the current group.
+    int32_t GroupStyle() {
+        return FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle) : 0;
+    }
     void ApplyGroupState(TParagraph* par);
     void StartPendingPage(TParagraph* par);
     void ApplyParBackgroundImage(TParagraph* par);
@@ -503,6 +527,36 @@ private:
     void SetGroupAttrNeutral(uint8_t code, int32_t value);
     void ParEnd(bool page);
     void PageBreak(int32_t value);
+
+    // ---- text runs and the paragraph they go into (rtf_reader.cpp,
+    // rtf_reader_paragraphs.cpp)
+    // The characters of the run waiting to go into the paragraph, and the
+    // string they go in with; both kept between runs, so that a run costs
+    // no allocation.
+    std::vector<char16_t> FRunWaiting;
+    QString FRunText;
+    // Whether PrepareParagraph would change nothing: the paragraph is there
+    // with the group state applied, and no table, section, outline level or
+    // waiting bookmark asks for a step. Tested before every run; a group
+    // state waiting to be applied that would change nothing is taken as
+    // applied.
+    bool ParagraphPrepared();
+    // Characters may wait in the reader base's buffer (only the buffered
+    // destination puts them there): a run flushes it only then.
+    bool FCharsBuffered = false;
+    // The run of text read last waits in FRunWaiting until something other
+    // than a run in the same format goes on: "{\\b one }{\\b two }" then
+    // goes into the paragraph in one step. Every step that may look at or
+    // change a paragraph (a word other than a character format step, a
+    // destination, a group of its own or its end, a single character,
+    // preparing the paragraph, the end of the parse) puts it in first.
+    TParagraph* FRunPar = nullptr;
+    uint32_t FRunAttr = 0;
+    void FlushTextRun() {
+        if (FRunPar) PutWaitingRun();
+    }
+    void PutWaitingRun();
+    // ---- end of text runs
 
     // ---- character and paragraph commands (rtf_reader_commands.cpp)
     void CharStyleWord(int32_t bits, int32_t value, uint16_t clearBits = 0);
@@ -863,5 +917,30 @@ private:
     int32_t FMargL = 1800, FMargR = 1800, FMargT = 1440, FMargB = 1440;
     int32_t FDefTab = 720;
 };
+
+// Asked at every "{" and before every run of text in a pending group: inline.
+inline bool TWPRTFReader::PendingGroupAllowed() const {
+    return FStack != FBottom.get() && FStack->FDestination == rdsNorm && !FStack->AllIgnore &&
+           !FStack->InStyleDef && !FReadingStyle;
+}
+
+// Asked before most runs of text (after every group's end): inline. Two
+// sets without tab stops share the one empty list.
+inline bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
+    if (FApplied.Par != par || FApplied.Group != FStack ||
+        FApplied.Generation != WPAttrGeneration() ||
+        par->prop.contains(paprRightToLeft) != FStack->IsRTLPar)
+        return false;
+    const std::vector<uint32_t>&parTabs = par->TabWords(), &groupTabs = FStack->TabWords();
+    return (&parTabs == &groupTabs || parTabs == groupTabs) && par->Style() == GroupStyle();
+}
+
+inline bool TWPRTFReader::PendingGroupTakesText() const {
+    if (!FCurrentParagraph || FStack->InTable || FIsNewSection || FRestartPageNr ||
+        FNextParIsOutline != 0)
+        return false;
+    const size_t level = size_t(CurrentTableLevel());
+    return level >= FTableVar.size() || !FTableVar[level]->FInsideTable;
+}
 
 } // namespace verbora

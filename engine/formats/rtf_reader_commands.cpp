@@ -331,6 +331,7 @@ void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
 }
 
 void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) {
+    FlushTextRun(); // the waiting run of text goes in before any word acts
     lastTagActionID = ActionID;
     if (Dest() == rdsSkip && ActionID != kRTFActBin) return;
     const int32_t v = Value;

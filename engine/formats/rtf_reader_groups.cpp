@@ -118,23 +118,16 @@ void TWPRTFReader::FreeGroup(TWPRTFReaderStack* group) {
     delete group;
 }
 
-bool TWPRTFReader::PendingGroupAllowed() const {
-    return FStack != FBottom.get() && FStack->FDestination == rdsNorm && !FStack->AllIgnore &&
-           !FStack->InStyleDef && !FReadingStyle;
-}
-
-bool TWPRTFReader::PendingGroupTakesText() const {
-    return FCurrentParagraph && !FStack->InTable && !FIsNewSection && !FRestartPageNr &&
-           FNextParIsOutline == 0 &&
-           !(size_t(CurrentTableLevel()) < FTableVar.size() &&
-             FTableVar[size_t(CurrentTableLevel())]->FInsideTable);
-}
-
 void TWPRTFReader::PushGroup() {
     if (FPendingGroup.Open) OpenPendingGroup();
     TWPRTFReaderStack* outer = FStack;
     outer->CharAttr = CurrentCharAttr();
-    if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable()) {
+    // The group takes the paragraph's words, without "protected"; a
+    // paragraph that holds the group's state applied since has them already.
+    if (!FNeedStackAssign && FCurrentParagraph && !FCurrentParagraph->IsTable() &&
+        !(FApplied.Unprotected && FApplied.Par == FCurrentParagraph && FApplied.Group == outer &&
+          FApplied.Generation == WPAttrGeneration() &&
+          outer->TabWords() == FCurrentParagraph->TabWords())) {
         AssignStyle(outer, FCurrentParagraph);
         outer->ADel(WPAT_ParProtected);
     }
@@ -156,6 +149,7 @@ void TWPRTFReader::OpenPendingGroup() {
 // The new group takes what its outer group hands on; charAttr and
 // codePage are the character format and code page at its "{".
 void TWPRTFReader::AddGroup(uint32_t charAttr, int32_t codePage) {
+    FlushTextRun();
     TWPRTFReaderStack* entry = NewGroup();
     TWPRTFReaderStack* outer = FStack;
     entry->FDestination = outer->FDestination;
@@ -196,6 +190,7 @@ bool TWPRTFReader::ClosePendingGroup() {
 
 bool TWPRTFReader::PopGroup() {
     if (FPendingGroup.Open) return ClosePendingGroup();
+    FlushTextRun();
     TWPRTFReaderStack* group = FStack;
     TWPRTFReaderStack* outer = group->FPrevious;
     if (!outer) return false;
@@ -230,6 +225,7 @@ bool TWPRTFReader::PopGroup() {
 // ---- destinations ------------------------------------------------------------
 
 void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
+    FlushTextRun();
     if (FStack->AllIgnore) {
         SetDest(rdsSkip);
         return;
@@ -481,6 +477,7 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
 }
 
 void TWPRTFReader::CloseRTFDestination(TWPRDS Ended, TWPRDS Outer) {
+    FlushTextRun();
     (void)Outer;
     switch (Ended) {
     case rdsLevelText:

@@ -76,20 +76,61 @@ void TWPRTFReader::AssignStyle(TWPTextStyle* dest, TWPTextStyle* source) {
 
 void TWPRTFReader::ApplyGroupState(TParagraph* par) {
     AssignStyle(par, FStack);
-    const int32_t style =
-        FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle) : 0;
+    const int32_t style = GroupStyle();
     if (par->Style() != style) par->ASetBaseStyle(style);
 }
 
+namespace {
+// The value of the set's own word for code, if it holds one.
+bool OwnWord(TWPTextStyle* s, uint8_t code, int32_t& value) {
+    const int n = s->_AGetWPAT_Count();
+    for (int i = n - 1; i >= 0; --i) {
+        uint8_t c = 0;
+        int32_t v = 0;
+        s->_AGetWPAT_GetValue(i, c, v);
+        if (c == code) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+bool HoldsWord(TWPTextStyle* s, uint8_t code) {
+    int32_t v = 0;
+    return OwnWord(s, code, v);
+}
+} // namespace
+
+void TWPRTFReader::NoteGroupStateApplied(TParagraph* par) {
+    if (par->RTFProps() != FStack->RTFProps()) {
+        FApplied = TAppliedGroup();
+        return;
+    }
+    FApplied.Par = par;
+    FApplied.Group = FStack;
+    FApplied.Generation = WPAttrGeneration();
+    FApplied.Unprotected = !HoldsWord(FStack, WPAT_ParProtected);
+}
+
 void TWPRTFReader::PrepareParagraph() {
+    FlushTextRun();
     if (FNeedStackAssign) {
         if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
-            !FCurrentParagraph->prop.contains(paprNewColumn)) {
+            !FCurrentParagraph->prop.contains(paprNewColumn) &&
+            !GroupStateApplied(FCurrentParagraph)) {
+            // The paragraph's protection ("wpparprot") is its own, never
+            // the group's: a group opened in the paragraph takes its words
+            // without it, so the group's end must not take it away.
+            int32_t protection = 0;
+            const bool isProtected = OwnWord(FCurrentParagraph, WPAT_ParProtected, protection);
             ApplyGroupState(FCurrentParagraph);
+            if (isProtected && !HoldsWord(FCurrentParagraph, WPAT_ParProtected))
+                FCurrentParagraph->ASet(WPAT_ParProtected, protection);
             if (FStack->IsRTLPar)
                 FCurrentParagraph->prop.insert(paprRightToLeft);
             else
                 FCurrentParagraph->prop.erase(paprRightToLeft);
+            NoteGroupStateApplied(FCurrentParagraph);
         }
         FNeedStackAssign = false;
     }
@@ -129,7 +170,9 @@ void TWPRTFReader::PrepareParagraph() {
 void TWPRTFReader::NewRTFParagraph() {
     if (FCurrentParagraph) {
         NoteParagraphLength(FCurrentParagraph->CharCount);
-        FCurrentParagraph->Optimize();
+        // Making the next paragraph trims the text's room of this one; only
+        // where none is made is that done here.
+        if (FReadingStyle || !FWorkRTFData) FCurrentParagraph->Optimize();
     }
     FStack->ADel(WPAT_NumberStart);
     if (FReadingStyle) return;

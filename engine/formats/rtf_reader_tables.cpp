@@ -18,8 +18,12 @@
 #include "engine/model/wp_units.h"
 #include "engine/document/wp_object_factory.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace verbora {
 
@@ -1011,6 +1015,23 @@ TWPTextStyle* TWPRTFReader::StyleToCompare(TParagraph* p) {
 
 namespace {
 
+// The end of the run of `word` that goes on at i: the first index from i on
+// that holds another word, n when none does. Four words are compared at a
+// time; most runs are a word or a few of text.
+size_t RunEnd(const uint32_t* words, size_t i, size_t n, uint32_t word) {
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(int32_t(word));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+        const unsigned same = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, w))));
+        if (same != 0xFu) return i + size_t(std::countr_zero(~same));
+    }
+#endif
+    while (i < n && words[i] == word)
+        ++i;
+    return i;
+}
+
 // Rewrites the attribute words of a paragraph's characters run by run: each
 // run of equal words is looked at once and written only when it changes.
 // An array that holds one word for the whole text (and default words after
@@ -1025,11 +1046,22 @@ template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
         uint32_t* words = attrs.data();
         for (size_t i = 0; i < n;) {
             const uint32_t word = words[i];
-            size_t j = i + 1;
-            while (j < n && words[j] == word) ++j;
             const uint32_t fixed = rewrite(word);
-            if (fixed != word) std::fill(words + i, words + j, fixed);
-            i = j;
+            if (fixed == word) {
+                i = RunEnd(words, i + 1, n, word);
+                continue;
+            }
+            // The run is rewritten as it is found, four words at a time.
+#if defined(__SSE2__)
+            const __m128i w = _mm_set1_epi32(int32_t(word)), f = _mm_set1_epi32(int32_t(fixed));
+            for (; i + 4 <= n; i += 4) {
+                __m128i* at = reinterpret_cast<__m128i*>(words + i);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), w)) != 0xFFFF) break;
+                _mm_storeu_si128(at, f);
+            }
+#endif
+            for (; i < n && words[i] == word; ++i)
+                words[i] = fixed;
         }
         return;
     }

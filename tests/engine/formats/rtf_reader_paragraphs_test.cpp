@@ -1,0 +1,177 @@
+// The RTF reader's paragraphs: what a paragraph holds after the groups in
+// it end, whose state the reader applies again (or knows it holds already).
+#include "engine/formats/rtf_reader.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/style_sheet.h"
+#include "format_fixture.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+class RTFReaderParagraphs : public ::testing::Test {
+protected:
+    // Reads `rtf` into a fresh document; the loaded block becomes the body.
+    TWPRTFDataBlock* Read(const QByteArray& rtf, const QString& options = QStringLiteral("RTF")) {
+        doc = std::make_unique<Document>();
+        TWPRTFReader reader(&doc->doc);
+        reader.SetOptions(options);
+        QByteArray copy = rtf;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader.Parse(&buf);
+        if (block) block->SetKind(wpIsBody);
+        return block;
+    }
+
+    // Each paragraph, depth first, as
+    // "text style protected right-to-left tab-count indent" joined by "|";
+    // objects stand as "*".
+    QString States(TWPRTFDataBlock* block) {
+        QString out;
+        std::vector<TParagraph*> pending;
+        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
+            pending.push_back(p);
+        std::reverse(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            TParagraph* p = pending.back();
+            pending.pop_back();
+            if (!out.isEmpty()) out += QLatin1Char('|');
+            QString text;
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                text += p->IsCharObject(i) ? QChar(u'*') : QChar(p->CharItem[size_t(i)]);
+            out += QStringLiteral("%1 %2 p%3 r%4 t%5 li%6")
+                       .arg(text.isEmpty() ? QStringLiteral("-") : text)
+                       .arg(p->Style() > 0 ? doc->props()->ParStyles()->GetStyleName(p->Style())
+                                           : QStringLiteral("-"))
+                       .arg(p->AGetDef(WPAT_ParProtected, 0))
+                       .arg(p->prop.contains(paprRightToLeft) ? 1 : 0)
+                       .arg(p->TabstopCount())
+                       .arg(p->AGetDef(WPAT_IndentLeft, 0));
+            std::vector<TParagraph*> below;
+            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+                below.push_back(c);
+            pending.insert(pending.end(), below.rbegin(), below.rend());
+        }
+        return out;
+    }
+
+    testing::FormatUnits units;
+    std::unique_ptr<Document> doc;
+};
+
+// A group's end brings back the state of the group around it: the
+// paragraph's direction, tab stops, style and indents, after format-only
+// groups, after groups that change the paragraph and between groups of
+// both kinds, also with and without the clean-up of attributes. The
+// paragraph's own protection is no part of that state and stays (the
+// writer puts "wpparprot" before the paragraph's text, whose formatted
+// runs are groups), also where a group gave it or the paragraph took it
+// from the one before.
+TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
+    const QByteArray head = "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\li567 Head;}}";
+    struct Case {
+        const char* body;
+        const char* states;
+    };
+    const Case cases[] = {
+        {"\\wpparprot abc", "abc - p1 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}c", "abc - p1 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}{\\i c}d", "abcd - p1 r0 t0 li0"},
+        {"{\\b a}\\wpparprot {\\b b}{\\li720 c}d", "abcd - p1 r0 t0 li0"},
+        {"a{\\wpparprot b}c{\\b d}e", "abcde - p1 r0 t0 li0"},
+        {"\\wpparprot a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c", "a*b*c - p1 r0 t0 li0"},
+        {"\\wpparprot a\\par b{\\b c}d", "a - p1 r0 t0 li0|bcd - p1 r0 t0 li0"},
+        {"a{\\rtlpar b}c", "abc - p0 r0 t0 li0"},
+        {"\\rtlpar a{\\b b}c{\\ltrpar d}e{\\i f}g", "abcdefg - p0 r1 t0 li0"},
+        {"a{\\tx720 b}c", "abc - p0 r0 t0 li0"},
+        {"\\tx720 a{\\b b}c{\\tx1440 d}e{\\i f}", "abcdef - p0 r0 t1 li0"},
+        {"a{\\s1 b}c", "abc - p0 r0 t0 li0"},
+        {"\\s1 a{\\b b}c{\\s0 d}e{\\b f}", "abcdef Head p0 r0 t0 li0"},
+        {"\\li360 a{\\b b}{\\i c}{\\li720 d}{\\b e}f", "abcdef - p0 r0 t0 li360"},
+        {"a{\\b b\\par c}d{\\i e}\\par f{\\b g}",
+         "ab - p0 r0 t0 li0|cde - p0 r0 t0 li0|fg - p0 r0 t0 li0"},
+        {"\\wpparprot a{\\b b}\\par\\pard c{\\b d}\\par\\wpparprot e{\\li720 f}g{\\b h}",
+         "ab - p1 r0 t0 li0|cd - p0 r0 t0 li0|efgh - p1 r0 t0 li0"},
+        {"{\\b a}{\\rtlpar\\b b}{\\i c}d", "abcd - p0 r0 t0 li0"},
+        {"{\\b a}{\\tx720 b}{\\i c}d\\par\\pard {\\b e}f", "abcd - p0 r0 t0 li0|ef - p0 r0 t0 li0"},
+        {"\\trowd\\cellx1000\\pard\\intbl a{\\b b}c\\cell\\row\\pard d{\\i e}f",
+         "- - p0 r0 t0 li0|- - p0 r0 t0 li0|abc - p0 r0 t0 li0|def - p0 r0 t0 li0"},
+    };
+    for (const Case& c : cases) {
+        for (const QString& options :
+             {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+            TWPRTFDataBlock* block = Read(head + c.body + "}", options);
+            EXPECT_EQ(S(States(block)), std::string(c.states)) << c.body << " " << S(options);
+        }
+    }
+}
+
+// Runs of text in the same format, such as one word per group
+// ("{\\b one }{\\b two }"), go into the paragraph together; whatever comes
+// between them that places something (a bookmark, a field, a character
+// word, an escape, a paragraph, cell or section end, a note, a header, a
+// paragraph name or reset) finds the text before it in place. The same
+// text with every group a group of its own (an empty font table first,
+// which ends each run at its group's end) reads alike. "<" stands for the
+// group's "{".
+TEST_F(RTFReaderParagraphs, RunsInOneFormatGoInTogetherInTheirPlace) {
+    const QByteArray head = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}}\\f0 ";
+    const char* const cases[] = {
+        "<\\b a}<\\b b}{\\*\\bkmkstart m}<\\b c}{\\*\\bkmkend m}<\\b d}",
+        "<\\b a}<\\b b}\\tab <\\b c}\\~<\\b d}\\-<\\b e}",
+        "<\\b a}<\\b b}\\u8364?<\\b c}\\'e4<\\b d}\\'80<\\b e}",
+        "<\\b a}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}<\\b b}\\par <\\b c}\\page <\\b d}",
+        "\\trowd\\cellx1000\\cellx2000\\pard\\intbl <\\b a}<\\b b}\\cell <\\b c}<\\b d}\\cell\\row "
+        "<\\b e}",
+        "<\\b a}<\\b b}{\\footnote <\\b x}}<\\b c}",
+        "<\\b a}{\\header <\\b h}\\par}<\\b b}\\sect <\\b c}",
+        "<\\b a}<\\i b}<\\b c}<\\b d}\\line <\\b e}x<\\b f}",
+        "<\\b a}<\\b b}{\\*\\wpparname N}<\\b c}\\pard\\li720 <\\b d}<\\b e}",
+        "a<\\b b}c<\\b\\b0 d}e\\b0 f\\b g<\\b h}",
+    };
+    for (const char* c : cases) {
+        QByteArray pending = c, own = c;
+        pending.replace('<', "{");
+        own.replace('<', "{{\\fonttbl}");
+        for (const QString& options :
+             {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+            Read(head + pending + "}", options);
+            const QString together = testing::DumpDocument(doc->doc);
+            Read(head + own + "}", options);
+            EXPECT_EQ(S(together), S(testing::DumpDocument(doc->doc))) << c;
+        }
+    }
+}
+
+// A protected paragraph written with a page field in it (a group of its
+// own after "wpparprot") reads back protected.
+TEST_F(RTFReaderParagraphs, AProtectedParagraphWithAFieldStaysProtected) {
+    Document src;
+    TParagraph* first = src.body()->FirstPar();
+    ASSERT_NE(first, nullptr);
+    first->SetText(QStringLiteral("Seite "));
+    first->AppendTextObject(QStringLiteral("PAGE"), 0, QString(), {});
+    first->Insert(first->CharCount, QStringLiteral(" von 3"), 0);
+    first->ASet(WPAT_ParProtected, 1);
+    const QByteArray rtf = testing::WriteAs(src.doc, QStringLiteral("RTF"));
+    ASSERT_TRUE(rtf.contains("\\wpparprot") && rtf.contains("{\\field")) << rtf.toStdString();
+    TWPRTFDataBlock* block = Read(rtf);
+    TParagraph* p = block ? block->_FFirstPar() : nullptr;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->AGetDef(WPAT_ParProtected, 0), 1) << rtf.toStdString();
+    EXPECT_EQ(p->CharCount, first->CharCount);
+}
+
+} // namespace
+} // namespace verbora
