@@ -239,6 +239,7 @@ void TWPRTFWriter::PrepareWriting() {
     FLastParStyle = 0;
     FLastParHadStyle = false;
     FLastBorderFlags = 0;
+    FLastOnOnlyWords = 0;
     FLastParListed = false;
     FFontForeignCodePage.clear();
     FLastTabWords.clear();

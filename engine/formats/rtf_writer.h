@@ -224,6 +224,11 @@ private:
     bool FLastWasSLMULT1 = false;
     bool FLastWasRTL = false;
     bool FLastNoWrap = false;
+    // Paragraph words that have no "off" form (protection, keep together,
+    // keep with next) written for the last paragraph: a paragraph without
+    // them starts from \pard, or the reader carries them on.
+    int32_t FLastOnOnlyWords = 0;
+    int32_t OnOnlyWords(TWPTextStyle* par, bool inherited);
     bool FNeedPlain = false;
     bool FNeedPard = true;
     bool FIgnoreNextPlain = false;

@@ -302,6 +302,7 @@ bool TWPRTFWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool star
         FCurrParHas.fill(false);
         FLastWasSLMULT1 = false;
         FLastNoWrap = false;
+        FLastOnOnlyWords = 0;
         const int32_t styleNr = cellpar->Style() > 0 ? StyleNumber(cellpar->Style()) : 0;
         ok = ok && Word("\\plain");
         if (styleNr > 0) ok = ok && Word("\\s", styleNr);

@@ -338,6 +338,18 @@ bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     return ok;
 }
 
+int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
+    auto on = [&](uint8_t code) {
+        int32_t v = 0;
+        return (inherited ? par->AGetInherited(code, v) : par->AGet(code, v)) && v != 0;
+    };
+    int32_t words = 0;
+    if (!OptNoafsProtected() && !FOptNoVerboraProps && on(WPAT_ParProtected)) words |= 1;
+    if (on(WPAT_ParKeep)) words |= 2;
+    if (!OptIgnoreKeepN() && on(WPAT_ParKeepN)) words |= 4;
+    return words;
+}
+
 bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
@@ -361,8 +373,9 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     if (value(WPAT_IndentRight, true, v)) ok = ok && Word("\\ri", v);
     if (value(WPAT_SpaceBefore, true, v)) ok = ok && Word("\\sb", v);
     if (value(WPAT_SpaceAfter, true, v)) ok = ok && Word("\\sa", v);
-    if (!OptNoafsProtected() && !FOptNoVerboraProps && get(WPAT_ParProtected, v) && v)
-        ok = ok && Word("\\wpparprot1");
+    const int32_t onOnly = OnOnlyWords(par, mode == ParMode::Full);
+    FLastOnOnlyWords = onOnly;
+    if (onOnly & 1) ok = ok && Word("\\wpparprot1");
     int32_t lh = 0, sb = 0;
     const bool hasLH = get(WPAT_LineHeight, lh) && lh > 0;
     const bool hasSB = get(WPAT_SpaceBetween, sb) && sb != 0;
@@ -407,8 +420,8 @@ bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
         if (par->AGet(WPAT_ParID, v) && v) ok = ok && Word("\\wpparid", v);
         if (par->AGet(WPAT_ParFlags, v) && (v & 0xFF)) ok = ok && Word("\\wpparflg", v & 0xFF);
     }
-    if (!OptIgnoreKeepN() && get(WPAT_ParKeepN, v) && v) ok = ok && Word("\\keepn");
-    if (get(WPAT_ParKeep, v) && v) ok = ok && Word("\\keep");
+    if (onOnly & 4) ok = ok && Word("\\keepn");
+    if (onOnly & 2) ok = ok && Word("\\keep");
     const bool noWrap = get(WPAT_NoWrap, v) && v;
     if (noWrap) ok = ok && Word("\\nowwrap1");
     else if (FLastNoWrap && diff) ok = ok && Word("\\nowwrap0");
@@ -617,7 +630,8 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         const bool listed = ListIdOf(par) > 0;
         const bool needPard = FNeedPard || styleNr != FLastParStyle || par->CharCount == 0 ||
                               borders != FLastBorderFlags || pnChange || shadingGone ||
-                              tabsChanged || (FLastParListed && !listed);
+                              tabsChanged || (FLastParListed && !listed) ||
+                              (FLastOnOnlyWords & ~OnOnlyWords(par, styleNr > 0)) != 0;
         if (needPard) {
             ok = ok && CloseNumberGroup() && Word("\\pard");
             if (FWritingTable > 0) ok = ok && Word("\\intbl");
@@ -631,6 +645,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
             FCurrParHas.fill(false);
             FLastWasSLMULT1 = false;
             FLastNoWrap = false;
+            FLastOnOnlyWords = 0;
             FNeedPard = false;
             if (borders) {
                 const int32_t all = WPBrdLineFlags[brdLeft] | WPBrdLineFlags[brdTop] |

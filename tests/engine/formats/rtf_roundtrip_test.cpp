@@ -110,6 +110,10 @@ struct Effective {
             int32_t v = 0;
             if (p->AGetInherited(uint8_t(code), v) && v != 0) t += QStringLiteral(" a%1=%2").arg(code).arg(v);
         }
+        for (uint8_t code : {WPAT_ParProtected, WPAT_ParKeep, WPAT_ParKeepN}) {
+            int32_t v = 0;
+            if (p->AGetInherited(code, v) && v != 0) t += QStringLiteral(" a%1=%2").arg(code).arg(v);
+        }
         // The four sides by what they draw: a side's own type, width and
         // colour, else those of all sides.
         bool sideCode[256] = {};
@@ -523,6 +527,10 @@ TEST_F(RtfRoundTrip, ParagraphAttributes) {
              p->ASet(WPAT_ShadingValue, 20);
              p->ASetColor(WPAT_BGColor, TColor(0x00FFFF));
          }},
+        // Words without an "off" form: only \pard takes them back.
+        {"protected", [](TParagraph* p) { p->ASet(WPAT_ParProtected, 1); }},
+        {"keep together", [](TParagraph* p) { p->ASet(WPAT_ParKeep, 1); }},
+        {"keep with next", [](TParagraph* p) { p->ASet(WPAT_ParKeepN, 1); }},
     };
     for (const Case& c : cases) {
         Fresh();
