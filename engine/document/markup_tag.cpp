@@ -115,6 +115,19 @@ void DropEntries(kesto::platform::StringList& list) {
         list.Delete(i);
 }
 
+// A string set to ASCII bytes in the room it has (a string nobody else
+// holds keeps its room); no bytes give the null string.
+void AssignAscii(QString& s, const uint8_t* p, int32_t n) {
+    if (n <= 0) {
+        if (!s.isNull()) s = QString();
+        return;
+    }
+    s.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(s.data());
+    for (int32_t k = 0; k < n; ++k)
+        d[k] = p[k];
+}
+
 // One pass of quote removal: each end on its own.
 QString StripQuotesOnce(const QString& v) {
     QString r = v;
@@ -236,17 +249,25 @@ void TWPCustomHTMLTag::SetNameFrom(const char16_t* chars, int32_t length) {
 }
 
 void TWPCustomHTMLTag::ClearParams() {
-    if (FParamNames) DropEntries(*FParamNames);
-    DropEntries(*this);
+    // A long value (a picture's data) does not keep its room.
+    for (int32_t i = 0; i < FParamCount; ++i)
+        if (FParams[size_t(i)].value.capacity() > 1024) FParams[size_t(i)].value = QString();
+    FParamCount = 0;
+    if (Count() > 0) DropEntries(*this);
+}
+
+TWPCustomHTMLTag::Param& TWPCustomHTMLTag::NextParam() {
+    if (size_t(FParamCount) == FParams.size()) FParams.emplace_back();
+    return FParams[size_t(FParamCount++)];
 }
 
 void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamValue) {
-    if (!FParamNames) FParamNames = std::make_unique<kesto::platform::StringList>();
+    Param& p = NextParam();
     if (HasAsciiUpper(ParamName))
-        FParamNames->Add(AsciiLower(ParamName));
+        p.name = AsciiLower(ParamName);
     else
-        FParamNames->Add(ParamName);
-    Add(ParamValue);
+        p.name = ParamName;
+    p.value = ParamValue;
 }
 
 void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
@@ -524,9 +545,6 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         ClearParams();
         return false;
     };
-    auto text = [&](int32_t from, int32_t to) {
-        return QString::fromLatin1(reinterpret_cast<const char*>(p + from), to - from);
-    };
     int32_t i = 0;
     int32_t c = p[0];
     TWPCustomHTMLTagTyp typ = wpXMLOpeningTag;
@@ -561,26 +579,32 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             c = at(++i);
         const int32_t pnameLength = i - pnameStart;
         if (pnameLength >= kMaxParamNameLength) return refuse();
-        // The parameter under its name: a shared name is passed as it is.
-        auto addParam = [&](const QString& value) {
+        // The parameter under its name, with the value of the bytes from
+        // `from` to `to`: a shared name is kept as it is, and both strings
+        // are written into the room of the place's earlier strings.
+        auto addParam = [&](int32_t from, int32_t to) {
             char16_t chars[kMaxParamNameLength];
             for (int32_t k = 0; k < pnameLength; ++k)
                 chars[k] = char16_t(p[pnameStart + k]);
-            if (const QString* k = FindSharedName(Shared(), chars, pnameLength))
-                AddParam(*k, value);
-            else
-                AddParam(QString(reinterpret_cast<const QChar*>(chars), pnameLength), value);
+            Param& param = NextParam();
+            if (const QString* k = FindSharedName(Shared(), chars, pnameLength)) {
+                if (param.name.constData() != k->constData() || param.name.size() != k->size())
+                    param.name = *k;
+            } else {
+                param.name = AsciiLower(QString(reinterpret_cast<const QChar*>(chars), pnameLength));
+            }
+            AssignAscii(param.value, p + from, to - from);
         };
         while (IsBlank(c))
             c = at(++i);
         if (c <= 0) return refuse();
         if (c == '>') {
-            if (pnameLength > 0) addParam(QString());
+            if (pnameLength > 0) addParam(0, 0);
             break;
         }
         if (c == '/') {
             if (at(i + 1) != '>') return refuse();
-            if (pnameLength > 0) addParam(QString());
+            if (pnameLength > 0) addParam(0, 0);
             FTyp = wpXMLClosedTag;
             c = at(++i);
             break;
@@ -590,7 +614,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             // A character that starts no parameter is passed over; one
             // after a name would be given back.
             if (pnameLength > 0) return refuse();
-            addParam(QString());
+            addParam(0, 0);
             continue;
         }
         do
@@ -605,7 +629,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             while (c >= 0 && c < 0x80 && c != q);
             if (c != q) return refuse();
             // With its quotes; the closing one is the last character read.
-            addParam(text(from, i + 1));
+            addParam(from, i + 1);
             continue;
         }
         const int32_t from = i;
@@ -628,7 +652,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         if (c <= 0) return refuse();
         const bool endTag = to >= 0;
         if (!endTag) to = i;
-        if (to > from) addParam(text(from, to));
+        if (to > from) addParam(from, to);
         if (endTag) break;
     }
     r->SkipBytesAtHand(i + 1);
@@ -636,36 +660,41 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
 }
 
 int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {
-    if (!FParamNames) return -1;
+    if (FParamCount == 0) return -1;
     const QString key = AsciiLower(ParamName);
-    for (int i = 0; i < FParamNames->Count(); ++i)
-        if (FParamNames->Strings(i) == key) return i;
+    for (int32_t i = 0; i < FParamCount; ++i)
+        if (FParams[size_t(i)].name == key) return i;
     return -1;
 }
 
+namespace {
+const QString kNoText;
+}
+
 const QString& TWPCustomHTMLTag::ParamName(int32_t Index) const {
-    if (!FParamNames || Index < 0 || Index >= FParamNames->Count()) {
-        static const QString kNone;
-        return kNone;
-    }
-    return FParamNames->Strings(Index);
+    if (Index < 0 || Index >= FParamCount) return kNoText;
+    return FParams[size_t(Index)].name;
+}
+
+const QString& TWPCustomHTMLTag::ParamRawValue(int32_t Index) const {
+    if (Index < 0 || Index >= FParamCount) return kNoText;
+    return FParams[size_t(Index)].value;
 }
 
 QString TWPCustomHTMLTag::GetParam(int32_t Index) const {
-    if (!FParamNames || Index < 0 || Index >= FParamNames->Count() || Index >= Count())
-        return QString();
-    return FParamNames->Strings(Index) + QLatin1Char('=') + Strings(Index);
+    if (Index < 0 || Index >= FParamCount) return QString();
+    return FParams[size_t(Index)].name + QLatin1Char('=') + FParams[size_t(Index)].value;
 }
 
 QString TWPCustomHTMLTag::ParamStringValue(int32_t Index) const {
-    if (Index < 0 || Index >= Count()) return QString();
-    return StripQuotesOnce(StripQuotesOnce(Strings(Index)));
+    if (Index < 0 || Index >= FParamCount) return QString();
+    return StripQuotesOnce(StripQuotesOnce(FParams[size_t(Index)].value));
 }
 
 QString TWPCustomHTMLTag::ParamString(const QString& ParamName, const QString& Default) const {
     const int32_t i = ParamIndex(ParamName);
-    if (i < 0 || i >= Count()) return Default;
-    return StripQuotesOnce(Strings(i));
+    if (i < 0) return Default;
+    return StripQuotesOnce(FParams[size_t(i)].value);
 }
 
 int32_t TWPCustomHTMLTag::ParamValue(const QString& ParamName, int32_t Default) const {
@@ -683,7 +712,7 @@ int32_t TWPCustomHTMLTag::ParamValue(const QString& ParamName, int32_t Default) 
 }
 
 int32_t TWPCustomHTMLTag::ParamValue(int32_t Index, int32_t Default) const {
-    if (Index < 0 || !FParamNames) return Default;
+    if (Index < 0 || Index >= FParamCount) return Default;
     int32_t out;
     return ToInt(ParamStringValue(Index), out) ? out : Default;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TWPCustomHTMLTag: one tag of a markup input, read by a format reader right
 // after its "<": name, kind and parameters. Comments and bracketed sections
-// keep their text as the list's items. Reading never raises; a "<" that
+// keep their text as the list's items; parameters are kept beside the list
+// as pairs of name and value as written. Reading never raises; a "<" that
 // does not start a tag leaves its characters in the input.
 #include "platform/string_list.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace verbora {
 
@@ -59,11 +61,13 @@ public:
 
     void AddParam(const QString& ParamName, const QString& ParamValue);
     bool NameEqual(const QString& Lowercase) const { return LowercaseName() == Lowercase; }
-    int32_t ParamCount() const { return FParamNames ? FParamNames->Count() : 0; }
+    int32_t ParamCount() const { return FParamCount; }
     bool HasParam(const QString& ParamName) const { return ParamIndex(ParamName) >= 0; }
     int32_t ParamIndex(const QString& ParamName) const;
     // The lower-case name of a parameter; empty for a bad index.
     const QString& ParamName(int32_t Index) const;
+    // The value as written, quotes and all; empty for a bad index.
+    const QString& ParamRawValue(int32_t Index) const;
     QString GetParam(int32_t Index) const;
     QString ParamStringValue(int32_t Index) const;
     QString ParamString(const QString& ParamName, const QString& Default) const;
@@ -87,13 +91,23 @@ private:
     void SetNameFrom(const char16_t* chars, int32_t length);
     // Drops the parameters and values; their room stays for the next tag.
     void ClearParams();
+    // The next parameter's place, its strings kept from an earlier tag.
+    struct Param {
+        QString name; // lower case
+        QString value;
+    };
+    Param& NextParam();
 
     QString FName;
     // Empty while the name is its own lower case.
     QString FNameLowercase;
     bool FNameIsLowercase = true;
     TWPCustomHTMLTagTyp FTyp = wpXMLUndefined;
-    std::unique_ptr<kesto::platform::StringList> FParamNames;
+    // The parameters are the first FParamCount; the places after them keep
+    // their strings' room, so a tag read into again mostly allocates
+    // nothing for its parameters.
+    std::vector<Param> FParams;
+    int32_t FParamCount = 0;
     TParagraph* FSavePar = nullptr;
     int32_t FSavedLevel = 0;
 };

@@ -1196,11 +1196,14 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
     size_t from = 0;
+    // Each part goes in through a string of the reader's own that keeps its
+    // room between runs: a string over the run's characters without a
+    // copy would be copied again where the paragraph asks for its text.
     auto insert = [&](size_t to, uint32_t attr) {
-        par->InsertQuickly(par->CharCount,
-                           QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from),
-                                                qsizetype(to - from)),
-                           attr);
+        const qsizetype length = qsizetype(to - from);
+        FRunText.resize(length);
+        std::memcpy(static_cast<void*>(FRunText.data()), FRun.data() + from, size_t(length) * sizeof(char16_t));
+        par->InsertQuickly(par->CharCount, FRunText, attr);
         from = to;
     };
     for (const RunPart& part : FRunParts)

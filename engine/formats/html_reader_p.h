@@ -86,8 +86,8 @@ inline bool HasParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
 // The value as the tag's ParamString gives it: one pair of quotes off.
 inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int i = ParamAt(tag, lowerName);
-    if (i < 0 || i >= tag.Count()) return QString();
-    const QString& v = tag.Strings(i);
+    if (i < 0) return QString();
+    const QString& v = tag.ParamRawValue(i);
     auto quote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
     qsizetype from = 0, to = v.size();
     if (to > 0 && quote(v[0])) ++from;

@@ -117,8 +117,8 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
     if (at < 0) return nullptr;
     // The style text as written again, read the same way: the rule found
     // last, without decoding the text and looking it up.
-    const bool sameText = at < tag.Count() && FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
-                          FLastStyle.codePage == FCodePage && tag.Strings(at) == FLastStyle.raw;
+    const bool sameText = FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
+                          FLastStyle.codePage == FCodePage && tag.ParamRawValue(at) == FLastStyle.raw;
     if (sameText) {
         FLastStyle.rule->IsCharStyle = charStyle;
         return FLastStyle.rule;
@@ -136,7 +136,8 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
         cached->SetAsString(style);
     }
     cached->IsCharStyle = charStyle;
-    if (at < tag.Count()) FLastStyle = {tag.Strings(at), FNowUTF8, FCodePage, cached};
+    // A copy of its own: the tag's value keeps its room for the next tag.
+    FLastStyle = {QStringView(tag.ParamRawValue(at)).toString(), FNowUTF8, FCodePage, cached};
     return cached;
 }
 
