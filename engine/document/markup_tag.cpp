@@ -61,28 +61,24 @@ QString AsciiLower(QString s) {
     return s;
 }
 
-// The names that nearly every tag uses, by length and first letter; a name
-// found here is shared rather than allocated for each tag.
+// The shared names in the order of TWPMarkupName, by length and first
+// letter; a name found here is shared rather than allocated for each tag.
+constexpr const char* kNames[wpmnCount - 1] = {
+    "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont"};
+
 struct SharedNames {
     static constexpr int kMaxLength = 11;
-    std::vector<QString> byStart[kMaxLength + 1][128];
+    struct Entry {
+        QString name;
+        TWPMarkupName id;
+    };
+    std::vector<Entry> byStart[kMaxLength + 1][128];
     SharedNames() {
-        static const char* const kNames[] = {
-            "a",       "b",       "i",          "p",          "s",           "u",
-            "br",      "em",      "h1",         "h2",         "h3",          "h4",
-            "h5",      "h6",      "hr",         "id",         "li",          "ol",
-            "td",      "th",      "tr",         "ul",         "alt",         "col",
-            "dir",     "div",     "img",        "pre",        "rel",         "src",
-            "sub",     "sup",     "tab",        "body",       "code",        "face",
-            "font",    "head",    "href",       "html",       "lang",        "link",
-            "meta",    "name",    "size",       "span",       "type",        "align",
-            "class",   "color",   "input",      "style",      "table",       "tbody",
-            "title",   "width",   "border",     "center",     "height",      "script",
-            "strong",  "target",  "valign",     "bgcolor",    "charset",     "colspan",
-            "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing",
-        };
-        for (const char* n : kNames)
-            byStart[std::strlen(n)][uchar(n[0])].push_back(QString::fromLatin1(n));
+        for (int k = 0; k < wpmnCount - 1; ++k) {
+            const char* n = kNames[k];
+            byStart[std::strlen(n)][uchar(n[0])].push_back(
+                {QString::fromLatin1(n), TWPMarkupName(k + 1)});
+        }
     }
 };
 
@@ -95,17 +91,22 @@ const SharedNames& Shared() {
 }
 
 // The shared name of these characters, or none.
-const QString* FindSharedName(const SharedNames& shared, const char16_t* s, int32_t n) {
+const SharedNames::Entry* FindSharedName(const SharedNames& shared, const char16_t* s, int32_t n) {
     if (n > 0 && n <= SharedNames::kMaxLength && s[0] < 128)
-        for (const QString& k : shared.byStart[n][s[0]]) {
-            const char16_t* d = reinterpret_cast<const char16_t*>(k.constData());
+        for (const SharedNames::Entry& k : shared.byStart[n][s[0]]) {
+            const char16_t* d = reinterpret_cast<const char16_t*>(k.name.constData());
             if (std::equal(s + 1, s + n, d + 1)) return &k;
         }
     return nullptr;
 }
 
+const SharedNames::Entry* FindSharedName(const QString& name) {
+    return FindSharedName(Shared(), reinterpret_cast<const char16_t*>(name.constData()),
+                          int32_t(name.size()));
+}
+
 QString SharedName(const char16_t* s, int32_t n) {
-    if (const QString* k = FindSharedName(Shared(), s, n)) return *k;
+    if (const SharedNames::Entry* k = FindSharedName(Shared(), s, n)) return k->name;
     return QString(reinterpret_cast<const QChar*>(s), n);
 }
 
@@ -233,14 +234,18 @@ void TWPCustomHTMLTag::SetName(const QString& x) {
         FNameLowercase.clear();
     else
         FNameLowercase = x.toLower();
+    const SharedNames::Entry* k = FindSharedName(LowercaseName());
+    FNameId = k ? k->id : wpmnNone;
 }
 
 void TWPCustomHTMLTag::SetNameFrom(const char16_t* chars, int32_t length) {
     // The shared names are written in small letters.
-    if (const QString* k = FindSharedName(Shared(), chars, length)) {
+    if (const SharedNames::Entry* k = FindSharedName(Shared(), chars, length)) {
         // A tag object read into again mostly meets the same names: the
         // shared text is kept rather than taken again.
-        if (FName.constData() != k->constData() || FName.size() != k->size()) FName = *k;
+        if (FName.constData() != k->name.constData() || FName.size() != k->name.size())
+            FName = k->name;
+        FNameId = k->id;
         FNameIsLowercase = true;
         if (!FNameLowercase.isNull()) FNameLowercase.clear();
         return;
@@ -267,6 +272,8 @@ void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamVa
         p.name = AsciiLower(ParamName);
     else
         p.name = ParamName;
+    const SharedNames::Entry* k = FindSharedName(p.name);
+    p.id = k ? k->id : wpmnNone;
     p.value = ParamValue;
 }
 
@@ -279,6 +286,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
     FSavedLevel = 0;
     if (Source && ReadAtHand(Source)) return;
     FName.clear();
+    FNameId = wpmnNone;
     FNameLowercase.clear();
     FNameIsLowercase = true;
     if (!Source) return;
@@ -540,6 +548,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
     auto refuse = [&]() {
         FTyp = wpXMLUndefined;
         FName.clear();
+        FNameId = wpmnNone;
         FNameLowercase.clear();
         FNameIsLowercase = true;
         ClearParams();
@@ -587,11 +596,15 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             for (int32_t k = 0; k < pnameLength; ++k)
                 chars[k] = char16_t(p[pnameStart + k]);
             Param& param = NextParam();
-            if (const QString* k = FindSharedName(Shared(), chars, pnameLength)) {
-                if (param.name.constData() != k->constData() || param.name.size() != k->size())
-                    param.name = *k;
+            if (const SharedNames::Entry* k = FindSharedName(Shared(), chars, pnameLength)) {
+                if (param.name.constData() != k->name.constData() ||
+                    param.name.size() != k->name.size())
+                    param.name = k->name;
+                param.id = k->id;
             } else {
                 param.name = AsciiLower(QString(reinterpret_cast<const QChar*>(chars), pnameLength));
+                const SharedNames::Entry* lower = FindSharedName(param.name);
+                param.id = lower ? lower->id : wpmnNone;
             }
             AssignAscii(param.value, p + from, to - from);
         };

@@ -35,6 +35,103 @@ enum TWPCustomHTMLTagTyp : int {
 inline constexpr char WPMsgParamUnexpectedValue[] = "Param %s in <%s> has unexpected value %s!";
 inline constexpr char WPMsgParamNotFound[] = "Param %s not found in <%s>!";
 
+// The names that nearly every markup input uses, tag and parameter names
+// alike: a name read as one of these is shared by every tag instead of
+// allocated for each, and tags and parameters know its number
+// (wpmnNone for every other name).
+enum TWPMarkupName : uint8_t {
+    wpmnNone,
+    wpmn_a,
+    wpmn_b,
+    wpmn_i,
+    wpmn_p,
+    wpmn_s,
+    wpmn_u,
+    wpmn_br,
+    wpmn_em,
+    wpmn_h1,
+    wpmn_h2,
+    wpmn_h3,
+    wpmn_h4,
+    wpmn_h5,
+    wpmn_h6,
+    wpmn_hr,
+    wpmn_id,
+    wpmn_li,
+    wpmn_ol,
+    wpmn_td,
+    wpmn_th,
+    wpmn_tr,
+    wpmn_ul,
+    wpmn_alt,
+    wpmn_col,
+    wpmn_dir,
+    wpmn_div,
+    wpmn_img,
+    wpmn_pre,
+    wpmn_rel,
+    wpmn_src,
+    wpmn_sub,
+    wpmn_sup,
+    wpmn_tab,
+    wpmn_body,
+    wpmn_code,
+    wpmn_face,
+    wpmn_font,
+    wpmn_head,
+    wpmn_href,
+    wpmn_html,
+    wpmn_lang,
+    wpmn_link,
+    wpmn_meta,
+    wpmn_name,
+    wpmn_size,
+    wpmn_span,
+    wpmn_type,
+    wpmn_align,
+    wpmn_class,
+    wpmn_color,
+    wpmn_input,
+    wpmn_style,
+    wpmn_table,
+    wpmn_tbody,
+    wpmn_title,
+    wpmn_width,
+    wpmn_border,
+    wpmn_center,
+    wpmn_height,
+    wpmn_script,
+    wpmn_strong,
+    wpmn_target,
+    wpmn_valign,
+    wpmn_bgcolor,
+    wpmn_charset,
+    wpmn_colspan,
+    wpmn_content,
+    wpmn_rowspan,
+    wpmn_blockquote,
+    wpmn_http_equiv,
+    wpmn_cellpadding,
+    wpmn_cellspacing,
+    wpmn_strike,
+    wpmn_super,
+    wpmn_nowrap,
+    wpmn_tdx,
+    wpmn_noframes,
+    wpmn_textbox,
+    wpmn_mergefield,
+    wpmn_pagenr,
+    wpmn_pagecount,
+    wpmn_pageref,
+    wpmn_pagebreak,
+    wpmn_page,
+    wpmn_section,
+    wpmn_select,
+    wpmn_textboxcode,
+    wpmn_basefont,
+    wpmnCount
+};
+
 // Whether attribute text forms carry UTF-8 (on unless changed); it decides
 // the encoding of NormalizedParamString.
 bool& WPAttrTextFormsUseUTF8();
@@ -51,6 +148,8 @@ public:
 
     const QString& Name() const { return FName; }
     const QString& LowercaseName() const { return FNameIsLowercase ? FName : FNameLowercase; }
+    // The number of the lower-case name among the shared names.
+    TWPMarkupName NameId() const { return FNameId; }
     void SetName(const QString& x);
     TWPCustomHTMLTagTyp Typ() const { return FTyp; }
     void SetTyp(TWPCustomHTMLTagTyp t) { FTyp = t; }
@@ -66,6 +165,16 @@ public:
     int32_t ParamIndex(const QString& ParamName) const;
     // The lower-case name of a parameter; empty for a bad index.
     const QString& ParamName(int32_t Index) const;
+    // The number of a parameter's name among the shared names.
+    TWPMarkupName ParamNameId(int32_t Index) const {
+        return Index >= 0 && Index < FParamCount ? FParams[size_t(Index)].id : wpmnNone;
+    }
+    // The first parameter of a shared name, or -1.
+    int32_t ParamIndex(TWPMarkupName Id) const {
+        for (int32_t i = 0; i < FParamCount; ++i)
+            if (FParams[size_t(i)].id == Id) return i;
+        return -1;
+    }
     // The value as written, quotes and all; empty for a bad index.
     const QString& ParamRawValue(int32_t Index) const;
     QString GetParam(int32_t Index) const;
@@ -95,6 +204,7 @@ private:
     struct Param {
         QString name; // lower case
         QString value;
+        TWPMarkupName id = wpmnNone;
     };
     Param& NextParam();
 
@@ -102,6 +212,7 @@ private:
     // Empty while the name is its own lower case.
     QString FNameLowercase;
     bool FNameIsLowercase = true;
+    TWPMarkupName FNameId = wpmnNone;
     TWPCustomHTMLTagTyp FTyp = wpXMLUndefined;
     // The parameters are the first FParamCount; the places after them keep
     // their strings' room, so a tag read into again mostly allocates

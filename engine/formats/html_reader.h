@@ -273,6 +273,13 @@ private:
     // Parse state.
     std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
     std::vector<TWPCharAttr> FFontStack;
+    // The attribute records AttrChanged looked up last, with their indexes.
+    struct AttrMemo {
+        TWPCharAttr ca;
+        uint32_t index = 0;
+    };
+    std::array<AttrMemo, 8> FAttrMemo;
+    size_t FAttrMemoCount = 0, FAttrMemoNext = 0;
     std::unique_ptr<TWPHTMLReaderTableDef> FCurrentTable;
     bool FPlaceNeedPar = false, FPlaceNeedAutoPar = false;
     std::unique_ptr<OpenElements> FOpen;
@@ -287,6 +294,13 @@ private:
         std::shared_ptr<TWPCSSParserStyleWP> rule;
     };
     mutable LastStyle FLastStyle;
+    // The last font or span tag with only a style text: its rule and the
+    // attributes before and after it.
+    struct LastFont {
+        std::shared_ptr<TWPCSSParserStyleWP> rule;
+        TWPCharAttr before, after;
+    };
+    LastFont FLastFont;
     std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
     std::vector<int32_t> FListStack;
     int32_t FOpenOL = 0, FOpenUL = 0;

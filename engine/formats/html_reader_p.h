@@ -65,16 +65,15 @@ inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
 // the names lower-cased); -1 when the tag has none of that name.
 inline int ParamAt(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int n = tag.ParamCount();
-    if (n == 0) return -1;
-    const qsizetype length = qsizetype(std::strlen(lowerName));
     for (int i = 0; i < n; ++i) {
+        // Compared up to the end of either, without measuring the literal.
         const QString& name = tag.ParamName(i);
-        if (name.size() != length) continue;
+        const qsizetype length = name.size();
         const QChar* d = name.constData();
         qsizetype k = 0;
-        while (k < length && d[k].unicode() == char16_t(uchar(lowerName[k])))
+        while (k < length && lowerName[k] && d[k].unicode() == char16_t(uchar(lowerName[k])))
             ++k;
-        if (k == length) return i;
+        if (k == length && !lowerName[k]) return i;
     }
     return -1;
 }

@@ -8,6 +8,7 @@
 #include "engine/formats/css_parser.h"
 #include "engine/formats/html_reader.h"
 #include "engine/formats/html_reader_p.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/colors_text.h"
@@ -24,6 +25,7 @@
 #include "platform/codepage.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace verbora {
 
@@ -66,6 +68,16 @@ int32_t FontTagSize(const QString& size) {
 } // namespace
 
 // ---- values -------------------------------------------------------------------
+
+namespace {
+
+// Two attribute records alike in every byte; the mask word decides most
+// comparisons.
+inline bool SameRecord(const TWPCharAttr& a, const TWPCharAttr& b) {
+    return a.MaskHash == b.MaskHash && std::memcmp(a.Values, b.Values, sizeof a.Values) == 0;
+}
+
+} // namespace
 
 QString TWPHTMLReader::DecodeBytes(const QByteArray& bytes) const {
     if (FNowUTF8) return QString::fromUtf8(bytes);
@@ -148,7 +160,29 @@ void TWPHTMLReader::Report(const char* msg) {
 }
 
 void TWPHTMLReader::AttrChanged() {
-    SetCurrentCharAttr(FAttr->CharAttr());
+    // Formatting mostly switches between a few records (bold on and off,
+    // a span and the text around it): the indexes of the last few are
+    // kept, each checked against the cache's record before it is used.
+    const TWPCharAttr& ca = FAttr->CA();
+    TWPAttrCache* cache = FRTFProps ? FRTFProps->Attributes() : nullptr;
+    if (cache) {
+        // The most recent first.
+        for (size_t k = 1; k <= FAttrMemoCount; ++k) {
+            const AttrMemo& m = FAttrMemo[(FAttrMemoNext + FAttrMemo.size() - k) % FAttrMemo.size()];
+            if (!SameRecord(m.ca, ca)) continue;
+            TWPCharAttr stored;
+            if (!cache->GetCharAttr(m.index, stored) || !SameRecord(stored, ca)) continue;
+            FAttr->SetKnownCharAttr(m.index);
+            SetCurrentCharAttr(m.index);
+            return;
+        }
+    }
+    const uint32_t index = FAttr->CharAttr();
+    SetCurrentCharAttr(index);
+    if (!cache) return;
+    FAttrMemo[FAttrMemoNext] = {ca, index};
+    FAttrMemoNext = (FAttrMemoNext + 1) % FAttrMemo.size();
+    FAttrMemoCount = std::min(FAttrMemoCount + 1, FAttrMemo.size());
 }
 
 // ---- paragraphs ---------------------------------------------------------------
@@ -858,13 +892,28 @@ void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
     const bool empty = tag.Typ() == wpXMLClosedTag;
     if (!empty) FFontStack.push_back(FAttr->CA());
     FlushPendingSpace();
+    // A tag with nothing but a style text mostly repeats the one before
+    // over the same attributes ("<span style=...>" through a document):
+    // its result is taken again instead of applying the rule once more.
+    const bool onlyStyle = tag.ParamCount() == 1 && tag.ParamNameId(0) == wpmn_style;
+    std::shared_ptr<TWPCSSParserStyleWP> onlyRule = onlyStyle ? StyleOf(tag, true) : nullptr;
+    if (onlyRule && onlyRule == FLastFont.rule && SameRecord(FLastFont.before, FAttr->CA())) {
+        FAttr->SetCA(FLastFont.after);
+        AttrChanged();
+        return;
+    }
+    const TWPCharAttr before = FAttr->CA();
     TWPCharAttr r = FAttr->CA();
     const QString cls = Value(tag, "class");
     if (!cls.isEmpty() && FRTFProps->ParStyles())
         if (TWPTextStyle* s = FRTFProps->ParStyles()->FindTextStyle(cls))
             s->AGetCharProps(r, false, true);
-    if (auto rule = StyleOf(tag, true)) rule->ApplyToAttr(FRTFProps, r);
+    if (auto rule = onlyStyle ? onlyRule : StyleOf(tag, true)) rule->ApplyToAttr(FRTFProps, r);
     FAttr->SetCA(r);
+    if (onlyRule)
+        FLastFont = {onlyRule, before, r};
+    else
+        FLastFont.rule.reset();
     if (HasParamL(tag, "size")) {
         const int32_t size = FontTagSize(Value(tag, "size"));
         if (size > 0) FAttr->SetIntValue(WPAT_CharFontSize, size);
