@@ -90,8 +90,9 @@ const SharedNames& Shared() {
     return kSharedNames;
 }
 
-// The shared name of these characters, or none.
-const SharedNames::Entry* FindSharedName(const SharedNames& shared, const char16_t* s, int32_t n) {
+// The shared name of these characters (or ASCII bytes), or none.
+template <class Char>
+const SharedNames::Entry* FindSharedName(const SharedNames& shared, const Char* s, int32_t n) {
     if (n > 0 && n <= SharedNames::kMaxLength && s[0] < 128)
         for (const SharedNames::Entry& k : shared.byStart[n][s[0]]) {
             const char16_t* d = reinterpret_cast<const char16_t*>(k.name.constData());
@@ -239,18 +240,27 @@ void TWPCustomHTMLTag::SetName(const QString& x) {
 }
 
 void TWPCustomHTMLTag::SetNameFrom(const char16_t* chars, int32_t length) {
-    // The shared names are written in small letters.
-    if (const SharedNames::Entry* k = FindSharedName(Shared(), chars, length)) {
-        // A tag object read into again mostly meets the same names: the
-        // shared text is kept rather than taken again.
-        if (FName.constData() != k->name.constData() || FName.size() != k->name.size())
-            FName = k->name;
-        FNameId = k->id;
-        FNameIsLowercase = true;
-        if (!FNameLowercase.isNull()) FNameLowercase.clear();
-        return;
-    }
-    SetName(QString(reinterpret_cast<const QChar*>(chars), length));
+    if (const SharedNames::Entry* k = FindSharedName(Shared(), chars, length))
+        SetSharedName(k->name, k->id);
+    else
+        SetName(QString(reinterpret_cast<const QChar*>(chars), length));
+}
+
+void TWPCustomHTMLTag::SetNameFrom(const uint8_t* bytes, int32_t length) {
+    if (const SharedNames::Entry* k = FindSharedName(Shared(), bytes, length))
+        SetSharedName(k->name, k->id);
+    else
+        SetName(QString::fromLatin1(reinterpret_cast<const char*>(bytes), length));
+}
+
+void TWPCustomHTMLTag::SetSharedName(const QString& name, TWPMarkupName id) {
+    // The shared names are written in small letters. A tag object read
+    // into again mostly meets the same names: the shared text is kept
+    // rather than taken again.
+    if (FName.constData() != name.constData() || FName.size() != name.size()) FName = name;
+    FNameId = id;
+    FNameIsLowercase = true;
+    if (!FNameLowercase.isNull()) FNameLowercase.clear();
 }
 
 void TWPCustomHTMLTag::ClearParams() {
@@ -567,16 +577,13 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         c = at(++i);
     const int32_t nameLength = i - nameStart;
     if (nameLength == 0 || nameLength > kMaxNameLength || c < 0 || c >= 0x80) return false;
-    char16_t name[kMaxNameLength];
-    for (int32_t k = 0; k < nameLength; ++k)
-        name[k] = char16_t(p[nameStart + k]);
     if (c == '/') {
         typ = wpXMLClosedTag;
         c = at(++i);
     }
     if (c != '>' && !IsBlank(c)) return false;
     FTyp = typ;
-    SetNameFrom(name, nameLength);
+    SetNameFrom(p + nameStart, nameLength);
     // c is the last character read, at i.
     while (c != '>') {
         do
@@ -592,17 +599,15 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         // `from` to `to`: a shared name is kept as it is, and both strings
         // are written into the room of the place's earlier strings.
         auto addParam = [&](int32_t from, int32_t to) {
-            char16_t chars[kMaxParamNameLength];
-            for (int32_t k = 0; k < pnameLength; ++k)
-                chars[k] = char16_t(p[pnameStart + k]);
             Param& param = NextParam();
-            if (const SharedNames::Entry* k = FindSharedName(Shared(), chars, pnameLength)) {
+            if (const SharedNames::Entry* k = FindSharedName(Shared(), p + pnameStart, pnameLength)) {
                 if (param.name.constData() != k->name.constData() ||
                     param.name.size() != k->name.size())
                     param.name = k->name;
                 param.id = k->id;
             } else {
-                param.name = AsciiLower(QString(reinterpret_cast<const QChar*>(chars), pnameLength));
+                param.name = AsciiLower(
+                    QString::fromLatin1(reinterpret_cast<const char*>(p + pnameStart), pnameLength));
                 const SharedNames::Entry* lower = FindSharedName(param.name);
                 param.id = lower ? lower->id : wpmnNone;
             }
@@ -637,10 +642,15 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         if (c == '"' || c == '\'') {
             const int32_t q = c;
             const int32_t from = i;
-            do
-                c = at(++i);
-            while (c >= 0 && c < 0x80 && c != q);
-            if (c != q) return refuse();
+            // Up to the closing quote; a byte above 127 or the end of the
+            // bytes at hand leaves the tag to the character steps.
+            const uint8_t* k = p + i + 1;
+            const uint8_t* const end = p + count;
+            while (k < end && *k != q && *k < 0x80)
+                ++k;
+            if (k == end || *k != q) return refuse();
+            i = int32_t(k - p);
+            c = q;
             // With its quotes; the closing one is the last character read.
             addParam(from, i + 1);
             continue;

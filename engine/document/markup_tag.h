@@ -198,6 +198,8 @@ private:
 
     // The name as read from a buffer of characters.
     void SetNameFrom(const char16_t* chars, int32_t length);
+    void SetNameFrom(const uint8_t* bytes, int32_t length);
+    void SetSharedName(const QString& name, TWPMarkupName id);
     // Drops the parameters and values; their room stays for the next tag.
     void ClearParams();
     // The next parameter's place, its strings kept from an earlier tag.

@@ -88,6 +88,26 @@ QString TWPHTMLReader::DecodeBytes(const QByteArray& bytes) const {
 }
 
 QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
+    const int at = html_reader::ParamAt(tag, name);
+    if (at < 0) return QString();
+    {
+        // The common value: ASCII without references, read as it stands
+        // (one pair of quotes off, as ParamL takes it).
+        const QString& v = tag.ParamRawValue(at);
+        const char16_t* d = reinterpret_cast<const char16_t*>(v.constData());
+        qsizetype from = 0, to = v.size();
+        auto quote = [](char16_t c) { return c == u'"' || c == u'\''; };
+        if (to > 0 && quote(d[0])) ++from;
+        if (to > from && quote(d[to - 1])) --to;
+        char16_t any = 0;
+        bool reference = false;
+        for (qsizetype k = from; k < to; ++k) {
+            any |= d[k];
+            reference |= d[k] == u'&';
+        }
+        const bool asItStands = FNowUTF8 || (any < 0x80 && !*WPHTMLCodePageDecoderName(FCodePage));
+        if (!reference && asItStands) return from == 0 && to == v.size() ? v : v.mid(from, to - from);
+    }
     QString raw = ParamL(tag, name);
     if (raw.isEmpty()) return raw;
     // The tag reader decodes UTF-8 values itself; 8-bit values come as
