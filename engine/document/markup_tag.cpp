@@ -721,7 +721,14 @@ QString TWPCustomHTMLTag::ParamString(const QString& ParamName, const QString& D
 }
 
 int32_t TWPCustomHTMLTag::ParamValue(const QString& ParamName, int32_t Default) const {
-    const int32_t i = ParamIndex(ParamName);
+    return NumberAt(ParamIndex(ParamName), Default);
+}
+
+int32_t TWPCustomHTMLTag::ParamValue(TWPMarkupName Id, int32_t Default) const {
+    return NumberAt(ParamIndex(Id), Default);
+}
+
+int32_t TWPCustomHTMLTag::NumberAt(int32_t i, int32_t Default) const {
     if (i < 0) return Default;
     QString v = ParamStringValue(i);
     if (!v.startsWith(QLatin1Char('$'))) {

@@ -181,6 +181,8 @@ public:
     QString ParamStringValue(int32_t Index) const;
     QString ParamString(const QString& ParamName, const QString& Default) const;
     int32_t ParamValue(const QString& ParamName, int32_t Default) const;
+    // The same for a parameter of a shared name, found by its number.
+    int32_t ParamValue(TWPMarkupName Id, int32_t Default) const;
     int32_t ParamValue(int32_t Index, int32_t Default) const;
     bool ParamEqual(const QString& ParamName, const QString& ParamValue) const;
     bool ParamEqualsTrue(const QString& ParamName) const;
@@ -197,6 +199,9 @@ private:
     bool ReadAtHand(TWPCustomTextReader* r);
 
     // The name as read from a buffer of characters.
+    // The number the parameter at i holds (its digits up to the last one),
+    // or Default.
+    int32_t NumberAt(int32_t i, int32_t Default) const;
     void SetNameFrom(const char16_t* chars, int32_t length);
     void SetNameFrom(const uint8_t* bytes, int32_t length);
     void SetSharedName(const QString& name, TWPMarkupName id);
