@@ -66,6 +66,13 @@ QString AsciiLower(QString s) {
 constexpr const char* kNames[wpmnCount - 1] = {
     "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont"};
 
+// Every number has its name.
+static_assert([] {
+    for (const char* n : kNames)
+        if (!n) return false;
+    return true;
+}());
+
 struct SharedNames {
     static constexpr int kMaxLength = 11;
     struct Entry {
