@@ -85,6 +85,35 @@ constexpr int32_t kMaxLookAhead = 1 << 20;
 // The plain-text loop writes at most this many bytes' characters at once.
 constexpr int32_t kTextStretch = 4096;
 
+// The entities documents write most, with the codes the entity table gives
+// them (looked up once, before any input is read): found by their length
+// and first letters without a search through the whole table.
+struct CommonEntities {
+    struct Entry {
+        const char* name;
+        uint8_t length;
+        int code;
+    };
+    std::array<Entry, 12> entries;
+    CommonEntities() {
+        static const char* const kNames[] = {"amp",  "lt",    "gt",    "quot", "nbsp", "ndash",
+                                             "mdash", "auml", "ouml",  "uuml", "szlig", "apos"};
+        for (size_t k = 0; k < entries.size(); ++k)
+            entries[k] = {kNames[k], uint8_t(std::strlen(kNames[k])),
+                          HtmlEntityToCode(QByteArrayView(kNames[k]))};
+    }
+};
+const CommonEntities kCommonEntities;
+
+int EntityCode(QByteArrayView name) {
+    const qsizetype n = name.size();
+    if (n >= 2 && n <= 5)
+        for (const CommonEntities::Entry& e : kCommonEntities.entries)
+            if (e.length == n && e.name[0] == name[0] && std::memcmp(e.name, name.data(), size_t(n)) == 0)
+                return e.code;
+    return HtmlEntityToCode(name);
+}
+
 // Writes the plain text at the start of p[0..n) with its blanks collapsed
 // (blanks become one " " before the next visible character) and returns
 // how many bytes it took: up to the first byte that ends plain text.
@@ -150,7 +179,7 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                 if (k + 1 >= n || p[k] != ';' || k == i + 1) return i;
                 const QByteArrayView name(p + i + 1, k - i - 1);
                 if (name == "shy") return i;
-                const int code = HtmlEntityToCode(name);
+                const int code = EntityCode(name);
                 if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
                     (code >= 0xD800 && code <= 0xDFFF))
                     return i;
@@ -363,9 +392,9 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
                 // A name the table does not know stays as it was written;
                 // a ";" right after a reference goes with it.
                 const QByteArrayView name(p + i + 1, k - i - 1);
-                if (name != "shy") visible(HtmlEntityToCode(name) > 0 ? 1 : int32_t(name.size()) + 2);
+                if (name != "shy") visible(EntityCode(name) > 0 ? 1 : int32_t(name.size()) + 2);
                 i = k + 1;
-                if (i < n && p[i] == ';' && HtmlEntityToCode(name) > 0) ++i;
+                if (i < n && p[i] == ';' && EntityCode(name) > 0) ++i;
             } else {
                 visible(1);
                 ++i;
@@ -839,7 +868,7 @@ void TWPHTMLReader::ReadEntity() {
             if (!dropped && !FCollect) FLastWasHyphen = true;
             return;
         }
-        const int code = length == 0 ? -1 : HtmlEntityToCode(view);
+        const int code = length == 0 ? -1 : EntityCode(view);
         if (code <= 0) {
             // Not an entity this reader knows: kept as it was written.
             literal(true);

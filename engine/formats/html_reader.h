@@ -223,6 +223,11 @@ private:
     void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls,
                          int level, const QString& id);
     void ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target, bool skipAlign);
+    // The same for a paragraph, with the tag's class when it is known.
+    void ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target, bool skipAlign,
+                              const QString* knownClass = nullptr);
+    void ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* target, TParagraph* par,
+                                bool skipAlign, const QString* knownClass);
     void CopyBorders(TWPTextStyle* from, TWPTextStyle* to);
     void AttrChanged();
     // An attribute value as text: decoded in the input's encoding, with its

@@ -185,6 +185,12 @@ void TWPHTMLReader::AttrChanged() {
     // kept, each checked against the cache's record before it is used.
     const TWPCharAttr& ca = FAttr->CA();
     TWPAttrCache* cache = FRTFProps ? FRTFProps->Attributes() : nullptr;
+    if (cache && ca.IsEmpty()) {
+        // No attributes: index 0, as the cache gives it.
+        FAttr->SetKnownCharAttr(0);
+        SetCurrentCharAttr(0);
+        return;
+    }
     if (cache) {
         // The most recent first.
         for (size_t k = 1; k <= FAttrMemoCount; ++k) {
@@ -352,9 +358,19 @@ void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
 
 void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target,
                                          bool skipAlign) {
+    ApplyParagraphParamsTo(tag, target, dynamic_cast<TParagraph*>(target), skipAlign, nullptr);
+}
+
+void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target,
+                                         bool skipAlign, const QString* knownClass) {
+    ApplyParagraphParamsTo(tag, target, target, skipAlign, knownClass);
+}
+
+void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* target,
+                                           TParagraph* par, bool skipAlign,
+                                           const QString* knownClass) {
     if (!target) return;
     const uint32_t html = LoadHTMLOptions();
-    TParagraph* par = dynamic_cast<TParagraph*>(target);
     if (!(html & WPLoadHTMLOptionBit(loIgnoreStdHTMLParams))) {
         if (!skipAlign) {
             const QString align = ParamL(tag, "align").toLower();
@@ -399,7 +415,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
             FCurrentParagraph->ParagraphType() == wpIsSTDPar && !par)
             MergeAttrs(target, FCurrentParagraph);
     }
-    const QString cls = Value(tag, "class");
+    const QString cls = knownClass ? *knownClass : Value(tag, "class");
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const bool hasId = cls.isEmpty() && HasParamL(tag, "id");
     if (styles && (!cls.isEmpty() || hasId)) {
@@ -762,10 +778,11 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
     if (carried)
         for (size_t i = 0; i < std::size(kItemCodes); ++i)
             itemHas[i] = par->AGet(kItemCodes[i], item[i]);
-    ApplyClassStyle(par, name, Value(tag, "class"), 0, Value(tag, "id"));
+    const QString cls = Value(tag, "class");
+    ApplyClassStyle(par, name, cls, 0, Value(tag, "id"));
     for (size_t i = 0; i < std::size(kItemCodes); ++i)
         if (itemHas[i]) par->ASet(kItemCodes[i], item[i]);
-    ApplyParagraphParams(tag, par, false);
+    ApplyParagraphParams(tag, par, false, &cls);
     if (FCurrentTable && FCurrentTable->FTableHasBorder && par->prop.contains(paprIsTable))
         par->ASet(WPAT_BorderFlags, 15);
     if (Is(name, "li") && !FListStack.empty()) {
