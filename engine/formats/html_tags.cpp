@@ -486,6 +486,52 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         }
     }
 
+    // Character formatting, links and tables, the tags met most, by the
+    // number of their name.
+    switch (tag.NameId()) {
+    case wpmn_table:
+        closing ? CloseTable(tag) : (empty ? void() : TableTag(tag));
+        return;
+    case wpmn_tr:
+        closing ? CloseRow(tag) : (empty ? void() : RowTag(tag));
+        return;
+    case wpmn_td: case wpmn_th: case wpmn_tdx:
+        closing ? CloseCell(tag) : (empty ? void() : CellTag(tag, name));
+        return;
+    case wpmn_b: case wpmn_strong:
+        closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
+        return;
+    case wpmn_i: case wpmn_em:
+        closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
+        return;
+    case wpmn_u:
+        closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
+        return;
+    case wpmn_s: case wpmn_strike:
+        closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
+        return;
+    case wpmn_sub:
+        closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
+        return;
+    case wpmn_sup: case wpmn_super:
+        closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
+        return;
+    case wpmn_font:
+        FontTag(tag, closing);
+        return;
+    case wpmn_span:
+        if (FOptIgnoreSpan || (html & WPLoadHTMLOptionBit(loIgnoreSPANTag))) return;
+        if (SpanReadAsFont())
+            FontTag(tag, closing);
+        else
+            SpanObjectTag(tag, closing);
+        return;
+    case wpmn_a:
+        AnchorTag(tag, closing);
+        return;
+    default:
+        break;
+    }
     if (Is(name, "html")) {
         if (!closing) {
             FIgnoreText = (html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag)) ||
@@ -641,28 +687,6 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             // Text after the block starts its own paragraph.
             FNeedPar = true;
         }
-    } else if (Is(name, "b") || Is(name, "strong")) {
-        closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
-    } else if (Is(name, "i") || Is(name, "em")) {
-        closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
-    } else if (Is(name, "u")) {
-        closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
-    } else if (Is(name, "s") || Is(name, "strike")) {
-        closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
-    } else if (Is(name, "sub")) {
-        closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
-    } else if (Is(name, "sup") || Is(name, "super")) {
-        closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
-    } else if (Is(name, "font")) {
-        FontTag(tag, closing);
-    } else if (Is(name, "span")) {
-        if (FOptIgnoreSpan || (html & WPLoadHTMLOptionBit(loIgnoreSPANTag))) return;
-        if (SpanReadAsFont())
-            FontTag(tag, closing);
-        else
-            SpanObjectTag(tag, closing);
-    } else if (Is(name, "a")) {
-        AnchorTag(tag, closing);
     } else if (Is(name, "mergefield")) {
         if (!closing) {
             EnsureParagraph();
@@ -725,12 +749,6 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         if (!closing) PageTag(tag, Is(name, "section"));
     } else if (Is(name, "ol") || Is(name, "ul")) {
         if (!empty) ListTag(tag, Is(name, "ol"), closing);
-    } else if (Is(name, "table")) {
-        closing ? CloseTable(tag) : (empty ? void() : TableTag(tag));
-    } else if (Is(name, "tr")) {
-        closing ? CloseRow(tag) : (empty ? void() : RowTag(tag));
-    } else if (Is(name, "td") || Is(name, "th") || Is(name, "tdx")) {
-        closing ? CloseCell(tag) : (empty ? void() : CellTag(tag, name));
     }
 }
 
