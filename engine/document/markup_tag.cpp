@@ -61,28 +61,31 @@ QString AsciiLower(QString s) {
     return s;
 }
 
-// The names that nearly every tag uses, by length and first letter; a name
-// found here is shared rather than allocated for each tag.
+// The shared names in the order of TWPMarkupName, by length and first
+// letter; a name found here is shared rather than allocated for each tag.
+constexpr const char* kNames[wpmnCount - 1] = {
+    "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont"};
+
+// Every number has its name.
+static_assert([] {
+    for (const char* n : kNames)
+        if (!n) return false;
+    return true;
+}());
+
 struct SharedNames {
     static constexpr int kMaxLength = 11;
-    std::vector<QString> byStart[kMaxLength + 1][128];
+    struct Entry {
+        QString name;
+        TWPMarkupName id;
+    };
+    std::vector<Entry> byStart[kMaxLength + 1][128];
     SharedNames() {
-        static const char* const kNames[] = {
-            "a",       "b",       "i",          "p",          "s",           "u",
-            "br",      "em",      "h1",         "h2",         "h3",          "h4",
-            "h5",      "h6",      "hr",         "id",         "li",          "ol",
-            "td",      "th",      "tr",         "ul",         "alt",         "col",
-            "dir",     "div",     "img",        "pre",        "rel",         "src",
-            "sub",     "sup",     "tab",        "body",       "code",        "face",
-            "font",    "head",    "href",       "html",       "lang",        "link",
-            "meta",    "name",    "size",       "span",       "type",        "align",
-            "class",   "color",   "input",      "style",      "table",       "tbody",
-            "title",   "width",   "border",     "center",     "height",      "script",
-            "strong",  "target",  "valign",     "bgcolor",    "charset",     "colspan",
-            "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing",
-        };
-        for (const char* n : kNames)
-            byStart[std::strlen(n)][uchar(n[0])].push_back(QString::fromLatin1(n));
+        for (int k = 0; k < wpmnCount - 1; ++k) {
+            const char* n = kNames[k];
+            byStart[std::strlen(n)][uchar(n[0])].push_back(
+                {QString::fromLatin1(n), TWPMarkupName(k + 1)});
+        }
     }
 };
 
@@ -94,18 +97,24 @@ const SharedNames& Shared() {
     return kSharedNames;
 }
 
-// The shared name of these characters, or none.
-const QString* FindSharedName(const SharedNames& shared, const char16_t* s, int32_t n) {
+// The shared name of these characters (or ASCII bytes), or none.
+template <class Char>
+const SharedNames::Entry* FindSharedName(const SharedNames& shared, const Char* s, int32_t n) {
     if (n > 0 && n <= SharedNames::kMaxLength && s[0] < 128)
-        for (const QString& k : shared.byStart[n][s[0]]) {
-            const char16_t* d = reinterpret_cast<const char16_t*>(k.constData());
+        for (const SharedNames::Entry& k : shared.byStart[n][s[0]]) {
+            const char16_t* d = reinterpret_cast<const char16_t*>(k.name.constData());
             if (std::equal(s + 1, s + n, d + 1)) return &k;
         }
     return nullptr;
 }
 
+const SharedNames::Entry* FindSharedName(const QString& name) {
+    return FindSharedName(Shared(), reinterpret_cast<const char16_t*>(name.constData()),
+                          int32_t(name.size()));
+}
+
 QString SharedName(const char16_t* s, int32_t n) {
-    if (const QString* k = FindSharedName(Shared(), s, n)) return *k;
+    if (const SharedNames::Entry* k = FindSharedName(Shared(), s, n)) return k->name;
     return QString(reinterpret_cast<const QChar*>(s), n);
 }
 
@@ -113,6 +122,19 @@ QString SharedName(const char16_t* s, int32_t n) {
 void DropEntries(kesto::platform::StringList& list) {
     for (int i = list.Count(); i-- > 0;)
         list.Delete(i);
+}
+
+// A string set to ASCII bytes in the room it has (a string nobody else
+// holds keeps its room); no bytes give the null string.
+void AssignAscii(QString& s, const uint8_t* p, int32_t n) {
+    if (n <= 0) {
+        if (!s.isNull()) s = QString();
+        return;
+    }
+    s.resize(n);
+    char16_t* d = reinterpret_cast<char16_t*>(s.data());
+    for (int32_t k = 0; k < n; ++k)
+        d[k] = p[k];
 }
 
 // One pass of quote removal: each end on its own.
@@ -220,33 +242,56 @@ void TWPCustomHTMLTag::SetName(const QString& x) {
         FNameLowercase.clear();
     else
         FNameLowercase = x.toLower();
+    const SharedNames::Entry* k = FindSharedName(LowercaseName());
+    FNameId = k ? k->id : wpmnNone;
 }
 
 void TWPCustomHTMLTag::SetNameFrom(const char16_t* chars, int32_t length) {
-    // The shared names are written in small letters.
-    if (const QString* k = FindSharedName(Shared(), chars, length)) {
-        // A tag object read into again mostly meets the same names: the
-        // shared text is kept rather than taken again.
-        if (FName.constData() != k->constData() || FName.size() != k->size()) FName = *k;
-        FNameIsLowercase = true;
-        if (!FNameLowercase.isNull()) FNameLowercase.clear();
-        return;
-    }
-    SetName(QString(reinterpret_cast<const QChar*>(chars), length));
+    if (const SharedNames::Entry* k = FindSharedName(Shared(), chars, length))
+        SetSharedName(k->name, k->id);
+    else
+        SetName(QString(reinterpret_cast<const QChar*>(chars), length));
+}
+
+void TWPCustomHTMLTag::SetNameFrom(const uint8_t* bytes, int32_t length) {
+    if (const SharedNames::Entry* k = FindSharedName(Shared(), bytes, length))
+        SetSharedName(k->name, k->id);
+    else
+        SetName(QString::fromLatin1(reinterpret_cast<const char*>(bytes), length));
+}
+
+void TWPCustomHTMLTag::SetSharedName(const QString& name, TWPMarkupName id) {
+    // The shared names are written in small letters. A tag object read
+    // into again mostly meets the same names: the shared text is kept
+    // rather than taken again.
+    if (FName.constData() != name.constData() || FName.size() != name.size()) FName = name;
+    FNameId = id;
+    FNameIsLowercase = true;
+    if (!FNameLowercase.isNull()) FNameLowercase.clear();
 }
 
 void TWPCustomHTMLTag::ClearParams() {
-    if (FParamNames) DropEntries(*FParamNames);
-    DropEntries(*this);
+    // A long value (a picture's data) does not keep its room.
+    for (int32_t i = 0; i < FParamCount; ++i)
+        if (FParams[size_t(i)].value.capacity() > 1024) FParams[size_t(i)].value = QString();
+    FParamCount = 0;
+    if (Count() > 0) DropEntries(*this);
+}
+
+TWPCustomHTMLTag::Param& TWPCustomHTMLTag::NextParam() {
+    if (size_t(FParamCount) == FParams.size()) FParams.emplace_back();
+    return FParams[size_t(FParamCount++)];
 }
 
 void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamValue) {
-    if (!FParamNames) FParamNames = std::make_unique<kesto::platform::StringList>();
+    Param& p = NextParam();
     if (HasAsciiUpper(ParamName))
-        FParamNames->Add(AsciiLower(ParamName));
+        p.name = AsciiLower(ParamName);
     else
-        FParamNames->Add(ParamName);
-    Add(ParamValue);
+        p.name = ParamName;
+    const SharedNames::Entry* k = FindSharedName(p.name);
+    p.id = k ? k->id : wpmnNone;
+    p.value = ParamValue;
 }
 
 void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
@@ -258,6 +303,7 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
     FSavedLevel = 0;
     if (Source && ReadAtHand(Source)) return;
     FName.clear();
+    FNameId = wpmnNone;
     FNameLowercase.clear();
     FNameIsLowercase = true;
     if (!Source) return;
@@ -519,13 +565,11 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
     auto refuse = [&]() {
         FTyp = wpXMLUndefined;
         FName.clear();
+        FNameId = wpmnNone;
         FNameLowercase.clear();
         FNameIsLowercase = true;
         ClearParams();
         return false;
-    };
-    auto text = [&](int32_t from, int32_t to) {
-        return QString::fromLatin1(reinterpret_cast<const char*>(p + from), to - from);
     };
     int32_t i = 0;
     int32_t c = p[0];
@@ -540,16 +584,13 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         c = at(++i);
     const int32_t nameLength = i - nameStart;
     if (nameLength == 0 || nameLength > kMaxNameLength || c < 0 || c >= 0x80) return false;
-    char16_t name[kMaxNameLength];
-    for (int32_t k = 0; k < nameLength; ++k)
-        name[k] = char16_t(p[nameStart + k]);
     if (c == '/') {
         typ = wpXMLClosedTag;
         c = at(++i);
     }
     if (c != '>' && !IsBlank(c)) return false;
     FTyp = typ;
-    SetNameFrom(name, nameLength);
+    SetNameFrom(p + nameStart, nameLength);
     // c is the last character read, at i.
     while (c != '>') {
         do
@@ -561,26 +602,34 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             c = at(++i);
         const int32_t pnameLength = i - pnameStart;
         if (pnameLength >= kMaxParamNameLength) return refuse();
-        // The parameter under its name: a shared name is passed as it is.
-        auto addParam = [&](const QString& value) {
-            char16_t chars[kMaxParamNameLength];
-            for (int32_t k = 0; k < pnameLength; ++k)
-                chars[k] = char16_t(p[pnameStart + k]);
-            if (const QString* k = FindSharedName(Shared(), chars, pnameLength))
-                AddParam(*k, value);
-            else
-                AddParam(QString(reinterpret_cast<const QChar*>(chars), pnameLength), value);
+        // The parameter under its name, with the value of the bytes from
+        // `from` to `to`: a shared name is kept as it is, and both strings
+        // are written into the room of the place's earlier strings.
+        auto addParam = [&](int32_t from, int32_t to) {
+            Param& param = NextParam();
+            if (const SharedNames::Entry* k = FindSharedName(Shared(), p + pnameStart, pnameLength)) {
+                if (param.name.constData() != k->name.constData() ||
+                    param.name.size() != k->name.size())
+                    param.name = k->name;
+                param.id = k->id;
+            } else {
+                param.name = AsciiLower(
+                    QString::fromLatin1(reinterpret_cast<const char*>(p + pnameStart), pnameLength));
+                const SharedNames::Entry* lower = FindSharedName(param.name);
+                param.id = lower ? lower->id : wpmnNone;
+            }
+            AssignAscii(param.value, p + from, to - from);
         };
         while (IsBlank(c))
             c = at(++i);
         if (c <= 0) return refuse();
         if (c == '>') {
-            if (pnameLength > 0) addParam(QString());
+            if (pnameLength > 0) addParam(0, 0);
             break;
         }
         if (c == '/') {
             if (at(i + 1) != '>') return refuse();
-            if (pnameLength > 0) addParam(QString());
+            if (pnameLength > 0) addParam(0, 0);
             FTyp = wpXMLClosedTag;
             c = at(++i);
             break;
@@ -590,7 +639,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             // A character that starts no parameter is passed over; one
             // after a name would be given back.
             if (pnameLength > 0) return refuse();
-            addParam(QString());
+            addParam(0, 0);
             continue;
         }
         do
@@ -600,12 +649,17 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         if (c == '"' || c == '\'') {
             const int32_t q = c;
             const int32_t from = i;
-            do
-                c = at(++i);
-            while (c >= 0 && c < 0x80 && c != q);
-            if (c != q) return refuse();
+            // Up to the closing quote; a byte above 127 or the end of the
+            // bytes at hand leaves the tag to the character steps.
+            const uint8_t* k = p + i + 1;
+            const uint8_t* const end = p + count;
+            while (k < end && *k != q && *k < 0x80)
+                ++k;
+            if (k == end || *k != q) return refuse();
+            i = int32_t(k - p);
+            c = q;
             // With its quotes; the closing one is the last character read.
-            addParam(text(from, i + 1));
+            addParam(from, i + 1);
             continue;
         }
         const int32_t from = i;
@@ -628,7 +682,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         if (c <= 0) return refuse();
         const bool endTag = to >= 0;
         if (!endTag) to = i;
-        if (to > from) addParam(text(from, to));
+        if (to > from) addParam(from, to);
         if (endTag) break;
     }
     r->SkipBytesAtHand(i + 1);
@@ -636,40 +690,52 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
 }
 
 int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {
-    if (!FParamNames) return -1;
+    if (FParamCount == 0) return -1;
     const QString key = AsciiLower(ParamName);
-    for (int i = 0; i < FParamNames->Count(); ++i)
-        if (FParamNames->Strings(i) == key) return i;
+    for (int32_t i = 0; i < FParamCount; ++i)
+        if (FParams[size_t(i)].name == key) return i;
     return -1;
 }
 
+namespace {
+const QString kNoText;
+}
+
 const QString& TWPCustomHTMLTag::ParamName(int32_t Index) const {
-    if (!FParamNames || Index < 0 || Index >= FParamNames->Count()) {
-        static const QString kNone;
-        return kNone;
-    }
-    return FParamNames->Strings(Index);
+    if (Index < 0 || Index >= FParamCount) return kNoText;
+    return FParams[size_t(Index)].name;
+}
+
+const QString& TWPCustomHTMLTag::ParamRawValue(int32_t Index) const {
+    if (Index < 0 || Index >= FParamCount) return kNoText;
+    return FParams[size_t(Index)].value;
 }
 
 QString TWPCustomHTMLTag::GetParam(int32_t Index) const {
-    if (!FParamNames || Index < 0 || Index >= FParamNames->Count() || Index >= Count())
-        return QString();
-    return FParamNames->Strings(Index) + QLatin1Char('=') + Strings(Index);
+    if (Index < 0 || Index >= FParamCount) return QString();
+    return FParams[size_t(Index)].name + QLatin1Char('=') + FParams[size_t(Index)].value;
 }
 
 QString TWPCustomHTMLTag::ParamStringValue(int32_t Index) const {
-    if (Index < 0 || Index >= Count()) return QString();
-    return StripQuotesOnce(StripQuotesOnce(Strings(Index)));
+    if (Index < 0 || Index >= FParamCount) return QString();
+    return StripQuotesOnce(StripQuotesOnce(FParams[size_t(Index)].value));
 }
 
 QString TWPCustomHTMLTag::ParamString(const QString& ParamName, const QString& Default) const {
     const int32_t i = ParamIndex(ParamName);
-    if (i < 0 || i >= Count()) return Default;
-    return StripQuotesOnce(Strings(i));
+    if (i < 0) return Default;
+    return StripQuotesOnce(FParams[size_t(i)].value);
 }
 
 int32_t TWPCustomHTMLTag::ParamValue(const QString& ParamName, int32_t Default) const {
-    const int32_t i = ParamIndex(ParamName);
+    return NumberAt(ParamIndex(ParamName), Default);
+}
+
+int32_t TWPCustomHTMLTag::ParamValue(TWPMarkupName Id, int32_t Default) const {
+    return NumberAt(ParamIndex(Id), Default);
+}
+
+int32_t TWPCustomHTMLTag::NumberAt(int32_t i, int32_t Default) const {
     if (i < 0) return Default;
     QString v = ParamStringValue(i);
     if (!v.startsWith(QLatin1Char('$'))) {
@@ -683,7 +749,7 @@ int32_t TWPCustomHTMLTag::ParamValue(const QString& ParamName, int32_t Default) 
 }
 
 int32_t TWPCustomHTMLTag::ParamValue(int32_t Index, int32_t Default) const {
-    if (Index < 0 || !FParamNames) return Default;
+    if (Index < 0 || Index >= FParamCount) return Default;
     int32_t out;
     return ToInt(ParamStringValue(Index), out) ? out : Default;
 }

@@ -85,6 +85,35 @@ constexpr int32_t kMaxLookAhead = 1 << 20;
 // The plain-text loop writes at most this many bytes' characters at once.
 constexpr int32_t kTextStretch = 4096;
 
+// The entities documents write most, with the codes the entity table gives
+// them (looked up once, before any input is read): found by their length
+// and first letters without a search through the whole table.
+struct CommonEntities {
+    struct Entry {
+        const char* name;
+        uint8_t length;
+        int code;
+    };
+    std::array<Entry, 12> entries;
+    CommonEntities() {
+        static const char* const kNames[] = {"amp",  "lt",    "gt",    "quot", "nbsp", "ndash",
+                                             "mdash", "auml", "ouml",  "uuml", "szlig", "apos"};
+        for (size_t k = 0; k < entries.size(); ++k)
+            entries[k] = {kNames[k], uint8_t(std::strlen(kNames[k])),
+                          HtmlEntityToCode(QByteArrayView(kNames[k]))};
+    }
+};
+const CommonEntities kCommonEntities;
+
+int EntityCode(QByteArrayView name) {
+    const qsizetype n = name.size();
+    if (n >= 2 && n <= 5)
+        for (const CommonEntities::Entry& e : kCommonEntities.entries)
+            if (e.length == n && e.name[0] == name[0] && std::memcmp(e.name, name.data(), size_t(n)) == 0)
+                return e.code;
+    return HtmlEntityToCode(name);
+}
+
 // Writes the plain text at the start of p[0..n) with its blanks collapsed
 // (blanks become one " " before the next visible character) and returns
 // how many bytes it took: up to the first byte that ends plain text.
@@ -150,7 +179,7 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                 if (k + 1 >= n || p[k] != ';' || k == i + 1) return i;
                 const QByteArrayView name(p + i + 1, k - i - 1);
                 if (name == "shy") return i;
-                const int code = HtmlEntityToCode(name);
+                const int code = EntityCode(name);
                 if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
                     (code >= 0xD800 && code <= 0xDFFF))
                     return i;
@@ -363,9 +392,9 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
                 // A name the table does not know stays as it was written;
                 // a ";" right after a reference goes with it.
                 const QByteArrayView name(p + i + 1, k - i - 1);
-                if (name != "shy") visible(HtmlEntityToCode(name) > 0 ? 1 : int32_t(name.size()) + 2);
+                if (name != "shy") visible(EntityCode(name) > 0 ? 1 : int32_t(name.size()) + 2);
                 i = k + 1;
-                if (i < n && p[i] == ';' && HtmlEntityToCode(name) > 0) ++i;
+                if (i < n && p[i] == ';' && EntityCode(name) > 0) ++i;
             } else {
                 visible(1);
                 ++i;
@@ -475,26 +504,33 @@ struct TWPHTMLReader::OpenElements {
     // entry links to the one of its name below it. A name once met keeps
     // its place, so that an entry can keep where its name's value lies.
     std::unordered_map<QString, int, NameHash> top;
+    // The same for the shared names, by their numbers: no hashing.
+    std::array<int, wpmnCount> topById = [] {
+        std::array<int, wpmnCount> a;
+        a.fill(-1);
+        return a;
+    }();
     // Positions of paragraph-like elements and of the elements that stop
     // the search for them.
     std::vector<int> paragraphMarks;
     // The topmost "tr", "table" and "div", which every closing tag asks for.
     int topTr = -1, topTable = -1, topDiv = -1;
 
-    int* SearchStop(const QString& name) {
-        if (Is(name, "tr")) return &topTr;
-        if (Is(name, "table")) return &topTable;
-        if (Is(name, "div")) return &topDiv;
+    int* SearchStop(TWPMarkupName id) {
+        if (id == wpmn_tr) return &topTr;
+        if (id == wpmn_table) return &topTable;
+        if (id == wpmn_div) return &topDiv;
         return nullptr;
     }
     // The tag's lower-case name is its name on the stack.
     void Push(std::unique_ptr<TWPCustomHTMLTag> tag) {
         const int index = int(items.size());
         const QString& name = tag->LowercaseName();
-        int& slot = top.try_emplace(name, -1).first->second;
+        const TWPMarkupName id = tag->NameId();
+        int& slot = id != wpmnNone ? topById[id] : top.try_emplace(name, -1).first->second;
         const int prev = slot;
         slot = index;
-        if (int* stop = SearchStop(name)) *stop = index;
+        if (int* stop = SearchStop(id)) *stop = index;
         if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
         items.push_back({std::move(tag), false, prev, &slot});
     }
@@ -504,23 +540,26 @@ struct TWPHTMLReader::OpenElements {
         const int index = int(items.size());
         // The popped element is the topmost of its name.
         *e.topSlot = e.prevSame;
-        if (int* stop = SearchStop(e.Name())) *stop = e.prevSame;
+        if (int* stop = SearchStop(e.tag->NameId())) *stop = e.prevSame;
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
         return e;
     }
-    int Top(const QString& name) const {
-        const auto it = top.find(name);
+    // The topmost open element of the tag's name.
+    int Top(const TWPCustomHTMLTag& tag) const {
+        if (tag.NameId() != wpmnNone) return topById[tag.NameId()];
+        const auto it = top.find(tag.LowercaseName());
         return it == top.end() ? -1 : it->second;
     }
-    // The element a closing tag of `name` closes, or -1.
-    int FindForClosing(const QString& name) const {
-        const int pos = Top(name);
+    // The element a closing tag closes, or -1.
+    int FindForClosing(const TWPCustomHTMLTag& tag) const {
+        const int pos = Top(tag);
         if (pos < 0) return -1;
         int stop = -1;
-        const bool isTable = Is(name, "table");
-        if (!isTable && !Is(name, "tr")) stop = std::max(stop, topTr);
+        const TWPMarkupName id = tag.NameId();
+        const bool isTable = id == wpmn_table;
+        if (!isTable && id != wpmn_tr) stop = std::max(stop, topTr);
         if (!isTable) stop = std::max(stop, topTable);
-        if (!Is(name, "div") && !isTable && !Is(name, "td") && !Is(name, "th") && !Is(name, "tr"))
+        if (id != wpmn_div && !isTable && id != wpmn_td && id != wpmn_th && id != wpmn_tr)
             stop = std::max(stop, topDiv);
         return pos > stop ? pos : -1;
     }
@@ -610,6 +649,7 @@ void TWPHTMLReader::SetOptions(const QString& optstr) {
 void TWPHTMLReader::ResetState() {
     FAttr->Clear();
     FFontStack.clear();
+    FAttrMemoCount = FAttrMemoNext = 0;
     while (FCurrentTable)
         PopTableDef();
     FTableDepth = 0;
@@ -617,6 +657,7 @@ void TWPHTMLReader::ResetState() {
     FCSS = std::make_unique<TWPCSSParser>(TWPCSSParser::StyleClass::WP, this);
     FStyleRules.clear();
     FLastStyle = {};
+    FLastFont = {};
     FBlockStyles.clear();
     FListStack.clear();
     FOpenOL = FOpenUL = 0;
@@ -734,6 +775,8 @@ void TWPHTMLReader::MainLoop() {
             SkipBytesAtHand(used);
             continue;
         }
+        // A tag keeps the state for HandleTag to decide on.
+        const bool fast = FFastText;
         FFastText = false;
         bool decoded = false;
         if (FNowUTF8 && c > 127 && !FOptUnicode) {
@@ -757,6 +800,7 @@ void TWPHTMLReader::MainLoop() {
             continue;
         }
         if (c == '<' && !decoded && !FOptIgnoreSTDHTML) {
+            FFastText = fast;
             ReadTag();
             continue;
         }
@@ -824,7 +868,7 @@ void TWPHTMLReader::ReadEntity() {
             if (!dropped && !FCollect) FLastWasHyphen = true;
             return;
         }
-        const int code = length == 0 ? -1 : HtmlEntityToCode(view);
+        const int code = length == 0 ? -1 : EntityCode(view);
         if (code <= 0) {
             // Not an entity this reader knows: kept as it was written.
             literal(true);
@@ -925,6 +969,7 @@ void TWPHTMLReader::ReadTag() {
     std::unique_ptr<TWPCustomHTMLTag> tag = SpareTag();
     tag->ReadCreate(this);
     if (tag->Typ() == wpXMLUndefined) {
+        FFastText = false;
         KeepSpareTag(std::move(tag));
         TextChar('<', false);
         return;
@@ -934,8 +979,10 @@ void TWPHTMLReader::ReadTag() {
 }
 
 void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
+    const bool wasFast = FFastText;
     FFastText = false;
-    if (!FRun.empty() && !KeepsRun(*tagPtr))
+    const bool keepsRun = !FRun.empty() && KeepsRun(*tagPtr);
+    if (!FRun.empty() && !keepsRun)
         FlushRun(FRunPar != FSizedPar && FRunPar == FCurrentParagraph ? RoomAfterTag(*tagPtr)
                                                                       : kParagraphEnds);
     TWPCustomHTMLTag& tag = *tagPtr;
@@ -976,11 +1023,11 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
         if (fontLike) {
             // Closed here; the stack entry is passed over when a later
             // closing tag sweeps past it.
-            const int pos = FOpen->Top(name);
+            const int pos = FOpen->Top(tag);
             if (pos >= 0) FOpen->items[size_t(pos)].done = true;
             ProcessHTMLTag(tag, true);
         } else {
-            const int pos = FOpen->FindForClosing(name);
+            const int pos = FOpen->FindForClosing(tag);
             if (pos >= 0) CloseTo(pos);
         }
         break;
@@ -1005,6 +1052,16 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
         break;
     }
     FLastTagWasTable = Is(name, "table");
+    // Character formatting in the middle of plain text changes nothing but
+    // the attribute: the text after it takes the short way at once, in a
+    // part of the run of its own.
+    if (wasFast && keepsRun && !FRun.empty() && FRunPar == FCurrentParagraph) {
+        if (FRunAttr != CurrentCharAttr()) {
+            FRunParts.push_back({FRun.size(), FRunAttr});
+            FRunAttr = CurrentCharAttr();
+        }
+        FFastText = true;
+    }
 }
 
 // Closes the elements from the top of the stack down to `index`, each as a
@@ -1144,17 +1201,21 @@ int32_t TWPHTMLReader::RoomAfterTag(const TWPCustomHTMLTag& tag) const {
 // gets (bold, italic, fonts, spans read as fonts): the run goes on across
 // it in parts.
 bool TWPHTMLReader::KeepsRun(const TWPCustomHTMLTag& tag) const {
-    const QString& n = tag.LowercaseName();
-    const bool span = Is(n, "span");
+    const TWPMarkupName id = tag.NameId();
+    const bool span = id == wpmn_span;
     if (span && !SpanReadAsFont()) return false;
-    if (!(Is(n, "b") || Is(n, "i") || Is(n, "u") || Is(n, "s") || Is(n, "em") || Is(n, "strong") ||
-          Is(n, "strike") || Is(n, "sub") || Is(n, "sup") || Is(n, "super") || Is(n, "font") || span))
+    switch (id) {
+    case wpmn_b: case wpmn_i: case wpmn_u: case wpmn_s: case wpmn_em: case wpmn_strong:
+    case wpmn_strike: case wpmn_sub: case wpmn_sup: case wpmn_super: case wpmn_font: case wpmn_span:
+        break;
+    default:
         return false;
+    }
     if (tag.Typ() == wpXMLOpeningTag || tag.Typ() == wpXMLClosedTag) return true;
     if (tag.Typ() != wpXMLClosingTag) return false;
-    if (span || Is(n, "font")) return true;
+    if (span || id == wpmn_font) return true;
     // Unless it closes other elements too.
-    const int pos = FOpen->FindForClosing(n);
+    const int pos = FOpen->FindForClosing(tag);
     return pos < 0 || pos == int(FOpen->items.size()) - 1;
 }
 
@@ -1196,11 +1257,14 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
     size_t from = 0;
+    // Each part goes in through a string of the reader's own that keeps its
+    // room between runs: a string over the run's characters without a
+    // copy would be copied again where the paragraph asks for its text.
     auto insert = [&](size_t to, uint32_t attr) {
-        par->InsertQuickly(par->CharCount,
-                           QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from),
-                                                qsizetype(to - from)),
-                           attr);
+        const qsizetype length = qsizetype(to - from);
+        FRunText.resize(length);
+        std::memcpy(static_cast<void*>(FRunText.data()), FRun.data() + from, size_t(length) * sizeof(char16_t));
+        par->InsertQuickly(par->CharCount, FRunText, attr);
         from = to;
     };
     for (const RunPart& part : FRunParts)
@@ -1232,6 +1296,7 @@ void TWPHTMLReader::EndOfParse() {
     FCSS.reset();
     FStyleRules.clear();
     FLastStyle = {};
+    FLastFont = {};
     FBodyStyle.reset();
     FTableStyle.reset();
 }

@@ -223,6 +223,11 @@ private:
     void ApplyClassStyle(TWPTextStyle* style, const QString& tagName, const QString& cls,
                          int level, const QString& id);
     void ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target, bool skipAlign);
+    // The same for a paragraph, with the tag's class when it is known.
+    void ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target, bool skipAlign,
+                              const QString* knownClass = nullptr);
+    void ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* target, TParagraph* par,
+                                bool skipAlign, const QString* knownClass);
     void CopyBorders(TWPTextStyle* from, TWPTextStyle* to);
     void AttrChanged();
     // An attribute value as text: decoded in the input's encoding, with its
@@ -273,6 +278,13 @@ private:
     // Parse state.
     std::unique_ptr<TWPStoredCharAttrInterface> FAttr;
     std::vector<TWPCharAttr> FFontStack;
+    // The attribute records AttrChanged looked up last, with their indexes.
+    struct AttrMemo {
+        TWPCharAttr ca;
+        uint32_t index = 0;
+    };
+    std::array<AttrMemo, 8> FAttrMemo;
+    size_t FAttrMemoCount = 0, FAttrMemoNext = 0;
     std::unique_ptr<TWPHTMLReaderTableDef> FCurrentTable;
     bool FPlaceNeedPar = false, FPlaceNeedAutoPar = false;
     std::unique_ptr<OpenElements> FOpen;
@@ -287,6 +299,13 @@ private:
         std::shared_ptr<TWPCSSParserStyleWP> rule;
     };
     mutable LastStyle FLastStyle;
+    // The last font or span tag with only a style text: its rule and the
+    // attributes before and after it.
+    struct LastFont {
+        std::shared_ptr<TWPCSSParserStyleWP> rule;
+        TWPCharAttr before, after;
+    };
+    LastFont FLastFont;
     std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
     std::vector<int32_t> FListStack;
     int32_t FOpenOL = 0, FOpenUL = 0;
@@ -363,6 +382,7 @@ private:
         uint32_t attr;
     };
     std::vector<RunPart> FRunParts;
+    QString FRunText;
     // The paragraph whose room was last made from a look ahead.
     TParagraph* FSizedPar = nullptr;
     // The last character went into the run and nothing has changed since:

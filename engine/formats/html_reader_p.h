@@ -65,16 +65,15 @@ inline void MergeAttrs(TWPTextStyle* from, TWPTextStyle* to) {
 // the names lower-cased); -1 when the tag has none of that name.
 inline int ParamAt(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int n = tag.ParamCount();
-    if (n == 0) return -1;
-    const qsizetype length = qsizetype(std::strlen(lowerName));
     for (int i = 0; i < n; ++i) {
+        // Compared up to the end of either, without measuring the literal.
         const QString& name = tag.ParamName(i);
-        if (name.size() != length) continue;
+        const qsizetype length = name.size();
         const QChar* d = name.constData();
         qsizetype k = 0;
-        while (k < length && d[k].unicode() == char16_t(uchar(lowerName[k])))
+        while (k < length && lowerName[k] && d[k].unicode() == char16_t(uchar(lowerName[k])))
             ++k;
-        if (k == length) return i;
+        if (k == length && !lowerName[k]) return i;
     }
     return -1;
 }
@@ -86,8 +85,8 @@ inline bool HasParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
 // The value as the tag's ParamString gives it: one pair of quotes off.
 inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
     const int i = ParamAt(tag, lowerName);
-    if (i < 0 || i >= tag.Count()) return QString();
-    const QString& v = tag.Strings(i);
+    if (i < 0) return QString();
+    const QString& v = tag.ParamRawValue(i);
     auto quote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
     qsizetype from = 0, to = v.size();
     if (to > 0 && quote(v[0])) ++from;

@@ -243,16 +243,16 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
             t->ASet(WPAT_BoxWidth, PixelsToTwips(int32_t(v)));
         t->ASetAdd(WPAT_HTMLSyntax, 8);
     }
-    const int32_t spacing = tag.ParamValue(QStringLiteral("cellspacing"), -1);
+    const int32_t spacing = tag.ParamValue(wpmn_cellspacing, -1);
     if (spacing >= 0) t->ASet(WPAT_paresE, PixelsToTwips(spacing));
-    const int32_t padding = tag.ParamValue(QStringLiteral("cellpadding"), -1);
+    const int32_t padding = tag.ParamValue(wpmn_cellpadding, -1);
     if (padding >= 0) {
         t->ASet(WPAT_paresD, PixelsToTwips(padding));
         t->ASet(WPAT_PaddingAll, PixelsToTwips(padding));
     }
     t->ADel(WPAT_Alignment);
     t->ADel(WPAT_VertAlignment);
-    const int32_t border = tag.ParamValue(QStringLiteral("border"), 0);
+    const int32_t border = tag.ParamValue(wpmn_border, 0);
     if (border > 0) {
         if (_UseHTMLStruct) t->ASet(WPAT_BorderFlags, 15);
         FCurrentTable->FTableHasBorder = true;
@@ -354,8 +354,8 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     ApplyClassStyle(cell, name, Value(tag, "class"), 0, Value(tag, "id"));
     if (t->FTableHasBorder) cell->ASet(WPAT_BorderFlags, 15);
     // Spans below 1 count as 1; larger ones are capped as browsers cap them.
-    const int32_t colspan = std::clamp(tag.ParamValue(QStringLiteral("colspan"), 1), 1, kMaxColSpan);
-    const int32_t rowspan = std::clamp(tag.ParamValue(QStringLiteral("rowspan"), 1), 1, kMaxRowSpan);
+    const int32_t colspan = std::clamp(tag.ParamValue(wpmn_colspan, 1), 1, kMaxColSpan);
+    const int32_t rowspan = std::clamp(tag.ParamValue(wpmn_rowspan, 1), 1, kMaxRowSpan);
     t->ColSpan = colspan - 1;
     if (size_t(t->ColNr) >= t->RowSpan.size()) t->RowSpan.resize(size_t(t->ColNr) + 1, 0);
     t->RowSpan[size_t(t->ColNr)] = rowspan - 1;

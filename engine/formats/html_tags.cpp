@@ -8,6 +8,7 @@
 #include "engine/formats/css_parser.h"
 #include "engine/formats/html_reader.h"
 #include "engine/formats/html_reader_p.h"
+#include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/borders_tabs.h"
 #include "engine/model/colors_text.h"
@@ -24,6 +25,7 @@
 #include "platform/codepage.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace verbora {
 
@@ -67,6 +69,16 @@ int32_t FontTagSize(const QString& size) {
 
 // ---- values -------------------------------------------------------------------
 
+namespace {
+
+// Two attribute records alike in every byte; the mask word decides most
+// comparisons.
+inline bool SameRecord(const TWPCharAttr& a, const TWPCharAttr& b) {
+    return a.MaskHash == b.MaskHash && std::memcmp(a.Values, b.Values, sizeof a.Values) == 0;
+}
+
+} // namespace
+
 QString TWPHTMLReader::DecodeBytes(const QByteArray& bytes) const {
     if (FNowUTF8) return QString::fromUtf8(bytes);
     const char* name = WPHTMLCodePageDecoderName(FCodePage);
@@ -76,6 +88,26 @@ QString TWPHTMLReader::DecodeBytes(const QByteArray& bytes) const {
 }
 
 QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
+    const int at = html_reader::ParamAt(tag, name);
+    if (at < 0) return QString();
+    {
+        // The common value: ASCII without references, read as it stands
+        // (one pair of quotes off, as ParamL takes it).
+        const QString& v = tag.ParamRawValue(at);
+        const char16_t* d = reinterpret_cast<const char16_t*>(v.constData());
+        qsizetype from = 0, to = v.size();
+        auto quote = [](char16_t c) { return c == u'"' || c == u'\''; };
+        if (to > 0 && quote(d[0])) ++from;
+        if (to > from && quote(d[to - 1])) --to;
+        char16_t any = 0;
+        bool reference = false;
+        for (qsizetype k = from; k < to; ++k) {
+            any |= d[k];
+            reference |= d[k] == u'&';
+        }
+        const bool asItStands = FNowUTF8 || (any < 0x80 && !*WPHTMLCodePageDecoderName(FCodePage));
+        if (!reference && asItStands) return from == 0 && to == v.size() ? v : v.mid(from, to - from);
+    }
     QString raw = ParamL(tag, name);
     if (raw.isEmpty()) return raw;
     // The tag reader decodes UTF-8 values itself; 8-bit values come as
@@ -117,8 +149,8 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
     if (at < 0) return nullptr;
     // The style text as written again, read the same way: the rule found
     // last, without decoding the text and looking it up.
-    const bool sameText = at < tag.Count() && FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
-                          FLastStyle.codePage == FCodePage && tag.Strings(at) == FLastStyle.raw;
+    const bool sameText = FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
+                          FLastStyle.codePage == FCodePage && tag.ParamRawValue(at) == FLastStyle.raw;
     if (sameText) {
         FLastStyle.rule->IsCharStyle = charStyle;
         return FLastStyle.rule;
@@ -136,7 +168,8 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
         cached->SetAsString(style);
     }
     cached->IsCharStyle = charStyle;
-    if (at < tag.Count()) FLastStyle = {tag.Strings(at), FNowUTF8, FCodePage, cached};
+    // A copy of its own: the tag's value keeps its room for the next tag.
+    FLastStyle = {QStringView(tag.ParamRawValue(at)).toString(), FNowUTF8, FCodePage, cached};
     return cached;
 }
 
@@ -147,7 +180,35 @@ void TWPHTMLReader::Report(const char* msg) {
 }
 
 void TWPHTMLReader::AttrChanged() {
-    SetCurrentCharAttr(FAttr->CharAttr());
+    // Formatting mostly switches between a few records (bold on and off,
+    // a span and the text around it): the indexes of the last few are
+    // kept, each checked against the cache's record before it is used.
+    const TWPCharAttr& ca = FAttr->CA();
+    TWPAttrCache* cache = FRTFProps ? FRTFProps->Attributes() : nullptr;
+    if (cache && ca.IsEmpty()) {
+        // No attributes: index 0, as the cache gives it.
+        FAttr->SetKnownCharAttr(0);
+        SetCurrentCharAttr(0);
+        return;
+    }
+    if (cache) {
+        // The most recent first.
+        for (size_t k = 1; k <= FAttrMemoCount; ++k) {
+            const AttrMemo& m = FAttrMemo[(FAttrMemoNext + FAttrMemo.size() - k) % FAttrMemo.size()];
+            if (!SameRecord(m.ca, ca)) continue;
+            TWPCharAttr stored;
+            if (!cache->GetCharAttr(m.index, stored) || !SameRecord(stored, ca)) continue;
+            FAttr->SetKnownCharAttr(m.index);
+            SetCurrentCharAttr(m.index);
+            return;
+        }
+    }
+    const uint32_t index = FAttr->CharAttr();
+    SetCurrentCharAttr(index);
+    if (!cache) return;
+    FAttrMemo[FAttrMemoNext] = {ca, index};
+    FAttrMemoNext = (FAttrMemoNext + 1) % FAttrMemo.size();
+    FAttrMemoCount = std::min(FAttrMemoCount + 1, FAttrMemo.size());
 }
 
 // ---- paragraphs ---------------------------------------------------------------
@@ -297,9 +358,19 @@ void TWPHTMLReader::ApplyClassStyle(TWPTextStyle* style, const QString& tagName,
 
 void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* target,
                                          bool skipAlign) {
+    ApplyParagraphParamsTo(tag, target, dynamic_cast<TParagraph*>(target), skipAlign, nullptr);
+}
+
+void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TParagraph* target,
+                                         bool skipAlign, const QString* knownClass) {
+    ApplyParagraphParamsTo(tag, target, target, skipAlign, knownClass);
+}
+
+void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* target,
+                                           TParagraph* par, bool skipAlign,
+                                           const QString* knownClass) {
     if (!target) return;
     const uint32_t html = LoadHTMLOptions();
-    TParagraph* par = dynamic_cast<TParagraph*>(target);
     if (!(html & WPLoadHTMLOptionBit(loIgnoreStdHTMLParams))) {
         if (!skipAlign) {
             const QString align = ParamL(tag, "align").toLower();
@@ -344,7 +415,7 @@ void TWPHTMLReader::ApplyParagraphParams(TWPCustomHTMLTag& tag, TWPTextStyle* ta
             FCurrentParagraph->ParagraphType() == wpIsSTDPar && !par)
             MergeAttrs(target, FCurrentParagraph);
     }
-    const QString cls = Value(tag, "class");
+    const QString cls = knownClass ? *knownClass : Value(tag, "class");
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const bool hasId = cls.isEmpty() && HasParamL(tag, "id");
     if (styles && (!cls.isEmpty() || hasId)) {
@@ -415,6 +486,52 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         }
     }
 
+    // Character formatting, links and tables, the tags met most, by the
+    // number of their name.
+    switch (tag.NameId()) {
+    case wpmn_table:
+        closing ? CloseTable(tag) : (empty ? void() : TableTag(tag));
+        return;
+    case wpmn_tr:
+        closing ? CloseRow(tag) : (empty ? void() : RowTag(tag));
+        return;
+    case wpmn_td: case wpmn_th: case wpmn_tdx:
+        closing ? CloseCell(tag) : (empty ? void() : CellTag(tag, name));
+        return;
+    case wpmn_b: case wpmn_strong:
+        closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
+        return;
+    case wpmn_i: case wpmn_em:
+        closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
+        return;
+    case wpmn_u:
+        closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
+        return;
+    case wpmn_s: case wpmn_strike:
+        closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
+        return;
+    case wpmn_sub:
+        closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
+        return;
+    case wpmn_sup: case wpmn_super:
+        closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
+        return;
+    case wpmn_font:
+        FontTag(tag, closing);
+        return;
+    case wpmn_span:
+        if (FOptIgnoreSpan || (html & WPLoadHTMLOptionBit(loIgnoreSPANTag))) return;
+        if (SpanReadAsFont())
+            FontTag(tag, closing);
+        else
+            SpanObjectTag(tag, closing);
+        return;
+    case wpmn_a:
+        AnchorTag(tag, closing);
+        return;
+    default:
+        break;
+    }
     if (Is(name, "html")) {
         if (!closing) {
             FIgnoreText = (html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag)) ||
@@ -570,28 +687,6 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             // Text after the block starts its own paragraph.
             FNeedPar = true;
         }
-    } else if (Is(name, "b") || Is(name, "strong")) {
-        closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
-    } else if (Is(name, "i") || Is(name, "em")) {
-        closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
-    } else if (Is(name, "u")) {
-        closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
-    } else if (Is(name, "s") || Is(name, "strike")) {
-        closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
-    } else if (Is(name, "sub")) {
-        closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
-    } else if (Is(name, "sup") || Is(name, "super")) {
-        closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
-    } else if (Is(name, "font")) {
-        FontTag(tag, closing);
-    } else if (Is(name, "span")) {
-        if (FOptIgnoreSpan || (html & WPLoadHTMLOptionBit(loIgnoreSPANTag))) return;
-        if (SpanReadAsFont())
-            FontTag(tag, closing);
-        else
-            SpanObjectTag(tag, closing);
-    } else if (Is(name, "a")) {
-        AnchorTag(tag, closing);
     } else if (Is(name, "mergefield")) {
         if (!closing) {
             EnsureParagraph();
@@ -654,12 +749,6 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         if (!closing) PageTag(tag, Is(name, "section"));
     } else if (Is(name, "ol") || Is(name, "ul")) {
         if (!empty) ListTag(tag, Is(name, "ol"), closing);
-    } else if (Is(name, "table")) {
-        closing ? CloseTable(tag) : (empty ? void() : TableTag(tag));
-    } else if (Is(name, "tr")) {
-        closing ? CloseRow(tag) : (empty ? void() : RowTag(tag));
-    } else if (Is(name, "td") || Is(name, "th") || Is(name, "tdx")) {
-        closing ? CloseCell(tag) : (empty ? void() : CellTag(tag, name));
     }
 }
 
@@ -707,10 +796,11 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
     if (carried)
         for (size_t i = 0; i < std::size(kItemCodes); ++i)
             itemHas[i] = par->AGet(kItemCodes[i], item[i]);
-    ApplyClassStyle(par, name, Value(tag, "class"), 0, Value(tag, "id"));
+    const QString cls = Value(tag, "class");
+    ApplyClassStyle(par, name, cls, 0, Value(tag, "id"));
     for (size_t i = 0; i < std::size(kItemCodes); ++i)
         if (itemHas[i]) par->ASet(kItemCodes[i], item[i]);
-    ApplyParagraphParams(tag, par, false);
+    ApplyParagraphParams(tag, par, false, &cls);
     if (FCurrentTable && FCurrentTable->FTableHasBorder && par->prop.contains(paprIsTable))
         par->ASet(WPAT_BorderFlags, 15);
     if (Is(name, "li") && !FListStack.empty()) {
@@ -857,13 +947,28 @@ void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
     const bool empty = tag.Typ() == wpXMLClosedTag;
     if (!empty) FFontStack.push_back(FAttr->CA());
     FlushPendingSpace();
+    // A tag with nothing but a style text mostly repeats the one before
+    // over the same attributes ("<span style=...>" through a document):
+    // its result is taken again instead of applying the rule once more.
+    const bool onlyStyle = tag.ParamCount() == 1 && tag.ParamNameId(0) == wpmn_style;
+    std::shared_ptr<TWPCSSParserStyleWP> onlyRule = onlyStyle ? StyleOf(tag, true) : nullptr;
+    if (onlyRule && onlyRule == FLastFont.rule && SameRecord(FLastFont.before, FAttr->CA())) {
+        FAttr->SetCA(FLastFont.after);
+        AttrChanged();
+        return;
+    }
+    const TWPCharAttr before = FAttr->CA();
     TWPCharAttr r = FAttr->CA();
     const QString cls = Value(tag, "class");
     if (!cls.isEmpty() && FRTFProps->ParStyles())
         if (TWPTextStyle* s = FRTFProps->ParStyles()->FindTextStyle(cls))
             s->AGetCharProps(r, false, true);
-    if (auto rule = StyleOf(tag, true)) rule->ApplyToAttr(FRTFProps, r);
+    if (auto rule = onlyStyle ? onlyRule : StyleOf(tag, true)) rule->ApplyToAttr(FRTFProps, r);
     FAttr->SetCA(r);
+    if (onlyRule)
+        FLastFont = {onlyRule, before, r};
+    else
+        FLastFont.rule.reset();
     if (HasParamL(tag, "size")) {
         const int32_t size = FontTagSize(Value(tag, "size"));
         if (size > 0) FAttr->SetIntValue(WPAT_CharFontSize, size);

@@ -203,6 +203,86 @@ TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
     EXPECT_EQ(r.rest, QByteArray("x"));
 }
 
+// A reader reads every tag into the same object: each tag then reads as a
+// fresh object reads it, and a value taken from an earlier tag stays as
+// it was.
+TEST(MarkupTagReuse, TagReadIntoAgainReadsAsANewOne) {
+    const QByteArray tags[] = {
+        "p class=text id=a1 title=\"Long title of a paragraph\">",
+        "b>",
+        "a href=\"https://s.example/p\" TITLE=t>",
+        "td colspan=2 rowspan=3 width=40>",
+        "/td>",
+        "x-own a=1 bb=\"2\" ccc=3 dddd=4>",
+        "p CLASS=Other>",
+        "br/>",
+        "p a=\"\xC3\xBC\">",
+        "i>",
+    };
+    testing::DocumentFixture f;
+    auto read = [&](TWPCustomHTMLTag& tag, const QByteArray& text) {
+        TWPCustomTextReader reader(&f.doc);
+        QByteArray data = text;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.InitReadBuffer(&buffer);
+        tag.ReadCreate(&reader);
+        QStringList out{tag.Name(), QString::number(tag.Typ()), QString::number(tag.NameId())};
+        for (int i = 0; i < tag.ParamCount(); ++i)
+            out << tag.GetParam(i) << QString::number(tag.ParamNameId(i));
+        return out;
+    };
+    TWPCustomHTMLTag reused;
+    QString kept;
+    for (const QByteArray& text : tags) {
+        TWPCustomHTMLTag fresh;
+        EXPECT_EQ(read(reused, text), read(fresh, text)) << text.constData();
+        if (!kept.isNull()) {
+            EXPECT_EQ(kept, QStringLiteral("text"));
+        }
+        if (kept.isNull() && reused.ParamCount() > 0) kept = reused.ParamRawValue(0);
+    }
+}
+
+TEST(MarkupTagReuse, SharedNamesHaveTheirNumbers) {
+    struct Case {
+        const char* In;
+        TWPMarkupName Name;
+        std::vector<TWPMarkupName> Params;
+    };
+    const Case cases[] = {
+        {"a href=u>", wpmn_a, {wpmn_href}},
+        {"SPAN Style=\"c\" foo=1 class=x>", wpmn_span, {wpmn_style, wpmnNone, wpmn_class}},
+        {"td colspan=2 rowspan=3 nowrap>", wpmn_td, {wpmn_colspan, wpmn_rowspan, wpmn_nowrap}},
+        {"basefont face=x>", wpmn_basefont, {wpmn_face}},
+        {"textboxcode>", wpmn_textboxcode, {}},
+        {"spans>", wpmnNone, {}},
+        {"/Strike>", wpmn_strike, {}},
+    };
+    testing::DocumentFixture f;
+    for (const Case& c : cases) {
+        TWPCustomTextReader reader(&f.doc);
+        QByteArray data(c.In);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.InitReadBuffer(&buffer);
+        TWPCustomHTMLTag tag;
+        tag.ReadCreate(&reader);
+        EXPECT_EQ(tag.NameId(), c.Name) << c.In;
+        ASSERT_EQ(tag.ParamCount(), int32_t(c.Params.size())) << c.In;
+        for (int32_t i = 0; i < tag.ParamCount(); ++i)
+            EXPECT_EQ(tag.ParamNameId(i), c.Params[size_t(i)]) << c.In << " " << i;
+    }
+    // Made by hand: the name's number all the same.
+    TWPCustomHTMLTag made(QStringLiteral("TD"), wpXMLOpeningTag);
+    made.AddParam(QStringLiteral("ColSpan"), QStringLiteral("4x"));
+    EXPECT_EQ(made.NameId(), wpmn_td);
+    EXPECT_EQ(made.ParamIndex(wpmn_colspan), 0);
+    EXPECT_EQ(made.ParamValue(wpmn_colspan, 1), made.ParamValue(QStringLiteral("colspan"), 1));
+    EXPECT_EQ(made.ParamValue(wpmn_colspan, 1), 4);
+    EXPECT_EQ(made.ParamValue(wpmn_rowspan, 7), 7);
+}
+
 class NamespaceTag : public TWPCustomHTMLTag {
 public:
     void NamespaceDeclared(const QString& Prefix, const QString& Value) override {
