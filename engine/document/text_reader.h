@@ -120,9 +120,13 @@ public:
     // character, room in the paragraph) is stored in place; a paragraph
     // without room grows out of line.
     void AppendChar(char16_t c) {
-        // One branch: the tests are combined bit by bit.
-        if ((FWBufferCount > 0) | (cLastReadUnicode != 0) | FSkipWhiteSpace | FLoadAsDeletedText |
-            (FScippedChar != 0) | FLastWasHyphen | (c == 0) | (char16_t(c - 0x80) < 0x20))
+        // One branch: the state words are or-ed as they are (each is 0
+        // when nothing is pending; the queue count is never negative), so
+        // that no test turns each into a flag first.
+        const uint32_t pending = uint32_t(FWBufferCount) | uint32_t(cLastReadUnicode) |
+                                 FScippedChar | uint32_t(FSkipWhiteSpace) |
+                                 uint32_t(FLoadAsDeletedText) | uint32_t(FLastWasHyphen);
+        if (pending | (c == 0) | (char16_t(c - 0x80) < 0x20))
             AppendCharSlow(c);
         else if (TParagraph* par = FCurrentParagraph;
                  par && !par->AppendQuickly(c, FCurrentCharAttr))
@@ -321,6 +325,9 @@ private:
     int64_t FMemoryStreamPos = 0;
     int64_t FMemoryStreamLen = 0;
     bool FDirect = false;
+    // Characters queued by BufferChar; beside the fields AppendChar reads
+    // for every character, away from the buffer below.
+    int32_t FWBufferCount = 0;
     // Buffered mode.
     QIODevice* fpin = nullptr;
     std::array<uint8_t, kReadBufferSize> ReadBuffer{};
@@ -332,7 +339,6 @@ private:
     bool LastWasLead = false;
     std::vector<char16_t> FWBuffer;
     std::vector<uint32_t> FWBufferAttr;
-    int32_t FWBufferCount = 0;
 };
 
 } // namespace verbora

@@ -120,6 +120,18 @@ template <typename Node> void PushFront(Node*& head, Node* node) {
 // is left to the kernel's huge pages where it offers them for the asking
 // ("madvise" mode). Under the address sanitizer the chunk comes from
 // aligned_alloc, so that the leak checker scans what the pool holds.
+//
+// Huge pages cost the first load of a process: the kernel clears 2 MiB
+// per fault, and where its free memory is fragmented it compacts first,
+// in the faulting thread. Small pages cost more there: 512 faults per
+// chunk, each a trap, and in a virtual machine a dear one; faulting the
+// chunk in at once (MADV_POPULATE_WRITE) saves the traps but clears the
+// same memory, and with huge pages compacts the same. Measured on a
+// 10 MB text, a first load took about 60 to 250 ms with huge pages and
+// 190 to 550 ms without, with or without populating, against 60 ms once
+// the pages are there. After the first load the pool's kept chunks serve
+// every document of up to some 3,000 pages without any fault, so the
+// choice only matters once per process.
 char* MapChunk() {
     constexpr size_t n = SmallBlockPool::kChunkBytes;
 #ifdef KESTO_POOL_ASAN
@@ -350,6 +362,13 @@ void* SmallBlockPool::Allocate(size_t bytes) {
     void* p = cache.Heads[cls];
     std::memcpy(&cache.Heads[cls], p, sizeof(void*));
     --cache.Counts[cls];
+    // The block the next allocation of this class gets is fetched for
+    // writing now: a loading reader fills the one it got meanwhile, and
+    // the next record or array then finds its cache lines present instead
+    // of waiting for memory line by line.
+    if (const char* next = static_cast<const char*>(cache.Heads[cls]))
+        for (size_t off = 0; off < bytes; off += 64)
+            __builtin_prefetch(next + off, 1, 3);
     return p;
 }
 
@@ -431,6 +450,11 @@ void FreeArrayBlock(void* block, size_t bytes) {
 
 void* ResizeArrayBlock(void* block, size_t oldBytes, size_t bytes, size_t keep) {
     constexpr size_t kMax = SmallBlockPool::kMaxBlock;
+    // Trimming a paragraph's arrays by a few elements often stays in the
+    // block's class: a copy there would free nothing. Growing always moves:
+    // the block may be only as large as asked for (the sanitizer's pool
+    // hands out exact sizes).
+    if (block && bytes <= oldBytes && SameArrayBlockClass(oldBytes, bytes)) return block;
     if (oldBytes > kMax && bytes > kMax) {
         // Growing goes through realloc, which extends the block in place
         // where it can. Shrinking copies into a new block of the exact size

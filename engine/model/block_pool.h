@@ -110,6 +110,14 @@ void* AllocateArrayBlock(size_t bytes);
 void FreeArrayBlock(void* block, size_t bytes);
 // The block resized from `oldBytes` to `bytes`, keeping the first `keep`
 // bytes; nullptr when memory runs out (the old block is then still valid).
+// A block shrunk within its size class of the pool is kept as it is.
 void* ResizeArrayBlock(void* block, size_t oldBytes, size_t bytes, size_t keep);
+// True when blocks of both sizes come from one size class of the pool: a
+// block of the one serves for the other, so shrinking it moves nothing.
+inline bool SameArrayBlockClass(size_t a, size_t b) {
+    constexpr size_t g = SmallBlockPool::kGranule;
+    return a > 0 && b > 0 && a <= SmallBlockPool::kMaxBlock && b <= SmallBlockPool::kMaxBlock &&
+           (a - 1) / g == (b - 1) / g;
+}
 
 } // namespace verbora

@@ -124,6 +124,8 @@ public:
         if (!FHead || FHead->size == FHead->cap) return;
         if (FHead->size == 0)
             Release();
+        else if (SameArrayBlockClass(Bytes(FHead->size), Bytes(FHead->cap)))
+            FHead->cap = FHead->size; // the block already is the smallest that fits
         else
             Reallocate(FHead->size);
     }
@@ -338,6 +340,12 @@ public:
             if (n > capacity()) MoveTo(compact_array_detail::Grown(capacity(), n));
             std::fill(data() + old, data() + n, value);
         }
+        SetSize(n);
+    }
+    // resize for a caller that writes every new element itself: they are
+    // left as the storage has them.
+    void ResizeForOverwrite(size_t n) {
+        if (n > capacity()) MoveTo(compact_array_detail::Grown(capacity(), n));
         SetSize(n);
     }
     void assign(size_t n, const T& value) {

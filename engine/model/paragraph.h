@@ -498,9 +498,7 @@ public:
         if ((at + 1 >= CharMax) | CharPos.HasStorage() | _CharObjectIndex.HasStorage())
             return false;
         CharItem[size_t(at)] = c;
-        if (int32_t(CharAttr.size()) == CharMax &&
-            !CharAttr.TryAppendToRun(size_t(at), CharAttrIndex))
-            CharAttr.InsertShift(size_t(at), 1, size_t(at), CharAttrIndex);
+        if (int32_t(CharAttr.size()) == CharMax) CharAttr.AppendInside(size_t(at), CharAttrIndex);
         CharCount = at + 1;
         TextChanged();
         prop.insert(paprMustInit);

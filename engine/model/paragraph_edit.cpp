@@ -7,6 +7,8 @@
 #include "engine/model/rtf_props.h"
 
 #include <algorithm>
+#include <climits>
+#include <new>
 #include <utility>
 
 namespace verbora {
@@ -57,8 +59,10 @@ void TParagraph::Optimize() {
         CharPos.shrink_to_fit();
         ClearRTLCursorPos();
     }
+    // Object slots are sized one past CharMax when an object is set: that
+    // one element is left where it is rather than copying the array for it.
     if (int32_t(_CharObjectIndex.size()) > CharMax) _CharObjectIndex.resize(size_t(CharMax));
-    _CharObjectIndex.shrink_to_fit();
+    if (_CharObjectIndex.capacity() > size_t(CharMax) + 1) _CharObjectIndex.shrink_to_fit();
 }
 
 bool TParagraph::NeedAttr() {
@@ -80,7 +84,27 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     Index = std::clamp<int32_t>(Index, 0, CharCount);
     const int32_t n = int32_t(text.size());
     if (n == 0) return Index;
-    SetCapacity(CharCount + n);
+    if (CharMax < CharCount + n + 1) {
+        // SetCapacity(CharCount + n), except that the room the text takes
+        // is written below and not cleared first: only the one slot past it
+        // must read 0. Readers append their text runs through here.
+        if (CharCount > INT32_MAX - 1 - n) throw std::bad_alloc();
+        CharMax = CharCount + n + 1;
+        CharItem.ResizeForOverwrite(size_t(CharMax));
+        CharItem[size_t(CharMax - 1)] = 0;
+        if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) {
+            if (CharAttr.size() >= size_t(CharCount)) {
+                CharAttr.ResizeForOverwrite(size_t(CharMax));
+                CharAttr.Set(size_t(CharMax - 1), 0);
+            } else {
+                CharAttr.resize(size_t(CharMax), 0);
+            }
+        }
+        if (!CharPos.empty()) {
+            CharPos.resize(size_t(CharMax));
+            ClearRTLCursorPos();
+        }
+    }
     const bool withAttr = int32_t(CharAttr.size()) == CharMax;
     // Shift the tail up; all arrays move together.
     std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
@@ -103,7 +127,9 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         std::fill(_CharObjectIndex.begin() + Index,
                   _CharObjectIndex.begin() + std::min<int32_t>(Index + n, newSize), uint16_t(0));
     }
-    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    // constData, not utf16: utf16 must end in a 0, so it copies a string
+    // made with fromRawData, which is how readers hand in their runs.
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
     std::copy(from, from + n, CharItem.begin() + Index);
     if (!CharPos.empty())
         std::fill(CharPos.begin() + Index, CharPos.begin() + Index + n, TWPCharPos{});

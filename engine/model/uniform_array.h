@@ -195,21 +195,23 @@ public:
         std::fill(HeapElements() + from, HeapElements() + to, value);
     }
 
-    // Within the present size, as the parallel arrays of a paragraph are
-    // edited: elements [from, end) move up by `count` (those pushed past
-    // the size fall off) and [from, from + count) become `value`.
     // InsertShift(at, 1, at, value) where `at` lies inside the array and
     // not before the run: the append at the end of a paragraph's text, in
     // the run form and without a call. False when it would need more (the
     // caller then calls InsertShift).
     bool TryAppendToRun(size_t at, const T& value) {
-        if (OnHeap() || at < FStore.Run.Count || at >= size()) return false;
-        if (Same(value, T())) return true; // zeros into zeros
-        if (at != FStore.Run.Count || (at != 0 && !Same(value, FStore.Run.Value))) return false;
-        FStore.Run.Value = value;
-        FStore.Run.Count = uint32_t(at + 1);
-        return true;
+        if (!OnHeap() && at < size()) return AppendToRunForm(at, value);
+        return false;
     }
+    // InsertShift(at, 1, at, value) for `at` inside the array and at the
+    // end of the text it stands beside: in the run form without a call,
+    // on the heap as one store.
+    void AppendInside(size_t at, const T& value) {
+        if (OnHeap() || !AppendToRunForm(at, value)) InsertShift(at, 1, at, value);
+    }
+    // Within the present size, as the parallel arrays of a paragraph are
+    // edited: elements [from, end) move up by `count` (those pushed past
+    // the size fall off) and [from, from + count) become `value`.
     void InsertShift(size_t from, size_t count, size_t end, const T& value) {
         const size_t n = size();
         if (count == 0 || from >= n) return;
@@ -289,6 +291,15 @@ public:
         std::fill(HeapElements() + old, HeapElements() + n, value);
         SetSize(n);
     }
+    // resize for a caller that writes every new element itself: on the
+    // heap they are left as the storage has them; the run form holds
+    // default values there, which costs nothing.
+    void ResizeForOverwrite(size_t n) {
+        if (!OnHeap() || n <= size()) return resize(n);
+        if (n >= kOnHeap) throw std::bad_alloc();
+        if (n > HeapCapacity()) MoveTo(compact_array_detail::Grown(HeapCapacity(), n));
+        SetSize(n);
+    }
     void assign(size_t n, const T& value) {
         clear();
         resize(n, value);
@@ -316,6 +327,17 @@ public:
 
 private:
     static bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+    // The run-form part of TryAppendToRun (not on the heap, `at` inside):
+    // a default value past the run needs nothing, the run's value (or any
+    // value in an empty run) right at its end lengthens it.
+    bool AppendToRunForm(size_t at, const T& value) {
+        uint32_t& run = FStore.Run.Count;
+        if (Same(value, T())) return at >= run; // zeros into zeros
+        if (at != run || (at != 0 && !Same(value, FStore.Run.Value))) return false;
+        FStore.Run.Value = value;
+        run = uint32_t(at + 1);
+        return true;
+    }
     bool OnHeap() const { return (FSize & kOnHeap) != 0; }
     char* HeapBlock() const {
         char* p;

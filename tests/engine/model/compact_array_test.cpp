@@ -185,3 +185,71 @@ TEST(CompactArray, VectorInteropAndMoveOnlyElements) {
     words.insert(words.begin() + 1, 9);
     EXPECT_TRUE(words == std::vector<uint32_t>({1, 9, 3, 5}));
 }
+
+// Trimming by a few elements keeps a block whose size class of the pool
+// already is the smallest that holds the rest; a trim to another class
+// moves the elements to a smaller block. Either way they stay intact.
+TEST(CompactArray, ShrinkingWithinTheBlockClassKeepsTheBlock) {
+    struct Case {
+        size_t from, to;
+        bool sameBlock;
+    };
+    // uint16_t elements after an eight-byte header: 8 + 2n bytes in classes
+    // of eight bytes.
+    const Case cases[] = {
+        {22, 21, true},   // 52 and 50 bytes: one class
+        {24, 21, true},   // 56 and 50 bytes
+        {21, 20, false},  // 50 and 48 bytes: the next class down
+        {102, 20, false}, // a reader's first room trimmed to its text
+        {300, 299, false}, // 608 bytes come from malloc, not from a class
+    };
+    for (const Case& c : cases) {
+        TWPCompactArray<uint16_t> a;
+        a.resize(c.from);
+        for (size_t i = 0; i < c.from; ++i)
+            a[i] = uint16_t(i * 3 + 1);
+        const uint16_t* before = a.data();
+        a.resize(c.to);
+        a.shrink_to_fit();
+        EXPECT_EQ(a.capacity(), c.to) << c.from << " " << c.to;
+        if (c.sameBlock) {
+            EXPECT_EQ(a.data(), before) << c.from << " " << c.to;
+        }
+        for (size_t i = 0; i < c.to; ++i)
+            ASSERT_EQ(a[i], uint16_t(i * 3 + 1)) << c.from << " " << c.to << " " << i;
+        a.push_back(7); // grows again from the trimmed capacity
+        EXPECT_EQ(a.back(), 7);
+    }
+    EXPECT_TRUE(SameArrayBlockClass(1, 8));
+    EXPECT_FALSE(SameArrayBlockClass(8, 9));
+    EXPECT_FALSE(SameArrayBlockClass(0, 1));
+    EXPECT_FALSE(SameArrayBlockClass(SmallBlockPool::kMaxBlock, SmallBlockPool::kMaxBlock + 1));
+}
+
+// Growing for a caller that writes the new elements itself keeps what was
+// there; the inline array's heap block follows the same class rule.
+TEST(CompactArray, ResizeForOverwriteKeepsThePresentElements) {
+    for (size_t grow : {size_t(3), size_t(40), size_t(400)}) {
+        TWPInlineArray<char16_t> a;
+        a.resize(2, u'x');
+        a.ResizeForOverwrite(2 + grow);
+        ASSERT_EQ(a.size(), 2 + grow);
+        EXPECT_EQ(a[0], u'x');
+        EXPECT_EQ(a[1], u'x');
+        for (size_t i = 2; i < a.size(); ++i)
+            a[i] = char16_t('a' + i % 26);
+        const size_t keep = a.size() - 1;
+        const char16_t* block = a.data();
+        a.resize(keep);
+        a.shrink_to_fit();
+        EXPECT_EQ(a.capacity(), std::max<size_t>(keep, decltype(a)::kInline));
+        // One element less lies in the same class here (4 + 2n bytes).
+        if (grow == 40) {
+            EXPECT_EQ(a.data(), block);
+        }
+        for (size_t i = 2; i < a.size(); ++i)
+            ASSERT_EQ(a[i], char16_t('a' + i % 26)) << grow << " " << i;
+        a.ResizeForOverwrite(1);
+        EXPECT_EQ(a.size(), 1u);
+    }
+}

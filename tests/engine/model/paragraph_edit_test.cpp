@@ -2,6 +2,10 @@
 // inserting, deleting and clearing keep the arrays in step.
 #include "paragraph_fixture.h"
 
+#include <cstring>
+#include <memory>
+#include <utility>
+
 using namespace verbora;
 using namespace verbora::testing;
 
@@ -125,6 +129,87 @@ TEST_F(ParagraphEdit, InsertQuicklyMovesObjectIndexesWithTheirCharacters) {
         EXPECT_EQ(p->PositionOfObject(obj), c.objectAt) << c.at;
         EXPECT_ARRAYS_OK(p);
     }
+}
+
+// The room a quick insert grows by is taken by the text at once: whatever
+// the storage held there before, the text, the attribute words (as a run
+// and on the heap), the positions and the cleared slot past the text come
+// out as from a paragraph grown by SetCapacity. A reader appends its text
+// runs this way.
+TEST_F(ParagraphEdit, InsertQuicklyGrowsWithoutLeavingStaleRoom) {
+    struct Case {
+        const char* start;  // text before
+        uint32_t startAttr; // its attribute word
+        bool positions;     // layout metrics kept
+        int32_t at;
+        const char* text;
+        uint32_t attr;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", 0, false, 0, "abc", 0, "abc"},
+        {"ab", 5, false, 2, "cdefghijklmnopqrstuvwxyz", 5, "abcdefghijklmnopqrstuvwxyz"},
+        {"ab", 5, false, 2, "cdefghij", 6, "abcdefghij"},    // attributes on the heap
+        {"abcdef", 5, false, 3, "XYZUVW", 6, "abcXYZUVWdef"}, // the tail moves into new room
+        {"abcdef", 5, true, 6, "ghijklmnop", 5, "abcdefghijklmnop"},
+        {"abcdef", 5, true, 0, "0123456789", 7, "0123456789abcdef"},
+    };
+    for (const Case& c : cases) {
+        // The pool hands out blocks it handed out before: fill some with
+        // characters first, so that stale storage would show.
+        for (int i = 0; i < 4; ++i) {
+            auto junk = std::make_unique<TParagraph>(&block);
+            junk->InsertQuickly(0, QString(40, QLatin1Char('#')), 9);
+            junk->InsertQuickly(3, QString(40, QLatin1Char('%')), 8);
+        }
+        TParagraph* p = block.Append();
+        p->InsertQuickly(0, QLatin1String(c.start), c.startAttr);
+        if (c.positions) p->NeedCharPos();
+        const int32_t oldMax = p->CharMax;
+        const int32_t end = p->InsertQuickly(c.at, QLatin1String(c.text), c.attr);
+        const int32_t n = int32_t(std::strlen(c.text));
+        EXPECT_EQ(end, c.at + n) << c.text;
+        EXPECT_EQ(p->Text(), QLatin1String(c.expected)) << c.text;
+        EXPECT_GE(p->CharMax, std::max(oldMax, p->CharCount + 1)) << c.text;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            const bool inserted = i >= c.at && i < c.at + n;
+            EXPECT_EQ(std::as_const(p->CharAttr)[size_t(i)], inserted ? c.attr : c.startAttr)
+                << c.text << " " << i;
+        }
+        for (int32_t i = p->CharCount; i < p->CharMax; ++i)
+            EXPECT_EQ(std::as_const(p->CharAttr)[size_t(i)], 0u) << c.text << " " << i;
+        if (c.positions) {
+            EXPECT_EQ(int32_t(p->CharPos.size()), p->CharMax) << c.text;
+        }
+        EXPECT_ARRAYS_OK(p); // includes: nothing stands past the text
+    }
+}
+
+// Trimming a paragraph that holds an object leaves its object slots where
+// they are when only the slot past CharMax would go, and the object stays
+// attached.
+TEST_F(ParagraphEdit, OptimizeKeepsTheObjectIndexesOfAnExactParagraph) {
+    TParagraph* p = block.Append();
+    p->InsertQuickly(0, QStringLiteral("ab") + QChar(WPObjCharSingle) + QStringLiteral("cd"), 0);
+    auto* obj = new TWPTextObj();
+    p->SetObjectRef(2, obj);
+    ASSERT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax + 1);
+    const uint16_t* indexes = p->_CharObjectIndex.data();
+    p->Optimize();
+    EXPECT_EQ(p->CharMax, 6);
+    EXPECT_EQ(int32_t(p->_CharObjectIndex.size()), p->CharMax);
+    EXPECT_EQ(p->_CharObjectIndex.data(), indexes);
+    EXPECT_EQ(p->GetObjectRef(2), obj);
+    EXPECT_ARRAYS_OK(p);
+    // Room well beyond the text is given back.
+    p->SetCapacity(100);
+    p->SetObjectIndex(3, 0);
+    p->SetObjectRef(4, nullptr);
+    EXPECT_GT(p->_CharObjectIndex.capacity(), 100u);
+    p->Optimize();
+    EXPECT_LE(p->_CharObjectIndex.capacity(), size_t(p->CharMax) + 1);
+    EXPECT_EQ(p->GetObjectRef(2), obj);
+    EXPECT_ARRAYS_OK(p);
 }
 
 TEST_F(ParagraphEdit, DeleteCharFreesItsObjectWhenNoOtherCharacterRefersToIt) {

@@ -358,6 +358,15 @@ TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
         // Read through const: a writable iterator moves the contents to the heap.
         std::vector<uint32_t> model(std::as_const(a).begin(), std::as_const(a).end());
         Words before = a;
+        // The paragraph's append: the same array as InsertShift, quick or not.
+        if (c.at < c.size) {
+            Words appended = a;
+            appended.AppendInside(c.at, c.value);
+            std::vector<uint32_t> expected = model;
+            InsertShift(expected, c.at, 1, c.at, c.value);
+            EXPECT_EQ(appended, expected) << c.run << " " << c.at << " " << c.value;
+            EXPECT_EQ(appended.IsUniform(), c.quick) << c.run << " " << c.at << " " << c.value;
+        }
         const bool quick = a.TryAppendToRun(c.at, c.value);
         EXPECT_EQ(quick, c.quick) << c.run << " " << c.at << " " << c.value;
         if (quick) {
