@@ -10,25 +10,19 @@
 #include "engine/formats/css_parser.h"
 #include "engine/formats/formats_startup.h"
 #include "engine/formats/html_reader.h"
+#include "platform/heap.h"
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
-#if defined(__GLIBC__)
-// glibc gives the memory of a freed document back to the system or keeps
-// it for the next one depending on where the last allocation that outlives
-// the document happens to lie, which changes with any change in the order
-// of allocations: the same read measured 10 ms or 35 ms (1,800 brk calls
-// and 1,400 page faults more per read). Freed memory is kept, so that the
-// reads compare as the steady state of a program that reads one document
-// after another; the document is still destroyed in the timed loop.
-const bool kKeepFreedMemory = (mallopt(M_TRIM_THRESHOLD, 256 << 20), true);
-#endif
+// The heap keeps freed memory for reuse as the program does (its main
+// sets this): otherwise glibc hands a freed document's memory back or keeps
+// it depending on where the last allocation that outlives the document
+// happens to lie, and the same read measured 10 ms or 35 ms. The document
+// is still destroyed in the timed loop.
+[[maybe_unused]] const bool kKeepFreedHeap = (kesto::platform::KeepFreedHeapForReuse(), true);
 
 // About 3,000 characters of text per page.
 QByteArray Report(int pages) {

@@ -1,9 +1,11 @@
 // The program kesto: one window around one document.
 #include "app/shell/main_program.h"
+#include "platform/heap.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    kesto::platform::KeepFreedHeapForReuse();
     QApplication app(argc, argv);
     return kesto::KtProgramMain(QCoreApplication::applicationFilePath(),
                                 QCoreApplication::arguments().mid(1));
