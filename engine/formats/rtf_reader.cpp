@@ -56,7 +56,7 @@ constexpr std::array<bool, 256> kPlainTextByte = [] {
 }();
 
 // The longest run appended in one step.
-constexpr int32_t kTextRunChunk = 512;
+constexpr int32_t kTextRunChunk = TWPRTFReader::kRunRoomChunk;
 
 // The room a paragraph gets when its first run does not fit.
 constexpr int32_t kFirstTextRoom = 256;
@@ -173,7 +173,7 @@ void TWPRTFReader::ForgetParagraph(TParagraph* par) {
     ForgetSameWords();
     if (FRunPar == par) { // its text goes with it
         FRunPar = nullptr;
-        FRunWaiting.clear();
+        FRunLength = 0;
     }
     TWPCustomTextReader::ForgetParagraph(par);
     ForgetObjectsOf(par);
@@ -220,7 +220,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FTextRoom = 0;
     FCharsBuffered = true; // whatever the base holds goes in before the first run
     FRunPar = nullptr;
-    FRunWaiting.clear();
+    FRunLength = 0;
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     lastSpaceSLMULT = -1;
@@ -294,7 +294,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
             FlushTextRun();
         } catch (...) {
             FRunPar = nullptr;
-            FRunWaiting.clear();
+            FRunLength = 0;
         }
         OutputDebugText(QStringLiteral("RTF Read error at position ") +
                         QString::number(GetReadPosition()));
@@ -879,10 +879,10 @@ inline bool TWPRTFReader::ParagraphPrepared() {
 void TWPRTFReader::PutWaitingRun() {
     TParagraph* par = FRunPar;
     FRunPar = nullptr;
-    const int32_t n = int32_t(FRunWaiting.size());
+    const int32_t n = FRunLength;
     if (n == 0) return;
-    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunWaiting.data()), n);
-    FRunWaiting.clear();
+    FRunLength = 0;
+    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunChars16.data()), n);
     // Room doubles, so that a long paragraph is not copied once per run; a
     // paragraph that has runs of text starts with room for a few lines or
     // as much as the recent paragraphs took (the room is trimmed when the
@@ -903,10 +903,20 @@ void TWPRTFReader::TextRun(char16_t first) {
         FlushCharBuffer();
     }
     TParagraph* par = FCurrentParagraph;
+    // The run waits: a run in the same format that follows joins it. Its
+    // characters are decoded straight into the waiting string.
+    if (par && (FRunPar != par || FRunAttr != CurrentCharAttr())) {
+        FlushTextRun();
+        FRunPar = par;
+        FRunAttr = CurrentCharAttr();
+    }
+    // Without a paragraph the characters are read and dropped.
+    const int32_t start = FRunLength;
+    int32_t size = start;
     // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
     const bool cp1252 = FCurrentCodePage == 1252;
     const std::array<char16_t, 256>& decoded = *FRunChars;
-    char16_t run[kTextRunChunk];
+    char16_t* run = RunRoom(size);
     int32_t n = 0;
     run[n++] = first;
     for (;;) {
@@ -958,18 +968,16 @@ void TWPRTFReader::TextRun(char16_t first) {
             }
         }
         SkipBytesAtHand(k);
-        if (par && n > 0) {
-            // The run waits: a run in the same format that follows joins it.
-            if (FRunPar != par || FRunAttr != CurrentCharAttr()) {
-                FlushTextRun();
-                FRunPar = par;
-                FRunAttr = CurrentCharAttr();
-            }
-            FRunWaiting.insert(FRunWaiting.end(), run, run + n);
-        }
-        if (n < kTextRunChunk) return;
+        size += n;
+        if (n < kTextRunChunk) break;
+        run = RunRoom(size);
         n = 0;
     }
+    FRunLength = par ? size : start;
+}
+
+void TWPRTFReader::GrowRunRoom(int32_t size) {
+    FRunChars16.resize(std::max(FRunChars16.size() * 2, size_t(size) + kRunRoomChunk));
 }
 
 // Hexadecimal picture data is kept as it came, without the blanks and line
