@@ -41,20 +41,6 @@ bool IsWingdings(const QString& name) {
            name.compare(QLatin1String("Wingdings2"), Qt::CaseInsensitive) == 0;
 }
 
-// Bytes that stand for themselves in document text: printable ASCII other
-// than the three characters RTF is built from.
-constexpr bool IsPlainTextByte(int32_t b) {
-    return b >= 32 && b < 127 && b != '\\' && b != '{' && b != '}';
-}
-
-// The same as a table, for the loop over a run.
-constexpr std::array<bool, 256> kPlainTextByte = [] {
-    std::array<bool, 256> t{};
-    for (int32_t b = 0; b < 256; ++b)
-        t[size_t(b)] = IsPlainTextByte(b);
-    return t;
-}();
-
 // The longest run appended in one step.
 constexpr int32_t kTextRunChunk = TWPRTFReader::kRunRoomChunk;
 
@@ -64,8 +50,11 @@ constexpr int32_t kFirstTextRoom = 256;
 // The character a cp1252 byte (raw or escaped) puts into a run, 0 when it
 // takes the single-character path: control characters, and what
 // AppendChar would treat apart (0 and C1 controls after decoding).
+// `inRun` is the same for a raw byte inside a run, in one load: the three
+// characters RTF is built from end it (0), a line end is skipped (kSkip).
 struct TRunCharTable {
-    std::array<char16_t, 256> c{};
+    static constexpr char16_t kSkip = 1;
+    std::array<char16_t, 256> c{}, inRun{};
     TRunCharTable() {
         for (int32_t b = 32; b < 256; ++b) {
             const char16_t u =
@@ -73,6 +62,10 @@ struct TRunCharTable {
             if (b == 127 || u == 0 || (u >= 0x80 && u <= 0x9F)) continue;
             c[size_t(b)] = u;
         }
+        inRun = c;
+        for (const int32_t b : {'\\', '{', '}'})
+            inRun[size_t(b)] = 0;
+        inRun[10] = inRun[13] = kSkip;
     }
 };
 
@@ -91,7 +84,7 @@ int32_t HexDigit(int32_t c) {
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c) {}
+    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c), FRunBytes(&RunChars().inRun) {}
 
 TWPRTFReader::~TWPRTFReader() {
     // Groups left by a parse that raised are freed with the bottom entry.
@@ -848,11 +841,11 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
 // pending mark, surrogate or insert point, another code page, 16-bit input)
 // goes one character at a time.
 void TWPRTFReader::PutTextRun(int32_t first) {
-    const bool cp1252 = FCurrentCodePage == 1252;
+    // The table maps printable ASCII to itself ("\\", "{" and "}" never
+    // come here) and, in cp1252, the bytes above 127.
     const char16_t firstChar =
-        IsPlainTextByte(first) ? char16_t(first)
-        : (cp1252 && first >= 128 && first < 256) ? (*FRunChars)[size_t(first)]
-                                                  : char16_t(0);
+        first < 128 || (first < 256 && FCurrentCodePage == 1252) ? (*FRunChars)[size_t(first)]
+                                                                : char16_t(0);
     if (firstChar == 0 || !TextRunAllowed()) {
         if (FPendingGroup.Open) OpenPendingGroup();
         PutRTFChar(first, false);
@@ -916,6 +909,7 @@ void TWPRTFReader::TextRun(char16_t first) {
     // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
     const bool cp1252 = FCurrentCodePage == 1252;
     const std::array<char16_t, 256>& decoded = *FRunChars;
+    const std::array<char16_t, 256>& inRun = *FRunBytes;
     char16_t* run = RunRoom(size);
     int32_t n = 0;
     run[n++] = first;
@@ -948,16 +942,15 @@ void TWPRTFReader::TextRun(char16_t first) {
             }
 #endif
             const uint8_t b = bytes[k];
-            if (kPlainTextByte[b]) {
-                run[n++] = char16_t(b);
+            // Above 127 only in cp1252.
+            const char16_t ch = b < 128 || cp1252 ? inRun[b] : char16_t(0);
+            if (ch > TRunCharTable::kSkip) {
+                run[n++] = ch;
                 ++k;
-            } else if (b == 10 || b == 13) {
+            } else if (ch == TRunCharTable::kSkip) {
                 ++k;
             } else if (!cp1252) {
                 break;
-            } else if (b >= 128 && decoded[b] != 0) {
-                run[n++] = decoded[b];
-                ++k;
             } else if (b == '\\' && k + 3 < count && bytes[k + 1] == '\'') {
                 const int32_t h = HexDigit(bytes[k + 2]), l = HexDigit(bytes[k + 3]);
                 if (h < 0 || l < 0 || decoded[size_t(h * 16 + l)] == 0) break;

@@ -441,6 +441,9 @@ private:
     }
     // The character each cp1252 byte puts into a run (0: none).
     const std::array<char16_t, 256>* FRunChars;
+    // The same for a raw byte inside a run: 0 where the run ends, 1 for a
+    // line end, which the run skips.
+    const std::array<char16_t, 256>* FRunBytes;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
     // The room a paragraph gets when its first run does not fit: about the
