@@ -41,22 +41,8 @@ bool IsWingdings(const QString& name) {
            name.compare(QLatin1String("Wingdings2"), Qt::CaseInsensitive) == 0;
 }
 
-// Bytes that stand for themselves in document text: printable ASCII other
-// than the three characters RTF is built from.
-constexpr bool IsPlainTextByte(int32_t b) {
-    return b >= 32 && b < 127 && b != '\\' && b != '{' && b != '}';
-}
-
-// The same as a table, for the loop over a run.
-constexpr std::array<bool, 256> kPlainTextByte = [] {
-    std::array<bool, 256> t{};
-    for (int32_t b = 0; b < 256; ++b)
-        t[size_t(b)] = IsPlainTextByte(b);
-    return t;
-}();
-
 // The longest run appended in one step.
-constexpr int32_t kTextRunChunk = 512;
+constexpr int32_t kTextRunChunk = TWPRTFReader::kRunRoomChunk;
 
 // The room a paragraph gets when its first run does not fit.
 constexpr int32_t kFirstTextRoom = 256;
@@ -64,8 +50,11 @@ constexpr int32_t kFirstTextRoom = 256;
 // The character a cp1252 byte (raw or escaped) puts into a run, 0 when it
 // takes the single-character path: control characters, and what
 // AppendChar would treat apart (0 and C1 controls after decoding).
+// `inRun` is the same for a raw byte inside a run, in one load: the three
+// characters RTF is built from end it (0), a line end is skipped (kSkip).
 struct TRunCharTable {
-    std::array<char16_t, 256> c{};
+    static constexpr char16_t kSkip = 1;
+    std::array<char16_t, 256> c{}, inRun{};
     TRunCharTable() {
         for (int32_t b = 32; b < 256; ++b) {
             const char16_t u =
@@ -73,6 +62,10 @@ struct TRunCharTable {
             if (b == 127 || u == 0 || (u >= 0x80 && u <= 0x9F)) continue;
             c[size_t(b)] = u;
         }
+        inRun = c;
+        for (const int32_t b : {'\\', '{', '}'})
+            inRun[size_t(b)] = 0;
+        inRun[10] = inRun[13] = kSkip;
     }
 };
 
@@ -81,17 +74,25 @@ const TRunCharTable& RunChars() {
     return table;
 }
 
+// The value of each byte as a hexadecimal digit, -1 for any other byte.
+constexpr std::array<int8_t, 256> kHexValue = [] {
+    std::array<int8_t, 256> t{};
+    for (int32_t c = 0; c < 256; ++c)
+        t[size_t(c)] = c >= '0' && c <= '9'   ? int8_t(c - '0')
+                       : c >= 'a' && c <= 'f' ? int8_t(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? int8_t(c - 'A' + 10)
+                                              : int8_t(-1);
+    return t;
+}();
+
 int32_t HexDigit(int32_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return uint32_t(c) < 256 ? kHexValue[size_t(c)] : -1;
 }
 
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c) {}
+    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c), FRunBytes(&RunChars().inRun) {}
 
 TWPRTFReader::~TWPRTFReader() {
     // Groups left by a parse that raised are freed with the bottom entry.
@@ -173,7 +174,7 @@ void TWPRTFReader::ForgetParagraph(TParagraph* par) {
     ForgetSameWords();
     if (FRunPar == par) { // its text goes with it
         FRunPar = nullptr;
-        FRunWaiting.clear();
+        FRunLength = 0;
     }
     TWPCustomTextReader::ForgetParagraph(par);
     ForgetObjectsOf(par);
@@ -220,7 +221,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FTextRoom = 0;
     FCharsBuffered = true; // whatever the base holds goes in before the first run
     FRunPar = nullptr;
-    FRunWaiting.clear();
+    FRunLength = 0;
     FCurrentCodePage = OptCodePage() >= 1 ? OptCodePage() : CharsetToCodePage(0);
     FWrittenByGenerator.clear();
     lastSpaceSLMULT = -1;
@@ -294,7 +295,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
             FlushTextRun();
         } catch (...) {
             FRunPar = nullptr;
-            FRunWaiting.clear();
+            FRunLength = 0;
         }
         OutputDebugText(QStringLiteral("RTF Read error at position ") +
                         QString::number(GetReadPosition()));
@@ -848,11 +849,11 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
 // pending mark, surrogate or insert point, another code page, 16-bit input)
 // goes one character at a time.
 void TWPRTFReader::PutTextRun(int32_t first) {
-    const bool cp1252 = FCurrentCodePage == 1252;
+    // The table maps printable ASCII to itself ("\\", "{" and "}" never
+    // come here) and, in cp1252, the bytes above 127.
     const char16_t firstChar =
-        IsPlainTextByte(first) ? char16_t(first)
-        : (cp1252 && first >= 128 && first < 256) ? (*FRunChars)[size_t(first)]
-                                                  : char16_t(0);
+        first < 128 || (first < 256 && FCurrentCodePage == 1252) ? (*FRunChars)[size_t(first)]
+                                                                : char16_t(0);
     if (firstChar == 0 || !TextRunAllowed()) {
         if (FPendingGroup.Open) OpenPendingGroup();
         PutRTFChar(first, false);
@@ -879,10 +880,10 @@ inline bool TWPRTFReader::ParagraphPrepared() {
 void TWPRTFReader::PutWaitingRun() {
     TParagraph* par = FRunPar;
     FRunPar = nullptr;
-    const int32_t n = int32_t(FRunWaiting.size());
+    const int32_t n = FRunLength;
     if (n == 0) return;
-    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunWaiting.data()), n);
-    FRunWaiting.clear();
+    FRunLength = 0;
+    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunChars16.data()), n);
     // Room doubles, so that a long paragraph is not copied once per run; a
     // paragraph that has runs of text starts with room for a few lines or
     // as much as the recent paragraphs took (the room is trimmed when the
@@ -903,10 +904,21 @@ void TWPRTFReader::TextRun(char16_t first) {
         FlushCharBuffer();
     }
     TParagraph* par = FCurrentParagraph;
+    // The run waits: a run in the same format that follows joins it. Its
+    // characters are decoded straight into the waiting string.
+    if (par && (FRunPar != par || FRunAttr != CurrentCharAttr())) {
+        FlushTextRun();
+        FRunPar = par;
+        FRunAttr = CurrentCharAttr();
+    }
+    // Without a paragraph the characters are read and dropped.
+    const int32_t start = FRunLength;
+    int32_t size = start;
     // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
     const bool cp1252 = FCurrentCodePage == 1252;
     const std::array<char16_t, 256>& decoded = *FRunChars;
-    char16_t run[kTextRunChunk];
+    const std::array<char16_t, 256>& inRun = *FRunBytes;
+    char16_t* run = RunRoom(size);
     int32_t n = 0;
     run[n++] = first;
     for (;;) {
@@ -938,16 +950,15 @@ void TWPRTFReader::TextRun(char16_t first) {
             }
 #endif
             const uint8_t b = bytes[k];
-            if (kPlainTextByte[b]) {
-                run[n++] = char16_t(b);
+            // Above 127 only in cp1252.
+            const char16_t ch = b < 128 || cp1252 ? inRun[b] : char16_t(0);
+            if (ch > TRunCharTable::kSkip) {
+                run[n++] = ch;
                 ++k;
-            } else if (b == 10 || b == 13) {
+            } else if (ch == TRunCharTable::kSkip) {
                 ++k;
             } else if (!cp1252) {
                 break;
-            } else if (b >= 128 && decoded[b] != 0) {
-                run[n++] = decoded[b];
-                ++k;
             } else if (b == '\\' && k + 3 < count && bytes[k + 1] == '\'') {
                 const int32_t h = HexDigit(bytes[k + 2]), l = HexDigit(bytes[k + 3]);
                 if (h < 0 || l < 0 || decoded[size_t(h * 16 + l)] == 0) break;
@@ -958,18 +969,16 @@ void TWPRTFReader::TextRun(char16_t first) {
             }
         }
         SkipBytesAtHand(k);
-        if (par && n > 0) {
-            // The run waits: a run in the same format that follows joins it.
-            if (FRunPar != par || FRunAttr != CurrentCharAttr()) {
-                FlushTextRun();
-                FRunPar = par;
-                FRunAttr = CurrentCharAttr();
-            }
-            FRunWaiting.insert(FRunWaiting.end(), run, run + n);
-        }
-        if (n < kTextRunChunk) return;
+        size += n;
+        if (n < kTextRunChunk) break;
+        run = RunRoom(size);
         n = 0;
     }
+    FRunLength = par ? size : start;
+}
+
+void TWPRTFReader::GrowRunRoom(int32_t size) {
+    FRunChars16.resize(std::max(FRunChars16.size() * 2, size_t(size) + kRunRoomChunk));
 }
 
 // Hexadecimal picture data is kept as it came, without the blanks and line

@@ -441,6 +441,9 @@ private:
     }
     // The character each cp1252 byte puts into a run (0: none).
     const std::array<char16_t, 256>* FRunChars;
+    // The same for a raw byte inside a run: 0 where the run ends, 1 for a
+    // line end, which the run skips.
+    const std::array<char16_t, 256>* FRunBytes;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
     // The room a paragraph gets when its first run does not fit: about the
@@ -530,11 +533,23 @@ private:
 
     // ---- text runs and the paragraph they go into (rtf_reader.cpp,
     // rtf_reader_paragraphs.cpp)
-    // The characters of the run waiting to go into the paragraph, and the
-    // string they go in with; both kept between runs, so that a run costs
-    // no allocation.
-    std::vector<char16_t> FRunWaiting;
+    // The characters of the run waiting to go into the paragraph: the
+    // first FRunLength of FRunChars16, decoded straight into it; and the
+    // string they go in with. Both keep their room between runs, so that a
+    // run costs no allocation.
+    std::vector<char16_t> FRunChars16;
+    int32_t FRunLength = 0;
     QString FRunText;
+public:
+    // The most characters of a run decoded in one step.
+    static constexpr int32_t kRunRoomChunk = 512;
+private:
+    // Room for a chunk of a run after the first `size` waiting characters.
+    char16_t* RunRoom(int32_t size) {
+        if (size_t(size) + kRunRoomChunk > FRunChars16.size()) GrowRunRoom(size);
+        return FRunChars16.data() + size;
+    }
+    void GrowRunRoom(int32_t size);
     // Whether PrepareParagraph would change nothing: the paragraph is there
     // with the group state applied, and no table, section, outline level or
     // waiting bookmark asks for a step. Tested before every run; a group
@@ -544,7 +559,7 @@ private:
     // Characters may wait in the reader base's buffer (only the buffered
     // destination puts them there): a run flushes it only then.
     bool FCharsBuffered = false;
-    // The run of text read last waits in FRunWaiting until something other
+    // The run of text read last waits in FRunChars16 until something other
     // than a run in the same format goes on: "{\\b one }{\\b two }" then
     // goes into the paragraph in one step. Every step that may look at or
     // change a paragraph (a word other than a character format step, a
