@@ -704,6 +704,14 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         break;
     case 321:
         FStack->IsRTLPar = v != 0;
+        // The paragraph being read takes the direction at once, not only
+        // when a group ends in it.
+        if (FCurrentParagraph && !FReadingStyle && !FCurrentParagraph->IsTable()) {
+            if (v != 0)
+                FCurrentParagraph->prop.insert(paprRightToLeft);
+            else
+                FCurrentParagraph->prop.erase(paprRightToLeft);
+        }
         break;
     case 335:
         if (Dest() != rdsStyleSheet) SetParAttrAdd(WPAT_ParFlags, v == 1 ? 32 : 64);

@@ -148,6 +148,7 @@ void TWPRTFReader::PrepareParagraph() {
             // What names one paragraph stays with it.
             FCurrentParagraph->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME,
                                           WPAT_PAR_COMMAND});
+            if (FStack->IsRTLPar) FCurrentParagraph->prop.insert(paprRightToLeft);
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
             StartPendingPage(FCurrentParagraph);
         }
@@ -188,6 +189,9 @@ void TWPRTFReader::NewRTFParagraph() {
     if (!par) return;
     par->TWPTextStyle::Assign(FStack);
     par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+    // The direction goes on as the other paragraph words do: the writer
+    // writes "rtlpar" once and "ltrpar" only where it ends.
+    if (FStack->IsRTLPar) par->prop.insert(paprRightToLeft);
     par->SetLoadedCharAttr(CurrentCharAttr());
     par->ASetBaseStyle(FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle)
                                                             : 0);

@@ -93,6 +93,11 @@ TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
         {"\\wpparprot a{\\*\\bkmkstart m}b{\\*\\bkmkend m}c", "a*b*c - p1 r0 t0 li0"},
         {"\\wpparprot a\\par b{\\b c}d", "a - p1 r0 t0 li0|bcd - p1 r0 t0 li0"},
         {"a{\\rtlpar b}c", "abc - p0 r0 t0 li0"},
+        // "rtlpar" without a group: the paragraph it stands in and the
+        // ones after it, until "ltrpar".
+        {"a\\rtlpar b\\par c", "ab - p0 r1 t0 li0|c - p0 r1 t0 li0"},
+        {"\\rtlpar a\\par b\\ltrpar\\par c", "a - p0 r1 t0 li0|b - p0 r0 t0 li0|c - p0 r0 t0 li0"},
+        {"\\rtlpar a\\par\\pard b", "a - p0 r1 t0 li0|b - p0 r1 t0 li0"},
         {"\\rtlpar a{\\b b}c{\\ltrpar d}e{\\i f}g", "abcdefg - p0 r1 t0 li0"},
         {"a{\\tx720 b}c", "abc - p0 r0 t0 li0"},
         {"\\tx720 a{\\b b}c{\\tx1440 d}e{\\i f}", "abcdef - p0 r0 t1 li0"},
@@ -171,6 +176,27 @@ TEST_F(RTFReaderParagraphs, AProtectedParagraphWithAFieldStaysProtected) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->AGetDef(WPAT_ParProtected, 0), 1) << rtf.toStdString();
     EXPECT_EQ(p->CharCount, first->CharCount);
+}
+
+// Written and read again, each paragraph keeps its direction: right to
+// left, again, then left to right, with and without a group in the text.
+TEST_F(RTFReaderParagraphs, ParagraphsKeepTheirDirection) {
+    Document src;
+    TParagraph* p = src.body()->FirstPar();
+    ASSERT_NE(p, nullptr);
+    const bool rtl[] = {true, true, false, true, false};
+    for (size_t i = 0; i < std::size(rtl); ++i) {
+        if (i > 0) p = p->AppendNewPar(true);
+        p->SetText(QStringLiteral("Zeile %1").arg(i));
+        if (rtl[i]) p->prop.insert(paprRightToLeft);
+    }
+    const QByteArray rtf = testing::WriteAs(src.doc, QStringLiteral("RTF"));
+    TWPRTFDataBlock* block = Read(rtf);
+    TParagraph* back = block ? block->_FFirstPar() : nullptr;
+    for (size_t i = 0; i < std::size(rtl); ++i, back = back->NextPar()) {
+        ASSERT_NE(back, nullptr) << i;
+        EXPECT_EQ(back->prop.contains(paprRightToLeft), rtl[i]) << i << "\n" << rtf.toStdString();
+    }
 }
 
 } // namespace
