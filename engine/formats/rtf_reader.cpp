@@ -89,6 +89,30 @@ int32_t HexDigit(int32_t c) {
     return uint32_t(c) < 256 ? kHexValue[size_t(c)] : -1;
 }
 
+// The number of a control word in the bytes at hand from p[k] on, with the
+// blank after it that belongs to the word; k is left after both. False
+// when the bytes at hand end first: the word is then read the general way.
+// Numbers beyond 32 bits saturate.
+bool WordNumberAtHand(const uint8_t* p, int32_t count, int32_t& k, bool& digits, int32_t& number) {
+    digits = false;
+    int64_t value = 0;
+    if (p[k] == '-' || uint8_t(p[k] - '0') < 10) {
+        const bool negative = p[k] == '-';
+        if (negative) ++k;
+        while (k < count && uint8_t(p[k] - '0') < 10) {
+            if (value < 10000000000LL) value = value * 10 + (p[k] - '0');
+            digits = true;
+            ++k;
+        }
+        if (k >= count) return false;
+        if (negative) value = -value;
+    }
+    // A blank (or any byte up to 32) after the word belongs to it.
+    if (p[k] <= 32) ++k;
+    number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    return true;
+}
+
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
@@ -536,22 +560,9 @@ bool TWPRTFReader::EscapeAtHand() {
     }
     if (k == 0) return false;
     bool digits = false;
-    int64_t value = 0;
-    if (p[k] == '-' || uint8_t(p[k] - '0') < 10) {
-        const bool negative = p[k] == '-';
-        if (negative) ++k;
-        while (k < count && uint8_t(p[k] - '0') < 10) {
-            if (value < 10000000000LL) value = value * 10 + (p[k] - '0');
-            digits = true;
-            ++k;
-        }
-        if (k >= count) return false;
-        if (negative) value = -value;
-    }
-    // A blank (or any byte up to 32) after the word belongs to it.
-    if (p[k] <= 32) ++k;
+    int32_t number = 0;
+    if (!WordNumberAtHand(p, count, k, digits, number)) return false;
     SkipBytesAtHand(k);
-    const int32_t number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     const bool unicode = key == 'u' && digits;
     const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindShortRTFTag(key);
     if (tag && (tag->ReaderFlags & kRTFWordFormatStep) && FOwnCommands && Dest() == rdsNorm &&
@@ -661,26 +672,10 @@ bool TWPRTFReader::ScanControlWord(int32_t first, char* name, int& len, bool& ha
         ++k;
     }
     if (k >= count) return false;
-    bool digits = false;
-    int64_t value = 0;
-    if (p[k] == '-' || (p[k] >= '0' && p[k] <= '9')) {
-        const bool negative = p[k] == '-';
-        if (negative) ++k;
-        while (k < count && p[k] >= '0' && p[k] <= '9') {
-            if (value < 10000000000LL) value = value * 10 + (p[k] - '0');
-            digits = true;
-            ++k;
-        }
-        if (k >= count) return false;
-        if (negative) value = -value;
-    }
-    // A blank (or any byte up to 32) after the word belongs to it.
-    if (p[k] <= 32) ++k;
+    if (!WordNumberAtHand(p, count, k, hasNumber, number)) return false;
     SkipBytesAtHand(k);
     len = n;
     hash = h;
-    hasNumber = digits;
-    number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
     return true;
 }
 
