@@ -74,26 +74,20 @@ const TRunCharTable& RunChars() {
     return table;
 }
 
-// The value of each byte as a hexadecimal digit, -1 for any other byte.
-constexpr std::array<int8_t, 256> kHexValue = [] {
-    std::array<int8_t, 256> t{};
-    for (int32_t c = 0; c < 256; ++c)
-        t[size_t(c)] = c >= '0' && c <= '9'   ? int8_t(c - '0')
-                       : c >= 'a' && c <= 'f' ? int8_t(c - 'a' + 10)
-                       : c >= 'A' && c <= 'F' ? int8_t(c - 'A' + 10)
-                                              : int8_t(-1);
-    return t;
-}();
-
+// The value of a byte as a hexadecimal digit, -1 for any other byte; from
+// the engine's digit tables, looked up once.
 int32_t HexDigit(int32_t c) {
-    return uint32_t(c) < 256 ? kHexValue[size_t(c)] : -1;
+    static const WPHexTables& hex = WPHexDigits();
+    return uint32_t(c) < 256 && hex.isDigit[c] ? hex.value[c] : -1;
 }
 
 // The number of a control word in the bytes at hand from p[k] on, with the
 // blank after it that belongs to the word; k is left after both. False
 // when the bytes at hand end first: the word is then read the general way.
 // Numbers beyond 32 bits saturate.
-bool WordNumberAtHand(const uint8_t* p, int32_t count, int32_t& k, bool& digits, int32_t& number) {
+// Inlined: both callers are on the path of every control word.
+[[gnu::always_inline]] inline bool WordNumberAtHand(const uint8_t* p, int32_t count, int32_t& k,
+                                                    bool& digits, int32_t& number) {
     digits = false;
     int64_t value = 0;
     if (p[k] == '-' || uint8_t(p[k] - '0') < 10) {

@@ -193,8 +193,7 @@ void TWPRTFReader::NewRTFParagraph() {
     // writes "rtlpar" once and "ltrpar" only where it ends.
     if (FStack->IsRTLPar) par->prop.insert(paprRightToLeft);
     par->SetLoadedCharAttr(CurrentCharAttr());
-    par->ASetBaseStyle(FStack->ParNrStyle > 0 && FStyleSheet ? FStyleSheet->Get(FStack->ParNrStyle)
-                                                            : 0);
+    par->ASetBaseStyle(GroupStyle());
     StartPendingPage(par);
 }
 

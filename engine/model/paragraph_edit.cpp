@@ -85,24 +85,21 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     const int32_t n = int32_t(text.size());
     if (n == 0) return Index;
     if (CharMax < CharCount + n + 1) {
-        // SetCapacity(CharCount + n), except that the room the text takes
-        // is written below and not cleared first: only the one slot past it
-        // must read 0. Readers append their text runs through here.
         if (CharCount > INT32_MAX - 1 - n) throw std::bad_alloc();
-        CharMax = CharCount + n + 1;
-        CharItem.ResizeForOverwrite(size_t(CharMax));
-        CharItem[size_t(CharMax - 1)] = 0;
-        if (!NoAttrUse(FRTFProps) || !CharAttr.empty()) {
-            if (CharAttr.size() >= size_t(CharCount)) {
+        const bool useAttr = !NoAttrUse(FRTFProps) || !CharAttr.empty();
+        if (!CharPos.empty() || (useAttr && CharAttr.size() < size_t(CharCount))) {
+            SetCapacity(CharCount + n);
+        } else {
+            // SetCapacity(CharCount + n), except that the room the text
+            // takes is written below and not cleared first: only the one
+            // slot past it must read 0. Readers append their runs here.
+            CharMax = CharCount + n + 1;
+            CharItem.ResizeForOverwrite(size_t(CharMax));
+            CharItem[size_t(CharMax - 1)] = 0;
+            if (useAttr) {
                 CharAttr.ResizeForOverwrite(size_t(CharMax));
                 CharAttr.Set(size_t(CharMax - 1), 0);
-            } else {
-                CharAttr.resize(size_t(CharMax), 0);
             }
-        }
-        if (!CharPos.empty()) {
-            CharPos.resize(size_t(CharMax));
-            ClearRTLCursorPos();
         }
     }
     const bool withAttr = int32_t(CharAttr.size()) == CharMax;
