@@ -420,6 +420,14 @@ bool TWPOCustomImage::LoadFromStream(QIODevice* Source) {
             QByteArray data;
             if (!ReadBounded(Source, data)) return false;
             ClearGraphic();
+            // Bytes that came without a name take the format they show:
+            // without one a compressing save would convert them to JPEG.
+            if (ext.isEmpty()) {
+                if (LooksLikePng(data))
+                    SetFileExtension(QStringLiteral("PNG"));
+                else if (LooksLikeJpeg(data))
+                    SetFileExtension(QStringLiteral("JPG"));
+            }
             SetStoredData(data);
             FGPImage.reset();
             TWPObject* unused = nullptr;

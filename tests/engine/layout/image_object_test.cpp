@@ -187,6 +187,32 @@ TEST_F(ImageObjectTest, LoadingByExtension) {
     }
 }
 
+// Bytes loaded with no extension take the format their signature shows:
+// otherwise the picture had no format, and a compressing save turned a PNG
+// into a resampled JPEG.
+TEST_F(ImageObjectTest, AStreamWithoutExtensionKeepsTheFormatOfItsBytes) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString ext;
+    };
+    const Case cases[] = {
+        {"PNG", PngBytes(3, 2), "PNG"},
+        {"JPEG", JpegBytes(3, 2), "JPG"},
+        {"unknown bytes", QByteArray("not a picture at all"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto img = Loaded(c.bytes, QString());
+        EXPECT_EQ(img->FileExtensionField(), c.ext);
+        EXPECT_EQ(img->StoredData(), c.bytes);
+        if (c.ext.isEmpty()) continue;
+        const QString saved = img->SaveToFile(dir.filePath(c.name), "bild", QString(), true, nullptr);
+        EXPECT_EQ(saved, dir.filePath(c.name) + "/bild." + c.ext);
+        EXPECT_EQ(ReadFile(saved), c.bytes) << "written as it came, not converted";
+    }
+}
+
 TEST_F(ImageObjectTest, AHugeStreamIsRefusedBeforeItIsRead) {
     auto img = Make();
     img->SetFileExtension("png");
