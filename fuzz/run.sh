@@ -29,8 +29,12 @@ for c in "${cmakes[@]}"; do
   mkdir -p "$corpus"
   scratch="$(mktemp -d)"
   echo "fuzz: $name for ${seconds}s over $corpus"
+  # -entropic=0: with the engine's tens of thousands of coverage features
+  # the entropic schedule's bookkeeping took three quarters of the time
+  # (the document readers ran about 30 inputs a second, 170 without it, and
+  # reached more coverage in the same seconds).
   if ! "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
-       -timeout=10 -artifact_prefix=fuzz/ -print_final_stats=0 "$scratch" "$corpus" \
+       -timeout=10 -entropic=0 -artifact_prefix=fuzz/ -print_final_stats=0 "$scratch" "$corpus" \
        >"$scratch.log" 2>&1; then
     tail -n 40 "$scratch.log"
     echo "fuzz: $name FAILED"
