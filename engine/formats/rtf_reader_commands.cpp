@@ -289,6 +289,7 @@ void TWPRTFReader::Border(int32_t id, int32_t value) {
 
 void TWPRTFReader::InsertUnicodeObject(int32_t code) {
     PrepareParagraph();
+    FlushHighSurrogate(); // a lone half stays before the object
     if (TWPTextObj* o = AppendTextObject(wpobjTextObject, QStringLiteral("UNICODEC"), false, false,
                                          QString()))
         o->SetCParam(code);
@@ -296,11 +297,13 @@ void TWPRTFReader::InsertUnicodeObject(int32_t code) {
 
 void TWPRTFReader::InsertFieldObject(const char* name) {
     PrepareParagraph();
+    FlushHighSurrogate(); // a lone half stays before the object
     AppendTextObject(wpobjTextObject, QLatin1String(name), false, false, QString());
 }
 
 void TWPRTFReader::HorizontalLine(int32_t heightTwips) {
     PrepareParagraph();
+    FlushHighSurrogate(); // a lone half stays before the object
     if (TWPTextObj* o =
             AppendTextObject(wpobjHorizontalLine, QString(), false, false, QString())) {
         o->SetHeight(heightTwips);

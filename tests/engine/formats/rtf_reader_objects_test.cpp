@@ -792,6 +792,28 @@ QStringList Words(TWPRTFDataBlock* block) {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+// A first half of a surrogate pair without its second half stays where it
+// stood: a dash, bullet, date or line after it comes after it. (It waited
+// for its partner past such objects, so "\\'95" read as a character and
+// "\\bullet" read as an object gave the halves in other places.)
+TEST_F(RTFReaderObjects, ALoneSurrogateHalfStaysBeforeTheNextObject) {
+    const QString half(QChar(0xD83D));
+    struct Case {
+        const char* rtf;
+        QString dump;
+    };
+    const Case cases[] = {
+        {"{\\rtf1 a\\u-10179 ?\\bullet x}", "a" + half + "{7UNICODEC||#8226}x"},
+        {"{\\rtf1 a\\u-10179 ?\\endash x}", "a" + half + "{7UNICODEC||#8211}x"},
+        {"{\\rtf1 a\\u-10179 ?\\chdate x}", "a" + half + "{7DATE||}x"},
+        {"{\\rtf1 a\\u-10179 ?\\'95x}", "a" + half + "\u2022x"},
+    };
+    for (const Case& c : cases) {
+        const QString got = Dump(Read(c.rtf));
+        EXPECT_TRUE(got == c.dump) << c.rtf << ": " << S(got);
+    }
+}
+
 // original.rtf holds a short letter with formatting, a dash, a hyperlink, a
 // footnote and a table; abiword.rtf is what AbiWord 3.0.5 wrote of it
 // ("abiword --to=rtf"), pandoc.rtf what pandoc 2.17 wrote ("pandoc -f rtf
