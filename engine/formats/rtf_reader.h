@@ -618,6 +618,9 @@ public:
 private:
     void SetTableDepth(int32_t depth);
     void PrepareTableParagraph();
+    // A new paragraph right after `table` (where the current one is when
+    // null), with the group's paragraph state.
+    void ParagraphAfterTable(TParagraph* table);
     bool IsCellPar(TParagraph* p) const;
     // Whether p is ancestor or lies below it.
     static bool IsWithin(TParagraph* p, TParagraph* ancestor);

@@ -385,6 +385,11 @@ void TWPRTFReader::PrepareTableParagraph() {
                 }
             }
         }
+        // Levels that stray cell and row ends left without an open cell can
+        // leave the text at a table or row paragraph, which no writer
+        // writes: it goes after that table instead.
+        if (TParagraph* cur = FCurrentParagraph; cur && cur->IsTable())
+            ParagraphAfterTable(cur->ParagraphType() == wpIsTable ? cur : cur->ParentPar());
         return;
     }
     // A cell end can leave the current paragraph at a row whose table no
@@ -403,14 +408,18 @@ void TWPRTFReader::PrepareTableParagraph() {
         TParagraph* table =
             L->FTableParent ? L->FTableParent : EnclosingTableAt(FCurrentParagraph, level);
         if (!open) table = cur->ParagraphType() == wpIsTable ? cur : cur->ParentPar();
-        if (table) FCurrentParagraph = table;
         L->FInsideTable = false;
-        if (TParagraph* p = TWPCustomTextReader::NewParagraph(100)) {
-            ApplyGroupState(p);
-            p->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
-            p->SetLoadedCharAttr(CurrentCharAttr());
-            StartPendingPage(p);
-        }
+        ParagraphAfterTable(table);
+    }
+}
+
+void TWPRTFReader::ParagraphAfterTable(TParagraph* table) {
+    if (table) FCurrentParagraph = table;
+    if (TParagraph* p = TWPCustomTextReader::NewParagraph(100)) {
+        ApplyGroupState(p);
+        p->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
+        p->SetLoadedCharAttr(CurrentCharAttr());
+        StartPendingPage(p);
     }
 }
 

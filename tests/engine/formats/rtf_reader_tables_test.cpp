@@ -279,6 +279,8 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         {"a nested cell end of a table begun outside any cell keeps the later text out of the row",
          "{\\rtf1\\trowd;\\pard x\\intbl\\itap2 p\\nestcell\\pard z}",
          "T[R[C';']],P'x',T[R[C'p']],P'z'"},
+        {"a row end after a nested cell of a table begun outside a row keeps the later text out of the row",
+         "{\\rtf1 \\cell\\trowd\\cellx\\itap2\\nestcell\\cell\\row x}", "P,T[R[C,C]],P'x'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
          "\\cell\\row}\\cell\\row\\pard x}",
