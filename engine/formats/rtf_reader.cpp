@@ -335,6 +335,20 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     return block;
 }
 
+
+// A character of 32 or above, or a tab, outside an escape.
+void TWPRTFReader::TextToken(int32_t c) {
+    if (Dest() == rdsNorm) {
+        if (FPendingGroup.Open && !PendingGroupTakesText()) OpenPendingGroup();
+        PutTextRun(c);
+    } else if (Dest() == rdsSkip) {
+    } else if (Dest() == rdsPicture) {
+        PutPictureRun(c);
+    } else {
+        PutRTFChar(c, false);
+    }
+}
+
 void TWPRTFReader::MainLoop() {
     FOwnCommands = typeid(*this) == typeid(TWPRTFReader);
     // The tokenizer keeps its own state and never looks back at the bytes
@@ -345,33 +359,30 @@ void TWPRTFReader::MainLoop() {
         HistoryGuard(bool& f, bool off) : flag(f), was(f) { flag = flag || off; }
         ~HistoryGuard() { flag = was; }
     } history(FDontUseHistory, FOwnCommands);
-    bool escape = false;
     for (;;) {
         const int32_t c = ReadChar();
-        if (c < 0 || (c == 0 && Clipboard())) break;
-        if (escape) {
-            escape = false;
-            Escape(c);
-            continue;
-        }
         if (c == '\\') {
-            if (!FOptUnicode && EscapeAtHand()) continue;
-            escape = true;
+            if (!FOptUnicode) {
+                int32_t count = 0;
+                const uint8_t* p = BytesAtHand(count);
+                if (EscapeAtHand(p, count, 0)) continue;
+            }
+            if (!EscapeToken()) break;
         } else if (c == '{') {
             PushGroup();
+            // Most groups begin with a word: it is read at once.
+            if (!FOptUnicode) {
+                int32_t count = 0;
+                const uint8_t* p = BytesAtHand(count);
+                if (count > 0 && p[0] == '\\') EscapeAtHand(p + 1, count - 1, 1);
+            }
         } else if (c == '}') {
             if (Dest() == rdsFontTbl && aktnr >= 0 && !aktfont.isEmpty()) EndFontTableEntry();
             if (!PopGroup()) break;
         } else if (c >= 32 || c == 9) {
-            if (Dest() == rdsSkip) continue;
-            if (Dest() == rdsNorm) {
-                if (FPendingGroup.Open && !PendingGroupTakesText()) OpenPendingGroup();
-                PutTextRun(c);
-            }
-            else if (Dest() == rdsPicture)
-                PutPictureRun(c);
-            else
-                PutRTFChar(c, false);
+            TextToken(c);
+        } else if (c < 0 || (c == 0 && Clipboard())) {
+            break;
         }
     }
     // Groups still open at the end of the input close as if their "}"
@@ -379,6 +390,13 @@ void TWPRTFReader::MainLoop() {
     if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())
         if (!PopGroup()) break;
+}
+
+bool TWPRTFReader::EscapeToken() {
+    const int32_t c = ReadChar();
+    if (c < 0 || (c == 0 && Clipboard())) return false;
+    Escape(c);
+    return true;
 }
 
 void TWPRTFReader::Escape(int32_t c) {
@@ -526,47 +544,71 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
 // word whose step from the current attribute index is known then changes
 // that index and nothing else. Everything else takes the general path,
 // which reads the same bytes the same way.
-bool TWPRTFReader::EscapeAtHand() {
-    int32_t count = 0;
-    const uint8_t* p = BytesAtHand(count);
-    if (count < 2) return false;
-    if (p[0] == '\'') {
-        // "\\'hh" of a character that continues or starts a run of text.
-        if (count < 3) return false;
-        const int32_t h = HexDigit(p[1]), l = HexDigit(p[2]);
-        if (h < 0 || l < 0) return false;
-        const char16_t ch = (*FRunChars)[size_t(h * 16 + l)];
-        if (ch == 0 || Dest() != rdsNorm || FCurrentCodePage != 1252 || !TextRunAllowed() ||
-            (FPendingGroup.Open && !PendingGroupTakesText()))
-            return false;
-        SkipBytesAtHand(3);
-        TextRun(ch);
+bool TWPRTFReader::EscapeAtHand(const uint8_t* p, int32_t count, int32_t backslash) {
+    // After a word the bytes at hand go on: the words and the run of text
+    // that follow it are read here too, without a turn of the main loop.
+    for (bool first = true;; first = false) {
+        if (count < 2) return !first;
+        if (p[0] == '\'') return HexEscapeAtHand(p, count, backslash) || !first;
+        uint64_t key = 0;
+        int32_t k = 0;
+        for (;; ++k) {
+            if (k >= count) return !first;
+            const uint8_t letter = uint8_t(p[k] | 0x20);
+            if (uint8_t(letter - 'a') >= 26) break;
+            if (k == TWPRTFTagList::kShortKeyLetters) return !first;
+            key = TWPRTFTagList::ShortKeyStep(key, k, letter);
+        }
+        if (k == 0) return !first;
+        bool digits = false;
+        int32_t number = 0;
+        if (!WordNumberAtHand(p, count, k, digits, number)) return !first;
+        SkipBytesAtHand(backslash + k);
+        const bool unicode = key == 'u' && digits;
+        const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindShortRTFTag(key);
+        bool stepped = false;
+        if (tag && (tag->ReaderFlags & kRTFWordFormatStep) && FOwnCommands && Dest() == rdsNorm &&
+            !FReadingStyle) {
+            // A font word needs the group of its own that any word other
+            // than a character format word needs.
+            if (FPendingGroup.Open && !(tag->ReaderFlags & kRTFWordFormatOnly)) OpenPendingGroup();
+            stepped = KnownFormatStep(tag->ActionID, tag->ValueFor(digits, number));
+        }
+        if (stepped) {
+            // Nothing was read: the bytes at hand are where the word ended.
+            p += k;
+            count -= k;
+        } else {
+            DispatchControlWord(tag, unicode, digits, number, false);
+            p = BytesAtHand(count);
+        }
+        if (count < 2) return true;
+        const uint8_t b = p[0];
+        if (b == '\\') {
+            ++p;
+            --count;
+            backslash = 1;
+            continue;
+        }
+        if ((b >= 32 && b != '{' && b != '}') || b == 9) {
+            SkipBytesAtHand(1);
+            TextToken(b);
+        }
         return true;
     }
-    uint64_t key = 0;
-    int32_t k = 0;
-    for (;; ++k) {
-        if (k >= count) return false;
-        const uint8_t letter = uint8_t(p[k] | 0x20);
-        if (uint8_t(letter - 'a') >= 26) break;
-        if (k == TWPRTFTagList::kShortKeyLetters) return false;
-        key = TWPRTFTagList::ShortKeyStep(key, k, letter);
-    }
-    if (k == 0) return false;
-    bool digits = false;
-    int32_t number = 0;
-    if (!WordNumberAtHand(p, count, k, digits, number)) return false;
-    SkipBytesAtHand(k);
-    const bool unicode = key == 'u' && digits;
-    const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindShortRTFTag(key);
-    if (tag && (tag->ReaderFlags & kRTFWordFormatStep) && FOwnCommands && Dest() == rdsNorm &&
-        !FReadingStyle) {
-        // A font word needs the group of its own that any word other than
-        // a character format word needs.
-        if (FPendingGroup.Open && !(tag->ReaderFlags & kRTFWordFormatOnly)) OpenPendingGroup();
-        if (KnownFormatStep(tag->ActionID, tag->ValueFor(digits, number))) return true;
-    }
-    DispatchControlWord(tag, unicode, digits, number, false);
+}
+
+// "\\'hh" of a character that continues or starts a run of text.
+bool TWPRTFReader::HexEscapeAtHand(const uint8_t* p, int32_t count, int32_t backslash) {
+    if (count < 3) return false;
+    const int32_t h = HexDigit(p[1]), l = HexDigit(p[2]);
+    if (h < 0 || l < 0) return false;
+    const char16_t ch = (*FRunChars)[size_t(h * 16 + l)];
+    if (ch == 0 || Dest() != rdsNorm || FCurrentCodePage != 1252 || !TextRunAllowed() ||
+        (FPendingGroup.Open && !PendingGroupTakesText()))
+        return false;
+    SkipBytesAtHand(backslash + 3);
+    TextRun(ch);
     return true;
 }
 
