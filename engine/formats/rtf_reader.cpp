@@ -451,7 +451,9 @@ void TWPRTFReader::MainLoop() {
         } else {
             if (c == '}') {
                 if (Dest() == rdsFontTbl && aktnr >= 0 && !aktfont.isEmpty()) EndFontTableEntry();
-                if (!PopGroup()) break;
+                // Most groups of text were left pending: their end only
+                // restores the format (what PopGroup would do first).
+                if (!(FPendingGroup.Open ? ClosePendingGroup() : PopGroup())) break;
             } else if (c >= 32 || c == 9) {
                 TextToken(c);
             } else if (c < 0 || (c == 0 && Clipboard())) {
