@@ -335,13 +335,13 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     return block;
 }
 
-
 // A character of 32 or above, or a tab, outside an escape.
 inline void TWPRTFReader::TextToken(int32_t c) {
     if (Dest() == rdsNorm) {
         if (FPendingGroup.Open && !PendingGroupTakesText()) OpenPendingGroup();
         PutTextRun(c);
     } else if (Dest() == rdsSkip) {
+        return; // the text of a skipped group
     } else if (Dest() == rdsPicture) {
         PutPictureRun(c);
     } else {
