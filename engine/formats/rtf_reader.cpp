@@ -335,6 +335,100 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     return block;
 }
 
+// A character of 32 or above, or a tab, outside an escape.
+inline void TWPRTFReader::TextToken(int32_t c) {
+    if (Dest() == rdsNorm) {
+        if (FPendingGroup.Open && !PendingGroupTakesText()) OpenPendingGroup();
+        PutTextRun(c);
+    } else if (Dest() == rdsSkip) {
+        return; // the text of a skipped group
+    } else if (Dest() == rdsPicture) {
+        PutPictureRun(c);
+    } else {
+        PutRTFChar(c, false);
+    }
+}
+
+// A document is mostly short words ("\\b", "\\i", "\\par", "\\fs22") and
+// hexadecimal escapes between runs of text. Such a word is read here in one
+// pass over the bytes at hand: the letters packed into the key of the short
+// word index as they come, the number, the delimiter; a character format
+// word whose step from the current attribute index is known then changes
+// that index and nothing else. Everything else takes the general path,
+// which reads the same bytes the same way. After a word the bytes at hand
+// go on: the words and the run of text that follow it are read here too,
+// without a turn of the main loop. The bytes of words that only stepped
+// are taken from the input together, before anything else is called.
+// Inlined into the main loop, its one caller.
+[[gnu::always_inline]] inline bool TWPRTFReader::EscapeAtHand(const uint8_t* p, int32_t count,
+                                                              int32_t backslash) {
+    int32_t taken = 0; // read here, not yet taken from the input
+    bool read = false;
+    for (;;) {
+        if (count < 2) break;
+        if (p[0] == '\'') {
+            SkipBytesAtHand(taken);
+            return HexEscapeAtHand(p, count, backslash) || read;
+        }
+        uint64_t key = 0;
+        int32_t k = 0;
+        for (;; ++k) {
+            if (k >= count) goto done;
+            const uint8_t letter = uint8_t(p[k] | 0x20);
+            if (uint8_t(letter - 'a') >= 26) break;
+            if (k == TWPRTFTagList::kShortKeyLetters) goto done;
+            key = TWPRTFTagList::ShortKeyStep(key, k, letter);
+        }
+        if (k == 0) break;
+        bool digits = false;
+        int32_t number = 0;
+        if (!WordNumberAtHand(p, count, k, digits, number)) break;
+        read = true;
+        taken += backslash + k;
+        const bool unicode = key == 'u' && digits;
+        const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindShortRTFTag(key);
+        bool stepped = false;
+        if (tag && (tag->ReaderFlags & kRTFWordFormatStep) && FOwnCommands && Dest() == rdsNorm &&
+            !FReadingStyle) {
+            // A font word needs the group of its own that any word other
+            // than a character format word needs.
+            if (FPendingGroup.Open && !(tag->ReaderFlags & kRTFWordFormatOnly)) {
+                SkipBytesAtHand(taken);
+                taken = 0;
+                OpenPendingGroup();
+            }
+            stepped = KnownFormatStep(tag->ActionID, tag->ValueFor(digits, number));
+        }
+        if (stepped) {
+            // Nothing was read: the bytes at hand go on where the word ended.
+            p += k;
+            count -= k;
+        } else {
+            SkipBytesAtHand(taken);
+            taken = 0;
+            DispatchControlWord(tag, unicode, digits, number, false);
+            p = BytesAtHand(count);
+        }
+        if (count < 2) break;
+        const uint8_t b = p[0];
+        if (b == '\\') {
+            ++p;
+            --count;
+            backslash = 1;
+            continue;
+        }
+        if ((b >= 32 && b != '{' && b != '}') || b == 9) {
+            SkipBytesAtHand(taken + 1);
+            TextToken(b);
+            return true;
+        }
+        break;
+    }
+done:
+    SkipBytesAtHand(taken);
+    return read;
+}
+
 void TWPRTFReader::MainLoop() {
     FOwnCommands = typeid(*this) == typeid(TWPRTFReader);
     // The tokenizer keeps its own state and never looks back at the bytes
@@ -345,40 +439,52 @@ void TWPRTFReader::MainLoop() {
         HistoryGuard(bool& f, bool off) : flag(f), was(f) { flag = flag || off; }
         ~HistoryGuard() { flag = was; }
     } history(FDontUseHistory, FOwnCommands);
-    bool escape = false;
     for (;;) {
         const int32_t c = ReadChar();
-        if (c < 0 || (c == 0 && Clipboard())) break;
-        if (escape) {
-            escape = false;
-            Escape(c);
-            continue;
-        }
+        // The "\\" of a word, or of the word that begins most groups.
+        int32_t backslash;
         if (c == '\\') {
-            if (!FOptUnicode && EscapeAtHand()) continue;
-            escape = true;
+            backslash = 0;
         } else if (c == '{') {
             PushGroup();
-        } else if (c == '}') {
-            if (Dest() == rdsFontTbl && aktnr >= 0 && !aktfont.isEmpty()) EndFontTableEntry();
-            if (!PopGroup()) break;
-        } else if (c >= 32 || c == 9) {
-            if (Dest() == rdsSkip) continue;
-            if (Dest() == rdsNorm) {
-                if (FPendingGroup.Open && !PendingGroupTakesText()) OpenPendingGroup();
-                PutTextRun(c);
+            backslash = 1;
+        } else {
+            if (c == '}') {
+                if (Dest() == rdsFontTbl && aktnr >= 0 && !aktfont.isEmpty()) EndFontTableEntry();
+                // Most groups of text were left pending: their end only
+                // restores the format (what PopGroup would do first).
+                if (!(FPendingGroup.Open ? ClosePendingGroup() : PopGroup())) break;
+            } else if (c >= 32 || c == 9) {
+                TextToken(c);
+            } else if (c < 0 || (c == 0 && Clipboard())) {
+                break;
             }
-            else if (Dest() == rdsPicture)
-                PutPictureRun(c);
-            else
-                PutRTFChar(c, false);
+            continue;
         }
+        if (!FOptUnicode) {
+            int32_t count = 0;
+            const uint8_t* p = BytesAtHand(count);
+            if (backslash) {
+                if (count == 0 || p[0] != '\\') continue;
+                ++p;
+                --count;
+            }
+            if (EscapeAtHand(p, count, backslash)) continue;
+        }
+        if (!backslash && !EscapeToken()) break;
     }
     // Groups still open at the end of the input close as if their "}"
     // came, so that what they collected reaches its destination.
     if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())
         if (!PopGroup()) break;
+}
+
+bool TWPRTFReader::EscapeToken() {
+    const int32_t c = ReadChar();
+    if (c < 0 || (c == 0 && Clipboard())) return false;
+    Escape(c);
+    return true;
 }
 
 void TWPRTFReader::Escape(int32_t c) {
@@ -519,54 +625,17 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
     }
 }
 
-// A document is mostly short words ("\\b", "\\i", "\\par", "\\fs22") and
-// hexadecimal escapes between runs of text. Such a word is read here in one
-// pass over the bytes at hand: the letters packed into the key of the short
-// word index as they come, the number, the delimiter; a character format
-// word whose step from the current attribute index is known then changes
-// that index and nothing else. Everything else takes the general path,
-// which reads the same bytes the same way.
-bool TWPRTFReader::EscapeAtHand() {
-    int32_t count = 0;
-    const uint8_t* p = BytesAtHand(count);
-    if (count < 2) return false;
-    if (p[0] == '\'') {
-        // "\\'hh" of a character that continues or starts a run of text.
-        if (count < 3) return false;
-        const int32_t h = HexDigit(p[1]), l = HexDigit(p[2]);
-        if (h < 0 || l < 0) return false;
-        const char16_t ch = (*FRunChars)[size_t(h * 16 + l)];
-        if (ch == 0 || Dest() != rdsNorm || FCurrentCodePage != 1252 || !TextRunAllowed() ||
-            (FPendingGroup.Open && !PendingGroupTakesText()))
-            return false;
-        SkipBytesAtHand(3);
-        TextRun(ch);
-        return true;
-    }
-    uint64_t key = 0;
-    int32_t k = 0;
-    for (;; ++k) {
-        if (k >= count) return false;
-        const uint8_t letter = uint8_t(p[k] | 0x20);
-        if (uint8_t(letter - 'a') >= 26) break;
-        if (k == TWPRTFTagList::kShortKeyLetters) return false;
-        key = TWPRTFTagList::ShortKeyStep(key, k, letter);
-    }
-    if (k == 0) return false;
-    bool digits = false;
-    int32_t number = 0;
-    if (!WordNumberAtHand(p, count, k, digits, number)) return false;
-    SkipBytesAtHand(k);
-    const bool unicode = key == 'u' && digits;
-    const TWPRTFTagParams* tag = unicode ? nullptr : FTags->FindShortRTFTag(key);
-    if (tag && (tag->ReaderFlags & kRTFWordFormatStep) && FOwnCommands && Dest() == rdsNorm &&
-        !FReadingStyle) {
-        // A font word needs the group of its own that any word other than
-        // a character format word needs.
-        if (FPendingGroup.Open && !(tag->ReaderFlags & kRTFWordFormatOnly)) OpenPendingGroup();
-        if (KnownFormatStep(tag->ActionID, tag->ValueFor(digits, number))) return true;
-    }
-    DispatchControlWord(tag, unicode, digits, number, false);
+// "\\'hh" of a character that continues or starts a run of text.
+bool TWPRTFReader::HexEscapeAtHand(const uint8_t* p, int32_t count, int32_t backslash) {
+    if (count < 3) return false;
+    const int32_t h = HexDigit(p[1]), l = HexDigit(p[2]);
+    if (h < 0 || l < 0) return false;
+    const char16_t ch = (*FRunChars)[size_t(h * 16 + l)];
+    if (ch == 0 || Dest() != rdsNorm || FCurrentCodePage != 1252 || !TextRunAllowed() ||
+        (FPendingGroup.Open && !PendingGroupTakesText()))
+        return false;
+    SkipBytesAtHand(backslash + 3);
+    TextRun(ch);
     return true;
 }
 

@@ -413,12 +413,20 @@ private:
     bool ReadControlWordChars(int32_t first, char* name, int& len, bool& hasNumber,
                               int32_t& number);
     // ---- control words at hand (rtf_reader.cpp)
+    // A character of text outside an escape, by the destination.
+    void TextToken(int32_t c);
+    // What follows a "\\" already read, read the general way; false when
+    // reading ends.
+    bool EscapeToken();
     // After a "\\": a word of up to eight letters, its number and its
-    // delimiter read from the bytes at hand in one pass and dispatched, or
-    // a hexadecimal escape that starts a run of text. False (nothing read)
-    // where the general path must take it: a longer word, the end of the
-    // bytes at hand, 16-bit input.
-    bool EscapeAtHand();
+    // delimiter read from the bytes at hand p[0..count) in one pass and
+    // dispatched, or a hexadecimal escape that starts a run of text; the
+    // `backslash` bytes before p (the "\\" itself when not yet read) are
+    // taken with them. The words and the run of text that follow at hand
+    // are read too. False (nothing read) where the general path must take
+    // it: a longer word, the end of the bytes at hand.
+    bool EscapeAtHand(const uint8_t* p, int32_t count, int32_t backslash);
+    bool HexEscapeAtHand(const uint8_t* p, int32_t count, int32_t backslash);
     // What a word found (tag, or nullptr for a word of no meaning) does.
     void DispatchControlWord(const TWPRTFTagParams* tag, bool unicode, bool hasNumber,
                              int32_t number, bool afterStar);
