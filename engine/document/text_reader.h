@@ -330,7 +330,7 @@ private:
     // ReadByte when the bytes at hand are used up: the first byte of the
     // next 8192 from the stream, or -1 (always at the end of memory).
     int32_t RefillReadBuffer();
-    // Where the position lies in the memory or in the buffer.
+    // The position within the buffer (buffered mode).
     int64_t BufferPos() const { return FReadCur - ReadBuffer.data(); }
 
     // The bytes at hand: the rest of the memory, or of the buffer.
