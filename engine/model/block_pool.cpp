@@ -205,7 +205,7 @@ SmallBlockPool::~SmallBlockPool() {
     // are still in use, which the pool's owner must not allow.
 }
 
-SmallBlockPool::Slab* SmallBlockPool::SlabOf(void* block) {
+inline SmallBlockPool::Slab* SmallBlockPool::SlabOf(void* block) {
     char* base = Base(block);
     const size_t index = size_t(static_cast<char*>(block) - base) / kSlabBytes;
     return &reinterpret_cast<Chunk*>(base)->Slabs[index];
