@@ -75,34 +75,31 @@ void TWPCustomTextReader::SetOptions(const QString& optstr) {
 // Input
 
 void TWPCustomTextReader::InitReadBuffer(QIODevice* stream) {
-    ReadBufferPos = ReadBufferLen = 0;
     ReadBufferStart = ReadBufferInitPos;
     fpin = stream;
     FDirect = false;
     FMemoryStreamP = nullptr;
-    FMemoryStreamPos = FMemoryStreamLen = 0;
+    FReadCur = FReadEnd = ReadBuffer.data();
     FDataSize = stream ? stream->size() : 0;
     if (auto* buf = qobject_cast<QBuffer*>(stream); buf && buf->size() > 0) {
         FDirect = true;
         FMemoryStreamP = reinterpret_cast<const uint8_t*>(buf->buffer().constData());
-        FMemoryStreamLen = buf->buffer().size();
-        FMemoryStreamPos = std::clamp<int64_t>(ReadBufferInitPos, 0, FMemoryStreamLen);
+        const int64_t len = buf->buffer().size();
+        FReadCur = FMemoryStreamP + std::clamp<int64_t>(ReadBufferInitPos, 0, len);
+        FReadEnd = FMemoryStreamP + len;
     } else if (stream && !stream->isSequential()) {
         stream->seek(ReadBufferInitPos);
     }
 }
 
 int32_t TWPCustomTextReader::RefillReadBuffer() {
-    if (!fpin) return -1;
+    if (FDirect || !fpin) return -1;
     ReadBufferStart = fpin->pos();
     const qint64 got = fpin->read(reinterpret_cast<char*>(ReadBuffer.data()), kReadBufferSize);
-    ReadBufferLen = got > 0 ? int32_t(got) : 0;
-    if (ReadBufferLen > 0) {
-        ReadBufferPos = 1;
-        return ReadBuffer[0];
-    }
-    ReadBufferPos = 0;
-    return -1;
+    FReadCur = FReadEnd = ReadBuffer.data();
+    if (got <= 0) return -1;
+    FReadEnd += got;
+    return *FReadCur++;
 }
 
 int32_t TWPCustomTextReader::ReadWordLE() {
@@ -125,30 +122,33 @@ void TWPCustomTextReader::UnreadChars(int32_t n) {
     if (n <= 0) return;
     int64_t bytes = FOptUnicode ? int64_t(n) * 2 : n;
     if (FDirect) {
-        FMemoryStreamPos = std::max<int64_t>(0, FMemoryStreamPos - bytes);
+        FReadCur -= std::min<int64_t>(bytes, FReadCur - FMemoryStreamP);
         return;
     }
-    const int32_t inBuffer = int32_t(std::min<int64_t>(bytes, ReadBufferPos));
-    ReadBufferPos -= inBuffer;
+    const int64_t inBuffer = std::min<int64_t>(bytes, BufferPos());
+    FReadCur -= inBuffer;
     bytes -= inBuffer;
     if (bytes > 0 && fpin) {
         // Before the buffer: read again from the stream at that place.
         const int64_t target = std::max<int64_t>(0, ReadBufferStart - bytes);
         if (!fpin->isSequential()) fpin->seek(target);
         ReadBufferStart = target;
-        ReadBufferLen = ReadBufferPos = 0;
+        FReadCur = FReadEnd = ReadBuffer.data();
     }
 }
 
 int64_t TWPCustomTextReader::GetReadPosition() const {
-    return FDirect ? FMemoryStreamPos : ReadBufferStart + ReadBufferPos;
+    return FDirect ? FReadCur - FMemoryStreamP : ReadBufferStart + BufferPos();
 }
 
 void TWPCustomTextReader::RestoreStreamPosition() {
-    if (!FDirect && fpin && ReadBufferStart + ReadBufferPos > ReadBufferStart &&
-        !fpin->isSequential())
-        fpin->seek(ReadBufferStart + ReadBufferPos);
-    ReadBufferStart = ReadBufferLen = ReadBufferPos = 0;
+    if (FDirect) {
+        ReadBufferStart = 0;
+        return;
+    }
+    if (fpin && BufferPos() > 0 && !fpin->isSequential()) fpin->seek(ReadBufferStart + BufferPos());
+    ReadBufferStart = 0;
+    FReadCur = FReadEnd = ReadBuffer.data();
 }
 
 int32_t TWPCustomTextReader::ReadInteger() {
@@ -234,11 +234,9 @@ bool TWPCustomTextReader::ReadBytesToStream(QIODevice* Dest, int64_t Count, bool
     if (Skip) return false;
     if (Count <= 0) return true;
     if (FDirect) {
-        const int64_t n =
-            std::max<int64_t>(0, std::min(Count, FMemoryStreamLen - FMemoryStreamPos));
-        if (n > 0 && Dest)
-            Dest->write(reinterpret_cast<const char*>(FMemoryStreamP + FMemoryStreamPos), n);
-        FMemoryStreamPos += n;
+        const int64_t n = std::max<int64_t>(0, std::min<int64_t>(Count, FReadEnd - FReadCur));
+        if (n > 0 && Dest) Dest->write(reinterpret_cast<const char*>(FReadCur), n);
+        FReadCur += n;
         return n == Count;
     }
     QByteArray chunk;

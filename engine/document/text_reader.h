@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace verbora {
@@ -84,7 +86,34 @@ class TWPTextObj;
 // state is left unchanged).
 bool WPJoinEmojiCodePoint(TWPTextObj* obj, int32_t cp, TWPEmojiJoinState& state);
 
-class TWPCustomTextReader : public TVerboraReaderWriter {
+// The reader state that AppendChar consults for every character: each
+// field is 0 while it asks for nothing, and they fill two words without a
+// gap, so that one test of both words tells that a character is only to be
+// stored. Readers set the public fields by name as before.
+struct TWPReaderCharState {
+    int32_t cLastReadUnicode = 0;
+    char16_t FScippedChar = 0;
+    bool FSkipWhiteSpace = false;
+    bool FLoadAsDeletedText = false;
+    bool FLastWasHyphen = false;
+
+protected:
+    // Kept at 0: the bytes up to the next word take part in the test.
+    uint8_t FCharStateSpare[3] = {};
+    // Characters queued by BufferChar (never negative).
+    int32_t FWBufferCount = 0;
+
+    bool CharStatePending() const {
+        uint64_t words[2];
+        std::memcpy(words, this, sizeof words);
+        return (words[0] | words[1]) != 0;
+    }
+};
+static_assert(sizeof(TWPReaderCharState) == 16 &&
+                  std::has_unique_object_representations_v<TWPReaderCharState>,
+              "the state words have no padding");
+
+class TWPCustomTextReader : public TVerboraReaderWriter, public TWPReaderCharState {
 public:
     static constexpr int kReadBufferSize = 8192;
 
@@ -120,28 +149,26 @@ public:
     // character, room in the paragraph) is stored in place; a paragraph
     // without room grows out of line.
     void AppendChar(char16_t c) {
-        // One branch: the state words are or-ed as they are (each is 0
-        // when nothing is pending; the queue count is never negative), so
-        // that no test turns each into a flag first.
-        const uint32_t pending = uint32_t(FWBufferCount) | uint32_t(cLastReadUnicode) |
-                                 FScippedChar | uint32_t(FSkipWhiteSpace) |
-                                 uint32_t(FLoadAsDeletedText) | uint32_t(FLastWasHyphen);
-        if (pending | (c == 0) | (char16_t(c - 0x80) < 0x20))
+        if (CharStatePending() | (c == 0) | (char16_t(c - 0x80) < 0x20))
             AppendCharSlow(c);
-        else if (TParagraph* par = FCurrentParagraph;
-                 par && !par->AppendQuickly(c, FCurrentCharAttr))
-            AppendWithAttr(c, FCurrentCharAttr);
+        else
+            StoreChar(c);
     }
     void AppendWideChar(char16_t c) { AppendChar(c); }
     void AppendWideString(const QString& s);
     void AppendAnsiString(const QByteArray& s);
     void AppendCodePageChar(uint8_t byte, int32_t CodePage) {
-        // cp1252 (and 0) is the byte itself outside 0x80..0x9F.
-        if (CodePage == 0 || CodePage == 1252)
-            AppendChar(byte < 0x80 || byte >= 0xA0 ? char16_t(byte)
-                                                   : kesto::platform::Cp1252ToUnicode(byte));
-        else
+        if (CodePage == 0 || CodePage == 1252) {
+            // What cp1252 leaves in 0x80..0x9F (its five undefined bytes)
+            // AppendChar would store unchanged too.
+            const char16_t c = kesto::platform::kCp1252ToUnicode[byte];
+            if (CharStatePending() | (c == 0))
+                AppendCharSlow(c);
+            else
+                StoreChar(c);
+        } else {
             AppendCodePageByte(byte, CodePage, false);
+        }
     }
     void AppendCodePageCharEx(uint8_t byte, int32_t CodePage) {
         AppendCodePageByte(byte, CodePage, true);
@@ -177,52 +204,36 @@ public:
 
     // ---- Input side ----------------------------------------------------
     void InitReadBuffer(QIODevice* stream);
-    // Inline: every reader calls this once per input byte. The buffer is
-    // refilled out of line.
+    // Inline: every reader calls this once per input byte. Memory and the
+    // buffer are read alike, through the pair of pointers to the bytes at
+    // hand; the buffer is refilled out of line.
     int32_t ReadByte() {
-        int32_t r;
-        if (FDirect)
-            r = FMemoryStreamPos < FMemoryStreamLen ? FMemoryStreamP[FMemoryStreamPos++] : -1;
-        else if (ReadBufferPos < ReadBufferLen)
-            r = ReadBuffer[size_t(ReadBufferPos++)];
-        else
-            r = RefillReadBuffer();
-        if (!FDontUseHistory) {
-            LastLastChar = LastChar;
-            LastChar = CurrChar;
-            CurrChar = char16_t(r);
-        }
+        const int32_t r = FReadCur < FReadEnd ? *FReadCur++ : RefillReadBuffer();
+        if (!FDontUseHistory) FReadHistory = (FReadHistory << 16) | uint16_t(r);
         return r;
     }
     int32_t ReadChar() { return FOptUnicode ? ReadWordLE() : ReadByte(); }
+    // The last three characters read (the end of the input reads as
+    // 0xFFFF), unless FDontUseHistory.
+    char16_t CurrChar() const { return char16_t(FReadHistory); }
+    char16_t LastChar() const { return char16_t(FReadHistory >> 16); }
+    char16_t LastLastChar() const { return char16_t(FReadHistory >> 32); }
     // The input bytes at hand without a read of the stream (the rest of the
     // memory, or of the buffer), for a reader that scans plain text in a
     // loop of its own; count gets their number (0 at the end of the buffer
     // or input). SkipBytesAtHand(n) then takes the first n of them exactly
     // as n calls of ReadByte would, history included.
     const uint8_t* BytesAtHand(int32_t& count) const {
-        if (FDirect) {
-            count = int32_t(std::min<int64_t>(FMemoryStreamLen - FMemoryStreamPos, INT32_MAX));
-            return FMemoryStreamP + FMemoryStreamPos;
-        }
-        count = ReadBufferLen - ReadBufferPos;
-        return ReadBuffer.data() + ReadBufferPos;
+        count = int32_t(std::min<ptrdiff_t>(FReadEnd - FReadCur, INT32_MAX));
+        return FReadCur;
     }
     void SkipBytesAtHand(int32_t n) {
         if (n <= 0) return;
-        int32_t count;
-        const uint8_t* p = BytesAtHand(count);
-        n = std::min(n, count);
+        n = int32_t(std::min<ptrdiff_t>(n, FReadEnd - FReadCur));
         if (!FDontUseHistory)
-            for (int32_t i = std::max(0, n - 3); i < n; ++i) {
-                LastLastChar = LastChar;
-                LastChar = CurrChar;
-                CurrChar = p[i];
-            }
-        if (FDirect)
-            FMemoryStreamPos += n;
-        else
-            ReadBufferPos += n;
+            for (int32_t i = std::max(0, n - 3); i < n; ++i)
+                FReadHistory = (FReadHistory << 16) | FReadCur[i];
+        FReadCur += n;
     }
     int32_t ReadWordLE();
     int32_t ReadWordBE();
@@ -259,8 +270,6 @@ public:
     bool FDontUseHistory = false;
     bool FNeedAutoPar = false;
     int32_t FParLevel = 0;
-    char16_t LastChar = 0, CurrChar = 0, LastLastChar = 0;
-    bool FLoadAsDeletedText = false;
     bool FNeedTableRepair = false;
     int64_t FDataSize = 0;
     bool FNextParIsNewColumn = false;
@@ -271,9 +280,6 @@ public:
     QString FLoadPath, FLoadName;
     bool FReadingError = false;
     bool FNextParNeedsPageBreak = false;
-    bool FLastWasHyphen = false;
-    char16_t FScippedChar = 0;
-    bool FSkipWhiteSpace = false;
     int64_t ReadBufferInitPos = 0;
     TWPRTFSectionProps* FCurrentSectionProps = nullptr;
     void* FParamObj = nullptr;
@@ -284,7 +290,6 @@ public:
 
     // Emoji sequence state of AppendCodePoint.
     TWPEmojiJoinState FEmojiJoin;
-    int32_t cLastReadUnicode = 0;
 
 protected:
     // To be called before the reader deletes paragraphs it made: `first`
@@ -300,6 +305,12 @@ protected:
     // attribute index: queued characters, a pending code point or blank,
     // blank skipping, the deleted and hyphen marks, C1 controls and 0.
     void AppendCharSlow(char16_t c);
+    // A character with nothing pending: stored with the current attribute
+    // index in place, a paragraph without room grows out of line.
+    void StoreChar(char16_t c) {
+        if (TParagraph* par = FCurrentParagraph; par && !par->AppendQuickly(c, FCurrentCharAttr))
+            AppendWithAttr(c, FCurrentCharAttr);
+    }
     void AppendWithAttr(char16_t c, uint32_t attr);
     void AfterNewParagraph(TParagraph* par);
     TParagraph* NewParagraphInBlock();
@@ -316,23 +327,23 @@ protected:
     bool FLHTMLOptProtect = false;
 
 private:
-    // The buffered path of ReadByte when the buffer is used up: the first
-    // byte of the next 8192 from the stream, or -1.
+    // ReadByte when the bytes at hand are used up: the first byte of the
+    // next 8192 from the stream, or -1 (always at the end of memory).
     int32_t RefillReadBuffer();
+    // The position within the buffer (buffered mode).
+    int64_t BufferPos() const { return FReadCur - ReadBuffer.data(); }
 
-    // Direct memory mode.
+    // The bytes at hand: the rest of the memory, or of the buffer.
+    const uint8_t* FReadCur = nullptr;
+    const uint8_t* FReadEnd = nullptr;
+    // The last three characters read, the latest in the low 16 bits.
+    uint64_t FReadHistory = 0;
+    // Direct memory mode: the memory starts here.
     const uint8_t* FMemoryStreamP = nullptr;
-    int64_t FMemoryStreamPos = 0;
-    int64_t FMemoryStreamLen = 0;
     bool FDirect = false;
-    // Characters queued by BufferChar; beside the fields AppendChar reads
-    // for every character, away from the buffer below.
-    int32_t FWBufferCount = 0;
     // Buffered mode.
     QIODevice* fpin = nullptr;
     std::array<uint8_t, kReadBufferSize> ReadBuffer{};
-    int32_t ReadBufferLen = 0;
-    int32_t ReadBufferPos = 0;
     int64_t ReadBufferStart = 0;
 
     uint8_t FLastChar = 0;

@@ -54,6 +54,10 @@ struct SmallBlockPool::Slab {
     // out, a block taken back.
     static void* Take(SmallBlockPool& pool, size_t cls);
     static void Give(SmallBlockPool& pool, void* block);
+    // Allocate and Free beyond the thread's blocks at hand: another pool
+    // or mode, the size checks, a refill or a flush of the thread's blocks.
+    [[gnu::noinline]] static void* AllocateSlow(SmallBlockPool& pool, size_t bytes);
+    [[gnu::noinline]] static void FreeSlow(SmallBlockPool& pool, void* block);
 
     // Every thread keeps a few blocks of each class of the program's pool
     // at hand, so that a paragraph made or freed takes no lock: the lock's
@@ -68,6 +72,10 @@ struct SmallBlockPool::Slab {
         uint32_t Counts[kClasses] = {};
         // Gives all but `keep` blocks of class `cls` back to the pool.
         void Flush(size_t cls, uint32_t keep);
+        // Takes a batch of blocks of class `cls` from the program's pool
+        // (which must be `pool`) while the thread holds none; throws
+        // std::bad_alloc when not even one is left.
+        [[gnu::noinline]] void Refill(SmallBlockPool& pool, size_t cls);
         ~Cache() {
             for (size_t cls = 0; cls < kClasses; ++cls)
                 Flush(cls, 0);
@@ -93,7 +101,11 @@ const uint32_t SmallBlockPool::kHeaderBytes = uint32_t((sizeof(Chunk) + 63) & ~s
 namespace {
 
 // The program's pool, the one whose blocks threads keep at hand.
-SmallBlockPool* gParagraphPool = nullptr;
+// Set once, when the pool is made; read without the guard of its static.
+std::atomic<SmallBlockPool*> gParagraphPool{nullptr};
+SmallBlockPool* ProgramPool() {
+    return gParagraphPool.load(std::memory_order_acquire);
+}
 
 char* Base(void* p) {
     return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) &
@@ -193,7 +205,7 @@ SmallBlockPool::~SmallBlockPool() {
     // are still in use, which the pool's owner must not allow.
 }
 
-SmallBlockPool::Slab* SmallBlockPool::SlabOf(void* block) {
+inline SmallBlockPool::Slab* SmallBlockPool::SlabOf(void* block) {
     char* base = Base(block);
     const size_t index = size_t(static_cast<char*>(block) - base) / kSlabBytes;
     return &reinterpret_cast<Chunk*>(base)->Slabs[index];
@@ -319,80 +331,160 @@ void SmallBlockPool::Slab::Give(SmallBlockPool& pool, void* block) {
 }
 
 void SmallBlockPool::Slab::Cache::Flush(size_t cls, uint32_t keep) {
-    if (Counts[cls] <= keep || !gParagraphPool) return;
-    std::lock_guard<SpinLock> lock(gParagraphPool->FLock);
+    SmallBlockPool* pool = ProgramPool();
+    if (Counts[cls] <= keep || !pool) return;
+    std::lock_guard<SpinLock> lock(pool->FLock);
     while (Counts[cls] > keep) {
         void* p = Heads[cls];
         std::memcpy(&Heads[cls], p, sizeof(void*));
         --Counts[cls];
-        Give(*gParagraphPool, p);
+        Give(*pool, p);
     }
 }
 
-void* SmallBlockPool::Allocate(size_t bytes) {
-    if (FMode == Mode::kPassThrough) return ::operator new(std::max<size_t>(bytes, 1));
-    if (bytes > kMaxBlock) throw std::bad_alloc();
-    const size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGranule;
-    if (this != gParagraphPool) {
-        std::lock_guard<SpinLock> lock(FLock);
-        return Slab::Take(*this, cls);
-    }
-    Slab::Cache& cache = Slab::ThreadCache();
-    if (!cache.Heads[cls]) {
-        // A batch, handed out in address order.
-        void* batch[Slab::Cache::kBatch];
-        uint32_t n = 0;
-        {
-            std::lock_guard<SpinLock> lock(FLock);
-            batch[n++] = Slab::Take(*this, cls); // throws when memory is out
-            try {
-                while (n < Slab::Cache::kBatch)
-                    batch[n++] = Slab::Take(*this, cls);
-            } catch (const std::bad_alloc&) {
-                // The ones taken do.
+// A batch of blocks under one hold of the lock, handed out in the order
+// Take would hand them out (address order within a slab): a slab's free
+// blocks first, then as many new ones from its end as the batch still
+// wants, carved in one step.
+void SmallBlockPool::Slab::Cache::Refill(SmallBlockPool& pool, size_t cls) {
+    void* first = nullptr;
+    void* last = nullptr;
+    uint32_t n = 0;
+    auto append = [&](void* p) {
+        if (last)
+            std::memcpy(last, &p, sizeof p);
+        else
+            first = p;
+        last = p;
+    };
+    {
+        std::lock_guard<SpinLock> lock(pool.FLock);
+        while (n < kBatch) {
+            Slab* slab = pool.FPartial[cls];
+            if (!slab) {
+                try {
+                    slab = pool.NewSlab(cls);
+                } catch (const std::bad_alloc&) {
+                    if (n == 0) throw;
+                    break; // the ones taken do
+                }
+            }
+            const uint32_t size = slab->Size;
+            uint32_t taken = 0;
+            while (n + taken < kBatch && slab->FreeList) {
+                char* p = static_cast<char*>(slab->FreeList);
+                POOL_UNPOISON(p, size);
+                std::memcpy(&slab->FreeList, p, sizeof(void*));
+                append(p);
+                ++taken;
+            }
+            if (n + taken < kBatch) {
+                char* base = Base(slab) +
+                             size_t(slab - reinterpret_cast<Chunk*>(Base(slab))->Slabs) * kSlabBytes;
+                const uint32_t fit = (slab->End - slab->Bump) / size;
+                const uint32_t carve = std::min(kBatch - n - taken, fit);
+                char* p = base + slab->Bump;
+                POOL_UNPOISON(p, size_t(carve) * size);
+                for (uint32_t i = 0; i < carve; ++i, p += size)
+                    append(p);
+                slab->Bump += carve * size;
+                taken += carve;
+            }
+            slab->Live += taken;
+            pool.FBlocksInUse += taken;
+            pool.FBytesInUse += size_t(taken) * size;
+            n += taken;
+            if (!slab->FreeList && slab->Bump + size > slab->End) {
+                Unlink(pool.FPartial[cls], slab);
+                slab->InPartial = false;
             }
         }
-        while (n > 0) {
-            void* p = batch[--n];
-            std::memcpy(p, &cache.Heads[cls], sizeof(void*));
-            cache.Heads[cls] = p;
-            ++cache.Counts[cls];
+    }
+    void* end = nullptr;
+    std::memcpy(last, &end, sizeof end);
+    Heads[cls] = first;
+    Counts[cls] = n;
+}
+
+void* SmallBlockPool::Allocate(size_t bytes) {
+    // The common case in a few instructions: a block of the program's pool
+    // that the thread has at hand (never in pass-through mode, where the
+    // thread holds none).
+    if (this == ProgramPool() && bytes - 1 < kMaxBlock) {
+        const size_t cls = (bytes - 1) / kGranule;
+        Slab::Cache& cache = Slab::ThreadCache();
+        if (void* p = cache.Heads[cls]) {
+            void* next;
+            std::memcpy(&next, p, sizeof next);
+            cache.Heads[cls] = next;
+            --cache.Counts[cls];
+            // The block the next allocation of this class gets is fetched
+            // for writing now: a loading reader fills the one it got
+            // meanwhile, and the next record or array then finds its cache
+            // lines present instead of waiting for memory line by line.
+            if (const char* ahead = static_cast<const char*>(next))
+                for (size_t off = 0; off < bytes; off += 64)
+                    __builtin_prefetch(ahead + off, 1, 3);
+            return p;
         }
     }
+    return Slab::AllocateSlow(*this, bytes);
+}
+
+void* SmallBlockPool::Slab::AllocateSlow(SmallBlockPool& pool, size_t bytes) {
+    if (pool.FMode == Mode::kPassThrough) return ::operator new(std::max<size_t>(bytes, 1));
+    if (bytes > kMaxBlock) throw std::bad_alloc();
+    const size_t cls = bytes == 0 ? 0 : (bytes - 1) / kGranule;
+    if (&pool != ProgramPool()) {
+        std::lock_guard<SpinLock> lock(pool.FLock);
+        return Take(pool, cls);
+    }
+    Cache& cache = ThreadCache();
+    if (!cache.Heads[cls]) cache.Refill(pool, cls);
     void* p = cache.Heads[cls];
     std::memcpy(&cache.Heads[cls], p, sizeof(void*));
     --cache.Counts[cls];
-    // The block the next allocation of this class gets is fetched for
-    // writing now: a loading reader fills the one it got meanwhile, and
-    // the next record or array then finds its cache lines present instead
-    // of waiting for memory line by line.
-    if (const char* next = static_cast<const char*>(cache.Heads[cls]))
+    if (const char* ahead = static_cast<const char*>(cache.Heads[cls]))
         for (size_t off = 0; off < bytes; off += 64)
-            __builtin_prefetch(next + off, 1, 3);
+            __builtin_prefetch(ahead + off, 1, 3);
     return p;
 }
 
 void SmallBlockPool::Free(void* block) {
+    if (block && this == ProgramPool() && FMode == Mode::kPooled) {
+        const size_t cls = SlabOf(block)->Size / kGranule - 1;
+        Slab::Cache& cache = Slab::ThreadCache();
+        if (cache.Counts[cls] < Slab::Cache::kMax) {
+            std::memcpy(block, &cache.Heads[cls], sizeof(void*));
+            cache.Heads[cls] = block;
+            ++cache.Counts[cls];
+            return;
+        }
+    }
+    Slab::FreeSlow(*this, block);
+}
+
+void SmallBlockPool::Slab::FreeSlow(SmallBlockPool& pool, void* block) {
     if (!block) return;
-    if (FMode == Mode::kPassThrough) {
+    if (pool.FMode == Mode::kPassThrough) {
         ::operator delete(block);
         return;
     }
-    if (this != gParagraphPool) {
-        std::lock_guard<SpinLock> lock(FLock);
-        Slab::Give(*this, block);
+    if (&pool != ProgramPool()) {
+        std::lock_guard<SpinLock> lock(pool.FLock);
+        Give(pool, block);
         return;
     }
     const size_t cls = SlabOf(block)->Size / kGranule - 1;
-    Slab::Cache& cache = Slab::ThreadCache();
+    Cache& cache = ThreadCache();
     std::memcpy(block, &cache.Heads[cls], sizeof(void*));
     cache.Heads[cls] = block;
-    if (++cache.Counts[cls] > Slab::Cache::kMax) cache.Flush(cls, Slab::Cache::kBatch);
+    if (++cache.Counts[cls] > Cache::kMax) cache.Flush(cls, Cache::kBatch);
 }
 
 void SmallBlockPool::Trim() {
     if (FMode == Mode::kPassThrough) return;
-    if (this == gParagraphPool) {
+    if (this == ProgramPool()) {
         // What this thread holds goes back first; other threads keep theirs.
         Slab::Cache& cache = Slab::ThreadCache();
         for (size_t cls = 0; cls < kClasses; ++cls)
@@ -428,24 +520,31 @@ SmallBlockPool& ParagraphBlockPool() {
 #endif
     // Never destroyed: documents held by static objects are freed after
     // any local static would be.
-    static SmallBlockPool* pool = gParagraphPool = new SmallBlockPool(kParagraphPoolRetained, mode);
+    static SmallBlockPool* pool = [] {
+        auto* made = new SmallBlockPool(kParagraphPoolRetained, mode);
+        gParagraphPool.store(made, std::memory_order_release);
+        return made;
+    }();
     return *pool;
 }
 
 void* AllocateArrayBlock(size_t bytes) {
     if (bytes > SmallBlockPool::kMaxBlock) return std::malloc(bytes);
+    SmallBlockPool* pool = ProgramPool();
     try {
-        return ParagraphBlockPool().Allocate(bytes);
+        return (pool ? *pool : ParagraphBlockPool()).Allocate(bytes);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
 void FreeArrayBlock(void* block, size_t bytes) {
-    if (bytes > SmallBlockPool::kMaxBlock)
+    if (bytes > SmallBlockPool::kMaxBlock) {
         std::free(block);
-    else
-        ParagraphBlockPool().Free(block);
+        return;
+    }
+    SmallBlockPool* pool = ProgramPool();
+    (pool ? *pool : ParagraphBlockPool()).Free(block);
 }
 
 void* ResizeArrayBlock(void* block, size_t oldBytes, size_t bytes, size_t keep) {

@@ -84,6 +84,23 @@ TParagraph* TParagraph::NewNodeLike() const {
 // Sibling links
 
 void TParagraph::SetNextPar(TParagraph* c) {
+    // A new node placed after this one, as readers append every paragraph
+    // they make: linked nowhere, without children or templates, made for
+    // this node's block and format tables. It can be no ancestor of this
+    // node and its block needs no setting, so none of the checks and walks
+    // below can find anything to do.
+    if (c && c != this && c != FNextPar && !c->FPrevPar && !c->FNextPar && !c->FParentPar &&
+        !c->FChildPar && !c->TemplatePar() && c->FBlock == FBlock && c->FRTFProps == FRTFProps &&
+        !(FBlock && FBlock->FirstPar() == c)) {
+        TParagraph* oldNext = FNextPar;
+        FNextPar = c;
+        c->FPrevPar = this;
+        c->FNextPar = oldNext;
+        if (oldNext) oldNext->FPrevPar = c;
+        c->FParentPar = FParentPar;
+        TreeChangedByPlacingAfter(this, c);
+        return;
+    }
     CheckLinkable(c, WPMsgAssignNil, WPMsgCircular, WPMsgDifferentProps);
     if (c == FNextPar) return;
     if (c->IsLinkedSomewhere()) c->UnlinkParagraph();

@@ -253,26 +253,38 @@ bool TParagraph::StartWithW(const QString& text) const {
     return StartWith(text, true);
 }
 
-int32_t TParagraph::QuickFind(const QString& text, bool CompareAsLowercase,
-                              int32_t StartPos) const {
-    const int32_t n = int32_t(text.size());
-    if (n == 0) return -1;
-    if (StartPos < 0) StartPos = 0;
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.utf16());
+namespace {
+
+// The first place from `start` where the n characters of `t` stand in the
+// text (compared in lower case when asked), or -1. Works on the characters
+// where they are: neither the text nor what is looked for is copied.
+int32_t FindChars(const char16_t* chars, int32_t count, const char16_t* t, int32_t n, bool lower,
+                  int32_t start) {
+    if (n <= 0) return -1;
     const char16_t first = t[0];
-    for (int32_t i = StartPos; i + n <= CharCount; ++i) {
-        char16_t c = CharItem[size_t(i)];
-        if (CompareAsLowercase) c = Lower(c);
+    for (int32_t i = std::max(start, 0); i + n <= count; ++i) {
+        const char16_t c = lower ? Lower(chars[i]) : chars[i];
         if (c != first) continue;
         int32_t k = 1;
         for (; k < n; ++k) {
-            char16_t d = CharItem[size_t(i + k)];
-            if (CompareAsLowercase) d = Lower(d);
+            const char16_t d = lower ? Lower(chars[i + k]) : chars[i + k];
             if (d != t[k]) break;
         }
         if (k == n) return i;
     }
     return -1;
+}
+
+const char16_t* Chars(const QString& text) {
+    return reinterpret_cast<const char16_t*>(text.constData());
+}
+
+} // namespace
+
+int32_t TParagraph::QuickFind(const QString& text, bool CompareAsLowercase,
+                              int32_t StartPos) const {
+    return FindChars(CharItem.data(), CharCount, Chars(text), int32_t(text.size()),
+                     CompareAsLowercase, StartPos);
 }
 
 int32_t TParagraph::QuickFind(const QString& text, int32_t& len, bool CompareAsLowercase,
@@ -282,13 +294,18 @@ int32_t TParagraph::QuickFind(const QString& text, int32_t& len, bool CompareAsL
         len = int32_t(text.size());
         return QuickFind(text, CompareAsLowercase, StartPos);
     }
-    const QString before = text.left(wild);
-    const QString after = text.mid(wild + 1);
-    const int32_t p = QuickFind(before, CompareAsLowercase, StartPos);
+    // The parts before and after the wild character, found where they
+    // stand in `text`.
+    const int32_t before = int32_t(wild);
+    const int32_t after = int32_t(text.size() - wild - 1);
+    const char16_t* chars = CharItem.data();
+    const int32_t p =
+        FindChars(chars, CharCount, Chars(text), before, CompareAsLowercase, StartPos);
     if (p < 0) return -1;
-    const int32_t q = QuickFind(after, CompareAsLowercase, p + int32_t(before.size()));
+    const int32_t q = FindChars(chars, CharCount, Chars(text) + wild + 1, after,
+                                CompareAsLowercase, p + before);
     if (q <= 0) return -1;
-    len = q - p + int32_t(after.size());
+    len = q - p + after;
     return p;
 }
 

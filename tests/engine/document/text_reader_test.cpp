@@ -75,18 +75,18 @@ TEST_P(ReaderInput, HistoryOfTheLastThreeCharacters) {
     reader.ReadChar();
     reader.ReadChar();
     reader.ReadChar();
-    EXPECT_EQ(reader.CurrChar, u'c');
-    EXPECT_EQ(reader.LastChar, u'b');
-    EXPECT_EQ(reader.LastLastChar, u'a');
+    EXPECT_EQ(reader.CurrChar(), u'c');
+    EXPECT_EQ(reader.LastChar(), u'b');
+    EXPECT_EQ(reader.LastLastChar(), u'a');
     // The end reads as $FFFF.
     EXPECT_EQ(reader.ReadChar(), -1);
-    EXPECT_EQ(reader.CurrChar, char16_t(0xFFFF));
-    EXPECT_EQ(reader.LastChar, u'c');
-    // Without history the fields stay.
+    EXPECT_EQ(reader.CurrChar(), char16_t(0xFFFF));
+    EXPECT_EQ(reader.LastChar(), u'c');
+    // Without history it stays as it was.
     reader.FDontUseHistory = true;
     reader.UnreadChars(1);
     EXPECT_EQ(reader.ReadChar(), 'c');
-    EXPECT_EQ(reader.CurrChar, char16_t(0xFFFF));
+    EXPECT_EQ(reader.CurrChar(), char16_t(0xFFFF));
 }
 
 // Bytes taken from those at hand come out as ReadByte would give them: the
@@ -113,17 +113,17 @@ TEST_P(ReaderInput, BytesAtHandAreTakenAsReadByteTakesThem) {
         if (1 + taken < data.size()) {
             const char next = char('b' + taken);
             EXPECT_EQ(reader.ReadChar(), next);
-            EXPECT_EQ(reader.CurrChar, char16_t(next));
-            EXPECT_EQ(reader.LastChar, char16_t(next - 1));
+            EXPECT_EQ(reader.CurrChar(), char16_t(next));
+            EXPECT_EQ(reader.LastChar(), char16_t(next - 1));
             if (taken >= 1) {
-                EXPECT_EQ(reader.LastLastChar, char16_t(next - 2));
+                EXPECT_EQ(reader.LastLastChar(), char16_t(next - 2));
             }
             reader.UnreadChars(taken + 1);
         } else {
             // Everything taken: the input ends.
             EXPECT_EQ(reader.ReadChar(), -1);
-            EXPECT_EQ(reader.LastChar, u'z');
-            EXPECT_EQ(reader.LastLastChar, u'y');
+            EXPECT_EQ(reader.LastChar(), u'z');
+            EXPECT_EQ(reader.LastLastChar(), u'y');
             reader.UnreadChars(taken);
         }
         EXPECT_EQ(reader.ReadChar(), 'b');
@@ -396,6 +396,54 @@ TEST_F(ReaderDocument, AppendedCharactersKeepTheArraysAsInsertingDoes) {
                                         twin._CharObjectIndex.end()));
         EXPECT_EQ(p->prop, twin.prop);
     }
+}
+
+// Whatever is pending stops a character on its way to the paragraph, one
+// state at a time, whether it comes as a character or as a cp1252 byte; with
+// nothing pending, every byte but 0 is stored as its character.
+TEST_F(ReaderDocument, EachPendingStateStopsTheQuickStore) {
+    struct Case {
+        const char* what;
+        std::function<void(TWPCustomTextReader&)> set;
+        const char16_t* text; // after "x" arrives
+        uint32_t attr;        // of the "x"
+    } cases[] = {
+        {"nothing", [](TWPCustomTextReader&) {}, u"x", 3},
+        {"queued character", [](TWPCustomTextReader& r) { r.BufferChar('q'); }, u"qx", 3},
+        {"pending code point", [](TWPCustomTextReader& r) { r.cLastReadUnicode = 0x263A; },
+         u"\u263Ax", 3},
+        {"skipped blank", [](TWPCustomTextReader& r) { r.FScippedChar = 32; }, u" x", 3},
+        {"blanks skipped", [](TWPCustomTextReader& r) { r.FSkipWhiteSpace = true; }, u"x", 3},
+        {"deleted text", [](TWPCustomTextReader& r) { r.FLoadAsDeletedText = true; }, u"x",
+         3 | WPCharAttrDeletedMark},
+        {"hyphen", [](TWPCustomTextReader& r) { r.FLastWasHyphen = true; }, u"x",
+         3 | WPCharAttrHyphenMark},
+    };
+    enum class Way { Char, Cp1252, Cp0 };
+    for (const Case& cs : cases)
+        for (Way way : {Way::Char, Way::Cp1252, Way::Cp0}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(cs.what).arg(int(way)).toStdString());
+            reader.NewParagraph(10);
+            reader.SetCurrentCharAttr(3);
+            cs.set(reader);
+            if (way == Way::Char)
+                reader.AppendChar('x');
+            else
+                reader.AppendCodePageChar('x', way == Way::Cp1252 ? 1252 : 0);
+            EXPECT_EQ(par()->Text(), QString::fromUtf16(cs.text));
+            ASSERT_GT(par()->CharCount, 0);
+            EXPECT_EQ(std::as_const(*par()).CharAttr[size_t(par()->CharCount - 1)], cs.attr);
+            reader.FSkipWhiteSpace = false;
+            reader.FLoadAsDeletedText = false;
+        }
+    // Nothing pending: each byte is its cp1252 character, 0 is dropped.
+    reader.NewParagraph(300);
+    QString expected;
+    for (int b = 0; b < 256; ++b) {
+        reader.AppendCodePageChar(uint8_t(b), 1252);
+        if (b != 0) expected += QChar(kesto::platform::Cp1252ToUnicode(uint8_t(b)));
+    }
+    EXPECT_EQ(QString::fromUtf16(par()->CharItem.data(), par()->CharCount), expected);
 }
 
 // The text generation moves with characters appended by a reader, so that a

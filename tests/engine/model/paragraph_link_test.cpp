@@ -104,6 +104,61 @@ TEST_F(ParagraphLink, TemplatesAreOwnedButNotWalked) {
     EXPECT_EQ(a->TemplatePar(), nullptr);
 }
 
+// A node that is linked nowhere, as readers append them one after the other,
+// lands where any node would: after its anchor's subtree, beside it under
+// the same parent, in the anchor's block, with the numbers counted anew.
+TEST(ParagraphLinkNew, SetNextParPlacesANewNodeLikeAnyOther) {
+    struct Case {
+        const char* what;
+        const char* anchor;
+        bool otherBlock; // made for another block of the same tables
+        bool withChild;
+        const char* tree;
+    } cases[] = {
+        {"after a middle node", "b", false, false, "a| a1| a2|b|n|c"},
+        {"after the last node", "c", false, false, "a| a1| a2|b|c|n"},
+        {"after a node with children", "a", false, false, "a| a1| a2|n|b|c"},
+        {"after a first child", "a1", false, false, "a| a1| n| a2|b|c"},
+        {"after a last child", "a2", false, false, "a| a1| a2| n|b|c"},
+        {"made for another block", "b", true, false, "a| a1| a2|b|n|c"},
+        {"with a child of its own", "a1", false, true, "a| a1| n|  k| a2|b|c"},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        TestBlock block;
+        TestBlock other(block.RTFProps());
+        // a (a1 a2) b c
+        TParagraph* a = block.Append("a");
+        TParagraph* a1 = a->AppendChild();
+        a1->InsertQuickly(0, "a1", 0);
+        TParagraph* a2 = a->AppendChild();
+        a2->InsertQuickly(0, "a2", 0);
+        TParagraph* b = block.Append("b");
+        TParagraph* c = block.Append("c");
+        const QString name = QString::fromLatin1(cs.anchor);
+        TParagraph* anchor = name == "a" ? a : name == "a1" ? a1 : name == "a2" ? a2 : name == "b" ? b : c;
+        auto* n = new TParagraph(cs.otherBlock ? static_cast<TWPBlockLink*>(&other) : &block);
+        n->InsertQuickly(0, "n", 0);
+        if (cs.withChild) n->AppendChild()->InsertQuickly(0, "k", 0);
+        (void)c->ParNr(); // a cached number that the placement must invalidate
+        const uint64_t generation = TParagraph::TreeGeneration();
+        anchor->SetNextPar(n);
+        EXPECT_EQ(Dump(block.FirstPar()), QString::fromLatin1(cs.tree));
+        EXPECT_EQ(CheckLinks(block.FirstPar(), nullptr), QString());
+        EXPECT_EQ(n->BlockLink(), &block);
+        if (n->ChildPar()) {
+            EXPECT_EQ(n->ChildPar()->BlockLink(), &block);
+        }
+        EXPECT_EQ(n->ParentPar(), anchor->ParentPar());
+        EXPECT_EQ(n->PrevPar(), anchor);
+        EXPECT_NE(TParagraph::TreeGeneration(), generation);
+        int32_t walked = 0;
+        for (TParagraph* p = block.FirstPar(); p && p != c; p = p->Next())
+            ++walked;
+        EXPECT_EQ(c->ParNr() - block.FirstPar()->ParNr(), walked);
+    }
+}
+
 TEST_F(ParagraphLink, MisuseRaisesExactTextsAndChangesNothing) {
     TWPRTFProps otherProps;
     TestBlock otherBlock(&otherProps);

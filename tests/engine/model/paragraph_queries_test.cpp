@@ -171,6 +171,11 @@ TEST_F(ParagraphQueries, SearchingTable) {
             EXPECT_EQ(len, c.len) << c.text;
         }
     }
+    // Text over characters of another owner, not ended by a 0, as readers
+    // hand their runs in: only its own characters count.
+    const char16_t raw[] = {u'w', u'e', u'l', u't', u'X'};
+    EXPECT_EQ(p->QuickFind(QString::fromRawData(reinterpret_cast<const QChar*>(raw), 4), true, 0),
+              6);
     EXPECT_EQ(p->PosOf("HALLO", false), 0);
     EXPECT_EQ(p->PosOf("HALLO", true), -1);
     EXPECT_EQ(p->PosOf("hallo", true), 12);
