@@ -8,6 +8,7 @@
 #include "platform/wp_exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -61,10 +62,10 @@ QString AsciiLower(QString s) {
     return s;
 }
 
-// The shared names in the order of TWPMarkupName, by length and first
-// letter; a name found here is shared rather than allocated for each tag.
+// The shared names in the order of TWPMarkupName; a name found here is
+// shared rather than allocated for each tag.
 constexpr const char* kNames[wpmnCount - 1] = {
-    "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont"};
+    "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont", "textobj"};
 
 // Every number has its name.
 static_assert([] {
@@ -79,15 +80,80 @@ struct SharedNames {
         QString name;
         TWPMarkupName id;
     };
-    std::vector<Entry> byStart[kMaxLength + 1][128];
+    // The characters of a name of at most kMaxLength, packed into two words
+    // (the first eight and the rest), with its length: a name is found by
+    // one comparison of words rather than character by character.
+    struct Key {
+        uint64_t lo = 0, hi = 0;
+        int32_t length = 0;
+        bool operator==(const Key&) const = default;
+    };
+    // False for a name too long or with a character above 127, which no
+    // shared name has.
+    template <class Char> static bool Pack(const Char* s, int32_t n, Key& key) {
+        if (n <= 0 || n > kMaxLength) return false;
+        uint64_t lo = 0, hi = 0;
+        unsigned any = 0;
+        const int32_t first = std::min<int32_t>(n, 8);
+        for (int32_t k = 0; k < first; ++k) {
+            any |= unsigned(s[k]);
+            lo |= uint64_t(s[k]) << (8 * k);
+        }
+        for (int32_t k = 8; k < n; ++k) {
+            any |= unsigned(s[k]);
+            hi |= uint64_t(s[k]) << (8 * (k - 8));
+        }
+        if (any >= 128) return false;
+        key = {lo, hi, n};
+        return true;
+    }
+    static size_t Slot(const Key& key) {
+        const uint64_t h = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^
+                           uint64_t(key.length);
+        return size_t(h >> (64 - kSlotBits));
+    }
+    static constexpr int kSlotBits = 9;
+    std::vector<Entry> entries;
+    // Open addressing; an empty slot has length 0.
+    struct SlotEntry {
+        Key key;
+        const Entry* entry = nullptr;
+    };
+    std::array<SlotEntry, size_t(1) << kSlotBits> table{};
     SharedNames() {
-        for (int k = 0; k < wpmnCount - 1; ++k) {
-            const char* n = kNames[k];
-            byStart[std::strlen(n)][uchar(n[0])].push_back(
-                {QString::fromLatin1(n), TWPMarkupName(k + 1)});
+        entries.reserve(wpmnCount - 1);
+        for (int k = 0; k < wpmnCount - 1; ++k)
+            entries.push_back({QString::fromLatin1(kNames[k]), TWPMarkupName(k + 1)});
+        for (const Entry& e : entries) {
+            Key key;
+            Pack(reinterpret_cast<const char16_t*>(e.name.constData()), int32_t(e.name.size()), key);
+            size_t i = Slot(key);
+            while (table[i].entry)
+                i = (i + 1) & (table.size() - 1);
+            table[i] = {key, &e};
+        }
+    }
+    template <class Char> const Entry* Find(const Char* s, int32_t n) const {
+        Key key;
+        if (!Pack(s, n, key)) return nullptr;
+        for (size_t i = Slot(key);; i = (i + 1) & (table.size() - 1)) {
+            const SlotEntry& slot = table[i];
+            if (!slot.entry) return nullptr;
+            if (slot.key == key) return slot.entry;
         }
     }
 };
+
+// Every name fits the packed key.
+static_assert([] {
+    for (const char* n : kNames) {
+        int length = 0;
+        while (n[length])
+            ++length;
+        if (length == 0 || length > SharedNames::kMaxLength) return false;
+    }
+    return true;
+}());
 
 // Made before any tag is read: a local static would be asked whether it
 // exists for every name.
@@ -100,12 +166,7 @@ const SharedNames& Shared() {
 // The shared name of these characters (or ASCII bytes), or none.
 template <class Char>
 const SharedNames::Entry* FindSharedName(const SharedNames& shared, const Char* s, int32_t n) {
-    if (n > 0 && n <= SharedNames::kMaxLength && s[0] < 128)
-        for (const SharedNames::Entry& k : shared.byStart[n][s[0]]) {
-            const char16_t* d = reinterpret_cast<const char16_t*>(k.name.constData());
-            if (std::equal(s + 1, s + n, d + 1)) return &k;
-        }
-    return nullptr;
+    return shared.Find(s, n);
 }
 
 const SharedNames::Entry* FindSharedName(const QString& name) {
@@ -131,10 +192,8 @@ void AssignAscii(QString& s, const uint8_t* p, int32_t n) {
         if (!s.isNull()) s = QString();
         return;
     }
-    s.resize(n);
-    char16_t* d = reinterpret_cast<char16_t*>(s.data());
-    for (int32_t k = 0; k < n; ++k)
-        d[k] = p[k];
+    // Written into the room the string has when nobody else holds it.
+    s = QLatin1StringView(reinterpret_cast<const char*>(p), n);
 }
 
 // One pass of quote removal: each end on its own.
@@ -229,6 +288,7 @@ TWPCustomHTMLTag::TWPCustomHTMLTag(const QString& aName, TWPCustomHTMLTagTyp aTy
 void TWPCustomHTMLTag::NamespaceDeclared(const QString&, const QString&) {}
 
 void TWPCustomHTMLTag::SetName(const QString& x) {
+    FShared = nullptr;
     FName = x;
     // A name of small ASCII letters is its own lower case.
     bool plain = true;
@@ -261,13 +321,9 @@ void TWPCustomHTMLTag::SetNameFrom(const uint8_t* bytes, int32_t length) {
 }
 
 void TWPCustomHTMLTag::SetSharedName(const QString& name, TWPMarkupName id) {
-    // The shared names are written in small letters. A tag object read
-    // into again mostly meets the same names: the shared text is kept
-    // rather than taken again.
-    if (FName.constData() != name.constData() || FName.size() != name.size()) FName = name;
+    // The shared names are written in small letters.
+    FShared = &name;
     FNameId = id;
-    FNameIsLowercase = true;
-    if (!FNameLowercase.isNull()) FNameLowercase.clear();
 }
 
 void TWPCustomHTMLTag::ClearParams() {
@@ -298,10 +354,11 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
     // A reader may read every tag into the same object. The tag read from
     // the bytes at hand sets its name itself.
     FTyp = wpXMLUndefined;
-    ClearParams();
+    if (FParamCount > 0 || Count() > 0) ClearParams();
     FSavePar = nullptr;
     FSavedLevel = 0;
     if (Source && ReadAtHand(Source)) return;
+    FShared = nullptr;
     FName.clear();
     FNameId = wpmnNone;
     FNameLowercase.clear();
@@ -564,6 +621,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
     // steps take over.
     auto refuse = [&]() {
         FTyp = wpXMLUndefined;
+        FShared = nullptr;
         FName.clear();
         FNameId = wpmnNone;
         FNameLowercase.clear();
@@ -571,6 +629,21 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         ClearParams();
         return false;
     };
+    {
+        // Most tags are a name of small letters and digits right before
+        // the ">", opening or closing.
+        const int32_t from = p[0] == '/' ? 1 : 0;
+        int32_t k = from;
+        while (k < count && k - from <= SharedNames::kMaxLength &&
+               ((p[k] >= 'a' && p[k] <= 'z') || (p[k] >= '0' && p[k] <= '9')))
+            ++k;
+        if (k < count && k > from && p[k] == '>') {
+            FTyp = from ? wpXMLClosingTag : wpXMLOpeningTag;
+            SetNameFrom(p + from, k - from);
+            r->SkipBytesAtHand(k + 1);
+            return true;
+        }
+    }
     int32_t i = 0;
     int32_t c = p[0];
     TWPCustomHTMLTagTyp typ = wpXMLOpeningTag;
@@ -774,14 +847,14 @@ int32_t TWPCustomHTMLTag::ParamStringInArray(const QString& ParamName, const QSt
     const int32_t i = ParamIndex(ParamName);
     if (i < 0) {
         if (ExceptionIfNotFound)
-            throw EWPException(FormatMessage(WPMsgParamNotFound, {ParamName, FName}));
+            throw EWPException(FormatMessage(WPMsgParamNotFound, {ParamName, Name()}));
         return 0;
     }
     const QString v = ParamStringValue(i);
     for (int32_t k = std::max<int32_t>(Offset + 1, 0); k < Strings.size(); ++k)
         if (Strings[k] == v) return k;
     if (ExceptionIfNotFound)
-        throw EWPException(FormatMessage(WPMsgParamUnexpectedValue, {ParamName, FName, v}));
+        throw EWPException(FormatMessage(WPMsgParamUnexpectedValue, {ParamName, Name(), v}));
     return 0;
 }
 

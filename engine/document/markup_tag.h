@@ -129,6 +129,7 @@ enum TWPMarkupName : uint8_t {
     wpmn_select,
     wpmn_textboxcode,
     wpmn_basefont,
+    wpmn_textobj,
     wpmnCount
 };
 
@@ -146,8 +147,10 @@ public:
     void ReadCreate(TWPCustomTextReader* Source);
     virtual void NamespaceDeclared(const QString& Prefix, const QString& Value);
 
-    const QString& Name() const { return FName; }
-    const QString& LowercaseName() const { return FNameIsLowercase ? FName : FNameLowercase; }
+    const QString& Name() const { return FShared ? *FShared : FName; }
+    const QString& LowercaseName() const {
+        return FShared ? *FShared : FNameIsLowercase ? FName : FNameLowercase;
+    }
     // The number of the lower-case name among the shared names.
     TWPMarkupName NameId() const { return FNameId; }
     void SetName(const QString& x);
@@ -215,6 +218,10 @@ private:
     };
     Param& NextParam();
 
+    // A shared name is the shared text itself (the name strings below are
+    // then not used): a tag object read into again changes no reference
+    // counts for its name.
+    const QString* FShared = nullptr;
     QString FName;
     // Empty while the name is its own lower case.
     QString FNameLowercase;
