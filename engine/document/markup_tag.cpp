@@ -4,6 +4,7 @@
 #include "engine/document/text_reader.h"
 #include "engine/model/html_entities.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wp_units.h"
 #include "platform/codepage.h"
 #include "platform/wp_exception.h"
 
@@ -136,6 +137,9 @@ struct SharedNames {
     template <class Char> const Entry* Find(const Char* s, int32_t n) const {
         Key key;
         if (!Pack(s, n, key)) return nullptr;
+        return FindKey(key);
+    }
+    const Entry* FindKey(const Key& key) const {
         for (size_t i = Slot(key);; i = (i + 1) & (table.size() - 1)) {
             const SlotEntry& slot = table[i];
             if (!slot.entry) return nullptr;
@@ -217,11 +221,12 @@ bool ToInt(const QString& s, int32_t& out) {
     return true;
 }
 
+// The value of a hexadecimal digit from the engine's digit tables, -1 for
+// any other byte.
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    const WPHexTables& hex = WPHexDigits();
+    const uint8_t b = uint8_t(c);
+    return hex.isDigit[b] ? hex.value[b] : -1;
 }
 
 // Length of the UTF-8 sequence that `lead` starts, 0 when it starts none.
@@ -611,6 +616,32 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
 // Anything else (comments, "<?", bracketed values, 8-bit bytes, prefixes,
 // a tag cut by the end of the bytes at hand, a parameter name ended by the
 // start of the next one) leaves the tag to the character steps.
+int32_t TWPCustomHTMLTag::ReadSimple(const uint8_t* p, int32_t count) {
+    const int32_t from = count > 0 && p[0] == '/' ? 1 : 0;
+    int32_t k = from;
+    // The name's first eight characters packed as the shared names are.
+    uint64_t packed = 0;
+    while (k < count && k - from <= SharedNames::kMaxLength &&
+           ((p[k] >= 'a' && p[k] <= 'z') || (p[k] >= '0' && p[k] <= '9'))) {
+        if (k - from < 8) packed |= uint64_t(p[k]) << (8 * (k - from));
+        ++k;
+    }
+    const int32_t length = k - from;
+    if (k >= count || length == 0 || p[k] != '>') return 0;
+    // What ReadCreate starts with.
+    if (FParamCount > 0 || Count() > 0) ClearParams();
+    FSavePar = nullptr;
+    FSavedLevel = 0;
+    FTyp = from ? wpXMLClosingTag : wpXMLOpeningTag;
+    const SharedNames::Entry* e =
+        length <= 8 ? Shared().FindKey({packed, 0, length}) : FindSharedName(Shared(), p + from, length);
+    if (e)
+        SetSharedName(e->name, e->id);
+    else
+        SetName(QString::fromLatin1(reinterpret_cast<const char*>(p + from), length));
+    return k + 1;
+}
+
 bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
     if (r->FOptUnicode || r->fXMLExpectPrefix) return false;
     int32_t count = 0;
@@ -629,20 +660,9 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         ClearParams();
         return false;
     };
-    {
-        // Most tags are a name of small letters and digits right before
-        // the ">", opening or closing.
-        const int32_t from = p[0] == '/' ? 1 : 0;
-        int32_t k = from;
-        while (k < count && k - from <= SharedNames::kMaxLength &&
-               ((p[k] >= 'a' && p[k] <= 'z') || (p[k] >= '0' && p[k] <= '9')))
-            ++k;
-        if (k < count && k > from && p[k] == '>') {
-            FTyp = from ? wpXMLClosingTag : wpXMLOpeningTag;
-            SetNameFrom(p + from, k - from);
-            r->SkipBytesAtHand(k + 1);
-            return true;
-        }
+    if (const int32_t used = ReadSimple(p, count)) {
+        r->SkipBytesAtHand(used);
+        return true;
     }
     int32_t i = 0;
     int32_t c = p[0];

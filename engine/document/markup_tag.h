@@ -146,6 +146,12 @@ public:
     // Reads one tag; the reader stands right after the "<".
     void ReadCreate(TWPCustomTextReader* Source);
     virtual void NamespaceDeclared(const QString& Prefix, const QString& Value);
+    // The commonest tags without a reader: p[0..count) are the bytes after
+    // the "<"; a name of small ASCII letters and digits right before ">",
+    // opening or closing, is read as ReadCreate reads it, and the bytes it
+    // took (the ">" included) are returned. Any other tag gives 0 and
+    // leaves the object as it was.
+    int32_t ReadSimple(const uint8_t* p, int32_t count);
 
     const QString& Name() const { return FShared ? *FShared : FName; }
     const QString& LowercaseName() const {

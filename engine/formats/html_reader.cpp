@@ -801,8 +801,14 @@ void TWPHTMLReader::MainLoop() {
                         continue;
                     }
                 } else if (!FOptIgnoreSTDHTML) {
-                    SkipBytesAtHand(1);
-                    ReadTag();
+                    if (!FTag) FTag = SpareTag();
+                    if (const int32_t used = FTag->ReadSimple(p + 1, count - 1)) {
+                        SkipBytesAtHand(used + 1);
+                        HandleTag(FTag);
+                    } else {
+                        SkipBytesAtHand(1);
+                        ReadTag();
+                    }
                     continue;
                 }
             }
