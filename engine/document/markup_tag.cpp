@@ -12,6 +12,9 @@
 #include <array>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QVarLengthArray>
 
@@ -746,6 +749,21 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             // bytes at hand leaves the tag to the character steps.
             const uint8_t* k = p + i + 1;
             const uint8_t* const end = p + count;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time up to the first quote or byte above
+            // 127 (negative as a signed byte).
+            const __m128i quote = _mm_set1_epi8(char(q));
+            while (end - k >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
+                const unsigned stop = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
+                if (stop) {
+                    k += __builtin_ctz(stop);
+                    break;
+                }
+                k += 16;
+            }
+#endif
             while (k < end && *k != q && *k < 0x80)
                 ++k;
             if (k == end || *k != q) return refuse();

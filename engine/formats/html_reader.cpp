@@ -1319,14 +1319,13 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
     size_t from = 0;
-    // Each part goes in through a string of the reader's own that keeps its
-    // room between runs: a string over the run's characters without a
-    // copy would be copied again where the paragraph asks for its text.
+    // Each part goes in as a string over the run's characters, without a
+    // copy: the paragraph reads the characters where they are.
     auto insert = [&](size_t to, uint32_t attr) {
         const qsizetype length = qsizetype(to - from);
-        FRunText.resize(length);
-        std::memcpy(static_cast<void*>(FRunText.data()), FRun.data() + from, size_t(length) * sizeof(char16_t));
-        par->InsertQuickly(par->CharCount, FRunText, attr);
+        const QString text =
+            QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from), length);
+        par->InsertQuickly(par->CharCount, text, attr);
         from = to;
     };
     for (const RunPart& part : FRunParts)

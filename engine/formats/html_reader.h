@@ -390,7 +390,6 @@ private:
         uint32_t attr;
     };
     std::vector<RunPart> FRunParts;
-    QString FRunText;
     // The paragraph whose room was last made from a look ahead.
     TParagraph* FSizedPar = nullptr;
     // The last character went into the run and nothing has changed since:
