@@ -353,6 +353,7 @@ void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamVa
         p.name = AsciiLower(ParamName);
     else
         p.name = ParamName;
+    p.shared = nullptr;
     const SharedNames::Entry* k = FindSharedName(p.name);
     p.id = k ? k->id : wpmnNone;
     p.value = ParamValue;
@@ -704,11 +705,10 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         auto addParam = [&](int32_t from, int32_t to) {
             Param& param = NextParam();
             if (const SharedNames::Entry* k = FindSharedName(Shared(), p + pnameStart, pnameLength)) {
-                if (param.name.constData() != k->name.constData() ||
-                    param.name.size() != k->name.size())
-                    param.name = k->name;
+                param.shared = &k->name;
                 param.id = k->id;
             } else {
+                param.shared = nullptr;
                 param.name = AsciiLower(
                     QString::fromLatin1(reinterpret_cast<const char*>(p + pnameStart), pnameLength));
                 const SharedNames::Entry* lower = FindSharedName(param.name);
@@ -804,7 +804,7 @@ int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {
     if (FParamCount == 0) return -1;
     const QString key = AsciiLower(ParamName);
     for (int32_t i = 0; i < FParamCount; ++i)
-        if (FParams[size_t(i)].name == key) return i;
+        if (FParams[size_t(i)].Name() == key) return i;
     return -1;
 }
 
@@ -814,7 +814,7 @@ const QString kNoText;
 
 const QString& TWPCustomHTMLTag::ParamName(int32_t Index) const {
     if (Index < 0 || Index >= FParamCount) return kNoText;
-    return FParams[size_t(Index)].name;
+    return FParams[size_t(Index)].Name();
 }
 
 const QString& TWPCustomHTMLTag::ParamRawValue(int32_t Index) const {
@@ -824,7 +824,7 @@ const QString& TWPCustomHTMLTag::ParamRawValue(int32_t Index) const {
 
 QString TWPCustomHTMLTag::GetParam(int32_t Index) const {
     if (Index < 0 || Index >= FParamCount) return QString();
-    return FParams[size_t(Index)].name + QLatin1Char('=') + FParams[size_t(Index)].value;
+    return FParams[size_t(Index)].Name() + QLatin1Char('=') + FParams[size_t(Index)].value;
 }
 
 QString TWPCustomHTMLTag::ParamStringValue(int32_t Index) const {

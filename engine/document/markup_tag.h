@@ -221,6 +221,9 @@ private:
         QString name; // lower case
         QString value;
         TWPMarkupName id = wpmnNone;
+        // A shared name is the shared text itself (name is then not used).
+        const QString* shared = nullptr;
+        const QString& Name() const { return shared ? *shared : name; }
     };
     Param& NextParam();
 

@@ -419,7 +419,8 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
     if (!target) return;
     const uint32_t html = LoadHTMLOptions();
     if (!(html & WPLoadHTMLOptionBit(loIgnoreStdHTMLParams))) {
-        if (!skipAlign) {
+        // Most tags have no alignment: nothing is lower-cased for them.
+        if (!skipAlign && HasParamL(tag, wpmn_align)) {
             const QString align = ParamL(tag, wpmn_align).toLower();
             const bool table = par && par->ParagraphType() == wpIsTable;
             int a = -1;
@@ -432,6 +433,8 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
                 else target->ASet(WPAT_Alignment, a);
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
             }
+        }
+        if (!skipAlign && HasParamL(tag, wpmn_valign)) {
             const QString valign = ParamL(tag, wpmn_valign).toLower();
             int v = -1;
             if (Is(valign, "top")) v = 0;
@@ -481,10 +484,11 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
         }
         if (e) target->ASetBaseStyle(e->id());
     }
-    const QString nowrap = ParamL(tag, wpmn_nowrap);
-    if (HasParamL(tag, wpmn_nowrap) &&
-        (nowrap == QLatin1String("1") || WPCSSSameText(nowrap, QLatin1String("nowrap"))))
-        target->ASet(WPAT_NoWrap, 1);
+    if (const int at = tag.ParamIndex(wpmn_nowrap); at >= 0) {
+        const QString nowrap = html_reader::ParamLAt(tag, at);
+        if (nowrap == QLatin1String("1") || WPCSSSameText(nowrap, QLatin1String("nowrap")))
+            target->ASet(WPAT_NoWrap, 1);
+    }
 }
 
 // ---- tag dispatch -------------------------------------------------------------
