@@ -1,6 +1,7 @@
 #include "engine/document/label_def.h"
 
 #include "engine/document/document_collection.h"
+#include "engine/model/wp_units.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,12 +28,12 @@ float GetSingle(const std::array<uint8_t, TWPLabelDefRec::ByteSize>& b, int at) 
     return std::bit_cast<float>(u);
 }
 
+// The value of a hexadecimal digit from the engine's digit tables, -1 for
+// any other character.
 int HexDigit(QChar c) {
+    const WPHexTables& hex = WPHexDigits();
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
+    return u < 256 && hex.isDigit[u] ? hex.value[u] : -1;
 }
 
 // The nine lengths in record order, for conversions and checks.

@@ -4,12 +4,17 @@
 #include "engine/document/text_reader.h"
 #include "engine/model/html_entities.h"
 #include "engine/model/text_obj.h"
+#include "engine/model/wp_units.h"
 #include "platform/codepage.h"
 #include "platform/wp_exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QVarLengthArray>
 
@@ -61,10 +66,10 @@ QString AsciiLower(QString s) {
     return s;
 }
 
-// The shared names in the order of TWPMarkupName, by length and first
-// letter; a name found here is shared rather than allocated for each tag.
+// The shared names in the order of TWPMarkupName; a name found here is
+// shared rather than allocated for each tag.
 constexpr const char* kNames[wpmnCount - 1] = {
-    "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont"};
+    "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont", "textobj"};
 
 // Every number has its name.
 static_assert([] {
@@ -79,15 +84,83 @@ struct SharedNames {
         QString name;
         TWPMarkupName id;
     };
-    std::vector<Entry> byStart[kMaxLength + 1][128];
+    // The characters of a name of at most kMaxLength, packed into two words
+    // (the first eight and the rest), with its length: a name is found by
+    // one comparison of words rather than character by character.
+    struct Key {
+        uint64_t lo = 0, hi = 0;
+        int32_t length = 0;
+        bool operator==(const Key&) const = default;
+    };
+    // False for a name too long or with a character above 127, which no
+    // shared name has.
+    template <class Char> static bool Pack(const Char* s, int32_t n, Key& key) {
+        if (n <= 0 || n > kMaxLength) return false;
+        uint64_t lo = 0, hi = 0;
+        unsigned any = 0;
+        const int32_t first = std::min<int32_t>(n, 8);
+        for (int32_t k = 0; k < first; ++k) {
+            any |= unsigned(s[k]);
+            lo |= uint64_t(s[k]) << (8 * k);
+        }
+        for (int32_t k = 8; k < n; ++k) {
+            any |= unsigned(s[k]);
+            hi |= uint64_t(s[k]) << (8 * (k - 8));
+        }
+        if (any >= 128) return false;
+        key = {lo, hi, n};
+        return true;
+    }
+    static size_t Slot(const Key& key) {
+        const uint64_t h = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^
+                           uint64_t(key.length);
+        return size_t(h >> (64 - kSlotBits));
+    }
+    static constexpr int kSlotBits = 9;
+    std::vector<Entry> entries;
+    // Open addressing; an empty slot has length 0.
+    struct SlotEntry {
+        Key key;
+        const Entry* entry = nullptr;
+    };
+    std::array<SlotEntry, size_t(1) << kSlotBits> table{};
     SharedNames() {
-        for (int k = 0; k < wpmnCount - 1; ++k) {
-            const char* n = kNames[k];
-            byStart[std::strlen(n)][uchar(n[0])].push_back(
-                {QString::fromLatin1(n), TWPMarkupName(k + 1)});
+        entries.reserve(wpmnCount - 1);
+        for (int k = 0; k < wpmnCount - 1; ++k)
+            entries.push_back({QString::fromLatin1(kNames[k]), TWPMarkupName(k + 1)});
+        for (const Entry& e : entries) {
+            Key key;
+            Pack(reinterpret_cast<const char16_t*>(e.name.constData()), int32_t(e.name.size()), key);
+            size_t i = Slot(key);
+            while (table[i].entry)
+                i = (i + 1) & (table.size() - 1);
+            table[i] = {key, &e};
+        }
+    }
+    template <class Char> const Entry* Find(const Char* s, int32_t n) const {
+        Key key;
+        if (!Pack(s, n, key)) return nullptr;
+        return FindKey(key);
+    }
+    const Entry* FindKey(const Key& key) const {
+        for (size_t i = Slot(key);; i = (i + 1) & (table.size() - 1)) {
+            const SlotEntry& slot = table[i];
+            if (!slot.entry) return nullptr;
+            if (slot.key == key) return slot.entry;
         }
     }
 };
+
+// Every name fits the packed key.
+static_assert([] {
+    for (const char* n : kNames) {
+        int length = 0;
+        while (n[length])
+            ++length;
+        if (length == 0 || length > SharedNames::kMaxLength) return false;
+    }
+    return true;
+}());
 
 // Made before any tag is read: a local static would be asked whether it
 // exists for every name.
@@ -100,12 +173,7 @@ const SharedNames& Shared() {
 // The shared name of these characters (or ASCII bytes), or none.
 template <class Char>
 const SharedNames::Entry* FindSharedName(const SharedNames& shared, const Char* s, int32_t n) {
-    if (n > 0 && n <= SharedNames::kMaxLength && s[0] < 128)
-        for (const SharedNames::Entry& k : shared.byStart[n][s[0]]) {
-            const char16_t* d = reinterpret_cast<const char16_t*>(k.name.constData());
-            if (std::equal(s + 1, s + n, d + 1)) return &k;
-        }
-    return nullptr;
+    return shared.Find(s, n);
 }
 
 const SharedNames::Entry* FindSharedName(const QString& name) {
@@ -131,10 +199,8 @@ void AssignAscii(QString& s, const uint8_t* p, int32_t n) {
         if (!s.isNull()) s = QString();
         return;
     }
-    s.resize(n);
-    char16_t* d = reinterpret_cast<char16_t*>(s.data());
-    for (int32_t k = 0; k < n; ++k)
-        d[k] = p[k];
+    // Written into the room the string has when nobody else holds it.
+    s = QLatin1StringView(reinterpret_cast<const char*>(p), n);
 }
 
 // One pass of quote removal: each end on its own.
@@ -158,11 +224,12 @@ bool ToInt(const QString& s, int32_t& out) {
     return true;
 }
 
+// The value of a hexadecimal digit from the engine's digit tables, -1 for
+// any other byte.
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    const WPHexTables& hex = WPHexDigits();
+    const uint8_t b = uint8_t(c);
+    return hex.isDigit[b] ? hex.value[b] : -1;
 }
 
 // Length of the UTF-8 sequence that `lead` starts, 0 when it starts none.
@@ -229,6 +296,7 @@ TWPCustomHTMLTag::TWPCustomHTMLTag(const QString& aName, TWPCustomHTMLTagTyp aTy
 void TWPCustomHTMLTag::NamespaceDeclared(const QString&, const QString&) {}
 
 void TWPCustomHTMLTag::SetName(const QString& x) {
+    FShared = nullptr;
     FName = x;
     // A name of small ASCII letters is its own lower case.
     bool plain = true;
@@ -261,13 +329,9 @@ void TWPCustomHTMLTag::SetNameFrom(const uint8_t* bytes, int32_t length) {
 }
 
 void TWPCustomHTMLTag::SetSharedName(const QString& name, TWPMarkupName id) {
-    // The shared names are written in small letters. A tag object read
-    // into again mostly meets the same names: the shared text is kept
-    // rather than taken again.
-    if (FName.constData() != name.constData() || FName.size() != name.size()) FName = name;
+    // The shared names are written in small letters.
+    FShared = &name;
     FNameId = id;
-    FNameIsLowercase = true;
-    if (!FNameLowercase.isNull()) FNameLowercase.clear();
 }
 
 void TWPCustomHTMLTag::ClearParams() {
@@ -289,6 +353,7 @@ void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamVa
         p.name = AsciiLower(ParamName);
     else
         p.name = ParamName;
+    p.shared = nullptr;
     const SharedNames::Entry* k = FindSharedName(p.name);
     p.id = k ? k->id : wpmnNone;
     p.value = ParamValue;
@@ -298,10 +363,11 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
     // A reader may read every tag into the same object. The tag read from
     // the bytes at hand sets its name itself.
     FTyp = wpXMLUndefined;
-    ClearParams();
+    if (FParamCount > 0 || Count() > 0) ClearParams();
     FSavePar = nullptr;
     FSavedLevel = 0;
     if (Source && ReadAtHand(Source)) return;
+    FShared = nullptr;
     FName.clear();
     FNameId = wpmnNone;
     FNameLowercase.clear();
@@ -554,6 +620,32 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
 // Anything else (comments, "<?", bracketed values, 8-bit bytes, prefixes,
 // a tag cut by the end of the bytes at hand, a parameter name ended by the
 // start of the next one) leaves the tag to the character steps.
+int32_t TWPCustomHTMLTag::ReadSimple(const uint8_t* p, int32_t count) {
+    const int32_t from = count > 0 && p[0] == '/' ? 1 : 0;
+    int32_t k = from;
+    // The name's first eight characters packed as the shared names are.
+    uint64_t packed = 0;
+    while (k < count && k - from <= SharedNames::kMaxLength &&
+           ((p[k] >= 'a' && p[k] <= 'z') || (p[k] >= '0' && p[k] <= '9'))) {
+        if (k - from < 8) packed |= uint64_t(p[k]) << (8 * (k - from));
+        ++k;
+    }
+    const int32_t length = k - from;
+    if (k >= count || length == 0 || p[k] != '>') return 0;
+    // What ReadCreate starts with.
+    if (FParamCount > 0 || Count() > 0) ClearParams();
+    FSavePar = nullptr;
+    FSavedLevel = 0;
+    FTyp = from ? wpXMLClosingTag : wpXMLOpeningTag;
+    const SharedNames::Entry* e =
+        length <= 8 ? Shared().FindKey({packed, 0, length}) : FindSharedName(Shared(), p + from, length);
+    if (e)
+        SetSharedName(e->name, e->id);
+    else
+        SetName(QString::fromLatin1(reinterpret_cast<const char*>(p + from), length));
+    return k + 1;
+}
+
 bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
     if (r->FOptUnicode || r->fXMLExpectPrefix) return false;
     int32_t count = 0;
@@ -564,6 +656,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
     // steps take over.
     auto refuse = [&]() {
         FTyp = wpXMLUndefined;
+        FShared = nullptr;
         FName.clear();
         FNameId = wpmnNone;
         FNameLowercase.clear();
@@ -571,6 +664,10 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         ClearParams();
         return false;
     };
+    if (const int32_t used = ReadSimple(p, count)) {
+        r->SkipBytesAtHand(used);
+        return true;
+    }
     int32_t i = 0;
     int32_t c = p[0];
     TWPCustomHTMLTagTyp typ = wpXMLOpeningTag;
@@ -608,11 +705,10 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         auto addParam = [&](int32_t from, int32_t to) {
             Param& param = NextParam();
             if (const SharedNames::Entry* k = FindSharedName(Shared(), p + pnameStart, pnameLength)) {
-                if (param.name.constData() != k->name.constData() ||
-                    param.name.size() != k->name.size())
-                    param.name = k->name;
+                param.shared = &k->name;
                 param.id = k->id;
             } else {
+                param.shared = nullptr;
                 param.name = AsciiLower(
                     QString::fromLatin1(reinterpret_cast<const char*>(p + pnameStart), pnameLength));
                 const SharedNames::Entry* lower = FindSharedName(param.name);
@@ -653,6 +749,21 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
             // bytes at hand leaves the tag to the character steps.
             const uint8_t* k = p + i + 1;
             const uint8_t* const end = p + count;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time up to the first quote or byte above
+            // 127 (negative as a signed byte).
+            const __m128i quote = _mm_set1_epi8(char(q));
+            while (end - k >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
+                const unsigned stop = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
+                if (stop) {
+                    k += __builtin_ctz(stop);
+                    break;
+                }
+                k += 16;
+            }
+#endif
             while (k < end && *k != q && *k < 0x80)
                 ++k;
             if (k == end || *k != q) return refuse();
@@ -693,7 +804,7 @@ int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {
     if (FParamCount == 0) return -1;
     const QString key = AsciiLower(ParamName);
     for (int32_t i = 0; i < FParamCount; ++i)
-        if (FParams[size_t(i)].name == key) return i;
+        if (FParams[size_t(i)].Name() == key) return i;
     return -1;
 }
 
@@ -703,7 +814,7 @@ const QString kNoText;
 
 const QString& TWPCustomHTMLTag::ParamName(int32_t Index) const {
     if (Index < 0 || Index >= FParamCount) return kNoText;
-    return FParams[size_t(Index)].name;
+    return FParams[size_t(Index)].Name();
 }
 
 const QString& TWPCustomHTMLTag::ParamRawValue(int32_t Index) const {
@@ -713,7 +824,7 @@ const QString& TWPCustomHTMLTag::ParamRawValue(int32_t Index) const {
 
 QString TWPCustomHTMLTag::GetParam(int32_t Index) const {
     if (Index < 0 || Index >= FParamCount) return QString();
-    return FParams[size_t(Index)].name + QLatin1Char('=') + FParams[size_t(Index)].value;
+    return FParams[size_t(Index)].Name() + QLatin1Char('=') + FParams[size_t(Index)].value;
 }
 
 QString TWPCustomHTMLTag::ParamStringValue(int32_t Index) const {
@@ -774,14 +885,14 @@ int32_t TWPCustomHTMLTag::ParamStringInArray(const QString& ParamName, const QSt
     const int32_t i = ParamIndex(ParamName);
     if (i < 0) {
         if (ExceptionIfNotFound)
-            throw EWPException(FormatMessage(WPMsgParamNotFound, {ParamName, FName}));
+            throw EWPException(FormatMessage(WPMsgParamNotFound, {ParamName, Name()}));
         return 0;
     }
     const QString v = ParamStringValue(i);
     for (int32_t k = std::max<int32_t>(Offset + 1, 0); k < Strings.size(); ++k)
         if (Strings[k] == v) return k;
     if (ExceptionIfNotFound)
-        throw EWPException(FormatMessage(WPMsgParamUnexpectedValue, {ParamName, FName, v}));
+        throw EWPException(FormatMessage(WPMsgParamUnexpectedValue, {ParamName, Name(), v}));
     return 0;
 }
 

@@ -129,6 +129,7 @@ enum TWPMarkupName : uint8_t {
     wpmn_select,
     wpmn_textboxcode,
     wpmn_basefont,
+    wpmn_textobj,
     wpmnCount
 };
 
@@ -145,9 +146,17 @@ public:
     // Reads one tag; the reader stands right after the "<".
     void ReadCreate(TWPCustomTextReader* Source);
     virtual void NamespaceDeclared(const QString& Prefix, const QString& Value);
+    // The commonest tags without a reader: p[0..count) are the bytes after
+    // the "<"; a name of small ASCII letters and digits right before ">",
+    // opening or closing, is read as ReadCreate reads it, and the bytes it
+    // took (the ">" included) are returned. Any other tag gives 0 and
+    // leaves the object as it was.
+    int32_t ReadSimple(const uint8_t* p, int32_t count);
 
-    const QString& Name() const { return FName; }
-    const QString& LowercaseName() const { return FNameIsLowercase ? FName : FNameLowercase; }
+    const QString& Name() const { return FShared ? *FShared : FName; }
+    const QString& LowercaseName() const {
+        return FShared ? *FShared : FNameIsLowercase ? FName : FNameLowercase;
+    }
     // The number of the lower-case name among the shared names.
     TWPMarkupName NameId() const { return FNameId; }
     void SetName(const QString& x);
@@ -212,9 +221,16 @@ private:
         QString name; // lower case
         QString value;
         TWPMarkupName id = wpmnNone;
+        // A shared name is the shared text itself (name is then not used).
+        const QString* shared = nullptr;
+        const QString& Name() const { return shared ? *shared : name; }
     };
     Param& NextParam();
 
+    // A shared name is the shared text itself (the name strings below are
+    // then not used): a tag object read into again changes no reference
+    // counts for its name.
+    const QString* FShared = nullptr;
     QString FName;
     // Empty while the name is its own lower case.
     QString FNameLowercase;

@@ -54,11 +54,11 @@ bool IsAsciiLetter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
+// The value of a hexadecimal digit from the engine's digit tables, -1 for
+// any other character.
 int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
+    const WPHexTables& hex = WPHexDigits();
+    return c < 256 && hex.isDigit[c] ? hex.value[c] : -1;
 }
 
 // A pair whose first digit is not hexadecimal reads as 0, one whose second

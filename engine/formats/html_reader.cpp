@@ -414,14 +414,26 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
 
 namespace {
 
-bool StopsParagraphSearch(const QString& n) {
-    return Is(n, "tr") || Is(n, "ul") || Is(n, "ol") || Is(n, "div") || Is(n, "table") ||
-           Is(n, "td") || Is(n, "th");
+// Tags are asked these by the number of their name: every name here is a
+// shared one.
+bool StopsParagraphSearch(TWPMarkupName id) {
+    switch (id) {
+    case wpmn_tr: case wpmn_ul: case wpmn_ol: case wpmn_div: case wpmn_table: case wpmn_td:
+    case wpmn_th:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool AlwaysEmpty(const QString& n) {
-    return Is(n, "img") || Is(n, "br") || Is(n, "meta") || Is(n, "input") || Is(n, "pagenr") ||
-           Is(n, "tab") || Is(n, "page") || Is(n, "pagecount") || Is(n, "hr");
+bool AlwaysEmpty(TWPMarkupName id) {
+    switch (id) {
+    case wpmn_img: case wpmn_br: case wpmn_meta: case wpmn_input: case wpmn_pagenr:
+    case wpmn_tab: case wpmn_page: case wpmn_pagecount: case wpmn_hr:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -531,7 +543,7 @@ struct TWPHTMLReader::OpenElements {
         const int prev = slot;
         slot = index;
         if (int* stop = SearchStop(id)) *stop = index;
-        if (IsParagraphLike(name) || StopsParagraphSearch(name)) paragraphMarks.push_back(index);
+        if (IsParagraphLike(id) || StopsParagraphSearch(id)) paragraphMarks.push_back(index);
         items.push_back({std::move(tag), false, prev, &slot});
     }
     Entry Pop() {
@@ -567,7 +579,7 @@ struct TWPHTMLReader::OpenElements {
     int FindParagraph() const {
         if (paragraphMarks.empty()) return -1;
         const int pos = paragraphMarks.back();
-        return IsParagraphLike(items[size_t(pos)].Name()) ? pos : -1;
+        return IsParagraphLike(items[size_t(pos)].tag->NameId()) ? pos : -1;
     }
 };
 
@@ -725,6 +737,15 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
     SelectTextBlock(wpIsBody, wpraIgnored, QString());
     FAutoCreatedParagraph = NewHTMLParagraph();
     FUntouched = true;
+    // Nothing here looks back at the characters read before (references,
+    // tags and UTF-8 keep their own state), so the input's history is not
+    // kept during the read; the switch is as it was afterwards.
+    struct HistoryGuard {
+        bool& flag;
+        const bool was;
+        explicit HistoryGuard(bool& f) : flag(f), was(f) { flag = true; }
+        ~HistoryGuard() { flag = was; }
+    } history(FDontUseHistory);
     try {
         MainLoop();
     } catch (...) {
@@ -742,8 +763,58 @@ TWPRTFDataBlock* TWPHTMLReader::Parse(QIODevice* datastream) {
     return block;
 }
 
+// Writes the plain text at the start of the bytes at hand into the run, as
+// TextChar and AppendPlain would in the short way's state; returns the
+// bytes taken (none when the first needs the full steps).
+int32_t TWPHTMLReader::RunPlainText(const uint8_t* p, int32_t count, bool& space) {
+    // In stretches the run makes room for: at most one character per byte
+    // and a blank.
+    int32_t used = 0;
+    while (used < count) {
+        const int32_t end = used + std::min<int32_t>(count - used, kTextStretch);
+        char16_t* const first = FRun.Room(size_t(end - used) + 1);
+        char16_t* out = first;
+        const int32_t i = used + WritePlainText(p + used, end - used, out, space, FNowUTF8);
+        FRun.Commit(size_t(out - first));
+        used = i;
+        if (i < end) break;
+    }
+    return used;
+}
+
 void TWPHTMLReader::MainLoop() {
-    for (int32_t c; (c = ReadChar()) >= 0;) {
+    for (;;) {
+        if (FFastText && !FOptUnicode) {
+            // On the short way plain text and the tags between its parts
+            // are taken straight from the bytes at hand, without a step
+            // per character.
+            int32_t count = 0;
+            const uint8_t* p = BytesAtHand(count);
+            if (count > 0) {
+                const uint8_t b = p[0];
+                if (b != '<') {
+                    bool space = FHasSPC;
+                    const int32_t used = RunPlainText(p, count, space);
+                    if (used > 0) {
+                        FHasSPC = space;
+                        SkipBytesAtHand(used);
+                        continue;
+                    }
+                } else if (!FOptIgnoreSTDHTML) {
+                    if (!FTag) FTag = SpareTag();
+                    if (const int32_t used = FTag->ReadSimple(p + 1, count - 1)) {
+                        SkipBytesAtHand(used + 1);
+                        HandleTag(FTag);
+                    } else {
+                        SkipBytesAtHand(1);
+                        ReadTag();
+                    }
+                    continue;
+                }
+            }
+        }
+        int32_t c = ReadChar();
+        if (c < 0) break;
         if (FFastText && c < 128 && c != '<' && c != '&' && c != '[') {
             // What TextChar and AppendPlain would do in this state, for this
             // character and the plain text after it that is at hand,
@@ -756,21 +827,11 @@ void TWPHTMLReader::MainLoop() {
             } else {
                 space = true;
             }
+            // The plain text at hand after it, up to the first byte that
+            // needs the full steps.
             int32_t count = 0;
             const uint8_t* p = FOptUnicode ? nullptr : BytesAtHand(count);
-            // One pass over the plain text at hand, up to the first byte
-            // that needs the full steps, in stretches the run makes room
-            // for: at most one character per byte and a blank.
-            int32_t used = 0;
-            while (used < count) {
-                const int32_t end = used + std::min<int32_t>(count - used, kTextStretch);
-                char16_t* const first = FRun.Room(size_t(end - used) + 1);
-                char16_t* out = first;
-                const int32_t i = used + WritePlainText(p + used, end - used, out, space, FNowUTF8);
-                FRun.Commit(size_t(out - first));
-                used = i;
-                if (i < end) break;
-            }
+            const int32_t used = count > 0 ? RunPlainText(p, count, space) : 0;
             FHasSPC = space;
             SkipBytesAtHand(used);
             continue;
@@ -966,16 +1027,16 @@ void TWPHTMLReader::KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
 }
 
 void TWPHTMLReader::ReadTag() {
-    std::unique_ptr<TWPCustomHTMLTag> tag = SpareTag();
-    tag->ReadCreate(this);
-    if (tag->Typ() == wpXMLUndefined) {
+    // The tag object stays for the next tag unless the tag opened an
+    // element, which keeps it on the open-element stack.
+    if (!FTag) FTag = SpareTag();
+    FTag->ReadCreate(this);
+    if (FTag->Typ() == wpXMLUndefined) {
         FFastText = false;
-        KeepSpareTag(std::move(tag));
         TextChar('<', false);
         return;
     }
-    HandleTag(tag);
-    KeepSpareTag(std::move(tag));
+    HandleTag(FTag);
 }
 
 void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
@@ -1004,20 +1065,21 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     // The tag object outlives this call (the caller's, or the stack's once
     // pushed), and nothing reads another tag into it meanwhile.
     const QString& name = tag.LowercaseName();
-    if (typ == wpXMLOpeningTag && AlwaysEmpty(name)) tag.SetTyp(wpXMLClosedTag);
+    const TWPMarkupName id = tag.NameId();
+    if (typ == wpXMLOpeningTag && AlwaysEmpty(id)) tag.SetTyp(wpXMLClosedTag);
     if (!FSkipTagsUntil.isEmpty()) {
         if (tag.Typ() != wpXMLClosingTag || name != FSkipTagsUntil) return;
         FSkipTagsUntil.clear();
     }
-    if (Is(name, "tbody")) return;
-    if (Is(name, "center") && FCurrentParagraph &&
+    if (id == wpmn_tbody) return;
+    if (id == wpmn_center && FCurrentParagraph &&
         (FCurrentParagraph->ParagraphType() == wpIsTable ||
          FCurrentParagraph->ParagraphType() == wpIsTableRow)) {
         if (tag.Typ() == wpXMLOpeningTag && FCurrentTable && FCurrentTable->FTable)
             FCurrentTable->FTable->ASet(WPAT_Box_Align, 8);
         return;
     }
-    const bool fontLike = Is(name, "font") || Is(name, "span");
+    const bool fontLike = id == wpmn_font || id == wpmn_span;
     switch (tag.Typ()) {
     case wpXMLClosingTag:
         if (fontLike) {
@@ -1032,14 +1094,14 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
         }
         break;
     case wpXMLOpeningTag:
-        if (IsParagraphLike(name) || Is(name, "div")) {
+        if (IsParagraphLike(id) || id == wpmn_div) {
             const int pos = FOpen->FindParagraph();
             if (pos >= 0) {
                 // "<li><p>x": the p ends the list item, but while the item
                 // holds nothing the p goes on in its paragraph, so that
                 // the number stays with the text.
-                FCarryListItem = !Is(name, "li") && !Is(name, "div") &&
-                                 Is(FOpen->items[size_t(pos)].Name(), "li");
+                FCarryListItem = id != wpmn_li && id != wpmn_div &&
+                                 FOpen->items[size_t(pos)].tag->NameId() == wpmn_li;
                 CloseTo(pos);
                 FCarryListItem = false;
             }
@@ -1051,7 +1113,7 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
         ProcessHTMLTag(tag, false);
         break;
     }
-    FLastTagWasTable = Is(name, "table");
+    FLastTagWasTable = id == wpmn_table;
     // Character formatting in the middle of plain text changes nothing but
     // the attribute: the text after it takes the short way at once, in a
     // part of the run of its own.
@@ -1257,14 +1319,13 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
     size_t from = 0;
-    // Each part goes in through a string of the reader's own that keeps its
-    // room between runs: a string over the run's characters without a
-    // copy would be copied again where the paragraph asks for its text.
+    // Each part goes in as a string over the run's characters, without a
+    // copy: the paragraph reads the characters where they are.
     auto insert = [&](size_t to, uint32_t attr) {
         const qsizetype length = qsizetype(to - from);
-        FRunText.resize(length);
-        std::memcpy(static_cast<void*>(FRunText.data()), FRun.data() + from, size_t(length) * sizeof(char16_t));
-        par->InsertQuickly(par->CharCount, FRunText, attr);
+        const QString text =
+            QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from), length);
+        par->InsertQuickly(par->CharCount, text, attr);
         from = to;
     };
     for (const RunPart& part : FRunParts)

@@ -22,6 +22,7 @@
 namespace verbora {
 
 class TWPCustomHTMLTag;
+enum TWPMarkupName : uint8_t;
 class TWPCSSParser;
 class TWPCSSParserStyleWP;
 class TWPStoredCharAttrInterface;
@@ -165,6 +166,7 @@ private:
     void ReadRawChar(int32_t c);
     void ReadBBCode();
     void ReadTag();
+    int32_t RunPlainText(const uint8_t* p, int32_t count, bool& space);
     // The tag stays with the caller unless it opens an element, which
     // keeps it on the open-element stack.
     void HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tag);
@@ -172,6 +174,8 @@ private:
     std::unique_ptr<TWPCustomHTMLTag> SpareTag();
     void KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag);
     std::vector<std::unique_ptr<TWPCustomHTMLTag>> FSpareTags;
+    // The tag object ReadTag reads into.
+    std::unique_ptr<TWPCustomHTMLTag> FTag;
     void CloseTo(int index);
     void TextChar(int32_t c, bool decoded);
     void AppendPlain(int32_t c, bool decoded);
@@ -233,6 +237,10 @@ private:
     // An attribute value as text: decoded in the input's encoding, with its
     // character references resolved.
     QString Value(TWPCustomHTMLTag& tag, const char* name) const;
+    // The same for a parameter of a shared name, and for the parameter at
+    // an index (empty for one below 0).
+    QString Value(TWPCustomHTMLTag& tag, TWPMarkupName name) const;
+    QString ValueAt(TWPCustomHTMLTag& tag, int at) const;
     QString DecodeBytes(const QByteArray& bytes) const;
     // The rule of the tag's style text (shared with other tags of the same
     // text, read as character attributes when `charStyle`), or none.
@@ -382,7 +390,6 @@ private:
         uint32_t attr;
     };
     std::vector<RunPart> FRunParts;
-    QString FRunText;
     // The paragraph whose room was last made from a look ahead.
     TParagraph* FSizedPar = nullptr;
     // The last character went into the run and nothing has changed since:

@@ -25,6 +25,18 @@ inline bool IsParagraphLike(const QString& n) {
             (n[0] == QLatin1Char('h') && n[1] >= QLatin1Char('1') && n[1] <= QLatin1Char('6')));
 }
 
+// The same by the number of a tag's shared name: every paragraph-like
+// name is a shared one.
+inline bool IsParagraphLike(TWPMarkupName id) {
+    switch (id) {
+    case wpmn_p: case wpmn_li: case wpmn_h1: case wpmn_h2: case wpmn_h3: case wpmn_h4:
+    case wpmn_h5: case wpmn_h6:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A table cell: a paragraph flagged as cell directly below a row.
 inline bool IsCellPar(const TParagraph* p) {
     return p && p->prop.contains(paprIsTable) && p->ParagraphType() == wpIsSTDPar &&
@@ -82,9 +94,18 @@ inline bool HasParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
     return ParamAt(tag, lowerName) >= 0;
 }
 
-// The value as the tag's ParamString gives it: one pair of quotes off.
-inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
-    const int i = ParamAt(tag, lowerName);
+// The same for a parameter of a shared name, found by its number.
+inline int ParamAt(const TWPCustomHTMLTag& tag, TWPMarkupName id) {
+    return tag.ParamIndex(id);
+}
+
+inline bool HasParamL(const TWPCustomHTMLTag& tag, TWPMarkupName id) {
+    return tag.ParamIndex(id) >= 0;
+}
+
+// The value of the parameter at i as the tag's ParamString gives it: one
+// pair of quotes off; empty for i < 0.
+inline QString ParamLAt(const TWPCustomHTMLTag& tag, int i) {
     if (i < 0) return QString();
     const QString& v = tag.ParamRawValue(i);
     auto quote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
@@ -93,6 +114,14 @@ inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
     if (to > from && quote(v[to - 1])) --to;
     // A value without quotes is shared, not copied.
     return from == 0 && to == v.size() ? v : v.mid(from, to - from);
+}
+
+inline QString ParamL(const TWPCustomHTMLTag& tag, const char* lowerName) {
+    return ParamLAt(tag, ParamAt(tag, lowerName));
+}
+
+inline QString ParamL(const TWPCustomHTMLTag& tag, TWPMarkupName id) {
+    return ParamLAt(tag, tag.ParamIndex(id));
 }
 
 } // namespace verbora::html_reader

@@ -232,11 +232,11 @@ void TWPHTMLReader::TableTag(TWPCustomHTMLTag& tag) {
     TParagraph* t = FCurrentTable->FTable;
     t->prop.insert(paprReadFromHTML);
     if (FTableStyle) html_reader::MergeAttrs(FTableStyle.get(), t);
-    ApplyClassStyle(t, QStringLiteral("table"), Value(tag, "class"), 0, Value(tag, "id"));
+    ApplyClassStyle(t, QStringLiteral("table"), Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
     ApplyParagraphParams(tag, t, false);
     double v = 0;
     bool percent = false;
-    if (SizeValue(Value(tag, "width"), v, percent) && v > 0) {
+    if (SizeValue(Value(tag, wpmn_width), v, percent) && v > 0) {
         if (percent)
             t->ASet(WPAT_BoxWidth_PC, int32_t(std::min(v, 100.0) * 100));
         else
@@ -298,7 +298,7 @@ void TWPHTMLReader::RowTag(TWPCustomHTMLTag& tag) {
     FCurrentTable->ColNr = 0;
     FCurrentTable->ColSpan = 0;
     FillRowSpanCells();
-    ApplyClassStyle(row, QStringLiteral("tr"), Value(tag, "class"), 0, Value(tag, "id"));
+    ApplyClassStyle(row, QStringLiteral("tr"), Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
     if (auto rule = StyleOf(tag)) rule->ApplyToPar(FRTFProps, row, 0);
 }
 
@@ -351,7 +351,7 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     }
     if (!cell) return;
     if (Is(name, "th")) cell->prop.insert(paprIsHeader);
-    ApplyClassStyle(cell, name, Value(tag, "class"), 0, Value(tag, "id"));
+    ApplyClassStyle(cell, name, Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
     if (t->FTableHasBorder) cell->ASet(WPAT_BorderFlags, 15);
     // Spans below 1 count as 1; larger ones are capped as browsers cap them.
     const int32_t colspan = std::clamp(tag.ParamValue(wpmn_colspan, 1), 1, kMaxColSpan);
@@ -361,15 +361,15 @@ void TWPHTMLReader::CellTag(TWPCustomHTMLTag& tag, const QString& name) {
     t->RowSpan[size_t(t->ColNr)] = rowspan - 1;
     double v = 0;
     bool percent = false;
-    if (row && SizeValue(Value(tag, "height"), v, percent) && !percent && v > 0)
+    if (row && SizeValue(Value(tag, wpmn_height), v, percent) && !percent && v > 0)
         row->ASet(WPAT_BoxMinHeight, PixelsToTwips(int32_t(v)));
-    if (!HasParamL(tag, "width")) {
+    if (!HasParamL(tag, wpmn_width)) {
         TParagraph* prevRow = row ? row->PrevPar() : nullptr;
         int32_t w = 0;
         if (prevRow && prevRow->ParagraphType() == wpIsTableRow)
             if (TParagraph* above = CellAt(prevRow, t->ColNr); above && above->AGet(WPAT_COLWIDTH, w))
                 cell->ASet(WPAT_COLWIDTH, w);
-    } else if (SizeValue(Value(tag, "width"), v, percent) && v > 0) {
+    } else if (SizeValue(Value(tag, wpmn_width), v, percent) && v > 0) {
         if (percent)
             cell->ASet(WPAT_COLWIDTH_PC, int32_t(std::min(v, 100.0) * 100));
         else
@@ -481,7 +481,7 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
             nr = numbers->AddNumberStyle(wp_bullet, QString(QChar(d.BulletChar)), QString(),
                                          d.BulletFont, 360, 0, false, 0, 0);
         } else {
-            const QString type = ParamL(tag, "type");
+            const QString type = ParamL(tag, wpmn_type);
             TWPNumberStyle kind = wp_1;
             if (type == QLatin1String("A")) kind = wp_lg_a;
             else if (type == QLatin1String("a")) kind = wp_a;
@@ -520,8 +520,8 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     FlushPendingSpace();
     FUntouched = false;
     FNLIsNotSPC = false;
-    const QString src = Value(tag, "src");
-    TWPTextObj* obj = AppendTextObject(wpobjImage, Value(tag, "alt"), false, false, src);
+    const QString src = Value(tag, wpmn_src);
+    TWPTextObj* obj = AppendTextObject(wpobjImage, Value(tag, wpmn_alt), false, false, src);
     if (!obj) {
         AppendWideString(QStringLiteral("[missing:") + src + QLatin1Char(']'));
         return;
@@ -579,7 +579,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     bool wSet = false, hSet = false;
     int32_t w = size("width", textW, picW, wSet);
     int32_t ht = size("height", textH, picH, hSet);
-    const QString align = ParamL(tag, "align").toLower();
+    const QString align = ParamL(tag, wpmn_align).toLower();
     TWPTextObjModes mode = obj->Mode();
     if (Is(align, "right")) {
         mode.insert(wpobjRelativeToParagraph);
@@ -608,7 +608,7 @@ void TWPHTMLReader::ReadImageTag(TWPCustomHTMLTag& tag) {
     obj->SetMode(mode);
     obj->SetWidth(std::max(0, w));
     obj->SetHeight(std::max(0, ht));
-    const QString cls = Value(tag, "class");
+    const QString cls = Value(tag, wpmn_class);
     if (!cls.isEmpty()) obj->SetStyleName(cls);
 }
 
@@ -619,15 +619,15 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
         CloseOpenedObject(FOpenLinks);
         return;
     }
-    if (tag.Typ() == wpXMLClosedTag && !HasParamL(tag, "name")) return;
+    if (tag.Typ() == wpXMLClosedTag && !HasParamL(tag, wpmn_name)) return;
     EnsureParagraph();
     FlushPendingSpace();
     FUntouched = false;
     TWPTextObj* obj = nullptr;
-    if (HasParamL(tag, "name"))
-        obj = AppendTextObject(wpobjBookmark, Value(tag, "name"), false, true, Value(tag, "title"));
+    if (HasParamL(tag, wpmn_name))
+        obj = AppendTextObject(wpobjBookmark, Value(tag, wpmn_name), false, true, Value(tag, wpmn_title));
     else
-        obj = AppendTextObject(wpobjHyperlink, Value(tag, "title"), false, true, Value(tag, "href"));
+        obj = AppendTextObject(wpobjHyperlink, Value(tag, wpmn_title), false, true, Value(tag, wpmn_href));
     if (tag.Typ() == wpXMLClosedTag) {
         // "<a name=x/>": an empty bookmark closes at once.
         if (obj) {
@@ -640,9 +640,13 @@ void TWPHTMLReader::AnchorTag(TWPCustomHTMLTag& tag, bool closing) {
     FOpenLinks.push_back(obj);
     if (!obj) return;
     obj->NewTag();
-    for (const char* extra : {"target", "rel", "type"})
-        if (HasParamL(tag, extra))
-            obj->SetExtraProp(QLatin1String(extra), Value(tag, extra));
+    static constexpr struct {
+        TWPMarkupName id;
+        const char* name;
+    } kExtras[] = {{wpmn_target, "target"}, {wpmn_rel, "rel"}, {wpmn_type, "type"}};
+    for (const auto& extra : kExtras)
+        if (const int at = tag.ParamIndex(extra.id); at >= 0)
+            obj->SetExtraProp(QLatin1String(extra.name), ValueAt(tag, at));
     StyleOpenedObject(obj, tag, "a");
 }
 
@@ -680,11 +684,11 @@ void TWPHTMLReader::StyleOpenedObject(TWPTextObj* obj, TWPCustomHTMLTag& tag,
         obj->MakeStyle(true);
         if (obj->Style()) rule->ApplyToPar(FRTFProps, obj->Style(), 0);
     }
-    const QString cls = Value(tag, "class");
+    const QString cls = Value(tag, wpmn_class);
     if (!cls.isEmpty())
         obj->SetStyleName(cls);
-    else if (HasParamL(tag, "id"))
-        obj->SetStyleName(QLatin1String(idPrefix) + QLatin1Char('#') + Value(tag, "id"));
+    else if (HasParamL(tag, wpmn_id))
+        obj->SetStyleName(QLatin1String(idPrefix) + QLatin1Char('#') + Value(tag, wpmn_id));
 }
 
 bool TWPHTMLReader::SpanReadAsFont() const {
@@ -697,8 +701,8 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
         return;
     }
     if (tag.Typ() == wpXMLClosedTag) return;
-    const bool bare = !HasParamL(tag, "style") && !HasParamL(tag, "class") &&
-                      !HasParamL(tag, "id");
+    const bool bare = !HasParamL(tag, wpmn_style) && !HasParamL(tag, wpmn_class) &&
+                      !HasParamL(tag, wpmn_id);
     if (FOptIgnoreEmptySpan && bare) {
         // Its closing tag must not close an outer span.
         FOpenSpans.push_back(nullptr);
@@ -708,7 +712,7 @@ void TWPHTMLReader::SpanObjectTag(TWPCustomHTMLTag& tag, bool closing) {
     FlushPendingSpace();
     FUntouched = false;
     TWPTextObj* obj =
-        AppendTextObject(wpobjSPANStyle, Value(tag, "name"), false, true, Value(tag, "style"));
+        AppendTextObject(wpobjSPANStyle, Value(tag, wpmn_name), false, true, Value(tag, wpmn_style));
     FOpenSpans.push_back(obj);
     if (!obj) return;
     obj->NewTag();

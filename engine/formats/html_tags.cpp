@@ -26,6 +26,9 @@
 
 #include <QStringDecoder>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace verbora {
 
@@ -74,7 +77,13 @@ namespace {
 // Two attribute records alike in every byte; the mask word decides most
 // comparisons.
 inline bool SameRecord(const TWPCharAttr& a, const TWPCharAttr& b) {
-    return a.MaskHash == b.MaskHash && std::memcmp(a.Values, b.Values, sizeof a.Values) == 0;
+    if (a.MaskHash != b.MaskHash) return false;
+    // The values as four words each, compared in line.
+    static_assert(sizeof a.Values == 4 * sizeof(uint64_t));
+    uint64_t x[4], y[4];
+    std::memcpy(x, a.Values, sizeof x);
+    std::memcpy(y, b.Values, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
 }
 
 } // namespace
@@ -88,7 +97,14 @@ QString TWPHTMLReader::DecodeBytes(const QByteArray& bytes) const {
 }
 
 QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
-    const int at = html_reader::ParamAt(tag, name);
+    return ValueAt(tag, html_reader::ParamAt(tag, name));
+}
+
+QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, TWPMarkupName name) const {
+    return ValueAt(tag, tag.ParamIndex(name));
+}
+
+QString TWPHTMLReader::ValueAt(TWPCustomHTMLTag& tag, int at) const {
     if (at < 0) return QString();
     {
         // The common value: ASCII without references, read as it stands
@@ -101,14 +117,28 @@ QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
         if (to > from && quote(d[to - 1])) --to;
         char16_t any = 0;
         bool reference = false;
-        for (qsizetype k = from; k < to; ++k) {
+        qsizetype k = from;
+#if defined(__SSE2__)
+        // Eight characters at a time: whether any is "&" and whether any
+        // lies above 127.
+        unsigned refs = 0, high = 0;
+        for (; to - k >= 8; k += 8) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+            refs |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(c, _mm_set1_epi16(short('&')))));
+            high |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(
+                        _mm_subs_epu16(c, _mm_set1_epi16(0x7F)), _mm_setzero_si128()))) ^ 0xFFFFu;
+        }
+        reference = refs != 0;
+        if (high) any = 0x80;
+#endif
+        for (; k < to; ++k) {
             any |= d[k];
             reference |= d[k] == u'&';
         }
         const bool asItStands = FNowUTF8 || (any < 0x80 && !*WPHTMLCodePageDecoderName(FCodePage));
         if (!reference && asItStands) return from == 0 && to == v.size() ? v : v.mid(from, to - from);
     }
-    QString raw = ParamL(tag, name);
+    QString raw = html_reader::ParamLAt(tag, at);
     if (raw.isEmpty()) return raw;
     // The tag reader decodes UTF-8 values itself; 8-bit values come as
     // their bytes and are decoded here in the input's code page.
@@ -145,7 +175,7 @@ QString TWPHTMLReader::Value(TWPCustomHTMLTag& tag, const char* name) const {
 std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& tag,
                                                          bool charStyle) const {
     if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreStyleParameter)) return nullptr;
-    const int at = html_reader::ParamAt(tag, "style");
+    const int at = html_reader::ParamAt(tag, wpmn_style);
     if (at < 0) return nullptr;
     // The style text as written again, read the same way: the rule found
     // last, without decoding the text and looking it up.
@@ -155,7 +185,7 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
         FLastStyle.rule->IsCharStyle = charStyle;
         return FLastStyle.rule;
     }
-    const QString style = Value(tag, "style");
+    const QString style = Value(tag, wpmn_style);
     if (style.trimmed().isEmpty()) return nullptr;
     // Documents repeat their style texts: each is parsed once.
     std::shared_ptr<TWPCSSParserStyleWP>& cached = FStyleRules[style];
@@ -300,10 +330,27 @@ void TWPHTMLReader::CopyBorders(TWPTextStyle* from, TWPTextStyle* to) {
     }
 }
 
+namespace {
+
+// Two short texts alike, compared in line: tag names, classes and ids.
+inline bool SameText(const QString& a, const QString& b) {
+    const qsizetype n = a.size();
+    if (n != b.size()) return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    if (x == y) return true;
+    for (qsizetype k = 0; k < n; ++k)
+        if (x[k] != y[k]) return false;
+    return true;
+}
+
+} // namespace
+
 bool TWPHTMLReader::FindFoundStyle(char kind, const QString& tag, const QString& cls,
                                    const QString& id, TWPRTFStyleElement*& style) const {
     for (auto it = FFoundStyles.rbegin(); it != FFoundStyles.rend(); ++it)
-        if (it->kind == kind && it->tag == tag && it->cls == cls && it->id == id) {
+        if (it->kind == kind && SameText(it->tag, tag) && SameText(it->cls, cls) &&
+            SameText(it->id, id)) {
             style = it->style;
             return true;
         }
@@ -372,8 +419,9 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
     if (!target) return;
     const uint32_t html = LoadHTMLOptions();
     if (!(html & WPLoadHTMLOptionBit(loIgnoreStdHTMLParams))) {
-        if (!skipAlign) {
-            const QString align = ParamL(tag, "align").toLower();
+        // Most tags have no alignment: nothing is lower-cased for them.
+        if (!skipAlign && HasParamL(tag, wpmn_align)) {
+            const QString align = ParamL(tag, wpmn_align).toLower();
             const bool table = par && par->ParagraphType() == wpIsTable;
             int a = -1;
             if (Is(align, "left")) a = 0;
@@ -385,7 +433,9 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
                 else target->ASet(WPAT_Alignment, a);
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
             }
-            const QString valign = ParamL(tag, "valign").toLower();
+        }
+        if (!skipAlign && HasParamL(tag, wpmn_valign)) {
+            const QString valign = ParamL(tag, wpmn_valign).toLower();
             int v = -1;
             if (Is(valign, "top")) v = 0;
             else if (Is(valign, "middle")) v = 1;
@@ -395,8 +445,8 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
                 target->ASetAdd(WPAT_HTMLSyntax, 1);
             }
         }
-        if (!(html & WPLoadHTMLOptionBit(loIgnoreShading)) && HasParamL(tag, "bgcolor")) {
-            const TColor c = ColorStringToColor(QStringView(Value(tag, "bgcolor")), clNoColor);
+        if (!(html & WPLoadHTMLOptionBit(loIgnoreShading)) && HasParamL(tag, wpmn_bgcolor)) {
+            const TColor c = ColorStringToColor(QStringView(Value(tag, wpmn_bgcolor)), clNoColor);
             if (c != clNoColor) {
                 target->ASetColor(WPAT_BGColor, c);
                 target->ASet(WPAT_ShadingValue, 100);
@@ -415,11 +465,11 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
             FCurrentParagraph->ParagraphType() == wpIsSTDPar && !par)
             MergeAttrs(target, FCurrentParagraph);
     }
-    const QString cls = knownClass ? *knownClass : Value(tag, "class");
+    const QString cls = knownClass ? *knownClass : Value(tag, wpmn_class);
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
-    const bool hasId = cls.isEmpty() && HasParamL(tag, "id");
+    const bool hasId = cls.isEmpty() && HasParamL(tag, wpmn_id);
     if (styles && (!cls.isEmpty() || hasId)) {
-        const QString id = hasId ? Value(tag, "id") : QString();
+        const QString id = hasId ? Value(tag, wpmn_id) : QString();
         TWPRTFStyleElement* e = nullptr;
         if (!FindFoundStyle(hasId ? 'i' : 'p', tag.Name(), cls, id, e)) {
             const QString upper = tag.Name().toUpper();
@@ -434,16 +484,18 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
         }
         if (e) target->ASetBaseStyle(e->id());
     }
-    const QString nowrap = ParamL(tag, "nowrap");
-    if (HasParamL(tag, "nowrap") &&
-        (nowrap == QLatin1String("1") || WPCSSSameText(nowrap, QLatin1String("nowrap"))))
-        target->ASet(WPAT_NoWrap, 1);
+    if (const int at = tag.ParamIndex(wpmn_nowrap); at >= 0) {
+        const QString nowrap = html_reader::ParamLAt(tag, at);
+        if (nowrap == QLatin1String("1") || WPCSSSameText(nowrap, QLatin1String("nowrap")))
+            target->ASet(WPAT_NoWrap, 1);
+    }
 }
 
 // ---- tag dispatch -------------------------------------------------------------
 
 void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     const QString& name = tag.LowercaseName();
+    const TWPMarkupName id = tag.NameId();
     const bool empty = !closing && tag.Typ() == wpXMLClosedTag;
     const uint32_t html = LoadHTMLOptions();
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
@@ -458,27 +510,27 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         }
     } place;
     if (IsTableOrRow(FCurrentParagraph) && !FReadingHead && !FIgnoreText && !FWaiting) {
-        const bool spanObject = Is(name, "span") && !SpanReadAsFont() && !FOptIgnoreSpan &&
+        const bool spanObject = id == wpmn_span && !SpanReadAsFont() && !FOptIgnoreSpan &&
                                 !(html & WPLoadHTMLOptionBit(loIgnoreSPANTag));
         const TWPTextObj* opener = nullptr;
         bool objectTag = false;
         if (closing) {
             // Only a closing tag that closes an open object writes one.
-            if (Is(name, "a") && !FOpenLinks.empty()) opener = FOpenLinks.back();
+            if (id == wpmn_a && !FOpenLinks.empty()) opener = FOpenLinks.back();
             else if (spanObject && !FOpenSpans.empty()) opener = FOpenSpans.back();
-            else if (Is(name, "mergefield")) opener = FMergeField;
+            else if (id == wpmn_mergefield) opener = FMergeField;
             objectTag = opener != nullptr;
-        } else if (Is(name, "input")) {
-            objectTag = WPCSSSameText(ParamL(tag, "type"), QLatin1String("image"));
-        } else if (Is(name, "a")) {
-            objectTag = !empty || HasParamL(tag, "name");
+        } else if (id == wpmn_input) {
+            objectTag = WPCSSSameText(ParamL(tag, wpmn_type), QLatin1String("image"));
+        } else if (id == wpmn_a) {
+            objectTag = !empty || HasParamL(tag, wpmn_name);
         } else if (spanObject) {
-            objectTag = !empty && !(FOptIgnoreEmptySpan && !HasParamL(tag, "style") &&
-                                    !HasParamL(tag, "class") && !HasParamL(tag, "id"));
+            objectTag = !empty && !(FOptIgnoreEmptySpan && !HasParamL(tag, wpmn_style) &&
+                                    !HasParamL(tag, wpmn_class) && !HasParamL(tag, wpmn_id));
         } else {
-            objectTag = (Is(name, "img") && !OptNoImages()) || Is(name, "mergefield") ||
-                        Is(name, "textobj") || Is(name, "pagenr") || Is(name, "pagecount") ||
-                        Is(name, "pageref") || Is(name, "tab");
+            objectTag = (id == wpmn_img && !OptNoImages()) || id == wpmn_mergefield ||
+                        id == wpmn_textobj || id == wpmn_pagenr || id == wpmn_pagecount ||
+                        id == wpmn_pageref || id == wpmn_tab;
         }
         if (objectTag) {
             place.r = this;
@@ -488,7 +540,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
 
     // Character formatting, links and tables, the tags met most, by the
     // number of their name.
-    switch (tag.NameId()) {
+    switch (id) {
     case wpmn_table:
         closing ? CloseTable(tag) : (empty ? void() : TableTag(tag));
         return;
@@ -532,7 +584,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     default:
         break;
     }
-    if (Is(name, "html")) {
+    if (id == wpmn_html) {
         if (!closing) {
             FIgnoreText = (html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag)) ||
                           FOptOnlyInBodyTag;
@@ -540,14 +592,14 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             FIgnoreText = html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfHTMLTag);
             FHasSPC = false;
         }
-    } else if (Is(name, "head")) {
+    } else if (id == wpmn_head) {
         if (!closing && !empty) {
             FIgnoreText = true;
             FReadingHead = true;
         } else if (closing) {
             FReadingHead = false;
         }
-    } else if (Is(name, "title")) {
+    } else if (id == wpmn_title) {
         if (!closing && !empty) {
             FCollect = true;
             FCollected.clear();
@@ -556,11 +608,11 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         } else if (closing && FCollect && FCollectEnd == name) {
             EndCollect();
         }
-    } else if (Is(name, "meta")) {
+    } else if (id == wpmn_meta) {
         MetaTag(tag);
-    } else if (Is(name, "script") || Is(name, "style")) {
+    } else if (id == wpmn_script || id == wpmn_style) {
         if (!closing && !empty) {
-            const bool script = Is(name, "script");
+            const bool script = id == wpmn_script;
             FRaw = true;
             FRawEnd = script ? QStringLiteral("</script") : QStringLiteral("</style");
             FCollect = true;
@@ -575,29 +627,29 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             if (FCollect && FCollectEnd == name) EndCollect();
             FReadingScript = FReadingStyle = false;
         }
-    } else if (Is(name, "link")) {
+    } else if (id == wpmn_link) {
         ReadLinkTag(tag);
-    } else if (Is(name, "body") || Is(name, "noframes")) {
+    } else if (id == wpmn_body || id == wpmn_noframes) {
         if (!closing) {
             FIgnoreText = false;
             FReadingHead = false;
             FHasSPC = false;
-            if (Is(name, "noframes")) {
+            if (id == wpmn_noframes) {
                 FNoFramesOpen = true;
             } else {
-                if (!bodyOnly && HasParamL(tag, "basefont"))
+                if (!bodyOnly && HasParamL(tag, wpmn_basefont))
                     if (auto* def = FRTFDataCollection->ANSITextAttr())
-                        def->SetFontName(Value(tag, "basefont"));
+                        def->SetFontName(Value(tag, wpmn_basefont));
                 FAttr->Clear();
                 AttrChanged();
             }
-        } else if (!Is(name, "noframes") || FNoFramesOpen) {
+        } else if (id != wpmn_noframes || FNoFramesOpen) {
             FIgnoreText = html & WPLoadHTMLOptionBit(loIgnoreTextOutsideOfBodyTag);
-            if (Is(name, "noframes")) FNoFramesOpen = false;
+            if (id == wpmn_noframes) FNoFramesOpen = false;
         }
-    } else if (Is(name, "select") || Is(name, "textboxcode")) {
+    } else if (id == wpmn_select || id == wpmn_textboxcode) {
         if (!closing && !empty) FSkipTagsUntil = name;
-    } else if (Is(name, "textbox")) {
+    } else if (id == wpmn_textbox) {
         if (!closing && !empty) {
             FAttr->Clear();
             AttrChanged();
@@ -612,11 +664,11 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
                 last = last->LastChild();
             FCurrentParagraph = last;
         }
-    } else if (Is(name, "textobj")) {
+    } else if (id == wpmn_textobj) {
         if (!closing) {
             EnsureParagraph();
             FlushPendingSpace();
-            FLastTextObj = AppendTextObject(wpobjTextObject, Value(tag, "name"), false, false,
+            FLastTextObj = AppendTextObject(wpobjTextObject, Value(tag, wpmn_name), false, false,
                                             Value(tag, "source"));
             if (FLastTextObj) FLastTextObj->SetIParam(tag.ParamValue(QStringLiteral("iparam"), 0));
             if (!empty) {
@@ -628,9 +680,9 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         } else if (FCollect && FCollectEnd == name) {
             EndCollect();
         }
-    } else if (IsParagraphLike(name)) {
+    } else if (IsParagraphLike(id)) {
         if (empty) {
-            if (Is(name, "p")) {
+            if (id == wpmn_p) {
                 if (FCurrentParagraph && FCurrentParagraph->prop.contains(paprIsTable))
                     NewHTMLChildParagraph();
                 else
@@ -642,12 +694,12 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         } else {
             CloseParagraphTag();
         }
-    } else if (Is(name, "div") || Is(name, "center")) {
+    } else if (id == wpmn_div || id == wpmn_center) {
         DivTag(tag, name, closing);
-    } else if (Is(name, "code") || Is(name, "blockquote")) {
+    } else if (id == wpmn_code || id == wpmn_blockquote) {
         if (!closing && !empty) {
-            if (!IsOutsideTableFrame() || (Is(name, "blockquote") && FInBlockQuote)) return;
-            if (Is(name, "blockquote")) FInBlockQuote = true;
+            if (!IsOutsideTableFrame() || (id == wpmn_blockquote && FInBlockQuote)) return;
+            if (id == wpmn_blockquote) FInBlockQuote = true;
             if (FLoadDIVTree) {
                 OpenContainer(tag, name, wpIsHTML_DIV);
                 return;
@@ -660,13 +712,13 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
                 NewHTMLParagraph();
             }
             FUntouched = false;
-            ApplyClassStyle(FCurrentParagraph, name, Value(tag, "class"), 0, Value(tag, "id"));
+            ApplyClassStyle(FCurrentParagraph, name, Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
         } else if (closing) {
-            if (Is(name, "blockquote")) FInBlockQuote = false;
+            if (id == wpmn_blockquote) FInBlockQuote = false;
             if (FLoadDIVTree) CloseContainer(tag);
             FNeedPar = true;
         }
-    } else if (Is(name, "pre")) {
+    } else if (id == wpmn_pre) {
         if (!closing && !empty) {
             TParagraph* cur = FCurrentParagraph;
             const bool tableWithCells =
@@ -687,11 +739,11 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             // Text after the block starts its own paragraph.
             FNeedPar = true;
         }
-    } else if (Is(name, "mergefield")) {
+    } else if (id == wpmn_mergefield) {
         if (!closing) {
             EnsureParagraph();
             FlushPendingSpace();
-            TWPTextObj* obj = AppendTextObject(wpobjMergeField, Value(tag, "name"), false, !empty,
+            TWPTextObj* obj = AppendTextObject(wpobjMergeField, Value(tag, wpmn_name), false, !empty,
                                                Value(tag, "command"));
             if (obj && !empty) {
                 obj->NewTag();
@@ -703,13 +755,13 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             if (end) end->SetTag(FMergeField->Tag());
             FMergeField = nullptr;
         }
-    } else if (Is(name, "img")) {
+    } else if (id == wpmn_img) {
         if (!closing) ReadImageTag(tag);
-    } else if (Is(name, "input")) {
-        if (!closing && WPCSSSameText(ParamL(tag, "type"),
+    } else if (id == wpmn_input) {
+        if (!closing && WPCSSSameText(ParamL(tag, wpmn_type),
                                       QLatin1String("image")))
             ReadImageTag(tag);
-    } else if (Is(name, "br")) {
+    } else if (id == wpmn_br) {
         if (closing || !IsOutsideTableFrame()) return;
         if (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTable) {
             NewHTMLParagraph();
@@ -721,34 +773,34 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         FNLIsNotSPC = true;
         FUntouched = false;
         FAutoCreatedParagraph = nullptr;
-    } else if (Is(name, "hr")) {
+    } else if (id == wpmn_hr) {
         if (!closing) HrTag(tag);
-    } else if (Is(name, "pagenr") || Is(name, "pagecount")) {
+    } else if (id == wpmn_pagenr || id == wpmn_pagecount) {
         if (closing) return;
         EnsureParagraph();
         FlushPendingSpace();
         FUntouched = false;
         AppendTextObject(wpobjTextObject,
-                         Is(name, "pagenr") ? QStringLiteral("PAGE") : QStringLiteral("NUMPAGES"),
+                         id == wpmn_pagenr ? QStringLiteral("PAGE") : QStringLiteral("NUMPAGES"),
                          false, false, QString());
-    } else if (Is(name, "pageref")) {
+    } else if (id == wpmn_pageref) {
         if (closing) return;
         EnsureParagraph();
         FlushPendingSpace();
         FUntouched = false;
-        AppendTextObject(wpobjReference, Value(tag, "name"), false, false, Value(tag, "text"));
-    } else if (Is(name, "tab")) {
+        AppendTextObject(wpobjReference, Value(tag, wpmn_name), false, false, Value(tag, "text"));
+    } else if (id == wpmn_tab) {
         if (!closing) TabTag(tag);
-    } else if (Is(name, "pagebreak")) {
+    } else if (id == wpmn_pagebreak) {
         if (closing) return;
         if (FUntouched && FCurrentParagraph)
             FCurrentParagraph->prop.insert(paprNewPage);
         else
             FNextParNeedsPageBreak = true;
-    } else if (Is(name, "page") || Is(name, "section")) {
-        if (!closing) PageTag(tag, Is(name, "section"));
-    } else if (Is(name, "ol") || Is(name, "ul")) {
-        if (!empty) ListTag(tag, Is(name, "ol"), closing);
+    } else if (id == wpmn_page || id == wpmn_section) {
+        if (!closing) PageTag(tag, id == wpmn_section);
+    } else if (id == wpmn_ol || id == wpmn_ul) {
+        if (!empty) ListTag(tag, id == wpmn_ol, closing);
     }
 }
 
@@ -796,8 +848,8 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
     if (carried)
         for (size_t i = 0; i < std::size(kItemCodes); ++i)
             itemHas[i] = par->AGet(kItemCodes[i], item[i]);
-    const QString cls = Value(tag, "class");
-    ApplyClassStyle(par, name, cls, 0, Value(tag, "id"));
+    const QString cls = Value(tag, wpmn_class);
+    ApplyClassStyle(par, name, cls, 0, Value(tag, wpmn_id));
     for (size_t i = 0; i < std::size(kItemCodes); ++i)
         if (itemHas[i]) par->ASet(kItemCodes[i], item[i]);
     ApplyParagraphParams(tag, par, false, &cls);
@@ -860,7 +912,7 @@ void TWPHTMLReader::OpenContainer(TWPCustomHTMLTag& tag, const QString& name,
     if (!par) return;
     par->SetParagraphType(type);
     par->SetAClass(name);
-    if (classStyle) ApplyClassStyle(par, name, Value(tag, "class"), 0, Value(tag, "id"));
+    if (classStyle) ApplyClassStyle(par, name, Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
     ApplyParagraphParams(tag, par, false);
     tag.SetSavedPar(par);
     tag.SetSavedLevel(LevelOf(par));
@@ -900,7 +952,7 @@ void TWPHTMLReader::DivTag(TWPCustomHTMLTag& tag, const QString& name, bool clos
     if (!closing) {
         if (!IsOutsideTableFrame()) return;
         auto block = std::make_unique<TWPTextStyle>(FRTFProps);
-        ApplyClassStyle(block.get(), name, Value(tag, "class"), 0, Value(tag, "id"));
+        ApplyClassStyle(block.get(), name, Value(tag, wpmn_class), 0, Value(tag, wpmn_id));
         TParagraph* cur = FCurrentParagraph;
         const bool emptyHere =
             cur && cur->IsEmpty() && cur->ParagraphType() != wpIsTable &&
@@ -959,7 +1011,7 @@ void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
     }
     const TWPCharAttr before = FAttr->CA();
     TWPCharAttr r = FAttr->CA();
-    const QString cls = Value(tag, "class");
+    const QString cls = Value(tag, wpmn_class);
     if (!cls.isEmpty() && FRTFProps->ParStyles())
         if (TWPTextStyle* s = FRTFProps->ParStyles()->FindTextStyle(cls))
             s->AGetCharProps(r, false, true);
@@ -969,19 +1021,19 @@ void TWPHTMLReader::FontTag(TWPCustomHTMLTag& tag, bool closing) {
         FLastFont = {onlyRule, before, r};
     else
         FLastFont.rule.reset();
-    if (HasParamL(tag, "size")) {
-        const int32_t size = FontTagSize(Value(tag, "size"));
+    if (HasParamL(tag, wpmn_size)) {
+        const int32_t size = FontTagSize(Value(tag, wpmn_size));
         if (size > 0) FAttr->SetIntValue(WPAT_CharFontSize, size);
     }
-    if (HasParamL(tag, "color")) {
-        const TColor c = ColorStringToColor(QStringView(Value(tag, "color")), clNoColor);
+    if (HasParamL(tag, wpmn_color)) {
+        const TColor c = ColorStringToColor(QStringView(Value(tag, wpmn_color)), clNoColor);
         if (c != clNoColor) FAttr->SetColor(c);
     }
-    if (HasParamL(tag, "bgcolor")) {
-        const TColor c = ColorStringToColor(QStringView(Value(tag, "bgcolor")), clNoColor);
+    if (HasParamL(tag, wpmn_bgcolor)) {
+        const TColor c = ColorStringToColor(QStringView(Value(tag, wpmn_bgcolor)), clNoColor);
         if (c != clNoColor) FAttr->SetBGColor(c);
     }
-    const QString face = Value(tag, "face");
+    const QString face = Value(tag, wpmn_face);
     if (!face.isEmpty()) FAttr->SetFontName(face.section(QLatin1Char(','), 0, 0).trimmed());
     AttrChanged();
 }
@@ -996,16 +1048,16 @@ void TWPHTMLReader::MetaTag(TWPCustomHTMLTag& tag) {
         const int32_t cp = WPHTMLCharsetToCodePage(v);
         if (cp > 0) SetCodePage(cp);
     };
-    if (HasParamL(tag, "content")) {
-        const QString content = ParamL(tag, "content").toLower();
+    if (HasParamL(tag, wpmn_content)) {
+        const QString content = ParamL(tag, wpmn_content).toLower();
         const qsizetype at = content.indexOf(QLatin1String("charset"));
         if (at < 0) return;
         qsizetype i = at + 7;
         while (i < content.size() && (content[i] == QLatin1Char(' ') || content[i] == QLatin1Char('=')))
             ++i;
         choose(content.mid(i));
-    } else if (HasParamL(tag, "charset")) {
-        const QString cs = ParamL(tag, "charset").toLower();
+    } else if (HasParamL(tag, wpmn_charset)) {
+        const QString cs = ParamL(tag, wpmn_charset).toLower();
         if (cs == QLatin1String("utf8") || cs == QLatin1String("utf-8")) FNowUTF8 = true;
     }
 }
@@ -1031,11 +1083,11 @@ void TWPHTMLReader::HrTag(TWPCustomHTMLTag& tag) {
     const int32_t textWidth = h ? h->PageWidth() - h->LeftMargin() - h->RightMargin() : 0;
     double v = 0;
     bool percent = false;
-    if (SizeValue(Value(tag, "width"), v, percent) && v > 0)
+    if (SizeValue(Value(tag, wpmn_width), v, percent) && v > 0)
         obj->SetWidth(percent ? int32_t(std::min(v, 100.0) * textWidth / 100) : PixelsToTwips(int32_t(v)));
-    if (HasParamL(tag, "size"))
+    if (HasParamL(tag, wpmn_size))
         obj->SetHeight(std::clamp(tag.ParamValue(QStringLiteral("size"), 0), 0, 10000) * 20);
-    else if (SizeValue(Value(tag, "height"), v, percent) && v > 0 && !percent)
+    else if (SizeValue(Value(tag, wpmn_height), v, percent) && v > 0 && !percent)
         obj->SetHeight(PixelsToTwips(int32_t(v)));
 }
 
@@ -1213,11 +1265,11 @@ void TWPHTMLReader::ApplyBodyStyle() {
 }
 
 void TWPHTMLReader::ReadLinkTag(TWPCustomHTMLTag& tag) {
-    if (!WPCSSSameText(ParamL(tag, "rel"), QLatin1String("stylesheet")))
+    if (!WPCSSSameText(ParamL(tag, wpmn_rel), QLatin1String("stylesheet")))
         return;
     if (LoadHTMLOptions() & WPLoadHTMLOptionBit(loIgnoreLinkedCSSStyleSheet)) return;
     const QByteArray bytes =
-        FRTFDataCollection->RequestHTTPString(this, FLoadPath, Value(tag, "href"));
+        FRTFDataCollection->RequestHTTPString(this, FLoadPath, Value(tag, wpmn_href));
     if (bytes.isEmpty()) return;
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);

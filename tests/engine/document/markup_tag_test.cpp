@@ -164,6 +164,10 @@ TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
         "/>x", " b>", "", QByteArray(49, 'a') + ">x", QByteArray(50, 'b') + ">x",
         "p " + QByteArray(50, 'n') + "=1>x", "p " + QByteArray(49, 'n') + "=1>x",
         "p a='it''s' b=1>x", "p a=\"1\"b=2>x", "p a=1\"b>x", "p =1>x",
+        // Quoted values scanned in steps of sixteen bytes.
+        "p a=\"0123456789abcdef\">x", "p a=\"0123456789abcde\">x", "p a=\"0123456789abcdefg\">x",
+        "p a=\"0123456789abcdefghijklmnopq\xC3\xBC\">x", "p a='0123456789abcdef\"ghijklmnop'>x",
+        "p a=\"0123456789abcdefghijklmnop", "p a=\"0123456789abcdef\x80\">x",
     };
     testing::DocumentFixture f;
     struct Result {
@@ -201,6 +205,57 @@ TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
     const Result r = read("a href=\"u\" title=t>x", true, false);
     EXPECT_EQ(r.params, (QStringList{"href=\"u\"", "title=t"}));
     EXPECT_EQ(r.rest, QByteArray("x"));
+}
+
+// The commonest tags read without a reader: a name of small letters and
+// digits right before ">" reads as ReadCreate reads it, taking the same
+// bytes; any other tag is left to ReadCreate and changes nothing.
+TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
+    struct Case {
+        const char* In;
+        bool Simple;
+    };
+    const Case cases[] = {
+        {"b>x", true},          {"/b>x", true},          {"h1>", true},
+        {"/textobj>x", true},   {"x5>x", true},          {"5>x", true},
+        {"abcdefghijkl>x", true}, {"abcdefghijklm>x", false}, {"B>x", false},
+        {"b x>", false},        {"b/>x", false},         {"b", false},
+        {"/>x", false},         {">x", false},           {"", false},
+        {"/", false},           {"br/>", false},         {"p\xC3\xBC>x", false},
+        {"!-- c -->x", false},  {"?x>", false},          {"sp-an>x", false},
+    };
+    testing::DocumentFixture f;
+    for (const Case& c : cases) {
+        const QByteArray text(c.In);
+        TWPCustomTextReader reader(&f.doc);
+        QByteArray data = text;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.InitReadBuffer(&buffer);
+        TWPCustomHTMLTag created;
+        created.ReadCreate(&reader);
+        const int64_t taken = reader.GetReadPosition();
+
+        // Read into an object that held a tag with parameters before.
+        TWPCustomHTMLTag simple(QStringLiteral("td"), wpXMLOpeningTag);
+        simple.AddParam(QStringLiteral("width"), QStringLiteral("5"));
+        const int32_t used = simple.ReadSimple(reinterpret_cast<const uint8_t*>(text.constData()),
+                                               int32_t(text.size()));
+        EXPECT_EQ(used > 0, c.Simple) << c.In;
+        if (used > 0) {
+            EXPECT_EQ(used, taken) << c.In;
+            EXPECT_EQ(simple.Typ(), created.Typ()) << c.In;
+            EXPECT_EQ(simple.Name(), created.Name()) << c.In;
+            EXPECT_EQ(simple.LowercaseName(), created.LowercaseName()) << c.In;
+            EXPECT_EQ(simple.NameId(), created.NameId()) << c.In;
+            EXPECT_EQ(simple.ParamCount(), 0) << c.In;
+            EXPECT_EQ(created.ParamCount(), 0) << c.In;
+        } else {
+            EXPECT_EQ(simple.Name(), QStringLiteral("td")) << c.In;
+            EXPECT_EQ(simple.Typ(), wpXMLOpeningTag) << c.In;
+            EXPECT_EQ(simple.ParamCount(), 1) << c.In;
+        }
+    }
 }
 
 // A reader reads every tag into the same object: each tag then reads as a
