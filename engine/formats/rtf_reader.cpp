@@ -858,12 +858,25 @@ inline bool TWPRTFReader::ParagraphPrepared() {
         return false;
     // A group state to apply that the paragraph holds already (most groups
     // end into the state they began with) is as good as applied.
+    bool applied = false;
     if (FNeedStackAssign) {
         if (par->prop.contains(paprNewColumn) || !GroupStateApplied(par)) return false;
         FNeedStackAssign = false;
+        applied = true;
     }
     const size_t level = size_t(CurrentTableLevel());
-    return level >= FTableVar.size() || !FTableVar[level]->FInsideTable;
+    if (level < FTableVar.size() && FTableVar[level]->FInsideTable) return false;
+    if (FOwnCommands) {
+        // What the group state was found to be stays known while the
+        // paragraph and group do; the answer of an earlier run holds while
+        // no attribute word has changed.
+        const uint64_t generation = WPAttrGeneration();
+        if (!applied && FRunReady.Par == par && FRunReady.Group == FStack &&
+            FRunReady.Applied && FRunReady.Generation == generation)
+            applied = true;
+        FRunReady = TRunReady{par, FStack, generation, applied};
+    }
+    return true;
 }
 
 void TWPRTFReader::PutWaitingRun() {
@@ -887,16 +900,20 @@ void TWPRTFReader::PutWaitingRun() {
 
 void TWPRTFReader::TextRun(char16_t first) {
     FLastOldInsertPoint = nullptr;
-    if (!ParagraphPrepared()) PrepareParagraph();
+    TParagraph* par = FCurrentParagraph;
+    if (!RunReady(par)) {
+        if (!ParagraphPrepared()) PrepareParagraph();
+        par = FCurrentParagraph;
+    }
     if (FCharsBuffered) {
         FCharsBuffered = false;
         FlushCharBuffer();
     }
-    TParagraph* par = FCurrentParagraph;
     // The run waits: a run in the same format that follows joins it. Its
-    // characters are decoded straight into the waiting string.
+    // characters are decoded straight into the waiting string. Putting the
+    // waiting run in here keeps what the paragraph is known to be.
     if (par && (FRunPar != par || FRunAttr != CurrentCharAttr())) {
-        FlushTextRun();
+        if (FRunPar) PutWaitingRun();
         FRunPar = par;
         FRunAttr = CurrentCharAttr();
     }

@@ -491,6 +491,7 @@ private:
     void ForgetSameWords() {
         FSameWords.Count = 0;
         FApplied = TAppliedGroup();
+        FRunReady = TRunReady();
     }
     // The group whose state was last applied to a paragraph, at that
     // attribute generation: while no attribute word has changed anywhere
@@ -568,9 +569,36 @@ private:
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
     void FlushTextRun() {
+        FRunReady.Par = nullptr;
         if (FRunPar) PutWaitingRun();
     }
     void PutWaitingRun();
+    // The paragraph the last run found prepared, with the group then in
+    // force. Between two runs most documents have nothing but character
+    // format steps and groups left pending ("{\\b word}"); every other
+    // step puts the waiting run in first (FlushTextRun), which forgets
+    // this, so that while it holds the paragraph is still prepared and the
+    // next run needs no look at tables, sections or waiting bookmarks.
+    // `Applied`: the group state was also found applied then, at that
+    // attribute generation: the end of a pending group, which asks for the
+    // group state again, then needs no comparison while no attribute word
+    // has changed. A descendant's commands may not flush: only the reader
+    // itself keeps this.
+    struct TRunReady {
+        const TParagraph* Par = nullptr;
+        const TWPRTFReaderStack* Group = nullptr;
+        uint64_t Generation = 0;
+        bool Applied = false;
+    } FRunReady;
+    // Whether the paragraph is known prepared for the next run; the group
+    // state asked for by a pending group's end is taken as applied then.
+    bool RunReady(const TParagraph* par) {
+        if (!par || FRunReady.Par != par || FRunReady.Group != FStack) return false;
+        if (!FNeedStackAssign) return true;
+        if (!FRunReady.Applied || FRunReady.Generation != WPAttrGeneration()) return false;
+        FNeedStackAssign = false;
+        return true;
+    }
     // ---- end of text runs
 
     // ---- character and paragraph commands (rtf_reader_commands.cpp)
@@ -951,6 +979,9 @@ inline bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
 }
 
 inline bool TWPRTFReader::PendingGroupTakesText() const {
+    // A paragraph known prepared for runs is one that takes them.
+    if (FCurrentParagraph && FRunReady.Par == FCurrentParagraph && FRunReady.Group == FStack)
+        return true;
     if (!FCurrentParagraph || FStack->InTable || FIsNewSection || FRestartPageNr ||
         FNextParIsOutline != 0)
         return false;

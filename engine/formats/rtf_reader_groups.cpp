@@ -130,6 +130,8 @@ void TWPRTFReader::PushGroup() {
           outer->TabWords() == FCurrentParagraph->TabWords())) {
         AssignStyle(outer, FCurrentParagraph);
         outer->ADel(WPAT_ParProtected);
+        // The group's words may be others now.
+        FRunReady.Applied = false;
     }
     outer->FHasDefaultSectionBreak = false;
     if (PendingGroupAllowed()) {

@@ -995,6 +995,15 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
                "{\\fs4000 h}{\\super i}{\\sub j}{\\up6 k}{\\dn6 l}{\\strike m}{\\striked1 n}"
                "{\\caps o}{\\scaps p}{\\expndtw20 q}{\\v r}{\\shad s}{\\b0 t}}",
         head + "{\\stylesheet{\\s1\\b\\f1 Fett;}}{\\b x}{\\s1\\b y}{\\b z}\\pard\\s1 {\\b w}}",
+        // Paragraph words, tab stops, direction, protection and style
+        // between runs and groups of character format only.
+        head + "{\\stylesheet{\\s1\\b\\f1 Fett;}}\\pard\\tx720 a{\\b b}\\tx1440 c{\\i d}"
+               "{\\rtlpar e}f{\\b g}\\ltrpar{\\b h}\\par\\pard\\wpparprot1 i{\\b j}{\\li300 k}l"
+               "{\\b m}{\\s1 n}{\\i o}p\\par\\pard{\\b q{\\i r}s}{\\tx500{\\b t}u}v{\\b w}"
+               "\\column x{\\b y}\\sect z{\\b a}\\outlinelevel1 b{\\b c}\\par}",
+        head + "\\pard a{\\b b}{\\*\\bkmkstart m}{\\b c}d{\\*\\bkmkend m}{\\b e}\\trowd\\cellx1000"
+               "\\pard\\intbl f{\\b g}h\\cell\\row\\pard i{\\b j}\\-k{\\b l}\\deleted m{\\b n}"
+               "\\plain o{\\f1 \\'c0p}{\\b q}\\par}",
     };
     QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
     if (root.isEmpty())
