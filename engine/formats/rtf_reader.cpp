@@ -55,7 +55,12 @@ constexpr int32_t kFirstTextRoom = 256;
 struct TRunCharTable {
     static constexpr char16_t kSkip = 1;
     std::array<char16_t, 256> c{}, inRun{};
+    // The value of a byte as a hexadecimal digit, -1 for any other byte.
+    std::array<int8_t, 256> hex{};
     TRunCharTable() {
+        const WPHexTables& digits = WPHexDigits();
+        for (int32_t b = 0; b < 256; ++b)
+            hex[size_t(b)] = digits.isDigit[b] ? int8_t(digits.value[b]) : int8_t(-1);
         for (int32_t b = 32; b < 256; ++b) {
             const char16_t u =
                 b < 128 ? char16_t(b) : kesto::platform::Cp1252ToUnicode(uint8_t(b));
@@ -110,7 +115,8 @@ int32_t HexDigit(int32_t c) {
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c), FRunBytes(&RunChars().inRun) {}
+    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c), FRunBytes(&RunChars().inRun),
+      FRunHex(&RunChars().hex) {}
 
 TWPRTFReader::~TWPRTFReader() {
     // Groups left by a parse that raised are freed with the bottom entry.
@@ -885,17 +891,18 @@ void TWPRTFReader::PutWaitingRun() {
     const int32_t n = FRunLength;
     if (n == 0) return;
     FRunLength = 0;
-    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunChars16.data()), n);
     // Room doubles, so that a long paragraph is not copied once per run; a
     // paragraph that has runs of text starts with room for a few lines or
     // as much as the recent paragraphs took (the room is trimmed when the
-    // paragraph ends). The paragraph takes the characters from the
-    // reader's own string as they are, where a string over borrowed
-    // characters would first be copied into one of its own.
+    // paragraph ends). The paragraph copies the characters from the
+    // reader's buffer, which a string over borrowed characters hands on as
+    // they are.
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
-    par->InsertQuickly(par->CharCount, FRunText, FRunAttr);
+    par->InsertQuickly(par->CharCount,
+                       QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
+                       FRunAttr);
 }
 
 void TWPRTFReader::TextRun(char16_t first) {
@@ -924,6 +931,7 @@ void TWPRTFReader::TextRun(char16_t first) {
     const bool cp1252 = FCurrentCodePage == 1252;
     const std::array<char16_t, 256>& decoded = *FRunChars;
     const std::array<char16_t, 256>& inRun = *FRunBytes;
+    const std::array<int8_t, 256>& hex = *FRunHex;
     char16_t* run = RunRoom(size);
     int32_t n = 0;
     run[n++] = first;
@@ -966,9 +974,11 @@ void TWPRTFReader::TextRun(char16_t first) {
             } else if (!cp1252) {
                 break;
             } else if (b == '\\' && k + 3 < count && bytes[k + 1] == '\'') {
-                const int32_t h = HexDigit(bytes[k + 2]), l = HexDigit(bytes[k + 3]);
-                if (h < 0 || l < 0 || decoded[size_t(h * 16 + l)] == 0) break;
-                run[n++] = decoded[size_t(h * 16 + l)];
+                const int32_t h = hex[bytes[k + 2]], l = hex[bytes[k + 3]];
+                if ((h | l) < 0) break;
+                const char16_t escaped = decoded[size_t(h * 16 + l)];
+                if (escaped == 0) break;
+                run[n++] = escaped;
                 k += 4;
             } else {
                 break;

@@ -444,6 +444,8 @@ private:
     // The same for a raw byte inside a run: 0 where the run ends, 1 for a
     // line end, which the run skips.
     const std::array<char16_t, 256>* FRunBytes;
+    // The value of each byte as a hexadecimal digit, -1 for none.
+    const std::array<int8_t, 256>* FRunHex;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
     // The room a paragraph gets when its first run does not fit: about the
@@ -535,12 +537,10 @@ private:
     // ---- text runs and the paragraph they go into (rtf_reader.cpp,
     // rtf_reader_paragraphs.cpp)
     // The characters of the run waiting to go into the paragraph: the
-    // first FRunLength of FRunChars16, decoded straight into it; and the
-    // string they go in with. Both keep their room between runs, so that a
-    // run costs no allocation.
+    // first FRunLength of FRunChars16, decoded straight into it. The room
+    // stays between runs, so that a run costs no allocation.
     std::vector<char16_t> FRunChars16;
     int32_t FRunLength = 0;
-    QString FRunText;
 public:
     // The most characters of a run decoded in one step.
     static constexpr int32_t kRunRoomChunk = 512;
