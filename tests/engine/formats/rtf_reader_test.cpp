@@ -862,6 +862,23 @@ TEST_F(RTFReader, DefaultSizeIsNotKeptPerCharacter) {
     // "-dontfixattr" leaves the attributes as read.
     Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 a}", QStringLiteral("RTF--dontfixattr,"));
     EXPECT_EQ(CharValue(First(), 0, WPAT_CharFontSize), 1100);
+    // Runs of every length around the widths the words are rewritten in:
+    // each character loses the default size, the bold ones stay bold and
+    // the one of another size keeps it.
+    for (const int length : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24, 33}) {
+        const QByteArray run(length, 'a');
+        Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 " + run + "{\\b " + run + "}" + run +
+             "{\\fs30 c}" + run + "}");
+        p = First();
+        ASSERT_EQ(p->CharCount, 4 * length + 1) << length;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            const bool bold = i >= length && i < 2 * length, big = i == 3 * length;
+            EXPECT_EQ(CharValue(p, i, WPAT_CharFontSize), big ? 1500 : -1) << length << " " << i;
+            EXPECT_EQ(CharValue(p, i, WPAT_CharFont), -1) << length << " " << i;
+            const int32_t on = CharValue(p, i, WPAT_CharStyleON);
+            EXPECT_EQ(on > 0 && (on & (1 << afsBold)) != 0, bold) << length << " " << i;
+        }
+    }
 }
 
 TEST_F(RTFReader, ListTable) {
