@@ -843,18 +843,9 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
 // "Sch\'fcler" is one run. Anything that needs a look at each character (a
 // pending mark, surrogate or insert point, another code page, 16-bit input)
 // goes one character at a time.
-void TWPRTFReader::PutTextRun(int32_t first) {
-    // The table maps printable ASCII to itself ("\\", "{" and "}" never
-    // come here) and, in cp1252, the bytes above 127.
-    const char16_t firstChar =
-        first < 128 || (first < 256 && FCurrentCodePage == 1252) ? (*FRunChars)[size_t(first)]
-                                                                : char16_t(0);
-    if (firstChar == 0 || !TextRunAllowed()) {
-        if (FPendingGroup.Open) OpenPendingGroup();
-        PutRTFChar(first, false);
-        return;
-    }
-    TextRun(firstChar);
+void TWPRTFReader::PutSingleChar(int32_t c) {
+    if (FPendingGroup.Open) OpenPendingGroup();
+    PutRTFChar(c, false);
 }
 
 inline bool TWPRTFReader::ParagraphPrepared() {

@@ -433,6 +433,8 @@ private:
     void PutRTFChar(int32_t c, bool unicode);
     // A run of plain characters of document text, starting with `first`.
     void PutTextRun(int32_t first);
+    // A character of document text that cannot start a run.
+    void PutSingleChar(int32_t c);
     // Whether no pending state keeps characters from going in as a run.
     bool TextRunAllowed() const {
         return !FOptUnicode && !FWaitForInsertPoint && FHighSurrogate == 0 &&
@@ -795,6 +797,10 @@ private:
     bool PendingGroupTakesText() const;
     // The group of a "}" that was left pending.
     bool ClosePendingGroup();
+    // "{" and "}" of every other case: PushGroup and PopGroup take the
+    // pending groups of document text inline and leave the rest to these.
+    void PushGroupInFull();
+    bool PopGroupInFull();
     void AddGroup(uint32_t charAttr, int32_t codePage);
     int32_t FDepth = 0;
     QString FCurrentString, FCurrentExString, FCurrentNumberString;
@@ -976,6 +982,52 @@ inline bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
         return false;
     const std::vector<uint32_t>&parTabs = par->TabWords(), &groupTabs = FStack->TabWords();
     return (&parTabs == &groupTabs || parTabs == groupTabs) && par->Style() == GroupStyle();
+}
+
+// Asked for every run of document text: inline. The table maps printable
+// ASCII to itself ("\\", "{" and "}" never come here) and, in cp1252, the
+// bytes above 127.
+inline void TWPRTFReader::PutTextRun(int32_t first) {
+    const char16_t firstChar =
+        first < 128 || (first < 256 && FCurrentCodePage == 1252) ? (*FRunChars)[size_t(first)]
+                                                                : char16_t(0);
+    if (firstChar == 0 || !TextRunAllowed()) {
+        PutSingleChar(first);
+        return;
+    }
+    TextRun(firstChar);
+}
+
+// Most groups of document text stay pending from "{" to "}": both ends are
+// asked for at every group, inline. A group state still to be applied
+// needs no copy of the paragraph's words into the outer group, which
+// "{" in full does otherwise.
+inline void TWPRTFReader::PushGroup() {
+    if (!FPendingGroup.Open && FNeedStackAssign && PendingGroupAllowed()) {
+        FStack->CharAttr = CurrentCharAttr();
+        FStack->FHasDefaultSectionBreak = false;
+        FPendingGroup.Open = true;
+        FPendingGroup.CharAttr = CurrentCharAttr();
+        FPendingGroup.CodePage = FCurrentCodePage;
+        return;
+    }
+    PushGroupInFull();
+}
+
+inline bool TWPRTFReader::PopGroup() {
+    return FPendingGroup.Open ? ClosePendingGroup() : PopGroupInFull();
+}
+
+// What "}" does for a group that holds nothing but its outer group's
+// state: the format and code page of the outer group come back.
+inline bool TWPRTFReader::ClosePendingGroup() {
+    FPendingGroup.Open = false;
+    TWPRTFReaderStack* outer = FStack;
+    if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
+    RestoreCharAttr(outer->CharAttr);
+    FCurrentCodePage = outer->FCurrentCodePage;
+    if (FCurrentParagraph) FNeedStackAssign = true;
+    return LoadOpt(loNoRTFStartTags) || outer->FPrevious != nullptr;
 }
 
 inline bool TWPRTFReader::PendingGroupTakesText() const {
