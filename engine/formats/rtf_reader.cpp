@@ -891,9 +891,19 @@ void TWPRTFReader::PutWaitingRun() {
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
-    par->InsertQuickly(par->CharCount,
+    const int32_t at = par->CharCount;
+    const uint32_t firstAttr = FRunParts.empty() ? FRunAttr : FRunParts.front().Attr;
+    par->InsertQuickly(at,
                        QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
-                       FRunAttr);
+                       firstAttr);
+    // The other parts take their formats where the paragraph keeps them.
+    if (FRunParts.size() > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
+        for (size_t i = 1; i < FRunParts.size(); ++i) {
+            const int32_t to = i + 1 < FRunParts.size() ? FRunParts[i + 1].From : n;
+            par->CharAttr.Fill(size_t(at + FRunParts[i].From), size_t(at + to), FRunParts[i].Attr);
+        }
+    }
+    FRunParts.clear();
 }
 
 void TWPRTFReader::TextRun(char16_t first) {
@@ -907,13 +917,22 @@ void TWPRTFReader::TextRun(char16_t first) {
         FCharsBuffered = false;
         FlushCharBuffer();
     }
-    // The run waits: a run in the same format that follows joins it. Its
-    // characters are decoded straight into the waiting string. Putting the
-    // waiting run in here keeps what the paragraph is known to be.
-    if (par && (FRunPar != par || FRunAttr != CurrentCharAttr())) {
+    // The run waits: a run of the same paragraph that follows joins it,
+    // in a part of its own when its format is another. Its characters are
+    // decoded straight into the waiting string. Putting the waiting run in
+    // here keeps what the paragraph is known to be.
+    if (par && FRunPar != par) {
         if (FRunPar) PutWaitingRun();
         FRunPar = par;
         FRunAttr = CurrentCharAttr();
+        FRunParts.clear();
+        FRunParts.push_back(TRunPart{0, FRunAttr});
+    } else if (par && FRunAttr != CurrentCharAttr()) {
+        FRunAttr = CurrentCharAttr();
+        if (!FRunParts.empty() && FRunParts.back().From == FRunLength)
+            FRunParts.back().Attr = FRunAttr;
+        else
+            FRunParts.push_back(TRunPart{FRunLength, FRunAttr});
     }
     // Without a paragraph the characters are read and dropped.
     const int32_t start = FRunLength;

@@ -563,13 +563,22 @@ private:
     // destination puts them there): a run flushes it only then.
     bool FCharsBuffered = false;
     // The run of text read last waits in FRunChars16 until something other
-    // than a run in the same format goes on: "{\\b one }{\\b two }" then
+    // than a run of the same paragraph goes on: "{\\b one }{\\i two }" then
     // goes into the paragraph in one step. Every step that may look at or
     // change a paragraph (a word other than a character format step, a
     // destination, a group of its own or its end, a single character,
     // preparing the paragraph, the end of the parse) puts it in first.
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
+    // A run in another format of the same paragraph joins the waiting
+    // characters too: the paragraph takes its text with one insert and the
+    // formats part by part. Each part: its first waiting character and its
+    // attribute index; the last one is FRunAttr's.
+    struct TRunPart {
+        int32_t From = 0;
+        uint32_t Attr = 0;
+    };
+    std::vector<TRunPart> FRunParts;
     void FlushTextRun() {
         FRunReady.Par = nullptr;
         if (FRunPar) PutWaitingRun();

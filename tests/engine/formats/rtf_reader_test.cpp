@@ -881,6 +881,39 @@ TEST_F(RTFReader, DefaultSizeIsNotKeptPerCharacter) {
     }
 }
 
+// The runs of a paragraph in several formats go in together: each
+// character keeps the format it was read in, also next to a bookmark, a
+// hexadecimal escape or a paragraph end. Per character (a bookmark is
+// one): '.' plain, 'b' bold, 'i' italic, 'x' both.
+TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
+    struct Case {
+        const char* rtf;
+        const char* formats; // of the first paragraph, then of the second
+    };
+    const Case cases[] = {
+        {"a{\\b b}c{\\i dd}{\\b\\i e}f", ".b.iix."},
+        {"{\\b a}{\\b b}{\\i c}d\\b e\\b0 f", "bbi.b."},
+        {"a{\\b b{\\*\\bkmkstart m}c}{\\i d}{\\*\\bkmkend m}e", ".bbbi.."},
+        {"{\\i a}b\\'e4{\\b \\'e4c}\\par{\\b d}e{\\i f}", "i..bb|b.i"},
+        {"\\plain a{\\b\\plain b}{\\b c}\\i d{\\b e}", "..bix"},
+    };
+    for (const Case& c : cases)
+        for (const QString& options :
+             {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+            Read(QByteArray("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}") + c.rtf + "}", options);
+            QString got;
+            for (TParagraph* p = First(); p; p = p->NextPar()) {
+                if (!got.isEmpty()) got += QLatin1Char('|');
+                for (int32_t i = 0; i < p->CharCount; ++i) {
+                    const int32_t on = std::max(CharValue(p, i, WPAT_CharStyleON), 0);
+                    const bool b = on & (1 << afsBold), it = on & (1 << afsItalic);
+                    got += QLatin1Char(b && it ? 'x' : b ? 'b' : it ? 'i' : '.');
+                }
+            }
+            EXPECT_EQ(S(got), c.formats) << c.rtf << " " << S(options);
+        }
+}
+
 TEST_F(RTFReader, ListTable) {
     Read("{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}"
          "{\\listlevel{\\leveltext\\'03\\'01.x;}}{\\listname Outline}\\listid7}}"
