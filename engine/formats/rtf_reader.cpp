@@ -47,6 +47,9 @@ constexpr int32_t kTextRunChunk = TWPRTFReader::kRunRoomChunk;
 // The room a paragraph gets when its first run does not fit.
 constexpr int32_t kFirstTextRoom = 256;
 
+// The most parts in other formats that wait together.
+constexpr size_t kMaxRunParts = 4096;
+
 // The character a cp1252 byte (raw or escaped) puts into a run, 0 when it
 // takes the single-character path: control characters, and what
 // AppendChar would treat apart (0 and C1 controls after decoding).
@@ -921,6 +924,10 @@ void TWPRTFReader::TextRun(char16_t first) {
     // in a part of its own when its format is another. Its characters are
     // decoded straight into the waiting string. Putting the waiting run in
     // here keeps what the paragraph is known to be.
+    // A paragraph of very many parts goes in a few thousand at a time, so
+    // that the parts waiting stay few.
+    if (par && FRunPar == par && FRunAttr != CurrentCharAttr() && FRunParts.size() >= kMaxRunParts)
+        PutWaitingRun();
     if (par && FRunPar != par) {
         if (FRunPar) PutWaitingRun();
         FRunPar = par;

@@ -912,6 +912,19 @@ TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
             }
             EXPECT_EQ(S(got), c.formats) << c.rtf << " " << S(options);
         }
+    // A paragraph of more parts than wait together at once.
+    QByteArray many = "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}";
+    for (int i = 0; i < 5000; ++i)
+        many += "{\\b a}b";
+    Read(many + "}", QStringLiteral("RTF--dontfixattr,"));
+    TParagraph* p = First();
+    ASSERT_EQ(p->CharCount, 10000);
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < p->CharCount; ++i) {
+        const int32_t on = std::max(CharValue(p, i, WPAT_CharStyleON), 0);
+        if (((on & (1 << afsBold)) != 0) != (i % 2 == 0)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(RTFReader, ListTable) {
