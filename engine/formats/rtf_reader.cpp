@@ -47,6 +47,9 @@ constexpr int32_t kTextRunChunk = TWPRTFReader::kRunRoomChunk;
 // The room a paragraph gets when its first run does not fit.
 constexpr int32_t kFirstTextRoom = 256;
 
+// The most parts in other formats that wait together.
+constexpr size_t kMaxRunParts = 4096;
+
 // The character a cp1252 byte (raw or escaped) puts into a run, 0 when it
 // takes the single-character path: control characters, and what
 // AppendChar would treat apart (0 and C1 controls after decoding).
@@ -55,7 +58,12 @@ constexpr int32_t kFirstTextRoom = 256;
 struct TRunCharTable {
     static constexpr char16_t kSkip = 1;
     std::array<char16_t, 256> c{}, inRun{};
+    // The value of a byte as a hexadecimal digit, -1 for any other byte.
+    std::array<int8_t, 256> hex{};
     TRunCharTable() {
+        const WPHexTables& digits = WPHexDigits();
+        for (int32_t b = 0; b < 256; ++b)
+            hex[size_t(b)] = digits.isDigit[b] ? int8_t(digits.value[b]) : int8_t(-1);
         for (int32_t b = 32; b < 256; ++b) {
             const char16_t u =
                 b < 128 ? char16_t(b) : kesto::platform::Cp1252ToUnicode(uint8_t(b));
@@ -110,7 +118,8 @@ int32_t HexDigit(int32_t c) {
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c), FRunBytes(&RunChars().inRun) {}
+    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c), FRunBytes(&RunChars().inRun),
+      FRunHex(&RunChars().hex) {}
 
 TWPRTFReader::~TWPRTFReader() {
     // Groups left by a parse that raised are freed with the bottom entry.
@@ -906,18 +915,9 @@ void TWPRTFReader::PutRTFChar(int32_t c, bool unicode) {
 // "Sch\'fcler" is one run. Anything that needs a look at each character (a
 // pending mark, surrogate or insert point, another code page, 16-bit input)
 // goes one character at a time.
-void TWPRTFReader::PutTextRun(int32_t first) {
-    // The table maps printable ASCII to itself ("\\", "{" and "}" never
-    // come here) and, in cp1252, the bytes above 127.
-    const char16_t firstChar =
-        first < 128 || (first < 256 && FCurrentCodePage == 1252) ? (*FRunChars)[size_t(first)]
-                                                                : char16_t(0);
-    if (firstChar == 0 || !TextRunAllowed()) {
-        if (FPendingGroup.Open) OpenPendingGroup();
-        PutRTFChar(first, false);
-        return;
-    }
-    TextRun(firstChar);
+void TWPRTFReader::PutSingleChar(int32_t c) {
+    if (FPendingGroup.Open) OpenPendingGroup();
+    PutRTFChar(c, false);
 }
 
 inline bool TWPRTFReader::ParagraphPrepared() {
@@ -927,12 +927,25 @@ inline bool TWPRTFReader::ParagraphPrepared() {
         return false;
     // A group state to apply that the paragraph holds already (most groups
     // end into the state they began with) is as good as applied.
+    bool applied = false;
     if (FNeedStackAssign) {
         if (par->prop.contains(paprNewColumn) || !GroupStateApplied(par)) return false;
         FNeedStackAssign = false;
+        applied = true;
     }
     const size_t level = size_t(CurrentTableLevel());
-    return level >= FTableVar.size() || !FTableVar[level]->FInsideTable;
+    if (level < FTableVar.size() && FTableVar[level]->FInsideTable) return false;
+    if (FOwnCommands) {
+        // What the group state was found to be stays known while the
+        // paragraph and group do; the answer of an earlier run holds while
+        // no attribute word has changed.
+        const uint64_t generation = WPAttrGeneration();
+        if (!applied && FRunReady.Par == par && FRunReady.Group == FStack &&
+            FRunReady.Applied && FRunReady.Generation == generation)
+            applied = true;
+        FRunReady = TRunReady{par, FStack, generation, applied};
+    }
+    return true;
 }
 
 void TWPRTFReader::PutWaitingRun() {
@@ -941,33 +954,61 @@ void TWPRTFReader::PutWaitingRun() {
     const int32_t n = FRunLength;
     if (n == 0) return;
     FRunLength = 0;
-    FRunText.setUnicode(reinterpret_cast<const QChar*>(FRunChars16.data()), n);
     // Room doubles, so that a long paragraph is not copied once per run; a
     // paragraph that has runs of text starts with room for a few lines or
     // as much as the recent paragraphs took (the room is trimmed when the
-    // paragraph ends). The paragraph takes the characters from the
-    // reader's own string as they are, where a string over borrowed
-    // characters would first be copied into one of its own.
+    // paragraph ends). The paragraph copies the characters from the
+    // reader's buffer, which a string over borrowed characters hands on as
+    // they are.
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
-    par->InsertQuickly(par->CharCount, FRunText, FRunAttr);
+    const int32_t at = par->CharCount;
+    const uint32_t firstAttr = FRunParts.empty() ? FRunAttr : FRunParts.front().Attr;
+    par->InsertQuickly(at,
+                       QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
+                       firstAttr);
+    // The other parts take their formats where the paragraph keeps them.
+    if (FRunParts.size() > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
+        for (size_t i = 1; i < FRunParts.size(); ++i) {
+            const int32_t to = i + 1 < FRunParts.size() ? FRunParts[i + 1].From : n;
+            par->CharAttr.Fill(size_t(at + FRunParts[i].From), size_t(at + to), FRunParts[i].Attr);
+        }
+    }
+    FRunParts.clear();
 }
 
 void TWPRTFReader::TextRun(char16_t first) {
     FLastOldInsertPoint = nullptr;
-    if (!ParagraphPrepared()) PrepareParagraph();
+    TParagraph* par = FCurrentParagraph;
+    if (!RunReady(par)) {
+        if (!ParagraphPrepared()) PrepareParagraph();
+        par = FCurrentParagraph;
+    }
     if (FCharsBuffered) {
         FCharsBuffered = false;
         FlushCharBuffer();
     }
-    TParagraph* par = FCurrentParagraph;
-    // The run waits: a run in the same format that follows joins it. Its
-    // characters are decoded straight into the waiting string.
-    if (par && (FRunPar != par || FRunAttr != CurrentCharAttr())) {
-        FlushTextRun();
+    // The run waits: a run of the same paragraph that follows joins it,
+    // in a part of its own when its format is another. Its characters are
+    // decoded straight into the waiting string. Putting the waiting run in
+    // here keeps what the paragraph is known to be.
+    // A paragraph of very many parts goes in a few thousand at a time, so
+    // that the parts waiting stay few.
+    if (par && FRunPar == par && FRunAttr != CurrentCharAttr() && FRunParts.size() >= kMaxRunParts)
+        PutWaitingRun();
+    if (par && FRunPar != par) {
+        if (FRunPar) PutWaitingRun();
         FRunPar = par;
         FRunAttr = CurrentCharAttr();
+        FRunParts.clear();
+        FRunParts.push_back(TRunPart{0, FRunAttr});
+    } else if (par && FRunAttr != CurrentCharAttr()) {
+        FRunAttr = CurrentCharAttr();
+        if (!FRunParts.empty() && FRunParts.back().From == FRunLength)
+            FRunParts.back().Attr = FRunAttr;
+        else
+            FRunParts.push_back(TRunPart{FRunLength, FRunAttr});
     }
     // Without a paragraph the characters are read and dropped.
     const int32_t start = FRunLength;
@@ -976,6 +1017,7 @@ void TWPRTFReader::TextRun(char16_t first) {
     const bool cp1252 = FCurrentCodePage == 1252;
     const std::array<char16_t, 256>& decoded = *FRunChars;
     const std::array<char16_t, 256>& inRun = *FRunBytes;
+    const std::array<int8_t, 256>& hex = *FRunHex;
     char16_t* run = RunRoom(size);
     int32_t n = 0;
     run[n++] = first;
@@ -1018,9 +1060,11 @@ void TWPRTFReader::TextRun(char16_t first) {
             } else if (!cp1252) {
                 break;
             } else if (b == '\\' && k + 3 < count && bytes[k + 1] == '\'') {
-                const int32_t h = HexDigit(bytes[k + 2]), l = HexDigit(bytes[k + 3]);
-                if (h < 0 || l < 0 || decoded[size_t(h * 16 + l)] == 0) break;
-                run[n++] = decoded[size_t(h * 16 + l)];
+                const int32_t h = hex[bytes[k + 2]], l = hex[bytes[k + 3]];
+                if ((h | l) < 0) break;
+                const char16_t escaped = decoded[size_t(h * 16 + l)];
+                if (escaped == 0) break;
+                run[n++] = escaped;
                 k += 4;
             } else {
                 break;

@@ -441,6 +441,8 @@ private:
     void PutRTFChar(int32_t c, bool unicode);
     // A run of plain characters of document text, starting with `first`.
     void PutTextRun(int32_t first);
+    // A character of document text that cannot start a run.
+    void PutSingleChar(int32_t c);
     // Whether no pending state keeps characters from going in as a run.
     bool TextRunAllowed() const {
         return !FOptUnicode && !FWaitForInsertPoint && FHighSurrogate == 0 &&
@@ -452,6 +454,8 @@ private:
     // The same for a raw byte inside a run: 0 where the run ends, 1 for a
     // line end, which the run skips.
     const std::array<char16_t, 256>* FRunBytes;
+    // The value of each byte as a hexadecimal digit, -1 for none.
+    const std::array<int8_t, 256>* FRunHex;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
     // The room a paragraph gets when its first run does not fit: about the
@@ -499,6 +503,7 @@ private:
     void ForgetSameWords() {
         FSameWords.Count = 0;
         FApplied = TAppliedGroup();
+        FRunReady = TRunReady();
     }
     // The group whose state was last applied to a paragraph, at that
     // attribute generation: while no attribute word has changed anywhere
@@ -542,12 +547,10 @@ private:
     // ---- text runs and the paragraph they go into (rtf_reader.cpp,
     // rtf_reader_paragraphs.cpp)
     // The characters of the run waiting to go into the paragraph: the
-    // first FRunLength of FRunChars16, decoded straight into it; and the
-    // string they go in with. Both keep their room between runs, so that a
-    // run costs no allocation.
+    // first FRunLength of FRunChars16, decoded straight into it. The room
+    // stays between runs, so that a run costs no allocation.
     std::vector<char16_t> FRunChars16;
     int32_t FRunLength = 0;
-    QString FRunText;
 public:
     // The most characters of a run decoded in one step.
     static constexpr int32_t kRunRoomChunk = 512;
@@ -568,17 +571,53 @@ private:
     // destination puts them there): a run flushes it only then.
     bool FCharsBuffered = false;
     // The run of text read last waits in FRunChars16 until something other
-    // than a run in the same format goes on: "{\\b one }{\\b two }" then
+    // than a run of the same paragraph goes on: "{\\b one }{\\i two }" then
     // goes into the paragraph in one step. Every step that may look at or
     // change a paragraph (a word other than a character format step, a
     // destination, a group of its own or its end, a single character,
     // preparing the paragraph, the end of the parse) puts it in first.
     TParagraph* FRunPar = nullptr;
     uint32_t FRunAttr = 0;
+    // A run in another format of the same paragraph joins the waiting
+    // characters too: the paragraph takes its text with one insert and the
+    // formats part by part. Each part: its first waiting character and its
+    // attribute index; the last one is FRunAttr's.
+    struct TRunPart {
+        int32_t From = 0;
+        uint32_t Attr = 0;
+    };
+    std::vector<TRunPart> FRunParts;
     void FlushTextRun() {
+        FRunReady.Par = nullptr;
         if (FRunPar) PutWaitingRun();
     }
     void PutWaitingRun();
+    // The paragraph the last run found prepared, with the group then in
+    // force. Between two runs most documents have nothing but character
+    // format steps and groups left pending ("{\\b word}"); every other
+    // step puts the waiting run in first (FlushTextRun), which forgets
+    // this, so that while it holds the paragraph is still prepared and the
+    // next run needs no look at tables, sections or waiting bookmarks.
+    // `Applied`: the group state was also found applied then, at that
+    // attribute generation: the end of a pending group, which asks for the
+    // group state again, then needs no comparison while no attribute word
+    // has changed. A descendant's commands may not flush: only the reader
+    // itself keeps this.
+    struct TRunReady {
+        const TParagraph* Par = nullptr;
+        const TWPRTFReaderStack* Group = nullptr;
+        uint64_t Generation = 0;
+        bool Applied = false;
+    } FRunReady;
+    // Whether the paragraph is known prepared for the next run; the group
+    // state asked for by a pending group's end is taken as applied then.
+    bool RunReady(const TParagraph* par) {
+        if (!par || FRunReady.Par != par || FRunReady.Group != FStack) return false;
+        if (!FNeedStackAssign) return true;
+        if (!FRunReady.Applied || FRunReady.Generation != WPAttrGeneration()) return false;
+        FNeedStackAssign = false;
+        return true;
+    }
     // ---- end of text runs
 
     // ---- character and paragraph commands (rtf_reader_commands.cpp)
@@ -778,6 +817,10 @@ private:
     bool PendingGroupTakesText() const;
     // The group of a "}" that was left pending.
     bool ClosePendingGroup();
+    // "{" and "}" of every other case: PushGroup and PopGroup take the
+    // pending groups of document text inline and leave the rest to these.
+    void PushGroupInFull();
+    bool PopGroupInFull();
     void AddGroup(uint32_t charAttr, int32_t codePage);
     int32_t FDepth = 0;
     QString FCurrentString, FCurrentExString, FCurrentNumberString;
@@ -961,7 +1004,56 @@ inline bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
     return (&parTabs == &groupTabs || parTabs == groupTabs) && par->Style() == GroupStyle();
 }
 
+// Asked for every run of document text: inline. The table maps printable
+// ASCII to itself ("\\", "{" and "}" never come here) and, in cp1252, the
+// bytes above 127.
+inline void TWPRTFReader::PutTextRun(int32_t first) {
+    const char16_t firstChar =
+        first < 128 || (first < 256 && FCurrentCodePage == 1252) ? (*FRunChars)[size_t(first)]
+                                                                : char16_t(0);
+    if (firstChar == 0 || !TextRunAllowed()) {
+        PutSingleChar(first);
+        return;
+    }
+    TextRun(firstChar);
+}
+
+// Most groups of document text stay pending from "{" to "}": both ends are
+// asked for at every group, inline. A group state still to be applied
+// needs no copy of the paragraph's words into the outer group, which
+// "{" in full does otherwise.
+inline void TWPRTFReader::PushGroup() {
+    if (!FPendingGroup.Open && FNeedStackAssign && PendingGroupAllowed()) {
+        FStack->CharAttr = CurrentCharAttr();
+        FStack->FHasDefaultSectionBreak = false;
+        FPendingGroup.Open = true;
+        FPendingGroup.CharAttr = CurrentCharAttr();
+        FPendingGroup.CodePage = FCurrentCodePage;
+        return;
+    }
+    PushGroupInFull();
+}
+
+inline bool TWPRTFReader::PopGroup() {
+    return FPendingGroup.Open ? ClosePendingGroup() : PopGroupInFull();
+}
+
+// What "}" does for a group that holds nothing but its outer group's
+// state: the format and code page of the outer group come back.
+inline bool TWPRTFReader::ClosePendingGroup() {
+    FPendingGroup.Open = false;
+    TWPRTFReaderStack* outer = FStack;
+    if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
+    RestoreCharAttr(outer->CharAttr);
+    FCurrentCodePage = outer->FCurrentCodePage;
+    if (FCurrentParagraph) FNeedStackAssign = true;
+    return LoadOpt(loNoRTFStartTags) || outer->FPrevious != nullptr;
+}
+
 inline bool TWPRTFReader::PendingGroupTakesText() const {
+    // A paragraph known prepared for runs is one that takes them.
+    if (FCurrentParagraph && FRunReady.Par == FCurrentParagraph && FRunReady.Group == FStack)
+        return true;
     if (!FCurrentParagraph || FStack->InTable || FIsNewSection || FRestartPageNr ||
         FNextParIsOutline != 0)
         return false;

@@ -118,7 +118,7 @@ void TWPRTFReader::FreeGroup(TWPRTFReaderStack* group) {
     delete group;
 }
 
-void TWPRTFReader::PushGroup() {
+void TWPRTFReader::PushGroupInFull() {
     if (FPendingGroup.Open) OpenPendingGroup();
     TWPRTFReaderStack* outer = FStack;
     outer->CharAttr = CurrentCharAttr();
@@ -130,6 +130,8 @@ void TWPRTFReader::PushGroup() {
           outer->TabWords() == FCurrentParagraph->TabWords())) {
         AssignStyle(outer, FCurrentParagraph);
         outer->ADel(WPAT_ParProtected);
+        // The group's words may be others now.
+        FRunReady.Applied = false;
     }
     outer->FHasDefaultSectionBreak = false;
     if (PendingGroupAllowed()) {
@@ -176,19 +178,7 @@ void TWPRTFReader::AddGroup(uint32_t charAttr, int32_t codePage) {
     }
 }
 
-// What PopGroup does for a group that holds nothing but its outer group's
-// state: the format and code page of the outer group come back.
-bool TWPRTFReader::ClosePendingGroup() {
-    FPendingGroup.Open = false;
-    TWPRTFReaderStack* outer = FStack;
-    if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
-    RestoreCharAttr(outer->CharAttr);
-    FCurrentCodePage = outer->FCurrentCodePage;
-    if (FCurrentParagraph) FNeedStackAssign = true;
-    return LoadOpt(loNoRTFStartTags) || outer->FPrevious != nullptr;
-}
-
-bool TWPRTFReader::PopGroup() {
+bool TWPRTFReader::PopGroupInFull() {
     if (FPendingGroup.Open) return ClosePendingGroup();
     FlushTextRun();
     TWPRTFReaderStack* group = FStack;

@@ -223,7 +223,8 @@ void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
     if (Dest() == rdsFontTbl || Dest() == rdsColorTable) SetDest(rdsNorm);
     FInTBL = false;
     if (FReadingStyle) return;
-    const int32_t align = FStack->AGetDef(WPAT_Alignment, -1);
+    // Only a reset that keeps the style keeps the alignment.
+    const int32_t align = KeepStyle ? FStack->AGetDef(WPAT_Alignment, -1) : -1;
     auto reset = [](TWPTextStyle* s) {
         s->ADelAttr(true, false, true);
         s->ASetBaseStyle(0);

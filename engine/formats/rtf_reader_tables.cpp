@@ -1060,9 +1060,18 @@ template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
                 i = RunEnd(words, i + 1, n, word);
                 continue;
             }
-            // The run is rewritten as it is found, four words at a time.
+            // The run is rewritten as it is found, eight and then four words
+            // at a time.
 #if defined(__SSE2__)
             const __m128i w = _mm_set1_epi32(int32_t(word)), f = _mm_set1_epi32(int32_t(fixed));
+            for (; i + 8 <= n; i += 8) {
+                __m128i* at = reinterpret_cast<__m128i*>(words + i);
+                const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(at), w),
+                                                   _mm_cmpeq_epi32(_mm_loadu_si128(at + 1), w));
+                if (_mm_movemask_epi8(same) != 0xFFFF) break;
+                _mm_storeu_si128(at, f);
+                _mm_storeu_si128(at + 1, f);
+            }
             for (; i + 4 <= n; i += 4) {
                 __m128i* at = reinterpret_cast<__m128i*>(words + i);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(at), w)) != 0xFFFF) break;
@@ -1161,16 +1170,20 @@ void TWPRTFReader::FixAttributes() {
     // is rewritten once per set of defaults.
     QHash<uint32_t, uint32_t> rewritten;
     TWPStoredCharAttrInterface a(FRTFProps);
-    // Runs of characters share their index: the last answer is kept.
-    uint32_t lastKey = UINT32_MAX, lastResult = 0;
+    // A text has few formats, which its runs take in turn: the answers are
+    // kept in a small table by key, in front of the map.
+    struct TRecent {
+        uint32_t Key = UINT32_MAX, Result = 0;
+    };
+    std::array<TRecent, 64> recent{};
     auto strip = [&](uint32_t word, unsigned mask) -> uint32_t {
         const uint32_t index = word & 0x00FFFFFFu;
         const uint32_t key = index | (mask << 24);
-        if (key == lastKey) return (word & 0xFF000000u) | lastResult;
+        TRecent& slot = recent[(key ^ (key >> 6) ^ (key >> 24)) & 63u];
+        if (slot.Key == key) return (word & 0xFF000000u) | slot.Result;
         auto it = rewritten.constFind(key);
         if (it != rewritten.constEnd()) {
-            lastKey = key;
-            lastResult = *it;
+            slot = TRecent{key, *it};
             return (word & 0xFF000000u) | *it;
         }
         a.SetCharAttr(index);
@@ -1181,8 +1194,7 @@ void TWPRTFReader::FixAttributes() {
             a.DelIntValue(WPAT_CharFontSize);
         const uint32_t result = a.CharAttr() & 0x00FFFFFFu;
         rewritten.insert(key, result);
-        lastKey = key;
-        lastResult = result;
+        slot = TRecent{key, result};
         return (word & 0xFF000000u) | result;
     };
     // The cell a paragraph lies in (not the cell itself).

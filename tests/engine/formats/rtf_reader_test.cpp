@@ -862,6 +862,69 @@ TEST_F(RTFReader, DefaultSizeIsNotKeptPerCharacter) {
     // "-dontfixattr" leaves the attributes as read.
     Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 a}", QStringLiteral("RTF--dontfixattr,"));
     EXPECT_EQ(CharValue(First(), 0, WPAT_CharFontSize), 1100);
+    // Runs of every length around the widths the words are rewritten in:
+    // each character loses the default size, the bold ones stay bold and
+    // the one of another size keeps it.
+    for (const int length : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24, 33}) {
+        const QByteArray run(length, 'a');
+        Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 " + run + "{\\b " + run + "}" + run +
+             "{\\fs30 c}" + run + "}");
+        p = First();
+        ASSERT_EQ(p->CharCount, 4 * length + 1) << length;
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            const bool bold = i >= length && i < 2 * length, big = i == 3 * length;
+            EXPECT_EQ(CharValue(p, i, WPAT_CharFontSize), big ? 1500 : -1) << length << " " << i;
+            EXPECT_EQ(CharValue(p, i, WPAT_CharFont), -1) << length << " " << i;
+            const int32_t on = CharValue(p, i, WPAT_CharStyleON);
+            EXPECT_EQ(on > 0 && (on & (1 << afsBold)) != 0, bold) << length << " " << i;
+        }
+    }
+}
+
+// The runs of a paragraph in several formats go in together: each
+// character keeps the format it was read in, also next to a bookmark, a
+// hexadecimal escape or a paragraph end. Per character (a bookmark is
+// one): '.' plain, 'b' bold, 'i' italic, 'x' both.
+TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
+    struct Case {
+        const char* rtf;
+        const char* formats; // of the first paragraph, then of the second
+    };
+    const Case cases[] = {
+        {"a{\\b b}c{\\i dd}{\\b\\i e}f", ".b.iix."},
+        {"{\\b a}{\\b b}{\\i c}d\\b e\\b0 f", "bbi.b."},
+        {"a{\\b b{\\*\\bkmkstart m}c}{\\i d}{\\*\\bkmkend m}e", ".bbbi.."},
+        {"{\\i a}b\\'e4{\\b \\'e4c}\\par{\\b d}e{\\i f}", "i..bb|b.i"},
+        {"\\plain a{\\b\\plain b}{\\b c}\\i d{\\b e}", "..bix"},
+    };
+    for (const Case& c : cases)
+        for (const QString& options :
+             {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+            Read(QByteArray("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}") + c.rtf + "}", options);
+            QString got;
+            for (TParagraph* p = First(); p; p = p->NextPar()) {
+                if (!got.isEmpty()) got += QLatin1Char('|');
+                for (int32_t i = 0; i < p->CharCount; ++i) {
+                    const int32_t on = std::max(CharValue(p, i, WPAT_CharStyleON), 0);
+                    const bool b = on & (1 << afsBold), it = on & (1 << afsItalic);
+                    got += QLatin1Char(b && it ? 'x' : b ? 'b' : it ? 'i' : '.');
+                }
+            }
+            EXPECT_EQ(S(got), c.formats) << c.rtf << " " << S(options);
+        }
+    // A paragraph of more parts than wait together at once.
+    QByteArray many = "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}";
+    for (int i = 0; i < 5000; ++i)
+        many += "{\\b a}b";
+    Read(many + "}", QStringLiteral("RTF--dontfixattr,"));
+    TParagraph* p = First();
+    ASSERT_EQ(p->CharCount, 10000);
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < p->CharCount; ++i) {
+        const int32_t on = std::max(CharValue(p, i, WPAT_CharStyleON), 0);
+        if (((on & (1 << afsBold)) != 0) != (i % 2 == 0)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(RTFReader, ListTable) {
@@ -995,6 +1058,15 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
                "{\\fs4000 h}{\\super i}{\\sub j}{\\up6 k}{\\dn6 l}{\\strike m}{\\striked1 n}"
                "{\\caps o}{\\scaps p}{\\expndtw20 q}{\\v r}{\\shad s}{\\b0 t}}",
         head + "{\\stylesheet{\\s1\\b\\f1 Fett;}}{\\b x}{\\s1\\b y}{\\b z}\\pard\\s1 {\\b w}}",
+        // Paragraph words, tab stops, direction, protection and style
+        // between runs and groups of character format only.
+        head + "{\\stylesheet{\\s1\\b\\f1 Fett;}}\\pard\\tx720 a{\\b b}\\tx1440 c{\\i d}"
+               "{\\rtlpar e}f{\\b g}\\ltrpar{\\b h}\\par\\pard\\wpparprot1 i{\\b j}{\\li300 k}l"
+               "{\\b m}{\\s1 n}{\\i o}p\\par\\pard{\\b q{\\i r}s}{\\tx500{\\b t}u}v{\\b w}"
+               "\\column x{\\b y}\\sect z{\\b a}\\outlinelevel1 b{\\b c}\\par}",
+        head + "\\pard a{\\b b}{\\*\\bkmkstart m}{\\b c}d{\\*\\bkmkend m}{\\b e}\\trowd\\cellx1000"
+               "\\pard\\intbl f{\\b g}h\\cell\\row\\pard i{\\b j}\\-k{\\b l}\\deleted m{\\b n}"
+               "\\plain o{\\f1 \\'c0p}{\\b q}\\par}",
     };
     QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
     if (root.isEmpty())
