@@ -69,10 +69,19 @@ const QString& Options(uint8_t flags) {
 // With `shape` each paragraph is preceded by its kind and depth, to show
 // where two texts part.
 bool NoText(verbora::TParagraph* p) {
-    for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i)
-        if (!p->IsCharObject(i) && p->CharItem[size_t(i)] > verbora::WPObjCharClosing &&
-            p->CharItem[size_t(i)] != 13)
+    for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i) {
+        if (p->IsCharObject(i)) {
+            // Objects that stand for characters are text.
+            const verbora::TWPTextObj* o = p->GetObjectRef(i);
+            if (o && ((o->ObjType() == verbora::wpobjTextObject &&
+                       o->NameIs(QStringLiteral("UNICODEC"))) ||
+                      !verbora::WPSymbolText(o).empty()))
+                return false;
+        } else if (p->CharItem[size_t(i)] > verbora::WPObjCharClosing &&
+                   p->CharItem[size_t(i)] != 13) {
             return false;
+        }
+    }
     return true;
 }
 
