@@ -158,23 +158,36 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                              _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
                 _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
             const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(low, ends)));
+            const unsigned allBlanks =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+            const __m128i zero = _mm_setzero_si128();
+            if (other == 0) {
+                // All sixteen are plain text, the commonest case: the same
+                // steps as below with every position known.
+                if ((allBlanks & (allBlanks >> 1)) != 0) break;
+                if (space && !(allBlanks & 1u)) *out++ = u' ';
+                const unsigned last = allBlanks >> 15;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                out += 16 - last;
+                space = last != 0;
+                i += 16;
+                continue;
+            }
             // The bytes before the first other one.
-            const int k = other ? __builtin_ctz(other) : 16;
-            const unsigned blanks =
-                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) &
-                ((1u << k) - 1);
+            const int k = __builtin_ctz(other);
+            const unsigned blanks = allBlanks & ((1u << k) - 1);
             if (k == 0 || (blanks & (blanks >> 1)) != 0) break;
             // A pending blank before a visible character is written; before
             // a " " the two are one. A " " at the end stays pending.
             if (space && !(blanks & 1u)) *out++ = u' ';
             const bool last = (blanks >> (k - 1)) & 1u;
-            const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
             out += k - (last ? 1 : 0);
             space = last;
             i += k;
-            if (k < 16) break;
+            break;
         }
 #endif
         // Byte by byte up to the next sixteen (or the end), or up to the
