@@ -359,14 +359,14 @@ void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamVa
     p.value = ParamValue;
 }
 
-void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source) {
+void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source, TWPSimpleTagTried simple) {
     // A reader may read every tag into the same object. The tag read from
     // the bytes at hand sets its name itself.
     FTyp = wpXMLUndefined;
     if (FParamCount > 0 || Count() > 0) ClearParams();
     FSavePar = nullptr;
     FSavedLevel = 0;
-    if (Source && ReadAtHand(Source)) return;
+    if (Source && ReadAtHand(Source, simple)) return;
     FShared = nullptr;
     FName.clear();
     FNameId = wpmnNone;
@@ -646,7 +646,7 @@ int32_t TWPCustomHTMLTag::ReadSimple(const uint8_t* p, int32_t count) {
     return k + 1;
 }
 
-bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
+bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simple) {
     if (r->FOptUnicode || r->fXMLExpectPrefix) return false;
     int32_t count = 0;
     const uint8_t* p = r->BytesAtHand(count);
@@ -664,9 +664,14 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r) {
         ClearParams();
         return false;
     };
-    if (const int32_t used = ReadSimple(p, count)) {
-        r->SkipBytesAtHand(used);
-        return true;
+    // The bytes at hand are those the caller offered ReadSimple (taking
+    // bytes at hand reads nothing more): a tag it declined is declined
+    // again, so it is not asked twice.
+    if (simple == TWPSimpleTagTried::No) {
+        if (const int32_t used = ReadSimple(p, count)) {
+            r->SkipBytesAtHand(used);
+            return true;
+        }
     }
     int32_t i = 0;
     int32_t c = p[0];

@@ -137,6 +137,10 @@ enum TWPMarkupName : uint8_t {
 // the encoding of NormalizedParamString.
 bool& WPAttrTextFormsUseUTF8();
 
+// Whether a reader has already offered a tag's bytes to ReadSimple, which
+// declined them: then ReadCreate does not ask it again.
+enum class TWPSimpleTagTried { No, Yes };
+
 class TWPCustomHTMLTag : public kesto::platform::StringList {
 public:
     TWPCustomHTMLTag() = default;
@@ -144,7 +148,7 @@ public:
     ~TWPCustomHTMLTag() override = default;
 
     // Reads one tag; the reader stands right after the "<".
-    void ReadCreate(TWPCustomTextReader* Source);
+    void ReadCreate(TWPCustomTextReader* Source, TWPSimpleTagTried simple = TWPSimpleTagTried::No);
     virtual void NamespaceDeclared(const QString& Prefix, const QString& Value);
     // The commonest tags without a reader: p[0..count) are the bytes after
     // the "<"; a name of small ASCII letters and digits right before ">",
@@ -205,7 +209,7 @@ public:
 private:
     // The common tag read straight from the input bytes at hand; false,
     // with nothing read, for whatever needs the character steps.
-    bool ReadAtHand(TWPCustomTextReader* r);
+    bool ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simple);
 
     // The name as read from a buffer of characters.
     // The number the parameter at i holds (its digits up to the last one),

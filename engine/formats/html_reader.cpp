@@ -80,6 +80,20 @@ constexpr std::array<uint8_t, 256> kByteKind = [] {
     t['<'] = t['&'] = t['['] = kTextEnd;
     return t;
 }();
+// Bytes that go on a reference's name: all but blanks, "<", "&" and ";".
+constexpr std::array<bool, 256> kEntityNameByte = [] {
+    std::array<bool, 256> t{};
+    for (int b = 33; b < 256; ++b)
+        t[size_t(b)] = b != '<' && b != '&' && b != ';';
+    return t;
+}();
+// The end of a reference's name that starts at p[k]: the first byte from k
+// on that does not go on a name, or `limit`.
+inline int32_t EntityNameEnd(const uint8_t* p, int32_t k, int32_t limit) {
+    while (k < limit && kEntityNameByte[p[k]])
+        ++k;
+    return k;
+}
 // A paragraph's first room is counted from at most this many bytes ahead.
 constexpr int32_t kMaxLookAhead = 1 << 20;
 // The plain-text loop writes at most this many bytes' characters at once.
@@ -88,10 +102,18 @@ constexpr int32_t kTextStretch = 4096;
 // The entities documents write most, with the codes the entity table gives
 // them (looked up once, before any input is read): found by their length
 // and first letters without a search through the whole table.
+// A name of two to five bytes as one word: its bytes, and its length in
+// the top byte.
+inline uint64_t PackedEntityName(const char* name, qsizetype n) {
+    uint64_t key = uint64_t(n) << 56;
+    for (qsizetype k = 0; k < n; ++k)
+        key |= uint64_t(uint8_t(name[k])) << (8 * k);
+    return key;
+}
+
 struct CommonEntities {
     struct Entry {
-        const char* name;
-        uint8_t length;
+        uint64_t key; // the packed name
         int code;
     };
     std::array<Entry, 12> entries;
@@ -99,7 +121,7 @@ struct CommonEntities {
         static const char* const kNames[] = {"amp",  "lt",    "gt",    "quot", "nbsp", "ndash",
                                              "mdash", "auml", "ouml",  "uuml", "szlig", "apos"};
         for (size_t k = 0; k < entries.size(); ++k)
-            entries[k] = {kNames[k], uint8_t(std::strlen(kNames[k])),
+            entries[k] = {PackedEntityName(kNames[k], qsizetype(std::strlen(kNames[k]))),
                           HtmlEntityToCode(QByteArrayView(kNames[k]))};
     }
 };
@@ -107,10 +129,11 @@ const CommonEntities kCommonEntities;
 
 int EntityCode(QByteArrayView name) {
     const qsizetype n = name.size();
-    if (n >= 2 && n <= 5)
+    if (n >= 2 && n <= 5) {
+        const uint64_t key = PackedEntityName(name.data(), n);
         for (const CommonEntities::Entry& e : kCommonEntities.entries)
-            if (e.length == n && e.name[0] == name[0] && std::memcmp(e.name, name.data(), size_t(n)) == 0)
-                return e.code;
+            if (e.key == key) return e.code;
+    }
     return HtmlEntityToCode(name);
 }
 
@@ -135,23 +158,36 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
                              _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))),
                 _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
             const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(low, ends)));
+            const unsigned allBlanks =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+            const __m128i zero = _mm_setzero_si128();
+            if (other == 0) {
+                // All sixteen are plain text, the commonest case: the same
+                // steps as below with every position known.
+                if ((allBlanks & (allBlanks >> 1)) != 0) break;
+                if (space && !(allBlanks & 1u)) *out++ = u' ';
+                const unsigned last = allBlanks >> 15;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                out += 16 - last;
+                space = last != 0;
+                i += 16;
+                continue;
+            }
             // The bytes before the first other one.
-            const int k = other ? __builtin_ctz(other) : 16;
-            const unsigned blanks =
-                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) &
-                ((1u << k) - 1);
+            const int k = __builtin_ctz(other);
+            const unsigned blanks = allBlanks & ((1u << k) - 1);
             if (k == 0 || (blanks & (blanks >> 1)) != 0) break;
             // A pending blank before a visible character is written; before
             // a " " the two are one. A " " at the end stays pending.
             if (space && !(blanks & 1u)) *out++ = u' ';
             const bool last = (blanks >> (k - 1)) & 1u;
-            const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
             out += k - (last ? 1 : 0);
             space = last;
             i += k;
-            if (k < 16) break;
+            break;
         }
 #endif
         // Byte by byte up to the next sixteen (or the end), or up to the
@@ -172,10 +208,7 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             } else if (ch == '&') {
                 // A named or numeric reference of a character the run takes,
                 // ended by ";" (a second ";" right after goes with it).
-                int32_t k = i + 1;
-                while (k < n && k - i <= kMaxEntityName - 2 && p[k] > 32 && p[k] != '<' &&
-                       p[k] != '&' && p[k] != ';')
-                    ++k;
+                const int32_t k = EntityNameEnd(p, i + 1, std::min(n, i + kMaxEntityName - 1));
                 if (k + 1 >= n || p[k] != ';' || k == i + 1) return i;
                 const QByteArrayView name(p + i + 1, k - i - 1);
                 if (name == "shy") return i;
@@ -384,10 +417,8 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
         } else if (b == '[' && mode.bracketEnds) {
             break;
         } else if (b == '&') {
-            int32_t k = i + 1;
-            while (k < n && k - i <= kMaxEntityName && p[k] > 32 && p[k] != '<' && p[k] != '&' &&
-                   p[k] != ';')
-                ++k;
+            // Names of up to kMaxEntityName - 1 bytes, as the reader takes them.
+            const int32_t k = EntityNameEnd(p, i + 1, std::min(n, i + kMaxEntityName));
             if (k < n && p[k] == ';' && k > i + 1) {
                 // A name the table does not know stays as it was written;
                 // a ";" right after a reference goes with it.
@@ -807,7 +838,7 @@ void TWPHTMLReader::MainLoop() {
                         HandleTag(FTag);
                     } else {
                         SkipBytesAtHand(1);
-                        ReadTag();
+                        ReadTag(TWPSimpleTagTried::Yes);
                     }
                     continue;
                 }
@@ -862,7 +893,7 @@ void TWPHTMLReader::MainLoop() {
         }
         if (c == '<' && !decoded && !FOptIgnoreSTDHTML) {
             FFastText = fast;
-            ReadTag();
+            ReadTag(TWPSimpleTagTried::No);
             continue;
         }
         TextChar(c, decoded);
@@ -1026,11 +1057,11 @@ void TWPHTMLReader::KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
     if (tag && FSpareTags.size() < 16) FSpareTags.push_back(std::move(tag));
 }
 
-void TWPHTMLReader::ReadTag() {
+void TWPHTMLReader::ReadTag(TWPSimpleTagTried simple) {
     // The tag object stays for the next tag unless the tag opened an
     // element, which keeps it on the open-element stack.
     if (!FTag) FTag = SpareTag();
-    FTag->ReadCreate(this);
+    FTag->ReadCreate(this, simple);
     if (FTag->Typ() == wpXMLUndefined) {
         FFastText = false;
         TextChar('<', false);

@@ -22,6 +22,7 @@
 namespace verbora {
 
 class TWPCustomHTMLTag;
+enum class TWPSimpleTagTried;
 enum TWPMarkupName : uint8_t;
 class TWPCSSParser;
 class TWPCSSParserStyleWP;
@@ -165,7 +166,7 @@ private:
     void ReadEntity();
     void ReadRawChar(int32_t c);
     void ReadBBCode();
-    void ReadTag();
+    void ReadTag(TWPSimpleTagTried simple);
     int32_t RunPlainText(const uint8_t* p, int32_t count, bool& space);
     // The tag stays with the caller unless it opens an element, which
     // keeps it on the open-element stack.

@@ -299,6 +299,38 @@ TEST(MarkupTagReuse, TagReadIntoAgainReadsAsANewOne) {
     }
 }
 
+// A reader that offered a tag to ReadSimple first tells ReadCreate so: the
+// tag reader then reads every tag, the commonest included, as it would
+// have, and takes the same bytes.
+TEST(MarkupTagReuse, TagAlreadyOfferedToReadSimpleReadsTheSame) {
+    const QByteArray tags[] = {
+        "p>rest", "/p>rest", "h2>x", "/h2>", "b>", "td>", "textboxcode>", "spans>",
+        "p class=text>r", "a href=\"https://s.example/p\">x", "span style=\"color:#336699\">",
+        "br/>", "Strong>", "/B>", "p a=\"\xC3\xBC\">", "!-- c -->", "p", "p class=",
+    };
+    testing::DocumentFixture f;
+    auto read = [&](const QByteArray& text, TWPSimpleTagTried simple) {
+        TWPCustomTextReader reader(&f.doc);
+        QByteArray data = text;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.InitReadBuffer(&buffer);
+        TWPCustomHTMLTag tag;
+        tag.ReadCreate(&reader, simple);
+        QStringList out{tag.Name(), QString::number(tag.Typ()), QString::number(tag.NameId())};
+        for (int i = 0; i < tag.ParamCount(); ++i)
+            out << tag.GetParam(i) << QString::number(tag.ParamNameId(i));
+        QString rest;
+        for (int32_t c; (c = reader.ReadChar()) >= 0;)
+            rest.append(QChar(c));
+        out << rest;
+        return out;
+    };
+    for (const QByteArray& text : tags)
+        EXPECT_EQ(read(text, TWPSimpleTagTried::Yes), read(text, TWPSimpleTagTried::No))
+            << text.constData();
+}
+
 TEST(MarkupTagReuse, SharedNamesHaveTheirNumbers) {
     struct Case {
         const char* In;

@@ -279,6 +279,11 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         {"Die Sch\xC3\xBCler der <b>Klasse 5a</b> haben im <i>M\xC3\xA4rz</i> gelernt", "HTML", {.utf8 = true}},
         {"a &quot;b&quot; &ndash; c &amp;&amp; d &lt;;e", "HTML", {.utf8 = true}},
         {"x &shy;y &unknown; &#65;&#x42; & z", "HTML", {.utf8 = true}},
+        // Reference names around the longest a name may be, known and not.
+        {"a &aaaaaaaaaaaaaaaaaaaaaaaaaaaaa; b &aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; c "
+         "&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; d &aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; e", "HTML", {.utf8 = true}},
+        {"a &#00000000000000000000000000065; b &#000000000000000000000000000065; c "
+         "&#0000000000000000000000000000065; d &#00000000000000000000000000000065; e", "HTML", {.utf8 = true}},
         {"a  \t\r\n  b \n\n c   ", "HTML", {.utf8 = true}},
         {"text <b> bold</b> more <i>it </i> end", "HTML", {.utf8 = true}},
         {"a<br>  b<br>c <br> d", "HTML", {.utf8 = true}},
