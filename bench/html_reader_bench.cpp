@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -77,15 +78,24 @@ QByteArray StyleSheet(int kb) {
 void ReadHtml(benchmark::State& state, const QByteArray& html) {
     static bool started = (verbora::VerboraDocumentStartup(), verbora::VerboraFormatsStartup(), true);
     (void)started;
+    // The read alone, as in the RTF benchmark: making the empty document
+    // before it and freeing the document after it are not timed.
     for (auto _ : state) {
-        verbora::TWPRTFDataCollectionBase doc;
-        doc.MakeRTFProps();
-        verbora::TWPHTMLReader reader(&doc);
-        reader.SetOptions(QStringLiteral("HTML"));
+        state.PauseTiming();
+        auto doc = std::make_unique<verbora::TWPRTFDataCollectionBase>();
+        doc->MakeRTFProps();
         QByteArray copy = html;
         QBuffer in(&copy);
         in.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(reader.Parse(&in));
+        state.ResumeTiming();
+        {
+            verbora::TWPHTMLReader reader(doc.get());
+            reader.SetOptions(QStringLiteral("HTML"));
+            benchmark::DoNotOptimize(reader.Parse(&in));
+        }
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * html.size());
 }
