@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -158,6 +159,33 @@ TEST(TextStyle, LookupPrefersTheLastWord) {
     s.AMerge(&other, true);
     EXPECT_EQ(s.AGetDef(17, 0), 300);
     EXPECT_EQ(s._AGetWPAT_Count(), 2);
+}
+
+// The attribute generation stays while nothing changes and moves on with
+// each change that a look at it lies between, however many came together.
+TEST(TextStyle, AttributeGenerationMovesWithEachChange) {
+    TWPRTFProps props;
+    TWPTextStyle s(&props);
+    uint64_t seen = WPAttrGeneration();
+    EXPECT_EQ(WPAttrGeneration(), seen);
+    const std::vector<std::function<void()>> changes = {
+        [&] { s.ASet(17, 100); },
+        [&] { s.ASet(17, 200); },
+        [&] { s.ASet(18, 1), s.ASet(19, 2), s.ADel(18); },
+        [&] { s.ADelAllIn({17, 19}); },
+        [] { WPAttrGenerationBump(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        const uint64_t now = WPAttrGeneration();
+        EXPECT_NE(now, seen) << i;
+        EXPECT_EQ(WPAttrGeneration(), now) << i;
+        seen = now;
+    }
+    s.ASet(20, 5);
+    seen = WPAttrGeneration();
+    s.ASet(20, 5); // the same value: no change
+    EXPECT_EQ(WPAttrGeneration(), seen);
 }
 
 // ADelAllIn takes the last word of each listed code, one word per
