@@ -31,7 +31,7 @@ bool NotUniform(const TWPUniformArray<uint32_t>& words) {
 // Optimize would change nothing: exactly the room the text needs, each
 // array trimmed, the attribute words as compact as they can be and no
 // measured positions to clear.
-bool IsTrimmed(const TParagraph& par) {
+[[gnu::noinline]] bool IsTrimmed(const TParagraph& par) {
     const size_t max = size_t(par.CharMax);
     if (par.CharMax != par.CharCount + 1 || !par.CharPos.empty()) return false;
     if (par.CharItem.size() != max || par.CharItem.capacity() != max) return false;
@@ -71,7 +71,9 @@ void TParagraph::Optimize() {
     // storage, so each array is also trimmed to its length. A paragraph that
     // never had room gets none.
     if (CharMax == 0 && CharCount == 0) return;
-    if (IsTrimmed(*this)) return;
+    // Called out of line: the paragraph that still has room to give back
+    // pays one comparison for it.
+    if (CharMax == CharCount + 1 && IsTrimmed(*this)) return;
     CharMax = CharCount + 1;
     CharItem.resize(size_t(CharMax), 0);
     CharItem.shrink_to_fit();
