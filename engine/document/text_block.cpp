@@ -10,6 +10,7 @@
 #include "platform/wp_exception.h"
 
 #include <atomic>
+#include <utility>
 
 namespace verbora {
 
@@ -31,6 +32,24 @@ public:
 private:
     TWPRTFDataCursor* FCursor;
     bool FWas;
+};
+
+// The block whose top-level paragraph is being deleted by ClearText right
+// now. Deleting a linked paragraph first unlinks it, which moves the
+// cursor out of its whole subtree; the freeing of that subtree that
+// follows then has nothing left to tell the cursor.
+thread_local const TWPRTFDataBlock* tBlockDeletingTopPar = nullptr;
+
+class DeletingTopPar {
+public:
+    explicit DeletingTopPar(const TWPRTFDataBlock* block)
+        : FWas(std::exchange(tBlockDeletingTopPar, block)) {}
+    ~DeletingTopPar() { tBlockDeletingTopPar = FWas; }
+    DeletingTopPar(const DeletingTopPar&) = delete;
+    DeletingTopPar& operator=(const DeletingTopPar&) = delete;
+
+private:
+    const TWPRTFDataBlock* FWas;
 };
 } // namespace
 
@@ -95,9 +114,9 @@ TWPBlockLink* TWPRTFDataBlock::NextBlock() const {
 
 void TWPRTFDataBlock::ParagraphLeaving(TParagraph* par, TParagraph* nextInWalk,
                                        TWPParagraphLeave how) {
-    (void)how;
     if (FLastPar == par) FLastPar = nullptr;
     InvalidatePositionCaches();
+    if (how == TWPParagraphLeave::Destroyed && tBlockDeletingTopPar == this) return;
     // Even while the cursor is locked (during loads) it must let go of the
     // node: a caret or marker left on it would point at freed memory.
     if (FDataCollection && FDataCollection->Cursor())
@@ -340,6 +359,8 @@ TParagraph* TWPRTFDataBlock::ClearText(bool Complete, bool Notify) {
         TParagraph* p = FFirstPar;
         p->AClear();
         p->ClearText(false);
+        // Only where this block hears the unlinking of the paragraph.
+        DeletingTopPar deleting(p->BlockLink() == this ? this : nullptr);
         p->DeleteParagraph();
     }
     FLastPar = nullptr;

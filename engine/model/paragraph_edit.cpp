@@ -19,6 +19,30 @@ bool NoAttrUse(const TWPRTFProps* props) {
     return props && props->NoAttrUse;
 }
 
+// True when the attribute words on the heap cannot take the one-value
+// form: the last word that is not 0 differs from the first.
+bool NotUniform(const TWPUniformArray<uint32_t>& words) {
+    size_t last = words.size();
+    while (last > 0 && words.At(last - 1) == 0)
+        --last;
+    return last > 0 && words.At(last - 1) != words.At(0);
+}
+
+// Optimize would change nothing: exactly the room the text needs, each
+// array trimmed, the attribute words as compact as they can be and no
+// measured positions to clear.
+[[gnu::noinline]] bool IsTrimmed(const TParagraph& par) {
+    const size_t max = size_t(par.CharMax);
+    if (par.CharMax != par.CharCount + 1 || !par.CharPos.empty()) return false;
+    if (par.CharItem.size() != max || par.CharItem.capacity() != max) return false;
+    if (!par.CharAttr.empty() || !NoAttrUse(par.RTFProps())) {
+        if (par.CharAttr.size() != max) return false;
+        if (!par.CharAttr.IsUniform() && (par.CharAttr.capacity() != max || !NotUniform(par.CharAttr)))
+            return false;
+    }
+    return par._CharObjectIndex.size() <= max && par._CharObjectIndex.capacity() <= max + 1;
+}
+
 } // namespace
 
 void TParagraph::ClearSpellMarks(int32_t from, int32_t to) {
@@ -47,6 +71,9 @@ void TParagraph::Optimize() {
     // storage, so each array is also trimmed to its length. A paragraph that
     // never had room gets none.
     if (CharMax == 0 && CharCount == 0) return;
+    // Called out of line: the paragraph that still has room to give back
+    // pays one comparison for it.
+    if (CharMax == CharCount + 1 && IsTrimmed(*this)) return;
     CharMax = CharCount + 1;
     CharItem.resize(size_t(CharMax), 0);
     CharItem.shrink_to_fit();

@@ -528,11 +528,33 @@ QByteArray TWPTextStyle::ANumberToAnsiString(int32_t index) {
 
 void TWPTextStyle::ADelAllIn(std::initializer_list<uint8_t> codes) {
     RecordUndo();
+    if (FParAttrVal.empty()) return;
+    // Each listed code loses its last word. With every code listed once
+    // that is one pass from the end; a code listed twice loses a word per
+    // mention.
+    uint64_t listed[4] = {};
+    bool twice = false;
+    for (const uint8_t code : codes) {
+        const uint64_t bit = uint64_t(1) << (code & 63);
+        twice = twice || (listed[code >> 6] & bit);
+        listed[code >> 6] |= bit;
+    }
     bool removed = false;
-    for (uint8_t code : codes) {
-        const int i = FindWord(code);
-        if (i >= 0) {
-            FParAttrVal.erase(FParAttrVal.begin() + i);
+    if (twice) {
+        for (uint8_t code : codes) {
+            const int i = FindWord(code);
+            if (i >= 0) {
+                FParAttrVal.erase(FParAttrVal.begin() + i);
+                removed = true;
+            }
+        }
+    } else {
+        for (size_t i = FParAttrVal.size(); i-- > 0;) {
+            const uint8_t code = WPAttrCode(FParAttrVal[i]);
+            const uint64_t bit = uint64_t(1) << (code & 63);
+            if (!(listed[code >> 6] & bit)) continue;
+            listed[code >> 6] &= ~bit;
+            FParAttrVal.erase(FParAttrVal.begin() + ptrdiff_t(i));
             removed = true;
         }
     }

@@ -142,6 +142,44 @@ TEST_F(CursorMarkers, RemovedSubtreeAndFreedChildren) {
     EXPECT_EQ(cur->active_paragraph, parent);
 }
 
+// A block cleared while the cursor stands elsewhere: every marker in it,
+// also deep in a table, loses its place; those in other blocks and the
+// caret stay. The block's last paragraph is the fresh one, whatever node
+// it was before.
+TEST_F(CursorMarkers, ClearedBlockLetsGoOfEveryNode) {
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete);
+        cur->CollectAllMarker();
+        TWPRTFDataBlock* header = doc.Append(wpIsHeader, wpraOnAllPages, QString());
+        TParagraph* top = header->FirstPar();
+        top->SetText(QStringLiteral("kopf"));
+        TParagraph* table = AddTable(top, 2, 2);
+        table->AppendNewPar()->SetText(QStringLiteral("fuss"));
+        EXPECT_EQ(header->LastPar(), table->NextPar());
+        const int inCell = cur->DropMarkerAt(Cell(table, 1, 1), 1);
+        const int inTop = cur->DropMarkerAt(top, 2);
+        const int inBody = cur->DropMarkerAt(Par(1), 3);
+        const int inLast = cur->DropMarkerAt(table->NextPar(), 1);
+        cur->SetRTFData(body);
+        cur->MoveTo(Par(2), 1, false);
+        TParagraph* fresh = header->Clear(complete);
+        for (const int id : {inCell, inTop, inLast}) {
+            EXPECT_EQ(cur->TextMarker(id).ThePar, nullptr) << id;
+            EXPECT_EQ(cur->TextMarker(id).posinpar, 0) << id;
+        }
+        EXPECT_EQ(cur->TextMarker(inBody).ThePar, Par(1));
+        EXPECT_EQ(cur->TextMarker(inBody).posinpar, 3);
+        EXPECT_EQ(cur->active_paragraph, Par(2));
+        EXPECT_EQ(cur->active_posinpar, 1);
+        EXPECT_EQ(fresh == nullptr, complete);
+        if (!complete) {
+            EXPECT_EQ(header->LastPar(), fresh);
+            EXPECT_EQ(header->_FFirstPar(), fresh);
+        }
+        doc.DeleteRTFData(header);
+    }
+}
+
 TEST_F(CursorMarkers, TextEditsMoveMarkers) {
     TParagraph* p = Par(0);
     TParagraph* q = Par(1);

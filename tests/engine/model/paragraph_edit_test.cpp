@@ -2,9 +2,11 @@
 // inserting, deleting and clearing keep the arrays in step.
 #include "paragraph_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -210,6 +212,40 @@ TEST_F(ParagraphEdit, OptimizeKeepsTheObjectIndexesOfAnExactParagraph) {
     EXPECT_LE(p->_CharObjectIndex.capacity(), size_t(p->CharMax) + 1);
     EXPECT_EQ(p->GetObjectRef(2), obj);
     EXPECT_ARRAYS_OK(p);
+}
+
+// A paragraph of exactly its text's room: Optimize still gives attribute
+// words on the heap their one-value form when they allow it, and leaves
+// them as they are otherwise, also when called again.
+TEST_F(ParagraphEdit, OptimizeOfAnExactParagraphCompactsItsAttributeWords) {
+    struct Case {
+        std::vector<uint32_t> words; // the four words: three characters and the end
+        bool uniformAfter;
+    };
+    const Case cases[] = {
+        {{5, 5, 5, 0}, true},  {{5, 5, 0, 0}, true},  {{0, 0, 0, 0}, true},
+        {{5, 7, 5, 0}, false}, {{5, 0, 5, 0}, false}, {{0, 5, 5, 0}, false},
+        {{5, 5, 7, 0}, false}, {{5, 5, 5, 5}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        TParagraph* p = block.Append();
+        p->InsertQuickly(0, QStringLiteral("abc"), 0);
+        p->Optimize();
+        ASSERT_EQ(p->CharMax, 4);
+        uint32_t* words = p->CharAttr.data(); // on the heap from here
+        std::copy(c.words.begin(), c.words.end(), words);
+        ASSERT_FALSE(p->CharAttr.IsUniform());
+        ASSERT_EQ(p->CharAttr.capacity(), 4u);
+        for (int round = 0; round < 2; ++round) {
+            p->Optimize();
+            EXPECT_EQ(p->CharAttr.IsUniform(), c.uniformAfter);
+            EXPECT_EQ(std::vector<uint32_t>(std::as_const(*p).CharAttr), c.words);
+            EXPECT_EQ(p->CharMax, 4);
+            EXPECT_EQ(p->Text(), QStringLiteral("abc"));
+            EXPECT_ARRAYS_OK(p);
+        }
+    }
 }
 
 TEST_F(ParagraphEdit, DeleteCharFreesItsObjectWhenNoOtherCharacterRefersToIt) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <cstring>
 #include <vector>
 
@@ -155,6 +159,75 @@ TEST(TextStyle, LookupPrefersTheLastWord) {
     s.AMerge(&other, true);
     EXPECT_EQ(s.AGetDef(17, 0), 300);
     EXPECT_EQ(s._AGetWPAT_Count(), 2);
+}
+
+// The attribute generation stays while nothing changes and moves on with
+// each change that a look at it lies between, however many came together.
+TEST(TextStyle, AttributeGenerationMovesWithEachChange) {
+    TWPRTFProps props;
+    TWPTextStyle s(&props);
+    uint64_t seen = WPAttrGeneration();
+    EXPECT_EQ(WPAttrGeneration(), seen);
+    const std::vector<std::function<void()>> changes = {
+        [&] { s.ASet(17, 100); },
+        [&] { s.ASet(17, 200); },
+        [&] { s.ASet(18, 1), s.ASet(19, 2), s.ADel(18); },
+        [&] { s.ADelAllIn({17, 19}); },
+        [] { WPAttrGenerationBump(); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        const uint64_t now = WPAttrGeneration();
+        EXPECT_NE(now, seen) << i;
+        EXPECT_EQ(WPAttrGeneration(), now) << i;
+        seen = now;
+    }
+    s.ASet(20, 5);
+    seen = WPAttrGeneration();
+    s.ASet(20, 5); // the same value: no change
+    EXPECT_EQ(WPAttrGeneration(), seen);
+}
+
+// ADelAllIn takes the last word of each listed code, one word per
+// mention, and leaves the order of the others.
+TEST(TextStyle, DeleteAllInTakesTheLastWordOfEachListedCode) {
+    // Words as a reader leaves them, a code perhaps twice.
+    struct ReadStyle : TWPTextStyle {
+        using TWPTextStyle::TWPTextStyle;
+        void Append(uint8_t code, int32_t value) { FParAttrVal.push_back(WPAttrWord(code, value)); }
+    };
+    TWPRTFProps props;
+    using Pairs = std::vector<std::pair<int, int>>; // code, value
+    struct Case {
+        Pairs words;
+        std::initializer_list<uint8_t> codes;
+        Pairs left;
+    };
+    const Case cases[] = {
+        {{{17, 1}, {18, 2}, {19, 3}}, {18}, {{17, 1}, {19, 3}}},
+        {{{17, 1}, {18, 2}, {17, 3}}, {17}, {{17, 1}, {18, 2}}},
+        {{{17, 1}, {18, 2}, {17, 3}}, {17, 17}, {{18, 2}}},
+        {{{17, 1}, {18, 2}, {17, 3}}, {18, 17, 40}, {{17, 1}}},
+        {{{17, 1}, {200, 2}, {65, 3}, {1, 4}}, {1, 200, 65, 64}, {{17, 1}}},
+        {{{17, 1}}, {17}, {}},
+        {{{17, 1}}, {}, {{17, 1}}},
+        {{}, {17}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        ReadStyle s(&props);
+        for (const auto& [code, value] : c.words)
+            s.Append(uint8_t(code), value);
+        s.ADelAllIn(c.codes);
+        Pairs left;
+        for (int i = 0; i < s._AGetWPAT_Count(); ++i) {
+            uint8_t code = 0;
+            int32_t value = 0;
+            ASSERT_TRUE(s._AGetWPAT_GetValue(i, code, value));
+            left.emplace_back(code, value);
+        }
+        EXPECT_EQ(left, c.left);
+    }
 }
 
 TEST(TextStyle, TemplateRuleAndParentChain) {
