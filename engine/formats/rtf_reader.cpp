@@ -115,6 +115,17 @@ int32_t HexDigit(int32_t c) {
     return true;
 }
 
+// [from, to) become `value`; most parts of a run are a word or a few.
+void FillAttrs(uint32_t* from, uint32_t* to, uint32_t value) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int32_t(value));
+    for (; to - from >= 4; from += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(from), v);
+#endif
+    for (; from < to; ++from)
+        *from = value;
+}
+
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
@@ -968,11 +979,13 @@ void TWPRTFReader::PutWaitingRun() {
     par->InsertQuickly(at,
                        QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
                        firstAttr);
-    // The other parts take their formats where the paragraph keeps them.
+    // The other parts take their formats where the paragraph keeps them:
+    // the array is written in place, four indexes a store.
     if (FRunParts.size() > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
+        uint32_t* attrs = par->CharAttr.data() + at;
         for (size_t i = 1; i < FRunParts.size(); ++i) {
             const int32_t to = i + 1 < FRunParts.size() ? FRunParts[i + 1].From : n;
-            par->CharAttr.Fill(size_t(at + FRunParts[i].From), size_t(at + to), FRunParts[i].Attr);
+            FillAttrs(attrs + FRunParts[i].From, attrs + to, FRunParts[i].Attr);
         }
     }
     FRunParts.clear();
