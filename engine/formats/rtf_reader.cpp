@@ -392,6 +392,22 @@ inline void TWPRTFReader::TextToken(int32_t c) {
         }
         uint64_t key = 0;
         int32_t k = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at hand: the letters found by their bits, and the
+        // key (the lower-cased letters in their order) taken in one load.
+        if (count >= 16) {
+            const __m128i lower =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+            const __m128i fromA = _mm_sub_epi8(lower, _mm_set1_epi8('a'));
+            const uint32_t letters = uint32_t(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA)));
+            k = std::countr_zero(~letters);
+            if (k > TWPRTFTagList::kShortKeyLetters) goto done;
+            static_assert(TWPRTFTagList::kShortKeyLetters == 8);
+            const uint64_t all = uint64_t(_mm_cvtsi128_si64(lower));
+            key = k == 8 ? all : all & ((uint64_t(1) << (8 * k)) - 1);
+        } else
+#endif
         for (;; ++k) {
             if (k >= count) goto done;
             const uint8_t letter = uint8_t(p[k] | 0x20);
