@@ -1024,20 +1024,24 @@ void TWPRTFReader::TextRun(char16_t first) {
     // here keeps what the paragraph is known to be.
     // A paragraph of very many parts goes in a few thousand at a time, so
     // that the parts waiting stay few.
-    if (par && FRunPar == par && FRunAttr != CurrentCharAttr() && FRunParts.size() >= kMaxRunParts)
-        PutWaitingRun();
+    const uint32_t attr = CurrentCharAttr();
+    if (par && FRunPar == par && FRunAttr != attr) {
+        if (FRunParts.size() >= kMaxRunParts) {
+            PutWaitingRun(); // the run starts anew below
+        } else {
+            FRunAttr = attr;
+            if (!FRunParts.empty() && FRunParts.back().From == FRunLength)
+                FRunParts.back().Attr = attr;
+            else
+                FRunParts.push_back(TRunPart{FRunLength, attr});
+        }
+    }
     if (par && FRunPar != par) {
         if (FRunPar) PutWaitingRun();
         FRunPar = par;
-        FRunAttr = CurrentCharAttr();
+        FRunAttr = attr;
         FRunParts.clear();
-        FRunParts.push_back(TRunPart{0, FRunAttr});
-    } else if (par && FRunAttr != CurrentCharAttr()) {
-        FRunAttr = CurrentCharAttr();
-        if (!FRunParts.empty() && FRunParts.back().From == FRunLength)
-            FRunParts.back().Attr = FRunAttr;
-        else
-            FRunParts.push_back(TRunPart{FRunLength, FRunAttr});
+        FRunParts.push_back(TRunPart{0, attr});
     }
     // Without a paragraph the characters are read and dropped.
     const int32_t start = FRunLength;
