@@ -115,6 +115,17 @@ int32_t HexDigit(int32_t c) {
     return true;
 }
 
+// [from, to) become `value`; most parts of a run are a word or a few.
+void FillAttrs(uint32_t* from, uint32_t* to, uint32_t value) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int32_t(value));
+    for (; to - from >= 4; from += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(from), v);
+#endif
+    for (; from < to; ++from)
+        *from = value;
+}
+
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
@@ -381,6 +392,22 @@ inline void TWPRTFReader::TextToken(int32_t c) {
         }
         uint64_t key = 0;
         int32_t k = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at hand: the letters found by their bits, and the
+        // key (the lower-cased letters in their order) taken in one load.
+        if (count >= 16) {
+            const __m128i lower =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+            const __m128i fromA = _mm_sub_epi8(lower, _mm_set1_epi8('a'));
+            const uint32_t letters = uint32_t(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA)));
+            k = std::countr_zero(~letters);
+            if (k > TWPRTFTagList::kShortKeyLetters) goto done;
+            static_assert(TWPRTFTagList::kShortKeyLetters == 8);
+            const uint64_t all = uint64_t(_mm_cvtsi128_si64(lower));
+            key = k == 8 ? all : all & ((uint64_t(1) << (8 * k)) - 1);
+        } else
+#endif
         for (;; ++k) {
             if (k >= count) goto done;
             const uint8_t letter = uint8_t(p[k] | 0x20);
@@ -968,11 +995,13 @@ void TWPRTFReader::PutWaitingRun() {
     par->InsertQuickly(at,
                        QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
                        firstAttr);
-    // The other parts take their formats where the paragraph keeps them.
+    // The other parts take their formats where the paragraph keeps them:
+    // the array is written in place, four indexes a store.
     if (FRunParts.size() > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
+        uint32_t* attrs = par->CharAttr.data() + at;
         for (size_t i = 1; i < FRunParts.size(); ++i) {
             const int32_t to = i + 1 < FRunParts.size() ? FRunParts[i + 1].From : n;
-            par->CharAttr.Fill(size_t(at + FRunParts[i].From), size_t(at + to), FRunParts[i].Attr);
+            FillAttrs(attrs + FRunParts[i].From, attrs + to, FRunParts[i].Attr);
         }
     }
     FRunParts.clear();
@@ -995,20 +1024,24 @@ void TWPRTFReader::TextRun(char16_t first) {
     // here keeps what the paragraph is known to be.
     // A paragraph of very many parts goes in a few thousand at a time, so
     // that the parts waiting stay few.
-    if (par && FRunPar == par && FRunAttr != CurrentCharAttr() && FRunParts.size() >= kMaxRunParts)
-        PutWaitingRun();
+    const uint32_t attr = CurrentCharAttr();
+    if (par && FRunPar == par && FRunAttr != attr) {
+        if (FRunParts.size() >= kMaxRunParts) {
+            PutWaitingRun(); // the run starts anew below
+        } else {
+            FRunAttr = attr;
+            if (!FRunParts.empty() && FRunParts.back().From == FRunLength)
+                FRunParts.back().Attr = attr;
+            else
+                FRunParts.push_back(TRunPart{FRunLength, attr});
+        }
+    }
     if (par && FRunPar != par) {
         if (FRunPar) PutWaitingRun();
         FRunPar = par;
-        FRunAttr = CurrentCharAttr();
+        FRunAttr = attr;
         FRunParts.clear();
-        FRunParts.push_back(TRunPart{0, FRunAttr});
-    } else if (par && FRunAttr != CurrentCharAttr()) {
-        FRunAttr = CurrentCharAttr();
-        if (!FRunParts.empty() && FRunParts.back().From == FRunLength)
-            FRunParts.back().Attr = FRunAttr;
-        else
-            FRunParts.push_back(TRunPart{FRunLength, FRunAttr});
+        FRunParts.push_back(TRunPart{0, attr});
     }
     // Without a paragraph the characters are read and dropped.
     const int32_t start = FRunLength;

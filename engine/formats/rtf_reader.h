@@ -445,9 +445,12 @@ private:
     void PutSingleChar(int32_t c);
     // Whether no pending state keeps characters from going in as a run.
     bool TextRunAllowed() const {
-        return !FOptUnicode && !FWaitForInsertPoint && FHighSurrogate == 0 &&
-               (FCurrentCodePage == 0 || FCurrentCodePage == 1252) && cLastReadUnicode == 0 &&
-               !FSkipWhiteSpace && !FLoadAsDeletedText && FScippedChar == 0 && !FLastWasHyphen;
+        // Asked before every run: the flags and characters combined
+        // without a branch each.
+        const bool flags = FOptUnicode | FWaitForInsertPoint | FSkipWhiteSpace |
+                           FLoadAsDeletedText | FLastWasHyphen;
+        const bool pending = (FHighSurrogate | cLastReadUnicode | int32_t(FScippedChar)) != 0;
+        return !(flags | pending) && (FCurrentCodePage == 0 || FCurrentCodePage == 1252);
     }
     // The character each cp1252 byte puts into a run (0: none).
     const std::array<char16_t, 256>* FRunChars;

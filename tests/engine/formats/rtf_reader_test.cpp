@@ -325,7 +325,7 @@ TEST_F(RTFReader, ReadsAlikeWhereverTheReadBufferEnds) {
     const QByteArray body =
         "\\pard\\plain\\f0\\fs22 Die Sch\\'fclerinnen und Sch\\'fcler der Klasse {\\b 5a} "
         "lesen Gr\\'f6\\'dfe \\'80 12,50\r\n und so weiter \\'zz\\'4 \\'0d\\'81\\'7b\xe4\xfc\x81 "
-        "{\\i\\cf1 kursiv}{\\b}{\\i\\b0{\\ul x}}\\b\r\n y\\i0\\'e4{\\ulthdash u8}{\\ulthdashd u9}{\\ulthdashdd1 u10}\\line \\u8364? "
+        "{\\i\\cf1 kursiv}{\\b}{\\i\\b0{\\ul x}}\\b\r\n y\\i0\\'e4{\\ulthdash u8}{\\ulthdashd u9}{\\ulthdashdd1 u10}{\\I\\Fs26 Gross}\\line \\u8364? "
         "\\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
         QByteArray(59, 'q') + "1 x\\" + QByteArray(60, 'q') + " y\\" + QByteArray(61, 'q') +
         "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par}";
