@@ -689,7 +689,11 @@ bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
     // Index 0 also stands for a record the attribute table had no room for.
     if (to == 0 || FAttrStale || Attr().CharAttr() != to) return true;
     if (actionID == kRTFActPlain) {
-        FPlainStep = TPlainStep{true, to};
+        // The default font's code page when "plain" went back to a font of
+        // the table, else none: the code page stays as it is then.
+        const bool font = !OptIgnoreFonts() && FDefaultFontNrMap >= 0 &&
+                          FFonts.contains(FDefaultFontNrMap);
+        FPlainStep = TPlainStep{true, to, font ? FCurrentCodePage : -1};
         return true;
     }
     if (actionID == kRTFActFont) {

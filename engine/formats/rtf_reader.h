@@ -647,6 +647,8 @@ private:
     }
     void SelectFont(int32_t rtfNr);
     void Plain();
+    // The code page of text in a font of this code page (0: none of its own).
+    void SetFontCodePage(int32_t fontCodePage);
     void LineSpacing(int32_t id, int32_t value);
     void Border(int32_t id, int32_t value);
     void InsertUnicodeObject(int32_t code);
@@ -777,6 +779,7 @@ private:
     struct TPlainStep {
         bool Known = false;
         uint32_t To = 0;
+        int32_t CodePage = -1; // the default font's, as "plain" set it; -1: none
     } FPlainStep;
     void ForgetFormatSteps() {
         FFormatSteps.fill(TFormatStep());
@@ -795,6 +798,10 @@ private:
             FAttrStale = true;
             FLoadAsDeletedText = false;
             NoteFontName();
+            if (FPlainStep.CodePage >= 0) {
+                FCurrentCodePage = FPlainStep.CodePage;
+                FStack->FCurrentCodePage = FPlainStep.CodePage;
+            }
             return true;
         }
         const uint32_t from = CurrentCharAttr();

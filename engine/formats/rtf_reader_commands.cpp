@@ -78,8 +78,12 @@ void TWPRTFReader::SelectFont(int32_t n) {
         CharRec().DelIntValue(WPAT_CharCharset);
     ApplyCharAttr();
     NoteFontName();
-    if (it->CodePage > 0)
-        FCurrentCodePage = it->CodePage;
+    SetFontCodePage(it->CodePage);
+}
+
+void TWPRTFReader::SetFontCodePage(int32_t fontCodePage) {
+    if (fontCodePage > 0)
+        FCurrentCodePage = fontCodePage;
     else if (OptCodePage() >= 1)
         FCurrentCodePage = OptCodePage();
     else
@@ -95,9 +99,11 @@ void TWPRTFReader::Plain() {
     if (!OptIgnoreFonts()) {
         if (FDefaultFontNr >= 0) CharRec().SetFont(FDefaultFontNr);
         auto it = FFonts.constFind(FDefaultFontNrMap);
-        if (FDefaultFontNrMap >= 0 && it != FFonts.constEnd() && it->Charset >= 1)
-            CharRec().SetIntValue(WPAT_CharCharset, it->Charset);
+        const bool known = FDefaultFontNrMap >= 0 && it != FFonts.constEnd();
+        if (known && it->Charset >= 1) CharRec().SetIntValue(WPAT_CharCharset, it->Charset);
         CharRec().SetFontSize(FDefaultFontSize);
+        // Back in the default font, bytes are read in its code page again.
+        if (known) SetFontCodePage(it->CodePage);
     }
     ApplyCharAttr();
     NoteFontName();

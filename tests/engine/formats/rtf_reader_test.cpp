@@ -390,6 +390,14 @@ TEST_F(RTFReader, CodePages) {
          u"\u3042"},
         {"{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1 Arial;}}\\'c0}", u"\u00C0"},
         {"{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\'c0}", u"\u0410"},
+        // "plain" goes back to the default font's code page (also as the
+        // remembered step of a later "plain"): "\\'fc" is no lead byte then.
+        {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset128 X;}}"
+         "\\f1 a\\par\\pard\\plain b\\'fcc\\'fc}",
+         u"a|b\u00FCc\u00FC"},
+        {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset128 X;}}"
+         "{\\pard\\plain\\f1\\fs22 a\\par\\pard\\tblstart1{\\trowd\\cellx720\\pard\\intbl\\plain\\fs22 b\\'fcc\\'fc\\cell\\row}}}",
+         u"a|||b\u00FCc\u00FC|"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), S(QString::fromUtf16(c.text))) << c.rtf;
