@@ -82,11 +82,10 @@ const TRunCharTable& RunChars() {
     return table;
 }
 
-// The value of a byte as a hexadecimal digit, -1 for any other byte; from
-// the engine's digit tables, looked up once.
-int32_t HexDigit(int32_t c) {
-    static const WPHexTables& hex = WPHexDigits();
-    return uint32_t(c) < 256 && hex.isDigit[c] ? hex.value[c] : -1;
+// The value of a byte (or -1 for the end of the input) as a hexadecimal
+// digit in the run table's digits, -1 for any other byte.
+int32_t HexDigit(const std::array<int8_t, 256>& hex, int32_t c) {
+    return uint32_t(c) < 256 ? hex[size_t(c)] : -1;
 }
 
 // The number of a control word in the bytes at hand from p[k] on, with the
@@ -555,7 +554,7 @@ void TWPRTFReader::Escape(int32_t c) {
     case '\'': {
         const int32_t h = ReadChar();
         const int32_t l = h >= 0 ? ReadChar() : -1;
-        const int32_t hv = HexDigit(h), lv = HexDigit(l);
+        const int32_t hv = HexDigit(*FRunHex, h), lv = HexDigit(*FRunHex, l);
         if (hv >= 0 && lv >= 0) {
             const int32_t v = hv * 16 + lv;
             if (Dest() == rdsNorm && FCurrentCodePage == 1252 && (*FRunChars)[size_t(v)] != 0 &&
@@ -664,7 +663,7 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
 // "\\'hh" of a character that continues or starts a run of text.
 bool TWPRTFReader::HexEscapeAtHand(const uint8_t* p, int32_t count, int32_t backslash) {
     if (count < 3) return false;
-    const int32_t h = HexDigit(p[1]), l = HexDigit(p[2]);
+    const int32_t h = HexDigit(*FRunHex, p[1]), l = HexDigit(*FRunHex, p[2]);
     if (h < 0 || l < 0) return false;
     const char16_t ch = (*FRunChars)[size_t(h * 16 + l)];
     if (ch == 0 || Dest() != rdsNorm || FCurrentCodePage != 1252 || !TextRunAllowed() ||
