@@ -78,12 +78,21 @@ namespace {
 // comparisons.
 inline bool SameRecord(const TWPCharAttr& a, const TWPCharAttr& b) {
     if (a.MaskHash != b.MaskHash) return false;
-    // The values as four words each, compared in line.
     static_assert(sizeof a.Values == 4 * sizeof(uint64_t));
+#if defined(__SSE2__)
+    // The values as two blocks of sixteen bytes each.
+    const __m128i* x = reinterpret_cast<const __m128i*>(a.Values);
+    const __m128i* y = reinterpret_cast<const __m128i*>(b.Values);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(x), _mm_loadu_si128(y)),
+                                       _mm_cmpeq_epi8(_mm_loadu_si128(x + 1), _mm_loadu_si128(y + 1)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    // The values as four words each, compared in line.
     uint64_t x[4], y[4];
     std::memcpy(x, a.Values, sizeof x);
     std::memcpy(y, b.Values, sizeof y);
     return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+#endif
 }
 
 } // namespace
@@ -209,10 +218,29 @@ void TWPHTMLReader::Report(const char* msg) {
     FRTFDataCollection->StatusMsg(WPStatusHTMLTableRepair, text);
 }
 
+namespace {
+
+// Where a record's search in the memo starts: the records met in a
+// document mostly lie at their own place, so a lookup compares one.
+inline size_t MemoSlot(const TWPCharAttr& a, size_t slots) {
+    uint64_t x[4];
+    std::memcpy(x, a.Values, sizeof x);
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    // Records differ in a few values, mostly in one word: the words are
+    // folded, each once.
+    uint64_t h = (uint64_t(a.MaskHash) ^ x[0] ^ (x[2] << 7 | x[2] >> 57)) * k;
+    h = (h ^ x[1] ^ (x[3] << 7 | x[3] >> 57)) * k;
+    return size_t(h >> 40) & (slots - 1);
+}
+
+} // namespace
+
 void TWPHTMLReader::AttrChanged() {
     // Formatting mostly switches between a few records (bold on and off,
     // a span and the text around it): the indexes of the last few are
     // kept, each checked against the cache's record before it is used.
+    // A record is kept at the place its values choose, or the next free
+    // one after it; with every place taken the oldest entries go in turn.
     const TWPCharAttr& ca = FAttr->CA();
     TWPAttrCache* cache = FRTFProps ? FRTFProps->Attributes() : nullptr;
     if (cache && ca.IsEmpty()) {
@@ -221,10 +249,15 @@ void TWPHTMLReader::AttrChanged() {
         SetCurrentCharAttr(0);
         return;
     }
-    if (cache) {
-        // The most recent first.
-        for (size_t k = 1; k <= FAttrMemoCount; ++k) {
-            const AttrMemo& m = FAttrMemo[(FAttrMemoNext + FAttrMemo.size() - k) % FAttrMemo.size()];
+    constexpr size_t kSlots = std::tuple_size_v<decltype(FAttrMemo)>;
+    static_assert((kSlots & (kSlots - 1)) == 0);
+    const size_t start = cache ? MemoSlot(ca, kSlots) : 0;
+    if (cache && FAttrMemoCount > 0) {
+        for (size_t k = 0; k < kSlots; ++k) {
+            const AttrMemo& m = FAttrMemo[(start + k) & (kSlots - 1)];
+            // A place never used ends the search (a record is never kept
+            // beyond one).
+            if (m.ca.IsEmpty()) break;
             if (!SameRecord(m.ca, ca)) continue;
             TWPCharAttr stored;
             if (!cache->GetCharAttr(m.index, stored) || !SameRecord(stored, ca)) continue;
@@ -236,9 +269,18 @@ void TWPHTMLReader::AttrChanged() {
     const uint32_t index = FAttr->CharAttr();
     SetCurrentCharAttr(index);
     if (!cache) return;
-    FAttrMemo[FAttrMemoNext] = {ca, index};
-    FAttrMemoNext = (FAttrMemoNext + 1) % FAttrMemo.size();
-    FAttrMemoCount = std::min(FAttrMemoCount + 1, FAttrMemo.size());
+    // A new read starts with every place unused.
+    if (FAttrMemoCount == 0) FAttrMemo.fill(AttrMemo{});
+    size_t slot = kSlots;
+    if (FAttrMemoCount < kSlots) {
+        for (size_t k = 0; k < kSlots && slot == kSlots; ++k)
+            if (FAttrMemo[(start + k) & (kSlots - 1)].ca.IsEmpty()) slot = (start + k) & (kSlots - 1);
+        ++FAttrMemoCount;
+    } else {
+        slot = FAttrMemoNext;
+        FAttrMemoNext = (FAttrMemoNext + 1) & (kSlots - 1);
+    }
+    FAttrMemo[slot] = {ca, index};
 }
 
 // ---- paragraphs ---------------------------------------------------------------

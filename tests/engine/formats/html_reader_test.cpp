@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <map>
+#include <set>
+#include <tuple>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -400,6 +403,71 @@ TEST(HTMLReader, CharacterFormattingAndCharsets) {
         TWPCharAttr r = h.Attr(h.pars[0], 0);
         EXPECT_EQ(r.Value(WPAT_CharFontSize), 1000);
         EXPECT_EQ(h.d.props()->GetFontName(r.Value(WPAT_CharFont)), QStringLiteral("Courier New"));
+    }
+}
+
+// The reader keeps the indexes of the attribute records it met last: with
+// more distinct records than it keeps, met in a changing order and again
+// after a second read into the same document, every character still has
+// the record of its own formatting, and alike records share one index.
+TEST(HTMLReader, KeptAttributeRecordsGiveEachCharacterItsOwn) {
+    struct Expect {
+        int size;
+        bool bold, italic;
+    };
+    std::vector<Expect> expected;
+    QByteArray html = "<p>";
+    uint32_t seed = 11;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int size = 8 + int((seed >> 16) % 20);
+        const bool bold = (seed >> 8) & 1, italic = (seed >> 9) & 1;
+        html += "<font size=" + QByteArray::number(size) + "pt>";
+        if (bold) html += "<b>";
+        if (italic) html += "<i>";
+        html += 'x';
+        if (italic) html += "</i>";
+        if (bold) html += "</b>";
+        html += "</font>";
+        expected.push_back({size, bold, italic});
+    }
+    html += "</p>";
+    Html h(html);
+    ASSERT_EQ(h.pars.size(), 1u);
+    for (int pass = 0; pass < 2; ++pass) {
+        // The second pass reads the text again into the same document, as
+        // a paste does.
+        TParagraph* par = h.pars[0];
+        if (pass == 1) {
+            TWPHTMLReader reader(&h.d.doc);
+            reader.SetOptions(QStringLiteral("HTML"));
+            QByteArray copy = html;
+            QBuffer in(&copy);
+            in.open(QIODevice::ReadOnly);
+            TWPRTFDataBlock* block = reader.Parse(&in);
+            ASSERT_NE(block, nullptr);
+            par = block->_FFirstPar();
+        }
+        ASSERT_NE(par, nullptr);
+        ASSERT_EQ(par->CharCount, int(expected.size()));
+        std::map<std::tuple<int, bool, bool>, uint32_t> indexes;
+        for (int i = 0; i < par->CharCount; ++i) {
+            SCOPED_TRACE(i);
+            const TWPCharAttr r = h.Attr(par, i);
+            const Expect& e = expected[size_t(i)];
+            EXPECT_EQ(r.Value(WPAT_CharFontSize), e.size * 100);
+            EXPECT_EQ(h.Styled(r, WPSTY_BOLD), e.bold);
+            EXPECT_EQ(h.Styled(r, WPSTY_ITALIC), e.italic);
+            const uint32_t index = par->CharAttr[size_t(i)] & 0x00FFFFFFu;
+            const auto [it, added] = indexes.emplace(std::tuple(e.size, e.bold, e.italic), index);
+            EXPECT_EQ(it->second, index);
+        }
+        // Distinct records, distinct indexes.
+        std::set<uint32_t> distinct;
+        for (const auto& [key, index] : indexes)
+            distinct.insert(index);
+        EXPECT_EQ(distinct.size(), indexes.size());
+        EXPECT_GT(indexes.size(), 8u);
     }
 }
 
