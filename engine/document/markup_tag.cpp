@@ -124,6 +124,20 @@ struct SharedNames {
         const Entry* entry = nullptr;
     };
     std::array<SlotEntry, size_t(1) << kSlotBits> table{};
+    // Names of one or two small letters or digits (most tags: "b", "p",
+    // "br", "h2", "td") found by their characters' numbers alone.
+    static constexpr int kShortCodes = 37; // a-z, 0-9 and "none"
+    static int ShortCode(unsigned c) {
+        return c >= 'a' && c <= 'z' ? int(c - 'a') : c >= '0' && c <= '9' ? int(c - '0') + 26 : -1;
+    }
+    std::array<const Entry*, kShortCodes * kShortCodes> shortNames{};
+    // s[0..n) for n of 1 or 2, small letters and digits only.
+    const Entry* FindShort(const uint8_t* s, int32_t n) const {
+        const int a = ShortCode(s[0]);
+        const int b = n == 2 ? ShortCode(s[1]) : kShortCodes - 1;
+        if (a < 0 || b < 0) return nullptr;
+        return shortNames[size_t(a * kShortCodes + b)];
+    }
     SharedNames() {
         entries.reserve(wpmnCount - 1);
         for (int k = 0; k < wpmnCount - 1; ++k)
@@ -135,6 +149,12 @@ struct SharedNames {
             while (table[i].entry)
                 i = (i + 1) & (table.size() - 1);
             table[i] = {key, &e};
+            const int n = int(e.name.size());
+            if (n <= 2) {
+                const int a = ShortCode(e.name[0].unicode());
+                const int b = n == 2 ? ShortCode(e.name[1].unicode()) : kShortCodes - 1;
+                if (a >= 0 && b >= 0) shortNames[size_t(a * kShortCodes + b)] = &e;
+            }
         }
     }
     template <class Char> const Entry* Find(const Char* s, int32_t n) const {
@@ -637,12 +657,17 @@ int32_t TWPCustomHTMLTag::ReadSimple(const uint8_t* p, int32_t count) {
     FSavePar = nullptr;
     FSavedLevel = 0;
     FTyp = from ? wpXMLClosingTag : wpXMLOpeningTag;
-    const SharedNames::Entry* e =
-        length <= 8 ? Shared().FindKey({packed, 0, length}) : FindSharedName(Shared(), p + from, length);
-    if (e)
-        SetSharedName(e->name, e->id);
-    else
+    const SharedNames& shared = Shared();
+    const SharedNames::Entry* e = length <= 2   ? shared.FindShort(p + from, length)
+                                  : length <= 8 ? shared.FindKey({packed, 0, length})
+                                                : FindSharedName(shared, p + from, length);
+    if (e) {
+        // The shared names are written in small letters.
+        FShared = &e->name;
+        FNameId = e->id;
+    } else {
         SetName(QString::fromLatin1(reinterpret_cast<const char*>(p + from), length));
+    }
     return k + 1;
 }
 

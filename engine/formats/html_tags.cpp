@@ -536,8 +536,46 @@ void TWPHTMLReader::ApplyParagraphParamsTo(TWPCustomHTMLTag& tag, TWPTextStyle* 
 // ---- tag dispatch -------------------------------------------------------------
 
 void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
-    const QString& name = tag.LowercaseName();
     const TWPMarkupName id = tag.NameId();
+    // Character formatting and tables, the tags met most, by the number of
+    // their name. None of them writes an object, so none needs the place
+    // for objects below.
+    switch (id) {
+    case wpmn_table:
+        closing ? CloseTable(tag) : (tag.Typ() == wpXMLClosedTag ? void() : TableTag(tag));
+        return;
+    case wpmn_tr:
+        closing ? CloseRow(tag) : (tag.Typ() == wpXMLClosedTag ? void() : RowTag(tag));
+        return;
+    case wpmn_td: case wpmn_th: case wpmn_tdx:
+        closing ? CloseCell(tag)
+                : (tag.Typ() == wpXMLClosedTag ? void() : CellTag(tag, tag.LowercaseName()));
+        return;
+    case wpmn_b: case wpmn_strong:
+        closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
+        return;
+    case wpmn_i: case wpmn_em:
+        closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
+        return;
+    case wpmn_u:
+        closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
+        return;
+    case wpmn_s: case wpmn_strike:
+        closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
+        return;
+    case wpmn_sub:
+        closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
+        return;
+    case wpmn_sup: case wpmn_super:
+        closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
+        return;
+    case wpmn_font:
+        FontTag(tag, closing);
+        return;
+    default:
+        break;
+    }
+    const QString& name = tag.LowercaseName();
     const bool empty = !closing && tag.Typ() == wpXMLClosedTag;
     const uint32_t html = LoadHTMLOptions();
     const bool bodyOnly = FLoadBodyOnly || OptOnlyBody();
@@ -580,39 +618,8 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
         }
     }
 
-    // Character formatting, links and tables, the tags met most, by the
-    // number of their name.
+    // Spans and links, which may write objects.
     switch (id) {
-    case wpmn_table:
-        closing ? CloseTable(tag) : (empty ? void() : TableTag(tag));
-        return;
-    case wpmn_tr:
-        closing ? CloseRow(tag) : (empty ? void() : RowTag(tag));
-        return;
-    case wpmn_td: case wpmn_th: case wpmn_tdx:
-        closing ? CloseCell(tag) : (empty ? void() : CellTag(tag, name));
-        return;
-    case wpmn_b: case wpmn_strong:
-        closing ? CharStyleOff(WPSTY_BOLD) : CharStyle(WPSTY_BOLD, 0);
-        return;
-    case wpmn_i: case wpmn_em:
-        closing ? CharStyleOff(WPSTY_ITALIC) : CharStyle(WPSTY_ITALIC, 0);
-        return;
-    case wpmn_u:
-        closing ? CharStyleOff(WPSTY_UNDERLINE) : CharStyle(WPSTY_UNDERLINE, 0);
-        return;
-    case wpmn_s: case wpmn_strike:
-        closing ? CharStyleOff(WPSTY_STRIKEOUT) : CharStyle(WPSTY_STRIKEOUT, 0);
-        return;
-    case wpmn_sub:
-        closing ? CharStyleOff(WPSTY_SUBSCRIPT) : CharStyle(WPSTY_SUBSCRIPT, WPSTY_SUPERSCRIPT);
-        return;
-    case wpmn_sup: case wpmn_super:
-        closing ? CharStyleOff(WPSTY_SUPERSCRIPT) : CharStyle(WPSTY_SUPERSCRIPT, WPSTY_SUBSCRIPT);
-        return;
-    case wpmn_font:
-        FontTag(tag, closing);
-        return;
     case wpmn_span:
         if (FOptIgnoreSpan || (html & WPLoadHTMLOptionBit(loIgnoreSPANTag))) return;
         if (SpanReadAsFont())

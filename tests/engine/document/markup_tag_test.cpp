@@ -223,6 +223,18 @@ TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
         {"/>x", false},         {">x", false},           {"", false},
         {"/", false},           {"br/>", false},         {"p\xC3\xBC>x", false},
         {"!-- c -->x", false},  {"?x>", false},          {"sp-an>x", false},
+        // Followed by more than eight bytes: the name's bytes are looked at
+        // eight at a time.
+        {"b>Klasse 5a", true},  {"/b>Klasse 5a", true},  {"h2>Bericht 1", true},
+        {"abcdefg>rest of it", true}, {"abcdefgh>rest of it", true},
+        {"abcdefghi>rest of it", true}, {"abcdefghijkl>rest of it", true},
+        {"abcdefghijklm>rest of it", false}, {"/abcdefgh>rest of it", true},
+        {"z9a0>\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", true}, {"p\xC3\xBC>rest of it", false},
+        {"b\x80>rest of it", false}, {"\xFF>rest of it", false}, {"b`>rest of it", false},
+        {"b{>rest of it", false}, {"b/>rest of it", false}, {"b:>rest of it", false},
+        {"b >rest of it", false}, {"bB>rest of it", false}, {"/>rest of it", false},
+        {">rest of it", false}, {"b\t>rest of it", false}, {"abcdefgh", false},
+        {"abcdefgh ijk>", false}, {"//b>rest of it", false},
     };
     testing::DocumentFixture f;
     for (const Case& c : cases) {
