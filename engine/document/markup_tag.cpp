@@ -26,15 +26,15 @@ constexpr int kMaxNameLength = 49;
 constexpr int kMaxParamNameLength = 50;
 constexpr int kCommentItemLength = 999;
 
-bool IsBlank(int32_t c) {
+constexpr bool IsBlank(int32_t c) {
     return c >= 1 && c <= 32;
 }
 
-bool IsNameChar(int32_t c) {
+constexpr bool IsNameChar(int32_t c) {
     return c > 32 && c != '!' && c != '/' && c != '>' && c != '\\';
 }
 
-bool IsParamNameChar(int32_t c, bool prefix) {
+constexpr bool IsParamNameChar(int32_t c, bool prefix) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || (prefix && c == ':');
 }
 
@@ -65,6 +65,25 @@ QString AsciiLower(QString s) {
         if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
     return s;
 }
+
+// What the tag read from the bytes at hand makes of each byte, decided by
+// the same tests as the character steps.
+enum : uint8_t {
+    kTagNameByte = 1,    // IsNameChar, ASCII only
+    kParamNameByte = 2,  // IsParamNameChar without prefixes
+    kPlainValueByte = 4, // an unquoted value goes on past it
+};
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x80; ++c) {
+        uint8_t k = 0;
+        if (IsNameChar(c)) k |= kTagNameByte;
+        if (IsParamNameChar(c, false)) k |= kParamNameByte;
+        if (c > 0 && !IsBlank(c) && c != '>' && c != '/' && c != '?') k |= kPlainValueByte;
+        t[size_t(c)] = k;
+    }
+    return t;
+}();
 
 // The shared names in the order of TWPMarkupName; a name found here is
 // shared rather than allocated for each tag.
@@ -201,6 +220,24 @@ const SharedNames::Entry* FindSharedName(const QString& name) {
                           int32_t(name.size()));
 }
 
+// The same for bytes of which at least 16 can be read from s on: packed
+// eight at a time instead of byte by byte.
+const SharedNames::Entry* FindSharedBytes(const SharedNames& shared, const uint8_t* s, int32_t n,
+                                          int32_t readable) {
+    if (readable < 16) return FindSharedName(shared, s, n);
+    if (n <= 0 || n > SharedNames::kMaxLength) return nullptr;
+    auto low = [](int32_t bytes) {
+        return bytes >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * bytes)) - 1;
+    };
+    uint64_t lo, hi;
+    std::memcpy(&lo, s, sizeof lo);
+    std::memcpy(&hi, s + 8, sizeof hi);
+    lo &= low(n);
+    hi = n > 8 ? hi & low(n - 8) : 0;
+    if ((lo | hi) & 0x8080808080808080ull) return nullptr;
+    return shared.FindKey({lo, hi, n});
+}
+
 QString SharedName(const char16_t* s, int32_t n) {
     if (const SharedNames::Entry* k = FindSharedName(Shared(), s, n)) return k->name;
     return QString(reinterpret_cast<const QChar*>(s), n);
@@ -220,6 +257,23 @@ void AssignAscii(QString& s, const uint8_t* p, int32_t n) {
         return;
     }
     // Written into the room the string has when nobody else holds it.
+    if (s.isDetached() && s.capacity() >= n) {
+        s.resize(n);
+        char16_t* out = reinterpret_cast<char16_t*>(s.data());
+        int32_t k = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time, each widened to a character.
+        const __m128i zero = _mm_setzero_si128();
+        for (; n - k >= 16; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, zero));
+        }
+#endif
+        for (; k < n; ++k)
+            out[k] = p[k];
+        return;
+    }
     s = QLatin1StringView(reinterpret_cast<const char*>(p), n);
 }
 
@@ -707,8 +761,9 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
         c = at(++i);
     }
     const int32_t nameStart = i;
-    while (c < 0x80 && IsNameChar(c))
-        c = at(++i);
+    while (i < count && (kByteClass[p[i]] & kTagNameByte))
+        ++i;
+    c = at(i);
     const int32_t nameLength = i - nameStart;
     if (nameLength == 0 || nameLength > kMaxNameLength || c < 0 || c >= 0x80) return false;
     if (c == '/') {
@@ -717,7 +772,14 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
     }
     if (c != '>' && !IsBlank(c)) return false;
     FTyp = typ;
-    SetNameFrom(p + nameStart, nameLength);
+    const SharedNames& shared = Shared();
+    if (const SharedNames::Entry* k = FindSharedBytes(shared, p + nameStart, nameLength, count - nameStart)) {
+        // The shared names are written in small letters.
+        FShared = &k->name;
+        FNameId = k->id;
+    } else {
+        SetNameFrom(p + nameStart, nameLength);
+    }
     // c is the last character read, at i.
     while (c != '>') {
         do
@@ -725,16 +787,20 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
         while (IsBlank(c));
         if (c <= 0) return refuse();
         const int32_t pnameStart = i;
-        while (IsParamNameChar(c, false) && i - pnameStart < kMaxParamNameLength)
-            c = at(++i);
+        const int32_t pnameLimit = std::min(count, pnameStart + kMaxParamNameLength);
+        while (i < pnameLimit && (kByteClass[p[i]] & kParamNameByte))
+            ++i;
+        c = at(i);
         const int32_t pnameLength = i - pnameStart;
         if (pnameLength >= kMaxParamNameLength) return refuse();
         // The parameter under its name, with the value of the bytes from
         // `from` to `to`: a shared name is kept as it is, and both strings
         // are written into the room of the place's earlier strings.
         auto addParam = [&](int32_t from, int32_t to) {
-            Param& param = NextParam();
-            if (const SharedNames::Entry* k = FindSharedName(Shared(), p + pnameStart, pnameLength)) {
+            if (size_t(FParamCount) == FParams.size()) FParams.emplace_back();
+            Param& param = FParams[size_t(FParamCount++)];
+            if (const SharedNames::Entry* k =
+                    FindSharedBytes(shared, p + pnameStart, pnameLength, count - pnameStart)) {
                 param.shared = &k->name;
                 param.id = k->id;
             } else {
@@ -805,6 +871,10 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
         }
         const int32_t from = i;
         int32_t to = -1;
+        // Up to the first byte that needs a look of its own.
+        while (i < count && (kByteClass[p[i]] & kPlainValueByte))
+            ++i;
+        c = at(i);
         while (c > 0 && !IsBlank(c)) {
             if (c >= 0x80) return refuse();
             if (c == '>') {

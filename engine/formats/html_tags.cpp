@@ -145,7 +145,8 @@ QString TWPHTMLReader::ValueAt(TWPCustomHTMLTag& tag, int at) const {
             reference |= d[k] == u'&';
         }
         const bool asItStands = FNowUTF8 || (any < 0x80 && !*WPHTMLCodePageDecoderName(FCodePage));
-        if (!reference && asItStands) return from == 0 && to == v.size() ? v : v.mid(from, to - from);
+        if (!reference && asItStands)
+            return from == 0 && to == v.size() ? v : QString(v.constData() + from, to - from);
     }
     QString raw = html_reader::ParamLAt(tag, at);
     if (raw.isEmpty()) return raw;

@@ -168,6 +168,12 @@ TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
         "p a=\"0123456789abcdef\">x", "p a=\"0123456789abcde\">x", "p a=\"0123456789abcdefg\">x",
         "p a=\"0123456789abcdefghijklmnopq\xC3\xBC\">x", "p a='0123456789abcdef\"ghijklmnop'>x",
         "p a=\"0123456789abcdefghijklmnop", "p a=\"0123456789abcdef\x80\">x",
+        // Names packed eight bytes at a time, with room after them and
+        // without; values written sixteen at a time into earlier room.
+        "td cellpadding=1 cellspacing=2 colspan=3 http-equiv=4 abcdefghijkl=5 ABCDEFGH=6>x",
+        "p textboxcode=1 blockquote=\"0123456789abcdef0123456789abcdefXYZ\" b=\"q\">x",
+        "p cellspacing=2>", "p cellspacing", "p CellPadding=7 data-Noframes=8 x=\xC3\xBC>x",
+        "blockquote cite=0123456789abcdef0123456789abcdefXYZ>x", "basefont>x", "textboxcode>x",
     };
     testing::DocumentFixture f;
     struct Result {
@@ -285,6 +291,9 @@ TEST(MarkupTagReuse, TagReadIntoAgainReadsAsANewOne) {
         "br/>",
         "p a=\"\xC3\xBC\">",
         "i>",
+        "p title=\"0123456789abcdef0123456789abcdefXYZ\" class=\"0123456789abcdefg\">",
+        "p title=ab class=\"x\">",
+        "p title=0123456789abcdef0123456789abcdefXYZ>",
     };
     testing::DocumentFixture f;
     auto read = [&](TWPCustomHTMLTag& tag, const QByteArray& text) {
