@@ -36,7 +36,6 @@ using html_reader::HasParamL;
 using html_reader::Is;
 using html_reader::IsCellPar;
 using html_reader::IsContainer;
-using html_reader::IsParagraphLike;
 using html_reader::IsTableOrRow;
 using html_reader::LevelOf;
 using html_reader::MergeAttrs;
@@ -573,6 +572,23 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
     case wpmn_font:
         FontTag(tag, closing);
         return;
+    case wpmn_p: case wpmn_li: case wpmn_h1: case wpmn_h2: case wpmn_h3: case wpmn_h4:
+    case wpmn_h5: case wpmn_h6:
+        // The paragraph-like tags.
+        if (!closing && tag.Typ() == wpXMLClosedTag) {
+            if (id == wpmn_p) {
+                if (FCurrentParagraph && FCurrentParagraph->prop.contains(paprIsTable))
+                    NewHTMLChildParagraph();
+                else
+                    NewHTMLParagraph();
+                FUntouched = false;
+            }
+        } else if (!closing) {
+            if (IsOutsideTableFrame()) OpenParagraphTag(tag, tag.LowercaseName());
+        } else {
+            CloseParagraphTag();
+        }
+        return;
     default:
         break;
     }
@@ -729,20 +745,6 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             }
         } else if (FCollect && FCollectEnd == name) {
             EndCollect();
-        }
-    } else if (IsParagraphLike(id)) {
-        if (empty) {
-            if (id == wpmn_p) {
-                if (FCurrentParagraph && FCurrentParagraph->prop.contains(paprIsTable))
-                    NewHTMLChildParagraph();
-                else
-                    NewHTMLParagraph();
-                FUntouched = false;
-            }
-        } else if (!closing) {
-            if (IsOutsideTableFrame()) OpenParagraphTag(tag, name);
-        } else {
-            CloseParagraphTag();
         }
     } else if (id == wpmn_div || id == wpmn_center) {
         DivTag(tag, name, closing);
