@@ -188,8 +188,11 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
     if (at < 0) return nullptr;
     // The style text as written again, read the same way: the rule found
     // last, without decoding the text and looking it up.
+    const QString& raw = tag.ParamRawValue(at);
     const bool sameText = FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
-                          FLastStyle.codePage == FCodePage && tag.ParamRawValue(at) == FLastStyle.raw;
+                          FLastStyle.codePage == FCodePage && raw.size() == FLastStyle.raw.size() &&
+                          std::memcmp(raw.constData(), FLastStyle.raw.constData(),
+                                      size_t(raw.size()) * sizeof(QChar)) == 0;
     if (sameText) {
         FLastStyle.rule->IsCharStyle = charStyle;
         return FLastStyle.rule;
