@@ -406,6 +406,20 @@ TEST(HTMLReader, CharacterFormattingAndCharsets) {
     }
 }
 
+// A style text written as the one before takes that one's rule; one of the
+// same length with other characters is a text of its own.
+TEST(HTMLReader, RepeatedStyleTextsReadAsWritten) {
+    Html h(QByteArray("<span style=\"font-size:10pt\">a</span><span style=\"font-size:12pt\">b</span>"
+                      "<span style=\"font-size:12pt\">c</span><span style='font-size:12pt'>d</span>"
+                      "<span style=\"font-size:10pt\">e</span><span style=\"font-size:14pt\">f</span>"
+                      "<font style=\"font-size:14pt\">g</font><span style=\"font-size:14pt\">h</span>"));
+    ASSERT_EQ(h.pars.size(), 1u);
+    const int sizes[] = {1000, 1200, 1200, 1200, 1000, 1400, 1400, 1400};
+    ASSERT_EQ(h.pars[0]->CharCount, int(std::size(sizes)));
+    for (int i = 0; i < int(std::size(sizes)); ++i)
+        EXPECT_EQ(h.Attr(h.pars[0], i).Value(WPAT_CharFontSize), sizes[i]) << i;
+}
+
 // The reader keeps the indexes of the attribute records it met last: with
 // more distinct records than it keeps, met in a changing order and again
 // after a second read into the same document, every character still has
