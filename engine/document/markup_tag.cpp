@@ -796,7 +796,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
         // The parameter under its name, with the value of the bytes from
         // `from` to `to`: a shared name is kept as it is, and both strings
         // are written into the room of the place's earlier strings.
-        auto addParam = [&](int32_t from, int32_t to) {
+        auto addParam = [&](int32_t from, int32_t to) __attribute__((always_inline)) {
             if (size_t(FParamCount) == FParams.size()) FParams.emplace_back();
             Param& param = FParams[size_t(FParamCount++)];
             if (const SharedNames::Entry* k =
