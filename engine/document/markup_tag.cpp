@@ -226,14 +226,15 @@ const SharedNames::Entry* FindSharedBytes(const SharedNames& shared, const uint8
                                           int32_t readable) {
     if (readable < 16) return FindSharedName(shared, s, n);
     if (n <= 0 || n > SharedNames::kMaxLength) return nullptr;
-    auto low = [](int32_t bytes) {
-        return bytes >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * bytes)) - 1;
-    };
-    uint64_t lo, hi;
+    static_assert(SharedNames::kMaxLength < 16);
+    uint64_t lo, hi = 0;
     std::memcpy(&lo, s, sizeof lo);
-    std::memcpy(&hi, s + 8, sizeof hi);
-    lo &= low(n);
-    hi = n > 8 ? hi & low(n - 8) : 0;
+    if (n < 8) {
+        lo &= (uint64_t(1) << (8 * n)) - 1;
+    } else if (n > 8) {
+        std::memcpy(&hi, s + 8, sizeof hi);
+        hi &= (uint64_t(1) << (8 * (n - 8))) - 1;
+    }
     if ((lo | hi) & 0x8080808080808080ull) return nullptr;
     return shared.FindKey({lo, hi, n});
 }
