@@ -279,7 +279,8 @@ void TWPHTMLReader::AttrChanged() {
         for (size_t k = 0; k < kSlots && slot == kSlots; ++k)
             if (FAttrMemo[(start + k) & (kSlots - 1)].ca.IsEmpty()) slot = (start + k) & (kSlots - 1);
         ++FAttrMemoCount;
-    } else {
+    }
+    if (slot == kSlots) {
         slot = FAttrMemoNext;
         FAttrMemoNext = (FAttrMemoNext + 1) & (kSlots - 1);
     }
