@@ -584,6 +584,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
                                        TWPTextStyle* Style) {
     (void)Style;
     last_charattr_index = kNoCharAttr;
+    NoteOtherText(); // a new paragraph has no symbol to join
     if (!par || ParagraphType == wpIsTableTemplateList) return false;
     bool ok = true;
     const bool sectionsOn = SectionsOn();
@@ -748,12 +749,75 @@ bool TWPRTFWriter::WriteUnicode(uint32_t unit) {
     return Raw("\\u") && WriteInteger(SignedUnit(unit)) && Raw(" ?");
 }
 
+uint8_t TWPRTFWriter::EscapesInCurrentFont() const {
+    const size_t font = size_t(std::max(FCharValid ? FCurrChar.Font : FDefaultFontEntry, 0));
+    return font < FFontEscapes.size() ? FFontEscapes[font] : kEscapesAsCodePoints;
+}
+
+void TWPRTFWriter::NoteOtherText() {
+    // A first half written last goes in by itself, through the code point
+    // path, which starts a new sequence.
+    if (FJoin.HighHalf) FJoin.Ended = false;
+    FJoin.HighHalf = false;
+    FJoin.LastSymbol = false;
+}
+
+bool TWPRTFWriter::EndSymbolBefore() {
+    if (!FJoin.LastSymbol || FJoin.Ended) return true;
+    FJoin.Ended = true;
+    return Raw("\\u-497\\'3f"); // U+FE0F
+}
+
+bool TWPRTFWriter::WriteUnicodeChar(uint16_t c) {
+    constexpr uint16_t kJoiner = 0x200D, kSelector = 0xFE0F, kToneHighHalf = 0xD83C;
+    const uint8_t escapes = EscapesInCurrentFont();
+    if (escapes == kEscapesAsPlain) {
+        NoteOtherText();
+        return WriteUnicode(c);
+    }
+    if (QChar::isLowSurrogate(c) && FJoin.HighHalf) {
+        // The pair is a code point above U+FFFF: a symbol of its own (one
+        // that could join was ended before its first half).
+        FJoin.HighHalf = false;
+        FJoin.LastSymbol = true;
+        FJoin.Ended = false;
+        return WriteUnicode(c);
+    }
+    if (FJoin.HighHalf) NoteOtherText();
+    bool ok = true;
+    if (QChar::isHighSurrogate(c)) {
+        // The skin tones begin with this half.
+        if (c == kToneHighHalf) ok = EndSymbolBefore();
+        FJoin.HighHalf = true;
+        return ok && WriteUnicode(c);
+    }
+    if (c == kJoiner || c == kSelector) ok = EndSymbolBefore();
+    if (c < 256 && FCodePage == 1252) {
+        // Read through the code page table, past the code point path.
+        FJoin.LastSymbol = false;
+    } else {
+        FJoin.LastSymbol = !QChar::isSurrogate(c) && (escapes == kEscapesAsSymbols || c == 0xFFFF);
+        FJoin.Ended = false;
+    }
+    return ok && WriteUnicode(c);
+}
+
 bool TWPRTFWriter::WriteChar(uint16_t aChar) {
     if (LockWriting > 0) return true;
     if (FCollectFieldText) {
         FRemoved_fldrslt += QChar(char16_t(aChar));
         return true;
     }
+    if (aChar == 13) return true;
+    // Every form but a "\u" escape reads back as a character or an object
+    // of its own.
+    FWroteEscape = false;
+    const bool ok = WriteCharForm(aChar);
+    if (!FWroteEscape) NoteOtherText();
+    return ok;
+}
+
+bool TWPRTFWriter::WriteCharForm(uint16_t aChar) {
     switch (aChar) {
     case 9:
         return Word("\\tab");
@@ -800,7 +864,8 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
                 return WriteString(b);
             }
         }
-        return WriteUnicode(aChar);
+        FWroteEscape = true;
+        return WriteUnicodeChar(aChar);
     }
     if (aChar >= 128) return Raw(RTFHexEscape(aChar));
     if (aChar < 32 && aChar != 13) return Raw(RTFHexEscape(aChar));
