@@ -237,6 +237,9 @@ void TWPRTFWriter::PrepareWriting() {
     FOpenPNStyle = 0;
     FCharValid = false;
     FJoin = RereadJoin{};
+    FInherited.Clear();
+    FInheritedStyle = nullptr;
+    FInheritedPar = nullptr;
     FCurrParHas.fill(false);
     FLastParStyle = 0;
     FLastParHadStyle = false;

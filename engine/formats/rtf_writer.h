@@ -11,6 +11,7 @@
 // (paragraphs, character attributes, characters, names and texts) and
 // rtf_writer_objects.cpp (tables, fields, pictures and other objects).
 #include "engine/document/text_writer.h"
+#include "engine/formats/rtf_writer_inherited.h"
 #include "platform/string_list.h"
 
 #include <QByteArray>
@@ -189,13 +190,20 @@ private:
     std::vector<uint8_t> FFontEscapes;
     uint8_t EscapesInCurrentFont() const;
     // Something other than a code point escape was written into the text.
-    void NoteOtherText();
+    void NoteOtherText() {
+        // A first half written last goes in by itself, through the code
+        // point path, which starts a new sequence.
+        if (FJoin.HighHalf) FJoin.Ended = false;
+        FJoin.HighHalf = false;
+        FJoin.LastSymbol = false;
+    }
     bool EndSymbolBefore();
     // A character that is written as "\u" escape.
     bool WriteUnicodeChar(uint16_t c);
-    // WriteChar's forms; FWroteEscape tells that the form was "\u".
-    bool WriteCharForm(uint16_t aChar);
-    bool FWroteEscape = false;
+    // WriteChar after what reads back as a symbol or a held first half.
+    bool WriteCharAfterSymbol(uint16_t aChar);
+    RereadJoin FJoinSaved;
+    bool FJoinAside = false;
     // A symbol object's escapes, its sequence ended first when it begins
     // with a code point that would join the symbol before it.
     bool WriteSymbolObject(TWPTextObj* obj, bool emojiGroup);
@@ -260,6 +268,12 @@ private:
     // them starts from \pard, or the reader carries them on.
     int32_t FLastOnOnlyWords = 0;
     int32_t OnOnlyWords(TWPTextStyle* par, bool inherited);
+    // What a paragraph or cell inherits, with the answers of the paragraphs
+    // above remembered for the rest of the writing.
+    bool Inherited(TWPTextStyle* style, uint8_t code, int32_t& value);
+    TWPInheritedValues FInherited;
+    TWPTextStyle* FInheritedStyle = nullptr;
+    TParagraph* FInheritedPar = nullptr;
     bool FNeedPlain = false;
     bool FNeedPard = true;
     bool FIgnoreNextPlain = false;

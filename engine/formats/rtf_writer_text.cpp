@@ -314,7 +314,7 @@ bool TWPRTFWriter::WriteTabs(TWPTextStyle* par) {
 bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? par->AGetInherited(code, v) : par->AGet(code, v);
+        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
     };
     auto changed = [&](uint8_t code, bool has, int32_t v) {
         if (cell || mode != ParMode::Differential) return has;
@@ -338,10 +338,20 @@ bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     return ok;
 }
 
+bool TWPRTFWriter::Inherited(TWPTextStyle* style, uint8_t code, int32_t& value) {
+    // Asked for one paragraph many times in a row.
+    if (style != FInheritedStyle) {
+        FInheritedStyle = style;
+        FInheritedPar = dynamic_cast<TParagraph*>(style);
+    }
+    return FInheritedPar ? FInherited.Get(FInheritedPar, code, value)
+                         : style->AGetInherited(code, value);
+}
+
 int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
     auto on = [&](uint8_t code) {
         int32_t v = 0;
-        return (inherited ? par->AGetInherited(code, v) : par->AGet(code, v)) && v != 0;
+        return (inherited ? Inherited(par, code, v) : par->AGet(code, v)) && v != 0;
     };
     int32_t words = 0;
     if (!OptNoafsProtected() && !FOptNoVerboraProps && on(WPAT_ParProtected)) words |= 1;
@@ -353,7 +363,7 @@ int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
 bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? par->AGetInherited(code, v) : par->AGet(code, v);
+        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
     };
     // Differential: a word only when the value differs from the previous
     // paragraph's; in full: always, 0 standing in for a missing value.
@@ -680,7 +690,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         ok = ok && WriteParAttrs(par, styleNr > 0 ? ParMode::Full : ParMode::Differential, false) &&
              WriteShading(par, false, styleNr > 0 ? ParMode::Full : ParMode::Differential);
         int32_t outline = 0;
-        if (par->AGetInherited(WPAT_ParIsOutline, outline) && outline > 0) {
+        if (Inherited(par, WPAT_ParIsOutline, outline) && outline > 0) {
             ok = ok && Word("\\toc", outline);
             FLastOutlineNr = outline;
         } else if (FLastOutlineNr) {
@@ -754,14 +764,6 @@ uint8_t TWPRTFWriter::EscapesInCurrentFont() const {
     return font < FFontEscapes.size() ? FFontEscapes[font] : kEscapesAsCodePoints;
 }
 
-void TWPRTFWriter::NoteOtherText() {
-    // A first half written last goes in by itself, through the code point
-    // path, which starts a new sequence.
-    if (FJoin.HighHalf) FJoin.Ended = false;
-    FJoin.HighHalf = false;
-    FJoin.LastSymbol = false;
-}
-
 bool TWPRTFWriter::EndSymbolBefore() {
     if (!FJoin.LastSymbol || FJoin.Ended) return true;
     FJoin.Ended = true;
@@ -802,6 +804,17 @@ bool TWPRTFWriter::WriteUnicodeChar(uint16_t c) {
     return ok && WriteUnicode(c);
 }
 
+bool TWPRTFWriter::WriteCharAfterSymbol(uint16_t aChar) {
+    // Every form but a "\u" escape reads back as a character or an object
+    // of its own: the escape takes the state back.
+    FJoinSaved = FJoin;
+    NoteOtherText();
+    FJoinAside = true;
+    const bool ok = WriteChar(aChar);
+    FJoinAside = false;
+    return ok;
+}
+
 bool TWPRTFWriter::WriteChar(uint16_t aChar) {
     if (LockWriting > 0) return true;
     if (FCollectFieldText) {
@@ -809,15 +822,8 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
         return true;
     }
     if (aChar == 13) return true;
-    // Every form but a "\u" escape reads back as a character or an object
-    // of its own.
-    FWroteEscape = false;
-    const bool ok = WriteCharForm(aChar);
-    if (!FWroteEscape) NoteOtherText();
-    return ok;
-}
-
-bool TWPRTFWriter::WriteCharForm(uint16_t aChar) {
+    if (FJoin.LastSymbol | FJoin.HighHalf) [[unlikely]]
+        return WriteCharAfterSymbol(aChar);
     switch (aChar) {
     case 9:
         return Word("\\tab");
@@ -864,7 +870,7 @@ bool TWPRTFWriter::WriteCharForm(uint16_t aChar) {
                 return WriteString(b);
             }
         }
-        FWroteEscape = true;
+        if (FJoinAside) FJoin = FJoinSaved;
         return WriteUnicodeChar(aChar);
     }
     if (aChar >= 128) return Raw(RTFHexEscape(aChar));
