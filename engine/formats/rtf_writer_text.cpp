@@ -242,7 +242,17 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
 
 bool TWPRTFWriter::UpdateCharAttr(uint32_t CharAttrIndex) {
     if (FCollectFieldText) return true;
-    return WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    if (!FJoin.HighHalf) return WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    // A word between the halves of a pair parts them: the reader takes
+    // the first for a character of its own.
+    const bool needSpace = FNeedSpace;
+    FNeedSpace = false;
+    const bool ok = WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    if (FNeedSpace)
+        NoteOtherText();
+    else
+        FNeedSpace = needSpace;
+    return ok;
 }
 
 bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {

@@ -8,6 +8,7 @@
 
 #include "engine/formats/format_objects.h"
 #include "engine/model/paragraph.h"
+#include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/text_obj.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ using testing::Document;
 using testing::ReadAs;
 using testing::WriteAs;
 
-// The body's text as code units written in hexadecimal: characters as
-// they are, a symbol object as the characters it stands for (in square
+// The body's text as code points written in hexadecimal: characters as
+// they are (halves of pairs without their partner as such), a symbol object as the characters it stands for (in square
 // brackets, so that it shows where a sequence was joined), other objects
 // as "{name}" ("{/}" for the closing half of a pair). Paragraphs are separated by "|".
 QString Units(TWPRTFDataBlock* block) {
@@ -44,6 +45,15 @@ QString Units(TWPRTFDataBlock* block) {
                 continue;
             }
             const char16_t c = p->CharItem[size_t(i)];
+            // A pair of characters is the code point it makes, as a symbol
+            // of it shows.
+            if (QChar::isHighSurrogate(c) && i + 1 < p->CharCount && !p->IsCharObject(i + 1) &&
+                QChar::isLowSurrogate(p->CharItem[size_t(i) + 1])) {
+                out += QStringLiteral(" %1").arg(
+                    uint(QChar::surrogateToUcs4(c, p->CharItem[size_t(i) + 1])), 0, 16);
+                ++i;
+                continue;
+            }
             if (c != 13) out += QStringLiteral(" %1").arg(uint(c), 0, 16);
         }
     }
@@ -161,6 +171,39 @@ TEST_F(RtfEmojiReread, SymbolsEndedOnlyWhereSomethingWouldJoin) {
         ASSERT_TRUE(first) << c.what;
         const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
         EXPECT_EQ(int(written.count("\\u-497")), c.selectors)
+            << c.what << "\n"
+            << written.toStdString();
+    }
+}
+
+TEST_F(RtfEmojiReread, PairPartedByAttributesComesBackWhole) {
+    // The halves of a pair in different attributes are written with a word
+    // between them, which parts them for the reader: each is a character
+    // of its own, and a joiner after them joins nothing.
+    struct Case {
+        const char* what;
+        QString after;
+    };
+    const Case cases[] = {
+        {"joiner after the second half", QStringLiteral("\u200Da")},
+        {"variation selector after the second half", QStringLiteral("\uFE0F")},
+        {"skin tone after the second half", QStringLiteral("\U0001F3FB")},
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        TWPStoredCharAttrInterface bold(doc.props());
+        bold.Clear();
+        bold.IncludeStyle(afsBold);
+        TParagraph* p = doc.body()->FirstPar();
+        ASSERT_TRUE(p);
+        p->InsertQuickly(0, QString(QChar(char16_t(0xD83D))), bold.CharAttr());
+        p->InsertQuickly(1, QString(QChar(char16_t(0xDE00))) + c.after, 0);
+        const QString first = Units(doc.body());
+        const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"));
+        Document back;
+        TWPRTFDataBlock* again = ReadAs(back.doc, written, QStringLiteral("RTF"));
+        ASSERT_TRUE(again) << c.what;
+        EXPECT_EQ(Flat(Units(again)).toStdString(), Flat(first).toStdString())
             << c.what << "\n"
             << written.toStdString();
     }
