@@ -9,6 +9,7 @@
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
 #include "engine/formats/formats_startup.h"
+#include "engine/formats/rtf_reader.h"
 #include "engine/formats/rtf_writer.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_styles.h"
@@ -75,7 +76,7 @@ std::unique_ptr<TWPRTFDataCollectionBase> MakeDocument(int paragraphs) {
     return doc;
 }
 
-QByteArray Write(TWPRTFDataCollectionBase& doc) {
+QByteArray Write(TWPRTFDataCollectionBase& doc, TWPRTFDataBlock* block = nullptr) {
     TWPRTFWriter w(&doc);
     w.SetOptions(QStringLiteral("RTF"));
     // The device's own growth is not the writer's cost: room for the
@@ -84,7 +85,8 @@ QByteArray Write(TWPRTFDataCollectionBase& doc) {
     out.reserve(64 * 1024 * 1024);
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    w.WriteText(&buf, doc.Get(wpIsBody, wpraOnAllPages, QString()), nullptr, nullptr, 0, 0);
+    w.WriteText(&buf, block ? block : doc.Get(wpIsBody, wpraOnAllPages, QString()), nullptr,
+                nullptr, 0, 0);
     return out;
 }
 
@@ -102,6 +104,46 @@ void BM_WriteRtf(benchmark::State& state) {
         double(paragraphs) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriteRtf)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Tables nested 16, 32 and 64 deep, as the reader makes them of
+// paragraphs with "\\itap": each level holds a paragraph of a style with a
+// few words before the table of the next level. Each level adds a table,
+// a row, a cell and a paragraph, so the time is to grow about linearly
+// with the depth.
+void BM_WriteNestedTables(benchmark::State& state) {
+    static Units units;
+    const int depth = int(state.range(0));
+    TWPRTFDataCollectionBase doc;
+    doc.MakeRTFProps();
+    QByteArray rtf = "{\\rtf1{\\stylesheet{\\s1 Normal;}}";
+    for (int d = 1; d <= depth; ++d)
+        rtf += "\\pard\\intbl\\itap" + QByteArray::number(d) + "\\s1 a b c d e f g h\\par";
+    for (int d = depth; d > 1; --d)
+        rtf += "\\pard\\intbl\\itap" + QByteArray::number(d) +
+               " x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}";
+    rtf += "\\pard\\intbl x\\cell\\row\\pard\\par}";
+    TWPRTFDataBlock* block = nullptr;
+    {
+        TWPRTFReader reader(&doc);
+        reader.SetOptions(QStringLiteral("RTF"));
+        QBuffer in;
+        in.setData(rtf);
+        in.open(QIODevice::ReadOnly);
+        block = reader.Parse(&in);
+    }
+    if (!block) {
+        state.SkipWithError("the nested tables were not read");
+        return;
+    }
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const QByteArray out = Write(doc, block);
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_WriteNestedTables)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

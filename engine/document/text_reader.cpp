@@ -680,6 +680,14 @@ bool WPJoinEmojiCodePoint(TWPTextObj* obj, int32_t cp, TWPEmojiJoinState& state)
 
 TWPTextObj* TWPCustomTextReader::AppendCodePoint(int32_t cp) {
     if (FWBufferCount > 0) FlushCharBuffer();
+    // A half of a surrogate pair without its partner is no code point: as a
+    // symbol it would have no text to show or to write, so it stays the
+    // character it is, in any font, and joins no sequence.
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+        AppendChar(char16_t(cp));
+        FEmojiJoin = TWPEmojiJoinState{};
+        return nullptr;
+    }
     TParagraph* par = FCurrentParagraph;
     if (par && par->CharCount > 0) {
         TWPTextObj* obj = par->GetObjectRef(par->CharCount - 1);

@@ -827,6 +827,32 @@ void TWPRTFReader::UnicodeEscape(int32_t value) {
             PutRTFChar(u, true);
     }
     SkipFallback();
+    // A first half of a surrogate pair that no "\u" follows at once has no
+    // second half: it goes in now, with the font and attributes it was
+    // written in, not with those of whatever comes next.
+    if (FHighSurrogate != 0) {
+        int32_t read = 0;
+        int32_t c = ReadChar();
+        while ((c == 13 || c == 10) && read < 8) {
+            ++read;
+            c = ReadChar();
+        }
+        bool second = false;
+        if (c == '\\') {
+            ++read;
+            const int32_t u2 = ReadChar();
+            if (u2 >= 0) ++read;
+            if (u2 == 'u') {
+                const int32_t d = ReadChar();
+                if (d >= 0) ++read;
+                second = d == '-' || (d >= '0' && d <= '9');
+            }
+        } else if (c >= 0) {
+            ++read;
+        }
+        if (read > 0) UnreadChars(read);
+        if (!second) FlushHighSurrogate();
+    }
 }
 
 void TWPRTFReader::SkipFallback() {

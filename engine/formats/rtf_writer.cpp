@@ -8,6 +8,7 @@
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
 #include "engine/document/text_block.h"
+#include "engine/document/text_reader.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/char_attr_interface.h"
@@ -235,6 +236,10 @@ void TWPRTFWriter::PrepareWriting() {
     FCloseNumberBracket = false;
     FOpenPNStyle = 0;
     FCharValid = false;
+    FJoin = RereadJoin{};
+    FInherited.Clear();
+    FInheritedStyle = nullptr;
+    FInheritedPar = nullptr;
     FCurrParHas.fill(false);
     FLastParStyle = 0;
     FLastParHadStyle = false;
@@ -466,6 +471,7 @@ bool TWPRTFWriter::WriteHeader() {
 bool TWPRTFWriter::WriteFontTable() {
     bool ok = Raw("{\\fonttbl");
     FFontForeignCodePage.assign(size_t(std::max(FontList.Count(), 0)), 0);
+    FFontEscapes.assign(size_t(std::max(FontList.Count(), 0)), kEscapesAsCodePoints);
     for (int i = 0; i < FontList.Count() && ok; ++i) {
         QString name = FontList.Strings(i);
         int charset = int(StringList::ObjectToInt(FontList.Objects(i)));
@@ -479,6 +485,12 @@ bool TWPRTFWriter::WriteFontTable() {
             FFontForeignCodePage[size_t(i)] = CharsetToCodePage(charset);
         const qsizetype dollar = name.indexOf(QLatin1Char('$'));
         if (dollar >= 0) name = name.left(dollar).trimmed();
+        FFontEscapes[size_t(i)] =
+            i == FEmojiFontEntry || name == WPEmojiFontInUse() ? kEscapesAsSymbols
+            : name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0 ||
+                    name.compare(QLatin1String("Wingdings2"), Qt::CaseInsensitive) == 0
+                ? kEscapesAsPlain
+                : kEscapesAsCodePoints;
         ok = Raw("{") && Word("\\f", i) && Word("\\fnil") && Word("\\fcharset", charset) &&
              Raw(" ") && WriteTranslatedString(name) && Raw(";}");
     }

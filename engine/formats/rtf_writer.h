@@ -11,6 +11,7 @@
 // (paragraphs, character attributes, characters, names and texts) and
 // rtf_writer_objects.cpp (tables, fields, pictures and other objects).
 #include "engine/document/text_writer.h"
+#include "engine/formats/rtf_writer_inherited.h"
 #include "platform/string_list.h"
 
 #include <QByteArray>
@@ -169,6 +170,44 @@ private:
     // The characters of a symbol as Unicode escapes.
     bool WriteSymbolUnits(TWPTextObj* obj);
 
+    // ---- symbols as the reader makes them again -------------------------
+    // A reader joins a skin tone, U+200D or U+FE0F that follows a symbol
+    // object into that symbol's sequence (and keeps nothing of U+200D or
+    // U+FE0F unless more joins). It makes a symbol of every code point
+    // from U+FFFF on and of every escape in the emoji font. What the
+    // writer has written tells what the reader's last item will be; where
+    // the document holds such a code point after what reads back as an
+    // open symbol, U+FE0F is written first: it ends the sequence and goes
+    // into no text.
+    struct RereadJoin {
+        bool LastSymbol = false; // the reader's last item will be a symbol object
+        bool Ended = false;      // whose sequence U+FE0F has ended
+        bool HighHalf = false;   // the last unit written is the first half of a pair
+    };
+    RereadJoin FJoin;
+    // How a reader takes escapes in each font table entry.
+    enum : uint8_t { kEscapesAsCodePoints = 0, kEscapesAsSymbols = 1, kEscapesAsPlain = 2 };
+    std::vector<uint8_t> FFontEscapes;
+    uint8_t EscapesInCurrentFont() const;
+    // Something other than a code point escape was written into the text.
+    void NoteOtherText() {
+        // A first half written last goes in by itself, through the code
+        // point path, which starts a new sequence.
+        if (FJoin.HighHalf) FJoin.Ended = false;
+        FJoin.HighHalf = false;
+        FJoin.LastSymbol = false;
+    }
+    bool EndSymbolBefore();
+    // A character that is written as "\u" escape.
+    bool WriteUnicodeChar(uint16_t c);
+    // WriteChar after what reads back as a symbol or a held first half.
+    bool WriteCharAfterSymbol(uint16_t aChar);
+    RereadJoin FJoinSaved;
+    bool FJoinAside = false;
+    // A symbol object's escapes, its sequence ended first when it begins
+    // with a code point that would join the symbol before it.
+    bool WriteSymbolObject(TWPTextObj* obj, bool emojiGroup);
+
     // ---- tables and objects (rtf_writer_objects.cpp) --------------------
     bool WriteRowWords(TParagraph* row, bool nested);
     bool WriteRowProps(TParagraph* row);
@@ -229,6 +268,12 @@ private:
     // them starts from \pard, or the reader carries them on.
     int32_t FLastOnOnlyWords = 0;
     int32_t OnOnlyWords(TWPTextStyle* par, bool inherited);
+    // What a paragraph or cell inherits, with the answers of the paragraphs
+    // above remembered for the rest of the writing.
+    bool Inherited(TWPTextStyle* style, uint8_t code, int32_t& value);
+    TWPInheritedValues FInherited;
+    TWPTextStyle* FInheritedStyle = nullptr;
+    TParagraph* FInheritedPar = nullptr;
     bool FNeedPlain = false;
     bool FNeedPard = true;
     bool FIgnoreNextPlain = false;

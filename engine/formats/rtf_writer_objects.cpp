@@ -295,6 +295,7 @@ bool TWPRTFWriter::WriteCell(TParagraph* cellpar, TWPTextStyle* Style, bool star
     if (!cellpar) return true;
     const int32_t depth = std::max(TableLevel(), 1);
     bool ok = true;
+    NoteOtherText();
     if (start) {
         FWritingTable = depth;
         ok = CloseNumberGroup() && Word("\\pard") && Word("\\intbl");
@@ -349,6 +350,29 @@ bool TWPRTFWriter::WriteSymbolUnits(TWPTextObj* obj) {
     for (QChar u : Utf16Of(WPSymbolText(obj)))
         ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
     return ok;
+}
+
+bool TWPRTFWriter::WriteSymbolObject(TWPTextObj* obj, bool emojiGroup) {
+    constexpr char32_t kJoiner = 0x200D, kSelector = 0xFE0F, kFirstTone = 0x1F3FB,
+                       kLastTone = 0x1F3FF;
+    const std::u32string text = WPSymbolText(obj);
+    bool ok = emojiGroup ? Word("{\\f", FEmojiFontEntry) : true;
+    if (!text.empty()) {
+        const uint8_t escapes = emojiGroup ? kEscapesAsSymbols : EscapesInCurrentFont();
+        if (FJoin.HighHalf) NoteOtherText();
+        if (escapes == kEscapesAsPlain) {
+            NoteOtherText();
+        } else {
+            const char32_t first = text.front();
+            if (first == kJoiner || first == kSelector || (first >= kFirstTone && first <= kLastTone))
+                ok = ok && EndSymbolBefore();
+            // A joined sequence ends with U+FE0F, which nothing joins after.
+            FJoin.LastSymbol = true;
+            FJoin.Ended = text.size() > 1 && text.back() == kSelector;
+        }
+        ok = ok && WriteSymbolUnits(obj);
+    }
+    return ok && (emojiGroup ? Raw("}") : true);
 }
 
 void TWPRTFWriter::PopFieldState() {
@@ -573,12 +597,17 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
     if (!txtobj || LockWriting > 0) return true;
     if (FCollectFieldText && !(txtobj->ObjType() == wpobjMergeField && txtobj->IsClosing()))
         return true;
-    if (IsEmojiSymbol(txtobj))
-        return Word("{\\f", FEmojiFontEntry) && WriteSymbolUnits(txtobj) && Raw("}");
+    if (IsEmojiSymbol(txtobj)) return WriteSymbolObject(txtobj, true);
     // The reader makes the same symbol again of its escapes, with the rest
     // of a joined sequence (skin tone, gender, further code points), which
     // the reader would drop from the result of a "SYMBOL" field.
-    if (IsCodePointSymbol(txtobj)) return WriteSymbolUnits(txtobj);
+    if (IsCodePointSymbol(txtobj)) return WriteSymbolObject(txtobj, false);
+    NoteOtherText();
+    // A "SYMBOL" field reads back as a symbol object, which what follows
+    // may join as well.
+    if (txtobj->ObjType() == wpobjTextObject &&
+        txtobj->Name().compare(QLatin1String(WPSymbolObjectName), Qt::CaseInsensitive) == 0)
+        FJoin.LastSymbol = true;
     bool ok = true;
     // The closing half of a pair repeats nothing of its opening half.
     if (!FOptNoVerboraProps && !txtobj->IsClosing()) {

@@ -242,7 +242,17 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
 
 bool TWPRTFWriter::UpdateCharAttr(uint32_t CharAttrIndex) {
     if (FCollectFieldText) return true;
-    return WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    if (!FJoin.HighHalf) return WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    // A word between the halves of a pair parts them: the reader takes
+    // the first for a character of its own.
+    const bool needSpace = FNeedSpace;
+    FNeedSpace = false;
+    const bool ok = WriteCharState(StateOf(CharAttrIndex, FRunBase, true), false);
+    if (FNeedSpace)
+        NoteOtherText();
+    else
+        FNeedSpace = needSpace;
+    return ok;
 }
 
 bool TWPRTFWriter::WriteStyleCharAttrs(TWPTextStyle* style) {
@@ -314,7 +324,7 @@ bool TWPRTFWriter::WriteTabs(TWPTextStyle* par) {
 bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? par->AGetInherited(code, v) : par->AGet(code, v);
+        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
     };
     auto changed = [&](uint8_t code, bool has, int32_t v) {
         if (cell || mode != ParMode::Differential) return has;
@@ -338,10 +348,20 @@ bool TWPRTFWriter::WriteShading(TWPTextStyle* par, bool cell, ParMode mode) {
     return ok;
 }
 
+bool TWPRTFWriter::Inherited(TWPTextStyle* style, uint8_t code, int32_t& value) {
+    // Asked for one paragraph many times in a row.
+    if (style != FInheritedStyle) {
+        FInheritedStyle = style;
+        FInheritedPar = dynamic_cast<TParagraph*>(style);
+    }
+    return FInheritedPar ? FInherited.Get(FInheritedPar, code, value)
+                         : style->AGetInherited(code, value);
+}
+
 int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
     auto on = [&](uint8_t code) {
         int32_t v = 0;
-        return (inherited ? par->AGetInherited(code, v) : par->AGet(code, v)) && v != 0;
+        return (inherited ? Inherited(par, code, v) : par->AGet(code, v)) && v != 0;
     };
     int32_t words = 0;
     if (!OptNoafsProtected() && !FOptNoVerboraProps && on(WPAT_ParProtected)) words |= 1;
@@ -353,7 +373,7 @@ int32_t TWPRTFWriter::OnOnlyWords(TWPTextStyle* par, bool inherited) {
 bool TWPRTFWriter::WriteParAttrs(TWPTextStyle* par, ParMode mode, bool isCell) {
     bool ok = true;
     auto get = [&](uint8_t code, int32_t& v) {
-        return mode == ParMode::Full ? par->AGetInherited(code, v) : par->AGet(code, v);
+        return mode == ParMode::Full ? Inherited(par, code, v) : par->AGet(code, v);
     };
     // Differential: a word only when the value differs from the previous
     // paragraph's; in full: always, 0 standing in for a missing value.
@@ -584,6 +604,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
                                        TWPTextStyle* Style) {
     (void)Style;
     last_charattr_index = kNoCharAttr;
+    NoteOtherText(); // a new paragraph has no symbol to join
     if (!par || ParagraphType == wpIsTableTemplateList) return false;
     bool ok = true;
     const bool sectionsOn = SectionsOn();
@@ -679,7 +700,7 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
         ok = ok && WriteParAttrs(par, styleNr > 0 ? ParMode::Full : ParMode::Differential, false) &&
              WriteShading(par, false, styleNr > 0 ? ParMode::Full : ParMode::Differential);
         int32_t outline = 0;
-        if (par->AGetInherited(WPAT_ParIsOutline, outline) && outline > 0) {
+        if (Inherited(par, WPAT_ParIsOutline, outline) && outline > 0) {
             ok = ok && Word("\\toc", outline);
             FLastOutlineNr = outline;
         } else if (FLastOutlineNr) {
@@ -748,12 +769,71 @@ bool TWPRTFWriter::WriteUnicode(uint32_t unit) {
     return Raw("\\u") && WriteInteger(SignedUnit(unit)) && Raw(" ?");
 }
 
+uint8_t TWPRTFWriter::EscapesInCurrentFont() const {
+    const size_t font = size_t(std::max(FCharValid ? FCurrChar.Font : FDefaultFontEntry, 0));
+    return font < FFontEscapes.size() ? FFontEscapes[font] : kEscapesAsCodePoints;
+}
+
+bool TWPRTFWriter::EndSymbolBefore() {
+    if (!FJoin.LastSymbol || FJoin.Ended) return true;
+    FJoin.Ended = true;
+    return Raw("\\u-497\\'3f"); // U+FE0F
+}
+
+bool TWPRTFWriter::WriteUnicodeChar(uint16_t c) {
+    constexpr uint16_t kJoiner = 0x200D, kSelector = 0xFE0F, kToneHighHalf = 0xD83C;
+    const uint8_t escapes = EscapesInCurrentFont();
+    if (escapes == kEscapesAsPlain) {
+        NoteOtherText();
+        return WriteUnicode(c);
+    }
+    if (QChar::isLowSurrogate(c) && FJoin.HighHalf) {
+        // The pair is a code point above U+FFFF: a symbol of its own (one
+        // that could join was ended before its first half).
+        FJoin.HighHalf = false;
+        FJoin.LastSymbol = true;
+        FJoin.Ended = false;
+        return WriteUnicode(c);
+    }
+    if (FJoin.HighHalf) NoteOtherText();
+    bool ok = true;
+    if (QChar::isHighSurrogate(c)) {
+        // The skin tones begin with this half.
+        if (c == kToneHighHalf) ok = EndSymbolBefore();
+        FJoin.HighHalf = true;
+        return ok && WriteUnicode(c);
+    }
+    if (c == kJoiner || c == kSelector) ok = EndSymbolBefore();
+    if (c < 256 && FCodePage == 1252) {
+        // Read through the code page table, past the code point path.
+        FJoin.LastSymbol = false;
+    } else {
+        FJoin.LastSymbol = !QChar::isSurrogate(c) && (escapes == kEscapesAsSymbols || c == 0xFFFF);
+        FJoin.Ended = false;
+    }
+    return ok && WriteUnicode(c);
+}
+
+bool TWPRTFWriter::WriteCharAfterSymbol(uint16_t aChar) {
+    // Every form but a "\u" escape reads back as a character or an object
+    // of its own: the escape takes the state back.
+    FJoinSaved = FJoin;
+    NoteOtherText();
+    FJoinAside = true;
+    const bool ok = WriteChar(aChar);
+    FJoinAside = false;
+    return ok;
+}
+
 bool TWPRTFWriter::WriteChar(uint16_t aChar) {
     if (LockWriting > 0) return true;
     if (FCollectFieldText) {
         FRemoved_fldrslt += QChar(char16_t(aChar));
         return true;
     }
+    if (aChar == 13) return true;
+    if (FJoin.LastSymbol | FJoin.HighHalf) [[unlikely]]
+        return WriteCharAfterSymbol(aChar);
     switch (aChar) {
     case 9:
         return Word("\\tab");
@@ -800,7 +880,8 @@ bool TWPRTFWriter::WriteChar(uint16_t aChar) {
                 return WriteString(b);
             }
         }
-        return WriteUnicode(aChar);
+        if (FJoinAside) FJoin = FJoinSaved;
+        return WriteUnicodeChar(aChar);
     }
     if (aChar >= 128) return Raw(RTFHexEscape(aChar));
     if (aChar < 32 && aChar != 13) return Raw(RTFHexEscape(aChar));
