@@ -187,6 +187,9 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             out += k - (last ? 1 : 0);
             space = last;
             i += k;
+            // A tag ends the text, the commonest end: the byte steps below
+            // would stop at it at once.
+            if (p[i] == '<') return i;
             break;
         }
 #endif
@@ -311,7 +314,13 @@ int32_t TagEnd(const uint8_t* p, int32_t k, int32_t n) {
 
 } // namespace
 
-int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
+namespace {
+
+// The count, with the bits of a word counted by the processor's own
+// instruction where it has one (kPopCount) or by BitCount.
+template <bool kPopCount>
+[[gnu::always_inline]] inline int32_t CountCharsAhead(const uint8_t* p, int32_t n,
+                                                      const TWPHTMLLookAhead& mode) {
     int32_t count = 0;
     bool space = mode.blankPending;
     // After a line break the first blanks are dropped.
@@ -352,7 +361,8 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
                     vis &= ~high | lead;
                 }
                 const unsigned afterBlank = (blank << 1) | (space ? 1u : 0u);
-                count += BitCount(vis | ((vis & afterBlank) << 16));
+                const uint32_t bits = vis | ((vis & afterBlank) << 16);
+                count += kPopCount ? __builtin_popcount(bits) : BitCount(bits);
                 // A blank just before: pending (a UTF-8 continuation byte
                 // follows a visible lead byte).
                 space = (blank >> (k - 1)) & 1u;
@@ -441,6 +451,23 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
         }
     }
     return count;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("popcnt")]] int32_t CountCharsAheadPopCount(const uint8_t* p, int32_t n,
+                                                         const TWPHTMLLookAhead& mode) {
+    return CountCharsAhead<true>(p, n, mode);
+}
+#endif
+
+} // namespace
+
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool popCount = __builtin_cpu_supports("popcnt");
+    if (popCount) return CountCharsAheadPopCount(p, n, mode);
+#endif
+    return CountCharsAhead<false>(p, n, mode);
 }
 
 namespace {
@@ -1349,19 +1376,22 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     // the paragraph gives back what it did not use when it ends.
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
-    size_t from = 0;
-    // Each part goes in as a string over the run's characters, without a
-    // copy: the paragraph reads the characters where they are.
-    auto insert = [&](size_t to, uint32_t attr) {
-        const qsizetype length = qsizetype(to - from);
-        const QString text =
-            QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from), length);
-        par->InsertQuickly(par->CharCount, text, attr);
-        from = to;
-    };
-    for (const RunPart& part : FRunParts)
-        insert(part.end, part.attr);
-    insert(FRun.size(), FRunAttr);
+    // The whole run goes in as one string over the run's characters,
+    // without a copy (the paragraph reads the characters where they are),
+    // with the attribute of its last part; the parts before it then get
+    // their own attributes where the paragraph keeps attributes at all.
+    const int32_t start = par->CharCount;
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()),
+                                              qsizetype(FRun.size()));
+    par->InsertQuickly(start, text, FRunAttr);
+    if (!FRunParts.empty() && par->CharAttr.size() == size_t(par->CharMax) &&
+        par->CharCount == start + n) {
+        size_t from = 0;
+        for (const RunPart& part : FRunParts) {
+            par->CharAttr.Fill(size_t(start) + from, size_t(start) + part.end, part.attr);
+            from = part.end;
+        }
+    }
     FRun.clear();
     FRunParts.clear();
 }

@@ -241,6 +241,8 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
         "</a>", "<p>", "</p>", "<br>", "<p class = x >", "[", "<", "abcdefghijklmnopqrstuvwxyz",
         "Die Sch\xC3\xBCler der Klasse 5a haben im M\xC3\xA4rz an der Projektwoche teilgenommen ",
         "a b c d e f g h i j k l m n o p q r s t u v w x y z", "0123456789abcdef 0123456789abcde",
+        "<u>", "</u>", "<sub>", "</sub>", "<font color=green>", "</font>", "<strong>", "</strong>",
+        "<b><i>xy</i></b>", "<font size=5>", "</font>",
     };
     QByteArray html = "<html><head><meta charset=utf-8></head><body>";
     uint32_t seed = 7;
@@ -259,7 +261,16 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
         testing::ChunkedDevice bytes(html, 1);
         TWPRTFDataBlock* block = reader.Parse(byteByByte ? static_cast<QIODevice*>(&bytes) : &whole);
         if (block) block->SetKind(wpIsBody);
-        return testing::DumpDocument(d.doc);
+        // The attribute of every character as well: a run that goes in as
+        // one string with its parts' attributes set afterwards must give
+        // each character the attribute it had when it was read.
+        QString attrs;
+        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar()) {
+            for (int i = 0; i < p->CharCount; ++i)
+                attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
+            attrs += QLatin1Char('\n');
+        }
+        return testing::DumpDocument(d.doc) + QLatin1Char('\n') + attrs;
     };
     const QString whole = read(false);
     EXPECT_TRUE(whole.contains(QStringLiteral("Projektwoche")));
