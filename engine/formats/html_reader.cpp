@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <unordered_map>
 #include <array>
 #include <cstring>
@@ -316,9 +319,45 @@ int32_t TagEnd(const uint8_t* p, int32_t k, int32_t n) {
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The look-ahead's sixteen-byte step for the 32 bytes at p[i]: true when
+// all were plain text (the next step starts after them), false when it
+// stopped at a byte the byte steps take.
+[[gnu::target("avx2,popcnt")]] inline bool CountWide(const uint8_t* p, int32_t& i, int32_t& count,
+                                                     bool& space, const TWPHTMLLookAhead& mode) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i ends = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('&'))),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(mode.bracketEnds ? '[' : '<')),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(mode.crEnds ? '\r' : '<'))));
+    const uint32_t endMask = uint32_t(_mm256_movemask_epi8(ends));
+    const int k = endMask ? __builtin_ctz(endMask) : 32;
+    if (k == 0) return false;
+    const uint32_t lim = k == 32 ? ~0u : (1u << k) - 1;
+    // Bytes above 127 count as negative.
+    const uint32_t high = uint32_t(_mm256_movemask_epi8(v));
+    const uint32_t blank =
+        uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(33), v))) & ~high & lim;
+    uint32_t vis = ~blank & lim;
+    if (mode.utf8) {
+        const uint32_t lead =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(char(0xBF)))));
+        vis &= ~high | lead;
+    }
+    const uint32_t afterBlank = (blank << 1) | (space ? 1u : 0u);
+    count += __builtin_popcountll(uint64_t(vis) | (uint64_t(vis & afterBlank) << 32));
+    space = (blank >> (k - 1)) & 1u;
+    i += k;
+    return k == 32;
+}
+#endif
+
 // The count, with the bits of a word counted by the processor's own
-// instruction where it has one (kPopCount) or by BitCount.
-template <bool kPopCount>
+// instruction where it has one (kPopCount) or by BitCount, and with plain
+// text taken 32 bytes at a time where the processor has such vectors
+// (kWide, which implies kPopCount).
+template <bool kPopCount, bool kWide = false>
 [[gnu::always_inline]] inline int32_t CountCharsAhead(const uint8_t* p, int32_t n,
                                                       const TWPHTMLLookAhead& mode) {
     int32_t count = 0;
@@ -337,6 +376,12 @@ template <bool kPopCount>
     const __m128i lineEnd = _mm_set1_epi8(mode.crEnds ? '\r' : '<');
 #endif
     for (int32_t i = 0; i < n;) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (kWide) {
+            if (n - i >= 32 && !mode.pre && !afterBreak && CountWide(p, i, count, space, mode))
+                continue;
+        }
+#endif
 #if defined(__SSE2__)
         // Plain text sixteen bytes at a time: visible characters (a UTF-8
         // sequence counts at its lead byte), and a blank before each
@@ -458,14 +503,21 @@ template <bool kPopCount>
                                                          const TWPHTMLLookAhead& mode) {
     return CountCharsAhead<true>(p, n, mode);
 }
+[[gnu::target("avx2,popcnt")]] int32_t CountCharsAheadWide(const uint8_t* p, int32_t n,
+                                                          const TWPHTMLLookAhead& mode) {
+    return CountCharsAhead<true, true>(p, n, mode);
+}
 #endif
 
 } // namespace
 
 int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool popCount = __builtin_cpu_supports("popcnt");
-    if (popCount) return CountCharsAheadPopCount(p, n, mode);
+    switch (WPHTMLTextScan()) {
+    case TWPHTMLTextScan::Wide: return CountCharsAheadWide(p, n, mode);
+    case TWPHTMLTextScan::PopCount: return CountCharsAheadPopCount(p, n, mode);
+    default: break;
+    }
 #endif
     return CountCharsAhead<false>(p, n, mode);
 }
@@ -495,6 +547,34 @@ bool AlwaysEmpty(TWPMarkupName id) {
 }
 
 } // namespace
+
+namespace {
+
+TWPHTMLTextScan ProcessorTextScan() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return TWPHTMLTextScan::Wide;
+    if (__builtin_cpu_supports("popcnt")) return TWPHTMLTextScan::PopCount;
+#endif
+    return TWPHTMLTextScan::Plain;
+}
+
+TWPHTMLTextScan& TextScanSetting() {
+    static TWPHTMLTextScan scan = ProcessorTextScan();
+    return scan;
+}
+
+} // namespace
+
+TWPHTMLTextScan WPHTMLTextScan() {
+    return TextScanSetting();
+}
+
+void WPHTMLSetTextScan(TWPHTMLTextScan scan) {
+    const TWPHTMLTextScan best = ProcessorTextScan();
+    // Never a way the processor cannot take.
+    TextScanSetting() = int(scan) <= int(best) ? scan : best;
+}
 
 int32_t WPHTMLCharsetToCodePage(const QString& value) {
     const QString v = kesto::platform::AsciiLower(value.trimmed());

@@ -108,6 +108,14 @@ struct TWPHTMLLookAhead {
 };
 int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode);
 
+// How WPHTMLParagraphCharsAhead takes plain text: sixteen bytes at a time,
+// the same with the processor's bit count, or 32 bytes at a time. The best
+// the processor has is taken; tests count the same input each way.
+enum class TWPHTMLTextScan { Plain, PopCount, Wide };
+TWPHTMLTextScan WPHTMLTextScan();
+// Sets the way (at most the best the processor has) for the reads after it.
+void WPHTMLSetTextScan(TWPHTMLTextScan scan);
+
 // One open table: the table paragraph, the row-span counters per column
 // (grown with the table), the column of the next cell and the columns a
 // colspan still covers.

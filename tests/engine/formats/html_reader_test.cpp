@@ -309,6 +309,13 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         {"Wort Wort  Wort\tWort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort "
          "Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort", "HTML", {.utf8 = true}},
         {"cp1252 \xE4\xF6\xFC bytes", "HTML", {}},
+        // Stretches longer than 32 bytes with a blank, a UTF-8 sequence, a
+        // run of blanks and a tag at and around the 32nd byte.
+        {"abcdefghijklmnopqrstuvwxyz01234 56789abcdefghijklmnopqrstuvwxyz0123456789 x", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz01234\xC3\xBC" "56789abcdefghijklmnopqrstuvwxyz012345 x", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz012   \t  456789abcdefghijklmnopqrstuvwxyz01234 <b>x</b> y", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz01234<b>56789abcdefghijklmnopqrstuvwxyz0123456789</b> x", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz \xE4\xF6\xFC abcdefghijklmnopqrstuvwxyz \xE4\xF6 end", "HTML", {}},
         {"a  b\tc <b>d</b>  e", "HTML", {.utf8 = true, .pre = true}},
         {"x<pagenr>/<pagecount> <tab> y", "HTML", {.utf8 = true}},
     };
@@ -322,9 +329,18 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         ASSERT_GE(h.pars.size(), 2u);
         TParagraph* par = h.pars[0];
         const QByteArray ahead = text + (pre ? "</pre>" : "</p>");
-        EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
-                                            int32_t(ahead.size()), c.mode),
-                  par->CharCount);
+        // Each way of taking the bytes counts the same (a way the processor
+        // lacks falls back to the best it has).
+        const TWPHTMLTextScan best = WPHTMLTextScan();
+        for (TWPHTMLTextScan scan :
+             {TWPHTMLTextScan::Plain, TWPHTMLTextScan::PopCount, TWPHTMLTextScan::Wide}) {
+            SCOPED_TRACE(int(scan));
+            WPHTMLSetTextScan(scan);
+            EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
+                                                int32_t(ahead.size()), c.mode),
+                      par->CharCount);
+        }
+        WPHTMLSetTextScan(best);
     }
     // Counts that are off (a tag that ends the paragraph unseen, bytes cut
     // short) change room, never text.
