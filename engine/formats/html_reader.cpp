@@ -1180,6 +1180,10 @@ void TWPHTMLReader::ReadTag(TWPSimpleTagTried simple) {
 void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     const bool wasFast = FFastText;
     FFastText = false;
+    // The paragraph and last character of the run the short way wrote, for
+    // text after a link to take the short way again.
+    TParagraph* const runPar = wasFast && !FRun.empty() ? FRunPar : nullptr;
+    const char16_t runLast = runPar ? FRun.back() : u'\0';
     const bool keepsRun = !FRun.empty() && KeepsRun(*tagPtr);
     if (!FRun.empty() && !keepsRun)
         FlushRun(FRunPar != FSizedPar && FRunPar == FCurrentParagraph ? RoomAfterTag(*tagPtr)
@@ -1261,7 +1265,29 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
             FRunAttr = CurrentCharAttr();
         }
         FFastText = true;
+    } else if (id == wpmn_a && runPar && runPar == FCurrentParagraph && ResumesShortWay(runLast)) {
+        // The link's object went in after the run; the text after it goes
+        // on the short way in a new run.
+        FRunPar = FCurrentParagraph;
+        FRunAttr = CurrentCharAttr();
+        FRunParts.clear();
+        FFastText = true;
     }
+}
+
+// After a link's object, the steps the first character of the text would
+// take (TextChar, AppendPlain) change nothing the short way does not do
+// itself: the paragraph is there and holds visible text (the run's last
+// character, so a pending blank would be written), and nothing is pending
+// or special.
+bool TWPHTMLReader::ResumesShortWay(char16_t runLast) const {
+    const TParagraph* cur = FCurrentParagraph;
+    return runLast > 32 && runLast < 127 && FRun.empty() && !FHasSPC && !FNLIsNotSPC &&
+           !FUntouched && !FNeedPar && !FNeedAutoPar && !FCollect && !FRaw && !FReadingHead &&
+           !FIgnoreText && !FWaiting && !FPre && !(FOptuseCR && !FTempIgnoreOptuseCR) &&
+           cur->ParagraphType() != wpIsTable && cur->ParagraphType() != wpIsTableRow &&
+           cur->CharCount > 0 && cur->CharItem[size_t(cur->CharCount - 1)] != u'\n' &&
+           !CharStatePending() && RunTakes(u'a');
 }
 
 // Closes the elements from the top of the stack down to `index`, each as a

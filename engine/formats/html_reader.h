@@ -195,6 +195,7 @@ private:
     bool RunTakes(char16_t c) const;
     void AppendToRun(char16_t c);
     bool KeepsRun(const TWPCustomHTMLTag& tag) const;
+    bool ResumesShortWay(char16_t runLast) const;
     int32_t CharsAhead(bool blankPending, bool afterBreak) const;
     int32_t RoomAfterTag(const TWPCustomHTMLTag& tag) const;
     // `more`: what the paragraph is going to take after the run, for its

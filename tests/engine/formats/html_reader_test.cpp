@@ -277,6 +277,44 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
     EXPECT_EQ(whole, read(true));
 }
 
+// Text right after a link's start or end tag goes on the short way in a
+// new run; an empty comment after the tag makes it take the full steps
+// for its first character. Both reads give the same document, attributes
+// included.
+TEST(HTMLReader, TextAfterLinksReadAsAfterAComment) {
+    const char* const pieces[] = {
+        "Wort", "x", " ", "  ", "\t", "\r\n", "\xC3\xBC", "&amp;", "&nbsp;", "&#32;", "&shy;", "&",
+        "<b>", "</b>", "<i>", "</i>", "<span style=\"color:red\">", "</span>", "<a href=\"u\">",
+        "<a href=\"v\" title=\"t\">", "<a name=m>", "<a name=n/>", "</a>", "<p>", "</p>", "<br>",
+        "<table><tr><td>", "</td></tr></table>", "<pre>", "</pre>", "<title>", "</title>",
+        "Die Sch\xC3\xBCler der Klasse 5a ", "<font color=green>", "</font>", "<li>", "[",
+    };
+    uint32_t seed = 11;
+    for (int round = 0; round < 20; ++round) {
+        QByteArray html = "<html><head><meta charset=utf-8></head><body>";
+        for (int i = 0; i < 400; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            html += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        html += "</body></html>";
+        QByteArray commented = html;
+        for (const char* tag : {"</a>", "<a href=\"u\">", "<a href=\"v\" title=\"t\">", "<a name=m>"})
+            commented.replace(tag, QByteArray(tag) + "<!---->");
+        auto read = [](const QByteArray& input) {
+            Html h(input);
+            QString attrs;
+            for (TParagraph* p : h.pars) {
+                for (int i = 0; i < p->CharCount; ++i)
+                    attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
+                attrs += QLatin1Char('\n');
+            }
+            return h.Dump() + QLatin1Char('\n') + attrs;
+        };
+        SCOPED_TRACE(round);
+        EXPECT_EQ(read(html), read(commented));
+    }
+}
+
 // A paragraph gets its room with its first text, counted from the input
 // ahead: the count is the number of characters the reader then writes into
 // it, for text, references, UTF-8, blanks, formatting, links, breaks and
