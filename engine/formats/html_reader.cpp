@@ -684,15 +684,18 @@ struct TWPHTMLReader::OpenElements {
         if (IsParagraphLike(id) || StopsParagraphSearch(id)) paragraphMarks.push_back(index);
         items.push_back({std::move(tag), false, prev, &slot});
     }
-    Entry Pop() {
-        Entry e = std::move(items.back());
-        items.pop_back();
-        const int index = int(items.size());
-        // The popped element is the topmost of its name.
+    // Pop without moving the whole entry: its tag, and whether it was
+    // closed directly.
+    std::unique_ptr<TWPCustomHTMLTag> PopTag(bool& done) {
+        Entry& e = items.back();
+        const int index = int(items.size()) - 1;
         *e.topSlot = e.prevSame;
         if (int* stop = SearchStop(e.tag->NameId())) *stop = e.prevSame;
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
-        return e;
+        done = e.done;
+        std::unique_ptr<TWPCustomHTMLTag> tag = std::move(e.tag);
+        items.pop_back();
+        return tag;
     }
     // The topmost open element of the tag's name.
     int Top(const TWPCustomHTMLTag& tag) const {
@@ -1159,11 +1162,6 @@ std::unique_ptr<TWPCustomHTMLTag> TWPHTMLReader::SpareTag() {
     return tag;
 }
 
-void TWPHTMLReader::KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
-    // A few are enough: only the tags of open elements are away.
-    if (tag && FSpareTags.size() < 16) FSpareTags.push_back(std::move(tag));
-}
-
 void TWPHTMLReader::ReadTag(TWPSimpleTagTried simple) {
     // The tag object stays for the next tag unless the tag opened an
     // element, which keeps it on the open-element stack.
@@ -1294,9 +1292,11 @@ bool TWPHTMLReader::ResumesShortWay(char16_t runLast) const {
 // closing tag with the attributes of its opening tag.
 void TWPHTMLReader::CloseTo(int index) {
     while (int(FOpen->items.size()) > index) {
-        OpenElements::Entry e = FOpen->Pop();
-        if (!e.done) ProcessHTMLTag(*e.tag, true);
-        KeepSpareTag(std::move(e.tag));
+        bool done = false;
+        std::unique_ptr<TWPCustomHTMLTag> tag = FOpen->PopTag(done);
+        if (!done) ProcessHTMLTag(*tag, true);
+        // A few spare tags are enough: only the tags of open elements are away.
+        if (FSpareTags.size() < 16) FSpareTags.push_back(std::move(tag));
     }
 }
 

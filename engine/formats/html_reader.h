@@ -181,7 +181,6 @@ private:
     void HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tag);
     // Tag objects read into again: a document has as many tags as words.
     std::unique_ptr<TWPCustomHTMLTag> SpareTag();
-    void KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag);
     std::vector<std::unique_ptr<TWPCustomHTMLTag>> FSpareTags;
     // The tag object ReadTag reads into.
     std::unique_ptr<TWPCustomHTMLTag> FTag;
