@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <unordered_map>
 #include <array>
 #include <cstring>
@@ -187,6 +190,9 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             out += k - (last ? 1 : 0);
             space = last;
             i += k;
+            // A tag ends the text, the commonest end: the byte steps below
+            // would stop at it at once.
+            if (p[i] == '<') return i;
             break;
         }
 #endif
@@ -311,7 +317,49 @@ int32_t TagEnd(const uint8_t* p, int32_t k, int32_t n) {
 
 } // namespace
 
-int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The look-ahead's sixteen-byte step for the 32 bytes at p[i]: true when
+// all were plain text (the next step starts after them), false when it
+// stopped at a byte the byte steps take.
+[[gnu::target("avx2,popcnt")]] inline bool CountWide(const uint8_t* p, int32_t& i, int32_t& count,
+                                                     bool& space, const TWPHTMLLookAhead& mode) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i ends = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('<')),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('&'))),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(mode.bracketEnds ? '[' : '<')),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(mode.crEnds ? '\r' : '<'))));
+    const uint32_t endMask = uint32_t(_mm256_movemask_epi8(ends));
+    const int k = endMask ? __builtin_ctz(endMask) : 32;
+    if (k == 0) return false;
+    const uint32_t lim = k == 32 ? ~0u : (1u << k) - 1;
+    // Bytes above 127 count as negative.
+    const uint32_t high = uint32_t(_mm256_movemask_epi8(v));
+    const uint32_t blank =
+        uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(33), v))) & ~high & lim;
+    uint32_t vis = ~blank & lim;
+    if (mode.utf8) {
+        const uint32_t lead =
+            uint32_t(_mm256_movemask_epi8(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(char(0xBF)))));
+        vis &= ~high | lead;
+    }
+    const uint32_t afterBlank = (blank << 1) | (space ? 1u : 0u);
+    count += __builtin_popcountll(uint64_t(vis) | (uint64_t(vis & afterBlank) << 32));
+    space = (blank >> (k - 1)) & 1u;
+    i += k;
+    return k == 32;
+}
+#endif
+
+// The count, with the bits of a word counted by the processor's own
+// instruction where it has one (kPopCount) or by BitCount, and with plain
+// text taken 32 bytes at a time where the processor has such vectors
+// (kWide, which implies kPopCount).
+template <bool kPopCount, bool kWide = false>
+[[gnu::always_inline]] inline int32_t CountCharsAhead(const uint8_t* p, int32_t n,
+                                                      const TWPHTMLLookAhead& mode) {
     int32_t count = 0;
     bool space = mode.blankPending;
     // After a line break the first blanks are dropped.
@@ -328,6 +376,12 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
     const __m128i lineEnd = _mm_set1_epi8(mode.crEnds ? '\r' : '<');
 #endif
     for (int32_t i = 0; i < n;) {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (kWide) {
+            if (n - i >= 32 && !mode.pre && !afterBreak && CountWide(p, i, count, space, mode))
+                continue;
+        }
+#endif
 #if defined(__SSE2__)
         // Plain text sixteen bytes at a time: visible characters (a UTF-8
         // sequence counts at its lead byte), and a blank before each
@@ -352,7 +406,8 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
                     vis &= ~high | lead;
                 }
                 const unsigned afterBlank = (blank << 1) | (space ? 1u : 0u);
-                count += BitCount(vis | ((vis & afterBlank) << 16));
+                const uint32_t bits = vis | ((vis & afterBlank) << 16);
+                count += kPopCount ? __builtin_popcount(bits) : BitCount(bits);
                 // A blank just before: pending (a UTF-8 continuation byte
                 // follows a visible lead byte).
                 space = (blank >> (k - 1)) & 1u;
@@ -443,6 +498,30 @@ int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLook
     return count;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("popcnt")]] int32_t CountCharsAheadPopCount(const uint8_t* p, int32_t n,
+                                                         const TWPHTMLLookAhead& mode) {
+    return CountCharsAhead<true>(p, n, mode);
+}
+[[gnu::target("avx2,popcnt")]] int32_t CountCharsAheadWide(const uint8_t* p, int32_t n,
+                                                          const TWPHTMLLookAhead& mode) {
+    return CountCharsAhead<true, true>(p, n, mode);
+}
+#endif
+
+} // namespace
+
+int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    switch (WPHTMLTextScan()) {
+    case TWPHTMLTextScan::Wide: return CountCharsAheadWide(p, n, mode);
+    case TWPHTMLTextScan::PopCount: return CountCharsAheadPopCount(p, n, mode);
+    default: break;
+    }
+#endif
+    return CountCharsAhead<false>(p, n, mode);
+}
+
 namespace {
 
 // Tags are asked these by the number of their name: every name here is a
@@ -468,6 +547,34 @@ bool AlwaysEmpty(TWPMarkupName id) {
 }
 
 } // namespace
+
+namespace {
+
+TWPHTMLTextScan ProcessorTextScan() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt"))
+        return TWPHTMLTextScan::Wide;
+    if (__builtin_cpu_supports("popcnt")) return TWPHTMLTextScan::PopCount;
+#endif
+    return TWPHTMLTextScan::Plain;
+}
+
+TWPHTMLTextScan& TextScanSetting() {
+    static TWPHTMLTextScan scan = ProcessorTextScan();
+    return scan;
+}
+
+} // namespace
+
+TWPHTMLTextScan WPHTMLTextScan() {
+    return TextScanSetting();
+}
+
+void WPHTMLSetTextScan(TWPHTMLTextScan scan) {
+    const TWPHTMLTextScan best = ProcessorTextScan();
+    // Never a way the processor cannot take.
+    TextScanSetting() = int(scan) <= int(best) ? scan : best;
+}
 
 int32_t WPHTMLCharsetToCodePage(const QString& value) {
     const QString v = kesto::platform::AsciiLower(value.trimmed());
@@ -577,15 +684,18 @@ struct TWPHTMLReader::OpenElements {
         if (IsParagraphLike(id) || StopsParagraphSearch(id)) paragraphMarks.push_back(index);
         items.push_back({std::move(tag), false, prev, &slot});
     }
-    Entry Pop() {
-        Entry e = std::move(items.back());
-        items.pop_back();
-        const int index = int(items.size());
-        // The popped element is the topmost of its name.
+    // Pop without moving the whole entry: its tag, and whether it was
+    // closed directly.
+    std::unique_ptr<TWPCustomHTMLTag> PopTag(bool& done) {
+        Entry& e = items.back();
+        const int index = int(items.size()) - 1;
         *e.topSlot = e.prevSame;
         if (int* stop = SearchStop(e.tag->NameId())) *stop = e.prevSame;
         if (!paragraphMarks.empty() && paragraphMarks.back() == index) paragraphMarks.pop_back();
-        return e;
+        done = e.done;
+        std::unique_ptr<TWPCustomHTMLTag> tag = std::move(e.tag);
+        items.pop_back();
+        return tag;
     }
     // The topmost open element of the tag's name.
     int Top(const TWPCustomHTMLTag& tag) const {
@@ -1052,11 +1162,6 @@ std::unique_ptr<TWPCustomHTMLTag> TWPHTMLReader::SpareTag() {
     return tag;
 }
 
-void TWPHTMLReader::KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
-    // A few are enough: only the tags of open elements are away.
-    if (tag && FSpareTags.size() < 16) FSpareTags.push_back(std::move(tag));
-}
-
 void TWPHTMLReader::ReadTag(TWPSimpleTagTried simple) {
     // The tag object stays for the next tag unless the tag opened an
     // element, which keeps it on the open-element stack.
@@ -1073,6 +1178,10 @@ void TWPHTMLReader::ReadTag(TWPSimpleTagTried simple) {
 void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
     const bool wasFast = FFastText;
     FFastText = false;
+    // The paragraph and last character of the run the short way wrote, for
+    // text after a link to take the short way again.
+    TParagraph* const runPar = wasFast && !FRun.empty() ? FRunPar : nullptr;
+    const char16_t runLast = runPar ? FRun.back() : u'\0';
     const bool keepsRun = !FRun.empty() && KeepsRun(*tagPtr);
     if (!FRun.empty() && !keepsRun)
         FlushRun(FRunPar != FSizedPar && FRunPar == FCurrentParagraph ? RoomAfterTag(*tagPtr)
@@ -1154,16 +1263,40 @@ void TWPHTMLReader::HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tagPtr) {
             FRunAttr = CurrentCharAttr();
         }
         FFastText = true;
+    } else if (id == wpmn_a && runPar && runPar == FCurrentParagraph && ResumesShortWay(runLast)) {
+        // The link's object went in after the run; the text after it goes
+        // on the short way in a new run.
+        FRunPar = FCurrentParagraph;
+        FRunAttr = CurrentCharAttr();
+        FRunParts.clear();
+        FFastText = true;
     }
+}
+
+// After a link's object, the steps the first character of the text would
+// take (TextChar, AppendPlain) change nothing the short way does not do
+// itself: the paragraph is there and holds visible text (the run's last
+// character, so a pending blank would be written), and nothing is pending
+// or special.
+bool TWPHTMLReader::ResumesShortWay(char16_t runLast) const {
+    const TParagraph* cur = FCurrentParagraph;
+    return runLast > 32 && runLast < 127 && FRun.empty() && !FHasSPC && !FNLIsNotSPC &&
+           !FUntouched && !FNeedPar && !FNeedAutoPar && !FCollect && !FRaw && !FReadingHead &&
+           !FIgnoreText && !FWaiting && !FPre && !(FOptuseCR && !FTempIgnoreOptuseCR) &&
+           cur->ParagraphType() != wpIsTable && cur->ParagraphType() != wpIsTableRow &&
+           cur->CharCount > 0 && cur->CharItem[size_t(cur->CharCount - 1)] != u'\n' &&
+           !CharStatePending() && RunTakes(u'a');
 }
 
 // Closes the elements from the top of the stack down to `index`, each as a
 // closing tag with the attributes of its opening tag.
 void TWPHTMLReader::CloseTo(int index) {
     while (int(FOpen->items.size()) > index) {
-        OpenElements::Entry e = FOpen->Pop();
-        if (!e.done) ProcessHTMLTag(*e.tag, true);
-        KeepSpareTag(std::move(e.tag));
+        bool done = false;
+        std::unique_ptr<TWPCustomHTMLTag> tag = FOpen->PopTag(done);
+        if (!done) ProcessHTMLTag(*tag, true);
+        // A few spare tags are enough: only the tags of open elements are away.
+        if (FSpareTags.size() < 16) FSpareTags.push_back(std::move(tag));
     }
 }
 
@@ -1349,19 +1482,22 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     // the paragraph gives back what it did not use when it ends.
     if (par->CharCount + n >= par->CharMax)
         par->SetCapacity(std::max(15, (par->CharCount + n) * 3 / 2 + 16));
-    size_t from = 0;
-    // Each part goes in as a string over the run's characters, without a
-    // copy: the paragraph reads the characters where they are.
-    auto insert = [&](size_t to, uint32_t attr) {
-        const qsizetype length = qsizetype(to - from);
-        const QString text =
-            QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data() + from), length);
-        par->InsertQuickly(par->CharCount, text, attr);
-        from = to;
-    };
-    for (const RunPart& part : FRunParts)
-        insert(part.end, part.attr);
-    insert(FRun.size(), FRunAttr);
+    // The whole run goes in as one string over the run's characters,
+    // without a copy (the paragraph reads the characters where they are),
+    // with the attribute of its last part; the parts before it then get
+    // their own attributes where the paragraph keeps attributes at all.
+    const int32_t start = par->CharCount;
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(FRun.data()),
+                                              qsizetype(FRun.size()));
+    par->InsertQuickly(start, text, FRunAttr);
+    if (!FRunParts.empty() && par->CharAttr.size() == size_t(par->CharMax) &&
+        par->CharCount == start + n) {
+        size_t from = 0;
+        for (const RunPart& part : FRunParts) {
+            par->CharAttr.Fill(size_t(start) + from, size_t(start) + part.end, part.attr);
+            from = part.end;
+        }
+    }
     FRun.clear();
     FRunParts.clear();
 }

@@ -108,6 +108,14 @@ struct TWPHTMLLookAhead {
 };
 int32_t WPHTMLParagraphCharsAhead(const uint8_t* p, int32_t n, const TWPHTMLLookAhead& mode);
 
+// How WPHTMLParagraphCharsAhead takes plain text: sixteen bytes at a time,
+// the same with the processor's bit count, or 32 bytes at a time. The best
+// the processor has is taken; tests count the same input each way.
+enum class TWPHTMLTextScan { Plain, PopCount, Wide };
+TWPHTMLTextScan WPHTMLTextScan();
+// Sets the way (at most the best the processor has) for the reads after it.
+void WPHTMLSetTextScan(TWPHTMLTextScan scan);
+
 // One open table: the table paragraph, the row-span counters per column
 // (grown with the table), the column of the next cell and the columns a
 // colspan still covers.
@@ -173,7 +181,6 @@ private:
     void HandleTag(std::unique_ptr<TWPCustomHTMLTag>& tag);
     // Tag objects read into again: a document has as many tags as words.
     std::unique_ptr<TWPCustomHTMLTag> SpareTag();
-    void KeepSpareTag(std::unique_ptr<TWPCustomHTMLTag> tag);
     std::vector<std::unique_ptr<TWPCustomHTMLTag>> FSpareTags;
     // The tag object ReadTag reads into.
     std::unique_ptr<TWPCustomHTMLTag> FTag;
@@ -187,6 +194,7 @@ private:
     bool RunTakes(char16_t c) const;
     void AppendToRun(char16_t c);
     bool KeepsRun(const TWPCustomHTMLTag& tag) const;
+    bool ResumesShortWay(char16_t runLast) const;
     int32_t CharsAhead(bool blankPending, bool afterBreak) const;
     int32_t RoomAfterTag(const TWPCustomHTMLTag& tag) const;
     // `more`: what the paragraph is going to take after the run, for its

@@ -244,6 +244,8 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
         "</a>", "<p>", "</p>", "<br>", "<p class = x >", "[", "<", "abcdefghijklmnopqrstuvwxyz",
         "Die Sch\xC3\xBCler der Klasse 5a haben im M\xC3\xA4rz an der Projektwoche teilgenommen ",
         "a b c d e f g h i j k l m n o p q r s t u v w x y z", "0123456789abcdef 0123456789abcde",
+        "<u>", "</u>", "<sub>", "</sub>", "<font color=green>", "</font>", "<strong>", "</strong>",
+        "<b><i>xy</i></b>", "<font size=5>", "</font>",
     };
     QByteArray html = "<html><head><meta charset=utf-8></head><body>";
     uint32_t seed = 7;
@@ -262,11 +264,58 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
         testing::ChunkedDevice bytes(html, 1);
         TWPRTFDataBlock* block = reader.Parse(byteByByte ? static_cast<QIODevice*>(&bytes) : &whole);
         if (block) block->SetKind(wpIsBody);
-        return testing::DumpDocument(d.doc);
+        // The attribute of every character as well: a run that goes in as
+        // one string with its parts' attributes set afterwards must give
+        // each character the attribute it had when it was read.
+        QString attrs;
+        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar()) {
+            for (int i = 0; i < p->CharCount; ++i)
+                attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
+            attrs += QLatin1Char('\n');
+        }
+        return testing::DumpDocument(d.doc) + QLatin1Char('\n') + attrs;
     };
     const QString whole = read(false);
     EXPECT_TRUE(whole.contains(QStringLiteral("Projektwoche")));
     EXPECT_EQ(whole, read(true));
+}
+
+// Text right after a link's start or end tag goes on the short way in a
+// new run; an empty comment after the tag makes it take the full steps
+// for its first character. Both reads give the same document, attributes
+// included.
+TEST(HTMLReader, TextAfterLinksReadAsAfterAComment) {
+    const char* const pieces[] = {
+        "Wort", "x", " ", "  ", "\t", "\r\n", "\xC3\xBC", "&amp;", "&nbsp;", "&#32;", "&shy;", "&",
+        "<b>", "</b>", "<i>", "</i>", "<span style=\"color:red\">", "</span>", "<a href=\"u\">",
+        "<a href=\"v\" title=\"t\">", "<a name=m>", "<a name=n/>", "</a>", "<p>", "</p>", "<br>",
+        "<table><tr><td>", "</td></tr></table>", "<pre>", "</pre>", "<title>", "</title>",
+        "Die Sch\xC3\xBCler der Klasse 5a ", "<font color=green>", "</font>", "<li>", "[",
+    };
+    uint32_t seed = 11;
+    for (int round = 0; round < 20; ++round) {
+        QByteArray html = "<html><head><meta charset=utf-8></head><body>";
+        for (int i = 0; i < 400; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            html += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        html += "</body></html>";
+        QByteArray commented = html;
+        for (const char* tag : {"</a>", "<a href=\"u\">", "<a href=\"v\" title=\"t\">", "<a name=m>"})
+            commented.replace(tag, QByteArray(tag) + "<!---->");
+        auto read = [](const QByteArray& input) {
+            Html h(input);
+            QString attrs;
+            for (TParagraph* p : h.pars) {
+                for (int i = 0; i < p->CharCount; ++i)
+                    attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
+                attrs += QLatin1Char('\n');
+            }
+            return h.Dump() + QLatin1Char('\n') + attrs;
+        };
+        SCOPED_TRACE(round);
+        EXPECT_EQ(read(html), read(commented));
+    }
 }
 
 // A paragraph gets its room with its first text, counted from the input
@@ -301,6 +350,13 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         {"Wort Wort  Wort\tWort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort "
          "Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort Wort", "HTML", {.utf8 = true}},
         {"cp1252 \xE4\xF6\xFC bytes", "HTML", {}},
+        // Stretches longer than 32 bytes with a blank, a UTF-8 sequence, a
+        // run of blanks and a tag at and around the 32nd byte.
+        {"abcdefghijklmnopqrstuvwxyz01234 56789abcdefghijklmnopqrstuvwxyz0123456789 x", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz01234\xC3\xBC" "56789abcdefghijklmnopqrstuvwxyz012345 x", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz012   \t  456789abcdefghijklmnopqrstuvwxyz01234 <b>x</b> y", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz01234<b>56789abcdefghijklmnopqrstuvwxyz0123456789</b> x", "HTML", {.utf8 = true}},
+        {"abcdefghijklmnopqrstuvwxyz \xE4\xF6\xFC abcdefghijklmnopqrstuvwxyz \xE4\xF6 end", "HTML", {}},
         {"a  b\tc <b>d</b>  e", "HTML", {.utf8 = true, .pre = true}},
         {"x<pagenr>/<pagecount> <tab> y", "HTML", {.utf8 = true}},
     };
@@ -314,9 +370,18 @@ TEST(HTMLReader, ParagraphRoomCountedAhead) {
         ASSERT_GE(h.pars.size(), 2u);
         TParagraph* par = h.pars[0];
         const QByteArray ahead = text + (pre ? "</pre>" : "</p>");
-        EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
-                                            int32_t(ahead.size()), c.mode),
-                  par->CharCount);
+        // Each way of taking the bytes counts the same (a way the processor
+        // lacks falls back to the best it has).
+        const TWPHTMLTextScan best = WPHTMLTextScan();
+        for (TWPHTMLTextScan scan :
+             {TWPHTMLTextScan::Plain, TWPHTMLTextScan::PopCount, TWPHTMLTextScan::Wide}) {
+            SCOPED_TRACE(int(scan));
+            WPHTMLSetTextScan(scan);
+            EXPECT_EQ(WPHTMLParagraphCharsAhead(reinterpret_cast<const uint8_t*>(ahead.constData()),
+                                                int32_t(ahead.size()), c.mode),
+                      par->CharCount);
+        }
+        WPHTMLSetTextScan(best);
     }
     // Counts that are off (a tag that ends the paragraph unseen, bytes cut
     // short) change room, never text.
