@@ -999,12 +999,22 @@ void TWPRTFReader::PutWaitingRun() {
                        QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
                        firstAttr);
     // The other parts take their formats where the paragraph keeps them:
-    // the array is written in place, four indexes a store.
-    if (FRunParts.size() > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
-        uint32_t* attrs = par->CharAttr.data() + at;
-        for (size_t i = 1; i < FRunParts.size(); ++i) {
-            const int32_t to = i + 1 < FRunParts.size() ? FRunParts[i + 1].From : n;
-            FillAttrs(attrs + FRunParts[i].From, attrs + to, FRunParts[i].Attr);
+    // the array is written in place, four indexes a store. A part in the
+    // first part's format has it already ("one {\\b two} three": only
+    // "two" is written), and a run whose parts all share it keeps the
+    // paragraph's compact form.
+    const size_t parts = FRunParts.size();
+    if (parts > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
+        size_t i = 1;
+        while (i < parts && FRunParts[i].Attr == firstAttr)
+            ++i;
+        if (i < parts) {
+            uint32_t* attrs = par->CharAttr.data() + at;
+            for (; i < parts; ++i) {
+                if (FRunParts[i].Attr == firstAttr) continue;
+                const int32_t to = i + 1 < parts ? FRunParts[i + 1].From : n;
+                FillAttrs(attrs + FRunParts[i].From, attrs + to, FRunParts[i].Attr);
+            }
         }
     }
     FRunParts.clear();

@@ -904,6 +904,11 @@ TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
         {"a{\\b b{\\*\\bkmkstart m}c}{\\i d}{\\*\\bkmkend m}e", ".bbbi.."},
         {"{\\i a}b\\'e4{\\b \\'e4c}\\par{\\b d}e{\\i f}", "i..bb|b.i"},
         {"\\plain a{\\b\\plain b}{\\b c}\\i d{\\b e}", "..bix"},
+        // Parts back in the format of the run's first part, and formats
+        // that hold no character.
+        {"{\\b a}b{\\b c}{\\i d}{\\b e}f", "b.bib."},
+        {"a{\\b}b{\\i}c{\\b\\i}d", "...."},
+        {"a{\\b}b{\\i c}d{\\b}e", "..i.."},
     };
     for (const Case& c : cases)
         for (const QString& options :
