@@ -1070,26 +1070,30 @@ void TWPRTFReader::TextRun(char16_t first) {
     for (;;) {
         int32_t count = 0;
         const uint8_t* bytes = BytesAtHand(count);
+        // A byte puts one character at most: the bytes read into a chunk
+        // are bounded by the room left in it, so that the loop asks one
+        // bound only. An escape that starts inside the bound may end past
+        // it; its character still has room.
+        const int32_t limit = std::min(count, kTextRunChunk - n);
         int32_t k = 0;
-        while (k < count && n < kTextRunChunk) {
+        while (k < limit) {
 #if defined(__SSE2__)
             // Sixteen bytes at a time while they are plain: widened to
             // characters in one step, the first other byte found by its bit.
-            if (k + 16 <= count && n + 16 <= kTextRunChunk) {
+            // Plain here is 32..122 without the backslash (bytes above 127
+            // compare as negative); "{", "}", 127 and the rare "|" and "~"
+            // go the way of the single byte below.
+            if (k + 16 <= limit) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
-                const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(31)); // 32..127
-                const __m128i syntax = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(127)),
-                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
-                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
-                const uint32_t plain =
-                    uint32_t(_mm_movemask_epi8(_mm_andnot_si128(syntax, printable)));
+                const __m128i range = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(31)),
+                                                    _mm_cmplt_epi8(v, _mm_set1_epi8('{')));
+                const uint32_t plain = uint32_t(_mm_movemask_epi8(
+                    _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), range)));
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n), _mm_unpacklo_epi8(v, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n + 8),
                                  _mm_unpackhi_epi8(v, zero));
-                const int32_t m = plain == 0xFFFFu ? 16 : std::countr_zero(~plain);
+                const int32_t m = std::countr_zero(~plain); // 16 when all are plain
                 n += m;
                 k += m;
                 if (m == 16) continue;
@@ -1118,7 +1122,8 @@ void TWPRTFReader::TextRun(char16_t first) {
         }
         SkipBytesAtHand(k);
         size += n;
-        if (n < kTextRunChunk) break;
+        // A byte that is no text ended the run, or the bytes at hand did.
+        if (k < limit || limit == count) break;
         run = RunRoom(size);
         n = 0;
     }

@@ -940,6 +940,33 @@ TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A run of text is decoded in chunks of a fixed room: every kind of byte
+// (plain, a line end, the rarer "|" and "~", an escape, a byte above 127)
+// reads alike on either side of a chunk's end, and the run's end byte
+// ("\\", "{", "}", 127) ends it there too.
+TEST_F(RTFReader, LongRunsReadAlikeWhereverAChunkEnds) {
+    struct Piece {
+        const char* rtf;
+        const char16_t* text;
+    };
+    const Piece pieces[] = {
+        {"x", u"x"},           {"\r\n", u""},          {"|", u"|"},
+        {"~", u"~"},           {"\\'e4", u"\u00E4"},     {"\xfc", u"\u00FC"},
+        {"\\'zz", u"'zz"},     {"{\\b y}", u"y"},       {"\\tab z", u"\tz"},
+        {"\x7f", u"\u007F"},
+    };
+    const int32_t chunk = TWPRTFReader::kRunRoomChunk;
+    for (const Piece& piece : pieces)
+        for (int32_t before = chunk - 20; before <= chunk + 4; ++before) {
+            const QByteArray lead(before, 'a');
+            const QByteArray tail = QByteArray(40, 'b') + "|~c" + QByteArray(30, 'd');
+            const QString got = ReadText("{\\rtf1 " + lead + piece.rtf + tail + "}");
+            const QString expected = QString::fromLatin1(lead) + QString::fromUtf16(piece.text) +
+                                     QString::fromLatin1(tail);
+            EXPECT_EQ(S(got), S(expected)) << piece.rtf << " after " << before;
+        }
+}
+
 TEST_F(RTFReader, ListTable) {
     Read("{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}"
          "{\\listlevel{\\leveltext\\'03\\'01.x;}}{\\listname Outline}\\listid7}}"
