@@ -955,16 +955,21 @@ inline bool TWPRTFReader::ParagraphPrepared() {
     if (!par || FStack->InTable || par->IsTable() || FIsNewSection || FRestartPageNr ||
         FNextParIsOutline != 0 || !FDelayedTxtObj.empty())
         return false;
-    // A group state to apply that the paragraph holds already (most groups
-    // end into the state they began with) is as good as applied.
-    bool applied = false;
-    if (FNeedStackAssign) {
-        if (par->prop.contains(paprNewColumn) || !GroupStateApplied(par)) return false;
-        FNeedStackAssign = false;
-        applied = true;
-    }
     const size_t level = size_t(CurrentTableLevel());
     if (level < FTableVar.size() && FTableVar[level]->FInsideTable) return false;
+    // A group state to apply that the paragraph holds already (most groups
+    // end into the state they began with) is as good as applied; one it
+    // does not hold changes the paragraph's words only, and is applied
+    // with the run of the paragraph still waiting.
+    bool applied = false;
+    if (FNeedStackAssign) {
+        if (par->prop.contains(paprNewColumn)) return false;
+        if (GroupStateApplied(par))
+            FNeedStackAssign = false;
+        else
+            ApplyWaitingGroupState();
+        applied = true;
+    }
     if (FOwnCommands) {
         // What the group state was found to be stays known while the
         // paragraph and group do; the answer of an earlier run holds while
@@ -978,7 +983,7 @@ inline bool TWPRTFReader::ParagraphPrepared() {
     return true;
 }
 
-void TWPRTFReader::PutWaitingRun() {
+void TWPRTFReader::PutWaitingRun(TRunRoom room) {
     TParagraph* par = FRunPar;
     FRunPar = nullptr;
     const int32_t n = FRunLength;
@@ -987,10 +992,11 @@ void TWPRTFReader::PutWaitingRun() {
     // Room doubles, so that a long paragraph is not copied once per run; a
     // paragraph that has runs of text starts with room for a few lines or
     // as much as the recent paragraphs took (the room is trimmed when the
-    // paragraph ends). The paragraph copies the characters from the
+    // paragraph ends). At the paragraph's end the insert makes exactly the
+    // room the text takes. The paragraph copies the characters from the
     // reader's buffer, which a string over borrowed characters hands on as
     // they are.
-    if (par->CharCount + n >= par->CharMax)
+    if (room == TRunRoom::Grow && par->CharCount + n >= par->CharMax)
         par->SetCapacity(
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
     const int32_t at = par->CharCount;

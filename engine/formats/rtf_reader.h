@@ -570,6 +570,10 @@ private:
     // state waiting to be applied that would change nothing is taken as
     // applied.
     bool ParagraphPrepared();
+    // The group state asked for by a group's end applied to the current
+    // paragraph, unless it holds it already. Only the paragraph's words
+    // change: a run of text waiting for the paragraph may go on waiting.
+    void ApplyWaitingGroupState();
     // Characters may wait in the reader base's buffer (only the buffered
     // destination puts them there): a run flushes it only then.
     bool FCharsBuffered = false;
@@ -594,7 +598,11 @@ private:
         FRunReady.Par = nullptr;
         if (FRunPar) PutWaitingRun();
     }
-    void PutWaitingRun();
+    // The room a paragraph without room for the waiting run gets: as much
+    // as the recent paragraphs took, or at the paragraph's end exactly its
+    // text, which then needs no trimming.
+    enum class TRunRoom { Grow, Exact };
+    void PutWaitingRun(TRunRoom room = TRunRoom::Grow);
     // The paragraph the last run found prepared, with the group then in
     // force. Between two runs most documents have nothing but character
     // format steps and groups left pending ("{\\b word}"); every other
