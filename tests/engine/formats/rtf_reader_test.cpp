@@ -328,7 +328,8 @@ TEST_F(RTFReader, ReadsAlikeWhereverTheReadBufferEnds) {
         "{\\i\\cf1 kursiv}{\\b}{\\i\\b0{\\ul x}}\\b\r\n y\\i0\\'e4{\\ulthdash u8}{\\ulthdashd u9}{\\ulthdashdd1 u10}{\\I\\Fs26 Gross}\\line \\u8364? "
         "\\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
         QByteArray(59, 'q') + "1 x\\" + QByteArray(60, 'q') + " y\\" + QByteArray(61, 'q') +
-        "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par}";
+        "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par "
+        "a{\\li720 b}{\\b c}|d~e{\\tx720 f}g\\par}";
     const QString options = QStringLiteral("RTF");
     const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Wingdings;}}"
                             "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\kestopad ";
@@ -1104,6 +1105,11 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
                "{\\rtlpar e}f{\\b g}\\ltrpar{\\b h}\\par\\pard\\wpparprot1 i{\\b j}{\\li300 k}l"
                "{\\b m}{\\s1 n}{\\i o}p\\par\\pard{\\b q{\\i r}s}{\\tx500{\\b t}u}v{\\b w}"
                "\\column x{\\b y}\\sect z{\\b a}\\outlinelevel1 b{\\b c}\\par}",
+        // Text that waits for its paragraph while groups end that change
+        // the paragraph's words, parts in the first part's format, the
+        // rarer printable bytes.
+        head + "\\pard\\li360 a{\\li720 b}{\\b c}d{\\tx720 e}f{\\b g}|h~i{\\qc j}k\\par"
+               "{\\b l}m{\\b n}{\\i o}{\\rtlpar p}q\\par}",
         head + "\\pard a{\\b b}{\\*\\bkmkstart m}{\\b c}d{\\*\\bkmkend m}{\\b e}\\trowd\\cellx1000"
                "\\pard\\intbl f{\\b g}h\\cell\\row\\pard i{\\b j}\\-k{\\b l}\\deleted m{\\b n}"
                "\\plain o{\\f1 \\'c0p}{\\b q}\\par}",
