@@ -619,7 +619,7 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
         }
         const int32_t value = tag->UseDefaultValue ? tag->DefaultValue : (hasNumber ? number : 0);
         if (tag->TagAction == wpTagDestination) {
-            ForgetFormatSteps();
+            if (ReadsStepTables(tag->ActionID)) ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
         }
         else if (tag->ActionID == kRTFActCharStyle)
@@ -636,7 +636,7 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
         break;
     case wpTagDestination:
         if (Dest() != rdsSkip) {
-            ForgetFormatSteps();
+            if (ReadsStepTables(tag->ActionID)) ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
         }
         break;

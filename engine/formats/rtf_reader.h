@@ -771,8 +771,8 @@ private:
     // (while document text is read, outside a style and with the colour
     // table as it is): the step from one index to the next is kept, so
     // that "{\\b word}" looks up its bold index once per document instead
-    // of once per group. Forgotten when a destination starts (the colour
-    // table is one) and when a group ends into another destination.
+    // of once per group. Forgotten when a font or colour table starts and
+    // when a group ends into one (ReadsStepTables).
     struct TFormatStep {
         uint32_t From = 0, To = 0;
         int32_t Action = -1, Value = 0;
@@ -789,6 +789,12 @@ private:
         uint32_t To = 0;
         int32_t CodePage = -1; // the default font's, as "plain" set it; -1: none
     } FPlainStep;
+    // The steps hold what the font and colour tables gave the words: only
+    // a destination that reads one of them (or a group that ends into one,
+    // which may have read document text inside it) forgets them.
+    static bool ReadsStepTables(int32_t destinationID) {
+        return destinationID == kRTFActFontTable || destinationID == kRTFActColorTable;
+    }
     void ForgetFormatSteps() {
         FFormatSteps.fill(TFormatStep());
         FPlainStep = TPlainStep();

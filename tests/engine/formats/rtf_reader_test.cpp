@@ -1105,6 +1105,16 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
                "{\\rtlpar e}f{\\b g}\\ltrpar{\\b h}\\par\\pard\\wpparprot1 i{\\b j}{\\li300 k}l"
                "{\\b m}{\\s1 n}{\\i o}p\\par\\pard{\\b q{\\i r}s}{\\tx500{\\b t}u}v{\\b w}"
                "\\column x{\\b y}\\sect z{\\b a}\\outlinelevel1 b{\\b c}\\par}",
+        // Steps taken again after destinations: numbering, fields and
+        // bookmarks keep them; a font or colour table read again (also one
+        // with document text inside it) gives the words their new meaning.
+        head + "{\\b a}{\\cf1 b}{\\f1 \\'c0}{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0"
+               "{\\pntxta .}}{\\b c}{\\cf1 d}{\\f1 \\'c0}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+               "{\\b e}{\\cf1 f}{\\colortbl;\\red0\\green255\\blue0;}{\\cf1 g}{\\cf2 h}"
+               "{\\fonttbl{\\f1\\fcharset0 Other;}}{\\f1 \\'c0}\\plain\\'c0{\\b i}\\par}",
+        head + "{\\cf1 a}{\\f1 \\'c0}{\\colortbl;{\\pard{\\cf1 b}}\\red0\\green255\\blue0;}{\\cf1 c}"
+               "{\\fonttbl{\\pard{\\f1 \\'c0}}{\\f1\\fcharset0 X;}}{\\f1 \\'c0}"
+               "{\\fonttbl\\pard{\\f1 \\'c0}}{\\f1 \\'c0}}",
         // Text that waits for its paragraph while groups end that change
         // the paragraph's words, parts in the first part's format, the
         // rarer printable bytes.
