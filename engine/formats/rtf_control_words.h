@@ -165,6 +165,8 @@ bool RTFCharFormatStep(int32_t actionID);
 inline constexpr int32_t kRTFActBin = 1;
 inline constexpr int32_t kRTFActPlain = 5;
 inline constexpr int32_t kRTFActFont = 11;
+inline constexpr int32_t kRTFActFontTable = 18;
+inline constexpr int32_t kRTFActColorTable = 19;
 inline constexpr int32_t kRTFActPar = 318;
 inline constexpr int32_t kRTFActCharStyle = 501;
 inline constexpr int32_t kRTFActUnicode = 544;

@@ -619,7 +619,7 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
         }
         const int32_t value = tag->UseDefaultValue ? tag->DefaultValue : (hasNumber ? number : 0);
         if (tag->TagAction == wpTagDestination) {
-            ForgetFormatSteps();
+            if (ReadsStepTables(tag->ActionID)) ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
         }
         else if (tag->ActionID == kRTFActCharStyle)
@@ -636,7 +636,7 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
         break;
     case wpTagDestination:
         if (Dest() != rdsSkip) {
-            ForgetFormatSteps();
+            if (ReadsStepTables(tag->ActionID)) ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
         }
         break;
@@ -981,16 +981,21 @@ inline bool TWPRTFReader::ParagraphPrepared() {
     if (!par || FStack->InTable || par->IsTable() || FIsNewSection || FRestartPageNr ||
         FNextParIsOutline != 0 || !FDelayedTxtObj.empty())
         return false;
-    // A group state to apply that the paragraph holds already (most groups
-    // end into the state they began with) is as good as applied.
-    bool applied = false;
-    if (FNeedStackAssign) {
-        if (par->prop.contains(paprNewColumn) || !GroupStateApplied(par)) return false;
-        FNeedStackAssign = false;
-        applied = true;
-    }
     const size_t level = size_t(CurrentTableLevel());
     if (level < FTableVar.size() && FTableVar[level]->FInsideTable) return false;
+    // A group state to apply that the paragraph holds already (most groups
+    // end into the state they began with) is as good as applied; one it
+    // does not hold changes the paragraph's words only, and is applied
+    // with the run of the paragraph still waiting.
+    bool applied = false;
+    if (FNeedStackAssign) {
+        if (par->prop.contains(paprNewColumn)) return false;
+        if (GroupStateApplied(par))
+            FNeedStackAssign = false;
+        else
+            ApplyWaitingGroupState();
+        applied = true;
+    }
     if (FOwnCommands) {
         // What the group state was found to be stays known while the
         // paragraph and group do; the answer of an earlier run holds while
@@ -1004,7 +1009,7 @@ inline bool TWPRTFReader::ParagraphPrepared() {
     return true;
 }
 
-void TWPRTFReader::PutWaitingRun() {
+void TWPRTFReader::PutWaitingRun(TRunRoom room) {
     TParagraph* par = FRunPar;
     FRunPar = nullptr;
     const int32_t n = FRunLength;
@@ -1013,10 +1018,11 @@ void TWPRTFReader::PutWaitingRun() {
     // Room doubles, so that a long paragraph is not copied once per run; a
     // paragraph that has runs of text starts with room for a few lines or
     // as much as the recent paragraphs took (the room is trimmed when the
-    // paragraph ends). The paragraph copies the characters from the
+    // paragraph ends). At the paragraph's end the insert makes exactly the
+    // room the text takes. The paragraph copies the characters from the
     // reader's buffer, which a string over borrowed characters hands on as
     // they are.
-    if (par->CharCount + n >= par->CharMax)
+    if (room == TRunRoom::Grow && par->CharCount + n >= par->CharMax)
         par->SetCapacity(
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
     const int32_t at = par->CharCount;
@@ -1025,12 +1031,22 @@ void TWPRTFReader::PutWaitingRun() {
                        QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
                        firstAttr);
     // The other parts take their formats where the paragraph keeps them:
-    // the array is written in place, four indexes a store.
-    if (FRunParts.size() > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
-        uint32_t* attrs = par->CharAttr.data() + at;
-        for (size_t i = 1; i < FRunParts.size(); ++i) {
-            const int32_t to = i + 1 < FRunParts.size() ? FRunParts[i + 1].From : n;
-            FillAttrs(attrs + FRunParts[i].From, attrs + to, FRunParts[i].Attr);
+    // the array is written in place, four indexes a store. A part in the
+    // first part's format has it already ("one {\\b two} three": only
+    // "two" is written), and a run whose parts all share it keeps the
+    // paragraph's compact form.
+    const size_t parts = FRunParts.size();
+    if (parts > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
+        size_t i = 1;
+        while (i < parts && FRunParts[i].Attr == firstAttr)
+            ++i;
+        if (i < parts) {
+            uint32_t* attrs = par->CharAttr.data() + at;
+            for (; i < parts; ++i) {
+                if (FRunParts[i].Attr == firstAttr) continue;
+                const int32_t to = i + 1 < parts ? FRunParts[i + 1].From : n;
+                FillAttrs(attrs + FRunParts[i].From, attrs + to, FRunParts[i].Attr);
+            }
         }
     }
     FRunParts.clear();
@@ -1086,26 +1102,30 @@ void TWPRTFReader::TextRun(char16_t first) {
     for (;;) {
         int32_t count = 0;
         const uint8_t* bytes = BytesAtHand(count);
+        // A byte puts one character at most: the bytes read into a chunk
+        // are bounded by the room left in it, so that the loop asks one
+        // bound only. An escape that starts inside the bound may end past
+        // it; its character still has room.
+        const int32_t limit = std::min(count, kTextRunChunk - n);
         int32_t k = 0;
-        while (k < count && n < kTextRunChunk) {
+        while (k < limit) {
 #if defined(__SSE2__)
             // Sixteen bytes at a time while they are plain: widened to
             // characters in one step, the first other byte found by its bit.
-            if (k + 16 <= count && n + 16 <= kTextRunChunk) {
+            // Plain here is 32..122 without the backslash (bytes above 127
+            // compare as negative); "{", "}", 127 and the rare "|" and "~"
+            // go the way of the single byte below.
+            if (k + 16 <= limit) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
-                const __m128i printable = _mm_cmpgt_epi8(v, _mm_set1_epi8(31)); // 32..127
-                const __m128i syntax = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(127)),
-                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
-                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
-                const uint32_t plain =
-                    uint32_t(_mm_movemask_epi8(_mm_andnot_si128(syntax, printable)));
+                const __m128i range = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(31)),
+                                                    _mm_cmplt_epi8(v, _mm_set1_epi8('{')));
+                const uint32_t plain = uint32_t(_mm_movemask_epi8(
+                    _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), range)));
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n), _mm_unpacklo_epi8(v, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(run + n + 8),
                                  _mm_unpackhi_epi8(v, zero));
-                const int32_t m = plain == 0xFFFFu ? 16 : std::countr_zero(~plain);
+                const int32_t m = std::countr_zero(~plain); // 16 when all are plain
                 n += m;
                 k += m;
                 if (m == 16) continue;
@@ -1134,7 +1154,8 @@ void TWPRTFReader::TextRun(char16_t first) {
         }
         SkipBytesAtHand(k);
         size += n;
-        if (n < kTextRunChunk) break;
+        // A byte that is no text ended the run, or the bytes at hand did.
+        if (k < limit || limit == count) break;
         run = RunRoom(size);
         n = 0;
     }

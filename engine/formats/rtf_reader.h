@@ -570,6 +570,10 @@ private:
     // state waiting to be applied that would change nothing is taken as
     // applied.
     bool ParagraphPrepared();
+    // The group state asked for by a group's end applied to the current
+    // paragraph, unless it holds it already. Only the paragraph's words
+    // change: a run of text waiting for the paragraph may go on waiting.
+    void ApplyWaitingGroupState();
     // Characters may wait in the reader base's buffer (only the buffered
     // destination puts them there): a run flushes it only then.
     bool FCharsBuffered = false;
@@ -594,7 +598,11 @@ private:
         FRunReady.Par = nullptr;
         if (FRunPar) PutWaitingRun();
     }
-    void PutWaitingRun();
+    // The room a paragraph without room for the waiting run gets: as much
+    // as the recent paragraphs took, or at the paragraph's end exactly its
+    // text, which then needs no trimming.
+    enum class TRunRoom { Grow, Exact };
+    void PutWaitingRun(TRunRoom room = TRunRoom::Grow);
     // The paragraph the last run found prepared, with the group then in
     // force. Between two runs most documents have nothing but character
     // format steps and groups left pending ("{\\b word}"); every other
@@ -763,8 +771,8 @@ private:
     // (while document text is read, outside a style and with the colour
     // table as it is): the step from one index to the next is kept, so
     // that "{\\b word}" looks up its bold index once per document instead
-    // of once per group. Forgotten when a destination starts (the colour
-    // table is one) and when a group ends into another destination.
+    // of once per group. Forgotten when a font or colour table starts and
+    // when a group ends into one (ReadsStepTables).
     struct TFormatStep {
         uint32_t From = 0, To = 0;
         int32_t Action = -1, Value = 0;
@@ -781,6 +789,12 @@ private:
         uint32_t To = 0;
         int32_t CodePage = -1; // the default font's, as "plain" set it; -1: none
     } FPlainStep;
+    // The steps hold what the font and colour tables gave the words: only
+    // a destination that reads one of them (or a group that ends into one,
+    // which may have read document text inside it) forgets them.
+    static bool ReadsStepTables(int32_t destinationID) {
+        return destinationID == kRTFActFontTable || destinationID == kRTFActColorTable;
+    }
     void ForgetFormatSteps() {
         FFormatSteps.fill(TFormatStep());
         FPlainStep = TPlainStep();

@@ -340,7 +340,13 @@ void TWPRTFReader::SectionCommand(int32_t id, int32_t value, bool sectionWord) {
 }
 
 void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool SectionWord) {
-    FlushTextRun(); // the waiting run of text goes in before any word acts
+    // The waiting run of text goes in before any word acts. Most
+    // paragraphs wait whole until their end: their text then goes in with
+    // exactly the room it takes.
+    FRunReady.Par = nullptr;
+    if (FRunPar)
+        PutWaitingRun(ActionID == kRTFActPar && FRunPar == FCurrentParagraph ? TRunRoom::Exact
+                                                                              : TRunRoom::Grow);
     lastTagActionID = ActionID;
     if (Dest() == rdsSkip && ActionID != kRTFActBin) return;
     const int32_t v = Value;

@@ -198,7 +198,8 @@ bool TWPRTFReader::PopGroupInFull() {
     if (group->FFieldINSTAssigned) FStringBuilder = nullptr;
     FStack = outer;
     --FDepth;
-    if (outer->FDestination != rdsNorm) ForgetFormatSteps();
+    if (outer->FDestination == rdsFontTbl || outer->FDestination == rdsColorTable)
+        ForgetFormatSteps();
     if (ended != rdsFieldStringBuilder) {
         // Most groups ("{\\b word}") come back to the attributes they began
         // with; only a change needs the record and the font name again.

@@ -112,28 +112,29 @@ void TWPRTFReader::NoteGroupStateApplied(TParagraph* par) {
     FApplied.Unprotected = !HoldsWord(FStack, WPAT_ParProtected);
 }
 
+void TWPRTFReader::ApplyWaitingGroupState() {
+    if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
+        !FCurrentParagraph->prop.contains(paprNewColumn) && !GroupStateApplied(FCurrentParagraph)) {
+        // The paragraph's protection ("wpparprot") is its own, never
+        // the group's: a group opened in the paragraph takes its words
+        // without it, so the group's end must not take it away.
+        int32_t protection = 0;
+        const bool isProtected = OwnWord(FCurrentParagraph, WPAT_ParProtected, protection);
+        ApplyGroupState(FCurrentParagraph);
+        if (isProtected && !HoldsWord(FCurrentParagraph, WPAT_ParProtected))
+            FCurrentParagraph->ASet(WPAT_ParProtected, protection);
+        if (FStack->IsRTLPar)
+            FCurrentParagraph->prop.insert(paprRightToLeft);
+        else
+            FCurrentParagraph->prop.erase(paprRightToLeft);
+        NoteGroupStateApplied(FCurrentParagraph);
+    }
+    FNeedStackAssign = false;
+}
+
 void TWPRTFReader::PrepareParagraph() {
     FlushTextRun();
-    if (FNeedStackAssign) {
-        if (FCurrentParagraph && !FCurrentParagraph->IsTable() &&
-            !FCurrentParagraph->prop.contains(paprNewColumn) &&
-            !GroupStateApplied(FCurrentParagraph)) {
-            // The paragraph's protection ("wpparprot") is its own, never
-            // the group's: a group opened in the paragraph takes its words
-            // without it, so the group's end must not take it away.
-            int32_t protection = 0;
-            const bool isProtected = OwnWord(FCurrentParagraph, WPAT_ParProtected, protection);
-            ApplyGroupState(FCurrentParagraph);
-            if (isProtected && !HoldsWord(FCurrentParagraph, WPAT_ParProtected))
-                FCurrentParagraph->ASet(WPAT_ParProtected, protection);
-            if (FStack->IsRTLPar)
-                FCurrentParagraph->prop.insert(paprRightToLeft);
-            else
-                FCurrentParagraph->prop.erase(paprRightToLeft);
-            NoteGroupStateApplied(FCurrentParagraph);
-        }
-        FNeedStackAssign = false;
-    }
+    if (FNeedStackAssign) ApplyWaitingGroupState();
     // The table steps, when a table is being read or was just read, or
     // the text would else go into a table or row paragraph.
     if (FStack->InTable ||
@@ -182,10 +183,10 @@ void TWPRTFReader::NewRTFParagraph() {
     const int32_t level = CurrentTableLevel();
     const bool inCell = size_t(level) < FTableVar.size() && FTableVar[size_t(level)]->FInsideCell &&
                         IsCellPar(FCurrentParagraph);
-    // Room for as much text as the recent paragraphs took: most paragraphs
-    // then grow no more until they are trimmed at their end.
-    const int32_t room = std::max(100, FTextRoom);
-    TParagraph* par = inCell ? NewChildParagraph(room) : TWPCustomTextReader::NewParagraph(room);
+    // No room yet: the text of most paragraphs waits until their end and
+    // then goes in with exactly the room it takes; a paragraph whose text
+    // goes in before gets room then.
+    TParagraph* par = inCell ? NewChildParagraph(0) : TWPCustomTextReader::NewParagraph(0);
     if (!par) return;
     par->TWPTextStyle::Assign(FStack);
     par->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});

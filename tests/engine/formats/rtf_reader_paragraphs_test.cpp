@@ -112,6 +112,11 @@ TEST_F(RTFReaderParagraphs, GroupEndsBringBackTheOuterState) {
         {"{\\b a}{\\tx720 b}{\\i c}d\\par\\pard {\\b e}f", "abcd - p0 r0 t0 li0|ef - p0 r0 t0 li0"},
         {"\\trowd\\cellx1000\\pard\\intbl a{\\b b}c\\cell\\row\\pard d{\\i e}f",
          "- - p0 r0 t0 li0|- - p0 r0 t0 li0|abc - p0 r0 t0 li0|def - p0 r0 t0 li0"},
+        // Groups that change the paragraph between runs in other formats,
+        // the paragraph's text waiting to go in all the while.
+        {"a{\\li720 b}{\\b c}d{\\tx720 e}f{\\i g}\\par h{\\s1 i}{\\b j}k",
+         "abcdefg - p0 r0 t0 li0|hijk - p0 r0 t0 li0"},
+        {"\\li360\\tx720 a{\\li0 b}{\\b c}{\\rtlpar\\i d}e", "abcde - p0 r0 t1 li360"},
     };
     for (const Case& c : cases) {
         for (const QString& options :

@@ -328,7 +328,8 @@ TEST_F(RTFReader, ReadsAlikeWhereverTheReadBufferEnds) {
         "{\\i\\cf1 kursiv}{\\b}{\\i\\b0{\\ul x}}\\b\r\n y\\i0\\'e4{\\ulthdash u8}{\\ulthdashd u9}{\\ulthdashdd1 u10}{\\I\\Fs26 Gross}\\line \\u8364? "
         "\\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
         QByteArray(59, 'q') + "1 x\\" + QByteArray(60, 'q') + " y\\" + QByteArray(61, 'q') +
-        "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par}";
+        "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par "
+        "a{\\li720 b}{\\b c}|d~e{\\tx720 f}g\\par}";
     const QString options = QStringLiteral("RTF");
     const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Wingdings;}}"
                             "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\kestopad ";
@@ -904,6 +905,11 @@ TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
         {"a{\\b b{\\*\\bkmkstart m}c}{\\i d}{\\*\\bkmkend m}e", ".bbbi.."},
         {"{\\i a}b\\'e4{\\b \\'e4c}\\par{\\b d}e{\\i f}", "i..bb|b.i"},
         {"\\plain a{\\b\\plain b}{\\b c}\\i d{\\b e}", "..bix"},
+        // Parts back in the format of the run's first part, and formats
+        // that hold no character.
+        {"{\\b a}b{\\b c}{\\i d}{\\b e}f", "b.bib."},
+        {"a{\\b}b{\\i}c{\\b\\i}d", "...."},
+        {"a{\\b}b{\\i c}d{\\b}e", "..i.."},
     };
     for (const Case& c : cases)
         for (const QString& options :
@@ -933,6 +939,33 @@ TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
         if (((on & (1 << afsBold)) != 0) != (i % 2 == 0)) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// A run of text is decoded in chunks of a fixed room: every kind of byte
+// (plain, a line end, the rarer "|" and "~", an escape, a byte above 127)
+// reads alike on either side of a chunk's end, and the run's end byte
+// ("\\", "{", "}", 127) ends it there too.
+TEST_F(RTFReader, LongRunsReadAlikeWhereverAChunkEnds) {
+    struct Piece {
+        const char* rtf;
+        const char16_t* text;
+    };
+    const Piece pieces[] = {
+        {"x", u"x"},           {"\r\n", u""},          {"|", u"|"},
+        {"~", u"~"},           {"\\'e4", u"\u00E4"},     {"\xfc", u"\u00FC"},
+        {"\\'zz", u"'zz"},     {"{\\b y}", u"y"},       {"\\tab z", u"\tz"},
+        {"\x7f", u"\u007F"},
+    };
+    const int32_t chunk = TWPRTFReader::kRunRoomChunk;
+    for (const Piece& piece : pieces)
+        for (int32_t before = chunk - 20; before <= chunk + 4; ++before) {
+            const QByteArray lead(before, 'a');
+            const QByteArray tail = QByteArray(40, 'b') + "|~c" + QByteArray(30, 'd');
+            const QString got = ReadText("{\\rtf1 " + lead + piece.rtf + tail + "}");
+            const QString expected = QString::fromLatin1(lead) + QString::fromUtf16(piece.text) +
+                                     QString::fromLatin1(tail);
+            EXPECT_EQ(S(got), S(expected)) << piece.rtf << " after " << before;
+        }
 }
 
 TEST_F(RTFReader, ListTable) {
@@ -1072,6 +1105,21 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
                "{\\rtlpar e}f{\\b g}\\ltrpar{\\b h}\\par\\pard\\wpparprot1 i{\\b j}{\\li300 k}l"
                "{\\b m}{\\s1 n}{\\i o}p\\par\\pard{\\b q{\\i r}s}{\\tx500{\\b t}u}v{\\b w}"
                "\\column x{\\b y}\\sect z{\\b a}\\outlinelevel1 b{\\b c}\\par}",
+        // Steps taken again after destinations: numbering, fields and
+        // bookmarks keep them; a font or colour table read again (also one
+        // with document text inside it) gives the words their new meaning.
+        head + "{\\b a}{\\cf1 b}{\\f1 \\'c0}{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0"
+               "{\\pntxta .}}{\\b c}{\\cf1 d}{\\f1 \\'c0}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+               "{\\b e}{\\cf1 f}{\\colortbl;\\red0\\green255\\blue0;}{\\cf1 g}{\\cf2 h}"
+               "{\\fonttbl{\\f1\\fcharset0 Other;}}{\\f1 \\'c0}\\plain\\'c0{\\b i}\\par}",
+        head + "{\\cf1 a}{\\f1 \\'c0}{\\colortbl;{\\pard{\\cf1 b}}\\red0\\green255\\blue0;}{\\cf1 c}"
+               "{\\fonttbl{\\pard{\\f1 \\'c0}}{\\f1\\fcharset0 X;}}{\\f1 \\'c0}"
+               "{\\fonttbl\\pard{\\f1 \\'c0}}{\\f1 \\'c0}}",
+        // Text that waits for its paragraph while groups end that change
+        // the paragraph's words, parts in the first part's format, the
+        // rarer printable bytes.
+        head + "\\pard\\li360 a{\\li720 b}{\\b c}d{\\tx720 e}f{\\b g}|h~i{\\qc j}k\\par"
+               "{\\b l}m{\\b n}{\\i o}{\\rtlpar p}q\\par}",
         head + "\\pard a{\\b b}{\\*\\bkmkstart m}{\\b c}d{\\*\\bkmkend m}{\\b e}\\trowd\\cellx1000"
                "\\pard\\intbl f{\\b g}h\\cell\\row\\pard i{\\b j}\\-k{\\b l}\\deleted m{\\b n}"
                "\\plain o{\\f1 \\'c0p}{\\b q}\\par}",
