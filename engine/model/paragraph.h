@@ -498,7 +498,7 @@ public:
         if ((at + 1 >= CharMax) | CharPos.HasStorage() | _CharObjectIndex.HasStorage())
             return false;
         CharItem[size_t(at)] = c;
-        if (int32_t(CharAttr.size()) == CharMax) CharAttr.AppendInside(size_t(at), CharAttrIndex);
+        CharAttr.AppendInsideIfSized(size_t(at), uint32_t(CharMax), CharAttrIndex);
         CharCount = at + 1;
         TextChanged();
         prop.insert(paprMustInit);

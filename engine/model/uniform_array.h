@@ -446,6 +446,31 @@ private:
         unsigned char Pointer[8];
     } FStore{RunForm{}};
     uint32_t FSize = 0; // the top bit tells that the elements are on the heap
+
+public:
+    // ---- The quick append of a paragraph's text ------------------------
+    // AppendInside(at, value) when the array holds `n` elements, nothing
+    // when it holds another number (a paragraph without attribute words):
+    // the step a paragraph's quick append takes for every character. Each
+    // form is recognised by one compare of the size word: the run form
+    // with `n` elements is extended without a call, and on the heap the
+    // insert at the end of the text is one store (the text ends at `at`,
+    // so nothing moves). `n` must be below the heap mark.
+    void AppendInsideIfSized(size_t at, uint32_t n, const T& value) {
+        if (FSize == n) {
+            uint32_t& run = FStore.Run.Count;
+            if (Same(value, T())) {
+                if (at >= run) return; // zeros into zeros
+            } else if (at == run && (at == 0 || Same(value, FStore.Run.Value))) {
+                FStore.Run.Value = value;
+                run = uint32_t(at + 1);
+                return;
+            }
+            InsertShift(at, 1, at, value);
+        } else if (FSize == (n | kOnHeap) && at < n) {
+            HeapElements()[at] = value;
+        }
+    }
 };
 
 } // namespace verbora

@@ -675,5 +675,173 @@ TEST(LineReader, ParsesChunkedFileIntoParagraphs) {
     EXPECT_EQ(lines, (QStringList{"Erste Zeile", QStringLiteral(u"Zweite \u20AC"), "Dritte"}));
 }
 
+
+// A reader that appends through every route of the base, while the
+// paragraph is also changed through the model in between (as the RTF and
+// HTML readers do to the paragraph they fill): whatever the model did,
+// the next characters land after the text with their attributes and the
+// arrays stay consistent. The expected text and attribute words are kept
+// beside the paragraph step by step.
+TEST_F(ReaderDocument, AppendingAfterTheModelChangedTheParagraph) {
+    struct Expected {
+        std::u16string text;
+        std::vector<uint32_t> attrs;
+        void Add(std::u16string_view s, uint32_t attr) {
+            text += s;
+            attrs.insert(attrs.end(), s.size(), attr);
+        }
+    };
+    using Route = std::function<void(TWPCustomTextReader&, Expected&)>;
+    const std::pair<const char*, Route> routes[] = {
+        {"AppendChar",
+         [](TWPCustomTextReader& r, Expected& e) {
+             for (char16_t c : std::u16string_view(u"ab\u00E4"))
+                 r.AppendChar(c);
+             e.Add(u"ab\u00E4", r.CurrentCharAttr());
+         }},
+        {"cp1252 bytes",
+         [](TWPCustomTextReader& r, Expected& e) {
+             for (uint8_t b : {uint8_t('c'), uint8_t(0x80), uint8_t(0xFC)})
+                 r.AppendCodePageChar(b, 1252);
+             e.Add(u"c\u20AC\u00FC", r.CurrentCharAttr());
+         }},
+        {"wide string",
+         [](TWPCustomTextReader& r, Expected& e) {
+             r.AppendWideString(QStringLiteral("de"));
+             e.Add(u"de", r.CurrentCharAttr());
+         }},
+        {"ANSI string",
+         [](TWPCustomTextReader& r, Expected& e) {
+             r.AppendAnsiString(QByteArray("fg"));
+             e.Add(u"fg", r.CurrentCharAttr());
+         }},
+        {"queued characters",
+         [](TWPCustomTextReader& r, Expected& e) {
+             r.BufferChar('h');
+             r.BufferChar('i');
+             r.FlushCharBuffer();
+             e.Add(u"hi", r.CurrentCharAttr());
+         }},
+        {"code point",
+         [](TWPCustomTextReader& r, Expected& e) {
+             r.AppendCodePoint(0x263A);
+             e.Add(u"\u263A", r.CurrentCharAttr());
+         }},
+        {"text object",
+         [](TWPCustomTextReader& r, Expected& e) {
+             ASSERT_NE(r.AppendTextObject(wpobjTextObject, QStringLiteral("o"), false, false,
+                                          QString()),
+                       nullptr);
+             e.Add(u"\u0001", r.CurrentCharAttr());
+         }},
+    };
+    using Touch = std::function<void(TParagraph&, Expected&)>;
+    const std::pair<const char*, Touch> touches[] = {
+        {"nothing", [](TParagraph&, Expected&) {}},
+        {"attribute of an earlier character",
+         [](TParagraph& p, Expected& e) {
+             p.SetCharAttr(0, 9);
+             e.attrs[0] = 9;
+         }},
+        {"attribute words written in place",
+         [](TParagraph& p, Expected& e) {
+             p.CharAttr.Set(size_t(p.CharCount - 1), 11);
+             e.attrs.back() = 11;
+         }},
+        {"positions measured", [](TParagraph& p, Expected&) { p.NeedCharPos(); }},
+        {"room grown", [](TParagraph& p, Expected&) { p.SetCapacity(p.CharMax + 40); }},
+        {"trimmed", [](TParagraph& p, Expected&) { p.Optimize(); }},
+        {"first character deleted",
+         [](TParagraph& p, Expected& e) {
+             p.DeleteChar(0);
+             e.text.erase(0, 1);
+             e.attrs.erase(e.attrs.begin());
+         }},
+        {"inserted at the start",
+         [](TParagraph& p, Expected& e) {
+             p.InsertQuickly(0, QStringLiteral("Z"), 5);
+             e.text.insert(0, u"Z");
+             e.attrs.insert(e.attrs.begin(), 5);
+         }},
+        {"cleared",
+         [](TParagraph& p, Expected& e) {
+             p.ClearText(false);
+             e = Expected();
+         }},
+    };
+    for (const auto& [routeName, route] : routes) {
+        for (const auto& [touchName, touch] : touches) {
+            SCOPED_TRACE(std::string(routeName) + " / " + touchName);
+            for (const int32_t capacity : {0, 4, 100}) {
+                TParagraph* p = reader.NewParagraph(capacity);
+                ASSERT_NE(p, nullptr);
+                Expected e;
+                for (const uint32_t attr : {0u, 3u}) {
+                    reader.SetCurrentCharAttr(attr);
+                    route(reader, e);
+                    touch(*p, e);
+                    reader.SetCurrentCharAttr(attr == 0 ? 7u : 0u);
+                    route(reader, e);
+                    reader.AppendChar('.');
+                    e.Add(u".", reader.CurrentCharAttr());
+                }
+                ASSERT_EQ(par(), p);
+                // The raw characters: Text() leaves the object characters out.
+                EXPECT_EQ(QString::fromUtf16(p->CharItem.data(), p->CharCount),
+                          QString::fromStdU16String(e.text))
+                    << capacity;
+                ASSERT_EQ(p->CharCount, int32_t(e.attrs.size()));
+                for (int32_t i = 0; i < p->CharCount; ++i)
+                    EXPECT_EQ(p->GetCharAttr(i), e.attrs[size_t(i)]) << capacity << " at " << i;
+                EXPECT_EQ(p->CheckCharArrays(), QString()) << capacity;
+            }
+        }
+    }
+}
+
+// Lines of every length around the paragraphs' first room and around the
+// input buffer's size, from memory and handed out in pieces that end
+// anywhere: each line becomes its paragraph, decoded, with consistent arrays.
+TEST(LineReader, LinesAcrossBufferRefillsAndParagraphGrowth) {
+    testing::UnitScope unit;
+    QByteArray data;
+    QStringList expected;
+    for (const int length : {0, 1, 99, 100, 101, 250, 8191, 8192, 8193, 20000, 3}) {
+        QByteArray line;
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            const uint8_t b = i % 11 == 10 ? uint8_t(0x80 + i % 5) : uint8_t('a' + i % 26);
+            line += char(b);
+            text += QChar(kesto::platform::Cp1252ToUnicode(b));
+        }
+        data += line + (length % 2 ? "\r\n" : "\n");
+        expected << text;
+    }
+    expected << QString(); // after the last line break
+    for (const int chunk : {0, 1, 7, 4096, 8191, 8192, 8193}) {
+        SCOPED_TRACE(chunk);
+        testing::DocumentFixture f;
+        LineTextReader reader(&f.doc);
+        reader.SetOptions(QStringLiteral("LINES-codepage1252"));
+        QByteArray bytes = data;
+        std::unique_ptr<QIODevice> dev;
+        if (chunk > 0) {
+            dev = std::make_unique<ChunkedDevice>(data, chunk);
+        } else {
+            auto buf = std::make_unique<QBuffer>(&bytes);
+            buf->open(QIODevice::ReadOnly);
+            dev = std::move(buf);
+        }
+        TWPRTFDataBlock* block = reader.Parse(dev.get());
+        ASSERT_NE(block, nullptr);
+        QStringList lines;
+        for (TParagraph* p = block->FirstPar(); p; p = p->NextPar()) {
+            lines << p->Text();
+            EXPECT_EQ(p->CheckCharArrays(), QString()) << lines.size();
+        }
+        EXPECT_EQ(lines, expected);
+    }
+}
+
 } // namespace
 } // namespace verbora

@@ -378,3 +378,41 @@ TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
         }
     }
 }
+
+// The attribute step of the paragraph's quick append: with the size the
+// caller names it does what InsertShift(at, 1, at, value) does, in the run
+// form and on the heap alike; with another size nothing changes, and a heap
+// array whose size equals the named one is never taken for the run form.
+TEST(UniformArray, AppendInsideIfSizedMatchesInsertShift) {
+    struct Case {
+        size_t size;
+        size_t run;
+        uint32_t runValue;
+        size_t at;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {10, 0, 0, 0, 7}, {10, 0, 0, 0, 0}, {10, 3, 7, 3, 7}, {10, 3, 7, 3, 0},
+        {10, 3, 7, 5, 0}, {10, 3, 7, 3, 8}, {10, 3, 7, 5, 7}, {10, 3, 7, 2, 7},
+        {10, 3, 7, 2, 0}, {10, 9, 7, 9, 7}, {10, 0, 0, 4, 7}, {1, 0, 0, 0, 5},
+    };
+    for (const Case& c : cases) {
+        for (const bool heap : {false, true}) {
+            for (const size_t named : {c.size, c.size + 1, size_t(0)}) {
+                Words a;
+                a.resize(c.size);
+                for (size_t i = 0; i < c.run; ++i)
+                    a.Set(i, c.runValue);
+                if (heap) a.data();
+                ASSERT_EQ(a.IsUniform(), !heap);
+                std::vector<uint32_t> expected(std::as_const(a).begin(), std::as_const(a).end());
+                if (named == c.size) InsertShift(expected, c.at, 1, c.at, c.value);
+                a.AppendInsideIfSized(c.at, uint32_t(named), c.value);
+                EXPECT_EQ(a, expected) << c.run << " " << c.at << " " << c.value << " heap "
+                                       << heap << " named " << named;
+                EXPECT_EQ(a.size(), c.size);
+                if (heap) EXPECT_FALSE(a.IsUniform());
+            }
+        }
+    }
+}
