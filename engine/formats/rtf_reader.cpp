@@ -1001,7 +1001,7 @@ void TWPRTFReader::PutWaitingRun() {
     // The other parts take their formats where the paragraph keeps them:
     // the array is written in place, four indexes a store.
     if (FRunParts.size() > 1 && int32_t(par->CharAttr.size()) == par->CharMax) {
-        uint32_t* attrs = par->CharAttr.data() + at;
+        uint32_t* attrs = par->CharAttr.DataUpTo(size_t(at + n)) + at;
         for (size_t i = 1; i < FRunParts.size(); ++i) {
             const int32_t to = i + 1 < FRunParts.size() ? FRunParts[i + 1].From : n;
             FillAttrs(attrs + FRunParts[i].From, attrs + to, FRunParts[i].Attr);
