@@ -144,6 +144,13 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         }
     }
     const bool withAttr = int32_t(CharAttr.size()) == CharMax;
+    // Attribute words already on the heap grow their block in few steps
+    // when text is appended part by part (at least fourfold, within the
+    // room), not once per part.
+    if (withAttr && !CharAttr.IsUniform()) {
+        const size_t need = size_t(CharCount) + size_t(n), held = CharAttr.HeapLength();
+        if (need > held) CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * held)));
+    }
     // Shift the tail up; all arrays move together.
     std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
                        CharItem.begin() + CharCount + n);

@@ -465,6 +465,7 @@ TEST_F(ParagraphEdit, RunsReadIntoRoomAreTrimmedWithoutCopyingTheirAttributes) {
             if (p->CharCount + n >= p->CharMax)
                 p->SetCapacity(std::max(p->CharCount * 2, p->CharCount + n + 1));
             const int32_t at = p->CharCount;
+            const size_t held = p->CharAttr.HeapLength();
             const QString chars(n, QLatin1Char(char('a' + words.size() % 26)));
             p->InsertQuickly(at, chars, run.front().attr);
             uint32_t* e = run.size() > 1 ? p->CharAttr.DataUpTo(size_t(at + n)) + at : nullptr;
@@ -475,8 +476,8 @@ TEST_F(ParagraphEdit, RunsReadIntoRoomAreTrimmedWithoutCopyingTheirAttributes) {
                 words.insert(words.end(), size_t(part.length), part.attr);
             }
             text += chars;
-            EXPECT_LE(p->CharAttr.HeapLength(), std::max(size_t(p->CharCount), 2 * words.size()))
-                << c.name;
+            // The block grows in few steps, never by the room at once.
+            EXPECT_LE(p->CharAttr.HeapLength(), std::max(size_t(p->CharCount), 4 * held)) << c.name;
         }
         p->Optimize();
         EXPECT_EQ(p->Text(), text) << c.name;
