@@ -150,6 +150,11 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
     if (withAttr && !CharAttr.IsUniform()) {
         const size_t need = size_t(CharCount) + size_t(n), held = CharAttr.HeapLength();
         if (need > held) CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * held)));
+    } else if (withAttr && Index == CharCount && CharCount > 0 && CharAttrIndex != 0 &&
+               CharAttr.At(size_t(CharCount - 1)) != CharAttrIndex) {
+        // Another format after the text's one takes the words to the heap.
+        const size_t need = size_t(CharCount) + size_t(n);
+        CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * size_t(CharCount))));
     }
     // Shift the tail up; all arrays move together.
     std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
