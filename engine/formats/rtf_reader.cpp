@@ -1041,7 +1041,7 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
         while (i < parts && FRunParts[i].Attr == firstAttr)
             ++i;
         if (i < parts) {
-            uint32_t* attrs = par->CharAttr.data() + at;
+            uint32_t* attrs = par->CharAttr.DataUpTo(size_t(at + n)) + at;
             for (; i < parts; ++i) {
                 if (FRunParts[i].Attr == firstAttr) continue;
                 const int32_t to = i + 1 < parts ? FRunParts[i + 1].From : n;

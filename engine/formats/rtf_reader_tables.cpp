@@ -1052,7 +1052,9 @@ template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
     const size_t n = std::min(size_t(std::max(p->CharCount, 0)), attrs.size());
     if (n == 0) return;
     if (!attrs.IsUniform()) {
-        uint32_t* words = attrs.data();
+        // Only the text's words are read and written here: the default
+        // words past them may stay out of the heap block.
+        uint32_t* words = attrs.DataUpTo(n);
         for (size_t i = 0; i < n;) {
             const uint32_t word = words[i];
             const uint32_t fixed = rewrite(word);
@@ -1176,17 +1178,16 @@ void TWPRTFReader::FixAttributes() {
         uint32_t Key = UINT32_MAX, Result = 0;
     };
     std::array<TRecent, 64> recent{};
-    auto strip = [&](uint32_t word, unsigned mask) -> uint32_t {
-        const uint32_t index = word & 0x00FFFFFFu;
-        const uint32_t key = index | (mask << 24);
-        TRecent& slot = recent[(key ^ (key >> 6) ^ (key >> 24)) & 63u];
-        if (slot.Key == key) return (word & 0xFF000000u) | slot.Result;
+    // The answer for an index met before in a run of another paragraph
+    // comes from the table, in line; the others go the long way.
+    auto lookUp = [&](uint32_t key, TRecent& slot) __attribute__((noinline)) -> uint32_t {
         auto it = rewritten.constFind(key);
         if (it != rewritten.constEnd()) {
             slot = TRecent{key, *it};
-            return (word & 0xFF000000u) | *it;
+            return *it;
         }
-        a.SetCharAttr(index);
+        const unsigned mask = key >> 24;
+        a.SetCharAttr(key & 0x00FFFFFFu);
         int32_t v = 0;
         if ((mask & kFont) && a.GetIntValue(WPAT_CharFont, v) && v == FDefaultFontNr)
             a.DelIntValue(WPAT_CharFont);
@@ -1195,7 +1196,12 @@ void TWPRTFReader::FixAttributes() {
         const uint32_t result = a.CharAttr() & 0x00FFFFFFu;
         rewritten.insert(key, result);
         slot = TRecent{key, result};
-        return (word & 0xFF000000u) | result;
+        return result;
+    };
+    auto strip = [&](uint32_t word, unsigned mask) __attribute__((always_inline)) -> uint32_t {
+        const uint32_t key = (word & 0x00FFFFFFu) | (mask << 24);
+        TRecent& slot = recent[(key ^ (key >> 6) ^ (key >> 24)) & 63u];
+        return (word & 0xFF000000u) | (slot.Key == key ? slot.Result : lookUp(key, slot));
     };
     // The cell a paragraph lies in (not the cell itself).
     auto enclosingCell = [this](TParagraph* p) -> TParagraph* {

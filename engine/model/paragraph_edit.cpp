@@ -11,6 +11,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace verbora {
 
 namespace {
@@ -20,12 +24,22 @@ bool NoAttrUse(const TWPRTFProps* props) {
 }
 
 // True when the attribute words on the heap cannot take the one-value
-// form: the last word that is not 0 differs from the first.
+// form: the last word that is not 0 differs from the first. The words past
+// the heap block are 0; those in it are read in place, four at a time
+// where they are 0 (the text's default format often ends a paragraph).
 bool NotUniform(const TWPUniformArray<uint32_t>& words) {
-    size_t last = words.size();
-    while (last > 0 && words.At(last - 1) == 0)
+    const uint32_t* e = words.HeapData();
+    size_t last = words.HeapLength();
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (last >= 4 &&
+           _mm_movemask_epi8(_mm_cmpeq_epi32(
+               _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + last - 4)), zero)) == 0xFFFF)
+        last -= 4;
+#endif
+    while (last > 0 && e[last - 1] == 0)
         --last;
-    return last > 0 && words.At(last - 1) != words.At(0);
+    return last > 0 && e[last - 1] != e[0];
 }
 
 // Optimize would change nothing: exactly the room the text needs, each
@@ -130,6 +144,18 @@ int32_t TParagraph::InsertQuickly(int32_t Index, const QString& text, uint32_t C
         }
     }
     const bool withAttr = int32_t(CharAttr.size()) == CharMax;
+    // Attribute words already on the heap grow their block in few steps
+    // when text is appended part by part (at least fourfold, within the
+    // room), not once per part.
+    if (withAttr && !CharAttr.IsUniform()) {
+        const size_t need = size_t(CharCount) + size_t(n), held = CharAttr.HeapLength();
+        if (need > held) CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * held)));
+    } else if (withAttr && Index == CharCount && CharCount > 0 && CharAttrIndex != 0 &&
+               CharAttr.At(size_t(CharCount - 1)) != CharAttrIndex) {
+        // Another format after the text's one takes the words to the heap.
+        const size_t need = size_t(CharCount) + size_t(n);
+        CharAttr.DataUpTo(std::max(need, std::min(size_t(CharMax), 4 * size_t(CharCount))));
+    }
     // Shift the tail up; all arrays move together.
     std::copy_backward(CharItem.begin() + Index, CharItem.begin() + CharCount,
                        CharItem.begin() + CharCount + n);

@@ -5,14 +5,20 @@
 // then repeats one value. While its contents have that shape (a run of one
 // value followed by default values) the array keeps only the value and the
 // run's length, in twelve bytes and no heap block. Anything else lives on
-// the heap as in TWPInlineArray.
+// the heap as in TWPInlineArray, with one difference: the heap block holds
+// the first elements only, as many as its capacity, and those past it up
+// to the size are default values that take no memory. The room past a
+// paragraph's text therefore costs nothing until it is written, and a
+// paragraph whose text was written into a block as it grew ends without a
+// copy to trim it.
 //
 // Reads through a const array never allocate. Writes that keep the shape
 // (Set, Fill, resize, push_back, appending at the end of the run) do not
 // either. Everything that hands out a writable reference, pointer or
 // iterator (non-const operator[], data(), begin()) first moves the
-// contents to the heap, so callers keep the vector semantics they rely
-// on; shrink_to_fit gives the heap block back when the shape allows it.
+// contents to the heap, all of them, so callers keep the vector semantics
+// they rely on; DataUpTo hands out the first elements only. shrink_to_fit
+// gives the heap block back when the shape allows it.
 #include "engine/model/compact_array.h"
 
 #include <algorithm>
@@ -26,6 +32,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace verbora {
 
@@ -130,17 +140,22 @@ public:
     operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
 
     size_t size() const { return FSize & ~kOnHeap; }
-    // Without a heap block the contents need no room beyond their length.
+    // Without a heap block the contents need no room beyond their length,
+    // nor do the default values past the block.
     size_t capacity() const {
-        return OnHeap() ? HeapCapacity() : std::max<size_t>(size(), kInline);
+        return OnHeap() ? std::max(HeapCapacity(), size()) : std::max<size_t>(size(), kInline);
     }
     bool empty() const { return size() == 0; }
     // True while the contents are held without a heap block.
     bool IsUniform() const { return !OnHeap(); }
+    // The elements the heap block holds (none without one), for reading
+    // them in place; those past them up to the size are default values.
+    size_t HeapLength() const { return OnHeap() ? std::min(HeapCapacity(), size()) : 0; }
+    const T* HeapData() const { return OnHeap() ? HeapElements() : nullptr; }
 
     // Reading.
     T At(size_t i) const {
-        if (OnHeap()) return HeapElements()[i];
+        if (OnHeap()) return i < HeapCapacity() ? HeapElements()[i] : T();
         return i < FStore.Run.Count ? FStore.Run.Value : T();
     }
     T operator[](size_t i) const { return At(i); }
@@ -152,9 +167,17 @@ public:
     const_iterator cend() const { return end(); }
 
     // Writable access: the contents move to the heap first.
-    T* data() {
-        Materialize();
-        return OnHeap() ? HeapElements() : nullptr;
+    T* data() { return DataUpTo(size()); }
+    // data() for a caller that reads and writes only the first `n` elements
+    // (at most the size) through the pointer: those past them may stay
+    // where they take no memory. Other writes go on as before.
+    T* DataUpTo(size_t n) {
+        n = std::min(n, size());
+        if (!OnHeap())
+            Materialize(n, n);
+        else if (n > HeapCapacity())
+            Grow(n, n, std::max(n, std::min(2 * HeapCapacity(), size())));
+        return HeapElements();
     }
     T& operator[](size_t i) { return data()[i]; }
     T& front() { return data()[0]; }
@@ -190,19 +213,15 @@ public:
                 FStore.Run.Value = T();
                 return;
             }
-            Materialize();
+            // Only the elements written here are not filled from the run.
+            Materialize(to, from);
+        } else if (to > HeapCapacity()) {
+            if (from >= HeapCapacity() && Same(value, T())) return; // zeros past the block
+            Grow(to, from, std::max(to, std::min(2 * HeapCapacity(), size())));
         }
         std::fill(HeapElements() + from, HeapElements() + to, value);
     }
 
-    // InsertShift(at, 1, at, value) where `at` lies inside the array and
-    // not before the run: the append at the end of a paragraph's text, in
-    // the run form and without a call. False when it would need more (the
-    // caller then calls InsertShift).
-    bool TryAppendToRun(size_t at, const T& value) {
-        if (!OnHeap() && at < size()) return AppendToRunForm(at, value);
-        return false;
-    }
     // InsertShift(at, 1, at, value) for `at` inside the array and at the
     // end of the text it stands beside: in the run form without a call,
     // on the heap as one store.
@@ -217,6 +236,10 @@ public:
         if (count == 0 || from >= n) return;
         count = std::min(count, n - from);
         end = std::clamp(end, from, n - count);
+        // Elements from `stored` on are default values, so that only those
+        // before it move: [from, moved) goes up by `count`, and the
+        // elements past moved + count stay or become default values.
+        size_t stored;
         if (!OnHeap()) {
             uint32_t& run = FStore.Run.Count;
             if (end >= run) {
@@ -228,10 +251,19 @@ public:
                     return;
                 }
             }
-            Materialize();
+            stored = run;
+        } else {
+            stored = HeapCapacity();
+            if (from >= stored && Same(value, T())) return; // zeros into zeros
         }
+        const size_t moved = std::max(from, std::min(end, stored));
+        // [moved, moved + count) is written below without being read.
+        if (!OnHeap())
+            Materialize(moved + count, moved);
+        else if (moved + count > stored)
+            Grow(moved + count, moved, std::max(moved + count, std::min(2 * stored, n)));
         T* e = HeapElements();
-        std::copy_backward(e + from, e + end, e + end + count);
+        std::copy_backward(e + from, e + moved, e + moved + count);
         std::fill(e + from, e + from + count, value);
     }
     // The reverse: elements [from + count, end) move down to `from` and the
@@ -247,21 +279,25 @@ public:
                 run = from + count >= run ? uint32_t(from) : uint32_t(run - count);
                 return;
             }
-            Materialize();
+            Materialize(end, end);
         }
+        // Elements past the block are default values and stay so.
+        const size_t stored = std::min(end, HeapCapacity());
+        if (from >= stored) return;
         T* e = HeapElements();
-        std::copy(e + from + count, e + end, e + from);
-        std::fill(e + end - count, e + end, T());
+        T* out = std::copy(e + std::min(from + count, stored), e + stored, e + from);
+        std::fill(out, e + stored, T());
     }
 
     void reserve(size_t n) {
-        if (OnHeap() && n > HeapCapacity()) MoveTo(n);
+        if (OnHeap() && n > HeapCapacity()) Grow(std::min(n, size()), size(), n);
     }
-    // Trimmed to the length; without a heap block when the shape allows.
+    // Trimmed to the length (a block that ends before it is trimmed
+    // already); without a heap block when the shape allows.
     void shrink_to_fit() {
         if (!OnHeap()) return;
         if (TryUniform()) return;
-        if (HeapCapacity() != size()) MoveTo(size());
+        if (HeapCapacity() > size()) MoveTo(size());
     }
     void clear() {
         if (!OnHeap()) FStore.Run = {};
@@ -285,19 +321,25 @@ public:
                 FStore.Run.Count = uint32_t(n);
                 return SetSize(n);
             }
-            Materialize();
+            Materialize(old, old);
         }
-        if (n > HeapCapacity()) MoveTo(compact_array_detail::Grown(HeapCapacity(), n));
+        const size_t cap = HeapCapacity();
+        if (Same(value, T())) {
+            // Past the block they are default values already.
+            if (old < cap) std::fill(HeapElements() + old, HeapElements() + std::min(n, cap), T());
+            return SetSize(n);
+        }
+        if (n > cap) Grow(old, old, compact_array_detail::Grown(cap, n));
         std::fill(HeapElements() + old, HeapElements() + n, value);
         SetSize(n);
     }
     // resize for a caller that writes every new element itself: on the
-    // heap they are left as the storage has them; the run form holds
-    // default values there, which costs nothing.
+    // heap they are left as the storage has them (past the block default
+    // values); the run form holds default values there, which costs
+    // nothing.
     void ResizeForOverwrite(size_t n) {
         if (!OnHeap() || n <= size()) return resize(n);
         if (n >= kOnHeap) throw std::bad_alloc();
-        if (n > HeapCapacity()) MoveTo(compact_array_detail::Grown(HeapCapacity(), n));
         SetSize(n);
     }
     void assign(size_t n, const T& value) {
@@ -326,10 +368,16 @@ public:
     }
 
 private:
+    struct RunForm {
+        T Value{};
+        uint32_t Count = 0; // elements [0, Count) are Value, the rest T()
+    };
+
     static bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-    // The run-form part of TryAppendToRun (not on the heap, `at` inside):
-    // a default value past the run needs nothing, the run's value (or any
-    // value in an empty run) right at its end lengthens it.
+    // AppendInside in the run form (`at` inside the array): a default value
+    // past the run needs nothing, the run's value (or any value in an empty
+    // run) right at its end lengthens it. False when the run form cannot
+    // take it.
     bool AppendToRunForm(size_t at, const T& value) {
         uint32_t& run = FStore.Run.Count;
         if (Same(value, T())) return at >= run; // zeros into zeros
@@ -373,43 +421,97 @@ private:
             return;
         }
         const size_t n = other.size();
-        if (!OnHeap() || HeapCapacity() < n) {
-            char* block = NewBlock(std::max<size_t>(n, 1));
+        const size_t stored = std::min(other.HeapCapacity(), n);
+        if (!OnHeap() || HeapCapacity() < stored) {
+            char* block = NewBlock(std::max<size_t>(stored, 1));
             Release();
             std::memcpy(FStore.Pointer, &block, sizeof block);
         }
-        std::memcpy(HeapElements(), other.HeapElements(), n * sizeof(T));
+        std::memcpy(HeapElements(), other.HeapElements(), stored * sizeof(T));
+        // This block may reach further than the other one.
+        std::fill(HeapElements() + stored, HeapElements() + std::min(HeapCapacity(), n), T());
         FSize = uint32_t(n) | kOnHeap;
     }
 
-    // The contents on the heap in a block of exactly their length (at
-    // least one element, so that an empty array has somewhere to point).
-    void Materialize() {
-        if (OnHeap()) return;
+    // The run form's contents on the heap, in a block that holds the run
+    // and the first `need` elements (at least one element, so that an
+    // empty array has somewhere to point); the default values past it take
+    // no room. Elements [skipFrom, need) are left unwritten: the caller
+    // writes them.
+    void Materialize(size_t need, size_t skipFrom) {
         const size_t n = size();
         const auto run = FStore.Run;
-        char* block = NewBlock(std::max<size_t>(n, 1));
+        const size_t cap = std::max<size_t>({need, run.Count, 1});
+        char* block = NewBlock(cap);
         T* e = reinterpret_cast<T*>(block + kHeader);
-        std::fill(e, e + run.Count, run.Value);
-        std::fill(e + run.Count, e + n, T());
+        skipFrom = std::min(skipFrom, need);
+        FillFromRun(e, 0, skipFrom, run);
+        FillFromRun(e, need, std::min(cap, n), run);
         std::memcpy(FStore.Pointer, &block, sizeof block);
         FSize = uint32_t(n) | kOnHeap;
     }
+    static void FillFromRun(T* e, size_t from, size_t to, const RunForm& run) {
+        if (from >= to) return;
+        const size_t runEnd = std::clamp<size_t>(run.Count, from, to);
+        std::fill(e + from, e + runEnd, run.Value);
+        std::fill(e + runEnd, e + to, T());
+    }
+    // The heap block grown to hold at least `need` elements (`cap` of them
+    // when that is more): the elements from the old block's end up to the
+    // size are default values, written as such except for [skipFrom,
+    // need), which the caller writes.
+    void Grow(size_t need, size_t skipFrom, size_t cap) {
+        const size_t n = size(), oldCap = HeapCapacity();
+        const size_t keep = std::min(oldCap, n);
+        cap = std::max<size_t>({cap, need, 1});
+        if (cap >= kOnHeap) throw std::bad_alloc();
+        char* block = compact_array_detail::ResizeHeapBlock(
+            HeapBlock(), kHeader + oldCap * sizeof(T), kHeader + cap * sizeof(T),
+            kHeader + keep * sizeof(T));
+        if (!block) throw std::bad_alloc();
+        const uint32_t cap32 = uint32_t(cap);
+        std::memcpy(block, &cap32, sizeof cap32);
+        std::memcpy(FStore.Pointer, &block, sizeof block);
+        T* e = HeapElements();
+        need = std::max(need, keep);
+        skipFrom = std::clamp(skipFrom, keep, need);
+        std::fill(e + keep, e + skipFrom, T());
+        std::fill(e + need, e + std::max(need, std::min(cap, n)), T());
+    }
     // Back to the run form when the heap contents have its shape.
     bool TryUniform() {
-        const size_t n = size();
+        const size_t n = std::min(size(), HeapCapacity());
         const T* e = HeapElements();
-        size_t run = n;
-        while (run > 0 && Same(e[run - 1], T()))
-            --run;
-        const T value = run > 0 ? e[0] : T();
-        for (size_t i = 1; i < run; ++i)
-            if (!Same(e[i], value)) return false;
+        const T value = n > 0 ? e[0] : T();
+        // The first value's run, then nothing but default values.
+        size_t run = RunEnd(e, 1, n, value);
+        if (run < n && (Same(value, T()) || !Same(e[run], T()) || RunEnd(e, run, n, T()) < n))
+            return false;
+        if (Same(value, T())) run = 0;
         FreeArrayBlock(HeapBlock(), HeapBytes());
         FStore.Run.Value = value;
         FStore.Run.Count = uint32_t(run);
-        FSize = uint32_t(n);
+        FSize = uint32_t(size());
         return true;
+    }
+    // The first index from `from` on (at most `n`) whose element is not
+    // `value`; words four at a time.
+    static size_t RunEnd(const T* e, size_t from, size_t n, const T& value) {
+        size_t i = from;
+#if defined(__SSE2__)
+        if constexpr (sizeof(T) == 4) {
+            uint32_t word;
+            std::memcpy(&word, &value, sizeof word);
+            const __m128i v = _mm_set1_epi32(int32_t(word));
+            for (; i + 4 <= n; i += 4) {
+                const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(at, v)) != 0xFFFF) break;
+            }
+        }
+#endif
+        while (i < n && Same(e[i], value))
+            ++i;
+        return i;
     }
     static char* NewBlock(size_t cap) {
         if (cap >= kOnHeap) throw std::bad_alloc();
@@ -419,9 +521,8 @@ private:
         std::memcpy(block, &cap32, sizeof cap32);
         return block;
     }
-    // The heap block resized for `cap` elements (at least the present
-    // ones): grown in place where the allocator can, shrunk by an exact
-    // copy (ResizeHeapBlock).
+    // The heap block shrunk to `cap` elements (at least the present ones)
+    // by an exact copy (ResizeHeapBlock).
     void MoveTo(size_t cap) {
         const size_t n = size();
         cap = std::max<size_t>({cap, n, 1});
@@ -436,10 +537,6 @@ private:
         FSize = uint32_t(n) | kOnHeap;
     }
 
-    struct RunForm {
-        T Value{};
-        uint32_t Count = 0; // elements [0, Count) are Value, the rest T()
-    };
     // The run, or the heap block's address.
     union Store {
         RunForm Run;

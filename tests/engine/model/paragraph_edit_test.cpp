@@ -424,6 +424,82 @@ TEST_F(ParagraphEdit, AttributeWordsOfOneAttributeNeedNoHeapBlock) {
 }
 
 
+// A reader's paragraph: room made ahead, the text put in run by run, each
+// run shifted in with its first part's attribute and its other parts
+// written in place, then trimmed. The attribute words take a heap block
+// only as far as the text goes, trimming copies none of them, and a second
+// trim (as the end of a read does) changes nothing.
+TEST_F(ParagraphEdit, RunsReadIntoRoomAreTrimmedWithoutCopyingTheirAttributes) {
+    constexpr uint32_t A = 0x31, B = 0x32, C = 0x33;
+    struct Part {
+        int32_t length;
+        uint32_t attr;
+    };
+    struct Case {
+        const char* name;
+        int32_t room;
+        std::vector<std::vector<Part>> runs;
+        bool uniform; // the words end without a heap block
+    };
+    const std::vector<Case> cases = {
+        {"one run of one attribute", 100, {{{40, A}}}, true},
+        {"one run of two parts", 100, {{{10, A}, {30, B}}}, false},
+        {"two runs of several parts", 100, {{{5, A}, {7, B}}, {{20, C}, {9, A}, {3, B}}}, false},
+        // The run and the default words after it: the one-value form.
+        {"a text that ends in the default format", 100, {{{6, A}, {30, 0}}}, true},
+        {"the first attribute again after the default one",
+         100, {{{6, A}, {9, 0}, {5, A}, {30, 0}}}, false},
+        {"the default format first", 100, {{{12, 0}, {8, B}}}, false},
+        {"parts that give one attribute after all", 100, {{{10, A}, {30, A}}, {{5, A}}}, true},
+        {"runs that outgrow the room", 16, {{{10, A}, {10, B}}, {{30, C}, {30, 0}}, {{7, B}}}, false},
+    };
+    for (const Case& c : cases) {
+        TParagraph* p = block.Append();
+        p->SetCapacity(c.room);
+        std::vector<uint32_t> words;
+        QString text;
+        for (const std::vector<Part>& run : c.runs) {
+            int32_t n = 0;
+            for (const Part& part : run)
+                n += part.length;
+            if (p->CharCount + n >= p->CharMax)
+                p->SetCapacity(std::max(p->CharCount * 2, p->CharCount + n + 1));
+            const int32_t at = p->CharCount;
+            const size_t held = p->CharAttr.HeapLength();
+            const QString chars(n, QLatin1Char(char('a' + words.size() % 26)));
+            p->InsertQuickly(at, chars, run.front().attr);
+            uint32_t* e = run.size() > 1 ? p->CharAttr.DataUpTo(size_t(at + n)) + at : nullptr;
+            int32_t from = 0;
+            for (const Part& part : run) {
+                if (from > 0) std::fill(e + from, e + from + part.length, part.attr);
+                from += part.length;
+                words.insert(words.end(), size_t(part.length), part.attr);
+            }
+            text += chars;
+            // The block grows in few steps, never by the room at once.
+            EXPECT_LE(p->CharAttr.HeapLength(), std::max(size_t(p->CharCount), 4 * held)) << c.name;
+        }
+        p->Optimize();
+        EXPECT_EQ(p->Text(), text) << c.name;
+        EXPECT_EQ(p->CharMax, p->CharCount + 1) << c.name;
+        const TParagraph* cp = p;
+        ASSERT_EQ(cp->CharAttr.size(), words.size() + 1) << c.name;
+        for (size_t i = 0; i < words.size(); ++i)
+            ASSERT_EQ(cp->CharAttr[i], words[i]) << c.name << " at " << i;
+        EXPECT_EQ(cp->CharAttr[words.size()], 0u) << c.name;
+        EXPECT_EQ(p->CharAttr.IsUniform(), c.uniform) << c.name;
+        EXPECT_EQ(p->CharAttr.capacity(), p->CharAttr.size()) << c.name;
+        EXPECT_ARRAYS_OK(p);
+        const uint32_t* attrBlock = p->CharAttr.HeapData();
+        const char16_t* textBlock = cp->CharItem.data();
+        p->Optimize();
+        EXPECT_EQ(p->CharAttr.HeapData(), attrBlock) << c.name;
+        EXPECT_EQ(cp->CharItem.data(), textBlock) << c.name;
+        EXPECT_EQ(std::vector<uint32_t>(cp->CharAttr.begin(), cp->CharAttr.end() - 1), words)
+            << c.name;
+    }
+}
+
 // Appending one character at the end in place stores what InsertQuickly at
 // the end stores, and declines (changing nothing) where the paragraph needs
 // more than that.

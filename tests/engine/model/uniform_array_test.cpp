@@ -1,5 +1,6 @@
 #include "engine/model/uniform_array.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -30,6 +31,8 @@ enum class Op {
     Swap,
     InsertShift,
     EraseShift,
+    // Writes through DataUpTo(n + 1) at n, as a reader writes its runs.
+    WriteUpTo,
 };
 constexpr int kOpCount = 16;
 
@@ -132,6 +135,12 @@ void Apply(const Step& s, Words& a, std::vector<uint32_t>& v) {
     case Op::EraseShift:
         a.EraseShift(s.n, s.count, s.to);
         EraseShift(v, s.n, s.count, s.to);
+        break;
+    case Op::WriteUpTo:
+        if (s.n < v.size()) {
+            a.DataUpTo(s.n + 1)[s.n] = s.value;
+            v[s.n] = s.value;
+        }
         break;
     case Op::Swap: {
         Words other{s.value, 0};
@@ -260,6 +269,21 @@ TEST(UniformArray, BehavesAsAVectorUnderRandomEdits) {
     }
 }
 
+// The same with writes of the first elements only, which leave the
+// elements past them out of the heap block.
+TEST(UniformArray, BehavesAsAVectorUnderRandomPartialWrites) {
+    std::mt19937 rng(11);
+    Words a;
+    std::vector<uint32_t> v;
+    for (int i = 0; i < 5000; ++i) {
+        Step s{Op(rng() % (kOpCount + 1)), rng() % 3 == 0 ? rng() % 200 : rng() % 40,
+               uint32_t(rng() % 4 == 0 ? 0 : rng() % 3), rng() % 48, rng() % 9};
+        Apply(s, a, v);
+        ExpectSame(a, v, "random step " + std::to_string(i));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
 // What the array is for: the words of a paragraph with one attribute take
 // no heap block, however long, and only a write that breaks the shape
 // makes one.
@@ -325,9 +349,9 @@ TEST(UniformArray, WritableAccessKeepsVectorSemantics) {
     EXPECT_EQ(std::count(ca.begin(), ca.end(), 6u), 4);
 }
 
-// The inline append of the paragraph's character path: where it answers
-// true, the array equals the one InsertShift makes; it never leaves the run
-// form, and where it answers false nothing changed.
+// The append of the paragraph's character path: the array equals the one
+// InsertShift makes, and it stays in the run form where the run can take
+// the value.
 TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
     struct Case {
         size_t size; // elements, the run's and the default ones after it
@@ -335,7 +359,7 @@ TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
         uint32_t runValue;
         size_t at;
         uint32_t value;
-        bool quick; // taken without InsertShift
+        bool quick; // kept in the run form
     };
     const Case cases[] = {
         {10, 0, 0, 0, 7, true},   // the first character starts the run
@@ -347,8 +371,6 @@ TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
         {10, 3, 7, 5, 7, false},  // past the run with a gap
         {10, 3, 7, 2, 7, false},  // inside the run
         {10, 9, 7, 9, 7, true},   // the last element
-        {10, 3, 7, 10, 7, false}, // outside the array
-        {0, 0, 0, 0, 7, false},
     };
     for (const Case& c : cases) {
         Words a;
@@ -357,24 +379,185 @@ TEST(UniformArray, AppendToTheRunMatchesInsertShift) {
             a.Set(i, c.runValue);
         // Read through const: a writable iterator moves the contents to the heap.
         std::vector<uint32_t> model(std::as_const(a).begin(), std::as_const(a).end());
-        Words before = a;
         // The paragraph's append: the same array as InsertShift, quick or not.
-        if (c.at < c.size) {
-            Words appended = a;
-            appended.AppendInside(c.at, c.value);
-            std::vector<uint32_t> expected = model;
-            InsertShift(expected, c.at, 1, c.at, c.value);
-            EXPECT_EQ(appended, expected) << c.run << " " << c.at << " " << c.value;
-            EXPECT_EQ(appended.IsUniform(), c.quick) << c.run << " " << c.at << " " << c.value;
+        Words appended = a;
+        appended.AppendInside(c.at, c.value);
+        std::vector<uint32_t> expected = model;
+        InsertShift(expected, c.at, 1, c.at, c.value);
+        EXPECT_EQ(appended, expected) << c.run << " " << c.at << " " << c.value;
+        EXPECT_EQ(appended.IsUniform(), c.quick) << c.run << " " << c.at << " " << c.value;
+    }
+}
+
+namespace {
+
+// An array of `size` elements whose heap block holds the first `stored`
+// of them (0: the run form), `run` elements of `value` first and every
+// third stored element 5: the shapes a paragraph's words take while its
+// text is read into room made ahead.
+struct Shape {
+    size_t size, stored, run;
+    uint32_t value;
+};
+
+Words MakeShape(const Shape& s, std::vector<uint32_t>& model) {
+    Words a;
+    a.resize(s.size);
+    a.Fill(0, s.run, s.value);
+    model.assign(s.size, 0);
+    std::fill(model.begin(), model.begin() + std::ptrdiff_t(s.run), s.value);
+    if (s.stored > 0) {
+        uint32_t* e = a.DataUpTo(s.stored);
+        for (size_t i = 0; i < s.stored; ++i) {
+            if (i % 3 == 1) model[i] = 5;
+            e[i] = model[i];
         }
-        const bool quick = a.TryAppendToRun(c.at, c.value);
-        EXPECT_EQ(quick, c.quick) << c.run << " " << c.at << " " << c.value;
-        if (quick) {
-            InsertShift(model, c.at, 1, c.at, c.value);
-            EXPECT_EQ(a, model) << c.run << " " << c.at;
-            EXPECT_TRUE(a.IsUniform()) << c.run << " " << c.at;
-        } else {
-            EXPECT_EQ(a, before) << c.run << " " << c.at;
+    }
+    return a;
+}
+
+std::string Describe(const Shape& s) {
+    return "size " + std::to_string(s.size) + " stored " + std::to_string(s.stored) + " run " +
+           std::to_string(s.run) + "x" + std::to_string(s.value);
+}
+
+} // namespace
+
+// The heap block holds the elements up to the last one written, those past
+// it read as default values: each edit gives the vector's answer, grows the
+// block only as far as it writes and never shrinks it below what it holds.
+TEST(UniformArray, BlockEndsWhereTheWrittenElementsEnd) {
+    const Shape shapes[] = {
+        {40, 0, 0, 0},   // room only
+        {40, 0, 12, 7},  // a run in room
+        {40, 0, 40, 7},  // a run over everything
+        {40, 12, 12, 7}, // a block as long as the run
+        {40, 1, 1, 7},   // a block of one element
+        {40, 20, 12, 7}, // a block past the run
+        {40, 40, 12, 7}, // a block over everything
+    };
+    struct Edit {
+        const char* name;
+        Op op;
+        size_t n, to, count;
+        bool runValue; // the run's value, else another one
+    };
+    const Edit edits[] = {
+        {"fill at the start", Op::Fill, 0, 3, 0, false},
+        {"fill at the start with the run's value", Op::Fill, 0, 3, 0, true},
+        {"fill in the middle", Op::Fill, 10, 16, 0, false},
+        {"fill in the middle with the run's value", Op::Fill, 10, 16, 0, true},
+        {"fill at the end", Op::Fill, 30, 40, 0, false},
+        {"fill past the end", Op::Fill, 38, 60, 0, true},
+        {"insert at the start", Op::InsertShift, 0, 12, 3, false},
+        {"insert in the middle", Op::InsertShift, 8, 20, 4, false},
+        {"append after the text", Op::InsertShift, 12, 12, 6, false},
+        {"append with the run's value", Op::InsertShift, 12, 12, 6, true},
+        {"insert far past the text", Op::InsertShift, 30, 30, 5, false},
+        {"insert moving everything", Op::InsertShift, 2, 40, 5, true},
+        {"erase at the start", Op::EraseShift, 0, 12, 3, false},
+        {"erase in the middle", Op::EraseShift, 6, 30, 4, false},
+        {"erase at the end", Op::EraseShift, 30, 40, 10, false},
+        {"grow with the run's value", Op::ResizeFill, 50, 0, 0, true},
+        {"grow with another value", Op::ResizeFill, 50, 0, 0, false},
+        {"grow with default values", Op::Resize, 60, 0, 0, false},
+        {"shrink into the block and grow again", Op::Resize, 3, 0, 0, false},
+        {"reserve", Op::Reserve, 80, 0, 0, false},
+        {"trim", Op::Shrink, 0, 0, 0, false},
+        {"copy", Op::Copy, 0, 0, 0, false},
+    };
+    for (const Shape& shape : shapes) {
+        for (const Edit& edit : edits) {
+            const std::string where = Describe(shape) + ": " + edit.name;
+            std::vector<uint32_t> v;
+            Words a = MakeShape(shape, v);
+            const size_t before = a.HeapLength();
+            const uint32_t value = edit.runValue ? shape.value : 9;
+            Apply(Step{edit.op, edit.n, value, edit.to, edit.count}, a, v);
+            if (edit.op == Op::Resize && edit.n < shape.size) {
+                a.resize(shape.size);
+                v.resize(shape.size);
+            }
+            ExpectSame(a, v, where);
+            if (edit.op != Op::Shrink && edit.op != Op::Resize && edit.op != Op::Copy &&
+                !a.IsUniform()) {
+                EXPECT_GE(a.HeapLength(), std::min(before, a.size())) << where;
+            }
+            // The elements past the block are read as defaults.
+            for (size_t i = a.HeapLength(); i < a.size() && !a.IsUniform(); ++i)
+                ASSERT_EQ(std::as_const(a)[i], 0u) << where << " at " << i;
+            // Copied over an array whose block is longer and full of
+            // other values.
+            Words over(60, 9);
+            over.data();
+            over = a;
+            ExpectSame(over, v, where + ", copied");
+            // Whatever the shape, full writable access still works.
+            uint32_t* all = a.data();
+            EXPECT_EQ(a.HeapLength(), a.size()) << where;
+            for (size_t i = 0; i < v.size(); ++i)
+                ASSERT_EQ(all[i], v[i]) << where << " at " << i;
+        }
+    }
+}
+
+// Writing a paragraph's text run by run into room made ahead: the block
+// reaches as far as the text, the room after it takes no memory, and
+// trimming the array to the text needs no new block.
+TEST(UniformArray, TextWrittenPartByPartNeedsNoTrimCopy) {
+    struct Case {
+        const char* name;
+        // Runs of (length, first part's value, second part's value) appended
+        // in turn; 0 for the second value: one part.
+        std::vector<std::array<uint32_t, 3>> runs;
+        bool uniform; // the words end in the run form
+        bool inPlace; // trimmed without a new block
+    };
+    const std::vector<Case> cases = {
+        {"one run of one value", {{50, 3, 0}}, true, true},
+        {"runs of the same value", {{20, 3, 0}, {30, 3, 0}}, true, true},
+        {"a run of two parts", {{50, 3, 4}}, false, true},
+        {"a second run of another value", {{20, 3, 0}, {30, 4, 0}}, false, true},
+        {"runs of two parts each", {{20, 3, 4}, {30, 5, 6}}, false, true},
+        // The block doubles (here to 100 words) for a third run that
+        // needs a little more; the trim then copies.
+        {"a short third run", {{20, 3, 4}, {30, 5, 6}, {7, 3, 3}}, false, false},
+        {"a default value after the text's own", {{20, 3, 0}, {5, 0, 0}}, true, true},
+        {"a default value first", {{5, 0, 0}, {20, 3, 0}}, false, true},
+    };
+    for (const Case& c : cases) {
+        const size_t room = 200;
+        Words a;
+        a.resize(room);
+        std::vector<uint32_t> v(room, 0);
+        size_t at = 0;
+        for (const auto& [length, first, second] : c.runs) {
+            const size_t before = a.HeapLength();
+            // As a reader puts in a run: shifted in with the first part's
+            // value, the second half written in place.
+            a.InsertShift(at, length, at, first);
+            InsertShift(v, at, length, at, first);
+            if (second != 0) {
+                uint32_t* e = a.DataUpTo(at + length);
+                for (size_t i = at + length / 2; i < at + length; ++i)
+                    e[i] = v[i] = second;
+            }
+            at += length;
+            EXPECT_LE(a.HeapLength(), std::max(at, 2 * before)) << c.name;
+        }
+        ExpectSame(a, v, c.name);
+        EXPECT_EQ(a.IsUniform(), c.uniform) << c.name;
+        // The paragraph's trim: the text and one default element after it.
+        a.resize(at + 1);
+        v.resize(at + 1);
+        // A block no longer than the array (its capacity then is the size).
+        EXPECT_EQ(a.capacity() == a.size(), c.inPlace) << c.name;
+        const uint32_t* block = a.IsUniform() ? nullptr : a.DataUpTo(0);
+        a.shrink_to_fit();
+        ExpectSame(a, v, c.name);
+        EXPECT_EQ(a.capacity(), a.size()) << c.name;
+        if (block && c.inPlace) {
+            EXPECT_EQ(a.DataUpTo(0), block) << c.name << ": copied";
         }
     }
 }
