@@ -608,7 +608,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         if (FTableStart >= kMaxTableLevels - 1) {
             // Deeper nesting is read at the deepest level, in the table
             // being read there.
-            if (FTableStartsAboveCap < INT32_MAX) ++FTableStartsAboveCap;
+            if (FTableStartsAboveCap < INT32_MAX - kMaxTableLevels) ++FTableStartsAboveCap;
             FStack->InTable = true;
             break;
         }
@@ -837,7 +837,10 @@ void TWPRTFReader::SaveTables(TWPRTFReaderStack* group) {
     group->RestoreTableVar.swap(FTableVar);
     FTableVar.clear();
     group->RestoreTableDepth = FTableDepth;
-    group->RestoreTableStart = FTableStart;
+    // Marks above the deepest level are only met there: the count goes
+    // with the level.
+    group->RestoreTableStart = FTableStart + FTableStartsAboveCap;
+    FTableStartsAboveCap = 0;
     FTableDepth = 0;
     FTableStart = -1;
     group->InTable = false;
@@ -848,7 +851,8 @@ void TWPRTFReader::RestoreTables(TWPRTFReaderStack* group) {
     FTableVar.swap(group->RestoreTableVar);
     group->RestoreTableVar.clear();
     FTableDepth = group->RestoreTableDepth;
-    FTableStart = group->RestoreTableStart;
+    FTableStart = std::min(group->RestoreTableStart, kMaxTableLevels - 1);
+    FTableStartsAboveCap = std::max(group->RestoreTableStart - (kMaxTableLevels - 1), 0);
     group->RestoreTablesSaved = false;
 }
 

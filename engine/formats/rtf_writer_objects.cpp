@@ -524,7 +524,8 @@ std::u32string TWPRTFWriter::SymbolModifierOf(const TWPTextObj* obj) {
 
 bool TWPRTFWriter::WriteUnicodeUnits(const QString& units) {
     bool ok = true;
-    for (QChar u : units) ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+    for (QChar u : units)
+        ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
     return ok;
 }
 

@@ -21,7 +21,8 @@ QString Tree(TWPRTFDataBlock* block) {
     QString out;
     for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
         int depth = 0;
-        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar()) ++depth;
+        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar())
+            ++depth;
         out += QStringLiteral("%1/%2 ").arg(int(p->ParagraphType())).arg(depth);
         for (int32_t i = 0; i < p->CharCount; ++i) {
             const char16_t c = p->CharItem[size_t(i)];
@@ -50,8 +51,9 @@ int TableLevels(TWPRTFDataBlock* block) {
 QByteArray Nested(int depth, bool started, bool inner = false) {
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
     for (int k = 1; k <= depth; ++k) {
-        if (started) rtf += "\\pard\\intbl\\itap" + QByteArray::number(k - 1) + "\\tblstart" +
-                            QByteArray::number(k);
+        if (started)
+            rtf += "\\pard\\intbl\\itap" + QByteArray::number(k - 1) + "\\tblstart" +
+                   QByteArray::number(k);
         rtf += "\\pard\\intbl\\itap" + QByteArray::number(k) + " L" + QByteArray::number(k) +
                "\\par\n";
     }
@@ -60,7 +62,8 @@ QByteArray Nested(int depth, bool started, bool inner = false) {
     for (int k = depth; k >= 1; --k) {
         rtf += "\\pard\\intbl\\itap" + QByteArray::number(k) + " E" + QByteArray::number(k);
         if (k > 1) {
-            rtf += "\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}";
+            rtf +=
+                "\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}";
         } else {
             rtf += "\\cell\\trowd\\cellx2000\\row";
         }
@@ -81,14 +84,14 @@ TEST_F(RtfDeepTablesReread, NestingComesBackAtItsDepths) {
         bool started;
         bool inner;
     };
-    const Case cases[] = {{63, false, false}, {64, false, false}, {65, false, false},
+    const Case cases[] = {{63, false, false},  {64, false, false}, {65, false, false},
                           {100, false, false}, {63, true, false},  {64, true, false},
                           {65, true, false},   {100, true, false}, {63, false, true},
                           {64, false, true},   {65, false, true},  {100, false, true}};
     for (const Case& c : cases) {
-        const std::string what =
-            std::to_string(c.depth) + (c.started ? " levels with table marks" : " levels") +
-            (c.inner ? ", one marked table in the deepest cell" : "");
+        const std::string what = std::to_string(c.depth) +
+                                 (c.started ? " levels with table marks" : " levels") +
+                                 (c.inner ? ", one marked table in the deepest cell" : "");
         Document doc;
         TWPRTFDataBlock* first =
             ReadAs(doc.doc, Nested(c.depth, c.started, c.inner), QStringLiteral("RTF"));

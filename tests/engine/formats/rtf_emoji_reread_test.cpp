@@ -74,7 +74,8 @@ protected:
 };
 
 QByteArray Rtf(const char* body) {
-    return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Segoe UI Emoji;}{\\f2 Wingdings;}}") +
+    return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Segoe UI Emoji;}"
+                      "{\\f2 Wingdings;}}") +
            body + "}";
 }
 
@@ -221,7 +222,8 @@ QString SymbolsHeld(TWPRTFDataBlock* block) {
                 continue;
             out += QStringLiteral("{%1 %2").arg(o->StoredSource()).arg(o->CParam(), 0, 16);
             if (const kesto::platform::StringList* extra = o->Extra())
-                for (int k = 0; k < extra->Count(); ++k) out += QLatin1Char(' ') + extra->Strings(k);
+                for (int k = 0; k < extra->Count(); ++k)
+                    out += QLatin1Char(' ') + extra->Strings(k);
             out += QLatin1Char('}');
         }
     }
@@ -271,9 +273,8 @@ TEST_F(RtfEmojiReread, ModifiersJoinedIntoSymbolFieldsComeBack) {
         Document back;
         TWPRTFDataBlock* again = ReadAs(back.doc, written, QStringLiteral("RTF"));
         ASSERT_TRUE(again) << c.what;
-        EXPECT_EQ(SymbolsHeld(again).toStdString(), held.toStdString())
-            << c.what << "\n"
-            << written.toStdString();
+        EXPECT_EQ(SymbolsHeld(again).toStdString(), held.toStdString()) << c.what << "\n"
+                                                                        << written.toStdString();
         EXPECT_EQ(Flat(Units(again)).toStdString(), Flat(Units(first)).toStdString()) << c.what;
     }
 }
