@@ -291,6 +291,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FTableVar.clear();
     FTableDepth = 0;
     FTableStart = -1;
+    FTableStartsAboveCap = 0;
     Last_TableDepth = 0;
     FInLastRow = false;
     FLastCellShadingType = -1;

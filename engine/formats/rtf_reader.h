@@ -1009,6 +1009,11 @@ private:
     int32_t FPaperW = 12240, FPaperH = 15840;
     int32_t FMargL = 1800, FMargR = 1800, FMargT = 1440, FMargB = 1440;
     int32_t FDefTab = 720;
+    // ---- deep table marks
+    // "tblstart" words met at the deepest level, whose tables are read
+    // there: as many "tblend" words leave that level.
+    int32_t FTableStartsAboveCap = 0;
+    // ---- end of deep table marks
 };
 
 // Asked at every "{" and before every run of text in a pending group: inline.

@@ -283,6 +283,9 @@ void TWPRTFReader::EndField() {
         PrepareParagraph();
         FlagsToSingle(AppendTextObject(wpobjTextObject, QLatin1String(WPSymbolObjectName), false,
                                        false, b->GetRest()));
+        // The field's symbol starts a sequence of its own: a skin tone or
+        // joiner after it joins it, whatever sequence was ended before.
+        FEmojiJoin = TWPEmojiJoinState{};
         FCurrentString.clear();
         return;
     }

@@ -192,6 +192,13 @@ TParagraph* EnclosingTableAt(TParagraph* p, int32_t level) {
     return fromOutside < tables.size() ? tables[tables.size() - 1 - fromOutside] : tables.front();
 }
 
+int32_t TablesAround(TParagraph* p) {
+    int32_t n = 0;
+    for (TParagraph* q = p; q; q = q->ParentPar())
+        if (q->ParagraphType() == wpIsTable) ++n;
+    return n;
+}
+
 } // namespace
 
 TWPRTFTableStack* TWPRTFReader::TableLevel(int32_t index) {
@@ -243,6 +250,10 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
     }
     if (!L->FInsideTable) {
         TParagraph* cur = FCurrentParagraph;
+        // A table that would nest in a cell at the deepest level is read
+        // at that level: its rows go on in the cell's table.
+        if (cur && cur->ParagraphType() == wpIsSTDPar && TablesAround(cur) >= kMaxTableLevels)
+            while (cur->ParagraphType() != wpIsTableRow && cur->ParentPar()) cur = cur->ParentPar();
         if (cur && cur->ParagraphType() == wpIsTableRow) {
             // A row where a table should start: go on in that row's table.
             OutputDebugText(QStringLiteral("RTFReader: Table nesting problem:") +
@@ -561,6 +572,7 @@ void TWPRTFReader::CellEnd(bool nested) {
         // A cell end of the outer table: back to the outermost level.
         FTableDepth = 0;
         if (FTableStart > 0) FTableStart = 0;
+        FTableStartsAboveCap = 0;
         if (TParagraph* last = TableLevel(0)->FLastCellInRow) FCurrentParagraph = last;
     }
     TWPRTFTableStack* L = CurrentTableStack();
@@ -593,6 +605,13 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
     switch (id) {
     case 198: // tblstart
         if (FOptIgnoreTableSETags) break;
+        if (FTableStart >= kMaxTableLevels - 1) {
+            // Deeper nesting is read at the deepest level, in the table
+            // being read there.
+            if (FTableStartsAboveCap < INT32_MAX - kMaxTableLevels) ++FTableStartsAboveCap;
+            FStack->InTable = true;
+            break;
+        }
         if (L->FInsideTable) PrepareParagraph();
         FTableStart = std::min(FTableStart + 1, kMaxTableLevels - 1);
         FStack->InTable = true;
@@ -606,6 +625,10 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         break;
     case 199: // tblend
         if (FOptIgnoreTableSETags) break;
+        if (FTableStartsAboveCap > 0) {
+            --FTableStartsAboveCap;
+            break;
+        }
         L->FDontCombineTables = true;
         if (FTableStart >= 0) --FTableStart;
         break;
@@ -814,7 +837,10 @@ void TWPRTFReader::SaveTables(TWPRTFReaderStack* group) {
     group->RestoreTableVar.swap(FTableVar);
     FTableVar.clear();
     group->RestoreTableDepth = FTableDepth;
-    group->RestoreTableStart = FTableStart;
+    // Marks above the deepest level are only met there: the count goes
+    // with the level.
+    group->RestoreTableStart = FTableStart + FTableStartsAboveCap;
+    FTableStartsAboveCap = 0;
     FTableDepth = 0;
     FTableStart = -1;
     group->InTable = false;
@@ -825,7 +851,8 @@ void TWPRTFReader::RestoreTables(TWPRTFReaderStack* group) {
     FTableVar.swap(group->RestoreTableVar);
     group->RestoreTableVar.clear();
     FTableDepth = group->RestoreTableDepth;
-    FTableStart = group->RestoreTableStart;
+    FTableStart = std::min(group->RestoreTableStart, kMaxTableLevels - 1);
+    FTableStartsAboveCap = std::max(group->RestoreTableStart - (kMaxTableLevels - 1), 0);
     group->RestoreTablesSaved = false;
 }
 

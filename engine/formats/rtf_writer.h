@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -207,6 +208,10 @@ private:
     // A symbol object's escapes, its sequence ended first when it begins
     // with a code point that would join the symbol before it.
     bool WriteSymbolObject(TWPTextObj* obj, bool emojiGroup);
+    // What follows a "SYMBOL" field's symbol, written after the field.
+    static std::u32string SymbolModifierOf(const TWPTextObj* obj);
+    bool WriteSymbolModifier(TWPTextObj* obj);
+    bool WriteUnicodeUnits(const QString& units);
 
     // ---- tables and objects (rtf_writer_objects.cpp) --------------------
     bool WriteRowWords(TParagraph* row, bool nested);

@@ -346,10 +346,7 @@ bool TWPRTFWriter::IsCodePointSymbol(TWPTextObj* obj) {
 }
 
 bool TWPRTFWriter::WriteSymbolUnits(TWPTextObj* obj) {
-    bool ok = true;
-    for (QChar u : Utf16Of(WPSymbolText(obj)))
-        ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
-    return ok;
+    return WriteUnicodeUnits(Utf16Of(WPSymbolText(obj)));
 }
 
 bool TWPRTFWriter::WriteSymbolObject(TWPTextObj* obj, bool emojiGroup) {
@@ -486,12 +483,65 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
     const QString source = obj->StoredSource();
     if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
     ok = ok && Raw("}}{\\*\\fldrslt{");
-    if (NameIs(obj, WPSymbolObjectName)) {
-        ok = ok && WriteSymbolUnits(obj);
-    } else {
-        ok = ok && WriteTranslatedString(obj->Params());
+    if (!NameIs(obj, WPSymbolObjectName))
+        return ok && WriteTranslatedString(obj->Params()) && Raw("}}}");
+    // The result shows the symbol alone; the reader takes none of it but
+    // joins the escapes after the field into the symbol again.
+    const std::u32string text = WPSymbolText(obj);
+    if (!text.empty()) ok = ok && WriteUnicodeUnits(Utf16Of(text.substr(0, 1)));
+    return ok && Raw("}}}") && WriteSymbolModifier(obj);
+}
+
+// Skin tone, gender sign and further code points of a symbol, as the reader
+// joins them into the symbol before them: a tone directly, the rest after a
+// joiner, a sequence joined through a joiner ended by U+FE0F.
+std::u32string TWPRTFWriter::SymbolModifierOf(const TWPTextObj* obj) {
+    constexpr char32_t kJoiner = 0x200D, kSelector = 0xFE0F, kToneBase = 0x1F3FA;
+    std::u32string mod;
+    const int32_t param = obj->CParam();
+    const int tone = param & 0xFF;
+    if (tone >= 1 && tone <= 5) mod += kToneBase + char32_t(tone);
+    bool joined = false;
+    if (param & 0x300) {
+        mod += {kJoiner, param & 0x100 ? char32_t(0x2640) : char32_t(0x2642)};
+        joined = true;
     }
-    return ok && Raw("}}}");
+    if (const kesto::platform::StringList* extra = obj->Extra()) {
+        for (int i = 0; i < extra->Count(); ++i) {
+            bool number = false;
+            const uint32_t cp = extra->Strings(i).trimmed().toUInt(&number);
+            if (!number || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+            if (cp < kToneBase + 1 || cp > kToneBase + 5) {
+                mod += kJoiner;
+                joined = true;
+            }
+            mod += char32_t(cp);
+        }
+    }
+    if (joined) mod += kSelector;
+    return mod;
+}
+
+bool TWPRTFWriter::WriteUnicodeUnits(const QString& units) {
+    bool ok = true;
+    for (QChar u : units)
+        ok = ok && Raw("\\u") && WriteInteger(SignedUnit(u.unicode())) && Raw("\\'3f");
+    return ok;
+}
+
+bool TWPRTFWriter::WriteSymbolModifier(TWPTextObj* obj) {
+    const std::u32string mod = SymbolModifierOf(obj);
+    FJoin.LastSymbol = true;
+    FJoin.Ended = false;
+    if (mod.empty()) return true;
+    // The field's symbol starts a sequence of its own, which the escapes
+    // join; in a font whose escapes are plain characters they would join
+    // nothing, so they go in the emoji font there.
+    const bool group = EscapesInCurrentFont() == kEscapesAsPlain;
+    bool ok = group ? Word("{\\f", FEmojiFontEntry) : true;
+    ok = ok && WriteUnicodeUnits(Utf16Of(mod)) && (group ? Raw("}") : true);
+    FJoin.Ended = mod.back() == 0xFE0F;
+    return ok;
 }
 
 bool TWPRTFWriter::WriteImage(TWPTextObj* obj) {

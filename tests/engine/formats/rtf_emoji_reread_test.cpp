@@ -74,7 +74,8 @@ protected:
 };
 
 QByteArray Rtf(const char* body) {
-    return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Segoe UI Emoji;}}") +
+    return QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Segoe UI Emoji;}"
+                      "{\\f2 Wingdings;}}") +
            body + "}";
 }
 
@@ -206,6 +207,75 @@ TEST_F(RtfEmojiReread, PairPartedByAttributesComesBackWhole) {
         EXPECT_EQ(Flat(Units(again)).toStdString(), Flat(first).toStdString())
             << c.what << "\n"
             << written.toStdString();
+    }
+}
+
+// Each symbol object of the body as its source, its modifier bits and its
+// further code points, in order: what the document holds of it.
+QString SymbolsHeld(TWPRTFDataBlock* block) {
+    QString out;
+    for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            TWPTextObj* o = p->IsCharObject(i) ? p->GetObjectRef(i) : nullptr;
+            if (!o || o->ObjType() != wpobjTextObject ||
+                o->Name() != QLatin1String(WPSymbolObjectName))
+                continue;
+            out += QStringLiteral("{%1 %2").arg(o->StoredSource()).arg(o->CParam(), 0, 16);
+            if (const kesto::platform::StringList* extra = o->Extra())
+                for (int k = 0; k < extra->Count(); ++k)
+                    out += QLatin1Char(' ') + extra->Strings(k);
+            out += QLatin1Char('}');
+        }
+    }
+    return out;
+}
+
+TEST_F(RtfEmojiReread, ModifiersJoinedIntoSymbolFieldsComeBack) {
+    // A skin tone, gender sign or further code point after a "SYMBOL" field
+    // is joined into the symbol; written and read again, the symbol keeps it.
+    // U+1F3FB is \u-10180\u-8197, U+1F680 \u-10179\u-8576, U+2640 \u9792.
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* first; // the symbols the first reading holds
+    };
+    const Case cases[] = {
+        {"skin tone after a symbol field", "{\\field{\\*\\fldinst{SYMBOL 74}}}\\u-10180?\\u-8197?x",
+         "{74 1}"},
+        {"skin tone after a field with a font switch",
+         "{\\field{\\*\\fldinst{SYMBOL 74 \\\\f \"Wingdings\"}}}\\u-10180?\\u-8197?",
+         "{74 \\f \"Wingdings\" 1}"},
+        {"female sign joined to a symbol field",
+         "{\\field{\\*\\fldinst{SYMBOL 74}}}\\u8205?\\u9792?\\u-497?b", "{74 100}"},
+        {"tone, gender and a further code point",
+         "{\\field{\\*\\fldinst{SYMBOL 74}}}\\u-10180?\\u-8196?\\u8205?\\u9794?\\u8205?"
+         "\\u-10179?\\u-8576?\\u-497?",
+         "{74 202 128640}"},
+        {"skin tone after a symbol field in the emoji font",
+         "{\\f1{\\field{\\*\\fldinst{SYMBOL 74}}}\\u-10180?\\u-8197?}", "{74 1}"},
+        {"skin tone after a symbol field and an ended emoji",
+         "{\\f1 \\u-10179?\\u-8704?\\u-497?}{\\field{\\*\\fldinst{SYMBOL 74}}}\\u-10180?\\u-8197?",
+         "{\\f \"Segoe UI Emoji\" 128512 0}{74 1}"},
+        {"skin tone after a symbol field in Wingdings",
+         "{\\f2{\\field{\\*\\fldinst{SYMBOL 74}}}}\\u-10180?\\u-8197?", "{74 1}"},
+        {"two symbol fields with tones",
+         "{\\field{\\*\\fldinst{SYMBOL 74}}}\\u-10180?\\u-8197?{\\field{\\*\\fldinst{SYMBOL 75}}}"
+         "\\u-10180?\\u-8196?",
+         "{74 1}{75 2}"},
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        TWPRTFDataBlock* first = ReadAs(doc.doc, Rtf(c.body), QStringLiteral("RTF"));
+        ASSERT_TRUE(first) << c.what;
+        const QString held = SymbolsHeld(first);
+        if (c.first) EXPECT_EQ(held.toStdString(), std::string(c.first)) << c.what;
+        const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
+        Document back;
+        TWPRTFDataBlock* again = ReadAs(back.doc, written, QStringLiteral("RTF"));
+        ASSERT_TRUE(again) << c.what;
+        EXPECT_EQ(SymbolsHeld(again).toStdString(), held.toStdString()) << c.what << "\n"
+                                                                        << written.toStdString();
+        EXPECT_EQ(Flat(Units(again)).toStdString(), Flat(Units(first)).toStdString()) << c.what;
     }
 }
 

@@ -1,0 +1,122 @@
+// Tables nested deeper than the reader keeps apart (64 levels) read from
+// RTF, written as RTF and read again: the tree comes back as the first
+// reading made it, with the text of every level.
+#include "format_fixture.h"
+
+#include "engine/formats/rtf_reader.h"
+#include "engine/model/paragraph.h"
+
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+using testing::ReadAs;
+using testing::WriteAs;
+
+// Each paragraph in the order of the tree as its kind, its depth and its
+// text, one a line.
+QString Tree(TWPRTFDataBlock* block) {
+    QString out;
+    for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
+        int depth = 0;
+        for (TParagraph* q = p->ParentPar(); q; q = q->ParentPar())
+            ++depth;
+        out += QStringLiteral("%1/%2 ").arg(int(p->ParagraphType())).arg(depth);
+        for (int32_t i = 0; i < p->CharCount; ++i) {
+            const char16_t c = p->CharItem[size_t(i)];
+            if (!p->IsCharObject(i) && c != 13) out += QChar(c);
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+int TableLevels(TWPRTFDataBlock* block) {
+    int most = 0;
+    for (TParagraph* p = block ? block->FirstPar() : nullptr; p; p = p->Next()) {
+        int levels = 0;
+        for (TParagraph* q = p; q; q = q->ParentPar())
+            if (q->ParagraphType() == wpIsTable) ++levels;
+        most = std::max(most, levels);
+    }
+    return most;
+}
+
+// `depth` tables, each in the one cell of the table around it, each cell
+// with the text "Lk" before the table it holds. With `started` the tables
+// are also marked with "\tblstart" and "\tblend", as the writer marks them;
+// with `inner` the deepest cell holds one more table, marked so alone.
+QByteArray Nested(int depth, bool started, bool inner = false) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+    for (int k = 1; k <= depth; ++k) {
+        if (started)
+            rtf += "\\pard\\intbl\\itap" + QByteArray::number(k - 1) + "\\tblstart" +
+                   QByteArray::number(k);
+        rtf += "\\pard\\intbl\\itap" + QByteArray::number(k) + " L" + QByteArray::number(k) +
+               "\\par\n";
+    }
+    if (inner)
+        rtf += "\\pard\\tblstart1\\trowd\\cellx1000\\pard\\intbl inner\\cell\\row\\tblend1\n";
+    for (int k = depth; k >= 1; --k) {
+        rtf += "\\pard\\intbl\\itap" + QByteArray::number(k) + " E" + QByteArray::number(k);
+        if (k > 1) {
+            rtf +=
+                "\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}";
+        } else {
+            rtf += "\\cell\\trowd\\cellx2000\\row";
+        }
+        if (started) rtf += "\\tblend" + QByteArray::number(k);
+        rtf += "\n";
+    }
+    return rtf + "\\pard after\\par}";
+}
+
+class RtfDeepTablesReread : public ::testing::Test {
+protected:
+    testing::FormatUnits units;
+};
+
+TEST_F(RtfDeepTablesReread, NestingComesBackAtItsDepths) {
+    struct Case {
+        int depth;
+        bool started;
+        bool inner;
+    };
+    const Case cases[] = {{63, false, false},  {64, false, false}, {65, false, false},
+                          {100, false, false}, {63, true, false},  {64, true, false},
+                          {65, true, false},   {100, true, false}, {63, false, true},
+                          {64, false, true},   {65, false, true},  {100, false, true}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.depth) +
+                                 (c.started ? " levels with table marks" : " levels") +
+                                 (c.inner ? ", one marked table in the deepest cell" : "");
+        Document doc;
+        TWPRTFDataBlock* first =
+            ReadAs(doc.doc, Nested(c.depth, c.started, c.inner), QStringLiteral("RTF"));
+        ASSERT_TRUE(first) << what;
+        const QString tree = Tree(first);
+        // The marked table lies where the reader's own count of levels puts
+        // it, but never below the deepest level.
+        if (c.inner)
+            EXPECT_LE(TableLevels(first), TWPRTFReader::kMaxTableLevels) << what;
+        else
+            EXPECT_EQ(TableLevels(first), std::min(c.depth, int(TWPRTFReader::kMaxTableLevels)))
+                << what;
+        if (c.inner) EXPECT_TRUE(tree.contains(QStringLiteral(" inner\n"))) << what;
+        // No level's text is lost to the cap.
+        for (int k = 1; k <= c.depth; ++k) {
+            EXPECT_TRUE(tree.contains(QStringLiteral(" L%1\n").arg(k))) << what << " L" << k;
+            EXPECT_TRUE(tree.contains(QStringLiteral(" E%1\n").arg(k))) << what << " E" << k;
+        }
+        const QByteArray written = WriteAs(doc.doc, QStringLiteral("RTF"), first);
+        Document back;
+        TWPRTFDataBlock* again = ReadAs(back.doc, written, QStringLiteral("RTF"));
+        ASSERT_TRUE(again) << what;
+        EXPECT_EQ(Tree(again).toStdString(), tree.toStdString()) << what;
+    }
+}
+
+} // namespace
+} // namespace verbora
