@@ -552,7 +552,8 @@ public:
     // form is recognised by one compare of the size word: the run form
     // with `n` elements is extended without a call, and on the heap the
     // insert at the end of the text is one store (the text ends at `at`,
-    // so nothing moves). `n` must be below the heap mark.
+    // so nothing moves; past the heap block it grows). `n` must be below
+    // the heap mark.
     void AppendInsideIfSized(size_t at, uint32_t n, const T& value) {
         if (FSize == n) {
             uint32_t& run = FStore.Run.Count;
@@ -565,7 +566,12 @@ public:
             }
             InsertShift(at, 1, at, value);
         } else if (FSize == (n | kOnHeap) && at < n) {
-            HeapElements()[at] = value;
+            // The block may end before the size (the words past it read
+            // as 0): beyond it the insert grows it.
+            if (at < HeapCapacity())
+                HeapElements()[at] = value;
+            else
+                InsertShift(at, 1, at, value);
         }
     }
 };

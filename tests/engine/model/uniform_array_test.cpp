@@ -580,19 +580,23 @@ TEST(UniformArray, AppendInsideIfSizedMatchesInsertShift) {
         {10, 3, 7, 2, 0}, {10, 9, 7, 9, 7}, {10, 0, 0, 4, 7}, {1, 0, 0, 0, 5},
     };
     for (const Case& c : cases) {
-        for (const bool heap : {false, true}) {
+        // The run form, a heap block of every element, and a heap block
+        // that ends where the written elements end.
+        for (const int form : {0, 1, 2}) {
+            const bool heap = form != 0;
             for (const size_t named : {c.size, c.size + 1, size_t(0)}) {
                 Words a;
                 a.resize(c.size);
                 for (size_t i = 0; i < c.run; ++i)
                     a.Set(i, c.runValue);
-                if (heap) a.data();
+                if (form == 1) a.data();
+                if (form == 2) a.DataUpTo(std::max<size_t>(c.run, 1));
                 ASSERT_EQ(a.IsUniform(), !heap);
                 std::vector<uint32_t> expected(std::as_const(a).begin(), std::as_const(a).end());
                 if (named == c.size) InsertShift(expected, c.at, 1, c.at, c.value);
                 a.AppendInsideIfSized(c.at, uint32_t(named), c.value);
-                EXPECT_EQ(a, expected) << c.run << " " << c.at << " " << c.value << " heap "
-                                       << heap << " named " << named;
+                EXPECT_EQ(a, expected) << c.run << " " << c.at << " " << c.value << " form "
+                                       << form << " named " << named;
                 EXPECT_EQ(a.size(), c.size);
                 if (heap) EXPECT_FALSE(a.IsUniform());
             }
