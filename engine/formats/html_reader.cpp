@@ -180,19 +180,38 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             // The bytes before the first other one.
             const int k = __builtin_ctz(other);
             const unsigned blanks = allBlanks & ((1u << k) - 1);
-            if (k == 0 || (blanks & (blanks >> 1)) != 0) break;
-            // A pending blank before a visible character is written; before
-            // a " " the two are one. A " " at the end stays pending.
-            if (space && !(blanks & 1u)) *out++ = u' ';
-            const bool last = (blanks >> (k - 1)) & 1u;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-            out += k - (last ? 1 : 0);
-            space = last;
-            i += k;
+            if ((blanks & (blanks >> 1)) != 0) break;
+            if (k != 0) {
+                // A pending blank before a visible character is written;
+                // before a " " the two are one. A " " at the end stays
+                // pending.
+                if (space && !(blanks & 1u)) *out++ = u' ';
+                const bool last = (blanks >> (k - 1)) & 1u;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                out += k - (last ? 1 : 0);
+                space = last;
+                i += k;
+            }
             // A tag ends the text, the commonest end: the byte steps below
             // would stop at it at once.
-            if (p[i] == '<') return i;
+            const uint8_t ch = p[i];
+            if (ch == '<') return i;
+            // A two-byte UTF-8 letter (an umlaut, "ß"), the next commonest
+            // in German text, as the byte steps below write it; the next
+            // sixteen bytes start after it.
+            if (utf8 && ch >= 0xC2 && ch < 0xE0 && n - i >= 2) {
+                const uint8_t next = p[i + 1];
+                if ((next & 0xC0) == 0x80 && (ch != 0xC2 || next >= 0xA0)) {
+                    if (space) {
+                        *out++ = u' ';
+                        space = false;
+                    }
+                    *out++ = char16_t(((ch & 0x1F) << 6) | (next & 0x3F));
+                    i += 2;
+                    continue;
+                }
+            }
             break;
         }
 #endif
