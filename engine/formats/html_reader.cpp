@@ -140,6 +140,26 @@ int EntityCode(QByteArrayView name) {
     return HtmlEntityToCode(name);
 }
 
+// A named or numeric reference at p[i] ("&") of a character the plain text
+// takes, ended by ";" (a second ";" right after goes with it): written, a
+// pending blank before it, and the byte after it returned; -1 for any other.
+inline int32_t TakeReference(const uint8_t* p, int32_t i, int32_t n, char16_t*& out, bool& space) {
+    const int32_t k = EntityNameEnd(p, i + 1, std::min(n, i + kMaxEntityName - 1));
+    if (k + 1 >= n || p[k] != ';' || k == i + 1) return -1;
+    const QByteArrayView name(p + i + 1, k - i - 1);
+    if (name == "shy") return -1;
+    const int code = EntityCode(name);
+    if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    if (space) {
+        *out++ = u' ';
+        space = false;
+    }
+    *out++ = char16_t(code);
+    return (p[k + 1] == ';' ? k + 1 : k) + 1;
+}
+
 // Writes the plain text at the start of p[0..n) with its blanks collapsed
 // (blanks become one " " before the next visible character) and returns
 // how many bytes it took: up to the first byte that ends plain text.
@@ -197,6 +217,13 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             // would stop at it at once.
             const uint8_t ch = p[i];
             if (ch == '<') return i;
+            if (ch == '&') {
+                // A reference, as the byte steps below take it.
+                const int32_t next = TakeReference(p, i, n, out, space);
+                if (next < 0) return i;
+                i = next;
+                continue;
+            }
             // A two-byte UTF-8 letter (an umlaut, "ß"), the next commonest
             // in German text, as the byte steps below write it; the next
             // sixteen bytes start after it.
@@ -231,23 +258,10 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             } else if (kind == kBlank) {
                 space = true;
             } else if (ch == '&') {
-                // A named or numeric reference of a character the run takes,
-                // ended by ";" (a second ";" right after goes with it).
-                const int32_t k = EntityNameEnd(p, i + 1, std::min(n, i + kMaxEntityName - 1));
-                if (k + 1 >= n || p[k] != ';' || k == i + 1) return i;
-                const QByteArrayView name(p + i + 1, k - i - 1);
-                if (name == "shy") return i;
-                const int code = EntityCode(name);
-                if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
-                    (code >= 0xD800 && code <= 0xDFFF))
-                    return i;
-                if (space) {
-                    *out++ = u' ';
-                    space = false;
-                }
-                *out++ = char16_t(code);
-                i = p[k + 1] == ';' ? k + 1 : k;
-                stop = i + 1;
+                const int32_t next = TakeReference(p, i, n, out, space);
+                if (next < 0) return i;
+                i = next - 1;
+                stop = next;
             } else if (utf8 && ch >= 0xC2 && ch <= 0xEF) {
                 const int length = ch < 0xE0 ? 2 : 3;
                 if (n - i < length || (p[i + 1] & 0xC0) != 0x80) return i;
