@@ -140,6 +140,26 @@ int EntityCode(QByteArrayView name) {
     return HtmlEntityToCode(name);
 }
 
+// A named or numeric reference at p[i] ("&") of a character the plain text
+// takes, ended by ";" (a second ";" right after goes with it): written, a
+// pending blank before it, and the byte after it returned; -1 for any other.
+inline int32_t TakeReference(const uint8_t* p, int32_t i, int32_t n, char16_t*& out, bool& space) {
+    const int32_t k = EntityNameEnd(p, i + 1, std::min(n, i + kMaxEntityName - 1));
+    if (k + 1 >= n || p[k] != ';' || k == i + 1) return -1;
+    const QByteArrayView name(p + i + 1, k - i - 1);
+    if (name == "shy") return -1;
+    const int code = EntityCode(name);
+    if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    if (space) {
+        *out++ = u' ';
+        space = false;
+    }
+    *out++ = char16_t(code);
+    return (p[k + 1] == ';' ? k + 1 : k) + 1;
+}
+
 // Writes the plain text at the start of p[0..n) with its blanks collapsed
 // (blanks become one " " before the next visible character) and returns
 // how many bytes it took: up to the first byte that ends plain text.
@@ -180,19 +200,45 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             // The bytes before the first other one.
             const int k = __builtin_ctz(other);
             const unsigned blanks = allBlanks & ((1u << k) - 1);
-            if (k == 0 || (blanks & (blanks >> 1)) != 0) break;
-            // A pending blank before a visible character is written; before
-            // a " " the two are one. A " " at the end stays pending.
-            if (space && !(blanks & 1u)) *out++ = u' ';
-            const bool last = (blanks >> (k - 1)) & 1u;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-            out += k - (last ? 1 : 0);
-            space = last;
-            i += k;
+            if ((blanks & (blanks >> 1)) != 0) break;
+            if (k != 0) {
+                // A pending blank before a visible character is written;
+                // before a " " the two are one. A " " at the end stays
+                // pending.
+                if (space && !(blanks & 1u)) *out++ = u' ';
+                const bool last = (blanks >> (k - 1)) & 1u;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                out += k - (last ? 1 : 0);
+                space = last;
+                i += k;
+            }
             // A tag ends the text, the commonest end: the byte steps below
             // would stop at it at once.
-            if (p[i] == '<') return i;
+            const uint8_t ch = p[i];
+            if (ch == '<') return i;
+            if (ch == '&') {
+                // A reference, as the byte steps below take it.
+                const int32_t next = TakeReference(p, i, n, out, space);
+                if (next < 0) return i;
+                i = next;
+                continue;
+            }
+            // A two-byte UTF-8 letter (an umlaut, "ß"), the next commonest
+            // in German text, as the byte steps below write it; the next
+            // sixteen bytes start after it.
+            if (utf8 && ch >= 0xC2 && ch < 0xE0 && n - i >= 2) {
+                const uint8_t next = p[i + 1];
+                if ((next & 0xC0) == 0x80 && (ch != 0xC2 || next >= 0xA0)) {
+                    if (space) {
+                        *out++ = u' ';
+                        space = false;
+                    }
+                    *out++ = char16_t(((ch & 0x1F) << 6) | (next & 0x3F));
+                    i += 2;
+                    continue;
+                }
+            }
             break;
         }
 #endif
@@ -212,23 +258,10 @@ int32_t WritePlainText(const uint8_t* p, int32_t n, char16_t*& out, bool& space,
             } else if (kind == kBlank) {
                 space = true;
             } else if (ch == '&') {
-                // A named or numeric reference of a character the run takes,
-                // ended by ";" (a second ";" right after goes with it).
-                const int32_t k = EntityNameEnd(p, i + 1, std::min(n, i + kMaxEntityName - 1));
-                if (k + 1 >= n || p[k] != ';' || k == i + 1) return i;
-                const QByteArrayView name(p + i + 1, k - i - 1);
-                if (name == "shy") return i;
-                const int code = EntityCode(name);
-                if (code < 32 || code > 0xFFFF || (code >= 0x80 && code <= 0x9F) ||
-                    (code >= 0xD800 && code <= 0xDFFF))
-                    return i;
-                if (space) {
-                    *out++ = u' ';
-                    space = false;
-                }
-                *out++ = char16_t(code);
-                i = p[k + 1] == ';' ? k + 1 : k;
-                stop = i + 1;
+                const int32_t next = TakeReference(p, i, n, out, space);
+                if (next < 0) return i;
+                i = next - 1;
+                stop = next;
             } else if (utf8 && ch >= 0xC2 && ch <= 0xEF) {
                 const int length = ch < 0xE0 ? 2 : 3;
                 if (n - i < length || (p[i + 1] & 0xC0) != 0x80) return i;

@@ -349,14 +349,19 @@ void TWPHTMLReader::FlushPendingSpace() {
         return;
     }
     FlushRun();
-    TWPTextObjTypes kinds;
-    for (TWPTextObjType t : {wpobjMergeField, wpobjHyperlink, wpobjBookmark, wpobjTextProtection,
-                             wpobjSPANStyle, wpobjCode})
-        kinds.insert(t);
     // Nor after a line break: text after "br" starts without a blank.
     const int32_t n = FCurrentParagraph->CharCount;
     if (n > 0 && FCurrentParagraph->CharItem[size_t(n - 1)] == u'\n') return;
-    if (FCurrentParagraph->Empty(kinds, true, false)) return;
+    // A visible character at the end (after a link's end, mostly) that is
+    // no object: the paragraph is not empty, without looking at the rest.
+    if (n == 0 || FCurrentParagraph->CharItem[size_t(n - 1)] <= 32 ||
+        FCurrentParagraph->IsCharObject(n - 1)) {
+        TWPTextObjTypes kinds;
+        for (TWPTextObjType t : {wpobjMergeField, wpobjHyperlink, wpobjBookmark,
+                                 wpobjTextProtection, wpobjSPANStyle, wpobjCode})
+            kinds.insert(t);
+        if (FCurrentParagraph->Empty(kinds, true, false)) return;
+    }
     AppendChar(u' ');
 }
 

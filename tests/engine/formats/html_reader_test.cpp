@@ -280,6 +280,83 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
     EXPECT_EQ(whole, read(true));
 }
 
+// A blank before a tag stays when the paragraph holds visible text before
+// it, whatever ends it (text, a link's end, other objects, a line break).
+TEST(HTMLReader, BlankBeforeTagAfterTextAndObjects) {
+    RunCases({
+        {"<a href=u>x</a> <b>y</b>", "P:{link>u}x{/link} *y*"},
+        {"<a name=m></a> <b>y</b>", "P:{mark m}{/mark}*y*"},
+        {"x<a name=m></a> <b>y</b>", "P:x{mark m}{/mark} *y*"},
+        {"<a href=u></a> <a href=v>y</a>", "P:{link>u}{/link}{link>v}y{/link}"},
+        {"x<a href=u>z</a> <a href=v>y</a>", "P:x{link>u}z{/link} {link>v}y{/link}"},
+        {"<p> <b>y</b>", "P:*y*"},
+        {"x <b>y</b>", "P:x *y*"},
+        {"<b>x</b> <i>y</i>", "P:*x* /y/"},
+        {"x<br> <b>y</b>", "P:x|*y*"},
+        {"<b>&nbsp;</b> <i>y</i>", "P:*\u00A0* /y/"},
+        {"<b>&#9;</b> <i>y</i>", "P:*\t* /y/"},
+        {"<span style=\"color:red\">x</span> <b>y</b>", "P:x *y*"},
+        {"<a href=u>x</a>\r\n<a href=v>y</a>", "P:{link>u}x{/link} {link>v}y{/link}"},
+        {"<a href=u>x</a> <img src=nowhere.png>", "P:{link>u}x{/link} {img>nowhere.png}"},
+        {"<a href=u>x</a> </p><p>y", "P:{link>u}x{/link}\nP:y"},
+    });
+}
+
+// Two-byte UTF-8 letters are written within the sixteen-byte steps of the
+// plain text; read a byte at a time (the byte steps) or in pieces that cut
+// the letters and steps at every place, the same input gives the same
+// document. Each letter (and its look-alikes: C1 controls, a cut or broken
+// sequence, three-byte letters, NUL, line ends, blanks, windows-1252 bytes)
+// stands at every position of a step, after a visible character or blank.
+TEST(HTMLReader, UmlautsInPlainTextStepsReadAsByteByByte) {
+    const QByteArray letters[] = {
+        "\xC3\xBC", "\xC3\x9F", "\xC3\xA4\xC3\xB6", "\xC2\xA0", "\xDF\xBF", "\xC2\x85",
+        "\xC2\x9F", "\xC3", "\xC3 ", "\xC3\xC3\xBC", "\xBC", "\xC1\xBC", "\xE2\x80\x93",
+        "\xC3\xBC\xE2\x82\xAC", " \xC3\xBC", "  \xC3\xBC", "\xC3\xBC ", "\xC3\xBC  ",
+        "\xC3\xBC\r\n", "\xC3\xBC&amp;", "\xC3\xBC<b>x</b>", "\xC3\xBC[", "\xC3\xBC\t",
+        "\xC3\xBC\x01", QByteArray("\xC3\xBC\0x", 4),
+    };
+    auto read = [](const QByteArray& html, int chunk) {
+        Document d;
+        TWPHTMLReader reader(&d.doc);
+        reader.SetOptions(QStringLiteral("HTML"));
+        QByteArray copy = html;
+        QBuffer whole(&copy);
+        whole.open(QIODevice::ReadOnly);
+        testing::ChunkedDevice pieces(html, chunk);
+        TWPRTFDataBlock* block =
+            reader.Parse(chunk > 0 ? static_cast<QIODevice*>(&pieces) : &whole);
+        if (block) block->SetKind(wpIsBody);
+        QString attrs;
+        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar()) {
+            for (int i = 0; i < p->CharCount; ++i)
+                attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
+            attrs += QLatin1Char('\n');
+        }
+        return testing::DumpDocument(d.doc) + QLatin1Char('\n') + attrs;
+    };
+    // In UTF-8 and in windows-1252 (where the bytes are letters of their own).
+    const struct {
+        const char* head;
+        const char16_t* letter;
+    } inputs[] = {{"<html><head><meta charset=utf-8></head><body><p>", u"aaaax\u00FCbcd"},
+                  {"<p>", u"aaaax\u00C3\u00BCbcd"}};
+    for (const auto& [head, letter] : inputs) {
+        QByteArray html = head;
+        for (const QByteArray& letter : letters) {
+            for (int at = 0; at < 34; ++at)
+                for (const char* before : {"x", " "})
+                    html += QByteArray(at, 'a') + before + letter + "bcdefghijklmnopqrstuvwxyz</p><p>";
+        }
+        html += "</p>";
+        SCOPED_TRACE(head);
+        const QString whole = read(html, 0);
+        EXPECT_TRUE(whole.contains(QString::fromUtf16(letter)));
+        for (int chunk : {1, 7, 16, 17})
+            EXPECT_EQ(whole, read(html, chunk)) << chunk;
+    }
+}
+
 // Text right after a link's start or end tag goes on the short way in a
 // new run; an empty comment after the tag makes it take the full steps
 // for its first character. Both reads give the same document, attributes
