@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <map>
 
@@ -259,6 +260,15 @@ QString DumpDocument(TWPRTFDataCollectionBase& doc) {
 
 int CountOf(const QByteArray& hay, const QByteArray& needle) {
     return int(hay.count(needle));
+}
+
+QString SourceRoot() {
+    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                   .absolutePath() +
+               QStringLiteral("/../../..");
+    return root;
 }
 
 } // namespace verbora::testing

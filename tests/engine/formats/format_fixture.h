@@ -89,6 +89,10 @@ QStringList PeerBodyWords(TWPRTFDataBlock* body, bool withNumbers = true);
 // Answers false when the files could not be written.
 bool KeepForPeers(const QString& name, const QByteArray& rtf, TWPRTFDataBlock* body);
 
+// The source tree (KESTO_SOURCE_DIR, or three folders above the test
+// program), where the fuzz corpora and sample files lie.
+QString SourceRoot();
+
 // The number of a format's occurrences of `needle`.
 int CountOf(const QByteArray& hay, const QByteArray& needle);
 

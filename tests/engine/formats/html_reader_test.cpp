@@ -33,6 +33,19 @@ using testing::Document;
 using testing::FormatUnits;
 using testing::ReadAs;
 
+// The attribute index of every character, a line per paragraph from `first`
+// on: a run whose parts' attributes are set after it went in must give each
+// character the attribute it had when it was read.
+QString AttrLines(TParagraph* first) {
+    QString attrs;
+    for (TParagraph* p = first; p; p = p->NextPar()) {
+        for (int i = 0; i < p->CharCount; ++i)
+            attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
+        attrs += QLatin1Char('\n');
+    }
+    return attrs;
+}
+
 // A read document with a compact picture of its body.
 struct Html {
     FormatUnits units;
@@ -264,16 +277,9 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
         testing::ChunkedDevice bytes(html, 1);
         TWPRTFDataBlock* block = reader.Parse(byteByByte ? static_cast<QIODevice*>(&bytes) : &whole);
         if (block) block->SetKind(wpIsBody);
-        // The attribute of every character as well: a run that goes in as
-        // one string with its parts' attributes set afterwards must give
-        // each character the attribute it had when it was read.
-        QString attrs;
-        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar()) {
-            for (int i = 0; i < p->CharCount; ++i)
-                attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
-            attrs += QLatin1Char('\n');
-        }
-        return testing::DumpDocument(d.doc) + QLatin1Char('\n') + attrs;
+        // The attribute of every character as well.
+        return testing::DumpDocument(d.doc) + QLatin1Char('\n') +
+               AttrLines(block ? block->_FFirstPar() : nullptr);
     };
     const QString whole = read(false);
     EXPECT_TRUE(whole.contains(QStringLiteral("Projektwoche")));
@@ -327,13 +333,8 @@ TEST(HTMLReader, UmlautsInPlainTextStepsReadAsByteByByte) {
         TWPRTFDataBlock* block =
             reader.Parse(chunk > 0 ? static_cast<QIODevice*>(&pieces) : &whole);
         if (block) block->SetKind(wpIsBody);
-        QString attrs;
-        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar()) {
-            for (int i = 0; i < p->CharCount; ++i)
-                attrs += QString::number(p->CharAttr[size_t(i)], 16) + QLatin1Char(' ');
-            attrs += QLatin1Char('\n');
-        }
-        return testing::DumpDocument(d.doc) + QLatin1Char('\n') + attrs;
+        return testing::DumpDocument(d.doc) + QLatin1Char('\n') +
+               AttrLines(block ? block->_FFirstPar() : nullptr);
     };
     // In UTF-8 and in windows-1252 (where the bytes are letters of their own).
     const struct {

@@ -30,15 +30,6 @@ std::string S(const QString& s) {
     return s.toStdString();
 }
 
-QString SourceRoot() {
-    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                   .absolutePath() +
-               QStringLiteral("/../../..");
-    return root;
-}
-
 // What a reading found, as lines of text. The forms that writing and
 // reading again give back on purpose in another shape are brought to one
 // form: dashes and bullets written as named words read back as "UNICODEC"
@@ -255,7 +246,7 @@ Reread ReadWriteRead(const QByteArray& data) {
 }
 
 QByteArray FileBytes(const QString& relative) {
-    QFile f(QDir(SourceRoot()).filePath(relative));
+    QFile f(QDir(testing::SourceRoot()).filePath(relative));
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();
     QByteArray data = f.readAll();
     // A fuzz input begins with the byte that picks the reader's switches;

@@ -20,15 +20,6 @@ namespace {
 using testing::Document;
 using testing::ReadAs;
 
-QString SourceRoot() {
-    QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                   .absolutePath() +
-               QStringLiteral("/../../..");
-    return root;
-}
-
 // Compares every paragraph and code; counts the paragraphs.
 void ExpectSameAsAsked(TWPRTFDataBlock* block, const std::string& what, int& paragraphs) {
     TWPInheritedValues remembered;
@@ -94,7 +85,7 @@ TEST_F(RtfWriterInherited, DeeplyNestedTablesAnswerAsAsked) {
 }
 
 TEST_F(RtfWriterInherited, CorpusFilesAnswerAsAsked) {
-    const QDir dir(SourceRoot() + QStringLiteral("/fuzz/corpus/rtf_reader"));
+    const QDir dir(testing::SourceRoot() + QStringLiteral("/fuzz/corpus/rtf_reader"));
     const QStringList files = dir.entryList(QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty()) << dir.path().toStdString();
     for (const QString& name : files) {
