@@ -46,6 +46,22 @@ QString AttrLines(TParagraph* first) {
     return attrs;
 }
 
+// The document dump and the attribute lines of `html` read whole (chunk 0)
+// or handed out `chunk` bytes at a time.
+QString ReadWithAttrs(const QByteArray& html, int chunk) {
+    Document d;
+    TWPHTMLReader reader(&d.doc);
+    reader.SetOptions(QStringLiteral("HTML"));
+    QByteArray copy = html;
+    QBuffer whole(&copy);
+    whole.open(QIODevice::ReadOnly);
+    testing::ChunkedDevice pieces(html, std::max(chunk, 1));
+    TWPRTFDataBlock* block = reader.Parse(chunk > 0 ? static_cast<QIODevice*>(&pieces) : &whole);
+    if (block) block->SetKind(wpIsBody);
+    return testing::DumpDocument(d.doc) + QLatin1Char('\n') +
+           AttrLines(block ? block->_FFirstPar() : nullptr);
+}
+
 // A read document with a compact picture of its body.
 struct Html {
     FormatUnits units;
@@ -267,20 +283,8 @@ TEST(HTMLReader, BytesAtHandReadAsByteByByte) {
         html += pieces[(seed >> 16) % std::size(pieces)];
     }
     html += "</body></html>";
-    auto read = [&](bool byteByByte) {
-        Document d;
-        TWPHTMLReader reader(&d.doc);
-        reader.SetOptions(QStringLiteral("HTML"));
-        QByteArray copy = html;
-        QBuffer whole(&copy);
-        whole.open(QIODevice::ReadOnly);
-        testing::ChunkedDevice bytes(html, 1);
-        TWPRTFDataBlock* block = reader.Parse(byteByByte ? static_cast<QIODevice*>(&bytes) : &whole);
-        if (block) block->SetKind(wpIsBody);
-        // The attribute of every character as well.
-        return testing::DumpDocument(d.doc) + QLatin1Char('\n') +
-               AttrLines(block ? block->_FFirstPar() : nullptr);
-    };
+    // The attribute of every character as well.
+    auto read = [&](bool byteByByte) { return ReadWithAttrs(html, byteByByte ? 1 : 0); };
     const QString whole = read(false);
     EXPECT_TRUE(whole.contains(QStringLiteral("Projektwoche")));
     EXPECT_EQ(whole, read(true));
@@ -322,20 +326,7 @@ TEST(HTMLReader, UmlautsInPlainTextStepsReadAsByteByByte) {
         "\xC3\xBC\r\n", "\xC3\xBC&amp;", "\xC3\xBC<b>x</b>", "\xC3\xBC[", "\xC3\xBC\t",
         "\xC3\xBC\x01", QByteArray("\xC3\xBC\0x", 4),
     };
-    auto read = [](const QByteArray& html, int chunk) {
-        Document d;
-        TWPHTMLReader reader(&d.doc);
-        reader.SetOptions(QStringLiteral("HTML"));
-        QByteArray copy = html;
-        QBuffer whole(&copy);
-        whole.open(QIODevice::ReadOnly);
-        testing::ChunkedDevice pieces(html, chunk);
-        TWPRTFDataBlock* block =
-            reader.Parse(chunk > 0 ? static_cast<QIODevice*>(&pieces) : &whole);
-        if (block) block->SetKind(wpIsBody);
-        return testing::DumpDocument(d.doc) + QLatin1Char('\n') +
-               AttrLines(block ? block->_FFirstPar() : nullptr);
-    };
+    auto read = [](const QByteArray& html, int chunk) { return ReadWithAttrs(html, chunk); };
     // In UTF-8 and in windows-1252 (where the bytes are letters of their own).
     const struct {
         const char* head;
