@@ -1525,6 +1525,11 @@ void TWPHTMLReader::FlushRun(int32_t more) {
     par->InsertQuickly(start, text, FRunAttr);
     if (!FRunParts.empty() && par->CharAttr.size() == size_t(par->CharMax) &&
         par->CharCount == start + n) {
+        // The parts take the words to the heap: in a block for all the room
+        // at once, so that what follows in the paragraph (a blank and a
+        // link after the run, the next runs) is written into it instead of
+        // growing it in steps.
+        par->CharAttr.DataUpTo(size_t(par->CharMax));
         size_t from = 0;
         for (const RunPart& part : FRunParts) {
             par->CharAttr.Fill(size_t(start) + from, size_t(start) + part.end, part.attr);
