@@ -24,6 +24,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace verbora {
 
@@ -1068,13 +1071,86 @@ size_t RunEnd(const uint32_t* words, size_t i, size_t n, uint32_t word) {
     return i;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// RunEnd eight words at a time.
+[[gnu::target("avx2")]] inline size_t RunEndWide(const uint32_t* words, size_t i, size_t n,
+                                                 uint32_t word) {
+    const __m256i w = _mm256_set1_epi32(int32_t(word));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + i));
+        const unsigned same =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, w))));
+        if (same != 0xFFu) return i + size_t(std::countr_zero(~same));
+    }
+    while (i < n && words[i] == word)
+        ++i;
+    return i;
+}
+
+// The run of `word` that goes on at i becomes `fixed`, sixteen and then
+// eight words at a time; the eight words where it ends take `fixed` up to
+// its end in one masked store. Answers where the run ends.
+[[gnu::target("avx2")]] inline size_t RewriteRunWide(uint32_t* words, size_t i, size_t n,
+                                                     uint32_t word, uint32_t fixed) {
+    const __m256i w = _mm256_set1_epi32(int32_t(word)), f = _mm256_set1_epi32(int32_t(fixed));
+    for (; i + 16 <= n; i += 16) {
+        __m256i* at = reinterpret_cast<__m256i*>(words + i);
+        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_loadu_si256(at), w),
+                                              _mm256_cmpeq_epi32(_mm256_loadu_si256(at + 1), w));
+        if (_mm256_movemask_epi8(same) != -1) break;
+        _mm256_storeu_si256(at, f);
+        _mm256_storeu_si256(at + 1, f);
+    }
+    for (; i + 8 <= n; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(words + i);
+        const unsigned same = unsigned(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_loadu_si256(at), w))));
+        if (same != 0xFFu) {
+            // The lanes before the first other word.
+            const int32_t k = std::countr_zero(~same);
+            const __m256i lanes =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(words + i), lanes, f);
+            return i + size_t(k);
+        }
+        _mm256_storeu_si256(at, f);
+    }
+    for (; i < n && words[i] == word; ++i)
+        words[i] = fixed;
+    return i;
+}
+
+// Whether the processor has the eight-word steps.
+bool WideWordSteps() {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
+// The words of a paragraph held in a block of its own, run by run, with the
+// eight-word steps.
+template <typename Rewrite>
+[[gnu::target("avx2")]] void StripWordsWide(uint32_t* words, size_t n, Rewrite& rewrite) {
+    for (size_t i = 0; i < n;) {
+        const uint32_t word = words[i];
+        const uint32_t fixed = rewrite(word);
+        i = fixed == word ? RunEndWide(words, i + 1, n, word)
+                          : RewriteRunWide(words, i, n, word, fixed);
+    }
+}
+#else
+bool WideWordSteps() {
+    return false;
+}
+#endif
+
 // Rewrites the attribute words of a paragraph's characters run by run: each
 // run of equal words is looked at once and written only when it changes.
 // An array that holds one word for the whole text (and default words after
 // it) is read without writable access, which would move it into a block of
 // its own; its runs are found by halving. An array in a block of its own is
-// read and written in place.
-template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
+// read and written in place, eight words at a time where the processor has
+// the steps (`wide`).
+template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite, bool wide) {
     auto& attrs = p->CharAttr;
     const size_t n = std::min(size_t(std::max(p->CharCount, 0)), attrs.size());
     if (n == 0) return;
@@ -1082,6 +1158,14 @@ template <typename Rewrite> void StripRuns(TParagraph* p, Rewrite rewrite) {
         // Only the text's words are read and written here: the default
         // words past them may stay out of the heap block.
         uint32_t* words = attrs.DataUpTo(n);
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (wide) {
+            StripWordsWide(words, n, rewrite);
+            return;
+        }
+#else
+        (void)wide;
+#endif
         for (size_t i = 0; i < n;) {
             const uint32_t word = words[i];
             const uint32_t fixed = rewrite(word);
@@ -1238,6 +1322,7 @@ void TWPRTFReader::FixAttributes() {
         return nullptr;
     };
     TWPTextStyle merged(FRTFProps);
+    const bool wide = WideWordSteps();
     const bool singleEmpty = pars.size() == 1 && pars[0]->CharCount == 0;
     for (TParagraph* p : pars) {
         if (!singleEmpty) {
@@ -1272,7 +1357,8 @@ void TWPRTFReader::FixAttributes() {
             // each attribute index once.
             if (mask != 0) {
                 p->TWPTextStyle::ADeleteEqualSettings(defaultsOf(mask));
-                StripRuns(p, [&](uint32_t word) { return strip(word, mask); });
+                StripRuns(
+                    p, [&](uint32_t word) { return strip(word, mask); }, wide);
                 p->SetLoadedCharAttr(strip(p->LoadedCharAttr(), mask));
             }
         }

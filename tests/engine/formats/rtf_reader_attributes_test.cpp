@@ -1,0 +1,187 @@
+// The RTF reader's character attributes as they stand after a read: the
+// clean-up at the end of a read takes the document's default font and size
+// out of every character and paragraph that does not need them (a style of
+// another font or size keeps them), so that the default attributes decide.
+// The whole-process benchmark document, the files of other programs and the
+// reader's fuzz seeds keep the words a reviewed read gave them, character by
+// character; a table of small documents shows the rules one by one.
+#include "bench/school_document.h"
+#include "engine/formats/rtf_reader.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "engine/model/stored_char_attr_interface.h"
+#include "format_fixture.h"
+#include "golden_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace verbora {
+namespace {
+
+using testing::Document;
+
+class RTFReaderAttributes : public ::testing::Test {
+protected:
+    TWPRTFDataBlock* Read(Document& d, const QByteArray& rtf,
+                          const QString& options = QStringLiteral("RTF")) {
+        TWPRTFReader reader(&d.doc);
+        reader.SetOptions(options);
+        QByteArray copy = rtf;
+        QBuffer buf(&copy);
+        buf.open(QIODevice::ReadOnly);
+        TWPRTFDataBlock* block = reader.Parse(&buf);
+        if (block) block->SetKind(wpIsBody);
+        return block;
+    }
+
+    // Font and size of the characters, run by run, of each paragraph
+    // (depth first), as "text:font/size" with "-" where the word holds
+    // none, paragraphs joined by "|".
+    static QString FontsAndSizes(Document& d, TWPRTFDataBlock* block) {
+        QString out;
+        TWPStoredCharAttrInterface a(d.props());
+        std::vector<TParagraph*> pending;
+        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
+            pending.push_back(p);
+        std::reverse(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            TParagraph* p = pending.back();
+            pending.pop_back();
+            if (p->CharCount > 0) {
+                if (!out.isEmpty()) out += QLatin1Char('|');
+                uint32_t last = 0xFFFFFFFFu;
+                for (int32_t i = 0; i < p->CharCount; ++i) {
+                    const uint32_t w = p->CharAttr[size_t(i)] & 0x00FFFFFFu;
+                    if (w != last && i > 0) {
+                        a.SetCharAttr(last);
+                        int32_t font = 0, size = 0;
+                        out +=
+                            QStringLiteral(":%1/%2 ")
+                                .arg(a.GetIntValue(WPAT_CharFont, font) ? QString::number(font)
+                                                                        : QStringLiteral("-"))
+                                .arg(a.GetIntValue(WPAT_CharFontSize, size) ? QString::number(size)
+                                                                            : QStringLiteral("-"));
+                    }
+                    last = w;
+                    out += QChar(p->CharItem[size_t(i)]);
+                }
+                a.SetCharAttr(last);
+                int32_t font = 0, size = 0;
+                out += QStringLiteral(":%1/%2")
+                           .arg(a.GetIntValue(WPAT_CharFont, font) ? QString::number(font)
+                                                                   : QStringLiteral("-"))
+                           .arg(a.GetIntValue(WPAT_CharFontSize, size) ? QString::number(size)
+                                                                       : QStringLiteral("-"));
+            }
+            std::vector<TParagraph*> below;
+            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+                below.push_back(c);
+            pending.insert(pending.end(), below.rbegin(), below.rend());
+        }
+        return out;
+    }
+
+    testing::FormatUnits units;
+};
+
+// The rules of the clean-up, one document each: characters in the default
+// font and size lose both words; another font or size stays; under a style
+// that sets a font or size the default ones stay (they differ from the
+// style's) while the style's own go (the style gives them); a style
+// without them leaves the clean-up as without a style;
+// a cell's paragraphs follow the same rules; "-dontfixattr" keeps every
+// word as read. Fonts: Arial is engine font of "f0" (the default, "deff0"),
+// Times that of "f1"; numbers stand as the engine gives them, looked up by
+// name below.
+TEST_F(RTFReaderAttributes, DefaultFontAndSizeLeaveTheCharactersUnlessAStyleNeedsThem) {
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman "
+                            "Times New Roman;}}{\\stylesheet{\\s0 Normal;}{\\s1\\f1\\fs28 Big;}"
+                            "{\\s2\\sb240 Spaced;}}\n";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString options;
+        QString expected; // with A for Arial's engine number and T for Times'
+    };
+    const Case cases[] = {
+        {"default font and size", "\\pard\\plain\\f0\\fs22 ab\\par}", QStringLiteral("RTF"),
+         QStringLiteral("ab:-/-")},
+        {"other size", "\\pard\\plain\\f0\\fs24 ab\\par}", QStringLiteral("RTF"),
+         QStringLiteral("ab:-/1200")},
+        {"other font", "\\pard\\plain\\f1\\fs22 ab\\par}", QStringLiteral("RTF"),
+         QStringLiteral("ab:T/-")},
+        {"runs of both", "\\pard\\plain\\f0\\fs22 a{\\f1 b}{\\fs30 c}{\\b d}\\par}",
+         QStringLiteral("RTF"), QStringLiteral("a:-/- b:T/- c:-/1500 d:-/-")},
+        {"style of another font keeps the default",
+         "\\pard\\plain\\s1\\f0\\fs22 ab{\\f1\\fs28 cd}\\par}", QStringLiteral("RTF"),
+         QStringLiteral("ab:A/1100 cd:-/-")},
+        {"style without fonts", "\\pard\\plain\\s2\\f0\\fs22 ab{\\f1 cd}\\par}",
+         QStringLiteral("RTF"), QStringLiteral("ab:-/- cd:T/-")},
+        {"cell", "\\trowd\\cellx2000\\pard\\plain\\intbl\\f0\\fs22 ab{\\fs24 cd}\\cell\\row\\pard}",
+         QStringLiteral("RTF"), QStringLiteral("ab:-/- cd:-/1200")},
+        {"cell under a style of another font",
+         "\\trowd\\cellx2000\\pard\\plain\\intbl\\s1\\f0\\fs22 ab\\cell\\row\\pard}",
+         QStringLiteral("RTF"), QStringLiteral("ab:A/1100")},
+        {"kept as read", "\\pard\\plain\\f0\\fs22 ab{\\f1 cd}\\par}",
+         QStringLiteral("RTF-dontfixattr"), QStringLiteral("ab:A/1100 cd:T/1100")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        TWPRTFDataBlock* block = Read(d, head + c.body, c.options);
+        ASSERT_TRUE(block);
+        QString expected = c.expected;
+        expected.replace(QLatin1Char('A'),
+                         QString::number(d.props()->AddFontName(QStringLiteral("Arial"))));
+        expected.replace(QLatin1Char('T'), QString::number(d.props()->AddFontName(
+                                               QStringLiteral("Times New Roman"))));
+        EXPECT_EQ(FontsAndSizes(d, block).toStdString(), expected.toStdString());
+    }
+}
+
+// Every attribute word of whole documents, decoded, as a reviewed read gave
+// them: the benchmark document (headings under a style, runs in four
+// formats, a table, header and footer), the files of other programs and the
+// fuzz seeds that carry fonts, styles, tables and lists.
+TEST_F(RTFReaderAttributes, WholeDocumentsKeepTheirWords) {
+    QString dump;
+    auto add = [&](const QString& name, const QByteArray& rtf) {
+        Document d;
+        ASSERT_TRUE(Read(d, rtf)) << name.toStdString();
+        dump += QStringLiteral("==== ") + name + QLatin1Char('\n') + testing::DumpDocument(d.doc);
+    };
+    add(QStringLiteral("school document"), bench::SchoolRtf(130));
+    const QString root = testing::SourceRoot();
+    const QStringList files = {
+        QStringLiteral("tests/engine/formats/rtf_peers/original.rtf"),
+        QStringLiteral("tests/engine/formats/rtf_peers/libreoffice.rtf"),
+        QStringLiteral("tests/engine/formats/rtf_peers/abiword.rtf"),
+        QStringLiteral("tests/engine/formats/rtf_peers/pandoc.rtf"),
+        QStringLiteral("fuzz/corpus/rtf_reader/charwords"),
+        QStringLiteral("fuzz/corpus/rtf_reader/fonttbl"),
+        QStringLiteral("fuzz/corpus/rtf_reader/plain"),
+        QStringLiteral("fuzz/corpus/rtf_reader/plain_after_double_byte_font.rtf"),
+        QStringLiteral("fuzz/corpus/rtf_reader/runs_in_one_format.rtf"),
+        QStringLiteral("fuzz/corpus/rtf_reader/stylesheet"),
+        QStringLiteral("fuzz/corpus/rtf_reader/styles_used"),
+        QStringLiteral("fuzz/corpus/rtf_reader/cell_styles_formfields"),
+        QStringLiteral("fuzz/corpus/rtf_reader/table_rows"),
+        QStringLiteral("fuzz/corpus/rtf_reader/table_nested"),
+        QStringLiteral("fuzz/corpus/rtf_reader/lists_ls"),
+        QStringLiteral("fuzz/corpus/rtf_reader/parwords"),
+        QStringLiteral("fuzz/corpus/rtf_reader/header"),
+        QStringLiteral("fuzz/corpus/rtf_reader/latin-letter-in-a-japanese-font"),
+    };
+    for (const QString& f : files) {
+        QFile in(QDir(root).filePath(f));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
+        add(f, in.readAll());
+    }
+    CompareWithGolden(QStringLiteral("tests/engine/formats/golden/rtf_attribute_words.txt"), dump);
+}
+
+} // namespace
+} // namespace verbora
