@@ -1052,7 +1052,7 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
 
 // Each step here is the main loop's own, taken only where the main loop
 // would take the very same: "}" of a group left pending (ClosePendingGroup
-// without waiting bookmarks), "{" left pending (PushGroup's first case),
+// without waiting bookmarks), "{" left pending (PushGroup),
 // words whose character format step is known (EscapeAtHand), then text
 // that a run starts with (TextToken, PutTextRun, HexEscapeAtHand) in a
 // paragraph still prepared (RunReady). A run is document text: the group
@@ -1071,18 +1071,17 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
         }
         FPendingGroup.Open = false;
         RestoreCharAttr(FStack->CharAttr);
-        FCurrentCodePage = FStack->FCurrentCodePage;
+        FStack->FCurrentCodePage = FPendingGroup.CodePage;
+        FCurrentCodePage = FPendingGroup.CodePage;
         FNeedStackAssign = true;
         at = 1;
-        if (at < count && p[at] == '{') {
-            if (!PendingGroupAllowed()) goto done;
-            FStack->CharAttr = CurrentCharAttr();
-            FStack->FHasDefaultSectionBreak = false;
-            FPendingGroup.Open = true;
-            FPendingGroup.CharAttr = CurrentCharAttr();
-            FPendingGroup.CodePage = FCurrentCodePage;
-            ++at;
-        }
+    }
+    // "{" that PushGroup leaves pending: then it never puts the waiting
+    // run in (a group of its own would).
+    if (at < count && p[at] == '{') {
+        if (FPendingGroup.Open || !PendingGroupAllowed()) goto done;
+        PushGroup();
+        ++at;
     }
     // Words of up to eight letters, read as EscapeAtHand reads them.
     while (count - at >= 3 && p[at] == '\\') {
@@ -1118,7 +1117,9 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
                    (hex[p[at + 2]] | hex[p[at + 3]]) >= 0 &&
                    (*FRunChars)[size_t(hex[p[at + 2]] * 16 + hex[p[at + 3]])] != 0;
         } else {
-            text = b != '{' && b != '}' && (b < 128 || cp1252) && (*FRunChars)[b] != 0;
+            // A byte that starts a run (PutTextRun) is one that the run's
+            // own table takes as a character; "{" and "}" take other ways.
+            text = (b < 128 || cp1252) && (*FRunBytes)[b] > TRunCharTable::kSkip;
         }
         // What keeps characters from a run (TextRunAllowed) was asked for
         // before the run began; of it only the code page can change here

@@ -772,6 +772,10 @@ private:
     // until a word other than a character format word, an escape or a
     // nested group needs a group of its own (OpenPendingGroup), and "}" of
     // a group still pending only restores the characters' format.
+    // "plain" sets the code page of the group in force, which is the outer
+    // group while the group is pending: the outer group's code page at
+    // "{" (CodePage) comes back to it at "}" and when the group gets a
+    // state of its own, which takes the code page then in force.
     struct TPendingGroup {
         bool Open = false;
         uint32_t CharAttr = 0;
@@ -1068,7 +1072,7 @@ inline void TWPRTFReader::PushGroup() {
         FStack->FHasDefaultSectionBreak = false;
         FPendingGroup.Open = true;
         FPendingGroup.CharAttr = CurrentCharAttr();
-        FPendingGroup.CodePage = FCurrentCodePage;
+        FPendingGroup.CodePage = FStack->FCurrentCodePage;
         return;
     }
     PushGroupInFull();
@@ -1085,7 +1089,8 @@ inline bool TWPRTFReader::ClosePendingGroup() {
     TWPRTFReaderStack* outer = FStack;
     if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
     RestoreCharAttr(outer->CharAttr);
-    FCurrentCodePage = outer->FCurrentCodePage;
+    outer->FCurrentCodePage = FPendingGroup.CodePage;
+    FCurrentCodePage = FPendingGroup.CodePage;
     if (FCurrentParagraph) FNeedStackAssign = true;
     return LoadOpt(loNoRTFStartTags) || outer->FPrevious != nullptr;
 }

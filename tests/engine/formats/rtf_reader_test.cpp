@@ -329,7 +329,7 @@ TEST_F(RTFReader, ReadsAlikeWhereverTheReadBufferEnds) {
         "\\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
         QByteArray(59, 'q') + "1 x\\" + QByteArray(60, 'q') + " y\\" + QByteArray(61, 'q') +
         "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par "
-        "a{\\li720 b}{\\b c}|d~e{\\tx720 f}g\\par}";
+        "a{\\li720 b}{\\b c}|d~e{\\tx720 f}g{\\b h}{\\i\\cf1 i}{\\b\\'e4}{\\B j}\\par}";
     const QString options = QStringLiteral("RTF");
     const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Wingdings;}}"
                             "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\kestopad ";
@@ -377,6 +377,15 @@ TEST_F(RTFReader, CodePages) {
         {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1 Arial;}}\\f1 \\u192?}", u"\u00C0"},
         // The end of a group restores the outer group's code page.
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}\\'c0}", u"\u0410\u00C0"},
+        // ... also the end of a group of character format words only, within
+        // a run of text or before one, and after "plain" (which goes back to
+        // the default font's code page inside the group alone).
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}\\f1 a{\\b b}\\'c0{\\b c}{\\i d}"
+         "\\'c0{\\b\\'c0}\\'c0 e{\\plain f}\\'c0{\\plain g}{\\b h}\\'c0{\\plain\\'c0}\\'c0}",
+         u"ab\u0410cd\u0410\u0410\u0410 ef\u0410gh\u0410\u00C0\u0410"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}\\f1 {\\plain{\\b a}\\'c0}\\'c0"
+         "{\\plain\\'c0{\\pard}\\'c0{\\b\\'c0}}\\'c0}",
+         u"a\u00C0\u0410\u00C0\u00C0\u00C0\u0410"},
         // A font word seen before sets its font's code page again.
         {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}{\\f0 \\'c0}"
          "{\\f1 \\'c0}{\\f0 \\'c0}\\f1 \\'c0\\f0 \\'c0\\f1 \\'c0}",
@@ -1123,6 +1132,24 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
         head + "\\pard a{\\b b}{\\*\\bkmkstart m}{\\b c}d{\\*\\bkmkend m}{\\b e}\\trowd\\cellx1000"
                "\\pard\\intbl f{\\b g}h\\cell\\row\\pard i{\\b j}\\-k{\\b l}\\deleted m{\\b n}"
                "\\plain o{\\f1 \\'c0p}{\\b q}\\par}",
+        // What a run reads itself up to the next run of its paragraph: group
+        // ends and starts with known format words, then text, an escape or
+        // anything else; code pages that change at a group's end or with a
+        // font; upper-case, numbered, unknown, long and Unicode words;
+        // delimiters; groups nested, empty or at the document's end.
+        head + "{\\b a}{\\b b}{\\i c}{\\ul\\ulc2 d}{\\B e}{\\I\\Fs30 f}{\\fs-4 g}{\\cf1 h}"
+               "{\\b \\'e4}{\\i\\'e4}{\\b \\'zz}{\\i \\'81}{\\b\n i}{\\i  j}{\\b\r\n\r\nk}"
+               "{\\b l}m{\\i n}\\par{\\b o}{\\plain p}{\\b q}{\\abcdefghi r}{\\b s}{\\u252?}"
+               "{\\b t}{\\tab u}{\\b v}{\\*\\bkmkstart w}{\\b x}{\\*\\bkmkend w}{\\b y}{{\\b z}}"
+               "{\\b a}{\\b}{\\i b}{\\b c}{\\zz d}{\\b e}\\line{\\b f}{\\b\\b0\\i\\i0 g}{\\b h}"
+               "\\'e4\\par}",
+        head + "\\f1 a{\\f0 b}\\'c0{\\b c}\\'c0{\\f0\\b d}{\\b \\'c0}{\\f1 e}\\'c0{\\f0 f}"
+               "{\\i g}\\'c0\\f0 h{\\f1 i}{\\b j}\\'c0{\\f2 k}{\\f2\\b l}\\'c0{\\b m}\\u192?"
+               "\\par\\f0\\deleted n{\\b o}{\\plain p}{\\b q}\\plain\\-r{\\b s}{\\i t}}",
+        head + "{\\b a}{\\i b}}{\\b c}",
+        head + "{\\b a}{\\i b}",
+        head + "\\pard{\\b a}{\\i b}{\\b c}\\trowd\\cellx1000\\pard\\intbl{\\b d}{\\i e}"
+               "{\\b f}\\cell\\row\\pard{\\b g}{\\i h}\\sect{\\b i}{\\i j}\\page{\\b k}{\\i l}}",
     };
     QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
     if (root.isEmpty())
