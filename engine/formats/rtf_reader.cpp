@@ -65,8 +65,7 @@ struct TRunCharTable {
         for (int32_t b = 0; b < 256; ++b)
             hex[size_t(b)] = digits.isDigit[b] ? int8_t(digits.value[b]) : int8_t(-1);
         for (int32_t b = 32; b < 256; ++b) {
-            const char16_t u =
-                b < 128 ? char16_t(b) : kesto::platform::Cp1252ToUnicode(uint8_t(b));
+            const char16_t u = b < 128 ? char16_t(b) : kesto::platform::Cp1252ToUnicode(uint8_t(b));
             if (b == 127 || u == 0 || (u >= 0x80 && u <= 0x9F)) continue;
             c[size_t(b)] = u;
         }
@@ -128,8 +127,8 @@ void FillAttrs(uint32_t* from, uint32_t* to, uint32_t value) {
 } // namespace
 
 TWPRTFReader::TWPRTFReader(TWPRTFDataCollectionBase* RTFDataCollection)
-    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c), FRunBytes(&RunChars().inRun),
-      FRunHex(&RunChars().hex) {}
+    : TWPCustomTextReader(RTFDataCollection), FRunChars(&RunChars().c),
+      FRunBytes(&RunChars().inRun), FRunHex(&RunChars().hex) {}
 
 TWPRTFReader::~TWPRTFReader() {
     // Groups left by a parse that raised are freed with the bottom entry.
@@ -396,8 +395,8 @@ inline void TWPRTFReader::TextToken(int32_t c) {
         // Sixteen bytes at hand: the letters found by their bits, and the
         // key (the lower-cased letters in their order) taken in one load.
         if (count >= 16) {
-            const __m128i lower =
-                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+            const __m128i lower = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                               _mm_set1_epi8(0x20));
             const __m128i fromA = _mm_sub_epi8(lower, _mm_set1_epi8('a'));
             const uint32_t letters = uint32_t(
                 _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA)));
@@ -408,13 +407,13 @@ inline void TWPRTFReader::TextToken(int32_t c) {
             key = k == 8 ? all : all & ((uint64_t(1) << (8 * k)) - 1);
         } else
 #endif
-        for (;; ++k) {
-            if (k >= count) goto done;
-            const uint8_t letter = uint8_t(p[k] | 0x20);
-            if (uint8_t(letter - 'a') >= 26) break;
-            if (k == TWPRTFTagList::kShortKeyLetters) goto done;
-            key = TWPRTFTagList::ShortKeyStep(key, k, letter);
-        }
+            for (;; ++k) {
+                if (k >= count) goto done;
+                const uint8_t letter = uint8_t(p[k] | 0x20);
+                if (uint8_t(letter - 'a') >= 26) break;
+                if (k == TWPRTFTagList::kShortKeyLetters) goto done;
+                key = TWPRTFTagList::ShortKeyStep(key, k, letter);
+            }
         if (k == 0) break;
         bool digits = false;
         int32_t number = 0;
@@ -622,8 +621,7 @@ void TWPRTFReader::DispatchControlWord(const TWPRTFTagParams* tag, bool unicode,
         if (tag->TagAction == wpTagDestination) {
             if (ReadsStepTables(tag->ActionID)) ForgetFormatSteps();
             ProcessRTFDestination(tag->ActionID, value);
-        }
-        else if (tag->ActionID == kRTFActCharStyle)
+        } else if (tag->ActionID == kRTFActCharStyle)
             ProcessRTFCommand(tag->ActionID, value, false);
         else
             SetDest(rdsSkip);
@@ -691,8 +689,8 @@ bool TWPRTFReader::FormatStep(int32_t actionID, int32_t value) {
     if (actionID == kRTFActPlain) {
         // The default font's code page when "plain" went back to a font of
         // the table, else none: the code page stays as it is then.
-        const bool font = !OptIgnoreFonts() && FDefaultFontNrMap >= 0 &&
-                          FFonts.contains(FDefaultFontNrMap);
+        const bool font =
+            !OptIgnoreFonts() && FDefaultFontNrMap >= 0 && FFonts.contains(FDefaultFontNrMap);
         FPlainStep = TPlainStep{true, to, font ? FCurrentCodePage : -1};
         return true;
     }
@@ -1002,8 +1000,8 @@ inline bool TWPRTFReader::ParagraphPrepared() {
         // paragraph and group do; the answer of an earlier run holds while
         // no attribute word has changed.
         const uint64_t generation = WPAttrGeneration();
-        if (!applied && FRunReady.Par == par && FRunReady.Group == FStack &&
-            FRunReady.Applied && FRunReady.Generation == generation)
+        if (!applied && FRunReady.Par == par && FRunReady.Group == FStack && FRunReady.Applied &&
+            FRunReady.Generation == generation)
             applied = true;
         FRunReady = TRunReady{par, FStack, generation, applied};
     }
@@ -1028,9 +1026,8 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
             std::max({kFirstTextRoom, FTextRoom, par->CharCount * 2, par->CharCount + n + 1}));
     const int32_t at = par->CharCount;
     const uint32_t firstAttr = FRunParts.empty() ? FRunAttr : FRunParts.front().Attr;
-    par->InsertQuickly(at,
-                       QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n),
-                       firstAttr);
+    par->InsertQuickly(
+        at, QString::fromRawData(reinterpret_cast<const QChar*>(FRunChars16.data()), n), firstAttr);
     // The other parts take their formats where the paragraph keeps them:
     // the array is written in place, four indexes a store. A part in the
     // first part's format has it already ("one {\\b two} three": only
@@ -1051,6 +1048,88 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
         }
     }
     FRunParts.clear();
+}
+
+// Each step here is the main loop's own, taken only where the main loop
+// would take the very same: "}" of a group left pending (ClosePendingGroup
+// without waiting bookmarks), "{" left pending (PushGroup),
+// words whose character format step is known (EscapeAtHand), then text
+// that a run starts with (TextToken, PutTextRun, HexEscapeAtHand) in a
+// paragraph still prepared (RunReady). A run is document text: the group
+// and its destination stay those of the run throughout.
+// Inlined into TextRun, its one caller.
+[[gnu::always_inline]] inline bool TWPRTFReader::GroupsBetweenRuns(const TParagraph* par,
+                                                                   const uint8_t* p, int32_t count,
+                                                                   int32_t& read) {
+    int32_t at = 0;
+    bool goesOn = false;
+    if (p[0] == '}') {
+        if (!FPendingGroup.Open || !FDelayedTxtObj.empty() ||
+            !(LoadOpt(loNoRTFStartTags) || FStack->FPrevious != nullptr)) {
+            read = 0;
+            return false;
+        }
+        FPendingGroup.Open = false;
+        RestoreCharAttr(FStack->CharAttr);
+        FStack->FCurrentCodePage = FPendingGroup.CodePage;
+        FCurrentCodePage = FPendingGroup.CodePage;
+        FNeedStackAssign = true;
+        at = 1;
+    }
+    // "{" that PushGroup leaves pending: then it never puts the waiting
+    // run in (a group of its own would).
+    if (at < count && p[at] == '{') {
+        if (FPendingGroup.Open || !PendingGroupAllowed()) goto done;
+        PushGroup();
+        ++at;
+    }
+    // Words of up to eight letters, read as EscapeAtHand reads them.
+    while (count - at >= 3 && p[at] == '\\') {
+        const uint8_t* w = p + at + 1;
+        const int32_t wordCount = count - at - 1;
+        uint64_t key = 0;
+        int32_t k = 0;
+        for (;; ++k) {
+            if (k >= wordCount) goto done;
+            const uint8_t letter = uint8_t(w[k] | 0x20);
+            if (uint8_t(letter - 'a') >= 26) break;
+            if (k == TWPRTFTagList::kShortKeyLetters) goto done;
+            key = TWPRTFTagList::ShortKeyStep(key, k, letter);
+        }
+        if (k == 0) goto done;
+        bool digits = false;
+        int32_t number = 0;
+        if (!WordNumberAtHand(w, wordCount, k, digits, number) || (key == 'u' && digits)) goto done;
+        const TWPRTFTagParams* tag = FTags->FindShortRTFTag(key);
+        if (!tag || !(tag->ReaderFlags & kRTFWordFormatStep) || !FOwnCommands || FReadingStyle ||
+            (FPendingGroup.Open && !(tag->ReaderFlags & kRTFWordFormatOnly)) ||
+            !KnownFormatStep(tag->ActionID, tag->ValueFor(digits, number)))
+            goto done;
+        at += 1 + k;
+    }
+    if (at < count) {
+        const uint8_t b = p[at];
+        const bool cp1252 = FCurrentCodePage == 1252;
+        bool text;
+        if (b == '\\') {
+            const std::array<int8_t, 256>& hex = *FRunHex;
+            text = cp1252 && at + 3 < count && p[at + 1] == '\'' &&
+                   (hex[p[at + 2]] | hex[p[at + 3]]) >= 0 &&
+                   (*FRunChars)[size_t(hex[p[at + 2]] * 16 + hex[p[at + 3]])] != 0;
+        } else {
+            // A byte that starts a run (PutTextRun) is one that the run's
+            // own table takes as a character; "{" and "}" take other ways.
+            text = (b < 128 || cp1252) && (*FRunBytes)[b] > TRunCharTable::kSkip;
+        }
+        // What keeps characters from a run (TextRunAllowed) was asked for
+        // before the run began; of it only the code page can change here
+        // (the other flags are set by characters and words that take the
+        // main loop's way).
+        goesOn = text && (cp1252 || FCurrentCodePage == 0) && RunReady(par);
+    }
+done:
+    read = at;
+    return goesOn;
 }
 
 void TWPRTFReader::TextRun(char16_t first) {
@@ -1093,7 +1172,7 @@ void TWPRTFReader::TextRun(char16_t first) {
     const int32_t start = FRunLength;
     int32_t size = start;
     // Above 127 only cp1252 maps bytes here; code page 0 takes them one by one.
-    const bool cp1252 = FCurrentCodePage == 1252;
+    bool cp1252 = FCurrentCodePage == 1252;
     const std::array<char16_t, 256>& decoded = *FRunChars;
     const std::array<char16_t, 256>& inRun = *FRunBytes;
     const std::array<int8_t, 256>& hex = *FRunHex;
@@ -1109,6 +1188,7 @@ void TWPRTFReader::TextRun(char16_t first) {
         // it; its character still has room.
         const int32_t limit = std::min(count, kTextRunChunk - n);
         int32_t k = 0;
+        bool ended = false;
         while (k < limit) {
 #if defined(__SSE2__)
             // Sixteen bytes at a time while they are plain: widened to
@@ -1133,30 +1213,61 @@ void TWPRTFReader::TextRun(char16_t first) {
             }
 #endif
             const uint8_t b = bytes[k];
-            // Above 127 only in cp1252.
-            const char16_t ch = b < 128 || cp1252 ? inRun[b] : char16_t(0);
-            if (ch > TRunCharTable::kSkip) {
-                run[n++] = ch;
-                ++k;
-            } else if (ch == TRunCharTable::kSkip) {
-                ++k;
-            } else if (!cp1252) {
-                break;
-            } else if (b == '\\' && k + 3 < count && bytes[k + 1] == '\'') {
-                const int32_t h = hex[bytes[k + 2]], l = hex[bytes[k + 3]];
-                if ((h | l) < 0) break;
-                const char16_t escaped = decoded[size_t(h * 16 + l)];
-                if (escaped == 0) break;
-                run[n++] = escaped;
-                k += 4;
+            if (b == '\\') {
+                if (cp1252 && k + 3 < count && bytes[k + 1] == '\'') {
+                    const int32_t h = hex[bytes[k + 2]], l = hex[bytes[k + 3]];
+                    const char16_t escaped =
+                        (h | l) >= 0 ? decoded[size_t(h * 16 + l)] : char16_t(0);
+                    if (escaped != 0) {
+                        run[n++] = escaped;
+                        k += 4;
+                        continue;
+                    }
+                }
             } else {
+                // Above 127 only in cp1252.
+                const char16_t ch = b < 128 || cp1252 ? inRun[b] : char16_t(0);
+                if (ch > TRunCharTable::kSkip) {
+                    run[n++] = ch;
+                    ++k;
+                    continue;
+                }
+                if (ch == TRunCharTable::kSkip) {
+                    ++k;
+                    continue;
+                }
+            }
+            // A byte that is no text ended the run. The groups and format
+            // words between it and the next run of the paragraph are read
+            // here, and the next run joins the waiting one as TextRun would
+            // join it, in a part of its own. The bytes read stay within
+            // those at hand; they put no character, so the chunk keeps room.
+            int32_t read = 0;
+            const bool goesOn = par && GroupsBetweenRuns(par, bytes + k, count - k, read);
+            k += read;
+            if (!goesOn) {
+                ended = true;
                 break;
             }
+            const uint32_t next = CurrentCharAttr();
+            if (FRunAttr != next) {
+                if (FRunParts.size() >= kMaxRunParts) { // TextRun puts the run in first
+                    ended = true;
+                    break;
+                }
+                FRunAttr = next;
+                const int32_t from = size + n;
+                if (!FRunParts.empty() && FRunParts.back().From == from)
+                    FRunParts.back().Attr = next;
+                else
+                    FRunParts.push_back(TRunPart{from, next});
+            }
+            cp1252 = FCurrentCodePage == 1252;
         }
         SkipBytesAtHand(k);
         size += n;
         // A byte that is no text ended the run, or the bytes at hand did.
-        if (k < limit || limit == count) break;
+        if (ended || k >= count) break;
         run = RunRoom(size);
         n = 0;
     }
@@ -1182,7 +1293,8 @@ void TWPRTFReader::PutPictureRun(int32_t first) {
     // Room doubles ahead of the pieces: appending a piece of several bytes
     // would otherwise copy the data gathered so far each time.
     auto add = [&data](const uint8_t* from, int32_t n) {
-        if (data.capacity() - data.size() < n) data.reserve(std::max(data.size() * 2, data.size() + n));
+        if (data.capacity() - data.size() < n)
+            data.reserve(std::max(data.size() * 2, data.size() + n));
         data.append(reinterpret_cast<const char*>(from), n);
     };
     int32_t k = 0, from = 0;

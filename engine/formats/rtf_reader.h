@@ -306,9 +306,7 @@ struct TWPRTFReadList {
     std::array<int32_t, 9> FUsedAs{};
     bool FRestartSection = false;
     int32_t FMappingNumber = 0;
-    TWPTextStyle* CurrentStyle() {
-        return FListLevel.empty() ? nullptr : FListLevel.back().get();
-    }
+    TWPTextStyle* CurrentStyle() { return FListLevel.empty() ? nullptr : FListLevel.back().get(); }
     // The numbering style id of level 1..9; the first call makes the
     // numbering styles of all levels (one outline group for a list of two
     // or more levels, group 0 for a one-level list).
@@ -461,11 +459,22 @@ private:
     const std::array<int8_t, 256>* FRunHex;
     // The run that begins with the character `first`, already read.
     void TextRun(char16_t first);
+    // Where a run of the paragraph par stopped: what most documents hold
+    // between two runs of one paragraph ("}", "{" and character format
+    // words, as in "{\\b one }{\\i two }") read from the bytes at hand
+    // the way the main loop reads them. True when text follows that the
+    // waiting run takes on with: the paragraph is still prepared and
+    // nothing keeps the characters from a run. The bytes at hand are
+    // p[0..count), p[0] the byte that stopped the run; `read` gets the
+    // number read, which stay read also when false: the main loop goes on
+    // after them.
+    bool GroupsBetweenRuns(const TParagraph* par, const uint8_t* p, int32_t count, int32_t& read);
     // The room a paragraph gets when its first run does not fit: about the
     // length of the recent paragraphs, so that most take one allocation.
     int32_t FTextRoom = 0;
     void NoteParagraphLength(int32_t length) {
-        FTextRoom = std::max(std::min(length + length / 4 + 16, 1 << 16), FTextRoom - FTextRoom / 8);
+        FTextRoom =
+            std::max(std::min(length + length / 4 + 16, 1 << 16), FTextRoom - FTextRoom / 8);
     }
     // A run of picture data, starting with `first`.
     void PutPictureRun(int32_t first);
@@ -554,9 +563,11 @@ private:
     // stays between runs, so that a run costs no allocation.
     std::vector<char16_t> FRunChars16;
     int32_t FRunLength = 0;
+
 public:
     // The most characters of a run decoded in one step.
     static constexpr int32_t kRunRoomChunk = 512;
+
 private:
     // Room for a chunk of a run after the first `size` waiting characters.
     char16_t* RunRoom(int32_t size) {
@@ -761,6 +772,10 @@ private:
     // until a word other than a character format word, an escape or a
     // nested group needs a group of its own (OpenPendingGroup), and "}" of
     // a group still pending only restores the characters' format.
+    // "plain" sets the code page of the group in force, which is the outer
+    // group while the group is pending: the outer group's code page at
+    // "{" (CodePage) comes back to it at "}" and when the group gets a
+    // state of its own, which takes the code page then in force.
     struct TPendingGroup {
         bool Open = false;
         uint32_t CharAttr = 0;
@@ -1037,9 +1052,9 @@ inline bool TWPRTFReader::GroupStateApplied(TParagraph* par) {
 // ASCII to itself ("\\", "{" and "}" never come here) and, in cp1252, the
 // bytes above 127.
 inline void TWPRTFReader::PutTextRun(int32_t first) {
-    const char16_t firstChar =
-        first < 128 || (first < 256 && FCurrentCodePage == 1252) ? (*FRunChars)[size_t(first)]
-                                                                : char16_t(0);
+    const char16_t firstChar = first < 128 || (first < 256 && FCurrentCodePage == 1252)
+                                   ? (*FRunChars)[size_t(first)]
+                                   : char16_t(0);
     if (firstChar == 0 || !TextRunAllowed()) {
         PutSingleChar(first);
         return;
@@ -1057,7 +1072,7 @@ inline void TWPRTFReader::PushGroup() {
         FStack->FHasDefaultSectionBreak = false;
         FPendingGroup.Open = true;
         FPendingGroup.CharAttr = CurrentCharAttr();
-        FPendingGroup.CodePage = FCurrentCodePage;
+        FPendingGroup.CodePage = FStack->FCurrentCodePage;
         return;
     }
     PushGroupInFull();
@@ -1074,7 +1089,8 @@ inline bool TWPRTFReader::ClosePendingGroup() {
     TWPRTFReaderStack* outer = FStack;
     if (!FDelayedTxtObj.empty() && FCurrentParagraph) PrepareParagraph();
     RestoreCharAttr(outer->CharAttr);
-    FCurrentCodePage = outer->FCurrentCodePage;
+    outer->FCurrentCodePage = FPendingGroup.CodePage;
+    FCurrentCodePage = FPendingGroup.CodePage;
     if (FCurrentParagraph) FNeedStackAssign = true;
     return LoadOpt(loNoRTFStartTags) || outer->FPrevious != nullptr;
 }

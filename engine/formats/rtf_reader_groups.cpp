@@ -137,7 +137,7 @@ void TWPRTFReader::PushGroupInFull() {
     if (PendingGroupAllowed()) {
         FPendingGroup.Open = true;
         FPendingGroup.CharAttr = CurrentCharAttr();
-        FPendingGroup.CodePage = FCurrentCodePage;
+        FPendingGroup.CodePage = outer->FCurrentCodePage;
         return;
     }
     AddGroup(CurrentCharAttr(), FCurrentCodePage);
@@ -145,7 +145,8 @@ void TWPRTFReader::PushGroupInFull() {
 
 void TWPRTFReader::OpenPendingGroup() {
     FPendingGroup.Open = false;
-    AddGroup(FPendingGroup.CharAttr, FPendingGroup.CodePage);
+    FStack->FCurrentCodePage = FPendingGroup.CodePage;
+    AddGroup(FPendingGroup.CharAttr, FCurrentCodePage);
 }
 
 // The new group takes what its outer group hands on; charAttr and
@@ -266,8 +267,8 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
         CurrentTableStack()->FRowTbl.ResetCellCount = true;
         break;
     case 21: {
-        static const char* const kItems[] = {"Title",    "Subject", "Author",  "Keywords",
-                                             "Operator", "DocComm", "Generator", "Manager",
+        static const char* const kItems[] = {"Title",    "Subject",  "Author",    "Keywords",
+                                             "Operator", "DocComm",  "Generator", "Manager",
                                              "Company",  "Category", "HLinkBase"};
         if (Value >= 0 && Value <= 10) {
             FInfoItemName = QLatin1String(kItems[Value]);
@@ -620,8 +621,7 @@ void TWPRTFReader::CloseInfoItem() {
         FInfoItemName = QStringLiteral("generator");
     }
     TWPRTFExtraDataCollection* vars = RTFDataCollection()->RTFVariables();
-    if (vars && !FInfoItemName.isEmpty() && !LoadOpt(loDontLoadRTFVariables) &&
-        !OptNoVariables()) {
+    if (vars && !FInfoItemName.isEmpty() && !LoadOpt(loDontLoadRTFVariables) && !OptNoVariables()) {
         TWPRTFExtraDataItem* item = vars->Find(FInfoItemName, wpxText);
         if (!item && !LoadOpt(loDontAddRTFVariables)) {
             item = vars->Add();

@@ -85,7 +85,8 @@ QString Text(TWPRTFDataBlock* block) {
 // A style sheet of 5000 entries with their own numbers.
 QByteArray ManyStyles() {
     QByteArray rtf = "{\\rtf1{\\stylesheet";
-    for (int i = 0; i < 5000; ++i) rtf += "{\\s" + QByteArray::number(i) + " S" + QByteArray::number(i) + ";}";
+    for (int i = 0; i < 5000; ++i)
+        rtf += "{\\s" + QByteArray::number(i) + " S" + QByteArray::number(i) + ";}";
     return rtf + "}\\s4999 x}";
 }
 
@@ -313,8 +314,9 @@ TEST_F(RTFReader, ParserEdgeCases) {
     // the rest is text.
     EXPECT_EQ(S(ReadText("{\\rtf1 \\" + longWord.toLatin1() + " x}")), "aaaaaaaaa x");
     // A clipboard text ends at its first character 0.
-    EXPECT_EQ(S(ReadText(QByteArray("{\\rtf1 ab\0cd}", 13), QStringLiteral("RTF--clipboardoperation,"))),
-              "ab");
+    EXPECT_EQ(
+        S(ReadText(QByteArray("{\\rtf1 ab\0cd}", 13), QStringLiteral("RTF--clipboardoperation,"))),
+        "ab");
     EXPECT_EQ(S(ReadText(QByteArray("{\\rtf1 ab\0cd}", 13))), "abcd");
 }
 
@@ -325,11 +327,12 @@ TEST_F(RTFReader, ReadsAlikeWhereverTheReadBufferEnds) {
     const QByteArray body =
         "\\pard\\plain\\f0\\fs22 Die Sch\\'fclerinnen und Sch\\'fcler der Klasse {\\b 5a} "
         "lesen Gr\\'f6\\'dfe \\'80 12,50\r\n und so weiter \\'zz\\'4 \\'0d\\'81\\'7b\xe4\xfc\x81 "
-        "{\\i\\cf1 kursiv}{\\b}{\\i\\b0{\\ul x}}\\b\r\n y\\i0\\'e4{\\ulthdash u8}{\\ulthdashd u9}{\\ulthdashdd1 u10}{\\I\\Fs26 Gross}\\line \\u8364? "
+        "{\\i\\cf1 kursiv}{\\b}{\\i\\b0{\\ul x}}\\b\r\n y\\i0\\'e4{\\ulthdash u8}{\\ulthdashd "
+        "u9}{\\ulthdashdd1 u10}{\\I\\Fs26 Gross}\\line \\u8364? "
         "\\u-10179\\u-8704 {\\f1 \\u61514?}\\fs-24 \\li-360 \\" +
         QByteArray(59, 'q') + "1 x\\" + QByteArray(60, 'q') + " y\\" + QByteArray(61, 'q') +
         "-5 z\\tab a\\~b\\-c\\par\n{\\*\\bkmkstart m}Ende{\\*\\bkmkend m}\\par "
-        "a{\\li720 b}{\\b c}|d~e{\\tx720 f}g\\par}";
+        "a{\\li720 b}{\\b c}|d~e{\\tx720 f}g{\\b h}{\\i\\cf1 i}{\\b\\'e4}{\\B j}\\par}";
     const QString options = QStringLiteral("RTF");
     const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Wingdings;}}"
                             "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\kestopad ";
@@ -377,6 +380,15 @@ TEST_F(RTFReader, CodePages) {
         {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1 Arial;}}\\f1 \\u192?}", u"\u00C0"},
         // The end of a group restores the outer group's code page.
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}\\'c0}", u"\u0410\u00C0"},
+        // ... also the end of a group of character format words only, within
+        // a run of text or before one, and after "plain" (which goes back to
+        // the default font's code page inside the group alone).
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}\\f1 a{\\b b}\\'c0{\\b c}{\\i d}"
+         "\\'c0{\\b\\'c0}\\'c0 e{\\plain f}\\'c0{\\plain g}{\\b h}\\'c0{\\plain\\'c0}\\'c0}",
+         u"ab\u0410cd\u0410\u0410\u0410 ef\u0410gh\u0410\u00C0\u0410"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}\\f1 {\\plain{\\b a}\\'c0}\\'c0"
+         "{\\plain\\'c0{\\pard}\\'c0{\\b\\'c0}}\\'c0}",
+         u"a\u00C0\u0410\u00C0\u00C0\u00C0\u0410"},
         // A font word seen before sets its font's code page again.
         {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}{\\f1 \\'c0}{\\f0 \\'c0}"
          "{\\f1 \\'c0}{\\f0 \\'c0}\\f1 \\'c0\\f0 \\'c0\\f1 \\'c0}",
@@ -397,7 +409,9 @@ TEST_F(RTFReader, CodePages) {
          "\\f1 a\\par\\pard\\plain b\\'fcc\\'fc}",
          u"a|b\u00FCc\u00FC"},
         {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset128 X;}}"
-         "{\\pard\\plain\\f1\\fs22 a\\par\\pard\\tblstart1{\\trowd\\cellx720\\pard\\intbl\\plain\\fs22 b\\'fcc\\'fc\\cell\\row}}}",
+         "{\\pard\\plain\\f1\\fs22 "
+         "a\\par\\pard\\tblstart1{\\trowd\\cellx720\\pard\\intbl\\plain\\fs22 "
+         "b\\'fcc\\'fc\\cell\\row}}}",
          u"a|||b\u00FCc\u00FC|"},
     };
     for (const Case& c : cases)
@@ -454,17 +468,16 @@ TEST_F(RTFReader, DestinationsRouteTheirCharacters) {
         {"{\\rtf1 {\\*\\unknown a{\\*\\bkmkstart X}c}d}", "{bm+X#0}d"},
         {"{\\rtf1 {\\*\\unknown \\par a}d}", "d"},
     };
-    for (const Case& c : cases) EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), c.text) << c.rtf;
+    for (const Case& c : cases)
+        EXPECT_EQ(S(ReadText(QByteArray(c.rtf))), c.text) << c.rtf;
     // Text inside a skipped group makes no variable.
     Read("{\\rtf1 {\\*\\unknown {\\title T}}x}");
     EXPECT_EQ(doc->doc.RTFVariables()->Find(QStringLiteral("Title"), wpxText), nullptr);
     // Skipped because of the options, content and all.
     EXPECT_EQ(S(ReadText("{\\rtf1{\\header H}x}", QStringLiteral("RTF--onlybody,"))), "x");
     EXPECT_EQ(doc->doc.Find(wpIsHeader, wpraOnAllPages, QString()), nullptr);
-    EXPECT_EQ(S(ReadText("{\\rtf1{\\*\\bkmkstart A}x}", QStringLiteral("RTF--nobookmarks,"))),
-              "x");
-    EXPECT_EQ(S(ReadText("{\\rtf1{\\listtext 1.}x}", QStringLiteral("RTF--nonumstyles,"))),
-              "1.x");
+    EXPECT_EQ(S(ReadText("{\\rtf1{\\*\\bkmkstart A}x}", QStringLiteral("RTF--nobookmarks,"))), "x");
+    EXPECT_EQ(S(ReadText("{\\rtf1{\\listtext 1.}x}", QStringLiteral("RTF--nonumstyles,"))), "1.x");
 }
 
 TEST_F(RTFReader, AGroupOpenAtTheEndIsClosed) {
@@ -512,8 +525,10 @@ TEST_F(RTFReader, Bookmarks) {
     EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart \"Q\"}x{\\*\\bkmkend \"Q\"}}")),
               "a{bm+Q#0}x{bm-Q#0}");
     // Nested bookmarks close in their own pairs.
-    EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart A}b{\\*\\bkmkstart B}c{\\*\\bkmkend A}d{\\*\\bkmkend B}}")),
-              "a{bm+A#0}b{bm+B#1}c{bm-A#0}d{bm-B#1}");
+    EXPECT_EQ(
+        S(ReadText(
+            "{\\rtf1 a{\\*\\bkmkstart A}b{\\*\\bkmkstart B}c{\\*\\bkmkend A}d{\\*\\bkmkend B}}")),
+        "a{bm+A#0}b{bm+B#1}c{bm-A#0}d{bm-B#1}");
     // One level only: a new bookmark closes the open one.
     EXPECT_EQ(S(ReadText("{\\rtf1 a{\\*\\bkmkstart A}b{\\*\\bkmkstart B}c{\\*\\bkmkend B}d}",
                          QStringLiteral("RTF--singlelevelbookmarks,"))),
@@ -547,8 +562,7 @@ TEST_F(RTFReader, DocumentInformationAndVariables) {
 
     // User properties take the name and the type before them.
     Read("{\\rtf1{\\*\\userprops{\\propname Klasse}\\proptype3{\\staticval 7}}x}");
-    TWPRTFExtraDataItem* prop =
-        doc->doc.RTFVariables()->Find(QStringLiteral("Klasse"), wpxText);
+    TWPRTFExtraDataItem* prop = doc->doc.RTFVariables()->Find(QStringLiteral("Klasse"), wpxText);
     ASSERT_NE(prop, nullptr);
     EXPECT_EQ(S(prop->text()), "7");
     EXPECT_EQ(prop->SubType(), wpxNumber);
@@ -575,8 +589,8 @@ TEST_F(RTFReader, GeneratorSetsTheWritingVersion) {
         {"Other 1.0", 0.0, false},
     };
     for (const Case& c : cases) {
-        const QString text = ReadText(QByteArray("{\\rtf1{\\*\\generator ") + c.generator +
-                                      ";}\\keepn x}");
+        const QString text =
+            ReadText(QByteArray("{\\rtf1{\\*\\generator ") + c.generator + ";}\\keepn x}");
         EXPECT_EQ(S(text), "x");
         EXPECT_DOUBLE_EQ(reader->WrittenByVerboraVersion(), c.version) << c.generator;
         EXPECT_EQ(reader->OptIgnoreKeepNSet(), c.ignoreKeepN) << c.generator;
@@ -599,13 +613,15 @@ TEST_F(RTFReader, PageBreaks) {
     EXPECT_TRUE(First()->NextPar()->prop.contains(paprNewPage));
     Read("{\\rtf1 a\\page b}", QStringLiteral("RTF--nopagebreaks,"));
     EXPECT_EQ(S(Text(doc->body())), "ab");
-    for (TParagraph* p = First(); p; p = p->NextPar()) EXPECT_FALSE(p->prop.contains(paprNewPage));
+    for (TParagraph* p = First(); p; p = p->NextPar())
+        EXPECT_FALSE(p->prop.contains(paprNewPage));
 }
 
 TEST_F(RTFReader, EngineWordsRestoreWhatTheyStandFor) {
     Read("{\\rtf1{\\*\\wpparname P1}\\wpparid5\\wpparflg3\\wpmaxpar9\\wpparprot\\wpcellfrm2"
          "{\\*\\wpcellname C}{\\*\\wpcellcom K}a\\par\\wpparhide b\\par"
-         "{\\*\\wpmergepar 3;x}\\wpmergestart c\\par\\wphzlino1\\wphzlinc0\\wphzlinw3\\wphzline2 d}");
+         "{\\*\\wpmergepar 3;x}\\wpmergestart c\\par\\wphzlino1\\wphzlinc0\\wphzlinw3\\wphzline2 "
+         "d}");
     TParagraph* p = First();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(S(p->Name()), "P1");
@@ -688,7 +704,8 @@ TEST_F(RTFReader, CharacterWords) {
     const int32_t black = CharValue(First(), 0, WPAT_CharBGColor);
     ASSERT_GE(black, 0);
     EXPECT_EQ(doc->props()->GetColor(black) & 0xFFFFFF, 0);
-    Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cb1 x}", QStringLiteral("RTF--dontfixattr,"));
+    Read("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cb1 x}",
+         QStringLiteral("RTF--dontfixattr,"));
     const int32_t red = CharValue(First(), 0, WPAT_CharBGColor);
     EXPECT_EQ(red, doc->props()->AddColor(255, 0, 0));
 }
@@ -717,7 +734,8 @@ TEST_F(RTFReader, FormatGroupsReadAsGroupsOfTheirOwn) {
         QByteArray pending = c, own = c;
         pending.replace('<', "{");
         own.replace('<', "{{\\fonttbl}");
-        for (const QString& options : {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
+        for (const QString& options :
+             {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
             Read(head + pending + "}", options);
             const QString a = testing::DumpDocument(doc->doc);
             Read(head + own + "}", options);
@@ -869,7 +887,8 @@ TEST_F(RTFReader, DefaultSizeIsNotKeptPerCharacter) {
     EXPECT_EQ(CharValue(p, 0, WPAT_CharFont), -1);
     EXPECT_EQ(CharValue(p, 1, WPAT_CharFontSize), 1500);
     // "-dontfixattr" leaves the attributes as read.
-    Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 a}", QStringLiteral("RTF--dontfixattr,"));
+    Read("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 a}",
+         QStringLiteral("RTF--dontfixattr,"));
     EXPECT_EQ(CharValue(First(), 0, WPAT_CharFontSize), 1100);
     // Runs of every length around the widths the words are rewritten in:
     // each character loses the default size, the bold ones stay bold and
@@ -951,10 +970,9 @@ TEST_F(RTFReader, LongRunsReadAlikeWhereverAChunkEnds) {
         const char16_t* text;
     };
     const Piece pieces[] = {
-        {"x", u"x"},           {"\r\n", u""},          {"|", u"|"},
-        {"~", u"~"},           {"\\'e4", u"\u00E4"},     {"\xfc", u"\u00FC"},
-        {"\\'zz", u"'zz"},     {"{\\b y}", u"y"},       {"\\tab z", u"\tz"},
-        {"\x7f", u"\u007F"},
+        {"x", u"x"},          {"\r\n", u""},       {"|", u"|"},       {"~", u"~"},
+        {"\\'e4", u"\u00E4"}, {"\xfc", u"\u00FC"}, {"\\'zz", u"'zz"}, {"{\\b y}", u"y"},
+        {"\\tab z", u"\tz"},  {"\x7f", u"\u007F"},
     };
     const int32_t chunk = TWPRTFReader::kRunRoomChunk;
     for (const Piece& piece : pieces)
@@ -983,7 +1001,8 @@ TEST_F(RTFReader, ListTable) {
     EXPECT_EQ(S(Text(doc->body())), "x");
     // A tenth level is skipped.
     QByteArray many = "{\\rtf1{\\*\\listtable{\\list";
-    for (int i = 0; i < 12; ++i) many += "{\\listlevel{\\leveltext\\'01a;}}";
+    for (int i = 0; i < 12; ++i)
+        many += "{\\listlevel{\\leveltext\\'01a;}}";
     many += "}}x}";
     Read(many);
     ASSERT_EQ(reader->ListsDefs().size(), 1u);
@@ -1000,7 +1019,8 @@ TEST_F(RTFReader, HostileInputReadsInBoundedTimeAndMemory) {
     const QByteArray opens(100000, '{');
     const QByteArray closes(100000, '}');
     QByteArray colours = "{\\rtf1{\\colortbl";
-    for (int i = 0; i < 2000; ++i) colours += "\\red1\\green2\\blue3;";
+    for (int i = 0; i < 2000; ++i)
+        colours += "\\red1\\green2\\blue3;";
     colours += "}\\cf1999 x}";
     const std::vector<Case> cases = {
         {"{\\rtf1\\uc99999999 \\u65 abc}", "A"},
@@ -1023,7 +1043,8 @@ TEST_F(RTFReader, HostileInputReadsInBoundedTimeAndMemory) {
         {"{\\rtf1 a\\bin3 }}}b}", "ab"},
         {"{\\rtf1\\brdrw2147483647\\brsp2147483647\\brdrt\\brsp-2147483648 x}", "x"},
         {"{\\rtf1\\wphzline2147483647 x}", nullptr},
-        {"{\\rtf1{\\stylesheet" + QByteArray("{\\s2147483647;}").repeated(600) + "}\\s2147483647 x}",
+        {"{\\rtf1{\\stylesheet" + QByteArray("{\\s2147483647;}").repeated(600) +
+             "}\\s2147483647 x}",
          "x"},
         {ManyStyles(), "x"},
     };
@@ -1112,9 +1133,10 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
                "{\\pntxta .}}{\\b c}{\\cf1 d}{\\f1 \\'c0}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
                "{\\b e}{\\cf1 f}{\\colortbl;\\red0\\green255\\blue0;}{\\cf1 g}{\\cf2 h}"
                "{\\fonttbl{\\f1\\fcharset0 Other;}}{\\f1 \\'c0}\\plain\\'c0{\\b i}\\par}",
-        head + "{\\cf1 a}{\\f1 \\'c0}{\\colortbl;{\\pard{\\cf1 b}}\\red0\\green255\\blue0;}{\\cf1 c}"
-               "{\\fonttbl{\\pard{\\f1 \\'c0}}{\\f1\\fcharset0 X;}}{\\f1 \\'c0}"
-               "{\\fonttbl\\pard{\\f1 \\'c0}}{\\f1 \\'c0}}",
+        head +
+            "{\\cf1 a}{\\f1 \\'c0}{\\colortbl;{\\pard{\\cf1 b}}\\red0\\green255\\blue0;}{\\cf1 c}"
+            "{\\fonttbl{\\pard{\\f1 \\'c0}}{\\f1\\fcharset0 X;}}{\\f1 \\'c0}"
+            "{\\fonttbl\\pard{\\f1 \\'c0}}{\\f1 \\'c0}}",
         // Text that waits for its paragraph while groups end that change
         // the paragraph's words, parts in the first part's format, the
         // rarer printable bytes.
@@ -1123,6 +1145,24 @@ TEST_F(RTFReader, ShortcutsReadAsTheGeneralPath) {
         head + "\\pard a{\\b b}{\\*\\bkmkstart m}{\\b c}d{\\*\\bkmkend m}{\\b e}\\trowd\\cellx1000"
                "\\pard\\intbl f{\\b g}h\\cell\\row\\pard i{\\b j}\\-k{\\b l}\\deleted m{\\b n}"
                "\\plain o{\\f1 \\'c0p}{\\b q}\\par}",
+        // What a run reads itself up to the next run of its paragraph: group
+        // ends and starts with known format words, then text, an escape or
+        // anything else; code pages that change at a group's end or with a
+        // font; upper-case, numbered, unknown, long and Unicode words;
+        // delimiters; groups nested, empty or at the document's end.
+        head + "{\\b a}{\\b b}{\\i c}{\\ul\\ulc2 d}{\\B e}{\\I\\Fs30 f}{\\fs-4 g}{\\cf1 h}"
+               "{\\b \\'e4}{\\i\\'e4}{\\b \\'zz}{\\i \\'81}{\\b\n i}{\\i  j}{\\b\r\n\r\nk}"
+               "{\\b l}m{\\i n}\\par{\\b o}{\\plain p}{\\b q}{\\abcdefghi r}{\\b s}{\\u252?}"
+               "{\\b t}{\\tab u}{\\b v}{\\*\\bkmkstart w}{\\b x}{\\*\\bkmkend w}{\\b y}{{\\b z}}"
+               "{\\b a}{\\b}{\\i b}{\\b c}{\\zz d}{\\b e}\\line{\\b f}{\\b\\b0\\i\\i0 g}{\\b h}"
+               "\\'e4\\par}",
+        head + "\\f1 a{\\f0 b}\\'c0{\\b c}\\'c0{\\f0\\b d}{\\b \\'c0}{\\f1 e}\\'c0{\\f0 f}"
+               "{\\i g}\\'c0\\f0 h{\\f1 i}{\\b j}\\'c0{\\f2 k}{\\f2\\b l}\\'c0{\\b m}\\u192?"
+               "\\par\\f0\\deleted n{\\b o}{\\plain p}{\\b q}\\plain\\-r{\\b s}{\\i t}}",
+        head + "{\\b a}{\\i b}}{\\b c}",
+        head + "{\\b a}{\\i b}",
+        head + "\\pard{\\b a}{\\i b}{\\b c}\\trowd\\cellx1000\\pard\\intbl{\\b d}{\\i e}"
+               "{\\b f}\\cell\\row\\pard{\\b g}{\\i h}\\sect{\\b i}{\\i j}\\page{\\b k}{\\i l}}",
     };
     QString root = qEnvironmentVariable("KESTO_SOURCE_DIR");
     if (root.isEmpty())
@@ -1185,7 +1225,8 @@ TEST_F(RTFReader, AFailureIsReportedWithItsPositionAndRaisedAgain) {
     g_debugLines = nullptr;
     EXPECT_TRUE(raised);
     EXPECT_TRUE(r.FReadingError);
-    EXPECT_TRUE(lines.contains(QStringLiteral("RTF Read error at position 13"))) << S(lines.join('|'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RTF Read error at position 13")))
+        << S(lines.join('|'));
 }
 
 TEST_F(RTFReader, LoadingPicksTheReaderByContentAndName) {
