@@ -274,9 +274,9 @@ TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
     EXPECT_EQ(r.rest, QByteArray("x"));
 }
 
-// The commonest tags read without a reader: a name of small letters and
-// digits right before ">" reads as ReadCreate reads it, taking the same
-// bytes; any other tag is left to ReadCreate and changes nothing.
+// The common tags read without a reader: a tag of ASCII text that lies
+// whole in the bytes reads as ReadCreate reads it, taking the same bytes;
+// any other tag is declined, to be read by ReadCreate.
 TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
     struct Case {
         const char* In;
@@ -290,20 +290,20 @@ TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
         {"x5>x", true},
         {"5>x", true},
         {"abcdefghijkl>x", true},
-        {"abcdefghijklm>x", false},
-        {"B>x", false},
-        {"b x>", false},
-        {"b/>x", false},
+        {"abcdefghijklm>x", true},
+        {"B>x", true},
+        {"b x>", true},
+        {"b/>x", true},
         {"b", false},
         {"/>x", false},
         {">x", false},
         {"", false},
         {"/", false},
-        {"br/>", false},
+        {"br/>", true},
         {"p\xC3\xBC>x", false},
         {"!-- c -->x", false},
         {"?x>", false},
-        {"sp-an>x", false},
+        {"sp-an>x", true},
         // Followed by more than eight bytes: the name's bytes are looked at
         // eight at a time.
         {"b>Klasse 5a", true},
@@ -313,23 +313,23 @@ TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
         {"abcdefgh>rest of it", true},
         {"abcdefghi>rest of it", true},
         {"abcdefghijkl>rest of it", true},
-        {"abcdefghijklm>rest of it", false},
+        {"abcdefghijklm>rest of it", true},
         {"/abcdefgh>rest of it", true},
         {"z9a0>\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", true},
         {"p\xC3\xBC>rest of it", false},
         {"b\x80>rest of it", false},
         {"\xFF>rest of it", false},
-        {"b`>rest of it", false},
-        {"b{>rest of it", false},
-        {"b/>rest of it", false},
-        {"b:>rest of it", false},
-        {"b >rest of it", false},
-        {"bB>rest of it", false},
+        {"b`>rest of it", true},
+        {"b{>rest of it", true},
+        {"b/>rest of it", true},
+        {"b:>rest of it", true},
+        {"b >rest of it", true},
+        {"bB>rest of it", true},
         {"/>rest of it", false},
         {">rest of it", false},
-        {"b\t>rest of it", false},
+        {"b\t>rest of it", true},
         {"abcdefgh", false},
-        {"abcdefgh ijk>", false},
+        {"abcdefgh ijk>", true},
         {"//b>rest of it", false},
     };
     testing::DocumentFixture f;
@@ -356,12 +356,9 @@ TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
             EXPECT_EQ(simple.Name(), created.Name()) << c.In;
             EXPECT_EQ(simple.LowercaseName(), created.LowercaseName()) << c.In;
             EXPECT_EQ(simple.NameId(), created.NameId()) << c.In;
-            EXPECT_EQ(simple.ParamCount(), 0) << c.In;
-            EXPECT_EQ(created.ParamCount(), 0) << c.In;
-        } else {
-            EXPECT_EQ(simple.Name(), QStringLiteral("td")) << c.In;
-            EXPECT_EQ(simple.Typ(), wpXMLOpeningTag) << c.In;
-            EXPECT_EQ(simple.ParamCount(), 1) << c.In;
+            ASSERT_EQ(simple.ParamCount(), created.ParamCount()) << c.In;
+            for (int i = 0; i < simple.ParamCount(); ++i)
+                EXPECT_EQ(simple.GetParam(i), created.GetParam(i)) << c.In;
         }
     }
 }
