@@ -789,8 +789,10 @@ int32_t TWPCustomHTMLTag::ReadBytes(const uint8_t* p, int32_t count, int32_t i) 
     const int32_t nameStart = c == '/' ? 1 : 0;
     if (nameStart) typ = wpXMLClosingTag;
     // The bytes before i are small letters and digits of the name.
+    const int32_t simpleEnd = i;
     while (i < count && (kByteClass[p[i]] & kTagNameByte))
         ++i;
+    const bool simpleName = i == simpleEnd;
     c = at(i);
     const int32_t nameLength = i - nameStart;
     if (nameLength == 0 || nameLength > kMaxNameLength || c < 0 || c >= 0x80) return 0;
@@ -805,8 +807,13 @@ int32_t TWPCustomHTMLTag::ReadBytes(const uint8_t* p, int32_t count, int32_t i) 
     FSavedLevel = 0;
     FTyp = typ;
     const SharedNames& shared = Shared();
-    if (const SharedNames::Entry* k =
-            FindSharedBytes(shared, p + nameStart, nameLength, count - nameStart)) {
+    // A name of one or two small letters or digits ("p", "a", "td") by its
+    // characters alone.
+    const SharedNames::Entry* k =
+        nameLength <= 2 && simpleName
+            ? shared.FindShort(p + nameStart, nameLength)
+            : FindSharedBytes(shared, p + nameStart, nameLength, count - nameStart);
+    if (k) {
         // The shared names are written in small letters.
         FShared = &k->name;
         FNameId = k->id;
