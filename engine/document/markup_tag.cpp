@@ -25,6 +25,8 @@ namespace {
 constexpr int kMaxNameLength = 49;
 constexpr int kMaxParamNameLength = 50;
 constexpr int kCommentItemLength = 999;
+// A value whose room is not kept for the next tag.
+constexpr int kLongValue = 1024;
 
 constexpr bool IsBlank(int32_t c) {
     return c >= 1 && c <= 32;
@@ -88,7 +90,19 @@ constexpr std::array<uint8_t, 256> kByteClass = [] {
 // The shared names in the order of TWPMarkupName; a name found here is
 // shared rather than allocated for each tag.
 constexpr const char* kNames[wpmnCount - 1] = {
-    "a", "b", "i", "p", "s", "u", "br", "em", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "id", "li", "ol", "td", "th", "tr", "ul", "alt", "col", "dir", "div", "img", "pre", "rel", "src", "sub", "sup", "tab", "body", "code", "face", "font", "head", "href", "html", "lang", "link", "meta", "name", "size", "span", "type", "align", "class", "color", "input", "style", "table", "tbody", "title", "width", "border", "center", "height", "script", "strong", "target", "valign", "bgcolor", "charset", "colspan", "content", "rowspan", "blockquote", "http-equiv", "cellpadding", "cellspacing", "strike", "super", "nowrap", "tdx", "noframes", "textbox", "mergefield", "pagenr", "pagecount", "pageref", "pagebreak", "page", "section", "select", "textboxcode", "basefont", "textobj"};
+    "a",           "b",           "i",           "p",         "s",       "u",          "br",
+    "em",          "h1",          "h2",          "h3",        "h4",      "h5",         "h6",
+    "hr",          "id",          "li",          "ol",        "td",      "th",         "tr",
+    "ul",          "alt",         "col",         "dir",       "div",     "img",        "pre",
+    "rel",         "src",         "sub",         "sup",       "tab",     "body",       "code",
+    "face",        "font",        "head",        "href",      "html",    "lang",       "link",
+    "meta",        "name",        "size",        "span",      "type",    "align",      "class",
+    "color",       "input",       "style",       "table",     "tbody",   "title",      "width",
+    "border",      "center",      "height",      "script",    "strong",  "target",     "valign",
+    "bgcolor",     "charset",     "colspan",     "content",   "rowspan", "blockquote", "http-equiv",
+    "cellpadding", "cellspacing", "strike",      "super",     "nowrap",  "tdx",        "noframes",
+    "textbox",     "mergefield",  "pagenr",      "pagecount", "pageref", "pagebreak",  "page",
+    "section",     "select",      "textboxcode", "basefont",  "textobj"};
 
 // Every number has its name.
 static_assert([] {
@@ -163,7 +177,8 @@ struct SharedNames {
             entries.push_back({QString::fromLatin1(kNames[k]), TWPMarkupName(k + 1)});
         for (const Entry& e : entries) {
             Key key;
-            Pack(reinterpret_cast<const char16_t*>(e.name.constData()), int32_t(e.name.size()), key);
+            Pack(reinterpret_cast<const char16_t*>(e.name.constData()), int32_t(e.name.size()),
+                 key);
             size_t i = Slot(key);
             while (table[i].entry)
                 i = (i + 1) & (table.size() - 1);
@@ -251,21 +266,31 @@ void DropEntries(kesto::platform::StringList& list) {
 }
 
 // A string set to ASCII bytes in the room it has (a string nobody else
-// holds keeps its room); no bytes give the null string.
-void AssignAscii(QString& s, const uint8_t* p, int32_t n) {
+// holds keeps its room); no bytes give the null string. At least
+// `readable` bytes can be read from p on (n or more).
+void AssignAscii(QString& s, const uint8_t* p, int32_t n, int32_t readable) {
     if (n <= 0) {
         if (!s.isNull()) s = QString();
         return;
     }
-    // Written into the room the string has when nobody else holds it.
-    if (s.isDetached() && s.capacity() >= n) {
-        s.resize(n);
+    // Written into the room the string has when nobody else holds it;
+    // otherwise into new room, with some to spare for the longer values of
+    // later tags.
+    if (!s.isDetached() || s.capacity() < n) {
+        s = QString();
+        s.reserve(std::max<int32_t>(n, 32));
+    }
+    {
         char16_t* out = reinterpret_cast<char16_t*>(s.data());
         int32_t k = 0;
 #if defined(__SSE2__)
-        // Sixteen bytes at a time, each widened to a character.
+        // Sixteen bytes at a time, each widened to a character; the last
+        // step may write past n, where the string has room and the bytes
+        // can be read.
+        const int32_t whole = (n + 15) & ~15;
+        const int32_t steps = whole <= s.capacity() && whole <= readable ? whole : n & ~15;
         const __m128i zero = _mm_setzero_si128();
-        for (; n - k >= 16; k += 16) {
+        for (; k < steps; k += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(v, zero));
@@ -273,9 +298,11 @@ void AssignAscii(QString& s, const uint8_t* p, int32_t n) {
 #endif
         for (; k < n; ++k)
             out[k] = p[k];
-        return;
+        // What resize(n) does once it has found the room it checks for
+        // above: the string has room for its ending zero past capacity().
+        s.data_ptr().size = n;
+        out[n] = u'\0';
     }
-    s = QLatin1StringView(reinterpret_cast<const char*>(p), n);
 }
 
 // One pass of quote removal: each end on its own.
@@ -411,8 +438,12 @@ void TWPCustomHTMLTag::SetSharedName(const QString& name, TWPMarkupName id) {
 
 void TWPCustomHTMLTag::ClearParams() {
     // A long value (a picture's data) does not keep its room.
-    for (int32_t i = 0; i < FParamCount; ++i)
-        if (FParams[size_t(i)].value.capacity() > 1024) FParams[size_t(i)].value = QString();
+    if (FLongValues) {
+        for (int32_t i = 0; i < FParamCount; ++i)
+            if (FParams[size_t(i)].value.capacity() > kLongValue)
+                FParams[size_t(i)].value = QString();
+        FLongValues = false;
+    }
     FParamCount = 0;
     if (Count() > 0) DropEntries(*this);
 }
@@ -432,6 +463,7 @@ void TWPCustomHTMLTag::AddParam(const QString& ParamName, const QString& ParamVa
     const SharedNames::Entry* k = FindSharedName(p.name);
     p.id = k ? k->id : wpmnNone;
     p.value = ParamValue;
+    if (p.value.capacity() > kLongValue) FLongValues = true;
 }
 
 void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source, TWPSimpleTagTried simple) {
@@ -689,12 +721,11 @@ void TWPCustomHTMLTag::ReadCreate(TWPCustomTextReader* Source, TWPSimpleTagTried
     }
 }
 
-// A tag of ASCII text that lies whole in the bytes at hand and that the
+// A tag of ASCII text that lies whole in the bytes given and that the
 // character steps would read up to its ">" without giving anything back:
 // the same name, kind and parameters, found without a call per character.
-// Anything else (comments, "<?", bracketed values, 8-bit bytes, prefixes,
-// a tag cut by the end of the bytes at hand, a parameter name ended by the
-// start of the next one) leaves the tag to the character steps.
+// The commonest tag, a bare name of small letters and digits, is read here;
+// any other goes on in ReadBytes.
 int32_t TWPCustomHTMLTag::ReadSimple(const uint8_t* p, int32_t count) {
     const int32_t from = count > 0 && p[0] == '/' ? 1 : 0;
     int32_t k = from;
@@ -706,7 +737,7 @@ int32_t TWPCustomHTMLTag::ReadSimple(const uint8_t* p, int32_t count) {
         ++k;
     }
     const int32_t length = k - from;
-    if (k >= count || length == 0 || p[k] != '>') return 0;
+    if (k >= count || length == 0 || p[k] != '>') return ReadBytes(p, count, k);
     // What ReadCreate starts with.
     if (FParamCount > 0 || Count() > 0) ClearParams();
     FSavePar = nullptr;
@@ -715,25 +746,33 @@ int32_t TWPCustomHTMLTag::ReadSimple(const uint8_t* p, int32_t count) {
     const SharedNames& shared = Shared();
     const SharedNames::Entry* e = length <= 2   ? shared.FindShort(p + from, length)
                                   : length <= 8 ? shared.FindKey({packed, 0, length})
-                                                : FindSharedName(shared, p + from, length);
+                                                : nullptr;
     if (e) {
         // The shared names are written in small letters.
         FShared = &e->name;
         FNameId = e->id;
     } else {
-        SetName(QString::fromLatin1(reinterpret_cast<const char*>(p + from), length));
+        SetNameFrom(p + from, length);
     }
     return k + 1;
 }
 
 bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simple) {
-    if (r->FOptUnicode || r->fXMLExpectPrefix) return false;
+    // A tag the caller offered ReadSimple was declined there as it would be
+    // declined here (taking bytes at hand reads nothing more).
+    if (simple == TWPSimpleTagTried::Yes || r->FOptUnicode || r->fXMLExpectPrefix) return false;
     int32_t count = 0;
     const uint8_t* p = r->BytesAtHand(count);
-    if (count <= 0) return false;
+    const int32_t used = ReadSimple(p, count);
+    if (used == 0) return false;
+    r->SkipBytesAtHand(used);
+    return true;
+}
+
+int32_t TWPCustomHTMLTag::ReadBytes(const uint8_t* p, int32_t count, int32_t i) {
+    if (count <= 0) return 0;
     auto at = [&](int32_t k) -> int32_t { return k < count ? p[k] : -1; };
-    // The tag as far as it was read is dropped again when the character
-    // steps take over.
+    // The tag as far as it was read is dropped again.
     auto refuse = [&]() {
         FTyp = wpXMLUndefined;
         FShared = nullptr;
@@ -742,39 +781,39 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
         FNameLowercase.clear();
         FNameIsLowercase = true;
         ClearParams();
-        return false;
+        return 0;
     };
-    // The bytes at hand are those the caller offered ReadSimple (taking
-    // bytes at hand reads nothing more): a tag it declined is declined
-    // again, so it is not asked twice.
-    if (simple == TWPSimpleTagTried::No) {
-        if (const int32_t used = ReadSimple(p, count)) {
-            r->SkipBytesAtHand(used);
-            return true;
-        }
-    }
-    int32_t i = 0;
     int32_t c = p[0];
+    if (c == '!' || c == '?') return 0;
     TWPCustomHTMLTagTyp typ = wpXMLOpeningTag;
-    if (c == '!' || c == '?') return false;
-    if (c == '/') {
-        typ = wpXMLClosingTag;
-        c = at(++i);
-    }
-    const int32_t nameStart = i;
+    const int32_t nameStart = c == '/' ? 1 : 0;
+    if (nameStart) typ = wpXMLClosingTag;
+    // The bytes before i are small letters and digits of the name.
+    const int32_t simpleEnd = i;
     while (i < count && (kByteClass[p[i]] & kTagNameByte))
         ++i;
+    const bool simpleName = i == simpleEnd;
     c = at(i);
     const int32_t nameLength = i - nameStart;
-    if (nameLength == 0 || nameLength > kMaxNameLength || c < 0 || c >= 0x80) return false;
+    if (nameLength == 0 || nameLength > kMaxNameLength || c < 0 || c >= 0x80) return 0;
     if (c == '/') {
         typ = wpXMLClosedTag;
         c = at(++i);
     }
-    if (c != '>' && !IsBlank(c)) return false;
+    if (c != '>' && !IsBlank(c)) return 0;
+    // What ReadCreate starts with.
+    if (FParamCount > 0 || Count() > 0) ClearParams();
+    FSavePar = nullptr;
+    FSavedLevel = 0;
     FTyp = typ;
     const SharedNames& shared = Shared();
-    if (const SharedNames::Entry* k = FindSharedBytes(shared, p + nameStart, nameLength, count - nameStart)) {
+    // A name of one or two small letters or digits ("p", "a", "td") by its
+    // characters alone.
+    const SharedNames::Entry* k =
+        nameLength <= 2 && simpleName
+            ? shared.FindShort(p + nameStart, nameLength)
+            : FindSharedBytes(shared, p + nameStart, nameLength, count - nameStart);
+    if (k) {
         // The shared names are written in small letters.
         FShared = &k->name;
         FNameId = k->id;
@@ -806,12 +845,13 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
                 param.id = k->id;
             } else {
                 param.shared = nullptr;
-                param.name = AsciiLower(
-                    QString::fromLatin1(reinterpret_cast<const char*>(p + pnameStart), pnameLength));
+                param.name = AsciiLower(QString::fromLatin1(
+                    reinterpret_cast<const char*>(p + pnameStart), pnameLength));
                 const SharedNames::Entry* lower = FindSharedName(param.name);
                 param.id = lower ? lower->id : wpmnNone;
             }
-            AssignAscii(param.value, p + from, to - from);
+            AssignAscii(param.value, p + from, to - from, count - from);
+            if (to - from > kLongValue) FLongValues = true;
         };
         while (IsBlank(c))
             c = at(++i);
@@ -852,8 +892,8 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
             const __m128i quote = _mm_set1_epi8(char(q));
             while (end - k >= 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
-                const unsigned stop = unsigned(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
+                const unsigned stop = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_cmpeq_epi8(v, quote), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
                 if (stop) {
                     k += __builtin_ctz(stop);
                     break;
@@ -897,8 +937,7 @@ bool TWPCustomHTMLTag::ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simp
         if (to > from) addParam(from, to);
         if (endTag) break;
     }
-    r->SkipBytesAtHand(i + 1);
-    return true;
+    return i + 1;
 }
 
 int32_t TWPCustomHTMLTag::ParamIndex(const QString& ParamName) const {

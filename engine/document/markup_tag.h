@@ -150,11 +150,13 @@ public:
     // Reads one tag; the reader stands right after the "<".
     void ReadCreate(TWPCustomTextReader* Source, TWPSimpleTagTried simple = TWPSimpleTagTried::No);
     virtual void NamespaceDeclared(const QString& Prefix, const QString& Value);
-    // The commonest tags without a reader: p[0..count) are the bytes after
-    // the "<"; a name of small ASCII letters and digits right before ">",
-    // opening or closing, is read as ReadCreate reads it, and the bytes it
-    // took (the ">" included) are returned. Any other tag gives 0 and
-    // leaves the object as it was.
+    // The common tags without a reader: p[0..count) are the bytes after the
+    // "<"; a tag of ASCII text that lies whole in them (opening, closing or
+    // closed, with parameters, quoted values included) is read as
+    // ReadCreate reads it, and the bytes it took (the ">" included) are
+    // returned. Any other tag (comments, "<!" and "<?", bracketed values,
+    // bytes above 127, a tag cut by the end of the bytes) gives 0 and is
+    // left to ReadCreate, told that ReadSimple declined it.
     int32_t ReadSimple(const uint8_t* p, int32_t count);
 
     const QString& Name() const { return FShared ? *FShared : FName; }
@@ -210,6 +212,9 @@ private:
     // The common tag read straight from the input bytes at hand; false,
     // with nothing read, for whatever needs the character steps.
     bool ReadAtHand(TWPCustomTextReader* r, TWPSimpleTagTried simple);
+    // ReadSimple past a bare name: p[0..i) after any "/" are small letters
+    // and digits of the name.
+    int32_t ReadBytes(const uint8_t* p, int32_t count, int32_t i);
 
     // The name as read from a buffer of characters.
     // The number the parameter at i holds (its digits up to the last one),
@@ -246,6 +251,9 @@ private:
     // nothing for its parameters.
     std::vector<Param> FParams;
     int32_t FParamCount = 0;
+    // Whether a parameter may hold a long value, whose room is dropped
+    // with the parameters.
+    bool FLongValues = false;
     TParagraph* FSavePar = nullptr;
     int32_t FSavedLevel = 0;
 };

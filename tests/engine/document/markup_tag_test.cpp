@@ -65,8 +65,11 @@ TEST_P(MarkupTag, ReadCreateTable) {
         {"x data[[a [[b]] c]] y=2>", wpXMLOpeningTag, "x", {"data=a [[b]] c", "y=2"}, ""},
         {"x data [[a]]]>", wpXMLOpeningTag, "x", {"data=a]"}, ""},
         {"x data[[never", wpXMLOpeningTag, "x", {"data=never"}, ""},
-        {"x wpsty=[[CharFont:'Times New Roman';]] y=2/>", wpXMLClosedTag, "x",
-         {"wpsty=CharFont:'Times New Roman';", "y=2"}, ""},
+        {"x wpsty=[[CharFont:'Times New Roman';]] y=2/>",
+         wpXMLClosedTag,
+         "x",
+         {"wpsty=CharFont:'Times New Roman';", "y=2"},
+         ""},
         {"x a= [[b [[c]] d]]>z", wpXMLOpeningTag, "x", {"a=b [[c]] d"}, "z"},
         {"input checked/ name=x>", wpXMLOpeningTag, "input", {"checked=", "name=x"}, ""},
         {"!DOCTYPE html>x", wpXMLOpeningTag, "DOCTYPE", {"html="}, "x"},
@@ -150,30 +153,88 @@ INSTANTIATE_TEST_SUITE_P(Chunks, MarkupTag, ::testing::Values(0, 1, 2));
 // give the same tag and leave the same rest, whatever the tag holds.
 TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
     const QByteArray cases[] = {
-        "b>x", "/b>x", "br/>x", "br />x", "/br/>x", "BR>x", "p class=text>x",
-        "p class = text >x", "P CLASS=Text ID=A1>x", "a href=\"https://s.example/p\">x",
-        "a href='x' title=\"A&amp;B\">x", "span style=\"color:#336699\">x",
-        "img src=a.png/>x", "img src=a/b.png>x", "img src=a/b.png/ x>", "img src=a?b>x",
-        "p a=x?>y", "td nowrap width=\"5\">x", "td nowrap>x", "x 5 y=1>", "x \"q\">x",
-        "p a=\"open", "p a=1", "p a=", "p a", "p ", "p a=>x", "p a==b>x", "p a= =b>x",
-        "p a=\"\">x", "p a=''>x", "p\ta=1\r\nb=\"2\"\n>x", "p a=\"x>y\">z", "p a=[[b]]>x",
-        "p a[[b]]>x", "p a=[b>x", "p title=\"Gr\xC3\xBC\xC3\x9F\">x", "p title=Gr\xC3\xBC>x",
-        "\xC3\xBC>x", "p\xC3\xBC a=1>x", QByteArray("p a=\0>x", 7), QByteArray("p\0>x", 4),
-        QByteArray("p a=\"\0\">x", 9), "p!>x", "p\\>x", "p/x>y", "p / >x", "p a/>x", "p a/b>x",
-        "p data-x=1 aria-label=\"y\">x", "?xml version=\"1.0\"?>x", "!-- c -->x", "!DOCTYPE html>x",
-        "/>x", " b>", "", QByteArray(49, 'a') + ">x", QByteArray(50, 'b') + ">x",
-        "p " + QByteArray(50, 'n') + "=1>x", "p " + QByteArray(49, 'n') + "=1>x",
-        "p a='it''s' b=1>x", "p a=\"1\"b=2>x", "p a=1\"b>x", "p =1>x",
+        "b>x",
+        "/b>x",
+        "br/>x",
+        "br />x",
+        "/br/>x",
+        "BR>x",
+        "p class=text>x",
+        "p class = text >x",
+        "P CLASS=Text ID=A1>x",
+        "a href=\"https://s.example/p\">x",
+        "a href='x' title=\"A&amp;B\">x",
+        "span style=\"color:#336699\">x",
+        "img src=a.png/>x",
+        "img src=a/b.png>x",
+        "img src=a/b.png/ x>",
+        "img src=a?b>x",
+        "p a=x?>y",
+        "td nowrap width=\"5\">x",
+        "td nowrap>x",
+        "x 5 y=1>",
+        "x \"q\">x",
+        "p a=\"open",
+        "p a=1",
+        "p a=",
+        "p a",
+        "p ",
+        "p a=>x",
+        "p a==b>x",
+        "p a= =b>x",
+        "p a=\"\">x",
+        "p a=''>x",
+        "p\ta=1\r\nb=\"2\"\n>x",
+        "p a=\"x>y\">z",
+        "p a=[[b]]>x",
+        "p a[[b]]>x",
+        "p a=[b>x",
+        "p title=\"Gr\xC3\xBC\xC3\x9F\">x",
+        "p title=Gr\xC3\xBC>x",
+        "\xC3\xBC>x",
+        "p\xC3\xBC a=1>x",
+        QByteArray("p a=\0>x", 7),
+        QByteArray("p\0>x", 4),
+        QByteArray("p a=\"\0\">x", 9),
+        "p!>x",
+        "p\\>x",
+        "p/x>y",
+        "p / >x",
+        "p a/>x",
+        "p a/b>x",
+        "p data-x=1 aria-label=\"y\">x",
+        "?xml version=\"1.0\"?>x",
+        "!-- c -->x",
+        "!DOCTYPE html>x",
+        "/>x",
+        " b>",
+        "",
+        QByteArray(49, 'a') + ">x",
+        QByteArray(50, 'b') + ">x",
+        "p " + QByteArray(50, 'n') + "=1>x",
+        "p " + QByteArray(49, 'n') + "=1>x",
+        "p a='it''s' b=1>x",
+        "p a=\"1\"b=2>x",
+        "p a=1\"b>x",
+        "p =1>x",
         // Quoted values scanned in steps of sixteen bytes.
-        "p a=\"0123456789abcdef\">x", "p a=\"0123456789abcde\">x", "p a=\"0123456789abcdefg\">x",
-        "p a=\"0123456789abcdefghijklmnopq\xC3\xBC\">x", "p a='0123456789abcdef\"ghijklmnop'>x",
-        "p a=\"0123456789abcdefghijklmnop", "p a=\"0123456789abcdef\x80\">x",
+        "p a=\"0123456789abcdef\">x",
+        "p a=\"0123456789abcde\">x",
+        "p a=\"0123456789abcdefg\">x",
+        "p a=\"0123456789abcdefghijklmnopq\xC3\xBC\">x",
+        "p a='0123456789abcdef\"ghijklmnop'>x",
+        "p a=\"0123456789abcdefghijklmnop",
+        "p a=\"0123456789abcdef\x80\">x",
         // Names packed eight bytes at a time, with room after them and
         // without; values written sixteen at a time into earlier room.
         "td cellpadding=1 cellspacing=2 colspan=3 http-equiv=4 abcdefghijkl=5 ABCDEFGH=6>x",
         "p textboxcode=1 blockquote=\"0123456789abcdef0123456789abcdefXYZ\" b=\"q\">x",
-        "p cellspacing=2>", "p cellspacing", "p CellPadding=7 data-Noframes=8 x=\xC3\xBC>x",
-        "blockquote cite=0123456789abcdef0123456789abcdefXYZ>x", "basefont>x", "textboxcode>x",
+        "p cellspacing=2>",
+        "p cellspacing",
+        "p CellPadding=7 data-Noframes=8 x=\xC3\xBC>x",
+        "blockquote cite=0123456789abcdef0123456789abcdefXYZ>x",
+        "basefont>x",
+        "textboxcode>x",
     };
     testing::DocumentFixture f;
     struct Result {
@@ -213,34 +274,63 @@ TEST(MarkupTagAtHand, SameTagAsCharacterSteps) {
     EXPECT_EQ(r.rest, QByteArray("x"));
 }
 
-// The commonest tags read without a reader: a name of small letters and
-// digits right before ">" reads as ReadCreate reads it, taking the same
-// bytes; any other tag is left to ReadCreate and changes nothing.
+// The common tags read without a reader: a tag of ASCII text that lies
+// whole in the bytes reads as ReadCreate reads it, taking the same bytes;
+// any other tag is declined, to be read by ReadCreate.
 TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
     struct Case {
         const char* In;
         bool Simple;
     };
     const Case cases[] = {
-        {"b>x", true},          {"/b>x", true},          {"h1>", true},
-        {"/textobj>x", true},   {"x5>x", true},          {"5>x", true},
-        {"abcdefghijkl>x", true}, {"abcdefghijklm>x", false}, {"B>x", false},
-        {"b x>", false},        {"b/>x", false},         {"b", false},
-        {"/>x", false},         {">x", false},           {"", false},
-        {"/", false},           {"br/>", false},         {"p\xC3\xBC>x", false},
-        {"!-- c -->x", false},  {"?x>", false},          {"sp-an>x", false},
+        {"b>x", true},
+        {"/b>x", true},
+        {"h1>", true},
+        {"/textobj>x", true},
+        {"x5>x", true},
+        {"5>x", true},
+        {"abcdefghijkl>x", true},
+        {"abcdefghijklm>x", true},
+        {"B>x", true},
+        {"b x>", true},
+        {"b/>x", true},
+        {"b", false},
+        {"/>x", false},
+        {">x", false},
+        {"", false},
+        {"/", false},
+        {"br/>", true},
+        {"p\xC3\xBC>x", false},
+        {"!-- c -->x", false},
+        {"?x>", false},
+        {"sp-an>x", true},
         // Followed by more than eight bytes: the name's bytes are looked at
         // eight at a time.
-        {"b>Klasse 5a", true},  {"/b>Klasse 5a", true},  {"h2>Bericht 1", true},
-        {"abcdefg>rest of it", true}, {"abcdefgh>rest of it", true},
-        {"abcdefghi>rest of it", true}, {"abcdefghijkl>rest of it", true},
-        {"abcdefghijklm>rest of it", false}, {"/abcdefgh>rest of it", true},
-        {"z9a0>\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", true}, {"p\xC3\xBC>rest of it", false},
-        {"b\x80>rest of it", false}, {"\xFF>rest of it", false}, {"b`>rest of it", false},
-        {"b{>rest of it", false}, {"b/>rest of it", false}, {"b:>rest of it", false},
-        {"b >rest of it", false}, {"bB>rest of it", false}, {"/>rest of it", false},
-        {">rest of it", false}, {"b\t>rest of it", false}, {"abcdefgh", false},
-        {"abcdefgh ijk>", false}, {"//b>rest of it", false},
+        {"b>Klasse 5a", true},
+        {"/b>Klasse 5a", true},
+        {"h2>Bericht 1", true},
+        {"abcdefg>rest of it", true},
+        {"abcdefgh>rest of it", true},
+        {"abcdefghi>rest of it", true},
+        {"abcdefghijkl>rest of it", true},
+        {"abcdefghijklm>rest of it", true},
+        {"/abcdefgh>rest of it", true},
+        {"z9a0>\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", true},
+        {"p\xC3\xBC>rest of it", false},
+        {"b\x80>rest of it", false},
+        {"\xFF>rest of it", false},
+        {"b`>rest of it", true},
+        {"b{>rest of it", true},
+        {"b/>rest of it", true},
+        {"b:>rest of it", true},
+        {"b >rest of it", true},
+        {"bB>rest of it", true},
+        {"/>rest of it", false},
+        {">rest of it", false},
+        {"b\t>rest of it", true},
+        {"abcdefgh", false},
+        {"abcdefgh ijk>", true},
+        {"//b>rest of it", false},
     };
     testing::DocumentFixture f;
     for (const Case& c : cases) {
@@ -266,12 +356,9 @@ TEST(MarkupTagAtHand, SimpleTagsReadAsReadCreateReadsThem) {
             EXPECT_EQ(simple.Name(), created.Name()) << c.In;
             EXPECT_EQ(simple.LowercaseName(), created.LowercaseName()) << c.In;
             EXPECT_EQ(simple.NameId(), created.NameId()) << c.In;
-            EXPECT_EQ(simple.ParamCount(), 0) << c.In;
-            EXPECT_EQ(created.ParamCount(), 0) << c.In;
-        } else {
-            EXPECT_EQ(simple.Name(), QStringLiteral("td")) << c.In;
-            EXPECT_EQ(simple.Typ(), wpXMLOpeningTag) << c.In;
-            EXPECT_EQ(simple.ParamCount(), 1) << c.In;
+            ASSERT_EQ(simple.ParamCount(), created.ParamCount()) << c.In;
+            for (int i = 0; i < simple.ParamCount(); ++i)
+                EXPECT_EQ(simple.GetParam(i), created.GetParam(i)) << c.In;
         }
     }
 }
@@ -325,9 +412,24 @@ TEST(MarkupTagReuse, TagReadIntoAgainReadsAsANewOne) {
 // have, and takes the same bytes.
 TEST(MarkupTagReuse, TagAlreadyOfferedToReadSimpleReadsTheSame) {
     const QByteArray tags[] = {
-        "p>rest", "/p>rest", "h2>x", "/h2>", "b>", "td>", "textboxcode>", "spans>",
-        "p class=text>r", "a href=\"https://s.example/p\">x", "span style=\"color:#336699\">",
-        "br/>", "Strong>", "/B>", "p a=\"\xC3\xBC\">", "!-- c -->", "p", "p class=",
+        "p>rest",
+        "/p>rest",
+        "h2>x",
+        "/h2>",
+        "b>",
+        "td>",
+        "textboxcode>",
+        "spans>",
+        "p class=text>r",
+        "a href=\"https://s.example/p\">x",
+        "span style=\"color:#336699\">",
+        "br/>",
+        "Strong>",
+        "/B>",
+        "p a=\"\xC3\xBC\">",
+        "!-- c -->",
+        "p",
+        "p class=",
     };
     testing::DocumentFixture f;
     auto read = [&](const QByteArray& text, TWPSimpleTagTried simple) {
@@ -350,6 +452,122 @@ TEST(MarkupTagReuse, TagAlreadyOfferedToReadSimpleReadsTheSame) {
     for (const QByteArray& text : tags)
         EXPECT_EQ(read(text, TWPSimpleTagTried::Yes), read(text, TWPSimpleTagTried::No))
             << text.constData();
+}
+
+// ReadSimple on the bytes alone (held in a block of exactly their size, so
+// that reading past them is caught) reads a tag as the character steps
+// read it and takes the same bytes; a tag it declines is one the
+// character steps must read. The values' lengths lie around the sixteen
+// bytes of a widening step, some with the tag's end at the end of the bytes.
+TEST(MarkupTagSimple, ReadSimpleReadsAsTheCharacterSteps) {
+    struct Case {
+        QByteArray In;
+        bool Declined;
+    };
+    const Case cases[] = {
+        {"p>rest", false},
+        {"/h2>", false},
+        {"textboxcode>", false},
+        {"abcdefghijkl>", false},
+        {"abcdefghijklmnopq>x", false},
+        {"p class=text>Die", false},
+        {"P CLASS=Text ID=a1>", false},
+        {"span style=\"color:#336699\">W", false},
+        {"a href=\"https://schule.example/projekt\">der", false},
+        {"a href='x' title=\"\">", false},
+        {"td colspan=2 rowspan=3 width=40>", false},
+        {"img src=a.png/>x", false},
+        {"br/>", false},
+        {"hr / >", true},
+        {"x-own a=1 bb=\"2\" ccc=3 dddd=4>", false},
+        {"p a=\"0123456789abcde\">", false},
+        {"p a=\"0123456789abcdef\">", false},
+        {"p a=\"0123456789abcdefg\">", false},
+        {"p a=0123456789abcdef0123456789abcdefXYZ>", false},
+        {"p a=\"0123456789abcdef0123456789abcde\" b=0123456789abcdef0>", false},
+        {"p a==b>", false},
+        {"p a= \"b c\">", false},
+        {"!-- c -->", true},
+        {"!DOCTYPE html>", true},
+        {"?xml version=\"1.0\"?>", true},
+        {"x data[[a]]>", true},
+        {"p a=\"\xC3\xBC\">", true},
+        {"p\xC3\xBC>", true},
+        {"td nowrap width=5>", true},
+        {"p a=\"open", true},
+        {"p class=text", true},
+        {"p", true},
+        {"/", true},
+        {"", true},
+    };
+    testing::DocumentFixture f;
+    auto describe = [](const TWPCustomHTMLTag& tag, int32_t used) {
+        QStringList out{tag.Name(), QString::number(tag.Typ()), QString::number(tag.NameId()),
+                        QString::number(used)};
+        for (int i = 0; i < tag.ParamCount(); ++i)
+            out << tag.GetParam(i) << QString::number(tag.ParamNameId(i));
+        return out;
+    };
+    // One object for every tag, as the HTML reader uses it, and one of its own.
+    TWPCustomHTMLTag reused;
+    for (const Case& c : cases) {
+        TWPCustomTextReader reader(&f.doc);
+        QByteArray data = c.In;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        reader.InitReadBuffer(&buffer);
+        TWPCustomHTMLTag steps;
+        steps.ReadCreate(&reader, TWPSimpleTagTried::Yes);
+        int32_t rest = 0;
+        while (reader.ReadChar() >= 0)
+            ++rest;
+        const QStringList expected = describe(steps, int32_t(c.In.size()) - rest);
+
+        const std::vector<uint8_t> bytes(c.In.begin(), c.In.end());
+        TWPCustomHTMLTag fresh;
+        for (TWPCustomHTMLTag* tag : {&reused, &fresh}) {
+            const int32_t used = tag->ReadSimple(bytes.data(), int32_t(bytes.size()));
+            if (c.Declined)
+                EXPECT_EQ(used, 0) << c.In.constData();
+            else
+                EXPECT_EQ(describe(*tag, used), expected) << c.In.constData();
+        }
+    }
+}
+
+// A value written into the room an earlier one left: every length from 1
+// to 40 up and down again, into a tag object read into again, the bytes
+// ending right after the tag; a value taken out of the tag in between
+// keeps what it had. A place whose string has just room for three
+// characters (given by hand) takes a short value without writing past it.
+TEST(MarkupTagReuse, ValuesOfEveryLengthInTheRoomOfTheEarlierOnes) {
+    TWPCustomHTMLTag tag;
+    QString kept;
+    std::vector<int> lengths;
+    for (int n = 1; n <= 40; ++n)
+        lengths.push_back(n);
+    for (int n = 40; n >= 1; --n)
+        lengths.push_back(n);
+    for (int n : lengths) {
+        const QByteArray a(n, 'a' + char(n % 26));
+        const QByteArray b(n, '0' + char(n % 10));
+        const QByteArray text = "p a=\"" + a + "\" b=" + b + ">";
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        ASSERT_EQ(tag.ReadSimple(bytes.data(), int32_t(bytes.size())), int32_t(text.size())) << n;
+        ASSERT_EQ(tag.ParamCount(), 2) << n;
+        EXPECT_EQ(tag.ParamRawValue(0), QString::fromLatin1("\"" + a + "\"")) << n;
+        EXPECT_EQ(tag.ParamRawValue(1), QString::fromLatin1(b)) << n;
+        EXPECT_EQ(tag.ParamRawValue(1).constData()[n], QChar(0)) << n;
+        if (n == 20) kept = tag.ParamRawValue(1);
+        if (!kept.isNull()) EXPECT_EQ(kept, QString(20, QLatin1Char('0'))) << n;
+    }
+    TWPCustomHTMLTag byHand(QStringLiteral("p"), wpXMLOpeningTag);
+    byHand.AddParam(QStringLiteral("a"), QString::fromLatin1("xyz"));
+    const QByteArray text = "p a=abc b=\"d\">0123456789abcdef0123456789abcdef";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    ASSERT_EQ(byHand.ReadSimple(bytes.data(), int32_t(bytes.size())), 14);
+    EXPECT_EQ(byHand.GetParam(0), QStringLiteral("a=abc"));
+    EXPECT_EQ(byHand.GetParam(1), QStringLiteral("b=\"d\""));
 }
 
 TEST(MarkupTagReuse, SharedNamesHaveTheirNumbers) {
