@@ -714,7 +714,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         t.CellWidth[size_t(t.CellCount)] = Sat(n - t.CellLast);
         t.AllWidth = Sat(n - t.RowLeft);
         t.CellLast = Sat(n);
-        ++t.CellCount;
+        t.NextCell();
         break;
     }
     case 214:

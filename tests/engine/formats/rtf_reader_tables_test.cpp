@@ -543,6 +543,44 @@ TEST_F(RTFReaderTables, TheRowDefinitionIsCollected) {
     EXPECT_EQ(reader->TableLevel(0)->FRowTbl.CellLast, 500);
 }
 
+// A row definition describes its row whole: what the cell words of the
+// definitions before it wrote (widths, borders, preferred widths and flags,
+// up to the last cell position) is gone, as if the row were the first.
+TEST_F(RTFReaderTables, ARowDefinitionForgetsTheCellsBeforeIt) {
+    auto manyCells = [](int n) {
+        QByteArray out;
+        for (int c = 1; c <= n; ++c)
+            out += "\\clmrg\\clbrdrt\\brdrs\\clftsWidth3\\clwWidth77\\cellx" +
+                   QByteArray::number(10 * c);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QByteArray before;
+    };
+    const Case cases[] = {
+        {"three cells", "\\trowd\\cellx1000\\clvmrg\\clbrdrb\\brdrs\\cellx2000\\clmrg"
+                        "\\clftsWidth2\\clwWidth900\\cellx3000 "},
+        {"a row with a text", "\\trowd\\cellx1000\\cellx2000\\clmrg\\cellx3000\\pard\\intbl A"
+                              "\\cell B\\cell C\\cell\\row "},
+        {"the last cell position", "\\trowd" + manyCells(TWPRTFReadTable::kMaxCell + 1) + " "},
+        {"beyond the last cell position", "\\trowd" + manyCells(400) + " "},
+    };
+    const QByteArray row = "\\trowd\\clmrg\\cellx500\\cellx1500 ";
+    Read("{\\rtf1 " + row);
+    const TWPRTFReadTable alone = reader->TableLevel(0)->FRowTbl;
+    ASSERT_EQ(alone.CellCount, 2);
+    for (const Case& c : cases) {
+        Read("{\\rtf1 " + c.before + row);
+        const TWPRTFReadTable& t = reader->TableLevel(0)->FRowTbl;
+        EXPECT_EQ(t.CellCount, alone.CellCount) << c.what;
+        EXPECT_EQ(t.CellWidth, alone.CellWidth) << c.what;
+        EXPECT_EQ(t.CellBorder, alone.CellBorder) << c.what;
+        EXPECT_EQ(t.CellBestWidth, alone.CellBestWidth) << c.what;
+        EXPECT_EQ(t.CellFlags, alone.CellFlags) << c.what;
+    }
+}
+
 TEST_F(RTFReaderTables, TableWidthComesFromTheRows) {
     // A one-cell row gives its width to the table (first row only), none to
     // the cell.
