@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -160,11 +161,8 @@ struct TWPShapeProps {
 // ---- end of fields, pictures, objects and shapes
 
 // ---- tables (rtf_reader_tables.cpp) ----------------------------------------
-// The row being defined: cell positions, widths, flags and row properties.
-// Lengths in twips; BoxWidth_PC in fiftieths of a percent.
-struct TWPRTFReadTable {
-    static constexpr int kMaxCell = 300; // cell positions 0..300
-    std::array<int32_t, kMaxCell + 1> CellWidth{}, CellBorder{}, CellBestWidth{}, CellFlags{};
+// The row properties and the count of cells defined (TWPRTFReadTable).
+struct TWPRTFReadRow {
     int32_t CellCount = 0;
     bool ResetCellCount = false;
     int32_t CellLast = 0, SpaceBetweenCells = 0, SpaceBetweenCellsH = 0, RowWidth = 0, RowLeft = 0,
@@ -172,7 +170,29 @@ struct TWPRTFReadTable {
             RowHeight = 0, RowI = 0, RowBand = 0, RowFlags = 0, Row_BGColor = 0, Row_FGColor = 0,
             Row_ShadingValue = 0, Row_ShadingType = 0;
     int32_t WidthUnit = 0; // "trftswidth": the unit of the next "trwwidth"
-    void Clear() { *this = TWPRTFReadTable(); }
+};
+
+// The row being defined: cell positions, widths, flags and row properties.
+// Lengths in twips; BoxWidth_PC in fiftieths of a percent.
+struct TWPRTFReadTable : TWPRTFReadRow {
+    static constexpr int kMaxCell = 300; // cell positions 0..300
+    std::array<int32_t, kMaxCell + 1> CellWidth{}, CellBorder{}, CellBestWidth{}, CellFlags{};
+    // The cell words write at the index CellCount (at most kMaxCell), which
+    // grows only by NextCell: the highest it reached since Clear bounds the
+    // entries written, so that Clear empties those and not all 301 of each
+    // array for every row.
+    int32_t CellsUsed = 0;
+    void NextCell() {
+        ++CellCount;
+        CellsUsed = std::max(CellsUsed, std::min(CellCount, int32_t(kMaxCell)));
+    }
+    void Clear() {
+        static_cast<TWPRTFReadRow&>(*this) = TWPRTFReadRow();
+        const size_t used = size_t(CellsUsed) + 1;
+        for (auto* cells : {&CellWidth, &CellBorder, &CellBestWidth, &CellFlags})
+            std::fill_n(cells->begin(), used, 0);
+        CellsUsed = 0;
+    }
 };
 
 // One nesting level of tables.

@@ -9,6 +9,7 @@
 
 #include "engine/document/document_collection.h"
 #include "engine/document/text_block.h"
+#include "engine/document/wp_object_factory.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/owned_char_attr_interface.h"
 #include "engine/model/paragraph.h"
@@ -16,7 +17,6 @@
 #include "engine/model/stored_char_attr_interface.h"
 #include "engine/model/style_sheet.h"
 #include "engine/model/wp_units.h"
-#include "engine/document/wp_object_factory.h"
 
 #include <bit>
 #include <cmath>
@@ -138,7 +138,6 @@ void TWPRTFReader::LinkStyles() {
     }
 }
 
-
 // ---- table levels --------------------------------------------------------------
 
 TWPRTFTableStack::TWPRTFTableStack(TWPRTFProps* props)
@@ -241,8 +240,8 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
     for (size_t k = size_t(a) + 1; k < FTableVar.size(); ++k)
         ClearOpenFlags(FTableVar[k].get());
     if (L->FDontCombineTables) {
-        if ((L->FInsideTable || (FCurrentParagraph &&
-                                 FCurrentParagraph->ParagraphType() == wpIsTable)) &&
+        if ((L->FInsideTable ||
+             (FCurrentParagraph && FCurrentParagraph->ParagraphType() == wpIsTable)) &&
             L->FTableParent) {
             FCurrentParagraph = L->FTableParent;
             if (TParagraph* p = TWPCustomTextReader::NewParagraph(4))
@@ -256,7 +255,8 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
         // A table that would nest in a cell at the deepest level is read
         // at that level: its rows go on in the cell's table.
         if (cur && cur->ParagraphType() == wpIsSTDPar && TablesAround(cur) >= kMaxTableLevels)
-            while (cur->ParagraphType() != wpIsTableRow && cur->ParentPar()) cur = cur->ParentPar();
+            while (cur->ParagraphType() != wpIsTableRow && cur->ParentPar())
+                cur = cur->ParentPar();
         if (cur && cur->ParagraphType() == wpIsTableRow) {
             // A row where a table should start: go on in that row's table.
             OutputDebugText(QStringLiteral("RTFReader: Table nesting problem:") +
@@ -274,8 +274,7 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
                     TWPCustomTextReader::NewParagraph(0);
                 } else {
                     if (!PlainPar(cur)) NewChildParagraph(100);
-                    if (FCurrentParagraph &&
-                        (FCurrentParagraph->CharCount > 0 || FLastWasSTDPar))
+                    if (FCurrentParagraph && (FCurrentParagraph->CharCount > 0 || FLastWasSTDPar))
                         TWPCustomTextReader::NewParagraph(0);
                 }
             }
@@ -340,8 +339,9 @@ void TWPRTFReader::StartTableLevel(int32_t a) {
         L->FInsideCell = false;
         L->FFirstCellInRow = L->FLastCellInRow = nullptr;
         if (t.RowLeft != 0) table->ASet(WPAT_BoxMarginLeft, t.RowLeft);
-        const bool autoFit = (t.RowFlags & 0x10) != 0 &&
-                             !RTFDataCollection()->FormatOptions().contains(wpDisableAutosizeTables);
+        const bool autoFit =
+            (t.RowFlags & 0x10) != 0 &&
+            !RTFDataCollection()->FormatOptions().contains(wpDisableAutosizeTables);
         if (!autoFit && t.AllWidth != 0) {
             if (t.BoxWidth >= 1) {
                 table->ASet(WPAT_BoxWidth, t.BoxWidth);
@@ -449,7 +449,8 @@ void TWPRTFReader::FinishTableRow() {
     if (row) {
         row->AMerge(L->FTableRowStyle.get(), true);
         if (t.SpaceBetweenCellsH != 0) {
-            if (!row->AGetDef(WPAT_PaddingLeft, 0)) row->ASet(WPAT_PaddingLeft, t.SpaceBetweenCellsH);
+            if (!row->AGetDef(WPAT_PaddingLeft, 0))
+                row->ASet(WPAT_PaddingLeft, t.SpaceBetweenCellsH);
             if (!row->AGetDef(WPAT_PaddingRight, 0))
                 row->ASet(WPAT_PaddingRight, t.SpaceBetweenCellsH);
             t.RowFlags |= 0x40 | 0x100;
@@ -459,8 +460,11 @@ void TWPRTFReader::FinishTableRow() {
         static constexpr struct {
             int32_t bit;
             TParOneProp prop;
-        } kRowProps[] = {{1, paprIsHeader},     {2, paprIsFooter},   {0x800, paprIsCollapsed},
-                         {0x10, paprAutoFit},    {0x20, paprRightToLeft}};
+        } kRowProps[] = {{1, paprIsHeader},
+                         {2, paprIsFooter},
+                         {0x800, paprIsCollapsed},
+                         {0x10, paprAutoFit},
+                         {0x20, paprRightToLeft}};
         for (const auto& rp : kRowProps)
             if (t.RowFlags & rp.bit) row->prop.insert(rp.prop);
         if (t.RowFlags & 4) row->ASet(WPAT_ParKeep, 1);
@@ -493,7 +497,8 @@ void TWPRTFReader::FinishTableRow() {
     int32_t i = 0;
     for (TParagraph* p = L->FFirstCellInRow; p; p = p->NextPar()) {
         if (FStack->InTable && i < t.CellCount && i <= TWPRTFReadTable::kMaxCell) {
-            if (size_t(i) < L->FTableCellStyle.size()) p->AMerge(L->FTableCellStyle[size_t(i)].get());
+            if (size_t(i) < L->FTableCellStyle.size())
+                p->AMerge(L->FTableCellStyle[size_t(i)].get());
             if (t.CellBorder[size_t(i)] != 0) p->ASet(WPAT_BorderFlags, t.CellBorder[size_t(i)]);
             const int32_t flags = t.CellFlags[size_t(i)];
             int32_t v = (flags & 8) ? 1 : 0;
@@ -532,7 +537,8 @@ void TWPRTFReader::FinishTableRow() {
         } else if (t.BoxWidth_PC > 0) {
             table->ASet(WPAT_BoxWidth_PC, Sat(2 * int64_t(t.BoxWidth_PC)));
         } else if (!FOptIgnoreTableWidth) {
-            if (table->AGetDef(WPAT_BoxWidth, 0) < t.AllWidth) table->ASet(WPAT_BoxWidth, t.AllWidth);
+            if (table->AGetDef(WPAT_BoxWidth, 0) < t.AllWidth)
+                table->ASet(WPAT_BoxWidth, t.AllWidth);
             t.BoxWidth = t.AllWidth;
         }
     }
@@ -708,7 +714,7 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         t.CellWidth[size_t(t.CellCount)] = Sat(n - t.CellLast);
         t.AllWidth = Sat(n - t.RowLeft);
         t.CellLast = Sat(n);
-        ++t.CellCount;
+        t.NextCell();
         break;
     }
     case 214:
@@ -722,8 +728,10 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
         break;
     case 218:
         if (inTable) {
-            if (t.WidthUnit == 3) t.BoxWidth = v;
-            else if (t.WidthUnit == 2) t.BoxWidth_PC = v;
+            if (t.WidthUnit == 3)
+                t.BoxWidth = v;
+            else if (t.WidthUnit == 2)
+                t.BoxWidth_PC = v;
         }
         t.WidthUnit = 0;
         break;
@@ -751,25 +759,58 @@ void TWPRTFReader::TableCommand(int32_t id, int32_t v) {
     case 224:
         if (inTable) t.RowHeight = v;
         break;
-    case 225: rowStyleNeutral(WPAT_PaddingLeft); break;
-    case 226: rowStyleNeutral(WPAT_PaddingTop); break;
-    case 227: rowStyleNeutral(WPAT_PaddingRight); break;
-    case 228: rowStyleNeutral(WPAT_PaddingBottom); break;
-    case 233: rowStyleNeutral(WPAT_CellSpaceL); break;
-    case 234: rowStyleNeutral(WPAT_CellSpaceT); break;
-    case 235: rowStyleNeutral(WPAT_CellSpaceR); break;
-    case 236: rowStyleNeutral(WPAT_CellSpaceB); break;
-    case 229: case 230: case 231: case 232:
-    case 237: case 238: case 239: case 240: {
+    case 225:
+        rowStyleNeutral(WPAT_PaddingLeft);
+        break;
+    case 226:
+        rowStyleNeutral(WPAT_PaddingTop);
+        break;
+    case 227:
+        rowStyleNeutral(WPAT_PaddingRight);
+        break;
+    case 228:
+        rowStyleNeutral(WPAT_PaddingBottom);
+        break;
+    case 233:
+        rowStyleNeutral(WPAT_CellSpaceL);
+        break;
+    case 234:
+        rowStyleNeutral(WPAT_CellSpaceT);
+        break;
+    case 235:
+        rowStyleNeutral(WPAT_CellSpaceR);
+        break;
+    case 236:
+        rowStyleNeutral(WPAT_CellSpaceB);
+        break;
+    case 229:
+    case 230:
+    case 231:
+    case 232:
+    case 237:
+    case 238:
+    case 239:
+    case 240: {
         static constexpr int32_t kBits[] = {64, 128, 256, 512};
         if (inTable && v == 3) t.RowFlags |= kBits[(id - 229) % 8 % 4];
         break;
     }
-    case 241: cellStyleNeutral(WPAT_PaddingLeft); break;
-    case 242: cellStyleNeutral(WPAT_PaddingTop); break;
-    case 243: cellStyleNeutral(WPAT_PaddingRight); break;
-    case 244: cellStyleNeutral(WPAT_PaddingBottom); break;
-    case 245: case 246: case 247: case 248: {
+    case 241:
+        cellStyleNeutral(WPAT_PaddingLeft);
+        break;
+    case 242:
+        cellStyleNeutral(WPAT_PaddingTop);
+        break;
+    case 243:
+        cellStyleNeutral(WPAT_PaddingRight);
+        break;
+    case 244:
+        cellStyleNeutral(WPAT_PaddingBottom);
+        break;
+    case 245:
+    case 246:
+    case 247:
+    case 248: {
         static constexpr int32_t kBits[] = {16, 32, 64, 128};
         if (cellOk && v == 3) t.CellFlags[size_t(cur)] |= kBits[id - 245];
         break;
@@ -800,8 +841,7 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
         if (v < 0 || FLastCellShadingType == 1) break;
         int32_t color = MapColor(v);
         const bool unmapped = color == 0;
-        if (unmapped)
-            color = v <= 1025 && FColorMapTableDefined[size_t(v)] ? kBlackColorNr : 0;
+        if (unmapped) color = v <= 1025 && FColorMapTableDefined[size_t(v)] ? kBlackColorNr : 0;
         const uint8_t code = FSwapParColors ? WPAT_FGColor : WPAT_BGColor;
         if (FReadingStyle)
             cell->ASet(code, color);
@@ -820,7 +860,8 @@ void TWPRTFReader::CellShading(int32_t id, int32_t v) {
             break;
         int32_t color = MapColor(v);
         if (color == 0) color = kBlackColorNr;
-        const bool toBG = FLastCellShadingType >= 0 && (FSwapParColors || FLastCellShadingType == 1);
+        const bool toBG =
+            FLastCellShadingType >= 0 && (FSwapParColors || FLastCellShadingType == 1);
         cell->ASet(toBG ? WPAT_BGColor : WPAT_FGColor, color);
         FLastCellShadingType = -1;
         break;
@@ -933,8 +974,8 @@ void TWPRTFReader::EndFontTableEntry() {
         }
         const QString fontName = FRTFProps->GetFontName(fontIndex);
         if (charset == 0 && TWPRTFProps::_FontIsSymbol(fontName)) charset = 2;
-        if (charset != 0 && fontName.compare(QLatin1String("Free 3 of 9 Extended"),
-                                             Qt::CaseInsensitive) == 0)
+        if (charset != 0 &&
+            fontName.compare(QLatin1String("Free 3 of 9 Extended"), Qt::CaseInsensitive) == 0)
             charset = 1;
         int32_t codePage = 0;
         if (charset == 1)
@@ -949,7 +990,7 @@ void TWPRTFReader::EndFontTableEntry() {
             FDefaultFontNr = fontIndex;
             FDefaultFontNrMap = nr;
             SetFontName(fontName);
-            FCurrentCodePage = codePage > 0 ? codePage
+            FCurrentCodePage = codePage > 0         ? codePage
                                : OptCodePage() >= 1 ? OptCodePage()
                                                     : CharsetToCodePage(0);
             // The default font holds in every open group.
@@ -1291,7 +1332,7 @@ void TWPRTFReader::FixAttributes() {
     std::array<TRecent, 64> recent{};
     // The answer for an index met before in a run of another paragraph
     // comes from the table, in line; the others go the long way.
-    auto lookUp = [&](uint32_t key, TRecent& slot) __attribute__((noinline)) -> uint32_t {
+    auto lookUp = [&](uint32_t key, TRecent & slot) __attribute__((noinline))->uint32_t {
         auto it = rewritten.constFind(key);
         if (it != rewritten.constEnd()) {
             slot = TRecent{key, *it};
@@ -1309,7 +1350,7 @@ void TWPRTFReader::FixAttributes() {
         slot = TRecent{key, result};
         return result;
     };
-    auto strip = [&](uint32_t word, unsigned mask) __attribute__((always_inline)) -> uint32_t {
+    auto strip = [&](uint32_t word, unsigned mask) __attribute__((always_inline))->uint32_t {
         const uint32_t key = (word & 0x00FFFFFFu) | (mask << 24);
         TRecent& slot = recent[(key ^ (key >> 6) ^ (key >> 24)) & 63u];
         return (word & 0xFF000000u) | (slot.Key == key ? slot.Result : lookUp(key, slot));
@@ -1331,7 +1372,8 @@ void TWPRTFReader::FixAttributes() {
             if (p->Style() > 0) {
                 // A paragraph in a cell also inherits the cell's style.
                 TParagraph* cell = enclosingCell(p);
-                TWPTextStyle* cellStyle = cell && cell->Style() > 0 ? StyleToCompare(cell) : nullptr;
+                TWPTextStyle* cellStyle =
+                    cell && cell->Style() > 0 ? StyleToCompare(cell) : nullptr;
                 if (cellStyle) {
                     if (!s || s == cellStyle) {
                         s = cellStyle;

@@ -279,7 +279,8 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         {"a nested cell end of a table begun outside any cell keeps the later text out of the row",
          "{\\rtf1\\trowd;\\pard x\\intbl\\itap2 p\\nestcell\\pard z}",
          "T[R[C';']],P'x',T[R[C'p']],P'z'"},
-        {"a row end after a nested cell of a table begun outside a row keeps the later text out of the row",
+        {"a row end after a nested cell of a table begun outside a row keeps the later text out of "
+         "the row",
          "{\\rtf1 \\cell\\trowd\\cellx\\itap2\\nestcell\\cell\\row x}", "P,T[R[C,C]],P'x'"},
         {"a header group with a table leaves the body table alone",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl A{\\header \\trowd\\cellx900\\pard\\intbl h"
@@ -304,7 +305,8 @@ TEST_F(RTFReaderTables, DeepNestingIsCappedAndReported) {
     const auto start = std::chrono::steady_clock::now();
     const QString tree = ReadTree("{\\rtf1 \\pard\\intbl\\itap2000000000 x\\nestcell\\nestrow}");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(log.Has(QStringLiteral("RTFReader: Table nesting above 64 at "))) << S(log.lines.join('|'));
+    EXPECT_TRUE(log.Has(QStringLiteral("RTFReader: Table nesting above 64 at ")))
+        << S(log.lines.join('|'));
     ASSERT_NE(First(), nullptr);
     int depth = 0;
     for (TParagraph* p = First(); p; p = p->ChildPar())
@@ -327,20 +329,25 @@ TEST_F(RTFReaderTables, PageBreaksInCellsGoToTheirRow) {
     };
     const QByteArray first = Row(0, 2000, 4000, "A", "B");
     const Case cases[] = {
-        {"after text in a cell", "{\\rtf1 " + first +
+        {"after text in a cell",
+         "{\\rtf1 " + first +
              "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\page D\\cell E\\cell\\row\\pard z}",
          "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
-        {"in an empty paragraph of a cell", "{\\rtf1 " + first +
-             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\par\\page D\\cell E\\cell\\row\\pard z}",
+        {"in an empty paragraph of a cell",
+         "{\\rtf1 " + first +
+             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\par\\page D\\cell E\\cell\\row\\pard "
+             "z}",
          "T[R[C'A',C'B'],R[C'C'[P'D'],C'E']],P'z'", 1},
-        {"between the cells of a row", "{\\rtf1 " + first +
+        {"between the cells of a row",
+         "{\\rtf1 " + first +
              "\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell\\page E\\cell\\row\\pard z}",
          "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
-        {"between two rows", "{\\rtf1 " + first + "\\pard\\intbl\\page " +
-             Row(0, 2000, 4000, "C", "E") + "\\pard z}",
+        {"between two rows",
+         "{\\rtf1 " + first + "\\pard\\intbl\\page " + Row(0, 2000, 4000, "C", "E") + "\\pard z}",
          "T[R[C'A',C'B'],R[C'C',C'E']],P'z'", 1},
-        {"in the first cell of the table", "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\page A\\cell\\row"
-             "\\pard z}",
+        {"in the first cell of the table",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl\\page A\\cell\\row"
+         "\\pard z}",
          "T[R[C'A']],P'z'", 0},
     };
     for (const Case& c : cases) {
@@ -388,7 +395,8 @@ TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
         {"trspdb with its unit", "\\trspdfb3\\trspdb33", rtf, paprNewPage, WPAT_CellSpaceB, 33},
     };
     for (const Case& c : cases) {
-        Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}", c.options);
+        Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}",
+             c.options);
         TParagraph* row = Find(wpIsTableRow);
         ASSERT_NE(row, nullptr) << c.what;
         if (c.prop != paprNewPage) {
@@ -416,7 +424,8 @@ TEST_F(RTFReaderTables, RowWordsGiveRowAndTableAttributes) {
         {"trpaddt without its unit", "\\trpaddt55", rtf, paprNewPage, WPAT_PaddingTop},
     };
     for (const Absent& c : absent) {
-        Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}", c.options);
+        Read("{\\rtf1 " + Row(0, 2000, 4000, "A", "B", c.words.constData()) + "\\pard x}",
+             c.options);
         TParagraph* row = Find(wpIsTableRow);
         ASSERT_NE(row, nullptr) << c.what;
         if (c.prop != paprNewPage) {
@@ -447,10 +456,11 @@ TEST_F(RTFReaderTables, CellWordsGiveCellAttributes) {
     const Case cases[] = {
         {"cellx widths", two("", ""), rtf, 1, WPAT_COLWIDTH, 2000, paprNewPage, true},
         {"cellx below the last edge gives 30",
-         "{\\rtf1 \\trowd\\trleft-108\\cellx2000\\cellx1900\\pard\\intbl A\\cell B\\cell\\row}", rtf,
-         1, WPAT_COLWIDTH, 30, paprNewPage, true},
-        {"first width from trleft", "{\\rtf1 \\trowd\\trleft-108\\cellx2000\\cellx4000\\pard\\intbl"
-                                    " A\\cell B\\cell\\row}",
+         "{\\rtf1 \\trowd\\trleft-108\\cellx2000\\cellx1900\\pard\\intbl A\\cell B\\cell\\row}",
+         rtf, 1, WPAT_COLWIDTH, 30, paprNewPage, true},
+        {"first width from trleft",
+         "{\\rtf1 \\trowd\\trleft-108\\cellx2000\\cellx4000\\pard\\intbl"
+         " A\\cell B\\cell\\row}",
          rtf, 0, WPAT_COLWIDTH, 2108, paprNewPage, true},
         {"version 5.1 measures from 0",
          "{\\rtf1{\\*\\generator Verbora_5.1;}\\trowd\\trleft500\\cellx2000\\cellx4000\\pard\\intbl"
@@ -462,8 +472,8 @@ TEST_F(RTFReaderTables, CellWordsGiveCellAttributes) {
          paprNewPage, true},
         {"clmrg", two("", "\\clmrg"), rtf, 1, 0, 0, paprColMerge, true},
         {"clvmrg", two("\\clvmrg", ""), rtf, 0, 0, 0, paprRowMerge, true},
-        {"clvmrg under -ignorerowmerge", two("\\clvmrg", ""),
-         QStringLiteral("RTF-ignorerowmerge"), 0, 0, 0, paprRowMerge, false},
+        {"clvmrg under -ignorerowmerge", two("\\clvmrg", ""), QStringLiteral("RTF-ignorerowmerge"),
+         0, 0, 0, paprRowMerge, false},
         {"clvertalc", two("", "\\clvertalc"), rtf, 1, WPAT_VertAlignment, 1, paprNewPage, true},
         {"clpadl with its unit", two("\\clpadfl3\\clpadl77", ""), rtf, 0, WPAT_PaddingLeft, 77,
          paprNewPage, true},
@@ -533,6 +543,44 @@ TEST_F(RTFReaderTables, TheRowDefinitionIsCollected) {
     EXPECT_EQ(reader->TableLevel(0)->FRowTbl.CellLast, 500);
 }
 
+// A row definition describes its row whole: what the cell words of the
+// definitions before it wrote (widths, borders, preferred widths and flags,
+// up to the last cell position) is gone, as if the row were the first.
+TEST_F(RTFReaderTables, ARowDefinitionForgetsTheCellsBeforeIt) {
+    auto manyCells = [](int n) {
+        QByteArray out;
+        for (int c = 1; c <= n; ++c)
+            out += "\\clmrg\\clbrdrt\\brdrs\\clftsWidth3\\clwWidth77\\cellx" +
+                   QByteArray::number(10 * c);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QByteArray before;
+    };
+    const Case cases[] = {
+        {"three cells", "\\trowd\\cellx1000\\clvmrg\\clbrdrb\\brdrs\\cellx2000\\clmrg"
+                        "\\clftsWidth2\\clwWidth900\\cellx3000 "},
+        {"a row with a text", "\\trowd\\cellx1000\\cellx2000\\clmrg\\cellx3000\\pard\\intbl A"
+                              "\\cell B\\cell C\\cell\\row "},
+        {"the last cell position", "\\trowd" + manyCells(TWPRTFReadTable::kMaxCell + 1) + " "},
+        {"beyond the last cell position", "\\trowd" + manyCells(400) + " "},
+    };
+    const QByteArray row = "\\trowd\\clmrg\\cellx500\\cellx1500 ";
+    Read("{\\rtf1 " + row);
+    const TWPRTFReadTable alone = reader->TableLevel(0)->FRowTbl;
+    ASSERT_EQ(alone.CellCount, 2);
+    for (const Case& c : cases) {
+        Read("{\\rtf1 " + c.before + row);
+        const TWPRTFReadTable& t = reader->TableLevel(0)->FRowTbl;
+        EXPECT_EQ(t.CellCount, alone.CellCount) << c.what;
+        EXPECT_EQ(t.CellWidth, alone.CellWidth) << c.what;
+        EXPECT_EQ(t.CellBorder, alone.CellBorder) << c.what;
+        EXPECT_EQ(t.CellBestWidth, alone.CellBestWidth) << c.what;
+        EXPECT_EQ(t.CellFlags, alone.CellFlags) << c.what;
+    }
+}
+
 TEST_F(RTFReaderTables, TableWidthComesFromTheRows) {
     // A one-cell row gives its width to the table (first row only), none to
     // the cell.
@@ -572,7 +620,8 @@ TEST_F(RTFReaderTables, RepairsAreReported) {
         ReadTree("{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 a\\nestcell\\itap1\\itap2 b"
                  "\\nestcell{\\*\\nesttableprops\\trowd\\cellx900\\nestrow}\\itap1\\cell\\row"
                  "\\pard x}");
-    EXPECT_TRUE(log.Has(QStringLiteral("RTFReader: Table nesting problem:"))) << S(log.lines.join('|'));
+    EXPECT_TRUE(log.Has(QStringLiteral("RTFReader: Table nesting problem:")))
+        << S(log.lines.join('|'));
     EXPECT_EQ(S(tree), "T[R[C[T[R[C'a'],R[C'b']]]]],P'x'");
 }
 
@@ -602,17 +651,19 @@ TEST_F(RTFReaderTables, HostileTablesReadInBoundedTime) {
          "T[R[C'A',C'B']],P"},
         {"cellx 2147483647", "{\\rtf1 " + Row(-2147483647, 2147483647, 2147483647, "A", "B") + "}",
          "T[R[C'A',C'B']],P"},
-        {"cellx -2147483647", "{\\rtf1 " + Row(2147483647, -2147483647, -2147483647, "A", "B") + "}",
+        {"cellx -2147483647",
+         "{\\rtf1 " + Row(2147483647, -2147483647, -2147483647, "A", "B") + "}",
          "T[R[C'A',C'B']],P"},
         {"trwWidth and clwWidth at the limits",
          "{\\rtf1 \\trowd\\trftsWidth2\\trwWidth2147483647\\clftsWidth2\\clwWidth2147483647"
          "\\cellx100\\pard\\intbl A\\cell\\row}",
          "T[R[C'A']],P"},
-        {"rows without any definition", "{\\rtf1 " + QByteArray("\\row\\cell\\nestrow\\nestcell").repeated(500) + "}",
-         nullptr},
-        {"cell words outside a table", "{\\rtf1 \\cellx100\\clmrg\\clvmrg\\trrh5\\clcbpat3 x}", "P'x'"},
-        {"many nested rows", "{\\rtf1 " + QByteArray("\\pard\\intbl\\itap60 x\\nestcell").repeated(300) + "}",
-         nullptr},
+        {"rows without any definition",
+         "{\\rtf1 " + QByteArray("\\row\\cell\\nestrow\\nestcell").repeated(500) + "}", nullptr},
+        {"cell words outside a table", "{\\rtf1 \\cellx100\\clmrg\\clvmrg\\trrh5\\clcbpat3 x}",
+         "P'x'"},
+        {"many nested rows",
+         "{\\rtf1 " + QByteArray("\\pard\\intbl\\itap60 x\\nestcell").repeated(300) + "}", nullptr},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -764,7 +815,8 @@ TEST_F(RTFReaderTables, StyleFlagsAndCreationOptions) {
         EXPECT_EQ(e->TextStyle()->AGetDef(WPAT_STYLE_FLAGS, 0), f.bit) << f.word;
     }
     // "-onlyusedstyles" makes only the styles used.
-    const QByteArray three = "{\\rtf1{\\stylesheet{\\s1 One;}{\\s2 Two;}{\\s3 Three;}}\\pard\\s2 x}";
+    const QByteArray three =
+        "{\\rtf1{\\stylesheet{\\s1 One;}{\\s2 Two;}{\\s3 Three;}}\\pard\\s2 x}";
     for (const bool only : {false, true}) {
         Read(three, only ? QStringLiteral("RTF-onlyusedstyles") : QStringLiteral("RTF"));
         TWPRTFStyleCollection* styles = doc->props()->ParStyles();
@@ -798,13 +850,15 @@ QByteArray ListTable(int levels, const char* levelWords = "\\levelnfc0") {
     for (int i = 0; i < levels; ++i)
         list += "{\\listlevel" + QByteArray(levelWords) + "{\\leveltext\\'02\\'0" +
                 QByteArray::number(i) + ".;}}";
-    return list + "\\listid77}}{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}";
+    return list + "\\listid77}}{\\*\\listoverridetable{"
+                  "\\listoverride\\listid77\\listoverridecount0\\ls1}}";
 }
 
 TEST_F(RTFReaderTables, ListsBecomeNumberingStyles) {
     // Three levels used through "ls": Outline_1 .. Outline_3 in one new group.
-    Read("{\\rtf1 " + ListTable(3) + "\\pard\\ls1\\ilvl0 a\\par\\pard\\ls1\\ilvl2 b\\par"
-                                      "\\pard\\ls1\\ls0 c\\par}");
+    Read("{\\rtf1 " + ListTable(3) +
+         "\\pard\\ls1\\ilvl0 a\\par\\pard\\ls1\\ilvl2 b\\par"
+         "\\pard\\ls1\\ls0 c\\par}");
     TParagraph* a = First();
     ASSERT_NE(a, nullptr);
     TWPRTFNumberingStyle* n = Numbering(a);
