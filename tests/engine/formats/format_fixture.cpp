@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 
 namespace verbora::testing {
@@ -201,8 +202,8 @@ QStringList PeerBodyWords(TWPRTFDataBlock* body, bool withNumbers) {
         }
         text += QLatin1Char('\n');
     }
-    return text.normalized(QString::NormalizationForm_C).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                            Qt::SkipEmptyParts);
+    return text.normalized(QString::NormalizationForm_C)
+        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
 bool KeepForPeers(const QString& name, const QByteArray& rtf, TWPRTFDataBlock* body) {
@@ -260,6 +261,23 @@ QString DumpDocument(TWPRTFDataCollectionBase& doc) {
 
 int CountOf(const QByteArray& hay, const QByteArray& needle) {
     return int(hay.count(needle));
+}
+
+std::vector<TParagraph*> ParagraphsDepthFirst(TWPRTFDataBlock* block) {
+    std::vector<TParagraph*> out, pending;
+    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
+        pending.push_back(p);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        TParagraph* p = pending.back();
+        pending.pop_back();
+        out.push_back(p);
+        std::vector<TParagraph*> below;
+        for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
+            below.push_back(c);
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return out;
 }
 
 QString SourceRoot() {

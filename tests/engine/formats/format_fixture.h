@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace verbora::testing {
 
@@ -95,5 +96,9 @@ QString SourceRoot();
 
 // The number of a format's occurrences of `needle`.
 int CountOf(const QByteArray& hay, const QByteArray& needle);
+
+// The paragraphs of a block in reading order, each followed by the ones
+// below it (depth first); none for no block.
+std::vector<TParagraph*> ParagraphsDepthFirst(TWPRTFDataBlock* block);
 
 } // namespace verbora::testing

@@ -43,13 +43,7 @@ protected:
     static QString FontsAndSizes(Document& d, TWPRTFDataBlock* block) {
         QString out;
         TWPStoredCharAttrInterface a(d.props());
-        std::vector<TParagraph*> pending;
-        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
-            pending.push_back(p);
-        std::reverse(pending.begin(), pending.end());
-        while (!pending.empty()) {
-            TParagraph* p = pending.back();
-            pending.pop_back();
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block)) {
             if (p->CharCount > 0) {
                 if (!out.isEmpty()) out += QLatin1Char('|');
                 uint32_t last = 0xFFFFFFFFu;
@@ -76,10 +70,6 @@ protected:
                            .arg(a.GetIntValue(WPAT_CharFontSize, size) ? QString::number(size)
                                                                        : QStringLiteral("-"));
             }
-            std::vector<TParagraph*> below;
-            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
-                below.push_back(c);
-            pending.insert(pending.end(), below.rbegin(), below.rend());
         }
         return out;
     }

@@ -39,13 +39,7 @@ protected:
     // objects stand as "*".
     QString States(TWPRTFDataBlock* block) {
         QString out;
-        std::vector<TParagraph*> pending;
-        for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
-            pending.push_back(p);
-        std::reverse(pending.begin(), pending.end());
-        while (!pending.empty()) {
-            TParagraph* p = pending.back();
-            pending.pop_back();
+        for (TParagraph* p : testing::ParagraphsDepthFirst(block)) {
             if (!out.isEmpty()) out += QLatin1Char('|');
             QString text;
             for (int32_t i = 0; i < p->CharCount; ++i)
@@ -58,10 +52,6 @@ protected:
                        .arg(p->prop.contains(paprRightToLeft) ? 1 : 0)
                        .arg(p->TabstopCount())
                        .arg(p->AGetDef(WPAT_IndentLeft, 0));
-            std::vector<TParagraph*> below;
-            for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
-                below.push_back(c);
-            pending.insert(pending.end(), below.rbegin(), below.rend());
         }
         return out;
     }

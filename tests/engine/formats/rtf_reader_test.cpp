@@ -43,15 +43,9 @@ std::string S(const QString& s) {
 // number of their pair.
 QString Text(TWPRTFDataBlock* block) {
     QString out;
-    std::vector<TParagraph*> pending;
-    for (TParagraph* p = block ? block->_FFirstPar() : nullptr; p; p = p->NextPar())
-        pending.push_back(p);
-    std::reverse(pending.begin(), pending.end());
     bool first = true;
     QHash<int32_t, int> pairs;
-    while (!pending.empty()) {
-        TParagraph* p = pending.back();
-        pending.pop_back();
+    for (TParagraph* p : testing::ParagraphsDepthFirst(block)) {
         if (!first) out += QLatin1Char('|');
         first = false;
         for (int32_t i = 0; i < p->CharCount; ++i) {
@@ -74,10 +68,6 @@ QString Text(TWPRTFDataBlock* block) {
                 out += QStringLiteral("{%1 %2 %3}").arg(o->Name(), o->Source()).arg(o->CParam());
             }
         }
-        std::vector<TParagraph*> below;
-        for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
-            below.push_back(c);
-        pending.insert(pending.end(), below.rbegin(), below.rend());
     }
     return out;
 }
