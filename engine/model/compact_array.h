@@ -425,7 +425,10 @@ private:
         } else {
             block = static_cast<char*>(AllocateArrayBlock(bytes));
             if (!block) throw std::bad_alloc();
-            std::memcpy(block + kHeader, FStore.Inline, n * sizeof(T));
+            // All the inline bytes, a fixed-size copy: the block holds more
+            // than they fill (cap > kInline), and what lies past the size
+            // is left as the storage has it.
+            std::memcpy(block + kHeader, FStore.Inline, sizeof FStore.Inline);
         }
         const uint32_t cap32 = uint32_t(cap);
         std::memcpy(block, &cap32, sizeof cap32);

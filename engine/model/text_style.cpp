@@ -13,11 +13,11 @@
 namespace verbora {
 
 namespace {
-std::atomic<uint64_t> gAttrGeneration{1};
-void AttrChanged() { gAttrGeneration.fetch_add(1, std::memory_order_relaxed); }
+void AttrChanged() {
+    text_style_detail::gAttrGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
 
-uint64_t WPAttrGeneration() { return gAttrGeneration.load(std::memory_order_relaxed); }
 void WPAttrGenerationBump() { AttrChanged(); }
 
 

@@ -10,6 +10,7 @@
 #include "engine/model/wp_types.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -101,9 +102,17 @@ constexpr int32_t WPAttrValue(uint32_t word) {
     return (v & 0x800000u) ? int32_t(v | 0xFF000000u) : int32_t(v);
 }
 
+namespace text_style_detail {
+// The counter behind WPAttrGeneration.
+inline std::atomic<uint64_t> gAttrGeneration{1};
+} // namespace text_style_detail
+
 // A counter bumped by every change of the words or the base style of any
-// attribute set; caches derived from attributes compare it.
-uint64_t WPAttrGeneration();
+// attribute set; caches derived from attributes compare it. Inline: a
+// reader compares it for every paragraph and attribute change.
+inline uint64_t WPAttrGeneration() {
+    return text_style_detail::gAttrGeneration.load(std::memory_order_relaxed);
+}
 // Bumps that counter (for changes made without the attribute operations).
 void WPAttrGenerationBump();
 

@@ -304,7 +304,19 @@ public:
         SetSize(0);
     }
     void resize(size_t n) { resize(n, T()); }
+    // Inline for the case of every paragraph's sizing and trim: default
+    // values in the run form only move the size.
     void resize(size_t n, const T& value) {
+        if (!OnHeap() && n < kOnHeap && Same(value, T())) {
+            FStore.Run.Count = std::min<uint32_t>(FStore.Run.Count, uint32_t(n));
+            FSize = uint32_t(n);
+            return;
+        }
+        ResizeSlow(n, value);
+    }
+
+private:
+    void ResizeSlow(size_t n, const T& value) {
         const size_t old = size();
         if (n <= old) {
             SetSize(n);
@@ -333,6 +345,8 @@ public:
         std::fill(HeapElements() + old, HeapElements() + n, value);
         SetSize(n);
     }
+
+public:
     // resize for a caller that writes every new element itself: on the
     // heap they are left as the storage has them (past the block default
     // values); the run form holds default values there, which costs
