@@ -27,14 +27,7 @@ class RTFReaderAttributes : public ::testing::Test {
 protected:
     TWPRTFDataBlock* Read(Document& d, const QByteArray& rtf,
                           const QString& options = QStringLiteral("RTF")) {
-        TWPRTFReader reader(&d.doc);
-        reader.SetOptions(options);
-        QByteArray copy = rtf;
-        QBuffer buf(&copy);
-        buf.open(QIODevice::ReadOnly);
-        TWPRTFDataBlock* block = reader.Parse(&buf);
-        if (block) block->SetKind(wpIsBody);
-        return block;
+        return testing::ReadAs(d.doc, rtf, options);
     }
 
     // Font and size of the characters, run by run, of each paragraph

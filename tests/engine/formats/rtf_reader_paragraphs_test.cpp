@@ -24,14 +24,7 @@ protected:
     // Reads `rtf` into a fresh document; the loaded block becomes the body.
     TWPRTFDataBlock* Read(const QByteArray& rtf, const QString& options = QStringLiteral("RTF")) {
         doc = std::make_unique<Document>();
-        TWPRTFReader reader(&doc->doc);
-        reader.SetOptions(options);
-        QByteArray copy = rtf;
-        QBuffer buf(&copy);
-        buf.open(QIODevice::ReadOnly);
-        TWPRTFDataBlock* block = reader.Parse(&buf);
-        if (block) block->SetKind(wpIsBody);
-        return block;
+        return testing::ReadAs(doc->doc, rtf, options);
     }
 
     // Each paragraph, depth first, as
