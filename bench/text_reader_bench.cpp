@@ -1,7 +1,7 @@
 // The format reader base over 10 MB of text: the byte path (ReadChar with
 // the usual push-backs of a tokenizer) and the character path (bytes through
-// the code page into paragraphs), from memory and from a file. Figures in
-// MB/s (bytes_per_second).
+// the code page into paragraphs, in runs and byte by byte), from memory and
+// from a file. Figures in MB/s (bytes_per_second).
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
 #include "engine/document/text_block.h"
@@ -47,14 +47,23 @@ const QString& TextFile() {
     return name;
 }
 
+// A reader of plain text lines: the runs between line ends go into the
+// paragraph in one go, the line ends byte by byte. With ByteWise, every
+// byte goes through ReadChar and AppendCodePageChar, as a tokenizer that
+// looks at each byte takes it.
 class ParReader : public verbora::TWPCustomTextReader {
 public:
-    using TWPCustomTextReader::TWPCustomTextReader;
+    ParReader(verbora::TWPRTFDataCollectionBase* doc, bool byteWise)
+        : TWPCustomTextReader(doc), FByteWise(byteWise) {}
     verbora::TWPRTFDataBlock* Parse(QIODevice* in) override {
+        static constexpr verbora::TWPByteSet kLineEnds{10, 13};
         verbora::TWPRTFDataBlock* block = TWPCustomTextReader::Parse(in);
         SelectTextBlock(verbora::wpIsBody, verbora::wpraOnAllPages, QString());
         NewParagraph(100);
-        for (int32_t c; (c = ReadChar()) >= 0;) {
+        for (;;) {
+            if (!FByteWise) AppendCodePageRun(kLineEnds, 1252);
+            const int32_t c = ReadChar();
+            if (c < 0) break;
             if (c == 13) continue;
             if (c == 10)
                 NewParagraph(100);
@@ -63,6 +72,9 @@ public:
         }
         return block;
     }
+
+private:
+    bool FByteWise;
 };
 
 // The byte path as a tokenizer drives it: read, peek one ahead, push back.
@@ -105,7 +117,7 @@ void BM_BytePath(benchmark::State& state) {
 }
 BENCHMARK(BM_BytePath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_CharacterPath(benchmark::State& state) {
+void CharacterPath(benchmark::State& state, bool byteWise) {
     const bool file = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -114,7 +126,7 @@ void BM_CharacterPath(benchmark::State& state) {
         QByteArray holder;
         auto dev = Open(file, holder);
         state.ResumeTiming();
-        ParReader reader(doc.get());
+        ParReader reader(doc.get(), byteWise);
         benchmark::DoNotOptimize(reader.Parse(dev.get()));
         state.PauseTiming();
         doc.reset();
@@ -123,7 +135,15 @@ void BM_CharacterPath(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
     state.SetLabel(file ? "file" : "memory");
 }
+
+void BM_CharacterPath(benchmark::State& state) {
+    CharacterPath(state, false);
+}
 BENCHMARK(BM_CharacterPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_CharacterPathByteWise(benchmark::State& state) {
+    CharacterPath(state, true);
+}
+BENCHMARK(BM_CharacterPathByteWise)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The first load of a process, when every page the document takes is new
 // to it: run alone (--benchmark_filter=FirstLoad) in a fresh process.
 void BM_CharacterPathFirstLoad(benchmark::State& state) {

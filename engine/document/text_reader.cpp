@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace verbora {
 
@@ -633,6 +634,45 @@ void TWPCustomTextReader::AppendCodePageByte(uint8_t byte, int32_t CodePage, boo
     const QString s = DecodeBytes(QByteArrayView(&one, 1), CodePage);
     for (QChar ch : s)
         AppendChar(ch.unicode());
+}
+
+int32_t TWPCustomTextReader::AppendCodePageRun(const TWPByteSet& Stops, int32_t CodePage) {
+    TParagraph* par = FCurrentParagraph;
+    if (FOptUnicode || (CodePage != 0 && CodePage != 1252) || !par || CharStatePending()) return 0;
+    // At most this much per call, so that the text length below cannot
+    // overflow on the way; the caller's next call takes the rest.
+    constexpr ptrdiff_t kMaxRun = 1 << 24;
+    const uint8_t* const first = FReadCur;
+    const uint8_t* const end = first + std::min(FReadEnd - first, kMaxRun);
+    const uint8_t* stop = first;
+    while (stop < end && !Stops.Has(*stop))
+        ++stop;
+    const int32_t n = int32_t(stop - first);
+    if (n == 0) return 0;
+    // Room for the whole run at once, grown by doubling as appending a
+    // character at a time grows it: a long line broken up by stop bytes
+    // then costs no copy of its text per run.
+    const int64_t need = int64_t(par->CharCount) + n;
+    if (need + 1 > INT32_MAX) throw std::bad_alloc();
+    if (par->CharMax < need + 1)
+        par->SetCapacity(int32_t(std::min<int64_t>(
+            INT32_MAX - 1, std::max<int64_t>({15, need, 2 * int64_t(par->CharCount)}))));
+    // Decoded part by part through a small buffer on the stack, each part
+    // appended with the current attribute index.
+    constexpr int32_t kPart = 2048;
+    char16_t chars[kPart];
+    for (int32_t done = 0; done < n;) {
+        const int32_t k = std::min(n - done, kPart);
+        const uint8_t* from = first + done;
+        for (int32_t i = 0; i < k; ++i)
+            chars[i] = kesto::platform::kCp1252ToUnicode[from[i]];
+        par->InsertQuickly(par->CharCount,
+                           QString::fromRawData(reinterpret_cast<const QChar*>(chars), k),
+                           FCurrentCharAttr);
+        SkipBytesAtHand(k);
+        done += k;
+    }
+    return n;
 }
 
 void TWPCustomTextReader::BufferChar(char16_t c) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 #include <vector>
 
@@ -85,6 +86,22 @@ class TWPTextObj;
 // appended to Extra as a decimal string. False when cp does not join (the
 // state is left unchanged).
 bool WPJoinEmojiCodePoint(TWPTextObj* obj, int32_t cp, TWPEmojiJoinState& state);
+
+// Byte values that end a run of plain text for AppendCodePageRun. Byte 0
+// is always one of them: appending drops it.
+class TWPByteSet {
+public:
+    constexpr TWPByteSet(std::initializer_list<uint8_t> bytes) {
+        FHas[0] = true;
+        for (uint8_t b : bytes)
+            FHas[b] = true;
+    }
+    constexpr bool Has(uint8_t b) const { return FHas[b]; }
+
+private:
+    // One flag per byte value: a single load tells a byte in the run.
+    bool FHas[256] = {};
+};
 
 // The reader state that AppendChar consults for every character: each
 // field is 0 while it asks for nothing, and they fill two words without a
@@ -170,6 +187,16 @@ public:
             AppendCodePageByte(byte, CodePage, false);
         }
     }
+    // The input bytes at hand up to the first one in Stops, appended to the
+    // current paragraph in one go, exactly as ReadByte and
+    // AppendCodePageChar(byte, CodePage) would append them one by one; the
+    // stop byte stays unread. Returns the number of bytes taken, 0 where
+    // the bytes cannot go as a run: a stop byte next, none at hand (the
+    // buffer wants a refill), UTF-16 input, a code page other than
+    // windows-1252, something pending or no paragraph. Readers of plain
+    // text call it before each ReadByte and handle what stops it byte by
+    // byte as before.
+    int32_t AppendCodePageRun(const TWPByteSet& Stops, int32_t CodePage);
     void AppendCodePageCharEx(uint8_t byte, int32_t CodePage) {
         AppendCodePageByte(byte, CodePage, true);
     }

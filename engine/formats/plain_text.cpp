@@ -235,9 +235,16 @@ TWPRTFDataBlock* TWPTextReader::Parse(QIODevice* datastream) {
             }
             FAhead = QStringView();
         } else {
+            // What Character handles itself stops a run; the text between
+            // goes into the paragraph in one go.
+            static constexpr TWPByteSet kSpecial{10, 12, 13, '\\', 128};
             StartLine();
-            for (int32_t c; (c = ReadByte()) >= 0;)
+            for (;;) {
+                if (AppendCodePageRun(kSpecial, OptCodePage()) > 0) FLastWasCR = false;
+                const int32_t c = ReadByte();
+                if (c < 0) break;
                 Character(c, false);
+            }
         }
     } catch (...) {
         FAhead = QStringView();

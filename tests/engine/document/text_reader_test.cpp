@@ -446,6 +446,198 @@ TEST_F(ReaderDocument, EachPendingStateStopsTheQuickStore) {
     EXPECT_EQ(QString::fromUtf16(par()->CharItem.data(), par()->CharCount), expected);
 }
 
+// ---------------------------------------------------------------------------
+// Runs of plain text
+
+// What a reader of lines builds from `data` (read in pieces of `chunk`
+// bytes, or from memory for 0): each "x" starts a new attribute index and
+// each line feed a paragraph, everything else is appended through the code
+// page, in runs or byte by byte. The trace holds the read position and the
+// history at every stop byte and at the end.
+struct LinesRead {
+    QStringList texts;
+    std::vector<std::vector<uint32_t>> attrs;
+    QStringList trace;
+    QStringList checks; // of the paragraphs' arrays
+};
+
+LinesRead ReadLines(const QByteArray& data, int chunk, bool runs, int32_t codePage,
+                    const std::function<void(TParagraph&)>& prepare = {}) {
+    static constexpr TWPByteSet kStops{10, 'x'};
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader(&f.doc);
+    QByteArray bytes = data;
+    std::unique_ptr<QIODevice> dev;
+    if (chunk > 0) {
+        dev = std::make_unique<ChunkedDevice>(data, chunk);
+    } else {
+        auto buf = std::make_unique<QBuffer>(&bytes);
+        buf->open(QIODevice::ReadOnly);
+        dev = std::move(buf);
+    }
+    TWPRTFDataBlock* block = reader.Parse(dev.get());
+    reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+    TParagraph* first = reader.NewParagraph(4);
+    if (prepare) prepare(*first);
+    uint32_t attr = 1;
+    reader.SetCurrentCharAttr(attr);
+    LinesRead out;
+    auto note = [&] {
+        out.trace << QStringLiteral("%1:%2,%3,%4")
+                         .arg(reader.GetReadPosition())
+                         .arg(int(reader.CurrChar()))
+                         .arg(int(reader.LastChar()))
+                         .arg(int(reader.LastLastChar()));
+    };
+    for (;;) {
+        if (runs) reader.AppendCodePageRun(kStops, codePage);
+        const int32_t c = reader.ReadChar();
+        if (c < 0) {
+            note();
+            break;
+        }
+        if (!kStops.Has(uint8_t(c))) {
+            EXPECT_FALSE(runs && chunk == 0) << "a run stopped before byte " << c;
+            reader.AppendCodePageChar(uint8_t(c), codePage);
+            continue;
+        }
+        note();
+        if (c == 10) {
+            reader.NewParagraph(4);
+        } else {
+            reader.SetCurrentCharAttr(++attr);
+            reader.AppendCodePageChar(uint8_t(c), codePage);
+        }
+    }
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->NextPar()) {
+        out.texts << p->Text();
+        std::vector<uint32_t> words;
+        for (int32_t i = 0; i < p->CharCount; ++i)
+            words.push_back(std::as_const(*p).CharAttr[size_t(i)]);
+        out.attrs.push_back(words);
+        out.checks << p->CheckCharArrays();
+    }
+    return out;
+}
+
+class CharacterRuns : public ::testing::TestWithParam<int> {
+protected:
+    testing::UnitScope unit;
+};
+
+// Text taken in runs comes out exactly as byte by byte: the same paragraphs
+// with the same attribute words, the same read position and history at
+// every stop byte, wherever the input's pieces end.
+TEST_P(CharacterRuns, ReadAsByteByByte) {
+    QByteArray allBytes;
+    for (int b = 1; b < 256; ++b)
+        allBytes.append(char(b));
+    QByteArray shortRuns;
+    for (int i = 0; i < 3000; ++i)
+        shortRuns.append(i % 4 == 3 ? 'x' : char('a' + i % 26));
+    const QByteArray longLine = QByteArray(5000, 'k') + "\xE4\x80" + QByteArray(3000, 'l');
+    struct Case {
+        const char* what;
+        QByteArray data;
+        std::function<void(TParagraph&)> prepare;
+    } cases[] = {
+        {"empty", QByteArray(), {}},
+        {"one line", "Die Sch\xFCler der 5a", {}},
+        {"lines", "eins\nzwei\n\n\nxdrei x\n", {}},
+        {"every byte", allBytes, {}},
+        {"zero bytes", QByteArray("a\0b\0\0c", 6), {}},
+        {"short runs into one paragraph", shortRuns, {}},
+        {"lines longer than a buffer", longLine + "\n" + longLine, {}},
+        {"positions measured", "abcdefghijklmnopqrstuvwxyz",
+         [](TParagraph& p) {
+             p.InsertQuickly(0, QStringLiteral("xy"), 4);
+             p.NeedCharPos();
+         }},
+        {"object slot before", "abcdefghijklmnopqrstuvwxyz",
+         [](TParagraph& p) {
+             p.InsertQuickly(0, QString(QChar(1)), 0);
+             p.SetObjectIndex(0, 7);
+         }},
+        {"text with another attribute", "abcdefghijklmnopqrstuvwxyz",
+         [](TParagraph& p) { p.InsertQuickly(0, QStringLiteral("abc"), 9); }},
+    };
+    for (const Case& c : cases)
+        for (int32_t cp : {1252, 0}) {
+            SCOPED_TRACE(QStringLiteral("%1, code page %2").arg(c.what).arg(cp).toStdString());
+            const LinesRead byByte = ReadLines(c.data, GetParam(), false, cp, c.prepare);
+            const LinesRead inRuns = ReadLines(c.data, GetParam(), true, cp, c.prepare);
+            EXPECT_EQ(inRuns.texts, byByte.texts);
+            EXPECT_EQ(inRuns.attrs, byByte.attrs);
+            EXPECT_EQ(inRuns.trace, byByte.trace);
+            EXPECT_EQ(inRuns.checks, byByte.checks);
+            // (The object slot without object is the only fault there is.)
+            if (!c.prepare) {
+                EXPECT_EQ(inRuns.checks.join(QString()), QString());
+            }
+            EXPECT_FALSE(byByte.texts.isEmpty());
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, CharacterRuns, ::testing::Values(0, 1, 3, 7, 8192));
+
+// A run takes nothing where the bytes cannot go as plain characters: the
+// byte path handles what is pending, UTF-16 input, other code pages and a
+// reader without paragraph; and the stop byte itself stays unread.
+TEST(CharacterRunsRefused, LeaveTheBytesToTheBytePath) {
+    testing::UnitScope unit;
+    static constexpr TWPByteSet kStops{'|'};
+    struct Case {
+        const char* what;
+        std::function<void(TWPCustomTextReader&)> set;
+        int32_t codePage;
+        bool paragraph;
+    } cases[] = {
+        {"queued character", [](TWPCustomTextReader& r) { r.BufferChar('q'); }, 1252, true},
+        {"pending code point", [](TWPCustomTextReader& r) { r.cLastReadUnicode = 0x263A; }, 1252,
+         true},
+        {"skipped blank", [](TWPCustomTextReader& r) { r.FScippedChar = 32; }, 1252, true},
+        {"blanks skipped", [](TWPCustomTextReader& r) { r.FSkipWhiteSpace = true; }, 1252, true},
+        {"deleted text", [](TWPCustomTextReader& r) { r.FLoadAsDeletedText = true; }, 1252, true},
+        {"hyphen", [](TWPCustomTextReader& r) { r.FLastWasHyphen = true; }, 1252, true},
+        {"UTF-16 input", [](TWPCustomTextReader& r) { r.FOptUnicode = true; }, 1252, true},
+        {"another code page", [](TWPCustomTextReader&) {}, 1251, true},
+        {"double-byte code page", [](TWPCustomTextReader&) {}, 932, true},
+        {"no paragraph", [](TWPCustomTextReader&) {}, 1252, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::DocumentFixture f;
+        TWPCustomTextReader reader(&f.doc);
+        QByteArray bytes("abc|def");
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        reader.Parse(&buf);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        if (c.paragraph) reader.NewParagraph(10);
+        c.set(reader);
+        EXPECT_EQ(reader.AppendCodePageRun(kStops, c.codePage), 0);
+        EXPECT_EQ(reader.GetReadPosition(), 0);
+        if (c.paragraph) {
+            EXPECT_EQ(reader.CurrentParagraphOrNone()->CharCount, 0);
+        }
+    }
+    // Taken: up to the stop byte, which the next read gives.
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader(&f.doc);
+    QByteArray bytes("abc|def");
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    reader.Parse(&buf);
+    reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+    reader.NewParagraph(10);
+    EXPECT_EQ(reader.AppendCodePageRun(kStops, 1252), 3);
+    EXPECT_EQ(reader.AppendCodePageRun(kStops, 1252), 0);
+    EXPECT_EQ(reader.ReadChar(), '|');
+    EXPECT_EQ(reader.AppendCodePageRun(kStops, 1252), 3);
+    EXPECT_EQ(reader.CurrentParagraphOrNone()->Text(), QStringLiteral("abcdef"));
+    EXPECT_EQ(reader.ReadChar(), -1);
+}
+
 // The text generation moves with characters appended by a reader, so that a
 // position cached before the load does not survive it.
 TEST_F(ReaderDocument, AppendingMovesTheTextGeneration) {
@@ -675,7 +867,6 @@ TEST(LineReader, ParsesChunkedFileIntoParagraphs) {
     EXPECT_EQ(lines, (QStringList{"Erste Zeile", QStringLiteral(u"Zweite \u20AC"), "Dritte"}));
 }
 
-
 // A reader that appends through every route of the base, while the
 // paragraph is also changed through the model in between (as the RTF and
 // HTML readers do to the paragraph they fill): whatever the model did,
@@ -729,9 +920,9 @@ TEST_F(ReaderDocument, AppendingAfterTheModelChangedTheParagraph) {
          }},
         {"text object",
          [](TWPCustomTextReader& r, Expected& e) {
-             ASSERT_NE(r.AppendTextObject(wpobjTextObject, QStringLiteral("o"), false, false,
-                                          QString()),
-                       nullptr);
+             ASSERT_NE(
+                 r.AppendTextObject(wpobjTextObject, QStringLiteral("o"), false, false, QString()),
+                 nullptr);
              e.Add(u"\u0001", r.CurrentCharAttr());
          }},
     };
