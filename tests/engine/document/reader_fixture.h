@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace verbora::testing {
 
@@ -38,6 +39,17 @@ private:
     QByteArray FData;
     qint64 FChunk;
 };
+
+// `data` as a device handing it out in pieces of `chunk` bytes, or for 0 as
+// a memory buffer over `holder` (which must outlive the device).
+inline std::unique_ptr<QIODevice> InputDevice(const QByteArray& data, int chunk,
+                                              QByteArray& holder) {
+    if (chunk > 0) return std::make_unique<ChunkedDevice>(data, chunk);
+    holder = data;
+    auto buf = std::make_unique<QBuffer>(&holder);
+    buf->open(QIODevice::ReadOnly);
+    return buf;
+}
 
 // Lines become paragraphs; bytes go through the reader's code page.
 class LineTextReader : public TWPCustomTextReader {

@@ -26,14 +26,7 @@ class ReaderInput : public ::testing::TestWithParam<int> {
 protected:
     // Attaches `data` as a chunked device (param > 0) or a memory buffer (0).
     TWPCustomTextReader& Attach(const QByteArray& data) {
-        if (GetParam() > 0) {
-            dev = std::make_unique<ChunkedDevice>(data, GetParam());
-        } else {
-            bytes = data;
-            auto buf = std::make_unique<QBuffer>(&bytes);
-            buf->open(QIODevice::ReadOnly);
-            dev = std::move(buf);
-        }
+        dev = testing::InputDevice(data, GetParam(), bytes);
         reader.InitReadBuffer(dev.get());
         return reader;
     }
@@ -466,15 +459,8 @@ LinesRead ReadLines(const QByteArray& data, int chunk, bool runs, int32_t codePa
     static constexpr TWPByteSet kStops{10, 'x'};
     testing::DocumentFixture f;
     TWPCustomTextReader reader(&f.doc);
-    QByteArray bytes = data;
-    std::unique_ptr<QIODevice> dev;
-    if (chunk > 0) {
-        dev = std::make_unique<ChunkedDevice>(data, chunk);
-    } else {
-        auto buf = std::make_unique<QBuffer>(&bytes);
-        buf->open(QIODevice::ReadOnly);
-        dev = std::move(buf);
-    }
+    QByteArray bytes;
+    const std::unique_ptr<QIODevice> dev = testing::InputDevice(data, chunk, bytes);
     TWPRTFDataBlock* block = reader.Parse(dev.get());
     reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
     TParagraph* first = reader.NewParagraph(4);
@@ -1014,15 +1000,8 @@ TEST(LineReader, LinesAcrossBufferRefillsAndParagraphGrowth) {
         testing::DocumentFixture f;
         LineTextReader reader(&f.doc);
         reader.SetOptions(QStringLiteral("LINES-codepage1252"));
-        QByteArray bytes = data;
-        std::unique_ptr<QIODevice> dev;
-        if (chunk > 0) {
-            dev = std::make_unique<ChunkedDevice>(data, chunk);
-        } else {
-            auto buf = std::make_unique<QBuffer>(&bytes);
-            buf->open(QIODevice::ReadOnly);
-            dev = std::move(buf);
-        }
+        QByteArray bytes;
+        const std::unique_ptr<QIODevice> dev = testing::InputDevice(data, chunk, bytes);
         TWPRTFDataBlock* block = reader.Parse(dev.get());
         ASSERT_NE(block, nullptr);
         QStringList lines;
