@@ -95,9 +95,25 @@ void TWPCustomTextReader::InitReadBuffer(QIODevice* stream) {
 
 int32_t TWPCustomTextReader::RefillReadBuffer() {
     if (FDirect || !fpin) return -1;
-    ReadBufferStart = fpin->pos();
-    const qint64 got = fpin->read(reinterpret_cast<char*>(ReadBuffer.data()), kReadBufferSize);
-    FReadCur = FReadEnd = ReadBuffer.data();
+    uint8_t* const base = ReadBuffer.data();
+    // Where the stream stands after the bytes in the buffer. A stream that
+    // seeks tells it (and may have been moved since); the position of one
+    // that cannot, which always answers 0, is counted here.
+    ptrdiff_t held = FReadEnd - base;
+    int64_t next = ReadBufferStart + held;
+    if (!fpin->isSequential()) {
+        const int64_t at = fpin->pos();
+        if (at != next) {
+            held = 0;
+            next = at;
+        }
+    }
+    // The last bytes read move to the front, the new ones follow them.
+    const ptrdiff_t keep = std::min<ptrdiff_t>(held, kReadBufferKeep);
+    if (keep > 0) std::memmove(base, base + held - keep, size_t(keep));
+    ReadBufferStart = next - keep;
+    FReadCur = FReadEnd = base + keep;
+    const qint64 got = fpin->read(reinterpret_cast<char*>(base + keep), kReadBufferSize);
     if (got <= 0) return -1;
     FReadEnd += got;
     return *FReadCur++;
@@ -129,10 +145,13 @@ void TWPCustomTextReader::UnreadChars(int32_t n) {
     const int64_t inBuffer = std::min<int64_t>(bytes, BufferPos());
     FReadCur -= inBuffer;
     bytes -= inBuffer;
-    if (bytes > 0 && fpin) {
-        // Before the buffer: read again from the stream at that place.
+    // Before the buffer: read again from the stream at that place. A
+    // stream that cannot seek keeps what the buffer holds instead, so that
+    // no byte after it is lost; readers push back fewer bytes than the
+    // buffer keeps over a refill.
+    if (bytes > 0 && fpin && !fpin->isSequential()) {
         const int64_t target = std::max<int64_t>(0, ReadBufferStart - bytes);
-        if (!fpin->isSequential()) fpin->seek(target);
+        fpin->seek(target);
         ReadBufferStart = target;
         FReadCur = FReadEnd = ReadBuffer.data();
     }

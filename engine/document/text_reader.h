@@ -66,7 +66,9 @@ enum TLoadOption : int {
     loANSIFormfeedCode,
     loIgnorePageFrame,
 };
-constexpr uint32_t WPLoadOptionBit(TLoadOption o) { return 1u << int(o); }
+constexpr uint32_t WPLoadOptionBit(TLoadOption o) {
+    return 1u << int(o);
+}
 
 // The font that makes AppendCodePoint insert emoji as symbol objects.
 QString& WPEmojiFontInUse();
@@ -133,6 +135,10 @@ static_assert(sizeof(TWPReaderCharState) == 16 &&
 class TWPCustomTextReader : public TVerboraReaderWriter, public TWPReaderCharState {
 public:
     static constexpr int kReadBufferSize = 8192;
+    // So many bytes read last stay in the buffer when it is refilled:
+    // pushing back up to this many bytes never needs the stream to seek,
+    // which pipes and network replies cannot do.
+    static constexpr int kReadBufferKeep = 1024;
 
     explicit TWPCustomTextReader(TWPRTFDataCollectionBase* RTFDataCollection);
     ~TWPCustomTextReader() override;
@@ -357,7 +363,8 @@ private:
     // ReadByte when the bytes at hand are used up: the first byte of the
     // next 8192 from the stream, or -1 (always at the end of memory).
     int32_t RefillReadBuffer();
-    // The position within the buffer (buffered mode).
+    // The position within the buffer (buffered mode), whose first byte lies
+    // at ReadBufferStart in the stream.
     int64_t BufferPos() const { return FReadCur - ReadBuffer.data(); }
 
     // The bytes at hand: the rest of the memory, or of the buffer.
@@ -370,7 +377,7 @@ private:
     bool FDirect = false;
     // Buffered mode.
     QIODevice* fpin = nullptr;
-    std::array<uint8_t, kReadBufferSize> ReadBuffer{};
+    std::array<uint8_t, kReadBufferKeep + kReadBufferSize> ReadBuffer{};
     int64_t ReadBufferStart = 0;
 
     uint8_t FLastChar = 0;

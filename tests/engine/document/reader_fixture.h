@@ -15,22 +15,26 @@
 
 namespace verbora::testing {
 
-// Random access, but every read returns at most `Chunk` bytes.
+// Every read returns at most `Chunk` bytes; random access, or sequential
+// as a pipe or a network reply (no seeking, no position).
 class ChunkedDevice : public QIODevice {
 public:
-    ChunkedDevice(QByteArray data, int chunk) : FData(std::move(data)), FChunk(chunk) {
+    ChunkedDevice(QByteArray data, int chunk, bool sequential = false)
+        : FData(std::move(data)), FChunk(chunk), FSequential(sequential) {
         open(QIODevice::ReadOnly);
     }
-    qint64 size() const override { return FData.size(); }
+    bool isSequential() const override { return FSequential; }
+    qint64 size() const override { return FSequential ? 0 : FData.size(); }
     int Reads = 0;
 
 protected:
     qint64 readData(char* data, qint64 maxlen) override {
         ++Reads;
-        const qint64 at = pos();
+        const qint64 at = FSequential ? FPipePos : pos();
         const qint64 n = std::min<qint64>({maxlen, FChunk, FData.size() - at});
         if (n <= 0) return 0;
         std::memcpy(data, FData.constData() + at, size_t(n));
+        FPipePos = at + n;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -38,13 +42,17 @@ protected:
 private:
     QByteArray FData;
     qint64 FChunk;
+    bool FSequential;
+    qint64 FPipePos = 0;
 };
 
-// `data` as a device handing it out in pieces of `chunk` bytes, or for 0 as
-// a memory buffer over `holder` (which must outlive the device).
+// `data` as a device handing it out in pieces of `chunk` bytes (of -chunk
+// bytes without seeking for a negative one), or for 0 as a memory buffer
+// over `holder` (which must outlive the device).
 inline std::unique_ptr<QIODevice> InputDevice(const QByteArray& data, int chunk,
                                               QByteArray& holder) {
     if (chunk > 0) return std::make_unique<ChunkedDevice>(data, chunk);
+    if (chunk < 0) return std::make_unique<ChunkedDevice>(data, -chunk, true);
     holder = data;
     auto buf = std::make_unique<QBuffer>(&holder);
     buf->open(QIODevice::ReadOnly);

@@ -61,6 +61,20 @@ TEST_P(ReaderInput, PushBackAcrossRefills) {
     EXPECT_EQ(out, data);
     EXPECT_EQ(reader.ReadChar(), -1);
     EXPECT_EQ(reader.ReadChar(), -1);
+    // A look-ahead as long as the HTML reader's (501 bytes) over many
+    // refills goes back whole, on every kind of stream.
+    Attach(data);
+    for (int at = 0; at < 3; ++at) {
+        QByteArray ahead;
+        for (int i = 0; i < 501; ++i)
+            ahead.append(char(reader.ReadChar()));
+        EXPECT_EQ(ahead, data.mid(at * 600, 501));
+        reader.UnreadChars(501);
+        EXPECT_EQ(reader.GetReadPosition(), at * 600);
+        for (int i = 0; i < 600; ++i)
+            reader.ReadChar();
+    }
+    EXPECT_EQ(reader.GetReadPosition(), 1800);
 }
 
 TEST_P(ReaderInput, HistoryOfTheLastThreeCharacters) {
@@ -227,23 +241,44 @@ TEST_P(ReaderInput, Utf8BomAndBytesToStream) {
     EXPECT_EQ(reader.ReadChar(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, ReaderInput, ::testing::Values(0, 1, 3, 7, 8192));
+// Negative: pieces of a stream that cannot seek.
+INSTANTIATE_TEST_SUITE_P(Chunks, ReaderInput, ::testing::Values(0, 1, 3, 7, 8192, -1, -7, -8192));
 
-TEST(ReaderInputBuffered, PushBackBeforeTheBufferRepositionsTheStream) {
-    testing::DocumentFixture f;
-    TWPCustomTextReader reader(&f.doc);
-    ChunkedDevice dev("abcdefgh", 4);
-    reader.InitReadBuffer(&dev);
-    for (int i = 0; i < 5; ++i)
-        reader.ReadChar(); // a..e, buffer now "efgh"
-    EXPECT_EQ(reader.GetReadPosition(), 5);
-    reader.UnreadChars(3); // one inside the buffer, two before it
-    EXPECT_EQ(reader.GetReadPosition(), 2);
-    EXPECT_EQ(reader.ReadChar(), 'c');
-    EXPECT_EQ(reader.ReadChar(), 'd');
-    EXPECT_EQ(reader.ReadChar(), 'e');
-    reader.RestoreStreamPosition();
-    EXPECT_EQ(dev.pos(), 5);
+// Pushed back further than the buffer keeps: a stream that seeks is read
+// again from there; one that cannot gives back what the buffer holds, and
+// nothing after it is lost.
+TEST(ReaderInputBuffered, PushBackBeforeTheBuffer) {
+    QByteArray data;
+    for (int i = 0; i < 3000; ++i)
+        data.append(char('a' + i % 26));
+    for (const bool sequential : {false, true}) {
+        SCOPED_TRACE(sequential);
+        testing::DocumentFixture f;
+        TWPCustomTextReader reader(&f.doc);
+        ChunkedDevice dev(data, 4, sequential);
+        reader.InitReadBuffer(&dev);
+        for (int i = 0; i < 2000; ++i)
+            reader.ReadChar();
+        EXPECT_EQ(reader.GetReadPosition(), 2000);
+        reader.UnreadChars(1500);
+        const int64_t at = reader.GetReadPosition();
+        if (!sequential) {
+            EXPECT_EQ(at, 500);
+        } else {
+            EXPECT_GT(at, 500);
+            EXPECT_LE(at, 2000 - TWPCustomTextReader::kReadBufferKeep);
+        }
+        QByteArray rest;
+        for (int32_t c; (c = reader.ReadChar()) >= 0;)
+            rest.append(char(c));
+        EXPECT_EQ(rest, data.mid(at));
+        EXPECT_EQ(reader.GetReadPosition(), 3000);
+        reader.UnreadChars(10);
+        reader.RestoreStreamPosition();
+        if (!sequential) {
+            EXPECT_EQ(dev.pos(), 2990);
+        }
+    }
 }
 
 TEST(ReaderInputBuffered, EmptyMemoryStreamEndsAtOnce) {
@@ -564,7 +599,7 @@ TEST_P(CharacterRuns, ReadAsByteByByte) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, CharacterRuns, ::testing::Values(0, 1, 3, 7, 8192));
+INSTANTIATE_TEST_SUITE_P(Chunks, CharacterRuns, ::testing::Values(0, 1, 3, 7, 8192, -3, -8192));
 
 // A run takes nothing where the bytes cannot go as plain characters: the
 // byte path handles what is pending, UTF-16 input, other code pages and a

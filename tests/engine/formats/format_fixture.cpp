@@ -161,16 +161,21 @@ QByteArray WriteAs(TWPRTFDataCollectionBase& doc, const QString& format, TWPRTFD
 
 TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
                         const QString& format, QStringList* problems, PageWords page) {
+    QByteArray copy = data;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    return ReadFrom(doc, buf, format, problems, page);
+}
+
+TWPRTFDataBlock* ReadFrom(TWPRTFDataCollectionBase& doc, QIODevice& input, const QString& format,
+                          QStringList* problems, PageWords page) {
     const TVerboraReaderWriterClass* cls = Find(GlobalVerboraEnvironment()->ReaderList(), format);
     if (!cls) return nullptr;
     std::unique_ptr<TVerboraReaderWriter> rw = cls->Create(&doc);
     auto* r = dynamic_cast<TWPCustomTextReader*>(rw.get());
     r->SetOptions(format);
     if (page == PageWords::ToDocument) r->FCurrentSectionProps = doc.Header();
-    QByteArray copy = data;
-    QBuffer buf(&copy);
-    buf.open(QIODevice::ReadOnly);
-    TWPRTFDataBlock* block = r->Parse(&buf);
+    TWPRTFDataBlock* block = r->Parse(&input);
     if (problems)
         for (int i = 0; i < r->Problems().Count(); ++i)
             problems->append(r->Problems().Strings(i));

@@ -70,6 +70,9 @@ enum class PageWords { ReaderOnly, ToDocument };
 TWPRTFDataBlock* ReadAs(TWPRTFDataCollectionBase& doc, const QByteArray& data,
                         const QString& format, QStringList* problems = nullptr,
                         PageWords page = PageWords::ReaderOnly);
+// The same from a device.
+TWPRTFDataBlock* ReadFrom(TWPRTFDataCollectionBase& doc, QIODevice& input, const QString& format,
+                          QStringList* problems = nullptr, PageWords page = PageWords::ReaderOnly);
 
 // A text picture of a document: blocks, paragraphs with types, modes,
 // names, style names, attributes (numbering resolved to the numbering
