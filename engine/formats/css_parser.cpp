@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace verbora {
 
@@ -97,18 +98,36 @@ QString WPCSSNameText(int kind) {
 }
 
 TWPCSSName WPCSSNameFromText(QStringView name) {
-    // Style files of the older program write "_" where CSS has "-".
-    QString n = name.toString();
-    n.replace(QLatin1Char('_'), QLatin1Char('-'));
-    for (int i = 0; i < WPCSSNameCount; ++i)
-        if (WPCSSSameText(n, QLatin1String(kNames[size_t(i)])))
-            return TWPCSSName(i + 1);
+    // Style files of the older program write "_" where CSS has "-". The
+    // names are compared in place, length first: every declaration of every
+    // sheet comes through here.
+    static const std::array<uint8_t, WPCSSNameCount> lengths = [] {
+        std::array<uint8_t, WPCSSNameCount> l{};
+        for (size_t i = 0; i < kNames.size(); ++i)
+            l[i] = uint8_t(std::char_traits<char>::length(kNames[i]));
+        return l;
+    }();
+    const qsizetype n = name.size();
+    for (int i = 0; i < WPCSSNameCount; ++i) {
+        if (lengths[size_t(i)] != n) continue;
+        const char* k = kNames[size_t(i)];
+        qsizetype j = 0;
+        for (; j < n; ++j) {
+            char16_t c = name[j].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+            else if (c == u'_')
+                c = u'-';
+            if (c != char16_t(uchar(k[j]))) break;
+        }
+        if (j == n) return TWPCSSName(i + 1);
+    }
     return wpcss_custom_defined;
 }
 
 // ---- atoms ----------------------------------------------------------------
 
-void TWPCSSParserAtom::SetAsString(const QString& text) {
+void TWPCSSParserAtom::SetAsString(QStringView text) {
     Typ = wp_EmptyValue;
     fValue = 0;
     sValue.clear();
@@ -122,18 +141,22 @@ void TWPCSSParserAtom::SetAsString(const QString& text) {
     const QChar first = rest[0];
     if (IsQuote(first)) {
         Typ = wp_strValue;
+        // Copied in runs up to each quote; a doubled quote stands for one.
         QString s;
-        qsizetype i = 1;
-        for (; i < rest.size(); ++i) {
-            if (rest[i] == first) {
-                if (i + 1 < rest.size() && rest[i + 1] == first) {
-                    s += first;
-                    ++i;
-                    continue;
-                }
+        qsizetype from = 1;
+        while (true) {
+            const qsizetype q = rest.indexOf(first, from);
+            if (q < 0) {
+                s += rest.mid(from);
                 break;
             }
-            s += rest[i];
+            s += rest.mid(from, q - from);
+            if (q + 1 < rest.size() && rest[q + 1] == first) {
+                s += first;
+                from = q + 2;
+                continue;
+            }
+            break;
         }
         sValue = s.isEmpty() ? rest.toString() : s;
         return;
@@ -365,16 +388,13 @@ void TWPCSSParserStyleElement::SetAsString(const QString& text) {
     qsizetype p = colon + 1;
     while (p < text.size() && (text[p] == QLatin1Char(':') || IsBlank(text[p])))
         ++p;
-    QString value = text.mid(p);
-    while (!value.isEmpty() && IsBlank(value.back()))
-        value.chop(1);
-    if (value.isEmpty()) return;
-    FValueText = value;
-    auto add = [&](const QString& t) {
-        auto atom = std::make_unique<TWPCSSParserAtom>();
-        atom->SetAsString(t);
-        FAtoms.push_back(std::move(atom));
-    };
+    qsizetype end = text.size();
+    while (end > p && IsBlank(text[end - 1]))
+        --end;
+    if (end <= p) return;
+    FValueText = text.mid(p, end - p);
+    const QString& value = FValueText;
+    auto add = [&](QStringView t) { FAtoms.emplace_back().SetAsString(t); };
     const bool hasBlank =
         std::any_of(value.cbegin(), value.cend(), [](QChar c) { return IsBlank(c); });
     if (!hasBlank && !value.contains(QLatin1Char(','))) {
@@ -386,7 +406,7 @@ void TWPCSSParserStyleElement::SetAsString(const QString& text) {
     qsizetype i = 0;
     while (i < n) {
         if (parens && n - i > 4) {
-            add(value.mid(i));
+            add(QStringView(value).mid(i));
             return;
         }
         const qsizetype start = i;
@@ -400,7 +420,7 @@ void TWPCSSParserStyleElement::SetAsString(const QString& text) {
             while (i < n && !IsBlank(value[i]) && value[i] != QLatin1Char(','))
                 ++i;
         }
-        const QString token = value.mid(start, i - start).trimmed();
+        const QStringView token = QStringView(value).mid(start, i - start).trimmed();
         if (!token.isEmpty()) add(token);
         while (i < n && (IsBlank(value[i]) || value[i] == QLatin1Char(',')))
             ++i;
@@ -411,7 +431,7 @@ QString TWPCSSParserStyleElement::AsString() const {
     if (Typ != wpCSStyle) return FCommentText;
     QString s = Name() + QLatin1Char(':');
     for (const auto& a : FAtoms)
-        s += a->AsString() + QLatin1Char(' ');
+        s += a.AsString() + QLatin1Char(' ');
     return s;
 }
 
@@ -419,13 +439,13 @@ QString TWPCSSParserStyleElement::AsFamilyString(bool withName) const {
     QString s;
     for (const auto& a : FAtoms) {
         if (!s.isEmpty()) s += QLatin1Char(',');
-        s += a->AsString();
+        s += a.AsString();
     }
     return withName ? Name() + QLatin1Char(':') + s : s;
 }
 
-TWPCSSParserAtom* TWPCSSParserStyleElement::Atoms(int index) const {
-    return index >= 0 && index < AtomCount() ? FAtoms[size_t(index)].get() : nullptr;
+const TWPCSSParserAtom* TWPCSSParserStyleElement::Atoms(int index) const {
+    return index >= 0 && index < AtomCount() ? &FAtoms[size_t(index)] : nullptr;
 }
 
 QString TWPCSSParserStyleElement::GetStringValue(const QString& defaultValue) const {
@@ -454,7 +474,7 @@ bool TWPCSSParserStyleElement::IsEqualTo(const QString& text) const {
 
 bool TWPCSSParserStyleElement::HasValue(const QString& text) const {
     for (const auto& a : FAtoms)
-        if (a->IsText() && WPCSSSameText(a->sValue, text)) return true;
+        if (a.IsText() && WPCSSSameText(a.sValue, text)) return true;
     return false;
 }
 
@@ -495,10 +515,19 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
             p = end;
             continue;
         }
+        // The declaration is the text up to ";" or "}" without its comments,
+        // copied in runs between them rather than character by character.
         QString decl;
+        qsizetype run = p;
+        auto skipTo = [&](qsizetype next) {
+            decl += QStringView(text).mid(run, p - run);
+            p = next;
+            run = next;
+        };
         QChar quote;
         bool inQuote = false;
         int colons = 0, parens = 0;
+        bool ended = false;
         while (p < n) {
             const QChar c = text[p];
             if (inQuote) {
@@ -508,23 +537,23 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
                 } else if (c == quote) {
                     inQuote = false;
                 }
-                decl += c;
                 ++p;
                 continue;
             }
             if (c == QLatin1Char(';') || c == QLatin1Char('}')) {
-                ++p;
+                skipTo(p + 1);
+                ended = true;
                 break;
             }
             if (c == QLatin1Char('/') && at(p + 1, u'*')) {
                 const qsizetype e = text.indexOf(QLatin1String("*/"), p + 2);
-                p = e < 0 ? n : e + 2;
+                skipTo(e < 0 ? n : e + 2);
                 continue;
             }
             // "//" inside parentheses belongs to a URL ("url(http://...)").
             if (c == QLatin1Char('/') && at(p + 1, u'/') && parens == 0) {
                 const qsizetype e = text.indexOf(QLatin1Char('\n'), p);
-                p = e < 0 ? n : e;
+                skipTo(e < 0 ? n : e);
                 continue;
             }
             if (IsQuote(c)) {
@@ -537,9 +566,9 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
             } else if (c == QLatin1Char(':')) {
                 if (++colons == 2) AllOK = false;
             }
-            decl += c;
             ++p;
         }
+        if (!ended) skipTo(p);
         addElement(wpCSStyle, decl);
     }
     AfterParse();

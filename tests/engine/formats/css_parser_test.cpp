@@ -209,6 +209,10 @@ TEST(CSSParser, AtomKindsAndTextForms) {
         {"50%", wp_PHValue, "50%", "50%"},
         {"12em", wp_EmptyValue, "", ""},
         {"'it''s'", wp_strValue, "\"it's\"", "it's"},
+        {"'a''''b''c' d", wp_strValue, "\"a''b'c\"", "a''b'c"},
+        {"'open", wp_strValue, "\"open\"", "open"},
+        {"''", wp_strValue, "\"''\"", "''"},
+        {"\"say \"\"hi\"\"\"", wp_strValue, "\"say \"\"hi\"\"\"", "say \"hi\""},
         {"url('a b.png')", wp_urlValue, "url(a b.png)", "url(a b.png)"},
         {"bold", wp_nameValue, "bold", "bold"},
         {"rgb(1,2,3)", wp_nameValue, "#010203", "#010203"},
@@ -255,11 +259,55 @@ TEST(CSSParser, DeclarationsNamesAndComments) {
     EXPECT_EQ(s.Elements(4)->AtomCount(), 0);
     EXPECT_TRUE(s.AllOK);
 
-    // Names of the older style files with "_".
-    for (const char* n : {"font_variant", "text_transform", "vertical_align"}) {
+    // Names of the older style files with "_", in any case; near misses
+    // stay custom names.
+    const struct {
+        const char* name;
+        TWPCSSName kind;
+    } names[] = {
+        {"font_variant", wpcss_font_variant},
+        {"text_transform", wpcss_text_transform},
+        {"Vertical_Align", wpcss_vertical_align},
+        {"Z-INDEX", wpcss_z_index},
+        {"scrollbar-3DLight-color", wpcss_scrollbar_3dlight_color},
+        {"mso_style_parent", wpcss_mso_style_parent},
+        {"direction", wpcss_direction},
+        {"colour", wpcss_custom_defined},
+        {"colo", wpcss_custom_defined},
+        {"color-", wpcss_custom_defined},
+        {"", wpcss_custom_defined},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WPCSSNameFromText(QString::fromLatin1(c.name)), c.kind);
         TWPCSSParserStyleElement e;
-        e.SetName(QString::fromLatin1(n));
-        EXPECT_NE(e.FCSSType, wpcss_custom_defined) << n;
+        e.SetName(QString::fromLatin1(c.name));
+        EXPECT_EQ(e.FCSSType, c.kind);
+    }
+
+    // Comments inside declarations drop out of the value; quotes and URLs
+    // keep what looks like a comment or an end.
+    const struct {
+        const char* text;
+        const char* elements; // AsString of each element, joined by "|"
+    } decls[] = {
+        {"color:/*x*/red", "color:red "},
+        {"font-family: a/*;*/b, c", "font-family:ab c "},
+        {"color:red // note\n; margin:1pt", "color:red |margin:1pt "},
+        {"color:red /* open", "color:red "},
+        {"a:'x;y'; b:2", "a:\"x;y\" |b:2 "},
+        {"content:\"/*\"; b:1", "content:\"/*\" |b:1 "},
+        {"x:url(http://h/p;q)", "x:url(http://h/p) |q):"},
+        {"/**/color:blue}width:2pt", "/**/|color:blue |width:2pt "},
+    };
+    for (const auto& c : decls) {
+        SCOPED_TRACE(c.text);
+        TWPCSSParserStyle d;
+        d.SetAsString(QString::fromLatin1(c.text));
+        QStringList forms;
+        for (int i = 0; i < d.ElementCount(); ++i)
+            forms << d.Elements(i)->AsString();
+        EXPECT_EQ(forms.join(QLatin1Char('|')), QString::fromLatin1(c.elements));
     }
 
     TWPCSSParserStyle bad;
