@@ -72,8 +72,17 @@ int HexPair(char16_t hi, char16_t lo) {
     return h * 16 + l;
 }
 
+// `prefix` in small ASCII letters and signs. No other character folds to
+// one of those, so ASCII case is all there is to ignore.
 bool StartsWithNoCase(QStringView text, const char* prefix) {
-    return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    qsizetype i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size()) return false;
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != char16_t(uchar(prefix[i]))) return false;
+    }
+    return true;
 }
 
 // Twips fit an attribute value; huge lengths ("1e999pt" never gets here, but

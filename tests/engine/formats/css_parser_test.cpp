@@ -216,6 +216,14 @@ TEST(CSSParser, AtomKindsAndTextForms) {
         {"url('a b.png')", wp_urlValue, "url(a b.png)", "url(a b.png)"},
         {"bold", wp_nameValue, "bold", "bold"},
         {"rgb(1,2,3)", wp_nameValue, "#010203", "#010203"},
+        // Units and functions in capitals; near misses.
+        {"2Cm", wp_cmValue, "2cm", "1134"},
+        {"3pX", wp_pxValue, "3px", "45"},
+        {"1IN", wp_inValue, "1in", "1440"},
+        {"URL(x.png)", wp_urlValue, "url(x.png)", "url(x.png)"},
+        {"RGB(255,0,0)", wp_nameValue, "#FF0000", "#FF0000"},
+        {"12p", wp_EmptyValue, "", ""},
+        {"ur(x)", wp_nameValue, "ur(x)", "ur(x)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
