@@ -8,6 +8,8 @@
 #include "platform/ascii_case.h"
 #include "platform/wp_exception.h"
 
+#include <QByteArrayView>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -212,16 +214,19 @@ void TWPCSSParserAtom::SetAsString(QStringView text) {
     }
     // A number with an optional unit. The digits are collected and read in
     // one go, so that "0.125" is the closest double and halves stay halves.
-    QByteArray digits;
+    // Digits past any double's precision change nothing but memory: 400 of
+    // them and the point fit a buffer on the stack.
+    constexpr qsizetype kMaxDigits = 400;
+    char digits[kMaxDigits + 1];
+    qsizetype count = 0;
     bool decimals = false, negative = false;
     qsizetype i = 0;
     for (; i < rest.size(); ++i) {
         const char16_t c = rest[i].unicode();
         if (c >= u'0' && c <= u'9') {
-            // Digits past any double's precision change nothing but memory.
-            if (digits.size() < 400) digits += char(c);
+            if (count < kMaxDigits) digits[count++] = char(c);
         } else if (c == u',' || c == u'.') {
-            if (!decimals) digits += '.';
+            if (!decimals) digits[count++] = '.';
             decimals = true;
         } else if (c == u'-') {
             negative = !negative;
@@ -229,7 +234,19 @@ void TWPCSSParserAtom::SetAsString(QStringView text) {
             break;
         }
     }
-    double value = digits.isEmpty() || digits == "." ? 0 : digits.toDouble();
+    const QByteArrayView number(digits, count);
+    bool ok = true;
+    double value = count == 0 || number == "." ? 0 : number.toDouble(&ok);
+    // The conversion gives 0 for a number beyond any double: one too large
+    // is the largest instead (it is clamped where it is used), one too
+    // small stays 0.
+    if (!ok) {
+        const char* const whole = std::find(digits, digits + count, '.');
+        value =
+            std::any_of(static_cast<const char*>(digits), whole, [](char d) { return d != '0'; })
+                ? std::numeric_limits<double>::max()
+                : 0;
+    }
     if (std::isinf(value) || std::isnan(value)) value = std::numeric_limits<double>::max();
     fValue = negative ? -value : value;
     const QStringView unit = rest.mid(i);
@@ -495,7 +512,9 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
     QString text = source;
     while (text.size() >= 2 && IsQuote(text[0]) && text.back() == text[0])
         text = text.mid(1, text.size() - 2);
-    text.replace(QLatin1String("&quot;"), QLatin1String("'"));
+    // A replace would copy the text even where it finds nothing.
+    if (text.contains(QLatin1String("&quot;")))
+        text.replace(QLatin1String("&quot;"), QLatin1String("'"));
 
     const qsizetype n = text.size();
     auto at = [&](qsizetype i, char16_t c) { return i < n && text[i].unicode() == c; };

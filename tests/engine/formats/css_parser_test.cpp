@@ -13,6 +13,7 @@
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace verbora {
 namespace {
@@ -250,6 +251,29 @@ TEST(CSSParser, AtomKindsAndTextForms) {
     const QString form = huge.AsString();
     EXPECT_EQ(form.size(), 37) << form.toStdString();
     EXPECT_TRUE(form.startsWith(QStringLiteral("888888888888889"))) << form.toStdString();
+
+    // Only the first 400 digits and the point count, wherever the point is;
+    // numbers beyond a double read as the largest one.
+    const double largest = std::numeric_limits<double>::max();
+    const struct {
+        QString text;
+        TWPCSSParserAtomType kind;
+        double value;
+    } longNumbers[] = {
+        {QString(1000, QLatin1Char('9')) + QLatin1String("pt"), wp_ptValue, largest},
+        {QString(450, QLatin1Char('1')), wp_IValue, largest},
+        {QString(399, QLatin1Char('1')) + QLatin1String(".5"), wp_FValue, largest},
+        {QString(300, QLatin1Char('2')) + QLatin1Char('.') + QString(300, QLatin1Char('3')),
+         wp_FValue, (QByteArray(300, '2') + '.' + QByteArray(99, '3')).toDouble()},
+        {QLatin1String("-0.") + QString(500, QLatin1Char('0')) + QLatin1Char('5'), wp_FValue, 0},
+    };
+    for (const auto& c : longNumbers) {
+        SCOPED_TRACE(c.text.size());
+        TWPCSSParserAtom a;
+        a.SetAsString(c.text);
+        EXPECT_EQ(a.Typ, c.kind);
+        EXPECT_EQ(a.fValue, c.value);
+    }
 }
 
 TEST(CSSParser, DeclarationsNamesAndComments) {
