@@ -110,18 +110,36 @@ QString WPCSSNameText(int kind) {
 
 TWPCSSName WPCSSNameFromText(QStringView name) {
     // Style files of the older program write "_" where CSS has "-". The
-    // names are compared in place, length first: every declaration of every
-    // sheet comes through here.
-    static const std::array<uint8_t, WPCSSNameCount> lengths = [] {
-        std::array<uint8_t, WPCSSNameCount> l{};
-        for (size_t i = 0; i < kNames.size(); ++i)
-            l[i] = uint8_t(std::char_traits<char>::length(kNames[i]));
-        return l;
+    // names are compared in place, among those of the same length only:
+    // every declaration of every sheet comes through here.
+    constexpr size_t kLongest = [] {
+        size_t longest = 0;
+        for (const char* n : kNames)
+            longest = std::max(longest, std::char_traits<char>::length(n));
+        return longest;
+    }();
+    struct ByLength {
+        std::array<uint8_t, WPCSSNameCount> kinds{}; // kind - 1, grouped by length
+        std::array<uint8_t, kLongest + 2> first{};   // where each length's group begins
+    };
+    static const ByLength table = [] {
+        ByLength t;
+        std::array<uint8_t, kLongest + 1> count{};
+        for (const char* n : kNames)
+            ++count[std::char_traits<char>::length(n)];
+        for (size_t len = 0; len <= kLongest; ++len)
+            t.first[len + 1] = uint8_t(t.first[len] + count[len]);
+        std::array<uint8_t, kLongest + 1> next{};
+        for (size_t i = 0; i < kNames.size(); ++i) {
+            const size_t len = std::char_traits<char>::length(kNames[i]);
+            t.kinds[t.first[len] + next[len]++] = uint8_t(i);
+        }
+        return t;
     }();
     const qsizetype n = name.size();
-    for (int i = 0; i < WPCSSNameCount; ++i) {
-        if (lengths[size_t(i)] != n) continue;
-        const char* k = kNames[size_t(i)];
+    if (n <= 0 || size_t(n) > kLongest) return wpcss_custom_defined;
+    for (size_t g = table.first[size_t(n)]; g < table.first[size_t(n) + 1]; ++g) {
+        const char* k = kNames[table.kinds[g]];
         qsizetype j = 0;
         for (; j < n; ++j) {
             char16_t c = name[j].unicode();
@@ -131,7 +149,7 @@ TWPCSSName WPCSSNameFromText(QStringView name) {
                 c = u'-';
             if (c != char16_t(uchar(k[j]))) break;
         }
-        if (j == n) return TWPCSSName(i + 1);
+        if (j == n) return TWPCSSName(table.kinds[g] + 1);
     }
     return wpcss_custom_defined;
 }

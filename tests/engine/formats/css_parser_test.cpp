@@ -317,6 +317,15 @@ TEST(CSSParser, DeclarationsNamesAndComments) {
         EXPECT_EQ(e.FCSSType, c.kind);
     }
 
+    // Every known name finds its kind, as written and in capitals with "_".
+    for (int kind = 1; kind <= WPCSSNameCount; ++kind) {
+        const QString n = WPCSSNameText(kind);
+        ASSERT_FALSE(n.isEmpty()) << kind;
+        EXPECT_EQ(WPCSSNameFromText(n), kind) << n.toStdString();
+        EXPECT_EQ(WPCSSNameFromText(n.toUpper().replace(QLatin1Char('-'), QLatin1Char('_'))), kind)
+            << n.toStdString();
+    }
+
     // Comments inside declarations drop out of the value; quotes and URLs
     // keep what looks like a comment or an end.
     const struct {
