@@ -231,12 +231,12 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
         switch (e.FCSSType) {
         case wpcss_font:
             for (const auto& a : e.FAtoms) {
-                if (a->IsLength() || a->IsNumber())
-                    target->ASet(WPAT_CharFontSize, FontSizeOf(a->ValueToTwips(wp_ptValue)));
-                else if (a->Typ == wp_nameValue && a->AsColor() != clNoColor)
-                    target->ASetColor(WPAT_CharColor, a->AsColor());
-                else if (a->Typ == wp_strValue && !a->sValue.isEmpty())
-                    target->ASetFontName(a->sValue);
+                if (a.IsLength() || a.IsNumber())
+                    target->ASet(WPAT_CharFontSize, FontSizeOf(a.ValueToTwips(wp_ptValue)));
+                else if (a.Typ == wp_nameValue && a.AsColor() != clNoColor)
+                    target->ASetColor(WPAT_CharColor, a.AsColor());
+                else if (a.Typ == wp_strValue && !a.sValue.isEmpty())
+                    target->ASetFontName(a.sValue);
             }
             break;
         case wpcss_font_family: {
@@ -333,14 +333,14 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
             break;
         case wpcss_border:
             for (const auto& a : e.FAtoms) {
-                const int style = BorderStyleOf(a.get());
-                if (a->IsLength() || a->IsNumber()) {
-                    const int32_t w = a->ValueToTwips(wp_ptValue);
+                const int style = BorderStyleOf(&a);
+                if (a.IsLength() || a.IsNumber()) {
+                    const int32_t w = a.ValueToTwips(wp_ptValue);
                     for (uint8_t c : {WPAT_BorderWidthL, WPAT_BorderWidthT, WPAT_BorderWidthR,
                                       WPAT_BorderWidthB})
                         target->ASet(c, w);
                     target->ASet(WPAT_BorderFlags, 15);
-                } else if (style == -1 && Is(a.get(), "none")) {
+                } else if (style == -1 && Is(&a, "none")) {
                     setMask(0);
                 } else if (style == 0 || style == 4 || style == 5 || style == 6) {
                     target->ADel(WPAT_BorderType);
@@ -349,10 +349,10 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
                         target->ASet(c, style);
                     target->ASet(WPAT_BorderFlags, 15);
                     setMask(15);
-                } else if (a->IsText() && a->AsColor() != clNoColor) {
+                } else if (a.IsText() && a.AsColor() != clNoColor) {
                     for (uint8_t c : {WPAT_BorderColorL, WPAT_BorderColorT, WPAT_BorderColorR,
                                       WPAT_BorderColorB})
-                        target->ASetColor(c, a->AsColor());
+                        target->ASetColor(c, a.AsColor());
                 }
             }
             break;
@@ -461,7 +461,7 @@ void TWPCSSParserStyleWP::ApplyToPar(TWPRTFProps* props, TWPTextStyle* target, i
                                   : e.FCSSType == wpcss_tabstop_decimal ? tkDecimal
                                                                         : tkLeft;
             for (const auto& a : e.FAtoms)
-                if (a->IsLength() || a->IsNumber()) target->TabstopAdd(a->AsTwips(), kind);
+                if (a.IsLength() || a.IsNumber()) target->TabstopAdd(a.AsTwips(), kind);
             break;
         }
         case wpcss_mso_style_next:
@@ -502,10 +502,10 @@ void TWPCSSParserStyleWP::ApplyToAttr(TWPRTFProps* props, TWPCharAttr& record) {
         switch (e.FCSSType) {
         case wpcss_font:
             for (const auto& a : e.FAtoms) {
-                if (a->IsLength() || a->IsNumber())
-                    record.SetCode(WPAT_CharFontSize, FontSizeOf(a->ValueToTwips(wp_ptValue)));
-                else if (a->Typ == wp_strValue)
-                    font(a->sValue);
+                if (a.IsLength() || a.IsNumber())
+                    record.SetCode(WPAT_CharFontSize, FontSizeOf(a.ValueToTwips(wp_ptValue)));
+                else if (a.Typ == wp_strValue)
+                    font(a.sValue);
             }
             break;
         case wpcss_font_family:
@@ -587,10 +587,10 @@ void TWPCSSParserStyleWP::GetWPValues(kesto::platform::StringList& lines) {
         switch (e.FCSSType) {
         case wpcss_font:
             for (const auto& a : e.FAtoms) {
-                if (a->IsLength() || a->IsNumber())
-                    num("Size", std::lround(a->ValueToTwips(wp_ptValue) / 20.0));
-                else if (a->Typ == wp_strValue)
-                    line("Font", a->sValue);
+                if (a.IsLength() || a.IsNumber())
+                    num("Size", std::lround(a.ValueToTwips(wp_ptValue) / 20.0));
+                else if (a.Typ == wp_strValue)
+                    line("Font", a.sValue);
             }
             break;
         case wpcss_font_family:

@@ -8,9 +8,12 @@
 #include "platform/ascii_case.h"
 #include "platform/wp_exception.h"
 
+#include <QByteArrayView>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace verbora {
 
@@ -71,8 +74,17 @@ int HexPair(char16_t hi, char16_t lo) {
     return h * 16 + l;
 }
 
+// `prefix` in small ASCII letters and signs. No other character folds to
+// one of those, so ASCII case is all there is to ignore.
 bool StartsWithNoCase(QStringView text, const char* prefix) {
-    return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    qsizetype i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size()) return false;
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != char16_t(uchar(prefix[i]))) return false;
+    }
+    return true;
 }
 
 // Twips fit an attribute value; huge lengths ("1e999pt" never gets here, but
@@ -97,18 +109,54 @@ QString WPCSSNameText(int kind) {
 }
 
 TWPCSSName WPCSSNameFromText(QStringView name) {
-    // Style files of the older program write "_" where CSS has "-".
-    QString n = name.toString();
-    n.replace(QLatin1Char('_'), QLatin1Char('-'));
-    for (int i = 0; i < WPCSSNameCount; ++i)
-        if (WPCSSSameText(n, QLatin1String(kNames[size_t(i)])))
-            return TWPCSSName(i + 1);
+    // Style files of the older program write "_" where CSS has "-". The
+    // names are compared in place, among those of the same length only:
+    // every declaration of every sheet comes through here.
+    constexpr size_t kLongest = [] {
+        size_t longest = 0;
+        for (const char* n : kNames)
+            longest = std::max(longest, std::char_traits<char>::length(n));
+        return longest;
+    }();
+    struct ByLength {
+        std::array<uint8_t, WPCSSNameCount> kinds{}; // kind - 1, grouped by length
+        std::array<uint8_t, kLongest + 2> first{};   // where each length's group begins
+    };
+    static const ByLength table = [] {
+        ByLength t;
+        std::array<uint8_t, kLongest + 1> count{};
+        for (const char* n : kNames)
+            ++count[std::char_traits<char>::length(n)];
+        for (size_t len = 0; len <= kLongest; ++len)
+            t.first[len + 1] = uint8_t(t.first[len] + count[len]);
+        std::array<uint8_t, kLongest + 1> next{};
+        for (size_t i = 0; i < kNames.size(); ++i) {
+            const size_t len = std::char_traits<char>::length(kNames[i]);
+            t.kinds[t.first[len] + next[len]++] = uint8_t(i);
+        }
+        return t;
+    }();
+    const qsizetype n = name.size();
+    if (n <= 0 || size_t(n) > kLongest) return wpcss_custom_defined;
+    for (size_t g = table.first[size_t(n)]; g < table.first[size_t(n) + 1]; ++g) {
+        const char* k = kNames[table.kinds[g]];
+        qsizetype j = 0;
+        for (; j < n; ++j) {
+            char16_t c = name[j].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+            else if (c == u'_')
+                c = u'-';
+            if (c != char16_t(uchar(k[j]))) break;
+        }
+        if (j == n) return TWPCSSName(table.kinds[g] + 1);
+    }
     return wpcss_custom_defined;
 }
 
 // ---- atoms ----------------------------------------------------------------
 
-void TWPCSSParserAtom::SetAsString(const QString& text) {
+void TWPCSSParserAtom::SetAsString(QStringView text) {
     Typ = wp_EmptyValue;
     fValue = 0;
     sValue.clear();
@@ -122,18 +170,22 @@ void TWPCSSParserAtom::SetAsString(const QString& text) {
     const QChar first = rest[0];
     if (IsQuote(first)) {
         Typ = wp_strValue;
+        // Copied in runs up to each quote; a doubled quote stands for one.
         QString s;
-        qsizetype i = 1;
-        for (; i < rest.size(); ++i) {
-            if (rest[i] == first) {
-                if (i + 1 < rest.size() && rest[i + 1] == first) {
-                    s += first;
-                    ++i;
-                    continue;
-                }
+        qsizetype from = 1;
+        while (true) {
+            const qsizetype q = rest.indexOf(first, from);
+            if (q < 0) {
+                s += rest.mid(from);
                 break;
             }
-            s += rest[i];
+            s += rest.mid(from, q - from);
+            if (q + 1 < rest.size() && rest[q + 1] == first) {
+                s += first;
+                from = q + 2;
+                continue;
+            }
+            break;
         }
         sValue = s.isEmpty() ? rest.toString() : s;
         return;
@@ -180,16 +232,19 @@ void TWPCSSParserAtom::SetAsString(const QString& text) {
     }
     // A number with an optional unit. The digits are collected and read in
     // one go, so that "0.125" is the closest double and halves stay halves.
-    QByteArray digits;
+    // Digits past any double's precision change nothing but memory: 400 of
+    // them and the point fit a buffer on the stack.
+    constexpr qsizetype kMaxDigits = 400;
+    char digits[kMaxDigits + 1];
+    qsizetype count = 0;
     bool decimals = false, negative = false;
     qsizetype i = 0;
     for (; i < rest.size(); ++i) {
         const char16_t c = rest[i].unicode();
         if (c >= u'0' && c <= u'9') {
-            // Digits past any double's precision change nothing but memory.
-            if (digits.size() < 400) digits += char(c);
+            if (count < kMaxDigits) digits[count++] = char(c);
         } else if (c == u',' || c == u'.') {
-            if (!decimals) digits += '.';
+            if (!decimals) digits[count++] = '.';
             decimals = true;
         } else if (c == u'-') {
             negative = !negative;
@@ -197,7 +252,19 @@ void TWPCSSParserAtom::SetAsString(const QString& text) {
             break;
         }
     }
-    double value = digits.isEmpty() || digits == "." ? 0 : digits.toDouble();
+    const QByteArrayView number(digits, count);
+    bool ok = true;
+    double value = count == 0 || number == "." ? 0 : number.toDouble(&ok);
+    // The conversion gives 0 for a number beyond any double: one too large
+    // is the largest instead (it is clamped where it is used), one too
+    // small stays 0.
+    if (!ok) {
+        const char* const whole = std::find(digits, digits + count, '.');
+        value =
+            std::any_of(static_cast<const char*>(digits), whole, [](char d) { return d != '0'; })
+                ? std::numeric_limits<double>::max()
+                : 0;
+    }
     if (std::isinf(value) || std::isnan(value)) value = std::numeric_limits<double>::max();
     fValue = negative ? -value : value;
     const QStringView unit = rest.mid(i);
@@ -365,16 +432,13 @@ void TWPCSSParserStyleElement::SetAsString(const QString& text) {
     qsizetype p = colon + 1;
     while (p < text.size() && (text[p] == QLatin1Char(':') || IsBlank(text[p])))
         ++p;
-    QString value = text.mid(p);
-    while (!value.isEmpty() && IsBlank(value.back()))
-        value.chop(1);
-    if (value.isEmpty()) return;
-    FValueText = value;
-    auto add = [&](const QString& t) {
-        auto atom = std::make_unique<TWPCSSParserAtom>();
-        atom->SetAsString(t);
-        FAtoms.push_back(std::move(atom));
-    };
+    qsizetype end = text.size();
+    while (end > p && IsBlank(text[end - 1]))
+        --end;
+    if (end <= p) return;
+    FValueText = text.mid(p, end - p);
+    const QString& value = FValueText;
+    auto add = [&](QStringView t) { FAtoms.emplace_back().SetAsString(t); };
     const bool hasBlank =
         std::any_of(value.cbegin(), value.cend(), [](QChar c) { return IsBlank(c); });
     if (!hasBlank && !value.contains(QLatin1Char(','))) {
@@ -386,7 +450,7 @@ void TWPCSSParserStyleElement::SetAsString(const QString& text) {
     qsizetype i = 0;
     while (i < n) {
         if (parens && n - i > 4) {
-            add(value.mid(i));
+            add(QStringView(value).mid(i));
             return;
         }
         const qsizetype start = i;
@@ -400,7 +464,7 @@ void TWPCSSParserStyleElement::SetAsString(const QString& text) {
             while (i < n && !IsBlank(value[i]) && value[i] != QLatin1Char(','))
                 ++i;
         }
-        const QString token = value.mid(start, i - start).trimmed();
+        const QStringView token = QStringView(value).mid(start, i - start).trimmed();
         if (!token.isEmpty()) add(token);
         while (i < n && (IsBlank(value[i]) || value[i] == QLatin1Char(',')))
             ++i;
@@ -411,7 +475,7 @@ QString TWPCSSParserStyleElement::AsString() const {
     if (Typ != wpCSStyle) return FCommentText;
     QString s = Name() + QLatin1Char(':');
     for (const auto& a : FAtoms)
-        s += a->AsString() + QLatin1Char(' ');
+        s += a.AsString() + QLatin1Char(' ');
     return s;
 }
 
@@ -419,13 +483,13 @@ QString TWPCSSParserStyleElement::AsFamilyString(bool withName) const {
     QString s;
     for (const auto& a : FAtoms) {
         if (!s.isEmpty()) s += QLatin1Char(',');
-        s += a->AsString();
+        s += a.AsString();
     }
     return withName ? Name() + QLatin1Char(':') + s : s;
 }
 
-TWPCSSParserAtom* TWPCSSParserStyleElement::Atoms(int index) const {
-    return index >= 0 && index < AtomCount() ? FAtoms[size_t(index)].get() : nullptr;
+const TWPCSSParserAtom* TWPCSSParserStyleElement::Atoms(int index) const {
+    return index >= 0 && index < AtomCount() ? &FAtoms[size_t(index)] : nullptr;
 }
 
 QString TWPCSSParserStyleElement::GetStringValue(const QString& defaultValue) const {
@@ -454,7 +518,7 @@ bool TWPCSSParserStyleElement::IsEqualTo(const QString& text) const {
 
 bool TWPCSSParserStyleElement::HasValue(const QString& text) const {
     for (const auto& a : FAtoms)
-        if (a->IsText() && WPCSSSameText(a->sValue, text)) return true;
+        if (a.IsText() && WPCSSSameText(a.sValue, text)) return true;
     return false;
 }
 
@@ -466,7 +530,9 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
     QString text = source;
     while (text.size() >= 2 && IsQuote(text[0]) && text.back() == text[0])
         text = text.mid(1, text.size() - 2);
-    text.replace(QLatin1String("&quot;"), QLatin1String("'"));
+    // A replace would copy the text even where it finds nothing.
+    if (text.contains(QLatin1String("&quot;")))
+        text.replace(QLatin1String("&quot;"), QLatin1String("'"));
 
     const qsizetype n = text.size();
     auto at = [&](qsizetype i, char16_t c) { return i < n && text[i].unicode() == c; };
@@ -495,10 +561,19 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
             p = end;
             continue;
         }
+        // The declaration is the text up to ";" or "}" without its comments,
+        // copied in runs between them rather than character by character.
         QString decl;
+        qsizetype run = p;
+        auto skipTo = [&](qsizetype next) {
+            decl += QStringView(text).mid(run, p - run);
+            p = next;
+            run = next;
+        };
         QChar quote;
         bool inQuote = false;
         int colons = 0, parens = 0;
+        bool ended = false;
         while (p < n) {
             const QChar c = text[p];
             if (inQuote) {
@@ -508,23 +583,23 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
                 } else if (c == quote) {
                     inQuote = false;
                 }
-                decl += c;
                 ++p;
                 continue;
             }
             if (c == QLatin1Char(';') || c == QLatin1Char('}')) {
-                ++p;
+                skipTo(p + 1);
+                ended = true;
                 break;
             }
             if (c == QLatin1Char('/') && at(p + 1, u'*')) {
                 const qsizetype e = text.indexOf(QLatin1String("*/"), p + 2);
-                p = e < 0 ? n : e + 2;
+                skipTo(e < 0 ? n : e + 2);
                 continue;
             }
             // "//" inside parentheses belongs to a URL ("url(http://...)").
             if (c == QLatin1Char('/') && at(p + 1, u'/') && parens == 0) {
                 const qsizetype e = text.indexOf(QLatin1Char('\n'), p);
-                p = e < 0 ? n : e;
+                skipTo(e < 0 ? n : e);
                 continue;
             }
             if (IsQuote(c)) {
@@ -537,9 +612,9 @@ void TWPCSSParserStyle::SetAsString(const QString& source) {
             } else if (c == QLatin1Char(':')) {
                 if (++colons == 2) AllOK = false;
             }
-            decl += c;
             ++p;
         }
+        if (!ended) skipTo(p);
         addElement(wpCSStyle, decl);
     }
     AfterParse();

@@ -120,7 +120,7 @@ public:
     QString sName;
 
     QString AsString() const;
-    void SetAsString(const QString& text);
+    void SetAsString(QStringView text);
     // Lengths as twips, percentages as the value + "%", strings unquoted.
     QString StringValue() const;
     // Twips of a length; plain numbers count as points when `plainKind` is
@@ -146,7 +146,8 @@ public:
     QString FValueText;
     TWPCSSName FCSSType = wpcss_custom_defined;
     bool FDeleted = false;
-    std::vector<std::unique_ptr<TWPCSSParserAtom>> FAtoms;
+    // Held by value: a sheet has a dozen atoms per rule.
+    std::vector<TWPCSSParserAtom> FAtoms;
 
     QString Name() const;
     void SetName(const QString& name);
@@ -156,7 +157,7 @@ public:
     QString AsFamilyString(bool withName) const;
 
     int AtomCount() const { return int(FAtoms.size()); }
-    TWPCSSParserAtom* Atoms(int index) const;
+    const TWPCSSParserAtom* Atoms(int index) const;
     QString GetStringValue(const QString& defaultValue) const;
     int32_t GetTwipValue(int atom, int32_t defaultValue, TWPCSSParserAtomType plainKind) const;
     TColor GetColorValue(TColor defaultValue) const;

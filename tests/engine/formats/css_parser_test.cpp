@@ -13,6 +13,7 @@
 #include "platform/wp_exception.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace verbora {
 namespace {
@@ -209,9 +210,21 @@ TEST(CSSParser, AtomKindsAndTextForms) {
         {"50%", wp_PHValue, "50%", "50%"},
         {"12em", wp_EmptyValue, "", ""},
         {"'it''s'", wp_strValue, "\"it's\"", "it's"},
+        {"'a''''b''c' d", wp_strValue, "\"a''b'c\"", "a''b'c"},
+        {"'open", wp_strValue, "\"open\"", "open"},
+        {"''", wp_strValue, "\"''\"", "''"},
+        {"\"say \"\"hi\"\"\"", wp_strValue, "\"say \"\"hi\"\"\"", "say \"hi\""},
         {"url('a b.png')", wp_urlValue, "url(a b.png)", "url(a b.png)"},
         {"bold", wp_nameValue, "bold", "bold"},
         {"rgb(1,2,3)", wp_nameValue, "#010203", "#010203"},
+        // Units and functions in capitals; near misses.
+        {"2Cm", wp_cmValue, "2cm", "1134"},
+        {"3pX", wp_pxValue, "3px", "45"},
+        {"1IN", wp_inValue, "1in", "1440"},
+        {"URL(x.png)", wp_urlValue, "url(x.png)", "url(x.png)"},
+        {"RGB(255,0,0)", wp_nameValue, "#FF0000", "#FF0000"},
+        {"12p", wp_EmptyValue, "", ""},
+        {"ur(x)", wp_nameValue, "ur(x)", "ur(x)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -238,6 +251,29 @@ TEST(CSSParser, AtomKindsAndTextForms) {
     const QString form = huge.AsString();
     EXPECT_EQ(form.size(), 37) << form.toStdString();
     EXPECT_TRUE(form.startsWith(QStringLiteral("888888888888889"))) << form.toStdString();
+
+    // Only the first 400 digits and the point count, wherever the point is;
+    // numbers beyond a double read as the largest one.
+    const double largest = std::numeric_limits<double>::max();
+    const struct {
+        QString text;
+        TWPCSSParserAtomType kind;
+        double value;
+    } longNumbers[] = {
+        {QString(1000, QLatin1Char('9')) + QLatin1String("pt"), wp_ptValue, largest},
+        {QString(450, QLatin1Char('1')), wp_IValue, largest},
+        {QString(399, QLatin1Char('1')) + QLatin1String(".5"), wp_FValue, largest},
+        {QString(300, QLatin1Char('2')) + QLatin1Char('.') + QString(300, QLatin1Char('3')),
+         wp_FValue, (QByteArray(300, '2') + '.' + QByteArray(99, '3')).toDouble()},
+        {QLatin1String("-0.") + QString(500, QLatin1Char('0')) + QLatin1Char('5'), wp_FValue, 0},
+    };
+    for (const auto& c : longNumbers) {
+        SCOPED_TRACE(c.text.size());
+        TWPCSSParserAtom a;
+        a.SetAsString(c.text);
+        EXPECT_EQ(a.Typ, c.kind);
+        EXPECT_EQ(a.fValue, c.value);
+    }
 }
 
 TEST(CSSParser, DeclarationsNamesAndComments) {
@@ -255,11 +291,64 @@ TEST(CSSParser, DeclarationsNamesAndComments) {
     EXPECT_EQ(s.Elements(4)->AtomCount(), 0);
     EXPECT_TRUE(s.AllOK);
 
-    // Names of the older style files with "_".
-    for (const char* n : {"font_variant", "text_transform", "vertical_align"}) {
+    // Names of the older style files with "_", in any case; near misses
+    // stay custom names.
+    const struct {
+        const char* name;
+        TWPCSSName kind;
+    } names[] = {
+        {"font_variant", wpcss_font_variant},
+        {"text_transform", wpcss_text_transform},
+        {"Vertical_Align", wpcss_vertical_align},
+        {"Z-INDEX", wpcss_z_index},
+        {"scrollbar-3DLight-color", wpcss_scrollbar_3dlight_color},
+        {"mso_style_parent", wpcss_mso_style_parent},
+        {"direction", wpcss_direction},
+        {"colour", wpcss_custom_defined},
+        {"colo", wpcss_custom_defined},
+        {"color-", wpcss_custom_defined},
+        {"", wpcss_custom_defined},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WPCSSNameFromText(QString::fromLatin1(c.name)), c.kind);
         TWPCSSParserStyleElement e;
-        e.SetName(QString::fromLatin1(n));
-        EXPECT_NE(e.FCSSType, wpcss_custom_defined) << n;
+        e.SetName(QString::fromLatin1(c.name));
+        EXPECT_EQ(e.FCSSType, c.kind);
+    }
+
+    // Every known name finds its kind, as written and in capitals with "_".
+    for (int kind = 1; kind <= WPCSSNameCount; ++kind) {
+        const QString n = WPCSSNameText(kind);
+        ASSERT_FALSE(n.isEmpty()) << kind;
+        EXPECT_EQ(WPCSSNameFromText(n), kind) << n.toStdString();
+        EXPECT_EQ(WPCSSNameFromText(n.toUpper().replace(QLatin1Char('-'), QLatin1Char('_'))), kind)
+            << n.toStdString();
+    }
+
+    // Comments inside declarations drop out of the value; quotes and URLs
+    // keep what looks like a comment or an end.
+    const struct {
+        const char* text;
+        const char* elements; // AsString of each element, joined by "|"
+    } decls[] = {
+        {"color:/*x*/red", "color:red "},
+        {"font-family: a/*;*/b, c", "font-family:ab c "},
+        {"color:red // note\n; margin:1pt", "color:red |margin:1pt "},
+        {"color:red /* open", "color:red "},
+        {"a:'x;y'; b:2", "a:\"x;y\" |b:2 "},
+        {"content:\"/*\"; b:1", "content:\"/*\" |b:1 "},
+        {"x:url(http://h/p;q)", "x:url(http://h/p) |q):"},
+        {"/**/color:blue}width:2pt", "/**/|color:blue |width:2pt "},
+    };
+    for (const auto& c : decls) {
+        SCOPED_TRACE(c.text);
+        TWPCSSParserStyle d;
+        d.SetAsString(QString::fromLatin1(c.text));
+        QStringList forms;
+        for (int i = 0; i < d.ElementCount(); ++i)
+            forms << d.Elements(i)->AsString();
+        EXPECT_EQ(forms.join(QLatin1Char('|')), QString::fromLatin1(c.elements));
     }
 
     TWPCSSParserStyle bad;
