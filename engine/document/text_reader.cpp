@@ -558,13 +558,27 @@ QString TWPCustomTextReader::CurrentFontName() const {
     return FRTFProps->GetFontName(attr.Value(WPAT_CharFont));
 }
 
+namespace {
+
+// Room for `need` characters in a paragraph that loaded text is appended
+// to: doubled from a small start (most paragraphs are short), and never
+// past the largest text a paragraph holds.
+void MakeRoomToAppend(TParagraph* par, int64_t need) {
+    if (need + 1 > INT32_MAX) throw std::bad_alloc();
+    if (par->CharMax >= need + 1) return;
+    par->SetCapacity(int32_t(std::min<int64_t>(
+        INT32_MAX - 1, std::max<int64_t>({15, need, 2 * int64_t(par->CharCount)}))));
+}
+
+} // namespace
+
 void TWPCustomTextReader::AppendWithAttr(char16_t c, uint32_t attr) {
     // Loaded text goes into paragraphs nobody shows or records yet: the
     // quick insert without undo and notification, with room doubled from a
     // small start (most paragraphs are short) and trimmed when the
     // paragraph is complete.
     TParagraph* par = FCurrentParagraph;
-    if (par->CharCount + 1 >= par->CharMax) par->SetCapacity(std::max(15, par->CharCount * 2));
+    MakeRoomToAppend(par, int64_t(par->CharCount) + 1);
     if (!par->AppendQuickly(c, attr))
         par->InsertQuickly(par->CharCount,
                            QString::fromRawData(reinterpret_cast<const QChar*>(&c), 1), attr);
@@ -668,14 +682,9 @@ int32_t TWPCustomTextReader::AppendCodePageRun(const TWPByteSet& Stops, int32_t 
         ++stop;
     const int32_t n = int32_t(stop - first);
     if (n == 0) return 0;
-    // Room for the whole run at once, grown by doubling as appending a
-    // character at a time grows it: a long line broken up by stop bytes
+    // Room for the whole run at once: a long line broken up by stop bytes
     // then costs no copy of its text per run.
-    const int64_t need = int64_t(par->CharCount) + n;
-    if (need + 1 > INT32_MAX) throw std::bad_alloc();
-    if (par->CharMax < need + 1)
-        par->SetCapacity(int32_t(std::min<int64_t>(
-            INT32_MAX - 1, std::max<int64_t>({15, need, 2 * int64_t(par->CharCount)}))));
+    MakeRoomToAppend(par, int64_t(par->CharCount) + n);
     // Decoded part by part through a small buffer on the stack, each part
     // appended with the current attribute index.
     constexpr int32_t kPart = 2048;
