@@ -194,7 +194,9 @@ void TWPRTFReader::NewRTFParagraph() {
     // writes "rtlpar" once and "ltrpar" only where it ends.
     if (FStack->IsRTLPar) par->prop.insert(paprRightToLeft);
     par->SetLoadedCharAttr(CurrentCharAttr());
-    par->ASetBaseStyle(GroupStyle());
+    // Most paragraphs take no style: the new one has none already.
+    const int32_t style = GroupStyle();
+    if (par->Style() != style) par->ASetBaseStyle(style);
     StartPendingPage(par);
 }
 

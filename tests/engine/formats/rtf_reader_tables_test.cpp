@@ -754,6 +754,16 @@ TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(S(StyleName(p->Style())), "Heading");
     EXPECT_EQ(S(StyleName(p->NextPar()->Style())), "Body");
+    // A paragraph the style goes on to keeps it also without text of its
+    // own; a paragraph reset ends it.
+    Read("{\\rtf1 " + sheet + "\\pard\\s5 a\\par\\par b\\par\\pard\\par c}");
+    QStringList names;
+    for (TParagraph* q = First(); q; q = q->NextPar())
+        names.append(StyleName(q->Style()));
+    EXPECT_EQ(S(names.join(QLatin1Char(','))), "Heading,Heading,Heading,,");
+    Read("{\\rtf1 " + sheet + "\\pard\\s5 title\\par\\pard\\s6 body\\par}");
+    p = First();
+    ASSERT_NE(p, nullptr);
     // Links are made at the end.
     TWPRTFStyleCollection* styles = doc->props()->ParStyles();
     TWPRTFStyleElement* heading = styles->FindStyle(QStringLiteral("Heading"));
