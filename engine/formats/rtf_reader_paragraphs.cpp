@@ -238,7 +238,7 @@ void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
             s->ADelAllIn({WPAT_ParProtected, WPAT_ParIsOutline, WPAT_ParKeepN, WPAT_NoWrap});
         }
         if (s->Style() != 0) s->ASetBaseStyle(0);
-        s->TabstopClear();
+        if (s->SourceTemplate() || !s->TabWords().empty()) s->TabstopClear();
     };
     if (FCurrentParagraph && !FCurrentParagraph->IsTable()) reset(FCurrentParagraph);
     reset(FStack);
