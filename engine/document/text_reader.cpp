@@ -509,40 +509,66 @@ bool TWPCustomTextReader::EndChildLevel() {
     return true;
 }
 
+// Rows of a table and cells of a row stay where they are: a merge mark on a
+// cell paragraph never takes the cells after it into a group.
+static bool HoldsTableParts(const TParagraph* parent) {
+    return parent &&
+           (parent->ParagraphType() == wpIsTable || parent->ParagraphType() == wpIsTableRow);
+}
+
 void TWPCustomTextReader::NestMergeCommandGroups() {
+    // Every sibling chain of the loaded text is nested on its own (the top
+    // level, the paragraphs of each cell, nested tables, the children of
+    // other paragraphs): an end marker closes the last start group open in
+    // its own chain, never one of another chain. The walk is iterative, so
+    // deep nesting costs no stack.
+    TParagraph* top = FFirstLoadedFirstPar;
+    while (top && top->ParentPar())
+        top = top->ParentPar();
+    std::vector<TParagraph*> chains;
+    if (top) chains.push_back(top);
     std::vector<TParagraph*> open;
     open.reserve(10);
-    TParagraph* p = FFirstLoadedFirstPar;
-    while (p) {
-        if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandStart)) {
-            if (p->ChildPar()) throw EWPException(QString::fromLatin1(WPMsgGroupContainsSubPar));
-            open.push_back(p);
-            while (TParagraph* n = p->NextPar())
-                p->AppendChild(n);
-            p = p->ChildPar();
-            continue;
-        }
-        if (p->ParagraphType() == wpIsReportGroup && p->prop.contains(paprIsMergeCommandEnd)) {
-            TParagraph* after = p->NextPar();
-            ParagraphsDeleting(p, TDeletedRange::kOnlyThis);
-            if (FFirstLoadedFirstPar == nullptr) FFirstLoadedFirstPar = after;
-            p->ADel(WPAT_ParProtected);
-            p->DeleteParagraph();
-            if (!open.empty()) {
-                TParagraph* group = open.back();
-                open.pop_back();
-                TParagraph* insertAfter = group;
-                for (TParagraph* x = after; x;) {
-                    TParagraph* nx = x->NextPar();
-                    insertAfter->SetNextPar(x);
-                    insertAfter = x;
-                    x = nx;
-                }
+    while (!chains.empty()) {
+        TParagraph* p = chains.back();
+        chains.pop_back();
+        const bool nest = !HoldsTableParts(p->ParentPar());
+        open.clear();
+        while (p) {
+            if (nest && p->ParagraphType() == wpIsReportGroup &&
+                p->prop.contains(paprIsMergeCommandStart)) {
+                if (p->ChildPar())
+                    throw EWPException(QString::fromLatin1(WPMsgGroupContainsSubPar));
+                open.push_back(p);
+                while (TParagraph* n = p->NextPar())
+                    p->AppendChild(n);
+                p = p->ChildPar();
+                continue;
             }
-            p = after;
-            continue;
+            if (nest && p->ParagraphType() == wpIsReportGroup &&
+                p->prop.contains(paprIsMergeCommandEnd)) {
+                TParagraph* after = p->NextPar();
+                ParagraphsDeleting(p, TDeletedRange::kOnlyThis);
+                if (FFirstLoadedFirstPar == nullptr) FFirstLoadedFirstPar = after;
+                p->ADel(WPAT_ParProtected);
+                p->DeleteParagraph();
+                if (!open.empty()) {
+                    TParagraph* group = open.back();
+                    open.pop_back();
+                    TParagraph* insertAfter = group;
+                    for (TParagraph* x = after; x;) {
+                        TParagraph* nx = x->NextPar();
+                        insertAfter->SetNextPar(x);
+                        insertAfter = x;
+                        x = nx;
+                    }
+                }
+                p = after;
+                continue;
+            }
+            if (p->ChildPar()) chains.push_back(p->ChildPar());
+            p = p->NextPar();
         }
-        p = p->NextPar();
     }
 }
 

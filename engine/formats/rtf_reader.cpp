@@ -1060,7 +1060,8 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
 // Inlined into TextRun, its one caller.
 [[gnu::always_inline]] inline bool TWPRTFReader::GroupsBetweenRuns(const TParagraph* par,
                                                                    const uint8_t* p, int32_t count,
-                                                                   int32_t& read) {
+                                                                   int32_t& read,
+                                                                   bool groupAllowed) {
     int32_t at = 0;
     bool goesOn = false;
     if (p[0] == '}') {
@@ -1079,8 +1080,11 @@ void TWPRTFReader::PutWaitingRun(TRunRoom room) {
     // "{" that PushGroup leaves pending: then it never puts the waiting
     // run in (a group of its own would).
     if (at < count && p[at] == '{') {
-        if (FPendingGroup.Open || !PendingGroupAllowed()) goto done;
-        PushGroup();
+        if (FPendingGroup.Open || !groupAllowed) goto done;
+        if (FNeedStackAssign)
+            LeaveGroupPending();
+        else
+            PushGroupInFull();
         ++at;
     }
     // Words of up to eight letters, read as EscapeAtHand reads them.
@@ -1176,6 +1180,9 @@ void TWPRTFReader::TextRun(char16_t first) {
     const std::array<char16_t, 256>& decoded = *FRunChars;
     const std::array<char16_t, 256>& inRun = *FRunBytes;
     const std::array<int8_t, 256>& hex = *FRunHex;
+    // "{" between runs: the run's group stays the group throughout (a group
+    // that "{" opens in full ends the run), and so does what it allows.
+    const bool groupAllowed = par && PendingGroupAllowed();
     char16_t* run = RunRoom(size);
     int32_t n = 0;
     run[n++] = first;
@@ -1243,7 +1250,8 @@ void TWPRTFReader::TextRun(char16_t first) {
             // join it, in a part of its own. The bytes read stay within
             // those at hand; they put no character, so the chunk keeps room.
             int32_t read = 0;
-            const bool goesOn = par && GroupsBetweenRuns(par, bytes + k, count - k, read);
+            const bool goesOn =
+                par && GroupsBetweenRuns(par, bytes + k, count - k, read, groupAllowed);
             k += read;
             if (!goesOn) {
                 ended = true;

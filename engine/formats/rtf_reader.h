@@ -488,7 +488,10 @@ private:
     // p[0..count), p[0] the byte that stopped the run; `read` gets the
     // number read, which stay read also when false: the main loop goes on
     // after them.
-    bool GroupsBetweenRuns(const TParagraph* par, const uint8_t* p, int32_t count, int32_t& read);
+    // `groupAllowed`: PendingGroupAllowed() of the run's group, which stays
+    // the group of the run throughout (asked once per run, not per "{").
+    bool GroupsBetweenRuns(const TParagraph* par, const uint8_t* p, int32_t count, int32_t& read,
+                           bool groupAllowed);
     // The room a paragraph gets when its first run does not fit: about the
     // length of the recent paragraphs, so that most take one allocation.
     int32_t FTextRoom = 0;
@@ -870,6 +873,9 @@ private:
     }
     // Whether "{" may leave the group pending.
     bool PendingGroupAllowed() const;
+    // "{" left pending: PushGroup's step where the group may be left
+    // pending and is not yet.
+    void LeaveGroupPending();
     // Whether text may go in while the group is pending: the paragraph is
     // there and nothing a paragraph prepares (tables, sections) writes to
     // the group.
@@ -1088,14 +1094,18 @@ inline void TWPRTFReader::PutTextRun(int32_t first) {
 // "{" in full does otherwise.
 inline void TWPRTFReader::PushGroup() {
     if (!FPendingGroup.Open && FNeedStackAssign && PendingGroupAllowed()) {
-        FStack->CharAttr = CurrentCharAttr();
-        FStack->FHasDefaultSectionBreak = false;
-        FPendingGroup.Open = true;
-        FPendingGroup.CharAttr = CurrentCharAttr();
-        FPendingGroup.CodePage = FStack->FCurrentCodePage;
+        LeaveGroupPending();
         return;
     }
     PushGroupInFull();
+}
+
+inline void TWPRTFReader::LeaveGroupPending() {
+    FStack->CharAttr = CurrentCharAttr();
+    FStack->FHasDefaultSectionBreak = false;
+    FPendingGroup.Open = true;
+    FPendingGroup.CharAttr = CurrentCharAttr();
+    FPendingGroup.CodePage = FStack->FCurrentCodePage;
 }
 
 inline bool TWPRTFReader::PopGroup() {

@@ -147,8 +147,8 @@ void TWPRTFReader::PrepareParagraph() {
         if (FCurrentParagraph) {
             ApplyGroupState(FCurrentParagraph);
             // What names one paragraph stays with it.
-            FCurrentParagraph->ADelAllIn({WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME,
-                                          WPAT_PAR_COMMAND});
+            FCurrentParagraph->ADelAllIn(
+                {WPAT_ParFlags, WPAT_ParID, WPAT_PAR_NAME, WPAT_PAR_COMMAND});
             if (FStack->IsRTLPar) FCurrentParagraph->prop.insert(paprRightToLeft);
             FCurrentParagraph->SetLoadedCharAttr(CurrentCharAttr());
             StartPendingPage(FCurrentParagraph);
@@ -194,7 +194,9 @@ void TWPRTFReader::NewRTFParagraph() {
     // writes "rtlpar" once and "ltrpar" only where it ends.
     if (FStack->IsRTLPar) par->prop.insert(paprRightToLeft);
     par->SetLoadedCharAttr(CurrentCharAttr());
-    par->ASetBaseStyle(GroupStyle());
+    // Most paragraphs take no style: the new one has none already.
+    const int32_t style = GroupStyle();
+    if (par->Style() != style) par->ASetBaseStyle(style);
     StartPendingPage(par);
 }
 
@@ -226,11 +228,17 @@ void TWPRTFReader::ResetParagraphProps(bool KeepStyle) {
     if (FReadingStyle) return;
     // Only a reset that keeps the style keeps the alignment.
     const int32_t align = KeepStyle ? FStack->AGetDef(WPAT_Alignment, -1) : -1;
+    // Most resets find little to take away (a paragraph's words are set
+    // again after each "pard"): a step with nothing to do is left out, so
+    // that the words left are not walked again and the base style is not
+    // set to the none it is.
     auto reset = [](TWPTextStyle* s) {
-        s->ADelAttr(true, false, true);
-        s->ASetBaseStyle(0);
-        s->TabstopClear();
-        s->ADelAllIn({WPAT_ParProtected, WPAT_ParIsOutline, WPAT_ParKeepN, WPAT_NoWrap});
+        if (s->_AGetWPAT_Count() != 0) {
+            s->ADelAttr(true, false, true);
+            s->ADelAllIn({WPAT_ParProtected, WPAT_ParIsOutline, WPAT_ParKeepN, WPAT_NoWrap});
+        }
+        if (s->Style() != 0) s->ASetBaseStyle(0);
+        if (s->SourceTemplate() || !s->TabWords().empty()) s->TabstopClear();
     };
     if (FCurrentParagraph && !FCurrentParagraph->IsTable()) reset(FCurrentParagraph);
     reset(FStack);
@@ -438,8 +446,8 @@ void TWPRTFReader::StartHeaderFooter(TWPPagePropertyKind kind, int32_t range) {
     if (!FHasFacingP && range == wpraOnOddPages &&
         !RTFDataCollection()->Find(kind, wpraOnAllPages, FCurrentElementName, section))
         range = wpraOnAllPages;
-    TWPRTFDataBlock* block = RTFDataCollection()->Append(
-        kind, TWPPagePropertyRange(range), FCurrentElementName, section);
+    TWPRTFDataBlock* block = RTFDataCollection()->Append(kind, TWPPagePropertyRange(range),
+                                                         FCurrentElementName, section);
     FCurrentElementName.clear();
     if (!block) {
         SetDest(rdsSkip);

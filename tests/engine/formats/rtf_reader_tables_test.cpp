@@ -31,16 +31,20 @@ std::string S(const QString& s) {
 }
 
 // The tree of a paragraph chain: T table, R row, C cell (a paragraph with
-// paprIsTable), P other paragraphs; text in quotes, children in brackets.
+// paprIsTable), G report group (G+ starting, G- ending a merge command),
+// P other paragraphs; text in quotes, children in brackets.
 // Bookmarks show as {+A} and {-A}.
 QString Tree(TParagraph* first) {
     QString out;
     for (TParagraph* p = first; p; p = p->NextPar()) {
         if (!out.isEmpty()) out += QLatin1Char(',');
-        out += p->ParagraphType() == wpIsTable      ? QStringLiteral("T")
-               : p->ParagraphType() == wpIsTableRow ? QStringLiteral("R")
-               : p->prop.contains(paprIsTable)      ? QStringLiteral("C")
-                                                    : QStringLiteral("P");
+        out += p->ParagraphType() == wpIsTable             ? QStringLiteral("T")
+               : p->ParagraphType() == wpIsTableRow        ? QStringLiteral("R")
+               : p->prop.contains(paprIsTable)             ? QStringLiteral("C")
+               : p->ParagraphType() != wpIsReportGroup     ? QStringLiteral("P")
+               : p->prop.contains(paprIsMergeCommandStart) ? QStringLiteral("G+")
+               : p->prop.contains(paprIsMergeCommandEnd)   ? QStringLiteral("G-")
+                                                           : QStringLiteral("G");
         QString text;
         for (int32_t i = 0; i < p->CharCount; ++i) {
             if (!p->IsCharObject(i)) {
@@ -295,6 +299,64 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
         const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
         Read(written);
         EXPECT_EQ(S(Text(First())), S(text)) << c.what << '\n' << written.constData();
+    }
+}
+
+// Merge command groups nest within the paragraph chain they stand in: a
+// start and an end marker in one cell make a group of the paragraphs
+// between them in that cell, and a marker never pairs with one in another
+// chain (outside the table, another cell level).
+TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
+    const QByteArray start = "{\\*\\wpmergepar 0;x}\\wpmergestart ";
+    const QByteArray end = "{\\*\\wpmergepar 0;x}\\wpmergeend\\par ";
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        const char* tree;
+        // Written and read again, the tree comes back.
+        bool rereads;
+    };
+    const Case cases[] = {
+        {"start and end in one cell",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\par " + end +
+             "c\\cell\\row\\pard z}",
+         "T[R[C'a'[G+'g'[P'b'],P'c']]],P'z'", true},
+        {"two groups, one inside the other, in one cell",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par " + start +
+             "h\\par b\\par " + end + "c\\par " + end + "d\\cell\\row\\pard z}",
+         "T[R[C'a'[G+'g'[G+'h'[P'b'],P'c'],P'd']]],P'z'", true},
+        {"start and end in a cell of a nested table",
+         "{\\rtf1 \\trowd\\cellx5000\\pard\\intbl\\itap2 a\\par " + start + "g\\par b\\par " + end +
+             "c\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
+             "\\pard\\intbl\\itap1 \\cell\\row\\pard x}",
+         "T[R[C[T[R[C'a'[G+'g'[P'b'],P'c']]]]]],P'x'", true},
+        {"an end in a cell closes no group outside the table",
+         "{\\rtf1 " + start + "g\\par\\trowd\\cellx2000\\pard\\intbl a\\par " + end +
+             "c\\cell\\row\\pard z}",
+         "G+'g'[T[R[C'a'[P'c']]],P'z']", true},
+        // The writer ends a group that ends its cell without a paragraph
+        // mark, so these two do not read back yet.
+        {"a start without end in a cell takes the rest of the cell only",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard z}",
+         "T[R[C'a'[G+'g'[P'b']]]],P'z'", false},
+        {"an end after the table closes no group in a cell",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard " +
+             end + "z}",
+         "T[R[C'a'[G+'g'[P'b']]]],P'z'", false},
+        // A merge mark on the first paragraph of a cell makes a group of the
+        // cell itself and ends the table (the next cell starts a table of
+        // its own): the cells after the group stay in their row.
+        {"a start mark on a cell keeps the cells of its row",
+         "{\\rtf1 \\trowd\\cellx2000\\cellx4000\\pard\\intbl" + start +
+             "g\\par b\\par c\\cell d\\cell\\row\\pard z}",
+         "T[R[C'gbc',C,C]],T[R[C'd']],P'z'", false},
+    };
+    for (const Case& c : cases) {
+        const QString tree = ReadTree(c.rtf);
+        EXPECT_EQ(S(tree), c.tree) << c.what;
+        if (!c.rereads) continue;
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"));
+        EXPECT_EQ(S(ReadTree(written)), S(tree)) << c.what << '\n' << written.constData();
     }
 }
 
@@ -692,6 +754,16 @@ TEST_F(RTFReaderTables, StyleSheetWordsDefineAndSelectStyles) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(S(StyleName(p->Style())), "Heading");
     EXPECT_EQ(S(StyleName(p->NextPar()->Style())), "Body");
+    // A paragraph the style goes on to keeps it also without text of its
+    // own; a paragraph reset ends it.
+    Read("{\\rtf1 " + sheet + "\\pard\\s5 a\\par\\par b\\par\\pard\\par c}");
+    QStringList names;
+    for (TParagraph* q = First(); q; q = q->NextPar())
+        names.append(StyleName(q->Style()));
+    EXPECT_EQ(S(names.join(QLatin1Char(','))), "Heading,Heading,Heading,,");
+    Read("{\\rtf1 " + sheet + "\\pard\\s5 title\\par\\pard\\s6 body\\par}");
+    p = First();
+    ASSERT_NE(p, nullptr);
     // Links are made at the end.
     TWPRTFStyleCollection* styles = doc->props()->ParStyles();
     TWPRTFStyleElement* heading = styles->FindStyle(QStringLiteral("Heading"));

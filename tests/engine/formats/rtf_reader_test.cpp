@@ -920,21 +920,29 @@ TEST_F(RTFReader, RunsInSeveralFormatsKeepTheirFormats) {
         {"a{\\b}b{\\i}c{\\b\\i}d", "...."},
         {"a{\\b}b{\\i c}d{\\b}e", "..i.."},
     };
+    auto formats = [this] {
+        QString got;
+        for (TParagraph* p = First(); p; p = p->NextPar()) {
+            if (!got.isEmpty()) got += QLatin1Char('|');
+            for (int32_t i = 0; i < p->CharCount; ++i) {
+                const int32_t on = std::max(CharValue(p, i, WPAT_CharStyleON), 0);
+                const bool b = on & (1 << afsBold), it = on & (1 << afsItalic);
+                got += QLatin1Char(b && it ? 'x' : b ? 'b' : it ? 'i' : '.');
+            }
+        }
+        return got;
+    };
     for (const Case& c : cases)
         for (const QString& options :
              {QStringLiteral("RTF"), QStringLiteral("RTF--dontfixattr,")}) {
             Read(QByteArray("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}") + c.rtf + "}", options);
-            QString got;
-            for (TParagraph* p = First(); p; p = p->NextPar()) {
-                if (!got.isEmpty()) got += QLatin1Char('|');
-                for (int32_t i = 0; i < p->CharCount; ++i) {
-                    const int32_t on = std::max(CharValue(p, i, WPAT_CharStyleON), 0);
-                    const bool b = on & (1 << afsBold), it = on & (1 << afsItalic);
-                    got += QLatin1Char(b && it ? 'x' : b ? 'b' : it ? 'i' : '.');
-                }
-            }
-            EXPECT_EQ(S(got), c.formats) << c.rtf << " " << S(options);
+            EXPECT_EQ(S(formats()), c.formats) << c.rtf << " " << S(options);
         }
+    // Text outside every group (a file without its outer group): a group
+    // there is no group that "{" may leave pending, and the run before it
+    // keeps its own format.
+    Read("b{\\i c}");
+    EXPECT_EQ(S(formats()), ".i");
     // A paragraph of more parts than wait together at once.
     QByteArray many = "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}}";
     for (int i = 0; i < 5000; ++i)
