@@ -726,17 +726,45 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     return ok;
 }
 
+namespace {
+
+bool IsRowCell(const TParagraph* p) {
+    return p && p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
+}
+
+// Whether a report group is followed by its end marker (a group alone in
+// its level needs none).
+bool WritesGroupEnd(const TParagraph* group, bool noOwnWords) {
+    return !noOwnWords && (group->NextPar() || group->PrevPar());
+}
+
+// Whether nothing is written in a cell after `p` (its children aside): `p`
+// is the cell's last child, or the last child of a report group that is,
+// where that group writes no end marker.
+bool LastInItsCell(const TParagraph* p, bool noOwnWords) {
+    for (; p && !p->NextPar(); p = p->ParentPar()) {
+        const TParagraph* up = p->ParentPar();
+        if (IsRowCell(up)) return true;
+        if (!up || up->ParagraphType() != wpIsReportGroup || WritesGroupEnd(up, noOwnWords))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType ParagraphType, bool NeedNL) {
     (void)ParagraphType;
     if (!NeedNL || !par) return true;
     const bool inTable = FWritingTable > 0;
-    // A cell is a child of a row; its own text, or its last child
-    // paragraph, ends with \cell rather than \par.
-    auto rowCell = [](const TParagraph* p) {
-        return p && p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
-    };
-    const bool lastOfCell = inTable && ((rowCell(par) && !par->ChildPar()) ||
-                                        (rowCell(par->ParentPar()) && !par->NextPar()));
+    // A cell is a child of a row; its own text, or the last paragraph in
+    // it, ends with \cell rather than \par. A report group's children (and
+    // its end marker) follow it in the cell.
+    const bool lastOfCell =
+        inTable &&
+        (IsRowCell(par) ? !par->ChildPar()
+                        : !(par->ParagraphType() == wpIsReportGroup && par->ChildPar()) &&
+                              LastInItsCell(par, FOptNoVerboraProps));
     const bool lastOfFootnote =
         FRTFData && FRTFData->Kind() == wpIsFootnote && !par->NextPar() && !par->ParentPar();
     if (lastOfCell || lastOfFootnote) return CloseField() && CRLF();
@@ -752,8 +780,8 @@ bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragraph
 }
 
 bool TWPRTFWriter::WriteLevelEnd(TParagraph* par) {
-    if (!par || par->ParagraphType() != wpIsReportGroup || FOptNoVerboraProps) return true;
-    if (!par->NextPar() && !par->PrevPar()) return true;
+    if (!par || par->ParagraphType() != wpIsReportGroup || !WritesGroupEnd(par, FOptNoVerboraProps))
+        return true;
     const QString settings = WPSyncBandParagraph(par);
     return Group("{\\*\\wpmergepar{", settings, "}}") && Word("\\wpmergeend") && Word("\\pard") &&
            Word("\\par") && CRLF();

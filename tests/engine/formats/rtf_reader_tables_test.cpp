@@ -334,15 +334,13 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
          "{\\rtf1 " + start + "g\\par\\trowd\\cellx2000\\pard\\intbl a\\par " + end +
              "c\\cell\\row\\pard z}",
          "G+'g'[T[R[C'a'[P'c']]],P'z']", true},
-        // The writer ends a group that ends its cell without a paragraph
-        // mark, so these two do not read back yet.
         {"a start without end in a cell takes the rest of the cell only",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard z}",
-         "T[R[C'a'[G+'g'[P'b']]]],P'z'", false},
+         "T[R[C'a'[G+'g'[P'b']]]],P'z'", true},
         {"an end after the table closes no group in a cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard " +
              end + "z}",
-         "T[R[C'a'[G+'g'[P'b']]]],P'z'", false},
+         "T[R[C'a'[G+'g'[P'b']]]],P'z'", true},
         // A merge mark on the first paragraph of a cell makes a group of the
         // cell itself and ends the table (the next cell starts a table of
         // its own): the cells after the group stay in their row.
