@@ -732,10 +732,14 @@ bool IsRowCell(const TParagraph* p) {
     return p && p->ParentPar() && p->ParentPar()->ParagraphType() == wpIsTableRow;
 }
 
-// Whether a report group is followed by its end marker (a group alone in
-// its level needs none).
-bool WritesGroupEnd(const TParagraph* group, bool noOwnWords) {
-    return !noOwnWords && (group->NextPar() || group->PrevPar());
+bool LastInItsCell(const TParagraph* p, bool noOwnWords);
+
+// Whether a report group is followed by its end marker. A group alone in
+// its level needs none, nor does one that ends its cell in a table: the
+// cell's end ends the group too.
+bool WritesGroupEnd(const TParagraph* group, bool noOwnWords, bool inTable) {
+    if (noOwnWords || (!group->NextPar() && !group->PrevPar())) return false;
+    return !(inTable && !group->NextPar() && LastInItsCell(group, noOwnWords));
 }
 
 // Whether nothing is written in a cell after `p` (its children aside): `p`
@@ -745,7 +749,7 @@ bool LastInItsCell(const TParagraph* p, bool noOwnWords) {
     for (; p && !p->NextPar(); p = p->ParentPar()) {
         const TParagraph* up = p->ParentPar();
         if (IsRowCell(up)) return true;
-        if (!up || up->ParagraphType() != wpIsReportGroup || WritesGroupEnd(up, noOwnWords))
+        if (!up || up->ParagraphType() != wpIsReportGroup || WritesGroupEnd(up, noOwnWords, true))
             return false;
     }
     return false;
@@ -780,7 +784,8 @@ bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragraph
 }
 
 bool TWPRTFWriter::WriteLevelEnd(TParagraph* par) {
-    if (!par || par->ParagraphType() != wpIsReportGroup || !WritesGroupEnd(par, FOptNoVerboraProps))
+    if (!par || par->ParagraphType() != wpIsReportGroup ||
+        !WritesGroupEnd(par, FOptNoVerboraProps, FWritingTable > 0))
         return true;
     const QString settings = WPSyncBandParagraph(par);
     return Group("{\\*\\wpmergepar{", settings, "}}") && Word("\\wpmergeend") && Word("\\pard") &&

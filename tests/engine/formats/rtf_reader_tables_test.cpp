@@ -337,6 +337,10 @@ TEST_F(RTFReaderTables, MergeGroupsNestWithinTheirCell) {
         {"a start without end in a cell takes the rest of the cell only",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard z}",
          "T[R[C'a'[G+'g'[P'b']]]],P'z'", true},
+        {"a group after other paragraphs ends its cell",
+         "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par b\\par " + start +
+             "g\\par c\\cell\\row\\pard z}",
+         "T[R[C'a'[P'b',G+'g'[P'c']]]],P'z'", true},
         {"an end after the table closes no group in a cell",
          "{\\rtf1 \\trowd\\cellx2000\\pard\\intbl a\\par " + start + "g\\par b\\cell\\row\\pard " +
              end + "z}",
