@@ -601,6 +601,20 @@ TEST_P(CharacterRuns, ReadAsByteByByte) {
 
 INSTANTIATE_TEST_SUITE_P(Chunks, CharacterRuns, ::testing::Values(0, 1, 3, 7, 8192, -3, -8192));
 
+// A reader over "abc|def" in the body, with an empty paragraph or none.
+struct RunInput {
+    explicit RunInput(bool paragraph) {
+        buf.open(QIODevice::ReadOnly);
+        reader.Parse(&buf);
+        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
+        if (paragraph) reader.NewParagraph(10);
+    }
+    testing::DocumentFixture f;
+    TWPCustomTextReader reader{&f.doc};
+    QByteArray bytes{"abc|def"};
+    QBuffer buf{&bytes};
+};
+
 // A run takes nothing where the bytes cannot go as plain characters: the
 // byte path handles what is pending, UTF-16 input, other code pages and a
 // reader without paragraph; and the stop byte itself stays unread.
@@ -627,14 +641,8 @@ TEST(CharacterRunsRefused, LeaveTheBytesToTheBytePath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::DocumentFixture f;
-        TWPCustomTextReader reader(&f.doc);
-        QByteArray bytes("abc|def");
-        QBuffer buf(&bytes);
-        buf.open(QIODevice::ReadOnly);
-        reader.Parse(&buf);
-        reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
-        if (c.paragraph) reader.NewParagraph(10);
+        RunInput in(c.paragraph);
+        TWPCustomTextReader& reader = in.reader;
         c.set(reader);
         EXPECT_EQ(reader.AppendCodePageRun(kStops, c.codePage), 0);
         EXPECT_EQ(reader.GetReadPosition(), 0);
@@ -643,14 +651,8 @@ TEST(CharacterRunsRefused, LeaveTheBytesToTheBytePath) {
         }
     }
     // Taken: up to the stop byte, which the next read gives.
-    testing::DocumentFixture f;
-    TWPCustomTextReader reader(&f.doc);
-    QByteArray bytes("abc|def");
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    reader.Parse(&buf);
-    reader.SelectTextBlock(wpIsBody, wpraOnAllPages, QString());
-    reader.NewParagraph(10);
+    RunInput in(true);
+    TWPCustomTextReader& reader = in.reader;
     EXPECT_EQ(reader.AppendCodePageRun(kStops, 1252), 3);
     EXPECT_EQ(reader.AppendCodePageRun(kStops, 1252), 0);
     EXPECT_EQ(reader.ReadChar(), '|');
