@@ -64,6 +64,9 @@ const QString& Options(uint8_t flags) {
 //   table or a row, has no RTF form: the writer gives it rows and cells,
 //   so such documents are compared without their paragraph ends
 //   (`comparable` is cleared): the text is all there, in its order;
+// - a cell that is itself a report group (a merge mark on the cell's own
+//   paragraph) is read as a mark that ends its table, so the cells after
+//   it come back in a table of their own: compared the same way;
 // - characters 1 to 3 stand for objects and are not written as text, nor
 //   is CR (the paragraph end is its own mark): neither counts.
 // With `shape` each paragraph is preceded by its kind and depth, to show
@@ -92,7 +95,8 @@ QString Text(verbora::TWPRTFDataBlock* block, bool& comparable, bool shape = fal
         const TWPParagraphType kind = p->ParagraphType();
         if (kind == wpIsTable || kind == wpIsTableRow)
             for (TParagraph* c = p->ChildPar(); c; c = c->NextPar())
-                if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow : c->IsTable())
+                if (kind == wpIsTable ? c->ParagraphType() != wpIsTableRow
+                                      : c->IsTable() || c->ParagraphType() == wpIsReportGroup)
                     comparable = false;
         if (NoText(p) && !p->IsTable() && !p->HasChildren() && p->ParentPar() &&
             !p->NextPar() && p->PrevPar() && p->PrevPar()->ParagraphType() == wpIsTable)
