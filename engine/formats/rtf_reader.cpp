@@ -286,7 +286,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     FNeedStackAssign = FLastWasSTDPar = false;
     FIgnoreNext_Par = FStartNewPageNextCreatePar = FNeedNewPageNextTime = false;
     FIsMergePar = 0;
-    FHasReportGroups = false;
+    FHasReportGroups = FBodyHasReportGroups = false;
     FTableVar.clear();
     FTableDepth = 0;
     FTableStart = -1;

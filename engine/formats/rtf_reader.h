@@ -959,6 +959,8 @@ private:
     int32_t FIsMergePar = 0;
     QString FCurrentMergePar, FCurrentMergeVar, FCurrentElementName;
     bool FHasReportGroups = false;
+    // A report group stands in the loaded body (not only in a header).
+    bool FBodyHasReportGroups = false;
     QString FImageForThisCurrentPar;
     int32_t FImageMode = 0;
     QString FTableName;

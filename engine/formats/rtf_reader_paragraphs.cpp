@@ -361,6 +361,7 @@ void TWPRTFReader::ParEnd(bool page) {
         case 0:
             par->SetParagraphType(wpIsReportGroup);
             FHasReportGroups = true;
+            if (FWorkRTFData == FRTFData) FBodyHasReportGroups = true;
             break;
         case 1:
         case 2:

@@ -920,9 +920,10 @@ void TWPRTFReader::MakeRowChildrenCells() {
     }
 }
 
-// A text never ends with a table: an empty paragraph follows it.
+// A text never ends with a table: an empty paragraph follows it. Report
+// groups in a header leave the body's end alone.
 void TWPRTFReader::EndWithParagraphAfterTable() {
-    if (FHasReportGroups || Clipboard() || !FRTFData) return;
+    if (FBodyHasReportGroups || Clipboard() || !FRTFData) return;
     if (!FRTFData->_FFirstPar()) return;
     // The block keeps its last paragraph: no walk over the whole text.
     TParagraph* last = FRTFData->LastPar();

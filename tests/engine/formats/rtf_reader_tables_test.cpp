@@ -210,6 +210,10 @@ TEST_F(RTFReaderTables, RowsFormTablesAndTextFollowsThem) {
          "P'before',T[R[C'A',C'B']],P'x'"},
         {"a document that ends with a table gets an empty last paragraph",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "}", "T[R[C'A',C'B']],P"},
+        {"so does one whose header holds a report group",
+         "{\\rtf1 {\\header {\\*\\wpmergepar 0;x}\\wpmergestart h\\par}" +
+             Row(0, 2000, 4000, "A", "B") + "}",
+         "T[R[C'A',C'B']],P"},
         {"a paragraph end after the table ends an empty paragraph",
          "{\\rtf1 " + Row(0, 2000, 4000, "A", "B") + "\\pard\\par after}",
          "T[R[C'A',C'B']],P,P'after'"},
