@@ -7,11 +7,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -28,6 +30,8 @@ constexpr int kMinIdatSize = 65535;
 struct JpegErrorManager {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
+    // Set by JpegNoteDamage when a warning says the data is cut or damaged.
+    bool Damaged = false;
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
@@ -36,6 +40,63 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 
 void JpegSilent(j_common_ptr, int) {}
+
+// libjpeg goes on over cut or damaged data with a warning (level -1),
+// filling the rest with grey or drawing blocks of garbage. The warnings
+// that say so mark the picture as damaged; the others (extraneous bytes
+// between segments, unknown JFIF revisions, odd colour transforms) leave
+// the pixels whole.
+void JpegNoteDamage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        reinterpret_cast<JpegErrorManager*>(cinfo->err)->Damaged = true;
+        break;
+    default:
+        break;
+    }
+}
+
+// Reads every scan of the JPEG at an eighth of its size: the entropy-coded
+// data is decoded in full (that is where a cut or damage shows), the
+// inverse transform and colour conversion cost next to nothing.
+bool JpegDataIsWholeRaw(const unsigned char* data, unsigned long size) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    cinfo.err = jpeg_std_error(&err.Base);
+    err.Base.error_exit = JpegErrorExit;
+    err.Base.emit_message = JpegNoteDamage;
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&cinfo);
+    // Allocated by the library, so that a jump out of it leaks nothing.
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+        std::max<JDIMENSION>(1, cinfo.output_width * JDIMENSION(cinfo.output_components)), 1);
+    while (cinfo.output_scanline < cinfo.output_height && !err.Damaged)
+        if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
+    const bool whole = !err.Damaged && cinfo.output_scanline >= cinfo.output_height;
+    jpeg_destroy_decompress(&cinfo);
+    return whole;
+}
 
 bool ReadJpegHeaderRaw(const unsigned char* data, unsigned long size, JpegHeader* header) {
     jpeg_decompress_struct cinfo;
@@ -217,8 +278,78 @@ QByteArray CutBitmapFile(const QByteArray& file) {
     return cut;
 }
 
-QImage DecodeImageData(const QByteArray& data, QByteArray* Format) {
+int64_t ImagePixelBudget::Limit() const {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FLimit;
+}
+
+void ImagePixelBudget::SetLimit(int64_t limit) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FLimit = std::max<int64_t>(0, limit);
+}
+
+int64_t ImagePixelBudget::Used() const {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FUsed;
+}
+
+bool ImagePixelBudget::Take(int64_t pixels) {
+    if (pixels < 0) return false;
+    std::lock_guard<std::mutex> guard(FLock);
+    if (pixels > FLimit - FUsed) return false;
+    FUsed += pixels;
+    return true;
+}
+
+void ImagePixelBudget::Give(int64_t pixels) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FUsed = std::max<int64_t>(0, FUsed - std::max<int64_t>(0, pixels));
+}
+
+void ImagePixelShare::Attach(std::shared_ptr<ImagePixelBudget> budget) {
+    Release();
+    FBudget = std::move(budget);
+}
+
+bool ImagePixelShare::Reserve(int64_t pixels) {
+    Release();
+    if (pixels < 0) return false;
+    if (FBudget && !FBudget->Take(pixels)) return false;
+    FPixels = pixels;
+    return true;
+}
+
+void ImagePixelShare::Release() {
+    if (FBudget && FPixels > 0) FBudget->Give(FPixels);
+    FPixels = 0;
+}
+
+int64_t LeastImageDataSize(const QByteArray& format, QSize size) {
+    const int64_t pixels = std::abs(int64_t(size.width())) * std::abs(int64_t(size.height()));
+    if (pixels <= 0) return 0;
+    // The most pixels one byte of the file can stand for:
+    // - PNG and anything deflated: deflate packs at most 1032 bytes into
+    //   one, and a row holds at least one bit a pixel;
+    // - JPEG: every 8 x 8 block costs at least one bit;
+    // - GIF: an LZW code of at least one bit stands for at most 4096 pixels;
+    // - the portable and X formats write every pixel as a bit (bitmaps) or a
+    //   byte or character (grey, colour, pixmaps).
+    int64_t perByte = int64_t(8) * 1032;
+    if (format == "jpeg" || format == "jpg")
+        perByte = int64_t(8) * 64;
+    else if (format == "gif")
+        perByte = int64_t(8) * 4096;
+    else if (format == "pbm" || format == "xbm")
+        perByte = 8;
+    else if (format == "pgm" || format == "ppm" || format == "xpm")
+        perByte = 1;
+    return (pixels + perByte - 1) / perByte;
+}
+
+QImage DecodeImageData(const QByteArray& data, QByteArray* Format, ImagePixelShare* share) {
     if (Format) Format->clear();
+    // Whatever the picture held before is given up: it is decoded anew.
+    if (share) share->Release();
     if (data.isEmpty()) return QImage();
     QByteArray copy = CutBitmapFile(data); // shared, not copied, unless cut
     QBuffer buffer(&copy);
@@ -226,29 +357,45 @@ QImage DecodeImageData(const QByteArray& data, QByteArray* Format) {
     QImageReader::setAllocationLimit(kImageDecodeLimitMiB);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    // A header that declares more pixels than the limit allows is refused
-    // before the decoder allocates anything.
-    const QSize declared = reader.size();
-    if (declared.isValid() &&
-        int64_t(declared.width()) * declared.height() * 4 > int64_t(kImageDecodeLimitMiB) << 20)
-        return QImage();
     // The reader names the format only while it can still read.
     const QByteArray format = reader.format();
-    // Compressed data has a least size for the pixels it states: deflate
-    // packs at most 1032 bytes into one (a PNG row holds at least one bit a
-    // pixel), and every 8 x 8 block of a JPEG costs at least one bit. Less
-    // data is a cut or forged file; decoding it would fill a picture of the
-    // stated size from nothing.
-    if (declared.isValid()) {
-        const int64_t pixels = int64_t(declared.width()) * declared.height();
-        if ((format == "png" && int64_t(data.size()) * 1032 * 8 < pixels) ||
-            (format == "jpeg" && int64_t(data.size()) * 8 * 64 < pixels))
-            return QImage();
-    }
+    if (format.isEmpty()) return QImage();
+    // What the header states, whichever way round: a bitmap stores its rows
+    // top-down under a negative height, and a forged one states any sign.
+    // A reader that cannot tell gives -1 x -1, which counts as one pixel.
+    const QSize declared = reader.size();
+    const QSize stated(int(std::min<int64_t>(std::abs(int64_t(declared.width())), INT32_MAX)),
+                       int(std::min<int64_t>(std::abs(int64_t(declared.height())), INT32_MAX)));
+    const int64_t pixels = int64_t(stated.width()) * stated.height();
+    // A header that declares more pixels than the limit allows is refused
+    // before the decoder allocates anything.
+    if (pixels * 4 > int64_t(kImageDecodeLimitMiB) << 20) return QImage();
+    // Every encoding has a least size for the pixels it states. Less data
+    // is a cut or forged file; decoding it would fill a picture of the
+    // stated size from nothing, at the cost of the whole picture.
+    if (int64_t(data.size()) < LeastImageDataSize(format, stated)) return QImage();
+    // A JPEG decodes over cut or damaged data and shows grey or garbage:
+    // such a picture is refused and drawn as missing.
+    if ((format == "jpeg" || format == "jpg") &&
+        !JpegDataIsWhole(QByteArrayView(data.constData(), data.size())))
+        return QImage();
+    if (share && !share->Reserve(pixels)) return QImage();
     QImage image;
-    if (!reader.read(&image)) return QImage();
+    if (!reader.read(&image)) {
+        if (share) share->Release();
+        return QImage();
+    }
+    // The decoder may make another size than the header said (a reader that
+    // could not tell): the share holds what the picture really takes.
+    if (share && !share->Reserve(int64_t(image.width()) * image.height())) return QImage();
     if (Format) *Format = format;
     return image;
+}
+
+bool JpegDataIsWhole(QByteArrayView jpeg) {
+    if (!LooksLikeJpeg(jpeg)) return false;
+    return JpegDataIsWholeRaw(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                              (unsigned long)(jpeg.size()));
 }
 
 bool LooksLikeJpeg(QByteArrayView data) {

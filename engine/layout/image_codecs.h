@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QRgb>
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -19,10 +22,68 @@ namespace verbora {
 // anything is allocated.
 inline constexpr int kImageDecodeLimitMiB = 256;
 
+// The pixels the decoded pictures of one document may hold together: eight
+// times the largest single picture, 2 GiB at four bytes a pixel. Pictures
+// beyond it are shown as missing rather than taking the machine's memory.
+inline constexpr int64_t kDocumentPixelLimit = int64_t(kImageDecodeLimitMiB) << 21;
+
+// A count of decoded pixels that the pictures of one document share.
+class ImagePixelBudget {
+public:
+    explicit ImagePixelBudget(int64_t limit = kDocumentPixelLimit) : FLimit(limit) {}
+    int64_t Limit() const;
+    // A lower limit leaves pictures already decoded as they are.
+    void SetLimit(int64_t limit);
+    int64_t Used() const;
+    // False, and nothing taken, when the pixels do not fit.
+    bool Take(int64_t pixels);
+    void Give(int64_t pixels);
+
+private:
+    mutable std::mutex FLock;
+    int64_t FLimit;
+    int64_t FUsed = 0;
+};
+
+// The part of a budget one picture holds: what its decoded picture takes.
+// It goes back to the budget when the picture is decoded again, released
+// or destroyed.
+class ImagePixelShare {
+public:
+    ImagePixelShare() = default;
+    ~ImagePixelShare() { Release(); }
+    ImagePixelShare(const ImagePixelShare&) = delete;
+    ImagePixelShare& operator=(const ImagePixelShare&) = delete;
+    // Gives back what is held and draws on `budget` from now on (none: no
+    // total applies).
+    void Attach(std::shared_ptr<ImagePixelBudget> budget);
+    // Gives back what is held, then takes `pixels`; false when they do not
+    // fit (nothing is held then).
+    bool Reserve(int64_t pixels);
+    void Release();
+    int64_t Pixels() const { return FPixels; }
+
+private:
+    std::shared_ptr<ImagePixelBudget> FBudget;
+    int64_t FPixels = 0;
+};
+
 // The picture the bytes hold, recognised by content; a null image when no
-// decoder takes them, when they are damaged or when the declared size is
-// beyond the limit. Format receives the decoder's name ("png", "jpeg", ...).
-QImage DecodeImageData(const QByteArray& data, QByteArray* Format = nullptr);
+// decoder takes them, when they are damaged or cut, when they are far too
+// short for the pixels their header states, when the declared size is
+// beyond the limit, or when `share` cannot take its pixels. Format receives
+// the decoder's name ("png", "jpeg", ...).
+QImage DecodeImageData(const QByteArray& data, QByteArray* Format = nullptr,
+                       ImagePixelShare* share = nullptr);
+
+// The least number of bytes a file of the format ("png", "gif", ...) needs
+// for the pixels it states: no encoding the decoder knows packs more pixels
+// into a byte. Formats without a known packing are held to the densest one.
+int64_t LeastImageDataSize(const QByteArray& format, QSize pixels);
+
+// False when the JPEG's compressed data ends early or is damaged: libjpeg
+// would fill what is missing with grey or draw the damage as blocks.
+bool JpegDataIsWhole(QByteArrayView jpeg);
 
 // A bitmap file ("BM") whose uncompressed bits stop more than a row short
 // of the rows its header states is a cut picture: the copy returned states

@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <map>
 #include <thread>
 
 namespace verbora {
@@ -148,6 +149,24 @@ bool WriteAll(QIODevice* dest, const QByteArray& bytes) {
 }
 
 } // namespace
+
+std::shared_ptr<ImagePixelBudget> DocumentPixelBudget(const TWPDocumentLink* document) {
+    if (!document) return nullptr;
+    // Keyed by address: a budget outlives its document only while pictures
+    // of it still hold pixels, and a new document at the same address then
+    // shares what is left, which keeps the total only stricter.
+    static std::mutex lock;
+    static std::map<const TWPDocumentLink*, std::weak_ptr<ImagePixelBudget>> budgets;
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = budgets.begin(); it != budgets.end();)
+        it = it->second.expired() ? budgets.erase(it) : std::next(it);
+    std::shared_ptr<ImagePixelBudget> budget = budgets[document].lock();
+    if (!budget) {
+        budget = std::make_shared<ImagePixelBudget>();
+        budgets[document] = budget;
+    }
+    return budget;
+}
 
 // A running HTTP load: what the worker needs, and the image it loads into
 // while that image exists (cleared when the image goes or starts another
@@ -336,15 +355,22 @@ bool TWPOCustomImage::MetafileIsRasterOnly() const {
     return WalkMetafileRecords(FGraphicBytes) == MetafileContents::RasterOnly;
 }
 
+void TWPOCustomImage::AttachPixelBudget() {
+    FPixelShare.Attach(DocumentPixelBudget(ParentDataCollection()));
+}
+
 bool TWPOCustomImage::HasGPPImage(TWPObject*& obj) {
     if (!FGPImage) {
         const QImage* g = TWPObject::GetGraphic();
-        if (FHasStoredData)
-            FGPImage = std::make_unique<QImage>(DecodeImageData(FCompressedStream));
-        else if (GraphicKind() == TWPImageGraphicKind::Metafile)
+        if (FHasStoredData) {
+            AttachPixelBudget();
+            FGPImage =
+                std::make_unique<QImage>(DecodeImageData(FCompressedStream, nullptr, &FPixelShare));
+        } else if (GraphicKind() == TWPImageGraphicKind::Metafile) {
             FGPImage = std::make_unique<QImage>(); // no player: nothing decoded
-        else if (g)
+        } else if (g) {
             FGPImage = std::make_unique<QImage>(*g);
+        }
     }
     obj = FGPImage ? this : nullptr;
     return FGPImage != nullptr;
@@ -446,7 +472,8 @@ bool TWPOCustomImage::LoadFromStream(QIODevice* Source) {
             return true;
         }
         QByteArray format;
-        const QImage png = DecodeImageData(data, &format);
+        AttachPixelBudget();
+        const QImage png = DecodeImageData(data, &format, &FPixelShare);
         if (png.isNull() || format != "png") return false;
         FGPImage.reset();
         SetGraphicData(TWPImageGraphicKind::Png, png, data);

@@ -8,6 +8,7 @@
 // A picture lives as stored data (the file's own bytes, decoded on demand
 // into a QImage), as a graphic in the picture holder (a bitmap, a PNG or
 // JPEG with its bytes, or a metafile's bytes), or as both.
+#include "engine/layout/image_codecs.h"
 #include "engine/layout/metafile.h"
 #include "engine/model/wp_object.h"
 
@@ -119,6 +120,8 @@ public:
 
     // Image-loading threads still running in the process.
     static int32_t ImageThreadCount();
+    // The decoded pixels this picture holds of its document's budget.
+    int64_t DecodedPixels() const { return FPixelShare.Pixels(); }
 
     // ------------------------------------------------------------------
     // RTF picture data (image_object_rtf.cpp)
@@ -180,8 +183,13 @@ private:
     void FlattenPng(kesto::platform::Canvas* canvas, QRect r, QSize size);
     void InheritedPaint(kesto::platform::Canvas* canvas, const QRect& r);
     void EmbedJPEGForPDF(kesto::platform::Canvas* canvas, QRect r, const QByteArray& jpeg);
+    // The picture painted for a PDF: the decoded picture, null when its
+    // data is refused (cut, damaged, beyond a limit).
+    const QImage* PdfPicture();
     // Loading helpers.
     void LoadFetchedData(const QByteArray& data);
+    // Draws on the budget of the document the picture belongs to.
+    void AttachPixelBudget();
     QString MakeImageSaveName(const QString& path, const QString& base, const QString& format,
                               const QString& ext) const;
 
@@ -199,7 +207,15 @@ private:
     bool FHasStoredData = false;
     std::unique_ptr<QImage> FGPImage;
     std::shared_ptr<LoadState> FLoadThread;
+    // What the last decoded picture takes of the document's budget; given
+    // back when the picture is decoded again or the object goes.
+    ImagePixelShare FPixelShare;
 };
+
+// The budget of decoded pixels the pictures of a document share; none for
+// pictures outside a document (each keeps to the limit of one picture).
+// Made on first use; it lasts while a picture or a caller holds it.
+std::shared_ptr<ImagePixelBudget> DocumentPixelBudget(const TWPDocumentLink* document);
 
 // Publishes the properties and claims the picture extensions.
 class TWPOImage : public TWPOCustomImage {

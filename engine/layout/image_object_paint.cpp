@@ -2,6 +2,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/layout/image_codecs.h"
 #include "engine/layout/image_object.h"
+#include "engine/layout/metafile.h"
 #include "engine/model/gdi_comments.h"
 #include "engine/model/text_obj.h"
 #include "engine/model/wp_units.h"
@@ -211,7 +212,23 @@ void TWPOCustomImage::InheritedPaint(Canvas* canvas, const QRect& r) {
         DrawMetafilePlaceholder(*canvas, r);
         return;
     }
-    if (const QImage* g = Graphic()) canvas->drawImage(r, *g);
+    if (const QImage* g = Graphic()) {
+        canvas->drawImage(r, *g);
+        return;
+    }
+    // Stored data decoded into a picture: the image hook draws that one.
+    TWPObject* source = nullptr;
+    if (FHasStoredData && HasGPPImage(source) && GPPImage()) return;
+    // Nothing to show: data refused as cut, damaged or too large, or no
+    // data at all. The frame and diagonal of a missing picture keep the
+    // place visible instead of an empty space or garbage.
+    DrawMetafilePlaceholder(*canvas, r);
+}
+
+const QImage* TWPOCustomImage::PdfPicture() {
+    TWPObject* source = nullptr;
+    if (!HasGPPImage(source)) return TWPObject::GetGraphic();
+    return GPPImage();
 }
 
 void TWPOCustomImage::DrawBitmapBits(Canvas* canvas, const QRect& r, const QImage& bitmap) {
@@ -266,6 +283,25 @@ void TWPOCustomImage::EndImageRotation(Canvas* canvas) {
 
 void TWPOCustomImage::EmbedJPEGForPDF(Canvas* canvas, QRect r, const QByteArray& jpeg) {
     auto* doc = dynamic_cast<TWPRTFDataCollectionBase*>(ParentDataCollection());
+    // A JPEG whose data is cut or damaged decodes to nothing: the PDF gets
+    // the missing picture's frame, never the broken bytes.
+    const QImage* picture = PdfPicture();
+    if (!picture || picture->isNull()) {
+        BeginImageRotation(canvas, r);
+        DrawMetafilePlaceholder(*canvas, r);
+        EndImageRotation(canvas);
+        return;
+    }
+    // Qt's PDF writer behind a painter canvas reads no records: it gets the
+    // picture itself. Always the same decoded image, so the writer (which
+    // keeps one copy per image) embeds it once per document however often
+    // it is placed; the writer encodes it again (DCT) as it embeds it.
+    if (dynamic_cast<kesto::platform::PainterCanvas*>(canvas)) {
+        BeginImageRotation(canvas, r);
+        DrawBitmapBits(canvas, r, *picture);
+        EndImageRotation(canvas);
+        return;
+    }
     const QByteArray prefix(WPGdiImagePlacementPrefix);
     if (doc && doc->_WPPDFRun > 0 && uint32_t(doc->_WPPDFRun) == FPDFRun) {
         BeginImageRotation(canvas, r);

@@ -536,8 +536,10 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
         QByteArray data = bytes;
         switch (d.pType) {
         case wpreadPictWBitmap: {
-            const QImage bitmap =
-                DeviceBitmap(data, pixelW, pixelH, d.WPlanes, d.bPixels, d.WWidthBytes);
+            AttachPixelBudget();
+            QImage bitmap;
+            if (FPixelShare.Reserve(int64_t(std::max(pixelW, 0)) * std::max(pixelH, 0)))
+                bitmap = DeviceBitmap(data, pixelW, pixelH, d.WPlanes, d.bPixels, d.WWidthBytes);
             ReleaseStoredData();
             if (bitmap.isNull())
                 ClearGraphic();
@@ -552,7 +554,8 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
                 break;
             }
             // A bitmap the loader refuses leaves the object without one.
-            const QImage bitmap = DecodeImageData(file);
+            AttachPixelBudget();
+            const QImage bitmap = DecodeImageData(file, nullptr, &FPixelShare);
             ReleaseStoredData();
             FGPImage.reset();
             if (bitmap.isNull()) {
@@ -575,7 +578,8 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
         case wpreadPictBMPFile: {
             // The bitmap is drawn stretched into the object's size, so it
             // is kept at its own pixels.
-            const QImage bitmap = DecodeImageData(data);
+            AttachPixelBudget();
+            const QImage bitmap = DecodeImageData(data, nullptr, &FPixelShare);
             ReleaseStoredData();
             FGPImage.reset();
             if (bitmap.isNull())

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QtEndian>
 
 using namespace verbora;
@@ -187,4 +189,196 @@ TEST(ImageCodecs, HostileFilesDecodeSafely) {
         }
         EXPECT_EQ(img.size(), c.size);
     }
+}
+
+namespace {
+
+// The smallest GIF (one white pixel), its screen and picture stated as
+// w x h; the few bytes of LZW data stay those of the one pixel.
+QByteArray GifBytes(uint16_t w, uint16_t h) {
+    QByteArray b = QByteArray::fromHex("474946383961010001008000"
+                                       "00ffffff0000002c000000000100010000020244"
+                                       "01003b");
+    qToLittleEndian<uint16_t>(w, b.data() + 6);
+    qToLittleEndian<uint16_t>(h, b.data() + 8);
+    qToLittleEndian<uint16_t>(w, b.data() + 24);
+    qToLittleEndian<uint16_t>(h, b.data() + 26);
+    return b;
+}
+
+// An 8-bit run-length BMP of w x h whose data is only "end of bitmap".
+QByteArray RleBmpBytes(int32_t w, int32_t h) {
+    QByteArray b("BM");
+    const uint32_t offset = 14 + 40 + 256 * 4;
+    PutU32(b, offset + 2);
+    PutU32(b, 0);
+    PutU32(b, offset);
+    PutU32(b, 40);
+    PutU32(b, uint32_t(w));
+    PutU32(b, uint32_t(h));
+    PutU16(b, 1);
+    PutU16(b, 8);
+    PutU32(b, 1); // BI_RLE8
+    PutU32(b, 2);
+    PutU32(b, 3780);
+    PutU32(b, 3780);
+    PutU32(b, 256);
+    PutU32(b, 0);
+    for (int i = 0; i < 256; ++i)
+        PutU32(b, uint32_t(i * 0x010101));
+    b.append("\x00\x01", 2);
+    return b;
+}
+
+// The first entropy-coded byte of a JPEG: after the start-of-scan header.
+qsizetype ScanData(const QByteArray& jpeg) {
+    const qsizetype sos = jpeg.indexOf("\xff\xda");
+    if (sos < 0) return -1;
+    return sos + 2 + qFromBigEndian<uint16_t>(jpeg.constData() + sos + 2);
+}
+
+// A picture with detail everywhere, so that its JPEG has entropy data to
+// cut and damage.
+QImage Noise(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            img.setPixel(x, y, qRgb(int(seed >> 24), (x * 4) & 255, (y * 4) & 255));
+        }
+    return img;
+}
+
+} // namespace
+
+// Headers stating far more pixels than their data can hold, in every
+// format the decoder takes: refused before anything is decoded, so a few
+// bytes never cost a picture of millions of pixels. The same headers over
+// data that fits decode as before.
+TEST(ImageCodecs, EveryFormatIsRefusedWhenItsDataIsFarTooShortForItsPixels) {
+    // The bitmap of an RTF picture and of an image fuzz input: an info
+    // header size field of 0, stating 8000 x -8000 and 3780 x -17152.
+    const QByteArray rtfBitmap = QByteArray::fromHex(
+        "424d30424d7689504e470d00000000000000401fc0e0010004000000000000000000000000000000"
+        "00000000000000000000000000000006000000000000000000000000000000000000000000000000"
+        "000000000000000000000000");
+    const QByteArray fuzzBitmap = QByteArray::fromHex(
+        "424d30424d7689504e470d00000000000000c40e00bd010004000000000000000000000000000000"
+        "00000000000000000000000000000006000000000000000000000000000000000000000000000000"
+        "000000000000000000000000");
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QSize size; // invalid: refused
+    };
+    const Case cases[] = {
+        {"bitmap with a header size of 0 stating 8000 x -8000", rtfBitmap, QSize()},
+        {"bitmap with a header size of 0 stating 3780 x -17152", fuzzBitmap, QSize()},
+        {"run-length bitmap of 6000 x 6000 in 1080 bytes", RleBmpBytes(6000, 6000), QSize()},
+        {"run-length bitmap of 6000 x -6000 in 1080 bytes", RleBmpBytes(6000, -6000), QSize()},
+        {"run-length bitmap of 30 x 20", RleBmpBytes(30, 20), QSize(30, 20)},
+        {"GIF of 6000 x 6000 in 35 bytes", GifBytes(6000, 6000), QSize()},
+        {"GIF of 1 x 1", GifBytes(1, 1), QSize(1, 1)},
+        {"binary PBM of 6000 x 6000 in 76 bytes", QByteArray("P4\n6000 6000\n") + QByteArray(64, 0),
+         QSize()},
+        {"binary PBM of 16 x 4", QByteArray("P4\n16 4\n") + QByteArray(8, 0), QSize(16, 4)},
+        {"binary PGM of 4000 x 4000 in 1 KB",
+         QByteArray("P5\n4000 4000\n255\n") + QByteArray(1024, 0), QSize()},
+        {"binary PGM of 8 x 8", QByteArray("P5\n8 8\n255\n") + QByteArray(64, 0), QSize(8, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray format;
+        const QImage img = DecodeImageData(c.data, &format);
+        if (!c.size.isValid()) {
+            EXPECT_TRUE(img.isNull()) << img.width() << " x " << img.height();
+            EXPECT_TRUE(format.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(img.size(), c.size);
+    }
+}
+
+// A JPEG whose compressed data is cut or damaged decodes to nothing (the
+// picture is drawn as missing), never to grey rows or garbage blocks; a
+// whole one decodes, also with bytes after its end.
+TEST(ImageCodecs, CutOrDamagedJpegDataIsRefused) {
+    const QByteArray whole = Encoded(Noise(64, 48), "JPG");
+    QByteArray progressive;
+    {
+        QBuffer b(&progressive);
+        b.open(QIODevice::WriteOnly);
+        QImageWriter w(&b, "jpeg");
+        w.setProgressiveScanWrite(true);
+        ASSERT_TRUE(w.write(Noise(64, 48)));
+    }
+    const qsizetype scan = ScanData(whole);
+    ASSERT_GT(scan, 0);
+    const qsizetype middle = scan + (whole.size() - scan) / 2;
+    QByteArray endMarker = whole;
+    endMarker.replace(middle, 2, QByteArray("\xff\xd9", 2));
+    QByteArray restart = whole;
+    restart.replace(middle, 2, QByteArray("\xff\xd3", 2));
+    struct Case {
+        const char* what;
+        QByteArray data;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"whole", whole, true},
+        {"whole, bytes after its end", whole + QByteArray(40, '\x5a'), true},
+        {"whole progressive", progressive, true},
+        {"cut in the middle of its data", whole.left(middle), false},
+        {"cut a tenth before its end", whole.left(whole.size() - (whole.size() - scan) / 10),
+         false},
+        {"cut right after the scan header", whole.left(scan + 4), false},
+        {"progressive, cut in the middle", progressive.left(progressive.size() / 2), false},
+        {"an end marker inside its data", endMarker, false},
+        {"a restart marker where none belongs", restart, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JpegDataIsWhole(c.data), c.decodes);
+        const QImage img = DecodeImageData(c.data);
+        EXPECT_EQ(!img.isNull(), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(img.size(), QSize(64, 48));
+        }
+    }
+    EXPECT_FALSE(JpegDataIsWhole(PngBytes(8, 8)));
+    EXPECT_FALSE(JpegDataIsWhole(QByteArray()));
+}
+
+// The pictures of one document share one count of decoded pixels: a
+// picture beyond it is refused, and what a picture gives back (decoded
+// anew, released, gone) is free again.
+TEST(ImageCodecs, PicturesShareTheirBudgetOfPixels) {
+    auto budget = std::make_shared<ImagePixelBudget>(3 * 50 * 50);
+    const QByteArray png = PngBytes(50, 50);
+    std::vector<std::unique_ptr<ImagePixelShare>> shares;
+    for (int i = 0; i < 4; ++i) {
+        shares.push_back(std::make_unique<ImagePixelShare>());
+        shares.back()->Attach(budget);
+    }
+    EXPECT_FALSE(DecodeImageData(png, nullptr, shares[0].get()).isNull());
+    EXPECT_FALSE(DecodeImageData(png, nullptr, shares[1].get()).isNull());
+    EXPECT_FALSE(DecodeImageData(png, nullptr, shares[2].get()).isNull());
+    EXPECT_EQ(budget->Used(), 3 * 50 * 50);
+    EXPECT_TRUE(DecodeImageData(png, nullptr, shares[3].get()).isNull()) << "beyond the total";
+    EXPECT_EQ(shares[3]->Pixels(), 0);
+    // Decoded anew: the old pixels go back first, so it still fits.
+    EXPECT_FALSE(DecodeImageData(png, nullptr, shares[0].get()).isNull());
+    EXPECT_EQ(budget->Used(), 3 * 50 * 50);
+    // A refused decode gives back what the share held.
+    EXPECT_TRUE(DecodeImageData(QByteArray("garbage"), nullptr, shares[1].get()).isNull());
+    EXPECT_EQ(budget->Used(), 2 * 50 * 50);
+    EXPECT_FALSE(DecodeImageData(png, nullptr, shares[3].get()).isNull());
+    shares[2].reset(); // the picture goes
+    EXPECT_EQ(budget->Used(), 2 * 50 * 50);
+    // A share without a budget keeps only to the limit of one picture.
+    ImagePixelShare free;
+    EXPECT_FALSE(DecodeImageData(png, nullptr, &free).isNull());
+    EXPECT_EQ(free.Pixels(), 50 * 50);
+    EXPECT_EQ(budget->Used(), 2 * 50 * 50);
 }

@@ -2,8 +2,12 @@
 
 #include "engine/layout/image_codecs.h"
 #include "engine/model/gdi_comments.h"
+#include "pdf_tools.h"
 #include "platform/graphics/painter_canvas.h"
 #include "platform/graphics/recording_canvas.h"
+
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -324,4 +328,161 @@ TEST_F(ImagePaintTest, LookAtThePaintedPictures) {
         }
     EXPECT_TRUE(red);
     EXPECT_TRUE(blue);
+}
+
+namespace {
+
+// A bitmap of an RTF picture: an info header size field of 0 stating
+// 8000 x -8000 pixels in 92 bytes.
+const QByteArray kForgedBitmap = QByteArray::fromHex(
+    "424d30424d7689504e470d00000000000000401fc0e0010004000000000000000000000000000000"
+    "00000000000000000000000000000006000000000000000000000000000000000000000000000000"
+    "000000000000000000000000");
+
+// The frame and diagonal of a missing picture at r, as the recording dumps it.
+QString MissingFrame(const QRect& r) {
+    return QStringLiteral("rect %1,%2 %3x%4 pen #808080 w0 solid brush clear|"
+                          "line %1,%2 %5,%6 pen #808080 w0 solid")
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.left() + r.width() - 1)
+        .arg(r.top() + r.height() - 1);
+}
+
+// The images of a PDF file as pdfimages lists them: page and object number.
+struct ListedImage {
+    int Page = 0;
+    int Width = 0, Height = 0;
+    QString Object;
+};
+std::vector<ListedImage> PdfImages(const QString& file) {
+    std::vector<ListedImage> out;
+    const kesto::test::TToolRun r =
+        kesto::test::RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    const QStringList lines = r.Output.split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].simplified().split(u' ');
+        if (f.size() < 12) continue;
+        out.push_back({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10] + u' ' + f[11]});
+    }
+    return out;
+}
+
+} // namespace
+
+// Data the decoder refuses (cut, damaged, far too short for the pixels it
+// states) shows the frame and diagonal of a missing picture wherever it is
+// painted, in the editor, on the printer and in the PDF: never an empty
+// space, never the broken bytes.
+TEST_F(ImagePaintTest, RefusedDataDrawsTheMissingPictureFrame) {
+    const QByteArray jpeg = JpegBytes(64, 48);
+    QByteArray marker = jpeg;
+    marker.replace(jpeg.size() - 40, 2, QByteArray("\xff\xd9", 2));
+    struct Case {
+        const char* what;
+        QByteArray data;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"JPEG cut short", jpeg.left(jpeg.size() - 12), "jpg"},
+        {"JPEG with an end marker inside its data", marker, "jpg"},
+        {"bitmap of 8000 x 8000 in 92 bytes in a JPEG picture", kForgedBitmap, "jpg"},
+        {"bitmap of 8000 x 8000 in 92 bytes", kForgedBitmap, "bmp"},
+    };
+    const QRect r(5, 5, 40, 30);
+    for (const Case& c : cases) {
+        for (TWPTextObjectPaintMode mode :
+             {wpPaintObjInEditor, wpPaintObjDestIsPrinter, wpPaintObjDestIsPDF}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(int(mode)));
+            auto img = Loaded(c.data, QString::fromLatin1(c.ext));
+            EXPECT_EQ(img->GPPImage(), nullptr);
+            EXPECT_EQ(img->DecodedPixels(), 0);
+            doc._WPPDFRun = 1;
+            RecordingCanvas canvas(QSize(200, 200), 96, 96,
+                                   mode == wpPaintObjDestIsPDF ? CanvasOutput::Pdf
+                                                               : CanvasOutput::Raster);
+            img->Paint(&canvas, r, nullptr, Modes({mode}));
+            EXPECT_EQ(canvas.dump({CanvasOp::Rectangle, CanvasOp::Line}).join('|'),
+                      MissingFrame(r));
+            EXPECT_TRUE(Of(canvas, CanvasOp::Image).empty());
+            EXPECT_TRUE(Comments(canvas).empty()) << "no damaged JPEG goes to the PDF";
+        }
+    }
+}
+
+// The pictures of a document share one count of decoded pixels: the
+// pictures beyond it are drawn as missing, a picture that goes gives its
+// pixels back, and other documents have counts of their own.
+TEST_F(ImagePaintTest, TheDocumentsPicturesShareOneBudgetOfPixels) {
+    std::shared_ptr<ImagePixelBudget> budget = DocumentPixelBudget(&doc);
+    ASSERT_NE(budget, nullptr);
+    EXPECT_EQ(budget->Limit(), kDocumentPixelLimit);
+    EXPECT_EQ(DocumentPixelBudget(&doc), budget) << "one per document";
+    budget->SetLimit(3 * 40 * 30);
+    const QByteArray png = PngBytes(40, 30);
+    std::vector<std::unique_ptr<TWPOImage>> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(Loaded(png, "png"));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pictures[size_t(i)]->GPPImage() != nullptr, i < 3);
+        EXPECT_EQ(pictures[size_t(i)]->DecodedPixels(), i < 3 ? 40 * 30 : 0);
+    }
+    EXPECT_EQ(budget->Used(), 3 * 40 * 30);
+    RecordingCanvas canvas;
+    const QRect r(0, 0, 40, 30);
+    pictures[3]->Paint(&canvas, r, nullptr, Modes({wpPaintObjInEditor}));
+    EXPECT_EQ(canvas.dump({CanvasOp::Rectangle, CanvasOp::Line}).join('|'), MissingFrame(r));
+
+    TWPRTFDataCollectionBase other;
+    other.MakeRTFProps();
+    TWPOImage elsewhere(&other);
+    elsewhere.SetFileExtension(QStringLiteral("png"));
+    QByteArray copy = png;
+    QBuffer in(&copy);
+    in.open(QIODevice::ReadOnly);
+    elsewhere.LoadFromStream(&in);
+    EXPECT_NE(elsewhere.GPPImage(), nullptr) << "another document counts its own";
+    EXPECT_EQ(budget->Used(), 3 * 40 * 30);
+
+    pictures[0].reset();
+    EXPECT_EQ(budget->Used(), 2 * 40 * 30);
+    pictures[3] = Loaded(png, "png");
+    EXPECT_NE(pictures[3]->GPPImage(), nullptr);
+    EXPECT_EQ(budget->Used(), 3 * 40 * 30);
+}
+
+// The program's PDF export writes through Qt's PDF writer, which reads no
+// image records: the JPEG picture reaches it as a picture, embedded once
+// however often and on however many pages it is placed.
+TEST_F(ImagePaintTest, AJpegReachesQtsPdfWriterOncePerDocument) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("bild.pdf"));
+    auto img = Loaded(JpegBytes(30, 20), "jpg");
+    auto cut = Loaded(JpegBytes(30, 20).chopped(12), "jpg");
+    doc._WPPDFRun = 1;
+    const auto pdf = Modes({wpPaintObjDestIsPDF});
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(96);
+        kesto::platform::PainterCanvas canvas(writer, CanvasOutput::Pdf);
+        img->Paint(&canvas, QRect(100, 100, 300, 200), nullptr, pdf);
+        img->Paint(&canvas, QRect(100, 400, 300, 200), nullptr, pdf);
+        cut->Paint(&canvas, QRect(100, 700, 300, 200), nullptr, pdf);
+        ASSERT_TRUE(canvas.newPage());
+        img->Paint(&canvas, QRect(50, 50, 150, 100), nullptr, pdf);
+    }
+    const std::vector<ListedImage> images = PdfImages(file);
+    ASSERT_EQ(images.size(), 3u) << "two placements on the first page, one on the second";
+    EXPECT_EQ(images[0].Page, 1);
+    EXPECT_EQ(images[1].Page, 1);
+    EXPECT_EQ(images[2].Page, 2);
+    for (const ListedImage& i : images) {
+        EXPECT_EQ(i.Width, 30);
+        EXPECT_EQ(i.Height, 20);
+        EXPECT_EQ(i.Object, images[0].Object) << "one embedded picture";
+    }
 }
