@@ -494,7 +494,11 @@ void TWPPagePainter::PaintCharacters() {
                                  ? FPar->CharAttr[size_t(pos)]
                                  : FPar->LoadedCharAttr();
         const uint32_t word = raw & FAttrMask;
-        if (!FHasAttr || word != FLastWord) {
+        // An object's kind (a merge field, a footnote mark) adds to the
+        // attributes its attribute word gives, so an object never shares
+        // the state cached for the characters around it.
+        const bool isObject = c <= WPLastNonTextChar && FPar->IsCharObject(pos);
+        if (!FHasAttr || word != FLastWord || isObject) {
             FlushRun();
             FLastWord = word;
             TWPTextMeasure(FMeasure).SetCanvasAttr(FPar, pos, FCanvas, false, printing, P, nullptr,
@@ -506,7 +510,12 @@ void TWPPagePainter::PaintCharacters() {
             RestoreRunBrush();
             FHasAttr = true;
         }
-        if ((raw & WPCharFlagHidden) || P.IsHidden) continue;
+        if ((raw & WPCharFlagHidden) || P.IsHidden) {
+            // A hidden merge field at a line's start must not hide the text
+            // after it, which has the same attribute word.
+            if (isObject) FHasAttr = false;
+            continue;
+        }
         const bool selected = FSelStart >= 0 && pos >= FSelStart && pos < FSelEnd;
         if (selected != FInSelection || (pos == FLineStart)) {
             FlushRun();
@@ -514,7 +523,7 @@ void TWPPagePainter::PaintCharacters() {
         }
         const int32_t adv = Advance(pos);
         FillCharacterGaps(pos, adv);
-        if (c <= WPLastNonTextChar && FPar->IsCharObject(pos)) {
+        if (isObject) {
             ContinueMarks(pos, xpos, xpos + adv, c);
             PaintLineObject(pos, FPar->GetObjectRef(pos));
             FHasAttr = false; // the object may have changed the canvas

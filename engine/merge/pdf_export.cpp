@@ -4,6 +4,7 @@
 #include "platform/widgets/url_opener.h"
 #include "platform/wp_exception.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -20,7 +21,14 @@ using kesto::platform::EWPException;
 
 namespace {
 const QString kNoFilename = QStringLiteral("No filename or InMemoryMode was specified!");
-const QString kCannotStart = QStringLiteral("Cannot start PDF Document!");
+// The export's user sees why a PDF could not be started, in German, with
+// the file and the reason.
+const QString kCannotStart = QStringLiteral("Die PDF-Datei \"%1\" kann nicht angelegt werden: %2");
+const QString kNoFolder = QStringLiteral("Der Ordner \"%1\" existiert nicht.");
+const QString kNotAFolder = QStringLiteral("\"%1\" ist kein Ordner.");
+const QString kTargetIsFolder = QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner.");
+const QString kFolderReadOnly = QStringLiteral("Im Ordner \"%1\" darf nicht geschrieben werden.");
+const QString kOtherReason = QStringLiteral("Die Datei lässt sich nicht schreiben (%1).");
 const QString kCannotSave = QStringLiteral("Cannot save PDF Document!");
 const QString kStartPageOutside =
     QStringLiteral("StartPage is only allowed within StartDoc and EndDoc!");
@@ -31,6 +39,29 @@ const QString kDefaultProducer = QStringLiteral("Verbora PDF");
 // character positions of the layout survive, as on a printer.
 constexpr int kWriterDpi = 600;
 constexpr int32_t kDefaultRes = 72;
+
+// Why a file of that name cannot be written; the writer's own answer when
+// the folder looks writable.
+QString WhyNotWritable(const QString& fileName, const QString& writerError) {
+    const QFileInfo target(fileName);
+    const QFileInfo folder(target.absolutePath());
+    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (target.isDir()) return kTargetIsFolder;
+    if (!folder.exists()) {
+        // A file where the path expects a folder is a different mistake
+        // from a folder that is missing.
+        for (QFileInfo up(folder.absolutePath()); !up.isRoot(); up = QFileInfo(up.absolutePath())) {
+            if (up.exists()) {
+                if (!up.isDir()) return kNotAFolder.arg(QDir::toNativeSeparators(up.absoluteFilePath()));
+                break;
+            }
+        }
+        return kNoFolder.arg(folderName);
+    }
+    if (!folder.isDir()) return kNotAFolder.arg(folderName);
+    if (!folder.isWritable()) return kFolderReadOnly.arg(folderName);
+    return kOtherReason.arg(writerError);
+}
 
 QPageLayout PageLayoutOf(int32_t w, int32_t h, int32_t xres, int32_t yres) {
     const QSizeF points(std::max(1, w) * 72.0 / xres, std::max(1, h) * 72.0 / yres);
@@ -78,7 +109,8 @@ void TWPCustomPDFExport::BeginDoc() {
     file->setDirectWriteFallback(false);
     if (!file->open(QIODevice::WriteOnly)) {
         FLastError = 1;
-        throw EWPException(kCannotStart);
+        throw EWPException(kCannotStart.arg(QDir::toNativeSeparators(Filename),
+                                            WhyNotWritable(Filename, file->errorString())));
     }
     FFile = std::move(file);
     FWriter = std::make_unique<QPdfWriter>(FFile.get());

@@ -135,8 +135,10 @@ public:
 
     // --- document and page cycle ------------------------------------------
     // Starts the document. Raises "No filename or InMemoryMode was
-    // specified!" without a file name and "Cannot start PDF Document!"
-    // (LastError 1) when the file cannot be written there.
+    // specified!" without a file name; when the file cannot be written
+    // there (LastError 1) a German message that names the file and the
+    // reason (a missing folder, a file where a folder belongs, a target
+    // that is a folder, a folder without write permission).
     virtual void BeginDoc();
     // A page of pagew x pageh pixels at xres x yres pixels per inch (0: 72).
     // The rotation is kept; the page is written upright. Raises "StartPage

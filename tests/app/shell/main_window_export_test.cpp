@@ -339,6 +339,34 @@ TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
     EXPECT_TRUE(asked.contains(QStringLiteral("GRUSS")));
 }
 
+TEST_F(MainWindowExportTest, LinesStartingWithAMergeFieldAreExportedAndPrinted) {
+    // A letter whose second line starts with a merge field: with the
+    // insertion-point marks hidden (export and print hide them) the rest of
+    // that line was hidden with the field.
+    Open({qEnvironmentVariable("KESTO_SOURCE_DIR") +
+          QStringLiteral("/tests/app/shell/looks/merge-field-at-line-start.rtf")});
+    ASSERT_EQ(Editor()->PageCount(), 1);
+    QDir().mkpath(Root() + QStringLiteral("/out"));
+    const QString exported = Root() + QStringLiteral("/out/felder.pdf");
+    Window->ExportPDF(exported);
+    const QString printed = Root() + QStringLiteral("/out/felder-gedruckt.pdf");
+    auto printer = platform::QtPrintDevice::ToPdfFile(printed);
+    platform::SetGlobalPrintDevice(printer.get());
+    SetWPNoPrinterInstalled(false);
+    OnNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    Window->mnuPrintClick();
+    QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+    QFile::remove(QStringLiteral("/tmp/mw_png/merge_field_line.pdf"));
+    QFile::copy(exported, QStringLiteral("/tmp/mw_png/merge_field_line.pdf"));
+    for (const QString& file : {exported, printed}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = PdfText(file).simplified();
+        for (const char* words : {"Zeile eins", "steht am Anfang dieser Zeile", "Mitte", "Ende",
+                                  "Zeile vier"})
+            EXPECT_TRUE(text.contains(QLatin1String(words))) << words << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(MainWindowExportTest, ExportedPagesGetTheFrameButNotTheScreenOnlyParts) {
     OpenWith("drei.rtf", kThreePages);
     WriteRTFVariable(Editor(), kVarFrame, QStringLiteral("150"));
@@ -619,18 +647,26 @@ TEST_F(MainWindowExportTest, ExportIntoAFolderThatCannotBeWrittenSaysSoAndWrites
     const QString readOnly = Root() + QStringLiteral("/nur-lesen");
     QDir().mkpath(readOnly);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    QStringList targets{Root() + QStringLiteral("/kein-ordner/Brief.pdf"),
-                        Root() + QStringLiteral("/fehlt/Brief.pdf")};
+    // Each target with the reason the message gives after the file's name.
+    std::vector<std::pair<QString, QString>> targets{
+        {Root() + QStringLiteral("/kein-ordner/Brief.pdf"),
+         QStringLiteral("\"%1/kein-ordner\" ist kein Ordner.").arg(Root())},
+        {Root() + QStringLiteral("/fehlt/Brief.pdf"),
+         QStringLiteral("Der Ordner \"%1/fehlt\" existiert nicht.").arg(Root())}};
     if (!QFile(readOnly + "/probe").open(QIODevice::WriteOnly)) // not as root
-        targets << readOnly + QStringLiteral("/Brief.pdf");
+        targets.emplace_back(
+            readOnly + QStringLiteral("/Brief.pdf"),
+            QStringLiteral("Im Ordner \"%1\" darf nicht geschrieben werden.").arg(readOnly));
     QFile::remove(readOnly + "/probe");
     Editor()->SetModified(true);
-    for (const QString& target : targets) {
+    for (const auto& [target, reason] : targets) {
         SCOPED_TRACE(target.toStdString());
         Ui.Errors.clear();
         PdfSaveDialog() = [target](QWidget*, const QString&, const QString&) { return target; };
         Menus().mnuSavePDF->trigger();
-        EXPECT_EQ(Ui.Errors, QStringList{QStringLiteral("Cannot start PDF Document!")});
+        EXPECT_EQ(Ui.Errors,
+                  QStringList{QStringLiteral("Die PDF-Datei \"%1\" kann nicht angelegt werden: %2")
+                                  .arg(target, reason)});
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_TRUE(Editor()->Modified());
     }

@@ -220,13 +220,34 @@ TEST_F(PdfExportTest, MisuseRaisesTheExporterMessages) {
     QFile plain(File(QStringLiteral("datei")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    QStringList targets{File(QStringLiteral("fehlt/brief.pdf")),
-                        File(QStringLiteral("datei/brief.pdf"))};
-    if (readOnlyHolds) targets << folder + QStringLiteral("/brief.pdf");
-    for (const QString& target : targets) {
-        SCOPED_TRACE(target.toStdString());
-        pdf.Filename = target;
-        EXPECT_EQ(RaisedBy([&] { pdf.BeginDoc(); }), QStringLiteral("Cannot start PDF Document!"));
+    ASSERT_TRUE(QDir().mkpath(File(QStringLiteral("ordner.pdf"))));
+    // Each target with the reason the user reads after the file's name.
+    struct Case {
+        QString Target, Reason;
+    };
+    std::vector<Case> cases{
+        {File(QStringLiteral("fehlt/brief.pdf")),
+         QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(File(QStringLiteral("fehlt")))},
+        {File(QStringLiteral("fehlt/tiefer/brief.pdf")),
+         QStringLiteral("Der Ordner \"%1\" existiert nicht.")
+             .arg(File(QStringLiteral("fehlt/tiefer")))},
+        {File(QStringLiteral("datei/brief.pdf")),
+         QStringLiteral("\"%1\" ist kein Ordner.").arg(File(QStringLiteral("datei")))},
+        {File(QStringLiteral("datei/unter/brief.pdf")),
+         QStringLiteral("\"%1\" ist kein Ordner.").arg(File(QStringLiteral("datei")))},
+        {File(QStringLiteral("ordner.pdf")),
+         QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner.")},
+    };
+    if (readOnlyHolds)
+        cases.push_back({folder + QStringLiteral("/brief.pdf"),
+                         QStringLiteral("Im Ordner \"%1\" darf nicht geschrieben werden.")
+                             .arg(folder)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Target.toStdString());
+        pdf.Filename = c.Target;
+        EXPECT_EQ(RaisedBy([&] { pdf.BeginDoc(); }),
+                  QStringLiteral("Die PDF-Datei \"%1\" kann nicht angelegt werden: %2")
+                      .arg(c.Target, c.Reason));
         EXPECT_EQ(pdf.LastError(), 1);
         EXPECT_FALSE(pdf.Printing());
         EXPECT_EQ(RaisedBy([&] { pdf.StartPage(100, 100, 96, 96, 0); }),

@@ -1,0 +1,130 @@
+#pragma once
+// The work of pdf_driver as one call, so that a test can run it on a
+// document of its own: loads the file through the document's LoadFromFile
+// with the registered readers, formats every page and writes every paint
+// page through the program's PDF exporter, each page at its own size and
+// orientation. The engines must have been started (document, formats,
+// editing engine, layout, drawing hooks).
+#include "engine/document/text_block.h"
+#include "engine/editor/rtf_data_collection.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/merge/pdf_export.h"
+#include "engine/model/rtf_props.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font_file_measure_device.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace verbora::bench {
+
+// What one run measured; Pages is 0 when nothing was written.
+struct TPdfDriverFigures {
+    int32_t Pages = 0;
+    qint64 LoadMs = 0, FormatMs = 0, PaintMs = 0, WriteMs = 0;
+};
+
+inline long PeakResidentKB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Loads, lays out and writes the PDF; raises what the engine raises.
+// Returns false when the file cannot be loaded.
+inline bool WritePdfOfFile(const QString& in, const QString& out, TPdfDriverFigures& figures) {
+    // Laid out at a printer's resolution, measured from the font files.
+    constexpr int Res = 600;
+    kesto::platform::FontFileMeasureDevice device;
+    TWPRTFDataCollection doc;
+    doc.MakeRTFProps();
+    TWPRTFProps* props = doc.RTFProps();
+    props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = Res;
+    props->_SpecialRefCanvas = &device;
+    // The document must not keep a pointer to the device when an error
+    // leaves this scope.
+    struct TRefReset {
+        TWPRTFProps* Props;
+        ~TRefReset() { Props->_SpecialRefCanvas = nullptr; }
+    } reset{props};
+
+    QElapsedTimer t;
+    t.start();
+    const bool loaded = doc.LoadFromFile(in, QString());
+    figures.LoadMs = t.restart();
+    if (!loaded) return false;
+    TWPRTFEnginePaint engine;
+    engine.SetRTFDataOrProps(&doc, nullptr);
+    engine.SetDisplayedText(doc.Get(wpIsBody, wpraOnAllPages, QString()));
+    engine.ReformatAll(true, false);
+    engine.InitializePaintPages();
+    const int32_t pages = engine.PaintPageCount();
+    figures.FormatMs = t.restart();
+
+    TWPPDFPrinter pdf;
+    pdf.Filename = out;
+    pdf.BeginDoc();
+    try {
+        for (int32_t i = 0; i < pages; ++i) {
+            TWPRTFEnginePaintPages page;
+            if (!engine.GetPaintPage(i, page)) continue;
+            // Each page at its own size: a landscape section's pages are
+            // written landscape, not cut to the first page's sheet. The
+            // size in twips is the page's exact size.
+            pdf.StartPage(page.WidthTw, page.HeightTw, 1440, 1440, 0);
+            kesto::platform::Canvas* canvas = pdf.Canvas();
+            engine.PaintRTFPage(i, 0, 0, 0, 0, canvas, {wppOutputToPDF}, canvas->dpiX(),
+                                canvas->dpiY(), -1, -1, {}, nullptr);
+            pdf.EndPage();
+            ++figures.Pages;
+        }
+        figures.PaintMs = t.restart();
+        pdf.EndDoc();
+    } catch (...) {
+        // A failed run leaves no half-written file under the target's name.
+        pdf.Abort();
+        pdf.EndDoc();
+        figures.Pages = 0;
+        throw;
+    }
+    figures.WriteMs = t.restart();
+    return true;
+}
+
+// The whole run with its report: the figures on `report`, any error on
+// `errors`. Returns the exit code: 0 after a PDF with pages, 1 otherwise.
+inline int RunPdfDriver(const QString& in, const QString& out, std::FILE* report,
+                        std::FILE* errors) {
+    QElapsedTimer total;
+    total.start();
+    TPdfDriverFigures f;
+    try {
+        if (!WritePdfOfFile(in, out, f)) {
+            std::fprintf(errors, "pdf_driver: cannot load %s\n", qPrintable(in));
+            return 1;
+        }
+    } catch (const kesto::platform::EWPException& e) {
+        std::fprintf(errors, "pdf_driver: %s: %s\n", qPrintable(in), qPrintable(e.Message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(errors, "pdf_driver: %s: %s\n", qPrintable(in), e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(errors, "pdf_driver: %s: unknown error\n", qPrintable(in));
+        return 1;
+    }
+    const qint64 all = total.elapsed();
+    std::fprintf(report,
+                 "file %s\npages %d\nload_ms %lld\nformat_ms %lld\npaint_ms %lld\n"
+                 "pdf_write_ms %lld\ntotal_ms %lld\npages_per_s %.1f\npeak_rss_kb %ld\n",
+                 qPrintable(in), f.Pages, f.LoadMs, f.FormatMs, f.PaintMs, f.WriteMs, all,
+                 all > 0 ? f.Pages * 1000.0 / double(all) : 0.0, PeakResidentKB());
+    return f.Pages > 0 ? 0 : 1;
+}
+
+} // namespace verbora::bench

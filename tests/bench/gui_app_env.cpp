@@ -1,0 +1,7 @@
+// The driver writes its PDF through Qt's PDF writer: fonts need a GUI
+// application.
+#include "gui_app_env.h"
+
+namespace {
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+}

@@ -1,0 +1,159 @@
+// The whole-process PDF driver of the benchmarks: every page written at its
+// own size and orientation, and an error printed with a non-zero exit code
+// instead of ending the process.
+#include "bench/pdf_driver_run.h"
+
+#include "pdf_tools.h"
+
+#include "engine/document/document_startup.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/formats/formats_startup.h"
+#include "engine/layout/drawing_hooks.h"
+#include "engine/layout/page_formatter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace verbora {
+namespace {
+
+using kesto::test::PdfPages;
+using kesto::test::PdfText;
+
+// A4 and US Letter in points.
+constexpr double A4Short = 595.3, A4Long = 841.9;
+constexpr double LetterShort = 612.0, LetterLong = 792.0;
+
+class PdfDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        VerboraDocumentStartup();
+        VerboraFormatsStartup();
+        VerboraEditingEngineStartup();
+        VerboraLayoutStartup();
+        VerboraDrawingHooksStartup();
+    }
+    void TearDown() override {
+        WPReformatStepLimit() = WPDefaultReformatStepLimit;
+        VerboraDrawingHooksShutdown();
+        VerboraLayoutShutdown();
+        VerboraEditingEngineShutdown();
+        VerboraFormatsShutdown();
+        VerboraDocumentShutdown();
+    }
+    QString Write(const QString& name, const QByteArray& rtf) {
+        const QString path = Dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(rtf);
+        return path;
+    }
+    // Runs the driver; the exit code, with what it printed on each channel.
+    int Run(const QString& in, const QString& out, QString* report, QString* errors) {
+        std::FILE* r = std::tmpfile();
+        std::FILE* e = std::tmpfile();
+        const int rc = bench::RunPdfDriver(in, out, r, e);
+        *report = ReadBack(r);
+        *errors = ReadBack(e);
+        return rc;
+    }
+    static QString ReadBack(std::FILE* f) {
+        QByteArray bytes;
+        std::rewind(f);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.append(buffer, qsizetype(n));
+        std::fclose(f);
+        return QString::fromUtf8(bytes);
+    }
+
+    QTemporaryDir Dir;
+};
+
+const QByteArray kHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 ";
+
+TEST_F(PdfDriverTest, EveryPageIsWrittenAtItsOwnSizeAndOrientation) {
+    struct Page {
+        double W, H;
+        const char* Text;
+    };
+    struct Case {
+        const char* Name;
+        QByteArray Body;
+        std::vector<Page> Pages;
+    };
+    const std::vector<Case> cases{
+        {"a4", "\\paperw11906\\paperh16838 Hochformat eins\\par\\page Hochformat zwei\\par",
+         {{A4Short, A4Long, "Hochformat eins"}, {A4Short, A4Long, "Hochformat zwei"}}},
+        {"letter", "\\paperw12240\\paperh15840 Brief\\par", {{LetterShort, LetterLong, "Brief"}}},
+        {"a4 landscape", "\\paperw16838\\paperh11906\\landscape Quer\\par",
+         {{A4Long, A4Short, "Quer"}}},
+        {"portrait then landscape section",
+         "\\paperw11906\\paperh16838 Hochformat eins\\par\\page Hochformat zwei\\par"
+         "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906 Querformat drei\\par",
+         {{A4Short, A4Long, "Hochformat eins"},
+          {A4Short, A4Long, "Hochformat zwei"},
+          {A4Long, A4Short, "Querformat drei"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString in = Write(QStringLiteral("doc.rtf"), kHead + c.Body + "}");
+        const QString out = Dir.filePath(QStringLiteral("doc.pdf"));
+        QString report, errors;
+        ASSERT_EQ(Run(in, out, &report, &errors), 0) << errors.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("pages %1\n").arg(c.Pages.size())))
+            << report.toStdString();
+        const auto pages = PdfPages(out);
+        ASSERT_EQ(pages.size(), c.Pages.size());
+        const QStringList texts = PdfText(out).split(QChar(u'\f'));
+        ASSERT_GE(texts.size(), qsizetype(c.Pages.size()));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(pages[i].Width, c.Pages[i].W, 1.0);
+            EXPECT_NEAR(pages[i].Height, c.Pages[i].H, 1.0);
+            // The whole page is on its sheet, none of its text cut away.
+            EXPECT_TRUE(texts[qsizetype(i)].contains(QLatin1String(c.Pages[i].Text)))
+                << texts[qsizetype(i)].toStdString();
+        }
+    }
+}
+
+TEST_F(PdfDriverTest, AnErrorIsPrintedAndEndsWithANonZeroCode) {
+    QByteArray body = "\\paperw11906\\paperh16838 ";
+    for (int i = 0; i < 200; ++i) body += "Zeile " + QByteArray::number(i) + "\\par ";
+    const QString in = Write(QStringLiteral("lang.rtf"), kHead + body + "}");
+    const QString out = Dir.filePath(QStringLiteral("lang.pdf"));
+    struct Case {
+        const char* Name;
+        QString In;
+        int32_t StepLimit;
+        QString Error;
+    };
+    const std::vector<Case> cases{
+        // The formatter gives up on the document: its message is printed.
+        {"layout fails", in, 20, QStringLiteral("Problem in Text")},
+        {"file missing", Dir.filePath(QStringLiteral("fehlt.rtf")), WPDefaultReformatStepLimit,
+         QStringLiteral("Cannot open file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WPReformatStepLimit() = c.StepLimit;
+        QString report, errors;
+        int rc = 0;
+        EXPECT_NO_THROW(rc = Run(c.In, out, &report, &errors));
+        EXPECT_EQ(rc, 1);
+        EXPECT_TRUE(errors.contains(c.Error)) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.In)) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+} // namespace
+} // namespace verbora
