@@ -64,6 +64,14 @@ constexpr int32_t HiddenBandHeightTw = 1;
 // The lines a cell narrower than half an inch is broken into at most.
 constexpr int32_t NarrowCellLines = 7;
 
+// The cursor of a nested level (the children of a paragraph): it walks all
+// its paragraphs, also where the level above lays out only its own
+// paragraph (a cell of a row), or a cell would show its first child only.
+TReformatProp NestedLevel(const TReformatProp& prop) {
+    TReformatProp sub = prop;
+    sub.OnlyThis = false;
+    return sub;
+}
 
 // One line being built: the characters from CharStart, its geometry on the
 // page and the spacing above it.
@@ -455,7 +463,7 @@ void TFormatRun::FormatBand(TParagraph* par, TReformatProp& prop, TReformatProp&
     bandLine(WPLineFlagBandStart, 0);
     par->LimitLines(1);
     if (par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
-        TReformatProp sub = prop;
+        TReformatProp sub = NestedLevel(prop);
         sub.LastLinePage = -1;
         sub.LastLineNr = -1;
         if (!par->prop.contains(paprIsTable))
@@ -1259,7 +1267,7 @@ void TFormatRun::FormatTextPar(TParagraph* par, TReformatProp& prop, TReformatPr
     } while (pos < n);
     par->LimitLines(lineNr);
     if (!FOverflow && withChildren && par->HasChildren() && !par->prop.contains(paprIsCollapsed)) {
-        TReformatProp sub = prop;
+        TReformatProp sub = NestedLevel(prop);
         FormatBlock(par->ChildPar(), sub, tableprop, level + 1);
         prop.TakePositionFrom(sub);
         prop.IsNewPage = sub.IsNewPage;
@@ -1320,7 +1328,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
         p->pagenr = prop.pagenr - FPageNrBase;
 
-        TReformatProp sub = prop;
+        TReformatProp sub = NestedLevel(prop);
         const int32_t answer = FBlock->BeforeFormatPar(Page(prop), p, sub, prop, !p->HasChildren());
         if (answer == 1 || answer == 3) {
             if (p->ChildPar()) {

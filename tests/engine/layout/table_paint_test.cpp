@@ -1,16 +1,22 @@
 // Tables as they are painted: a table in a cell that runs onto the next
 // page shows its own header rows there, below those of the table around
 // it. The second page is kept in /tmp/table_nested_headers.png for a look.
+// A cell shows every paragraph it holds, also after a nested table.
 #include "paint_fixture.h"
 
 #include "engine/document/virt_page.h"
+#include "engine/layout/table_format.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/colors_text.h"
+#include "engine/model/number_styles.h"
 #include "platform/graphics/painter_canvas.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace verbora;
 using namespace verbora::testing;
@@ -269,5 +275,152 @@ TEST(TablePaint, ARowSplitByThePageEndShowsItsCellBoxesOnTheNextPage) {
             EXPECT_TRUE(VerticalStrokeAt(*canvas, box->x, box->Y, bottom));
             EXPECT_TRUE(VerticalStrokeAt(*canvas, box->x + box->w, box->Y, bottom));
         }
+    }
+}
+
+namespace {
+
+// What a cell holds besides its own text.
+enum class CellContent {
+    OwnTextAndChildren,
+    ChildrenOnly,
+    BulletList,
+    NestedTableThenText,
+    TextNestedTableText
+};
+
+struct CellCase {
+    const char* name;
+    CellContent content;
+    int paragraphs; // paragraphs with text in the cell
+};
+
+// Fills `cell` as the case says; answers its paragraphs with text in
+// reading order.
+std::vector<TParagraph*> FillCell(PaintFixture& f, TParagraph* cell, const CellCase& c) {
+    std::vector<TParagraph*> out;
+    auto child = [&](const QString& text) {
+        TParagraph* p = cell->AppendNewPar(true);
+        p->InsertQuickly(0, text, 0);
+        out.push_back(p);
+        return p;
+    };
+    auto nested = [&] {
+        TParagraph* inner = cell->AppendNewTable(true);
+        TParagraph* row = inner->AppendNewRow(true);
+        for (const char* s : {"innen1", "innen2"}) {
+            TParagraph* ic = row->AppendNewCell(true);
+            ic->InsertQuickly(0, QString::fromLatin1(s), 0);
+            out.push_back(ic);
+        }
+    };
+    switch (c.content) {
+    case CellContent::OwnTextAndChildren:
+        cell->InsertQuickly(0, QStringLiteral("Absatz1"), 0);
+        out.push_back(cell);
+        for (int i = 2; i <= c.paragraphs; ++i)
+            child(QStringLiteral("Absatz%1").arg(i));
+        break;
+    case CellContent::ChildrenOnly:
+        for (int i = 1; i <= c.paragraphs; ++i)
+            child(QStringLiteral("Absatz%1").arg(i));
+        break;
+    case CellContent::BulletList: {
+        const int32_t bullets = f.props()->NumberStyles()->AddNumberStyle(
+            wp_bullet, QString(), QString(), QString(), 0, 0, false, 0, 0);
+        for (int i = 1; i <= c.paragraphs; ++i)
+            child(QStringLiteral("Punkt%1").arg(i))->ASet(WPAT_NumberStyle, bullets);
+        break;
+    }
+    case CellContent::NestedTableThenText:
+        nested();
+        child(QStringLiteral("danach"));
+        break;
+    case CellContent::TextNestedTableText:
+        child(QStringLiteral("davor"));
+        nested();
+        child(QStringLiteral("danach"));
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+// A cell holding several paragraphs, a list or a nested table with text
+// after it: every paragraph gets its lines in the cell, below each other,
+// the row is as tall as they need, and every text is painted.
+TEST(TablePaint, EveryParagraphOfACellIsLaidOutAndPainted) {
+    std::vector<CellCase> cases;
+    for (int n = 1; n <= 6; ++n) {
+        cases.push_back({"own text and children", CellContent::OwnTextAndChildren, n});
+        cases.push_back({"children only", CellContent::ChildrenOnly, n});
+    }
+    cases.push_back({"bullet list", CellContent::BulletList, 3});
+    cases.push_back({"nested table, then text", CellContent::NestedTableThenText, 3});
+    cases.push_back({"text, nested table, text", CellContent::TextNestedTableText, 4});
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.paragraphs));
+        PaintFixture f;
+        TParagraph* table = f.body->FirstPar();
+        table->SetParagraphType(wpIsTable);
+        TParagraph* row = table->AppendNewRow(true);
+        TParagraph* cell = row->AppendNewCell(true);
+        TParagraph* right = row->AppendNewCell(true);
+        right->InsertQuickly(0, QStringLiteral("Rechts"), 0);
+        const std::vector<TParagraph*> pars = FillCell(f, cell, c);
+        ASSERT_EQ(int(pars.size()), c.paragraphs);
+        TParagraph* after = f.AddPar(QStringLiteral("Nachher"));
+        f.Layout();
+        ASSERT_EQ(f.body->_PageListCount(), 1);
+        const TWPVirtPage* page = f.body->GetAPage(0);
+        // The page records: one text line per paragraph, in reading order
+        // (cells of a nested row side by side), all inside the cell.
+        const TWPVirtPageImageLineRef* frame = nullptr;
+        const TWPVirtPageImageLineRef* rightFrame = nullptr;
+        std::vector<const TWPVirtPageImageLineRef*> lines;
+        for (TParagraph* p : pars) {
+            const TWPVirtPageImageLineRef* found = nullptr;
+            for (int32_t i = 0; i < page->LineCount(); ++i) {
+                const TWPVirtPageImageLineRef* l = page->LineAt(i);
+                if (l->Par == p && !(l->lineflags & WPLineFlagFrame)) found = l;
+            }
+            ASSERT_NE(found, nullptr) << p->Text().toStdString();
+            lines.push_back(found);
+        }
+        for (int32_t i = 0; i < page->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = page->LineAt(i);
+            if ((l->lineflags & WPLineFlagCellBox) != WPLineFlagCellBox) continue;
+            if (l->Par == cell) frame = l;
+            if (l->Par == right) rightFrame = l;
+        }
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(rightFrame, nullptr);
+        for (size_t k = 1; k < lines.size(); ++k)
+            EXPECT_GE(lines[k]->Y, lines[k - 1]->Y) << pars[k]->Text().toStdString();
+        int32_t lowest = 0;
+        for (const TWPVirtPageImageLineRef* l : lines) {
+            EXPECT_GE(l->Y, frame->Y);
+            EXPECT_GE(l->x, frame->x);
+            EXPECT_LE(l->x + l->w, frame->x + frame->w);
+            lowest = std::max(lowest, l->Y + l->h);
+        }
+        // The row (both its cells) reaches below the last paragraph, and
+        // the text after the table stands below the row.
+        EXPECT_GE(frame->Y + frame->h, lowest);
+        EXPECT_EQ(rightFrame->Y + rightFrame->h, frame->Y + frame->h);
+        ASSERT_FALSE(after->Lines.empty());
+        const TWPVirtPageImageLineRef* afterLine = nullptr;
+        for (int32_t i = 0; i < page->LineCount(); ++i)
+            if (page->LineAt(i)->Par == after) afterLine = page->LineAt(i);
+        ASSERT_NE(afterLine, nullptr);
+        EXPECT_GE(afterLine->Y, frame->Y + frame->h);
+        // The recording canvas: every text is written once.
+        auto canvas = f.Paint();
+        const QStringList painted = PaintFixture::Texts(*canvas).split('|');
+        for (TParagraph* p : pars)
+            EXPECT_EQ(painted.count(p->Text()), 1)
+                << p->Text().toStdString() << " in " << painted.join('|').toStdString();
+        EXPECT_EQ(painted.count(QStringLiteral("Nachher")), 1);
     }
 }
