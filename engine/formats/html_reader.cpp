@@ -846,6 +846,7 @@ void TWPHTMLReader::ResetState() {
     FLastFont = {};
     FBlockStyles.clear();
     FListStack.clear();
+    FListFirstNumber.clear();
     FOpenOL = FOpenUL = 0;
     FOpenLinks.clear();
     FOpenSpans.clear();
@@ -861,6 +862,11 @@ void TWPHTMLReader::ResetState() {
     FInBlockQuote = FTableIsClosed = FReadingHead = FReadingStyle = FReadingScript = false;
     FHasSPC = FNLIsNotSPC = FIgnoreText = FWaiting = FNoFramesOpen = false;
     FRaw = FCollect = FPre = FUntouched = FNeedPar = FJustEnteredCell = FInTextBox = false;
+    FPageDivDepth = 0;
+    FNoteBlock = nullptr;
+    FNoteObject = nullptr;
+    FNoteMarks.clear();
+    FInNoteMark = FIgnoreTextBeforeNoteMark = false;
     FListItemPar = FCarriedItem = nullptr;
     FCarryListItem = false;
     FRawEnd.clear();

@@ -325,6 +325,9 @@ private:
     LastFont FLastFont;
     std::vector<std::unique_ptr<TWPTextStyle>> FBlockStyles;
     std::vector<int32_t> FListStack;
+    // Per open list: the number its first item starts with (an "ol" starts
+    // at 1 or at its "start"), 0 once the first item took it or for "ul".
+    std::vector<int32_t> FListFirstNumber;
     int32_t FOpenOL = 0, FOpenUL = 0;
     std::vector<TWPTextObj*> FOpenLinks;
     std::vector<TWPTextObj*> FOpenSpans;
@@ -386,6 +389,23 @@ private:
     bool FCarryListItem = false;
     TParagraph* FCarriedItem = nullptr;
     bool FInTextBox = false;
+    // Header, footer and note blocks that other word processors write as
+    // "div" elements (title "header" or "footer", id "sdfootnote1" or
+    // "sdendnote1"): the depth of "div" elements inside the one being read
+    // (0: none open) and, for a note, its block and the note object of its
+    // mark in the text.
+    int32_t FPageDivDepth = 0;
+    TWPRTFDataBlock* FNoteBlock = nullptr;
+    TWPTextObj* FNoteObject = nullptr;
+    // The note objects of the marks read so far, by the id of their note.
+    QHash<QString, TWPTextObj*> FNoteMarks;
+    // Inside the link that is a note's mark: its text (the number) is the
+    // note object's to show, not the text's; FIgnoreText as it was before.
+    bool FInNoteMark = false;
+    bool FIgnoreTextBeforeNoteMark = false;
+    bool PageDivTag(TWPCustomHTMLTag& tag, bool closing);
+    bool NoteMarkTag(TWPCustomHTMLTag& tag, bool closing);
+    void LeavePageDiv();
     // No "]" follows on the line before this read position.
     int64_t FNoBracketUntil = -1;
     int32_t FPixelsPerInch = 96;

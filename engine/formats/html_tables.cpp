@@ -470,6 +470,7 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
         if (ordered) FOpenOL = std::max(0, FOpenOL - 1);
         else FOpenUL = std::max(0, FOpenUL - 1);
         if (!FListStack.empty()) FListStack.pop_back();
+        if (!FListFirstNumber.empty()) FListFirstNumber.pop_back();
         if (FLoadDIVTree) CloseContainer(tag);
         return;
     }
@@ -491,13 +492,24 @@ void TWPHTMLReader::ListTag(TWPCustomHTMLTag& tag, bool ordered, bool closing) {
                      type == QLatin1String("square"))
                 kind = wp_bullet;
             else if (type == QLatin1String("circle")) kind = wp_circle;
-            nr = numbers->AddNumberStyle(kind, QString(), QStringLiteral(")"), QString(), 360, 0,
+            // "1." as every browser shows an ordered list.
+            nr = numbers->AddNumberStyle(kind, QString(), QStringLiteral("."), QString(), 360, 0,
                                          false, 0, 0);
         }
     }
     if (ordered) ++FOpenOL;
     else ++FOpenUL;
     FListStack.push_back(ordered ? -nr : nr);
+    // Each "ol" counts on its own from 1 or from its "start", never on from
+    // the list before it. A start that is no number, or one out of any
+    // sensible range, counts from 1.
+    int32_t first = 0;
+    if (ordered) {
+        bool number = false;
+        const int start = Value(tag, "start").trimmed().toInt(&number);
+        first = number && start >= 1 && start <= 999999 ? start : 1;
+    }
+    FListFirstNumber.push_back(first);
     if (FLoadDIVTree) {
         OpenContainer(tag, ordered ? QStringLiteral("ol") : QStringLiteral("ul"), wpIsHTML_UOL,
                       false);

@@ -654,6 +654,7 @@ void TWPHTMLReader::ProcessHTMLTag(TWPCustomHTMLTag& tag, bool closing) {
             SpanObjectTag(tag, closing);
         return;
     case wpmn_a:
+        if (NoteMarkTag(tag, closing)) return;
         AnchorTag(tag, closing);
         return;
     default:
@@ -923,6 +924,10 @@ void TWPHTMLReader::OpenParagraphTag(TWPCustomHTMLTag& tag, const QString& name)
         par->ASet(WPAT_IndentFirst, -360);
         par->ASet(WPAT_NumberStyle, std::abs(FListStack.back()));
         if (FListStack.back() < 0) par->ASet(WPAT_NumberLevel, FOpenOL);
+        if (!FListFirstNumber.empty() && FListFirstNumber.back() > 0) {
+            par->ASet(WPAT_NumberStart, FListFirstNumber.back());
+            FListFirstNumber.back() = 0;
+        }
     }
     FUntouched = false;
     FHasSPC = false;
@@ -998,8 +1003,146 @@ void TWPHTMLReader::CloseContainer(TWPCustomHTMLTag& tag) {
     FNLIsNotSPC = true;
 }
 
+// The header, footer and notes of a page that other word processors write
+// into the page as "div" elements go into the document's header, footer and
+// note objects instead of the text. True when the tag was taken here.
+bool TWPHTMLReader::PageDivTag(TWPCustomHTMLTag& tag, bool closing) {
+    if (FPageDivDepth > 0) {
+        if (!closing) {
+            ++FPageDivDepth;
+            return false;
+        }
+        if (--FPageDivDepth > 0) return false;
+        LeavePageDiv();
+        return true;
+    }
+    if (closing || FLoadBodyOnly || OptOnlyBody() || FInTextBox || FCurrentTable ||
+        FLoadDIVTree)
+        return false;
+    const QString title = Value(tag, wpmn_title).trimmed();
+    const QString id = Value(tag, wpmn_id).trimmed();
+    TWPPagePropertyKind kind = wpIsBody;
+    if (WPCSSSameText(title, QLatin1String("header")))
+        kind = wpIsHeader;
+    else if (WPCSSSameText(title, QLatin1String("footer")))
+        kind = wpIsFooter;
+    else if (FNoteMarks.contains(id))
+        kind = wpIsFootnote;
+    if (kind == wpIsBody) return false;
+    FlushRun(kParagraphEnds);
+    FlushPendingSpace();
+    if (kind == wpIsFootnote) {
+        // The note's paragraphs are read into a block of their own and
+        // become the note's text at the end of the element.
+        FNoteObject = FNoteMarks.take(id);
+        SetTextBlock(FRTFDataCollection->Append(wpIsFootnote, wpraNamed,
+                                                FRTFDataCollection->UniqueName(wpIsFootnote,
+                                                                               QStringLiteral("note")),
+                                                0));
+        FNoteBlock = FWorkRTFData;
+    } else {
+        SelectTextBlock(kind, wpraOnAllPages, QString());
+    }
+    if (!FWorkRTFData) {
+        // No block to read into: the text stays in the body.
+        SelectTextBlock(wpIsBody, wpraIgnored, QString());
+        FNoteBlock = nullptr;
+        FNoteObject = nullptr;
+        return false;
+    }
+    FPageDivDepth = 1;
+    FCurrentParagraph = nullptr;
+    FAttr->Clear();
+    AttrChanged();
+    FNeedPar = true;
+    FUntouched = false;
+    return true;
+}
+
+void TWPHTMLReader::LeavePageDiv() {
+    FlushRun(kParagraphEnds);
+    FlushPendingSpace();
+    if (FNoteBlock) {
+        // The note's text: its paragraphs joined by line breaks, as the RTF
+        // reader keeps a note's paragraphs; the block goes again.
+        QString text;
+        for (TParagraph* p = FNoteBlock->_FFirstPar(); p; p = p->Next()) {
+            QString line;
+            for (int32_t i = 0; i < p->CharCount && size_t(i) < p->CharItem.size(); ++i)
+                if (!p->IsCharObject(i)) line += QChar(p->CharItem[size_t(i)]);
+            if (!text.isEmpty() || !line.trimmed().isEmpty())
+                text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + line.trimmed();
+        }
+        if (FNoteObject) FNoteObject->SetSource(text.trimmed());
+        FRTFDataCollection->DeleteRTFData(FNoteBlock);
+        FNoteBlock = nullptr;
+        FNoteObject = nullptr;
+    } else if (FWorkRTFData) {
+        // An empty paragraph the end of an inner element left behind ends
+        // no line of the header or footer.
+        TParagraph* last = FWorkRTFData->LastPar();
+        if (last && last->IsEmpty() && !last->HasChildren() && !last->ParentPar() &&
+            last->ParagraphType() == wpIsSTDPar && last->PrevPar() &&
+            last != FListItemPar && last != FCarriedItem && last != FRunPar) {
+            if (last == FAutoCreatedParagraph) FAutoCreatedParagraph = nullptr;
+            ParagraphsDeleting(last, TDeletedRange::kOnlyThis);
+            last->DeleteParagraph();
+        }
+    }
+    FPageDivDepth = 0;
+    SelectTextBlock(wpIsBody, wpraIgnored, QString());
+    TParagraph* last = FWorkRTFData ? FWorkRTFData->LastPar() : nullptr;
+    while (last && last->LastChild())
+        last = last->LastChild();
+    FCurrentParagraph = last;
+    FAttr->Clear();
+    AttrChanged();
+    FNeedPar = !(last && last->IsEmpty() && last->ParagraphType() == wpIsSTDPar);
+    FUntouched = !FNeedPar;
+}
+
+// The mark of a note in the text ("a" of class "sdfootnoteanc" or
+// "sdendnoteanc" linking to the note) becomes a note object that shows its
+// number; the mark in front of the note's own text ("sdfootnotesym",
+// "sdendnotesym") is left out. True when the tag was taken here.
+bool TWPHTMLReader::NoteMarkTag(TWPCustomHTMLTag& tag, bool closing) {
+    if (closing) {
+        if (!FInNoteMark) return false;
+        FInNoteMark = false;
+        FIgnoreText = FIgnoreTextBeforeNoteMark;
+        return true;
+    }
+    if (FInNoteMark || tag.Typ() == wpXMLClosedTag || FLoadBodyOnly || OptOnlyBody()) return false;
+    const QString cls = Value(tag, wpmn_class).trimmed().toLower();
+    const bool mark = cls == QLatin1String("sdfootnoteanc") || cls == QLatin1String("sdendnoteanc");
+    const bool own = cls == QLatin1String("sdfootnotesym") || cls == QLatin1String("sdendnotesym");
+    if (!mark && !own) return false;
+    if (mark) {
+        // "#sdfootnote1sym" names the note "sdfootnote1".
+        QString note = Value(tag, wpmn_href).trimmed();
+        if (!note.startsWith(QLatin1Char('#')) || !note.endsWith(QLatin1String("sym")))
+            return false;
+        note = note.mid(1, note.size() - 4);
+        if (note.isEmpty() || FNoteMarks.contains(note)) return false;
+        EnsureParagraph();
+        FlushPendingSpace();
+        FUntouched = false;
+        TWPTextObj* obj = AppendTextObject(wpobjFootnote, QString(), false, false, QString());
+        if (!obj) return false;
+        FNoteMarks.insert(note, obj);
+    } else if (!FNoteBlock) {
+        return false;
+    }
+    FlushRun();
+    FInNoteMark = true;
+    FIgnoreTextBeforeNoteMark = FIgnoreText;
+    FIgnoreText = true;
+    return true;
+}
+
 void TWPHTMLReader::DivTag(TWPCustomHTMLTag& tag, const QString& name, bool closing) {
     if (tag.Typ() == wpXMLClosedTag && !closing) return;
+    if (PageDivTag(tag, closing)) return;
     if (FLoadDIVTree) {
         if (closing) {
             CloseContainer(tag);

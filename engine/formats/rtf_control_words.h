@@ -170,5 +170,6 @@ inline constexpr int32_t kRTFActColorTable = 19;
 inline constexpr int32_t kRTFActPar = 318;
 inline constexpr int32_t kRTFActCharStyle = 501;
 inline constexpr int32_t kRTFActUnicode = 544;
+inline constexpr int32_t kRTFActFieldLock = 550;
 
 } // namespace verbora

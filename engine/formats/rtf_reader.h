@@ -145,6 +145,8 @@ public:
     TWPFieldType FFieldType = wpRegularText;
     // The name of the opening hyperlink, which its closing half takes.
     QString FOpeningName;
+    // "fldlock": the result in the file stays what the field shows.
+    bool FLocked = false;
 };
 
 // The shape being read: its rectangle and how it is anchored.
@@ -510,6 +512,7 @@ private:
 
     // ---- groups and destinations (rtf_reader_groups.cpp)
     TWPRDS Dest() const { return FStack->FDestination; }
+    bool InTextDestination() const;
     void SetDest(TWPRDS d) { FStack->FDestination = d; }
     void CloseNamedText(TWPRDS ended);
     void CloseInfoItem();
@@ -957,6 +960,8 @@ private:
     bool FInTBL = false;
     int32_t FNextParIsOutline = 0;
     int32_t FIsMergePar = 0;
+    // The note being read had its automatic number in its own text.
+    bool FFootnoteNumberInText = false;
     QString FCurrentMergePar, FCurrentMergeVar, FCurrentElementName;
     bool FHasReportGroups = false;
     // A report group stands in the loaded body (not only in a header).
@@ -1058,6 +1063,13 @@ private:
     int32_t FTableStartsAboveCap = 0;
     // ---- end of deep table marks
 };
+
+// Whether the current group holds text of a text block (body, header,
+// footer, footnote), not a table of the file or a style definition.
+inline bool TWPRTFReader::InTextDestination() const {
+    return FStack->FDestination == rdsNorm && !FStack->AllIgnore && !FStack->InStyleDef &&
+           !FReadingStyle;
+}
 
 // Asked at every "{" and before every run of text in a pending group: inline.
 inline bool TWPRTFReader::PendingGroupAllowed() const {

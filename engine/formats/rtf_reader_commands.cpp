@@ -412,6 +412,10 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     case 11:
         SelectFont(v);
         break;
+    case kRTFActFieldLock:
+        if (TWPStringBuilderReadRTF* b = FStack->FFieldINST.get(); b && Dest() == rdsField)
+            b->FLocked = true;
+        break;
     case 12: // fcharset
         if (Dest() == rdsFontTbl) aktCharset = v;
         break;
@@ -584,7 +588,11 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         if (v == 2) {
             PrepareParagraph();
             if (FCurrentParagraph) FCurrentParagraph->ASet(WPAT_ParProtected, 1);
-        } else {
+        } else if (InTextDestination()) {
+            // A mark inside the style sheet, list table or another table of
+            // the file has no paragraph of the text to mark: it would turn
+            // the next paragraph of the body into a report group that the
+            // file never had.
             FIsMergePar = v == 3 ? 1 : 2;
         }
         break;
@@ -614,8 +622,15 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     case 44:
         InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
         break;
-    case 45:
-        PutRTFChar('#', false);
+    case 45: // chftn
+        // The automatic number of a note. In the note's own text it is
+        // left out: the note object shows its number. In the text it is
+        // the mark "#", which the note after it takes as the mark that
+        // shows the note's number.
+        if (Dest() == rdsFootnote)
+            FFootnoteNumberInText = true;
+        else
+            PutRTFChar('#', false);
         break;
     case 46:
         if (v != 0) SetParAttrNeutral(WPAT_ShadingValue, std::max(1, int32_t(std::abs(int64_t(v)) / 100)));

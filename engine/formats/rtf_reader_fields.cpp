@@ -101,6 +101,7 @@ void TWPRTFReader::StartField(int32_t value) {
     FStack->FFieldINST->FFieldType = value == 2 ? wpNewFormField : wpNewField;
     FStack->FFieldINST->SetTag(0);
     FStack->FFieldINST->FOpeningName.clear();
+    FStack->FFieldINST->FLocked = false;
     FStack->InField = true;
 }
 
@@ -275,6 +276,13 @@ void TWPRTFReader::EndField() {
         PrepareParagraph();
         TWPTextObj* o = AppendTextObject(wpobjTextObject, first, false, false, b->GetRest());
         if (o) o->SetParams(FCurrentString);
+        // A locked date keeps the result it was saved with: a letter
+        // dated in March shows March, not the day it is opened.
+        if (o && b->FLocked && (Is(w, "DATE") || Is(w, "TIME"))) {
+            TWPTextObjModes m = o->Mode();
+            m.insert(wpobjLockEmbeddedText);
+            o->SetMode(m);
+        }
         FCurrentString.clear();
         FlagsToSingle(o);
         return;
@@ -482,6 +490,7 @@ void TWPRTFReader::EndFootnote() {
     TParagraph* p = FCurrentParagraph;
     if (!p) {
         FCurrentString.clear();
+        FFootnoteNumberInText = false;
         return;
     }
     const int32_t n = p->CharCount;
@@ -495,6 +504,15 @@ void TWPRTFReader::EndFootnote() {
         superscript = a.GetIntValue(WPAT_CharStyleON, on) && (on & kSuperscriptBit) != 0;
     }
     if (mark >= 32 && superscript) p->DeleteChar(n - 1);
+    // The blank or tab after the number in the note's text went with it.
+    if (FFootnoteNumberInText) {
+        qsizetype lead = 0;
+        while (lead < FCurrentString.size() &&
+               (FCurrentString[lead] == QLatin1Char(' ') || FCurrentString[lead] == QLatin1Char('\t')))
+            ++lead;
+        FCurrentString.remove(0, lead);
+        FFootnoteNumberInText = false;
+    }
     if (TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString))
         if (mark > 32) o->SetParams(QString(QChar(mark)));
     FCurrentString.clear();

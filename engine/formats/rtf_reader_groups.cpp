@@ -418,7 +418,13 @@ void TWPRTFReader::ProcessRTFDestination(int32_t ActionID, int32_t Value) {
             collect(ActionID == 48 ? rdsPNTextA : rdsPNTextB);
         break;
     case 52:
-        collect(rdsMergePar);
+        // The settings of a merge mark belong to a paragraph of the text;
+        // met in a table of the file (styles, lists, fonts, information)
+        // they are dropped with it.
+        if (InTextDestination())
+            collect(rdsMergePar);
+        else
+            SetDest(rdsSkip);
         break;
     case 54:
     case 80:

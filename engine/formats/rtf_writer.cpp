@@ -369,10 +369,13 @@ void TWPRTFWriter::NoteStyleColors(TWPTextStyle* s) {
     int32_t value = 0;
     for (int i = 0; s->_AGetWPAT_GetValue(i, code, value); ++i) {
         switch (code) {
-        case WPAT_CharColor:
         case WPAT_CharBGColor:
         case WPAT_BGColor:
         case WPAT_FGColor:
+            FBackgroundColorUsed = true;
+            NoteColor(value);
+            break;
+        case WPAT_CharColor:
         case WPAT_NumberFONTColor:
         case WPAT_BorderColorL:
         case WPAT_BorderColorT:
@@ -393,12 +396,16 @@ void TWPRTFWriter::NoteStyleColors(TWPTextStyle* s) {
 void TWPRTFWriter::BuildColorTable() {
     FBaseColorMap.clear();
     FUsedColors.clear();
+    FBackgroundColorUsed = false;
     TWPAttrCache* cache = FRTFProps->Attributes();
     for (int32_t i = 1; i < cache->CacheCount(); ++i) {
         TWPCharAttr rec;
         if (!cache->GetCharAttr(uint32_t(i), rec)) continue;
         if (rec.HasCode(WPAT_CharColor)) NoteColor(rec.Value(WPAT_CharColor));
-        if (rec.HasCode(WPAT_CharBGColor)) NoteColor(rec.Value(WPAT_CharBGColor));
+        if (rec.HasCode(WPAT_CharBGColor)) {
+            FBackgroundColorUsed = true;
+            NoteColor(rec.Value(WPAT_CharBGColor));
+        }
         if (rec.HasCode(WPAT_UnderlineColor)) NoteColor(rec.Value(WPAT_UnderlineColor) - 1);
     }
     ForEachWrittenParagraph(FRTFDataCollection, WriteOnlySelection ? par_s : nullptr, par_e,
@@ -410,6 +417,14 @@ void TWPRTFWriter::BuildColorTable() {
           static_cast<TWPRTFStyleCollection*>(FRTFProps->NumberStyles())})
         for (int i = 0; col && i < col->Count(); ++i)
             if (TWPRTFStyleElement* e = col->Items(i)) NoteStyleColors(e->TextStyle());
+    // Other programs read a background or highlight of colour 0 as none:
+    // where backgrounds are written, the table starts with the empty "auto"
+    // entry so that every written colour has a number above 0.
+    if (FBackgroundColorUsed && !FUsedColors.empty()) {
+        FUsedColors.insert(FUsedColors.begin(), kAutoColorEntry);
+        for (int32_t& entry : FBaseColorMap)
+            if (entry >= 0) ++entry;
+    }
 }
 
 int32_t TWPRTFWriter::ColorIndex(int32_t paletteIndex) const {
@@ -501,6 +516,10 @@ bool TWPRTFWriter::WriteColorTable() {
     if (FUsedColors.empty()) return true;
     bool ok = Raw("{\\colortbl");
     for (int32_t pal : FUsedColors) {
+        if (pal == kAutoColorEntry) {
+            ok = ok && Raw(";");
+            continue;
+        }
         const TColor c = FRTFProps->GetColorTable(pal);
         ok = ok && Raw("\\red") && WriteInteger(c & 0xFF) && Raw("\\green") &&
              WriteInteger((c >> 8) & 0xFF) && Raw("\\blue") && WriteInteger((c >> 16) & 0xFF) &&
@@ -621,7 +640,10 @@ bool TWPRTFWriter::WriteLevelEntry(TWPRTFStyleElement* element, int32_t level) {
         QByteArray numbers;
         for (qsizetype i = 0; i < text.size() && ok; ++i) {
             const char16_t c = text[i].unicode();
-            if (c >= 1 && c <= 9) {
+            // Codes 0 to 8 stand for the numbers of levels 1 to 9; every
+            // one of them, the first level's 0 too, is listed in
+            // \levelnumbers, or other programs show the text without it.
+            if (c <= 8) {
                 ok = Raw(RTFHexEscape(c));
                 numbers += RTFHexEscape(int(i + 1));
             } else {

@@ -238,6 +238,11 @@ private:
     int32_t FDefaultFontEntry = 0;
     std::vector<int32_t> FBaseColorMap;
     std::vector<int32_t> FUsedColors; // palette indexes in table order
+    // The entry of FUsedColors that stands for the table's empty "auto"
+    // colour.
+    static constexpr int32_t kAutoColorEntry = -1;
+    // A character, paragraph or cell background is written.
+    bool FBackgroundColorUsed = false;
     int32_t IndexForWhite = 0;
     int32_t FDefaultFontSize = 1100;
     int32_t FUsedNumberStyles = 0;

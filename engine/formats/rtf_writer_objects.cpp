@@ -156,6 +156,26 @@ bool TWPRTFWriter::WriteRowProps(TParagraph* row) {
     return ok;
 }
 
+namespace {
+
+// The cell in the same column of the next row; none at the last row.
+TParagraph* CellBelow(TParagraph* cell) {
+    const int32_t col = cell->ColNr();
+    TParagraph* row = cell->ParentPar();
+    TParagraph* next = row ? row->NextPar() : nullptr;
+    if (col < 0 || !next || next->ParagraphType() != wpIsTableRow) return nullptr;
+    TParagraph* c = next->ChildPar();
+    for (int32_t i = 0; c && i < col; ++i)
+        c = c->NextPar();
+    return c;
+}
+
+bool MergedIntoFromAbove(const TParagraph* cell) {
+    return cell && cell->prop.contains(paprRowMerge);
+}
+
+} // namespace
+
 bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
     TParagraph* table = row->ParentPar();
     TWPTextStyle* t = table ? static_cast<TWPTextStyle*>(table) : row;
@@ -207,8 +227,7 @@ bool TWPRTFWriter::WriteCellDefs(TParagraph* row, bool onlySelected) {
                                  : Word("\\clftsWidth", 1));
         if (cell->prop.contains(paprRowMerge))
             ok = ok && Word("\\clvmrg");
-        else if (cell->prop.contains(paprRowMergeFirst) ||
-                 (next && next->prop.contains(paprRowMerge)))
+        else if (cell->prop.contains(paprRowMergeFirst) || MergedIntoFromAbove(CellBelow(cell)))
             ok = ok && Word("\\clvmgf");
         if (colMerge && prev)
             ok = ok && Word("\\clmrg");
@@ -479,7 +498,10 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj* obj) {
         if (c == 0x2022) return Word("\\bullet");
         return Raw("\\u") && WriteInteger(SignedUnit(uint32_t(c))) && Raw("\\'3f");
     }
-    bool ok = Raw("{\\field{\\*\\fldinst{") && WriteTranslatedString(obj->Name());
+    // A locked field keeps its result in other programs too.
+    const bool locked = obj->Mode().contains(wpobjLockEmbeddedText);
+    bool ok = Raw(locked ? "{\\field\\fldlock{\\*\\fldinst{" : "{\\field{\\*\\fldinst{") &&
+              WriteTranslatedString(obj->Name());
     const QString source = obj->StoredSource();
     if (!source.isEmpty()) ok = ok && Raw(" ") && WriteTranslatedString(source);
     ok = ok && Raw("}}{\\*\\fldrslt{");

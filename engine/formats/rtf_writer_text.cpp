@@ -173,8 +173,11 @@ bool TWPRTFWriter::WriteCharState(const CharState& want, bool force) {
     if (want.Font != cur.Font) ok = ok && Word("\\f", want.Font);
     if (want.Size != cur.Size) ok = ok && Word("\\fs", want.Size / 50);
     if (want.Color != cur.Color && want.Color >= 0) ok = ok && Word("\\cf", want.Color);
+    // The shading word is what other programs read as the background of
+    // characters; "cb" (or "highlight") follows for older readers.
     if (want.BGColor != cur.BGColor && want.BGColor >= 0)
-        ok = ok && Word(FOptWriteHighlight ? "\\highlight" : "\\cb", want.BGColor);
+        ok = ok && Word("\\chcbpat", want.BGColor) &&
+             Word(FOptWriteHighlight ? "\\highlight" : "\\cb", want.BGColor);
     if (want.Width != cur.Width && want.Width) ok = ok && Word("\\charscalex", want.Width);
     if (want.Level != cur.Level) {
         if (want.Level == 0)

@@ -235,6 +235,29 @@ int Digits(int32_t n) {
 
 TWPObjectMeasure::TWPObjectMeasure(TWPObjectMeasureLink& engine) : FLink(engine) {}
 
+bool WPFootnoteNumbered(const TWPTextObj* obj) {
+    if (!obj || obj->ObjType() != wpobjFootnote) return false;
+    const QString mark = obj->Params();
+    return mark.isEmpty() || mark == QLatin1String("#");
+}
+
+int32_t WPFootnoteNumber(TParagraph* par, int32_t pos) {
+    if (!par) return 1;
+    TParagraph* p = par;
+    while (p->ParentPar())
+        p = p->ParentPar();
+    while (p->PrevPar())
+        p = p->PrevPar();
+    int32_t n = 0;
+    for (; p && p != par; p = p->Next())
+        for (int32_t s = 1; p->HasObjects() && s <= p->ObjectSlotCount(); ++s)
+            if (WPFootnoteNumbered(p->ObjectSlot(s))) ++n;
+    if (!p) return 1;
+    for (int32_t i = 0; i <= pos && i < par->CharCount; ++i)
+        if (par->IsCharObject(i) && WPFootnoteNumbered(par->GetObjectRef(i))) ++n;
+    return std::max(n, 1);
+}
+
 QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, TParagraph* Par,
                                         int32_t posinpar, int32_t PageNumber, int32_t xoff,
                                         int32_t maxx, int32_t YOff, int32_t maxy,
@@ -457,7 +480,10 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
             else
                 result = obj->Params();
         } else if (name == kDATE || name == kTIME) {
-            if (doc && doc->RTFViewOptions().contains(wpLockDATEandTIME)) {
+            // A field locked in its file keeps its result, as does every
+            // date of a document that locks them all.
+            if ((doc && doc->RTFViewOptions().contains(wpLockDATEandTIME)) ||
+                obj->Mode().contains(wpobjLockEmbeddedText)) {
                 result = obj->Params();
             } else {
                 const double now = kesto::platform::NowDateTime();
@@ -515,7 +541,10 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
             w = std::max(w, ToPixels(obj->IParam(), xres));
         }
     } else if (type == wpobjFootnote && obj->Name().isEmpty()) {
-        result = obj->Params().left(1);
+        // A note without a mark of its own ("#" is the mark a new note and
+        // a file's automatic mark get) shows its number.
+        result = WPFootnoteNumbered(obj) ? QString::number(WPFootnoteNumber(Par, posinpar))
+                                         : obj->Params().left(1);
     } else if (type == wpobjMergeField) {
         if (obj->Name() == QLatin1String(WPTocMergeFieldName) ||
             hiddenKinds.contains(wpInsertpoints)) {

@@ -58,6 +58,13 @@ inline constexpr char16_t WPCheckboxOn = 164;
 inline constexpr char16_t WPCheckboxOff = 161;
 // Merge fields of this name mark a table of contents and show nothing.
 inline constexpr char WPTocMergeFieldName[] = "__TOC__";
+
+// Whether a footnote object shows its number: it has no mark of its own
+// (none, or the "#" of a new note and of a file's automatic mark).
+bool WPFootnoteNumbered(const TWPTextObj* obj);
+// The number of the numbered footnote at `pos` of `par`: the count of the
+// numbered footnotes of its text block up to it (1 at least).
+int32_t WPFootnoteNumber(TParagraph* par, int32_t pos);
 inline constexpr char WPFormEditFieldHintMark[] = "@@HINT@@";
 // A horizontal line: its width in pixels and its default height in twips.
 inline constexpr int32_t WPHorizontalLineWidthPx = 36;

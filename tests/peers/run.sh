@@ -228,4 +228,45 @@ for peer in libreoffice abiword pandoc; do
     fi
   done
 done
+
+# ---- looks of RTF this writer wrote ----------------------------------------
+# The documents of RtfPeerLooks (a numbered list, an outline of three levels,
+# a table with cells merged down, characters on a shaded background) are
+# written as RTF and opened by LibreOffice, which exports them as text and
+# as XHTML. Each line of <name>.expect says which export must hold which
+# text: the list numbers in the text, the merge as a rowspan and the shading
+# as a background colour in the XHTML.
+KESTO_RTF_LOOKS_DIR="$work/looks" QT_QPA_PLATFORM=offscreen \
+  "$bin" --gtest_filter='RtfPeerLooks.*' >"$work/looks.log" 2>&1 ||
+  { cat "$work/looks.log"; echo "FAIL: the looks fixtures themselves fail"; exit 1; }
+if ! command -v soffice >/dev/null 2>&1; then
+  echo "SKIP looks libreoffice: soffice is not installed (not checked)"
+else
+  mkdir -p "$work/looks-txt" "$work/looks-html"
+  soffice "$lo_profile" --headless --convert-to "txt:Text (encoded):UTF8" \
+    --outdir "$work/looks-txt" "$work"/looks/*.rtf >/dev/null 2>&1
+  soffice "$lo_profile" --headless --convert-to "html:XHTML Writer File:UTF8" \
+    --outdir "$work/looks-html" "$work"/looks/*.rtf >/dev/null 2>&1
+  for rtf in "$work"/looks/*.rtf; do
+    name="$(basename "${rtf%.rtf}")"
+    missing=""
+    while IFS=$'\t' read -r kind text; do
+      case "$kind" in
+        txt)  out="$work/looks-txt/$name.txt" ;;
+        html) out="$work/looks-html/$name.html" ;;
+        *)    continue ;;
+      esac
+      # The XHTML export writes its styles with or without blanks.
+      if ! tr -d ' ' <"$out" 2>/dev/null | grep -qF -- "$(printf '%s' "$text" | tr -d ' ')"; then
+        missing="$missing
+  $kind: $text"
+      fi
+    done <"$work/looks/$name.expect"
+    if [ -z "$missing" ]; then
+      echo "PASS looks libreoffice $name"
+    else
+      echo "FAIL looks libreoffice $name: missing$missing"; status=1
+    fi
+  done
+fi
 exit $status

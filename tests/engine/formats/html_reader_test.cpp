@@ -5,6 +5,7 @@
 #include "engine/document/text_block.h"
 #include "engine/formats/html_reader.h"
 #include "engine/layout/image_object.h"
+#include "engine/layout/page_formatter_numbering.h"
 #include "engine/model/attr_codes.h"
 #include "engine/model/number_styles.h"
 #include "engine/model/paragraph.h"
@@ -854,7 +855,7 @@ TEST(HTMLReader, Lists) {
     TWPRTFNumberingStyle* roman = numberOf(h.pars[0]);
     ASSERT_NE(roman, nullptr);
     EXPECT_EQ(roman->Style(), wp_lg_i);
-    EXPECT_EQ(roman->TextA(), QStringLiteral(")"));
+    EXPECT_EQ(roman->TextA(), QStringLiteral("."));
     EXPECT_EQ(h.pars[0]->AGetDef(WPAT_NumberLevel, 0), 1);
     TWPRTFNumberingStyle* bullet = numberOf(h.pars[1]);
     ASSERT_NE(bullet, nullptr);
@@ -863,6 +864,86 @@ TEST(HTMLReader, Lists) {
     EXPECT_EQ(h.pars[1]->AGetDef(WPAT_IndentLeft, 0), 360);
     EXPECT_EQ(h.pars[2]->AGetDef(WPAT_IndentLeft, 0), 720);
     EXPECT_EQ(h.pars[3]->AGetDef(WPAT_IndentLeft, 0), 1440);
+}
+
+// The labels of ordered lists as a browser shows them: "1.", each "ol"
+// counting on its own from 1 or from its "start", in its own kind ("a"
+// from "c" with start 3); a start that is no number counts from 1.
+TEST(HTMLReader, OrderedListsStartWhereTheySay) {
+    struct ListCase {
+        const char* html;
+        const char* labels;
+    };
+    const ListCase cases[] = {
+        {"<ol><li>a</li><li>b</li></ol>", "1.|2."},
+        {"<ol start=\"5\"><li>F\xC3\xBC" "nf</li><li>Sechs</li></ol><ol><li>Neustart eins</li></ol>",
+         "5.|6.|1."},
+        {"<ol type=\"a\" start=\"3\"><li>c</li><li>d</li></ol>", "c.|d."},
+        {"<ol type=\"I\" start=\"4\"><li>IV</li></ol>", "IV."},
+        {"<ol start=\"x\"><li>a</li></ol><ol start=\"-3\"><li>b</li></ol>", "1.|1."},
+        {"<ol><li>a<ol start=\"7\"><li>b</li></ol></li><li>c</li></ol>", "1.|7.|2."},
+        {"<ol><li>a</li></ol><p>Text</p><ol><li>b</li></ol>", "1.|-|1."},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.html);
+        Html h{QByteArray(c.html)};
+        ASSERT_NE(h.block, nullptr);
+        TWPFormatNumbering numbering;
+        QStringList labels;
+        for (TParagraph* p : h.pars) {
+            if (p->CharCount == 0) continue;
+            numbering.Count(p, {}, {});
+            const QString label = p->AGetDef(WPAT_NumberStyle, 0) ? p->GetNumberText(false) : QString();
+            labels << (label.isEmpty() ? QStringLiteral("-") : label);
+        }
+        EXPECT_EQ(labels.join(QLatin1Char('|')).toStdString(), c.labels);
+    }
+}
+
+// What other word processors write into a page as "div" elements: the
+// header and footer ("title"), and notes whose marks link to them ("id"
+// "sdfootnote1", endnotes "sdendnote1") go into the document's header,
+// footer and note objects; the body keeps only its own text, each note
+// mark a note object that shows its number.
+TEST(HTMLReader, HeaderFooterAndNoteElementsOfOtherProgramsLeaveTheBody) {
+    const QByteArray page =
+        "<html><head><meta charset=\"utf-8\"></head><body><div title=\"header\"><p>Kopfzeile der Schule</p></div>"
+        "<p>Text<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" href=\"#sdfootnote1sym\">"
+        "<sup>1</sup></a> und mehr<a class=\"sdendnoteanc\" name=\"sdendnote1anc\" "
+        "href=\"#sdendnote1sym\"><sup>i</sup></a>.</p>"
+        "<p>Zweiter Absatz</p>"
+        "<div title=\"footer\"><p>Seite <sdfield type=PAGE>1</sdfield></p><div><p>innen</p></div></div>"
+        "<div id=\"sdfootnote1\"><p class=\"sdfootnote\"><a class=\"sdfootnotesym\" "
+        "name=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a>Die Fu\xC3\x9Fnote.</p>"
+        "<p>Zweite Zeile</p></div>"
+        "<div id=\"sdendnote1\"><p class=\"sdendnote\"><a class=\"sdendnotesym\" "
+        "name=\"sdendnote1sym\" href=\"#sdendnote1anc\">i</a>Die Endnote.</p></div>"
+        "</body></html>";
+    Html h(page);
+    ASSERT_NE(h.block, nullptr);
+    EXPECT_EQ(h.Dump().toStdString(),
+              "P:Text{foot>Die Fu\xC3\x9Fnote.\nZweite Zeile} und mehr{foot>Die Endnote.}.\n"
+              "P:Zweiter Absatz");
+    auto textOf = [&](TWPPagePropertyKind kind) {
+        TWPRTFDataBlock* b = h.d.doc.Find(kind, wpraOnAllPages, QString());
+        QStringList lines;
+        for (TParagraph* p = b ? b->_FFirstPar() : nullptr; p; p = p->Next()) {
+            QString t;
+            for (int i = 0; i < p->CharCount; ++i)
+                if (!p->IsCharObject(i)) t += QChar(p->CharItem[size_t(i)]);
+            lines << t;
+        }
+        return lines.join(QLatin1Char('|')).toStdString();
+    };
+    EXPECT_EQ(textOf(wpIsHeader), "Kopfzeile der Schule");
+    EXPECT_EQ(textOf(wpIsFooter), "Seite 1|innen");
+    // No block of a note is left behind.
+    for (int i = 0; i < h.d.doc.Count(); ++i)
+        EXPECT_NE(h.d.doc.Items(i)->Kind(), wpIsFootnote);
+    // Only the body: the elements stay where they are.
+    Html body(page, QStringLiteral("HTML--onlybody,"));
+    ASSERT_NE(body.block, nullptr);
+    EXPECT_TRUE(body.Dump().contains(QStringLiteral("Kopfzeile der Schule")));
 }
 
 // List items and cells as other programs write them: every item's text in

@@ -1424,5 +1424,45 @@ TEST_F(HtmlRoundTrip, DataUriImages) {
     EXPECT_EQ(QDir::current().entryList(files), before);
 }
 
+// Character shading and highlighting read from RTF (white on a black
+// background, a yellow highlight) are written as the background of their
+// runs in RTF and in HTML, and come back from both.
+TEST(CharacterShadingWritten, ComesBackFromRtfAndHtml) {
+    testing::FormatUnits units;
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;"
+        "\\red255\\green255\\blue255;\\red255\\green255\\blue0;}\\pard Normal {\\cf2\\chcbpat1 "
+        "Negativschrift} and {\\highlight3 marked} and {\\cf2\\cb1 white on black}\\par}";
+    // The background of the first character of each word; "-" for none.
+    auto backgrounds = [](Document& d, TWPRTFDataBlock* block) {
+        QStringList out;
+        TParagraph* p = block ? block->FirstPar() : nullptr;
+        for (int32_t i = 0; p && i < p->CharCount; ++i) {
+            if (i > 0 && p->CharItem[size_t(i - 1)] != u' ') continue;
+            if (p->CharItem[size_t(i)] == u' ') continue;
+            TWPStoredCharAttrInterface a(d.props());
+            a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
+            int32_t v = 0;
+            out << (a.GetBGColorNr(v) && v > 0
+                        ? QStringLiteral("%1").arg(d.props()->GetColorTable(v), 6, 16, QLatin1Char('0'))
+                        : QStringLiteral("-"));
+        }
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    // Colours as the table holds them: blue, green, red bytes.
+    const std::string want = "- 000000 - 00ffff - 000000 000000 000000";
+    Document first;
+    TWPRTFDataBlock* read = testing::ReadAs(first.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_EQ(backgrounds(first, read), want);
+    for (const char* format : {"RTF", "HTML", "XHTML"}) {
+        SCOPED_TRACE(format);
+        const QByteArray written = WriteAs(first.doc, QLatin1String(format), read);
+        Document back;
+        TWPRTFDataBlock* again = testing::ReadAs(
+            back.doc, written, QLatin1String(format == std::string("RTF") ? "RTF" : "HTML"));
+        EXPECT_EQ(backgrounds(back, again), want) << written.toStdString();
+    }
+}
+
 } // namespace
 } // namespace verbora

@@ -291,6 +291,13 @@ TEST_F(RTFReaderObjects, FootnoteTakesItsMark) {
         {"{\\rtf1 Wort{\\super 2}{\\footnote\\pard a\\par b} Ende}", "Wort{11|a\nb|2} Ende"},
         // After a blank no mark.
         {"{\\rtf1 Wort {\\footnote note}}", "Wort {11|note|}"},
+        // The automatic number, as other programs write it: the mark in the
+        // text shows the note's number ("#"); in the note's text it is left
+        // out with the blank or tab after it.
+        {"{\\rtf1 Wort{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Fu\\'dfnote}}",
+         "Wort{11|Fu\u00DFnote|#}"},
+        {"{\\rtf1 Wort{\\super\\chftn}{\\*\\footnote\\chftn\\pard{\\super\\chftn}\\tab n}.}",
+         "Wort{11|n|#}."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(S(ReadDump(c.rtf)), S(QString::fromUtf8(c.dump))) << c.rtf;

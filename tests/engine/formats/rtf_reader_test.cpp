@@ -130,7 +130,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     BuildRTFTagList();
     const TWPRTFTagList* list = RTFTagList();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->Count(), 599);
+    EXPECT_EQ(list->Count(), 601);
     int kinds[5] = {};
     QSet<QByteArray> names;
     for (int i = 0; i < list->Count(); ++i) {
@@ -160,7 +160,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     }
     EXPECT_EQ(kinds[wpTagChar], 9);
     EXPECT_EQ(kinds[wpTagDestination], 98);
-    EXPECT_EQ(kinds[wpTagCommand], 484);
+    EXPECT_EQ(kinds[wpTagCommand], 486);
     EXPECT_EQ(kinds[wpTagSectionCommand], 8);
     for (int i = 1; i < list->Count(); ++i)
         EXPECT_LT(CompareRTFTags(list->Sorted(i - 1).Name, list->Sorted(i).Name), 0);
@@ -1248,6 +1248,91 @@ TEST_F(RTFReader, LoadingPicksTheReaderByContentAndName) {
     in.open(QIODevice::ReadOnly);
     ASSERT_TRUE(byContent.doc.LoadFromStream(&in, QStringLiteral("AUTO")));
     EXPECT_EQ(S(Text(byContent.body())), "Guten Tag");
+}
+
+// A merge mark belongs to a paragraph of the text: one met in a table of
+// the file (style sheet, list table, font and colour table, information)
+// marks no paragraph of the body, so that writing and reading again gives
+// the same paragraphs back. The last case is a mark in the body, which
+// does open a report group.
+TEST_F(RTFReader, MergeMarksOnlyMarkParagraphsOfTheText) {
+    struct Case {
+        const char* what;
+        const char* rtf;
+        const char* options;
+        int groups;
+    };
+    const Case cases[] = {
+        {"style sheet", "{\\par\\stylesheet{{\\wpmergepar 0}\\wpmergestart\\par}\\par}", "RTF", 0},
+        {"list table, only the body",
+         "{{\\listtable{\\list\\par\\listlevel\\wpmergepar 0}\\wpmergestart\\par}\\}",
+         "RTF--onlybody,", 0},
+        {"list table", "{{\\listtable{\\list\\par\\listlevel\\wpmergepar 0}\\wpmergestart\\par}\\}",
+         "RTF", 0},
+        {"font table", "{\\rtf1{\\fonttbl{\\f0{\\*\\wpmergepar{0}}\\wpmergestart Arial;}}x\\par y\\par}",
+         "RTF", 0},
+        {"colour table", "{\\rtf1{\\colortbl{\\*\\wpmergepar{0}}\\wpmergestart;}x\\par y\\par}",
+         "RTF", 0},
+        {"information", "{\\rtf1{\\info{\\title{\\*\\wpmergepar{0}}\\wpmergestart T}}x\\par y\\par}",
+         "RTF", 0},
+        {"body", "{\\rtf1 x\\par{\\*\\wpmergepar{0}}\\wpmergestart\\par y\\par}", "RTF", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWPRTFDataBlock* block = Read(c.rtf, QString::fromLatin1(c.options));
+        ASSERT_NE(block, nullptr);
+        auto groups = [](TWPRTFDataBlock* b) {
+            int n = 0;
+            for (TParagraph* p : testing::ParagraphsDepthFirst(b))
+                if (p->ParagraphType() == wpIsReportGroup ||
+                    p->prop.contains(paprIsMergeCommandStart))
+                    ++n;
+            return n;
+        };
+        EXPECT_EQ(groups(block), c.groups) << S(Text(block));
+        const QString first = Text(block);
+        const QByteArray written = testing::WriteAs(doc->doc, QStringLiteral("RTF"), block);
+        Document again;
+        TWPRTFDataBlock* back = testing::ReadAs(again.doc, written, QStringLiteral("RTF"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(groups(back), c.groups) << written.toStdString();
+        EXPECT_EQ(S(Text(back)), S(first)) << written.toStdString();
+    }
+}
+
+// A locked field (\fldlock) keeps the result the file gives it: its date
+// object is marked locked, and written again it stays locked with the same
+// result. An unlocked one next to it is not locked.
+TEST_F(RTFReader, ALockedDateFieldKeepsItsResult) {
+    struct Case {
+        const char* field;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"{\\field\\fldlock{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}{\\fldrslt 15.03.2024}}", true},
+        {"{\\field\\fldlock{\\*\\fldinst{TIME}}{\\fldrslt{15.03.2024}}}", true},
+        {"{\\field{\\*\\fldinst DATE \\\\@ \"dd.MM.yyyy\"}{\\fldrslt 15.03.2024}}", false},
+        {"{\\field{\\*\\fldinst{\\fldlock DATE}}{\\fldrslt 15.03.2024}}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                          "\\pard Musterstadt, ") +
+                               c.field + "\\par}";
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "read" : "written and read again");
+            TWPRTFDataBlock* block =
+                Read(pass == 0 ? rtf : testing::WriteAs(doc->doc, QStringLiteral("RTF")));
+            ASSERT_NE(block, nullptr);
+            TWPTextObj* date = nullptr;
+            TParagraph* p = First();
+            for (int32_t i = 0; p && i < p->CharCount; ++i)
+                if (p->IsCharObject(i)) date = p->GetObjectRef(i);
+            ASSERT_NE(date, nullptr) << S(Text(block));
+            EXPECT_EQ(S(date->Params()), "15.03.2024");
+            EXPECT_EQ(date->Mode().contains(wpobjLockEmbeddedText), c.locked);
+        }
+    }
 }
 
 // Every file of the fuzz corpus reads without failure.

@@ -54,9 +54,11 @@ TEST(RtfWriterSelection, TablesCoverTheWrittenParagraphs) {
         EXPECT_EQ(rtf.contains("\\red0\\green255\\blue0;"), c.greenListed) << rtf.toStdString();
         EXPECT_EQ(rtf.contains("\\red0\\green0\\blue255;"), c.blueListed) << rtf.toStdString();
         EXPECT_TRUE(rtf.contains(c.text));
-        // The shading refers to an entry of the written table.
+        // The shading refers to an entry of the written table, after the
+        // table's "auto" entry that backgrounds never name.
         if (c.blueListed && !c.greenListed) {
-            EXPECT_TRUE(rtf.contains("\\cbpat0")) << rtf.toStdString();
+            EXPECT_TRUE(rtf.contains("{\\colortbl;\\red0\\green0\\blue255;}")) << rtf.toStdString();
+            EXPECT_TRUE(rtf.contains("\\cbpat1")) << rtf.toStdString();
         }
     }
     const QByteArray whole = WriteAs(d.doc, QStringLiteral("RTF"));

@@ -380,7 +380,7 @@ TEST_F(RtfWriter, CharacterWordsAreWrittenOnChange) {
         {[](auto& a) { a.IncludeStyle(afsHidden); }, "\\v1 x"},
         {[](auto& a) { a.IncludeStyle(afsUppercaseStyle); }, "\\caps1 x"},
         {[](auto& a) { a.IncludeStyle(afsStrikeOut); }, "\\strike1 x"},
-        {[](auto& a) { a.SetBGColor(TColor(0x00FF00)); }, "\\cb0 x"},
+        {[](auto& a) { a.SetBGColor(TColor(0x00FF00)); }, "\\chcbpat1\\cb1 x"},
     };
     for (const Case& c : cases) {
         p->SetText(QString());
@@ -389,6 +389,64 @@ TEST_F(RtfWriter, CharacterWordsAreWrittenOnChange) {
         const QByteArray out = Rtf();
         EXPECT_TRUE(out.contains(c.want)) << c.want.toStdString() << "\n" << out.toStdString();
     }
+}
+
+// A character background is written as shading (\chcbpat), which other
+// programs read, and as \cb; other programs take a background of colour 0
+// for none, so where backgrounds are written the colour table starts with
+// the empty "auto" entry and no background refers to 0. Without
+// backgrounds the table stays as it was (HeaderFontAndColourTables).
+TEST_F(RtfWriter, CharacterBackgroundsHaveAColourAboveNought) {
+    const uint32_t black = Attr([](auto& a) {
+        a.SetColor(TColor(0xFFFFFF));
+        a.SetBGColor(TColor(0x000000));
+    });
+    const uint32_t yellow = Attr([](auto& a) { a.SetBGColor(TColor(0x00FFFF)); });
+    First()->InsertQuickly(0, QStringLiteral("weiss"), black);
+    First()->InsertQuickly(5, QStringLiteral(" und "), 0);
+    First()->InsertQuickly(10, QStringLiteral("gelb"), yellow);
+    const QByteArray rtf = Rtf();
+    EXPECT_TRUE(rtf.contains("{\\colortbl;")) << rtf.toStdString();
+    // Every background word names an entry above the auto entry, and that
+    // entry is the run's colour.
+    struct Run {
+        const char* text;
+        TColor bg;
+    };
+    for (const Run& r : {Run{" weiss", 0x000000}, Run{" gelb", 0x00FFFF}}) {
+        SCOPED_TRACE(r.text);
+        const qsizetype at = rtf.indexOf(r.text);
+        ASSERT_GT(at, 0) << rtf.toStdString();
+        const qsizetype word = rtf.lastIndexOf("\\chcbpat", at);
+        ASSERT_GT(word, 0);
+        const int64_t n = WordValue(rtf.mid(word), "\\chcbpat");
+        EXPECT_GE(n, 1);
+        EXPECT_EQ(WordValue(rtf.mid(word), "\\cb"), n);
+        // The n-th entry of the table (the auto entry is entry 0).
+        const qsizetype tbl = rtf.indexOf("{\\colortbl");
+        const QList<QByteArray> entries =
+            rtf.mid(tbl + 10, rtf.indexOf('}', tbl) - tbl - 10).split(';');
+        ASSERT_LT(n, entries.size());
+        const QByteArray want = "\\red" + QByteArray::number(r.bg & 0xFF) + "\\green" +
+                                QByteArray::number((r.bg >> 8) & 0xFF) + "\\blue" +
+                                QByteArray::number((r.bg >> 16) & 0xFF);
+        EXPECT_EQ(entries[n].toStdString(), want.toStdString());
+    }
+    // Written and read again, the runs keep their backgrounds.
+    Document again;
+    TWPRTFDataBlock* back = testing::ReadAs(again.doc, rtf, QStringLiteral("RTF"));
+    ASSERT_NE(back, nullptr);
+    TParagraph* p = back->FirstPar();
+    ASSERT_NE(p, nullptr);
+    auto bg = [&](int32_t i) {
+        TWPStoredCharAttrInterface a(again.props());
+        a.SetCharAttr(p->CharAttr[size_t(i)] & 0x00FFFFFFu);
+        int32_t v = -1;
+        return a.GetBGColorNr(v) ? again.props()->GetColorTable(v) : clNoColor;
+    };
+    EXPECT_EQ(bg(0), TColor(0x000000));
+    EXPECT_EQ(bg(7), clNoColor);
+    EXPECT_EQ(bg(10), TColor(0x00FFFF));
 }
 
 // ---- lists --------------------------------------------------------------------------
@@ -429,6 +487,48 @@ TEST_F(RtfWriter, ListTableAndNumberedParagraphs) {
     EXPECT_TRUE(rtf.contains("\\ls2\\ilvl0{\\listtext\\fs22 (I)\\tab}"));
     EXPECT_TRUE(Balanced(rtf));
     EXPECT_FALSE(Rtf(QStringLiteral("-nonumberprops")).contains("\\listtable"));
+}
+
+// A level's number text names the numbers of levels 1 to 9 by the codes 0
+// to 8; \levelnumbers lists where each of them stands (1-based, after the
+// length), the first level's code 0 too: without it other programs show the
+// list without numbers. A tab in the text is text.
+TEST_F(RtfWriter, LevelNumbersListEveryNumberOfTheText) {
+    TWPRTFNumberStyleCollection* nums = props()->NumberStyles();
+    struct Case {
+        const char* typed; // as the numbering dialog shows it
+        QByteArray leveltext, levelnumbers;
+    };
+    const Case cases[] = {
+        {"{1}.", "{\\leveltext\\'02\\'00.;}", "{\\levelnumbers\\'01;}"},
+        {"({1})", "{\\leveltext\\'03(\\'00);}", "{\\levelnumbers\\'02;}"},
+        {"{1}.{2}.", "{\\leveltext\\'04\\'00.\\'01.;}", "{\\levelnumbers\\'01\\'03;}"},
+        {"{1}.{2}.{3}", "{\\leveltext\\'05\\'00.\\'01.\\'02;}", "{\\levelnumbers\\'01\\'03\\'05;}"},
+        {"Teil {9}", "{\\leveltext\\'06Teil \\'08;}", "{\\levelnumbers\\'06;}"},
+        {"{1}\t", "{\\leveltext\\'02\\'00", "{\\levelnumbers\\'01;}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        props()->NumberStyles()->Clear();
+        const int32_t group = FreshGroup(props());
+        const int32_t id = nums->AddNumberStyle(wp_1, QString(), QStringLiteral("."), QString(),
+                                                360, 0, false, group, 1);
+        TWPRTFNumberingStyle* style = nullptr;
+        for (int i = 0; i < nums->Count(); ++i)
+            if (nums->GetItem(i) && nums->GetItem(i)->Number() == id) style = nums->GetItem(i);
+        ASSERT_NE(style, nullptr);
+        style->SetNumberText(QString::fromUtf8(c.typed));
+        TParagraph* p = First();
+        p->SetText(QStringLiteral("Punkt"));
+        p->ASet(WPAT_NumberStyle, id);
+        p->ASet(WPAT_NumberLevel, 1);
+        const QByteArray rtf = Rtf();
+        const qsizetype text = rtf.indexOf(c.leveltext);
+        EXPECT_GE(text, 0) << rtf.toStdString();
+        const qsizetype numbers = rtf.indexOf("{\\levelnumbers", text);
+        EXPECT_EQ(numbers, rtf.indexOf(c.levelnumbers, text)) << rtf.toStdString();
+        EXPECT_TRUE(Balanced(rtf));
+    }
 }
 
 TEST_F(RtfWriter, AParagraphAfterAListLeavesIt) {
@@ -696,6 +796,35 @@ TEST_F(RtfWriter, MergedCells) {
                              "\\clftsWidth3\\clwWidth1000\\clvmgf\\clvertalt\\cellx3000"))
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\clwWidth1000\\clvmrg\\clvertalt\\cellx3000"));
+}
+
+// A cell that the cell below is merged into starts the merge (\clvmgf),
+// also where only the cells below carry their mark, as the readers of RTF
+// and HTML leave them; a row of such cells beside others keeps the others
+// unmerged.
+TEST_F(RtfWriter, VerticalMergesStartAboveTheMergedCells) {
+    First()->SetText(QStringLiteral("vor"));
+    TParagraph* table = AddTable(First(), 3, 3, 1000);
+    CellAt(table, 1, 0)->prop.insert(paprRowMerge); // rows 1-2 of column 0
+    CellAt(table, 1, 1)->prop.insert(paprRowMerge); // rows 1-3 of column 1
+    CellAt(table, 2, 1)->prop.insert(paprRowMerge);
+    const QByteArray rtf = Rtf();
+    // The words of each row's cells, in order: f starts, m continues, - none.
+    QStringList rows;
+    for (qsizetype at = rtf.indexOf("\\trowd"); at >= 0; at = rtf.indexOf("\\trowd", at + 1)) {
+        const qsizetype end = rtf.indexOf("\\cellx", at);
+        QString row;
+        qsizetype from = at;
+        for (qsizetype x = end; x >= 0 && row.size() < 3; x = rtf.indexOf("\\cellx", x + 1)) {
+            const QByteArray cell = rtf.mid(from, x - from);
+            row += cell.contains("\\clvmgf") ? QLatin1Char('f')
+                   : cell.contains("\\clvmrg") ? QLatin1Char('m')
+                                               : QLatin1Char('-');
+            from = x + 1;
+        }
+        rows << row;
+    }
+    EXPECT_EQ(rows.join(QLatin1Char('|')).toStdString(), "ff-|mm-|-m-") << rtf.toStdString();
 }
 
 TEST_F(RtfWriter, NestedTables) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 using namespace verbora;
@@ -348,6 +349,55 @@ TEST_F(ObjectMeasure, LockedDatesKeepTheLastUnlockedText) {
     EXPECT_EQ(Paint(obj), QStringLiteral("15.03.2024"));
     doc.SetRTFViewOptions({});
     EXPECT_EQ(Paint(obj), QStringLiteral("18.04.2024"));
+}
+
+// A field locked on its own (as a file marks it) keeps the text it was
+// read with; an unlocked one beside it shows the day.
+TEST_F(ObjectMeasure, ALockedFieldKeepsItsResult) {
+    kesto::platform::ManualDateTimeClock clock(45400.5);
+    struct Case {
+        const char* name;
+        bool locked;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"DATE", true, "15.03.2024"},
+        {"TIME", true, "15.03.2024"},
+        {"DATE", false, "18.04.2024"},
+        {"TIME", false, "12:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.locked ? " locked" : " unlocked"));
+        TWPTextObj* obj = Put(wpobjTextObject, QString::fromUtf8(c.name));
+        obj->SetParams(QStringLiteral("15.03.2024"));
+        if (c.locked) {
+            TWPTextObjModes m = obj->Mode();
+            m.insert(wpobjLockEmbeddedText);
+            obj->SetMode(m);
+        }
+        EXPECT_EQ(Layout(obj), QString::fromUtf8(c.shown));
+        EXPECT_EQ(obj->Params(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(Paint(obj), QString::fromUtf8(c.shown));
+    }
+}
+
+// A footnote with a mark of its own shows that mark; one without (none,
+// or the "#" of a new note and of a file's automatic number) shows its
+// number among the numbered notes of its text, counted in reading order.
+TEST_F(ObjectMeasure, FootnotesShowTheirNumbers) {
+    struct Case {
+        const char* mark;
+        const char* shown;
+    };
+    const Case cases[] = {{"#", "1"}, {"", "2"}, {"*", "*"}, {"#", "3"}, {"a", "a"}, {"", "4"}};
+    std::vector<TWPTextObj*> notes;
+    for (const Case& c : cases)
+        notes.push_back(Put(wpobjFootnote, QString(), QStringLiteral("Text"), QString::fromUtf8(c.mark)));
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Layout(notes[i]), QString::fromUtf8(cases[i].shown));
+        EXPECT_EQ(Paint(notes[i]), QString::fromUtf8(cases[i].shown));
+    }
 }
 
 TEST_F(ObjectMeasure, CheckBoxesShowWingdingsGlyphs) {
