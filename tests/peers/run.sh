@@ -4,7 +4,8 @@
 # by other programs; each program's word sequence must equal the body's.
 # The HTML writer's block below does the same with HtmlPeerFixtures.
 #   tests/peers/run.sh [path to formats_test]
-# Peers: LibreOffice 7.4 (soffice), AbiWord 3.0.5 (abiword), pandoc 2.17.
+# Peers: LibreOffice 7.4 (soffice), AbiWord 3.0.5 (abiword), pandoc 2.17. The looks
+# check at the end compares exported PDFs with LibreOffice's (needs shell_test).
 # A peer that is not installed is skipped and reported as skipped; this
 # script never installs anything.
 set -uo pipefail
@@ -268,5 +269,54 @@ else
       echo "FAIL looks libreoffice $name: missing$missing"; status=1
     fi
   done
+fi
+
+# ---- Looks check ------------------------------------------------------------
+# Source documents written by hand in LibreOffice's flat ODT
+# (tests/peers/looks/*.fodt): headings with styles, serif and monospaced
+# fonts, a table with merged cells and several paragraphs in a cell, a JPEG
+# and a PNG picture, lists, a letter of three pages with header and footer.
+# LibreOffice made the RTF and HTML files committed beside them
+# (KESTO_LOOKS_REMAKE=1 makes them again) and makes its PDF of each source
+# at every run. Kesto opens each RTF and HTML file in its main window and
+# exports it through the window's own PDF export (shell_test, case
+# PeerLooks.ExportEveryDocumentOfTheFolder); looks.py compares the PDFs page by
+# page and prints one line per file and a total. Differences are reported;
+# with KESTO_LOOKS_STRICT=1 they fail the run.
+shell_bin="${KESTO_SHELL_TEST:-build/test/tests/shell_test}"
+looks_src="tests/peers/looks"
+if ! command -v soffice >/dev/null 2>&1; then
+  echo "SKIP looks: soffice is not installed (not checked)"
+elif [ ! -x "$shell_bin" ]; then
+  echo "SKIP looks: shell_test not found at $shell_bin (build it first)"
+else
+  looks="$work/looks"
+  mkdir -p "$looks/lo"
+  if [ "${KESTO_LOOKS_REMAKE:-0}" = 1 ]; then
+    for fmt in rtf html; do
+      soffice "$lo_profile" --headless --convert-to "$fmt" --outdir "$looks_src" \
+        "$looks_src"/*.fodt >/dev/null 2>&1
+    done
+  fi
+  soffice "$lo_profile" --headless --convert-to pdf --outdir "$looks/lo" "$looks_src"/*.fodt \
+    >/dev/null 2>&1
+  cp "$looks_src"/*.rtf "$looks_src"/*.html "$looks"/
+  cp "$looks_src"/*_html_* "$looks"/ 2>/dev/null
+  KESTO_LOOKS_DIR="$looks" KESTO_SOURCE_DIR="$PWD" QT_QPA_PLATFORM=offscreen \
+    "$shell_bin" --gtest_filter='PeerLooks.*' \
+    >"$work/looks.log" 2>&1 || { tail -n 30 "$work/looks.log"; echo "FAIL looks: Kesto's export failed"; status=1; }
+  : >"$work/looks.txt"
+  for src in "$looks_src"/*.fodt; do
+    name="$(basename "${src%.fodt}")"
+    for fmt in rtf html; do
+      if [ ! -f "$looks/lo/$name.pdf" ] || [ ! -f "$looks/kesto/$name.$fmt.pdf" ]; then
+        echo "FAIL looks $name.$fmt: a PDF is missing" | tee -a "$work/looks.txt"; status=1; continue
+      fi
+      python3 tests/peers/looks.py "$name.$fmt" "$looks/lo/$name.pdf" "$looks/kesto/$name.$fmt.pdf" |
+        tee -a "$work/looks.txt"
+    done
+  done
+  python3 tests/peers/looks.py --total <"$work/looks.txt"
+  if [ "${KESTO_LOOKS_STRICT:-0}" = 1 ] && grep -q '^DIFF' "$work/looks.txt"; then status=1; fi
 fi
 exit $status
