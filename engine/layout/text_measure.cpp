@@ -17,6 +17,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "platform/codepage.h"
+#include "platform/graphics/font_resolver.h"
 #include "platform/graphics/measure_device.h"
 #include "platform/numbers.h"
 
@@ -34,6 +35,10 @@ using kesto::platform::MeasureFont;
 using kesto::platform::MulDiv;
 
 const QString kArial = QStringLiteral("Arial");
+// The family classes of the font table (the Windows family codes).
+constexpr int32_t WPFontFamilyRoman = 0x10;
+constexpr int32_t WPFontFamilySwiss = 0x20;
+constexpr int32_t WPFontFamilyModern = 0x30;
 const QString kMSSansSerif = QStringLiteral("MS Sans Serif");
 const QString kCambriaMath = QStringLiteral("Cambria Math");
 // The text whose extent gives the height of a hidden or right-to-left run.
@@ -199,8 +204,26 @@ void TWPTextMeasure::PropsToFontValues(const TWPCharAttr& Props,
 
 QString TWPTextMeasure::FontNameOfInput(const TWPFontCacheInput& InputValues) {
     TWPRTFProps* props = RTFProps();
-    if (props && InputValues.Font >= 0 && InputValues.Font < props->FontMaxAnz())
-        return FEngine.MapFontName(props->GetFontName(InputValues.Font));
+    if (props && InputValues.Font >= 0 && InputValues.Font < props->FontMaxAnz()) {
+        const QString name = FEngine.MapFontName(props->GetFontName(InputValues.Font));
+        // A font this machine lacks is drawn from a face of the class the
+        // document gives it (serif, sans, monospaced) rather than from the
+        // fallback list; measuring and painting both take this name.
+        const int32_t family = props->GetFontFamily(InputValues.Font);
+        if (family == 0 || kesto::platform::FontResolver::Instance().hasOwnFile(
+                               name, InputValues.IsBold, InputValues.IsItalic))
+            return name;
+        switch (family) {
+        case WPFontFamilyRoman:
+            return QStringLiteral("Times New Roman");
+        case WPFontFamilyModern:
+            return QStringLiteral("Courier New");
+        case WPFontFamilySwiss:
+            return kArial;
+        default:
+            return name;
+        }
+    }
     TWPRTFDataCollectionBase* doc = Document();
     QString name;
     if (doc && doc->DefaultAttr() && doc->DefaultAttr()->GetFontName(name) && !name.isEmpty())
