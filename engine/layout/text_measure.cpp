@@ -2,6 +2,8 @@
 // the widths, heights and base lines of every character.
 #include "engine/layout/text_measure.h"
 
+#include "engine/layout/paragraph_char_props.h"
+
 #include "engine/document/custom_syntax.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -133,6 +135,10 @@ struct TWPTextMeasure::ParState {
     int32_t selectedFor = -2;
     TWPSpecialCharacterAttrKinds inherited;
     TWPCharAttrStack* stack = nullptr;
+    // What the paragraph and its style give the characters, found once.
+    bool parCharsKnown = false;
+    bool hasParChars = false;
+    TWPCharAttr parChars;
 };
 
 TWPTextMeasure::TWPTextMeasure(TWPMeasureEngineLink& engine)
@@ -592,6 +598,12 @@ void TWPTextMeasure::DefaultsFromAttributes(TParagraph* par, ParState& st) {
     bool have = false;
     if (par->LoadedCharAttr() != 0 && props && props->Attributes())
         have = props->Attributes()->GetCharAttr(par->LoadedCharAttr(), attr) && !attr.IsEmpty();
+    TWPCharAttr parChars;
+    if (have && props && props->Attributes() && WPParagraphCharProps(par, parChars)) {
+        TWPCharAttr merged;
+        props->Attributes()->MergeCharAttr(parChars, attr, merged);
+        attr = merged;
+    }
     if (!have) {
         int32_t size = 0, font = 0;
         if (par->AGetInherited(WPAT_CharFontSize, size)) {
@@ -611,6 +623,16 @@ void TWPTextMeasure::DefaultsFromAttributes(TParagraph* par, ParState& st) {
     par->_DefaultBase = Clamp16(E->OutputValues.Base);
 }
 
+bool WPParagraphCharProps(TParagraph* par, TWPCharAttr& record) {
+    bool any = false;
+    // Parent links are followed a bounded number of times: a damaged tree
+    // must not hold the measuring up.
+    int depth = 0;
+    for (TParagraph* p = par; p && depth < 64; p = p->ParentPar(), ++depth)
+        any |= p->AGetCharProps(record, true, false);
+    return any;
+}
+
 void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrStack& stack,
                                     ParState& st) {
     TWPRTFProps* props = RTFProps();
@@ -628,10 +650,22 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
     MeasureTextRun(par, st, pos);
     st.runStart = pos;
     F.AttrIndex = index;
-    const TWPCharAttr defaults =
+    TWPCharAttr defaults =
         doc && doc->DefaultAttr() ? doc->DefaultAttr()->CA() : TWPCharAttr{};
     TWPCharAttr attr;
     TWPAttrCache* cache = props ? props->Attributes() : nullptr;
+    if (!st.parCharsKnown) {
+        st.parCharsKnown = true;
+        st.hasParChars = WPParagraphCharProps(par, st.parChars);
+    }
+    // The paragraph's style lies between the document's defaults and the
+    // characters' own attributes.
+    TWPCharAttr parChars;
+    if (st.hasParChars && cache) {
+        cache->MergeCharAttr(defaults, st.parChars, attr);
+        defaults = attr;
+        parChars = st.parChars;
+    }
     if (index == 0) {
         attr = defaults;
     } else if (cache) {
@@ -639,6 +673,8 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
             attr = defaults; // an index the cache does not hold
         else if (F.FUseANSITextAttr)
             cache->MergeCharAttr(defaults, uint32_t(index), attr);
+        else if (st.hasParChars)
+            cache->MergeCharAttr(parChars, uint32_t(index), attr);
     }
     if (stack.Used() && cache) {
         TWPCharAttr merged;

@@ -149,5 +149,68 @@ TEST(DocumentLooks, FontsOtherThanTheWindowsNamesAreDrawnFromTheirOwnFiles) {
     }
 }
 
+// The character formatting of paragraph styles reaches the page: from the
+// style alone, with direct formatting equal to it or different from it,
+// through based-on chains, in table cells, and from HTML headings, table
+// headers and class rules.
+TEST(DocumentLooks, ParagraphStylesReachThePage) {
+    // 12 pt is 16 pixels at 96 dpi, 18 pt 24, 14 pt 19 (18.7), 20 pt 27.
+    struct Case {
+        const char* what;
+        const char* format;
+        QByteArray data;
+        const char* word;
+        const char* file;
+        int height; // 0: the body's own size, not the style's
+    };
+    const QByteArray sheet =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f4\\fswiss Arial;}}"
+        "{\\stylesheet{\\s0 \\f0\\fs24 Normal;}{\\s1\\sbasedon0 \\f4\\fs36\\b Heading 1;}"
+        "{\\s2\\sbasedon0 \\fs36\\b Heading 2;}{\\s3\\sbasedon2 \\i Heading 3;}}";
+    const Case cases[] = {
+        {"style only", "RTF", Looks("paragraph-style-character-format.rtf"), "Heading",
+         "LiberationSans-Bold.ttf", 24},
+        {"body under a style of its own", "RTF", Looks("paragraph-style-character-format.rtf"),
+         "Body", "LiberationSerif-Regular.ttf", 0},
+        {"direct format equal to the style", "RTF", Looks("direct-format-equal-to-style.rtf"),
+         "Heading", "LiberationSans-Bold.ttf", 24},
+        {"body with a font equal to its style", "RTF", Looks("direct-format-equal-to-style.rtf"),
+         "Body", "LiberationSerif-Regular.ttf", 0},
+        {"other direct size", "RTF", sheet + "\\pard\\plain\\s1\\fs28 Kleiner\\par}", "Kleiner",
+         "LiberationSans-Bold.ttf", 19},
+        {"other direct font", "RTF", sheet + "\\pard\\plain\\s1\\f0 Serif\\par}", "Serif",
+         "LiberationSerif-Bold.ttf", 24},
+        {"based on: font from the base", "RTF", sheet + "\\pard\\plain\\s2 Zweite\\par}", "Zweite",
+         "LiberationSerif-Bold.ttf", 24},
+        {"based on two levels", "RTF", sheet + "\\pard\\plain\\s3 Dritte\\par}", "Dritte",
+         "LiberationSerif-BoldItalic.ttf", 24},
+        {"table cell", "RTF",
+         sheet + "\\trowd\\cellx3000\\cellx6000\\pard\\plain\\intbl\\s1 Links\\cell"
+                 "\\pard\\plain\\intbl Rechts\\cell\\row\\pard\\par}",
+         "Links", "LiberationSans-Bold.ttf", 24},
+        {"HTML heading", "HTML", "<html><body><h1>Titel</h1><p>Text</p></body></html>", "Titel",
+         "LiberationSans-Bold.ttf", 32},
+        {"HTML table header rule", "HTML",
+         "<html><head><style>th{font-weight:bold}</style></head><body><table><tr><th>Kopf</th>"
+         "</tr><tr><td>Zelle</td></tr></table></body></html>",
+         "Kopf", "LiberationSans-Bold.ttf", 15},
+        {"HTML class rule", "HTML",
+         "<html><head><style>.gross{font-size:20pt;font-weight:bold}</style></head><body>"
+         "<p class=\"gross\">Gross</p></body></html>",
+         "Gross", "LiberationSans-Bold.ttf", 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadedDocument doc(c.data, QString::fromLatin1(c.format));
+        ASSERT_TRUE(doc.loaded());
+        auto page = doc.Paint(0, {}, QStringLiteral("style-") + QString::fromLatin1(c.word));
+        Dump(c.what, *page);
+        const auto with = RunsWith(DrawnTexts(*page), QString::fromLatin1(c.word));
+        ASSERT_EQ(with.size(), 1u);
+        EXPECT_EQ(with[0].file, QString::fromLatin1(c.file));
+        if (c.height) EXPECT_EQ(with[0].height, c.height);
+    }
+}
+
 } // namespace
 } // namespace verbora
