@@ -212,5 +212,23 @@ TEST(DocumentLooks, ParagraphStylesReachThePage) {
     }
 }
 
+// The letter before a manual line break is drawn, whatever the alignment.
+TEST(DocumentLooks, ManualLineBreaksKeepTheLastLetter) {
+    for (const char* align : {"\\ql", "\\qc", "\\qr", "\\qj", ""}) {
+        SCOPED_TRACE(align);
+        const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard") +
+                               align + " abc\\line def\\line ghi\\par}";
+        LoadedDocument doc(rtf, QStringLiteral("RTF"));
+        const auto runs = DrawnTexts(*doc.Paint());
+        EXPECT_EQ(Letters(runs), QStringLiteral("abcdefghi"));
+        // Every letter has room: none is written over by the next.
+        for (const Drawn& d : runs)
+            for (qsizetype i = 0; i < d.text.size(); ++i)
+                if (!d.text[i].isSpace()) EXPECT_GT(d.advances[size_t(i)], 0) << d.text.toStdString();
+    }
+    LoadedDocument doc(Looks("line-break-keeps-last-letter.rtf"), QStringLiteral("RTF"));
+    EXPECT_EQ(Letters(DrawnTexts(*doc.Paint())), QStringLiteral("abcdefghiabcdefghi"));
+}
+
 } // namespace
 } // namespace verbora
