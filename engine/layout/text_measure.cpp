@@ -941,11 +941,21 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
         return;
     }
     if (F.FWin98) return;
+    // Small capitals stand in two sizes, each letter measured on its own:
+    // one kerned run of the stored letters would give every capital the
+    // width of its small letter.
+    const int32_t capitalisation = F.InputValue.InputValues.Capitalisation;
+    if (capitalisation == 2) return;
     int32_t first = start;
     while (first < end && par->CharItem[size_t(first)] < 33)
         ++first;
     if (first >= end) return;
-    const auto widths = FDevice->kernedWidths(text.mid(first - start));
+    // Capitals and lower case are kerned as they are drawn.
+    QString shown = text.mid(first - start).toString();
+    if (capitalisation == 1) shown = shown.toUpper();
+    if (capitalisation == 3) shown = shown.toLower();
+    if (shown.size() != end - first) shown = text.mid(first - start).toString();
+    const auto widths = FDevice->kernedWidths(shown);
     if (!widths || int32_t(widths->size()) != end - first) return;
     for (int32_t i = first; i < end; ++i)
         if (par->CharItem[size_t(i)] > 32)

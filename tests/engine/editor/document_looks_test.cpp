@@ -230,5 +230,112 @@ TEST(DocumentLooks, ManualLineBreaksKeepTheLastLetter) {
     EXPECT_EQ(Letters(DrawnTexts(*doc.Paint())), QStringLiteral("abcdefghiabcdefghi"));
 }
 
+// Small capitals: every letter gets the room its drawn glyph takes, the
+// small capitals at the smaller size, with kerning on (as the main window
+// formats) and off.
+TEST(DocumentLooks, SmallCapitalsStandInTheirOwnWidths) {
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\fs24"
+                           "{\\scaps Klein und Gross}\\par {\\caps gross}\\par}";
+    for (bool kerning : {false, true}) {
+        SCOPED_TRACE(kerning ? "kerning" : "no kerning");
+        LoadedDocument doc(rtf, QStringLiteral("RTF"),
+                           kerning ? TWPFormatOptionsEx2{wpfUseKerning} : TWPFormatOptionsEx2{});
+        auto page = doc.Paint(0, {}, kerning ? QStringLiteral("scaps-kerning") : QString());
+        Dump("small capitals", *page);
+        const auto runs = DrawnTexts(*page);
+        EXPECT_EQ(Letters(runs), QStringLiteral("KLEINUNDGROSSGROSS"));
+        kesto::platform::FontFileMeasureDevice device(96, 96);
+        int small = 0;
+        for (const Drawn& d : runs) {
+            if (d.height < 16) ++small; // 12 pt is 16 pixels; small capitals are 85 %
+            kesto::platform::MeasureFont font;
+            font.name = QStringLiteral("Arial");
+            font.height = -d.height;
+            device.selectFont(font);
+            for (qsizetype i = 0; i < d.text.size(); ++i) {
+                if (d.text[i].isSpace()) continue;
+                const auto natural = device.advance(d.text[i].unicode());
+                ASSERT_TRUE(natural);
+                EXPECT_NEAR(d.advances[size_t(i)], *natural, 1)
+                    << d.text.toStdString() << " letter " << i;
+            }
+        }
+        EXPECT_GE(small, 3); // LEIN, UND, ROSS
+    }
+}
+
+// A words-only underline leaves the blanks between the words bare; a
+// double strike-out shows two separate lines inside the small letters.
+TEST(DocumentLooks, WordsOnlyUnderlineAndDoubleStrikeOut) {
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\fs24"
+                           "{\\ulw ein zwei  drei}\\par {\\striked1 doppelt}\\par"
+                           "{\\strike einfach}\\par {\\ul ganz unter}\\par}";
+    LoadedDocument doc(rtf, QStringLiteral("RTF"));
+    auto page = doc.Paint(0, {}, QStringLiteral("lines"));
+    Dump("lines", *page);
+    const auto runs = DrawnTexts(*page);
+    const auto lines = LoadedDocument::Records(*page, CanvasOp::Line);
+    auto linesNear = [&](const Drawn& d, int above, int below) {
+        std::vector<const CanvasRecord*> out;
+        for (const CanvasRecord* l : lines)
+            if (l->from.y() == l->to.y() && l->from.y() >= d.origin.y() - above &&
+                l->from.y() <= d.origin.y() + below)
+                out.push_back(l);
+        return out;
+    };
+    // The words of a run as x ranges.
+    auto words = [](const Drawn& d) {
+        std::vector<std::pair<int, int>> out;
+        int x = d.origin.x();
+        int start = -1;
+        for (qsizetype i = 0; i <= d.text.size(); ++i) {
+            const bool blank = i == d.text.size() || d.text[i].isSpace();
+            if (!blank && start < 0) start = x;
+            if (blank && start >= 0) {
+                out.emplace_back(start, x);
+                start = -1;
+            }
+            if (i < d.text.size()) x += d.advances[size_t(i)];
+        }
+        return out;
+    };
+
+    const auto under = RunsWith(runs, QStringLiteral("zwei"));
+    ASSERT_EQ(under.size(), 1u);
+    const auto underlines = linesNear(under[0], 0, 6);
+    const auto expected = words(under[0]);
+    ASSERT_EQ(underlines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::min(underlines[i]->from.x(), underlines[i]->to.x()), expected[i].first);
+        EXPECT_EQ(std::max(underlines[i]->from.x(), underlines[i]->to.x()), expected[i].second);
+    }
+    // The ordinary underline runs on under the blank.
+    const auto whole = RunsWith(runs, QStringLiteral("ganz"));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(linesNear(whole[0], 0, 6).size(), 1u);
+
+    const struct {
+        const char* word;
+        size_t count;
+    } strikes[] = {{"doppelt", 2}, {"einfach", 1}};
+    for (const auto& s : strikes) {
+        SCOPED_TRACE(s.word);
+        const auto with = RunsWith(runs, QString::fromLatin1(s.word));
+        ASSERT_EQ(with.size(), 1u);
+        const int base = with[0].origin.y();
+        // Inside the small letters: below half the font height above the
+        // baseline (their x-height), above the baseline.
+        const auto found = linesNear(with[0], with[0].height / 2, -1);
+        ASSERT_EQ(found.size(), s.count);
+        for (const CanvasRecord* l : found)
+            EXPECT_LT(l->from.y(), base);
+        if (s.count == 2) {
+            const int pen = std::max(1, found[0]->pen.width);
+            EXPECT_GT(std::abs(found[0]->from.y() - found[1]->from.y()), 2 * pen);
+        }
+    }
+}
+
 } // namespace
 } // namespace verbora
