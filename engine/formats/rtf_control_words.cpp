@@ -160,6 +160,8 @@ constexpr TagRow kTags[] = {
     {"cf", 0, false, 14, 3},
     {"cb", 0, false, 15, 3},
     {"highlight", 0, false, 15, 3},
+    // The character shading colour other programs write for a background.
+    {"chcbpat", 0, false, 15, 3},
     // The family class of a font-table entry, as the Windows family codes:
     // a font the machine lacks is drawn from a face of its class.
     {"fnil", 0, true, 590, 3},

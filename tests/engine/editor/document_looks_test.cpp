@@ -337,5 +337,46 @@ TEST(DocumentLooks, WordsOnlyUnderlineAndDoubleStrikeOut) {
     }
 }
 
+// Character shading and highlighting lie behind their runs, on the
+// screen, in print and in the PDF output.
+TEST(DocumentLooks, CharacterShadingIsDrawnBehindTheRun) {
+    LoadedDocument doc(Looks("character-shading.rtf"), QStringLiteral("RTF"));
+    const struct {
+        const char* word;
+        QColor fill;
+        QColor text;
+    } cases[] = {
+        {"Negativschrift", Qt::black, Qt::white},
+        {"marked", Qt::yellow, Qt::black},
+        {"white on black", Qt::black, Qt::white},
+    };
+    const struct {
+        const char* what;
+        TWPPaintModes modes;
+    } outputs[] = {{"screen", {}},
+                   {"printer", {wppOutputToPrinter}},
+                   {"pdf", {wppOutputToPDF}}};
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.what);
+        auto page = doc.Paint(0, o.modes);
+        const auto runs = DrawnTexts(*page);
+        const auto fills = LoadedDocument::Records(*page, CanvasOp::FillRect);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.word);
+            const auto with = RunsWith(runs, QString::fromLatin1(c.word));
+            ASSERT_EQ(with.size(), 1u);
+            EXPECT_EQ(with[0].color, c.text);
+            // A fill of the colour under the whole run.
+            bool covered = false;
+            for (const CanvasRecord* f : fills)
+                if (f->color == c.fill && f->rect.left() <= with[0].origin.x() &&
+                    f->rect.right() >= with[0].origin.x() + with[0].width - 1 &&
+                    f->rect.top() < with[0].origin.y() && f->rect.bottom() >= with[0].origin.y())
+                    covered = true;
+            EXPECT_TRUE(covered);
+        }
+    }
+}
+
 } // namespace
 } // namespace verbora
