@@ -160,7 +160,18 @@ constexpr TagRow kTags[] = {
     {"cf", 0, false, 14, 3},
     {"cb", 0, false, 15, 3},
     {"highlight", 0, false, 15, 3},
+    // The character shading colour other programs write for a background.
     {"chcbpat", 0, false, 15, 3},
+    // The family class of a font-table entry, as the Windows family codes:
+    // a font the machine lacks is drawn from a face of its class.
+    {"fnil", 0, true, 590, 3},
+    {"froman", 0x10, true, 590, 3},
+    {"fswiss", 0x20, true, 590, 3},
+    {"fmodern", 0x30, true, 590, 3},
+    {"fscript", 0x40, true, 590, 3},
+    {"fdecor", 0x50, true, 590, 3},
+    {"ftech", 0, true, 590, 3},
+    {"fbidi", 0, true, 590, 3},
     {"shad", 1, false, 16, 3},
     {"wpprot", 1, false, 17, 3},
     {"v", 1, false, 18, 3},

@@ -924,6 +924,8 @@ private:
     QHash<int32_t, FontEntry> FFonts; // by RTF number 0..31999
     int32_t aktnr = -1;
     int32_t aktCharset = 1;
+    // The family class of the font-table entry being read (0: none given).
+    int32_t aktFamily = 0;
     QString aktfont;
     int32_t chLastFontCH = 0;
     int32_t FDefaultFontNrDEFF = 0;

@@ -58,6 +58,7 @@ void TWPRTFReader::SelectFont(int32_t n) {
     if (Dest() == rdsFontTbl) {
         aktnr = n;
         aktCharset = -1;
+        aktFamily = 0;
         return;
     }
     if (OptIgnoreFonts() || n < 0 || n > 31999) return;
@@ -418,6 +419,9 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
         break;
     case 12: // fcharset
         if (Dest() == rdsFontTbl) aktCharset = v;
+        break;
+    case 590: // froman, fswiss, fmodern ...
+        if (Dest() == rdsFontTbl) aktFamily = v;
         break;
     case 13: // fs
         if (v > 1999 || v < 0 || LoadOpt(loIgnoreFontSize) || OptIgnoreFontSize()) break;

@@ -173,6 +173,27 @@ void TWPRTFReader::ListCommand(int32_t id, int32_t v) {
 
 // ---- style sheet ---------------------------------------------------------------
 
+namespace {
+
+// Whether the style-sheet entry of RTF number `num`, or an entry it is based
+// on, sets `code`. The sheet as read is asked: a base style is made only
+// when it is first used, so the document's style may not know its base yet.
+bool SheetEntrySets(TWPRTFReadStyleSheet& sheet, int32_t num, uint8_t code) {
+    int32_t value = 0;
+    // Based-on numbers come from the file: a loop or a long chain ends here.
+    for (int step = 0; step < 32; ++step) {
+        const int32_t i = sheet.IndexOf(num);
+        if (i < 0) return false;
+        TWPRTFReadStyle& e = sheet.Item(i);
+        if (e.FStyle && e.FStyle->AGet(code, value)) return true;
+        if (e.FBasedOn < 0 || e.FBasedOn == num) return false;
+        num = e.FBasedOn;
+    }
+    return false;
+}
+
+} // namespace
+
 void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
     TWPRTFReadStyle* entry = FReadingStyle && FStyleSheet && FStack->InStyleDef &&
                                      Dest() == rdsStyleSheet
@@ -188,9 +209,30 @@ void TWPRTFReader::StyleSheetCommand(int32_t id, int32_t value) {
             FStack->ParNrStyle = value;
             FStack->ASetBaseStyle(styleId);
             if (TParagraph* p = ParForAttr()) p->ASetBaseStyle(styleId);
-            // A style that raises or lowers its text takes that bit off the
-            // characters that follow, so that they show the style's.
             if (TWPTextStyle* style = FStack->ABaseStyle()) {
+                // Characters still in the font and size "plain" gave them
+                // take the style's: only formatting written after the style
+                // word is the text's own, so a heading written as "pard,
+                // plain, s1, text" shows the style's font and size.
+                int32_t font = 0, size = 0, styleValue = 0;
+                bool changed = false;
+                auto sets = [&](uint8_t code) {
+                    return style->AGetInherited(code, styleValue) ||
+                           (FStyleSheet && SheetEntrySets(*FStyleSheet, value, code));
+                };
+                if (FDefaultFontNr >= 0 && CharRec().GetIntValue(WPAT_CharFont, font) &&
+                    font == FDefaultFontNr && sets(WPAT_CharFont)) {
+                    CharRec().DelIntValue(WPAT_CharFont);
+                    changed = true;
+                }
+                if (CharRec().GetIntValue(WPAT_CharFontSize, size) &&
+                    size == WPFontSizeToStored(FDefaultFontSize) && sets(WPAT_CharFontSize)) {
+                    CharRec().DelIntValue(WPAT_CharFontSize);
+                    changed = true;
+                }
+                if (changed) ApplyCharAttr();
+                // A style that raises or lowers its text takes that bit off
+                // the characters that follow, so that they show the style's.
                 int32_t on = 0;
                 if (style->AGetInherited(WPAT_CharStyleON, on) && (on & (kSuper | kSub))) {
                     if (on & kSuper) CharRec().UndefineStyle(afsSuper, false);

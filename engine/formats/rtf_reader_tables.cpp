@@ -974,6 +974,9 @@ void TWPRTFReader::EndFontTableEntry() {
             fontIndex = FRTFProps->AddFontName(name, &wasNew);
         }
         const QString fontName = FRTFProps->GetFontName(fontIndex);
+        // A font already known keeps the class it came with.
+        if (aktFamily != 0 && FRTFProps->GetFontFamily(fontIndex) == 0)
+            FRTFProps->SetFontFamily(fontIndex, aktFamily);
         if (charset == 0 && TWPRTFProps::_FontIsSymbol(fontName)) charset = 2;
         if (charset != 0 &&
             fontName.compare(QLatin1String("Free 3 of 9 Extended"), Qt::CaseInsensitive) == 0)
@@ -1018,6 +1021,7 @@ void TWPRTFReader::EndFontTableEntry() {
     }
     aktnr = -1;
     aktCharset = 1;
+    aktFamily = 0;
     aktfont.clear();
 }
 

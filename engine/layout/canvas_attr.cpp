@@ -5,6 +5,7 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/special_text_attr.h"
+#include "engine/layout/paragraph_char_props.h"
 #include "engine/layout/text_measure.h"
 #include "engine/model/attr_cache.h"
 #include "engine/model/attr_codes.h"
@@ -122,17 +123,34 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
     if (F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)
         word = F._AbstractCustomSyntax->CalcAttr(word, par);
     const uint32_t index = word & WPCharAttrIndexBits;
-    const TWPCharAttr defaults =
+    TWPCharAttr defaults =
         doc && doc->DefaultAttr() ? doc->DefaultAttr()->CA() : TWPCharAttr{};
+    // The paragraph's style lies between the document's defaults and the
+    // characters' own attributes, as in measuring.
+    TWPCharAttr parChars;
+    const bool hasParChars = cache && WPParagraphCharProps(par, parChars);
+    if (hasParChars) {
+        TWPCharAttr merged;
+        cache->MergeCharAttr(defaults, parChars, merged);
+        defaults = merged;
+    }
     TWPCharAttr attr;
     if (stack->Used() && cache) {
-        cache->MergeCharAttr(stack->ca, index, attr);
+        if (hasParChars) {
+            TWPCharAttr own = parChars;
+            if (index != 0) cache->MergeCharAttr(parChars, index, own);
+            cache->MergeCharAttr(stack->ca, own, attr);
+        } else {
+            cache->MergeCharAttr(stack->ca, index, attr);
+        }
     } else if (index == 0) {
         attr = defaults;
     } else if (F.FUseANSITextAttr && cache) {
         cache->MergeCharAttr(defaults, index, attr);
     } else if (!cache || !cache->GetCharAttr(index, attr)) {
         attr = defaults;
+    } else if (hasParChars) {
+        cache->MergeCharAttr(parChars, index, attr);
     }
 
     if (!view.contains(wpDisableCharacterStyles) && attr.HasCode(WPAT_CharStyleSheet) && props &&

@@ -747,6 +747,10 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     while (i < n) {
         const char16_t c = par->CharItem[size_t(i)];
         if (c == 10) {
+            // The line feed follows the last letter like any character: the
+            // painter takes that letter's advance from the line feed's offset.
+            if (size_t(i) < par->CharPos.size())
+                par->CharPos[size_t(i)].xoff = uint16_t(i == pos ? 0 : charW(i - 1));
             ++i;
             line.hardEnd = true;
             break;

@@ -2,6 +2,8 @@
 // the widths, heights and base lines of every character.
 #include "engine/layout/text_measure.h"
 
+#include "engine/layout/paragraph_char_props.h"
+
 #include "engine/document/custom_syntax.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
@@ -17,6 +19,7 @@
 #include "engine/model/text_obj.h"
 #include "engine/model/text_style.h"
 #include "platform/codepage.h"
+#include "platform/graphics/font_resolver.h"
 #include "platform/graphics/measure_device.h"
 #include "platform/numbers.h"
 
@@ -34,6 +37,10 @@ using kesto::platform::MeasureFont;
 using kesto::platform::MulDiv;
 
 const QString kArial = QStringLiteral("Arial");
+// The family classes of the font table (the Windows family codes).
+constexpr int32_t WPFontFamilyRoman = 0x10;
+constexpr int32_t WPFontFamilySwiss = 0x20;
+constexpr int32_t WPFontFamilyModern = 0x30;
 const QString kMSSansSerif = QStringLiteral("MS Sans Serif");
 const QString kCambriaMath = QStringLiteral("Cambria Math");
 // The text whose extent gives the height of a hidden or right-to-left run.
@@ -128,6 +135,10 @@ struct TWPTextMeasure::ParState {
     int32_t selectedFor = -2;
     TWPSpecialCharacterAttrKinds inherited;
     TWPCharAttrStack* stack = nullptr;
+    // What the paragraph and its style give the characters, found once.
+    bool parCharsKnown = false;
+    bool hasParChars = false;
+    TWPCharAttr parChars;
 };
 
 TWPTextMeasure::TWPTextMeasure(TWPMeasureEngineLink& engine)
@@ -199,8 +210,26 @@ void TWPTextMeasure::PropsToFontValues(const TWPCharAttr& Props,
 
 QString TWPTextMeasure::FontNameOfInput(const TWPFontCacheInput& InputValues) {
     TWPRTFProps* props = RTFProps();
-    if (props && InputValues.Font >= 0 && InputValues.Font < props->FontMaxAnz())
-        return FEngine.MapFontName(props->GetFontName(InputValues.Font));
+    if (props && InputValues.Font >= 0 && InputValues.Font < props->FontMaxAnz()) {
+        const QString name = FEngine.MapFontName(props->GetFontName(InputValues.Font));
+        // A font this machine lacks is drawn from a face of the class the
+        // document gives it (serif, sans, monospaced) rather than from the
+        // fallback list; measuring and painting both take this name.
+        const int32_t family = props->GetFontFamily(InputValues.Font);
+        if (family == 0 || kesto::platform::FontResolver::Instance().hasOwnFile(
+                               name, InputValues.IsBold, InputValues.IsItalic))
+            return name;
+        switch (family) {
+        case WPFontFamilyRoman:
+            return QStringLiteral("Times New Roman");
+        case WPFontFamilyModern:
+            return QStringLiteral("Courier New");
+        case WPFontFamilySwiss:
+            return kArial;
+        default:
+            return name;
+        }
+    }
     TWPRTFDataCollectionBase* doc = Document();
     QString name;
     if (doc && doc->DefaultAttr() && doc->DefaultAttr()->GetFontName(name) && !name.isEmpty())
@@ -569,6 +598,12 @@ void TWPTextMeasure::DefaultsFromAttributes(TParagraph* par, ParState& st) {
     bool have = false;
     if (par->LoadedCharAttr() != 0 && props && props->Attributes())
         have = props->Attributes()->GetCharAttr(par->LoadedCharAttr(), attr) && !attr.IsEmpty();
+    TWPCharAttr parChars;
+    if (have && props && props->Attributes() && WPParagraphCharProps(par, parChars)) {
+        TWPCharAttr merged;
+        props->Attributes()->MergeCharAttr(parChars, attr, merged);
+        attr = merged;
+    }
     if (!have) {
         int32_t size = 0, font = 0;
         if (par->AGetInherited(WPAT_CharFontSize, size)) {
@@ -588,6 +623,16 @@ void TWPTextMeasure::DefaultsFromAttributes(TParagraph* par, ParState& st) {
     par->_DefaultBase = Clamp16(E->OutputValues.Base);
 }
 
+bool WPParagraphCharProps(TParagraph* par, TWPCharAttr& record) {
+    bool any = false;
+    // Parent links are followed a bounded number of times: a damaged tree
+    // must not hold the measuring up.
+    int depth = 0;
+    for (TParagraph* p = par; p && depth < 64; p = p->ParentPar(), ++depth)
+        any |= p->AGetCharProps(record, true, false);
+    return any;
+}
+
 void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrStack& stack,
                                     ParState& st) {
     TWPRTFProps* props = RTFProps();
@@ -605,10 +650,22 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
     MeasureTextRun(par, st, pos);
     st.runStart = pos;
     F.AttrIndex = index;
-    const TWPCharAttr defaults =
+    TWPCharAttr defaults =
         doc && doc->DefaultAttr() ? doc->DefaultAttr()->CA() : TWPCharAttr{};
     TWPCharAttr attr;
     TWPAttrCache* cache = props ? props->Attributes() : nullptr;
+    if (!st.parCharsKnown) {
+        st.parCharsKnown = true;
+        st.hasParChars = WPParagraphCharProps(par, st.parChars);
+    }
+    // The paragraph's style lies between the document's defaults and the
+    // characters' own attributes.
+    TWPCharAttr parChars;
+    if (st.hasParChars && cache) {
+        cache->MergeCharAttr(defaults, st.parChars, attr);
+        defaults = attr;
+        parChars = st.parChars;
+    }
     if (index == 0) {
         attr = defaults;
     } else if (cache) {
@@ -616,6 +673,8 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
             attr = defaults; // an index the cache does not hold
         else if (F.FUseANSITextAttr)
             cache->MergeCharAttr(defaults, uint32_t(index), attr);
+        else if (st.hasParChars)
+            cache->MergeCharAttr(parChars, uint32_t(index), attr);
     }
     if (stack.Used() && cache) {
         TWPCharAttr merged;
@@ -882,11 +941,21 @@ void TWPTextMeasure::MeasureTextRun(TParagraph* par, ParState& st, int32_t end) 
         return;
     }
     if (F.FWin98) return;
+    // Small capitals stand in two sizes, each letter measured on its own:
+    // one kerned run of the stored letters would give every capital the
+    // width of its small letter.
+    const int32_t capitalisation = F.InputValue.InputValues.Capitalisation;
+    if (capitalisation == 2) return;
     int32_t first = start;
     while (first < end && par->CharItem[size_t(first)] < 33)
         ++first;
     if (first >= end) return;
-    const auto widths = FDevice->kernedWidths(text.mid(first - start));
+    // Capitals and lower case are kerned as they are drawn.
+    QString shown = text.mid(first - start).toString();
+    if (capitalisation == 1) shown = shown.toUpper();
+    if (capitalisation == 3) shown = shown.toLower();
+    if (shown.size() != end - first) shown = text.mid(first - start).toString();
+    const auto widths = FDevice->kernedWidths(shown);
     if (!widths || int32_t(widths->size()) != end - first) return;
     for (int32_t i = first; i < end; ++i)
         if (par->CharItem[size_t(i)] > 32)

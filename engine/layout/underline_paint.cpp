@@ -55,6 +55,13 @@ bool HasUnderline(int32_t kind) {
     return kind != 0 && kind != 200;
 }
 
+// Underlines words only: blanks between the words stay without a line.
+constexpr int32_t WordsOnlyUnderline = 16;
+
+bool IsUnderlineGap(char16_t c) {
+    return c == u' ' || c == 9 || c == 10 || c == 0x00A0 || c == 0x2007 || c == 0x202F;
+}
+
 } // namespace
 
 void TWPPagePainter::DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit,
@@ -73,7 +80,9 @@ void TWPPagePainter::DrawWave(int32_t x1, int32_t x2, int32_t base, int32_t unit
 void TWPPagePainter::ContinueMarks(int32_t pos, int32_t x1, int32_t x2, char16_t c) {
     const int32_t fontH = std::abs(P.CurrFontHeight);
     // Underline.
-    const int32_t kind = HasUnderline(P.UnderlineMode) ? P.UnderlineMode : 0;
+    int32_t kind = HasUnderline(P.UnderlineMode) ? P.UnderlineMode : 0;
+    // A blank ends a words-only underline; the next word starts a new one.
+    if (kind == WordsOnlyUnderline && IsUnderlineGap(c)) kind = 0;
     const TColor color = P.Effect == wpeffTextColor ? P.EffectColor : P.UnderlineColor;
     if (FUlKind && (kind != FUlKind || color != FUlColor))
         PaintUnderline(pos, FCanvas, 0, false, 0);
@@ -241,11 +250,19 @@ void TWPPagePainter::FlushStrikeLine(Canvas* canvas) {
     const TColor color = F.fbPaintInGray ? WPGrayColor : FStColor;
     canvas->setPen(
         Pen{ColorToQColor(color), std::max(1, F.FCurrentXPixelsPerInch / 96), PenStyle::Solid});
-    canvas->line(QPoint(FStX1, FStY), QPoint(FStX2, FStY));
-    if (kind == 2) {
-        const int32_t up = F.FCurrentYPixelsPerInch / 30;
-        canvas->line(QPoint(FStX1, FStY - up), QPoint(FStX2, FStY - up));
+    if (kind != 2) {
+        canvas->line(QPoint(FStX1, FStY), QPoint(FStX2, FStY));
+        return;
     }
+    // Double: two lines on either side of the single line's place, apart by
+    // more than their width, so that both stay inside the small letters and
+    // neither merges with their tops.
+    // The single line stands a third of the font height above the baseline.
+    const int32_t fontH = 3 * std::max(0, FBaseY - FStY);
+    const int32_t pen = std::max(1, F.FCurrentXPixelsPerInch / 96);
+    const int32_t half = std::max(pen + 1, fontH / 8);
+    canvas->line(QPoint(FStX1, FStY - half), QPoint(FStX2, FStY - half));
+    canvas->line(QPoint(FStX1, FStY + half), QPoint(FStX2, FStY + half));
 }
 
 void TWPPagePainter::FlushWavyMark(TColor color) {

@@ -10,6 +10,31 @@
 namespace verbora {
 
 bool TWPTextStyle::AGetCharProps(TWPCharAttr& record, bool useInherited, bool overwrite) {
+    if (useInherited && !overwrite && ABaseStyle()) {
+        // Filling in, the set's own values and those of the nearer styles
+        // win over their bases': the chain is resolved first, then only
+        // what the record lacks is taken from it. (Bases applied first
+        // without overwriting would hand a heading the font of the body
+        // style it is based on.)
+        TWPCharAttr chain;
+        AGetCharProps(chain, true, true);
+        bool changed = false;
+        for (int c = 1; c <= 16; ++c) {
+            if (c == WPAT_CharStyleMask || c == WPAT_CharStyleON || !chain.HasCode(c) ||
+                record.HasCode(c))
+                continue;
+            record.SetCode(c, chain.Value(c));
+            changed = true;
+        }
+        const uint16_t m = uint16_t(chain.Value(WPAT_CharStyleMask)) &
+                           uint16_t(~uint16_t(record.Value(WPAT_CharStyleMask)));
+        const uint16_t on = uint16_t(chain.Value(WPAT_CharStyleON));
+        // As below: bits the chain switches off are not switched off here.
+        if (m == 0 || on == 0) return changed;
+        record.SetCode(WPAT_CharStyleMask, record.Value(WPAT_CharStyleMask) | m);
+        record.SetCode(WPAT_CharStyleON, (m & on) | (record.Value(WPAT_CharStyleON) & ~m));
+        return true;
+    }
     bool changed = false;
     if (useInherited) {
         // Up the base chain; a loop ends the walk instead of recursing forever.

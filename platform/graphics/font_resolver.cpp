@@ -2,12 +2,18 @@
 
 #include "platform/ascii_case.h"
 #include "platform/codepage.h"
+#include "platform/graphics/font_file.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <mutex>
 
 namespace kesto::platform {
 
@@ -265,11 +271,107 @@ template <size_t N> char32_t Lookup(const SymbolEntry (&table)[N], char32_t code
     return it != std::end(table) && it->code == code ? it->unicode : code;
 }
 
+// Longer names are no font family: fontconfig is not asked for them.
+constexpr qsizetype MaxFamilyLength = 255;
+// Distinct names a document may carry without end (each a lookup): past
+// this many answers the cache starts again.
+constexpr qsizetype MaxCachedFamilies = 4096;
+
+// A family name as fontconfig compares it: ASCII case and blanks ignored.
+QString FamilyKey(QStringView name) {
+    QString key;
+    key.reserve(name.size());
+    for (const QChar c : name)
+        if (!c.isSpace()) key.append(c);
+    return AsciiLower(key);
+}
+
+// The family asked for, without characters no family name holds; empty
+// when nothing is left or the name is too long to be one.
+QString CleanFamily(QStringView name) {
+    if (name.size() > MaxFamilyLength) return QString();
+    QString clean;
+    clean.reserve(name.size());
+    for (const QChar c : name)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && !c.isSurrogate()) clean.append(c);
+    return clean.trimmed();
+}
+
+// fontconfig's file of the family in that weight and slant; empty when its
+// best match is another family (its stand-in for an unknown name) or a face
+// inside a collection, which the measuring cannot address.
+QString MatchFamily(const QString& family, bool bold, bool italic) {
+    FcConfig* config = FcConfigGetCurrent();
+    if (!config) return QString();
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return QString();
+    const QByteArray utf8 = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return QString();
+    QString file;
+    const QString wanted = FamilyKey(family);
+    bool same = false;
+    FcChar8* value = nullptr;
+    for (int i = 0; !same && FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+        same = FamilyKey(QString::fromUtf8(reinterpret_cast<const char*>(value))) == wanted;
+    int index = 0;
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (same && index == 0 && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch)
+        file = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    FcPatternDestroy(match);
+    return file;
+}
+
 } // namespace
 
-FontResolver::FontResolver(QString fontRoot) : FRoot(std::move(fontRoot)) {}
+// fontconfig's answers by family key and face; fontconfig itself is not
+// safe to call from two threads at once, so the lock covers the calls too.
+struct FontResolver::SystemCache {
+    std::mutex mutex;
+    QHash<QString, QString> files;
+    int lookups = 0;
+};
+
+FontResolver::FontResolver(QString fontRoot)
+    : FRoot(std::move(fontRoot)), FSystem(std::make_unique<SystemCache>()) {}
 
 FontResolver::~FontResolver() = default;
+
+QString FontResolver::systemFile(QStringView name, bool bold, bool italic) const {
+    const QString family = CleanFamily(name);
+    if (family.isEmpty()) return QString();
+    const QString key = FamilyKey(family) + u'|' + QChar(bold ? u'b' : u'-') +
+                        QChar(italic ? u'i' : u'-');
+    std::lock_guard<std::mutex> lock(FSystem->mutex);
+    const auto it = FSystem->files.constFind(key);
+    if (it != FSystem->files.constEnd()) return it.value();
+    ++FSystem->lookups;
+    QString file = MatchFamily(family, bold, italic);
+    if (!file.isEmpty()) {
+        // A test folder holds what it holds: files from elsewhere do not count.
+        const bool anywhere = QDir::cleanPath(FRoot) == QDir::cleanPath(DefaultFontRoot());
+        const QString below = QDir::cleanPath(FRoot) + u'/';
+        if (!anywhere && !QDir::cleanPath(file).startsWith(below)) file.clear();
+    }
+    // Measuring and painting must both read the file: one the measuring
+    // cannot load is no answer.
+    if (!file.isEmpty() && !FontFile::Load(file)) file.clear();
+    if (FSystem->files.size() >= MaxCachedFamilies) FSystem->files.clear();
+    FSystem->files.insert(key, file);
+    return file;
+}
+
+int FontResolver::systemLookups() const {
+    std::lock_guard<std::mutex> lock(FSystem->mutex);
+    return FSystem->lookups;
+}
 
 FontResolver& FontResolver::Instance() {
     static FontResolver resolver;
@@ -305,9 +407,18 @@ QStringList FontResolver::fallbackChain(bool bold, bool italic) const {
     return files;
 }
 
+bool FontResolver::hasOwnFile(QStringView name, bool bold, bool italic) const {
+    QString own = tableFile(name, bold, italic);
+    if (own.isEmpty()) own = systemFile(name, bold, italic);
+    return !own.isEmpty() && QFileInfo::exists(own);
+}
+
 QStringList FontResolver::chain(QStringView name, bool bold, bool italic) const {
     QStringList files;
-    const QString own = tableFile(name, bold, italic);
+    QString own = tableFile(name, bold, italic);
+    // Only names the table does not know are asked of fontconfig: a Windows
+    // name keeps its metric twin even where a font of that name is installed.
+    if (own.isEmpty()) own = systemFile(name, bold, italic);
     if (!own.isEmpty() && QFileInfo::exists(own)) files.append(own);
     for (const QString& path : fallbackChain(bold, italic))
         if (!files.contains(path)) files.append(path);

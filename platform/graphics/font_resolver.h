@@ -1,21 +1,26 @@
 #pragma once
-// Maps the Windows font names documents carry to installed font files. The
-// files are chosen by path from a fixed table, never by asking fontconfig,
-// so that measuring and painting use the same glyphs on every machine.
-// Names the table does not know, and characters a file lacks, go through one
-// fixed fallback chain. Symbol fonts (Wingdings, Symbol) are drawn from
-// ordinary fonts through a table that turns their codes into Unicode
-// characters.
+// Maps the font names documents carry to installed font files. The Windows
+// names are taken from a fixed table of their metric twins, by path, so that
+// documents made on Windows measure alike on every machine. Any other family
+// (a Linux font, one the user installed) is asked of fontconfig once per
+// family, weight and slant; the answer counts only when it is that family.
+// Names neither knows, and characters a file lacks, go through one fixed
+// fallback chain. Symbol fonts (Wingdings, Symbol) are drawn from ordinary
+// fonts through a table that turns their codes into Unicode characters.
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <memory>
 
 namespace kesto::platform {
 
 class FontResolver {
 public:
-    // Looks the files up below `fontRoot` (the system's font folder by
-    // default; tests give a folder of their own).
+    // Looks the table's files up below `fontRoot` (the system's font folder
+    // by default; tests give a folder of their own). A file fontconfig
+    // names is taken from anywhere for the system's folder, else only from
+    // below `fontRoot`, so that a test folder stays what it holds.
     explicit FontResolver(QString fontRoot = DefaultFontRoot());
     ~FontResolver();
     FontResolver(const FontResolver&) = delete;
@@ -31,9 +36,18 @@ public:
     // The file the name maps to (bold and italic pick the face), before
     // any fallback; empty when the table has no entry for the name.
     QString tableFile(QStringView name, bool bold, bool italic) const;
-    // The files to try for the name in order: its own file, then the
-    // fallback chain; only files that exist are listed. Empty when no file
-    // is left.
+    // The installed file of a family the table does not know, as fontconfig
+    // matches it for the weight and slant; empty when fontconfig has no face
+    // of that family (it would name a stand-in), when the file cannot be
+    // measured, or for names that are no family (empty, too long, control
+    // characters only). Asked once per family, weight and slant.
+    QString systemFile(QStringView name, bool bold, bool italic) const;
+    // Whether the name has a file of its own (the table's or fontconfig's)
+    // that exists, not only the fallbacks.
+    bool hasOwnFile(QStringView name, bool bold, bool italic) const;
+    // The files to try for the name in order: its own file (from the table,
+    // else from fontconfig), then the fallback chain; only files that exist
+    // are listed. Empty when no file is left.
     QStringList chain(QStringView name, bool bold, bool italic) const;
     // The fixed fallback chain (existing files only).
     QStringList fallbackChain(bool bold, bool italic) const;
@@ -56,8 +70,13 @@ public:
     // when the file cannot be read.
     static QString fileVersion(const QString& path);
 
+    // How many times fontconfig was asked (a test sees the cache work).
+    int systemLookups() const;
+
 private:
+    struct SystemCache;
     QString FRoot;
+    std::unique_ptr<SystemCache> FSystem;
 };
 
 } // namespace kesto::platform

@@ -664,6 +664,58 @@ TEST(TextStyle, CharacterRecordConversions) {
     EXPECT_EQ(r3.Value(WPAT_CharColor), 3);
 }
 
+// Filling a character record in from a style chain: what the record has
+// stays, and of the rest the nearest style's value wins over its bases'.
+TEST(TextStyle, FillingInFromAStyleChainTakesTheNearestValue) {
+    TWPRTFProps props;
+    TWPRTFStyleElement* normal = props.ParStyles()->Add(QStringLiteral("Normal"));
+    normal->TextStyle()->ASet(WPAT_CharFont, 3);
+    normal->TextStyle()->ASet(WPAT_CharFontSize, 1200);
+    TWPRTFStyleElement* heading = props.ParStyles()->Add(QStringLiteral("Heading 1"));
+    heading->TextStyle()->ASetBaseStyle(normal->id());
+    heading->TextStyle()->ASet(WPAT_CharFontSize, 1800);
+    heading->TextStyle()->ASetCharStyle(true, WPSTY_BOLD);
+    TWPRTFStyleElement* sub = props.ParStyles()->Add(QStringLiteral("Heading 2"));
+    sub->TextStyle()->ASetBaseStyle(heading->id());
+    sub->TextStyle()->ASet(WPAT_CharColor, 5);
+    sub->TextStyle()->ASet(WPAT_CharFont, 4);
+
+    struct Case {
+        const char* what;
+        TWPTextStyle* style;
+        int32_t ownSize;    // in the record before, 0: none
+        bool ownNotBold;    // the record switches bold off
+        int32_t font, size; // after
+        bool bold;
+        int32_t color; // 0: none
+    };
+    TWPTextStyle par(&props);
+    par.ASetBaseStyle(sub->id());
+    par.ASet(WPAT_CharFontSize, 2200);
+    const Case cases[] = {
+        {"base style only", normal->TextStyle(), 0, false, 3, 1200, false, 0},
+        {"one level", heading->TextStyle(), 0, false, 3, 1800, true, 0},
+        {"two levels", sub->TextStyle(), 0, false, 4, 1800, true, 5},
+        {"record keeps its size", sub->TextStyle(), 1000, false, 4, 1000, true, 5},
+        {"record keeps bold off", heading->TextStyle(), 0, true, 3, 1800, false, 0},
+        {"paragraph over its styles", &par, 0, false, 4, 2200, true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWPCharAttr rec;
+        if (c.ownSize) rec.SetCode(WPAT_CharFontSize, c.ownSize);
+        if (c.ownNotBold) {
+            rec.SetCode(WPAT_CharStyleMask, WPSTY_BOLD);
+            rec.SetCode(WPAT_CharStyleON, 0);
+        }
+        c.style->AGetCharProps(rec, true, false);
+        EXPECT_EQ(rec.Value(WPAT_CharFont), c.font);
+        EXPECT_EQ(rec.Value(WPAT_CharFontSize), c.size);
+        EXPECT_EQ((rec.Value(WPAT_CharStyleON) & WPSTY_BOLD) != 0, c.bold);
+        EXPECT_EQ(rec.HasCode(WPAT_CharColor) ? rec.Value(WPAT_CharColor) : 0, c.color);
+    }
+}
+
 TEST(TextStyle, StyleCopyAndClear) {
     TWPRTFProps props;
     TWPTextStyle s(&props);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -180,4 +181,105 @@ TEST(FontResolver, ReadsCharactersAndVersionsOfFiles) {
     EXPECT_TRUE(FontResolver::fileVersion(Root() + "/liberation/LiberationSansNarrow-Regular.ttf")
                     .startsWith("Version 1."));
     EXPECT_EQ(FontResolver::fileVersion(Root() + "/missing.ttf"), QString());
+}
+
+// Families the table does not know are found through fontconfig, in the
+// face the weight and slant ask for; the table's Windows names keep their
+// metric twins.
+TEST(FontResolver, FindsOtherInstalledFamiliesByWeightAndSlant) {
+    struct Case {
+        const char* name;
+        bool bold;
+        bool italic;
+        const char* file; // the file name fontconfig must give
+    };
+    const Case cases[] = {
+        {"Liberation Serif", false, false, "LiberationSerif-Regular.ttf"},
+        {"Liberation Serif", true, false, "LiberationSerif-Bold.ttf"},
+        {"Liberation Serif", false, true, "LiberationSerif-Italic.ttf"},
+        {"liberation serif", true, true, "LiberationSerif-BoldItalic.ttf"},
+        {"Liberation Mono", false, false, "LiberationMono-Regular.ttf"},
+        {"Liberation Sans", false, false, "LiberationSans-Regular.ttf"},
+        {"DejaVu Serif", false, false, "DejaVuSerif.ttf"},
+        {"DejaVu Serif", true, false, "DejaVuSerif-Bold.ttf"},
+        {" DejaVu Serif ", false, true, "DejaVuSerif-Italic.ttf"},
+        {"Carlito", false, false, "Carlito-Regular.ttf"},
+        {"Carlito", true, true, "Carlito-BoldItalic.ttf"},
+        {"Caladea", true, false, "Caladea-Bold.ttf"},
+    };
+    FontResolver r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_TRUE(r.tableFile(name, c.bold, c.italic).isEmpty());
+        const QString file = r.systemFile(name, c.bold, c.italic);
+        EXPECT_EQ(QFileInfo(file).fileName(), QString::fromUtf8(c.file));
+        const QStringList chain = r.chain(name, c.bold, c.italic);
+        ASSERT_FALSE(chain.isEmpty());
+        EXPECT_EQ(chain.front(), file);
+        // The fallbacks follow, once.
+        QStringList fallbacks = r.fallbackChain(c.bold, c.italic);
+        fallbacks.removeAll(file);
+        EXPECT_EQ(chain.mid(1), fallbacks);
+    }
+    // A Windows name stays with its twin: fontconfig is not asked for it.
+    const int before = r.systemLookups();
+    EXPECT_EQ(r.chain(u"Times New Roman", false, false).value(0),
+              Root() + "/liberation2/LiberationSerif-Regular.ttf");
+    EXPECT_EQ(r.systemLookups(), before);
+}
+
+// Names that are no family resolve to the fallback chain without a crash.
+TEST(FontResolver, NamesThatAreNoFamilyGoToTheFallbacks) {
+    const QString longName(10000, u'x');
+    const QString longFamily = QStringLiteral("Liberation Serif") + QString(10000, u' ');
+    const QString controls = QString::fromUtf16(u"\u0001\u0002\t\r\n\u007F");
+    const QString withNul = QStringLiteral("Liberation Serif") + QChar(0) + QStringLiteral("x");
+    const QString loneSurrogate = QString(QChar(0xD800));
+    const QString cases[] = {QString(), QStringLiteral("   "), longName,  longFamily,
+                             controls,  withNul, loneSurrogate, QStringLiteral("Gibt Es Nicht Sans"),
+                             QStringLiteral("Comic Sans MS")};
+    FontResolver r;
+    for (const QString& name : cases) {
+        SCOPED_TRACE(name.left(40).toStdString());
+        for (int face = 0; face < 4; ++face) {
+            const bool bold = face & 1, italic = face & 2;
+            EXPECT_TRUE(r.systemFile(name, bold, italic).isEmpty());
+            const QStringList chain = r.chain(name, bold, italic);
+            EXPECT_EQ(chain, r.fallbackChain(bold, italic));
+            EXPECT_FALSE(chain.isEmpty());
+        }
+    }
+}
+
+// fontconfig is asked once per family, weight and slant; the case and
+// blanks of the name do not make a new question.
+TEST(FontResolver, AsksFontconfigOncePerFamilyWeightAndSlant) {
+    FontResolver r;
+    EXPECT_EQ(r.systemLookups(), 0);
+    const struct {
+        const char* name;
+        bool bold, italic;
+        int lookups; // after this request
+    } steps[] = {
+        {"DejaVu Serif", false, false, 1}, {"DejaVu Serif", false, false, 1},
+        {"dejavu serif", false, false, 1}, {"DejaVuSerif", false, false, 1},
+        {"DejaVu Serif", true, false, 2},  {"DejaVu Serif", false, true, 3},
+        {"DejaVu Serif", true, true, 4},   {"Carlito", false, false, 5},
+        {"Gibt Es Nicht", false, false, 6}, {"Gibt Es Nicht", false, false, 6},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        r.chain(QString::fromUtf8(s.name), s.bold, s.italic);
+        EXPECT_EQ(r.systemLookups(), s.lookups);
+    }
+}
+
+// A folder of its own (as the tests give) takes no file from elsewhere.
+TEST(FontResolver, AFolderOfItsOwnTakesNoSystemFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FontResolver empty(dir.path());
+    EXPECT_TRUE(empty.systemFile(u"DejaVu Serif", false, false).isEmpty());
+    EXPECT_TRUE(empty.chain(u"DejaVu Serif", false, false).isEmpty());
 }
