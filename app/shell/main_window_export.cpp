@@ -14,6 +14,7 @@
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
+#include "engine/model/rtf_props.h"
 #include "platform/graphics/canvas.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ const QString kSaveError = QStringLiteral("Fehler beim Speichern der Datei");
 const QString kPdfDialogTitle = QStringLiteral("Speichern unter");
 const QString kPdfFilter = QStringLiteral("PDF-Datei (*.pdf)");
 const QString kPdfSuffix = QStringLiteral("pdf");
+// The editor's own text form, which keeps everything of a document.
+const QString kNativeFormat = QStringLiteral("VERBORA");
 const QString kTextMailFile = QStringLiteral("kestotext.stt");
 const QString kPdfMailFile = QStringLiteral("KestoText.stt");
 const QString kAskTextMail =
@@ -121,7 +124,10 @@ TPdfSaveDialog& PdfSaveDialog() {
 }
 
 void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPdfExportKind kind) {
-    hidden.SetAsString(source.AsString());
+    // Copied in the native format, whatever the last save wrote: a text or
+    // HTML save format would lose the page set-up, the sections with their
+    // sizes and orientations, and the headers and footers.
+    hidden.LoadFromString(source.AsANSIString(kNativeFormat), kNativeFormat, true);
     // The background picture of a page is found beside the document.
     hidden.SetLastFileName(source.LastFileName());
     // Handlers, special text attributes and the options that decide the
@@ -137,6 +143,17 @@ void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPd
             // Copying the attributes leaves the double line out.
             links->SetDoubleUnderline(own->DoubleUnderline());
         }
+    }
+    // Widths are measured in whole pixels of the layout resolution, so the
+    // resolution decides where lines break. A new document takes the one of
+    // the moment it is made, which need not be the window's: the hidden
+    // editor lays out at the source's, as the screen and the printout do.
+    const TWPRTFProps* from = source.GetRTData() ? source.GetRTData()->RTFProps() : nullptr;
+    TWPRTFProps* to = hidden.GetRTData() ? hidden.GetRTData()->RTFProps() : nullptr;
+    if (from && to && from != to) {
+        to->FXPixelsPerInchCache = from->FXPixelsPerInchCache;
+        to->FYPixelsPerInchCache = from->FYPixelsPerInchCache;
+        to->FontCache()->Clear();
     }
     hidden.ReformatAll(true, false);
 }

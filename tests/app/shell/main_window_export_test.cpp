@@ -15,7 +15,9 @@
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
+#include "engine/document/text_block.h"
 #include "engine/model/gdi_comments.h"
+#include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
 #include "platform/graphics/recording_canvas.h"
 #include "platform/print/qt_print_device.h"
@@ -337,6 +339,80 @@ TEST_F(MainWindowExportTest, ExportWritesTheEditorsPagesAndTextAsARealPdf) {
         EXPECT_EQ(Editor()->Modified(), modified);
     }
     EXPECT_TRUE(asked.contains(QStringLiteral("GRUSS")));
+}
+
+// A letter of three pages: two A4 portrait pages and a landscape section,
+// a header and a footer with the page number on every page, and
+// paragraphs long enough that their line breaks show how text was measured.
+QByteArray SectionsDocument() {
+    const QByteArray words =
+        "Die Klassenfahrt der 7b f\\'fchrt im Mai nach Norddeich; bitte geben Sie den "
+        "unterschriebenen Abschnitt bis Freitag zur\\'fcck, damit wir die Jugendherberge "
+        "rechtzeitig verbindlich buchen k\\'f6nnen und die Fahrkarten bestellt werden. ";
+    QByteArray body = "\\paperw11906\\paperh16838\\margl1417\\margr1417\\margt1417\\margb1134"
+                      "{\\header\\pard\\qc Kopfzeile Seite {\\field{\\*\\fldinst PAGE}"
+                      "{\\fldrslt 1}}\\par}"
+                      "{\\footer\\pard\\qc Fusszeile {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+                      "\\par}\\pard ";
+    for (int i = 0; i < 4; ++i) body += words + words + "\\par ";
+    body += "\\page ";
+    for (int i = 0; i < 3; ++i) body += words + words + words + "\\par ";
+    body += "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\pard ";
+    for (int i = 0; i < 3; ++i) body += words + words + words + "\\par ";
+    return body;
+}
+
+TEST_F(MainWindowExportTest, ExportedPagesAreTheScreensPages) {
+    OpenWith("abschnitte.rtf", SectionsDocument());
+    const auto pages = EditorPages();
+    ASSERT_EQ(pages.size(), 3u);
+    // The lines of the screen's layout, page by page.
+    std::vector<QStringList> screenLines(pages.size());
+    for (TParagraph* par = Editor()->BodyText()->FirstPar(); par; par = par->NextPar())
+        for (const TLine& l : par->Lines) {
+            QString t;
+            for (int32_t i = l.CharStart; i < l.CharStart + l.CharPLen && i < par->CharCount; ++i)
+                t += QChar(par->CharItem[size_t(i)]);
+            if (l.PageNum >= 0 && size_t(l.PageNum) < screenLines.size())
+                screenLines[size_t(l.PageNum)] << t.simplified();
+        }
+    QDir().mkpath(Root() + QStringLiteral("/out"));
+    // The format of the last save (Save As .txt, .htm, .rtf) must not
+    // change what the export paints.
+    for (const char* format : {"VERBORA", "RTF", "HTML", "ANSI"}) {
+        SCOPED_TRACE(format);
+        Editor()->SetTextSaveFormat(QLatin1String(format));
+        const QString target = Root() + QStringLiteral("/out/abschnitte-%1.pdf").arg(format);
+        Window->ExportPDF(target);
+        QDir().mkpath(QStringLiteral("/tmp/mw_png"));
+        const QString kept = QStringLiteral("/tmp/mw_png/abschnitte-%1.pdf").arg(format);
+        QFile::remove(kept);
+        QFile::copy(target, kept);
+
+        const auto pdfPages = PdfPages(target);
+        ASSERT_EQ(pdfPages.size(), pages.size());
+        const QStringList texts = PdfText(target).split(QChar(u'\f'));
+        ASSERT_GE(texts.size(), qsizetype(pages.size()));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(i);
+            // Each page at its own size and orientation.
+            EXPECT_NEAR(pdfPages[i].Width, pages[i].WidthTw / 20.0, 1.0);
+            EXPECT_NEAR(pdfPages[i].Height, pages[i].HeightTw / 20.0, 1.0);
+            QStringList pdfLines;
+            for (const QString& line : texts[qsizetype(i)].split(u'\n'))
+                if (!line.simplified().isEmpty()) pdfLines << line.simplified();
+            const std::string all = pdfLines.join(u'\n').toStdString();
+            // The header and the footer with the page's own number.
+            const QString n = QString::number(i + 1);
+            EXPECT_TRUE(pdfLines.contains(QStringLiteral("Kopfzeile Seite ") + n)) << all;
+            EXPECT_TRUE(pdfLines.contains(QStringLiteral("Fusszeile ") + n)) << all;
+            // Every line of the screen's page is a line of the PDF's page:
+            // the text is measured as on screen.
+            ASSERT_FALSE(screenLines[i].isEmpty());
+            for (const QString& line : screenLines[i])
+                EXPECT_TRUE(pdfLines.contains(line)) << line.toStdString() << "\n---\n" << all;
+        }
+    }
 }
 
 TEST_F(MainWindowExportTest, LinesStartingWithAMergeFieldAreExportedAndPrinted) {
