@@ -23,6 +23,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,53 @@ constexpr int WPSpecialKindCount = 13;
 // Bit 9 of CharEffect: the text is drawn as an outline.
 constexpr uint16_t WPCharEffectOutline = 1u << 9;
 
+// The positions of the object characters of one paragraph, found so far
+// from its start. Painting asks for the objects before every run it
+// starts; looking from the paragraph start each time made a long
+// paragraph cost the square of its length. The scan goes on from where it
+// stopped and is kept for the paragraph last asked about, as long as no
+// text or tree change happened and no object slot was added since.
+struct ObjectScan {
+    const TParagraph* par = nullptr;
+    uint32_t id = 0;
+    uint64_t textGeneration = 0;
+    uint64_t treeGeneration = 0;
+    int32_t slotCount = 0;
+    int32_t scanned = 0; // positions below this one were looked at
+    std::vector<int32_t> positions;
+};
+
+thread_local int64_t tObjectScanSteps = 0;
+
+// Every object position below `pos` (and possibly some beyond), ascending.
+const std::vector<int32_t>& ObjectsBefore(const TParagraph* par, int32_t pos) {
+    thread_local ObjectScan scan;
+    const uint64_t text = TParagraph::TextGeneration();
+    const uint64_t tree = TParagraph::TreeGeneration();
+    if (scan.par != par || scan.id != par->IDPTR() || scan.textGeneration != text ||
+        scan.treeGeneration != tree || scan.slotCount != par->ObjectSlotCount()) {
+        scan.par = par;
+        scan.id = par->IDPTR();
+        scan.textGeneration = text;
+        scan.treeGeneration = tree;
+        scan.slotCount = par->ObjectSlotCount();
+        scan.scanned = 0;
+        scan.positions.clear();
+    }
+    const int32_t until = std::min(pos, par->CharCount);
+    tObjectScanSteps += std::max(0, until - scan.scanned);
+    for (int32_t i = scan.scanned; i < until; ++i)
+        if (par->CharItem[size_t(i)] <= WPLastNonTextChar && par->IsCharObject(i))
+            scan.positions.push_back(i);
+    scan.scanned = std::max(scan.scanned, until);
+    return scan.positions;
+}
+
 } // namespace
+
+int64_t WPObjectScanSteps() {
+    return tObjectScanSteps;
+}
 
 void TWPTextMeasure::SelectFontFromInput(TWPFontCacheInput& InputValues,
                                          kesto::platform::Canvas* canvas, TColor color) {
@@ -97,17 +144,16 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
             if (CheckOnlyThisObject && inText)
                 if (TWPTextObj* obj = par->GetObjectRef(pos_in_par))
                     obj->UpdateSpecialTextFlags(kinds, true, true);
-        } else {
-            std::vector<int32_t> objects;
-            const int32_t until = std::min(pos_in_par, par->CharCount);
-            for (int32_t i = 0; i < until; ++i)
-                if (par->CharItem[size_t(i)] <= WPLastNonTextChar && par->IsCharObject(i))
-                    objects.push_back(i);
-            size_t first = 0;
-            if (pos_in_par > WPShortObjectReplayFrom && objects.size() > WPShortObjectReplayCount)
-                first = objects.size() - WPShortObjectReplayCount;
-            for (size_t k = first; k < objects.size(); ++k) {
-                TWPTextObj* obj = par->GetObjectRef(objects[k]);
+        } else if (par->HasObjects()) {
+            const std::vector<int32_t>& known = ObjectsBefore(par, pos_in_par);
+            const auto end = std::lower_bound(known.begin(), known.end(), pos_in_par);
+            auto first = known.begin();
+            if (pos_in_par > WPShortObjectReplayFrom && end - first > WPShortObjectReplayCount)
+                first = end - WPShortObjectReplayCount;
+            // A copy: what the objects do must not meet a scan changed under it.
+            const std::vector<int32_t> objects(first, end);
+            for (int32_t at : objects) {
+                TWPTextObj* obj = par->GetObjectRef(at);
                 if (!obj || obj->ObjType() == wpobjFootnote) continue;
                 obj->UpdateSpecialTextFlags(kinds, true, true);
                 if (ownStack && !par->prop.contains(paprIgnoreSPANStyles)) ownStack->Handle(obj);

@@ -33,6 +33,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace verbora {
@@ -222,6 +223,12 @@ private:
     void CleanUp();
     // Notes the state at the start of page `pagenr` for a later resume.
     void NoteStartState(const TReformatProp& prop, TParagraph* par);
+    // True when `par`, about to begin on the page of `prop`, began that
+    // page in the old layout too, with everything the rest of the layout
+    // depends on equal, and no paragraph after it changed: the rest would
+    // come out as it was. The old page's lines from there on and the old
+    // pages after it are then taken over.
+    bool MeetOldLayout(const TReformatProp& prop, TParagraph* par);
 
     TWPRTFDataBlock* FBlock;
     TWPRTFDataCollectionBase* FDoc;
@@ -253,6 +260,8 @@ private:
     // The paragraph of the last line finished (a page advance inside it
     // does not start a page at it).
     TParagraph* FPlacedPar = nullptr;
+    // The pass has laid out the last paragraph an edit marked.
+    bool FPassedChanges = false;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
     // The bookmark names entered in this pass: their index in the list and
@@ -724,6 +733,142 @@ void TFormatRun::NoteStartState(const TReformatProp& prop, TParagraph* par) {
     st.PageNr = FPageNr;
     st.PageNrInSection = FPageNrInSection;
     st.Numbering = FNumbering;
+    st.Rects = page->FreePageRects();
+    st.IgnoreKeepN = page->IgnoreKeepN;
+}
+
+namespace {
+
+bool SameRects(const std::vector<TWPVirtPagePrintRect>& a,
+               const std::vector<TWPVirtPagePrintRect>& b) {
+    auto fields = [](const TWPVirtPagePrintRect& r) {
+        return std::tie(r.x, r.Y, r.w, r.h, r.maxh, r.maxhmax, r.LineCount, r.IsColumn,
+                        r.columnflags, r.Flags, r.Options);
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](const auto& x, const auto& y) { return fields(x) == fields(y); });
+}
+
+// The cursors compared field by field, all but the paragraph they were
+// taken at and the running line number (lines numbered on from there
+// only shift). The last line's index counts only on its own page.
+bool SameCursor(const TReformatProp& a, const TReformatProp& b) {
+    auto fields = [](const TReformatProp& r) {
+        return std::tie(r.pagenr, r.rectnr, r.tblarea_x, r.tblarea_w, r.area_x, r.area_w,
+                        r.table_col, r.YOff, r.footerheight, r.headerheight, r.TableXoff,
+                        r.TableX1off, r.parminheight, r.parmaxheight, r.OnlyThis, r.IsNewPage,
+                        r.DisableAutoFit, r.Flags, r.colwidth, r.padding_par, r.extra_paddl,
+                        r.extra_paddr, r.extra_paddt, r.extra_paddb, r.LastLinePage, r.Mode,
+                        r.CellStartLineNr, r.IgnoreMaxHeight, r.InheritedParFlags);
+    };
+    if (fields(a) != fields(b)) return false;
+    return a.LastLinePage != a.pagenr || a.LastLineNr == b.LastLineNr;
+}
+
+bool SameFrames(TWPVirtPage* a, TWPVirtPage* b) {
+    if (a->RTFDataFrameCount() != b->RTFDataFrameCount()) return false;
+    for (int32_t i = 0; i < a->RTFDataFrameCount(); ++i) {
+        const TWPVirtPageRTFDataFrame* x = a->RTFDataFrame(i);
+        const TWPVirtPageRTFDataFrame* y = b->RTFDataFrame(i);
+        if (!x || !y) return x == y;
+        if (std::tie(x->RTFData, x->Flags, x->x, x->w, x->h, x->Y, x->SelectedPage, x->txtobj) !=
+            std::tie(y->RTFData, y->Flags, y->x, y->w, y->h, y->Y, y->SelectedPage, y->txtobj))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TFormatRun::MeetOldLayout(const TReformatProp& prop, TParagraph* par) {
+    TWPVirtPageOwningList* oldPages = FSetup.OldPages;
+    const std::vector<TPageStartState>* oldStarts = FSetup.OldStarts;
+    if (!oldPages || !oldStarts || !FPassedChanges || FSetup.Speed || FOverflow) return false;
+    const int32_t k = prop.pagenr;
+    const int32_t slot = k - FSetup.OldPagesFrom;
+    if (slot < 0 || slot >= int32_t(oldPages->size()) || k >= int32_t(oldStarts->size()))
+        return false;
+    TWPVirtPage* old = (*oldPages)[size_t(slot)].get();
+    const TPageStartState& st = (*oldStarts)[size_t(k)];
+    if (!old || st.StartPar != par || FBlock->_PageListCount() != k + 1) return false;
+    // Only where the paragraph begins the page in this pass as well.
+    if (FSetup.Starts && int32_t(FSetup.Starts->size()) > k && (*FSetup.Starts)[size_t(k)].StartPar)
+        return false;
+    TWPVirtPage* page = FBlock->GetAPage(k);
+    if (!page) return false;
+    if (!SameCursor(prop, st.Prop)) return false;
+    // Images placed on the page before the paragraph would have to be
+    // compared by place and size: pages that hold any are laid out on.
+    if (page->LineCount() != st.PageLines || st.PageImages != 0 || page->ImageRefCount() != 0 ||
+        old->ImageRefCount() != 0)
+        return false;
+    if (page->LastPrintedYPos() != st.LastPrintedYPos ||
+        page->LastPrintedXPos() != st.LastPrintedXPos || page->Fmaxy_on_page != st.MaxYOnPage ||
+        page->IgnoreKeepN != st.IgnoreKeepN || !SameRects(page->FreePageRects(), st.Rects))
+        return false;
+    if (FPageNrBase != st.PageNrBase || FDoc->NewSectionIDInReformat() != st.SectionID ||
+        FDoc->FNewSectionPageOffset != st.NewSectionPageOffset ||
+        FEmptyPagesBeyondLimit != st.EmptyPagesBeyondLimit || FKeepNPage != st.KeepNPage ||
+        FKeepNRect != st.KeepNRect || FPageNr != st.PageNr ||
+        FPageNrInSection != st.PageNrInSection || !(FNumbering == st.Numbering))
+        return false;
+    if (page->StartPar() != old->StartPar() || page->StartedWithFF() != old->StartedWithFF() ||
+        page->SectionID() != old->SectionID() || !SameFrames(page, old) ||
+        old->LineCount() < st.PageLines)
+        return false;
+
+    // The old lines from here on must name the paragraphs from `par` on in
+    // document order, every one: a paragraph deleted since (or moved) must
+    // not stay named on a page taken over. Pointers are compared, never
+    // followed.
+    {
+        int32_t at = slot, line = st.PageLines;
+        auto next = [&]() -> const TWPVirtPageImageLineRef* {
+            while (at < int32_t(oldPages->size())) {
+                const TWPVirtPage* pg = (*oldPages)[size_t(at)].get();
+                if (pg && line < pg->LineCount()) return pg->LineAt(line);
+                ++at;
+                line = 0;
+            }
+            return nullptr;
+        };
+        for (const TParagraph* q = par; q; q = q->Next())
+            while (const TWPVirtPageImageLineRef* rec = next()) {
+                if (rec->Par != q) break;
+                ++line;
+            }
+        if (next()) return false;
+    }
+
+    // The old page's lines from the paragraph on follow the new ones; the
+    // page ends as the old one did.
+    for (int32_t i = st.PageLines; i < old->LineCount(); ++i)
+        page->AppendLine(*old->LineAt(i));
+    // The last line laid out here leads on to the first one taken over,
+    // as it did.
+    if (prop.LastLinePage == k)
+        if (TWPVirtPageImageLineRef* last = page->LineAt(prop.LastLineNr))
+            if (const TWPVirtPageImageLineRef* was = old->LineAt(prop.LastLineNr))
+                last->NextLineNr = was->NextLineNr;
+    page->SetFreeRectCount(old->FreeRectCount());
+    for (int32_t r = 0; r < old->FreeRectCount(); ++r)
+        if (TWPVirtPagePrintRect* to = page->GetFreeRect(r)) *to = old->FreePageRects()[size_t(r)];
+    page->SetLastPrintedYPos(old->LastPrintedYPos());
+    page->SetLastPrintedXPos(old->LastPrintedXPos());
+    page->Fmaxy_on_page = old->Fmaxy_on_page;
+    page->SetLastTextPar(old->LastTextPar());
+    page->IgnoreKeepN = old->IgnoreKeepN;
+    for (size_t i = size_t(slot) + 1; i < oldPages->size(); ++i)
+        FBlock->AppendFormattedPage(std::move((*oldPages)[i]));
+    // A line more or less before here numbers the lines after it on.
+    const int32_t shift = prop.StartLineNr - st.Prop.StartLineNr;
+    if (shift != 0)
+        for (TParagraph* q = par; q; q = q->Next())
+            if (!q->Lines.empty()) q->SetLineStartNr(q->LineStartNr() + shift);
+    FResult.MetOldLayoutLineShift = shift;
+    FResult.MetOldLayoutAt = k;
+    FResult.MetOldLayoutPar = par;
+    return true;
 }
 
 int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool noWrap,
@@ -1282,6 +1427,8 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
                              int32_t level) {
     int32_t steps = FirstStep;
     for (TParagraph* p = par; p && !FOverflow; p = prop.OnlyThis ? nullptr : p->NextPar()) {
+        if (level == 0 && MeetOldLayout(prop, p)) break;
+        if (p == FSetup.LastChanged) FPassedChanges = true;
         if (level == 0) NoteStartState(prop, p);
         if (p->prop.contains(paprMustInit)) {
             FBlock->InitializePar(p);
@@ -1373,6 +1520,7 @@ void TFormatRun::Pass(TParagraph* startpar) {
     }
     // A resumed full pass treats its first paragraph as the full pass did.
     FStartPar = FSetup.Resume ? FBlock->_FFirstPar() : startpar;
+    FPassedChanges = !FSetup.LastChanged;
     const bool body = FBlock->Kind() == wpIsBody;
     FBlock->InitNumberTree();
     FBlock->BookmarkListNotInUse().Clear();

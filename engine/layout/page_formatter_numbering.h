@@ -28,6 +28,7 @@ public:
         FOutline.fill(0);
         FSimple = 0;
     }
+    bool operator==(const TWPFormatNumbering&) const = default;
     // Numbers `par` when its style numbers it; otherwise lets it end a list.
     void Count(TParagraph* par, const TWPFormatOptionsEx& ex, const TWPFormatOptionsEx2& ex2);
 

@@ -50,14 +50,15 @@ uint64_t MixSection(uint64_t h, const TWPRTFSectionProps* s) {
          {int64_t(s->PageWidth()), int64_t(s->PageHeight()), int64_t(s->LeftMargin()),
           int64_t(s->RightMargin()), int64_t(s->TopMargin()), int64_t(s->BottomMargin()),
           int64_t(s->MarginHeader()), int64_t(s->MarginFooter()), int64_t(s->Select().bits()),
-          int64_t(s->Landscape())})
+          int64_t(s->Landscape()), int64_t(s->DefaultTabstop())})
         h = Mix(h, uint64_t(v));
     return h;
 }
 
 // The document-wide settings a layout depends on beyond its paragraphs:
-// options, resolution, the page set-up of the sections in use, how headers
-// and footers are printed, label sheets.
+// options, resolution, the page set-up and default tab stop of the
+// sections in use, the kinds of text shown hidden, the text scaling, how
+// headers and footers are printed, label sheets.
 uint64_t Fingerprint(TWPRTFDataBlock* block) {
     TWPRTFDataCollectionBase* doc = block->DataCollection();
     const TWPRTFProps* props = block->RTFProps();
@@ -67,6 +68,8 @@ uint64_t Fingerprint(TWPRTFDataBlock* block) {
     h = Mix(h, doc->FormatOptionsEx2().bits());
     h = Mix(h, uint64_t(props ? props->FXPixelsPerInchCache : 0));
     h = Mix(h, uint64_t(props ? props->FYPixelsPerInchCache : 0));
+    h = Mix(h, uint64_t(doc->HiddenAtttrFlags().bits()));
+    h = Mix(h, uint64_t(doc->RTFEngineParams.Resizing));
     h = Mix(h, uint64_t(doc->PrintParameter() ? doc->PrintParameter()->PrintHeaderFooter() : 0));
     h = Mix(h, uint64_t(doc->LabelDef() && doc->LabelDef()->Active()));
     h = MixSection(h, doc->Header());
@@ -91,28 +94,59 @@ void KeepMemo(TWPRTFDataBlock* block, std::vector<TPageStartState> starts) {
     block->FFormatterMemo = std::move(memo);
 }
 
-// The page on which a full reformat of the body can resume, at the first
-// top-level paragraph begun there (kept in the memo); 0 when the pages kept
-// from the last call cannot be proved equal to what a from-scratch layout
-// gives: the memo does not belong to these pages, settings changed, a
-// header or footer shown on a kept page was edited, the line records of
-// the kept pages no longer name the paragraphs of the tree in order (a
-// paragraph was deleted), a keep-with-next chain reaches back over the
-// resume point, the two-pass keep-with-next meets a chain, last-page
-// headers, vertical centring, label sheets or bookmarks. The numbering
-// counters are kept with each page start.
-int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
+// Whether the pages and page starts kept from the last call can be proved
+// equal to what a from-scratch layout gives up to any point before the
+// first change: the memo belongs to these pages, no setting it records
+// changed, no header or footer shown was edited, and none of what is laid
+// out by other rules is in use (the two-pass keep-with-next meeting a
+// chain, last-page headers, vertical centring, label sheets, bookmarks).
+bool MemoHolds(TWPRTFDataBlock* block, const TFormatMemo* memo) {
     TWPRTFDataCollectionBase* doc = block->DataCollection();
     const int32_t count = block->_PageListCount();
     if (!memo || count < 1 || int32_t(memo->Pages.size()) != count ||
         int32_t(memo->Starts.size()) != count)
-        return 0;
+        return false;
     for (int32_t i = 0; i < count; ++i)
-        if (memo->Pages[size_t(i)] != block->GetAPage(i)) return 0;
+        if (memo->Pages[size_t(i)] != block->GetAPage(i)) return false;
     if (doc->HasSpecialTextForLastPage() || (doc->LabelDef() && doc->LabelDef()->Active()) ||
         doc->FormatOptions().contains(wpfCenterOnPageVert) || block->BookmarkList().Count() > 0 ||
         memo->Fingerprint != Fingerprint(block))
-        return 0;
+        return false;
+    // The second keep-with-next pass lays the whole block out again by the
+    // heights of the first.
+    if (doc->FormatOptionsEx2().contains(wpfNewKeepNSupport))
+        for (TParagraph* q = block->_FFirstPar(); q; q = q->Next())
+            if (q->AGetDefInherited(WPAT_ParKeepN, 0) != 0) return false;
+    // The headers and footers shown must be as laid out.
+    std::set<TWPRTFDataBlock*> shown;
+    for (int32_t i = 0; i < count; ++i) {
+        TWPVirtPage* pg = block->GetAPage(i);
+        for (int32_t f = 0; f < pg->RTFDataFrameCount(); ++f)
+            if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(f))
+                if (fr->RTFData && fr->RTFData != block) shown.insert(fr->RTFData);
+    }
+    for (TWPRTFDataBlock* b : shown)
+        for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
+            if (Dirty(p)) return false;
+    return true;
+}
+
+// The last paragraph in document order that an edit marked for layout.
+const TParagraph* LastChanged(TWPRTFDataBlock* block) {
+    const TParagraph* last = nullptr;
+    for (TParagraph* p = block->_FFirstPar(); p; p = p->Next())
+        if (Dirty(p)) last = p;
+    return last;
+}
+
+// The page on which a full reformat of the body can resume, at the first
+// top-level paragraph begun there (kept in the memo), for a memo that
+// holds; 0 when there is none: the line records of the kept pages no
+// longer name the paragraphs of the tree in order (a paragraph was
+// deleted) or a keep-with-next chain reaches back over the resume point.
+// The numbering counters are kept with each page start.
+int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
+    const int32_t count = block->_PageListCount();
 
     // Records before each page: a resume point on page S after n lines
     // holds when exactly the records up to there belong to the paragraphs
@@ -159,23 +193,6 @@ int32_t ResumePage(TWPRTFDataBlock* block, const TFormatMemo* memo) {
             ++consumed;
         }
     }
-    if (best <= 0) return 0;
-    // The second keep-with-next pass lays the whole block out again by the
-    // heights of the first.
-    if (doc->FormatOptionsEx2().contains(wpfNewKeepNSupport))
-        for (TParagraph* q = block->_FFirstPar(); q; q = q->Next())
-            if (q->AGetDefInherited(WPAT_ParKeepN, 0) != 0) return 0;
-    // The headers and footers of the kept pages must be as laid out.
-    std::set<TWPRTFDataBlock*> shown;
-    for (int32_t i = 0; i <= best; ++i) {
-        TWPVirtPage* pg = block->GetAPage(i);
-        for (int32_t f = 0; f < pg->RTFDataFrameCount(); ++f)
-            if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(f))
-                if (fr->RTFData && fr->RTFData != block) shown.insert(fr->RTFData);
-    }
-    for (TWPRTFDataBlock* b : shown)
-        for (TParagraph* p = b->_FFirstPar(); p; p = p->Next())
-            if (Dirty(p)) return 0;
     return best;
 }
 
@@ -214,6 +231,11 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         TParagraph* startpar = block->_FFirstPar();
         int32_t resumeAt = 0;
         std::unique_ptr<TWPFormatterMemo> memo = std::move(block->FFormatterMemo);
+        // The memo of the last layout when it still describes the pages:
+        // the pass may then stop where its layout meets the old one.
+        const TFormatMemo* kept = nullptr;
+        PageList oldPages;
+        int32_t oldPagesFrom = 0;
         if (body && ToPage >= 0 && block->_PageListCount() > 0) {
             speed = true;
             doc->_LastReformatWasSpeedReformat = true;
@@ -244,7 +266,11 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
         } else {
             if (body) {
                 doc->_LastReformatWasSpeedReformat = false;
-                resumeAt = ResumePage(block, dynamic_cast<TFormatMemo*>(memo.get()));
+                const auto* m = dynamic_cast<TFormatMemo*>(memo.get());
+                if (MemoHolds(block, m)) {
+                    kept = m;
+                    resumeAt = ResumePage(block, m);
+                }
             }
             FromPage = resumeAt;
         }
@@ -262,10 +288,11 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             // Pages after the resume page go; that page is cut back to what
             // it held when the paragraph began.
             PageList pages = block->TakeVirtPages();
-            PageList rest(std::make_move_iterator(pages.begin() + resumeAt + 1),
-                          std::make_move_iterator(pages.end()));
+            // Kept aside: the pass takes them over where it meets them.
+            oldPages.assign(std::make_move_iterator(pages.begin() + resumeAt + 1),
+                            std::make_move_iterator(pages.end()));
+            oldPagesFrom = resumeAt + 1;
             pages.resize(size_t(resumeAt) + 1);
-            FreePages(rest);
             TWPVirtPage* pg = pages.back().get();
             pg->SetLineCount(resume.PageLines);
             pg->DeleteImageRefsUntil(resume.PageImages);
@@ -274,11 +301,21 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             pg->SetLastPrintedXPos(resume.LastPrintedXPos);
             pg->Fmaxy_on_page = resume.MaxYOnPage;
             block->SetVirtPages(std::move(pages));
+        } else if (kept) {
+            // A fresh pass makes every page anew; the old ones wait aside.
+            block->SetLastPageCount(block->_PageListCount());
+            oldPages = block->TakeVirtPages();
+            oldPagesFrom = 0;
         }
+        // The numbers of the paragraphs the pass does not reach (it met the
+        // old layout) are those they have now.
+        std::vector<std::pair<TParagraph*, int32_t>> numbers;
         if (!speed && body)
-            for (TParagraph* p = resumeAt > 0 ? startpar : block->_FFirstPar(); p; p = p->Next())
+            for (TParagraph* p = resumeAt > 0 ? startpar : block->_FFirstPar(); p; p = p->Next()) {
+                if (kept) numbers.emplace_back(p, p->Number);
                 p->Number = 0;
-        memo.reset();
+            }
+        const TParagraph* lastChanged = kept ? LastChanged(block) : nullptr;
 
         bool again = false;
         for (int32_t pass = 1;; ++pass) {
@@ -291,6 +328,13 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
             setup.Resume = resumeAt > 0 ? &resume : nullptr;
             setup.Starts = speed ? nullptr : &starts;
             setup.PassNr = pass;
+            if (kept && pass == 1) {
+                setup.OldPages = &oldPages;
+                setup.OldPagesFrom = oldPagesFrom;
+                setup.OldStarts = &kept->Starts;
+                setup.LastChanged = lastChanged;
+                setup.KeepPages = true;
+            }
             if (!speed && resumeAt == 0) starts.clear();
             TPassResult result;
             try {
@@ -299,7 +343,24 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 // The pages laid out so far stay; a speed reformat splices
                 // them into the old list first.
                 if (speed) Splice(block, old, FromPage, ToPage);
+                FreePages(oldPages);
                 throw;
+            }
+            if (result.MetOldLayoutAt >= 0) {
+                // The rest of the layout is the old one: its page starts and
+                // its paragraph numbers hold.
+                const size_t at = size_t(result.MetOldLayoutAt);
+                starts.resize(at);
+                starts.insert(starts.end(), kept->Starts.begin() + ptrdiff_t(at),
+                              kept->Starts.end());
+                for (size_t i = at; i < starts.size(); ++i)
+                    starts[i].Prop.StartLineNr += result.MetOldLayoutLineShift;
+                auto from = std::find_if(numbers.begin(), numbers.end(), [&](const auto& n) {
+                    return n.first == result.MetOldLayoutPar;
+                });
+                for (; from != numbers.end(); ++from)
+                    from->first->Number = from->second;
+                break;
             }
             if (speed) {
                 const int32_t oldCount = int32_t(old.size());
@@ -331,6 +392,8 @@ void FormatWithRepetitions(TWPRTFDataBlock* block, int32_t FromPage, int32_t ToP
                 continue;
             break;
         }
+        FreePages(oldPages);
+        memo.reset();
         if (again) continue;
         if (speed) {
             if (!Splice(block, old, FromPage, ToPage)) {

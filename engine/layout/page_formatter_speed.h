@@ -4,9 +4,11 @@
 // the first page touched by an edit; and what a pass needs to start at a
 // page other than the first. Internal to the layout library.
 #include "engine/layout/page_formatter.h"
+#include "engine/document/virt_page.h"
 #include "engine/layout/page_formatter_numbering.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace verbora {
@@ -29,7 +31,12 @@ struct TPageStartState {
     int32_t PageNr = 1, PageNrInSection = 1;
     // The numbering counters before the paragraph is numbered.
     TWPFormatNumbering Numbering;
+    // The page's free rectangles and its keep-with-next mark then.
+    std::vector<TWPVirtPagePrintRect> Rects;
+    bool IgnoreKeepN = false;
 };
+
+using TWPVirtPageOwningList = std::vector<std::unique_ptr<TWPVirtPage>>;
 
 // Where and how one pass starts.
 struct TPassSetup {
@@ -50,6 +57,16 @@ struct TPassSetup {
     int32_t PassNr = 1;
     // A one-row reformat: only this row is laid out, nothing else changes.
     const TWPReformatOneParProps* RowParams = nullptr;
+    // The layout of the last call, for a full pass that may stop where it
+    // meets that layout again: its pages from OldPagesFrom on (page i at
+    // (*OldPages)[i - OldPagesFrom]) and the states at their starts. Pages
+    // taken over are moved out of the list.
+    TWPVirtPageOwningList* OldPages = nullptr;
+    int32_t OldPagesFrom = 0;
+    const std::vector<TPageStartState>* OldStarts = nullptr;
+    // The last paragraph (in document order) an edit marked for layout:
+    // the old layout can only be met after it. nullptr: none is marked.
+    const TParagraph* LastChanged = nullptr;
 };
 
 struct TPassResult {
@@ -57,6 +74,12 @@ struct TPassResult {
     bool StoppedAfterToPage = false;
     // A keep-with-next paragraph was met that asks for a second pass.
     bool KeepNFound = false;
+    // The page at whose first paragraph the pass met the old layout and
+    // took the old pages from there on; -1 when it did not.
+    int32_t MetOldLayoutAt = -1;
+    TParagraph* MetOldLayoutPar = nullptr;
+    // How much further the lines are numbered there than in the old layout.
+    int32_t MetOldLayoutLineShift = 0;
 };
 
 // One pass of the formatter over the block (page_formatter.cpp). Raises

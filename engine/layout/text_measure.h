@@ -72,6 +72,9 @@ struct TWPPaintExtraParams {
 inline constexpr int32_t WPShortObjectReplayFrom = 2000;
 inline constexpr int WPShortObjectReplayCount = 6;
 inline const QString WPTableOfContentsFieldMark = QStringLiteral("_TOC_");
+// The characters SetCanvasAttr has looked at on this thread to find the
+// objects before a position (diagnostics and tests).
+int64_t WPObjectScanSteps();
 
 // Holds the engine lock around measuring outside page painting; a page
 // paint (inPaintRTFPage > 0) already holds it, so it is not taken again.

@@ -359,3 +359,85 @@ TEST(CanvasAttr, StylesForAllText) {
     EXPECT_TRUE(params.SuperScript);
     EXPECT_EQ(params.current_cpa, f.doc.SpecialTextAttr(wpFootnote));
 }
+
+// Painting a long paragraph asks for the attributes of every run it starts,
+// from the start to the end: the objects before each position must not be
+// looked for from the paragraph start every time (the square of the
+// length), with or without objects in the paragraph.
+TEST(CanvasAttr, AParagraphPaintedFromStartToEndIsScannedOnce) {
+    struct Case {
+        const char* what;
+        bool objects;
+    };
+    const Case cases[] = {{"plain text", false}, {"a link at the start", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasureFixture f;
+        constexpr int32_t Length = 20000, Runs = 400;
+        TParagraph* p = f.AddPar(QString(Length, u'x'), f.Attr(QStringLiteral("Arial")));
+        if (c.objects) p->InsertNewObject(0, wpobjHyperlink, true, false, 0);
+        f.Measure(p);
+        const int64_t before = WPObjectScanSteps();
+        for (int32_t run = 0; run < Runs; ++run) {
+            TWPPaintExtraParams params;
+            TWPTextMeasure(f.engine).SetCanvasAttr(p, run * (p->CharCount / Runs), nullptr, false,
+                                                   false, params, nullptr, false, false, u'x');
+            if (c.objects && run > 0) EXPECT_TRUE(params.SpecialTextFlags.contains(wpHyperlink));
+        }
+        EXPECT_LE(WPObjectScanSteps() - before, int64_t(p->CharCount));
+    }
+}
+
+// What the scan remembers of a paragraph must not outlive a change of its
+// objects or the paragraph asked about.
+TEST(CanvasAttr, ObjectsChangedAfterAScanAreSeen) {
+    struct Case {
+        const char* what;
+        bool linkBefore;
+        std::function<TParagraph*(MeasureFixture&, TParagraph*)> change; // the paragraph to ask
+        bool linkAfter;
+    };
+    const Case cases[] = {
+        {"a link inserted before the position", false,
+         [](MeasureFixture&, TParagraph* p) {
+             p->InsertNewObject(10, wpobjHyperlink, true, false, 0);
+             return p;
+         },
+         true},
+        {"the link deleted", true,
+         [](MeasureFixture&, TParagraph* p) {
+             p->DeleteChars(0, 1);
+             return p;
+         },
+         false},
+        {"another paragraph with a link", false,
+         [](MeasureFixture& f, TParagraph*) {
+             TParagraph* q = f.AddPar(QString(3000, u'y'), f.Attr(QStringLiteral("Arial")));
+             q->InsertNewObject(0, wpobjHyperlink, true, false, 0);
+             q->InsertNewObject(q->CharCount, wpobjBookmark, false, false, 0);
+             f.Measure(q);
+             return q;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeasureFixture f;
+        TParagraph* p = f.AddPar(QString(3000, u'x'), f.Attr(QStringLiteral("Arial")));
+        if (c.linkBefore) p->InsertNewObject(0, wpobjHyperlink, true, false, 0);
+        // An object after the positions asked about, so that the paragraph
+        // has objects in every case.
+        p->InsertNewObject(p->CharCount, wpobjBookmark, false, false, 0);
+        f.Measure(p);
+        auto linked = [&](TParagraph* par, int32_t pos) {
+            TWPPaintExtraParams params;
+            TWPTextMeasure(f.engine).SetCanvasAttr(par, pos, nullptr, false, false, params,
+                                                   nullptr, false, false, u'x');
+            return params.SpecialTextFlags.contains(wpHyperlink);
+        };
+        EXPECT_EQ(linked(p, 2500), c.linkBefore);
+        TParagraph* asked = c.change(f, p);
+        f.Measure(asked);
+        EXPECT_EQ(linked(asked, 2500), c.linkAfter);
+    }
+}

@@ -29,6 +29,16 @@ QString Lines(int count) {
     return s;
 }
 
+// The first record where two dumps differ, for a readable failure.
+std::string FirstDifference(const QStringList& a, const QStringList& b) {
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = i < a.size() ? a[i] : QStringLiteral("(none)");
+        const QString y = i < b.size() ? b[i] : QStringLiteral("(none)");
+        if (x != y) return QStringLiteral("%1: %2 / %3").arg(i).arg(x, y).toStdString();
+    }
+    return {};
+}
+
 constexpr int32_t Marker = -777;
 
 // Marks the pages now in the list, so that a later layout shows which of
@@ -455,6 +465,16 @@ TEST(IncrementalReformat, SettingsChangedUnderKeptPagesLayOutFromScratch) {
              o.insert(wpfCenterOnPageVert);
              f.doc.SetFormatOptions(o);
          }},
+        {"default tab stop", [](FormatFixture& f) { f.doc.Header()->SetDefaultTabstop(1000); }},
+        {"kinds of text hidden",
+         [](FormatFixture& f) {
+             TWPSpecialCharacterAttrKinds k = f.doc.HiddenAtttrFlags();
+             if (k.contains(wpFieldTextObjects))
+                 k.erase(wpFieldTextObjects);
+             else
+                 k.insert(wpFieldTextObjects);
+             f.doc.SetHiddenAtttrFlags(k);
+         }},
     };
     for (const Case& c : cases) {
         FormatFixture f;
@@ -555,4 +575,78 @@ TEST(IncrementalReformat, ResumesAfterNumberedParagraphs) {
     EXPECT_NE(std::count(fresh.begin(), fresh.end(), 0), int(fresh.size()));
     EXPECT_EQ(got.pages, want.pages);
     EXPECT_EQ(got.tlines, want.tlines);
+}
+
+// A reformat after an edit lays out from the page the edit touched until
+// its layout meets the old one again (a paragraph begins a page as before,
+// with everything after it unchanged); from there the old pages are taken
+// over. The result must be the from-scratch layout, numbers included.
+TEST(IncrementalReformat, StopsWhereTheLayoutMeetsTheOldOne) {
+    struct Case {
+        const char* name;
+        std::function<void(FormatFixture&)> edit;
+        // The first page whose old page object must be kept at the end
+        // (all after it too); -1: none may be.
+        int keptFrom;
+    };
+    // 60 paragraphs of three full lines and a short one: 4 lines each,
+    // 7.5 paragraphs a page; paragraph 40 begins page 6 after a hard break,
+    // 9 pages. The first paragraphs begun on pages 2, 3 and 7 are 15, 23
+    // and 48.
+    const Case cases[] = {
+        {"retyped in the middle", [](FormatFixture& f) { Retype(Par(f, 10)); }, 3},
+        {"a word moves into the next line",
+         [](FormatFixture& f) { Par(f, 10)->Insert(0, QStringLiteral("abcdefghi "), 0); }, 3},
+        {"a line more, taken up by a hard break",
+         [](FormatFixture& f) { Par(f, 33)->Insert(0, Lines(1), 0); }, 7},
+        {"a line more up to the end",
+         [](FormatFixture& f) { Par(f, 47)->Insert(0, Lines(1), 0); }, -1},
+        {"a paragraph after the change deleted",
+         [](FormatFixture& f) {
+             Retype(Par(f, 10));
+             Par(f, 50)->DeleteParagraph();
+         },
+         -1},
+        {"nothing changed", [](FormatFixture&) {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatFixture f;
+        TWPRTFNumberStyleCollection* numbers = f.props()->NumberStyles();
+        const int32_t list = numbers->AddNumberStyle(wp_1, QString(), QStringLiteral("."),
+                                                     QString(), 0, 0, false, 0, 0);
+        for (int i = 0; i < 60; ++i) {
+            TParagraph* p = f.AddPar(Lines(3) + QStringLiteral("abc "));
+            if (i % 3 == 0) p->ASet(WPAT_NumberStyle, list);
+            if (i == 40) p->prop.insert(paprNewPage);
+        }
+        f.Format();
+        ASSERT_EQ(f.body->_PageListCount(), 9);
+        MarkPages(f.body);
+        c.edit(f);
+        f.Format();
+        const std::vector<bool> kept = KeptPages(f.body);
+        // Each paragraph's number and the number of its first line.
+        auto numbering = [&] {
+            std::vector<std::pair<int32_t, int32_t>> n;
+            for (TParagraph* p = f.body->_FFirstPar(); p; p = p->NextPar())
+                n.emplace_back(p->Number, p->LineStartNr());
+            return n;
+        };
+        const auto numbered = numbering();
+        const SplitDump got = Split(LayoutDump(f.body));
+        const SplitDump want = FromScratch(f);
+        EXPECT_EQ(numbered, numbering());
+        EXPECT_EQ(got.pages.size(), want.pages.size());
+        for (size_t i = 0; i < std::min(got.pages.size(), want.pages.size()); ++i)
+            EXPECT_EQ(FirstDifference(got.pages[i], want.pages[i]), "") << "page " << i;
+        EXPECT_EQ(FirstDifference(got.tlines, want.tlines), "");
+        ASSERT_FALSE(kept.empty());
+        if (c.keptFrom < 0) {
+            EXPECT_FALSE(kept.back());
+        } else {
+            for (size_t i = size_t(c.keptFrom); i < kept.size(); ++i)
+                EXPECT_TRUE(kept[i]) << "page " << i;
+        }
+    }
 }
