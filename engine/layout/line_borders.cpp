@@ -109,8 +109,9 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
     QRect r(line.x, line.Y, line.w, line.h + line.extrah);
     if (isCell) {
         // The next cell draws an equal line on its left; a kind-4 line is
-        // drawn by both.
-        TParagraph* next = par->NextPar();
+        // drawn by both. The cells a merge covers draw nothing: the next
+        // cell is the one after them.
+        TParagraph* next = par->ColRight();
         if (on[2] && next && b.BorderType[brdRight] != 4) {
             const TBorder nb = BorderOf(next);
             if (HasSide(nb, BlLeft) && Look(nb, brdLeft) == Look(b, brdRight)) on[2] = false;
