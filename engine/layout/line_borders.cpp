@@ -29,10 +29,11 @@ namespace {
 constexpr uint32_t LineFlagContinuesNextPage = 0x10000; // the box goes on on the next page
 constexpr uint32_t LineFlagCellCarriedOver = 0x100000;  // the box came from the previous page
 
-// Border types no line is drawn for: none, the dotted and dashed kinds
-// that only the table grid uses and the hairline placeholder.
+// The border type no line is drawn for: none. Dotted, dashed and hairline
+// borders are drawn as the border routine draws them: word processors
+// write the thin lines of their paragraph boxes with these kinds.
 bool ParagraphSkipsBorderType(int32_t type) {
-    return type == 1 || type == 5 || type == 6 || type == 7;
+    return type == 1;
 }
 
 bool IsDoubleBorder(int32_t type) {
