@@ -11,6 +11,8 @@
 #include "platform/graphics/painter_canvas.h"
 
 #include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,14 @@ public:
             TWPPagePainter(link).PaintRTFPage(r);
         }
         img.save(file);
+        // The same page painted into a PDF beside it, as the export paints.
+        QPdfWriter writer(QString(file).replace(QStringLiteral(".png"), QStringLiteral(".pdf")));
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QSizeF(8391 / 20.0, 5953 / 20.0), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        kesto::platform::PainterCanvas pdf(writer, kesto::platform::CanvasOutput::Pdf);
+        TWPPagePaintRequest r = Request(&pdf, {wppOutputToPDF});
+        TWPPagePainter(link).PaintRTFPage(r);
         return img;
     }
     kesto::platform::FontFileMeasureDevice Device;

@@ -3,7 +3,8 @@
 // columns, and a block of 2 x 2 cells. The merged cell's frame covers its
 // whole block from its first row, its text stands there, the covered cells
 // get no frame and no text, and on the painted page the block's shading and
-// its borders reach its last row (kept as /tmp/kesto_merge_*.png for a look).
+// its borders reach its last row (kept as /tmp/kesto_merge_*.png and .pdf
+// for a look).
 #include "../layout/paint_fixture.h"
 #include "format_fixture.h"
 
@@ -15,6 +16,8 @@
 #include "platform/graphics/painter_canvas.h"
 
 #include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -265,8 +268,21 @@ TEST(TableMergesPaint, TheBlockIsShadedAndFramedDownToItsLastRow) {
                 TWPPagePaintRequest r = f.Request(&canvas, {wppWhiteIsTransparent});
                 TWPPagePainter(f.link).PaintRTFPage(r);
             }
-            img.save(QStringLiteral("/tmp/kesto_merge_%1_%2.png")
-                         .arg(QString::fromLatin1(m.name).replace(' ', '_'), format));
+            const QString file = QStringLiteral("/tmp/kesto_merge_%1_%2")
+                                     .arg(QString::fromLatin1(m.name).replace(' ', '_'), format);
+            img.save(file + QStringLiteral(".png"));
+            {
+                // The same page painted into a PDF, as the export paints it.
+                QPdfWriter writer(file + QStringLiteral(".pdf"));
+                writer.setResolution(600);
+                writer.setPageSize(
+                    QPageSize(QSizeF(MergedPage::PageWTw / 20.0, MergedPage::PageHTw / 20.0),
+                              QPageSize::Point));
+                writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+                kesto::platform::PainterCanvas pdf(writer, kesto::platform::CanvasOutput::Pdf);
+                TWPPagePaintRequest r = f.Request(&pdf, {wppOutputToPDF});
+                TWPPagePainter(f.link).PaintRTFPage(r);
+            }
             auto yellow = [](QColor c) {
                 return c.red() > 200 && c.green() > 200 && c.blue() < 80;
             };
