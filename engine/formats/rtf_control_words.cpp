@@ -632,6 +632,9 @@ constexpr TagRow kTags[] = {
     {"margbsxn", 1440, false, 303, 4},
     {"lndscpsxn", 1, true, 305, 4},
     {"margmirsxn", 1, true, 312, 4},
+    {"cols", 1, false, 341, 4},
+    {"colsx", 720, false, 342, 4},
+    {"linebetcol", 1, true, 343, 4},
 };
 
 std::unique_ptr<TWPRTFTagList> g_tags;

@@ -351,6 +351,7 @@ TWPRTFDataBlock* TWPRTFReader::Parse(QIODevice* datastream) {
     }
     RestoreStreamPosition();
     EndParse();
+    ApplyColumns(block);
     return block;
 }
 

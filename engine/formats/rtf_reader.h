@@ -756,6 +756,12 @@ private:
     // Marks a paragraph that starts the pending new section or page-number
     // restart.
     void MarkNewSection(TParagraph* par);
+    // The text columns of the section being read ("cols", "colsx",
+    // "linebetcol"; "sectd" takes them back to one column): noted with the
+    // body paragraph they start at, and given to the body's top-level
+    // paragraphs once the text is read (COLUMNS, COLUMN_X, COLFLAGS).
+    void NoteColumns();
+    void ApplyColumns(TWPRTFDataBlock* body);
     // The section that headers and footers read now belong to: the section
     // being read when it has its own ("sectionpg"), else 0 (the document's).
     int32_t HeaderFooterSectionID() const;
@@ -1054,6 +1060,17 @@ private:
     int32_t FPrevSectionId = 0, FNewSectionID = 0;
     bool FRestartPageNr = false;
     bool FLoadedLandscape = false;
+    struct TColumns {
+        int32_t count = 1, space = 720;
+        bool line = false;
+    };
+    struct TColumnMark {
+        TParagraph* anchor = nullptr; // the top-level paragraph read when noted
+        bool fromNext = false;        // the anchor held text: they start after it
+        TColumns columns;
+    };
+    TColumns FColumns;
+    std::vector<TColumnMark> FColumnMarks;
     // ---- end of fields, pictures, objects, shapes and sections
     bool FHasFacingP = false, FHasTitlePg = false;
     int32_t FPaperW = 12240, FPaperH = 15840;

@@ -8,11 +8,24 @@
 #include "engine/document/document_collection.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/section_props.h"
+#include "engine/model/attr_codes.h"
 #include "engine/model/paragraph.h"
+#include "engine/document/text_block.h"
+
+#include <algorithm>
 
 namespace verbora {
 
 namespace {
+
+// Text columns as the layout takes them: at most this many, this far apart
+// at most, and the COLFLAGS bit of the line between them.
+constexpr int32_t MaxColumns = 20;
+constexpr int32_t MaxColumnSpaceTw = 14400;
+constexpr int32_t ColFlagLineBetween = 1;
+// A document names its columns a few times per section; a file with more
+// marks than this keeps the columns of the first ones.
+constexpr size_t MaxColumnMarks = 100000;
 
 // The layout field a page word sets; nullptr for other words.
 int32_t TWPLayout::*IntField(int32_t id) {
@@ -85,6 +98,55 @@ void TWPRTFReader::MarkNewSection(TParagraph* par) {
     }
 }
 
+void TWPRTFReader::NoteColumns() {
+    if (FInSpecialText) return;
+    TParagraph* top = FCurrentParagraph;
+    while (top && top->ParentPar())
+        top = top->ParentPar();
+    if (top && top->BlockLink() != FWorkRTFData) return;
+    // A paragraph that holds nothing yet is the first of the section.
+    const bool fromNext =
+        top && (top->CharCount > 0 || top->HasChildren() || top->ParagraphType() != wpIsSTDPar);
+    if (!FColumnMarks.empty() && FColumnMarks.back().anchor == top &&
+        FColumnMarks.back().fromNext == fromNext) {
+        FColumnMarks.back().columns = FColumns;
+        return;
+    }
+    if (FColumnMarks.size() >= MaxColumnMarks) return;
+    FColumnMarks.push_back({top, fromNext, FColumns});
+}
+
+void TWPRTFReader::ApplyColumns(TWPRTFDataBlock* body) {
+    if (FColumnMarks.empty() || !body) return;
+    TColumns current, pending;
+    bool hasPending = false;
+    size_t next = 0;
+    // Marks noted before the body had a paragraph start at its first.
+    while (next < FColumnMarks.size() && !FColumnMarks[next].anchor)
+        current = FColumnMarks[next++].columns;
+    for (TParagraph* p = body->FirstPar(); p; p = p->NextPar()) {
+        if (hasPending) {
+            current = pending;
+            hasPending = false;
+        }
+        while (next < FColumnMarks.size() && FColumnMarks[next].anchor == p) {
+            if (FColumnMarks[next].fromNext) {
+                pending = FColumnMarks[next].columns;
+                hasPending = true;
+            } else {
+                current = FColumnMarks[next].columns;
+            }
+            ++next;
+        }
+        if (current.count > 1) {
+            p->ASet(WPAT_COLUMNS, current.count);
+            p->ASet(WPAT_COLUMN_X, current.space);
+            if (current.line) p->ASet(WPAT_COLFLAGS, ColFlagLineBetween);
+        }
+    }
+    FColumnMarks.clear();
+}
+
 int32_t TWPRTFReader::HeaderFooterSectionID() const {
     const TWPRTFSectionProps* s = FCurrentSectionProps;
     if (!s || s->SectionID() <= 0 || FOptIngoreSections) return 0;
@@ -139,6 +201,10 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
             if (!FLoadInHeaderFooter) {
                 FLayout.landscape = DefLayout.landscape;
                 FLayout.marginmirror = DefLayout.marginmirror;
+                if (FColumns.count != 1 || FColumns.line) {
+                    FColumns = TColumns();
+                    NoteColumns();
+                }
             }
             return true;
         }
@@ -197,6 +263,15 @@ bool TWPRTFReader::PageCommand(int32_t id, int32_t v, bool sectionWord) {
         }
         return true;
     case 314: // brdrart
+        return true;
+    case 341: // cols
+    case 342: // colsx
+    case 343: // linebetcol
+        if (FLoadInHeaderFooter || FOptIngoreSections) return true;
+        if (id == 341) FColumns.count = std::clamp(v, 1, MaxColumns);
+        if (id == 342) FColumns.space = std::clamp(v, 0, MaxColumnSpaceTw);
+        if (id == 343) FColumns.line = v != 0;
+        NoteColumns();
         return true;
     case 310: // wpprheadfoot: only when the caller asks for it
         if (!FLoadBodyOnly && LoadOpt(loPrintHeaderFooterParameter) && v >= 0 &&

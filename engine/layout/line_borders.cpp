@@ -29,10 +29,11 @@ namespace {
 constexpr uint32_t LineFlagContinuesNextPage = 0x10000; // the box goes on on the next page
 constexpr uint32_t LineFlagCellCarriedOver = 0x100000;  // the box came from the previous page
 
-// Border types no line is drawn for: none, the dotted and dashed kinds
-// that only the table grid uses and the hairline placeholder.
+// The border type no line is drawn for: none. Dotted, dashed and hairline
+// borders are drawn as the border routine draws them: word processors
+// write the thin lines of their paragraph boxes with these kinds.
 bool ParagraphSkipsBorderType(int32_t type) {
-    return type == 1 || type == 5 || type == 6 || type == 7;
+    return type == 1;
 }
 
 bool IsDoubleBorder(int32_t type) {
@@ -109,8 +110,9 @@ void TWPPagePainter::DrawLineBorders(TParagraph* par, const TBorder& border,
     QRect r(line.x, line.Y, line.w, line.h + line.extrah);
     if (isCell) {
         // The next cell draws an equal line on its left; a kind-4 line is
-        // drawn by both.
-        TParagraph* next = par->NextPar();
+        // drawn by both. The cells a merge covers draw nothing: the next
+        // cell is the one after them.
+        TParagraph* next = par->ColRight();
         if (on[2] && next && b.BorderType[brdRight] != 4) {
             const TBorder nb = BorderOf(next);
             if (HasSide(nb, BlLeft) && Look(nb, brdLeft) == Look(b, brdRight)) on[2] = false;

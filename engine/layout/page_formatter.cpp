@@ -7,6 +7,7 @@
 #include "engine/layout/image_object.h"
 
 #include "engine/layout/line_align.h"
+#include "engine/layout/page_columns.h"
 #include "engine/layout/page_formatter_flow.h"
 #include "engine/layout/page_formatter_lines.h"
 #include "engine/layout/paragraph_objects.h"
@@ -73,6 +74,7 @@ TReformatProp NestedLevel(const TReformatProp& prop) {
     sub.OnlyThis = false;
     return sub;
 }
+
 
 // One line being built: the characters from CharStart, its geometry on the
 // page and the spacing above it.
@@ -188,6 +190,11 @@ private:
     // What a paragraph that opens a section changes: the section in force,
     // the page numbers; and the restart base of paprPagenrRestart.
     void StartSectionInReformat(TParagraph* par, TReformatProp& prop, bool keepPageSection);
+    // A paragraph of the block's top level that asks for other text
+    // columns than those the cursor is in starts them below what the page
+    // holds so far.
+    void ApplyColumns(TParagraph* par, TReformatProp& prop);
+    bool ColumnsApply() const;
     // Outline counters restarted by the section `par` opens, before the
     // paragraph itself is numbered.
     void ResetNumbersForSection(TParagraph* par);
@@ -262,6 +269,8 @@ private:
     TParagraph* FPlacedPar = nullptr;
     // The pass has laid out the last paragraph an edit marked.
     bool FPassedChanges = false;
+    // The text columns in force: a new page is divided into them.
+    TWPColumnSetting FColumns;
     // Merge-state objects handed to paragraphs during the pass.
     std::vector<TParagraph*> FWorkList;
     // The bookmark names entered in this pass: their index in the list and
@@ -613,6 +622,33 @@ void TFormatRun::StartSectionInReformat(TParagraph* par, TReformatProp& prop,
     }
 }
 
+bool TFormatRun::ColumnsApply() const {
+    // Labels and rectangles of the page-measure hook have their own layout.
+    return FBlock->Kind() == wpIsBody && !FBlock->FInSpecialReformat &&
+           !(FDoc->LabelDef() && FDoc->LabelDef()->Active()) && !FDoc->_InternOnMeasurePage &&
+           !FDoc->_InternOnMeasurePage_PaintEngine;
+}
+
+void TFormatRun::ApplyColumns(TParagraph* par, TReformatProp& prop) {
+    if (!ColumnsApply()) return;
+    const TWPColumnSetting want = WPColumnsOf(par);
+    TWPVirtPage* page = Page(prop);
+    if (!page || page->_AbortInit || want == WPColumnsAt(page, prop.rectnr)) return;
+    const TWPVirtPagePrintRect* r = Rect(prop);
+    if (!r) return;
+    // Below everything the page holds so far.
+    const int32_t top = WPLowestLineOnPage(page, r->Y + prop.YOff);
+    prop.rectnr = WPStartColumns(page, prop.rectnr, top, want);
+    FColumns = want;
+    prop.YOff = 0;
+    if (const TWPVirtPagePrintRect* now = Rect(prop)) {
+        prop.area_x = 0;
+        prop.area_w = now->w;
+        // Text below the columns' end starts the next page.
+        if (now->maxh <= 0) NextPage(prop, par, false);
+    }
+}
+
 bool TFormatRun::NextFreeRect(TReformatProp& prop, TParagraph* par, bool force, int32_t pending) {
     TWPVirtPage* page = Page(prop);
     const TWPVirtPagePrintRect* r = Rect(prop);
@@ -687,6 +723,13 @@ bool TFormatRun::NextPage(TReformatProp& prop, TParagraph* par, bool hard) {
         page->SetSectionID(FDoc->NewSectionIDInReformat());
         page->FPagenrAsDefined = ++FPageNr;
         page->FRTFPageNrInSection = ++FPageNrInSection;
+        // The text columns in force go on on the new page.
+        if (ColumnsApply()) {
+            WPResetColumns(page);
+            if (FColumns.count > 1)
+                WPStartColumns(page, 0, page->FreeRectCount() ? page->FreePageRects()[0].Y : 0,
+                               FColumns);
+        }
     }
     if (par && !again) {
         // Only a page that opens with the paragraph's first line starts at
@@ -1445,6 +1488,7 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         FBlock->FCurrentFormatPosInPar = 0;
         p->prop.erase(paprMustReformat);
         if (++steps > gStepLimit) throw EWPException(QString::fromLatin1(WPMsgProblemInText));
+        if (level == 0) ApplyColumns(p, prop);
 
         if (isTable) {
             p = FTables.FormatTableLevel(p, prop, tableprop, level);
@@ -1593,7 +1637,14 @@ void TFormatRun::Pass(TParagraph* startpar) {
         page->SetLineCount(0);
         page->SetImageRefCount(0);
     }
-    // A resumed pass continues on a page that stays as it was laid out.
+    // A resumed pass continues on a page that stays as it was laid out,
+    // in the columns it had there.
+    if (ColumnsApply()) {
+        if (!resume) WPResetColumns(page);
+        FColumns = WPColumnsAt(page, prop.rectnr);
+        if (const TWPVirtPagePrintRect* r = page->GetFreeRect(prop.rectnr); r && !resume)
+            prop.area_w = r->w;
+    }
     if (!resume)
         page->SetSectionID(FDoc->NewSectionIDInReformat() ? FDoc->NewSectionIDInReformat()
                                                           : page->SectionID());

@@ -1,6 +1,7 @@
 // Painting a page: set-up, device mapping, the page decoration and the
 // layers and passes of the content.
 #include "engine/layout/page_paint.h"
+#include "engine/layout/page_columns.h"
 
 #include "engine/document/data_cursor.h"
 #include "engine/document/document_collection.h"
@@ -673,6 +674,8 @@ void TWPPagePainter::PaintContent() {
     } else {
         PaintPageObjects(0, 0, FPage, true);
     }
+    if (!FMode.contains(wppNoParLines))
+        WPPaintColumnLines(FPage, *FCanvas, QPoint(FXOff, FYOff), F.fbPaintInGray);
     PaintPageLines(FPage, true);
     PrintDynamicObjects(FPage);
 }

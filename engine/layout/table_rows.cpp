@@ -457,12 +457,17 @@ void TTableLayout::FormatRow(TParagraph* row, TReformatProp& rowprop, OpenTable&
 
     // The cells' frames.
     bool firstFrame = true;
+    // The last cell of the row reaches the table's right edge; a cell
+    // merged down from a row above stands there too, so that a cell before
+    // it does not reach under the merged cell.
     size_t lastVisible = cells.size();
-    for (size_t i = cells.size(); i-- > 0;)
-        if (!cells[i].clipped && !cells[i].continuation) {
-            lastVisible = i;
-            break;
-        }
+    for (size_t i = cells.size(); i-- > 0;) {
+        if (cells[i].clipped) continue;
+        const bool mergedDown = cells[i].cell->prop.contains(paprRowMerge);
+        if (cells[i].continuation && !mergedDown) continue;
+        if (!cells[i].continuation) lastVisible = i;
+        break;
+    }
     for (size_t i = 0; i < cells.size(); ++i) {
         CellRun& c = cells[i];
         c.valign =

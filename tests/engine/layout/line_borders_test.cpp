@@ -110,7 +110,8 @@ struct BorderFixture : PaintFixture {
 } // namespace
 
 // Paragraphs: equal neighbours (or, grouped by style, neighbours of one
-// style) make one box; the kinds none, 5, 6 and 7 draw nothing.
+// style) make one box; the kind none draws nothing, dotted (5) and hairline
+// (7) borders are thin lines, dashed ones (6) dashes.
 TEST(LineBorders, ParagraphBoxes) {
     struct Case {
         const char* what;
@@ -118,6 +119,7 @@ TEST(LineBorders, ParagraphBoxes) {
         bool groupByStyle;
         const char *firstStyle, *secondStyle;
         int horizontal, vertical;
+        bool dashes = false; // drawn as filled dashes
     } const cases[] = {
         {"equal borders make one box", 0, 15, false, nullptr, nullptr, 2, 4},
         {"different widths make two boxes", 0, 14, false, nullptr, nullptr, 4, 4},
@@ -125,9 +127,9 @@ TEST(LineBorders, ParagraphBoxes) {
         {"two styles make two boxes when grouped by style", 0, 14, true, "A", "B", 4, 4},
         {"equal borders of two styles grouped by style", 0, 15, true, "A", "B", 4, 4},
         {"kind 1 (none)", 1, 15, false, nullptr, nullptr, 0, 0},
-        {"kind 5", 5, 15, false, nullptr, nullptr, 0, 0},
-        {"kind 6", 6, 15, false, nullptr, nullptr, 0, 0},
-        {"kind 7", 7, 15, false, nullptr, nullptr, 0, 0},
+        {"kind 5 (dotted)", 5, 15, false, nullptr, nullptr, 2, 4},
+        {"kind 6 (dashed)", 6, 15, false, nullptr, nullptr, 0, 0, true},
+        {"kind 7 (hairline)", 7, 15, false, nullptr, nullptr, 2, 4},
     };
     for (const Case& c : cases) {
         BorderFixture f;
@@ -144,7 +146,7 @@ TEST(LineBorders, ParagraphBoxes) {
         const Drawn d = DrawnIn(*f.Paint(), BorderRed);
         EXPECT_EQ(d.Horizontal(), c.horizontal) << c.what;
         EXPECT_EQ(d.Vertical(), c.vertical) << c.what;
-        EXPECT_TRUE(d.bands.empty()) << c.what;
+        EXPECT_EQ(d.bands.empty(), !c.dashes) << c.what;
         if (c.horizontal == 2) {
             // The box's top is the first paragraph's, its bottom the second's.
             const TWPVirtPageImageLineRef* first = f.Line(0, 0);

@@ -1,0 +1,165 @@
+#include "engine/layout/page_columns.h"
+
+#include "engine/document/virt_page.h"
+#include "engine/model/attr_codes.h"
+#include "engine/model/paragraph.h"
+#include "platform/graphics/canvas.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+
+namespace verbora {
+
+using kesto::platform::MulDiv;
+
+namespace {
+
+// Marks the rectangles columns made (TWPVirtPagePrintRect::Options), so
+// that a page laid out again can take them back, and rectangles of labels
+// or of the page-measure hook are never touched.
+constexpr int32_t ColumnRectMark = 0x4000;
+// More columns than this are taken as this many.
+constexpr int32_t MaxColumns = 20;
+// The line between columns is half a point wide.
+constexpr int32_t LineWidthDiv = 144;
+
+// The first rectangle of the column group `rectnr` belongs to.
+int32_t GroupStart(const TWPVirtPage* page, int32_t rectnr) {
+    const auto& rects = page->FreePageRects();
+    if (rectnr < 0 || rectnr >= int32_t(rects.size())) return rectnr;
+    const int32_t col = rects[size_t(rectnr)].IsColumn;
+    return col > 1 ? std::max(0, rectnr - (col - 1)) : rectnr;
+}
+
+} // namespace
+
+TWPColumnSetting WPColumnsOf(TParagraph* par) {
+    TWPColumnSetting s;
+    if (!par) return s;
+    s.count = std::clamp(par->AGetDef(WPAT_COLUMNS, 1), 1, MaxColumns);
+    if (s.count == 1) return s;
+    s.spaceTw = std::clamp(par->AGetDef(WPAT_COLUMN_X, WPDefaultColumnSpaceTw), 0, 14400);
+    s.line = (par->AGetDef(WPAT_COLFLAGS, 0) & WPColFlagLineBetween) != 0;
+    return s;
+}
+
+TWPColumnSetting WPColumnsAt(const TWPVirtPage* page, int32_t rectnr) {
+    TWPColumnSetting s;
+    if (!page || rectnr < 0 || rectnr >= page->FreeRectCount()) return s;
+    const TWPVirtPagePrintRect& r = page->FreePageRects()[size_t(rectnr)];
+    if (!(r.Options & ColumnRectMark) || r.IsColumn <= 0) return s;
+    s.count = std::max(1, (r.columnflags >> 8) & 0xFF);
+    s.spaceTw = r.columnflags >> 16;
+    s.line = (r.columnflags & WPColFlagLineBetween) != 0;
+    return s;
+}
+
+int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
+                       const TWPColumnSetting& setting) {
+    if (!page || rectnr < 0 || rectnr >= page->FreeRectCount()) return rectnr;
+    const int32_t first = GroupStart(page, rectnr);
+    std::vector<TWPVirtPagePrintRect> rects = page->FreePageRects();
+    int32_t end = first + 1; // after the group
+    while (end < int32_t(rects.size()) && rects[size_t(end)].IsColumn > 1 &&
+           (rects[size_t(end)].Options & ColumnRectMark))
+        ++end;
+    const TWPVirtPagePrintRect& base = rects[size_t(first)];
+    const int32_t bottom = base.Y + base.maxhmax;
+    bool used = false;
+    for (int32_t i = first; i < end; ++i)
+        used = used || rects[size_t(i)].LineCount > 0;
+    int32_t at = end;
+    if (!used) {
+        top = base.Y;
+        at = first;
+    } else {
+        for (int32_t i = first; i < end; ++i) {
+            TWPVirtPagePrintRect& r = rects[size_t(i)];
+            r.maxh = std::clamp(top - r.Y, 0, r.maxhmax);
+            r.Options |= ColumnRectMark;
+        }
+    }
+    // The text area across the page, in the page's own pixels.
+    const int32_t left = page->marginleft();
+    const int32_t width = std::max(1, page->Width() - page->marginleft() - page->marginright());
+    const int32_t n = std::max(1, setting.count);
+    const int32_t gap = n > 1 ? MulDiv(setting.spaceTw, page->XPixelsPerInch(), 1440) : 0;
+    const int32_t colW = std::max(1, (width - (n - 1) * gap) / n);
+    rects.resize(size_t(at));
+    for (int32_t i = 0; i < n; ++i) {
+        TWPVirtPagePrintRect r;
+        r.x = left + i * (colW + gap);
+        r.w = i == n - 1 ? left + width - r.x : colW;
+        r.Y = top;
+        r.maxh = r.maxhmax = std::max(0, bottom - top);
+        r.IsColumn = n > 1 ? i + 1 : 0;
+        // The column count and space go with every column; the
+        // rectangle's Flags stay the formatter's.
+        r.columnflags =
+            (setting.spaceTw << 16) | (n << 8) | (setting.line ? WPColFlagLineBetween : 0);
+        r.Options = ColumnRectMark;
+        rects.push_back(r);
+    }
+    page->SetFreeRectCount(int32_t(rects.size()));
+    for (size_t i = 0; i < rects.size(); ++i)
+        *page->GetFreeRect(int32_t(i)) = rects[i];
+    return at;
+}
+
+void WPResetColumns(TWPVirtPage* page) {
+    if (!page || page->FreeRectCount() == 0) return;
+    bool made = false;
+    for (const TWPVirtPagePrintRect& r : page->FreePageRects())
+        made = made || (r.Options & ColumnRectMark);
+    if (!made) return;
+    const TWPVirtPagePrintRect first = page->FreePageRects().front();
+    TWPVirtPagePrintRect r;
+    r.x = page->marginleft();
+    r.Y = first.Y;
+    r.w = page->Width() - page->marginleft() - page->marginright();
+    r.maxh = r.maxhmax = first.maxhmax;
+    page->SetFreeRectCount(1);
+    *page->GetFreeRect(0) = r;
+}
+
+int32_t WPLowestLineOnPage(const TWPVirtPage* page, int32_t y) {
+    if (!page) return y;
+    for (int32_t i = 0; i < page->LineCount(); ++i)
+        if (const TWPVirtPageImageLineRef* l = page->LineAt(i))
+            y = std::max(y, l->Y + l->h + l->extrah);
+    return y;
+}
+
+void WPPaintColumnLines(const TWPVirtPage* page, kesto::platform::Canvas& canvas, QPoint offset,
+                        bool gray) {
+    if (!page) return;
+    const auto& rects = page->FreePageRects();
+    const int32_t w = std::max(1, page->XPixelsPerInch() / LineWidthDiv);
+    for (size_t i = 1; i < rects.size(); ++i) {
+        const TWPVirtPagePrintRect& r = rects[i];
+        const TWPVirtPagePrintRect& prev = rects[i - 1];
+        if (!(r.Options & ColumnRectMark) || r.IsColumn <= 1 ||
+            !(r.columnflags & WPColFlagLineBetween))
+            continue;
+        // Down to the lowest line standing in the columns of the group.
+        const int32_t first = GroupStart(page, int32_t(i));
+        const int32_t groupLeft = rects[size_t(first)].x;
+        const int32_t count = std::max(1, (r.columnflags >> 8) & 0xFF);
+        const size_t last = std::min(rects.size(), size_t(first + count)) - 1;
+        const int32_t groupRight = rects[last].x + rects[last].w;
+        const int32_t top = r.Y, limit = r.Y + r.maxh;
+        int32_t low = top;
+        for (int32_t k = 0; k < page->LineCount(); ++k) {
+            const TWPVirtPageImageLineRef* l = page->LineAt(k);
+            if (!l || l->Y < top || l->Y >= limit || l->x < groupLeft || l->x >= groupRight)
+                continue;
+            low = std::max(low, l->Y + l->h + l->extrah);
+        }
+        if (low <= top) continue;
+        const int32_t x = (prev.x + prev.w + r.x) / 2 - w / 2;
+        canvas.fillRect(QRect(offset.x() + x, offset.y() + top, w, low - top),
+                        gray ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
+    }
+}
+
+} // namespace verbora

@@ -1,0 +1,177 @@
+// Section columns and paragraph boxes as word processors write them in RTF,
+// read, laid out with the font files and painted at 600 dpi (kept as
+// /tmp/kesto_rtf_*.png for a look): a two-column section with a line
+// between the columns, and boxed paragraphs with hairline, dotted, dashed
+// and solid borders, one of them shaded.
+#include "../layout/paint_fixture.h"
+#include "format_fixture.h"
+
+#include "engine/document/virt_page.h"
+#include "platform/graphics/font_file_measure_device.h"
+#include "platform/graphics/painter_canvas.h"
+
+#include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace verbora;
+using namespace verbora::testing;
+
+namespace {
+
+// An A5 landscape page with margins of half an inch (300 pixels), measured
+// with the font files.
+class RtfPage : public PaintFixture {
+public:
+    explicit RtfPage(const QByteArray& rtf) {
+        TWPRTFDataBlock* read =
+            ReadAs(doc, rtf, QStringLiteral("RTF"), nullptr, PageWords::ToDocument);
+        if (read && read != body) {
+            body = read;
+            engine.SetDisplayedText(body);
+        }
+        engine.Device = &Device;
+        TTextHeader* h = doc.Header();
+        h->SetPageWidth(8391);
+        h->SetPageHeight(5953);
+        for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetTopMargin,
+                         &TTextHeader::SetRightMargin, &TTextHeader::SetBottomMargin})
+            (h->*set)(720);
+        Layout();
+    }
+    QImage Image(const QString& file) {
+        QImage img(3496, 2480, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        {
+            kesto::platform::PainterCanvas canvas(img, 600, 600);
+            TWPPagePaintRequest r = Request(&canvas, {wppWhiteIsTransparent});
+            TWPPagePainter(link).PaintRTFPage(r);
+        }
+        img.save(file);
+        // The same page painted into a PDF beside it, as the export paints.
+        QPdfWriter writer(QString(file).replace(QStringLiteral(".png"), QStringLiteral(".pdf")));
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QSizeF(8391 / 20.0, 5953 / 20.0), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        kesto::platform::PainterCanvas pdf(writer, kesto::platform::CanvasOutput::Pdf);
+        TWPPagePaintRequest r = Request(&pdf, {wppOutputToPDF});
+        TWPPagePainter(link).PaintRTFPage(r);
+        return img;
+    }
+    kesto::platform::FontFileMeasureDevice Device;
+};
+
+bool Dark(QColor c) {
+    return c.lightness() < 160;
+}
+
+// How many of the `n` points from `from` in steps of `step` have a dark
+// pixel within three pixels across the run.
+int DarkRun(const QImage& img, QPoint from, QPoint step, int n) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        const QPoint p = from + step * i;
+        for (int d = -3; d <= 3; ++d) {
+            const QPoint q = step.x() ? p + QPoint(0, d) : p + QPoint(d, 0);
+            if (img.rect().contains(q) && Dark(img.pixelColor(q))) {
+                ++k;
+                break;
+            }
+        }
+    }
+    return k;
+}
+
+} // namespace
+
+TEST(RtfColumnsBoxesPaint, ASectionInTwoColumnsWithALineBetween) {
+    FormatUnits units;
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                     "\\sectd\\cols2\\colsx567\\linebetcol\\pard\\plain\\fs24 ";
+    for (int i = 0; i < 60; ++i)
+        rtf += "Wort" + QByteArray::number(i) + " steht in der Spalte. ";
+    rtf += "\\par}";
+    RtfPage f(rtf);
+    ASSERT_NE(f.body, nullptr);
+    TParagraph* par = f.body->FirstPar();
+    ASSERT_NE(par, nullptr);
+    EXPECT_EQ(par->AGetDef(WPAT_COLUMNS, 0), 2);
+    // The lines stand in two columns: 567 twips (236 pixels) apart, each
+    // (2896 - 236) / 2 = 1330 pixels wide.
+    std::set<int32_t> xs;
+    const TWPVirtPage* pg = f.body->GetAPage(0);
+    ASSERT_NE(pg, nullptr);
+    for (int32_t i = 0; i < pg->LineCount(); ++i)
+        if (pg->LineAt(i)->Par == par) {
+            xs.insert(pg->LineAt(i)->x);
+            EXPECT_LE(pg->LineAt(i)->w, 1330);
+        }
+    EXPECT_EQ(xs, std::set<int32_t>({300, 300 + 1330 + 236}));
+    // The painted page: text in both columns, the line in the middle of
+    // the gap, nothing else there.
+    const QImage img = f.Image(QStringLiteral("/tmp/kesto_rtf_two_columns.png"));
+    const int gapMiddle = 300 + 1330 + 118;
+    EXPECT_GT(DarkRun(img, QPoint(gapMiddle, 320), QPoint(0, 1), 400), 390);
+    EXPECT_EQ(DarkRun(img, QPoint(gapMiddle - 60, 320), QPoint(0, 1), 400), 0);
+}
+
+TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
+    FormatUnits units;
+    struct Case {
+        const char* name;
+        const char* kind;  // the border word
+        const char* extra; // more paragraph words
+    };
+    const Case cases[] = {
+        {"solid", "\\brdrs\\brdrw10", ""},
+        {"hairline", "\\brdrhair", ""},
+        {"dotted", "\\brdrdot\\brdrw10", ""},
+        {"dashed", "\\brdrdash\\brdrw10", ""},
+        {"solid, shaded", "\\brdrs\\brdrw10", "\\cbpat2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray sides;
+        for (const char* side : {"t", "l", "b", "r"})
+            sides += QByteArray("\\brdr") + side + c.kind + "\\brdrcf1\\brsp57";
+        const QByteArray rtf =
+            QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                       "{\\colortbl;\\red0\\green0\\blue0;\\red221\\green221\\blue221;}"
+                       "\\pard\\plain\\fs24 Davor\\par\\pard\\plain") +
+            c.extra + sides +
+            "\\fs24 Ein Kasten um diesen Absatz.\\par"
+            "\\pard\\plain\\fs24 Danach\\par}";
+        RtfPage f(rtf);
+        ASSERT_NE(f.body, nullptr);
+        TParagraph* box = f.body->FirstPar() ? f.body->FirstPar()->NextPar() : nullptr;
+        ASSERT_NE(box, nullptr);
+        const TWPVirtPage* pg = f.body->GetAPage(0);
+        const TWPVirtPageImageLineRef* line = nullptr;
+        for (int32_t i = 0; i < pg->LineCount(); ++i)
+            if (pg->LineAt(i)->Par == box) line = pg->LineAt(i);
+        ASSERT_NE(line, nullptr);
+        const QImage img =
+            f.Image(QStringLiteral("/tmp/kesto_rtf_box_%1.png")
+                        .arg(QString::fromLatin1(c.name).replace(' ', '_').remove(',')));
+        const QRect r(line->x, line->Y, line->w, line->h);
+        // Every side shows a line along a quarter of its length at least
+        // (dots and dashes leave gaps).
+        EXPECT_GT(DarkRun(img, QPoint(r.left() + 40, r.top()), QPoint(1, 0), r.width() - 80),
+                  (r.width() - 80) / 4)
+            << "top";
+        EXPECT_GT(DarkRun(img, QPoint(r.left() + 40, r.bottom()), QPoint(1, 0), r.width() - 80),
+                  (r.width() - 80) / 4)
+            << "bottom";
+        EXPECT_GT(DarkRun(img, QPoint(r.left(), r.top() + 10), QPoint(0, 1), r.height() - 20),
+                  (r.height() - 20) / 4)
+            << "left";
+        EXPECT_GT(DarkRun(img, QPoint(r.right(), r.top() + 10), QPoint(0, 1), r.height() - 20),
+                  (r.height() - 20) / 4)
+            << "right";
+    }
+}

@@ -1,0 +1,142 @@
+// Text columns asked for by paragraphs (COLUMNS, COLUMN_X, COLFLAGS): the
+// text area below the text before them is divided into columns, the text
+// flows from one column into the next and on to the next page, a paragraph
+// without columns goes on below the lowest column, and the line between
+// columns is painted (fixed-metric device: characters 10 x 20 pixels at
+// 600 dpi, text area 600 x 600 pixels at (300, 300)).
+#include "paint_fixture.h"
+
+#include "engine/document/virt_page.h"
+#include "engine/layout/page_columns.h"
+#include "engine/model/attr_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <string>
+
+using namespace verbora;
+using namespace verbora::testing;
+using kesto::platform::CanvasOp;
+
+namespace {
+
+// A word of 28 letters and a blank, `count` times: one line each in a
+// column of 288 pixels, two a line across the text area.
+QString ColumnLines(int count) {
+    return QStringLiteral("abcdefghijklmnopqrstuvwxyzab ").repeated(count);
+}
+
+void AskColumns(TParagraph* p, int count, int spaceTw, bool line) {
+    p->ASet(WPAT_COLUMNS, count);
+    p->ASet(WPAT_COLUMN_X, spaceTw);
+    if (line) p->ASet(WPAT_COLFLAGS, WPColFlagLineBetween);
+}
+
+// The x positions of the lines of `par` on `page`.
+std::set<int32_t> LineXs(const FormatFixture& f, const TParagraph* par, int32_t page) {
+    std::set<int32_t> xs;
+    const TWPVirtPage* pg = f.body->GetAPage(page);
+    for (int32_t i = 0; pg && i < pg->LineCount(); ++i)
+        if (pg->LineAt(i)->Par == par) xs.insert(pg->LineAt(i)->x);
+    return xs;
+}
+
+} // namespace
+
+TEST(PageColumns, ParagraphsFlowThroughTheColumnsTheyAskFor) {
+    struct Case {
+        const char* name;
+        int columns;
+        int spaceTw;
+        int lines; // lines of the column text
+        int pages; // pages the columns take
+        std::set<int32_t> xs;
+    };
+    // Two columns 24 pixels (57 twips) apart: each (600 - 24) / 2 = 288
+    // wide; three columns 48 pixels apart: each 168 wide.
+    const Case cases[] = {
+        {"one column", 1, 0, 20, 1, {300}},
+        {"two columns, the first one partly", 2, 58, 10, 1, {300}},
+        {"two columns", 2, 58, 40, 1, {300, 612}},
+        {"two columns over two pages", 2, 58, 100, 2, {300, 612}},
+        {"three columns (a word takes two lines)", 3, 115, 30, 1, {300, 516, 732}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintFixture f;
+        TParagraph* intro = f.body->FirstPar();
+        intro->SetText(QStringLiteral("Einleitung"), TWPCharAttr{});
+        TParagraph* text = f.AddPar(ColumnLines(c.lines));
+        AskColumns(text, c.columns, c.spaceTw, false);
+        // Columns are not balanced: text after columns that reach the
+        // page's end goes on on the next page.
+        const bool fills = c.columns > 1 && c.lines > 20;
+        TParagraph* after = fills ? nullptr : f.AddPar(QStringLiteral("Danach"));
+        f.Layout();
+        ASSERT_EQ(f.body->_PageListCount(), c.pages);
+        // The text before the columns stands across the page.
+        EXPECT_EQ(LineXs(f, intro, 0), std::set<int32_t>({300}));
+        EXPECT_EQ(LineXs(f, text, 0), c.xs);
+        const TWPVirtPage* first = f.body->GetAPage(0);
+        int32_t lowest = 0;
+        for (int32_t i = 0; i < first->LineCount(); ++i) {
+            const TWPVirtPageImageLineRef* l = first->LineAt(i);
+            if (l->Par != text) continue;
+            // Every column starts below the text before it.
+            EXPECT_GE(l->Y, 320);
+            EXPECT_LE(l->x + l->w, 900);
+            EXPECT_LE(l->w, 600 / c.columns);
+            lowest = std::max(lowest, l->Y + l->h);
+        }
+        // The columns start side by side, at one height.
+        std::set<int32_t> tops;
+        for (int32_t x : c.xs) {
+            int32_t top = INT32_MAX;
+            for (int32_t i = 0; i < first->LineCount(); ++i)
+                if (first->LineAt(i)->Par == text && first->LineAt(i)->x == x)
+                    top = std::min(top, first->LineAt(i)->Y);
+            tops.insert(top);
+        }
+        EXPECT_EQ(tops.size(), 1u);
+        if (c.pages > 1) {
+            // The columns go on on the next page, from its top.
+            EXPECT_EQ(LineXs(f, text, 1), c.xs);
+            EXPECT_EQ(f.Line(1, 0)->Y, 300);
+        } else if (after) {
+            // The paragraph after them stands below the lowest column,
+            // across the page.
+            ASSERT_FALSE(after->Lines.empty());
+            EXPECT_EQ(LineXs(f, after, 0), std::set<int32_t>({300}));
+            for (int32_t i = 0; i < first->LineCount(); ++i)
+                if (first->LineAt(i)->Par == after) EXPECT_GE(first->LineAt(i)->Y, lowest);
+        }
+        // A second layout gives the same pages.
+        const int32_t count = first->LineCount();
+        f.Layout();
+        EXPECT_EQ(f.body->GetAPage(0)->LineCount(), count);
+        EXPECT_EQ(LineXs(f, text, 0), c.xs);
+    }
+}
+
+TEST(PageColumns, TheLineBetweenColumnsIsPaintedWhereAsked) {
+    for (bool line : {false, true}) {
+        SCOPED_TRACE(line ? "with line" : "without line");
+        PaintFixture f;
+        TParagraph* text = f.body->FirstPar();
+        text->SetText(ColumnLines(45), TWPCharAttr{});
+        AskColumns(text, 2, 58, line);
+        f.Layout();
+        auto canvas = f.Paint();
+        // A bar in the middle of the gap (x 588 to 612), from the top of the
+        // columns down to their lowest line.
+        int bars = 0;
+        for (const auto* r : PaintFixture::Records(*canvas, CanvasOp::FillRect))
+            if (r->rect.left() >= 590 && r->rect.right() <= 610 && r->rect.top() == 300 &&
+                r->rect.height() >= 15 * 20)
+                ++bars;
+        EXPECT_EQ(bars, line ? 1 : 0);
+    }
+}
