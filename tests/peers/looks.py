@@ -18,6 +18,7 @@ from collections import Counter, defaultdict
 from html import unescape
 
 TOLERANCE = 6.0  # points, for the left edge and the baseline of a word
+SIZE_TOLERANCE = 1.5  # points, for page sizes (Kesto's pages are whole pixels at 96 dpi)
 
 
 def run(*args):
@@ -31,7 +32,7 @@ def pages(pdf):
     n = int(m.group(1)) if m else 0
     sizes = re.findall(r"^Page\s+\d+\s+size:\s+([\d.]+) x ([\d.]+)",
                        run("pdfinfo", "-f", "1", "-l", str(max(n, 1)), pdf), re.M)
-    return n, [(round(float(w)), round(float(h))) for w, h in sizes]
+    return n, [(float(w), float(h)) for w, h in sizes]
 
 
 def font_class(name):
@@ -90,7 +91,9 @@ def compare(name, peer, kesto):
                 present += 1
                 if any(abs(x - a) <= TOLERANCE and abs(y - b) <= TOLERANCE for a, b in theirs[w]):
                     placed += 1
-    same_sizes = psizes[:min(pn, kn)] == ksizes[:min(pn, kn)] and pn == kn
+    same_sizes = pn == kn and len(psizes) == len(ksizes) and all(
+        abs(a[0] - b[0]) <= SIZE_TOLERANCE and abs(a[1] - b[1]) <= SIZE_TOLERANCE
+        for a, b in zip(psizes, ksizes))
     ok = (pn == kn and same_sizes and pf == kf and sum(pi.values()) == sum(ki.values())
           and present == total)
     print(f"{'PASS' if ok else 'DIFF'} {name:28s} pages {pn}/{kn} sizes {'same' if same_sizes else 'differ'}"

@@ -132,6 +132,15 @@ protected:
         Window->mnuPrintClick();
         return target;
     }
+    // The pictures of the body.
+    std::vector<TWPOCustomImage*> Pictures() {
+        std::vector<TWPOCustomImage*> out;
+        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->NextPar())
+            for (int32_t i = 0; i < p->CharCount; ++i)
+                if (TWPTextObj* o = p->GetObjectRef(i))
+                    if (auto* img = dynamic_cast<TWPOCustomImage*>(o->ObjRef())) out.push_back(img);
+        return out;
+    }
     QString Export(const QString& name) {
         const QString target = Root() + QStringLiteral("/out/") + name;
         QDir().mkpath(Root() + QStringLiteral("/out"));
@@ -188,6 +197,13 @@ TEST_F(MainWindowPicturesTest, AJpegPictureShowsOnScreenInPrintAndInThePdf) {
         c.open();
         ASSERT_GE(Editor()->PageCount(), 1);
         const QString stem = QStringLiteral("jpeg_") + QLatin1String(c.what);
+        // The picture's pixels count in its document's budget.
+        std::vector<TWPOCustomImage*> pictures = Pictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictures[0]->DecodedPixels(), c.pixels.width() * c.pixels.height());
+        const auto budget = DocumentPixelBudget(pictures[0]->ParentDataCollection());
+        ASSERT_NE(budget, nullptr);
+        EXPECT_GE(budget->Used(), pictures[0]->DecodedPixels());
 
         const QImage screen = ScreenPage(stem + QStringLiteral("_screen"));
         EXPECT_GT(Count(screen, Orange), 100) << "on the painted page";
@@ -268,16 +284,12 @@ TEST_F(MainWindowPicturesTest, DamagedAndForgedPicturesShowAsMissing) {
         OpenFile(QStringLiteral("kaputt.rtf"), c.rtf);
         // A decoded 8000 x 8000 picture took 2.5 s and 400 MB.
         EXPECT_LT(clock.elapsed(), 2000);
-        int pictures = 0;
-        for (TParagraph* p = Editor()->Memo()->Body()->FirstPar(); p; p = p->NextPar())
-            for (int32_t i = 0; i < p->CharCount; ++i)
-                if (TWPTextObj* o = p->GetObjectRef(i))
-                    if (auto* img = dynamic_cast<TWPOCustomImage*>(o->ObjRef())) {
-                        ++pictures;
-                        EXPECT_EQ(img->GPPImage(), nullptr);
-                        EXPECT_EQ(img->DecodedPixels(), 0);
-                    }
-        EXPECT_EQ(pictures, 1);
+        const std::vector<TWPOCustomImage*> pictures = Pictures();
+        EXPECT_EQ(pictures.size(), 1u);
+        for (TWPOCustomImage* img : pictures) {
+            EXPECT_EQ(img->GPPImage(), nullptr);
+            EXPECT_EQ(img->DecodedPixels(), 0);
+        }
         const QString stem =
             QStringLiteral("missing_") + QString::fromLatin1(c.what).replace(u' ', u'_');
         const bool visible = c.rtf.contains("goal");
