@@ -560,7 +560,11 @@ void TWPPagePainter::PaintCharacters() {
         if (int32_t(FRunText.size()) >= WPMaxPaintRun) FlushRun();
     }
     FlushRun();
-    if (FLineEnd >= FLineStart && FLineEnd < FPar->CharCount) xpos += Advance(FLineEnd);
+    // The line's end: after its last character, but at a manual line break
+    // where the break stands (its mark is drawn there).
+    if (FLineEnd >= FLineStart && FLineEnd < FPar->CharCount &&
+        FPar->CharItem[size_t(FLineEnd)] != 10)
+        xpos += Advance(FLineEnd);
     PaintSoftHyphen();
     FillAllParBackgroundAfter();
     FlushMarks(-1);

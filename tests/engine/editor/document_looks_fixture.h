@@ -31,6 +31,7 @@ public:
         FEdit = TWPCustomRtfEdit::CreateDynamic();
         if (!options.empty()) FEdit->SetFormatOptionsEx2(options);
         FLoaded = FEdit->LoadFromString(data, format, true);
+        if (!options.empty()) FEdit->SetFormatOptionsEx2(options);
         FEdit->ReformatAll(true, false);
         FEdit->Memo()->InitializePaintPages();
     }

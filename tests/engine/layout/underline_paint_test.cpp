@@ -43,7 +43,7 @@ Strokes(const kesto::platform::RecordingCanvas& c) {
 } // namespace
 
 TEST(UnderlinePaint, TheSeventeenKindsOnScreenAndOnPaper) {
-    enum Shape { Solid, Styled, Pattern, Double, Wave, DoubleWave };
+    enum Shape { Solid, Styled, Pattern, Double, Wave, DoubleWave, WordsOnly };
     struct Case {
         int kind;
         Shape shape;
@@ -69,7 +69,8 @@ TEST(UnderlinePaint, TheSeventeenKindsOnScreenAndOnPaper) {
         {15, DoubleWave, Base + 3 * U, 0, PenStyle::Solid, false},
         {17, Wave, Base + 3 * U, 0, PenStyle::Solid, false},
         {18, Wave, Base + 3 * U, 0, PenStyle::Solid, false},
-        {16, Solid, Base + U + U, U, PenStyle::Solid, false}, // any other kind: single
+        // Words only: a single line under each word, none under the blanks.
+        {16, WordsOnly, Base + U + U, U, PenStyle::Solid, false},
     };
     for (const Case& k : cases) {
         for (CanvasOutput out : {CanvasOutput::Raster, CanvasOutput::Printer}) {
@@ -106,6 +107,17 @@ TEST(UnderlinePaint, TheSeventeenKindsOnScreenAndOnPaper) {
                 EXPECT_EQ(s[0]->pen.style, k.screen) << what;
                 EXPECT_EQ(s[0]->from.x(), 300) << what;
                 EXPECT_EQ(s[0]->to.x(), 300 + 600) << what;
+                break;
+            case WordsOnly:
+                // Four words of 13 characters and "Ende", 10 pixels each.
+                ASSERT_EQ(s.size(), 5u) << what;
+                for (size_t w = 0; w < 5; ++w) {
+                    EXPECT_EQ(s[w]->from.y(), k.y) << what;
+                    EXPECT_EQ(s[w]->pen.width, k.width) << what;
+                    EXPECT_EQ(s[w]->from.x(), 300 + 140 * int(w)) << what << " word " << w;
+                    EXPECT_EQ(s[w]->to.x(), 300 + 140 * int(w) + (w < 4 ? 130 : 40))
+                        << what << " word " << w;
+                }
                 break;
             case Double:
                 ASSERT_EQ(s.size(), 2u) << what;
@@ -230,12 +242,18 @@ TEST(UnderlinePaint, StrikeOutSingleAndDouble) {
         auto c = f.Paint();
         const auto s = Strokes(*c);
         ASSERT_EQ(s.size(), size_t(kind)) << kind;
-        // A third of the 92-pixel font above the baseline, pen 600/96.
-        EXPECT_EQ(s[0]->from, QPoint(300, Base - 92 / 3)) << kind;
-        EXPECT_EQ(s[0]->to, QPoint(330, Base - 92 / 3)) << kind;
+        // A third of the 92-pixel font above the baseline, pen 600/96; the
+        // double line an eighth of the font height above and below that
+        // place, so that both lie inside the small letters, apart.
+        const int y = Base - 92 / 3;
+        const int half = kind == 2 ? 92 / 8 : 0;
+        EXPECT_EQ(s[0]->from, QPoint(300, y - half)) << kind;
+        EXPECT_EQ(s[0]->to, QPoint(330, y - half)) << kind;
         EXPECT_EQ(s[0]->pen.width, 6) << kind;
         if (kind == 2) {
-            EXPECT_EQ(s[1]->from.y(), Base - 92 / 3 - 600 / 30);
+            EXPECT_EQ(s[1]->from, QPoint(300, y + half));
+            EXPECT_EQ(s[1]->to, QPoint(330, y + half));
+            EXPECT_GT(2 * half, 2 * s[0]->pen.width);
         }
     }
 }
