@@ -12,10 +12,10 @@
 #include "app/shell/page_background.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/special_text_attr.h"
+#include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
-#include "engine/document/text_block.h"
 #include "engine/model/gdi_comments.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
@@ -354,11 +354,14 @@ QByteArray SectionsDocument() {
                       "{\\fldrslt 1}}\\par}"
                       "{\\footer\\pard\\qc Fusszeile {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
                       "\\par}\\pard ";
-    for (int i = 0; i < 4; ++i) body += words + words + "\\par ";
+    for (int i = 0; i < 4; ++i)
+        body += words + words + "\\par ";
     body += "\\page ";
-    for (int i = 0; i < 3; ++i) body += words + words + words + "\\par ";
+    for (int i = 0; i < 3; ++i)
+        body += words + words + words + "\\par ";
     body += "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\pard ";
-    for (int i = 0; i < 3; ++i) body += words + words + words + "\\par ";
+    for (int i = 0; i < 3; ++i)
+        body += words + words + words + "\\par ";
     return body;
 }
 
@@ -437,8 +440,8 @@ TEST_F(MainWindowExportTest, LinesStartingWithAMergeFieldAreExportedAndPrinted) 
     for (const QString& file : {exported, printed}) {
         SCOPED_TRACE(file.toStdString());
         const QString text = PdfText(file).simplified();
-        for (const char* words : {"Zeile eins", "steht am Anfang dieser Zeile", "Mitte", "Ende",
-                                  "Zeile vier"})
+        for (const char* words :
+             {"Zeile eins", "steht am Anfang dieser Zeile", "Mitte", "Ende", "Zeile vier"})
             EXPECT_TRUE(text.contains(QLatin1String(words))) << words << "\n" << text.toStdString();
     }
 }
