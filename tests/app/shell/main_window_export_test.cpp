@@ -172,6 +172,9 @@ protected:
             if (page == 1) throw std::runtime_error("Seite 2 kaputt");
         };
     }
+    // Exports the window's three-page document once for every save format
+    // and compares each PDF with the editor's pages.
+    void ExpectExportShowsTheScreensPages();
     QStringList FilesIn(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
@@ -366,7 +369,17 @@ QByteArray SectionsDocument() {
 }
 
 TEST_F(MainWindowExportTest, ExportedPagesAreTheScreensPages) {
-    OpenWith("abschnitte.rtf", SectionsDocument());
+    const QString source = OpenWith("abschnitte.rtf", SectionsDocument());
+    // Opened at the start and opened again in the same window: the layout
+    // resolution of the window's document may differ between the two.
+    for (const char* opening : {"at start", "again"}) {
+        SCOPED_TRACE(opening);
+        if (QLatin1String(opening) == QLatin1String("again")) Window->OpenDocument(source);
+        ExpectExportShowsTheScreensPages();
+    }
+}
+
+void MainWindowExportTest::ExpectExportShowsTheScreensPages() {
     const auto pages = EditorPages();
     ASSERT_EQ(pages.size(), 3u);
     // The lines of the screen's layout, page by page.
