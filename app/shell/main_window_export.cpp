@@ -151,6 +151,8 @@ void PrepareExportEditor(TWPCustomRtfEdit& hidden, TWPCustomRtfEdit& source, TPd
     const TWPRTFProps* from = source.GetRTData() ? source.GetRTData()->RTFProps() : nullptr;
     TWPRTFProps* to = hidden.GetRTData() ? hidden.GetRTData()->RTFProps() : nullptr;
     if (from && to && from != to) {
+        // Measured on the same reference device (screen or printer) too.
+        to->FFormatToPrinter = from->FFormatToPrinter;
         to->FXPixelsPerInchCache = from->FXPixelsPerInchCache;
         to->FYPixelsPerInchCache = from->FYPixelsPerInchCache;
         to->FontCache()->Clear();

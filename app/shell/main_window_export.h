@@ -32,11 +32,12 @@ using TPdfSaveDialog =
     std::function<QString(QWidget* owner, const QString& folder, const QString& fileName)>;
 TPdfSaveDialog& PdfSaveDialog();
 
-// The hidden editor a PDF is painted from: the source's text in its own
-// text form, its handlers for painting before a line, the page background
-// and the text of text objects, its print-relevant display settings, and
-// then insertion-point marks hidden and (View) hyperlinks not underlined;
-// reformatted.
+// The hidden editor a PDF is painted from: the source's document in the
+// native format (the last save format does not matter), its handlers for
+// painting before a line, the page background and the text of text
+// objects, its print-relevant display settings, and then insertion-point
+// marks hidden and (View) hyperlinks not underlined; reformatted at the
+// source's layout resolution, so that lines break as on screen.
 void PrepareExportEditor(verbora::TWPCustomRtfEdit& hidden, verbora::TWPCustomRtfEdit& source,
                          TPdfExportKind kind);
 // The exporter's settings for a PDF of that kind written to fileName.

@@ -52,7 +52,8 @@ QString WhyNotWritable(const QString& fileName, const QString& writerError) {
         // from a folder that is missing.
         for (QFileInfo up(folder.absolutePath()); !up.isRoot(); up = QFileInfo(up.absolutePath())) {
             if (up.exists()) {
-                if (!up.isDir()) return kNotAFolder.arg(QDir::toNativeSeparators(up.absoluteFilePath()));
+                if (!up.isDir())
+                    return kNotAFolder.arg(QDir::toNativeSeparators(up.absoluteFilePath()));
                 break;
             }
         }

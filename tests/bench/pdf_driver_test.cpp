@@ -90,10 +90,12 @@ TEST_F(PdfDriverTest, EveryPageIsWrittenAtItsOwnSizeAndOrientation) {
         std::vector<Page> Pages;
     };
     const std::vector<Case> cases{
-        {"a4", "\\paperw11906\\paperh16838 Hochformat eins\\par\\page Hochformat zwei\\par",
+        {"a4",
+         "\\paperw11906\\paperh16838 Hochformat eins\\par\\page Hochformat zwei\\par",
          {{A4Short, A4Long, "Hochformat eins"}, {A4Short, A4Long, "Hochformat zwei"}}},
         {"letter", "\\paperw12240\\paperh15840 Brief\\par", {{LetterShort, LetterLong, "Brief"}}},
-        {"a4 landscape", "\\paperw16838\\paperh11906\\landscape Quer\\par",
+        {"a4 landscape",
+         "\\paperw16838\\paperh11906\\landscape Quer\\par",
          {{A4Long, A4Short, "Quer"}}},
         {"portrait then landscape section",
          "\\paperw11906\\paperh16838 Hochformat eins\\par\\page Hochformat zwei\\par"
@@ -127,7 +129,8 @@ TEST_F(PdfDriverTest, EveryPageIsWrittenAtItsOwnSizeAndOrientation) {
 
 TEST_F(PdfDriverTest, AnErrorIsPrintedAndEndsWithANonZeroCode) {
     QByteArray body = "\\paperw11906\\paperh16838 ";
-    for (int i = 0; i < 200; ++i) body += "Zeile " + QByteArray::number(i) + "\\par ";
+    for (int i = 0; i < 200; ++i)
+        body += "Zeile " + QByteArray::number(i) + "\\par ";
     const QString in = Write(QStringLiteral("lang.rtf"), kHead + body + "}");
     const QString out = Dir.filePath(QStringLiteral("lang.pdf"));
     struct Case {

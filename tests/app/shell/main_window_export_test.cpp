@@ -12,10 +12,10 @@
 #include "app/shell/page_background.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/special_text_attr.h"
+#include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
-#include "engine/document/text_block.h"
 #include "engine/model/gdi_comments.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/text_obj.h"
@@ -172,6 +172,9 @@ protected:
             if (page == 1) throw std::runtime_error("Seite 2 kaputt");
         };
     }
+    // Exports the window's three-page document once for every save format
+    // and compares each PDF with the editor's pages.
+    void ExpectExportShowsTheScreensPages();
     QStringList FilesIn(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
@@ -354,16 +357,29 @@ QByteArray SectionsDocument() {
                       "{\\fldrslt 1}}\\par}"
                       "{\\footer\\pard\\qc Fusszeile {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
                       "\\par}\\pard ";
-    for (int i = 0; i < 4; ++i) body += words + words + "\\par ";
+    for (int i = 0; i < 4; ++i)
+        body += words + words + "\\par ";
     body += "\\page ";
-    for (int i = 0; i < 3; ++i) body += words + words + words + "\\par ";
+    for (int i = 0; i < 3; ++i)
+        body += words + words + words + "\\par ";
     body += "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\pard ";
-    for (int i = 0; i < 3; ++i) body += words + words + words + "\\par ";
+    for (int i = 0; i < 3; ++i)
+        body += words + words + words + "\\par ";
     return body;
 }
 
 TEST_F(MainWindowExportTest, ExportedPagesAreTheScreensPages) {
-    OpenWith("abschnitte.rtf", SectionsDocument());
+    const QString source = OpenWith("abschnitte.rtf", SectionsDocument());
+    // Opened at the start and opened again in the same window: the layout
+    // resolution of the window's document may differ between the two.
+    for (const char* opening : {"at start", "again"}) {
+        SCOPED_TRACE(opening);
+        if (QLatin1String(opening) == QLatin1String("again")) Window->OpenDocument(source);
+        ExpectExportShowsTheScreensPages();
+    }
+}
+
+void MainWindowExportTest::ExpectExportShowsTheScreensPages() {
     const auto pages = EditorPages();
     ASSERT_EQ(pages.size(), 3u);
     // The lines of the screen's layout, page by page.
@@ -437,8 +453,8 @@ TEST_F(MainWindowExportTest, LinesStartingWithAMergeFieldAreExportedAndPrinted) 
     for (const QString& file : {exported, printed}) {
         SCOPED_TRACE(file.toStdString());
         const QString text = PdfText(file).simplified();
-        for (const char* words : {"Zeile eins", "steht am Anfang dieser Zeile", "Mitte", "Ende",
-                                  "Zeile vier"})
+        for (const char* words :
+             {"Zeile eins", "steht am Anfang dieser Zeile", "Mitte", "Ende", "Zeile vier"})
             EXPECT_TRUE(text.contains(QLatin1String(words))) << words << "\n" << text.toStdString();
     }
 }

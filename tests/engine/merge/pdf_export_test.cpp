@@ -239,9 +239,9 @@ TEST_F(PdfExportTest, MisuseRaisesTheExporterMessages) {
          QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner.")},
     };
     if (readOnlyHolds)
-        cases.push_back({folder + QStringLiteral("/brief.pdf"),
-                         QStringLiteral("Im Ordner \"%1\" darf nicht geschrieben werden.")
-                             .arg(folder)});
+        cases.push_back(
+            {folder + QStringLiteral("/brief.pdf"),
+             QStringLiteral("Im Ordner \"%1\" darf nicht geschrieben werden.").arg(folder)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Target.toStdString());
         pdf.Filename = c.Target;
