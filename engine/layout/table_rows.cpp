@@ -235,6 +235,8 @@ void TTableLayout::RowIndicator(TParagraph* row, TReformatProp& rowprop, OpenTab
 
 void TTableLayout::VerticalAlign(CellRun& c, int32_t rowPage, int32_t bottom) {
     if (c.valign != 1 && c.valign != 2) return;
+    // A cell merged down is aligned within the whole merge, in its last row.
+    if (c.mergeStart) return;
     if (!c.laidOut || c.continuation || c.contentPage != rowPage) return;
     if (c.end.LastLinePage != rowPage || c.end.LastLineNr < c.contentIdx) return;
     TWPVirtPage* page = Page(rowPage);

@@ -130,11 +130,7 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     BuildRTFTagList();
     const TWPRTFTagList* list = RTFTagList();
     ASSERT_NE(list, nullptr);
-<<<<<<< ours
-    EXPECT_EQ(list->Count(), 601);
-=======
-    EXPECT_EQ(list->Count(), 608);
->>>>>>> theirs
+    EXPECT_EQ(list->Count(), 610);
     int kinds[5] = {};
     QSet<QByteArray> names;
     for (int i = 0; i < list->Count(); ++i) {
@@ -164,12 +160,8 @@ TEST_F(RTFReader, ControlWordTableHoldsEveryWordOnceInLowerCase) {
     }
     EXPECT_EQ(kinds[wpTagChar], 9);
     EXPECT_EQ(kinds[wpTagDestination], 98);
-<<<<<<< ours
-    EXPECT_EQ(kinds[wpTagCommand], 486);
-=======
-    EXPECT_EQ(kinds[wpTagCommand], 493);
->>>>>>> theirs
-    EXPECT_EQ(kinds[wpTagSectionCommand], 8);
+    EXPECT_EQ(kinds[wpTagCommand], 492);
+    EXPECT_EQ(kinds[wpTagSectionCommand], 11);
     for (int i = 1; i < list->Count(); ++i)
         EXPECT_LT(CompareRTFTags(list->Sorted(i - 1).Name, list->Sorted(i).Name), 0);
 }

@@ -153,6 +153,39 @@ TEST(TableRows, VerticalAlignmentMovesTheTextDown) {
     EXPECT_EQ(f.LinesOf(0, TableFixture::Cell(t, 0, 1)).front()->tybase, 16);
 }
 
+// A cell merged down over two rows is aligned within the whole merge once,
+// not first within its first row and then again.
+TEST(TableRows, VerticalAlignmentOfAMergedCell) {
+    struct Case {
+        int32_t align;
+        int32_t textTop; // below the merged cell's top
+    };
+    // The rows are 60 pixels high (three lines beside), the text 20.
+    const Case cases[] = {{0, 0}, {1, 50}, {2, 100}};
+    for (const Case& c : cases) {
+        TableFixture f;
+        TParagraph* t = f.AddTable(2, 3, [](int r, int col) {
+            return col == 1   ? CellLines(3)
+                   : col == 2 ? QStringLiteral("x")
+                   : r == 0   ? QStringLiteral("M")
+                              : QString();
+        });
+        TParagraph* merged = TableFixture::Cell(t, 0, 0);
+        merged->prop.insert(paprRowMergeFirst);
+        TableFixture::Cell(t, 1, 0)->prop.insert(paprRowMerge);
+        merged->ASet(WPAT_VertAlignment, c.align);
+        f.Format();
+        const TWPVirtPageImageLineRef* frame = f.FrameOf(0, merged);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->h, 120) << c.align;
+        auto lines = f.LinesOf(0, merged);
+        ASSERT_EQ(lines.size(), 1u) << c.align;
+        // The text stands at the bottom of its line box.
+        EXPECT_EQ(lines[0]->Y + lines[0]->h - TableFixture::LineH - frame->Y, c.textTop)
+            << c.align;
+    }
+}
+
 TEST(TableRows, RowAcrossAPageBreak) {
     TableFixture f;
     f.AddPar(FullLines(25));
