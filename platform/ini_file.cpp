@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/streams.h"
 
 #include "platform/codepage.h"
 
@@ -120,6 +121,7 @@ QByteArray IniFile::ToBytes() const {
 
 bool IniFile::Save() const {
     if (FFileName.isEmpty()) return false;
+    kesto::platform::RemoveSaveLeftovers(FFileName);
     QSaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = ToBytes();

@@ -6,6 +6,7 @@
 // Readers never trust a length from a file: ReadBytes only allocates for
 // bytes that have actually arrived, or that a random-access device holds.
 #include <QByteArray>
+#include <QStringList>
 #include <QIODevice>
 #include <QString>
 #include <QtEndian>
@@ -60,5 +61,16 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize);
 // written. On failure the old file stays as it was and error (when given)
 // receives the reason.
 bool SaveFileSafely(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// A save writes the new bytes to "<target>.XXXXXX" beside the target (six
+// letters or digits) and renames that over the target; a process ended
+// between the two leaves the complete new file under that name for ever.
+// Removes such files of an existing target when they are at least `minAge`
+// seconds old (a save running at this moment is younger); answers how many
+// went. Every save calls this for its target before it writes.
+inline constexpr int kSaveLeftoverMinAge = 60;
+int RemoveSaveLeftovers(const QString& target, int minAge = kSaveLeftoverMinAge);
+// The leftovers of that form beside the target, whatever their age.
+QStringList SaveLeftovers(const QString& target);
 
 } // namespace kesto::platform

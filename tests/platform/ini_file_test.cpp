@@ -1,6 +1,10 @@
 #include "platform/ini_file.h"
+#include "platform/streams.h"
+
+#include "killed_save.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -155,4 +159,65 @@ TEST(IniFile, OversizedFileIsRefused) {
     IniFile ini(path);
     EXPECT_EQ(ini.Load(), IniLoadResult::Unreadable);
     EXPECT_TRUE(ini.ReadSections().isEmpty());
+}
+
+// The settings file saved by a process that is killed between writing the
+// new file beside it and renaming it: the old settings stay under the name,
+// the new ones under "<name>.XXXXXX", and the next save removes that once
+// it is a minute old.
+TEST(IniFile, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
+    if (!kesto::test::kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Kesto Text.ini"));
+    ASSERT_TRUE(WriteAll(path, "[Ansicht]\r\nZoom=100\r\n"));
+    const QByteArray before = ReadAll(path);
+    IniFile ini(path);
+    ini.Load();
+    ini.WriteInteger(u"Ansicht", u"Zoom", 150);
+    ASSERT_TRUE(kesto::test::KillSaveAtRename([&] { ini.Save(); }));
+    EXPECT_EQ(ReadAll(path), before);
+    const QStringList left = kesto::test::FilesBeside(path);
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral("Kesto Text.ini.")));
+    EXPECT_TRUE(ReadAll(dir.filePath(left[0])).contains("Zoom=150"));
+    // A save a moment later keeps it; one a minute later removes it.
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(kesto::test::FilesBeside(path), left);
+    ASSERT_TRUE(kesto::test::AgeFile(dir.filePath(left[0]), 61));
+    ini.WriteInteger(u"Ansicht", u"Zoom", 200);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(kesto::test::FilesBeside(path), QStringList());
+    EXPECT_TRUE(ReadAll(path).contains("Zoom=200"));
+}
+
+// Only files of the exact leftover form of an existing target go: other
+// names beside it stay, however old.
+TEST(SaveLeftovers, OnlyTheTemporaryNamesOfTheTarget) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("a.rtf"));
+    struct Case {
+        const char* name;
+        bool leftover;
+    };
+    const Case cases[] = {
+        {"a.rtf.Xy3k9Q", true},  {"a.rtf.000000", true},   {"a.rtf.Xy3k9", false},
+        {"a.rtf.Xy3k9Q7", false}, {"a.rtf.Xy-k9Q", false}, {"b.rtf.Xy3k9Q", false},
+        {"a.rtf~", false},       {"a.rtfXy3k9Qx", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteAll(dir.filePath(QString::fromLatin1(c.name)), "x"));
+        ASSERT_TRUE(kesto::test::AgeFile(dir.filePath(QString::fromLatin1(c.name)), 3600));
+    }
+    // Without the target nothing is a leftover of it.
+    EXPECT_EQ(RemoveSaveLeftovers(target), 0);
+    ASSERT_TRUE(WriteAll(target, "doc"));
+    int expected = 0;
+    for (const Case& c : cases)
+        expected += c.leftover;
+    EXPECT_EQ(RemoveSaveLeftovers(target), expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromLatin1(c.name))), !c.leftover)
+            << c.name;
 }
