@@ -29,7 +29,10 @@ const QString kNotAFolder = QStringLiteral("\"%1\" ist kein Ordner.");
 const QString kTargetIsFolder = QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner.");
 const QString kFolderReadOnly = QStringLiteral("Im Ordner \"%1\" darf nicht geschrieben werden.");
 const QString kOtherReason = QStringLiteral("Die Datei lässt sich nicht schreiben (%1).");
-const QString kCannotSave = QStringLiteral("Cannot save PDF Document!");
+// What went wrong at the end of an export, in German, with the file.
+const QString kNoPages =
+    QStringLiteral("Die PDF-Datei \"%1\" wurde nicht gespeichert: das Dokument hat keine Seite.");
+const QString kCannotSave = QStringLiteral("Die PDF-Datei \"%1\" konnte nicht gespeichert werden: %2");
 const QString kStartPageOutside =
     QStringLiteral("StartPage is only allowed within StartDoc and EndDoc!");
 const QString kStartPageRequired = QStringLiteral("StartPage() is required!");
@@ -168,16 +171,17 @@ void TWPCustomPDFExport::EndDoc() {
         const bool empty = !FAborted;
         Discard();
         FXRes = FYRes = kDefaultRes;
-        if (empty) throw EWPException(kCannotSave);
+        if (empty) throw EWPException(kNoPages.arg(QDir::toNativeSeparators(Filename)));
         return;
     }
     FCanvas.reset(); // ends the painter: the writer finishes the file
     FWriter.reset();
     const bool saved = FFile->commit();
+    const QString why = saved ? QString() : FFile->errorString();
     FFile.reset();
     FPrinting = false;
     FXRes = FYRes = kDefaultRes;
-    if (!saved) throw EWPException(kCannotSave);
+    if (!saved) throw EWPException(kCannotSave.arg(QDir::toNativeSeparators(Filename), why));
     if (AutoLaunch && PDFLaunchHook()) PDFLaunchHook()(QFileInfo(Filename).absoluteFilePath());
 }
 

@@ -156,7 +156,7 @@ public:
     virtual void Abort();
     // Finishes the document: renames the written file over the target and
     // opens it when AutoLaunch is set; an aborted document is discarded.
-    // Nothing outside a document. Raises "Cannot save PDF Document!" when
+    // Nothing outside a document. Raises a German message naming the file when
     // the file could not be written (the target then stays as it was).
     virtual void EndDoc();
 

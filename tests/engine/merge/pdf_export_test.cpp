@@ -263,7 +263,9 @@ TEST_F(PdfExportTest, MisuseRaisesTheExporterMessages) {
     pdf.AutoLaunch = true;
     pdf.BeginDoc();
     EXPECT_EQ(pdf.LastError(), 0);
-    EXPECT_EQ(RaisedBy([&] { pdf.EndDoc(); }), QStringLiteral("Cannot save PDF Document!"));
+    EXPECT_EQ(RaisedBy([&] { pdf.EndDoc(); }),
+              QStringLiteral("Die PDF-Datei \"%1\" wurde nicht gespeichert: das Dokument hat keine Seite.")
+                  .arg(QDir::toNativeSeparators(pdf.Filename)));
     EXPECT_FALSE(QFile::exists(pdf.Filename));
     EXPECT_TRUE(Launched.isEmpty());
 }
