@@ -20,6 +20,8 @@ namespace {
 constexpr int32_t ColumnRectMark = 0x4000;
 // More columns than this are taken as this many.
 constexpr int32_t MaxColumns = 20;
+// The narrowest column: a quarter inch.
+constexpr int32_t MinColumnWidthDiv = 4;
 // The line between columns is half a point wide.
 constexpr int32_t LineWidthDiv = 144;
 
@@ -47,7 +49,7 @@ TWPColumnSetting WPColumnsAt(const TWPVirtPage* page, int32_t rectnr) {
     TWPColumnSetting s;
     if (!page || rectnr < 0 || rectnr >= page->FreeRectCount()) return s;
     const TWPVirtPagePrintRect& r = page->FreePageRects()[size_t(rectnr)];
-    if (!(r.Options & ColumnRectMark) || r.IsColumn <= 0) return s;
+    if (!(r.Options & ColumnRectMark)) return s;
     s.count = std::max(1, (r.columnflags >> 8) & 0xFF);
     s.spaceTw = r.columnflags >> 16;
     s.line = (r.columnflags & WPColFlagLineBetween) != 0;
@@ -82,8 +84,15 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
     // The text area across the page, in the page's own pixels.
     const int32_t left = page->marginleft();
     const int32_t width = std::max(1, page->Width() - page->marginleft() - page->marginright());
-    const int32_t n = std::max(1, setting.count);
-    const int32_t gap = n > 1 ? MulDiv(setting.spaceTw, page->XPixelsPerInch(), 1440) : 0;
+    // Columns narrower than a quarter inch hold no word: fewer columns are
+    // made, the space between them kept as far as it leaves room.
+    int32_t n = std::max(1, setting.count);
+    int32_t gap = n > 1 ? MulDiv(setting.spaceTw, page->XPixelsPerInch(), 1440) : 0;
+    const int32_t minW = std::max(1, page->XPixelsPerInch() / MinColumnWidthDiv);
+    gap = std::clamp(gap, 0, width);
+    while (n > 1 && (width - (n - 1) * gap) / n < minW)
+        --n;
+    if (n > 1 && (width - (n - 1) * gap) / n < minW) gap = 0;
     const int32_t colW = std::max(1, (width - (n - 1) * gap) / n);
     rects.resize(size_t(at));
     for (int32_t i = 0; i < n; ++i) {
@@ -97,7 +106,7 @@ int32_t WPStartColumns(TWPVirtPage* page, int32_t rectnr, int32_t top,
         // rectangle's Flags stay the formatter's.
         r.columnflags =
             (setting.spaceTw << 16) | (n << 8) | (setting.line ? WPColFlagLineBetween : 0);
-        r.Options = ColumnRectMark;
+        r.Options = ColumnRectMark | (n << 16); // the columns made
         rects.push_back(r);
     }
     page->SetFreeRectCount(int32_t(rects.size()));
@@ -144,7 +153,7 @@ void WPPaintColumnLines(const TWPVirtPage* page, kesto::platform::Canvas& canvas
         // Down to the lowest line standing in the columns of the group.
         const int32_t first = GroupStart(page, int32_t(i));
         const int32_t groupLeft = rects[size_t(first)].x;
-        const int32_t count = std::max(1, (r.columnflags >> 8) & 0xFF);
+        const int32_t count = std::max(1, r.Options >> 16);
         const size_t last = std::min(rects.size(), size_t(first + count)) - 1;
         const int32_t groupRight = rects[last].x + rects[last].w;
         const int32_t top = r.Y, limit = r.Y + r.maxh;

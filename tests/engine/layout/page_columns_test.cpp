@@ -140,3 +140,41 @@ TEST(PageColumns, TheLineBetweenColumnsIsPaintedWhereAsked) {
         EXPECT_EQ(bars, line ? 1 : 0);
     }
 }
+
+// Settings no text fits: at most as many columns as leave a quarter inch
+// (150 pixels) each, the space shrunk where it takes all room; the layout
+// ends and the text stays whole.
+TEST(PageColumns, HostileSettings) {
+    struct Case {
+        int columns, spaceTw;
+        size_t most; // columns at most
+    };
+    const Case cases[] = {{-5, 720, 1}, {1000, 720, 3}, {20, 100000, 4}, {3, -50, 3}, {2, 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " " + std::to_string(c.spaceTw));
+        PaintFixture f;
+        TParagraph* text = f.body->FirstPar();
+        text->SetText(QStringLiteral("abc ").repeated(200), TWPCharAttr{});
+        text->ASet(WPAT_COLUMNS, c.columns);
+        text->ASet(WPAT_COLUMN_X, c.spaceTw);
+        f.Layout();
+        ASSERT_GE(f.body->_PageListCount(), 1);
+        std::set<int32_t> xs;
+        int32_t chars = 0;
+        for (int32_t p = 0; p < f.body->_PageListCount(); ++p) {
+            const TWPVirtPage* pg = f.body->GetAPage(p);
+            for (int32_t i = 0; i < pg->LineCount(); ++i) {
+                const TWPVirtPageImageLineRef* l = pg->LineAt(i);
+                if (l->Par != text) continue;
+                if (p == 0) xs.insert(l->x);
+                EXPECT_GE(l->w, 150);
+                EXPECT_LE(l->x + l->w, 900);
+            }
+        }
+        for (const TLine& l : text->Lines)
+            chars += l.CharPLen;
+        EXPECT_EQ(chars, text->CharCount);
+        EXPECT_GE(xs.size(), 1u);
+        EXPECT_LE(xs.size(), c.most);
+    }
+}
