@@ -32,6 +32,36 @@ void SetDBOpenFlag(bool open) {
     if (TKtProg* p = KtProg()) p->DBOpen = open;
 }
 
+const QString kFileLine = QStringLiteral("\nDatei: %1");
+const QString kForeignDatabase =
+    QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
+                   "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.");
+// The table every settings database of ours holds.
+const QString kSettingsTable = QStringLiteral("Einstellungen");
+
+// A new (empty) file, or one that holds our settings table; the engine's
+// own tables (statistics, sequences) do not count.
+bool IsSettingsDatabase(const QStringList& tables) {
+    for (const QString& t : tables)
+        if (t.compare(kSettingsTable, Qt::CaseInsensitive) == 0) return true;
+    for (const QString& t : tables)
+        if (!t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return false;
+    return true;
+}
+
+// Closes the connection without reporting or optimising anything: the
+// optimising pass before a disconnect may write statistics into the file.
+void CloseQuietly(kp::SqlConnection& connection) {
+    if (!connection.IsOpen()) return;
+    const bool wasClosing = g_closing;
+    g_closing = true;
+    auto before = std::move(connection.BeforeDisconnect);
+    connection.BeforeDisconnect = nullptr;
+    connection.Close();
+    connection.BeforeDisconnect = std::move(before);
+    g_closing = wasClosing;
+}
+
 } // namespace
 
 bool DBClosing() {
@@ -115,10 +145,15 @@ void TdmData::OnError(const kp::SqlError& error, kp::SqlErrorAction& action) {
         action = kp::SqlErrorAction::Abort;
         return;
     }
-    if (error.Code == 5)
+    if (error.Code == 5) {
         ShowNumberedNotice(130);
-    else
-        platform::ShowPlainMessage(DatabaseErrorText(error.Code));
+    } else {
+        // The user must know which file is meant to look after it.
+        const QString file = DatabaseFileName();
+        const QString text = DatabaseErrorText(error.Code);
+        platform::ShowPlainMessage(file.isEmpty() ? text
+                                                  : text + kFileLine.arg(QDir::toNativeSeparators(file)));
+    }
     action = kp::SqlErrorAction::Fail;
     SetDBOpenFlag(DBConnection.IsOpen());
 }
@@ -148,12 +183,28 @@ void TdmData::DBOpen(const QString& password) {
     } catch (const kp::ESqlError&) {
         // Reported by OnError. A connection whose pragma failed is not
         // usable either: close it so the stores see a closed database.
-        if (DBConnection.IsOpen()) {
-            g_closing = true;
-            DBConnection.Close();
-            g_closing = false;
-        }
+        CloseQuietly(DBConnection);
         prog->DBOpen = false;
+        return;
+    }
+    // The file of another program under our name is left exactly as it is:
+    // the stores would add their tables to it.
+    bool foreign = false;
+    try {
+        foreign = !IsSettingsDatabase(DBConnection.TableNames());
+    } catch (const kp::ESqlError&) {
+        // Reported by OnError: a file whose table list cannot be read is
+        // damaged, and the stores stay without database as for any other.
+        foreign = false;
+        CloseQuietly(DBConnection);
+        prog->DBOpen = false;
+        return;
+    }
+    if (foreign) {
+        CloseQuietly(DBConnection);
+        prog->DBOpen = false;
+        if (!g_closing && !g_quiet)
+            platform::ShowPlainMessage(kForeignDatabase.arg(QDir::toNativeSeparators(file)));
         return;
     }
     TWaitCursor wait;

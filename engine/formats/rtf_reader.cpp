@@ -510,7 +510,16 @@ void TWPRTFReader::MainLoop() {
         if (!backslash && !EscapeToken()) break;
     }
     // Groups still open at the end of the input close as if their "}"
-    // came, so that what they collected reaches its destination.
+    // came, so that what they collected reaches its destination. The file
+    // was cut: whoever loaded it must hear that it was read in part.
+    int32_t open = 0;
+    for (TWPRTFReaderStack* s = FStack; s && s != FBottom.get(); s = s->FPrevious)
+        ++open;
+    if (open > 0 && !Clipboard()) {
+        const QString text = QString::fromLatin1(WPMsgRTFInputEndsInsideGroups).arg(open);
+        Problems().Add(text);
+        RTFDataCollection()->StatusMsg(WPStatusRTFReaderRepair, text);
+    }
     if (FPendingGroup.Open) ClosePendingGroup();
     while (FStack && FStack != FBottom.get())
         if (!PopGroup()) break;

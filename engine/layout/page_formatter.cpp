@@ -46,6 +46,7 @@ namespace {
 
 int32_t gPageLimit = WPDefaultReformatPageLimit;
 int32_t gStepLimit = WPDefaultReformatStepLimit;
+int32_t gStepsPerParagraph = WPDefaultReformatStepsPerParagraph;
 int gStarted = 0;
 std::unique_ptr<TWPSTDRTFBlockFormatter> gFormatter;
 
@@ -228,6 +229,8 @@ private:
     // a keep rule) takes its new page.
     void NoteBookmark(const QString& name, TParagraph* par, int32_t pagenr);
     void CleanUp();
+    // Whether a FormatBlock call that has taken `steps` steps must give up.
+    bool StepLimitReached(int32_t steps);
     // Notes the state at the start of page `pagenr` for a later resume.
     void NoteStartState(const TReformatProp& prop, TParagraph* par);
     // True when `par`, about to begin on the page of `prop`, began that
@@ -248,6 +251,9 @@ private:
     TParagraph* FStartPar = nullptr;
     int32_t FPageNrBase = 0;
     int32_t FEmptyPagesBeyondLimit = 0;
+    // The steps a FormatBlock call may take; counted once, when a call first
+    // passes the step limit.
+    int64_t FStepAllowance = -1;
     bool FInNextPage = false;
     bool FOverflow = false;
     bool FCleaned = false;
@@ -1487,7 +1493,8 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         FBlock->FCurrentFormatPar = p;
         FBlock->FCurrentFormatPosInPar = 0;
         p->prop.erase(paprMustReformat);
-        if (++steps > gStepLimit) throw EWPException(QString::fromLatin1(WPMsgProblemInText));
+        if (++steps > gStepLimit && StepLimitReached(steps))
+            throw EWPException(QString::fromLatin1(WPMsgProblemInText));
         if (level == 0) ApplyColumns(p, prop);
 
         if (isTable) {
@@ -1537,6 +1544,18 @@ void TFormatRun::FormatBlock(TParagraph* par, TReformatProp& prop, TReformatProp
         }
         FormatTextParKept(p, prop, tableprop, level, answer == 0);
     }
+}
+
+bool TFormatRun::StepLimitReached(int32_t steps) {
+    if (FStepAllowance < 0) {
+        // Counted only now: a run within the fixed limit pays nothing. The
+        // paragraph tree admits no circles, so the walk ends.
+        int64_t count = 0;
+        for (TParagraph* p = FBlock->_FFirstPar(); p; p = p->globalnext())
+            ++count;
+        FStepAllowance = std::max<int64_t>(gStepLimit, count * std::max(0, gStepsPerParagraph));
+    }
+    return steps > FStepAllowance;
 }
 
 void TFormatRun::Pass(TParagraph* startpar) {
@@ -1710,6 +1729,9 @@ int32_t& WPReformatPageLimit() {
 }
 int32_t& WPReformatStepLimit() {
     return gStepLimit;
+}
+int32_t& WPReformatStepsPerParagraph() {
+    return gStepsPerParagraph;
 }
 
 uint16_t WPClipLineValue(int32_t v) {

@@ -27,11 +27,17 @@ inline constexpr int32_t WPStatusNoRoomBesideObjects = 12;
 // program keeps the defaults, tests lower them.
 inline constexpr int32_t WPDefaultReformatPageLimit = 5000;
 inline constexpr int32_t WPDefaultReformatStepLimit = 1'000'000;
+// A run may take more steps than the step limit when its block holds many
+// paragraphs: this many per paragraph. A legitimate layout visits each
+// paragraph once, twice when a keep rule retries it; only a walk that
+// never ends comes near this many.
+inline constexpr int32_t WPDefaultReformatStepsPerParagraph = 8;
 // Pages beyond the page limit: this many consecutive advances without a
 // line written are allowed; the next one raises "Page too small [".
 inline constexpr int32_t WPReformatEmptyPagesAllowed = 11;
 int32_t& WPReformatPageLimit();
 int32_t& WPReformatStepLimit();
+int32_t& WPReformatStepsPerParagraph();
 
 // Level flags of a cursor.
 enum TWPReformatPropModeItem : int {

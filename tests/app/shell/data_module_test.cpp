@@ -105,14 +105,24 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
         std::function<void(const QString&)> make;
         QString message;
     };
+    // Each message names the file (%1).
     const Case cases[] = {
         {"random bytes", [](const QString& f) { WriteFile(f, RandomBytes(16384, 1)); },
-         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei")},
+         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei\nDatei: %1")},
         {"foreign file", [](const QString& f) { WriteFile(f, "%PDF-1.4\n%\xe2\xe3\n1 0 obj\n"); },
-         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei")},
+         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei\nDatei: %1")},
         // An encrypted file without its key cannot be told from random bytes.
         {"encrypted", [](const QString& f) { MakeKeyed(f, "geheim"); },
-         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei")},
+         QStringLiteral("Datenbankfehler 26: Keine gültige Datenbankdatei\nDatei: %1")},
+        // A sound database of another program: nothing of ours is added.
+        {"foreign database",
+         [](const QString& f) {
+             kp::SqlConnection c;
+             c.Open(f);
+             c.ExecSQL("CREATE TABLE Kunden (Name TEXT); INSERT INTO Kunden VALUES ('Meier');");
+         },
+         QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
+                        "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.")},
         {"damaged",
          [](const QString& f) {
              {
@@ -124,7 +134,7 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
              bytes.replace(100, 400, RandomBytes(400, 2)); // the schema page behind the header
              WriteFile(f, bytes);
          },
-         QStringLiteral("Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt.")},
+         QStringLiteral("Datenbankfehler 11: Dateikennwort ungültig oder Datei defekt.\nDatei: %1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +145,7 @@ TEST_F(DataModuleTest, HostileDatabaseFiles) {
         Data->DBOpen();
         EXPECT_FALSE(KtProg()->DBOpen);
         EXPECT_FALSE(Data->DBConnection.IsOpen());
-        EXPECT_EQ(Ui.Plain, QStringList({c.message}));
+        EXPECT_EQ(Ui.Plain, QStringList({c.message.arg(DatabaseFile())}));
         EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "Vorgabe"),
                   QStringLiteral("Vorgabe"));
         EXPECT_EQ(KtOptions()->ReadDBInteger("Programm", "Zahl", 7), 7);
@@ -156,7 +166,7 @@ TEST_F(DataModuleTest, DataFolderThatCannotHoldTheFile) {
     Data->DBOpen();
     EXPECT_FALSE(KtProg()->DBOpen);
     EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
-                                     "angelegt werden."}));
+                                     "angelegt werden.\nDatei: " + DatabaseFile()}));
 }
 
 TEST_F(DataModuleTest, NoDataFolderMakesNoDatabaseInTheCurrentFolder) {
@@ -228,7 +238,8 @@ TEST_F(DataModuleTest, ReadOnlyFileReadsAndReportsWrites) {
     KtOptions()->WriteDBString("Programm", "Schule", "Gymnasium");
     ASSERT_FALSE(Ui.Plain.isEmpty());
     EXPECT_EQ(Ui.Plain[0],
-              QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei."));
+              QStringLiteral("Datenbankfehler 8: Sie haben keine Zugriffsrechte auf die Datei.") +
+                  "\nDatei: " + DatabaseFile());
     EXPECT_EQ(KtOptions()->ReadDBString("Programm", "Schule", "-"), QStringLiteral("Realschule"));
 }
 
@@ -344,7 +355,7 @@ TEST_F(DataModuleTest, PermissionsOfFileAndFolder) {
     Data->DBOpen();
     EXPECT_FALSE(KtProg()->DBOpen);
     EXPECT_EQ(Ui.Plain, QStringList({"Datenbankfehler 14: Die Datei kann nicht geöffnet oder "
-                                     "angelegt werden."}));
+                                     "angelegt werden.\nDatei: " + DatabaseFile()}));
     QFile::setPermissions(KtProg()->DataDir(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

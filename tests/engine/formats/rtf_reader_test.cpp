@@ -1227,6 +1227,46 @@ TEST_F(RTFReader, AFailureIsReportedWithItsPositionAndRaisedAgain) {
         << S(lines.join('|'));
 }
 
+// A file that ends with groups still open was cut: it keeps what was read
+// and says so once, with the number of groups open; a whole file, or one
+// with a "}" too many, reads without a word.
+TEST_F(RTFReader, ACutFileSaysSoOnceAndKeepsWhatWasRead) {
+    const QByteArray whole =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Erste Zeile\\par "
+        "\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row\\pard Ende\\par}";
+    struct Case {
+        QByteArray bytes;
+        int open; // groups open at the end; 0: no message
+    };
+    const Case cases[] = {
+        {whole, 0},
+        {whole + "}", 0},
+        {whole.left(whole.indexOf("Ende")), 1},
+        {whole.left(whole.indexOf("Arial")), 3},
+        {whole.left(whole.indexOf("B\\cell")), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.constData());
+        Document d;
+        QStringList messages;
+        d.doc.OnStatus = [&](TWPRTFDataCollectionBase*, int32_t code, const QString& msg,
+                             uint32_t) {
+            if (code == WPStatusRTFReaderRepair && msg != QLatin1String(WPStatusLoaded))
+                messages << msg;
+        };
+        QByteArray copy = c.bytes;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(d.doc.LoadFromStream(&in, QStringLiteral("RTF")));
+        EXPECT_EQ(messages, c.open ? QStringList({QString::fromLatin1(WPMsgRTFInputEndsInsideGroups)
+                                                      .arg(c.open)})
+                                   : QStringList());
+        if (c.open != 3) {
+            EXPECT_TRUE(Text(d.body()).startsWith("Erste Zeile")) << S(Text(d.body()));
+        }
+    }
+}
+
 TEST_F(RTFReader, LoadingPicksTheReaderByContentAndName) {
     EXPECT_TRUE(TWPRTFReader::AcceptsContents("{\\rtf1\\ansi"));
     EXPECT_FALSE(TWPRTFReader::AcceptsContents("{\\rt"));

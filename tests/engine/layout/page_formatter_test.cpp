@@ -396,6 +396,41 @@ TEST(PageFormatter, ProblemInTextAfterTooManySteps) {
     }
 }
 
+TEST(PageFormatter, TheStepLimitGrowsWithTheParagraphsOfTheBlock) {
+    // A block of many paragraphs is laid out whole, however low the fixed
+    // limit: a paragraph visited once takes one step. A run that takes more
+    // steps than its paragraphs allow still ends with the error: here one
+    // step a paragraph is allowed, and a call counts from 100; with none
+    // allowed the fixed limit alone stops it.
+    LimitGuard limit(WPReformatStepLimit(), 150);
+    struct Case {
+        int32_t pars, perParagraph;
+        bool raises;
+    };
+    for (const Case& c : {Case{400, WPDefaultReformatStepsPerParagraph, false},
+                          Case{40, WPDefaultReformatStepsPerParagraph, false},
+                          Case{400, 1, true}, Case{400, 0, true}}) {
+        LimitGuard per(WPReformatStepsPerParagraph(), c.perParagraph);
+        FormatFixture f;
+        for (int i = 0; i < c.pars; ++i)
+            f.AddPar(QStringLiteral("p"));
+        bool raised = false;
+        try {
+            f.Format();
+        } catch (const kesto::platform::EWPException& e) {
+            raised = true;
+            EXPECT_EQ(e.Message(), QStringLiteral("Problem in Text"));
+        }
+        EXPECT_EQ(raised, c.raises) << c.pars << " " << c.perParagraph;
+        if (raised) continue;
+        // Every paragraph has its line on a page.
+        int32_t lines = 0;
+        for (int32_t i = 0; i < f.body->_PageListCount(); ++i)
+            lines += f.body->GetAPage(i)->LineCount();
+        EXPECT_EQ(lines, c.pars);
+    }
+}
+
 TEST(PageFormatter, VerticalCentring) {
     FormatFixture f;
     TWPFormatOptions o = f.doc.FormatOptions();
