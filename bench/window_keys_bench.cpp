@@ -9,6 +9,12 @@
 // 95th percentile per key in milliseconds, and "passes/key", the reformat
 // passes the editor ran per key.
 //
+// Window keys: the same keys posted to the editor of a shown window, each
+// timed until the window has painted the change and has no update left
+// pending, at page 3 of the 3-page document, at pages 5, 150 and 295 of
+// the long one, and at a line start near the start of the long one (every
+// key breaks the lines after it anew). See WindowKeys for the figures.
+//
 // Click: the status update of a click into the unchanged document (word
 // and line counts of the whole document are read from what was kept).
 #include "app/shell/app_units.h"
@@ -25,13 +31,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace kesto;
@@ -93,6 +104,12 @@ TParagraph* ParagraphOnPage(TWPCustomRichText* e, int page) {
         if (p->Lines[0].PageNum > page - 1) break;
     }
     return nullptr;
+}
+
+// Median CPU milliseconds per window key by document, page and kind.
+std::map<std::tuple<int, int, bool>, double>& WindowCpu() {
+    static std::map<std::tuple<int, int, bool>, double> m;
+    return m;
 }
 
 double Percentile(std::vector<double> v, double q) {
@@ -158,8 +175,159 @@ void Click(benchmark::State& state, int paragraphs) {
     state.counters["pages"] = e->Memo()->Body()->_PageListCount();
 }
 
+// Counts the paint events of one widget and the area they covered.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) : FWidget(w) { w->installEventFilter(this); }
+    ~PaintCounter() override {
+        if (FWidget) FWidget->removeEventFilter(this);
+    }
+    int paints = 0;
+    int64_t pixels = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        if (o == FWidget && ev->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(ev)->region())
+                pixels += int64_t(r.width()) * r.height();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FWidget;
+};
+
+// A single-shot timer of the window is running: an update the window put
+// off (the status bar after typing, say) is still to come.
+bool DeferredWorkPending(QWidget& w) {
+    for (QTimer* t : w.findChildren<QTimer*>())
+        if (t->isActive() && t->isSingleShot()) return true;
+    return false;
+}
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Keys through the whole window, as a user meets them: each key event is
+// posted to the editor and the event loop runs until the editor's viewport
+// has been painted after the reformat the key asked for and no update the
+// window put off is pending (its status bar). The caret's page is in view.
+// Reported per key: the median and 95th percentile of the wall time until
+// the paint ("paint_ms") and until the window is done ("done_ms"), the
+// median main-thread CPU time until done ("cpu_ms": waiting for a timer
+// costs nothing), the paints and painted pixels per key, and the
+// reformat passes per key. `wrapAtLineStart`: the keys go in at the start
+// of a line in the middle of the paragraph, so that the words move to the
+// line before and the lines after are broken anew on every key.
+void WindowKeys(benchmark::State& state, int paragraphs, int page, bool wrapAtLineStart) {
+    TfrmText& w = Window(paragraphs);
+    TWPCustomRichText* e = w.Editor();
+    // A line of a paragraph of some lines on that page, not its last.
+    TParagraph* par = nullptr;
+    size_t line = 0;
+    for (TParagraph* p = e->Memo()->Body()->FirstPar(); p && !par; p = p->NextPar()) {
+        if (p->Lines.size() < 3) continue;
+        for (size_t i = 0; i + 1 < p->Lines.size(); ++i)
+            if (p->Lines[i].PageNum == page - 1) {
+                par = p;
+                line = i;
+                break;
+            }
+    }
+    if (!par) {
+        state.SkipWithError("no paragraph of some lines on that page");
+        return;
+    }
+    QApplication::setActiveWindow(&w);
+    e->setFocus();
+    int passes = 0;
+    bool reformatted = false;
+    e->AfterDelayedUpdate = [&](TWPCustomRtfEdit*, int32_t& code, int32_t) {
+        if (code == WPUPD_Reformat || code == WPUPD_FullReformat ||
+            code == WPUPD_SpeedReformat) {
+            ++passes;
+            reformatted = true;
+        }
+    };
+    PaintCounter counter(e->viewport());
+    std::vector<double> paint, done, cpu;
+    double paints = 0, pixels = 0;
+    for (auto _ : state) {
+        const TLine& at = par->Lines[line];
+        int32_t pos = at.CharStart;
+        if (!wrapAtLineStart) {
+            pos += at.CharPLen / 2;
+            while (pos > at.CharStart && !par->IsSpace(pos - 1))
+                --pos;
+        }
+        e->TextCursor()->MoveTo(par, pos);
+        e->ShowCursor();
+        Pump();
+        e->viewport()->repaint();
+        Pump();
+        passes = 0;
+        double total = 0;
+        for (int i = 0; i < Keystrokes; ++i) {
+            const QChar c = i % 6 == 5 ? QLatin1Char(' ') : QChar(u'a' + i % 26);
+            reformatted = false;
+            const int paintsBefore = counter.paints;
+            const int64_t pixelsBefore = counter.pixels;
+            int paintsAfterReformat = 0;
+            QElapsedTimer t;
+            t.start();
+            const double cpu0 = ThreadCpuMs();
+            QCoreApplication::postEvent(
+                e, new QKeyEvent(QEvent::KeyPress, int(c.toUpper().unicode()), Qt::NoModifier,
+                                 QString(c)));
+            double paintMs = -1;
+            while (t.elapsed() < 5000) {
+                const int before = counter.paints;
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                if (reformatted && counter.paints > before) ++paintsAfterReformat;
+                if (paintMs < 0 && paintsAfterReformat > 0)
+                    paintMs = double(t.nsecsElapsed()) / 1e6;
+                if (paintMs >= 0 && !DeferredWorkPending(w)) break;
+                if (paintMs >= 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            cpu.push_back(ThreadCpuMs() - cpu0);
+            paint.push_back(paintMs < 0 ? ms : paintMs);
+            done.push_back(ms);
+            paints += counter.paints - paintsBefore;
+            pixels += double(counter.pixels - pixelsBefore);
+            total += ms;
+        }
+        state.SetIterationTime(total / 1000.0 / Keystrokes);
+        par->DeleteChars(pos, Keystrokes);
+        e->GetRTData()->NeedReformat(true);
+        e->ReformatAll(false, false);
+        Pump();
+    }
+    e->AfterDelayedUpdate = nullptr;
+    state.counters["pages"] = e->Memo()->Body()->_PageListCount();
+    state.counters["paint_ms"] = Percentile(paint, 0.5);
+    state.counters["paint_p95"] = Percentile(paint, 0.95);
+    state.counters["done_ms"] = Percentile(done, 0.5);
+    state.counters["cpu_ms"] = Percentile(cpu, 0.5);
+    state.counters["paints/key"] = paints / double(done.size());
+    state.counters["pixels/key"] = pixels / double(done.size());
+    state.counters["passes/key"] = double(passes) / Keystrokes;
+    WindowCpu()[{paragraphs, page, wrapAtLineStart}] = Percentile(cpu, 0.5);
+    const auto shortDoc = WindowCpu().find({ShortDoc, 3, false});
+    if (shortDoc != WindowCpu().end() && shortDoc->second > 0)
+        state.counters["x_short"] = Percentile(cpu, 0.5) / shortDoc->second;
+}
+
 void KeysShort(benchmark::State& s) { Keys(s, ShortDoc, 2); }
 void KeysLong(benchmark::State& s) { Keys(s, LongDoc, int(s.range(0))); }
+void WindowKeysShort(benchmark::State& s) { WindowKeys(s, ShortDoc, 3, false); }
+void WindowKeysLong(benchmark::State& s) { WindowKeys(s, LongDoc, int(s.range(0)), false); }
+void WindowKeysWrapNearStart(benchmark::State& s) { WindowKeys(s, LongDoc, 2, true); }
 void ClickShort(benchmark::State& s) { Click(s, ShortDoc); }
 void ClickLong(benchmark::State& s) { Click(s, LongDoc); }
 
@@ -168,6 +336,12 @@ void ClickLong(benchmark::State& s) { Click(s, LongDoc); }
 BENCHMARK(KeysShort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(KeysLong)->Arg(5)->Arg(150)->Arg(295)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+// The ratio the window keys aim at ("x_short", CPU time per key against the
+// 3-page document of the same run) needs the short document first.
+BENCHMARK(WindowKeysShort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowKeysLong)->Arg(5)->Arg(150)->Arg(295)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(WindowKeysWrapNearStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ClickShort)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClickLong)->Unit(benchmark::kMicrosecond);
 
