@@ -6,6 +6,21 @@ namespace kesto {
 
 using namespace verbora;
 
+namespace {
+// The engine's messages that reach the user of this German program; the
+// engine itself keeps its English texts for other hosts.
+const QString kTextNotFound = QStringLiteral("Text nicht gefunden");
+const QString kTextFoundAndReplaced = QStringLiteral("Text %d-mal gefunden und ersetzt!");
+
+void UseGermanEngineMessages() {
+    // Only where nothing localised the message before.
+    if (GetEngineMessage(meTextNotFound) == DefaultEngineMessage(meTextNotFound))
+        SetEngineMessage(meTextNotFound, kTextNotFound);
+    if (GetEngineMessage(meTextFoundAndReplaced) == DefaultEngineMessage(meTextFoundAndReplaced))
+        SetEngineMessage(meTextFoundAndReplaced, kTextFoundAndReplaced);
+}
+} // namespace
+
 TDataWPLanguage::TDataWPLanguage() {
     WPLanguageControl1.Active = false;
     WPLanguageControl1.AutoLoadStrings = false;
@@ -26,6 +41,7 @@ void TDataWPLanguage::WPLanguageControl1Loaded(TWPLanguageControl*) {
     WPLanguageControl1.SetGlobalLanguage(QStringLiteral("DE"));
     NotifyLanguageLoaded();
     LoadLocalizedVCLStrings();
+    UseGermanEngineMessages();
     SetGlobalValueUnit(euCm);
 }
 

@@ -15,10 +15,27 @@
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <exception>
 
 namespace kesto {
+
+namespace {
+const QString kQtTranslations = QStringLiteral("qtbase_de");
+
+// The German file whatever the session's locale says: the program is
+// German. Null when it is missing or cannot be installed.
+std::unique_ptr<QTranslator> InstallQtTranslations() {
+    if (!QCoreApplication::instance()) return nullptr;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(kQtTranslations, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
+}
+} // namespace
 
 TKtMainBlock::TKtMainBlock() = default;
 
@@ -31,6 +48,7 @@ TKtMainBlock::~TKtMainBlock() {
 void TKtMainBlock::Start(const QStringList& arguments, const TWindowFactory& factory) {
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setWindowIcon(KestoAppIcon());
+    if (!QtTranslations) QtTranslations = InstallQtTranslations();
     // Released at the end of this scope, also when a step throws.
     auto splash = std::make_unique<TfrmStartbild>();
     splash->ShowNow();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QTranslator;
+
 namespace kesto {
 
 class TdmData;
@@ -33,6 +35,10 @@ public:
     // Step 9: the message loop until the main window has closed.
     int Run();
 
+    // Qt's own German texts (file, font and print dialogs, message-box
+    // buttons), installed by Start while the block lives; none when the
+    // system has no Qt translations: Qt then speaks English.
+    std::unique_ptr<QTranslator> QtTranslations;
     std::unique_ptr<TdmData> dmData;
     std::unique_ptr<TDataWPLanguage> DataWPLanguage;
     std::unique_ptr<TfrmText> frmText;

@@ -34,7 +34,9 @@ constexpr char kUnicodeFormat[] = "UNICODE";
 constexpr char kANSICodepageFormat[] = "ANSI-codepage";
 constexpr int32_t kDefaultCodePage = 1252;
 constexpr char kNoWriterFor[] = "Cannot find a text writer for ";
-constexpr char kCannotCreateFile[] = "Cannot create file ";
+// The user reads this one when a save cannot even start: German, with
+// the file and the reason.
+const QString kCannotCreateFile = QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2");
 constexpr char kCannotWriteFile[] = "Cannot write file ";
 constexpr char kCannotWriteStyleFile[] = "Cannot write the style sheet ";
 
@@ -57,6 +59,31 @@ bool KeepBackup(const QString& FileName, const QString& BackupName) {
 }
 
 // Puts the document's save file name back when the save ends.
+// Why a new file cannot be made at `FileName`, in the user's words; the
+// system's own (English) text only where none of ours fits. `error` is the
+// errno of the failed open.
+QString CreateFailureReason(const QString& FileName, int error, const QString& systemText) {
+    const QFileInfo target(FileName);
+    const QFileInfo folder(target.absolutePath());
+    if (target.isDir()) return QStringLiteral("Unter diesem Namen gibt es einen Ordner.");
+    if (!folder.exists())
+        return QStringLiteral("Der Ordner %1 existiert nicht.").arg(folder.absoluteFilePath());
+    if (!folder.isDir())
+        return QStringLiteral("%1 ist kein Ordner.").arg(folder.absoluteFilePath());
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("Keine Schreibberechtigung im Ordner %1.").arg(folder.absoluteFilePath());
+    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("Der Datenträger ist voll.");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Es sind zu viele Dateien geöffnet.");
+    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang.");
+    default: break;
+    }
+    return systemText;
+}
+
 struct RestoreSaveName {
     TWPRTFDataCollectionBase* doc;
     QString old;
@@ -103,9 +130,12 @@ bool TWPCustomRtfEdit::SaveToFile(const QString& FileName, bool SelectionOnly,
     // disk. Abandoned, the temporary file is removed.
     QSaveFile out(FileName);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EWPException(QString::fromLatin1(kCannotCreateFile) + FileName +
-                           QLatin1String(": ") + out.errorString());
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        throw EWPException(
+            kCannotCreateFile.arg(FileName, CreateFailureReason(FileName, error, out.errorString())));
+    }
 
     RestoreSaveName restore{doc, doc->_SaveFilenameAndPath};
     doc->_SaveFilenameAndPath = FileName;

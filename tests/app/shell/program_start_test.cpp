@@ -8,6 +8,7 @@
 #include "app/shell/language_module.h"
 #include "app/shell/splash_window.h"
 #include "engine/accessories/language_control.h"
+#include "engine/editor/links_find_types.h"
 #include "engine/model/wp_messages.h"
 
 #include <QApplication>
@@ -146,6 +147,35 @@ TEST_F(ProgramStartTest, MainBlockShowsTheSplashOnlyWhileTheWindowIsMade) {
     EXPECT_TRUE(WPLanguageLoaded());
     EXPECT_EQ(GlobalValueUnit(), euCm);
     EXPECT_TRUE(KtProg()->DBOpen);
+}
+
+TEST_F(ProgramStartTest, QtDialogsAndEngineMessagesSpeakGermanWhileTheProgramRuns) {
+    ASSERT_TRUE(StartUnits());
+    struct Text {
+        const char* context;
+        const char* english;
+        const char* german;
+    };
+    // Qt's own texts, as its file, print and message-box dialogs use them.
+    const Text qtTexts[] = {
+        {"QPlatformTheme", "Cancel", "Abbrechen"},
+        {"QPlatformTheme", "Open", "Öffnen"},
+        {"QPlatformTheme", "Save", "Speichern"},
+    };
+    {
+        TKtMainBlock block;
+        block.Start({});
+        for (const Text& t : qtTexts)
+            EXPECT_EQ(QCoreApplication::translate(t.context, t.english), QString::fromUtf8(t.german))
+                << t.english;
+        // The engine's messages the user meets while finding and replacing.
+        EXPECT_EQ(GetEngineMessage(meTextNotFound), QStringLiteral("Text nicht gefunden"));
+        EXPECT_EQ(WPFormatOneInteger(GetEngineMessage(meTextFoundAndReplaced), 1),
+                  QStringLiteral("Text 1-mal gefunden und ersetzt!"));
+    }
+    // The block gone, Qt is as it was.
+    for (const Text& t : qtTexts)
+        EXPECT_EQ(QCoreApplication::translate(t.context, t.english), QString::fromUtf8(t.english));
 }
 
 TEST_F(ProgramStartTest, SplashGoesAlsoWhenMakingTheWindowThrows) {

@@ -3,6 +3,7 @@
 #include "engine/formats/html_writer.h"
 #include "engine/model/rtf_props.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -68,7 +69,8 @@ TEST_F(LoadSaveTest, AFailedSaveLeavesTheOldFileAndNothingElse) {
         {"writer answers false", "FAILS", {}, False, ""},
         {"writer throws", "THROWS", {}, Throws, "writer broke"},
         {"no writer", "NOSUCHFORMAT", {}, Throws, "Cannot find a text writer for "},
-        {"cannot create", "ANSI", [&] { noFiles = std::make_unique<NoMoreFiles>(); }, Throws, ""},
+        {"cannot create", "ANSI", [&] { noFiles = std::make_unique<NoMoreFiles>(); }, Throws,
+         "Die Datei "},
         {"disk full", "ANSI", [&] { full = std::make_unique<DiskFull>(); }, Throws, ""},
     };
     for (const Case& c : cases) {
@@ -112,6 +114,39 @@ TEST_F(LoadSaveTest, AFailedSaveLeavesTheOldFileAndNothingElse) {
                 QFile::remove(Path(f));
         }
     }
+}
+
+TEST_F(LoadSaveTest, AFileThatCannotBeMadeIsNamedWithTheReasonInGerman) {
+    Make({QStringLiteral("neu")});
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Ordner")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("gesperrt")));
+    ::chmod(QFile::encodeName(Path(QStringLiteral("gesperrt"))).constData(), 0500);
+    const bool root = ::geteuid() == 0; // root writes into any folder
+    struct Case {
+        const char* name;
+        const char* reason; // a part of the reason
+    };
+    const Case cases[] = {
+        {"fehlt/brief.rtf", "existiert nicht"},
+        {"Ordner", "Ordner"},
+        {"gesperrt/brief.rtf", "Schreibberechtigung"},
+    };
+    for (const Case& c : cases) {
+        if (root && QByteArray(c.name).startsWith("gesperrt")) continue;
+        SCOPED_TRACE(c.name);
+        const QString file = Path(QString::fromUtf8(c.name));
+        QString error;
+        try {
+            edit->SaveToFile(file, false, QStringLiteral("ANSI"));
+        } catch (const EWPException& e) {
+            error = e.Message();
+        }
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Die Datei ") + file +
+                                     QStringLiteral(" kann nicht angelegt werden: ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+    }
+    ::chmod(QFile::encodeName(Path(QStringLiteral("gesperrt"))).constData(), 0700);
 }
 
 TEST_F(LoadSaveTest, ASaveKeepsPermissionsAndRestoresTheSaveFileName) {
