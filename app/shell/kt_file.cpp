@@ -1,4 +1,5 @@
 #include "app/shell/kt_file.h"
+#include "platform/streams.h"
 
 #include "app/shell/kt_ui.h"
 #include "platform/app_folders.h"
@@ -42,6 +43,7 @@ QString DesktopExecQuote(const QString& arg) {
 
 bool WriteDesktopEntry(const QString& file, const QString& name, const QString& target,
                        const QString& workingFolder) {
+    kesto::platform::RemoveSaveLeftovers(file);
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly)) return false;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name +

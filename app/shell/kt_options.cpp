@@ -1,4 +1,5 @@
 #include "app/shell/kt_options.h"
+#include "platform/streams.h"
 
 #include "app/shell/data_module.h"
 #include "app/shell/kt_db.h"
@@ -319,6 +320,7 @@ QString TKtOptions::ReadDBBLBToFile(const QString& k, const QString& n, const QS
     if (target.isEmpty()) return {};
     if (!folder.isEmpty() && !ForceDir(folder)) return {};
     const QString path = JoinPath(folder, target);
+    kesto::platform::RemoveSaveLeftovers(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) return {};
     return path;

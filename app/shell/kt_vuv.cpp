@@ -13,7 +13,20 @@
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_edit.h"
 
+#include "engine/document/document_startup.h"
+#include "engine/document/environment.h"
+#include "engine/document/load_save_types.h"
+#include "engine/document/reader_writer_base.h"
+#include "engine/formats/html_reader.h"
+#include "engine/formats/native_format.h"
+
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -140,7 +153,108 @@ LayoutState CurrentLayoutState(TWPCustomRtfEdit* editor) {
 // The state right after the last LoadDocument laid its document out.
 thread_local std::optional<LayoutState> tLoadLayout;
 
+// Collects the readers' messages of one load from the document's status
+// messages, and hands every message on to the handler installed before.
+class ReaderMessageCollector {
+public:
+    using Handler = decltype(TWPRTFDataCollectionBase::OnStatus);
+    ReaderMessageCollector(TWPRTFDataCollectionBase* doc, QStringList& messages) : FDoc(doc) {
+        if (!FDoc) return;
+        FOld = FDoc->OnStatus;
+        FDoc->OnStatus = [this, &messages](TWPRTFDataCollectionBase* sender, int32_t code,
+                                           const QString& msg, uint32_t ms) {
+            if ((code == WPStatusReaderRepair || code == WPStatusHTMLTableRepair) &&
+                msg != QLatin1String(WPStatusLoaded) && msg != QLatin1String(WPStatusInserting))
+                messages << msg;
+            if (FOld) FOld(sender, code, msg, ms);
+        };
+    }
+    ~ReaderMessageCollector() {
+        if (FDoc) FDoc->OnStatus = FOld;
+    }
+    ReaderMessageCollector(const ReaderMessageCollector&) = delete;
+    ReaderMessageCollector& operator=(const ReaderMessageCollector&) = delete;
+
+private:
+    TWPRTFDataCollectionBase* FDoc;
+    Handler FOld;
+};
+
+const QString kMissing = QStringLiteral("Die Datei ist nicht vorhanden.");
+const QString kNoAccess = QStringLiteral("Sie haben keine Berechtigung, die Datei zu lesen.");
+const QString kUnreachable = QStringLiteral("Auf die Datei kann nicht zugegriffen werden (Fehler %1).");
+const QString kFolder = QStringLiteral("Das ist ein Ordner und keine Datei.");
+const QString kNotRegular =
+    QStringLiteral("Das ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket.");
+const QString kTooLarge =
+    QStringLiteral("Die Datei ist %1 MB groß; Kesto öffnet Dokumente bis %2 MB.");
+const QString kNotText = QStringLiteral(
+    "Die Datei ist weder Text noch ein Dokument in einem Format, das Kesto lesen kann.");
+// How much of a file the content test looks at.
+constexpr qint64 kContentTestSize = 64 * 1024;
+// What the readers look at to recognise their format.
+constexpr qsizetype kReaderSniffSize = 500;
+
+// Whether a reader takes the file by its first bytes.
+bool RecognisedByAReader(const QByteArray& head) {
+    const TVerboraBasicEnviroment* env = GlobalVerboraEnvironment();
+    if (!env) return false;
+    QByteArray sniff = head.left(kReaderSniffSize);
+    sniff.append(QByteArray(kReaderSniffSize - sniff.size(), '\0'));
+    for (const TVerboraReaderWriterClass* c : env->ReaderList())
+        if (c && c->DoAcceptsContents(sniff)) return true;
+    return false;
+}
+
+// Whether the bytes can be the start of a text: 8-bit text and UTF-8 hold
+// no zero bytes and next to no control characters; UTF-16 text holds its
+// zero bytes at even or at odd positions only.
+bool LooksLikeText(const QByteArray& head) {
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) return true;
+    qsizetype zeroEven = 0, zeroOdd = 0, controls = 0;
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        const uint8_t b = uint8_t(head[i]);
+        if (b == 0) {
+            ++(i % 2 ? zeroOdd : zeroEven);
+        } else if (b < 0x20 && b != 9 && b != 10 && b != 11 && b != 12 && b != 13 && b != 26 &&
+                   b != 27) {
+            ++controls;
+        }
+    }
+    if (zeroEven > 0 && zeroOdd > 0) return false;
+    const qsizetype zeros = zeroEven + zeroOdd;
+    // Wide text has a zero in every second byte of its Latin letters.
+    if (zeros > 0 && zeros * 4 < head.size()) return false;
+    return controls * 100 <= head.size();
+}
+
 } // namespace
+
+QString DocumentFileRefusal(const QString& fileName) {
+    if (fileName.isEmpty()) return kMissing;
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return kMissing;
+        if (errno == EACCES) return kNoAccess;
+        return kUnreachable.arg(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return kFolder;
+    if (!S_ISREG(st.st_mode)) return kNotRegular;
+    if (st.st_size > kMaxDocumentFileSize)
+        return kTooLarge.arg(qint64(st.st_size) >> 20).arg(kMaxDocumentFileSize >> 20);
+    // Opened without waiting: the file may have become a pipe meanwhile.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? kNoAccess : kUnreachable.arg(errno);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return kUnreachable.arg(0);
+    }
+    const QByteArray head = file.read(kContentTestSize);
+    if (!RecognisedByAReader(head) && !LooksLikeText(head)) return kNotText;
+    return {};
+}
 
 bool TakeCurrentLoadLayout(TWPCustomRtfEdit* editor) {
     std::optional<LayoutState> kept;
@@ -151,10 +265,24 @@ bool TakeCurrentLoadLayout(TWPCustomRtfEdit* editor) {
 }
 
 bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName) {
+    QStringList readerMessages;
+    return LoadDocument(editor, fileName, readerMessages);
+}
+
+bool LoadDocument(TWPCustomRtfEdit* editor, const QString& fileName,
+                  QStringList& readerMessages) {
     tLoadLayout.reset();
+    readerMessages.clear();
     if (!editor || fileName.isEmpty() || !QFileInfo::exists(fileName)) return false;
     editor->Clear();
-    editor->LoadFromFile(fileName, true);
+    {
+        // The readers tell what they repaired or left out through the
+        // document's status messages; the load's own progress texts are no
+        // news about the file.
+        TWPRTFDataCollectionBase* doc = editor->GetRTData();
+        ReaderMessageCollector collect(doc, readerMessages);
+        editor->LoadFromFile(fileName, true);
+    }
     if (auto* rich = dynamic_cast<TWPCustomRichText*>(editor)) rich->SetWorkOnText(wpIsBody);
     editor->SetModified(false);
     editor->SetCPPosition(0);

@@ -64,6 +64,19 @@ QString LoadFileAsNativeText(const QString& fileName);
 // reformatted; true when the document is not empty. Load errors of an
 // existing file travel on.
 bool LoadDocument(verbora::TWPCustomRtfEdit* editor, const QString& fileName);
+// The same, and what the readers said about the file while they read it
+// (input cut off, parts skipped, kept unread or refused), in their words:
+// a document with such messages was not loaded completely.
+bool LoadDocument(verbora::TWPCustomRtfEdit* editor, const QString& fileName,
+                  QStringList& readerMessages);
+// Why a file cannot be opened as a document, as a German sentence; empty
+// when it can be read. Refused are: a missing file, a folder, anything
+// that is not a regular file (a pipe must not block the program, a device
+// has no end), a file that cannot be read, a file too large to hold, and a
+// file that no reader recognises by its content and that is not text.
+QString DocumentFileRefusal(const QString& fileName);
+// Files larger than this are refused before any reading.
+inline constexpr qint64 kMaxDocumentFileSize = qint64(1) << 30;
 // True when the editor's document is still laid out as the last
 // LoadDocument left it: nothing changed since that the layout depends on
 // (text, tree, attributes, lines, page set-up, format options, hidden

@@ -242,9 +242,11 @@ void TfrmText::FormCreate() {
     SetView(vmNormal);
 
     FFileName.clear();
+    FNamedFile.clear();
     try {
         if (!FArguments.isEmpty()) {
             FFileName = FArguments.join(QLatin1Char(' '));
+            FNamedFile = FFileName;
             if (!QFileInfo::exists(FFileName)) FFileName.clear();
         }
     } catch (const std::exception&) {
@@ -280,7 +282,8 @@ void TfrmText::execute() {
     const int refreshes = FViewRefreshes;
     try {
         if (TdmData* data = TdmData::Instance()) data->DBOpen();
-        if (!FFileName.isEmpty() && QFileInfo::exists(FFileName)) OpenDocument(FFileName);
+        // A name that opens nothing is said so, not passed over.
+        if (!FNamedFile.isEmpty()) OpenDocument(FNamedFile);
     } catch (...) {
         RefreshView();
         throw;

@@ -178,7 +178,15 @@ public:
     QString StatusText(int panel) const;
 
     // --- file commands, merge fields and letterhead ---------------------------
+    // Opens the file as the window's document. A file that cannot be
+    // opened, or whose open fails, leaves an empty document without a name
+    // and a German message naming the file and the reason; a file the
+    // readers could read only in part opens with such a message and counts
+    // as loaded incompletely.
     void OpenDocument(const QString& fileName);
+    // Whether an open of the file in this window failed or was cut short:
+    // saving over it asks first.
+    bool LoadedIncompletely(const QString& fileName) const;
     void mnuFileNewClick();
     void mnuFileOpenClick();
     void mnuFileSaveClick();
@@ -279,6 +287,9 @@ private:
     // Joins the file to the document as its new last section; a template
     // (append) gets the letterhead and its data fields filled first.
     void JoinFileAsSection(const QString& fileName, bool asTemplate);
+    // Before the document is written over `target`: true when that file
+    // was loaded completely or the user agrees to replace it anyway.
+    bool ConfirmReplace(const QString& target);
     void CreateComponents();
     void CreateMenus();
     void BindExportCommands();
@@ -291,6 +302,8 @@ private:
     QStringList FArguments;
     TViewMode FView = vmNormal;
     QString FFileName;
+    // The name the command line gave, also when no such file exists.
+    QString FNamedFile;
     verbora::ROZUrarEziz* FEditor = nullptr;
     verbora::TWPRuler* FRh = nullptr;
     verbora::TWPVertRuler* FRV = nullptr;
@@ -301,6 +314,9 @@ private:
     QMenu* FPopup = nullptr;
     TfrmTextMenus FMenus;
     bool FDestroyed = false;
+    // The files whose open in this window failed or was cut short
+    // (absolute paths).
+    QStringList FIncompleteFiles;
     // Counts the runs of RefreshView: the start leaves out a second one
     // right after the open of the command-line document ran it.
     int FViewRefreshes = 0;

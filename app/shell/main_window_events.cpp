@@ -3,6 +3,7 @@
 // menu of selection-text fields on a click, the keys, the status bar's
 // context panel, and the image and text pop-up menus.
 #include "app/shell/main_window.h"
+#include "platform/streams.h"
 
 #include "app/shell/choice_list.h"
 #include "app/shell/kt_ui.h"
@@ -404,6 +405,7 @@ void TfrmText::pmnuGraficOptionsClick(int tag) {
         const QString file =
             SavePictureDialog()(this, ext + QStringLiteral(" Datei|*.") + ext, QString());
         if (file.isEmpty()) return;
+        kesto::platform::RemoveSaveLeftovers(file);
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || !image->SaveToStream(&out) || !out.commit())
             KtUi().ShowErrorMessage(QStringLiteral("Das Bild konnte nicht gespeichert werden: ") +

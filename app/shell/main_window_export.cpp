@@ -1,5 +1,6 @@
 // The main window's PDF export, printing and mail commands.
 #include "app/shell/main_window_export.h"
+#include "platform/streams.h"
 
 #include "app/shell/info_dialogs.h"
 #include "app/shell/kt_date.h"
@@ -11,6 +12,7 @@
 #include "app/shell/main_window_commands.h"
 #include "engine/document/print_parameter.h"
 #include "engine/document/special_text_attr.h"
+#include "engine/editor/editor_startup.h"
 #include "engine/editor/rich_text.h"
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/merge/pdf_export.h"
@@ -53,6 +55,13 @@ const QString kNoteAttachment =
     QStringLiteral("In der Anlage zu dieser E-Mail finden Sie die Datei ");
 const QString kNoteMadeWith = QStringLiteral("(erstellt mit Kesto Text ");
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kNoPrinterCaption = QStringLiteral("Drucken");
+const QString kNoPrinter = QStringLiteral("Es ist kein Drucker eingerichtet.");
+const QString kNoPrinterHint = QStringLiteral(
+    "Das Dokument kann nicht gedruckt werden. Sie können es als PDF-Datei speichern und diese "
+    "auf einem anderen Computer drucken oder weitergeben.");
+const QString kSaveAsPdf = QStringLiteral("Als PDF speichern");
+const QString kCancelPrint = QStringLiteral("Abbrechen");
 const QString kParagraphBreak = QStringLiteral("\n\n");
 // The screen resolution pages are laid out for.
 constexpr int32_t kScreenDpi = 96;
@@ -265,6 +274,19 @@ void TfrmText::mnuPrintClick() {
         platform::ShowPlainMessage(kEmptyDocument);
         return;
     }
+    if (WPNoPrinterInstalled()) {
+        // Without a printer the print dialog has nothing to offer: the user
+        // hears why and gets the PDF file instead.
+        TTaskMessage m;
+        m.Title = kNoPrinterCaption;
+        m.Instruction = kNoPrinter;
+        m.Content = kNoPrinterHint;
+        m.Kind = TTaskKind::Warning;
+        m.CommandLinks = {kSaveAsPdf, kCancelPrint};
+        m.DefaultButton = kTaskFirstCommandLink;
+        if (KtUi().ShowTask(this, m) == kTaskFirstCommandLink) mnuFileSavePDFClick();
+        return;
+    }
     FEditor->PrintParameter()->SetPrintTitle(ProgramName());
     TInsertPointsHidden marks(FEditor);
     FEditor->PrintDialog(QString());
@@ -290,6 +312,7 @@ void TfrmText::mnuTextEMailAttachmentClick() {
             const QString temp = prog ? prog->TMPDir() : QString();
             if (!temp.isEmpty()) {
                 file = QDir(temp).filePath(kTextMailFile);
+                kesto::platform::RemoveSaveLeftovers(file);
                 QSaveFile out(file);
                 saved =
                     out.open(QIODevice::WriteOnly) && FEditor->SaveToStream(&out) && out.commit();

@@ -9,17 +9,21 @@
 #include "app/shell/template_window.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/editor/rich_text.h"
+#include "engine/layout/page_formatter.h"
 #include "engine/merge/merge_text.h"
 #include "platform/widgets/message_box.h"
+#include "platform/wp_exception.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
 
 #include <exception>
+#include <new>
 
 namespace kesto {
 
@@ -43,6 +47,31 @@ const QString kNewStyleName = QStringLiteral("Faecher");
 const QString kNativeFormat = QStringLiteral("VERBORA");
 const QString kAutoFormat = QStringLiteral("AUTO");
 const QByteArray kNewSection = QByteArrayLiteral("<newsection/>");
+const QString kOpenFailed =
+    QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\n\n%2");
+const QString kLoadedIncompletely = QStringLiteral(
+    "Die Datei „%1“ wurde nicht vollständig geladen: Sie ist beschädigt oder enthält Teile, "
+    "die Kesto nicht lesen kann. Angezeigt wird, was gelesen werden konnte. Bevor Kesto die "
+    "Datei beim Speichern ersetzt, fragt es nach.\n\nHinweise beim Lesen:\n%2");
+const QString kLayoutFailed = QStringLiteral(
+    "Kesto konnte das Dokument nicht in Seiten aufteilen (Meldung: „%1“).");
+const QString kReadFailed =
+    QStringLiteral("Beim Lesen der Datei ist ein Fehler aufgetreten (Meldung: „%1“).");
+const QString kReadFailedNoText = QStringLiteral("Beim Lesen der Datei ist ein Fehler aufgetreten.");
+const QString kNothingRead = QStringLiteral(
+    "Die Datei ist beschädigt; es konnte nichts daraus gelesen werden.\n\nHinweise beim "
+    "Lesen:\n%1");
+const QString kOutOfMemory =
+    QStringLiteral("Der Arbeitsspeicher reicht für dieses Dokument nicht aus.");
+const QString kReplaceCaption = QStringLiteral("Achtung");
+const QString kReplaceQuestion = QStringLiteral(
+    "„%1“ wurde nicht vollständig geladen. Trotzdem speichern und die Datei ersetzen?");
+const QString kReplaceExplanation = QStringLiteral(
+    "Was beim Öffnen nicht gelesen werden konnte, ginge mit dem Ersetzen verloren.");
+const QString kReplaceYes = QStringLiteral("Ja, die Datei ersetzen");
+const QString kReplaceNo = QStringLiteral("Nein");
+// The reader messages shown at most; the rest are counted.
+constexpr int kShownReaderMessages = 8;
 
 // The filter rows as "description|patterns" pairs.
 QString JoinRows(std::initializer_list<std::pair<const char*, const char*>> rows) {
@@ -60,6 +89,33 @@ QAction* FindEntry(QMenuBar* bar, const QString& caption) {
     return nullptr;
 }
 
+
+// The file as the messages name it.
+QString DisplayName(const QString& fileName) {
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+// Why a load that had started failed, in German; the engine's own text
+// follows for whoever looks into it.
+QString LoadFailureText(const QString& engineText) {
+    if (engineText.startsWith(QLatin1String(WPMsgProblemInText)) ||
+        engineText.startsWith(QLatin1String(WPMsgPageTooSmall)))
+        return kLayoutFailed.arg(engineText);
+    return engineText.isEmpty() ? kReadFailedNoText : kReadFailed.arg(engineText);
+}
+
+// The readers' messages, one a line, the same ones once.
+QString ReaderMessageLines(const QStringList& messages) {
+    QStringList lines;
+    for (const QString& m : messages)
+        if (!lines.contains(QStringLiteral("– ") + m)) lines << QStringLiteral("– ") + m;
+    const qsizetype more = lines.size() - kShownReaderMessages;
+    if (more > 0) {
+        lines.resize(kShownReaderMessages);
+        lines << QStringLiteral("… und %1 weitere").arg(more);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 // The style "Fächer" goes into files as "Faecher", announced by a beep.
 void RenameUmlautStyle(TWPCustomRtfEdit* editor) {
@@ -176,20 +232,50 @@ void TfrmText::OpenDocument(const QString& fileName) {
     FTools->setVisible(false);
     FEditor->Clear();
     bool loaded = false;
-    try {
-        loaded = LoadDocument(FEditor, fileName);
-    } catch (...) {
-        // An unreadable or corrupt file leaves the empty document.
-        FEditor->Clear();
-        loaded = false;
+    QString failure;
+    QStringList readerMessages;
+    // The blank sheet of New names no file and is no failure.
+    if (!fileName.isEmpty()) failure = DocumentFileRefusal(fileName);
+    // A file refused before any reading keeps no mark: nothing of it was
+    // shown that could be saved over it.
+    const bool read = !fileName.isEmpty() && failure.isEmpty();
+    if (read) {
+        try {
+            loaded = LoadDocument(FEditor, fileName, readerMessages);
+        } catch (const std::bad_alloc&) {
+            failure = kOutOfMemory;
+        } catch (const platform::EWPException& e) {
+            failure = LoadFailureText(e.Message());
+        } catch (const std::exception& e) {
+            failure = LoadFailureText(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            failure = LoadFailureText(QString());
+        }
     }
     TKtProg* prog = KtProg();
     FMenus.mnuFormularModus->setEnabled(true);
-    if (!loaded) {
+    // An empty file is an empty document of that name: writing it back
+    // loses nothing.
+    const bool emptyFile =
+        !loaded && failure.isEmpty() && !fileName.isEmpty() && QFileInfo(fileName).size() == 0;
+    if (!loaded && !emptyFile) {
+        // Whatever the reader or the layout left is no document of that
+        // name: Save must not write it over the file.
+        FEditor->Clear();
+        FEditor->SetLastFileName(QString());
+        FEditor->SetModified(false);
         if (prog) prog->SetAFileName(QString());
         SetView(vmNormal);
+        RefreshView();
+        if (failure.isEmpty() && !readerMessages.isEmpty())
+            failure = kNothingRead.arg(ReaderMessageLines(readerMessages));
+        if (!failure.isEmpty()) {
+            if (read) FIncompleteFiles << QFileInfo(fileName).absoluteFilePath();
+            platform::ShowErrorMessage(kOpenFailed.arg(DisplayName(fileName), failure));
+        }
         return;
     }
+    if (emptyFile) FEditor->SetLastFileName(fileName);
     if (prog) prog->SetAFileName(fileName);
     const QString mode = ReadRTFVariable(FEditor, QStringLiteral("MOD"));
     if (mode == kFormMode || mode == kFormModeLocked) {
@@ -206,6 +292,28 @@ void TfrmText::OpenDocument(const QString& fileName) {
         if (rating) b->setText(kRatingCaptions[i - 1]);
         b->setVisible(rating);
     }
+    if (!readerMessages.isEmpty()) {
+        FIncompleteFiles << QFileInfo(fileName).absoluteFilePath();
+        platform::ShowErrorMessage(
+            kLoadedIncompletely.arg(DisplayName(fileName), ReaderMessageLines(readerMessages)));
+    }
+}
+
+bool TfrmText::LoadedIncompletely(const QString& fileName) const {
+    return !fileName.isEmpty() &&
+           FIncompleteFiles.contains(QFileInfo(fileName).absoluteFilePath());
+}
+
+bool TfrmText::ConfirmReplace(const QString& target) {
+    if (!LoadedIncompletely(target)) return true;
+    TTaskMessage m;
+    m.Title = kReplaceCaption;
+    m.Instruction = kReplaceQuestion.arg(DisplayName(target));
+    m.Content = kReplaceExplanation;
+    m.Kind = TTaskKind::Warning;
+    m.CommandLinks = {kReplaceYes, kReplaceNo};
+    m.DefaultButton = kTaskFirstCommandLink + 1;
+    return KtUi().ShowTask(this, m) == kTaskFirstCommandLink;
 }
 
 void TfrmText::mnuFileNewClick() {
@@ -260,10 +368,12 @@ void TfrmText::mnuFileSaveClick() {
         mnuFileSaveAsClick();
         return;
     }
+    if (!ConfirmReplace(target)) return;
     // The format of the file written, not of the last Save As name: after
     // opening "x.rtf" the save writes RTF into it.
     FEditor->SetTextSaveFormat(FormatByExtension(target));
     FEditor->Save(DialogDir, SaveAsFilter());
+    if (!FEditor->Modified()) FIncompleteFiles.removeAll(QFileInfo(target).absoluteFilePath());
 }
 
 void TfrmText::mnuFileSaveAsClick() {
@@ -281,7 +391,7 @@ void TfrmText::mnuFileSaveAsClick() {
             ExportPDF(file);
             FEditor->InitialDir = FolderOfFile(file);
             DialogDir = FEditor->InitialDir;
-        } else if (!file.isEmpty()) {
+        } else if (!file.isEmpty() && ConfirmReplace(file)) {
             const QString format = FormatByExtension(file);
             FEditor->SetTextSaveFormat(format);
             // Only a written file makes the document saved and moves the
@@ -290,6 +400,7 @@ void TfrmText::mnuFileSaveAsClick() {
                 FEditor->SetModified(false);
                 FEditor->InitialDir = FolderOfFile(file);
                 DialogDir = FEditor->InitialDir;
+                FIncompleteFiles.removeAll(QFileInfo(file).absoluteFilePath());
             }
         }
     } catch (...) {

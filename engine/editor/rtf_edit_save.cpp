@@ -128,6 +128,7 @@ bool TWPCustomRtfEdit::SaveToFile(const QString& FileName, bool SelectionOnly,
     // The new text goes to a temporary file beside the target; the target
     // keeps its old bytes until the writer succeeded and every byte is on
     // disk. Abandoned, the temporary file is removed.
+    kesto::platform::RemoveSaveLeftovers(FileName);
     QSaveFile out(FileName);
     out.setDirectWriteFallback(false);
     errno = 0;

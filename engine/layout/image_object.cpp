@@ -606,6 +606,7 @@ QString TWPOCustomImage::SaveToFile(const QString& path, const QString& FileName
                 if (DestStream) {
                     if (!WriteAll(DestStream, bytes)) throw std::runtime_error("write failed");
                 } else {
+                    kesto::platform::RemoveSaveLeftovers(name);
                     QSaveFile file(name);
                     if (!file.open(QIODevice::WriteOnly) || !WriteAll(&file, bytes) ||
                         !file.commit())

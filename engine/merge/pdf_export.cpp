@@ -1,4 +1,5 @@
 #include "engine/merge/pdf_export.h"
+#include "platform/streams.h"
 
 #include "platform/graphics/painter_canvas.h"
 #include "platform/widgets/url_opener.h"
@@ -107,6 +108,7 @@ void TWPCustomPDFExport::BeginDoc() {
     if (Filename.isEmpty()) throw EWPException(kNoFilename);
     if (FPrinting) return; // a document is already in progress
     FPageNumber = 0;
+    kesto::platform::RemoveSaveLeftovers(Filename);
     auto file = std::make_unique<QSaveFile>(Filename);
     // Written beside the target and renamed over it at the end; never
     // written into the target directly, so a failure cannot spoil it.

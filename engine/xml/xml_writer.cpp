@@ -1,5 +1,6 @@
 // Write primitives of the XML interface: header, tags, escaping.
 #include "engine/xml/xml_entities.h"
+#include "platform/streams.h"
 #include "engine/xml/xml_parser.h"
 #include "platform/ascii_case.h"
 
@@ -290,6 +291,7 @@ void TWPCustomXMLInterface::SaveToFile(const QString& filename) {
     BufferReset reset{FData};
     SaveToStream(nullptr);
     // Written beside and renamed, so a failed write never loses the old file.
+    kesto::platform::RemoveSaveLeftovers(filename);
     QSaveFile f(filename);
     if (!f.open(QIODevice::WriteOnly) || f.write(FData) != FData.size() || !f.commit())
         throw EWPException(QString::fromLatin1(kCannotCreate).arg(filename));

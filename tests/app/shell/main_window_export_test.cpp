@@ -562,6 +562,32 @@ TEST_F(MainWindowExportTest, AnEmptyDocumentIsNeitherExportedNorPrinted) {
     EXPECT_FALSE(QFileInfo::exists(Root() + QStringLiteral("/leer.pdf")));
 }
 
+// Without a printer "Drucken..." says so in German and offers the PDF file
+// instead: taken, the PDF dialog follows with the document's name; declined,
+// nothing happens.
+TEST_F(MainWindowExportTest, PrintingWithoutAPrinterOffersThePdfFile) {
+    OpenWith("drei.rtf", kThreePages);
+    SetWPNoPrinterInstalled(true);
+    QStringList asked;
+    PdfSaveDialog() = [&](QWidget*, const QString&, const QString& name) {
+        asked << name;
+        return QString();
+    };
+    for (int answer : {kTaskFirstCommandLink + 1, kTaskClosed, kTaskFirstCommandLink}) {
+        SCOPED_TRACE(answer);
+        Ui.Tasks.clear();
+        Ui.TaskAnswer = answer;
+        Menus().mnuDrucken->trigger();
+        ASSERT_EQ(Ui.Tasks.size(), 1u);
+        EXPECT_EQ(Ui.Tasks[0].Instruction, QStringLiteral("Es ist kein Drucker eingerichtet."));
+        EXPECT_EQ(Ui.Tasks[0].CommandLinks,
+                  QStringList({QStringLiteral("Als PDF speichern"), QStringLiteral("Abbrechen")}));
+        EXPECT_EQ(asked.size(), answer == kTaskFirstCommandLink ? 1 : 0);
+    }
+    EXPECT_EQ(asked, QStringList({QStringLiteral("drei.pdf")}));
+    EXPECT_TRUE(Ui.Errors.isEmpty()) << Ui.Errors.join("|").toStdString();
+}
+
 TEST_F(MainWindowExportTest, PrintsToAPdfFileWithTheTitleAndMarksHiddenMeanwhile) {
     OpenWith("drei.rtf", kThreePages);
     const QString target = Root() + QStringLiteral("/gedruckt.pdf");

@@ -3,6 +3,8 @@
 // new from a template and inserting or appending another document.
 #include "main_window_fixture.h"
 
+#include "killed_save.h"
+
 #include "app/shell/template_window.h"
 #include "engine/accessories/tool_bar.h"
 #include "engine/document/block_contents.h"
@@ -12,10 +14,16 @@
 #include "engine/editor/rtf_engine_paint.h"
 #include "engine/model/paragraph.h"
 #include "engine/model/style_sheet.h"
+#include "engine/layout/page_formatter.h"
 #include "engine/merge/pdf_export.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <csignal>
 #include <stdexcept>
@@ -284,7 +292,11 @@ TEST_F(MainWindowFilesTest, OpenIntoTheShownWindowLaysTheDocumentOutOnce) {
     }
 }
 
-TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextView) {
+// Files that open nothing: the editor is left empty in text view without a
+// name, and one German message names the file and the reason. An empty
+// file is an empty document of its name. The same through the command line
+// and through "Text öffnen...".
+TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextViewAndSaysWhy) {
     Open();
     const QString good = Docs() + "gut.kestodoc";
     WriteFile(good, Native("<variables><variable name=\"MOD\" data=\"ansi\" "
@@ -292,17 +304,58 @@ TEST_F(MainWindowFilesTest, AFailedOpenLeavesAnEmptyEditorInTextView) {
     QDir().mkpath(Docs() + "ordner.kestodoc");
     ASSERT_EQ(::mkfifo(QFile::encodeName(Docs() + "fifo.rtf").constData(), 0600), 0);
     WriteFile(Docs() + "leer.rtf", "");
-    for (const char* name : {"ordner.kestodoc", "fifo.rtf", "leer.rtf", "fehlt.rtf"}) {
-        SCOPED_TRACE(name);
-        Window->OpenDocument(good);
-        ASSERT_EQ(Window->View(), vmFormular);
-        Window->OpenDocument(Docs() + name);
-        EXPECT_TRUE(Editor()->IsEmpty());
-        EXPECT_EQ(Window->View(), vmNormal);
-        EXPECT_TRUE(EnabledWhenShown(Menus().mnuFormularModus));
-        EXPECT_EQ(KtProg()->AFileName(), "");
+    // A PNG picture under a document's name: no reader takes it, no text.
+    WriteFile(Docs() + "bild.rtf", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000"
+                                                       "0100000001080600000001f15c4889"));
+    WriteFile(Docs() + "nullen.txt", QByteArray(4096, '\0'));
+    struct Case {
+        const char* name;
+        const char* reason; // empty: no message, the document keeps the name
+    };
+    const Case cases[] = {
+        {"ordner.kestodoc", "Das ist ein Ordner und keine Datei."},
+        {"fifo.rtf", "Das ist keine gewöhnliche Datei"},
+        {"fehlt.rtf", "Die Datei ist nicht vorhanden."},
+        {"bild.rtf", "Die Datei ist weder Text noch ein Dokument"},
+        {"nullen.txt", "Die Datei ist weder Text noch ein Dokument"},
+        {"leer.rtf", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool throughMenu : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (throughMenu ? " menu" : " direct"));
+            Window->OpenDocument(good);
+            ASSERT_EQ(Window->View(), vmFormular);
+            Ui = TRecordingUi();
+            SetKtUi(&Ui);
+            const QString file = Docs() + c.name;
+            if (throughMenu) {
+                Editor()->SetModified(false);
+                OpenAnswer = file;
+                Window->mnuFileOpenClick();
+            } else {
+                Window->OpenDocument(file);
+            }
+            EXPECT_TRUE(Editor()->IsEmpty());
+            EXPECT_EQ(Window->View(), vmNormal);
+            EXPECT_TRUE(EnabledWhenShown(Menus().mnuFormularModus));
+            const bool fails = *c.reason != 0;
+            EXPECT_EQ(KtProg()->AFileName(), fails ? QString() : file);
+            EXPECT_EQ(Editor()->LastFileName(), fails ? QString() : file);
+            EXPECT_EQ(Window->windowTitle(),
+                      fails ? QString("Kesto Text [neues Dokument]")
+                            : "Kesto Text [" + QString(c.name) + "]");
+            if (fails) {
+                ASSERT_EQ(Ui.AllShown().size(), 1) << Ui.AllShown().join("|").toStdString();
+                const QString shown = Ui.AllShown().first();
+                EXPECT_TRUE(shown.startsWith("Die Datei „" + file + "“ kann nicht geöffnet "
+                                             "werden."))
+                    << shown.toStdString();
+                EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
+            } else {
+                EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
+            }
+        }
     }
-    EXPECT_TRUE(Ui.AllShown().isEmpty());
 }
 
 TEST_F(MainWindowFilesTest, SaveAsWritesTheFormatOfTheExtension) {
@@ -767,3 +820,257 @@ TEST_F(MainWindowFilesTest, AFailingSaveShowsTheErrorAndKeepsTheWindow) {
 }
 
 } // namespace
+
+// --- files read in part ----------------------------------------------------------
+
+namespace {
+
+// A document of a heading and a table of 12 rows, in the format.
+QByteArray TableDocument(const QString& format) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Noten der Klasse 7b\\par ";
+    for (int i = 1; i <= 12; ++i)
+        rtf += "\\trowd\\cellx3000\\cellx6000\\intbl Sch\\'fcler " + QByteArray::number(i) +
+               "\\cell Note " + QByteArray::number(i % 6 + 1) + "\\cell\\row ";
+    rtf += "\\pard Ende der Liste\\par}";
+    TWPCustomRtfEdit e;
+    e.LoadFromString(rtf, "RTF", true);
+    return e.AsANSIString(format);
+}
+
+// The file cut in the middle of the table: after the text "Note" of the
+// row.
+QByteArray CutInRow(const QByteArray& file, int row) {
+    qsizetype at = -1;
+    for (int i = 0; i < row; ++i)
+        at = file.indexOf("Note", at + 1);
+    return at < 0 ? QByteArray() : file.left(at + 4);
+}
+
+class LimitGuard {
+public:
+    LimitGuard(int32_t& limit, int32_t value) : FLimit(limit), FOld(limit) { limit = value; }
+    ~LimitGuard() { FLimit = FOld; }
+    LimitGuard(const LimitGuard&) = delete;
+    LimitGuard& operator=(const LimitGuard&) = delete;
+
+private:
+    int32_t& FLimit;
+    int32_t FOld;
+};
+
+} // namespace
+
+// Hostile files through the window's open: a native or RTF file cut in
+// the middle of its table opens with what could be read, one German message
+// naming the file, and counts as loaded incompletely: Save asks before it
+// replaces the file (No by default), and writes only when told so. A file
+// the formatter gives up on opens nothing and keeps no name; Save As onto
+// it asks the same.
+TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking) {
+    Open();
+    const QByteArray native = TableDocument("VERBORA");
+    const QByteArray rtf = TableDocument("RTF");
+    ASSERT_GT(native.size(), 1400);
+    ASSERT_GT(rtf.size(), 1400);
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "Zeile " + QByteArray::number(i) + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool laidOut;         // false: the layout gives up, nothing opens
+        const char* message;  // what the message says beside the file's name
+    };
+    const Case cases[] = {
+        {"gekuerzt.kestodoc", CutInRow(native, 6), true, "nicht vollständig geladen"},
+        {"gekuerzt.rtf", CutInRow(rtf, 6), true, "nicht vollständig geladen"},
+        {"endlos.txt", lines, false, "nicht in Seiten aufteilen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        // The formatter stops early only for the file that must fail.
+        LimitGuard steps(WPReformatStepLimit(), c.laidOut ? WPReformatStepLimit() : 150);
+        LimitGuard perPar(WPReformatStepsPerParagraph(),
+                          c.laidOut ? WPReformatStepsPerParagraph() : 0);
+        const QString file = Docs() + c.name;
+        WriteFile(file, c.bytes);
+        Ui = TRecordingUi();
+        OpenAnswer = file;
+        Editor()->SetModified(false);
+        Window->mnuFileOpenClick();
+        ASSERT_EQ(Ui.AllShown().size(), 1) << Ui.AllShown().join("|").toStdString();
+        const QString shown = Ui.AllShown().first();
+        EXPECT_TRUE(shown.startsWith("Die Datei „" + file + "“")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.message))) << shown.toStdString();
+        EXPECT_TRUE(Window->LoadedIncompletely(file));
+        EXPECT_EQ(Editor()->IsEmpty(), !c.laidOut);
+        EXPECT_EQ(Editor()->LastFileName(), c.laidOut ? file : QString());
+        if (c.laidOut) {
+            EXPECT_TRUE(Editor()->text().contains("Noten der Klasse 7b"));
+            EXPECT_FALSE(Editor()->text().contains("Ende der Liste"));
+        } else {
+            EXPECT_EQ(Window->windowTitle(), "Kesto Text [neues Dokument]");
+            // Something typed, then saved under the same name.
+            Editor()->InputString("Neu");
+            SaveAnswer = file;
+        }
+        QAction* save = c.laidOut ? Menus().mnuFileSave : Menus().mnuFileSaveAs;
+        // Not told to replace (the default answer): the file stays.
+        Ui.TaskAnswer = kTaskOk;
+        save->trigger();
+        ASSERT_EQ(Ui.Tasks.size(), 1u);
+        EXPECT_EQ(Ui.Tasks[0].Instruction,
+                  "„" + file + "“ wurde nicht vollständig geladen. Trotzdem speichern und die "
+                               "Datei ersetzen?");
+        EXPECT_EQ(Ui.Tasks[0].DefaultButton, kTaskFirstCommandLink + 1) << "No by default";
+        EXPECT_EQ(ReadFile(file), c.bytes);
+        Ui.TaskAnswer = kTaskFirstCommandLink + 1;
+        save->trigger();
+        EXPECT_EQ(ReadFile(file), c.bytes);
+        // Told to: the file is replaced, and the next save asks no more.
+        Ui.TaskAnswer = kTaskFirstCommandLink;
+        save->trigger();
+        EXPECT_NE(ReadFile(file), c.bytes);
+        EXPECT_FALSE(Window->LoadedIncompletely(file));
+        EXPECT_EQ(Ui.Tasks.size(), 3u);
+        Editor()->SetModified(true);
+        save->trigger();
+        EXPECT_EQ(Ui.Tasks.size(), 3u);
+    }
+}
+
+// A text file of many short lines is laid out and saved back whole: the
+// formatter's step limit grows with the paragraphs of the document (the
+// fixed limit is lowered here to stand for the million steps a document of
+// a million lines takes).
+TEST_F(MainWindowFilesTest, ATextFileOfManyLinesOpensAndSavesBackWhole) {
+    LimitGuard steps(WPReformatStepLimit(), 1000);
+    Open();
+    QByteArray lines;
+    for (int i = 0; i < 3001; ++i)
+        lines += "a\r\n";
+    const QString file = Docs() + "zeilen.txt";
+    WriteFile(file, lines);
+    OpenAnswer = file;
+    Window->mnuFileOpenClick();
+    EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
+    EXPECT_EQ(Editor()->LastFileName(), file);
+    EXPECT_GT(Editor()->PageCount(), 10);
+    Menus().mnuFileSave->trigger();
+    EXPECT_TRUE(Ui.Tasks.empty());
+    EXPECT_EQ(ReadFile(file), lines);
+}
+
+// A save killed between writing its new file beside the target and
+// renaming it over the target leaves the old file under the name and the
+// complete new one under the temporary name "<name>.XXXXXX". The next save
+// into the folder removes such a file once it is a minute old (a younger
+// one may belong to a save running now), for every writer the user can
+// choose: the window's Save for the formats of the file names, the text
+// writers of the editor for UTF-8 and UTF-16.
+TEST_F(MainWindowFilesTest, AKilledSaveLeavesNoTemporaryFileAfterTheNextSave) {
+    if (!kCanKillAtRename) GTEST_SKIP() << "no system-call watch on this machine";
+    Open();
+    QByteArray oldDivs, newDivs;
+    for (int i = 0; i < 200; ++i) {
+        oldDivs += "<div>alt " + QByteArray::number(i) + "</div>";
+        newDivs += "<div>neuer Absatz Nummer " + QByteArray::number(i) + " mit &auml;</div>";
+    }
+    struct Case {
+        const char* name;
+        const char* format; // empty: the window's Save
+    };
+    const Case cases[] = {{"brief.kestodoc", ""}, {"brief.rtf", ""},
+                          {"brief.html", ""},     {"brief.txt", ""},
+                          {"utf8.txt", "ANSI-utf8"}, {"utf16.txt", "UNICODE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Docs() + "gespeichert/" + c.name;
+        QDir().mkpath(Docs() + "gespeichert");
+        const QString format =
+            *c.format ? QString::fromLatin1(c.format) : FormatByExtension(file);
+        const auto save = [&] {
+            if (*c.format) {
+                Editor()->SaveToFile(file, false, format);
+            } else {
+                Editor()->SetLastFileName(file);
+                Editor()->SetModified(true);
+                Menus().mnuFileSave->trigger();
+            }
+        };
+        SetText(oldDivs);
+        const QByteArray oldBytes = Editor()->AsANSIString(format);
+        SetText(newDivs);
+        const QByteArray newBytes = Editor()->AsANSIString(format);
+        ASSERT_NE(oldBytes, newBytes);
+        WriteFile(file, oldBytes);
+        ASSERT_TRUE(KillSaveAtRename(save));
+        EXPECT_EQ(ReadFile(file), oldBytes) << "killed before the rename";
+        const QStringList left = FilesBeside(file);
+        ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                           QRegularExpression::escape(QString(c.name)) +
+                                           "\\.[A-Za-z0-9]{6}"))
+                        .match(left[0])
+                        .hasMatch())
+            << left[0].toStdString();
+        EXPECT_EQ(ReadFile(Docs() + "gespeichert/" + left[0]), newBytes)
+            << "the new file is complete beside the target";
+        // Another save a moment later keeps it: it could be a save under way.
+        SetText(oldDivs);
+        save();
+        EXPECT_EQ(FilesBeside(file), left);
+        EXPECT_EQ(ReadFile(file), oldBytes);
+        // A minute later the next save removes it.
+        ASSERT_TRUE(AgeFile(Docs() + "gespeichert/" + left[0], 120));
+        SetText(newDivs);
+        save();
+        EXPECT_EQ(ReadFile(file), newBytes);
+        EXPECT_EQ(FilesBeside(file), QStringList());
+        QFile::remove(file);
+    }
+    EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
+}
+
+// The same as the user meets it, with the program's own dialogs: the
+// message box names the file and what the reader said, and the question
+// before Save has "Nein" as its default button, so Enter keeps the file.
+TEST_F(MainWindowFilesTest, TheDialogsOfACutFileAsTheUserSeesThem) {
+    Open();
+    const QString file = Docs() + "Noten 7b.rtf";
+    const QByteArray cut = CutInRow(TableDocument("RTF"), 6);
+    WriteFile(file, cut);
+    SetKtUi(nullptr);
+    QDir().mkpath("/tmp/mw_png");
+    QString shownText;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr) << "no message box was shown";
+        shownText = box->text();
+        box->grab().save("/tmp/mw_png/open_cut_file_message.png");
+        box->accept();
+    });
+    OpenAnswer = file;
+    Window->mnuFileOpenClick();
+    EXPECT_TRUE(shownText.contains("„" + file + "“")) << shownText.toStdString();
+    EXPECT_TRUE(shownText.contains("RTF READER: input ends inside"))
+        << shownText.toStdString();
+    Grab("open_cut_file_window");
+    QString defaultButton;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr) << "no question was asked";
+        dialog->grab().save("/tmp/mw_png/save_cut_file_question.png");
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isDefault()) defaultButton = b->text();
+        // Enter takes the default button.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &enter);
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+    });
+    Menus().mnuFileSave->trigger();
+    SetKtUi(&Ui);
+    EXPECT_EQ(defaultButton, "Nein");
+    EXPECT_EQ(ReadFile(file), cut);
+}

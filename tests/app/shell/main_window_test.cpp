@@ -15,10 +15,13 @@
 #include "engine/layout/tab_stops.h"
 #include "engine/accessories/language_control.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -41,12 +44,82 @@ TEST_F(MainWindowTest, OpensTheCommandLineDocumentJoinedByBlanks) {
     Grab("main_window_document");
 }
 
-TEST_F(MainWindowTest, MissingCommandLineFileLeavesAnEmptyDocumentWithoutMessage) {
-    Open({Root() + "/docs/fehlt.rtf"});
-    EXPECT_TRUE(Window->FileName().isEmpty());
-    EXPECT_TRUE(Editor()->IsEmpty());
-    EXPECT_EQ(Window->windowTitle(), "Kesto Text [neues Dokument]");
-    EXPECT_TRUE(Ui.AllShown().isEmpty());
+// Names on the command line that open no document: the window starts with
+// an empty "[neues Dokument]" and one German message naming the file and
+// the reason, without blocking on a pipe or reading a device or a huge file;
+// an empty file is an empty document of its name.
+TEST_F(MainWindowTest, CommandLineFilesThatOpenNoDocumentAreSaidSo) {
+    const QString docs = Root() + "/docs/";
+    QDir().mkpath(docs + "ordner.rtf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(docs + "fifo.rtf").constData(), 0600), 0);
+    WriteFile(docs + "leer.txt", "");
+    {
+        QFile sparse(docs + "riesig.txt");
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(2) << 30));
+    }
+    // A name whose bytes are no UTF-8: what the program is given for it.
+    const QByteArray rawName = QFile::encodeName(docs) + "caf\xe9.txt";
+    {
+        const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "Text", 4), 4);
+        ::close(fd);
+    }
+    WriteFile(docs + "gesperrt.rtf", "{\\rtf1 Text}");
+    QFile::setPermissions(docs + "gesperrt.rtf", QFileDevice::Permissions());
+    struct Case {
+        QString file;
+        const char* reason; // empty: an empty document of that name
+    };
+    std::vector<Case> cases = {
+        {docs + "fehlt.rtf", "Die Datei ist nicht vorhanden."},
+        {docs + "ordner.rtf", "Das ist ein Ordner und keine Datei."},
+        {docs + "fifo.rtf", "Das ist keine gewöhnliche Datei"},
+        {"/dev/zero", "Das ist keine gewöhnliche Datei"},
+        {docs + "riesig.txt", "Die Datei ist 2048 MB groß"},
+        {docs + "leer.txt", ""},
+    };
+    // Root reads every file whatever its permissions say.
+    if (geteuid() != 0) cases.push_back({docs + "gesperrt.rtf", "keine Berechtigung"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        Ui = TRecordingUi();
+        QElapsedTimer took;
+        took.start();
+        Open({c.file});
+        EXPECT_LT(took.elapsed(), 20000) << "no waiting on the file";
+        EXPECT_TRUE(Editor()->IsEmpty());
+        const bool fails = *c.reason != 0;
+        EXPECT_EQ(Window->windowTitle(),
+                  fails ? QString("Kesto Text [neues Dokument]")
+                        : "Kesto Text [" + QFileInfo(c.file).fileName() + "]");
+        EXPECT_EQ(KtProg()->AFileName(), fails ? QString() : c.file);
+        if (fails) {
+            ASSERT_EQ(Ui.AllShown().size(), 1) << Ui.AllShown().join("|").toStdString();
+            const QString shown = Ui.AllShown().first();
+            EXPECT_TRUE(shown.startsWith("Die Datei „" + QFileInfo(c.file).absoluteFilePath() +
+                                         "“ kann nicht geöffnet werden."))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.reason))) << shown.toStdString();
+        } else {
+            EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
+        }
+        Window.reset();
+    }
+    QFile::setPermissions(docs + "gesperrt.rtf", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The name of invalid bytes opens the file it names, or says it cannot.
+    Ui = TRecordingUi();
+    const QString decoded = QFile::decodeName(rawName);
+    Open({decoded});
+    if (Ui.AllShown().isEmpty()) {
+        EXPECT_EQ(Editor()->text().trimmed(), "Text");
+        EXPECT_EQ(QFile::encodeName(Editor()->LastFileName()), rawName);
+    } else {
+        EXPECT_EQ(Ui.AllShown().size(), 1);
+        EXPECT_TRUE(Editor()->IsEmpty());
+        EXPECT_TRUE(Ui.AllShown().first().startsWith("Die Datei „"));
+    }
 }
 
 TEST_F(MainWindowTest, EditorSetUp) {
@@ -316,17 +389,26 @@ TEST_F(MainWindowTest, HostileCommandLineFiles) {
     WriteFile(Root() + "/docs/mod.kestodoc",
               "<!Verbora_Format V=800/><variables><var name=\"MOD\" text=\"" + big +
                   "\"/></variables><div>Text</div>");
-    for (const char* name :
-         {"ordner.rtf", "fifo.rtf", "leer.rtf", "kaputt.rtf", "gesperrt.rtf", "mod.kestodoc"}) {
+    // A file that opens nothing or only in part is said so in one message;
+    // the others open without a word (root reads the locked file).
+    struct Case {
+        const char* name;
+        bool said;
+    };
+    const Case cases[] = {{"ordner.rtf", true},   {"fifo.rtf", true},
+                          {"leer.rtf", false},    {"kaputt.rtf", true},
+                          {"gesperrt.rtf", geteuid() != 0}, {"mod.kestodoc", false}};
+    for (const auto& [name, said] : cases) {
         SCOPED_TRACE(name);
         const QString path = Root() + "/docs/" + name;
         const QByteArray before = QFileInfo(path).isFile() && QFileInfo(path).isReadable()
                                       ? ReadFile(path)
                                       : QByteArray();
+        Ui = TRecordingUi();
         Open({path});
         EXPECT_TRUE(Window->isVisible());
         EXPECT_EQ(Window->View(), vmNormal);
-        EXPECT_TRUE(Ui.AllShown().isEmpty()) << Ui.AllShown().join("|").toStdString();
+        EXPECT_EQ(Ui.AllShown().size(), said ? 1 : 0) << Ui.AllShown().join("|").toStdString();
         EXPECT_FALSE(Editor()->Modified());
         Window.reset();
         if (!before.isEmpty()) {
