@@ -7,6 +7,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
 #include "platform/ascii_case.h"
+#include "platform/dbase_file.h"
 #include "platform/streams.h"
 #include "platform/widgets/message_box.h"
 
@@ -122,6 +123,89 @@ void BindValue(kp::SqlQuery& q, const QString& param, const QVariant& v) {
         q.BindFloat(param, v.toDouble());
     else
         q.BindText(param, v.toString());
+}
+
+const QString kImportUpdateNoFormatPrefix =
+    QStringLiteral("UPDATE Textbausteine SET\n"
+                   "SammlungID=:SammlungID, GruppeID=:GruppeID, Fachbereich=:Fachbereich, KZ=:KZ\n"
+                   ", Text=:Text, Wertung=:Wertung\n"
+                   "WHERE ID=");
+const QString kImportInsertNoFormat =
+    QStringLiteral("INSERT INTO Textbausteine (\n"
+                   "SammlungID, GruppeID, Fachbereich, KZ, Text, Wertung\n"
+                   ") VALUES (\n"
+                   ":SammlungID, :GruppeID, :Fachbereich, :KZ, :Text, :Wertung\n"
+                   ")");
+const QString kDbfFailed = QStringLiteral("Fehler beim Anlegen der DBF-Datei");
+
+// One record of an import; an invalid value is stored as NULL.
+struct ImportRecord {
+    QVariant Sammlung, Gruppe, Bereich, Format, Wertung;
+    QString Code, Text;
+};
+
+// Updates the module of the record's collection with the same code (ASCII
+// case ignored) or inserts one. A failure of this row alone drops it; a
+// failure of the database as a whole raises.
+void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
+    try {
+        int64_t row = -1;
+        qy.SetSQL(kImportLookup);
+        BindValue(qy, QStringLiteral("SammlungID"), r.Sammlung);
+        qy.BindText(QStringLiteral("KZ"), kp::AsciiUpper(r.Code));
+        qy.Open();
+        if (!qy.Eof()) row = qy.FieldAsInteger(QStringLiteral("ID"));
+        qy.Close();
+        if (withFormat)
+            qy.SetSQL(row < 0 ? kImportInsert : kImportUpdatePrefix + QString::number(row));
+        else
+            qy.SetSQL(row < 0 ? kImportInsertNoFormat
+                              : kImportUpdateNoFormatPrefix + QString::number(row));
+        BindValue(qy, QStringLiteral("SammlungID"), r.Sammlung);
+        BindValue(qy, QStringLiteral("GruppeID"), r.Gruppe);
+        BindValue(qy, QStringLiteral("Fachbereich"), r.Bereich);
+        qy.BindText(QStringLiteral("KZ"), r.Code);
+        qy.BindText(QStringLiteral("Text"), r.Text);
+        if (withFormat) BindValue(qy, QStringLiteral("Format"), r.Format);
+        BindValue(qy, QStringLiteral("Wertung"), r.Wertung);
+        qy.ExecSQL();
+        qy.Close();
+    } catch (const kp::ESqlError& e) {
+        qy.Close();
+        if (IsDiskFailure(e)) throw;
+    }
+}
+
+// Runs `body` inside one transaction of the settings connection; any error
+// rolls the whole import back and is shown, so the user never takes a
+// rolled-back import for a done one.
+void InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body) {
+    qy.Close();
+    kp::SqlConnection* settings = qy.Connection();
+    if (!settings || !settings->IsOpen()) return;
+    TQuietDatabaseErrors quiet;
+    try {
+        settings->StartTransaction();
+    } catch (const kp::ESqlError& e) {
+        ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+        return;
+    }
+    try {
+        body();
+        settings->Commit();
+    } catch (const kp::EWPException& e) {
+        qy.Close();
+        try {
+            settings->Rollback();
+        } catch (const kp::ESqlError&) {
+        }
+        ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+    }
+}
+
+QVariant FieldOf(const kp::DbfTable& t, const QStringList& rec, const QString& name) {
+    const int i = t.FieldIndex(name);
+    return i < 0 || i >= rec.size() ? QVariant() : QVariant(rec[i]);
 }
 
 } // namespace
@@ -294,72 +378,28 @@ void TKtTextbausteine::ImportSQLite(const QString& aFilename, int32_t aSammlungI
         HideWait();
         return;
     }
-    QY.Close();
-    kp::SqlConnection* settings = QY.Connection();
-    if (!settings || !settings->IsOpen()) {
-        HideWait();
-        return;
-    }
-    TQuietDatabaseErrors quiet;
-    try {
-        settings->StartTransaction();
-        try {
-            if (src.FieldIndex(QStringLiteral("KZ")) < 0)
-                throw kp::EWPException(QStringLiteral("Die Spalte \"KZ\" fehlt in der Datei."));
-            if (aSammlungID <= 0 && src.FieldIndex(QStringLiteral("SammlungID")) < 0)
-                throw kp::EWPException(
-                    QStringLiteral("Die Spalte \"SammlungID\" fehlt in der Datei."));
-            for (; !src.Eof(); src.Next()) {
-                const QString text = src.FieldAsString(QStringLiteral("Text"));
-                if (text.isEmpty()) continue;
-                const QString code = src.FieldAsString(QStringLiteral("KZ"));
-                SetWaitText(code);
-                const QVariant sammlung = aSammlungID > 0
-                                              ? QVariant(qlonglong(aSammlungID))
-                                              : src.Field(QStringLiteral("SammlungID"));
-                const QVariant gruppe = aGruppeID > 0 ? QVariant(qlonglong(aGruppeID))
-                                                      : src.Field(QStringLiteral("GruppeID"));
-                const QVariant bereich = !aFachbereich.isEmpty()
-                                             ? QVariant(aFachbereich)
-                                             : src.Field(QStringLiteral("Fachbereich"));
-                try {
-                    int64_t row = -1;
-                    QY.SetSQL(kImportLookup);
-                    BindValue(QY, QStringLiteral("SammlungID"), sammlung);
-                    QY.BindText(QStringLiteral("KZ"), kp::AsciiUpper(code));
-                    QY.Open();
-                    if (!QY.Eof()) row = QY.FieldAsInteger(QStringLiteral("ID"));
-                    QY.Close();
-                    QY.SetSQL(row < 0 ? kImportInsert : kImportUpdatePrefix + QString::number(row));
-                    BindValue(QY, QStringLiteral("SammlungID"), sammlung);
-                    BindValue(QY, QStringLiteral("GruppeID"), gruppe);
-                    BindValue(QY, QStringLiteral("Fachbereich"), bereich);
-                    QY.BindText(QStringLiteral("KZ"), code);
-                    QY.BindText(QStringLiteral("Text"), text);
-                    BindValue(QY, QStringLiteral("Format"), src.Field(QStringLiteral("Format")));
-                    BindValue(QY, QStringLiteral("Wertung"), src.Field(QStringLiteral("Wertung")));
-                    QY.ExecSQL();
-                    QY.Close();
-                } catch (const kp::ESqlError& e) {
-                    QY.Close();
-                    if (IsDiskFailure(e)) throw;
-                    // a single row that cannot be stored is left out
-                }
-            }
-            settings->Commit();
-        } catch (const kp::EWPException& e) {
-            QY.Close();
-            try {
-                settings->Rollback();
-            } catch (const kp::ESqlError&) {
-            }
-            // The user must not take the rolled-back import for a done one.
-            ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+    InImportTransaction(QY, [&] {
+        if (src.FieldIndex(QStringLiteral("KZ")) < 0)
+            throw kp::EWPException(QStringLiteral("Die Spalte \"KZ\" fehlt in der Datei."));
+        if (aSammlungID <= 0 && src.FieldIndex(QStringLiteral("SammlungID")) < 0)
+            throw kp::EWPException(QStringLiteral("Die Spalte \"SammlungID\" fehlt in der Datei."));
+        for (; !src.Eof(); src.Next()) {
+            ImportRecord r;
+            r.Text = src.FieldAsString(QStringLiteral("Text"));
+            if (r.Text.isEmpty()) continue;
+            r.Code = src.FieldAsString(QStringLiteral("KZ"));
+            SetWaitText(r.Code);
+            r.Sammlung = aSammlungID > 0 ? QVariant(qlonglong(aSammlungID))
+                                         : src.Field(QStringLiteral("SammlungID"));
+            r.Gruppe = aGruppeID > 0 ? QVariant(qlonglong(aGruppeID))
+                                     : src.Field(QStringLiteral("GruppeID"));
+            r.Bereich = !aFachbereich.isEmpty() ? QVariant(aFachbereich)
+                                                : src.Field(QStringLiteral("Fachbereich"));
+            r.Format = src.Field(QStringLiteral("Format"));
+            r.Wertung = src.Field(QStringLiteral("Wertung"));
+            StoreImported(QY, r, true);
         }
-    } catch (const kp::ESqlError& e) {
-        // BEGIN itself failed (the database is locked, for example)
-        ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
-    }
+    });
     HideWait();
     src.Close();
     source.Close();
@@ -447,6 +487,71 @@ void TKtTextbausteine::ExportSQLite(const QString& AExportFile) {
         kp::ShowPlainMessage(kExportFailed);
         KtUi().Beep();
     }
+}
+
+} // namespace kesto
+
+namespace kesto {
+
+// --- dBASE ---
+
+void TKtTextbausteine::ImportDBF(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                                 const QString& aFachbereich) {
+    if (!QFileInfo(aFilename).isFile()) return;
+    const std::optional<kp::DbfTable> table = kp::ReadDbf(aFilename);
+    if (!table) {
+        HideWait();
+        return;
+    }
+    InImportTransaction(QY, [&] {
+        if (table->FieldIndex(QStringLiteral("KZ")) < 0)
+            throw kp::EWPException(QStringLiteral("Das Feld \"KZ\" fehlt in der Datei."));
+        for (const QStringList& rec : table->Records) {
+            ImportRecord r;
+            r.Text = FieldOf(*table, rec, QStringLiteral("Text")).toString();
+            if (r.Text.isEmpty()) continue;
+            r.Code = FieldOf(*table, rec, QStringLiteral("KZ")).toString();
+            SetWaitText(r.Code);
+            r.Sammlung = aSammlungID > 0 ? QVariant(qlonglong(aSammlungID))
+                                         : FieldOf(*table, rec, QStringLiteral("SammlungID"));
+            r.Gruppe = aGruppeID > 0 ? QVariant(qlonglong(aGruppeID))
+                                     : FieldOf(*table, rec, QStringLiteral("GruppeID"));
+            r.Bereich = !aFachbereich.isEmpty()
+                            ? QVariant(aFachbereich)
+                            : FieldOf(*table, rec, QStringLiteral("Fachbereich"));
+            const QVariant w = FieldOf(*table, rec, QStringLiteral("Wertung"));
+            bool ok = false;
+            const qlonglong wn = w.toString().toLongLong(&ok);
+            r.Wertung = ok ? QVariant(wn) : QVariant();
+            StoreImported(QY, r, false);
+        }
+    });
+    HideWait();
+}
+
+void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
+    kp::DbfTable t;
+    // The maker's other programs read this layout, including the fields
+    // its own import does not take back (collection, group, area).
+    t.Fields = {{QStringLiteral("M"), 'L', 1, 0},          {QStringLiteral("SAMMLUNG"), 'N', 9, 0},
+                {QStringLiteral("GRUPPE"), 'N', 9, 0},     {QStringLiteral("NUMMER"), 'N', 9, 0},
+                {QStringLiteral("FACHBEREIC"), 'C', 100, 0}, {QStringLiteral("KZ"), 'C', 20, 0},
+                {QStringLiteral("WERTUNG"), 'N', 9, 0},    {QStringLiteral("TITEL"), 'C', 200, 0},
+                {QStringLiteral("TEXT"), 'M', 10, 0}};
+    for (; QY.Active() && !QY.Eof(); QY.Next()) {
+        auto num = [&](const char* f) {
+            return QString::number(QY.FieldAsInteger(QString::fromLatin1(f)));
+        };
+        t.Records.push_back({QY.FieldAsBool(QStringLiteral("M")) ? QStringLiteral("T")
+                                                                 : QStringLiteral("F"),
+                             num("SammlungID"), num("GruppeID"), num("Nummer"),
+                             QY.FieldAsString(QStringLiteral("Fachbereich")),
+                             QY.FieldAsString(QStringLiteral("KZ")), num("Wertung"), QString(),
+                             QY.FieldAsString(QStringLiteral("Text"))});
+    }
+    ForceDir(QFileInfo(AExportFile).absolutePath());
+    if (!kp::WriteDbf(AExportFile, t)) kp::ShowPlainMessage(kDbfFailed);
+    KtUi().Beep();
 }
 
 } // namespace kesto

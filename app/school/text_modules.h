@@ -106,12 +106,15 @@ public:
                    const QString& aFachbereich);
     void ImportSQLite(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                       const QString& aFachbereich);
+    void ImportDBF(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                   const QString& aFachbereich);
     // Opens the export selection in QY (ordered by subject area, code and
     // position); aSammlungID 0, an empty area and rating 0 mean no filter.
     void OpenExportSelection(int32_t aSammlungID, const QString& aFachbereich,
                              int32_t aWertung, bool aNurMarkierte);
     void ExportTBS(const QString& AExportFile);
     void ExportSQLite(const QString& AExportFile);
+    void ExportDBF(const QString& AExportFile);
     // Writes the module list as a stream file; false after a write failure
     // (which has been shown), the old file then unchanged.
     bool TBS_SaveToFile(const QString& aFileName);
