@@ -1,4 +1,5 @@
 // The program kesto: one window around one document.
+#include "app/school/school_units.h"
 #include "app/shell/main_program.h"
 #include "platform/heap.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
     kesto::platform::KeepFreedHeapForReuse();
     QApplication app(argc, argv);
+    kesto::RegisterSchoolUnits();
     return kesto::KtProgramMain(QCoreApplication::applicationFilePath(),
                                 QCoreApplication::arguments().mid(1));
 }

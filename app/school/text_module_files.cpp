@@ -1,0 +1,557 @@
+// The stream file and the SQLite exchange file of the text-module store.
+#include "app/school/tbs_stream.h"
+#include "app/school/text_modules.h"
+#include "app/shell/data_module.h"
+#include "app/shell/kt_db.h"
+#include "app/shell/kt_file.h"
+#include "app/shell/kt_prog.h"
+#include "app/shell/kt_ui.h"
+#include "platform/ascii_case.h"
+#include "platform/dbase_file.h"
+#include "platform/streams.h"
+#include "platform/widgets/message_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdio>
+
+namespace kesto {
+
+namespace kp = kesto::platform;
+
+namespace {
+
+const QString kTbsHeader = QStringLiteral("Textbausteine - V1");
+const QString kTbsFooter = QStringLiteral("ENDE");
+const QString kDeletedArea = QStringLiteral("*DEL*");
+const QString kBadFormat = QStringLiteral("Ungültiges Format der Textbausteindatei");
+const QString kError = QStringLiteral("Fehler");
+const QString kHint = QStringLiteral("Hinweis");
+const QString kTbsWriteFailed =
+    QStringLiteral("Die Textbausteindatei konnte nicht gespeichert werden!<br><br>Vermutlich "
+                   "besitzen Sie nicht die erforderlichen Zugriffsrechte.<br><br>Wenden Sie sich "
+                   "an den Administrator.");
+const QString kExportFailed = QStringLiteral("Fehler beim Exportieren der Textbausteinsammlung");
+const QString kWaitPrefix = QStringLiteral("Textbaustein ");
+const QString kInfo = QStringLiteral("I");
+const QString kWarning = QStringLiteral("W");
+const QString kTable = QStringLiteral("Textbausteine");
+// Tables to read source files are small next to this; a longer file is not
+// one of ours and is not read into memory.
+constexpr qint64 kMaxTbsFile = 256LL * 1024 * 1024;
+
+const QString kImportLookup = QStringLiteral(
+    "SELECT ID FROM Textbausteine WHERE (SammlungID=:SammlungID) AND (UPPER(KZ)=:KZ)");
+const QString kImportUpdatePrefix =
+    QStringLiteral("UPDATE Textbausteine SET\n"
+                   "SammlungID=:SammlungID, GruppeID=:GruppeID, Fachbereich=:Fachbereich, KZ=:KZ\n"
+                   ", Text=:Text, Format=:Format, Wertung=:Wertung\n"
+                   "WHERE ID=");
+const QString kImportInsert =
+    QStringLiteral("INSERT INTO Textbausteine (\n"
+                   "SammlungID, GruppeID, Fachbereich, KZ, Text, Format, Wertung\n"
+                   ") VALUES (\n"
+                   ":SammlungID, :GruppeID, :Fachbereich, :KZ, :Text, :Format, :Wertung\n"
+                   ")");
+const QString kSelectAll = QStringLiteral("SELECT * FROM Textbausteine");
+const QString kExchangeTable = QStringLiteral("CREATE TABLE IF NOT EXISTS \"Textbausteine\" (\n"
+                                              "\"ID\" INTEGER PRIMARY KEY\n"
+                                              ", \"M\" BOOLEAN\n"
+                                              ", \"SammlungID\" INTEGER\n"
+                                              ", \"GruppeID\" INTEGER\n"
+                                              ", \"Nummer\" INTEGER\n"
+                                              ", \"Fachbereich\" VARCHAR(100)\n"
+                                              ", \"Text\" TEXT\n"
+                                              ", \"KZ\" VARCHAR(40)\n"
+                                              ", \"Format\" VARCHAR(8)\n"
+                                              ", \"Wertung\" INTEGER\n"
+                                              ")");
+const QString kExchangeInsert =
+    QStringLiteral("INSERT INTO Textbausteine (\n"
+                   "SammlungID, GruppeID, Nummer, KZ, Text, Format, Fachbereich, Wertung\n"
+                   ") VALUES (\n"
+                   ":SammlungID, :GruppeID, :Nummer, :KZ, :Text, :Format, :Fachbereich, :Wertung\n"
+                   ")");
+const QString kSelection = QStringLiteral("SELECT * FROM Textbausteine WHERE ID IS NOT NULL");
+
+void SetWaitText(const QString& code) {
+    if (TKtProg* p = KtProg()) p->WaitInfoSetText(kWaitPrefix + code);
+}
+
+void HideWait() {
+    if (TKtProg* p = KtProg()) p->HideWaitInfo();
+}
+
+// The message after a rolled-back import: a database error says its code's
+// text, anything else its own.
+QString ErrorText(const kp::EWPException& e) {
+    if (const auto* sql = dynamic_cast<const kp::ESqlError*>(&e)) {
+        const QString t = DatabaseErrorText(sql->Code());
+        return t.isEmpty() ? sql->Message() : t;
+    }
+    return e.Message();
+}
+
+// A failure of the disk (full, limit reached, I/O) or of the database as a
+// whole (locked by another program, read-only) ends the import or export;
+// other row failures only drop that row.
+bool IsDiskFailure(const kp::ESqlError& e) {
+    switch (e.Code()) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BindValue(kp::SqlQuery& q, const QString& param, const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        q.BindNull(param);
+    else if (v.typeId() == QMetaType::LongLong)
+        q.BindInteger(param, v.toLongLong());
+    else if (v.typeId() == QMetaType::Double)
+        q.BindFloat(param, v.toDouble());
+    else
+        q.BindText(param, v.toString());
+}
+
+const QString kImportUpdateNoFormatPrefix =
+    QStringLiteral("UPDATE Textbausteine SET\n"
+                   "SammlungID=:SammlungID, GruppeID=:GruppeID, Fachbereich=:Fachbereich, KZ=:KZ\n"
+                   ", Text=:Text, Wertung=:Wertung\n"
+                   "WHERE ID=");
+const QString kImportInsertNoFormat =
+    QStringLiteral("INSERT INTO Textbausteine (\n"
+                   "SammlungID, GruppeID, Fachbereich, KZ, Text, Wertung\n"
+                   ") VALUES (\n"
+                   ":SammlungID, :GruppeID, :Fachbereich, :KZ, :Text, :Wertung\n"
+                   ")");
+const QString kDbfFailed = QStringLiteral("Fehler beim Anlegen der DBF-Datei");
+
+// One record of an import; an invalid value is stored as NULL.
+struct ImportRecord {
+    QVariant Sammlung, Gruppe, Bereich, Format, Wertung;
+    QString Code, Text;
+};
+
+// Updates the module of the record's collection with the same code (ASCII
+// case ignored) or inserts one. A failure of this row alone drops it; a
+// failure of the database as a whole raises.
+void StoreImported(kp::SqlQuery& qy, const ImportRecord& r, bool withFormat) {
+    try {
+        int64_t row = -1;
+        qy.SetSQL(kImportLookup);
+        BindValue(qy, QStringLiteral("SammlungID"), r.Sammlung);
+        qy.BindText(QStringLiteral("KZ"), kp::AsciiUpper(r.Code));
+        qy.Open();
+        if (!qy.Eof()) row = qy.FieldAsInteger(QStringLiteral("ID"));
+        qy.Close();
+        if (withFormat)
+            qy.SetSQL(row < 0 ? kImportInsert : kImportUpdatePrefix + QString::number(row));
+        else
+            qy.SetSQL(row < 0 ? kImportInsertNoFormat
+                              : kImportUpdateNoFormatPrefix + QString::number(row));
+        BindValue(qy, QStringLiteral("SammlungID"), r.Sammlung);
+        BindValue(qy, QStringLiteral("GruppeID"), r.Gruppe);
+        BindValue(qy, QStringLiteral("Fachbereich"), r.Bereich);
+        qy.BindText(QStringLiteral("KZ"), r.Code);
+        qy.BindText(QStringLiteral("Text"), r.Text);
+        if (withFormat) BindValue(qy, QStringLiteral("Format"), r.Format);
+        BindValue(qy, QStringLiteral("Wertung"), r.Wertung);
+        qy.ExecSQL();
+        qy.Close();
+    } catch (const kp::ESqlError& e) {
+        qy.Close();
+        if (IsDiskFailure(e)) throw;
+    }
+}
+
+// Runs `body` inside one transaction of the settings connection; any error
+// rolls the whole import back and is shown, so the user never takes a
+// rolled-back import for a done one.
+void InImportTransaction(kp::SqlQuery& qy, const std::function<void()>& body) {
+    qy.Close();
+    kp::SqlConnection* settings = qy.Connection();
+    if (!settings || !settings->IsOpen()) return;
+    TQuietDatabaseErrors quiet;
+    try {
+        settings->StartTransaction();
+    } catch (const kp::ESqlError& e) {
+        ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+        return;
+    }
+    try {
+        body();
+        settings->Commit();
+    } catch (const kp::EWPException& e) {
+        qy.Close();
+        try {
+            settings->Rollback();
+        } catch (const kp::ESqlError&) {
+        }
+        ShowTaskMessage(nullptr, kError, ErrorText(e), kInfo);
+    }
+}
+
+QVariant FieldOf(const kp::DbfTable& t, const QStringList& rec, const QString& name) {
+    const int i = t.FieldIndex(name);
+    return i < 0 || i >= rec.size() ? QVariant() : QVariant(rec[i]);
+}
+
+} // namespace
+
+// --- working record in the stream file ---
+
+void TKtTextbaustein::TBS_Save(TTbsWriter& aW) const {
+    aW.WriteString(Code);
+    aW.WriteString(Text);
+    aW.WriteString(Bereich);
+    aW.WriteInteger(Wertung);
+    aW.WriteInteger(GruppeVon);
+    aW.WriteInteger(GruppeBis);
+}
+
+void TKtTextbaustein::TBS_Load(TTbsReader& aR) {
+    Code = aR.ReadString();
+    Text = aR.ReadString();
+    Bereich = aR.ReadString();
+    Wertung = aR.ReadInteger();
+    GruppeVon = aR.ReadInteger();
+    GruppeBis = aR.ReadInteger();
+}
+
+// --- stream file ---
+
+void TKtTextbausteine::ImportTBS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                                 const QString& aFachbereich) {
+    if (!QFileInfo(aFilename).isFile()) return;
+    TWaitCursor wait;
+    const std::optional<QByteArray> bytes = kp::ReadWholeFile(aFilename, kMaxTbsFile);
+    if (!bytes) throw kp::EWPException(QStringLiteral("Die Datei kann nicht gelesen werden."));
+    // No transaction: every module read before a damaged place stays.
+    const bool known = ReadTbsFile(*bytes, [&](const TKtTextbaustein& m) {
+        ABaustein.Clear();
+        ABaustein.Code = m.Code;
+        ABaustein.Text = m.Text;
+        ABaustein.Bereich = m.Bereich;
+        ABaustein.Wertung = m.Wertung;
+        if (aSammlungID > 0) ABaustein.SammlungID = aSammlungID;
+        if (aGruppeID > 0) ABaustein.GruppeID = aGruppeID;
+        if (!aFachbereich.isEmpty()) ABaustein.Bereich = aFachbereich;
+        AddTBABaustein();
+    });
+    if (!known) kp::ShowPlainMessage(kBadFormat);
+}
+
+bool ReadTbsFile(QByteArrayView bytes, const std::function<void(const TKtTextbaustein&)>& onModule) {
+    TTbsReader r(bytes);
+    QString header;
+    try {
+        header = r.ReadString();
+    } catch (const ETbsReadError&) {
+    }
+    if (header != kTbsHeader) return false;
+    r.ReadListBegin();
+    while (!r.EndOfData() && r.NextTag() != tbsEndList) {
+        TKtTextbaustein m;
+        try {
+            m.TBS_Load(r);
+        } catch (const ETbsReadError&) {
+            // its values become empty; the next value follows
+            m = TKtTextbaustein();
+        }
+        onModule(m);
+    }
+    r.ReadListEnd();
+    r.ReadString();
+    return true;
+}
+
+bool TKtTextbausteine::TBS_SaveToFile(const QString& aFileName) {
+    TTbsWriter w;
+    w.WriteString(kTbsHeader);
+    w.WriteListBegin();
+    for (const auto& m : Items)
+        if (m->Bereich != kDeletedArea) m->TBS_Save(w);
+    w.WriteListEnd();
+    w.WriteString(kTbsFooter);
+    ForceDir(QFileInfo(aFileName).absolutePath());
+    // Written beside the target and renamed over it only when complete, so
+    // a failed write leaves the earlier file as it was.
+    if (!kp::SaveFileSafely(aFileName, w.Data())) {
+        ShowTaskMessage(nullptr, kError, kTbsWriteFailed, kWarning);
+        return false;
+    }
+    return true;
+}
+
+void TKtTextbausteine::ExportTBS(const QString& AExportFile) {
+    if (!QY.Active()) return;
+    Items.clear();
+    for (; !QY.Eof(); QY.Next()) {
+        auto m = std::make_unique<TKtTextbaustein>();
+        m->Code = QY.FieldAsString(QStringLiteral("KZ"));
+        m->Text = QY.FieldAsString(QStringLiteral("Text"));
+        m->Bereich = QY.FieldAsString(QStringLiteral("Fachbereich"));
+        m->Wertung = int32_t(QY.FieldAsInteger(QStringLiteral("Wertung")));
+        Items.push_back(std::move(m));
+    }
+    if (!Items.empty()) TBS_SaveToFile(AExportFile);
+    Items.clear();
+}
+
+// --- selection ---
+
+void TKtTextbausteine::OpenExportSelection(int32_t aSammlungID, const QString& aFachbereich,
+                                           int32_t aWertung, bool aNurMarkierte) {
+    QY.Close();
+    QString sql = kSelection;
+    if (aSammlungID > 0) sql += QStringLiteral("\nAND SammlungID = :SammlungID");
+    if (!aFachbereich.isEmpty()) sql += QStringLiteral("\nAND Fachbereich = :Fachbereich");
+    if (aWertung > 0) sql += QStringLiteral("\nAND Wertung = :Wertung");
+    if (aNurMarkierte) sql += QStringLiteral("\nAND M =:Mark");
+    sql += QStringLiteral("\nORDER BY Fachbereich, KZ, POS");
+    if (!QY.Connection() || !QY.Connection()->IsOpen()) return;
+    QY.SetSQL(sql);
+    if (aSammlungID > 0) QY.BindInteger(QStringLiteral("SammlungID"), aSammlungID);
+    if (!aFachbereich.isEmpty()) QY.BindText(QStringLiteral("Fachbereich"), aFachbereich);
+    if (aWertung > 0) QY.BindInteger(QStringLiteral("Wertung"), aWertung);
+    if (aNurMarkierte) QY.BindBool(QStringLiteral("Mark"), true);
+    try {
+        QY.Open();
+    } catch (...) {
+        QY.Close();
+        throw;
+    }
+}
+
+// --- SQLite exchange file ---
+
+void TKtTextbausteine::ImportSQLite(const QString& aFilename, int32_t aSammlungID,
+                                    int32_t aGruppeID, const QString& aFachbereich) {
+    if (!QFileInfo(aFilename).isFile()) return;
+    const QString key = GetSQLitePassword(aFilename);
+    if (key == kSQLiteCancel) {
+        HideWait();
+        return;
+    }
+    kp::SqlConnection source;
+    source.OnError = [](const kp::SqlError&, kp::SqlErrorAction& a) {
+        a = kp::SqlErrorAction::Abort;
+    };
+    try {
+        source.Open(aFilename, key.toUtf8(), kp::SqlOpenMode::ReadOnly);
+    } catch (const kp::ESqlError& e) {
+        // A wrong key or a file of another cipher: nothing can be read.
+        ShowTaskMessage(nullptr, kError, e.Message(), kInfo);
+        HideWait();
+        return;
+    }
+    bool hasTable = false;
+    try {
+        hasTable = TableExists(source, kTable);
+    } catch (const kp::ESqlError&) {
+    }
+    if (!hasTable) {
+        ShowTaskMessage(nullptr, kHint,
+                        QStringLiteral("Die Datei \"") + aFilename +
+                            QStringLiteral("\" enthält keine verwendbaren Textbausteine."),
+                        kInfo);
+        HideWait();
+        return;
+    }
+    kp::SqlQuery src(&source);
+    src.SetSQL(kSelectAll);
+    try {
+        src.Open();
+    } catch (const kp::ESqlError&) {
+        HideWait();
+        return;
+    }
+    InImportTransaction(QY, [&] {
+        if (src.FieldIndex(QStringLiteral("KZ")) < 0)
+            throw kp::EWPException(QStringLiteral("Die Spalte \"KZ\" fehlt in der Datei."));
+        if (aSammlungID <= 0 && src.FieldIndex(QStringLiteral("SammlungID")) < 0)
+            throw kp::EWPException(QStringLiteral("Die Spalte \"SammlungID\" fehlt in der Datei."));
+        for (; !src.Eof(); src.Next()) {
+            ImportRecord r;
+            r.Text = src.FieldAsString(QStringLiteral("Text"));
+            if (r.Text.isEmpty()) continue;
+            r.Code = src.FieldAsString(QStringLiteral("KZ"));
+            SetWaitText(r.Code);
+            r.Sammlung = aSammlungID > 0 ? QVariant(qlonglong(aSammlungID))
+                                         : src.Field(QStringLiteral("SammlungID"));
+            r.Gruppe = aGruppeID > 0 ? QVariant(qlonglong(aGruppeID))
+                                     : src.Field(QStringLiteral("GruppeID"));
+            r.Bereich = !aFachbereich.isEmpty() ? QVariant(aFachbereich)
+                                                : src.Field(QStringLiteral("Fachbereich"));
+            r.Format = src.Field(QStringLiteral("Format"));
+            r.Wertung = src.Field(QStringLiteral("Wertung"));
+            StoreImported(QY, r, true);
+        }
+    });
+    HideWait();
+    src.Close();
+    source.Close();
+}
+
+void TKtTextbausteine::ExportSQLite(const QString& AExportFile) {
+    const QFileInfo target(AExportFile);
+    ForceDir(target.absolutePath());
+    // The database is built in a temporary file beside the target and
+    // renamed over it only after its COMMIT: a failed export leaves the
+    // earlier file of that name as it was.
+    QString tmpName;
+    {
+        QTemporaryFile tmp(target.absolutePath() + u'/' + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+        tmp.setAutoRemove(false);
+        if (!tmp.open()) {
+            kp::ShowPlainMessage(kExportFailed);
+            KtUi().Beep();
+            return;
+        }
+        tmpName = tmp.fileName();
+    }
+    bool ok = false;
+    {
+        kp::SqlConnection out;
+        out.OnError = [](const kp::SqlError&, kp::SqlErrorAction& a) {
+            a = kp::SqlErrorAction::Abort;
+        };
+        try {
+            out.Open(tmpName, {}, kp::SqlOpenMode::ReadWrite);
+            out.ExecSQL(QStringLiteral("BEGIN"));
+            try {
+                out.ExecSQL(kExchangeTable);
+            } catch (const kp::ESqlError& e) {
+                if (IsDiskFailure(e)) throw;
+            }
+            kp::SqlQuery ins(&out);
+            for (; QY.Active() && !QY.Eof(); QY.Next()) {
+                const QString code = QY.FieldAsString(QStringLiteral("KZ"));
+                SetWaitText(code);
+                ins.SetSQL(kExchangeInsert);
+                ins.BindInteger(QStringLiteral("SammlungID"),
+                                QY.FieldAsInteger(QStringLiteral("SammlungID")));
+                ins.BindInteger(QStringLiteral("GruppeID"),
+                                QY.FieldAsInteger(QStringLiteral("GruppeID")));
+                ins.BindInteger(QStringLiteral("Nummer"),
+                                QY.FieldAsInteger(QStringLiteral("Nummer")));
+                ins.BindText(QStringLiteral("KZ"), code);
+                ins.BindText(QStringLiteral("Text"), QY.FieldAsString(QStringLiteral("Text")));
+                ins.BindText(QStringLiteral("Format"), QY.FieldAsString(QStringLiteral("Format")));
+                ins.BindText(QStringLiteral("Fachbereich"),
+                             QY.FieldAsString(QStringLiteral("Fachbereich")));
+                ins.BindInteger(QStringLiteral("Wertung"),
+                                QY.FieldAsInteger(QStringLiteral("Wertung")));
+                try {
+                    ins.ExecSQL();
+                } catch (const kp::ESqlError& e) {
+                    if (IsDiskFailure(e)) throw;
+                }
+                ins.Close();
+            }
+            out.ExecSQL(QStringLiteral("COMMIT"));
+            ok = true;
+        } catch (const kp::EWPException&) {
+            try {
+                if (out.IsOpen() && out.InTransaction()) out.ExecSQL(QStringLiteral("ROLLBACK"));
+            } catch (const kp::ESqlError&) {
+            }
+        }
+        out.Close();
+    }
+    HideWait();
+    // The temporary file was made for the owner only; an exchange file is
+    // meant to be passed on.
+    if (ok)
+        QFile::setPermissions(tmpName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (ok && std::rename(QFile::encodeName(tmpName).constData(),
+                          QFile::encodeName(AExportFile).constData()) != 0)
+        ok = false;
+    if (!ok) {
+        QFile::remove(tmpName);
+        QFile::remove(tmpName + QStringLiteral("-journal"));
+        kp::ShowPlainMessage(kExportFailed);
+        KtUi().Beep();
+    }
+}
+
+} // namespace kesto
+
+namespace kesto {
+
+// --- dBASE ---
+
+void TKtTextbausteine::ImportDBF(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                                 const QString& aFachbereich) {
+    if (!QFileInfo(aFilename).isFile()) return;
+    const std::optional<kp::DbfTable> table = kp::ReadDbf(aFilename);
+    if (!table) {
+        HideWait();
+        return;
+    }
+    InImportTransaction(QY, [&] {
+        if (table->FieldIndex(QStringLiteral("KZ")) < 0)
+            throw kp::EWPException(QStringLiteral("Das Feld \"KZ\" fehlt in der Datei."));
+        for (const QStringList& rec : table->Records) {
+            ImportRecord r;
+            r.Text = FieldOf(*table, rec, QStringLiteral("Text")).toString();
+            if (r.Text.isEmpty()) continue;
+            r.Code = FieldOf(*table, rec, QStringLiteral("KZ")).toString();
+            SetWaitText(r.Code);
+            r.Sammlung = aSammlungID > 0 ? QVariant(qlonglong(aSammlungID))
+                                         : FieldOf(*table, rec, QStringLiteral("SammlungID"));
+            r.Gruppe = aGruppeID > 0 ? QVariant(qlonglong(aGruppeID))
+                                     : FieldOf(*table, rec, QStringLiteral("GruppeID"));
+            r.Bereich = !aFachbereich.isEmpty()
+                            ? QVariant(aFachbereich)
+                            : FieldOf(*table, rec, QStringLiteral("Fachbereich"));
+            const QVariant w = FieldOf(*table, rec, QStringLiteral("Wertung"));
+            bool ok = false;
+            const qlonglong wn = w.toString().toLongLong(&ok);
+            r.Wertung = ok ? QVariant(wn) : QVariant();
+            StoreImported(QY, r, false);
+        }
+    });
+    HideWait();
+}
+
+void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
+    kp::DbfTable t;
+    // The maker's other programs read this layout, including the fields
+    // its own import does not take back (collection, group, area).
+    t.Fields = {{QStringLiteral("M"), 'L', 1, 0},          {QStringLiteral("SAMMLUNG"), 'N', 9, 0},
+                {QStringLiteral("GRUPPE"), 'N', 9, 0},     {QStringLiteral("NUMMER"), 'N', 9, 0},
+                {QStringLiteral("FACHBEREIC"), 'C', 100, 0}, {QStringLiteral("KZ"), 'C', 20, 0},
+                {QStringLiteral("WERTUNG"), 'N', 9, 0},    {QStringLiteral("TITEL"), 'C', 200, 0},
+                {QStringLiteral("TEXT"), 'M', 10, 0}};
+    for (; QY.Active() && !QY.Eof(); QY.Next()) {
+        auto num = [&](const char* f) {
+            return QString::number(QY.FieldAsInteger(QString::fromLatin1(f)));
+        };
+        t.Records.push_back({QY.FieldAsBool(QStringLiteral("M")) ? QStringLiteral("T")
+                                                                 : QStringLiteral("F"),
+                             num("SammlungID"), num("GruppeID"), num("Nummer"),
+                             QY.FieldAsString(QStringLiteral("Fachbereich")),
+                             QY.FieldAsString(QStringLiteral("KZ")), num("Wertung"), QString(),
+                             QY.FieldAsString(QStringLiteral("Text"))});
+    }
+    ForceDir(QFileInfo(AExportFile).absolutePath());
+    if (!kp::WriteDbf(AExportFile, t)) kp::ShowPlainMessage(kDbfFailed);
+    KtUi().Beep();
+}
+
+} // namespace kesto

@@ -1,0 +1,144 @@
+#pragma once
+// The text-module store: the table "Textbausteine" of the settings database
+// with every operation the windows, the exchange files and the main window
+// use, and the working record that holds one module in memory.
+//
+// Collections and groups are only numbers on each module; the tables
+// "Textbausteinsammlungen" and "Textbausteingruppen" are created with the
+// others and never read or written.
+#include "platform/sql_connection.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kesto {
+
+class TTbsWriter;
+class TTbsReader;
+
+// One module in memory.
+class TKtTextbaustein {
+public:
+    TKtTextbaustein() = default;
+
+    bool M = false;
+    int32_t ID = -1;
+    int32_t SammlungID = 1;
+    int32_t GruppeID = 0;
+    QString Code;
+    QString Text;
+    QString Format;
+    QString Bereich;
+    int32_t Wertung = 0;
+    // First and last grade level the module is meant for; they travel only
+    // through the stream file.
+    int32_t GruppeVon = 0;
+    int32_t GruppeBis = 0;
+
+    void Clear() { *this = TKtTextbaustein(); }
+    // The module's six values of the stream file.
+    void TBS_Save(TTbsWriter& aW) const;
+    // Reads the six values; a read error raises after consuming input.
+    void TBS_Load(TTbsReader& aR);
+};
+
+class TKtTextbausteine {
+public:
+    static inline const QString kFileTBS = QStringLiteral("Textbausteine.tbs");
+    static inline const QString kSampleKttbs = QStringLiteral("Mustertextbausteine.kttbs");
+    static inline const QString kSampleDb = QStringLiteral("Mustertextbausteine.db");
+    static inline const QString kScript = QStringLiteral("SQL_SQLite_CreateTables_Textbau");
+
+    TKtTextbausteine();
+    ~TKtTextbausteine();
+    TKtTextbausteine(const TKtTextbausteine&) = delete;
+    TKtTextbausteine& operator=(const TKtTextbausteine&) = delete;
+
+    // The module list: only the stream-file writer fills it.
+    std::vector<std::unique_ptr<TKtTextbaustein>> Items;
+
+    platform::SqlQuery QY;
+    int32_t ASammlungID = 1;
+    int32_t AGruppeID = 0;
+    TKtTextbaustein ABaustein;
+    QString ABereich;
+    int32_t AWertung = 0;
+    QStringList Sammlungen;
+    QStringList Bereiche;
+    QStringList ListeLetzteBausteine;
+    QString Gruppenbezeichnung = QStringLiteral("Fachbereich");
+    bool NeueZeile = false;
+
+    // Binds QY to the settings connection, creates the tables, fills the
+    // lists and, while the table is empty, imports the first-start files.
+    bool Setup();
+
+    int32_t TBAnzahl();
+    void SetSammlungen();
+    void SetFachbereiche();
+    int64_t DeleteAll(int32_t ADelSammlung);
+    int64_t DeleteBausteineSammlung(int32_t aSammlungID, bool DeleteSammlung);
+    int64_t DeleteBausteineGruppe(int32_t aGruppeID, bool DeleteGruppe);
+    int64_t DeleteBaustein(int32_t ABausteinID);
+    int64_t DeleteBausteinAllMark();
+    int64_t DeleteBausteinFachbereich(int32_t ASammlung, const QString& AFachbereich);
+    void ABausteinLoadID(int32_t ATBID);
+    bool ABausteinSaveID(int32_t ATBID);
+    bool AddTBABaustein();
+    void AddTBString(const QString& aCode, const QString& aText, const QString& aBereich,
+                     int32_t aWertung);
+    void BausteinMarkID(int32_t ATBID, bool aM);
+    void BausteinMoveFachbereichMark(const QString& ANewFachbereich);
+    int32_t GetBausteinIDFromCode(const QString& aTBCode, int32_t aSammlungID);
+    bool TBExists(const QString& aTBCode);
+    void ListeLetzteBausteineAdd(const QString& ABaustein);
+    void DLGBereichDelete(const QString&) {}
+    bool ShowTBEdit(bool) { return false; }
+
+    // --- exchange files ---
+    void ImportTBS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                   const QString& aFachbereich);
+    void ImportSQLite(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                      const QString& aFachbereich);
+    void ImportDBF(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
+                   const QString& aFachbereich);
+    // Opens the export selection in QY (ordered by subject area, code and
+    // position); aSammlungID 0, an empty area and rating 0 mean no filter.
+    void OpenExportSelection(int32_t aSammlungID, const QString& aFachbereich,
+                             int32_t aWertung, bool aNurMarkierte);
+    void ExportTBS(const QString& AExportFile);
+    void ExportSQLite(const QString& AExportFile);
+    void ExportDBF(const QString& AExportFile);
+    // Writes the module list as a stream file; false after a write failure
+    // (which has been shown), the old file then unchanged.
+    bool TBS_SaveToFile(const QString& aFileName);
+
+private:
+    // Closes QY, sets the statement, lets `bind` bind, runs it and closes.
+    template <typename Bind>
+    int64_t Exec(const QString& sql, Bind bind);
+    void InsertOrUpdate(int32_t rowId, const TKtTextbaustein& b);
+};
+
+// The one global store; null outside the unit's start-up and shut-down.
+TKtTextbausteine* KtTextbausteine();
+void TextbausteineStartup();
+void TextbausteineShutdown();
+
+// Reads a stream file, handing every module to `onModule` in file order;
+// false (nothing handed) when the file does not start with the format's
+// head text. A damaged file raises ETbsReadError after the modules before
+// the damage were handed on.
+bool ReadTbsFile(QByteArrayView bytes, const std::function<void(const TKtTextbaustein&)>& onModule);
+
+// Registers an "UPPER" that folds only ASCII letters on the connection, so
+// that SQL code comparisons agree with the program's own (ä stays ä).
+void RegisterAsciiUpper(platform::SqlConnection& connection);
+
+} // namespace kesto

@@ -1,0 +1,3 @@
+if(TARGET kesto_school)
+  kesto_fuzzer(tbs_reader DEPS kesto_school)
+endif()

@@ -1,0 +1,226 @@
+#include "platform/dbase_file.h"
+
+#include "platform/codepage.h"
+#include "platform/streams.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace kesto::platform {
+
+namespace {
+
+constexpr char kCodePage[] = "IBM850";
+constexpr uint8_t kVersionWithMemo = 0x8B;
+constexpr uint8_t kVersionPlain = 0x03;
+constexpr uint8_t kLanguageDriver850 = 0x10;
+constexpr int kBlockSize = 512;
+constexpr qint64 kMaxFile = 512LL * 1024 * 1024;
+
+void Put16(QByteArray& b, int at, uint16_t v) {
+    qToLittleEndian(v, b.data() + at);
+}
+void Put32(QByteArray& b, int at, uint32_t v) {
+    qToLittleEndian(v, b.data() + at);
+}
+uint16_t Get16(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint16_t>(b.constData() + at);
+}
+uint32_t Get32(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint32_t>(b.constData() + at);
+}
+
+// The value in its field's fixed width: characters left-aligned and cut,
+// numbers right-aligned.
+QByteArray Cell(const DbfField& f, const QString& value, QByteArray& dbt, uint32_t& nextBlock) {
+    QByteArray out;
+    switch (f.Type) {
+    case 'N':
+        out = value.trimmed().toLatin1().right(f.Length).rightJustified(f.Length, ' ');
+        break;
+    case 'L':
+        out = QByteArray(1, value == QStringLiteral("T") ? 'T' : 'F');
+        break;
+    case 'M': {
+        if (value.isEmpty()) {
+            out = QByteArray(f.Length, ' ');
+            break;
+        }
+        // A dBASE IV memo block: FF FF 08 00, the length with these eight
+        // bytes, the text; padded to whole blocks.
+        const QByteArray text = EncodeCodePage(value, kCodePage);
+        QByteArray block(8, '\0');
+        block[0] = char(0xFF);
+        block[1] = char(0xFF);
+        block[2] = 0x08;
+        Put32(block, 4, uint32_t(text.size() + 8));
+        block += text;
+        const qsizetype blocks = (block.size() + kBlockSize - 1) / kBlockSize;
+        block.resize(blocks * kBlockSize, '\0');
+        out = QByteArray::number(nextBlock).rightJustified(f.Length, ' ');
+        dbt += block;
+        nextBlock += uint32_t(blocks);
+        break;
+    }
+    default:
+        out = EncodeCodePage(value, kCodePage).left(f.Length).leftJustified(f.Length, ' ');
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+int DbfTable::FieldIndex(const QString& name) const {
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (Fields[i].Name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+QString DbtPathFor(const QString& dbfPath) {
+    const QFileInfo fi(dbfPath);
+    const QString suffix = fi.suffix();
+    const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper();
+    const QString base = suffix.isEmpty() ? dbfPath : dbfPath.left(dbfPath.size() - suffix.size() - 1);
+    return base + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
+}
+
+DbfFiles BuildDbf(const DbfTable& table) {
+    bool hasMemo = false;
+    int recordLength = 1;
+    for (const DbfField& f : table.Fields) {
+        hasMemo = hasMemo || f.Type == 'M';
+        recordLength += f.Length;
+    }
+    const int headerLength = 32 + 32 * int(table.Fields.size()) + 1;
+    QByteArray head(32, '\0');
+    head[0] = char(hasMemo ? kVersionWithMemo : kVersionPlain);
+    const QDate today = QDate::currentDate();
+    head[1] = char(today.year() - 1900);
+    head[2] = char(today.month());
+    head[3] = char(today.day());
+    Put32(head, 4, uint32_t(table.Records.size()));
+    Put16(head, 8, uint16_t(headerLength));
+    Put16(head, 10, uint16_t(recordLength));
+    head[29] = char(kLanguageDriver850);
+    for (const DbfField& f : table.Fields) {
+        QByteArray d(32, '\0');
+        const QByteArray name = f.Name.toUpper().toLatin1().left(10);
+        d.replace(0, name.size(), name);
+        d[11] = f.Type;
+        d[16] = char(f.Length);
+        d[17] = char(f.Decimals);
+        head += d;
+    }
+    head += '\x0D';
+    DbfFiles files;
+    QByteArray dbt(kBlockSize, '\0');
+    uint32_t nextBlock = 1;
+    for (const QStringList& r : table.Records) {
+        head += ' ';
+        for (size_t i = 0; i < table.Fields.size(); ++i)
+            head += Cell(table.Fields[i], i < size_t(r.size()) ? r[qsizetype(i)] : QString(), dbt,
+                         nextBlock);
+    }
+    head += '\x1A';
+    files.Dbf = head;
+    if (hasMemo) {
+        Put32(dbt, 0, nextBlock);
+        Put16(dbt, 20, uint16_t(kBlockSize));
+        files.Dbt = dbt;
+    }
+    return files;
+}
+
+bool WriteDbf(const QString& dbfPath, const DbfTable& table, QString* error) {
+    const DbfFiles files = BuildDbf(table);
+    // The memo file first: a table whose memo file failed is not written,
+    // so the old pair stays together.
+    if (!files.Dbt.isEmpty() && !SaveFileSafely(DbtPathFor(dbfPath), files.Dbt, error))
+        return false;
+    return SaveFileSafely(dbfPath, files.Dbf, error);
+}
+
+std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
+    if (dbf.size() < 33) return std::nullopt;
+    const uint32_t count = Get32(dbf, 4);
+    const int headerLength = Get16(dbf, 8);
+    const int recordLength = Get16(dbf, 10);
+    if (headerLength < 33 || headerLength > dbf.size() || recordLength < 1) return std::nullopt;
+    DbfTable t;
+    int offset = 1;
+    for (qsizetype at = 32; at + 32 <= headerLength && dbf[at] != '\x0D'; at += 32) {
+        DbfField f;
+        QByteArray name = dbf.mid(at, 11);
+        const qsizetype nul = name.indexOf('\0');
+        if (nul >= 0) name.truncate(nul);
+        f.Name = QString::fromLatin1(name).trimmed();
+        f.Type = dbf[at + 11];
+        f.Length = uint8_t(dbf[at + 16]);
+        f.Decimals = uint8_t(dbf[at + 17]);
+        offset += f.Length;
+        t.Fields.push_back(f);
+    }
+    if (offset > recordLength) return std::nullopt;
+    // The record count is bounded by what the file holds.
+    const qsizetype available = (dbf.size() - headerLength) / recordLength;
+    const qsizetype n = std::min<qsizetype>(qsizetype(count), available);
+    const int blockSize = dbt.size() >= 22 && Get16(dbt, 20) >= 64 ? Get16(dbt, 20) : kBlockSize;
+    for (qsizetype r = 0; r < n; ++r) {
+        const qsizetype at = headerLength + r * recordLength;
+        if (dbf[at] == '*') continue; // deleted
+        QStringList values;
+        qsizetype pos = at + 1;
+        for (const DbfField& f : t.Fields) {
+            const QByteArray raw = dbf.mid(pos, f.Length);
+            pos += f.Length;
+            if (f.Type == 'M') {
+                bool ok = false;
+                const qint64 block = raw.trimmed().toLongLong(&ok);
+                QString memo;
+                if (ok && block > 0 && block < dbt.size() / blockSize) {
+                    const qsizetype start = qsizetype(block) * blockSize;
+                    QByteArray text;
+                    if (dbt.size() >= start + 8 && uint8_t(dbt[start]) == 0xFF &&
+                        uint8_t(dbt[start + 1]) == 0xFF) {
+                        const qint64 len = qint64(Get32(dbt, start + 4)) - 8;
+                        text = dbt.mid(start + 8, qsizetype(std::clamp<qint64>(
+                                                      len, 0, dbt.size() - start - 8)));
+                    } else {
+                        text = dbt.mid(start);
+                        const qsizetype end = text.indexOf('\x1A');
+                        if (end >= 0) text.truncate(end);
+                    }
+                    memo = DecodeCodePage(text, kCodePage);
+                }
+                values << memo;
+            } else if (f.Type == 'C') {
+                QByteArray v = raw;
+                while (v.endsWith(' ')) v.chop(1);
+                values << DecodeCodePage(v, kCodePage);
+            } else {
+                values << QString::fromLatin1(raw).trimmed();
+            }
+        }
+        t.Records.push_back(values);
+    }
+    return t;
+}
+
+std::optional<DbfTable> ReadDbf(const QString& dbfPath) {
+    const std::optional<QByteArray> dbf = ReadWholeFile(dbfPath, kMaxFile);
+    if (!dbf) return std::nullopt;
+    QByteArray dbt;
+    QString memoPath = DbtPathFor(dbfPath);
+    if (!QFileInfo::exists(memoPath)) {
+        const QString other = memoPath.endsWith(QStringLiteral(".dbt"))
+                                  ? memoPath.left(memoPath.size() - 4) + QStringLiteral(".DBT")
+                                  : memoPath.left(memoPath.size() - 4) + QStringLiteral(".dbt");
+        memoPath = other;
+    }
+    if (const auto m = ReadWholeFile(memoPath, kMaxFile)) dbt = *m;
+    return ParseDbf(*dbf, dbt);
+}
+
+} // namespace kesto::platform

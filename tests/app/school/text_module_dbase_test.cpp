@@ -1,0 +1,103 @@
+#include "platform/dbase_file.h"
+#include "school_test_support.h"
+
+#include <QtEndian>
+
+using namespace kesto;
+using namespace kesto::test;
+namespace kp = kesto::platform;
+
+namespace {
+
+class DbaseExchangeTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        StartWithDatabase();
+        ASSERT_TRUE(KtProg()->DBOpen);
+    }
+    QString Path(const QString& name) const { return Root() + "/x/" + name; }
+};
+
+} // namespace
+
+TEST_F(DbaseExchangeTest, ExportWritesTheLayoutInCodePage850) {
+    const QString longCode = "abcdefghijklmnopqrstuvwxy"; // 25 characters
+    Insert(2, longCode, QString::fromUtf8("Größe ä"), QString::fromUtf8("Bär"), 3, true);
+    Store().OpenExportSelection(0, {}, 0, false);
+    Store().ExportDBF(Path("out.dbf"));
+    Store().QY.Close();
+    EXPECT_EQ(Ui.Beeps, 1);
+    const QByteArray dbf = ReadFile(Path("out.dbf"));
+    const QByteArray dbt = ReadFile(Path("out.dbt"));
+    ASSERT_GT(dbf.size(), 32 + 9 * 32 + 1);
+    EXPECT_EQ(uint8_t(dbf[29]), 0x10);
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(dbf.constData() + 4), 1u);
+    struct Field {
+        const char* name;
+        char type;
+        int width;
+    };
+    const Field fields[] = {{"M", 'L', 1},           {"SAMMLUNG", 'N', 9}, {"GRUPPE", 'N', 9},
+                            {"NUMMER", 'N', 9},      {"FACHBEREIC", 'C', 100},
+                            {"KZ", 'C', 20},         {"WERTUNG", 'N', 9},  {"TITEL", 'C', 200},
+                            {"TEXT", 'M', 10}};
+    int recordLength = 1;
+    for (int i = 0; i < 9; ++i) {
+        const QByteArray d = dbf.mid(32 + 32 * i, 32);
+        EXPECT_EQ(QByteArray(d.constData()), QByteArray(fields[i].name)) << i;
+        EXPECT_EQ(d[11], fields[i].type) << fields[i].name;
+        EXPECT_EQ(uint8_t(d[16]), fields[i].width) << fields[i].name;
+        recordLength += fields[i].width;
+    }
+    EXPECT_EQ(dbf[32 + 9 * 32], '\x0D');
+    EXPECT_EQ(qFromLittleEndian<uint16_t>(dbf.constData() + 10), recordLength);
+    const QByteArray record = dbf.mid(32 + 9 * 32 + 1, recordLength);
+    EXPECT_EQ(record.mid(1, 1), "T");
+    EXPECT_EQ(record.mid(2, 9), "        2");
+    EXPECT_EQ(record.mid(29, 3), QByteArray("B\x84r")); // "ä" in code page 850
+    EXPECT_EQ(record.mid(129, 20), longCode.left(20).toLatin1());
+    EXPECT_TRUE(dbf.endsWith('\x1A'));
+    EXPECT_TRUE(dbt.contains(QByteArray("Gr\x94\xe1" "e \x84")));
+}
+
+TEST_F(DbaseExchangeTest, ExportThenImportKeepsCodesTextsAndRatings) {
+    Insert(2, "a", QString::fromUtf8("Der Schüler <Er/Sie>"), "Deutsch", 3);
+    Insert(2, "b", QString(700, u'x'), "Mathe", 0); // a memo over two blocks
+    Store().OpenExportSelection(0, {}, 0, false);
+    Store().ExportDBF(Path("rund.dbf"));
+    Store().QY.Close();
+    Store().DeleteAll(-1);
+    Insert(4, "A", "alt");
+    Store().ImportDBF(Path("rund.dbf"), 4, 0, "Fach");
+    EXPECT_EQ(Rows(), QStringList({QString::fromUtf8("4|a|Der Schüler <Er/Sie>|Fach|3"),
+                                   "4|b|" + QString(700, u'x') + "|Fach|0"}));
+    EXPECT_TRUE(Ui.Tasks.empty());
+}
+
+TEST_F(DbaseExchangeTest, HostileAndIncompleteTablesKeepTheStore) {
+    Insert(1, "alt", "bleibt");
+    kp::DbfTable t;
+    t.Fields = {{"KZ", 'C', 10, 0}, {"TEXT", 'C', 20, 0}};
+    t.Records = {{"k1", "eins"}, {"k2", "zwei"}};
+    kp::DbfFiles files = kp::BuildDbf(t);
+    // The header claims a million records; only the two there are read.
+    qToLittleEndian<uint32_t>(1000000, files.Dbf.data() + 4);
+    WriteFile(Path("viel.dbf"), files.Dbf);
+    Store().ImportDBF(Path("viel.dbf"), 1, 0, {});
+    EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0", "1|k1|eins||", "1|k2|zwei||"}));
+
+    // Without the code field nothing is stored, and the user is told.
+    kp::DbfTable noCode;
+    noCode.Fields = {{"TEXT", 'C', 20, 0}};
+    noCode.Records = {{"eins"}};
+    ASSERT_TRUE(kp::WriteDbf(Path("ohnekz.dbf"), noCode));
+    Store().ImportDBF(Path("ohnekz.dbf"), 1, 0, {});
+    EXPECT_EQ(Rows().size(), 3);
+    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+
+    // Bytes that are no table at all.
+    WriteFile(Path("text.dbf"), "just some text, no table");
+    Store().ImportDBF(Path("text.dbf"), 1, 0, {});
+    EXPECT_EQ(Rows().size(), 3);
+}

@@ -1,0 +1,365 @@
+#include "app/school/tbs_stream.h"
+#include "school_test_support.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+using namespace kesto;
+using namespace kesto::test;
+namespace kp = kesto::platform;
+
+namespace {
+
+QByteArray TbsFile(const std::vector<TKtTextbaustein>& modules, const QString& head) {
+    TTbsWriter w;
+    w.WriteString(head);
+    w.WriteListBegin();
+    for (const auto& m : modules)
+        m.TBS_Save(w);
+    w.WriteListEnd();
+    w.WriteString("ENDE");
+    return w.Data();
+}
+
+TKtTextbaustein Module(const QString& code, const QString& text, const QString& area = {},
+                       int rating = 0) {
+    TKtTextbaustein m;
+    m.Code = code;
+    m.Text = text;
+    m.Bereich = area;
+    m.Wertung = rating;
+    return m;
+}
+
+// An exchange file with the given rows "collection|code|text|area|rating".
+void MakeExchange(const QString& file, const QStringList& rows, const QByteArray& key = {},
+                  bool withTable = true) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    kp::SqlConnection c;
+    c.Open(file, key);
+    if (!withTable) {
+        c.ExecSQL("CREATE TABLE Andere (X INTEGER)");
+        return;
+    }
+    c.ExecSQL("CREATE TABLE Textbausteine (ID INTEGER PRIMARY KEY, M BOOLEAN, SammlungID "
+              "INTEGER, GruppeID INTEGER, Nummer INTEGER, Fachbereich VARCHAR(100), Text TEXT, KZ "
+              "VARCHAR(40), Format VARCHAR(8), Wertung INTEGER)");
+    kp::SqlQuery q(&c);
+    for (const QString& r : rows) {
+        const QStringList f = r.split(u'|');
+        q.SetSQL("INSERT INTO Textbausteine (SammlungID, KZ, Text, Fachbereich, Wertung) VALUES "
+                 "(:S, :K, :T, :B, :W)");
+        q.BindInteger("S", f[0].toInt());
+        q.BindText("K", f[1]);
+        q.BindText("T", f[2]);
+        q.BindText("B", f[3]);
+        q.BindInteger("W", f[4].toInt());
+        q.ExecSQL();
+    }
+}
+
+class ExchangeFileTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        StartWithDatabase();
+        ASSERT_TRUE(KtProg()->DBOpen);
+    }
+    QString Path(const QString& name) const { return Root() + "/x/" + name; }
+    QStringList FilesIn(const QString& dir) const {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+} // namespace
+
+TEST_F(ExchangeFileTest, StreamFileLayoutAndRoundTrip) {
+    Insert(1, "b", "Zweiter", "Mathe", 2);
+    Insert(1, "a", QString::fromUtf8("Käse mit <Er/Sie>"), "Deutsch", 200);
+    Insert(1, "weg", "gelöscht", "*DEL*", 0);
+    Insert(4, "c", "anderswo", "", 0);
+    Store().OpenExportSelection(1, {}, 0, false);
+    Store().ExportTBS(Path("out.tbs"));
+    Store().QY.Close();
+    const QByteArray bytes = ReadFile(Path("out.tbs"));
+    const QByteArray expected = TbsFile({Module("a", QString::fromUtf8("Käse mit <Er/Sie>"),
+                                                "Deutsch", 200),
+                                         Module("b", "Zweiter", "Mathe", 2)},
+                                        "Textbausteine - V1");
+    EXPECT_EQ(bytes.toHex(), expected.toHex());
+    ASSERT_TRUE(bytes.startsWith(QByteArray::fromHex("0612") + "Textbausteine - V1" + '\x01'));
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x00\x06\x04" "ENDE", 7)));
+
+    Store().DeleteAll(-1);
+    Store().ImportTBS(Path("out.tbs"), 1, 0, {});
+    EXPECT_EQ(Rows(), QStringList({QString::fromUtf8("1|a|Käse mit <Er/Sie>|Deutsch|200"),
+                                   "1|b|Zweiter|Mathe|2"}));
+}
+
+TEST_F(ExchangeFileTest, StreamExportOfNothingWritesNoFile) {
+    Store().OpenExportSelection(9, {}, 0, false);
+    Store().ExportTBS(Path("leer.tbs"));
+    Store().QY.Close();
+    EXPECT_FALSE(QFileInfo::exists(Path("leer.tbs")));
+}
+
+TEST_F(ExchangeFileTest, StreamImportCases) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int sammlung;
+        QString area;
+        QStringList rows, plain;
+        bool raises;
+    };
+    const QByteArray good = TbsFile({Module("x", "eins", "A", 1), Module("Y", "zwei", "", 0),
+                                     Module("z", "", "", 0)},
+                                    "Textbausteine - V1");
+    // Before each case: "X" in collection 9 and "y" in collection 1.
+    const Case cases[] = {
+        {"into collection 3 with an area", good, 3, "Fach",
+         {"9|X|alt||0", "1|y|alt||0", "3|x|eins|Fach|1", "3|Y|zwei|Fach|0"}, {}, false},
+        {"collection 0 means 1, existing code updated", good, 0, "",
+         {"9|X|alt||0", "1|Y|zwei||0", "1|x|eins|A|1"}, {}, false},
+        {"wrong head", TbsFile({Module("x", "eins")}, "Textbausteine - V2"), 1, "",
+         {"9|X|alt||0", "1|y|alt||0"}, {"Ungültiges Format der Textbausteindatei"}, false},
+        {"cut in the middle keeps the modules before", good.left(good.size() - 20), 1, "",
+         {"9|X|alt||0", "1|Y|zwei||0", "1|x|eins|A|1"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        Store().DeleteAll(-1);
+        Insert(9, "X", "alt");
+        Insert(1, "y", "alt");
+        Ui.Plain.clear();
+        WriteFile(Path("in.tbs"), c.file);
+        bool raised = false;
+        try {
+            Store().ImportTBS(Path("in.tbs"), c.sammlung, 0, c.area);
+        } catch (const ETbsReadError&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises) << c.name;
+        EXPECT_EQ(Rows(), c.rows) << c.name;
+        EXPECT_EQ(Ui.Plain, c.plain) << c.name;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+    }
+}
+
+TEST_F(ExchangeFileTest, SQLiteExportWritesAPlainFileWithTheTenColumns) {
+    Insert(2, "kz", QString::fromUtf8("Größe"), "Physik", 4);
+    Insert(3, "anders", "t", "", 0);
+    Store().OpenExportSelection(2, {}, 0, false);
+    Store().ExportSQLite(Path("out.kttbs"));
+    EXPECT_FALSE(Store().QY.Active() && !Store().QY.Eof());
+    Store().QY.Close();
+    kp::SqlConnection c;
+    c.Open(Path("out.kttbs")); // empty key
+    kp::SqlQuery q(&c);
+    q.SetSQL("PRAGMA table_info(\"Textbausteine\")");
+    QStringList cols;
+    for (q.Open(); !q.Eof(); q.Next())
+        cols << q.FieldAsString("name") + u' ' + q.FieldAsString("type");
+    q.Close();
+    EXPECT_EQ(cols, QStringList({"ID INTEGER", "M BOOLEAN", "SammlungID INTEGER",
+                                 "GruppeID INTEGER", "Nummer INTEGER", "Fachbereich VARCHAR(100)",
+                                 "Text TEXT", "KZ VARCHAR(40)", "Format VARCHAR(8)",
+                                 "Wertung INTEGER"}));
+    q.SetSQL("SELECT SammlungID, KZ, Text, Fachbereich, Wertung, Nummer, M FROM Textbausteine");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldAsString("KZ"), "kz");
+    EXPECT_EQ(q.FieldAsString("Text"), QString::fromUtf8("Größe"));
+    EXPECT_EQ(q.FieldAsInteger("SammlungID"), 2);
+    EXPECT_EQ(q.FieldAsInteger("Nummer"), 0);
+    EXPECT_TRUE(q.FieldIsNull("M"));
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+    EXPECT_EQ(FilesIn(Root() + "/x"), QStringList({"out.kttbs"}));
+}
+
+TEST_F(ExchangeFileTest, SQLiteImportCases) {
+    const QStringList fileRows = {"2|abc|neu A||3", "4|d|neu D|Bio|1", "2|leer|||0"};
+    struct Case {
+        const char* name;
+        int sammlung;
+        QString area;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"keeps each row's collection", -1, "",
+         {"5|ABC|alt||0", "2|abc|neu A||3", "4|d|neu D|Bio|1"}},
+        {"collection field empty counts as 0", 0, "",
+         {"5|ABC|alt||0", "2|abc|neu A||3", "4|d|neu D|Bio|1"}},
+        {"all into 5, codes matched without ASCII case", 5, "Fach",
+         {"5|abc|neu A|Fach|3", "5|d|neu D|Fach|1"}},
+    };
+    MakeExchange(Path("in.kttbs"), fileRows);
+    for (const Case& c : cases) {
+        Store().DeleteAll(-1);
+        Insert(5, "ABC", "alt");
+        Store().ImportSQLite(Path("in.kttbs"), c.sammlung, 0, c.area);
+        EXPECT_EQ(Rows(), c.rows) << c.name;
+        EXPECT_TRUE(Ui.Tasks.empty()) << c.name;
+    }
+}
+
+TEST_F(ExchangeFileTest, SQLiteExportThenImportKeepsTheModules) {
+    Insert(2, "a", QString::fromUtf8("Der Schüler <Er/Sie> arbeitet mit."), "Deutsch", 2);
+    Insert(3, "b", "Zwei", "", 0);
+    Store().OpenExportSelection(0, {}, 0, false);
+    Store().ExportSQLite(Path("alle.kttbs"));
+    Store().QY.Close();
+    QStringList before = Rows();
+    Store().DeleteAll(-1);
+    Store().ImportSQLite(Path("alle.kttbs"), -1, 0, {});
+    QStringList after = Rows();
+    before.sort();
+    after.sort(); // the file holds the export's order
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ExchangeFileTest, SQLiteImportOfKeyedMissingAndForeignFiles) {
+    MakeExchange(Path("geheim.kttbs"), {"1|g|geheimer Text||0"}, "geheim");
+    // No answer left: the prompt cancels and nothing is stored.
+    Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
+    EXPECT_TRUE(Rows().isEmpty());
+    ASSERT_EQ(Ui.Prompts.size(), 1);
+    // The wrong key stores nothing and says why.
+    Ui.Answers = {"falsch"};
+    Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
+    EXPECT_TRUE(Rows().isEmpty());
+    ASSERT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    Ui.Answers = {"geheim"};
+    Store().ImportSQLite(Path("geheim.kttbs"), -1, 0, {});
+    EXPECT_EQ(Rows(), QStringList({"1|g|geheimer Text||0"}));
+
+    Ui.Instructions.clear();
+    Ui.Contents.clear();
+    MakeExchange(Path("ohne.db"), {}, {}, false);
+    Store().ImportSQLite(Path("ohne.db"), -1, 0, {});
+    EXPECT_EQ(Ui.Instructions, QStringList({"Hinweis"}));
+    EXPECT_EQ(Ui.Contents, QStringList({QString::fromUtf8("Die Datei \"") + Path("ohne.db") +
+                                        QString::fromUtf8("\" enthält keine verwendbaren "
+                                                          "Textbausteine.")}));
+
+    // The settings database of another installation.
+    const QString other = Root() + "/other/KestoText_Einstellungen.db";
+    QDir().mkpath(Root() + "/other");
+    QFile::copy(DatabaseFile(), other);
+    {
+        kp::SqlConnection c;
+        c.Open(other);
+        c.ExecSQL("DELETE FROM Textbausteine; INSERT INTO Textbausteine (SammlungID, KZ, Text, "
+                  "Format) VALUES (7, 'fremd', 'von dort', 'RTF')");
+    }
+    Store().DeleteAll(-1);
+    Store().ImportSQLite(other, -1, 0, {});
+    EXPECT_EQ(Rows(), QStringList({"7|fremd|von dort||"}));
+}
+
+TEST_F(ExchangeFileTest, FailedSQLiteImportIsRolledBackAndSaysSo) {
+    {
+        QDir().mkpath(Root() + "/x");
+        kp::SqlConnection c;
+        c.Open(Path("ohnekz.kttbs"));
+        c.ExecSQL("CREATE TABLE Textbausteine (SammlungID INTEGER, Text TEXT);"
+                  "INSERT INTO Textbausteine VALUES (1, 'a'), (1, 'b');");
+    }
+    Insert(1, "alt", "bleibt");
+    Store().ImportSQLite(Path("ohnekz.kttbs"), -1, 0, {});
+    EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"}));
+    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    ASSERT_EQ(Ui.Contents.size(), 1);
+    EXPECT_TRUE(Ui.Contents[0].contains("KZ"));
+    EXPECT_FALSE(Data->DBConnection.InTransaction());
+
+    // A locked settings database: the error is shown, the connection is
+    // usable afterwards and the earlier modules are all there.
+    MakeExchange(Path("gut.kttbs"), {"1|neu|x||0"});
+    kp::SqlConnection locker;
+    locker.Open(DatabaseFile());
+    locker.ExecSQL("BEGIN EXCLUSIVE");
+    Data->DBConnection.SetBusyTimeout(0);
+    Ui.Instructions.clear();
+    Ui.Contents.clear();
+    Store().ImportSQLite(Path("gut.kttbs"), -1, 0, {});
+    EXPECT_EQ(Ui.Instructions, QStringList({"Fehler"}));
+    locker.ExecSQL("ROLLBACK");
+    locker.Close();
+    EXPECT_FALSE(Store().QY.Active());
+    EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"}));
+}
+
+namespace {
+
+// Runs `write` in a child process whose files may not grow beyond `limit`
+// bytes; the exit code is the child's.
+template <typename F>
+int WithFileSizeLimit(rlim_t limit, F write) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails with EFBIG
+        rlimit l{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &l);
+        write();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
+    // Enough text that the new file cannot stay below the limit.
+    for (int i = 0; i < 40; ++i)
+        Insert(1, QString("k%1").arg(i), QString(4000, QChar(u'a' + i % 26)));
+    struct Case {
+        const char* name;
+        QString file;
+        void (TKtTextbausteine::*writer)(const QString&);
+    };
+    const Case cases[] = {
+        {"SQLite", Path("alt.kttbs"), &TKtTextbausteine::ExportSQLite},
+        {"stream", Path("alt.tbs"), &TKtTextbausteine::ExportTBS},
+    };
+    const QByteArray old = QByteArray("earlier file, must survive");
+    for (const Case& c : cases) {
+        WriteFile(c.file, old);
+        const QString dbFile = DatabaseFile();
+        const QString target = c.file;
+        const auto writer = c.writer;
+        const int rc = WithFileSizeLimit(64 * 1024, [&] {
+            // The child reads through its own connection: the parent's
+            // stays untouched.
+            TKtTextbausteine store;
+            kp::SqlConnection conn;
+            conn.Open(dbFile);
+            store.QY.SetConnection(&conn);
+            store.OpenExportSelection(0, {}, 0, false);
+            (store.*writer)(target);
+            store.QY.Close();
+            _exit(Ui.Plain.size() + Ui.Tasks.size() > 0 ? 3 : 4);
+        });
+        EXPECT_EQ(rc, 3) << c.name; // the failure was shown
+        EXPECT_EQ(ReadFile(c.file), old) << c.name;
+        EXPECT_EQ(FilesIn(Root() + "/x"), QStringList({QFileInfo(c.file).fileName()})) << c.name;
+        QFile::remove(c.file);
+    }
+    // Without a limit the same exports replace the file.
+    for (const Case& c : cases) {
+        WriteFile(c.file, old);
+        Store().OpenExportSelection(0, {}, 0, false);
+        (Store().*c.writer)(c.file);
+        Store().QY.Close();
+        EXPECT_NE(ReadFile(c.file), old) << c.name;
+        EXPECT_GT(QFileInfo(c.file).size(), 40 * 4000) << c.name;
+    }
+}
