@@ -1,0 +1,1 @@
+kesto_bench(long_paragraph_paint DEPS verbora_editor)
