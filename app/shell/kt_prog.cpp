@@ -8,11 +8,14 @@
 #include "platform/widgets/url_opener.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace kesto {
 
@@ -634,35 +637,132 @@ void SaveWindowPlacement(QWidget* form, const QString& key) {
     ini.Save();
 }
 
-void RestoreWindowPlacement(QWidget* form, const QString& key) {
+namespace {
+// The free areas of the screens there are now; one made-up screen when Qt
+// knows none, so the arithmetic below always has somewhere to go.
+QList<QRect> AvailableAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen && !screen->availableGeometry().isEmpty())
+            areas << screen->availableGeometry();
+    if (areas.isEmpty()) areas << QRect(0, 0, 1024, 768);
+    return areas;
+}
+
+QRect AvailableAreaOf(const QWidget* form) {
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    return screen && !screen->availableGeometry().isEmpty() ? screen->availableGeometry()
+                                                            : AvailableAreas().first();
+}
+
+// The frame around the window's inside as far as it is known yet (nothing
+// before the window system has framed it once).
+QMargins FrameMarginsOf(const QWidget* form) {
+    const QRect f = form->frameGeometry(), g = form->geometry();
+    return QMargins(std::max(0, g.left() - f.left()), std::max(0, g.top() - f.top()),
+                    std::max(0, f.right() - g.right()), std::max(0, f.bottom() - g.bottom()));
+}
+
+// Places the window's frame at `frame`'s top left with the inside the rest.
+void PlaceFrame(QWidget* form, const QRect& frame) {
+    const QMargins m = FrameMarginsOf(form);
+    form->resize(frame.size().shrunkBy(m));
+    // move() places the frame: the title bar lands on the screen, not
+    // above its top edge.
+    form->move(frame.topLeft());
+}
+
+int64_t OverlapArea(const QRect& a, const QRect& b) {
+    const QRect i = a.intersected(b);
+    return i.isEmpty() ? 0 : int64_t(i.width()) * i.height();
+}
+
+// The distance between two rectangles' centres, squared.
+int64_t CentreDistance(const QRect& a, const QRect& b) {
+    const int64_t dx = int64_t(a.center().x()) - b.center().x();
+    const int64_t dy = int64_t(a.center().y()) - b.center().y();
+    return dx * dx + dy * dy;
+}
+} // namespace
+
+QRect FirstWindowGeometry(const QRect& available, const QSize& minimum) {
+    if (available.isEmpty()) return QRect(QPoint(0, 0), minimum);
+    // Wide enough for a page at page width and the tool bars, with the
+    // desktop still in sight around it; a title bar fits above it.
+    constexpr int kWidthPercent = 80, kHeightPercent = 85;
+    const int width = std::min(available.width(), std::max(minimum.width(),
+                                                           available.width() * kWidthPercent / 100));
+    const int height = std::min(available.height(),
+                                std::max(minimum.height(), available.height() * kHeightPercent / 100));
+    return QRect(available.x() + (available.width() - width) / 2,
+                 available.y() + (available.height() - height) / 2, width, height);
+}
+
+QRect ClampToScreens(const QRect& stored, const QList<QRect>& availableAreas) {
+    if (availableAreas.isEmpty() || stored.isEmpty()) return stored;
+    for (const QRect& area : availableAreas)
+        if (area.contains(stored)) return stored;
+    // The screen it overlaps most; a window left on a screen that is gone
+    // goes to the screen nearest to where it was.
+    const QRect* best = &availableAreas.first();
+    int64_t bestOverlap = -1;
+    for (const QRect& area : availableAreas) {
+        const int64_t overlap = OverlapArea(stored, area);
+        if (overlap > bestOverlap ||
+            (overlap == bestOverlap && overlap == 0 &&
+             CentreDistance(stored, area) < CentreDistance(stored, *best))) {
+            best = &area;
+            bestOverlap = overlap;
+        }
+    }
+    const QRect& a = *best;
+    QRect r(stored.topLeft(), stored.size().boundedTo(a.size()));
+    if (r.left() < a.left()) r.moveLeft(a.left());
+    if (r.top() < a.top()) r.moveTop(a.top());
+    if (r.right() > a.right()) r.moveRight(a.right());
+    if (r.bottom() > a.bottom()) r.moveBottom(a.bottom());
+    return r;
+}
+
+void PlaceFirstWindow(QWidget* form) {
+    if (!form) return;
+    PlaceFrame(form, FirstWindowGeometry(AvailableAreaOf(form), form->minimumSize()));
+}
+
+void KeepFrameOnScreen(QWidget* form) {
+    if (!form || form->isMaximized() || form->isMinimized() || form->isFullScreen()) return;
+    const QRect frame = form->frameGeometry();
+    const QRect placed = ClampToScreens(frame, AvailableAreas());
+    if (placed != frame) PlaceFrame(form, placed);
+}
+
+bool RestoreWindowPlacement(QWidget* form, const QString& key) {
     TKtProg* p = KtProg();
-    if (!form || !p || p->PPortableVersion) return;
+    if (!form || !p || p->PPortableVersion) return false;
     kp::IniFile ini(p->RegistryFile());
     ini.Load();
     const QStringList parts = ini.ReadString(PlacementSection(key), form->objectName()).split(u',');
-    int state = 0;
-    if (parts.size() == 5) {
-        int32_t v[5];
-        bool ok = true;
-        for (int i = 0; i < 5; ++i)
-            ok = ok && kp::IniFile::ParseInteger(parts[i], v[i]);
-        if (ok) {
-            form->setGeometry(v[0], v[1], v[2], v[3]);
-            state = v[4];
-        }
-    }
-    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    QRect g = form->geometry();
-    if (g.left() < 0 || g.left() > s.width()) g.moveLeft(0);
-    if (g.top() < 0 || g.top() > s.height()) g.moveTop(0);
-    form->setGeometry(g);
-    if (g.width() < 50 || g.height() < 50 || g.width() > s.width() || state == 2) {
-        form->setGeometry(0, 0, s.width(), s.height());
+    if (parts.size() != 5) return false;
+    int32_t v[5];
+    for (int i = 0; i < 5; ++i)
+        if (!kp::IniFile::ParseInteger(parts[i], v[i])) return false;
+    const int state = v[4];
+    const QRect stored(v[0], v[1], v[2], v[3]);
+    if (stored.width() < 50 || stored.height() < 50 || state == 2) {
+        // Too small to find again, or minimised: the whole screen.
+        const QRect s = AvailableAreaOf(form);
+        form->setGeometry(s);
         form->setWindowState(Qt::WindowMaximized);
-    } else if (state == 1) {
-        form->setWindowState(Qt::WindowMaximized);
+        return true;
     }
+    const QRect framed = stored.marginsAdded(FrameMarginsOf(form));
+    const QRect placed = ClampToScreens(framed, AvailableAreas());
+    if (placed == framed)
+        form->setGeometry(stored);
+    else
+        PlaceFrame(form, placed); // pulled back, title bar and all
+    if (state == 1) form->setWindowState(Qt::WindowMaximized);
+    return true;
 }
 
 } // namespace kesto

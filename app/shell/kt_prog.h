@@ -7,7 +7,9 @@
 #include "app/shell/kt_date.h"
 #include "platform/app_folders.h"
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -168,8 +170,23 @@ QString NumberedNoticeInstruction(int number);
 QString IfText(bool flag, const QString& text1, const QString& text2);
 
 // The window's position and size under `key` (RegKeyUser + "\Ansicht");
-// nothing in the portable variant.
+// nothing in the portable variant. Restoring answers whether a stored
+// placement was found (and applied, pulled onto the screens there are now).
 void SaveWindowPlacement(QWidget* form, const QString& key);
-void RestoreWindowPlacement(QWidget* form, const QString& key);
+bool RestoreWindowPlacement(QWidget* form, const QString& key);
+// Where a window without a stored placement goes: a good share of the
+// screen's free area (panels left out), centred on it, never smaller than
+// `minimum` unless the area is.
+QRect FirstWindowGeometry(const QRect& available, const QSize& minimum);
+// A stored rectangle moved, and shrunk where it must be, into the free area
+// of the screen it overlaps most (the nearest one when it overlaps none).
+// A rectangle already inside one area comes back unchanged.
+QRect ClampToScreens(const QRect& stored, const QList<QRect>& availableAreas);
+// Gives a window without a stored placement its first geometry on its
+// screen, the frame included.
+void PlaceFirstWindow(QWidget* form);
+// Once the window system has framed a shown window: a frame that stands
+// out of the screens is pulled back in.
+void KeepFrameOnScreen(QWidget* form);
 
 } // namespace kesto

@@ -16,6 +16,7 @@
 #include "engine/model/wp_units.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +48,17 @@ constexpr int32_t kA4Width = 11906, kA4Height = 16838, kSideMargin = 1440;
 constexpr int32_t kPaintOffset = 141;
 constexpr int32_t kDefaultTabStop = 850; // 1.5 cm
 constexpr TColor kRed = 0x0000FF, kTeal = 0x808000, kSilver = 0xC0C0C0;
+} // namespace
+
+namespace {
+// The open and save dialogs start in the folder used last; at the start
+// that is the documents folder. A session without one gets the home
+// folder: a file dialog given a missing folder would open the process's
+// working folder instead, which is no place for a user's letters.
+QString DialogStartFolder(const QString& wanted) {
+    if (!wanted.isEmpty() && QFileInfo(wanted).isDir()) return wanted;
+    return AddPathDelimiter(QDir::homePath());
+}
 } // namespace
 
 QString SessionUserName() {
@@ -217,9 +229,11 @@ void TfrmText::SetupEditor() {
 void TfrmText::FormCreate() {
     TKtProg* prog = KtProg();
     LoadViewSettings();
+    const bool placed =
+        prog && RestoreWindowPlacement(this, prog->RegKeyUser + QStringLiteral("\\Ansicht"));
+    if (!placed) PlaceFirstWindow(this);
     if (prog) {
-        DialogDir = prog->ADir();
-        RestoreWindowPlacement(this, prog->RegKeyUser + QStringLiteral("\\Ansicht"));
+        DialogDir = DialogStartFolder(prog->ADir());
         KtLetterheadFile() = AddPathDelimiter(prog->DataDir()) + kLetterheadName;
         KtLetterheadFileCopy() = KtLetterheadFile();
     }
@@ -278,7 +292,7 @@ void TfrmText::execute() {
     FEditor->SetViewOptions(view);
     FEditor->Clear();
     SetZoomPageWidth();
-    if (prog) DialogDir = prog->ADir();
+    if (prog) DialogDir = DialogStartFolder(prog->ADir());
     const int refreshes = FViewRefreshes;
     try {
         if (TdmData* data = TdmData::Instance()) data->DBOpen();

@@ -275,10 +275,19 @@ public:
     void EditorEditStateChanged(bool selectionMarked, bool clipboardNotEmpty);
     void EditorChangeCursorLine();
     void GotoFirstEditField();
+    // The status bar follows the caret and the text a moment after they
+    // stop changing: counting the words of a long document with every key
+    // would slow typing down. True while such an update waits.
+    void ScheduleStatusUpdate();
+    bool StatusUpdatePending() const;
+    // After every menu command: the layout, the screen and the caret are
+    // brought up to date and the status bar follows.
+    void AfterCommand();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BindFieldCommands();
@@ -317,6 +326,7 @@ private:
     // The files whose open in this window failed or was cut short
     // (absolute paths).
     QStringList FIncompleteFiles;
+    bool FFrameChecked = false; // the frame was checked after the first show
     // Counts the runs of RefreshView: the start leaves out a second one
     // right after the open of the command-line document ran it.
     int FViewRefreshes = 0;
@@ -329,6 +339,7 @@ private:
     void ShowTableContext();
     QMenu* FHyperPopup = nullptr;
     QTimer* FTimer1 = nullptr;
+    QTimer* FStatusTimer = nullptr;
     QPoint FHyperMouse; // where the press found the selection-text field
     QMenu* FGraficOptions = nullptr;
     QAction *FTextUndo = nullptr, *FTextCut = nullptr, *FTextCopy = nullptr, *FTextPaste = nullptr,

@@ -47,6 +47,9 @@ const QString kCheckbox = QStringLiteral("CHECKBOX");
 const QString kClearFont = QStringLiteral("Arial");
 constexpr float kClearFontSize = 11;
 constexpr int kChoiceDelayMs = 100;
+// How long the caret and the text must rest before the status bar counts
+// again: longer than the pause between two keys of a typist.
+constexpr int kStatusDelayMs = 200;
 const QString kPictureFilter =
     QStringLiteral("Bilder (*.bmp;*.jpg;*.png;*.wmf)|*.bmp;*.jpg;*.png;*.wmf");
 const QString kPickPicture = QStringLiteral("Grafikdatei auswählen");
@@ -129,6 +132,10 @@ void TfrmText::BindEditorEvents() {
     connect(FTimer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     FHyperPopup = new QMenu(this);
     FHyperPopup->setObjectName(QStringLiteral("HyperPopup"));
+    FStatusTimer = new QTimer(this);
+    FStatusTimer->setSingleShot(true);
+    FStatusTimer->setInterval(kStatusDelayMs);
+    connect(FStatusTimer, &QTimer::timeout, this, [this] { UpdateStatus(); });
 
     FGraficOptions = new QMenu(this);
     FGraficOptions->setObjectName(QStringLiteral("pmnuGraficOptions"));
@@ -185,10 +192,18 @@ void TfrmText::BindEditorEvents() {
     e->OnKeyPress = [this](TWPCustomRtfEdit*, char16_t& key) { EditorKeyPress(key); };
     e->OnClick = [this](TWPCustomRtfEdit*, int32_t, int32_t, int32_t, bool&) { UpdateStatus(); };
     e->AfterCompleteWordEvent = [this](TWPCustomRtfEdit*, char16_t&) { UpdateStatus(); };
-    e->OnChangeSelection = [this](TWPCustomRtfEdit*) { ShowTableContext(); };
+    e->OnChangeSelection = [this](TWPCustomRtfEdit*) {
+        ShowTableContext();
+        ScheduleStatusUpdate();
+    };
+    // Arrow keys, Ctrl+Home, paste, undo: the caret moved or the text
+    // changed, and the page and the counts may be others now.
+    e->OnChangeCursorPos = [this](TWPCustomRtfEdit*) { ScheduleStatusUpdate(); };
+    e->OnChange = [this](TWPCustomRtfEdit*) { ScheduleStatusUpdate(); };
     e->OnChangeZooming = [](TWPCustomRtfEdit* sender) {
         switch (sender->AutoZoom()) {
-        case wpAutoZoomFullPage: sender->SetScrollBars(ssNone); break;
+        // The whole page still needs a way to the other pages.
+        case wpAutoZoomFullPage: sender->SetScrollBars(ssVertical); break;
         case wpAutoZoomWidth: sender->SetScrollBars(ssVertical); break;
         default: sender->SetScrollBars(ssBoth); break;
         }
@@ -471,6 +486,23 @@ void TfrmText::EditorEditStateChanged(bool selectionMarked, bool clipboardNotEmp
 
 void TfrmText::EditorChangeCursorLine() {
     UpdateStatus();
+}
+
+void TfrmText::ScheduleStatusUpdate() {
+    // Every new change starts the wait again.
+    if (FStatusTimer) FStatusTimer->start();
+}
+
+bool TfrmText::StatusUpdatePending() const {
+    return FStatusTimer && FStatusTimer->isActive();
+}
+
+void TfrmText::AfterCommand() {
+    // A command may leave the caret outside what the window shows (a page
+    // break puts it on a new page, undo where the change was): it is
+    // brought into view and shown, as after a key.
+    if (FEditor->isVisible()) FEditor->ShowCursor();
+    ScheduleStatusUpdate();
 }
 
 void TfrmText::GotoFirstEditField() {

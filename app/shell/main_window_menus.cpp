@@ -209,7 +209,7 @@ void TfrmText::CreateMenus() {
     ansicht->addSeparator();
     m.mnuLineale = Check(ansicht, QStringLiteral("Lineale anzeigen"));
     m.mnuWerkzeugleiste = Check(ansicht, QStringLiteral("Werkzeugleiste anzeigen"));
-    m.mnuStatuszeile = Check(ansicht, QStringLiteral("Statuszeile anzelgen"));
+    m.mnuStatuszeile = Check(ansicht, QStringLiteral("Statuszeile anzeigen"));
     m.mnuLineatur = Check(ansicht, QStringLiteral("Lineatur"));
     m.mnuKopfFuss = Check(ansicht, QStringLiteral("Kopfzeile/Fußzeile"));
     ansicht->addSeparator();
@@ -502,6 +502,20 @@ void TfrmText::CreateMenus() {
     BindFieldCommands();
     BindExportCommands();
     BindFileCommands();
+    // Whatever a command did to the text or the layout, the screen, the
+    // caret and the status bar follow it; entries reached by their short
+    // cut count as much as clicked ones. Queued: the menu hears of the
+    // entry before the command has run.
+    const std::function<void(QMenu*)> follow = [this, &follow](QMenu* menu) {
+        connect(
+            menu, &QMenu::triggered, this, [this](QAction*) { AfterCommand(); },
+            Qt::QueuedConnection);
+        for (QAction* a : menu->actions())
+            if (a->menu()) follow(a->menu());
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu()) follow(top->menu());
+    follow(FPopup);
 }
 
 void TfrmText::CreateToolPanel() {

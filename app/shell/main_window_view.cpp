@@ -19,10 +19,12 @@
 #include "platform/widgets/message_box.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTimer>
 
 #include <array>
 #include <exception>
@@ -209,6 +211,8 @@ void TfrmText::RefreshView() {
 }
 
 void TfrmText::UpdateStatus() {
+    // Whatever waited for this is done by it.
+    if (FStatusTimer) FStatusTimer->stop();
     if (FStatus->isHidden()) return;
     const QDate today = KtToday();
     FPanels[0]->setText(QStringLiteral("%1.%2.%3").arg(today.day()).arg(today.month()).arg(
@@ -264,10 +268,19 @@ bool TfrmText::FormClose() {
 }
 
 void TfrmText::closeEvent(QCloseEvent* event) {
-    if (FormClose())
-        event->accept();
-    else
+    if (!FormClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // The window's dialogs without a modal loop ("Suchen", "Ersetzen") are
+    // windows of their own: left open they would keep the program running
+    // with nothing to work on.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isWindow() &&
+            (w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool ||
+             w->windowType() == Qt::Window))
+            w->close();
 }
 
 void TfrmText::FormDestroy() {
@@ -314,6 +327,14 @@ void TfrmText::FormResize() {
         b->move(right - b->width(), top);
         right = b->x() - kApart;
     }
+}
+
+void TfrmText::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FFrameChecked) return;
+    FFrameChecked = true;
+    // The frame's size is known only now that the window shows.
+    QTimer::singleShot(0, this, [this] { KeepFrameOnScreen(this); });
 }
 
 void TfrmText::resizeEvent(QResizeEvent* event) {

@@ -282,7 +282,15 @@ void TWPCustomRtfEdit::RemoveEditBoxLinkCollection(TWPEditBoxLinkCollection* col
 
 void TWPCustomRtfEdit::showEvent(QShowEvent* e) {
     QAbstractScrollArea::showEvent(e);
-    if (!FHandleAllocated && !FNowDestroy) CreateWnd();
+    if (FNowDestroy) return;
+    if (!FHandleAllocated) {
+        CreateWnd();
+    } else {
+        // Sized while hidden (a document opened before the window showed),
+        // the bars could not be set then.
+        UpdateVertScrollBar();
+        UpdateHorzScrollBar();
+    }
 }
 
 void TWPCustomRtfEdit::CreateWnd() {

@@ -282,6 +282,52 @@ TEST_F(KtProgTest, WindowPlacementIsPulledBackOnScreen) {
     }
 }
 
+TEST(WindowPlacement, FirstWindowIsAGoodShareOfTheFreeAreaCentred) {
+    const QSize minimum(550, 300);
+    const QRect areas[] = {QRect(0, 0, 1600, 1200), QRect(0, 0, 1024, 768),
+                           QRect(0, 27, 1920, 1053), // a panel at the top
+                           QRect(1920, 0, 1280, 1024), // the second of two screens
+                           QRect(0, 0, 600, 320)}; // hardly bigger than the minimum
+    for (const QRect& a : areas) {
+        SCOPED_TRACE(QString("%1,%2 %3x%4").arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+                         .toStdString());
+        const QRect r = FirstWindowGeometry(a, minimum);
+        EXPECT_TRUE(a.contains(r));
+        EXPECT_LE(std::abs((r.left() - a.left()) - (a.right() - r.right())), 1);
+        EXPECT_LE(std::abs((r.top() - a.top()) - (a.bottom() - r.bottom())), 1);
+        EXPECT_GE(r.width(), std::min(a.width(), std::max(minimum.width(), a.width() * 3 / 4)));
+        EXPECT_GE(r.height(), std::min(a.height(), std::max(minimum.height(), a.height() * 3 / 4)));
+        // Where the area allows, room is left for a title bar above it.
+        if (a.height() * 9 / 10 >= minimum.height()) {
+            EXPECT_LE(r.height(), a.height() * 9 / 10);
+        }
+    }
+    // No area at all: the minimum at the origin, not nothing.
+    EXPECT_EQ(FirstWindowGeometry(QRect(), minimum).size(), minimum);
+}
+
+TEST(WindowPlacement, StoredPlacementIsPulledOntoTheScreensThereAre) {
+    const QList<QRect> two = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        const char* what;
+        QRect stored;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside the first", QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {"inside the second", QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},
+        {"across both, mostly on the second", QRect(1800, 100, 800, 600),
+         QRect(1920, 100, 800, 600)},
+        {"left of everything", QRect(-700, 100, 800, 600), QRect(0, 100, 800, 600)},
+        {"above the top", QRect(100, -300, 800, 600), QRect(100, 0, 800, 600)},
+        {"on a third screen that is gone", QRect(3500, 200, 800, 600),
+         QRect(2400, 200, 800, 600)},
+        {"larger than its screen", QRect(2000, 0, 1600, 1200), QRect(1920, 0, 1280, 1024)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClampToScreens(c.stored, two), c.expected) << c.what;
+}
+
 TEST_F(KtProgTest, WaitWindowIsOneAtATime) {
     ASSERT_TRUE(StartProgram());
     KtProg()->ShowWaitInfo("Eins");

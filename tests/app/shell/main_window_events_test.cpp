@@ -598,7 +598,7 @@ TEST_F(MainWindowEvents, ZoomDecidesTheScrollBars) {
     const struct {
         TWPAutoZoom zoom;
         TScrollStyle bars;
-    } rows[] = {{wpAutoZoomFullPage, ssNone}, {wpAutoZoomWidth, ssVertical}, {wpAutoZoomOff, ssBoth}};
+    } rows[] = {{wpAutoZoomFullPage, ssVertical}, {wpAutoZoomWidth, ssVertical}, {wpAutoZoomOff, ssBoth}};
     for (const auto& r : rows) {
         Editor()->SetAutoZoom(r.zoom);
         if (r.zoom == wpAutoZoomOff) Editor()->SetZooming(75);

@@ -56,6 +56,14 @@ QString ReadBack(const QString& file, const QString& format) {
     return e.text().trimmed();
 }
 
+// Where the file dialogs start before a file was used: the documents
+// folder, or the home folder when the session has none (a missing folder
+// would make the dialog open the process's working folder).
+QString FirstDialogFolder() {
+    const QString documents = KtProg()->ADir();
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath() + "/";
+}
+
 class MainWindowFilesTest : public MainWindowFixture {
 protected:
     void SetUp() override {
@@ -244,7 +252,7 @@ TEST_F(MainWindowFilesTest, OpenSwitchesTheViewByTheDocumentVariables) {
             Grab("files_rating_buttons");
         }
     }
-    EXPECT_EQ(OpenShown.first(), "Öffnen|" + KtProg()->ADir());
+    EXPECT_EQ(OpenShown.first(), "Öffnen|" + FirstDialogFolder());
     EXPECT_EQ(OpenFilters.first(), OpenFilter());
     EXPECT_EQ(OpenShown.last(), "Öffnen|" + QFileInfo(Docs()).absolutePath());
     EXPECT_TRUE(Ui.AllShown().isEmpty());
@@ -390,7 +398,7 @@ TEST_F(MainWindowFilesTest, SaveAsWritesTheFormatOfTheExtension) {
         EXPECT_EQ(Window->windowTitle(), QString("Kesto Text [") + c.file + "]");
     }
     // After Save As both dialogs start in the file's folder.
-    EXPECT_EQ(SaveFolders.first(), KtProg()->ADir());
+    EXPECT_EQ(SaveFolders.first(), FirstDialogFolder());
     Editor()->SetModified(false);
     Window->mnuFileOpenClick();
     SetText("<div>x</div>");
@@ -653,7 +661,7 @@ TEST_F(MainWindowFilesTest, InsertFileBecomesTheLastSection) {
     Editor()->SetLastFileName("/x/haupt.kestodoc");
     OpenAnswer = WriteRtf("zwei.rtf", "Zweiter Teil\\par");
     Window->Menus().mnuDateiEinfuegen->trigger();
-    EXPECT_EQ(OpenShown, QStringList{"Dokument einfügen|" + KtProg()->ADir()});
+    EXPECT_EQ(OpenShown, QStringList{"Dokument einfügen|" + FirstDialogFolder()});
     EXPECT_EQ(OpenFilters.first(), InsertFileFilter());
     const QString text = Editor()->text();
     EXPECT_TRUE(text.startsWith("Erster Teil")) << text.toStdString();

@@ -195,7 +195,7 @@ TEST_F(MainWindowMenusTest, EveryEntryWithCaptionShortCutAndVisibility) {
         {"&Ansicht › &Formular-Modus", none, false},
         {"&Ansicht › Lineale anzeigen", none, true},
         {"&Ansicht › Werkzeugleiste anzeigen", none, true},
-        {"&Ansicht › Statuszeile anzelgen", none, true},
+        {"&Ansicht › Statuszeile anzeigen", none, true},
         {"&Ansicht › Lineatur", none, true},
         {"&Ansicht › Kopfzeile/Fußzeile", none, true},
         {"&Ansicht › Seitenbreite", none, true},
@@ -656,7 +656,7 @@ TEST_F(MainWindowMenusTest, ShowEntriesInvertTheirFlags) {
     const Case cases[] = {
         {"&Ansicht › Lineale anzeigen", &TKtViewFlags::Lineale},
         {"&Ansicht › Werkzeugleiste anzeigen", &TKtViewFlags::Werkzeugleiste},
-        {"&Ansicht › Statuszeile anzelgen", &TKtViewFlags::Statuszeile},
+        {"&Ansicht › Statuszeile anzeigen", &TKtViewFlags::Statuszeile},
         {"E&xtras › &Tabellen › &Gitterlinien anzeigen", &TKtViewFlags::Gitterlinien},
     };
     Open();
