@@ -951,12 +951,14 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
 // A text file of many short lines is laid out and saved back whole: the
 // formatter's step limit grows with the paragraphs of the document (the
 // fixed limit is lowered here to stand for the million steps a document of
-// a million lines takes).
+// a million lines takes). KESTO_MANY_LINES runs it with that many lines and
+// the program's own limit (1000001 is the file of a million lines).
 TEST_F(MainWindowFilesTest, ATextFileOfManyLinesOpensAndSavesBackWhole) {
-    LimitGuard steps(WPReformatStepLimit(), 1000);
+    const int count = qEnvironmentVariableIntValue("KESTO_MANY_LINES");
+    LimitGuard steps(WPReformatStepLimit(), count > 0 ? WPReformatStepLimit() : 1000);
     Open();
     QByteArray lines;
-    for (int i = 0; i < 3001; ++i)
+    for (int i = 0; i < (count > 0 ? count : 3001); ++i)
         lines += "a\r\n";
     const QString file = Docs() + "zeilen.txt";
     WriteFile(file, lines);
