@@ -283,6 +283,8 @@ public:
     // After every menu command: the layout, the screen and the caret are
     // brought up to date and the status bar follows.
     void AfterCommand();
+    // The editor's scroll bars shown or hidden for the ranges they have now.
+    void RefreshScrollBars();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -200,7 +200,9 @@ void TfrmText::BindEditorEvents() {
     // changed, and the page and the counts may be others now.
     e->OnChangeCursorPos = [this](TWPCustomRtfEdit*) { ScheduleStatusUpdate(); };
     e->OnChange = [this](TWPCustomRtfEdit*) { ScheduleStatusUpdate(); };
-    e->OnChangeZooming = [](TWPCustomRtfEdit* sender) {
+    e->OnChangeZooming = [this](TWPCustomRtfEdit* sender) {
+        // Once the pages are arranged for the new zoom.
+        QTimer::singleShot(0, this, [this] { RefreshScrollBars(); });
         switch (sender->AutoZoom()) {
         // The whole page still needs a way to the other pages.
         case wpAutoZoomFullPage: sender->SetScrollBars(ssVertical); break;

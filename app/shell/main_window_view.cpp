@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <array>
@@ -334,7 +335,22 @@ void TfrmText::showEvent(QShowEvent* event) {
     if (FFrameChecked) return;
     FFrameChecked = true;
     // The frame's size is known only now that the window shows.
-    QTimer::singleShot(0, this, [this] { KeepFrameOnScreen(this); });
+    QTimer::singleShot(0, this, [this] {
+        KeepFrameOnScreen(this);
+        RefreshScrollBars();
+    });
+}
+
+void TfrmText::RefreshScrollBars() {
+    // The editor sets its bars with their signals blocked (a new position
+    // must not scroll the text), and it cannot set them at all while it is
+    // hidden: a document opened before the window showed, or a change of
+    // the bars' policy, left the scroll area without news of the ranges,
+    // so no bar appeared until the window was resized.
+    FEditor->UpdateVertScrollBar();
+    FEditor->UpdateHorzScrollBar();
+    for (QScrollBar* bar : {FEditor->verticalScrollBar(), FEditor->horizontalScrollBar()})
+        emit bar->rangeChanged(bar->minimum(), bar->maximum());
 }
 
 void TfrmText::resizeEvent(QResizeEvent* event) {

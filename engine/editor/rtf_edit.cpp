@@ -282,15 +282,7 @@ void TWPCustomRtfEdit::RemoveEditBoxLinkCollection(TWPEditBoxLinkCollection* col
 
 void TWPCustomRtfEdit::showEvent(QShowEvent* e) {
     QAbstractScrollArea::showEvent(e);
-    if (FNowDestroy) return;
-    if (!FHandleAllocated) {
-        CreateWnd();
-    } else {
-        // Sized while hidden (a document opened before the window showed),
-        // the bars could not be set then.
-        UpdateVertScrollBar();
-        UpdateHorzScrollBar();
-    }
+    if (!FHandleAllocated && !FNowDestroy) CreateWnd();
 }
 
 void TWPCustomRtfEdit::CreateWnd() {

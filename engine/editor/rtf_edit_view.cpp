@@ -506,31 +506,23 @@ void TWPCustomRtfEdit::SetScrollBarSize(bool horz) {
     // The bar's maximum is the last position of the page's top (left) edge.
     const bool shows = FScrollBars == ssBoth || FScrollBars == (horz ? ssHorizontal : ssVertical);
     QScrollBar* bar = horz ? horizontalScrollBar() : verticalScrollBar();
-    const int oldMaximum = bar->maximum();
-    {
-        const QSignalBlocker block(bar);
-        if (shows && !horz && PreviewScrollsPages() && range > 0) {
-            // Page numbers: the last page is a position of its own.
-            bar->setRange(0, range);
-            bar->setPageStep(1);
-            bar->setSingleStep(1);
-            bar->setValue(std::clamp(position, 0, range));
-        } else if (shows && range > page) {
-            bar->setRange(0, range - page);
-            bar->setPageStep(std::max(1, page));
-            bar->setSingleStep(std::max(1, page / 20));
-            bar->setValue(std::clamp(position, 0, range - page));
-        } else {
-            bar->setRange(0, 0);
-            bar->setPageStep(std::max(1, page));
-            bar->setValue(0);
-        }
+    const QSignalBlocker block(bar);
+    if (shows && !horz && PreviewScrollsPages() && range > 0) {
+        // Page numbers: the last page is a position of its own.
+        bar->setRange(0, range);
+        bar->setPageStep(1);
+        bar->setSingleStep(1);
+        bar->setValue(std::clamp(position, 0, range));
+    } else if (shows && range > page) {
+        bar->setRange(0, range - page);
+        bar->setPageStep(std::max(1, page));
+        bar->setSingleStep(std::max(1, page / 20));
+        bar->setValue(std::clamp(position, 0, range - page));
+    } else {
+        bar->setRange(0, 0);
+        bar->setPageStep(std::max(1, page));
+        bar->setValue(0);
     }
-    // The blocked signals kept the new position from scrolling the text,
-    // but the scroll area shows or hides a bar only when it hears of a new
-    // range: without this a document opened before the window was shown
-    // had no bar until the window was resized.
-    if (bar->maximum() != oldMaximum) emit bar->rangeChanged(bar->minimum(), bar->maximum());
 }
 
 void TWPCustomRtfEdit::scrollContentsBy(int dx, int dy) {
