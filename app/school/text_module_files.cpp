@@ -7,6 +7,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
 #include "platform/ascii_case.h"
+#include "platform/codepage.h"
 #include "platform/dbase_file.h"
 #include "platform/streams.h"
 #include "platform/widgets/message_box.h"
@@ -552,6 +553,38 @@ void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
     ForceDir(QFileInfo(AExportFile).absolutePath());
     if (!kp::WriteDbf(AExportFile, t)) kp::ShowPlainMessage(kDbfFailed);
     KtUi().Beep();
+}
+
+// --- text file ---
+
+void TKtTextbausteine::ExportCSV(const QString& AExportFile) {
+    if (!QY.Active()) return;
+    // Nothing is quoted: ";" inside a value becomes ",", and a text with
+    // line breaks spans several lines, as the programs reading it expect.
+    const auto value = [](const QString& v) {
+        QString out = v;
+        out.replace(u';', u',');
+        return out;
+    };
+    QString text = QStringList({QStringLiteral("Kürzel"), QStringLiteral("Text"),
+                                QStringLiteral("Gruppe"), QStringLiteral("Wertung")})
+                       .join(u';') +
+                   QStringLiteral("\r\n");
+    for (; !QY.Eof(); QY.Next()) {
+        const QString rating = QY.FieldIsNull(QStringLiteral("Wertung"))
+                                   ? QString()
+                                   : QY.FieldAsString(QStringLiteral("Wertung"));
+        text += QStringList({value(QY.FieldAsString(QStringLiteral("KZ"))),
+                             value(QY.FieldAsString(QStringLiteral("Text"))),
+                             value(QY.FieldAsString(QStringLiteral("Fachbereich"))), value(rating)})
+                    .join(u';') +
+                QStringLiteral("\r\n");
+    }
+    ForceDir(QFileInfo(AExportFile).absolutePath());
+    QString error;
+    if (!kp::SaveFileSafely(AExportFile, kp::ToCp1252(text), &error))
+        throw kp::EWPException(QStringLiteral("Die Datei \"") + AExportFile +
+                               QStringLiteral("\" konnte nicht gespeichert werden: ") + error);
 }
 
 } // namespace kesto

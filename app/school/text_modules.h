@@ -115,6 +115,8 @@ public:
     void ExportTBS(const QString& AExportFile);
     void ExportSQLite(const QString& AExportFile);
     void ExportDBF(const QString& AExportFile);
+    // ";"-separated text in cp1252, lines ended by CR LF.
+    void ExportCSV(const QString& AExportFile);
     // Writes the module list as a stream file; false after a write failure
     // (which has been shown), the old file then unchanged.
     bool TBS_SaveToFile(const QString& aFileName);
