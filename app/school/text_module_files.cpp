@@ -1,5 +1,6 @@
 // The stream file and the SQLite exchange file of the text-module store.
 #include "app/school/tbs_stream.h"
+#include "app/school/text_module_import_dialog.h"
 #include "app/school/text_modules.h"
 #include "app/shell/data_module.h"
 #include "app/shell/kt_db.h"
@@ -15,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryFile>
 
 #include <sqlcipher/sqlite3.h>
@@ -585,6 +589,44 @@ void TKtTextbausteine::ExportCSV(const QString& AExportFile) {
     if (!kp::SaveFileSafely(AExportFile, kp::ToCp1252(text), &error))
         throw kp::EWPException(QStringLiteral("Die Datei \"") + AExportFile +
                                QStringLiteral("\" konnte nicht gespeichert werden: ") + error);
+}
+
+// --- import ---
+
+void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
+    TfrmDLGTBImport dlg(AOwner, ASammlungID, Bereiche, Gruppenbezeichnung);
+    if (!dlg.execute(AFile)) {
+        ASammlungID = -1;
+        return;
+    }
+    bool ok = false;
+    const int n = dlg.eBausteinsammlungID->text().trimmed().toInt(&ok);
+    ASammlungID = ok ? n : 0;
+    ABereich = dlg.cbFachbereich->currentText();
+    if (ABereich.contains(u'<')) ABereich.clear();
+    if (dlg.cbDelete->isChecked()) DeleteAll(ASammlungID);
+    const QString ext = QFileInfo(AFile).suffix().toUpper();
+    const auto finish = [this] {
+        KtUi().Beep();
+        HideWait();
+    };
+    try {
+        TWaitCursor wait;
+        if (ext == QStringLiteral("TBS"))
+            ImportTBS(AFile, ASammlungID, AGruppeID, ABereich);
+        else if (ext == QStringLiteral("DBF"))
+            ImportDBF(AFile, ASammlungID, AGruppeID, ABereich);
+        else
+            ImportSQLite(AFile, ASammlungID, AGruppeID, ABereich);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    SetSammlungen();
+    SetFachbereiche();
+    ABereich.clear();
+    AWertung = 0;
 }
 
 } // namespace kesto

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace kesto {
 
 class TTbsWriter;
@@ -102,6 +104,8 @@ public:
     bool ShowTBEdit(bool) { return false; }
 
     // --- exchange files ---
+    // The import dialog, then the import of AFile by its extension.
+    void ImportFile(const QString& AFile, QWidget* AOwner);
     void ImportTBS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                    const QString& aFachbereich);
     void ImportSQLite(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
