@@ -1,5 +1,6 @@
 // The stream file and the SQLite exchange file of the text-module store.
 #include "app/school/tbs_stream.h"
+#include "app/school/text_module_export_dialog.h"
 #include "app/school/text_module_import_dialog.h"
 #include "app/school/text_modules.h"
 #include "app/shell/data_module.h"
@@ -141,6 +142,10 @@ const QString kImportInsertNoFormat =
                    ") VALUES (\n"
                    ":SammlungID, :GruppeID, :Fachbereich, :KZ, :Text, :Wertung\n"
                    ")");
+// Excel workbooks are not read or written yet: said plainly instead of
+// writing another format under that name.
+const QString kNoExcel =
+    QStringLiteral("Excel-Dateien (.xls) können noch nicht gelesen oder geschrieben werden.");
 const QString kDbfFailed = QStringLiteral("Fehler beim Anlegen der DBF-Datei");
 
 // One record of an import; an invalid value is stored as NULL.
@@ -612,6 +617,7 @@ void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
     };
     try {
         TWaitCursor wait;
+        if (ext == QStringLiteral("XLS")) throw kp::EWPException(kNoExcel);
         if (ext == QStringLiteral("TBS"))
             ImportTBS(AFile, ASammlungID, AGruppeID, ABereich);
         else if (ext == QStringLiteral("DBF"))
@@ -627,6 +633,42 @@ void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
     SetFachbereiche();
     ABereich.clear();
     AWertung = 0;
+}
+
+// --- export ---
+
+void TKtTextbausteine::ExportFile(QWidget* AOwner) {
+    TfrmDLGTBExport dlg(AOwner, ASammlungID, Sammlungen, Bereiche, Gruppenbezeichnung);
+    if (!dlg.execute(ABereich)) return;
+    ASammlungID = dlg.SammlungID;
+    ABaustein.Bereich =
+        dlg.Fachbereich.compare(TfrmDLGTBExport::kAll, Qt::CaseInsensitive) == 0 ? QString()
+                                                                                 : dlg.Fachbereich;
+    ABaustein.Wertung = dlg.Wertungsstufe;
+    ABaustein.M = dlg.NurMarkierte;
+    const auto finish = [this] {
+        KtUi().Beep();
+        QY.Close();
+    };
+    try {
+        OpenExportSelection(ASammlungID, ABaustein.Bereich, ABaustein.Wertung, ABaustein.M);
+        TWaitCursor wait;
+        const QString ext = QFileInfo(dlg.ExportFile).suffix().toUpper();
+        if (ext == QStringLiteral("XLS"))
+            throw kp::EWPException(kNoExcel);
+        if (ext == QStringLiteral("TBS"))
+            ExportTBS(dlg.ExportFile);
+        else if (ext == QStringLiteral("TXT") || ext == QStringLiteral("CSV"))
+            ExportCSV(dlg.ExportFile);
+        else if (ext == QStringLiteral("DBF"))
+            ExportDBF(dlg.ExportFile);
+        else
+            ExportSQLite(dlg.ExportFile);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 } // namespace kesto

@@ -106,6 +106,9 @@ public:
     // --- exchange files ---
     // The import dialog, then the import of AFile by its extension.
     void ImportFile(const QString& AFile, QWidget* AOwner);
+    // The export dialog, the selection and the writer chosen by the file's
+    // extension; QY is closed afterwards, also when a writer raised.
+    void ExportFile(QWidget* AOwner);
     void ImportTBS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                    const QString& aFachbereich);
     void ImportSQLite(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
