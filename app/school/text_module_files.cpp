@@ -1,5 +1,7 @@
 // The stream file and the SQLite exchange file of the text-module store.
 #include "app/school/tbs_stream.h"
+#include "app/school/text_module_export_dialog.h"
+#include "app/school/text_module_import_dialog.h"
 #include "app/school/text_modules.h"
 #include "app/shell/data_module.h"
 #include "app/shell/kt_db.h"
@@ -7,6 +9,7 @@
 #include "app/shell/kt_prog.h"
 #include "app/shell/kt_ui.h"
 #include "platform/ascii_case.h"
+#include "platform/codepage.h"
 #include "platform/dbase_file.h"
 #include "platform/streams.h"
 #include "platform/widgets/message_box.h"
@@ -14,6 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryFile>
 
 #include <sqlcipher/sqlite3.h>
@@ -136,6 +142,10 @@ const QString kImportInsertNoFormat =
                    ") VALUES (\n"
                    ":SammlungID, :GruppeID, :Fachbereich, :KZ, :Text, :Wertung\n"
                    ")");
+// Excel workbooks are not read or written yet: said plainly instead of
+// writing another format under that name.
+const QString kNoExcel =
+    QStringLiteral("Excel-Dateien (.xls) können noch nicht gelesen oder geschrieben werden.");
 const QString kDbfFailed = QStringLiteral("Fehler beim Anlegen der DBF-Datei");
 
 // One record of an import; an invalid value is stored as NULL.
@@ -552,6 +562,113 @@ void TKtTextbausteine::ExportDBF(const QString& AExportFile) {
     ForceDir(QFileInfo(AExportFile).absolutePath());
     if (!kp::WriteDbf(AExportFile, t)) kp::ShowPlainMessage(kDbfFailed);
     KtUi().Beep();
+}
+
+// --- text file ---
+
+void TKtTextbausteine::ExportCSV(const QString& AExportFile) {
+    if (!QY.Active()) return;
+    // Nothing is quoted: ";" inside a value becomes ",", and a text with
+    // line breaks spans several lines, as the programs reading it expect.
+    const auto value = [](const QString& v) {
+        QString out = v;
+        out.replace(u';', u',');
+        return out;
+    };
+    QString text = QStringList({QStringLiteral("Kürzel"), QStringLiteral("Text"),
+                                QStringLiteral("Gruppe"), QStringLiteral("Wertung")})
+                       .join(u';') +
+                   QStringLiteral("\r\n");
+    for (; !QY.Eof(); QY.Next()) {
+        const QString rating = QY.FieldIsNull(QStringLiteral("Wertung"))
+                                   ? QString()
+                                   : QY.FieldAsString(QStringLiteral("Wertung"));
+        text += QStringList({value(QY.FieldAsString(QStringLiteral("KZ"))),
+                             value(QY.FieldAsString(QStringLiteral("Text"))),
+                             value(QY.FieldAsString(QStringLiteral("Fachbereich"))), value(rating)})
+                    .join(u';') +
+                QStringLiteral("\r\n");
+    }
+    ForceDir(QFileInfo(AExportFile).absolutePath());
+    QString error;
+    if (!kp::SaveFileSafely(AExportFile, kp::ToCp1252(text), &error))
+        throw kp::EWPException(QStringLiteral("Die Datei \"") + AExportFile +
+                               QStringLiteral("\" konnte nicht gespeichert werden: ") + error);
+}
+
+// --- import ---
+
+void TKtTextbausteine::ImportFile(const QString& AFile, QWidget* AOwner) {
+    TfrmDLGTBImport dlg(AOwner, ASammlungID, Bereiche, Gruppenbezeichnung);
+    if (!dlg.execute(AFile)) {
+        ASammlungID = -1;
+        return;
+    }
+    bool ok = false;
+    const int n = dlg.eBausteinsammlungID->text().trimmed().toInt(&ok);
+    ASammlungID = ok ? n : 0;
+    ABereich = dlg.cbFachbereich->currentText();
+    if (ABereich.contains(u'<')) ABereich.clear();
+    if (dlg.cbDelete->isChecked()) DeleteAll(ASammlungID);
+    const QString ext = QFileInfo(AFile).suffix().toUpper();
+    const auto finish = [this] {
+        KtUi().Beep();
+        HideWait();
+    };
+    try {
+        TWaitCursor wait;
+        if (ext == QStringLiteral("XLS")) throw kp::EWPException(kNoExcel);
+        if (ext == QStringLiteral("TBS"))
+            ImportTBS(AFile, ASammlungID, AGruppeID, ABereich);
+        else if (ext == QStringLiteral("DBF"))
+            ImportDBF(AFile, ASammlungID, AGruppeID, ABereich);
+        else
+            ImportSQLite(AFile, ASammlungID, AGruppeID, ABereich);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    SetSammlungen();
+    SetFachbereiche();
+    ABereich.clear();
+    AWertung = 0;
+}
+
+// --- export ---
+
+void TKtTextbausteine::ExportFile(QWidget* AOwner) {
+    TfrmDLGTBExport dlg(AOwner, ASammlungID, Sammlungen, Bereiche, Gruppenbezeichnung);
+    if (!dlg.execute(ABereich)) return;
+    ASammlungID = dlg.SammlungID;
+    ABaustein.Bereich =
+        dlg.Fachbereich.compare(TfrmDLGTBExport::kAll, Qt::CaseInsensitive) == 0 ? QString()
+                                                                                 : dlg.Fachbereich;
+    ABaustein.Wertung = dlg.Wertungsstufe;
+    ABaustein.M = dlg.NurMarkierte;
+    const auto finish = [this] {
+        KtUi().Beep();
+        QY.Close();
+    };
+    try {
+        OpenExportSelection(ASammlungID, ABaustein.Bereich, ABaustein.Wertung, ABaustein.M);
+        TWaitCursor wait;
+        const QString ext = QFileInfo(dlg.ExportFile).suffix().toUpper();
+        if (ext == QStringLiteral("XLS"))
+            throw kp::EWPException(kNoExcel);
+        if (ext == QStringLiteral("TBS"))
+            ExportTBS(dlg.ExportFile);
+        else if (ext == QStringLiteral("TXT") || ext == QStringLiteral("CSV"))
+            ExportCSV(dlg.ExportFile);
+        else if (ext == QStringLiteral("DBF"))
+            ExportDBF(dlg.ExportFile);
+        else
+            ExportSQLite(dlg.ExportFile);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 } // namespace kesto

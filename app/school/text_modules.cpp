@@ -206,6 +206,10 @@ bool TKtTextbausteine::Setup() {
                 }
             }
         }
+        // The filter lists were filled before the first-start import; the
+        // windows must offer the collections and areas it brought.
+        SetSammlungen();
+        SetFachbereiche();
     } catch (const kp::EWPException& e) {
         ShowTaskMessage(nullptr, kSetupError, e.Message(), kInfo);
     }

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace kesto {
 
 class TTbsWriter;
@@ -102,6 +104,11 @@ public:
     bool ShowTBEdit(bool) { return false; }
 
     // --- exchange files ---
+    // The import dialog, then the import of AFile by its extension.
+    void ImportFile(const QString& AFile, QWidget* AOwner);
+    // The export dialog, the selection and the writer chosen by the file's
+    // extension; QY is closed afterwards, also when a writer raised.
+    void ExportFile(QWidget* AOwner);
     void ImportTBS(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
                    const QString& aFachbereich);
     void ImportSQLite(const QString& aFilename, int32_t aSammlungID, int32_t aGruppeID,
@@ -115,6 +122,8 @@ public:
     void ExportTBS(const QString& AExportFile);
     void ExportSQLite(const QString& AExportFile);
     void ExportDBF(const QString& AExportFile);
+    // ";"-separated text in cp1252, lines ended by CR LF.
+    void ExportCSV(const QString& AExportFile);
     // Writes the module list as a stream file; false after a write failure
     // (which has been shown), the old file then unchanged.
     bool TBS_SaveToFile(const QString& aFileName);

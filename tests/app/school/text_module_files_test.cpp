@@ -363,3 +363,20 @@ TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
         EXPECT_GT(QFileInfo(c.file).size(), 40 * 4000) << c.name;
     }
 }
+
+TEST_F(ExchangeFileTest, TextExportInCp1252WithSemicolonsReplaced) {
+    Insert(1, "a;b", QString::fromUtf8("Zeile eins\r\nZeile zwei"), "Deutsch", 2);
+    Insert(1, "c", QString::fromUtf8("Größe; gut"), "", 0);
+    {
+        kp::SqlQuery q(&Data->DBConnection);
+        q.SetSQL("UPDATE Textbausteine SET Wertung = NULL WHERE KZ = 'c'");
+        q.ExecSQL();
+    }
+    Store().OpenExportSelection(0, {}, 0, false);
+    Store().ExportCSV(Path("out.csv"));
+    Store().QY.Close();
+    const QByteArray expected = QByteArray("K\xfcrzel;Text;Gruppe;Wertung\r\n"
+                                           "c;Gr\xf6\xdf" "e, gut;;\r\n"
+                                           "a,b;Zeile eins\r\nZeile zwei;Deutsch;2\r\n");
+    EXPECT_EQ(ReadFile(Path("out.csv")), expected);
+}

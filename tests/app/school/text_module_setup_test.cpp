@@ -101,3 +101,21 @@ TEST_F(TextModuleSetupTest, FirstStartFillsAnEmptyStore) {
         EXPECT_TRUE(Ui.Plain.isEmpty()) << c.name;
     }
 }
+
+TEST_F(TextModuleSetupTest, TheShippedSampleCollectionImports) {
+    const QString source = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(QFile::copy(source + "/resources/textbausteine/Mustertextbausteine.kttbs",
+                            ProgDir() + "Mustertextbausteine.kttbs"));
+    KtProg()->SetDataDir(Root() + "/data");
+    QDir().mkpath(KtProg()->DataDir());
+    KtOptionsStartup();
+    Data = std::make_unique<TdmData>();
+    Data->DBOpen();
+    EXPECT_GT(Store().TBAnzahl(), 0);
+    EXPECT_EQ(Store().Sammlungen, QStringList({"1", "2"}));
+    EXPECT_TRUE(Ui.Tasks.empty());
+    // Its modules use placeholders and the "<Er/Sie>" alternatives.
+    EXPECT_TRUE(Rows().join(u'\n').contains("<Er/Sie>"));
+}

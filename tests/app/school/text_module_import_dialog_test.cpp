@@ -1,0 +1,130 @@
+#include "app/school/tbs_stream.h"
+#include "app/school/text_module_import_dialog.h"
+#include "school_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace kesto;
+using namespace kesto::test;
+namespace kp = kesto::platform;
+
+namespace {
+
+class ImportDialogTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        StartWithDatabase();
+        ASSERT_TRUE(KtProg()->DBOpen);
+    }
+    // Runs `act` on the import dialog once it shows.
+    void OnDialog(std::function<void(TfrmDLGTBImport&)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* d = dynamic_cast<TfrmDLGTBImport*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            act(*d);
+        });
+    }
+    QString Tbs(const QString& name) {
+        TTbsWriter w;
+        w.WriteString("Textbausteine - V1");
+        w.WriteListBegin();
+        TKtTextbaustein m;
+        m.Code = "neu";
+        m.Text = "aus der Datei";
+        m.Bereich = "Datei";
+        m.Wertung = 2;
+        m.TBS_Save(w);
+        w.WriteListEnd();
+        w.WriteString("ENDE");
+        const QString path = Root() + "/x/" + name;
+        WriteFile(path, w.Data());
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(ImportDialogTest, FieldsAndTheDeleteBoxFollowTheCollection) {
+    struct Case {
+        const char* file;
+        int sammlung;
+        QString field;
+        bool deleteEnabled;
+    };
+    const Case cases[] = {
+        {"a.tbs", 0, "1", true},    {"a.tbs", 1, "1", true}, {"a.tbs", 3, "3", true},
+        {"a.KTTBS", 3, "", false},  {"a.kttbs", 1, "", false},
+    };
+    for (const Case& c : cases) {
+        TfrmDLGTBImport d(nullptr, c.sammlung, {"Deutsch"}, "Fachbereich");
+        QString field;
+        bool enabled = true;
+        QString first;
+        QTimer::singleShot(0, &d, [&] {
+            field = d.eBausteinsammlungID->text();
+            enabled = d.cbDelete->isEnabled();
+            first = d.cbFachbereich->currentText();
+            d.reject();
+        });
+        EXPECT_FALSE(d.execute(Root() + "/" + c.file));
+        EXPECT_EQ(field, c.field) << c.file << " " << c.sammlung;
+        EXPECT_EQ(enabled, c.deleteEnabled) << c.file << " " << c.sammlung;
+        EXPECT_EQ(first, TfrmDLGTBImport::kFromFile);
+    }
+    // Typing a number offers the box; clearing or "abc" unticks and locks it.
+    TfrmDLGTBImport d(nullptr, 1, {}, "Fachbereich");
+    QTimer::singleShot(0, &d, [&] {
+        d.cbDelete->setChecked(true);
+        d.eBausteinsammlungID->setText("abc");
+        EXPECT_FALSE(d.cbDelete->isChecked());
+        EXPECT_FALSE(d.cbDelete->isEnabled());
+        d.eBausteinsammlungID->setText("4");
+        EXPECT_TRUE(d.cbDelete->isEnabled());
+        QDir().mkpath("/tmp/school_png");
+        d.grab().toImage().save("/tmp/school_png/import_dialog.png");
+        d.reject();
+    });
+    d.execute(Root() + "/b.tbs");
+}
+
+TEST_F(ImportDialogTest, ImportFileThroughTheDialog) {
+    const QString file = Tbs("in.tbs");
+    Insert(3, "alt", "weg");
+    Insert(1, "bleibt", "da");
+    // Cancel: nothing imported, collection -1.
+    OnDialog([](TfrmDLGTBImport& d) { d.bCancel->click(); });
+    Store().ImportFile(file, nullptr);
+    EXPECT_EQ(Store().ASammlungID, -1);
+    EXPECT_EQ(Rows().size(), 2);
+
+    // Into 3 after deleting collection 3, area from the file.
+    OnDialog([](TfrmDLGTBImport& d) {
+        d.eBausteinsammlungID->setText("3");
+        d.cbDelete->setChecked(true);
+        d.bOK->click();
+    });
+    Store().AWertung = 5;
+    Store().ImportFile(file, nullptr);
+    EXPECT_EQ(Rows(), QStringList({"1|bleibt|da||0", "3|neu|aus der Datei|Datei|2"}));
+    EXPECT_EQ(Store().ASammlungID, 3);
+    EXPECT_TRUE(Store().ABereich.isEmpty());
+    EXPECT_EQ(Store().AWertung, 0);
+    EXPECT_EQ(Ui.Beeps, 1);
+
+    // "abc" counts as 0: the stream import stores into collection 1.
+    OnDialog([](TfrmDLGTBImport& d) {
+        d.eBausteinsammlungID->setText("abc");
+        d.cbFachbereich->setEditText("Kunst");
+        d.bOK->click();
+    });
+    Store().ImportFile(file, nullptr);
+    EXPECT_EQ(Store().ASammlungID, 0);
+    EXPECT_TRUE(Rows().contains("1|neu|aus der Datei|Kunst|2"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
