@@ -36,14 +36,18 @@ const QString kFileLine = QStringLiteral("\nDatei: %1");
 const QString kForeignDatabase =
     QStringLiteral("Die Datei „%1“ ist keine Einstellungsdatenbank von Kesto. Sie bleibt "
                    "unverändert; Kesto arbeitet ohne gespeicherte Einstellungen weiter.");
-// The table every settings database of ours holds.
-const QString kSettingsTable = QStringLiteral("Einstellungen");
+// The tables a settings database of ours holds: the settings and the text
+// modules (a file may have been made by the text-module side first).
+const QStringList kOwnTables{QStringLiteral("Einstellungen"),
+                             QStringLiteral("Textbausteinsammlungen"),
+                             QStringLiteral("Textbausteingruppen"),
+                             QStringLiteral("Textbausteine")};
 
-// A new (empty) file, or one that holds our settings table; the engine's
-// own tables (statistics, sequences) do not count.
+// A new (empty) file, or one that holds a table of ours; the engine's own
+// tables (statistics, sequences) do not count.
 bool IsSettingsDatabase(const QStringList& tables) {
     for (const QString& t : tables)
-        if (t.compare(kSettingsTable, Qt::CaseInsensitive) == 0) return true;
+        if (kOwnTables.contains(t, Qt::CaseInsensitive)) return true;
     for (const QString& t : tables)
         if (!t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) return false;
     return true;

@@ -42,6 +42,7 @@ protected:
     }
     void TearDown() override {
         WPReformatStepLimit() = WPDefaultReformatStepLimit;
+        WPReformatStepsPerParagraph() = WPDefaultReformatStepsPerParagraph;
         VerboraDrawingHooksShutdown();
         VerboraLayoutShutdown();
         VerboraEditingEngineShutdown();
@@ -137,17 +138,19 @@ TEST_F(PdfDriverTest, AnErrorIsPrintedAndEndsWithANonZeroCode) {
         const char* Name;
         QString In;
         int32_t StepLimit;
+        int32_t StepsPerParagraph;
         QString Error;
     };
     const std::vector<Case> cases{
         // The formatter gives up on the document: its message is printed.
-        {"layout fails", in, 20, QStringLiteral("Problem in Text")},
+        {"layout fails", in, 20, 0, QStringLiteral("Problem in Text")},
         {"file missing", Dir.filePath(QStringLiteral("fehlt.rtf")), WPDefaultReformatStepLimit,
-         QStringLiteral("Cannot open file")},
+         WPDefaultReformatStepsPerParagraph, QStringLiteral("Cannot open file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         WPReformatStepLimit() = c.StepLimit;
+        WPReformatStepsPerParagraph() = c.StepsPerParagraph;
         QString report, errors;
         int rc = 0;
         EXPECT_NO_THROW(rc = Run(c.In, out, &report, &errors));
