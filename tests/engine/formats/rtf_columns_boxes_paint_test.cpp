@@ -3,11 +3,9 @@
 // /tmp/kesto_rtf_*.png for a look): a two-column section with a line
 // between the columns, and boxed paragraphs with hairline, dotted, dashed
 // and solid borders, one of them shaded.
-#include "../layout/paint_fixture.h"
-#include "format_fixture.h"
+#include "rtf_a5_page.h"
 
 #include "engine/document/virt_page.h"
-#include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 
 #include <QImage>
@@ -24,26 +22,10 @@ using namespace verbora::testing;
 
 namespace {
 
-// An A5 landscape page with margins of half an inch (300 pixels), measured
-// with the font files.
-class RtfPage : public PaintFixture {
+// The page of the document, read with the section's page words.
+class RtfPage : public RtfA5Page {
 public:
-    explicit RtfPage(const QByteArray& rtf) {
-        TWPRTFDataBlock* read =
-            ReadAs(doc, rtf, QStringLiteral("RTF"), nullptr, PageWords::ToDocument);
-        if (read && read != body) {
-            body = read;
-            engine.SetDisplayedText(body);
-        }
-        engine.Device = &Device;
-        TTextHeader* h = doc.Header();
-        h->SetPageWidth(8391);
-        h->SetPageHeight(5953);
-        for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetTopMargin,
-                         &TTextHeader::SetRightMargin, &TTextHeader::SetBottomMargin})
-            (h->*set)(720);
-        Layout();
-    }
+    explicit RtfPage(const QByteArray& rtf) : RtfA5Page(rtf, PageWords::ToDocument) {}
     QImage Image(const QString& file) {
         QImage img(3496, 2480, QImage::Format_ARGB32);
         img.fill(Qt::white);
@@ -63,7 +45,6 @@ public:
         TWPPagePainter(link).PaintRTFPage(r);
         return img;
     }
-    kesto::platform::FontFileMeasureDevice Device;
 };
 
 bool Dark(QColor c) {

@@ -4,12 +4,10 @@
 // all four paragraphs stand in the cell, the row is as tall as they need,
 // and the PDF holds their words in order.
 #include "../../pdf_tools.h"
-#include "../layout/paint_fixture.h"
-#include "format_fixture.h"
+#include "rtf_a5_page.h"
 
 #include "engine/document/virt_page.h"
 #include "engine/layout/table_format.h"
-#include "platform/graphics/font_file_measure_device.h"
 #include "platform/graphics/painter_canvas.h"
 
 #include <QImage>
@@ -28,24 +26,9 @@ constexpr char kCellWithFourParagraphs[] =
     "\\intbl Erster\\par Zweiter\\par Dritter\\par Vierter\\cell Rechts\\cell\\row\\pard Nach "
     "der Tabelle\\par}";
 
-class CellPage : public PaintFixture {
+class CellPage : public RtfA5Page {
 public:
-    explicit CellPage(const QByteArray& rtf) {
-        TWPRTFDataBlock* read = ReadAs(doc, rtf, QStringLiteral("RTF"));
-        if (read && read != body) {
-            body = read;
-            engine.SetDisplayedText(body);
-        }
-        engine.Device = &Device;
-        // A5 landscape with margins of half an inch (300 pixels).
-        TTextHeader* h = doc.Header();
-        h->SetPageWidth(8391);
-        h->SetPageHeight(5953);
-        for (auto set : {&TTextHeader::SetLeftMargin, &TTextHeader::SetTopMargin,
-                         &TTextHeader::SetRightMargin, &TTextHeader::SetBottomMargin})
-            (h->*set)(720);
-        Layout();
-    }
+    using RtfA5Page::RtfA5Page;
     // The text lines and the cell frames of the page.
     const TWPVirtPageImageLineRef* LineOf(const QString& text, bool frame) const {
         const TWPVirtPage* pg = body->GetAPage(0);
@@ -57,7 +40,6 @@ public:
         }
         return nullptr;
     }
-    kesto::platform::FontFileMeasureDevice Device;
 };
 
 } // namespace
