@@ -116,11 +116,21 @@ TEST_F(ExportDialogTest, ExportFileSelectsAndWritesByExtension) {
     Store().ExportFile(nullptr);
     EXPECT_EQ(Store().ASammlungID, 4);
 
-    // A writer that raises still leaves the query closed.
-    Drive("3", "<alle>", "<alle>", false, dir + "mappe.xls");
+    // A writer that raises (its "folder" is a file) still leaves the query
+    // closed.
+    {
+        QFile blocker(dir + "datei");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    Drive("3", "<alle>", "<alle>", false, dir + "datei/mappe.xls");
     EXPECT_THROW(Store().ExportFile(nullptr), kp::EWPException);
     EXPECT_FALSE(Store().QY.Active());
-    EXPECT_FALSE(QFileInfo::exists(dir + "mappe.xls"));
+
+    // An Excel workbook is written.
+    Drive("3", "<alle>", "<alle>", false, dir + "mappe.xls");
+    Store().ExportFile(nullptr);
+    EXPECT_FALSE(Store().QY.Active());
+    EXPECT_TRUE(QFileInfo::exists(dir + "mappe.xls"));
 
     TfrmDLGTBExport shown(nullptr, 3, Store().Sammlungen, Store().Bereiche, "Fachbereich");
     shown.cbNurMarkierte->setChecked(true);
