@@ -323,18 +323,23 @@ TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
         Insert(1, QString("k%1").arg(i), QString(4000, QChar(u'a' + i % 26)));
     struct Case {
         const char* name;
-        QString file;
+        QStringList files; // the first is the export's target
         void (TKtTextbausteine::*writer)(const QString&);
     };
+    // The dBASE export writes two files: the table stays below the limit,
+    // its memo file does not; both old files must stay, as a pair.
     const Case cases[] = {
-        {"SQLite", Path("alt.kttbs"), &TKtTextbausteine::ExportSQLite},
-        {"stream", Path("alt.tbs"), &TKtTextbausteine::ExportTBS},
+        {"SQLite", {"alt.kttbs"}, &TKtTextbausteine::ExportSQLite},
+        {"stream", {"alt.tbs"}, &TKtTextbausteine::ExportTBS},
+        {"dBASE", {"alt.dbf", "alt.dbt"}, &TKtTextbausteine::ExportDBF},
+        {"Excel", {"alt.xls"}, &TKtTextbausteine::ExportXLS},
+        {"text", {"alt.csv"}, &TKtTextbausteine::ExportCSV},
     };
     const QByteArray old = QByteArray("earlier file, must survive");
     for (const Case& c : cases) {
-        WriteFile(c.file, old);
+        for (const QString& f : c.files) WriteFile(Path(f), old + f.toUtf8());
         const QString dbFile = DatabaseFile();
-        const QString target = c.file;
+        const QString target = Path(c.files[0]);
         const auto writer = c.writer;
         const int rc = WithFileSizeLimit(64 * 1024, [&] {
             // The child reads through its own connection: the parent's
@@ -344,23 +349,30 @@ TEST_F(ExchangeFileTest, FailedExportsKeepTheEarlierFile) {
             conn.Open(dbFile);
             store.QY.SetConnection(&conn);
             store.OpenExportSelection(0, {}, 0, false);
-            (store.*writer)(target);
+            try {
+                (store.*writer)(target);
+            } catch (const kp::EWPException&) {
+                _exit(3); // raised to the caller, which shows it
+            }
             store.QY.Close();
             _exit(Ui.Plain.size() + Ui.Tasks.size() > 0 ? 3 : 4);
         });
-        EXPECT_EQ(rc, 3) << c.name; // the failure was shown
-        EXPECT_EQ(ReadFile(c.file), old) << c.name;
-        EXPECT_EQ(FilesIn(Root() + "/x"), QStringList({QFileInfo(c.file).fileName()})) << c.name;
-        QFile::remove(c.file);
+        EXPECT_EQ(rc, 3) << c.name; // the failure was shown or raised
+        QStringList sorted = c.files;
+        sorted.sort();
+        for (const QString& f : c.files) EXPECT_EQ(ReadFile(Path(f)), old + f.toUtf8()) << c.name;
+        EXPECT_EQ(FilesIn(Root() + "/x"), sorted) << c.name;
+        for (const QString& f : c.files) QFile::remove(Path(f));
     }
-    // Without a limit the same exports replace the file.
+    // Without a limit the same exports replace the files.
     for (const Case& c : cases) {
-        WriteFile(c.file, old);
+        for (const QString& f : c.files) WriteFile(Path(f), old);
         Store().OpenExportSelection(0, {}, 0, false);
-        (Store().*c.writer)(c.file);
+        (Store().*c.writer)(Path(c.files[0]));
         Store().QY.Close();
-        EXPECT_NE(ReadFile(c.file), old) << c.name;
-        EXPECT_GT(QFileInfo(c.file).size(), 40 * 4000) << c.name;
+        for (const QString& f : c.files) EXPECT_NE(ReadFile(Path(f)), old) << c.name << " " << f.toStdString();
+        // Bigger than the limit that stopped the child.
+        EXPECT_GT(QFileInfo(Path(c.files.back())).size(), 64 * 1024) << c.name;
     }
 }
 
