@@ -160,6 +160,25 @@ TEST(DbaseFile, HostileHeadersAndMemosAreBounded) {
     }
 }
 
+TEST(DbaseFile, RecordsNamingOneMemoBlockShareItsText) {
+    // A hostile table whose records all name the same large memo must not
+    // cost that memo's size once per record.
+    DbfTable t;
+    t.Fields = {{"TEXT", 'M', 10, 0}};
+    t.Records = {{QString(5000, u'm')}, {"kurz"}, {"auch"}};
+    DbfFiles f = BuildDbf(t);
+    const int headerLength = At16(f.Dbf, 8), recordLength = At16(f.Dbf, 10);
+    for (int r = 1; r < 3; ++r)
+        f.Dbf.replace(headerLength + r * recordLength + 1, 10, QByteArray("         1"));
+    const std::optional<DbfTable> back = ParseDbf(f.Dbf, f.Dbt);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->Records.size(), 3u);
+    for (int r = 1; r < 3; ++r) {
+        EXPECT_EQ(back->Records[r][0], QString(5000, u'm'));
+        EXPECT_EQ(back->Records[r][0].constData(), back->Records[0][0].constData());
+    }
+}
+
 TEST(DbaseFile, WritingReplacesBothFilesAndLeavesNothingElse) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/Bausteine.DBF";
