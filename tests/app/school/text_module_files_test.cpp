@@ -1,4 +1,5 @@
 #include "app/school/tbs_stream.h"
+#include "platform/xls_file.h"
 #include "school_test_support.h"
 
 #include <QDir>
@@ -391,4 +392,60 @@ TEST_F(ExchangeFileTest, TextExportInCp1252WithSemicolonsReplaced) {
                                            "c;Gr\xf6\xdf" "e, gut;;\r\n"
                                            "a,b;Zeile eins\r\nZeile zwei;Deutsch;2\r\n");
     EXPECT_EQ(ReadFile(Path("out.csv")), expected);
+}
+
+TEST_F(ExchangeFileTest, ALockedSettingsDatabaseKeepsEveryModule) {
+    Insert(1, "alt", "bleibt");
+    WriteFile(Path("in.tbs"), TbsFile({Module("neu", "eins"), Module("neu2", "zwei")},
+                                      "Textbausteine - V1"));
+    {
+        kp::XlsSheet s;
+        s.Name = "Textbausteine";
+        s.SetCell(0, 0, kp::XlsCell::FromText("KZ"));
+        s.SetCell(0, 1, kp::XlsCell::FromText("Text"));
+        for (int r = 1; r <= 3; ++r) {
+            s.SetCell(r, 0, kp::XlsCell::FromText(QString("x%1").arg(r)));
+            s.SetCell(r, 1, kp::XlsCell::FromText("Text"));
+        }
+        ASSERT_TRUE(kp::WriteXls(Path("in.xls"), s));
+    }
+    kp::SqlConnection locker;
+    locker.Open(DatabaseFile());
+    locker.ExecSQL("BEGIN EXCLUSIVE");
+    Data->DBConnection.SetBusyTimeout(0);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool raises;
+        int messages; // the shell's database error display, or the import's own
+    };
+    const Case cases[] = {
+        {"saving one module",
+         [&] {
+             Store().ABaustein.Clear();
+             Store().ABaustein.Code = "neu";
+             Store().ABaustein.Text = "Text";
+             Store().ABausteinSaveID(-1);
+         },
+         true, 1},
+        {"stream import (no transaction): the error reaches the caller",
+         [&] { Store().ImportTBS(Path("in.tbs"), 1, 0, {}); }, true, 1},
+        {"Excel import: said once, not once per row",
+         [&] { Store().ImportXLS(Path("in.xls"), 1, 0, {}); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        Ui.Tasks.clear();
+        bool raised = false;
+        try {
+            c.run();
+        } catch (const kp::EWPException&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises) << c.name;
+        EXPECT_EQ(int(Ui.Tasks.size()), c.messages) << c.name;
+        EXPECT_FALSE(Store().QY.Active()) << c.name;
+    }
+    locker.ExecSQL("ROLLBACK");
+    locker.Close();
+    EXPECT_EQ(Rows(), QStringList({"1|alt|bleibt||0"}));
 }
