@@ -191,22 +191,25 @@ void BM_Export(benchmark::State& state, Format f) {
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#define TEXT_MODULE_BENCH(fn, name, format)                                                      \
+#define TEXT_MODULE_BENCH(fn, name, format, iterations)                                          \
     BENCHMARK_CAPTURE(fn, name, format)                                                           \
         ->Arg(10000)                                                                              \
         ->Arg(20000)                                                                              \
         ->Unit(benchmark::kMillisecond)                                                           \
-        ->Iterations(3)
+        ->Iterations(iterations)
 
-TEXT_MODULE_BENCH(BM_Import, sqlite, Format::SQLite);
-TEXT_MODULE_BENCH(BM_Import, tbs, Format::Stream);
-TEXT_MODULE_BENCH(BM_Import, dbf, Format::DBase);
-TEXT_MODULE_BENCH(BM_Import, xls, Format::Excel);
-TEXT_MODULE_BENCH(BM_Export, sqlite, Format::SQLite);
-TEXT_MODULE_BENCH(BM_Export, tbs, Format::Stream);
-TEXT_MODULE_BENCH(BM_Export, dbf, Format::DBase);
-TEXT_MODULE_BENCH(BM_Export, xls, Format::Excel);
-TEXT_MODULE_BENCH(BM_Export, csv, Format::Text);
+// The stream and Excel imports run without a transaction, so every module
+// is a commit of its own with its disk sync: one run of each size is
+// minutes already.
+TEXT_MODULE_BENCH(BM_Import, sqlite, Format::SQLite, 3);
+TEXT_MODULE_BENCH(BM_Import, tbs, Format::Stream, 1);
+TEXT_MODULE_BENCH(BM_Import, dbf, Format::DBase, 3);
+TEXT_MODULE_BENCH(BM_Import, xls, Format::Excel, 1);
+TEXT_MODULE_BENCH(BM_Export, sqlite, Format::SQLite, 3);
+TEXT_MODULE_BENCH(BM_Export, tbs, Format::Stream, 3);
+TEXT_MODULE_BENCH(BM_Export, dbf, Format::DBase, 3);
+TEXT_MODULE_BENCH(BM_Export, xls, Format::Excel, 3);
+TEXT_MODULE_BENCH(BM_Export, csv, Format::Text, 3);
 
 } // namespace
 
