@@ -54,11 +54,16 @@ enum class Format { SQLite, Stream, DBase, Excel, Text };
 
 const char* Extension(Format f) {
     switch (f) {
-    case Format::SQLite: return "kttbs";
-    case Format::Stream: return "tbs";
-    case Format::DBase: return "dbf";
-    case Format::Excel: return "xls";
-    case Format::Text: return "csv";
+    case Format::SQLite:
+        return "kttbs";
+    case Format::Stream:
+        return "tbs";
+    case Format::DBase:
+        return "dbf";
+    case Format::Excel:
+        return "xls";
+    case Format::Text:
+        return "csv";
     }
     return "";
 }
@@ -110,22 +115,41 @@ public:
         TKtTextbausteine& s = Store();
         s.OpenExportSelection(sammlung, {}, 0, false);
         switch (f) {
-        case Format::SQLite: s.ExportSQLite(file); break;
-        case Format::Stream: s.ExportTBS(file); break;
-        case Format::DBase: s.ExportDBF(file); break;
-        case Format::Excel: s.ExportXLS(file); break;
-        case Format::Text: s.ExportCSV(file); break;
+        case Format::SQLite:
+            s.ExportSQLite(file);
+            break;
+        case Format::Stream:
+            s.ExportTBS(file);
+            break;
+        case Format::DBase:
+            s.ExportDBF(file);
+            break;
+        case Format::Excel:
+            s.ExportXLS(file);
+            break;
+        case Format::Text:
+            s.ExportCSV(file);
+            break;
         }
         s.QY.Close();
     }
     void Import(Format f, const QString& file) {
         TKtTextbausteine& s = Store();
         switch (f) {
-        case Format::SQLite: s.ImportSQLite(file, 1, 0, {}); break;
-        case Format::Stream: s.ImportTBS(file, 1, 0, {}); break;
-        case Format::DBase: s.ImportDBF(file, 1, 0, {}); break;
-        case Format::Excel: s.ImportXLS(file, 1, 0, {}); break;
-        case Format::Text: break;
+        case Format::SQLite:
+            s.ImportSQLite(file, 1, 0, {});
+            break;
+        case Format::Stream:
+            s.ImportTBS(file, 1, 0, {});
+            break;
+        case Format::DBase:
+            s.ImportDBF(file, 1, 0, {});
+            break;
+        case Format::Excel:
+            s.ImportXLS(file, 1, 0, {});
+            break;
+        case Format::Text:
+            break;
         }
     }
     int Count() { return Store().TBAnzahl(); }
@@ -184,18 +208,19 @@ void BM_Export(benchmark::State& state, Format f) {
     const int n = int(state.range(0));
     ModuleStore db(n);
     const QString file = db.File(QStringLiteral("ziel.") + Extension(f));
-    for (auto _ : state) db.Export(f, file);
+    for (auto _ : state)
+        db.Export(f, file);
     if (!QFileInfo(file).isFile() || db.Ui.Messages != 0)
         state.SkipWithError("the export wrote no file");
     state.counters["modules/s"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-#define TEXT_MODULE_BENCH(fn, name, format, iterations)                                          \
-    BENCHMARK_CAPTURE(fn, name, format)                                                           \
-        ->Arg(10000)                                                                              \
-        ->Arg(20000)                                                                              \
-        ->Unit(benchmark::kMillisecond)                                                           \
+#define TEXT_MODULE_BENCH(fn, name, format, iterations)                                            \
+    BENCHMARK_CAPTURE(fn, name, format)                                                            \
+        ->Arg(10000)                                                                               \
+        ->Arg(20000)                                                                               \
+        ->Unit(benchmark::kMillisecond)                                                            \
         ->Iterations(iterations)
 
 // The stream and Excel imports run without a transaction, so every module

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Every cell comes from at least six bytes of a record.
     size_t cells = 0;
-    for (const auto& [row, columns] : sheet.Cells) cells += columns.size();
+    for (const auto& [row, columns] : sheet.Cells)
+        cells += columns.size();
     if (cells > size) std::abort();
     // Texts over a cell's length limit cannot be written again.
     for (const auto& [row, columns] : sheet.Cells)

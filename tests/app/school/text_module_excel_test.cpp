@@ -92,7 +92,8 @@ TEST_F(ExcelExchangeTest, ExportWritesTheSheetHeaderRowAndWidths) {
 }
 
 TEST_F(ExcelExchangeTest, ExportThenImportKeepsCodeTextAreaAndRating) {
-    const QString longText = QString::fromUtf8("Lange Beurteilung mit Ümlauten, 日本語 und €. ").repeated(300) + "Ende";
+    const QString longText =
+        QString::fromUtf8("Lange Beurteilung mit Ümlauten, 日本語 und €. ").repeated(300) + "Ende";
     Insert(2, "a", QString::fromUtf8("Der Schüler <Er/Sie> arbeitet mit."), "Deutsch", 2);
     Insert(2, "lang", longText, "Deutsch", 9);
     Insert(2, "b", "Zwei", "Mathe", 0);
@@ -119,25 +120,41 @@ TEST_F(ExcelExchangeTest, ImportCases) {
     const Case cases[] = {
         {"headers in another order, codes matched without ASCII case",
          {{"Text", "KZ", "Wertung"}, {"neu", "abc", "4"}, {QString::fromUtf8("zwei"), "x", "1"}},
-         3, "",
+         3,
+         "",
          {"3|abc|neu||4", "0|ABC|alt||0", "3|x|zwei||1"}},
         {"rows without code or text are skipped",
          {{"KZ", "Text"}, {"", "ohne Kürzel"}, {"ohne", ""}, {"  ", "  "}, {"ok", " getrimmt "}},
-         3, "",
+         3,
+         "",
          {"3|ABC|alt||0", "0|ABC|alt||0", "3|ok|getrimmt||0"}},
         {"a rating that is not a number gives 0",
-         {{"KZ", "Text", "Wertung"}, {"w1", "eins", "gut"}, {"w2", "zwei", "2.5"}, {"w3", "drei", "7"}},
-         3, "",
+         {{"KZ", "Text", "Wertung"},
+          {"w1", "eins", "gut"},
+          {"w2", "zwei", "2.5"},
+          {"w3", "drei", "7"}},
+         3,
+         "",
          {"3|ABC|alt||0", "0|ABC|alt||0", "3|w1|eins||0", "3|w2|zwei||0", "3|w3|drei||7"}},
         {"the dialog's area replaces the file's",
-         {{"KZ", "Text", "Fachbereich"}, {"f", "text", "Datei"}}, 3, "Dialog",
+         {{"KZ", "Text", "Fachbereich"}, {"f", "text", "Datei"}},
+         3,
+         "Dialog",
          {"3|ABC|alt||0", "0|ABC|alt||0", "3|f|text|Dialog|0"}},
         {"the last column of a header counts",
-         {{"KZ", "Text", "Text", "Fachbereich"}, {"d", "erste", "zweite", "Bio"}}, 3, "",
+         {{"KZ", "Text", "Text", "Fachbereich"}, {"d", "erste", "zweite", "Bio"}},
+         3,
+         "",
          {"3|ABC|alt||0", "0|ABC|alt||0", "3|d|zweite|Bio|0"}},
-        {"collection 0 stays 0", {{"KZ", "Text"}, {"abc", "null"}}, 0, "",
+        {"collection 0 stays 0",
+         {{"KZ", "Text"}, {"abc", "null"}},
+         0,
+         "",
          {"3|ABC|alt||0", "0|abc|null||0"}},
-        {"without the code column nothing is stored", {{"Text"}, {"nur Text"}}, 3, "",
+        {"without the code column nothing is stored",
+         {{"Text"}, {"nur Text"}},
+         3,
+         "",
          {"3|ABC|alt||0", "0|ABC|alt||0"}},
     };
     for (const Case& c : cases) {
@@ -163,15 +180,16 @@ TEST_F(ExcelExchangeTest, WorkbooksMadeByOtherProgramsImport) {
                            "1|summe|Bewertung aus Formel|Mathematik|3"}));
     Store().DeleteAll(-1);
     Store().ImportXLS(Fixture("textbausteine_xlwt.xls"), 2, 0, {});
-    EXPECT_EQ(Rows(),
-              QStringList({QString::fromUtf8("2|einleben|Der Schüler <Er/Sie> hat sich gut "
-                                             "eingelebt.|Sozialverhalten|2"),
-                           QString::fromUtf8("2|ausflug|Preis: 5 € – Ausflug ins "
-                                             "Museum.|Elternbrief|1"),
-                           QString::fromUtf8("2|lang|Langer Baustein: ") +
-                               QString::fromUtf8("Übung macht den Meister. ").repeated(400).trimmed() +
-                               "|Deutsch|3",
-                           "2|halb|Halbe Wertung zählt nicht.|Mathematik|0"}));
+    EXPECT_EQ(
+        Rows(),
+        QStringList({QString::fromUtf8("2|einleben|Der Schüler <Er/Sie> hat sich gut "
+                                       "eingelebt.|Sozialverhalten|2"),
+                     QString::fromUtf8("2|ausflug|Preis: 5 € – Ausflug ins "
+                                       "Museum.|Elternbrief|1"),
+                     QString::fromUtf8("2|lang|Langer Baustein: ") +
+                         QString::fromUtf8("Übung macht den Meister. ").repeated(400).trimmed() +
+                         "|Deutsch|3",
+                     "2|halb|Halbe Wertung zählt nicht.|Mathematik|0"}));
 }
 
 TEST_F(ExcelExchangeTest, AFailingRowIsShownAndTheNextRowsAreStored) {
@@ -203,7 +221,8 @@ TEST_F(ExcelExchangeTest, FilesThatAreNoWorkbookStoreNothing) {
         return ReadFile(Path("gut.xls"));
     }();
     const Case cases[] = {
-        {"renamed text file", "KZ;Text;Fachbereich;Wertung\r\nneu;Text;;1\r\n", kp::kXlsNotAWorkbook},
+        {"renamed text file", "KZ;Text;Fachbereich;Wertung\r\nneu;Text;;1\r\n",
+         kp::kXlsNotAWorkbook},
         {"cut workbook", workbook.left(workbook.size() / 2), kp::kXlsDamaged},
     };
     for (const Case& c : cases) {
