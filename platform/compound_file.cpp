@@ -57,7 +57,8 @@ bool CompoundFileReader::HasSignature(QByteArrayView bytes) {
 }
 
 CompoundFileReader::CompoundFileReader(const QByteArray& bytes) : FBytes(bytes) {
-    if (!HasSignature(bytes) || bytes.size() < 512) throw ECompoundFileError(kCompoundNotACompoundFile);
+    if (!HasSignature(bytes) || bytes.size() < 512)
+        throw ECompoundFileError(kCompoundNotACompoundFile);
     QByteArrayView b(FBytes);
     const uint16_t major = Get16(b, 26);
     FSectorShift = Get16(b, 30);
@@ -142,7 +143,8 @@ CompoundFileReader::CompoundFileReader(const QByteArray& bytes) : FBytes(bytes) 
         }
     }
     const Entry& root = FEntries[0];
-    if (root.Size > 0 && root.Start != kEndOfChain) FMiniStream = Chain(root.Start, root.Size, false);
+    if (root.Size > 0 && root.Start != kEndOfChain)
+        FMiniStream = Chain(root.Start, root.Size, false);
 
     // The root's children form a tree through their left and right links;
     // a link back into the tree is damage, not a reason to loop.
@@ -188,15 +190,15 @@ QByteArray CompoundFileReader::Chain(uint32_t start, uint64_t size, bool mini) c
     // A size beyond what the file could hold is refused before anything is
     // allocated for it.
     if (size > units * uint64_t(unit)) Damaged();
-    const std::vector<uint32_t> sectors =
-        mini ? ChainSectors(FMiniFat, start, size_t(units)) : ChainSectors(FFat, start, size_t(units));
+    const std::vector<uint32_t> sectors = mini ? ChainSectors(FMiniFat, start, size_t(units))
+                                               : ChainSectors(FFat, start, size_t(units));
     if (uint64_t(sectors.size()) * uint64_t(unit) < size) Damaged();
     QByteArray out(qsizetype(size), '\0');
     qsizetype at = 0;
     for (const uint32_t s : sectors) {
         if (at >= out.size()) break;
-        const QByteArrayView src = mini ? QByteArrayView(FMiniStream).sliced(qsizetype(s) * unit, unit)
-                                        : Sector(s);
+        const QByteArrayView src =
+            mini ? QByteArrayView(FMiniStream).sliced(qsizetype(s) * unit, unit) : Sector(s);
         const qsizetype n = std::min({unit, out.size() - at, src.size()});
         std::copy_n(src.data(), n, out.data() + at);
         at += unit;
@@ -225,7 +227,9 @@ std::optional<QByteArray> CompoundFileReader::Stream(const QString& name) const 
 QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams) {
     constexpr int kSector = 512;
     constexpr uint32_t kPerSector = kSector / 4;
-    const auto sectorsFor = [](qsizetype bytes) { return uint32_t((bytes + kSector - 1) / kSector); };
+    const auto sectorsFor = [](qsizetype bytes) {
+        return uint32_t((bytes + kSector - 1) / kSector);
+    };
 
     // Small streams live in the mini stream, in 64-byte mini sectors.
     QByteArray mini;
@@ -267,9 +271,9 @@ QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>>& 
         Put32(miniFatBytes, at, v);
     }
     if (!miniFatBytes.isEmpty())
-        miniFatBytes.append(QByteArray(qsizetype(sectorsFor(miniFatBytes.size())) * kSector -
-                                           miniFatBytes.size(),
-                                       char(0xFF)));
+        miniFatBytes.append(
+            QByteArray(qsizetype(sectorsFor(miniFatBytes.size())) * kSector - miniFatBytes.size(),
+                       char(0xFF)));
     const uint32_t miniFatStart = place(miniFatBytes);
     const uint32_t miniFatCount = sectorsFor(miniFatBytes.size());
 
@@ -284,10 +288,10 @@ QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>>& 
         Put32(dir, at + 76, kNoStream);
     }
     std::vector<uint32_t> order(streams.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return NameLess(streams[a].first, streams[b].first);
-    });
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return NameLess(streams[a].first, streams[b].first); });
     std::function<uint32_t(size_t, size_t)> subtree = [&](size_t lo, size_t hi) -> uint32_t {
         if (lo >= hi) return kNoStream;
         const size_t mid = (lo + hi) / 2;
@@ -300,7 +304,8 @@ QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>>& 
                                 uint64_t size) {
         const qsizetype at = qsizetype(index) * kEntrySize;
         const QString n = name.left(31);
-        for (qsizetype c = 0; c < n.size(); ++c) Put16(dir, at + 2 * c, n[c].unicode());
+        for (qsizetype c = 0; c < n.size(); ++c)
+            Put16(dir, at + 2 * c, n[c].unicode());
         Put16(dir, at + 64, uint16_t((n.size() + 1) * 2));
         dir[at + 66] = char(type);
         dir[at + 67] = 1; // black
@@ -322,18 +327,23 @@ QByteArray BuildCompoundFile(const std::vector<std::pair<QString, QByteArray>>& 
         const uint32_t total = dataSectors + fatCount + difatCount;
         const uint32_t needFat = (total + kPerSector - 1) / kPerSector;
         const uint32_t needDifat =
-            needFat > uint32_t(kHeaderDifat) ? (needFat - kHeaderDifat + kPerSector - 2) / (kPerSector - 1) : 0;
+            needFat > uint32_t(kHeaderDifat)
+                ? (needFat - kHeaderDifat + kPerSector - 2) / (kPerSector - 1)
+                : 0;
         if (needFat == fatCount && needDifat == difatCount) break;
         fatCount = needFat;
         difatCount = needDifat;
     }
     const uint32_t fatStart = dataSectors;
     const uint32_t difatStart = dataSectors + fatCount;
-    for (uint32_t k = 0; k < fatCount; ++k) fat.push_back(kFatSector);
-    for (uint32_t k = 0; k < difatCount; ++k) fat.push_back(kDifatSector);
+    for (uint32_t k = 0; k < fatCount; ++k)
+        fat.push_back(kFatSector);
+    for (uint32_t k = 0; k < difatCount; ++k)
+        fat.push_back(kDifatSector);
     fat.resize(size_t(fatCount) * kPerSector, kFree);
     QByteArray fatBytes(qsizetype(fat.size()) * 4, '\0');
-    for (size_t k = 0; k < fat.size(); ++k) Put32(fatBytes, qsizetype(k) * 4, fat[k]);
+    for (size_t k = 0; k < fat.size(); ++k)
+        Put32(fatBytes, qsizetype(k) * 4, fat[k]);
     QByteArray difat(qsizetype(difatCount) * kSector, char(0xFF));
     for (uint32_t k = kHeaderDifat; k < fatCount; ++k) {
         const uint32_t slot = k - kHeaderDifat;

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <map>
+
 namespace kesto::platform {
 
 namespace {
@@ -197,6 +199,7 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
     const qsizetype available = (dbf.size() - headerLength) / recordLength;
     const qsizetype n = std::min<qsizetype>(qsizetype(count), available);
     const int blockSize = dbt.size() >= 22 && Get16(dbt, 20) >= 64 ? Get16(dbt, 20) : kBlockSize;
+    std::map<qint64, QString> memos;
     for (qsizetype r = 0; r < n; ++r) {
         const qsizetype at = headerLength + r * recordLength;
         if (dbf[at] == '*') continue; // deleted
@@ -209,6 +212,13 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
                 bool ok = false;
                 const qint64 block = raw.trimmed().toLongLong(&ok);
                 QString memo;
+                // Records may name the same block again and again: each block
+                // is decoded once and shared, so a small file cannot ask for
+                // its memo file's size times its record count.
+                if (const auto known = memos.find(block); ok && known != memos.end()) {
+                    values << known->second;
+                    continue;
+                }
                 if (ok && block > 0 && block < dbt.size() / blockSize) {
                     const qsizetype start = qsizetype(block) * blockSize;
                     QByteArray text;
@@ -223,6 +233,7 @@ std::optional<DbfTable> ParseDbf(const QByteArray& dbf, const QByteArray& dbt) {
                         if (end >= 0) text.truncate(end);
                     }
                     memo = DecodeCodePage(text, kCodePage);
+                    memos.emplace(block, memo);
                 }
                 values << memo;
             } else if (f.Type == 'C') {

@@ -156,14 +156,14 @@ QByteArray Font() {
 // the latter with an optional solid fill of a palette colour.
 QByteArray Xf(bool style, std::optional<int> fillIndex) {
     Out o;
-    o.U16(0); // font
-    o.U16(0); // number format "General"
+    o.U16(0);                       // font
+    o.U16(0);                       // number format "General"
     o.U16(style ? 0xFFF5 : 0x0001); // locked; style XFs have no parent
-    o.U8(0x20);                      // bottom-aligned
+    o.U8(0x20);                     // bottom-aligned
     o.U8(0);
     o.U8(0);
-    o.U8(style ? 0 : 0xFC); // a cell XF uses its own attributes
-    o.U32(0);               // no borders
+    o.U8(style ? 0 : 0xFC);            // a cell XF uses its own attributes
+    o.U32(0);                          // no borders
     o.U32(fillIndex ? (1u << 26) : 0); // fill pattern: solid
     o.U16(uint16_t((fillIndex ? *fillIndex : 64) | (65 << 7)));
     return o.Bytes;
@@ -332,10 +332,13 @@ QByteArray BuildXls(const XlsSheet& sheet) {
     }
     // Four fonts: index 4 does not exist in the format, so every workbook
     // starts with four.
-    for (int i = 0; i < 4; ++i) Record(globals, rFONT, Font());
-    for (int i = 0; i < kStyleXfs; ++i) Record(globals, rXF, Xf(true, std::nullopt));
+    for (int i = 0; i < 4; ++i)
+        Record(globals, rFONT, Font());
+    for (int i = 0; i < kStyleXfs; ++i)
+        Record(globals, rXF, Xf(true, std::nullopt));
     Record(globals, rXF, Xf(false, std::nullopt));
-    for (const int index : fillIndex) Record(globals, rXF, Xf(false, index));
+    for (const int index : fillIndex)
+        Record(globals, rXF, Xf(false, index));
     {
         Out o;
         o.U16(0x8000); // built-in style of XF 0
@@ -406,7 +409,8 @@ QByteArray BuildXls(const XlsSheet& sheet) {
     }
     // Rows in blocks of 32: the blocks' ROW records, then their cells.
     std::vector<int> rows;
-    for (const auto& [row, cells] : sheet.Cells) rows.push_back(row);
+    for (const auto& [row, cells] : sheet.Cells)
+        rows.push_back(row);
     for (const auto& [row, height] : sheet.RowHeights)
         if (row >= 0 && row < kMaxRows && !sheet.Cells.count(row)) rows.push_back(row);
     std::sort(rows.begin(), rows.end());
@@ -624,7 +628,8 @@ std::vector<QByteArrayView> WithContinues(Records& walk, const Rec& first) {
     std::vector<QByteArrayView> parts{first.Data};
     uint16_t next = 0;
     Rec r;
-    while (walk.PeekType(next) && next == rCONTINUE && walk.Next(r)) parts.push_back(r.Data);
+    while (walk.PeekType(next) && next == rCONTINUE && walk.Next(r))
+        parts.push_back(r.Data);
     return parts;
 }
 
@@ -712,7 +717,8 @@ XlsSheet ParseXls(const QByteArray& file, const QString& sheetName) {
             Parts p(WithContinues(walk, r), 8);
             const uint32_t unique = r.Data.size() >= 8 ? Get32(r.Data, 4) : 0;
             QString str;
-            for (uint32_t i = 0; i < unique && p.String(false, str); ++i) sst << str;
+            for (uint32_t i = 0; i < unique && p.String(false, str); ++i)
+                sst << str;
             break;
         }
         case rEOF:
@@ -828,7 +834,8 @@ XlsSheet ParseXls(const QByteArray& file, const QString& sheetName) {
         case rCOLINFO:
             if (d.size() >= 6) {
                 const int last = std::min<int>(Get16(d, 2), kMaxColumns - 1);
-                for (int c = Get16(d, 0); c <= last; ++c) out.ColumnWidths[c] = Get16(d, 4);
+                for (int c = Get16(d, 0); c <= last; ++c)
+                    out.ColumnWidths[c] = Get16(d, 4);
             }
             break;
         case rROW:

@@ -35,8 +35,7 @@ inline const QString kXlsEncrypted =
     QStringLiteral("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt und kann nicht gelesen "
                    "werden.");
 inline const QString kXlsDamaged = QStringLiteral("Die Excel-Arbeitsmappe ist beschädigt.");
-inline const QString kXlsNoSheet =
-    QStringLiteral("Die Arbeitsmappe enthält kein Tabellenblatt.");
+inline const QString kXlsNoSheet = QStringLiteral("Die Arbeitsmappe enthält kein Tabellenblatt.");
 
 // Sizes in the file's units. Pixels are taken at 96 dpi: a row height in
 // twips is pixels * 15; a column width in 1/256 of the width of the digit

@@ -30,7 +30,8 @@ qsizetype EntryAt(const QByteArray& file, int n) {
 
 QByteArray Pattern(qsizetype size, int seed) {
     QByteArray b(size, '\0');
-    for (qsizetype i = 0; i < size; ++i) b[i] = char((i * 131 + seed * 17 + i / 251) & 0xFF);
+    for (qsizetype i = 0; i < size; ++i)
+        b[i] = char((i * 131 + seed * 17 + i / 251) & 0xFF);
     return b;
 }
 
@@ -51,10 +52,14 @@ TEST(CompoundFile, StreamsOfEverySizeComeBack) {
     // one stream whose sector table needs more than the header's 109 FAT
     // sectors (a DIFAT sector).
     const std::vector<std::pair<QString, QByteArray>> streams = {
-        {"Workbook", Pattern(4096, 1)},    {"Leer", {}},
-        {"Eins", Pattern(1, 2)},           {"Mini63", Pattern(63, 3)},
-        {"Mini64", Pattern(64, 4)},        {"Fast4095", Pattern(4095, 5)},
-        {"Gross", Pattern(100000, 6)},     {"Riesig", Pattern(110 * 128 * 512, 7)},
+        {"Workbook", Pattern(4096, 1)},
+        {"Leer", {}},
+        {"Eins", Pattern(1, 2)},
+        {"Mini63", Pattern(63, 3)},
+        {"Mini64", Pattern(64, 4)},
+        {"Fast4095", Pattern(4095, 5)},
+        {"Gross", Pattern(100000, 6)},
+        {"Riesig", Pattern(110 * 128 * 512, 7)},
         {QString::fromUtf8("Größe"), Pattern(700, 8)},
     };
     const QByteArray file = BuildCompoundFile(streams);
@@ -98,19 +103,19 @@ TEST(CompoundFile, HostileFilesRaiseInsteadOfReadingWrongBytes) {
         {"chain leaves the file",
          [&](QByteArray& f) { Set32(f, FatEntryAt(f, bigStart + 3), 0x00FFFFFF); }, "Gross",
          kCompoundDamaged},
-        {"chain ends early", [&](QByteArray& f) { Set32(f, FatEntryAt(f, bigStart + 3), 0xFFFFFFFE); },
-         "Gross", kCompoundDamaged},
-        {"size beyond the file",
-         [](QByteArray& f) { Set32(f, EntryAt(f, 2) + 120, 0x7FFFFFF0); }, "Gross",
+        {"chain ends early",
+         [&](QByteArray& f) { Set32(f, FatEntryAt(f, bigStart + 3), 0xFFFFFFFE); }, "Gross",
          kCompoundDamaged},
+        {"size beyond the file", [](QByteArray& f) { Set32(f, EntryAt(f, 2) + 120, 0x7FFFFFF0); },
+         "Gross", kCompoundDamaged},
         {"mini chain loops",
          [](QByteArray& f) {
              const uint32_t miniFat = At32(f, 60);
              Set32(f, SectorAt(miniFat) + 4 * 2, 1);
          },
          "Klein", kCompoundDamaged},
-        {"directory sibling loop", [](QByteArray& f) { Set32(f, EntryAt(f, 1) + 72, 1); },
-         "Klein", kCompoundDamaged},
+        {"directory sibling loop", [](QByteArray& f) { Set32(f, EntryAt(f, 1) + 72, 1); }, "Klein",
+         kCompoundDamaged},
         {"directory link outside", [](QByteArray& f) { Set32(f, EntryAt(f, 1) + 68, 5000); },
          "Klein", kCompoundDamaged},
         {"first FAT sector outside", [](QByteArray& f) { Set32(f, 76, 0x10000); }, "Gross",

@@ -58,7 +58,9 @@ TEST(DbaseFile, WriterLaysOutHeaderRecordsAndMemos) {
     EXPECT_EQ(dbf[headerLength - 1], '\x0D');
     ASSERT_EQ(dbf.size(), headerLength + 3 * recordLength + 1);
     EXPECT_EQ(dbf.back(), '\x1A');
-    const auto record = [&](int r) { return dbf.mid(headerLength + r * recordLength, recordLength); };
+    const auto record = [&](int r) {
+        return dbf.mid(headerLength + r * recordLength, recordLength);
+    };
     // Deletion flag, then each field in its width: characters cut and
     // padded, numbers right-aligned (asterisks when too wide), memo blocks.
     EXPECT_EQ(record(0), QByteArray(" abc      7T         1"));
@@ -73,7 +75,8 @@ TEST(DbaseFile, WriterLaysOutHeaderRecordsAndMemos) {
     EXPECT_EQ(At16(dbt, 20), 512);
     EXPECT_EQ(dbt.mid(512, 4), QByteArray("\xFF\xFF\x08\x00", 4));
     EXPECT_EQ(At32(dbt, 516), 8u + 7);
-    EXPECT_EQ(dbt.mid(520, 7), QByteArray("Gr\x94\xe1" "e \x84"));
+    EXPECT_EQ(dbt.mid(520, 7), QByteArray("Gr\x94\xe1"
+                                          "e \x84"));
     EXPECT_EQ(At32(dbt, 1024 + 4), 8u + 600);
 
     // Without a memo field: version 3 and no memo file.
@@ -99,8 +102,7 @@ TEST(DbaseFile, ReaderGivesBackWhatTheWriterWrote) {
     EXPECT_EQ(back->FieldIndex("wertung"), 1);
     EXPECT_EQ(back->FieldIndex("Fachbereich"), -1);
     ASSERT_EQ(back->Records.size(), 2u);
-    EXPECT_EQ(back->Records[0],
-              QStringList({"abc", "7", "T", QString::fromUtf8("Größe ä")}));
+    EXPECT_EQ(back->Records[0], QStringList({"abc", "7", "T", QString::fromUtf8("Größe ä")}));
     EXPECT_EQ(back->Records[1], QStringList({QString::fromUtf8("Bär"), "", "F", ""}));
 }
 
@@ -122,25 +124,37 @@ TEST(DbaseFile, HostileHeadersAndMemosAreBounded) {
          [](QByteArray& d, QByteArray&) { qToLittleEndian<uint32_t>(1, d.data() + 4); }, 1,
          QString::fromUtf8("Größe ä")},
         {"header length beyond the file",
-         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(60000, d.data() + 8); }, -1,
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(60000, d.data() + 8); },
+         -1,
          {}},
         {"header length too short",
-         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(10, d.data() + 8); }, -1, {}},
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(10, d.data() + 8); },
+         -1,
+         {}},
         {"record length zero",
-         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(0, d.data() + 10); }, -1, {}},
+         [](QByteArray& d, QByteArray&) { qToLittleEndian<uint16_t>(0, d.data() + 10); },
+         -1,
+         {}},
         {"fields longer than the record",
-         [](QByteArray& d, QByteArray&) { d[32 + 16] = char(200); }, -1, {}},
+         [](QByteArray& d, QByteArray&) { d[32 + 16] = char(200); },
+         -1,
+         {}},
         {"cut before the records",
-         [&](QByteArray& d, QByteArray&) { d.truncate(headerLength + 5); }, 0, {}},
+         [&](QByteArray& d, QByteArray&) { d.truncate(headerLength + 5); },
+         0,
+         {}},
         {"less than a header", [](QByteArray& d, QByteArray&) { d.truncate(20); }, -1, {}},
         {"no memo file", [](QByteArray&, QByteArray& m) { m.clear(); }, 3, {}},
         {"memo block beyond the memo file",
-         [](QByteArray&, QByteArray& m) { m.truncate(512); }, 3, {}},
+         [](QByteArray&, QByteArray& m) { m.truncate(512); },
+         3,
+         {}},
         {"memo length beyond the memo file",
          [](QByteArray&, QByteArray& m) { qToLittleEndian<uint32_t>(0x7FFFFFFF, m.data() + 516); },
          3, QString::fromUtf8("Größe ä") + QString(2048 - 512 - 8 - 7, QChar(u' '))},
         {"memo block number that is no number",
-         [&](QByteArray& d, QByteArray&) { d.replace(headerLength + 12, 10, "-999999999"); }, 3,
+         [&](QByteArray& d, QByteArray&) { d.replace(headerLength + 12, 10, "-999999999"); },
+         3,
          {}},
     };
     for (const Case& c : cases) {
@@ -157,6 +171,25 @@ TEST(DbaseFile, HostileHeadersAndMemosAreBounded) {
             EXPECT_EQ(t->Records[0][3].size(), c.firstMemo.size()) << c.name;
             EXPECT_EQ(t->Records[0][3].left(7), c.firstMemo.left(7)) << c.name;
         }
+    }
+}
+
+TEST(DbaseFile, RecordsNamingOneMemoBlockShareItsText) {
+    // A hostile table whose records all name the same large memo must not
+    // cost that memo's size once per record.
+    DbfTable t;
+    t.Fields = {{"TEXT", 'M', 10, 0}};
+    t.Records = {{QString(5000, u'm')}, {"kurz"}, {"auch"}};
+    DbfFiles f = BuildDbf(t);
+    const int headerLength = At16(f.Dbf, 8), recordLength = At16(f.Dbf, 10);
+    for (int r = 1; r < 3; ++r)
+        f.Dbf.replace(headerLength + r * recordLength + 1, 10, QByteArray("         1"));
+    const std::optional<DbfTable> back = ParseDbf(f.Dbf, f.Dbt);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->Records.size(), 3u);
+    for (int r = 1; r < 3; ++r) {
+        EXPECT_EQ(back->Records[r][0], QString(5000, u'm'));
+        EXPECT_EQ(back->Records[r][0].constData(), back->Records[0][0].constData());
     }
 }
 
@@ -186,12 +219,13 @@ TEST(DbaseFile, TableMadeByAnotherProgramReads) {
     const std::optional<DbfTable> t = ReadDbf(Fixture("textbausteine_dbase.dbf"));
     ASSERT_TRUE(t.has_value());
     QStringList names;
-    for (const DbfField& f : t->Fields) names << f.Name;
+    for (const DbfField& f : t->Fields)
+        names << f.Name;
     EXPECT_EQ(names, QStringList({"KZ", "TEXT", "WERTUNG", "SAMMLUNGID", "FACHBEREIC"}));
     ASSERT_EQ(t->Records.size(), 3u);
-    EXPECT_EQ(t->Records[0], QStringList({"dbf1",
-                                          QString::fromUtf8("Der Schüler <Er/Sie> liest flüssig vor."),
-                                          "2", "3", "Deutsch"}));
+    EXPECT_EQ(t->Records[0],
+              QStringList({"dbf1", QString::fromUtf8("Der Schüler <Er/Sie> liest flüssig vor."),
+                           "2", "3", "Deutsch"}));
     EXPECT_EQ(t->Records[1][1],
               QString::fromUtf8("Größere Aufgaben gelingen öfter; Übung hilft. ").repeated(30));
     EXPECT_EQ(t->Records[2][0], "ohne");

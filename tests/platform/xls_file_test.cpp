@@ -49,7 +49,8 @@ QByteArray Str8(const QByteArray& latin1) {
 }
 QByteArray Str16(const QString& s) {
     QByteArray b = U16(uint16_t(s.size())) + '\x01';
-    for (const QChar c : s) b += U16(c.unicode());
+    for (const QChar c : s)
+        b += U16(c.unicode());
     return b;
 }
 QByteArray BoundSheet(const QByteArray& name, uint32_t offset) {
@@ -64,7 +65,8 @@ QByteArray Workbook(const QByteArray& globalsExtra,
     // positions can be computed before the globals are complete.
     QByteArray head = Bof(0x0005) + globalsExtra;
     qsizetype globalsSize = head.size() + Eof().size();
-    for (const auto& s : sheets) globalsSize += BoundSheet(s.first, 0).size();
+    for (const auto& s : sheets)
+        globalsSize += BoundSheet(s.first, 0).size();
     QByteArray list, bodies;
     for (const auto& s : sheets) {
         list += BoundSheet(s.first, uint32_t(globalsSize + bodies.size()));
@@ -99,7 +101,7 @@ TEST(XlsFile, UnitsFollowTheDisplayRules) {
         int pixels, rowTwips, columnUnits;
     };
     // 64 pixels is the standard column of 8.43 digits: 2340 units.
-    const Case cases[] = {{35, 525, 1280}, {64, 960, 2341}, {100, 1500, 3657},
+    const Case cases[] = {{35, 525, 1280},    {64, 960, 2341},  {100, 1500, 3657},
                           {600, 9000, 21943}, {80, 1200, 2926}, {0, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(XlsRowHeightFromPixels(c.pixels), c.rowTwips) << c.pixels;
@@ -113,11 +115,13 @@ TEST(XlsFile, WrittenSheetReadsBackWithItsFormatting) {
     XlsSheet s;
     s.Name = "Textbausteine";
     const QStringList heads = {"KZ", "Text", "Fachbereich", "Wertung"};
-    for (int c = 0; c < heads.size(); ++c) s.SetCell(0, c, XlsCell::FromText(heads[c]));
+    for (int c = 0; c < heads.size(); ++c)
+        s.SetCell(0, c, XlsCell::FromText(heads[c]));
     s.RowFills[0] = 0xC0C0C0;
     s.RowHeights[0] = XlsRowHeightFromPixels(35);
     const int widths[] = {100, 600, 80, 80};
-    for (int c = 0; c < 4; ++c) s.ColumnWidths[c] = XlsColumnWidthFromPixels(widths[c]);
+    for (int c = 0; c < 4; ++c)
+        s.ColumnWidths[c] = XlsColumnWidthFromPixels(widths[c]);
     // Texts that cross record boundaries: one byte per character and two,
     // and many short ones after them, so CONTINUE records start both in a
     // string's characters and between strings.
@@ -144,7 +148,8 @@ TEST(XlsFile, WrittenSheetReadsBackWithItsFormatting) {
 
     const XlsSheet back = ParseXls(file, "textbausteine");
     EXPECT_EQ(back.Name, "Textbausteine");
-    for (int c = 0; c < heads.size(); ++c) EXPECT_EQ(CellText(back, 0, c), heads[c]);
+    for (int c = 0; c < heads.size(); ++c)
+        EXPECT_EQ(CellText(back, 0, c), heads[c]);
     EXPECT_EQ(CellText(back, 1, 1), longLatin);
     EXPECT_EQ(CellText(back, 1, 3), "3");
     EXPECT_EQ(CellText(back, 2, 1), longWide);
@@ -159,7 +164,8 @@ TEST(XlsFile, WrittenSheetReadsBackWithItsFormatting) {
     EXPECT_FALSE(back.Cell(1, 0)->Fill.has_value());
     EXPECT_EQ(back.RowHeights, (std::map<int, int>{{0, 525}}));
     std::map<int, int> pixels;
-    for (const auto& [c, w] : back.ColumnWidths) pixels[c] = XlsPixelsFromColumnWidth(w);
+    for (const auto& [c, w] : back.ColumnWidths)
+        pixels[c] = XlsPixelsFromColumnWidth(w);
     EXPECT_EQ(pixels, (std::map<int, int>{{0, 100}, {1, 600}, {2, 80}, {3, 80}}));
 
     // A colour outside the standard palette comes through a PALETTE record.
@@ -177,18 +183,17 @@ TEST(XlsFile, ReaderTakesEveryKindOfCell) {
     // more strings than there are.
     const QByteArray sst =
         Rec(0x00FC, U32(9) + U32(1000) + Str8("erster") + U16(6) + '\0' + "gete") +
-        Rec(0x003C, QByteArray(1, '\x01') + U16(u'ü') + U16(u'€') +
-                        U16(4) + '\x0C' + U16(1) + U32(3) + "rich" + U32(0) + "ext" +
-                        Str16(QString::fromUtf8("日本")));
+        Rec(0x003C, QByteArray(1, '\x01') + U16(u'ü') + U16(u'€') + U16(4) + '\x0C' + U16(1) +
+                        U32(3) + "rich" + U32(0) + "ext" + Str16(QString::fromUtf8("日本")));
     QByteArray cells;
-    cells += Rec(0x00FD, Cell(0, 0) + U32(0));                    // LABELSST
+    cells += Rec(0x00FD, Cell(0, 0) + U32(0)); // LABELSST
     cells += Rec(0x00FD, Cell(0, 1) + U32(1));
     cells += Rec(0x00FD, Cell(0, 2) + U32(2));
     cells += Rec(0x00FD, Cell(0, 3) + U32(3));
-    cells += Rec(0x00FD, Cell(0, 4) + U32(77));                   // beyond the table
-    cells += Rec(0x0204, Cell(1, 0) + Str8("inline"));             // LABEL
-    cells += Rec(0x0203, Cell(1, 1) + F64(2.5));                   // NUMBER
-    cells += Rec(0x027E, Cell(1, 2) + U32((uint32_t(7) << 2) | 2)); // RK integer
+    cells += Rec(0x00FD, Cell(0, 4) + U32(77));                        // beyond the table
+    cells += Rec(0x0204, Cell(1, 0) + Str8("inline"));                 // LABEL
+    cells += Rec(0x0203, Cell(1, 1) + F64(2.5));                       // NUMBER
+    cells += Rec(0x027E, Cell(1, 2) + U32((uint32_t(7) << 2) | 2));    // RK integer
     cells += Rec(0x027E, Cell(1, 3) + U32((uint32_t(1234) << 2) | 3)); // RK integer / 100
     {
         // RK holding the high 30 bits of a double (4.0 = 0x4010000000000000).
@@ -200,32 +205,33 @@ TEST(XlsFile, ReaderTakesEveryKindOfCell) {
     // with a truth value and with an empty text.
     const QByteArray formulaTail = U16(0) + U32(0) + U16(3) + "\x1e\x03\x00";
     cells += Rec(0x0006, Cell(3, 0) + F64(3) + formulaTail);
-    cells += Rec(0x0006, Cell(3, 1) + QByteArray("\x00\x00\x00\x00\x00\x00\xff\xff", 8) +
-                             formulaTail);
+    cells +=
+        Rec(0x0006, Cell(3, 1) + QByteArray("\x00\x00\x00\x00\x00\x00\xff\xff", 8) + formulaTail);
     cells += Rec(0x0207, Str8("Ergebnis"));
-    cells += Rec(0x0006, Cell(3, 2) + QByteArray("\x01\x00\x01\x00\x00\x00\xff\xff", 8) +
-                             formulaTail);
-    cells += Rec(0x0006, Cell(3, 3) + QByteArray("\x03\x00\x00\x00\x00\x00\xff\xff", 8) +
-                             formulaTail);
+    cells +=
+        Rec(0x0006, Cell(3, 2) + QByteArray("\x01\x00\x01\x00\x00\x00\xff\xff", 8) + formulaTail);
+    cells +=
+        Rec(0x0006, Cell(3, 3) + QByteArray("\x03\x00\x00\x00\x00\x00\xff\xff", 8) + formulaTail);
     // A chart embedded in the sheet: its records are not the sheet's.
     cells += Bof(0x0020) + Rec(0x0203, Cell(9, 9) + F64(99)) + Eof();
     cells += Rec(0x0203, Cell(4, 300) + F64(1)); // beyond the last column
-    const QByteArray file = Workbook(sst, {{"Andere", Rec(0x0203, Cell(0, 0) + F64(1))},
-                                           {"TEXTBAUSTEINE", cells}});
+    const QByteArray file =
+        Workbook(sst, {{"Andere", Rec(0x0203, Cell(0, 0) + F64(1))}, {"TEXTBAUSTEINE", cells}});
     const XlsSheet s = ParseXls(file, "Textbausteine");
     EXPECT_EQ(s.Name, "TEXTBAUSTEINE");
     const std::vector<std::pair<std::pair<int, int>, QString>> expected = {
-        {{0, 0}, "erster"},   {{0, 1}, QString::fromUtf8("geteü€")},
-        {{0, 2}, "rich"},     {{0, 3}, QString::fromUtf8("日本")},
-        {{0, 4}, ""},         {{1, 0}, "inline"},
-        {{1, 1}, "2.5"},      {{1, 2}, "7"},
-        {{1, 3}, "12.34"},    {{1, 4}, "4"},
-        {{2, 3}, "5"},        {{2, 4}, "6"},
-        {{3, 0}, "3"},        {{3, 1}, "Ergebnis"},
-        {{3, 2}, "WAHR"},     {{3, 3}, ""},
+        {{0, 0}, "erster"}, {{0, 1}, QString::fromUtf8("geteü€")},
+        {{0, 2}, "rich"},   {{0, 3}, QString::fromUtf8("日本")},
+        {{0, 4}, ""},       {{1, 0}, "inline"},
+        {{1, 1}, "2.5"},    {{1, 2}, "7"},
+        {{1, 3}, "12.34"},  {{1, 4}, "4"},
+        {{2, 3}, "5"},      {{2, 4}, "6"},
+        {{3, 0}, "3"},      {{3, 1}, "Ergebnis"},
+        {{3, 2}, "WAHR"},   {{3, 3}, ""},
     };
     size_t count = 0;
-    for (const auto& [row, cols] : s.Cells) count += cols.size();
+    for (const auto& [row, cols] : s.Cells)
+        count += cols.size();
     EXPECT_EQ(count, expected.size());
     for (const auto& [at, text] : expected)
         EXPECT_EQ(CellText(s, at.first, at.second), text) << at.first << "," << at.second;
@@ -264,13 +270,13 @@ TEST(XlsFile, HostileWorkbooksRaiseGermanErrors) {
          BuildCompoundFile({{"Workbook", Bof(0x0005) + BoundSheet("T", 0x7FFFFFFF) + Eof()}}),
          kXlsDamaged},
         {"sheet offset not at a sheet",
-         BuildCompoundFile({{"Workbook", Bof(0x0005) + BoundSheet("T", 0) + Eof()}}),
-         kXlsDamaged},
+         BuildCompoundFile({{"Workbook", Bof(0x0005) + BoundSheet("T", 0) + Eof()}}), kXlsDamaged},
         {"damaged container", good.left(good.size() - 512), kXlsDamaged},
         {"stream cut inside a record",
          BuildCompoundFile({{"Workbook", stream.left(stream.size() - 6)}}), kXlsDamaged},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.file), c.error) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorOf(c.file), c.error) << c.name;
 }
 
 TEST(XlsFile, WorkbooksMadeByOtherProgramsRead) {
@@ -293,9 +299,8 @@ TEST(XlsFile, WorkbooksMadeByOtherProgramsRead) {
     EXPECT_EQ(CellText(xw, 0, 0), "Text");
     EXPECT_EQ(CellText(xw, 0, 1), "KZ");
     EXPECT_EQ(CellText(xw, 2, 0), QString::fromUtf8("Preis: 5 € – Ausflug ins Museum."));
-    EXPECT_EQ(CellText(xw, 3, 0),
-              QString::fromUtf8("Langer Baustein: ") +
-                  QString::fromUtf8("Übung macht den Meister. ").repeated(400));
+    EXPECT_EQ(CellText(xw, 3, 0), QString::fromUtf8("Langer Baustein: ") +
+                                      QString::fromUtf8("Übung macht den Meister. ").repeated(400));
     EXPECT_EQ(CellText(xw, 1, 2), "2");
     EXPECT_EQ(CellText(xw, 4, 2), "2.5");
 }
