@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -227,6 +228,19 @@ TfrmTBSelect::TfrmTBSelect(TKtTextbausteine& store, QWidget* parent)
         FStore.AWertung = index;
         FillGridGuarded();
     });
+    // Rows follow the width of the text column: resizing the window
+    // re-sizes them to their contents.
+    connect(sgTB->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int) {
+                // The header stretches its sections in steps; the rows are
+                // sized once it is done.
+                if (section != 2 || FFilling || FRowsPending) return;
+                FRowsPending = true;
+                QTimer::singleShot(0, this, [this] {
+                    FRowsPending = false;
+                    if (sgTB->rowCount() > 0) sgTB->resizeRowsToContents();
+                });
+            });
     connect(sgTB, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseRow(row); });
     connect(btnUebernehmen, &QPushButton::clicked, this, [this] {
         aTBCode = GetTBCode();
@@ -272,12 +286,6 @@ void TfrmTBSelect::FillGridGuarded() {
 }
 
 void TfrmTBSelect::FillGrid() {
-    FFilling = true;
-    sgTB->setUpdatesEnabled(false);
-    sgTB->clearContents();
-    sgTB->setRowCount(0);
-    sgTB->setHorizontalHeaderLabels({QStringLiteral("M"), QStringLiteral("Kürzel"),
-                                     QStringLiteral("Text"), FStore.Gruppenbezeichnung});
     if (FStore.ASammlungID < 0) FStore.ASammlungID = 1;
     // The subject areas, the current one added when no module has it.
     cbBereich->clear();
@@ -313,7 +321,8 @@ void TfrmTBSelect::FillGrid() {
         q.BindInteger(QStringLiteral("SammlungID"), FStore.ASammlungID);
         if (!FStore.ABereich.isEmpty()) q.BindText(QStringLiteral("Fachbereich"), FStore.ABereich);
         if (FStore.AWertung > 0) q.BindInteger(QStringLiteral("Wertung"), FStore.AWertung);
-        for (q.Open(); !q.Eof(); q.Next()) {
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
             Row r;
             r.ID = q.FieldAsInteger(QStringLiteral("ID"));
             r.Code = q.FieldAsString(QStringLiteral("KZ"));
@@ -329,6 +338,14 @@ void TfrmTBSelect::FillGrid() {
         }
         q.Close();
     }
+    // The rows are all read: only now the grid changes, so that a failed
+    // query leaves the window with the entries it showed.
+    FFilling = true;
+    sgTB->setUpdatesEnabled(false);
+    sgTB->clearContents();
+    sgTB->setRowCount(0);
+    sgTB->setHorizontalHeaderLabels({QStringLiteral("M"), QStringLiteral("Kürzel"),
+                                     QStringLiteral("Text"), FStore.Gruppenbezeichnung});
     sgTB->setRowCount(int(rows.size()));
     const Qt::ItemFlags readOnly = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     for (int i = 0; i < int(rows.size()); ++i) {
@@ -355,9 +372,11 @@ void TfrmTBSelect::FillGrid() {
     sgTB->horizontalHeader()->setVisible(any);
     btnUebernehmen->setEnabled(any);
     if (any) {
-        sgTB->resizeColumnToContents(0);
-        sgTB->resizeColumnToContents(1);
-        sgTB->resizeColumnToContents(3);
+        // A little room, so that a code or "area.rating" never wraps.
+        for (int col : {0, 1, 3}) {
+            sgTB->resizeColumnToContents(col);
+            sgTB->setColumnWidth(col, sgTB->columnWidth(col) + 8);
+        }
         sgTB->resizeRowsToContents();
     }
     sgTB->setVisible(any);
@@ -406,11 +425,6 @@ bool TfrmTBSelect::eventFilter(QObject* watched, QEvent* event) {
 void TfrmTBSelect::done(int result) {
     LastSelectBounds() = geometry();
     QDialog::done(result);
-}
-
-void TfrmTBSelect::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FFilling && sgTB->rowCount() > 0) sgTB->resizeRowsToContents();
 }
 
 void TfrmTBSelect::ShowHelp() {

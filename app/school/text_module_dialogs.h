@@ -91,7 +91,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ChooseRow(int row);
@@ -100,6 +99,7 @@ private:
 
     TKtTextbausteine& FStore;
     bool FFilling = false;
+    bool FRowsPending = false;
 };
 
 // The module editor.
