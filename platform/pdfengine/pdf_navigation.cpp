@@ -2,6 +2,7 @@
 // stream (links, bookmarks, form fields, JPEG images, structure), and the
 // document's outlines, named destinations, forms, annotations, embedded
 // files and structure tree.
+#include "platform/pdfengine/comment_kinds.h"
 #include "platform/pdfengine/pdf_document.h"
 #include "platform/pdfengine/pdf_util.h"
 
