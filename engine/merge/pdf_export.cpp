@@ -89,8 +89,10 @@ TWPCustomPDFExport::TWPCustomPDFExport() {
 }
 
 TWPCustomPDFExport::~TWPCustomPDFExport() {
-    // A document still open is given up, never saved half-way.
+    // A document still open is given up, never saved half-way; the engine
+    // library is let go.
     Discard();
+    UnloadPDFEngine();
 }
 
 void TWPCustomPDFExport::Discard() {
