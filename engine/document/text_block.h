@@ -286,9 +286,6 @@ public:
     int32_t _TestNumberOnlyWidth = 0;
     TWPTextObj* _ParentTxtObject = nullptr;
     int32_t _TopOffsetFirstPage = 0;
-    // Set by the merge walk when a field removal deleted the paragraph the
-    // walk was asked to start at.
-    bool _MergeDeletedDestPar = false;
 
     // ---------------------------------------------------------------
     // The text as a formatted string and as a list of strings, made on

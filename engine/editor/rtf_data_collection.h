@@ -28,6 +28,9 @@ public:
                    const TWPMMInsertTextContentsClass& ContentsClass = {},
                    TWPTextObjType MergeObjType = wpobjMergeField,
                    TWPMergeTextOptions Options = {});
+    // Set by MergeText when a field removal deleted the paragraph the walk
+    // was asked to start at.
+    bool _MergeDeletedDestPar = false;
     // The reader's after-load callback for formatted field values.
     virtual void DoMergeAfterLoadText(TWPRTFDataCollectionBase* RTFData, QIODevice* Stream,
                                       TWPCustomTextReader* Reader, bool OnlyBodyText,

@@ -18,7 +18,8 @@ bool TWPRTFDataBlockEd::MergeText(void* SenderForCallBack, const TWPMailMergeGet
                                   const TWPMMInsertTextContentsClass& ContentsClass,
                                   TWPTextObjType MergeObjType, TWPMergeTextOptions Options) {
     return MergeBlockText(this, SenderForCallBack, CallBack, Readonly, FieldName, FieldCommand,
-                          StartPar, LastPar, ContentsClass, MergeObjType, Options);
+                          StartPar, LastPar, ContentsClass, MergeObjType, Options,
+                          &_MergeDeletedDestPar);
 }
 
 void TWPRTFDataBlockEd::DoMergeAfterLoadText(TWPRTFDataCollectionBase* RTFData, QIODevice* Stream,

@@ -242,11 +242,14 @@ QString MergeTrimValue(const QString& value, TWPMailMergeContinueOptions options
 // match every field. StartPar none: the first paragraph; LastPar none: to
 // the end. ContentsClass none: TWPMMInsertTextContents. True when at least
 // one field changed.
+// MergeDeletedDestPar, when given, tells whether a field removal deleted
+// StartPar (the block's flag of the run-time block class).
 bool MergeBlockText(TWPRTFDataBlock* Block, void* SenderForCallBack,
                     const TWPMailMergeGetTextEvent& CallBack, bool Readonly,
                     const QString& FieldName, const QString& FieldCommand, TParagraph* StartPar,
                     TParagraph* LastPar, const TWPMMInsertTextContentsClass& ContentsClass,
-                    TWPTextObjType MergeObjType, TWPMergeTextOptions Options);
+                    TWPTextObjType MergeObjType, TWPMergeTextOptions Options,
+                    bool* MergeDeletedDestPar = nullptr);
 
 // The reader's after-load callback for formatted field values: adjusts the
 // field's paragraph and the loaded paragraphs as the holder's options ask.

@@ -132,6 +132,9 @@ private:
     // a search to the end of the block.
     std::unordered_set<int32_t> FOpeningTags, FClosingTags;
     bool FResult = false;
+
+public:
+    bool FDeletedDestPar = false;
 };
 
 bool MergeWalk::IsField(const TWPTextObj* obj) const {
@@ -155,7 +158,6 @@ void MergeWalk::CollectClosingTags() {
 
 bool MergeWalk::Run(const TWPMMInsertTextContentsClass& contentsClass) {
     if (!FBlock) return false;
-    FBlock->_MergeDeletedDestPar = false;
     FDoc = FBlock->DataCollection();
     if (!FDoc) return false;
     if (TVerboraBasicEnviroment* env = GlobalVerboraEnvironment()) FEnvEvent = env->OnMailMergeGetText;
@@ -630,7 +632,7 @@ void MergeWalk::RemoveFieldObject(TWPTextObj* obj, bool opening, TParagraph*& pa
         pos = prev->CharCount;
     }
     if (p == FStartPar) {
-        FBlock->_MergeDeletedDestPar = true;
+        FDeletedDestPar = true;
         FStartPar = nullptr;
     }
     if (p == FLastPar) {
@@ -693,9 +695,18 @@ bool MergeBlockText(TWPRTFDataBlock* Block, void* SenderForCallBack,
                     const TWPMailMergeGetTextEvent& CallBack, bool Readonly,
                     const QString& FieldName, const QString& FieldCommand, TParagraph* StartPar,
                     TParagraph* LastPar, const TWPMMInsertTextContentsClass& ContentsClass,
-                    TWPTextObjType MergeObjType, TWPMergeTextOptions Options) {
+                    TWPTextObjType MergeObjType, TWPMergeTextOptions Options,
+                    bool* MergeDeletedDestPar) {
     MergeWalk walk(Block, SenderForCallBack, CallBack, Readonly, FieldName, FieldCommand, StartPar,
                    LastPar, MergeObjType, Options);
+    // Set also when an event's exception ends the walk.
+    struct Tell {
+        const MergeWalk& walk;
+        bool* out;
+        ~Tell() {
+            if (out) *out = walk.FDeletedDestPar;
+        }
+    } tell{walk, MergeDeletedDestPar};
     return walk.Run(ContentsClass);
 }
 

@@ -410,8 +410,11 @@ TEST_F(MergeWalkTest, DeletingFieldsTakesEmptyParagraphsAndMovesTheirPageBreak) 
     Build(cell, "{C }C");
     TParagraph* start = Par(0);
     answer = [](const QString&, TWPMMInsertTextContents* h) { h->Options.insert(mmDeleteThisField); };
-    EXPECT_FALSE(Walk(false, {}, {}, start, nullptr)) << "only the objects went";
-    EXPECT_TRUE(Body()->_MergeDeletedDestPar) << Shapes().toStdString();
+    bool deletedStart = false;
+    EXPECT_FALSE(MergeBlockText(Body(), this, event, false, {}, {}, start, nullptr, {},
+                                wpobjMergeField, {}, &deletedStart))
+        << "only the objects went";
+    EXPECT_TRUE(deletedStart) << Shapes().toStdString();
     EXPECT_EQ(Shape(Par(0)), QStringLiteral("mitte")) << Shapes().toStdString();
     EXPECT_TRUE(Par(0)->prop.contains(paprNewPage)) << "the page break moved on";
     EXPECT_EQ(Par(1), table) << "the closing's emptied paragraph went";
