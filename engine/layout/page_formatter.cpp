@@ -1016,7 +1016,9 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     }
     // The letters keep the room below the baseline that a picture standing
     // on it takes from the line's height.
-    line.h = std::max(line.h, line.base + descent);
+    // Never beyond the rectangle, where a cut character was made to fit.
+    line.h = std::max(line.h, std::min(line.base + descent,
+                                       line.rectH > 10 ? line.rectH : INT32_MAX));
     return i;
 }
 
