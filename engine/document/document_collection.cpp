@@ -1,4 +1,5 @@
 #include "engine/document/document_collection.h"
+#include "engine/document/text_defaults.h"
 #include "engine/model/wp_object.h"
 
 #include "engine/document/engine_basis.h"
@@ -323,6 +324,17 @@ bool TWPRTFDataCollectionBase::DefaultCharAttr(TWPCharAttr& attr) {
     for (int code = 1; code <= WPCharAttrCodeCount; ++code)
         if (defaults.HasCode(code)) attr.SetCode(code, defaults.Value(code));
     return defaults.Mask() != 0;
+}
+
+TWPCharAttr WPTextDefaults(const TWPRTFDataCollectionBase* doc) {
+    if (!doc) return {};
+    TWPCharAttr attr = doc->DefaultAttr() ? doc->DefaultAttr()->CA() : TWPCharAttr{};
+    if (const TWPOwnedCharAttrInterface* plainText = doc->ANSITextAttr()) {
+        const TWPCharAttr& plain = plainText->CA();
+        for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize})
+            if (plain.HasCode(code)) attr.SetCode(code, plain.Value(code));
+    }
+    return attr;
 }
 
 int32_t TWPRTFDataCollectionBase::AddSection() {

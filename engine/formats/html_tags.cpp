@@ -1410,6 +1410,63 @@ void TWPHTMLReader::PageTag(TWPCustomHTMLTag& tag, bool section) {
 
 // ---- collected text, style sheets ----------------------------------------------
 
+// The page set-up of an "@page" rule (as word processors write it into the
+// style block of their HTML): the page size of "size" and the margins. The
+// reader's own margins hold where the rule says nothing.
+static void ApplyPageRule(TTextHeader* h, const QString& sheet) {
+    if (!h) return;
+    const qsizetype at = sheet.indexOf(QLatin1String("@page"), 0, Qt::CaseInsensitive);
+    if (at < 0) return;
+    const qsizetype open = sheet.indexOf(QLatin1Char('{'), at);
+    const qsizetype close = open < 0 ? -1 : sheet.indexOf(QLatin1Char('}'), open);
+    if (close < 0) return;
+    // A length of at most two metres: no page is larger.
+    auto twips = [](QStringView text, int32_t& out) {
+        TWPCSSParserAtom atom;
+        atom.SetAsString(text.trimmed());
+        if (!atom.IsLength()) return false;
+        const int32_t v = atom.AsTwips();
+        if (v < 0 || v > 113385) return false;
+        out = v;
+        return true;
+    };
+    const QString body = sheet.mid(open + 1, close - open - 1);
+    for (const QString& declaration : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0) continue;
+        const QString name = declaration.left(colon).trimmed().toLower();
+        const QStringList values =
+            declaration.mid(colon + 1).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (values.isEmpty()) continue;
+        int32_t a = 0, b = 0;
+        if (name == QLatin1String("size")) {
+            if (values.size() >= 2 && twips(values[0], a) && twips(values[1], b) && a > 0 && b > 0) {
+                // Stored as it is printed: width and height as given.
+                h->SetLandscape(false);
+                h->SetLogPageWidth(a);
+                h->SetLogPageHeight(b);
+            }
+        } else if (name == QLatin1String("margin")) {
+            // One to four values: top, right, bottom, left as in CSS.
+            int32_t m[4] = {};
+            int n = 0;
+            for (; n < 4 && n < values.size() && twips(values[n], m[n]); ++n) {}
+            if (n == 0 || n < std::min<qsizetype>(values.size(), 4)) continue;
+            const int32_t top = m[0], right = n > 1 ? m[1] : m[0], bottom = n > 2 ? m[2] : m[0],
+                          left = n > 3 ? m[3] : right;
+            h->SetTopMargin(top);
+            h->SetRightMargin(right);
+            h->SetBottomMargin(bottom);
+            h->SetLeftMargin(left);
+        } else if (twips(values[0], a)) {
+            if (name == QLatin1String("margin-top")) h->SetTopMargin(a);
+            else if (name == QLatin1String("margin-right")) h->SetRightMargin(a);
+            else if (name == QLatin1String("margin-bottom")) h->SetBottomMargin(a);
+            else if (name == QLatin1String("margin-left")) h->SetLeftMargin(a);
+        }
+    }
+}
+
 void TWPHTMLReader::EndCollect() {
     const QString name = FCollectName;
     const QString text = FCollected;
@@ -1423,6 +1480,8 @@ void TWPHTMLReader::EndCollect() {
         if (html & WPLoadHTMLOptionBit(loIgnoreEmbeddedCSSStyleSheet)) return;
         FCSS->SetAsString(text);
         ApplyBodyStyle();
+        if (!FLoadBodyOnly && !OptOnlyBody() && !OptNoPageInfo())
+            ApplyPageRule(FRTFDataCollection->Header(), text);
     } else if (name == QLatin1String("textobj")) {
         if (FLastTextObj) FLastTextObj->SetParams(text);
     } else if (name.startsWith(QLatin1String(kScriptVariable))) {

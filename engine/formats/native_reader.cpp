@@ -568,6 +568,16 @@ void TVERBORAReader::ReadStandardFont(const QString& value) {
     }
     if (TWPOwnedCharAttrInterface* def = FRTFDataCollection->DefaultAttr())
         def->ASetWPSS(text, false, false);
+    // The font and size are the document's own: text without them is
+    // drawn in them wherever the caret goes.
+    if (TWPOwnedCharAttrInterface* plain = FRTFDataCollection->ANSITextAttr()) {
+        TWPOwnedCharAttrInterface read(FRTFDataCollection);
+        read.ASetWPSS(text, false, false);
+        for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize}) {
+            int32_t v = 0;
+            if (read.GetIntValue(code, v)) plain->SetIntValue(code, v);
+        }
+    }
 }
 
 void TVERBORAReader::ReadCharStyle(TWPCustomHTMLTag& tag) {

@@ -1,4 +1,5 @@
 #include "engine/formats/native_writer.h"
+#include "engine/document/text_defaults.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/document_variables.h"
@@ -164,7 +165,17 @@ bool TVERBORAWriter::WriteHeader() {
              WriteString("/>");
     }
     if (!OptNoDefaultFont()) {
-        TWPOwnedCharAttrInterface* def = FRTFDataCollection->DefaultAttr();
+        // The writing attributes with the document's own font and size:
+        // the font of the text that has none of its own.
+        TWPOwnedCharAttrInterface defaults(FRTFDataCollection);
+        TWPOwnedCharAttrInterface* def = nullptr;
+        if (TWPOwnedCharAttrInterface* writing = FRTFDataCollection->DefaultAttr()) {
+            defaults.SetCharAttr(writing->CharAttr());
+            const TWPCharAttr own = WPTextDefaults(FRTFDataCollection);
+            for (uint8_t code : {WPAT_CharFont, WPAT_CharCharset, WPAT_CharFontSize})
+                if (own.HasCode(code)) defaults.SetIntValue(code, int32_t(own.Value(code)));
+            def = &defaults;
+        }
         QString text = def ? QString::fromUtf8(def->AGetWPSS(false, false)) : QString();
         int32_t v = 0;
         if (!def || !def->GetIntValue(WPAT_CharFont, v))

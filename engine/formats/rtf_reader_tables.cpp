@@ -1292,8 +1292,15 @@ void TWPRTFReader::FixAttributes() {
     }
     TWPOwnedCharAttrInterface* defaults = RTFDataCollection()->DefaultAttr();
     if (!Clipboard() && !FLoadBodyOnly && !OptOnlyBody() && defaults) {
-        if (FDefaultFontNr >= 0) defaults->SetIntValue(WPAT_CharFont, FDefaultFontNr);
-        defaults->SetIntValue(WPAT_CharFontSize, int32_t(std::lround(FDefaultFontSize * 100)));
+        // The writing attributes start in them, and the plain-text
+        // attributes keep them for the document: the writing attributes
+        // follow the caret, and the characters in the default font rely on
+        // it once their own font is gone below.
+        for (TWPOwnedCharAttrInterface* d : {defaults, RTFDataCollection()->ANSITextAttr()}) {
+            if (!d) continue;
+            if (FDefaultFontNr >= 0) d->SetIntValue(WPAT_CharFont, FDefaultFontNr);
+            d->SetIntValue(WPAT_CharFontSize, int32_t(std::lround(FDefaultFontSize * 100)));
+        }
     }
     int32_t docFont = -1, docSize = 0;
     if (defaults) {

@@ -2,6 +2,7 @@
 // header with its font, colour, information, list and style tables, the
 // header and footer blocks, section breaks and the end of the document.
 #include "engine/formats/rtf_writer.h"
+#include "engine/document/text_defaults.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/document_variables.h"
@@ -339,8 +340,10 @@ void TWPRTFWriter::BuildFontTable() {
     // own shows in the document's default font, which gets its entry too.
     FDefaultFontEntry = 0;
     QString defaultFont;
-    TWPOwnedCharAttrInterface* defaults = FRTFDataCollection->DefaultAttr();
-    if (defaults && defaults->GetFontName(defaultFont) && !defaultFont.trimmed().isEmpty()) {
+    const TWPCharAttr defaults = WPTextDefaults(FRTFDataCollection);
+    if (defaults.HasCode(WPAT_CharFont))
+        defaultFont = FRTFProps->GetFontName(int32_t(defaults.Value(WPAT_CharFont)));
+    if (!defaultFont.trimmed().isEmpty()) {
         FDefaultFontEntry = FontEntryOfName(defaultFont);
         if (FDefaultFontEntry < 0)
             FDefaultFontEntry =
@@ -447,10 +450,9 @@ int32_t TWPRTFWriter::StyleNumber(const TWPRTFStyleElement* e) const {
 
 bool TWPRTFWriter::WriteHeader() {
     int32_t size = 0;
-    TWPOwnedCharAttrInterface* def = FRTFDataCollection->DefaultAttr();
-    FDefaultFontSize = def && def->GetIntValue(WPAT_CharFontSize, size) && size > 0
-                           ? size
-                           : WPDefaultFontSizeHundredths;
+    const TWPCharAttr defaults = WPTextDefaults(FRTFDataCollection);
+    size = defaults.HasCode(WPAT_CharFontSize) ? int32_t(defaults.Value(WPAT_CharFontSize)) : 0;
+    FDefaultFontSize = size > 0 ? size : WPDefaultFontSizeHundredths;
     IndexForWhite = FRTFProps->AddColor(TColor(0xFFFFFF));
     BuildColorTable();
     TTextHeader* header = FRTFDataCollection->Header();

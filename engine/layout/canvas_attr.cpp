@@ -2,6 +2,7 @@
 // capitalisation, hidden state and the special-text styles in force, and
 // the canvas font, brush and text colour that follow from them.
 #include "engine/document/custom_syntax.h"
+#include "engine/document/text_defaults.h"
 #include "engine/document/document_collection.h"
 #include "engine/document/engine_basis.h"
 #include "engine/document/special_text_attr.h"
@@ -169,8 +170,7 @@ void TWPTextMeasure::SetCanvasAttr(TParagraph* par, int32_t pos_in_par,
     if (F._AbstractCustomSyntax && F._AbstractCustomSyntax->_NeedCalcAttr)
         word = F._AbstractCustomSyntax->CalcAttr(word, par);
     const uint32_t index = word & WPCharAttrIndexBits;
-    TWPCharAttr defaults =
-        doc && doc->DefaultAttr() ? doc->DefaultAttr()->CA() : TWPCharAttr{};
+    TWPCharAttr defaults = WPTextDefaults(doc);
     // The paragraph's style lies between the document's defaults and the
     // characters' own attributes, as in measuring.
     TWPCharAttr parChars;

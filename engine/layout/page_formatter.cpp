@@ -1005,6 +1005,7 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
     }
     line.CharStart = pos;
     line.CharLen = i - pos;
+    int32_t descent = 0;
     for (int32_t k = pos; k < i && size_t(k) < par->CharPos.size(); ++k) {
         TWPCharPos& cp = par->CharPos[size_t(k)];
         // A character taller than 8 inches and than the rectangle would
@@ -1016,7 +1017,13 @@ int32_t TFormatRun::BreakLine(TParagraph* par, int32_t pos, int32_t maxLen, bool
         }
         line.h = std::max<int32_t>(line.h, cp.Height);
         line.base = std::max<int32_t>(line.base, cp.BASE);
+        descent = std::max<int32_t>(descent, int32_t(cp.Height) - int32_t(cp.BASE));
     }
+    // The letters keep the room below the baseline that a picture standing
+    // on it takes from the line's height.
+    // Never beyond the rectangle, where a cut character was made to fit.
+    line.h = std::max(line.h, std::min(line.base + descent,
+                                       line.rectH > 10 ? line.rectH : INT32_MAX));
     return i;
 }
 

@@ -70,10 +70,12 @@ void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t s
             c.Width = c.Height = c.BASE = 0;
             continue;
         }
-        // An image in the text stands on the base line through its image
-        // record: its own base does not lift the line's.
+        // An image in the text stands on the base line as a letter does:
+        // all of its height lies above it and lifts the line's base, so the
+        // words beside it keep their baseline at its foot. A centred one
+        // stands half above it.
         if (obj->ObjType() == wpobjImage)
-            c.BASE = mode.contains(wpobjPositionAtCenter) ? uint16_t(c.Height / 2) : 0;
+            c.BASE = mode.contains(wpobjPositionAtCenter) ? uint16_t(c.Height / 2) : c.Height;
         if (c.Width < usable - screenPixel && c.Height < maxH - screenPixel) continue;
         if (obj->ObjType() == wpobjHorizontalLine) {
             c.Width = uint16_t(std::clamp(usable - 2 * screenPixel, 0, 0xFFFF));
@@ -96,9 +98,10 @@ void WPFitInlineObjects(TParagraph* par, int32_t usable, int32_t maxH, int32_t s
         WPFitObjectSize(w, h, fitW, maxH - screenPixel);
         c.Width = uint16_t(std::clamp(w, 0, 0xFFFF));
         c.Height = uint16_t(std::clamp(h, 0, 0xFFFF));
-        c.BASE = obj->ObjType() == wpobjImage && mode.contains(wpobjPositionAtCenter)
-                     ? uint16_t(c.Height / 2)
-                     : uint16_t(std::min<int32_t>(c.BASE, c.Height));
+        if (obj->ObjType() == wpobjImage)
+            c.BASE = mode.contains(wpobjPositionAtCenter) ? uint16_t(c.Height / 2) : c.Height;
+        else
+            c.BASE = uint16_t(std::min<int32_t>(c.BASE, c.Height));
     }
 }
 

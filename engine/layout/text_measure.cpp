@@ -1,6 +1,7 @@
 // Measuring a paragraph: fonts from attributes, the shared font cache, and
 // the widths, heights and base lines of every character.
 #include "engine/layout/text_measure.h"
+#include "engine/document/text_defaults.h"
 
 #include "engine/layout/paragraph_char_props.h"
 
@@ -167,9 +168,9 @@ void TWPTextMeasure::PropsToFontValues(const TWPCharAttr& Props,
     if (Props.HasCode(WPAT_CharFontSize)) {
         InputValues.AFontSize = Props.Value(WPAT_CharFontSize);
     } else {
-        float points = 0;
-        if (doc && doc->DefaultAttr() && doc->DefaultAttr()->GetFontSize(points) && points > 0)
-            InputValues.AFontSize = RoundHalfEven(points * 100.0L);
+        const TWPCharAttr defaults = WPTextDefaults(doc);
+        if (defaults.HasCode(WPAT_CharFontSize) && defaults.Value(WPAT_CharFontSize) > 0)
+            InputValues.AFontSize = defaults.Value(WPAT_CharFontSize);
         else
             InputValues.AFontSize = WPDefaultFontSize;
     }
@@ -231,9 +232,11 @@ QString TWPTextMeasure::FontNameOfInput(const TWPFontCacheInput& InputValues) {
         }
     }
     TWPRTFDataCollectionBase* doc = Document();
-    QString name;
-    if (doc && doc->DefaultAttr() && doc->DefaultAttr()->GetFontName(name) && !name.isEmpty())
-        return FEngine.MapFontName(name);
+    const TWPCharAttr defaults = WPTextDefaults(doc);
+    if (TWPRTFProps* props = RTFProps(); props && defaults.HasCode(WPAT_CharFont)) {
+        const QString name = props->GetFontName(defaults.Value(WPAT_CharFont));
+        if (!name.isEmpty()) return FEngine.MapFontName(name);
+    }
     return kArial;
 }
 
@@ -614,7 +617,7 @@ void TWPTextMeasure::DefaultsFromAttributes(TParagraph* par, ParState& st) {
     }
     if (!have) {
         TWPRTFDataCollectionBase* doc = Document();
-        if (doc && doc->DefaultAttr()) attr = doc->DefaultAttr()->CA();
+        if (doc) attr = WPTextDefaults(doc);
     }
     F.AttrProps = attr;
     PropsToFontValues(attr, par->InheritedFlags(), F.InputValue.InputValues);
@@ -650,8 +653,7 @@ void TWPTextMeasure::LoadAttributes(TParagraph* par, int32_t pos, TWPCharAttrSta
     MeasureTextRun(par, st, pos);
     st.runStart = pos;
     F.AttrIndex = index;
-    TWPCharAttr defaults =
-        doc && doc->DefaultAttr() ? doc->DefaultAttr()->CA() : TWPCharAttr{};
+    TWPCharAttr defaults = WPTextDefaults(doc);
     TWPCharAttr attr;
     TWPAttrCache* cache = props ? props->Attributes() : nullptr;
     if (!st.parCharsKnown) {

@@ -3,10 +3,13 @@
 // line break, small capitals, words-only underlines, double strike-out and
 // character shading, checked on the recorded page.
 #include "document_looks_fixture.h"
+#include "engine/document/text_defaults.h"
 
 #include "platform/graphics/canvas.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,139 @@ TEST(DocumentLooks, ParagraphStylesReachThePage) {
         EXPECT_EQ(with[0].file, QString::fromLatin1(c.file));
         if (c.height) EXPECT_EQ(with[0].height, c.height);
     }
+}
+
+// A document's default font and size ("deff", the Normal style) belong to
+// the document, not to the caret: the text that relies on them is drawn in
+// them wherever the caret stands and after the copy in the native format
+// that the PDF export and printing make. The associated fonts of other
+// scripts ("af" after "hich", "dbch", "rtlch") never replace the font of
+// Latin text.
+TEST(DocumentLooks, TheDefaultFontHoldsWhereverTheCaretStands) {
+    // As LibreOffice writes it: every paragraph repeats its style's words.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff3\\adeflang1025{\\fonttbl"
+        "{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif{\\*\\falt Times New Roman};}"
+        "{\\f5\\fswiss\\fprq2\\fcharset0 Liberation Sans{\\*\\falt Arial};}"
+        "{\\f6\\fnil\\fprq2\\fcharset0 DejaVu Sans;}}"
+        "{\\stylesheet{\\s0\\snext0\\rtlch\\af6\\afs24\\alang1081 \\ltrch\\lang1031\\langfe2052"
+        "\\hich\\af3\\loch\\nowidctlpar\\sb0\\sa113\\ltrpar\\cf0\\f3\\fs24\\lang1031\\kerning1"
+        "\\dbch\\af6\\langfe2052 Normal;}"
+        "{\\s1\\snext0\\rtlch\\af6\\afs24 \\ltrch\\hich\\af5\\loch\\sb227\\sa113\\f5\\fs36\\b"
+        "\\dbch\\af6 Heading 1;}}\n"
+        "\\pard\\plain \\s1\\rtlch\\af6\\afs24 \\ltrch\\hich\\af5\\loch\\sb227\\sa113\\f5\\fs36\\b"
+        "\\dbch\\af6{\\loch Titel}\n\\par "
+        "\\pard\\plain \\s0\\rtlch\\af6\\afs24\\alang1081 \\ltrch\\lang1031\\langfe2052\\hich\\af3"
+        "\\loch\\nowidctlpar\\sb0\\sa113\\ltrpar\\cf0\\f3\\fs24\\lang1031\\kerning1\\dbch\\af6"
+        "\\langfe2052\\ql\\ltrpar{\\loch Brief} {\\loch\\f5 Sans} {\\hich\\af6 Ende}\n\\par }";
+    struct Case {
+        const char* what;
+        int caret; // -1: where the reader left it
+        bool nativeCopy;
+    };
+    const Case cases[] = {
+        {"as read", -1, false},
+        {"caret in the heading", 2, false},
+        {"caret in the body text", 7, false},
+        {"caret in a run of another font", 13, false},
+        {"native copy, caret in the heading", 2, true},
+        {"native copy, caret in another font", 13, true},
+    };
+    const struct {
+        const char* word;
+        const char* file;
+        int height;
+    } expected[] = {
+        {"Titel", "LiberationSans-Bold.ttf", 24},
+        {"Brief", "LiberationSerif-Regular.ttf", 16},
+        {"Sans", "LiberationSans-Regular.ttf", 16},
+        {"Ende", "LiberationSerif-Regular.ttf", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = std::make_unique<LoadedDocument>(rtf, QStringLiteral("RTF"));
+        ASSERT_TRUE(source->loaded());
+        auto place = [&c](LoadedDocument& doc) {
+            if (c.caret < 0) return;
+            doc.edit().SetCPPosition(c.caret);
+            doc.edit().TextCursor()->GetCharAttr();
+            doc.edit().ReformatAll(true, false);
+            doc.edit().Memo()->InitializePaintPages();
+        };
+        place(*source);
+        std::unique_ptr<LoadedDocument> copy;
+        if (c.nativeCopy) {
+            copy = std::make_unique<LoadedDocument>(
+                source->edit().AsANSIString(QStringLiteral("VERBORA")), QStringLiteral("VERBORA"));
+            place(*copy);
+        }
+        LoadedDocument& doc = copy ? *copy : *source;
+        // What the document holds: the default font of the file.
+        const TWPCharAttr defaults = WPTextDefaults(doc.edit().GetRTData());
+        ASSERT_TRUE(defaults.HasCode(WPAT_CharFont));
+        EXPECT_EQ(doc.edit().GetFontName(int32_t(defaults.Value(WPAT_CharFont))),
+                  QStringLiteral("Liberation Serif"));
+        // What the page is drawn with.
+        auto page = doc.Paint(0, {}, QStringLiteral("default-font-") + QString::number(c.caret));
+        Dump(c.what, *page);
+        const auto runs = DrawnTexts(*page);
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.word);
+            const auto with = RunsWith(runs, QString::fromLatin1(e.word));
+            ASSERT_EQ(with.size(), 1u);
+            EXPECT_EQ(with[0].file, QString::fromLatin1(e.file));
+            // The copy is laid out at the resolution of its own making; the
+            // export gives it the source's (its own test).
+            if (!c.nativeCopy) EXPECT_EQ(with[0].height, e.height);
+        }
+    }
+}
+
+// A picture in the text stands on the baseline, as a letter does: the
+// line grows upwards to hold it, the words beside it keep their baseline at
+// its foot, and the next line starts below the letters' descent.
+TEST(DocumentLooks, PicturesInTheTextStandOnTheBaseline) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&out, "PNG"));
+    }
+    // Half an inch high: 48 pixels, three times the 12 pt letters.
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+                           "\\pard\\fs24 Vor {\\pict\\pngblip\\picw4\\pich4\\picwgoal1440\\pichgoal720 " +
+                           png.toHex() + "} nach\\par Unter\\par}";
+    LoadedDocument doc(rtf, QStringLiteral("RTF"));
+    ASSERT_TRUE(doc.loaded());
+    auto page = doc.Paint(0, {}, QStringLiteral("picture-baseline"));
+    Dump("picture on the baseline", *page);
+    // The picture is painted inside a clip of its frame.
+    QRect picture;
+    for (const CanvasRecord* r : LoadedDocument::Records(*page, CanvasOp::Clip))
+        if (r->clip() && r->clip()->boundingRect().size() == QSize(96, 48))
+            picture = r->clip()->boundingRect();
+    ASSERT_FALSE(picture.isNull());
+    auto baseline = [&](const char* word, int& ascent, int& descent) {
+        for (const CanvasRecord* r : LoadedDocument::Records(*page, CanvasOp::Text)) {
+            const kesto::platform::PlacedText& t = r->placed();
+            if (!t.run.text.contains(QString::fromLatin1(word))) continue;
+            ascent = t.ascent;
+            descent = t.descent;
+            return t.run.origin.y() + t.shift.y();
+        }
+        ADD_FAILURE() << word << " not drawn";
+        return 0;
+    };
+    int ascent = 0, descent = 0, nextAscent = 0, nextDescent = 0;
+    const int before = baseline("Vor", ascent, descent);
+    const int after = baseline("nach", ascent, descent);
+    EXPECT_EQ(before, after);
+    // The picture's foot on the baseline.
+    EXPECT_EQ(picture.top() + picture.height(), before);
+    const int next = baseline("Unter", nextAscent, nextDescent);
+    EXPECT_GE(next - nextAscent, before + descent - 1);
 }
 
 // The letter before a manual line break is drawn, whatever the alignment.

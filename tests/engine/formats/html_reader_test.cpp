@@ -695,6 +695,49 @@ TEST(HTMLReader, PageMarginsWholeDocumentOnly) {
     }
 }
 
+// The page set-up of the style block's "@page" rule (word processors write
+// one): its size and margins; what it leaves out keeps the reader's margins,
+// and lengths no page can have are passed over.
+TEST(HTMLReader, PageRuleOfTheStyleSheet) {
+    struct Case {
+        const char* what;
+        const char* rule;
+        const char* format;
+        int32_t width, height, left, right, top, bottom; // -1: not checked
+    };
+    const Case cases[] = {
+        {"as LibreOffice writes it",
+         "@page { size: 8.27in 11.69in; margin-left: 0.98in; margin-right: 0.79in; "
+         "margin-top: 0.79in; margin-bottom: 0.79in }",
+         "HTML", 11909, 16834, 1411, 1138, 1138, 1138},
+        {"shorthand of two values", "@page { margin: 2cm 1cm }", "HTML", -1, -1, 567, 567, 1134,
+         1134},
+        {"shorthand of one value", "@PAGE{margin:1in}", "HTML", -1, -1, 1440, 1440, 1440, 1440},
+        {"only one margin", "@page { margin-top: 1in }", "HTML", -1, -1, 360, 360, 1440, 360},
+        {"no rule", "p { margin-top: 1in }", "HTML", -1, -1, 360, 360, 360, 360},
+        {"no lengths a page can have", "@page { size: -5in 99999in; margin-left: 300in }",
+         "HTML", -1, -1, 360, 360, 360, 360},
+        {"unclosed rule", "@page { margin-left: 1in", "HTML", -1, -1, 360, 360, 360, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Html h(QByteArray("<html><head><style>") + c.rule + "</style></head><body><p>x</p></body>",
+               QString::fromLatin1(c.format));
+        TTextHeader* hd = h.d.doc.Header();
+        if (c.width >= 0) EXPECT_NEAR(hd->PageWidth(), c.width, 3);
+        if (c.height >= 0) EXPECT_NEAR(hd->PageHeight(), c.height, 3);
+        EXPECT_NEAR(hd->LeftMargin(), c.left, 3);
+        EXPECT_NEAR(hd->RightMargin(), c.right, 3);
+        EXPECT_NEAR(hd->TopMargin(), c.top, 3);
+        EXPECT_NEAR(hd->BottomMargin(), c.bottom, 3);
+    }
+    // Loading the body only leaves the page alone.
+    Html body(QByteArray("<html><head><style>@page { margin-left: 1in }</style></head>"
+                         "<body><p>x</p></body>"),
+              QStringLiteral("HTML-onlybody"));
+    EXPECT_NE(body.d.doc.Header()->LeftMargin(), 1440);
+}
+
 TEST(HTMLReader, Tables) {
     RunCases({
         {"<table><tr><td>a</td><td>b</td></tr></table>x",

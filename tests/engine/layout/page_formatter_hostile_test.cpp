@@ -128,7 +128,9 @@ TEST(PageFormatterHostile, Cases) {
              EXPECT_EQ(p->CharPos[1].Width, 59);
              ASSERT_EQ(p->LineCount(), 1);
              EXPECT_EQ(p->Lines[0].PageNum, 0);
-             EXPECT_EQ(RecordOf(f, p, 0)->h, 593);
+             // The line: the picture on the base line and the letters'
+             // descent (4) below it.
+             EXPECT_EQ(RecordOf(f, p, 0)->h, 597);
              EXPECT_EQ(f.body->LastPar()->Lines[0].PageNum, 1);
          }},
         {"object of 0 pixels",

@@ -728,10 +728,12 @@ TEST(PageFormatter, BookmarksAreIndexedWithTheirPages) {
     EXPECT_EQ(f.body->GetPageOfBookmark(QStringLiteral("drei")), 3);
 }
 
-// Images standing in the text get image records of their page: on the
-// line's base line when lower than its ascent, else at the line top (mode
-// 64); their own base is 0, or half their height when centred. Fixed
-// metrics: text 10 x 20 pixels with base 16; 1440 twips are 600 pixels.
+// Images standing in the text get image records of their page, their foot
+// on the line's base line: their whole height is their base (half of it
+// when centred), so a taller one lifts the line's base line and the letters
+// keep their descent below it (mode 64 for one that fills the line's top).
+// Fixed metrics: text 10 x 20 pixels with base 16; 1440 twips are 600
+// pixels.
 TEST(PageFormatter, ImagesInTheTextAreEnteredOnTheirPage) {
     struct Case {
         const char* name;
@@ -745,8 +747,8 @@ TEST(PageFormatter, ImagesInTheTextAreEnteredOnTheirPage) {
     const QString text = QStringLiteral("abcdefghij").repeated(6) + QStringLiteral("cd");
     const Case cases[] = {
         {"small: on the base line", 240, 24, false, 2, 320, 306, 100, 10, false, 20, 16},
-        {"taller than the ascent: at the top", 240, 720, false, 2, 320, 300, 100, 300, true, 300,
-         16},
+        {"taller than the ascent: lifts the base line", 240, 720, false, 2, 320, 300, 100, 300,
+         true, 304, 300},
         {"centred: half its height is the base", 240, 720, true, 2, 320, 300, 100, 300, true, 300,
          150},
         {"on the second line", 240, 24, false, 61, 310, 326, 100, 10, false, 20, 16},
