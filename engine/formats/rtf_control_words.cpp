@@ -232,6 +232,7 @@ constexpr TagRow kTags[] = {
     {"emdash", 2, true, 44, 3},
     {"bullet", 3, true, 44, 3},
     {"chftn", 0, false, 45, 3},
+    {"ftnalt", 1, true, 45, 3},
     {"shading", 0, false, 46, 3},
     {"cbpat", 0, false, 47, 3},
     {"cfpat", 0, false, 48, 3},

@@ -977,6 +977,8 @@ private:
     int32_t FIsMergePar = 0;
     // The note being read had its automatic number in its own text.
     bool FFootnoteNumberInText = false;
+    // The note being read is an endnote ("ftnalt").
+    bool FFootnoteIsEndnote = false;
     QString FCurrentMergePar, FCurrentMergeVar, FCurrentElementName;
     bool FHasReportGroups = false;
     // A report group stands in the loaded body (not only in a header).

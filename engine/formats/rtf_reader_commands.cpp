@@ -626,7 +626,11 @@ void TWPRTFReader::ProcessRTFCommand(int32_t ActionID, int32_t Value, bool Secti
     case 44:
         InsertUnicodeObject(v == 1 ? 8211 : v == 2 ? 8212 : 8226);
         break;
-    case 45: // chftn
+    case 45: // chftn; ftnalt (1): the note is an endnote
+        if (v == 1) {
+            if (Dest() == rdsFootnote) FFootnoteIsEndnote = true;
+            break;
+        }
         // The automatic number of a note. In the note's own text it is
         // left out: the note object shows its number. In the text it is
         // the mark "#", which the note after it takes as the mark that

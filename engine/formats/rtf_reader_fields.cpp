@@ -513,8 +513,11 @@ void TWPRTFReader::EndFootnote() {
         FCurrentString.remove(0, lead);
         FFootnoteNumberInText = false;
     }
-    if (TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString))
+    if (TWPTextObj* o = AppendTextObject(wpobjFootnote, QString(), false, false, FCurrentString)) {
         if (mark > 32) o->SetParams(QString(QChar(mark)));
+        if (FFootnoteIsEndnote) o->SetIParam(WPNoteIsEndnote);
+    }
+    FFootnoteIsEndnote = false;
     FCurrentString.clear();
 }
 

@@ -264,6 +264,7 @@ void TWPRTFWriter::PrepareWriting() {
     TWPRTFDataBlock* body = FRTFDataCollection->Get(wpIsBody, wpraOnAllPages, QString());
     TParagraph* first = body ? body->FirstPar() : nullptr;
     FWritingSection = first && first->prop.contains(paprNewSection) ? first->SectionID : 0;
+    FWritingColumns = Columns{};
 
     TWPRTFStyleCollection* styles = FRTFProps->ParStyles();
     const bool allStyles = FStoreOptions.contains(soAllStylesInCollection);
@@ -882,12 +883,41 @@ bool TWPRTFWriter::StartsSectionBreak(const TParagraph* par) const {
            FRTFData && FRTFData->Kind() == wpIsBody && FWritingTable == 0;
 }
 
-bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak) {
-    const int32_t id = par->SectionID;
+TWPRTFWriter::Columns TWPRTFWriter::ColumnsOf(const TParagraph* par) {
+    // Columns are asked for by the paragraphs of the top level.
+    while (par && par->ParentPar())
+        par = par->ParentPar();
+    Columns c;
+    if (!par) return c;
+    // Reading an attribute does not change the paragraph.
+    TParagraph* top = const_cast<TParagraph*>(par);
+    c.count = std::clamp(top->AGetDef(WPAT_COLUMNS, 1), 1, 20);
+    if (c.count == 1) return c;
+    c.space = std::clamp(top->AGetDef(WPAT_COLUMN_X, 720), 0, 14400);
+    c.line = (top->AGetDef(WPAT_COLFLAGS, 0) & 1) != 0;
+    return c;
+}
+
+bool TWPRTFWriter::WriteColumnWords(const Columns& c) {
+    if (c.count <= 1) return true;
+    bool ok = Word("\\cols", c.count) && Word("\\colsx", c.space);
+    if (c.line) ok = ok && Word("\\linebetcol");
+    return ok;
+}
+
+bool TWPRTFWriter::ChangesColumns(const TParagraph* par) const {
+    return par && !par->ParentPar() && FRTFData && FRTFData->Kind() == wpIsBody &&
+           FWritingTable == 0 && SectionsOn() && ColumnsOf(par) != FWritingColumns;
+}
+
+bool TWPRTFWriter::WriteSectionBreak(TParagraph* par, bool pageBreak, int32_t sectionId) {
+    const int32_t id = sectionId >= 0 ? sectionId : par->SectionID;
     TWPRTFSectionProps* s = FRTFDataCollection->GetSectionProps(id);
     bool ok = CloseField() && Word("\\sect") && CloseNumberGroup() && Raw("}") &&
               Word("\\sectd\\ltrsect") && Word(pageBreak ? "\\sbkpage" : "\\sbknone");
     FWritingSection = id;
+    FWritingColumns = ColumnsOf(par);
+    ok = ok && WriteColumnWords(FWritingColumns);
     if (s) {
         const TWPRTFSectionPropsSelect sel = s->Select();
         if (par->prop.contains(paprPagenrRestart) || sel.contains(wpsec_ResetPageNumber))

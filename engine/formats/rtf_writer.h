@@ -124,7 +124,21 @@ private:
     bool WriteLevelEntry(TWPRTFStyleElement* e, int32_t level);
     bool WriteStyleSheet();
     void DecideHeaderFooter();
-    bool WriteSectionBreak(TParagraph* par, bool pageBreak);
+    // "\sect" and the words of the section `par` begins (its own section,
+    // or `sectionId` when that is 0 or above), its text columns among them.
+    bool WriteSectionBreak(TParagraph* par, bool pageBreak, int32_t sectionId = -1);
+    // Text columns: those a paragraph of the body's top level asks for
+    // (count 1: none), and those of the section being written.
+    struct Columns {
+        int32_t count = 1, space = 0;
+        bool line = false;
+        bool operator==(const Columns&) const = default;
+    };
+    static Columns ColumnsOf(const TParagraph* par);
+    bool WriteColumnWords(const Columns& c);
+    // The top-level body paragraph written next asks for other columns
+    // than the section being written has: a section of its own begins.
+    bool ChangesColumns(const TParagraph* par) const;
     // The paragraph, written next in the body outside tables, begins with a
     // section break.
     bool StartsSectionBreak(const TParagraph* par) const;
@@ -292,6 +306,7 @@ private:
     TParagraph* FCellStarted = nullptr;
     TWPTextStyle* FRunBase = nullptr;
     int32_t FWritingSection = 0;
+    Columns FWritingColumns;
 
     // Character state at each open field group: what the reader returns
     // to when the group closes.

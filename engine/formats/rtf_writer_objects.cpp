@@ -67,6 +67,17 @@ bool TWPRTFWriter::WriteTable(TParagraph* tablepar, TWPTextStyle* Style, bool st
         if (newSection) {
             ok = ok && WriteSectionBreak(firstRow, firstRow->prop.contains(paprNewPage) &&
                                                        !OptNoPageBreaks());
+        } else if (depth == 1 && ChangesColumns(tablepar)) {
+            if (!FFirstParWritten) {
+                FWritingColumns = ColumnsOf(tablepar);
+                ok = ok && WriteColumnWords(FWritingColumns);
+            } else {
+                ok = ok && WriteSectionBreak(tablepar,
+                                             (tablepar->prop.contains(paprNewPage) ||
+                                              (firstRow && firstRow->prop.contains(paprNewPage))) &&
+                                                 !OptNoPageBreaks(),
+                                             FWritingSection);
+            }
         } else if (depth == 1 && FFirstParWritten && !OptNoPageBreaks() &&
                    (tablepar->prop.contains(paprNewPage) ||
                     (firstRow && firstRow->prop.contains(paprNewPage)))) {
@@ -712,11 +723,20 @@ bool TWPRTFWriter::WriteObject(TWPTextObj* txtobj, TParagraph* par, int32_t posi
                Raw("}}}");
     }
     case wpobjFootnote: {
+        // A note that shows its number ("#" or no mark of its own) is
+        // written with the automatic number, so that other programs number
+        // it too; an endnote says so.
         const QString params = txtobj->Params();
-        const QString mark = params.isEmpty() ? QStringLiteral(" ") : params.left(1);
-        ok = ok && Raw("{\\super ") && WriteTranslatedString(mark) &&
-             Raw("{\\*\\footnote\\pard\\plain\\widctlpar ") &&
-             WriteTranslatedString(txtobj->StoredSource()) && Raw("}}");
+        const bool numbered = params.isEmpty() || params == QLatin1String("#");
+        const char* kind = txtobj->IParam() == WPNoteIsEndnote ? "{\\*\\footnote\\ftnalt"
+                                                                : "{\\*\\footnote";
+        if (numbered)
+            ok = ok && Raw("{\\super\\chftn") && Raw(kind) &&
+                 Raw("\\pard\\plain\\widctlpar{\\super\\chftn} ");
+        else
+            ok = ok && Raw("{\\super ") && WriteTranslatedString(params.left(1)) && Raw(kind) &&
+                 Raw("\\pard\\plain\\widctlpar ");
+        ok = ok && WriteTranslatedString(txtobj->StoredSource()) && Raw("}}");
         return ok;
     }
     case wpobjImage:

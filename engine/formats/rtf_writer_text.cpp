@@ -616,6 +616,15 @@ bool TWPRTFWriter::WriteParagraphStart(TParagraph* par, TWPParagraphType Paragra
     if (!isCellPar) {
         if (sectionsOn && StartsSectionBreak(par)) {
             ok = WriteSectionBreak(par, par->prop.contains(paprNewPage) && !OptNoPageBreaks());
+        } else if (ChangesColumns(par) && !FFirstParWritten) {
+            // The first section's columns, before its first paragraph.
+            FWritingColumns = ColumnsOf(par);
+            ok = WriteColumnWords(FWritingColumns);
+        } else if (ChangesColumns(par)) {
+            // Other columns go on in a section of their own, on the same
+            // page unless the paragraph asks for a new one.
+            ok = WriteSectionBreak(par, par->prop.contains(paprNewPage) && !OptNoPageBreaks(),
+                                   FWritingSection);
         } else if (par->prop.contains(paprNewPage) && FFirstParWritten && !OptNoPageBreaks() &&
                    FWritingTable == 0) {
             ok = Word("\\page");
@@ -780,7 +789,8 @@ bool TWPRTFWriter::WriteParagraphEnd(TParagraph* par, TWPParagraphType Paragraph
     // section break, whose start closes them anyway. After the mark the
     // reader would take the closing for the start of one more paragraph.
     const TParagraph* next = par->Next();
-    const bool closes = !next || next->IsTable() || (SectionsOn() && StartsSectionBreak(next));
+    const bool closes = !next || next->IsTable() ||
+                        (SectionsOn() && (StartsSectionBreak(next) || ChangesColumns(next)));
     bool ok = !closes || CloseField();
     ok = ok && Word("\\par");
     return ok && CRLF();

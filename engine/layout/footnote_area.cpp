@@ -57,7 +57,7 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
     if (!body || body->Kind() != wpIsBody || !body->DataCollection()) return;
     // Numbered notes count in document order; notes with a mark of their
     // own keep it and do not count.
-    int32_t n = 0;
+    int32_t n = 0, en = 0;
     std::unordered_map<const TWPTextObj*, int32_t> sizes;
     for (TParagraph* p = body->_FFirstPar(); p; p = p->Next()) {
         if (!p->HasObjects()) continue;
@@ -65,7 +65,10 @@ TWPFootnoteArea::TWPFootnoteArea(TWPRTFDataBlock* body, int32_t xres, int32_t yr
             if (!p->IsCharObject(i)) continue;
             const TWPTextObj* obj = p->GetObjectRef(i);
             if (!IsNote(obj) || FNumbers.contains(obj)) continue;
-            FNumbers.emplace(obj, WPFootnoteNumbered(obj) ? ++n : 0);
+            const bool endnote = WPNoteIsEndnoteObj(obj);
+            FNumbers.emplace(obj, !WPFootnoteNumbered(obj) ? 0 : endnote ? ++en : ++n);
+            FOrder.push_back(obj);
+            if (!endnote) ++FFootnotes;
             sizes.emplace(obj, p->AGetDefInherited(WPAT_CharFontSize, WPDefaultFontSizeHundredths));
         }
     }
@@ -90,7 +93,7 @@ int32_t TWPFootnoteArea::NumberOf(const TWPTextObj* obj) const {
 QString TWPFootnoteArea::MarkOf(const TWPTextObj* obj) const {
     if (!obj) return QString();
     const int32_t n = NumberOf(obj);
-    if (n > 0) return QString::number(n);
+    if (n > 0) return WPNoteNumberText(obj, n);
     const QString own = obj->Params().left(1);
     return own.isEmpty() ? QStringLiteral("*") : own;
 }
@@ -99,7 +102,10 @@ bool TWPFootnoteArea::HasNotes(const TParagraph* par, int32_t start, int32_t len
     if (!Active() || !par || !par->HasObjects()) return false;
     const int32_t end = std::min(par->CharCount, start + len);
     for (int32_t i = std::max(0, start); i < end; ++i)
-        if (par->IsCharObject(i) && FNumbers.contains(par->GetObjectRef(i))) return true;
+        if (par->IsCharObject(i)) {
+            const TWPTextObj* obj = par->GetObjectRef(i);
+            if (FNumbers.contains(obj) && !WPNoteIsEndnoteObj(obj)) return true;
+        }
     return false;
 }
 
@@ -110,7 +116,8 @@ void TWPFootnoteArea::NotesIn(const TParagraph* par, int32_t start, int32_t len,
     for (int32_t i = std::max(0, start); i < end; ++i) {
         if (!par->IsCharObject(i)) continue;
         const TWPTextObj* obj = par->GetObjectRef(i);
-        if (FNumbers.contains(obj) && std::find(out.begin(), out.end(), obj) == out.end())
+        if (FNumbers.contains(obj) && !WPNoteIsEndnoteObj(obj) &&
+            std::find(out.begin(), out.end(), obj) == out.end())
             out.push_back(obj);
     }
 }
@@ -224,6 +231,16 @@ void TWPFootnoteArea::Place() {
     if (!FTexts || !FBody) return;
     TWPRTFDataCollectionBase* doc = FBody->DataCollection();
     const int32_t sectionWas = doc->NewSectionIDInReformat();
+    // Pages an earlier layout added for endnotes (no line of the body
+    // stands on them) go; they are made again below when still needed.
+    int32_t keep = FBody->_PageListCount();
+    while (keep > 1 && FBody->GetAPage(keep - 1) && FBody->GetAPage(keep - 1)->LineCount() == 0)
+        --keep;
+    if (keep < FBody->_PageListCount()) {
+        std::vector<std::unique_ptr<TWPVirtPage>> pages = FBody->TakeVirtPages();
+        pages.resize(size_t(keep));
+        FBody->SetVirtPages(std::move(pages));
+    }
     std::unordered_set<const TWPTextObj*> shown;
     for (int32_t p = 0; p < FBody->_PageListCount(); ++p) {
         TWPVirtPage* page = FBody->GetAPage(p);
@@ -266,6 +283,9 @@ void TWPFootnoteArea::Place() {
             shown.insert(obj);
         }
     }
+    PlaceEndnotes();
+    for (const TWPTextObj* obj : FOrder)
+        if (WPNoteIsEndnoteObj(obj)) shown.insert(obj);
     doc->SetNewSectionIDInReformat(sectionWas);
     for (const auto& b : FTexts->retired)
         FTexts->blocks.erase(b.get());
@@ -281,6 +301,59 @@ void TWPFootnoteArea::Place() {
     }
 }
 
+void TWPFootnoteArea::PlaceEndnotes() {
+    int32_t p = FBody->_PageListCount() - 1;
+    TWPVirtPage* page = FBody->GetAPage(p);
+    if (!page) return;
+    TWPRTFDataCollectionBase* doc = FBody->DataCollection();
+    // Below the last line, above the page's footnotes.
+    auto limitOf = [](const TWPVirtPage* pg, int32_t sep) {
+        int32_t limit = pg->Height() - pg->marginbottom();
+        for (int32_t i = 0; i < pg->RTFDataFrameCount(); ++i)
+            if (const TWPVirtPageRTFDataFrame* f = pg->RTFDataFrame(i);
+                f && f->RTFData && f->RTFData->Kind() == wpIsFootnote)
+                limit = std::min(limit, f->Y - sep);
+        return limit;
+    };
+    int32_t y = page->margintop();
+    for (int32_t i = 0; i < page->LineCount(); ++i)
+        if (const TWPVirtPageImageLineRef* l = page->LineAt(i)) y = std::max(y, l->Y + l->h + l->extrah);
+    y += SeparatorSpace();
+    int32_t limit = limitOf(page, SeparatorSpace());
+    bool onPage = false;
+    for (const TWPTextObj* obj : FOrder) {
+        if (!WPNoteIsEndnoteObj(obj)) continue;
+        doc->SetNewSectionIDInReformat(page->SectionID());
+        const int32_t h = TextHeight(obj);
+        // A note that does not fit goes on a page of its own after the
+        // body's last (one taller than a page stands alone and is cut).
+        if (y + h > limit && (onPage || y > page->margintop() + SeparatorSpace())) {
+            TWPVirtPage* next = FBody->GetPages(p + 1);
+            if (!next || next == page) break;
+            ++p;
+            next->SetSectionID(page->SectionID());
+            next->SetPagenrOffset(page->PagenrOffset());
+            page = next;
+            y = page->margintop() + SeparatorSpace();
+            limit = page->Height() - page->marginbottom();
+            onPage = false;
+        }
+        TWPRTFDataBlock* b = TextBlock(obj);
+        const TWPVirtPage* np = b ? b->GetAPage(0) : nullptr;
+        if (!np) continue;
+        TWPVirtPageRTFDataFrame f;
+        f.RTFData = b;
+        f.x = page->marginleft() - np->marginleft();
+        f.Y = y;
+        f.w = page->Width() - page->marginleft() - page->marginright();
+        f.h = h;
+        f.txtobj = const_cast<TWPTextObj*>(obj);
+        page->AddRTFDataFrame(f);
+        y += h;
+        onPage = true;
+    }
+}
+
 bool WPIsFootnoteTextBlock(const TWPRTFDataBlock* body, const TWPRTFDataBlock* block) {
     if (!body || !block || block->Kind() != wpIsFootnote) return false;
     const auto* texts = dynamic_cast<const TWPFootnoteArea::Texts*>(body->LayoutData());
@@ -290,18 +363,27 @@ bool WPIsFootnoteTextBlock(const TWPRTFDataBlock* body, const TWPRTFDataBlock* b
 void WPPaintFootnoteSeparator(const TWPVirtPage* page, kesto::platform::Canvas& canvas,
                               QPoint offset, bool gray) {
     if (!page) return;
-    int32_t top = INT32_MAX;
+    // The notes' frames top to bottom: each run of frames that follow one
+    // another (the endnotes, the footnotes) has a separator above it.
+    std::vector<std::pair<int32_t, int32_t>> frames;
     for (int32_t i = 0; i < page->RTFDataFrameCount(); ++i)
         if (const TWPVirtPageRTFDataFrame* f = page->RTFDataFrame(i);
             f && f->RTFData && f->RTFData->Kind() == wpIsFootnote)
-            top = std::min(top, f->Y);
-    if (top == INT32_MAX) return;
+            frames.emplace_back(f->Y, f->Y + f->h);
+    std::sort(frames.begin(), frames.end());
     const int32_t yres = std::max(1, page->YPixelsPerInch());
     const int32_t thick = std::max(1, yres / SeparatorThicknessDiv);
-    const int32_t y = top - yres / 16 - thick / 2;
     const int32_t w = (page->Width() - page->marginleft() - page->marginright()) / SeparatorWidthDiv;
-    canvas.fillRect(QRect(offset.x() + page->marginleft(), offset.y() + y, std::max(1, w), thick),
-                    gray ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
+    int32_t bottom = INT32_MIN;
+    for (const auto& [top, end] : frames) {
+        if (top > bottom) {
+            const int32_t y = top - yres / 16 - thick / 2;
+            canvas.fillRect(
+                QRect(offset.x() + page->marginleft(), offset.y() + y, std::max(1, w), thick),
+                gray ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
+        }
+        bottom = std::max(bottom, end);
+    }
 }
 
 } // namespace verbora

@@ -47,8 +47,9 @@ public:
     TWPFootnoteArea(const TWPFootnoteArea&) = delete;
     TWPFootnoteArea& operator=(const TWPFootnoteArea&) = delete;
 
-    // The body holds notes.
-    bool Active() const { return !FNumbers.empty(); }
+    // The body holds footnotes (endnotes take no room on the pages of
+    // their marks).
+    bool Active() const { return FFootnotes > 0; }
     // Whether the characters [start, start + len) of `par` hold a note mark.
     bool HasNotes(const TParagraph* par, int32_t start, int32_t len) const;
     // The room the notes of the flagged lines on `page` take: their texts
@@ -57,7 +58,9 @@ public:
     // The room the notes in the characters [start, start + len) of `par`
     // add to `page` (the separator too when the page has no note yet).
     int32_t Needed(const TWPVirtPage* page, TParagraph* par, int32_t start, int32_t len);
-    // Places the notes of every page of the body as frames at its foot.
+    // Places the footnotes of every page of the body as frames at its
+    // foot, and the endnotes after the body's last line, on pages of their
+    // own where the last page has no room left.
     void Place();
 
     // The number a numbered note shows (0 for notes not in the body).
@@ -83,6 +86,10 @@ private:
     TWPRTFDataBlock* FBody = nullptr;
     int32_t FXRes = 96, FYRes = 96;
     std::unordered_map<const TWPTextObj*, int32_t> FNumbers;
+    // The notes in document order, and how many of them are footnotes.
+    std::vector<const TWPTextObj*> FOrder;
+    int32_t FFootnotes = 0;
+    void PlaceEndnotes();
     Texts* FTexts = nullptr;
 };
 

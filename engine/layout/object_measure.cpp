@@ -1,4 +1,5 @@
 #include "engine/layout/object_measure.h"
+#include "engine/model/number_text.h"
 
 #include "engine/document/document_collection.h"
 #include "engine/document/document_startup.h"
@@ -241,8 +242,24 @@ bool WPFootnoteNumbered(const TWPTextObj* obj) {
     return mark.isEmpty() || mark == QLatin1String("#");
 }
 
+bool WPNoteIsEndnoteObj(const TWPTextObj* obj) {
+    return obj && obj->ObjType() == wpobjFootnote && obj->IParam() == WPNoteIsEndnote;
+}
+
+QString WPNoteNumberText(const TWPTextObj* obj, int32_t number) {
+    if (!WPNoteIsEndnoteObj(obj)) return QString::number(number);
+    QString t;
+    AppendRoman(number, true, t);
+    return t;
+}
+
 int32_t WPFootnoteNumber(TParagraph* par, int32_t pos) {
     if (!par) return 1;
+    const TWPTextObj* self = par->IsCharObject(pos) ? par->GetObjectRef(pos) : nullptr;
+    const bool endnote = WPNoteIsEndnoteObj(self);
+    auto counts = [endnote](const TWPTextObj* o) {
+        return WPFootnoteNumbered(o) && WPNoteIsEndnoteObj(o) == endnote;
+    };
     TParagraph* p = par;
     while (p->ParentPar())
         p = p->ParentPar();
@@ -251,10 +268,10 @@ int32_t WPFootnoteNumber(TParagraph* par, int32_t pos) {
     int32_t n = 0;
     for (; p && p != par; p = p->Next())
         for (int32_t s = 1; p->HasObjects() && s <= p->ObjectSlotCount(); ++s)
-            if (WPFootnoteNumbered(p->ObjectSlot(s))) ++n;
+            if (counts(p->ObjectSlot(s))) ++n;
     if (!p) return 1;
     for (int32_t i = 0; i <= pos && i < par->CharCount; ++i)
-        if (par->IsCharObject(i) && WPFootnoteNumbered(par->GetObjectRef(i))) ++n;
+        if (par->IsCharObject(i) && counts(par->GetObjectRef(i))) ++n;
     return std::max(n, 1);
 }
 
@@ -543,7 +560,7 @@ QString TWPObjectMeasure::MeasureObject(TWPMeasureObjectMode MeasureObjectMode, 
     } else if (type == wpobjFootnote && obj->Name().isEmpty()) {
         // A note without a mark of its own ("#" is the mark a new note and
         // a file's automatic mark get) shows its number.
-        result = WPFootnoteNumbered(obj) ? QString::number(WPFootnoteNumber(Par, posinpar))
+        result = WPFootnoteNumbered(obj) ? WPNoteNumberText(obj, WPFootnoteNumber(Par, posinpar))
                                          : obj->Params().left(1);
     } else if (type == wpobjMergeField) {
         if (obj->Name() == QLatin1String(WPTocMergeFieldName) ||

@@ -63,8 +63,14 @@ inline constexpr char WPTocMergeFieldName[] = "__TOC__";
 // (none, or the "#" of a new note and of a file's automatic mark).
 bool WPFootnoteNumbered(const TWPTextObj* obj);
 // The number of the numbered footnote at `pos` of `par`: the count of the
-// numbered footnotes of its text block up to it (1 at least).
+// numbered notes of its kind (footnotes, endnotes) in its text block up to
+// it (1 at least).
 int32_t WPFootnoteNumber(TParagraph* par, int32_t pos);
+// Whether a note object is an endnote.
+bool WPNoteIsEndnoteObj(const TWPTextObj* obj);
+// The mark a numbered note shows for its number: decimal for footnotes,
+// lower-case roman for endnotes.
+QString WPNoteNumberText(const TWPTextObj* obj, int32_t number);
 inline constexpr char WPFormEditFieldHintMark[] = "@@HINT@@";
 // A horizontal line: its width in pixels and its default height in twips.
 inline constexpr int32_t WPHorizontalLineWidthPx = 36;

@@ -1808,8 +1808,9 @@ void TWPSTDRTFBlockFormatter::Format(TWPRTFDataBlock* block, int32_t FromPage, i
     if (block->Kind() == wpIsBody) MarkEditedSpecialTexts(block, doc);
     FormatWithRepetitions(block, FromPage, ToPage);
     if (block->Kind() == wpIsBody) {
-        NumberPages(block, doc);
+        // Endnotes may add pages: they are numbered with the others.
         PlaceFootnotes(block);
+        NumberPages(block, doc);
     }
 }
 

@@ -163,6 +163,10 @@ using TWPTextObjPaintEvent =
 using TWPTextObjNotifyEvent = std::function<void(TWPTextObj* Sender)>;
 using TWPTextObjCheckProtectionEvent = std::function<bool(void* Engine, TWPTextObj* Sender)>;
 
+// The IParam of a footnote object whose text belongs at the end of the
+// document (an endnote); footnotes keep 0.
+inline constexpr int32_t WPNoteIsEndnote = 1;
+
 class TWPTextObj {
 public:
     TWPTextObj();

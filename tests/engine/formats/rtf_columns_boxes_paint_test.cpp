@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace verbora;
@@ -155,4 +156,49 @@ TEST(RtfColumnsBoxesPaint, BoxedParagraphsShowAllFourSides) {
                   (r.height() - 20) / 4)
             << "right";
     }
+}
+
+// Notes as LibreOffice writes them: the footnote's text at the foot of the
+// page below a separator, the endnote's after the last line, each with the
+// number of its mark; a boxed paragraph and two columns on the same page.
+TEST(RtfColumnsBoxesPaint, FootnoteAndEndnoteTextsArePainted) {
+    FormatUnits units;
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}"
+        "{\\colortbl;\\red0\\green0\\blue0;\\red221\\green221\\blue221;}"
+        "{\\*\\ftnsep\\chftnsep}\\pard\\plain\\fs24 Ein Satz mit Fussnote"
+        "{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain \\fs20{\\super\\chftn}{\\tab Die erste "
+        "Fussnote.}}}} und Endnote{{\\super \\chftn{\\*\\footnote\\ftnalt \\chftn\\pard\\plain "
+        "\\fs20{\\tab Die Endnote.}}}}.\\par"
+        "\\pard\\plain\\fs24\\box\\brdrs\\brdrw10\\brdrcf1\\brsp113\\cbpat2 Ein Absatz im Kasten.\\par"
+        "\\sect\\sectd\\cols2\\linebetcol\\colsx566\\sbknone\\pard\\plain\\fs24 Spalte Spalte Spalte "
+        "Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte Spalte "
+        "Spalte Spalte Spalte Spalte Spalte Spalte Spalte.\\par"
+        "\\sect\\sectd\\sbknone\\pard\\plain\\fs24 Danach.\\par}";
+    RtfPage f(rtf);
+    ASSERT_NE(f.body, nullptr);
+    ASSERT_EQ(f.body->_PageListCount(), 1);
+    TWPVirtPage* pg = f.body->GetAPage(0);
+    int32_t lastLine = 0;
+    for (int32_t i = 0; i < pg->LineCount(); ++i)
+        lastLine = std::max(lastLine, pg->LineAt(i)->Y + pg->LineAt(i)->h);
+    std::map<QString, const TWPVirtPageRTFDataFrame*> notes;
+    for (int32_t i = 0; i < pg->RTFDataFrameCount(); ++i)
+        if (const TWPVirtPageRTFDataFrame* fr = pg->RTFDataFrame(i);
+            fr && fr->RTFData && fr->RTFData->Kind() == wpIsFootnote)
+            notes[fr->RTFData->FirstPar()->Text()] = fr;
+    ASSERT_EQ(notes.size(), 2u);
+    const auto* foot = notes[QStringLiteral("1 Die erste Fussnote.")];
+    const auto* end = notes[QStringLiteral("i Die Endnote.")];
+    ASSERT_NE(foot, nullptr);
+    ASSERT_NE(end, nullptr);
+    // The footnote ends at the foot of the text area (2480 - 300 pixels);
+    // the endnote starts below the last line.
+    EXPECT_EQ(foot->Y + foot->h, 2480 - 300);
+    EXPECT_GT(end->Y, lastLine);
+    EXPECT_LT(end->Y + end->h, foot->Y);
+    const QImage img = f.Image(QStringLiteral("/tmp/kesto_rtf_notes.png"));
+    // Ink in the footnote's line and in the endnote's.
+    EXPECT_GT(DarkRun(img, QPoint(330, foot->Y + foot->h / 2), QPoint(1, 0), 600), 20);
+    EXPECT_GT(DarkRun(img, QPoint(330, end->Y + end->h / 2), QPoint(1, 0), 600), 20);
 }

@@ -711,6 +711,61 @@ TEST_F(RtfWriter, SectionBreaks) {
     EXPECT_FALSE(headed.contains("\\page")) << headed.toStdString();
 }
 
+// Text columns are section words: a run of paragraphs asking for other
+// columns begins a section (on the same page) that names them, and reading
+// the text back gives every paragraph the columns it had.
+TEST_F(RtfWriter, TextColumnsGoWithTheirSections) {
+    struct Case {
+        const char* name;
+        std::vector<int> columns; // per paragraph; 1 = none
+        bool line;
+        int breaks; // section breaks written
+    };
+    const Case cases[] = {
+        {"columns from the first paragraph", {2, 2, 1}, true, 1},
+        {"columns in the middle", {1, 3, 3, 1}, false, 2},
+        {"two runs of other columns", {2, 3, 1, 2}, true, 3},
+        {"no columns", {1, 1}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::Document doc;
+        TParagraph* p = doc.body()->FirstPar();
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            if (i > 0) p = p->AppendNewPar(true);
+            p->SetText(QStringLiteral("Absatz %1").arg(i + 1));
+            if (c.columns[i] > 1) {
+                p->ASet(WPAT_COLUMNS, c.columns[i]);
+                p->ASet(WPAT_COLUMN_X, 567);
+                if (c.line) p->ASet(WPAT_COLFLAGS, 1);
+            }
+        }
+        const QByteArray rtf = WriteAs(doc.doc, QStringLiteral("RTF"));
+        EXPECT_EQ(CountOf(rtf, "\\sect}"), c.breaks) << rtf.toStdString();
+        EXPECT_EQ(CountOf(rtf, "\\sbkpage"), 0);
+        if (c.columns.front() > 1) {
+            EXPECT_TRUE(rtf.contains("\\cols2\\colsx567\\linebetcol")) << rtf.toStdString();
+        }
+        EXPECT_TRUE(Balanced(rtf));
+
+        testing::Document back;
+        TWPRTFDataBlock* read = testing::ReadAs(back.doc, rtf, QStringLiteral("RTF"));
+        ASSERT_NE(read, nullptr);
+        std::vector<int> columns;
+        bool line = false;
+        for (TParagraph* q = read->FirstPar(); q; q = q->NextPar()) {
+            if (q->Text().isEmpty() && !q->NextPar()) break; // the reader's closing paragraph
+            columns.push_back(q->AGetDef(WPAT_COLUMNS, 1));
+            if (columns.back() > 1) {
+                EXPECT_EQ(q->AGetDef(WPAT_COLUMN_X, 0), 567);
+                line = line || (q->AGetDef(WPAT_COLFLAGS, 0) & 1);
+            }
+        }
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(line, c.line);
+    }
+}
+
 TEST_F(RtfWriter, ReportBandsCarryTheirSettings) {
     TParagraph* p = First();
     p->SetText(QStringLiteral("Daten"));

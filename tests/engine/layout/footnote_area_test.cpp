@@ -217,3 +217,53 @@ TEST(FootnoteArea, ThePainterDrawsTheNotesBelowASeparator) {
         EXPECT_TRUE(separator);
     }
 }
+
+TEST(FootnoteArea, EndnotesFollowTheLastLine) {
+    PaintFixture f;
+    TParagraph* a = f.body->FirstPar();
+    a->SetText(QStringLiteral("Eins"), TWPCharAttr{});
+    AddNote(a, QStringLiteral("Die Endnote"))->SetIParam(WPNoteIsEndnote);
+    TParagraph* b = f.AddPar(QStringLiteral("Zwei"));
+    AddNote(b, QStringLiteral("Die Fussnote"));
+    f.AddPar(QStringLiteral("Drei"));
+    f.Layout();
+    ASSERT_EQ(f.body->_PageListCount(), 1);
+    const auto notes = NoteFrames(f, 0);
+    ASSERT_EQ(notes.size(), 2u);
+    // Endnotes count apart from footnotes, in small roman numbers; they
+    // stand below the last line and its separator, the footnote at the foot.
+    EXPECT_EQ(notes[0].text, QStringLiteral("1 Die Fussnote"));
+    EXPECT_EQ(notes[0].y + notes[0].h, TextBottom);
+    EXPECT_EQ(notes[1].text, QStringLiteral("i Die Endnote"));
+    EXPECT_EQ(notes[1].y, TextTop + 3 * LineH + Separator);
+    // Only the footnote took room from the page.
+    const TWPVirtPage* pg = f.body->GetAPage(0);
+    EXPECT_EQ(pg->LineCount(), 3);
+}
+
+TEST(FootnoteArea, EndnotesWithoutRoomGoOnAPageOfTheirOwn) {
+    PaintFixture f;
+    for (int i = 1; i <= 28; ++i)
+        f.AddPar(QStringLiteral("Zeile %1").arg(i));
+    TParagraph* first = f.body->FirstPar();
+    for (int i = 0; i < 3; ++i)
+        AddNote(first, QStringLiteral("Endnote %1").arg(i + 1))->SetIParam(WPNoteIsEndnote);
+    f.Layout();
+    ASSERT_EQ(f.body->_PageListCount(), 2);
+    EXPECT_TRUE(NoteFrames(f, 0).empty());
+    const auto notes = NoteFrames(f, 1);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0].text, QStringLiteral("i Endnote 1"));
+    EXPECT_EQ(notes[2].text, QStringLiteral("iii Endnote 3"));
+    EXPECT_EQ(notes[0].y, TextTop + Separator);
+    EXPECT_EQ(f.body->GetAPage(1)->LineCount(), 0);
+    // The page is numbered with the others.
+    EXPECT_EQ(f.body->GetAPage(1)->PageNr(), 2);
+    // Without the endnotes the page goes again.
+    while (first->CharCount > 0 && first->IsCharObject(first->CharCount - 1))
+        first->DeleteChar(first->CharCount - 1);
+    first->prop.insert(paprMustInit);
+    f.Layout();
+    EXPECT_EQ(f.body->_PageListCount(), 1);
+    EXPECT_TRUE(NoteFrames(f, 0).empty());
+}
