@@ -4,7 +4,13 @@
 // image. The layout is made before the timing. Reported: milliseconds for
 // all pages, characters per second, pages, and "x_half", the time divided
 // by the time of half as many characters in the same run (2 for a cost in
-// proportion to the text; it must stay at 2.2 or below).
+// proportion to the text; it must stay at 2.2 or below), and "laid_out",
+// the characters in the paragraph's lines, which must be all of them.
+//
+// The measuring device gives every character 10 pixels at 600 dpi (about
+// 1.2 points) and every line 20 pixels, so that a page holds about 88,000
+// characters: 2,000,000 characters make 23 pages, not the 550 of a
+// 12-point face. The paint cost per character is what is compared.
 #include "engine/document/text_block.h"
 #include "engine/editor/editor_startup.h"
 #include "engine/editor/rtf_data_collection.h"
@@ -62,6 +68,11 @@ void BM_PaintLongParagraph(benchmark::State& state) {
     const int64_t chars = state.range(0);
     LongParagraph d{int32_t(chars)};
     const int32_t pages = d.engine.PaintPageCount();
+    TParagraph* par = d.doc.Get(wpIsBody, wpraOnAllPages, QString())->FirstPar();
+    int64_t laidOut = 0;
+    for (int32_t line = 0; line < par->LineCount(); ++line)
+        laidOut += par->LineLength(line);
+    if (laidOut != chars) state.SkipWithError("characters missing from the layout");
     QImage img(816, 1056, QImage::Format_ARGB32_Premultiplied);
     double ms = 0;
     for (auto _ : state) {
@@ -77,6 +88,7 @@ void BM_PaintLongParagraph(benchmark::State& state) {
     }
     Measured()[chars] = ms;
     state.counters["pages"] = pages;
+    state.counters["laid_out"] = double(laidOut);
     state.counters["chars/s"] = ms > 0 ? double(chars) / (ms / 1000.0) : 0;
     const auto half = Measured().find(chars / 2);
     if (half != Measured().end() && half->second > 0) state.counters["x_half"] = ms / half->second;

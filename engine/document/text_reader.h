@@ -24,6 +24,11 @@
 
 namespace verbora {
 
+// A picture whose data the decoder refused (damaged, or far too short for
+// the pixels it states): it shows as missing.
+inline constexpr char WPMsgPictureRefused[] =
+    "READER: picture data damaged or too short for its size, shown as missing";
+
 class TParagraph;
 class TWPRTFDataBlock;
 class TWPCustomHTMLTag;

@@ -843,6 +843,7 @@ void TWPHTMLReader::ResetState() {
     FCSS = std::make_unique<TWPCSSParser>(TWPCSSParser::StyleClass::WP, this);
     FStyleRules.clear();
     FLastStyle = {};
+    FStyleTooLongReported = false;
     FLastFont = {};
     FBlockStyles.clear();
     FListStack.clear();

@@ -80,6 +80,11 @@ inline constexpr char WPMsgHTMLWrongTableClosings[] = "Wrong Table closings";
 inline constexpr char WPMsgHTMLMissingTD[] = "missing </TD> or </TH>";
 inline constexpr char WPMsgHTMLMissingTR[] = "</tr> is missing";
 inline constexpr char WPMsgHTMLTableLevel[] = "</Table> is not in correct level";
+// A style attribute longer than WPHTMLMaxStyleLength characters is left out:
+// no real element needs so long a style, and parsing one costs many times
+// its size.
+inline constexpr qsizetype WPHTMLMaxStyleLength = 64 * 1024;
+inline constexpr char WPMsgHTMLStyleTooLong[] = "HTML READER: overlong style attribute left out";
 
 // The Windows code page of a charset name (the first table row whose whole
 // name begins the lower-cased value); 0 when none does.
@@ -316,6 +321,8 @@ private:
         std::shared_ptr<TWPCSSParserStyleWP> rule;
     };
     mutable LastStyle FLastStyle;
+    // An overlong style attribute was reported (once per read).
+    mutable bool FStyleTooLongReported = false;
     // The last font or span tag with only a style text: its rule and the
     // attributes before and after it.
     struct LastFont {

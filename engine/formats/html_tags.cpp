@@ -189,6 +189,13 @@ std::shared_ptr<TWPCSSParserStyleWP> TWPHTMLReader::StyleOf(TWPCustomHTMLTag& ta
     // The style text as written again, read the same way: the rule found
     // last, without decoding the text and looking it up.
     const QString& raw = tag.ParamRawValue(at);
+    if (raw.size() > WPHTMLMaxStyleLength) {
+        if (!FStyleTooLongReported) {
+            FStyleTooLongReported = true;
+            const_cast<TWPHTMLReader*>(this)->Report(WPMsgHTMLStyleTooLong);
+        }
+        return nullptr;
+    }
     const bool sameText = FLastStyle.rule && FLastStyle.utf8 == FNowUTF8 &&
                           FLastStyle.codePage == FCodePage && raw.size() == FLastStyle.raw.size() &&
                           std::memcmp(raw.constData(), FLastStyle.raw.constData(),

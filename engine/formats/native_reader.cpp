@@ -1109,6 +1109,7 @@ void TVERBORAReader::EmbedObjectData() {
             QBuffer in(&bytes);
             in.open(QIODevice::ReadOnly);
             object->LoadVCL(&in, false);
+            if (object->ContentsRefused()) Report(WPMsgPictureRefused);
         }
     } catch (...) {
         // An object whose data cannot be read is left out.

@@ -345,7 +345,13 @@ std::unique_ptr<TWPObject> TWPRTFReader::InsertPicture() {
     if (!obj) return nullptr;
     obj->SetCreatedForClassName(QLatin1String(ext));
     obj->SetFileExtension(QLatin1String(ext));
-    if (!obj->ReadRTFData(this, FPicture.get())) return nullptr;
+    const bool read = obj->ReadRTFData(this, FPicture.get());
+    if (obj->ContentsRefused() && !Clipboard()) {
+        const QString text = QString::fromLatin1(WPMsgPictureRefused);
+        Problems().Add(text);
+        RTFDataCollection()->StatusMsg(WPStatusRTFReaderRepair, text);
+    }
+    if (!read) return nullptr;
     return obj;
 }
 

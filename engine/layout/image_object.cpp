@@ -430,6 +430,7 @@ void TWPOCustomImage::GetContentsWHPix(int32_t& w, int32_t& h) const {
 // Loading
 
 bool TWPOCustomImage::LoadFromStream(QIODevice* Source) {
+    FContentsRefused = false;
     ReleaseStoredData();
     ForgetLastSave();
     if (!Source) return false;
@@ -458,6 +459,8 @@ bool TWPOCustomImage::LoadFromStream(QIODevice* Source) {
             FGPImage.reset();
             TWPObject* unused = nullptr;
             HasGPPImage(unused);
+            // The bytes stay for saving; only the picture cannot be shown.
+            FContentsRefused = FGPImage && FGPImage->isNull();
             return true;
         }
         const QByteArray head = Source->peek(10);
@@ -474,7 +477,10 @@ bool TWPOCustomImage::LoadFromStream(QIODevice* Source) {
         QByteArray format;
         AttachPixelBudget();
         const QImage png = DecodeImageData(data, &format, &FPixelShare);
-        if (png.isNull() || format != "png") return false;
+        if (png.isNull() || format != "png") {
+            FContentsRefused = true;
+            return false;
+        }
         FGPImage.reset();
         SetGraphicData(TWPImageGraphicKind::Png, png, data);
         SetFileExtension(QStringLiteral("PNG"));

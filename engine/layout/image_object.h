@@ -72,6 +72,7 @@ public:
     // The stored data (the picture's encoded bytes); empty when none.
     const QByteArray& StoredData() const { return FCompressedStream; }
     bool HasStoredData() const { return FHasStoredData; }
+    bool ContentsRefused() const override { return FContentsRefused; }
     // Bits per pixel of a bitmap graphic (1, 4, 8, 16, 24, 32); 0 otherwise.
     int32_t BitmapBitsPerPixel() const;
     // A metafile graphic's header (kind None otherwise).
@@ -205,6 +206,8 @@ private:
     MetafileHeader FMetafileHeader;
     QByteArray FCompressedStream;
     bool FHasStoredData = false;
+    // The last data read was refused by the decoder (see ContentsRefused).
+    bool FContentsRefused = false;
     std::unique_ptr<QImage> FGPImage;
     std::shared_ptr<LoadState> FLoadThread;
     // What the last decoded picture takes of the document's budget; given

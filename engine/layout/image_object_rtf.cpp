@@ -488,6 +488,7 @@ bool TWPOCustomImage::LoadWMFBits(const QByteArray& bytes, int32_t w, int32_t ma
 }
 
 bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* ReadPicData) {
+    FContentsRefused = false;
     if (TWPObject::ReadRTFData(Reader, ReadPicData)) return true;
     if (!ReadPicData) return false;
     TWPReadPictData& d = *ReadPicData;
@@ -541,6 +542,7 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
             if (FPixelShare.Reserve(int64_t(std::max(pixelW, 0)) * std::max(pixelH, 0)))
                 bitmap = DeviceBitmap(data, pixelW, pixelH, d.WPlanes, d.bPixels, d.WWidthBytes);
             ReleaseStoredData();
+            FContentsRefused = bitmap.isNull();
             if (bitmap.isNull())
                 ClearGraphic();
             else
@@ -558,6 +560,7 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
             const QImage bitmap = DecodeImageData(file, nullptr, &FPixelShare);
             ReleaseStoredData();
             FGPImage.reset();
+            FContentsRefused = bitmap.isNull();
             if (bitmap.isNull()) {
                 ClearGraphic();
             } else {
@@ -582,6 +585,7 @@ bool TWPOCustomImage::ReadRTFData(TWPCustomTextReader* Reader, TWPReadPictData* 
             const QImage bitmap = DecodeImageData(data, nullptr, &FPixelShare);
             ReleaseStoredData();
             FGPImage.reset();
+            FContentsRefused = bitmap.isNull();
             if (bitmap.isNull())
                 ClearGraphic();
             else

@@ -447,6 +447,10 @@ public:
         return false;
     }
     virtual bool IsEmpty() const { return false; }
+    // Whether the contents the object was last given (a picture's data)
+    // were refused as damaged or too costly, so that it shows as missing.
+    // Readers report such an object: what the file holds is not shown.
+    virtual bool ContentsRefused() const { return false; }
     virtual bool ClearSubImages() { return false; }
     // Takes SubObj; the base class has no sub-images and frees it.
     virtual bool AddSubImage(const QString& Name, std::unique_ptr<TWPObject> SubObj) {

@@ -869,9 +869,11 @@ private:
 } // namespace
 
 // Hostile files through the window's open: a native or RTF file cut in
-// the middle of its table opens with what could be read, one German message
-// naming the file, and counts as loaded incompletely: Save asks before it
-// replaces the file (No by default), and writes only when told so. A file
+// the middle of its table, or an RTF file whose picture is refused (a
+// bitmap of 92 bytes stating 8000 x 8000 pixels), opens with what could be
+// read, one German message naming the file, and counts as loaded
+// incompletely: Save asks before it replaces the file (No by default), and
+// writes only when told so. A file
 // the formatter gives up on opens nothing and keeps no name; Save As onto
 // it asks the same.
 TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking) {
@@ -883,16 +885,25 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
     QByteArray lines;
     for (int i = 0; i < 400; ++i)
         lines += "Zeile " + QByteArray::number(i) + "\r\n";
+    // A 92-byte bitmap in an RTF picture that states 8000 x 8000 pixels:
+    // decoded, it would be a 64 MB picture made from nothing.
+    const QByteArray bomb = ReadFile(qEnvironmentVariable("KESTO_SOURCE_DIR") +
+                                     "/tests/app/shell/pictures/bmp-tiny-header-8000x8000.rtf");
     struct Case {
         const char* name;
         QByteArray bytes;
         bool laidOut;         // false: the layout gives up, nothing opens
         const char* message;  // what the message says beside the file's name
+        const char* kept;     // text that is read (laid out files)
+        const char* lost;     // text after the damage, not read
     };
     const Case cases[] = {
-        {"gekuerzt.kestodoc", CutInRow(native, 6), true, "nicht vollständig geladen"},
-        {"gekuerzt.rtf", CutInRow(rtf, 6), true, "nicht vollständig geladen"},
-        {"endlos.txt", lines, false, "nicht in Seiten aufteilen"},
+        {"gekuerzt.kestodoc", CutInRow(native, 6), true, "nicht vollständig geladen",
+         "Noten der Klasse 7b", "Ende der Liste"},
+        {"gekuerzt.rtf", CutInRow(rtf, 6), true, "nicht vollständig geladen",
+         "Noten der Klasse 7b", "Ende der Liste"},
+        {"bildbombe.rtf", bomb, true, "picture data damaged", "Ende", nullptr},
+        {"endlos.txt", lines, false, "nicht in Seiten aufteilen", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -915,8 +926,8 @@ TEST_F(MainWindowFilesTest, FilesReadInPartAreSaidSoAndNotSavedOverWithoutAsking
         EXPECT_EQ(Editor()->IsEmpty(), !c.laidOut);
         EXPECT_EQ(Editor()->LastFileName(), c.laidOut ? file : QString());
         if (c.laidOut) {
-            EXPECT_TRUE(Editor()->text().contains("Noten der Klasse 7b"));
-            EXPECT_FALSE(Editor()->text().contains("Ende der Liste"));
+            EXPECT_TRUE(Editor()->text().contains(QString::fromUtf8(c.kept)));
+            if (c.lost) EXPECT_FALSE(Editor()->text().contains(QString::fromUtf8(c.lost)));
         } else {
             EXPECT_EQ(Window->windowTitle(), "Kesto Text [neues Dokument]");
             // Something typed, then saved under the same name.

@@ -4,6 +4,13 @@
 #include "engine/document/virt_page.h"
 #include "engine/model/colors_text.h"
 #include "engine/model/wp_units.h"
+#include "engine/editor/editor_startup.h"
+#include "engine/editor/rtf_data_collection.h"
+#include "engine/layout/page_formatter.h"
+#include "engine/editor/rtf_engine_paint.h"
+#include "engine/model/paragraph.h"
+#include "engine/model/rtf_props.h"
+#include "platform/graphics/fixed_metric_measure_device.h"
 #include "platform/graphics/recording_canvas.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +18,7 @@
 #include <QLocale>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -509,6 +517,82 @@ TEST(RtfEnginePaint, DesktopBackgroundByLayout) {
         for (const auto& r : canvas.records())
             fills << r.color.name();
         EXPECT_EQ(fills, c.fills) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------
+// One long paragraph
+
+// A paragraph without a line end (a pasted text) is laid out whole and
+// painted whole, page after page: every character is in some line, and
+// every character is drawn on exactly one page. With characters a tenth
+// of a point wide a page holds tens of thousands of them; with characters
+// of about a 12-point face a few thousand.
+TEST(RtfEnginePaint, ALongParagraphIsLaidOutAndPaintedWhole) {
+    struct Case {
+        const char* what;
+        kesto::platform::FixedMetrics metrics; // at 600 dpi
+        int32_t chars;
+        int32_t minPages;
+    };
+    const Case cases[] = {
+        {"tiny characters", {10, 16, 4, 0}, 200000, 2},
+        {"12-point characters", {50, 80, 20, 0}, 60000, 15},
+    };
+    // The formatter and the painting need the engines started, as the
+    // program starts them.
+    VerboraEditingEngineStartup();
+    VerboraLayoutStartup();
+    struct Shutdown {
+        ~Shutdown() {
+            VerboraLayoutShutdown();
+            VerboraEditingEngineShutdown();
+        }
+    } shutdown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kesto::platform::FixedMetricMeasureDevice device(c.metrics);
+        TWPRTFDataCollection doc;
+        doc.MakeRTFProps();
+        TWPRTFProps* props = doc.RTFProps();
+        props->FXPixelsPerInchCache = props->FYPixelsPerInchCache = 600;
+        props->_SpecialRefCanvas = &device;
+        TWPRTFDataBlock* body = doc.Get(wpIsBody, wpraOnAllPages, QString());
+        const QString words = QStringLiteral("Die Klasse fährt am Montag ins Schullandheim. ");
+        QString text;
+        while (text.size() < c.chars)
+            text += words;
+        text.truncate(c.chars);
+        TParagraph* par = body->FirstPar();
+        par->SetText(text);
+        TWPRTFEnginePaint engine;
+        engine.SetRTFDataOrProps(&doc, nullptr);
+        engine.SetDisplayedText(body);
+        engine.ReformatAll(true, false);
+        engine.InitializePaintPages();
+
+        ASSERT_EQ(par->CharCount, c.chars);
+        ASSERT_EQ(par->NextPar(), nullptr);
+        int64_t laidOut = 0;
+        for (int32_t line = 0; line < par->LineCount(); ++line)
+            laidOut += par->LineLength(line);
+        EXPECT_EQ(laidOut, c.chars);
+
+        const int32_t pages = engine.PaintPageCount();
+        EXPECT_GE(pages, c.minPages);
+        const auto letters = [](QStringView s) {
+            return std::count_if(s.begin(), s.end(), [](QChar ch) { return !ch.isSpace(); });
+        };
+        int64_t painted = 0;
+        for (int32_t page = 0; page < pages; ++page) {
+            kesto::platform::RecordingCanvas canvas;
+            engine.PaintRTFPage(page, 0, 0, 0, 0, &canvas, {wppOutputToPrinter}, 96, 96, -1, -1,
+                                {}, nullptr);
+            for (const kesto::platform::CanvasRecord& r : canvas.records())
+                if (r.op == kesto::platform::CanvasOp::Text) painted += letters(r.string());
+        }
+        EXPECT_EQ(painted, letters(text));
+        engine.RemoveRTFData();
     }
 }
 

@@ -1135,6 +1135,47 @@ TEST(HTMLReader, HostileInput) {
     EXPECT_EQ(h.pars.size(), 2u + 1000u);
 }
 
+// A style attribute longer than any real element needs is left out with
+// one reader message for the file (parsing ten megabytes of it cost many
+// times its size); the text of its element is read, and a long style
+// within the limit still applies.
+TEST(HTMLReader, OverlongStyleAttributesAreLeftOutAndSaidSo) {
+    const auto styled = [](qsizetype length) {
+        QByteArray style = "font-size:14pt;";
+        style += QByteArray(length - style.size(), ' ');
+        return style;
+    };
+    struct Case {
+        const char* what;
+        QByteArray html;
+        bool styled; // the font size applies
+        int reported;
+    };
+    // Around the limit (the attribute's value as written counts, quotes
+    // and all).
+    const QByteArray longest = styled(WPHTMLMaxStyleLength - 16);
+    const QByteArray overlong = styled(WPHTMLMaxStyleLength + 16);
+    const Case cases[] = {
+        {"a long one taken", "<span style=\"" + longest + "\">Text</span>", true, 0},
+        {"a little longer", "<span style=\"" + overlong + "\">Text</span>", false, 1},
+        {"two of them, said once",
+         "<span style=\"" + overlong + "\">Text</span><span style=\"" + overlong + "\">Text</span>", false,
+         1},
+        {"ten megabytes", "<span style=\"" + styled(10 << 20) + "\">Text</span>", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Html h(c.html);
+        ASSERT_NE(h.block, nullptr);
+        ASSERT_FALSE(h.pars.empty());
+        TParagraph* p = h.pars.front();
+        EXPECT_TRUE(p->Text().startsWith(QStringLiteral("Text")));
+        EXPECT_EQ(h.Attr(p, 0).Value(WPAT_CharFontSize) == 1400, c.styled);
+        EXPECT_EQ(h.problems.count(QString::fromLatin1(WPMsgHTMLStyleTooLong)), c.reported)
+            << h.problems.join(u'|').toStdString();
+    }
+}
+
 TEST(HTMLReader, UnclosedElementsReadInNearLinearTime) {
     QByteArray many;
     many += "<p><div>";

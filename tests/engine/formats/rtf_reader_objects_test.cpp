@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -410,6 +411,45 @@ TEST_F(RTFReaderObjects, PicturesBecomeImageObjects) {
     EXPECT_EQ(back[0]->RelX(), 300);
     EXPECT_EQ(back[0]->RelY(), 400);
     EXPECT_EQ(back[0]->Wrap(), wpwrLeft);
+}
+
+// A picture whose data the decoder refuses (cut, or far too short for the
+// pixels it states, like a 92-byte bitmap that states 8000 x 8000) stays in
+// its place as a missing picture, and the reader says so once per picture,
+// so that whoever opened the file learns it was not read whole.
+TEST_F(RTFReaderObjects, RefusedPicturesAreReported) {
+    // Bitmap file header and an info header whose size field is 0, stating
+    // 8000 x 8000 pixels, and no pixel data.
+    const QByteArray bomb =
+        "424d30424d7689504e470d00000000000000401fc0e0010004000000000000000000000000000000000000"
+        "00000000000000000000000006000000000000000000000000000000000000000000000000000000000000"
+        "000000000000";
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+        int reported;
+    };
+    const Case cases[] = {
+        {"a whole picture", "{\\rtf1 a" + PngPict() + "b}", 0},
+        {"a bitmap stating 8000 x 8000", "{\\rtf1 a{\\pict\\jpegblip " + bomb + "}b}", 1},
+        {"a cut picture", "{\\rtf1 a{\\pict\\pngblip " + PngHex().left(60) + "}b}", 1},
+        {"two of them", "{\\rtf1 a{\\pict\\jpegblip " + bomb + "}{\\pict\\jpegblip " + bomb + "}b}",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TWPTextObj*> objs = ReadObjects(c.rtf);
+        int reported = 0;
+        for (int i = 0; i < reader->Problems().Count(); ++i)
+            reported += reader->Problems().Strings(i) == QLatin1String(WPMsgPictureRefused);
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(S(Dump(doc->body())).front(), 'a');
+        EXPECT_EQ(S(Dump(doc->body())).back(), 'b');
+        // The picture keeps its place, shown as missing; its bytes stay.
+        EXPECT_EQ(objs.size(), size_t(std::max(c.reported, 1)));
+        for (TWPTextObj* o : objs)
+            EXPECT_EQ(o->ObjRef() && o->ObjRef()->ContentsRefused(), c.reported > 0);
+    }
 }
 
 TEST_F(RTFReaderObjects, EngineObjectsTravelAsTheirOwnStream) {
