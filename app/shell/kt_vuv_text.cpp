@@ -147,10 +147,14 @@ const TextCountCache& KeptCounts(const TWPCustomRtfEdit* editor, bool lines) {
     const TWPTextChangeLog changes = TakeTextChangeLog();
     if (!c.valid || !c.SameText(key)) {
         ++tWordCountWalks;
-        // A change the log does not name (an attribute through the editor,
-        // say) may have changed any paragraph's words.
-        const bool known = c.valid && c.SameParagraphs(key) && !changes.Overflow &&
-                           !changes.Pars.empty();
+        // Every write of characters moves the text generation; the log
+        // names the paragraphs written through their own edits. A text
+        // change it does not name may have changed any paragraph's words;
+        // a change through the editor that wrote no text (attributes)
+        // changed none.
+        const bool known =
+            c.valid && c.SameParagraphs(key) && !changes.Overflow &&
+            (!changes.Pars.empty() || c.textGeneration == key.textGeneration);
         if (known) {
             for (const TParagraph* p : changes.Pars) {
                 // Pointers of other texts (a header, another document)
